@@ -25,6 +25,7 @@ const char* strerror_status(int32_t status)
     case B_BUSY: return "Device/File/Resource busy";
     case B_NOT_ALLOWED: return "Operation not allowed";
     case B_BAD_DATA: return "Bad data";
+    case B_DONT_DO_THAT: return "Don't do that";
     case B_BAD_SEM_ID: return "Bad semaphore ID";
     case B_NO_MORE_SEMS: return "No more semaphores";
     case B_BAD_THREAD_ID: return "Bad thread ID";

@@ -1,0 +1,684 @@
+// The tiled bitmap: frame and offset bookkeeping, merging through the raster
+// library's composition kernels, row access and raster conversion. All pixel
+// work goes block by block in runs of at most 64 pixels.
+#include "QVBitmap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "QVMerge.h"
+
+namespace {
+
+inline int32
+block_of(int32 v)
+{
+	// Arithmetic shift: rounds towards minus infinity for negative values.
+	return v >> kQVBlockShift;
+}
+
+inline int32
+in_block(int32 v)
+{
+	return v & (kQVBlockSize - 1);
+}
+
+inline QVRect<int32>
+block_rect(int32 bx, int32 by)
+{
+	return QVRect<int32>(bx * kQVBlockSize, by * kQVBlockSize,
+		bx * kQVBlockSize + kQVBlockSize - 1,
+		by * kQVBlockSize + kQVBlockSize - 1);
+}
+
+inline QVRect<int32>
+to_local(QVRect<int32> rect, QVPoint<int32> offset)
+{
+	rect.OffsetBy(-offset.x, -offset.y);
+	return rect;
+}
+
+inline uint32
+clamp_opacity(int32 opacity)
+{
+	return static_cast<uint32>(std::min<int32>(255, std::max<int32>(0,
+		opacity)));
+}
+
+const QVRect<int32> kEmptyFrame(1, 1, -1, -1);
+
+}	// namespace
+
+
+void
+qv_memcpy(void* dest, void* source, int32 n)
+{
+	if (n > 0)
+		std::memcpy(dest, source, static_cast<size_t>(n));
+}
+
+
+void
+qv_memclr(void* buffer, int32 n)
+{
+	if (n > 0)
+		std::memset(buffer, 0, static_cast<size_t>(n));
+}
+
+
+void
+memcpy_2(void* dest, void* source, int32 n)
+{
+	qv_memcpy(dest, source, n);
+}
+
+
+QVBitmap::QVBitmap(const char* name, qv_color_space space)
+	:
+	QVMatrixManager(space),
+	fFrame(kEmptyFrame),
+	fOffset(0, 0),
+	fFrameLocked(false),
+	fLineBuffer(nullptr),
+	fLineCapacity(0),
+	fName(name != nullptr ? strdup(name) : nullptr)
+{
+}
+
+
+QVBitmap::QVBitmap(QVBitmap& other)
+	:
+	QVMatrixManager(other),
+	fFrame(other._LocalFrame()),
+	fOffset(other.fOffset),
+	fFrameLocked(other.fFrameLocked),
+	fLineBuffer(nullptr),
+	fLineCapacity(0),
+	fName(other.fName != nullptr ? strdup(other.fName) : nullptr)
+{
+}
+
+
+QVBitmap::QVBitmap(QVRaster* raster)
+	:
+	QVMatrixManager(QV_RGBA_COLOR_SPACE),
+	fFrame(kEmptyFrame),
+	fOffset(0, 0),
+	fFrameLocked(false),
+	fLineBuffer(nullptr),
+	fLineCapacity(0),
+	fName(nullptr)
+{
+	if (raster != nullptr)
+		SetRaster(raster, raster->Frame());
+}
+
+
+QVBitmap::~QVBitmap()
+{
+	std::free(fLineBuffer);
+	std::free(fName);
+}
+
+
+QVBitmap&
+QVBitmap::operator=(QVBitmap& other)
+{
+	if (this == &other)
+		return *this;
+	QVMatrixManager::operator=(other);
+	QVRect<int32> frame = other._LocalFrame();
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	fOffset = other.fOffset;
+	fFrame = frame;
+	fFrameLocked = other.fFrameLocked;
+	return *this;
+}
+
+
+QVRect<int32>
+QVBitmap::_LocalFrame() const
+{
+	std::shared_lock<std::shared_mutex> shared(fLock);
+	return fFrame;
+}
+
+
+void
+QVBitmap::_GrowFrameLocked(const QVRect<int32>& local)
+{
+	if (!fFrame.IsValid())
+		fFrame = local;
+	else
+		fFrame = fFrame | local;
+}
+
+
+QVRect<int32>
+QVBitmap::Frame() const
+{
+	QVRect<int32> frame = _LocalFrame();
+	frame.OffsetBy(fOffset);
+	return frame;
+}
+
+
+void
+QVBitmap::InitFrame(QVRect<int32> rect)
+{
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	fFrame = rect;
+}
+
+
+void
+QVBitmap::AddFrame(QVRect<int32> rect)
+{
+	if (fFrameLocked)
+		return;
+	QVRect<int32> local = to_local(rect, fOffset);
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	_GrowFrameLocked(local);
+}
+
+
+void
+QVBitmap::MoveBy(QVPoint<int32> delta)
+{
+	MoveBy(delta.x, delta.y);
+}
+
+
+void
+QVBitmap::MoveBy(int32 dx, int32 dy)
+{
+	if (fFrameLocked)
+		return;
+	fOffset.x += dx;
+	fOffset.y += dy;
+}
+
+
+void
+QVBitmap::MoveTo(QVPoint<int32> point)
+{
+	if (fFrameLocked)
+		return;
+	QVRect<int32> frame = _LocalFrame();
+	fOffset = QVPoint<int32>(point.x - frame.left, point.y - frame.top);
+}
+
+
+bool
+QVBitmap::Contains(QVPoint<int32> point) const
+{
+	return Frame().Contains(point);
+}
+
+
+bool
+QVBitmap::ContainsAlpha(QVPoint<int32> point)
+{
+	if (!Contains(point))
+		return false;
+	uint64 pixel = 0;
+	uint8* bytes = static_cast<uint8*>(GetLineAt(point.y, point.x, point.x,
+		false, &pixel));
+	switch (static_cast<int32>(ColorSpace())) {
+		case 0:
+		case 1:
+			return bytes[0] != 0;
+		case 2:
+			return false;
+		case 4:
+			return bytes[4] != 0;
+		default:
+		{
+			uint32 word;
+			std::memcpy(&word, bytes, sizeof(word));
+			return (word >> 24) != 0;
+		}
+	}
+}
+
+
+QVPoint<int32>
+QVBitmap::ConvertToBlock(QVPoint<int32> point)
+{
+	return QVPoint<int32>(point.x & ~(kQVBlockSize - 1),
+		point.y & ~(kQVBlockSize - 1));
+}
+
+
+QVRect<int32>
+QVBitmap::ConvertToBlock(QVRect<int32> rect)
+{
+	const int32 mask = ~(kQVBlockSize - 1);
+	return QVRect<int32>(rect.left & mask, rect.top & mask,
+		(rect.right & mask) + kQVBlockSize - 1,
+		(rect.bottom & mask) + kQVBlockSize - 1);
+}
+
+
+void
+QVBitmap::MergeWith(QVBitmap* source, QVRect<int32> rect, int32 mode,
+	int32 opacity)
+{
+	if (source == nullptr)
+		return;
+	if (!fFrameLocked)
+		AddFrame(source->Frame());
+	rect = rect & source->Frame() & Frame();
+	if (!rect.IsValid())
+		return;
+	Merge(this, source, rect, rect, mode, opacity);
+}
+
+
+void
+QVBitmap::MergeWith(QVRaster* source, QVRect<int32> rect, int32 mode,
+	int32 opacity)
+{
+	if (source == nullptr)
+		return;
+	if (!fFrameLocked)
+		AddFrame(source->Frame());
+	rect = rect & source->Frame() & Frame();
+	if (!rect.IsValid())
+		return;
+	Merge(this, source, rect, rect, mode, opacity);
+}
+
+
+void
+QVBitmap::Merge(QVBitmap* dest, QVBitmap* source, QVRect<int32> destRect,
+	QVRect<int32> sourceRect, int32 mode, int32 opacity)
+{
+	if (dest == nullptr || source == nullptr
+		|| dest->ColorSpace() != QV_RGBA_COLOR_SPACE
+		|| source->ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
+	uint32 alpha = clamp_opacity(opacity);
+	QVRect<int32> d = to_local(destRect, dest->fOffset);
+	QVRect<int32> s = to_local(sourceRect, source->fOffset);
+	if (!d.IsValid() || !s.IsValid())
+		return;
+	// The source part is no larger than the destination part.
+	s.right = std::min(s.right, s.left + (d.right - d.left));
+	s.bottom = std::min(s.bottom, s.top + (d.bottom - d.top));
+	const int32 dx = d.left - s.left;
+	const int32 dy = d.top - s.top;
+
+	for (int32 by = block_of(s.top); by <= block_of(s.bottom); by++) {
+		for (int32 bx = block_of(s.left); bx <= block_of(s.right); bx++) {
+			uint32* sourceBlock = static_cast<uint32*>(
+				source->Get(bx, by, false));
+			// Nothing was ever written there: the destination keeps its
+			// pixels, also in Copy mode.
+			if (sourceBlock == nullptr)
+				continue;
+			QVRect<int32> part = s & block_rect(bx, by);
+			QVRect<int32> moved = part;
+			moved.OffsetBy(dx, dy);
+			for (int32 dby = block_of(moved.top); dby <= block_of(moved.bottom);
+					dby++) {
+				for (int32 dbx = block_of(moved.left);
+						dbx <= block_of(moved.right); dbx++) {
+					QVRect<int32> common = moved & block_rect(dbx, dby);
+					if (!common.IsValid())
+						continue;
+					uint32* destBlock = static_cast<uint32*>(
+						dest->Get(dbx, dby, true));
+					if (destBlock == nullptr)
+						continue;
+					int32 n = common.right - common.left + 1;
+					int32 sx = in_block(common.left - dx);
+					for (int32 y = common.top; y <= common.bottom; y++) {
+						uint32* to = destBlock + in_block(y) * kQVBlockSize
+							+ in_block(common.left);
+						uint32* from = sourceBlock
+							+ in_block(y - dy) * kQVBlockSize + sx;
+						kernel(to, from, alpha, n);
+					}
+				}
+			}
+		}
+	}
+}
+
+
+void
+QVBitmap::Merge(QVBitmap* dest, QVRaster* source, QVRect<int32> destRect,
+	QVRect<int32> sourceRect, int32 mode, int32 opacity)
+{
+	if (dest == nullptr || source == nullptr
+		|| dest->ColorSpace() != QV_RGBA_COLOR_SPACE
+		|| source->ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
+	uint32 alpha = clamp_opacity(opacity);
+
+	source->Lock();
+	QVRect<int32> rasterFrame = source->Frame();
+	uint8* bits = static_cast<uint8*>(source->Bits());
+	int32 bytesPerRow = source->BytesPerRow();
+	// Only raster pixels that exist are read.
+	QVRect<int32> s = sourceRect & rasterFrame;
+	if (bits == nullptr || !s.IsValid() || !destRect.IsValid()) {
+		source->Unlock();
+		return;
+	}
+	QVRect<int32> d(destRect.left + (s.left - sourceRect.left),
+		destRect.top + (s.top - sourceRect.top), 0, 0);
+	d.right = std::min(destRect.right, d.left + (s.right - s.left));
+	d.bottom = std::min(destRect.bottom, d.top + (s.bottom - s.top));
+	if (!d.IsValid()) {
+		source->Unlock();
+		return;
+	}
+	// Raster column and row of destination document point (x, y).
+	const int32 columnShift = s.left - d.left - rasterFrame.left;
+	const int32 rowShift = s.top - d.top - rasterFrame.top;
+	QVRect<int32> local = to_local(d, dest->fOffset);
+	const QVPoint<int32> offset = dest->fOffset;
+
+	for (int32 by = block_of(local.top); by <= block_of(local.bottom); by++) {
+		for (int32 bx = block_of(local.left); bx <= block_of(local.right);
+				bx++) {
+			QVRect<int32> part = local & block_rect(bx, by);
+			uint32* block = static_cast<uint32*>(dest->Get(bx, by, true));
+			if (block == nullptr)
+				continue;
+			int32 n = part.right - part.left + 1;
+			for (int32 y = part.top; y <= part.bottom; y++) {
+				int32 row = y + offset.y + rowShift;
+				int32 column = part.left + offset.x + columnShift;
+				uint32* from = reinterpret_cast<uint32*>(bits
+					+ static_cast<int64>(row) * bytesPerRow) + column;
+				uint32* to = block + in_block(y) * kQVBlockSize
+					+ in_block(part.left);
+				kernel(to, from, alpha, n);
+			}
+		}
+	}
+	source->Unlock();
+}
+
+
+void*
+QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
+{
+	int32 ly = y - fOffset.y;
+	int32 lx1 = x1 - fOffset.x;
+	int32 lx2 = x2 - fOffset.x;
+	if (lx2 < lx1)
+		return nullptr;
+	const int32 bpp = BytesPerPixel();
+	const size_t bytes = (static_cast<size_t>(lx2) - lx1 + 1) * bpp;
+	uint8* target = static_cast<uint8*>(buffer);
+	if (target == nullptr) {
+		int64 pixels = static_cast<int64>(lx2) - lx1 + 1;
+		if (pixels > fLineCapacity) {
+			uint8* grown = static_cast<uint8*>(std::realloc(fLineBuffer,
+				bytes));
+			if (grown == nullptr)
+				return nullptr;
+			fLineBuffer = grown;
+			fLineCapacity = static_cast<int32>(pixels);
+		}
+		target = fLineBuffer;
+	}
+	std::memset(target, 0, bytes);
+
+	QVRect<int32> frame = _LocalFrame();
+	const int32 first = block_of(std::max(lx1, frame.left));
+	const int32 last = block_of(std::min(lx2, frame.right));
+	const int32 by = block_of(ly);
+	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
+	for (int32 bx = first; bx <= last; bx++) {
+		uint8* block = static_cast<uint8*>(Get(bx, by, false));
+		if (block == nullptr)
+			continue;
+		int32 start = std::max(lx1, bx * kQVBlockSize);
+		int32 end = std::min(lx2, bx * kQVBlockSize + kQVBlockSize - 1);
+		std::memcpy(target + static_cast<size_t>(start - lx1) * bpp,
+			block + rowOffset + in_block(start) * bpp,
+			static_cast<size_t>(end - start + 1) * bpp);
+	}
+	return target;
+}
+
+
+void
+QVBitmap::SetLineAt(void* pixels, int32 y, int32 x1, int32 x2)
+{
+	if (x2 < x1)
+		return;
+	SetPixelsAt(y, x1, x2 - x1 + 1, pixels, QV_BITMAP_COPY);
+}
+
+
+void
+QVBitmap::SetPixelsAt(int32 y, int32 x, int32 count, void* pixels,
+	int32 mode)
+{
+	if (count < 1 || pixels == nullptr)
+		return;
+	int32 ly = y - fOffset.y;
+	int32 lx = x - fOffset.x;
+	int32 lend = static_cast<int32>(std::min<int64>(INT32_MAX,
+		static_cast<int64>(lx) + count - 1));
+	{
+		// The frame grows whatever the frame-locked flag.
+		std::unique_lock<std::shared_mutex> alone(fLock);
+		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
+	}
+	const bool rgba = ColorSpace() == QV_RGBA_COLOR_SPACE;
+	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
+	const int32 bpp = BytesPerPixel();
+	const int32 by = block_of(ly);
+	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
+	uint8* from = static_cast<uint8*>(pixels);
+	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
+		int32 start = std::max(lx, bx * kQVBlockSize);
+		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
+		int32 n = end - start + 1;
+		uint8* block = static_cast<uint8*>(Get(bx, by, true));
+		if (block != nullptr) {
+			uint8* to = block + rowOffset + in_block(start) * bpp;
+			if (rgba) {
+				kernel(reinterpret_cast<uint32*>(to),
+					reinterpret_cast<uint32*>(from), 255, n);
+			} else
+				std::memcpy(to, from, static_cast<size_t>(n) * bpp);
+		}
+		from += static_cast<size_t>(n) * bpp;
+	}
+}
+
+
+void
+QVBitmap::SetPixelAt(int32 y, int32 x, int32 count, uint32 color, int32 mode)
+{
+	if (count < 1 || ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	int32 ly = y - fOffset.y;
+	int32 lx = x - fOffset.x;
+	int32 lend = static_cast<int32>(std::min<int64>(INT32_MAX,
+		static_cast<int64>(lx) + count - 1));
+	{
+		std::unique_lock<std::shared_mutex> alone(fLock);
+		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
+	}
+	qv_color_func kernel = QVMerge::EarlierColorFunc(mode);
+	const int32 by = block_of(ly);
+	const int32 row = in_block(ly) * kQVBlockSize;
+	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
+		int32 start = std::max(lx, bx * kQVBlockSize);
+		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
+		uint32* block = static_cast<uint32*>(Get(bx, by, true));
+		if (block != nullptr)
+			kernel(block + row + in_block(start), color, 255, end - start + 1);
+	}
+}
+
+
+QVRaster*
+QVBitmap::Raster(QVRect<int32> rect, QVRaster* raster)
+{
+	if (raster != nullptr) {
+		if (raster->ColorSpace() != ColorSpace())
+			return nullptr;
+		raster->OffsetTo(QVPoint<int32>(rect.left, rect.top));
+		rect = rect & raster->Frame();
+	} else {
+		raster = new QVRaster(rect, nullptr, ColorSpace(), false);
+	}
+
+	QVRect<int32> local = to_local(rect, fOffset) & _LocalFrame();
+	if (!local.IsValid())
+		return raster;
+	const QVRect<int32> rasterFrame = raster->Frame();
+	const int32 bpp = BytesPerPixel();
+	const int32 bytesPerRow = raster->BytesPerRow();
+	for (int32 by = block_of(local.top); by <= block_of(local.bottom); by++) {
+		for (int32 bx = block_of(local.left); bx <= block_of(local.right);
+				bx++) {
+			QVRect<int32> part = local & block_rect(bx, by);
+			raster->Lock();
+			uint8* bits = static_cast<uint8*>(raster->Bits());
+			uint8* block = static_cast<uint8*>(Get(bx, by, false));
+			size_t n = static_cast<size_t>(part.right - part.left + 1) * bpp;
+			for (int32 y = part.top; bits != nullptr && y <= part.bottom; y++) {
+				uint8* to = bits
+					+ static_cast<int64>(y + fOffset.y - rasterFrame.top)
+						* bytesPerRow
+					+ static_cast<int64>(part.left + fOffset.x
+						- rasterFrame.left) * bpp;
+				if (block != nullptr) {
+					std::memcpy(to, block + in_block(y) * BytesPerBlockRow()
+						+ in_block(part.left) * bpp, n);
+				} else
+					std::memset(to, 0, n);
+			}
+			raster->Unlock();
+		}
+	}
+	return raster;
+}
+
+
+void
+QVBitmap::SetRaster(QVRaster* raster, QVRect<int32> rect)
+{
+	if (raster == nullptr)
+		return;
+	raster->Lock();
+	MakeEmpty();
+	SetColorSpace(raster->ColorSpace());
+	const QVRect<int32> rasterFrame = raster->Frame();
+	QVRect<int32> frame = rasterFrame & rect;
+	uint8* bits = static_cast<uint8*>(raster->Bits());
+	if (!frame.IsValid() || bits == nullptr) {
+		raster->Unlock();
+		return;
+	}
+	InitFrame(frame);
+	const int32 bpp = BytesPerPixel();
+	const int32 bytesPerRow = raster->BytesPerRow();
+	for (int32 by = block_of(frame.top); by <= block_of(frame.bottom); by++) {
+		for (int32 bx = block_of(frame.left); bx <= block_of(frame.right);
+				bx++) {
+			QVRect<int32> part = frame & block_rect(bx, by);
+			uint8* block = static_cast<uint8*>(Get(bx, by, true));
+			if (block == nullptr)
+				continue;
+			size_t n = static_cast<size_t>(part.right - part.left + 1) * bpp;
+			for (int32 y = part.top; y <= part.bottom; y++) {
+				std::memcpy(block + in_block(y) * BytesPerBlockRow()
+						+ in_block(part.left) * bpp,
+					bits + static_cast<int64>(y - rasterFrame.top) * bytesPerRow
+						+ static_cast<int64>(part.left - rasterFrame.left)
+							* bpp, n);
+			}
+		}
+	}
+	raster->Unlock();
+}
+
+
+void
+QVBitmap::Erase(QVRect<int32> rect)
+{
+	QVRect<int32> local = to_local(rect, fOffset) & _LocalFrame();
+	if (!local.IsValid())
+		return;
+	const int32 bpp = BytesPerPixel();
+	for (int32 by = block_of(local.top); by <= block_of(local.bottom); by++) {
+		for (int32 bx = block_of(local.left); bx <= block_of(local.right);
+				bx++) {
+			uint8* block = static_cast<uint8*>(Get(bx, by, false));
+			if (block == nullptr)
+				continue;
+			QVRect<int32> part = local & block_rect(bx, by);
+			size_t n = static_cast<size_t>(part.right - part.left + 1) * bpp;
+			for (int32 y = part.top; y <= part.bottom; y++) {
+				std::memset(block + in_block(y) * BytesPerBlockRow()
+					+ in_block(part.left) * bpp, 0, n);
+			}
+		}
+	}
+}
+
+
+void
+QVBitmap::MakeEmpty()
+{
+	{
+		std::unique_lock<std::shared_mutex> alone(fLock);
+		fFrame = kEmptyFrame;
+	}
+	fOffset = QVPoint<int32>(0, 0);
+	ClrAll();
+}
+
+
+void
+QVBitmap::OptimizeFrame()
+{
+	if (ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	QVRect<int32> frame = _LocalFrame();
+	bool found = false;
+	QVRect<int32> bounds(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+	if (frame.IsValid()) {
+		for (int32 by = block_of(frame.top); by <= block_of(frame.bottom);
+				by++) {
+			for (int32 bx = block_of(frame.left); bx <= block_of(frame.right);
+					bx++) {
+				uint32* block = static_cast<uint32*>(Get(bx, by, false));
+				if (block == nullptr)
+					continue;
+				QVRect<int32> part = frame & block_rect(bx, by);
+				for (int32 y = part.top; y <= part.bottom; y++) {
+					const uint32* row = block + in_block(y) * kQVBlockSize;
+					for (int32 x = part.left; x <= part.right; x++) {
+						if (row[in_block(x)] > 0x00FFFFFF) {
+							found = true;
+							bounds.left = std::min(bounds.left, x);
+							bounds.right = std::max(bounds.right, x);
+							bounds.top = std::min(bounds.top, y);
+							bounds.bottom = std::max(bounds.bottom, y);
+						}
+					}
+				}
+			}
+		}
+	}
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	fFrame = found ? bounds : kEmptyFrame;
+}

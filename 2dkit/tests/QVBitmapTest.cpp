@@ -1,0 +1,314 @@
+// The tiled bitmap: blocks, frame, merging, rows, raster conversion and
+// concurrent block creation.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QVBitmap.h"
+#include "QVRaster.h"
+
+namespace {
+
+constexpr uint32 kRed = 0xFFFF0000u;
+constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kClear = 0x00123456u;
+
+uint32
+PixelAt(QVBitmap& b, int32 x, int32 y)
+{
+	uint32 pixel = 0;
+	b.GetLineAt(y, x, x, false, &pixel);
+	return pixel;
+}
+
+void
+FillRect(QVBitmap& b, QVRect<int32> r, uint32 color)
+{
+	for (int32 y = r.top; y <= r.bottom; y++)
+		b.SetPixelAt(y, r.left, r.right - r.left + 1, color, QV_BITMAP_COPY);
+}
+
+}	// namespace
+
+
+TEST(QVBitmap, NewBitmapIsEmpty)
+{
+	QVBitmap b;
+	EXPECT_EQ(b.Frame(), QVRect<int32>(1, 1, -1, -1));
+	EXPECT_EQ(b.Stat(), 0);
+	EXPECT_EQ(b.Name(), nullptr);
+	uint32* row = static_cast<uint32*>(b.GetLineAt(7, -100, 100, false));
+	ASSERT_NE(row, nullptr);
+	for (int i = 0; i < 201; i++)
+		ASSERT_EQ(row[i], 0u);
+	EXPECT_EQ(b.GetLineAt(7, 5, 4, false), nullptr);
+	b.OptimizeFrame();
+	EXPECT_EQ(b.Frame(), QVRect<int32>(1, 1, -1, -1));
+
+	b.InitFrame(QVRect<int32>(0, 0, 9, 9));
+	b.MoveBy(10, 20);
+	EXPECT_EQ(b.Frame(), QVRect<int32>(10, 20, 19, 29));
+
+	QVBitmap named("layer");
+	EXPECT_STREQ(named.Name(), "layer");
+}
+
+TEST(QVBitmap, RunAcrossNegativeCoordinatesMakesTwoBlocks)
+{
+	QVBitmap b;
+	b.SetPixelAt(5, -3, 10, kRed, QV_BITMAP_COPY);
+	EXPECT_EQ(b.Stat(), 2);
+	EXPECT_NE(b.Get(-1, 0, false), nullptr);
+	EXPECT_NE(b.Get(0, 0, false), nullptr);
+	EXPECT_EQ(b.Frame(), QVRect<int32>(-3, 5, 6, 5));
+	for (int32 x = -5; x <= 8; x++)
+		EXPECT_EQ(PixelAt(b, x, 5), (x >= -3 && x <= 6) ? kRed : 0u) << x;
+	// Nothing for an empty run.
+	b.SetPixelAt(5, 100, 0, kRed, QV_BITMAP_COPY);
+	EXPECT_EQ(b.Stat(), 2);
+}
+
+TEST(QVBitmap, BlockListKeepsOrderThroughRemoval)
+{
+	QVBitmap b;
+	for (int32 i = 0; i < 5; i++)
+		b.SetPixelAt(0, i * 64, 1, kRed + i, QV_BITMAP_COPY);
+	b.Clr(1, 0);
+	EXPECT_EQ(b.Stat(), 4);
+	EXPECT_EQ(b.Get(1, 0, false), nullptr);
+	for (int32 i : { 0, 2, 3, 4 })
+		EXPECT_EQ(PixelAt(b, i * 64, 0), kRed + i) << i;
+	b.Clr(9, 9);
+	EXPECT_EQ(b.Stat(), 4);
+	b.ClrAll();
+	EXPECT_EQ(b.Stat(), 0);
+}
+
+TEST(QVBitmap, GetLineAtBeforeTheFrame)
+{
+	QVBitmap b;
+	FillRect(b, QVRect<int32>(70, 3, 80, 3), kBlue);
+	std::vector<uint32> row(100, 0xDEADBEEF);
+	b.GetLineAt(3, 0, 99, false, row.data());
+	for (int32 x = 0; x < 100; x++)
+		EXPECT_EQ(row[x], (x >= 70 && x <= 80) ? kBlue : 0u) << x;
+}
+
+TEST(QVBitmap, MergeSkipsBlocksTheSourceNeverWrote)
+{
+	QVBitmap dest;
+	FillRect(dest, QVRect<int32>(0, 0, 127, 9), kBlue);
+	QVBitmap source;
+	FillRect(source, QVRect<int32>(0, 0, 63, 9), kRed);
+	// The source's frame reaches into block 1, which it never wrote.
+	source.InitFrame(QVRect<int32>(0, 0, 127, 9));
+	dest.MergeWith(&source, QVRect<int32>(0, 0, 127, 9), QV_BITMAP_COPY, 255);
+	EXPECT_EQ(PixelAt(dest, 10, 5), kRed);
+	EXPECT_EQ(PixelAt(dest, 100, 5), kBlue);
+}
+
+TEST(QVBitmap, MergeModesAndOffsets)
+{
+	QVBitmap dest;
+	FillRect(dest, QVRect<int32>(0, 0, 99, 99), kBlue);
+	QVBitmap source;
+	source.SetPixelAt(0, 0, 2, kRed, QV_BITMAP_COPY);
+	source.SetPixelAt(0, 2, 1, kClear, QV_BITMAP_COPY);
+	// Placed at document (60, 30): crosses destination block edges.
+	source.MoveBy(60, 30);
+
+	QVBitmap over(dest);
+	over.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_OVER, 255);
+	EXPECT_EQ(PixelAt(over, 60, 30), kRed);
+	EXPECT_EQ(PixelAt(over, 61, 30), kRed);
+	EXPECT_EQ(PixelAt(over, 62, 30), kBlue);	// transparent source pixel
+
+	QVBitmap copy(dest);
+	copy.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_COPY, 0);
+	EXPECT_EQ(PixelAt(copy, 62, 30), kClear);
+
+	QVBitmap normal(dest);
+	normal.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_NORMAL,
+		0);
+	EXPECT_EQ(PixelAt(normal, 60, 30), kBlue);	// opacity 0
+	// An unknown mode number composes as Normal.
+	normal.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), 99, 255);
+	EXPECT_EQ(PixelAt(normal, 60, 30), kRed);
+}
+
+TEST(QVBitmap, LockedFrameLimitsMergesAndMoves)
+{
+	QVBitmap dest;
+	FillRect(dest, QVRect<int32>(0, 0, 9, 9), kBlue);
+	dest.LockFrame();
+	QVBitmap source;
+	FillRect(source, QVRect<int32>(0, 0, 19, 19), kRed);
+	dest.MergeWith(&source, QVRect<int32>(0, 0, 19, 19), QV_BITMAP_COPY, 255);
+	EXPECT_EQ(dest.Frame(), QVRect<int32>(0, 0, 9, 9));
+	EXPECT_EQ(PixelAt(dest, 9, 9), kRed);
+	EXPECT_EQ(PixelAt(dest, 15, 5), 0u);
+
+	dest.MoveBy(5, 5);
+	dest.MoveTo(QVPoint<int32>(50, 50));
+	EXPECT_EQ(dest.Offset(), QVPoint<int32>(0, 0));
+	uint32 line[3] = { kRed, kRed, kRed };
+	dest.SetLineAt(line, 40, 0, 2);
+	EXPECT_EQ(dest.Frame(), QVRect<int32>(0, 0, 9, 40));
+
+	dest.UnlockFrame();
+	dest.MoveTo(QVPoint<int32>(50, 50));
+	EXPECT_EQ(dest.Frame(), QVRect<int32>(50, 50, 59, 90));
+}
+
+TEST(QVBitmap, MergeFromAnotherColourSpaceMergesNothing)
+{
+	QVBitmap dest;
+	QVBitmap grey(nullptr, static_cast<qv_color_space>(1));
+	uint8 bytes[4] = { 9, 9, 9, 9 };
+	grey.SetLineAt(bytes, 0, 0, 3);
+	EXPECT_EQ(grey.Frame(), QVRect<int32>(0, 0, 3, 0));
+	dest.MergeWith(&grey, QVRect<int32>(0, 0, 3, 0), QV_BITMAP_COPY, 255);
+	EXPECT_EQ(dest.Frame(), QVRect<int32>(0, 0, 3, 0));
+	EXPECT_EQ(dest.Stat(), 0);
+	// One byte per pixel rows read back as stored.
+	uint8 back[6] = { 1, 1, 1, 1, 1, 1 };
+	grey.GetLineAt(0, -1, 4, false, back);
+	EXPECT_EQ(back[0], 0);
+	EXPECT_EQ(back[1], 9);
+	EXPECT_EQ(back[4], 9);
+	EXPECT_EQ(back[5], 0);
+	EXPECT_TRUE(grey.ContainsAlpha(QVPoint<int32>(2, 0)));
+}
+
+TEST(QVBitmap, RasterRoundTripWithOffset)
+{
+	QVBitmap b;
+	FillRect(b, QVRect<int32>(0, 0, 9, 9), kRed);
+	b.MoveBy(10, 20);
+	// Partly outside the frame: zeros there.
+	QVRaster* raster = b.Raster(QVRect<int32>(15, 25, 24, 34));
+	ASSERT_NE(raster, nullptr);
+	EXPECT_EQ(raster->Frame(), QVRect<int32>(15, 25, 24, 34));
+	raster->Lock();
+	uint8* bits = static_cast<uint8*>(raster->Bits());
+	auto at = [&](int32 col, int32 row) {
+		return reinterpret_cast<uint32*>(bits + row * raster->BytesPerRow())[col];
+	};
+	EXPECT_EQ(at(0, 0), kRed);		// document (15, 25)
+	EXPECT_EQ(at(4, 4), kRed);
+	EXPECT_EQ(at(5, 5), 0u);
+	raster->Unlock();
+
+	QVBitmap copy(raster);
+	EXPECT_EQ(copy.Frame(), QVRect<int32>(15, 25, 24, 34));
+	EXPECT_EQ(copy.Offset(), QVPoint<int32>(0, 0));
+	EXPECT_EQ(PixelAt(copy, 15, 25), kRed);
+	EXPECT_EQ(PixelAt(copy, 20, 30), 0u);
+
+	// Into a given raster: moved to the rectangle's corner.
+	QVRaster target(QVRect<int32>(0, 0, 3, 3), nullptr, QV_RGBA_COLOR_SPACE,
+		false);
+	EXPECT_EQ(b.Raster(QVRect<int32>(12, 22, 15, 25), &target), &target);
+	EXPECT_EQ(target.Frame(), QVRect<int32>(12, 22, 15, 25));
+	QVRaster grey(QVRect<int32>(0, 0, 3, 3), nullptr,
+		static_cast<qv_color_space>(1), false);
+	EXPECT_EQ(b.Raster(QVRect<int32>(12, 22, 15, 25), &grey), nullptr);
+
+	// Merging a raster in.
+	QVBitmap dest;
+	dest.MergeWith(raster, raster->Frame(), QV_BITMAP_COPY, 255);
+	EXPECT_EQ(dest.Frame(), QVRect<int32>(15, 25, 24, 34));
+	EXPECT_EQ(PixelAt(dest, 19, 29), kRed);
+	EXPECT_EQ(PixelAt(dest, 20, 29), 0u);
+	delete raster;
+}
+
+TEST(QVBitmap, CopiesAreDeepAndRegistered)
+{
+	int32 before = bitmap_list.CountItems();
+	QVBitmap a("a");
+	FillRect(a, QVRect<int32>(0, 0, 70, 0), kRed);
+	a.MoveBy(3, 4);
+	QVBitmap b(a);
+	EXPECT_EQ(bitmap_list.CountItems(), before + 2);
+	EXPECT_STREQ(b.Name(), "a");
+	EXPECT_EQ(b.Frame(), a.Frame());
+	b.SetPixelAt(4, 3, 1, kBlue, QV_BITMAP_COPY);
+	EXPECT_EQ(PixelAt(a, 3, 4), kRed);
+	EXPECT_EQ(PixelAt(b, 3, 4), kBlue);
+
+	QVBitmap c;
+	c = b;
+	EXPECT_EQ(c.Stat(), 2);
+	EXPECT_EQ(PixelAt(c, 3, 4), kBlue);
+	EXPECT_EQ(c.Name(), nullptr);
+	EXPECT_GE(qv_matrixmanager_statmemory(), 6 * 16384);
+
+	c.MakeEmpty();
+	EXPECT_EQ(c.Stat(), 0);
+	EXPECT_EQ(c.Frame(), QVRect<int32>(1, 1, -1, -1));
+	{
+		QVBitmap gone;
+		EXPECT_EQ(bitmap_list.CountItems(), before + 4);
+	}
+	EXPECT_EQ(bitmap_list.CountItems(), before + 3);
+}
+
+TEST(QVBitmap, EraseOptimizeAndContainsAlpha)
+{
+	QVBitmap b;
+	FillRect(b, QVRect<int32>(0, 0, 99, 99), kRed);
+	b.Erase(QVRect<int32>(0, 0, 99, 49));
+	EXPECT_EQ(b.Stat(), 4);
+	EXPECT_EQ(PixelAt(b, 10, 10), 0u);
+	EXPECT_FALSE(b.ContainsAlpha(QVPoint<int32>(10, 10)));
+	EXPECT_TRUE(b.ContainsAlpha(QVPoint<int32>(10, 60)));
+	EXPECT_FALSE(b.ContainsAlpha(QVPoint<int32>(500, 60)));
+	b.OptimizeFrame();
+	EXPECT_EQ(b.Frame(), QVRect<int32>(0, 50, 99, 99));
+
+	EXPECT_EQ(QVBitmap::ConvertToBlock(QVPoint<int32>(-1, 130)),
+		QVPoint<int32>(-64, 128));
+	EXPECT_EQ(QVBitmap::ConvertToBlock(QVRect<int32>(-1, 0, 64, 63)),
+		QVRect<int32>(-64, 0, 127, 63));
+}
+
+TEST(QVBitmap, WorkersCreatingBlocksAtOnce)
+{
+	// Eight filter workers write interleaved rows of one bitmap; every row
+	// starts in blocks that none of them has made yet.
+	QVBitmap b;
+	const int32 width = 640;
+	const int32 height = 256;
+	std::atomic<int> ready(0);
+	std::vector<std::thread> workers;
+	for (int w = 0; w < 8; w++) {
+		workers.emplace_back([&, w] {
+			std::vector<uint32> row(width);
+			std::vector<uint32> check(width);
+			ready++;
+			while (ready.load() < 8) {
+			}
+			for (int32 y = w; y < height; y += 8) {
+				for (int32 x = 0; x < width; x++)
+					row[x] = 0xFF000000u | (uint32)(y << 12) | (uint32)x;
+				b.SetLineAt(row.data(), y, 0, width - 1);
+				b.GetLineAt(y, 0, width - 1, false, check.data());
+			}
+		});
+	}
+	for (auto& t : workers)
+		t.join();
+	EXPECT_EQ(b.Stat(), (width / 64) * (height / 64));
+	EXPECT_EQ(b.Frame(), QVRect<int32>(0, 0, width - 1, height - 1));
+	std::vector<uint32> row(width);
+	for (int32 y = 0; y < height; y++) {
+		b.GetLineAt(y, 0, width - 1, false, row.data());
+		for (int32 x = 0; x < width; x++) {
+			ASSERT_EQ(row[x], 0xFF000000u | (uint32)(y << 12) | (uint32)x)
+				<< x << "," << y;
+		}
+	}
+}

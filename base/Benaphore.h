@@ -1,0 +1,32 @@
+// Benaphore: a counting lock that enters the kernel only when a thread must
+// wait. Usable after Reset().
+#ifndef BENAPHORE_H
+#define BENAPHORE_H
+
+#include "OS.h"
+
+class Benaphore {
+public:
+  Benaphore();
+  ~Benaphore();
+
+  Benaphore(const Benaphore&) = delete;
+  Benaphore& operator=(const Benaphore&) = delete;
+
+  // Sets the count and replaces the semaphore by a new one of count 0.
+  void Reset(int32 count, const char* name);
+  // Deletes the semaphore; waiting threads return B_BAD_SEM_ID.
+  void Free();
+
+  status_t Acquire();
+  status_t Acquire(int32 units);
+  status_t Release();
+  status_t Release(int32 units);
+  status_t GetCount(int32* count);
+
+private:
+  vint32 fCount;      // changed only by atomic addition
+  sem_id fSemaphore;  // -1 when there is none
+};
+
+#endif

@@ -1,0 +1,144 @@
+// The host directory listing of the FTP engine: LIST over a data connection,
+// read line by line into the panes' lists, the listing view and the table.
+#include "FTPcommand.h"
+
+#include "EntryStringItem.h"
+#include "ListView.h"
+#include "ListingLine.h"
+#include "SocketIPS.h"
+#include "StatusBar.h"
+#include "StatusWindow.h"
+
+int FTPcommand::LISTING(const char* path, EntryList* files, EntryList* directories,
+	StatusWindow* status, int mode, BListView* view, StatusBar* bar)
+{
+	std::string command = "LIST";
+	if (path != nullptr)
+		command += std::string(" ") + path;
+
+	if (mode == kPassive) {
+		int dataPort = PASV();
+		if (dataPort == 0)
+			return 1;
+		SocketIPS* data = new SocketIPS;
+		if (data->Connect(fHost, dataPort) != 0) {
+			delete data;
+			return 1;
+		}
+		SetData(data);
+		int result = SendCommand(command);
+		if (result == 0)
+			result = WaitFor("150", "125", "421", "550");
+		if (result != 0) {
+			DropData();
+			return result;
+		}
+	} else {
+		for (int32 tries = 0;; tries++) {
+			if (tries >= kMaxDataTries || fStop)
+				return 1;
+			if (PORT() != 0)
+				return 1;
+			int result = SendCommand(command);
+			if (result == 0)
+				result = WaitFor("150", "125", "421", "425");
+			if (result == 3) {
+				// 425: the next PORT goes 10 ports further on.
+				SetListener(nullptr);
+				if (fDataPort != 0)
+					fDataPort += 9;
+				continue;
+			}
+			if (result != 0) {
+				SetListener(nullptr);
+				return result;
+			}
+			break;
+		}
+		if (Waiting() != 0) {
+			DropData();
+			return 1;
+		}
+	}
+
+	bool complete = ExpoitLISTING(files, directories, status, view, bar);
+	if (!complete)
+		return FinishFailedData(1);
+	DropData();
+	// A listing that the server did not end with 226 may be cut short; it
+	// must not be taken (and cached) as the whole directory.
+	int result = WaitFor("226", "226", "421", "500");
+	return fStop ? 1 : result;
+}
+
+bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
+	StatusWindow* status, BListView* view, StatusBar* bar)
+{
+	EraseMiniBase();
+	int32 fileCount = 0;
+	int32 directoryCount = 0;
+
+	if (view != nullptr) {
+		if (!view->LockLooper())
+			return false;
+		view->MakeEmpty();
+		view->UnlockLooper();
+	}
+	SocketIPS* data = fData.get();
+	if (data == nullptr)
+		return false;
+
+	std::string line;
+	for (;;) {
+		if (fStop)
+			return false;
+		bool got = data->RecvLine(line);
+		if (fStop)
+			return false;
+		if (!got)
+			return !data->IsClosed();  // end of the data, unless it was broken off
+		if (line.empty())
+			return true;
+
+		ListingLine entry;
+		if (!ParseListingLine(line, entry))
+			continue;
+
+		if (entry.type == ListingLine::kFile)
+			fileCount++;
+		else
+			directoryCount++;
+		if (status != nullptr)
+			status->LoadFD(fileCount, directoryCount);
+
+		auto makeItem = [&entry](const char* text) {
+			EntryStringItem* item = new EntryStringItem(text, 0, true);
+			item->SetType(entry.type);
+			return item;
+		};
+		if (entry.type != ListingLine::kDirectory && files != nullptr)
+			files->push_back(makeItem(entry.name.c_str()));
+		if (entry.type != ListingLine::kFile && directories != nullptr)
+			directories->push_back(makeItem(entry.name.c_str()));
+
+		if (view != nullptr) {
+			if (!view->LockLooper())
+				return false;
+			view->SetHighColor(rgb_color{0, 0, 100, 255});
+			view->AddItem(makeItem(line.c_str()));
+			view->Select(view->CountItems() - 1);
+			view->ScrollToSelection();
+			view->UnlockLooper();
+		}
+		AddName(entry.name.c_str());
+		AddSize(entry.size);
+
+		if (bar != nullptr) {
+			if (!bar->LockLooper())
+				return false;
+			if (status != nullptr)
+				bar->SetText(status->CountText().c_str());
+			bar->UnlockLooper();
+		}
+	}
+}

@@ -1,0 +1,95 @@
+// The FTP client's TCP socket: the control connection and every data
+// connection. Two sending styles (a queue sent whole by Flush, and direct
+// sends) and three receiving styles (lines through a read-ahead buffer, and
+// raw blocks). Send and raw-receive errors are shown in an alert and
+// reported as result codes; nothing throws.
+#ifndef DROVI_SOCKET_IPS_H
+#define DROVI_SOCKET_IPS_H
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <string>
+
+#include "SupportDefs.h"
+
+class SocketIPS {
+public:
+	// Longest line RecvString returns; the rest of a longer line is dropped.
+	static const int32 kMaxLine = 5119;
+
+	SocketIPS();
+	// Wraps a connected descriptor (made by Accept).
+	explicit SocketIPS(int descriptor);
+	~SocketIPS();
+
+	SocketIPS(const SocketIPS&) = delete;
+	SocketIPS& operator=(const SocketIPS&) = delete;
+
+	// 0 connected; 1 no socket, unknown host or no local address; 2 refused
+	// or failed. After success, Address() is the local end of the connection.
+	int Connect(const char* host, int port);
+	// Makes a listening socket bound to address with the given port (0 lets
+	// the system choose). 1 on success, 0 on failure.
+	int Listen(uint16 port, sockaddr_in address);
+	// Waits for the first incoming connection. Returns the connected socket
+	// (the caller owns it) or null on failure, or when no connection came
+	// within timeoutMs (negative: no limit), or after CloseSocket. When
+	// peer is given, connections from any other address are refused and
+	// the wait goes on.
+	SocketIPS* Accept(int32 timeoutMs = -1, const in_addr* peer = nullptr);
+	// Port the socket is bound to locally, in host order; 0 when unknown.
+	uint16 LocalPort() const;
+	// Local IPv4 address in host order (first octet in the top byte), or 0.
+	uint32 GetLocalIP() const;
+	// Peer IPv4 address of a connected socket; false when unknown.
+	bool GetPeerAddress(in_addr& address) const;
+	static int GetOctetIP(uint32 address, int n);
+
+	// Queues bytes for Flush.
+	void Add(const char* data, int32 length);
+	// Sends the queue whole and empties it, whatever the outcome. 0 or 3.
+	int Flush();
+	// Sends every byte, looping over partial sends. 0 or 3.
+	int SendData(const char* data, int32 length);
+	int SendC(char c);
+
+	// Next received byte, or 0 at end of stream or on error.
+	int RecvCar();
+	// One line without its end (CR, LF or CR LF), or false at end of stream,
+	// on error, after CloseSocket, or when the line ended on a NUL byte.
+	bool RecvLine(std::string& line);
+	// RecvLine as a new string the caller frees with delete[]; null when
+	// RecvLine gives false.
+	char* RecvString();
+	// One receive of at most 800 bytes as a new string (delete[]); null at
+	// end of stream or on error.
+	char* RecvBuf();
+	// One receive of at most length bytes: the count, 0 at end of stream,
+	// -1 on error.
+	int32 RecvBin(char* buffer, int32 length);
+
+	// Ends the connection so that a receive, send or accept blocked in
+	// another thread returns at once. The descriptor itself is released by
+	// the destructor, so it cannot be reused under the blocked call.
+	void CloseSocket();
+	bool IsClosed() const;
+	int Descriptor() const;
+	const sockaddr_in& Address() const;
+
+private:
+	void ShowSendError() const;
+	void ShowReceiveError() const;
+
+	std::string fHost;
+	int fPort;
+	std::atomic<int> fDescriptor;
+	std::string fSendQueue;
+	int32 fReceiveLength;
+	int32 fReceivePosition;
+	char fReceiveBuffer[4096];
+	std::atomic<bool> fClosed;
+	sockaddr_in fAddress;
+};
+
+#endif

@@ -1,0 +1,243 @@
+// The FTP engine against a real vsftpd started by the test: logon, folder
+// commands, the listing compared with curl's, transfers in both modes and
+// types checked by SHA-256, and a resumed download compared with curl -C -.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EntryStringItem.h"
+#include "AlertScript.h"
+#include "FTPcommand.h"
+#include "FtpTestServer.h"
+#include "ListView.h"
+#include "LogWindow.h"
+#include "StatusWindow.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* kPassword = "Zq7-never-shown-91";
+
+class FTPcommandServerTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
+		fPort = fServer.PortText();
+	}
+
+	// Connects and logs on as the anonymous user.
+	void LogOn(FTPcommand& engine, StatusWindow* status = nullptr)
+	{
+		engine.SetLogWindow(&fLog);
+		ASSERT_EQ(engine.Init("127.0.0.1", fPort.c_str(), FtpTestServer::User(), kPassword,
+			status), 0);
+	}
+
+	std::string ServerFile(const std::string& name) const { return fServer.Root() + "/" + name; }
+
+	FtpTestServer fServer;
+	std::string fPort;
+	LogWindow fLog;
+	AlertScript fAlerts;  // any alert fails the test
+};
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line)) {
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (!line.empty())
+			lines.push_back(line);
+	}
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+}  // namespace
+
+TEST_F(FTPcommandServerTest, LogsOnAndWorksOnFoldersAndFiles)
+{
+	ASSERT_TRUE(WriteFile(ServerFile("old.txt"), "x"));
+	FTPcommand engine;
+	StatusWindow status;
+	LogOn(engine, &status);
+	EXPECT_EQ(status.Operation(), "LOGIN COMPLETE.");
+
+	// The test's server runs without a chroot, so paths are the real ones.
+	std::string path;
+	ASSERT_TRUE(engine.PWD(path));
+	EXPECT_EQ(path, fServer.Root());
+	EXPECT_EQ(engine.MKD("folder"), 0);
+	EXPECT_EQ(engine.MKD("folder"), 3);  // 550: exists
+	EXPECT_EQ(engine.CWD("folder"), 0);
+	ASSERT_TRUE(engine.PWD(path));
+	EXPECT_EQ(path, fServer.Root() + "/folder");
+	EXPECT_EQ(engine.CWD(".."), 0);
+	EXPECT_EQ(engine.CWD("missing"), 3);
+	EXPECT_EQ(engine.RMD("folder"), 0);
+	EXPECT_FALSE(FileExists(ServerFile("folder")));
+
+	EXPECT_EQ(engine.RENAME("old.txt", "new name.txt"), 0);
+	EXPECT_TRUE(FileExists(ServerFile("new name.txt")));
+	EXPECT_FALSE(FileExists(ServerFile("old.txt")));
+	EXPECT_EQ(engine.DELE("new name.txt"), 0);
+	EXPECT_FALSE(FileExists(ServerFile("new name.txt")));
+	EXPECT_EQ(engine.DELE("new name.txt"), 3);
+	EXPECT_EQ(engine.QUIT(), 0);
+	EXPECT_TRUE(fAlerts.Shown().empty());
+}
+
+TEST_F(FTPcommandServerTest, ThePasswordNeverAppearsInTheLogOrOutput)
+{
+	ASSERT_TRUE(WriteFile(ServerFile("f"), "abc"));
+	TempDir local;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	{
+		FTPcommand engine;
+		LogOn(engine);
+		engine.BINARY();
+		engine.REST(1);
+		engine.GETBINARY("f", local.Slash().c_str(), nullptr, FTPcommand::kPassive, false);
+		engine.QUIT();
+	}
+	std::string out = testing::internal::GetCapturedStdout();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(out.find(kPassword), std::string::npos);
+	EXPECT_EQ(err.find(kPassword), std::string::npos);
+	std::vector<std::string> lines = fLog.Lines();
+	EXPECT_FALSE(lines.empty());
+	for (const std::string& line : lines)
+		EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+	for (const std::string& text : fAlerts.Shown())
+		EXPECT_EQ(text.find(kPassword), std::string::npos);
+}
+
+TEST_F(FTPcommandServerTest, ListingNamesMatchCurl)
+{
+	ASSERT_TRUE(WriteFile(ServerFile("plain.txt"), "1234567"));
+	ASSERT_TRUE(WriteFile(ServerFile("name with  blanks"), ""));
+	ASSERT_EQ(mkdir(ServerFile("sub dir").c_str(), 0755), 0);
+	ASSERT_EQ(symlink("plain.txt", ServerFile("link").c_str()), 0);
+
+	for (int mode : {FTPcommand::kPassive, FTPcommand::kActive}) {
+		SCOPED_TRACE(mode);
+		FTPcommand engine;
+		LogOn(engine);
+		EntryList files, directories;
+		BListView view;
+		ASSERT_EQ(engine.LISTING(nullptr, &files, &directories, nullptr, mode, &view, nullptr), 0);
+
+		std::set<std::string> ours;
+		for (EntryStringItem* item : files)
+			ours.insert(item->Text());
+		for (EntryStringItem* item : directories)
+			ours.insert(item->Text());
+		std::string curlOut;
+		ASSERT_EQ(RunProgram({"curl", "-s", "-l", "--user",
+			std::string(FtpTestServer::User()) + ":x", fServer.Url("/")}, &curlOut), 0);
+		std::vector<std::string> theirs = SortedLines(curlOut);
+		EXPECT_EQ(std::vector<std::string>(ours.begin(), ours.end()), theirs);
+		EXPECT_EQ(engine.FindSize("plain.txt"), 7);
+		EXPECT_EQ(view.CountItems(), 4);
+
+		for (EntryStringItem* item : files)
+			delete item;
+		for (EntryStringItem* item : directories)
+			delete item;
+		std::vector<BListItem*> rows;
+		for (int32 i = 0; i < view.CountItems(); i++)
+			rows.push_back(view.ItemAt(i));
+		view.MakeEmpty();
+		for (BListItem* row : rows)
+			delete row;
+		engine.QUIT();
+	}
+}
+
+TEST_F(FTPcommandServerTest, TransfersKeepEveryByteInBothModesAndTypes)
+{
+	std::string binary = TestBytes(3 * 1024 * 1024 + 17, 11);
+	std::string text;
+	for (int i = 0; i < 20000; i++)
+		text += "line " + std::to_string(i) + " of some text\n";
+	text += "no end of line at the end";
+	ASSERT_TRUE(WriteFile(ServerFile("down.bin"), binary));
+	ASSERT_TRUE(WriteFile(ServerFile("down.txt"), text));
+
+	for (int mode : {FTPcommand::kPassive, FTPcommand::kActive}) {
+		SCOPED_TRACE(mode);
+		TempDir local;
+		FTPcommand engine;
+		LogOn(engine);
+		StatusWindow status;
+
+		ASSERT_EQ(engine.BINARY(), 0);
+		EXPECT_EQ(engine.GETBINARY("down.bin", local.Slash().c_str(), &status, mode, false), 0);
+		EXPECT_EQ(Sha256File(local.Path() + "/down.bin"), Sha256(binary));
+		EXPECT_EQ(status.BytesDone(), static_cast<int64>(binary.size()));
+
+		ASSERT_EQ(engine.ASCII(), 0);
+		EXPECT_EQ(engine.GETASCII("down.txt", local.Slash().c_str(), nullptr, mode, false), 0);
+		EXPECT_EQ(Sha256File(local.Path() + "/down.txt"), Sha256(text));
+
+		std::string upBinary = "up-" + std::to_string(mode) + ".bin";
+		std::string upText = "up-" + std::to_string(mode) + ".txt";
+		ASSERT_TRUE(WriteFile(local.Path() + "/" + upBinary, binary));
+		ASSERT_TRUE(WriteFile(local.Path() + "/" + upText, text));
+		ASSERT_EQ(engine.BINARY(), 0);
+		EXPECT_EQ(engine.PUTBINARY(upBinary.c_str(), local.Slash().c_str(), nullptr, mode), 0);
+		EXPECT_EQ(Sha256File(ServerFile(upBinary)), Sha256(binary));
+		ASSERT_EQ(engine.ASCII(), 0);
+		EXPECT_EQ(engine.PUTASCII(upText.c_str(), local.Slash().c_str(), nullptr, mode), 0);
+		EXPECT_EQ(Sha256File(ServerFile(upText)), Sha256(text));
+
+		// A refused download touches nothing locally.
+		EXPECT_NE(engine.GETBINARY("absent", local.Slash().c_str(), nullptr, mode, false), 0);
+		EXPECT_FALSE(FileExists(local.Path() + "/absent"));
+		EXPECT_EQ(engine.QUIT(), 0);
+	}
+	EXPECT_TRUE(fAlerts.Shown().empty());
+}
+
+TEST_F(FTPcommandServerTest, ResumedDownloadMatchesCurl)
+{
+	std::string bytes = TestBytes(2 * 1024 * 1024 + 5, 23);
+	ASSERT_TRUE(WriteFile(ServerFile("resume.bin"), bytes));
+	TempDir local;
+	std::string ours = local.Path() + "/resume.bin";
+	std::string theirs = local.Path() + "/curl.bin";
+	ASSERT_TRUE(WriteFile(ours, bytes.substr(0, 700001)));
+	ASSERT_TRUE(WriteFile(theirs, bytes.substr(0, 700001)));
+
+	for (int mode : {FTPcommand::kPassive, FTPcommand::kActive}) {
+		SCOPED_TRACE(mode);
+		if (mode == FTPcommand::kActive) {
+			ASSERT_TRUE(WriteFile(ours, bytes.substr(0, 1234567)));
+		}
+		FTPcommand engine;
+		LogOn(engine);
+		ASSERT_EQ(engine.BINARY(), 0);
+		testing::internal::CaptureStdout();
+		int result = engine.REGETBINARY("resume.bin", local.Slash().c_str(), nullptr, mode);
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(result, 0);
+		EXPECT_NE(out.find("START ON BYTE: "), std::string::npos);
+		EXPECT_EQ(Sha256File(ours), Sha256(bytes));
+		engine.QUIT();
+	}
+	ASSERT_EQ(RunProgram({"curl", "-s", "-C", "-", "-o", theirs, "--user",
+		std::string(FtpTestServer::User()) + ":x", fServer.Url("/resume.bin")}), 0);
+	EXPECT_EQ(Sha256File(theirs), Sha256File(ours));
+}

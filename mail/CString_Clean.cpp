@@ -1,0 +1,577 @@
+// The mail clean-ups of String: line ends, dot-stuffing, address splitting and
+// list cleaning, list splitting, domains, reply quoting with re-wrapping and
+// text/enriched to plain text.
+#include "CString.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if __has_include("List.h")
+#include "List.h"
+#define PARLEC_HAVE_BLIST 1
+#endif
+
+namespace {
+
+// Keeps the bytes for which keep() holds, in place.
+template <typename Keep>
+std::string Filter(const char* text, uint32 length, Keep keep)
+{
+  std::string out;
+  out.reserve(length);
+  for (uint32 i = 0; i < length; i++)
+    if (keep(i))
+      out += text[i];
+  return out;
+}
+
+}  // namespace
+
+// Line ends and filters
+
+void String::nettoyage_texte()
+{
+  const char* t = fText;
+  uint32 n = fLength;
+  std::string out = Filter(t, n, [&](uint32 i) { return !(t[i] == '\r' && i + 1 < n && t[i + 1] == '\n'); });
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::nettoyage_crlf()
+{
+  const char* t = fText;
+  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != '\r'; });
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::nettoyage__n()
+{
+  const char* t = fText;
+  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != '\n'; });
+  Set(out.data(), (uint32)out.size());
+}
+
+int32 String::ajout_crlf()
+{
+  std::string out;
+  out.reserve(fLength * 2);
+  int32 added = 0;
+  for (uint32 i = 0; i < fLength; i++) {
+    if (fText[i] == '\n') {
+      out += '\r';
+      added++;
+    }
+    out += fText[i];
+  }
+  Set(out.data(), (uint32)out.size());
+  return added;
+}
+
+void String::ajout_point()
+{
+  std::string out;
+  out.reserve(fLength + 16);
+  for (uint32 i = 0; i < fLength; i++) {
+    if (fText[i] == '.' && (i == 0 || fText[i - 1] == '\n'))
+      out += '.';
+    out += fText[i];
+  }
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::suppression_point()
+{
+  const char* t = fText;
+  std::string out = Filter(t, fLength, [&](uint32 i) { return !(t[i] == '.' && (i == 0 || t[i - 1] == '\n')); });
+  Set(out.data(), (uint32)out.size());
+}
+
+int32 String::fin_de_ligne(int32 position) const
+{
+  if (position < 0)
+    position = 0;
+  return Find('\n', (uint32)position);
+}
+
+bool String::derniere_ligne(int32 position) const
+{
+  return fin_de_ligne(position) < 0;
+}
+
+void String::clean_NULL()
+{
+  const char* t = fText;
+  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != 0; });
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::nettoyage_espace(bool leading_only)
+{
+  if (leading_only) {
+    uint32 skip = 0;
+    while (skip < fLength && fText[skip] == ' ')
+      skip++;
+    EraseInPlace(0, skip);
+    return;
+  }
+  nettoyage(' ', false);
+}
+
+void String::conversion_espace_underscore()
+{
+  Replace(' ', '_');
+}
+
+void String::nettoyage_base64()
+{
+  static const char kAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+  const char* t = fText;
+  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != 0 && strchr(kAlphabet, t[i]) != nullptr; });
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::nettoyage_nom_fichier()
+{
+  Replace('/', '_');
+  Replace(':', '_');
+  if (fLength > 256)
+    Set(fText, 247);
+}
+
+void String::coupure_nom_court_nom_long()
+{
+  int32 slash = ROffsetOf('/');
+  if (slash >= 0)
+    Set(fText + slash + 1, fLength - (uint32)slash - 1);
+}
+
+// Addresses
+
+bool String::caractere_adresse_valide(char c)
+{
+  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    return true;
+  return c != 0 && strchr("[]/_'=-.%+", c) != nullptr;
+}
+
+bool String::test_email() const
+{
+  for (uint32 i = 0; i < fLength; i++) {
+    signed char c = (signed char)fText[i];
+    if (c < ' ' || c == 0x7F || strchr("<>()\\,;:\"", c) != nullptr)
+      return false;
+  }
+  return true;
+}
+
+bool String::coupure_addresse(String* name, String* email, bool email_only) const
+{
+  String whole(*this);
+  if (name)
+    *name = whole;
+  if (email)
+    *email = whole;
+  int32 at = Find("@", 0, -1);
+  if (at <= 0)
+    return false;
+
+  uint32 start = (uint32)at;
+  while (start > 0 && caractere_adresse_valide(fText[start - 1]))
+    start--;
+  bool openAtStart = start == 1;
+
+  uint32 end = (uint32)at;
+  while (end + 1 < fLength && caractere_adresse_valide(fText[end + 1]))
+    end++;
+  bool closeAtEnd = end + 2 == fLength;
+
+  if (email)
+    email->Set(fText + start, end - start + 1);
+  if (email_only || name == nullptr)
+    return true;
+
+  uint32 after = fLength - end;
+  if (start > after) {
+    name->Set(fText, start - 1);
+  } else {
+    if (after < 2)
+      return true;
+    if (openAtStart && closeAtEnd) {
+      *name = "";
+      return true;
+    }
+    name->Set(fText + end + 1, fLength - end - 1);
+  }
+  name->nettoyage_debut_fin();
+  return true;
+}
+
+bool String::coupure_email()
+{
+  String email;
+  bool found = coupure_addresse(nullptr, &email, true);
+  email.nettoyage_adresse(false);
+  *this = email;
+  return found;
+}
+
+bool String::coupure_email(String* email) const
+{
+  if (email == nullptr)
+    return false;
+  bool found = coupure_addresse(nullptr, email, true);
+  email->nettoyage_adresse(false);
+  return found;
+}
+
+bool String::nettoyage_adresse(bool remove_leading_spaces)
+{
+  // An element follows every comma, so a trailing comma leaves an empty
+  // last element (and a comma to repair).
+  String rest(*this);
+  std::string result;
+  for (bool more = true; more;) {
+    int32 comma = rest.Find(',', '"', 0);
+    String element;
+    if (comma < 0) {
+      element = rest;
+      more = false;
+    } else {
+      element.Set(rest.Text(), (uint32)comma);
+      String tail(rest.Text() + comma + 1);
+      rest = tail;
+    }
+    element.nettoyage('\\', false);
+    for (int32 quote = element.Find('"', 0); quote >= 0; quote = element.Find('"', 0)) {
+      int32 closing = element.Find('"', (uint32)quote + 1);
+      if (closing >= 0)
+        element.Reduce((uint32)quote, (uint32)closing);
+      else
+        element.Remove((uint32)quote);
+    }
+    int32 open = element.Find('<', 0);
+    int32 close = element.Find('>', 0);
+    if (open >= 0 && close >= 0 && open < close) {
+      String inside(element.Text() + open + 1, (uint32)(close - open - 1));
+      element = inside;
+    }
+    if (!result.empty())
+      result += ',';
+    result += element.Text();
+  }
+
+  bool repaired = false;
+  if (!result.empty() && result[0] == ',') {
+    result.erase(0, 1);
+    repaired = true;
+  }
+  for (size_t at = result.find(",,"); at != std::string::npos; at = result.find(",,")) {
+    result.erase(at, 1);
+    repaired = true;
+  }
+  if (!result.empty() && result.back() == ',') {
+    result.pop_back();
+    repaired = true;
+  }
+  Set(result.data(), (uint32)result.size());
+  if (remove_leading_spaces)
+    nettoyage_espace(true);
+  return repaired;
+}
+
+void String::nettoyage_debut_fin()
+{
+  auto trimTrailing = [this]() {
+    while (fLength > 0 && fText[fLength - 1] == ' ')
+      EraseInPlace(fLength - 1, 1);
+  };
+  trimTrailing();
+  if (fLength > 0 && (fText[0] == '"' || fText[0] == '(')) {
+    char closer = fText[0] == '"' ? '"' : ')';
+    EraseInPlace(0, 1);
+    int32 last = ROffsetOf(closer);
+    if (last >= 0)
+      Set(fText, (uint32)last);
+    else
+      Set("", 0);
+  }
+  trimTrailing();
+}
+
+void String::nettoyage_import_adresse()
+{
+  int32 colon = ROffsetOf(':');
+  if (colon <= 0)
+    return;
+  String rest(fText + colon + 1);
+  if (rest.Length() > 0 && rest[0] == ' ')
+    rest.Remove(0);
+  *this = rest;
+}
+
+void String::domain()
+{
+  int32 at = Find('@', 0);
+  if (at >= 0)
+    Set(fText + at + 1, fLength - (uint32)at - 1);
+  nettoyage('[', false);
+  nettoyage(']', false);
+}
+
+void String::reverse_domain()
+{
+  domain();
+  std::vector<std::string> labels;
+  std::string label;
+  for (uint32 i = 0; i <= fLength; i++) {
+    if (i == fLength || fText[i] == '.') {
+      if (!label.empty())
+        labels.push_back(label);
+      label.clear();
+    } else {
+      label += fText[i];
+    }
+  }
+  std::string out;
+  for (size_t i = labels.size(); i-- > 0;) {
+    if (!out.empty())
+      out += '.';
+    out += labels[i];
+  }
+  Set(out.data(), (uint32)out.size());
+}
+
+void String::transforme_liste(BList* list, const char* separator) const
+{
+#ifdef PARLEC_HAVE_BLIST
+  if (list == nullptr)
+    return;
+  if (separator == nullptr || *separator == 0)
+    separator = ",";
+  size_t separatorLength = strlen(separator);
+  std::string text(fText);
+  size_t position = 0;
+  while (position < text.size()) {
+    size_t found = text.find(separator, position);
+    size_t end = found == std::string::npos ? text.size() : found;
+    std::string element = text.substr(position, end - position);
+    if (!element.empty()) {
+      if (!element.empty() && element.front() == ' ')
+        element.erase(0, 1);
+      if (!element.empty() && element.back() == ' ')
+        element.pop_back();
+      char* copy = new char[element.size() + 1];
+      memcpy(copy, element.c_str(), element.size() + 1);
+      list->AddItem(copy);
+    }
+    if (found == std::string::npos)
+      break;
+    position = found + separatorLength;
+  }
+#else
+  (void)list;
+  (void)separator;
+#endif
+}
+
+int32 recherche_separateur(const char* text, char* piece, const char* separator,
+                           size_t pieceSize)
+{
+  if (piece == nullptr || pieceSize == 0)
+    return 0;
+  memset(piece, 0, pieceSize < 255 ? pieceSize : 255);
+  if (text == nullptr) {
+    piece[0] = 0;
+    return 0;
+  }
+  if (separator == nullptr || *separator == 0)
+    separator = ",";
+  const char* found = strstr(text, separator);
+  size_t length = found ? (size_t)(found - text) : strlen(text);
+  size_t copied = length < pieceSize - 1 ? length : pieceSize - 1;
+  memcpy(piece, text, copied);
+  piece[copied] = 0;
+  return (int32)length;
+}
+
+int32 recherche_separateur(const char* text, char* piece, const char* separator)
+{
+  return recherche_separateur(text, piece, separator, kSeparatorPieceSize);
+}
+
+void nettoyage_espace(char* text, bool leading_only)
+{
+  if (text == nullptr)
+    return;
+  String cleaned(text);
+  cleaned.nettoyage_espace(leading_only);
+  memcpy(text, cleaned.Text(), cleaned.Length() + 1);
+}
+
+// Reply quoting and wrapping
+
+int32 String::cree_reply(int32 width, char quote, bool add, bool quote_empty_lines, int32 charset)
+{
+  char quoteText[2] = {quote, 0};
+  if (!add) {
+    int32 removed = 0;
+    std::string out;
+    out.reserve(fLength);
+    for (uint32 i = 0; i < fLength; i++) {
+      if (fText[i] == quote && (i == 0 || fText[i - 1] == '\n')) {
+        removed++;
+        continue;
+      }
+      out += fText[i];
+    }
+    Set(out.data(), (uint32)out.size());
+    return -removed;
+  }
+
+  bool endedWithLineFeed = fLength > 0 && fText[fLength - 1] == '\n';
+  if (!endedWithLineFeed)
+    *this += "\n";
+  coupe_ligne_TextView(this, width, contient_UTF8_3bytes(), (uint32)charset);
+
+  int32 inserted = 0;
+  std::string out;
+  out.reserve(fLength + fLength / 8 + 2);
+  uint32 position = 0;
+  for (;;) {
+    int32 lineEnd = Find('\n', position);
+    if (lineEnd < 0) {
+      out.append(fText + position, fLength - position);
+      if (!endedWithLineFeed) {
+        out += quoteText;
+        inserted++;
+      }
+      break;
+    }
+    bool empty = (uint32)lineEnd == position;
+    if (!empty || quote_empty_lines) {
+      out += quoteText;
+      inserted++;
+    }
+    out.append(fText + position, (uint32)lineEnd - position + 1);
+    position = (uint32)lineEnd + 1;
+  }
+  if (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  Set(out.data(), (uint32)out.size());
+  return inserted;
+}
+
+bool String::coupe_ligne(int32 width, int32 charset)
+{
+  if (fLength == 0 || fText[fLength - 1] != '\n')
+    *this += "\n";
+  coupe_ligne_TextView(this, width, contient_UTF8_3bytes(), (uint32)charset);
+  return true;
+}
+
+// Breaks each line at the last space that fits (the space stays at the end of
+// the line, as a text view wraps), or inside a word longer than the width.
+// Widths are counted in columns of the fixed-width font's "m".
+void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
+{
+  if (text == nullptr || width <= 0)
+    return;
+  const char* t = text->Text();
+  uint32 length = text->Length();
+  std::string out;
+  out.reserve(length + length / 16 + 2);
+  uint32 lineStart = 0;
+  while (lineStart < length) {
+    int32 columns = 0;
+    uint32 i = lineStart;
+    uint32 lastBreak = 0;  // offset just past the last space, 0 when none
+    bool broke = false;
+    while (i < length && t[i] != '\n') {
+      uint32 n = (uint32)utf8_charlength((unsigned char)t[i]);
+      if (i + n > length)
+        n = length - i;
+      int32 w = (japanese && (unsigned char)t[i] >= 0x80) ? 2 : 1;
+      if (columns + w > width && t[i] != ' ' && i > lineStart) {
+        uint32 cut = lastBreak > lineStart ? lastBreak : i;
+        out.append(t + lineStart, cut - lineStart);
+        out += '\n';
+        lineStart = cut;
+        broke = true;
+        break;
+      }
+      columns += w;
+      i += n;
+      if (t[i - n] == ' ')
+        lastBreak = i;
+    }
+    if (broke)
+      continue;
+    // The line fits: copy it with its line feed, if any.
+    if (i < length)
+      i++;
+    out.append(t + lineStart, i - lineStart);
+    lineStart = i;
+  }
+  text->Set(out.data(), (uint32)out.size());
+}
+
+// Enriched text
+
+void String::strip_enriched_text()
+{
+  std::string out;
+  out.reserve(fLength);
+  int32 paramDepth = 0;
+  int32 nofillDepth = 0;
+  int32 pendingLineFeeds = 0;
+  uint32 i = 0;
+  while (i < fLength) {
+    char c = fText[i];
+    if (c == '<') {
+      pendingLineFeeds = 0;
+      if (i + 1 < fLength && fText[i + 1] == '<') {
+        if (paramDepth <= 0)
+          out += '<';
+        i += 2;
+        continue;
+      }
+      std::string command;
+      uint32 j = i + 1;
+      while (j < fLength && fText[j] != '>') {
+        char k = fText[j];
+        if (k != '\r' && k != '\n' && command.size() < 61)
+          command += (k >= 'A' && k <= 'Z') ? (char)(k + 32) : k;
+        j++;
+      }
+      if (command == "param")
+        paramDepth++;
+      else if (command == "/param")
+        paramDepth--;
+      else if (command == "nofill")
+        nofillDepth++;
+      else if (command == "/nofill")
+        nofillDepth--;
+      i = j < fLength ? j + 1 : j;
+      continue;
+    }
+    if (paramDepth > 0) {
+      i++;
+      continue;
+    }
+    if (c == '\n' && nofillDepth <= 0) {
+      if (pendingLineFeeds > 0)
+        out += '\n';
+      pendingLineFeeds++;
+      i++;
+      continue;
+    }
+    if (pendingLineFeeds == 1 && nofillDepth <= 0)
+      out += ' ';
+    pendingLineFeeds = 0;
+    out += c;
+    i++;
+  }
+  Set(out.data(), (uint32)out.size());
+}

@@ -1,0 +1,566 @@
+// The wire forms of String: quoted-printable, header words (RFC 2047), body
+// preparation and reading, charset conversion by conversion number, the
+// ISO-2022-JP to Shift_JIS mapping and URL unescaping.
+#include "CString.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParlecCharsets.h"
+#include "String.h"
+#include "UTF8.h"
+#include "UTFLib.h"
+#include "encode_decode.h"
+
+namespace {
+
+const char kMarker = 0x01;  // written for characters a charset cannot hold
+
+bool ConvertedBeforeEncoding(uint32 charset)
+{
+  switch (charset) {
+    case 'iso1': case 'iso2': case 'iso3': case 'iso4': case 'iso5': case 'iso6':
+    case 'iso7': case 'iso8': case 'iso9': case 'is10': case 'is15': case 'euc ':
+    case 'euck': case 'GB23': case 'BIG5': case 'd866': case 'usas': case 'koi8':
+    case 'jis ': case 'macr': case 'sjis': case 'w251': case 'w252': case 'utf7':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The conversion number for text to be sent in a charset. Text labelled
+// with the MIME name "iso-2022-jp" (the codes 'sjis' and 'jis ') is sent as
+// ISO-2022-JP, never as Shift_JIS bytes under that label.
+int32 SendingNumber(uint32 charset)
+{
+  if (charset == 'sjis')
+    return B_JIS_CONVERSION;
+  return be_charset(charset);
+}
+
+bool PlatformNumber(uint32 number)
+{
+  return number == B_SJIS_CONVERSION || number == B_EUC_CONVERSION
+         || number == B_JIS_CONVERSION || number == B_EUC_KR_CONVERSION;
+}
+
+bool CharsetLayerNumber(uint32 number)
+{
+  return number <= 10 || number == 14 || number == 16 || number == 17 || number == 18
+         || number == 23 || (number >= 104 && number <= 107);
+}
+
+// Answers the detected Japanese conversion number of a text.
+uint32 DetectJapanese(const char* text, uint32 length)
+{
+  if (isSJIS(text, (int32)length) == 1)
+    return B_SJIS_CONVERSION;
+  if (isEUCJP(text, (int32)length) == 1)
+    return B_EUC_CONVERSION;
+  return B_JIS_CONVERSION;
+}
+
+// Runs one platform conversion over the whole text into a buffer of four
+// bytes per input byte plus one, and sets the result to what it produced.
+// For Japanese text read as Shift_JIS or JIS, NUL bytes become spaces.
+void PlatformConvert(bool toUtf8, uint32 number, const char* text, uint32 length,
+                     char substitute, String* result)
+{
+  std::unique_ptr<char[]> buffer(new char[(size_t)length * 4 + 1]);
+  int32 srcLen = (int32)length;
+  int32 dstLen = (int32)length * 4;
+  int32 state = 0;
+  status_t status = toUtf8
+    ? convert_to_utf8(number, text, &srcLen, buffer.get(), &dstLen, &state, substitute)
+    : convert_from_utf8(number, text, &srcLen, buffer.get(), &dstLen, &state, substitute);
+  if (status != B_OK)
+    dstLen = 0;
+  if (toUtf8 && (number == B_SJIS_CONVERSION || number == B_JIS_CONVERSION)) {
+    for (int32 i = 0; i < dstLen; i++)
+      if (buffer[(size_t)i] == 0)
+        buffer[(size_t)i] = ' ';
+  }
+  result->Set(buffer.get(), (uint32)dstLen);
+  if (toUtf8 && memchr(result->Text(), 0, result->Length()) != nullptr)
+    result->clean_NULL();
+}
+
+// Converts through the charset layer. The table conversions run straight
+// on the bytes into a worst-case buffer (three UTF-8 bytes per input byte);
+// UTF-7 and modified UTF-7 go through the platform string. Answers false
+// when the layer reports a failure.
+bool CharsetLayerConvert(bool toUtf8, uint32 number, const char* text, uint32 length,
+                         String* result)
+{
+  if (number == 106 || number == 107) {
+    BString converted;
+    char* buffer = converted.LockBuffer((int32)length);
+    memcpy(buffer, text, length);
+    converted.UnlockBuffer((int32)length);
+    int32 status = toUtf8 ? UTFLibconvert_to_utf8(number, &converted, kMarker)
+                          : UTFLibconvert_from_utf8(number, &converted, kMarker);
+    if (status != 0)
+      return false;
+    result->Set(converted.String(), (uint32)converted.Length());
+    return true;
+  }
+  std::unique_ptr<char[]> buffer(new char[(size_t)length * 3 + 1]);
+  int32 srcLen = (int32)length;
+  int32 dstLen = (int32)length * 3;
+  int32 status = toUtf8
+    ? UTFLibconvert_to_utf8(number, text, &srcLen, buffer.get(), &dstLen, kMarker)
+    : UTFLibconvert_from_utf8(number, text, &srcLen, buffer.get(), &dstLen, kMarker);
+  if (status != 0)
+    return false;
+  result->Set(buffer.get(), (uint32)dstLen);
+  return true;
+}
+
+bool HasHighByte(const char* text, uint32 length)
+{
+  for (uint32 i = 0; i < length; i++)
+    if ((unsigned char)text[i] >= 0x80)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// Quoted-printable
+
+bool String::needs_qp_encode(unsigned char c, bool strict)
+{
+  if (c >= 0x80 || c == '=')
+    return true;
+  return strict && (c == '\t' || c == '_');
+}
+
+bool String::needs_qp_encode(bool strict) const
+{
+  for (uint32 i = 0; i < fLength; i++)
+    if (needs_qp_encode((unsigned char)fText[i], strict))
+      return true;
+  return false;
+}
+
+// Two passes over the text: the first measures the output, the second
+// writes it straight into its exact-size block.
+void String::encode_quoted_printable()
+{
+  static const char kHex[] = "0123456789ABCDEF";
+  char* block = nullptr;
+  uint32 size = 0;
+  for (int pass = 0; pass < 2; pass++) {
+    uint32 out = 0;
+    int32 column = 0;
+    for (uint32 i = 0; i < fLength; i++) {
+      unsigned char c = (unsigned char)fText[i];
+      if (c == '\n')
+        column = 0;
+      if (column >= 75) {
+        if (block) {
+          block[out] = '=';
+          block[out + 1] = '\n';
+        }
+        out += 2;
+        column = 0;
+      }
+      if (c != ' ' && c != '\t' && needs_qp_encode(c, true)) {
+        if (block) {
+          block[out] = '=';
+          block[out + 1] = kHex[c >> 4];
+          block[out + 2] = kHex[c & 0x0F];
+        }
+        out += 3;
+        column += 3;
+      } else {
+        if (block)
+          block[out] = (char)c;
+        out++;
+        column++;
+      }
+    }
+    size = out;
+    if (pass == 0)
+      block = new char[size + 1];
+  }
+  Adopt(block, size);
+}
+
+void String::decode_quoted_printable(String* result, bool) const
+{
+  if (result == nullptr)
+    return;
+  std::string out;
+  out.reserve(fLength);
+  uint32 i = 0;
+  while (i < fLength) {
+    char c = fText[i];
+    if (c != '=') {
+      out += c;
+      i++;
+      continue;
+    }
+    // A soft line break: "=" with CR LF, or with a bare LF as our own
+    // encoder writes it before the line ends go out as CR LF.
+    if (i + 1 < fLength && fText[i + 1] == '\n') {
+      i += 2;
+      continue;
+    }
+    if (i + 2 >= fLength) {
+      out += c;
+      i++;
+      continue;
+    }
+    if (fText[i + 1] == '\r' || fText[i + 2] == '\n') {
+      i += 3;
+      continue;
+    }
+    char digits[3] = {fText[i + 1], fText[i + 2], 0};
+    out += (char)(strtol(digits, nullptr, 16) & 0xFF);
+    i += 3;
+  }
+  result->Set(out.data(), (uint32)out.size());
+}
+
+void String::decode_quoted_printable(bool flag)
+{
+  String result;
+  decode_quoted_printable(&result, flag);
+  *this = std::move(result);
+}
+
+void String::conversion_underscore_espace()
+{
+  std::string out;
+  out.reserve(fLength + 8);
+  for (uint32 i = 0; i < fLength; i++) {
+    if (fText[i] == '_')
+      out += "=20";
+    else
+      out += fText[i];
+  }
+  Set(out.data(), (uint32)out.size());
+}
+
+// Header words
+
+void String::encode_non_ascii(uint32 charset, uint32 encoding, signed char use_given_encoding)
+{
+  if (ConvertedBeforeEncoding(charset))
+    convertUTF_ASCII((uint32)SendingNumber(charset));
+
+  uint32 chosen;
+  if (use_given_encoding == 0)
+    chosen = best_encoding_for_charset(charset);
+  else if (charset == 'utf7' || charset == 'utf8')
+    chosen = CODING_QUOTED_PRINTABLE;
+  else
+    chosen = encoding;
+
+  bool needed = false;
+  if (chosen == CODING_QUOTED_PRINTABLE) {
+    needed = needs_qp_encode(true);
+  } else if (chosen == CODING_BASE64) {
+    // Eight-bit bytes, and the escape sequences of ISO-2022-JP, which have
+    // no place in a raw header.
+    for (uint32 i = 0; i < fLength && !needed; i++)
+      needed = (unsigned char)fText[i] >= 0x80 || fText[i] == 0x1B;
+  }
+  if (!needed)
+    return;
+
+  String word("=?");
+  word += ch_mime_charset(charset);
+  if (chosen == CODING_QUOTED_PRINTABLE) {
+    encode_quoted_printable();
+    Replace(' ', '_');
+    word += "?Q?";
+    word += *this;
+  } else {
+    String encoded;
+    parlec_encode_base64_buffer(fText, (int32)fLength, &encoded);
+    word += "?B?";
+    word += encoded;
+  }
+  word += "?=";
+  *this = std::move(word);
+}
+
+void String::decode_non_ascii()
+{
+  String result;
+  uint32 position = 0;
+  auto appendLatin1 = [&](uint32 from) {
+    String rest(fText + from);
+    rest.convertASCII_UTF(B_ISO1_CONVERSION);
+    result += rest;
+  };
+  for (;;) {
+    int32 start = Find("=?", position, -1);
+    if (start < 0) {
+      appendLatin1(position);
+      break;
+    }
+    String before;
+    before.Set(fText + position, (uint32)start - position);
+    result += before;
+
+    int32 question = Find('?', (uint32)start + 2);
+    if (question < 0) {
+      appendLatin1((uint32)start);
+      break;
+    }
+    String name;
+    name.Set(fText + start + 2, (uint32)(question - start - 2));
+    uint32 charset = name.find_charset();
+
+    char letter = (*this)[(uint32)question + 1];
+    bool base64 = letter == 'B' || letter == 'b';
+    bool quoted = letter == 'Q' || letter == 'q';
+    if ((!base64 && !quoted) || (*this)[(uint32)question + 2] != '?') {
+      appendLatin1((uint32)start);
+      break;
+    }
+    uint32 textStart = (uint32)question + 3;
+    int32 end = Find("?=", textStart, -1);
+    if (end < 0) {
+      appendLatin1((uint32)start);
+      break;
+    }
+    String encoded;
+    encoded.Set(fText + textStart, (uint32)end - textStart);
+    String decoded;
+    if (base64) {
+      parlec_decode_base64_buffer(encoded.Text(), &decoded);
+    } else {
+      encoded.conversion_underscore_espace();
+      encoded.decode_quoted_printable(&decoded, true);
+    }
+    if (charset != 'utf8')
+      decoded.convertASCII_UTF((uint32)be_charset(charset));
+    decoded.clean_NULL();
+    result += decoded;
+    position = (uint32)end + 2;
+  }
+  // A decoded value is one header line: control characters (CR and LF
+  // among them) become spaces, so an encoded word cannot add header lines.
+  for (uint32 i = 0; i < result.fLength; i++) {
+    unsigned char c = (unsigned char)result.fText[i];
+    if (c < 0x20 || c == 0x7F)
+      result.fText[i] = ' ';
+  }
+  *this = std::move(result);
+}
+
+// Bodies
+
+uint32 String::convertUTF_MIME(uint32 charset, uint32 encoding)
+{
+  if (ConvertedBeforeEncoding(charset))
+    convertUTF_ASCII((uint32)SendingNumber(charset));
+  uint32 used = encoding;
+  if (encoding == CODING_BASE64) {
+    if (HasHighByte(fText, fLength)) {
+      String encoded;
+      std::string bytes(fText, fLength);
+      // Base64 bodies get CR LF line ends from the encoder's LF below.
+      parlec_encode_base64_buffer(bytes.data(), (int32)bytes.size(), &encoded);
+      std::string lines;
+      for (uint32 i = 0; i < encoded.Length(); i += 76) {
+        uint32 n = encoded.Length() - i < 76 ? encoded.Length() - i : 76;
+        lines.append(encoded.Text() + i, n);
+        lines += '\n';
+      }
+      Set(lines.data(), (uint32)lines.size());
+    } else {
+      used = CODING_8_BITS;
+    }
+  } else if (encoding == CODING_QUOTED_PRINTABLE) {
+    if (needs_qp_encode(true))
+      encode_quoted_printable();
+    else
+      used = CODING_8_BITS;
+  }
+  ajout_crlf();
+  return used;
+}
+
+uint32 String::convertMIME_UTF(uint32 charset, uint32 encoding)
+{
+  if (encoding == CODING_QUOTED_PRINTABLE) {
+    decode_quoted_printable(true);
+  } else if (encoding == CODING_BASE64) {
+    String decoded;
+    std::string text(fText, fLength);
+    parlec_decode_base64_buffer(text.c_str(), &decoded);
+    *this = std::move(decoded);
+  }
+  if (charset == 'usas' || charset == 'utf8')
+    return charset;
+  uint32 number = convertASCII_UTF((uint32)be_charset(charset));
+  return parlec_charset((int32)number);
+}
+
+// Charset conversion by number
+
+uint32 String::convertUTF_ASCII(String* result, uint32 number) const
+{
+  if (result == nullptr)
+    return number;
+  if (fLength == 0) {
+    *result = "";
+    return number;
+  }
+  if (PlatformNumber(number)) {
+    PlatformConvert(false, number, fText, fLength, kMarker, result);
+    return number;
+  }
+  if (CharsetLayerNumber(number)) {
+    if (!CharsetLayerConvert(false, number, fText, fLength, result))
+      *result = "";
+    return number;
+  }
+  *result = *this;
+  return number;
+}
+
+uint32 String::convertUTF_ASCII(uint32 number)
+{
+  String result;
+  uint32 used = convertUTF_ASCII(&result, number);
+  *this = std::move(result);
+  return used;
+}
+
+uint32 String::convertASCII_UTF(String* result, uint32 number) const
+{
+  if (result == nullptr)
+    return number;
+  if (fLength == 0) {
+    *result = "";
+    return number;
+  }
+  uint32 used = number;
+  if (CharsetLayerNumber(number)) {
+    if (!CharsetLayerConvert(true, number, fText, fLength, result))
+      *result = "";
+    return number;
+  }
+  const char* source = fText;
+  uint32 sourceLength = fLength;
+  std::unique_ptr<char, decltype(&free)> sjis(nullptr, &free);
+  if (number == kJapaneseAutoDetect || number == B_SJIS_CONVERSION || number == B_JIS_CONVERSION) {
+    used = DetectJapanese(fText, fLength);
+    if (number != kJapaneseAutoDetect)
+      number = used;
+    if (used == B_SJIS_CONVERSION) {
+      // JIS escape sequences mixed into Shift_JIS text become Shift_JIS.
+      int32 length = (int32)fLength;
+      sjis.reset(jis_to_sjis(fText, &length));
+      if (sjis) {
+        source = sjis.get();
+        sourceLength = (uint32)length;
+      }
+    }
+  }
+  if (PlatformNumber(used)) {
+    String converted;
+    PlatformConvert(true, used, source, sourceLength, B_SUBSTITUTE, &converted);
+    *result = std::move(converted);
+    return number;
+  }
+  *result = *this;
+  return number;
+}
+
+uint32 String::convertASCII_UTF(uint32 number)
+{
+  String result;
+  uint32 used = convertASCII_UTF(&result, number);
+  *this = std::move(result);
+  return used;
+}
+
+// Standard JIS X 0208 to Shift_JIS mapping of the two-byte runs; escape
+// sequences switch between ASCII and two-byte mode.
+char* jis_to_sjis(const char* text, int32* length)
+{
+  if (length == nullptr)
+    return nullptr;
+  int32 n = text && *length > 0 ? *length : 0;
+  // Escape sequences are dropped and pairs stay pairs, so the output is
+  // never longer than the input.
+  char* block = (char*)malloc((size_t)n + 1);
+  if (block == nullptr)
+    return nullptr;
+  int32 out = 0;
+  bool twoByte = false;
+  int32 i = 0;
+  while (i < n) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == 0x1B && i + 2 < n) {
+      if (text[i + 1] == '$') {
+        twoByte = true;
+        i += 3;
+        continue;
+      }
+      if (text[i + 1] == '(') {
+        twoByte = false;
+        i += 3;
+        continue;
+      }
+    }
+    if (!twoByte || i + 1 >= n) {
+      block[out++] = (char)c;
+      i++;
+      continue;
+    }
+    unsigned char c1 = c, c2 = (unsigned char)text[i + 1];
+    block[out++] = (char)(((c1 + 1) >> 1) + (c1 < 0x5F ? 0x70 : 0xB0));
+    if (c1 & 1)
+      block[out++] = (char)(c2 + (c2 <= 0x5F ? 0x1F : 0x20));
+    else
+      block[out++] = (char)(c2 + 0x7E);
+    i += 2;
+  }
+  *length = out;
+  return block;
+}
+
+// URLs
+
+void String::convertURL_ASCII()
+{
+  std::string out;
+  out.reserve(fLength);
+  uint32 i = 0;
+  while (i < fLength) {
+    char c = fText[i];
+    if (c != '%') {
+      out += c;
+      i++;
+      continue;
+    }
+    if (i + 2 >= fLength) {
+      // Fewer than two characters follow: the rest stays as it is.
+      out.append(fText + i, fLength - i);
+      break;
+    }
+    // Escapes that are not two hexadecimal digits stay as they are, so no
+    // NUL byte is ever produced from "%zz".
+    if (!isxdigit((unsigned char)fText[i + 1]) || !isxdigit((unsigned char)fText[i + 2])) {
+      out += c;
+      i++;
+      continue;
+    }
+    out += (char)(hex(fText[i + 1]) * 16 + hex(fText[i + 2]));
+    i += 3;
+  }
+  Set(out.data(), (uint32)out.size());
+}

@@ -1,0 +1,433 @@
+// Table-driven charset conversions and the Japanese encoding tests.
+#include "UTFLib.h"
+
+#include <cstring>
+#include <memory>
+
+#include "String.h"
+
+// Table lookups
+
+int32 CharsetStructure::to_unicode(uint16 value, bool strict) const
+{
+  // Codes are unique and ascending, so a binary search finds the one pair.
+  uint32 low = 0, high = count;
+  while (low < high) {
+    uint32 middle = (low + high) / 2;
+    if (code[middle] < value)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low < count && code[low] == value)
+    return unicode[low];
+  return strict ? -1 : value;
+}
+
+int32 CharsetStructure::to_charset(uint16 value, bool strict) const
+{
+  // Unicode values are not sorted and may repeat: the first pair wins.
+  for (uint32 i = 0; i < count; i++)
+    if (unicode[i] == value)
+      return code[i];
+  return strict ? -1 : value;
+}
+
+namespace {
+
+// Writes the UTF-8 form of a 16-bit value when it fits; answers the bytes
+// written, 0 when it does not fit.
+int32 PutUtf8(uint32 value, char* dst, int32 room)
+{
+  if (value < 0x80) {
+    if (room < 1) return 0;
+    dst[0] = (char)value;
+    return 1;
+  }
+  if (value < 0x800) {
+    if (room < 2) return 0;
+    dst[0] = (char)(0xC0 | (value >> 6));
+    dst[1] = (char)(0x80 | (value & 0x3F));
+    return 2;
+  }
+  if (room < 3) return 0;
+  dst[0] = (char)(0xE0 | (value >> 12));
+  dst[1] = (char)(0x80 | ((value >> 6) & 0x3F));
+  dst[2] = (char)(0x80 | (value & 0x3F));
+  return 3;
+}
+
+bool IsContinuation(unsigned char c)
+{
+  return (c & 0xC0) == 0x80;
+}
+
+// One decoding step over UTF-8 input. Answers false when the sequence is
+// cut by the end of the source (nothing consumed).
+bool GetUtf8(const unsigned char* src, int32 left, uint32* character, int32* consumed)
+{
+  unsigned char b = src[0];
+  int32 n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+            : (b & 0xF8) == 0xF0 ? 4 : 1;
+  if (n > left)
+    return false;
+  if (b < 0x80) {
+    *character = b;
+    *consumed = 1;
+    return true;
+  }
+  // Lead bytes 10xxxxxx and 11111xxx are malformed.
+  if (IsContinuation(b) || b >= 0xF8 || !IsContinuation(src[1])) {
+    *character = 0xFFFD;
+    *consumed = 1;
+    return true;
+  }
+  if (!(b & 0x20)) {
+    *character = ((b & 0x1F) << 6) | (src[1] & 0x3F);
+    *consumed = 2;
+    return true;
+  }
+  if (!IsContinuation(src[2])) {
+    *character = 0xFFFD;
+    *consumed = 2;
+    return true;
+  }
+  if (!(b & 0x10)) {
+    *character = (((uint32)(b & 0x0F) << 12) | ((src[1] & 0x3F) << 6) | (src[2] & 0x3F)) & 0xFFFF;
+    *consumed = 3;
+    return true;
+  }
+  if (!IsContinuation(src[3])) {
+    *character = 0xFFFD;
+    *consumed = 3;
+    return true;
+  }
+  uint32 c = ((uint32)(b & 0x07) << 18) | ((src[1] & 0x3F) << 12) | ((src[2] & 0x3F) << 6)
+             | (src[3] & 0x3F);
+  *character = c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : 0xFFFD;
+  *consumed = 4;
+  return true;
+}
+
+bool BadArguments(const CharsetStructure* table, const char* src, const int32* srcLen,
+                  const char* dst, const int32* dstLen)
+{
+  return table == nullptr || src == nullptr || srcLen == nullptr || dst == nullptr
+         || dstLen == nullptr;
+}
+
+int32 Finish(int32 consumed, int32 produced, int32* srcLen, int32* dstLen)
+{
+  *srcLen = consumed;
+  *dstLen = produced;
+  return produced > 0 ? 0 : -1;
+}
+
+// Two-byte sets to UTF-8; offset turns the pair into the table's code.
+int32 TwoToUtf8(const CharsetStructure* table, const char* src, int32* srcLen,
+                char* dst, int32* dstLen, char substitute, uint16 offset)
+{
+  if (BadArguments(table, src, srcLen, dst, dstLen))
+    return -1;
+  const unsigned char* s = (const unsigned char*)src;
+  int32 length = *srcLen, capacity = *dstLen, in = 0, out = 0;
+  while (in < length) {
+    if (s[in] < 0x80) {
+      if (out + 1 > capacity)
+        break;
+      dst[out++] = (char)s[in++];
+      continue;
+    }
+    if (in + 1 >= length)
+      break;
+    uint16 code = (uint16)(((s[in] << 8) | s[in + 1]) - offset);
+    int32 value = table->to_unicode(code, true);
+    int32 written;
+    if (value < 0) {
+      if (out + 1 > capacity)
+        break;
+      dst[out] = substitute;
+      written = 1;
+    } else {
+      written = PutUtf8((uint32)value, dst + out, capacity - out);
+      if (written == 0)
+        break;
+    }
+    out += written;
+    in += 2;
+  }
+  return Finish(in, out, srcLen, dstLen);
+}
+
+int32 Utf8ToTwo(const CharsetStructure* table, const char* src, int32* srcLen,
+                char* dst, int32* dstLen, char substitute, uint16 offset)
+{
+  if (BadArguments(table, src, srcLen, dst, dstLen))
+    return -1;
+  int32 length = *srcLen, capacity = *dstLen, in = 0, out = 0;
+  if (length < 1 || capacity < 1)
+    return Finish(0, 0, srcLen, dstLen);
+  const unsigned char* s = (const unsigned char*)src;
+  while (in < length) {
+    uint32 character;
+    int32 consumed;
+    if (!GetUtf8(s + in, length - in, &character, &consumed))
+      break;
+    if (character < 0x80) {
+      if (out + 1 > capacity)
+        break;
+      dst[out++] = (char)character;
+    } else {
+      int32 code = table->to_charset((uint16)character, true);
+      if (code < 0) {
+        if (out + 1 > capacity)
+          break;
+        dst[out++] = substitute;
+      } else {
+        if (out + 2 > capacity)
+          break;
+        uint16 pair = (uint16)(code + offset);
+        dst[out++] = (char)(pair >> 8);
+        dst[out++] = (char)(pair & 0xFF);
+      }
+    }
+    in += consumed;
+  }
+  return Finish(in, out, srcLen, dstLen);
+}
+
+bool SingleByteNumber(uint32 number)
+{
+  return number <= 10 || number == 14 || (number >= 16 && number <= 18)
+         || (number >= 21 && number <= 23) || number == 103;
+}
+
+}  // namespace
+
+int32 one_to_utf8(const CharsetStructure* table, const char* src, int32* srcLen,
+                  char* dst, int32* dstLen, char)
+{
+  if (BadArguments(table, src, srcLen, dst, dstLen))
+    return -1;
+  const unsigned char* s = (const unsigned char*)src;
+  int32 length = *srcLen, capacity = *dstLen, in = 0, out = 0;
+  // The 256 values of this conversion, looked up once per call.
+  uint32 values[256];
+  for (uint32 b = 0; b < 256; b++)
+    values[b] = (uint32)table->to_unicode((uint16)b, false);
+  while (in < length) {
+    uint32 value = values[s[in]];
+    int32 written = PutUtf8(value, dst + out, capacity - out);
+    if (written == 0)
+      break;
+    out += written;
+    in++;
+  }
+  return Finish(in, out, srcLen, dstLen);
+}
+
+int32 utf8_to_one(const CharsetStructure* table, const char* src, int32* srcLen,
+                  char* dst, int32* dstLen, char substitute)
+{
+  if (BadArguments(table, src, srcLen, dst, dstLen))
+    return -1;
+  int32 length = *srcLen, capacity = *dstLen, in = 0, out = 0;
+  if (length < 1 || capacity < 1)
+    return Finish(0, 0, srcLen, dstLen);
+  const unsigned char* s = (const unsigned char*)src;
+  while (in < length && out < capacity) {
+    uint32 character;
+    int32 consumed;
+    if (!GetUtf8(s + in, length - in, &character, &consumed))
+      break;
+    int32 code = table->to_charset((uint16)character, true);
+    dst[out++] = code < 0 ? substitute : (char)code;
+    in += consumed;
+  }
+  return Finish(in, out, srcLen, dstLen);
+}
+
+int32 two_to_utf8(const CharsetStructure* table, const char* src, int32* srcLen,
+                  char* dst, int32* dstLen, char substitute)
+{
+  return TwoToUtf8(table, src, srcLen, dst, dstLen, substitute, 0);
+}
+
+int32 utf8_to_two(const CharsetStructure* table, const char* src, int32* srcLen,
+                  char* dst, int32* dstLen, char substitute)
+{
+  return Utf8ToTwo(table, src, srcLen, dst, dstLen, substitute, 0);
+}
+
+int32 twoGB2312_to_utf8(const CharsetStructure* table, const char* src, int32* srcLen,
+                        char* dst, int32* dstLen, char substitute)
+{
+  return TwoToUtf8(table, src, srcLen, dst, dstLen, substitute, 0x8080);
+}
+
+int32 utf8_to_twoGB2312(const CharsetStructure* table, const char* src, int32* srcLen,
+                        char* dst, int32* dstLen, char substitute)
+{
+  return Utf8ToTwo(table, src, srcLen, dst, dstLen, substitute, 0x8080);
+}
+
+int32 UTFLibconvert_to_utf8(uint32 number, const char* src, int32* srcLen,
+                            char* dst, int32* dstLen, char substitute)
+{
+  if (src == nullptr || dst == nullptr || srcLen == nullptr || dstLen == nullptr || number > 105)
+    return -1;
+  const CharsetStructure* table = charset_structure(number);
+  if (SingleByteNumber(number))
+    return one_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+  if (number == 104)
+    return two_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+  if (number == 105)
+    return twoGB2312_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+  return -1;
+}
+
+int32 UTFLibconvert_from_utf8(uint32 number, const char* src, int32* srcLen,
+                              char* dst, int32* dstLen, char substitute)
+{
+  if (src == nullptr || dst == nullptr || srcLen == nullptr || dstLen == nullptr || number > 105)
+    return -1;
+  const CharsetStructure* table = charset_structure(number);
+  if (SingleByteNumber(number))
+    return utf8_to_one(table, src, srcLen, dst, dstLen, substitute);
+  if (number == 104)
+    return utf8_to_two(table, src, srcLen, dst, dstLen, substitute);
+  if (number == 105)
+    return utf8_to_twoGB2312(table, src, srcLen, dst, dstLen, substitute);
+  return -1;
+}
+
+namespace {
+
+typedef int32 (*BufferConverter)(uint32, const char*, int32*, char*, int32*, char);
+
+int32 ConvertInPlace(BufferConverter convert, uint32 number, BString* text, char substitute)
+{
+  if (text == nullptr)
+    return -1;
+  // Three bytes out per byte in is the worst case either way (a single
+  // byte or a two-byte pair becomes at most three UTF-8 bytes).
+  int32 length = text->Length();
+  std::unique_ptr<char[]> buffer(new char[(size_t)length * 3 + 1]);
+  int32 srcLen = length;
+  int32 dstLen = length * 3;
+  int32 result = convert(number, text->String(), &srcLen, buffer.get(), &dstLen, substitute);
+  // Copied by count: a conversion may produce NUL bytes (undefined Windows
+  // positions map to U+0000).
+  char* target = text->LockBuffer(dstLen);
+  if (dstLen > 0)
+    memcpy(target, buffer.get(), (size_t)dstLen);
+  text->UnlockBuffer(dstLen);
+  return result;
+}
+
+}  // namespace
+
+int32 UTFLibconvert_to_utf8(uint32 number, BString* text, char substitute)
+{
+  if (text == nullptr)
+    return -1;
+  if (number == 106) {
+    UTF7_UTF8(text);
+    return 0;
+  }
+  if (number == 107) {
+    ModifiedUTF7_UTF8(text);
+    return 0;
+  }
+  if (!SingleByteNumber(number) && number != 104 && number != 105)
+    return -1;
+  return ConvertInPlace(UTFLibconvert_to_utf8, number, text, substitute);
+}
+
+int32 UTFLibconvert_from_utf8(uint32 number, BString* text, char substitute)
+{
+  if (text == nullptr)
+    return -1;
+  if (number == 106) {
+    UTF8_UTF7(text);
+    return 0;
+  }
+  if (number == 107) {
+    UTF8_ModifiedUTF7(text);
+    return 0;
+  }
+  if (!SingleByteNumber(number) && number != 104 && number != 105)
+    return -1;
+  return ConvertInPlace(UTFLibconvert_from_utf8, number, text, substitute);
+}
+
+// Japanese encoding tests
+
+int32 isSJIS(const char* text, int32 length)
+{
+  if (text == nullptr)
+    return -1;
+  const unsigned char* s = (const unsigned char*)text;
+  int32 i = 0;
+  while (i < length) {
+    unsigned char c = s[i];
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xDF)) {
+      i++;
+      continue;
+    }
+    if (c == 0x80 || c >= 0xF0)
+      return 0;
+    if (i + 1 >= length)
+      return -1;
+    unsigned char d = s[i + 1];
+    if (d < 0x40 || d > 0xFC)
+      return 0;
+    if (c <= 0x9F && !((c == 0x8E || c == 0x8F) && d > 0xA0))
+      return 1;
+    i += 2;
+  }
+  return -1;
+}
+
+int32 isEUCJP(const char* text, int32 length)
+{
+  if (text == nullptr)
+    return -1;
+  const unsigned char* s = (const unsigned char*)text;
+  int32 i = 0;
+  while (i < length) {
+    unsigned char c = s[i];
+    if (c < 0x80 || c == 0xA0) {
+      i++;
+      continue;
+    }
+    if (c == 0xFF)
+      return 0;
+    if (i + 1 >= length)
+      return -1;
+    unsigned char d = s[i + 1];
+    if (c == 0x8E) {
+      if (d < 0xA1 || d > 0xDF)
+        return 0;
+      i += 2;
+      continue;
+    }
+    if (c == 0x8F) {
+      if (d < 0xA1 || d > 0xFE)
+        return 0;
+      if (i + 2 >= length)
+        return -1;
+      unsigned char e = s[i + 2];
+      if (e < 0xA1 || e > 0xFE)
+        return 0;
+      i += 3;
+      continue;
+    }
+    if (c >= 0xF0)
+      return (d >= 0xA1 && d <= 0xFE) ? 1 : 0;
+    if (d < 0xA1 || d > 0xFE)
+      return 0;
+    i += 2;
+  }
+  return -1;
+}

@@ -1,0 +1,351 @@
+// Base64, uuencode and quoted-printable file decoding for enclosures, and the
+// base64 buffer forms for header words, text parts and authentication.
+#include "encode_decode.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "DataIO.h"
+#include "MailFiles.h"
+
+namespace {
+
+const char kBase64[] =
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+
+const uint16 kInvalid = 0xFFFF;
+
+struct DecodeTable {
+  uint16 value[256];
+  DecodeTable()
+  {
+    for (int i = 0; i < 256; i++)
+      value[i] = kInvalid;
+    for (int i = 0; i < 64; i++)
+      value[(unsigned char)kBase64[i]] = (uint16)i;
+  }
+};
+
+const DecodeTable& Table()
+{
+  static const DecodeTable table;
+  return table;
+}
+
+// The four-position base64 state machine, kept across calls so a file
+// decodes as one stream.
+class Base64Decoder {
+public:
+  // Feeds one character; answers the byte produced, or -1.
+  int Put(unsigned char c)
+  {
+    uint16 v = Table().value[c];
+    int result = -1;
+    if (v != kInvalid) {
+      switch (fPosition) {
+        case 0: fA = v; break;
+        case 1: result = ((fA << 2) | (v >> 4)) & 0xFF; fB = v; break;
+        case 2: result = (((fB & 0x0F) << 4) | (v >> 2)) & 0xFF; fC = v; break;
+        case 3: result = (((fC & 0x03) << 6) | v) & 0xFF; break;
+      }
+    }
+    fPosition = (fPosition + 1) & 3;
+    return result;
+  }
+
+private:
+  int fPosition = 0;
+  uint16 fA = 0, fB = 0, fC = 0;
+};
+
+std::string EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd)
+{
+  std::string text;
+  text.reserve(count / 3 * 4 + count / 57 * 2 + 8);
+  size_t column = 0;
+  size_t i = 0;
+  for (; i + 3 <= count; i += 3) {
+    if (lineEnd && column > 75) {
+      text += lineEnd;
+      column = 0;
+    }
+    uint32 v = ((uint32)bytes[i] << 16) | ((uint32)bytes[i + 1] << 8) | bytes[i + 2];
+    text += kBase64[(v >> 18) & 0x3F];
+    text += kBase64[(v >> 12) & 0x3F];
+    text += kBase64[(v >> 6) & 0x3F];
+    text += kBase64[v & 0x3F];
+    column += 4;
+  }
+  if (lineEnd && column > 75 && i < count) {
+    text += lineEnd;
+    column = 0;
+  }
+  size_t left = count - i;
+  if (left == 2) {
+    uint32 v = ((uint32)bytes[i] << 16) | ((uint32)bytes[i + 1] << 8);
+    text += kBase64[(v >> 18) & 0x3F];
+    text += kBase64[(v >> 12) & 0x3F];
+    text += kBase64[(v >> 6) & 0x3F];
+    text += '=';
+  } else if (left == 1) {
+    uint32 v = (uint32)bytes[i] << 16;
+    text += kBase64[(v >> 18) & 0x3F];
+    text += kBase64[(v >> 12) & 0x3F];
+    text += "==";
+  }
+  if (lineEnd)
+    text += lineEnd;
+  return text;
+}
+
+bool ReadFile(const char* path, std::string* contents)
+{
+  return parlec_private::ReadWholeFile(path, contents);
+}
+
+void WriteOut(BPositionIO* out, const std::string& text)
+{
+  if (out && !text.empty())
+    out->Write(text.data(), text.size());
+}
+
+// Splits a text into lines; the last line counts whether or not a line
+// end follows it. Line ends (LF, CR LF) are removed.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    size_t stop = end == std::string::npos ? text.size() : end;
+    std::string line = text.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+int UuValue(char c)
+{
+  return (c - 0x20) & 0x3F;
+}
+
+char UuChar(int value)
+{
+  return value == 0 ? '`' : (char)(0x20 + value);
+}
+
+}  // namespace
+
+void init_mm_decode_table()
+{
+  Table();
+}
+
+void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool crlf)
+{
+  std::string contents;
+  if (!ReadFile(path, &contents))
+    return;
+  WriteOut(out, EncodeBase64((const unsigned char*)contents.data(), contents.size(),
+                             crlf ? "\r\n" : "\n"));
+}
+
+void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf)
+{
+  if (path == nullptr)
+    return;
+  FILE* file = parlec_private::OpenFile(path, "rb");
+  if (file == nullptr)
+    return;
+  const char* lineEnd = crlf ? "\r\n" : "\n";
+  if (name == nullptr)
+    name = "";
+  std::string text = strchr(name, ' ') ? std::string("begin 644 \"") + name + "\""
+                                        : std::string("begin 644 ") + name;
+  text += lineEnd;
+  unsigned char chunk[45];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
+    text += (char)(0x20 + n);
+    for (size_t i = 0; i < n; i += 3) {
+      unsigned char b0 = chunk[i];
+      unsigned char b1 = i + 1 < n ? chunk[i + 1] : 0;
+      unsigned char b2 = i + 2 < n ? chunk[i + 2] : 0;
+      text += UuChar(b0 >> 2);
+      text += UuChar(((b0 & 0x03) << 4) | (b1 >> 4));
+      text += UuChar(((b1 & 0x0F) << 2) | (b2 >> 6));
+      text += UuChar(b2 & 0x3F);
+    }
+    text += lineEnd;
+  }
+  if (ferror(file))
+    fprintf(stderr, "uuencode : read error\n");
+  fclose(file);
+  text += '`';
+  text += lineEnd;
+  text += "end";
+  text += lineEnd;
+  WriteOut(out, text);
+}
+
+bool parlec_encode_base64_buffer(const char* bytes, int32 count, String* text)
+{
+  if (text == nullptr)
+    return true;
+  std::string encoded = EncodeBase64((const unsigned char*)(bytes ? bytes : ""),
+                                     bytes && count > 0 ? (size_t)count : 0, nullptr);
+  text->Set(encoded.data(), (uint32)encoded.size());
+  return true;
+}
+
+void mm_decode_line_buffer(const char* text, int32, String* bytes)
+{
+  if (bytes == nullptr)
+    return;
+  std::string out;
+  if (text) {
+    out.reserve(strlen(text) / 4 * 3 + 3);
+    Base64Decoder decoder;
+    for (const char* p = text; *p; p++) {
+      int b = decoder.Put((unsigned char)*p);
+      if (b >= 0)
+        out += (char)b;
+    }
+  }
+  bytes->Set(out.data(), (uint32)out.size());
+}
+
+void mm_decode_line_fichier(const char* line, int32, FILE* destination)
+{
+  if (line == nullptr || destination == nullptr)
+    return;
+  Base64Decoder decoder;
+  for (const char* p = line; *p; p++) {
+    int b = decoder.Put((unsigned char)*p);
+    if (b >= 0)
+      fputc(b, destination);
+  }
+}
+
+// CR and LF take no place in a group: the text decodes as if they had been
+// removed first.
+bool parlec_decode_base64_buffer(const char* text, String* bytes)
+{
+  if (bytes == nullptr)
+    return true;
+  std::string out;
+  if (text) {
+    out.reserve(strlen(text) / 4 * 3 + 3);
+    Base64Decoder decoder;
+    for (const char* p = text; *p; p++) {
+      if (*p == '\r' || *p == '\n')
+        continue;
+      int b = decoder.Put((unsigned char)*p);
+      if (b >= 0)
+        out += (char)b;
+    }
+  }
+  bytes->Set(out.data(), (uint32)out.size());
+  return true;
+}
+
+bool parlec_decode_base64(const char* source, const char* destination)
+{
+  std::string contents;
+  if (!ReadFile(source, &contents) || destination == nullptr)
+    return false;
+  FILE* out = parlec_private::OpenFile(destination, "wb");
+  if (out == nullptr)
+    return false;
+  // One decoder for the whole file: groups may straddle line ends, and
+  // line ends take no place in a group.
+  Base64Decoder decoder;
+  std::string bytes;
+  bytes.reserve(contents.size() / 4 * 3 + 3);
+  for (unsigned char c : contents) {
+    if (c == '\r' || c == '\n' || c == 0)
+      continue;
+    int b = decoder.Put(c);
+    if (b >= 0)
+      bytes += (char)b;
+  }
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = fclose(out) == 0 && ok;
+  return ok;
+}
+
+bool parlec_decode_uu(const char* source, const char* destination)
+{
+  std::string contents;
+  if (!ReadFile(source, &contents) || destination == nullptr)
+    return false;
+  FILE* out = parlec_private::OpenFile(destination, "wb");
+  if (out == nullptr)
+    return false;
+  std::vector<std::string> lines = SplitLines(contents);
+  size_t index = 0;
+  while (index < lines.size() && lines[index].compare(0, 6, "begin ") != 0)
+    index++;
+  if (index == lines.size()) {
+    printf("decode lib : %s: no `begin' line\n", source);
+    fclose(out);
+    return false;
+  }
+  bool ended = false;
+  std::string bytes;
+  for (index++; index < lines.size() && !ended; index++) {
+    const std::string& line = lines[index];
+    if (line == "end") {
+      printf("parlec_decode_uu : fin bizarre\n");
+      ended = true;
+      break;
+    }
+    if (line.empty())
+      continue;
+    int count = UuValue(line[0]);
+    if (count == 0) {
+      ended = true;
+      break;
+    }
+    for (size_t i = 1; count > 0; i += 4) {
+      // Characters missing at the end of a short line read as 0 (the
+      // space and the grave accent both stand for 0).
+      int v[4];
+      for (int k = 0; k < 4; k++)
+        v[k] = i + k < line.size() ? UuValue(line[i + k]) : 0;
+      unsigned char out3[3] = {
+        (unsigned char)((v[0] << 2) | (v[1] >> 4)),
+        (unsigned char)(((v[1] & 0x0F) << 4) | (v[2] >> 2)),
+        (unsigned char)(((v[2] & 0x03) << 6) | v[3])};
+      for (int k = 0; k < 3 && count > 0; k++, count--)
+        bytes += (char)out3[k];
+    }
+  }
+  if (!ended)
+    printf("parlec_decode_uu : %s: short file\n", source);
+  bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  written = fclose(out) == 0 && written;
+  return ended && written;
+}
+
+bool parlec_decode_qt(const char* source, const char* destination)
+{
+  std::string contents;
+  if (!ReadFile(source, &contents) || destination == nullptr)
+    return false;
+  FILE* out = parlec_private::OpenFile(destination, "wb");
+  if (out == nullptr)
+    return false;
+  String text(contents.data(), (uint32)contents.size());
+  text.decode_quoted_printable(true);
+  bool ok = fwrite(text.Text(), 1, text.Length(), out) == text.Length();
+  ok = fclose(out) == 0 && ok;
+  return ok;
+}

@@ -1,0 +1,214 @@
+// The mail client's String: construction, edits, searches, UTF-8 tests and
+// the free text helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CString.h"
+
+namespace {
+
+std::string Bytes(const String& s)
+{
+  return std::string(s.Text(), s.Length());
+}
+
+TEST(CStringTest, ConstructionAndAssignment)
+{
+  String empty;
+  EXPECT_EQ(0u, empty.Length());
+  EXPECT_STREQ("", empty.Text());
+  EXPECT_EQ(-1, empty.Find("a"));
+  EXPECT_EQ(0, empty[0]);
+  EXPECT_EQ(0, empty[(uint32)-1]);
+
+  EXPECT_STREQ("-5", String((int32)-5).Text());
+  String counted("a\0b", 3);
+  EXPECT_EQ(3u, counted.Length());
+  EXPECT_EQ(std::string("a\0b", 3), Bytes(counted));
+
+  String self("self");
+  self = self;
+  EXPECT_STREQ("self", self.Text());
+  self = self.Text();
+  EXPECT_STREQ("self", self.Text());
+  self.Set(nullptr, 0);
+  EXPECT_EQ(0u, self.Length());
+}
+
+TEST(CStringTest, ComposeHasNoFixedLimit)
+{
+  String s;
+  s.Compose("item ", 12, nullptr);
+  EXPECT_STREQ("item 12", s.Text());
+  s.Compose("item ", 12, ".text");
+  EXPECT_STREQ("item 12.text", s.Text());
+  std::string longPrefix(10000, 'p');
+  s.Compose(longPrefix.c_str(), -3, "x");
+  EXPECT_EQ(longPrefix + "-3x", s.Text());
+}
+
+TEST(CStringTest, Concatenation)
+{
+  String s("ab");
+  s += 'c';
+  s += "de";
+  s += (int32)12;
+  s += s;
+  EXPECT_STREQ("abcde12abcde12", s.Text());
+  String t = String("x") + "y" + 'z' + (int32)7;
+  EXPECT_STREQ("xyz7", t.Text());
+
+  String withNul("a\0b", 3);
+  withNul.ajout_char('c');
+  EXPECT_EQ(std::string("a\0bc", 4), Bytes(withNul));
+
+  String pad("ab");
+  pad.Pad(5, ' ');
+  EXPECT_STREQ("ab   ", pad.Text());
+  String longer("abcdef");
+  longer.Pad(5, ' ');
+  EXPECT_STREQ("abcdef", longer.Text());
+}
+
+TEST(CStringTest, FindChoosesMethodByContent)
+{
+  String ascii("xABCx");
+  EXPECT_EQ(-1, ascii.Find("abc", 0, -1));
+  EXPECT_EQ(1, ascii.Findn("abc", 0, -1));
+  EXPECT_EQ(1, ascii.Find("ABC", 0, 0));
+
+  String japanese("xABCx\xE3\x81\x82");
+  EXPECT_EQ(1, japanese.Find("abc", 0, -1));
+  EXPECT_EQ(1, japanese.Findn("abc", 0, -1));
+
+  EXPECT_EQ(-1, ascii.Find("x", 100, 0));  // start beyond the text
+  EXPECT_EQ(2, ascii.Findn("", 2, 0));
+  EXPECT_EQ(-1, ascii.Findn("", 5, 0));
+}
+
+TEST(CStringTest, KanjiSearchStartsOnlyAtCharacters)
+{
+  // U+3042 U+3044 is E3 81 82 E3 81 84; the bytes 82 E3 81 straddle two
+  // characters and must not match.
+  const char text[] = "\xE3\x81\x82\xE3\x81\x84";
+  EXPECT_EQ(nullptr, kanji_cistrstr(text, "\x82\xE3\x81"));
+  EXPECT_EQ(text + 3, kanji_cistrstr(text, "\xE3\x81\x84"));
+  const char mixed[] = "ab\xE3\x81\x82" "Cd";
+  EXPECT_EQ(mixed + 1, kanji_cistrstr(mixed, "B\xE3\x81\x82" "c"));
+  EXPECT_EQ(nullptr, kanji_cistrstr(nullptr, "a"));
+  EXPECT_EQ(nullptr, cistrstr("", "a"));
+  EXPECT_EQ(nullptr, cistrstr("abc", nullptr));
+}
+
+TEST(CStringTest, QuoteAwareCharacterSearch)
+{
+  String list("\"Doe, John\" <jd@example.org>,x@y.org");
+  int32 comma = list.Find(',', '"', 0);
+  EXPECT_EQ((int32)list.Find(">", 0, 0) + 1, comma);
+  EXPECT_EQ(-1, String("\"a,b").Find(',', '"', 0));
+}
+
+TEST(CStringTest, BackwardSearches)
+{
+  String path("/boot/home/file");
+  EXPECT_EQ(10, path.rFind('/', path.Length() - 1));
+  EXPECT_EQ(-1, String("nofile").rFind('/', 5));
+  EXPECT_EQ(-1, String().rFind('/', 0));
+  EXPECT_EQ(3, String("abcabc").rFind('a', 'b', 100));
+  EXPECT_EQ(-1, String("a").rFind('a', 'b', 0));
+  EXPECT_EQ(1, String("abcb").OffsetOf('b'));
+  EXPECT_EQ(3, String("abcb").ROffsetOf('b'));
+  EXPECT_EQ(-1, String().ROffsetOf('b'));
+}
+
+TEST(CStringTest, Edits)
+{
+  String s("ab");
+  s.Insert('x', 1000);
+  EXPECT_STREQ("abx", s.Text());
+  s.Insert("12", 1);
+  EXPECT_STREQ("a12bx", s.Text());
+  s.Remove(0);
+  s.Remove(100);
+  EXPECT_STREQ("12bx", s.Text());
+
+  String ten("0123456789");
+  ten.Replace("X", 8, 5);
+  EXPECT_STREQ("01234567X", ten.Text());
+  EXPECT_EQ(9u, ten.Length());
+
+  String keep("abcdef");
+  keep.Keep(1, 3);
+  EXPECT_STREQ("bcd", keep.Text());
+  String none("abc");
+  none.Keep(0, (uint32)-1);
+  EXPECT_STREQ("", none.Text());
+  String reduce("abcdef");
+  reduce.Reduce(1, 10);
+  EXPECT_STREQ("abcdef", reduce.Text());
+  reduce.Reduce(1, 2);
+  EXPECT_STREQ("adef", reduce.Text());
+
+  String cut("abxcdx");
+  cut.nettoyage('x', true);
+  EXPECT_STREQ("ab", cut.Text());
+  String removeAll("abxcdx");
+  removeAll.nettoyage('x', false);
+  EXPECT_STREQ("abcd", removeAll.Text());
+
+  String brackets("a>b>");
+  brackets.r_nettoyage('>', true);
+  EXPECT_STREQ("a>b", brackets.Text());
+  String only(">");
+  only.r_nettoyage('>', true);
+  EXPECT_STREQ(">", only.Text());
+
+  String caseText("Ab1é");
+  caseText.ToUpper();
+  EXPECT_STREQ("AB1é", caseText.Text());
+  caseText.ToLower();
+  EXPECT_STREQ("ab1é", caseText.Text());
+}
+
+TEST(CStringTest, Utf8ContentTests)
+{
+  EXPECT_FALSE(String("plain").contient_UTF8_8bit());
+  EXPECT_TRUE(String("caf\xC3\xA9").contient_UTF8_8bit());
+  EXPECT_TRUE(String("caf\xC3\xA9").contient_UTF8_2bytes());
+  EXPECT_FALSE(String("caf\xC3\xA9").contient_UTF8_3bytes());
+  EXPECT_TRUE(String("\xE3\x81\x82").contient_UTF8_3bytes());
+  // A truncated sequence at the end never reads past the text.
+  EXPECT_TRUE(String("a\xE3").contient_UTF8_3bytes());
+}
+
+TEST(CStringTest, GlyphWidthStaysInsideTheText)
+{
+  String s("a\xC3\xA9\xE3\x81\x82");
+  EXPECT_EQ(1, s.GlyphWidth(0));
+  EXPECT_EQ(2, s.GlyphWidth(1));
+  EXPECT_EQ(2, s.GlyphWidth(2));
+  EXPECT_EQ(3, s.GlyphWidth(3));
+  EXPECT_EQ(3, s.GlyphWidth(4));
+  String continuationFirst("\x81" "a");
+  EXPECT_EQ(1, continuationFirst.GlyphWidth(0));
+  EXPECT_EQ(1, s.GlyphWidth(-4));
+  EXPECT_EQ(1, s.GlyphWidth(1000));
+}
+
+TEST(CStringTest, FreeHelpers)
+{
+  EXPECT_EQ(1, utf8_charlength(0x41));
+  EXPECT_EQ(1, utf8_charlength(0x85));
+  EXPECT_EQ(2, utf8_charlength(0xC3));
+  EXPECT_EQ(3, utf8_charlength(0xE3));
+  EXPECT_EQ(4, utf8_charlength(0xF0));
+  EXPECT_EQ(11, hex('b'));
+  EXPECT_EQ(0, hex('G'));
+  EXPECT_EQ(15, hex('F'));
+  EXPECT_EQ(3, utf8_strlen("a\xC3\xA9" "b", 0, 3));
+  EXPECT_EQ(0, utf8_strlen("abc", 2, 1));
+  EXPECT_EQ(3, utf8_strlen("abc", 0, 100));
+}
+
+}  // namespace

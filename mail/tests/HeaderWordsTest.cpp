@@ -1,0 +1,221 @@
+// Quoted-printable, header words, bodies, charset conversion by number and
+// URL unescaping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CString.h"
+#include "ParlecCharsets.h"
+
+namespace {
+
+std::string Bytes(const String& s)
+{
+  return std::string(s.Text(), s.Length());
+}
+
+TEST(HeaderWordsTest, QuotedPrintableEncoding)
+{
+  String s("caf\xC3\xA9 = a_b\tc");
+  s.encode_quoted_printable();
+  EXPECT_STREQ("caf=C3=A9 =3D a=5Fb\tc", s.Text());
+
+  String longLine(std::string(100, 'a').c_str());
+  longLine.encode_quoted_printable();
+  EXPECT_EQ(std::string(75, 'a') + "=\n" + std::string(25, 'a'), longLine.Text());
+
+  String lines((std::string(70, 'a') + "\n" + std::string(70, 'b')).c_str());
+  lines.encode_quoted_printable();
+  EXPECT_EQ(std::string::npos, std::string(lines.Text()).find("=\n"));
+}
+
+TEST(HeaderWordsTest, QuotedPrintableDecoding)
+{
+  struct { const char* in; std::string out; } cases[] = {
+    {"a=3Db", "a=b"},
+    {"a=\r\nb", "ab"},
+    {"a=\nb", "ab"},          // our own soft line break before CR LF is added
+    {"end=", "end="},
+    {"end=4", "end=4"},
+    {"=e9=E9", "\xE9\xE9"},
+    {"=zz", std::string(1, '\0')},
+    {"= 9x", "\x09x"},
+  };
+  for (const auto& c : cases) {
+    String s(c.in);
+    s.decode_quoted_printable(true);
+    EXPECT_EQ(c.out, Bytes(s)) << c.in;
+  }
+  std::string original = "Gr\xC3\xBC\xC3\x9F" "e = _ and a long line " + std::string(200, 'x') + "\nnext";
+  String text(original.c_str());
+  text.encode_quoted_printable();
+  text.decode_quoted_printable(false);
+  EXPECT_EQ(original, Bytes(text));
+}
+
+TEST(HeaderWordsTest, EncodeHeaderWords)
+{
+  String plain("Hello world");
+  plain.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
+  EXPECT_STREQ("Hello world", plain.Text());
+
+  String accent("caf\xC3\xA9 au lait");
+  accent.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
+  EXPECT_STREQ("=?iso-8859-1?Q?caf=E9_au_lait?=", accent.Text());
+
+  String underscore("a_b");
+  underscore.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
+  EXPECT_STREQ("=?iso-8859-1?Q?a=5Fb?=", underscore.Text());
+
+  String utf8("\xE2\x82\xAC");
+  utf8.encode_non_ascii('utf8', CODING_BASE64, 1);
+  EXPECT_STREQ("=?utf-8?Q?=E2=82=AC?=", utf8.Text());
+
+  String given("caf\xC3\xA9");
+  given.encode_non_ascii('iso1', CODING_8_BITS, 1);
+  EXPECT_STREQ("caf\xE9", given.Text());
+}
+
+TEST(HeaderWordsTest, JapaneseHeadersGoOutAsIso2022Jp)
+{
+  // "日本" in UTF-8; labelled iso-2022-jp, so the bytes are ISO-2022-JP.
+  String sjis("\xE6\x97\xA5\xE6\x9C\xAC");
+  sjis.encode_non_ascii('sjis', 0, 0);
+  // ESC $ B F| K\ ESC ( B in base64.
+  EXPECT_STREQ("=?iso-2022-jp?B?GyRCRnxLXBsoQg==?=", sjis.Text());
+
+  String decoded(sjis.Text());
+  decoded.decode_non_ascii();
+  EXPECT_STREQ("\xE6\x97\xA5\xE6\x9C\xAC", decoded.Text());
+
+  String body("\xE6\x97\xA5\xE6\x9C\xAC\n");
+  body.convertUTF_MIME('sjis', CODING_7_BITS);
+  EXPECT_EQ(std::string("\x1B$BF|K\\\x1B(B\r\n"), Bytes(body));
+}
+
+TEST(HeaderWordsTest, DecodeHeaderWords)
+{
+  struct { const char* in; const char* out; } cases[] = {
+    {"=?iso-8859-1?q?a_b?=", "a b"},
+    {"=?iso-8859-1?Q?caf=E9?= =?utf-8?B?4oKs?=", "caf\xC3\xA9 \xE2\x82\xAC"},
+    {"=?x-unknown?Q?=E9?=", "\xC3\xA9"},
+    {"before =?iso-8859-1?Q?abc", "before =?iso-8859-1?Q?abc"},
+    {"caf\xE9 =?iso-8859-1?Q", "caf\xC3\xA9 =?iso-8859-1?Q"},
+    {"=?iso-8859-1?X?abc?= tail", "=?iso-8859-1?X?abc?= tail"},
+    {"=?utf-8?B?YWJj?=", "abc"},
+    {"=?iso-8859-2?Q?=B1?=", "\xC4\x85"},
+    {"=?", "=?"},
+    {"=?utf-8?Q?", "=?utf-8?Q?"},
+    {"", ""},
+  };
+  for (const auto& c : cases) {
+    String s(c.in);
+    s.decode_non_ascii();
+    EXPECT_STREQ(c.out, s.Text()) << c.in;
+  }
+}
+
+TEST(HeaderWordsTest, DecodedWordsCannotInjectHeaderLines)
+{
+  String q("=?utf-8?Q?evil=0D=0ABcc:_victim@example.org?=");
+  q.decode_non_ascii();
+  EXPECT_STREQ("evil  Bcc: victim@example.org", q.Text());
+  String b("=?utf-8?B?YQ1iCmMAZAll?=");  // "a\rb\nc\0d\te"
+  b.decode_non_ascii();
+  EXPECT_EQ(std::string::npos, std::string(b.Text()).find_first_of("\r\n\t"));
+  EXPECT_STREQ("a b cd e", b.Text());  // the NUL byte is dropped
+}
+
+TEST(HeaderWordsTest, Bodies)
+{
+  String ascii("line one\nline two\n");
+  EXPECT_EQ(CODING_8_BITS, ascii.convertUTF_MIME('iso1', CODING_QUOTED_PRINTABLE));
+  EXPECT_STREQ("line one\r\nline two\r\n", ascii.Text());
+
+  String accent("caf\xC3\xA9\n");
+  EXPECT_EQ(CODING_QUOTED_PRINTABLE, accent.convertUTF_MIME('iso1', CODING_QUOTED_PRINTABLE));
+  EXPECT_STREQ("caf=E9\r\n", accent.Text());
+  EXPECT_EQ('iso1', accent.convertMIME_UTF('iso1', CODING_QUOTED_PRINTABLE));
+  accent.nettoyage_texte();
+  EXPECT_STREQ("caf\xC3\xA9\n", accent.Text());
+
+  String b64("caf\xC3\xA9");
+  EXPECT_EQ(CODING_BASE64, b64.convertUTF_MIME('utf8', CODING_BASE64));
+  EXPECT_STREQ("Y2Fmw6k=\r\n", b64.Text());
+  EXPECT_EQ('utf8', b64.convertMIME_UTF('utf8', CODING_BASE64));
+  EXPECT_STREQ("caf\xC3\xA9", b64.Text());
+
+  String deft("\xE9");
+  EXPECT_EQ('iso1', deft.convertMIME_UTF('deft', CODING_8_BITS));
+  EXPECT_STREQ("\xC3\xA9", deft.Text());
+}
+
+TEST(HeaderWordsTest, JapaneseDetectionOnRead)
+{
+  // "あ" in Shift_JIS (82 A0), EUC-JP (A4 A2) and ISO-2022-JP.
+  String sjis("\x82\xA0");
+  EXPECT_EQ(255u, sjis.convertASCII_UTF(255));
+  EXPECT_STREQ("\xE3\x81\x82", sjis.Text());
+  String euc("\xA4\xA2\xA4\xA2");
+  EXPECT_EQ(12u, euc.convertASCII_UTF(12));
+  EXPECT_STREQ("\xE3\x81\x82\xE3\x81\x82", euc.Text());
+  String jis("\x1B$B$\"\x1B(B");
+  EXPECT_EQ(13u, jis.convertASCII_UTF(11));
+  EXPECT_STREQ("\xE3\x81\x82", jis.Text());
+  EXPECT_EQ('sjis', String("\x82\xA0").convertMIME_UTF('sjis', CODING_8_BITS));
+}
+
+TEST(HeaderWordsTest, ConversionByNumber)
+{
+  String marker("\xC3\xA9\xE2\x82\xAC");
+  String out;
+  marker.convertUTF_ASCII(&out, 0);
+  EXPECT_EQ(std::string("\xE9\x01"), Bytes(out));
+  marker.convertUTF_ASCII(&out, 14);
+  EXPECT_EQ(std::string("\xE9\x80"), Bytes(out));
+  String empty;
+  empty.convertUTF_ASCII(&out, 0);
+  EXPECT_EQ(0u, out.Length());
+  String unchanged("x");
+  unchanged.convertUTF_ASCII(&out, 99);
+  EXPECT_STREQ("x", out.Text());
+
+  // A Windows-1252 text of three-byte characters fits whole.
+  std::string euros(1000, '\x80');
+  String w(euros.c_str());
+  w.convertASCII_UTF(14);
+  EXPECT_EQ(3000u, w.Length());
+
+  String korean("\xB0\xA1");
+  korean.convertASCII_UTF(20);
+  EXPECT_STREQ("\xEA\xB0\x80", korean.Text());
+}
+
+TEST(HeaderWordsTest, JisToSjis)
+{
+  const char jis[] = "a\x1B$B$\"\x1B(Bb";
+  int32 length = (int32)strlen(jis);
+  char* sjis = jis_to_sjis(jis, &length);
+  ASSERT_NE(nullptr, sjis);
+  EXPECT_EQ(std::string("a\x82\xA0" "b"), std::string(sjis, (size_t)length));
+  free(sjis);
+  int32 zero = 0;
+  char* none = jis_to_sjis("", &zero);
+  EXPECT_EQ(0, zero);
+  free(none);
+}
+
+TEST(HeaderWordsTest, UrlUnescaping)
+{
+  struct { const char* in; const char* out; } cases[] = {
+    {"a%20b%2Fc", "a b/c"}, {"100%", "100%"}, {"%2541", "%41"},
+    {"x%4", "x%4"}, {"%zz", "%zz"},
+  };
+  for (const auto& c : cases) {
+    String s(c.in);
+    s.convertURL_ASCII();
+    EXPECT_STREQ(c.out, s.Text()) << c.in;
+  }
+}
+
+}  // namespace

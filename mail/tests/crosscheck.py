@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Compares the mail text layer's codecs with Python's standard library and
+Debian's hexbin: each side decodes what the other encoded.
+
+Usage: crosscheck.py PATH-TO-mailtext-tool
+"""
+import base64
+import binascii
+import email.header
+import email.utils
+import os
+import quopri
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TOOL = None
+FAILURES = []
+PASSED = 0
+
+SAMPLES = [
+    b"",
+    b"plain ascii text",
+    "caf\u00e9 cr\u00e8me br\u00fbl\u00e9e = 100% _under_score_\tand tab".encode(),
+    ("line one\nline two with a longer tail " * 6 + "\n").encode(),
+    bytes(range(256)) * 3,
+    b"\x90\x90\x90\x90abc\x00\x00\x00\x00\x00",
+    "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8".encode(),
+]
+
+
+def tool(*args, data=b"", env=None):
+    # File arguments are real paths: the virtual root is the real "/".
+    env = dict(env or os.environ, VANDORAL_ROOT="/")
+    result = subprocess.run([TOOL, *args], input=data, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env, timeout=60)
+    return result.returncode, result.stdout
+
+
+def check(name, ok, detail=""):
+    global PASSED
+    if ok:
+        PASSED += 1
+    else:
+        FAILURES.append(name)
+        print("FAIL: %s %s" % (name, detail))
+
+
+def check_quoted_printable():
+    for i, sample in enumerate(SAMPLES):
+        _, ours = tool("encode-qp", data=sample)
+        check("qp ours->quopri %d" % i, quopri.decodestring(ours) == sample)
+        theirs = quopri.encodestring(sample)
+        _, back = tool("decode-qp", data=theirs)
+        check("qp quopri->ours %d" % i, back == sample, repr(back[:60]))
+    # Broken quoted-printable gives a defined result and no crash.
+    for broken in [b"=", b"=4", b"=ZZ", b"a=\r", b"=\r\n=", b"==41"]:
+        code, _ = tool("decode-qp", data=broken)
+        check("qp broken %r" % broken, code == 0)
+
+
+def check_base64(folder):
+    for i, sample in enumerate(SAMPLES):
+        _, ours = tool("encode-b64", data=sample)
+        check("b64 buffer %d" % i, ours == base64.b64encode(sample))
+        _, back = tool("decode-b64", data=base64.encodebytes(sample))
+        check("b64 decode %d" % i, back == sample)
+        if not sample:
+            continue
+        path = os.path.join(folder, "b64-%d" % i)
+        with open(path, "wb") as f:
+            f.write(sample)
+        _, lines = tool("encode-b64-file", path)
+        check("b64 file lines %d" % i, lines == base64.encodebytes(sample))
+        encoded = base64.encodebytes(sample).rstrip(b"\n")  # last line without LF
+        with open(path + ".txt", "wb") as f:
+            f.write(encoded.replace(b"\n", b"\r\n"))
+        code, _ = tool("decode-b64-file", path + ".txt", path + ".out")
+        with open(path + ".out", "rb") as f:
+            check("b64 file decode %d" % i, code == 0 and f.read() == sample)
+    for bad in [b"!!!!", b"YQ", b"Y===", b"\xff\xfe", b"YWJj" * 3 + b"="]:
+        code, _ = tool("decode-b64", data=bad)
+        check("b64 bad %r" % bad, code == 0)
+
+
+def check_uu(folder):
+    for i, sample in enumerate(SAMPLES):
+        path = os.path.join(folder, "uu-%d" % i)
+        with open(path, "wb") as f:
+            f.write(sample)
+        _, ours = tool("uuencode", path, "name")
+        lines = ours.split(b"\n")
+        check("uu begin %d" % i, lines[0] == b"begin 644 name")
+        body = lines[1:lines.index(b"`")]
+        expected = [binascii.b2a_uu(sample[k:k + 45], backtick=True).rstrip(b"\n")
+                    for k in range(0, len(sample), 45)]
+        check("uu lines %d" % i, body == expected)
+        decoded = b"".join(binascii.a2b_uu(line) for line in body)
+        check("uu ours->binascii %d" % i, decoded == sample)
+        theirs = b"begin 644 x\n" + b"".join(
+            binascii.b2a_uu(sample[k:k + 45]) for k in range(0, len(sample), 45)) + b"`\nend\n"
+        with open(path + ".uu", "wb") as f:
+            f.write(theirs)
+        code, _ = tool("uudecode", path + ".uu", path + ".out")
+        with open(path + ".out", "rb") as f:
+            check("uu binascii->ours %d" % i, code == 0 and f.read() == sample)
+
+
+HQX = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
+
+
+def hqx_decode(text):
+    """An independent BinHex reader: characters, run expansion, header and
+    forks, with the CRCs checked by binascii.crc_hqx."""
+    start = text.index(b":", text.index(b"(This file must be converted with BinHex")) + 1
+    bits, count, packed = 0, 0, bytearray()
+    for c in text[start:]:
+        if c == ord(":"):
+            break
+        if c in b" \t\r\n":
+            continue
+        bits = (bits << 6) | HQX.index(bytes([c]))
+        count += 6
+        if count >= 8:
+            count -= 8
+            packed.append((bits >> count) & 0xFF)
+    out, i, last = bytearray(), 0, None
+    while i < len(packed):
+        b = packed[i]
+        if b == 0x90:
+            n = packed[i + 1]
+            i += 2
+            if n == 0:
+                out.append(0x90)
+                last = 0x90
+            else:
+                out.extend([last] * (n - 1))
+            continue
+        out.append(b)
+        last = b
+        i += 1
+    n = out[0]
+    header = out[:1 + n + 1 + 4 + 4 + 2 + 8]
+    pos = len(header)
+    assert binascii.crc_hqx(bytes(header), 0) == int.from_bytes(out[pos:pos + 2], "big")
+    pos += 2
+    data_len = int.from_bytes(header[-8:-4], "big")
+    data = bytes(out[pos:pos + data_len])
+    assert binascii.crc_hqx(data, 0) == int.from_bytes(out[pos + data_len:pos + data_len + 2], "big")
+    name = bytes(out[1:1 + n])
+    ftype = bytes(header[1 + n + 1:1 + n + 5])
+    return name, ftype, data
+
+
+def check_binhex(folder):
+    hexbin = shutil.which("hexbin")
+    if not hexbin:
+        print("note: hexbin not installed; BinHex is checked by the script's own reader only")
+    for i, sample in enumerate(SAMPLES):
+        path = os.path.join(folder, "hqx-%d" % i)
+        with open(path, "wb") as f:
+            f.write(sample)
+        _, ours = tool("binhex", path, "sample%d.txt" % i, "text/plain")
+        try:
+            name, ftype, data = hqx_decode(ours)
+            check("binhex reader %d" % i, (name, ftype, data) == (b"sample%d.txt" % i, b"TEXT", sample))
+        except Exception as error:  # noqa: BLE001 - any failure is a mismatch
+            check("binhex reader %d" % i, False, repr(error))
+        hqx_path = path + ".hqx"
+        with open(hqx_path, "wb") as f:
+            f.write(ours)
+        if hexbin:
+            out = os.path.join(folder, "hexbin-%d" % i)
+            os.mkdir(out)
+            result = subprocess.run([hexbin, "-d", hqx_path], cwd=out, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=60)
+            files = os.listdir(out)
+            produced = b""
+            if files:
+                with open(os.path.join(out, files[0]), "rb") as f:
+                    produced = f.read()
+            check("binhex hexbin %d" % i, result.returncode == 0 and produced == sample,
+                  "%r %r" % (files, result.stderr[:200]))
+        target = os.path.join(folder, "hqxout-%d" % i)
+        os.mkdir(target)
+        code, written = tool("binhex-decode", hqx_path, target)
+        if code == 0:
+            with open(os.path.join(target, written.decode().strip()), "rb") as f:
+                check("binhex decode %d" % i, f.read() == sample)
+        else:
+            check("binhex decode %d" % i, False)
+    corrupt = os.path.join(folder, "corrupt.hqx")
+    with open(corrupt, "wb") as f:
+        f.write(b"(This file must be converted with BinHex 4.0)\n:" + HQX * 3 + b":\n")
+    empty = os.path.join(folder, "corrupt-out")
+    os.mkdir(empty)
+    code, _ = tool("binhex-decode", corrupt, empty)
+    check("binhex corrupt", code == 1 and not os.listdir(empty))
+
+
+def check_utf7():
+    texts = ["Hi Mom -\u263a-!", "A\u2262\u0391.", "1 + 1", "\u65e5\u672c\u8a9e",
+             "caf\u00e9 ~ \\ path", "\U0001F600 emoji", "+-+", ""]
+    for text in texts:
+        _, ours = tool("utf7-encode", data=text.encode())
+        check("utf7 ours->codec %r" % text, ours.decode("utf-7") == text, repr(ours))
+        _, back = tool("utf7-decode", data=text.encode("utf-7"))
+        check("utf7 codec->ours %r" % text, back.decode() == text, repr(back))
+
+
+def check_header_words():
+    cases = [("iso1", "iso-8859-1", "caf\u00e9 au lait"), ("utf8", "utf-8", "\u20ac 5 \u00e0 payer"),
+             ("sjis", "iso-2022-jp", "\u65e5\u672c\u8a9e"), ("iso2", "iso-8859-2", "\u0105\u0119"),
+             ("koi8", "koi8-r", "\u041f\u0440\u0438\u0432\u0435\u0442"), ("utf8", "utf-8", "a_b=c")]
+    for code, charset, text in cases:
+        _, word = tool("encode-word", code, data=text.encode())
+        parts = email.header.decode_header(word.decode("ascii"))
+        decoded = "".join(p.decode(c or "ascii") if isinstance(p, bytes) else p for p, c in parts)
+        check("word ours->email %s" % code, decoded == text, repr(word))
+        theirs = email.header.Header(text, charset, maxlinelen=10000).encode()
+        _, back = tool("decode-word", data=theirs.encode())
+        check("word email->ours %s" % code, back.decode() == text, repr(theirs))
+    for malformed in [b"=?utf-8?Q?abc", b"=?utf-8?", b"=?utf-8?B?!!!?=", b"=?x?Z?a?=", b"=?=?=?"]:
+        code, out = tool("decode-word", data=malformed)
+        check("word malformed %r" % malformed, code == 0)
+    code, out = tool("decode-word", data=b"=?utf-8?B?YQ0KQmNjOiBiQGMuZA==?=")
+    check("word no line breaks", code == 0 and b"\r" not in out and b"\n" not in out)
+
+
+def check_dates():
+    env = dict(os.environ, TZ="UTC")
+    dates = ["Tue, 5 Jan 1999 10:22:33 +0100", "Thu, 01 Feb 2001 08:00:00 -0500",
+             "Mon, 3 Mar 2005 12:00:00 +0000", "Sat, 31 Dec 2022 23:59:59 -0330",
+             "Fri, 13 Oct 2017 07:08:09 EST", "Wed, 29 Feb 2012 00:00:01 PDT"]
+    for text in dates:
+        code, out = tool("date", text, env=env)
+        value, offset = (int(x) for x in out.split())
+        parsed = email.utils.parsedate_tz(text)
+        local = time.gmtime(value)
+        check("date fields %s" % text, tuple(local[:6]) == tuple(parsed[:6]), repr(local[:6]))
+        check("date zone %s" % text, offset == -parsed[9], "%d vs %d" % (offset, parsed[9]))
+    for broken in [":", "Jan", "x:", "99:99:99 +", "Dec 1", "\xff:\xfe"]:
+        code, _ = tool("date", broken, env=env)
+        check("date broken %r" % broken, code == 0)
+
+
+def main():
+    global TOOL
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    TOOL = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="mailtext-cross-") as folder:
+        check_quoted_printable()
+        check_base64(folder)
+        check_uu(folder)
+        check_binhex(folder)
+        check_utf7()
+        check_header_words()
+        check_dates()
+    print("%d passed, %d failed" % (PASSED, len(FAILURES)))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,128 @@
+// Internals shared by the classes of the application kit: the token space
+// that lets messengers address handlers without holding pointers, the port
+// through which messages reach a looper, and the slot in which a synchronous
+// sender waits for its reply. Not for use outside platform/app.
+#ifndef PLATFORM_APP_KIT_PRIVATE_H
+#define PLATFORM_APP_KIT_PRIVATE_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "Message.h"
+#include "OS.h"
+#include "SupportDefs.h"
+
+class BHandler;
+class BLooper;
+class BMessageQueue;
+
+namespace app_private {
+
+// A looper's port: what posters and lockers need of a looper, kept alive by
+// shared ownership so that a thread that looked the looper up never touches
+// freed memory when the looper goes away meanwhile.
+struct LooperPort {
+  // Shared by posters, taken exclusively when the looper closes the port.
+  std::shared_mutex gate;
+  bool open = true;
+  BLooper* looper = nullptr;
+  int32 token = -1;                // the looper's handler token
+  std::atomic<thread_id> thread{-1};  // the loop thread once running
+  BMessageQueue* queue = nullptr;
+  sem_id wake = -1;  // one unit per posted message
+
+  // The looper's recursive lock: a semaphore of one unit plus the owner.
+  sem_id lockSem = -1;
+  std::atomic<thread_id> owner{-1};
+  std::atomic<int32> count{0};
+};
+
+// A message the layer answers itself once every message posted before it
+// has been handled (tests use it to wait for a looper).
+const uint32 kSyncCode = 0x5f53594e;  // '_SYN'
+
+// Handler tokens. Tokens are never reused while the process runs.
+int32 RegisterHandler(BHandler* handler);
+void UnregisterHandler(int32 token);
+// The handler of a token while it exists; the caller must make sure it
+// cannot be deleted meanwhile (it holds the handler's looper's lock).
+BHandler* HandlerForToken(int32 token);
+// The looper token of a handler's looper, or -1 (reads under the token lock).
+int32 LooperTokenOfHandler(int32 handlerToken);
+
+// Whether the handler (or, for -1, the preferred handler) can be reached in
+// that looper.
+bool HandlerBelongsTo(int32 handlerToken, int32 looperToken);
+// The handler addressed by a pair of tokens (NULL for the preferred handler
+// or when gone) and its looper.
+BHandler* ResolveTarget(int32 handlerToken, int32 looperToken, BLooper** looper);
+
+// Looper ports, by looper token or by looper address.
+void RegisterPort(int32 looperToken, const std::shared_ptr<LooperPort>& port);
+void UnregisterPort(int32 looperToken);
+std::shared_ptr<LooperPort> PortForToken(int32 looperToken);
+std::shared_ptr<LooperPort> PortForLooper(const BLooper* looper);
+BLooper* LooperForThreadId(thread_id thread);
+
+// The looper lock over a port. Results are B_OK, B_TIMED_OUT or
+// B_BAD_VALUE (the looper is gone).
+status_t LockPort(LooperPort& port, bigtime_t timeout);
+void UnlockPort(LooperPort& port);
+
+// Queues `message` (taking ownership) in the port's looper; B_BAD_VALUE when
+// the looper is gone, in which case the message is deleted.
+status_t PostToPort(LooperPort& port, BMessage* message);
+
+// The program arguments that BApplication reports through ArgvReceived:
+// the process's own unless a test set others.
+void SetCommandLine(const std::vector<std::string>& args);
+void ResetCommandLine();
+std::vector<std::string> CommandLine();
+
+// Forgets every committed clipboard (tests start from empty clipboards).
+void ResetClipboards();
+
+// Where a synchronous sender waits for its reply.
+struct ReplySlot {
+  ReplySlot();
+  ~ReplySlot();
+  sem_id sem;
+  std::mutex lock;
+  bool answered = false;
+  std::unique_ptr<BMessage> reply;
+
+  // Stores the reply once; false when an answer was already given.
+  bool Answer(const BMessage& reply);
+};
+
+// Access to the delivery state of a message.
+class MessageAccess {
+public:
+  static void SetTarget(BMessage& m, int32 handlerToken, bool preferred) {
+    m.fTargetToken = handlerToken;
+    m.fUsePreferred = preferred;
+  }
+  static int32 TargetToken(const BMessage& m) { return m.fTargetToken; }
+  static bool UsesPreferred(const BMessage& m) { return m.fUsePreferred; }
+  static void SetReplyTo(BMessage& m, int32 handlerToken, int32 looperToken) {
+    m.fReplyHandlerToken = handlerToken;
+    m.fReplyLooperToken = looperToken;
+  }
+  static void SetReplySlot(BMessage& m, std::shared_ptr<ReplySlot> slot) {
+    m.fReplySlot = std::move(slot);
+  }
+  static void SetIsReply(BMessage& m, bool isReply) { m.fIsReply = isReply; }
+  static void SetDropped(BMessage& m, BPoint where, BPoint offset) {
+    m.fWasDropped = true;
+    m.fDropPoint = where;
+    m.fDropOffset = offset;
+  }
+};
+
+}  // namespace app_private
+
+#endif

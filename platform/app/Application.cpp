@@ -1,0 +1,193 @@
+// BApplication: the main looper of a program and the system messages it
+// turns into calls of its hooks.
+#include "Application.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "AppKitPrivate.h"
+#include "Clipboard.h"
+#include "Message.h"
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+namespace app_private {
+
+namespace {
+std::mutex gCommandLineLock;
+bool gCommandLineSet = false;
+std::vector<std::string> gCommandLine;
+}  // namespace
+
+void SetCommandLine(const std::vector<std::string>& args) {
+  std::lock_guard<std::mutex> guard(gCommandLineLock);
+  gCommandLine = args;
+  gCommandLineSet = true;
+}
+
+void ResetCommandLine() {
+  std::lock_guard<std::mutex> guard(gCommandLineLock);
+  gCommandLine.clear();
+  gCommandLineSet = false;
+}
+
+// The program's arguments: those a test set, else the process's own.
+std::vector<std::string> CommandLine() {
+  {
+    std::lock_guard<std::mutex> guard(gCommandLineLock);
+    if (gCommandLineSet) return gCommandLine;
+  }
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+}  // namespace app_private
+
+BApplication::BApplication(const char* signature) : BLooper("application") {
+  Init(signature, nullptr);
+}
+
+BApplication::BApplication(const char* signature, status_t* error) : BLooper("application") {
+  Init(signature, error);
+}
+
+void BApplication::Init(const char* signature, status_t* error) {
+  fReadyToRunDone = false;
+  fSignature = signature != nullptr ? signature : "";
+  fInitStatus = B_OK;
+  _SetDeleteOnQuit(false);
+  if (signature == nullptr || strncasecmp(signature, "application/", 12) != 0)
+    fInitStatus = B_BAD_VALUE;
+  if (be_app != nullptr) {
+    fprintf(stderr, "BApplication: an application object already exists\n");
+    fInitStatus = B_ALREADY_RUNNING;
+  } else {
+    be_app = this;
+    be_app_messenger = BMessenger(nullptr, this);
+    if (be_clipboard == nullptr) be_clipboard = new BClipboard("system");
+  }
+  if (error != nullptr) *error = fInitStatus;
+
+  // The first messages of the loop, ahead of anything posted later.
+  std::vector<std::string> args = app_private::CommandLine();
+  if (args.size() > 1) {
+    BMessage argv(B_ARGV_RECEIVED);
+    argv.AddInt32("argc", static_cast<int32>(args.size()));
+    for (const std::string& arg : args) argv.AddString("argv", arg.c_str());
+    PostMessage(&argv);
+  }
+  PostMessage(B_READY_TO_RUN);
+}
+
+BApplication::~BApplication() {
+  if (be_app == this) {
+    delete be_clipboard;
+    be_clipboard = nullptr;
+    be_app_messenger = BMessenger();
+    be_app = nullptr;
+  }
+}
+
+thread_id BApplication::Run() {
+  if (Thread() >= 0) return B_ALREADY_RUNNING;
+  _RunLoopHere();
+  return Thread();
+}
+
+void BApplication::Quit() { _StopLoop(); }
+
+bool BApplication::QuitRequested() { return true; }
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::ArgvReceived(int32, char**) {}
+
+void BApplication::RefsReceived(BMessage*) {}
+
+void BApplication::AboutRequested() {}
+
+void BApplication::Pulse() {}
+
+void BApplication::AppActivated(bool) {}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
+  if (handler != this) {
+    BLooper::DispatchMessage(message, handler);
+    return;
+  }
+  switch (message->what) {
+    case B_READY_TO_RUN:
+      if (!fReadyToRunDone) {
+        fReadyToRunDone = true;
+        ReadyToRun();
+      }
+      break;
+    case B_ARGV_RECEIVED: {
+      std::vector<char*> argv;
+      const char* arg;
+      for (int32 i = 0; message->FindString("argv", i, &arg) == B_OK; i++)
+        argv.push_back(const_cast<char*>(arg));
+      argv.push_back(nullptr);
+      ArgvReceived(static_cast<int32>(argv.size() - 1), argv.data());
+      break;
+    }
+    case B_REFS_RECEIVED:
+      RefsReceived(message);
+      break;
+    case B_ABOUT_REQUESTED:
+      AboutRequested();
+      break;
+    case B_PULSE:
+      Pulse();
+      break;
+    case B_APP_ACTIVATED: {
+      bool active = false;
+      message->FindBool("active", &active);
+      AppActivated(active);
+      break;
+    }
+    default:
+      BLooper::DispatchMessage(message, handler);
+      break;
+  }
+}
+
+void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+int32 BApplication::CountWindows() const { return static_cast<int32>(fWindows.size()); }
+
+BWindow* BApplication::WindowAt(int32 index) const {
+  if (index < 0 || static_cast<size_t>(index) >= fWindows.size()) return nullptr;
+  return fWindows[index];
+}
+
+void BApplication::_AddWindow(BWindow* window) {
+  if (window == nullptr || !Lock()) return;
+  fWindows.push_back(window);
+  Unlock();
+}
+
+void BApplication::_RemoveWindow(BWindow* window) {
+  if (!Lock()) return;
+  for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
+    if (*it == window) {
+      fWindows.erase(it);
+      break;
+    }
+  }
+  Unlock();
+}

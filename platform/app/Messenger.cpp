@@ -1,0 +1,155 @@
+// BMessenger: addressing by tokens, asynchronous posts and synchronous sends
+// that wait for the reply in a slot of their own.
+#include "Messenger.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include "AppDefs.h"
+#include "AppKitPrivate.h"
+#include "Application.h"
+#include "Handler.h"
+#include "Looper.h"
+#include "Message.h"
+
+using app_private::MessageAccess;
+
+BMessenger::BMessenger() : fHandlerToken(-1), fLooperToken(-1), fTeam(-1) {}
+
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
+    : BMessenger() {
+  status_t status = B_OK;
+  if (handler != nullptr) {
+    BLooper* own = handler->Looper();
+    if (own == nullptr) {
+      status = B_BAD_HANDLER;
+    } else if (looper != nullptr && looper != own) {
+      status = B_MISMATCHED_VALUES;
+    } else {
+      int32 looperToken = app_private::LooperTokenOfHandler(handler->_Token());
+      if (looperToken < 0)
+        status = B_BAD_HANDLER;
+      else
+        _SetTokens(handler->_Token(), looperToken, getpid());
+    }
+  } else if (looper != nullptr) {
+    if (app_private::PortForLooper(looper))
+      _SetTokens(-1, looper->_Token(), getpid());
+    else
+      status = B_BAD_VALUE;
+  } else {
+    status = B_BAD_VALUE;
+  }
+  if (result != nullptr) *result = status;
+}
+
+BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : BMessenger() {
+  status_t status = B_BAD_VALUE;
+  if (signature != nullptr && be_app != nullptr && be_app->Signature() != nullptr &&
+      strcasecmp(signature, be_app->Signature()) == 0 && (team < 0 || team == getpid())) {
+    _SetTokens(-1, be_app->_Token(), getpid());
+    status = B_OK;
+  }
+  if (result != nullptr) *result = status;
+}
+
+BMessenger::BMessenger(const BMessenger& other) = default;
+
+BMessenger::~BMessenger() {}
+
+BMessenger& BMessenger::operator=(const BMessenger& other) = default;
+
+bool BMessenger::operator==(const BMessenger& other) const {
+  return fHandlerToken == other.fHandlerToken && fLooperToken == other.fLooperToken &&
+         fTeam == other.fTeam;
+}
+
+void BMessenger::_SetTokens(int32 handlerToken, int32 looperToken, team_id team) {
+  fHandlerToken = handlerToken;
+  fLooperToken = looperToken;
+  fTeam = team;
+}
+
+bool BMessenger::IsValid() const {
+  if (fLooperToken < 0 || fTeam != getpid()) return false;
+  return app_private::HandlerBelongsTo(fHandlerToken, fLooperToken);
+}
+
+bool BMessenger::IsTargetLocal() const { return fTeam == getpid(); }
+
+team_id BMessenger::Team() const { return fTeam; }
+
+BHandler* BMessenger::Target(BLooper** looper) const {
+  if (looper != nullptr) *looper = nullptr;
+  if (fLooperToken < 0 || fTeam != getpid()) return nullptr;
+  return app_private::ResolveTarget(fHandlerToken, fLooperToken, looper);
+}
+
+bool BMessenger::LockTarget() const { return LockTargetWithTimeout(B_INFINITE_TIMEOUT) == B_OK; }
+
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);
+  if (!port || fTeam != getpid()) return B_BAD_VALUE;
+  status_t status = app_private::LockPort(*port, timeout);
+  if (status != B_OK) return status;
+  if (!IsValid()) {
+    app_private::UnlockPort(*port);
+    return B_BAD_VALUE;
+  }
+  return B_OK;
+}
+
+status_t BMessenger::Post(BMessage* message, int32 replyHandler, int32 replyLooper) const {
+  if (message == nullptr) return B_BAD_VALUE;
+  if (fLooperToken < 0 || fTeam != getpid()) return B_BAD_PORT_ID;
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);
+  if (!port) return B_BAD_PORT_ID;
+  BMessage* copy = new BMessage(*message);
+  MessageAccess::SetTarget(*copy, fHandlerToken, fHandlerToken < 0);
+  MessageAccess::SetReplyTo(*copy, replyHandler, replyLooper);
+  status_t status = app_private::PostToPort(*port, copy);
+  return status == B_OK ? B_OK : B_BAD_PORT_ID;
+}
+
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
+  BMessage message(command);
+  return SendMessage(&message, replyTo);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const {
+  return SendMessage(message, BMessenger(replyTo), timeout);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t) const {
+  return Post(message, replyTo.fHandlerToken, replyTo.fLooperToken);
+}
+
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
+  BMessage message(command);
+  return SendMessage(&message, reply);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
+                                 bigtime_t replyTimeout) const {
+  if (message == nullptr || reply == nullptr) return B_BAD_VALUE;
+  if (fLooperToken < 0 || fTeam != getpid()) return B_BAD_PORT_ID;
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);
+  if (!port) return B_BAD_PORT_ID;
+  // The looper's own thread would wait for itself forever.
+  if (port->thread.load() == find_thread(NULL)) return B_WOULD_BLOCK;
+  auto slot = std::make_shared<app_private::ReplySlot>();
+  if (slot->sem < 0) return B_NO_MORE_SEMS;
+  BMessage* copy = new BMessage(*message);
+  MessageAccess::SetTarget(*copy, fHandlerToken, fHandlerToken < 0);
+  MessageAccess::SetReplySlot(*copy, slot);
+  if (app_private::PostToPort(*port, copy) != B_OK) return B_BAD_PORT_ID;
+  status_t status = replyTimeout == B_INFINITE_TIMEOUT
+                        ? acquire_sem(slot->sem)
+                        : acquire_sem_etc(slot->sem, 1, B_RELATIVE_TIMEOUT, replyTimeout);
+  if (status == B_WOULD_BLOCK) status = B_TIMED_OUT;
+  if (status != B_OK) return status;
+  std::lock_guard<std::mutex> guard(slot->lock);
+  *reply = *slot->reply;
+  MessageAccess::SetIsReply(*reply, true);
+  return B_OK;
+}

@@ -1,0 +1,172 @@
+// BRoster: the opener for documents and addresses, launches of this program
+// and broadcasts inside it.
+#include "Roster.h"
+
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "AppDefs.h"
+#include "Application.h"
+
+namespace {
+
+BRoster gRoster;
+
+std::mutex gRecordLock;
+bool gRecording = false;
+std::vector<roster_request> gRecords;
+
+bool Record(const roster_request& request) {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  if (!gRecording) return false;
+  gRecords.push_back(request);
+  return true;
+}
+
+// Only these schemes go to the opener: they name documents or mail
+// addresses, never programs or commands.
+bool IsOpenableAddress(const std::string& arg) {
+  static const char* const kSchemes[] = {"http://", "https://", "file://", "mailto:"};
+  for (const char* scheme : kSchemes) {
+    size_t length = strlen(scheme);
+    if (arg.size() > length && strncasecmp(arg.c_str(), scheme, length) == 0) {
+      for (char c : arg) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsOwnSignature(const char* type) {
+  return type != nullptr && be_app != nullptr && strcasecmp(type, be_app->Signature()) == 0;
+}
+
+// Starts the opener detached from this program (the middle child exits at
+// once and is reaped here, so no zombie is left behind).
+status_t StartOpener(const std::string& address) {
+  std::string program = "xdg-open";
+  std::vector<char*> argv = {&program[0], const_cast<char*>(address.c_str()), nullptr};
+  pid_t child = fork();
+  if (child < 0) return B_LAUNCH_FAILED;
+  if (child == 0) {
+    pid_t grandchild = fork();
+    if (grandchild == 0) {
+      setsid();
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    _exit(grandchild < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return B_LAUNCH_FAILED;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? B_OK : B_LAUNCH_FAILED;
+}
+
+}  // namespace
+
+const BRoster* be_roster = &gRoster;
+
+void roster_start_recording() {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  gRecording = true;
+  gRecords.clear();
+}
+
+void roster_stop_recording() {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  gRecording = false;
+  gRecords.clear();
+}
+
+std::vector<roster_request> roster_recorded_requests() {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  return gRecords;
+}
+
+BRoster::BRoster() {}
+
+BRoster::~BRoster() {}
+
+bool BRoster::IsRunning(const char* signature) const { return IsOwnSignature(signature); }
+
+team_id BRoster::TeamFor(const char* signature) const {
+  return IsOwnSignature(signature) ? getpid() : B_ERROR;
+}
+
+status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id* appTeam) const {
+  if (mimeType == nullptr) return B_BAD_VALUE;
+  // Arguments may come as the "argv" strings of the initial message.
+  std::vector<const char*> args;
+  const char* arg;
+  for (int32 i = 0; initialMessage != nullptr &&
+                    initialMessage->FindString("argv", i, &arg) == B_OK; i++)
+    args.push_back(arg);
+  if (!args.empty()) {
+    return Launch(mimeType, static_cast<int>(args.size()), args.data(), appTeam);
+  }
+  if (IsOwnSignature(mimeType)) {
+    if (initialMessage != nullptr) be_app_messenger.SendMessage(initialMessage);
+    if (appTeam != nullptr) *appTeam = getpid();
+    return B_ALREADY_RUNNING;
+  }
+  roster_request request{"launch", mimeType, {}, BMessage()};
+  if (initialMessage != nullptr) request.message = *initialMessage;
+  if (Record(request)) return B_OK;
+  return B_LAUNCH_FAILED_APP_NOT_FOUND;
+}
+
+status_t BRoster::Launch(const char* mimeType, int argc, char** args, team_id* appTeam) const {
+  return Launch(mimeType, argc, const_cast<const char* const*>(args), appTeam);
+}
+
+status_t BRoster::Launch(const char* mimeType, int argc, const char* const* args,
+                         team_id* appTeam) const {
+  if (mimeType == nullptr || argc < 0 || (argc > 0 && args == nullptr)) return B_BAD_VALUE;
+  std::vector<std::string> list;
+  for (int i = 0; i < argc; i++) {
+    if (args[i] == nullptr) return B_BAD_VALUE;
+    list.emplace_back(args[i]);
+  }
+  if (IsOwnSignature(mimeType)) {
+    BMessage argv(B_ARGV_RECEIVED);
+    argv.AddInt32("argc", argc + 1);
+    argv.AddString("argv", be_app->Signature());
+    for (const std::string& a : list) argv.AddString("argv", a.c_str());
+    be_app_messenger.SendMessage(&argv);
+    if (appTeam != nullptr) *appTeam = getpid();
+    return B_ALREADY_RUNNING;
+  }
+  if (list.empty()) {
+    if (Record(roster_request{"launch", mimeType, {}, BMessage()})) return B_OK;
+    return B_LAUNCH_FAILED_APP_NOT_FOUND;
+  }
+  for (const std::string& a : list) {
+    if (!IsOpenableAddress(a)) return B_BAD_VALUE;
+  }
+  status_t result = B_OK;
+  for (const std::string& a : list) {
+    if (Record(roster_request{"open", mimeType, {a}, BMessage()})) continue;
+    status_t status = StartOpener(a);
+    if (status != B_OK) result = status;
+  }
+  if (appTeam != nullptr) *appTeam = -1;
+  return result;
+}
+
+status_t BRoster::Broadcast(BMessage* message) const { return Broadcast(message, BMessenger()); }
+
+status_t BRoster::Broadcast(BMessage* message, BMessenger replyTo) const {
+  if (message == nullptr) return B_BAD_VALUE;
+  if (Record(roster_request{"broadcast", "", {}, *message})) return B_OK;
+  if (be_app != nullptr) be_app_messenger.SendMessage(message, replyTo);
+  return B_OK;
+}

@@ -1,0 +1,53 @@
+// BRoster: launching programs and documents, and broadcasting messages to
+// running programs. Web pages and other documents open through the desktop's
+// opener (xdg-open), started with an argument vector; only http, https, file
+// and mailto addresses are handed to it. While a test records, nothing is
+// started and each request is kept for the test to read.
+#ifndef PLATFORM_ROSTER_H
+#define PLATFORM_ROSTER_H
+
+#include <string>
+#include <vector>
+
+#include "Message.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "SupportDefs.h"
+
+class BRoster {
+public:
+  BRoster();
+  ~BRoster();
+
+  bool IsRunning(const char* signature) const;
+  team_id TeamFor(const char* signature) const;
+
+  // Launches the program for `mimeType` (a signature or a document type).
+  // The arguments of a document type must be addresses the opener may take.
+  status_t Launch(const char* mimeType, BMessage* initialMessage = NULL,
+                  team_id* appTeam = NULL) const;
+  status_t Launch(const char* mimeType, int argc, char** args, team_id* appTeam = NULL) const;
+  status_t Launch(const char* mimeType, int argc, const char* const* args,
+                  team_id* appTeam = NULL) const;
+
+  // Sends a copy of the message to every running program.
+  status_t Broadcast(BMessage* message) const;
+  status_t Broadcast(BMessage* message, BMessenger replyTo) const;
+};
+
+extern const BRoster* be_roster;
+
+// What a recording roster saw, in order.
+struct roster_request {
+  std::string kind;               // "open" (the opener), "launch" or "broadcast"
+  std::string type;               // the MIME type or signature
+  std::vector<std::string> args;  // the opener's argument vector without its name
+  BMessage message;               // the initial or broadcast message
+};
+
+// Test hooks: while recording, Launch and Broadcast only record.
+void roster_start_recording();
+void roster_stop_recording();
+std::vector<roster_request> roster_recorded_requests();
+
+#endif

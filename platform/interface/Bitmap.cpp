@@ -1,0 +1,245 @@
+// BBitmap: pixel storage and colour-space conversion.
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "SystemPalette.h"
+
+namespace {
+
+// Bitmaps are capped so that BitsLength() fits its 32-bit result.
+const int64 kMaxBitsLength = INT32_MAX;
+
+int32 TargetBytesPerPixel(color_space space) {
+  switch (space) {
+    case B_RGB32:
+    case B_RGBA32: return 4;
+    case B_CMAP8: return 1;
+    default: return 0;
+  }
+}
+
+// Bytes per pixel of data handed to SetBits/ImportBits, 0 when unsupported.
+size_t SourceBytesPerPixel(color_space space, bool legacyRGB32) {
+  switch (space) {
+    case B_RGB32: return legacyRGB32 ? 3 : 4;
+    case B_RGBA32:
+    case B_RGB32_BIG:
+    case B_RGBA32_BIG: return 4;
+    case B_RGB24:
+    case B_RGB24_BIG: return 3;
+    case B_CMAP8:
+    case B_GRAY8: return 1;
+    default: return 0;
+  }
+}
+
+// One source pixel as a colour; `index` is its palette index for B_CMAP8.
+rgb_color ReadPixel(const uint8* p, color_space space, bool legacyRGB32) {
+  switch (space) {
+    case B_RGB32:
+      // The fourth byte travels along unchanged; it means nothing as alpha.
+      if (legacyRGB32) return rgb_color{p[0], p[1], p[2], 255};
+      return rgb_color{p[2], p[1], p[0], p[3]};
+    case B_RGBA32: return rgb_color{p[2], p[1], p[0], p[3]};
+    case B_RGB32_BIG: return rgb_color{p[1], p[2], p[3], p[0]};
+    case B_RGBA32_BIG: return rgb_color{p[1], p[2], p[3], p[0]};
+    case B_RGB24: return rgb_color{p[2], p[1], p[0], 255};
+    case B_RGB24_BIG: return rgb_color{p[0], p[1], p[2], 255};
+    case B_CMAP8: return SystemPalette::ColorForIndex(p[0]);
+    case B_GRAY8: return rgb_color{p[0], p[0], p[0], 255};
+    default: return rgb_color{0, 0, 0, 255};
+  }
+}
+
+}  // namespace
+
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow) {
+  Init(bounds, flags, colorSpace, bytesPerRow);
+}
+
+BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews, bool needsContiguous) {
+  uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
+                 (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
+  Init(bounds, flags, colorSpace, B_ANY_BYTES_PER_ROW);
+}
+
+BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous) {
+  if (source == nullptr || source->InitCheck() != B_OK) {
+    Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+    return;
+  }
+  uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
+                 (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
+  Init(source->Bounds(), flags, source->ColorSpace(), source->BytesPerRow());
+  if (fStatus == B_OK) memcpy(fBits.data(), source->fBits.data(), fBits.size());
+}
+
+BBitmap::~BBitmap() = default;
+
+void BBitmap::Init(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow) {
+  fWidth = 0;
+  fHeight = 0;
+  fBytesPerRow = 0;
+  fColorSpace = colorSpace;
+  fFlags = flags;
+  fLockCount = 0;
+  fStatus = B_BAD_VALUE;
+  fBounds = BRect();
+
+  int32 bpp = TargetBytesPerPixel(colorSpace);
+  if (bpp == 0 || !bounds.IsValid() || !std::isfinite(bounds.Width()) ||
+      !std::isfinite(bounds.Height()))
+    return;
+  double width = std::floor(bounds.Width()) + 1.0;
+  double height = std::floor(bounds.Height()) + 1.0;
+  if (width > kMaxBitsLength || height > kMaxBitsLength) {
+    fStatus = B_NO_MEMORY;
+    return;
+  }
+  int64 w = static_cast<int64>(width);
+  int64 h = static_cast<int64>(height);
+  int64 minRow = (w * bpp + 3) & ~int64(3);
+  int64 row = bytesPerRow == B_ANY_BYTES_PER_ROW ? minRow : bytesPerRow;
+  if (row < w * bpp) return;
+  if (row > kMaxBitsLength || h * row > kMaxBitsLength) {
+    fStatus = B_NO_MEMORY;
+    return;
+  }
+  try {
+    fBits.assign(static_cast<size_t>(h * row), 0);
+  } catch (const std::bad_alloc&) {
+    fStatus = B_NO_MEMORY;
+    return;
+  }
+  if (flags & B_BITMAP_CLEAR_TO_WHITE)
+    std::fill(fBits.begin(), fBits.end(), colorSpace == B_CMAP8 ? uint8(63) : uint8(0xff));
+  fWidth = static_cast<int32>(w);
+  fHeight = static_cast<int32>(h);
+  fBytesPerRow = static_cast<int32>(row);
+  fBounds = BRect(0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1));
+  fStatus = B_OK;
+}
+
+status_t BBitmap::InitCheck() const { return fStatus; }
+bool BBitmap::IsValid() const { return fStatus == B_OK; }
+
+void* BBitmap::Bits() const {
+  if (fStatus != B_OK) return nullptr;
+  return const_cast<uint8*>(fBits.data());
+}
+
+int32 BBitmap::BitsLength() const { return static_cast<int32>(fBits.size()); }
+int32 BBitmap::BytesPerRow() const { return fBytesPerRow; }
+BRect BBitmap::Bounds() const { return fBounds; }
+color_space BBitmap::ColorSpace() const { return fColorSpace; }
+uint32 BBitmap::Flags() const { return fFlags; }
+
+void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace) {
+  if (fStatus != B_OK || data == nullptr || length <= 0 || offset < 0) return;
+  const uint8* bytes = static_cast<const uint8*>(data);
+  if (colorSpace == fColorSpace && colorSpace != B_RGB32) {
+    if (offset >= BitsLength()) return;
+    size_t count = std::min<size_t>(static_cast<size_t>(length), fBits.size() - offset);
+    memcpy(fBits.data() + offset, bytes, count);
+    return;
+  }
+  Convert(bytes, static_cast<size_t>(length), 0, offset, colorSpace, true);
+}
+
+status_t BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
+                             color_space colorSpace) {
+  if (fStatus != B_OK) return B_NO_INIT;
+  if (data == nullptr || length < 0 || offset < 0) return B_BAD_VALUE;
+  size_t sourceRow = bytesPerRow == B_ANY_BYTES_PER_ROW ? 0 : static_cast<size_t>(bytesPerRow);
+  if (bytesPerRow != B_ANY_BYTES_PER_ROW &&
+      (bytesPerRow < 0 || sourceRow < SourceBytesPerPixel(colorSpace, false) * fWidth))
+    return B_BAD_VALUE;
+  return Convert(static_cast<const uint8*>(data), static_cast<size_t>(length), sourceRow, offset,
+                 colorSpace, false);
+}
+
+status_t BBitmap::ImportBits(const BBitmap* bitmap) {
+  if (fStatus != B_OK) return B_NO_INIT;
+  if (bitmap == nullptr || bitmap->InitCheck() != B_OK) return B_BAD_VALUE;
+  if (bitmap->fWidth != fWidth || bitmap->fHeight != fHeight) return B_BAD_VALUE;
+  return ImportBits(bitmap->Bits(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0,
+                    bitmap->ColorSpace());
+}
+
+status_t BBitmap::Convert(const uint8* data, size_t length, size_t sourceBytesPerRow,
+                          int32 offset, color_space colorSpace, bool legacyRGB32) {
+  size_t sbpp = SourceBytesPerPixel(colorSpace, legacyRGB32);
+  if (sbpp == 0) return B_BAD_VALUE;
+  int32 tbpp = TargetBytesPerPixel(fColorSpace);
+  // Only these spaces carry a real alpha; in the others the fourth byte is
+  // no transparency when it comes to picking a palette index.
+  bool hasAlpha = colorSpace == B_RGBA32 || colorSpace == B_RGBA32_BIG;
+  int64 row = offset / fBytesPerRow;
+  int64 column = (offset % fBytesPerRow) / tbpp;
+  if (column >= fWidth) {
+    row++;
+    column = 0;
+  }
+  // Source pixel p of a padded source sits at its row's start plus its column.
+  for (size_t p = 0;; p++) {
+    size_t at = sourceBytesPerRow == 0
+                    ? p * sbpp
+                    : (p / fWidth) * sourceBytesPerRow + (p % fWidth) * sbpp;
+    if (at + sbpp > length || row >= fHeight) break;
+    rgb_color color = ReadPixel(data + at, colorSpace, legacyRGB32);
+    uint8* target = fBits.data() + row * fBytesPerRow + column * tbpp;
+    if (fColorSpace == B_CMAP8) {
+      if (!hasAlpha) color.alpha = 255;
+      target[0] = colorSpace == B_CMAP8 ? data[at] : SystemPalette::IndexForColor(color);
+    } else {
+      target[0] = color.blue;
+      target[1] = color.green;
+      target[2] = color.red;
+      target[3] = color.alpha;
+    }
+    if (++column >= fWidth) {
+      column = 0;
+      row++;
+    }
+  }
+  return B_OK;
+}
+
+void BBitmap::AddChild(BView* view) {
+  if (view == nullptr || !(fFlags & B_BITMAP_ACCEPTS_VIEWS)) return;
+  if (std::find(fChildren.begin(), fChildren.end(), view) == fChildren.end())
+    fChildren.push_back(view);
+}
+
+bool BBitmap::RemoveChild(BView* view) {
+  auto it = std::find(fChildren.begin(), fChildren.end(), view);
+  if (it == fChildren.end()) return false;
+  fChildren.erase(it);
+  return true;
+}
+
+int32 BBitmap::CountChildren() const { return static_cast<int32>(fChildren.size()); }
+
+BView* BBitmap::ChildAt(int32 index) const {
+  if (index < 0 || index >= CountChildren()) return nullptr;
+  return fChildren[index];
+}
+
+bool BBitmap::Lock() {
+  fLock.lock();
+  fLockOwner = std::this_thread::get_id();
+  fLockCount++;
+  return true;
+}
+
+void BBitmap::Unlock() {
+  if (!IsLocked()) return;
+  if (--fLockCount == 0) fLockOwner = std::thread::id();
+  fLock.unlock();
+}
+
+bool BBitmap::IsLocked() const { return fLockOwner.load() == std::this_thread::get_id(); }

@@ -1,0 +1,100 @@
+// Rows, order and selection of the list view and its string items.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "List.h"
+#include "ListItem.h"
+#include "ListView.h"
+
+namespace {
+
+int CompareText(const void* a, const void* b)
+{
+	const BStringItem* x = *static_cast<BStringItem* const*>(a);
+	const BStringItem* y = *static_cast<BStringItem* const*>(b);
+	return strcmp(x->Text(), y->Text());
+}
+
+}  // namespace
+
+TEST(ListViewTest, HoldsItemsWithoutOwningThem)
+{
+	BStringItem a("a"), b("b"), c("c"), d("d");
+	BListView view;
+	EXPECT_TRUE(view.IsEmpty());
+	EXPECT_TRUE(view.AddItem(&b));
+	EXPECT_TRUE(view.AddItem(&a, 0));
+	EXPECT_FALSE(view.AddItem(&c, 5));
+	EXPECT_FALSE(view.AddItem(nullptr));
+	BList more;
+	more.AddItem(&c);
+	more.AddItem(&d);
+	EXPECT_TRUE(view.AddList(&more));
+	ASSERT_EQ(view.CountItems(), 4);
+	EXPECT_EQ(view.ItemAt(0), &a);
+	EXPECT_EQ(view.LastItem(), &d);
+	EXPECT_EQ(view.IndexOf(&c), 2);
+	EXPECT_EQ(view.ItemAt(4), nullptr);
+	EXPECT_EQ(view.ItemAt(-1), nullptr);
+
+	EXPECT_EQ(view.RemoveItem(1), &b);
+	EXPECT_TRUE(view.RemoveItem(&d));
+	EXPECT_FALSE(view.RemoveItem(&d));
+	EXPECT_EQ(view.CountItems(), 2);
+	view.MakeEmpty();
+	EXPECT_EQ(view.CountItems(), 0);
+	EXPECT_STREQ(c.Text(), "c");  // detached, not deleted
+}
+
+TEST(ListViewTest, SortsWithAQsortStyleComparison)
+{
+	BStringItem z("zeta"), a("alpha"), m("mu");
+	BListView view;
+	view.AddItem(&z);
+	view.AddItem(&a);
+	view.AddItem(&m);
+	view.SortItems(CompareText);
+	EXPECT_EQ(view.ItemAt(0), &a);
+	EXPECT_EQ(view.ItemAt(1), &m);
+	EXPECT_EQ(view.ItemAt(2), &z);
+}
+
+TEST(ListViewTest, SelectionFollowsTheListType)
+{
+	BStringItem items[3] = {BStringItem("0"), BStringItem("1"), BStringItem("2")};
+	BListView single;
+	BListView multiple(nullptr, B_MULTIPLE_SELECTION_LIST);
+	for (BStringItem& item : items) {
+		single.AddItem(&item);
+		multiple.AddItem(&item);
+	}
+	EXPECT_EQ(single.CurrentSelection(), -1);
+	single.Select(0);
+	single.Select(2, true);  // a single-selection list keeps one row
+	EXPECT_EQ(single.CurrentSelection(), 2);
+	EXPECT_EQ(single.CurrentSelection(1), -1);
+	single.DeselectAll();
+
+	multiple.Select(0);
+	multiple.Select(2, true);
+	EXPECT_EQ(multiple.CurrentSelection(0), 0);
+	EXPECT_EQ(multiple.CurrentSelection(1), 2);
+	multiple.Deselect(0);
+	EXPECT_EQ(multiple.CurrentSelection(), 2);
+	multiple.RemoveItem(2);
+	EXPECT_FALSE(items[2].IsSelected());
+}
+
+TEST(ListViewTest, StringItemsKeepTheirText)
+{
+	BStringItem item(nullptr, 2, false);
+	EXPECT_STREQ(item.Text(), "");
+	EXPECT_EQ(item.OutlineLevel(), 2u);
+	EXPECT_FALSE(item.IsExpanded());
+	item.SetText("name");
+	EXPECT_STREQ(item.Text(), "name");
+	EXPECT_TRUE(item.IsEnabled());
+}

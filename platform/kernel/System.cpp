@@ -1,0 +1,109 @@
+// Atomic operations, system information and the debugger call of the kernel
+// kit.
+#include "OS.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "private/KernelPrivate.h"
+
+namespace {
+
+// When the layer was loaded, for system_info's boot time.
+const bigtime_t kStartTime = real_time_clock_usecs();
+
+}  // namespace
+
+int32 atomic_add(vint32* value, int32 addValue)
+{
+  // Wraps like the processor's addition instead of overflowing.
+  return static_cast<int32>(__atomic_fetch_add(reinterpret_cast<volatile uint32*>(value),
+                                               static_cast<uint32>(addValue), __ATOMIC_SEQ_CST));
+}
+
+int32 atomic_and(vint32* value, int32 andValue)
+{
+  return __atomic_fetch_and(value, andValue, __ATOMIC_SEQ_CST);
+}
+
+int32 atomic_or(vint32* value, int32 orValue)
+{
+  return __atomic_fetch_or(value, orValue, __ATOMIC_SEQ_CST);
+}
+
+int32 atomic_set(vint32* value, int32 newValue)
+{
+  return __atomic_exchange_n(value, newValue, __ATOMIC_SEQ_CST);
+}
+
+int32 atomic_test_and_set(vint32* value, int32 newValue, int32 testAgainst)
+{
+  __atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return testAgainst;
+}
+
+int32 atomic_get(vint32* value)
+{
+  return __atomic_load_n(value, __ATOMIC_SEQ_CST);
+}
+
+int64 atomic_add64(vint64* value, int64 addValue)
+{
+  return static_cast<int64>(__atomic_fetch_add(reinterpret_cast<volatile uint64*>(value),
+                                               static_cast<uint64>(addValue), __ATOMIC_SEQ_CST));
+}
+
+int64 atomic_and64(vint64* value, int64 andValue)
+{
+  return __atomic_fetch_and(value, andValue, __ATOMIC_SEQ_CST);
+}
+
+int64 atomic_or64(vint64* value, int64 orValue)
+{
+  return __atomic_fetch_or(value, orValue, __ATOMIC_SEQ_CST);
+}
+
+int64 atomic_set64(vint64* value, int64 newValue)
+{
+  return __atomic_exchange_n(value, newValue, __ATOMIC_SEQ_CST);
+}
+
+int64 atomic_test_and_set64(vint64* value, int64 newValue, int64 testAgainst)
+{
+  __atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return testAgainst;
+}
+
+int64 atomic_get64(vint64* value)
+{
+  return __atomic_load_n(value, __ATOMIC_SEQ_CST);
+}
+
+status_t get_system_info(system_info* info)
+{
+  if (info == nullptr)
+    return B_BAD_VALUE;
+  *info = system_info{};
+  info->boot_time = kStartTime;
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  info->cpu_count = cpus > 0 ? static_cast<int32>(cpus) : 1;
+  kernel_private::CurrentThread();  // so that the caller counts
+  info->max_threads = kernel_private::kMaxThreads;
+  info->used_threads = kernel_private::CountThreads();
+  info->max_sems = kernel_private::kMaxSemaphores;
+  info->used_sems = kernel_private::CountSemaphores();
+  info->max_teams = 1;
+  info->used_teams = 1;
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long freePages = sysconf(_SC_AVPHYS_PAGES);
+  info->max_pages = pages > 0 ? pages : 0;
+  info->used_pages = (pages > 0 && freePages >= 0 && freePages <= pages) ? pages - freePages : 0;
+  return B_OK;
+}
+
+void debugger(const char* message)
+{
+  std::fprintf(stderr, "%s\n", message != nullptr ? message : "");
+  std::fflush(stderr);
+}

@@ -1,0 +1,69 @@
+// The platform test fixture: fresh layer state, an application running in a
+// helper thread, and waiting helpers.
+#include "PlatformTest.h"
+
+#include "AppDefs.h"
+#include "AppKitPrivate.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "Roster.h"
+
+bool SyncLooper(BLooper* looper, bigtime_t timeout) {
+  if (looper == nullptr) return false;
+  BMessenger messenger(nullptr, looper);
+  BMessage sync(app_private::kSyncCode);
+  BMessage reply;
+  if (messenger.SendMessage(&sync, &reply, timeout, timeout) != B_OK) return false;
+  return reply.what == app_private::kSyncCode;
+}
+
+bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout) {
+  bigtime_t end = system_time() + timeout;
+  while (!condition()) {
+    if (system_time() >= end) return false;
+    snooze(1000);
+  }
+  return true;
+}
+
+BApplication* PlatformTest::CreateApplication() {
+  return new BApplication("application/x-vnd.Test-Platform");
+}
+
+int32 PlatformTest::RunApplication(void* data) {
+  static_cast<BApplication*>(data)->Run();
+  return 0;
+}
+
+void PlatformTest::SetUp() {
+  // The test program's own arguments are no business of the application.
+  app_private::SetCommandLine({"platform-test"});
+  platform_set_modifiers(0);
+  set_click_speed(500000);
+  roster_start_recording();
+  app_private::ResetClipboards();
+
+  fApp = CreateApplication();
+  ASSERT_NE(fApp, nullptr);
+  fAppThread = spawn_thread(RunApplication, "application", B_NORMAL_PRIORITY, fApp);
+  ASSERT_GE(fAppThread, 0);
+  ASSERT_EQ(resume_thread(fAppThread), B_OK);
+  ASSERT_TRUE(SyncLooper(fApp));
+}
+
+void PlatformTest::StopApplication() {
+  if (fAppThread < 0) return;
+  fApp->Quit();
+  status_t exitValue;
+  wait_for_thread(fAppThread, &exitValue);
+  fAppThread = -1;
+}
+
+void PlatformTest::TearDown() {
+  StopApplication();
+  delete fApp;
+  fApp = nullptr;
+  roster_stop_recording();
+  platform_set_modifiers(0);
+  app_private::ResetCommandLine();
+}
