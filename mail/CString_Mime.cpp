@@ -196,13 +196,14 @@ void String::decode_quoted_printable(String* result, bool) const
 {
   if (result == nullptr)
     return;
-  std::string out;
-  out.reserve(fLength);
+  // The output is never longer than the input.
+  std::unique_ptr<char[]> out(new char[(size_t)fLength + 1]);
+  uint32 n = 0;
   uint32 i = 0;
   while (i < fLength) {
     char c = fText[i];
     if (c != '=') {
-      out += c;
+      out[n++] = c;
       i++;
       continue;
     }
@@ -213,7 +214,7 @@ void String::decode_quoted_printable(String* result, bool) const
       continue;
     }
     if (i + 2 >= fLength) {
-      out += c;
+      out[n++] = c;
       i++;
       continue;
     }
@@ -221,11 +222,18 @@ void String::decode_quoted_printable(String* result, bool) const
       i += 3;
       continue;
     }
-    char digits[3] = {fText[i + 1], fText[i + 2], 0};
-    out += (char)(strtol(digits, nullptr, 16) & 0xFF);
+    char a = fText[i + 1], b = fText[i + 2];
+    if (isxdigit((unsigned char)a) && isxdigit((unsigned char)b)) {
+      out[n++] = (char)(hex(a) * 16 + hex(b));
+    } else {
+      // Anything else reads as the number parser reads it: blanks first,
+      // then digits up to the first non-digit, 0 without any.
+      char digits[3] = {a, b, 0};
+      out[n++] = (char)(strtol(digits, nullptr, 16) & 0xFF);
+    }
     i += 3;
   }
-  result->Set(out.data(), (uint32)out.size());
+  result->Set(out.get(), n);
 }
 
 void String::decode_quoted_printable(bool flag)

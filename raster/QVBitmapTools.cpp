@@ -131,28 +131,67 @@ inline __m256i avx2_channel(__m256i p00, __m256i p10, __m256i p01,
 	return _mm256_add_epi32(_mm256_add_epi32(a, b), _mm256_add_epi32(c, d));
 }
 
-// Unsigned 32-bit numerators divided by the sums, truncated.
+// Reciprocals of the sums (lanes of 0 give infinity, and their quotients
+// are thrown away): the processor's estimate, sharpened by one
+// Newton-Raphson step to a relative error of a few units of 2^-24.
 __attribute__((target("avx2")))
-inline __m256i avx2_quotient(__m256i n, __m256d sLo, __m256d sHi)
+inline __m256 avx2_reciprocal(__m256i sum)
 {
-	const __m256i nf = _mm256_xor_si256(n, _mm256_set1_epi32(
-		int(0x80000000u)));
-	const __m256d bias = _mm256_set1_pd(2147483648.0);
-	const __m256d lo = _mm256_add_pd(_mm256_cvtepi32_pd(
-		_mm256_castsi256_si128(nf)), bias);
-	const __m256d hi = _mm256_add_pd(_mm256_cvtepi32_pd(
-		_mm256_extracti128_si256(nf, 1)), bias);
-	const __m128i qLo = _mm256_cvttpd_epi32(_mm256_div_pd(lo, sLo));
-	const __m128i qHi = _mm256_cvttpd_epi32(_mm256_div_pd(hi, sHi));
-	return _mm256_set_m128i(qHi, qLo);
+	const __m256 s = _mm256_cvtepi32_ps(sum);
+	const __m256 r = _mm256_rcp_ps(s);
+	return _mm256_mul_ps(r, _mm256_sub_ps(_mm256_set1_ps(2.0f),
+		_mm256_mul_ps(s, r)));
+}
+
+// Exact quotients floor(n / s) of channel sums n <= 255 s, without a
+// division. The estimate n x (1 / s) in floats is off by far less than one
+// (the quotient is at most 255, and every rounding on the way is relative,
+// below 2^-20 in all), so its truncation is the exact quotient or one of its
+// neighbours; the exact 32-bit products q s then settle which one: q s > n
+// means one too many, n - q s >= s one too few. Since q <= 255 and
+// s <= 4096 x 4096 + 4, q s stays below 2^32.
+__attribute__((target("avx2")))
+inline __m256i avx2_quotient(__m256i n, __m256i s, __m256 inverse)
+{
+	const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
+	// n may reach 2^32 - 1, past the signed conversion: its two 16-bit
+	// halves convert exactly, and their sum rounds once (relative error).
+	const __m256 nf = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(
+		_mm256_srli_epi32(n, 16)), _mm256_set1_ps(65536.0f)),
+		_mm256_cvtepi32_ps(_mm256_and_si256(n, _mm256_set1_epi32(0xFFFF))));
+	__m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(nf, inverse));
+	q = _mm256_min_epu32(q, _mm256_set1_epi32(255));
+	__m256i qs = _mm256_mullo_epi32(q, s);
+	// Unsigned q s > n, compared with both top bits flipped; -1 where so.
+	const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(qs, sign),
+		_mm256_xor_si256(n, sign));
+	q = _mm256_add_epi32(q, over);
+	qs = _mm256_sub_epi32(qs, _mm256_and_si256(over, s));
+	// Now 0 <= n - q s < 2 s, well inside the signed range: add one unless
+	// the remainder is below s.
+	const __m256i rem = _mm256_sub_epi32(n, qs);
+	return _mm256_add_epi32(_mm256_sub_epi32(q, _mm256_set1_epi32(-1)),
+		_mm256_cmpgt_epi32(s, rem));
+}
+
+// Pixels pixels[offsets[i]] for offsets 0 to 15, from two unaligned loads:
+// each shuffle uses the offset's low three bits, and `high` (offset > 7)
+// picks the second load.
+__attribute__((target("avx2")))
+inline __m256i avx2_pick(const int* pixels, __m256i offsets, __m256i high)
+{
+	const __m256i lo = _mm256_loadu_si256(
+		reinterpret_cast<const __m256i*>(pixels));
+	const __m256i hi = _mm256_loadu_si256(
+		reinterpret_cast<const __m256i*>(pixels + 8));
+	return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, offsets),
+		_mm256_permutevar8x32_epi32(hi, offsets), high);
 }
 
 // The bilinear sample of eight pixels of one row at once, for positions
 // whose four neighbours all lie inside the source (row y0 and y0 + 1,
 // columns x0 to x0 + 1). Same arithmetic as bilinear_sample: the weights in
-// 32-bit lanes, and the three quotients by correctly rounded double
-// divisions, which truncate to the exact integer quotients because the
-// numerators and the divisor stay far below 2^53.
+// 32-bit lanes, and the three quotients exact through avx2_quotient.
 __attribute__((target("avx2")))
 void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 	int64 X, int64 stepX, uint32* out, int64 count)
@@ -170,6 +209,10 @@ void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 	// a raster, so the lanes can step in 32 bits.
 	const __m256i steps = _mm256_mullo_epi32(lanes,
 		_mm256_set1_epi32(int(stepX)));
+	// Whether the last lane stays within 15 columns of the first (the
+	// first lane's fraction is below 4096), as in doubling and halving.
+	const bool nearby = 4095 + 7 * stepX < 15 * 4096;
+	const __m256i seven = _mm256_set1_epi32(7);
 
 	for (int64 i = 0; i + 8 <= count; i += 8, X += 8 * stepX) {
 		const int64 base = X >> 12;
@@ -180,10 +223,23 @@ void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 			_mm256_srli_epi32(pos, 12));
 		const __m256i fx = _mm256_and_si256(pos, c4095);
 		const __m256i gx = _mm256_sub_epi32(c4096, fx);
-		const __m256i p00 = _mm256_i32gather_epi32(row0, x0, 4);
-		const __m256i p10 = _mm256_i32gather_epi32(row0 + 1, x0, 4);
-		const __m256i p01 = _mm256_i32gather_epi32(row1, x0, 4);
-		const __m256i p11 = _mm256_i32gather_epi32(row1 + 1, x0, 4);
+		__m256i p00, p10, p01, p11;
+		// Lanes' columns counted from the first lane's.
+		const __m256i offsets = _mm256_srli_epi32(pos, 12);
+		if (nearby && base + 16 < src.width) {
+			// All eight lanes fall within 16 columns of the first: two
+			// loads and a shuffle per neighbour instead of gathers.
+			const __m256i high = _mm256_cmpgt_epi32(offsets, seven);
+			p00 = avx2_pick(row0 + base, offsets, high);
+			p10 = avx2_pick(row0 + base + 1, offsets, high);
+			p01 = avx2_pick(row1 + base, offsets, high);
+			p11 = avx2_pick(row1 + base + 1, offsets, high);
+		} else {
+			p00 = _mm256_i32gather_epi32(row0, x0, 4);
+			p10 = _mm256_i32gather_epi32(row0 + 1, x0, 4);
+			p01 = _mm256_i32gather_epi32(row1, x0, 4);
+			p11 = _mm256_i32gather_epi32(row1 + 1, x0, 4);
+		}
 
 		const __m256i w00 = avx2_weight(_mm256_mullo_epi32(gx, gyv),
 			_mm256_srli_epi32(p00, 24));
@@ -196,15 +252,19 @@ void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 		const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(w00, w10),
 			_mm256_add_epi32(w01, w11));
 
-		const __m256d sLo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(sum));
-		const __m256d sHi = _mm256_cvtepi32_pd(
-			_mm256_extracti128_si256(sum, 1));
+		// Eight samples among transparent pixels only (common in layers):
+		// all 0, with no channel to weigh.
+		if (_mm256_testz_si256(sum, sum)) {
+			_mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+			continue;
+		}
+		const __m256 inverse = avx2_reciprocal(sum);
 		const __m256i c2 = avx2_quotient(avx2_channel(p00, p10, p01, p11, w00,
-			w10, w01, w11, 16), sLo, sHi);
+			w10, w01, w11, 16), sum, inverse);
 		const __m256i c1 = avx2_quotient(avx2_channel(p00, p10, p01, p11, w00,
-			w10, w01, w11, 8), sLo, sHi);
+			w10, w01, w11, 8), sum, inverse);
 		const __m256i c0 = avx2_quotient(avx2_channel(p00, p10, p01, p11, w00,
-			w10, w01, w11, 0), sLo, sHi);
+			w10, w01, w11, 0), sum, inverse);
 		__m256i result = _mm256_or_si256(
 			_mm256_slli_epi32(_mm256_srli_epi32(sum, 16), 24),
 			_mm256_or_si256(_mm256_slli_epi32(c2, 16),

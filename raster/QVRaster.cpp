@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "Bitmap.h"
 #include "QVBitmapTools.h"
 #include "QVColor.h"
 #include "QVMessage.h"
@@ -129,6 +131,35 @@ QVRaster::QVRaster(QVRect<int32> frame, const char* name,
 		false);
 }
 
+QVRaster::QVRaster(BBitmap* bitmap, const char* name)
+{
+	_Init(kEmptyFrame, name, QV_RGBA_COLOR_SPACE, kRasterBBitmap, false);
+	fOwnsBits = false;
+	// The raster takes the bitmap over whatever it holds, so that the caller
+	// never has to know whether it was accepted.
+	fBitmap = bitmap;
+	if (bitmap == nullptr || bitmap->Bits() == nullptr) {
+		fValid = false;
+		return;
+	}
+	const BRect bounds = bitmap->Bounds();
+	const QVRect<int32> frame(0, 0, clamp_to_int32(std::trunc(bounds.right)),
+		clamp_to_int32(std::trunc(bounds.bottom)));
+	// Only 32-bit bitmaps can back a raster: rows too short for 4 bytes a
+	// pixel (an 8-bit bitmap) would let every pixel operation run past the
+	// bitmap's end, so such a bitmap gives a raster without pixels.
+	if (!frame_valid(frame)
+		|| int64(bitmap->BytesPerRow()) < frame_width(frame) * 4
+		|| int64(bitmap->BitsLength())
+			< frame_height(frame) * bitmap->BytesPerRow()) {
+		fValid = false;
+		return;
+	}
+	fFrame = frame;
+	fBits = static_cast<uint8*>(bitmap->Bits());
+	fBytesPerRow = bitmap->BytesPerRow();
+}
+
 QVRaster::QVRaster(QVMessage* archive)
 {
 	_Init(kEmptyFrame, nullptr, QV_RGBA_COLOR_SPACE, kRasterInMemory, false);
@@ -205,6 +236,7 @@ QVRaster::~QVRaster()
 		Unlock();
 	check(fLockCount == 0, "_lock_count == 0");
 	std::free(fMemory);
+	delete fBitmap;
 	delete[] fName;
 }
 
@@ -271,6 +303,10 @@ void QVRaster::_MakePixels(bool constructionLock)
 		fValid = false;
 		return;
 	}
+	if (fNative == kRasterBBitmap) {
+		_MakeBitmap();
+		return;
+	}
 	const int64 length = bytesPerRow * height;
 	// calloc hands large blocks over as fresh zeroed pages, without
 	// writing them first.
@@ -281,15 +317,41 @@ void QVRaster::_MakePixels(bool constructionLock)
 	}
 	fBits = fMemory;
 	fBytesPerRow = int32(bytesPerRow);
-	if (fNative == kRasterBBitmap) {
-		// The pixels stand in for a platform bitmap's: they belong to the
-		// bitmap side of the raster, not to the raster's own memory.
-		fOwnsBits = false;
-	}
 	if (constructionLock) {
 		check(Lock(), "locked");
 		fConstructionLock = true;
 	}
+}
+
+// The platform bitmap behind a kRasterBBitmap raster: B_RGB32 with the
+// frame as its bounds. The pixels belong to the bitmap, and the raster
+// starts unlocked.
+void QVRaster::_MakeBitmap()
+{
+	fOwnsBits = false;
+	const int64 width = frame_width(fFrame);
+	const int64 height = frame_height(fFrame);
+	BRect bounds(float(fFrame.left), float(fFrame.top), float(fFrame.right),
+		float(fFrame.bottom));
+	// Coordinates beyond the float's 24 bits of precision could change the
+	// bitmap's size; the platform places every bitmap at the origin anyway,
+	// so the size is what has to be exact.
+	if (int64(bounds.right) - int64(bounds.left) + 1 != width
+		|| int64(bounds.bottom) - int64(bounds.top) + 1 != height)
+		bounds.Set(0, 0, float(width - 1), float(height - 1));
+	BBitmap* bitmap = new (std::nothrow) BBitmap(bounds, B_RGB32, false,
+		false);
+	if (bitmap == nullptr || bitmap->InitCheck() != B_OK
+		|| bitmap->Bits() == nullptr
+		|| int64(bitmap->BytesPerRow()) < width * 4
+		|| int64(bitmap->BitsLength()) < height * bitmap->BytesPerRow()) {
+		delete bitmap;
+		fValid = false;
+		return;
+	}
+	fBitmap = bitmap;
+	fBits = static_cast<uint8*>(bitmap->Bits());
+	fBytesPerRow = bitmap->BytesPerRow();
 }
 
 
@@ -561,8 +623,23 @@ void QVRaster::Archive(QVMessage* archive)
 	archive->AddRect(kFrameItem, fFrame);
 	archive->AddInt32(kColorSpaceItem, fColorSpace);
 	archive->AddInt32(kNativeItem, fNative);
-	if (fBits != nullptr && frame_valid(fFrame))
+	if (fBits == nullptr || !frame_valid(fFrame))
+		return;
+	const int64 rowBytes = frame_width(fFrame) * fBytesPerPixel;
+	if (rowBytes == fBytesPerRow) {
 		archive->AddData(kDataItem, kRawType, fBits, BitsLength());
+		return;
+	}
+	// A wrapped bitmap may pad its rows; the archive holds the rows
+	// without anything between them, as a memory raster lays them out.
+	const int64 height = frame_height(fFrame);
+	std::vector<uint8> packed(size_t(rowBytes * height));
+	for (int64 y = 0; y < height; y++) {
+		std::memcpy(packed.data() + y * rowBytes, fBits + y * fBytesPerRow,
+			size_t(rowBytes));
+	}
+	archive->AddData(kDataItem, kRawType, packed.data(),
+		int32(packed.size()));
 }
 
 

@@ -57,6 +57,9 @@ public:
 	// reach the constructor above.
 	QVRaster(QVRect<int32> frame, const char* name, qv_color_space space,
 		bool native);
+	// Wraps a 32-bit platform bitmap and takes it over: the raster deletes
+	// it. The frame is the bitmap's bounds; the raster starts unlocked.
+	explicit QVRaster(BBitmap* bitmap, const char* name = nullptr);
 	// Reads an archive made by Archive() (or by the earlier library). A
 	// malformed archive gives a raster without pixels, never a failure.
 	explicit QVRaster(QVMessage* archive);
@@ -81,9 +84,8 @@ public:
 	QVRect<int32> Bounds() const;
 	QVPoint<int32> Origin() const;
 	QVRect<int32> OptimizedFrame() const { return fOptimizedFrame; }
-	// The platform bitmap behind a raster of kRasterBBitmap storage. Until
-	// the platform has bitmaps such a raster keeps its pixels in memory and
-	// this answers null.
+	// The platform bitmap behind a raster of kRasterBBitmap storage (the
+	// raster keeps it); null for memory rasters.
 	BBitmap* GetBBitmap() const { return fBitmap; }
 	qv_raster_native Native() const { return fNative; }
 	bool IsValid() const { return fValid; }
@@ -159,6 +161,7 @@ private:
 	void _SetName(const char* name, bool keepEmpty);
 	void _ReadFrame(QVMessage* archive);
 	void _MakePixels(bool constructionLock);
+	void _MakeBitmap();
 	uint32 _PatternColor(int32 x, int32 y) const;
 	uint32* _PixelAt(int32 x, int32 y) const;
 	bool _CanDraw() const;
@@ -183,8 +186,7 @@ private:
 	BBitmap* fBitmap;
 	// Whether the constructor took the lock that the destructor releases.
 	bool fConstructionLock;
-	// Pixel memory of the raster's own (also behind kRasterBBitmap storage
-	// until the platform has bitmaps).
+	// Pixel memory of the raster's own (memory rasters only).
 	uint8* fMemory;
 };
 

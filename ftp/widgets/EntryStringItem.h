@@ -1,12 +1,15 @@
 // A row of the local and host file lists: a text that knows whether it
 // stands for a plain file, a folder or a link, and, for a local entry, its
-// full path. The row's icon is drawn from that entry (or, for host rows, a
-// fixed local entry of the same kind) once views can draw.
+// full path. The row draws the icon of that entry (or, for host rows, of a
+// fixed local entry of the same kind) in front of its text.
 #ifndef DROVI_ENTRY_STRING_ITEM_H
 #define DROVI_ENTRY_STRING_ITEM_H
 
 #include "ListItem.h"
+#include "Rect.h"
 #include "SupportDefs.h"
+
+class BView;
 
 class EntryStringItem : public BStringItem {
 public:
@@ -35,8 +38,25 @@ public:
 	// at its own size (line height above 16), else line height + 2.
 	static int32 IconWidth(int32 lineHeight);
 
+	// Draws the row into `owner` within `frame` the way the list view calls
+	// it: the icon at the left (when the row has a type), then the text with
+	// its selection highlight and, when `complete` or selected, its
+	// background in the rest of the frame. The owner's drawing mode is
+	// B_OP_OVER afterwards when an icon was drawn.
+	void DrawItem(BView* owner, BRect frame, bool complete = false);
+	// Draws the mini icon of the reference entry at the left of `frame` and
+	// returns the width it took (0 when nothing was drawn). Reads the file
+	// system at every call.
+	int32 DrawTrackerBitmap(BView* owner, BRect frame);
+
+	// The line height of the last drawing (0 before the first).
+	int32 LineHeight() const;
+
 private:
+	void DrawText(BView* owner, BRect frame, bool complete);
+
 	int32 fType;
+	int32 fLineHeight;
 	char fPath[kPathSize];
 };
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "DrawingTarget.h"
 #include "SystemPalette.h"
+#include "View.h"
 
 namespace {
 
@@ -78,7 +80,14 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
   if (fStatus == B_OK) memcpy(fBits.data(), source->fBits.data(), fBits.size());
 }
 
-BBitmap::~BBitmap() = default;
+BBitmap::~BBitmap() {
+  // Views drawing into the bitmap go with it.
+  while (!fChildren.empty()) {
+    BView* view = fChildren.back();
+    RemoveChild(view);
+    delete view;
+  }
+}
 
 void BBitmap::Init(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow) {
   fWidth = 0;
@@ -211,7 +220,8 @@ status_t BBitmap::Convert(const uint8* data, size_t length, size_t sourceBytesPe
 
 void BBitmap::AddChild(BView* view) {
   if (view == nullptr || !(fFlags & B_BITMAP_ACCEPTS_VIEWS)) return;
-  if (std::find(fChildren.begin(), fChildren.end(), view) == fChildren.end())
+  if (std::find(fChildren.begin(), fChildren.end(), view) == fChildren.end() &&
+      interface_private::AttachViewToBitmap(view, this))
     fChildren.push_back(view);
 }
 
@@ -219,6 +229,7 @@ bool BBitmap::RemoveChild(BView* view) {
   auto it = std::find(fChildren.begin(), fChildren.end(), view);
   if (it == fChildren.end()) return false;
   fChildren.erase(it);
+  interface_private::DetachViewFromBitmap(view);
   return true;
 }
 

@@ -136,6 +136,56 @@ TEST(BitmapToolsTest, ScaleBiLinMatchesTheDefinition)
 	}
 }
 
+// The vector path divides without dividing (an estimate from a reciprocal,
+// corrected by exact products); its quotients must be the exact ones for
+// every weight the geometry gives. The source mixes the extreme alphas and
+// channels (0, 1, 254, 255) with random ones, and the sizes make the
+// horizontal fractions run through all 4096 values and the vertical ones
+// through many, in long runs of the vector path, including the doubling and
+// halving that callers use most.
+TEST(BitmapToolsTest, ScaleBiLinExactOverAllFractions)
+{
+	const int32 w = 64, h = 48;
+	std::vector<uint32> src(w * h);
+	uint32 seed = 7;
+	auto next = [&seed]() {
+		seed = seed * 1664525u + 1013904223u;
+		return seed >> 8;
+	};
+	const uint32 levels[] = {0, 1, 2, 127, 128, 254, 255};
+	for (uint32& p : src) {
+		uint32 channel[4];
+		for (uint32& c : channel) {
+			const uint32 r = next();
+			c = r % 3 == 0 ? r >> 16 & 0xFF : levels[(r >> 4) % 7];
+		}
+		p = channel[0] << 24 | channel[1] << 16 | channel[2] << 8
+			| channel[3];
+	}
+	// 4097 columns over 64 source pixels step by 63.98 / 4096 of a pixel,
+	// so the fraction takes every value across a row.
+	const int32 sizes[][2] = {{4097, 5}, {128, 96}, {32, 24}, {1000, 211},
+		{64, 48}, {67, 1301}};
+	for (const auto& size : sizes) {
+		const int32 dw = size[0], dh = size[1];
+		std::vector<uint32> dest(size_t(dw) * dh, kUnwritten);
+		QVBitmapTools::ScaleBiLin(w, h, dw, dh, src.data(), dest.data(), w,
+			dw);
+		const int64_t stepX = (int64_t(w) << 12) / dw;
+		const int64_t stepY = (int64_t(h) << 12) / dh;
+		for (int32 j = 0; j < dh; j++) {
+			for (int32 i = 0; i < dw; i++) {
+				bool written;
+				const uint32 expected = reference_sample(src, w, h,
+					-2047 + i * stepX, -2047 + j * stepY, written);
+				ASSERT_EQ(dest[size_t(j) * dw + i],
+					written ? expected : kUnwritten)
+					<< dw << "x" << dh << " at " << i << "," << j;
+			}
+		}
+	}
+}
+
 TEST(BitmapToolsTest, ScaleBiLinOverTransparentWritesZero)
 {
 	std::vector<uint32> src(9, 0x00FFFFFFu);

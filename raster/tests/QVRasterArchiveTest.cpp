@@ -194,7 +194,7 @@ TEST(RasterArchiveTest, ShortAndLongData)
 // without pixels, and none stops the program.
 TEST(RasterArchiveTest, MalformedArchives)
 {
-	QVRaster nothing(nullptr);
+	QVRaster nothing(static_cast<QVMessage*>(nullptr));
 	EXPECT_EQ(nothing.Bits(), nullptr);
 
 	// Mistyped items count as missing.

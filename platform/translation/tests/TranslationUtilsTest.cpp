@@ -268,6 +268,98 @@ void PutLe(std::vector<uint8>& bytes, size_t at, uint32 value, int size) {
   for (int i = 0; i < size; i++) bytes[at + i] = static_cast<uint8>(value >> (8 * i));
 }
 
+// Targa header for a 2 x 2 picture.
+std::vector<uint8> TgaHeader(uint8 type, uint8 bits, uint8 descriptor, uint16 mapLength = 0,
+                             uint8 mapBits = 0) {
+  return {0, static_cast<uint8>(mapLength > 0 ? 1 : 0), type, 0, 0,
+          static_cast<uint8>(mapLength & 0xff), static_cast<uint8>(mapLength >> 8), mapBits,
+          0, 0, 0, 0, 2, 0, 2, 0, bits, descriptor};
+}
+
+// A BMP file of the given info header (its size first), palette and pixels.
+std::vector<uint8> Bmp(std::vector<uint8> info, const std::vector<uint8>& palette,
+                       const std::vector<uint8>& pixels) {
+  uint32 offset = static_cast<uint32>(14 + info.size() + palette.size());
+  uint32 size = offset + static_cast<uint32>(pixels.size());
+  std::vector<uint8> file = {'B', 'M', static_cast<uint8>(size), static_cast<uint8>(size >> 8), 0, 0,
+                             0, 0, 0, 0, static_cast<uint8>(offset), static_cast<uint8>(offset >> 8), 0, 0};
+  file.insert(file.end(), info.begin(), info.end());
+  file.insert(file.end(), palette.begin(), palette.end());
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  return file;
+}
+
+std::vector<uint8> BmpInfo(int32 width, int32 height, uint16 bits, uint32 compression, uint32 colors) {
+  std::vector<uint8> info(40, 0);
+  PutLe(info, 0, 40, 4);
+  PutLe(info, 4, static_cast<uint32>(width), 4);
+  PutLe(info, 8, static_cast<uint32>(height), 4);
+  PutLe(info, 12, 1, 2);
+  PutLe(info, 14, bits, 2);
+  PutLe(info, 16, compression, 4);
+  PutLe(info, 32, colors, 4);
+  return info;
+}
+
+// Layouts the golden files do not show, each as a small picture built here:
+// the expected pixels are listed left to right, top to bottom.
+TEST_F(TranslationUtilsTest, LessCommonLayouts) {
+  struct Case {
+    const char* what;
+    std::vector<uint8> file;
+    std::vector<Rgba> pixels;
+    int width;
+  };
+  std::vector<Case> cases;
+
+  std::vector<uint8> gray = TgaHeader(3, 8, 0x20);
+  gray.insert(gray.end(), {0, 85, 170, 255});
+  cases.push_back({"grey targa, top-down", gray,
+                   {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}, 2});
+
+  std::vector<uint8> sixteen = TgaHeader(2, 16, 0x21);
+  sixteen.insert(sixteen.end(), {0x00, 0xFC, 0x1F, 0x00, 0xE0, 0x83, 0xFF, 0xFF});
+  cases.push_back({"16-bit targa with an alpha bit", sixteen,
+                   {{255, 0, 0, 255}, {0, 0, 255, 0}, {0, 255, 0, 255}, {255, 255, 255, 255}}, 2});
+
+  std::vector<uint8> mappedRle = TgaHeader(9, 8, 0x20, 2, 24);
+  mappedRle.insert(mappedRle.end(), {255, 0, 0, 0, 255, 0, 0x81, 1, 0x01, 0, 7});
+  cases.push_back({"run-length colour-mapped targa", mappedRle,
+                   {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}}, 2});
+
+  std::vector<uint8> mirrored = TgaHeader(2, 24, 0x30);
+  mirrored.insert(mirrored.end(), {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
+  cases.push_back({"right-to-left targa", mirrored,
+                   {{0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 255, 255}}, 2});
+
+  const std::vector<uint8> blackWhite = {0, 0, 0, 0, 255, 255, 255, 0};
+  cases.push_back({"1-bit BMP", Bmp(BmpInfo(2, 2, 1, 0, 2), blackWhite, {0x80, 0, 0, 0, 0x40, 0, 0, 0}),
+                   {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}, 2});
+
+  std::vector<uint8> core = {12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 24, 0};
+  cases.push_back({"OS/2 BMP", Bmp(core, {}, {0, 0, 255, 255, 0, 0, 0, 0}),
+                   {{255, 0, 0, 255}, {0, 0, 255, 255}}, 2});
+
+  const std::vector<uint8> threeColours = {0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+  cases.push_back({"RLE4 BMP", Bmp(BmpInfo(3, 1, 4, 2, 3), threeColours, {3, 0x12, 0, 1}),
+                   {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}}, 3});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<BBitmap> bitmap(FromMemory(c.file));
+    ASSERT_NE(bitmap, nullptr);
+    int height = static_cast<int>(c.pixels.size()) / c.width;
+    ASSERT_TRUE(bitmap->Bounds() == BRect(0, 0, c.width - 1, height - 1));
+    for (size_t i = 0; i < c.pixels.size(); i++) {
+      Rgba want = c.pixels[i], got = PixelAt(*bitmap, static_cast<int>(i) % c.width, static_cast<int>(i) / c.width);
+      EXPECT_EQ(want.red, got.red) << i;
+      EXPECT_EQ(want.green, got.green) << i;
+      EXPECT_EQ(want.blue, got.blue) << i;
+      EXPECT_EQ(want.alpha, got.alpha) << i;
+    }
+  }
+}
+
 // Headers that claim huge pictures over a few bytes of data are refused
 // before any pixel memory is taken.
 TEST_F(TranslationUtilsTest, AbsurdDimensions) {

@@ -1,0 +1,33 @@
+// The renderer behind the small gradient pictures of the editor's gradient
+// catalog, gradient editor and fill inspector: it draws from a fresh copy of
+// the segment list each time (so edits always show), puts transparency over a
+// black-and-white checkerboard, and offers a colour bar of the whole ramp
+// (GetBuffer) and a picture of the gradient's shape (GetBufferPreview).
+#ifndef QV_GRADIENT_BUFFER_PREVIEW_H
+#define QV_GRADIENT_BUFFER_PREVIEW_H
+
+#include "QVGradientBuffer.h"
+
+class QVGradientBufferPreview : public QVGradientBuffer {
+public:
+	// The colour bar is `frame` big; the shape picture `preview` big, with
+	// the gradient from its centre to the middle of its right edge.
+	QVGradientBufferPreview(QVRect<int32> frame, QVRect<int32> preview,
+		const char* name);
+	~QVGradientBufferPreview() override;
+
+	// Draws the colour bar into the buffer and returns the buffer.
+	QVRaster* GetBuffer() override;
+	// Draws the shape picture and returns the preview raster.
+	QVRaster* GetBufferPreview();
+	// A null target draws the colour bar into the buffer.
+	void Draw(QVRaster* target) override;
+
+private:
+	void _DrawBar(QVRaster* raster, QVGradient* list);
+	void _DrawShape(QVRaster* raster, QVGradient* list);
+
+	QVRaster* fPreview;
+};
+
+#endif

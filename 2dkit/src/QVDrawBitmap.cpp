@@ -1,0 +1,365 @@
+// The screen buffer of a document view: zoom bookkeeping and DrawIn, which
+// walks the screen rectangle block by block of the composed bitmap.
+#include "QVDrawBitmap.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "Bitmap.h"
+#include "GraphicsDefs.h"
+#include "QVGammaCorrection.h"
+#include "QVRaster.h"
+
+namespace {
+
+// The neutral grey around the document.
+constexpr uint32 kSurroundGrey = 0xFFAAAAAAu;
+
+// Zoom levels below this are taken as this, so that the step
+// (1 - n) × 0x10000 fits in 32 bits.
+constexpr int32 kMinZoom = -32766;
+
+int64
+FloorDiv(int64 value, int64 divisor)
+{
+	int64 quotient = value / divisor;
+	if (value % divisor != 0 && value < 0)
+		quotient--;
+	return quotient;
+}
+
+// The document coordinate shown at screen coordinate `v` at zoom `level`:
+// v / (n + 1) rounded down when magnifying, v × (1 - n) when reducing.
+int64
+ScreenToDocument(int64 v, int32 level)
+{
+	if (level > 0)
+		return FloorDiv(v, int64(level) + 1);
+	if (level < 0)
+		return v * (1 - int64(level));
+	return v;
+}
+
+// p over an opaque colour c, channel by channel: (a × p + (255 - a) × c)
+// / 255 with the remainder dropped, which is the same as
+// (a × (p - c) + 255 × c) / 255. Red and blue are worked in the two 16-bit
+// halves of one word (each sum stays below 65536), and the division by 255
+// is (d + (d >> 8) + 1) >> 8, exact for every d from 0 to 65025.
+inline uint32
+ComposeOver(uint32 p, uint32 c)
+{
+	const uint32 a = p >> 24;
+	const uint32 na = 255 - a;
+	uint32 rb = (p & 0x00FF00FFu) * a + (c & 0x00FF00FFu) * na;
+	rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00010001u) >> 8) & 0x00FF00FFu;
+	uint32 g = ((p >> 8) & 0xFF) * a + ((c >> 8) & 0xFF) * na;
+	g = (g + (g >> 8) + 1) >> 8;
+	return 0xFF000000u | rb | g << 8;
+}
+
+// One run of screen columns or rows that falls into one block of the
+// bitmap: the block coordinate and the first and last index of the run in
+// the rectangle. `valid` is false when the run lies beyond the coordinates a
+// block can have.
+struct BlockRun {
+	int32 block;
+	int32 first;
+	int32 last;
+	bool valid;
+};
+
+// Per screen column (or row) of the rectangle: the coordinate inside its
+// block, whether the document pixel lies inside the document frame, and the
+// checkerboard bit of the screen coordinate.
+struct Axis {
+	std::vector<uint8> inBlock;
+	std::vector<uint8> inside;
+	std::vector<uint8> checker;
+	std::vector<BlockRun> runs;
+};
+
+// Maps the screen coordinates first .. last to document and then local
+// coordinates, and cuts them into runs of one block each.
+void
+BuildAxis(Axis& axis, int32 first, int32 last, int32 level, int32 offset,
+	int32 frameFirst, int32 frameLast, bool frameValid)
+{
+	const int32 count = last - first + 1;
+	axis.inBlock.resize(count);
+	axis.inside.resize(count);
+	axis.checker.resize(count);
+	axis.runs.clear();
+
+	const int64 minLocal = int64(std::numeric_limits<int32>::min());
+	const int64 maxLocal = int64(std::numeric_limits<int32>::max());
+	for (int32 i = 0; i < count; i++) {
+		const int64 screen = int64(first) + i;
+		const int64 document = ScreenToDocument(screen, level);
+		const int64 local = document - offset;
+		axis.inside[i] = frameValid && document >= frameFirst
+			&& document <= frameLast;
+		axis.checker[i] = static_cast<uint8>((screen >> 3) & 1);
+		axis.inBlock[i] = static_cast<uint8>(local & (kQVBlockSize - 1));
+
+		const bool valid = local >= minLocal && local <= maxLocal;
+		const int32 block = valid
+			? static_cast<int32>(FloorDiv(local, kQVBlockSize)) : 0;
+		if (!axis.runs.empty()) {
+			BlockRun& run = axis.runs.back();
+			if (run.valid == valid && run.block == block) {
+				run.last = i;
+				continue;
+			}
+		}
+		axis.runs.push_back(BlockRun{block, i, i, valid});
+	}
+}
+
+}	// namespace
+
+
+QVDrawBitmap::QVDrawBitmap(const char* name)
+	:
+	QVBitmap(name, QV_RGBA_COLOR_SPACE),
+	fDocumentFrame(1, 1, -1, -1),
+	fBoardColor(0xCCCCCCCCu),
+	fChecker(true),
+	fBoardColorA(0),
+	fBoardColorB(0),
+	fStepX(0x10000),
+	fStepY(0x10000),
+	fZoom(0),
+	fOverscan(true)
+{
+	// The view sets its own board and zoom before it draws; until then the
+	// buffer shows 1:1 on the default board.
+	SetBoardColor(fBoardColor, fChecker);
+}
+
+
+void
+QVDrawBitmap::SetBoardColor(uint32 color, bool checker)
+{
+	fBoardColor = color;
+	fChecker = checker;
+	fBoardColorA = color;
+	if (!checker) {
+		fBoardColorB = color;
+		return;
+	}
+	const uint32 alpha = color >> 24;
+	uint32 b = color & 0xFF000000u;
+	for (int32 shift = 0; shift <= 16; shift += 8) {
+		const uint32 c = (color >> shift) & 0xFF;
+		const uint32 raised = c * alpha / 255 + 192;
+		b |= (raised < c ? raised : c) << shift;
+	}
+	fBoardColorB = b;
+}
+
+
+void
+QVDrawBitmap::SetZoom(int32 level)
+{
+	if (level < kMinZoom)
+		level = kMinZoom;
+	fZoom = level;
+	int32 step = 0x10000;
+	if (level > 0)
+		step = static_cast<int32>(0x10000 / (int64(level) + 1));
+	else if (level < 0)
+		step = static_cast<int32>((1 - int64(level)) * 0x10000);
+	fStepX = step;
+	fStepY = step;
+}
+
+
+float
+QVDrawBitmap::ApplyZoom(float value) const
+{
+	if (fZoom > 0)
+		return value * static_cast<float>(int64(fZoom) + 1);
+	if (fZoom < 0)
+		return value / static_cast<float>(1 - int64(fZoom));
+	return value;
+}
+
+
+float
+QVDrawBitmap::UnapplyZoom(float value) const
+{
+	if (fZoom > 0)
+		return value / static_cast<float>(int64(fZoom) + 1);
+	if (fZoom < 0)
+		return value * static_cast<float>(1 - int64(fZoom));
+	return value;
+}
+
+
+QVPoint<float>
+QVDrawBitmap::ApplyZoom(QVPoint<float> point) const
+{
+	return QVPoint<float>(ApplyZoom(point.x), ApplyZoom(point.y));
+}
+
+
+QVPoint<float>
+QVDrawBitmap::UnapplyZoom(QVPoint<float> point) const
+{
+	return QVPoint<float>(UnapplyZoom(point.x), UnapplyZoom(point.y));
+}
+
+
+QVRect<float>
+QVDrawBitmap::ApplyZoom(QVRect<float> rect) const
+{
+	QVRect<float> zoomed(ApplyZoom(rect.left), ApplyZoom(rect.top),
+		ApplyZoom(rect.right), ApplyZoom(rect.bottom));
+	if (fZoom > 0) {
+		zoomed.right += static_cast<float>(fZoom);
+		zoomed.bottom += static_cast<float>(fZoom);
+	}
+	return zoomed;
+}
+
+
+QVRect<float>
+QVDrawBitmap::UnapplyZoom(QVRect<float> rect) const
+{
+	return QVRect<float>(UnapplyZoom(rect.left), UnapplyZoom(rect.top),
+		UnapplyZoom(rect.right), UnapplyZoom(rect.bottom));
+}
+
+
+void
+QVDrawBitmap::DrawIn(QVRaster* screen, QVRect<int32> rect)
+{
+	if (screen == nullptr || ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	screen->Lock();
+	if (screen->BytesPerPixel() == 4)
+		DrawIn(screen->Bits(), screen->BytesPerRow(), screen->Frame(), rect);
+	screen->Unlock();
+}
+
+
+void
+QVDrawBitmap::DrawIn(BBitmap* screen, QVRect<int32> rect)
+{
+	if (screen == nullptr || screen->InitCheck() != B_OK)
+		return;
+	const color_space space = screen->ColorSpace();
+	if (space != B_RGB32 && space != B_RGBA32)
+		return;
+	const BRect bounds = screen->Bounds();
+	const QVRect<int32> frame(0, 0, static_cast<int32>(bounds.Width()),
+		static_cast<int32>(bounds.Height()));
+	DrawIn(screen->Bits(), screen->BytesPerRow(), frame, rect);
+}
+
+
+void
+QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
+	QVRect<int32> rect)
+{
+	if (ColorSpace() != QV_RGBA_COLOR_SPACE || bits == nullptr
+		|| !frame.IsValid() || bytesPerRow % 4 != 0
+		|| int64(bytesPerRow) < 4 * (int64(frame.right) - frame.left + 1))
+		return;
+	rect = rect & frame;
+	if (!rect.IsValid())
+		return;
+
+	// Screen columns and rows of the rectangle, mapped to the bitmap and cut
+	// into runs of one block each.
+	const QVPoint<int32> offset = Offset();
+	const bool frameValid = fDocumentFrame.IsValid();
+	Axis columns;
+	Axis rows;
+	BuildAxis(columns, rect.left, rect.right, fZoom, offset.x,
+		fDocumentFrame.left, fDocumentFrame.right, frameValid);
+	BuildAxis(rows, rect.top, rect.bottom, fZoom, offset.y,
+		fDocumentFrame.top, fDocumentFrame.bottom, frameValid);
+
+	const QVGammaCorrection& gamma = qv_gamma_correction;
+	// What lies under the pixels, by [inside the document][checker cell]:
+	// the grey surround, or the board taken as opaque, colour A where the
+	// checker bits of X and Y differ.
+	const uint32 under[2][2] = {
+		{ kSurroundGrey, kSurroundGrey },
+		{ fBoardColorB | 0xFF000000u, fBoardColorA | 0xFF000000u } };
+	const uint32 underShown[2][2] = {
+		{ gamma.Correct(under[0][0]), gamma.Correct(under[0][1]) },
+		{ gamma.Correct(under[1][0]), gamma.Correct(under[1][1]) } };
+	// Layer pixels outside the document show only with overscan.
+	const uint32 showMask[2] = { fOverscan ? 0xFFFFFFFFu : 0u, 0xFFFFFFFFu };
+	const int32 width = rect.right - rect.left + 1;
+	const int32 pixelsPerRow = bytesPerRow / 4;
+	uint32* const firstPixel = static_cast<uint32*>(bits)
+		+ (int64(rect.top) - frame.top) * pixelsPerRow
+		+ (int64(rect.left) - frame.left);
+
+	std::vector<const uint32*> blocks(columns.runs.size());
+	for (const BlockRun& rowRun : rows.runs) {
+		// Each block of this block row is fetched once.
+		for (size_t c = 0; c < columns.runs.size(); c++) {
+			const BlockRun& columnRun = columns.runs[c];
+			blocks[c] = rowRun.valid && columnRun.valid
+				? static_cast<const uint32*>(
+					Get(columnRun.block, rowRun.block, false))
+				: nullptr;
+		}
+
+		for (int32 y = rowRun.first; y <= rowRun.last; y++) {
+			uint32* out = firstPixel + int64(y) * pixelsPerRow;
+			const uint8 rowInside = rows.inside[y];
+			const uint8 rowChecker = rows.checker[y];
+			if (rowInside == 0 && showMask[0] == 0) {
+				for (int32 x = 0; x < width; x++)
+					out[x] = underShown[0][0];
+				continue;
+			}
+
+			for (size_t c = 0; c < columns.runs.size(); c++) {
+				const BlockRun& columnRun = columns.runs[c];
+				if (blocks[c] == nullptr) {
+					for (int32 x = columnRun.first; x <= columnRun.last; x++) {
+						out[x] = underShown[rowInside & columns.inside[x]]
+							[columns.checker[x] ^ rowChecker];
+					}
+					continue;
+				}
+				const uint32* blockRow
+					= blocks[c] + rows.inBlock[y] * kQVBlockSize;
+				if (y + 1 < rowRun.last) {
+					// Blocks lie apart in memory, which the processor does not
+					// foresee: ask now for the part of the row after next that
+					// this run will read (16 pixels a cache line).
+					const uint32* next = blocks[c]
+						+ rows.inBlock[y + 2] * kQVBlockSize;
+					for (int32 i = columns.inBlock[columnRun.first];
+							i <= columns.inBlock[columnRun.last]; i += 16)
+						__builtin_prefetch(next + i);
+				}
+				// Documents come in runs of opaque and of empty pixels, so
+				// these branches are well predicted and spare the work.
+				for (int32 x = columnRun.first; x <= columnRun.last; x++) {
+					const uint8 inside = rowInside & columns.inside[x];
+					const uint32 p = blockRow[columns.inBlock[x]]
+						& showMask[inside];
+					const uint32 alpha = p >> 24;
+					const uint8 cell = columns.checker[x] ^ rowChecker;
+					if (alpha == 255)
+						out[x] = gamma.Correct(p);
+					else if (alpha == 0)
+						out[x] = underShown[inside][cell];
+					else {
+						out[x] = gamma.Correct(
+							ComposeOver(p, under[inside][cell]));
+					}
+				}
+			}
+		}
+	}
+}

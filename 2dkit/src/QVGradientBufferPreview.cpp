@@ -1,0 +1,194 @@
+// Gradient previews: the colour bar and the shape picture, with transparent
+// colours shown over a checkerboard.
+#include "QVGradientBufferPreview.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "QVGradient.h"
+#include "QVRaster.h"
+
+namespace {
+
+// A channel 0..255 from a component, rounded (colour bar) or cut (shape
+// picture); out-of-range components are held to the channel's range.
+inline int32
+Channel(double component, bool round)
+{
+	double v = 255.0 * component;
+	if (round)
+		v = floor(v + 0.5);
+	if (!(v > 0.0))
+		return 0;
+	if (v >= 255.0)
+		return 255;
+	return static_cast<int32>(v);
+}
+
+
+// The stored pixel: opaque colours as they are, the others composed over
+// a checkerboard of cells `cell` pixels wide.
+inline uint32
+CheckerPixel(int32 r, int32 g, int32 b, int32 a, bool opaque, int32 x,
+	int32 y, int32 cell)
+{
+	if (!opaque) {
+		bool white = ((x / cell) & 1) == ((y / cell) & 1);
+		int32 base = white ? ((255 - a) * 255 >> 8) : 0;
+		r = base + (r * a >> 8);
+		g = base + (g * a >> 8);
+		b = base + (b * a >> 8);
+	}
+	return static_cast<uint32>(a) << 24 | static_cast<uint32>(r) << 16
+		| static_cast<uint32>(g) << 8 | static_cast<uint32>(b);
+}
+
+}	// namespace
+
+
+QVGradientBufferPreview::QVGradientBufferPreview(QVRect<int32> frame,
+	QVRect<int32> preview, const char* name)
+	:
+	QVGradientBuffer(frame, name, true),
+	fPreview(nullptr)
+{
+	int32 width = preview.right - preview.left;
+	int32 height = preview.bottom - preview.top;
+	fSx = preview.left + 0.5 * width;
+	fSy = preview.top + 0.5 * height;
+	fEx = preview.left + static_cast<double>(width);
+	fEy = preview.top + 0.5 * height;
+	CalcDistance();
+
+	fPreview = new QVRaster(preview, nullptr, QV_RGBA_COLOR_SPACE, false);
+	SetHalfBuffer(new QVRaster(QVRect<int32>(preview.left, preview.top,
+			static_cast<int32>(preview.left + 0.5 * width),
+			static_cast<int32>(preview.top + 0.5 * height)),
+		nullptr, QV_RGBA_COLOR_SPACE, false));
+}
+
+
+QVGradientBufferPreview::~QVGradientBufferPreview()
+{
+	delete fPreview;
+}
+
+
+QVRaster*
+QVGradientBufferPreview::GetBuffer()
+{
+	QVRaster* buffer = QVGradientBuffer::GetBuffer();
+	if (buffer == nullptr)
+		return nullptr;
+	Geometry saved = SaveGeometry();
+	QVRect<int32> bounds = buffer->Bounds();
+	fOffset = 0.0;
+	fShape = GRADIENT_LINEAR;
+	fSx = bounds.right / 2;
+	fSy = 0.0;
+	fEx = bounds.right;
+	fEy = 0.0;
+	CalcDistance();
+	Draw(nullptr);
+	RestoreGeometry(saved);
+	return buffer;
+}
+
+
+QVRaster*
+QVGradientBufferPreview::GetBufferPreview()
+{
+	Draw(fPreview);
+	return fPreview;
+}
+
+
+void
+QVGradientBufferPreview::Draw(QVRaster* target)
+{
+	// A fresh copy, so the picture shows the segments as they are now even
+	// when the list's own sample table was filled earlier.
+	std::unique_ptr<QVGradient> copy;
+	QVGradient* list = nullptr;
+	if (fList != nullptr) {
+		copy.reset(new QVGradient());
+		copy->Copy(fList);
+		list = copy.get();
+	}
+	if (target == nullptr)
+		_DrawBar(QVGradientBuffer::GetBuffer(), list);
+	else
+		_DrawShape(GetBiliInterp() ? HalfBuffer() : target, list);
+}
+
+
+void
+QVGradientBufferPreview::_DrawBar(QVRaster* raster, QVGradient* list)
+{
+	if (raster == nullptr || raster->Bits() == nullptr)
+		return;
+	uint8* bits = static_cast<uint8*>(raster->Bits());
+	int32 bytesPerRow = raster->BytesPerRow();
+	QVRect<int32> bounds = raster->Bounds();
+	int32 width = bounds.right + 1;
+	int32 height = bounds.bottom + 1;
+	const int32 cell = 4;
+
+	bool transparent = false;
+	for (int32 y = 0; y <= 4 && y < height; y += 4) {
+		uint32* row = reinterpret_cast<uint32*>(bits
+			+ static_cast<size_t>(y) * bytesPerRow);
+		for (int32 x = 0; x < width; x++) {
+			double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+			render_pixel(list, x, y, &r, &g, &b, &a);
+			int32 alpha = Channel(a, true);
+			bool opaque = alpha == 255;
+			if (!opaque)
+				transparent = true;
+			row[x] = CheckerPixel(Channel(r, true), Channel(g, true),
+				Channel(b, true), alpha, opaque, x, y, cell);
+		}
+	}
+
+	size_t rowBytes = static_cast<size_t>(width) * 4;
+	auto rowAt = [&](int32 y) {
+		return bits + static_cast<size_t>(y) * bytesPerRow;
+	};
+	if (!transparent) {
+		for (int32 y = 1; y < height; y++)
+			memcpy(rowAt(y), rowAt(0), rowBytes);
+		return;
+	}
+	for (int32 y = 1; y < 8 && y < height; y++) {
+		if (y == 4)
+			continue;
+		memcpy(rowAt(y), rowAt(y < 4 ? 0 : 4), rowBytes);
+	}
+	for (int32 y = 8; y < height; y++)
+		memcpy(rowAt(y), rowAt(y % 8), rowBytes);
+}
+
+
+void
+QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
+{
+	CalcDistance();
+	if (raster == nullptr || raster->Bits() == nullptr)
+		return;
+	uint8* bits = static_cast<uint8*>(raster->Bits());
+	int32 bytesPerRow = raster->BytesPerRow();
+	QVRect<int32> bounds = raster->Bounds();
+	const int32 cell = GetBiliInterp() ? 2 : 4;
+	for (int32 y = 0; y <= bounds.bottom; y++) {
+		uint32* row = reinterpret_cast<uint32*>(bits
+			+ static_cast<size_t>(y) * bytesPerRow);
+		for (int32 x = 0; x <= bounds.right; x++) {
+			double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+			render_pixel(list, x, y, &r, &g, &b, &a);
+			bool opaque = 255.0 * a == 255.0;
+			row[x] = CheckerPixel(Channel(r, false), Channel(g, false),
+				Channel(b, false), Channel(a, false), opaque, x, y, cell);
+		}
+	}
+}

@@ -1,0 +1,372 @@
+// The screen buffer of a document view: zoom and board settings, DrawIn
+// against a plain per-pixel rendering of the same rules at many zooms and
+// placements, the surround with and without overscan, and golden images of
+// one scene at three zooms.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Bitmap.h"
+#include "GoldenImage.h"
+#include "QVDrawBitmap.h"
+#include "QVGammaCorrection.h"
+#include "QVRaster.h"
+
+namespace {
+
+constexpr uint32 kSentinel = 0x12345678u;
+constexpr uint32 kGrey = 0xFFAAAAAAu;
+
+void
+Fill(QVBitmap& b, QVRect<int32> r, uint32 color)
+{
+	for (int32 y = r.top; y <= r.bottom; y++)
+		b.SetPixelAt(y, r.left, r.right - r.left + 1, color, QV_BITMAP_COPY);
+}
+
+// A raster of `frame` filled with the sentinel, so untouched pixels show.
+struct Screen {
+	explicit Screen(QVRect<int32> frame)
+		: raster(frame, "screen", QV_RGBA_COLOR_SPACE, false)
+	{
+		for (int32 y = 0; y < raster.Height(); y++)
+			for (int32 x = 0; x < raster.Width(); x++)
+				Row(y)[x] = kSentinel;
+	}
+	uint32* Row(int32 y)
+	{
+		return reinterpret_cast<uint32*>(static_cast<uint8*>(raster.Bits())
+			+ y * raster.BytesPerRow());
+	}
+	// In screen coordinates.
+	uint32 At(int32 x, int32 y)
+	{
+		return Row(y - raster.Frame().top)[x - raster.Frame().left];
+	}
+	QVRaster raster;
+};
+
+uint32
+Over(uint32 p, uint32 c)
+{
+	uint32 a = p >> 24;
+	uint32 result = 0xFF000000u;
+	for (int shift = 0; shift <= 16; shift += 8) {
+		uint32 pc = (p >> shift) & 0xFF;
+		uint32 cc = (c >> shift) & 0xFF;
+		result |= ((a * pc + (255 - a) * cc) / 255) << shift;
+	}
+	return result;
+}
+
+// What one screen pixel must show, worked out alone from the rules: the
+// document pixel under it (by floating-point division), its place against
+// the document frame, the 8 × 8 board and the gamma tables.
+uint32
+Expected(QVDrawBitmap& b, int32 x, int32 y)
+{
+	const int32 n = b.Zoom();
+	auto toDocument = [n](int32 v) {
+		if (n >= 0)
+			return static_cast<int32>(std::floor(double(v) / (n + 1)));
+		return v * (1 - n);
+	};
+	const int32 dx = toDocument(x);
+	const int32 dy = toDocument(y);
+	uint32 p = 0;
+	b.GetLineAt(dy, dx, dx, false, &p);
+	QVRect<int32> frame = b.DocumentFrame();
+	const bool inside = frame.IsValid() && frame.Contains(QVPoint<int32>(dx, dy));
+	uint32 under = kGrey;
+	if (inside) {
+		bool a = ((x >> 3) & 1) != ((y >> 3) & 1);
+		under = (a ? b.BoardColorA() : b.BoardColorB()) | 0xFF000000u;
+	} else if (!b.Overscan()) {
+		p = 0;
+	}
+	return qv_gamma_correction.Correct(Over(p, under));
+}
+
+class DrawBitmapTest : public ::testing::Test {
+protected:
+	void SetUp() override { ResetGamma(); }
+	void TearDown() override { ResetGamma(); }
+
+	static void ResetGamma()
+	{
+		qv_gamma_correction.SetRed(1.0);
+		qv_gamma_correction.SetGreen(1.0);
+		qv_gamma_correction.SetBlue(1.0);
+		qv_gamma_correction.CreateLookUpTable();
+	}
+
+	// A 100 × 90 document whose content crosses block edges (x and y 64),
+	// reaches beyond the document frame and into negative coordinates, with
+	// opaque, half-transparent and transparent pixels, and a 1-pixel grid
+	// of alpha ramps so that every document pixel is told apart.
+	void MakeScene(QVDrawBitmap& b)
+	{
+		b.SetDocumentFrame(QVRect<int32>(0, 0, 99, 89));
+		b.SetBoardColor(0x00FFFFFFu, true);
+		Fill(b, QVRect<int32>(4, 4, 30, 20), 0xFFE03020u);
+		Fill(b, QVRect<int32>(20, 12, 80, 70), 0x802050F0u);
+		Fill(b, QVRect<int32>(58, 40, 70, 85), 0xFF10C040u);
+		Fill(b, QVRect<int32>(90, 60, 120, 66), 0xC0F0F000u);
+		Fill(b, QVRect<int32>(-10, 30, 6, 34), 0xFF000000u);
+		for (int32 i = 0; i < 40; i++) {
+			uint32 ramp = (uint32(i * 6 + 10) << 24) | 0x00FF00FFu;
+			Fill(b, QVRect<int32>(40 + i, 80 + i % 3, 40 + i, 80 + i % 3),
+				ramp);
+		}
+	}
+};
+
+}	// namespace
+
+
+TEST_F(DrawBitmapTest, ZoomSteps)
+{
+	QVDrawBitmap b("view");
+	const struct { int32 level; int32 step; } steps[] = {
+		{0, 0x10000}, {1, 0x8000}, {2, 0x5555}, {3, 0x4000},
+		{-1, 2 * 0x10000}, {-3, 4 * 0x10000}, {-5, 6 * 0x10000},
+		{-1000000, 32767 * 0x10000}};
+	for (const auto& s : steps) {
+		b.SetZoom(s.level);
+		EXPECT_EQ(b.HorizontalStep(), s.step) << s.level;
+		EXPECT_EQ(b.VerticalStep(), s.step) << s.level;
+	}
+
+	b.SetZoom(1);
+	EXPECT_EQ(b.ApplyZoom(QVRect<float>(0, 0, 9, 9)),
+		QVRect<float>(0, 0, 19, 19));
+	EXPECT_EQ(b.UnapplyZoom(QVRect<float>(0, 0, 20, 20)),
+		QVRect<float>(0, 0, 10, 10));
+	b.SetZoom(-3);
+	EXPECT_EQ(b.ApplyZoom(QVRect<float>(0, 0, 9, 9)),
+		QVRect<float>(0, 0, 2.25f, 2.25f));
+	EXPECT_FLOAT_EQ(b.UnapplyZoom(2.0f), 8.0f);
+	b.SetZoom(0);
+	EXPECT_FLOAT_EQ(b.ApplyZoom(7.5f), 7.5f);
+	EXPECT_EQ(b.ApplyZoom(QVPoint<float>(3, 4)), QVPoint<float>(3, 4));
+}
+
+TEST_F(DrawBitmapTest, BoardColours)
+{
+	QVDrawBitmap b;
+	EXPECT_EQ(b.BoardColor(), 0xCCCCCCCCu);
+	const struct { uint32 color; bool checker; uint32 a; uint32 b; } cases[] = {
+		{0x00FFFFFFu, true, 0x00FFFFFFu, 0x00C0C0C0u},
+		{0xFFFFFFFFu, true, 0xFFFFFFFFu, 0xFFFFFFFFu},
+		{0x20FFFFFFu, true, 0x20FFFFFFu, 0x20E0E0E0u},
+		{0x80FF40C0u, true, 0x80FF40C0u, 0x80FF40C0u},
+		{0x40FFC8FFu, true, 0x40FFC8FFu, 0x40FFC8FFu},
+		{0x10FFC8FFu, true, 0x10FFC8FFu, 0x10D0C8D0u},
+		{0x00FFFFFFu, false, 0x00FFFFFFu, 0x00FFFFFFu},
+	};
+	for (const auto& c : cases) {
+		b.SetBoardColor(c.color, c.checker);
+		EXPECT_EQ(b.BoardColor(), c.color);
+		EXPECT_EQ(b.BoardColorA(), c.a) << std::hex << c.color;
+		EXPECT_EQ(b.BoardColorB(), c.b) << std::hex << c.color;
+	}
+}
+
+TEST_F(DrawBitmapTest, TransparentDocumentShowsTheChecker)
+{
+	QVDrawBitmap b;
+	b.SetZoom(0);
+	b.SetDocumentFrame(QVRect<int32>(-100, -100, 100, 100));
+	b.SetBoardColor(0x00FFFFFFu, true);
+	Screen s(QVRect<int32>(-16, -16, 31, 31));
+	b.DrawIn(&s.raster, s.raster.Frame());
+	for (int32 y = -16; y <= 31; y++) {
+		for (int32 x = -16; x <= 31; x++) {
+			const bool cellA = (((x & 8) != 0) != ((y & 8) != 0));
+			ASSERT_EQ(s.At(x, y), cellA ? 0xFFFFFFFFu : 0xFFC0C0C0u)
+				<< x << ", " << y;
+		}
+	}
+	// The cell at the screen origin is B.
+	EXPECT_EQ(s.At(0, 0), 0xFFC0C0C0u);
+	EXPECT_EQ(s.At(8, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(DrawBitmapTest, SurroundAndOverscan)
+{
+	QVDrawBitmap b;
+	b.SetZoom(0);
+	b.SetDocumentFrame(QVRect<int32>(0, 0, 9, 9));
+	b.SetBoardColor(0xFFFFFFFFu, false);
+	Fill(b, QVRect<int32>(5, 5, 14, 5), 0xFF0000FFu);	// opaque blue
+	Fill(b, QVRect<int32>(5, 6, 14, 6), 0x80FF0000u);	// half red
+	qv_gamma_correction.SetGreen(2.2);
+	qv_gamma_correction.CreateLookUpTable();
+
+	Screen on(QVRect<int32>(0, 0, 19, 9));
+	b.DrawIn(&on.raster, on.raster.Frame());
+	EXPECT_EQ(on.At(7, 5), 0xFF0000FFu);
+	EXPECT_EQ(on.At(12, 5), 0xFF0000FFu);	// beyond the frame, shown
+	// Half red over the white board: green (0 × 128 + 255 × 127) / 255 =
+	// 127, then through the 2.2 table.
+	const uint8 green127 = qv_gamma_correction.GreenTable()[127];
+	EXPECT_EQ(on.At(7, 6), 0xFFFF007Fu | uint32(green127) << 8);
+	// Half red over grey 170: red (255 × 128 + 170 × 127) / 255 = 212,
+	// green and blue 170 × 127 / 255 = 84.
+	const uint8 green84 = qv_gamma_correction.GreenTable()[84];
+	EXPECT_EQ(on.At(12, 6), 0xFFD40054u | uint32(green84) << 8);
+	const uint32 greyShown = qv_gamma_correction.Correct(kGrey);
+	EXPECT_EQ(on.At(12, 7), greyShown);
+
+	b.SetOverscan(false);
+	Screen off(QVRect<int32>(0, 0, 19, 9));
+	b.DrawIn(&off.raster, off.raster.Frame());
+	for (int32 y = 0; y <= 9; y++) {
+		for (int32 x = 0; x <= 19; x++) {
+			if (x >= 10)
+				ASSERT_EQ(off.At(x, y), greyShown) << x << ", " << y;
+			else
+				ASSERT_EQ(off.At(x, y), on.At(x, y)) << x << ", " << y;
+		}
+	}
+}
+
+TEST_F(DrawBitmapTest, MatchesThePerPixelRules)
+{
+	QVDrawBitmap b;
+	MakeScene(b);
+	qv_gamma_correction.SetRed(1.8);
+	qv_gamma_correction.SetBlue(2.2);
+	qv_gamma_correction.CreateLookUpTable();
+
+	// Screen placements: the raster's frame and the rectangle asked for,
+	// which may stick out of the raster.
+	const struct {
+		QVRect<int32> frame;
+		QVRect<int32> rect;
+	} placements[] = {
+		{{-20, -20, 130, 110}, {-20, -20, 130, 110}},
+		{{-20, -20, 130, 110}, {-40, 5, 61, 300}},
+		{{37, 3, 201, 190}, {50, 0, 190, 150}},
+		{{-300, -200, -100, -1}, {-300, -200, -100, -1}},
+	};
+	for (int32 level = -6; level <= 5; level++) {
+		b.SetZoom(level);
+		for (bool overscan : {true, false}) {
+			b.SetOverscan(overscan);
+			for (const auto& place : placements) {
+				Screen s(place.frame);
+				b.DrawIn(&s.raster, place.rect);
+				const QVRect<int32> drawn = place.frame & place.rect;
+				for (int32 y = place.frame.top; y <= place.frame.bottom; y++) {
+					for (int32 x = place.frame.left; x <= place.frame.right;
+							x++) {
+						const uint32 want = drawn.Contains(QVPoint<int32>(x, y))
+							? Expected(b, x, y) : kSentinel;
+						ASSERT_EQ(s.At(x, y), want) << "zoom " << level
+							<< " overscan " << overscan << " at " << x << ", "
+							<< y;
+					}
+				}
+			}
+		}
+	}
+}
+
+TEST_F(DrawBitmapTest, DrawsNothingWhereItCannot)
+{
+	QVDrawBitmap b;
+	MakeScene(b);
+	b.SetZoom(0);
+
+	// A rectangle that misses the raster.
+	Screen s(QVRect<int32>(0, 0, 15, 15));
+	b.DrawIn(&s.raster, QVRect<int32>(16, 0, 40, 40));
+	b.DrawIn(&s.raster, QVRect<int32>(5, 5, 4, 10));
+	EXPECT_EQ(s.At(0, 0), kSentinel);
+	EXPECT_EQ(s.At(15, 15), kSentinel);
+	EXPECT_FALSE(s.raster.IsLocked());
+
+	// A buffer that is not RGBA.
+	b.SetColorSpace(static_cast<qv_color_space>(0));
+	b.DrawIn(&s.raster, s.raster.Frame());
+	EXPECT_EQ(s.At(7, 7), kSentinel);
+	b.SetColorSpace(QV_RGBA_COLOR_SPACE);
+
+	// A raster of 1-byte pixels, and a bad buffer description.
+	QVRaster narrow(QVRect<int32>(0, 0, 15, 15), "narrow",
+		static_cast<qv_color_space>(0), kRasterInMemory);
+	std::memset(narrow.Bits(), 0x5A, narrow.BitsLength());
+	b.DrawIn(&narrow, narrow.Frame());
+	for (int32 i = 0; i < narrow.BitsLength(); i++)
+		ASSERT_EQ(static_cast<uint8*>(narrow.Bits())[i], 0x5A);
+	std::vector<uint32> pixels(16 * 16, kSentinel);
+	b.DrawIn(pixels.data(), 16 * 4 - 4, QVRect<int32>(0, 0, 15, 15),
+		QVRect<int32>(0, 0, 15, 15));
+	b.DrawIn(nullptr, 16 * 4, QVRect<int32>(0, 0, 15, 15),
+		QVRect<int32>(0, 0, 15, 15));
+	b.DrawIn(static_cast<QVRaster*>(nullptr), QVRect<int32>(0, 0, 15, 15));
+	EXPECT_EQ(pixels[0], kSentinel);
+}
+
+TEST_F(DrawBitmapTest, DrawsIntoPlatformBitmaps)
+{
+	QVDrawBitmap b;
+	MakeScene(b);
+	b.SetZoom(1);
+	Screen s(QVRect<int32>(0, 0, 60, 40));
+	b.DrawIn(&s.raster, QVRect<int32>(10, 5, 50, 40));
+
+	for (color_space space : {B_RGB32, B_RGBA32}) {
+		BBitmap bitmap(BRect(0, 0, 60, 40), space);
+		ASSERT_EQ(bitmap.InitCheck(), B_OK);
+		std::memset(bitmap.Bits(), 0x78, bitmap.BitsLength());
+		b.DrawIn(&bitmap, QVRect<int32>(10, 5, 50, 40));
+		for (int32 y = 0; y <= 40; y++) {
+			const uint32* row = reinterpret_cast<const uint32*>(
+				static_cast<uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow());
+			for (int32 x = 0; x <= 60; x++) {
+				const uint32 want = s.At(x, y) == kSentinel
+					? 0x78787878u : s.At(x, y);
+				ASSERT_EQ(row[x], want) << x << ", " << y;
+			}
+		}
+	}
+
+	BBitmap palette(BRect(0, 0, 60, 40), B_CMAP8);
+	std::memset(palette.Bits(), 0x11, palette.BitsLength());
+	b.DrawIn(&palette, QVRect<int32>(0, 0, 60, 40));
+	EXPECT_EQ(static_cast<uint8*>(palette.Bits())[0], 0x11);
+}
+
+TEST_F(DrawBitmapTest, GoldenImages)
+{
+	QVDrawBitmap b;
+	MakeScene(b);
+	qv_gamma_correction.SetRed(2.2);
+	qv_gamma_correction.SetGreen(2.2);
+	qv_gamma_correction.SetBlue(2.2);
+	qv_gamma_correction.CreateLookUpTable();
+
+	// Each zoom with the whole document and some surround, except the
+	// enlargement, which shows the lower right corner: block edges, the
+	// alpha ramps and the content beyond the frame.
+	const struct {
+		int32 level;
+		QVRect<int32> frame;
+		const char* file;
+	} shots[] = {
+		{-3, {-8, -8, 35, 31}, "drawbitmap-zoom-minus3.pam"},
+		{0, {-12, -12, 127, 103}, "drawbitmap-zoom-0.pam"},
+		{3, {250, 240, 409, 371}, "drawbitmap-zoom-3.pam"},
+	};
+	for (const auto& shot : shots) {
+		b.SetZoom(shot.level);
+		Screen s(shot.frame);
+		b.DrawIn(&s.raster, shot.frame);
+		EXPECT_TRUE(golden::CompareBGRA(s.raster.Bits(), s.raster.Width(),
+			s.raster.Height(), s.raster.BytesPerRow(), shot.file));
+	}
+}

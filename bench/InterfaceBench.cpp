@@ -1,0 +1,120 @@
+// links: platform PkgConfig::PIXMAN
+// Speed of views drawing into bitmaps: filling and blitting a 1920 × 1080
+// view in copy and over modes, and drawing 10,000 short strings; the fills
+// and blits are compared with pixman doing the same on the same buffers
+// (SRC for copy; OVER with an opaque colour, and OVER of an image whose
+// alpha is all 255, for over).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include <pixman.h>
+
+#include "Bitmap.h"
+#include "View.h"
+
+namespace {
+
+constexpr int32 kWidth = 1920;
+constexpr int32 kHeight = 1080;
+
+// A view-accepting bitmap with one view covering it, and a source image.
+struct Canvas {
+  Canvas()
+      : target(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true),
+        source(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32) {
+    view = new BView(target.Bounds(), "bench", B_FOLLOW_ALL, B_WILL_DRAW);
+    target.AddChild(view);
+    target.Lock();
+    uint32* bits = static_cast<uint32*>(source.Bits());
+    for (int32 i = 0; i < kWidth * kHeight; i++) bits[i] = 0xff000000u | (i * 2654435761u >> 8);
+  }
+  ~Canvas() { target.Unlock(); }
+
+  pixman_image_t* Wrap(BBitmap* bitmap) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                    static_cast<uint32_t*>(bitmap->Bits()),
+                                    bitmap->BytesPerRow());
+  }
+
+  BBitmap target;
+  BBitmap source;
+  BView* view;
+};
+
+void BM_ViewFillRect(benchmark::State& state) {
+  Canvas canvas;
+  canvas.view->SetDrawingMode(state.range(0) ? B_OP_OVER : B_OP_COPY);
+  uint8 shade = 0;
+  for (auto _ : state) {
+    canvas.view->SetHighColor(shade++, 100, 200, 255);
+    canvas.view->FillRect(canvas.view->Bounds());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ViewFillRect)->Arg(0)->Arg(1)->ArgName("over")->Unit(benchmark::kMillisecond);
+
+void BM_PixmanFill(benchmark::State& state) {
+  Canvas canvas;
+  pixman_image_t* image = canvas.Wrap(&canvas.target);
+  pixman_op_t op = state.range(0) ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+  pixman_rectangle16_t all = {0, 0, kWidth, kHeight};
+  uint16 shade = 0;
+  for (auto _ : state) {
+    pixman_color_t color = {static_cast<uint16>(shade++ << 8), 100 << 8, 200 << 8, 0xffff};
+    pixman_image_fill_rectangles(op, image, &color, 1, &all);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(image);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_PixmanFill)->Arg(0)->Arg(1)->ArgName("over")->Unit(benchmark::kMillisecond);
+
+void BM_ViewDrawBitmap(benchmark::State& state) {
+  Canvas canvas;
+  canvas.view->SetDrawingMode(state.range(0) ? B_OP_OVER : B_OP_COPY);
+  for (auto _ : state) {
+    canvas.view->DrawBitmap(&canvas.source, BPoint(0, 0));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ViewDrawBitmap)->Arg(0)->Arg(1)->ArgName("over")->Unit(benchmark::kMillisecond);
+
+void BM_PixmanBlit(benchmark::State& state) {
+  Canvas canvas;
+  pixman_image_t* target = canvas.Wrap(&canvas.target);
+  pixman_image_t* source = canvas.Wrap(&canvas.source);
+  pixman_op_t op = state.range(0) ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+  for (auto _ : state) {
+    pixman_image_composite32(op, source, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(source);
+  pixman_image_unref(target);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_PixmanBlit)->Arg(0)->Arg(1)->ArgName("over")->Unit(benchmark::kMillisecond);
+
+// 10,000 short strings in rows over the view, in the over mode the toolkit
+// draws its labels with.
+void BM_ViewDrawStrings(benchmark::State& state) {
+  Canvas canvas;
+  canvas.view->SetDrawingMode(B_OP_OVER);
+  canvas.view->SetHighColor(0, 0, 0, 255);
+  const char* words[] = {"File", "Edit", "Mailbox 12", "Re: lunch?", "Drovi 1.0"};
+  for (auto _ : state) {
+    for (int32 i = 0; i < 10000; i++) {
+      float x = static_cast<float>((i % 20) * 96);
+      float y = static_cast<float>(12 + ((i / 20) % 88) * 12);
+      canvas.view->DrawString(words[i % 5], BPoint(x, y));
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ViewDrawStrings)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,119 @@
+// QVControl: the class every widget derives from, and the plain layout group
+// of the toolkit ("Group"). It adds a label, bubble and address help, an
+// enabled state that disabled ancestors override, Tab and Shift-Tab
+// navigation, keyboard shortcuts, an invocation message sent to a target, a
+// pulser thread, and the FillDataMessage hook through which a control
+// publishes its value to the data registry when it is invoked.
+#ifndef QVCONTROL_H
+#define QVCONTROL_H
+
+#include "Messenger.h"
+#include "OS.h"
+#include "QVFrame.h"
+
+class BHandler;
+class BLooper;
+class BMessage;
+
+class QVControl : public QVFrame {
+public:
+  QVControl(const char* name, uint32 flags);
+  // A control that draws into `view` with the look of `model`; it is not
+  // added to any gadget tree.
+  QVControl(QVControl* model, QVView* view, const char* name, uint32 flags);
+  ~QVControl() override;
+
+  virtual void SetLabel(const char* text, bool redraw);
+  virtual void SetBubbleHelp(const char* text);
+  virtual void SetURLHelp(const char* url);
+  virtual void SetNavigable(bool navigable);
+  virtual void NavigateToNext();
+  virtual void NavigateToPrevious();
+  virtual bool CheckShortCut(const char* bytes, uint32 modifiers, uint32 key);
+  virtual void AddShortCut(BMessage* message, const char* bytes, uint32 modifiers,
+                           uint32 function_key, BHandler* handler);
+  virtual void SetEnabled(bool enabled, bool redraw);
+  virtual status_t Invoke(BMessage* message);
+  virtual void SetMessage(BMessage* message);
+  virtual void SetMessage(uint32 what);
+  virtual void SetTarget(const BHandler* handler, const BLooper* looper);
+  virtual void SetHandlerForReply(BHandler* handler);
+  virtual void FillDataMessage(BMessage* message);
+  virtual void Pulser();
+
+  void RenderSetup(bool refresh) override;
+  bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
+  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
+  const char* GadgetType() override;
+
+  const char* Label() const { return fLabel; }
+  const char* BubbleHelp() const { return fBubbleHelp; }
+  const char* URLHelp() const { return fURLHelp; }
+  bool IsEnabled();
+  BMessage* Message();
+  uint32 Command();
+  BHandler* Target(BLooper** looper = NULL);
+  bool IsTargetLocal();
+  BMessenger Messenger();
+  BHandler* HandlerForReply() const { return fReplyHandler; }
+  bool Navigable() const { return fNavigable; }
+  void MakeDefault(bool flag);
+  bool IsDefault() const { return fDefault; }
+  void StartPulser(bigtime_t interval, bigtime_t delay);
+  void StopPulser();
+  bool PulserRunning() const { return fPulserThread != 0; }
+  void SetNextControl(QVControl* control) { fNextControl = control; }
+  void SetPreviousControl(QVControl* control) { fPreviousControl = control; }
+  QVControl* NextControl() const { return fNextControl; }
+  QVControl* PreviousControl() const { return fPreviousControl; }
+
+  // Bubble help: ends a pending wait or a shown bubble of this control.
+  void BreakBubbleWait();
+  // The body of the bubble-help waiter thread.
+  void BubbleOpener();
+  static int32 BubbleCaller(QVControl* control);
+
+  // The label a control has until one is set.
+  static const char kUnnamedLabel[];
+
+private:
+  // Keyboard navigation searches.
+  static bool IsCandidate(QVControl* control);
+  static bool MayEnter(QVControl* control);
+  static bool HiddenOrFolded(QVControl* control);
+  static bool AncestorHiddenOrFolded(QVControl* control);
+  static QVControl* First(QVBase* group);
+  static QVControl* Last(QVBase* group);
+  static QVControl* After(QVControl* control);
+  static QVControl* Before(QVControl* control);
+  // Follows explicit links; `forward` picks the next or the previous ones.
+  void NavigateExplicit(bool forward);
+
+  void EnsureMessenger();
+  void FreeText(char*& text);
+  static int32 PulserThread(void* data);
+  void PulserLoop();
+
+  BMessage* fMessage;
+  BMessenger* fMessenger;
+  char* fLabel;
+  char* fBubbleHelp;
+  char* fURLHelp;
+  BHandler* fReplyHandler;
+  const BHandler* fTarget;
+  const BLooper* fTargetLooper;
+  QVList<BMessage*>* fShortCuts;
+  bool fEnabled;
+  int32 fBubbleSemaphore;
+  thread_id fBubbleWaiter;
+  bool fNavigable;
+  bool fDefault;
+  thread_id fPulserThread;
+  int32 fPulserSemaphore;
+  bigtime_t fPulseInterval;
+  bigtime_t fPulseDelay;
+  QVControl* fNextControl;
+  QVControl* fPreviousControl;
+};
+
+#endif

@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""Draws the toolkit's built-in icons and writes them as uncompressed Targa
+images into guilib/QVDefaultIcons.cpp (the table default_icons).
+
+Run from anywhere: python3 guilib/icons/make_default_icons.py [--preview out.png]
+Pure red (255, 0, 0) marks transparent pixels; the icon manager turns it into
+the platform's transparent colour. Pictures marked 8-bit are written
+colour-mapped with a palette of 256 24-bit entries.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+CLEAR = (255, 0, 0)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+DARK = (64, 64, 64)
+GREY = (144, 144, 144)
+MID = (188, 188, 188)
+LIGHT = (222, 222, 222)
+PAINT = (77, 151, 255)
+PAINTDARK = (32, 100, 200)
+PAINTSHINE = (150, 200, 255)
+STOP = (200, 0, 0)
+STOPDARK = (150, 0, 0)
+
+
+class Canvas:
+    def __init__(self, width, height, fill=CLEAR):
+        self.width = width
+        self.height = height
+        self.pixels = [[fill] * width for _ in range(height)]
+
+    def put(self, x, y, color):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = color
+
+    def rect(self, left, top, right, bottom, color):
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                self.put(x, y, color)
+
+    def frame(self, left, top, right, bottom, color):
+        for x in range(left, right + 1):
+            self.put(x, top, color)
+            self.put(x, bottom, color)
+        for y in range(top, bottom + 1):
+            self.put(left, y, color)
+            self.put(right, y, color)
+
+    def polygon(self, points, color):
+        """Fills the pixels whose centres lie inside the polygon."""
+        for y in range(self.height):
+            for x in range(self.width):
+                if inside(points, x + 0.5, y + 0.5):
+                    self.put(x, y, color)
+
+    def disc(self, cx, cy, radius, color):
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius * radius:
+                    self.put(x, y, color)
+
+    def ring(self, cx, cy, outer, inner, color, keep=lambda a: True):
+        for y in range(self.height):
+            for x in range(self.width):
+                dx, dy = x + 0.5 - cx, y + 0.5 - cy
+                d2 = dx * dx + dy * dy
+                if inner * inner < d2 <= outer * outer and keep(math.atan2(dy, dx)):
+                    self.put(x, y, color)
+
+    def art(self, left, top, rows, colors, scale=1):
+        """Draws character art: each character maps to a colour, '.' is left."""
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch in colors:
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            self.put(left + i * scale + sx, top + j * scale + sy,
+                                     colors[ch])
+
+
+def inside(points, px, py):
+    result = False
+    n = len(points)
+    for i in range(n):
+        x1, y1 = points[i]
+        x2, y2 = points[(i + 1) % n]
+        if (y1 > py) != (y2 > py):
+            if px < (x2 - x1) * (py - y1) / (y2 - y1) + x1:
+                result = not result
+    return result
+
+
+def rotate(points, direction, size):
+    """Turns points drawn for a downward shape to the given direction."""
+    w, h = size
+    out = []
+    for x, y in points:
+        if direction == 'down':
+            out.append((x, y))
+        elif direction == 'up':
+            out.append((x, h - y))
+        elif direction == 'right':
+            out.append((y, x))
+        elif direction == 'left':
+            out.append((h - y, x))
+    return out
+
+
+# #pragma mark - pictures
+
+def arrow(direction, selected):
+    c = Canvas(17, 17)
+    tri = [(3.5, 6), (13.5, 6), (8.5, 11)]
+    c.polygon(rotate(tri, direction, (17, 17)), PAINTDARK if selected else DARK)
+    if selected:
+        # a lighter core so the pressed arrow reads as lit
+        core = [(6.5, 7), (10.5, 7), (8.5, 9)]
+        c.polygon(rotate(core, direction, (17, 17)), PAINT)
+    return c
+
+
+def checkmark(color):
+    c = Canvas(16, 16)
+    c.polygon([(2, 8), (4.5, 6), (7, 9), (13, 2.5), (14.5, 5), (7, 13)], color)
+    return c
+
+
+def collapse(selected):
+    c = Canvas(9, 9)
+    c.rect(0, 0, 8, 8, PAINTDARK if selected else WHITE)
+    c.frame(0, 0, 8, 8, DARK)
+    c.rect(2, 4, 6, 4, WHITE if selected else BLACK)
+    return c
+
+
+def slider_marker(horizontal):
+    if horizontal:
+        c = Canvas(15, 9)
+        pts = [(0.5, 0.5), (14.5, 0.5), (7.5, 8.5)]
+        inner = [(3, 1.5), (12, 1.5), (7.5, 6)]
+    else:
+        c = Canvas(9, 15)
+        pts = [(0.5, 0.5), (8.5, 7.5), (0.5, 14.5)]
+        inner = [(1.5, 3), (6, 7.5), (1.5, 12)]
+    c.polygon(pts, BLACK)
+    c.polygon(inner, WHITE)
+    return c
+
+
+def column_hider():
+    c = Canvas(9, 8)
+    c.rect(0, 0, 1, 7, DARK)
+    c.polygon([(8.5, 0.5), (8.5, 7.5), (3, 4)], DARK)
+    return c
+
+
+def crystal():
+    c = Canvas(9, 9)
+    c.polygon([(4.5, 0), (9, 4.5), (4.5, 9), (0, 4.5)], PAINTDARK)
+    c.polygon([(4.5, 1.5), (7.5, 4.5), (4.5, 7.5), (1.5, 4.5)], PAINT)
+    c.polygon([(4.5, 1.5), (4.5, 4.5), (1.5, 4.5)], PAINTSHINE)
+    c.put(3, 3, WHITE)
+    return c
+
+
+def cycle():
+    c = Canvas(12, 9)
+    # three quarters of a ring, open at the upper right, with an arrow head
+    c.ring(5.5, 4.5, 4.3, 2.4, DARK, keep=lambda a: not (-math.pi / 2 < a < 0))
+    c.polygon([(6.5, -0.5), (11.5, 2.5), (6.5, 5.5)], DARK)
+    return c
+
+
+def expand(direction, double):
+    c = Canvas(15, 15)
+    if double:
+        for offset in (-3, 3):
+            tri = [(2 + offset + 3, 2.5), (2 + offset + 3, 12.5), (7 + offset + 3, 7.5)]
+            if direction == 'left':
+                tri = [(15 - x, y) for x, y in tri]
+            c.polygon(tri, DARK)
+    else:
+        tri = [(5, 2.5), (5, 12.5), (10, 7.5)]
+        if direction == 'left':
+            tri = [(15 - x, y) for x, y in tri]
+        c.polygon(tri, DARK)
+    return c
+
+
+def group_expander(selected):
+    c = Canvas(15, 15)
+    if selected:
+        c.polygon([(2.5, 5), (12.5, 5), (7.5, 10)], DARK)
+    else:
+        c.polygon([(5, 2.5), (5, 12.5), (10, 7.5)], DARK)
+    return c
+
+
+def pop_triangle(c, color):
+    c.polygon([(4.5, 11), (12.5, 11), (8.5, 15)], color)
+
+
+def pop_file(selected):
+    c = Canvas(17, 17)
+    body = PAINT if selected else (230, 200, 110)
+    edge = PAINTDARK if selected else (150, 110, 30)
+    c.rect(2, 3, 7, 4, edge)
+    c.rect(2, 4, 14, 12, body)
+    c.frame(2, 4, 14, 12, edge)
+    c.rect(3, 5, 13, 5, WHITE)
+    return c
+
+
+def pop_font(selected):
+    c = Canvas(17, 17)
+    ink = PAINTDARK if selected else BLACK
+    c.art(3, 2, [
+        "....##....",
+        "...####...",
+        "...#..#...",
+        "..##..##..",
+        "..#....#..",
+        ".########.",
+        ".#......#.",
+        "##......##",
+        "#........#",
+    ], {'#': ink})
+    pop_triangle_small(c, ink)
+    return c
+
+
+def pop_triangle_small(c, color):
+    c.polygon([(10.5, 12), (15.5, 12), (13, 14.5)], color)
+
+
+def pop_list(selected):
+    c = Canvas(17, 17)
+    ink = PAINTDARK if selected else DARK
+    for y in (2, 5, 8):
+        c.rect(3, y, 13, y + 1, ink)
+    pop_triangle(c, ink)
+    return c
+
+
+def pop_string(selected):
+    c = Canvas(17, 17)
+    ink = PAINTDARK if selected else DARK
+    c.polygon([(2.5, 5), (14.5, 5), (8.5, 11)], ink)
+    return c
+
+
+def question_mark():
+    c = Canvas(21, 35)
+    # the hook: a ring open at its lower left, then the stem and the dot
+    c.ring(10.5, 10.5, 9.5, 4.8, PAINTDARK, keep=lambda a: not (math.pi / 2 < a <= math.pi))
+    c.rect(8, 16, 12, 24, PAINTDARK)
+    c.disc(10.5, 30.5, 3, PAINTDARK)
+    # a lighter rim on the upper left gives the glyph some depth
+    c.ring(10.5, 10.5, 9.5, 8.3, PAINT, keep=lambda a: -math.pi <= a < -math.pi / 2)
+    return c
+
+
+def radio(selected, disabled):
+    c = Canvas(13, 13)
+    edge = GREY if disabled else DARK
+    fill = LIGHT if disabled else WHITE
+    c.disc(6.5, 6.5, 6.5, edge)
+    c.disc(6.5, 6.5, 5.3, fill)
+    if selected:
+        c.disc(6.5, 6.5, 2.8, GREY if disabled else PAINTDARK)
+    return c
+
+
+def stop_small(selected):
+    c = Canvas(17, 17)
+    color = STOPDARK if selected else STOP
+    r = 7.8
+    octagon = [(8.5 + r * math.cos(math.pi / 8 + i * math.pi / 4),
+                8.5 + r * math.sin(math.pi / 8 + i * math.pi / 4)) for i in range(8)]
+    c.polygon(octagon, color)
+    c.rect(4, 7, 12, 9, WHITE)
+    return c
+
+
+# Table order and kinds: (name, picture, colour-mapped).
+ICONS = [
+    ("ArrowDown_nrm", arrow('down', False), False),
+    ("ArrowDown_sel", arrow('down', True), False),
+    ("ArrowLeft_nrm", arrow('left', False), False),
+    ("ArrowLeft_sel", arrow('left', True), False),
+    ("ArrowRight_nrm", arrow('right', False), False),
+    ("ArrowRight_sel", arrow('right', True), False),
+    ("ArrowUp_nrm", arrow('up', False), False),
+    ("ArrowUp_sel", arrow('up', True), False),
+    ("Checkmark_nrm", checkmark(BLACK), False),
+    ("Checkmark_nrmdis", checkmark(GREY), False),
+    ("Checkmark_sel", checkmark(PAINTDARK), False),
+    ("Checkmark_seldis", checkmark(PAINTSHINE), False),
+    ("Collapse_nrm", collapse(False), False),
+    ("Collapse_sel", collapse(True), False),
+    ("ColorSliderHorizontal_nrm", slider_marker(True), False),
+    ("ColorSliderVertical_nrm", slider_marker(False), False),
+    ("ColumnHider_nrm", column_hider(), False),
+    ("Crystal_nrm", crystal(), False),
+    ("Cycle_nrm", cycle(), False),
+    ("ExpandLeftDouble_nrm", expand('left', True), False),
+    ("ExpandLeft_nrm", expand('left', False), False),
+    ("ExpandRightDouble_nrm", expand('right', True), False),
+    ("ExpandRight_nrm", expand('right', False), False),
+    ("GroupExpander_nrm", group_expander(False), False),
+    ("GroupExpander_sel", group_expander(True), False),
+    ("PopFile_nrm", pop_file(False), False),
+    ("PopFile_sel", pop_file(True), False),
+    ("PopFont_nrm", pop_font(False), False),
+    ("PopFont_sel", pop_font(True), False),
+    ("PopList_nrm", pop_list(False), True),
+    ("PopList_sel", pop_list(True), True),
+    ("PopString_nrm", pop_string(False), True),
+    ("PopString_sel", pop_string(True), True),
+    ("QuestionMark_nrm", question_mark(), False),
+    ("Radio_nrm", radio(False, False), True),
+    ("Radio_nrmdis", radio(False, True), True),
+    ("Radio_sel", radio(True, False), True),
+    ("Radio_seldis", radio(True, True), True),
+    ("StopSmall_nrm", stop_small(False), True),
+    ("StopSmall_sel", stop_small(True), True),
+]
+
+
+# #pragma mark - output
+
+def targa(canvas, mapped):
+    """Uncompressed Targa, rows top to bottom, no alpha."""
+    w, h = canvas.width, canvas.height
+    if not mapped:
+        header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, w, h, 24, 0x20)
+        body = bytearray()
+        for row in canvas.pixels:
+            for r, g, b in row:
+                body += bytes((b, g, r))
+        return header + bytes(body)
+    palette = []
+    for row in canvas.pixels:
+        for color in row:
+            if color not in palette:
+                palette.append(color)
+    assert len(palette) <= 256
+    palette += [BLACK] * (256 - len(palette))
+    header = struct.pack('<BBBHHBHHHHBB', 0, 1, 1, 0, 256, 24, 0, 0, w, h, 8, 0x20)
+    table = bytearray()
+    for r, g, b in palette:
+        table += bytes((b, g, r))
+    body = bytes(palette.index(color) for row in canvas.pixels for color in row)
+    return header + bytes(table) + body
+
+
+def write_source(path):
+    out = []
+    out.append("// The toolkit's built-in icons: small uncompressed Targa pictures that the")
+    out.append("// icon manager falls back to when the user's icons folder has none.")
+    out.append("// Generated by guilib/icons/make_default_icons.py; edit the script, not")
+    out.append("// this file.")
+    out.append('#include "QVIconManager.h"')
+    out.append("")
+    out.append("namespace {")
+    names = []
+    for name, canvas, mapped in ICONS:
+        data = targa(canvas, mapped)
+        ident = "k" + name.replace("_", "")
+        names.append((name, ident))
+        kind = "8-bit colour-mapped" if mapped else "24-bit"
+        out.append("")
+        out.append("// %s: %dx%d, %s" % (name, canvas.width, canvas.height, kind))
+        out.append("const uint8 %s[%d] = {" % (ident, len(data)))
+        for i in range(0, len(data), 16):
+            out.append("\t" + ", ".join("0x%02x" % b for b in data[i:i + 16]) + ",")
+        out.append("};")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    out.append("const qv_default_icon default_icons[] = {")
+    for name, ident in names:
+        out.append('\t{"%s", sizeof(%s), %s},' % (name, ident, ident))
+    out.append("\t{nullptr, 0, nullptr}")
+    out.append("};")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def write_preview(path, scale=6):
+    """A contact sheet of every picture, transparency shown as a checkerboard."""
+    cell = 40 * scale
+    columns = 8
+    rows = (len(ICONS) + columns - 1) // columns
+    width, height = columns * cell, rows * cell
+    image = [[(255, 255, 255)] * width for _ in range(height)]
+    for n, (_, canvas, _) in enumerate(ICONS):
+        ox, oy = (n % columns) * cell + scale, (n // columns) * cell + scale
+        for y in range(canvas.height):
+            for x in range(canvas.width):
+                color = canvas.pixels[y][x]
+                for sy in range(scale):
+                    for sx in range(scale):
+                        c = color
+                        if c == CLEAR:
+                            c = (200, 200, 200) if ((sx < scale // 2) ^ (sy < scale // 2)) else (240, 240, 240)
+                        image[oy + y * scale + sy][ox + x * scale + sx] = c
+    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in image)
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_source(os.path.join(here, "..", "QVDefaultIcons.cpp"))
+    if len(sys.argv) == 3 and sys.argv[1] == "--preview":
+        write_preview(sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()

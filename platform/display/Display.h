@@ -1,0 +1,49 @@
+// The display windows appear on. The headless display keeps windows as
+// backing stores that tests read and inject events into; the SDL2 display
+// shows them as real windows on X11 or Wayland. One display serves the whole
+// program; it is chosen at first use from VANDORAL_DISPLAY ("headless" or
+// "sdl"), else SDL when DISPLAY or WAYLAND_DISPLAY is set, else headless.
+#ifndef PLATFORM_DISPLAY_H
+#define PLATFORM_DISPLAY_H
+
+#include "GraphicsDefs.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BWindow;
+class DisplayWindow;
+
+// The window kinds a display distinguishes (a window's look and feel reduced
+// to what a native window can be).
+struct DisplayWindowSpec {
+  BRect frame;          // content area, screen coordinates
+  const char* title;
+  int32 look;
+  int32 feel;
+  uint32 flags;
+};
+
+class Display {
+public:
+  virtual ~Display() = default;
+
+  // The program's display, chosen at first use.
+  static Display* Current();
+  // Makes the headless display the program's display. Tests call it before
+  // any window exists; false when another display is already in use.
+  static bool UseHeadless();
+
+  virtual bool IsHeadless() const = 0;
+  // The screen's frame, inclusive edges, origin at (0, 0).
+  virtual BRect ScreenFrame() const = 0;
+  virtual color_space ScreenColorSpace() const { return B_RGB32; }
+
+  // A native side for `window`; events for it are posted to it as messages.
+  // The window owns the result.
+  virtual DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) = 0;
+
+  // Shows `cursor` (a 68-byte cursor block) over every window.
+  virtual void SetCursor(const uint8* cursor) = 0;
+};
+
+#endif

@@ -1,0 +1,29 @@
+// What a display does for one window: the native side of a BWindow. The
+// window calls these from its own thread with itself locked (or from its
+// constructor and destructor); events travel the other way, as messages the
+// display posts into the window's queue.
+#ifndef PLATFORM_DISPLAY_WINDOW_H
+#define PLATFORM_DISPLAY_WINDOW_H
+
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BBitmap;
+
+class DisplayWindow {
+public:
+  virtual ~DisplayWindow() = default;
+
+  virtual void SetTitle(const char* title) = 0;
+  // The content area in screen coordinates (inclusive edges).
+  virtual void SetFrame(BRect frame) = 0;
+  virtual void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void Activate() = 0;
+  // Shows the backing store's pixels; `dirty` is the part that changed, in
+  // window coordinates.
+  virtual void Flush(const BBitmap& backing, BRect dirty) = 0;
+};
+
+#endif

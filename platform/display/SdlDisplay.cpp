@@ -1,0 +1,530 @@
+// The SDL2 display. Every SDL call runs on the display thread: windows queue
+// commands (create, move, show, present pixels) and wake it with a user
+// event; it turns SDL's events into the platform's messages and posts them
+// to the window they belong to through a messenger, so a window that is
+// gone meanwhile simply gets nothing.
+#include "SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Bitmap.h"
+#include "DisplayWindow.h"
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "Window.h"
+
+namespace display_private {
+
+struct SdlWindowState {
+  BMessenger target;
+  SDL_Window* window = nullptr;  // display thread only
+  bool imeActive = false;        // display thread only
+  BRect frame;                   // display thread only: the last frame asked for
+  std::mutex pixelLock;
+  std::vector<uint32> pixels;  // B_RGB32 rows, no padding
+  int32 width = 0;
+  int32 height = 0;
+};
+
+}  // namespace display_private
+
+using display_private::SdlWindowState;
+
+namespace {
+
+uint32 ModifiersFrom(SDL_Keymod mod) {
+  uint32 bits = 0;
+  if (mod & KMOD_LSHIFT) bits |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+  if (mod & KMOD_RSHIFT) bits |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+  if (mod & KMOD_LCTRL) bits |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+  if (mod & KMOD_RCTRL) bits |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+  // The platform's command key sits where Alt is.
+  if (mod & KMOD_LALT) bits |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+  if (mod & KMOD_RALT) bits |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+  if (mod & KMOD_LGUI) bits |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+  if (mod & KMOD_RGUI) bits |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+  if (mod & KMOD_CAPS) bits |= B_CAPS_LOCK;
+  if (mod & KMOD_NUM) bits |= B_NUM_LOCK;
+  return bits;
+}
+
+uint32 ButtonsFrom(uint32 sdlState) {
+  uint32 buttons = 0;
+  if (sdlState & SDL_BUTTON(SDL_BUTTON_LEFT)) buttons |= B_PRIMARY_MOUSE_BUTTON;
+  if (sdlState & SDL_BUTTON(SDL_BUTTON_RIGHT)) buttons |= B_SECONDARY_MOUSE_BUTTON;
+  if (sdlState & SDL_BUTTON(SDL_BUTTON_MIDDLE)) buttons |= B_TERTIARY_MOUSE_BUTTON;
+  return buttons;
+}
+
+// The platform's byte for a key that types no text, or 0.
+char SpecialKeyByte(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE: return B_BACKSPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return B_ENTER;
+    case SDLK_TAB: return B_TAB;
+    case SDLK_ESCAPE: return B_ESCAPE;
+    case SDLK_LEFT: return B_LEFT_ARROW;
+    case SDLK_RIGHT: return B_RIGHT_ARROW;
+    case SDLK_UP: return B_UP_ARROW;
+    case SDLK_DOWN: return B_DOWN_ARROW;
+    case SDLK_INSERT: return B_INSERT;
+    case SDLK_DELETE: return B_DELETE;
+    case SDLK_HOME: return B_HOME;
+    case SDLK_END: return B_END;
+    case SDLK_PAGEUP: return B_PAGE_UP;
+    case SDLK_PAGEDOWN: return B_PAGE_DOWN;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return B_FUNCTION_KEY;
+  return 0;
+}
+
+BMessage* KeyMessage(uint32 what, const char* bytes, int32 rawChar, int32 key, uint32 mods) {
+  BMessage* message = new BMessage(what);
+  message->AddInt64("when", system_time());
+  message->AddInt32("modifiers", static_cast<int32>(mods));
+  message->AddInt32("key", key);
+  message->AddInt32("raw_char", rawChar);
+  for (const char* b = bytes; *b != '\0'; b++) message->AddInt8("byte", static_cast<int8>(*b));
+  message->AddString("bytes", bytes);
+  return message;
+}
+
+// Pixel copy from the window's B_RGB32 rows into the window surface.
+void Present(SdlWindowState& state) {
+  if (state.window == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr) return;
+  std::lock_guard<std::mutex> guard(state.pixelLock);
+  int width = std::min<int>(surface->w, state.width);
+  int height = std::min<int>(surface->h, state.height);
+  if (width <= 0 || height <= 0) return;
+  // B_RGB32 is blue, green, red, alpha in memory: ARGB8888 as a 32-bit word
+  // on a little-endian machine.
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, state.pixels.data(),
+                    state.width * 4, surface->format->format, surface->pixels, surface->pitch);
+  SDL_UpdateWindowSurface(state.window);
+}
+
+}  // namespace
+
+// The native side of one window: a handle on its state, which the display
+// thread keeps alive until the SDL window is gone.
+class SdlWindow : public DisplayWindow {
+public:
+  SdlWindow(SdlDisplay* display, BWindow* window, const DisplayWindowSpec& spec)
+      : fDisplay(display), fState(std::make_shared<SdlWindowState>()) {
+    fState->target = BMessenger(window);
+    fState->frame = spec.frame;
+    uint32 flags = SDL_WINDOW_HIDDEN;
+    if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
+    bool bare = spec.look == B_BORDERED_WINDOW_LOOK || spec.look == B_NO_BORDER_WINDOW_LOOK;
+    if (bare) flags |= SDL_WINDOW_BORDERLESS;
+    if (bare && (spec.flags & B_AVOID_FOCUS) != 0) {
+      // Help bubbles and menus: pop-ups that never take the focus.
+      flags |= spec.look == B_BORDERED_WINDOW_LOOK ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
+    } else if (spec.feel == B_FLOATING_APP_WINDOW_FEEL || spec.feel == B_FLOATING_ALL_WINDOW_FEEL ||
+               spec.feel == B_FLOATING_SUBSET_WINDOW_FEEL) {
+      flags |= SDL_WINDOW_UTILITY;
+    }
+    if ((spec.flags & B_AVOID_FOCUS) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    std::string title = spec.title != nullptr ? spec.title : "";
+    BRect frame = spec.frame;
+    auto state = fState;
+    SdlDisplay* owner = display;
+    display->Post([owner, state, title, frame, flags] {
+      state->window = SDL_CreateWindow(title.c_str(), static_cast<int>(frame.left),
+                                       static_cast<int>(frame.top), frame.IntegerWidth() + 1,
+                                       frame.IntegerHeight() + 1, flags);
+      if (state->window != nullptr) owner->fWindows[SDL_GetWindowID(state->window)] = state;
+    });
+  }
+
+  ~SdlWindow() override {
+    auto state = fState;
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
+      if (state->window == nullptr) return;
+      owner->fWindows.erase(SDL_GetWindowID(state->window));
+      SDL_DestroyWindow(state->window);
+      state->window = nullptr;
+    });
+  }
+
+  void SetTitle(const char* title) override {
+    auto state = fState;
+    std::string text = title != nullptr ? title : "";
+    fDisplay->Post([state, text] {
+      if (state->window != nullptr) SDL_SetWindowTitle(state->window, text.c_str());
+    });
+  }
+
+  void SetFrame(BRect frame) override {
+    auto state = fState;
+    fDisplay->Post([state, frame] {
+      if (state->window == nullptr) return;
+      state->frame = frame;
+      SDL_SetWindowPosition(state->window, static_cast<int>(frame.left),
+                            static_cast<int>(frame.top));
+      SDL_SetWindowSize(state->window, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+    });
+  }
+
+  void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override {
+    auto state = fState;
+    fDisplay->Post([state, minWidth, maxWidth, minHeight, maxHeight] {
+      if (state->window == nullptr) return;
+      SDL_SetWindowMinimumSize(state->window, static_cast<int>(minWidth) + 1,
+                               static_cast<int>(minHeight) + 1);
+      SDL_SetWindowMaximumSize(state->window, static_cast<int>(maxWidth) + 1,
+                               static_cast<int>(maxHeight) + 1);
+    });
+  }
+
+  void Show() override {
+    auto state = fState;
+    fDisplay->Post([state] {
+      if (state->window != nullptr) SDL_ShowWindow(state->window);
+    });
+  }
+
+  void Hide() override {
+    auto state = fState;
+    fDisplay->Post([state] {
+      if (state->window != nullptr) SDL_HideWindow(state->window);
+    });
+  }
+
+  void Activate() override {
+    auto state = fState;
+    fDisplay->Post([state] {
+      if (state->window != nullptr) SDL_RaiseWindow(state->window);
+    });
+  }
+
+  void Flush(const BBitmap& backing, BRect) override {
+    {
+      std::lock_guard<std::mutex> guard(fState->pixelLock);
+      BRect bounds = backing.Bounds();
+      fState->width = bounds.IntegerWidth() + 1;
+      fState->height = bounds.IntegerHeight() + 1;
+      fState->pixels.resize(static_cast<size_t>(fState->width) * fState->height);
+      const uint8* bits = static_cast<const uint8*>(backing.Bits());
+      for (int32 y = 0; y < fState->height; y++)
+        std::memcpy(&fState->pixels[static_cast<size_t>(y) * fState->width],
+                    bits + static_cast<size_t>(y) * backing.BytesPerRow(),
+                    static_cast<size_t>(fState->width) * 4);
+    }
+    auto state = fState;
+    fDisplay->Post([state] { Present(*state); });
+  }
+
+private:
+  SdlDisplay* fDisplay;
+  std::shared_ptr<SdlWindowState> fState;
+};
+
+SdlDisplay* SdlDisplay::Create() {
+  SdlDisplay* display = new SdlDisplay();
+  display->fThread = std::thread([display] { display->Run(); });
+  std::unique_lock<std::mutex> lock(display->fLock);
+  display->fStarted.wait(lock, [display] { return display->fReady || display->fFailed; });
+  if (display->fFailed) {
+    lock.unlock();
+    display->fThread.join();
+    delete display;
+    return nullptr;
+  }
+  // The thread serves the program until it ends; at exit it closes SDL
+  // before the program's static objects go away.
+  static SdlDisplay* running = display;
+  std::atexit([] {
+    running->Post([] { running->fStopping = true; });
+    running->fThread.join();
+  });
+  return display;
+}
+
+SdlDisplay::~SdlDisplay() {}
+
+BRect SdlDisplay::ScreenFrame() const { return fScreen; }
+
+DisplayWindow* SdlDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec& spec) {
+  return new SdlWindow(this, window, spec);
+}
+
+void SdlDisplay::SetCursor(const uint8* cursor) {
+  if (cursor == nullptr || cursor[0] != 16 || cursor[1] != 1) return;
+  std::vector<uint8> block(cursor, cursor + 68);
+  Post([this, block] {
+    // Bytes 2 and 3 are the hot spot (row, column); then 32 bytes of
+    // colour bits (set is black) and 32 bytes of mask, as SDL takes them.
+    SDL_Cursor* created =
+        SDL_CreateCursor(&block[4], &block[36], 16, 16, block[3] & 15, block[2] & 15);
+    if (created == nullptr) return;
+    SDL_SetCursor(created);
+    if (fCursor != nullptr) SDL_FreeCursor(static_cast<SDL_Cursor*>(fCursor));
+    fCursor = created;
+  });
+}
+
+void SdlDisplay::Post(std::function<void()> command) {
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    if (fClosed) return;
+    fCommands.push_back(std::move(command));
+  }
+  SDL_Event wake;
+  std::memset(&wake, 0, sizeof(wake));
+  wake.type = fWakeEvent;
+  SDL_PushEvent(&wake);
+}
+
+display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
+  auto it = fWindows.find(windowId);
+  return it != fWindows.end() ? it->second.get() : nullptr;
+}
+
+void SdlDisplay::Run() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  SDL_Rect bounds{0, 0, 1024, 768};
+  if (ok) {
+    SDL_GetDisplayBounds(0, &bounds);
+    fWakeEvent = SDL_RegisterEvents(1);
+    ok = fWakeEvent != static_cast<uint32>(-1);
+  }
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    fScreen = BRect(0, 0, bounds.w - 1, bounds.h - 1);
+    if (ok)
+      fReady = true;
+    else
+      fFailed = true;
+  }
+  fStarted.notify_all();
+  if (!ok) {
+    SDL_Quit();
+    return;
+  }
+  SDL_StartTextInput();
+  SDL_Event event;
+  while (SDL_WaitEvent(&event)) {
+    if (event.type == fWakeEvent) {
+      std::deque<std::function<void()>> commands;
+      {
+        std::lock_guard<std::mutex> guard(fLock);
+        commands.swap(fCommands);
+      }
+      for (auto& command : commands) command();
+      if (fStopping) break;
+      continue;
+    }
+    HandleEvent(&event);
+  }
+  for (auto& entry : fWindows) {
+    if (entry.second->window != nullptr) SDL_DestroyWindow(entry.second->window);
+    entry.second->window = nullptr;
+  }
+  fWindows.clear();
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    fClosed = true;
+    fCommands.clear();
+  }
+  if (fCursor != nullptr) SDL_FreeCursor(static_cast<SDL_Cursor*>(fCursor));
+  fCursor = nullptr;
+  SDL_Quit();
+}
+
+void SdlDisplay::HandleEvent(const void* data) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(data);
+  // The last press, to count clicks with the platform's click speed.
+  static bigtime_t lastDownTime = 0;
+  static int32 lastDownButtons = 0;
+  static SDL_Point lastDownPoint{0, 0};
+  static int32 clicks = 0;
+
+  switch (event.type) {
+    case SDL_WINDOWEVENT: {
+      SdlWindowState* state = StateForId(event.window.windowID);
+      if (state == nullptr) return;
+      BMessage* message = nullptr;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: message = new BMessage(B_QUIT_REQUESTED); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          message = new BMessage(B_WINDOW_ACTIVATED);
+          message->AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (event.window.data1 == state->frame.IntegerWidth() + 1 &&
+              event.window.data2 == state->frame.IntegerHeight() + 1)
+            break;
+          message = new BMessage(B_WINDOW_RESIZED);
+          message->AddInt32("width", event.window.data1 - 1);
+          message->AddInt32("height", event.window.data2 - 1);
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          message = new BMessage(B_WINDOW_MOVED);
+          message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: Present(*state); break;
+        default: break;
+      }
+      if (message != nullptr) {
+        message->AddInt64("when", system_time());
+        state->target.SendMessage(message);
+        delete message;
+      }
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      SdlWindowState* state = StateForId(event.button.windowID);
+      if (state == nullptr) return;
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      uint32 buttons = ButtonsFrom(SDL_GetMouseState(nullptr, nullptr));
+      uint32 mods = ModifiersFrom(SDL_GetModState());
+      BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
+      message.AddInt64("when", system_time());
+      message.AddPoint("where", BPoint(event.button.x, event.button.y));
+      message.AddInt32("modifiers", static_cast<int32>(mods));
+      message.AddInt32("buttons", static_cast<int32>(buttons));
+      if (down) {
+        bigtime_t now = system_time();
+        bigtime_t speed = 500000;
+        get_click_speed(&speed);
+        bool again = now - lastDownTime <= speed && static_cast<int32>(buttons) == lastDownButtons &&
+                     std::abs(event.button.x - lastDownPoint.x) <= 4 &&
+                     std::abs(event.button.y - lastDownPoint.y) <= 4;
+        clicks = again ? clicks + 1 : 1;
+        lastDownTime = now;
+        lastDownButtons = static_cast<int32>(buttons);
+        lastDownPoint = SDL_Point{event.button.x, event.button.y};
+        message.AddInt32("clicks", clicks);
+      }
+      state->target.SendMessage(&message);
+      return;
+    }
+    case SDL_MOUSEMOTION: {
+      SdlWindowState* state = StateForId(event.motion.windowID);
+      if (state == nullptr) return;
+      BMessage message(B_MOUSE_MOVED);
+      message.AddInt64("when", system_time());
+      message.AddPoint("where", BPoint(event.motion.x, event.motion.y));
+      message.AddInt32("buttons", static_cast<int32>(ButtonsFrom(event.motion.state)));
+      message.AddInt32("modifiers", static_cast<int32>(ModifiersFrom(SDL_GetModState())));
+      state->target.SendMessage(&message);
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      SdlWindowState* state = StateForId(event.wheel.windowID);
+      if (state == nullptr) return;
+      BMessage message(B_MOUSE_WHEEL_CHANGED);
+      message.AddInt64("when", system_time());
+      // The platform counts downwards as positive.
+      message.AddFloat("be:wheel_delta_x", static_cast<float>(event.wheel.x));
+      message.AddFloat("be:wheel_delta_y", static_cast<float>(-event.wheel.y));
+      state->target.SendMessage(&message);
+      return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint32 mods = ModifiersFrom(static_cast<SDL_Keymod>(event.key.keysym.mod));
+      platform_set_modifiers(mods);
+      SdlWindowState* state = StateForId(event.key.windowID);
+      if (state == nullptr) return;
+      bool down = event.type == SDL_KEYDOWN;
+      SDL_Keycode sym = event.key.keysym.sym;
+      char bytes[2] = {SpecialKeyByte(sym), '\0'};
+      if (bytes[0] == 0 && sym > 0 && sym < 128) {
+        // A key that types text: text input brings its characters, unless
+        // a command or control key turns it into a shortcut; key-up always
+        // comes from here.
+        bool shortcut = (mods & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0;
+        if (down && !shortcut) return;
+        bytes[0] = static_cast<char>(sym);
+        if (shortcut && (mods & B_CONTROL_KEY) != 0 && sym >= 'a' && sym <= 'z')
+          bytes[0] = static_cast<char>(sym - 'a' + 1);
+      }
+      if (bytes[0] == 0) return;
+      int32 raw = sym > 0 && sym < 128 ? sym : static_cast<uint8>(bytes[0]);
+      BMessage* message = KeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw,
+                                     static_cast<int32>(event.key.keysym.scancode), mods);
+      if (down && event.key.repeat) message->AddInt32("be:key_repeat", 1);
+      state->target.SendMessage(message);
+      delete message;
+      return;
+    }
+    case SDL_TEXTEDITING: {
+      SdlWindowState* state = StateForId(event.edit.windowID);
+      if (state == nullptr) return;
+      bool empty = event.edit.text[0] == '\0';
+      if (empty && !state->imeActive) return;
+      if (!state->imeActive) {
+        BMessage started(B_INPUT_METHOD_EVENT);
+        started.AddInt32("be:opcode", B_INPUT_METHOD_STARTED);
+        state->target.SendMessage(&started);
+        state->imeActive = true;
+      }
+      BMessage changed(B_INPUT_METHOD_EVENT);
+      changed.AddInt32("be:opcode", empty ? B_INPUT_METHOD_STOPPED : B_INPUT_METHOD_CHANGED);
+      if (!empty) {
+        changed.AddString("be:string", event.edit.text);
+        changed.AddInt32("be:selection", event.edit.start);
+        changed.AddInt32("be:selection", event.edit.start + event.edit.length);
+        changed.AddBool("be:confirmed", false);
+      } else {
+        state->imeActive = false;
+      }
+      state->target.SendMessage(&changed);
+      return;
+    }
+    case SDL_TEXTINPUT: {
+      SdlWindowState* state = StateForId(event.text.windowID);
+      if (state == nullptr) return;
+      if (state->imeActive) {
+        BMessage confirmed(B_INPUT_METHOD_EVENT);
+        confirmed.AddInt32("be:opcode", B_INPUT_METHOD_CHANGED);
+        confirmed.AddString("be:string", event.text.text);
+        confirmed.AddBool("be:confirmed", true);
+        state->target.SendMessage(&confirmed);
+        BMessage stopped(B_INPUT_METHOD_EVENT);
+        stopped.AddInt32("be:opcode", B_INPUT_METHOD_STOPPED);
+        state->target.SendMessage(&stopped);
+        state->imeActive = false;
+        return;
+      }
+      // One key message per character (UTF-8 sequences stay whole).
+      uint32 mods = modifiers();
+      const char* text = event.text.text;
+      size_t length = std::strlen(text);
+      for (size_t i = 0; i < length;) {
+        size_t n = 1;
+        uint8 lead = static_cast<uint8>(text[i]);
+        if (lead >= 0xf0) n = 4;
+        else if (lead >= 0xe0) n = 3;
+        else if (lead >= 0xc0) n = 2;
+        if (i + n > length) n = length - i;
+        std::string character(text + i, n);
+        int32 raw = n == 1 ? lead : 0;
+        BMessage* message = KeyMessage(B_KEY_DOWN, character.c_str(), raw, 0, mods);
+        state->target.SendMessage(message);
+        delete message;
+        i += n;
+      }
+      return;
+    }
+    default: return;
+  }
+}

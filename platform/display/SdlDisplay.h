@@ -1,0 +1,60 @@
+// The display over SDL2: every window is a real window on X11 or Wayland.
+// One display thread makes every SDL call; windows hand it commands and
+// pixels, and it turns SDL's events into the platform's messages, posted to
+// the window they belong to.
+#ifndef PLATFORM_SDL_DISPLAY_H
+#define PLATFORM_SDL_DISPLAY_H
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Display.h"
+
+namespace display_private {
+struct SdlWindowState;
+}
+
+class SdlDisplay : public Display {
+public:
+  // Starts the display thread; NULL when SDL cannot open the screen.
+  static SdlDisplay* Create();
+  ~SdlDisplay() override;
+
+  bool IsHeadless() const override { return false; }
+  BRect ScreenFrame() const override;
+  DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
+  void SetCursor(const uint8* cursor) override;
+
+  // Runs `command` on the display thread, after the commands queued before.
+  // Commands posted after the program began to exit are dropped.
+  void Post(std::function<void()> command);
+
+private:
+  SdlDisplay() = default;
+  void Run();
+  void HandleEvent(const void* event);
+  display_private::SdlWindowState* StateForId(uint32 windowId);
+
+  std::thread fThread;
+  std::mutex fLock;
+  std::condition_variable fStarted;
+  bool fReady = false;
+  bool fFailed = false;
+  bool fClosed = false;  // the display thread has ended
+  BRect fScreen;
+  std::deque<std::function<void()>> fCommands;
+  uint32 fWakeEvent = 0;
+  // Display thread only: the windows by SDL window id.
+  std::map<uint32, std::shared_ptr<display_private::SdlWindowState>> fWindows;
+  void* fCursor = nullptr;  // SDL_Cursor*, display thread only
+  bool fStopping = false;   // display thread only
+
+  friend class SdlWindow;
+};
+
+#endif

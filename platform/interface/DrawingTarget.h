@@ -1,0 +1,52 @@
+// What views draw into: a 32-bit pixel buffer laid out as B_RGB32 that a
+// bitmap (and, with windows, a window's backing store) provides, and the
+// pointer state that GetMouse reports. Private to the interface kit.
+#ifndef PLATFORM_DRAWING_TARGET_H
+#define PLATFORM_DRAWING_TARGET_H
+
+#include "GraphicsDefs.h"
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BBitmap;
+class BView;
+class BWindow;
+
+namespace interface_private {
+
+class DrawingTarget {
+public:
+  virtual ~DrawingTarget() = default;
+
+  // The pixels (null when there is nothing to draw into), rows of
+  // BytesPerRow() bytes, 4 bytes a pixel: blue, green, red, alpha.
+  virtual uint8* Bits() = 0;
+  virtual int32 BytesPerRow() const = 0;
+  virtual int32 Width() const = 0;
+  virtual int32 Height() const = 0;
+
+  // The window the views belong to; null for off-screen targets.
+  virtual BWindow* Window() const { return nullptr; }
+  // Where the target's (0, 0) lies on the screen.
+  virtual BPoint ScreenOrigin() const { return BPoint(0, 0); }
+  // A part of the target (target coordinates) needs drawing again.
+  virtual void Invalidate(BRect) {}
+  // Drawing done so far is to be shown (Flush) and finished (Sync).
+  virtual void Flush() {}
+  virtual void Sync() {}
+};
+
+// The glue between BBitmap and its child views: attaching fails for a view
+// that already has a parent or a target.
+bool AttachViewToBitmap(BView* view, BBitmap* bitmap);
+void DetachViewFromBitmap(BView* view);
+
+// The pointer as the display (or a test) last reported it: screen position
+// and buttons.
+void SetMouseState(BPoint screenWhere, uint32 buttons);
+void GetMouseState(BPoint* screenWhere, uint32* buttons);
+
+}  // namespace interface_private
+
+#endif

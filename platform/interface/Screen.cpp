@@ -1,0 +1,26 @@
+// The screen as the program's display describes it.
+#include "Screen.h"
+
+#include "Display.h"
+
+BScreen::BScreen(screen_id id) : fValid(id.id == B_MAIN_SCREEN_ID.id) {}
+
+BScreen::BScreen(BWindow*) : fValid(true) {}
+
+BScreen::~BScreen() {}
+
+BRect BScreen::Frame() const { return fValid ? Display::Current()->ScreenFrame() : BRect(); }
+
+color_space BScreen::ColorSpace() const {
+  return fValid ? Display::Current()->ScreenColorSpace() : B_NO_COLOR_SPACE;
+}
+
+const color_map* BScreen::ColorMap() const { return SystemPalette::Map(); }
+
+uint8 BScreen::IndexForColor(rgb_color color) const { return SystemPalette::IndexForColor(color); }
+
+uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha) const {
+  return SystemPalette::IndexForColor(red, green, blue, alpha);
+}
+
+rgb_color BScreen::ColorForIndex(uint8 index) const { return SystemPalette::ColorForIndex(index); }

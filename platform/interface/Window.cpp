@@ -1,0 +1,325 @@
+// The window itself: construction, registration with the application, the
+// native side, geometry, visibility, activation, the pulse timer and the
+// quit protocol. Views, event routing and drawing are in Window_Views.cpp.
+#include "Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "Bitmap.h"
+#include "Display.h"
+#include "DisplayWindow.h"
+#include "DrawingTarget.h"
+#include "Message.h"
+
+namespace {
+
+// Limits that mean "no limit".
+const float kNoLimit = 32768.0f;
+
+void LookAndFeelOf(window_type type, window_look* look, window_feel* feel) {
+  *feel = B_NORMAL_WINDOW_FEEL;
+  switch (type) {
+    case B_TITLED_WINDOW: *look = B_TITLED_WINDOW_LOOK; break;
+    case B_MODAL_WINDOW:
+      *look = B_MODAL_WINDOW_LOOK;
+      *feel = B_MODAL_APP_WINDOW_FEEL;
+      break;
+    case B_DOCUMENT_WINDOW: *look = B_DOCUMENT_WINDOW_LOOK; break;
+    case B_BORDERED_WINDOW: *look = B_BORDERED_WINDOW_LOOK; break;
+    case B_FLOATING_WINDOW:
+      *look = B_FLOATING_WINDOW_LOOK;
+      *feel = B_FLOATING_APP_WINDOW_FEEL;
+      break;
+    case B_UNTYPED_WINDOW:
+    default: *look = B_TITLED_WINDOW_LOOK; break;
+  }
+}
+
+}  // namespace
+
+// Posts B_PULSE to its window at the window's pulse rate. At most one pulse
+// waits in the queue at a time, so a busy window does not pile them up.
+struct BWindow::Pulser {
+  Pulser(BWindow* window, bigtime_t rate) : fWindow(window), fRate(rate) {
+    fThread = std::thread([this] { Loop(); });
+  }
+  ~Pulser() {
+    {
+      std::lock_guard<std::mutex> guard(fLock);
+      fStop = true;
+    }
+    fWake.notify_all();
+    fThread.join();
+  }
+  void Loop() {
+    std::unique_lock<std::mutex> lock(fLock);
+    while (!fStop) {
+      if (fWake.wait_for(lock, std::chrono::microseconds(fRate), [this] { return fStop; })) break;
+      if (fPending.exchange(true)) continue;
+      lock.unlock();
+      if (fWindow->PostMessage(B_PULSE) != B_OK) fPending = false;
+      lock.lock();
+    }
+  }
+
+  BWindow* fWindow;
+  bigtime_t fRate;
+  std::thread fThread;
+  std::mutex fLock;
+  std::condition_variable fWake;
+  bool fStop = false;
+  std::atomic<bool> fPending{false};
+};
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title) {
+  window_look look;
+  window_feel feel;
+  LookAndFeelOf(type, &look, &feel);
+  Init(frame, title, look, feel, flags, workspace);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
+                 uint32 flags, uint32 workspace)
+    : BLooper(title) {
+  Init(frame, title, look, feel, flags, workspace);
+}
+
+void BWindow::Init(BRect frame, const char* title, window_look look, window_feel feel,
+                   uint32 flags, uint32 workspace) {
+  fTitle = title != nullptr ? title : "";
+  fLook = look;
+  fFeel = feel;
+  fFlags = flags;
+  fWorkspaces = workspace;
+  // Whole pixels, at least one of them.
+  fFrame = BRect(static_cast<float>(static_cast<int32>(frame.left)),
+                 static_cast<float>(static_cast<int32>(frame.top)),
+                 static_cast<float>(static_cast<int32>(frame.right)),
+                 static_cast<float>(static_cast<int32>(frame.bottom)));
+  if (fFrame.right < fFrame.left) fFrame.right = fFrame.left;
+  if (fFrame.bottom < fFrame.top) fFrame.bottom = fFrame.top;
+  fMinWidth = 0;
+  fMaxWidth = kNoLimit;
+  fMinHeight = 0;
+  fMaxHeight = kNoLimit;
+  fShowLevel = 1;
+  fActive = false;
+  fRegistered = false;
+  fUpdating = false;
+  fFocus = nullptr;
+  fMouseView = nullptr;
+  fLastMouseMovedView = nullptr;
+  fPulseRate = 500000;
+
+  ResizeBackingStore();
+  CreateTarget();
+  DisplayWindowSpec spec{fFrame, fTitle.c_str(), static_cast<int32>(look),
+                         static_cast<int32>(feel), flags};
+  fDisplayWindow.reset(Display::Current()->CreateWindow(this, spec));
+
+  if (be_app != nullptr) {
+    be_app->_AddWindow(this);
+    fRegistered = true;
+  }
+}
+
+BWindow::~BWindow() {
+  StopPulse();
+  if (fDisplayWindow) fDisplayWindow->Hide();
+  DeleteChildren();
+  if (fRegistered && be_app != nullptr) be_app->_RemoveWindow(this);
+  fDisplayWindow.reset();
+}
+
+// --- Life -------------------------------------------------------------------
+
+thread_id BWindow::Run() {
+  thread_id thread = Thread();
+  if (thread >= 0) return thread;
+  return BLooper::Run();
+}
+
+void BWindow::Quit() {
+  StopPulse();
+  if (fDisplayWindow) fDisplayWindow->Hide();
+  fShowLevel = 1;
+  BLooper::Quit();
+}
+
+bool BWindow::QuitRequested() { return true; }
+
+// --- Visibility and activation -----------------------------------------------
+
+void BWindow::Show() {
+  bool wasHidden = IsHidden();
+  fShowLevel--;
+  if (wasHidden && !IsHidden()) {
+    Invalidate(Bounds());
+    if (fDisplayWindow) fDisplayWindow->Show();
+    if (fPulseRate > 0) StartPulse();
+  }
+  if (Thread() < 0) Run();
+}
+
+void BWindow::Hide() {
+  bool wasHidden = IsHidden();
+  fShowLevel++;
+  if (!wasHidden) {
+    if (fDisplayWindow) fDisplayWindow->Hide();
+    StopPulse();
+    if (fActive) DispatchActivation(false);
+  }
+}
+
+bool BWindow::IsHidden() const { return fShowLevel > 0; }
+
+void BWindow::Activate(bool active) {
+  if (active && IsHidden()) return;
+  if (active && fDisplayWindow) fDisplayWindow->Activate();
+  // The display reports its own activation changes as messages; the state
+  // changes here at once so that a headless window behaves the same.
+  if (active != fActive) DispatchActivation(active);
+}
+
+bool BWindow::IsActive() const { return fActive; }
+
+// --- Geometry -----------------------------------------------------------------
+
+BRect BWindow::Frame() const { return fFrame; }
+
+BRect BWindow::Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+
+void BWindow::MoveTo(BPoint point) { DoMove(point, false); }
+
+void BWindow::MoveTo(float x, float y) { DoMove(BPoint(x, y), false); }
+
+void BWindow::MoveBy(float dx, float dy) {
+  DoMove(BPoint(fFrame.left + dx, fFrame.top + dy), false);
+}
+
+void BWindow::DoMove(BPoint where, bool fromDisplay) {
+  where.x = static_cast<float>(static_cast<int32>(where.x));
+  where.y = static_cast<float>(static_cast<int32>(where.y));
+  if (where == fFrame.LeftTop()) return;
+  fFrame.OffsetTo(where);
+  if (!fromDisplay && fDisplayWindow) fDisplayWindow->SetFrame(fFrame);
+  FrameMoved(where);
+}
+
+void BWindow::ResizeTo(float width, float height) { DoResize(width, height, false); }
+
+void BWindow::ResizeBy(float dx, float dy) {
+  DoResize(fFrame.Width() + dx, fFrame.Height() + dy, false);
+}
+
+void BWindow::DoResize(float width, float height, bool fromDisplay) {
+  width = std::max(fMinWidth, std::min(fMaxWidth, static_cast<float>(static_cast<int32>(width))));
+  height =
+      std::max(fMinHeight, std::min(fMaxHeight, static_cast<float>(static_cast<int32>(height))));
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  if (width == fFrame.Width() && height == fFrame.Height()) {
+    // The display may have asked for a size outside the limits: tell it
+    // the size the window kept.
+    if (fromDisplay && fDisplayWindow) fDisplayWindow->SetFrame(fFrame);
+    return;
+  }
+  float dx = width - fFrame.Width();
+  float dy = height - fFrame.Height();
+  fFrame.right = fFrame.left + width;
+  fFrame.bottom = fFrame.top + height;
+  ResizeBackingStore();
+  if (fDisplayWindow) fDisplayWindow->SetFrame(fFrame);
+  ResizeChildren(dx, dy);
+  Invalidate(Bounds());
+  FrameResized(width, height);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+  if (maxWidth < minWidth) maxWidth = minWidth;
+  if (maxHeight < minHeight) maxHeight = minHeight;
+  fMinWidth = minWidth;
+  fMaxWidth = maxWidth;
+  fMinHeight = minHeight;
+  fMaxHeight = maxHeight;
+  if (fDisplayWindow) fDisplayWindow->SetSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
+  float width = std::max(minWidth, std::min(maxWidth, fFrame.Width()));
+  float height = std::max(minHeight, std::min(maxHeight, fFrame.Height()));
+  if (width != fFrame.Width() || height != fFrame.Height()) DoResize(width, height, false);
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const {
+  if (minWidth != nullptr) *minWidth = fMinWidth;
+  if (maxWidth != nullptr) *maxWidth = fMaxWidth;
+  if (minHeight != nullptr) *minHeight = fMinHeight;
+  if (maxHeight != nullptr) *maxHeight = fMaxHeight;
+}
+
+BPoint BWindow::ConvertToScreen(BPoint point) const { return point + fFrame.LeftTop(); }
+
+BRect BWindow::ConvertToScreen(BRect rect) const {
+  return rect.OffsetByCopy(fFrame.left, fFrame.top);
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint point) const { return point - fFrame.LeftTop(); }
+
+BRect BWindow::ConvertFromScreen(BRect rect) const {
+  return rect.OffsetByCopy(-fFrame.left, -fFrame.top);
+}
+
+void BWindow::ResizeBackingStore() {
+  fBackingStore = std::make_unique<BBitmap>(Bounds(), B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
+}
+
+// --- Title --------------------------------------------------------------------
+
+void BWindow::SetTitle(const char* title) {
+  fTitle = title != nullptr ? title : "";
+  SetName(fTitle.c_str());
+  if (fDisplayWindow) fDisplayWindow->SetTitle(fTitle.c_str());
+}
+
+const char* BWindow::Title() const { return fTitle.c_str(); }
+
+// --- Pulse ----------------------------------------------------------------------
+
+void BWindow::SetPulseRate(bigtime_t rate) {
+  if (rate < 0) rate = 0;
+  fPulseRate = rate;
+  StopPulse();
+  if (rate > 0 && !IsHidden()) StartPulse();
+}
+
+bigtime_t BWindow::PulseRate() const { return fPulseRate; }
+
+void BWindow::StartPulse() {
+  if (fPulser || fPulseRate <= 0) return;
+  fPulser = std::make_unique<Pulser>(this, fPulseRate);
+}
+
+void BWindow::StopPulse() { fPulser.reset(); }
+
+void BWindow::PulseHandled() {
+  if (fPulser) fPulser->fPending = false;
+}
+
+// --- Hooks ----------------------------------------------------------------------
+
+void BWindow::WindowActivated(bool) {}
+
+void BWindow::FrameMoved(BPoint) {}
+
+void BWindow::FrameResized(float, float) {}
+
+void BWindow::Flush() const {}
+
+void BWindow::Sync() const {}

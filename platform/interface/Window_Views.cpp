@@ -1,0 +1,443 @@
+// The window's views: the tree's top level, the drawing target over the
+// backing store, the invalidate/expose loop, and the routing of the
+// display's events to the views' hooks.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Bitmap.h"
+#include "DisplayWindow.h"
+#include "DrawingTarget.h"
+#include "Message.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+// Posted to the window when an area becomes dirty while the window's thread
+// is not handling a message, so that the redraw happens soon.
+const uint32 kUpdateCode = platform_detail::FourCharCode("_WUP");
+
+// The backing store as the views see it.
+class WindowTarget : public interface_private::DrawingTarget {
+public:
+  explicit WindowTarget(BWindow* window) : fWindow(window) {}
+
+  uint8* Bits() override {
+    BBitmap* store = fWindow->_BackingStore();
+    return store != nullptr ? static_cast<uint8*>(store->Bits()) : nullptr;
+  }
+  int32 BytesPerRow() const override {
+    BBitmap* store = fWindow->_BackingStore();
+    return store != nullptr ? store->BytesPerRow() : 0;
+  }
+  int32 Width() const override { return fWindow->Bounds().IntegerWidth() + 1; }
+  int32 Height() const override { return fWindow->Bounds().IntegerHeight() + 1; }
+  BWindow* Window() const override { return fWindow; }
+  BPoint ScreenOrigin() const override { return fWindow->Frame().LeftTop(); }
+  void Invalidate(BRect rect) override { fWindow->Invalidate(rect); }
+  void Flush() override { fWindow->Flush(); }
+  void Sync() override { fWindow->Sync(); }
+
+private:
+  BWindow* fWindow;
+};
+
+// Whether `view` is `ancestor` or lies below it.
+bool IsWithin(const BView* view, const BView* ancestor) {
+  for (const BView* v = view; v != nullptr; v = v->Parent())
+    if (v == ancestor) return true;
+  return false;
+}
+
+template <typename F>
+void ForEachView(BView* view, const F& function) {
+  function(view);
+  for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
+}
+
+// How far an edge moves when its parent grows by `delta`, by the edge's
+// rule in the resizing mode: follow the near side, the far side, or the
+// centre.
+float EdgeShift(uint32 rule, float delta) {
+  switch (rule) {
+    case 3:  // bottom
+    case 4:  // right
+      return delta;
+    case 5:  // centre
+      return delta / 2;
+    default:  // top, left or none
+      return 0;
+  }
+}
+
+}  // namespace
+
+void BWindow::CreateTarget() { fTarget = std::make_unique<WindowTarget>(this); }
+
+// --- The view tree ----------------------------------------------------------
+
+void BWindow::AddChild(BView* child, BView* before) {
+  if (child == nullptr || child->Parent() != nullptr || child->_Target() != nullptr) return;
+  auto at = fChildren.end();
+  if (before != nullptr) {
+    at = std::find(fChildren.begin(), fChildren.end(), before);
+  }
+  fChildren.insert(at, child);
+  AttachView(child);
+  Invalidate(child->Frame());
+}
+
+void BWindow::AttachView(BView* view) {
+  AddHandlers(view);
+  view->_AttachToTarget(fTarget.get());
+}
+
+void BWindow::AddHandlers(BView* view) {
+  ForEachView(view, [this](BView* v) {
+    if (v->Looper() == nullptr) AddHandler(v);
+  });
+}
+
+void BWindow::RemoveHandlers(BView* view) {
+  ForEachView(view, [this](BView* v) {
+    if (v->Looper() == this) RemoveHandler(v);
+  });
+}
+
+bool BWindow::RemoveChild(BView* child) {
+  auto it = std::find(fChildren.begin(), fChildren.end(), child);
+  if (it == fChildren.end()) return false;
+  BRect frame = child->Frame();
+  fChildren.erase(it);
+  _ViewRemoved(child);
+  child->_DetachFromTarget();
+  RemoveHandlers(child);
+  Invalidate(frame);
+  return true;
+}
+
+void BWindow::DeleteChildren() {
+  while (!fChildren.empty()) {
+    BView* child = fChildren.back();
+    RemoveChild(child);
+    delete child;
+  }
+}
+
+int32 BWindow::CountChildren() const {
+  SyncViews();
+  return static_cast<int32>(fChildren.size());
+}
+
+BView* BWindow::ChildAt(int32 index) const {
+  SyncViews();
+  if (index < 0 || static_cast<size_t>(index) >= fChildren.size()) return nullptr;
+  return fChildren[index];
+}
+
+BView* BWindow::FindView(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (BView* child : fChildren) {
+    if (child->Name() != nullptr && std::strcmp(child->Name(), name) == 0) return child;
+    if (BView* found = child->FindView(name)) return found;
+  }
+  return nullptr;
+}
+
+BView* BWindow::ViewAt(BView* view, BPoint point) const {
+  // `point` is in the coordinates of the view's parent.
+  if (view->IsHidden() || !view->Frame().Contains(point)) return nullptr;
+  BPoint local = view->ConvertFromParent(point);
+  for (int32 i = view->CountChildren() - 1; i >= 0; i--) {
+    if (BView* hit = ViewAt(view->ChildAt(i), local)) return hit;
+  }
+  return view;
+}
+
+BView* BWindow::FindView(BPoint point) const {
+  // Later children lie above earlier ones.
+  for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+    if (BView* hit = ViewAt(*it, point)) return hit;
+  }
+  return nullptr;
+}
+
+void BWindow::ResizeChildren(float dx, float dy) {
+  for (BView* child : fChildren) {
+    uint32 mode = child->ResizingMode();
+    BRect frame = child->Frame();
+    float left = frame.left + EdgeShift((mode >> 8) & 0xf, dx);
+    float right = frame.right + EdgeShift(mode & 0xf, dx);
+    float top = frame.top + EdgeShift((mode >> 12) & 0xf, dy);
+    float bottom = frame.bottom + EdgeShift((mode >> 4) & 0xf, dy);
+    if (left != frame.left || top != frame.top) child->MoveTo(left, top);
+    if (right - left != frame.Width() || bottom - top != frame.Height())
+      child->ResizeTo(right - left, bottom - top);
+  }
+}
+
+bool BWindow::InTree(const BView* view) const {
+  // Only pointers the looper still knows are followed: a deleted view has
+  // left the looper's handlers.
+  if (view == nullptr || IndexOf(const_cast<BView*>(view)) < 0) return false;
+  return view->Window() == this;
+}
+
+void BWindow::SyncViews() const {
+  BWindow* self = const_cast<BWindow*>(this);
+  fChildren.erase(std::remove_if(fChildren.begin(), fChildren.end(),
+                                 [this](BView* child) { return !InTree(child); }),
+                  fChildren.end());
+  BView* claimed = nullptr;
+  for (BView* child : fChildren) {
+    ForEachView(child, [self, &claimed](BView* v) {
+      if (v->Looper() == nullptr) self->AddHandler(v);
+      if (v->IsFocus() && v != self->fFocus && claimed == nullptr) claimed = v;
+    });
+  }
+  if (fFocus != nullptr && !(InTree(fFocus) && fFocus->IsFocus())) fFocus = nullptr;
+  if (self->fMouseView != nullptr && !InTree(self->fMouseView)) self->fMouseView = nullptr;
+  if (self->fLastMouseMovedView != nullptr && !InTree(self->fLastMouseMovedView))
+    self->fLastMouseMovedView = nullptr;
+  if (claimed != nullptr) self->_SetFocus(claimed);
+}
+
+// --- Focus ----------------------------------------------------------------------
+
+BView* BWindow::CurrentFocus() const {
+  SyncViews();
+  return fFocus;
+}
+
+BView* BWindow::LastMouseDownView() const {
+  SyncViews();
+  return fMouseView;
+}
+
+void BWindow::_SetFocus(BView* view) {
+  if (view != nullptr && view->Window() != this) return;
+  if (view == fFocus) return;
+  BView* previous = fFocus;
+  fFocus = view;
+  // The previous focus hears of its loss through its own hook; by then the
+  // window no longer names it, so its answer cannot take the focus back.
+  if (previous != nullptr && previous->IsFocus()) previous->MakeFocus(false);
+}
+
+void BWindow::_ViewRemoved(BView* view) {
+  if (fFocus != nullptr && IsWithin(fFocus, view)) fFocus = nullptr;
+  if (fMouseView != nullptr && IsWithin(fMouseView, view)) fMouseView = nullptr;
+  if (fLastMouseMovedView != nullptr && IsWithin(fLastMouseMovedView, view))
+    fLastMouseMovedView = nullptr;
+}
+
+// --- Drawing ----------------------------------------------------------------------
+
+void BWindow::Invalidate(BRect rect) {
+  BRect area = rect & Bounds();
+  if (!area.IsValid()) return;
+  bool wasClean = fDirty.CountRects() == 0;
+  fDirty.Include(area);
+  // On the window's own thread the redraw follows the current message;
+  // from elsewhere a message makes the window's thread do it.
+  if (wasClean && find_thread(NULL) != Thread()) PostMessage(kUpdateCode);
+}
+
+void BWindow::UpdateIfNeeded() { Update(); }
+
+void BWindow::Update() {
+  if (fUpdating || fDirty.CountRects() == 0 || IsHidden()) return;
+  SyncViews();
+  fUpdating = true;
+  BRegion dirty(fDirty);
+  fDirty.MakeEmpty();
+  dirty.IntersectWith(Bounds());
+  // What no view covers shows the window's white background.
+  uint8* bits = static_cast<uint8*>(fBackingStore->Bits());
+  int32 bpr = fBackingStore->BytesPerRow();
+  for (int32 i = 0; i < dirty.CountRects(); i++) {
+    clipping_rect r = dirty.RectAtInt(i);
+    for (int32 y = r.top; y <= r.bottom; y++)
+      std::memset(bits + static_cast<size_t>(y) * bpr + static_cast<size_t>(r.left) * 4, 0xff,
+                  static_cast<size_t>(r.right - r.left + 1) * 4);
+  }
+  // Each view draws in tree order over each dirty rectangle. Views clip
+  // to their own visible area only, so what they draw outside the dirty
+  // area is put back from a copy taken before: the pixels there stay as
+  // they were.
+  std::vector<uint8> before(bits, bits + static_cast<size_t>(bpr) * (Bounds().IntegerHeight() + 1));
+  for (int32 i = 0; i < dirty.CountRects(); i++) {
+    BRect rect = dirty.RectAt(i);
+    for (size_t c = 0; c < fChildren.size(); c++) fChildren[c]->_DrawTree(rect);
+  }
+  BRegion clean(Bounds());
+  clean.Exclude(&dirty);
+  for (int32 i = 0; i < clean.CountRects(); i++) {
+    clipping_rect r = clean.RectAtInt(i);
+    for (int32 y = r.top; y <= r.bottom; y++) {
+      size_t offset = static_cast<size_t>(y) * bpr + static_cast<size_t>(r.left) * 4;
+      std::memcpy(bits + offset, before.data() + offset, static_cast<size_t>(r.right - r.left + 1) * 4);
+    }
+  }
+  fUpdating = false;
+  if (fDisplayWindow && dirty.CountRects() > 0)
+    fDisplayWindow->Flush(*fBackingStore, dirty.Frame());
+}
+
+// --- Events -----------------------------------------------------------------------
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+  SyncViews();
+  if (handler != this && handler != nullptr) {
+    BLooper::DispatchMessage(message, handler);
+    Update();
+    return;
+  }
+  switch (message->what) {
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED: DispatchMouse(message); break;
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+    case B_UNMAPPED_KEY_DOWN:
+    case B_UNMAPPED_KEY_UP: DispatchKey(message); break;
+    case B_MOUSE_WHEEL_CHANGED: {
+      BPoint where;
+      uint32 buttons;
+      interface_private::GetMouseState(&where, &buttons);
+      BView* view = FindView(ConvertFromScreen(where));
+      if (view == nullptr) view = fFocus;
+      if (view != nullptr)
+        view->MessageReceived(message);
+      else
+        MessageReceived(message);
+      break;
+    }
+    case B_INPUT_METHOD_EVENT:
+      if (fFocus != nullptr)
+        fFocus->MessageReceived(message);
+      else
+        MessageReceived(message);
+      break;
+    case B_WINDOW_ACTIVATED: {
+      bool active = false;
+      if (message->FindBool("active", &active) == B_OK && active != fActive)
+        DispatchActivation(active);
+      break;
+    }
+    case B_WINDOW_RESIZED: {
+      int32 width = 0;
+      int32 height = 0;
+      if (message->FindInt32("width", &width) == B_OK &&
+          message->FindInt32("height", &height) == B_OK)
+        DoResize(static_cast<float>(width), static_cast<float>(height), true);
+      break;
+    }
+    case B_WINDOW_MOVED: {
+      BPoint where;
+      if (message->FindPoint("where", &where) == B_OK) DoMove(where, true);
+      break;
+    }
+    case B_PULSE: DispatchPulse(); break;
+    case kUpdateCode: break;
+    default:
+      if (message->WasDropped())
+        DispatchDrop(message);
+      else
+        BLooper::DispatchMessage(message, this);
+      break;
+  }
+  Update();
+}
+
+void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+void BWindow::DispatchMouse(BMessage* message) {
+  BPoint where;
+  if (message->FindPoint("where", &where) != B_OK) return;
+  int32 buttons = 0;
+  message->FindInt32("buttons", &buttons);
+  BPoint screen = ConvertToScreen(where);
+  interface_private::SetMouseState(screen, static_cast<uint32>(buttons));
+
+  switch (message->what) {
+    case B_MOUSE_DOWN: {
+      if (!fActive && (fFlags & B_AVOID_FOCUS) == 0) Activate(true);
+      BView* view = FindView(where);
+      fMouseView = view;
+      if (view != nullptr) view->MouseDown(view->ConvertFromScreen(screen));
+      break;
+    }
+    case B_MOUSE_UP: {
+      BView* view = fMouseView != nullptr ? fMouseView : FindView(where);
+      fMouseView = nullptr;
+      if (view != nullptr) view->MouseUp(view->ConvertFromScreen(screen));
+      break;
+    }
+    case B_MOUSE_MOVED: {
+      BView* view = FindView(where);
+      BView* previous = fLastMouseMovedView;
+      fLastMouseMovedView = view;
+      if (previous != nullptr && previous != view && InTree(previous))
+        previous->MouseMoved(previous->ConvertFromScreen(screen), B_EXITED_VIEW, nullptr);
+      // The hook above may have removed or deleted views; look again.
+      SyncViews();
+      view = fLastMouseMovedView;
+      if (view != nullptr)
+        view->MouseMoved(view->ConvertFromScreen(screen),
+                         view == previous ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+      // The view the buttons went down in follows the pointer outside too.
+      SyncViews();
+      if (fMouseView != nullptr && fMouseView != fLastMouseMovedView && fMouseView != previous)
+        fMouseView->MouseMoved(fMouseView->ConvertFromScreen(screen), B_OUTSIDE_VIEW, nullptr);
+      break;
+    }
+    default: break;
+  }
+}
+
+void BWindow::DispatchKey(BMessage* message) {
+  if (fFocus == nullptr) return;
+  const char* bytes = nullptr;
+  if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr) bytes = "";
+  int32 length = static_cast<int32>(std::strlen(bytes));
+  if (message->what == B_KEY_DOWN)
+    fFocus->KeyDown(bytes, length);
+  else if (message->what == B_KEY_UP)
+    fFocus->KeyUp(bytes, length);
+  else
+    fFocus->MessageReceived(message);
+}
+
+void BWindow::DispatchPulse() {
+  if (fPulser) PulseHandled();
+  std::vector<BView*> views;
+  for (BView* child : fChildren)
+    ForEachView(child, [&views](BView* v) {
+      if ((v->Flags() & B_PULSE_NEEDED) != 0) views.push_back(v);
+    });
+  for (BView* view : views) {
+    // A pulse hook may remove or delete views that come later.
+    if (InTree(view) && !view->IsHidden()) view->Pulse();
+  }
+}
+
+void BWindow::DispatchDrop(BMessage* message) {
+  BPoint where = ConvertFromScreen(message->DropPoint());
+  BView* view = FindView(where);
+  if (view != nullptr)
+    view->MessageReceived(message);
+  else
+    MessageReceived(message);
+}
+
+void BWindow::DispatchActivation(bool active) {
+  fActive = active;
+  WindowActivated(active);
+  std::vector<BView*> views;
+  for (BView* child : fChildren) ForEachView(child, [&views](BView* v) { views.push_back(v); });
+  for (BView* view : views)
+    if (InTree(view)) view->WindowActivated(active);
+}
