@@ -3,16 +3,20 @@
 // view in copy and over modes, and drawing 10,000 short strings; the fills
 // and blits are compared with pixman doing the same on the same buffers
 // (SRC for copy; OVER with an opaque colour, and OVER of an image whose
-// alpha is all 255, for over).
+// alpha is all 255, for over). Also the full expose of a headless window
+// of 200 small views, each drawing a few shapes and a short label.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <pixman.h>
 
 #include "Bitmap.h"
+#include "Display.h"
 #include "View.h"
+#include "Window.h"
 
 namespace {
 
@@ -116,5 +120,57 @@ void BM_ViewDrawStrings(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ViewDrawStrings)->Unit(benchmark::kMillisecond);
+
+// A small view as a list or tool panel draws one: a framed box, a line, a
+// dot and a label.
+class ItemView : public BView {
+public:
+  ItemView(BRect frame, int32 index)
+      : BView(frame, "item", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+        fLabel("Item " + std::to_string(index)) {
+    SetViewColor(216, 216, 216);
+  }
+
+  void Draw(BRect) override {
+    BRect bounds = Bounds();
+    SetHighColor(240, 240, 255);
+    FillRect(bounds.InsetByCopy(2, 2));
+    SetHighColor(96, 96, 96);
+    StrokeRect(bounds);
+    StrokeLine(BPoint(2, bounds.bottom - 2), BPoint(bounds.right - 2, bounds.bottom - 2));
+    SetHighColor(200, 40, 40);
+    FillEllipse(BPoint(bounds.right - 7, 7), 4, 4);
+    SetHighColor(0, 0, 0);
+    SetDrawingMode(B_OP_OVER);
+    DrawString(fLabel.c_str(), BPoint(4, 14));
+    SetDrawingMode(B_OP_COPY);
+  }
+
+private:
+  std::string fLabel;
+};
+
+// The whole of an 800 × 300 headless window of 200 views (20 × 10, each
+// 40 × 30) invalidated and redrawn at once.
+void BM_WindowExpose(benchmark::State& state) {
+  Display::UseHeadless();
+  auto* window = new BWindow(BRect(0, 0, 799, 299), "expose", B_TITLED_WINDOW, 0);
+  for (int32 i = 0; i < 200; i++) {
+    float x = static_cast<float>((i % 20) * 40);
+    float y = static_cast<float>((i / 20) * 30);
+    window->AddChild(new ItemView(BRect(x, y, x + 39, y + 29), i));
+  }
+  window->Show();
+  window->Lock();
+  window->UpdateIfNeeded();
+  for (auto _ : state) {
+    window->Invalidate(window->Bounds());
+    window->UpdateIfNeeded();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+  window->Quit();
+}
+BENCHMARK(BM_WindowExpose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("List.h")
 #include "List.h"
-#define PARLEC_HAVE_BLIST 1
-#endif
 
 namespace {
 
@@ -345,7 +342,6 @@ void String::reverse_domain()
 
 void String::transforme_liste(BList* list, const char* separator) const
 {
-#ifdef PARLEC_HAVE_BLIST
   if (list == nullptr)
     return;
   if (separator == nullptr || *separator == 0)
@@ -370,10 +366,6 @@ void String::transforme_liste(BList* list, const char* separator) const
       break;
     position = found + separatorLength;
   }
-#else
-  (void)list;
-  (void)separator;
-#endif
 }
 
 int32 recherche_separateur(const char* text, char* piece, const char* separator,

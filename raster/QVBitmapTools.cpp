@@ -212,6 +212,9 @@ void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 	// Whether the last lane stays within 15 columns of the first (the
 	// first lane's fraction is below 4096), as in doubling and halving.
 	const bool nearby = 4095 + 7 * stepX < 15 * 4096;
+	// Whether it stays within 7 columns, so one load of 8 pixels holds
+	// every lane's neighbour (offsets 0 to 7, right neighbours 1 to 8).
+	const bool narrow = 4095 + 7 * stepX < 8 * 4096;
 	const __m256i seven = _mm256_set1_epi32(7);
 
 	for (int64 i = 0; i + 8 <= count; i += 8, X += 8 * stepX) {
@@ -226,7 +229,17 @@ void bilinear_row_avx2(const source_image& src, int64 y0, uint32 fy,
 		__m256i p00, p10, p01, p11;
 		// Lanes' columns counted from the first lane's.
 		const __m256i offsets = _mm256_srli_epi32(pos, 12);
-		if (nearby && base + 16 < src.width) {
+		if (narrow && base + 8 < src.width) {
+			// Within 8 columns (enlarging): one load and a shuffle each.
+			p00 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+				reinterpret_cast<const __m256i*>(row0 + base)), offsets);
+			p10 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+				reinterpret_cast<const __m256i*>(row0 + base + 1)), offsets);
+			p01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+				reinterpret_cast<const __m256i*>(row1 + base)), offsets);
+			p11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+				reinterpret_cast<const __m256i*>(row1 + base + 1)), offsets);
+		} else if (nearby && base + 16 < src.width) {
 			// All eight lanes fall within 16 columns of the first: two
 			// loads and a shuffle per neighbour instead of gathers.
 			const __m256i high = _mm256_cmpgt_epi32(offsets, seven);

@@ -13,10 +13,7 @@
 #include "QVBitmap.h"
 #include "QVPattern.h"
 
-#if __has_include("QVGradientBuffer.h")
 #include "QVGradientBuffer.h"
-#define QV_ZIP_HAS_GRADIENT 1
-#endif
 
 QVLocker lock_sketcher;
 
@@ -52,6 +49,19 @@ CoverageAlpha(int32 coverage)
 {
 	uint32 alpha = (static_cast<uint32>(coverage) * 255) >> 11;
 	return alpha > 255 ? 255 : alpha;
+}
+
+// A gradient colour channel (0 to 1) as a byte, cut toward zero; values a
+// stored gradient carries outside that range, or that are not numbers, are
+// held to it.
+inline uint32
+GradientChannel(double value)
+{
+	if (!(value > 0))
+		return 0;
+	if (value >= 1)
+		return 255;
+	return static_cast<uint32>(value * 255);
 }
 
 // v × a / 255 with the remainder dropped, for v and a from 0 to 255.
@@ -881,7 +891,6 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 
 		case QV_STYLE_GRADIENT:
 		{
-#ifdef QV_ZIP_HAS_GRADIENT
 			QVGradientBuffer* gradient = stroke ? StrokeGradient()
 				: FillGradient();
 			if (gradient == nullptr)
@@ -896,22 +905,13 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 				}
 				double r = 0, g = 0, b = 0, al = 0;
 				gradient->GetPixel(x1 + i, y, &r, &g, &b, &al);
-				uint32 alpha = static_cast<uint32>(
-					static_cast<int32>(al * 255) & 0xFF);
+				uint32 alpha = GradientChannel(al);
 				if (c < 255)
 					alpha = Scale255(alpha, c);
-				span[i] = (alpha << 24)
-					| ((static_cast<uint32>(static_cast<int32>(r * 255))
-						& 0xFF) << 16)
-					| ((static_cast<uint32>(static_cast<int32>(g * 255))
-						& 0xFF) << 8)
-					| (static_cast<uint32>(static_cast<int32>(b * 255))
-						& 0xFF);
+				span[i] = (alpha << 24) | (GradientChannel(r) << 16)
+					| (GradientChannel(g) << 8) | GradientChannel(b);
 			}
 			break;
-#else
-			return;
-#endif
 		}
 
 		default:

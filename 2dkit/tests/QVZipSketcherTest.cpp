@@ -12,6 +12,7 @@
 #include "GoldenImage.h"
 #include "QVBitmap.h"
 #include "QVDash.h"
+#include "QVGradientBuffer.h"
 #include "QVPattern.h"
 #include "QVZipSketcher.h"
 
@@ -334,6 +335,46 @@ TEST(QVZipSketcher, UndrawablePatternsPaintNothing)
 		canvas.sketcher.DrawPolygon(Points({{1, 1}, {9, 1}, {9, 9}, {1, 9}}));
 		EXPECT_FALSE(canvas.bitmap.Frame().IsValid());
 		delete pattern;
+	}
+}
+
+namespace {
+
+// A gradient whose colour shows where it was sampled: red x / 10, green
+// y / 10, blue 0.5, opaque.
+class CoordinateGradient : public QVGradientBuffer {
+public:
+	CoordinateGradient()
+		: QVGradientBuffer(QVRect<int32>(0, 0, 9, 9), "tmp_gradient", false) {}
+	void GetPixel(int32 x, int32 y, double* r, double* g, double* b,
+		double* a) override
+	{
+		*r = x / 10.0;
+		*g = y / 10.0;
+		*b = 0.5;
+		*a = 1.0;
+	}
+};
+
+}	// namespace
+
+TEST(QVZipSketcher, GradientPaintSamplesEveryPixel)
+{
+	CoordinateGradient gradient;
+	for (antg_mode mode : {QV_ANTG_OFF, QV_ANTG_ON}) {
+		Canvas canvas(10, 10);
+		canvas.sketcher.SetAntgMode(mode);
+		canvas.sketcher.SetFillStyle(QV_STYLE_GRADIENT);
+		canvas.sketcher.SetFillGradient(&gradient);
+		canvas.sketcher.DrawPolygon(Points({{2.5, 2}, {8, 2}, {8, 8},
+			{2.5, 8}}));
+		// Each channel × 255, cut towards zero: 0.3 gives 76, 0.4 102 and
+		// 0.5 127.
+		EXPECT_EQ(canvas.At(3, 4), 0xFF4C667Fu) << mode;
+		// Column 2 is half covered: anti-aliased alpha 127.
+		const uint32 half = canvas.At(2, 4);
+		EXPECT_EQ(half >> 24, mode == QV_ANTG_ON ? 127u : 255u);
+		EXPECT_EQ(half & 0x00FFFFFFu, 0x0033667Fu);
 	}
 }
 

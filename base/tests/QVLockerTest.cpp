@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 
+#include "PlatformTest.h"
 #include "OS.h"
 #include "QVLocker.h"
 #include "QVSemaphore.h"
@@ -12,16 +13,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-  bigtime_t deadline = system_time() + 10000000;
-  while (!condition()) {
-    if (system_time() > deadline)
-      return false;
-    snooze(1000);
-  }
-  return true;
-}
 
 // Runs a function on a thread of its own and keeps its result.
 struct Runner {
@@ -134,7 +125,7 @@ TEST(QVLockerTest, KillWakesWaitersWithFailure)
   ASSERT_TRUE(locker.Lock());
   Runner waiter([&] { return locker.Lock() ? 1 : 0; });
   Runner timed([&] { return locker.LockWithTimeout(-1); });
-  ASSERT_TRUE(WaitFor([&] { return waiter.Waiting() && timed.Waiting(); }));
+  ASSERT_TRUE(WaitForCondition([&] { return waiter.Waiting() && timed.Waiting(); }));
   locker.Kill();
   EXPECT_EQ(0, waiter.Join());
   EXPECT_EQ(0, timed.Join());

@@ -120,11 +120,11 @@ int32 EntryStringItem::DrawTrackerBitmap(BView* owner, BRect frame)
 	owner->SetDrawingMode(B_OP_OVER);
 	if (fLineHeight > 16) {
 		owner->DrawBitmap(mini.get(), BPoint(frame.left + 1, frame.top));
-		return 18;
+	} else {
+		owner->DrawBitmap(mini.get(), BRect(frame.left + 1, frame.top,
+			frame.left + fLineHeight + 1, frame.top + fLineHeight));
 	}
-	owner->DrawBitmap(mini.get(), BRect(frame.left + 1, frame.top, frame.left + fLineHeight + 1,
-		frame.top + fLineHeight));
-	return fLineHeight + 2;
+	return IconWidth(fLineHeight);
 }
 
 // The string item's part: background, selection and text. The text's

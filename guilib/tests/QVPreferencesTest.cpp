@@ -73,7 +73,7 @@ TEST_F(QVPreferencesTest, DefaultsWithoutFile)
 TEST_F(QVPreferencesTest, LineRules)
 {
 	WriteSettings(
-		"LOOK = BeOS\n"
+		"LOOK = Tessaline\n"
 		"BEOS = 1\n"
 		"# QV_PEN_BG_MED = 1,1,1,1\n"
 		"qv_pen_text=1,2,3,4\n"                    // lower case, no blanks

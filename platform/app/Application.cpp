@@ -11,6 +11,7 @@
 
 #include "AppKitPrivate.h"
 #include "Clipboard.h"
+#include "Cursor.h"
 #include "Message.h"
 
 BApplication* be_app = nullptr;
@@ -168,26 +169,38 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
 
 void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
 
-int32 BApplication::CountWindows() const { return static_cast<int32>(fWindows.size()); }
+void BApplication::SetCursor(const void* cursor) { platform_set_cursor(cursor); }
+
+// The display shows a new cursor at once, so there is nothing left to wait
+// for whether or not the caller asks to sync.
+void BApplication::SetCursor(const BCursor* cursor, bool) {
+  if (cursor == nullptr || !cursor->IsValid()) return;
+  platform_set_cursor(cursor->Data());
+}
+
+int32 BApplication::CountWindows() const {
+  std::lock_guard<std::mutex> guard(fWindowListLock);
+  return static_cast<int32>(fWindows.size());
+}
 
 BWindow* BApplication::WindowAt(int32 index) const {
+  std::lock_guard<std::mutex> guard(fWindowListLock);
   if (index < 0 || static_cast<size_t>(index) >= fWindows.size()) return nullptr;
   return fWindows[index];
 }
 
 void BApplication::_AddWindow(BWindow* window) {
-  if (window == nullptr || !Lock()) return;
+  if (window == nullptr) return;
+  std::lock_guard<std::mutex> guard(fWindowListLock);
   fWindows.push_back(window);
-  Unlock();
 }
 
 void BApplication::_RemoveWindow(BWindow* window) {
-  if (!Lock()) return;
+  std::lock_guard<std::mutex> guard(fWindowListLock);
   for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
     if (*it == window) {
       fWindows.erase(it);
       break;
     }
   }
-  Unlock();
 }

@@ -5,6 +5,7 @@
 #ifndef PLATFORM_APPLICATION_H
 #define PLATFORM_APPLICATION_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Messenger.h"
 #include "SupportDefs.h"
 
+class BCursor;
 class BWindow;
 
 class BApplication : public BLooper {
@@ -44,10 +46,25 @@ public:
 
   bool IsLaunching() const { return !fReadyToRunDone; }
 
+  // Makes `cursor` (a 68-byte cursor block) the pointer shown over every
+  // window of the program; blocks that are not 16 x 16, 1-bit cursors are
+  // ignored. Callable from any thread.
+  void SetCursor(const void* cursor);
+  void SetCursor(const BCursor* cursor, bool sync = true);
+
+  // The window list has its own small lock, not the application's looper
+  // lock: a window being deleted holds its own lock while it leaves the
+  // list, so taking the looper lock there would deadlock with an
+  // application thread that holds the looper lock and locks a window. The
+  // calls need no lock from the caller. A loop over the windows gets each
+  // pointer from WindowAt and then locks that window; the window may have
+  // gone in between, which its Lock (or LockWithTimeout) reports by failing.
   int32 CountWindows() const;
   BWindow* WindowAt(int32 index) const;
 
-  // Internal, for the interface kit: windows enter and leave the list.
+  // Internal, for the interface kit: windows enter and leave the list. They
+  // take only the window-list lock, so a window may call them while it
+  // holds its own lock.
   void _AddWindow(BWindow* window);
   void _RemoveWindow(BWindow* window);
 
@@ -57,6 +74,9 @@ private:
   std::string fSignature;
   status_t fInitStatus;
   bool fReadyToRunDone;
+  // Guards fWindows only; held for a few instructions and never while
+  // locking a looper.
+  mutable std::mutex fWindowListLock;
   std::vector<BWindow*> fWindows;
 };
 

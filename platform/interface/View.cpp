@@ -17,6 +17,7 @@
 #include "FontEngine.h"
 #include "Painter.h"
 #include "Polygon.h"
+#include "Window.h"
 
 using interface_private::DrawingTarget;
 using interface_private::Painter;
@@ -152,7 +153,25 @@ void BView::KeyUp(const char*, int32) {}
 void BView::Pulse() {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
-void BView::MakeFocus(bool focus) { fFocus = focus; }
+// The window keeps its own record of the focus: taking the focus tells it
+// (and it tells the previous focus to let go); letting go tells it only
+// while this view is the focus it knows, so a view that never had the focus
+// cannot clear another's.
+void BView::MakeFocus(bool focus) {
+  BWindow* window = Window();
+  if (window == nullptr) {
+    fFocus = focus;
+    return;
+  }
+  if (focus) {
+    fFocus = true;
+    window->_SetFocus(this);
+  } else {
+    bool current = window->CurrentFocus() == this;
+    fFocus = false;
+    if (current) window->_SetFocus(nullptr);
+  }
+}
 void BView::WindowActivated(bool) {}
 void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
@@ -179,6 +198,8 @@ bool BView::RemoveChild(BView* child) {
 bool BView::RemoveSelf() {
   if (fParent != nullptr) return fParent->RemoveChild(this);
   if (fBitmap != nullptr) return fBitmap->RemoveChild(this);
+  // A window's top-level view: the window keeps the list of those.
+  if (BWindow* window = Window()) return window->RemoveChild(this);
   return false;
 }
 

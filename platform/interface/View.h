@@ -44,6 +44,8 @@ public:
   virtual void Pulse();
   virtual void FrameMoved(BPoint newPosition);
   virtual void FrameResized(float newWidth, float newHeight);
+  // Sets the view's focus flag and, in a window, tells the window (which
+  // tells the previous focus to let go).
   virtual void MakeFocus(bool focus = true);
   virtual void WindowActivated(bool active);
   void MessageReceived(BMessage* message) override;
@@ -51,6 +53,7 @@ public:
   // The view tree. A child is added at the end, or before `sibling`.
   void AddChild(BView* child, BView* sibling = nullptr);
   bool RemoveChild(BView* child);
+  // Leaves the parent, the bitmap or (for a top-level view) the window.
   bool RemoveSelf();
   int32 CountChildren() const;
   BView* ChildAt(int32 index) const;
@@ -102,6 +105,17 @@ public:
 
   // The pointer in view coordinates and the buttons held.
   void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
+
+  // Drags a copy of `message` from this view while a mouse button is down in
+  // its window, shown as the outline of `dragRect` or as `image` (the view
+  // takes the image and deletes it when the drag ends). Released over a
+  // window of this application, the copy arrives there as a dropped message;
+  // replies to it go to `replyTo`, or to this view when that is NULL.
+  // Defined in View_Drag.cpp.
+  void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = NULL);
+  void DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo = NULL);
+  void DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,
+                   BHandler* replyTo = NULL);
 
   // Drawing state. The view colour is what the view is erased with before
   // it draws; B_TRANSPARENT_32_BIT means it is not erased.

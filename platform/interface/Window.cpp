@@ -114,6 +114,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
   fActive = false;
   fRegistered = false;
   fUpdating = false;
+  fChangingFocus = false;
   fFocus = nullptr;
   fMouseView = nullptr;
   fLastMouseMovedView = nullptr;

@@ -188,6 +188,14 @@ public:
   void _ViewRemoved(BView* view);
   // The native side (tests and the display use it).
   DisplayWindow* _DisplayWindow() const { return fDisplayWindow.get(); }
+  // A view starts a drag: the window keeps a copy of `message` and `image`
+  // (taken over) until the buttons are released, when the copy is dropped
+  // on the window under the pointer. `offset` is the grab point within the
+  // dragged image; replies to the drop go to `replyTo`. False, with the
+  // image deleted, when no button is down in this window.
+  bool _StartDrag(const BMessage& message, BBitmap* image, BPoint offset, BHandler* replyTo);
+  // The message being dragged from this window, or NULL.
+  const BMessage* _DragMessage() const { return fDragMessage.get(); }
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
@@ -213,6 +221,11 @@ private:
   void DispatchKey(BMessage* message);
   void DispatchPulse();
   void DispatchDrop(BMessage* message);
+  // The buttons went up at `screen`: drops the drag in progress, if any.
+  void FinishDrag(BPoint screen);
+  // The pointer moved to `screen` during a drag: the other window under it
+  // (and the one it left) hear of the move with the dragged message.
+  void TrackDrag(BPoint screen, int32 buttons);
   void DispatchActivation(bool active);
   void StartPulse();
   void StopPulse();
@@ -231,6 +244,7 @@ private:
   bool fActive;
   bool fRegistered;
   bool fUpdating;
+  bool fChangingFocus;  // _SetFocus is telling the previous focus
   mutable std::vector<BView*> fChildren;
   mutable BView* fFocus;
   BView* fMouseView;     // where the buttons went down
@@ -242,6 +256,14 @@ private:
   std::unique_ptr<DisplayWindow> fDisplayWindow;
   bigtime_t fPulseRate;
   std::unique_ptr<Pulser> fPulser;
+  // The drag in progress (see _StartDrag); the reply path is kept as tokens
+  // so that a handler deleted meanwhile is never touched.
+  std::unique_ptr<BMessage> fDragMessage;
+  std::unique_ptr<BBitmap> fDragImage;
+  BPoint fDragOffset;
+  int32 fDragReplyHandler = -1;
+  int32 fDragReplyLooper = -1;
+  int32 fDragOverWindow = -1;  // token of the other window under the drag
 };
 
 #endif

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "AppKitPrivate.h"
+#include "Application.h"
 #include "Bitmap.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
 #include "Message.h"
+#include "OS.h"
 #include "View.h"
 #include "Window.h"
 
@@ -18,6 +21,9 @@ namespace {
 // Posted to the window when an area becomes dirty while the window's thread
 // is not handling a message, so that the redraw happens soon.
 const uint32 kUpdateCode = platform_detail::FourCharCode("_WUP");
+// The field of a pointer move that a dragging window passes on to another
+// window under the pointer: the dragged message.
+const char* const kDragField = "_drag_message";
 
 // The backing store as the views see it.
 class WindowTarget : public interface_private::DrawingTarget {
@@ -70,6 +76,30 @@ float EdgeShift(uint32 rule, float delta) {
     default:  // top, left or none
       return 0;
   }
+}
+
+// The shown window of this application whose frame holds the screen point,
+// `self` first; NULL outside every window.
+BWindow* WindowAtScreen(BWindow* self, BPoint screen) {
+  if (!self->IsHidden() && self->Frame().Contains(screen)) return self;
+  for (int32 i = 0; be_app != nullptr && i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window != nullptr && window != self && !window->IsHidden() &&
+        window->Frame().Contains(screen))
+      return window;
+  }
+  return nullptr;
+}
+
+// A pointer move at `screen` for a window other than the dragging one,
+// carrying the dragged message.
+void PostDragMove(BWindow* window, BPoint screen, int32 buttons, const BMessage& drag) {
+  BMessage move(B_MOUSE_MOVED);
+  move.AddPoint("where", window->ConvertFromScreen(screen));
+  move.AddInt32("buttons", buttons);
+  move.AddInt64("when", system_time());
+  move.AddMessage(kDragField, &drag);
+  window->PostMessage(&move);
 }
 
 }  // namespace
@@ -201,7 +231,7 @@ void BWindow::SyncViews() const {
   if (self->fMouseView != nullptr && !InTree(self->fMouseView)) self->fMouseView = nullptr;
   if (self->fLastMouseMovedView != nullptr && !InTree(self->fLastMouseMovedView))
     self->fLastMouseMovedView = nullptr;
-  if (claimed != nullptr) self->_SetFocus(claimed);
+  if (claimed != nullptr && !fChangingFocus) self->_SetFocus(claimed);
 }
 
 // --- Focus ----------------------------------------------------------------------
@@ -222,8 +252,13 @@ void BWindow::_SetFocus(BView* view) {
   BView* previous = fFocus;
   fFocus = view;
   // The previous focus hears of its loss through its own hook; by then the
-  // window no longer names it, so its answer cannot take the focus back.
-  if (previous != nullptr && previous->IsFocus()) previous->MakeFocus(false);
+  // window no longer names it, so its answer cannot take the focus back,
+  // and while it still holds its flag it is not taken for a new claimer.
+  if (previous != nullptr && InTree(previous) && previous->IsFocus()) {
+    fChangingFocus = true;
+    previous->MakeFocus(false);
+    fChangingFocus = false;
+  }
 }
 
 void BWindow::_ViewRemoved(BView* view) {
@@ -284,6 +319,8 @@ void BWindow::Update() {
   fUpdating = false;
   if (fDisplayWindow && dirty.CountRects() > 0)
     fDisplayWindow->Flush(*fBackingStore, dirty.Frame());
+  // Areas invalidated while drawing are drawn on the next turn of the loop.
+  if (fDirty.CountRects() > 0) PostMessage(kUpdateCode);
 }
 
 // --- Events -----------------------------------------------------------------------
@@ -373,25 +410,35 @@ void BWindow::DispatchMouse(BMessage* message) {
     case B_MOUSE_UP: {
       BView* view = fMouseView != nullptr ? fMouseView : FindView(where);
       fMouseView = nullptr;
+      FinishDrag(screen);
       if (view != nullptr) view->MouseUp(view->ConvertFromScreen(screen));
       break;
     }
     case B_MOUSE_MOVED: {
+      // The drag in progress here, or the one another window passes on.
+      // Read anew for each hook, as a hook may start another drag.
+      BMessage carried;
+      bool passedOn = message->FindMessage(kDragField, &carried) == B_OK;
+      auto drag = [this, &carried, passedOn]() -> const BMessage* {
+        if (fDragMessage) return fDragMessage.get();
+        return passedOn ? &carried : nullptr;
+      };
+      if (fDragMessage) TrackDrag(screen, buttons);
       BView* view = FindView(where);
       BView* previous = fLastMouseMovedView;
       fLastMouseMovedView = view;
       if (previous != nullptr && previous != view && InTree(previous))
-        previous->MouseMoved(previous->ConvertFromScreen(screen), B_EXITED_VIEW, nullptr);
+        previous->MouseMoved(previous->ConvertFromScreen(screen), B_EXITED_VIEW, drag());
       // The hook above may have removed or deleted views; look again.
       SyncViews();
       view = fLastMouseMovedView;
       if (view != nullptr)
         view->MouseMoved(view->ConvertFromScreen(screen),
-                         view == previous ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+                         view == previous ? B_INSIDE_VIEW : B_ENTERED_VIEW, drag());
       // The view the buttons went down in follows the pointer outside too.
       SyncViews();
       if (fMouseView != nullptr && fMouseView != fLastMouseMovedView && fMouseView != previous)
-        fMouseView->MouseMoved(fMouseView->ConvertFromScreen(screen), B_OUTSIDE_VIEW, nullptr);
+        fMouseView->MouseMoved(fMouseView->ConvertFromScreen(screen), B_OUTSIDE_VIEW, drag());
       break;
     }
     default: break;
@@ -431,6 +478,69 @@ void BWindow::DispatchDrop(BMessage* message) {
     view->MessageReceived(message);
   else
     MessageReceived(message);
+}
+
+// --- Drags ------------------------------------------------------------------------
+
+bool BWindow::_StartDrag(const BMessage& message, BBitmap* image, BPoint offset,
+                         BHandler* replyTo) {
+  std::unique_ptr<BBitmap> owned(image);
+  SyncViews();
+  // A drag lives only while the buttons that went down in this window stay
+  // down; the window forgets the press when they go up.
+  if (fMouseView == nullptr) return false;
+  fDragMessage = std::make_unique<BMessage>(message);
+  fDragImage = std::move(owned);
+  fDragOffset = offset;
+  fDragReplyHandler = -1;
+  fDragReplyLooper = -1;
+  fDragOverWindow = -1;
+  if (replyTo != nullptr) {
+    fDragReplyHandler = replyTo->_Token();
+    fDragReplyLooper = app_private::LooperTokenOfHandler(fDragReplyHandler);
+  }
+  return true;
+}
+
+void BWindow::FinishDrag(BPoint screen) {
+  if (!fDragMessage) return;
+  std::unique_ptr<BMessage> drop = std::move(fDragMessage);
+  fDragImage.reset();
+  fDragOverWindow = -1;
+  // The pointer holds on to the pressed window while the buttons are down,
+  // so the release arrives here wherever it happened: find the window of
+  // this application under it, this one first. Outside every window the
+  // drag ends with nothing dropped.
+  BWindow* target = WindowAtScreen(this, screen);
+  if (target == nullptr) return;
+  // Posted through the window's port, which outlives the window, with the
+  // reply path set here (a posted copy would not keep it). The receiving
+  // window routes the dropped message to the view under the drop point.
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(target);
+  if (!port) return;
+  app_private::MessageAccess::SetDropped(*drop, screen, fDragOffset);
+  app_private::MessageAccess::SetTarget(*drop, port->token, false);
+  if (fDragReplyHandler >= 0)
+    app_private::MessageAccess::SetReplyTo(*drop, fDragReplyHandler, fDragReplyLooper);
+  app_private::PostToPort(*port, drop.release());
+}
+
+void BWindow::TrackDrag(BPoint screen, int32 buttons) {
+  // Moves during a drag arrive here like the release does; the views of
+  // another window under the pointer see them through that window's own
+  // routing, and the window the pointer left gets one last move outside
+  // itself so that its view hears it exit.
+  BWindow* over = WindowAtScreen(this, screen);
+  int32 overToken = over != nullptr && over != this ? over->_Token() : -1;
+  if (fDragOverWindow >= 0 && fDragOverWindow != overToken) {
+    for (int32 i = 0; be_app != nullptr && i < be_app->CountWindows(); i++) {
+      BWindow* window = be_app->WindowAt(i);
+      if (window != nullptr && window->_Token() == fDragOverWindow)
+        PostDragMove(window, screen, buttons, *fDragMessage);
+    }
+  }
+  fDragOverWindow = overToken;
+  if (over != nullptr && over != this) PostDragMove(over, screen, buttons, *fDragMessage);
 }
 
 void BWindow::DispatchActivation(bool active) {

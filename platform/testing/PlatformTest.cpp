@@ -4,6 +4,7 @@
 
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
+#include "Display.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "Roster.h"
@@ -36,6 +37,8 @@ int32 PlatformTest::RunApplication(void* data) {
 }
 
 void PlatformTest::SetUp() {
+  // Windows stay off the screen even where one is available.
+  ASSERT_TRUE(Display::UseHeadless());
   // The test program's own arguments are no business of the application.
   app_private::SetCommandLine({"platform-test"});
   platform_set_modifiers(0);

@@ -1,6 +1,7 @@
 // Test fixture for the platform layer: every test starts from fresh layer
-// state with a running application whose loop lives in a helper thread, and
-// waits for loopers and conditions instead of sleeping.
+// state on the headless display, with a running application whose loop
+// lives in a helper thread, and waits for loopers and conditions instead of
+// sleeping.
 #ifndef PLATFORM_TESTING_PLATFORM_TEST_H
 #define PLATFORM_TESTING_PLATFORM_TEST_H
 

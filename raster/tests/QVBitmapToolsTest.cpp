@@ -142,7 +142,7 @@ TEST(BitmapToolsTest, ScaleBiLinMatchesTheDefinition)
 // channels (0, 1, 254, 255) with random ones, and the sizes make the
 // horizontal fractions run through all 4096 values and the vertical ones
 // through many, in long runs of the vector path, including the doubling and
-// halving that callers use most.
+// halving that callers use most and steps wide enough to need gathers.
 TEST(BitmapToolsTest, ScaleBiLinExactOverAllFractions)
 {
 	const int32 w = 64, h = 48;
@@ -165,7 +165,7 @@ TEST(BitmapToolsTest, ScaleBiLinExactOverAllFractions)
 	// 4097 columns over 64 source pixels step by 63.98 / 4096 of a pixel,
 	// so the fraction takes every value across a row.
 	const int32 sizes[][2] = {{4097, 5}, {128, 96}, {32, 24}, {1000, 211},
-		{64, 48}, {67, 1301}};
+		{64, 48}, {67, 1301}, {20, 48}, {9, 7}};
 	for (const auto& size : sizes) {
 		const int32 dw = size[0], dh = size[1];
 		std::vector<uint32> dest(size_t(dw) * dh, kUnwritten);

@@ -348,6 +348,44 @@ TEST_F(RoutingTest, KeysGoToTheFocusAndFocusMovesBetweenViews) {
   EXPECT_EQ(fLog.Entries(), expected);
 }
 
+// A view that tells its window about focus changes itself, as the window
+// asks of views.
+class FocusView : public BView {
+public:
+  FocusView(BRect frame, const char* name) : BView(frame, name, B_FOLLOW_NONE, 0) {}
+  void MakeFocus(bool focus) override {
+    fCalls++;
+    BView::MakeFocus(focus);
+    if (Window() == nullptr) return;
+    if (focus)
+      Window()->_SetFocus(this);
+    else if (Window()->CurrentFocus() == this)
+      Window()->_SetFocus(nullptr);
+  }
+  int32 fCalls = 0;
+};
+
+TEST_F(WindowTest, FocusPassesBetweenViewsThatReportIt) {
+  auto* window = new ProbeWindow(BRect(0, 0, 99, 99), &fLog);
+  auto* a = new FocusView(BRect(0, 0, 9, 9), "a");
+  auto* b = new FocusView(BRect(10, 0, 19, 9), "b");
+  window->AddChild(a);
+  window->AddChild(b);
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  a->MakeFocus(true);
+  EXPECT_EQ(window->CurrentFocus(), a);
+  b->MakeFocus(true);
+  EXPECT_EQ(window->CurrentFocus(), b);
+  EXPECT_FALSE(a->IsFocus());
+  EXPECT_EQ(a->fCalls, 2);  // told once to let go, no echo
+  b->MakeFocus(false);
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  a->MakeFocus(false);  // not the focus: nothing changes
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  window->Quit();
+}
+
 TEST_F(RoutingTest, InputMethodWheelAndDropsReachTheirViews) {
   ASSERT_TRUE(fWindow->Lock());
   fSide->MakeFocus(true);
@@ -441,6 +479,25 @@ TEST_F(RoutingTest, InvalidateRedrawsOnlyTheDirtyArea) {
   EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 39, 39), kBlue));
   EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 40, 40), kGreen));
   EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 40, 20), kRed));
+}
+
+// Invalidates itself from its first Draw, as an animation does.
+class AgainView : public BView {
+public:
+  explicit AgainView(BRect frame) : BView(frame, "again", B_FOLLOW_NONE, B_WILL_DRAW) {}
+  void Draw(BRect) override {
+    if (++fDraws == 1) Invalidate();
+  }
+  std::atomic<int32> fDraws{0};
+};
+
+TEST_F(WindowTest, AreasInvalidatedWhileDrawingAreDrawnWithoutFurtherInput) {
+  auto* window = new ProbeWindow(BRect(0, 0, 49, 49), &fLog);
+  auto* view = new AgainView(BRect(0, 0, 9, 9));
+  window->AddChild(view);
+  window->Show();
+  EXPECT_TRUE(WaitForCondition([&] { return view->fDraws.load() >= 2; }));
+  QuitWindow(window);
 }
 
 TEST_F(RoutingTest, HiddenViewsNeitherDrawNorTakeClicks) {

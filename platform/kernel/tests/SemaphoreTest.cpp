@@ -9,21 +9,12 @@
 #include <functional>
 #include <vector>
 
+#include "PlatformTest.h"
 #include "KernelTesting.h"
 #include "OS.h"
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-  bigtime_t deadline = system_time() + 10000000;
-  while (!condition()) {
-    if (system_time() > deadline)
-      return false;
-    snooze(1000);
-  }
-  return true;
-}
 
 int32 CountOf(sem_id sem)
 {
@@ -129,7 +120,7 @@ TEST(SemaphoreTest, ReleaseWakesAWaiter)
 {
   sem_id sem = create_sem(0, "handoff");
   Acquirer waiter(sem, 1);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(sem) == -1; }));
+  ASSERT_TRUE(WaitForCondition([&] { return CountOf(sem) == -1; }));
   thread_info info;
   ASSERT_EQ(B_OK, get_thread_info(waiter.thread, &info));
   EXPECT_EQ(B_THREAD_WAITING, info.state);
@@ -149,9 +140,9 @@ TEST(SemaphoreTest, WaitersAreServedInOrder)
 {
   sem_id sem = create_sem(0, "queue");
   Acquirer first(sem, 2);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(sem) == -2; }));
+  ASSERT_TRUE(WaitForCondition([&] { return CountOf(sem) == -2; }));
   Acquirer second(sem, 1);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(sem) == -3; }));
+  ASSERT_TRUE(WaitForCondition([&] { return CountOf(sem) == -3; }));
 
   // One unit is not enough for the first waiter, and the second waits behind it.
   release_sem(sem);
@@ -175,7 +166,7 @@ TEST(SemaphoreTest, DeleteWakesEveryWaiterWithAnError)
   std::vector<std::unique_ptr<Acquirer>> waiters;
   for (int i = 0; i < 4; i++)
     waiters.push_back(std::make_unique<Acquirer>(sem, 1 + i % 2));
-  ASSERT_TRUE(WaitFor([&] { return CountOf(sem) == -6; }));
+  ASSERT_TRUE(WaitForCondition([&] { return CountOf(sem) == -6; }));
 
   EXPECT_EQ(B_OK, delete_sem(sem));
   for (auto& waiter : waiters) {

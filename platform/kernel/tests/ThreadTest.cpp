@@ -14,22 +14,12 @@
 #include <cstring>
 #include <functional>
 
+#include "PlatformTest.h"
 #include "OS.h"
 #include "ThreadSignals.h"
 
 namespace {
 
-// Polls a condition until it holds or ten seconds pass.
-bool WaitFor(const std::function<bool()>& condition)
-{
-  bigtime_t deadline = system_time() + 10000000;
-  while (!condition()) {
-    if (system_time() > deadline)
-      return false;
-    snooze(1000);
-  }
-  return true;
-}
 
 thread_state StateOf(thread_id thread)
 {
@@ -122,7 +112,7 @@ TEST(ThreadTest, LateWaitStillGetsTheExitValue)
   resume_thread(thread);
   acquire_sem(ran);
   // The thread ends on its own; its id is no longer a live thread.
-  ASSERT_TRUE(WaitFor([&] { thread_info info; return get_thread_info(thread, &info) != B_OK; }));
+  ASSERT_TRUE(WaitForCondition([&] { thread_info info; return get_thread_info(thread, &info) != B_OK; }));
   status_t value = 0;
   EXPECT_EQ(B_OK, wait_for_thread(thread, &value));
   EXPECT_EQ(7, value);
@@ -183,7 +173,7 @@ TEST(ThreadTest, ResumeOfARunningThreadIsRefused)
   blocking.call = [gate] { acquire_sem(gate); };
   thread_id thread = spawn_thread(RunBlockingCall, "blocked", B_NORMAL_PRIORITY, &blocking);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_WAITING; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_WAITING; }));
   EXPECT_EQ(B_BAD_THREAD_STATE, resume_thread(thread));
   release_sem(gate);
   EXPECT_EQ(B_OK, wait_for_thread(thread, nullptr));
@@ -237,7 +227,7 @@ TEST_P(KillThroughBlockingCall, EndsTheThreadThere)
 
   thread_id thread = spawn_thread(RunBlockingCall, "blocker", B_NORMAL_PRIORITY, &blocking);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == blockedState; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == blockedState; }));
 
   EXPECT_EQ(B_OK, kill_thread(thread));
   status_t value = 0;
@@ -284,10 +274,10 @@ TEST(ThreadTest, SuspendTakesEffectInABlockingCallAndResumeGoesOn)
   Worker worker;
   thread_id thread = spawn_thread(WorkLoop, "worker", B_NORMAL_PRIORITY, &worker);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_WAITING; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_WAITING; }));
 
   EXPECT_EQ(B_OK, suspend_thread(thread));
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
   // A suspended thread takes no work: the unit stays on the semaphore.
   release_sem(worker.work);
   int32 count = 0;
@@ -311,7 +301,7 @@ TEST(ThreadTest, ThreadSuspendsItselfUntilResumed)
   blocking.call = [] { suspend_thread(find_thread(nullptr)); };
   thread_id thread = spawn_thread(RunBlockingCall, "self suspender", B_NORMAL_PRIORITY, &blocking);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
   EXPECT_FALSE(blocking.returned);
   EXPECT_EQ(B_OK, resume_thread(thread));
   EXPECT_EQ(B_OK, wait_for_thread(thread, nullptr));
@@ -324,7 +314,7 @@ TEST(ThreadTest, KillReachesASuspendedThread)
   blocking.call = [] { suspend_thread(find_thread(nullptr)); };
   thread_id thread = spawn_thread(RunBlockingCall, "suspended victim", B_NORMAL_PRIORITY, &blocking);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
   EXPECT_EQ(B_OK, kill_thread(thread));
   status_t value = 0;
   EXPECT_EQ(B_OK, wait_for_thread(thread, &value));
@@ -391,10 +381,10 @@ TEST(ThreadTest, WakerMakesAKitWaitACancellationPoint)
   KitQueue queue;
   thread_id thread = spawn_thread(WaitOnKitQueue, "kit waiter", B_NORMAL_PRIORITY, &queue);
   resume_thread(thread);
-  ASSERT_TRUE(WaitFor([&] { return queue.entered.load(); }));
+  ASSERT_TRUE(WaitForCondition([&] { return queue.entered.load(); }));
   // Suspend and resume first: the wait goes on afterwards.
   ASSERT_EQ(B_OK, suspend_thread(thread));
-  ASSERT_TRUE(WaitFor([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
+  ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
   ASSERT_EQ(B_OK, resume_thread(thread));
   EXPECT_EQ(B_OK, kill_thread(thread));
   status_t value = 0;
