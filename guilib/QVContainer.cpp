@@ -3,6 +3,7 @@
 #include "QVContainer.h"
 
 #include "QVControl.h"
+#include "Region.h"
 
 QVContainer::QVContainer(QVRect<int32>, const char* name)
     : BHandler(name),
@@ -12,7 +13,9 @@ QVContainer::QVContainer(QVRect<int32>, const char* name)
       fNeedToResetLayout(true),
       fDefault(nullptr),
       fHoldTarget(nullptr),
-      fMouseDown(false)
+      fMouseDown(false),
+      fView(nullptr),
+      fClipStack(nullptr)
 {
 }
 
@@ -23,6 +26,7 @@ QVContainer::~QVContainer()
   fFocus = nullptr;
   fDefault = nullptr;
   delete content;
+  while (fClipStack.CountItems() > 0) delete fClipStack.RemoveItem(fClipStack.CountItems() - 1);
 }
 
 void QVContainer::SetContent(QVControl* gadget)

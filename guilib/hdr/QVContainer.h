@@ -12,10 +12,13 @@
 #define QVCONTAINER_H
 
 #include "Handler.h"
+#include "QVList.h"
 #include "QVRect.h"
 #include "SupportDefs.h"
 
+class BRegion;
 class QVControl;
+class QVView;
 
 class QVContainer : public BHandler {
 public:
@@ -42,6 +45,14 @@ public:
   // Makes `gadget` the one the mouse-hold thread repeats on.
   virtual void LaunchMouseHold(QVControl* gadget);
 
+  // The view the gadgets draw into (not owned). Until the container is a
+  // view itself, the view that stands for it is set here.
+  QVView* View() const { return fView; }
+  void SetView(QVView* view) { fView = view; }
+  // The clipping regions that the gadgets of this container push and pop;
+  // the list owns its regions.
+  QVList<BRegion*>* ClipStack() { return &fClipStack; }
+
 private:
   QVControl* fFocus;
   int32 fLayoutState;
@@ -50,6 +61,8 @@ private:
   QVControl* fDefault;
   QVControl* fHoldTarget;
   bool fMouseDown;
+  QVView* fView;
+  QVList<BRegion*> fClipStack;
 };
 
 #endif

@@ -2,11 +2,12 @@
 // decide the band drawn around the gadget, and the pointer-inside state bit
 // kept as the pointer enters and leaves the gadget.
 //
-// This declaration holds the types, the state and the pointer tracking that
-// the controls use; the insets, the standard drawing of a gadget and the
-// frame drawing itself come with the full frame class.
+// It also knows the insets of each frame type, and draws a gadget the
+// standard way: its children, its background around them and its frame.
 #ifndef QVFRAME_H
 #define QVFRAME_H
+
+#include <vector>
 
 #include "QVToolKit.h"
 
@@ -53,6 +54,7 @@ public:
   virtual void RenderPass5();
 
   void RenderSetup(bool refresh) override;
+  void Draw(QVRect<int32> update) override;
   bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
   const char* GadgetType() override;
 
@@ -61,9 +63,39 @@ public:
   void SetFrameState(qv_frame_state state) { fFrameState = state; }
   qv_frame_state FrameState() const { return fFrameState; }
 
+  // `r` grown or shrunk by the insets of a frame type (the gadget's own by
+  // default); FrameRect gives the insets themselves as a rectangle.
+  QVRect<int32> AddFrame(QVRect<int32> r, qv_frame_type type);
+  QVRect<int32> AddFrame(QVRect<int32> r) { return AddFrame(r, fFrameType); }
+  QVRect<int32> CutFrame(QVRect<int32> r, qv_frame_type type);
+  QVRect<int32> CutFrame(QVRect<int32> r) { return CutFrame(r, fFrameType); }
+  QVRect<int32> FrameRect(qv_frame_type type);
+  QVRect<int32> FrameRect() { return FrameRect(fFrameType); }
+  void SetCustomFrame(QVRect<int32> insets);
+  // `r` shrunk by the gadget's layout border.
+  QVRect<int32> CutBorder(QVRect<int32> r);
+
+  // Fills `outer` minus `inner` with the current high pen.
+  void FillAround(QVRect<int32>& inner, QVRect<int32>& outer);
+
 private:
+  // Sets the high pen (or colour) from the gadget's background.
+  void UseBackgroundPen();
+  // Fills `cell` around `child` with the high pen, in four strips.
+  void StripFill(const QVRect<int32>& cell, const QVRect<int32>& child);
+  void ClippedFill(QVRect<int32> update);
+  void CellFill(QVRect<int32> update);
+  // Frame drawing helpers.
+  void Bevel(const QVRect<int32>& q, qv_pen a, qv_pen b);
+  void Outline(const QVRect<int32>& q, qv_pen pen);
+  void Erase(const QVRect<int32>& q, QVToolKit* owner);
+
   qv_frame_type fFrameType;
   qv_frame_state fFrameState;
+  QVRect<int32> fCustomInsets;
+  // The children that were neither hidden nor folded at the last Draw; it
+  // only grows, so redraws allocate nothing.
+  std::vector<QVControl*> fVisible;
 };
 
 #endif

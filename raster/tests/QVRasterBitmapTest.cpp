@@ -137,8 +137,9 @@ TEST(RasterBitmapTest, UnusableBitmapsGiveNoPixels)
 		r.SwapEndian();
 		// A duplicate of a raster without a frame has no pixels either.
 		std::unique_ptr<QVRaster> copy(r.DuplicateRaster());
-		if (copy != nullptr)
+		if (copy != nullptr) {
 			EXPECT_EQ(copy->Bits(), nullptr);
+		}
 	}
 }
 

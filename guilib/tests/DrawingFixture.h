@@ -1,0 +1,95 @@
+// Fixture of the drawing tests: a container whose view is attached to an
+// off-screen bitmap, a root gadget filling it, fresh default settings in a
+// temporary virtual root, and pixel read-back.
+#ifndef TESSALINE_TESTS_DRAWING_FIXTURE_H
+#define TESSALINE_TESTS_DRAWING_FIXTURE_H
+
+#include <memory>
+
+#include "Bitmap.h"
+#include "QVContainer.h"
+#include "QVControl.h"
+#include "QVPreferences.h"
+#include "QVView.h"
+#include "ToolkitTestRoot.h"
+
+class DrawingFixture : public ToolkitTestRoot {
+protected:
+  static constexpr int kWidth = 40;
+  static constexpr int kHeight = 30;
+
+  void SetUp() override
+  {
+    ToolkitTestRoot::SetUp();
+    MakeSettings();
+    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true);
+    ASSERT_EQ(B_OK, fBitmap->InitCheck());
+    fView = new QVView(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container view", 0);
+    fBitmap->AddChild(fView);
+    Clear(rgb_color{255, 255, 255, 255});
+    fContainer = std::make_unique<QVContainer>(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1),
+                                               "container");
+    fContainer->SetView(fView);
+    fRoot = new QVControl("root", 0);
+    fRoot->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
+    fRoot->SetClipRect(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
+    fContainer->SetContent(fRoot);
+  }
+
+  void TearDown() override
+  {
+    fContainer.reset();
+    fBitmap.reset();  // deletes the view
+    delete qv_preferences;
+    qv_preferences = nullptr;
+    ToolkitTestRoot::TearDown();
+  }
+
+  // Settings are read from the file the test may have written first.
+  virtual void MakeSettings()
+  {
+    delete qv_preferences;
+    qv_preferences = new QVPreferences();
+  }
+
+  // A child of the root at `frame`, clipped to it.
+  QVControl* AddGadget(QVRect<int32> frame, QVBase* parent = nullptr)
+  {
+    auto* gadget = new QVControl("gadget", 0);
+    (parent != nullptr ? parent : fRoot)->AddChild(gadget, nullptr);
+    gadget->SetFrame(frame);
+    gadget->SetClipRect(frame);
+    return gadget;
+  }
+
+  void Clear(rgb_color c)
+  {
+    fBitmap->Lock();
+    fView->PushState();
+    fView->SetHighColor(c);
+    fView->FillRect(fView->Bounds());
+    fView->PopState();
+    fBitmap->Unlock();
+  }
+
+  rgb_color Pixel(int x, int y) const
+  {
+    const uint8* p =
+        static_cast<const uint8*>(fBitmap->Bits()) + y * fBitmap->BytesPerRow() + x * 4;
+    return rgb_color{p[2], p[1], p[0], p[3]};
+  }
+
+  static bool Same(rgb_color a, rgb_color b)
+  {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+  }
+
+  static rgb_color PenColor(qv_pen pen) { return qv_preferences->Color(pen).RGBColor(); }
+
+  std::unique_ptr<BBitmap> fBitmap;
+  QVView* fView = nullptr;
+  std::unique_ptr<QVContainer> fContainer;
+  QVControl* fRoot = nullptr;
+};
+
+#endif
