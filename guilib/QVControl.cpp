@@ -46,52 +46,12 @@ int32 WaitMilliseconds(bigtime_t microseconds)
 const char QVControl::kUnnamedLabel[] = "@@@nameMe";
 
 QVControl::QVControl(const char* name, uint32 flags)
-    : QVFrame(name, flags),
-      fMessage(nullptr),
-      fMessenger(nullptr),
-      fLabel(const_cast<char*>(kUnnamedLabel)),
-      fBubbleHelp(nullptr),
-      fURLHelp(nullptr),
-      fReplyHandler(nullptr),
-      fTarget(nullptr),
-      fTargetLooper(nullptr),
-      fShortCuts(nullptr),
-      fEnabled(true),
-      fBubbleSemaphore(0),
-      fBubbleWaiter(0),
-      fNavigable(false),
-      fDefault(false),
-      fPulserThread(0),
-      fPulserSemaphore(0),
-      fPulseInterval(0),
-      fPulseDelay(0),
-      fNextControl(nullptr),
-      fPreviousControl(nullptr)
+    : QVFrame(name, flags)
 {
 }
 
 QVControl::QVControl(QVControl* model, QVView* view, const char* name, uint32 flags)
-    : QVFrame(model, view, name, flags),
-      fMessage(nullptr),
-      fMessenger(nullptr),
-      fLabel(const_cast<char*>(kUnnamedLabel)),
-      fBubbleHelp(nullptr),
-      fURLHelp(nullptr),
-      fReplyHandler(nullptr),
-      fTarget(nullptr),
-      fTargetLooper(nullptr),
-      fShortCuts(nullptr),
-      fEnabled(true),
-      fBubbleSemaphore(0),
-      fBubbleWaiter(0),
-      fNavigable(false),
-      fDefault(false),
-      fPulserThread(0),
-      fPulserSemaphore(0),
-      fPulseInterval(0),
-      fPulseDelay(0),
-      fNextControl(nullptr),
-      fPreviousControl(nullptr)
+    : QVFrame(model, view, name, flags)
 {
 }
 

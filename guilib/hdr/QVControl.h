@@ -94,26 +94,26 @@ private:
   static int32 PulserThread(void* data);
   void PulserLoop();
 
-  BMessage* fMessage;
-  BMessenger* fMessenger;
-  char* fLabel;
-  char* fBubbleHelp;
-  char* fURLHelp;
-  BHandler* fReplyHandler;
-  const BHandler* fTarget;
-  const BLooper* fTargetLooper;
-  QVList<BMessage*>* fShortCuts;
-  bool fEnabled;
-  int32 fBubbleSemaphore;
-  thread_id fBubbleWaiter;
-  bool fNavigable;
-  bool fDefault;
-  thread_id fPulserThread;
-  int32 fPulserSemaphore;
-  bigtime_t fPulseInterval;
-  bigtime_t fPulseDelay;
-  QVControl* fNextControl;
-  QVControl* fPreviousControl;
+  BMessage* fMessage = nullptr;
+  BMessenger* fMessenger = nullptr;
+  char* fLabel = const_cast<char*>(kUnnamedLabel);
+  char* fBubbleHelp = nullptr;
+  char* fURLHelp = nullptr;
+  BHandler* fReplyHandler = nullptr;
+  const BHandler* fTarget = nullptr;
+  const BLooper* fTargetLooper = nullptr;
+  QVList<BMessage*>* fShortCuts = nullptr;
+  bool fEnabled = true;
+  int32 fBubbleSemaphore = 0;
+  thread_id fBubbleWaiter = 0;
+  bool fNavigable = false;
+  bool fDefault = false;
+  thread_id fPulserThread = 0;
+  int32 fPulserSemaphore = 0;
+  bigtime_t fPulseInterval = 0;
+  bigtime_t fPulseDelay = 0;
+  QVControl* fNextControl = nullptr;
+  QVControl* fPreviousControl = nullptr;
 };
 
 #endif
