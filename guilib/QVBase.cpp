@@ -358,3 +358,25 @@ QVControl* QVBase::AsControl()
 {
   return dynamic_cast<QVControl*>(this);
 }
+
+// --- windows and views around a gadget -------------------------------------
+
+QVWindow* QVBase::CreateWindow(QVRect<int32> frame, const char* title, qv_window_look look,
+                               qv_window_feel feel, uint32 flags)
+{
+  auto* window = new QVWindow(frame, title, look, feel, flags, 0);
+  QVRect<int32> local(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+  auto* container = new QVContainer(local, title);
+  // Only a control can be a container's content; every gadget of the
+  // toolkit is one.
+  container->SetContent(dynamic_cast<QVControl*>(this));
+  window->AddChild(container);
+  return window;
+}
+
+QVContainer* QVBase::CreateView(QVRect<int32> frame, const char* name, uint32)
+{
+  auto* container = new QVContainer(frame, name);
+  container->SetContent(dynamic_cast<QVControl*>(this));
+  return container;
+}

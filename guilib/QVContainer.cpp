@@ -1,21 +1,34 @@
-// The container's gadget side: its content, the focus and default gadgets,
-// the layout flags and the hand-over of a held mouse button.
+// The container view: content, focus and default gadgets, layouts, drawing,
+// mouse, keys and the input method.
 #include "QVContainer.h"
 
+#include "AppDefs.h"
 #include "QVControl.h"
 #include "Region.h"
 
-QVContainer::QVContainer(QVRect<int32>, const char* name)
-    : BHandler(name),
-      fFocus(nullptr),
-      fLayoutState(0),
-      fContent(nullptr),
-      fNeedToResetLayout(true),
-      fDefault(nullptr),
-      fHoldTarget(nullptr),
-      fMouseDown(false),
-      fView(nullptr),
-      fClipStack(nullptr)
+QVDVMessageFilter::QVDVMessageFilter(QVContainer* container)
+    : BMessageFilter(B_MOUSE_DOWN), fContainer(container)
+{
+}
+
+filter_result QVDVMessageFilter::Filter(BMessage*, BHandler**) { return B_DISPATCH_MESSAGE; }
+
+QVKDMessageFilter::QVKDMessageFilter(QVContainer* container)
+    : BMessageFilter(B_KEY_DOWN), fContainer(container)
+{
+}
+
+filter_result QVKDMessageFilter::Filter(BMessage*, BHandler**) { return B_DISPATCH_MESSAGE; }
+
+QVKUMessageFilter::QVKUMessageFilter(QVContainer* container)
+    : BMessageFilter(B_KEY_UP), fContainer(container)
+{
+}
+
+filter_result QVKUMessageFilter::Filter(BMessage*, BHandler**) { return B_DISPATCH_MESSAGE; }
+
+QVContainer::QVContainer(QVRect<int32> frame, const char* name)
+    : QVView(frame, name, kViewFlags)
 {
 }
 
@@ -27,6 +40,7 @@ QVContainer::~QVContainer()
   fDefault = nullptr;
   delete content;
   while (fClipStack.CountItems() > 0) delete fClipStack.RemoveItem(fClipStack.CountItems() - 1);
+  while (fShortCuts.CountItems() > 0) delete fShortCuts.RemoveItem(fShortCuts.CountItems() - 1);
 }
 
 void QVContainer::SetContent(QVControl* gadget)
@@ -36,12 +50,10 @@ void QVContainer::SetContent(QVControl* gadget)
   if (gadget != nullptr) gadget->SetContainer(this);
 }
 
-void QVContainer::ResetLayout(QVControl*, bool)
-{
-  // Laying out needs the view in a window; until then the request only
-  // clears the flag.
-  fNeedToResetLayout = false;
-}
+void QVContainer::ResetLayout(QVControl*, bool) { fNeedToResetLayout = false; }
+void QVContainer::ResizeLayout(QVControl*) {}
+void QVContainer::DisableUpdate() {}
+void QVContainer::EnableUpdate() {}
 
 void QVContainer::QVMakeFocus(QVControl* gadget)
 {
@@ -52,15 +64,58 @@ void QVContainer::QVMakeFocus(QVControl* gadget)
   if (gadget != nullptr) gadget->FocusChanged(true);
 }
 
+void QVContainer::GadgetRemoved(QVControl* gadget)
+{
+  if (gadget == nullptr) return;
+  if (fFocus == gadget) fFocus = nullptr;
+  if (fDefault == gadget) fDefault = nullptr;
+}
+
 void QVContainer::LaunchMouseHold(QVControl* gadget)
 {
   if (fContent == nullptr) return;
   fMouseDown = false;
-  if (fHoldTarget != nullptr) {
-    fHoldTarget->SetMouseIsDown(false);
-    fHoldTarget->BreakMouseDown();
-    fHoldTarget->MouseUp(QVPoint<int32>(0, 0));
+  if (QVControl* target = fHoldTarget.load()) {
+    target->SetMouseIsDown(false);
+    target->BreakMouseDown();
+    target->MouseUp(QVPoint<int32>(0, 0));
   }
   fHoldTarget = gadget;
   fMouseDown = true;
+}
+
+void QVContainer::MouseLooper() {}
+void QVContainer::ClickCreator() {}
+int32 QVContainer::MouseLooperCaller(QVContainer* container)
+{
+  container->MouseLooper();
+  return 0;
+}
+int32 QVContainer::ClickCreatorCaller(QVContainer* container)
+{
+  container->ClickCreator();
+  return 0;
+}
+
+void QVContainer::StopInputMethod() {}
+void QVContainer::AddShortCut(BMessage* message) { fShortCuts.AddItem(message, 0); }
+
+void QVContainer::MessageReceived(BMessage* message) { QVView::MessageReceived(message); }
+void QVContainer::AttachedToWindow() { QVView::AttachedToWindow(); }
+void QVContainer::DetachedFromWindow() { QVView::DetachedFromWindow(); }
+void QVContainer::Draw(BRect) {}
+void QVContainer::MouseDown(BPoint) {}
+void QVContainer::MouseUp(BPoint) {}
+void QVContainer::MouseMoved(BPoint, uint32, const BMessage*) {}
+void QVContainer::FrameResized(float, float) {}
+void QVContainer::MakeFocus(bool focus) { QVView::MakeFocus(focus); }
+void QVContainer::KeyDown(const char*, int32) {}
+void QVContainer::KeyUp(const char*, int32) {}
+void QVContainer::Pulse() {}
+
+void QVContainer::DrawContent(QVControl*, QVRect<int32>) {}
+QVRect<int32> QVContainer::IntegerFrame() const
+{
+  BRect f = Frame();
+  return QVRect<int32>(int32(f.left), int32(f.top), int32(f.right), int32(f.bottom));
 }

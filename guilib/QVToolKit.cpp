@@ -82,7 +82,7 @@ WindowOf FindWindow(BView* view, BLooper* fallback)
     w.looper = view->Window();
   else if (view != nullptr && view->_Bitmap() != nullptr)
     w.bitmap = view->_Bitmap();
-  else if (view == nullptr)
+  else
     w.looper = fallback;
   return w;
 }
@@ -122,7 +122,7 @@ QVToolKit::~QVToolKit() = default;
 BView* QVToolKit::View() const
 {
   if (fRedirected) return fDestination;
-  if (Container() != nullptr) return Container()->View();
+  if (Container() != nullptr) return Container();
   return fDestination;
 }
 
@@ -136,7 +136,7 @@ BLooper* QVToolKit::FallbackLooper() const
 
 void QVToolKit::SetContainer(QVContainer* container)
 {
-  if (!fRedirected) fDestination = container != nullptr ? container->View() : nullptr;
+  if (!fRedirected) fDestination = container != nullptr ? container : nullptr;
   QVGroup::SetContainer(container);
 }
 
@@ -146,7 +146,7 @@ void QVToolKit::RedirectDestination(QVView* view)
     fDestination = view;
     fRedirected = true;
   } else {
-    fDestination = Container() != nullptr ? Container()->View() : nullptr;
+    fDestination = Container() != nullptr ? Container() : nullptr;
     fRedirected = false;
   }
 }
@@ -154,7 +154,7 @@ void QVToolKit::RedirectDestination(QVView* view)
 BWindow* QVToolKit::Window()
 {
   if (!IsAdded()) return nullptr;
-  if (!fRedirected) fDestination = Container() != nullptr ? Container()->View() : nullptr;
+  if (!fRedirected) fDestination = Container() != nullptr ? Container() : nullptr;
   if (fDestination == nullptr) return nullptr;
   return fDestination->Window();
 }
@@ -633,7 +633,7 @@ bool QVToolKit::ClipCheck(const char* message) const
 {
   QVContainer* c = Container();
   if (c == nullptr) return false;
-  WindowOf w = FindWindow(c->View(), c->Looper());
+  WindowOf w = FindWindow(c, c->Looper());
   if (w.Exists() && !w.IsLocked()) debugger(message);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "QVList.h"
 #include "QVPoint.h"
 #include "QVRect.h"
+#include "QVWindow.h"
 #include "SupportDefs.h"
 
 class BLooper;
@@ -47,6 +48,12 @@ public:
   virtual bool MessageDropped(BMessage* message, QVPoint<int32> point);
   virtual const char* GadgetType();
   virtual void SetContainer(QVContainer* container);
+  // A window (not shown) holding a container whose content is this gadget.
+  virtual QVWindow* CreateWindow(QVRect<int32> frame, const char* title, qv_window_look look,
+                                 qv_window_feel feel, uint32 flags);
+  // A container view named `name` whose content is this gadget; `flags` is
+  // not used.
+  virtual QVContainer* CreateView(QVRect<int32> frame, const char* name, uint32 flags);
 
   int32 CountChilds() const;
   QVControl* ChildAt(int32 index) const;

@@ -12,12 +12,29 @@
 #include "QVPreferences.h"
 
 class BBitmap;
+class BFont;
 class BHandler;
 class BMessage;
 class BView;
 class BWindow;
 class QVRaster;
 class QVView;
+
+// The style a text starts with. Face flags: 1 bold, 2 italic, 4 underline,
+// 8 strikeout. A negative pen means the colour is used. A font object, when
+// set, is used instead of the font number (not owned).
+struct qv_text_style {
+  int32 font;
+  int32 face;
+  int32 pen;
+  qv_color color;
+  BFont* fontObject;
+};
+
+enum { QV_FACE_BOLD = 1, QV_FACE_ITALIC = 2, QV_FACE_UNDERLINE = 4, QV_FACE_STRIKEOUT = 8 };
+
+// The platform's truncation modes: 0 end, 1 beginning, 2 middle, 3 smart.
+typedef int32 qv_truncate;
 
 // Index into the table of 8-byte bit patterns: 0 solid, 1 alternating.
 typedef int32 qv_bitpattern;
@@ -99,6 +116,30 @@ public:
   void VLine(int32 x, int32 y1, int32 y2, qv_bitpattern bp = 0);
   // Inverts a dotted outline of `band`; drawing it twice restores the pixels.
   void DrawRubberBand(const QVRect<int32>& band, const QVRect<int32>& clip);
+
+  // Text. Texts are UTF-8 and may hold newlines and, with `tags` on, inline
+  // tags that switch faces, fonts, pens and colours for a stretch of text.
+  // Text that comes from outside the program (mail subjects, file names,
+  // server replies) must be drawn and measured with tags off, or it could
+  // restyle itself. `width` limits each line (negative: no limit), cut with
+  // `trunc`. A NULL style stands for the gadget's current font and pen.
+  // Sizes are (width, height); `len` counts characters (negative: all).
+  QVPoint<int32> StringSize(const char* text, int32* ascent, qv_text_style* style,
+                            int32 width = -1, qv_truncate trunc = 0, bool tags = true);
+  QVPoint<int32> StringSize(const char* text, int32 len, int32* ascent, qv_text_style* style,
+                            int32 width, qv_truncate trunc, bool tags);
+  // Draws from the baseline start `at` of the first line; later lines
+  // start at at.x, one line height lower each.
+  void DrawString(const char* text, QVPoint<int32> at, qv_text_style* style, int32 width = -1,
+                  qv_truncate trunc = 0, bool tags = true);
+  void DrawString(const char* text, int32 len, QVPoint<int32> at, qv_text_style* style,
+                  int32 width, qv_truncate trunc, bool tags);
+  // (width of `text` in font `font`, that font's size); no tags, no newlines.
+  QVPoint<int32> CharSize(const char* text, qv_font font, qv_text_style* style);
+  // One line cut at the end to `width`, in one font and colour, without
+  // tags, through the container's text buffer.
+  void DrawStringFast(const char* text, QVPoint<int32>& at, BFont* font, qv_color* color,
+                      int32 width);
 
   // Bitmaps and rasters.
   void DrawBitmap(const BBitmap* bitmap, const QVRect<int32>& src, const QVRect<int32>& dst);

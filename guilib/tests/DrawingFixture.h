@@ -1,5 +1,5 @@
-// Fixture of the drawing tests: a container whose view is attached to an
-// off-screen bitmap, a root gadget filling it, fresh default settings in a
+// Fixture of the drawing tests: a container attached to an off-screen
+// bitmap, a root gadget filling it, fresh default settings in a
 // temporary virtual root, and pixel read-back.
 #ifndef TESSALINE_TESTS_DRAWING_FIXTURE_H
 #define TESSALINE_TESTS_DRAWING_FIXTURE_H
@@ -24,12 +24,10 @@ protected:
     MakeSettings();
     fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true);
     ASSERT_EQ(B_OK, fBitmap->InitCheck());
-    fView = new QVView(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container view", 0);
-    fBitmap->AddChild(fView);
+    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
+    fView = fContainer;
+    fBitmap->AddChild(fContainer);
     Clear(rgb_color{255, 255, 255, 255});
-    fContainer = std::make_unique<QVContainer>(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1),
-                                               "container");
-    fContainer->SetView(fView);
     fRoot = new QVControl("root", 0);
     fRoot->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
     fRoot->SetClipRect(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
@@ -38,8 +36,7 @@ protected:
 
   void TearDown() override
   {
-    fContainer.reset();
-    fBitmap.reset();  // deletes the view
+    fBitmap.reset();  // deletes the container and its gadgets
     delete qv_preferences;
     qv_preferences = nullptr;
     ToolkitTestRoot::TearDown();
@@ -88,7 +85,7 @@ protected:
 
   std::unique_ptr<BBitmap> fBitmap;
   QVView* fView = nullptr;
-  std::unique_ptr<QVContainer> fContainer;
+  QVContainer* fContainer = nullptr;  // owned by the bitmap
   QVControl* fRoot = nullptr;
 };
 

@@ -1,0 +1,40 @@
+// The toolkit's window: views follow its size, 'fAPL' reaches every view.
+#include "QVWindow.h"
+
+#include "Message.h"
+#include "View.h"
+
+QVWindow::QVWindow(QVRect<int32> frame, const char* title, qv_window_look look,
+                   qv_window_feel feel, uint32 flags, uint32 workspaces)
+    : BWindow(BRect(frame.left, frame.top, frame.right, frame.bottom), title, look, feel, flags,
+              workspaces)
+{
+}
+
+void QVWindow::MessageReceived(BMessage* message)
+{
+  // Only the settings-changed message is handled; anything else is dropped
+  // without a reply.
+  if (message == nullptr || message->what != QV_SETTINGS_CHANGED) return;
+  for (int32 i = 0; i < CountChildren(); i++) {
+    if (BView* view = ChildAt(i)) view->MessageReceived(message);
+  }
+}
+
+void QVWindow::FrameResized(float, float)
+{
+  BRect frame = Frame();
+  for (int32 i = 0; i < CountChildren(); i++) {
+    if (BView* view = ChildAt(i)) view->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+  }
+}
+
+bool QVWindow::QuitRequested()
+{
+  return true;
+}
+
+void QVWindow::WindowActivated(bool active)
+{
+  BWindow::WindowActivated(active);
+}
