@@ -2,6 +2,8 @@
 // relay of the settings-changed message to every window.
 #include "QVApplication.h"
 
+#include <vector>
+
 #include "Message.h"
 #include "QVLocale.h"
 #include "QVPreferences.h"
@@ -17,6 +19,16 @@ QVApplication::QVApplication(const char* signature, const char* catalog)
 
 QVApplication::~QVApplication()
 {
+  // Windows still open at this point would go on drawing with the settings
+  // and the catalog that are about to be deleted: they are closed first.
+  std::vector<BWindow*> windows;
+  for (int32 i = 0; i < CountWindows(); i++) {
+    if (BWindow* window = WindowAt(i)) windows.push_back(window);
+  }
+  for (BWindow* window : windows) {
+    // Locking fails for a window that has gone meanwhile.
+    if (window->Lock()) window->Quit();
+  }
   QVLocale* locale = qv_locale;
   qv_locale = nullptr;
   delete locale;

@@ -312,7 +312,15 @@ const char* QVBase::GadgetType()
 
 void QVBase::SetContainer(QVContainer* container)
 {
+  // A gadget that leaves its container (removed from the tree, deleted with
+  // its parent, or its tree taken out of the container) is forgotten there
+  // as focus, default, hold and input-method target; the walk over the
+  // children below does the same for each descendant.
+  QVContainer* old = fContainer;
   fContainer = container;
+  if (old != nullptr && old != container) {
+    if (QVControl* self = AsControl()) old->GadgetRemoved(self);
+  }
   for (int32 i = 0; i < CountChilds(); i++) ChildAt(i)->SetContainer(container);
   if (Looper() != nullptr) SetLooper(nullptr);
   if (container != nullptr && container->Looper() != nullptr) SetLooper(container->Looper());

@@ -57,6 +57,8 @@ QVControl::QVControl(QVControl* model, QVView* view, const char* name, uint32 fl
 
 QVControl::~QVControl()
 {
+  // Deleted while still in a container's tree: the container forgets it.
+  if (Container() != nullptr) Container()->GadgetRemoved(this);
   StopPulser();
   BreakBubbleWait();
   if (fShortCuts != nullptr) {
@@ -455,13 +457,6 @@ void QVControl::RenderSetup(bool refresh)
 
 // Events.
 
-bool QVControl::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag)
-{
-  // Bubble help: entering the control starts a wait, leaving it ends one.
-  if (transit != 1) BreakBubbleWait();
-  return QVFrame::MouseMoved(point, transit, drag);
-}
-
 bool QVControl::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
   if (bytes == nullptr) return QVBase::KeyDown(bytes, modifiers, key);
@@ -530,21 +525,4 @@ void QVControl::StopPulser()
   QVThread::Delete(static_cast<uint32>(fPulserThread));
   fPulserThread = 0;
   fPulserSemaphore = 0;
-}
-
-// Bubble help. The bubble window itself is not built yet: no waiter is ever
-// started, so ending one has nothing to do beyond clearing the fields.
-
-void QVControl::BreakBubbleWait()
-{
-  fBubbleSemaphore = 0;
-  fBubbleWaiter = 0;
-}
-
-void QVControl::BubbleOpener() {}
-
-int32 QVControl::BubbleCaller(QVControl* control)
-{
-  if (control != nullptr) control->BubbleOpener();
-  return 0;
 }

@@ -10,6 +10,7 @@
 #define QVCONTAINER_H
 
 #include <atomic>
+#include <memory>
 
 #include "Message.h"
 #include "MessageFilter.h"
@@ -129,10 +130,22 @@ public:
 private:
   friend class QVKDMessageFilter;
   friend class QVKUMessageFilter;
+  // Tests read the hold loop's cycle count through it.
+  friend class QVContainerTestAccess;
 
   // Draws `gadget` over `area` with the clipping and state steps of a layout.
   void DrawContent(QVControl* gadget, QVRect<int32> area);
   QVRect<int32> IntegerFrame() const;
+  // Window thread: ends the running hold cycle (clears the mouse-down flag
+  // and waits, at most 5 s each, for the hold thread to acknowledge every
+  // start it was given).
+  void StopHold();
+  bool OnHoldThread() const;
+  // Joins a hold thread left to end by itself (see DetachedFromWindow).
+  void JoinOrphanHold();
+  // Offers a key to the focus chain and the default gadget; true when taken.
+  bool OfferKey(const char* bytes, uint32 modifiers, uint32 key, bool down);
+  void InputMethodEvent(BMessage* message);
 
   QVControl* fFocus = nullptr;
   int32 fLayoutState = 0;
@@ -168,6 +181,19 @@ private:
   BMessenger fInputMethodMessenger;
   bool fPendingResize = false;
   bool fPendingReset = false;
+
+  // False once the view left the window the hold thread was started for;
+  // the thread keeps its own reference so it can tell without touching a
+  // container that may be gone.
+  std::shared_ptr<std::atomic<bool>> fHoldLive;
+  // Starts given to the hold thread and not yet acknowledged through the
+  // hold done semaphore (window thread only, under the window lock).
+  int32 fHoldPending = 0;
+  // Counts LaunchMouseHold calls, so MouseDown can tell that a gadget handed
+  // the held button on while the click was dispatched.
+  int32 fHoldLaunches = 0;
+  thread_id fOrphanHold = -1;
+  std::atomic<int32> fHoldCycles{0};
 };
 
 #endif

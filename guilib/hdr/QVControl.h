@@ -7,6 +7,8 @@
 #ifndef QVCONTROL_H
 #define QVCONTROL_H
 
+#include <string>
+
 #include "Messenger.h"
 #include "OS.h"
 #include "QVFrame.h"
@@ -104,8 +106,16 @@ private:
   const BLooper* fTargetLooper = nullptr;
   QVList<BMessage*>* fShortCuts = nullptr;
   bool fEnabled = true;
+  // The bubble semaphore and waiter belong to the window thread: it creates
+  // them on entry and is the only one to delete the semaphore, join the
+  // waiter and clear these fields (in BreakBubbleWait), so the waiter never
+  // races with the control over them.
   int32 fBubbleSemaphore = 0;
   thread_id fBubbleWaiter = 0;
+  // The bubble help text as it was when the waiter started; the waiter reads
+  // this copy, which stays unchanged until the waiter has been joined, so a
+  // SetBubbleHelp meanwhile cannot pull the text from under it.
+  std::string fBubbleText;
   bool fNavigable = false;
   bool fDefault = false;
   thread_id fPulserThread = 0;

@@ -118,26 +118,38 @@ public:
   void DrawRubberBand(const QVRect<int32>& band, const QVRect<int32>& clip);
 
   // Text. Texts are UTF-8 and may hold newlines and, with `tags` on, inline
-  // tags that switch faces, fonts, pens and colours for a stretch of text.
+  // tags that switch faces, fonts, pens and colours for a stretch of text:
+  // "<BOLD>" "</BOLD>", "<ITALIC>" "</ITALIC>", "<UNDERLINE>" "</UNDERLINE>",
+  // "<STRIKEOUT>" "</STRIKEOUT>" (one shared face stack: any closing face tag
+  // ends the last face opened), "<FONT=n>" "</FONT>" (n a font number),
+  // "<PEN=hh>" "</PEN>" (hh a pen number in hexadecimal; no digits give pen
+  // 0), "<COLOR=AARRGGBB>" "</COLOR>" (fewer digits give a smaller number).
+  // Tags hold within one line; their stacks grow as deep as the text nests.
   // Text that comes from outside the program (mail subjects, file names,
   // server replies) must be drawn and measured with tags off, or it could
   // restyle itself. `width` limits each line (negative: no limit), cut with
-  // `trunc`. A NULL style stands for the gadget's current font and pen.
-  // Sizes are (width, height); `len` counts characters (negative: all).
+  // `trunc`; each run gets what the runs before it left. A NULL style stands
+  // for the gadget's current font and pen. Sizes are (width, height); `len`
+  // counts characters, tags not included (negative: all). `ascent` (may be
+  // NULL) receives 0.9 of the tallest ascent of the last line.
   QVPoint<int32> StringSize(const char* text, int32* ascent, qv_text_style* style,
                             int32 width = -1, qv_truncate trunc = 0, bool tags = true);
   QVPoint<int32> StringSize(const char* text, int32 len, int32* ascent, qv_text_style* style,
                             int32 width, qv_truncate trunc, bool tags);
   // Draws from the baseline start `at` of the first line; later lines
-  // start at at.x, one line height lower each.
+  // start at at.x, each lower by the largest font size drawn so far. The
+  // last run's pen (or colour) and font stay set on the gadget and view.
   void DrawString(const char* text, QVPoint<int32> at, qv_text_style* style, int32 width = -1,
                   qv_truncate trunc = 0, bool tags = true);
   void DrawString(const char* text, int32 len, QVPoint<int32> at, qv_text_style* style,
                   int32 width, qv_truncate trunc, bool tags);
-  // (width of `text` in font `font`, that font's size); no tags, no newlines.
+  // (width of `text` in font `font`, that font's size); no tags, no newlines;
+  // the style is not used.
   QVPoint<int32> CharSize(const char* text, qv_font font, qv_text_style* style);
   // One line cut at the end to `width`, in one font and colour, without
-  // tags, through the container's text buffer.
+  // tags, through the container's text buffer; the gadget's pens stay as
+  // they are. A text too long for the buffer is cut at a character boundary
+  // and shown with an ellipsis.
   void DrawStringFast(const char* text, QVPoint<int32>& at, BFont* font, qv_color* color,
                       int32 width);
 

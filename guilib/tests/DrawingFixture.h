@@ -27,6 +27,12 @@ protected:
     fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
     fView = fContainer;
     fBitmap->AddChild(fContainer);
+    // Attaching sets the container's window drawing mode (over, so the low
+    // colour of patterns is transparent); the drawing tests read patterns
+    // and colours as drawn in copy mode.
+    fBitmap->Lock();
+    fView->SetDrawingMode(B_OP_COPY);
+    fBitmap->Unlock();
     Clear(rgb_color{255, 255, 255, 255});
     fRoot = new QVControl("root", 0);
     fRoot->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));

@@ -1,0 +1,176 @@
+// The bubble help window and its label. The window belongs to the control's
+// bubble waiter until the closer lets go of it: a quit request that arrives
+// earlier (from the application or anyone else) only marks the bubble as
+// closing, the closer notices that within one step and then posts the final
+// quit request itself, so the window is never deleted while the waiter still
+// looks at it.
+#include "QVControlBubbleWindow.h"
+
+#include "AppDefs.h"
+#include "OS.h"
+#include "QVContainer.h"
+#include "QVSemaphore.h"
+#include "Screen.h"
+
+namespace {
+
+// The pause between two looks at the pointer while the bubble is shown.
+constexpr bigtime_t kCloserStep = 20000;
+
+}  // namespace
+
+// --- the label ----------------------------------------------------------------
+
+QVControlBubbleWindow::QVControlBubbleLabel::QVControlBubbleLabel(const char* name, uint32 flags)
+    : QVControl(name, flags), fStyle{QV_FONT_SMALL, 0, QV_PEN_TEXT, qv_color(), nullptr}
+{
+}
+
+void QVControlBubbleWindow::QVControlBubbleLabel::SetLabel(const char* text, bool)
+{
+  QVControl::SetLabel(text, true);
+  ResetLayout(true, false);
+}
+
+void QVControlBubbleWindow::QVControlBubbleLabel::RenderSetup(bool refresh)
+{
+  QVPoint<int32> size = StringSize(Label(), &fAscent, &fStyle, -1, 0, true);
+  fWidth = size.x;
+  fHeight = size.y;
+  QVControl::RenderSetup(refresh);
+  SetBackgroundFromParent();
+}
+
+QVPoint<int32> QVControlBubbleWindow::QVControlBubbleLabel::MinSize()
+{
+  return QVPoint<int32>(fWidth + 2, fHeight + 2);
+}
+
+QVPoint<int32> QVControlBubbleWindow::QVControlBubbleLabel::MaxSize()
+{
+  return QVPoint<int32>(fWidth + 2, fHeight + 2);
+}
+
+void QVControlBubbleWindow::QVControlBubbleLabel::Draw(QVRect<int32> update)
+{
+  QVFrame::Draw(update);
+  SetHighPen(IsEnabled() ? QV_PEN_TEXT : QV_PEN_DISABLEDTEXT);
+  // Bubble texts come from the program itself, so they may carry tags.
+  QVRect<int32> frame = Frame();
+  DrawString(Label(), QVPoint<int32>(frame.left + 1, frame.top + fAscent + 1), &fStyle, -1, 0,
+             true);
+}
+
+bool QVControlBubbleWindow::QVControlBubbleLabel::MouseDown(QVPoint<int32>, uint32, int32)
+{
+  if (!IsEnabled()) return false;
+  Invoke(nullptr);
+  return true;
+}
+
+const char* QVControlBubbleWindow::QVControlBubbleLabel::GadgetType()
+{
+  return "Label";
+}
+
+// --- the window ---------------------------------------------------------------
+
+QVControlBubbleWindow::QVControlBubbleWindow(const char* text, int32 semaphore)
+    : QVWindow(QVRect<int32>(0, 0, 100, 100), "BubbleHelp", B_BORDERED_WINDOW_LOOK,
+               B_FLOATING_APP_WINDOW_FEEL, B_AVOID_FOCUS, 0),
+      fSemaphore(semaphore)
+{
+  // The window is already in the application's list, where others may find
+  // and lock it: the content is built under its lock.
+  Lock();
+  fRoot = new QVControl(nullptr, 0);
+  fRoot->SetBorder(QVRect<int32>(3, 2, 3, 2));
+  auto* label = new QVControlBubbleLabel(nullptr, 0);
+  label->SetFrameType(QV_FRAME_NONE);
+  label->SetLabel(text, true);
+  fRoot->AddChild(label, nullptr);
+  fContainer = new QVContainer(QVRect<int32>(0, 0, 400, 300), "view");
+  fContainer->SetContent(fRoot);
+  AddChild(fContainer);
+  fRoot->SetBackgroundColor(255, 255, 196, 255);
+  label->SetBackgroundColor(255, 255, 196, 255);
+  Unlock();
+}
+
+bool QVControlBubbleWindow::QuitRequested()
+{
+  fClosing = true;
+  return !fHeldByWaiter;
+}
+
+void QVControlBubbleWindow::PlaceNearPointer()
+{
+  if (!Lock()) return;
+  QVPoint<int32> where(0, 0);
+  uint32 buttons = 0;
+  fRoot->GetMouse(&where, &buttons);
+  BPoint screen = fContainer->ConvertToScreen(BPoint(where.x, where.y));
+  BRect frame = Frame();
+  const float width = frame.right - frame.left;
+  const float height = frame.bottom - frame.top;
+  int32 x = static_cast<int32>(screen.x - width - 2);
+  int32 y = static_cast<int32>(screen.y - height - 2);
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  BRect screenFrame = BScreen().Frame();
+  const float screenWidth = screenFrame.right - screenFrame.left;
+  const float screenHeight = screenFrame.bottom - screenFrame.top;
+  if (x + width > screenWidth) x = static_cast<int32>(screenWidth - width);
+  if (y + height > screenHeight) y = static_cast<int32>(screenHeight - height);
+  MoveTo(static_cast<float>(x), static_cast<float>(y));
+  Unlock();
+}
+
+void QVControlBubbleWindow::ShowBubble()
+{
+  if (!Lock()) return;
+  fRoot->GetMouse(&fStartWhere, &fStartButtons);
+  fStartRead = true;
+  Show();
+  Unlock();
+}
+
+// Runs in the waiter thread. Each pass releases the semaphore once and takes
+// it once, so its count never drops to 0 and the control's BreakBubbleWait
+// gets it at once; once it is deleted the next acquisition fails and the
+// loop ends. The window lock is taken without a time limit, so a failed lock
+// means the window is gone (someone made it quit without asking): then
+// there is nothing left to close.
+void QVControlBubbleWindow::Closer()
+{
+  const uint32 semaphore = static_cast<uint32>(fSemaphore);
+  QVPoint<int32> start(0, 0);
+  QVPoint<int32> where(0, 0);
+  uint32 startButtons = 0;
+  uint32 buttons = 0;
+  if (!Lock()) return;
+  if (fStartRead) {
+    start = fStartWhere;
+    startButtons = fStartButtons;
+  } else {
+    fRoot->GetMouse(&start, &startButtons);
+  }
+  Unlock();
+  for (;;) {
+    QVSemaphore::Release(semaphore);
+    if (!Lock()) return;
+    fRoot->GetMouse(&where, &buttons);
+    const bool closing = fClosing;
+    Unlock();
+    snooze(kCloserStep);
+    if (where.x != start.x || where.y != start.y || buttons != startButtons || closing) break;
+    if (QVSemaphore::Acquire(semaphore, -1) != QV_ACQUIRE_OK) break;
+  }
+  // Let go of the window and ask it to quit in one step under its lock; the
+  // window thread cannot act on the request before the lock is released,
+  // and nothing here touches the window after that.
+  if (!Lock()) return;
+  fHeldByWaiter = false;
+  PostMessage(B_QUIT_REQUESTED);
+  Unlock();
+}

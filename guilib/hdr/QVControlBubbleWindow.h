@@ -1,0 +1,77 @@
+// QVControlBubbleWindow: the small borderless window that shows a control's
+// bubble help text next to the pointer, and the label gadget inside it. The
+// control's bubble waiter thread builds, places and shows it, then watches
+// the pointer in Closer() and asks the window to quit when the pointer moves,
+// a button changes or the control ends the bubble.
+#ifndef QVCONTROLBUBBLEWINDOW_H
+#define QVCONTROLBUBBLEWINDOW_H
+
+#include "QVControl.h"
+#include "QVToolKit.h"
+#include "QVWindow.h"
+
+class QVContainer;
+
+class QVControlBubbleWindow : public QVWindow {
+public:
+  // The label that draws the bubble text: measured and drawn in the small
+  // font with inline tags and newlines, one pixel of margin around it.
+  class QVControlBubbleLabel : public QVControl {
+  public:
+    QVControlBubbleLabel(const char* name, uint32 flags);
+
+    void RenderSetup(bool refresh) override;
+    void Draw(QVRect<int32> update) override;
+    bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+    const char* GadgetType() override;
+    QVPoint<int32> MinSize() override;
+    QVPoint<int32> MaxSize() override;
+    void SetLabel(const char* text, bool redraw) override;
+
+  private:
+    int32 fWidth = 0;
+    int32 fHeight = 0;
+    int32 fAscent = 0;
+    qv_text_style fStyle;
+  };
+
+  // A bubble showing `text`; `semaphore` is the owning control's bubble
+  // semaphore, which the closer releases and takes at each of its steps.
+  // The window is not running and not shown yet.
+  QVControlBubbleWindow(const char* text, int32 semaphore);
+
+  // While the waiter still uses the window, a quit request only marks the
+  // bubble as closing and is refused; the closer then posts the final quit
+  // request itself once it no longer touches the window.
+  bool QuitRequested() override;
+
+  // Runs in the waiter thread while the bubble is shown; returns after it has
+  // asked the window to quit. The window must not be touched afterwards.
+  void Closer();
+
+private:
+  // The control's waiter builds, places and shows the bubble.
+  friend class QVControl;
+
+  // Moves the window above and to the left of the pointer, inside the main
+  // screen. Runs in the waiter thread; takes the window lock.
+  void PlaceNearPointer();
+  // Shows the window under its lock, reading the pointer that the closer
+  // compares against just before, so that a move right after the bubble
+  // appears is not taken for the resting position.
+  void ShowBubble();
+
+  QVContainer* fContainer = nullptr;
+  bool fClosing = false;
+  int32 fSemaphore = 0;
+  QVControl* fRoot = nullptr;
+  // True until the closer has let go of the window; guarded by the window
+  // lock. The window refuses to quit while it is set.
+  bool fHeldByWaiter = true;
+  // The pointer position and buttons when the bubble was shown.
+  QVPoint<int32> fStartWhere = QVPoint<int32>(0, 0);
+  uint32 fStartButtons = 0;
+  bool fStartRead = false;
+};
+
+#endif

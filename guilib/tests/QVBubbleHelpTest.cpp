@@ -1,0 +1,406 @@
+// Bubble help: the waiter opens the bubble window after the configured time
+// when the pointer rests on a control of the active window, cancels on exit,
+// click and destruction, closes a shown bubble when the pointer moves or a
+// quit request arrives, keeps its own copy of the help text, and places the
+// bubble above and left of the pointer inside the screen.
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "AppDefs.h"
+#include "EventInjector.h"
+#include "InterfaceDefs.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "QVContainer.h"
+#include "QVControl.h"
+#include "QVControlBubbleWindow.h"
+#include "QVPreferences.h"
+#include "QVWindow.h"
+#include "Screen.h"
+
+namespace {
+
+const char kWaiterName[] = "bubble_waiter";
+
+// What a test sees of the bubble window, read under its lock.
+struct BubbleView {
+  // Bubble windows that exist, and those of them that are shown.
+  int32 count = 0;
+  int32 shown = 0;
+  BRect frame;
+  std::string text;
+};
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+  remove(path);
+  return 0;
+}
+
+// The bubble windows of the application. A window is looked at only while
+// it is locked, which also tells that it still exists.
+BubbleView LookForBubbles()
+{
+  BubbleView view;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window == nullptr || !window->Lock()) continue;
+    if (std::string(window->Title()) == "BubbleHelp") {
+      view.count++;
+      if (!window->IsHidden() && view.shown++ == 0) {
+        view.frame = window->Frame();
+        auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
+        QVControl* root = container != nullptr ? container->Content() : nullptr;
+        QVControl* label = root != nullptr ? root->ChildAt(0) : nullptr;
+        if (label != nullptr) view.text = label->Label();
+      }
+    }
+    window->Unlock();
+  }
+  return view;
+}
+
+bool BubbleShown()
+{
+  return LookForBubbles().shown > 0;
+}
+
+// No bubble window exists, shown or not.
+bool NoBubble()
+{
+  return LookForBubbles().count == 0;
+}
+
+bool WaiterRunning()
+{
+  return find_thread(kWaiterName) >= 0;
+}
+
+class BubbleHelpTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    const char* tmp = getenv("TMPDIR");
+    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/bubble-root-XXXXXX";
+    ASSERT_NE(mkdtemp(&fRoot[0]), nullptr);
+    PathMapping::SetRootForTesting(fRoot.c_str());
+    WriteSettings(1, 50000);
+    delete qv_preferences;
+    qv_preferences = new QVPreferences();
+    PlatformTest::SetUp();
+  }
+
+  void TearDown() override
+  {
+    CloseWindow();
+    // Every bubble has closed before the application goes.
+    EXPECT_TRUE(WaitForCondition(NoBubble));
+    PlatformTest::TearDown();
+    delete qv_preferences;
+    qv_preferences = nullptr;
+    PathMapping::SetRootForTesting(nullptr);
+    nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  void WriteSettings(int32 used, int32 time)
+  {
+    std::string folder = fRoot + "/boot/home/config/settings";
+    for (size_t at = fRoot.size() + 1; at <= folder.size(); at++) {
+      if (at == folder.size() || folder[at] == '/') mkdir(folder.substr(0, at).c_str(), 0755);
+    }
+    FILE* file = fopen((folder + "/Tessaline_settings").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "BUBBLEHELPUSED = %d\nBUBBLEHELPTIME = %d\n", static_cast<int>(used),
+            static_cast<int>(time));
+    fclose(file);
+  }
+
+  // Changes the settings the way the configuration program does.
+  void SetBubbleHelp(int32 used, int32 time)
+  {
+    WriteSettings(used, time);
+    qv_preferences->ScanPreferences();
+  }
+
+  // A shown, active window at `where` whose tree holds one control with
+  // the given help text (none when NULL).
+  void OpenWindow(BPoint where, const char* help, bool activate = true)
+  {
+    fTreeRoot = new QVControl("root", 0);
+    fControl = new QVControl("control", 0);
+    if (help != nullptr) fControl->SetBubbleHelp(help);
+    // The control fills a window of 200 x 100 pixels.
+    fControl->SetUserMinSize(QVPoint<int32>(200, 100));
+    fControl->SetUserMaxSize(QVPoint<int32>(200, 100));
+    fTreeRoot->AddChild(fControl, nullptr);
+    fWindow = fTreeRoot->CreateWindow(
+        QVRect<int32>(int32(where.x), int32(where.y), int32(where.x) + 199, int32(where.y) + 99),
+        "Bubble test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    ASSERT_NE(fWindow, nullptr);
+    fWindow->Show();
+    ASSERT_TRUE(fWindow->Lock());
+    if (activate) fWindow->Activate(true);
+    fWindow->Unlock();
+    ASSERT_TRUE(SyncLooper(fWindow));
+  }
+
+  void CloseWindow()
+  {
+    if (fWindow == nullptr) return;
+    // The window deletes its tree, and with it the control, which ends its
+    // bubble first.
+    BMessenger messenger(nullptr, fWindow);
+    if (fWindow->Lock()) fWindow->Quit();
+    EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+    fWindow = nullptr;
+    fControl = nullptr;
+    fTreeRoot = nullptr;
+  }
+
+  // Moves the pointer to `where` (window coordinates) through the window's
+  // own event handling, so the pointer position is the one the window saw.
+  void MovePointer(BPoint where)
+  {
+    EventInjector injector(fWindow);
+    ASSERT_EQ(injector.MouseMoved(where), B_OK);
+    ASSERT_TRUE(injector.Sync());
+  }
+
+  // The pointer enters the control at `where`: the container passes the
+  // entered transit down to it.
+  void Enter(BPoint where)
+  {
+    MovePointer(where);
+  }
+
+  // The pointer leaves the window, and with it the control.
+  void Leave()
+  {
+    MovePointer(BPoint(260, 30));
+  }
+
+  void Click(BPoint where)
+  {
+    EventInjector injector(fWindow);
+    ASSERT_EQ(injector.Click(where), B_OK);
+    ASSERT_TRUE(injector.Sync());
+  }
+
+  // The control's MouseMoved with the entered transit, called in this
+  // thread with the window locked as the window thread would.
+  void EnterDirectly(BPoint where)
+  {
+    ASSERT_TRUE(fWindow->Lock());
+    fControl->MouseMoved(QVPoint<int32>(int32(where.x), int32(where.y)), 0, nullptr);
+    fWindow->Unlock();
+  }
+
+  std::string fRoot;
+  QVWindow* fWindow = nullptr;
+  QVControl* fTreeRoot = nullptr;
+  QVControl* fControl = nullptr;
+};
+
+TEST_F(BubbleHelpTest, ShowsAfterTheWaitAboveLeftOfThePointerAndClosesOnAOnePixelMove)
+{
+  OpenWindow(BPoint(300, 200), "Saves the <b>file</b>");
+  const bigtime_t entered = system_time();
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  EXPECT_GE(system_time() - entered, 50000);
+
+  BubbleView bubble = LookForBubbles();
+  EXPECT_EQ(bubble.count, 1);
+  EXPECT_EQ(bubble.shown, 1);
+  EXPECT_EQ(bubble.text, "Saves the <b>file</b>");
+  // Pointer on the screen at (340, 230); the bubble's lower-right corner
+  // sits two pixels above and left of it.
+  const float width = bubble.frame.right - bubble.frame.left;
+  const float height = bubble.frame.bottom - bubble.frame.top;
+  EXPECT_EQ(bubble.frame.left, float(int32(340 - width - 2)));
+  EXPECT_EQ(bubble.frame.top, float(int32(230 - height - 2)));
+
+  // The bubble stays while the pointer rests; one pixel of movement closes it.
+  MovePointer(BPoint(41, 30));
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+}
+
+TEST_F(BubbleHelpTest, LeavingOrClickingBeforeTheTimeCancelsWithoutAWindow)
+{
+  // A wait long enough that the bubble cannot be due before the cancel.
+  SetBubbleHelp(1, 10000000);
+  OpenWindow(BPoint(300, 200), "help");
+
+  Enter(BPoint(40, 30));
+  EXPECT_TRUE(WaiterRunning());
+  Leave();
+  EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+  EXPECT_TRUE(NoBubble());
+
+  Enter(BPoint(40, 30));
+  EXPECT_TRUE(WaiterRunning());
+  Click(BPoint(40, 30));
+  EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+  EXPECT_TRUE(NoBubble());
+}
+
+TEST_F(BubbleHelpTest, AClickClosesAShownBubble)
+{
+  SetBubbleHelp(1, 0);
+  OpenWindow(BPoint(300, 200), "help");
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  Click(BPoint(40, 30));
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+}
+
+TEST_F(BubbleHelpTest, ReenteringWhilePendingRestartsTheWait)
+{
+  SetBubbleHelp(1, 10000000);
+  OpenWindow(BPoint(300, 200), "help");
+  Enter(BPoint(40, 30));
+  thread_id first = find_thread(kWaiterName);
+  ASSERT_GE(first, 0);
+  EnterDirectly(BPoint(40, 30));
+  thread_id second = find_thread(kWaiterName);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  Leave();
+  EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+}
+
+TEST_F(BubbleHelpTest, TimesBelowOneStepShowAtOnce)
+{
+  // 99 microseconds make steps of 0 microseconds.
+  for (int32 time : {0, 99}) {
+    SCOPED_TRACE(time);
+    SetBubbleHelp(1, time);
+    OpenWindow(BPoint(300, 200), "help");
+    Enter(BPoint(40, 30));
+    EXPECT_TRUE(WaitForCondition(BubbleShown));
+    CloseWindow();
+    EXPECT_TRUE(WaitForCondition(NoBubble));
+  }
+}
+
+TEST_F(BubbleHelpTest, NothingStartsWithoutTextWhenSwitchedOffOrInactive)
+{
+  struct Case {
+    const char* name;
+    const char* help;
+    int32 used;
+    bool active;
+  };
+  const Case cases[] = {
+      {"no help text", nullptr, 1, true},
+      {"empty help text", "", 1, true},
+      {"bubble help off", "help", 0, true},
+      {"inactive window", "help", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBubbleHelp(c.used, 10000000);
+    OpenWindow(BPoint(300, 200), c.help, c.active);
+    Enter(BPoint(40, 30));
+    EXPECT_FALSE(WaiterRunning());
+    CloseWindow();
+  }
+  EXPECT_TRUE(NoBubble());
+}
+
+TEST_F(BubbleHelpTest, DestroyingTheControlClosesItsShownBubble)
+{
+  SetBubbleHelp(1, 0);
+  OpenWindow(BPoint(300, 200), "help");
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  ASSERT_TRUE(fWindow->Lock());
+  fTreeRoot->RemoveChild(fControl);
+  delete fControl;
+  fControl = nullptr;
+  // The waiter has ended before the control was gone.
+  EXPECT_FALSE(WaiterRunning());
+  fWindow->Unlock();
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+}
+
+TEST_F(BubbleHelpTest, TheWaiterKeepsTheTextItStartedWith)
+{
+  SetBubbleHelp(1, 100000);
+  OpenWindow(BPoint(300, 200), "first text");
+  Enter(BPoint(40, 30));
+  // Replaced (and the old text freed) while the waiter counts.
+  ASSERT_TRUE(fWindow->Lock());
+  fControl->SetBubbleHelp("second text");
+  fWindow->Unlock();
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  EXPECT_EQ(LookForBubbles().text, "first text");
+}
+
+TEST_F(BubbleHelpTest, AQuitRequestFromElsewhereClosesTheBubbleSafely)
+{
+  SetBubbleHelp(1, 0);
+  OpenWindow(BPoint(300, 200), "help");
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  // As the application would ask each of its windows: the request is
+  // refused while the waiter watches the window, which then closes itself.
+  BWindow* bubble = nullptr;
+  for (int32 i = 0; i < be_app->CountWindows() && bubble == nullptr; i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window != nullptr && window->Lock()) {
+      if (std::string(window->Title()) == "BubbleHelp") bubble = window;
+      window->Unlock();
+    }
+  }
+  ASSERT_NE(bubble, nullptr);
+  BMessenger messenger(nullptr, bubble);
+  BMessage reply;
+  ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+  bool accepted = true;
+  EXPECT_EQ(reply.FindBool("result", &accepted), B_OK);
+  EXPECT_FALSE(accepted);
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+  // The waiter has left on its own; ending it afterwards is harmless.
+  EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+}
+
+TEST_F(BubbleHelpTest, PlacementStaysOnTheScreen)
+{
+  SetBubbleHelp(1, 0);
+  BRect screen = BScreen().Frame();
+  const float screenWidth = screen.right - screen.left;
+  const float screenHeight = screen.bottom - screen.top;
+
+  // Near the top-left corner both coordinates clamp at 0.
+  OpenWindow(BPoint(0, 0), "help");
+  Enter(BPoint(5, 5));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  BubbleView bubble = LookForBubbles();
+  EXPECT_EQ(bubble.frame.left, 0);
+  EXPECT_EQ(bubble.frame.top, 0);
+  CloseWindow();
+  ASSERT_TRUE(WaitForCondition(NoBubble));
+
+  // A pointer beyond the right and bottom edges (a window partly off the
+  // screen) pulls the bubble back inside.
+  OpenWindow(BPoint(screenWidth - 20, screenHeight - 20), "help");
+  Enter(BPoint(150, 80));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  bubble = LookForBubbles();
+  const float width = bubble.frame.right - bubble.frame.left;
+  const float height = bubble.frame.bottom - bubble.frame.top;
+  EXPECT_EQ(bubble.frame.left, float(int32(screenWidth - width)));
+  EXPECT_EQ(bubble.frame.top, float(int32(screenHeight - height)));
+}
+
+}  // namespace

@@ -1,0 +1,797 @@
+// Tests of the container view in a real window on the headless display:
+// layout and the window's size, held updates, clicks and the hold and click
+// threads, the key filters, the input-method protocol, drops, and what the
+// container forgets when a gadget leaves the tree.
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AppDefs.h"
+#include "EventInjector.h"
+#include "Looper.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "QVContainer.h"
+#include "QVControl.h"
+#include "QVInputMethodClient.h"
+#include "QVPreferences.h"
+#include "QVWindow.h"
+
+// Reads the hold loop's cycle count (a friend of the container).
+class QVContainerTestAccess {
+public:
+  static int32 HoldCycles(QVContainer* container) { return container->fHoldCycles.load(); }
+};
+
+namespace {
+
+// A gadget of a fixed size range (pixel counts) that records what reaches
+// it.
+class Probe : public QVControl {
+public:
+  Probe(const char* name, QVPoint<int32> min, QVPoint<int32> max)
+      : QVControl(name, 0), fMin(min), fMax(max)
+  {
+  }
+
+  QVPoint<int32> MinSize() override { return fMin; }
+  QVPoint<int32> MaxSize() override { return fMax; }
+  void RenderPass1(bool refresh) override
+  {
+    fPass1++;
+    QVControl::RenderPass1(refresh);
+  }
+
+  bool MouseDown(QVPoint<int32>, uint32, int32 clicks) override
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    fClicks.push_back(clicks);
+    return true;
+  }
+  void MouseHold(QVPoint<int32>, uint32) override
+  {
+    if (Container() != nullptr) {
+      std::lock_guard<std::mutex> lock(fLock);
+      fHoldCycles.push_back(QVContainerTestAccess::HoldCycles(Container()));
+    }
+    fHolds++;
+    if (fOnHold) fOnHold(this);
+  }
+  void MouseUp(QVPoint<int32>) override { fUps++; }
+  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override
+  {
+    fKeysOffered++;
+    if (!fTakes.empty() && fTakes == bytes) return true;
+    return QVControl::KeyDown(bytes, modifiers, key);
+  }
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override
+  {
+    fDrops++;
+    fDropPoint = point;
+    fDropWhat = message->what;
+    return true;
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what == 'shct')
+      fShortCuts++;
+    else
+      QVControl::MessageReceived(message);
+  }
+
+  std::vector<int32> Clicks()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fClicks;
+  }
+  std::vector<int32> HoldCycles()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fHoldCycles;
+  }
+
+  QVPoint<int32> fMin;
+  QVPoint<int32> fMax;
+  std::atomic<int32> fPass1{0};
+  std::atomic<int32> fHolds{0};
+  std::atomic<int32> fUps{0};
+  std::atomic<int32> fKeysOffered{0};
+  std::atomic<int32> fShortCuts{0};
+  std::atomic<int32> fDrops{0};
+  QVPoint<int32> fDropPoint;
+  uint32 fDropWhat = 0;
+  std::string fTakes;
+  // Runs in the hold thread, with the window locked, after each MouseHold.
+  std::function<void(Probe*)> fOnHold;
+
+private:
+  std::mutex fLock;
+  std::vector<int32> fClicks;
+  std::vector<int32> fHoldCycles;
+};
+
+// The text entry gadget as far as the container sees it.
+class FakeString : public Probe, public QVInputMethodClient {
+public:
+  explicit FakeString(const char* name)
+      : Probe(name, QVPoint<int32>(60, 20), QVPoint<int32>(60, 20))
+  {
+  }
+  const char* GadgetType() override { return "String"; }
+  void InitInputMethod() override { fInits++; }
+  void SetSelection(int32 mode, int32 start, int32 end) override
+  {
+    fModes.push_back(mode);
+    fStart = start;
+    fEnd = end;
+  }
+  int32 SelectionStart() const override { return fStart; }
+  int32 SelectionEnd() const override { return fEnd; }
+  int32 InputLength() override { return 3; }
+  float InputGetLocation(int32 index) override { return 2.5f + 7.0f * float(index); }
+
+  int32 fInits = 0;
+  std::vector<int32> fModes;
+  int32 fStart = 1;
+  int32 fEnd = 2;
+};
+
+// Collects the input method's side of the protocol.
+class InputMethodServer : public BLooper {
+public:
+  InputMethodServer() : BLooper("input method") {}
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != B_INPUT_METHOD_EVENT) return BLooper::MessageReceived(message);
+    std::lock_guard<std::mutex> lock(fLock);
+    fReceived.push_back(*message);
+  }
+  std::vector<BMessage> Received()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fReceived;
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<BMessage> fReceived;
+};
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+  remove(path);
+  return 0;
+}
+
+QVPoint<int32> Pixels(int32 x, int32 y)
+{
+  return QVPoint<int32>(x, y);
+}
+
+}  // namespace
+
+class QVContainerTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    const char* tmp = getenv("TMPDIR");
+    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/container-root-XXXXXX";
+    ASSERT_NE(mkdtemp(&fRoot[0]), nullptr);
+    PathMapping::SetRootForTesting(fRoot.c_str());
+    // A short hold time keeps the hold loop's cycles quick.
+    std::string folder = fRoot + "/boot/home/config/settings";
+    for (size_t at = fRoot.size() + 1; at <= folder.size(); at++) {
+      if (at == folder.size() || folder[at] == '/') mkdir(folder.substr(0, at).c_str(), 0755);
+    }
+    FILE* file = fopen((folder + "/Tessaline_settings").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "MOUSEHOLDTIME = 1000\nBUBBLEHELPUSED = 0\n");
+    fclose(file);
+    delete qv_preferences;
+    qv_preferences = new QVPreferences();
+    ASSERT_EQ(1000, qv_preferences->MouseHoldTime());
+    PlatformTest::SetUp();
+    fTree = new QVControl("root", 0);
+  }
+
+  void TearDown() override
+  {
+    CloseWindow();
+    PlatformTest::TearDown();
+    delete qv_preferences;
+    qv_preferences = nullptr;
+    PathMapping::SetRootForTesting(nullptr);
+    nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  Probe* AddProbe(const char* name, int32 w, int32 h, QVBase* parent = nullptr)
+  {
+    auto* probe = new Probe(name, Pixels(w, h), Pixels(w, h));
+    (parent != nullptr ? parent : fTree)->AddChild(probe, nullptr);
+    return probe;
+  }
+
+  // A shown window of `frame` whose container holds the tree.
+  void OpenWindow(QVRect<int32> frame)
+  {
+    fWindow = fTree->CreateWindow(frame, "Container test", B_TITLED_WINDOW_LOOK,
+                                  B_NORMAL_WINDOW_FEEL, 0);
+    ASSERT_NE(fWindow, nullptr);
+    fContainer = dynamic_cast<QVContainer*>(fWindow->ChildAt(0));
+    ASSERT_NE(fContainer, nullptr);
+    Show();
+  }
+
+  void Show()
+  {
+    fWindow->Show();
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->Activate(true);
+    fWindow->Unlock();
+    ASSERT_TRUE(SyncLooper(fWindow));
+  }
+
+  void CloseWindow()
+  {
+    if (fWindow == nullptr) {
+      delete fTree;
+      fTree = nullptr;
+      return;
+    }
+    BMessenger messenger(nullptr, fWindow);
+    if (fWindow->Lock()) fWindow->Quit();
+    EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+    fWindow = nullptr;
+    fContainer = nullptr;
+    fTree = nullptr;
+  }
+
+  // Runs `step` in this thread with the window locked, as the window's
+  // thread would.
+  template <typename F>
+  void Locked(F step)
+  {
+    ASSERT_TRUE(fWindow->Lock());
+    step();
+    fWindow->Unlock();
+  }
+
+  bool Sync() { return SyncLooper(fWindow); }
+
+  std::string fRoot;
+  QVControl* fTree = nullptr;  // owned by the container once in a window
+  QVWindow* fWindow = nullptr;
+  QVContainer* fContainer = nullptr;
+};
+
+// --- layout ------------------------------------------------------------------------
+
+TEST_F(QVContainerTest, WindowTakesTheContentsSizesAndLimits)
+{
+  // Three leaves side by side (step 4): minimum width 9 + 19 + 29 + 2 * 4,
+  // maximum height the smallest leaf maximum.
+  auto* a = new Probe("a", Pixels(10, 10), Pixels(100, 50));
+  auto* b = new Probe("b", Pixels(20, 10), Pixels(100, 60));
+  auto* c = new Probe("c", Pixels(30, 10), Pixels(100, 70));
+  fTree->AddChild(a, nullptr);
+  fTree->AddChild(b, nullptr);
+  fTree->AddChild(c, nullptr);
+  // Narrower than the minimum and higher than the maximum.
+  OpenWindow(QVRect<int32>(100, 100, 139, 199));
+
+  Locked([&] {
+    EXPECT_EQ(65, fTree->CurrentMinSize().x);
+    EXPECT_EQ(9, fTree->CurrentMinSize().y);
+    EXPECT_EQ(3 * 99 + 8, fTree->CurrentMaxSize().x);
+    EXPECT_EQ(49, fTree->CurrentMaxSize().y);
+    BRect bounds = fWindow->Bounds();
+    EXPECT_EQ(65.0f, bounds.Width());
+    EXPECT_EQ(49.0f, bounds.Height());
+    float minW, maxW, minH, maxH;
+    fWindow->GetSizeLimits(&minW, &maxW, &minH, &maxH);
+    EXPECT_EQ(65.0f, minW);
+    EXPECT_EQ(305.0f, maxW);
+    EXPECT_EQ(9.0f, minH);
+    EXPECT_EQ(49.0f, maxH);
+    EXPECT_EQ(65.0f, fContainer->Bounds().Width());
+    EXPECT_EQ(49.0f, fContainer->Bounds().Height());
+    // The content fills the view.
+    QVRect<int32> root = fTree->Frame();
+    EXPECT_EQ(0, root.left);
+    EXPECT_EQ(65, root.right);
+    EXPECT_EQ(49, root.bottom);
+    EXPECT_EQ(0, fContainer->DoingLayout());
+  });
+  EXPECT_STREQ("Container test", fContainer->Name());
+}
+
+TEST_F(QVContainerTest, WindowOffModeLeavesTheWindowAlone)
+{
+  AddProbe("a", 10, 10);
+  fWindow = new QVWindow(QVRect<int32>(100, 100, 299, 199), "Off", B_TITLED_WINDOW_LOOK,
+                         B_NORMAL_WINDOW_FEEL, 0);
+  fContainer = fTree->CreateView(QVRect<int32>(0, 0, 199, 99), "view", 0);
+  fContainer->SetWindowOffMode();
+  fWindow->AddChild(fContainer);
+  Show();
+  Locked([&] {
+    // The view follows its content; the window keeps its size and limits.
+    EXPECT_EQ(9.0f, fContainer->Bounds().Width());
+    EXPECT_EQ(199.0f, fWindow->Bounds().Width());
+    EXPECT_EQ(99.0f, fWindow->Bounds().Height());
+    float minW, maxW, minH, maxH;
+    fWindow->GetSizeLimits(&minW, &maxW, &minH, &maxH);
+    EXPECT_NE(9.0f, maxW);
+  });
+}
+
+TEST_F(QVContainerTest, HeldUpdatesGiveOneLayout)
+{
+  Probe* leaf = AddProbe("leaf", 10, 10);
+  OpenWindow(QVRect<int32>(0, 0, 99, 99));
+  Locked([&] {
+    int32 before = leaf->fPass1;
+    fContainer->DisableUpdate();
+    EXPECT_EQ(2, fContainer->DoingLayout());
+    fContainer->ResetLayout(nullptr, false);
+    fContainer->ResetLayout(leaf, true);
+    fContainer->ResizeLayout(nullptr);
+    EXPECT_EQ(before, leaf->fPass1.load());
+    fContainer->EnableUpdate();
+    EXPECT_EQ(before + 1, leaf->fPass1.load());
+    EXPECT_EQ(0, fContainer->DoingLayout());
+    // Nothing is left pending.
+    fContainer->EnableUpdate();
+    EXPECT_EQ(before + 1, leaf->fPass1.load());
+  });
+}
+
+TEST_F(QVContainerTest, SettingsChangedLaysOutAgain)
+{
+  Probe* leaf = AddProbe("leaf", 10, 10);
+  OpenWindow(QVRect<int32>(0, 0, 99, 99));
+  int32 before = leaf->fPass1;
+  BMessage changed(QV_SETTINGS_CHANGED);
+  ASSERT_EQ(B_OK, fWindow->PostMessage(&changed));
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(before + 1, leaf->fPass1.load());
+}
+
+// --- clicks -------------------------------------------------------------------------
+
+TEST_F(QVContainerTest, ClickCountFollowsDistanceAndTime)
+{
+  // A long double-click time, so that quick clicks always count together.
+  set_click_speed(3000000);
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  struct Step {
+    BPoint where;
+    int32 clicks;
+  } steps[] = {
+      {BPoint(20, 20), 1},  // first click
+      {BPoint(22, 18), 2},  // within 2 pixels
+      {BPoint(22, 18), 3},
+      {BPoint(25, 18), 1},  // 3 pixels away
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(B_OK, injector.Click(step.where));
+    ASSERT_TRUE(injector.Sync());
+    EXPECT_EQ(step.clicks, target->Clicks().back()) << step.where.x;
+  }
+}
+
+TEST_F(QVContainerTest, ClickThreadResetsTheCountAfterTheDoubleClickTime)
+{
+  set_click_speed(50000);
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.Click(BPoint(20, 20)));
+  ASSERT_TRUE(injector.Sync());
+  ASSERT_TRUE(WaitForCondition([&] { return fContainer->ClickCount() == 0; }));
+  ASSERT_EQ(B_OK, injector.Click(BPoint(20, 20)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, target->Clicks().back());
+}
+
+// --- the hold thread --------------------------------------------------------------
+
+TEST_F(QVContainerTest, HoldTypeOneRepeatsAfterTwentyFiveCyclesThenEverySixth)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  target->SetHoldType(1);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  int32 base = QVContainerTestAccess::HoldCycles(fContainer);
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(WaitForCondition([&] { return target->fHolds.load() >= 3; }));
+  ASSERT_EQ(B_OK, injector.MouseUp(BPoint(10, 10)));
+  ASSERT_TRUE(injector.Sync());
+  std::vector<int32> cycles = target->HoldCycles();
+  ASSERT_GE(cycles.size(), 3u);
+  EXPECT_EQ(base + 26, cycles[0]);
+  EXPECT_EQ(base + 32, cycles[1]);
+  EXPECT_EQ(base + 38, cycles[2]);
+  EXPECT_EQ(1, target->fUps.load());
+  EXPECT_EQ(nullptr, fContainer->HoldTarget());
+}
+
+TEST_F(QVContainerTest, HoldTypeZeroRepeatsEveryCycle)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  int32 base = QVContainerTestAccess::HoldCycles(fContainer);
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(target, fContainer->HoldTarget());
+  ASSERT_TRUE(WaitForCondition([&] { return target->fHolds.load() >= 3; }));
+  ASSERT_EQ(B_OK, injector.MouseUp(BPoint(10, 10)));
+  ASSERT_TRUE(injector.Sync());
+  std::vector<int32> cycles = target->HoldCycles();
+  ASSERT_GE(cycles.size(), 3u);
+  for (size_t i = 0; i < 3; i++) EXPECT_EQ(base + int32(i) + 1, cycles[i]);
+  EXPECT_EQ(1, target->fUps.load());
+  // No repeat after the release.
+  int32 holds = target->fHolds;
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(holds, target->fHolds.load());
+}
+
+TEST_F(QVContainerTest, ReleaseOutsideGivesExactlyOneMouseUp)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(WaitForCondition([&] { return target->fHolds.load() >= 1; }));
+  // The buttons come up far outside the view: the hold thread sees it.
+  ASSERT_EQ(B_OK, injector.MouseMoved(BPoint(300, 300), 0));
+  ASSERT_TRUE(WaitForCondition([&] { return target->fUps.load() == 1; }));
+  // The window's own release comes later and finds nothing held.
+  ASSERT_EQ(B_OK, injector.MouseUp(BPoint(300, 300)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, target->fUps.load());
+  EXPECT_EQ(nullptr, fContainer->HoldTarget());
+  // The next click starts a new hold.
+  ASSERT_EQ(B_OK, injector.Click(BPoint(10, 10)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(2, target->fUps.load());
+}
+
+TEST_F(QVContainerTest, HandingTheHeldButtonOnEndsTheFirstGadgetsHold)
+{
+  Probe* first = AddProbe("first", 40, 40);
+  Probe* second = AddProbe("second", 40, 40);
+  first->fOnHold = [second](Probe* self) {
+    self->fOnHold = nullptr;
+    second->LaunchMouseHold();
+  };
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(WaitForCondition([&] { return second->fHolds.load() >= 2; }));
+  EXPECT_EQ(1, first->fUps.load());
+  ASSERT_EQ(B_OK, injector.MouseUp(BPoint(10, 10)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, second->fUps.load());
+  EXPECT_EQ(1, first->fUps.load());
+}
+
+TEST_F(QVContainerTest, DetachingWhileHeldEndsTheHoldThread)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(WaitForCondition([&] { return target->fHolds.load() >= 1; }));
+  QVContainer* container = fContainer;
+  Locked([&] { EXPECT_TRUE(fWindow->RemoveChild(container)); });
+  int32 holds = target->fHolds;
+  EXPECT_EQ(nullptr, container->HoldTarget());
+  delete container;
+  fContainer = nullptr;
+  fTree = nullptr;
+  EXPECT_GE(holds, 1);
+}
+
+TEST_F(QVContainerTest, AGadgetMayDetachItsContainerFromItsMouseHold)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  std::atomic<bool> detached{false};
+  target->fOnHold = [&detached](Probe* self) {
+    self->fOnHold = nullptr;
+    self->Container()->RemoveSelf();
+    detached = true;
+  };
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+  ASSERT_TRUE(WaitForCondition([&] { return detached.load(); }));
+  // The hold thread let go of the window: the window still answers.
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(0, fWindow->CountChildren());
+  EXPECT_EQ(1, target->fHolds.load());
+  // Deleting the container joins the thread that ended by itself.
+  delete fContainer;
+  fContainer = nullptr;
+  fTree = nullptr;
+}
+
+// --- keys -----------------------------------------------------------------------------
+
+class KeyTest : public QVContainerTest {
+protected:
+  void OpenNavigable()
+  {
+    for (const char* name : {"a", "b", "c"}) {
+      Probe* probe = AddProbe(name, 20, 20);
+      probe->SetNavigable(true);
+      fProbes.push_back(probe);
+    }
+    OpenWindow(QVRect<int32>(0, 0, 99, 29));
+    Locked([&] {
+      EXPECT_EQ(fContainer, fWindow->CurrentFocus());
+      // Attaching gives the root the focus; start from none.
+      EXPECT_EQ(fTree, fContainer->QVFocus());
+      fContainer->QVMakeFocus(nullptr);
+    });
+  }
+
+  QVControl* Focus()
+  {
+    QVControl* focus = nullptr;
+    Locked([&] { focus = fContainer->QVFocus(); });
+    return focus;
+  }
+
+  std::vector<Probe*> fProbes;
+};
+
+TEST_F(KeyTest, TabMovesTheFocusAndWraps)
+{
+  OpenNavigable();
+  EventInjector injector(fWindow);
+  struct Step {
+    uint32 modifiers;
+    int expected;
+  } steps[] = {{0, 0}, {0, 1}, {0, 2}, {0, 0}, {B_SHIFT_KEY, 2}, {B_SHIFT_KEY, 1}};
+  for (const Step& step : steps) {
+    ASSERT_EQ(B_OK, injector.PressKey("\t", step.modifiers));
+    ASSERT_TRUE(injector.Sync());
+    EXPECT_EQ(fProbes[step.expected], Focus()) << step.expected;
+  }
+}
+
+TEST_F(KeyTest, ShiftTabWithoutFocusAlsoMovesForward)
+{
+  OpenNavigable();
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.PressKey("\t", B_SHIFT_KEY));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(fProbes[0], Focus());
+}
+
+TEST_F(KeyTest, ShortcutFiresThroughTheFilter)
+{
+  OpenNavigable();
+  Probe* handler = fProbes[2];
+  Locked([&] {
+    BMessage shortcut('shct');
+    fProbes[1]->AddShortCut(&shortcut, "s", B_COMMAND_KEY, 0, handler);
+    fContainer->QVMakeFocus(fProbes[0]);
+  });
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.KeyDown("s", B_COMMAND_KEY));
+  ASSERT_TRUE(injector.Sync());
+  ASSERT_TRUE(WaitForCondition([&] { return handler->fShortCuts.load() == 1; }));
+  // Taken by the shortcut: the focused gadget never saw it.
+  EXPECT_EQ(0, fProbes[0]->fKeysOffered.load());
+  // Without the modifier it is an ordinary key for the focus chain.
+  ASSERT_EQ(B_OK, injector.KeyDown("s"));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, fProbes[0]->fKeysOffered.load());
+  EXPECT_EQ(1, handler->fShortCuts.load());
+}
+
+TEST_F(KeyTest, KeysGoUpTheFocusChainAndToTheDefaultGadget)
+{
+  OpenNavigable();
+  Probe* group = AddProbe("group", 20, 20);
+  Probe* inner = nullptr;
+  Probe* button = fProbes[2];
+  button->fTakes = "\n";
+  Locked([&] {
+    inner = AddProbe("inner", 10, 10, group);
+    fContainer->MakeDefault(button);
+    fContainer->QVMakeFocus(inner);
+  });
+  EventInjector injector(fWindow);
+  // Nobody takes "x": inner, the default, the group, the default again,
+  // the root, the default a third time; then the view ignores it.
+  ASSERT_EQ(B_OK, injector.KeyDown("x"));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, inner->fKeysOffered.load());
+  EXPECT_EQ(1, group->fKeysOffered.load());
+  EXPECT_EQ(3, button->fKeysOffered.load());
+  EXPECT_EQ(inner, Focus());
+  // Enter is taken by the default gadget at the first step.
+  ASSERT_EQ(B_OK, injector.KeyDown("\n"));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(2, inner->fKeysOffered.load());
+  EXPECT_EQ(1, group->fKeysOffered.load());
+  EXPECT_EQ(4, button->fKeysOffered.load());
+  // Without a focus gadget only the default gadget is asked.
+  Locked([&] { fContainer->QVMakeFocus(nullptr); });
+  ASSERT_EQ(B_OK, injector.KeyDown("y"));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(2, inner->fKeysOffered.load());
+  EXPECT_EQ(5, button->fKeysOffered.load());
+}
+
+// --- input method ----------------------------------------------------------------------
+
+TEST_F(QVContainerTest, InputMethodBranchDrivesTheTextEntryGadget)
+{
+  auto* entry = new FakeString("entry");
+  fTree->AddChild(entry, nullptr);
+  Probe* other = AddProbe("other", 20, 20);
+  OpenWindow(QVRect<int32>(0, 0, 99, 29));
+  auto* server = new InputMethodServer();
+  server->Run();
+  BMessenger serverMessenger(nullptr, server);
+  auto post = [&](int32 opcode, bool replyTo) {
+    BMessage event(B_INPUT_METHOD_EVENT);
+    event.AddInt32("be:opcode", opcode);
+    if (replyTo) event.AddMessenger("be:reply_to", serverMessenger);
+    if (opcode == B_INPUT_METHOD_CHANGED) event.AddString("be:string", "abc");
+    ASSERT_EQ(B_OK, fWindow->PostMessage(&event));
+    ASSERT_TRUE(Sync());
+  };
+
+  // Not a text entry gadget: no composition starts.
+  Locked([&] { fContainer->QVMakeFocus(other); });
+  post(B_INPUT_METHOD_STARTED, true);
+  post(B_INPUT_METHOD_CHANGED, false);
+  EXPECT_EQ(0, entry->fInits);
+  EXPECT_TRUE(entry->fModes.empty());
+
+  Locked([&] { fContainer->QVMakeFocus(entry); });
+  post(B_INPUT_METHOD_STARTED, true);
+  EXPECT_EQ(1, entry->fInits);
+  post(B_INPUT_METHOD_CHANGED, false);
+  ASSERT_EQ(1u, entry->fModes.size());
+  EXPECT_EQ(4, entry->fModes[0]);
+  EXPECT_EQ(1, entry->fStart);
+  EXPECT_EQ(2, entry->fEnd);
+  const char* text = nullptr;
+  Locked([&] { EXPECT_EQ(B_OK, fContainer->CurrentMessage()->FindString("be:string", &text)); });
+
+  post(B_INPUT_METHOD_LOCATION_REQUEST, false);
+  ASSERT_TRUE(WaitForCondition([&] { return server->Received().size() == 1; }));
+  BMessage reply = server->Received()[0];
+  int32 opcode = -1;
+  EXPECT_EQ(B_OK, reply.FindInt32("be:opcode", &opcode));
+  EXPECT_EQ(B_INPUT_METHOD_LOCATION_REQUEST, opcode);
+  QVRect<int32> frame;
+  BPoint origin;
+  Locked([&] {
+    frame = entry->Frame();
+    origin = fContainer->ConvertToScreen(BPoint(0, 0));
+  });
+  for (int32 i = 0; i < 3; i++) {
+    BPoint where;
+    ASSERT_EQ(B_OK, reply.FindPoint("be:location_reply", i, &where));
+    EXPECT_EQ(origin.x + frame.left + int32(2.5f + 7.0f * float(i)), where.x) << i;
+    EXPECT_EQ(origin.y + frame.bottom, where.y);
+  }
+  float height = 0;
+  EXPECT_EQ(B_OK, reply.FindFloat("be:height_reply", &height));
+  font_height metrics;
+  qv_preferences->Font(0).GetHeight(&metrics);
+  EXPECT_FLOAT_EQ(metrics.ascent + metrics.descent + metrics.leading, height);
+
+  post(B_INPUT_METHOD_STOPPED, false);
+  ASSERT_EQ(2u, entry->fModes.size());
+  EXPECT_EQ(1, entry->fModes[1]);
+  // Stopped: further changes do not reach the gadget.
+  post(B_INPUT_METHOD_CHANGED, false);
+  EXPECT_EQ(2u, entry->fModes.size());
+
+  // The container ends a composition by telling the input method.
+  Locked([&] { fContainer->StopInputMethod(); });
+  ASSERT_TRUE(WaitForCondition([&] { return server->Received().size() == 2; }));
+  EXPECT_EQ(B_OK, server->Received()[1].FindInt32("be:opcode", &opcode));
+  EXPECT_EQ(B_INPUT_METHOD_STOPPED, opcode);
+  // Only once: the messenger is forgotten.
+  Locked([&] { fContainer->StopInputMethod(); });
+  ASSERT_TRUE(SyncLooper(server));
+  EXPECT_EQ(2u, server->Received().size());
+  if (server->Lock()) server->Quit();
+}
+
+// --- drops -------------------------------------------------------------------------------
+
+TEST_F(QVContainerTest, DropsGoToTheShownGadgetUnderThePoint)
+{
+  Probe* left = AddProbe("left", 40, 30);
+  Probe* right = AddProbe("right", 40, 30);
+  OpenWindow(QVRect<int32>(0, 0, 99, 29));
+  EventInjector injector(fWindow);
+  BMessage payload('DATA');
+  QVRect<int32> rightFrame;
+  Locked([&] { rightFrame = right->Frame(); });
+  ASSERT_EQ(B_OK, injector.Drop(payload, BPoint(rightFrame.left + 3, 7)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(1, right->fDrops.load());
+  EXPECT_EQ(uint32('DATA'), right->fDropWhat);
+  EXPECT_EQ(rightFrame.left + 3, right->fDropPoint.x);
+  EXPECT_EQ(7, right->fDropPoint.y);
+
+  // Hidden, without a new layout: the drop at its place goes to nobody.
+  Locked([&] { left->Hide(true); });
+  ASSERT_EQ(B_OK, injector.Drop(payload, BPoint(5, 5)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(0, left->fDrops.load());
+  EXPECT_EQ(1, right->fDrops.load());
+}
+
+// --- gadgets leaving the tree -------------------------------------------------------------
+
+TEST_F(QVContainerTest, RemovalClearsFocusDefaultHoldTargetAndLinks)
+{
+  Probe* group = AddProbe("group", 40, 30);
+  Probe* inside = nullptr;
+  Probe* other = AddProbe("other", 40, 30);
+  Locked([] {});
+  inside = AddProbe("inside", 20, 20, group);
+  OpenWindow(QVRect<int32>(0, 0, 99, 29));
+  EventInjector injector(fWindow);
+  // A held button on the inner gadget.
+  ASSERT_EQ(B_OK, injector.MouseDown(BPoint(5, 5)));
+  ASSERT_TRUE(WaitForCondition([&] { return inside->fHolds.load() >= 1; }));
+  Locked([&] {
+    EXPECT_EQ(inside, fContainer->HoldTarget());
+    fContainer->QVMakeFocus(inside);
+    fContainer->MakeDefault(inside);
+    other->SetNextControl(inside);
+    other->SetPreviousControl(group);
+    // Removing the group takes the inner gadget out of the tree too.
+    EXPECT_EQ(group, fTree->RemoveChild(group));
+    EXPECT_EQ(nullptr, fContainer->QVFocus());
+    EXPECT_EQ(nullptr, fContainer->DefaultGadget());
+    EXPECT_EQ(nullptr, fContainer->HoldTarget());
+    EXPECT_EQ(nullptr, other->NextControl());
+    EXPECT_EQ(nullptr, other->PreviousControl());
+  });
+  // The hold thread stops repeating on the removed gadget, and the release
+  // does not reach it.
+  ASSERT_EQ(B_OK, injector.MouseUp(BPoint(5, 5)));
+  ASSERT_TRUE(injector.Sync());
+  EXPECT_EQ(0, inside->fUps.load());
+  delete group;
+
+  // A gadget deleted while in the tree is forgotten as well.
+  Probe* doomed = nullptr;
+  Locked([&] {
+    doomed = AddProbe("doomed", 10, 10);
+    fContainer->QVMakeFocus(doomed);
+    fContainer->MakeDefault(doomed);
+    doomed->RemoveSelf();
+    delete doomed;
+    EXPECT_EQ(nullptr, fContainer->QVFocus());
+    EXPECT_EQ(nullptr, fContainer->DefaultGadget());
+  });
+}
