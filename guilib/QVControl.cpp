@@ -58,7 +58,9 @@ QVControl::QVControl(QVControl* model, QVView* view, const char* name, uint32 fl
 QVControl::~QVControl()
 {
   // Deleted while still in a container's tree: the container forgets it.
-  if (Container() != nullptr) Container()->GadgetRemoved(this);
+  // (A control made to draw with a model's look is in no tree and only
+  // borrows the model's container, which may be gone by now.)
+  if (IsAdded() && Container() != nullptr) Container()->GadgetRemoved(this);
   StopPulser();
   BreakBubbleWait();
   if (fShortCuts != nullptr) {

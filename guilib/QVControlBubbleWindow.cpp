@@ -82,7 +82,7 @@ QVControlBubbleWindow::QVControlBubbleWindow(const char* text, int32 semaphore)
 {
   // The window is already in the application's list, where others may find
   // and lock it: the content is built under its lock.
-  Lock();
+  const bool locked = Lock();
   fRoot = new QVControl(nullptr, 0);
   fRoot->SetBorder(QVRect<int32>(3, 2, 3, 2));
   auto* label = new QVControlBubbleLabel(nullptr, 0);
@@ -94,7 +94,7 @@ QVControlBubbleWindow::QVControlBubbleWindow(const char* text, int32 semaphore)
   AddChild(fContainer);
   fRoot->SetBackgroundColor(255, 255, 196, 255);
   label->SetBackgroundColor(255, 255, 196, 255);
-  Unlock();
+  if (locked) Unlock();
 }
 
 bool QVControlBubbleWindow::QuitRequested()

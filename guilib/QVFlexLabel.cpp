@@ -69,7 +69,10 @@ const char* QVFlexLabel::GadgetType()
 
 QVPoint<int32> QVFlexLabel::MinSize()
 {
-  return QVPoint<int32>(fTextWidth, fTextHeight + 2);
+  // Left-aligned and centred text starts one pixel in, so the narrowest
+  // label keeps a pixel on each side of its text, as the plain label does;
+  // at the bare text width the last column of the text would be cut.
+  return QVPoint<int32>(fTextWidth + 2, fTextHeight + 2);
 }
 
 QVPoint<int32> QVFlexLabel::MaxSize()

@@ -158,7 +158,9 @@ void QVFrame::Draw(QVRect<int32> update)
 {
   if (IsHidden() || IsFolded()) return;
   const int32 n = CountChilds();
-  if (n == 0) {
+  if (n == 0 || !HasVisibleChild()) {
+    // Without a child to draw, the inside is filled like a leaf's, so a
+    // group whose children are all hidden or folded leaves no stale pixels.
     DrawFrame(Frame());
     UseBackgroundPen();
     FillRect(Intersect(CutFrame(Frame()), update), QVPoint<int32>(-1, -1),
@@ -180,6 +182,15 @@ void QVFrame::Draw(QVRect<int32> update)
     ClippedFill(update);
   else
     CellFill(update);
+}
+
+bool QVFrame::HasVisibleChild()
+{
+  for (int32 i = 0; i < CountChilds(); i++) {
+    QVControl* child = ChildAt(i);
+    if (child != nullptr && !child->IsHidden() && !child->IsFolded()) return true;
+  }
+  return false;
 }
 
 void QVFrame::ClippedFill(QVRect<int32> update)

@@ -25,11 +25,11 @@ QVPreferences& Settings()
 // The pen a NULL style measures with; the pen does not change a size.
 constexpr int32 kMeasurePen = QV_PEN_TEXT;
 
-// Number of bytes of the UTF-8 character at `p` (which is before `end`), or
-// 0 where the text ends: a zero byte, a continuation byte where a character
-// should start, or a character whose continuation bytes are missing (which
-// also stops a cut sequence from swallowing the zero byte behind it).
-int32 CharBytes(const char* p, const char* end)
+// Number of bytes of the UTF-8 character at `p`, or 0 where the text ends:
+// a zero byte, a continuation byte where a character should start, or a
+// character whose continuation bytes are missing. The bytes are checked one
+// by one, so a cut sequence never reads past the zero byte behind it.
+int32 CharBytes(const char* p)
 {
   auto lead = static_cast<unsigned char>(*p);
   int32 n;
@@ -45,7 +45,6 @@ int32 CharBytes(const char* p, const char* end)
     n = 3;
   else
     n = 4;
-  if (end - p < n) return 0;
   for (int32 i = 1; i < n; i++)
     if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 0;
   return n;
@@ -55,20 +54,16 @@ int32 CharBytes(const char* p, const char* end)
 // the end of the text. Every byte before it belongs to a whole character.
 const char* LineEnd(const char* p, bool* newline)
 {
-  // No line is longer than the text, so the zero byte bounds the walk; the
-  // characters' own checks never look past it.
-  const char* textEnd = p + strlen(p);
   *newline = false;
-  while (p < textEnd) {
+  for (;;) {
     if (*p == '\n') {
       *newline = true;
       return p;
     }
-    int32 n = CharBytes(p, textEnd);
+    int32 n = CharBytes(p);
     if (n == 0) return p;
     p += n;
   }
-  return p;
 }
 
 enum class TagKind { PushFace, PopFace, PushFont, PopFont, PushPen, PopPen, PushColor, PopColor };
@@ -231,7 +226,7 @@ int32 WalkLine(const char* p, const char* end, int32 maxChars, bool tags, TextSt
   while ((maxChars < 0 || count < maxChars) && p < end) {
     const Tag* tag = tags && end - p >= 4 ? FindTag(p) : nullptr;
     if (tag == nullptr) {
-      p += CharBytes(p, end);
+      p += CharBytes(p);
       count++;
       continue;
     }
@@ -240,9 +235,9 @@ int32 WalkLine(const char* p, const char* end, int32 maxChars, bool tags, TextSt
     int32 i = 0;
     for (; i < tag->length && q < end; i++) {
       positions[i] = q;
-      q += CharBytes(q, end);
+      q += CharBytes(q);
     }
-    if (i < tag->length) break;  // a tag cut by the end ends the text before it
+    if (i < tag->length) break;  // a tag cut by the line's end ends the line before it
     run(runStart, static_cast<int32>(p - runStart), state);
     state.Apply(*tag, positions);
     p = q;

@@ -1,8 +1,9 @@
 // tessaline-gallery: one toolkit window that shows what the toolkit's
-// gadgets look like: nested groups of both orientations with borders, every
-// frame type, push pads with bubble help, labels, an expander with its
-// targets, title groups and a status line; it lays itself out again when the
-// window is resized or the toolkit's settings change.
+// gadgets look like: every frame type, push pads with bubble help, an
+// expander with its targets, title groups, tabs whose pages hold nested
+// groups of both orientations with borders, an open group, the toolkit's
+// fonts and some of its icons, labels and a status line. It lays itself out
+// again when the window is resized or the toolkit's settings change.
 //
 // Options: --report prints "ready W H" once the window has been drawn and a
 // line for each pad pressed; --png OUT writes the window's pixels to a PNG
@@ -35,7 +36,6 @@
 #include "QVLabel.h"
 #include "QVOpenGroup.h"
 #include "QVPicture.h"
-#include "QVPreferences.h"
 #include "QVSeparator.h"
 #include "QVStatusText.h"
 #include "QVTabGroup.h"
@@ -241,7 +241,10 @@ QVControl* TextAndPictures()
                  {"The small font", QV_FONT_SMALL},
                  {"The large font", QV_FONT_LARGE}};
   for (const auto& sample : samples) page->AddChild(MakeLabel(sample.text, sample.font), nullptr);
+  // Pictures keep their own size; empty stretching swatches on both sides
+  // let the row, and so the window, grow.
   QVBox* icons = MakeBox("icons", 0, 8, 4, QV_FRAME_THIN_SUNKEN, QV_PEN_BG_EDIT);
+  icons->AddChild(new GallerySwatch("", QV_FRAME_NONE, -2, true), nullptr);
   for (const char* name : {"ArrowLeft", "ArrowUp", "ArrowDown", "ArrowRight", "Checkmark",
                            "Crystal", "Cycle"}) {
     auto* picture = new QVPicture(name, 0);
@@ -249,7 +252,9 @@ QVControl* TextAndPictures()
     picture->SetBubbleHelp(name);
     icons->AddChild(picture, nullptr);
   }
+  icons->AddChild(new GallerySwatch("", QV_FRAME_NONE, -2, true), nullptr);
   page->AddChild(icons, nullptr);
+  page->AddChild(new GallerySwatch("", QV_FRAME_NONE, -2, true), nullptr);
   return page;
 }
 
@@ -267,6 +272,7 @@ QVControl* Tabs()
                            QV_FONT_NORMAL),
                  nullptr);
   open->AddChild(OpenRow(), nullptr);
+  open->AddChild(new GallerySwatch("", QV_FRAME_NONE, -2, true), nullptr);
   tabs->AddChild(open, nullptr);
   QVControl* text = TextAndPictures();
   text->SetLabel("Fonts and icons", false);

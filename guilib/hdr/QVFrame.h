@@ -83,6 +83,7 @@ private:
   void UseBackgroundPen();
   // Fills `cell` around `child` with the high pen, in four strips.
   void StripFill(const QVRect<int32>& cell, const QVRect<int32>& child);
+  bool HasVisibleChild();
   void ClippedFill(QVRect<int32> update);
   void CellFill(QVRect<int32> update);
   // Frame drawing helpers.

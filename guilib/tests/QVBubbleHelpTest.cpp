@@ -14,11 +14,12 @@
 #include <string>
 
 #include "AppDefs.h"
+#include "Bitmap.h"
 #include "EventInjector.h"
-#include "InterfaceDefs.h"
 #include "Messenger.h"
 #include "OS.h"
 #include "PathMapping.h"
+#include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVControl.h"
@@ -54,7 +55,8 @@ BubbleView LookForBubbles()
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
     if (window == nullptr || !window->Lock()) continue;
-    if (std::string(window->Title()) == "BubbleHelp") {
+    if (std::string(window->Title()) == "BubbleHelp"
+        && dynamic_cast<QVControlBubbleWindow*>(window) != nullptr) {
       view.count++;
       if (!window->IsHidden() && view.shown++ == 0) {
         view.frame = window->Frame();
@@ -78,6 +80,21 @@ bool BubbleShown()
 bool NoBubble()
 {
   return LookForBubbles().count == 0;
+}
+
+// The shown bubble window, or NULL. Only for tests in which nothing closes
+// the bubble while they look at it.
+BWindow* ShownBubbleWindow()
+{
+  BWindow* bubble = nullptr;
+  for (int32 i = 0; i < be_app->CountWindows() && bubble == nullptr; i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window != nullptr && window->Lock()) {
+      if (std::string(window->Title()) == "BubbleHelp" && !window->IsHidden()) bubble = window;
+      window->Unlock();
+    }
+  }
+  return bubble;
 }
 
 bool WaiterRunning()
@@ -354,14 +371,7 @@ TEST_F(BubbleHelpTest, AQuitRequestFromElsewhereClosesTheBubbleSafely)
   ASSERT_TRUE(WaitForCondition(BubbleShown));
   // As the application would ask each of its windows: the request is
   // refused while the waiter watches the window, which then closes itself.
-  BWindow* bubble = nullptr;
-  for (int32 i = 0; i < be_app->CountWindows() && bubble == nullptr; i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && window->Lock()) {
-      if (std::string(window->Title()) == "BubbleHelp") bubble = window;
-      window->Unlock();
-    }
-  }
+  BWindow* bubble = ShownBubbleWindow();
   ASSERT_NE(bubble, nullptr);
   BMessenger messenger(nullptr, bubble);
   BMessage reply;
@@ -372,6 +382,46 @@ TEST_F(BubbleHelpTest, AQuitRequestFromElsewhereClosesTheBubbleSafely)
   EXPECT_TRUE(WaitForCondition(NoBubble));
   // The waiter has left on its own; ending it afterwards is harmless.
   EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+}
+
+TEST_F(BubbleHelpTest, TheBubbleDrawsItsTextOnPaleYellowAndAClickOnItClosesIt)
+{
+  SetBubbleHelp(1, 0);
+  OpenWindow(BPoint(300, 200), "Bubble");
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  BWindow* bubble = ShownBubbleWindow();
+  ASSERT_NE(bubble, nullptr);
+
+  // The root's border around the label is pale yellow, and the label's
+  // text is drawn in dark pixels on the same background.
+  const rgb_color yellow = {255, 255, 196, 255};
+  EXPECT_TRUE(WaitForCondition(
+      [&] { return PixelProbe::SameColor(PixelProbe::WindowPixel(bubble, 1, 1), yellow); }));
+  auto darkPixels = [&] {
+    std::unique_ptr<BBitmap> copy = PixelProbe::CopyWindow(bubble);
+    if (!copy) return 0;
+    BRect bounds = copy->Bounds();
+    int32 dark = 0;
+    for (int32 y = 0; y <= int32(bounds.bottom); y++) {
+      for (int32 x = 0; x <= int32(bounds.right); x++) {
+        rgb_color c = PixelProbe::BitmapPixel(copy.get(), x, y);
+        if (c.red + c.green + c.blue < 300) dark++;
+      }
+    }
+    return int(dark);
+  };
+  EXPECT_TRUE(WaitForCondition([&] { return darkPixels() > 0; }));
+
+  // A click on the bubble invokes its label, whose message the bubble
+  // window drops; the button going down closes the bubble.
+  EventInjector injector(bubble);
+  ASSERT_EQ(injector.MouseDown(BPoint(5, 5)), B_OK);
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+  // The button goes up again, so no button stays held for later tests.
+  EventInjector release(fWindow);
+  ASSERT_EQ(release.MouseUp(BPoint(40, 30)), B_OK);
+  ASSERT_TRUE(release.Sync());
 }
 
 TEST_F(BubbleHelpTest, PlacementStaysOnTheScreen)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ public:
       fHoldCycles.push_back(QVContainerTestAccess::HoldCycles(Container()));
     }
     fHolds++;
-    if (fOnHold) fOnHold(this);
+    // A copy, so that the hook may clear itself.
+    std::function<void(Probe*)> hook = fOnHold;
+    if (hook) hook(this);
   }
   void MouseUp(QVPoint<int32>) override { fUps++; }
   bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override
@@ -118,6 +121,18 @@ private:
   std::mutex fLock;
   std::vector<int32> fClicks;
   std::vector<int32> fHoldCycles;
+};
+
+// A root gadget that counts the layouts it goes through.
+class CountingRoot : public QVControl {
+public:
+  CountingRoot() : QVControl("root", 0) {}
+  void RenderPass1(bool refresh) override
+  {
+    fPass1++;
+    QVControl::RenderPass1(refresh);
+  }
+  std::atomic<int32> fPass1{0};
 };
 
 // The text entry gadget as far as the container sees it.
@@ -319,7 +334,7 @@ TEST_F(QVContainerTest, WindowOffModeLeavesTheWindowAlone)
 {
   AddProbe("a", 10, 10);
   fWindow = new QVWindow(QVRect<int32>(100, 100, 299, 199), "Off", B_TITLED_WINDOW_LOOK,
-                         B_NORMAL_WINDOW_FEEL, 0);
+                         B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
   fContainer = fTree->CreateView(QVRect<int32>(0, 0, 199, 99), "view", 0);
   fContainer->SetWindowOffMode();
   fWindow->AddChild(fContainer);
@@ -337,7 +352,10 @@ TEST_F(QVContainerTest, WindowOffModeLeavesTheWindowAlone)
 
 TEST_F(QVContainerTest, HeldUpdatesGiveOneLayout)
 {
-  Probe* leaf = AddProbe("leaf", 10, 10);
+  delete fTree;
+  auto* leaf = new CountingRoot();
+  fTree = leaf;
+  AddProbe("leaf", 10, 10);
   OpenWindow(QVRect<int32>(0, 0, 99, 99));
   Locked([&] {
     int32 before = leaf->fPass1;
@@ -358,7 +376,10 @@ TEST_F(QVContainerTest, HeldUpdatesGiveOneLayout)
 
 TEST_F(QVContainerTest, SettingsChangedLaysOutAgain)
 {
-  Probe* leaf = AddProbe("leaf", 10, 10);
+  delete fTree;
+  auto* leaf = new CountingRoot();
+  fTree = leaf;
+  AddProbe("leaf", 10, 10);
   OpenWindow(QVRect<int32>(0, 0, 99, 99));
   int32 before = leaf->fPass1;
   BMessage changed(QV_SETTINGS_CHANGED);
@@ -498,13 +519,13 @@ TEST_F(QVContainerTest, DetachingWhileHeldEndsTheHoldThread)
   ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
   ASSERT_TRUE(WaitForCondition([&] { return target->fHolds.load() >= 1; }));
   QVContainer* container = fContainer;
-  Locked([&] { EXPECT_TRUE(fWindow->RemoveChild(container)); });
-  int32 holds = target->fHolds;
-  EXPECT_EQ(nullptr, container->HoldTarget());
-  delete container;
+  Locked([&] {
+    EXPECT_TRUE(fWindow->RemoveChild(container));
+    EXPECT_EQ(nullptr, container->HoldTarget());
+    delete container;
+  });
   fContainer = nullptr;
   fTree = nullptr;
-  EXPECT_GE(holds, 1);
 }
 
 TEST_F(QVContainerTest, AGadgetMayDetachItsContainerFromItsMouseHold)
@@ -525,14 +546,14 @@ TEST_F(QVContainerTest, AGadgetMayDetachItsContainerFromItsMouseHold)
   EXPECT_EQ(0, fWindow->CountChildren());
   EXPECT_EQ(1, target->fHolds.load());
   // Deleting the container joins the thread that ended by itself.
-  delete fContainer;
+  Locked([&] { delete fContainer; });
   fContainer = nullptr;
   fTree = nullptr;
 }
 
 // --- keys -----------------------------------------------------------------------------
 
-class KeyTest : public QVContainerTest {
+class QVContainerKeyTest : public QVContainerTest {
 protected:
   void OpenNavigable()
   {
@@ -560,7 +581,7 @@ protected:
   std::vector<Probe*> fProbes;
 };
 
-TEST_F(KeyTest, TabMovesTheFocusAndWraps)
+TEST_F(QVContainerKeyTest, TabMovesTheFocusAndWraps)
 {
   OpenNavigable();
   EventInjector injector(fWindow);
@@ -575,7 +596,7 @@ TEST_F(KeyTest, TabMovesTheFocusAndWraps)
   }
 }
 
-TEST_F(KeyTest, ShiftTabWithoutFocusAlsoMovesForward)
+TEST_F(QVContainerKeyTest, ShiftTabWithoutFocusAlsoMovesForward)
 {
   OpenNavigable();
   EventInjector injector(fWindow);
@@ -584,7 +605,7 @@ TEST_F(KeyTest, ShiftTabWithoutFocusAlsoMovesForward)
   EXPECT_EQ(fProbes[0], Focus());
 }
 
-TEST_F(KeyTest, ShortcutFiresThroughTheFilter)
+TEST_F(QVContainerKeyTest, ShortcutFiresThroughTheFilter)
 {
   OpenNavigable();
   Probe* handler = fProbes[2];
@@ -606,7 +627,7 @@ TEST_F(KeyTest, ShortcutFiresThroughTheFilter)
   EXPECT_EQ(1, handler->fShortCuts.load());
 }
 
-TEST_F(KeyTest, KeysGoUpTheFocusChainAndToTheDefaultGadget)
+TEST_F(QVContainerKeyTest, KeysGoUpTheFocusChainAndToTheDefaultGadget)
 {
   OpenNavigable();
   Probe* group = AddProbe("group", 20, 20);
@@ -752,11 +773,11 @@ TEST_F(QVContainerTest, DropsGoToTheShownGadgetUnderThePoint)
 
 TEST_F(QVContainerTest, RemovalClearsFocusDefaultHoldTargetAndLinks)
 {
-  Probe* group = AddProbe("group", 40, 30);
-  Probe* inside = nullptr;
+  // A plain group, sized from the gadget inside it.
+  auto* group = new QVControl("group", 0);
+  fTree->AddChild(group, nullptr);
+  Probe* inside = AddProbe("inside", 20, 20, group);
   Probe* other = AddProbe("other", 40, 30);
-  Locked([] {});
-  inside = AddProbe("inside", 20, 20, group);
   OpenWindow(QVRect<int32>(0, 0, 99, 29));
   EventInjector injector(fWindow);
   // A held button on the inner gadget.
@@ -783,15 +804,16 @@ TEST_F(QVContainerTest, RemovalClearsFocusDefaultHoldTargetAndLinks)
   EXPECT_EQ(0, inside->fUps.load());
   delete group;
 
-  // A gadget deleted while in the tree is forgotten as well.
-  Probe* doomed = nullptr;
+  // A whole content replaced: its gadgets are forgotten too.
   Locked([&] {
-    doomed = AddProbe("doomed", 10, 10);
-    fContainer->QVMakeFocus(doomed);
-    fContainer->MakeDefault(doomed);
-    doomed->RemoveSelf();
-    delete doomed;
+    fContainer->QVMakeFocus(other);
+    fContainer->MakeDefault(other);
+    auto* replacement = new QVControl("replacement", 0);
+    fContainer->SetContent(replacement);
     EXPECT_EQ(nullptr, fContainer->QVFocus());
     EXPECT_EQ(nullptr, fContainer->DefaultGadget());
+    EXPECT_EQ(nullptr, other->Container());
+    fContainer->SetContent(fTree);
+    delete replacement;
   });
 }

@@ -266,6 +266,25 @@ TEST_F(QVFrameTest, RowWithAHiddenChildFillsAroundTheOthers)
                        "XXXXXXXXXXXXXXXXXXXXX"}));
 }
 
+TEST_F(QVFrameTest, GroupWithEveryChildHiddenFillsItsInside)
+{
+  // Nothing of the hidden children may stay on screen: the group paints its
+  // inside as a gadget without children does.
+  QVControl* group = AddGadget(QVRect<int32>(0, 0, 5, 4));
+  group->SetFrameType(QV_FRAME_THIN_SUNKEN);
+  group->SetBackgroundColor(1, 2, 3, 255);
+  for (int i = 0; i < 2; i++) AddGadget(QVRect<int32>(1, 1, 2, 2), group)->Hide(true);
+  ASSERT_TRUE(group->Lock());
+  group->Draw(group->Frame());
+  group->Unlock();
+  EXPECT_TRUE(Matches(0, 0,
+                      {"DDDDDD",
+                       "DXXXXS",
+                       "DXXXXS",
+                       "DXXXXS",
+                       "DSSSSS"}));
+}
+
 TEST_F(QVFrameTest, ManualLayoutFillsAroundChildrenThroughTheClip)
 {
   QVControl* group = AddGadget(QVRect<int32>(0, 0, 9, 5));

@@ -355,7 +355,7 @@ TEST_F(StaticGadgetsTest, FlexibleLabelPlacesItsTextByAlignment)
   TextMetrics text = Measure("MMMM", QV_FONT_FIXED);
   ASSERT_EQ(40, text.width) << "the fixed font should give a 40-pixel text";
   Place(flex, QVRect<int32>(0, 10, 99, 10 + text.height + 1));
-  EXPECT_EQ(QVPoint<int32>(40, text.height + 2), flex->MinSize());
+  EXPECT_EQ(QVPoint<int32>(42, text.height + 2), flex->MinSize());
   EXPECT_EQ(QVPoint<int32>(65536, text.height + 2), flex->MaxSize());
 
   // Left alignment starts the text at x = 1: the reference for the others,
@@ -380,7 +380,7 @@ TEST_F(StaticGadgetsTest, FlexibleLabelPlacesItsTextByAlignment)
 
   // A new text is measured at once, without a layout.
   flex->SetLabel("MMMMMMMM", false);
-  EXPECT_EQ(80, flex->MinSize().x);
+  EXPECT_EQ(82, flex->MinSize().x);
 }
 
 TEST_F(StaticGadgetsTest, StatusTextHeightAndCutText)

@@ -3,6 +3,7 @@
 // underline, malformed tags, and the plain one-line drawing of list cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,11 @@ protected:
   void SetUp() override
   {
     DrawingFixture::SetUp();
+    // Toolkit windows draw text over what is there, as the container sets
+    // up its view; the shared fixture switches to copy mode for patterns.
+    fBitmap->Lock();
+    fView->SetDrawingMode(B_OP_OVER);
+    fBitmap->Unlock();
     fGadget = AddGadget(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
   }
 

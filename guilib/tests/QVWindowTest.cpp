@@ -17,6 +17,7 @@
 #include "QVApplication.h"
 #include "QVContainer.h"
 #include "QVControl.h"
+#include "QVLabel.h"
 #include "QVLocale.h"
 #include "QVPreferences.h"
 #include "QVWindow.h"
@@ -139,21 +140,16 @@ protected:
 
   void WriteSettings(const std::string& contents) { fRoot.Write(kSettings, contents); }
 
-  // Sends a message to the application and returns the reply it caused;
-  // the reply comes once the message has been handled.
-  static uint32 SendToApp(uint32 what)
-  {
-    BMessage reply;
-    EXPECT_EQ(B_OK, BMessenger(nullptr, be_app).SendMessage(what, &reply));
-    return reply.what;
-  }
-
+  // Sends a message to a looper and returns the reply it caused; the reply
+  // comes once the message has been handled.
   static uint32 SendTo(BLooper* looper, uint32 what)
   {
     BMessage reply;
     EXPECT_EQ(B_OK, BMessenger(nullptr, looper).SendMessage(what, &reply));
     return reply.what;
   }
+
+  static uint32 SendToApp(uint32 what) { return SendTo(be_app, what); }
 
   static float FirstFontSize() { return qv_preferences->Font(QV_FONT_NORMAL).Size(); }
 
@@ -397,6 +393,32 @@ TEST_F(QVWindowLayoutTest, SettingsChangedRelaysOutWithTheNewFont)
   EXPECT_FLOAT_EQ(static_cast<float>(after.x), minWidth);
   EXPECT_FLOAT_EQ(static_cast<float>(after.y), minHeight);
   fWindow->Quit();
+}
+
+TEST_F(QVWindowTest, SettingsChangedMeasuresLabelsAgain)
+{
+  auto* root = new QVControl("root", 0);
+  auto* label = new QVLabel("label", 0);
+  label->SetLabel("Sample text", false);
+  root->AddChild(label, nullptr);
+  QVWindow* window = root->CreateWindow(QVRect<int32>(0, 0, 299, 99), "labels",
+                                        B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+  window->Show();
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  QVPoint<int32> before = root->CurrentMinSize();
+  window->Unlock();
+  ASSERT_GT(before.x, 0);
+
+  WriteSettings(FontSettings(24));
+  SendToApp(QV_SETTINGS_CHANGED);
+  ASSERT_TRUE(window->Lock());
+  QVPoint<int32> after = root->CurrentMinSize();
+  QVPoint<int32> labelSize = label->MinSize();
+  EXPECT_GT(after.x, before.x * 3 / 2);
+  EXPECT_GT(after.y, before.y);
+  EXPECT_EQ(QVPoint<int32>(labelSize.x - 1, labelSize.y - 1), after);
+  window->Quit();
 }
 
 TEST_F(QVWindowLayoutTest, ResizeRelaysOutWithoutMeasuringAgain)

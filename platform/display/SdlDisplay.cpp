@@ -192,7 +192,13 @@ public:
   void Show() override {
     auto state = fState;
     fDisplay->Post([state] {
-      if (state->window != nullptr) SDL_ShowWindow(state->window);
+      if (state->window == nullptr) return;
+      SDL_ShowWindow(state->window);
+      // A move made while the window was hidden is not always applied when
+      // it is mapped (pop-ups without a window manager stay at the origin),
+      // so the position is set again once it is shown.
+      SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
+                            static_cast<int>(state->frame.top));
     });
   }
 
@@ -375,6 +381,8 @@ void SdlDisplay::HandleEvent(const void* data) {
           message->AddInt32("height", event.window.data2 - 1);
           break;
         case SDL_WINDOWEVENT_MOVED:
+          // Kept for Show, which places the window again where it is now.
+          state->frame.OffsetTo(event.window.data1, event.window.data2);
           message = new BMessage(B_WINDOW_MOVED);
           message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
           break;
