@@ -47,26 +47,6 @@ bool Same(rgb_color a, rgb_color b)
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// Keeps the messages handed to it; a looper runs it.
-class Catcher : public BHandler {
-public:
-  Catcher() : BHandler("catcher") {}
-  void MessageReceived(BMessage* message) override
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    fMessages.push_back(*message);
-  }
-  std::vector<BMessage> Messages()
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    return fMessages;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<BMessage> fMessages;
-};
-
 // A leaf of a given minimum size in pixels, drawn with an outline.
 QVControl* Leaf(QVBase* parent, int32 width, int32 height, qv_frame_type type = QV_FRAME_NONE)
 {
@@ -182,7 +162,7 @@ protected:
   QVContainer* fContainer = nullptr;  // owned by the bitmap
   QVControl* fRoot = nullptr;         // owned by the container
   BLooper* fLooper = nullptr;
-  Catcher fCatcher;
+  MessageCatcher fCatcher;
 };
 
 TEST_F(QVGroupsTest, ExpanderFoldedBeforeItsFirstLayoutOpensOnClick)
@@ -612,7 +592,7 @@ protected:
 
   std::string fRealRoot;
   BLooper* fLooper = nullptr;
-  Catcher fCatcher;
+  MessageCatcher fCatcher;
   Runner fRunner;
   QVWindow* fWindow = nullptr;
   QVContainer* fContainer = nullptr;

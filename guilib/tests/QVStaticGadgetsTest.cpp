@@ -83,26 +83,6 @@ public:
   std::vector<std::pair<bool, bool>> fRequests;
 };
 
-// Keeps the messages sent to it; a looper of the test runs it.
-class Catcher : public BHandler {
-public:
-  Catcher() : BHandler("catcher") {}
-  void MessageReceived(BMessage* message) override
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    fWhats.push_back(message->what);
-  }
-  std::vector<uint32> Whats()
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    return fWhats;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<uint32> fWhats;
-};
-
 // A 32-bit pixel word (alpha, red, green, blue) that differs at every
 // position of a small image.
 uint32 PatternWord(int32 x, int32 y)
@@ -324,7 +304,7 @@ TEST_F(StaticGadgetsTest, TextGadgetsDrawInTheTextOrDisabledTextPen)
 TEST_F(StaticGadgetsTest, ClickInvokesOnlyEnabledLabels)
 {
   BLooper* looper = new BLooper("target");
-  Catcher catcher;
+  MessageCatcher catcher;
   looper->AddHandler(&catcher);
   looper->Run();
   std::vector<QVControl*> labels = {new QVLabel("label", 0), new QVFlexLabel("flex", 0)};

@@ -54,27 +54,6 @@ public:
   }
 };
 
-// Keeps the invocations that reach it, in a looper of its own.
-class Catcher : public BHandler {
-public:
-  Catcher() : BHandler("catcher") {}
-  void MessageReceived(BMessage* message) override
-  {
-    if (message->what != kInvoked) return;
-    std::lock_guard<std::mutex> lock(fLock);
-    fMessages.push_back(*message);
-  }
-  std::vector<BMessage> Messages()
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    return fMessages;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<BMessage> fMessages;
-};
-
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 {
   remove(path);
@@ -275,7 +254,7 @@ protected:
 
   std::string fRealRoot;
   Runner fRunner;
-  Catcher fCatcher;
+  MessageCatcher fCatcher{kInvoked};
   BLooper* fCatcherLooper = nullptr;
   QVWindow* fWindow = nullptr;
   QVContainer* fContainer = nullptr;

@@ -70,3 +70,24 @@ void PlatformTest::TearDown() {
   platform_set_modifiers(0);
   app_private::ResetCommandLine();
 }
+
+void MessageCatcher::MessageReceived(BMessage* message)
+{
+  if (fOnly != 0 && message->what != fOnly) return;
+  std::lock_guard<std::mutex> lock(fLock);
+  fMessages.push_back(*message);
+}
+
+std::vector<BMessage> MessageCatcher::Messages()
+{
+  std::lock_guard<std::mutex> lock(fLock);
+  return fMessages;
+}
+
+std::vector<uint32> MessageCatcher::Whats()
+{
+  std::lock_guard<std::mutex> lock(fLock);
+  std::vector<uint32> whats;
+  for (const BMessage& message : fMessages) whats.push_back(message.what);
+  return whats;
+}

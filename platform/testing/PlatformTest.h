@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <vector>
 
 #include "Application.h"
+#include "Handler.h"
 #include "Looper.h"
+#include "Message.h"
 #include "OS.h"
 
 // Returns once every message posted to the looper before the call has been
@@ -19,6 +23,22 @@ bool SyncLooper(BLooper* looper, bigtime_t timeout = 10000000);
 
 // Polls `condition` until it holds; false when the time runs out.
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
+
+// Keeps a copy of every message handed to it (only those with the code
+// `only` when that is not 0); a looper runs it, the test reads the copies
+// from any thread.
+class MessageCatcher : public BHandler {
+public:
+  explicit MessageCatcher(uint32 only = 0) : BHandler("catcher"), fOnly(only) {}
+  void MessageReceived(BMessage* message) override;
+  std::vector<BMessage> Messages();
+  std::vector<uint32> Whats();
+
+private:
+  const uint32 fOnly;
+  std::mutex fLock;
+  std::vector<BMessage> fMessages;
+};
 
 class PlatformTest : public ::testing::Test {
 protected:
