@@ -11,53 +11,9 @@ gallery=${1:?usage: display-smoke-test.sh GALLERY WORKDIR}
 work=${2:?usage: display-smoke-test.sh GALLERY WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root"
 
-for tool in Xvfb xdotool import compare identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "gallery smoke test: $tool is missing (tools/setup installs it)" >&2
-    exit 1
-  fi
-done
-
-xvfb_pid=""
-gallery_pid=""
-cleanup() {
-  [[ -n "$gallery_pid" ]] && kill "$gallery_pid" 2>/dev/null && wait "$gallery_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-# Polls `$@` every 0.1 s until it succeeds or `$deadline` seconds pass.
-poll() {
-  local deadline=$1
-  shift
-  local tries=$((deadline * 10))
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-fail() {
-  echo "gallery smoke test: $*" >&2
-  [[ -f "$work/gallery.log" ]] && cat "$work/gallery.log" >&2
-  exit 1
-}
-
-# A free display number, chosen by the server itself.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-has_display() { [[ -s "$work/display" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-poll 20 has_display
-if ! [[ -s "$work/display" ]]; then
-  echo "gallery smoke test skipped: Xvfb could not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 77
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
+require_tools "gallery smoke test" Xvfb xdotool import compare identify
+start_xvfb "gallery smoke test" "$work"
 
 # The gallery's exit status counts, so a sanitizer build must not fail it
 # for what the system libraries SDL loads (D-Bus, some already unloaded at
@@ -67,7 +23,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Default toolkit settings: a fresh, empty root.
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
   "$gallery" --report --smoke --png "$work/drawn.png" >"$work/gallery.log" 2>&1 &
-gallery_pid=$!
+app_pid=$!
 ready() { grep -q '^ready ' "$work/gallery.log"; }
 poll 60 ready || fail "the gallery never drew its window"
 
@@ -110,11 +66,11 @@ click_arrives() {
   poll 2 grep -qx 'Pressed First' "$work/gallery.log"
 }
 poll 30 click_arrives || fail "the click on the first pad did not press it"
-gone() { ! kill -0 "$gallery_pid" 2>/dev/null; }
+gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 poll 30 gone || fail "the gallery did not quit after the press"
-wait "$gallery_pid"
+wait "$app_pid"
 status=$?
-gallery_pid=""
+app_pid=""
 ((status == 0)) || fail "the gallery ended with status $status"
 grep -qx quit "$work/gallery.log" || fail "the gallery did not report quitting"
 echo "gallery smoke test: the window on $DISPLAY shows the drawn gallery; a click pressed its pad"

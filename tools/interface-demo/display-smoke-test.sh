@@ -10,47 +10,9 @@ demo=${1:?usage: display-smoke-test.sh DEMO WORKDIR}
 work=${2:?usage: display-smoke-test.sh DEMO WORKDIR}
 rm -rf "$work" && mkdir -p "$work"
 
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "display smoke test: $tool is missing (tools/setup installs it)" >&2
-    exit 1
-  fi
-done
-
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-# Polls `$@` every 0.1 s until it succeeds or `$deadline` seconds pass.
-poll() {
-  local deadline=$1
-  shift
-  local tries=$((deadline * 10))
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# A free display number, chosen by the server itself.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-has_display() { [[ -s "$work/display" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-poll 20 has_display
-if ! [[ -s "$work/display" ]]; then
-  echo "display smoke test skipped: Xvfb could not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 77
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../testing/xvfb-session.sh"
+require_tools "display smoke test" Xvfb xdotool import compare
+start_xvfb "display smoke test" "$work"
 
 # The rendering to compare with: the same window, same click, no screen.
 click_x=290
@@ -60,7 +22,7 @@ click_y=120
 [[ -s "$work/headless.png" ]] || { echo "display smoke test: no headless rendering" >&2; exit 1; }
 
 VANDORAL_DISPLAY=sdl "$demo" --report >"$work/demo.log" 2>&1 &
-demo_pid=$!
+app_pid=$!
 logged() { grep -qx "$1" "$work/demo.log"; }
 poll 30 logged ready || { echo "display smoke test: the demo never drew" >&2; cat "$work/demo.log" >&2; exit 1; }
 

@@ -1,0 +1,59 @@
+# Shared by the display smoke tests (sourced, not run): checks the tools they
+# need, starts a virtual X server on a display number it picks itself, and
+# stops it, and the program under test, when the test ends. Waits are
+# bounded polls, never fixed sleeps.
+#
+#   require_tools NAME TOOL...   fails (exit 1) when a tool is missing
+#   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds
+#   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
+#                                Xvfb cannot start
+#   app_pid=PID                  the program under test, killed at the end
+
+xvfb_pid=""
+app_pid=""
+
+require_tools() {
+  local name=$1
+  shift
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$name: $tool is missing (tools/setup installs it)" >&2
+      exit 1
+    fi
+  done
+}
+
+poll() {
+  local deadline=$1
+  shift
+  local tries=$((deadline * 10))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_xvfb_session() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap stop_xvfb_session EXIT
+
+start_xvfb() {
+  local name=$1 work=$2
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  has_display() { [[ -s "$work/display" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+  poll 20 has_display
+  if ! [[ -s "$work/display" ]]; then
+    echo "$name skipped: Xvfb could not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 77
+  fi
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+}
