@@ -388,6 +388,27 @@ TEST_F(QVContainerTest, SettingsChangedLaysOutAgain)
   EXPECT_EQ(before + 1, leaf->fPass1.load());
 }
 
+TEST_F(QVContainerTest, ResizingTheWindowRelaysOutWithoutMeasuringAgain)
+{
+  delete fTree;
+  auto* root = new CountingRoot();
+  fTree = root;
+  auto* leaf = new Probe("leaf", Pixels(10, 10), Pixels(400, 300));
+  fTree->AddChild(leaf, nullptr);
+  OpenWindow(QVRect<int32>(0, 0, 99, 49));
+  int32 measured = root->fPass1;
+  Locked([&] { fWindow->ResizeTo(199, 79); });
+  ASSERT_TRUE(Sync());
+  Locked([&] {
+    EXPECT_EQ(199.0f, fContainer->Bounds().Width());
+    QVRect<int32> frame = fTree->Frame();
+    EXPECT_EQ(199, frame.right - frame.left);
+    EXPECT_EQ(79, frame.bottom - frame.top);
+    EXPECT_EQ(199, leaf->Frame().right);
+  });
+  EXPECT_EQ(measured, root->fPass1.load());
+}
+
 // --- clicks -------------------------------------------------------------------------
 
 TEST_F(QVContainerTest, ClickCountFollowsDistanceAndTime)
@@ -660,6 +681,27 @@ TEST_F(QVContainerKeyTest, KeysGoUpTheFocusChainAndToTheDefaultGadget)
   ASSERT_TRUE(injector.Sync());
   EXPECT_EQ(2, inner->fKeysOffered.load());
   EXPECT_EQ(5, button->fKeysOffered.load());
+}
+
+// The native text view wrapper passes the key focus on when the container
+// view gains the platform focus.
+class NativeTextView : public Probe {
+public:
+  NativeTextView() : Probe("text view", QVPoint<int32>(20, 20), QVPoint<int32>(20, 20)) {}
+  const char* GadgetType() override { return "BTextView"; }
+};
+
+TEST_F(QVContainerKeyTest, FocusMovesOnFromANativeTextView)
+{
+  auto* native = new NativeTextView();
+  native->SetNavigable(true);
+  fTree->AddChild(native, nullptr);
+  OpenNavigable();
+  Locked([&] {
+    fContainer->QVMakeFocus(native);
+    fContainer->MakeFocus(true);
+    EXPECT_EQ(fProbes[0], fContainer->QVFocus());
+  });
 }
 
 // --- input method ----------------------------------------------------------------------
