@@ -22,55 +22,9 @@ constexpr bigtime_t kCloserStep = 20000;
 // --- the label ----------------------------------------------------------------
 
 QVControlBubbleWindow::QVControlBubbleLabel::QVControlBubbleLabel(const char* name, uint32 flags)
-    : QVControl(name, flags), fStyle{QV_FONT_SMALL, 0, QV_PEN_TEXT, qv_color(), nullptr}
+    : QVLabel(name, flags)
 {
-}
-
-void QVControlBubbleWindow::QVControlBubbleLabel::SetLabel(const char* text, bool)
-{
-  QVControl::SetLabel(text, true);
-  ResetLayout(true, false);
-}
-
-void QVControlBubbleWindow::QVControlBubbleLabel::RenderSetup(bool refresh)
-{
-  QVPoint<int32> size = StringSize(Label(), &fAscent, &fStyle, -1, 0, true);
-  fWidth = size.x;
-  fHeight = size.y;
-  QVControl::RenderSetup(refresh);
-  SetBackgroundFromParent();
-}
-
-QVPoint<int32> QVControlBubbleWindow::QVControlBubbleLabel::MinSize()
-{
-  return QVPoint<int32>(fWidth + 2, fHeight + 2);
-}
-
-QVPoint<int32> QVControlBubbleWindow::QVControlBubbleLabel::MaxSize()
-{
-  return QVPoint<int32>(fWidth + 2, fHeight + 2);
-}
-
-void QVControlBubbleWindow::QVControlBubbleLabel::Draw(QVRect<int32> update)
-{
-  QVFrame::Draw(update);
-  SetHighPen(IsEnabled() ? QV_PEN_TEXT : QV_PEN_DISABLEDTEXT);
-  // Bubble texts come from the program itself, so they may carry tags.
-  QVRect<int32> frame = Frame();
-  DrawString(Label(), QVPoint<int32>(frame.left + 1, frame.top + fAscent + 1), &fStyle, -1, 0,
-             true);
-}
-
-bool QVControlBubbleWindow::QVControlBubbleLabel::MouseDown(QVPoint<int32>, uint32, int32)
-{
-  if (!IsEnabled()) return false;
-  Invoke(nullptr);
-  return true;
-}
-
-const char* QVControlBubbleWindow::QVControlBubbleLabel::GadgetType()
-{
-  return "Label";
+  TextStyle()->font = QV_FONT_SMALL;
 }
 
 // --- the window ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #define QVCONTROLBUBBLEWINDOW_H
 
 #include "QVControl.h"
+#include "QVLabel.h"
 #include "QVToolKit.h"
 #include "QVWindow.h"
 
@@ -14,25 +15,13 @@ class QVContainer;
 
 class QVControlBubbleWindow : public QVWindow {
 public:
-  // The label that draws the bubble text: measured and drawn in the small
-  // font with inline tags and newlines, one pixel of margin around it.
-  class QVControlBubbleLabel : public QVControl {
+  // The label that draws the bubble text: a plain label measured and drawn
+  // in the small font, with inline tags and newlines and one pixel of
+  // margin around it. A click on it invokes it; its message, without a
+  // target, goes to the bubble window, which ignores it.
+  class QVControlBubbleLabel : public QVLabel {
   public:
     QVControlBubbleLabel(const char* name, uint32 flags);
-
-    void RenderSetup(bool refresh) override;
-    void Draw(QVRect<int32> update) override;
-    bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
-    const char* GadgetType() override;
-    QVPoint<int32> MinSize() override;
-    QVPoint<int32> MaxSize() override;
-    void SetLabel(const char* text, bool redraw) override;
-
-  private:
-    int32 fWidth = 0;
-    int32 fHeight = 0;
-    int32 fAscent = 0;
-    qv_text_style fStyle;
   };
 
   // A bubble showing `text`; `semaphore` is the owning control's bubble

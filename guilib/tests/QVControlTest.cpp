@@ -4,44 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVControl.h"
 #include "QVDataSubscriber.h"
 #include "Roster.h"
 
 namespace {
-
-constexpr uint32 kSync = 'sync';
-
-// Collects the messages handed to it; a looper runs it.
-class Catcher : public BHandler {
-public:
-  Catcher() : BHandler("catcher") {}
-  void MessageReceived(BMessage* message) override
-  {
-    if (message->what == kSync) return;
-    std::lock_guard<std::mutex> lock(fLock);
-    fMessages.push_back(*message);
-  }
-  std::vector<BMessage> Messages()
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    return fMessages;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<BMessage> fMessages;
-};
 
 // A looper standing in for the window a tree lives in; it keeps the
 // messages that reach it without a handler of their own.
@@ -50,7 +26,6 @@ public:
   WindowLooper() : BLooper("window") {}
   void MessageReceived(BMessage* message) override
   {
-    if (message->what == kSync) return;
     std::lock_guard<std::mutex> lock(fLock);
     fMessages.push_back(*message);
   }
@@ -64,25 +39,6 @@ private:
   std::mutex fLock;
   std::vector<BMessage> fMessages;
 };
-
-// Returns once the looper has handled everything posted to it before.
-void Sync(BLooper* looper)
-{
-  BMessage reply;
-  BMessenger(nullptr, looper).SendMessage(kSync, &reply);
-}
-
-// Polls a condition until it holds or five seconds have passed.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A tree hosted by a container whose looper stands in for the window.
 class QVControlTest : public ::testing::Test {
@@ -114,7 +70,7 @@ protected:
   }
 
   WindowLooper* fWindow = nullptr;
-  Catcher fCatcher;
+  MessageCatcher fCatcher;
   QVContainer* fContainer = nullptr;
   QVControl* fRoot = nullptr;
 };
@@ -290,7 +246,7 @@ TEST_F(QVControlTest, ShortcutsFire)
   group->Hide(true);
   EXPECT_FALSE(fRoot->CheckShortCut("s", B_COMMAND_KEY, 0x3d));
 
-  Sync(fWindow);
+  ASSERT_TRUE(SyncLooper(fWindow));
   std::vector<BMessage> got = fCatcher.Messages();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].what, 'save');
@@ -339,7 +295,7 @@ TEST_F(QVControlTest, InvokePublishesAndReachesTheTarget)
   EXPECT_EQ(control->Invoke(&own), B_OK);
   EXPECT_EQ(peer.DS_IntegerData(), 44);
 
-  Sync(fWindow);
+  ASSERT_TRUE(SyncLooper(fWindow));
   std::vector<BMessage> got = fCatcher.Messages();
   ASSERT_EQ(got.size(), 3u);
   for (int i = 0; i < 2; i++) {
@@ -368,7 +324,7 @@ TEST_F(QVControlTest, InvokeWithoutTargetGoesToTheWindow)
   control->SetMessage('wind');
   control->fLevel = 5;
   EXPECT_EQ(control->Invoke(nullptr), B_OK);
-  Sync(fWindow);
+  ASSERT_TRUE(SyncLooper(fWindow));
   std::vector<BMessage> got = fWindow->Messages();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].what, 'wind');
@@ -410,12 +366,12 @@ TEST_F(QVControlTest, PulserRunsUntilStopped)
   fRoot->AddChild(counter, nullptr);
   counter->StartPulser(1000, 0);
   ASSERT_TRUE(counter->PulserRunning());
-  EXPECT_TRUE(WaitFor([&] { return counter->fPulses.load() >= 3; }));
+  EXPECT_TRUE(WaitForCondition([&] { return counter->fPulses.load() >= 3; }));
   // Restarting replaces the running pulser.
   counter->StartPulser(2000, 1000);
   EXPECT_TRUE(counter->PulserRunning());
   int before = counter->fPulses.load();
-  EXPECT_TRUE(WaitFor([&] { return counter->fPulses.load() > before; }));
+  EXPECT_TRUE(WaitForCondition([&] { return counter->fPulses.load() > before; }));
   counter->StopPulser();
   EXPECT_FALSE(counter->PulserRunning());
   int stopped = counter->fPulses.load();
