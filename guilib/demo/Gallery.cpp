@@ -212,12 +212,13 @@ QVControl* Groups()
 }
 
 // An open group: a row that may be narrower than its tiles, which it clips.
+// It draws only inside its inner area, so the field frame around it belongs
+// to a plain group that holds it.
 QVControl* OpenRow()
 {
   auto* row = new QVOpenGroup("open row", 0);
   row->SetOrientation(0);
   row->SetSpace(3);
-  row->SetFrameType(QV_FRAME_FIELD);
   row->SetBorder(QVRect<int32>(4, 4, 4, 4));
   row->SetBackgroundPen(QV_PEN_BG_LIST);
   for (int32 i = 1; i <= 12; i++) {
@@ -225,7 +226,11 @@ QVControl* OpenRow()
     row->AddChild(new GallerySwatch(name.c_str(), QV_FRAME_THIN_RAISED, QV_PEN_BG_BUTTON, false),
                   nullptr);
   }
-  return row;
+  auto* field = new QVControl("open row field", 0);
+  field->SetFrameType(QV_FRAME_FIELD);
+  field->SetBackgroundPen(QV_PEN_BG_LIST);
+  field->AddChild(row, nullptr);
+  return field;
 }
 
 // The toolkit's fonts and a few of its icons.
@@ -262,7 +267,9 @@ QVControl* TextAndPictures()
 QVControl* Tabs()
 {
   auto* tabs = new QVTabGroup("tabs", 0);
-  tabs->SetBubbleHelp("Click a tab, or use the arrow keys while the tabs have the focus.");
+  tabs->SetBubbleHelp("Click a tab, or use the arrow keys while the tabs have the focus. "
+                      "Drag a tab away to tear its page off into a window of its own.");
+  tabs->EnableTabDragging(true);
   QVControl* groups = Groups();
   groups->SetLabel("Groups and borders", false);
   tabs->AddChild(groups, nullptr);

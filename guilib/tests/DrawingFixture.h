@@ -1,17 +1,30 @@
 // Fixture of the drawing tests: a container attached to an off-screen
 // bitmap, a root gadget filling it, fresh default settings in a
-// temporary virtual root, and pixel read-back.
+// temporary virtual root, and pixel read-back. AttachContainer makes the
+// bitmap and container for drawing fixtures of their own.
 #ifndef TESSALINE_TESTS_DRAWING_FIXTURE_H
 #define TESSALINE_TESTS_DRAWING_FIXTURE_H
 
 #include <memory>
 
 #include "Bitmap.h"
+#include "PixelProbe.h"
 #include "QVContainer.h"
 #include "QVControl.h"
 #include "QVPreferences.h"
 #include "QVView.h"
 #include "ToolkitTestRoot.h"
+
+// Makes an off-screen bitmap of `width` x `height` pixels and attaches a
+// container filling it (owned by the bitmap from then on).
+inline void AttachContainer(int width, int height, std::unique_ptr<BBitmap>* bitmap,
+                            QVContainer** container)
+{
+  *bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGB32, true);
+  ASSERT_EQ(B_OK, (*bitmap)->InitCheck());
+  *container = new QVContainer(QVRect<int32>(0, 0, width - 1, height - 1), "container");
+  (*bitmap)->AddChild(*container);
+}
 
 class DrawingFixture : public ToolkitTestRoot {
 protected:
@@ -22,11 +35,8 @@ protected:
   {
     ToolkitTestRoot::SetUp();
     MakeSettings();
-    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true);
-    ASSERT_EQ(B_OK, fBitmap->InitCheck());
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
+    ASSERT_NO_FATAL_FAILURE(AttachContainer(kWidth, kHeight, &fBitmap, &fContainer));
     fView = fContainer;
-    fBitmap->AddChild(fContainer);
     // Attaching sets the container's window drawing mode (over, so the low
     // colour of patterns is transparent); the drawing tests read patterns
     // and colours as drawn in copy mode.
@@ -75,13 +85,9 @@ protected:
     fBitmap->Unlock();
   }
 
-  rgb_color Pixel(int x, int y) const
-  {
-    const uint8* p =
-        static_cast<const uint8*>(fBitmap->Bits()) + y * fBitmap->BytesPerRow() + x * 4;
-    return rgb_color{p[2], p[1], p[0], p[3]};
-  }
+  rgb_color Pixel(int x, int y) const { return PixelProbe::BitmapPixel(fBitmap.get(), x, y); }
 
+  // Alpha included, unlike PixelProbe::SameColor.
   static bool Same(rgb_color a, rgb_color b)
   {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;

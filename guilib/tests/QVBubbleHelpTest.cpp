@@ -5,12 +5,6 @@
 // bubble above and left of the pointer inside the screen.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "AppDefs.h"
@@ -18,7 +12,6 @@
 #include "EventInjector.h"
 #include "Messenger.h"
 #include "OS.h"
-#include "PathMapping.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
@@ -27,6 +20,8 @@
 #include "QVPreferences.h"
 #include "QVWindow.h"
 #include "Screen.h"
+#include "ToolkitTestRoot.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -40,12 +35,6 @@ struct BubbleView {
   BRect frame;
   std::string text;
 };
-
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-  remove(path);
-  return 0;
-}
 
 // The bubble windows of the application. A window is looked at only while
 // it is locked, which also tells that it still exists.
@@ -106,10 +95,7 @@ class BubbleHelpTest : public PlatformTest {
 protected:
   void SetUp() override
   {
-    const char* tmp = getenv("TMPDIR");
-    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/bubble-root-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRoot.c_str());
+    ASSERT_TRUE(fScratch.IsValid());
     WriteSettings(1, 50000);
     delete qv_preferences;
     qv_preferences = new QVPreferences();
@@ -124,21 +110,13 @@ protected:
     PlatformTest::TearDown();
     delete qv_preferences;
     qv_preferences = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
   }
 
   void WriteSettings(int32 used, int32 time)
   {
-    std::string folder = fRoot + "/boot/home/config/settings";
-    for (size_t at = fRoot.size() + 1; at <= folder.size(); at++) {
-      if (at == folder.size() || folder[at] == '/') mkdir(folder.substr(0, at).c_str(), 0755);
-    }
-    FILE* file = fopen((folder + "/Tessaline_settings").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fprintf(file, "BUBBLEHELPUSED = %d\nBUBBLEHELPTIME = %d\n", static_cast<int>(used),
-            static_cast<int>(time));
-    fclose(file);
+    fScratch.WriteFile("/boot/home/config/settings/Tessaline_settings",
+                       "BUBBLEHELPUSED = " + std::to_string(used)
+                           + "\nBUBBLEHELPTIME = " + std::to_string(time) + "\n");
   }
 
   // Changes the settings the way the configuration program does.
@@ -163,11 +141,7 @@ protected:
         QVRect<int32>(int32(where.x), int32(where.y), int32(where.x) + 199, int32(where.y) + 99),
         "Bubble test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     ASSERT_NE(fWindow, nullptr);
-    fWindow->Show();
-    ASSERT_TRUE(fWindow->Lock());
-    if (activate) fWindow->Activate(true);
-    fWindow->Unlock();
-    ASSERT_TRUE(SyncLooper(fWindow));
+    ShowWindow(fWindow, activate);
   }
 
   void CloseWindow()
@@ -175,9 +149,7 @@ protected:
     if (fWindow == nullptr) return;
     // The window deletes its tree, and with it the control, which ends its
     // bubble first.
-    BMessenger messenger(nullptr, fWindow);
-    if (fWindow->Lock()) fWindow->Quit();
-    EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+    QuitWindowAndWait(fWindow);
     fWindow = nullptr;
     fControl = nullptr;
     fTreeRoot = nullptr;
@@ -221,7 +193,7 @@ protected:
     fWindow->Unlock();
   }
 
-  std::string fRoot;
+  ScratchRoot fScratch{"bubble-root"};
   QVWindow* fWindow = nullptr;
   QVControl* fTreeRoot = nullptr;
   QVControl* fControl = nullptr;

@@ -4,12 +4,7 @@
 // container forgets when a gadget leaves the tree.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,13 +15,14 @@
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "PathMapping.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVControl.h"
 #include "QVInputMethodClient.h"
 #include "QVPreferences.h"
 #include "QVWindow.h"
+#include "ToolkitTestRoot.h"
+#include "WindowFixture.h"
 
 // Reads the hold loop's cycle count (a friend of the container).
 class QVContainerTestAccess {
@@ -182,12 +178,6 @@ private:
   std::vector<BMessage> fReceived;
 };
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-  remove(path);
-  return 0;
-}
-
 QVPoint<int32> Pixels(int32 x, int32 y)
 {
   return QVPoint<int32>(x, y);
@@ -199,19 +189,10 @@ class QVContainerTest : public PlatformTest {
 protected:
   void SetUp() override
   {
-    const char* tmp = getenv("TMPDIR");
-    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/container-root-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRoot.c_str());
+    ASSERT_TRUE(fScratch.IsValid());
     // A short hold time keeps the hold loop's cycles quick.
-    std::string folder = fRoot + "/boot/home/config/settings";
-    for (size_t at = fRoot.size() + 1; at <= folder.size(); at++) {
-      if (at == folder.size() || folder[at] == '/') mkdir(folder.substr(0, at).c_str(), 0755);
-    }
-    FILE* file = fopen((folder + "/Tessaline_settings").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fprintf(file, "MOUSEHOLDTIME = 1000\nBUBBLEHELPUSED = 0\n");
-    fclose(file);
+    ASSERT_NO_FATAL_FAILURE(fScratch.WriteFile("/boot/home/config/settings/Tessaline_settings",
+                                               "MOUSEHOLDTIME = 1000\nBUBBLEHELPUSED = 0\n"));
     delete qv_preferences;
     qv_preferences = new QVPreferences();
     ASSERT_EQ(1000, qv_preferences->MouseHoldTime());
@@ -225,8 +206,6 @@ protected:
     PlatformTest::TearDown();
     delete qv_preferences;
     qv_preferences = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
   }
 
   Probe* AddProbe(const char* name, int32 w, int32 h, QVBase* parent = nullptr)
@@ -247,14 +226,7 @@ protected:
     Show();
   }
 
-  void Show()
-  {
-    fWindow->Show();
-    ASSERT_TRUE(fWindow->Lock());
-    fWindow->Activate(true);
-    fWindow->Unlock();
-    ASSERT_TRUE(SyncLooper(fWindow));
-  }
+  void Show() { ShowWindow(fWindow); }
 
   void CloseWindow()
   {
@@ -263,9 +235,7 @@ protected:
       fTree = nullptr;
       return;
     }
-    BMessenger messenger(nullptr, fWindow);
-    if (fWindow->Lock()) fWindow->Quit();
-    EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+    QuitWindowAndWait(fWindow);
     fWindow = nullptr;
     fContainer = nullptr;
     fTree = nullptr;
@@ -283,7 +253,7 @@ protected:
 
   bool Sync() { return SyncLooper(fWindow); }
 
-  std::string fRoot;
+  ScratchRoot fScratch{"container-root"};
   QVControl* fTree = nullptr;  // owned by the container once in a window
   QVWindow* fWindow = nullptr;
   QVContainer* fContainer = nullptr;

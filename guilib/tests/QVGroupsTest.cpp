@@ -5,25 +5,23 @@
 // behind it.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppDefs.h"
 #include "Bitmap.h"
+#include "DrawingFixture.h"
 #include "Handler.h"
 #include "InterfaceDefs.h"
 #include "Looper.h"
 #include "EventInjector.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "PathMapping.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
@@ -37,14 +35,26 @@
 #include "QVView.h"
 #include "QVWindow.h"
 #include "ToolkitTestRoot.h"
+#include "WindowFixture.h"
 
 namespace {
 
 const rgb_color kWhite{255, 255, 255, 255};
 
-bool Same(rgb_color a, rgb_color b)
+bool Same(rgb_color a, rgb_color b) { return PixelProbe::SameColor(a, b); }
+
+// The colour of a pixel of a raster of 4-byte pixels.
+rgb_color RasterPixel(const QVRaster* raster, int32 x, int32 y)
 {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  const uint8* p = static_cast<const uint8*>(raster->Bits()) + y * raster->BytesPerRow() + x * 4;
+  return rgb_color{p[2], p[1], p[0], p[3]};
+}
+
+// Where an expander draws its icon of a given height.
+QVPoint<int32> IconAt(QVGroupExpander* expander, int32 iconHeight)
+{
+  QVRect<int32> inner = expander->CutFrame(expander->Frame());
+  return QVPoint<int32>(inner.left, inner.top + (inner.Height() - iconHeight + 2) / 2);
 }
 
 // A leaf of a given minimum size in pixels, drawn with an outline.
@@ -70,10 +80,7 @@ protected:
     ToolkitTestRoot::SetUp();
     delete qv_preferences;
     qv_preferences = new QVPreferences();
-    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true);
-    ASSERT_EQ(B_OK, fBitmap->InitCheck());
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
-    fBitmap->AddChild(fContainer);
+    ASSERT_NO_FATAL_FAILURE(AttachContainer(kWidth, kHeight, &fBitmap, &fContainer));
     fRoot = new QVControl("root", 0);
     fRoot->SetOrientation(1);
     fContainer->SetContent(fRoot);
@@ -117,22 +124,15 @@ protected:
     fBitmap->Unlock();
   }
 
-  rgb_color Pixel(int x, int y) const
-  {
-    const uint8* p =
-        static_cast<const uint8*>(fBitmap->Bits()) + y * fBitmap->BytesPerRow() + x * 4;
-    return rgb_color{p[2], p[1], p[0], p[3]};
-  }
+  rgb_color Pixel(int x, int y) const { return PixelProbe::BitmapPixel(fBitmap.get(), x, y); }
 
   // Whether the pixels at `at` show the opaque pixels of the raster.
   ::testing::AssertionResult Shows(const QVRaster* raster, QVPoint<int32> at) const
   {
     if (raster == nullptr) return ::testing::AssertionFailure() << "no raster";
-    const auto* bits = static_cast<const uint8*>(raster->Bits());
     for (int32 y = 0; y < raster->Height(); y++) {
       for (int32 x = 0; x < raster->Width(); x++) {
-        const uint8* p = bits + y * raster->BytesPerRow() + x * 4;
-        rgb_color expected{p[2], p[1], p[0], p[3]};
+        rgb_color expected = RasterPixel(raster, x, y);
         if (expected.alpha != 255) continue;  // the background shows through
         rgb_color actual = Pixel(at.x + x, at.y + y);
         if (!Same(expected, actual))
@@ -143,13 +143,6 @@ protected:
       }
     }
     return ::testing::AssertionSuccess();
-  }
-
-  // Where an expander draws its icon of a given height.
-  static QVPoint<int32> IconAt(QVGroupExpander* expander, int32 iconHeight)
-  {
-    QVRect<int32> inner = expander->CutFrame(expander->Frame());
-    return QVPoint<int32>(inner.left, inner.top + (inner.Height() - iconHeight + 2) / 2);
   }
 
   std::vector<BMessage> Received()
@@ -473,44 +466,20 @@ TEST_F(QVGroupsTest, TitleGroupMakesRoomForItsTitle)
 // The expander in a real window on the headless display: the container lays
 // it out, turns an injected click into its mouse-down and mouse-up, and
 // hands it the keys while it has the focus.
-class ExpanderWindowTest : public PlatformTest {
+class ExpanderWindowTest : public WindowFixture {
 protected:
   static constexpr int32 kWidth = 240;
   static constexpr int32 kHeight = 160;
-  static constexpr uint32 kRun = 'run_';
 
-  // Runs closures in the thread of the window it is added to.
-  class Runner : public BHandler {
-  public:
-    Runner() : BHandler("runner") {}
-    void MessageReceived(BMessage* message) override
-    {
-      if (message->what != kRun) return BHandler::MessageReceived(message);
-      void* pointer = nullptr;
-      if (message->FindPointer("function", &pointer) == B_OK && pointer != nullptr)
-        (*static_cast<std::function<void()>*>(pointer))();
-      message->SendReply(B_REPLY);
-    }
-  };
+  ExpanderWindowTest() : WindowFixture("expander", "target") {}
 
   void SetUp() override
   {
-    PlatformTest::SetUp();
-    const char* tmp = getenv("TMPDIR");
-    fRealRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/expander-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRealRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRealRoot.c_str());
-    delete qv_preferences;
-    qv_preferences = new QVPreferences();
-    fLooper = new BLooper("target");
-    fLooper->AddHandler(&fCatcher);
-    fLooper->Run();
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
 
     // The tree is complete before the window shows: its first layout is the
     // one the container runs when it is attached.
-    fWindow = new QVWindow(QVRect<int32>(100, 100, 100 + kWidth - 1, 100 + kHeight - 1), "expander",
-                           B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, 0);
-    fWindow->AddHandler(&fRunner);
     auto* root = new QVControl("root", 0);
     root->SetOrientation(1);
     fExpander = new QVGroupExpander("window expander", 0);
@@ -523,44 +492,7 @@ protected:
     fExpander->SetValue(false);
     fExpander->AddTarget(fFirst);
     fExpander->AddTarget(fSecond);
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
-    fContainer->SetContent(root);
-    fWindow->AddChild(fContainer);
-    fWindow->Show();
-    ASSERT_TRUE(SyncLooper(fWindow));
-  }
-
-  void TearDown() override
-  {
-    if (fWindow->Lock()) {
-      fWindow->RemoveHandler(&fRunner);
-      fWindow->Quit();
-    }
-    StopApplication();
-    if (fLooper->Lock()) {
-      fLooper->RemoveHandler(&fCatcher);
-      fLooper->Quit();
-    }
-    PlatformTest::TearDown();
-    delete qv_preferences;
-    qv_preferences = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRealRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
-  }
-
-  static int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-  {
-    remove(path);
-    return 0;
-  }
-
-  // Runs `function` in the window's thread and waits for it.
-  void InWindow(std::function<void()> function)
-  {
-    BMessage message(kRun);
-    message.AddPointer("function", &function);
-    BMessage reply;
-    ASSERT_EQ(B_OK, BMessenger(&fRunner, fWindow).SendMessage(&message, &reply));
+    OpenWindow(QVRect<int32>(100, 100, 100 + kWidth - 1, 100 + kHeight - 1), "expander", root);
   }
 
   // Whether the window shows the opaque pixels of the icon where the
@@ -571,18 +503,12 @@ protected:
     QVRaster* icon = QVIconManager::GetIcon("GroupExpander", size, state);
     if (icon == nullptr) return false;
     QVPoint<int32> at(0, 0);
-    InWindow([&] {
-      QVRect<int32> inner = fExpander->CutFrame(fExpander->Frame());
-      at = QVPoint<int32>(inner.left, inner.top + (inner.Height() - size.y + 2) / 2);
-    });
-    const auto* bits = static_cast<const uint8*>(icon->Bits());
+    InWindow([&] { at = IconAt(fExpander, size.y); });
     for (int32 y = 0; y < icon->Height(); y++) {
       for (int32 x = 0; x < icon->Width(); x++) {
-        const uint8* p = bits + y * icon->BytesPerRow() + x * 4;
-        if (p[3] != 255) continue;
-        if (!PixelProbe::SameColor(rgb_color{p[2], p[1], p[0], 255},
-                                   PixelProbe::WindowPixel(fWindow, at.x + x, at.y + y)))
-          return false;
+        rgb_color expected = RasterPixel(icon, x, y);
+        if (expected.alpha != 255) continue;
+        if (!Same(expected, PixelProbe::WindowPixel(fWindow, at.x + x, at.y + y))) return false;
       }
     }
     return true;
@@ -590,12 +516,6 @@ protected:
 
   size_t MessageCount() { return fCatcher.Messages().size(); }
 
-  std::string fRealRoot;
-  BLooper* fLooper = nullptr;
-  MessageCatcher fCatcher;
-  Runner fRunner;
-  QVWindow* fWindow = nullptr;
-  QVContainer* fContainer = nullptr;
   QVGroupExpander* fExpander = nullptr;
   QVControl* fFirst = nullptr;
   QVControl* fSecond = nullptr;

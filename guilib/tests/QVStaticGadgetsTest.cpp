@@ -4,12 +4,7 @@
 // a label's new text is checked to lay its window out again.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,11 +14,12 @@
 #include "Bitmap.h"
 #include "BitmapStream.h"
 #include "DataIO.h"
+#include "DrawingFixture.h"
 #include "Font.h"
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "PathMapping.h"
+#include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "QVApplication.h"
 #include "QVBox.h"
@@ -127,10 +123,7 @@ protected:
               "QV_FONT_FIXED = Courier10 BT,Roman,16\n");
     delete qv_preferences;
     qv_preferences = new QVPreferences();
-    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32, true);
-    ASSERT_EQ(B_OK, fBitmap->InitCheck());
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
-    fBitmap->AddChild(fContainer);
+    ASSERT_NO_FATAL_FAILURE(AttachContainer(kWidth, kHeight, &fBitmap, &fContainer));
     fRoot = new QVControl("root", 0);
     fRoot->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
     fRoot->SetClipRect(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
@@ -176,12 +169,7 @@ protected:
     fBitmap->Unlock();
   }
 
-  rgb_color Pixel(int x, int y) const
-  {
-    const uint8* p =
-        static_cast<const uint8*>(fBitmap->Bits()) + y * fBitmap->BytesPerRow() + x * 4;
-    return rgb_color{p[2], p[1], p[0], p[3]};
-  }
+  rgb_color Pixel(int x, int y) const { return PixelProbe::BitmapPixel(fBitmap.get(), x, y); }
 
   std::vector<rgb_color> Snapshot() const
   {
@@ -191,10 +179,7 @@ protected:
     return pixels;
   }
 
-  static bool Same(rgb_color a, rgb_color b)
-  {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-  }
+  static bool Same(rgb_color a, rgb_color b) { return PixelProbe::SameColor(a, b); }
   static bool White(rgb_color c) { return Same(c, rgb_color{255, 255, 255, 255}); }
   // Ink of the text pen (blue) and of the disabled-text pen (red), also
   // where the edges of the glyphs blend it with the white background.
@@ -558,19 +543,8 @@ class StaticGadgetsWindowTest : public PlatformTest {
 protected:
   void SetUp() override
   {
-    const char* tmp = getenv("TMPDIR");
-    fRealRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                "/tessaline-static-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRealRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRealRoot.c_str());
+    ASSERT_TRUE(fScratch.IsValid());
     PlatformTest::SetUp();
-  }
-
-  void TearDown() override
-  {
-    PlatformTest::TearDown();
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRealRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
   }
 
   BApplication* CreateApplication() override
@@ -578,13 +552,7 @@ protected:
     return new QVApplication("application/x-vnd.Test-QVStaticGadgets", "QVStaticGadgetsTest");
   }
 
-  static int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-  {
-    remove(path);
-    return 0;
-  }
-
-  std::string fRealRoot;
+  ScratchRoot fScratch{"tessaline-static"};
 };
 
 TEST_F(StaticGadgetsWindowTest, NewLabelTextLaysTheWindowOutAgain)

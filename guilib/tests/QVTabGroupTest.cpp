@@ -5,25 +5,22 @@
 // page is torn off, and the drawing of the page outline and the tab corners.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppDefs.h"
 #include "Bitmap.h"
+#include "DrawingFixture.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "PathMapping.h"
+#include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVControl.h"
@@ -31,34 +28,15 @@
 #include "QVPreferences.h"
 #include "QVTabGroup.h"
 #include "QVWindow.h"
+#include "ToolkitTestRoot.h"
+#include "WindowFixture.h"
 
 namespace {
 
-constexpr uint32 kRun = 'run_';
 constexpr uint32 kInvoked = 'tInv';
 constexpr int32 kWidth = 300;
 constexpr int32 kHeight = 200;
 const BPoint kWindowAt(100, 100);
-
-// Runs closures in the thread of the window it is added to.
-class Runner : public BHandler {
-public:
-  Runner() : BHandler("runner") {}
-  void MessageReceived(BMessage* message) override
-  {
-    if (message->what != kRun) return BHandler::MessageReceived(message);
-    void* pointer = nullptr;
-    if (message->FindPointer("function", &pointer) == B_OK && pointer != nullptr)
-      (*static_cast<std::function<void()>*>(pointer))();
-    message->SendReply(B_REPLY);
-  }
-};
-
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-  remove(path);
-  return 0;
-}
 
 int32 Int(const BMessage& message, const char* name)
 {
@@ -76,60 +54,18 @@ QVControl* MakePage(const char* label, int32 width = 20, int32 height = 20)
   return page;
 }
 
-class QVTabGroupTest : public PlatformTest {
+class QVTabGroupTest : public WindowFixture {
 protected:
+  QVTabGroupTest() : WindowFixture("tabs", "catcher", kInvoked) {}
+
   void SetUp() override
   {
-    PlatformTest::SetUp();
-    const char* tmp = getenv("TMPDIR");
-    fRealRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tabs-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRealRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRealRoot.c_str());
-    if (qv_preferences == nullptr) qv_preferences = new QVPreferences();
-
-    fCatcherLooper = new BLooper("catcher");
-    fCatcherLooper->AddHandler(&fCatcher);
-    fCatcherLooper->Run();
-
-    fWindow = new QVWindow(QVRect<int32>(int32(kWindowAt.x), int32(kWindowAt.y),
-                                         int32(kWindowAt.x) + kWidth - 1,
-                                         int32(kWindowAt.y) + kHeight - 1),
-                           "tabs", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, 0);
-    fWindow->AddHandler(&fRunner);
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     fRoot = new QVControl("root", 0);
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1), "container");
-    fContainer->SetContent(fRoot);
-    fWindow->AddChild(fContainer);
-    fWindow->Show();
-    ASSERT_TRUE(SyncLooper(fWindow));
-  }
-
-  void TearDown() override
-  {
-    if (fWindow->Lock()) {
-      fWindow->RemoveHandler(&fRunner);
-      fWindow->Quit();
-    }
-    // Torn-off windows still open close with the application.
-    StopApplication();
-    if (fCatcherLooper->Lock()) {
-      fCatcherLooper->RemoveHandler(&fCatcher);
-      fCatcherLooper->Quit();
-    }
-    PlatformTest::TearDown();
-    delete qv_preferences;
-    qv_preferences = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRealRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
-  }
-
-  // Runs `function` in the window's thread and waits for it.
-  void InWindow(std::function<void()> function)
-  {
-    BMessage message(kRun);
-    message.AddPointer("function", &function);
-    BMessage reply;
-    ASSERT_EQ(B_OK, BMessenger(&fRunner, fWindow).SendMessage(&message, &reply));
+    OpenWindow(QVRect<int32>(int32(kWindowAt.x), int32(kWindowAt.y),
+                             int32(kWindowAt.x) + kWidth - 1, int32(kWindowAt.y) + kHeight - 1),
+               "tabs", fRoot);
   }
 
   // A tab group under `parent` (the root by default) with pages labelled by
@@ -140,7 +76,7 @@ protected:
     InWindow([&] {
       group = new QVTabGroup("tab test", 0);
       group->SetMessage(kInvoked);
-      group->SetTarget(&fCatcher, fCatcherLooper);
+      group->SetTarget(&fCatcher, fLooper);
       for (const char* label : labels) group->AddChild(MakePage(label), nullptr);
       (parent != nullptr ? parent : fRoot)->AddChild(group, nullptr);
     });
@@ -225,7 +161,7 @@ protected:
 
   size_t Invocations()
   {
-    SyncLooper(fCatcherLooper);
+    SyncLooper(fLooper);
     return fCatcher.Messages().size();
   }
 
@@ -252,13 +188,7 @@ protected:
     return window;
   }
 
-  std::string fRealRoot;
-  Runner fRunner;
-  MessageCatcher fCatcher{kInvoked};
-  BLooper* fCatcherLooper = nullptr;
-  QVWindow* fWindow = nullptr;
-  QVContainer* fContainer = nullptr;
-  QVControl* fRoot = nullptr;
+  QVControl* fRoot = nullptr;  // owned by the container
 };
 
 TEST_F(QVTabGroupTest, ClickingATabShowsItsPageAndPublishesTheSelection)
@@ -479,7 +409,7 @@ TEST_F(QVTabGroupTest, DragsOverTheStripAskEachTabOnce)
   InWindow([&] {
     group = new RollOverGroup();
     group->SetMessage(kInvoked);
-    group->SetTarget(&fCatcher, fCatcherLooper);
+    group->SetTarget(&fCatcher, fLooper);
     for (const char* label : {"One", "Two", "Three"}) group->AddChild(MakePage(label), nullptr);
     fRoot->AddChild(group, nullptr);
   });
@@ -686,15 +616,10 @@ protected:
 
   void SetUp() override
   {
-    const char* tmp = getenv("TMPDIR");
-    fRealRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tabs-XXXXXX";
-    ASSERT_NE(mkdtemp(&fRealRoot[0]), nullptr);
-    PathMapping::SetRootForTesting(fRealRoot.c_str());
+    ASSERT_TRUE(fScratch.IsValid());
     delete qv_preferences;
     qv_preferences = new QVPreferences();
-    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, kW - 1, kH - 1), B_RGB32, true);
-    fContainer = new QVContainer(QVRect<int32>(0, 0, kW - 1, kH - 1), "container");
-    fBitmap->AddChild(fContainer);
+    ASSERT_NO_FATAL_FAILURE(AttachContainer(kW, kH, &fBitmap, &fContainer));
     fRoot = new QVControl("root", 0);
     fContainer->SetContent(fRoot);
   }
@@ -704,8 +629,6 @@ protected:
     fBitmap.reset();
     delete qv_preferences;
     qv_preferences = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(fRealRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
   }
 
   void LayoutAndDraw()
@@ -724,20 +647,16 @@ protected:
   }
 
   // Colours as 0xRRGGBB words, so that failures print them.
-  uint32 Pixel(int x, int y) const
+  static uint32 Word(rgb_color c)
   {
-    const uint8* p =
-        static_cast<const uint8*>(fBitmap->Bits()) + y * fBitmap->BytesPerRow() + x * 4;
-    return (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
-  }
-
-  static uint32 Pen(qv_pen pen)
-  {
-    rgb_color c = qv_preferences->Color(pen).RGBColor();
     return (uint32(c.red) << 16) | (uint32(c.green) << 8) | c.blue;
   }
 
-  std::string fRealRoot;
+  uint32 Pixel(int x, int y) const { return Word(PixelProbe::BitmapPixel(fBitmap.get(), x, y)); }
+
+  static uint32 Pen(qv_pen pen) { return Word(qv_preferences->Color(pen).RGBColor()); }
+
+  ScratchRoot fScratch{"tabs"};
   std::unique_ptr<BBitmap> fBitmap;
   QVContainer* fContainer = nullptr;
   QVControl* fRoot = nullptr;

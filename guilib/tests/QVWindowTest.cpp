@@ -99,25 +99,13 @@ public:
   ~NotingWindow() override { gClosedWithSettings = qv_preferences != nullptr ? 1 : 0; }
 };
 
-// Exposes the fresh virtual root of the toolkit's file tests to a fixture
-// that also needs a running application.
-class SettingsRoot : public ToolkitTestRoot {
-public:
-  void Create() { ToolkitTestRoot::SetUp(); }
-  void Remove() { ToolkitTestRoot::TearDown(); }
-  void Write(const std::string& path, const std::string& contents) { WriteFile(path, contents); }
-
-private:
-  void TestBody() override {}
-};
-
 // A running QVApplication on the headless display, with its settings read
 // from a fresh virtual root.
 class QVWindowTest : public PlatformTest {
 protected:
   void SetUp() override
   {
-    fRoot.Create();
+    ASSERT_TRUE(fScratch.IsValid());
     WriteSettings(FontSettings(12));
     PlatformTest::SetUp();
   }
@@ -130,7 +118,6 @@ protected:
     }
     EXPECT_EQ(nullptr, qv_preferences);
     EXPECT_EQ(nullptr, qv_locale);
-    fRoot.Remove();
   }
 
   BApplication* CreateApplication() override
@@ -138,7 +125,7 @@ protected:
     return new QVApplication("application/x-vnd.Test-QVWindow", "QVWindowTest");
   }
 
-  void WriteSettings(const std::string& contents) { fRoot.Write(kSettings, contents); }
+  void WriteSettings(const std::string& contents) { fScratch.WriteFile(kSettings, contents); }
 
   // Sends a message to a looper and returns the reply it caused; the reply
   // comes once the message has been handled.
@@ -170,7 +157,7 @@ protected:
     if (window->Lock()) window->Quit();
   }
 
-  SettingsRoot fRoot;
+  ScratchRoot fScratch;
   bool fExpectWindowClosed = false;
 };
 

@@ -24,6 +24,9 @@ public:
   // Shows the backing store's pixels; `dirty` is the part that changed, in
   // window coordinates.
   virtual void Flush(const BBitmap& backing, BRect dirty) = 0;
+  // How often the window's pixels were shown so far (the headless display
+  // counts them for tests; a real display answers 0).
+  virtual int64 FlushCount() const { return 0; }
 };
 
 #endif

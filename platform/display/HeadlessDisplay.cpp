@@ -2,6 +2,8 @@
 // nothing beyond what their BWindow already holds.
 #include "HeadlessDisplay.h"
 
+#include <atomic>
+
 #include "DisplayWindow.h"
 
 namespace {
@@ -14,7 +16,11 @@ public:
   void Show() override {}
   void Hide() override {}
   void Activate() override {}
-  void Flush(const BBitmap&, BRect) override {}
+  void Flush(const BBitmap&, BRect) override { fFlushes++; }
+  int64 FlushCount() const override { return fFlushes.load(); }
+
+private:
+  std::atomic<int64> fFlushes{0};
 };
 
 }  // namespace

@@ -321,6 +321,15 @@ void BWindow::FrameMoved(BPoint) {}
 
 void BWindow::FrameResized(float, float) {}
 
-void BWindow::Flush() const {}
+// Drawing done outside an update (a view drawing at once, in the window's
+// thread or in another thread holding the window's lock) reaches the screen
+// here. Inside an update the update shows it when it ends; a caller that
+// does not hold the lock could race with a resize of the backing store, so
+// it shows nothing.
+void BWindow::Flush() const {
+  if (fUpdating || !fDisplayWindow || !fBackingStore || IsHidden()) return;
+  if (LockingThread() != find_thread(NULL)) return;
+  fDisplayWindow->Flush(*fBackingStore, Bounds());
+}
 
-void BWindow::Sync() const {}
+void BWindow::Sync() const { Flush(); }

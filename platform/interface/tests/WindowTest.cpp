@@ -15,6 +15,7 @@
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
+#include "DisplayWindow.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "View.h"
@@ -450,6 +451,24 @@ TEST_F(RoutingTest, ViewsDrawIntoTheBackingStore) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Bounds(), BRect(0, 0, 199, 99));
   EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::BitmapPixel(copy.get(), 30, 30), kGreen));
+}
+
+TEST_F(RoutingTest, DrawingOutsideAnUpdateIsShownBySync) {
+  // A view that draws at once (not from Draw) reaches the screen when it
+  // syncs with the window locked; without the lock nothing is shown.
+  DisplayWindow* native = fWindow->_DisplayWindow();
+  ASSERT_NE(native, nullptr);
+  ASSERT_TRUE(fWindow->Lock());
+  int64 before = native->FlushCount();
+  fSide->SetHighColor(kGreen);
+  fSide->FillRect(BRect(0, 0, 9, 9));
+  fSide->Sync();
+  EXPECT_EQ(before + 1, native->FlushCount());
+  fWindow->Unlock();
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 150, 10), kGreen));
+  before = native->FlushCount();
+  fSide->Sync();
+  EXPECT_EQ(before, native->FlushCount());
 }
 
 TEST_F(RoutingTest, InvalidateRedrawsOnlyTheDirtyArea) {
