@@ -77,15 +77,26 @@ void ClearLinks(QVBase* group, QVControl* gadget)
 
 // --- filters ------------------------------------------------------------------
 
+QVContainerFilter::QVContainerFilter(uint32 what, QVContainer* container)
+    : BMessageFilter(what), fContainer(container)
+{
+}
+
+bool QVContainerFilter::KeyToOffer(BMessage* message, const char** bytes, uint32* modifiers,
+                                   uint32* key) const
+{
+  return KeyFields(message, bytes, modifiers, key) && FilterApplies(fContainer);
+}
+
 QVDVMessageFilter::QVDVMessageFilter(QVContainer* container)
-    : BMessageFilter(B_MOUSE_DOWN), fContainer(container)
+    : QVContainerFilter(B_MOUSE_DOWN, container)
 {
 }
 
 filter_result QVDVMessageFilter::Filter(BMessage*, BHandler**) { return B_DISPATCH_MESSAGE; }
 
 QVKDMessageFilter::QVKDMessageFilter(QVContainer* container)
-    : BMessageFilter(B_KEY_DOWN), fContainer(container)
+    : QVContainerFilter(B_KEY_DOWN, container)
 {
 }
 
@@ -94,8 +105,7 @@ filter_result QVKDMessageFilter::Filter(BMessage* message, BHandler**)
   const char* bytes = nullptr;
   uint32 modifiers = 0;
   uint32 key = 0;
-  if (!KeyFields(message, &bytes, &modifiers, &key)) return B_DISPATCH_MESSAGE;
-  if (!FilterApplies(fContainer)) return B_DISPATCH_MESSAGE;
+  if (!KeyToOffer(message, &bytes, &modifiers, &key)) return B_DISPATCH_MESSAGE;
   QVControl* content = fContainer->Content();
   if (content != nullptr && content->CheckShortCut(bytes, modifiers, key)) return B_SKIP_MESSAGE;
   if (fContainer->QVFocus() == nullptr && IsTab(bytes)) {
@@ -107,7 +117,7 @@ filter_result QVKDMessageFilter::Filter(BMessage* message, BHandler**)
 }
 
 QVKUMessageFilter::QVKUMessageFilter(QVContainer* container)
-    : BMessageFilter(B_KEY_UP), fContainer(container)
+    : QVContainerFilter(B_KEY_UP, container)
 {
 }
 
@@ -116,8 +126,7 @@ filter_result QVKUMessageFilter::Filter(BMessage* message, BHandler**)
   const char* bytes = nullptr;
   uint32 modifiers = 0;
   uint32 key = 0;
-  if (!KeyFields(message, &bytes, &modifiers, &key)) return B_DISPATCH_MESSAGE;
-  if (!FilterApplies(fContainer)) return B_DISPATCH_MESSAGE;
+  if (!KeyToOffer(message, &bytes, &modifiers, &key)) return B_DISPATCH_MESSAGE;
   return fContainer->OfferKey(bytes, modifiers, key, false) ? B_SKIP_MESSAGE : B_DISPATCH_MESSAGE;
 }
 

@@ -3,9 +3,6 @@
 #include "QVFlexLabel.h"
 
 namespace {
-constexpr int32 kNoLimit = -1;
-constexpr qv_truncate kTruncateEnd = 0;
-
 enum : int32 { kCentred = 0, kLeft = 1, kRight = 2 };
 }  // namespace
 
@@ -19,7 +16,7 @@ QVFlexLabel::~QVFlexLabel() = default;
 
 void QVFlexLabel::Measure()
 {
-  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, kNoLimit, kTruncateEnd, true);
+  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
   fTextWidth = size.x;
   fTextHeight = size.y;
 }
@@ -51,8 +48,8 @@ void QVFlexLabel::Draw(QVRect<int32> update)
     default:
       return;
   }
-  DrawString(Label(), QVPoint<int32>(x, frame.top + fAscent + 1), nullptr, kNoLimit,
-             kTruncateEnd, true);
+  DrawString(Label(), QVPoint<int32>(x, frame.top + fAscent + 1), nullptr, QV_TEXT_NO_LIMIT,
+             QV_TRUNCATE_END, true);
 }
 
 bool QVFlexLabel::MouseDown(QVPoint<int32>, uint32, int32)

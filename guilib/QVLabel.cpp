@@ -2,13 +2,6 @@
 // text pen or the disabled-text pen.
 #include "QVLabel.h"
 
-namespace {
-// The gadgets draw plain labels without a width limit, cut at the end, with
-// tags recognised.
-constexpr int32 kNoLimit = -1;
-constexpr qv_truncate kTruncateEnd = 0;
-}  // namespace
-
 QVLabel::QVLabel(const char* name, uint32 flags)
     : QVControl(name, flags), fStyle{QV_FONT_NORMAL, 0, QV_PEN_TEXT, qv_color(), nullptr}
 {
@@ -19,7 +12,7 @@ QVLabel::~QVLabel() = default;
 
 void QVLabel::RenderSetup(bool refresh)
 {
-  QVPoint<int32> size = StringSize(Label(), &fAscent, &fStyle, kNoLimit, kTruncateEnd, true);
+  QVPoint<int32> size = StringSize(Label(), &fAscent, &fStyle, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
   fTextWidth = size.x;
   fTextHeight = size.y;
   QVControl::RenderSetup(refresh);
@@ -32,8 +25,8 @@ void QVLabel::Draw(QVRect<int32> update)
   QVControl::Draw(update);
   fStyle.pen = IsEnabled() ? QV_PEN_TEXT : QV_PEN_DISABLEDTEXT;
   QVRect<int32> frame = Frame();
-  DrawString(Label(), QVPoint<int32>(frame.left + 1, frame.top + fAscent + 1), &fStyle, kNoLimit,
-             kTruncateEnd, true);
+  DrawString(Label(), QVPoint<int32>(frame.left + 1, frame.top + fAscent + 1), &fStyle, QV_TEXT_NO_LIMIT,
+             QV_TRUNCATE_END, true);
 }
 
 bool QVLabel::MouseDown(QVPoint<int32>, uint32, int32)

@@ -3,8 +3,6 @@
 #include "QVStatusText.h"
 
 namespace {
-constexpr int32 kNoLimit = -1;
-constexpr qv_truncate kTruncateEnd = 0;
 // Room between the text and the frame, above and below together.
 constexpr int32 kVerticalMargin = 4;
 constexpr int32 kMinWidth = 8;
@@ -19,7 +17,7 @@ QVStatusText::~QVStatusText() = default;
 
 void QVStatusText::RenderSetup(bool refresh)
 {
-  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, kNoLimit, kTruncateEnd, true);
+  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
   fMaxWidth = kMaxExtent;
   QVRect<int32> insets = FrameRect();
   fHeight = size.y + kVerticalMargin + insets.top + insets.bottom;
@@ -38,7 +36,7 @@ void QVStatusText::Draw(QVRect<int32> update)
   ClipInclude(inner & ClipRect());
   ClipUpdate();
   int32 y = inner.top + (frame.bottom - frame.top - fHeight + 1) / 2 + fAscent + 2;
-  DrawString(Label(), QVPoint<int32>(inner.left + 2, y), nullptr, kNoLimit, kTruncateEnd, true);
+  DrawString(Label(), QVPoint<int32>(inner.left + 2, y), nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
   ClipPop();
 }
 

@@ -26,32 +26,34 @@ class QVContainer;
 class QVControl;
 class QVInputMethodClient;
 
-// Window-wide filters the container installs while it is in a window.
-class QVDVMessageFilter : public BMessageFilter {
+// Window-wide filters the container installs while it is in a window. They
+// share the container they serve and the reading of key messages.
+class QVContainerFilter : public BMessageFilter {
+protected:
+  QVContainerFilter(uint32 what, QVContainer* container);
+  // The key of a message the filter acts on: false (pass the message on)
+  // without "bytes", or when the container is not its window's focus view.
+  bool KeyToOffer(BMessage* message, const char** bytes, uint32* modifiers, uint32* key) const;
+
+  QVContainer* fContainer;
+};
+
+class QVDVMessageFilter : public QVContainerFilter {
 public:
   explicit QVDVMessageFilter(QVContainer* container);
   filter_result Filter(BMessage* message, BHandler** target) override;
-
-private:
-  QVContainer* fContainer;
 };
 
-class QVKDMessageFilter : public BMessageFilter {
+class QVKDMessageFilter : public QVContainerFilter {
 public:
   explicit QVKDMessageFilter(QVContainer* container);
   filter_result Filter(BMessage* message, BHandler** target) override;
-
-private:
-  QVContainer* fContainer;
 };
 
-class QVKUMessageFilter : public BMessageFilter {
+class QVKUMessageFilter : public QVContainerFilter {
 public:
   explicit QVKUMessageFilter(QVContainer* container);
   filter_result Filter(BMessage* message, BHandler** target) override;
-
-private:
-  QVContainer* fContainer;
 };
 
 class QVContainer : public QVView {

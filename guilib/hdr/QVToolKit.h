@@ -35,6 +35,9 @@ enum { QV_FACE_BOLD = 1, QV_FACE_ITALIC = 2, QV_FACE_UNDERLINE = 4, QV_FACE_STRI
 
 // The platform's truncation modes: 0 end, 1 beginning, 2 middle, 3 smart.
 typedef int32 qv_truncate;
+enum { QV_TRUNCATE_END = 0 };
+// A text width without limit.
+enum { QV_TEXT_NO_LIMIT = -1 };
 
 // Index into the table of 8-byte bit patterns: 0 solid, 1 alternating.
 typedef int32 qv_bitpattern;
