@@ -24,6 +24,15 @@ void ShowAlert(const char* text)
 	(new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
 }
 
+// The local end of an open socket; false when there is none.
+bool LocalAddress(int descriptor, sockaddr_in& local)
+{
+	if (descriptor == -1)
+		return false;
+	socklen_t length = sizeof(local);
+	return getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+}
+
 }  // namespace
 
 SocketIPS::SocketIPS()
@@ -176,22 +185,16 @@ SocketIPS* SocketIPS::Accept(int32 timeoutMs, const in_addr* peer)
 
 uint16 SocketIPS::LocalPort() const
 {
-	if (fDescriptor == -1)
-		return 0;
 	sockaddr_in local{};
-	socklen_t length = sizeof(local);
-	if (getsockname(fDescriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+	if (!LocalAddress(fDescriptor, local))
 		return 0;
 	return ntohs(local.sin_port);
 }
 
 uint32 SocketIPS::GetLocalIP() const
 {
-	if (fDescriptor == -1)
-		return 0;
 	sockaddr_in local{};
-	socklen_t length = sizeof(local);
-	if (getsockname(fDescriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+	if (!LocalAddress(fDescriptor, local))
 		return 0;
 	return ntohl(local.sin_addr.s_addr);
 }

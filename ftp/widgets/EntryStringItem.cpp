@@ -97,23 +97,22 @@ int32 EntryStringItem::DrawTrackerBitmap(BView* owner, BRect frame)
 {
 	if (owner == nullptr)
 		return 0;
-	auto mini = std::make_unique<BBitmap>(BRect(0, 0, 15, 15), B_CMAP8);
-	auto large = std::make_unique<BBitmap>(BRect(0, 0, 31, 31), B_CMAP8);
-	if (mini->InitCheck() != B_OK || large->InitCheck() != B_OK)
-		return 0;
-	// Start transparent, so a look-up that leaves the bitmaps as they are
-	// draws nothing rather than a black square.
-	memset(mini->Bits(), B_TRANSPARENT_8_BIT, mini->BitsLength());
-	memset(large->Bits(), B_TRANSPARENT_8_BIT, large->BitsLength());
-
 	const char* reference = ReferencePath();
 	if (reference == nullptr)
 		return 0;
+	// Only the mini icon is drawn, so only it is looked up.
+	auto mini = std::make_unique<BBitmap>(BRect(0, 0, 15, 15), B_CMAP8);
+	if (mini->InitCheck() != B_OK)
+		return 0;
+	// Start transparent, so a look-up that leaves the bitmap as it is
+	// draws nothing rather than a black square.
+	memset(mini->Bits(), B_TRANSPARENT_8_BIT, mini->BitsLength());
+
 	BEntry entry(reference, false);
 	entry_ref ref;
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.GetRef(&ref) != B_OK)
 		return 0;
-	if (GetTrackerIcon(&ref, large.get(), mini.get()) != B_OK)
+	if (GetTrackerIcon(&ref, nullptr, mini.get()) != B_OK)
 		return 0;
 
 	// The icon's transparent pixels let the row's background through.

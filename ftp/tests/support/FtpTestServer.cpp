@@ -11,10 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
+#include <string>
 
 int FindFreePort()
 {
@@ -140,17 +139,19 @@ bool FtpTestServer::StartOnce()
 	setpgid(child, child);
 	fProcess = child;
 
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (std::chrono::steady_clock::now() < deadline) {
+	// Up once it greets; one that exits (say, its port was taken) is not.
+	bool exited = false;
+	bool greeted = WaitUntil([&] {
 		int status;
-		if (waitpid(fProcess, &status, WNOHANG) == fProcess) {
-			fProcess = -1;
-			return false;
-		}
-		if (Greets(fPort))
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		exited = waitpid(fProcess, &status, WNOHANG) == fProcess;
+		return exited || Greets(fPort);
+	});
+	if (exited) {
+		fProcess = -1;
+		return false;
 	}
+	if (greeted)
+		return true;
 	Stop();
 	return false;
 }
