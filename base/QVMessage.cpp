@@ -9,29 +9,26 @@
 #include <type_traits>
 #include <vector>
 
+#include "TypeConstants.h"
+
 namespace {
 
-constexpr uint32
-FourCC(const char (&code)[5])
-{
-	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16)
-		| (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
-}
+using platform_detail::FourCharCode;
 
-constexpr uint32 kAnyType = FourCC("ANYT");
-constexpr uint32 kBoolType = FourCC("BOOL");
-constexpr uint32 kInt8Type = FourCC("SI08");
-constexpr uint32 kInt16Type = FourCC("SI16");
-constexpr uint32 kInt32Type = FourCC("SI32");
-constexpr uint32 kInt64Type = FourCC("SI64");
-constexpr uint32 kFloatType = FourCC("FT32");
-constexpr uint32 kDoubleType = FourCC("FT64");
-constexpr uint32 kStringType = FourCC("CPTR");
-constexpr uint32 kMessageType = FourCC("BMSG");
-constexpr uint32 kPointerType = FourCC("LPTR");
-constexpr uint32 kColorType = FourCC("COLR");
-constexpr uint32 kRectType = FourCC("RECT");
-constexpr uint32 kPointType = FourCC("PONT");
+constexpr uint32 kAnyType = FourCharCode("ANYT");
+constexpr uint32 kBoolType = FourCharCode("BOOL");
+constexpr uint32 kInt8Type = FourCharCode("SI08");
+constexpr uint32 kInt16Type = FourCharCode("SI16");
+constexpr uint32 kInt32Type = FourCharCode("SI32");
+constexpr uint32 kInt64Type = FourCharCode("SI64");
+constexpr uint32 kFloatType = FourCharCode("FT32");
+constexpr uint32 kDoubleType = FourCharCode("FT64");
+constexpr uint32 kStringType = FourCharCode("CPTR");
+constexpr uint32 kMessageType = FourCharCode("BMSG");
+constexpr uint32 kPointerType = FourCharCode("LPTR");
+constexpr uint32 kColorType = FourCharCode("COLR");
+constexpr uint32 kRectType = FourCharCode("RECT");
+constexpr uint32 kPointType = FourCharCode("PONT");
 
 const char kUnnamed[] = "@@@Unnamed";
 
@@ -104,6 +101,42 @@ CopyValue(const QVMessageItem* item, T* value)
 	return true;
 }
 
+// The size of a string item: the string and its zero byte. False for a
+// null string or one too long for an item's 32-bit size.
+bool
+StringItemSize(const char* string, int32* size)
+{
+	if (string == nullptr)
+		return false;
+	size_t length = strlen(string);
+	if (length >= size_t(std::numeric_limits<int32>::max()))
+		return false;
+	*size = int32(length + 1);
+	return true;
+}
+
+// Reads the N coordinates of a rectangle or point item: N doubles, the form
+// they are stored in, or else N values of the caller's own type (which for
+// doubles is the same size, so it is not tried again).
+template <typename T, int N>
+bool
+ReadCoordinates(const QVMessageItem* item, T (&values)[N])
+{
+	if (item->DataSize() == N * int32(sizeof(double))) {
+		double stored[N];
+		memcpy(stored, item->Data(), sizeof(stored));
+		for (int i = 0; i < N; i++)
+			values[i] = FromStoredDouble<T>(stored[i]);
+		return true;
+	}
+	if (std::is_same<T, double>::value
+		|| item->DataSize() < N * int32(sizeof(T))) {
+		return false;
+	}
+	memcpy(values, item->Data(), sizeof(values));
+	return true;
+}
+
 }	// namespace
 
 
@@ -138,17 +171,9 @@ QVMessageItem::QVMessageItem(const char* name, uint32 type, int32 size,
 
 QVMessageItem::QVMessageItem(const QVMessageItem* other)
 	:
-	fType(other->fType),
-	fSize(0)
+	QVMessageItem(other->fName, other->fType, other->fSize,
+		other->fData.get())
 {
-	memcpy(fName, other->fName, sizeof(fName));
-	if (other->fSize > 0) {
-		fData.reset(new (std::nothrow) uint8[other->fSize]);
-		if (fData) {
-			memcpy(fData.get(), other->fData.get(), other->fSize);
-			fSize = other->fSize;
-		}
-	}
 }
 
 
@@ -539,12 +564,10 @@ QVMessage::AddPointer(const char* name, const void* pointer)
 bool
 QVMessage::AddString(const char* name, const char* string)
 {
-	if (string == nullptr)
+	int32 size;
+	if (!StringItemSize(string, &size))
 		return false;
-	size_t length = strlen(string);
-	if (length >= size_t(std::numeric_limits<int32>::max()))
-		return false;
-	return _AddData(name, kStringType, int32(length + 1), string);
+	return _AddData(name, kStringType, size, string);
 }
 
 
@@ -832,25 +855,9 @@ QVMessage::FindRect(const char* name, int32 index, QVRect<T>* rect) const
 	if (rect == nullptr)
 		return false;
 	const QVMessageItem* item = _Lookup(name, kRectType, index);
-	if (item == nullptr)
-		return false;
-	if (item->DataSize() == 4 * int32(sizeof(double))) {
-		double values[4];
-		memcpy(values, item->Data(), sizeof(values));
-		rect->left = FromStoredDouble<T>(values[0]);
-		rect->top = FromStoredDouble<T>(values[1]);
-		rect->right = FromStoredDouble<T>(values[2]);
-		rect->bottom = FromStoredDouble<T>(values[3]);
-		return true;
-	}
-	// Other sizes hold four values of the caller's own type; a rectangle of
-	// doubles is only ever stored as 32 bytes.
-	if (std::is_same<T, double>::value
-		|| item->DataSize() < 4 * int32(sizeof(T))) {
-		return false;
-	}
 	T values[4];
-	memcpy(values, item->Data(), sizeof(values));
+	if (item == nullptr || !ReadCoordinates(item, values))
+		return false;
 	rect->left = values[0];
 	rect->top = values[1];
 	rect->right = values[2];
@@ -874,21 +881,9 @@ QVMessage::FindPoint(const char* name, int32 index, QVPoint<T>* point) const
 	if (point == nullptr)
 		return false;
 	const QVMessageItem* item = _Lookup(name, kPointType, index);
-	if (item == nullptr)
-		return false;
-	if (item->DataSize() == 2 * int32(sizeof(double))) {
-		double values[2];
-		memcpy(values, item->Data(), sizeof(values));
-		point->x = FromStoredDouble<T>(values[0]);
-		point->y = FromStoredDouble<T>(values[1]);
-		return true;
-	}
-	if (std::is_same<T, double>::value
-		|| item->DataSize() < 2 * int32(sizeof(T))) {
-		return false;
-	}
 	T values[2];
-	memcpy(values, item->Data(), sizeof(values));
+	if (item == nullptr || !ReadCoordinates(item, values))
+		return false;
 	point->x = values[0];
 	point->y = values[1];
 	return true;
@@ -1201,12 +1196,10 @@ QVMessage::ReplaceString(const char* name, const char* string)
 bool
 QVMessage::ReplaceString(const char* name, int32 index, const char* string)
 {
-	if (string == nullptr)
+	int32 size;
+	if (!StringItemSize(string, &size))
 		return false;
-	size_t length = strlen(string);
-	if (length >= size_t(std::numeric_limits<int32>::max()))
-		return false;
-	return _ReplaceData(name, kStringType, index, int32(length + 1), string);
+	return _ReplaceData(name, kStringType, index, size, string);
 }
 
 

@@ -11,28 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "MessageTestSupport.h"
 #include "QVMessage.h"
 
 namespace {
 
-constexpr uint32
-Code(const char (&code)[5])
-{
-	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16)
-		| (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
-}
-
-std::vector<uint8>
-Flat(const QVMessage& message)
-{
-	int32 expected = message.FlattenedSize();
-	EXPECT_GE(expected, 12);
-	std::vector<uint8> bytes(expected > 0 ? expected : 0);
-	int32 size = -1;
-	EXPECT_TRUE(message.Flatten(bytes.data(), &size));
-	EXPECT_EQ(size, expected);
-	return bytes;
-}
+using message_test::Code;
+using message_test::Flat;
 
 void
 PutWord(std::vector<uint8>& bytes, size_t offset, uint32 value)

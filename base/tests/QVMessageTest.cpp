@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "MessageTestSupport.h"
 #include "QVMessage.h"
 
 namespace {
 
-constexpr uint32
-Code(const char (&code)[5])
-{
-	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16)
-		| (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
-}
-
-std::vector<uint8>
-Flat(const QVMessage& message)
-{
-	std::vector<uint8> bytes(message.FlattenedSize());
-	int32 size = -1;
-	EXPECT_TRUE(message.Flatten(bytes.data(), &size));
-	EXPECT_EQ(size, int32(bytes.size()));
-	return bytes;
-}
+using message_test::Code;
+using message_test::Flat;
 
 uint32
 FlagsOf(const QVMessage& message)
