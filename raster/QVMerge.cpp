@@ -25,13 +25,6 @@ inline uint32 channel(uint32 pixel, int shift)
 	return (pixel >> shift) & 0xFFu;
 }
 
-// Alpha of a source laid onto a fully transparent destination.
-inline uint32 weakened_alpha(uint32 sourceAlpha, uint32 opacity)
-{
-	uint64 x = uint64(sourceAlpha) * opacity;
-	return div255(x > 65025 ? 65025u : uint32(x));
-}
-
 // Last steps shared by the blend and replace modes: the blended channels
 // (x2 red, x1 green, x0 blue) are mixed back toward the source colour where
 // the destination is partly transparent, then laid on by Normal.
@@ -47,17 +40,31 @@ inline uint32 finish_blend(uint32 d, uint32 s, uint32 o, uint32 x2, uint32 x1,
 	return compose(d, m, o);
 }
 
+// The frame of the blend and replace modes: a transparent source leaves d, a
+// transparent destination takes s with its alpha weakened by the opacity;
+// otherwise mix gives the channels (red, green, blue) that finish_blend lays
+// on.
+template <typename Mix>
+inline uint32 mix_mode(uint32 d, uint32 s, uint32 o, Mix mix)
+{
+	if ((s >> 24) == 0)
+		return d;
+	if ((d >> 24) == 0)
+		return with_alpha(s, effective_alpha(s, o));
+	uint32 x2, x1, x0;
+	mix(x2, x1, x0);
+	return finish_blend(d, s, o, x2, x1, x0);
+}
+
 // A blend mode: B(dc, sc) applied to each colour channel.
 template <typename Channel>
 inline uint32 blend(uint32 d, uint32 s, uint32 o, Channel b)
 {
-	const uint32 sa = s >> 24;
-	if (sa == 0)
-		return d;
-	if ((d >> 24) == 0)
-		return with_alpha(s, weakened_alpha(sa, o));
-	return finish_blend(d, s, o, b(channel(d, 16), channel(s, 16)),
-		b(channel(d, 8), channel(s, 8)), b(channel(d, 0), channel(s, 0)));
+	return mix_mode(d, s, o, [&](uint32& x2, uint32& x1, uint32& x0) {
+		x2 = b(channel(d, 16), channel(s, 16));
+		x1 = b(channel(d, 8), channel(s, 8));
+		x0 = b(channel(d, 0), channel(s, 0));
+	});
 }
 
 // Hue (0 to 1529, 1275 for greys), saturation and value, on integer scales.
@@ -125,14 +132,9 @@ void from_hsv(hsv c, uint32& r, uint32& g, uint32& b)
 template <typename Pick>
 inline uint32 replace(uint32 d, uint32 s, uint32 o, Pick pick)
 {
-	const uint32 sa = s >> 24;
-	if (sa == 0)
-		return d;
-	if ((d >> 24) == 0)
-		return with_alpha(s, weakened_alpha(sa, o));
-	uint32 r, g, b;
-	from_hsv(pick(to_hsv(d), to_hsv(s)), r, g, b);
-	return finish_blend(d, s, o, r, g, b);
+	return mix_mode(d, s, o, [&](uint32& r, uint32& g, uint32& b) {
+		from_hsv(pick(to_hsv(d), to_hsv(s)), r, g, b);
+	});
 }
 
 // Channel functions of the blend modes.
@@ -446,15 +448,21 @@ const bool QVMerge::merge_destructive[QV_MODE_COUNT] = {
 	false, false
 };
 
-#define QV_KERNEL_TABLE(kind) { \
+// The kernels before and after Alpha Mask, which both numberings share.
+#define QV_KERNELS_BEFORE_ALPHA_MASK(kind) \
 	qv_##kind##_alpha_compose, qv_##kind##_multiply, qv_##kind##_screen, \
 	qv_##kind##_erase, qv_##kind##_add, qv_##kind##_substract, \
 	qv_##kind##_darkest, qv_##kind##_lightest, qv_##kind##_difference, \
 	qv_##kind##_average, qv_##kind##_invert, qv_##kind##_dissolve, \
 	qv_##kind##_replace_hue, qv_##kind##_replace_saturation, \
 	qv_##kind##_replace_luminosity, qv_##kind##_replace_color, \
-	qv_##kind##_xormask, qv_##kind##_alphamask, qv_##kind##_copy, \
-	qv_##kind##_over, qv_##kind##_filter, qv_##kind##_alpha_overlay }
+	qv_##kind##_xormask
+#define QV_KERNELS_AFTER_ALPHA_MASK(kind) \
+	qv_##kind##_copy, qv_##kind##_over, qv_##kind##_filter, \
+	qv_##kind##_alpha_overlay
+
+#define QV_KERNEL_TABLE(kind) { QV_KERNELS_BEFORE_ALPHA_MASK(kind), \
+	qv_##kind##_alphamask, QV_KERNELS_AFTER_ALPHA_MASK(kind) }
 
 const qv_color_func QVMerge::hash_color_func[QV_MODE_COUNT] =
 	QV_KERNEL_TABLE(color);
@@ -464,15 +472,8 @@ const qv_array_func QVMerge::hash_array_func[QV_MODE_COUNT] =
 	QV_KERNEL_TABLE(array);
 
 // Tables in the earlier numbering: the same entries without Alpha Mask.
-#define QV_EARLIER_KERNEL_TABLE(kind) { \
-	qv_##kind##_alpha_compose, qv_##kind##_multiply, qv_##kind##_screen, \
-	qv_##kind##_erase, qv_##kind##_add, qv_##kind##_substract, \
-	qv_##kind##_darkest, qv_##kind##_lightest, qv_##kind##_difference, \
-	qv_##kind##_average, qv_##kind##_invert, qv_##kind##_dissolve, \
-	qv_##kind##_replace_hue, qv_##kind##_replace_saturation, \
-	qv_##kind##_replace_luminosity, qv_##kind##_replace_color, \
-	qv_##kind##_xormask, qv_##kind##_copy, qv_##kind##_over, \
-	qv_##kind##_filter, qv_##kind##_alpha_overlay }
+#define QV_EARLIER_KERNEL_TABLE(kind) { QV_KERNELS_BEFORE_ALPHA_MASK(kind), \
+	QV_KERNELS_AFTER_ALPHA_MASK(kind) }
 
 const char* const qv_composition_label[QV_EARLIER_MODE_COUNT] = {
 	"Normal", "Multiply", "Screen", "Erase", "Add", "Subtract", "Darkest",
@@ -489,6 +490,8 @@ const qv_array_func hash_array_func[QV_EARLIER_MODE_COUNT] =
 
 #undef QV_KERNEL_TABLE
 #undef QV_EARLIER_KERNEL_TABLE
+#undef QV_KERNELS_BEFORE_ALPHA_MASK
+#undef QV_KERNELS_AFTER_ALPHA_MASK
 
 // Checked accessors.
 bool QVMerge::IsValidMode(int32 mode)

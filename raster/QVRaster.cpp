@@ -92,6 +92,16 @@ int32 grow(int32 v, int32 by)
 	return r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : int32(r);
 }
 
+// Whether a bitmap's pixels can back a raster of width x height: only 32-bit
+// rows will do, since rows too short for 4 bytes a pixel (an 8-bit bitmap)
+// would let every pixel operation run past the bitmap's end.
+bool bitmap_holds(const BBitmap* bitmap, int64 width, int64 height)
+{
+	return bitmap->Bits() != nullptr
+		&& int64(bitmap->BytesPerRow()) >= width * 4
+		&& int64(bitmap->BitsLength()) >= height * bitmap->BytesPerRow();
+}
+
 // Holds one lock on a raster for a scope.
 class raster_lock {
 public:
@@ -145,13 +155,9 @@ QVRaster::QVRaster(BBitmap* bitmap, const char* name)
 	const BRect bounds = bitmap->Bounds();
 	const QVRect<int32> frame(0, 0, clamp_to_int32(std::trunc(bounds.right)),
 		clamp_to_int32(std::trunc(bounds.bottom)));
-	// Only 32-bit bitmaps can back a raster: rows too short for 4 bytes a
-	// pixel (an 8-bit bitmap) would let every pixel operation run past the
-	// bitmap's end, so such a bitmap gives a raster without pixels.
+	// A bitmap that cannot back the raster gives a raster without pixels.
 	if (!frame_valid(frame)
-		|| int64(bitmap->BytesPerRow()) < frame_width(frame) * 4
-		|| int64(bitmap->BitsLength())
-			< frame_height(frame) * bitmap->BytesPerRow()) {
+		|| !bitmap_holds(bitmap, frame_width(frame), frame_height(frame))) {
 		fValid = false;
 		return;
 	}
@@ -342,9 +348,7 @@ void QVRaster::_MakeBitmap()
 	BBitmap* bitmap = new (std::nothrow) BBitmap(bounds, B_RGB32, false,
 		false);
 	if (bitmap == nullptr || bitmap->InitCheck() != B_OK
-		|| bitmap->Bits() == nullptr
-		|| int64(bitmap->BytesPerRow()) < width * 4
-		|| int64(bitmap->BitsLength()) < height * bitmap->BytesPerRow()) {
+		|| !bitmap_holds(bitmap, width, height)) {
 		delete bitmap;
 		fValid = false;
 		return;
@@ -535,44 +539,28 @@ void QVRaster::CopyFrom(QVRaster* source)
 	}
 }
 
-// Copies the pixels of this raster into `copy`, built from the same frame.
-static void copy_pixels(QVRaster* from, QVRaster* copy)
+// The end of both DuplicateRaster: a copy that could not be made whole is
+// dropped, any other, built from the same frame, takes the pixels of `from`.
+static QVRaster* filled_copy(QVRaster* from, QVRaster* copy)
 {
-	raster_lock lockFrom(from);
-	raster_lock lockCopy(copy);
-	check(from->Frame().PixelHeight() == copy->Frame().PixelHeight(),
-		"_frame.PixelHeight() == raster->_frame.PixelHeight()");
-	if (from->Bits() == nullptr || copy->Bits() == nullptr)
-		return;
-	if (from->BytesPerRow() == copy->BytesPerRow()) {
-		std::memcpy(copy->Bits(), from->Bits(), size_t(from->BitsLength()));
-		return;
-	}
-	const size_t bytes = size_t(std::min(from->BytesPerRow(),
-		copy->BytesPerRow()));
-	const int32 rows = from->Height();
-	for (int32 y = 0; y < rows; y++) {
-		std::memcpy(static_cast<uint8*>(copy->Bits())
-				+ int64(y) * copy->BytesPerRow(),
-			static_cast<const uint8*>(from->Bits())
-				+ int64(y) * from->BytesPerRow(), bytes);
-	}
-}
-
-QVRaster* QVRaster::DuplicateRaster(qv_raster_native native)
-{
-	if (native == kRasterNativeDontChange)
-		native = fNative;
-	QVRaster* copy = new (std::nothrow) QVRaster(fFrame, fName, fColorSpace,
-		native);
 	if (copy == nullptr)
 		return nullptr;
 	if (!copy->IsValid()) {
 		delete copy;
 		return nullptr;
 	}
-	copy_pixels(this, copy);
+	check(from->Frame().PixelHeight() == copy->Frame().PixelHeight(),
+		"_frame.PixelHeight() == raster->_frame.PixelHeight()");
+	copy->CopyFrom(from);
 	return copy;
+}
+
+QVRaster* QVRaster::DuplicateRaster(qv_raster_native native)
+{
+	if (native == kRasterNativeDontChange)
+		native = fNative;
+	return filled_copy(this, new (std::nothrow) QVRaster(fFrame, fName,
+		fColorSpace, native));
 }
 
 QVRaster* QVRaster::DuplicateRaster(EQVRasterNativess native)
@@ -582,16 +570,8 @@ QVRaster* QVRaster::DuplicateRaster(EQVRasterNativess native)
 		bitmap = true;
 	else if (native == kEQVRasterInMemory)
 		bitmap = false;
-	QVRaster* copy = new (std::nothrow) QVRaster(fFrame, fName, fColorSpace,
-		bitmap);
-	if (copy == nullptr)
-		return nullptr;
-	if (!copy->IsValid()) {
-		delete copy;
-		return nullptr;
-	}
-	copy_pixels(this, copy);
-	return copy;
+	return filled_copy(this, new (std::nothrow) QVRaster(fFrame, fName,
+		fColorSpace, bitmap));
 }
 
 void QVRaster::PrintToStream(const char* title) const

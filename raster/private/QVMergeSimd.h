@@ -45,10 +45,8 @@ struct simd_normal {
 	__m128i operator()(__m128i, __m128i s) const { return s; }
 #ifdef QV_MERGE_AVX2
 	struct wide {
-		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
+		QV_AVX2 __m256i operator()(__m256i, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return s;
 		}
 	};
@@ -62,8 +60,6 @@ struct simd_multiply {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return div255_wide(_mm256_mullo_epi16(d, s));
 		}
 	};
@@ -82,8 +78,6 @@ struct simd_screen {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			const __m256i c255 = _mm256_set1_epi16(255);
 			return div255_wide(_mm256_sub_epi16(_mm256_set1_epi16(-511),
 				_mm256_mullo_epi16(_mm256_sub_epi16(c255, d),
@@ -100,8 +94,6 @@ struct simd_add {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_min_epi16(_mm256_add_epi16(d, s), _mm256_set1_epi16(255));
 		}
 	};
@@ -115,8 +107,6 @@ struct simd_subtract {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_subs_epu16(d, s);
 		}
 	};
@@ -130,8 +120,6 @@ struct simd_darkest {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_min_epi16(d, s);
 		}
 	};
@@ -145,8 +133,6 @@ struct simd_lightest {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_max_epi16(d, s);
 		}
 	};
@@ -160,8 +146,6 @@ struct simd_difference {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_or_si256(_mm256_subs_epu16(d, s), _mm256_subs_epu16(s, d));
 		}
 	};
@@ -175,8 +159,6 @@ struct simd_average {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_srli_epi16(_mm256_add_epi16(d, s), 1);
 		}
 	};
@@ -188,10 +170,8 @@ struct simd_invert {
 		{ return _mm_sub_epi16(_mm_set1_epi16(255), d); }
 #ifdef QV_MERGE_AVX2
 	struct wide {
-		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
+		QV_AVX2 __m256i operator()(__m256i d, __m256i) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_sub_epi16(_mm256_set1_epi16(255), d);
 		}
 	};
@@ -205,8 +185,6 @@ struct simd_xor {
 	struct wide {
 		QV_AVX2 __m256i operator()(__m256i d, __m256i s) const
 		{
-			(void)d;
-			(void)s;
 			return _mm256_xor_si256(d, s);
 		}
 	};

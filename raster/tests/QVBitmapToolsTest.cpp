@@ -105,6 +105,28 @@ uint32 reference_sample(const std::vector<uint32>& src, int64_t w, int64_t h,
 		| uint32(c[1] / sum) << 8 | uint32(c[0] / sum);
 }
 
+// Scales the w x h source to dw x dh and compares every destination pixel
+// with reference_sample (pixels it leaves unwritten must stay so); stops at
+// the first difference.
+void expect_scaled_as_defined(std::vector<uint32>& src, int32 w,
+	int32 h, int32 dw, int32 dh)
+{
+	std::vector<uint32> dest(size_t(dw) * dh, kUnwritten);
+	QVBitmapTools::ScaleBiLin(w, h, dw, dh, src.data(), dest.data(), w, dw);
+	const int64_t stepX = (int64_t(w) << 12) / dw;
+	const int64_t stepY = (int64_t(h) << 12) / dh;
+	for (int32 j = 0; j < dh; j++) {
+		for (int32 i = 0; i < dw; i++) {
+			bool written;
+			const uint32 expected = reference_sample(src, w, h,
+				-2047 + i * stepX, -2047 + j * stepY, written);
+			ASSERT_EQ(dest[size_t(j) * dw + i],
+				written ? expected : kUnwritten)
+				<< dw << "x" << dh << " at " << i << "," << j;
+		}
+	}
+}
+
 TEST(BitmapToolsTest, ScaleBiLinMatchesTheDefinition)
 {
 	const int32 w = 37, h = 23;
@@ -118,21 +140,8 @@ TEST(BitmapToolsTest, ScaleBiLinMatchesTheDefinition)
 	const int32 sizes[][2] = {{81, 50}, {17, 11}, {37, 23}, {200, 3},
 		{9, 90}};
 	for (const auto& size : sizes) {
-		const int32 dw = size[0], dh = size[1];
-		std::vector<uint32> dest(dw * dh, kUnwritten);
-		QVBitmapTools::ScaleBiLin(w, h, dw, dh, src.data(), dest.data(), w,
-			dw);
-		const int64_t stepX = (int64_t(w) << 12) / dw;
-		const int64_t stepY = (int64_t(h) << 12) / dh;
-		for (int32 j = 0; j < dh; j++) {
-			for (int32 i = 0; i < dw; i++) {
-				bool written;
-				const uint32 expected = reference_sample(src, w, h,
-					-2047 + i * stepX, -2047 + j * stepY, written);
-				ASSERT_EQ(dest[j * dw + i], written ? expected : kUnwritten)
-					<< dw << "x" << dh << " at " << i << "," << j;
-			}
-		}
+		ASSERT_NO_FATAL_FAILURE(
+			expect_scaled_as_defined(src, w, h, size[0], size[1]));
 	}
 }
 
@@ -167,22 +176,8 @@ TEST(BitmapToolsTest, ScaleBiLinExactOverAllFractions)
 	const int32 sizes[][2] = {{4097, 5}, {128, 96}, {32, 24}, {1000, 211},
 		{64, 48}, {67, 1301}, {20, 48}, {9, 7}};
 	for (const auto& size : sizes) {
-		const int32 dw = size[0], dh = size[1];
-		std::vector<uint32> dest(size_t(dw) * dh, kUnwritten);
-		QVBitmapTools::ScaleBiLin(w, h, dw, dh, src.data(), dest.data(), w,
-			dw);
-		const int64_t stepX = (int64_t(w) << 12) / dw;
-		const int64_t stepY = (int64_t(h) << 12) / dh;
-		for (int32 j = 0; j < dh; j++) {
-			for (int32 i = 0; i < dw; i++) {
-				bool written;
-				const uint32 expected = reference_sample(src, w, h,
-					-2047 + i * stepX, -2047 + j * stepY, written);
-				ASSERT_EQ(dest[size_t(j) * dw + i],
-					written ? expected : kUnwritten)
-					<< dw << "x" << dh << " at " << i << "," << j;
-			}
-		}
+		ASSERT_NO_FATAL_FAILURE(
+			expect_scaled_as_defined(src, w, h, size[0], size[1]));
 	}
 }
 

@@ -13,30 +13,9 @@
 
 #include "QVMessage.h"
 #include "QVRaster.h"
+#include "RasterTestHelpers.h"
 
 namespace {
-
-constexpr uint32 four_cc(const char (&s)[5])
-{
-	return uint32(uint8(s[0])) << 24 | uint32(uint8(s[1])) << 16
-		| uint32(uint8(s[2])) << 8 | uint32(uint8(s[3]));
-}
-
-uint32 pixel(const QVRaster& r, int32 x, int32 y)
-{
-	const uint8* row = static_cast<const uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	uint32 p;
-	std::memcpy(&p, row + (x - r.Frame().left) * 4, 4);
-	return p;
-}
-
-void set_pixel(QVRaster& r, int32 x, int32 y, uint32 value)
-{
-	uint8* row = static_cast<uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	std::memcpy(row + (x - r.Frame().left) * 4, &value, 4);
-}
 
 std::vector<uint8> read_file(const char* path)
 {

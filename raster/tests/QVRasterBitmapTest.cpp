@@ -11,17 +11,9 @@
 #include "Bitmap.h"
 #include "QVMessage.h"
 #include "QVRaster.h"
+#include "RasterTestHelpers.h"
 
 namespace {
-
-uint32 pixel(const QVRaster& r, int32 x, int32 y)
-{
-	const uint8* row = static_cast<const uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	uint32 p;
-	std::memcpy(&p, row + (x - r.Frame().left) * 4, 4);
-	return p;
-}
 
 // The pixel at (x, y) counted from the bitmap's own left-top corner.
 uint32 bitmap_pixel(const BBitmap* b, int32 x, int32 y)
@@ -155,8 +147,7 @@ TEST(RasterBitmapTest, ArchiveRoundTripsOfBothStorages)
 		source.Archive(&archive);
 		const void* data = nullptr;
 		int32 size = 0;
-		ASSERT_TRUE(archive.FindData("QVRaster::_data",
-			uint32('R') << 24 | uint32('A') << 16 | uint32('W') << 8 | 'T',
+		ASSERT_TRUE(archive.FindData("QVRaster::_data", four_cc("RAWT"),
 			&data, &size));
 		EXPECT_EQ(size, 4 * 3 * 4);
 
@@ -192,9 +183,8 @@ TEST(RasterBitmapTest, PaddedBitmapArchivesPackedRows)
 	r.Archive(&archive);
 	const void* data = nullptr;
 	int32 size = 0;
-	ASSERT_TRUE(archive.FindData("QVRaster::_data",
-		uint32('R') << 24 | uint32('A') << 16 | uint32('W') << 8 | 'T',
-		&data, &size));
+	ASSERT_TRUE(archive.FindData("QVRaster::_data", four_cc("RAWT"), &data,
+		&size));
 	ASSERT_EQ(size, 16);
 	const uint32 expected[4] = {0xA1u, 0xA2u, 0xB1u, 0xB2u};
 	EXPECT_EQ(std::memcmp(data, expected, 16), 0);

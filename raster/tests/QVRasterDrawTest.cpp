@@ -1,7 +1,6 @@
 // Drawing primitives: which pixels each shape touches and how often. The
 // fixture draws in mode Add with blue 1 onto opaque black, so each pixel's
 // blue byte counts the times it was composed.
-#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -9,19 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "QVRaster.h"
+#include "RasterTestHelpers.h"
 
 namespace {
 
 typedef std::map<std::pair<int32, int32>, int32> touch_map;
-
-uint32 pixel(const QVRaster& r, int32 x, int32 y)
-{
-	const uint8* row = static_cast<const uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	uint32 p;
-	std::memcpy(&p, row + (x - r.Frame().left) * 4, 4);
-	return p;
-}
 
 struct canvas {
 	canvas()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "QVRaster.h"
+#include "RasterTestHelpers.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ constexpr uint32 kRed = 0xFFFF0000u;
 constexpr uint32 kGreen = 0xFF00FF00u;
 constexpr uint32 kBlue = 0xFF0000FFu;
 constexpr uint32 kWhite = 0xFFFFFFFFu;
-
-uint32 pixel(const QVRaster& r, int32 x, int32 y)
-{
-	const uint8* row = static_cast<const uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	uint32 p;
-	std::memcpy(&p, row + (x - r.Frame().left) * 4, 4);
-	return p;
-}
 
 // A 10 x 10 raster at (0, 0): red, green, blue and white quarters
 // (left-top, right-top, left-bottom, right-bottom).

@@ -7,24 +7,9 @@
 
 #include "QVColor.h"
 #include "QVRaster.h"
+#include "RasterTestHelpers.h"
 
 namespace {
-
-uint32 pixel(const QVRaster& r, int32 x, int32 y)
-{
-	const uint8* row = static_cast<const uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	uint32 p;
-	std::memcpy(&p, row + (x - r.Frame().left) * 4, 4);
-	return p;
-}
-
-void set_pixel(QVRaster& r, int32 x, int32 y, uint32 value)
-{
-	uint8* row = static_cast<uint8*>(r.Bits())
-		+ (y - r.Frame().top) * r.BytesPerRow();
-	std::memcpy(row + (x - r.Frame().left) * 4, &value, 4);
-}
 
 TEST(RasterTest, RasterWithoutPixels)
 {
