@@ -99,6 +99,10 @@ private:
 	QVRect<int32> _LocalFrame() const;
 	void _GrowFrameLocked(const QVRect<int32>& local);
 	void _CopyBitmap(QVBitmap& other);
+	// The body of both MergeWith overloads.
+	template <class Source>
+	void _MergeWith(Source* source, QVRect<int32> rect, int32 mode,
+		int32 opacity);
 
 	QVRect<int32> fFrame;
 	QVPoint<int32> fOffset;

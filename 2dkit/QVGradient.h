@@ -139,6 +139,9 @@ private:
 	// the run; the new list becomes the run.
 	void _ReplaceRun(QVGradientItem* first, QVGradientItem* last);
 	void _Append(QVGradientItem* item);
+	// Links item after last of the detached list first..last.
+	static void _Link(QVGradientItem*& first, QVGradientItem*& last,
+		QVGradientItem* item);
 	void _Forget(QVGradientItem* item);
 	void _Recount();
 	double _BlendFactor(const QVGradientItem* item, double m, double t) const;

@@ -47,6 +47,19 @@ overlay_with_alpha(uint32 top, uint32 bottom, uint32 a)
 	return result;
 }
 
+// Top with effective alpha `a` over bottom through `blend`; a fully opaque or
+// fully transparent top needs no blending.
+template <uint32 (*blend)(uint32, uint32, uint32)>
+inline uint32
+blend_at(uint32 top, uint32 bottom, uint32 a)
+{
+	if (a == 255)
+		return top;
+	if (a == 0)
+		return bottom;
+	return blend(top, bottom, a);
+}
+
 }	// namespace
 
 
@@ -67,34 +80,21 @@ QVAlphaBlend::Compose(uint32 top, uint32 bottom)
 uint32
 QVAlphaBlend::Overlay(uint32 top, uint32 bottom)
 {
-	uint32 at = channel(top, 24);
-	if (at == 255)
-		return top;
-	if (at == 0)
-		return bottom;
-	return overlay_with_alpha(top, bottom, at);
+	return blend_at<overlay_with_alpha>(top, bottom, channel(top, 24));
 }
 
 
 uint32
 QVAlphaBlend::Compose(uint32 top, uint32 bottom, uint8 opacity)
 {
-	uint32 e = div255(channel(top, 24) * opacity);
-	if (e == 255)
-		return top;
-	if (e == 0)
-		return bottom;
-	return compose_with_alpha(top, bottom, e);
+	return blend_at<compose_with_alpha>(top, bottom,
+		div255(channel(top, 24) * opacity));
 }
 
 
 uint32
 QVAlphaBlend::Overlay(uint32 top, uint32 bottom, uint8 opacity)
 {
-	uint32 e = div255(channel(top, 24) * opacity);
-	if (e == 255)
-		return top;
-	if (e == 0)
-		return bottom;
-	return overlay_with_alpha(top, bottom, e);
+	return blend_at<overlay_with_alpha>(top, bottom,
+		div255(channel(top, 24) * opacity));
 }

@@ -263,8 +263,9 @@ QVBitmap::ConvertToBlock(QVRect<int32> rect)
 }
 
 
+template <class Source>
 void
-QVBitmap::MergeWith(QVBitmap* source, QVRect<int32> rect, int32 mode,
+QVBitmap::_MergeWith(Source* source, QVRect<int32> rect, int32 mode,
 	int32 opacity)
 {
 	if (source == nullptr)
@@ -279,17 +280,18 @@ QVBitmap::MergeWith(QVBitmap* source, QVRect<int32> rect, int32 mode,
 
 
 void
+QVBitmap::MergeWith(QVBitmap* source, QVRect<int32> rect, int32 mode,
+	int32 opacity)
+{
+	_MergeWith(source, rect, mode, opacity);
+}
+
+
+void
 QVBitmap::MergeWith(QVRaster* source, QVRect<int32> rect, int32 mode,
 	int32 opacity)
 {
-	if (source == nullptr)
-		return;
-	if (!fFrameLocked)
-		AddFrame(source->Frame());
-	rect = rect & source->Frame() & Frame();
-	if (!rect.IsValid())
-		return;
-	Merge(this, source, rect, rect, mode, opacity);
+	_MergeWith(source, rect, mode, opacity);
 }
 
 

@@ -627,12 +627,7 @@ QVGradient::load(BFile* file)
 		NumbersToItem(numbers, item);
 		item->SetType(static_cast<grad_type>(GetInt32(entry + 88)));
 		item->SetColorType(static_cast<grad_color>(GetInt32(entry + 92)));
-		item->fPrev = last;
-		if (last != nullptr)
-			last->fNext = item;
-		else
-			first = item;
-		last = item;
+		_Link(first, last, item);
 	}
 
 	// The new segments replace the whole list.
@@ -704,14 +699,22 @@ QVGradient::dump_gradient(FILE* stream) const
 void
 QVGradient::_Append(QVGradientItem* item)
 {
-	item->fPrev = fLast;
-	item->fNext = nullptr;
-	if (fLast != nullptr)
-		fLast->fNext = item;
-	else
-		fFirst = item;
-	fLast = item;
+	_Link(fFirst, fLast, item);
 	fCount++;
+}
+
+
+void
+QVGradient::_Link(QVGradientItem*& first, QVGradientItem*& last,
+	QVGradientItem* item)
+{
+	item->fPrev = last;
+	item->fNext = nullptr;
+	if (last != nullptr)
+		last->fNext = item;
+	else
+		first = item;
+	last = item;
 }
 
 

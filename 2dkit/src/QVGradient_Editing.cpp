@@ -69,8 +69,6 @@ QVGradient::_ReplaceRun(QVGradientItem* first, QVGradientItem* last)
 	QVGradientItem* s = fSelLeft;
 	while (s != nullptr) {
 		QVGradientItem* next = s->fNext;
-		if (fHint == s)
-			fHint = nullptr;
 		delete s;
 		s = next;
 	}
@@ -245,11 +243,7 @@ QVGradient::split_uniform_atom(QVGradientItem* s, int n,
 		QVGradientItem* item = new QVGradientItem(tail, nullptr, left,
 			(left + right) / 2.0, right, l[0], l[1], l[2], l[3], r[0], r[1],
 			r[2], r[3], s->fType, s->fColorType);
-		if (tail != nullptr)
-			tail->fNext = item;
-		else
-			head = item;
-		tail = item;
+		_Link(head, tail, item);
 	}
 	head->fLeft = s->fLeft;
 	head->fR0 = s->fR0;
@@ -408,11 +402,7 @@ QVGradient::flip()
 			left + right - s->fLeft, s->fR1, s->fG1, s->fB1, s->fA1, s->fR0,
 			s->fG0, s->fB0, s->fA0, FlippedType(s->fType),
 			FlippedColorType(s->fColorType));
-		if (tail != nullptr)
-			tail->fNext = item;
-		else
-			head = item;
-		tail = item;
+		_Link(head, tail, item);
 		if (s == fSelLeft)
 			break;
 	}
@@ -440,12 +430,7 @@ QVGradient::replicate(int n)
 			item->fLeft = (s->fLeft - left) * k + offset;
 			item->fMiddle = (s->fMiddle - left) * k + offset;
 			item->fRight = (s->fRight - left) * k + offset;
-			item->fPrev = tail;
-			if (tail != nullptr)
-				tail->fNext = item;
-			else
-				head = item;
-			tail = item;
+			_Link(head, tail, item);
 			if (s == fSelRight)
 				break;
 		}
@@ -575,12 +560,7 @@ QVGradient::save_selection()
 	for (QVGradientItem* s = fSelLeft; s != nullptr; s = s->fNext) {
 		QVGradientItem* item = new QVGradientItem();
 		item->Copy(s);
-		item->fPrev = tail;
-		if (tail != nullptr)
-			tail->fNext = item;
-		else
-			head = item;
-		tail = item;
+		_Link(head, tail, item);
 		if (s == fSelRight)
 			break;
 	}

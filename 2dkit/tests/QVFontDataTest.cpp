@@ -57,6 +57,13 @@ class RecordingSketcher : public QVSketcher {
 public:
 	using QVSketcher::DrawString;
 
+	// A 2 pixel wide sketcher that draws text with `font`.
+	explicit RecordingSketcher(QVFontData* font)
+	{
+		SetWidth(2);
+		SetFontData(font);
+	}
+
 	void DrawString(const char* text, QVPoint<double> where,
 		int32 start) override
 	{
@@ -134,9 +141,7 @@ TEST(QVFontData, TextAtAPointOutlinesEveryGlyph)
 TEST(QVFontData, TextAlongAStraightPath)
 {
 	SquareFont font;
-	RecordingSketcher s;
-	s.SetWidth(2);
-	s.SetFontData(&font);
+	RecordingSketcher s(&font);
 	char text[] = "abc";
 	s.DrawString(text, MakeList({ Pt(0, 0), Pt(30, 0), Pt(60, 0),
 		Pt(100, 0) }), 5.0);
@@ -156,9 +161,7 @@ TEST(QVFontData, TextAlongAStraightPath)
 TEST(QVFontData, TextAlongAPathTurnsAndRunsPastItsEnd)
 {
 	SquareFont font;
-	RecordingSketcher s;
-	s.SetWidth(2);
-	s.SetFontData(&font);
+	RecordingSketcher s(&font);
 	char text[] = "abcd";
 	// Down the page: the characters turn by -pi/2 (clockwise on screen).
 	s.DrawString(text, MakeList({ Pt(0, 0), Pt(0, 5), Pt(0, 10),
@@ -180,9 +183,7 @@ TEST(QVFontData, TextAlongAPathTurnsAndRunsPastItsEnd)
 TEST(QVFontData, MultiByteCharactersAreDrawnWhole)
 {
 	SquareFont font;
-	RecordingSketcher s;
-	s.SetWidth(2);
-	s.SetFontData(&font);
+	RecordingSketcher s(&font);
 	char text[] = "a\xC3\xA9z";
 	s.DrawString(text, MakeList({ Pt(0, 0), Pt(30, 0), Pt(60, 0),
 		Pt(100, 0) }), 0.0);
