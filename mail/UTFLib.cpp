@@ -271,34 +271,42 @@ int32 utf8_to_twoGB2312(const CharsetStructure* table, const char* src, int32* s
   return Utf8ToTwo(table, src, srcLen, dst, dstLen, substitute, 0x8080);
 }
 
-int32 UTFLibconvert_to_utf8(uint32 number, const char* src, int32* srcLen,
-                            char* dst, int32* dstLen, char substitute)
+namespace {
+
+typedef int32 (*TableConverter)(const CharsetStructure*, const char*, int32*, char*, int32*, char);
+
+// Converts a buffer by charset number with the converter of its kind: the
+// single-byte charsets, Big5 (104) or GB2312 (105).
+int32 ConvertBuffer(uint32 number, const char* src, int32* srcLen, char* dst, int32* dstLen,
+                    char substitute, TableConverter singleByte, TableConverter big5,
+                    TableConverter gb2312)
 {
   if (src == nullptr || dst == nullptr || srcLen == nullptr || dstLen == nullptr || number > 105)
     return -1;
   const CharsetStructure* table = charset_structure(number);
   if (SingleByteNumber(number))
-    return one_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+    return singleByte(table, src, srcLen, dst, dstLen, substitute);
   if (number == 104)
-    return two_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+    return big5(table, src, srcLen, dst, dstLen, substitute);
   if (number == 105)
-    return twoGB2312_to_utf8(table, src, srcLen, dst, dstLen, substitute);
+    return gb2312(table, src, srcLen, dst, dstLen, substitute);
   return -1;
+}
+
+}  // namespace
+
+int32 UTFLibconvert_to_utf8(uint32 number, const char* src, int32* srcLen,
+                            char* dst, int32* dstLen, char substitute)
+{
+  return ConvertBuffer(number, src, srcLen, dst, dstLen, substitute, one_to_utf8, two_to_utf8,
+                       twoGB2312_to_utf8);
 }
 
 int32 UTFLibconvert_from_utf8(uint32 number, const char* src, int32* srcLen,
                               char* dst, int32* dstLen, char substitute)
 {
-  if (src == nullptr || dst == nullptr || srcLen == nullptr || dstLen == nullptr || number > 105)
-    return -1;
-  const CharsetStructure* table = charset_structure(number);
-  if (SingleByteNumber(number))
-    return utf8_to_one(table, src, srcLen, dst, dstLen, substitute);
-  if (number == 104)
-    return utf8_to_two(table, src, srcLen, dst, dstLen, substitute);
-  if (number == 105)
-    return utf8_to_twoGB2312(table, src, srcLen, dst, dstLen, substitute);
-  return -1;
+  return ConvertBuffer(number, src, srcLen, dst, dstLen, substitute, utf8_to_one, utf8_to_two,
+                       utf8_to_twoGB2312);
 }
 
 namespace {
@@ -307,8 +315,6 @@ typedef int32 (*BufferConverter)(uint32, const char*, int32*, char*, int32*, cha
 
 int32 ConvertInPlace(BufferConverter convert, uint32 number, BString* text, char substitute)
 {
-  if (text == nullptr)
-    return -1;
   // Three bytes out per byte in is the worst case either way (a single
   // byte or a two-byte pair becomes at most three UTF-8 bytes).
   int32 length = text->Length();
@@ -325,40 +331,39 @@ int32 ConvertInPlace(BufferConverter convert, uint32 number, BString* text, char
   return result;
 }
 
+// Converts a whole string by charset number: UTF-7 (106) and modified
+// UTF-7 (107) by their own conversions, the single-byte charsets and the
+// two Chinese double-byte ones (104, 105) through a buffer converter.
+int32 ConvertStringInPlace(uint32 number, BString* text, char substitute, void (*utf7)(BString*),
+                           void (*modifiedUtf7)(BString*), BufferConverter convert)
+{
+  if (text == nullptr)
+    return -1;
+  if (number == 106) {
+    utf7(text);
+    return 0;
+  }
+  if (number == 107) {
+    modifiedUtf7(text);
+    return 0;
+  }
+  if (!SingleByteNumber(number) && number != 104 && number != 105)
+    return -1;
+  return ConvertInPlace(convert, number, text, substitute);
+}
+
 }  // namespace
 
 int32 UTFLibconvert_to_utf8(uint32 number, BString* text, char substitute)
 {
-  if (text == nullptr)
-    return -1;
-  if (number == 106) {
-    UTF7_UTF8(text);
-    return 0;
-  }
-  if (number == 107) {
-    ModifiedUTF7_UTF8(text);
-    return 0;
-  }
-  if (!SingleByteNumber(number) && number != 104 && number != 105)
-    return -1;
-  return ConvertInPlace(UTFLibconvert_to_utf8, number, text, substitute);
+  return ConvertStringInPlace(number, text, substitute, UTF7_UTF8, ModifiedUTF7_UTF8,
+                              UTFLibconvert_to_utf8);
 }
 
 int32 UTFLibconvert_from_utf8(uint32 number, BString* text, char substitute)
 {
-  if (text == nullptr)
-    return -1;
-  if (number == 106) {
-    UTF8_UTF7(text);
-    return 0;
-  }
-  if (number == 107) {
-    UTF8_ModifiedUTF7(text);
-    return 0;
-  }
-  if (!SingleByteNumber(number) && number != 104 && number != 105)
-    return -1;
-  return ConvertInPlace(UTFLibconvert_from_utf8, number, text, substitute);
+  return ConvertStringInPlace(number, text, substitute, UTF8_UTF7, UTF8_ModifiedUTF7,
+                              UTFLibconvert_from_utf8);
 }
 
 // Japanese encoding tests

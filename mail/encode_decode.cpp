@@ -60,6 +60,25 @@ private:
   uint16 fA = 0, fB = 0, fC = 0;
 };
 
+// Decodes count characters as one base64 stream. With skipLineEnds, CR, LF
+// and NUL take no place in a group (the text decodes as if they had been
+// removed first); otherwise every character advances the group.
+std::string DecodeBase64(const char* text, size_t count, bool skipLineEnds)
+{
+  std::string bytes;
+  bytes.reserve(count / 4 * 3 + 3);
+  Base64Decoder decoder;
+  for (size_t i = 0; i < count; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (skipLineEnds && (c == '\r' || c == '\n' || c == 0))
+      continue;
+    int b = decoder.Put(c);
+    if (b >= 0)
+      bytes += (char)b;
+  }
+  return bytes;
+}
+
 std::string EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd)
 {
   std::string text;
@@ -100,9 +119,20 @@ std::string EncodeBase64(const unsigned char* bytes, size_t count, const char* l
   return text;
 }
 
-bool ReadFile(const char* path, std::string* contents)
+// Reads the source file of a decoding whole and opens its destination for
+// writing; NULL when either fails.
+FILE* ReadSourceOpenDestination(const char* source, const char* destination, std::string* contents)
 {
-  return parlec_private::ReadWholeFile(path, contents);
+  if (!parlec_private::ReadWholeFile(source, contents) || destination == nullptr)
+    return nullptr;
+  return parlec_private::OpenFile(destination, "wb");
+}
+
+// Writes the bytes to an opened file and closes it; false when either fails.
+bool WriteAndClose(FILE* out, const char* bytes, size_t count)
+{
+  bool written = fwrite(bytes, 1, count, out) == count;
+  return fclose(out) == 0 && written;
 }
 
 void WriteOut(BPositionIO* out, const std::string& text)
@@ -151,7 +181,7 @@ void init_mm_decode_table()
 void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool crlf)
 {
   std::string contents;
-  if (!ReadFile(path, &contents))
+  if (!parlec_private::ReadWholeFile(path, &contents))
     return;
   WriteOut(out, EncodeBase64((const unsigned char*)contents.data(), contents.size(),
                              crlf ? "\r\n" : "\n"));
@@ -209,16 +239,7 @@ void mm_decode_line_buffer(const char* text, int32, String* bytes)
 {
   if (bytes == nullptr)
     return;
-  std::string out;
-  if (text) {
-    out.reserve(strlen(text) / 4 * 3 + 3);
-    Base64Decoder decoder;
-    for (const char* p = text; *p; p++) {
-      int b = decoder.Put((unsigned char)*p);
-      if (b >= 0)
-        out += (char)b;
-    }
-  }
+  std::string out = text ? DecodeBase64(text, strlen(text), false) : std::string();
   bytes->Set(out.data(), (uint32)out.size());
 }
 
@@ -226,12 +247,8 @@ void mm_decode_line_fichier(const char* line, int32, FILE* destination)
 {
   if (line == nullptr || destination == nullptr)
     return;
-  Base64Decoder decoder;
-  for (const char* p = line; *p; p++) {
-    int b = decoder.Put((unsigned char)*p);
-    if (b >= 0)
-      fputc(b, destination);
-  }
+  std::string bytes = DecodeBase64(line, strlen(line), false);
+  fwrite(bytes.data(), 1, bytes.size(), destination);
 }
 
 // CR and LF take no place in a group: the text decodes as if they had been
@@ -240,18 +257,7 @@ bool parlec_decode_base64_buffer(const char* text, String* bytes)
 {
   if (bytes == nullptr)
     return true;
-  std::string out;
-  if (text) {
-    out.reserve(strlen(text) / 4 * 3 + 3);
-    Base64Decoder decoder;
-    for (const char* p = text; *p; p++) {
-      if (*p == '\r' || *p == '\n')
-        continue;
-      int b = decoder.Put((unsigned char)*p);
-      if (b >= 0)
-        out += (char)b;
-    }
-  }
+  std::string out = text ? DecodeBase64(text, strlen(text), true) : std::string();
   bytes->Set(out.data(), (uint32)out.size());
   return true;
 }
@@ -259,34 +265,19 @@ bool parlec_decode_base64_buffer(const char* text, String* bytes)
 bool parlec_decode_base64(const char* source, const char* destination)
 {
   std::string contents;
-  if (!ReadFile(source, &contents) || destination == nullptr)
-    return false;
-  FILE* out = parlec_private::OpenFile(destination, "wb");
+  FILE* out = ReadSourceOpenDestination(source, destination, &contents);
   if (out == nullptr)
     return false;
   // One decoder for the whole file: groups may straddle line ends, and
   // line ends take no place in a group.
-  Base64Decoder decoder;
-  std::string bytes;
-  bytes.reserve(contents.size() / 4 * 3 + 3);
-  for (unsigned char c : contents) {
-    if (c == '\r' || c == '\n' || c == 0)
-      continue;
-    int b = decoder.Put(c);
-    if (b >= 0)
-      bytes += (char)b;
-  }
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = fclose(out) == 0 && ok;
-  return ok;
+  std::string bytes = DecodeBase64(contents.data(), contents.size(), true);
+  return WriteAndClose(out, bytes.data(), bytes.size());
 }
 
 bool parlec_decode_uu(const char* source, const char* destination)
 {
   std::string contents;
-  if (!ReadFile(source, &contents) || destination == nullptr)
-    return false;
-  FILE* out = parlec_private::OpenFile(destination, "wb");
+  FILE* out = ReadSourceOpenDestination(source, destination, &contents);
   if (out == nullptr)
     return false;
   std::vector<std::string> lines = SplitLines(contents);
@@ -330,22 +321,17 @@ bool parlec_decode_uu(const char* source, const char* destination)
   }
   if (!ended)
     printf("parlec_decode_uu : %s: short file\n", source);
-  bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  written = fclose(out) == 0 && written;
+  bool written = WriteAndClose(out, bytes.data(), bytes.size());
   return ended && written;
 }
 
 bool parlec_decode_qt(const char* source, const char* destination)
 {
   std::string contents;
-  if (!ReadFile(source, &contents) || destination == nullptr)
-    return false;
-  FILE* out = parlec_private::OpenFile(destination, "wb");
+  FILE* out = ReadSourceOpenDestination(source, destination, &contents);
   if (out == nullptr)
     return false;
   String text(contents.data(), (uint32)contents.size());
   text.decode_quoted_printable(true);
-  bool ok = fwrite(text.Text(), 1, text.Length(), out) == text.Length();
-  ok = fclose(out) == 0 && ok;
-  return ok;
+  return WriteAndClose(out, text.Text(), text.Length());
 }

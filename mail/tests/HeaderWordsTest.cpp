@@ -53,27 +53,25 @@ TEST(HeaderWordsTest, QuotedPrintableDecoding)
   EXPECT_EQ(original, Bytes(text));
 }
 
+// The text as encode_non_ascii leaves it.
+std::string EncodeNonAscii(const char* text, uint32 charset, uint32 encoding, signed char useGiven)
+{
+  String s(text);
+  s.encode_non_ascii(charset, encoding, useGiven);
+  return s.Text();
+}
+
 TEST(HeaderWordsTest, EncodeHeaderWords)
 {
-  String plain("Hello world");
-  plain.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
-  EXPECT_STREQ("Hello world", plain.Text());
-
-  String accent("caf\xC3\xA9 au lait");
-  accent.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
-  EXPECT_STREQ("=?iso-8859-1?Q?caf=E9_au_lait?=", accent.Text());
-
-  String underscore("a_b");
-  underscore.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
-  EXPECT_STREQ("=?iso-8859-1?Q?a=5Fb?=", underscore.Text());
-
-  String utf8("\xE2\x82\xAC");
-  utf8.encode_non_ascii('utf8', CODING_BASE64, 1);
-  EXPECT_STREQ("=?utf-8?Q?=E2=82=AC?=", utf8.Text());
-
-  String given("caf\xC3\xA9");
-  given.encode_non_ascii('iso1', CODING_8_BITS, 1);
-  EXPECT_STREQ("caf\xE9", given.Text());
+  EXPECT_STREQ("Hello world",
+               EncodeNonAscii("Hello world", 'iso1', CODING_QUOTED_PRINTABLE, 0).c_str());
+  EXPECT_STREQ("=?iso-8859-1?Q?caf=E9_au_lait?=",
+               EncodeNonAscii("caf\xC3\xA9 au lait", 'iso1', CODING_QUOTED_PRINTABLE, 0).c_str());
+  EXPECT_STREQ("=?iso-8859-1?Q?a=5Fb?=",
+               EncodeNonAscii("a_b", 'iso1', CODING_QUOTED_PRINTABLE, 0).c_str());
+  EXPECT_STREQ("=?utf-8?Q?=E2=82=AC?=",
+               EncodeNonAscii("\xE2\x82\xAC", 'utf8', CODING_BASE64, 1).c_str());
+  EXPECT_STREQ("caf\xE9", EncodeNonAscii("caf\xC3\xA9", 'iso1', CODING_8_BITS, 1).c_str());
 }
 
 TEST(HeaderWordsTest, JapaneseHeadersGoOutAsIso2022Jp)
