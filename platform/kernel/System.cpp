@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "private/KernelPrivate.h"
 
@@ -15,11 +16,30 @@ const bigtime_t kStartTime = real_time_clock_usecs();
 
 }  // namespace
 
-int32 atomic_add(vint32* value, int32 addValue)
+namespace {
+
+// The atomic operations, for both widths.
+template <typename T>
+T AtomicAdd(volatile T* value, T addValue)
 {
   // Wraps like the processor's addition instead of overflowing.
-  return static_cast<int32>(__atomic_fetch_add(reinterpret_cast<volatile uint32*>(value),
-                                               static_cast<uint32>(addValue), __ATOMIC_SEQ_CST));
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(__atomic_fetch_add(reinterpret_cast<volatile U*>(value),
+                                           static_cast<U>(addValue), __ATOMIC_SEQ_CST));
+}
+
+template <typename T>
+T AtomicTestAndSet(volatile T* value, T newValue, T testAgainst)
+{
+  __atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return testAgainst;
+}
+
+}  // namespace
+
+int32 atomic_add(vint32* value, int32 addValue)
+{
+  return AtomicAdd(value, addValue);
 }
 
 int32 atomic_and(vint32* value, int32 andValue)
@@ -39,8 +59,7 @@ int32 atomic_set(vint32* value, int32 newValue)
 
 int32 atomic_test_and_set(vint32* value, int32 newValue, int32 testAgainst)
 {
-  __atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-  return testAgainst;
+  return AtomicTestAndSet(value, newValue, testAgainst);
 }
 
 int32 atomic_get(vint32* value)
@@ -50,8 +69,7 @@ int32 atomic_get(vint32* value)
 
 int64 atomic_add64(vint64* value, int64 addValue)
 {
-  return static_cast<int64>(__atomic_fetch_add(reinterpret_cast<volatile uint64*>(value),
-                                               static_cast<uint64>(addValue), __ATOMIC_SEQ_CST));
+  return AtomicAdd(value, addValue);
 }
 
 int64 atomic_and64(vint64* value, int64 andValue)
@@ -71,8 +89,7 @@ int64 atomic_set64(vint64* value, int64 newValue)
 
 int64 atomic_test_and_set64(vint64* value, int64 newValue, int64 testAgainst)
 {
-  __atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-  return testAgainst;
+  return AtomicTestAndSet(value, newValue, testAgainst);
 }
 
 int64 atomic_get64(vint64* value)

@@ -129,24 +129,29 @@ void SetWaker(Thread* thread, std::unique_lock<std::mutex>& lock, platform_threa
   thread->wakerCookie = cookie;
 }
 
-// Posts a kill or suspend request and wakes the target's current wait.
+// Posts a kill or suspend request and wakes the target's current wait; a
+// thread that posts to itself acts on the request at once.
 status_t PostRequest(Thread* thread, std::atomic<bool> Thread::*request)
 {
-  std::unique_lock<std::mutex> lock(thread->lock);
-  if (thread->exited)
-    return B_BAD_THREAD_ID;
-  (thread->*request).store(true);
-  thread->condition.notify_all();
-  if (thread->waker != nullptr) {
-    platform_thread_waker waker = thread->waker;
-    void* cookie = thread->wakerCookie;
-    thread->wakerCalls++;
-    lock.unlock();
-    waker(cookie);
-    lock.lock();
-    if (--thread->wakerCalls == 0)
-      thread->condition.notify_all();
+  {
+    std::unique_lock<std::mutex> lock(thread->lock);
+    if (thread->exited)
+      return B_BAD_THREAD_ID;
+    (thread->*request).store(true);
+    thread->condition.notify_all();
+    if (thread->waker != nullptr) {
+      platform_thread_waker waker = thread->waker;
+      void* cookie = thread->wakerCookie;
+      thread->wakerCalls++;
+      lock.unlock();
+      waker(cookie);
+      lock.lock();
+      if (--thread->wakerCalls == 0)
+        thread->condition.notify_all();
+    }
   }
+  if (thread == CurrentThread())
+    platform_check_thread_signals();
   return B_OK;
 }
 
@@ -330,10 +335,7 @@ status_t suspend_thread(thread_id id)
     if (!thread->started)
       return B_OK;
   }
-  status_t status = PostRequest(thread.get(), &Thread::suspendRequested);
-  if (status == B_OK && thread.get() == CurrentThread())
-    platform_check_thread_signals();
-  return status;
+  return PostRequest(thread.get(), &Thread::suspendRequested);
 }
 
 status_t kill_thread(thread_id id)
@@ -341,10 +343,7 @@ status_t kill_thread(thread_id id)
   std::shared_ptr<Thread> thread = Lookup(id);
   if (!thread)
     return B_BAD_THREAD_ID;
-  status_t status = PostRequest(thread.get(), &Thread::killRequested);
-  if (status == B_OK && thread.get() == CurrentThread())
-    platform_check_thread_signals();
-  return status;
+  return PostRequest(thread.get(), &Thread::killRequested);
 }
 
 void exit_thread(status_t status)

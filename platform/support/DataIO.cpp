@@ -69,6 +69,31 @@ off_t SeekTarget(off_t position, uint32 mode, size_t current, size_t length)
   return target < 0 ? -1 : target;
 }
 
+// Moves the position of a memory stream as Seek asks.
+off_t SeekMemory(size_t& current, off_t position, uint32 mode, size_t length)
+{
+  off_t target = SeekTarget(position, mode, current, length);
+  if (target < 0)
+    return B_BAD_VALUE;
+  current = (size_t)target;
+  return target;
+}
+
+// Copies up to size bytes from data (length bytes long) at position.
+ssize_t ReadMemory(const char* data, size_t length, off_t position,
+                   void* buffer, size_t size)
+{
+  if (buffer == nullptr || position < 0)
+    return B_BAD_VALUE;
+  if ((uint64)position >= length)
+    return 0;
+  size_t available = length - (size_t)position;
+  if (size > available)
+    size = available;
+  memcpy(buffer, data + position, size);
+  return (ssize_t)size;
+}
+
 }  // namespace
 
 // BMemoryIO
@@ -89,15 +114,7 @@ BMemoryIO::~BMemoryIO() = default;
 
 ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-  if (buffer == nullptr || position < 0)
-    return B_BAD_VALUE;
-  if ((uint64)position >= fLength)
-    return 0;
-  size_t available = fLength - (size_t)position;
-  if (size > available)
-    size = available;
-  memcpy(buffer, fBuffer + position, size);
-  return (ssize_t)size;
+  return ReadMemory(fBuffer, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -119,11 +136,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMemoryIO::Seek(off_t position, uint32 seekMode)
 {
-  off_t target = SeekTarget(position, seekMode, fPosition, fLength);
-  if (target < 0)
-    return B_BAD_VALUE;
-  fPosition = (size_t)target;
-  return target;
+  return SeekMemory(fPosition, position, seekMode, fLength);
 }
 
 off_t BMemoryIO::Position() const
@@ -155,15 +168,7 @@ BMallocIO::~BMallocIO()
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-  if (buffer == nullptr || position < 0)
-    return B_BAD_VALUE;
-  if ((uint64)position >= fLength)
-    return 0;
-  size_t available = fLength - (size_t)position;
-  if (size > available)
-    size = available;
-  memcpy(buffer, fData + position, size);
-  return (ssize_t)size;
+  return ReadMemory(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -186,11 +191,7 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMallocIO::Seek(off_t position, uint32 seekMode)
 {
-  off_t target = SeekTarget(position, seekMode, fPosition, fLength);
-  if (target < 0)
-    return B_BAD_VALUE;
-  fPosition = (size_t)target;
-  return target;
+  return SeekMemory(fPosition, position, seekMode, fLength);
 }
 
 off_t BMallocIO::Position() const

@@ -236,22 +236,15 @@ BBitmap* DecodeBmp(const uint8* data, size_t length, status_t* status) {
         case 8:
           putIndex(x, y, row[x]);
           break;
-        case 16: {
-          uint32 v = Le16(row + x * 2);
-          out[0] = blue.Extract(v, 0);
-          out[1] = green.Extract(v, 0);
-          out[2] = red.Extract(v, 0);
-          out[3] = alpha.Extract(v, 255);
-          break;
-        }
         case 24:
           out[0] = row[x * 3];
           out[1] = row[x * 3 + 1];
           out[2] = row[x * 3 + 2];
           out[3] = 255;
           break;
+        case 16:
         case 32: {
-          uint32 v = Le32(row + x * 4);
+          uint32 v = bitCount == 16 ? Le16(row + x * 2) : Le32(row + x * 4);
           out[0] = blue.Extract(v, 0);
           out[1] = green.Extract(v, 0);
           out[2] = red.Extract(v, 0);

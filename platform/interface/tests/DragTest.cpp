@@ -8,7 +8,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "PlatformTest.h"
+#include "TextLog.h"
 #include "View.h"
 #include "Window.h"
 
@@ -25,31 +25,6 @@ namespace {
 
 const uint32 kPayload = platform_detail::FourCharCode("DRGm");
 const uint32 kThanks = platform_detail::FourCharCode("THX!");
-
-// Records what the views hear, in order, as text.
-class Log {
-public:
-  void Add(const std::string& entry) {
-    std::lock_guard<std::mutex> guard(fLock);
-    fEntries.push_back(entry);
-  }
-  std::vector<std::string> Entries() const {
-    std::lock_guard<std::mutex> guard(fLock);
-    return fEntries;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(fLock);
-    fEntries.clear();
-  }
-
-private:
-  mutable std::mutex fLock;
-  std::vector<std::string> fEntries;
-};
-
-std::string Pt(BPoint p) {
-  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
-}
 
 // A drag image that counts the live instances, to see it deleted.
 std::atomic<int> sLiveImages{0};
@@ -64,7 +39,7 @@ public:
 // `onDown` from its MouseDown when set.
 class DragView : public BView {
 public:
-  DragView(BRect frame, const char* name, Log* log)
+  DragView(BRect frame, const char* name, TextLog* log)
       : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLog(log) {}
 
   std::function<void(DragView*)> onDown;
@@ -72,10 +47,10 @@ public:
   void MouseDown(BPoint) override {
     if (onDown) onDown(this);
   }
-  void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + Pt(where)); }
+  void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + PointText(where)); }
   void MouseMoved(BPoint where, uint32 transit, const BMessage* drag) override {
     std::string what = drag == nullptr ? "none" : drag->what == kPayload ? "payload" : "other";
-    fLog->Add(std::string(Name()) + " moved " + Pt(where) + " t" + std::to_string(transit) +
+    fLog->Add(std::string(Name()) + " moved " + PointText(where) + " t" + std::to_string(transit) +
               " " + what);
   }
   void MessageReceived(BMessage* message) override {
@@ -85,7 +60,7 @@ public:
       const char* label = nullptr;
       message->FindString("label", &label);
       fLog->Add(std::string(Name()) + " drop " + (message->WasDropped() ? "dropped" : "plain") +
-                " screen " + Pt(screen) + " offset " + Pt(offset) + " " +
+                " screen " + PointText(screen) + " offset " + PointText(offset) + " " +
                 (label != nullptr ? label : "?"));
       message->SendReply(kThanks);
       return;
@@ -98,13 +73,13 @@ public:
   }
 
 private:
-  Log* fLog;
+  TextLog* fLog;
 };
 
 // Hears what reaches a window that no view takes.
 class DragWindow : public BWindow {
 public:
-  DragWindow(BRect frame, const char* title, Log* log)
+  DragWindow(BRect frame, const char* title, TextLog* log)
       : BWindow(frame, title, B_TITLED_WINDOW, 0), fLog(log) {}
 
   void MessageReceived(BMessage* message) override {
@@ -116,7 +91,7 @@ public:
   }
 
 private:
-  Log* fLog;
+  TextLog* fLog;
 };
 
 class DragTest : public PlatformTest {
@@ -173,7 +148,7 @@ protected:
     };
   }
 
-  Log fLog;
+  TextLog fLog;
   DragWindow* fOne = nullptr;
   DragWindow* fTwo = nullptr;
   DragView* fSource = nullptr;
@@ -269,7 +244,7 @@ TEST_F(DragTest, ReleasedOutsideEveryWindowDropsNothing) {
   DragFromSource(Forms()[2].start);
   // Left of and above window one, between the windows, and below both.
   for (BPoint where : {BPoint(-50, -50), BPoint(250, 20), BPoint(20, 300)}) {
-    SCOPED_TRACE(Pt(where));
+    SCOPED_TRACE(PointText(where));
     fLog.Clear();
     fInput->MouseDown(BPoint(20, 20));
     fInput->MouseUp(where);

@@ -18,6 +18,7 @@
 #include "DisplayWindow.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
+#include "TextLog.h"
 #include "View.h"
 #include "Window.h"
 
@@ -25,35 +26,10 @@ namespace {
 
 const uint32 kDropped = platform_detail::FourCharCode("drop");
 
-// Records the hooks it gets, in order, as text.
-class Log {
-public:
-  void Add(const std::string& entry) {
-    std::lock_guard<std::mutex> guard(fLock);
-    fEntries.push_back(entry);
-  }
-  std::vector<std::string> Entries() const {
-    std::lock_guard<std::mutex> guard(fLock);
-    return fEntries;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(fLock);
-    fEntries.clear();
-  }
-
-private:
-  mutable std::mutex fLock;
-  std::vector<std::string> fEntries;
-};
-
-std::string Pt(BPoint p) {
-  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
-}
-
 // A view that fills itself with one colour and logs every hook.
 class ProbeView : public BView {
 public:
-  ProbeView(BRect frame, const char* name, Log* log, rgb_color fill, uint32 flags = B_WILL_DRAW,
+  ProbeView(BRect frame, const char* name, TextLog* log, rgb_color fill, uint32 flags = B_WILL_DRAW,
             uint32 mode = B_FOLLOW_LEFT | B_FOLLOW_TOP)
       : BView(frame, name, mode, flags), fLog(log), fFill(fill) {}
 
@@ -66,11 +42,11 @@ public:
   void MouseDown(BPoint where) override {
     int32 clicks = 0;
     Window()->CurrentMessage()->FindInt32("clicks", &clicks);
-    fLog->Add(std::string(Name()) + " down " + Pt(where) + " x" + std::to_string(clicks));
+    fLog->Add(std::string(Name()) + " down " + PointText(where) + " x" + std::to_string(clicks));
   }
-  void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + Pt(where)); }
+  void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + PointText(where)); }
   void MouseMoved(BPoint where, uint32 transit, const BMessage*) override {
-    fLog->Add(std::string(Name()) + " moved " + Pt(where) + " t" + std::to_string(transit));
+    fLog->Add(std::string(Name()) + " moved " + PointText(where) + " t" + std::to_string(transit));
   }
   void KeyDown(const char* bytes, int32 numBytes) override {
     fLog->Add(std::string(Name()) + " key " + std::string(bytes, numBytes));
@@ -92,7 +68,7 @@ public:
       return;
     }
     if (message->what == kDropped && message->WasDropped()) {
-      fLog->Add(std::string(Name()) + " drop " + Pt(ConvertFromScreen(message->DropPoint())));
+      fLog->Add(std::string(Name()) + " drop " + PointText(ConvertFromScreen(message->DropPoint())));
       return;
     }
     if (message->what == B_MOUSE_WHEEL_CHANGED) {
@@ -117,7 +93,7 @@ public:
   std::atomic<int32> fPulses{0};
 
 private:
-  Log* fLog;
+  TextLog* fLog;
   rgb_color fFill;
   std::mutex fDrawLock;
   std::vector<BRect> fUpdates;
@@ -126,7 +102,7 @@ private:
 // A window that logs its hooks and reports its deletion.
 class ProbeWindow : public BWindow {
 public:
-  ProbeWindow(BRect frame, Log* log, std::atomic<bool>* deleted = nullptr, bool mayQuit = true)
+  ProbeWindow(BRect frame, TextLog* log, std::atomic<bool>* deleted = nullptr, bool mayQuit = true)
       : BWindow(frame, "Probe", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
         fLog(log),
         fDeleted(deleted),
@@ -138,13 +114,13 @@ public:
   void WindowActivated(bool active) override {
     fLog->Add(active ? "window active" : "window inactive");
   }
-  void FrameMoved(BPoint where) override { fLog->Add("window moved " + Pt(where)); }
+  void FrameMoved(BPoint where) override { fLog->Add("window moved " + PointText(where)); }
   void FrameResized(float width, float height) override {
-    fLog->Add("window resized " + Pt(BPoint(width, height)));
+    fLog->Add("window resized " + PointText(BPoint(width, height)));
   }
 
 private:
-  Log* fLog;
+  TextLog* fLog;
   std::atomic<bool>* fDeleted;
   bool fMayQuit;
 };
@@ -167,7 +143,7 @@ protected:
     window->Quit();
   }
 
-  Log fLog;
+  TextLog fLog;
 };
 
 bool Contains(const std::vector<std::string>& entries, const std::string& entry) {

@@ -70,6 +70,26 @@ int32 RunBlockingCall(void* data)
   return 0;
 }
 
+// Spawns a thread that runs `blocking`'s call, and starts it.
+thread_id StartBlockingCall(BlockingCall* blocking, const char* name)
+{
+  thread_id thread = spawn_thread(RunBlockingCall, name, B_NORMAL_PRIORITY, blocking);
+  resume_thread(thread);
+  return thread;
+}
+
+// Kills a thread that is inside `blocking`'s call: it ends with
+// B_INTERRUPTED, unwinding, without returning from the call.
+void ExpectKilledInsideCall(thread_id thread, const BlockingCall& blocking)
+{
+  EXPECT_EQ(B_OK, kill_thread(thread));
+  status_t value = 0;
+  EXPECT_EQ(B_OK, wait_for_thread(thread, &value));
+  EXPECT_EQ(B_INTERRUPTED, value);
+  EXPECT_TRUE(blocking.unwound);
+  EXPECT_FALSE(blocking.returned);
+}
+
 TEST(ThreadTest, SpawnedThreadWaitsForResume)
 {
   sem_id ran = create_sem(0, "ran");
@@ -171,8 +191,7 @@ TEST(ThreadTest, ResumeOfARunningThreadIsRefused)
   sem_id gate = create_sem(0, "gate");
   BlockingCall blocking;
   blocking.call = [gate] { acquire_sem(gate); };
-  thread_id thread = spawn_thread(RunBlockingCall, "blocked", B_NORMAL_PRIORITY, &blocking);
-  resume_thread(thread);
+  thread_id thread = StartBlockingCall(&blocking, "blocked");
   ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_WAITING; }));
   EXPECT_EQ(B_BAD_THREAD_STATE, resume_thread(thread));
   release_sem(gate);
@@ -225,16 +244,10 @@ TEST_P(KillThroughBlockingCall, EndsTheThreadThere)
     blocking.call = [&pipeFds] { platform_wait_for_fd(pipeFds[0], POLLIN, B_INFINITE_TIMEOUT, nullptr); };
   }
 
-  thread_id thread = spawn_thread(RunBlockingCall, "blocker", B_NORMAL_PRIORITY, &blocking);
-  resume_thread(thread);
+  thread_id thread = StartBlockingCall(&blocking, "blocker");
   ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == blockedState; }));
 
-  EXPECT_EQ(B_OK, kill_thread(thread));
-  status_t value = 0;
-  EXPECT_EQ(B_OK, wait_for_thread(thread, &value));
-  EXPECT_EQ(B_INTERRUPTED, value);
-  EXPECT_TRUE(blocking.unwound);
-  EXPECT_FALSE(blocking.returned);
+  ExpectKilledInsideCall(thread, blocking);
 
   kill_thread(parked);
   wait_for_thread(parked, nullptr);
@@ -299,8 +312,7 @@ TEST(ThreadTest, ThreadSuspendsItselfUntilResumed)
 {
   BlockingCall blocking;
   blocking.call = [] { suspend_thread(find_thread(nullptr)); };
-  thread_id thread = spawn_thread(RunBlockingCall, "self suspender", B_NORMAL_PRIORITY, &blocking);
-  resume_thread(thread);
+  thread_id thread = StartBlockingCall(&blocking, "self suspender");
   ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
   EXPECT_FALSE(blocking.returned);
   EXPECT_EQ(B_OK, resume_thread(thread));
@@ -312,15 +324,9 @@ TEST(ThreadTest, KillReachesASuspendedThread)
 {
   BlockingCall blocking;
   blocking.call = [] { suspend_thread(find_thread(nullptr)); };
-  thread_id thread = spawn_thread(RunBlockingCall, "suspended victim", B_NORMAL_PRIORITY, &blocking);
-  resume_thread(thread);
+  thread_id thread = StartBlockingCall(&blocking, "suspended victim");
   ASSERT_TRUE(WaitForCondition([&] { return StateOf(thread) == B_THREAD_SUSPENDED; }));
-  EXPECT_EQ(B_OK, kill_thread(thread));
-  status_t value = 0;
-  EXPECT_EQ(B_OK, wait_for_thread(thread, &value));
-  EXPECT_EQ(B_INTERRUPTED, value);
-  EXPECT_TRUE(blocking.unwound);
-  EXPECT_FALSE(blocking.returned);
+  ExpectKilledInsideCall(thread, blocking);
 }
 
 TEST(ThreadTest, FdWaitReportsReadinessAndTimeouts)
