@@ -339,8 +339,12 @@ QVGradient::linear_coef(double m, double t)
 double
 QVGradient::calc_curved_factor(double m, double t)
 {
+	// The exponent is log(0.5) / log(m): a middle at either end would make
+	// it 0 or divide by log(1) = 0, so the middle is kept within 0.01..0.99.
 	if (m < 0.01)
 		m = 0.01;
+	else if (m > 0.99)
+		m = 0.99;
 	return pow(t, log(0.5) / log(m));
 }
 
@@ -476,9 +480,13 @@ QVGradient::get_color_at(double pos, double* r, double* g, double* b,
 	else if (pos >= 1.0)
 		pos = 0.99;
 
+	// A position no segment covers (only a damaged list has one) reads as
+	// transparent black, so callers never see what their outputs held.
 	QVGradientItem* s = get_item_at(pos);
-	if (s == nullptr)
+	if (s == nullptr) {
+		*r = *g = *b = *a = 0.0;
 		return;
+	}
 
 	double w = s->fRight - s->fLeft;
 	double m, t;

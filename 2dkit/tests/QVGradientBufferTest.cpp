@@ -4,6 +4,7 @@
 // scan-fill rasteriser.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -358,4 +359,33 @@ TEST(QVGradientBufferTest, RasteriserFillsWithTheGradient)
 		}
 	}
 	EXPECT_TRUE(golden::CompareBitmap(bitmap, rect, "gradient-polygon-fill.pam"));
+}
+
+
+TEST(QVGradientBufferTest, CurvedSegmentWithItsMiddleAtTheRightEnd)
+{
+	// Dragging a curved segment's middle to its right end renders as a
+	// middle at 0.99 does, not as a transparent segment.
+	QVRaster* rasters[2];
+	QVGradient lists[2];
+	std::unique_ptr<QVGradientBuffer> buffers[2];
+	const double middles[2] = { 1.0, 0.99 };
+	for (int i = 0; i < 2; i++) {
+		lists[i].create_default_gradient();
+		QVGradientItem* s = lists[i].get_first_item();
+		s->SetColor(1, 0, 0, 1, 0, 0, 1, 1);
+		s->SetType(GRAD_CURVED);
+		s->SetMiddle(middles[i]);
+		buffers[i].reset(new QVGradientBuffer(QVRect<int32>(0, 0, 63, 7),
+			"curved", &lists[i], true));
+		buffers[i]->SetSxSy(0, 4);
+		buffers[i]->SetExEy(63, 4);
+		buffers[i]->Draw(nullptr);
+		rasters[i] = buffers[i]->GetBuffer();
+	}
+	ASSERT_EQ(rasters[0]->BitsLength(), rasters[1]->BitsLength());
+	EXPECT_EQ(memcmp(rasters[0]->Bits(), rasters[1]->Bits(),
+		rasters[0]->BitsLength()), 0);
+	const uint8* first = static_cast<const uint8*>(rasters[0]->Bits());
+	EXPECT_EQ(first[3], 0xFF);	// opaque, not left empty
 }

@@ -153,6 +153,12 @@ TEST(QVGradientTest, BlendCurves)
 	// Curved: 0.5 at the middle, whatever it is.
 	EXPECT_NEAR(QVGradient::calc_curved_factor(0.3, 0.3), 0.5, 1e-12);
 	EXPECT_NEAR(QVGradient::calc_curved_factor(0.0, 0.01), 0.5, 1e-12);
+	// A middle at the right end blends as at 0.99, never inf or NaN.
+	for (double t : { 0.0, 0.3, 0.99, 1.0 }) {
+		EXPECT_EQ(QVGradient::calc_curved_factor(1.0, t),
+			QVGradient::calc_curved_factor(0.99, t));
+		EXPECT_TRUE(std::isfinite(QVGradient::calc_curved_factor(1.0, t)));
+	}
 	EXPECT_NEAR(QVGradient::calc_sine_factor(0.5, 0.25),
 		(std::sin(M_PI * 0.25 - M_PI / 2) + 1) * 0.5, 1e-12);
 	EXPECT_NEAR(QVGradient::calc_circle_increasing_factor(0.5, 0.0), 0.0,
@@ -263,8 +269,8 @@ TEST(QVGradientTest, LookupInABrokenListEndsAndFindsNothing)
 	EXPECT_EQ(g.get_item_at(0.45), nullptr);
 	EXPECT_EQ(g.get_item_at(0.8), second);
 	EXPECT_EQ(g.get_item_at(0.45), nullptr);
-	Rgba c = ColorAt(g, 0.45);
-	ExpectColor(c, -1, -1, -1, -1);	// untouched
+	// The uncovered position reads as transparent black.
+	ExpectColor(ColorAt(g, 0.45), 0, 0, 0, 0);
 }
 
 
