@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "Clipboard.h"
 #include "Cursor.h"
 #include "Message.h"
+#include "Roster.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -64,6 +66,10 @@ BApplication::BApplication(const char* signature) : BLooper("application") {
 
 BApplication::BApplication(const char* signature, status_t* error) : BLooper("application") {
   Init(signature, error);
+}
+
+status_t BApplication::GetAppInfo(app_info* info) const {
+  return be_roster->GetRunningAppInfo(getpid(), info);
 }
 
 void BApplication::Init(const char* signature, status_t* error) {

@@ -15,6 +15,7 @@
 #include "SupportDefs.h"
 
 class BCursor;
+struct app_info;
 class BWindow;
 
 class BApplication : public BLooper {
@@ -45,6 +46,9 @@ public:
   void MessageReceived(BMessage* message) override;
 
   bool IsLaunching() const { return !fReadyToRunDone; }
+
+  // The program's own information; see BRoster::GetRunningAppInfo.
+  status_t GetAppInfo(app_info* info) const;
 
   // Makes `cursor` (a 68-byte cursor block) the pointer shown over every
   // window of the program; blocks that are not 16 x 16, 1-bit cursors are

@@ -12,6 +12,7 @@
 
 #include "AppDefs.h"
 #include "Application.h"
+#include "PathMapping.h"
 
 namespace {
 
@@ -90,6 +91,34 @@ void roster_stop_recording() {
 std::vector<roster_request> roster_recorded_requests() {
   std::lock_guard<std::mutex> guard(gRecordLock);
   return gRecords;
+}
+
+app_info::app_info() : thread(-1), team(-1), port(-1), flags(0), ref() { signature[0] = '\0'; }
+
+status_t BRoster::GetRunningAppInfo(team_id team, app_info* info) const {
+  if (info == nullptr) return B_BAD_VALUE;
+  if (team != getpid()) return B_BAD_TEAM_ID;
+  char real[4096];
+  ssize_t length = readlink("/proc/self/exe", real, sizeof(real) - 1);
+  if (length <= 0) return B_ERROR;
+  real[length] = '\0';
+  const char* slash = strrchr(real, '/');
+  if (slash == nullptr || slash[1] == '\0') return B_ERROR;
+  // The program's folder is mounted at AppFolder(); the executable is seen
+  // there under its own name.
+  std::string path = PathMapping::AppFolder() + "/" + (slash + 1);
+  entry_ref ref;
+  status_t status = get_ref_for_path(path.c_str(), &ref);
+  if (status != B_OK) return status;
+  *info = app_info();
+  info->team = team;
+  info->ref = ref;
+  if (be_app != nullptr) {
+    info->thread = be_app->Thread();
+    strncpy(info->signature, be_app->Signature(), sizeof(info->signature) - 1);
+    info->signature[sizeof(info->signature) - 1] = '\0';
+  }
+  return B_OK;
 }
 
 BRoster::BRoster() {}

@@ -9,10 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "Entry.h"
+#include "StorageDefs.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "OS.h"
 #include "SupportDefs.h"
+
+// What the roster knows of a running program.
+struct app_info {
+  app_info();
+
+  thread_id thread;  // the thread of its application loop, or -1
+  team_id team;
+  port_id port;      // -1: programs of the layer have no ports
+  uint32 flags;
+  entry_ref ref;     // its executable, in the virtual folder of its mount
+  char signature[B_MIME_TYPE_LENGTH];
+};
 
 class BRoster {
 public:
@@ -29,6 +43,13 @@ public:
   status_t Launch(const char* mimeType, int argc, char** args, team_id* appTeam = NULL) const;
   status_t Launch(const char* mimeType, int argc, const char* const* args,
                   team_id* appTeam = NULL) const;
+
+  // This program's information (the only team the roster can describe):
+  // the executable the process runs (never the current folder), seen in the
+  // virtual folder where the program's folder is mounted. The signature is
+  // the application object's, empty without one. B_BAD_TEAM_ID for another
+  // team.
+  status_t GetRunningAppInfo(team_id team, app_info* info) const;
 
   // Sends a copy of the message to every running program.
   status_t Broadcast(BMessage* message) const;

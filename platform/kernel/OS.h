@@ -155,7 +155,7 @@ bigtime_t real_time_clock_usecs(void);
 
 typedef struct {
   bigtime_t boot_time;   // real_time_clock_usecs() when the layer started
-  int32 cpu_count;
+  int32 cpu_count;       // processors this process may run on
   int32 max_threads;
   int32 used_threads;
   int32 max_sems;

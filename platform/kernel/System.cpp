@@ -2,6 +2,7 @@
 // kit.
 #include "OS.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,14 +98,27 @@ int64 atomic_get64(vint64* value)
   return __atomic_load_n(value, __ATOMIC_SEQ_CST);
 }
 
+// The processors this process may run on (its affinity mask, which a
+// container or taskset narrows), not every processor of the machine.
+static int32 UsableProcessors()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  return cpus > 0 ? static_cast<int32>(cpus) : 1;
+}
+
 status_t get_system_info(system_info* info)
 {
   if (info == nullptr)
     return B_BAD_VALUE;
   *info = system_info{};
   info->boot_time = kStartTime;
-  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  info->cpu_count = cpus > 0 ? static_cast<int32>(cpus) : 1;
+  info->cpu_count = UsableProcessors();
   kernel_private::CurrentThread();  // so that the caller counts
   info->max_threads = kernel_private::kMaxThreads;
   info->used_threads = kernel_private::CountThreads();

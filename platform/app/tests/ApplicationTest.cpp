@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
@@ -15,6 +18,8 @@
 #include "Invoker.h"
 #include "Message.h"
 #include "PlatformTest.h"
+#include "Entry.h"
+#include "PathMapping.h"
 #include "Roster.h"
 
 using platform_detail::FourCharCode;
@@ -71,6 +76,37 @@ TEST_F(ApplicationTest, SystemMessagesReachTheirHooksInOrder) {
             (std::vector<std::string>{"argv program --open file.txt", "ready", "about", "refs",
                                       "mine"}));
   EXPECT_FALSE(App()->IsLaunching());
+}
+
+// The program's own executable, in the folder where its real folder is
+// mounted, wherever the current folder is; tools without an application
+// object get the same answer from the roster.
+TEST_F(ApplicationTest, AppInfoNamesTheRunningExecutable) {
+  char exe[4096];
+  ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  ASSERT_GT(length, 0);
+  exe[length] = '\0';
+  const std::string leaf = strrchr(exe, '/') + 1;
+
+  char oldFolder[4096];
+  ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
+  ASSERT_EQ(0, chdir("/tmp"));
+  app_info info;
+  status_t status = App()->GetAppInfo(&info);
+  ASSERT_EQ(0, chdir(oldFolder));
+  ASSERT_EQ(B_OK, status);
+  EXPECT_STREQ(leaf.c_str(), info.ref.name);
+  EXPECT_EQ(PathMapping::AppFolder(), info.ref.folder);
+  EXPECT_STREQ(kSignature, info.signature);
+  EXPECT_EQ(getpid(), info.team);
+  BEntry entry(&info.ref);
+  EXPECT_TRUE(entry.Exists());
+
+  app_info fromRoster;
+  ASSERT_EQ(B_OK, be_roster->GetRunningAppInfo(getpid(), &fromRoster));
+  EXPECT_EQ(info.ref, fromRoster.ref);
+  EXPECT_EQ(B_BAD_TEAM_ID, be_roster->GetRunningAppInfo(getpid() + 1, &fromRoster));
+  EXPECT_EQ(B_BAD_VALUE, App()->GetAppInfo(nullptr));
 }
 
 TEST_F(ApplicationTest, QuitRequestEndsRunButKeepsTheObject) {

@@ -2,6 +2,8 @@
 // kernel kit.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <ctime>
 
 #include "OS.h"
@@ -84,6 +86,21 @@ TEST(SystemTest, InfoAndDebugger)
   get_system_info(&more);
   EXPECT_EQ(info.used_sems + 1, more.used_sems);
   delete_sem(sem);
+
+  // The processors this process may use, not those of the machine.
+  cpu_set_t saved;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof(saved), &saved));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(0, sched_setaffinity(0, sizeof(one), &one));
+  system_info narrowed;
+  get_system_info(&narrowed);
+  ASSERT_EQ(0, sched_setaffinity(0, sizeof(saved), &saved));
+  EXPECT_EQ(1, narrowed.cpu_count);
+  EXPECT_EQ(CPU_COUNT(&saved), info.cpu_count);
 
   testing::internal::CaptureStderr();
   debugger("Lock failed.");
