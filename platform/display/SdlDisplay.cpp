@@ -7,7 +7,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "OS.h"
+#include "SdlKeyMap.h"
 #include "Window.h"
 
 namespace display_private {
@@ -36,6 +39,9 @@ struct SdlWindowState {
 }  // namespace display_private
 
 using display_private::SdlWindowState;
+using display_private::PlainKeyChar;
+using display_private::PlatformKeyCode;
+using display_private::SpecialKeyByte;
 
 namespace {
 
@@ -61,30 +67,6 @@ uint32 ButtonsFrom(uint32 sdlState) {
   if (sdlState & SDL_BUTTON(SDL_BUTTON_RIGHT)) buttons |= B_SECONDARY_MOUSE_BUTTON;
   if (sdlState & SDL_BUTTON(SDL_BUTTON_MIDDLE)) buttons |= B_TERTIARY_MOUSE_BUTTON;
   return buttons;
-}
-
-// The platform's byte for a key that types no text, or 0.
-char SpecialKeyByte(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_BACKSPACE: return B_BACKSPACE;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return B_ENTER;
-    case SDLK_TAB: return B_TAB;
-    case SDLK_ESCAPE: return B_ESCAPE;
-    case SDLK_LEFT: return B_LEFT_ARROW;
-    case SDLK_RIGHT: return B_RIGHT_ARROW;
-    case SDLK_UP: return B_UP_ARROW;
-    case SDLK_DOWN: return B_DOWN_ARROW;
-    case SDLK_INSERT: return B_INSERT;
-    case SDLK_DELETE: return B_DELETE;
-    case SDLK_HOME: return B_HOME;
-    case SDLK_END: return B_END;
-    case SDLK_PAGEUP: return B_PAGE_UP;
-    case SDLK_PAGEDOWN: return B_PAGE_DOWN;
-    default: break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F12) return B_FUNCTION_KEY;
-  return 0;
 }
 
 BMessage* KeyMessage(uint32 what, const char* bytes, int32 rawChar, int32 key, uint32 mods) {
@@ -233,6 +215,8 @@ public:
     fDisplay->Post([state] { Present(*state); });
   }
 
+  std::shared_ptr<SdlWindowState> State() const { return fState; }
+
 private:
   SdlDisplay* fDisplay;
   std::shared_ptr<SdlWindowState> fState;
@@ -292,6 +276,24 @@ void SdlDisplay::Post(std::function<void()> command) {
   std::memset(&wake, 0, sizeof(wake));
   wake.type = fWakeEvent;
   SDL_PushEvent(&wake);
+}
+
+uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
+  SdlWindow* native = dynamic_cast<SdlWindow*>(window);
+  if (native == nullptr) return 0;
+  // Asked on the display thread, behind the command that creates it.
+  auto answer = std::make_shared<std::promise<uint32>>();
+  auto state = native->State();
+  Post([answer, state] {
+    answer->set_value(state->window != nullptr ? SDL_GetWindowID(state->window) : 0);
+  });
+  std::future<uint32> result = answer->get_future();
+  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return 0;
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    return 0;  // the display had closed and dropped the question
+  }
 }
 
 display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
@@ -454,21 +456,26 @@ void SdlDisplay::HandleEvent(const void* data) {
       if (state == nullptr) return;
       bool down = event.type == SDL_KEYDOWN;
       SDL_Keycode sym = event.key.keysym.sym;
-      char bytes[2] = {SpecialKeyByte(sym), '\0'};
-      if (bytes[0] == 0 && sym > 0 && sym < 128) {
-        // A key that types text: text input brings its characters, unless
-        // a command or control key turns it into a shortcut; key-up always
-        // comes from here.
+      int32 key = PlatformKeyCode(event.key.keysym.scancode);
+      char bytes[2] = {SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0), '\0'};
+      if (bytes[0] == 0) {
+        // A key that types text: text input brings its characters (with
+        // the key number kept here), unless a command or control key turns
+        // it into a shortcut; key-up always comes from here.
+        char plain = PlainKeyChar(sym);
+        if (plain == 0) return;
         bool shortcut = (mods & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0;
-        if (down && !shortcut) return;
-        bytes[0] = static_cast<char>(sym);
-        if (shortcut && (mods & B_CONTROL_KEY) != 0 && sym >= 'a' && sym <= 'z')
-          bytes[0] = static_cast<char>(sym - 'a' + 1);
+        if (down && !shortcut) {
+          fTextKey = key;
+          fTextKeyWindow = event.key.windowID;
+          return;
+        }
+        bytes[0] = plain;
+        if (shortcut && (mods & B_CONTROL_KEY) != 0 && plain >= 'a' && plain <= 'z')
+          bytes[0] = static_cast<char>(plain - 'a' + 1);
       }
-      if (bytes[0] == 0) return;
       int32 raw = sym > 0 && sym < 128 ? sym : static_cast<uint8>(bytes[0]);
-      BMessage* message = KeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw,
-                                     static_cast<int32>(event.key.keysym.scancode), mods);
+      BMessage* message = KeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw, key, mods);
       if (down && event.key.repeat) message->AddInt32("be:key_repeat", 1);
       state->target.SendMessage(message);
       delete message;
@@ -526,11 +533,15 @@ void SdlDisplay::HandleEvent(const void* data) {
         if (i + n > length) n = length - i;
         std::string character(text + i, n);
         int32 raw = n == 1 ? lead : 0;
-        BMessage* message = KeyMessage(B_KEY_DOWN, character.c_str(), raw, 0, mods);
+        // The key pressed just before typed the first character.
+        int32 key = i == 0 && fTextKeyWindow == event.text.windowID ? fTextKey : 0;
+        BMessage* message = KeyMessage(B_KEY_DOWN, character.c_str(), raw, key, mods);
         state->target.SendMessage(message);
         delete message;
         i += n;
       }
+      fTextKey = 0;
+      fTextKeyWindow = 0;
       return;
     }
     default: return;

@@ -34,6 +34,10 @@ public:
   // Commands posted after the program began to exit are dropped.
   void Post(std::function<void()> command);
 
+  // The SDL id of a window this display made, once the display thread has
+  // created it; 0 when there is none. Tests address SDL events with it.
+  uint32 _WindowId(DisplayWindow* window);
+
 private:
   SdlDisplay() = default;
   void Run();
@@ -53,6 +57,10 @@ private:
   std::map<uint32, std::shared_ptr<display_private::SdlWindowState>> fWindows;
   void* fCursor = nullptr;  // SDL_Cursor*, display thread only
   bool fStopping = false;   // display thread only
+  // Display thread only: the key number of the last key that types text,
+  // for the text input that follows it, and the window it went to.
+  int32 fTextKey = 0;
+  uint32 fTextKeyWindow = 0;
 
   friend class SdlWindow;
 };

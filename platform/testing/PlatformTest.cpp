@@ -38,7 +38,9 @@ int32 PlatformTest::RunApplication(void* data) {
 
 void PlatformTest::SetUp() {
   // Windows stay off the screen even where one is available.
-  ASSERT_TRUE(Display::UseHeadless());
+  if (WantsHeadlessDisplay()) {
+    ASSERT_TRUE(Display::UseHeadless());
+  }
   // The test program's own arguments are no business of the application.
   app_private::SetCommandLine({"platform-test"});
   platform_set_modifiers(0);

@@ -45,6 +45,10 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // Whether the test runs on the headless display (the default); a test
+  // answering false runs on the display the environment chooses.
+  virtual bool WantsHeadlessDisplay() const { return true; }
+
   // The application a test runs with; override to use a subclass.
   virtual BApplication* CreateApplication();
 

@@ -1,0 +1,264 @@
+// SDL's keyboard and text events fed through the SDL2 display (on SDL's
+// screenless driver) become the platform's key and input-method messages:
+// every key carries the platform's key number and bytes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Display.h"
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "PlatformTest.h"
+#include "SdlDisplay.h"
+#include "Window.h"
+
+namespace {
+
+// Keeps a copy of every key and input-method message the window handles.
+class KeyWindow : public BWindow {
+public:
+  KeyWindow()
+      : BWindow(BRect(10, 10, 109, 109), "keys", B_TITLED_WINDOW, 0) {}
+
+  void DispatchMessage(BMessage* message, BHandler* handler) override {
+    switch (message->what) {
+      case B_KEY_DOWN:
+      case B_KEY_UP:
+      case B_INPUT_METHOD_EVENT: {
+        std::lock_guard<std::mutex> guard(fLock);
+        fSeen.push_back(*message);
+        break;
+      }
+      default: break;
+    }
+    BWindow::DispatchMessage(message, handler);
+  }
+
+  std::vector<BMessage> Seen() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fSeen;
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<BMessage> fSeen;
+};
+
+class SdlDisplayKeysTest : public PlatformTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("VANDORAL_DISPLAY", "sdl", 1);
+    PlatformTest::SetUp();
+    fDisplay = dynamic_cast<SdlDisplay*>(Display::Current());
+    ASSERT_NE(fDisplay, nullptr) << "the SDL display did not start on the dummy driver";
+    fWindow = new KeyWindow();
+    fWindow->Show();
+    fId = fDisplay->_WindowId(fWindow->_DisplayWindow());
+    ASSERT_NE(fId, 0u);
+  }
+
+  void TearDown() override {
+    if (fWindow != nullptr && fWindow->Lock()) fWindow->Quit();
+    PlatformTest::TearDown();
+  }
+
+  void Key(bool down, SDL_Scancode scancode, SDL_Keycode sym, uint16 mod = 0) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = fId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  void Text(const char* text) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = fId;
+    std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  void Editing(const char* text, int32 start, int32 length) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_TEXTEDITING;
+    event.edit.windowID = fId;
+    std::strncpy(event.edit.text, text, sizeof(event.edit.text) - 1);
+    event.edit.start = start;
+    event.edit.length = length;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  // Waits for `count` messages in all and answers them.
+  std::vector<BMessage> WaitFor(size_t count) {
+    EXPECT_TRUE(WaitForCondition([&] { return fWindow->Seen().size() >= count; }));
+    return fWindow->Seen();
+  }
+
+  SdlDisplay* fDisplay = nullptr;
+  KeyWindow* fWindow = nullptr;
+  uint32 fId = 0;
+};
+
+std::string Bytes(const BMessage& message) {
+  const char* bytes = nullptr;
+  return message.FindString("bytes", &bytes) == B_OK && bytes != nullptr ? bytes : "<none>";
+}
+
+int32 Int(const BMessage& message, const char* name) {
+  int32 value = -1;
+  message.FindInt32(name, &value);
+  return value;
+}
+
+struct KeyCase {
+  const char* name;
+  SDL_Scancode scancode;
+  SDL_Keycode sym;
+  uint16 mod;
+  std::string bytes;
+  int32 key;
+  uint32 modifiers;
+};
+
+TEST_F(SdlDisplayKeysTest, KeysTypingNoTextCarryThePlatformsKeyNumberAndByte)
+{
+  const std::string fn(1, char(B_FUNCTION_KEY));
+  const KeyCase cases[] = {
+      {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, fn, 0x02, 0},
+      {"F2", SDL_SCANCODE_F2, SDLK_F2, 0, fn, 0x03, 0},
+      {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, fn, 0x0d, 0},
+      {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, "\x1b", 0x01, 0},
+      {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, "\x08", 0x1e, 0},
+      {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, "\t", 0x26, 0},
+      {"Shift-Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, "\t", 0x26,
+       B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+      {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "\n", 0x47, 0},
+      {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, "\x05", 0x1f, 0},
+      {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, "\x7f", 0x34, 0},
+      {"Home", SDL_SCANCODE_HOME, SDLK_HOME, 0, "\x01", 0x20, 0},
+      {"End", SDL_SCANCODE_END, SDLK_END, 0, "\x04", 0x35, 0},
+      {"Page Up", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, "\x0b", 0x21, 0},
+      {"Page Down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, "\x0c", 0x36, 0},
+      {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, "\x1c", 0x61, 0},
+      {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, "\x1d", 0x63, 0},
+      {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, "\x1e", 0x57, 0},
+      {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, 0, "\x1f", 0x62, 0},
+      {"Keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, "\n", 0x5b, 0},
+      // Without Num Lock the keypad moves the caret.
+      {"Keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, "\x1e", 0x38, 0},
+      {"Keypad 0", SDL_SCANCODE_KP_0, SDLK_KP_0, 0, "\x05", 0x64, 0},
+      {"Keypad point", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, "\x7f", 0x65, 0},
+      // Shortcuts come from the key, not from text input.
+      {"Control-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, "\x03", 0x4e,
+       B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
+      {"Command-S", SDL_SCANCODE_S, SDLK_s, KMOD_LALT, "s", 0x3d,
+       B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
+  };
+  size_t count = 0;
+  for (const KeyCase& c : cases) {
+    Key(true, c.scancode, c.sym, c.mod);
+    Key(false, c.scancode, c.sym, c.mod);
+    count += 2;
+  }
+  std::vector<BMessage> seen = WaitFor(count);
+  ASSERT_EQ(seen.size(), count);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const KeyCase& c = cases[i];
+    for (int half = 0; half < 2; half++) {
+      const BMessage& message = seen[2 * i + half];
+      SCOPED_TRACE(std::string(c.name) + (half == 0 ? " down" : " up"));
+      EXPECT_EQ(message.what, half == 0 ? uint32(B_KEY_DOWN) : uint32(B_KEY_UP));
+      EXPECT_EQ(Bytes(message), c.bytes);
+      EXPECT_EQ(Int(message, "key"), c.key);
+      EXPECT_EQ(uint32(Int(message, "modifiers")), c.modifiers);
+    }
+  }
+}
+
+TEST_F(SdlDisplayKeysTest, TextInputKeepsTheKeyNumberOfTheKeyThatTypedIt)
+{
+  // A text key's press brings nothing by itself: its text follows.
+  Key(true, SDL_SCANCODE_A, SDLK_a);
+  Text("a");
+  Key(false, SDL_SCANCODE_A, SDLK_a);
+  // Num Lock on: the keypad types digits.
+  Key(true, SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM);
+  Text("7");
+  // Text with no key before it (pasted by an input method) has no number;
+  // several characters arrive one message each, whole.
+  Text("\xc3\xa9x");
+  // A modifier alone types nothing.
+  Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+  Key(true, SDL_SCANCODE_F3, SDLK_F3);
+
+  std::vector<BMessage> seen = WaitFor(6);
+  ASSERT_EQ(seen.size(), 6u);
+  struct Expected {
+    uint32 what;
+    std::string bytes;
+    int32 key;
+  } expected[] = {
+      {B_KEY_DOWN, "a", 0x3c},     {B_KEY_UP, "a", 0x3c},  {B_KEY_DOWN, "7", 0x37},
+      {B_KEY_DOWN, "\xc3\xa9", 0}, {B_KEY_DOWN, "x", 0},   {B_KEY_DOWN, std::string(1, char(B_FUNCTION_KEY)), 0x04},
+  };
+  for (size_t i = 0; i < seen.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].what, expected[i].what);
+    EXPECT_EQ(Bytes(seen[i]), expected[i].bytes);
+    EXPECT_EQ(Int(seen[i], "key"), expected[i].key);
+  }
+}
+
+TEST_F(SdlDisplayKeysTest, CompositionBecomesInputMethodMessages)
+{
+  Editing("", 0, 0);  // nothing being composed: no message
+  Editing("ka", 2, 0);
+  Editing("\xe3\x81\x8b", 1, 0);
+  Text("\xe3\x81\x8b");
+  // After the composition, text is typed again.
+  Text("b");
+
+  std::vector<BMessage> seen = WaitFor(6);
+  ASSERT_EQ(seen.size(), 6u);
+  for (size_t i = 0; i < 5; i++) EXPECT_EQ(seen[i].what, uint32(B_INPUT_METHOD_EVENT)) << i;
+  EXPECT_EQ(Int(seen[0], "be:opcode"), B_INPUT_METHOD_STARTED);
+  EXPECT_EQ(Int(seen[1], "be:opcode"), B_INPUT_METHOD_CHANGED);
+  const char* text = nullptr;
+  ASSERT_EQ(seen[1].FindString("be:string", &text), B_OK);
+  EXPECT_STREQ(text, "ka");
+  int32 start = -1, end = -1;
+  seen[1].FindInt32("be:selection", 0, &start);
+  seen[1].FindInt32("be:selection", 1, &end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 2);
+  bool confirmed = true;
+  seen[1].FindBool("be:confirmed", &confirmed);
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(Int(seen[2], "be:opcode"), B_INPUT_METHOD_CHANGED);
+  EXPECT_EQ(Int(seen[3], "be:opcode"), B_INPUT_METHOD_CHANGED);
+  ASSERT_EQ(seen[3].FindString("be:string", &text), B_OK);
+  EXPECT_STREQ(text, "\xe3\x81\x8b");
+  seen[3].FindBool("be:confirmed", &confirmed);
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(Int(seen[4], "be:opcode"), B_INPUT_METHOD_STOPPED);
+  EXPECT_EQ(seen[5].what, uint32(B_KEY_DOWN));
+  EXPECT_EQ(Bytes(seen[5]), "b");
+}
+
+}  // namespace
