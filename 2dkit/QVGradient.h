@@ -75,6 +75,23 @@ public:
 	void get_buffered_color_at(double pos, double* r, double* g, double* b,
 		double* a);
 
+	// The buffered colours as ready 32-bit pixels (alpha in the top byte,
+	// blue in the lowest), entry i holding the colour at i / (kPixelCount -
+	// 1). Built with the sample table, so renderers pay for the colour
+	// conversion once per list instead of once per pixel. `saturate` holds
+	// each component to 0..255; otherwise a byte is the low 8 bits of 255 ×
+	// component, as whole-raster drawing stores it.
+	enum { kPixelCount = 1024 };
+	const uint32* pixel_table(bool saturate);
+	// The table entry nearest to a coefficient, which is limited to 0..1 as
+	// the buffered lookup does (NaN reads as 0).
+	static int32 pixel_index(double coef)
+	{
+		coef = coef > 0.0 ? coef : 0.0;
+		coef = coef < 1.0 ? coef : 1.0;
+		return static_cast<int32>(coef * (kPixelCount - 1) + 0.5);
+	}
+
 	// Blend curves: middle m and position t inside the segment, both 0..1.
 	static double linear_coef(double m, double t);
 	static double calc_curved_factor(double m, double t);
@@ -145,6 +162,7 @@ private:
 	void _Forget(QVGradientItem* item);
 	void _Recount();
 	double _BlendFactor(const QVGradientItem* item, double m, double t) const;
+	void _Sample();
 
 	char* fName;
 	QVGradientItem* fFirst;
@@ -156,6 +174,10 @@ private:
 	// Red, green, blue and alpha samples at i / 99 for i = 0..99.
 	double fSamples[4][kSampleCount];
 	bool fSampled;
+	// The pixel tables, wrapping [0] and saturating [1]; valid while
+	// fPixelsReady is set, which only a new sampling clears.
+	uint32 fPixels[2][kPixelCount] = {};
+	bool fPixelsReady = false;
 };
 
 #endif

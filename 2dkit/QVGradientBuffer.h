@@ -52,6 +52,11 @@ public:
 	// of the start and end points.
 	virtual void GetPixel(int32 x, int32 y, double* r, double* g, double* b,
 		double* a);
+	// The pixels (x, y) to (x + count - 1, y) in the same coordinates, as
+	// 32-bit words with alpha in the top byte and each component held to
+	// 0..255: the rasteriser's span entry. The colours come from the list's
+	// pixel table, so they match GetPixel within one step of that table.
+	virtual void GetPixelRow(int32 x, int32 y, int32 count, uint32* pixels);
 
 	// Half-resolution mode: points are stored halved and Draw renders into
 	// the half-size raster. Nothing enlarges that raster afterwards (see
@@ -111,6 +116,10 @@ private:
 	void _Init(QVRect<int32> frame, QVGradient* list, double shiftX,
 		double shiftY, bool allocate);
 	double _Threshold(double q) const;
+	// One row of pixels from the list's pixel table: the coefficient is
+	// stepped along the row where the shape allows it.
+	void _RenderRow(int32 x, int32 y, int32 count, uint32* pixels,
+		bool saturate);
 	double _WaveBase(bool absolute);
 	// Angles that depend on the direction alone, recomputed only when the
 	// direction changes rather than for every pixel.

@@ -542,20 +542,27 @@ QVGradient::get_color_at(double pos, double* r, double* g, double* b,
 
 
 void
+QVGradient::_Sample()
+{
+	for (int i = 0; i < kSampleCount; i++) {
+		double c[4] = { 0.0, 0.0, 0.0, 0.0 };
+		get_color_at(i / 99.0, &c[0], &c[1], &c[2], &c[3]);
+		for (int k = 0; k < 4; k++)
+			fSamples[k][i] = c[k];
+	}
+	fSampled = true;
+	fPixelsReady = false;
+}
+
+
+void
 QVGradient::get_buffered_color_at(double pos, double* r, double* g,
 	double* b, double* a)
 {
 	if (r == nullptr || g == nullptr || b == nullptr || a == nullptr)
 		return;
-	if (!fSampled) {
-		for (int i = 0; i < kSampleCount; i++) {
-			double c[4] = { 0.0, 0.0, 0.0, 0.0 };
-			get_color_at(i / 99.0, &c[0], &c[1], &c[2], &c[3]);
-			for (int k = 0; k < 4; k++)
-				fSamples[k][i] = c[k];
-		}
-		fSampled = true;
-	}
+	if (!fSampled)
+		_Sample();
 
 	// NaN, which only a degenerate geometry produces, reads as 0.
 	if (!(pos > 0.0))
@@ -576,6 +583,61 @@ QVGradient::get_buffered_color_at(double pos, double* r, double* g,
 				+ fSamples[k][i + 1] * fraction;
 		}
 	}
+}
+
+
+namespace {
+
+// The low 8 bits of 255 × component cut toward zero. Components come from
+// stored gradients, so NaN and huge values are kept away from the integer
+// conversion.
+inline uint32
+WrappedChannel(double component)
+{
+	double v = 255.0 * component;
+	if (!(v == v))
+		return 0;
+	if (v > 1e15)
+		v = 1e15;
+	else if (v < -1e15)
+		v = -1e15;
+	return static_cast<uint32>(static_cast<int64>(v)) & 0xFF;
+}
+
+
+// 255 × component cut toward zero and held to 0..255.
+inline uint32
+SaturatedChannel(double component)
+{
+	if (!(component > 0))
+		return 0;
+	if (component >= 1)
+		return 255;
+	return static_cast<uint32>(component * 255);
+}
+
+}	// namespace
+
+
+const uint32*
+QVGradient::pixel_table(bool saturate)
+{
+	if (!fSampled)
+		_Sample();
+	if (!fPixelsReady) {
+		for (int32 i = 0; i < kPixelCount; i++) {
+			double r, g, b, a;
+			get_buffered_color_at(static_cast<double>(i) / (kPixelCount - 1),
+				&r, &g, &b, &a);
+			fPixels[0][i] = WrappedChannel(a) << 24 | WrappedChannel(r) << 16
+				| WrappedChannel(g) << 8 | WrappedChannel(b);
+			fPixels[1][i] = SaturatedChannel(a) << 24
+				| SaturatedChannel(r) << 16 | SaturatedChannel(g) << 8
+				| SaturatedChannel(b);
+		}
+		fPixelsReady = true;
+	}
+	return fPixels[saturate ? 1 : 0];
 }
 
 

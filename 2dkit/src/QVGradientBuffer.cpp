@@ -2,6 +2,7 @@
 // whole-raster drawing loop and the bilinear enlargement helper.
 #include "QVGradientBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -12,23 +13,6 @@ double QVGradientBuffer::sSin[QVGradientBuffer::kTableSize];
 double QVGradientBuffer::sCos[QVGradientBuffer::kTableSize];
 
 namespace {
-
-// The low 8 bits of 255 × component cut towards zero, as the pixels store
-// it. Components come from stored gradients, so NaN and huge values are
-// kept away from the integer conversion.
-inline uint32
-ChannelBits(double component)
-{
-	double v = 255.0 * component;
-	if (!(v == v))
-		return 0;
-	if (v > 1e15)
-		v = 1e15;
-	else if (v < -1e15)
-		v = -1e15;
-	return static_cast<uint32>(static_cast<int64>(v)) & 0xFF;
-}
-
 
 // Angle of a vector with its x component as atan2's first argument, 0..2π.
 inline double
@@ -445,6 +429,148 @@ QVGradientBuffer::GetPixel(int32 x, int32 y, double* r, double* g,
 }
 
 
+namespace {
+
+// The threshold step of the offset with its division taken out of the
+// loop: 0 below the offset, a hard step at 1 for an offset of 100 %, else
+// the rest of the range stretched to 0..1.
+struct OffsetStep {
+	double off;
+	double scale;
+	bool hard;
+
+	explicit OffsetStep(double offset)
+		:
+		off(offset / 100.0),
+		scale(off == 1.0 ? 0.0 : 1.0 / (1.0 - off)),
+		hard(off == 1.0)
+	{
+	}
+
+	double operator()(double q) const
+	{
+		if (q < off)
+			return 0.0;
+		if (hard)
+			return q >= 1.0 ? 1.0 : 0.0;
+		return (q - off) * scale;
+	}
+};
+
+}	// namespace
+
+
+void
+QVGradientBuffer::_RenderRow(int32 x, int32 y, int32 count, uint32* pixels,
+	bool saturate)
+{
+	if (count <= 0)
+		return;
+	if (fList == nullptr || fShape < GRADIENT_LINEAR
+		|| fShape > GRADIENT_WAVE2) {
+		std::fill(pixels, pixels + count, 0u);
+		return;
+	}
+	const uint32* table = fList->pixel_table(saturate);
+	const double px = x - fSx;
+	const double py = y - fSy;
+	const OffsetStep step(fOffset);
+	const bool flat = fDistance == 0.0 && fShape != GRADIENT_WAVE1
+		&& fShape != GRADIENT_WAVE2;
+	if (flat) {
+		// Every shape but the waves is 0 without a distance.
+		std::fill(pixels, pixels + count, table[0]);
+		return;
+	}
+	const double inverse = 1.0 / fDistance;
+
+	switch (fShape) {
+		case GRADIENT_LINEAR:
+		{
+			// Mirrored start 0, start 0.5, end 1; the offset compares with
+			// the coefficient's magnitude here.
+			double t = (fUx * px + fUy * py + fDistance) * 0.5 * inverse;
+			const double dt = fUx * 0.5 * inverse;
+			for (int32 i = 0; i < count; i++, t += dt) {
+				double c;
+				if (std::fabs(t) < step.off)
+					c = 0.0;
+				else if (step.hard)
+					c = t >= 1.0 ? 1.0 : 0.0;
+				else
+					c = (t - step.off) * step.scale;
+				pixels[i] = table[QVGradient::pixel_index(c)];
+			}
+			return;
+		}
+		case GRADIENT_BILINEAR:
+		{
+			double t = fUx * px + fUy * py;
+			for (int32 i = 0; i < count; i++, t += fUx) {
+				pixels[i] = table[QVGradient::pixel_index(
+					step(std::fabs(t) * inverse))];
+			}
+			return;
+		}
+		case GRADIENT_RADIAL:
+		{
+			// The squared distance by forward differences: (p + 1)² = p² +
+			// 2p + 1, so each step adds the difference and the difference
+			// grows by 2.
+			double squared = px * px + py * py;
+			double difference = 2.0 * px + 1.0;
+			for (int32 i = 0; i < count; i++) {
+				pixels[i] = table[QVGradient::pixel_index(
+					step(std::sqrt(squared) * inverse))];
+				squared += difference;
+				difference += 2.0;
+			}
+			return;
+		}
+		case GRADIENT_SQUARE:
+		{
+			_UpdateDirectionAngles();
+			const double c = sCos[fSquareIndex];
+			const double s = sSin[fSquareIndex];
+			double u = px * c + py * s;
+			double v = py * c - px * s;
+			for (int32 i = 0; i < count; i++, u += c, v -= s) {
+				const double q = std::max(std::fabs(u), std::fabs(v));
+				pixels[i] = table[QVGradient::pixel_index(step(q * inverse))];
+			}
+			return;
+		}
+		default:
+			break;
+	}
+
+	// The angular and wave shapes need their own functions per pixel; they
+	// still take their colour from the table.
+	for (int32 i = 0; i < count; i++) {
+		fPx = px + i;
+		fPy = py;
+		double c = 0.0;
+		switch (fShape) {
+			case GRADIENT_CONICAL_SYMMETRIC: c = conical_sym_coef(); break;
+			case GRADIENT_CONICAL_ASYMMETRIC: c = conical_asym_coef(); break;
+			case GRADIENT_HYPERBOLIC: c = hyperbolic_coef(); break;
+			case GRADIENT_WAVE1: c = wave1_coef(); break;
+			case GRADIENT_WAVE2: c = wave2_coef(); break;
+			default: break;
+		}
+		pixels[i] = table[QVGradient::pixel_index(c)];
+	}
+}
+
+
+void
+QVGradientBuffer::GetPixelRow(int32 x, int32 y, int32 count, uint32* pixels)
+{
+	if (pixels != nullptr)
+		_RenderRow(x, y, count, pixels, true);
+}
+
+
 void
 QVGradientBuffer::Draw(QVRaster* target)
 {
@@ -460,16 +586,11 @@ QVGradientBuffer::Draw(QVRaster* target)
 	QVRect<int32> bounds = raster->Bounds();
 	int32 width = bounds.right + 1;
 	int32 height = bounds.bottom + 1;
+	// Pixels are stored as little-endian words: blue, green, red, alpha.
 	for (int32 y = 0; y < height; y++) {
-		uint8* row = bits + static_cast<size_t>(y) * bytesPerRow;
-		for (int32 x = 0; x < width; x++) {
-			double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
-			render_pixel(fList, x, y, &r, &g, &b, &a);
-			row[4 * x + 0] = static_cast<uint8>(ChannelBits(b));
-			row[4 * x + 1] = static_cast<uint8>(ChannelBits(g));
-			row[4 * x + 2] = static_cast<uint8>(ChannelBits(r));
-			row[4 * x + 3] = static_cast<uint8>(ChannelBits(a));
-		}
+		uint32* row = reinterpret_cast<uint32*>(bits
+			+ static_cast<size_t>(y) * bytesPerRow);
+		_RenderRow(0, y, width, row, false);
 	}
 	raster->Unlock();
 }

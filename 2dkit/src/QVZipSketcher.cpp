@@ -51,19 +51,6 @@ CoverageAlpha(int32 coverage)
 	return alpha > 255 ? 255 : alpha;
 }
 
-// A gradient colour channel (0 to 1) as a byte, cut toward zero; values a
-// stored gradient carries outside that range, or that are not numbers, are
-// held to it.
-inline uint32
-GradientChannel(double value)
-{
-	if (!(value > 0))
-		return 0;
-	if (value >= 1)
-		return 255;
-	return static_cast<uint32>(value * 255);
-}
-
 // v × a / 255 with the remainder dropped, for v and a from 0 to 255.
 inline uint32
 Scale255(uint32 v, uint32 a)
@@ -895,21 +882,17 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 				: FillGradient();
 			if (gradient == nullptr)
 				return;
+			gradient->GetPixelRow(x1, y, count, span);
+			if (!aa)
+				break;
 			for (int32 i = 0; i < count; i++) {
-				uint32 c = 255;
-				span[i] = 0;
-				if (aa) {
-					c = CoverageAlpha(coverage[i]);
-					if (c == 0)
-						continue;
+				const uint32 c = CoverageAlpha(coverage[i]);
+				if (c == 0)
+					span[i] = 0;
+				else if (c < 255) {
+					span[i] = (span[i] & 0x00FFFFFFu)
+						| Scale255(span[i] >> 24, c) << 24;
 				}
-				double r = 0, g = 0, b = 0, al = 0;
-				gradient->GetPixel(x1 + i, y, &r, &g, &b, &al);
-				uint32 alpha = GradientChannel(al);
-				if (c < 255)
-					alpha = Scale255(alpha, c);
-				span[i] = (alpha << 24) | (GradientChannel(r) << 16)
-					| (GradientChannel(g) << 8) | GradientChannel(b);
 			}
 			break;
 		}

@@ -2,6 +2,7 @@
 // defines, degenerate geometry, whole-raster drawing with golden images of
 // the nine shapes, the enlargement helper, and gradient fills through the
 // scan-fill rasteriser.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -346,16 +347,20 @@ TEST(QVGradientBufferTest, RasteriserFillsWithTheGradient)
 	polygon.AddItem(QVPoint<double>(8, 52));
 	sketcher.DrawPolygon(polygon);
 
-	// Inside, away from the edge, each pixel is the gradient's own colour.
+	// Inside, away from the edge, each pixel is the gradient's own colour,
+	// within the one step of the pixel table that the spans read.
 	for (int32 y = 20; y <= 44; y += 6) {
 		for (int32 x = 20; x <= 44; x += 6) {
 			uint32 pixel = 0;
 			bitmap.GetLineAt(y, x, x, false, &pixel);
 			double r, g, b, a;
 			gradient.GetPixel(x, y, &r, &g, &b, &a);
-			EXPECT_EQ(pixel >> 24, static_cast<uint32>(a * 255)) << x << "," << y;
-			EXPECT_EQ((pixel >> 16) & 0xFF, static_cast<uint32>(r * 255));
-			EXPECT_EQ(pixel & 0xFF, static_cast<uint32>(b * 255));
+			const double expected[4] = { b, g, r, a };
+			for (int k = 0; k < 4; k++) {
+				EXPECT_NEAR(double((pixel >> (8 * k)) & 0xFF),
+					double(uint32(expected[k] * 255)), 1.0)
+					<< x << "," << y << " channel " << k;
+			}
 		}
 	}
 	EXPECT_TRUE(golden::CompareBitmap(bitmap, rect, "gradient-polygon-fill.pam"));
@@ -388,4 +393,42 @@ TEST(QVGradientBufferTest, CurvedSegmentWithItsMiddleAtTheRightEnd)
 		rasters[0]->BitsLength()), 0);
 	const uint8* first = static_cast<const uint8*>(rasters[0]->Bits());
 	EXPECT_EQ(first[3], 0xFF);	// opaque, not left empty
+}
+
+
+TEST(QVGradientBufferTest, DrawMatchesThePerPixelColoursWithinOneStep)
+{
+	// Draw steps the coefficient along each row and reads a pixel table; the
+	// pixels must stay within 1 per channel of the colour looked up pixel by
+	// pixel, for every shape and for offsets that move the threshold.
+	for (int shape = GRADIENT_LINEAR; shape <= GRADIENT_WAVE2; shape++) {
+		for (double offset : { 0.0, 35.0 }) {
+			QVGradient list;
+			MakeGoldenRamp(list);
+			QVGradientBuffer b(QVRect<int32>(0, 0, 79, 59), "steps", &list,
+				true);
+			b.SetGradientType(static_cast<GradientType>(shape));
+			b.SetOffset(offset);
+			b.SetSxSy(31.5, 22.25);
+			b.SetExEy(60, 41);
+			b.Draw(nullptr);
+			QVRaster* raster = b.GetBuffer();
+			int worst = 0;
+			for (int32 y = 0; y < 60; y++) {
+				const uint8* row = static_cast<const uint8*>(raster->Bits())
+					+ y * raster->BytesPerRow();
+				for (int32 x = 0; x < 80; x++) {
+					double c[4];
+					b.render_pixel(&list, x, y, &c[2], &c[1], &c[0], &c[3]);
+					for (int k = 0; k < 4; k++) {
+						int expected = int(c[k] * 255.0);
+						worst = std::max(worst,
+							std::abs(int(row[4 * x + k]) - expected));
+					}
+				}
+			}
+			EXPECT_LE(worst, 1) << gradient_type[shape] << " offset "
+				<< offset;
+		}
+	}
 }

@@ -354,6 +354,16 @@ public:
 		*b = 0.5;
 		*a = 1.0;
 	}
+	// The rasteriser reads whole rows; this one builds them from GetPixel.
+	void GetPixelRow(int32 x, int32 y, int32 count, uint32* pixels) override
+	{
+		for (int32 i = 0; i < count; i++) {
+			double r, g, b, a;
+			GetPixel(x + i, y, &r, &g, &b, &a);
+			pixels[i] = uint32(a * 255) << 24 | uint32(r * 255) << 16
+				| uint32(g * 255) << 8 | uint32(b * 255);
+		}
+	}
 };
 
 }	// namespace
