@@ -14,6 +14,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "PathMapping.h"
+#include "private/AttributeStore.h"
 #include "private/StoragePrivate.h"
 
 using namespace storage_detail;
@@ -145,6 +146,8 @@ std::vector<std::string> BDirectory::ReadNames() const {
   }
   while (struct dirent* item = readdir(dir)) {
     if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+    // The attribute store's folder at the top of the volume is no entry.
+    if (fPath == "/" && strcmp(item->d_name, kStoreFolderName) == 0) continue;
     names.emplace_back(item->d_name);
   }
   closedir(dir);

@@ -1,6 +1,7 @@
 // entry_ref and BEntry over the virtual file system.
 #include "Entry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "Path.h"
 #include "PathMapping.h"
 #include "StorageDefs.h"
+#include "private/AttributeStore.h"
 #include "private/StoragePrivate.h"
 
 using namespace storage_detail;
@@ -212,6 +214,9 @@ static status_t MoveEntry(const std::string& from, const std::string& to, bool c
   if (from == to) return B_OK;
   if (!clobber && lstat(realTo.c_str(), &st) == 0) return B_FILE_EXISTS;
   if (rename(realFrom.c_str(), realTo.c_str()) != 0) return StatusForErrno(errno);
+  // A crash right here leaves the rows at the old path; the store finds them
+  // by the node's identity on the next look-up.
+  attribute_store::EntryMoved(from, to);
   return B_OK;
 }
 
@@ -248,6 +253,15 @@ status_t BEntry::Remove() {
   if (lstat(real.c_str(), &st) != 0) return StatusForErrno(errno);
   int result = S_ISDIR(st.st_mode) ? rmdir(real.c_str()) : unlink(real.c_str());
   if (result != 0) return StatusForErrno(errno);
+  attribute_store::EntryRemoved(fPath);
+  return B_OK;
+}
+
+status_t BEntry::SetTimes(const struct timespec times[2]) {
+  if (fStatus != B_OK) return B_NO_INIT;
+  std::string real = PathMapping::ToReal(fPath);
+  if (utimensat(AT_FDCWD, real.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    return StatusForErrno(errno);
   return B_OK;
 }
 

@@ -67,6 +67,8 @@ public:
   status_t GetParent(BDirectory* dir) const;
 
   // Rename within the folder (a relative path) or anywhere (an absolute one).
+  // Attributes go with the node (a folder's with everything below it); a
+  // clobbered target's are dropped, and Remove() drops the entry's.
   status_t Rename(const char* path, bool clobber = false);
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
   status_t Remove();
@@ -77,6 +79,9 @@ public:
 
   // The virtual path of the entry (empty when not initialised); for the kit.
   const std::string& VirtualPath() const { return fPath; }
+
+protected:
+  status_t SetTimes(const struct timespec times[2]) override;
 
 private:
   status_t SetToPath(const std::string& virtualPath, bool traverse);

@@ -4,11 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "Directory.h"
 #include "Entry.h"
 #include "PathMapping.h"
+#include "StorageDefs.h"
+#include "private/AttributeStore.h"
 #include "private/StoragePrivate.h"
 
 using namespace storage_detail;
@@ -96,6 +101,7 @@ void BNode::Unset() {
   CloseNode();
   fPath.clear();
   fStatus = B_NO_INIT;
+  RewindAttrs();
 }
 
 status_t BNode::Sync() {
@@ -109,4 +115,90 @@ bool BNode::operator==(const BNode& node) const {
   if (fStatus != B_OK || node.fStatus != B_OK) return false;
   node_ref a, b;
   return GetNodeRef(&a) == B_OK && node.GetNodeRef(&b) == B_OK && a == b;
+}
+
+status_t BNode::SetTimes(const struct timespec times[2]) {
+  if (fStatus != B_OK) return B_NO_INIT;
+  // The descriptor may be an O_PATH one, which futimens() refuses; its
+  // /proc link names the node itself, wherever it has moved.
+  char link[64];
+  snprintf(link, sizeof(link), "/proc/self/fd/%d", fFd);
+  if (utimensat(AT_FDCWD, link, times, 0) != 0) return StatusForErrno(errno);
+  return B_OK;
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
+                        size_t length) const {
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  if ((buffer == nullptr && length > 0) || offset < 0) return B_BAD_VALUE;
+  NodeIdentity identity;
+  status_t status = IdentityOfFd(fFd, &identity);
+  if (status != B_OK) return status;
+  AttributeValue value;
+  status = attribute_store::Read(fPath, identity, name, &value);
+  if (status != B_OK) return status;
+  if (static_cast<uint64>(offset) >= value.data.size()) return 0;
+  size_t count = std::min(length, value.data.size() - static_cast<size_t>(offset));
+  if (count > 0) memcpy(buffer, value.data.data() + offset, count);
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                         size_t length) {
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  NodeIdentity identity;
+  status_t status = IdentityOfFd(fFd, &identity);
+  if (status != B_OK) return status;
+  status = attribute_store::Write(fPath, identity, name, type, offset, buffer, length);
+  if (status != B_OK) return status;
+  return static_cast<ssize_t>(length);
+}
+
+status_t BNode::RemoveAttr(const char* name) {
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  NodeIdentity identity;
+  status_t status = IdentityOfFd(fFd, &identity);
+  if (status != B_OK) return status;
+  return attribute_store::Remove(fPath, identity, name);
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  if (info == nullptr) return B_BAD_VALUE;
+  NodeIdentity identity;
+  status_t status = IdentityOfFd(fFd, &identity);
+  if (status != B_OK) return status;
+  AttributeValue value;
+  status = attribute_store::Read(fPath, identity, name, &value);
+  if (status != B_OK) return status;
+  info->type = value.type;
+  info->size = static_cast<off_t>(value.data.size());
+  return B_OK;
+}
+
+status_t BNode::RewindAttrs() {
+  fAttrNames.clear();
+  fNextAttr = 0;
+  fAttrsListed = false;
+  return fStatus == B_OK ? B_OK : B_FILE_ERROR;
+}
+
+status_t BNode::GetNextAttrName(char* buffer) {
+  if (buffer == nullptr) return B_BAD_VALUE;
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  if (!fAttrsListed) {
+    NodeIdentity identity;
+    status_t status = IdentityOfFd(fFd, &identity);
+    if (status == B_OK) status = attribute_store::ListNames(fPath, identity, &fAttrNames);
+    if (status != B_OK) return status;
+    fNextAttr = 0;
+    fAttrsListed = true;
+  }
+  if (fNextAttr >= fAttrNames.size()) return B_ENTRY_NOT_FOUND;
+  const std::string& next = fAttrNames[fNextAttr++];
+  // Names are at most B_ATTR_NAME_LENGTH bytes; the store refuses longer ones.
+  size_t size = std::min(next.size(), static_cast<size_t>(B_ATTR_NAME_LENGTH));
+  memcpy(buffer, next.data(), size);
+  buffer[size] = '\0';
+  return B_OK;
 }

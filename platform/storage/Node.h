@@ -1,9 +1,13 @@
 // BNode: an open handle on one existing node (file, folder or link) of the
-// virtual file system. Attributes come with a later part of the kit.
+// virtual file system, and its attributes: named, typed values of any size
+// kept beside the node in the volume's attribute store.
 #ifndef PLATFORM_NODE_H
 #define PLATFORM_NODE_H
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "Statable.h"
 #include "SupportDefs.h"
@@ -11,6 +15,12 @@
 class BDirectory;
 class BEntry;
 struct entry_ref;
+
+// The type and size of one attribute.
+struct attr_info {
+  uint32 type;
+  off_t size;
+};
 
 class BNode : public BStatable {
 public:
@@ -33,6 +43,22 @@ public:
 
   status_t Sync();
 
+  // Reads up to `length` bytes of the attribute from `offset` (whatever its
+  // type); answers the number of bytes read, or B_ENTRY_NOT_FOUND.
+  ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+                   size_t length) const;
+  // Writes the attribute, creating it. At offset 0 the bytes replace the old
+  // value; further on they go into it. Answers the number of bytes written.
+  ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                    size_t length);
+  status_t RemoveAttr(const char* name);
+  status_t GetAttrInfo(const char* name, attr_info* info) const;
+  // The names, one by one in byte order, into a buffer of
+  // B_ATTR_NAME_LENGTH + 1 bytes; B_ENTRY_NOT_FOUND after the last. The list
+  // is read at the first call after opening or RewindAttrs().
+  status_t RewindAttrs();
+  status_t GetNextAttrName(char* buffer);
+
   bool operator==(const BNode& node) const;
   bool operator!=(const BNode& node) const { return !(*this == node); }
   BNode& operator=(const BNode& node);
@@ -42,10 +68,16 @@ protected:
   // followed. Subclasses pass the flags their kind needs.
   status_t OpenNode(const std::string& virtualPath, int openFlags, mode_t createMode = 0644);
   void CloseNode();
+  status_t SetTimes(const struct timespec times[2]) override;
 
   int fFd;
   status_t fStatus;
   std::string fPath;  // virtual path of the open node
+
+private:
+  std::vector<std::string> fAttrNames;
+  size_t fNextAttr = 0;
+  bool fAttrsListed = false;
 };
 
 #endif

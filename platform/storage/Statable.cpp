@@ -1,6 +1,8 @@
 // The stat-based questions of nodes and entries.
 #include "Statable.h"
 
+#include <fcntl.h>
+
 BStatable::~BStatable() = default;
 
 bool BStatable::IsFile() const {
@@ -64,3 +66,14 @@ status_t BStatable::GetPermissions(mode_t* permissions) const {
   *permissions = st.st_mode & ~S_IFMT;
   return B_OK;
 }
+
+status_t BStatable::SetModificationTime(time_t mtime) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = mtime;
+  times[1].tv_nsec = 0;
+  return SetTimes(times);
+}
+
+status_t BStatable::SetTimes(const struct timespec*) { return B_UNSUPPORTED; }

@@ -35,6 +35,13 @@ public:
   status_t GetModificationTime(time_t* mtime) const;
   status_t GetCreationTime(time_t* ctime) const;
   status_t GetPermissions(mode_t* permissions) const;
+
+  // Sets the modification time (the access time is left alone).
+  status_t SetModificationTime(time_t mtime);
+
+protected:
+  // Sets access and modification times as utimensat(2) takes them.
+  virtual status_t SetTimes(const struct timespec times[2]);
 };
 
 #endif

@@ -34,6 +34,7 @@ enum : type_code {
   B_MESSAGE_TYPE = platform_detail::FourCharCode("MSGG"),
   B_MESSENGER_TYPE = platform_detail::FourCharCode("MSNG"),
   B_MIME_TYPE = platform_detail::FourCharCode("MIME"),
+  B_MIME_STRING_TYPE = platform_detail::FourCharCode("MIMS"),
   B_MINI_ICON_TYPE = platform_detail::FourCharCode("MICN"),
   B_MONOCHROME_1_BIT_TYPE = platform_detail::FourCharCode("MNOB"),
   B_OBJECT_TYPE = platform_detail::FourCharCode("OPTR"),

@@ -1,0 +1,635 @@
+// The attribute store over SQLite. Every statement binds its values; no
+// name, value or path ever becomes part of SQL text.
+#include "private/AttributeStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "PathMapping.h"
+#include "StorageDefs.h"
+#include "TypeConstants.h"
+#include "private/StoragePrivate.h"
+
+namespace storage_detail {
+
+const char kStoreFolderName[] = ".attributes";
+
+namespace {
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS nodes("
+    "  id INTEGER PRIMARY KEY,"
+    "  path BLOB NOT NULL UNIQUE,"
+    "  device INTEGER NOT NULL,"
+    "  inode INTEGER NOT NULL,"
+    "  birth INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS nodes_by_inode ON nodes(inode);"
+    "CREATE TABLE IF NOT EXISTS attrs("
+    "  id INTEGER PRIMARY KEY,"
+    "  node INTEGER NOT NULL,"
+    "  name BLOB NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  value BLOB NOT NULL,"
+    "  key,"
+    "  UNIQUE(node, name));"
+    "CREATE INDEX IF NOT EXISTS attrs_by_value ON attrs(name, key, node);";
+
+struct StoreState {
+  std::mutex lock;
+  sqlite3* db = nullptr;
+  std::string root;
+  pid_t pid = 0;
+  std::map<std::string, sqlite3_stmt*> statements;
+};
+
+StoreState& State() {
+  static StoreState state;
+  return state;
+}
+
+// A statement from the connection's cache, reset and cleared on release.
+class Statement {
+public:
+  Statement(StoreState& state, const char* sql) : fStatement(nullptr) {
+    auto found = state.statements.find(sql);
+    if (found != state.statements.end()) {
+      fStatement = found->second;
+    } else if (sqlite3_prepare_v2(state.db, sql, -1, &fStatement, nullptr) == SQLITE_OK) {
+      state.statements[sql] = fStatement;
+    } else {
+      fStatement = nullptr;
+    }
+  }
+  ~Statement() {
+    if (fStatement != nullptr) {
+      sqlite3_reset(fStatement);
+      sqlite3_clear_bindings(fStatement);
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Ok() const { return fStatement != nullptr; }
+  void Bind(int index, int64 value) { sqlite3_bind_int64(fStatement, index, value); }
+  void BindBlob(int index, const std::string& bytes) {
+    sqlite3_bind_blob(fStatement, index, bytes.empty() ? "" : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  void BindBlob(int index, const void* data, size_t length) {
+    sqlite3_bind_blob(fStatement, index, length == 0 ? "" : data, static_cast<int>(length),
+                      SQLITE_TRANSIENT);
+  }
+  void BindText(int index, const std::string& text) {
+    sqlite3_bind_text(fStatement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step() { return sqlite3_step(fStatement); }
+  int64 Integer(int column) { return sqlite3_column_int64(fStatement, column); }
+  std::string Blob(int column) {
+    const void* data = sqlite3_column_blob(fStatement, column);
+    int size = sqlite3_column_bytes(fStatement, column);
+    if (data == nullptr || size <= 0) return std::string();
+    return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+  }
+  sqlite3_stmt* Raw() { return fStatement; }
+
+private:
+  sqlite3_stmt* fStatement;
+};
+
+void CloseDatabase(StoreState& state) {
+  for (auto& entry : state.statements) sqlite3_finalize(entry.second);
+  state.statements.clear();
+  if (state.db != nullptr) sqlite3_close_v2(state.db);
+  state.db = nullptr;
+}
+
+bool Execute(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string DatabaseFileFor(const std::string& root) {
+  return (root == "/" ? std::string() : root) + "/" + kStoreFolderName + "/volume.db";
+}
+
+// Opens the database of the current root; called with the state locked. A
+// connection inherited across fork() is abandoned, not closed: SQLite's locks
+// belong to the parent.
+// Without `create`, a volume that has no database yet gives B_ENTRY_NOT_FOUND
+// (so that moving files around does not make one).
+status_t OpenLocked(StoreState& state, bool create = true) {
+  std::string root = PathMapping::Root();
+  if (state.db != nullptr && state.pid != getpid()) {
+    state.statements.clear();
+    state.db = nullptr;
+  }
+  if (state.db != nullptr && state.root == root) return B_OK;
+  CloseDatabase(state);
+
+  struct stat st;
+  if (!create && stat(DatabaseFileFor(root).c_str(), &st) != 0) return B_ENTRY_NOT_FOUND;
+  std::string folder = (root == "/" ? std::string() : root) + "/" + kStoreFolderName;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return StatusForErrno(errno);
+  sqlite3* db = nullptr;
+  int result = sqlite3_open_v2(DatabaseFileFor(root).c_str(), &db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
+  if (result != SQLITE_OK) {
+    if (db != nullptr) sqlite3_close_v2(db);
+    return B_IO_ERROR;
+  }
+  // Writers of other processes (or a crashed one's recovery) may hold the
+  // lock for a moment; waiting is better than failing the call.
+  sqlite3_busy_timeout(db, 10000);
+  // WAL commits are atomic against a killed process; NORMAL synchronisation
+  // leaves the flushing to sync() and checkpoints.
+  if (!Execute(db, "PRAGMA journal_mode=WAL;") || !Execute(db, "PRAGMA synchronous=NORMAL;") ||
+      !Execute(db, kSchema)) {
+    sqlite3_close_v2(db);
+    return B_IO_ERROR;
+  }
+  state.db = db;
+  state.root = root;
+  state.pid = getpid();
+  return B_OK;
+}
+
+// A transaction on the locked store; rolled back unless committed.
+class Transaction {
+public:
+  Transaction(StoreState& state, bool write) : fState(state) {
+    fOpen = Execute(state.db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
+  ~Transaction() {
+    if (fOpen) Execute(fState.db, "ROLLBACK");
+  }
+  bool Ok() const { return fOpen; }
+  status_t Commit() {
+    if (!fOpen) return B_IO_ERROR;
+    fOpen = false;
+    if (Execute(fState.db, "COMMIT")) return B_OK;
+    Execute(fState.db, "ROLLBACK");
+    return B_IO_ERROR;
+  }
+
+private:
+  StoreState& fState;
+  bool fOpen;
+};
+
+NodeIdentity IdentityFromStatx(const struct statx& info) {
+  NodeIdentity identity;
+  identity.device = static_cast<int64>(makedev(info.stx_dev_major, info.stx_dev_minor));
+  identity.inode = static_cast<int64>(info.stx_ino);
+  if (info.stx_mask & STATX_BTIME)
+    identity.birth = static_cast<int64>(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec;
+  return identity;
+}
+
+bool IsStringType(type_code type) {
+  return type == B_STRING_TYPE || type == B_MIME_STRING_TYPE || type == B_ASCII_TYPE;
+}
+
+template <typename T>
+T LoadAs(const std::string& data) {
+  T value;
+  memcpy(&value, data.data(), sizeof(T));
+  return value;
+}
+
+// Binds the comparable form of a value, or null for types queries cannot
+// compare.
+void BindKey(Statement& statement, int index, type_code type, const std::string& data) {
+  sqlite3_stmt* raw = statement.Raw();
+  if (IsStringType(type)) {
+    size_t end = data.find('\0');
+    statement.BindText(index, end == std::string::npos ? data : data.substr(0, end));
+    return;
+  }
+  size_t size = data.size();
+  switch (type) {
+    case B_INT8_TYPE:
+    case B_CHAR_TYPE:
+      if (size == 1) return statement.Bind(index, LoadAs<int8>(data));
+      break;
+    case B_UINT8_TYPE:
+    case B_BOOL_TYPE:
+      if (size == 1) return statement.Bind(index, LoadAs<uint8>(data));
+      break;
+    case B_INT16_TYPE:
+      if (size == 2) return statement.Bind(index, LoadAs<int16>(data));
+      break;
+    case B_UINT16_TYPE:
+      if (size == 2) return statement.Bind(index, LoadAs<uint16>(data));
+      break;
+    case B_INT32_TYPE:
+      if (size == 4) return statement.Bind(index, LoadAs<int32>(data));
+      break;
+    case B_UINT32_TYPE:
+      if (size == 4) return statement.Bind(index, LoadAs<uint32>(data));
+      break;
+    case B_TIME_TYPE:
+    case B_INT64_TYPE:
+    case B_OFF_T_TYPE:
+    case B_SSIZE_T_TYPE:
+      // Times were 32-bit on the original platform and are 64-bit here; both
+      // sizes read as signed numbers.
+      if (size == 4) return statement.Bind(index, LoadAs<int32>(data));
+      if (size == 8) return statement.Bind(index, LoadAs<int64>(data));
+      break;
+    case B_UINT64_TYPE:
+    case B_SIZE_T_TYPE: {
+      if (size == 4) return statement.Bind(index, LoadAs<uint32>(data));
+      if (size != 8) break;
+      uint64 value = LoadAs<uint64>(data);
+      if (value <= static_cast<uint64>(INT64_MAX))
+        return statement.Bind(index, static_cast<int64>(value));
+      sqlite3_bind_double(raw, index, static_cast<double>(value));
+      return;
+    }
+    case B_FLOAT_TYPE:
+      if (size == 4) {
+        sqlite3_bind_double(raw, index, LoadAs<float>(data));
+        return;
+      }
+      break;
+    case B_DOUBLE_TYPE:
+      if (size == 8) {
+        sqlite3_bind_double(raw, index, LoadAs<double>(data));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  sqlite3_bind_null(raw, index);
+}
+
+void DeleteNodeRows(StoreState& state, int64 id) {
+  Statement attrs(state, "DELETE FROM attrs WHERE node = ?1");
+  attrs.Bind(1, id);
+  attrs.Step();
+  Statement node(state, "DELETE FROM nodes WHERE id = ?1");
+  node.Bind(1, id);
+  node.Step();
+}
+
+// The node row for `path` whose identity matches `node`, inside a write
+// transaction. A miss by path looks for rows of the same node left at a path
+// that no longer holds it (a rename interrupted before its rows followed) and
+// re-keys them. With `create`, a missing row is made, replacing a row of a
+// file that was replaced behind the layer's back. Answers 0 when none.
+int64 ResolveNode(StoreState& state, const std::string& path, const NodeIdentity& node,
+                  bool create) {
+  int64 stale = 0;
+  {
+    Statement byPath(state, "SELECT id, device, inode, birth FROM nodes WHERE path = ?1");
+    byPath.BindBlob(1, path);
+    if (byPath.Step() == SQLITE_ROW) {
+      NodeIdentity stored{byPath.Integer(1), byPath.Integer(2), byPath.Integer(3)};
+      if (stored.Matches(node)) return byPath.Integer(0);
+      stale = byPath.Integer(0);
+    }
+  }
+
+  int64 moved = 0;
+  {
+    Statement byInode(state,
+                      "SELECT id, path, birth FROM nodes WHERE inode = ?1 AND device = ?2");
+    byInode.Bind(1, node.inode);
+    byInode.Bind(2, node.device);
+    while (byInode.Step() == SQLITE_ROW) {
+      int64 id = byInode.Integer(0);
+      NodeIdentity stored{node.device, node.inode, byInode.Integer(2)};
+      if (id == stale || !stored.Matches(node)) continue;
+      // A row whose own path still holds this node is a hard link's: leave it.
+      NodeIdentity current;
+      if (IdentityOfPath(byInode.Blob(1), &current) == B_OK && current.Matches(node)) continue;
+      moved = id;
+      break;
+    }
+  }
+  if (moved != 0) {
+    if (stale != 0) DeleteNodeRows(state, stale);
+    Statement rekey(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
+    rekey.BindBlob(1, path);
+    rekey.Bind(2, moved);
+    if (rekey.Step() != SQLITE_DONE) return 0;
+    return moved;
+  }
+  if (!create) return 0;
+
+  if (stale != 0) {
+    Statement clear(state, "DELETE FROM attrs WHERE node = ?1");
+    clear.Bind(1, stale);
+    clear.Step();
+    Statement update(state, "UPDATE nodes SET device = ?1, inode = ?2, birth = ?3 WHERE id = ?4");
+    update.Bind(1, node.device);
+    update.Bind(2, node.inode);
+    update.Bind(3, node.birth);
+    update.Bind(4, stale);
+    return update.Step() == SQLITE_DONE ? stale : 0;
+  }
+  Statement insert(state, "INSERT INTO nodes(path, device, inode, birth) VALUES(?1, ?2, ?3, ?4)");
+  insert.BindBlob(1, path);
+  insert.Bind(2, node.device);
+  insert.Bind(3, node.inode);
+  insert.Bind(4, node.birth);
+  if (insert.Step() != SQLITE_DONE) return 0;
+  return sqlite3_last_insert_rowid(state.db);
+}
+
+// The node row for reading: first a plain look-up by path in a read
+// transaction; only a miss takes the write lock to look further.
+template <typename Body>
+status_t WithNodeForReading(const std::string& path, const NodeIdentity& node, Body body) {
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  status_t status = OpenLocked(state, false);
+  if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
+  if (status != B_OK) return status;
+  {
+    Transaction read(state, false);
+    if (!read.Ok()) return B_IO_ERROR;
+    int64 id = 0;
+    {
+      Statement byPath(state, "SELECT id, device, inode, birth FROM nodes WHERE path = ?1");
+      byPath.BindBlob(1, path);
+      if (byPath.Step() == SQLITE_ROW) {
+        NodeIdentity stored{byPath.Integer(1), byPath.Integer(2), byPath.Integer(3)};
+        if (stored.Matches(node)) id = byPath.Integer(0);
+      }
+    }
+    if (id != 0) {
+      status = body(state, id);
+      read.Commit();
+      return status;
+    }
+  }
+  Transaction write(state, true);
+  if (!write.Ok()) return B_IO_ERROR;
+  int64 id = ResolveNode(state, path, node, false);
+  status = body(state, id);
+  if (write.Commit() != B_OK) return B_IO_ERROR;
+  return status;
+}
+
+// Paths at or below a folder: "from" itself, then "from/..." as a byte range.
+std::vector<std::pair<int64, std::string>> RowsAtOrBelow(StoreState& state,
+                                                         const std::string& path) {
+  std::vector<std::pair<int64, std::string>> rows;
+  std::string low = path == "/" ? "/" : path + "/";
+  std::string high = path == "/" ? "0" : path + "0";  // '0' follows '/'
+  Statement select(state,
+                   "SELECT id, path FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+  select.BindBlob(1, path);
+  select.BindBlob(2, low);
+  select.BindBlob(3, high);
+  while (select.Step() == SQLITE_ROW) rows.emplace_back(select.Integer(0), select.Blob(1));
+  return rows;
+}
+
+}  // namespace
+
+status_t IdentityOfFd(int fd, NodeIdentity* identity) {
+  struct statx info;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0)
+    return StatusForErrno(errno);
+  *identity = IdentityFromStatx(info);
+  return B_OK;
+}
+
+status_t IdentityOfPath(const std::string& virtualPath, NodeIdentity* identity) {
+  struct statx info;
+  std::string real = PathMapping::ToReal(virtualPath);
+  if (statx(AT_FDCWD, real.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
+    return StatusForErrno(errno);
+  *identity = IdentityFromStatx(info);
+  return B_OK;
+}
+
+namespace attribute_store {
+
+status_t CheckName(const char* name) {
+  if (name == nullptr || name[0] == '\0') return B_BAD_VALUE;
+  if (strlen(name) > B_ATTR_NAME_LENGTH) return B_NAME_TOO_LONG;
+  return B_OK;
+}
+
+status_t Read(const std::string& path, const NodeIdentity& node, const char* name,
+              AttributeValue* value) {
+  status_t status = CheckName(name);
+  if (status != B_OK) return status;
+  return WithNodeForReading(path, node, [&](StoreState& state, int64 id) -> status_t {
+    if (id == 0) return B_ENTRY_NOT_FOUND;
+    Statement select(state, "SELECT type, value FROM attrs WHERE node = ?1 AND name = ?2");
+    select.Bind(1, id);
+    select.BindBlob(2, name, strlen(name));
+    int result = select.Step();
+    if (result == SQLITE_DONE) return B_ENTRY_NOT_FOUND;
+    if (result != SQLITE_ROW) return B_IO_ERROR;
+    value->type = static_cast<type_code>(select.Integer(0));
+    value->data = select.Blob(1);
+    return B_OK;
+  });
+}
+
+status_t ListNames(const std::string& path, const NodeIdentity& node,
+                   std::vector<std::string>* names) {
+  names->clear();
+  return WithNodeForReading(path, node, [&](StoreState& state, int64 id) -> status_t {
+    if (id == 0) return B_OK;
+    Statement select(state, "SELECT name FROM attrs WHERE node = ?1 ORDER BY name");
+    select.Bind(1, id);
+    int result;
+    while ((result = select.Step()) == SQLITE_ROW) names->push_back(select.Blob(0));
+    return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+  });
+}
+
+status_t Write(const std::string& path, const NodeIdentity& node, const char* name,
+               type_code type, off_t offset, const void* data, size_t length) {
+  status_t status = CheckName(name);
+  if (status != B_OK) return status;
+  if (data == nullptr && length > 0) return B_BAD_VALUE;
+  if (offset < 0 || length > kMaxAttributeSize ||
+      static_cast<uint64>(offset) > kMaxAttributeSize - length)
+    return B_BAD_VALUE;
+
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  status = OpenLocked(state);
+  if (status != B_OK) return status;
+  Transaction write(state, true);
+  if (!write.Ok()) return B_IO_ERROR;
+  int64 id = ResolveNode(state, path, node, true);
+  if (id == 0) return B_IO_ERROR;
+
+  std::string value;
+  if (offset > 0) {
+    Statement select(state, "SELECT value FROM attrs WHERE node = ?1 AND name = ?2");
+    select.Bind(1, id);
+    select.BindBlob(2, name, strlen(name));
+    if (select.Step() == SQLITE_ROW) value = select.Blob(0);
+    size_t end = static_cast<size_t>(offset) + length;
+    if (value.size() < end) value.resize(end, '\0');
+    if (length > 0) value.replace(static_cast<size_t>(offset), length, static_cast<const char*>(data), length);
+  } else if (length > 0) {
+    value.assign(static_cast<const char*>(data), length);
+  }
+
+  Statement upsert(state,
+                   "INSERT INTO attrs(node, name, type, value, key) VALUES(?1, ?2, ?3, ?4, ?5) "
+                   "ON CONFLICT(node, name) DO UPDATE SET type = excluded.type, "
+                   "value = excluded.value, key = excluded.key");
+  upsert.Bind(1, id);
+  upsert.BindBlob(2, name, strlen(name));
+  upsert.Bind(3, static_cast<int64>(type));
+  upsert.BindBlob(4, value);
+  BindKey(upsert, 5, type, value);
+  if (upsert.Step() != SQLITE_DONE) return B_IO_ERROR;
+  return write.Commit();
+}
+
+status_t Remove(const std::string& path, const NodeIdentity& node, const char* name) {
+  status_t status = CheckName(name);
+  if (status != B_OK) return status;
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  status = OpenLocked(state, false);
+  if (status != B_OK) return status;
+  Transaction write(state, true);
+  if (!write.Ok()) return B_IO_ERROR;
+  int64 id = ResolveNode(state, path, node, false);
+  if (id == 0) return B_ENTRY_NOT_FOUND;
+  {
+    Statement remove(state, "DELETE FROM attrs WHERE node = ?1 AND name = ?2");
+    remove.Bind(1, id);
+    remove.BindBlob(2, name, strlen(name));
+    if (remove.Step() != SQLITE_DONE) return B_IO_ERROR;
+  }
+  if (sqlite3_changes(state.db) == 0) return B_ENTRY_NOT_FOUND;
+  // A node without attributes keeps no row.
+  Statement prune(state,
+                  "DELETE FROM nodes WHERE id = ?1 AND NOT EXISTS "
+                  "(SELECT 1 FROM attrs WHERE node = ?1)");
+  prune.Bind(1, id);
+  if (prune.Step() != SQLITE_DONE) return B_IO_ERROR;
+  return write.Commit();
+}
+
+void EntryMoved(const std::string& from, const std::string& to) {
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (OpenLocked(state, false) != B_OK) return;
+  Transaction write(state, true);
+  if (!write.Ok()) return;
+  // Whatever the target path held is gone: rename(2) replaced it.
+  for (const auto& row : RowsAtOrBelow(state, to)) DeleteNodeRows(state, row.first);
+  for (const auto& row : RowsAtOrBelow(state, from)) {
+    Statement rekey(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
+    rekey.BindBlob(1, to + row.second.substr(from.size()));
+    rekey.Bind(2, row.first);
+    if (rekey.Step() != SQLITE_DONE) return;
+  }
+  write.Commit();
+}
+
+void EntryRemoved(const std::string& path) {
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (OpenLocked(state, false) != B_OK) return;
+  Transaction write(state, true);
+  if (!write.Ok()) return;
+  for (const auto& row : RowsAtOrBelow(state, path)) DeleteNodeRows(state, row.first);
+  write.Commit();
+}
+
+status_t Select(const std::string& tail, const std::vector<QueryParameter>& parameters,
+                std::vector<QueryHit>* hits) {
+  hits->clear();
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  status_t status = OpenLocked(state, false);
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
+  if (status != B_OK) return status;
+  std::string sql = "SELECT n.path, n.device, n.inode, n.birth FROM " + tail;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(state.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    return B_ERROR;
+  int index = 1;
+  for (const QueryParameter& parameter : parameters) {
+    switch (parameter.kind) {
+      case QueryParameter::Kind::Integer:
+        sqlite3_bind_int64(statement, index, parameter.integer);
+        break;
+      case QueryParameter::Kind::Real:
+        sqlite3_bind_double(statement, index, parameter.real);
+        break;
+      case QueryParameter::Kind::Text:
+        sqlite3_bind_text(statement, index, parameter.text.data(),
+                          static_cast<int>(parameter.text.size()), SQLITE_TRANSIENT);
+        break;
+      case QueryParameter::Kind::Blob:
+        sqlite3_bind_blob(statement, index, parameter.text.empty() ? "" : parameter.text.data(),
+                          static_cast<int>(parameter.text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    index++;
+  }
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    QueryHit hit;
+    const void* path = sqlite3_column_blob(statement, 0);
+    int size = sqlite3_column_bytes(statement, 0);
+    if (path != nullptr && size > 0)
+      hit.path.assign(static_cast<const char*>(path), static_cast<size_t>(size));
+    hit.identity.device = sqlite3_column_int64(statement, 1);
+    hit.identity.inode = sqlite3_column_int64(statement, 2);
+    hit.identity.birth = sqlite3_column_int64(statement, 3);
+    hits->push_back(std::move(hit));
+  }
+  sqlite3_finalize(statement);
+  return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+}
+
+status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  *hasNumbers = *hasTexts = false;
+  status_t status = OpenLocked(state, false);
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
+  if (status != B_OK) return status;
+  // Numbers sort before texts, and the empty text is the smallest text.
+  Statement numbers(state, "SELECT EXISTS(SELECT 1 FROM attrs WHERE name = ?1 AND key < '')");
+  numbers.BindBlob(1, name);
+  *hasNumbers = numbers.Step() == SQLITE_ROW && numbers.Integer(0) != 0;
+  Statement texts(state, "SELECT EXISTS(SELECT 1 FROM attrs WHERE name = ?1 AND key >= '')");
+  texts.BindBlob(1, name);
+  *hasTexts = texts.Step() == SQLITE_ROW && texts.Integer(0) != 0;
+  return B_OK;
+}
+
+std::string DatabasePath() { return DatabaseFileFor(PathMapping::Root()); }
+
+std::string IntegrityCheck() {
+  StoreState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (OpenLocked(state) != B_OK) return "cannot open";
+  Statement check(state, "PRAGMA integrity_check");
+  if (!check.Ok() || check.Step() != SQLITE_ROW) return "cannot check";
+  const unsigned char* text = sqlite3_column_text(check.Raw(), 0);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace attribute_store
+}  // namespace storage_detail
