@@ -1,0 +1,69 @@
+// The adaptive octree quantizer: builds the map from the colours of the
+// submitted pictures, merging the lightest cubes of the colour tree until
+// no more than the target number of colours remain.
+#ifndef QV_OCTREE_QUANTIZER_H
+#define QV_OCTREE_QUANTIZER_H
+
+#include <memory>
+#include <vector>
+
+#include "Quantizer.h"
+
+class OctreeQuantizer : public Quantizer {
+public:
+	OctreeQuantizer(int colors, int a, int b, int c);
+	~OctreeQuantizer() override;
+
+	// Loads the map's colours into the tree, each as a leaf of its own.
+	void SetCmap(const Cmap& cmap) override;
+	// Adds the picture's pixels to the tree; a pixel of alpha 0 (or
+	// `transparent`) makes entry 0 the transparent one.
+	void Submit(const Pixmap<uint32>& picture, bool transparent) override;
+	// Merges the tree down to the target and builds the map.
+	void Reduce() override;
+	// The nearest colour in the subtree above the deepest cube of the
+	// colour's path.
+	int QuantizePixel(int r, int g, int b) override;
+
+	void _Dump() const;
+
+private:
+	// A node of the colour tree. Sums and weights are 64-bit, so long
+	// animations (many frames of large pictures) cannot overflow them.
+	struct Cube {
+		uint8 mask;				// which children exist
+		Cube* children[8];
+		uint64 count;			// pixels that ended here
+		uint64 weight;
+		int32 index;			// palette index
+		uint64 sumR;
+		uint64 sumB;
+		uint64 sumG;
+	};
+
+	Cube* _NewCube();
+	static int _Child(int r, int g, int b, int depth);
+	void _Merge(Cube* cube, Cube* parent, int childIndex);
+	void _Number(Cube* cube, int32& next);
+	void _Search(const Cube* cube, int r, int g, int b);
+
+	Cube fRoot;
+	int fShift[9];
+	int32 fLeaves;
+	uint64 fThreshold;
+	uint64 fNext;
+	// Cubes come from blocks of 1024, released with the quantizer.
+	std::vector<std::unique_ptr<Cube[]> > fBlocks;
+	int32 fBlockUsed;
+	// Search state of QuantizePixel.
+	int fBestIndex;
+	int fBestDistance;
+};
+
+class OctreeQuantizerInfo : public QuantizerInfo {
+public:
+	OctreeQuantizerInfo();
+	Quantizer* CreateQuantizer(int colors, int a, int b, int c) const override;
+};
+
+#endif
