@@ -1,0 +1,194 @@
+// The fetched-message database and its list file.
+#include "MailList.h"
+
+#include <stdio.h>
+#include <time.h>
+
+#include "OS.h"
+#include "ParlecAccounts.h"
+#include "ParlecGlobals.h"
+#include "ParlecListFile.h"
+
+namespace {
+
+const ParlecListFormat kDataBase = {"ParlecDataBase", 'MAIE', "PARLEC1.0F1-B", true, false, true};
+
+std::string parlec_box() {
+  const std::string& settings = dossier_settings.VirtualPath();
+  return settings.empty() ? std::string() : settings + "/ParlecBox";
+}
+
+typedef std::lock_guard<std::recursive_mutex> Guard;
+
+}  // namespace
+
+MailsData::MailsData(const char* id, const char* uidl, const char* account_name, long long when,
+                     signed char action)
+    : ID(id != nullptr ? id : ""),
+      UIDL(uidl != nullptr ? uidl : ""),
+      account(account_name != nullptr ? account_name : ""),
+      date(int32(when)),
+      dele(action) {}
+
+void MailsData::charge(BMessage* record) {
+  const char* text;
+  if (record->FindString("MAIL:ID", &text) == B_OK) ID = text;
+  if (record->FindString("MAIL:UIDL", &text) == B_OK) UIDL = text;
+  if (record->FindString("MAIL:account", &text) == B_OK) account = text;
+  record->FindInt32("MAIL:date", &date);
+  record->FindInt8("MAIL:dele", &dele);
+}
+
+void MailsData::sauve(BMessage* record) const {
+  if (UIDL.Length() > 0) record->AddString("MAIL:UIDL", UIDL.Text());
+  if (ID.Length() > 0) record->AddString("MAIL:ID", ID.Text());
+  record->AddString("MAIL:account", account.Text());
+  record->AddInt32("MAIL:date", date);
+  record->AddInt8("MAIL:dele", dele);
+}
+
+void MailList::charge_liste() {
+  Guard guard(fLock);
+  std::string folder = parlec_box();
+  int32 read = -1;
+  if (!folder.empty()) {
+    read = ParlecListFile::Load(folder, kDataBase, "MailList", [this](BMessage* record) {
+      MailsData* data = new MailsData;
+      data->charge(record);
+      AddItem(data);
+    });
+  }
+  if (read < 0)
+    printf("MailList::charge_liste : -%s- non trouve\n", (folder + "/ParlecDataBase").c_str());
+  modified = false;
+  verification();
+}
+
+void MailList::sauve_liste(bool force) {
+  Guard guard(fLock);
+  if (!modified && !force) return;
+  std::string folder = parlec_box();
+  if (folder.empty()) return;
+  create_directory(folder.c_str(), 0755);
+  ParlecListFile::Save(folder, kDataBase, CountItems(), [this](int32 i, BMessage* record) {
+    record->what = 'MAIL';
+    Record(i)->sauve(record);
+  });
+}
+
+void MailList::verification() {
+  Guard guard(fLock);
+  bool removed = false;
+  for (int32 i = CountItems() - 1; i >= 0; i--) {
+    MailsData* data = Record(i);
+    if (data->ID.Length() == 0 && data->UIDL.Length() == 0) {
+      RemoveItem(i);
+      delete data;
+      removed = true;
+    }
+  }
+  if (removed) {
+    modified = true;
+    sauve_liste(true);
+  }
+}
+
+MailsData* MailList::retourne(long index) {
+  Guard guard(fLock);
+  return index >= 0 && index < CountItems() ? Record(int32(index)) : nullptr;
+}
+
+int32 MailList::Find(bool by_uidl, const char* key, const char* account, bool any_account) const {
+  for (int32 i = 0; i < CountItems(); i++) {
+    MailsData* data = Record(i);
+    if ((by_uidl ? data->UIDL : data->ID) == key && (any_account || data->account == account))
+      return i;
+  }
+  return -1;
+}
+
+bool MailList::recherche_id(const char* id, const char* account, long* index, bool any_account) {
+  Guard guard(fLock);
+  *index = -1;
+  if (id == nullptr || account == nullptr) return false;
+  *index = Find(false, id, account, any_account);
+  return *index >= 0;
+}
+
+bool MailList::recherche_uidl(const char* uidl, const char* account, long* index,
+                              bool any_account) {
+  Guard guard(fLock);
+  *index = -1;
+  if (uidl == nullptr || account == nullptr) return false;
+  *index = Find(true, uidl, account, any_account);
+  return *index >= 0;
+}
+
+bool MailList::recherche_id(const char* id, const char* account, unsigned long* date) {
+  Guard guard(fLock);
+  *date = 0;
+  if (id == nullptr || account == nullptr) return false;
+  int32 index = Find(false, id, account, false);
+  if (index < 0) return false;
+  *date = uint32(Record(index)->date);
+  return true;
+}
+
+bool MailList::recherche_uidl(const char* uidl, const char* account, unsigned long* date) {
+  Guard guard(fLock);
+  *date = 0;
+  if (uidl == nullptr || account == nullptr) return false;
+  int32 index = Find(true, uidl, account, false);
+  if (index < 0) return false;
+  *date = uint32(Record(index)->date);
+  return true;
+}
+
+void MailList::Remove(bool by_uidl, const char* key, const char* account, bool remove_now,
+                      bool force) {
+  if (key == nullptr || account == nullptr) return;
+  bool permanent = force;
+  if (!force) {
+    signed char setting = 0;
+    permanent = get_remove_permanently_on_server(account, &setting) && setting != 0;
+  }
+  Guard guard(fLock);
+  int32 index = Find(by_uidl, key, account, false);
+  if (index < 0 || !permanent) return;
+  if (remove_now)
+    delete static_cast<MailsData*>(RemoveItem(index));
+  else
+    Record(index)->dele = 1;
+  modified = true;
+}
+
+void MailList::enlever_id(const char* id, const char* account, bool remove_now, bool force) {
+  Remove(false, id, account, remove_now, force);
+}
+
+void MailList::enlever_uidl(const char* uidl, const char* account, bool remove_now, bool force) {
+  Remove(true, uidl, account, remove_now, force);
+}
+
+void MailList::ajouter(MailsData* record) {
+  if (record == nullptr) return;
+  Guard guard(fLock);
+  AddItem(record);
+  modified = true;
+}
+
+void MailList::ajouter(const char* id, const char* uidl, const char* account, signed char dele) {
+  ajouter(new MailsData(id, uidl, account, (long long)real_time_clock(), dele));
+}
+
+void MailList::MakeEmpty(const char* account) {
+  Guard guard(fLock);
+  for (int32 i = CountItems() - 1; i >= 0; i--) {
+    MailsData* data = Record(i);
+    if (account == nullptr || data->account == account) {
+      RemoveItem(i);
+      delete data;
+    }
+  }
+  modified = true;
+}

@@ -1,0 +1,76 @@
+// MailList: the database of messages fetched from POP3 servers (the global
+// liste_mails), kept in the list file ParlecDataBase of ParlecBox. A record
+// names a server message by its unique-id or Message-ID, the account that
+// fetched it, when, and the action the user wants on the server: 0 nothing,
+// 1 delete from the server, 2 fetch again, 3 fetch again and delete.
+//
+// The POP3 thread, the connection scheduler, the trash thread, windows and the
+// filters looper all use the one database: every operation takes its lock,
+// and a caller that walks the records holds it with Lock()/Unlock().
+#ifndef PARLEC_MAIL_LIST_H
+#define PARLEC_MAIL_LIST_H
+
+#include <mutex>
+
+#include "CString.h"
+#include "Message.h"
+#include "ParlecList.h"
+
+class MailsData : public ParlecListItem {
+public:
+  MailsData() = default;
+  MailsData(const char* id, const char* uidl, const char* account, long long date,
+            signed char dele);
+
+  void charge(BMessage* record);
+  void sauve(BMessage* record) const;
+
+  String ID;
+  String UIDL;
+  String account;
+  int32 date = 0;
+  int8 dele = 0;
+};
+
+class MailList : public ParlecList {
+public:
+  MailList() = default;
+
+  void Lock() { fLock.lock(); }
+  void Unlock() { fLock.unlock(); }
+
+  void charge_liste();
+  // Writes the file when the list changed or `force` is set.
+  void sauve_liste(bool force);
+  // Drops records that have neither a Message-ID nor a unique-id.
+  void verification();
+
+  MailsData* retourne(long index);
+  bool recherche_id(const char* id, const char* account, long* index, bool any_account);
+  bool recherche_uidl(const char* uidl, const char* account, long* index, bool any_account);
+  bool recherche_id(const char* id, const char* account, unsigned long* date);
+  bool recherche_uidl(const char* uidl, const char* account, unsigned long* date);
+  // Marks the record for deletion on the server (or removes it with
+  // `remove_now`) when `force` is set or the account removes deleted mail
+  // from its server.
+  void enlever_id(const char* id, const char* account, bool remove_now, bool force);
+  void enlever_uidl(const char* uidl, const char* account, bool remove_now, bool force);
+  void ajouter(MailsData* record);
+  void ajouter(const char* id, const char* uidl, const char* account, signed char dele);
+  // Deletes every record of the account (every record for null).
+  void MakeEmpty(const char* account);
+  using ParlecList::MakeEmpty;
+
+  bool IsModified() const { return modified; }
+  void PrintToStream(bool) {}
+
+private:
+  MailsData* Record(int32 index) const { return static_cast<MailsData*>(ItemAt(index)); }
+  int32 Find(bool by_uidl, const char* key, const char* account, bool any_account) const;
+  void Remove(bool by_uidl, const char* key, const char* account, bool remove_now, bool force);
+
+  std::recursive_mutex fLock;
+  bool modified = false;
+};
+
+#endif

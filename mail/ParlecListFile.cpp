@@ -1,0 +1,157 @@
+// Saving and loading settings list files.
+#include "ParlecListFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DataIO.h"
+#include "Entry.h"
+#include "PathMapping.h"
+
+std::string ParlecListFile::RealPath(const std::string& folder, const char* name) {
+  return PathMapping::ToReal(folder + "/" + name);
+}
+
+// One save lock per list file: two threads saving the same list never
+// interleave their writes. Saves of different lists run side by side.
+static std::mutex& save_lock(const std::string& path) {
+  static std::mutex registryLock;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> guard(registryLock);
+  std::unique_ptr<std::mutex>& lock = locks[path];
+  if (!lock) lock.reset(new std::mutex);
+  return *lock;
+}
+
+static bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+static std::string field_name(uint32 tag, const char* key) {
+  char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+  return std::string(text) + key;
+}
+
+bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& format, int32 count,
+                          const std::function<void(int32, BMessage*)>& fill) {
+  // The messages are gathered in memory and written with one write.
+  std::string bytes;
+  BMessage header(format.header_tag);
+  header.AddString(field_name(format.header_tag, ":signature").c_str(), format.version);
+  header.AddInt32(field_name(format.header_tag, ":nb").c_str(), count);
+  auto append = [&bytes](const BMessage& message) {
+    ssize_t size = message.FlattenedSize();
+    if (size <= 0) return false;
+    std::string block(size_t(size), '\0');
+    if (message.Flatten(&block[0], size) != B_OK) return false;
+    bytes += block;
+    return true;
+  };
+  if (!append(header)) return false;
+  for (int32 i = 0; i < count; i++) {
+    BMessage record;
+    fill(i, &record);
+    if (!append(record)) return false;
+  }
+
+  std::string target = RealPath(folder, format.file_name);
+  std::string temporary = target + ".saving";
+  std::lock_guard<std::mutex> guard(save_lock(target));
+  mode_t mode = format.private_file ? 0600 : 0644;
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  // An older temporary file keeps its own mode; the list's is set again.
+  bool ok = fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size());
+  if (ok && format.sync) ok = fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) {
+    BEntry entry((folder + "/" + format.file_name + ".saving").c_str());
+    ok = entry.Rename(format.file_name, true) == B_OK;
+  }
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+// Moves a damaged user file out of the way under a name no other file has.
+static void set_aside(const std::string& folder, const char* name) {
+  std::string base = std::string(name) + ".corrupt";
+  std::string aside = base;
+  for (int n = 1; n < 1000; n++) {
+    struct stat st;
+    if (stat(ParlecListFile::RealPath(folder, aside.c_str()).c_str(), &st) != 0) break;
+    aside = base + "." + std::to_string(n);
+  }
+  BEntry entry((folder + "/" + name).c_str());
+  entry.Rename(aside.c_str(), false);
+}
+
+static bool read_whole(const std::string& path, std::vector<char>* data) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data->insert(data->end(), chunk, chunk + n);
+  }
+  close(fd);
+  return true;
+}
+
+int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& format,
+                           const char* class_name, const std::function<void(BMessage*)>& take) {
+  std::vector<char> data;
+  if (!read_whole(RealPath(folder, format.file_name), &data)) return -1;
+  BMemoryIO stream(data.data(), data.size());
+
+  BMessage header;
+  if (header.Unflatten(&stream) != B_OK) {
+    if (format.user_data) {
+      set_aside(folder, format.file_name);
+    } else {
+      BEntry entry((folder + "/" + format.file_name).c_str());
+      entry.Remove();
+    }
+    return -1;
+  }
+  int32 count = 0;
+  const char* version = nullptr;
+  if (header.what != format.header_tag ||
+      header.FindInt32(field_name(format.header_tag, ":nb").c_str(), &count) != B_OK ||
+      header.FindString(field_name(format.header_tag, ":signature").c_str(), &version) != B_OK ||
+      std::string(version) != format.version)
+    return -1;
+  if (count < 0) return -1;
+
+  int32 read = 0;
+  for (int32 i = 0; i < count; i++) {
+    BMessage record;
+    if (record.Unflatten(&stream) != B_OK) {
+      printf("%s::charge_liste : unflatten erreur !!!\n", class_name);
+      break;
+    }
+    take(&record);
+    read++;
+  }
+  return read;
+}
