@@ -133,6 +133,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 }
 
 BWindow::~BWindow() {
+  ModalShown(false, true);
   StopPulse();
   if (fDisplayWindow) fDisplayWindow->Hide();
   DeleteChildren();
@@ -149,6 +150,7 @@ thread_id BWindow::Run() {
 }
 
 void BWindow::Quit() {
+  ModalShown(false);
   StopPulse();
   if (fDisplayWindow) fDisplayWindow->Hide();
   fShowLevel = 1;
@@ -164,6 +166,7 @@ void BWindow::Show() {
   fShowLevel--;
   if (wasHidden && !IsHidden()) {
     Invalidate(Bounds());
+    ModalShown(true);
     if (fDisplayWindow) fDisplayWindow->Show();
     if (fPulseRate > 0) StartPulse();
   }
@@ -174,6 +177,7 @@ void BWindow::Hide() {
   bool wasHidden = IsHidden();
   fShowLevel++;
   if (!wasHidden) {
+    ModalShown(false);
     if (fDisplayWindow) fDisplayWindow->Hide();
     StopPulse();
     if (fActive) DispatchActivation(false);

@@ -175,6 +175,14 @@ public:
   void Activate(bool active = true);
   bool IsActive() const;
 
+  // The windows a modal or floating subset window serves: a shown modal
+  // subset window blocks mouse and keys to the windows of its subset (a
+  // modal app window blocks every other window of the program), a floating
+  // subset window floats over them. B_BAD_VALUE for a window of another
+  // feel or no window.
+  status_t AddToSubset(BWindow* window);
+  status_t RemoveFromSubset(BWindow* window);
+
   // --- The window's side of the seam with its views ---------------------
   // The backing store views draw into (B_RGB32, the bounds' size).
   BBitmap* _BackingStore() const { return fBackingStore.get(); }
@@ -227,6 +235,11 @@ private:
   // (and the one it left) hear of the move with the dragged message.
   void TrackDrag(BPoint screen, int32 buttons);
   void DispatchActivation(bool active);
+  // Whether a modal window shown over this one takes its mouse and keys.
+  bool IsBlockedByModal() const;
+  // A modal window starts or stops blocking as it is shown or hidden; a
+  // window that is `gone` also leaves every subset.
+  void ModalShown(bool shown, bool gone = false);
   void StartPulse();
   void StopPulse();
   BView* ViewAt(BView* view, BPoint windowPoint) const;

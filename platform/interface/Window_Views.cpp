@@ -102,6 +102,22 @@ void PostDragMove(BWindow* window, BPoint screen, int32 buttons, const BMessage&
   window->PostMessage(&move);
 }
 
+// The display's mouse, wheel, key and input-method messages.
+bool IsUserInput(uint32 what) {
+  switch (what) {
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED:
+    case B_MOUSE_WHEEL_CHANGED:
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+    case B_UNMAPPED_KEY_DOWN:
+    case B_UNMAPPED_KEY_UP:
+    case B_INPUT_METHOD_EVENT: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void BWindow::CreateTarget() { fTarget = std::make_unique<WindowTarget>(this); }
@@ -329,6 +345,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
   SyncViews();
   if (handler != this && handler != nullptr) {
     BLooper::DispatchMessage(message, handler);
+    Update();
+    return;
+  }
+  if (IsUserInput(message->what) && IsBlockedByModal()) {
+    // A modal window covers this one: its mouse and keys go nowhere, but
+    // a press that began before the modal window came still ends.
+    if (message->what == B_MOUSE_UP && fMouseView != nullptr) DispatchMouse(message);
     Update();
     return;
   }

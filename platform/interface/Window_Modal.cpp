@@ -1,0 +1,90 @@
+// Modal and floating windows: which windows a shown modal window blocks.
+// The shown modal windows and every subset are kept here by window token,
+// under one lock, so that a window asks about the others without touching
+// windows that other threads may be deleting.
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "Window.h"
+
+namespace {
+
+struct ShownModal {
+  int32 token;
+  window_feel feel;
+  int64 order;  // later shown modal windows lie above earlier ones
+};
+
+std::mutex gModalLock;
+std::vector<ShownModal> gShownModals;
+std::map<int32, std::vector<int32>> gSubsets;  // subset window -> its members
+int64 gShowCount = 0;
+
+bool IsModalFeel(window_feel feel) {
+  return feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_SUBSET_WINDOW_FEEL ||
+         feel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+bool IsSubsetFeel(window_feel feel) {
+  return feel == B_MODAL_SUBSET_WINDOW_FEEL || feel == B_FLOATING_SUBSET_WINDOW_FEEL;
+}
+
+}  // namespace
+
+status_t BWindow::AddToSubset(BWindow* window) {
+  if (window == nullptr || window == this || !IsSubsetFeel(fFeel)) return B_BAD_VALUE;
+  std::lock_guard<std::mutex> guard(gModalLock);
+  std::vector<int32>& members = gSubsets[_Token()];
+  if (std::find(members.begin(), members.end(), window->_Token()) == members.end())
+    members.push_back(window->_Token());
+  return B_OK;
+}
+
+status_t BWindow::RemoveFromSubset(BWindow* window) {
+  if (window == nullptr || !IsSubsetFeel(fFeel)) return B_BAD_VALUE;
+  std::lock_guard<std::mutex> guard(gModalLock);
+  auto it = gSubsets.find(_Token());
+  if (it == gSubsets.end()) return B_BAD_VALUE;
+  auto member = std::find(it->second.begin(), it->second.end(), window->_Token());
+  if (member == it->second.end()) return B_BAD_VALUE;
+  it->second.erase(member);
+  return B_OK;
+}
+
+void BWindow::ModalShown(bool shown, bool gone) {
+  std::lock_guard<std::mutex> guard(gModalLock);
+  const int32 token = _Token();
+  gShownModals.erase(std::remove_if(gShownModals.begin(), gShownModals.end(),
+                                    [token](const ShownModal& m) { return m.token == token; }),
+                     gShownModals.end());
+  if (shown && IsModalFeel(fFeel)) gShownModals.push_back(ShownModal{token, fFeel, ++gShowCount});
+  if (gone) {
+    // A window that goes away leaves every subset, its own included.
+    gSubsets.erase(token);
+    for (auto& subset : gSubsets)
+      subset.second.erase(std::remove(subset.second.begin(), subset.second.end(), token),
+                          subset.second.end());
+  }
+}
+
+bool BWindow::IsBlockedByModal() const {
+  std::lock_guard<std::mutex> guard(gModalLock);
+  const int32 token = _Token();
+  // A shown modal window is blocked only by modal windows shown after it.
+  int64 ownOrder = -1;
+  for (const ShownModal& m : gShownModals)
+    if (m.token == token) ownOrder = m.order;
+  for (const ShownModal& m : gShownModals) {
+    if (m.token == token || m.order < ownOrder) continue;
+    bool covers = m.feel != B_MODAL_SUBSET_WINDOW_FEEL;
+    if (!covers) {
+      auto it = gSubsets.find(m.token);
+      covers = it != gSubsets.end() &&
+               std::find(it->second.begin(), it->second.end(), token) != it->second.end();
+    }
+    if (covers) return true;
+  }
+  return false;
+}

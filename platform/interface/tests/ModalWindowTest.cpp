@@ -1,0 +1,130 @@
+// Modal windows on the headless display: while shown, a modal app window
+// takes mouse and keys from every other window of the program, a modal
+// subset window only from the windows of its subset, and of two modal
+// windows the one shown later wins; hidden or gone, they block nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EventInjector.h"
+#include "InterfaceDefs.h"
+#include "PlatformTest.h"
+#include "TextLog.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+// Logs presses and keys under the window's title.
+class InputView : public BView {
+public:
+  InputView(BRect frame, TextLog* log)
+      : BView(frame, "input", B_FOLLOW_ALL, B_WILL_DRAW), fLog(log) {}
+  void MouseDown(BPoint) override { fLog->Add(std::string(Window()->Title()) + " down"); }
+  void KeyDown(const char* bytes, int32) override {
+    fLog->Add(std::string(Window()->Title()) + " key " + bytes);
+  }
+
+private:
+  TextLog* fLog;
+};
+
+class ModalWindowTest : public PlatformTest {
+protected:
+  void TearDown() override {
+    for (BWindow* window : fWindows)
+      if (window->Lock()) window->Quit();
+    PlatformTest::TearDown();
+  }
+
+  BWindow* Open(const char* title, window_feel feel) {
+    BWindow* window = new BWindow(BRect(0, 0, 99, 99), title, B_TITLED_WINDOW_LOOK, feel, 0);
+    InputView* view = new InputView(window->Bounds(), &fLog);
+    window->AddChild(view);
+    window->Show();
+    window->Lock();
+    view->MakeFocus(true);
+    window->Unlock();
+    fWindows.push_back(window);
+    return window;
+  }
+
+  // Clicks and types into `window`, and answers what reached which window.
+  std::vector<std::string> Poke(BWindow* window) {
+    fLog.Clear();
+    EventInjector input(window);
+    input.Click(BPoint(10, 10));
+    input.PressKey("k");
+    EXPECT_TRUE(input.Sync());
+    return fLog.Entries();
+  }
+
+  std::vector<std::string> Reached(const std::string& title) {
+    return {title + " down", title + " key k"};
+  }
+
+  TextLog fLog;
+  std::vector<BWindow*> fWindows;
+};
+
+TEST_F(ModalWindowTest, ModalAppWindowBlocksTheOthersWhileShown)
+{
+  BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
+  BWindow* palette = Open("palette", B_FLOATING_APP_WINDOW_FEEL);
+  BWindow* alert = Open("alert", B_MODAL_APP_WINDOW_FEEL);
+
+  EXPECT_TRUE(Poke(document).empty());
+  EXPECT_TRUE(Poke(palette).empty());
+  EXPECT_EQ(Poke(alert), Reached("alert"));
+
+  alert->Lock();
+  alert->Hide();
+  alert->Unlock();
+  EXPECT_EQ(Poke(document), Reached("document"));
+
+  alert->Lock();
+  alert->Show();
+  alert->Unlock();
+  EXPECT_TRUE(Poke(document).empty());
+  // Gone, it blocks nothing.
+  alert->Lock();
+  alert->Quit();
+  fWindows.pop_back();
+  EXPECT_EQ(Poke(document), Reached("document"));
+}
+
+TEST_F(ModalWindowTest, ModalSubsetWindowBlocksOnlyItsSubset)
+{
+  BWindow* served = Open("served", B_NORMAL_WINDOW_FEEL);
+  BWindow* other = Open("other", B_NORMAL_WINDOW_FEEL);
+  BWindow* sheet = Open("sheet", B_MODAL_SUBSET_WINDOW_FEEL);
+  EXPECT_EQ(sheet->AddToSubset(nullptr), B_BAD_VALUE);
+  EXPECT_EQ(other->AddToSubset(served), B_BAD_VALUE);  // not a subset window
+
+  // An empty subset blocks nothing.
+  EXPECT_EQ(Poke(served), Reached("served"));
+  ASSERT_EQ(sheet->AddToSubset(served), B_OK);
+  EXPECT_TRUE(Poke(served).empty());
+  EXPECT_EQ(Poke(other), Reached("other"));
+  EXPECT_EQ(Poke(sheet), Reached("sheet"));
+
+  ASSERT_EQ(sheet->RemoveFromSubset(served), B_OK);
+  EXPECT_EQ(sheet->RemoveFromSubset(served), B_BAD_VALUE);
+  EXPECT_EQ(Poke(served), Reached("served"));
+}
+
+TEST_F(ModalWindowTest, TheModalWindowShownLastIsTheOneThatTakesInput)
+{
+  BWindow* dialog = Open("dialog", B_MODAL_APP_WINDOW_FEEL);
+  BWindow* question = Open("question", B_MODAL_APP_WINDOW_FEEL);
+  EXPECT_TRUE(Poke(dialog).empty());
+  EXPECT_EQ(Poke(question), Reached("question"));
+
+  question->Lock();
+  question->Hide();
+  question->Unlock();
+  EXPECT_EQ(Poke(dialog), Reached("dialog"));
+}
+
+}  // namespace
