@@ -90,4 +90,33 @@ enum {
   B_TRUNCATE_SMART = 3
 };
 
+// Which way a scroll bar or other one-dimensional control runs.
+enum orientation {
+  B_HORIZONTAL,
+  B_VERTICAL
+};
+
+// The frame drawn around boxes and scroll views.
+enum border_style {
+  B_PLAIN_BORDER,
+  B_FANCY_BORDER,
+  B_NO_BORDER
+};
+
+// The thickness of scroll bars.
+inline constexpr float B_V_SCROLL_BAR_WIDTH = 14.0f;
+inline constexpr float B_H_SCROLL_BAR_HEIGHT = 14.0f;
+
+// The user's scroll bar preferences: proportional knob, arrows at both ends,
+// knob style, smallest knob length in pixels.
+struct scroll_bar_info {
+  bool proportional;
+  bool double_arrows;
+  int32 knob;
+  int32 min_knob_size;
+};
+
+status_t get_scroll_bar_info(scroll_bar_info* info);
+status_t set_scroll_bar_info(scroll_bar_info* info);
+
 #endif

@@ -1,28 +1,144 @@
-// Rows and selection of a list view (see ListView.h).
+// Rows, selection, drawing and input of the list view (see ListView.h).
 #include "ListView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
-BListView::BListView(const char*, list_view_type type)
-	: fType(type), fHighColor{0, 0, 0, 255}
+#include "AppDefs.h"
+#include "Font.h"
+#include "ListMenuLook.h"
+#include "Looper.h"
+#include "Message.h"
+#include "OS.h"
+#include "ScrollBar.h"
+#include "Window.h"
+
+using namespace interface_private;
+
+BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
+	uint32 flags)
+	: BView(frame, name, resizingMode, flags)
 {
+	Init(type);
 }
 
-BListView::~BListView() = default;
+BListView::BListView(const char* name, list_view_type type)
+	: BView(BRect(0, 0, -1, -1), name, B_FOLLOW_NONE,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE)
+{
+	Init(type);
+}
+
+void BListView::Init(list_view_type type)
+{
+	fLayoutDirty = true;
+	fType = type;
+	fSelectionMessage = nullptr;
+	fAnchor = -1;
+	fLastIndex = -1;
+	fLastClickIndex = -1;
+	fTrackingMouse = false;
+	SetViewColor(kListBackground);
+	SetLowColor(kListBackground);
+	SetHighColor(kTextColor);
+}
+
+BListView::~BListView()
+{
+	delete fSelectionMessage;
+}
+
+// ---- rows ----
+
+void BListView::SizeItem(BListItem* item)
+{
+	BFont font;
+	GetFont(&font);
+	item->Update(this, &font);
+}
+
+void BListView::LayoutDirty()
+{
+	fLayoutDirty = true;
+}
+
+void BListView::Layout()
+{
+	if (!fLayoutDirty)
+		return;
+	fTops.resize(fItems.size() + 1);
+	float top = 0;
+	for (size_t i = 0; i < fItems.size(); i++) {
+		fTops[i] = top;
+		top += std::max(1.0f, fItems[i]->Height());
+	}
+	fTops[fItems.size()] = top;
+	fLayoutDirty = false;
+}
+
+float BListView::ItemsHeight()
+{
+	Layout();
+	return fTops.back();
+}
+
+BRect BListView::ItemFrame(int32 index)
+{
+	if (index < 0 || index >= CountItems())
+		return BRect(0, 0, -1, -1);
+	Layout();
+	BRect bounds = Bounds();
+	return BRect(bounds.left, fTops[index], bounds.right, fTops[index + 1] - 1);
+}
+
+int32 BListView::IndexOf(BPoint point) const
+{
+	const_cast<BListView*>(this)->Layout();
+	if (fItems.empty() || point.y < 0 || point.y >= fTops.back())
+		return -1;
+	auto it = std::upper_bound(fTops.begin(), fTops.end(), point.y);
+	return static_cast<int32>(it - fTops.begin()) - 1;
+}
+
+void BListView::InvalidateItem(int32 index)
+{
+	BRect frame = ItemFrame(index);
+	if (frame.IsValid())
+		Invalidate(frame);
+}
+
+void BListView::InvalidateRows(int32 first, int32 last)
+{
+	BRect top = ItemFrame(first);
+	BRect bottom = ItemFrame(last);
+	if (top.IsValid() && bottom.IsValid())
+		Invalidate(BRect(top.left, top.top, bottom.right, bottom.bottom));
+}
 
 bool BListView::AddItem(BListItem* item)
 {
-	if (item == nullptr)
-		return false;
-	fItems.push_back(item);
-	return true;
+	return AddItem(item, CountItems());
 }
 
 bool BListView::AddItem(BListItem* item, int32 index)
 {
 	if (item == nullptr || index < 0 || index > CountItems())
 		return false;
+	SizeItem(item);
 	fItems.insert(fItems.begin() + index, item);
+	// Rows appended keep the tops of those before them valid.
+	if (!fLayoutDirty && index == CountItems() - 1) {
+		fTops.push_back(fTops.back() + std::max(1.0f, item->Height()));
+	} else {
+		LayoutDirty();
+	}
+	if (index <= fAnchor)
+		fAnchor++;
+	if (index <= fLastIndex)
+		fLastIndex++;
+	FixupScrollBar();
+	Invalidate();
 	return true;
 }
 
@@ -37,10 +153,16 @@ bool BListView::AddList(const BList* items, int32 index)
 		return false;
 	std::vector<BListItem*> added;
 	for (int32 i = 0; i < items->CountItems(); i++) {
-		if (BListItem* item = static_cast<BListItem*>(items->ItemAt(i)))
+		if (BListItem* item = static_cast<BListItem*>(items->ItemAt(i))) {
+			SizeItem(item);
 			added.push_back(item);
+		}
 	}
 	fItems.insert(fItems.begin() + index, added.begin(), added.end());
+	fAnchor = fLastIndex = -1;
+	LayoutDirty();
+	FixupScrollBar();
+	Invalidate();
 	return true;
 }
 
@@ -54,9 +176,35 @@ BListItem* BListView::RemoveItem(int32 index)
 	if (index < 0 || index >= CountItems())
 		return nullptr;
 	BListItem* item = fItems[index];
+	bool wasSelected = item->IsSelected();
 	fItems.erase(fItems.begin() + index);
 	item->Deselect();
+	fAnchor = fLastIndex = -1;
+	LayoutDirty();
+	FixupScrollBar();
+	Invalidate();
+	if (wasSelected)
+		SelectionDone();
 	return item;
+}
+
+bool BListView::RemoveItems(int32 index, int32 count)
+{
+	if (index < 0 || count < 0 || index + count > CountItems())
+		return false;
+	bool wasSelected = false;
+	for (int32 i = index; i < index + count; i++) {
+		wasSelected = wasSelected || fItems[i]->IsSelected();
+		fItems[i]->Deselect();
+	}
+	fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
+	fAnchor = fLastIndex = -1;
+	LayoutDirty();
+	FixupScrollBar();
+	Invalidate();
+	if (wasSelected)
+		SelectionDone();
+	return true;
 }
 
 BListItem* BListView::ItemAt(int32 index) const
@@ -81,40 +229,144 @@ bool BListView::IsEmpty() const { return fItems.empty(); }
 
 void BListView::MakeEmpty()
 {
-	for (BListItem* item : fItems)
+	bool wasSelected = false;
+	for (BListItem* item : fItems) {
+		wasSelected = wasSelected || item->IsSelected();
 		item->Deselect();
+	}
 	fItems.clear();
+	fAnchor = fLastIndex = -1;
+	LayoutDirty();
+	FixupScrollBar();
+	ScrollTo(0, 0);
+	Invalidate();
+	if (wasSelected)
+		SelectionDone();
 }
 
 void BListView::SortItems(int (*compare)(const void*, const void*))
 {
 	if (compare == nullptr)
 		return;
-	// The comparison takes pointers to the item pointers, as qsort would.
 	std::stable_sort(fItems.begin(), fItems.end(), [compare](BListItem* a, BListItem* b) {
 		return compare(&a, &b) < 0;
 	});
+	fAnchor = fLastIndex = -1;
+	LayoutDirty();
+	Invalidate();
 }
+
+bool BListView::SwapItems(int32 a, int32 b)
+{
+	if (a < 0 || b < 0 || a >= CountItems() || b >= CountItems())
+		return false;
+	std::swap(fItems[a], fItems[b]);
+	LayoutDirty();
+	Invalidate();
+	return true;
+}
+
+bool BListView::MoveItem(int32 from, int32 to)
+{
+	if (from < 0 || to < 0 || from >= CountItems() || to >= CountItems())
+		return false;
+	BListItem* item = fItems[from];
+	fItems.erase(fItems.begin() + from);
+	fItems.insert(fItems.begin() + to, item);
+	LayoutDirty();
+	Invalidate();
+	return true;
+}
+
+// ---- selection ----
+
+void BListView::SelectionDone()
+{
+	SelectionChanged();
+	if (fSelectionMessage != nullptr)
+		Invoke(fSelectionMessage);
+}
+
+void BListView::SelectionChanged() {}
 
 void BListView::Select(int32 index, bool extend)
 {
 	if (index < 0 || index >= CountItems())
 		return;
-	if (!extend || fType == B_SINGLE_SELECTION_LIST)
-		DeselectAll();
-	fItems[index]->Select();
+	Select(index, index, extend);
+}
+
+void BListView::Select(int32 from, int32 to, bool extend)
+{
+	if (from > to)
+		std::swap(from, to);
+	from = std::max<int32>(from, 0);
+	to = std::min<int32>(to, CountItems() - 1);
+	if (from > to)
+		return;
+	if (fType == B_SINGLE_SELECTION_LIST) {
+		from = to;
+		extend = false;
+	}
+	int32 low = INT32_MAX, high = -1;
+	auto touched = [&low, &high](int32 i) {
+		low = std::min(low, i);
+		high = std::max(high, i);
+	};
+	if (!extend) {
+		for (int32 i = 0; i < CountItems(); i++) {
+			if ((i < from || i > to) && fItems[i]->IsSelected()) {
+				fItems[i]->Deselect();
+				touched(i);
+			}
+		}
+	}
+	for (int32 i = from; i <= to; i++) {
+		if (!fItems[i]->IsSelected()) {
+			fItems[i]->Select();
+			touched(i);
+		}
+	}
+	bool changed = high >= 0;
+	if (changed)
+		InvalidateRows(low, high);
+	if (fAnchor < 0 || !extend)
+		fAnchor = from;
+	fLastIndex = to;
+	if (changed)
+		SelectionDone();
 }
 
 void BListView::Deselect(int32 index)
 {
-	if (BListItem* item = ItemAt(index))
-		item->Deselect();
+	BListItem* item = ItemAt(index);
+	if (item == nullptr || !item->IsSelected())
+		return;
+	item->Deselect();
+	InvalidateItem(index);
+	SelectionDone();
 }
 
 void BListView::DeselectAll()
 {
-	for (BListItem* item : fItems)
-		item->Deselect();
+	DeselectExcept(0, -1);
+}
+
+void BListView::DeselectExcept(int32 from, int32 to)
+{
+	int32 low = -1, high = -1;
+	for (int32 i = 0; i < CountItems(); i++) {
+		if ((i < from || i > to) && fItems[i]->IsSelected()) {
+			fItems[i]->Deselect();
+			if (low < 0)
+				low = i;
+			high = i;
+		}
+	}
+	if (high >= 0) {
+		InvalidateRows(low, high);
+		SelectionDone();
+	}
 }
 
 bool BListView::IsItemSelected(int32 index) const
@@ -125,6 +377,8 @@ bool BListView::IsItemSelected(int32 index) const
 
 int32 BListView::CurrentSelection(int32 nth) const
 {
+	if (nth < 0)
+		return -1;
 	for (int32 i = 0; i < CountItems(); i++) {
 		if (fItems[i]->IsSelected() && nth-- == 0)
 			return i;
@@ -134,17 +388,278 @@ int32 BListView::CurrentSelection(int32 nth) const
 
 void BListView::ScrollToSelection()
 {
-	// Nothing is shown yet, so there is nothing to scroll.
+	int32 index = CurrentSelection(0);
+	if (index < 0)
+		return;
+	BRect frame = ItemFrame(index);
+	BRect bounds = Bounds();
+	if (frame.top < bounds.top)
+		ScrollTo(bounds.left, frame.top);
+	else if (frame.bottom > bounds.bottom)
+		ScrollTo(bounds.left, std::max(0.0f, frame.bottom - bounds.Height()));
 }
 
 list_view_type BListView::ListType() const { return fType; }
-void BListView::SetHighColor(rgb_color color) { fHighColor = color; }
-rgb_color BListView::HighColor() const { return fHighColor; }
+
+void BListView::SetListType(list_view_type type)
+{
+	fType = type;
+	if (type == B_SINGLE_SELECTION_LIST) {
+		int32 first = CurrentSelection(0);
+		if (first >= 0)
+			DeselectExcept(first, first);
+	}
+}
+
+// ---- messages ----
+
+void BListView::SetSelectionMessage(BMessage* message)
+{
+	if (message == fSelectionMessage)
+		return;
+	delete fSelectionMessage;
+	fSelectionMessage = message;
+}
+
+BMessage* BListView::SelectionMessage() const { return fSelectionMessage; }
+
+uint32 BListView::SelectionCommand() const
+{
+	return fSelectionMessage != nullptr ? fSelectionMessage->what : 0;
+}
+
+void BListView::SetInvocationMessage(BMessage* message) { SetMessage(message); }
+BMessage* BListView::InvocationMessage() const { return Message(); }
+uint32 BListView::InvocationCommand() const { return Command(); }
+
+status_t BListView::Invoke(BMessage* message)
+{
+	if (message == nullptr)
+		message = Message();
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	BMessage copy(*message);
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	for (int32 i = 0; i < CountItems(); i++) {
+		if (fItems[i]->IsSelected())
+			copy.AddInt32("index", i);
+	}
+	return BInvoker::Invoke(&copy);
+}
 
 bool BListView::LockLooper()
 {
-	fLock.lock();
+	if (Looper() != nullptr)
+		return BView::LockLooper();
+	fOwnLock.lock();
 	return true;
 }
 
-void BListView::UnlockLooper() { fLock.unlock(); }
+void BListView::UnlockLooper()
+{
+	if (Looper() != nullptr) {
+		BView::UnlockLooper();
+		return;
+	}
+	fOwnLock.unlock();
+}
+
+// ---- the view ----
+
+void BListView::AttachedToWindow()
+{
+	BView::AttachedToWindow();
+	if (!Messenger().IsValid())
+		SetTarget(Window());
+	for (BListItem* item : fItems)
+		SizeItem(item);
+	LayoutDirty();
+	FixupScrollBar();
+}
+
+void BListView::FrameResized(float newWidth, float newHeight)
+{
+	BView::FrameResized(newWidth, newHeight);
+	FixupScrollBar();
+}
+
+void BListView::FixupScrollBar()
+{
+	BScrollBar* bar = ScrollBar(B_VERTICAL);
+	if (bar == nullptr)
+		return;
+	float total = ItemsHeight();
+	float visible = Bounds().Height() + 1;
+	float range = std::max(0.0f, total - visible);
+	bar->SetRange(0, range);
+	bar->SetProportion(total > 0 ? std::min(1.0f, visible / total) : 1.0f);
+	float line = fItems.empty() ? 16.0f : std::max(1.0f, fItems[0]->Height());
+	bar->SetSteps(line, std::max(line, visible - line));
+}
+
+void BListView::Draw(BRect updateRect)
+{
+	if (fItems.empty())
+		return;
+	Layout();
+	int32 first = IndexOf(BPoint(0, std::max(0.0f, updateRect.top)));
+	if (first < 0)
+		return;
+	BRect bounds = Bounds();
+	for (int32 i = first; i < CountItems() && fTops[i] <= updateRect.bottom; i++) {
+		BRect frame(bounds.left, fTops[i], bounds.right, fTops[i + 1] - 1);
+		fItems[i]->DrawItem(this, frame, false);
+	}
+}
+
+void BListView::MouseDown(BPoint where)
+{
+	if (!IsFocus())
+		MakeFocus(true);
+	int32 clicks = 1;
+	int32 modifierBits = 0;
+	if (BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr) {
+		current->FindInt32("clicks", &clicks);
+		current->FindInt32("modifiers", &modifierBits);
+	}
+	int32 index = IndexOf(where);
+	if (index < 0)
+		return;
+	if (!fItems[index]->IsEnabled())
+		return;
+	if (clicks >= 2 && index == fLastClickIndex && fItems[index]->IsSelected()) {
+		Invoke();
+		return;
+	}
+	fLastClickIndex = index;
+	if (fType == B_MULTIPLE_SELECTION_LIST && (modifierBits & B_SHIFT_KEY) != 0 && fAnchor >= 0) {
+		int32 anchor = fAnchor;
+		Select(std::min(anchor, index), std::max(anchor, index), false);
+		fAnchor = anchor;
+		fLastIndex = index;
+	} else if (fType == B_MULTIPLE_SELECTION_LIST && (modifierBits & B_COMMAND_KEY) != 0) {
+		if (fItems[index]->IsSelected())
+			Deselect(index);
+		else
+			Select(index, true);
+		fAnchor = fLastIndex = index;
+	} else {
+		Select(index, false);
+	}
+	fTrackingMouse = true;
+}
+
+void BListView::MouseUp(BPoint)
+{
+	fTrackingMouse = false;
+}
+
+void BListView::MouseMoved(BPoint where, uint32, const BMessage* dragMessage)
+{
+	// A press in a single-selection list follows the pointer over the rows.
+	if (!fTrackingMouse || dragMessage != nullptr || fType != B_SINGLE_SELECTION_LIST)
+		return;
+	int32 index = IndexOf(where);
+	if (index >= 0 && index != fLastIndex && fItems[index]->IsEnabled())
+		Select(index, false);
+}
+
+void BListView::KeySelect(int32 index, bool extend)
+{
+	if (fItems.empty())
+		return;
+	index = std::clamp<int32>(index, 0, CountItems() - 1);
+	if (extend && fType == B_MULTIPLE_SELECTION_LIST && fAnchor >= 0) {
+		int32 anchor = fAnchor;
+		Select(std::min(anchor, index), std::max(anchor, index), false);
+		fAnchor = anchor;
+	} else {
+		Select(index, false);
+	}
+	fLastIndex = index;
+	BRect frame = ItemFrame(index);
+	BRect bounds = Bounds();
+	if (frame.top < bounds.top)
+		ScrollTo(bounds.left, frame.top);
+	else if (frame.bottom > bounds.bottom)
+		ScrollTo(bounds.left, std::max(0.0f, frame.bottom - bounds.Height()));
+}
+
+void BListView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (bytes == nullptr || numBytes < 1) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 modifierBits = 0;
+	if (BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr)
+		current->FindInt32("modifiers", &modifierBits);
+	bool extend = (modifierBits & B_SHIFT_KEY) != 0;
+	int32 current = fLastIndex >= 0 && fLastIndex < CountItems() ? fLastIndex
+		: CurrentSelection(0);
+	// Rows in one page of the view, from the height of the current row.
+	float rowHeight = fItems.empty() ? 1
+		: std::max(1.0f, fItems[std::max<int32>(current, 0)]->Height());
+	int32 page = std::max<int32>(1, static_cast<int32>((Bounds().Height() + 1) / rowHeight));
+	switch (static_cast<uint8>(bytes[0])) {
+		case B_UP_ARROW:
+			KeySelect(current < 0 ? CountItems() - 1 : current - 1, extend);
+			break;
+		case B_DOWN_ARROW:
+			KeySelect(current < 0 ? 0 : current + 1, extend);
+			break;
+		case B_HOME:
+			KeySelect(0, extend);
+			break;
+		case B_END:
+			KeySelect(CountItems() - 1, extend);
+			break;
+		case B_PAGE_UP:
+			KeySelect(current < 0 ? 0 : current - page, extend);
+			break;
+		case B_PAGE_DOWN:
+			KeySelect(current < 0 ? 0 : current + page, extend);
+			break;
+		case B_ENTER:
+			if (CurrentSelection(0) >= 0)
+				Invoke();
+			break;
+		default:
+			BView::KeyDown(bytes, numBytes);
+			break;
+	}
+}
+
+void BListView::MakeFocus(bool focus)
+{
+	if (focus == IsFocus())
+		return;
+	BView::MakeFocus(focus);
+	// A scroll view around the list shows the focus on its frame.
+	if (Parent() != nullptr)
+		Parent()->Invalidate();
+}
+
+void BListView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case B_SELECT_ALL:
+			if (fType == B_MULTIPLE_SELECTION_LIST)
+				Select(0, CountItems() - 1, false);
+			break;
+		case B_MOUSE_WHEEL_CHANGED: {
+			float dy = 0;
+			message->FindFloat("be:wheel_delta_y", &dy);
+			if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+				float small = 0;
+				bar->GetSteps(&small, nullptr);
+				bar->SetValue(bar->Value() + dy * small * 3);
+			}
+			break;
+		}
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}

@@ -15,6 +15,7 @@
 #include "Bitmap.h"
 #include "DrawingTarget.h"
 #include "FontEngine.h"
+#include "ListMenuLook.h"
 #include "Painter.h"
 #include "Polygon.h"
 #include "Window.h"
@@ -313,13 +314,14 @@ void BView::ResizeChildren(float dx, float dy) {
 
 void BView::ScrollBy(float dx, float dy) { ScrollTo(fScroll.x + dx, fScroll.y + dy); }
 
-void BView::ScrollTo(float x, float y) {
-  if (x == fScroll.x && y == fScroll.y) return;
-  fScroll.Set(x, y);
-  Invalidate();
-}
+void BView::ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
 
-void BView::ScrollTo(BPoint where) { ScrollTo(where.x, where.y); }
+void BView::ScrollTo(BPoint where) {
+  if (where.x == fScroll.x && where.y == fScroll.y) return;
+  fScroll = where;
+  Invalidate();
+  interface_private::ScrollBarsFollow(this);
+}
 uint32 BView::ResizingMode() const { return fResizingMode; }
 void BView::SetResizingMode(uint32 mode) { fResizingMode = mode; }
 uint32 BView::Flags() const { return fFlags; }

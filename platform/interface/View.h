@@ -23,6 +23,7 @@
 class BBitmap;
 class BMessage;
 class BPolygon;
+class BScrollBar;
 class BWindow;
 
 class BView : public BHandler {
@@ -76,7 +77,11 @@ public:
   void ResizeTo(float width, float height);
   void ScrollBy(float dx, float dy);
   void ScrollTo(float x, float y);
-  void ScrollTo(BPoint where);
+  // Every scroll ends here; scroll bars targeting the view follow it.
+  virtual void ScrollTo(BPoint where);
+  // The scroll bar of that orientation targeting this view among its
+  // siblings, or NULL. Defined in ScrollBar.cpp.
+  BScrollBar* ScrollBar(orientation direction) const;
   uint32 ResizingMode() const;
   void SetResizingMode(uint32 mode);
   uint32 Flags() const;
