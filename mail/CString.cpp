@@ -427,12 +427,13 @@ void String::ToUpper()
     fText[i] = (char)toupper((unsigned char)fText[i]);
 }
 
-// Lower-cases ASCII letters like ToUpper upper-cases them: addresses compare
-// without case and enriched-text commands are already lower case.
+// Leaves the text as it is. Its callers pass whole recipient lists, display
+// names included, before storing them: those keep the case the user wrote.
+// Addresses are compared without regard to case where they are compared
+// (Findn, cistrstr), and enriched-text commands are lower-cased as they are
+// read, so nothing needs the stored text itself lower-cased.
 void String::ToLower()
 {
-  for (uint32 i = 0; i < fLength; i++)
-    fText[i] = FoldAscii(fText[i]);
 }
 
 void String::PrintToStream(const char* label, bool short_form) const

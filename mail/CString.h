@@ -141,7 +141,11 @@ public:
   void decode_non_ascii();
 
   // Bodies
+  // Prepares a UTF-8 body for sending in the charset. Text the charset
+  // cannot hold whole goes out as UTF-8: the pointer form sets the charset
+  // to 'utf8' then, for the part's label.
   uint32 convertUTF_MIME(uint32 charset, uint32 encoding);
+  uint32 convertUTF_MIME(uint32* charset, uint32 encoding);
   uint32 convertMIME_UTF(uint32 charset, uint32 encoding);
 
   // Charset conversion by conversion number

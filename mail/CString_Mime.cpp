@@ -3,9 +3,13 @@
 // ISO-2022-JP to Shift_JIS mapping and URL unescaping.
 #include "CString.h"
 
+#include <iconv.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,9 @@ bool ConvertedBeforeEncoding(uint32 charset)
     case 'iso7': case 'iso8': case 'iso9': case 'is10': case 'is15': case 'euc ':
     case 'euck': case 'GB23': case 'BIG5': case 'd866': case 'usas': case 'koi8':
     case 'jis ': case 'macr': case 'sjis': case 'w251': case 'w252': case 'utf7':
+    case 'is13': case 'is14': case 'is16': case 'w250': case 'w253': case 'w254':
+    case 'w255': case 'w256': case 'w257': case 'w258': case 'shjs': case 'koiu':
+    case 'gb18':
       return true;
     default:
       return false;
@@ -52,7 +59,74 @@ bool PlatformNumber(uint32 number)
 bool CharsetLayerNumber(uint32 number)
 {
   return number <= 10 || number == 14 || number == 16 || number == 17 || number == 18
-         || number == 23 || (number >= 104 && number <= 107);
+         || (number >= 21 && number <= 23) || (number >= 103 && number <= 107);
+}
+
+// A charset name that may be handed to iconv: letters, digits and a few
+// separators, nothing that could reach a file name.
+bool UsableCharsetName(const char* name)
+{
+  size_t length = strlen(name);
+  if (length == 0 || length > 40)
+    return false;
+  for (size_t i = 0; i < length; i++) {
+    char c = name[i];
+    if (!isalnum((unsigned char)c) && c != '-' && c != '_' && c != '.' && c != ':')
+      return false;
+  }
+  return true;
+}
+
+// Converts through iconv between UTF-8 and the named charset. Into UTF-8 a
+// malformed sequence becomes U+FFFD; out of UTF-8 a character the charset
+// cannot hold becomes the marker byte. False when iconv does not know the
+// charset.
+bool IconvConvert(bool toUtf8, const char* charset, const char* text, uint32 length,
+                  String* result)
+{
+  if (!UsableCharsetName(charset))
+    return false;
+  iconv_t cd = toUtf8 ? iconv_open("UTF-8", charset) : iconv_open(charset, "UTF-8");
+  if (cd == (iconv_t)-1)
+    return false;
+  std::string out((size_t)length * 4 + 16, '\0');
+  char* in = const_cast<char*>(text);
+  size_t inLeft = length;
+  size_t used = 0;
+  auto convert = [&](char** from, size_t* fromLeft) {
+    char* write = &out[used];
+    size_t outLeft = out.size() - used;
+    size_t status = iconv(cd, from, fromLeft, &write, &outLeft);
+    used = out.size() - outLeft;
+    return status;
+  };
+  while (inLeft > 0) {
+    if (convert(&in, &inLeft) != (size_t)-1)
+      break;
+    if (errno == E2BIG || out.size() - used < 8) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // EILSEQ, or EINVAL for a sequence cut short at the end.
+    if (toUtf8) {
+      memcpy(&out[used], "\xEF\xBF\xBD", 3);
+      used += 3;
+      in++;
+      inLeft--;
+    } else {
+      out[used++] = kMarker;
+      size_t skip = (size_t)utf8_charlength((unsigned char)*in);
+      skip = skip < inLeft ? skip : inLeft;
+      in += skip;
+      inLeft -= skip;
+    }
+  }
+  // The closing shift of a stateful charset (ISO-2022-JP and the like).
+  while (convert(nullptr, nullptr) == (size_t)-1 && errno == E2BIG)
+    out.resize(out.size() * 2);
+  iconv_close(cd);
+  result->Set(out.data(), (uint32)used);
+  return true;
 }
 
 // Answers the detected Japanese conversion number of a text.
@@ -127,6 +201,127 @@ bool HasHighByte(const char* text, uint32 length)
     if ((unsigned char)text[i] >= 0x80)
       return true;
   return false;
+}
+
+uint32 CountMarkers(const String& text)
+{
+  uint32 count = 0;
+  for (uint32 i = 0; i < text.Length(); i++)
+    count += text.Text()[i] == kMarker;
+  return count;
+}
+
+// Converts a UTF-8 text into the charset it is to be sent in, into result.
+// Answers the charset actually used: when the charset cannot hold every
+// character of the text (the conversion wrote markers, or US-ASCII text
+// holds 8-bit bytes), the text stays UTF-8 and the answer is 'utf8', so
+// that nothing is sent as replacement markers.
+uint32 ConvertForSending(const String& text, uint32 charset, String* result)
+{
+  if (!ConvertedBeforeEncoding(charset)) {
+    *result = text;
+    return charset;
+  }
+  String converted;
+  text.convertUTF_ASCII(&converted, (uint32)SendingNumber(charset));
+  bool lost = CountMarkers(converted) > CountMarkers(text)
+              || (converted.Length() == 0 && text.Length() > 0)
+              || (charset == 'usas' && HasHighByte(converted.Text(), converted.Length()));
+  if (lost) {
+    *result = text;
+    return 'utf8';
+  }
+  *result = std::move(converted);
+  return charset;
+}
+
+uint32 HeaderEncoding(uint32 charset, uint32 encoding, signed char use_given_encoding)
+{
+  if (use_given_encoding == 0)
+    return best_encoding_for_charset(charset);
+  if (charset == 'utf7' || charset == 'utf8')
+    return CODING_QUOTED_PRINTABLE;
+  return encoding;
+}
+
+// The longest encoded word, "=?", charset, "?Q?", text and "?=" together.
+const uint32 kMaxWordLength = 75;
+
+// The Q form of a word's bytes: letters, digits and "!*+-/" stay, a space
+// becomes "_", every other byte "=XX", so that the word is safe in a
+// display name as well as in a subject.
+std::string QEncode(const char* bytes, uint32 length)
+{
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint32 i = 0; i < length; i++) {
+    unsigned char c = (unsigned char)bytes[i];
+    if (isalnum(c) && c < 0x80) {
+      out += (char)c;
+    } else if (c == ' ') {
+      out += '_';
+    } else if (strchr("!*+-/", c) != nullptr && c != 0) {
+      out += (char)c;
+    } else {
+      out += '=';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+// One encoded word holding the UTF-8 bytes of whole characters.
+std::string EncodedWord(const char* utf8, uint32 length, uint32 charset, uint32 encoding)
+{
+  String piece;
+  piece.Set(utf8, length);
+  if (ConvertedBeforeEncoding(charset))
+    piece.convertUTF_ASCII((uint32)SendingNumber(charset));
+  std::string word = std::string("=?") + ch_mime_charset(charset);
+  if (encoding == CODING_QUOTED_PRINTABLE) {
+    word += "?Q?";
+    word += QEncode(piece.Text(), piece.Length());
+  } else {
+    String encoded;
+    parlec_encode_base64_buffer(piece.Text(), (int32)piece.Length(), &encoded);
+    word += "?B?";
+    word += encoded.Text();
+  }
+  return word + "?=";
+}
+
+// Encodes a UTF-8 text as encoded words of at most 75 characters, each
+// holding whole characters (a multibyte character, or an ISO-2022-JP run
+// with its escapes, never straddles two words), folded onto continuation
+// lines.
+std::string EncodedWords(const char* text, uint32 length, uint32 charset, uint32 encoding)
+{
+  std::string result;
+  uint32 start = 0;
+  while (start < length) {
+    std::string best;
+    uint32 bestEnd = start;
+    uint32 end = start;
+    while (end < length) {
+      uint32 next = end + (uint32)utf8_charlength((unsigned char)text[end]);
+      if (next > length)
+        next = length;
+      std::string word = EncodedWord(text + start, next - start, charset, encoding);
+      if (word.size() > kMaxWordLength && bestEnd > start)
+        break;
+      best = std::move(word);
+      bestEnd = next;
+      end = next;
+      if (best.size() > kMaxWordLength)
+        break;  // one character that fits no word: it goes alone
+    }
+    if (!result.empty())
+      result += "\n ";
+    result += best;
+    start = bestEnd;
+  }
+  return result;
 }
 
 }  // namespace
@@ -260,87 +455,139 @@ void String::conversion_underscore_espace()
 
 void String::encode_non_ascii(uint32 charset, uint32 encoding, signed char use_given_encoding)
 {
-  if (ConvertedBeforeEncoding(charset))
-    convertUTF_ASCII((uint32)SendingNumber(charset));
-
-  uint32 chosen;
-  if (use_given_encoding == 0)
-    chosen = best_encoding_for_charset(charset);
-  else if (charset == 'utf7' || charset == 'utf8')
-    chosen = CODING_QUOTED_PRINTABLE;
-  else
-    chosen = encoding;
+  String converted;
+  charset = ConvertForSending(*this, charset, &converted);
+  uint32 chosen = HeaderEncoding(charset, encoding, use_given_encoding);
 
   bool needed = false;
   if (chosen == CODING_QUOTED_PRINTABLE) {
-    needed = needs_qp_encode(true);
+    needed = converted.needs_qp_encode(true);
   } else if (chosen == CODING_BASE64) {
     // Eight-bit bytes, and the escape sequences of ISO-2022-JP, which have
     // no place in a raw header.
-    for (uint32 i = 0; i < fLength && !needed; i++)
-      needed = (unsigned char)fText[i] >= 0x80 || fText[i] == 0x1B;
+    for (uint32 i = 0; i < converted.fLength && !needed; i++)
+      needed = (unsigned char)converted.fText[i] >= 0x80 || converted.fText[i] == 0x1B;
   }
-  if (!needed)
+  if (!needed) {
+    *this = std::move(converted);
     return;
-
-  String word("=?");
-  word += ch_mime_charset(charset);
-  if (chosen == CODING_QUOTED_PRINTABLE) {
-    encode_quoted_printable();
-    Replace(' ', '_');
-    word += "?Q?";
-    word += *this;
-  } else {
-    String encoded;
-    parlec_encode_base64_buffer(fText, (int32)fLength, &encoded);
-    word += "?B?";
-    word += encoded;
   }
-  word += "?=";
-  *this = std::move(word);
+  std::string words = EncodedWords(fText, fLength, charset, chosen);
+  Set(words.data(), (uint32)words.size());
 }
 
+namespace {
+
+bool IsBlank(const char* text, uint32 length)
+{
+  for (uint32 i = 0; i < length; i++)
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+      return false;
+  return true;
+}
+
+// The decoded bytes of adjacent encoded words in one charset, converted to
+// UTF-8 together: a character split between two words comes out whole.
+class WordRun {
+public:
+  bool Continues(uint32 charset, const String& name) const
+  {
+    if (!fOpen || charset != fCharset)
+      return false;
+    return charset_code_of_name(name.Text()) != 0
+           || strcasecmp(name.Text(), fName.Text()) == 0;
+  }
+
+  void Start(uint32 charset, const String& name)
+  {
+    fOpen = true;
+    fCharset = charset;
+    fName = name;
+    fBytes.clear();
+  }
+
+  void Add(const String& bytes) { fBytes.append(bytes.Text(), bytes.Length()); }
+
+  // Appends the run's text to result and closes the run.
+  void Flush(String* result)
+  {
+    if (!fOpen)
+      return;
+    fOpen = false;
+    String bytes;
+    bytes.Set(fBytes.data(), (uint32)fBytes.size());
+    String decoded;
+    if (fCharset == 'utf8') {
+      decoded = std::move(bytes);
+    } else if (charset_code_of_name(fName.Text()) == 0
+               && IconvConvert(true, fName.Text(), bytes.Text(), bytes.Length(), &decoded)) {
+      // A charset we have no code for but iconv knows.
+    } else {
+      bytes.convertASCII_UTF(&decoded, (uint32)be_charset(fCharset));
+    }
+    decoded.clean_NULL();
+    *result += decoded;
+  }
+
+private:
+  bool fOpen = false;
+  uint32 fCharset = 0;
+  String fName;
+  std::string fBytes;
+};
+
+}  // namespace
+
+// White space between two encoded words is dropped; white space between an
+// encoded word and plain text stays.
 void String::decode_non_ascii()
 {
   String result;
+  WordRun run;
   uint32 position = 0;
   auto appendLatin1 = [&](uint32 from) {
+    run.Flush(&result);
     String rest(fText + from);
     rest.convertASCII_UTF(B_ISO1_CONVERSION);
     result += rest;
   };
+  bool afterWord = false;
   for (;;) {
     int32 start = Find("=?", position, -1);
     if (start < 0) {
       appendLatin1(position);
       break;
     }
-    String before;
-    before.Set(fText + position, (uint32)start - position);
-    result += before;
+    const char* before = fText + position;
+    uint32 beforeLength = (uint32)start - position;
 
     int32 question = Find('?', (uint32)start + 2);
-    if (question < 0) {
-      appendLatin1((uint32)start);
-      break;
-    }
-    String name;
-    name.Set(fText + start + 2, (uint32)(question - start - 2));
-    uint32 charset = name.find_charset();
-
-    char letter = (*this)[(uint32)question + 1];
+    char letter = question < 0 ? 0 : (*this)[(uint32)question + 1];
     bool base64 = letter == 'B' || letter == 'b';
     bool quoted = letter == 'Q' || letter == 'q';
-    if ((!base64 && !quoted) || (*this)[(uint32)question + 2] != '?') {
-      appendLatin1((uint32)start);
-      break;
-    }
-    uint32 textStart = (uint32)question + 3;
-    int32 end = Find("?=", textStart, -1);
+    int32 end = -1;
+    if ((base64 || quoted) && (*this)[(uint32)question + 2] == '?')
+      end = Find("?=", (uint32)question + 3, -1);
     if (end < 0) {
+      run.Flush(&result);
+      String text;
+      text.Set(before, beforeLength);
+      result += text;
       appendLatin1((uint32)start);
       break;
     }
+    if (!(afterWord && IsBlank(before, beforeLength))) {
+      run.Flush(&result);
+      String text;
+      text.Set(before, beforeLength);
+      result += text;
+    }
+
+    String name;
+    name.Set(fText + start + 2, (uint32)(question - start - 2));
+    name.nettoyage('*', true);  // an RFC 2231 language
+    uint32 charset = name.find_charset();
+    uint32 textStart = (uint32)question + 3;
     String encoded;
     encoded.Set(fText + textStart, (uint32)end - textStart);
     String decoded;
@@ -350,10 +597,12 @@ void String::decode_non_ascii()
       encoded.conversion_underscore_espace();
       encoded.decode_quoted_printable(&decoded, true);
     }
-    if (charset != 'utf8')
-      decoded.convertASCII_UTF((uint32)be_charset(charset));
-    decoded.clean_NULL();
-    result += decoded;
+    if (!run.Continues(charset, name)) {
+      run.Flush(&result);
+      run.Start(charset, name);
+    }
+    run.Add(decoded);
+    afterWord = true;
     position = (uint32)end + 2;
   }
   // A decoded value is one header line: control characters (CR and LF
@@ -370,8 +619,17 @@ void String::decode_non_ascii()
 
 uint32 String::convertUTF_MIME(uint32 charset, uint32 encoding)
 {
-  if (ConvertedBeforeEncoding(charset))
-    convertUTF_ASCII((uint32)SendingNumber(charset));
+  return convertUTF_MIME(&charset, encoding);
+}
+
+uint32 String::convertUTF_MIME(uint32* charset, uint32 encoding)
+{
+  uint32 ignored = 'utf8';
+  if (charset == nullptr)
+    charset = &ignored;
+  String converted;
+  *charset = ConvertForSending(*this, *charset, &converted);
+  *this = std::move(converted);
   uint32 used = encoding;
   if (encoding == CODING_BASE64) {
     if (HasHighByte(fText, fLength)) {
@@ -434,6 +692,11 @@ uint32 String::convertUTF_ASCII(String* result, uint32 number) const
       *result = "";
     return number;
   }
+  if (const char* name = iconv_charset_name((int32)number)) {
+    if (!IconvConvert(false, name, fText, fLength, result))
+      *result = "";
+    return number;
+  }
   *result = *this;
   return number;
 }
@@ -458,6 +721,13 @@ uint32 String::convertASCII_UTF(String* result, uint32 number) const
   if (CharsetLayerNumber(number)) {
     if (!CharsetLayerConvert(true, number, fText, fLength, result))
       *result = "";
+    return number;
+  }
+  if (const char* name = iconv_charset_name((int32)number)) {
+    if (!IconvConvert(true, name, fText, fLength, result))
+      *result = "";
+    else if (memchr(result->Text(), 0, result->Length()) != nullptr)
+      result->clean_NULL();
     return number;
   }
   const char* source = fText;

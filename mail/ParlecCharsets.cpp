@@ -44,6 +44,42 @@ const CharsetRow kRows[] = {
   {'GB23', 2374, "Simplified Chinese (GB2312)", "gb2312", 105, 12, 'ba64', '8bit'},
   {'macr', 2375, "Western (Mac Roman)", "x-mac-roman", 10, 3, 'coqp', '8bit'},
   {'deft', 0, "", "iso-8859-1", 0, 0, 'coqp', '8bit'},
+  // Charsets read from received mail without a menu item of their own.
+  // Those without a table of ours convert through iconv.
+  {'is13', 0, "", "iso-8859-13", 21, 0, 'coqp', '8bit'},
+  {'is14', 0, "", "iso-8859-14", 22, 0, 'coqp', '8bit'},
+  {'w250', 0, "", "windows-1250", 103, 0, 'coqp', '8bit'},
+  {'shjs', 0, "", "Shift_JIS", kIconvShiftJis, 0, 'ba64', '8bit'},
+  {'w253', 0, "", "windows-1253", kIconvWindows1253, 0, 'coqp', '8bit'},
+  {'w254', 0, "", "windows-1254", kIconvWindows1254, 0, 'coqp', '8bit'},
+  {'w255', 0, "", "windows-1255", kIconvWindows1255, 0, 'coqp', '8bit'},
+  {'w256', 0, "", "windows-1256", kIconvWindows1256, 0, 'coqp', '8bit'},
+  {'w257', 0, "", "windows-1257", kIconvWindows1257, 0, 'coqp', '8bit'},
+  {'w258', 0, "", "windows-1258", kIconvWindows1258, 0, 'coqp', '8bit'},
+  {'is16', 0, "", "iso-8859-16", kIconvIso8859_16, 0, 'coqp', '8bit'},
+  {'koiu', 0, "", "KOI8-U", kIconvKoi8U, 0, 'coqp', '8bit'},
+  {'gb18', 0, "", "GB18030", kIconvGb18030, 0, 'ba64', '8bit'},
+  // UTF-16 text is read as such, but a reply goes out as UTF-8: its MIME
+  // name is that of UTF-8 and the text is not converted before sending.
+  {'u16 ', 0, "", "utf-8", kIconvUtf16, 0, 'coqp', '8bit'},
+  {'u16b', 0, "", "utf-8", kIconvUtf16BE, 0, 'coqp', '8bit'},
+  {'u16l', 0, "", "utf-8", kIconvUtf16LE, 0, 'coqp', '8bit'},
+};
+
+struct IconvCharset {
+  int32 number;
+  uint32 code;
+  const char* name;
+};
+
+const IconvCharset kIconvCharsets[] = {
+  {kIconvShiftJis, 'shjs', "SHIFT_JIS"}, {kIconvWindows1253, 'w253', "WINDOWS-1253"},
+  {kIconvWindows1254, 'w254', "WINDOWS-1254"}, {kIconvWindows1255, 'w255', "WINDOWS-1255"},
+  {kIconvWindows1256, 'w256', "WINDOWS-1256"}, {kIconvWindows1257, 'w257', "WINDOWS-1257"},
+  {kIconvWindows1258, 'w258', "WINDOWS-1258"}, {kIconvIso8859_16, 'is16', "ISO-8859-16"},
+  {kIconvKoi8U, 'koiu', "KOI8-U"}, {kIconvGb18030, 'gb18', "GB18030"},
+  {kIconvUtf16, 'u16 ', "UTF-16"}, {kIconvUtf16BE, 'u16b', "UTF-16BE"},
+  {kIconvUtf16LE, 'u16l', "UTF-16LE"},
 };
 
 const CharsetRow* FindRow(uint32 code)
@@ -110,11 +146,26 @@ uint32 parlec_charset(int32 number)
     case 18: return 'd866';
     case 20: return 'euck';
     case 23: return 'is15';
+    case 21: return 'is13';
+    case 22: return 'is14';
+    case 103: return 'w250';
     case 104: return 'BIG5';
     case 105: return 'GB23';
     case 106: return 'utf7';
-    default: return 'iso1';
+    default:
+      for (const IconvCharset& charset : kIconvCharsets)
+        if (charset.number == number)
+          return charset.code;
+      return 'iso1';
   }
+}
+
+const char* iconv_charset_name(int32 number)
+{
+  for (const IconvCharset& charset : kIconvCharsets)
+    if (charset.number == number)
+      return charset.name;
+  return nullptr;
 }
 
 int32 text_charset_v(uint32 code)
@@ -138,6 +189,7 @@ uint32 best_encoding_for_charset(uint32 code)
 {
   switch (code) {
     case 'sjis': case 'jis ': case 'euc ': case 'euck': case 'BIG5': case 'GB23':
+    case 'shjs': case 'gb18':
       return CODING_BASE64;
     default:
       return CODING_QUOTED_PRINTABLE;

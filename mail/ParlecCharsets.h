@@ -22,6 +22,31 @@ enum : uint32 {
 // The value that asks the conversion to UTF-8 to detect the Japanese form.
 const uint32 kJapaneseAutoDetect = 255;
 
+// Conversion numbers of the charsets that convert through iconv.
+enum : int32 {
+  kIconvShiftJis = 200,
+  kIconvWindows1253,
+  kIconvWindows1254,
+  kIconvWindows1255,
+  kIconvWindows1256,
+  kIconvWindows1257,
+  kIconvWindows1258,
+  kIconvIso8859_16,
+  kIconvKoi8U,
+  kIconvGb18030,
+  kIconvUtf16,
+  kIconvUtf16BE,
+  kIconvUtf16LE,
+};
+
+// The iconv name of a conversion number, or null for the numbers that
+// convert through our own tables or the platform.
+const char* iconv_charset_name(int32 number);
+
+// The charset code of a charset name or one of its usual aliases, compared
+// without letter case, dashes and underscores; 0 for a name not known.
+uint32 charset_code_of_name(const char* name);
+
 // Number of positions of the encoding menu, separators included.
 const int32 kEncodingMenuCount = 35;
 

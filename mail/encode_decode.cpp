@@ -15,67 +15,93 @@ namespace {
 const char kBase64[] =
   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
 
-const uint16 kInvalid = 0xFFFF;
+// Ranks of the base64 alphabet; every other byte, '=' included, is outside.
+const uint8 kOutside = 0x80;
 
-struct DecodeTable {
-  uint16 value[256];
-  DecodeTable()
+struct RankTable {
+  uint8 rank[256];
+  RankTable()
   {
     for (int i = 0; i < 256; i++)
-      value[i] = kInvalid;
+      rank[i] = kOutside;
     for (int i = 0; i < 64; i++)
-      value[(unsigned char)kBase64[i]] = (uint16)i;
+      rank[(unsigned char)kBase64[i]] = (uint8)i;
   }
 };
 
-const DecodeTable& Table()
+const RankTable& Table()
 {
-  static const DecodeTable table;
+  static const RankTable table;
   return table;
 }
 
-// The four-position base64 state machine, kept across calls so a file
-// decodes as one stream.
+// Base64 decoding as MIME asks of decoders: characters outside the alphabet
+// (blanks, line ends, any other byte) are skipped and take no place in a
+// group, and the padding that completes a group ends the data. The state is
+// kept across calls so that a file decodes as one stream.
 class Base64Decoder {
 public:
-  // Feeds one character; answers the byte produced, or -1.
-  int Put(unsigned char c)
+  // Decodes count characters into out, which has room for count / 4 * 3 + 3
+  // bytes; answers the number of bytes written.
+  size_t Decode(const char* text, size_t count, char* out)
   {
-    uint16 v = Table().value[c];
-    int result = -1;
-    if (v != kInvalid) {
-      switch (fPosition) {
-        case 0: fA = v; break;
-        case 1: result = ((fA << 2) | (v >> 4)) & 0xFF; fB = v; break;
-        case 2: result = (((fB & 0x0F) << 4) | (v >> 2)) & 0xFF; fC = v; break;
-        case 3: result = (((fC & 0x03) << 6) | v) & 0xFF; break;
+    const uint8* rank = Table().rank;
+    const unsigned char* in = (const unsigned char*)text;
+    const unsigned char* end = in + count;
+    char* start = out;
+    while (in < end && !fEnded) {
+      // Whole groups of four alphabet characters go three bytes at a time.
+      if (fPosition == 0) {
+        while (end - in >= 4) {
+          uint32 a = rank[in[0]], b = rank[in[1]], c = rank[in[2]], d = rank[in[3]];
+          if ((a | b | c | d) & kOutside)
+            break;
+          uint32 v = (a << 18) | (b << 12) | (c << 6) | d;
+          out[0] = (char)(v >> 16);
+          out[1] = (char)(v >> 8);
+          out[2] = (char)v;
+          out += 3;
+          in += 4;
+        }
+        if (in == end)
+          break;
       }
+      unsigned char ch = *in++;
+      if (ch == '=') {
+        // A pad after two or three characters of a group; once the group
+        // is complete the data ends. A stray pad elsewhere is skipped.
+        if (fPosition >= 2 && fPosition + ++fPads >= 4)
+          fEnded = true;
+        continue;
+      }
+      uint32 v = rank[ch];
+      if (v & kOutside)
+        continue;
+      fPads = 0;
+      fBits = (fBits << 6) | v;
+      switch (fPosition) {
+        case 0: break;
+        case 1: *out++ = (char)(fBits >> 4); break;
+        case 2: *out++ = (char)(fBits >> 2); break;
+        case 3: *out++ = (char)fBits; break;
+      }
+      fPosition = (fPosition + 1) & 3;
     }
-    fPosition = (fPosition + 1) & 3;
-    return result;
+    return (size_t)(out - start);
   }
 
 private:
+  uint32 fBits = 0;
   int fPosition = 0;
-  uint16 fA = 0, fB = 0, fC = 0;
+  int fPads = 0;
+  bool fEnded = false;
 };
 
-// Decodes count characters as one base64 stream. With skipLineEnds, CR, LF
-// and NUL take no place in a group (the text decodes as if they had been
-// removed first); otherwise every character advances the group.
-std::string DecodeBase64(const char* text, size_t count, bool skipLineEnds)
+std::string DecodeBase64(const char* text, size_t count)
 {
-  std::string bytes;
-  bytes.reserve(count / 4 * 3 + 3);
+  std::string bytes(count / 4 * 3 + 3, '\0');
   Base64Decoder decoder;
-  for (size_t i = 0; i < count; i++) {
-    unsigned char c = (unsigned char)text[i];
-    if (skipLineEnds && (c == '\r' || c == '\n' || c == 0))
-      continue;
-    int b = decoder.Put(c);
-    if (b >= 0)
-      bytes += (char)b;
-  }
+  bytes.resize(decoder.Decode(text, count, &bytes[0]));
   return bytes;
 }
 
@@ -239,7 +265,7 @@ void mm_decode_line_buffer(const char* text, int32, String* bytes)
 {
   if (bytes == nullptr)
     return;
-  std::string out = text ? DecodeBase64(text, strlen(text), false) : std::string();
+  std::string out = text ? DecodeBase64(text, strlen(text)) : std::string();
   bytes->Set(out.data(), (uint32)out.size());
 }
 
@@ -247,17 +273,15 @@ void mm_decode_line_fichier(const char* line, int32, FILE* destination)
 {
   if (line == nullptr || destination == nullptr)
     return;
-  std::string bytes = DecodeBase64(line, strlen(line), false);
+  std::string bytes = DecodeBase64(line, strlen(line));
   fwrite(bytes.data(), 1, bytes.size(), destination);
 }
 
-// CR and LF take no place in a group: the text decodes as if they had been
-// removed first.
 bool parlec_decode_base64_buffer(const char* text, String* bytes)
 {
   if (bytes == nullptr)
     return true;
-  std::string out = text ? DecodeBase64(text, strlen(text), true) : std::string();
+  std::string out = text ? DecodeBase64(text, strlen(text)) : std::string();
   bytes->Set(out.data(), (uint32)out.size());
   return true;
 }
@@ -268,9 +292,8 @@ bool parlec_decode_base64(const char* source, const char* destination)
   FILE* out = ReadSourceOpenDestination(source, destination, &contents);
   if (out == nullptr)
     return false;
-  // One decoder for the whole file: groups may straddle line ends, and
-  // line ends take no place in a group.
-  std::string bytes = DecodeBase64(contents.data(), contents.size(), true);
+  // One decoder for the whole file: groups may straddle line ends.
+  std::string bytes = DecodeBase64(contents.data(), contents.size());
   return WriteAndClose(out, bytes.data(), bytes.size());
 }
 

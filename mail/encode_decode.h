@@ -23,13 +23,13 @@ bool parlec_decode_base64(const char* source, const char* destination);
 bool parlec_decode_uu(const char* source, const char* destination);
 bool parlec_decode_qt(const char* source, const char* destination);
 
-// Buffer forms: base64 without line ends; decoding drops CR and LF first.
+// Buffer forms: base64 without line ends. Every base64 decoder skips the
+// characters outside the alphabet (blanks and line ends among them) and
+// stops at the padding that completes a group.
 bool parlec_encode_base64_buffer(const char* bytes, int32 count, String* text);
 bool parlec_decode_base64_buffer(const char* text, String* bytes);
 
-// Decodes one base64 text up to its NUL, starting a fresh group: a character
-// outside the alphabet produces nothing but still takes its place in the
-// group of four.
+// Decodes one base64 text up to its NUL, starting a fresh group.
 void mm_decode_line_fichier(const char* line, int32 length, FILE* destination);
 void mm_decode_line_buffer(const char* text, int32 length, String* bytes);
 void init_mm_decode_table();

@@ -26,8 +26,9 @@ TEST(CharsetCodesTest, Lookups)
   EXPECT_EQ(23, be_charset('is15'));
   EXPECT_EQ(104, be_charset('BIG5'));
   EXPECT_EQ('sjis', parlec_charset(13));
-  EXPECT_EQ('iso1', parlec_charset(21));
-  EXPECT_EQ('iso1', parlec_charset(22));
+  EXPECT_EQ('is13', parlec_charset(21));
+  EXPECT_EQ('is14', parlec_charset(22));
+  EXPECT_EQ('w250', parlec_charset(103));
   EXPECT_EQ('iso1', parlec_charset(255));
   EXPECT_EQ('utf7', parlec_charset(106));
   EXPECT_EQ(CODING_BASE64, best_encoding_for_charset('euck'));
@@ -88,12 +89,27 @@ TEST(CharsetDetectTest, FindCharset)
   struct { const char* text; uint32 code; } cases[] = {
     {"text/plain; charset=\"ISO-8859-2\"", 'iso2'},
     {"charset=iso-8859-15", 'is15'},
-    {"charset=iso-8859-14", 'iso1'},
+    {"charset=iso-8859-14", 'is14'},
+    {"charset=iso-8859-13", 'is13'},
+    {"charset=\"ISO-8859-16\"; format=flowed", 'is16'},
     {"charset=iso-8859-10", 'is10'},
     {"charset=UTF-8", 'utf8'},
     {"x-none", 'usas'},
     {"utf-8 and iso-8859-1", 'iso1'},
-    {"Shift_JIS", 'usas'},
+    {"Shift_JIS", 'shjs'},
+    {"x-sjis", 'shjs'},
+    {"text/plain; charset=cp1252", 'w252'},
+    {"latin1", 'iso1'},
+    {"ISO_8859-2", 'iso2'},
+    {"iso8859_15", 'is15'},
+    {"Windows-1250", 'w250'},
+    {"WINDOWS_1253", 'w253'},
+    {"cp1258", 'w258'},
+    {"KOI8-U", 'koiu'},
+    {"gb18030", 'gb18'},
+    {"Big5", 'BIG5'},
+    {"utf-16", 'u16 '},
+    {"utf-8*en", 'utf8'},
     {"us-ascii", 'usas'},
     {"ISO-2022-JP", 'jis '},
     {"charset=iso-8859-", 'iso1'},
@@ -125,6 +141,31 @@ TEST(CharsetDetectTest, BestCharset)
   EXPECT_EQ(1u, String(text.c_str()).best_Be_charset());
   EXPECT_EQ(40, String(text.c_str()).test_best_Be_charset(0));
   EXPECT_EQ(-1, String(text.c_str()).test_best_Be_charset(1));
+}
+
+// Bodies labelled with charsets that have no table of ours are read through
+// the charset they name, not as Latin-1.
+TEST(CharsetDetectTest, NamedCharsetsDecodeAsThemselves)
+{
+  struct { const char* label; std::string bytes; const char* utf8; } cases[] = {
+    {"Shift_JIS", "\x93\xfa\x96\x7b", "\xE6\x97\xA5\xE6\x9C\xAC"},
+    {"windows-1250", "\x8a\x9a", "\xC5\xA0\xC5\xA1"},
+    {"windows-1253", "\xc1\xe1", "\xCE\x91\xCE\xB1"},
+    {"windows-1255", "\xf9", "\xD7\xA9"},
+    {"windows-1257", "\xc0", "\xC4\x84"},
+    {"ISO-8859-13", "\xa1", "\xE2\x80\x9D"},
+    {"ISO-8859-14", "\xa1", "\xE1\xB8\x82"},
+    {"ISO-8859-16", "\xa4", "\xE2\x82\xAC"},
+    {"KOI8-U", "\xa4", "\xD1\x94"},
+    {"GB18030", "\x81\x30\x81\x30", "\xC2\x80"},
+    {"UTF-16", std::string("\xff\xfe\x41\x00\xe9\x00", 6), "A\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    uint32 code = String(c.label).find_charset();
+    String body(c.bytes.data(), (uint32)c.bytes.size());
+    EXPECT_EQ(code, body.convertMIME_UTF(code, CODING_8_BITS)) << c.label;
+    EXPECT_STREQ(c.utf8, body.Text()) << c.label;
+  }
 }
 
 }  // namespace

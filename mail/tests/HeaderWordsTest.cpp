@@ -91,11 +91,92 @@ TEST(HeaderWordsTest, JapaneseHeadersGoOutAsIso2022Jp)
   EXPECT_EQ(std::string("\x1B$BF|K\\\x1B(B\r\n"), Bytes(body));
 }
 
+// Long subjects become several words of at most 75 characters, each
+// holding whole characters, folded onto continuation lines; they decode
+// back to the same text.
+TEST(HeaderWordsTest, LongSubjectsSplitIntoWholeWords)
+{
+  std::string greek;
+  for (int i = 0; i < 40; i++)
+    greek += "\xCE\xB1\xCE\xB2 ";
+  struct { std::string text; uint32 charset; } cases[] = {
+    {greek, 'utf8'},
+    {greek, 'iso7'},
+    {std::string(30, 'x') + std::string(20, 'y') + " caf\xC3\xA9 " + std::string(60, 'z'), 'iso1'},
+    {[] { std::string s; for (int i = 0; i < 30; i++) s += "\xE6\x97\xA5\xE6\x9C\xAC"; return s; }(), 'sjis'},
+    {[] { std::string s; for (int i = 0; i < 30; i++) s += "\xF0\x9F\x98\x80!"; return s; }(), 'utf8'},
+  };
+  for (const auto& c : cases) {
+    String s(c.text.c_str());
+    s.encode_non_ascii(c.charset, 0, 0);
+    std::string encoded = s.Text();
+    size_t lineStart = 0;
+    int words = 0;
+    for (;;) {
+      size_t lineEnd = encoded.find('\n', lineStart);
+      std::string line = encoded.substr(lineStart, lineEnd - lineStart);
+      if (words > 0) {
+        ASSERT_EQ(' ', line[0]) << encoded;
+        line.erase(0, 1);
+      }
+      EXPECT_LE(line.size(), 75u) << line;
+      EXPECT_EQ(0u, line.find("=?")) << line;
+      words++;
+      if (lineEnd == std::string::npos)
+        break;
+      lineStart = lineEnd + 1;
+    }
+    EXPECT_GT(words, 1) << encoded;
+    // The header reader gets the field unfolded.
+    std::string unfolded;
+    for (char ch : encoded)
+      if (ch != '\n')
+        unfolded += ch;
+    String back(unfolded.c_str());
+    back.decode_non_ascii();
+    EXPECT_EQ(c.text, std::string(back.Text())) << encoded;
+  }
+}
+
+// Text that the chosen charset cannot hold goes out as UTF-8, labelled so,
+// never with markers in place of the characters.
+TEST(HeaderWordsTest, TextTheCharsetCannotHoldGoesOutAsUtf8)
+{
+  String subject("caf\xC3\xA9 \xE2\x82\xAC \xD0\x96");
+  subject.encode_non_ascii('iso1', CODING_QUOTED_PRINTABLE, 0);
+  EXPECT_STREQ("=?utf-8?Q?caf=C3=A9_=E2=82=AC_=D0=96?=", subject.Text());
+
+  String body("\xD0\x96 and caf\xC3\xA9\n");
+  uint32 charset = 'iso1';
+  EXPECT_EQ(CODING_QUOTED_PRINTABLE, body.convertUTF_MIME(&charset, CODING_QUOTED_PRINTABLE));
+  EXPECT_EQ('utf8', charset);
+  EXPECT_STREQ("=D0=96 and caf=C3=A9\r\n", body.Text());
+
+  String ascii("na\xC3\xAFve\n");
+  charset = 'usas';
+  ascii.convertUTF_MIME(&charset, CODING_8_BITS);
+  EXPECT_EQ('utf8', charset);
+  EXPECT_STREQ("na\xC3\xAFve\r\n", ascii.Text());
+
+  String latin("caf\xC3\xA9\n");
+  charset = 'iso1';
+  latin.convertUTF_MIME(&charset, CODING_8_BITS);
+  EXPECT_EQ('iso1', charset);
+  EXPECT_STREQ("caf\xE9\r\n", latin.Text());
+}
+
 TEST(HeaderWordsTest, DecodeHeaderWords)
 {
   struct { const char* in; const char* out; } cases[] = {
     {"=?iso-8859-1?q?a_b?=", "a b"},
-    {"=?iso-8859-1?Q?caf=E9?= =?utf-8?B?4oKs?=", "caf\xC3\xA9 \xE2\x82\xAC"},
+    // White space between two words goes; next to plain text it stays.
+    {"=?iso-8859-1?Q?caf=E9?= =?utf-8?B?4oKs?=", "caf\xC3\xA9\xE2\x82\xAC"},
+    {"=?utf-8?Q?a?= \t =?utf-8?Q?b?= c =?utf-8?Q?d?=", "ab c d"},
+    {"x =?utf-8?Q?a?=", "x a"},
+    // A character split between two words of one charset comes out whole.
+    {"=?utf-8?B?4oI=?= =?utf-8?B?rA==?=", "\xE2\x82\xAC"},
+    {"=?windows-1253?Q?=C1?=", "\xCE\x91"},
+    {"=?ISO-8859-11?Q?=A1?=", "\xE0\xB8\x81"},
     {"=?x-unknown?Q?=E9?=", "\xC3\xA9"},
     {"before =?iso-8859-1?Q?abc", "before =?iso-8859-1?Q?abc"},
     {"caf\xE9 =?iso-8859-1?Q", "caf\xC3\xA9 =?iso-8859-1?Q"},

@@ -39,12 +39,20 @@ TEST_F(TransferCodecsTest, Base64Buffers)
     EXPECT_TRUE(parlec_decode_base64_buffer(text.Text(), &bytes));
     EXPECT_STREQ(c.in, bytes.Text());
   }
-  String shifted;
-  mm_decode_line_buffer("YW Jj", 5, &shifted);
-  EXPECT_EQ(std::string("\x61\x09", 2), std::string(shifted.Text(), shifted.Length()));
-  String split;
-  parlec_decode_base64_buffer("YW\r\nJj", &split);
-  EXPECT_STREQ("abc", split.Text());
+  // Characters outside the alphabet take no place in a group, and the
+  // padding that completes a group ends the data.
+  struct { const char* in; const char* out; } stray[] = {
+    {"YW Jj", "abc"}, {"YW\tJj", "abc"}, {"YW\r\nJj", "abc"}, {" Y\x80W*J.j ", "abc"},
+    {"YQ==YWJj", "a"}, {"YWI=YWJj", "ab"}, {"=YW=Jj", "abc"}, {"YW Jj YQ", "abca"},
+  };
+  for (const auto& c : stray) {
+    String line;
+    mm_decode_line_buffer(c.in, (int32)strlen(c.in), &line);
+    EXPECT_STREQ(c.out, line.Text()) << c.in;
+    String buffer;
+    parlec_decode_base64_buffer(c.in, &buffer);
+    EXPECT_STREQ(c.out, buffer.Text()) << c.in;
+  }
   String garbage;
   parlec_decode_base64_buffer("\xFF\x80!!**==", &garbage);
   EXPECT_EQ(0u, garbage.Length());

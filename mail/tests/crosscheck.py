@@ -229,6 +229,116 @@ def check_header_words():
     check("word no line breaks", code == 0 and b"\r" not in out and b"\n" not in out)
 
 
+def check_base64_stray_characters():
+    """Blanks, tabs and other bytes outside the alphabet inside base64 text
+    take no place in a group, as in Python's non-validating decoder."""
+    for i, sample in enumerate(SAMPLES):
+        encoded = base64.b64encode(sample)
+        for k, junk in enumerate([b" ", b"\t", b"\r\n", b"*", b"\xff", b" \t.!"]):
+            step = 3 + k
+            stray = b"".join(encoded[j:j + step] + junk for j in range(0, len(encoded), step))
+            expected = base64.b64decode(stray, validate=False)
+            _, ours = tool("decode-b64", data=stray)
+            check("b64 stray %d/%d" % (i, k), ours == expected == sample, repr(ours[:40]))
+    for text in [b"YW Jj", b"Y W\tJ j", b"YQ==YWJj", b"YWI=\n", b"  YWJj  YWJj  "]:
+        _, ours = tool("decode-b64", data=text)
+        check("b64 stray %r" % text, ours == base64.b64decode(text, validate=False), repr(ours))
+
+
+def decode_header_text(value):
+    parts = email.header.decode_header(value)
+    return "".join(p.decode(c or "ascii") if isinstance(p, bytes) else p for p, c in parts)
+
+
+LONG_SUBJECTS = {
+    "latin": "R\u00e9union du comit\u00e9 \u00e0 l'\u00e9t\u00e9 : ordre du jour, "
+             "d\u00e9cisions pr\u00e9c\u00e9dentes et questions diverses \u00e9ventuelles",
+    "cyrillic": "\u041f\u0440\u0438\u0432\u0435\u0442, \u044d\u0442\u043e "
+                "\u043e\u0447\u0435\u043d\u044c \u0434\u043b\u0438\u043d\u043d\u0430\u044f "
+                "\u0442\u0435\u043c\u0430 \u043f\u0438\u0441\u044c\u043c\u0430 " * 3,
+    "greek": "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03c3\u03b5 "
+             "\u03cc\u03bb\u03bf\u03c5\u03c2 \u03c4\u03bf\u03c5\u03c2 "
+             "\u03c6\u03af\u03bb\u03bf\u03c5\u03c2 " * 3,
+    "japanese": "\u65e5\u672c\u8a9e\u306e\u9577\u3044\u4ef6\u540d\u3067\u3059\u3002"
+                "\u4f1a\u8b70\u306e\u304a\u77e5\u3089\u305b\u3068\u8cc7\u6599 " * 3,
+    "emoji": "Party \U0001F389\U0001F382 tonight \U0001F600\U0001F37E\U0001F942 "
+             "bring friends \U0001F46B\U0001F46C\U0001F46D " * 3,
+}
+
+
+def check_long_subjects():
+    cases = [("latin", "utf8", "utf-8"), ("latin", "iso1", "iso-8859-1"),
+             ("cyrillic", "utf8", "utf-8"), ("cyrillic", "iso5", "iso-8859-5"),
+             ("cyrillic", "koi8", "koi8-r"), ("greek", "utf8", "utf-8"),
+             ("greek", "iso7", "iso-8859-7"), ("japanese", "utf8", "utf-8"),
+             ("japanese", "sjis", "iso-2022-jp"), ("emoji", "utf8", "utf-8")]
+    for script, code, charset in cases:
+        text = LONG_SUBJECTS[script].strip()
+        _, word = tool("encode-word", code, data=text.encode())
+        value = word.decode("ascii")
+        lines = value.split("\n")
+        check("long ours lines %s %s" % (script, code),
+              len(lines) > 1 and all(len(line.lstrip(" ")) <= 75 for line in lines)
+              and all(line.startswith(" ") for line in lines[1:]), repr(value[:160]))
+        check("long ours->email %s %s" % (script, code), decode_header_text(value) == text,
+              repr(value[:160]))
+        # Python's encoder at its normal line length, the field unfolded as
+        # the header reader hands it over.
+        theirs = email.header.Header(text, charset).encode()
+        unfolded = theirs.replace("\r\n", "").replace("\n", "")
+        _, back = tool("decode-word", data=unfolded.encode())
+        check("long email->ours %s %s" % (script, charset), back.decode() == text,
+              repr(theirs[:160]))
+
+
+def check_adjacent_words():
+    values = ["=?utf-8?q?a?= =?utf-8?q?b?=", "=?utf-8?q?a?=\t =?iso-8859-1?q?=E9?= tail",
+              "head =?utf-8?q?a?= =?utf-8?b?w6k=?= mid =?utf-8?q?c?=",
+              "=?utf-8?b?4oI=?= =?utf-8?b?rA==?=", "=?UTF-8?Q?x?= =?utf-8?Q?y?= z"]
+    for value in values:
+        _, ours = tool("decode-word", data=value.encode())
+        check("adjacent %r" % value, ours.decode() == decode_header_text(value), repr(ours))
+
+
+# (name in the message, Python codec of that name)
+CHARSET_NAMES = [
+    ("Shift_JIS", "shift_jis"), ("shift-jis", "shift_jis"), ("x-sjis", "shift_jis"),
+    ("SJIS", "shift_jis"), ("windows-1250", "cp1250"), ("windows-1251", "cp1251"),
+    ("windows-1252", "cp1252"), ("windows-1253", "cp1253"), ("windows-1254", "cp1254"),
+    ("windows-1255", "cp1255"), ("windows-1256", "cp1256"), ("windows-1257", "cp1257"),
+    ("windows-1258", "cp1258"), ("cp1252", "cp1252"), ("Windows_1251", "cp1251"),
+    ("ISO-8859-13", "iso8859_13"), ("ISO-8859-14", "iso8859_14"),
+    ("ISO-8859-15", "iso8859_15"), ("ISO-8859-16", "iso8859_16"), ("iso_8859-2", "iso8859_2"),
+    ("latin1", "latin_1"), ("Latin-2", "iso8859_2"), ("KOI8-U", "koi8_u"), ("koi8-r", "koi8_r"),
+    ("GB18030", "gb18030"), ("gb2312", "gb2312"), ("Big5", "big5"), ("UTF-16", "utf-16"),
+    ("utf-8", "utf-8"), ("EUC-JP", "euc_jp"), ("euc-kr", "euc_kr"), ("ISO-2022-JP", "iso2022_jp"),
+]
+
+CHARSET_POOL = ("Gr\u00fc\u00dfe \u00e0\u00e9\u00ee\u00f5\u00fc \u0104\u0105\u0160\u0161"
+                "\u017d\u017e \u0391\u03b2\u0393\u03b4 \u0416\u0436\u0404\u0454\u0407\u0457 "
+                "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 \u011e\u011f\u015e"
+                "\u015f \u0110\u0111 \u01a0\u01a1 \u1e40\u1e41\u0174\u0175 \u0150\u0151\u0170"
+                "\u0171 \u20ac \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u4e2d\u6587\u5b57 "
+                "\u7e41\u9ad4 \ud55c\uad6d\uc5b4 \u00a7 1")
+
+
+def check_charset_names():
+    for name, codec in CHARSET_NAMES:
+        text = ""
+        for c in CHARSET_POOL:
+            try:
+                if c.encode(codec).decode(codec) == c:
+                    text += c
+            except UnicodeError:
+                pass
+        raw = text.encode(codec)
+        expected = raw.decode(codec)
+        word = "=?%s?B?%s?=" % (name, base64.b64encode(raw).decode())
+        _, ours = tool("decode-word", data=word.encode())
+        check("charset %s" % name, ours.decode("utf-8", "replace") == expected,
+              "%r vs %r" % (ours.decode("utf-8", "replace")[:60], expected[:60]))
+
+
 def check_dates():
     env = dict(os.environ, TZ="UTC")
     dates = ["Tue, 5 Jan 1999 10:22:33 +0100", "Thu, 01 Feb 2001 08:00:00 -0500",
@@ -258,6 +368,10 @@ def main():
         check_binhex(folder)
         check_utf7()
         check_header_words()
+        check_base64_stray_characters()
+        check_long_subjects()
+        check_adjacent_words()
+        check_charset_names()
         check_dates()
     print("%d passed, %d failed" % (PASSED, len(FAILURES)))
     return 1 if FAILURES else 0
