@@ -1,0 +1,692 @@
+// The brush renderer base and the pencil brush: building the tip, spacing
+// the stamps along a stroke and the ten pixel modes.
+#include "QVBrushRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "QVBitmap.h"
+#include "QVMessage.h"
+
+namespace {
+
+const char* const kRatioKey = "_ratio";
+const char* const kRotationKey = "_rotation";
+const char* const kHardnessKey = "_hardness";
+const char* const kSpacingKey = "_spacing";
+const char* const kSizeKey = "_size";
+const char* const kGranulationKey = "_granulation";
+const char* const kPressureKey = "_pressure";
+const char* const kRandomCenterKey = "_randomcenter";
+const char* const kContinuousKey = "_continious";
+const char* const kAntiAliasingKey = "_antialiasing";
+const char* const kRedKey = "_r2";
+const char* const kGreenKey = "_g2";
+const char* const kBlueKey = "_b2";
+const char* const kAlphaKey = "_a2";
+const char* const kColorKey = "_color";
+const char* const kModeKey = "_mode";
+const char* const kShapeKey = "_shape";
+const char* const kTextureKey = "_texture";
+const char* const kTextureWidthKey = "_texture_width";
+const char* const kTextureHeightKey = "_texture_height";
+const uint32 kTextureType = 'RAWT';
+
+// Distances of the 64 × 64 nearest offsets, for the spacing test; built by
+// the first pencil brush.
+double sDist[64][64];
+std::once_flag sDistBuilt;
+
+// A value 0.0 to 1.0 as the byte trunc(value × 255).
+uint8
+ToByte(double value)
+{
+	double v = value * 255.0;
+	if (!(v > 0.0))
+		return 0;
+	if (v >= 255.0)
+		return 255;
+	return static_cast<uint8>(v);
+}
+
+
+// Low 8 bits, as every channel result keeps.
+inline uint32
+Low8(int32 value)
+{
+	return static_cast<uint32>(value) & 0xFF;
+}
+
+
+// c moved toward t by v / 2^24, rounded down.
+inline int32
+BlendToward(int32 c, int32 t, int64 v)
+{
+	return c + static_cast<int32>((static_cast<int64>(t - c) * v) >> 24);
+}
+
+}	// namespace
+
+
+QVBrushRenderer::QVBrushRenderer(QVMessage*)
+	:
+	fCineRotation(0.0f),
+	fCineWidth(0.0f),
+	fCineHeight(0.0f),
+	fCineTime(0.0f)
+{
+}
+
+
+QVBrushRenderer::~QVBrushRenderer()
+{
+}
+
+
+void
+QVBrushRenderer::Archive(QVMessage*)
+{
+}
+
+
+void
+QVBrushRenderer::Unarchive(QVMessage*)
+{
+}
+
+
+void
+QVBrushRenderer::GetBrushSize(uint32* width, uint32* height)
+{
+	if (width != nullptr)
+		*width = 0;
+	if (height != nullptr)
+		*height = 0;
+}
+
+
+void
+QVBrushRenderer::DrawBrush(QVBitmap*, QVPoint<int32>, QVRect<int32>*)
+{
+}
+
+
+QVPencilBrushRenderer::QVPencilBrushRenderer(QVMessage* archive)
+	:
+	QVBrushRenderer(archive),
+	fStamp(kStampStride * kStampStride, 0),
+	fDistanceMap(kStampStride * kStampStride, 255),
+	fAntiAliasing(true),
+	fRed(255),
+	fGreen(0),
+	fBlue(0),
+	fAlpha(255),
+	fSize(16.0),
+	fSpareColor(0),
+	fStampStride(kStampStride),
+	fRatio(1.0),
+	fRotation(0.0),
+	fHardness(1.0),
+	fMode(QV_BRUSH_COLOR),
+	fShape(QV_BRUSH_SOFT),
+	fLast(0, 0),
+	fSpacing(1.0),
+	fContinuous(true),
+	fGranulation(0),
+	fPressure(255),
+	fRandomCenter(0),
+	fTextureWidth(0),
+	fTextureHeight(0),
+	fRandomState(0x2545F4914F6CDD1DULL)
+{
+	std::call_once(sDistBuilt, [] {
+		for (int i = 0; i < 64; i++) {
+			for (int j = 0; j < 64; j++)
+				sDist[i][j] = fsqrt(static_cast<double>(i * i + j * j));
+		}
+	});
+	if (archive != nullptr)
+		Unarchive(archive);
+}
+
+
+QVPencilBrushRenderer::QVPencilBrushRenderer(
+	const QVPencilBrushRenderer& other)
+	:
+	QVPencilBrushRenderer()
+{
+	*this = other;
+}
+
+
+QVPencilBrushRenderer::~QVPencilBrushRenderer()
+{
+}
+
+
+QVPencilBrushRenderer&
+QVPencilBrushRenderer::operator=(const QVPencilBrushRenderer& other)
+{
+	if (&other != this) {
+		QVBrushRenderer::operator=(other);
+		_CopyFrom(other);
+	}
+	CreatePencil(fSize);
+	return *this;
+}
+
+
+void
+QVPencilBrushRenderer::_CopyFrom(const QVPencilBrushRenderer& other)
+{
+	fAntiAliasing = other.fAntiAliasing;
+	fRed = other.fRed;
+	fGreen = other.fGreen;
+	fBlue = other.fBlue;
+	fAlpha = other.fAlpha;
+	fSize = other.fSize;
+	fSpareColor = other.fSpareColor;
+	fStampStride = other.fStampStride;
+	fRatio = other.fRatio;
+	fRotation = other.fRotation;
+	fHardness = other.fHardness;
+	fPressure = other.fPressure;
+	fSpacing = other.fSpacing;
+	fMode = other.fMode;
+	fShape = other.fShape;
+	fContinuous = other.fContinuous;
+	fGranulation = other.fGranulation;
+	fRandomCenter = other.fRandomCenter;
+	fTexture = other.fTexture;
+	fTextureWidth = other.fTextureWidth;
+	fTextureHeight = other.fTextureHeight;
+}
+
+
+void
+QVPencilBrushRenderer::Archive(QVMessage* archive)
+{
+	if (archive == nullptr)
+		return;
+	archive->AddDouble(kRatioKey, fRatio);
+	archive->AddDouble(kRotationKey, fRotation);
+	archive->AddDouble(kHardnessKey, fHardness);
+	archive->AddDouble(kSpacingKey, fSpacing);
+	archive->AddDouble(kSizeKey, fSize);
+	archive->AddInt8(kGranulationKey, static_cast<int8>(fGranulation));
+	archive->AddInt8(kPressureKey, static_cast<int8>(fPressure));
+	archive->AddInt8(kRandomCenterKey, static_cast<int8>(fRandomCenter));
+	archive->AddBool(kContinuousKey, fContinuous);
+	archive->AddBool(kAntiAliasingKey, fAntiAliasing);
+	archive->AddInt32(kRedKey, fRed);
+	archive->AddInt32(kGreenKey, fGreen);
+	archive->AddInt32(kBlueKey, fBlue);
+	archive->AddInt32(kAlphaKey, fAlpha);
+	archive->AddInt32(kColorKey, fSpareColor);
+	archive->AddInt32(kModeKey, fMode);
+	archive->AddInt32(kShapeKey, fShape);
+	if (!fTexture.empty()) {
+		archive->AddData(kTextureKey, kTextureType, fTexture.data(),
+			static_cast<int32>(fTexture.size()));
+		archive->AddInt32(kTextureWidthKey, fTextureWidth);
+		archive->AddInt32(kTextureHeightKey, fTextureHeight);
+	}
+}
+
+
+void
+QVPencilBrushRenderer::Unarchive(QVMessage* archive)
+{
+	if (archive != nullptr) {
+		archive->FindDouble(kRatioKey, &fRatio);
+		archive->FindDouble(kRotationKey, &fRotation);
+		archive->FindDouble(kHardnessKey, &fHardness);
+		archive->FindDouble(kSpacingKey, &fSpacing);
+		archive->FindDouble(kSizeKey, &fSize);
+		int8 byte;
+		if (archive->FindInt8(kGranulationKey, &byte))
+			fGranulation = static_cast<uint8>(byte);
+		if (archive->FindInt8(kPressureKey, &byte))
+			fPressure = static_cast<uint8>(byte);
+		if (archive->FindInt8(kRandomCenterKey, &byte))
+			fRandomCenter = static_cast<uint8>(byte);
+		archive->FindBool(kContinuousKey, &fContinuous);
+		archive->FindBool(kAntiAliasingKey, &fAntiAliasing);
+		archive->FindInt32(kRedKey, &fRed);
+		archive->FindInt32(kGreenKey, &fGreen);
+		archive->FindInt32(kBlueKey, &fBlue);
+		archive->FindInt32(kAlphaKey, &fAlpha);
+		archive->FindInt32(kColorKey, &fSpareColor);
+		int32 value;
+		if (archive->FindInt32(kModeKey, &value))
+			fMode = static_cast<qv_brush_mode>(value);
+		if (archive->FindInt32(kShapeKey, &value))
+			fShape = static_cast<qv_brush_shape>(value);
+
+		// The texture is taken only when the data holds exactly the
+		// announced size: a shorter item would be read past its end, and a
+		// zero size would divide by zero while stamping.
+		SetTexture(nullptr, 0, 0);
+		const void* data = nullptr;
+		int32 size = 0;
+		int32 width = 0;
+		int32 height = 0;
+		if (archive->FindData(kTextureKey, kTextureType, &data, &size)
+			&& archive->FindInt32(kTextureWidthKey, &width)
+			&& archive->FindInt32(kTextureHeightKey, &height)
+			&& width > 0 && height > 0
+			&& static_cast<int64>(width) * height == size) {
+			SetTexture(static_cast<const unsigned char*>(data), width,
+				height);
+		}
+	}
+	CreatePencil(fSize);
+}
+
+
+void
+QVPencilBrushRenderer::SetColor(qv_color color)
+{
+	fRed = color.R();
+	fGreen = color.G();
+	fBlue = color.B();
+	fAlpha = color.A();
+}
+
+
+qv_color
+QVPencilBrushRenderer::Color() const
+{
+	return qv_color(static_cast<uint8>(fRed), static_cast<uint8>(fGreen),
+		static_cast<uint8>(fBlue), static_cast<uint8>(fAlpha));
+}
+
+
+void
+QVPencilBrushRenderer::SetGranulation(double value)
+{
+	fGranulation = ToByte(value);
+}
+
+
+void
+QVPencilBrushRenderer::SetPressure(double value)
+{
+	fPressure = ToByte(value);
+}
+
+
+void
+QVPencilBrushRenderer::SetRandomizeCenter(double value)
+{
+	fRandomCenter = ToByte(value);
+}
+
+
+void
+QVPencilBrushRenderer::SetTexture(const unsigned char* data, int32 width,
+	int32 height)
+{
+	fTexture.clear();
+	fTexture.shrink_to_fit();
+	fTextureWidth = 0;
+	fTextureHeight = 0;
+	if (data == nullptr || width <= 0 || height <= 0)
+		return;
+	fTexture.assign(data, data + static_cast<size_t>(width) * height);
+	fTextureWidth = width;
+	fTextureHeight = height;
+}
+
+
+void
+QVPencilBrushRenderer::Texture(unsigned char** data, int32* width,
+	int32* height)
+{
+	if (data != nullptr)
+		*data = fTexture.empty() ? nullptr : fTexture.data();
+	if (width != nullptr)
+		*width = fTextureWidth;
+	if (height != nullptr)
+		*height = fTextureHeight;
+}
+
+
+void
+QVPencilBrushRenderer::GetBrushSize(uint32* width, uint32* height)
+{
+	uint32 size = static_cast<uint32>(fSize) + 2;
+	if (width != nullptr)
+		*width = size;
+	if (height != nullptr)
+		*height = size;
+}
+
+
+void
+QVPencilBrushRenderer::SetRandomSeed(uint64 seed)
+{
+	fRandomState = seed;
+}
+
+
+int32
+QVPencilBrushRenderer::_Random()
+{
+	// splitmix64: small, fast and well spread; the top 31 bits give the
+	// range 0 to 2147483647.
+	uint64 z = (fRandomState += 0x9E3779B97F4A7C15ULL);
+	z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+	z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+	z ^= z >> 31;
+	return static_cast<int32>(z >> 33);
+}
+
+
+double
+QVPencilBrushRenderer::fsqrt(double x)
+{
+	// An estimate of 1 / sqrt(x) from the exponent bits, refined by four
+	// Newton steps; x times it is the root.
+	uint64 bits;
+	memcpy(&bits, &x, sizeof(bits));
+	uint32 high = static_cast<uint32>(bits >> 32);
+	uint32 low = static_cast<uint32>(bits);
+	uint64 estimate = static_cast<uint64>((0xBFCD4600u - high) >> 1) << 32
+		| low;
+	double y;
+	memcpy(&y, &estimate, sizeof(y));
+	for (int i = 0; i < 4; i++)
+		y = y * (1.5 - 0.5 * x * y * y);
+	return x * y;
+}
+
+
+void
+QVPencilBrushRenderer::CreatePencil(double size)
+{
+	if (size > kMaxSize)
+		size = kMaxSize;
+	fSize = size;
+	std::fill(fStamp.begin(), fStamp.end(), 0);
+	std::fill(fDistanceMap.begin(), fDistanceMap.end(), 255);
+	// A tip under one pixel is empty, so that stamping it changes nothing.
+	if (!(size >= 1.0))
+		return;
+
+	const double r = size * 0.5;
+	const double c = floor(r);
+	const double k = 1.0 / ((1.0 - fHardness) + 0.00001);
+	const double cosine = cos(fRotation);
+	const double sine = sin(fRotation);
+	for (int32 y = 0; y < size; y++) {
+		for (int32 x = 0; x < size; x++) {
+			const double dx = x - c;
+			const double dy = y - c;
+			double u, v;
+			if (fRotation == 0.0) {
+				u = dx / fRatio;
+				v = dy;
+			} else {
+				u = (cosine * dx + sine * dy) / fRatio;
+				v = sine * dx - cosine * dy;
+			}
+			const double d = fsqrt(u * u + v * v);
+			const double q = d / r;
+			const double edge = r - d;
+			const double w = edge < 0.0 ? 0.0 : (edge < 1.0 ? edge : 1.0);
+			const int32 at = y * kStampStride + x;
+			if (q <= 1.0)
+				fDistanceMap[at] = static_cast<uint8>(q * 255.0);
+			if (w == 0.0)
+				continue;
+			double value = 0.0;
+			switch (fShape) {
+				case QV_BRUSH_SOFT:
+					value = 255.0 * w * (1.0 - pow(q, k));
+					break;
+				case QV_BRUSH_RING:
+				{
+					const double t = fabs(8.0 * fHardness * cos(M_PI * q));
+					value = t < 1.0 ? 255.0 * (1.0 - t) : 0.0;
+					break;
+				}
+				case QV_BRUSH_SPHERE:
+					value = 255.0 - 255.0 * w * (1.0 - pow(q, k));
+					break;
+				default:
+					break;
+			}
+			// Truncated toward zero; the profiles stay within 0..255.
+			value = std::min(std::max(value, 0.0), 255.0);
+			fStamp[at] = static_cast<uint8>(value);
+		}
+	}
+}
+
+
+bool
+QVPencilBrushRenderer::CheckSpacingAndRotate(QVPoint<int32> point)
+{
+	const int64 dx = std::min<int64>(
+		std::llabs(static_cast<int64>(fLast.x) - point.x), 63);
+	const int64 dy = std::min<int64>(
+		std::llabs(static_cast<int64>(fLast.y) - point.y), 63);
+	return sDist[dx][dy] >= fSpacing;
+}
+
+
+void
+QVPencilBrushRenderer::DrawBrush(QVBitmap* bitmap, QVPoint<int32> point,
+	QVRect<int32>* changed)
+{
+	if (bitmap == nullptr)
+		return;
+	const int32 h = (static_cast<int32>(fSize) + 1) / 2;
+	auto square = [h](QVPoint<int32> p) {
+		return QVRect<int32>(p.x - h, p.y - h, p.x + h, p.y + h);
+	};
+
+	if (fCineTime == 0.0f || (fRandomCenter == 0 && fSpacing == 0.0)) {
+		// A stroke's first point, or no spacing at all: always stamped.
+		DrawBrushReal(bitmap, point);
+		if (changed != nullptr)
+			*changed = square(point);
+		fLast = point;
+		return;
+	}
+	if (!CheckSpacingAndRotate(point))
+		return;
+
+	if (fRandomCenter > 0) {
+		fLast = point;
+		// Each offset lies within about ±rc / 2 pixels.
+		const int64 rc = fRandomCenter;
+		point.y += static_cast<int32>(
+			(static_cast<int64>(_Random()) - 1073741823) * rc / 2147483647);
+		point.x += static_cast<int32>(
+			(static_cast<int64>(_Random()) - 1073741823) * rc / 2147483647);
+		DrawBrushReal(bitmap, point);
+		if (changed != nullptr)
+			*changed = square(point);
+		return;
+	}
+	if (fContinuous) {
+		const QVPoint<int32> from = fLast;
+		BresenhamLine(bitmap, from, point);
+		if (changed != nullptr) {
+			*changed = QVRect<int32>(std::min(from.x, point.x) - h,
+				std::min(from.y, point.y) - h, std::max(from.x, point.x) + h,
+				std::max(from.y, point.y) + h);
+		}
+		return;
+	}
+	DrawBrushReal(bitmap, point);
+	if (changed != nullptr)
+		*changed = square(point);
+	fLast = point;
+}
+
+
+void
+QVPencilBrushRenderer::BresenhamLine(QVBitmap* bitmap, QVPoint<int32> from,
+	QVPoint<int32> to)
+{
+	const int32 ax = std::abs(to.x - from.x);
+	const int32 ay = std::abs(to.y - from.y);
+	const int32 sx = to.x - from.x > 0 ? 1 : -1;
+	const int32 sy = to.y - from.y > 0 ? 1 : -1;
+	// The walk runs along the major axis; y is major when it is longer.
+	const bool yMajor = ay > ax;
+	const int32 major = yMajor ? ay : ax;
+	const int32 minor = yMajor ? ax : ay;
+	int32 error = 2 * minor - major;
+	QVPoint<int32> current = from;
+	int32& majorCoord = yMajor ? current.y : current.x;
+	int32& minorCoord = yMajor ? current.x : current.y;
+	const int32 majorStep = yMajor ? sy : sx;
+	const int32 minorStep = yMajor ? sx : sy;
+	for (int32 i = 0; i < major; i++) {
+		if (CheckSpacingAndRotate(current)) {
+			DrawBrushReal(bitmap, current);
+			fLast = current;
+		}
+		while (error >= 0) {
+			minorCoord += minorStep;
+			error -= 2 * major;
+		}
+		majorCoord += majorStep;
+		error += 2 * minor;
+	}
+	if (CheckSpacingAndRotate(to)) {
+		DrawBrushReal(bitmap, to);
+		fLast = to;
+	}
+}
+
+
+void
+QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
+{
+	if (bitmap == nullptr)
+		return;
+	const int32 n = static_cast<int32>(fSize);
+	const int32 left = point.x - n / 2;
+	const int32 top = point.y - n / 2;
+	bitmap->AddFrame(QVRect<int32>(left, top, left + n + 1, top + n + 1));
+	if (fMode < QV_BRUSH_COLOR || fMode > QV_BRUSH_RGB_CYCLE_DOWN)
+		return;	// smear, blur and unknown modes change nothing
+
+	const int32 width = n + 1;
+	fRow.resize(static_cast<size_t>(width));
+	uint32* row = fRow.data();
+	const int64 strength = static_cast<int64>(fPressure) * fAlpha;
+	const bool textured = !fTexture.empty() && fTextureWidth > 0
+		&& fTextureHeight > 0;
+	const int32 frameLeft = bitmap->Frame().left;
+	const int32 cr = fRed, cg = fGreen, cb = fBlue, ca = fAlpha;
+	const uint32 brushRgb = Low8(cr) << 16 | Low8(cg) << 8 | Low8(cb);
+
+	for (int32 j = 0; j < width; j++) {
+		const int32 y = top + j;
+		const uint8* stampRow = fStamp.data() + j * kStampStride;
+		const uint8* distanceRow = fDistanceMap.data() + j * kStampStride;
+		bitmap->GetLineAt(y, left, left + n, false, row);
+		const uint8* textureRow = nullptr;
+		if (textured) {
+			const int64 ty = (static_cast<int64>(y) + 134217727)
+				% fTextureHeight;
+			textureRow = fTexture.data()
+				+ (ty < 0 ? ty + fTextureHeight : ty) * fTextureWidth;
+		}
+		for (int32 i = 0; i < width; i++) {
+			const int32 s = stampRow[i];
+			if (s == 0)
+				continue;
+			int64 v = s * strength;
+			if (textureRow != nullptr) {
+				int64 tx = (static_cast<int64>(left + i - frameLeft)
+					+ 134217727) % fTextureWidth;
+				if (tx < 0)
+					tx += fTextureWidth;
+				v = (v / 255) * textureRow[tx];
+			}
+			// Weak coverage is dithered upward now and then, so faint
+			// strokes still build up.
+			for (int pass = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
+					pass > 0 && v <= 1048574; pass--) {
+				const int64 f = (v >> 8) & 0xFF;
+				if (static_cast<int64>(_Random()) * f / 2147483647 > 62)
+					v += 65536;
+			}
+			if (v <= 0)
+				continue;
+
+			uint32 pixel = row[i];
+			if ((pixel >> 24) == 0) {
+				// A transparent pixel is blended from the brush colour, or
+				// starts from nothing in the burn modes.
+				pixel = fMode == QV_BRUSH_BURN_SUN
+					|| fMode == QV_BRUSH_BURN_DARKNESS ? 0 : brushRgb;
+			}
+			int32 a = pixel >> 24;
+			int32 r = (pixel >> 16) & 0xFF;
+			int32 g = (pixel >> 8) & 0xFF;
+			int32 b = pixel & 0xFF;
+			const int32 K = static_cast<int32>(v >> 16);
+			const int32 m = distanceRow[i];
+			switch (fMode) {
+				case QV_BRUSH_COLOR:
+					a = BlendToward(a, ca + 1, v);
+					r = BlendToward(r, cr + 1, v);
+					g = BlendToward(g, cg + 1, v);
+					b = BlendToward(b, cb + 1, v);
+					break;
+				case QV_BRUSH_ERASE:
+					a = std::max(a - K, 0);
+					break;
+				case QV_BRUSH_BURN_SUN:
+					a = std::min(a + K, 255);
+					r = std::min(r + K, 255);
+					g = std::min(g + K, 255);
+					b = std::min(b + K, 255);
+					break;
+				case QV_BRUSH_BURN_DARKNESS:
+					a = std::min(a + K, 255);
+					r = std::max(r - K, 0);
+					g = std::max(g - K, 0);
+					b = std::max(b - K, 0);
+					break;
+				case QV_BRUSH_BURN_SUN_COLOR:
+					a = BlendToward(a, std::min(ca + 255 - m, 255), v);
+					r = BlendToward(r, std::min(cr + 255 - m, 255), v);
+					g = BlendToward(g, std::min(cg + 255 - m, 255), v);
+					b = BlendToward(b, std::min(cb + 255 - m, 255), v);
+					break;
+				case QV_BRUSH_BURN_DARKNESS_COLOR:
+					a = BlendToward(a, std::min(ca + 255 - m, 255), v);
+					r = BlendToward(r, std::max(cr - 255 + m, 0), v);
+					g = BlendToward(g, std::max(cg - 255 + m, 0), v);
+					b = BlendToward(b, std::max(cb - 255 + m, 0), v);
+					break;
+				case QV_BRUSH_RGB_CYCLE_UP:
+					// Up the cycle subtracts, down adds, modulo 256.
+					r -= K;
+					g -= K;
+					b -= K;
+					break;
+				case QV_BRUSH_RGB_CYCLE_DOWN:
+					r += K;
+					g += K;
+					b += K;
+					break;
+				default:
+					break;
+			}
+			row[i] = Low8(a) << 24 | Low8(r) << 16 | Low8(g) << 8 | Low8(b);
+		}
+		bitmap->SetLineAt(row, y, left, left + n);
+	}
+}
