@@ -564,8 +564,12 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
   if (status != B_OK) return status;
   std::string sql = "SELECT n.path, n.device, n.inode, n.birth FROM " + tail;
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(state.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-    return B_ERROR;
+  // A statement SQLite cannot take (too deep for its parser) is a predicate
+  // the store cannot answer.
+  if (sqlite3_prepare_v2(state.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return B_BAD_VALUE;
+  }
   int index = 1;
   for (const QueryParameter& parameter : parameters) {
     switch (parameter.kind) {

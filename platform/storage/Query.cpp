@@ -1,0 +1,303 @@
+// BQuery over the attribute store: the predicate is parsed, turned into one
+// SQL statement with bound values, and its rows checked against the nodes on
+// disk as they are handed out.
+#include "Query.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "Entry.h"
+#include "PathMapping.h"
+#include "String.h"
+#include "Volume.h"
+#include "private/AttributeStore.h"
+#include "private/QueryPredicate.h"
+#include "private/StoragePrivate.h"
+
+using namespace storage_detail;
+
+namespace {
+
+// What the push stack holds: an attribute name, a value (already in
+// predicate syntax), or a whole expression.
+enum class ItemKind { Attribute, Value, Expression };
+
+struct StackItem {
+  ItemKind kind;
+  std::string text;
+  bool isString;  // for values: a quoted text that patterns may wrap
+};
+
+// A text as a quoted predicate value. Pattern characters and backslashes
+// pass as they are (callers push patterns); a double quote is escaped.
+std::string Quote(const std::string& value) {
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+struct BQuery::Data {
+  std::vector<StackItem> stack;
+  bool stackBroken = false;
+  std::string predicate;
+  bool hasPredicate = false;
+  dev_t device = -1;
+  bool hasVolume = false;
+  bool fetched = false;
+  std::vector<QueryHit> hits;
+  size_t next = 0;
+  // The folder of the last result handed out, and its numbers.
+  std::string lastFolder;
+  dev_t lastDevice = -1;
+  ino_t lastDirectory = -1;
+
+  status_t Push(ItemKind kind, std::string text, bool isString = false) {
+    if (fetched) return B_NOT_ALLOWED;
+    stack.push_back(StackItem{kind, std::move(text), isString});
+    return B_OK;
+  }
+
+  // Turns a finished stack into the predicate text.
+  status_t BuildFromStack() {
+    if (stack.empty()) return hasPredicate ? B_OK : B_NO_INIT;
+    if (stackBroken || stack.size() != 1 || stack[0].kind != ItemKind::Expression)
+      return B_BAD_VALUE;
+    predicate = stack[0].text;
+    hasPredicate = true;
+    stack.clear();
+    return B_OK;
+  }
+
+  // The next result that still exists as the node the index knows.
+  bool NextHit(entry_ref* ref) {
+    while (next < hits.size()) {
+      const QueryHit& hit = hits[next++];
+      NodeIdentity current;
+      if (IdentityOfPath(hit.path, &current) != B_OK || !current.Matches(hit.identity)) continue;
+      std::string folder = ParentOf(hit.path);
+      if (folder.empty()) continue;
+      if (folder != lastFolder) {
+        struct stat st;
+        if (stat(PathMapping::ToReal(folder).c_str(), &st) != 0) continue;
+        lastFolder = folder;
+        lastDevice = st.st_dev;
+        lastDirectory = st.st_ino;
+      }
+      ref->device = lastDevice;
+      ref->directory = lastDirectory;
+      ref->folder = folder;
+      ref->set_name(LeafOf(hit.path).c_str());
+      return true;
+    }
+    return false;
+  }
+};
+
+BQuery::BQuery() : fData(new Data) {}
+
+BQuery::~BQuery() = default;
+
+status_t BQuery::Clear() {
+  fData.reset(new Data);
+  return B_OK;
+}
+
+status_t BQuery::PushAttr(const char* attrName) {
+  if (attrName == nullptr || attrName[0] == '\0') {
+    fData->stackBroken = true;
+    return B_BAD_VALUE;
+  }
+  return fData->Push(ItemKind::Attribute, attrName);
+}
+
+status_t BQuery::PushUInt32(uint32 value) { return fData->Push(ItemKind::Value, std::to_string(value)); }
+
+status_t BQuery::PushInt32(int32 value) { return fData->Push(ItemKind::Value, std::to_string(value)); }
+
+status_t BQuery::PushUInt64(uint64 value) { return fData->Push(ItemKind::Value, std::to_string(value)); }
+
+status_t BQuery::PushInt64(int64 value) { return fData->Push(ItemKind::Value, std::to_string(value)); }
+
+status_t BQuery::PushFloat(float value) { return PushDouble(value); }
+
+status_t BQuery::PushDouble(double value) {
+  char text[64];
+  snprintf(text, sizeof(text), "%.17g", value);
+  return fData->Push(ItemKind::Value, text);
+}
+
+status_t BQuery::PushString(const char* value, bool caseInsensitive) {
+  if (value == nullptr) {
+    fData->stackBroken = true;
+    return B_BAD_VALUE;
+  }
+  std::string text;
+  for (const char* c = value; *c != '\0'; c++) {
+    unsigned char byte = static_cast<unsigned char>(*c);
+    if (caseInsensitive && isascii(byte) && isalpha(byte)) {
+      text += '[';
+      text += static_cast<char>(tolower(byte));
+      text += static_cast<char>(toupper(byte));
+      text += ']';
+    } else {
+      text += *c;
+    }
+  }
+  return fData->Push(ItemKind::Value, text, true);
+}
+
+status_t BQuery::PushOp(query_op op) {
+  Data& data = *fData;
+  if (data.fetched) return B_NOT_ALLOWED;
+  std::vector<StackItem>& stack = data.stack;
+  auto fail = [&data]() {
+    data.stackBroken = true;
+    return B_BAD_VALUE;
+  };
+
+  if (op == B_NOT) {
+    if (stack.empty() || stack.back().kind != ItemKind::Expression) return fail();
+    stack.back().text = "(!" + stack.back().text + ")";
+    return B_OK;
+  }
+  if (op == B_AND || op == B_OR) {
+    if (stack.size() < 2 || stack[stack.size() - 1].kind != ItemKind::Expression ||
+        stack[stack.size() - 2].kind != ItemKind::Expression)
+      return fail();
+    std::string right = stack.back().text;
+    stack.pop_back();
+    stack.back().text = "(" + stack.back().text + (op == B_AND ? "&&" : "||") + right + ")";
+    return B_OK;
+  }
+
+  const char* symbol = nullptr;
+  switch (op) {
+    case B_EQ:
+    case B_CONTAINS:
+    case B_BEGINS_WITH:
+    case B_ENDS_WITH: symbol = "=="; break;
+    case B_NE: symbol = "!="; break;
+    case B_LT: symbol = "<"; break;
+    case B_LE: symbol = "<="; break;
+    case B_GT: symbol = ">"; break;
+    case B_GE: symbol = ">="; break;
+    default: return fail();
+  }
+  if (stack.size() < 2 || stack[stack.size() - 1].kind != ItemKind::Value ||
+      stack[stack.size() - 2].kind != ItemKind::Attribute)
+    return fail();
+  StackItem value = stack.back();
+  stack.pop_back();
+  std::string text = value.text;
+  if (op == B_CONTAINS || op == B_BEGINS_WITH || op == B_ENDS_WITH) {
+    if (!value.isString) return fail();
+    if (op != B_BEGINS_WITH) text = "*" + text;
+    if (op != B_ENDS_WITH) text += "*";
+  }
+  if (value.isString) text = Quote(text);
+  stack.back().kind = ItemKind::Expression;
+  stack.back().text = "(" + stack.back().text + symbol + text + ")";
+  return B_OK;
+}
+
+status_t BQuery::SetPredicate(const char* expression) {
+  if (expression == nullptr) return B_BAD_VALUE;
+  if (fData->fetched) return B_NOT_ALLOWED;
+  fData->stack.clear();
+  fData->stackBroken = false;
+  fData->predicate = expression;
+  fData->hasPredicate = true;
+  return B_OK;
+}
+
+status_t BQuery::SetVolume(const BVolume* volume) {
+  if (volume == nullptr || volume->InitCheck() != B_OK) return B_BAD_VALUE;
+  if (fData->fetched) return B_NOT_ALLOWED;
+  fData->device = volume->Device();
+  fData->hasVolume = true;
+  return B_OK;
+}
+
+size_t BQuery::PredicateLength() {
+  if (fData->BuildFromStack() != B_OK) return 0;
+  return fData->predicate.size() + 1;
+}
+
+status_t BQuery::GetPredicate(char* buffer, size_t length) {
+  if (buffer == nullptr) return B_BAD_VALUE;
+  status_t status = fData->BuildFromStack();
+  if (status != B_OK) return status;
+  if (length < fData->predicate.size() + 1) return B_BAD_VALUE;
+  memcpy(buffer, fData->predicate.c_str(), fData->predicate.size() + 1);
+  return B_OK;
+}
+
+status_t BQuery::GetPredicate(BString* predicate) {
+  if (predicate == nullptr) return B_BAD_VALUE;
+  status_t status = fData->BuildFromStack();
+  if (status != B_OK) return status;
+  *predicate = fData->predicate.c_str();
+  return B_OK;
+}
+
+status_t BQuery::Fetch() {
+  Data& data = *fData;
+  if (data.fetched) return B_NOT_ALLOWED;
+  if (!data.hasVolume) return B_NO_INIT;
+  status_t status = data.BuildFromStack();
+  if (status != B_OK) return status;
+  std::unique_ptr<PredicateNode> root;
+  status = ParsePredicate(data.predicate, &root);
+  if (status != B_OK) return status;
+  std::string tail;
+  std::vector<QueryParameter> parameters;
+  status = CompilePredicate(*root, &tail, &parameters);
+  if (status == B_OK) status = attribute_store::Select(tail, parameters, &data.hits);
+  if (status != B_OK) return status;
+  data.next = 0;
+  data.fetched = true;
+  return B_OK;
+}
+
+status_t BQuery::GetNextRef(entry_ref* ref) {
+  if (ref == nullptr) return B_BAD_VALUE;
+  if (!fData->fetched) return B_FILE_ERROR;
+  return fData->NextHit(ref) ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t BQuery::GetNextEntry(BEntry* entry, bool traverse) {
+  if (entry == nullptr) return B_BAD_VALUE;
+  entry_ref ref;
+  status_t status = GetNextRef(&ref);
+  if (status != B_OK) return status;
+  return entry->SetTo(&ref, traverse);
+}
+
+int32 BQuery::GetNextDirents(struct dirent* buffer, size_t length, int32 count) {
+  if (buffer == nullptr || length < sizeof(struct dirent) || count < 1) return B_BAD_VALUE;
+  if (!fData->fetched) return B_FILE_ERROR;
+  entry_ref ref;
+  if (!fData->NextHit(&ref)) return 0;
+  memset(buffer, 0, sizeof(struct dirent));
+  buffer->d_ino = static_cast<ino_t>(fData->hits[fData->next - 1].identity.inode);
+  snprintf(buffer->d_name, sizeof(buffer->d_name), "%s", ref.name);
+  buffer->d_reclen = sizeof(struct dirent);
+  return 1;
+}
+
+status_t BQuery::Rewind() {
+  if (!fData->fetched) return B_FILE_ERROR;
+  fData->next = 0;
+  return B_OK;
+}
+
+// The number of results is not known without checking each one.
+int32 BQuery::CountEntries() { return B_ERROR; }

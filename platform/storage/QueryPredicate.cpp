@@ -1,0 +1,483 @@
+// The query predicate parser and its translation to SQL. The SQL text is made
+// only of fixed fragments; attribute names and values go in as parameters.
+#include "private/QueryPredicate.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace storage_detail {
+
+namespace {
+
+// Deep enough for any predicate a program builds, shallow enough that a
+// hostile one cannot exhaust the stack.
+constexpr int kMaxDepth = 200;
+// Terms in one predicate: keeps the statement within SQLite's limits on
+// expression depth and joins.
+constexpr int kMaxTerms = 256;
+constexpr size_t kMaxJoinedTerms = 8;
+
+class Parser {
+public:
+  explicit Parser(const std::string& text) : fText(text), fPos(0) {}
+
+  status_t Parse(std::unique_ptr<PredicateNode>* root) {
+    std::unique_ptr<PredicateNode> node = ParseOr(0);
+    if (!node) return B_BAD_VALUE;
+    SkipSpace();
+    if (fPos != fText.size()) return B_BAD_VALUE;
+    *root = std::move(node);
+    return B_OK;
+  }
+
+private:
+  void SkipSpace() {
+    while (fPos < fText.size() && isspace(static_cast<unsigned char>(fText[fPos]))) fPos++;
+  }
+
+  bool Match(const char* token) {
+    SkipSpace();
+    size_t length = strlen(token);
+    if (fText.compare(fPos, length, token) != 0) return false;
+    fPos += length;
+    return true;
+  }
+
+  static std::unique_ptr<PredicateNode> Join(PredicateNode::Kind kind,
+                                             std::unique_ptr<PredicateNode> left,
+                                             std::unique_ptr<PredicateNode> right) {
+    auto node = std::make_unique<PredicateNode>();
+    node->kind = kind;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return node;
+  }
+
+  std::unique_ptr<PredicateNode> ParseOr(int depth) {
+    if (depth > kMaxDepth) return nullptr;
+    std::unique_ptr<PredicateNode> left = ParseAnd(depth + 1);
+    while (left && Match("||")) {
+      std::unique_ptr<PredicateNode> right = ParseAnd(depth + 1);
+      if (!right) return nullptr;
+      left = Join(PredicateNode::Kind::Or, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<PredicateNode> ParseAnd(int depth) {
+    std::unique_ptr<PredicateNode> left = ParseUnary(depth + 1);
+    while (left && Match("&&")) {
+      std::unique_ptr<PredicateNode> right = ParseUnary(depth + 1);
+      if (!right) return nullptr;
+      left = Join(PredicateNode::Kind::And, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<PredicateNode> ParseUnary(int depth) {
+    if (depth > kMaxDepth) return nullptr;
+    SkipSpace();
+    if (fPos < fText.size() && fText[fPos] == '!' && fText.compare(fPos, 2, "!=") != 0) {
+      fPos++;
+      std::unique_ptr<PredicateNode> inner = ParseUnary(depth + 1);
+      if (!inner) return nullptr;
+      return Join(PredicateNode::Kind::Not, std::move(inner), nullptr);
+    }
+    if (Match("(")) {
+      std::unique_ptr<PredicateNode> inner = ParseOr(depth + 1);
+      if (!inner || !Match(")")) return nullptr;
+      return inner;
+    }
+    return ParseTerm();
+  }
+
+  static bool EndsWord(char c) {
+    return isspace(static_cast<unsigned char>(c)) || strchr("=!<>()&|", c) != nullptr;
+  }
+
+  std::unique_ptr<PredicateNode> ParseTerm() {
+    if (++fTerms > kMaxTerms) return nullptr;
+    auto term = std::make_unique<PredicateNode>();
+    SkipSpace();
+    size_t start = fPos;
+    while (fPos < fText.size() && !EndsWord(fText[fPos])) fPos++;
+    term->attribute = fText.substr(start, fPos - start);
+    if (term->attribute.empty()) return nullptr;
+
+    using Op = PredicateNode::Op;
+    if (Match("==")) term->op = Op::Equal;
+    else if (Match("!=")) term->op = Op::NotEqual;
+    else if (Match("<=")) term->op = Op::LessOrEqual;
+    else if (Match(">=")) term->op = Op::GreaterOrEqual;
+    else if (Match("<")) term->op = Op::Less;
+    else if (Match(">")) term->op = Op::Greater;
+    else if (Match("=")) term->op = Op::Equal;
+    else return nullptr;
+
+    SkipSpace();
+    if (fPos >= fText.size()) return nullptr;
+    char quote = fText[fPos];
+    if (quote == '"' || quote == '\'') {
+      fPos++;
+      for (;;) {
+        if (fPos >= fText.size()) return nullptr;  // no closing quote
+        char c = fText[fPos++];
+        if (c == quote) break;
+        bool plain = false;
+        if (c == '\\') {
+          if (fPos >= fText.size()) return nullptr;
+          c = fText[fPos++];
+          plain = true;
+        }
+        term->value.push_back(c);
+        term->plain.push_back(plain);
+      }
+    } else {
+      while (fPos < fText.size() && !isspace(static_cast<unsigned char>(fText[fPos])) &&
+             strchr("()&|", fText[fPos]) == nullptr) {
+        char c = fText[fPos++];
+        bool plain = false;
+        if (c == '\\') {
+          if (fPos >= fText.size()) return nullptr;
+          c = fText[fPos++];
+          plain = true;
+        }
+        term->value.push_back(c);
+        term->plain.push_back(plain);
+      }
+      if (term->value.empty()) return nullptr;
+    }
+    return term;
+  }
+
+  const std::string& fText;
+  size_t fPos;
+  int fTerms = 0;
+};
+
+// A value made ready for SQL: its text, its number when it reads as one, and
+// for == and != the pattern as SQLite's GLOB reads it.
+struct Literal {
+  std::string text;
+  bool isInteger = false;
+  bool isReal = false;
+  int64 integer = 0;
+  double real = 0;
+  bool isPattern = false;
+  std::string glob;
+  std::string prefix;  // the plain characters before the first wildcard
+};
+
+Literal MakeLiteral(const PredicateNode& term) {
+  Literal literal;
+  literal.text = term.value;
+  const std::string& text = term.value;
+  if (!text.empty() && !isspace(static_cast<unsigned char>(text[0])) &&
+      text.find('\0') == std::string::npos) {
+    errno = 0;
+    char* end = nullptr;
+    long long integer = strtoll(text.c_str(), &end, 10);
+    if (errno == 0 && end == text.c_str() + text.size()) {
+      literal.isInteger = true;
+      literal.integer = integer;
+    } else {
+      errno = 0;
+      double real = strtod(text.c_str(), &end);
+      if (errno == 0 && end == text.c_str() + text.size() && std::isfinite(real)) {
+        literal.isReal = true;
+        literal.real = real;
+      }
+    }
+  }
+
+  bool inPrefix = true;
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    bool special = !term.plain[i];
+    if (special && (c == '*' || c == '?')) {
+      literal.glob.push_back(c);
+      literal.isPattern = true;
+      inPrefix = false;
+      continue;
+    }
+    if (special && c == '[') {
+      // A set runs to the next ']' (one right after '[' or "[^" belongs to it).
+      size_t j = i + 1;
+      if (j < text.size() && text[j] == '^') j++;
+      if (j < text.size() && text[j] == ']') j++;
+      size_t close = text.find(']', j);
+      if (close != std::string::npos) {
+        literal.glob.append(text, i, close - i + 1);
+        literal.isPattern = true;
+        inPrefix = false;
+        i = close;
+        continue;
+      }
+    }
+    if (c == '*' || c == '?' || c == '[') {
+      literal.glob += '[';
+      literal.glob += c;
+      literal.glob += ']';
+    } else {
+      literal.glob.push_back(c);
+    }
+    if (inPrefix) literal.prefix.push_back(c);
+  }
+  return literal;
+}
+
+// The smallest text above every text that begins with `prefix`, or empty when
+// there is none (a prefix of 0xff bytes).
+std::string PrefixEnd(std::string prefix) {
+  while (!prefix.empty()) {
+    unsigned char last = static_cast<unsigned char>(prefix.back());
+    if (last != 0xff) {
+      prefix.back() = static_cast<char>(last + 1);
+      return prefix;
+    }
+    prefix.pop_back();
+  }
+  return prefix;
+}
+
+QueryParameter Text(const std::string& text) {
+  QueryParameter parameter;
+  parameter.kind = QueryParameter::Kind::Text;
+  parameter.text = text;
+  return parameter;
+}
+
+QueryParameter Name(const std::string& name) {
+  QueryParameter parameter;
+  parameter.kind = QueryParameter::Kind::Blob;
+  parameter.text = name;
+  return parameter;
+}
+
+QueryParameter Number(const Literal& literal) {
+  QueryParameter parameter;
+  if (literal.isInteger) {
+    parameter.kind = QueryParameter::Kind::Integer;
+    parameter.integer = literal.integer;
+  } else {
+    parameter.kind = QueryParameter::Kind::Real;
+    parameter.real = literal.real;
+  }
+  return parameter;
+}
+
+// A condition on one attribute row's key column, with its parameters.
+struct Condition {
+  std::string sql;
+  std::vector<QueryParameter> parameters;
+};
+
+class Compiler {
+public:
+  status_t Compile(const PredicateNode& root, std::string* tail,
+                   std::vector<QueryParameter>* parameters) {
+    // The terms of the top-level conjunction drive the statement as joins on
+    // the value index; everything else tests membership of the node.
+    std::vector<const PredicateNode*> conjuncts;
+    Chain(root, PredicateNode::Kind::And, &conjuncts);
+    std::vector<const PredicateNode*> joined;
+    std::vector<const PredicateNode*> others;
+    for (const PredicateNode* node : conjuncts) {
+      bool join = node->kind == PredicateNode::Kind::Term && joined.size() < kMaxJoinedTerms;
+      (join ? joined : others).push_back(node);
+    }
+
+    std::string from;
+    std::string where;
+    std::vector<QueryParameter> whereParameters;
+    if (joined.empty()) {
+      from = "nodes n";
+    } else {
+      from = "attrs a0 JOIN nodes n ON n.id = a0.node";
+      for (size_t i = 0; i < joined.size(); i++) {
+        std::string alias = "a" + std::to_string(i);
+        if (i > 0) from += " JOIN attrs " + alias + " ON " + alias + ".node = a0.node";
+        std::vector<Condition> alternatives;
+        status_t status = Alternatives(*joined[i], alias + ".key", &alternatives);
+        if (status != B_OK) return status;
+        if (!where.empty()) where += " AND ";
+        where += alias + ".name = ?";
+        whereParameters.push_back(Name(joined[i]->attribute));
+        where += " AND " + Either(alternatives, &whereParameters);
+      }
+    }
+    for (const PredicateNode* node : others) {
+      if (!where.empty()) where += " AND ";
+      status_t status = Membership(*node, &where, &whereParameters);
+      if (status != B_OK) return status;
+    }
+    *tail = from + (where.empty() ? std::string() : " WHERE " + where);
+    *parameters = std::move(whereParameters);
+    return B_OK;
+  }
+
+private:
+  // The operands of a chain of one operator, left to right.
+  static void Chain(const PredicateNode& node, PredicateNode::Kind kind,
+                    std::vector<const PredicateNode*>* out) {
+    if (node.kind == kind) {
+      Chain(*node.left, kind, out);
+      Chain(*node.right, kind, out);
+    } else {
+      out->push_back(&node);
+    }
+  }
+
+  // Which kinds of key the attribute has; asked once per name.
+  status_t Kinds(const std::string& name, bool* numbers, bool* texts) {
+    auto found = fKinds.find(name);
+    if (found == fKinds.end()) {
+      bool hasNumbers = false, hasTexts = false;
+      status_t status = attribute_store::KeyKinds(name, &hasNumbers, &hasTexts);
+      if (status != B_OK) return status;
+      found = fKinds.emplace(name, std::make_pair(hasNumbers, hasTexts)).first;
+    }
+    *numbers = found->second.first;
+    *texts = found->second.second;
+    return B_OK;
+  }
+
+  // The conditions on `key` of which a row must meet one. Numbers sort before
+  // texts in SQLite, and '' is the smallest text, so each condition is one
+  // range of the value index. Only the kinds the attribute holds are asked.
+  status_t Alternatives(const PredicateNode& term, const std::string& key,
+                        std::vector<Condition>* out) {
+    bool numbers = false, texts = false;
+    status_t status = Kinds(term.attribute, &numbers, &texts);
+    if (status != B_OK) return status;
+    Literal literal = MakeLiteral(term);
+    bool numeric = numbers && (literal.isInteger || literal.isReal);
+
+    using Op = PredicateNode::Op;
+    if (term.op == Op::Equal || term.op == Op::NotEqual) {
+      std::vector<Condition> equal;
+      if (numeric && !literal.isPattern) equal.push_back({key + " = ?", {Number(literal)}});
+      if (texts) {
+        if (!literal.isPattern) {
+          equal.push_back({key + " = ?", {Text(literal.text)}});
+        } else {
+          std::string end = PrefixEnd(literal.prefix);
+          if (!literal.prefix.empty() && !end.empty())
+            equal.push_back({key + " >= ? AND " + key + " < ? AND " + key + " GLOB ?",
+                             {Text(literal.prefix), Text(end), Text(literal.glob)}});
+          else
+            equal.push_back({key + " >= '' AND " + key + " GLOB ?", {Text(literal.glob)}});
+        }
+      }
+      if (term.op == Op::Equal) {
+        *out = std::move(equal);
+      } else {
+        Condition different;
+        different.sql = key + " IS NOT NULL AND NOT " + Either(equal, &different.parameters);
+        out->push_back(std::move(different));
+      }
+      return B_OK;
+    }
+
+    const char* comparison = term.op == Op::Less      ? " < ?"
+                             : term.op == Op::Greater ? " > ?"
+                             : term.op == Op::LessOrEqual ? " <= ?"
+                                                          : " >= ?";
+    if (numeric)
+      out->push_back({key + comparison + " AND " + key + " < ''", {Number(literal)}});
+    if (texts)
+      out->push_back({key + " >= '' AND " + key + comparison, {Text(literal.text)}});
+    return B_OK;
+  }
+
+  // The alternatives joined by OR ("0" for none), parameters appended.
+  static std::string Either(const std::vector<Condition>& alternatives,
+                            std::vector<QueryParameter>* parameters) {
+    if (alternatives.empty()) return "0";
+    std::string sql = "(";
+    for (size_t i = 0; i < alternatives.size(); i++) {
+      if (i > 0) sql += " OR ";
+      sql += "(" + alternatives[i].sql + ")";
+      parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
+                         alternatives[i].parameters.end());
+    }
+    return sql + ")";
+  }
+
+  // Whether node n satisfies `node`, as an SQL condition.
+  status_t Membership(const PredicateNode& node, std::string* sql,
+                      std::vector<QueryParameter>* parameters) {
+    switch (node.kind) {
+      case PredicateNode::Kind::Term: {
+        std::vector<Condition> alternatives;
+        status_t status = Alternatives(node, "key", &alternatives);
+        if (status != B_OK) return status;
+        if (alternatives.empty()) {
+          *sql += "0";
+          return B_OK;
+        }
+        // One select per alternative, so that each is a range of the index.
+        *sql += "n.id IN (";
+        for (size_t i = 0; i < alternatives.size(); i++) {
+          if (i > 0) *sql += " UNION ALL ";
+          *sql += "SELECT node FROM attrs WHERE name = ? AND " + alternatives[i].sql;
+          parameters->push_back(Name(node.attribute));
+          parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
+                             alternatives[i].parameters.end());
+        }
+        *sql += ")";
+        return B_OK;
+      }
+      case PredicateNode::Kind::Not: {
+        // Double negations cancel, keeping the statement shallow.
+        const PredicateNode* inner = node.left.get();
+        bool negate = true;
+        while (inner->kind == PredicateNode::Kind::Not) {
+          inner = inner->left.get();
+          negate = !negate;
+        }
+        if (!negate) return Membership(*inner, sql, parameters);
+        *sql += "NOT (";
+        status_t status = Membership(*inner, sql, parameters);
+        *sql += ")";
+        return status;
+      }
+      case PredicateNode::Kind::And:
+      case PredicateNode::Kind::Or: {
+        // A chain of one operator becomes one flat list: SQLite's parser
+        // takes only so many nested parentheses.
+        std::vector<const PredicateNode*> operands;
+        Chain(node, node.kind, &operands);
+        *sql += "(";
+        for (size_t i = 0; i < operands.size(); i++) {
+          if (i > 0) *sql += node.kind == PredicateNode::Kind::And ? " AND " : " OR ";
+          status_t status = Membership(*operands[i], sql, parameters);
+          if (status != B_OK) return status;
+        }
+        *sql += ")";
+        return B_OK;
+      }
+    }
+    return B_BAD_VALUE;
+  }
+
+  std::map<std::string, std::pair<bool, bool>> fKinds;
+};
+
+}  // namespace
+
+status_t ParsePredicate(const std::string& text, std::unique_ptr<PredicateNode>* root) {
+  if (root == nullptr) return B_BAD_VALUE;
+  return Parser(text).Parse(root);
+}
+
+status_t CompilePredicate(const PredicateNode& root, std::string* tail,
+                          std::vector<QueryParameter>* parameters) {
+  return Compiler().Compile(root, tail, parameters);
+}
+
+}  // namespace storage_detail
