@@ -1,0 +1,89 @@
+// The "Invert" filter add-on: inverts red, green and blue row by row,
+// keeping alpha, by an amount from 0 (nothing) to 255 (full inversion).
+#include <cstdint>
+#include <vector>
+
+#include "QVBitmap.h"
+#include "QVMessage.h"
+#include "QVVandoralFilter.h"
+
+namespace {
+
+class InvertFilter : public QVVandoralFilter {
+public:
+	InvertFilter() : fAmount(255) {}
+
+	const char* Name() override { return "Invert"; }
+	int32 Type() override { return 2; }
+
+	bool InitialiseProcess(QVBitmap*, QVBitmap*, QVBitmap*, QVRect<int32> rect,
+		bool) override
+	{
+		SetMaxProgressValue(rect.bottom - rect.top + 1);
+		return true;
+	}
+
+	bool PerformFilterThread(QVBitmap* src, QVBitmap* dst, QVBitmap*,
+		QVRect<int32> band, QVRect<int32>, bool) override
+	{
+		if (band.left > band.right)
+			return true;
+		std::vector<uint32> row(static_cast<size_t>(band.right - band.left) + 1);
+		const uint32 amount = static_cast<uint32>(fAmount);
+		for (int32 y = band.top; y <= band.bottom; y++) {
+			if (MustStop())
+				return false;
+			src->GetLineAt(y, band.left, band.right, false, row.data());
+			if (amount == 255) {
+				for (uint32& pixel : row)
+					pixel ^= 0x00ffffff;
+			} else {
+				for (uint32& pixel : row) {
+					uint32 out = pixel & 0xff000000;
+					for (int shift = 0; shift < 24; shift += 8) {
+						uint32 c = (pixel >> shift) & 0xff;
+						uint32 inverted = 255 - c;
+						uint32 mixed = (c * (255 - amount) + inverted * amount) / 255;
+						out |= mixed << shift;
+					}
+					pixel = out;
+				}
+			}
+			dst->SetLineAt(row.data(), y, band.left, band.right);
+			IncProgressValue();
+		}
+		return true;
+	}
+
+	QVGenericFilter* Duplicate() override
+	{
+		InvertFilter* copy = new InvertFilter();
+		copy->fAmount = fAmount;
+		if (UserName() != nullptr)
+			copy->SetUserName(UserName());
+		return copy;
+	}
+
+	void ArchiveFilterParameters(QVMessage* archive) override
+	{
+		archive->AddInt32("Invert:Amount", fAmount);
+	}
+
+	void RestoreFilterParameters(QVMessage* archive) override
+	{
+		int32 amount;
+		if (archive != nullptr && archive->FindInt32("Invert:Amount", &amount))
+			fAmount = amount < 0 ? 0 : (amount > 255 ? 255 : amount);
+	}
+
+private:
+	int32 fAmount;
+};
+
+}	// namespace
+
+extern "C" __attribute__((visibility("default"))) QVGenericFilter*
+instantiate_filter()
+{
+	return new InvertFilter();
+}
