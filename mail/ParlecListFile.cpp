@@ -14,6 +14,7 @@
 
 #include "DataIO.h"
 #include "Entry.h"
+#include "File.h"
 #include "PathMapping.h"
 
 std::string ParlecListFile::RealPath(const std::string& folder, const char* name) {
@@ -45,6 +46,35 @@ static bool write_all(int fd, const char* data, size_t size) {
 static std::string field_name(uint32 tag, const char* key) {
   char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
   return std::string(text) + key;
+}
+
+enum class HeaderState { Accepted, Unreadable, Foreign };
+
+// Reads the header message and checks, in this order, its tag, its count
+// field, its version field and the version itself.
+static HeaderState ReadHeader(BDataIO* stream, const ParlecListFormat& format, int32* count) {
+  BMessage header;
+  if (header.Unflatten(stream) != B_OK) return HeaderState::Unreadable;
+  const char* version = nullptr;
+  if (header.what != format.header_tag ||
+      header.FindInt32(field_name(format.header_tag, ":nb").c_str(), count) != B_OK ||
+      header.FindString(field_name(format.header_tag, ":signature").c_str(), &version) != B_OK ||
+      std::string(version) != format.version || *count < 0)
+    return HeaderState::Foreign;
+  return HeaderState::Accepted;
+}
+
+// Moves a damaged user file out of the way under a name no other file has.
+static void set_aside(const std::string& folder, const char* name) {
+  std::string base = std::string(name) + ".corrupt";
+  std::string aside = base;
+  for (int n = 1; n < 1000; n++) {
+    struct stat st;
+    if (stat(ParlecListFile::RealPath(folder, aside.c_str()).c_str(), &st) != 0) break;
+    aside = base + "." + std::to_string(n);
+  }
+  BEntry entry((folder + "/" + name).c_str());
+  entry.Rename(aside.c_str(), false);
 }
 
 bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& format, int32 count,
@@ -79,25 +109,22 @@ bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& for
   bool ok = fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size());
   if (ok && format.sync) ok = fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
+  if (ok && format.user_data) {
+    // A user file that this list cannot read (another version, a damaged
+    // header) is kept aside rather than replaced.
+    BFile old((folder + "/" + format.file_name).c_str(), B_READ_ONLY);
+    int32 oldCount = 0;
+    if (old.InitCheck() == B_OK && ReadHeader(&old, format, &oldCount) != HeaderState::Accepted) {
+      old.Unset();
+      set_aside(folder, format.file_name);
+    }
+  }
   if (ok) {
     BEntry entry((folder + "/" + format.file_name + ".saving").c_str());
     ok = entry.Rename(format.file_name, true) == B_OK;
   }
   if (!ok) unlink(temporary.c_str());
   return ok;
-}
-
-// Moves a damaged user file out of the way under a name no other file has.
-static void set_aside(const std::string& folder, const char* name) {
-  std::string base = std::string(name) + ".corrupt";
-  std::string aside = base;
-  for (int n = 1; n < 1000; n++) {
-    struct stat st;
-    if (stat(ParlecListFile::RealPath(folder, aside.c_str()).c_str(), &st) != 0) break;
-    aside = base + "." + std::to_string(n);
-  }
-  BEntry entry((folder + "/" + name).c_str());
-  entry.Rename(aside.c_str(), false);
 }
 
 static bool read_whole(const std::string& path, std::vector<char>* data) {
@@ -124,24 +151,21 @@ int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& fo
   if (!read_whole(RealPath(folder, format.file_name), &data)) return -1;
   BMemoryIO stream(data.data(), data.size());
 
-  BMessage header;
-  if (header.Unflatten(&stream) != B_OK) {
-    if (format.user_data) {
-      set_aside(folder, format.file_name);
-    } else {
-      BEntry entry((folder + "/" + format.file_name).c_str());
-      entry.Remove();
-    }
-    return -1;
-  }
   int32 count = 0;
-  const char* version = nullptr;
-  if (header.what != format.header_tag ||
-      header.FindInt32(field_name(format.header_tag, ":nb").c_str(), &count) != B_OK ||
-      header.FindString(field_name(format.header_tag, ":signature").c_str(), &version) != B_OK ||
-      std::string(version) != format.version)
-    return -1;
-  if (count < 0) return -1;
+  switch (ReadHeader(&stream, format, &count)) {
+    case HeaderState::Unreadable:
+      if (format.user_data) {
+        set_aside(folder, format.file_name);
+      } else {
+        BEntry entry((folder + "/" + format.file_name).c_str());
+        entry.Remove();
+      }
+      return -1;
+    case HeaderState::Foreign:
+      return -1;
+    case HeaderState::Accepted:
+      break;
+  }
 
   int32 read = 0;
   for (int32 i = 0; i < count; i++) {

@@ -178,6 +178,17 @@ TEST_F(ParlecListFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_FALSE(Exists(Settings("TestList.saving")));
 }
 
+TEST_F(ParlecListFileTest, SavingOverAFileOfAnotherVersionKeepsItAside) {
+  std::string foreign = Header(1, "PARLEC9.9F1-T") + Record("future");
+  Write(Settings("TestList").substr(1), foreign);
+  ASSERT_TRUE(SaveNames(kUserList, {"now"}));
+  EXPECT_EQ(foreign, Read(Settings("TestList.corrupt")));
+  EXPECT_EQ((std::vector<std::string>{"now"}), LoadNames(kUserList));
+  // Our own file is simply replaced.
+  ASSERT_TRUE(SaveNames(kUserList, {"later"}));
+  EXPECT_FALSE(Exists(Settings("TestList.corrupt.1")));
+}
+
 TEST_F(ParlecListFileTest, PrivateFilesAreForTheOwnerOnly) {
   ParlecListFormat secret = kUserList;
   secret.private_file = true;

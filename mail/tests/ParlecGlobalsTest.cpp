@@ -1,0 +1,139 @@
+// The settings folders found from signatures (with their alerts), the icon
+// strips and the icons cut from them, and the web launcher.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "AlertScript.h"
+#include "ParlecBitmap.h"
+#include "ParlecGlobals.h"
+#include "PathMapping.h"
+#include "Roster.h"
+#include "StoreTestFolder.h"
+
+namespace {
+
+const char kSettingsRoot[] = "/boot/home/config/settings/";
+
+class ParlecGlobalsTest : public MailTestFolder {
+protected:
+  // The folder's virtual path, or "<null>".
+  static std::string PathOf(BDirectory* folder) {
+    if (folder == nullptr) return "<null>";
+    std::string path = folder->VirtualPath();
+    delete folder;
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(ParlecGlobalsTest, FoldersAreNamedAfterCompanyAndApplication) {
+  struct Case {
+    const char* signature;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"application/x-vnd.Vandoral-Parlec", "Vandoral/Parlec"},
+      {"application/x-vnd.vanDoral-Parlec", "Vandoral/Parlec"},
+      {"application/x-vnd.VANDORAL-Parlec", "VANDORAL/Parlec"},
+      {"application/x-vnd.Acme-Mail-Tool", "Acme-Mail/Tool"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(kSettingsRoot) + c.folder, PathOf(setting_directory(c.signature, true)))
+        << c.signature;
+  }
+  EXPECT_EQ("/boot/home/config/add-ons/Vandoral/Parlec",
+            PathOf(addons_directory(PARLEC_SIGNATURE, true)));
+  EXPECT_NE("<null>", PathOf(etc_directory(PARLEC_SIGNATURE, true)));
+
+  // The settings folder is its owner's alone.
+  struct stat st;
+  ASSERT_EQ(0, stat(Real(std::string(kSettingsRoot) + "Vandoral/Parlec").c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777);
+}
+
+TEST_F(ParlecGlobalsTest, WithoutCreateAMissingFolderIsNullAndNothingIsMade) {
+  EXPECT_EQ("<null>", PathOf(setting_directory("application/x-vnd.Other-Thing", false)));
+  EXPECT_FALSE(Exists(std::string(kSettingsRoot) + "Other"));
+  init_globals();
+  EXPECT_EQ(std::string(kSettingsRoot) + "Vandoral/Parlec", dossier_settings.VirtualPath());
+  dossier_settings = BDirectory();
+}
+
+TEST_F(ParlecGlobalsTest, BadSignaturesAskWhereToKeepTheFiles) {
+  AlertScript alerts;
+  const std::string appFolder = PathMapping::AppFolder();
+  alerts.Expect("doesn't follow the rules", 0);
+  EXPECT_EQ(appFolder, PathOf(setting_directory("application/x-vnd.Ab", true)));  // 21 characters
+  alerts.Expect("doesn't follow the rules", 1);
+  EXPECT_EQ("<null>", PathOf(setting_directory("application/x-vnd.NoDashHere", true)));
+  alerts.Expect("doesn't follow the rules", 1);
+  EXPECT_EQ("<null>", PathOf(addons_directory("application/x-vnd.-Parlec", true)));
+
+  // A file where the company folder should be.
+  ASSERT_EQ(B_OK, create_directory(kSettingsRoot, 0755));
+  Write("boot/home/config/settings/Blocked", "x");
+  alerts.Expect("Blocked is not a folder in the settings directory", 0);
+  EXPECT_EQ(appFolder, PathOf(setting_directory("application/x-vnd.Blocked-App", true)));
+  // No signature and no running application to ask.
+  alerts.Expect("Unable to find the mime type of the application", 1);
+  EXPECT_EQ("<null>", PathOf(etc_directory(nullptr, true)));
+  EXPECT_EQ(5u, alerts.Shown().size());
+}
+
+TEST_F(ParlecGlobalsTest, IconsAreCutFromTheStripsWithTheirKeyColourTransparent) {
+  init_globals_bitmaps();
+  ASSERT_NE(nullptr, buffer_mini_icones_liste);
+  ASSERT_NE(nullptr, coche_lecture);
+  ASSERT_NE(coche_lecture, coche_envoi);
+  ASSERT_EQ(coche_lecture->BitsLength(), coche_envoi->BitsLength());
+  EXPECT_EQ(0, memcmp(coche_lecture->Bits(), coche_envoi->Bits(), size_t(coche_lecture->BitsLength())));
+  EXPECT_NE(0, memcmp(coche_lecture->Bits(), coche_draft->Bits(), size_t(coche_lecture->BitsLength())));
+
+  for (ParlecBitmap* icon : {coche_lecture, icone_liste_mail_incomplet, icone_petit_serveur_imap,
+                             icones_priority[4], icone_URL}) {
+    ASSERT_NE(nullptr, icon);
+    const uint8* bits = static_cast<const uint8*>(icon->Bits());
+    EXPECT_EQ(0, bits[3]);  // the top-left pixel is the key colour
+    int32 opaque = 0;
+    for (int32 i = 0; i < icon->BitsLength(); i += 4) opaque += bits[i + 3] == 255;
+    EXPECT_GT(opaque, 0);
+  }
+  EXPECT_EQ(BRect(0, 0, 17, 14), icone_liste_mail_complet->Bounds());
+  clean_globals_bitmaps();
+}
+
+TEST_F(ParlecGlobalsTest, MissingResourcesGiveTransparentIcons) {
+  testing::internal::CaptureStdout();
+  uint8* none = charge_bitmap_buffer(4200);
+  EXPECT_NE(std::string::npos,
+            testing::internal::GetCapturedStdout().find("charge_bitmap_buffer : erreur : 4200"));
+  delete[] none;
+
+  ParlecBitmap outside(BRect(0, 0, 15, 15), 4200, B_RGBA32, false);
+  ParlecBitmap tooLarge(BRect(0, 0, 63, 63), 700, B_RGBA32, false);
+  for (ParlecBitmap* bitmap : {&outside, &tooLarge}) {
+    const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+    EXPECT_EQ(255, bits[0]);
+  }
+}
+
+TEST(BrowserLauncherTest, OpensOnlyWebAndMailAddresses) {
+  roster_start_recording();
+  BMessage withUrl('oURL');
+  withUrl.AddString("URL", "https://example.org/page");
+  EXPECT_EQ(B_OK, BrowserLauncher::GoToWebPage(&withUrl));
+  BMessage withoutUrl('oURL');
+  EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage(&withoutUrl));
+  EXPECT_EQ(B_OK, BrowserLauncher::GoToWebPage("mailto:joe@example.org"));
+  EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage("file:///etc/passwd"));
+  EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage("/bin/sh"));
+  std::vector<roster_request> requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("https://example.org/page", requests[0].args.at(0));
+  EXPECT_EQ("mailto:joe@example.org", requests[1].args.at(0));
+}
