@@ -60,6 +60,19 @@ Low8(int32 value)
 }
 
 
+// splitmix64: small, fast and well spread; the top 31 bits give the range 0
+// to 2147483647.
+inline int32
+NextRandom(uint64& state)
+{
+	uint64 z = (state += 0x9E3779B97F4A7C15ULL);
+	z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+	z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+	z ^= z >> 31;
+	return static_cast<int32>(z >> 33);
+}
+
+
 // c moved toward t by v / 2^24, rounded down.
 inline int32
 BlendToward(int32 c, int32 t, int64 v)
@@ -375,13 +388,7 @@ QVPencilBrushRenderer::SetRandomSeed(uint64 seed)
 int32
 QVPencilBrushRenderer::_Random()
 {
-	// splitmix64: small, fast and well spread; the top 31 bits give the
-	// range 0 to 2147483647.
-	uint64 z = (fRandomState += 0x9E3779B97F4A7C15ULL);
-	z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-	z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-	z ^= z >> 31;
-	return static_cast<int32>(z >> 33);
+	return NextRandom(fRandomState);
 }
 
 
@@ -567,6 +574,184 @@ QVPencilBrushRenderer::BresenhamLine(QVBitmap* bitmap, QVPoint<int32> from,
 }
 
 
+namespace {
+
+// What one stamp row needs to change a run of pixels.
+struct SpanContext {
+	const uint8* stamp;		// coverage of the run's first pixel
+	const uint8* distance;	// distance map at the same place
+	int32 strength;			// pressure × colour alpha
+	const uint8* texture;	// texture row, or null
+	int32 textureWidth;
+	int32 textureColumn;	// texture column of the run's first pixel
+	int32 red, green, blue, alpha;
+	uint32 brushRgb;		// the colour without alpha, as a pixel
+	uint64* random;
+};
+
+
+// Changes `count` pixels by one mode. The pixel rules work on the channels
+// of 32-bit pixels (alpha on top); v is the stamp's strength at a pixel, up
+// to 255³, and K its top byte.
+template <int Mode, bool Textured>
+void
+StampSpan(uint32* pixels, int32 count, const SpanContext& c)
+{
+	// Locals, so the pixel stores cannot make the compiler read the
+	// context again for every pixel.
+	const uint8* const stamp = c.stamp;
+	const uint8* const distance = c.distance;
+	const int32 strength = c.strength;
+	const uint8* const texture = c.texture;
+	const int32 textureWidth = c.textureWidth;
+	const int32 ca = c.alpha, cr = c.red, cg = c.green, cb = c.blue;
+	const uint32 brushRgb = c.brushRgb;
+	uint64 random = *c.random;
+	int32 column = c.textureColumn;
+
+	for (int32 i = 0; i < count; i++) {
+		const int32 s = stamp[i];
+		int32 texel = 255;
+		if (Textured) {
+			texel = texture[column];
+			if (++column == textureWidth)
+				column = 0;
+		}
+		if (s == 0)
+			continue;
+		int32 v = s * strength;
+		if (Textured)
+			v = (v / 255) * texel;
+		// Weak coverage is raised by one step now and then, so faint
+		// strokes still build up; burn darkness tries twice.
+		if (v <= 1048574) {
+			for (int pass = Mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
+					pass > 0 && v <= 1048574; pass--) {
+				const int64 f = (v >> 8) & 0xFF;
+				if (static_cast<int64>(NextRandom(random)) * f / 2147483647
+						> 62)
+					v += 65536;
+			}
+			if (v <= 0)
+				continue;
+		}
+
+		uint32 pixel = pixels[i];
+		if ((pixel >> 24) == 0) {
+			// A transparent pixel is blended from the brush colour, or
+			// starts from nothing in the burn modes.
+			pixel = Mode == QV_BRUSH_BURN_SUN || Mode == QV_BRUSH_BURN_DARKNESS
+				? 0 : brushRgb;
+		}
+		int32 a = pixel >> 24;
+		int32 r = (pixel >> 16) & 0xFF;
+		int32 g = (pixel >> 8) & 0xFF;
+		int32 b = pixel & 0xFF;
+		const int32 K = v >> 16;
+		switch (Mode) {
+			case QV_BRUSH_COLOR:
+				a = BlendToward(a, ca + 1, v);
+				r = BlendToward(r, cr + 1, v);
+				g = BlendToward(g, cg + 1, v);
+				b = BlendToward(b, cb + 1, v);
+				break;
+			case QV_BRUSH_ERASE:
+				a = std::max(a - K, 0);
+				break;
+			case QV_BRUSH_BURN_SUN:
+				a = std::min(a + K, 255);
+				r = std::min(r + K, 255);
+				g = std::min(g + K, 255);
+				b = std::min(b + K, 255);
+				break;
+			case QV_BRUSH_BURN_DARKNESS:
+				a = std::min(a + K, 255);
+				r = std::max(r - K, 0);
+				g = std::max(g - K, 0);
+				b = std::max(b - K, 0);
+				break;
+			case QV_BRUSH_BURN_SUN_COLOR:
+			{
+				const int32 lift = 255 - distance[i];
+				a = BlendToward(a, std::min(ca + lift, 255), v);
+				r = BlendToward(r, std::min(cr + lift, 255), v);
+				g = BlendToward(g, std::min(cg + lift, 255), v);
+				b = BlendToward(b, std::min(cb + lift, 255), v);
+				break;
+			}
+			case QV_BRUSH_BURN_DARKNESS_COLOR:
+			{
+				const int32 lift = 255 - distance[i];
+				a = BlendToward(a, std::min(ca + lift, 255), v);
+				r = BlendToward(r, std::max(cr - lift, 0), v);
+				g = BlendToward(g, std::max(cg - lift, 0), v);
+				b = BlendToward(b, std::max(cb - lift, 0), v);
+				break;
+			}
+			case QV_BRUSH_RGB_CYCLE_UP:
+				// Up the cycle subtracts, down adds, modulo 256.
+				r -= K;
+				g -= K;
+				b -= K;
+				break;
+			case QV_BRUSH_RGB_CYCLE_DOWN:
+				r += K;
+				g += K;
+				b += K;
+				break;
+		}
+		pixels[i] = Low8(a) << 24 | Low8(r) << 16 | Low8(g) << 8 | Low8(b);
+	}
+	*c.random = random;
+}
+
+
+typedef void (*SpanFunction)(uint32*, int32, const SpanContext&);
+
+template <int Mode>
+SpanFunction
+SpanFor(bool textured)
+{
+	return textured ? StampSpan<Mode, true> : StampSpan<Mode, false>;
+}
+
+
+// The run function of a mode that changes pixels; null for the others
+// (smear, blur and unknown values change nothing).
+SpanFunction
+SpanForMode(qv_brush_mode mode, bool textured)
+{
+	switch (mode) {
+		case QV_BRUSH_COLOR: return SpanFor<QV_BRUSH_COLOR>(textured);
+		case QV_BRUSH_ERASE: return SpanFor<QV_BRUSH_ERASE>(textured);
+		case QV_BRUSH_BURN_SUN: return SpanFor<QV_BRUSH_BURN_SUN>(textured);
+		case QV_BRUSH_BURN_DARKNESS:
+			return SpanFor<QV_BRUSH_BURN_DARKNESS>(textured);
+		case QV_BRUSH_BURN_SUN_COLOR:
+			return SpanFor<QV_BRUSH_BURN_SUN_COLOR>(textured);
+		case QV_BRUSH_BURN_DARKNESS_COLOR:
+			return SpanFor<QV_BRUSH_BURN_DARKNESS_COLOR>(textured);
+		case QV_BRUSH_RGB_CYCLE_UP:
+			return SpanFor<QV_BRUSH_RGB_CYCLE_UP>(textured);
+		case QV_BRUSH_RGB_CYCLE_DOWN:
+			return SpanFor<QV_BRUSH_RGB_CYCLE_DOWN>(textured);
+		default:
+			return nullptr;
+	}
+}
+
+
+// x mod m, 0 to m - 1, for m > 0.
+int32
+Wrap(int64 x, int32 m)
+{
+	const int64 r = x % m;
+	return static_cast<int32>(r < 0 ? r + m : r);
+}
+
+}	// namespace
+
+
 void
 QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 {
@@ -576,117 +761,91 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	const int32 left = point.x - n / 2;
 	const int32 top = point.y - n / 2;
 	bitmap->AddFrame(QVRect<int32>(left, top, left + n + 1, top + n + 1));
-	if (fMode < QV_BRUSH_COLOR || fMode > QV_BRUSH_RGB_CYCLE_DOWN)
-		return;	// smear, blur and unknown modes change nothing
-
-	const int32 width = n + 1;
-	fRow.resize(static_cast<size_t>(width));
-	uint32* row = fRow.data();
-	const int64 strength = static_cast<int64>(fPressure) * fAlpha;
 	const bool textured = !fTexture.empty() && fTextureWidth > 0
 		&& fTextureHeight > 0;
-	const int32 frameLeft = bitmap->Frame().left;
-	const int32 cr = fRed, cg = fGreen, cb = fBlue, ca = fAlpha;
-	const uint32 brushRgb = Low8(cr) << 16 | Low8(cg) << 8 | Low8(cb);
+	const SpanFunction span = SpanForMode(fMode, textured);
+	if (span == nullptr)
+		return;
+
+	SpanContext context;
+	context.strength = static_cast<int32>(fPressure) * (fAlpha & 0xFF);
+	context.texture = nullptr;
+	context.textureWidth = fTextureWidth;
+	context.red = fRed;
+	context.green = fGreen;
+	context.blue = fBlue;
+	context.alpha = fAlpha;
+	context.brushRgb = Low8(fRed) << 16 | Low8(fGreen) << 8 | Low8(fBlue);
+	context.random = &fRandomState;
+	// The texture's columns count from the left edge of the bitmap's frame.
+	const int64 textureLeft = static_cast<int64>(left) - bitmap->Frame().left
+		+ 134217727;
+
+	const int32 width = n + 1;
+	// A bitmap of 32-bit blocks whose frame may grow is changed in its
+	// blocks directly, fetching each block once per stamp; that is what
+	// reading and writing back each row does, without a look-up and a lock
+	// per row. Other bitmaps go through their rows.
+	const bool direct = bitmap->ColorSpace() == QV_RGBA_COLOR_SPACE
+		&& bitmap->BytesPerPixel() == 4 && !bitmap->IsFrameLocked();
+	const QVPoint<int32> offset = bitmap->Offset();
+	const int32 localLeft = left - offset.x;
+	const int32 firstBlock = localLeft >> kQVBlockShift;
+	const int32 lastBlock = (localLeft + n) >> kQVBlockShift;
+	uint8* blocks[4] = { nullptr, nullptr, nullptr, nullptr };
+	int32 blockRow = 0;
+	bool haveBlocks = false;
+	fRow.resize(static_cast<size_t>(width));
 
 	for (int32 j = 0; j < width; j++) {
 		const int32 y = top + j;
-		const uint8* stampRow = fStamp.data() + j * kStampStride;
-		const uint8* distanceRow = fDistanceMap.data() + j * kStampStride;
-		bitmap->GetLineAt(y, left, left + n, false, row);
-		const uint8* textureRow = nullptr;
+		context.stamp = fStamp.data() + j * kStampStride;
+		context.distance = fDistanceMap.data() + j * kStampStride;
 		if (textured) {
-			const int64 ty = (static_cast<int64>(y) + 134217727)
-				% fTextureHeight;
-			textureRow = fTexture.data()
-				+ (ty < 0 ? ty + fTextureHeight : ty) * fTextureWidth;
+			context.texture = fTexture.data()
+				+ static_cast<size_t>(Wrap(static_cast<int64>(y) + 134217727,
+					fTextureHeight)) * fTextureWidth;
+			context.textureColumn = Wrap(textureLeft, fTextureWidth);
 		}
-		for (int32 i = 0; i < width; i++) {
-			const int32 s = stampRow[i];
-			if (s == 0)
-				continue;
-			int64 v = s * strength;
-			if (textureRow != nullptr) {
-				int64 tx = (static_cast<int64>(left + i - frameLeft)
-					+ 134217727) % fTextureWidth;
-				if (tx < 0)
-					tx += fTextureWidth;
-				v = (v / 255) * textureRow[tx];
-			}
-			// Weak coverage is dithered upward now and then, so faint
-			// strokes still build up.
-			for (int pass = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
-					pass > 0 && v <= 1048574; pass--) {
-				const int64 f = (v >> 8) & 0xFF;
-				if (static_cast<int64>(_Random()) * f / 2147483647 > 62)
-					v += 65536;
-			}
-			if (v <= 0)
-				continue;
+		if (!direct) {
+			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
+			span(fRow.data(), width, context);
+			bitmap->SetLineAt(fRow.data(), y, left, left + n);
+			continue;
+		}
 
-			uint32 pixel = row[i];
-			if ((pixel >> 24) == 0) {
-				// A transparent pixel is blended from the brush colour, or
-				// starts from nothing in the burn modes.
-				pixel = fMode == QV_BRUSH_BURN_SUN
-					|| fMode == QV_BRUSH_BURN_DARKNESS ? 0 : brushRgb;
+		const int32 localY = y - offset.y;
+		const int32 by = localY >> kQVBlockShift;
+		if (!haveBlocks || by != blockRow) {
+			for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
+				blocks[bx - firstBlock] = static_cast<uint8*>(
+					bitmap->Get(bx, by, true));
 			}
-			int32 a = pixel >> 24;
-			int32 r = (pixel >> 16) & 0xFF;
-			int32 g = (pixel >> 8) & 0xFF;
-			int32 b = pixel & 0xFF;
-			const int32 K = static_cast<int32>(v >> 16);
-			const int32 m = distanceRow[i];
-			switch (fMode) {
-				case QV_BRUSH_COLOR:
-					a = BlendToward(a, ca + 1, v);
-					r = BlendToward(r, cr + 1, v);
-					g = BlendToward(g, cg + 1, v);
-					b = BlendToward(b, cb + 1, v);
-					break;
-				case QV_BRUSH_ERASE:
-					a = std::max(a - K, 0);
-					break;
-				case QV_BRUSH_BURN_SUN:
-					a = std::min(a + K, 255);
-					r = std::min(r + K, 255);
-					g = std::min(g + K, 255);
-					b = std::min(b + K, 255);
-					break;
-				case QV_BRUSH_BURN_DARKNESS:
-					a = std::min(a + K, 255);
-					r = std::max(r - K, 0);
-					g = std::max(g - K, 0);
-					b = std::max(b - K, 0);
-					break;
-				case QV_BRUSH_BURN_SUN_COLOR:
-					a = BlendToward(a, std::min(ca + 255 - m, 255), v);
-					r = BlendToward(r, std::min(cr + 255 - m, 255), v);
-					g = BlendToward(g, std::min(cg + 255 - m, 255), v);
-					b = BlendToward(b, std::min(cb + 255 - m, 255), v);
-					break;
-				case QV_BRUSH_BURN_DARKNESS_COLOR:
-					a = BlendToward(a, std::min(ca + 255 - m, 255), v);
-					r = BlendToward(r, std::max(cr - 255 + m, 0), v);
-					g = BlendToward(g, std::max(cg - 255 + m, 0), v);
-					b = BlendToward(b, std::max(cb - 255 + m, 0), v);
-					break;
-				case QV_BRUSH_RGB_CYCLE_UP:
-					// Up the cycle subtracts, down adds, modulo 256.
-					r -= K;
-					g -= K;
-					b -= K;
-					break;
-				case QV_BRUSH_RGB_CYCLE_DOWN:
-					r += K;
-					g += K;
-					b += K;
-					break;
-				default:
-					break;
-			}
-			row[i] = Low8(a) << 24 | Low8(r) << 16 | Low8(g) << 8 | Low8(b);
+			blockRow = by;
+			haveBlocks = true;
 		}
-		bitmap->SetLineAt(row, y, left, left + n);
+		const size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
+			* bitmap->BytesPerBlockRow();
+		int32 done = 0;
+		for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
+			const int32 start = std::max(localLeft, bx * kQVBlockSize);
+			const int32 end = std::min(localLeft + n,
+				bx * kQVBlockSize + kQVBlockSize - 1);
+			const int32 count = end - start + 1;
+			uint8* block = blocks[bx - firstBlock];
+			if (block != nullptr) {
+				SpanContext part = context;
+				part.stamp += done;
+				part.distance += done;
+				if (textured) {
+					part.textureColumn = Wrap(
+						static_cast<int64>(context.textureColumn) + done,
+						fTextureWidth);
+				}
+				span(reinterpret_cast<uint32*>(block + rowOffset)
+					+ (start & (kQVBlockSize - 1)), count, part);
+			}
+			done += count;
+		}
 	}
 }
