@@ -11,6 +11,7 @@
 #include "Bitmap.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
+#include "MenuPrivate.h"
 #include "Message.h"
 #include "OS.h"
 #include "View.h"
@@ -343,6 +344,11 @@ void BWindow::Update() {
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
   SyncViews();
+  // While a menu is open for the user, input goes to the menus.
+  if (interface_private::MenuFilter(this, message)) {
+    Update();
+    return;
+  }
   if (handler != this && handler != nullptr) {
     BLooper::DispatchMessage(message, handler);
     Update();
@@ -469,6 +475,7 @@ void BWindow::DispatchMouse(BMessage* message) {
 }
 
 void BWindow::DispatchKey(BMessage* message) {
+  if (message->what == B_KEY_DOWN && interface_private::MenuShortcut(this, message)) return;
   if (fFocus == nullptr) return;
   const char* bytes = nullptr;
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr) bytes = "";

@@ -1,0 +1,80 @@
+// The seam between menus, the windows they open in and the windows that
+// own them: one tracking session at a time holds the menus open for the
+// user, takes the input of the program's other windows while it lasts, and
+// ends with the chosen item (or none).
+#ifndef PLATFORM_MENU_PRIVATE_H
+#define PLATFORM_MENU_PRIVATE_H
+
+#include <memory>
+#include <string>
+
+#include "Messenger.h"
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+class BMessage;
+class BWindow;
+
+namespace interface_private {
+
+// Messages between the session and the views and windows taking part.
+enum : uint32 {
+  kMenuCloseWindow = '_mcw',  // a menu window lets its menu go and quits
+  kMenuSessionEnded = '_mse',  // to the bar or field that started a session
+  kMenuBarOpen = '_mbo',       // to a bar: open the item "index"
+};
+
+struct MenuSession;
+
+struct MenuTrackOptions {
+  bool deliver = true;       // the chosen item sends its message
+  // A release outside the menus after the button was held closes them (a
+  // quick click always leaves them open).
+  bool closeOnRelease = false;
+  BMenuBar* bar = nullptr;   // the bar the menu hangs from, if any
+  BMessenger notify;         // told kMenuSessionEnded when the session ends
+  BMessenger owner;          // default target of items without one
+};
+
+// Opens `menu` for the user at `where` (screen coordinates) and returns at
+// once; a session already open is closed first. With a test's answerer
+// installed no window opens: the answer is applied before the call returns.
+std::shared_ptr<MenuSession> StartMenuSession(BMenu* menu, BPoint where,
+                                              const MenuTrackOptions& options);
+// Waits until that session has ended and every window of it has let its
+// menu go, and returns the chosen item. Input that arrives meanwhile at the
+// calling window (when it is one) goes to the menus.
+BMenuItem* WaitForMenuSession(const std::shared_ptr<MenuSession>& session,
+                              BWindow* callingWindow);
+// The bar of the running session shows another of its menus.
+void SwitchBarMenu(BMenuBar* bar, int32 index);
+// Whether a session with this bar is running.
+bool BarSessionRunning(const BMenuBar* bar);
+// Ends the running session, choosing `item` (NULL for none).
+void EndMenuSession(BMenuItem* item);
+// A menu of the session took a key.
+void MenuSessionKey(BMenu* menu, const char* bytes);
+// The pointer moved over an item of a menu of the session.
+void MenuSessionHover(BMenu* menu, int32 index);
+// The buttons went up in a menu of the session over nothing.
+void MenuSessionReleaseOutsideItems();
+
+// Called by every window before it dispatches a message: while a session
+// runs, input for windows other than the menus' goes to the menus (or
+// closes them). True when the message was taken.
+bool MenuFilter(BWindow* window, BMessage* message);
+// A key went down in a window: runs the menu item of one of its bars whose
+// shortcut it is. True when one ran.
+bool MenuShortcut(BWindow* window, BMessage* message);
+
+// Sizes shared by items and menus.
+std::string MenuShortcutText(char shortcut, uint32 modifierBits);
+float MenuItemWidth(BMenuItem* item, float contentWidth, bool column);
+
+}  // namespace interface_private
+
+#endif

@@ -1,0 +1,499 @@
+// Menus open for the user: one tracking session at a time keeps a stack of
+// open menus (each in a pop-up window of the display, under a menu bar when
+// the session hangs from one), moves the highlight with the mouse and the
+// arrow keys, takes the input of the program's other windows while it lasts,
+// and ends with the chosen item, which is marked and sends its message.
+// Menu shortcuts of the windows' menu bars are run from here too.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Display.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuPrivate.h"
+#include "Message.h"
+#include "MessageQueue.h"
+#include "OS.h"
+#include "Window.h"
+
+namespace interface_private {
+
+std::shared_ptr<BMenu::Answerer> CurrentMenuAnswerer();
+
+struct MenuSession {
+  struct Level {
+    BMenu* menu;
+    BMessenger window;  // invalid for the bar
+    BRect frame;        // screen frame of the menu's window
+  };
+  std::vector<Level> levels;
+  MenuTrackOptions options;
+  bool done = false;
+  BMenuItem* chosen = nullptr;
+  int32 windowsOpen = 0;
+  bigtime_t openedAt = 0;
+};
+
+}  // namespace interface_private
+
+using namespace interface_private;
+
+namespace {
+
+std::mutex sLock;
+std::condition_variable sChanged;
+std::shared_ptr<MenuSession> sSession;  // the running one
+std::atomic<bool> sRunning{false};
+
+// A window holding one open menu. It never takes the focus from the window
+// the menu belongs to; keys reach it through that window.
+class MenuWindow : public BWindow {
+public:
+  MenuWindow(BRect frame, BMenu* menu, std::shared_ptr<MenuSession> session)
+      : BWindow(frame, menu->Name(), B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
+                B_AVOID_FOCUS | B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE |
+                    B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+        fMenu(menu),
+        fSession(std::move(session)) {
+    menu->MoveTo(0, 0);
+    AddChild(menu);
+    menu->MakeFocus(true);
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what == kMenuCloseWindow) {
+      LetGo();
+      Quit();
+      return;
+    }
+    BWindow::MessageReceived(message);
+  }
+
+  bool QuitRequested() override {
+    LetGo();
+    return true;
+  }
+
+private:
+  // The menu leaves the window before it goes, as the menu belongs to its
+  // owner and not to the window.
+  void LetGo() {
+    if (fMenu == nullptr) return;
+    fMenu->_Select(-1);
+    RemoveChild(fMenu);
+    fMenu = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(sLock);
+      fSession->windowsOpen--;
+    }
+    sChanged.notify_all();
+  }
+
+  BMenu* fMenu;
+  std::shared_ptr<MenuSession> fSession;
+};
+
+bool Selectable(BMenuItem* item) {
+  return item != nullptr && item->IsEnabled() && dynamic_cast<BSeparatorItem*>(item) == nullptr;
+}
+
+// The next selectable item from `from` in direction `step`, wrapping; -1
+// when there is none.
+int32 NextSelectable(BMenu* menu, int32 from, int32 step) {
+  int32 count = menu->CountItems();
+  if (count == 0) return -1;
+  int32 index = from;
+  for (int32 i = 0; i < count; i++) {
+    index = index < 0 ? (step > 0 ? 0 : count - 1) : (index + step + count) % count;
+    if (Selectable(menu->ItemAt(index))) return index;
+  }
+  return -1;
+}
+
+int32 DepthOf(const MenuSession& session, const BMenu* menu) {
+  for (size_t i = 0; i < session.levels.size(); i++)
+    if (session.levels[i].menu == menu) return static_cast<int32>(i);
+  return -1;
+}
+
+// Closes the levels from `depth` on; their windows quit by themselves.
+void CloseLevelsFrom(const std::shared_ptr<MenuSession>& session, int32 depth) {
+  std::vector<BMessenger> windows;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    while (static_cast<int32>(session->levels.size()) > depth) {
+      windows.push_back(session->levels.back().window);
+      session->levels.pop_back();
+    }
+  }
+  for (const BMessenger& window : windows)
+    if (window.IsValid()) window.SendMessage(kMenuCloseWindow);
+}
+
+// Opens `menu` as the next level, its top-left at `where` on the screen
+// (moved to stay on the screen), highlighting its first item when asked.
+void OpenLevel(const std::shared_ptr<MenuSession>& session, BMenu* menu, BPoint where,
+               bool selectFirst) {
+  // A menu still leaving the window of a level just closed stays shut.
+  if (menu->Window() != nullptr) return;
+  menu->_Select(selectFirst ? NextSelectable(menu, -1, 1) : -1);
+  menu->ResizeToPreferred();
+  BRect bounds = menu->Bounds();
+  BRect screen = Display::Current()->ScreenFrame();
+  BRect frame(where.x, where.y, where.x + bounds.Width(), where.y + bounds.Height());
+  if (frame.right > screen.right) frame.OffsetBy(std::max(screen.left, screen.right - frame.right) , 0);
+  if (frame.bottom > screen.bottom)
+    frame.OffsetBy(0, std::max(screen.top - frame.top, screen.bottom - frame.bottom));
+  if (frame.left < screen.left) frame.OffsetBy(screen.left - frame.left, 0);
+  if (frame.top < screen.top) frame.OffsetBy(0, screen.top - frame.top);
+  auto* window = new MenuWindow(frame, menu, session);
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    session->levels.push_back(MenuSession::Level{menu, BMessenger(window), frame});
+    session->windowsOpen++;
+  }
+  window->Show();
+}
+
+// Where the sub-menu of `item` opens: beside it in a column, below it in a
+// row.
+BPoint SubmenuPoint(BMenu* menu, BMenuItem* item) {
+  BRect frame = item->Frame();
+  if (menu->Layout() == B_ITEMS_IN_ROW) return menu->ConvertToScreen(frame.LeftBottom() + BPoint(0, 1));
+  return menu->ConvertToScreen(frame.RightTop() + BPoint(1, -2));
+}
+
+// The item is chosen: marked in a radio menu, and its message sent, to the
+// session's owner when the item has no target of its own.
+void Choose(BMenuItem* item, const MenuTrackOptions& options) {
+  BMenu* menu = item->Menu();
+  if (menu != nullptr && menu->IsRadioMode()) item->SetMarked(true);
+  if (!options.deliver) return;
+  if (!item->Messenger().IsValid() && options.owner.IsValid()) item->SetTarget(options.owner);
+  item->Invoke();
+}
+
+void Finish(const std::shared_ptr<MenuSession>& session, BMenuItem* item) {
+  std::vector<BMessenger> windows;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    if (session->done) return;
+    session->done = true;
+    session->chosen = item;
+    for (const auto& level : session->levels) windows.push_back(level.window);
+    session->levels.clear();
+    if (sSession == session) {
+      sSession.reset();
+      sRunning = false;
+    }
+  }
+  for (const BMessenger& window : windows)
+    if (window.IsValid()) window.SendMessage(kMenuCloseWindow);
+  if (item != nullptr) Choose(item, session->options);
+  if (session->options.notify.IsValid()) session->options.notify.SendMessage(kMenuSessionEnded);
+  sChanged.notify_all();
+}
+
+std::shared_ptr<MenuSession> Running() {
+  std::lock_guard<std::mutex> lock(sLock);
+  return sSession;
+}
+
+// Whether `item` is in `menu` or one of its sub-menus.
+bool Contains(BMenu* menu, BMenuItem* item) {
+  for (int32 i = 0; i < menu->CountItems(); i++) {
+    BMenuItem* entry = menu->ItemAt(i);
+    if (entry == item) return true;
+    if (entry->Submenu() != nullptr && Contains(entry->Submenu(), item)) return true;
+  }
+  return false;
+}
+
+bool IsInput(uint32 what) {
+  switch (what) {
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED:
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+    case B_MOUSE_WHEEL_CHANGED: return true;
+    default: return false;
+  }
+}
+
+template <typename F>
+void ForEachView(BView* view, F&& function) {
+  function(view);
+  for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
+}
+
+BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
+  const uint32 mask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
+  for (int32 i = 0; i < menu->CountItems(); i++) {
+    BMenuItem* item = menu->ItemAt(i);
+    if (item->Submenu() != nullptr) {
+      if (BMenuItem* found = FindShortcut(item->Submenu(), key, pressed)) return found;
+      continue;
+    }
+    uint32 wanted = 0;
+    char shortcut = item->Shortcut(&wanted);
+    if (shortcut == 0) continue;
+    if (std::tolower(static_cast<unsigned char>(shortcut)) !=
+        std::tolower(static_cast<unsigned char>(key)))
+      continue;
+    if (((wanted | B_COMMAND_KEY) & mask) == (pressed & mask)) return item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace interface_private {
+
+std::shared_ptr<MenuSession> StartMenuSession(BMenu* menu, BPoint where,
+                                              const MenuTrackOptions& options) {
+  if (std::shared_ptr<MenuSession> running = Running()) Finish(running, nullptr);
+  auto session = std::make_shared<MenuSession>();
+  session->options = options;
+  session->openedAt = system_time();
+
+  std::shared_ptr<BMenu::Answerer> answerer = CurrentMenuAnswerer();
+  if (answerer && *answerer) {
+    // A test answers for the user: no window opens.
+    BMenuItem* item = (*answerer)(*menu);
+    if (item != nullptr && (!Contains(menu, item) || !item->IsEnabled() || item->Submenu() != nullptr))
+      item = nullptr;
+    Finish(session, item);
+    return session;
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    if (options.bar != nullptr)
+      session->levels.push_back(MenuSession::Level{options.bar, BMessenger(), BRect()});
+    sSession = session;
+    sRunning = true;
+  }
+  OpenLevel(session, menu, where, false);
+  return session;
+}
+
+BMenuItem* WaitForMenuSession(const std::shared_ptr<MenuSession>& session,
+                              BWindow* callingWindow) {
+  std::unique_lock<std::mutex> lock(sLock);
+  auto over = [&session] { return session->done && session->windowsOpen == 0; };
+  while (!over()) {
+    if (callingWindow == nullptr) {
+      sChanged.wait(lock);
+      continue;
+    }
+    // The calling window is blocked here: the input that reaches it goes to
+    // the menus, looked at a few times a second.
+    if (sChanged.wait_for(lock, std::chrono::milliseconds(20), over)) break;
+    lock.unlock();
+    std::vector<BMessage*> input;
+    BMessageQueue* queue = callingWindow->MessageQueue();
+    if (queue != nullptr && queue->Lock()) {
+      for (int32 i = 0; BMessage* message = queue->FindMessage(i);) {
+        if (IsInput(message->what)) {
+          queue->RemoveMessage(message);
+          input.push_back(message);
+        } else {
+          i++;
+        }
+      }
+      queue->Unlock();
+    }
+    for (BMessage* message : input) {
+      MenuFilter(callingWindow, message);
+      delete message;
+    }
+    lock.lock();
+  }
+  return session->chosen;
+}
+
+void SwitchBarMenu(BMenuBar* bar, int32 index) {
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session || session->options.bar != bar) return;
+  BMenuItem* item = bar->ItemAt(index);
+  if (item == nullptr) return;
+  CloseLevelsFrom(session, 1);
+  bar->_Select(index);
+  if (item->Submenu() != nullptr && item->IsEnabled())
+    OpenLevel(session, item->Submenu(), SubmenuPoint(bar, item), false);
+}
+
+bool BarSessionRunning(const BMenuBar* bar) {
+  std::shared_ptr<MenuSession> session = Running();
+  return session && session->options.bar == bar;
+}
+
+void EndMenuSession(BMenuItem* item) {
+  if (std::shared_ptr<MenuSession> session = Running()) Finish(session, item);
+}
+
+void MenuSessionHover(BMenu* menu, int32 index) {
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session) return;
+  int32 depth;
+  BMenu* deeper = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    depth = DepthOf(*session, menu);
+    if (depth >= 0 && depth + 1 < static_cast<int32>(session->levels.size()))
+      deeper = session->levels[depth + 1].menu;
+  }
+  if (depth < 0) return;
+  BMenuItem* item = menu->ItemAt(index);
+  menu->_Select(Selectable(item) || (item != nullptr && item->Submenu() != nullptr) ? index : -1);
+  if (item == nullptr || (deeper != nullptr && deeper == item->Submenu())) return;
+  CloseLevelsFrom(session, depth + 1);
+  if (item->Submenu() != nullptr && item->IsEnabled())
+    OpenLevel(session, item->Submenu(), SubmenuPoint(menu, item), false);
+}
+
+void MenuSessionReleaseOutsideItems() {}
+
+void MenuSessionKey(BMenu* menu, const char* bytes) {
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session) return;
+  int32 depth;
+  BMenuBar* bar = session->options.bar;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    depth = DepthOf(*session, menu);
+  }
+  if (depth < 0) return;
+  bool isBar = bar != nullptr && menu == bar;
+  BMenuItem* selected = menu->ItemAt(menu->_Selected());
+  auto switchBar = [&](int32 step) {
+    if (bar == nullptr) return;
+    // The bar lives in another window: it switches in its own thread.
+    BMessage open(kMenuBarOpen);
+    int32 count = bar->CountItems();
+    open.AddInt32("index", (bar->_Selected() + step + count) % std::max<int32>(count, 1));
+    BMessenger(bar).SendMessage(&open);
+  };
+  switch (static_cast<uint8>(bytes[0])) {
+    case B_ESCAPE: Finish(session, nullptr); break;
+    case B_UP_ARROW:
+    case B_DOWN_ARROW:
+      if (isBar) {
+        if (selected != nullptr && selected->Submenu() != nullptr)
+          SwitchBarMenu(bar, menu->_Selected());
+        break;
+      }
+      CloseLevelsFrom(session, depth + 1);
+      menu->_Select(NextSelectable(menu, menu->_Selected(), bytes[0] == B_UP_ARROW ? -1 : 1));
+      break;
+    case B_RIGHT_ARROW:
+      if (isBar) {
+        switchBar(1);
+      } else if (selected != nullptr && selected->Submenu() != nullptr && selected->IsEnabled()) {
+        CloseLevelsFrom(session, depth + 1);
+        OpenLevel(session, selected->Submenu(), SubmenuPoint(menu, selected), true);
+      } else {
+        switchBar(1);
+      }
+      break;
+    case B_LEFT_ARROW:
+      if (isBar || (bar != nullptr && depth == 1))
+        switchBar(-1);
+      else if (depth > 0)
+        CloseLevelsFrom(session, depth);
+      break;
+    case B_ENTER:
+    case B_SPACE:
+      if (selected == nullptr) break;
+      if (selected->Submenu() != nullptr) {
+        if (selected->IsEnabled()) {
+          CloseLevelsFrom(session, depth + 1);
+          OpenLevel(session, selected->Submenu(), SubmenuPoint(menu, selected), true);
+        }
+      } else if (Selectable(selected)) {
+        Finish(session, selected);
+      }
+      break;
+    default: break;
+  }
+}
+
+bool MenuFilter(BWindow* window, BMessage* message) {
+  if (!sRunning.load() || !IsInput(message->what)) return false;
+  if (dynamic_cast<MenuWindow*>(window) != nullptr) return false;
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session) return false;
+  std::vector<MenuSession::Level> levels;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    levels = session->levels;
+  }
+  if (levels.empty()) return false;
+
+  if (message->what == B_KEY_DOWN) {
+    const MenuSession::Level& deepest = levels.back();
+    if (deepest.window.IsValid()) {
+      deepest.window.SendMessage(message);
+    } else {
+      const char* bytes = nullptr;
+      if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr && bytes[0] != 0)
+        MenuSessionKey(deepest.menu, bytes);
+    }
+    return true;
+  }
+  if (message->what == B_KEY_UP || message->what == B_MOUSE_WHEEL_CHANGED) return true;
+
+  BPoint where;
+  if (message->FindPoint("where", &where) != B_OK) return true;
+  BPoint screen = window->ConvertToScreen(where);
+  for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+    if (!it->window.IsValid() || !it->frame.Contains(screen)) continue;
+    BMessage copy(*message);
+    copy.ReplacePoint("where", BPoint(screen.x - it->frame.left, screen.y - it->frame.top));
+    it->window.SendMessage(&copy);
+    return true;
+  }
+  BMenuBar* bar = session->options.bar;
+  if (bar != nullptr && bar->Window() == window &&
+      bar->ConvertToScreen(bar->Bounds()).Contains(screen))
+    return false;
+  if (message->what == B_MOUSE_DOWN) {
+    Finish(session, nullptr);
+  } else if (message->what == B_MOUSE_UP) {
+    if (session->options.closeOnRelease && system_time() - session->openedAt > 300000)
+      Finish(session, nullptr);
+  }
+  return true;
+}
+
+bool MenuShortcut(BWindow* window, BMessage* message) {
+  int32 pressed = 0;
+  message->FindInt32("modifiers", &pressed);
+  if ((pressed & B_COMMAND_KEY) == 0) return false;
+  const char* bytes = nullptr;
+  if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == 0 ||
+      bytes[1] != 0)
+    return false;
+  BMenuItem* found = nullptr;
+  for (int32 i = 0; i < window->CountChildren() && found == nullptr; i++) {
+    ForEachView(window->ChildAt(i), [&](BView* view) {
+      auto* bar = dynamic_cast<BMenuBar*>(view);
+      if (found == nullptr && bar != nullptr && !bar->IsHidden())
+        found = FindShortcut(bar, bytes[0], static_cast<uint32>(pressed));
+    });
+  }
+  if (found == nullptr || !found->IsEnabled()) return found != nullptr;
+  MenuTrackOptions options;
+  options.owner = BMessenger(window);
+  Choose(found, options);
+  return true;
+}
+
+}  // namespace interface_private
