@@ -1,6 +1,9 @@
 // Listing cache of a session.
 #include "Cache.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "EntryStringItem.h"
 #include "ListView.h"
 
@@ -8,8 +11,35 @@ Cache::Cache() = default;
 
 Cache::~Cache()
 {
+	MakeEmpty();
+}
+
+void Cache::MakeEmpty()
+{
+	fRecords.clear();
+	for (BListView* view : fViews) {
+		if (!view->LockLooper())
+			continue;
+		for (int32 i = view->CountItems() - 1; i >= 0; i--) {
+			if (fItems.count(view->ItemAt(i)) != 0)
+				view->RemoveItem(i);
+		}
+		view->UnlockLooper();
+	}
 	for (BListItem* item : fItems)
 		delete item;
+	fItems.clear();
+}
+
+void Cache::WatchView(BListView* view)
+{
+	if (view != nullptr && std::find(fViews.begin(), fViews.end(), view) == fViews.end())
+		fViews.push_back(view);
+}
+
+void Cache::ForgetView(BListView* view)
+{
+	fViews.erase(std::remove(fViews.begin(), fViews.end(), view), fViews.end());
 }
 
 void Cache::Add(const char* path, const EntryList* directories, const EntryList* files,
@@ -98,6 +128,21 @@ std::vector<std::string> Cache::GetList() const
 	for (const auto& record : fRecords)
 		paths.push_back(record->path);
 	return paths;
+}
+
+std::vector<std::string> Cache::GetListEntry() const
+{
+	return GetList();
+}
+
+char* Cache::Duplicate(const char* text)
+{
+	if (text == nullptr)
+		return nullptr;
+	size_t length = strlen(text);
+	char* copy = new char[length + 1];
+	memcpy(copy, text, length + 1);
+	return copy;
 }
 
 int32 Cache::CountRecords() const { return static_cast<int32>(fRecords.size()); }

@@ -1,8 +1,10 @@
 // The listing cache of a session: per host path, everything one listing
 // produced, so that going back to a directory already seen needs no LIST.
-// The cache keeps every item handed to it alive until it is destroyed: the
-// panes and the listing window show the same items, and a record that was
-// replaced may still be on screen.
+// The cache keeps every item handed to it alive until it is emptied or
+// destroyed: the panes and the listing window show the same items, and a
+// record that was replaced may still be on screen. The views that show
+// cached items are made known to the cache, which takes its items out of
+// them before it deletes the items, so no view is left with a deleted row.
 #ifndef DROVI_CACHE_H
 #define DROVI_CACHE_H
 
@@ -39,12 +41,25 @@ public:
 	std::shared_ptr<NameList> SearchNames(const char* path) const;
 	std::shared_ptr<SizeList> SearchSizes(const char* path) const;
 
-	// Every cached path, in the order the records were added.
+	// Every cached path, in the order the records were added: new copies.
 	std::vector<std::string> GetList() const;
+	std::vector<std::string> GetListEntry() const;
 	int32 CountRecords() const;
+
+	// A new copy of the text (delete[] it), or null for null.
+	static char* Duplicate(const char* text);
 
 	// Takes an item into the cache's keeping without a record.
 	void Keep(BListItem* item);
+
+	// A view that may show cached items. It must stay alive until the cache
+	// is destroyed or the view is forgotten.
+	void WatchView(BListView* view);
+	void ForgetView(BListView* view);
+
+	// Drops every record and deletes every item kept, after taking them out
+	// of the watched views (under each view's lock).
+	void MakeEmpty();
 
 private:
 	struct Record {
@@ -60,6 +75,7 @@ private:
 
 	std::vector<std::unique_ptr<Record>> fRecords;
 	std::unordered_set<BListItem*> fItems;
+	std::vector<BListView*> fViews;
 };
 
 #endif

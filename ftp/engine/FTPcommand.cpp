@@ -48,13 +48,36 @@ bool IsSafeArgument(const char* text)
 	return text != nullptr && strpbrk(text, "\r\n") == nullptr;
 }
 
+// The path in double quotes in a 257 line, a doubled quote standing for
+// one; false without a closing quote.
+bool QuotedPath(const std::string& text, size_t from, std::string& path)
+{
+	path.clear();
+	size_t start = text.find('"', from);
+	if (start == std::string::npos)
+		return false;
+	for (size_t i = start + 1; i < text.size(); i++) {
+		if (text[i] != '"') {
+			path.push_back(text[i]);
+		} else if (i + 1 < text.size() && text[i + 1] == '"') {
+			path.push_back('"');
+			i++;
+		} else {
+			return true;
+		}
+	}
+	path.clear();
+	return false;
+}
+
 }  // namespace
 
 FTPcommand::FTPcommand()
 	: fUser(nullptr), fPassword(nullptr), fHost(nullptr), fPort(nullptr), fStop(0),
 	  fTotalBytes(0), fDoneBytes(0), fNames(std::make_shared<NameList>()),
 	  fSizes(std::make_shared<SizeList>()), fLogWindow(nullptr), fDataPort(0),
-	  fAcceptTimeout(30000)
+	  fAcceptTimeout(30000), fConnectTimeout(kDefaultConnectTimeout),
+	  fReplyTimeout(kDefaultReplyTimeout)
 {
 }
 
@@ -78,6 +101,8 @@ int FTPcommand::Init(const char* host, const char* port, const char* user,
 		SetOperation("CONNECTING...");
 		SetServer((std::string(host) + " ?").c_str());
 		int number = port != nullptr ? atoi(port) : 0;
+		fControl->SetConnectTimeout(fConnectTimeout);
+		fControl->SetReceiveTimeout(fReplyTimeout);
 		if (fStop || fControl->Connect(host, number) != 0)
 			return 1;
 		SetOperation("CONNECT OK");
@@ -88,6 +113,8 @@ int FTPcommand::Init(const char* host, const char* port, const char* user,
 		return 0;
 
 	int result = Logonto(status);
+	if (fStop)
+		return 1;  // stopped by the user: nothing to tell
 	switch (result) {
 		case 0:
 			return 0;
@@ -118,8 +145,8 @@ int FTPcommand::Logonto(StatusWindow* status)
 			return 3;
 		ShowStep(status, "LOGIN...Waiting for reply...", false);
 		result = WaitFor("331", "230", "421", "500");
-		if (result != 0)
-			return result;
+		if (result != 0 || fStop)
+			return fStop ? 1 : result;
 		// A server that logs the user on with USER alone answers a PASS
 		// after that as an error; only a 331 asks for the password.
 		loggedOn = fLastCode == "230";
@@ -136,8 +163,8 @@ int FTPcommand::Logonto(StatusWindow* status)
 			return 3;
 		ShowStep(status, "PASSWORD...Waiting for reply...", false);
 		int result = WaitFor("230", "230", "530", "421");
-		if (result != 0)
-			return result;
+		if (result != 0 || fStop)
+			return fStop ? 1 : result;
 		Log("PASSWORD OK");
 	}
 
@@ -152,7 +179,7 @@ int FTPcommand::Logonto(StatusWindow* status)
 bool FTPcommand::ReadReply(Reply& reply, bool log)
 {
 	reply.code.clear();
-	reply.text.clear();
+	reply.lines.clear();
 	SocketIPS* control = fControl.get();
 	if (control == nullptr)
 		return false;
@@ -161,7 +188,7 @@ bool FTPcommand::ReadReply(Reply& reply, bool log)
 		return false;
 	if (log)
 		Log(line.c_str());
-	reply.text = line;
+	reply.lines.push_back(line);
 	if (!StartsReply(line))
 		return true;
 	reply.code = line.substr(0, 3);
@@ -176,6 +203,7 @@ bool FTPcommand::ReadReply(Reply& reply, bool log)
 			}
 			if (log)
 				Log(line.c_str());
+			reply.lines.push_back(line);
 			if (line == reply.code || line.compare(0, last.size(), last) == 0)
 				break;
 		}
@@ -195,6 +223,13 @@ int FTPcommand::WaitFor(const char* needle1, const char* needle2, const char* ne
 		bool got = ReadReply(reply, true);
 		if (fStop)
 			return 0;
+		if (!got && fControl != nullptr && fControl->TimedOut()) {
+			// The server stayed silent for the whole reply time-out: the
+			// command fails, and the connection is of no further use.
+			Log("TIMEOUT");
+			fControl->CloseSocket();
+			return 1;
+		}
 		if (!got) {
 			if (++emptyReads >= 3)
 				return 1;
@@ -229,10 +264,15 @@ int FTPcommand::SendCommand(const std::string& line)
 
 // #pragma mark - Simple commands
 
+int FTPcommand::Finish(int result) const
+{
+	return fStop ? 1 : result;
+}
+
 int FTPcommand::QUIT()
 {
 	int result = SendCommand("QUIT");
-	return result != 0 ? result : WaitFor("221", "221", "421", "500");
+	return Finish(result != 0 ? result : WaitFor("221", "221", "421", "500"));
 }
 
 int FTPcommand::CWD(const char* dir)
@@ -240,7 +280,7 @@ int FTPcommand::CWD(const char* dir)
 	if (dir != nullptr && !IsSafeArgument(dir))
 		return 1;
 	int result = SendCommand(dir != nullptr ? std::string("CWD ") + dir : std::string("CWD"));
-	return result != 0 ? result : WaitFor("250", "250", "500", "550");
+	return Finish(result != 0 ? result : WaitFor("250", "250", "500", "550"));
 }
 
 int FTPcommand::MKD(const char* dir)
@@ -248,7 +288,7 @@ int FTPcommand::MKD(const char* dir)
 	if (!IsSafeArgument(dir))
 		return 1;
 	int result = SendCommand(std::string("MKD ") + dir);
-	return result != 0 ? result : WaitFor("257", "257", "500", "550");
+	return Finish(result != 0 ? result : WaitFor("257", "257", "500", "550"));
 }
 
 int FTPcommand::RMD(const char* dir)
@@ -256,7 +296,7 @@ int FTPcommand::RMD(const char* dir)
 	if (!IsSafeArgument(dir))
 		return 1;
 	int result = SendCommand(std::string("RMD ") + dir);
-	return result != 0 ? result : WaitFor("250", "257", "500", "550");
+	return Finish(result != 0 ? result : WaitFor("250", "257", "500", "550"));
 }
 
 int FTPcommand::DELE(const char* name)
@@ -264,7 +304,7 @@ int FTPcommand::DELE(const char* name)
 	if (!IsSafeArgument(name))
 		return 1;
 	int result = SendCommand(std::string("DELE ") + name);
-	return result != 0 ? result : WaitFor("250", "250", "450", "550");
+	return Finish(result != 0 ? result : WaitFor("250", "250", "450", "550"));
 }
 
 int FTPcommand::RENAME(const char* from, const char* to)
@@ -273,10 +313,10 @@ int FTPcommand::RENAME(const char* from, const char* to)
 		return 1;
 	int result = SendCommand(std::string("RNFR ") + from);
 	if (result != 0)
-		return result;
+		return Finish(result);
 	WaitFor("350", "350", "450", "550");
 	result = SendCommand(std::string("RNTO ") + to);
-	return result != 0 ? result : WaitFor("250", "250", "500", "501");
+	return Finish(result != 0 ? result : WaitFor("250", "250", "500", "501"));
 }
 
 int FTPcommand::REST(int64 offset)
@@ -287,27 +327,27 @@ int FTPcommand::REST(int64 offset)
 	snprintf(number, sizeof(number), "%" PRId64, offset);
 	printf("START ON BYTE: %s\n", number);
 	int result = SendCommand(std::string("REST ") + number);
-	return result != 0 ? result : WaitFor("350", "350", "500", "501");
+	return Finish(result != 0 ? result : WaitFor("350", "350", "500", "501"));
 }
 
 int FTPcommand::ASCII()
 {
 	int result = SendCommand("TYPE A");
-	return result != 0 ? result : WaitFor("200", "200", "500", "501");
+	return Finish(result != 0 ? result : WaitFor("200", "200", "500", "501"));
 }
 
 int FTPcommand::BINARY()
 {
 	int result = SendCommand("TYPE I");
-	return result != 0 ? result : WaitFor("200", "200", "500", "501");
+	return Finish(result != 0 ? result : WaitFor("200", "200", "500", "501"));
 }
 
 int FTPcommand::MODESTREAM()
 {
 	if (fStop)
-		return 0;
+		return 1;
 	int result = SendCommand("MODE S");
-	return result != 0 ? result : WaitFor("200", "200", "500", "501");
+	return Finish(result != 0 ? result : WaitFor("200", "200", "500", "501"));
 }
 
 int FTPcommand::SendRAW(const char* line)
@@ -332,22 +372,12 @@ bool FTPcommand::PWD(std::string& path)
 			return false;
 		if (reply.code != "257")
 			continue;
-		// 257 "<path>" text; a quote inside the path is written twice.
-		size_t start = reply.text.find('"', 4);
-		if (start == std::string::npos)
-			return false;
-		for (size_t i = start + 1; i < reply.text.size(); i++) {
-			if (reply.text[i] != '"') {
-				path.push_back(reply.text[i]);
-			} else if (i + 1 < reply.text.size() && reply.text[i + 1] == '"') {
-				path.push_back('"');
-				i++;
-			} else {
+		// 257 "<path>" text; a quote inside the path is written twice. The
+		// lines of a multi-line reply are looked at last line first.
+		for (auto line = reply.lines.rbegin(); line != reply.lines.rend(); ++line) {
+			if (QuotedPath(*line, 0, path))
 				return true;
-			}
 		}
-		// No closing quote: the reply is not usable.
-		path.clear();
 		return false;
 	}
 }
@@ -436,6 +466,8 @@ void FTPcommand::SetLogWindow(LogWindow* log) { fLogWindow = log; }
 void FTPcommand::SetDataPort(int32 port) { fDataPort = port; }
 int32 FTPcommand::DataPort() const { return fDataPort; }
 void FTPcommand::SetAcceptTimeout(int32 milliseconds) { fAcceptTimeout = milliseconds; }
+void FTPcommand::SetConnectTimeout(int32 milliseconds) { fConnectTimeout = milliseconds; }
+void FTPcommand::SetReplyTimeout(int32 milliseconds) { fReplyTimeout = milliseconds; }
 
 void FTPcommand::Log(const char* text)
 {

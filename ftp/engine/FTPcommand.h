@@ -50,8 +50,10 @@ public:
 
 	// Reads replies until one whose code is needle1 or needle2 (0), needle3
 	// (2) or needle4 (3), or any other beginning with 4 or 5 (4); 1 after
-	// three reads without a reply, 0 at once when a stop is requested.
-	// A multi-line reply is read whole and judged by its code.
+	// three reads without a reply or when the control connection stayed
+	// silent for the reply time-out (the connection is then closed), 0 at
+	// once when a stop is requested. A multi-line reply is read whole and
+	// judged by its code.
 	int WaitFor(const char* needle1, const char* needle2, const char* needle3,
 		const char* needle4);
 
@@ -108,7 +110,8 @@ public:
 		BListView* view, StatusBar* bar);
 
 	// Asks the running command to stop: closes the control, data and
-	// listening sockets so that blocked calls return. Any thread.
+	// listening sockets so that blocked calls return. Any thread. The
+	// stopped command reports a failure.
 	int STOP();
 	bool StopRequested() const;
 
@@ -121,6 +124,14 @@ public:
 	int32 DataPort() const;
 	// How long an active-mode data connection is waited for.
 	void SetAcceptTimeout(int32 milliseconds);
+	// How long each address of a host is tried when connecting (default
+	// 30 s), and how long the control connection may stay silent before
+	// the command waiting for its reply fails (default 300 s). Taken at the
+	// next Init.
+	void SetConnectTimeout(int32 milliseconds);
+	void SetReplyTimeout(int32 milliseconds);
+	static const int32 kDefaultConnectTimeout = 30000;
+	static const int32 kDefaultReplyTimeout = 300000;
 
 	// Display state, read by other threads.
 	std::string ServerText() const;
@@ -136,12 +147,15 @@ public:
 private:
 	struct Reply {
 		std::string code;  // the three digits, empty for a line that is no reply
-		std::string text;  // the first line of the reply
+		std::vector<std::string> lines;  // every line of the reply, in order
 	};
 	enum class Direction { kDownload, kUpload };
 	enum class DownloadKind { kText, kBinary, kResume };
 
 	int SendCommand(const std::string& line);
+	// The result of a command that needs no data connection: a command cut
+	// short by a stop failed, whatever its last reply said.
+	int Finish(int result) const;
 	bool ReadReply(Reply& reply, bool log);
 	void Log(const char* text);
 	void SetOperation(const char* text);
@@ -190,6 +204,8 @@ private:
 	LogWindow* fLogWindow;
 	int32 fDataPort;
 	int32 fAcceptTimeout;
+	int32 fConnectTimeout;
+	int32 fReplyTimeout;
 };
 
 #endif

@@ -21,6 +21,7 @@ int FTPcommand::LISTING(const char* path, EntryList* files, EntryList* directori
 		if (dataPort == 0)
 			return 1;
 		SocketIPS* data = new SocketIPS;
+		data->SetConnectTimeout(fConnectTimeout);
 		if (data->Connect(fHost, dataPort) != 0) {
 			delete data;
 			return 1;

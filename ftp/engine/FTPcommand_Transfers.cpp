@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,26 +98,89 @@ int OpenForWriting(const std::string& path, bool append)
 	return open(path.c_str(), flags, 0644);
 }
 
-// The port of a 227 reply: the last two of the six numbers in parentheses.
+// The port of a 227 reply: the last two of six comma-separated numbers
+// (h1,h2,h3,h4,p1,p2), in parentheses or not. 0 when the line has none.
 int PassivePort(const std::string& text)
 {
-	size_t open = text.find('(');
-	if (open == std::string::npos)
-		return 0;
-	int numbers[6];
-	const char* cursor = text.c_str() + open + 1;
-	for (int i = 0; i < 6; i++) {
-		char* end = nullptr;
-		long value = strtol(cursor, &end, 10);
-		if (end == cursor || value < 0 || value > 255)
-			return 0;
-		numbers[i] = static_cast<int>(value);
-		if (*end != (i < 5 ? ',' : ')'))
-			return 0;
-		cursor = end + 1;
+	for (size_t start = 0; start < text.size(); start++) {
+		if (!isdigit(static_cast<unsigned char>(text[start]))
+			|| (start > 0 && isdigit(static_cast<unsigned char>(text[start - 1]))))
+			continue;
+		int numbers[6];
+		const char* cursor = text.c_str() + start;
+		int i = 0;
+		for (; i < 6; i++) {
+			if (!isdigit(static_cast<unsigned char>(*cursor)))
+				break;
+			char* end = nullptr;
+			long value = strtol(cursor, &end, 10);
+			if (end - cursor > 3 || value > 255)
+				break;
+			numbers[i] = static_cast<int>(value);
+			cursor = end;
+			if (i < 5) {
+				if (*cursor != ',')
+					break;
+				cursor++;
+			}
+		}
+		if (i == 6 && !isdigit(static_cast<unsigned char>(*cursor)))
+			return numbers[4] * 256 + numbers[5];
 	}
-	return numbers[4] * 256 + numbers[5];
+	return 0;
 }
+
+// Line ends of text-mode transfers. Upload: a bare LF goes out as CR LF, a
+// CR LF as it is. Download: CR LF becomes LF, a lone CR stays. The state
+// carries a CR across block boundaries.
+class TextUpload {
+public:
+	void Convert(const char* block, size_t length, std::vector<char>& out)
+	{
+		out.clear();
+		for (size_t i = 0; i < length; i++) {
+			if (block[i] == '\n' && !fAfterCR)
+				out.push_back('\r');
+			out.push_back(block[i]);
+			fAfterCR = block[i] == '\r';
+		}
+	}
+
+private:
+	bool fAfterCR = false;
+};
+
+class TextDownload {
+public:
+	void Convert(const char* block, size_t length, std::vector<char>& out)
+	{
+		out.clear();
+		for (size_t i = 0; i < length; i++) {
+			char c = block[i];
+			if (fPendingCR) {
+				fPendingCR = false;
+				if (c != '\n')
+					out.push_back('\r');
+			}
+			if (c == '\r')
+				fPendingCR = true;
+			else
+				out.push_back(c);
+		}
+	}
+
+	// At the end of the data: a CR still held back was a lone one.
+	void Finish(std::vector<char>& out)
+	{
+		out.clear();
+		if (fPendingCR)
+			out.push_back('\r');
+		fPendingCR = false;
+	}
+
+private:
+	bool fPendingCR = false;
+};
 
 }  // namespace
 
@@ -150,6 +214,8 @@ int FTPcommand::PORT()
 	if (control == nullptr)
 		return 1;
 	uint32 address = control->GetLocalIP();
+	if (address == 0)
+		return 1;  // PORT names IPv4 addresses only
 	std::unique_ptr<SocketIPS> listener;
 	bool bound = false;
 	// Tries the ports from dataPort on; a bounded number, since a listening
@@ -213,8 +279,16 @@ int FTPcommand::PASV()
 			return 0;
 		if (reply.code.empty())
 			continue;
-		if (reply.code == "227")
-			return PassivePort(reply.text);
+		if (reply.code == "227") {
+			// The numbers may stand on any line of a multi-line reply; the
+			// last line is looked at first.
+			for (auto line = reply.lines.rbegin(); line != reply.lines.rend(); ++line) {
+				int port = PassivePort(*line);
+				if (port != 0)
+					return port;
+			}
+			return 0;
+		}
 		if (reply.code[0] == '4' || reply.code[0] == '5')
 			return 0;
 	}
@@ -247,6 +321,7 @@ int FTPcommand::StartTransfer(const char* command, const char* name, Direction d
 		}
 		if (mode == kPassive) {
 			SocketIPS* data = new SocketIPS;
+			data->SetConnectTimeout(fConnectTimeout);
 			if (data->Connect(fHost, dataPort) != 0) {
 				delete data;
 				return 1;
@@ -334,6 +409,7 @@ int FTPcommand::Download(const char* name, const char* localDir, StatusWindow* s
 
 	std::vector<char> block(kBlockSize);
 	std::vector<char> text;
+	TextDownload lineEnds;
 	for (;;) {
 		if (fStop)
 			return TakeStop();
@@ -348,12 +424,7 @@ int FTPcommand::Download(const char* name, const char* localDir, StatusWindow* s
 		const char* out = block.data();
 		size_t outLength = static_cast<size_t>(count);
 		if (kind == DownloadKind::kText) {
-			// Every CR goes, a CR of a CR LF pair and a lone one alike.
-			text.clear();
-			for (int32 i = 0; i < count; i++) {
-				if (block[i] != '\r')
-					text.push_back(block[i]);
-			}
+			lineEnds.Convert(block.data(), outLength, text);
 			out = text.data();
 			outLength = text.size();
 		}
@@ -361,6 +432,13 @@ int FTPcommand::Download(const char* name, const char* localDir, StatusWindow* s
 			return FinishFailedData(1);
 		if (status != nullptr)
 			status->SetNbOctet(static_cast<int64>(outLength));
+	}
+	if (kind == DownloadKind::kText) {
+		lineEnds.Finish(text);
+		if (!file.WriteAll(text.data(), text.size()))
+			return FinishFailedData(1);
+		if (status != nullptr && !text.empty())
+			status->SetNbOctet(static_cast<int64>(text.size()));
 	}
 	if (!file.Close())
 		return FinishFailedData(1);
@@ -433,6 +511,7 @@ int FTPcommand::Upload(const char* name, const char* localDir, StatusWindow* sta
 	fDoneBytes = 0;
 	std::vector<char> block(kBlockSize);
 	std::vector<char> converted;
+	TextUpload lineEnds;
 	for (;;) {
 		if (fStop)
 			return TakeStop();
@@ -444,13 +523,7 @@ int FTPcommand::Upload(const char* name, const char* localDir, StatusWindow* sta
 		const char* out = block.data();
 		size_t outLength = static_cast<size_t>(count);
 		if (text) {
-			// Every LF goes out as CR LF.
-			converted.clear();
-			for (ssize_t i = 0; i < count; i++) {
-				if (block[i] == '\n')
-					converted.push_back('\r');
-				converted.push_back(block[i]);
-			}
+			lineEnds.Convert(block.data(), outLength, converted);
 			out = converted.data();
 			outLength = converted.size();
 		}

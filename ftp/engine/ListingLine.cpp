@@ -55,13 +55,18 @@ bool ParseListingLine(const std::string& line, ListingLine& entry)
 	entry.size = size > 0 ? size : 0;
 
 	// After the eighth field the name runs to the end of the line, blanks
-	// included; a line that ends with the eighth field names the entry by it.
-	while (position < line.size() && line[position] == ' ')
-		position++;
-	if (position >= line.size())
+	// included; a line that ends with the eighth field names the entry by
+	// it. Blanks after the eighth field with nothing after them leave the
+	// entry without a name: the line is dropped, not listed under its time.
+	if (position >= line.size()) {
 		entry.name = fields[7];
-	else
+	} else {
+		while (position < line.size() && line[position] == ' ')
+			position++;
+		if (position >= line.size())
+			return false;
 		entry.name.assign(line, position, std::string::npos);
+	}
 
 	if (entry.type == ListingLine::kLink) {
 		size_t arrow = entry.name.find(" ->");

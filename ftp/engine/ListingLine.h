@@ -25,8 +25,9 @@ const size_t kMaxListingOwner = 255;
 // Reads one line: fields separated by runs of blanks (permissions, links,
 // owner, group, size, month, day, time or year, then the name, blanks
 // included). False for a line that is no entry: one that does not begin
-// with "-", "d" or "l", one with fewer than eight fields, one whose fields
-// are too long, and the "." and ".." entries of directories and links.
+// with "-", "d" or "l", one with fewer than eight fields, one with blanks
+// but no name after the eighth, one whose fields are too long, and the "."
+// and ".." entries of directories and links.
 bool ParseListingLine(const std::string& line, ListingLine& entry);
 
 #endif

@@ -2,12 +2,14 @@
 #include "SocketIPS.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,21 +31,71 @@ bool LocalAddress(int descriptor, sockaddr_in& local)
 {
 	if (descriptor == -1)
 		return false;
-	socklen_t length = sizeof(local);
-	return getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+	sockaddr_storage any{};
+	socklen_t length = sizeof(any);
+	if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&any), &length) != 0
+		|| any.ss_family != AF_INET)
+		return false;
+	memcpy(&local, &any, sizeof(local));
+	return true;
+}
+
+const int32 kDefaultConnectTimeout = 30000;
+// Waits are cut into slices so that CloseSocket from another thread is seen.
+const int32 kWaitSlice = 100;
+
+std::atomic<SocketIPS::AddressLookup> sAddressLookup{nullptr};
+
+// Every IPv4 and IPv6 address of the host, in the system's order of
+// preference. getaddrinfo is thread-safe, so sessions connecting from their
+// own threads need no shared look-up lock.
+std::vector<SocketIPS::ResolvedAddress> Resolve(const char* host, int port)
+{
+	if (SocketIPS::AddressLookup lookup = sAddressLookup.load())
+		return lookup(host, port);
+	std::vector<SocketIPS::ResolvedAddress> addresses;
+	addrinfo hints{};
+	hints.ai_family = AF_UNSPEC;
+	hints.ai_socktype = SOCK_STREAM;
+	char service[8];
+	snprintf(service, sizeof(service), "%d", port);
+	addrinfo* found = nullptr;
+	if (getaddrinfo(host, service, &hints, &found) != 0 || found == nullptr) {
+		if (found != nullptr)
+			freeaddrinfo(found);
+		return addresses;
+	}
+	for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+		if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6)
+			|| entry->ai_addrlen > sizeof(sockaddr_storage))
+			continue;
+		SocketIPS::ResolvedAddress address{};
+		memcpy(&address.address, entry->ai_addr, entry->ai_addrlen);
+		address.length = entry->ai_addrlen;
+		addresses.push_back(address);
+	}
+	freeaddrinfo(found);
+	return addresses;
 }
 
 }  // namespace
 
+void SocketIPS::SetAddressLookup(AddressLookup lookup)
+{
+	sAddressLookup = lookup;
+}
+
 SocketIPS::SocketIPS()
 	: fPort(0), fDescriptor(-1), fReceiveLength(0), fReceivePosition(0), fClosed(true),
-	  fAddress{}
+	  fAborted(false), fTimedOut(false), fConnectTimeout(kDefaultConnectTimeout),
+	  fReceiveTimeout(-1), fAddress{}
 {
 }
 
 SocketIPS::SocketIPS(int descriptor)
 	: fPort(0), fDescriptor(descriptor), fReceiveLength(0), fReceivePosition(0),
-	  fClosed(false), fAddress{}
+	  fClosed(false), fAborted(false), fTimedOut(false),
+	  fConnectTimeout(kDefaultConnectTimeout), fReceiveTimeout(-1), fAddress{}
 {
 	socklen_t length = sizeof(fAddress);
 	if (descriptor >= 0)
@@ -69,45 +121,82 @@ int SocketIPS::Connect(const char* host, int port)
 	if (host == nullptr || port <= 0 || port > 65535)
 		return 1;
 
-	fDescriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fDescriptor < 0) {
-		fDescriptor = -1;
+	std::vector<ResolvedAddress> addresses = Resolve(host, port);
+	if (addresses.empty())
 		return 1;
+	int result = 2;
+	for (const ResolvedAddress& entry : addresses) {
+		if (fAborted)
+			break;
+		result = ConnectTo(reinterpret_cast<const sockaddr*>(&entry.address), entry.length,
+			entry.address.ss_family);
+		if (result == 0)
+			break;
 	}
+	if (result != 0)
+		return result;
 
-	// getaddrinfo is thread-safe, so sessions connecting from their own
-	// threads need no shared look-up lock.
-	addrinfo hints{};
-	hints.ai_family = AF_INET;
-	hints.ai_socktype = SOCK_STREAM;
-	addrinfo* found = nullptr;
-	if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
-		if (found != nullptr)
-			freeaddrinfo(found);
+	fAddress = sockaddr_in{};
+	sockaddr_storage local{};
+	socklen_t length = sizeof(local);
+	if (getsockname(fDescriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0)
 		return 1;
-	}
-	sockaddr_in target{};
-	memcpy(&target, found->ai_addr, sizeof(target));
-	freeaddrinfo(found);
-	target.sin_family = AF_INET;
-	target.sin_port = static_cast<in_port_t>(fPort);
-
-	int result;
-	do {
-		result = connect(fDescriptor, reinterpret_cast<sockaddr*>(&target), sizeof(target));
-	} while (result != 0 && errno == EINTR);
-	if (result != 0) {
-		close(fDescriptor);
-		fDescriptor = -1;
-		return 2;
-	}
-
-	socklen_t length = sizeof(fAddress);
-	if (getsockname(fDescriptor, reinterpret_cast<sockaddr*>(&fAddress), &length) != 0)
-		return 1;
+	if (local.ss_family == AF_INET)
+		memcpy(&fAddress, &local, sizeof(fAddress));
 	fClosed = false;
 	return 0;
 }
+
+int SocketIPS::ConnectTo(const sockaddr* address, socklen_t length, int family)
+{
+	int descriptor = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	if (descriptor < 0)
+		return 2;
+	fDescriptor = descriptor;
+	int result = connect(descriptor, address, length);
+	bool connected = result == 0;
+	if (!connected && (errno == EINPROGRESS || errno == EINTR)
+		&& WaitReady(POLLOUT, fConnectTimeout)) {
+		int error = 0;
+		socklen_t size = sizeof(error);
+		connected = getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0
+			&& error == 0;
+	}
+	if (!connected || fAborted) {
+		fDescriptor = -1;
+		close(descriptor);
+		return 2;
+	}
+	int flags = fcntl(descriptor, F_GETFL);
+	fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+	return 0;
+}
+
+bool SocketIPS::WaitReady(short events, int32 timeoutMs)
+{
+	int32 waited = 0;
+	for (;;) {
+		if (fAborted)
+			return false;
+		int32 slice = kWaitSlice;
+		if (timeoutMs >= 0) {
+			if (waited >= timeoutMs)
+				return false;
+			slice = std::min(kWaitSlice, timeoutMs - waited);
+		}
+		pollfd entry{fDescriptor, events, 0};
+		int ready = poll(&entry, 1, slice);
+		if (ready > 0)
+			return !fAborted;
+		if (ready < 0 && errno != EINTR)
+			return false;
+		waited += slice;
+	}
+}
+
+void SocketIPS::SetConnectTimeout(int32 milliseconds) { fConnectTimeout = milliseconds; }
+void SocketIPS::SetReceiveTimeout(int32 milliseconds) { fReceiveTimeout = milliseconds; }
+bool SocketIPS::TimedOut() const { return fTimedOut; }
 
 int SocketIPS::Listen(uint16 port, sockaddr_in address)
 {
@@ -274,6 +363,16 @@ int SocketIPS::RecvCar()
 		fReceivePosition = fReceiveLength = 0;
 		if (fDescriptor == -1)
 			return 0;
+		if (fReceiveTimeout >= 0) {
+			auto start = std::chrono::steady_clock::now();
+			if (!WaitReady(POLLIN, fReceiveTimeout)) {
+				// A peer silent for the whole time-out, as opposed to a
+				// stop or an error.
+				fTimedOut = !fAborted && std::chrono::steady_clock::now() - start
+					>= std::chrono::milliseconds(fReceiveTimeout);
+				return 0;
+			}
+		}
 		ssize_t count;
 		do {
 			count = recv(fDescriptor, fReceiveBuffer, kReadAhead, 0);
@@ -358,6 +457,7 @@ int32 SocketIPS::RecvBin(char* buffer, int32 length)
 
 void SocketIPS::CloseSocket()
 {
+	fAborted = true;
 	fClosed = true;
 	if (fDescriptor != -1)
 		shutdown(fDescriptor, SHUT_RDWR);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "SupportDefs.h"
 
@@ -27,8 +28,28 @@ public:
 	SocketIPS& operator=(const SocketIPS&) = delete;
 
 	// 0 connected; 1 no socket, unknown host or no local address; 2 refused
-	// or failed. After success, Address() is the local end of the connection.
+	// or failed. Every address the name resolves to (IPv4 and IPv6) is tried
+	// in turn, each for at most the connect time-out. After success,
+	// Address() is the local end of an IPv4 connection.
 	int Connect(const char* host, int port);
+	// How long one address is tried (default 30 s).
+	void SetConnectTimeout(int32 milliseconds);
+
+	// One address a host name resolves to, with the port filled in.
+	struct ResolvedAddress {
+		sockaddr_storage address;
+		socklen_t length;
+	};
+	typedef std::vector<ResolvedAddress> (*AddressLookup)(const char* host, int port);
+	// Replaces the system's name look-up for every socket of the process
+	// (the tests' way of making a name resolve to chosen addresses); null
+	// restores the system's.
+	static void SetAddressLookup(AddressLookup lookup);
+	// How long a receive waits for data before it fails (negative, the
+	// default: no limit). TimedOut() tells such a failure from the end of
+	// the stream.
+	void SetReceiveTimeout(int32 milliseconds);
+	bool TimedOut() const;
 	// Makes a listening socket bound to address with the given port (0 lets
 	// the system choose). 1 on success, 0 on failure.
 	int Listen(uint16 port, sockaddr_in address);
@@ -40,7 +61,8 @@ public:
 	SocketIPS* Accept(int32 timeoutMs = -1, const in_addr* peer = nullptr);
 	// Port the socket is bound to locally, in host order; 0 when unknown.
 	uint16 LocalPort() const;
-	// Local IPv4 address in host order (first octet in the top byte), or 0.
+	// Local IPv4 address in host order (first octet in the top byte), or 0
+	// (also for an IPv6 connection).
 	uint32 GetLocalIP() const;
 	// Peer IPv4 address of a connected socket; false when unknown.
 	bool GetPeerAddress(in_addr& address) const;
@@ -80,6 +102,11 @@ public:
 private:
 	void ShowSendError() const;
 	void ShowReceiveError() const;
+	// Tries one resolved address; 0 connected, 2 failed or aborted.
+	int ConnectTo(const sockaddr* address, socklen_t length, int family);
+	// Waits until the descriptor is ready for events or the time runs out
+	// (negative: no limit); false on time-out, error or CloseSocket.
+	bool WaitReady(short events, int32 timeoutMs);
 
 	std::string fHost;
 	int fPort;
@@ -89,6 +116,10 @@ private:
 	int32 fReceivePosition;
 	char fReceiveBuffer[4096];
 	std::atomic<bool> fClosed;
+	std::atomic<bool> fAborted;  // CloseSocket was called
+	bool fTimedOut;
+	int32 fConnectTimeout;
+	int32 fReceiveTimeout;
 	sockaddr_in fAddress;
 };
 

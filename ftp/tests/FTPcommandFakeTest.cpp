@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -381,6 +382,11 @@ TEST(FTPcommandFakeTest, PassiveReplies)
 			"500 PASV not understood",
 			"227 Entering Passive Mode (127,0,0,1,300,1)",
 			"227 Entering Passive Mode 127,0,0,1,4,1",
+			// The numbers on the last line of a multi-line reply, and
+			// numbers on two lines: the last line counts.
+			"227-Entering Passive Mode\r\n227-here they come\r\n227 (127,0,0,1,4,2)",
+			"227-Old (127,0,0,1,9,9)\r\n227 Now (127,0,0,1,4,3)",
+			"227-Entering Passive Mode (127,0,0,1,4,4)\r\n227 OK",
 		};
 		for (const char* reply : replies) {
 			if (!s.Expect("PASV"))
@@ -394,7 +400,10 @@ TEST(FTPcommandFakeTest, PassiveReplies)
 	EXPECT_EQ(c.engine.PASV(), 4 * 256 + 1);
 	EXPECT_EQ(c.engine.PASV(), 0);  // a refusal ends the wait
 	EXPECT_EQ(c.engine.PASV(), 0);  // numbers out of range
-	EXPECT_EQ(c.engine.PASV(), 0);  // no parentheses
+	EXPECT_EQ(c.engine.PASV(), 4 * 256 + 1);  // no parentheses
+	EXPECT_EQ(c.engine.PASV(), 4 * 256 + 2);
+	EXPECT_EQ(c.engine.PASV(), 4 * 256 + 3);
+	EXPECT_EQ(c.engine.PASV(), 4 * 256 + 4);
 	EXPECT_EQ(c.engine.PASV(), 0);  // the connection closes
 	c.server.Join();
 }
@@ -455,15 +464,15 @@ FakeFtpServer::Script PassiveRetr(std::string bytes, std::string finalReply,
 
 }  // namespace
 
-TEST(FTPcommandFakeTest, TextDownloadDropsEveryCarriageReturn)
+TEST(FTPcommandFakeTest, TextDownloadTurnsCrLfIntoLfAndKeepsALoneCr)
 {
 	TempDir dir;
-	FakeConnection c(PassiveRetr("a\r\nb\r\nc\rd\r\n", "226 done"));
+	FakeConnection c(PassiveRetr("a\r\nb\r\nc\rd\r\ne\r", "226 done"));
 	StatusWindow status;
 	EXPECT_EQ(c.engine.GETASCII("t.txt", dir.Slash().c_str(), &status, FTPcommand::kPassive,
 		false), 0);
-	EXPECT_EQ(ReadFile(dir.Path() + "/t.txt"), "a\nb\ncd\n");
-	EXPECT_EQ(status.BytesDone(), 7);  // the bytes written, counted per block
+	EXPECT_EQ(ReadFile(dir.Path() + "/t.txt"), "a\nb\nc\rd\ne\r");
+	EXPECT_EQ(status.BytesDone(), 10);  // the bytes written, counted per block
 	EXPECT_EQ(c.engine.OperationText(), "Get ASCII");
 	EXPECT_EQ(c.engine.FileText(), "t.txt");
 	c.engine.STOP();
@@ -639,7 +648,13 @@ TEST(FTPcommandFakeTest, TextUploadSendsCrLfAndEmptyUploadsWork)
 	TempDir dir;
 	ASSERT_TRUE(WriteFile(dir.Path() + "/t.txt", "a\nb"));
 	ASSERT_TRUE(WriteFile(dir.Path() + "/empty", ""));
-	std::string received[2];
+	// A file with CR LF line ends, long enough to span several blocks, so a
+	// CR at the end of one block meets its LF in the next.
+	std::string windows;
+	for (int i = 0; i < 40000; i++)
+		windows += "line\r\n" + std::string(i % 3 == 0 ? "bare\n" : "");
+	ASSERT_TRUE(WriteFile(dir.Path() + "/w.txt", windows));
+	std::string received[3];
 	FakeConnection c([&received](FakeSession& s) {
 		for (std::string& bytes : received) {
 			s.Expect("PASV");
@@ -658,10 +673,15 @@ TEST(FTPcommandFakeTest, TextUploadSendsCrLfAndEmptyUploadsWork)
 	EXPECT_EQ(status.BytesDone(), 4);
 	EXPECT_EQ(c.engine.PUTBINARY("empty", dir.Slash().c_str(), nullptr, FTPcommand::kPassive),
 		0);
+	EXPECT_EQ(c.engine.PUTASCII("w.txt", dir.Slash().c_str(), nullptr, FTPcommand::kPassive), 0);
 	c.engine.STOP();
 	c.server.Join();
 	EXPECT_EQ(received[0], "a\r\nb");
 	EXPECT_EQ(received[1], "");
+	std::string expected;
+	for (int i = 0; i < 40000; i++)
+		expected += "line\r\n" + std::string(i % 3 == 0 ? "bare\r\n" : "");
+	EXPECT_TRUE(received[2] == expected) << "CR LF must go out as it is";
 }
 
 TEST(FTPcommandFakeTest, UploadFailures)
@@ -799,6 +819,160 @@ TEST(FTPcommandFakeTest, StopEndsABlockedAcceptAndAWait)
 	quiet.engine.STOP();
 	waiter.join();
 	EXPECT_EQ(waited, 0);
+}
+
+// A command that needs no data connection, stopped while it waits for its
+// reply, reports a failure.
+TEST(FTPcommandFakeTest, StoppedCommandsReportFailure)
+{
+	struct Case {
+		const char* command;  // what the server sees before it goes silent
+		std::function<int(FTPcommand&)> run;
+	} cases[] = {
+		{"DELE", [](FTPcommand& e) { return e.DELE("f"); }},
+		{"MKD", [](FTPcommand& e) { return e.MKD("d"); }},
+		{"RMD", [](FTPcommand& e) { return e.RMD("d"); }},
+		{"CWD", [](FTPcommand& e) { return e.CWD("d"); }},
+		{"RNTO", [](FTPcommand& e) { return e.RENAME("a", "b"); }},
+		{"TYPE", [](FTPcommand& e) { return e.BINARY(); }},
+		{"MODE", [](FTPcommand& e) { return e.MODESTREAM(); }},
+	};
+	for (const Case& k : cases) {
+		SCOPED_TRACE(k.command);
+		AlertRecorder alerts;
+		std::atomic<bool> waiting{false};
+		std::string command = k.command;
+		FakeConnection c([&waiting, command](FakeSession& s) {
+			if (command == "RNTO") {
+				s.Expect("RNFR");
+				s.Reply("350 ready");
+			}
+			s.Expect(command);
+			waiting = true;
+			s.WaitClosed();
+		});
+		std::atomic<int> result{-1};
+		std::thread worker([&] { result = k.run(c.engine); });
+		ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }));
+		c.engine.STOP();
+		worker.join();
+		EXPECT_EQ(result, 1);
+		EXPECT_EQ(c.engine.MODESTREAM(), 1);  // nothing runs after a stop
+		EXPECT_TRUE(alerts.Texts().empty());
+	}
+}
+
+// A server that takes the connection and never answers fails the logon once
+// the reply time-out has passed, and the engine lets the connection go.
+TEST(FTPcommandFakeTest, ASilentServerFailsTheLogonAfterTheReplyTimeout)
+{
+	AlertScript alerts;
+	alerts.Expect("Error during logon.");
+	std::atomic<bool> closedByClient{false};
+	FakeFtpServer server([&closedByClient](FakeSession& s) {
+		s.Expect("USER");
+		closedByClient = s.WaitClosed();
+	});
+	std::string port = server.PortText();
+	LogWindow log;
+	FTPcommand engine;
+	engine.SetLogWindow(&log);
+	engine.SetReplyTimeout(300);
+	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 1);
+	server.Join();
+	// The fake's own wait is far longer: it saw the client close.
+	EXPECT_TRUE(closedByClient);
+	std::vector<std::string> lines = log.Lines();
+	EXPECT_NE(std::find(lines.begin(), lines.end(), "TIMEOUT"), lines.end());
+}
+
+// The addresses a test makes a name resolve to.
+std::vector<SocketIPS::ResolvedAddress> gAddresses;
+
+std::vector<SocketIPS::ResolvedAddress> TestLookup(const char*, int)
+{
+	return gAddresses;
+}
+
+SocketIPS::ResolvedAddress Loopback(int port)
+{
+	SocketIPS::ResolvedAddress entry{};
+	sockaddr_in* address = reinterpret_cast<sockaddr_in*>(&entry.address);
+	address->sin_family = AF_INET;
+	address->sin_port = htons(static_cast<uint16>(port));
+	address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	entry.length = sizeof(sockaddr_in);
+	return entry;
+}
+
+// A listening socket whose queue is full: connections to it are neither
+// accepted nor refused, so a connect waits until its time-out.
+struct SilentListener {
+	SilentListener()
+	{
+		listener = socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in address{};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+		listen(listener, 0);
+		socklen_t length = sizeof(address);
+		getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+		port = ntohs(address.sin_port);
+		for (int& filler : fillers) {
+			filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+			connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+		}
+	}
+	~SilentListener()
+	{
+		for (int filler : fillers)
+			close(filler);
+		close(listener);
+	}
+	int listener;
+	int port;
+	int fillers[2];
+};
+
+TEST(FTPcommandFakeTest, ConnectTriesEveryAddressOfTheName)
+{
+	SilentListener silent;
+	int unused = FindFreePort();
+	struct Case {
+		const char* name;
+		int firstPort;
+	} cases[] = {
+		{"nobody listens on the first address", unused},
+		{"the first address never answers", silent.port},
+	};
+	for (const Case& k : cases) {
+		SCOPED_TRACE(k.name);
+		AlertRecorder alerts;
+		FakeFtpServer server([](FakeSession& s) {
+			s.Reply("220 hi");
+			s.Expect("USER");
+			s.Reply("230 in");
+			s.WaitClosed();
+		});
+		gAddresses = {Loopback(k.firstPort), Loopback(server.Port())};
+		SocketIPS::SetAddressLookup(TestLookup);
+		FTPcommand engine;
+		engine.SetConnectTimeout(300);
+		EXPECT_EQ(engine.Init("ftp.example", "21", "joe", nullptr, nullptr), 0);
+		SocketIPS::SetAddressLookup(nullptr);
+		engine.STOP();
+		server.Join();
+		EXPECT_TRUE(alerts.Texts().empty());
+	}
+
+	// No address answers: the connect fails after trying each once.
+	gAddresses = {Loopback(silent.port), Loopback(unused)};
+	SocketIPS::SetAddressLookup(TestLookup);
+	SocketIPS socket;
+	socket.SetConnectTimeout(200);
+	EXPECT_EQ(socket.Connect("ftp.example", 21), 2);
+	SocketIPS::SetAddressLookup(nullptr);
 }
 
 // #pragma mark - Listing

@@ -241,3 +241,47 @@ TEST_F(FTPcommandServerTest, ResumedDownloadMatchesCurl)
 		std::string(FtpTestServer::User()) + ":x", fServer.Url("/resume.bin")}), 0);
 	EXPECT_EQ(Sha256File(theirs), Sha256File(ours));
 }
+
+// Text mode against the same server as curl --use-ascii. A text goes out
+// with CR LF line ends whether the local file has LF or CR LF: the server
+// stores the same file for both, the one curl's upload of the LF file gives
+// (curl itself sends a CR LF file as CR CR LF). A download turns the
+// server's CR LF back into LF, as curl's does.
+TEST_F(FTPcommandServerTest, TextModeLineEndsMatchCurl)
+{
+	std::string unix, windows;
+	for (int i = 0; i < 20000; i++) {
+		unix += "line " + std::to_string(i) + "\n";
+		windows += "line " + std::to_string(i) + "\r\n";
+	}
+	TempDir local;
+	ASSERT_TRUE(WriteFile(local.Path() + "/windows.txt", windows));
+	ASSERT_TRUE(WriteFile(local.Path() + "/unix.txt", unix));
+	ASSERT_TRUE(WriteFile(local.Path() + "/curl.txt", unix));
+	ASSERT_TRUE(WriteFile(ServerFile("down.txt"), "unix\nwindows\r\n" + windows + "last\n"));
+	std::string user = std::string(FtpTestServer::User()) + ":x";
+	ASSERT_EQ(RunProgram({"curl", "-s", "--use-ascii", "-T", local.Path() + "/curl.txt",
+		"--user", user, fServer.Url("/curl.txt")}), 0);
+	ASSERT_EQ(RunProgram({"curl", "-s", "--use-ascii", "-o", local.Path() + "/curl-down.txt",
+		"--user", user, fServer.Url("/down.txt")}), 0);
+	std::string curlStored = ReadFile(ServerFile("curl.txt"));
+	std::string curlDown = ReadFile(local.Path() + "/curl-down.txt");
+	ASSERT_FALSE(curlStored.empty());
+
+	for (int mode : {FTPcommand::kPassive, FTPcommand::kActive}) {
+		SCOPED_TRACE(mode);
+		FTPcommand engine;
+		LogOn(engine);
+		ASSERT_EQ(engine.ASCII(), 0);
+		EXPECT_EQ(engine.PUTASCII("windows.txt", local.Slash().c_str(), nullptr, mode), 0);
+		EXPECT_EQ(engine.PUTASCII("unix.txt", local.Slash().c_str(), nullptr, mode), 0);
+		EXPECT_EQ(engine.GETASCII("down.txt", local.Slash().c_str(), nullptr, mode, false), 0);
+		engine.QUIT();
+
+		EXPECT_TRUE(ReadFile(ServerFile("windows.txt")) == curlStored);
+		EXPECT_TRUE(ReadFile(ServerFile("unix.txt")) == curlStored);
+		std::string down = ReadFile(local.Path() + "/down.txt");
+		EXPECT_TRUE(down == curlDown);
+		EXPECT_EQ(down.find('\r'), std::string::npos);
+	}
+}

@@ -25,6 +25,9 @@ TEST(ListingLineTest, ReadsEntriesAndDropsWhatIsNoEntry)
 		{"drwxr-xr-x 2 0 0 4096 Dec 13 08:49 ..", false, 0, "", 0},
 		{"lrwxrwxrwx 1 0 0 4 Dec 13 08:49 .. -> x", false, 0, "", 0},
 		{"-rw-r--r-- 1 ftp ftp 5 Jan 5 name", true, ListingLine::kFile, "name", 5},
+		// Blanks after the time and no name: not listed as "12:00".
+		{"-rw-r--r-- 1 ftp ftp 5 Jan 5 12:00 ", false, 0, "", 0},
+		{"drwxr-xr-x 2 0 0 4096 Dec 13 08:49   ", false, 0, "", 0},
 		{"-rw-r--r-- 1 ftp ftp 5 Jan", false, 0, "", 0},      // too few fields
 		{"-rw", false, 0, "", 0},
 		{" -rw-r--r-- 1 a b 1 Jan 5 12:00 x", false, 0, "", 0},  // begins with a blank
