@@ -590,6 +590,22 @@ struct SpanContext {
 };
 
 
+// Weak coverage, a strength up to kDitherLimit, is raised by one step now
+// and then, so faint strokes still build up; burn darkness tries twice.
+const int32 kDitherLimit = 1048574;
+
+inline int32
+Dither(int32 v, int passes, uint64& random)
+{
+	for (int pass = passes; pass > 0 && v <= kDitherLimit; pass--) {
+		const int64 f = (v >> 8) & 0xFF;
+		if (static_cast<int64>(NextRandom(random)) * f / 2147483647 > 62)
+			v += 65536;
+	}
+	return v;
+}
+
+
 // Changes `count` pixels by one mode. The pixel rules work on the channels
 // of 32-bit pixels (alpha on top); v is the stamp's strength at a pixel, up
 // to 255³, and K its top byte.
@@ -622,16 +638,8 @@ StampSpan(uint32* pixels, int32 count, const SpanContext& c)
 		int32 v = s * strength;
 		if (Textured)
 			v = (v / 255) * texel;
-		// Weak coverage is raised by one step now and then, so faint
-		// strokes still build up; burn darkness tries twice.
-		if (v <= 1048574) {
-			for (int pass = Mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
-					pass > 0 && v <= 1048574; pass--) {
-				const int64 f = (v >> 8) & 0xFF;
-				if (static_cast<int64>(NextRandom(random)) * f / 2147483647
-						> 62)
-					v += 65536;
-			}
+		if (v <= kDitherLimit) {
+			v = Dither(v, Mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1, random);
 			if (v <= 0)
 				continue;
 		}
@@ -706,13 +714,159 @@ StampSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
+// Eight 32-bit lanes, and the eight bytes they widen from; the compiler
+// maps the lanes to one AVX2 register where the processor has it.
+typedef int32 Lanes __attribute__((vector_size(32)));
+typedef uint8 Bytes8 __attribute__((vector_size(8)));
+
+
+// Whether any lane is not zero; one test of four words instead of eight
+// lane reads.
+__attribute__((always_inline)) inline bool
+AnyLane(const Lanes& lanes)
+{
+	uint64 words[4];
+	memcpy(words, &lanes, sizeof(words));
+	return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
+
+// Every mode that changes pixels, on `groups` runs of eight pixels without
+// a texture, with the same results and the same random numbers as
+// StampSpan, pixel for pixel.
+__attribute__((target_clones("avx2", "default")))
+void
+StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
+{
+	const Lanes zero = {};
+	const Lanes full = zero + 255;
+	const bool burn = mode == QV_BRUSH_BURN_SUN
+		|| mode == QV_BRUSH_BURN_DARKNESS;
+	// A transparent pixel is blended from the brush colour, or starts from
+	// nothing in the burn modes.
+	const Lanes fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
+	const Lanes color[4] = { zero + c.alpha, zero + c.red, zero + c.green,
+		zero + c.blue };
+	const int passes = mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
+	const int32 strength = c.strength;
+	uint64 random = *c.random;
+
+	for (int32 group = 0; group < groups; group++) {
+		const int32 first = group * 8;
+		Bytes8 bytes;
+		memcpy(&bytes, c.stamp + first, sizeof(bytes));
+		const Lanes s = __builtin_convertvector(bytes, Lanes);
+		Lanes v = s * strength;
+		const Lanes weak = (s > 0) & (v <= kDitherLimit);
+		if (AnyLane(weak)) {
+			for (int k = 0; k < 8; k++) {
+				if (weak[k] != 0)
+					v[k] = Dither(v[k], passes, random);
+			}
+		}
+		const Lanes changes = v > 0;
+		if (!AnyLane(changes))
+			continue;
+
+		Lanes original;
+		memcpy(&original, pixels + first, sizeof(original));
+		const Lanes p = ((original >> 24) & 255) == 0 ? fresh : original;
+		Lanes ch[4] = { (p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255,
+			p & 255 };
+		const Lanes K = v >> 16;
+		switch (mode) {
+			case QV_BRUSH_COLOR:
+			case QV_BRUSH_BURN_SUN_COLOR:
+			case QV_BRUSH_BURN_DARKNESS_COLOR:
+			{
+				Lanes target[4];
+				if (mode == QV_BRUSH_COLOR) {
+					for (int k = 0; k < 4; k++)
+						target[k] = color[k] + 1;
+				} else {
+					memcpy(&bytes, c.distance + first, sizeof(bytes));
+					const Lanes lift = full
+						- __builtin_convertvector(bytes, Lanes);
+					const Lanes alpha = color[0] + lift;
+					target[0] = alpha < full ? alpha : full;
+					for (int k = 1; k < 4; k++) {
+						const Lanes raised = color[k] + lift;
+						const Lanes lowered = color[k] - lift;
+						target[k] = mode == QV_BRUSH_BURN_SUN_COLOR
+							? (raised < full ? raised : full)
+							: (lowered > zero ? lowered : zero);
+					}
+				}
+				// c + floor((t - c) × v / 2^24) in 32-bit lanes: with
+				// v = 256 vh + vl the product splits into (t - c) × vh,
+				// which fits, and (t - c) × vl, whose floor by 256 joins
+				// it exactly before the last shift.
+				const Lanes vh = v >> 8;
+				const Lanes vl = v & 255;
+				for (int k = 0; k < 4; k++) {
+					const Lanes d = target[k] - ch[k];
+					ch[k] = ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16);
+				}
+				break;
+			}
+			case QV_BRUSH_ERASE:
+				ch[0] = ch[0] - K;
+				ch[0] = ch[0] > zero ? ch[0] : zero;
+				break;
+			case QV_BRUSH_BURN_SUN:
+				for (int k = 0; k < 4; k++) {
+					ch[k] = ch[k] + K;
+					ch[k] = ch[k] < full ? ch[k] : full;
+				}
+				break;
+			case QV_BRUSH_BURN_DARKNESS:
+				ch[0] = ch[0] + K;
+				ch[0] = ch[0] < full ? ch[0] : full;
+				for (int k = 1; k < 4; k++) {
+					ch[k] = ch[k] - K;
+					ch[k] = ch[k] > zero ? ch[k] : zero;
+				}
+				break;
+			case QV_BRUSH_RGB_CYCLE_UP:
+				for (int k = 1; k < 4; k++)
+					ch[k] = ch[k] - K;
+				break;
+			case QV_BRUSH_RGB_CYCLE_DOWN:
+				for (int k = 1; k < 4; k++)
+					ch[k] = ch[k] + K;
+				break;
+		}
+		Lanes out = (ch[0] & 255) << 24 | (ch[1] & 255) << 16
+			| (ch[2] & 255) << 8 | (ch[3] & 255);
+		out = changes != 0 ? out : original;
+		memcpy(pixels + first, &out, sizeof(out));
+	}
+	*c.random = random;
+}
+
+
+// A run without a texture: whole groups of eight in lanes, the rest pixel
+// by pixel.
+template <int Mode>
+void
+GroupedSpan(uint32* pixels, int32 count, const SpanContext& c)
+{
+	const int32 groups = count / 8;
+	StampGroups(pixels, groups, c, Mode);
+	SpanContext rest = c;
+	rest.stamp += groups * 8;
+	rest.distance += groups * 8;
+	StampSpan<Mode, false>(pixels + groups * 8, count - groups * 8, rest);
+}
+
+
 typedef void (*SpanFunction)(uint32*, int32, const SpanContext&);
 
 template <int Mode>
 SpanFunction
 SpanFor(bool textured)
 {
-	return textured ? StampSpan<Mode, true> : StampSpan<Mode, false>;
+	return textured ? StampSpan<Mode, true> : GroupedSpan<Mode>;
 }
 
 
