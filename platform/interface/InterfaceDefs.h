@@ -4,6 +4,7 @@
 #ifndef PLATFORM_INTERFACE_DEFS_H
 #define PLATFORM_INTERFACE_DEFS_H
 
+#include "GraphicsDefs.h"
 #include "SupportDefs.h"
 
 // Resizing modes: each nibble pair says which parent edge a view edge keeps
@@ -70,6 +71,18 @@ enum {
   B_EXITED_VIEW = 2,
   B_OUTSIDE_VIEW = 3
 };
+
+// How text and labels line up within their space.
+enum alignment {
+  B_ALIGN_LEFT,
+  B_ALIGN_RIGHT,
+  B_ALIGN_CENTER
+};
+
+// The colours of the platform's classic grey look: the panel a window's
+// controls sit on and the mark of the view that takes the keys.
+rgb_color ui_panel_color();
+rgb_color keyboard_navigation_color();
 
 // Where B_OP_ALPHA takes the alpha from, and how it treats the target's alpha.
 enum source_alpha {

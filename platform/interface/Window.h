@@ -18,6 +18,7 @@
 #include "SupportDefs.h"
 
 class BBitmap;
+class BButton;
 class BMessage;
 class BView;
 class DisplayWindow;
@@ -183,6 +184,11 @@ public:
   status_t AddToSubset(BWindow* window);
   status_t RemoveFromSubset(BWindow* window);
 
+  // The button that Enter presses unless the focus is a view that takes
+  // Enter itself (a multi-line text view, another button). NULL for none.
+  void SetDefaultButton(BButton* button);
+  BButton* DefaultButton() const;
+
   // --- The window's side of the seam with its views ---------------------
   // The backing store views draw into (B_RGB32, the bounds' size).
   BBitmap* _BackingStore() const { return fBackingStore.get(); }
@@ -277,6 +283,7 @@ private:
   int32 fDragReplyHandler = -1;
   int32 fDragReplyLooper = -1;
   int32 fDragOverWindow = -1;  // token of the other window under the drag
+  BButton* fDefaultButton = nullptr;
 };
 
 #endif

@@ -9,11 +9,14 @@
 #include "AppKitPrivate.h"
 #include "Application.h"
 #include "Bitmap.h"
+#include "Button.h"
+#include "ControlLook.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
 #include "MenuPrivate.h"
 #include "Message.h"
 #include "OS.h"
+#include "TextView.h"
 #include "View.h"
 #include "Window.h"
 
@@ -283,6 +286,22 @@ void BWindow::_ViewRemoved(BView* view) {
   if (fMouseView != nullptr && IsWithin(fMouseView, view)) fMouseView = nullptr;
   if (fLastMouseMovedView != nullptr && IsWithin(fLastMouseMovedView, view))
     fLastMouseMovedView = nullptr;
+  if (fDefaultButton != nullptr && IsWithin(fDefaultButton, view)) fDefaultButton = nullptr;
+}
+
+// --- Default button ---------------------------------------------------------------
+
+void BWindow::SetDefaultButton(BButton* button) {
+  if (button == fDefaultButton) return;
+  BButton* previous = fDefaultButton;
+  fDefaultButton = button;
+  if (previous != nullptr && InTree(previous)) previous->_SetDefaultLook(false);
+  if (button != nullptr) button->_SetDefaultLook(true);
+}
+
+BButton* BWindow::DefaultButton() const {
+  if (fDefaultButton != nullptr && !InTree(fDefaultButton)) return nullptr;
+  return fDefaultButton;
 }
 
 // --- Drawing ----------------------------------------------------------------------
@@ -476,10 +495,33 @@ void BWindow::DispatchMouse(BMessage* message) {
 
 void BWindow::DispatchKey(BMessage* message) {
   if (message->what == B_KEY_DOWN && interface_private::MenuShortcut(this, message)) return;
-  if (fFocus == nullptr) return;
   const char* bytes = nullptr;
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr) bytes = "";
   int32 length = static_cast<int32>(std::strlen(bytes));
+  if (message->what == B_KEY_DOWN && length == 1) {
+    int32 modifierBits = 0;
+    message->FindInt32("modifiers", &modifierBits);
+    // Enter goes to the default button, after a one-line text field has
+    // taken it, unless the focus uses Enter itself.
+    BButton* button = DefaultButton();
+    if (bytes[0] == B_ENTER && button != nullptr && button->IsEnabled() && !button->IsHidden()) {
+      auto* text = dynamic_cast<BTextView*>(fFocus);
+      bool focusTakesEnter = dynamic_cast<BButton*>(fFocus) != nullptr ||
+                             (text != nullptr && text->IsEditable() && !text->_IsOneLine());
+      if (!focusTakesEnter) {
+        if (text != nullptr) text->KeyDown(bytes, length);
+        button->KeyDown(bytes, length);
+        return;
+      }
+    }
+    // Tab with nothing focused starts keyboard navigation.
+    if (bytes[0] == B_TAB && fFocus == nullptr &&
+        (modifierBits & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
+      interface_private::NavigateFocus(this, nullptr, (modifierBits & B_SHIFT_KEY) != 0);
+      return;
+    }
+  }
+  if (fFocus == nullptr) return;
   if (message->what == B_KEY_DOWN)
     fFocus->KeyDown(bytes, length);
   else if (message->what == B_KEY_UP)
