@@ -21,6 +21,7 @@ class BHandler;
 class BLooper;
 class BMessenger;
 class BString;
+struct entry_ref;
 
 namespace app_private {
 struct ReplySlot;
@@ -97,6 +98,8 @@ public:
   status_t AddFloat(const char* name, float value);
   status_t AddDouble(const char* name, double value);
   status_t AddPointer(const char* name, const void* pointer);
+  // Entry references, kept as B_REF_TYPE data (defined in MessageRefs.cpp).
+  status_t AddRef(const char* name, const entry_ref* ref);
   status_t AddMessenger(const char* name, BMessenger messenger);
   status_t AddMessage(const char* name, const BMessage* message);
   status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
@@ -140,6 +143,8 @@ public:
   status_t FindDouble(const char* name, double* value) const;
   status_t FindDouble(const char* name, int32 index, double* value) const;
   status_t FindPointer(const char* name, void** pointer) const;
+  status_t FindRef(const char* name, entry_ref* ref) const;
+  status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
   status_t FindPointer(const char* name, int32 index, void** pointer) const;
   status_t FindMessenger(const char* name, BMessenger* messenger) const;
   status_t FindMessenger(const char* name, int32 index, BMessenger* messenger) const;
