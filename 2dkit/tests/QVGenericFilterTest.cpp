@@ -128,26 +128,18 @@ private:
 	std::vector<Call> fCalls;
 };
 
-// Keeps every message posted to it, for the test thread to read.
-class RecordingLooper : public BLooper {
+// A parent looper: messages posted to it go to the catcher.
+class ParentLooper : public BLooper {
 public:
-	RecordingLooper() : BLooper("recorder") {}
-
+	explicit ParentLooper(MessageCatcher* catcher)
+		: BLooper("parent"), fCatcher(catcher) {}
 	void MessageReceived(BMessage* message) override
 	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fMessages.push_back(*message);
-	}
-
-	std::vector<BMessage> Messages()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fMessages;
+		fCatcher->MessageReceived(message);
 	}
 
 private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
+	MessageCatcher* fCatcher;
 };
 
 class QVGenericFilterTest : public ::testing::Test {
@@ -156,7 +148,7 @@ protected:
 	{
 		fSource.SetPixelAt(0, 0, 1, 0xff000000, QV_BITMAP_COPY);
 		fSource.AddFrame(Rect(0, 0, 199, 99));
-		fLooper = new RecordingLooper();
+		fLooper = new ParentLooper(&fCatcher);
 		fLooper->Run();
 	}
 
@@ -169,12 +161,13 @@ protected:
 	std::vector<BMessage> Messages()
 	{
 		EXPECT_TRUE(SyncLooper(fLooper));
-		return fLooper->Messages();
+		return fCatcher.Messages();
 	}
 
 	QVBitmap fSource;
 	QVBitmap fDest;
-	RecordingLooper* fLooper;
+	MessageCatcher fCatcher;
+	BLooper* fLooper;
 };
 
 TEST_F(QVGenericFilterTest, BandsSplitTheRowsOverTheProcessors)

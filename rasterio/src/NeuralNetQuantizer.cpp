@@ -251,47 +251,40 @@ NeuralNetQuantizer::Reduce()
 int
 NeuralNetQuantizer::QuantizePixel(int r, int g, int b)
 {
+	// Walks out from the first neuron of this green value in both
+	// directions; a direction ends once green alone is as far as the best.
 	int bestDistance = 1000;
 	int best = 0;
+	auto consider = [&](const int* n, int greenDistance) {
+		int distance = greenDistance < 0 ? -greenDistance : greenDistance;
+		distance += abs(n[0] - b);
+		if (distance >= bestDistance)
+			return;
+		distance += abs(n[2] - r);
+		if (distance < bestDistance) {
+			bestDistance = distance;
+			best = n[3];
+		}
+	};
 	int i = fGreenIndex[g & 0xff];
 	int j = i - 1;
 	while (i < fNetSize || j >= 0) {
 		if (i < fNetSize) {
 			const int* n = fNetwork[i];
-			int distance = n[1] - g;
-			if (distance >= bestDistance)
+			if (n[1] - g >= bestDistance)
 				i = fNetSize;
 			else {
 				i++;
-				if (distance < 0)
-					distance = -distance;
-				distance += abs(n[0] - b);
-				if (distance < bestDistance) {
-					distance += abs(n[2] - r);
-					if (distance < bestDistance) {
-						bestDistance = distance;
-						best = n[3];
-					}
-				}
+				consider(n, n[1] - g);
 			}
 		}
 		if (j >= 0) {
 			const int* n = fNetwork[j];
-			int distance = g - n[1];
-			if (distance >= bestDistance)
+			if (g - n[1] >= bestDistance)
 				j = -1;
 			else {
 				j--;
-				if (distance < 0)
-					distance = -distance;
-				distance += abs(n[0] - b);
-				if (distance < bestDistance) {
-					distance += abs(n[2] - r);
-					if (distance < bestDistance) {
-						bestDistance = distance;
-						best = n[3];
-					}
-				}
+				consider(n, g - n[1]);
 			}
 		}
 	}
