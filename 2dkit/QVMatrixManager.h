@@ -60,10 +60,12 @@ protected:
 	// look-ups share it, block creation and removal take it alone.
 	mutable std::shared_mutex fLock;
 
+	// The block at (x, y) or null; the caller holds fLock (shared or alone).
+	void* _Find(int32 x, int32 y) const;
+
 private:
 	void _Register();
 	void _FreeAllLocked();
-	void* _Find(int32 x, int32 y) const;
 
 	// Index of the coordinate list (block coordinates to list index), so
 	// that a look-up costs no search of the list.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "QVMerge.h"
 
@@ -411,6 +412,17 @@ QVBitmap::Merge(QVBitmap* dest, QVRaster* source, QVRect<int32> destRect,
 }
 
 
+void
+QVBitmap::_RowBlocks(int32 by, int32 first, int32 last, uint8** blocks,
+	QVRect<int32>* frame) const
+{
+	std::shared_lock<std::shared_mutex> shared(fLock);
+	*frame = fFrame;
+	for (int32 bx = first; bx <= last; bx++)
+		blocks[bx - first] = static_cast<uint8*>(_Find(bx, by));
+}
+
+
 void*
 QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
 {
@@ -434,22 +446,37 @@ QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
 		}
 		target = fLineBuffer;
 	}
-	std::memset(target, 0, bytes);
 
-	QVRect<int32> frame = _LocalFrame();
-	const int32 first = block_of(std::max(lx1, frame.left));
-	const int32 last = block_of(std::min(lx2, frame.right));
+	// Stored pixels inside the frame are copied, everything else cleared.
+	const int32 first = block_of(lx1);
+	const int32 last = block_of(lx2);
+	std::vector<uint8*> blocks(static_cast<size_t>(last - first) + 1);
 	const int32 by = block_of(ly);
+	QVRect<int32> frame;
+	_RowBlocks(by, first, last, blocks.data(), &frame);
 	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
+	int32 cleared = lx1;
 	for (int32 bx = first; bx <= last; bx++) {
-		uint8* block = static_cast<uint8*>(Get(bx, by, false));
+		uint8* block = blocks[bx - first];
 		if (block == nullptr)
 			continue;
-		int32 start = std::max(lx1, bx * kQVBlockSize);
-		int32 end = std::min(lx2, bx * kQVBlockSize + kQVBlockSize - 1);
+		int32 start = std::max({lx1, bx * kQVBlockSize, frame.left});
+		int32 end = std::min({lx2, bx * kQVBlockSize + kQVBlockSize - 1,
+			frame.right});
+		if (start > end)
+			continue;
+		if (start > cleared) {
+			std::memset(target + static_cast<size_t>(cleared - lx1) * bpp, 0,
+				static_cast<size_t>(start - cleared) * bpp);
+		}
 		std::memcpy(target + static_cast<size_t>(start - lx1) * bpp,
 			block + rowOffset + in_block(start) * bpp,
 			static_cast<size_t>(end - start + 1) * bpp);
+		cleared = end + 1;
+	}
+	if (cleared <= lx2) {
+		std::memset(target + static_cast<size_t>(cleared - lx1) * bpp, 0,
+			static_cast<size_t>(lx2 - cleared + 1) * bpp);
 	}
 	return target;
 }
@@ -474,7 +501,14 @@ QVBitmap::SetPixelsAt(int32 y, int32 x, int32 count, void* pixels,
 	int32 lx = x - fOffset.x;
 	int32 lend = static_cast<int32>(std::min<int64>(INT32_MAX,
 		static_cast<int64>(lx) + count - 1));
-	{
+	const int32 first = block_of(lx);
+	const int32 last = block_of(lend);
+	std::vector<uint8*> blocks(static_cast<size_t>(last - first) + 1);
+	const int32 by = block_of(ly);
+	QVRect<int32> frame;
+	_RowBlocks(by, first, last, blocks.data(), &frame);
+	if (!frame.IsValid() || ly < frame.top || ly > frame.bottom
+		|| lx < frame.left || lend > frame.right) {
 		// The frame grows whatever the frame-locked flag.
 		std::unique_lock<std::shared_mutex> alone(fLock);
 		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
@@ -482,17 +516,18 @@ QVBitmap::SetPixelsAt(int32 y, int32 x, int32 count, void* pixels,
 	const bool rgba = ColorSpace() == QV_RGBA_COLOR_SPACE;
 	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
 	const int32 bpp = BytesPerPixel();
-	const int32 by = block_of(ly);
 	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
 	uint8* from = static_cast<uint8*>(pixels);
-	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
+	for (int32 bx = first; bx <= last; bx++) {
 		int32 start = std::max(lx, bx * kQVBlockSize);
 		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
 		int32 n = end - start + 1;
-		uint8* block = static_cast<uint8*>(Get(bx, by, true));
+		uint8* block = blocks[bx - first];
+		if (block == nullptr)
+			block = static_cast<uint8*>(Get(bx, by, true));
 		if (block != nullptr) {
 			uint8* to = block + rowOffset + in_block(start) * bpp;
-			if (rgba) {
+			if (rgba && mode != QV_BITMAP_COPY) {
 				kernel(reinterpret_cast<uint32*>(to),
 					reinterpret_cast<uint32*>(from), 255, n);
 			} else
