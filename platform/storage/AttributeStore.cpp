@@ -417,6 +417,14 @@ status_t IdentityOfPath(const std::string& virtualPath, NodeIdentity* identity) 
   return B_OK;
 }
 
+status_t IdentityAt(int folderFd, const char* leaf, NodeIdentity* identity) {
+  struct statx info;
+  if (statx(folderFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
+    return StatusForErrno(errno);
+  *identity = IdentityFromStatx(info);
+  return B_OK;
+}
+
 namespace attribute_store {
 
 status_t CheckName(const char* name) {

@@ -3,8 +3,11 @@
 // disk as they are handed out.
 #include "Query.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -54,10 +57,21 @@ struct BQuery::Data {
   bool fetched = false;
   std::vector<QueryHit> hits;
   size_t next = 0;
-  // The folder of the last result handed out, and its numbers.
+  // The folder of the last result handed out, open, and its numbers:
+  // results come grouped by folder, and checking a leaf in an open folder
+  // spares a walk of the whole path for each.
   std::string lastFolder;
+  int lastFolderFd = -1;
   dev_t lastDevice = -1;
   ino_t lastDirectory = -1;
+
+  ~Data() { CloseFolder(); }
+
+  void CloseFolder() {
+    if (lastFolderFd >= 0) close(lastFolderFd);
+    lastFolderFd = -1;
+    lastFolder.clear();
+  }
 
   status_t Push(ItemKind kind, std::string text, bool isString = false) {
     if (fetched) return B_NOT_ALLOWED;
@@ -76,25 +90,39 @@ struct BQuery::Data {
     return B_OK;
   }
 
+  bool OpenFolder(const std::string& folder) {
+    if (folder == lastFolder && lastFolderFd >= 0) return true;
+    CloseFolder();
+    int fd = open(PathMapping::ToReal(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) return false;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return false;
+    }
+    lastFolder = folder;
+    lastFolderFd = fd;
+    lastDevice = st.st_dev;
+    lastDirectory = st.st_ino;
+    return true;
+  }
+
   // The next result that still exists as the node the index knows.
   bool NextHit(entry_ref* ref) {
     while (next < hits.size()) {
       const QueryHit& hit = hits[next++];
+      size_t slash = hit.path.rfind('/');
+      if (slash == std::string::npos || slash + 1 >= hit.path.size()) continue;
+      std::string folder = slash == 0 ? std::string("/") : hit.path.substr(0, slash);
+      const char* leaf = hit.path.c_str() + slash + 1;
       NodeIdentity current;
-      if (IdentityOfPath(hit.path, &current) != B_OK || !current.Matches(hit.identity)) continue;
-      std::string folder = ParentOf(hit.path);
-      if (folder.empty()) continue;
-      if (folder != lastFolder) {
-        struct stat st;
-        if (stat(PathMapping::ToReal(folder).c_str(), &st) != 0) continue;
-        lastFolder = folder;
-        lastDevice = st.st_dev;
-        lastDirectory = st.st_ino;
-      }
+      if (!OpenFolder(folder) || IdentityAt(lastFolderFd, leaf, &current) != B_OK ||
+          !current.Matches(hit.identity))
+        continue;
       ref->device = lastDevice;
       ref->directory = lastDirectory;
       ref->folder = folder;
-      ref->set_name(LeafOf(hit.path).c_str());
+      ref->set_name(leaf);
       return true;
     }
     return false;
@@ -262,6 +290,10 @@ status_t BQuery::Fetch() {
   status = CompilePredicate(*root, &tail, &parameters);
   if (status == B_OK) status = attribute_store::Select(tail, parameters, &data.hits);
   if (status != B_OK) return status;
+  // Handed out in path order: the same order on every run, and each folder's
+  // results together, so that checking them opens each folder once.
+  std::sort(data.hits.begin(), data.hits.end(),
+            [](const QueryHit& a, const QueryHit& b) { return a.path < b.path; });
   data.next = 0;
   data.fetched = true;
   return B_OK;

@@ -41,6 +41,8 @@ struct NodeIdentity {
 // node at a virtual path (links not followed).
 status_t IdentityOfFd(int fd, NodeIdentity* identity);
 status_t IdentityOfPath(const std::string& virtualPath, NodeIdentity* identity);
+// The identity of entry `leaf` of an open folder (links not followed).
+status_t IdentityAt(int folderFd, const char* leaf, NodeIdentity* identity);
 
 // The largest attribute value the store keeps; bigger writes are refused.
 constexpr size_t kMaxAttributeSize = 32 * 1024 * 1024;

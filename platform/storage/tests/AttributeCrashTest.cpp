@@ -113,6 +113,8 @@ bool ReadContents(const std::string& path, std::string* id, bool* finished) {
 [[noreturn]] void Fail(int code) { _exit(code); }
 
 void WriteAll(BNode* node, const std::string& id, std::mt19937& random) {
+  BNodeInfo info(node);
+  if (info.SetType("text/x-email") != B_OK) Fail(11);
   if (node->WriteAttr("MSG:id", B_STRING_TYPE, 0, id.c_str(), id.size() + 1) < 0) Fail(20);
   std::string body = MakeValue(random);
   if (node->WriteAttr("MSG:body", B_RAW_TYPE, 0, body.data(), body.size()) < 0) Fail(21);
@@ -133,8 +135,6 @@ void WriteAll(BNode* node, const std::string& id, std::mt19937& random) {
       BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
       if (file.InitCheck() == B_OK) {
         if (file.Write(id, strlen(id)) != static_cast<ssize_t>(strlen(id))) Fail(10);
-        BNodeInfo info(&file);
-        if (info.SetType("text/x-email") != B_OK) Fail(11);
         WriteAll(&file, id, random);
         if (file.Write("+", 1) != 1) Fail(12);
       }

@@ -1,0 +1,175 @@
+// Queries over 100,000 message files (10 % with status "New", dates spread
+// over ten years): the case-free status pattern, the old-message predicate
+// and a query with no hit, each fetched and walked to the last ref, against
+// the same selection written by hand as one SQL statement on the store's
+// database.
+// links: platform PkgConfig::SQLITE3
+#include <benchmark/benchmark.h>
+
+#include <ftw.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "NodeInfo.h"
+#include "PathMapping.h"
+#include "Query.h"
+#include "TypeConstants.h"
+#include "VolumeRoster.h"
+#include "private/AttributeStore.h"
+
+namespace {
+
+const int kFiles = 100000;
+const int kFolders = 100;
+const int32 kNewest = 1700000000;
+const int32 kTenYears = 10 * 365 * 86400;
+// Half of the messages are older than this.
+const int32 kLimit = kNewest - kTenYears / 2;
+
+const char kStatusPredicate[] = "MAIL:status == \"[nN][eE][wW]\"";
+const std::string kDatePredicate = "((BEOS:TYPE==\"text/x-email\") && (MAIL:when <\"" +
+                                   std::to_string(kLimit) + "\"))";
+const char kNoHitPredicate[] = "MAIL:status == \"Nothing\"";
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;
+}
+
+// The mailbox, made once in a temporary virtual root that is removed at exit.
+class Mailbox {
+public:
+  static Mailbox& Get() {
+    static Mailbox mailbox;
+    return mailbox;
+  }
+
+  sqlite3* Database() const { return fDatabase; }
+
+private:
+  Mailbox() {
+    const char* tmp = getenv("TMPDIR");
+    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/vandoral-bench-XXXXXX";
+    if (mkdtemp(&fRoot[0]) == nullptr) abort();
+    PathMapping::SetRootForTesting(fRoot.c_str());
+    create_directory("/boot/home/mail", 0755);
+    uint32 seed = 2026;
+    for (int i = 0; i < kFiles; i++) {
+      char path[64];
+      if (i % (kFiles / kFolders) == 0) {
+        snprintf(path, sizeof(path), "/boot/home/mail/f%03d", i / (kFiles / kFolders));
+        create_directory(path, 0755);
+      }
+      snprintf(path, sizeof(path), "/boot/home/mail/f%03d/m%06d", i / (kFiles / kFolders), i);
+      BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+      BNodeInfo info(&file);
+      info.SetType("text/x-email");
+      const char* status = i % 10 == 0 ? "New" : (i % 10 < 6 ? "Read" : "Sent");
+      file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, strlen(status) + 1);
+      seed = seed * 1103515245 + 12345;
+      int32 when = kNewest - static_cast<int32>((seed >> 1) % kTenYears);
+      file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
+    }
+    std::string database = storage_detail::attribute_store::DatabasePath();
+    if (sqlite3_open_v2(database.c_str(), &fDatabase, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      abort();
+  }
+
+  ~Mailbox() {
+    sqlite3_close_v2(fDatabase);
+    nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  std::string fRoot;
+  sqlite3* fDatabase = nullptr;
+};
+
+void RunQuery(benchmark::State& state, const std::string& predicate) {
+  Mailbox::Get();
+  BVolume volume;
+  BVolumeRoster().GetBootVolume(&volume);
+  int64_t found = 0;
+  for (auto _ : state) {
+    BQuery query;
+    query.SetVolume(&volume);
+    query.SetPredicate(predicate.c_str());
+    if (query.Fetch() != B_OK) state.SkipWithError("fetch failed");
+    entry_ref ref;
+    found = 0;
+    while (query.GetNextRef(&ref) == B_OK) found++;
+    benchmark::DoNotOptimize(ref.name);
+  }
+  state.counters["refs"] = static_cast<double>(found);
+}
+
+// Runs a statement whose parameters are bound by `bind`, reading every path.
+template <typename Bind>
+void RunSql(benchmark::State& state, const char* sql, Bind bind) {
+  sqlite3* db = Mailbox::Get().Database();
+  int64_t found = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    bind(statement);
+    found = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_blob(statement, 0));
+      found++;
+    }
+    sqlite3_finalize(statement);
+  }
+  state.counters["refs"] = static_cast<double>(found);
+}
+
+void BindName(sqlite3_stmt* statement, int index, const char* name) {
+  sqlite3_bind_blob(statement, index, name, static_cast<int>(strlen(name)), SQLITE_STATIC);
+}
+
+void BM_QueryStatusPattern(benchmark::State& state) { RunQuery(state, kStatusPredicate); }
+
+void BM_SqlStatusPattern(benchmark::State& state) {
+  RunSql(state,
+         "SELECT n.path FROM attrs a JOIN nodes n ON n.id = a.node "
+         "WHERE a.name = ?1 AND a.key GLOB '[nN][eE][wW]'",
+         [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
+}
+
+void BM_QueryOldMessages(benchmark::State& state) { RunQuery(state, kDatePredicate); }
+
+void BM_SqlOldMessages(benchmark::State& state) {
+  RunSql(state,
+         "SELECT n.path FROM attrs t JOIN attrs w ON w.node = t.node JOIN nodes n ON n.id = t.node "
+         "WHERE t.name = ?1 AND t.key = 'text/x-email' AND w.name = ?2 AND w.key < ?3",
+         [](sqlite3_stmt* statement) {
+           BindName(statement, 1, "BEOS:TYPE");
+           BindName(statement, 2, "MAIL:when");
+           sqlite3_bind_int64(statement, 3, kLimit);
+         });
+}
+
+void BM_QueryNoHit(benchmark::State& state) { RunQuery(state, kNoHitPredicate); }
+
+void BM_SqlNoHit(benchmark::State& state) {
+  RunSql(state,
+         "SELECT n.path FROM attrs a JOIN nodes n ON n.id = a.node "
+         "WHERE a.name = ?1 AND a.key = 'Nothing'",
+         [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
+}
+
+BENCHMARK(BM_QueryStatusPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlStatusPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryOldMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlOldMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryNoHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlNoHit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
