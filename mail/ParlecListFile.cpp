@@ -64,8 +64,8 @@ static HeaderState ReadHeader(BDataIO* stream, const ParlecListFormat& format, i
   return HeaderState::Accepted;
 }
 
-// Moves a damaged user file out of the way under a name no other file has.
-static void set_aside(const std::string& folder, const char* name) {
+// "<name>.corrupt", or "<name>.corrupt.N" when that is taken.
+static std::string free_aside_name(const std::string& folder, const char* name) {
   std::string base = std::string(name) + ".corrupt";
   std::string aside = base;
   for (int n = 1; n < 1000; n++) {
@@ -73,8 +73,23 @@ static void set_aside(const std::string& folder, const char* name) {
     if (stat(ParlecListFile::RealPath(folder, aside.c_str()).c_str(), &st) != 0) break;
     aside = base + "." + std::to_string(n);
   }
+  return aside;
+}
+
+// Moves a damaged user file out of the way under a name no other file has.
+static void set_aside(const std::string& folder, const char* name) {
   BEntry entry((folder + "/" + name).c_str());
-  entry.Rename(aside.c_str(), false);
+  entry.Rename(free_aside_name(folder, name).c_str(), false);
+}
+
+// Writes a copy of a damaged user file beside it, under a free name.
+static void keep_copy(const std::string& folder, const char* name, const std::vector<char>& data) {
+  std::string aside = free_aside_name(folder, name);
+  int fd = open(ParlecListFile::RealPath(folder, aside.c_str()).c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  write_all(fd, data.data(), data.size());
+  close(fd);
 }
 
 bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& format, int32 count,
@@ -172,6 +187,9 @@ int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& fo
     BMessage record;
     if (record.Unflatten(&stream) != B_OK) {
       printf("%s::charge_liste : unflatten erreur !!!\n", class_name);
+      // The next save writes only the records read so far: a copy of the
+      // damaged file keeps the rest for the user.
+      if (format.user_data) keep_copy(folder, format.file_name, data);
       break;
     }
     take(&record);

@@ -42,8 +42,9 @@ public:
   // Reads the list file: take(record) is called for each record read, in
   // order. Stops at the first record that cannot be read (the records before
   // it are kept) and reports it as "<class_name>::charge_liste : unflatten
-  // erreur !!!". Returns the number of records read, or -1 when the file is
-  // missing, foreign or has no readable header.
+  // erreur !!!"; a user file is then also copied to "<name>.corrupt", since
+  // the next save keeps only what was read. Returns the number of records
+  // read, or -1 when the file is missing, foreign or has no readable header.
   static int32 Load(const std::string& folder, const ParlecListFormat& format,
                     const char* class_name, const std::function<void(BMessage*)>& take);
 

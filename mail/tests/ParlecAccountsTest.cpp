@@ -292,3 +292,24 @@ TEST_F(ParlecAccountsTest, ComposeDescribesAPop3Account) {
   EXPECT_NE(std::string::npos, text.find("\tServer timeout : 180 Seconds\n"));
   EXPECT_EQ(std::string::npos, text.find("secret"));
 }
+
+TEST_F(ParlecAccountsTest, EveryTruncationOfTheFileLoadsAPrefixAndLosesNothing) {
+  liste_mail_accounts = new ParlecMailAccountsList;
+  MakeAccount("first")->password = "one";
+  MakeAccount("second")->password = "two";
+  ASSERT_TRUE(liste_mail_accounts->sauve_liste());
+  std::string whole = Read(Settings("ParlecMultiAccounts"));
+  for (size_t length = 0; length < whole.size(); length += 7) {
+    SCOPED_TRACE(length);
+    Write(Settings("ParlecMultiAccounts").substr(1), whole.substr(0, length));
+    ParlecMailAccountsList list;
+    EXPECT_LE(list.CountItems(), 1);
+    if (list.CountItems() == 1) EXPECT_STREQ("first", list.Record(0)->account_name.Text());
+    list.MakeEmpty(true);
+    list.charge_liste();  // the file is still there, or kept aside
+    EXPECT_TRUE(Exists(Settings("ParlecMultiAccounts")) ||
+                Exists(Settings("ParlecMultiAccounts.corrupt")));
+    std::filesystem::remove(Real(Settings("ParlecMultiAccounts.corrupt")));
+    list.MakeEmpty(true);
+  }
+}

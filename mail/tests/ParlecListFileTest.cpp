@@ -78,8 +78,13 @@ TEST_F(ParlecListFileTest, ReadsOnlyTheCountedRecordsAndStopsAtADamagedOne) {
 
   std::string damaged = Record("b");
   damaged[0] ^= 0x55;
-  Write(Settings("TestList").substr(1), Header(3) + Record("a") + damaged + Record("c"));
+  std::string bytes = Header(3) + Record("a") + damaged + Record("c");
+  Write(Settings("TestList").substr(1), bytes);
   EXPECT_EQ((std::vector<std::string>{"a"}), LoadNames(kUserList));
+  // The next save keeps only "a": a copy keeps what could not be read.
+  EXPECT_EQ(bytes, Read(Settings("TestList.corrupt")));
+  EXPECT_EQ(bytes, Read(Settings("TestList")));
+  std::filesystem::remove(Real(Settings("TestList.corrupt")));
 
   // A huge count reads what there is.
   Write(Settings("TestList").substr(1), Header(0x7fffffff) + Record("a"));

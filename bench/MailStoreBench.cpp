@@ -1,0 +1,157 @@
+// Speed of the mail store's attributes: writing the attributes of a new
+// message file through ParlecNode, and reading the whole preferences file
+// (ParlecPrefs). Each is compared with the same work done straight on Linux
+// extended attributes (setxattr and getxattr on a real file), the plain
+// alternative a program would use on Linux.
+// links: parlec_store
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "File.h"
+#include "ParlecGlobals.h"
+#include "ParlecNode.h"
+#include "PathMapping.h"
+#include "Preferences.h"
+#include "StorageDefs.h"
+#include "TypeConstants.h"
+
+namespace {
+
+// A fresh virtual root for the run, removed at the end.
+class Root {
+public:
+  Root() {
+    char pattern[] = "/tmp/mailstore-bench-XXXXXX";
+    fPath = mkdtemp(pattern);
+    PathMapping::SetRootForTesting(fPath.c_str());
+    create_directory("/boot/home/mail/in", 0755);
+    create_directory("/boot/home/config/settings/Vandoral/Parlec", 0755);
+    dossier_settings.SetTo("/boot/home/config/settings/Vandoral/Parlec");
+  }
+  ~Root() {
+    dossier_settings = BDirectory();
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fPath);
+  }
+  const std::string& Path() const { return fPath; }
+
+private:
+  std::string fPath;
+};
+
+// The attributes a fetched message carries.
+struct TextAttr {
+  const char* name;
+  const char* value;
+};
+const TextAttr kTexts[] = {
+    {"MAIL:subject", "Re: the quarterly figures, second draft"},
+    {"MAIL:from", "Joe Bloggs <joe@example.org>"},
+    {"MAIL:to", "team@example.org"},
+    {"MAIL:cc", "boss@example.org"},
+    {"MAIL:reply", "joe@example.org"},
+    {"MAIL:account", "Work"},
+    {"MAIL:thread", "the quarterly figures, second draft"},
+    {"MAIL:id", "<20261213.1234@example.org>"},
+};
+const char* const kNumbers[] = {"MAIL:when", "MAIL:status", "MAIL:priority", "MAIL:size"};
+
+void BM_WriteMessageAttributes(benchmark::State& state) {
+  Root root;
+  int64 n = 0;
+  for (auto _ : state) {
+    std::string path = "/boot/home/mail/in/message " + std::to_string(n++);
+    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ParlecNode node;
+    node.SetTo(path.c_str());
+    for (const TextAttr& attr : kTexts) node.ecrire_attr(attr.name, attr.value);
+    for (const char* name : kNumbers) node.ecrire_attr(name, int32(n));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteMessageAttributes)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteMessageXattrs(benchmark::State& state) {
+  Root root;
+  std::string folder = root.Path() + "/x";
+  std::filesystem::create_directory(folder);
+  int64 n = 0;
+  for (auto _ : state) {
+    std::string path = folder + "/message " + std::to_string(n++);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    for (const TextAttr& attr : kTexts)
+      fsetxattr(fd, (std::string("user.") + attr.name).c_str(), attr.value, strlen(attr.value) + 1, 0);
+    for (const char* name : kNumbers) {
+      int32 value = int32(n);
+      fsetxattr(fd, (std::string("user.") + name).c_str(), &value, sizeof value, 0);
+    }
+    close(fd);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteMessageXattrs)->Unit(benchmark::kMicrosecond);
+
+// A preferences file with every flag set, so that every dependent value is
+// stored and read too.
+void WritePreferences() {
+  Preferences prefs;
+  prefs.demarrage();
+  prefs.keep_last_position_size = 1;
+  prefs.notify_sound = 1;
+  prefs.notify_picture = 1;
+  prefs.mark_mail_as_read = 1;
+  prefs.ecrire();
+  prefs.ecrire_position();
+}
+
+void BM_ReadPreferences(benchmark::State& state) {
+  Root root;
+  WritePreferences();
+  Preferences prefs;
+  prefs.demarrage();
+  for (auto _ : state) prefs.lire();
+}
+BENCHMARK(BM_ReadPreferences)->Unit(benchmark::kMicrosecond);
+
+// The same number of attributes of the same sizes read with getxattr.
+void BM_ReadPreferencesXattrs(benchmark::State& state) {
+  Root root;
+  WritePreferences();
+  ParlecNode node;
+  node.SetTo("/boot/home/config/settings/Vandoral/Parlec/ParlecPrefs");
+  std::string path = root.Path() + "/prefs";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  char name[B_ATTR_NAME_LENGTH + 1];
+  std::vector<std::string> names;
+  while (node.GetNextAttrName(name) == B_OK) {
+    attr_info info;
+    node.GetAttrInfo(name, &info);
+    std::vector<char> value(size_t(info.size));
+    node.ReadAttr(name, info.type, 0, value.data(), value.size());
+    names.push_back(std::string("user.") + name);
+    fsetxattr(fd, names.back().c_str(), value.data(), value.size(), 0);
+  }
+  close(fd);
+  state.counters["attributes"] = double(names.size());
+  char buffer[4096];
+  for (auto _ : state) {
+    int file = open(path.c_str(), O_RDONLY);
+    for (const std::string& attr : names) {
+      ssize_t size = fgetxattr(file, attr.c_str(), buffer, sizeof buffer);
+      benchmark::DoNotOptimize(size);
+    }
+    close(file);
+  }
+}
+BENCHMARK(BM_ReadPreferencesXattrs)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
