@@ -13,19 +13,22 @@ bool ParlecNode::exists(const char* name) const {
   return name != nullptr && GetAttrInfo(name, &info) == B_OK;
 }
 
+// One read answers both whether the attribute exists and its value.
 bool ParlecNode::ReadValue(const char* name, type_code type, void* value, size_t size) {
-  if (!exists(name)) return false;
+  if (name == nullptr) return false;
   std::vector<char> bytes(static_cast<char*>(value), static_cast<char*>(value) + size);
   ssize_t read = ReadAttr(name, type, 0, bytes.data(), size);
+  if (read < 0) return false;
   if (read == 0)
     Replace(name, type, value, size);
-  else if (read > 0)
+  else
     memcpy(value, bytes.data(), size_t(read));
   return true;
 }
 
+// A write at offset 0 replaces both the type and the whole value, which is
+// what removing the attribute and writing it again would give.
 ssize_t ParlecNode::Replace(const char* name, type_code type, const void* value, size_t size) {
-  RemoveAttr(name);
   return WriteAttr(name, type, 0, value, size);
 }
 
@@ -77,9 +80,19 @@ bool ParlecNode::lire_attr(const char* name, bool* value) {
   return true;
 }
 
+// Most texts are short: one read into a small buffer, and a second one sized
+// from the attribute's information only when it filled the buffer.
 bool ParlecNode::ReadText(const char* name, std::string* text, ssize_t* read) {
+  if (name == nullptr) return false;
+  char small[256];
+  *read = ReadAttr(name, B_STRING_TYPE, 0, small, sizeof small);
+  if (*read < 0) return false;
+  if (size_t(*read) < sizeof small) {
+    text->assign(small, strnlen(small, size_t(*read)));
+    return true;
+  }
   attr_info info;
-  if (name == nullptr || GetAttrInfo(name, &info) != B_OK) return false;
+  if (GetAttrInfo(name, &info) != B_OK) return false;
   std::vector<char> buffer(size_t(info.size > 0 ? info.size : 0) + 1, '\0');
   *read = ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), buffer.size() - 1);
   size_t length = *read > 0 ? size_t(*read) : 0;
@@ -123,14 +136,13 @@ bool ParlecNode::lire_attr(const char* family_name, const char* style_name, cons
   ssize_t read = 0;
   if (ReadText(family_name, &text, &read)) strncpy(family, text.c_str(), sizeof family - 1);
   if (ReadText(style_name, &text, &read)) strncpy(style, text.c_str(), sizeof style - 1);
-  if (exists(size_name)) {
-    int32 stored = size;
-    ssize_t got = ReadAttr(size_name, B_INT32_TYPE, 0, &stored, sizeof stored);
-    if (got == 0)
-      Replace(size_name, B_INT32_TYPE, &size, sizeof size);
-    else if (got == ssize_t(sizeof stored))
-      size = stored;
-  }
+  int32 stored = size;
+  ssize_t got = size_name != nullptr ? ReadAttr(size_name, B_INT32_TYPE, 0, &stored, sizeof stored)
+                                     : ssize_t(B_BAD_VALUE);
+  if (got == 0)
+    Replace(size_name, B_INT32_TYPE, &size, sizeof size);
+  else if (got == ssize_t(sizeof stored))
+    size = stored;
   font->SetFamilyAndStyle(family, style);
   font->SetSize(float(size));
   return true;
