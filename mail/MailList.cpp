@@ -107,41 +107,40 @@ int32 MailList::Find(bool by_uidl, const char* key, const char* account, bool an
   return -1;
 }
 
-bool MailList::recherche_id(const char* id, const char* account, long* index, bool any_account) {
+bool MailList::FindIndex(bool by_uidl, const char* key, const char* account, long* index,
+                         bool any_account) {
   Guard guard(fLock);
   *index = -1;
-  if (id == nullptr || account == nullptr) return false;
-  *index = Find(false, id, account, any_account);
+  if (key == nullptr || account == nullptr) return false;
+  *index = Find(by_uidl, key, account, any_account);
   return *index >= 0;
+}
+
+bool MailList::FindDate(bool by_uidl, const char* key, const char* account, unsigned long* date) {
+  Guard guard(fLock);
+  *date = 0;
+  if (key == nullptr || account == nullptr) return false;
+  int32 index = Find(by_uidl, key, account, false);
+  if (index < 0) return false;
+  *date = uint32(Record(index)->date);
+  return true;
+}
+
+bool MailList::recherche_id(const char* id, const char* account, long* index, bool any_account) {
+  return FindIndex(false, id, account, index, any_account);
 }
 
 bool MailList::recherche_uidl(const char* uidl, const char* account, long* index,
                               bool any_account) {
-  Guard guard(fLock);
-  *index = -1;
-  if (uidl == nullptr || account == nullptr) return false;
-  *index = Find(true, uidl, account, any_account);
-  return *index >= 0;
+  return FindIndex(true, uidl, account, index, any_account);
 }
 
 bool MailList::recherche_id(const char* id, const char* account, unsigned long* date) {
-  Guard guard(fLock);
-  *date = 0;
-  if (id == nullptr || account == nullptr) return false;
-  int32 index = Find(false, id, account, false);
-  if (index < 0) return false;
-  *date = uint32(Record(index)->date);
-  return true;
+  return FindDate(false, id, account, date);
 }
 
 bool MailList::recherche_uidl(const char* uidl, const char* account, unsigned long* date) {
-  Guard guard(fLock);
-  *date = 0;
-  if (uidl == nullptr || account == nullptr) return false;
-  int32 index = Find(true, uidl, account, false);
-  if (index < 0) return false;
-  *date = uint32(Record(index)->date);
-  return true;
+  return FindDate(true, uidl, account, date);
 }
 
 void MailList::Remove(bool by_uidl, const char* key, const char* account, bool remove_now,

@@ -67,6 +67,9 @@ public:
 private:
   MailsData* Record(int32 index) const { return static_cast<MailsData*>(ItemAt(index)); }
   int32 Find(bool by_uidl, const char* key, const char* account, bool any_account) const;
+  bool FindIndex(bool by_uidl, const char* key, const char* account, long* index,
+                 bool any_account);
+  bool FindDate(bool by_uidl, const char* key, const char* account, unsigned long* date);
   void Remove(bool by_uidl, const char* key, const char* account, bool remove_now, bool force);
 
   std::recursive_mutex fLock;

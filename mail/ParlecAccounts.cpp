@@ -23,6 +23,23 @@ const ParlecListFormat kMailAccounts = {"ParlecMultiAccounts", 'ACCE', "PARLEC1.
 const ParlecListFormat kNewsAccounts = {"ParlecNewsAccounts", 'ACNE', "PARLEC1.0F1-N",
                                         true, true, true};
 
+// Holds a list's lock for a scope; a null list holds nothing.
+template <class List>
+class ListLock {
+public:
+  explicit ListLock(List* list) : fList(list) {
+    if (fList != nullptr) fList->Lock();
+  }
+  ~ListLock() {
+    if (fList != nullptr) fList->Unlock();
+  }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+
+private:
+  List* fList;
+};
+
 typedef std::lock_guard<std::recursive_mutex> Guard;
 
 // One stored field of a record: its key, its kind and the member it fills.
@@ -413,22 +430,19 @@ void ParlecNewsAccountData::PrintToStream() {
 
 // --- Lists ---------------------------------------------------------------------
 
-namespace {
-
-// Loads the records of a list file and keeps the default flag on the first
-// record that has it.
-template <class List, class Record>
-void load_accounts(List* list, const ParlecListFormat& format, const char* class_name) {
+template <class Data>
+void ParlecAccountList<Data>::charge_liste() {
+  Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return;
-  ParlecListFile::Load(folder, format, class_name, [list](BMessage* message) {
-    Record* record = new Record;
+  ParlecListFile::Load(folder, fFormat, fClassName, [this](BMessage* message) {
+    Data* record = new Data;
     record->charge(message);
-    list->AddItem(record);
+    AddItem(record);
   });
   bool seen = false;
-  for (int32 i = 0; i < list->CountItems(); i++) {
-    Record* record = list->Record(i);
+  for (int32 i = 0; i < CountItems(); i++) {
+    Data* record = Record(i);
     if (seen)
       record->par_default = 0;
     else if (record->par_default != 0)
@@ -436,41 +450,36 @@ void load_accounts(List* list, const ParlecListFormat& format, const char* class
   }
 }
 
-template <class List>
-bool save_accounts(List* list, const ParlecListFormat& format) {
+template <class Data>
+bool ParlecAccountList<Data>::sauve_liste() {
+  Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return false;
   protect_settings_folder();
-  return ParlecListFile::Save(folder, format, list->CountItems(), [list](int32 i, BMessage* record) {
-    list->Record(i)->sauve(record);
+  return ParlecListFile::Save(folder, fFormat, CountItems(), [this](int32 i, BMessage* record) {
+    Record(i)->sauve(record);
   });
 }
 
-}  // namespace
-
-ParlecMailAccountsList::ParlecMailAccountsList() { charge_liste(); }
-
-ParlecMailAccountsList::~ParlecMailAccountsList() { sauve_liste(); }
-
-void ParlecMailAccountsList::charge_liste() {
-  Guard guard(fLock);
-  load_accounts<ParlecMailAccountsList, ParlecMailAccountData>(this, kMailAccounts,
-                                                                "ParlecMailAccountsList");
-}
-
-bool ParlecMailAccountsList::sauve_liste() {
-  Guard guard(fLock);
-  return save_accounts(this, kMailAccounts);
-}
-
-ParlecMailAccountData* ParlecMailAccountsList::Find(const char* name) const {
+template <class Data>
+Data* ParlecAccountList<Data>::Find(const char* name) const {
   if (name == nullptr) return nullptr;
   for (int32 i = 0; i < CountItems(); i++) {
-    ParlecMailAccountData* record = Record(i);
+    Data* record = Record(i);
     if (record != nullptr && record->account_name == name) return record;
   }
   return nullptr;
 }
+
+template class ParlecAccountList<ParlecMailAccountData>;
+template class ParlecAccountList<ParlecNewsAccountData>;
+
+ParlecMailAccountsList::ParlecMailAccountsList()
+    : ParlecAccountList(kMailAccounts, "ParlecMailAccountsList") {
+  charge_liste();
+}
+
+ParlecMailAccountsList::~ParlecMailAccountsList() { sauve_liste(); }
 
 ParlecMailAccountData* ParlecMailAccountsList::get_account_data(long index) {
   return ::get_account_data(index);
@@ -479,6 +488,13 @@ ParlecMailAccountData* ParlecMailAccountsList::get_account_data(long index) {
 ParlecMailAccountData* ParlecMailAccountsList::get_account(const char* name) {
   return ::get_account(name);
 }
+
+ParlecNewsAccountsList::ParlecNewsAccountsList()
+    : ParlecAccountList(kNewsAccounts, "ParlecNewsAccountsList") {
+  charge_liste();
+}
+
+ParlecNewsAccountsList::~ParlecNewsAccountsList() { sauve_liste(); }
 
 void ParlecMailAccountsList::init_from_BeOSMail() {
   mail_pop_account platform;
@@ -536,14 +552,14 @@ void ParlecMailAccountsList::init_from_BeOSMail() {
     }
   }
 
-  Guard guard(fLock);
+  ListLock<ParlecMailAccountsList> lock(this);
   AddItem(record);
 }
 
 void ParlecMailAccountsList::construit_menu(BMenu* menu, uint32 what, bool get, bool put) {
   if (menu == nullptr) return;
   while (menu->CountItems() > 0) delete menu->RemoveItem(int32(0));
-  Guard guard(fLock);
+  ListLock<ParlecMailAccountsList> lock(this);
   for (int32 i = 0; i < CountItems(); i++) {
     ParlecMailAccountData* record = Record(i);
     if (record->active == 0) continue;
@@ -552,30 +568,6 @@ void ParlecMailAccountsList::construit_menu(BMenu* menu, uint32 what, bool get, 
     message->AddString("account_name", record->account_name.Text());
     menu->AddItem(new BMenuItem(record->account_name.Text(), message));
   }
-}
-
-ParlecNewsAccountsList::ParlecNewsAccountsList() { charge_liste(); }
-
-ParlecNewsAccountsList::~ParlecNewsAccountsList() { sauve_liste(); }
-
-void ParlecNewsAccountsList::charge_liste() {
-  Guard guard(fLock);
-  load_accounts<ParlecNewsAccountsList, ParlecNewsAccountData>(this, kNewsAccounts,
-                                                                "ParlecNewsAccountsList");
-}
-
-bool ParlecNewsAccountsList::sauve_liste() {
-  Guard guard(fLock);
-  return save_accounts(this, kNewsAccounts);
-}
-
-ParlecNewsAccountData* ParlecNewsAccountsList::Find(const char* name) const {
-  if (name == nullptr) return nullptr;
-  for (int32 i = 0; i < CountItems(); i++) {
-    ParlecNewsAccountData* record = Record(i);
-    if (record != nullptr && record->account_name == name) return record;
-  }
-  return nullptr;
 }
 
 // --- Accessors -------------------------------------------------------------------
@@ -604,10 +596,14 @@ void copy_text(const String& value, char* out, size_t size) {
   out[n] = '\0';
 }
 
-bool mail_text(const char* accessor, const char* name, String M::*member, char* out, size_t size) {
-  copy_text(String(), out, size);
-  return with_account(liste_mail_accounts, accessor, name,
-                      [&](const M& record) { copy_text(record.*member, out, size); });
+// Runs a String getter and copies its answer, cut to fit, into a buffer of
+// `size` bytes.
+template <class Get>
+bool into_buffer(char* out, size_t size, Get get) {
+  String value;
+  bool found = get(&value);
+  copy_text(value, out, size);
+  return found;
 }
 
 bool mail_text(const char* accessor, const char* name, String M::*member, String* out) {
@@ -625,12 +621,6 @@ bool mail_value(const char* accessor, const char* name, T M::*member, Out* out) 
                       [&](const M& record) { *out = Out(record.*member); });
 }
 
-bool news_text(const char* accessor, const char* name, String N::*member, char* out, size_t size) {
-  copy_text(String(), out, size);
-  return with_account(liste_news_accounts, accessor, name,
-                      [&](const N& record) { copy_text(record.*member, out, size); });
-}
-
 bool news_text(const char* accessor, const char* name, String N::*member, String* out) {
   if (out == nullptr) return false;
   *out = "";
@@ -642,7 +632,7 @@ bool news_text(const char* accessor, const char* name, String N::*member, String
 
 #define PARLEC_TEXT_GETTER(accessor, member)                            \
   bool accessor(const char* name, char* out, size_t size) {            \
-    return mail_text(#accessor, name, &M::member, out, size);          \
+    return into_buffer(out, size, [&](String* v) { return accessor(name, v); }); \
   }                                                                     \
   bool accessor(const char* name, String* out) {                       \
     return mail_text(#accessor, name, &M::member, out);                \
@@ -737,23 +727,6 @@ void set_put(const char* name, signed char value) {
 
 namespace {
 
-// Holds a list's lock for a scope; a null list holds nothing.
-template <class List>
-class ListLock {
-public:
-  explicit ListLock(List* list) : fList(list) {
-    if (fList != nullptr) fList->Lock();
-  }
-  ~ListLock() {
-    if (fList != nullptr) fList->Unlock();
-  }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
-private:
-  List* fList;
-};
-
 // The name of the first account that `is_default` accepts.
 template <class List, class Test>
 bool default_name(List* list, Test is_default, String* out) {
@@ -832,17 +805,17 @@ int32 count_mail_account() {
 }
 
 bool get_news_name(const char* n, char* o, size_t s) {
-  return news_text("get_news_name", n, &N::name, o, s);
+  return into_buffer(o, s, [&](String* v) { return get_news_name(n, v); });
 }
 bool get_news_name(const char* n, String* o) { return news_text("get_news_name", n, &N::name, o); }
 bool get_news_reply_to(const char* n, char* o, size_t s) {
-  return news_text("get_news_reply_to", n, &N::reply_to, o, s);
+  return into_buffer(o, s, [&](String* v) { return get_news_reply_to(n, v); });
 }
 bool get_news_reply_to(const char* n, String* o) {
   return news_text("get_news_reply_to", n, &N::reply_to, o);
 }
 bool get_news_signature(const char* n, char* o, size_t s) {
-  return news_text("get_news_signature", n, &N::signature, o, s);
+  return into_buffer(o, s, [&](String* v) { return get_news_signature(n, v); });
 }
 bool get_news_signature(const char* n, String* o) {
   return news_text("get_news_signature", n, &N::signature, o);

@@ -93,54 +93,54 @@ public:
   String optional_header;
 };
 
-// Loads its file when made, saves it when destroyed.
-class ParlecMailAccountsList : public ParlecList {
-public:
-  ParlecMailAccountsList();
-  ~ParlecMailAccountsList() override;
+struct ParlecListFormat;
 
+// What both account lists share: the records found by name, the lock, and
+// loading and saving their file. After loading, only the first record that
+// has the default flag keeps it.
+template <class Data>
+class ParlecAccountList : public ParlecList {
+public:
   void Lock() { fLock.lock(); }
   void Unlock() { fLock.unlock(); }
 
   void charge_liste();
   // False when the file could not be written; the previous file then stays.
   bool sauve_liste();
+
+  Data* Record(int32 index) const { return static_cast<Data*>(ItemAt(index)); }
+  // The first account of that name, or null (the caller holds the lock).
+  Data* Find(const char* name) const;
+
+protected:
+  ParlecAccountList(const ParlecListFormat& format, const char* class_name)
+      : fFormat(format), fClassName(class_name) {}
+
+private:
+  const ParlecListFormat& fFormat;
+  const char* fClassName;
+  std::recursive_mutex fLock;
+};
+
+// Loads its file when made, saves it when destroyed.
+class ParlecMailAccountsList : public ParlecAccountList<ParlecMailAccountData> {
+public:
+  ParlecMailAccountsList();
+  ~ParlecMailAccountsList() override;
+
   // Appends an account made from the platform's mail settings (not saved).
   void init_from_BeOSMail();
   // One item per active account whose get (or put) flag matches.
   void construit_menu(BMenu* menu, uint32 what, bool get, bool put);
 
-  ParlecMailAccountData* Record(int32 index) const {
-    return static_cast<ParlecMailAccountData*>(ItemAt(index));
-  }
-  // The first account of that name, or null (the caller holds the lock).
-  ParlecMailAccountData* Find(const char* name) const;
-
   static ParlecMailAccountData* get_account_data(long index);
   static ParlecMailAccountData* get_account(const char* name);
-
-private:
-  std::recursive_mutex fLock;
 };
 
-class ParlecNewsAccountsList : public ParlecList {
+class ParlecNewsAccountsList : public ParlecAccountList<ParlecNewsAccountData> {
 public:
   ParlecNewsAccountsList();
   ~ParlecNewsAccountsList() override;
-
-  void Lock() { fLock.lock(); }
-  void Unlock() { fLock.unlock(); }
-
-  void charge_liste();
-  bool sauve_liste();
-
-  ParlecNewsAccountData* Record(int32 index) const {
-    return static_cast<ParlecNewsAccountData*>(ItemAt(index));
-  }
-  ParlecNewsAccountData* Find(const char* name) const;
-
-private:
-  std::recursive_mutex fLock;
 };
 
 // Mail account accessors on liste_mail_accounts. Each clears its out

@@ -55,7 +55,7 @@ struct Setting {
   rgb_color Preferences::*colour;
   int group;
   Condition read_if;   // null: always
-  Condition write_if;  // null: always
+  Condition write_if;  // null: always (the read condition when not given)
 };
 
 void assign(Setting* s, int8 Preferences::*m) { s->kind = Setting::Int8, s->i8 = m; }
@@ -74,7 +74,7 @@ Setting setting(const char* key, T Preferences::*member, int group, Condition re
   s.key = key;
   s.group = group;
   s.read_if = read_if;
-  s.write_if = write_if;
+  s.write_if = write_if != nullptr ? write_if : read_if;
   assign(&s, member);
   return s;
 }
@@ -88,7 +88,6 @@ const Setting* settings_table(size_t* count) {
       setting("Send startup", &Preferences::send_startup, Preferences::kGeneral),
       setting("WorkSpace startup", &Preferences::workspace_startup, Preferences::kGeneral),
       setting("WorkSpace startup_v", &Preferences::workspace_startup_v, Preferences::kGeneral,
-              [](const Preferences& p) { return p.workspace_startup != 0; },
               [](const Preferences& p) { return p.workspace_startup != 0; }),
       setting("Toolbar:Hide_Folders", &Preferences::toolbar_hide_folders, Preferences::kGeneral),
       setting("Toolbar:Hide_Contact_Manager", &Preferences::toolbar_hide_contact_manager, Preferences::kGeneral),
@@ -97,19 +96,14 @@ const Setting* settings_table(size_t* count) {
       setting("toolbar mode", &Preferences::toolbar_mode, Preferences::kGeneral),
       setting("Keep last position_size", &Preferences::keep_last_position_size, Preferences::kGeneral),
       setting("frame mail window", &Preferences::frame_mail_window, Preferences::kPosition,
-              [](const Preferences& p) { return p.keep_last_position_size != 0; },
               [](const Preferences& p) { return p.keep_last_position_size != 0; }),
       setting("frame writer window", &Preferences::frame_writer_window, Preferences::kPosition,
-              [](const Preferences& p) { return p.keep_last_position_size != 0; },
               [](const Preferences& p) { return p.keep_last_position_size != 0; }),
       setting("frame viewer window", &Preferences::frame_viewer_window, Preferences::kPosition,
-              [](const Preferences& p) { return p.keep_last_position_size != 0; },
               [](const Preferences& p) { return p.keep_last_position_size != 0; }),
       setting("frame address window", &Preferences::frame_address_window, Preferences::kPosition,
-              [](const Preferences& p) { return p.keep_last_position_size != 0; },
               [](const Preferences& p) { return p.keep_last_position_size != 0; }),
       setting("frame log window", &Preferences::frame_log_window, Preferences::kPosition,
-              [](const Preferences& p) { return p.keep_last_position_size != 0; },
               [](const Preferences& p) { return p.keep_last_position_size != 0; }),
       setting("Mark mail as read", &Preferences::mark_mail_as_read, Preferences::kGeneral),
       setting("Mark mail as read_v", &Preferences::mark_mail_as_read_v, Preferences::kGeneral,
@@ -117,7 +111,6 @@ const Setting* settings_table(size_t* count) {
               [](const Preferences& p) { return p.mark_mail_as_read_v != 0; }),
       setting("Ask confirmation processing", &Preferences::ask_confirmation_processing, Preferences::kGeneral),
       setting("Ask confirmation processing_v", &Preferences::ask_confirmation_processing_v, Preferences::kGeneral,
-              [](const Preferences& p) { return p.ask_confirmation_processing != 0; },
               [](const Preferences& p) { return p.ask_confirmation_processing != 0; }),
       setting("Make_Previewed", &Preferences::make_previewed, Preferences::kGeneral),
       setting("Make_Previewed_Sec", &Preferences::make_previewed_sec, Preferences::kGeneral,
@@ -159,7 +152,6 @@ const Setting* settings_table(size_t* count) {
       setting("FieldDisplayedReplyToNews", &Preferences::fielddisplayedreplytonews, Preferences::kGeneral),
       setting("DefaultStationery", &Preferences::defaultstationery, Preferences::kGeneral),
       setting("DefaultStationeryNom", &Preferences::defaultstationerynom, Preferences::kGeneral,
-              [](const Preferences& p) { return p.defaultstationery != 0; },
               [](const Preferences& p) { return p.defaultstationery != 0; }),
       setting("display formatting toolbar", &Preferences::display_formatting_toolbar, Preferences::kGeneral),
       setting("formatting:send_format", &Preferences::formatting_send_format, Preferences::kGeneral),
@@ -170,7 +162,6 @@ const Setting* settings_table(size_t* count) {
       setting("include_headers_reply", &Preferences::include_headers_reply, Preferences::kGeneral),
       setting("add sender addressbook", &Preferences::add_sender_addressbook, Preferences::kGeneral),
       setting("add sender addressbook AB", &Preferences::add_sender_addressbook_ab, Preferences::kGeneral,
-              [](const Preferences& p) { return p.add_sender_addressbook != 0; },
               [](const Preferences& p) { return p.add_sender_addressbook != 0; }),
       setting("alert reply sender/all", &Preferences::alert_reply_sender_all, Preferences::kGeneral),
       setting("alert reply sender/all_default", &Preferences::alert_reply_sender_all_default, Preferences::kGeneral),
@@ -187,26 +178,21 @@ const Setting* settings_table(size_t* count) {
       setting("keep_priority", &Preferences::keep_priority, Preferences::kGeneral),
       setting("Notify Sound", &Preferences::notify_sound, Preferences::kGeneral),
       setting("Notify_Sound_file", &Preferences::notify_sound_file, Preferences::kGeneral,
-              [](const Preferences& p) { return p.notify_sound != 0; },
               [](const Preferences& p) { return p.notify_sound != 0; }),
       setting("Notify Picture", &Preferences::notify_picture, Preferences::kGeneral),
       setting("Notify_Picture_file", &Preferences::notify_picture_file, Preferences::kGeneral,
-              [](const Preferences& p) { return p.notify_picture != 0; },
               [](const Preferences& p) { return p.notify_picture != 0; }),
       setting("Notify Text", &Preferences::notify_text, Preferences::kGeneral),
       setting("Notify_Text_string", &Preferences::notify_text_string, Preferences::kGeneral,
-              [](const Preferences& p) { return p.notify_text != 0; },
               [](const Preferences& p) { return p.notify_text != 0; }),
       setting("Notify Text_log", &Preferences::notify_text_log, Preferences::kGeneral),
       setting("Notify_Text_log_string", &Preferences::notify_text_log_string, Preferences::kGeneral,
-              [](const Preferences& p) { return p.notify_text_log != 0; },
               [](const Preferences& p) { return p.notify_text_log != 0; }),
       setting("Notify_deskbar", &Preferences::notify_deskbar, Preferences::kGeneral),
       setting("Notify Keyboard", &Preferences::notify_keyboard, Preferences::kGeneral),
       setting("Attention:log_desactivate", &Preferences::attention_log_desactivate, Preferences::kGeneral),
       setting("Attention:log_redirect", &Preferences::attention_log_redirect, Preferences::kGeneral),
       setting("Attention:log_redirect_file", &Preferences::attention_log_redirect_file, Preferences::kGeneral,
-              [](const Preferences& p) { return p.attention_log_redirect != 0; },
               [](const Preferences& p) { return p.attention_log_redirect != 0; }),
       setting("index-sep-file_g", &Preferences::index_sep_file_g, Preferences::kPosition),
       setting("index-sep-file_d", &Preferences::index_sep_file_d, Preferences::kPosition),
@@ -230,11 +216,9 @@ const Setting* settings_table(size_t* count) {
       setting("ask confirmation emptying", &Preferences::ask_confirmation_emptying, Preferences::kGeneral),
       setting("DiskSpace Move send mail", &Preferences::diskspace_move_send_mail, Preferences::kGeneral),
       setting("DiskSpace Move send mail Days", &Preferences::diskspace_move_send_mail_days, Preferences::kGeneral,
-              [](const Preferences& p) { return p.diskspace_move_send_mail != 0; },
               [](const Preferences& p) { return p.diskspace_move_send_mail != 0; }),
       setting("DiskSpace Newsgroup", &Preferences::diskspace_newsgroup, Preferences::kGeneral),
       setting("DiskSpace Newsgroup Days", &Preferences::diskspace_newsgroup_days, Preferences::kGeneral,
-              [](const Preferences& p) { return p.diskspace_newsgroup != 0; },
               [](const Preferences& p) { return p.diskspace_newsgroup != 0; }),
       setting("DiskSpace:delete_forward", &Preferences::diskspace_delete_forward, Preferences::kGeneral),
       setting("DiskSpace:delete_redirect", &Preferences::diskspace_delete_redirect, Preferences::kGeneral),

@@ -304,7 +304,9 @@ TEST_F(ParlecAccountsTest, EveryTruncationOfTheFileLoadsAPrefixAndLosesNothing) 
     Write(Settings("ParlecMultiAccounts").substr(1), whole.substr(0, length));
     ParlecMailAccountsList list;
     EXPECT_LE(list.CountItems(), 1);
-    if (list.CountItems() == 1) EXPECT_STREQ("first", list.Record(0)->account_name.Text());
+    if (list.CountItems() == 1) {
+      EXPECT_STREQ("first", list.Record(0)->account_name.Text());
+    }
     list.MakeEmpty(true);
     list.charge_liste();  // the file is still there, or kept aside
     EXPECT_TRUE(Exists(Settings("ParlecMultiAccounts")) ||
