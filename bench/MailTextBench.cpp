@@ -1,11 +1,15 @@
 // Throughput of the mail text layer: quoted-printable and base64 over a 10 MB
-// body, base64 compared with GMime's, and charset conversion of 10 MB of
-// ISO-8859-1 and of Shift_JIS text to UTF-8.
+// body, base64 and quoted-printable decoding compared with GMime's, and
+// charset conversion of 10 MB of ISO-8859-1 and of Shift_JIS text to UTF-8.
+// The BM_Versus benchmarks run our side and GMime's in turn on the same input
+// and report ours_MBps, gmime_MBps and ratio (our time over GMime's).
 // links: parlec_text PkgConfig::GMIME
 #include <benchmark/benchmark.h>
 
 #include <gmime/gmime.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,95 @@ void BM_GMimeBase64Decode(benchmark::State& state)
   SetBytes(state, Body().size());
 }
 
+void BM_GMimeQuotedPrintableDecode(benchmark::State& state)
+{
+  String encoded(Body().data(), (uint32)Body().size());
+  encoded.encode_quoted_printable();
+  std::vector<unsigned char> out(encoded.Length() + 8);
+  for (auto _ : state) {
+    int qpState = 0;
+    guint32 save = 0;
+    size_t n = g_mime_encoding_quoted_decode_step((const unsigned char*)encoded.Text(),
+                                                  encoded.Length(), out.data(), &qpState, &save);
+    benchmark::DoNotOptimize(n);
+  }
+  SetBytes(state, Body().size());
+}
+
+// Runs ours and theirs once per iteration, each timed on its own, and
+// reports both rates and the ratio of the times.
+void Versus(benchmark::State& state, const std::function<void()>& ours,
+            const std::function<void()>& theirs)
+{
+  typedef std::chrono::steady_clock Clock;
+  Clock::duration oursTime{}, theirsTime{};
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    ours();
+    Clock::time_point middle = Clock::now();
+    theirs();
+    oursTime += middle - start;
+    theirsTime += Clock::now() - middle;
+  }
+  double megabytes = (double)Body().size() * (double)state.iterations() / 1e6;
+  double oursSeconds = std::chrono::duration<double>(oursTime).count();
+  double theirsSeconds = std::chrono::duration<double>(theirsTime).count();
+  state.counters["ours_MBps"] = megabytes / oursSeconds;
+  state.counters["gmime_MBps"] = megabytes / theirsSeconds;
+  state.counters["ratio"] = oursSeconds / theirsSeconds;
+}
+
+void BM_VersusBase64Encode(benchmark::State& state)
+{
+  std::vector<unsigned char> out(GMIME_BASE64_ENCODE_LEN(Body().size()) + 8);
+  Versus(state, [] {
+    String text;
+    parlec_encode_base64_buffer(Body().data(), (int32)Body().size(), &text);
+    benchmark::DoNotOptimize(text.Text());
+  }, [&out] {
+    int base64State = 0;
+    guint32 save = 0;
+    benchmark::DoNotOptimize(g_mime_encoding_base64_encode_close(
+      (const unsigned char*)Body().data(), Body().size(), out.data(), &base64State, &save));
+  });
+}
+
+void BM_VersusBase64Decode(benchmark::State& state)
+{
+  String encoded;
+  parlec_encode_base64_buffer(Body().data(), (int32)Body().size(), &encoded);
+  std::vector<unsigned char> out(Body().size() + 8);
+  Versus(state, [&encoded] {
+    String bytes;
+    parlec_decode_base64_buffer(encoded.Text(), &bytes);
+    benchmark::DoNotOptimize(bytes.Text());
+  }, [&encoded, &out] {
+    int base64State = 0;
+    guint32 save = 0;
+    benchmark::DoNotOptimize(g_mime_encoding_base64_decode_step(
+      (const unsigned char*)encoded.Text(), encoded.Length(), out.data(), &base64State, &save));
+  });
+}
+
+void BM_VersusQuotedPrintableDecode(benchmark::State& state)
+{
+  String encoded(Body().data(), (uint32)Body().size());
+  encoded.encode_quoted_printable();
+  std::vector<unsigned char> out(encoded.Length() + 8);
+  // The form that decodes into a new string, so that no copy of the input
+  // is timed (the in-place form is BM_QuotedPrintableDecode).
+  Versus(state, [&encoded] {
+    String text;
+    encoded.decode_quoted_printable(&text, true);
+    benchmark::DoNotOptimize(text.Text());
+  }, [&encoded, &out] {
+    int qpState = 0;
+    guint32 save = 0;
+    benchmark::DoNotOptimize(g_mime_encoding_quoted_decode_step(
+      (const unsigned char*)encoded.Text(), encoded.Length(), out.data(), &qpState, &save));
+  });
+}
+
 void BM_Latin1ToUtf8(benchmark::State& state)
 {
   Body();
@@ -155,6 +248,10 @@ BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GMimeBase64Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GMimeBase64Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GMimeQuotedPrintableDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusBase64Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusBase64Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusQuotedPrintableDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latin1ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftJisToUtf8)->Unit(benchmark::kMillisecond);
 

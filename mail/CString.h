@@ -162,9 +162,13 @@ public:
   int32 test_best_Be_charset(uint32 number) const;
   uint32 best_Be_charset() const;
 
+  // Takes over a block made with new[] holding length bytes and room for
+  // the NUL after them (the block may be larger); the string frees it.
+  // Lets the codecs hand over their output without copying it.
+  void Adopt(char* block, uint32 length);
+
 private:
   // Replaces the block by an exact-size copy of the bytes.
-  void Adopt(char* block, uint32 length);
   void SetBytes(const char* bytes, uint32 length);
   void AppendBytes(const char* bytes, uint32 length);
   // Removes bytes in place (no reallocation).

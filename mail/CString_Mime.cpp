@@ -387,55 +387,83 @@ void String::encode_quoted_printable()
   Adopt(block, size);
 }
 
-void String::decode_quoted_printable(String* result, bool) const
+namespace {
+
+// Values of the hexadecimal digits, -1 for every other byte.
+struct HexDigits {
+  int8 value[256];
+  HexDigits()
+  {
+    for (int i = 0; i < 256; i++)
+      value[i] = -1;
+    for (int i = 0; i < 10; i++)
+      value['0' + i] = (int8)i;
+    for (int i = 0; i < 6; i++)
+      value['a' + i] = value['A' + i] = (int8)(10 + i);
+  }
+};
+
+// Decodes length bytes of quoted-printable text from in to out and answers
+// the number of bytes written. The output is never longer than the input,
+// so out may be in itself.
+uint32 DecodeQuotedPrintable(const char* in, uint32 length, char* out)
 {
-  if (result == nullptr)
-    return;
-  // The output is never longer than the input.
-  std::unique_ptr<char[]> out(new char[(size_t)fLength + 1]);
-  uint32 n = 0;
-  uint32 i = 0;
-  while (i < fLength) {
-    char c = fText[i];
+  static const HexDigits hex;
+  const char* p = in;
+  const char* end = in + length;
+  char* q = out;
+  while (p < end) {
+    // Plain bytes, compared with "=" only; the runs between escapes are
+    // short, so a byte loop beats a search and a block move.
+    char c = *p;
     if (c != '=') {
-      out[n++] = c;
-      i++;
+      *q++ = c;
+      p++;
       continue;
     }
     // A soft line break: "=" with CR LF, or with a bare LF as our own
     // encoder writes it before the line ends go out as CR LF.
-    if (i + 1 < fLength && fText[i + 1] == '\n') {
-      i += 2;
+    if (end - p > 1 && p[1] == '\n') {
+      p += 2;
       continue;
     }
-    if (i + 2 >= fLength) {
-      out[n++] = c;
-      i++;
+    if (end - p <= 2) {
+      *q++ = '=';
+      p++;
       continue;
     }
-    if (fText[i + 1] == '\r' || fText[i + 2] == '\n') {
-      i += 3;
+    char a = p[1], b = p[2];
+    p += 3;
+    if (a == '\r' || b == '\n')
       continue;
-    }
-    char a = fText[i + 1], b = fText[i + 2];
-    if (isxdigit((unsigned char)a) && isxdigit((unsigned char)b)) {
-      out[n++] = (char)(hex(a) * 16 + hex(b));
+    int high = hex.value[(unsigned char)a], low = hex.value[(unsigned char)b];
+    if ((high | low) >= 0) {
+      *q++ = (char)(high * 16 + low);
     } else {
       // Anything else reads as the number parser reads it: blanks first,
       // then digits up to the first non-digit, 0 without any.
       char digits[3] = {a, b, 0};
-      out[n++] = (char)(strtol(digits, nullptr, 16) & 0xFF);
+      *q++ = (char)(strtol(digits, nullptr, 16) & 0xFF);
     }
-    i += 3;
   }
-  result->Set(out.get(), n);
+  return (uint32)(q - out);
 }
 
-void String::decode_quoted_printable(bool flag)
+}  // namespace
+
+void String::decode_quoted_printable(String* result, bool) const
 {
-  String result;
-  decode_quoted_printable(&result, flag);
-  *this = std::move(result);
+  if (result == nullptr)
+    return;
+  char* block = new char[(size_t)fLength + 1];
+  result->Adopt(block, DecodeQuotedPrintable(fText, fLength, block));
+}
+
+// Decodes in place: the text only ever shrinks.
+void String::decode_quoted_printable(bool)
+{
+  fLength = DecodeQuotedPrintable(fText, fLength, fText);
+  fText[fLength] = 0;
 }
 
 void String::conversion_underscore_espace()

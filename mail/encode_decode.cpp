@@ -97,51 +97,89 @@ private:
   bool fEnded = false;
 };
 
-std::string DecodeBase64(const char* text, size_t count)
+// Decodes count characters as one stream into a new block that the string
+// adopts.
+void DecodeBase64(const char* text, size_t count, String* bytes)
 {
-  std::string bytes(count / 4 * 3 + 3, '\0');
+  char* block = new char[count / 4 * 3 + 4];
   Base64Decoder decoder;
-  bytes.resize(decoder.Decode(text, count, &bytes[0]));
-  return bytes;
+  bytes->Adopt(block, (uint32)decoder.Decode(text, count, block));
+}
+
+// Size of the base64 text of count bytes: groups of four characters, a line
+// end before every 20th group when lineEnd is given, and one at the end.
+size_t EncodedSize(size_t count, size_t lineEndLength)
+{
+  size_t groups = (count + 2) / 3;
+  size_t size = groups * 4;
+  if (lineEndLength > 0)
+    size += (groups > 0 ? (groups - 1) / 19 : 0) * lineEndLength + lineEndLength;
+  return size;
+}
+
+// The two characters of every 12-bit value, so that three bytes take two
+// look-ups.
+struct PairTable {
+  char pair[4096][2];
+  PairTable()
+  {
+    for (int i = 0; i < 4096; i++) {
+      pair[i][0] = kBase64[i >> 6];
+      pair[i][1] = kBase64[i & 0x3F];
+    }
+  }
+};
+
+// Writes the base64 text of count bytes at out, which has room for
+// EncodedSize bytes; lines of 76 characters when lineEnd is given.
+void EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd, char* out)
+{
+  static const PairTable pairs;
+  size_t lineEndLength = lineEnd ? strlen(lineEnd) : 0;
+  // Groups per line: 19 with line ends, otherwise all in one run.
+  const size_t lineGroups = lineEndLength > 0 ? 19 : (size_t)-1;
+  size_t i = 0;
+  size_t group = 0;
+  while (i + 3 <= count) {
+    if (group > 0 && group % lineGroups == 0) {
+      memcpy(out, lineEnd, lineEndLength);
+      out += lineEndLength;
+    }
+    size_t run = (count - i) / 3;
+    size_t toLineEnd = lineGroups - group % lineGroups;
+    if (run > toLineEnd)
+      run = toLineEnd;
+    for (size_t k = 0; k < run; k++, i += 3) {
+      uint32 v = ((uint32)bytes[i] << 16) | ((uint32)bytes[i + 1] << 8) | bytes[i + 2];
+      memcpy(out, pairs.pair[v >> 12], 2);
+      memcpy(out + 2, pairs.pair[v & 0xFFF], 2);
+      out += 4;
+    }
+    group += run;
+  }
+  size_t left = count - i;
+  if (left > 0) {
+    if (group > 0 && group % lineGroups == 0) {
+      memcpy(out, lineEnd, lineEndLength);
+      out += lineEndLength;
+    }
+    uint32 v = (uint32)bytes[i] << 16;
+    if (left == 2)
+      v |= (uint32)bytes[i + 1] << 8;
+    out[0] = kBase64[v >> 18];
+    out[1] = kBase64[(v >> 12) & 0x3F];
+    out[2] = left == 2 ? kBase64[(v >> 6) & 0x3F] : '=';
+    out[3] = '=';
+    out += 4;
+  }
+  if (lineEndLength > 0)
+    memcpy(out, lineEnd, lineEndLength);
 }
 
 std::string EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd)
 {
-  std::string text;
-  text.reserve(count / 3 * 4 + count / 57 * 2 + 8);
-  size_t column = 0;
-  size_t i = 0;
-  for (; i + 3 <= count; i += 3) {
-    if (lineEnd && column > 75) {
-      text += lineEnd;
-      column = 0;
-    }
-    uint32 v = ((uint32)bytes[i] << 16) | ((uint32)bytes[i + 1] << 8) | bytes[i + 2];
-    text += kBase64[(v >> 18) & 0x3F];
-    text += kBase64[(v >> 12) & 0x3F];
-    text += kBase64[(v >> 6) & 0x3F];
-    text += kBase64[v & 0x3F];
-    column += 4;
-  }
-  if (lineEnd && column > 75 && i < count) {
-    text += lineEnd;
-    column = 0;
-  }
-  size_t left = count - i;
-  if (left == 2) {
-    uint32 v = ((uint32)bytes[i] << 16) | ((uint32)bytes[i + 1] << 8);
-    text += kBase64[(v >> 18) & 0x3F];
-    text += kBase64[(v >> 12) & 0x3F];
-    text += kBase64[(v >> 6) & 0x3F];
-    text += '=';
-  } else if (left == 1) {
-    uint32 v = (uint32)bytes[i] << 16;
-    text += kBase64[(v >> 18) & 0x3F];
-    text += kBase64[(v >> 12) & 0x3F];
-    text += "==";
-  }
-  if (lineEnd)
-    text += lineEnd;
+  std::string text(EncodedSize(count, lineEnd ? strlen(lineEnd) : 0), '\0');
+  EncodeBase64(bytes, count, lineEnd, &text[0]);
   return text;
 }
 
@@ -255,34 +293,33 @@ bool parlec_encode_base64_buffer(const char* bytes, int32 count, String* text)
 {
   if (text == nullptr)
     return true;
-  std::string encoded = EncodeBase64((const unsigned char*)(bytes ? bytes : ""),
-                                     bytes && count > 0 ? (size_t)count : 0, nullptr);
-  text->Set(encoded.data(), (uint32)encoded.size());
+  size_t n = bytes && count > 0 ? (size_t)count : 0;
+  size_t size = EncodedSize(n, 0);
+  char* block = new char[size + 1];
+  EncodeBase64((const unsigned char*)bytes, n, nullptr, block);
+  text->Adopt(block, (uint32)size);
   return true;
 }
 
 void mm_decode_line_buffer(const char* text, int32, String* bytes)
 {
-  if (bytes == nullptr)
-    return;
-  std::string out = text ? DecodeBase64(text, strlen(text)) : std::string();
-  bytes->Set(out.data(), (uint32)out.size());
+  if (bytes != nullptr)
+    DecodeBase64(text ? text : "", text ? strlen(text) : 0, bytes);
 }
 
 void mm_decode_line_fichier(const char* line, int32, FILE* destination)
 {
   if (line == nullptr || destination == nullptr)
     return;
-  std::string bytes = DecodeBase64(line, strlen(line));
-  fwrite(bytes.data(), 1, bytes.size(), destination);
+  String bytes;
+  DecodeBase64(line, strlen(line), &bytes);
+  fwrite(bytes.Text(), 1, bytes.Length(), destination);
 }
 
 bool parlec_decode_base64_buffer(const char* text, String* bytes)
 {
-  if (bytes == nullptr)
-    return true;
-  std::string out = text ? DecodeBase64(text, strlen(text)) : std::string();
-  bytes->Set(out.data(), (uint32)out.size());
+  if (bytes != nullptr)
+    DecodeBase64(text ? text : "", text ? strlen(text) : 0, bytes);
   return true;
 }
 
@@ -293,8 +330,9 @@ bool parlec_decode_base64(const char* source, const char* destination)
   if (out == nullptr)
     return false;
   // One decoder for the whole file: groups may straddle line ends.
-  std::string bytes = DecodeBase64(contents.data(), contents.size());
-  return WriteAndClose(out, bytes.data(), bytes.size());
+  String bytes;
+  DecodeBase64(contents.data(), contents.size(), &bytes);
+  return WriteAndClose(out, bytes.Text(), bytes.Length());
 }
 
 bool parlec_decode_uu(const char* source, const char* destination)
