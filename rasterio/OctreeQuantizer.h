@@ -41,11 +41,23 @@ private:
 		uint64 sumG;
 	};
 
+	// A cube below the root as the merging passes see it.
+	struct Removal {
+		uint64 weight;
+		int32 depth;
+		int32 child;			// its index among its parent's children
+		Cube* cube;
+		Cube* parent;
+	};
+
 	Cube* _NewCube();
 	static int _Child(int r, int g, int b, int depth);
-	void _Merge(Cube* cube, Cube* parent, int childIndex);
+	void _Collect(Cube* cube, int32 depth, std::vector<Removal>& cubes);
 	void _Number(Cube* cube, int32& next);
-	void _Search(const Cube* cube, int r, int g, int b);
+	// Visits the cubes of a subtree in pre-order; `depth` and the box
+	// corner (r0, g0, b0) place the cube in the colour cube.
+	void _Search(const Cube* cube, int depth, int r0, int g0, int b0, int r,
+		int g, int b);
 
 	Cube fRoot;
 	int fShift[9];
@@ -58,6 +70,11 @@ private:
 	// Search state of QuantizePixel.
 	int fBestIndex;
 	int fBestDistance;
+	// Answers of QuantizePixel by colour (direct-mapped, the colour kept
+	// whole so a hit is exact); emptied whenever the tree changes.
+	std::vector<uint32> fCacheColors;
+	std::vector<uint8> fCacheIndexes;
+	void _ForgetAnswers();
 };
 
 class OctreeQuantizerInfo : public QuantizerInfo {

@@ -62,9 +62,23 @@ public:
 	// Replaces every pixel's colour by its palette colour, keeping its alpha.
 	void Quantize(const Pixmap<uint32>& picture, DitherMethod method);
 
-	static int RGBDistance(const Cmap::Color& a, const Cmap::Color& b);
-	static int RGBDistance(int r, int g, int b, const Cmap::Color& c);
-	static int RGBDistance(int r1, int g1, int b1, int r2, int g2, int b2);
+	// Squared distances (dr² + dg² + db²), inline: the quantizers call
+	// them once a pixel or more.
+	static int RGBDistance(const Cmap::Color& a, const Cmap::Color& b)
+	{
+		return RGBDistance(a.r, a.g, a.b, b.r, b.g, b.b);
+	}
+	static int RGBDistance(int r, int g, int b, const Cmap::Color& c)
+	{
+		return RGBDistance(r, g, b, c.r, c.g, c.b);
+	}
+	static int RGBDistance(int r1, int g1, int b1, int r2, int g2, int b2)
+	{
+		const int dr = r1 - r2;
+		const int dg = g1 - g2;
+		const int db = b1 - b2;
+		return dr * dr + dg * dg + db * db;
+	}
 
 protected:
 	// Prints the map four entries to a line on the standard error stream.

@@ -2,11 +2,20 @@
 #include "OctreeQuantizer.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr int32 kCubesPerBlock = 1024;
+constexpr uint32 kCacheSize = 1 << 18;
+constexpr uint32 kNoColor = 0xffffffff;
+
+inline uint32
+cache_slot(uint32 color)
+{
+	return (color * 2654435761u) >> (32 - 18);
+}
 
 }	// namespace
 
@@ -43,6 +52,14 @@ OctreeQuantizer::~OctreeQuantizer()
 }
 
 
+void
+OctreeQuantizer::_ForgetAnswers()
+{
+	if (!fCacheColors.empty())
+		std::fill(fCacheColors.begin(), fCacheColors.end(), kNoColor);
+}
+
+
 OctreeQuantizer::Cube*
 OctreeQuantizer::_NewCube()
 {
@@ -65,6 +82,7 @@ OctreeQuantizer::_Child(int r, int g, int b, int depth)
 void
 OctreeQuantizer::SetCmap(const Cmap& cmap)
 {
+	_ForgetAnswers();
 	fCmap = cmap;
 	const int32 count = cmap.count > _QUANTIZER_MAX_COLORS
 		? _QUANTIZER_MAX_COLORS : cmap.count;
@@ -90,6 +108,7 @@ OctreeQuantizer::SetCmap(const Cmap& cmap)
 void
 OctreeQuantizer::Submit(const Pixmap<uint32>& picture, bool transparent)
 {
+	_ForgetAnswers();
 	if (transparent) {
 		fCmap.transparent = 0;
 		fCmap.entries[0] = {0, 0, 0};
@@ -132,26 +151,16 @@ OctreeQuantizer::Submit(const Pixmap<uint32>& picture, bool transparent)
 
 
 void
-OctreeQuantizer::_Merge(Cube* cube, Cube* parent, int childIndex)
+OctreeQuantizer::_Collect(Cube* cube, int32 depth,
+	std::vector<Removal>& cubes)
 {
-	for (int i = 0; i < 8; i++) {
-		if (cube->children[i] != nullptr)
-			_Merge(cube->children[i], cube, i);
+	for (int32 i = 0; i < 8; i++) {
+		Cube* child = cube->children[i];
+		if (child == nullptr)
+			continue;
+		cubes.push_back({child->weight, depth + 1, i, child, cube});
+		_Collect(child, depth + 1, cubes);
 	}
-	// The root always stays: it has nowhere to merge to.
-	if (parent == nullptr || cube->weight > fThreshold) {
-		if (cube->count >= 1)
-			fLeaves++;
-		if (cube->weight < fNext)
-			fNext = cube->weight;
-		return;
-	}
-	parent->count += cube->count;
-	parent->sumR += cube->sumR;
-	parent->sumG += cube->sumG;
-	parent->sumB += cube->sumB;
-	parent->mask &= ~(1 << childIndex);
-	parent->children[childIndex] = nullptr;
 }
 
 
@@ -176,23 +185,57 @@ OctreeQuantizer::_Number(Cube* cube, int32& next)
 void
 OctreeQuantizer::Reduce()
 {
+	_ForgetAnswers();
 	const bool hasTransparent = fCmap.transparent >= 0;
 	const int32 target = hasTransparent ? fNumColors - 1 : fNumColors;
-	while (fLeaves > target) {
-		fThreshold = fNext;
-		fNext = fRoot.weight;
-		fLeaves = 0;
-		_Merge(&fRoot, nullptr, 0);
+	if (fLeaves > target) {
+		// Each merging pass takes the next threshold (1 at first, then the
+		// lightest weight left) and merges every cube whose weight does not
+		// exceed it into its parent; a cube's weight never changes and a
+		// parent weighs at least as much as its children, so the passes
+		// remove the cubes in order of weight, children before parents.
+		// Sorting once replaces a walk of the whole tree per pass.
+		std::vector<Removal> cubes;
+		_Collect(&fRoot, 0, cubes);
+		std::sort(cubes.begin(), cubes.end(),
+			[](const Removal& a, const Removal& b) {
+				return a.weight != b.weight ? a.weight < b.weight
+					: a.depth > b.depth;
+			});
+		size_t next = 0;
+		uint64 threshold = fNext;
+		while (fLeaves > target && next < cubes.size()) {
+			while (next < cubes.size() && cubes[next].weight <= threshold) {
+				const Removal& removal = cubes[next++];
+				Cube* cube = removal.cube;
+				Cube* parent = removal.parent;
+				const bool parentHadPixels = parent->count >= 1;
+				if (cube->count >= 1)
+					fLeaves--;
+				parent->count += cube->count;
+				parent->sumR += cube->sumR;
+				parent->sumG += cube->sumG;
+				parent->sumB += cube->sumB;
+				parent->mask &= ~(1 << removal.child);
+				parent->children[removal.child] = nullptr;
+				if (!parentHadPixels && parent->count >= 1)
+					fLeaves++;
+			}
+			fThreshold = threshold;
+			threshold = next < cubes.size() ? cubes[next].weight : fRoot.weight;
+			fNext = threshold;
+		}
 	}
 	fNumColors = hasTransparent ? fLeaves + 1 : fLeaves;
 	fCmap.count = fNumColors;
-	int32 next = hasTransparent ? 1 : 0;
-	_Number(&fRoot, next);
+	int32 index = hasTransparent ? 1 : 0;
+	_Number(&fRoot, index);
 }
 
 
 void
-OctreeQuantizer::_Search(const Cube* cube, int r, int g, int b)
+OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
+	int r, int g, int b)
 {
 	if (cube->count >= 1) {
 		int distance = RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]);
@@ -201,9 +244,27 @@ OctreeQuantizer::_Search(const Cube* cube, int r, int g, int b)
 			fBestIndex = cube->index;
 		}
 	}
+	if (depth >= 8)
+		return;
+	// Every colour of a subtree lies in its box (a colour merged into a
+	// cube is the mean of pixels inside it), so a box no nearer than the
+	// best colour so far holds nothing that would replace it.
+	const int half = 128 >> depth;
 	for (int i = 0; i < 8; i++) {
-		if (cube->children[i] != nullptr)
-			_Search(cube->children[i], r, g, b);
+		const Cube* child = cube->children[i];
+		if (child == nullptr)
+			continue;
+		const int cr = r0 + ((i & 4) != 0 ? half : 0);
+		const int cg = g0 + ((i & 2) != 0 ? half : 0);
+		const int cb = b0 + ((i & 1) != 0 ? half : 0);
+		if (fBestDistance >= 0) {
+			const int dr = r < cr ? cr - r : (r >= cr + half ? r - cr - half + 1 : 0);
+			const int dg = g < cg ? cg - g : (g >= cg + half ? g - cg - half + 1 : 0);
+			const int db = b < cb ? cb - b : (b >= cb + half ? b - cb - half + 1 : 0);
+			if (dr * dr + dg * dg + db * db >= fBestDistance)
+				continue;
+		}
+		_Search(child, depth + 1, cr, cg, cb, r, g, b);
 	}
 }
 
@@ -211,18 +272,33 @@ OctreeQuantizer::_Search(const Cube* cube, int r, int g, int b)
 int
 OctreeQuantizer::QuantizePixel(int r, int g, int b)
 {
+	if (fCacheColors.empty()) {
+		fCacheColors.assign(kCacheSize, kNoColor);
+		fCacheIndexes.assign(kCacheSize, 0);
+	}
+	const uint32 color = static_cast<uint32>(r) << 16
+		| static_cast<uint32>(g) << 8 | static_cast<uint32>(b);
+	const uint32 slot = cache_slot(color);
+	if (fCacheColors[slot] == color)
+		return fCacheIndexes[slot];
+
 	const Cube* parent = &fRoot;
 	const Cube* cube = &fRoot;
+	int parentDepth = 0;
 	for (int depth = 1; depth <= 8; depth++) {
 		const Cube* next = cube->children[_Child(r, g, b, depth)];
 		if (next == nullptr)
 			break;
 		parent = cube;
+		parentDepth = depth - 1;
 		cube = next;
 	}
+	const int corner = ~((256 >> parentDepth) - 1) & 0xff;
 	fBestIndex = 0;
 	fBestDistance = -1;
-	_Search(parent, r, g, b);
+	_Search(parent, parentDepth, r & corner, g & corner, b & corner, r, g, b);
+	fCacheColors[slot] = color;
+	fCacheIndexes[slot] = static_cast<uint8>(fBestIndex);
 	return fBestIndex;
 }
 

@@ -165,30 +165,6 @@ Quantizer::Reduce()
 }
 
 
-int
-Quantizer::RGBDistance(const Cmap::Color& a, const Cmap::Color& b)
-{
-	return RGBDistance(a.r, a.g, a.b, b.r, b.g, b.b);
-}
-
-
-int
-Quantizer::RGBDistance(int r, int g, int b, const Cmap::Color& c)
-{
-	return RGBDistance(r, g, b, c.r, c.g, c.b);
-}
-
-
-int
-Quantizer::RGBDistance(int r1, int g1, int b1, int r2, int g2, int b2)
-{
-	int dr = r1 - r2;
-	int dg = g1 - g2;
-	int db = b1 - b2;
-	return dr * dr + dg * dg + db * db;
-}
-
-
 void
 Quantizer::Quantize(const Pixmap<uint32>& src, const Pixmap<uint8>& dst,
 	DitherMethod method)
