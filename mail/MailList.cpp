@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "Entry.h"
 #include "OS.h"
 #include "ParlecAccounts.h"
 #include "ParlecGlobals.h"
@@ -50,16 +51,16 @@ void MailsData::sauve(BMessage* record) const {
 void MailList::charge_liste() {
   Guard guard(fLock);
   std::string folder = parlec_box();
-  int32 read = -1;
-  if (!folder.empty()) {
-    read = ParlecListFile::Load(folder, kDataBase, "MailList", [this](BMessage* record) {
+  BEntry file((folder + "/ParlecDataBase").c_str());
+  if (folder.empty() || !file.Exists()) {
+    printf("MailList::charge_liste : -%s- non trouve\n", (folder + "/ParlecDataBase").c_str());
+  } else {
+    ParlecListFile::Load(folder, kDataBase, "MailList", [this](BMessage* record) {
       MailsData* data = new MailsData;
       data->charge(record);
       AddItem(data);
     });
   }
-  if (read < 0)
-    printf("MailList::charge_liste : -%s- non trouve\n", (folder + "/ParlecDataBase").c_str());
   modified = false;
   verification();
 }

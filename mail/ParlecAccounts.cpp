@@ -496,6 +496,10 @@ ParlecNewsAccountsList::ParlecNewsAccountsList()
 
 ParlecNewsAccountsList::~ParlecNewsAccountsList() { sauve_liste(); }
 
+void ParlecNewsAccountsList::construit_menu(BMenu* menu, uint32, bool, bool) {
+  if (menu != nullptr) menu->SetEnabled(false);
+}
+
 void ParlecMailAccountsList::init_from_BeOSMail() {
   mail_pop_account platform;
   get_pop_account(&platform, 0);

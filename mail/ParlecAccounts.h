@@ -141,6 +141,10 @@ class ParlecNewsAccountsList : public ParlecAccountList<ParlecNewsAccountData> {
 public:
   ParlecNewsAccountsList();
   ~ParlecNewsAccountsList() override;
+
+  // News accounts take no part in the mail menus: the menu is disabled and
+  // nothing is added.
+  void construit_menu(BMenu* menu, uint32 what, bool get, bool put);
 };
 
 // Mail account accessors on liste_mail_accounts. Each clears its out

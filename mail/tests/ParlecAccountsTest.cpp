@@ -247,6 +247,12 @@ TEST_F(ParlecAccountsTest, MenusListActiveAccountsWithTheAskedFlags) {
   EXPECT_EQ(uint32('mexg'), menu.ItemAt(0)->Message()->what);
   liste_mail_accounts->construit_menu(&menu, 'mexg', false, false);
   EXPECT_EQ(0, menu.CountItems());
+
+  liste_news_accounts = new ParlecNewsAccountsList;
+  liste_news_accounts->AddItem(new ParlecNewsAccountData);
+  liste_news_accounts->construit_menu(&menu, 'mexg', true, true);
+  EXPECT_FALSE(menu.IsEnabled());
+  EXPECT_EQ(0, menu.CountItems());
 }
 
 TEST_F(ParlecAccountsTest, ImportsThePlatformAccountWithTheNetworkDomain) {
