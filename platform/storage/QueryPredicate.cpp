@@ -351,10 +351,14 @@ private:
   // range of the value index. Only the kinds the attribute holds are asked.
   status_t Alternatives(const PredicateNode& term, const std::string& key,
                         std::vector<Condition>* out) {
-    bool numbers = false, texts = false;
-    status_t status = Kinds(term.attribute, &numbers, &texts);
-    if (status != B_OK) return status;
+    // A value that is no number only ever compares as text, whatever the
+    // attribute holds; the store is asked only about numbers.
     Literal literal = MakeLiteral(term);
+    bool numbers = false, texts = true;
+    if (literal.isInteger || literal.isReal) {
+      status_t status = Kinds(term.attribute, &numbers, &texts);
+      if (status != B_OK) return status;
+    }
     bool numeric = numbers && (literal.isInteger || literal.isReal);
 
     using Op = PredicateNode::Op;
