@@ -1,8 +1,10 @@
 // The gradient renderer: maps a pixel's place relative to the start and end
 // points to a coefficient by the gradient's shape and reads that
-// coefficient's colour from the segment list's sample table. The scan-fill
-// rasteriser asks it for single pixels (GetPixel); the editor's previews
-// render whole rasters with Draw.
+// coefficient's colour from the segment list's sample table. Rows (Draw and
+// the rasteriser's spans, GetPixelRow) step the coefficient along the row
+// and read ready pixels from the list's pixel table; GetPixel answers one
+// pixel's colour as numbers. The editor's previews render whole rasters with
+// Draw.
 //
 // Rendering writes working values into the object and the sample table into
 // the segment list, so a buffer renders on one thread at a time (the

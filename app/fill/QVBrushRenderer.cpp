@@ -733,8 +733,11 @@ AnyLane(const Lanes& lanes)
 
 // Every mode that changes pixels, on `groups` runs of eight pixels without
 // a texture, with the same results and the same random numbers as
-// StampSpan, pixel for pixel.
+// StampSpan, pixel for pixel. On x86 a second copy for AVX2 is chosen when
+// the program loads, where the processor has it.
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("avx2", "default")))
+#endif
 void
 StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
 {
