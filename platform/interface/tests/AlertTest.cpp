@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Alert.h"
+#include "EventInjector.h"
 
 TEST(AlertTest, TheScriptAnswersAndSeesTheAlert)
 {
@@ -33,6 +34,8 @@ TEST(AlertTest, AnswersOutOfRangeBecomeTheFirstButton)
 
 TEST(AlertTest, HeadlessAlertsPrintTheirTextAndAnswerZero)
 {
+	// Without a screen nobody could answer.
+	ASSERT_TRUE(EventInjector::UseHeadlessDisplay());
 	testing::internal::CaptureStderr();
 	int32 answer = 0;
 	// Also from another thread, as worker threads show their errors.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "Box.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "EventInjector.h"
@@ -287,6 +288,35 @@ TEST_F(ControlTest, StringViewAndLabelsDrawOnThePanel) {
   EXPECT_GT(dark_right, 10);
   rgb_color background = PixelProbe::WindowPixel(fWindow, 131, 101);
   EXPECT_TRUE(PixelProbe::SameColor(background, ui_panel_color()));
+}
+
+TEST_F(ControlTest, BoxDrawsAnEtchedFrameBrokenByItsLabel) {
+  ASSERT_TRUE(fWindow->Lock());
+  auto* box = new BBox(BRect(130, 30, 300, 140), "box");
+  box->SetLabel("Transfer");
+  fPanel->AddChild(box);
+  BRect inner = box->InnerFrame();
+  EXPECT_GT(inner.top, 8);
+  auto* mode = new BCheckBox(BRect(0, 0, 80, 16), "mode", "Passive", nullptr);
+  box->SetLabel(mode);
+  EXPECT_EQ(box->LabelView(), mode);
+  EXPECT_EQ(box->Label(), nullptr);
+  EXPECT_EQ(mode->Parent(), box);
+  box->SetLabel("Transfer");
+  EXPECT_EQ(box->LabelView(), nullptr);
+  fWindow->Unlock();
+  ASSERT_TRUE(fInput->Sync());
+  // The bottom edge is etched: a dark line above a light one, on the panel.
+  rgb_color dark = PixelProbe::WindowPixel(fWindow, 200, 139);
+  rgb_color light = PixelProbe::WindowPixel(fWindow, 200, 140);
+  EXPECT_LT(dark.red, 180);
+  EXPECT_EQ(light.red, 255);
+  // The label cuts the top edge: no frame line behind its text.
+  int32 top = static_cast<int32>(box->Frame().top + 6);
+  int frameDark = 0;
+  for (int32 x = 145; x < 190; x++)
+    if (PixelProbe::WindowPixel(fWindow, x, top).red < 100) frameDark++;
+  EXPECT_LT(frameDark, 40);
 }
 
 }  // namespace
