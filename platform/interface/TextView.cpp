@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ScrollBar.h"
 #include "TextViewPrivate.h"
 #include "Window.h"
 
@@ -73,6 +74,7 @@ void BTextView::DetachedFromWindow() {
 
 void BTextView::FrameResized(float width, float height) {
   if (fUsesInsets) SetInsets(fInsetLeft, fInsetTop, fInsetRight, fInsetBottom);
+  UpdateScrollBars();
   BView::FrameResized(width, height);
 }
 
@@ -374,6 +376,7 @@ int32 BTextView::BreakLine(int32 start, float* width, float* ascent, float* desc
   const FontMetrics* metrics = &fMetrics->For(fStyles[run].font);
   float asc = metrics->ascent, desc = metrics->descent + metrics->leading;
   float x = 0, widthAtBreak = 0;
+  float inked = 0;  // the width up to the last character that is not blank
   int32 lastBreak = -1;
   int32 i = start;
   int32 end = length;
@@ -409,17 +412,18 @@ int32 BTextView::BreakLine(int32 start, float* width, float* ascent, float* desc
     if (x + w > wrap && i > start) {
       if (lastBreak > start) {
         end = lastBreak;
-        x = widthAtBreak;
+        inked = std::min(inked, widthAtBreak);
       } else {
         end = i;
+        inked = x;
       }
       break;
     }
     x += w;
+    inked = x;
     i += size;
   }
-  if (i >= length && end == length) end = length;
-  if (width != nullptr) *width = x;
+  if (width != nullptr) *width = inked;
   if (ascent != nullptr) *ascent = asc;
   if (descent != nullptr) *descent = desc;
   return end;
@@ -451,7 +455,9 @@ void BTextView::Relayout(int32 from, int32 oldTo, int32 newTo) {
   int32 resume = -1;  // the old line the fresh lines join
   int32 oldCount = static_cast<int32>(fLines.size());
   while (true) {
-    if (start >= newTo && start > from && !fLines.empty()) {
+    // Only a line that starts inside the text can be an old line moved:
+    // the end of the text is no break of its own.
+    if (start >= newTo && start > from && start < length && !fLines.empty()) {
       int32 oldOffset = start - delta;
       auto it = std::lower_bound(fLines.begin() + first, fLines.end(), oldOffset,
                                  [](const Line& l, int32 value) { return l.offset < value; });
@@ -494,6 +500,7 @@ void BTextView::Relayout(int32 from, int32 oldTo, int32 newTo) {
     }
   }
   if (fLines.empty()) fLines.push_back(Line{0, 0, 0, 0, 0});
+  UpdateScrollBars();
   if (Window() != nullptr) {
     if (resume >= 0 && fresh.size() == static_cast<size_t>(replaceEnd - first) &&
         std::abs(top - oldEndTop) < 0.001f)
@@ -502,6 +509,30 @@ void BTextView::Relayout(int32 from, int32 oldTo, int32 newTo) {
       InvalidateFrom(first);
   }
   UpdateResize();
+}
+
+// Scroll bars targeting the view span the text: the vertical one its
+// height, the horizontal one (without word wrap) its widest line.
+void BTextView::UpdateScrollBars() {
+  if (Window() == nullptr || fLines.empty()) return;
+  BRect bounds = Bounds();
+  if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+    float total = fTextRect.top + TextHeight(0, CountLines() - 1) + fTextRect.top;
+    float extent = std::max(0.0f, total - bounds.Height() - 1);
+    bar->SetRange(0, extent);
+    bar->SetProportion(total > 0 ? std::min(1.0f, (bounds.Height() + 1) / total) : 1.0f);
+    float line = fLines.front().height > 0 ? fLines.front().height : 12;
+    bar->SetSteps(line, std::max(line, bounds.Height() - line));
+  }
+  if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+    float widest = 0;
+    if (!fWordWrap || fOneLine)
+      for (const Line& l : fLines) widest = std::max(widest, l.width);
+    float total = std::max(fTextRect.right, fTextRect.left + widest) + fTextRect.left;
+    bar->SetRange(0, std::max(0.0f, total - bounds.Width() - 1));
+    bar->SetProportion(total > 0 ? std::min(1.0f, (bounds.Width() + 1) / total) : 1.0f);
+    bar->SetSteps(8, std::max(8.0f, bounds.Width() - 8));
+  }
 }
 
 void BTextView::UpdateResize() {

@@ -214,6 +214,7 @@ private:
   void InvalidateFrom(int32 line);
   void DrawLine(int32 line, BRect clip);
   void UpdateResize();
+  void UpdateScrollBars();
 
   // Caret and selection.
   void SetSelection(int32 start, int32 end, bool keepAnchor);

@@ -427,6 +427,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
     }
     case B_PULSE: DispatchPulse(); break;
     case kUpdateCode: break;
+    case B_CUT:
+    case B_COPY:
+    case B_PASTE:
+    case B_SELECT_ALL:
+    case B_UNDO:
+      // Editing commands (from an Edit menu, say) are the focus view's.
+      if (fFocus != nullptr)
+        fFocus->MessageReceived(message);
+      else
+        BLooper::DispatchMessage(message, this);
+      break;
     default:
       if (message->WasDropped())
         DispatchDrop(message);

@@ -208,6 +208,10 @@ TEST_F(TextViewTest, ClipboardRoundTripAndUndo) {
   Set("", 0, 0);
   fInput->PressKey("v", B_COMMAND_KEY);
   EXPECT_EQ(Text(), "ab\xef\xbf\xbd" "c\xef\xbf\xbd\xef\xbf\xbd");
+  // Editing commands sent to the window (as an Edit menu sends them) reach
+  // the focus view.
+  fWindow->PostMessage(B_SELECT_ALL);
+  EXPECT_EQ(Selection(), std::make_pair(0, 12));
 }
 
 TEST_F(TextViewTest, MaxBytesRefusesTextOnACharacterBoundary) {
@@ -349,6 +353,7 @@ TEST_F(TextViewTest, LinesFollowEditsAsAFreshLayoutWould) {
     BTextView fresh(BRect(0, 0, 299, 199), "fresh", BRect(4, 4, 295, 195), B_FOLLOW_NONE, 0);
     for (int edit = 0; edit < 60; edit++) {
       int32 at = static_cast<int32>(random() % (fView->TextLength() + 1));
+      if (edit % 5 == 4) at = fView->TextLength();
       if (edit % 3 == 0)
         fView->Delete(at, at + static_cast<int32>(random() % 30));
       else {
@@ -370,6 +375,12 @@ TEST_F(TextViewTest, LinesFollowEditsAsAFreshLayoutWould) {
     EXPECT_EQ(fView->OffsetAt(fView->PointAt(probe) + BPoint(1, 1)), probe);
     EXPECT_EQ(fView->LineAt(fView->PointAt(probe)), fView->LineAt(probe));
 
+    // Typing into an empty text keeps one line.
+    fView->SetText("");
+    fView->Insert("a");
+    fView->Insert("b");
+    EXPECT_EQ(fView->CountLines(), 1);
+    EXPECT_EQ(fView->TextHeight(0, 0), fView->LineHeight(0));
     // Without word wrap only newlines break lines.
     fView->SetText("one\ntwo\n");
     EXPECT_EQ(fView->CountLines(), 3);
