@@ -11,7 +11,7 @@ using interface_private::Shade;
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
                      uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fPressed(false) {}
+    : BControl(frame, name, label, message, resizingMode, flags) {}
 
 BCheckBox::~BCheckBox() = default;
 
@@ -25,7 +25,7 @@ BRect BCheckBox::BoxFrame() const {
 void BCheckBox::Draw(BRect) {
   rgb_color panel = ViewColor();
   BRect box = BoxFrame();
-  SetHighColor(IsEnabled() ? (fPressed ? Shade(panel, -30) : rgb_color{255, 255, 255, 255}) : panel);
+  SetHighColor(IsEnabled() ? (IsPressed() ? Shade(panel, -30) : rgb_color{255, 255, 255, 255}) : panel);
   FillRect(box.InsetByCopy(2, 2));
   DrawFieldFrame(this, box, panel, false);
   if (Value() == B_CONTROL_ON) {
@@ -37,42 +37,17 @@ void BCheckBox::Draw(BRect) {
     StrokeLine(in.LeftBottom(), in.RightTop());
     StrokeLine(BPoint(in.left + 1, in.bottom), BPoint(in.right, in.top + 1));
   }
-  float x = box.right + 5;
-  float y = CenteredBaseline(this, Bounds());
-  SetLowColor(panel);
-  SetHighColor(LabelColor());
-  DrawString(Label(), BPoint(x, y));
-  if (IsFocusVisible()) {
-    SetHighColor(keyboard_navigation_color());
-    StrokeLine(BPoint(x, y + 2), BPoint(x + StringWidth(Label()), y + 2));
-  }
+  DrawLabel(box.right + 5);
 }
 
 void BCheckBox::MouseDown(BPoint) {
-  if (!IsEnabled()) return;
-  SetTracking(true);
-  fPressed = true;
-  Invalidate();
+  if (IsEnabled()) StartPress();
 }
 
-void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (!IsTracking()) return;
-  bool inside = Bounds().Contains(where);
-  if (inside != fPressed) {
-    fPressed = inside;
-    Invalidate();
-  }
-}
+void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
 
 void BCheckBox::MouseUp(BPoint where) {
-  if (!IsTracking()) return;
-  SetTracking(false);
-  fPressed = false;
-  if (Bounds().Contains(where)) {
-    SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);
-    Invoke();
-  }
-  Invalidate();
+  if (EndPress(where)) KeyInvoked();
 }
 
 void BCheckBox::KeyInvoked() {

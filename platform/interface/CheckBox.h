@@ -23,8 +23,6 @@ protected:
 
 private:
   BRect BoxFrame() const;
-
-  bool fPressed;
 };
 
 #endif

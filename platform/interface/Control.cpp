@@ -31,6 +31,7 @@ BControl::BControl(BRect frame, const char* name, const char* label, BMessage* m
       fValue(B_CONTROL_OFF),
       fEnabled(true),
       fTracking(false),
+      fPressed(false),
       fOwnViewColor(false) {
   SetFont(be_plain_font);
 }
@@ -138,4 +139,38 @@ bool BControl::IsFocusVisible() const {
 
 rgb_color BControl::LabelColor() const {
   return fEnabled ? rgb_color{0, 0, 0, 255} : interface_private::Shade(ViewColor(), -70);
+}
+
+void BControl::DrawLabel(float x) {
+  float y = interface_private::CenteredBaseline(this, Bounds());
+  SetLowColor(ViewColor());
+  SetHighColor(LabelColor());
+  DrawString(Label(), BPoint(x, y));
+  if (IsFocusVisible()) {
+    SetHighColor(keyboard_navigation_color());
+    StrokeLine(BPoint(x, y + 2), BPoint(x + StringWidth(Label()), y + 2));
+  }
+}
+
+void BControl::StartPress() {
+  fTracking = true;
+  fPressed = true;
+  Invalidate();
+}
+
+void BControl::FollowPress(BPoint where) {
+  if (!fTracking) return;
+  bool inside = Bounds().Contains(where);
+  if (inside != fPressed) {
+    fPressed = inside;
+    Invalidate();
+  }
+}
+
+bool BControl::EndPress(BPoint where) {
+  if (!fTracking) return false;
+  fTracking = false;
+  fPressed = false;
+  Invalidate();
+  return Bounds().Contains(where);
 }

@@ -57,14 +57,25 @@ protected:
   // While the mouse button that went down in the control is held.
   bool IsTracking() const { return fTracking; }
   void SetTracking(bool tracking) { fTracking = tracking; }
-  // Where the control's label is drawn and what colour its text has now.
+  // What colour the label's text has now.
   rgb_color LabelColor() const;
+  // Draws the label with its baseline centred in the bounds from `x` on,
+  // underlined in the keyboard-navigation colour while it has the keys.
+  void DrawLabel(float x);
+  // Press tracking for controls that act when released over: the press
+  // shows while the pointer stays over the control. EndPress answers
+  // whether the release was over it.
+  void StartPress();
+  void FollowPress(BPoint where);
+  bool EndPress(BPoint where);
+  bool IsPressed() const { return fPressed; }
 
 private:
   std::string fLabel;
   int32 fValue;
   bool fEnabled;
   bool fTracking;
+  bool fPressed;
   bool fOwnViewColor;
 };
 

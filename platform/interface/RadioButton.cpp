@@ -11,7 +11,7 @@ using interface_private::Shade;
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
                            uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fPressed(false) {}
+    : BControl(frame, name, label, message, resizingMode, flags) {}
 
 BRadioButton::~BRadioButton() = default;
 
@@ -20,7 +20,7 @@ void BRadioButton::Draw(BRect) {
   BRect bounds = Bounds();
   float top = std::floor((bounds.Height() - 12) / 2);
   BRect dot(1, top, 13, top + 12);
-  SetHighColor(IsEnabled() ? (fPressed ? Shade(panel, -30) : rgb_color{255, 255, 255, 255}) : panel);
+  SetHighColor(IsEnabled() ? (IsPressed() ? Shade(panel, -30) : rgb_color{255, 255, 255, 255}) : panel);
   FillEllipse(dot);
   SetHighColor(Shade(panel, -110));
   StrokeArc(dot, 45, 180);
@@ -32,15 +32,7 @@ void BRadioButton::Draw(BRect) {
     SetHighColor(IsEnabled() ? rgb_color{0, 0, 0, 255} : Shade(panel, -70));
     FillEllipse(dot.InsetByCopy(4, 4));
   }
-  float x = dot.right + 5;
-  float y = CenteredBaseline(this, bounds);
-  SetLowColor(panel);
-  SetHighColor(LabelColor());
-  DrawString(Label(), BPoint(x, y));
-  if (IsFocusVisible()) {
-    SetHighColor(keyboard_navigation_color());
-    StrokeLine(BPoint(x, y + 2), BPoint(x + StringWidth(Label()), y + 2));
-  }
+  DrawLabel(dot.right + 5);
 }
 
 void BRadioButton::SetValue(int32 value) {
@@ -69,27 +61,13 @@ void BRadioButton::Choose() {
 }
 
 void BRadioButton::MouseDown(BPoint) {
-  if (!IsEnabled()) return;
-  SetTracking(true);
-  fPressed = true;
-  Invalidate();
+  if (IsEnabled()) StartPress();
 }
 
-void BRadioButton::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (!IsTracking()) return;
-  bool inside = Bounds().Contains(where);
-  if (inside != fPressed) {
-    fPressed = inside;
-    Invalidate();
-  }
-}
+void BRadioButton::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
 
 void BRadioButton::MouseUp(BPoint where) {
-  if (!IsTracking()) return;
-  SetTracking(false);
-  fPressed = false;
-  Invalidate();
-  if (Bounds().Contains(where)) Choose();
+  if (EndPress(where)) Choose();
 }
 
 void BRadioButton::KeyInvoked() { Choose(); }

@@ -27,8 +27,6 @@ protected:
 
 private:
   void Choose();
-
-  bool fPressed;
 };
 
 #endif

@@ -15,13 +15,11 @@
 
 #include "AppDefs.h"
 #include "Application.h"
-#include "Bitmap.h"
-#include "BitmapStream.h"
 #include "Box.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "Clipboard.h"
-#include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "ListView.h"
 #include "ListItem.h"
 #include "Menu.h"
@@ -35,8 +33,6 @@
 #include "StringView.h"
 #include "TextControl.h"
 #include "TextView.h"
-#include "TranslatorFormats.h"
-#include "TranslatorRoster.h"
 #include "View.h"
 #include "Window.h"
 
@@ -65,18 +61,6 @@ void Report(const std::string& line) {
   if (!gOptions.report) return;
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-}
-
-bool WritePng(const BBitmap* pixels, const std::string& path) {
-  BBitmapStream stream(new BBitmap(pixels));
-  BMallocIO png;
-  if (BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &png, B_PNG_FORMAT) !=
-      B_OK)
-    return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(png.Buffer(), 1, png.BufferLength(), file) == png.BufferLength();
-  return std::fclose(file) == 0 && ok;
 }
 
 // The notes: copying reports the copied text, so the smoke test can check
@@ -169,7 +153,7 @@ public:
     switch (message->what) {
       case kReady: Report("ready"); return;
       case kSnapshot: {
-        if (!WritePng(_BackingStore(), gOptions.headlessPng))
+        if (!demo_snapshot::WritePng(_BackingStore(), gOptions.headlessPng))
           std::fprintf(stderr, "controls-demo: cannot write %s\n", gOptions.headlessPng.c_str());
         be_app->PostMessage(B_QUIT_REQUESTED);
         return;
@@ -212,25 +196,8 @@ public:
     if (gOptions.headlessPng.empty()) return;
     // The smoke test's input, replayed: the menu command, the click, the keys.
     window->PostMessage(kReset);
-    if (gOptions.click) {
-      for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_UP}) {
-        BMessage event(what);
-        event.AddPoint("where", gOptions.clickAt);
-        event.AddInt32("buttons", what == B_MOUSE_DOWN ? B_PRIMARY_MOUSE_BUTTON : 0);
-        event.AddInt32("clicks", 1);
-        event.AddInt32("modifiers", 0);
-        window->PostMessage(&event);
-      }
-    }
-    for (char c : gOptions.type) {
-      for (uint32 what : {B_KEY_DOWN, B_KEY_UP}) {
-        BMessage key(what);
-        key.AddString("bytes", std::string(1, c).c_str());
-        key.AddInt32("modifiers", 0);
-        key.AddInt32("key", 0);
-        window->PostMessage(&key);
-      }
-    }
+    if (gOptions.click) demo_snapshot::PostClick(window, gOptions.clickAt);
+    demo_snapshot::PostTyping(window, gOptions.type);
     window->PostMessage(kSnapshot);
   }
 };

@@ -20,6 +20,7 @@
 #include "Bitmap.h"
 #include "BitmapStream.h"
 #include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "Font.h"
 #include "Message.h"
 #include "TranslationUtils.h"
@@ -194,17 +195,6 @@ BBitmap* LoadImage(const std::string& path) {
   return BTranslationUtils::GetBitmap(&data);
 }
 
-bool WritePng(const BBitmap* pixels, const std::string& path) {
-  BBitmapStream stream(new BBitmap(pixels));
-  BMallocIO png;
-  if (BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &png, B_PNG_FORMAT) !=
-      B_OK)
-    return false;
-  std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(png.Buffer()), static_cast<std::streamsize>(png.BufferLength()));
-  return static_cast<bool>(out);
-}
-
 class DemoWindow : public BWindow {
 public:
   DemoWindow()
@@ -229,7 +219,7 @@ public:
     }
     if (message->what == kSnapshot) {
       // Every message before this one has been handled and drawn.
-      bool ok = WritePng(_BackingStore(), gOptions.headlessPng);
+      bool ok = demo_snapshot::WritePng(_BackingStore(), gOptions.headlessPng);
       if (!ok) std::fprintf(stderr, "interface-demo: cannot write %s\n", gOptions.headlessPng.c_str());
       be_app->PostMessage(B_QUIT_REQUESTED);
       return;
@@ -247,16 +237,7 @@ public:
     window->Show();
     window->PostMessage(kReady);
     if (gOptions.headlessPng.empty()) return;
-    if (gOptions.click) {
-      for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_UP}) {
-        BMessage event(what);
-        event.AddPoint("where", gOptions.clickAt);
-        event.AddInt32("buttons", what == B_MOUSE_DOWN ? B_PRIMARY_MOUSE_BUTTON : 0);
-        event.AddInt32("clicks", 1);
-        event.AddInt32("modifiers", 0);
-        window->PostMessage(&event);
-      }
-    }
+    if (gOptions.click) demo_snapshot::PostClick(window, gOptions.clickAt);
     window->PostMessage(kSnapshot);
   }
 };
