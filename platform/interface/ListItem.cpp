@@ -11,10 +11,18 @@ using namespace interface_private;
 
 namespace {
 
-// One line of `font`, with a pixel of air above and below.
+// One line of `font`, with a pixel of air above and below. Lists size their
+// rows one after another for the same font, so the last font's height is
+// kept.
 float LineHeight(const BFont* font, float* baseline) {
-	font_height height;
-	font->GetHeight(&height);
+	thread_local BFont lastFont;
+	thread_local font_height height;
+	thread_local bool known = false;
+	if (!known || lastFont != *font) {
+		font->GetHeight(&height);
+		lastFont = *font;
+		known = true;
+	}
 	if (baseline != nullptr)
 		*baseline = 1 + std::ceil(height.ascent);
 	return std::ceil(height.ascent) + std::ceil(height.descent) + std::ceil(height.leading) + 2;
@@ -61,13 +69,13 @@ BStringItem::~BStringItem() = default;
 void BStringItem::SetText(const char* text) { fText = text != nullptr ? text : ""; }
 const char* BStringItem::Text() const { return fText.c_str(); }
 
+// The row is as wide as the list, like every row: measuring each text would
+// make filling long lists slow, and the list does not need it.
 void BStringItem::Update(BView* owner, const BFont* font)
 {
 	BListItem::Update(owner, font);
-	if (font != nullptr) {
+	if (font != nullptr)
 		LineHeight(font, &fBaseline);
-		SetWidth(font->StringWidth(fText.c_str()) + 4 + OutlineLevel() * 12.0f);
-	}
 }
 
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)

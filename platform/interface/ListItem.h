@@ -35,8 +35,8 @@ public:
 	// the row to paint its whole background itself.
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
 	// Called when the row joins a list and when the list's font changes:
-	// sets the row's size for that font. The base takes the list's width and
-	// one line of the font.
+	// sets the row's size for that font. The base (and a string row) takes
+	// the list's width and one line of the font.
 	virtual void Update(BView* owner, const BFont* font);
 
 private:

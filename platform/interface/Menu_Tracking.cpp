@@ -60,10 +60,14 @@ public:
                 B_AVOID_FOCUS | B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE |
                     B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
         fMenu(menu),
-        fSession(std::move(session)) {
-    menu->MoveTo(0, 0);
-    AddChild(menu);
-    menu->MakeFocus(true);
+        fSession(std::move(session)) {}
+
+  // The menu comes in once the session knows the window, so that a menu
+  // seen in a window always has its level in the session.
+  void TakeMenu() {
+    fMenu->MoveTo(0, 0);
+    AddChild(fMenu);
+    fMenu->MakeFocus(true);
   }
 
   void MessageReceived(BMessage* message) override {
@@ -158,6 +162,7 @@ void OpenLevel(const std::shared_ptr<MenuSession>& session, BMenu* menu, BPoint 
     session->levels.push_back(MenuSession::Level{menu, BMessenger(window), frame});
     session->windowsOpen++;
   }
+  window->TakeMenu();
   window->Show();
 }
 
