@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "AppDefs.h"
+#include "Button.h"
 #include "Application.h"
 #include "Directory.h"
 #include "FindDirectory.h"
@@ -32,6 +33,8 @@
 #include "PopUpMenu.h"
 #include "ScrollBar.h"
 #include "StorageDefs.h"
+#include "TextControl.h"
+#include "TextView.h"
 #include "Window.h"
 
 using namespace interface_private;
@@ -231,144 +234,6 @@ private:
   int32 fCount = 0;
 };
 
-// A push button of the panel: a bevelled label that posts its message to
-// the window when released over it; the default button has a heavier frame.
-class PanelButton : public BView {
-public:
-  PanelButton(BRect frame, const char* name, const char* label, uint32 command, bool isDefault,
-              uint32 resizingMode)
-      : BView(frame, name, resizingMode, B_WILL_DRAW | B_NAVIGABLE),
-        fLabel(label),
-        fCommand(command),
-        fDefault(isDefault) {
-    SetViewColor(kPanelColor);
-  }
-  void SetLabel(const char* label) {
-    fLabel = label != nullptr ? label : "";
-    Invalidate();
-  }
-  const char* Label() const { return fLabel.c_str(); }
-  void SetEnabled(bool enabled) {
-    if (enabled == fEnabled) return;
-    fEnabled = enabled;
-    Invalidate();
-  }
-  bool IsEnabled() const { return fEnabled; }
-
-  void Draw(BRect) override {
-    BRect bounds = Bounds();
-    SetHighColor(IsFocus() ? kNavigationColor : kBevelDark);
-    StrokeRect(bounds);
-    if (fDefault) StrokeRect(bounds.InsetByCopy(1, 1));
-    BRect inside = bounds.InsetByCopy(fDefault ? 2 : 1, fDefault ? 2 : 1);
-    SetHighColor(fPressed ? kBevelShadow : kPanelColor);
-    FillRect(inside);
-    DrawBevel(this, inside, !fPressed);
-    font_height height;
-    GetFontHeight(&height);
-    float width = StringWidth(fLabel.c_str());
-    float baseline =
-        std::floor((bounds.top + bounds.bottom + std::ceil(height.ascent) - std::ceil(height.descent)) / 2);
-    SetHighColor(fEnabled ? kTextColor : kDisabledTextColor);
-    SetLowColor(kPanelColor);
-    DrawString(fLabel.c_str(), BPoint(std::floor((bounds.left + bounds.right - width) / 2), baseline));
-  }
-  void MouseDown(BPoint) override {
-    if (!fEnabled) return;
-    fPressed = true;
-    Invalidate();
-  }
-  void MouseUp(BPoint where) override {
-    if (!fPressed) return;
-    fPressed = false;
-    Invalidate();
-    if (Bounds().Contains(where)) Press();
-  }
-  void KeyDown(const char* bytes, int32 numBytes) override {
-    if (numBytes > 0 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER))
-      Press();
-    else
-      BView::KeyDown(bytes, numBytes);
-  }
-  void Press() {
-    if (fEnabled && Window() != nullptr) Window()->PostMessage(fCommand);
-  }
-
-private:
-  std::string fLabel;
-  uint32 fCommand;
-  bool fDefault;
-  bool fEnabled = true;
-  bool fPressed = false;
-};
-
-// The one-line field of the save name: typed characters go at its end,
-// Backspace takes the last one away, Enter confirms.
-class NameField : public BView {
-public:
-  explicit NameField(BRect frame)
-      : BView(frame, "text view", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE) {
-    SetViewColor(kPanelColor);
-  }
-  void SetText(const std::string& text) {
-    fText = text;
-    Invalidate();
-  }
-  const std::string& Text() const { return fText; }
-
-  void Draw(BRect) override {
-    BRect bounds = Bounds();
-    font_height height;
-    GetFontHeight(&height);
-    float labelWidth = StringWidth("Name:") + 8;
-    float baseline = std::floor(
-        (bounds.top + bounds.bottom + std::ceil(height.ascent) - std::ceil(height.descent)) / 2);
-    SetHighColor(kTextColor);
-    SetLowColor(kPanelColor);
-    DrawString("Name:", BPoint(bounds.left, baseline));
-    BRect box(bounds.left + labelWidth, bounds.top, bounds.right, bounds.bottom);
-    SetHighColor(kListBackground);
-    FillRect(box);
-    DrawBevel(this, box, false);
-    if (IsFocus()) {
-      SetHighColor(kNavigationColor);
-      StrokeRect(box.InsetByCopy(1, 1));
-    }
-    SetHighColor(kTextColor);
-    SetLowColor(kListBackground);
-    DrawString(fText.c_str(), BPoint(box.left + 4, baseline));
-    if (IsFocus()) {
-      float x = box.left + 4 + StringWidth(fText.c_str()) + 1;
-      StrokeLine(BPoint(x, box.top + 3), BPoint(x, box.bottom - 3));
-    }
-  }
-  void MouseDown(BPoint) override { MakeFocus(true); }
-  void MakeFocus(bool focus) override {
-    BView::MakeFocus(focus);
-    Invalidate();
-  }
-  void KeyDown(const char* bytes, int32 numBytes) override {
-    if (numBytes < 1) return;
-    uint8 first = static_cast<uint8>(bytes[0]);
-    if (first == B_ENTER) {
-      Window()->PostMessage(kConfirm);
-    } else if (first == B_BACKSPACE) {
-      // Takes the whole last UTF-8 character.
-      while (!fText.empty() && (static_cast<uint8>(fText.back()) & 0xc0) == 0x80) fText.pop_back();
-      if (!fText.empty()) fText.pop_back();
-      Invalidate();
-    } else if (first >= 0x20 && first != B_DELETE) {
-      fText.append(bytes, static_cast<size_t>(numBytes));
-      Invalidate();
-    } else {
-      BView::KeyDown(bytes, numBytes);
-    }
-  }
-
-private:
-  std::string fText;
-};
-
 // The list of entries: opening a row (double click or Enter) goes into a
 // folder or confirms; Backspace goes to the parent folder.
 class PoseView : public BListView {
@@ -420,10 +285,10 @@ public:
     fPathField = new BMenuField(BRect(8, 8, b.right - 150, 30), "DirMenuField", nullptr, fPathMenu,
                                 true, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     back->AddChild(fPathField);
-    back->AddChild(new PanelButton(BRect(b.right - 140, 8, b.right - 76, 30), "ParentButton",
-                                   "Parent", kParent, false, B_FOLLOW_RIGHT | B_FOLLOW_TOP));
-    back->AddChild(new PanelButton(BRect(b.right - 70, 8, b.right - 8, 30), "HomeButton", "Home",
-                                   kHome, false, B_FOLLOW_RIGHT | B_FOLLOW_TOP));
+    back->AddChild(new BButton(BRect(b.right - 140, 8, b.right - 76, 30), "ParentButton",
+                               "Parent", new BMessage(kParent), B_FOLLOW_RIGHT | B_FOLLOW_TOP));
+    back->AddChild(new BButton(BRect(b.right - 70, 8, b.right - 8, 30), "HomeButton", "Home",
+                               new BMessage(kHome), B_FOLLOW_RIGHT | B_FOLLOW_TOP));
 
     float listRight = b.right - 8 - B_V_SCROLL_BAR_WIDTH;
     float listBottom = b.bottom - 44 - B_H_SCROLL_BAR_HEIGHT;
@@ -442,15 +307,17 @@ public:
                                   "HScrollBar", fList, 0, 0, B_HORIZONTAL));
 
     float row = b.bottom - 34;
-    fCancel = new PanelButton(BRect(b.right - 176, row, b.right - 96, row + 24), "cancel button",
-                              "Cancel", kCancelPressed, false, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-    fDefault = new PanelButton(BRect(b.right - 88, row, b.right - 8, row + 24), "default button",
-                               mode == B_SAVE_PANEL ? "Save" : "Open", kConfirm, true,
-                               B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    fCancel = new BButton(BRect(b.right - 176, row, b.right - 96, row + 24), "cancel button",
+                          "Cancel", new BMessage(kCancelPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    fDefault = new BButton(BRect(b.right - 88, row, b.right - 8, row + 24), "default button",
+                           mode == B_SAVE_PANEL ? "Save" : "Open", new BMessage(kConfirm),
+                           B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     back->AddChild(fCancel);
     back->AddChild(fDefault);
+    fDefault->MakeDefault(true);
     if (mode == B_SAVE_PANEL) {
-      fName = new NameField(BRect(8, row, b.right - 190, row + 24));
+      fName = new BTextControl(BRect(8, row + 2, b.right - 190, row + 22), "text view", "Name:",
+                               "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
       back->AddChild(fName);
       fName->MakeFocus(true);
     } else {
@@ -631,7 +498,7 @@ public:
   void Selected() {
     std::vector<const PanelEntry*> selected = SelectedEntries();
     if (fMode == B_SAVE_PANEL && selected.size() == 1 && !selected[0]->directory)
-      fName->SetText(selected[0]->name);
+      fName->SetText(selected[0]->name.c_str());
     UpdateButtons();
     fPanel->SelectionChanged();
   }
@@ -682,7 +549,7 @@ public:
   }
 
   void ConfirmSave() {
-    std::string name = fName->Text();
+    std::string name = fName->Text() != nullptr ? fName->Text() : "";
     // The name is one entry of the folder shown: never a path.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.size() >= B_FILE_NAME_LENGTH)
@@ -734,9 +601,9 @@ public:
   BMenuField* fPathField;
   PoseView* fList;
   CountView* fCount;
-  PanelButton* fCancel;
-  PanelButton* fDefault;
-  NameField* fName = nullptr;
+  BButton* fCancel;
+  BButton* fDefault;
+  BTextControl* fName = nullptr;
 };
 
 }  // namespace storage_private
@@ -831,7 +698,11 @@ void BFilePanel::SetRefFilter(BRefFilter* filter) {
 
 void BFilePanel::SetSaveText(const char* text) {
   if (!fWindow->Lock()) return;
-  if (fWindow->fName != nullptr) fWindow->fName->SetText(text != nullptr ? text : "");
+  if (fWindow->fName != nullptr) {
+    // The proposed name is selected, so that typing replaces it.
+    fWindow->fName->SetText(text != nullptr ? text : "");
+    fWindow->fName->TextView()->SelectAll();
+  }
   fWindow->Unlock();
 }
 
@@ -926,7 +797,8 @@ void BFilePanel::_SelectNames(const std::vector<std::string>& names) {
 
 std::string BFilePanel::_SaveText() const {
   if (!fWindow->Lock()) return "";
-  std::string text = fWindow->fName != nullptr ? fWindow->fName->Text() : "";
+  std::string text =
+      fWindow->fName != nullptr && fWindow->fName->Text() != nullptr ? fWindow->fName->Text() : "";
   fWindow->Unlock();
   return text;
 }

@@ -246,9 +246,11 @@ TEST_F(FilePanelTest, OpenSendsTheSelectedRefs) {
 
 TEST_F(FilePanelTest, SaveSendsTheFolderAndTheTypedName) {
   Make(B_SAVE_PANEL);
-  fPanel->SetSaveText("draft");
+  fPanel->SetSaveText("untitled");
   ShowWindow();
-  // Typing goes to the name field; a selected file gives its name.
+  // Typing goes to the name field and replaces the proposed name; a
+  // selected file gives its name.
+  fInput->Type("draft");
   fInput->PressKey(std::string(1, B_BACKSPACE));
   fInput->Type("t2.txt");
   Settle();
