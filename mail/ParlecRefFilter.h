@@ -6,14 +6,14 @@
 #include <sys/stat.h>
 
 #include "Entry.h"
+#include "FilePanel.h"
 #include "Node.h"
 
-class ParlecRefFilter {
+class ParlecRefFilter : public BRefFilter {
 public:
   explicit ParlecRefFilter(const char* type);
-  virtual ~ParlecRefFilter() = default;
 
-  virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st, const char* filetype);
+  bool Filter(const entry_ref* ref, BNode* node, struct stat* st, const char* filetype) override;
 
   char type[240];
 };
