@@ -322,7 +322,50 @@ void QVFrame::Erase(const QVRect<int32>& q, QVToolKit* owner)
 
 void QVFrame::DrawFrame(QVRect<int32> r)
 {
+  if (DrawsNothing()) EraseInsets(r);
   DrawFrame(r, fFrameType, fFrameState);
+}
+
+bool QVFrame::DrawsNothing()
+{
+  const bool upOrDown = (fFrameState & QV_STATE_LEVEL_MASK) <= QV_STATE_DOWN;
+  switch (fFrameType) {
+    case QV_FRAME_BLANK:
+      return true;
+    case QV_FRAME_CUSTOM:
+      // Groups of the custom type draw their own border around the frame.
+      return CountChilds() == 0;
+    case QV_FRAME_GROOVE:
+    case QV_FRAME_FIELD:
+    case QV_FRAME_THIN_SUNKEN:
+    case QV_FRAME_OUTLINED:
+    case QV_FRAME_THIN_RAISED:
+    case QV_FRAME_LIST:
+    case QV_FRAME_FOCUS:
+    case QV_FRAME_PAINT:
+    case QV_FRAME_FLAT:
+      return !upOrDown;
+    default:
+      return false;
+  }
+}
+
+// A frame that draws nothing still owns the pixels of its insets: they show
+// the parent's background, so that nothing drawn there before a layout
+// change stays behind, and a fresh window looks the same.
+void QVFrame::EraseInsets(QVRect<int32> r)
+{
+  QVToolKit* owner = dynamic_cast<QVToolKit*>(Parent());
+  if (owner == nullptr) owner = this;
+  if (owner->BackgroundPen() >= 0)
+    SetHighPen(owner->BackgroundPen());
+  else
+    SetHighColor(owner->BackgroundColor());
+  QVRect<int32> inner = Intersect(CutFrame(r), r);
+  if (inner.left > inner.right || inner.top > inner.bottom)
+    FillRect(r);
+  else
+    StripFill(r, inner);
 }
 
 void QVFrame::DrawFrame(QVRect<int32> r, qv_frame_type type, qv_frame_state state)

@@ -90,6 +90,10 @@ private:
   void Bevel(const QVRect<int32>& q, qv_pen a, qv_pen b);
   void Outline(const QVRect<int32>& q, qv_pen pen);
   void Erase(const QVRect<int32>& q, QVToolKit* owner);
+  // Whether the frame leaves its insets undrawn in its present state.
+  bool DrawsNothing();
+  // Fills the insets of `r` with the parent's background.
+  void EraseInsets(QVRect<int32> r);
 
   qv_frame_type fFrameType;
   qv_frame_state fFrameState;

@@ -1,0 +1,119 @@
+// The gallery's window after layout changes: collapsing and opening the
+// details expander and enlarging the window leave no stale pixels, so the
+// window equals a new window laid out the same way at the same size.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "EventInjector.h"
+#include "GalleryContent.h"
+#include "PixelProbe.h"
+#include "PlatformTest.h"
+#include "QVControl.h"
+#include "QVGroupExpander.h"
+#include "QVWindow.h"
+#include "WindowFixture.h"
+
+namespace {
+
+class GalleryRedrawTest : public WindowFixture {
+protected:
+  GalleryRedrawTest() : WindowFixture("gallery-redraw", "gallery catcher") {}
+
+  void TearDown() override
+  {
+    for (QVWindow* window : fWindows)
+      if (window->Lock()) window->Quit();
+    WindowFixture::TearDown();
+  }
+
+  // A shown gallery window of `frame`; `parts` points into its content.
+  // `collapsed` folds the details before the window is first laid out.
+  QVWindow* Open(QVRect<int32> frame, GalleryParts* parts, bool collapsed)
+  {
+    QVControl* root = MakeGalleryContent(parts);
+    if (collapsed) parts->details->SetValue(false);
+    QVWindow* window =
+        root->CreateWindow(frame, "gallery", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    fWindows.push_back(window);
+    ShowWindow(window);
+    return window;
+  }
+
+  static QVRect<int32> FrameOf(BWindow* window)
+  {
+    window->Lock();
+    BRect f = window->Frame();
+    window->Unlock();
+    return QVRect<int32>(int32(f.left), int32(f.top), int32(f.right), int32(f.bottom));
+  }
+
+  // Clicks the middle of a gadget of `window`'s content.
+  static void Click(BWindow* window, QVControl* gadget)
+  {
+    window->Lock();
+    QVRect<int32> f = gadget->Frame();
+    window->Unlock();
+    EventInjector input(window);
+    input.Click(BPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2));
+    ASSERT_TRUE(input.Sync());
+  }
+
+  // Compares `window` with a new gallery window of the same frame and
+  // expander state, and closes the new one.
+  void ExpectSameAsFresh(QVWindow* window, bool collapsed, const char* step)
+  {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(SyncLooper(window));
+    GalleryParts freshParts;
+    QVWindow* fresh = Open(FrameOf(window), &freshParts, collapsed);
+    std::unique_ptr<BBitmap> have = PixelProbe::CopyWindow(window);
+    std::unique_ptr<BBitmap> want = PixelProbe::CopyWindow(fresh);
+    ASSERT_TRUE(have && want);
+    ASSERT_EQ(have->Bounds(), want->Bounds());
+    const int32 width = have->Bounds().IntegerWidth() + 1;
+    const int32 height = have->Bounds().IntegerHeight() + 1;
+    int32 differing = 0;
+    std::string first;
+    for (int32 y = 0; y < height; y++)
+      for (int32 x = 0; x < width; x++) {
+        rgb_color a = PixelProbe::BitmapPixel(have.get(), x, y);
+        rgb_color b = PixelProbe::BitmapPixel(want.get(), x, y);
+        if (PixelProbe::SameColor(a, b)) continue;
+        if (differing++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+    if (fresh->Lock()) fresh->Quit();
+    fWindows.pop_back();
+  }
+
+  std::vector<QVWindow*> fWindows;
+};
+
+TEST_F(GalleryRedrawTest, CollapseExpandAndResizeLeaveTheWindowAsAFreshDrawOfIt)
+{
+  GalleryParts parts;
+  QVWindow* window = Open(QVRect<int32>(60, 60, 679, 519), &parts, false);
+  ExpectSameAsFresh(window, false, "first draw");
+
+  Click(window, parts.details);
+  ASSERT_FALSE(parts.details->Value());
+  ExpectSameAsFresh(window, true, "collapsed");
+
+  Click(window, parts.details);
+  ASSERT_TRUE(parts.details->Value());
+  ExpectSameAsFresh(window, false, "expanded again");
+
+  ASSERT_TRUE(window->Lock());
+  window->ResizeBy(40, 30);
+  window->Unlock();
+  ExpectSameAsFresh(window, false, "enlarged");
+
+  Click(window, parts.details);
+  ExpectSameAsFresh(window, true, "enlarged and collapsed");
+}
+
+}  // namespace
