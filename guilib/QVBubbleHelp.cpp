@@ -38,6 +38,10 @@ bool QVControl::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* 
         // The waiter gets its own copy of the text; it stays untouched until
         // the waiter has been joined.
         fBubbleText = fBubbleHelp;
+        const QVRect<int32> frame = Frame();
+        const QVPoint<int32> topLeft = ConvertToScreen(QVPoint<int32>(frame.left, frame.top));
+        fBubbleAvoid = QVRect<int32>(topLeft.x, topLeft.y, topLeft.x + frame.right - frame.left,
+                                     topLeft.y + frame.bottom - frame.top);
         uint32 semaphore = QVSemaphore::Create(1, "bubble_sem");
         if (semaphore != 0) {
           fBubbleSemaphore = static_cast<int32>(semaphore);
@@ -102,7 +106,7 @@ void QVControl::BubbleOpener()
     if (bubble->Lock()) bubble->Quit();
     return;
   }
-  bubble->PlaceNearPointer();
+  bubble->PlaceNearPointer(fBubbleAvoid);
   bubble->ShowBubble();
   bubble->Closer();
 }

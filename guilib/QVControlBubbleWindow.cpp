@@ -6,6 +6,8 @@
 // looks at it.
 #include "QVControlBubbleWindow.h"
 
+#include <algorithm>
+
 #include "AppDefs.h"
 #include "OS.h"
 #include "QVContainer.h"
@@ -16,6 +18,8 @@ namespace {
 
 // The pause between two looks at the pointer while the bubble is shown.
 constexpr bigtime_t kCloserStep = 20000;
+// The distance between the bubble and the pointer or the control.
+constexpr int32 kPointerGap = 2;
 
 }  // namespace
 
@@ -57,7 +61,7 @@ bool QVControlBubbleWindow::QuitRequested()
   return !fHeldByWaiter;
 }
 
-void QVControlBubbleWindow::PlaceNearPointer()
+void QVControlBubbleWindow::PlaceNearPointer(QVRect<int32> avoid)
 {
   if (!Lock()) return;
   QVPoint<int32> where(0, 0);
@@ -65,17 +69,21 @@ void QVControlBubbleWindow::PlaceNearPointer()
   fRoot->GetMouse(&where, &buttons);
   BPoint screen = fContainer->ConvertToScreen(BPoint(where.x, where.y));
   BRect frame = Frame();
-  const float width = frame.right - frame.left;
-  const float height = frame.bottom - frame.top;
-  int32 x = static_cast<int32>(screen.x - width - 2);
-  int32 y = static_cast<int32>(screen.y - height - 2);
+  const int32 width = static_cast<int32>(frame.right - frame.left);
+  const int32 height = static_cast<int32>(frame.bottom - frame.top);
+  BRect screenFrame = BScreen().Frame();
+  const int32 screenWidth = static_cast<int32>(screenFrame.right - screenFrame.left);
+  const int32 screenHeight = static_cast<int32>(screenFrame.bottom - screenFrame.top);
+  // Below the control, so that neither the pointer nor the control is
+  // covered (a bubble under the pointer would take the pointer from the
+  // control and close itself); above it when the screen ends first.
+  int32 x = static_cast<int32>(screen.x) + kPointerGap;
+  int32 y = std::max(static_cast<int32>(screen.y), avoid.bottom) + kPointerGap;
+  if (y + height > screenHeight) y = std::min(static_cast<int32>(screen.y), avoid.top) - height - kPointerGap;
+  if (x + width > screenWidth) x = screenWidth - width;
+  if (y + height > screenHeight) y = screenHeight - height;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
-  BRect screenFrame = BScreen().Frame();
-  const float screenWidth = screenFrame.right - screenFrame.left;
-  const float screenHeight = screenFrame.bottom - screenFrame.top;
-  if (x + width > screenWidth) x = static_cast<int32>(screenWidth - width);
-  if (y + height > screenHeight) y = static_cast<int32>(screenHeight - height);
   MoveTo(static_cast<float>(x), static_cast<float>(y));
   Unlock();
 }

@@ -116,6 +116,9 @@ private:
   // this copy, which stays unchanged until the waiter has been joined, so a
   // SetBubbleHelp meanwhile cannot pull the text from under it.
   std::string fBubbleText;
+  // The control's screen area as it was when the waiter started: the bubble
+  // keeps clear of it.
+  QVRect<int32> fBubbleAvoid;
   bool fNavigable = false;
   bool fDefault = false;
   thread_id fPulserThread = 0;

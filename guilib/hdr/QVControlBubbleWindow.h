@@ -42,9 +42,11 @@ private:
   // The control's waiter builds, places and shows the bubble.
   friend class QVControl;
 
-  // Moves the window above and to the left of the pointer, inside the main
-  // screen. Runs in the waiter thread; takes the window lock.
-  void PlaceNearPointer();
+  // Moves the window below and to the right of the pointer, clear of
+  // `avoid` (the explained control's screen area: below it, or above it
+  // when there is no room below), inside the main screen. Runs in the
+  // waiter thread; takes the window lock.
+  void PlaceNearPointer(QVRect<int32> avoid);
   // Shows the window under its lock, reading the pointer that the closer
   // compares against just before, so that a move right after the bubble
   // appears is not taken for the resting position.

@@ -2,7 +2,8 @@
 // when the pointer rests on a control of the active window, cancels on exit,
 // click and destruction, closes a shown bubble when the pointer moves or a
 // quit request arrives, keeps its own copy of the help text, and places the
-// bubble above and left of the pointer inside the screen.
+// bubble below and right of the pointer, clear of its control, inside the
+// screen, and never takes the focus from its window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -199,7 +200,7 @@ protected:
   QVControl* fControl = nullptr;
 };
 
-TEST_F(BubbleHelpTest, ShowsAfterTheWaitAboveLeftOfThePointerAndClosesOnAOnePixelMove)
+TEST_F(BubbleHelpTest, ShowsAfterTheWaitBelowTheControlAndClosesOnAOnePixelMove)
 {
   OpenWindow(BPoint(300, 200), "Saves the <b>file</b>");
   const bigtime_t entered = system_time();
@@ -211,16 +212,83 @@ TEST_F(BubbleHelpTest, ShowsAfterTheWaitAboveLeftOfThePointerAndClosesOnAOnePixe
   EXPECT_EQ(bubble.count, 1);
   EXPECT_EQ(bubble.shown, 1);
   EXPECT_EQ(bubble.text, "Saves the <b>file</b>");
-  // Pointer on the screen at (340, 230); the bubble's lower-right corner
-  // sits two pixels above and left of it.
-  const float width = bubble.frame.right - bubble.frame.left;
-  const float height = bubble.frame.bottom - bubble.frame.top;
-  EXPECT_EQ(bubble.frame.left, float(int32(340 - width - 2)));
-  EXPECT_EQ(bubble.frame.top, float(int32(230 - height - 2)));
+  // Pointer on the screen at (340, 230), the control at (300, 200) to
+  // (499, 299): the bubble starts right of the pointer, below the control.
+  EXPECT_EQ(bubble.frame.left, 342);
+  EXPECT_EQ(bubble.frame.top, 302);
 
   // The bubble stays while the pointer rests; one pixel of movement closes it.
   MovePointer(BPoint(41, 30));
   EXPECT_TRUE(WaitForCondition(NoBubble));
+}
+
+TEST_F(BubbleHelpTest, KeepsClearOfTheControlInsideTheScreenNearItsEdges)
+{
+  // The headless screen is 1024 x 768. The control is 200 x 100.
+  struct Case {
+    const char* name;
+    BPoint window;
+    BPoint pointer;
+    bool above;      // no room below the control: the bubble goes above it
+    bool rightEdge;  // the bubble ends at the screen's right edge
+  } cases[] = {
+      {"bottom edge", BPoint(300, 660), BPoint(40, 30), true, false},
+      {"right edge", BPoint(820, 200), BPoint(190, 30), false, true},
+      {"bottom right corner", BPoint(824, 668), BPoint(190, 90), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWindow(c.window, "A help text long enough to need some room");
+    Enter(c.pointer);
+    ASSERT_TRUE(WaitForCondition(BubbleShown));
+    BRect frame = LookForBubbles().frame;
+    const float control_top = c.window.y, control_bottom = c.window.y + 99;
+    if (c.above)
+      EXPECT_LT(frame.bottom, control_top);
+    else
+      EXPECT_GT(frame.top, control_bottom);
+    if (c.rightEdge)
+      EXPECT_EQ(frame.right, 1023);
+    else
+      EXPECT_EQ(frame.left, c.window.x + c.pointer.x + 2);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.bottom, 767);
+    CloseWindow();
+    EXPECT_TRUE(WaitForCondition(NoBubble));
+  }
+}
+
+TEST_F(BubbleHelpTest, TheBubbleNeverTakesTheFocusFromItsWindow)
+{
+  OpenWindow(BPoint(300, 200), "help");
+  ASSERT_TRUE(fWindow->Lock());
+  BView* focus = fWindow->CurrentFocus();
+  fWindow->Unlock();
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  BWindow* bubble = ShownBubbleWindow();
+  ASSERT_NE(bubble, nullptr);
+  // Asking the bubble to become active, as a display would on showing it,
+  // changes nothing.
+  ASSERT_TRUE(bubble->Lock());
+  bubble->Activate(true);
+  EXPECT_FALSE(bubble->IsActive());
+  bubble->Unlock();
+  BMessage activated(B_WINDOW_ACTIVATED);
+  activated.AddBool("active", true);
+  bubble->PostMessage(&activated);
+  ASSERT_TRUE(SyncLooper(bubble));
+  ASSERT_TRUE(bubble->Lock());
+  EXPECT_FALSE(bubble->IsActive());
+  bubble->Unlock();
+
+  MovePointer(BPoint(41, 30));
+  ASSERT_TRUE(WaitForCondition(NoBubble));
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_TRUE(fWindow->IsActive());
+  EXPECT_EQ(fWindow->CurrentFocus(), focus);
+  fWindow->Unlock();
 }
 
 TEST_F(BubbleHelpTest, LeavingOrClickingBeforeTheTimeCancelsWithoutAWindow)
@@ -403,18 +471,19 @@ TEST_F(BubbleHelpTest, PlacementStaysOnTheScreen)
   const float screenWidth = screen.right - screen.left;
   const float screenHeight = screen.bottom - screen.top;
 
-  // Near the top-left corner both coordinates clamp at 0.
+  // Near the top-left corner the bubble has room right of the pointer and
+  // below the control.
   OpenWindow(BPoint(0, 0), "help");
   Enter(BPoint(5, 5));
   ASSERT_TRUE(WaitForCondition(BubbleShown));
   BubbleView bubble = LookForBubbles();
-  EXPECT_EQ(bubble.frame.left, 0);
-  EXPECT_EQ(bubble.frame.top, 0);
+  EXPECT_EQ(bubble.frame.left, 7);
+  EXPECT_EQ(bubble.frame.top, 102);
   CloseWindow();
   ASSERT_TRUE(WaitForCondition(NoBubble));
 
   // A pointer beyond the right and bottom edges (a window partly off the
-  // screen) pulls the bubble back inside.
+  // screen) pulls the bubble back inside, above the control.
   OpenWindow(BPoint(screenWidth - 20, screenHeight - 20), "help");
   Enter(BPoint(150, 80));
   ASSERT_TRUE(WaitForCondition(BubbleShown));
@@ -422,7 +491,7 @@ TEST_F(BubbleHelpTest, PlacementStaysOnTheScreen)
   const float width = bubble.frame.right - bubble.frame.left;
   const float height = bubble.frame.bottom - bubble.frame.top;
   EXPECT_EQ(bubble.frame.left, float(int32(screenWidth - width)));
-  EXPECT_EQ(bubble.frame.top, float(int32(screenHeight - height)));
+  EXPECT_EQ(bubble.frame.top, float(int32(screenHeight - 20 - height - 2)));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct SdlWindowState {
   BMessenger target;
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
+  bool avoidFocus = false;       // a pop-up that must never take the keys
   BRect frame;                   // display thread only: the last frame asked for
   std::mutex pixelLock;
   std::vector<uint32> pixels;  // B_RGB32 rows, no padding
@@ -106,6 +107,7 @@ public:
       : fDisplay(display), fState(std::make_shared<SdlWindowState>()) {
     fState->target = BMessenger(window);
     fState->frame = spec.frame;
+    fState->avoidFocus = (spec.flags & B_AVOID_FOCUS) != 0;
     uint32 flags = SDL_WINDOW_HIDDEN;
     if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
     bool bare = spec.look == B_BORDERED_WINDOW_LOOK || spec.look == B_NO_BORDER_WINDOW_LOOK;
@@ -173,9 +175,14 @@ public:
 
   void Show() override {
     auto state = fState;
-    fDisplay->Post([state] {
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
       if (state->window == nullptr) return;
       SDL_ShowWindow(state->window);
+      // Without a window manager SDL gives every window it maps the input
+      // focus, which a pop-up keeps until it is unmapped: then the keys go
+      // nowhere. The window that had the focus gets it back at once.
+      if (state->avoidFocus) owner->RestoreFocus(state->window);
       // A move made while the window was hidden is not always applied when
       // it is mapped (pop-ups without a window manager stay at the origin),
       // so the position is set again once it is shown.
@@ -296,6 +303,12 @@ uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
   }
 }
 
+void SdlDisplay::RestoreFocus(void* popUp) {
+  SdlWindowState* focused = StateForId(fFocusWindow);
+  if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
+  SDL_SetWindowInputFocus(focused->window);
+}
+
 display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
   auto it = fWindows.find(windowId);
   return it != fWindows.end() ? it->second.get() : nullptr;
@@ -371,6 +384,13 @@ void SdlDisplay::HandleEvent(const void* data) {
         case SDL_WINDOWEVENT_CLOSE: message = new BMessage(B_QUIT_REQUESTED); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Pop-ups that avoid the focus are never active; the focus they
+          // were given goes back where it was.
+          if (state->avoidFocus) {
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) RestoreFocus(state->window);
+            break;
+          }
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) fFocusWindow = event.window.windowID;
           message = new BMessage(B_WINDOW_ACTIVATED);
           message->AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
           break;

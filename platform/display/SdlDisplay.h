@@ -43,6 +43,9 @@ private:
   void Run();
   void HandleEvent(const void* event);
   display_private::SdlWindowState* StateForId(uint32 windowId);
+  // Gives the input focus back to the window that last had it, when a
+  // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
+  void RestoreFocus(void* popUp);
 
   std::thread fThread;
   std::mutex fLock;
@@ -61,6 +64,8 @@ private:
   // for the text input that follows it, and the window it went to.
   int32 fTextKey = 0;
   uint32 fTextKeyWindow = 0;
+  // Display thread only: the last window that took the focus, pop-ups aside.
+  uint32 fFocusWindow = 0;
 
   friend class SdlWindow;
 };

@@ -187,7 +187,8 @@ void BWindow::Hide() {
 bool BWindow::IsHidden() const { return fShowLevel > 0; }
 
 void BWindow::Activate(bool active) {
-  if (active && IsHidden()) return;
+  // Pop-ups that avoid the focus (help bubbles, menus) never take it.
+  if (active && (IsHidden() || (fFlags & B_AVOID_FOCUS) != 0)) return;
   if (active && fDisplayWindow) fDisplayWindow->Activate();
   // The display reports its own activation changes as messages; the state
   // changes here at once so that a headless window behaves the same.

@@ -408,7 +408,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       break;
     case B_WINDOW_ACTIVATED: {
       bool active = false;
-      if (message->FindBool("active", &active) == B_OK && active != fActive)
+      if (message->FindBool("active", &active) == B_OK && active != fActive &&
+          (!active || (fFlags & B_AVOID_FOCUS) == 0))
         DispatchActivation(active);
       break;
     }
