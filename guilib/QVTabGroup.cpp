@@ -507,9 +507,10 @@ void QVTabGroup::FocusChanged(bool focused)
 {
   QVControl::FocusChanged(focused);
   if (IsHidden() || IsFolded()) return;
-  // The focus underline follows.
+  // The focus underline follows, on the screen at once.
   if (!Lock()) return;
   DrawTabs();
+  Sync();
   Unlock();
 }
 

@@ -298,6 +298,40 @@ TEST_F(QVTabGroupTest, FunctionKeysPickExistingVisibleTabs)
   EXPECT_EQ(2u, Invocations());
 }
 
+TEST_F(QVTabGroupTest, TabOntoTheStripShowsTheFocusMarkOnTheScreenAtOnce)
+{
+  QVControl* before = nullptr;
+  InWindow([&] {
+    before = new QVControl("before", 0);
+    before->SetNavigable(true);
+    before->SetUserMinSize(QVPoint<int32>(20, 10));
+    fRoot->AddChild(before, nullptr);
+  });
+  QVTabGroup* group = AddGroup({"One", "Two"});
+  InWindow([&] { before->MakeFocus(true); });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  std::unique_ptr<BBitmap> unfocused = PixelProbe::CopyWindow(fWindow);
+
+  EventInjector events(fWindow);
+  events.PressKey("\t");
+  ASSERT_TRUE(events.Sync());
+  InWindow([&] { EXPECT_TRUE(group->IsFocus()); });
+  // The mark is drawn, and what is drawn reached the screen.
+  std::unique_ptr<BBitmap> focused = PixelProbe::CopyWindow(fWindow);
+  std::unique_ptr<BBitmap> shown = PixelProbe::CopyShown(fWindow);
+  EXPECT_GT(PixelProbe::CountDifferences(unfocused.get(), focused.get()), 0);
+  EXPECT_EQ(PixelProbe::CountDifferences(shown.get(), focused.get()), 0);
+
+  // Leaving the strip takes the mark away on the screen too.
+  events.PressKey("\t", B_SHIFT_KEY);
+  ASSERT_TRUE(events.Sync());
+  InWindow([&] { EXPECT_FALSE(group->IsFocus()); });
+  shown = PixelProbe::CopyShown(fWindow);
+  std::unique_ptr<BBitmap> left = PixelProbe::CopyWindow(fWindow);
+  EXPECT_EQ(PixelProbe::CountDifferences(shown.get(), left.get()), 0);
+  EXPECT_EQ(PixelProbe::CountDifferences(unfocused.get(), left.get()), 0);
+}
+
 TEST_F(QVTabGroupTest, AHiddenPageHasNoTabAndNoShareOfTheMinimumWidth)
 {
   QVTabGroup* group = AddGroup({"One", "Two", "Three"});

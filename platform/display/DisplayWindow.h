@@ -27,6 +27,10 @@ public:
   // How often the window's pixels were shown so far (the headless display
   // counts them for tests; a real display answers 0).
   virtual int64 FlushCount() const { return 0; }
+  // What the screen shows of the window: the headless display keeps the
+  // pixels flushed so far, so that tests see what reached the screen; a
+  // real display answers NULL. Read with the window locked.
+  virtual const BBitmap* ShownPixels() const { return nullptr; }
 };
 
 #endif

@@ -1,9 +1,12 @@
-// The headless display: a fixed 1024 x 768 screen and windows that keep
-// nothing beyond what their BWindow already holds.
+// The headless display: a fixed 1024 x 768 screen and windows that keep a
+// copy of what was flushed to them, which is what a screen would show.
 #include "HeadlessDisplay.h"
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 
+#include "Bitmap.h"
 #include "DisplayWindow.h"
 
 namespace {
@@ -16,11 +19,29 @@ public:
   void Show() override {}
   void Hide() override {}
   void Activate() override {}
-  void Flush(const BBitmap&, BRect) override { fFlushes++; }
+  void Flush(const BBitmap& backing, BRect dirty) override {
+    fFlushes++;
+    BRect bounds = backing.Bounds();
+    if (!fShown || fShown->Bounds() != bounds) {
+      fShown = std::make_unique<BBitmap>(&backing);
+      return;
+    }
+    BRect area = dirty & bounds;
+    if (!area.IsValid()) return;
+    const int32 left = static_cast<int32>(area.left);
+    const size_t bytes = static_cast<size_t>(area.IntegerWidth() + 1) * 4;
+    for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {
+      const size_t offset = static_cast<size_t>(y) * backing.BytesPerRow() + left * 4;
+      std::memcpy(static_cast<uint8*>(fShown->Bits()) + offset,
+                  static_cast<const uint8*>(backing.Bits()) + offset, bytes);
+    }
+  }
   int64 FlushCount() const override { return fFlushes.load(); }
+  const BBitmap* ShownPixels() const override { return fShown.get(); }
 
 private:
   std::atomic<int64> fFlushes{0};
+  std::unique_ptr<BBitmap> fShown;
 };
 
 }  // namespace

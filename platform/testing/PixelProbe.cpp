@@ -2,6 +2,7 @@
 #include "PixelProbe.h"
 
 #include "Bitmap.h"
+#include "DisplayWindow.h"
 #include "Window.h"
 
 rgb_color PixelProbe::BitmapPixel(const BBitmap* bitmap, int32 x, int32 y) {
@@ -32,6 +33,30 @@ std::unique_ptr<BBitmap> PixelProbe::CopyWindow(BWindow* window) {
     copy = std::make_unique<BBitmap>(window->_BackingStore());
   window->Unlock();
   return copy;
+}
+
+std::unique_ptr<BBitmap> PixelProbe::CopyShown(BWindow* window) {
+  if (window == nullptr || !window->Lock()) return nullptr;
+  std::unique_ptr<BBitmap> copy;
+  DisplayWindow* native = window->_DisplayWindow();
+  if (native != nullptr && native->ShownPixels() != nullptr)
+    copy = std::make_unique<BBitmap>(native->ShownPixels());
+  window->Unlock();
+  return copy;
+}
+
+int32 PixelProbe::CountDifferences(const BBitmap* a, const BBitmap* b, BPoint* first) {
+  if (a == nullptr || b == nullptr) return -1;
+  const int32 width = a->Bounds().IntegerWidth() + 1;
+  const int32 height = a->Bounds().IntegerHeight() + 1;
+  if (a->Bounds() != b->Bounds()) return width * height;
+  int32 count = 0;
+  for (int32 y = 0; y < height; y++)
+    for (int32 x = 0; x < width; x++) {
+      if (SameColor(BitmapPixel(a, x, y), BitmapPixel(b, x, y))) continue;
+      if (count++ == 0 && first != nullptr) *first = BPoint(x, y);
+    }
+  return count;
 }
 
 bool PixelProbe::SameColor(rgb_color a, rgb_color b) {

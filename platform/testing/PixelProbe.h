@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GraphicsDefs.h"
+#include "Point.h"
 #include "SupportDefs.h"
 
 class BBitmap;
@@ -20,6 +21,12 @@ public:
   static rgb_color WindowPixel(BWindow* window, int32 x, int32 y);
   // A copy of a window's backing store (NULL when it cannot be locked).
   static std::unique_ptr<BBitmap> CopyWindow(BWindow* window);
+  // A copy of what the display shows of a window (the pixels flushed to
+  // it), NULL when the display keeps none.
+  static std::unique_ptr<BBitmap> CopyShown(BWindow* window);
+  // How many pixels of two bitmaps of the same size differ in colour
+  // (every pixel when the sizes differ), and where the first one is.
+  static int32 CountDifferences(const BBitmap* a, const BBitmap* b, BPoint* first = NULL);
   // Whether two colours are the same, alpha aside (backing stores do not
   // keep a meaningful alpha).
   static bool SameColor(rgb_color a, rgb_color b);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "Bitmap.h"
@@ -73,19 +72,13 @@ protected:
     std::unique_ptr<BBitmap> have = PixelProbe::CopyWindow(window);
     std::unique_ptr<BBitmap> want = PixelProbe::CopyWindow(fresh);
     ASSERT_TRUE(have && want);
-    ASSERT_EQ(have->Bounds(), want->Bounds());
-    const int32 width = have->Bounds().IntegerWidth() + 1;
-    const int32 height = have->Bounds().IntegerHeight() + 1;
-    int32 differing = 0;
-    std::string first;
-    for (int32 y = 0; y < height; y++)
-      for (int32 x = 0; x < width; x++) {
-        rgb_color a = PixelProbe::BitmapPixel(have.get(), x, y);
-        rgb_color b = PixelProbe::BitmapPixel(want.get(), x, y);
-        if (PixelProbe::SameColor(a, b)) continue;
-        if (differing++ == 0) first = std::to_string(x) + "," + std::to_string(y);
-      }
-    EXPECT_EQ(differing, 0) << "first at " << first;
+    BPoint first;
+    EXPECT_EQ(PixelProbe::CountDifferences(have.get(), want.get(), &first), 0)
+        << "first at " << first.x << "," << first.y;
+    // What reached the screen is the window as drawn.
+    std::unique_ptr<BBitmap> shown = PixelProbe::CopyShown(window);
+    EXPECT_EQ(PixelProbe::CountDifferences(shown.get(), have.get(), &first), 0)
+        << "on the screen, first at " << first.x << "," << first.y;
     if (fresh->Lock()) fresh->Quit();
     fWindows.pop_back();
   }
