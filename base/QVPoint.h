@@ -3,6 +3,8 @@
 #ifndef QV_POINT_H
 #define QV_POINT_H
 
+#include "Point.h"
+
 template <typename T>
 class QVPoint {
 public:
@@ -16,6 +18,13 @@ public:
 	template <typename U>
 	explicit QVPoint(const QVPoint<U>& other)
 		: x(static_cast<T>(other.x)), y(static_cast<T>(other.y)) {}
+
+	// Conversions with the platform's point copy the members (a point over
+	// integers truncates toward zero).
+	explicit QVPoint(const BPoint& other)
+		: x(static_cast<T>(other.x)), y(static_cast<T>(other.y)) {}
+	operator BPoint() const
+		{ return BPoint(static_cast<float>(x), static_cast<float>(y)); }
 
 	void Set(T px, T py) { x = px; y = py; }
 

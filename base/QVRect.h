@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "QVPoint.h"
+#include "Rect.h"
 
 template <typename T>
 class QVRect {
@@ -29,6 +30,19 @@ public:
 		: left(static_cast<T>(other.left)), top(static_cast<T>(other.top)),
 		  right(static_cast<T>(other.right)),
 		  bottom(static_cast<T>(other.bottom)) {}
+
+	// Conversions with the platform's rectangle copy the four members (a
+	// rectangle over integers truncates each toward zero); both keep right
+	// and bottom inside.
+	explicit QVRect(const BRect& other)
+		: left(static_cast<T>(other.left)), top(static_cast<T>(other.top)),
+		  right(static_cast<T>(other.right)),
+		  bottom(static_cast<T>(other.bottom)) {}
+	operator BRect() const
+	{
+		return BRect(static_cast<float>(left), static_cast<float>(top),
+			static_cast<float>(right), static_cast<float>(bottom));
+	}
 
 	void Set(T l, T t, T r, T b)
 		{ left = l; top = t; right = r; bottom = b; }
