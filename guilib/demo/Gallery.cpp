@@ -4,11 +4,16 @@
 // change.
 //
 // Options: --report prints "ready W H" once the window has been drawn and a
-// line for each pad pressed; --png OUT writes the window's pixels to a PNG
-// once drawn; --smoke (for the display smoke test) also resizes the window
-// once before it reports, reports where the first pad is ("pad First X Y",
-// window coordinates), then quits by itself once a pad has been pressed, or
-// after --smoke-seconds (default 60) when none is.
+// line for each pad pressed, each tab chosen ("tab N") and each time the
+// details open or close; --png OUT writes the window's pixels to a PNG once
+// drawn, and again after each change of the details; --smoke (for the
+// display smoke test) also resizes the window once before it reports,
+// reports where the first pad, the details expander and the first tab are
+// ("pad First X Y", "details X Y", "tab0 X Y", window coordinates), checks
+// after each change of the details that the window equals a new window of
+// the same layout ("details open same" or "... differs N"), then quits by
+// itself once a pad has been pressed, or after --smoke-seconds (default 60)
+// when none is.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,8 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "QVApplication.h"
+#include "QVGroupExpander.h"
+#include "QVTabGroup.h"
 #include "QVStatusText.h"
 #include "QVWindow.h"
 #include "TranslatorFormats.h"
@@ -48,6 +55,9 @@ Options gOptions;
 // Sent to a window only to learn that it has handled and drawn everything
 // posted before; the toolkit window drops it.
 const uint32 kSync = 'gSyn';
+// Sent by the tab group and the details expander when the user uses them.
+const uint32 kTabChosen = 'gTab';
+const uint32 kDetailsToggled = 'gDet';
 
 void Report(const std::string& line)
 {
@@ -90,6 +100,10 @@ public:
   void ReadyToRun() override
   {
     QVControl* root = MakeGalleryContent(&fParts);
+    fParts.tabs->SetMessage(kTabChosen);
+    fParts.tabs->SetTarget(this, this);
+    fParts.details->SetMessage(kDetailsToggled);
+    fParts.details->SetTarget(this, this);
 
     fWindow = root->CreateWindow(QVRect<int32>(60, 60, 679, 519), "Tessaline gallery",
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
@@ -111,14 +125,32 @@ public:
       fWindow->Unlock();
       Report("ready " + std::to_string(static_cast<int>(bounds.Width()) + 1) + " " +
              std::to_string(static_cast<int>(bounds.Height()) + 1));
-      Report("pad First " + std::to_string((pad.left + pad.right) / 2) + " " +
-             std::to_string((pad.top + pad.bottom) / 2));
+      Report("pad First " + Middle(pad));
+      Report("details " + Middle(fParts.details->Frame()));
+      QVRect<int32> tabs = fParts.tabs->Frame();
+      float width = 0;
+      fParts.tabs->Labels()->FindFloat("RealWidth", 0, &width);
+      Report("tab0 " + std::to_string(tabs.left + int32(width) / 2) + " " +
+             std::to_string(tabs.top + 6));
     }
     if (gOptions.smoke) StartWatchdog();
   }
 
   void MessageReceived(BMessage* message) override
   {
+    if (message->what == kTabChosen) {
+      int32 selection = -1;
+      if (fWindow != nullptr && fWindow->Lock()) {
+        selection = fParts.tabs->CurrentSelection();
+        fWindow->Unlock();
+      }
+      Report("tab " + std::to_string(selection));
+      return;
+    }
+    if (message->what == kDetailsToggled) {
+      DetailsToggled();
+      return;
+    }
     if (message->what != GalleryPad::kPressed) {
       QVApplication::MessageReceived(message);
       return;
@@ -140,10 +172,61 @@ public:
   bool TimedOut() const { return fTimedOut; }
 
 private:
-  void SyncWindow()
+  static std::string Middle(QVRect<int32> r)
+  {
+    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+  }
+
+  static void SyncWindow(BWindow* window)
   {
     BMessage reply;
-    BMessenger(nullptr, fWindow).SendMessage(kSync, &reply);
+    BMessenger(nullptr, window).SendMessage(kSync, &reply);
+  }
+
+  void SyncWindow() { SyncWindow(fWindow); }
+
+  // The details opened or closed: the window is written out again, and in
+  // a smoke run compared with a new window of the same layout and size.
+  void DetailsToggled()
+  {
+    SyncWindow();
+    bool open = false;
+    BRect frame;
+    if (!fWindow->Lock()) return;
+    open = fParts.details->Value();
+    frame = fWindow->Frame();
+    if (!gOptions.png.empty()) WritePng(fWindow->_BackingStore(), gOptions.png);
+    std::unique_ptr<BBitmap> have(new BBitmap(fWindow->_BackingStore()));
+    fWindow->Unlock();
+    std::string line = std::string("details ") + (open ? "open" : "closed");
+    if (gOptions.smoke) {
+      GalleryParts parts;
+      QVControl* root = MakeGalleryContent(&parts);
+      if (!open) parts.details->SetValue(false);
+      QVWindow* fresh = root->CreateWindow(
+          QVRect<int32>(int32(frame.left), int32(frame.top), int32(frame.right), int32(frame.bottom)),
+          "Tessaline gallery check", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+      fresh->Show();
+      SyncWindow(fresh);
+      int32 differing = 0;
+      if (fresh->Lock()) {
+        const BBitmap* want = fresh->_BackingStore();
+        if (want->Bounds() != have->Bounds()) {
+          differing = -1;
+        } else {
+          const int32 words = (have->Bounds().IntegerWidth() + 1);
+          for (int32 y = 0; y <= have->Bounds().IntegerHeight(); y++) {
+            const uint8* a = static_cast<const uint8*>(have->Bits()) + y * have->BytesPerRow();
+            const uint8* b = static_cast<const uint8*>(want->Bits()) + y * want->BytesPerRow();
+            for (int32 x = 0; x < words; x++)
+              if (std::memcmp(a + 4 * x, b + 4 * x, 3) != 0) differing++;
+          }
+        }
+        fresh->Quit();
+      }
+      line += differing == 0 ? " same" : " differs " + std::to_string(differing);
+    }
+    Report(line);
   }
 
   // Ends a smoke run that got no click in time.

@@ -2,9 +2,12 @@
 # Smoke test of the toolkit on a real display: runs tessaline-gallery on the
 # SDL2 display of a virtual X server, checks that the toolkit drew a full
 # picture (frames, text, tiles: many colours, the window's size), that a
-# screenshot of the window shows exactly those pixels, and that a click on
-# a pad presses it, after which the gallery quits by itself. Waits are bounded polls,
-# never fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
+# screenshot of the window shows exactly those pixels, that collapsing and
+# opening the details leave the window equal to a fresh one and the screen
+# equal to the window, that a help bubble opens below and right of the
+# pointer and closes when it moves, and that a click on a pad presses it, after which the gallery quits by
+# itself. Waits are bounded polls, never fixed sleeps. Exits 77 (skipped)
+# only when Xvfb cannot start.
 set -uo pipefail
 
 gallery=${1:?usage: display-smoke-test.sh GALLERY WORKDIR}
@@ -54,6 +57,38 @@ if ! poll 30 matches; then
   compare -alpha off "$work/screen.png" "$work/drawn.png" "$work/difference.png" 2>/dev/null
   fail "the screen differs from the drawn window in $(cat "$work/difference") pixels"
 fi
+
+# Collapsing and opening the details: the gallery compares its window with
+# a new one of the same layout, and the screen shows the window.
+read -r _ details_x details_y < <(grep '^details [0-9]' "$work/gallery.log" | head -n1)
+[[ -n "$details_y" ]] || fail "the gallery did not say where its details expander is"
+for state in closed open; do
+  xdotool mousemove --window "$window" "$details_x" "$details_y" click 1
+  poll 20 grep -q "^details $state " "$work/gallery.log" || fail "the details did not become $state"
+  grep -qx "details $state same" "$work/gallery.log" ||
+    fail "after the details became $state: $(grep "^details $state " "$work/gallery.log")"
+  if ! poll 30 matches; then
+    compare -alpha off "$work/screen.png" "$work/drawn.png" "$work/difference-$state.png" 2>/dev/null
+    fail "with the details $state the screen differs from the window in $(cat "$work/difference") pixels"
+  fi
+done
+
+# A help bubble opens while the pointer rests on the first pad, clear of the
+# pointer, and closes when the pointer moves.
+read -r _ _ pad_x pad_y < <(grep '^pad First ' "$work/gallery.log" | head -n1)
+[[ -n "$pad_y" ]] || fail "the gallery did not say where its first pad is"
+bubble_shown() { xdotool search --onlyvisible --name '^BubbleHelp$' >/dev/null 2>&1; }
+bubble_gone() { ! bubble_shown; }
+xdotool mousemove --window "$window" "$pad_x" "$pad_y"
+poll 30 bubble_shown || fail "no help bubble over the first pad"
+eval "$(xdotool getmouselocation --shell)"
+pointer_x=$X pointer_y=$Y
+bubble=$(xdotool search --onlyvisible --name '^BubbleHelp$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$bubble")"
+((X > pointer_x && Y > pointer_y)) ||
+  fail "the bubble at $X,$Y is not below and right of the pointer at $pointer_x,$pointer_y"
+xdotool mousemove_relative 3 0
+poll 30 bubble_gone || fail "the help bubble did not close when the pointer moved"
 
 # A click on the first pad travels from the X server through the toolkit's
 # container to the pad, which tells the application; the gallery then quits

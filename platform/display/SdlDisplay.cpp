@@ -403,6 +403,10 @@ void SdlDisplay::HandleEvent(const void* data) {
           message->AddInt32("height", event.window.data2 - 1);
           break;
         case SDL_WINDOWEVENT_MOVED:
+          // Pop-ups go only where the program puts them; a move reported
+          // late (from before the program placed it) must not pull them back
+          // to where they were made.
+          if (state->avoidFocus) break;
           // Kept for Show, which places the window again where it is now.
           state->frame.OffsetTo(event.window.data1, event.window.data2);
           message = new BMessage(B_WINDOW_MOVED);

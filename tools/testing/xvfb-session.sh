@@ -3,6 +3,7 @@
 # stops it, and the program under test, when the test ends. Waits are
 # bounded polls, never fixed sleeps.
 #
+#   fail MESSAGE...              says what went wrong and exits 1
 #   require_tools NAME TOOL...   fails (exit 1) when a tool is missing
 #   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds
 #   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
@@ -11,6 +12,11 @@
 
 xvfb_pid=""
 app_pid=""
+
+fail() {
+  echo "${0##*/}: $*" >&2
+  exit 1
+}
 
 require_tools() {
   local name=$1
