@@ -515,7 +515,12 @@ void QVGroup::ShareAxis(std::vector<Line>& lines, bool alongX, bool mainLines, i
       else
         want = static_cast<int32>((static_cast<int64>(prev) * weight + 1) / totalWeight) + given;
 
-      // A line without a visible cell takes no room.
+      // A line without a visible cell takes no room. Given its weighted
+      // share, a grid column (or row) whose cells are all hidden would
+      // show as an empty band of background between the visible ones and
+      // move them about as cells are hidden and shown; taking no room, it
+      // behaves like a hidden gadget in a single line, whose room the
+      // visible gadgets share.
       int32 hi = 0;
       int32 lo = 0;
       bool anyVisible = false;

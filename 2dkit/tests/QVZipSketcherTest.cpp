@@ -226,11 +226,30 @@ TEST(QVZipSketcher, ShapesLargerThanTheFrameAreClipped)
 
 TEST(QVZipSketcher, MalformedCoordinatesAreSafe)
 {
+	// A polygon with a coordinate that is not a number, and one of two
+	// points, cover nothing: the canvas stays as it was.
 	Canvas canvas(16, 16);
+	canvas.Clear();
 	canvas.sketcher.DrawPolygon(Points({{NAN, 2}, {8, 2}, {8, 6}}));
-	canvas.sketcher.DrawPolygon(Points({{1e300, 2}, {-1e300, 9}, {8, 1e30}}));
 	canvas.sketcher.DrawPolygon(Points({{1, 1}, {5, 5}}));
-	SUCCEED();
+	for (int32 y = 0; y < 16; y++)
+		for (int32 x = 0; x < 16; x++)
+			ASSERT_EQ(canvas.At(x, y), 0xFFFFFFFFu) << x << "," << y;
+
+	// Coordinates far outside the frame are clipped to it: the bitmap grows
+	// by no more than the anti-aliasing pixel around the frame, and every
+	// pixel is either untouched or coloured.
+	canvas.sketcher.DrawPolygon(Points({{1e300, 2}, {-1e300, 9}, {8, 1e30}}));
+	const QVRect<int32> grown = canvas.bitmap.Frame();
+	EXPECT_GE(grown.left, -1);
+	EXPECT_GE(grown.top, -1);
+	EXPECT_LE(grown.right, 16);
+	EXPECT_LE(grown.bottom, 16);
+	for (int32 y = 0; y < 16; y++)
+		for (int32 x = 0; x < 16; x++) {
+			const uint32 p = canvas.At(x, y);
+			EXPECT_TRUE(p == 0xFFFFFFFFu || (p & 0x00FFFFFFu) != 0) << x << "," << y;
+		}
 }
 
 TEST(QVZipSketcher, OverlapStrokeChoosesTheComposition)

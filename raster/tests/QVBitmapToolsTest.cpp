@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QVBitmapTools.h"
 
 namespace {
@@ -191,26 +193,64 @@ TEST(BitmapToolsTest, ScaleBiLinOverTransparentWritesZero)
 }
 
 // Images one pixel wide or high: every neighbour outside counts as empty.
+// Each call writes into a buffer with untouched words on both sides, which
+// must stay as they were.
 TEST(BitmapToolsTest, ThinImagesStayInsideTheirBuffers)
 {
+	constexpr size_t kGuard = 16;
+	struct Guarded {
+		std::vector<uint32> words;
+		explicit Guarded(size_t size) : words(size + 2 * kGuard, kUnwritten) {}
+		uint32* Data() { return words.data() + kGuard; }
+		bool GuardsUntouched() const
+		{
+			for (size_t i = 0; i < kGuard; i++)
+				if (words[i] != kUnwritten || words[words.size() - 1 - i] != kUnwritten)
+					return false;
+			return true;
+		}
+	};
 	std::vector<uint32> column = numbered(1, 5);
-	std::vector<uint32> out(3 * 9, kUnwritten);
-	QVBitmapTools::ScaleBiLin(1, 5, 3, 9, column.data(), out.data(), 1, 3);
-	QVBitmapTools::ScalePlain(1, 5, 3, 9, column.data(), out.data(), 1, 3);
 	std::vector<uint32> row = numbered(5, 1);
-	QVBitmapTools::ScaleBiLin(5, 1, 9, 3, row.data(), out.data(), 5, 9);
+
+	// Nearest neighbours of one column: every row of the result is one
+	// source pixel, repeated.
+	Guarded plain(3 * 9);
+	QVBitmapTools::ScalePlain(1, 5, 3, 9, column.data(), plain.Data(), 1, 3);
+	EXPECT_TRUE(plain.GuardsUntouched());
+	for (int32 y = 0; y < 9; y++) {
+		const uint32* line = plain.Data() + y * 3;
+		EXPECT_NE(std::find(column.begin(), column.end(), line[0]), column.end()) << y;
+		EXPECT_EQ(line[1], line[0]);
+		EXPECT_EQ(line[2], line[0]);
+	}
+
+	Guarded bilinColumn(3 * 9), bilinRow(9 * 3);
+	QVBitmapTools::ScaleBiLin(1, 5, 3, 9, column.data(), bilinColumn.Data(), 1, 3);
+	QVBitmapTools::ScaleBiLin(5, 1, 9, 3, row.data(), bilinRow.Data(), 5, 9);
+	EXPECT_TRUE(bilinColumn.GuardsUntouched());
+	EXPECT_TRUE(bilinRow.GuardsUntouched());
+	// Every pixel of a whole-buffer scale is written.
+	for (size_t i = 0; i < 27; i++) {
+		EXPECT_NE(bilinColumn.Data()[i], kUnwritten) << i;
+		EXPECT_NE(bilinRow.Data()[i], kUnwritten) << i;
+	}
+
+	Guarded rotated(5 * 5), transformedBiLin(3 * 9), transformedPlain(3 * 9);
 	QVBitmapTools::RotateBiLin(QVRect<int32>(0, 0, 0, 4),
 		QVRect<int32>(-2, -2, 2, 2), QVPoint<double>(0, 2), 0.7,
-		column.data(), out.data(), 1, 5);
+		column.data(), rotated.Data(), 1, 5);
 	QVBitmapTools::TransformBiLin(QVRect<int32>(0, 0, 0, 4),
 		QVPoint<double>(0, 0), QVPoint<double>(3, 1), QVPoint<double>(3, 6),
 		QVPoint<double>(0, 5), QVRect<int32>(0, 0, 2, 8), column.data(),
-		out.data(), 1, 3);
+		transformedBiLin.Data(), 1, 3);
 	QVBitmapTools::TransformPlain(QVRect<int32>(0, 0, 0, 4),
 		QVPoint<double>(0, 0), QVPoint<double>(3, 1), QVPoint<double>(3, 6),
 		QVPoint<double>(0, 5), QVRect<int32>(0, 0, 2, 8), column.data(),
-		out.data(), 1, 3);
-	SUCCEED();
+		transformedPlain.Data(), 1, 3);
+	EXPECT_TRUE(rotated.GuardsUntouched());
+	EXPECT_TRUE(transformedBiLin.GuardsUntouched());
+	EXPECT_TRUE(transformedPlain.GuardsUntouched());
 }
 
 TEST(BitmapToolsTest, RotateByZeroCopies)
