@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "AppKitPrivate.h"
+#include "Entry.h"
+#include "PathMapping.h"
+#include "TypeConstants.h"
 #include "Bitmap.h"
 #include "DisplayWindow.h"
 #include "InterfaceDefs.h"
@@ -303,6 +307,53 @@ uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
   }
 }
 
+std::string SdlDisplay::VirtualPathOf(const std::string& file) {
+  std::string path;
+  if (PathMapping::ToVirtual(file, &path)) return path;
+  // A file from outside the virtual file system: its folder is mounted in
+  // it, one place per folder, so that programs reach the file by a path of
+  // their own kind.
+  size_t slash = file.find_last_of('/');
+  std::string folder = slash == std::string::npos || slash == 0 ? "/" : file.substr(0, slash);
+  std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+  auto known = fDropFolders.find(folder);
+  if (known == fDropFolders.end()) {
+    std::string mount = "/boot/var/dropped/" + std::to_string(fDropFolders.size() + 1);
+    PathMapping::Mount(mount, folder);
+    known = fDropFolders.emplace(folder, mount).first;
+  }
+  return known->second + "/" + leaf;
+}
+
+void SdlDisplay::DeliverDrop(uint32 windowId) {
+  SdlWindowState* state = StateForId(windowId);
+  if (state == nullptr) return;
+  // SDL tells no drop point: the pointer's, kept inside the window.
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  BPoint where(std::max(state->frame.left, std::min(state->frame.right, float(x))),
+               std::max(state->frame.top, std::min(state->frame.bottom, float(y))));
+  std::vector<BMessage> drops;
+  if (!fDroppedFiles.empty()) {
+    BMessage refs(B_SIMPLE_DATA);
+    for (const std::string& file : fDroppedFiles) {
+      entry_ref ref;
+      if (get_ref_for_path(VirtualPathOf(file).c_str(), &ref) == B_OK) refs.AddRef("refs", &ref);
+    }
+    if (!refs.IsEmpty()) drops.push_back(refs);
+  }
+  for (const std::string& text : fDroppedTexts) {
+    BMessage plain(B_SIMPLE_DATA);
+    plain.AddData("text/plain", B_MIME_TYPE, text.data(), static_cast<ssize_t>(text.size()));
+    drops.push_back(plain);
+  }
+  for (BMessage& drop : drops) {
+    app_private::MessageAccess::SetDropped(drop, where, BPoint(0, 0));
+    state->target.SendMessage(&drop);
+  }
+}
+
 void SdlDisplay::RestoreFocus(void* popUp) {
   SdlWindowState* focused = StateForId(fFocusWindow);
   if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
@@ -505,6 +556,25 @@ void SdlDisplay::HandleEvent(const void* data) {
       delete message;
       return;
     }
+    case SDL_DROPBEGIN:
+      fDropWindow = event.drop.windowID;
+      fDroppedFiles.clear();
+      fDroppedTexts.clear();
+      return;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      if (event.drop.file != nullptr) {
+        (event.type == SDL_DROPFILE ? fDroppedFiles : fDroppedTexts).push_back(event.drop.file);
+        SDL_free(event.drop.file);
+      }
+      if (fDropWindow == 0) fDropWindow = event.drop.windowID;
+      return;
+    case SDL_DROPCOMPLETE:
+      DeliverDrop(event.drop.windowID != 0 ? event.drop.windowID : fDropWindow);
+      fDropWindow = 0;
+      fDroppedFiles.clear();
+      fDroppedTexts.clear();
+      return;
     case SDL_TEXTEDITING: {
       SdlWindowState* state = StateForId(event.edit.windowID);
       if (state == nullptr) return;

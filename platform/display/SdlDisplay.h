@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Display.h"
 
@@ -46,6 +48,11 @@ private:
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
+  // Files and text dropped from other programs reach the window as
+  // B_SIMPLE_DATA drops: files as "refs" of their virtual paths, text as
+  // "text/plain". Display thread only.
+  void DeliverDrop(uint32 windowId);
+  std::string VirtualPathOf(const std::string& file);
 
   std::thread fThread;
   std::mutex fLock;
@@ -66,6 +73,12 @@ private:
   uint32 fTextKeyWindow = 0;
   // Display thread only: the last window that took the focus, pop-ups aside.
   uint32 fFocusWindow = 0;
+  // Display thread only: the drop being received, and the real folders of
+  // dropped files mounted in the virtual file system so far.
+  uint32 fDropWindow = 0;
+  std::vector<std::string> fDroppedFiles;
+  std::vector<std::string> fDroppedTexts;
+  std::map<std::string, std::string> fDropFolders;
 
   friend class SdlWindow;
 };

@@ -1,18 +1,25 @@
-// SDL's keyboard and text events fed through the SDL2 display (on SDL's
-// screenless driver) become the platform's key and input-method messages:
-// every key carries the platform's key number and bytes.
+// SDL's keyboard, text and drop events fed through the SDL2 display (on
+// SDL's screenless driver) become the platform's key, input-method and drop
+// messages: every key carries the platform's key number and bytes, dropped
+// files arrive as "refs" of virtual paths and dropped text as "text/plain".
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "AppDefs.h"
 #include "Display.h"
+#include "Entry.h"
+#include "File.h"
+#include "Path.h"
+#include "PathMapping.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "PlatformTest.h"
@@ -31,7 +38,8 @@ public:
     switch (message->what) {
       case B_KEY_DOWN:
       case B_KEY_UP:
-      case B_INPUT_METHOD_EVENT: {
+      case B_INPUT_METHOD_EVENT:
+      case B_SIMPLE_DATA: {
         std::lock_guard<std::mutex> guard(fLock);
         fSeen.push_back(*message);
         break;
@@ -101,6 +109,16 @@ protected:
     std::strncpy(event.edit.text, text, sizeof(event.edit.text) - 1);
     event.edit.start = start;
     event.edit.length = length;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  // A drop event; SDL hands over `text` (a path or text) to be freed.
+  void Drop(uint32 type, const char* text) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = type;
+    event.drop.windowID = fId;
+    event.drop.file = text != nullptr ? SDL_strdup(text) : nullptr;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
@@ -259,6 +277,54 @@ TEST_F(SdlDisplayKeysTest, CompositionBecomesInputMethodMessages)
   EXPECT_EQ(Int(seen[4], "be:opcode"), B_INPUT_METHOD_STOPPED);
   EXPECT_EQ(seen[5].what, uint32(B_KEY_DOWN));
   EXPECT_EQ(Bytes(seen[5]), "b");
+}
+
+
+TEST_F(SdlDisplayKeysTest, DroppedFilesAndTextArriveAsSimpleDataDrops)
+{
+  // A scratch virtual root holding one file, and a file outside it.
+  char rootTemplate[] = "/tmp/sdl-drop-root-XXXXXX";
+  char outsideTemplate[] = "/tmp/sdl-drop-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(rootTemplate), nullptr);
+  ASSERT_NE(mkdtemp(outsideTemplate), nullptr);
+  const std::string root = rootTemplate, outside = outsideTemplate;
+  PathMapping::SetRootForTesting(root.c_str());
+  std::filesystem::create_directories(root + "/boot/home");
+  std::ofstream(root + "/boot/home/inside.txt") << "in";
+  std::ofstream(outside + "/outside.txt") << "out";
+
+  Drop(SDL_DROPBEGIN, nullptr);
+  Drop(SDL_DROPFILE, (root + "/boot/home/inside.txt").c_str());
+  Drop(SDL_DROPFILE, (outside + "/outside.txt").c_str());
+  Drop(SDL_DROPTEXT, "dropped words");
+  Drop(SDL_DROPCOMPLETE, nullptr);
+
+  std::vector<BMessage> seen = WaitFor(2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].what, uint32(B_SIMPLE_DATA));
+  EXPECT_TRUE(seen[0].WasDropped());
+  entry_ref ref;
+  ASSERT_EQ(seen[0].FindRef("refs", 0, &ref), B_OK);
+  EXPECT_STREQ(BPath(&ref).Path(), "/boot/home/inside.txt");
+  ASSERT_EQ(seen[0].FindRef("refs", 1, &ref), B_OK);
+  BPath mounted(&ref);
+  EXPECT_STREQ(mounted.Leaf(), "outside.txt");
+  // The file from outside is read through its virtual path.
+  BFile file(mounted.Path(), B_READ_ONLY);
+  char bytes[4] = {0};
+  EXPECT_EQ(file.Read(bytes, 3), 3);
+  EXPECT_STREQ(bytes, "out");
+
+  EXPECT_EQ(seen[1].what, uint32(B_SIMPLE_DATA));
+  EXPECT_TRUE(seen[1].WasDropped());
+  const void* data = nullptr;
+  ssize_t size = 0;
+  ASSERT_EQ(seen[1].FindData("text/plain", B_MIME_TYPE, &data, &size), B_OK);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), size), "dropped words");
+
+  PathMapping::SetRootForTesting(nullptr);
+  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace
