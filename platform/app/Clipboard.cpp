@@ -1,4 +1,7 @@
-// BClipboard: an in-process store of committed clipboard data per name.
+// BClipboard: an in-process store of committed clipboard data per name. On a
+// display that shares the desktop's clipboard, the system clipboard's
+// "text/plain" is also the desktop's: a commit holding text puts it there,
+// and text another program put there since is found by the next Lock.
 #include "Clipboard.h"
 
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "AppKitPrivate.h"
+#include "Display.h"
 #include "Message.h"
 
 BClipboard* be_clipboard = nullptr;
@@ -20,13 +24,45 @@ struct Store {
   uint32 count = 0;
   BMessenger source;
   std::vector<BMessenger> watchers;
+  // The desktop's clipboard text as this program last set or took it.
+  bool desktopKnown = false;
+  std::string desktopText;
 };
+
+// The clipboard that is shared with the desktop.
+const char kSystemClipboard[] = "system";
+const char kTextType[] = "text/plain";
 
 std::mutex gStoreLock;
 
 std::map<std::string, Store>& Stores() {
   static std::map<std::string, Store>* stores = new std::map<std::string, Store>;
   return *stores;
+}
+
+// When the desktop's clipboard text changed since this program last set or
+// took it, the system clipboard becomes a message holding just that text;
+// answers the watchers to tell.
+std::vector<BMessenger> TakeDesktopText(const std::string& name) {
+  Display* display = Display::Existing();
+  std::string text;
+  if (name != kSystemClipboard || display == nullptr || !display->DesktopClipboardText(&text))
+    return {};
+  std::lock_guard<std::mutex> guard(gStoreLock);
+  Store& store = Stores()[name];
+  if (store.desktopKnown && store.desktopText == text) return {};
+  store.desktopKnown = true;
+  store.desktopText = text;
+  store.data.MakeEmpty();
+  store.data.what = 0;
+  store.data.AddData(kTextType, B_MIME_TYPE, text.data(), static_cast<ssize_t>(text.size()));
+  store.count++;
+  store.source = BMessenger();
+  return store.watchers;
+}
+
+void Tell(const std::vector<BMessenger>& watchers) {
+  for (const BMessenger& watcher : watchers) watcher.SendMessage(B_CLIPBOARD_CHANGED);
 }
 
 }  // namespace
@@ -77,7 +113,10 @@ status_t BClipboard::StopWatching(BMessenger target) {
 
 bool BClipboard::Lock() {
   if (!fLock.Lock()) return false;
-  if (fLock.CountLocks() == 1) Revert();
+  if (fLock.CountLocks() == 1) {
+    Tell(TakeDesktopText(fName));
+    Revert();
+  }
   return true;
 }
 
@@ -106,8 +145,17 @@ status_t BClipboard::Commit(bool failIfChanged) {
     store.source = BMessenger();
     fCount = store.count;
     watchers = store.watchers;
+    const void* text = nullptr;
+    ssize_t size = 0;
+    Display* display = Display::Existing();
+    if (display != nullptr && std::strcmp(fName, kSystemClipboard) == 0 &&
+        fData->FindData(kTextType, B_MIME_TYPE, &text, &size) == B_OK) {
+      store.desktopKnown = true;
+      store.desktopText.assign(static_cast<const char*>(text), static_cast<size_t>(size));
+      display->SetDesktopClipboardText(store.desktopText);
+    }
   }
-  for (const BMessenger& watcher : watchers) watcher.SendMessage(B_CLIPBOARD_CHANGED);
+  Tell(watchers);
   return B_OK;
 }
 

@@ -40,6 +40,11 @@ Display* Display::Current() {
   return gDisplay;
 }
 
+Display* Display::Existing() {
+  std::lock_guard<std::mutex> guard(gDisplayLock);
+  return gDisplay;
+}
+
 bool Display::UseHeadless() {
   std::lock_guard<std::mutex> guard(gDisplayLock);
   if (gDisplay == nullptr) gDisplay = new HeadlessDisplay();

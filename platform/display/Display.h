@@ -6,6 +6,8 @@
 #ifndef PLATFORM_DISPLAY_H
 #define PLATFORM_DISPLAY_H
 
+#include <string>
+
 #include "GraphicsDefs.h"
 #include "Rect.h"
 #include "SupportDefs.h"
@@ -32,6 +34,9 @@ public:
   // Makes the headless display the program's display. Tests call it before
   // any window exists; false when another display is already in use.
   static bool UseHeadless();
+  // The program's display when one is in use already, else NULL; unlike
+  // Current it never chooses one.
+  static Display* Existing();
 
   virtual bool IsHeadless() const = 0;
   // The screen's frame, inclusive edges, origin at (0, 0).
@@ -44,6 +49,15 @@ public:
 
   // Shows `cursor` (a 68-byte cursor block) over every window.
   virtual void SetCursor(const uint8* cursor) = 0;
+
+  // The desktop's clipboard, on displays that share it with other programs
+  // (the SDL2 display): its text, false when it holds none or there is no
+  // such clipboard; and text put on it. Any thread.
+  virtual bool DesktopClipboardText(std::string* text) {
+    (void)text;
+    return false;
+  }
+  virtual void SetDesktopClipboardText(const std::string& text) { (void)text; }
 };
 
 #endif

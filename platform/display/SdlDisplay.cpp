@@ -289,22 +289,52 @@ void SdlDisplay::Post(std::function<void()> command) {
   SDL_PushEvent(&wake);
 }
 
+bool SdlDisplay::RunAndWait(std::function<void()> question) {
+  auto done = std::make_shared<std::promise<void>>();
+  Post([done, question] {
+    question();
+    done->set_value();
+  });
+  std::future<void> result = done->get_future();
+  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+  try {
+    result.get();
+    return true;
+  } catch (const std::future_error&) {
+    return false;  // the display had closed and dropped the question
+  }
+}
+
 uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
   SdlWindow* native = dynamic_cast<SdlWindow*>(window);
   if (native == nullptr) return 0;
-  // Asked on the display thread, behind the command that creates it.
-  auto answer = std::make_shared<std::promise<uint32>>();
+  // Asked behind the command that creates the window.
+  auto id = std::make_shared<uint32>(0);
   auto state = native->State();
-  Post([answer, state] {
-    answer->set_value(state->window != nullptr ? SDL_GetWindowID(state->window) : 0);
-  });
-  std::future<uint32> result = answer->get_future();
-  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return 0;
-  try {
-    return result.get();
-  } catch (const std::future_error&) {
-    return 0;  // the display had closed and dropped the question
-  }
+  if (!RunAndWait([id, state] {
+        if (state->window != nullptr) *id = SDL_GetWindowID(state->window);
+      }))
+    return 0;
+  return *id;
+}
+
+bool SdlDisplay::DesktopClipboardText(std::string* text) {
+  auto answer = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+  if (!RunAndWait([answer] {
+        if (!SDL_HasClipboardText()) return;
+        char* held = SDL_GetClipboardText();
+        if (held == nullptr) return;
+        answer->first = true;
+        answer->second = held;
+        SDL_free(held);
+      }))
+    return false;
+  if (answer->first && text != nullptr) *text = answer->second;
+  return answer->first;
+}
+
+void SdlDisplay::SetDesktopClipboardText(const std::string& text) {
+  Post([text] { SDL_SetClipboardText(text.c_str()); });
 }
 
 std::string SdlDisplay::VirtualPathOf(const std::string& file) {

@@ -31,6 +31,8 @@ public:
   BRect ScreenFrame() const override;
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
   void SetCursor(const uint8* cursor) override;
+  bool DesktopClipboardText(std::string* text) override;
+  void SetDesktopClipboardText(const std::string& text) override;
 
   // Runs `command` on the display thread, after the commands queued before.
   // Commands posted after the program began to exit are dropped.
@@ -39,6 +41,12 @@ public:
   // The SDL id of a window this display made, once the display thread has
   // created it; 0 when there is none. Tests address SDL events with it.
   uint32 _WindowId(DisplayWindow* window);
+
+  // Runs `question` on the display thread and waits until it has run (ten
+  // seconds at most); false when the display did not run it. What it
+  // answers it keeps by value (a shared result), as a late run may outlive
+  // the caller's wait.
+  bool RunAndWait(std::function<void()> question);
 
 private:
   SdlDisplay() = default;
