@@ -83,9 +83,15 @@ xdotool mousemove --window "$window" "$pad_x" "$pad_y"
 poll 30 bubble_shown || fail "no help bubble over the first pad"
 eval "$(xdotool getmouselocation --shell)"
 pointer_x=$X pointer_y=$Y
-bubble=$(xdotool search --onlyvisible --name '^BubbleHelp$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$bubble")"
-((X > pointer_x && Y > pointer_y)) ||
+# The bubble is mapped first and placed right after: wait for its place.
+bubble_placed() {
+  local bubble
+  bubble=$(xdotool search --onlyvisible --name '^BubbleHelp$' | head -n1)
+  [[ -n "$bubble" ]] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$bubble")"
+  ((X > pointer_x && Y > pointer_y))
+}
+poll 10 bubble_placed ||
   fail "the bubble at $X,$Y is not below and right of the pointer at $pointer_x,$pointer_y"
 xdotool mousemove_relative 3 0
 poll 30 bubble_gone || fail "the help bubble did not close when the pointer moved"
