@@ -14,6 +14,7 @@
 #include "EventInjector.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
+#include "ShownWindowTest.h"
 #include "RadioButton.h"
 #include "StringView.h"
 #include "TextControl.h"
@@ -37,7 +38,7 @@ BPoint Center(BView* view) {
   return view->Parent() != nullptr ? view->Parent()->ConvertToParent(center) : center;
 }
 
-class ControlTest : public PlatformTest {
+class ControlTest : public ShownWindowTest {
 protected:
   void SetUp() override {
     PlatformTest::SetUp();
@@ -65,18 +66,9 @@ protected:
     for (BControl* control :
          std::vector<BControl*>{fName, fCheck, fRadios[0], fRadios[1], fRadios[2], fCancel, fOk})
       control->SetTarget(&fCatcher);
-    fWindow->Show();
-    fInput = std::make_unique<EventInjector>(fWindow);
-    ASSERT_TRUE(fInput->Sync());
+    ASSERT_TRUE(ShowWindow());
   }
 
-  void TearDown() override {
-    if (fWindow != nullptr && fWindow->Lock()) {
-      fWindow->RemoveHandler(&fCatcher);
-      fWindow->Quit();
-    }
-    PlatformTest::TearDown();
-  }
 
   // The controls post to the catcher in their own window, behind the
   // events that made them send: two rounds bring everything in.
@@ -95,15 +87,12 @@ protected:
     return focus;
   }
 
-  BWindow* fWindow = nullptr;
   BView* fPanel = nullptr;
   BTextControl* fName = nullptr;
   BCheckBox* fCheck = nullptr;
   BRadioButton* fRadios[3] = {};
   BButton* fCancel = nullptr;
   BButton* fOk = nullptr;
-  MessageCatcher fCatcher;
-  std::unique_ptr<EventInjector> fInput;
 };
 
 TEST_F(ControlTest, ButtonInvokesOnlyWhenReleasedOverIt) {

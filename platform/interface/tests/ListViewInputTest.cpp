@@ -13,6 +13,7 @@
 #include "ListView.h"
 #include "PixelProbe.h"
 #include "PlatformTest.h"
+#include "ShownWindowTest.h"
 #include "ScrollBar.h"
 #include "ScrollView.h"
 #include "Window.h"
@@ -22,7 +23,7 @@ namespace {
 const uint32 kSelected = 'lsel';
 const uint32 kInvoked = 'linv';
 
-class ListViewInputTest : public PlatformTest {
+class ListViewInputTest : public ShownWindowTest {
 protected:
   void Open(list_view_type type) {
     fWindow = new BWindow(BRect(0, 0, 219, 219), "List", B_TITLED_WINDOW, 0);
@@ -37,18 +38,9 @@ protected:
     fList->SetInvocationMessage(new BMessage(kInvoked));
     fWindow->AddHandler(&fCatcher);
     fList->SetTarget(&fCatcher);
-    fWindow->Show();
-    fInput = std::make_unique<EventInjector>(fWindow);
-    ASSERT_TRUE(fInput->Sync());
+    ASSERT_TRUE(ShowWindow());
   }
 
-  void TearDown() override {
-    if (fWindow != nullptr && fWindow->Lock()) {
-      fWindow->RemoveHandler(&fCatcher);
-      fWindow->Quit();
-    }
-    PlatformTest::TearDown();
-  }
 
   // The middle of a row in window coordinates.
   BPoint RowPoint(int32 index) {
@@ -109,11 +101,8 @@ protected:
   }
 
   std::vector<std::unique_ptr<BStringItem>> fItems;
-  MessageCatcher fCatcher;
-  BWindow* fWindow = nullptr;
   BListView* fList = nullptr;
   BScrollView* fScroll = nullptr;
-  std::unique_ptr<EventInjector> fInput;
 };
 
 TEST_F(ListViewInputTest, SingleSelectionFollowsClicksAndKeys) {

@@ -6,13 +6,14 @@
 
 #include "EventInjector.h"
 #include "PlatformTest.h"
+#include "ShownWindowTest.h"
 #include "ScrollBar.h"
 #include "ScrollView.h"
 #include "Window.h"
 
 namespace {
 
-class ScrollBarTest : public PlatformTest {
+class ScrollBarTest : public ShownWindowTest {
 protected:
   void SetUp() override {
     PlatformTest::SetUp();
@@ -24,13 +25,7 @@ protected:
     fBar->SetRange(0, 400);
     fBar->SetProportion(0.2f);
     fBar->SetSteps(10, 90);
-    fWindow->Show();
-    fInput = std::make_unique<EventInjector>(fWindow);
-    ASSERT_TRUE(fInput->Sync());
-  }
-  void TearDown() override {
-    if (fWindow != nullptr && fWindow->Lock()) fWindow->Quit();
-    PlatformTest::TearDown();
+    ASSERT_TRUE(ShowWindow());
   }
 
   // A point of the vertical bar in window coordinates.
@@ -47,11 +42,9 @@ protected:
     return value;
   }
 
-  BWindow* fWindow = nullptr;
   BView* fTarget = nullptr;
   BScrollView* fScroll = nullptr;
   BScrollBar* fBar = nullptr;
-  std::unique_ptr<EventInjector> fInput;
 };
 
 TEST_F(ScrollBarTest, ValueStaysInRangeAndMovesTheTarget) {

@@ -13,12 +13,13 @@
 #include "Clipboard.h"
 #include "EventInjector.h"
 #include "PlatformTest.h"
+#include "ShownWindowTest.h"
 #include "TextView.h"
 #include "Window.h"
 
 namespace {
 
-class TextViewTest : public PlatformTest {
+class TextViewTest : public ShownWindowTest {
 protected:
   void SetUp() override {
     PlatformTest::SetUp();
@@ -27,15 +28,9 @@ protected:
                           B_WILL_DRAW | B_NAVIGABLE);
     fWindow->AddChild(fView);
     fView->MakeFocus(true);
-    fWindow->Show();
-    fInput = std::make_unique<EventInjector>(fWindow);
-    ASSERT_TRUE(fInput->Sync());
+    ASSERT_TRUE(ShowWindow());
   }
 
-  void TearDown() override {
-    if (fWindow != nullptr && fWindow->Lock()) fWindow->Quit();
-    PlatformTest::TearDown();
-  }
 
   // Runs `action` with the window locked, once it has handled the events
   // posted so far.
@@ -80,9 +75,7 @@ protected:
     return point;
   }
 
-  BWindow* fWindow = nullptr;
   BTextView* fView = nullptr;
-  std::unique_ptr<EventInjector> fInput;
 };
 
 struct Key {

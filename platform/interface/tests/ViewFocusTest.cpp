@@ -9,6 +9,7 @@
 
 #include "EventInjector.h"
 #include "PlatformTest.h"
+#include "ShownWindowTest.h"
 #include "View.h"
 #include "Window.h"
 
@@ -41,7 +42,7 @@ public:
   int32 fLost = 0;
 };
 
-class ViewFocusTest : public PlatformTest {
+class ViewFocusTest : public ShownWindowTest {
 protected:
   void SetUp() override {
     PlatformTest::SetUp();
@@ -52,13 +53,7 @@ protected:
     fOuter->AddChild(fInner);
     fWindow->AddChild(fOuter);
     fWindow->AddChild(fSide);
-    fWindow->Show();
-    fInput = std::make_unique<EventInjector>(fWindow);
-    ASSERT_TRUE(fInput->Sync());
-  }
-  void TearDown() override {
-    if (fWindow != nullptr && fWindow->Lock()) fWindow->Quit();
-    PlatformTest::TearDown();
+    ASSERT_TRUE(ShowWindow());
   }
 
   // The keys the views got, in order.
@@ -70,11 +65,9 @@ protected:
   }
 
   std::vector<std::string> fLog;  // written on the window's thread, read after Sync
-  BWindow* fWindow = nullptr;
   CountingView* fOuter = nullptr;
   CountingView* fInner = nullptr;
   CountingView* fSide = nullptr;
-  std::unique_ptr<EventInjector> fInput;
 };
 
 }  // namespace
