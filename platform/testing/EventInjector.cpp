@@ -11,10 +11,12 @@
 
 bool EventInjector::UseHeadlessDisplay() { return Display::UseHeadless(); }
 
+EventInjector::EventInjector(BWindow* window) : fWindow(window), fTarget(window) {}
+
 status_t EventInjector::Post(BMessage* message) {
   if (fWindow == nullptr) return B_BAD_VALUE;
   if (!message->HasInt64("when")) message->AddInt64("when", system_time());
-  return fWindow->PostMessage(message);
+  return fTarget.SendMessage(message);
 }
 
 status_t EventInjector::MouseDown(BPoint where, uint32 buttons, int32 clicks, uint32 modifiers) {

@@ -11,6 +11,7 @@
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "Point.h"
+#include "Messenger.h"
 #include "SupportDefs.h"
 
 class BWindow;
@@ -21,7 +22,10 @@ public:
   // display is already in use.
   static bool UseHeadlessDisplay();
 
-  explicit EventInjector(BWindow* window) : fWindow(window) {}
+  // Input is posted through a messenger, so an event that arrives after the
+  // window closed itself (a key release after the press that closed it) is
+  // refused instead of reaching a deleted window.
+  explicit EventInjector(BWindow* window);
 
   // Points are in window coordinates. Each call posts and returns at once;
   // Sync waits until the window has handled (and drawn) everything posted.
@@ -59,6 +63,7 @@ private:
   status_t Post(BMessage* message);
 
   BWindow* fWindow;
+  BMessenger fTarget;
 };
 
 #endif
