@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GalleryGadgets.h"
+#include "GalleryPages.h"
 #include "QVBox.h"
 #include "QVFlexLabel.h"
 #include "QVGroupExpander.h"
@@ -215,6 +216,21 @@ QVControl* Tabs()
   QVControl* text = TextAndPictures();
   text->SetLabel("Fonts and icons", false);
   tabs->AddChild(text, nullptr);
+  struct GadgetPage {
+    QVControl* (*make)();
+    const char* title;
+  };
+  const GadgetPage pages[] = {{MakeTextEntryPage, "Text"},
+                              {MakeButtonsPage, "Buttons"},
+                              {MakeValuesPage, "Values"},
+                              {MakeFilesAndTextPage, "Files and text"},
+                              {MakeNativePage, "Native"}};
+  for (const GadgetPage& entry : pages) {
+    QVControl* page = entry.make();
+    if (page == nullptr) continue;
+    page->SetLabel(entry.title, false);
+    tabs->AddChild(page, nullptr);
+  }
   return tabs;
 }
 

@@ -1,0 +1,7 @@
+// The gallery's "Buttons" page.
+#include "GalleryPages.h"
+
+QVControl* MakeButtonsPage()
+{
+  return nullptr;
+}

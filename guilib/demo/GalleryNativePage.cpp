@@ -1,0 +1,7 @@
+// The gallery's "Native" page.
+#include "GalleryPages.h"
+
+QVControl* MakeNativePage()
+{
+  return nullptr;
+}

@@ -1,0 +1,7 @@
+// The gallery's "Values" page.
+#include "GalleryPages.h"
+
+QVControl* MakeValuesPage()
+{
+  return nullptr;
+}
