@@ -528,6 +528,9 @@ bool QVTabGroup::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
   const int32 tab = TabAt(point);
   if (tab < 0) return QVBase::MouseDown(point, buttons, clicks);
   fMouseDownOnTab = true;
+  // A click on a tab gives the group the keyboard focus, so that the
+  // arrows and function keys switch pages next, as after Tab.
+  if (Navigable() && !IsFocus()) MakeFocus(true);
   if (tab != fCurrentSelection) UserSelect(tab, true);
   return true;
 }

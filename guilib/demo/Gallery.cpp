@@ -6,8 +6,8 @@
 // Options: --report prints "ready W H" once the window has been drawn and a
 // line for each pad pressed, each tab chosen ("tab N") and each time the
 // details open or close; --png OUT writes the window's pixels to a PNG once
-// drawn, and again after each change of the details; --smoke (for the
-// display smoke test) also resizes the window once before it reports,
+// drawn, and again after each change of the details or of the tab shown;
+// --smoke (for the display smoke test) also resizes the window once before it reports,
 // reports where the first pad, the details expander and the first tab are
 // ("pad First X Y", "details X Y", "tab0 X Y", window coordinates), checks
 // after each change of the details that the window equals a new window of
@@ -140,8 +140,11 @@ public:
   {
     if (message->what == kTabChosen) {
       int32 selection = -1;
+      // The new page is drawn before the picture is written out again.
+      if (fWindow != nullptr) SyncWindow();
       if (fWindow != nullptr && fWindow->Lock()) {
         selection = fParts.tabs->CurrentSelection();
+        if (!gOptions.png.empty()) WritePng(fWindow->_BackingStore(), gOptions.png);
         fWindow->Unlock();
       }
       Report("tab " + std::to_string(selection));

@@ -4,9 +4,10 @@
 # picture (frames, text, tiles: many colours, the window's size), that a
 # screenshot of the window shows exactly those pixels, that collapsing and
 # opening the details leave the window equal to a fresh one and the screen
-# equal to the window, that a help bubble opens over a pad
-# and closes when the pointer moves, and that a click on a pad presses it,
-# after which the gallery quits by
+# equal to the window, that after a click on a tab F2 (a real X key event)
+# shows the second page on the screen, that a help bubble opens over a pad
+# below and right of the pointer and closes when the pointer moves, and
+# that a click on a pad presses it, after which the gallery quits by
 # itself. Waits are bounded polls, never fixed sleeps. Exits 77 (skipped)
 # only when Xvfb cannot start.
 set -uo pipefail
@@ -74,16 +75,40 @@ for state in closed open; do
   fi
 done
 
-# A help bubble opens while the pointer rests on the first pad and closes
-# when the pointer moves.
+# Real X key events reach the toolkit: a click on the first tab gives the
+# tab group the focus, and F2 then shows the second page, on the screen too.
+read -r _ tab_x tab_y < <(grep '^tab0 ' "$work/gallery.log" | head -n1)
+[[ -n "$tab_y" ]] || fail "the gallery did not say where its first tab is"
+cp "$work/drawn.png" "$work/first-page.png"
+xdotool mousemove --window "$window" "$tab_x" "$tab_y" click 1
+f2_switches() {
+  xdotool key F2
+  poll 1 grep -qx 'tab 1' "$work/gallery.log"
+}
+# A key sent before the click arrived goes to no tab: send it again (each
+# try waits a second, so this gives up after about half a minute).
+poll 3 f2_switches || fail "F2 after a click on the first tab did not show the second page"
+if ! poll 30 matches; then
+  compare -alpha off "$work/screen.png" "$work/drawn.png" "$work/difference-f2.png" 2>/dev/null
+  fail "with the second page shown the screen differs from the window in $(cat "$work/difference") pixels"
+fi
+changed=$(compare -metric AE -alpha off "$work/first-page.png" "$work/drawn.png" null: 2>&1) || true
+[[ "$changed" != "0" ]] || fail "the window looks the same after F2"
+
+# A help bubble opens while the pointer rests on the first pad, below and
+# right of the pointer, and closes when the pointer moves.
 read -r _ _ pad_x pad_y < <(grep '^pad First ' "$work/gallery.log" | head -n1)
 [[ -n "$pad_y" ]] || fail "the gallery did not say where its first pad is"
 bubble_shown() { xdotool search --onlyvisible --name '^BubbleHelp$' >/dev/null 2>&1; }
 bubble_gone() { ! bubble_shown; }
 xdotool mousemove --window "$window" "$pad_x" "$pad_y"
 poll 30 bubble_shown || fail "no help bubble over the first pad"
-# Where the bubble is placed is checked by the bubble tests on the headless
-# display; here the SDL2 display does not yet place it reliably.
+eval "$(xdotool getmouselocation --shell)"
+pointer_x=$X pointer_y=$Y
+bubble=$(xdotool search --onlyvisible --name '^BubbleHelp$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$bubble")"
+((X > pointer_x && Y > pointer_y)) ||
+  fail "the bubble at $X,$Y is not below and right of the pointer at $pointer_x,$pointer_y"
 xdotool mousemove_relative 3 0
 poll 30 bubble_gone || fail "the help bubble did not close when the pointer moved"
 

@@ -332,6 +332,46 @@ TEST_F(QVTabGroupTest, TabOntoTheStripShowsTheFocusMarkOnTheScreenAtOnce)
   EXPECT_EQ(PixelProbe::CountDifferences(unfocused.get(), left.get()), 0);
 }
 
+TEST_F(QVTabGroupTest, AClickOnATabTakesTheFocusSoThatFunctionKeysSwitchPages)
+{
+  QVControl* before = nullptr;
+  InWindow([&] {
+    before = new QVControl("before", 0);
+    before->SetNavigable(true);
+    before->SetUserMinSize(QVPoint<int32>(20, 10));
+    fRoot->AddChild(before, nullptr);
+  });
+  QVTabGroup* group = AddGroup({"One", "Two", "Three"});
+  InWindow([&] { before->MakeFocus(true); });
+  EventInjector events(fWindow);
+
+  // A click on the tab already shown changes no page but takes the focus.
+  QVPoint<int32> first = TabPoint(group, 0);
+  events.Click(BPoint(first.x, first.y));
+  ASSERT_TRUE(events.Sync());
+  InWindow([&] { EXPECT_TRUE(group->IsFocus()); });
+  EXPECT_EQ(0, Selection(group));
+  EXPECT_EQ(0u, Invocations());
+
+  const char function[] = {char(B_FUNCTION_KEY), 0};
+  events.PressKey(function, 0, 0x03);
+  ASSERT_TRUE(events.Sync());
+  EXPECT_EQ(1, Selection(group));
+  EXPECT_EQ(1, ShownPage(group));
+  EXPECT_EQ(1u, Invocations());
+
+  // A group that is not navigable leaves the focus where it is.
+  InWindow([&] {
+    before->MakeFocus(true);
+    group->SetNavigable(false);
+  });
+  QVPoint<int32> third = TabPoint(group, 2);
+  events.Click(BPoint(third.x, third.y));
+  ASSERT_TRUE(events.Sync());
+  EXPECT_EQ(2, Selection(group));
+  InWindow([&] { EXPECT_TRUE(before->IsFocus()); });
+}
+
 TEST_F(QVTabGroupTest, AHiddenPageHasNoTabAndNoShareOfTheMinimumWidth)
 {
   QVTabGroup* group = AddGroup({"One", "Two", "Three"});

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -141,9 +142,11 @@ public:
     SdlDisplay* owner = fDisplay;
     fDisplay->Post([owner, state] {
       if (state->window == nullptr) return;
-      owner->fWindows.erase(SDL_GetWindowID(state->window));
+      const uint32 id = SDL_GetWindowID(state->window);
+      owner->fWindows.erase(id);
       SDL_DestroyWindow(state->window);
       state->window = nullptr;
+      owner->FocusGone(id);
     });
   }
 
@@ -187,25 +190,28 @@ public:
       // focus, which a pop-up keeps until it is unmapped: then the keys go
       // nowhere. The window that had the focus gets it back at once.
       if (state->avoidFocus) owner->RestoreFocus(state->window);
-      // A move made while the window was hidden is not always applied when
-      // it is mapped (pop-ups without a window manager stay at the origin),
-      // so the position is set again once it is shown.
-      SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
-                            static_cast<int>(state->frame.top));
     });
   }
 
   void Hide() override {
     auto state = fState;
-    fDisplay->Post([state] {
-      if (state->window != nullptr) SDL_HideWindow(state->window);
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
+      if (state->window == nullptr) return;
+      SDL_HideWindow(state->window);
+      owner->FocusGone(SDL_GetWindowID(state->window));
     });
   }
 
   void Activate() override {
     auto state = fState;
     fDisplay->Post([state] {
-      if (state->window != nullptr) SDL_RaiseWindow(state->window);
+      if (state->window == nullptr) return;
+      SDL_RaiseWindow(state->window);
+      // Without a window manager raising gives no keyboard focus; a window
+      // the program activates gets it itself.
+      if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) != 0)
+        SDL_SetWindowInputFocus(state->window);
     });
   }
 
@@ -384,6 +390,23 @@ void SdlDisplay::DeliverDrop(uint32 windowId) {
   }
 }
 
+void SdlDisplay::FocusGone(uint32 windowId) {
+  fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), windowId),
+                    fFocusOrder.end());
+  if (windowId != fFocusWindow) return;
+  fFocusWindow = 0;
+  // A window manager hands the focus on by itself; without one the keys
+  // would go nowhere. The shown window that had the focus last takes it.
+  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend(); ++it) {
+    SdlWindowState* state = StateForId(*it);
+    if (state == nullptr || state->window == nullptr) continue;
+    if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) continue;
+    fFocusWindow = *it;
+    SDL_SetWindowInputFocus(state->window);
+    return;
+  }
+}
+
 void SdlDisplay::RestoreFocus(void* popUp) {
   SdlWindowState* focused = StateForId(fFocusWindow);
   if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
@@ -398,6 +421,12 @@ display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
 void SdlDisplay::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Windows show their pixels through the plain X11 (or Wayland) frame
+  // buffer. Left to choose, SDL turns a window into an OpenGL one at its
+  // first present, which destroys and re-creates the native window: a
+  // pop-up shown just before then comes back at the screen's origin, and
+  // a window just mapped drops the input it was given meanwhile.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {
@@ -471,7 +500,12 @@ void SdlDisplay::HandleEvent(const void* data) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) RestoreFocus(state->window);
             break;
           }
-          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) fFocusWindow = event.window.windowID;
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            fFocusWindow = event.window.windowID;
+            fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), fFocusWindow),
+                              fFocusOrder.end());
+            fFocusOrder.push_back(fFocusWindow);
+          }
           message = new BMessage(B_WINDOW_ACTIVATED);
           message->AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
           break;

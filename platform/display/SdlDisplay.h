@@ -56,6 +56,9 @@ private:
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
+  // Window `windowId` was hidden or destroyed: when it had the focus, the
+  // shown window that had it before takes it. Display thread only.
+  void FocusGone(uint32 windowId);
   // Files and text dropped from other programs reach the window as
   // B_SIMPLE_DATA drops: files as "refs" of their virtual paths, text as
   // "text/plain". Display thread only.
@@ -81,6 +84,8 @@ private:
   uint32 fTextKeyWindow = 0;
   // Display thread only: the last window that took the focus, pop-ups aside.
   uint32 fFocusWindow = 0;
+  // Display thread only: the windows that took the focus, the latest last.
+  std::vector<uint32> fFocusOrder;
   // Display thread only: the drop being received, and the real folders of
   // dropped files mounted in the virtual file system so far.
   uint32 fDropWindow = 0;
