@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -594,6 +595,7 @@ void SdlDisplay::HandleEvent(const void* data) {
       SdlWindowState* state = StateForId(event.key.windowID);
       if (state == nullptr) return;
       bool down = event.type == SDL_KEYDOWN;
+      if (down) fShortcutChar = 0;
       SDL_Keycode sym = event.key.keysym.sym;
       int32 key = PlatformKeyCode(event.key.keysym.scancode);
       char bytes[2] = {SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0), '\0'};
@@ -610,6 +612,12 @@ void SdlDisplay::HandleEvent(const void* data) {
           return;
         }
         bytes[0] = plain;
+        // X still types the key's own letter with Alt held: that text is
+        // the shortcut just sent, not a second key press.
+        if (down && shortcut) {
+          fShortcutChar = plain;
+          fShortcutWindow = event.key.windowID;
+        }
         if (shortcut && (mods & B_CONTROL_KEY) != 0 && plain >= 'a' && plain <= 'z')
           bytes[0] = static_cast<char>(plain - 'a' + 1);
       }
@@ -678,6 +686,11 @@ void SdlDisplay::HandleEvent(const void* data) {
         state->imeActive = false;
         return;
       }
+      const char shortcut = fShortcutChar;
+      fShortcutChar = 0;
+      if (shortcut != 0 && fShortcutWindow == event.text.windowID && event.text.text[1] == '\0' &&
+          std::tolower(static_cast<uint8>(event.text.text[0])) == shortcut)
+        return;
       // One key message per character (UTF-8 sequences stay whole).
       uint32 mods = modifiers();
       const char* text = event.text.text;

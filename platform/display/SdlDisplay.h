@@ -82,6 +82,10 @@ private:
   // for the text input that follows it, and the window it went to.
   int32 fTextKey = 0;
   uint32 fTextKeyWindow = 0;
+  // Display thread only: the letter of the shortcut key just pressed, whose
+  // text input (typed while Alt is held) is dropped, and its window.
+  char fShortcutChar = 0;
+  uint32 fShortcutWindow = 0;
   // Display thread only: the last window that took the focus, pop-ups aside.
   uint32 fFocusWindow = 0;
   // Display thread only: the windows that took the focus, the latest last.

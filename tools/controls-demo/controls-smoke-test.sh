@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Smoke test of the controls on the SDL2 display: runs controls-demo on a
 # virtual X server, opens a menu and picks its first command with the keys,
-# clicks into the host field and types into it with real X key events, then
+# clicks into the host field and types into it with real X key events,
 # checks that a screenshot of the window shows exactly the pixels the
-# headless display draws after the same input. Waits are bounded polls,
+# headless display draws after the same input, then pastes text that xclip
+# put on the X clipboard and copies a selection that xclip then reads. Waits are bounded polls,
 # never fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
 
@@ -66,4 +67,36 @@ if ! poll 30 matches; then
   compare -alpha off "$work/screen.png" "$work/headless.png" "$work/difference.png" 2>/dev/null
   exit 1
 fi
-echo "controls smoke test: the window on $DISPLAY shows the headless pixels"
+
+# The desktop clipboard: text put on the X clipboard by another program is
+# pasted into the host field with the command key (Alt on this display),
+# replacing what is there; a selection copied from the notes is what the X
+# clipboard then holds. xclip stays in the background to serve its text
+# until the demo takes the clipboard over.
+require_tools "controls smoke test" xclip
+pasted="paste.example.net"
+printf '%s' "$pasted" | xclip -selection clipboard
+paste_arrives() {
+  xdotool mousemove --window "$window" "$click_x" "$click_y" click 1
+  xdotool key --clearmodifiers alt+a alt+v
+  poll 2 logged "host: $pasted"
+}
+poll 3 paste_arrives || fail "the text on the X clipboard was not pasted"
+# One command-V pastes once (X also types the letter while Alt is held).
+! grep -q "$pasted$pasted" "$work/demo.log" || fail "one command-V pasted the text twice"
+
+# The notes are selected whole and copied.
+notes_x=380
+notes_y=170
+copy_arrives() {
+  xdotool mousemove --window "$window" "$notes_x" "$notes_y" click 1
+  xdotool key --clearmodifiers alt+a alt+c
+  poll 2 grep -q '^selection: Notes: ' "$work/demo.log"
+}
+poll 3 copy_arrives || fail "copying the notes' selection was not reported"
+copied=$(grep '^selection: Notes: ' "$work/demo.log" | tail -n1)
+copied=${copied#selection: }
+on_clipboard() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$copied" ]]; }
+poll 10 on_clipboard ||
+  fail "the X clipboard holds \"$(xclip -o -selection clipboard 2>&1)\", not the copied \"$copied\""
+echo "controls smoke test: the window on $DISPLAY shows the headless pixels; pasting and copying went through the X clipboard"

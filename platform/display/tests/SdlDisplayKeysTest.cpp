@@ -243,6 +243,39 @@ TEST_F(SdlDisplayKeysTest, TextInputKeepsTheKeyNumberOfTheKeyThatTypedIt)
   }
 }
 
+TEST_F(SdlDisplayKeysTest, AShortcutKeyIsOneKeyPressThoughXAlsoTypesItsLetter)
+{
+  // Alt is the command key; X types the letter too, which must not come
+  // as a second press (a paste would happen twice).
+  Key(true, SDL_SCANCODE_V, SDLK_v, KMOD_LALT);
+  Text("v");
+  Key(false, SDL_SCANCODE_V, SDLK_v, KMOD_LALT);
+  // A character the key types with Alt held that is not its own letter
+  // (a third-level character) still arrives.
+  Key(true, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+  Text("@");
+  // The next plain key types as usual.
+  Key(true, SDL_SCANCODE_V, SDLK_v);
+  Text("v");
+
+  std::vector<BMessage> seen = WaitFor(5);
+  ASSERT_EQ(seen.size(), 5u);
+  const struct {
+    uint32 what;
+    std::string bytes;
+    bool command;
+  } expected[] = {
+      {B_KEY_DOWN, "v", true}, {B_KEY_UP, "v", true}, {B_KEY_DOWN, "q", true},
+      {B_KEY_DOWN, "@", true}, {B_KEY_DOWN, "v", false},
+  };
+  for (size_t i = 0; i < seen.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].what, expected[i].what);
+    EXPECT_EQ(Bytes(seen[i]), expected[i].bytes);
+    EXPECT_EQ((Int(seen[i], "modifiers") & B_COMMAND_KEY) != 0, expected[i].command);
+  }
+}
+
 TEST_F(SdlDisplayKeysTest, CompositionBecomesInputMethodMessages)
 {
   Editing("", 0, 0);  // nothing being composed: no message
