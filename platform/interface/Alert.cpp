@@ -284,6 +284,28 @@ bool BAlert::AnswerWithoutWindow(int32* answer)
 	return true;
 }
 
+bool BAlert::AnswerElsewhere(const BAlert& alert, int32* answer)
+{
+	std::shared_ptr<Answerer> answerer;
+	{
+		std::lock_guard<std::mutex> lock(sAnswererLock);
+		answerer = sAnswerer;
+	}
+	if (answerer && *answerer) {
+		int32 scripted = (*answerer)(alert);
+		if (scripted == kShowWindow)
+			return false;
+		*answer = scripted;
+		return true;
+	}
+	if (!Display::Current()->IsHeadless())
+		return false;
+	fprintf(stderr, "%s%s%s\n", alert.fTitle.c_str(), alert.fTitle.empty() ? "" : ": ",
+		alert.fText.c_str());
+	*answer = 0;
+	return true;
+}
+
 void BAlert::ShowWindow(std::shared_ptr<Shared> shared)
 {
 	float widths[3];

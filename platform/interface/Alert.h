@@ -69,6 +69,13 @@ public:
 	static void SetAnswerer(Answerer answerer);
 	static const int32 kShowWindow = -1000;
 
+	// For modal alerts that other kits show with windows of their own: answers
+	// `alert` as Go() would without a window. True with the answerer's answer
+	// as it gave it (the caller checks the index against its own buttons), or
+	// with 0 after printing the text on a headless display without an
+	// answerer; false when the alert's window is to be shown.
+	static bool AnswerElsewhere(const BAlert& alert, int32* answer);
+
 private:
 	struct Shared;
 	class Window;
