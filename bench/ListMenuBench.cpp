@@ -90,6 +90,22 @@ void BM_ListSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSort)->Unit(benchmark::kMillisecond);
 
+// Sorting again a list that is in order already (after a change that kept
+// the order).
+void BM_ListSortSorted(benchmark::State& state) {
+  auto rows = MakeRows();
+  BListView list(BRect(0, 0, 399, 599), "list", B_MULTIPLE_SELECTION_LIST);
+  for (auto& row : rows) list.AddItem(row.get());
+  list.SortItems(CompareRows);
+  for (auto _ : state) {
+    list.SortItems(CompareRows);
+    benchmark::DoNotOptimize(list.FirstItem());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+  list.MakeEmpty();
+}
+BENCHMARK(BM_ListSortSorted)->Unit(benchmark::kMillisecond);
+
 void BM_ListSelectAllAndNone(benchmark::State& state) {
   auto rows = MakeRows();
   BListView list(BRect(0, 0, 399, 599), "list", B_MULTIPLE_SELECTION_LIST);

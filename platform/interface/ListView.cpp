@@ -244,13 +244,29 @@ void BListView::MakeEmpty()
 		SelectionDone();
 }
 
+namespace {
+
+// Item order as a qsort-style comparison gives it: the comparison gets
+// pointers to the item pointers, as qsort passes them.
+struct ItemLess {
+	int (*compare)(const void*, const void*);
+	bool operator()(BListItem* const& a, BListItem* const& b) const
+	{
+		return compare(&a, &b) < 0;
+	}
+};
+
+}	// namespace
+
 void BListView::SortItems(int (*compare)(const void*, const void*))
 {
 	if (compare == nullptr)
 		return;
-	std::stable_sort(fItems.begin(), fItems.end(), [compare](BListItem* a, BListItem* b) {
-		return compare(&a, &b) < 0;
-	});
+	ItemLess less{compare};
+	// Sorting a list that is in order already (sorting again after a
+	// change that kept the order) costs one pass and leaves it as it is.
+	if (!std::is_sorted(fItems.begin(), fItems.end(), less))
+		std::stable_sort(fItems.begin(), fItems.end(), less);
 	fAnchor = fLastIndex = -1;
 	LayoutDirty();
 	Invalidate();

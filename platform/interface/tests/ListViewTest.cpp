@@ -1,6 +1,8 @@
 // Rows, order and selection of the list view and its string items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -60,6 +62,38 @@ TEST(ListViewTest, SortsWithAQsortStyleComparison)
 	EXPECT_EQ(view.ItemAt(0), &a);
 	EXPECT_EQ(view.ItemAt(1), &m);
 	EXPECT_EQ(view.ItemAt(2), &z);
+}
+
+// Equal items keep their order in a long list, and sorting a list that is
+// in order already leaves it as it is.
+TEST(ListViewTest, LongListsSortStablyInOneOrder)
+{
+	constexpr int32 kCount = 50001;
+	std::vector<std::unique_ptr<BStringItem>> items;
+	char text[16];
+	for (int32 i = 0; i < kCount; i++) {
+		// Few distinct keys: long runs of equal items spread over the list.
+		snprintf(text, sizeof text, "key %03d", static_cast<int>((i * 7919) % 97));
+		items.push_back(std::make_unique<BStringItem>(text));
+	}
+	BListView view;
+	std::vector<BListItem*> expected;
+	for (auto& item : items) {
+		view.AddItem(item.get());
+		expected.push_back(item.get());
+	}
+	std::stable_sort(expected.begin(), expected.end(), [](BListItem* a, BListItem* b) {
+		return CompareText(&a, &b) < 0;
+	});
+	view.SortItems(CompareText);
+	ASSERT_EQ(view.CountItems(), kCount);
+	for (int32 i = 0; i < kCount; i++)
+		ASSERT_EQ(view.ItemAt(i), expected[i]) << "at " << i;
+
+	view.SortItems(CompareText);
+	for (int32 i = 0; i < kCount; i++)
+		ASSERT_EQ(view.ItemAt(i), expected[i]) << "at " << i;
+	view.MakeEmpty();
 }
 
 TEST(ListViewTest, SelectionFollowsTheListType)
