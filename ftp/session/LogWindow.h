@@ -1,25 +1,73 @@
-// The session's log as the FTP engine writes to it: every reply line and the
-// logon steps. This is the engine-facing core only; the window that shows
-// the lines is added with the session windows.
+// The session's FTP log and full-listing windows: a floating window with a
+// menu bar and one list of text rows. The log gets a line for every reply
+// the engine reads and every logon and session step, newest at the bottom
+// and selected; the listing window holds the rows of the current host
+// listing. Both only hide on a close request until their session window
+// allows them to quit.
 #ifndef DROVI_LOG_WINDOW_H
 #define DROVI_LOG_WINDOW_H
 
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <vector>
 
-class LogWindow {
-public:
-	LogWindow();
-	virtual ~LogWindow();
+#include "Window.h"
 
-	// Appends one line; callable from any thread.
-	void AddLine(const char* line);
-	std::vector<std::string> Lines() const;
+class BListView;
+class BMenuBar;
+class BScrollView;
+
+// What the log and the listing windows share: the menu bar, the scrolling
+// list and the close rule.
+class LineListWindow : public BWindow {
+public:
+	~LineListWindow() override;
+
+	bool QuitRequested() override;
+
+	// Set by the session window's destructor: the next close request quits.
+	void AllowClose() { closeAllowed = 1; }
+	BListView* LineList() const { return lineList; }
+	// The texts of the rows, taken under the window's lock.
+	std::vector<std::string> Lines();
+
+protected:
+	// menuName "menuLOG" or "menuDIR"; hideCode is what the owner gets to
+	// hide this window; maxWidth the widest the window may be.
+	LineListWindow(BRect frame, const char* title, BWindow* owner, const char* menuName,
+		uint32 hideCode, float maxWidth);
+	BMenuBar* MenuBar() const { return menuBar; }
+	// Empties the list and deletes its rows.
+	void DeleteRows();
+
+	BWindow* owner;
+	BMenuBar* menuBar;
+	BListView* lineList;
+	BScrollView* scrollView;
+	std::atomic<int32> closeAllowed;
 
 private:
-	mutable std::mutex fLock;
-	std::vector<std::string> fLines;
+	uint32 fHideCode;
+};
+
+class LogWindow : public LineListWindow {
+public:
+	LogWindow(BRect frame, const char* title, BWindow* owner);
+	~LogWindow() override;
+
+	void MessageReceived(BMessage* message) override;
+
+	// Appends one line, selects and shows it; callable from any thread. A
+	// null text is ignored.
+	void AddLine(const char* text);
+};
+
+class DirWindow : public LineListWindow {
+public:
+	DirWindow(BRect frame, const char* title, BWindow* owner);
+	~DirWindow() override;
+
+	void MessageReceived(BMessage* message) override;
 };
 
 #endif

@@ -1,75 +1,339 @@
-// Engine-facing state of the session's status window.
+// The session's transfer status window.
 #include "StatusWindow.h"
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
-StatusWindow::StatusWindow() : fMax(0), fBytesDone(0) {}
+#include "Autolock.h"
+#include "BoundedText.h"
+#include "CheckBox.h"
+#include "Indicator.h"
+#include "Message.h"
+#include "StringView.h"
+#include "TTabView.h"
+
+namespace {
+
+const char* kTitle = "Drovi Status";
+const uint32 kLogCheck = 2;
+const uint32 kControlCheck = 3;
+// The session window shows or hides its log window on this code.
+const uint32 kShowHideLog = 43;
+
+int64 SystemSeconds() { return static_cast<int64>(time(nullptr)); }
+
+// Every step of a reporting operation goes through these: a hidden view is
+// shown, a shown one hidden, repeating until the view agrees.
+void ShowView(BView* view)
+{
+	while (view->IsHidden())
+		view->Show();
+}
+
+void HideView(BView* view)
+{
+	while (!view->IsHidden())
+		view->Hide();
+}
+
+}  // namespace
+
+StatusWindow::StatusWindow(BWindow* ownerWindow)
+	: BWindow(BRect(200, 200, 550, 360), kTitle, B_TITLED_WINDOW, B_NOT_CLOSABLE),
+	  byteLock("byteLock"), owner(ownerWindow), ownerMessenger(ownerWindow), fileSize(0), fileNameGiven(false), startTime(0),
+	  now(0), rate(0), updating(0), bytesDone(0), bytesAtLastUpdate(0), fClock(SystemSeconds)
+{
+	rateText[0] = fileNameText[0] = totalText[0] = countText[0] = '\0';
+	Lock();
+	SetSizeLimits(350, 1024, 160, 160);
+	tabView = new TTabView(Bounds(), "coucou", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	AddChild(tabView);
+	plainView = new BView(Bounds(), "Plain stat", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	plainView->SetViewColor(230, 230, 230);
+	tabView->AddChild(plainView, "Plain stat");
+	BRect r = plainView->Bounds();
+
+	operationView = new BStringView(BRect(5, 5, 230, 15), "statusop", "", B_FOLLOW_NONE,
+		B_WILL_DRAW);
+	operationView->SetViewColor(210, 210, 210);
+	plainView->AddChild(operationView);
+	fetchedView = new BStringView(BRect(5, 20, 230, 30), "file", "", B_FOLLOW_NONE,
+		B_WILL_DRAW);
+	fetchedView->SetViewColor(210, 210, 210);
+	plainView->AddChild(fetchedView);
+
+	fileIndicator = new Indicator(BRect(r.left + 5, r.top + 70, r.right - 5, r.top + 100),
+		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, false);
+	fileIndicator->SetBlueBar();
+	fileIndicator->SetPercentInBar(1);
+	plainView->AddChild(fileIndicator);
+	fileIndicator->Hide();
+	totalIndicator = new Indicator(BRect(r.left + 5, r.top + 35, r.right - 5, r.top + 65),
+		"Multiple files...", 2, B_FOLLOW_LEFT_RIGHT, true);
+	totalIndicator->SetPercentInBar(1);
+	plainView->AddChild(totalIndicator);
+	totalIndicator->Hide();
+
+	logCheckBox = new BCheckBox(BRect(r.right - 170, r.bottom - 28, r.right - 85, r.bottom - 5),
+		"Log window", "Log window", new BMessage(kLogCheck), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
+	plainView->AddChild(logCheckBox);
+	controlCheckBox = new BCheckBox(
+		BRect(r.right - 280, r.bottom - 28, r.right - 150, r.bottom - 5), "Control window",
+		"Control window", new BMessage(kControlCheck), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
+	controlCheckBox->SetValue(B_CONTROL_ON);
+	plainView->AddChild(controlCheckBox);
+
+	SetPulseRate(1000000);
+	Unlock();
+	Run();
+}
 
 StatusWindow::~StatusWindow() = default;
 
-bool StatusWindow::Lock()
+void StatusWindow::SetClock(Clock clock)
 {
-	fWindowLock.lock();
-	return true;
+	BAutolock guard(byteLock);
+	fClock = clock != nullptr ? clock : SystemSeconds;
 }
 
-void StatusWindow::Unlock() { fWindowLock.unlock(); }
+int64 StatusWindow::Now() const { return fClock(); }
+
+void StatusWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case kLogCheck:
+		if (owner != nullptr)
+			ownerMessenger.SendMessage(kShowHideLog);
+		break;
+	case kControlCheck:
+		// The session window locks this window while holding its own lock
+		// (when a remote command starts), so this side only tries for a
+		// moment: it never waits for a window that may be waiting for it.
+		// The messenger refuses a session window that has gone meanwhile.
+		if (owner != nullptr && ownerMessenger.LockTargetWithTimeout(100000) == B_OK) {
+			if (owner->IsHidden())
+				owner->Show();
+			else
+				owner->Hide();
+			controlCheckBox->SetValue(owner->IsHidden() ? B_CONTROL_OFF : B_CONTROL_ON);
+			owner->Unlock();
+		}
+		break;
+	default:
+		BWindow::MessageReceived(message);
+	}
+}
+
+bool StatusWindow::QuitRequested() { return true; }
+
+void StatusWindow::FrameResized(float, float)
+{
+	BRect r = plainView->Bounds();
+	logCheckBox->MoveTo(r.right - 170, r.bottom - 28);
+	controlCheckBox->MoveTo(r.right - 280, r.bottom - 28);
+}
 
 void StatusWindow::SetTypeOperation(const char* text)
 {
-	std::lock_guard<std::recursive_mutex> window(fWindowLock);
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	fOperation = text != nullptr ? text : "";
+	if (!Lock())
+		return;
+	operationView->SetText(text != nullptr ? text : "");
+	Unlock();
+}
+
+void StatusWindow::SetNameFichier(const char* name)
+{
+	if (!Lock())
+		return;
+	BoundedCopy(fileNameText, sizeof(fileNameText), name);
+	fileNameGiven = true;
+	fileIndicator->SetText1(fileNameText);
+	Unlock();
+}
+
+void StatusWindow::LoadFD(int files, int directories)
+{
+	if (!Lock())
+		return;
+	if (files == 0 && directories == 0) {
+		fetchedView->SetText("");
+	} else {
+		snprintf(countText, sizeof(countText), "%d File(s), %d Directory(s) fetched...", files,
+			directories);
+		fetchedView->SetText(countText);
+	}
+	Unlock();
+}
+
+void StatusWindow::SetNbFile(int n, int total)
+{
+	if (total == 1)
+		return;
+	{
+		BAutolock guard(byteLock);
+		bytesDone = 0;
+		startTime = Now();
+	}
+	if (!Lock())
+		return;
+	ShowView(totalIndicator);
+	if (n == 1)
+		totalIndicator->SetMax(total);
+	totalIndicator->SetPosition(n);
+	snprintf(countText, sizeof(countText), "%d/%d", n, total);
+	totalIndicator->SetText2(countText);
+	Unlock();
 }
 
 void StatusWindow::SetMax(int64 size)
 {
-	std::lock_guard<std::recursive_mutex> window(fWindowLock);
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	fMax = size;
-	fBytesDone = 0;
+	if (!Lock())
+		return;
+	{
+		BAutolock guard(byteLock);
+		bytesDone = 0;
+		rate = 0;
+		fileSize = size;
+	}
+	BoundedCopy(totalText, sizeof(totalText), "Multiple files.");
+	totalIndicator->SetText1(totalText);
+	ShowView(fileIndicator);
+	// The bar counts in 32 bits; larger files are shown in kilobytes.
+	fileIndicator->SetMax(static_cast<int>(size > INT32_MAX ? size / 1024 : size));
+	Unlock();
 }
 
 void StatusWindow::SetNbOctet(int64 count)
 {
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	fBytesDone += count;
+	BAutolock guard(byteLock);
+	if (bytesDone == 0)
+		startTime = Now();
+	bytesDone += count;
 }
 
-void StatusWindow::LoadFD(int32 files, int32 directories)
+void StatusWindow::Update()
 {
-	std::lock_guard<std::recursive_mutex> window(fWindowLock);
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	if (files == 0 && directories == 0) {
-		fCountText.clear();
+	if (!Lock())
+		return;
+	if (updating == 1) {
+		Unlock();
 		return;
 	}
-	char text[96];
-	snprintf(text, sizeof(text), "%d File(s), %d Directory(s) fetched...", (int)files,
-		(int)directories);
-	fCountText = text;
+	updating = 1;
+	int64 done, size, start;
+	{
+		BAutolock guard(byteLock);
+		now = Now();
+		done = bytesDone;
+		size = fileSize;
+		start = startTime;
+	}
+	rateText[0] = '\0';
+	if (!fileNameGiven || done == 0) {
+		rate = 0;
+	} else {
+		if (bytesAtLastUpdate == done)
+			rate = 0;
+		else if (now <= start)
+			rate = -1;
+		else
+			rate = done / (now - start);
+		// A count that restarted for the next file, or a clock that went
+		// back, never shows as a negative speed.
+		if (rate < -1)
+			rate = 0;
+		double doneKB = done / 1000.0;
+		double sizeKB = size / 1000.0;
+		if (rate > 1024)
+			snprintf(rateText, sizeof(rateText), "%.1fKB/%.1fKB, %.1fKB/s", doneKB, sizeKB,
+				rate / 1000.0);
+		else if (rate == 0)
+			snprintf(rateText, sizeof(rateText), "%.1fKB/%.1fKB, ZZzz...", doneKB, sizeKB);
+		else if (rate == -1)
+			snprintf(rateText, sizeof(rateText), "%.1fKB/%.1fKB", doneKB, sizeKB);
+		else
+			snprintf(rateText, sizeof(rateText), "%.1fKB/%.1fKB, %.0fB/s", doneKB, sizeKB,
+				static_cast<double>(rate));
+		char remaining[kTextSize];
+		remaining[0] = '\0';
+		if (rate > 0) {
+			// A file of unknown size (0) or one that grew past its size has
+			// no time left to show.
+			double seconds = size > done ? static_cast<double>(size - done) / rate : 0.0;
+			char tail[32];
+			snprintf(tail, sizeof(tail), " :%.1fs remaining", seconds);
+			// The name is cut so that the remaining time always fits.
+			std::string name = BoundedText(fileNameText, sizeof(remaining) - 1 - strlen(tail));
+			snprintf(remaining, sizeof(remaining), "%s%s", name.c_str(), tail);
+		}
+		fileIndicator->SetText2(rateText);
+		fileIndicator->SetText1(remaining);
+		fileIndicator->SetPosition(
+			static_cast<int>(size > INT32_MAX ? done / 1024 : done));
+	}
+	if (bytesAtLastUpdate != done)
+		bytesAtLastUpdate = done;
+	updating = 0;
+	Unlock();
 }
 
-std::string StatusWindow::Operation() const
+void StatusWindow::Reset()
 {
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	return fOperation;
+	{
+		BAutolock guard(byteLock);
+		rate = 0;
+		bytesDone = 0;
+	}
+	for (Indicator* indicator : {fileIndicator, totalIndicator}) {
+		indicator->SetPosition(0);
+		indicator->SetText1("");
+		indicator->SetText2("");
+		HideView(indicator);
+	}
+	fileIndicator->Invalidate();
+	totalIndicator->Invalidate();
+	plainView->Invalidate();
+	fetchedView->SetText("");
+	SetTitle(kTitle);
+	controlCheckBox->SetValue(B_CONTROL_ON);
 }
 
-std::string StatusWindow::CountText() const
+void StatusWindow::SetEtatLog(bool shown)
 {
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	return fCountText;
+	logCheckBox->SetValue(shown ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
-int64 StatusWindow::Max() const
+void StatusWindow::SetEnabledSHControl(bool enabled) { controlCheckBox->SetEnabled(enabled); }
+
+std::string StatusWindow::Operation()
 {
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	return fMax;
+	if (!Lock())
+		return std::string();
+	std::string text = operationView->Text();
+	Unlock();
+	return text;
 }
 
-int64 StatusWindow::BytesDone() const
+std::string StatusWindow::CountText()
 {
-	std::lock_guard<std::mutex> bytes(fByteLock);
-	return fBytesDone;
+	if (!Lock())
+		return std::string();
+	std::string text = fetchedView->Text();
+	Unlock();
+	return text;
+}
+
+int64 StatusWindow::Max()
+{
+	BAutolock guard(byteLock);
+	return fileSize;
+}
+
+int64 StatusWindow::BytesDone()
+{
+	BAutolock guard(byteLock);
+	return bytesDone;
 }

@@ -1,44 +1,93 @@
-// The session's status window as the FTP engine reports to it: the current
-// step, the size of the file in progress, the bytes moved and the listing's
-// counts. This is the engine-facing core only; the window that shows these
-// values is added with the session windows.
+// The session's transfer status window: the current step, the counts of a
+// listing, a bar for a multi-file operation ("%d/%d") and a bar for the file
+// in progress with its name, bytes, rate and remaining time. The engine and
+// the session operations report into it from their threads; the pulse of
+// the multi-file bar recomputes the rate once a second.
 #ifndef DROVI_STATUS_WINDOW_H
 #define DROVI_STATUS_WINDOW_H
 
-#include <mutex>
 #include <string>
 
+#include "Locker.h"
+#include "Messenger.h"
 #include "SupportDefs.h"
+#include "Window.h"
 
-class StatusWindow {
+class BCheckBox;
+class BStringView;
+class BView;
+class Indicator;
+class TTabView;
+
+class StatusWindow : public BWindow {
 public:
-	StatusWindow();
-	virtual ~StatusWindow();
+	static const size_t kTextSize = 256;
+	// The clock of the rate, in whole seconds; tests give their own.
+	typedef int64 (*Clock)();
 
-	// The window lock; the engine holds it around SetTypeOperation.
-	bool Lock();
-	void Unlock();
+	explicit StatusWindow(BWindow* owner);
+	~StatusWindow() override;
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+	void FrameResized(float width, float height) override;
 
 	void SetTypeOperation(const char* text);
-	// Start of a new file of size bytes: the byte count goes back to 0.
+	void SetNameFichier(const char* name);
+	void LoadFD(int files, int directories);
+	void SetNbFile(int n, int total);
 	void SetMax(int64 size);
-	// count more bytes of the file in progress were moved; called from
-	// transfer worker threads.
+	// count more bytes of the file in progress were moved; called by the
+	// transfer threads after every block, draws nothing.
 	void SetNbOctet(int64 count);
-	void LoadFD(int32 files, int32 directories);
+	void Update();
+	// The caller holds the window's lock.
+	void Reset();
+	void SetEtatLog(bool shown);
+	void SetEnabledSHControl(bool enabled);
 
-	std::string Operation() const;
-	std::string CountText() const;
-	int64 Max() const;
-	int64 BytesDone() const;
+	void SetClock(Clock clock);
+
+	// What the window shows, for the engine and the session: the step line,
+	// the count line, the size of the file in progress and its bytes moved.
+	std::string Operation();
+	std::string CountText();
+	int64 Max();
+	int64 BytesDone();
+	Indicator* FileIndicator() const { return fileIndicator; }
+	Indicator* TotalIndicator() const { return totalIndicator; }
+	BCheckBox* LogCheckBox() const { return logCheckBox; }
+	BCheckBox* ControlCheckBox() const { return controlCheckBox; }
 
 private:
-	std::recursive_mutex fWindowLock;
-	mutable std::mutex fByteLock;  // taken after the window lock
-	std::string fOperation;
-	std::string fCountText;
-	int64 fMax;
-	int64 fBytesDone;
+	int64 Now() const;
+
+	BLocker byteLock;
+	BStringView* operationView;
+	BWindow* owner;
+	BMessenger ownerMessenger;
+	TTabView* tabView;
+	int64 fileSize;
+	bool fileNameGiven;
+	BStringView* fetchedView;
+	Indicator* fileIndicator;
+	Indicator* totalIndicator;
+	// The counters below are written by the transfer threads: every access
+	// holds byteLock.
+	int64 startTime;
+	int64 now;
+	int64 rate;
+	int32 updating;
+	int64 bytesDone;
+	int64 bytesAtLastUpdate;
+	BView* plainView;
+	BCheckBox* logCheckBox;
+	BCheckBox* controlCheckBox;
+	char rateText[kTextSize];
+	char fileNameText[kTextSize];
+	char totalText[kTextSize];
+	char countText[kTextSize];
+	Clock fClock;
 };
 
 #endif

@@ -37,12 +37,12 @@ struct FakeConnection {
 	explicit FakeConnection(FakeFtpServer::Script script)
 		: server(std::move(script)), port(server.PortText())
 	{
-		engine.SetLogWindow(&log);
+		engine.SetLogWindow(log.get());
 		EXPECT_EQ(engine.Init(kHost, port.c_str(), nullptr, nullptr, nullptr), 0);
 	}
 	FakeFtpServer server;
 	std::string port;
-	LogWindow log;
+	OwnedWindow<LogWindow> log{BRect(200, 200, 550, 400), "FTP Log: test", nullptr};
 	FTPcommand engine;
 };
 
@@ -77,24 +77,27 @@ TEST(FTPcommandFakeTest, LogsOnThroughAGreetingOfSeveralLines)
 		s.WaitClosed();
 	});
 	std::string port = server.PortText();
-	StatusWindow status;
-	LogWindow log;
+	OwnedWindow<StatusWindow> status{nullptr};
+	OwnedWindow<LogWindow> log{BRect(200, 200, 550, 400), "FTP Log: test", nullptr};
 	{
 		FTPcommand engine;
-		engine.SetLogWindow(&log);
-		EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", &status), 0);
+		engine.SetLogWindow(log.get());
+		EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", status.get()), 0);
 		EXPECT_EQ(engine.OperationText(), "LOGIN COMPLETE");
 		EXPECT_EQ(engine.ServerText(), "127.0.0.1");
-		EXPECT_EQ(status.Operation(), "LOGIN COMPLETE.");
+		EXPECT_EQ(status->Operation(), "LOGIN COMPLETE.");
 	}
 	server.Join();
 	std::vector<std::string> expected = {"USER joe", "PASS pw"};
 	EXPECT_EQ(server.Commands(), expected);
-	std::vector<std::string> lines = log.Lines();
+	std::vector<std::string> lines = log->Lines();
 	ASSERT_GE(lines.size(), 3u);
 	EXPECT_EQ(lines[0], "CONNECTING...");
 	EXPECT_EQ(lines[1], "CONNECT OK");
 	EXPECT_EQ(lines.back(), "END LOGIN");
+	// The log window shows the logon steps but never the password line.
+	for (const std::string& line : lines)
+		EXPECT_EQ(line.find("PASS pw"), std::string::npos) << line;
 	EXPECT_TRUE(alerts.Texts().empty());
 }
 
@@ -468,11 +471,11 @@ TEST(FTPcommandFakeTest, TextDownloadTurnsCrLfIntoLfAndKeepsALoneCr)
 {
 	TempDir dir;
 	FakeConnection c(PassiveRetr("a\r\nb\r\nc\rd\r\ne\r", "226 done"));
-	StatusWindow status;
-	EXPECT_EQ(c.engine.GETASCII("t.txt", dir.Slash().c_str(), &status, FTPcommand::kPassive,
+	OwnedWindow<StatusWindow> status(nullptr);
+	EXPECT_EQ(c.engine.GETASCII("t.txt", dir.Slash().c_str(), status.get(), FTPcommand::kPassive,
 		false), 0);
 	EXPECT_EQ(ReadFile(dir.Path() + "/t.txt"), "a\nb\nc\rd\ne\r");
-	EXPECT_EQ(status.BytesDone(), 10);  // the bytes written, counted per block
+	EXPECT_EQ(status->BytesDone(), 10);  // the bytes written, counted per block
 	EXPECT_EQ(c.engine.OperationText(), "Get ASCII");
 	EXPECT_EQ(c.engine.FileText(), "t.txt");
 	c.engine.STOP();
@@ -668,9 +671,9 @@ TEST(FTPcommandFakeTest, TextUploadSendsCrLfAndEmptyUploadsWork)
 		}
 		s.WaitClosed();
 	});
-	StatusWindow status;
-	EXPECT_EQ(c.engine.PUTASCII("t.txt", dir.Slash().c_str(), &status, FTPcommand::kPassive), 0);
-	EXPECT_EQ(status.BytesDone(), 4);
+	OwnedWindow<StatusWindow> status(nullptr);
+	EXPECT_EQ(c.engine.PUTASCII("t.txt", dir.Slash().c_str(), status.get(), FTPcommand::kPassive), 0);
+	EXPECT_EQ(status->BytesDone(), 4);
 	EXPECT_EQ(c.engine.PUTBINARY("empty", dir.Slash().c_str(), nullptr, FTPcommand::kPassive),
 		0);
 	EXPECT_EQ(c.engine.PUTASCII("w.txt", dir.Slash().c_str(), nullptr, FTPcommand::kPassive), 0);
@@ -874,15 +877,15 @@ TEST(FTPcommandFakeTest, ASilentServerFailsTheLogonAfterTheReplyTimeout)
 		closedByClient = s.WaitClosed();
 	});
 	std::string port = server.PortText();
-	LogWindow log;
+	OwnedWindow<LogWindow> log{BRect(200, 200, 550, 400), "FTP Log: test", nullptr};
 	FTPcommand engine;
-	engine.SetLogWindow(&log);
+	engine.SetLogWindow(log.get());
 	engine.SetReplyTimeout(300);
 	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 1);
 	server.Join();
 	// The fake's own wait is far longer: it saw the client close.
 	EXPECT_TRUE(closedByClient);
-	std::vector<std::string> lines = log.Lines();
+	std::vector<std::string> lines = log->Lines();
 	EXPECT_NE(std::find(lines.begin(), lines.end(), "TIMEOUT"), lines.end());
 }
 
@@ -1003,9 +1006,9 @@ TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
 	});
 	EntryList files, directories;
 	BListView view;
-	StatusWindow status;
-	StatusBar bar;
-	EXPECT_EQ(c.engine.LISTING(nullptr, &files, &directories, &status, FTPcommand::kPassive,
+	OwnedWindow<StatusWindow> status(nullptr);
+	StatusBar bar(nullptr, nullptr);
+	EXPECT_EQ(c.engine.LISTING(nullptr, &files, &directories, status.get(), FTPcommand::kPassive,
 		&view, &bar), 0);
 
 	std::vector<std::string> fileNames, directoryNames;
@@ -1028,8 +1031,9 @@ TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
 	EXPECT_EQ(c.engine.FindSize("My File.txt"), 1234);
 	EXPECT_EQ(c.engine.FindSize("short"), 5);
 	EXPECT_EQ(c.engine.FindSize("after-the-blank"), 0);  // the empty line ended the listing
-	EXPECT_EQ(status.CountText(), "2 File(s), 2 Directory(s) fetched...");
-	EXPECT_EQ(bar.Text(), status.CountText());
+	EXPECT_EQ(status->CountText(), "2 File(s), 2 Directory(s) fetched...");
+	ASSERT_NE(bar.Text(), nullptr);
+	EXPECT_EQ(std::string(bar.Text()), status->CountText());
 
 	// The cache keeps the listing, and its items, under its path.
 	Cache cache;

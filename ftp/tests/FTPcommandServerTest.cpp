@@ -36,7 +36,7 @@ protected:
 	// Connects and logs on as the anonymous user.
 	void LogOn(FTPcommand& engine, StatusWindow* status = nullptr)
 	{
-		engine.SetLogWindow(&fLog);
+		engine.SetLogWindow(fLog.get());
 		ASSERT_EQ(engine.Init("127.0.0.1", fPort.c_str(), FtpTestServer::User(), kPassword,
 			status), 0);
 	}
@@ -45,7 +45,7 @@ protected:
 
 	FtpTestServer fServer;
 	std::string fPort;
-	LogWindow fLog;
+	OwnedWindow<LogWindow> fLog{BRect(200, 200, 550, 400), "FTP Log: test", nullptr};
 	AlertScript fAlerts;  // any alert fails the test
 };
 
@@ -70,9 +70,9 @@ TEST_F(FTPcommandServerTest, LogsOnAndWorksOnFoldersAndFiles)
 {
 	ASSERT_TRUE(WriteFile(ServerFile("old.txt"), "x"));
 	FTPcommand engine;
-	StatusWindow status;
-	LogOn(engine, &status);
-	EXPECT_EQ(status.Operation(), "LOGIN COMPLETE.");
+	OwnedWindow<StatusWindow> status(nullptr);
+	LogOn(engine, status.get());
+	EXPECT_EQ(status->Operation(), "LOGIN COMPLETE.");
 
 	// The test's server runs without a chroot, so paths are the real ones.
 	std::string path;
@@ -116,7 +116,7 @@ TEST_F(FTPcommandServerTest, ThePasswordNeverAppearsInTheLogOrOutput)
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(out.find(kPassword), std::string::npos);
 	EXPECT_EQ(err.find(kPassword), std::string::npos);
-	std::vector<std::string> lines = fLog.Lines();
+	std::vector<std::string> lines = fLog->Lines();
 	EXPECT_FALSE(lines.empty());
 	for (const std::string& line : lines)
 		EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
@@ -181,12 +181,12 @@ TEST_F(FTPcommandServerTest, TransfersKeepEveryByteInBothModesAndTypes)
 		TempDir local;
 		FTPcommand engine;
 		LogOn(engine);
-		StatusWindow status;
+		OwnedWindow<StatusWindow> status(nullptr);
 
 		ASSERT_EQ(engine.BINARY(), 0);
-		EXPECT_EQ(engine.GETBINARY("down.bin", local.Slash().c_str(), &status, mode, false), 0);
+		EXPECT_EQ(engine.GETBINARY("down.bin", local.Slash().c_str(), status.get(), mode, false), 0);
 		EXPECT_EQ(Sha256File(local.Path() + "/down.bin"), Sha256(binary));
-		EXPECT_EQ(status.BytesDone(), static_cast<int64>(binary.size()));
+		EXPECT_EQ(status->BytesDone(), static_cast<int64>(binary.size()));
 
 		ASSERT_EQ(engine.ASCII(), 0);
 		EXPECT_EQ(engine.GETASCII("down.txt", local.Slash().c_str(), nullptr, mode, false), 0);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Answers every alert with its first button and records its text. Installed
@@ -41,6 +42,30 @@ std::string Sha256(const std::string& bytes);
 std::string Sha256File(const std::string& path);
 // Deterministic test bytes of the given length.
 std::string TestBytes(size_t length, unsigned seed);
+
+// A window made for a test (the status or log window the engine reports
+// into) that runs until the holder goes, then quits.
+template <class W>
+class OwnedWindow {
+public:
+	template <class... Args>
+	explicit OwnedWindow(Args&&... args) : fWindow(new W(std::forward<Args>(args)...))
+	{
+	}
+	~OwnedWindow()
+	{
+		if (fWindow->Lock())
+			fWindow->Quit();
+	}
+	OwnedWindow(const OwnedWindow&) = delete;
+	OwnedWindow& operator=(const OwnedWindow&) = delete;
+
+	W* get() const { return fWindow; }
+	W* operator->() const { return fWindow; }
+
+private:
+	W* fWindow;
+};
 
 // Runs a program with the given arguments (no shell) and returns its exit
 // status; its standard output goes to output when given.
