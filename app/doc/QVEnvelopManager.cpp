@@ -1,0 +1,508 @@
+// The envelope manager: frames, registered envelopes, frame edits and the
+// notices to the animation window.
+#include "QVEnvelopManager.h"
+
+#include "Autolock.h"
+#include "Looper.h"
+#include "Message.h"
+#include "QVEnvelop.h"
+#include "QVKeyFrame.h"
+#include "QVMessage.h"
+#include "QVUndoEnvelop.h"
+
+BLooper* timing_window = nullptr;
+
+
+QVFrameInfo::QVFrameInfo(QVMessage* archive)
+	:
+	QVFrameInfo()
+{
+	if (archive == nullptr)
+		return;
+	archive->FindFloat("QVKInf:_duration", &fDuration);
+	archive->FindBool("QVKInf:_usable", &fUsable);
+}
+
+
+void
+QVFrameInfo::Archive(QVMessage* archive) const
+{
+	if (archive == nullptr)
+		return;
+	archive->AddFloat("QVKInf:_duration", fDuration);
+	archive->AddBool("QVKInf:_usable", fUsable);
+}
+
+
+QVEnvelopManager::QVEnvelopManager(QVDocument* document)
+	:
+	fEnvelops(nullptr, 16),
+	fCopiedFrame(nullptr),
+	fFrames(QVFrameInfo(), 16, 1),
+	fOldFrame(-1),
+	fCurrentFrame(1),
+	fMaxFrame(1),
+	fLock("QVEnvelopManager"),
+	fDocument(document),
+	fAcceptAdd(true),
+	fAcceptRedraw(true)
+{
+}
+
+
+QVEnvelopManager::QVEnvelopManager(QVMessage* archive)
+	:
+	QVEnvelopManager(static_cast<QVDocument*>(nullptr))
+{
+	if (archive == nullptr)
+		return;
+	int32 count = 1;
+	archive->FindInt32("QVEnvMan:_max_frame", &count);
+	archive->FindInt32("QVEnvMan:_current_frame", &fCurrentFrame);
+	if (fCurrentFrame < 1)
+		fCurrentFrame = 1;
+	SetMaxFrame(count, false);
+	QVMessage info;
+	for (int32 i = 0; i < fMaxFrame
+			&& archive->FindMessage("QVEnvMan:frinf", i, &info); i++) {
+		fFrames.RemoveItem(i);
+		fFrames.AddItem(QVFrameInfo(&info), i);
+	}
+}
+
+
+QVEnvelopManager::~QVEnvelopManager()
+{
+	_DeleteCopiedFrame();
+}
+
+
+void
+QVEnvelopManager::Archive(QVMessage* archive)
+{
+	if (archive == nullptr)
+		return;
+	archive->AddInt32("QVEnvMan:_max_frame", fMaxFrame);
+	archive->AddInt32("QVEnvMan:_current_frame", fCurrentFrame);
+	for (int32 i = 0; i < fFrames.CountItems(); i++) {
+		QVMessage info(0u);
+		fFrames.ItemAt(i).Archive(&info);
+		archive->AddMessage("QVEnvMan:frinf", &info);
+	}
+}
+
+
+void
+QVEnvelopManager::SetCurrentFrame(int32 frame)
+{
+	BAutolock locker(fLock);
+	fOldFrame = fCurrentFrame;
+	fCurrentFrame = frame;
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
+		fEnvelops.ItemAt(i)->SetCurrentFrame(frame);
+}
+
+
+void
+QVEnvelopManager::SetOldFrame(int32 frame)
+{
+	BAutolock locker(fLock);
+	fOldFrame = frame;
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
+		fEnvelops.ItemAt(i)->SetOldFrame(frame);
+}
+
+
+bool
+QVEnvelopManager::SetMaxFrame(int32 count, bool undoable)
+{
+	// Every document has one frame at least.
+	if (count < 1)
+		count = 1;
+	bool moved = false;
+	int32 oldCount;
+	{
+		BAutolock locker(fLock);
+		oldCount = fMaxFrame;
+		fMaxFrame = count;
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++)
+			fEnvelops.ItemAt(i)->SetMaxFrame(count);
+		while (fFrames.CountItems() > count && fFrames.CountItems() > 0)
+			fFrames.RemoveItem(fFrames.CountItems() - 1);
+		while (fFrames.CountItems() < count)
+			fFrames.AddItem(QVFrameInfo());
+		if (fCurrentFrame > fMaxFrame) {
+			SetCurrentFrame(fMaxFrame);
+			moved = true;
+		}
+	}
+
+	// Recorded once the change is made, outside the manager's lock: the
+	// undo manager's lock comes first in the lock order.
+	if (undoable && count != oldCount) {
+		QVUndoChangeMaxFrame* step
+			= new QVUndoChangeMaxFrame(this, oldCount, count);
+		if (step->GetUndoManager() == nullptr)
+			delete step;
+	}
+	MaxFrameChanged();
+	return moved;
+}
+
+
+void
+QVEnvelopManager::SuggestMaxFrame(int32 frame)
+{
+	if (frame > fMaxFrame)
+		SetMaxFrame(frame, true);
+}
+
+
+float
+QVEnvelopManager::FrameDuration(int32 frame)
+{
+	if (frame < 1 || frame > fMaxFrame)
+		return 0.0f;
+	return fFrames.ItemAt(frame - 1).Duration();
+}
+
+
+void
+QVEnvelopManager::SetFrameDuration(int32 frame, float duration)
+{
+	_ChangeFrame(frame, [=](QVFrameInfo& info) { info.SetDuration(duration); });
+}
+
+
+bool
+QVEnvelopManager::FrameUsable(int32 frame)
+{
+	if (frame < 1 || frame > fMaxFrame)
+		return false;
+	return fFrames.ItemAt(frame - 1).Usable();
+}
+
+
+void
+QVEnvelopManager::SetFrameUsable(int32 frame, bool usable)
+{
+	_ChangeFrame(frame, [=](QVFrameInfo& info) { info.SetUsable(usable); });
+}
+
+
+void
+QVEnvelopManager::MaxFrameChanged()
+{
+	_Notify(QV_ANIM_FRAME_COUNT_CHANGED, false, 0);
+}
+
+
+void
+QVEnvelopManager::AddEnvelop(QVEnvelop* envelope)
+{
+	if (envelope == nullptr || !QVEnvelop::IsAllocated(envelope))
+		return;
+
+	int32 longer = -1;
+	{
+		BAutolock locker(fLock);
+		envelope->SetCurrentFrame(fCurrentFrame);
+		envelope->SetOldFrame(fOldFrame);
+		envelope->SetEnvelopManager(this);
+		// An envelope restored from a file or pasted from another document
+		// knows its animation's length: a longer one extends this
+		// document, a shorter one keeps this document's last frames.
+		if (envelope->MaxFrame() > fMaxFrame)
+			longer = envelope->MaxFrame();
+		else
+			envelope->SetMaxFrame(fMaxFrame);
+		fEnvelops.AddItem(envelope);
+	}
+	if (longer > 0)
+		SetMaxFrame(longer, true);
+	envelope->AddedToManager();
+}
+
+
+void
+QVEnvelopManager::RemoveEnvelop(QVEnvelop* envelope)
+{
+	if (envelope == nullptr)
+		return;
+	BAutolock locker(fLock);
+	const int32 index = fEnvelops.IndexOf(envelope);
+	if (index >= 0)
+		fEnvelops.RemoveItem(index);
+	envelope->SetEnvelopManager(nullptr);
+}
+
+
+int32
+QVEnvelopManager::CountEnvelops()
+{
+	BAutolock locker(fLock);
+	return fEnvelops.CountItems();
+}
+
+
+QVEnvelop*
+QVEnvelopManager::EnvelopAt(int32 index)
+{
+	BAutolock locker(fLock);
+	return fEnvelops.ItemAt(index);
+}
+
+
+bool
+QVEnvelopManager::HasEnvelop(QVEnvelop* envelope)
+{
+	if (envelope == nullptr)
+		return false;
+	BAutolock locker(fLock);
+	return fEnvelops.IndexOf(envelope) >= 0;
+}
+
+
+bool
+QVEnvelopManager::IsObjectModified(uint32 object, int32 frame,
+	QVList<QVEnvelop*>* excluded)
+{
+	if (frame == -1)
+		return true;
+	BAutolock locker(fLock);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVEnvelop* envelope = fEnvelops.ItemAt(i);
+		if (envelope->RealOwner() != object
+			|| (excluded != nullptr && excluded->IndexOf(envelope) >= 0))
+			continue;
+		if (envelope->IsValueModified(frame))
+			return true;
+	}
+	return false;
+}
+
+
+bool
+QVEnvelopManager::IsObjectModified(uint32 object, QVList<QVEnvelop*>* excluded)
+{
+	return IsObjectModified(object, fOldFrame, excluded);
+}
+
+
+bool
+QVEnvelopManager::IsObjectModified(uint32 object, QVEnvelop* excluded)
+{
+	QVList<QVEnvelop*> list(nullptr, 1);
+	if (excluded != nullptr)
+		list.AddItem(excluded);
+	return IsObjectModified(object, fOldFrame, &list);
+}
+
+
+void
+QVEnvelopManager::InsertFrames(int32 count)
+{
+	BAutolock locker(fLock);
+	SetAcceptRedraw(false, true);
+	SetMaxFrame(fMaxFrame + count, true);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVList<QVKeyFrame*>* keys = fEnvelops.ItemAt(i)->KeyFrameList();
+		for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
+			QVKeyFrame* key = keys->ItemAt(k);
+			if (key->FrameNumber() >= fCurrentFrame)
+				key->SetFrameNumber(key->FrameNumber() + count);
+		}
+	}
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::DeleteFrame()
+{
+	BAutolock locker(fLock);
+	if (fMaxFrame <= 1)
+		return;
+	SetAcceptRedraw(false, true);
+	// The frame deleted is the current one before the count shrinks, also
+	// when that moves the current frame back onto the new last frame.
+	const int32 deleted = fCurrentFrame;
+	SetMaxFrame(fMaxFrame - 1, true);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVEnvelop* envelope = fEnvelops.ItemAt(i);
+		QVList<QVKeyFrame*>* keys = envelope->KeyFrameList();
+		for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
+			QVKeyFrame* key = keys->ItemAt(k);
+			if (key->FrameNumber() == deleted) {
+				// The last key of an envelope stays where it is.
+				if (keys->CountItems() > 1) {
+					delete keys->RemoveItem(k);
+					k--;
+				}
+			} else if (key->FrameNumber() > deleted)
+				key->SetFrameNumber(key->FrameNumber() - 1);
+		}
+	}
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::AddKeyToFrame()
+{
+	BAutolock locker(fLock);
+	SetAcceptRedraw(false, true);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVEnvelop* envelope = fEnvelops.ItemAt(i);
+		// Without a key there is no value to fix.
+		if (envelope->CountKeyFrames() > 0)
+			envelope->FixValue(nullptr);
+	}
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::DeleteKeyFromFrame()
+{
+	BAutolock locker(fLock);
+	SetAcceptRedraw(false, true);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVEnvelop* envelope = fEnvelops.ItemAt(i);
+		if (envelope->CountKeyFrames() > 1)
+			delete envelope->RemoveKeyFrame(fCurrentFrame);
+	}
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::CopyFrame()
+{
+	SetAcceptRedraw(false, true);
+	_DeleteCopiedFrame();
+	fCopiedFrame = new QVList<QVEnvelop*>(nullptr, 16);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
+		fCopiedFrame->AddItem(fEnvelops.ItemAt(i)->Duplicate());
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::ReplaceFrame()
+{
+	SetAcceptRedraw(false, true);
+	if (fCopiedFrame != nullptr
+		&& fCopiedFrame->CountItems() == fEnvelops.CountItems()) {
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+			QVEnvelop* copy = fCopiedFrame->ItemAt(i);
+			QVEnvelop* envelope = fEnvelops.ItemAt(i);
+			if (copy->GetType() == envelope->GetType()
+				&& copy->CountKeyFrames() > 0)
+				envelope->FixValue(copy);
+		}
+	}
+	SetAcceptRedraw(true, false);
+	ObjectTouched(0);
+}
+
+
+void
+QVEnvelopManager::PasteFrame()
+{
+	InsertFrames(1);
+	ReplaceFrame();
+}
+
+
+void
+QVEnvelopManager::SetAcceptRedraw(bool accept, bool refresh)
+{
+	if (timing_window == nullptr)
+		return;
+	fAcceptRedraw = accept;
+	if (accept && refresh)
+		_Notify(QV_ANIM_REBUILD, false, 0);
+}
+
+
+void
+QVEnvelopManager::ObjectAdded(uint32 object)
+{
+	_Notify(QV_ANIM_OBJECT_ADDED, true, object, true);
+}
+
+
+void
+QVEnvelopManager::ObjectRemoved(uint32 object)
+{
+	_Notify(QV_ANIM_OBJECT_REMOVED, true, object);
+}
+
+
+void
+QVEnvelopManager::ObjectTouched(uint32 object)
+{
+	_Notify(QV_ANIM_OBJECT_TOUCHED, true, object);
+}
+
+
+void
+QVEnvelopManager::ObjectModified(uint32 object)
+{
+	ObjectRemoved(object);
+	ObjectAdded(object);
+}
+
+
+void
+QVEnvelopManager::_Notify(uint32 what, bool withObject, uint32 object,
+	bool lockManager)
+{
+	BLooper* window = timing_window;
+	if (window == nullptr || (!fAcceptRedraw && what != QV_ANIM_REBUILD))
+		return;
+	BMessage notice(what);
+	if (withObject) {
+		notice.AddInt32("object_id", static_cast<int32>(object));
+		notice.AddPointer("from", this);
+	}
+	// The window's lock comes before the manager's.
+	if (!window->Lock())
+		return;
+	if (lockManager)
+		fLock.Lock();
+	window->MessageReceived(&notice);
+	if (lockManager)
+		fLock.Unlock();
+	window->Unlock();
+}
+
+
+void
+QVEnvelopManager::_ChangeFrame(int32 frame,
+	const std::function<void(QVFrameInfo&)>& change)
+{
+	if (frame < 1 || frame > fMaxFrame)
+		return;
+	QVFrameInfo info = fFrames.RemoveItem(frame - 1);
+	change(info);
+	fFrames.AddItem(info, frame - 1);
+}
+
+
+void
+QVEnvelopManager::_DeleteCopiedFrame()
+{
+	if (fCopiedFrame == nullptr)
+		return;
+	for (int32 i = 0; i < fCopiedFrame->CountItems(); i++)
+		delete fCopiedFrame->ItemAt(i);
+	delete fCopiedFrame;
+	fCopiedFrame = nullptr;
+}

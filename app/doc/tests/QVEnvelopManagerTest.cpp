@@ -1,0 +1,351 @@
+// The envelope manager: frames with durations, registering envelopes, the
+// frame edits of the animation window, its archive, and the notices the
+// animation window gets, in order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AlertScript.h"
+#include "AnimationWindowStandIn.h"
+#include "QVDocument.h"
+#include "QVEnvelopDouble.h"
+#include "QVEnvelopInt32.h"
+#include "QVEnvelopManager.h"
+#include "QVMessage.h"
+
+namespace {
+
+typedef std::vector<uint32> Codes;
+typedef std::vector<int32> Frames;
+
+
+Frames
+KeyFrames(QVEnvelop& envelope)
+{
+	Frames frames;
+	for (int32 i = 0; i < envelope.CountKeyFrames(); i++)
+		frames.push_back(envelope.KeyFrameList()->ItemAt(i)->FrameNumber());
+	return frames;
+}
+
+
+// A document whose manager has `frames` frames and two registered
+// envelopes of object 1, a real one with keys on the given frames (value
+// ten times the frame) and an integer one with a single key on frame 1.
+class EnvelopManagerTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PlatformTest::SetUp();
+		fDocument = new QVDocument();
+		fManager = fDocument->EnvelopManager();
+		fReal = new QVEnvelopDouble(1, "Width");
+		fSingle = new QVEnvelopInt32(1, "Count");
+		fSingle->SetValue(int32(77), 1);
+	}
+
+	void TearDown() override
+	{
+		if (fWindow != nullptr)
+			AnimationWindowStandIn::Close(fWindow);
+		fManager->RemoveEnvelop(fReal);
+		fManager->RemoveEnvelop(fSingle);
+		delete fReal;
+		delete fSingle;
+		delete fDocument;
+		PlatformTest::TearDown();
+	}
+
+	void Prepare(int32 frames, const Frames& keys)
+	{
+		fManager->SetMaxFrame(frames, false);
+		for (int32 frame : keys)
+			fReal->SetValue(frame * 10.0, frame);
+		fManager->AddEnvelop(fReal);
+		fManager->AddEnvelop(fSingle);
+	}
+
+	void OpenWindow()
+	{
+		fWindow = new AnimationWindowStandIn();
+	}
+
+	int32 UndoSteps() { return fDocument->UndoManager()->UndoStackSize(); }
+
+	QVDocument* fDocument = nullptr;
+	QVEnvelopManager* fManager = nullptr;
+	QVEnvelopDouble* fReal = nullptr;
+	QVEnvelopInt32* fSingle = nullptr;
+	AnimationWindowStandIn* fWindow = nullptr;
+};
+
+}	// namespace
+
+
+TEST_F(EnvelopManagerTest, NewManagerHasOneDefaultFrame)
+{
+	QVEnvelopManager manager(static_cast<QVDocument*>(nullptr));
+	EXPECT_EQ(1, manager.MaxFrame());
+	EXPECT_EQ(1, manager.CurrentFrame());
+	EXPECT_EQ(-1, manager.OldFrame());
+	EXPECT_EQ(5.0f, manager.FrameDuration(1));
+	EXPECT_TRUE(manager.FrameUsable(1));
+	EXPECT_EQ(0.0f, manager.FrameDuration(0));
+	EXPECT_FALSE(manager.FrameUsable(2));
+	manager.SetFrameDuration(2, 9.0f);
+	manager.SetFrameUsable(0, false);
+	EXPECT_EQ(0.0f, manager.FrameDuration(2));
+	EXPECT_EQ(0, manager.CountEnvelops());
+	EXPECT_EQ(nullptr, manager.EnvelopAt(0));
+	EXPECT_FALSE(manager.HasEnvelop(nullptr));
+	// No animation window: the switch keeps its value.
+	manager.SetAcceptRedraw(false, false);
+	EXPECT_TRUE(manager.AcceptRedraw());
+}
+
+
+TEST_F(EnvelopManagerTest, RegisteringSwitchesTheEnvelopToTheCurrentFrame)
+{
+	Prepare(6, { 1, 5 });
+	fManager->SetCurrentFrame(3);
+	EXPECT_EQ(3, fReal->CurrentFrame());
+	EXPECT_EQ(1, fReal->OldFrame());
+	EXPECT_EQ(2, fManager->CountEnvelops());
+	EXPECT_TRUE(fManager->HasEnvelop(fReal));
+	EXPECT_EQ(fManager, fReal->EnvelopManager());
+	EXPECT_EQ(6, fReal->MaxFrame());
+
+	// Whether object 1 looks different: the real envelope changes between
+	// frames 3 and 5, the integer one does not.
+	EXPECT_TRUE(fManager->IsObjectModified(1, 5, nullptr));
+	EXPECT_FALSE(fManager->IsObjectModified(1, fReal));
+	EXPECT_FALSE(fManager->IsObjectModified(2, 5, nullptr));
+	EXPECT_TRUE(fManager->IsObjectModified(2, -1, nullptr));
+	fManager->SetOldFrame(3);
+	EXPECT_FALSE(fManager->IsObjectModified(1, static_cast<QVEnvelop*>(nullptr)));
+}
+
+
+TEST_F(EnvelopManagerTest, ShorterEnvelopNeverShortensTheDocument)
+{
+	Prepare(20, { 1 });
+	fManager->SetFrameDuration(20, 12.0f);
+	fManager->SetFrameUsable(19, false);
+	QVEnvelopDouble pasted(2, "Width");
+	pasted.SetMaxFrame(10);
+	fManager->AddEnvelop(&pasted);
+	EXPECT_EQ(20, fManager->MaxFrame());
+	EXPECT_EQ(20, pasted.MaxFrame());
+	EXPECT_EQ(12.0f, fManager->FrameDuration(20));
+	EXPECT_FALSE(fManager->FrameUsable(19));
+	EXPECT_EQ(0, UndoSteps());
+
+	QVEnvelopDouble longer(3, "Width");
+	longer.SetMaxFrame(30);
+	fManager->AddEnvelop(&longer);
+	EXPECT_EQ(30, fManager->MaxFrame());
+	EXPECT_EQ(1, UndoSteps());
+	fManager->RemoveEnvelop(&pasted);
+	fManager->RemoveEnvelop(&longer);
+}
+
+
+TEST_F(EnvelopManagerTest, StaleEnvelopIsRefusedWithAnAlert)
+{
+	AlertScript script;
+	Prepare(3, { 1 });
+	QVEnvelopDouble* gone = new QVEnvelopDouble(5, nullptr);
+	delete gone;
+	script.Expect("Internal error: 101.");
+	fManager->AddEnvelop(gone);
+	EXPECT_EQ(2, fManager->CountEnvelops());
+	EXPECT_FALSE(fManager->HasEnvelop(gone));
+}
+
+
+TEST_F(EnvelopManagerTest, ShrinkingAndGrowingTheFrameCount)
+{
+	Prepare(10, { 1, 9 });
+	fManager->SetFrameDuration(9, 20.0f);
+	fManager->SetFrameUsable(9, false);
+	fManager->SetCurrentFrame(8);
+	EXPECT_TRUE(fManager->SetMaxFrame(5, true));
+	EXPECT_EQ(5, fManager->CurrentFrame());
+	EXPECT_EQ(5, fReal->CurrentFrame());
+	EXPECT_EQ(Frames({ 1, 9 }), KeyFrames(*fReal));
+	EXPECT_FALSE(fManager->SetMaxFrame(10, true));
+	EXPECT_EQ(5.0f, fManager->FrameDuration(9));
+	EXPECT_TRUE(fManager->FrameUsable(9));
+	EXPECT_EQ(90.0, fReal->Value(9));
+	EXPECT_EQ(2, UndoSteps());
+}
+
+
+TEST_F(EnvelopManagerTest, InsertFramesMovesKeysFromTheCurrentFrame)
+{
+	Prepare(4, { 2, 3 });
+	OpenWindow();
+	fManager->SetCurrentFrame(3);
+	fManager->InsertFrames(2);
+	EXPECT_EQ(6, fManager->MaxFrame());
+	EXPECT_EQ(Frames({ 2, 5 }), KeyFrames(*fReal));
+	EXPECT_EQ(Frames({ 1 }), KeyFrames(*fSingle));
+	EXPECT_EQ(1, UndoSteps());
+	// Redraw is off during the edit: only the closing notice comes.
+	EXPECT_EQ(Codes({ 33 }), fWindow->TakeCodes());
+	EXPECT_TRUE(fManager->AcceptRedraw());
+}
+
+
+TEST_F(EnvelopManagerTest, DeleteFrameCases)
+{
+	Prepare(5, { 1, 3, 4, 5 });
+	fManager->SetCurrentFrame(3);
+	fManager->DeleteFrame();
+	EXPECT_EQ(4, fManager->MaxFrame());
+	EXPECT_EQ(Frames({ 1, 3, 4 }), KeyFrames(*fReal));
+	EXPECT_EQ(40.0, fReal->Value(3));
+	// The only key of an envelope stays, even on the deleted frame.
+	fManager->SetCurrentFrame(1);
+	fManager->DeleteFrame();
+	EXPECT_EQ(Frames({ 1 }), KeyFrames(*fSingle));
+	EXPECT_EQ(Frames({ 2, 3 }), KeyFrames(*fReal));
+
+	// On the last frame: that frame's keys go, the one before keeps its own.
+	fManager->SetCurrentFrame(3);
+	fManager->DeleteFrame();
+	EXPECT_EQ(2, fManager->MaxFrame());
+	EXPECT_EQ(2, fManager->CurrentFrame());
+	EXPECT_EQ(Frames({ 2 }), KeyFrames(*fReal));
+	EXPECT_EQ(40.0, fReal->Value(2));
+
+	fManager->DeleteFrame();
+	EXPECT_EQ(1, fManager->MaxFrame());
+	const int32 steps = UndoSteps();
+	fManager->DeleteFrame();
+	EXPECT_EQ(1, fManager->MaxFrame());
+	EXPECT_EQ(steps, UndoSteps());
+}
+
+
+TEST_F(EnvelopManagerTest, KeysAddedAndDeletedOnTheCurrentFrame)
+{
+	Prepare(5, { 1, 5 });
+	fManager->SetCurrentFrame(3);
+	fManager->AddKeyToFrame();
+	EXPECT_EQ(Frames({ 1, 3, 5 }), KeyFrames(*fReal));
+	EXPECT_EQ(30.0, fReal->Value(3));
+	EXPECT_EQ(Frames({ 1, 3 }), KeyFrames(*fSingle));
+	EXPECT_EQ(77, fSingle->Value(3));
+
+	fManager->SetCurrentFrame(1);
+	fManager->DeleteKeyFromFrame();
+	EXPECT_EQ(Frames({ 3, 5 }), KeyFrames(*fReal));
+	EXPECT_EQ(Frames({ 3 }), KeyFrames(*fSingle));
+	fManager->SetCurrentFrame(3);
+	fManager->DeleteKeyFromFrame();
+	EXPECT_EQ(Frames({ 3 }), KeyFrames(*fSingle));
+}
+
+
+TEST_F(EnvelopManagerTest, CopyPasteAndReplaceAFrame)
+{
+	Prepare(5, { 1, 5 });
+	OpenWindow();
+	// Without a copy, paste inserts an empty frame and leaves redraw on.
+	fManager->SetCurrentFrame(5);
+	fManager->PasteFrame();
+	EXPECT_EQ(6, fManager->MaxFrame());
+	EXPECT_EQ(Frames({ 1, 6 }), KeyFrames(*fReal));
+	EXPECT_TRUE(fManager->AcceptRedraw());
+
+	fManager->SetCurrentFrame(6);
+	fManager->CopyFrame();
+	fManager->SetCurrentFrame(2);
+	fManager->PasteFrame();
+	EXPECT_EQ(7, fManager->MaxFrame());
+	EXPECT_EQ(Frames({ 1, 2, 7 }), KeyFrames(*fReal));
+	EXPECT_EQ(50.0, fReal->Value(2));
+	EXPECT_EQ(77, fSingle->Value(2));
+
+	fReal->SetValue(1.0, 4);
+	fManager->SetCurrentFrame(4);
+	fManager->ReplaceFrame();
+	EXPECT_EQ(50.0, fReal->Value(4));
+
+	// A copy that no longer matches the registered envelopes is refused.
+	QVEnvelopDouble extra(2, "Width");
+	extra.SetValue(3.0, 1);
+	fManager->AddEnvelop(&extra);
+	fReal->SetValue(1.0, 4);
+	fManager->ReplaceFrame();
+	EXPECT_EQ(1.0, fReal->Value(4));
+	EXPECT_TRUE(fManager->AcceptRedraw());
+	fManager->RemoveEnvelop(&extra);
+}
+
+
+TEST_F(EnvelopManagerTest, NoticesInOrder)
+{
+	Prepare(3, { 1 });
+	OpenWindow();
+	fManager->ObjectAdded(4);
+	fManager->ObjectRemoved(5);
+	fManager->ObjectTouched(0);
+	fManager->ObjectModified(6);
+	fManager->MaxFrameChanged();
+	std::vector<AnimationWindowStandIn::Notice> notices
+		= fWindow->TakeNotices();
+	ASSERT_EQ(6u, notices.size());
+	const uint32 codes[] = { 31, 32, 33, 32, 31, 11 };
+	const int32 objects[] = { 4, 5, 0, 6, 6, -1 };
+	for (size_t i = 0; i < notices.size(); i++) {
+		EXPECT_EQ(codes[i], notices[i].what) << i;
+		EXPECT_EQ(objects[i], notices[i].object) << i;
+		EXPECT_EQ(i < 5 ? fManager : nullptr, notices[i].from) << i;
+	}
+
+	// Redraw off: only the rebuild gets through, and only with refresh.
+	fManager->SetAcceptRedraw(false, true);
+	fManager->ObjectTouched(1);
+	fManager->SetMaxFrame(3, true);
+	fManager->SetAcceptRedraw(true, true);
+	EXPECT_EQ(Codes({ 30 }), fWindow->TakeCodes());
+	// An unchanged count makes no step but still tells the window.
+	fManager->SetMaxFrame(3, true);
+	EXPECT_EQ(Codes({ 11 }), fWindow->TakeCodes());
+	EXPECT_EQ(0, UndoSteps());
+	fManager->SetAcceptRedraw(true, false);
+	EXPECT_EQ(Codes(), fWindow->TakeCodes());
+}
+
+
+TEST_F(EnvelopManagerTest, ArchiveKeepsFramesAndDurations)
+{
+	Prepare(4, { 1 });
+	fManager->SetCurrentFrame(3);
+	fManager->SetFrameDuration(2, 7.5f);
+	fManager->SetFrameUsable(4, false);
+	QVMessage archive(0u);
+	fManager->Archive(&archive);
+
+	QVEnvelopManager read(&archive);
+	EXPECT_EQ(nullptr, read.Document());
+	EXPECT_EQ(4, read.MaxFrame());
+	EXPECT_EQ(3, read.CurrentFrame());
+	EXPECT_EQ(-1, read.OldFrame());
+	EXPECT_EQ(7.5f, read.FrameDuration(2));
+	EXPECT_FALSE(read.FrameUsable(4));
+	EXPECT_TRUE(read.FrameUsable(3));
+
+	// A current frame beyond the count is brought back onto the last.
+	archive.ReplaceInt32("QVEnvMan:_current_frame", 9);
+	archive.ReplaceInt32("QVEnvMan:_max_frame", 2);
+	QVEnvelopManager clamped(&archive);
+	EXPECT_EQ(2, clamped.MaxFrame());
+	EXPECT_EQ(2, clamped.CurrentFrame());
+	EXPECT_EQ(7.5f, clamped.FrameDuration(2));
+
+	QVEnvelopManager empty(static_cast<QVMessage*>(nullptr));
+	EXPECT_EQ(1, empty.MaxFrame());
+}

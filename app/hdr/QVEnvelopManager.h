@@ -1,0 +1,165 @@
+// The animation model of one document: the frame count, the current and
+// previous frame, a duration and a usable flag per frame, and the list of
+// every envelope of every object of the document. It switches all envelopes
+// to a frame, carries out the animation window's frame edits and tells that
+// window of its changes. Objects own their envelopes; the manager only
+// links them (it owns the duplicates of a copied frame).
+//
+// Locking: the manager's lock is taken after the layer tree's hierarchy lock
+// and after the animation window's lock. Notices reach the animation window
+// by a direct call to its handler with the window locked, on the caller's
+// thread.
+//
+// Archive: "QVEnvMan:_max_frame", "QVEnvMan:_current_frame" and one nested
+// "QVEnvMan:frinf" per frame ("QVKInf:_duration", "QVKInf:_usable").
+#ifndef QV_ENVELOP_MANAGER_H
+#define QV_ENVELOP_MANAGER_H
+
+#include <functional>
+
+#include "Locker.h"
+#include "QVList.h"
+#include "SupportDefs.h"
+
+class BLooper;
+class QVDocument;
+class QVEnvelop;
+class QVMessage;
+
+// The animation window, null while it does not exist. It sets itself here;
+// the manager calls its MessageReceived() directly with the codes below, and
+// the key-frame undo steps post to it.
+extern BLooper* timing_window;
+
+enum {
+	QV_ANIM_FRAME_COUNT_CHANGED = 11,
+	QV_ANIM_REBUILD = 30,
+	QV_ANIM_OBJECT_ADDED = 31,		// "object_id" int32, "from" pointer
+	QV_ANIM_OBJECT_REMOVED = 32,	// the same fields
+	QV_ANIM_OBJECT_TOUCHED = 33,	// the same; object 0 means every object
+	QV_ANIM_REDISPLAY_FRAME = 36
+};
+
+
+// How long one frame is shown (hundredths of a second) and whether the
+// animated export writes it.
+class QVFrameInfo {
+public:
+	QVFrameInfo() : fDuration(5.0f), fUsable(true) {}
+	// The defaults, then "QVKInf:_duration" and "QVKInf:_usable" where
+	// present.
+	explicit QVFrameInfo(QVMessage* archive);
+	void Archive(QVMessage* archive) const;
+
+	float Duration() const { return fDuration; }
+	void SetDuration(float duration) { fDuration = duration; }
+	bool Usable() const { return fUsable; }
+	void SetUsable(bool usable) { fUsable = usable; }
+
+	bool operator==(const QVFrameInfo& other) const
+		{ return fDuration == other.fDuration && fUsable == other.fUsable; }
+
+private:
+	float fDuration;
+	bool fUsable;
+};
+
+
+class QVEnvelopManager {
+public:
+	explicit QVEnvelopManager(QVDocument* document);
+	// From a document file's archive; the document link is set afterwards.
+	explicit QVEnvelopManager(QVMessage* archive);
+	// Frees its lists and the copied frame; the envelopes are their
+	// objects'.
+	virtual ~QVEnvelopManager();
+
+	QVEnvelopManager(const QVEnvelopManager&) = delete;
+	QVEnvelopManager& operator=(const QVEnvelopManager&) = delete;
+
+	void Archive(QVMessage* archive);
+
+	int32 CurrentFrame() const { return fCurrentFrame; }
+	int32 OldFrame() const { return fOldFrame; }
+	int32 MaxFrame() const { return fMaxFrame; }
+	// Switches every envelope; callers pass 1 to the frame count.
+	void SetCurrentFrame(int32 frame);
+	void SetOldFrame(int32 frame);
+	// Sets the frame count (frames are added with the defaults or dropped at
+	// the end), recording an undo step when asked and the count changes,
+	// and sends notice 11. True when the current frame had to move to the
+	// new last frame.
+	bool SetMaxFrame(int32 count, bool undoable);
+	void SuggestMaxFrame(int32 frame);
+	// 0.0 and false outside 1 to the frame count; writes there are ignored.
+	float FrameDuration(int32 frame);
+	void SetFrameDuration(int32 frame, float duration);
+	bool FrameUsable(int32 frame);
+	void SetFrameUsable(int32 frame, bool usable);
+	void MaxFrameChanged();
+
+	// Registers an envelope (null is ignored). A pointer that is no live
+	// envelope is refused with an internal-error alert. An envelope that
+	// knows a longer animation extends this one; a shorter one never
+	// shortens it.
+	void AddEnvelop(QVEnvelop* envelope);
+	void RemoveEnvelop(QVEnvelop* envelope);
+	int32 CountEnvelops();
+	QVEnvelop* EnvelopAt(int32 index);
+	bool HasEnvelop(QVEnvelop* envelope);
+	// Not locked: hold Lock() to walk it.
+	QVList<QVEnvelop*>* EnvelopList() { return &fEnvelops; }
+
+	// Whether an envelope driving the object's looks (not excluded) shows
+	// another value at `frame` than at the current frame; true for -1.
+	bool IsObjectModified(uint32 object, int32 frame,
+		QVList<QVEnvelop*>* excluded);
+	bool IsObjectModified(uint32 object, QVList<QVEnvelop*>* excluded);
+	bool IsObjectModified(uint32 object, QVEnvelop* excluded);
+
+	// Frame edits of the animation window, run on its thread.
+	void InsertFrames(int32 count);
+	void DeleteFrame();
+	void AddKeyToFrame();
+	void DeleteKeyFromFrame();
+	void CopyFrame();
+	void ReplaceFrame();
+	void PasteFrame();
+
+	void SetAcceptRedraw(bool accept, bool refresh);
+	bool AcceptRedraw() const { return fAcceptRedraw; }
+	void SetAcceptAdd(bool accept) { fAcceptAdd = accept; }
+	bool AcceptAdd() const { return fAcceptAdd; }
+	void ObjectAdded(uint32 object);
+	void ObjectRemoved(uint32 object);
+	void ObjectTouched(uint32 object);
+	void ObjectModified(uint32 object);
+
+	bool Lock() { return fLock.Lock(); }
+	void Unlock() { fLock.Unlock(); }
+	QVDocument* Document() const { return fDocument; }
+	void SetDocument(QVDocument* document) { fDocument = document; }
+
+private:
+	void _Init();
+	void _Notify(uint32 what, bool withObject, uint32 object,
+		bool lockManager = false);
+	// Changes the information of one frame; frames outside 1 to the frame
+	// count are left alone.
+	void _ChangeFrame(int32 frame,
+		const std::function<void(QVFrameInfo&)>& change);
+	void _DeleteCopiedFrame();
+
+	QVList<QVEnvelop*> fEnvelops;
+	QVList<QVEnvelop*>* fCopiedFrame;
+	QVList<QVFrameInfo> fFrames;
+	int32 fOldFrame;
+	int32 fCurrentFrame;
+	int32 fMaxFrame;
+	BLocker fLock;
+	QVDocument* fDocument;
+	bool fAcceptAdd;
+	bool fAcceptRedraw;
+};
+
+#endif
