@@ -304,15 +304,39 @@ QV_AVX2 inline bool compose8(__m256i d, __m256i s, __m256i& out)
 	return true;
 }
 
+// Where a whole group of source pixels is fully transparent the destination
+// stays as it is in every mode, and where it is opaque Normal lays it on as
+// it is: such groups are decided from the source alone, so the destination
+// is neither read nor, for transparent ones, written.
+enum source_group { kMixedGroup, kTransparentGroup, kOpaqueGroup };
+
+QV_AVX2 inline source_group classify8(__m256i s)
+{
+	const __m256i sa = _mm256_srli_epi32(s, 24);
+	if (_mm256_testz_si256(sa, sa))
+		return kTransparentGroup;
+	const __m256i full = _mm256_cmpeq_epi32(sa, _mm256_set1_epi32(255));
+	if (uint32(_mm256_movemask_epi8(full)) == 0xFFFFFFFFu)
+		return kOpaqueGroup;
+	return kMixedGroup;
+}
+
 template <typename Channel, typename Scalar>
 QV_AVX2 void avx2_row(uint32* dest, const uint32* source, int32& i,
 	int32 count, Scalar scalar)
 {
 	for (; i + 8 <= count; i += 8) {
-		const __m256i d = _mm256_loadu_si256(
-			reinterpret_cast<const __m256i*>(dest + i));
 		const __m256i s = _mm256_loadu_si256(
 			reinterpret_cast<const __m256i*>(source + i));
+		const source_group group = classify8(s);
+		if (group == kTransparentGroup)
+			continue;
+		if (Channel::kPlainSource && group == kOpaqueGroup) {
+			_mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), s);
+			continue;
+		}
+		const __m256i d = _mm256_loadu_si256(
+			reinterpret_cast<const __m256i*>(dest + i));
 		__m256i r;
 		if (compose8<Channel>(d, s, r)) {
 			_mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), r);
@@ -328,6 +352,18 @@ QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 	Scalar scalar)
 {
 	const __m256i s = _mm256_set1_epi32(int(color));
+	// A transparent colour leaves the run as it is; Normal lays an opaque
+	// one on as it is.
+	if ((color >> 24) == 0) {
+		if (count > i)
+			i += (count - i) / 8 * 8;
+		return;
+	}
+	if (Channel::kPlainSource && (color >> 24) == 255) {
+		for (; i + 8 <= count; i += 8)
+			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), s);
+		return;
+	}
 	for (; i + 8 <= count; i += 8) {
 		const __m256i d = _mm256_loadu_si256(
 			reinterpret_cast<const __m256i*>(row + i));
@@ -368,10 +404,23 @@ inline void simd_row(uint32* dest, const uint32* source, uint32 o,
 			avx2_row<Channel>(dest, source, i, count, scalar);
 #endif
 		for (; i + 4 <= count; i += 4) {
-			const __m128i d = _mm_loadu_si128(
-				reinterpret_cast<const __m128i*>(dest + i));
 			const __m128i s = _mm_loadu_si128(
 				reinterpret_cast<const __m128i*>(source + i));
+			// As in the eight-pixel path: transparent groups leave the
+			// destination, opaque ones replace it in Normal.
+			const __m128i sa = _mm_srli_epi32(s, 24);
+			const int saZero = _mm_movemask_epi8(_mm_cmpeq_epi32(sa,
+				_mm_setzero_si128()));
+			if (saZero == 0xFFFF)
+				continue;
+			if (Channel::kPlainSource && saZero == 0
+				&& _mm_movemask_epi8(_mm_cmpeq_epi32(sa,
+					_mm_set1_epi32(255))) == 0xFFFF) {
+				_mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), s);
+				continue;
+			}
+			const __m128i d = _mm_loadu_si128(
+				reinterpret_cast<const __m128i*>(dest + i));
 			__m128i r;
 			if (compose4(d, s, r, channel)) {
 				_mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), r);
