@@ -3,6 +3,7 @@
 #include "QVSketcher.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,49 @@ P
 mid(const P& a, const P& b)
 {
 	return P((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
+// Cosines and sines of the angles a shape loop visits: from 0, adding `step`
+// in double precision after each point, while the angle is at most `bound`.
+// They are the same for every shape, so each table is computed once, with
+// the very calls the loop would make, and a shape reads the same values.
+struct angle_table {
+	std::vector<double> cos;
+	std::vector<double> sin;
+
+	angle_table(double step, double bound)
+	{
+		for (double t = 0; t <= bound; t += step) {
+			cos.push_back(std::cos(t));
+			sin.push_back(std::sin(t));
+		}
+	}
+
+	size_t size() const { return cos.size(); }
+};
+
+// The ellipse's angles: 0 to 6.2 in steps of 0.1 (63 values).
+const angle_table&
+ellipse_angles()
+{
+	static const angle_table table(0.1, 2 * M_PI);
+	return table;
+}
+
+// A rounded corner's angles: 0 to 1.5 in steps of 0.1 (16 values).
+const angle_table&
+corner_angles()
+{
+	static const angle_table table(0.1, M_PI / 2);
+	return table;
+}
+
+// The arc's angles: 0 to 1.56 in steps of 0.02 (79 values).
+const angle_table&
+arc_angles()
+{
+	static const angle_table table(0.02, M_PI / 2);
+	return table;
 }
 
 }	// namespace
@@ -91,8 +135,9 @@ QVSketcher::SetEllipse(QVPoint<double> p1, QVPoint<double> p2,
 	P u = dir(p3 - p1);
 	P v = dir(p1 - p4);
 	P c = mid(mid(p1, p4), mid(p3, p2));
-	for (double t = 0; t <= 2 * M_PI; t += 0.1)
-		currentPolygon->AddItem(c - (std::cos(t) * a) * u + (std::sin(t) * b) * v);
+	const angle_table& t = ellipse_angles();
+	for (size_t i = 0; i < t.size(); i++)
+		currentPolygon->AddItem(c - (t.cos[i] * a) * u + (t.sin[i] * b) * v);
 }
 
 
@@ -104,9 +149,10 @@ QVSketcher::SetArc(QVPoint<double> p1, QVPoint<double> p2, QVPoint<double> p3)
 	P u1 = dir(p2 - p1);
 	P u2 = dir(p1 - p3);
 	if (r1 != 0 && r2 != 0) {
-		for (double t = 0; t <= M_PI / 2; t += 0.02) {
-			currentPolygon->AddItem(p3 + (std::sin(t) * r1) * u1
-				+ (std::cos(t) * r2) * u2);
+		const angle_table& t = arc_angles();
+		for (size_t i = 0; i < t.size(); i++) {
+			currentPolygon->AddItem(p3 + (t.sin[i] * r1) * u1
+				+ (t.cos[i] * r2) * u2);
 		}
 		currentPolygon->AddItem(p3 + r1 * u1);
 	} else {
@@ -164,8 +210,9 @@ QVSketcher::SetRoundRect(QVPoint<double> p1, QVPoint<double> p2,
 		poly->AddItem(F1);
 	P first;
 	bool haveFirst = false;
-	for (double t = 0; t <= M_PI / 2; t += 0.1) {
-		P p = C1 - std::cos(t) * A + std::sin(t) * B;
+	const angle_table& t = corner_angles();
+	for (size_t i = 0; i < t.size(); i++) {
+		P p = C1 - t.cos[i] * A + t.sin[i] * B;
 		if (!haveFirst) {
 			first = p;
 			haveFirst = true;
@@ -176,20 +223,20 @@ QVSketcher::SetRoundRect(QVPoint<double> p1, QVPoint<double> p2,
 		poly->AddItem(E1);
 		poly->AddItem(P(E2.x, E1.y));
 	}
-	for (double t = 0; t <= M_PI / 2; t += 0.1)
-		poly->AddItem(C3 + std::sin(t) * A + std::cos(t) * B);
+	for (size_t i = 0; i < t.size(); i++)
+		poly->AddItem(C3 + t.sin[i] * A + t.cos[i] * B);
 	if (snapped) {
 		poly->AddItem(G1);
 		poly->AddItem(P(G1.x, G2.y));
 	}
-	for (double t = 0; t <= M_PI / 2; t += 0.1)
-		poly->AddItem(C2 + std::cos(t) * A - std::sin(t) * B);
+	for (size_t i = 0; i < t.size(); i++)
+		poly->AddItem(C2 + t.cos[i] * A - t.sin[i] * B);
 	if (snapped) {
 		poly->AddItem(H2);
 		poly->AddItem(P(H1.x, H2.y));
 	}
-	for (double t = 0; t <= M_PI / 2; t += 0.1)
-		poly->AddItem(C4 - std::sin(t) * A - std::cos(t) * B);
+	for (size_t i = 0; i < t.size(); i++)
+		poly->AddItem(C4 - t.sin[i] * A - t.cos[i] * B);
 	if (snapped) {
 		poly->AddItem(F2);
 		poly->AddItem(P(F2.x, F1.y));
