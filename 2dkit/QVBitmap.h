@@ -5,6 +5,9 @@
 #ifndef QV_BITMAP_H
 #define QV_BITMAP_H
 
+#include <mutex>
+#include <vector>
+
 #include "QVMatrixManager.h"
 #include "QVPoint.h"
 #include "QVRaster.h"
@@ -96,6 +99,8 @@ public:
 	bool IsLineEmpty(int32) { return false; }
 
 private:
+	friend class QVBitmapWriter;
+
 	QVRect<int32> _LocalFrame() const;
 	// Looks up the blocks first..last of block row `by` (null where there is
 	// none) and takes the frame, under one hold of the lock, so that a row
@@ -103,6 +108,8 @@ private:
 	void _RowBlocks(int32 by, int32 first, int32 last, uint8** blocks,
 		QVRect<int32>* frame) const;
 	void _GrowFrameLocked(const QVRect<int32>& local);
+	template <class Write>
+	void _WriteRun(int32 y, int32 x, int32 count, Write write);
 	void _CopyBitmap(QVBitmap& other);
 	// The body of both MergeWith overloads.
 	template <class Source>
@@ -115,6 +122,37 @@ private:
 	uint8* fLineBuffer;
 	int32 fLineCapacity;
 	char* fName;
+};
+
+// Writes runs into one bitmap under a single hold of its lock, for the many
+// runs one thread writes in a row (the spans of a shape): a run then costs
+// no lock and no block look-up. Pixels, frame growth and the blocks made are
+// those of the bitmap's own SetPixelsAt and SetPixelAt. While a writer
+// lives, other threads wait for the bitmap, and its own thread must call
+// nothing else of the bitmap.
+class QVBitmapWriter {
+public:
+	explicit QVBitmapWriter(QVBitmap* bitmap);
+	~QVBitmapWriter();
+
+	QVBitmapWriter(const QVBitmapWriter&) = delete;
+	QVBitmapWriter& operator=(const QVBitmapWriter&) = delete;
+
+	// As QVBitmap::SetPixelsAt and QVBitmap::SetPixelAt.
+	void SetPixelsAt(int32 y, int32 x, int32 count, void* pixels, int32 mode);
+	void SetPixelAt(int32 y, int32 x, int32 count, uint32 color, int32 mode);
+
+private:
+	// The block at (bx, by), made when missing (null when it cannot be).
+	uint8* _Block(int32 bx, int32 by);
+	void _GrowFrame(int32 lx, int32 ly, int32 lend);
+
+	QVBitmap* fBitmap;
+	std::unique_lock<std::shared_mutex> fHold;
+	// The blocks of one block row met so far, from block column fFirst on.
+	int32 fRow;
+	int32 fFirst;
+	std::vector<uint8*> fBlocks;
 };
 
 // Copies n bytes: in units of 8 bytes, then the rest.

@@ -62,6 +62,9 @@ protected:
 
 	// The block at (x, y) or null; the caller holds fLock (shared or alone).
 	void* _Find(int32 x, int32 y) const;
+	// The block at (x, y), made (cleared to zero) and appended when missing;
+	// null when memory runs out. The caller holds fLock alone.
+	void* _FindOrMakeLocked(int32 x, int32 y);
 
 private:
 	void _Register();

@@ -11,6 +11,7 @@
 #include "QVSketcher.h"
 
 class QVBitmap;
+class QVBitmapWriter;
 
 // Serialises all rasterising in the process: every drawing operation of
 // every rasteriser holds it (recursive).
@@ -83,7 +84,17 @@ private:
 	void _BuildGET(PointListHeader* polygons, int32 count, EdgeState* edges,
 		int32 xOffset, int32 yOffset);
 	void _MoveXSortedToAET(int32 y);
+	// The frame in coverage units: first and end X in 1/256 pixel, and
+	// its width in columns.
+	struct RunClip {
+		int64 start;
+		int64 end;
+		int32 columns;
+	};
+	RunClip _RunClip() const;
+	void _AddRun(int64 start, int64 end, const RunClip& clip);
 	void _ScanCoverage(int32 y);
+	bool _ScanWholeRow(int32 y);
 	void _AdvanceAET();
 	void _XSortAET();
 	void _PaintRow(int32 pixelY);
@@ -92,6 +103,9 @@ private:
 	void _LogClipped();
 
 	QVBitmap* fBuffer;
+	// Writes into fBuffer while a polygon is filled (under one hold of its
+	// lock).
+	QVBitmapWriter* fWriter;
 	char* fName;
 	// One pixel per frame column: the span being painted.
 	std::vector<uint32> fSpan;
@@ -116,6 +130,9 @@ private:
 	std::vector<std::vector<int32> > fFixed;
 	std::vector<EdgeState> fEdges;
 	std::vector<EdgeState*> fSortedEdges;
+	// The whole-row scan's active edges and their stepped positions.
+	std::vector<EdgeState*> fRowEdges;
+	std::vector<int32> fRowPositions;
 	// Inside a drawing operation (the engine's operations may nest).
 	bool fDrawing;
 };

@@ -51,6 +51,76 @@ clamp_opacity(int32 opacity)
 
 const QVRect<int32> kEmptyFrame(1, 1, -1, -1);
 
+// Row look-ups of up to this many blocks (1024 pixels) need no allocation.
+constexpr int32 kRowBlocksOnStack = 16;
+
+// Block columns a writer keeps at hand in one block row; runs reaching
+// further look their blocks up one by one.
+constexpr int32 kWriterBlocks = 1024;
+
+// Composes pixels lx..lend of local row ly from `pixels`, block by block;
+// `block(bx)` answers the block of column bx in the row's block row, made
+// when missing, or null (its part is passed over).
+template <class BlockOf>
+void
+write_pixels(BlockOf block, int32 ly, int32 lx, int32 lend,
+	const void* pixels, int32 mode, bool rgba, int32 bpp,
+	int32 bytesPerBlockRow)
+{
+	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
+	const int32 rowOffset = in_block(ly) * bytesPerBlockRow;
+	const uint8* from = static_cast<const uint8*>(pixels);
+	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
+		int32 start = std::max(lx, bx * kQVBlockSize);
+		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
+		int32 n = end - start + 1;
+		uint8* to = block(bx);
+		if (to != nullptr) {
+			to += rowOffset + in_block(start) * bpp;
+			if (rgba && mode != QV_BITMAP_COPY) {
+				kernel(reinterpret_cast<uint32*>(to),
+					reinterpret_cast<uint32*>(const_cast<uint8*>(from)), 255,
+					n);
+			} else
+				std::memcpy(to, from, static_cast<size_t>(n) * bpp);
+		}
+		from += static_cast<size_t>(n) * bpp;
+	}
+}
+
+// Composes a run of one colour over pixels lx..lend of local row ly of an
+// RGBA bitmap, as write_pixels.
+template <class BlockOf>
+void
+write_color(BlockOf block, int32 ly, int32 lx, int32 lend, uint32 color,
+	int32 mode)
+{
+	qv_color_func kernel = QVMerge::EarlierColorFunc(mode);
+	const int32 row = in_block(ly) * kQVBlockSize;
+	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
+		int32 start = std::max(lx, bx * kQVBlockSize);
+		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
+		uint32* to = reinterpret_cast<uint32*>(block(bx));
+		if (to != nullptr)
+			kernel(to + row + in_block(start), color, 255, end - start + 1);
+	}
+}
+
+// Last pixel of a run of `count` pixels from lx, kept inside 32 bits.
+inline int32
+run_end(int32 lx, int32 count)
+{
+	return static_cast<int32>(std::min<int64>(INT32_MAX,
+		static_cast<int64>(lx) + count - 1));
+}
+
+inline bool
+frame_holds(const QVRect<int32>& frame, int32 lx, int32 ly, int32 lend)
+{
+	return frame.IsValid() && ly >= frame.top && ly <= frame.bottom
+		&& lx >= frame.left && lend <= frame.right;
+}
+
 }	// namespace
 
 
@@ -491,50 +561,53 @@ QVBitmap::SetLineAt(void* pixels, int32 y, int32 x1, int32 x2)
 }
 
 
+// Finds the blocks of the run's row under one shared hold of the lock,
+// grows the frame to the run when it does not hold it yet, then lets
+// `write` put the run into the blocks, making the missing ones.
+template <class Write>
+void
+QVBitmap::_WriteRun(int32 y, int32 x, int32 count, Write write)
+{
+	const int32 ly = y - fOffset.y;
+	const int32 lx = x - fOffset.x;
+	const int32 lend = run_end(lx, count);
+	const int32 first = block_of(lx);
+	const int32 last = block_of(lend);
+	const int32 by = block_of(ly);
+	uint8* onStack[kRowBlocksOnStack];
+	std::vector<uint8*> onHeap;
+	uint8** blocks = onStack;
+	if (last - first + 1 > kRowBlocksOnStack) {
+		onHeap.resize(static_cast<size_t>(last - first) + 1);
+		blocks = onHeap.data();
+	}
+	QVRect<int32> frame;
+	_RowBlocks(by, first, last, blocks, &frame);
+	if (!frame_holds(frame, lx, ly, lend)) {
+		// The frame grows whatever the frame-locked flag.
+		std::unique_lock<std::shared_mutex> alone(fLock);
+		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
+	}
+	write([&](int32 bx) {
+		uint8* block = blocks[bx - first];
+		return block != nullptr ? block
+			: static_cast<uint8*>(Get(bx, by, true));
+	}, ly, lx, lend);
+}
+
+
 void
 QVBitmap::SetPixelsAt(int32 y, int32 x, int32 count, void* pixels,
 	int32 mode)
 {
 	if (count < 1 || pixels == nullptr)
 		return;
-	int32 ly = y - fOffset.y;
-	int32 lx = x - fOffset.x;
-	int32 lend = static_cast<int32>(std::min<int64>(INT32_MAX,
-		static_cast<int64>(lx) + count - 1));
-	const int32 first = block_of(lx);
-	const int32 last = block_of(lend);
-	std::vector<uint8*> blocks(static_cast<size_t>(last - first) + 1);
-	const int32 by = block_of(ly);
-	QVRect<int32> frame;
-	_RowBlocks(by, first, last, blocks.data(), &frame);
-	if (!frame.IsValid() || ly < frame.top || ly > frame.bottom
-		|| lx < frame.left || lend > frame.right) {
-		// The frame grows whatever the frame-locked flag.
-		std::unique_lock<std::shared_mutex> alone(fLock);
-		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
-	}
-	const bool rgba = ColorSpace() == QV_RGBA_COLOR_SPACE;
-	qv_array_func kernel = QVMerge::EarlierArrayFunc(mode);
-	const int32 bpp = BytesPerPixel();
-	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
-	uint8* from = static_cast<uint8*>(pixels);
-	for (int32 bx = first; bx <= last; bx++) {
-		int32 start = std::max(lx, bx * kQVBlockSize);
-		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
-		int32 n = end - start + 1;
-		uint8* block = blocks[bx - first];
-		if (block == nullptr)
-			block = static_cast<uint8*>(Get(bx, by, true));
-		if (block != nullptr) {
-			uint8* to = block + rowOffset + in_block(start) * bpp;
-			if (rgba && mode != QV_BITMAP_COPY) {
-				kernel(reinterpret_cast<uint32*>(to),
-					reinterpret_cast<uint32*>(from), 255, n);
-			} else
-				std::memcpy(to, from, static_cast<size_t>(n) * bpp);
-		}
-		from += static_cast<size_t>(n) * bpp;
-	}
+	_WriteRun(y, x, count, [&](auto block, int32 ly,
+			int32 lx, int32 lend) {
+		write_pixels(block, ly, lx, lend, pixels, mode,
+			ColorSpace() == QV_RGBA_COLOR_SPACE, BytesPerPixel(),
+			BytesPerBlockRow());
+	});
 }
 
 
@@ -543,24 +616,10 @@ QVBitmap::SetPixelAt(int32 y, int32 x, int32 count, uint32 color, int32 mode)
 {
 	if (count < 1 || ColorSpace() != QV_RGBA_COLOR_SPACE)
 		return;
-	int32 ly = y - fOffset.y;
-	int32 lx = x - fOffset.x;
-	int32 lend = static_cast<int32>(std::min<int64>(INT32_MAX,
-		static_cast<int64>(lx) + count - 1));
-	{
-		std::unique_lock<std::shared_mutex> alone(fLock);
-		_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
-	}
-	qv_color_func kernel = QVMerge::EarlierColorFunc(mode);
-	const int32 by = block_of(ly);
-	const int32 row = in_block(ly) * kQVBlockSize;
-	for (int32 bx = block_of(lx); bx <= block_of(lend); bx++) {
-		int32 start = std::max(lx, bx * kQVBlockSize);
-		int32 end = std::min(lend, bx * kQVBlockSize + kQVBlockSize - 1);
-		uint32* block = static_cast<uint32*>(Get(bx, by, true));
-		if (block != nullptr)
-			kernel(block + row + in_block(start), color, 255, end - start + 1);
-	}
+	_WriteRun(y, x, count, [&](auto block, int32 ly,
+			int32 lx, int32 lend) {
+		write_color(block, ly, lx, lend, color, mode);
+	});
 }
 
 
@@ -718,4 +777,84 @@ QVBitmap::OptimizeFrame()
 	}
 	std::unique_lock<std::shared_mutex> alone(fLock);
 	fFrame = found ? bounds : kEmptyFrame;
+}
+
+
+QVBitmapWriter::QVBitmapWriter(QVBitmap* bitmap)
+	:
+	fBitmap(bitmap),
+	fHold(bitmap->fLock),
+	fRow(0),
+	fFirst(0)
+{
+}
+
+
+QVBitmapWriter::~QVBitmapWriter()
+{
+}
+
+
+uint8*
+QVBitmapWriter::_Block(int32 bx, int32 by)
+{
+	if (by != fRow || fBlocks.empty()) {
+		fRow = by;
+		fFirst = bx;
+		fBlocks.assign(1, nullptr);
+	}
+	const int64 index = static_cast<int64>(bx) - fFirst;
+	const int64 size = static_cast<int64>(fBlocks.size());
+	if (index < 0 && size - index <= kWriterBlocks) {
+		fBlocks.insert(fBlocks.begin(), static_cast<size_t>(-index), nullptr);
+		fFirst = bx;
+	} else if (index >= size && index < kWriterBlocks)
+		fBlocks.resize(static_cast<size_t>(index) + 1, nullptr);
+	else if (index < 0 || index >= size)
+		return static_cast<uint8*>(fBitmap->_FindOrMakeLocked(bx, by));
+	uint8*& slot = fBlocks[static_cast<size_t>(bx - fFirst)];
+	if (slot == nullptr)
+		slot = static_cast<uint8*>(fBitmap->_FindOrMakeLocked(bx, by));
+	return slot;
+}
+
+
+void
+QVBitmapWriter::_GrowFrame(int32 lx, int32 ly, int32 lend)
+{
+	if (!frame_holds(fBitmap->fFrame, lx, ly, lend))
+		fBitmap->_GrowFrameLocked(QVRect<int32>(lx, ly, lend, ly));
+}
+
+
+void
+QVBitmapWriter::SetPixelsAt(int32 y, int32 x, int32 count, void* pixels,
+	int32 mode)
+{
+	if (count < 1 || pixels == nullptr)
+		return;
+	const int32 ly = y - fBitmap->fOffset.y;
+	const int32 lx = x - fBitmap->fOffset.x;
+	const int32 lend = run_end(lx, count);
+	_GrowFrame(lx, ly, lend);
+	const int32 by = block_of(ly);
+	write_pixels([this, by](int32 bx) { return _Block(bx, by); }, ly, lx,
+		lend, pixels, mode, fBitmap->ColorSpace() == QV_RGBA_COLOR_SPACE,
+		fBitmap->BytesPerPixel(), fBitmap->BytesPerBlockRow());
+}
+
+
+void
+QVBitmapWriter::SetPixelAt(int32 y, int32 x, int32 count, uint32 color,
+	int32 mode)
+{
+	if (count < 1 || fBitmap->ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return;
+	const int32 ly = y - fBitmap->fOffset.y;
+	const int32 lx = x - fBitmap->fOffset.x;
+	const int32 lend = run_end(lx, count);
+	_GrowFrame(lx, ly, lend);
+	const int32 by = block_of(ly);
+	write_color([this, by](int32 bx) { return _Block(bx, by); }, ly, lx,
+		lend, color, mode);
 }

@@ -162,6 +162,13 @@ QVMatrixManager::Get(int32 x, int32 y, bool create)
 
 	std::unique_lock<std::shared_mutex> alone(fLock);
 	// Another thread may have made it meanwhile.
+	return _FindOrMakeLocked(x, y);
+}
+
+
+void*
+QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y)
+{
 	void* block = _Find(x, y);
 	if (block != nullptr)
 		return block;

@@ -95,6 +95,7 @@ ToFixedPolygon(QVList<QVPoint<double> >* points, bool close,
 QVZipSketcher::QVZipSketcher()
 	:
 	fBuffer(nullptr),
+	fWriter(nullptr),
 	fName(nullptr),
 	fFillPass(true),
 	fMode(QV_BITMAP_COPY),
@@ -392,6 +393,10 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 		&& !fClipLogged)
 		_LogClipped();
 
+	// Every span of the polygon goes to the bitmap under one hold of its
+	// lock.
+	QVBitmapWriter writer(fBuffer);
+	fWriter = &writer;
 	int32 y = fGET != nullptr ? fGET->startY : 0;
 	while (fGET != nullptr || fAET != nullptr) {
 		if (y >= endSub)
@@ -406,6 +411,14 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 				_PaintRow(pendingRow);
 				pending = false;
 			}
+			if (_ScanWholeRow(y)) {
+				if (fMinX <= fMaxX) {
+					pending = true;
+					pendingRow = row;
+				}
+				y += 8;
+				continue;
+			}
 			_ScanCoverage(y);
 			if (fMinX <= fMaxX) {
 				pending = true;
@@ -418,6 +431,7 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 	}
 	if (pending)
 		_PaintRow(pendingRow);
+	fWriter = nullptr;
 	fGET = nullptr;
 	fAET = nullptr;
 }
@@ -498,58 +512,153 @@ QVZipSketcher::_MoveXSortedToAET(int32 y)
 }
 
 
+// The frame in the units of the coverage sums.
+QVZipSketcher::RunClip
+QVZipSketcher::_RunClip() const
+{
+	const QVRect<int32> frame = Frame();
+	return RunClip{static_cast<int64>(frame.left) * 256,
+		(static_cast<int64>(frame.right) + 1) * 256, frame.PixelWidth()};
+}
+
+
+// Adds the run from X `start` to `end` (1/256 pixel, start < end) of one
+// sub-scanline to the coverage of its pixel row, clipped to the frame.
+inline void
+QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
+{
+	int32* coverage = fCoverage.data();
+	int32* step = fCoverageStep.data();
+	if (start < clip.start || end > clip.end) {
+		if (!fClipLogged)
+			_LogClipped();
+		start = std::max(start, clip.start);
+		end = std::min(end, clip.end);
+	}
+	if (start >= end)
+		return;
+	start -= clip.start;
+	end -= clip.start;
+	const int32 first = static_cast<int32>(start >> 8);
+	const int32 last = static_cast<int32>(end >> 8);
+	if (first == last) {
+		coverage[first] += static_cast<int32>(end - start);
+		fTouched.push_back(first);
+	} else {
+		coverage[first] += 256 - static_cast<int32>(start & 255);
+		step[first + 1] += 256;
+		step[last] -= 256;
+		if ((end & 255) != 0 && last < clip.columns)
+			coverage[last] += static_cast<int32>(end & 255);
+		fTouched.push_back(first);
+		fTouched.push_back(first + 1);
+		fTouched.push_back(last);
+	}
+	const int32 lastTouched = static_cast<int32>((end - 1) >> 8);
+	fMinX = std::min(fMinX, first);
+	fMaxX = std::max(fMaxX, lastTouched);
+}
+
+
 // Adds the runs of one sub-scanline where the winding is not 0 to the
 // coverage of its pixel row, clipped to the frame.
 void
 QVZipSketcher::_ScanCoverage(int32)
 {
-	const QVRect<int32> frame = Frame();
-	const int32 columns = frame.PixelWidth();
-	const int64 frameStart = static_cast<int64>(frame.left) * 256;
-	const int64 frameEnd = (static_cast<int64>(frame.right) + 1) * 256;
-	int32* coverage = fCoverage.data();
-	int32* step = fCoverageStep.data();
-
 	EdgeState* edge = fAET;
 	if (edge == nullptr)
 		return;
+	const RunClip clip = _RunClip();
 	int32 winding = edge->windingDirection;
 	for (EdgeState* right = edge->next; right != nullptr;
 			edge = right, right = right->next) {
-		if (winding != 0 && right->x > edge->x) {
-			int64 start = edge->x;
-			int64 end = right->x;
-			if (start < frameStart || end > frameEnd) {
-				if (!fClipLogged)
-					_LogClipped();
-				start = std::max(start, frameStart);
-				end = std::min(end, frameEnd);
-			}
-			if (start < end) {
-				start -= frameStart;
-				end -= frameStart;
-				const int32 first = static_cast<int32>(start >> 8);
-				const int32 last = static_cast<int32>(end >> 8);
-				if (first == last) {
-					coverage[first] += static_cast<int32>(end - start);
-					fTouched.push_back(first);
-				} else {
-					coverage[first] += 256 - static_cast<int32>(start & 255);
-					step[first + 1] += 256;
-					step[last] -= 256;
-					if ((end & 255) != 0 && last < columns)
-						coverage[last] += static_cast<int32>(end & 255);
-					fTouched.push_back(first);
-					fTouched.push_back(first + 1);
-					fTouched.push_back(last);
-				}
-				const int32 lastTouched = static_cast<int32>((end - 1) >> 8);
-				fMinX = std::min(fMinX, first);
-				fMaxX = std::max(fMaxX, lastTouched);
-			}
-		}
+		if (winding != 0 && right->x > edge->x)
+			_AddRun(edge->x, right->x, clip);
 		winding += right->windingDirection;
 	}
+}
+
+
+// Scans the eight sub-scanlines of the pixel row starting at sub-scanline
+// y in one go, when they all have the same active edges in the same order:
+// no edge starts or ends inside the row and none passes another. The edges'
+// positions are stepped into a table first (exactly as _AdvanceAET steps
+// them), the runs are added from it, and the list is brought to the state
+// after the row's last step. Answers false, with nothing changed, for rows
+// that need the sub-scanline by sub-scanline walk.
+bool
+QVZipSketcher::_ScanWholeRow(int32 y)
+{
+	if ((y & 7) != 0 || fAET == nullptr
+		|| (fGET != nullptr && fGET->startY < y + 8))
+		return false;
+	std::vector<EdgeState*>& edges = fRowEdges;
+	edges.clear();
+	for (EdgeState* edge = fAET; edge != nullptr; edge = edge->next) {
+		if (edge->count < 8)
+			return false;
+		edges.push_back(edge);
+	}
+	const size_t n = edges.size();
+	// positions[k * n + e]: X of edge e at sub-scanline y + k; then the X
+	// and error term after the eighth step.
+	fRowPositions.resize(n * 10);
+	int32* positions = fRowPositions.data();
+	int32* lastX = positions + n * 8;
+	int32* lastError = positions + n * 9;
+	for (size_t e = 0; e < n; e++) {
+		const EdgeState* edge = edges[e];
+		int32 x = edge->x;
+		int32 error = edge->errorTerm;
+		positions[e] = x;
+		for (size_t k = 1; k <= 8; k++) {
+			x += edge->wholePixelXMove;
+			error += edge->errorTermAdjUp;
+			if (error > 0) {
+				x += edge->xDirection;
+				error -= edge->errorTermAdjDown;
+			}
+			if (k < 8)
+				positions[k * n + e] = x;
+		}
+		lastX[e] = x;
+		lastError[e] = error;
+	}
+	// Edges that pass one another are re-sorted between sub-scanlines.
+	for (size_t k = 1; k < 8; k++) {
+		const int32* row = positions + k * n;
+		for (size_t e = 0; e + 1 < n; e++) {
+			if (row[e] > row[e + 1])
+				return false;
+		}
+	}
+
+	const RunClip clip = _RunClip();
+	for (size_t k = 0; k < 8; k++) {
+		const int32* row = positions + k * n;
+		int32 winding = edges[0]->windingDirection;
+		for (size_t e = 0; e + 1 < n; e++) {
+			if (winding != 0 && row[e + 1] > row[e])
+				_AddRun(row[e], row[e + 1], clip);
+			winding += edges[e + 1]->windingDirection;
+		}
+	}
+
+	// The eighth step ends the edges that have no sub-scanline left.
+	EdgeState** link = &fAET;
+	for (size_t e = 0; e < n; e++) {
+		EdgeState* edge = edges[e];
+		edge->count -= 8;
+		if (edge->count == 0)
+			continue;
+		edge->x = lastX[e];
+		edge->errorTerm = lastError[e];
+		*link = edge;
+		link = &edge->next;
+	}
+	*link = nullptr;
+	_XSortAET();
+	return true;
 }
 
 
@@ -668,7 +777,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 	int32 sent = first;
 	auto sendSpan = [&](int32 end) {
 		if (rowInFrame && end > sent) {
-			fBuffer->SetPixelsAt(pixelY, frame.left + sent, end - sent,
+			fWriter->SetPixelsAt(pixelY, frame.left + sent, end - sent,
 				span + (sent - first), fMode);
 		}
 		sent = end;
@@ -719,7 +828,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 			if (stretch >= kLongRun) {
 				sendSpan(i + 1);
 				if (rowInFrame && (pixel != 0 || fMode == QV_BITMAP_COPY)) {
-					fBuffer->SetPixelAt(pixelY, frame.left + i + 1, stretch,
+					fWriter->SetPixelAt(pixelY, frame.left + i + 1, stretch,
 						pixel, fMode);
 				}
 				sent = next;
@@ -799,7 +908,7 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 				return;
 			const uint32 rgb = color.ARGBPixel() & 0x00FFFFFFu;
 			if (!aa) {
-				fBuffer->SetPixelAt(y, x1, count, rgb | (a << 24), fMode);
+				fWriter->SetPixelAt(y, x1, count, rgb | (a << 24), fMode);
 				return;
 			}
 			int32 lastCoverage = -1;
@@ -900,7 +1009,7 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 		default:
 			return;
 	}
-	fBuffer->SetPixelsAt(y, x1, count, span, fMode);
+	fWriter->SetPixelsAt(y, x1, count, span, fMode);
 }
 
 

@@ -1,5 +1,6 @@
 // The tiled bitmap: blocks, frame, merging, rows, raster conversion and
 // concurrent block creation.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -309,6 +310,84 @@ TEST(QVBitmap, WorkersCreatingBlocksAtOnce)
 		for (int32 x = 0; x < width; x++) {
 			ASSERT_EQ(row[x], 0xFF000000u | (uint32)(y << 12) | (uint32)x)
 				<< x << "," << y;
+		}
+	}
+}
+
+// A writer holds the bitmap's lock across many runs; what it writes, how the
+// frame grows and which blocks it makes must be what the bitmap's own run
+// operations give for the same runs, in either colour space.
+TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
+{
+	struct Run {
+		int32 y, x, count;
+		bool color;		// a colour run, else a pixel array
+		uint32 value;	// the colour, or the first pixel of the array
+		int32 mode;
+	};
+	const std::vector<Run> runs = {
+		{5, 10, 40, true, kRed, QV_BITMAP_COPY},
+		// Across block borders, onto what is there, in Normal.
+		{5, 30, 100, false, 0x80336699u, QV_BITMAP_NORMAL},
+		{5, 0, 200, true, 0x40FFFFFFu, QV_BITMAP_NORMAL},
+		// A transparent colour still grows the frame and makes blocks.
+		{70, 0, 130, true, 0x00000000u, QV_BITMAP_NORMAL},
+		// Left of the blocks met so far in a block row, then back up a
+		// block row and down again.
+		{6, -150, 60, false, 0xFF102030u, QV_BITMAP_COPY},
+		{-3, -70, 20, true, kBlue, QV_BITMAP_COPY},
+		{7, 190, 30, false, 0x7F00FF00u, QV_BITMAP_NORMAL},
+		// Far to the right and far to the left of everything else.
+		{8, 100000, 70, true, kBlue, QV_BITMAP_COPY},
+		{8, -100000, 3, false, 0xFFABCDEFu, QV_BITMAP_COPY},
+		// Nothing at all.
+		{9, 0, 0, true, kRed, QV_BITMAP_COPY},
+		{9, 0, -4, false, kRed, QV_BITMAP_COPY},
+	};
+	auto pixelsOf = [](const Run& run) {
+		std::vector<uint32> pixels(std::max(run.count, 0));
+		for (size_t i = 0; i < pixels.size(); i++)
+			pixels[i] = run.value + uint32(i) * 0x00010203u;
+		return pixels;
+	};
+	for (qv_color_space space : {QV_RGBA_COLOR_SPACE, qv_color_space(4)}) {
+		QVBitmap own(nullptr, space);
+		QVBitmap written(nullptr, space);
+		own.MoveBy(-7, 3);
+		written.MoveBy(-7, 3);
+		const int32 bpp = own.BytesPerPixel();
+		{
+			QVBitmapWriter writer(&written);
+			for (const Run& run : runs) {
+				std::vector<uint32> pixels = pixelsOf(run);
+				// Pixel arrays wide enough for 8-byte pixels.
+				pixels.resize(pixels.size() * 2);
+				if (run.color) {
+					own.SetPixelAt(run.y, run.x, run.count, run.value,
+						run.mode);
+					writer.SetPixelAt(run.y, run.x, run.count, run.value,
+						run.mode);
+				} else {
+					own.SetPixelsAt(run.y, run.x, run.count, pixels.data(),
+						run.mode);
+					writer.SetPixelsAt(run.y, run.x, run.count,
+						pixels.data(), run.mode);
+				}
+			}
+		}
+		ASSERT_EQ(written.Frame(), own.Frame()) << space;
+		EXPECT_EQ(written.Stat(), own.Stat()) << space;
+		const QVRect<int32> frame = own.Frame();
+		std::vector<uint8> ownRow, writtenRow;
+		for (int32 y = frame.top; y <= frame.bottom; y++) {
+			for (int32 x : {-100000, -300, 100000}) {
+				ownRow.assign(size_t(300) * bpp, 0);
+				writtenRow.assign(ownRow.size(), 0xEE);
+				own.GetLineAt(y, x, x + 299, false, ownRow.data());
+				written.GetLineAt(y, x, x + 299, false, writtenRow.data());
+				ASSERT_EQ(writtenRow, ownRow) << space << " row " << y
+					<< " from " << x;
+			}
 		}
 	}
 }

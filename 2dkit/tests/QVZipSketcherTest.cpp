@@ -165,6 +165,66 @@ TEST(QVZipSketcher, NonZeroWinding)
 	}
 }
 
+// Rows that no edge starts, ends or crosses in are scanned in one go; the
+// others sub-scanline by sub-scanline. Each shape here is drawn twice: as
+// given, and as the same outline with its edges split by extra points
+// inside pixel rows, so that those rows take the sub-scanline walk. The
+// edges run at 45° or upright from points on the sub-scanline grid, where
+// both ways step them exactly, so every pixel must come out the same.
+TEST(QVZipSketcher, WholeRowsAndSplitRowsAgree)
+{
+	struct Case {
+		const char* name;
+		std::vector<P> whole;
+		std::vector<P> split;
+	};
+	const std::vector<Case> cases = {
+		{"diamond",
+			{{16, 2.5}, {30, 16.5}, {16, 30.5}, {2, 16.5}},
+			{{16, 2.5}, {21.25, 7.75}, {30, 16.5}, {24.75, 21.75},
+				{16, 30.5}, {10.75, 25.25}, {2, 16.5}, {7.25, 11.25}}},
+		// A slanted band with upright ends.
+		{"band",
+			{{3.5, 2.125}, {3.5, 10.125}, {25.5, 32.125}, {25.5, 24.125}},
+			{{3.5, 2.125}, {3.5, 6.375}, {3.5, 10.125}, {14.875, 21.5},
+				{25.5, 32.125}, {25.5, 24.125}, {11.875, 10.5}}},
+		// A bow-tie whose sides cross half-way down row 16, against the two
+		// triangles it covers, joined by horizontal edges (which add no
+		// coverage). A row where edges pass one another must not be
+		// scanned in one go.
+		{"bow-tie",
+			{{2, 2.5}, {30, 30.5}, {30, 2.5}, {2, 30.5}},
+			{{2, 2.5}, {16, 16.5}, {2, 30.5}, {2, 2.5}, {30, 2.5},
+				{30, 30.5}, {16, 16.5}, {30, 2.5}}},
+	};
+	for (const Case& c : cases) {
+		for (antg_mode aa : {QV_ANTG_ON, QV_ANTG_OFF}) {
+			Canvas whole(34, 34);
+			Canvas split(34, 34);
+			for (Canvas* canvas : {&whole, &split}) {
+				canvas->Clear();
+				canvas->sketcher.SetAntgMode(aa);
+				canvas->sketcher.SetFillColor(qv_color(10, 120, 230, 180));
+				canvas->sketcher.SetOverlapStroke(false);
+			}
+			QVList<QVPoint<double> > wholePoints((P()));
+			for (const P& p : c.whole)
+				wholePoints.AddItem(p);
+			QVList<QVPoint<double> > splitPoints((P()));
+			for (const P& p : c.split)
+				splitPoints.AddItem(p);
+			whole.sketcher.DrawPolygon(wholePoints);
+			split.sketcher.DrawPolygon(splitPoints);
+			for (int32 y = 0; y < 34; y++) {
+				for (int32 x = 0; x < 34; x++) {
+					ASSERT_EQ(whole.At(x, y), split.At(x, y))
+						<< c.name << " aa " << aa << " at " << x << "," << y;
+				}
+			}
+		}
+	}
+}
+
 TEST(QVZipSketcher, StrokeWidthMustExceedOne)
 {
 	for (double width : {1.0, 1.00001, 3.0}) {
