@@ -92,6 +92,7 @@ private:
 		int32 columns;
 	};
 	RunClip _RunClip() const;
+	void _Touch(int32 column);
 	void _AddRun(int64 start, int64 end, const RunClip& clip);
 	void _ScanCoverage(int32 y);
 	bool _ScanWholeRow(int32 y);
@@ -120,8 +121,12 @@ private:
 	// entry more), so that a run costs the same whatever its length.
 	std::vector<int32> fCoverage;
 	std::vector<int32> fCoverageStep;
-	// Columns of the current row whose sums were written.
+	// Columns of the current row whose sums were written: the first
+	// fTouchedCount entries.
 	std::vector<int32> fTouched;
+	size_t fTouchedCount;
+	// The frame of the polygon being filled, in coverage units.
+	RunClip fClip;
 	int32 fMinX;
 	int32 fMaxX;
 	bool fClipLogged;

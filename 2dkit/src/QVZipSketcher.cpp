@@ -102,6 +102,8 @@ QVZipSketcher::QVZipSketcher()
 	fOverlapStroke(true),
 	fGET(nullptr),
 	fAET(nullptr),
+	fTouchedCount(0),
+	fClip(),
 	fMinX(0),
 	fMaxX(-1),
 	fClipLogged(false),
@@ -393,6 +395,7 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 		&& !fClipLogged)
 		_LogClipped();
 
+	fClip = _RunClip();
 	// Every span of the polygon goes to the bitmap under one hold of its
 	// lock.
 	QVBitmapWriter writer(fBuffer);
@@ -522,6 +525,16 @@ QVZipSketcher::_RunClip() const
 }
 
 
+// Notes a column of the scanned row whose sums were written.
+inline void
+QVZipSketcher::_Touch(int32 column)
+{
+	if (fTouchedCount == fTouched.size())
+		fTouched.resize(fTouched.size() * 2 + 64);
+	fTouched[fTouchedCount++] = column;
+}
+
+
 // Adds the run from X `start` to `end` (1/256 pixel, start < end) of one
 // sub-scanline to the coverage of its pixel row, clipped to the frame.
 inline void
@@ -543,16 +556,16 @@ QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
 	const int32 last = static_cast<int32>(end >> 8);
 	if (first == last) {
 		coverage[first] += static_cast<int32>(end - start);
-		fTouched.push_back(first);
+		_Touch(first);
 	} else {
 		coverage[first] += 256 - static_cast<int32>(start & 255);
 		step[first + 1] += 256;
 		step[last] -= 256;
 		if ((end & 255) != 0 && last < clip.columns)
 			coverage[last] += static_cast<int32>(end & 255);
-		fTouched.push_back(first);
-		fTouched.push_back(first + 1);
-		fTouched.push_back(last);
+		_Touch(first);
+		_Touch(first + 1);
+		_Touch(last);
 	}
 	const int32 lastTouched = static_cast<int32>((end - 1) >> 8);
 	fMinX = std::min(fMinX, first);
@@ -568,7 +581,7 @@ QVZipSketcher::_ScanCoverage(int32)
 	EdgeState* edge = fAET;
 	if (edge == nullptr)
 		return;
-	const RunClip clip = _RunClip();
+	const RunClip& clip = fClip;
 	int32 winding = edge->windingDirection;
 	for (EdgeState* right = edge->next; right != nullptr;
 			edge = right, right = right->next) {
@@ -633,7 +646,7 @@ QVZipSketcher::_ScanWholeRow(int32 y)
 		}
 	}
 
-	const RunClip clip = _RunClip();
+	const RunClip& clip = fClip;
 	for (size_t k = 0; k < 8; k++) {
 		const int32* row = positions + k * n;
 		int32 winding = edges[0]->windingDirection;
@@ -719,7 +732,7 @@ void
 QVZipSketcher::_PaintRow(int32 pixelY)
 {
 	if (fMinX > fMaxX) {
-		fTouched.clear();
+		fTouchedCount = 0;
 		return;
 	}
 	const int32 first = fMinX;
@@ -732,17 +745,18 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	// Rows crossed by many runs are resolved column by column; the others
 	// through their sorted touched columns.
-	const bool dense = fTouched.size() * 4 > static_cast<size_t>(last - first
+	const bool dense = fTouchedCount * 4 > static_cast<size_t>(last - first
 		+ 1);
 	if (dense) {
-		fTouched.clear();
-		fTouched.push_back(first);
+		fTouchedCount = 0;
+		_Touch(first);
 		if (last + 1 < static_cast<int32>(fCoverageStep.size()))
-			fTouched.push_back(last + 1);
+			_Touch(last + 1);
 	} else {
-		std::sort(fTouched.begin(), fTouched.end());
-		fTouched.erase(std::unique(fTouched.begin(), fTouched.end()),
-			fTouched.end());
+		int32* touchedColumns = fTouched.data();
+		std::sort(touchedColumns, touchedColumns + fTouchedCount);
+		fTouchedCount = std::unique(touchedColumns,
+			touchedColumns + fTouchedCount) - touchedColumns;
 	}
 
 	const bool stroke = !fFillPass;
@@ -783,7 +797,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 		sent = end;
 	};
 	int32 running = 0;
-	const size_t touched = fTouched.size();
+	const size_t touched = fTouchedCount;
 	for (size_t k = 0; k < touched; k++) {
 		const int32 i = fTouched[k];
 		running += step[i];
@@ -842,7 +856,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 				std::fill(coverage + i + 1, coverage + next, running);
 		}
 	}
-	fTouched.clear();
+	fTouchedCount = 0;
 
 	if (colorAA) {
 		sendSpan(last + 1);

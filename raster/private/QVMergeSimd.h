@@ -364,10 +364,32 @@ QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), s);
 		return;
 	}
+	// Normal with a partly transparent colour over opaque pixels (a fill
+	// over a background): the mix of compose8 with the colour's part
+	// computed once.
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+	const __m256i alpha = _mm256_set1_epi16(int16(color >> 24));
+	const __m256i inverse = _mm256_set1_epi16(int16(255 - (color >> 24)));
+	const __m256i colorPart = _mm256_mullo_epi16(
+		_mm256_unpacklo_epi8(s, zero), alpha);
 	for (; i + 8 <= count; i += 8) {
 		const __m256i d = _mm256_loadu_si256(
 			reinterpret_cast<const __m256i*>(row + i));
 		__m256i r;
+		if (Channel::kPlainSource
+			&& uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi32(
+				_mm256_and_si256(d, opaque), opaque))) == 0xFFFFFFFFu) {
+			const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(
+				_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse),
+				colorPart), 8);
+			const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(
+				_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse),
+				colorPart), 8);
+			r = _mm256_or_si256(opaque, _mm256_packus_epi16(lo, hi));
+			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), r);
+			continue;
+		}
 		if (compose8<Channel>(d, s, r)) {
 			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), r);
 		} else {
