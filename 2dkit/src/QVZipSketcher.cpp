@@ -73,18 +73,20 @@ ToFixedPolygon(QVList<QVPoint<double> >* points, bool close,
 	std::vector<int32>& out)
 {
 	const int32 n = points != nullptr ? points->CountItems() : 0;
-	out.clear();
-	out.reserve(2 * (n + 1));
+	out.resize(2 * (static_cast<size_t>(n) + (close && n > 0 ? 1 : 0)));
+	int32* to = out.data();
 	for (int32 i = 0; i < n; i++) {
 		QVPoint<double> p = points->ItemAt(i);
-		if (!std::isfinite(p.x) || !std::isfinite(p.y))
+		if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+			out.clear();
 			return false;
-		out.push_back(ToFixed(p.x, 256.0));
-		out.push_back(ToFixed(p.y, 8.0));
+		}
+		*to++ = ToFixed(p.x, 256.0);
+		*to++ = ToFixed(p.y, 8.0);
 	}
 	if (close && n > 0) {
-		out.push_back(out[0]);
-		out.push_back(out[1]);
+		*to++ = out[0];
+		*to++ = out[1];
 	}
 	return true;
 }
