@@ -58,6 +58,9 @@ public:
     return false;
   }
   virtual void SetDesktopClipboardText(const std::string& text) { (void)text; }
+
+  // Rings the display's bell; displays without one do nothing. Any thread.
+  virtual void Beep() {}
 };
 
 #endif

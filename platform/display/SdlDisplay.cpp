@@ -6,12 +6,14 @@
 #include "SdlDisplay.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -717,4 +719,29 @@ void SdlDisplay::HandleEvent(const void* data) {
     }
     default: return;
   }
+}
+
+void SdlDisplay::Beep() {
+  // SDL has no bell; on X11 the server's bell rings through libX11, which
+  // SDL's X11 driver has loaded already (nothing happens on Wayland).
+  static std::mutex lock;
+  static void* display = nullptr;
+  static int (*bell)(void*, int) = nullptr;
+  static int (*flush)(void*) = nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (bell == nullptr) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr) return;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    bell = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XBell"));
+    flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
+    if (open == nullptr || bell == nullptr || flush == nullptr) {
+      bell = nullptr;
+      return;
+    }
+    display = open(nullptr);
+  }
+  if (display == nullptr) return;
+  bell(display, 0);
+  flush(display);
 }

@@ -33,6 +33,7 @@ public:
   void SetCursor(const uint8* cursor) override;
   bool DesktopClipboardText(std::string* text) override;
   void SetDesktopClipboardText(const std::string& text) override;
+  void Beep() override;
 
   // Runs `command` on the display thread, after the commands queued before.
   // Commands posted after the program began to exit are dropped.
