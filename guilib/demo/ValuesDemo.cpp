@@ -1,0 +1,174 @@
+// tessaline-values-demo: a window with a cycle gadget, for the smoke test
+// of the value gadgets on a real display. It reports where to click and
+// what the user chose, and writes what the toolkit drew of the cycle's
+// pop-up list, for comparison with the screen.
+//
+// Options: --dir OUT writes "popup.png" there when the list has drawn.
+// Reports on standard output, one a line: "ready", "cycle X Y" (a point on
+// the cycle's label, window coordinates), "popup L T" (the list's screen
+// corner) with "item I X Y" for each of its items (screen coordinates),
+// "chose I", "quit".
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Application.h"
+#include "DemoSnapshot.h"
+#include "Message.h"
+#include "OS.h"
+#include "QVApplication.h"
+#include "QVContainer.h"
+#include "QVCycle.h"
+#include "Window.h"
+
+namespace {
+
+constexpr uint32 kChosen = 'chos';
+constexpr uint32 kLook = 'look';
+
+std::string gDir;
+
+void Report(const std::string& line)
+{
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string Point(int32 x, int32 y)
+{
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+class QuitWithWindow : public BMessageFilter {
+public:
+  QuitWithWindow() : BMessageFilter(B_QUIT_REQUESTED) {}
+  filter_result Filter(BMessage*, BHandler**) override
+  {
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return B_DISPATCH_MESSAGE;
+  }
+};
+
+BWindow* FindWindow(const char* title)
+{
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window != nullptr && std::strcmp(window->Title(), title) == 0 && !window->IsHidden())
+      return window;
+  }
+  return nullptr;
+}
+
+// Waits until `window` has handled all that was posted to it.
+void Sync(BWindow* window)
+{
+  BMessage reply;
+  BMessenger(nullptr, window).SendMessage(B_PULSE, &reply);
+}
+
+class ValuesDemo : public QVApplication {
+public:
+  ValuesDemo() : QVApplication("application/x-vnd.Tessaline-ValuesDemo", "TessalineValuesDemo") {}
+
+  void ReadyToRun() override
+  {
+    auto* root = new QVControl(nullptr, 0);
+    root->SetOrientation(1);
+    root->SetBorder(QVRect<int32>(8, 8, 8, 8));
+    root->SetSpace(8);
+    fCycle = new QVCycle(nullptr, 0);
+    for (const char* label : {"Red", "Green", "Blue", "Yellow"}) fCycle->AddLabel(label);
+    fCycle->SetMessage(kChosen);
+    fCycle->SetTarget(this, this);
+    root->AddChild(fCycle, nullptr);
+    fWindow = root->CreateWindow(QVRect<int32>(80, 80, 379, 159), "Values demo",
+                                 B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    fWindow->AddCommonFilter(new QuitWithWindow());
+    fWindow->Show();
+    Sync(fWindow);
+    if (fWindow->Lock()) {
+      const QVRect<int32> cycle = fCycle->Frame();
+      fWindow->Unlock();
+      Report("cycle " + Point(cycle.right - 12, (cycle.top + cycle.bottom) / 2));
+      Report("ready");
+    }
+    // Looks for the pop-up list while the program runs.
+    fLooker = std::thread([this] {
+      BMessenger self(this);
+      while (!fStop.load()) {
+        self.SendMessage(kLook);
+        snooze(50000);
+      }
+    });
+  }
+
+  void MessageReceived(BMessage* message) override
+  {
+    switch (message->what) {
+      case kLook: Look(); break;
+      case kChosen:
+        if (fWindow->Lock()) {
+          Report("chose " + std::to_string(fCycle->CurrentSelection()));
+          fWindow->Unlock();
+        }
+        break;
+      default: QVApplication::MessageReceived(message); break;
+    }
+  }
+
+  bool QuitRequested() override
+  {
+    fStop = true;
+    if (fLooker.joinable()) fLooker.join();
+    Report("quit");
+    return true;
+  }
+
+private:
+  void Look()
+  {
+    BWindow* popUp = FindWindow("QVCycle_CycleWindow");
+    if (popUp != nullptr && popUp != fPopUp) {
+      fPopUp = popUp;
+      Sync(popUp);
+      if (popUp->Lock()) {
+        const BRect frame = popUp->Frame();
+        if (!gDir.empty()) demo_snapshot::WritePng(popUp->_BackingStore(), gDir + "/popup.png");
+        popUp->Unlock();
+        int32 height = 0;
+        if (fWindow->Lock()) {
+          const QVRect<int32> inner = fCycle->CutFrame(fCycle->Frame());
+          height = inner.bottom - inner.top + 2;
+          fWindow->Unlock();
+        }
+        Report("popup " + Point(int32(frame.left), int32(frame.top)));
+        for (int32 i = 0; i < 4; i++)
+          Report("item " + std::to_string(i) + " " +
+                 Point(int32(frame.left) + 10, int32(frame.top) + 1 + i * height + height / 2));
+      }
+    }
+    if (popUp == nullptr) fPopUp = nullptr;
+  }
+
+  QVWindow* fWindow = nullptr;
+  QVCycle* fCycle = nullptr;
+  BWindow* fPopUp = nullptr;
+  // Posts a look for new windows every 50 ms until the program quits.
+  std::thread fLooker;
+  std::atomic<bool> fStop{false};
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) gDir = argv[++i];
+  }
+  ValuesDemo app;
+  app.Run();
+  return 0;
+}
