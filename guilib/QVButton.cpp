@@ -2,36 +2,11 @@
 // by Enter/Space that ends in an invocation.
 #include "QVButton.h"
 
-#include "AppDefs.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "private/QVButtonParts.h"
 
-namespace {
-
-const uint32 kKeyModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY;
-
-}  // namespace
-
-QVPoint<int32> qv_frame_insets(QVFrame* gadget)
-{
-  QVRect<int32> insets = gadget->FrameRect();
-  return QVPoint<int32>(insets.left + insets.right, insets.top + insets.bottom);
-}
-
-bool qv_box_meets(const QVRect<int32>& box, const QVRect<int32>& update)
-{
-  // Two intervals meet when one holds the start of the other.
-  bool across = (box.left <= update.left && update.left <= box.right) ||
-                (update.left <= box.left && box.left <= update.right);
-  bool down = (box.top <= update.top && update.top <= box.bottom) ||
-              (update.top <= box.top && box.top <= update.bottom);
-  return across && down;
-}
-
-bool qv_has_key_modifiers(uint32 modifiers)
-{
-  return (modifiers & kKeyModifiers) != 0;
-}
+using namespace qv_detail;
 
 QVButton::QVButton(const char* name, uint32 flags) : QVControl(name, flags)
 {
@@ -52,13 +27,13 @@ void QVButton::RenderSetup(bool refresh)
 
 QVPoint<int32> QVButton::MinSize()
 {
-  QVPoint<int32> insets = qv_frame_insets(this);
+  QVPoint<int32> insets = FrameInsets(this);
   return QVPoint<int32>(insets.x + fLabelWidth + 10, insets.y + fLabelHeight + 6);
 }
 
 QVPoint<int32> QVButton::MaxSize()
 {
-  QVPoint<int32> insets = qv_frame_insets(this);
+  QVPoint<int32> insets = FrameInsets(this);
   return QVPoint<int32>(65536, insets.y + fLabelHeight + 6);
 }
 
@@ -75,20 +50,7 @@ const char* QVButton::GadgetType()
 
 void QVButton::SetPressed(bool pressed)
 {
-  qv_frame_state kept = FrameState() & 0xFF0;
-  SetFrameState(pressed ? (kept | QV_STATE_DOWN) : kept);
-}
-
-void QVButton::DrawFocusMarks(const QVRect<int32>& inner)
-{
-  SetHighPen(QV_PEN_MARK);
-  int32 m = (inner.bottom - inner.top + 1) / 2;
-  FillTriangle(QVPoint<int32>(inner.left + 1, inner.top + m - 2),
-               QVPoint<int32>(inner.left + 1, inner.top + m + 2),
-               QVPoint<int32>(inner.left + 3, inner.top + m), 0);
-  FillTriangle(QVPoint<int32>(inner.right - 1, inner.top + m - 2),
-               QVPoint<int32>(inner.right - 1, inner.top + m + 2),
-               QVPoint<int32>(inner.right - 3, inner.top + m), 0);
+  SetPressField(this, pressed ? 1 : 0);
 }
 
 void QVButton::Draw(QVRect<int32> update)
@@ -97,18 +59,17 @@ void QVButton::Draw(QVRect<int32> update)
   QVRect<int32> inner = CutFrame(Frame());
   int32 x = ((inner.right - inner.left) - fLabelWidth + 1) / 2 + inner.left;
   int32 y = ((inner.bottom - inner.top) - fLabelHeight + 1) / 2 + inner.top;
-  if (IsFocus()) DrawFocusMarks(inner);
+  if (IsFocus()) DrawFocusMarks(this, inner);
   SetHighPen(IsEnabled() ? QV_PEN_TEXT : QV_PEN_DISABLEDTEXT);
   QVRect<int32> box(x, y, x + fLabelWidth + 1, y + fLabelHeight + 1);
-  if (!qv_box_meets(box, update)) return;
+  if (!BoxMeets(box, update)) return;
   int32 shift = IsPressed() ? 1 : 0;
   DrawString(Label(), QVPoint<int32>(x + shift, y + fLabelAscent + shift), nullptr, -1, 0, true);
 }
 
 void QVButton::FocusChanged(bool focused)
 {
-  qv_frame_state state = FrameState();
-  SetFrameState(focused ? (state | QV_STATE_FOCUSED) : (state & ~uint32(QV_STATE_FOCUSED)));
+  SetFocusBit(this, focused);
   RedrawSelf();
 }
 
@@ -142,8 +103,8 @@ void QVButton::MouseUp(QVPoint<int32>)
 
 bool QVButton::IsPressKey(const char* bytes, uint32 modifiers)
 {
-  if (bytes == nullptr || (bytes[0] != B_ENTER && bytes[0] != B_SPACE)) return false;
-  if (qv_has_key_modifiers(modifiers) && !IsDefault()) return false;
+  if (!IsEnterOrSpace(bytes)) return false;
+  if (HasKeyModifiers(modifiers) && !IsDefault()) return false;
   return IsEnabled();
 }
 

@@ -41,21 +41,11 @@ protected:
   // enabled button, without Shift/Command/Control unless the button is the
   // default one.
   bool IsPressKey(const char* bytes, uint32 modifiers);
-  // The two focus triangles pointing inward from the inner edges.
-  void DrawFocusMarks(const QVRect<int32>& inner);
 
   int32 fLabelWidth = 0;
   int32 fLabelHeight = 0;
   int32 fLabelAscent = 0;
   bool fTracking = false;
 };
-
-// The frame insets of a gadget's frame type in its present state, as the
-// sum of both sides: (left + right, top + bottom).
-QVPoint<int32> qv_frame_insets(QVFrame* gadget);
-// Whether the label box (x, y)-(right, bottom) meets the update rectangle.
-bool qv_box_meets(const QVRect<int32>& box, const QVRect<int32>& update);
-// Whether a key's modifiers hold any of Shift, Command and Control.
-bool qv_has_key_modifiers(uint32 modifiers);
 
 #endif

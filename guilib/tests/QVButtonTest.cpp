@@ -67,6 +67,15 @@ protected:
 
   QVButton* fA = nullptr;
   QVButton* fB = nullptr;
+  // Moves the pointer and waits until the window has seen it: the
+  // container reads where the pointer is now, so a later move must not be
+  // posted before it has handled this one.
+  void Move(BPoint where, uint32 buttons = 0)
+  {
+    ASSERT_EQ(B_OK, fInput->MouseMoved(where, buttons));
+    ASSERT_TRUE(fInput->Sync());
+  }
+
   std::unique_ptr<EventInjector> fInput;
 };
 
@@ -78,11 +87,11 @@ TEST_F(QVButtonTest, ClickInvokesOnceAndOnlyWhenReleasedOver)
   BPoint a = Centre(fA);
   BPoint outside(a.x, 95);
   // The pointer comes over the button before it is pressed.
-  ASSERT_EQ(B_OK, fInput->MouseMoved(a));
+  ASSERT_NO_FATAL_FAILURE(Move(a));
 
   // Released outside: nothing, and the button is released again.
   ASSERT_EQ(B_OK, fInput->MouseDown(a));
-  ASSERT_EQ(B_OK, fInput->MouseMoved(outside, B_PRIMARY_MOUSE_BUTTON));
+  ASSERT_NO_FATAL_FAILURE(Move(outside, B_PRIMARY_MOUSE_BUTTON));
   ASSERT_TRUE(fInput->Sync());
   EXPECT_EQ(0u, Level(fA));
   ASSERT_EQ(B_OK, fInput->MouseUp(outside));
@@ -91,8 +100,8 @@ TEST_F(QVButtonTest, ClickInvokesOnceAndOnlyWhenReleasedOver)
 
   // Out and back in before the release: one invocation.
   ASSERT_EQ(B_OK, fInput->MouseDown(a));
-  ASSERT_EQ(B_OK, fInput->MouseMoved(outside, B_PRIMARY_MOUSE_BUTTON));
-  ASSERT_EQ(B_OK, fInput->MouseMoved(a, B_PRIMARY_MOUSE_BUTTON));
+  ASSERT_NO_FATAL_FAILURE(Move(outside, B_PRIMARY_MOUSE_BUTTON));
+  ASSERT_NO_FATAL_FAILURE(Move(a, B_PRIMARY_MOUSE_BUTTON));
   ASSERT_TRUE(fInput->Sync());
   EXPECT_EQ(1u, Level(fA));
   ASSERT_EQ(B_OK, fInput->MouseUp(a));
