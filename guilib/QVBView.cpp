@@ -1,0 +1,162 @@
+// Hosting platform views in a gadget tree: a toolkit view and a menu bar.
+#include "QVBView.h"
+
+#include <cmath>
+
+#include "InterfaceDefs.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "Message.h"
+#include "QVContainer.h"
+#include "QVView.h"
+#include "Window.h"
+
+namespace qv_detail {
+
+bool HostView(QVControl* gadget, BView* view, bool add)
+{
+  QVContainer* container = gadget->Container();
+  if (container == nullptr || view == nullptr) return true;
+  BWindow* window = gadget->Window();
+  if (window != nullptr && !window->Lock()) return false;
+  if (add && view->Parent() != container) {
+    if (view->Parent() != nullptr) view->RemoveSelf();
+    container->AddChild(view);
+  } else if (!add && view->Parent() == container) {
+    view->RemoveSelf();
+  }
+  if (window != nullptr) window->Unlock();
+  return true;
+}
+
+}  // namespace qv_detail
+
+using qv_detail::HostView;
+
+QVBView::QVBView(const char* name, uint32 flags) : QVControl(name, flags)
+{
+  SetFrameType(QV_FRAME_FIELD);
+  SetBackgroundPen(QV_PEN_NONE);
+}
+
+QVBView::~QVBView() = default;
+
+void QVBView::SetView(QVView* view)
+{
+  if (fView != nullptr) HostView(this, fView, false);
+  // The gadget forgets a view it no longer hosts, so that the next
+  // preparation does not put it back.
+  fView = view;
+  if (view != nullptr) HostView(this, view, true);
+}
+
+QVPoint<int32> QVBView::MinSize()
+{
+  return QVPoint<int32>(4, 4);
+}
+
+QVPoint<int32> QVBView::MaxSize()
+{
+  return QVPoint<int32>(65536, 65536);
+}
+
+void QVBView::FrameModified(QVRect<int32> frame, bool refresh)
+{
+  QVControl::FrameModified(frame, refresh);
+  if (fView == nullptr) return;
+  BWindow* window = fView->Window();
+  if (window == nullptr || !window->Lock()) return;
+  QVRect<int32> insets = FrameRect();
+  fView->MoveTo(frame.left + insets.left, frame.top + insets.top);
+  fView->ResizeTo(frame.right - frame.left - insets.left - insets.right,
+                  frame.bottom - frame.top - insets.top - insets.bottom);
+  window->Unlock();
+}
+
+void QVBView::Draw(QVRect<int32> update)
+{
+  QVFrame::Draw(update);
+  if (fView == nullptr || fView->Parent() == nullptr) return;
+  fView->Draw(fView->ConvertFromParent(BRect(update.left, update.top, update.right, update.bottom)));
+}
+
+void QVBView::RenderSetup(bool refresh)
+{
+  QVControl::RenderSetup(refresh);
+  if (fView == nullptr || Container() == nullptr) return;
+  BWindow* window = Window();
+  if (window != nullptr && !window->Lock()) return;
+  bool hidden = IsHidden() || IsFolded();
+  if (hidden && !fView->IsHidden())
+    fView->Hide();
+  else if (!hidden && fView->IsHidden())
+    fView->Show();
+  HostView(this, fView, true);
+  if (window != nullptr) window->Unlock();
+}
+
+void QVBView::SelfAdded()
+{
+  QVBase::SelfAdded();
+  if (fView != nullptr && Window() != nullptr) HostView(this, fView, true);
+}
+
+void QVBView::SelfRemoved()
+{
+  QVBase::SelfRemoved();
+  if (fView != nullptr && Window() != nullptr) HostView(this, fView, false);
+}
+
+void QVBView::FillDataMessage(BMessage* message)
+{
+  if (message != nullptr) message->AddPointer("View", fView);
+}
+
+QVMenuBar::QVMenuBar(const char* name, uint32 flags) : QVControl(name, flags)
+{
+  SetAutomaticLayout(false);
+  fMenuBar = new BMenuBar(BRect(0, 0, 65536, 6), "QVMenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                          B_ITEMS_IN_ROW, true);
+}
+
+QVMenuBar::~QVMenuBar()
+{
+  // Once in the container view the menu bar belongs to the window; one that
+  // never got there is still the gadget's.
+  if (fMenuBar->Parent() == nullptr && fMenuBar->Window() == nullptr) delete fMenuBar;
+}
+
+void QVMenuBar::RenderSetup(bool)
+{
+  if (fAttached || Container() == nullptr || Window() == nullptr) return;
+  fAttached = HostView(this, fMenuBar, true);
+}
+
+void QVMenuBar::Draw(QVRect<int32>)
+{
+  if (fMenuBar->Parent() != nullptr) fMenuBar->Draw(fMenuBar->Bounds());
+}
+
+int32 QVMenuBar::Height() const
+{
+  BRect bounds = fMenuBar->Bounds();
+  return int32(bounds.bottom - bounds.top) + 1;
+}
+
+QVPoint<int32> QVMenuBar::MinSize()
+{
+  return QVPoint<int32>(16, Height());
+}
+
+QVPoint<int32> QVMenuBar::MaxSize()
+{
+  return QVPoint<int32>(65536, Height());
+}
+
+void QVMenuBar::FrameModified(QVRect<int32> frame, bool refresh)
+{
+  QVControl::FrameModified(frame, refresh);
+  if (IsHidden() || IsFolded()) return;
+  fMenuBar->MoveTo(frame.left, frame.top);
+  fMenuBar->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+}
