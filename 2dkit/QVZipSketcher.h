@@ -125,6 +125,9 @@ private:
 	// fTouchedCount entries.
 	std::vector<int32> fTouched;
 	size_t fTouchedCount;
+	// One bit a column (and one past the last), all clear between rows:
+	// sorts the touched columns.
+	std::vector<uint64> fTouchedBits;
 	// The frame of the polygon being filled, in coverage units.
 	RunClip fClip;
 	int32 fMinX;

@@ -3,7 +3,10 @@
 // against pixman doing the same work on the same 4096 x 4096 images:
 // Normal, Multiply and Add against pixman's OVER, MULTIPLY and ADD, and
 // nearest and bilinear scaling to twice and half the size against pixman's
-// scaled SRC composition with the NEAREST and BILINEAR filters.
+// scaled SRC composition with the NEAREST and BILINEAR filters. The
+// BM_Versus benchmarks run a composition on both sides in turn and report
+// the time of a pass of each and their ratio.
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -90,6 +93,50 @@ void compose_with_pixman(benchmark::State& state, pixman_op_t op)
 	state.SetItemsProcessed(state.iterations() * int64(kSize) * kSize);
 }
 
+// Both sides in turn over their own copies of the destination, each pass
+// timed on its own: the milliseconds of a pass of each and the ratio of the
+// times (ours over pixman's, below 1 when the library is faster).
+void compose_versus(benchmark::State& state, qv_composition_mode mode,
+	pixman_op_t op)
+{
+	typedef std::chrono::steady_clock Clock;
+	images& im = shared_images();
+	std::vector<uint32> ours = im.dest;
+	std::vector<uint32> theirs = im.dest;
+	const qv_array_func kernel = QVMerge::ArrayFunc(mode);
+	pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize,
+		kSize, im.sourcePremul.data(), kSize * 4);
+	pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize,
+		kSize, theirs.data(), kSize * 4);
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		for (int32 y = 0; y < kSize; y++) {
+			kernel(ours.data() + size_t(y) * kSize,
+				im.source.data() + size_t(y) * kSize, 255, kSize);
+		}
+		benchmark::DoNotOptimize(ours.data());
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
+			kSize, kSize);
+		benchmark::DoNotOptimize(theirs.data());
+		benchmark::ClobberMemory();
+		oursTime += middle - start;
+		theirsTime += Clock::now() - middle;
+	}
+	pixman_image_unref(src);
+	pixman_image_unref(dst);
+	const double passes = static_cast<double>(state.iterations());
+	const double oursMs = std::chrono::duration<double, std::milli>(
+		oursTime).count();
+	const double theirsMs = std::chrono::duration<double, std::milli>(
+		theirsTime).count();
+	state.counters["ours_ms"] = oursMs / passes;
+	state.counters["pixman_ms"] = theirsMs / passes;
+	state.counters["ratio"] = oursMs / theirsMs;
+}
+
 void BM_Library_Normal(benchmark::State& s) { compose_with_library(s, QV_MODE_NORMAL); }
 void BM_Pixman_Over(benchmark::State& s) { compose_with_pixman(s, PIXMAN_OP_OVER); }
 void BM_Library_Multiply(benchmark::State& s) { compose_with_library(s, QV_MODE_MULTIPLY); }
@@ -103,6 +150,14 @@ BENCHMARK(BM_Library_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Library_Add)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Add)->Unit(benchmark::kMillisecond);
+
+void BM_Versus_NormalOver(benchmark::State& s) { compose_versus(s, QV_MODE_NORMAL, PIXMAN_OP_OVER); }
+void BM_Versus_Multiply(benchmark::State& s) { compose_versus(s, QV_MODE_MULTIPLY, PIXMAN_OP_MULTIPLY); }
+void BM_Versus_Add(benchmark::State& s) { compose_versus(s, QV_MODE_ADD, PIXMAN_OP_ADD); }
+
+BENCHMARK(BM_Versus_NormalOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Versus_Multiply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Versus_Add)->Unit(benchmark::kMillisecond);
 
 // Scaling: state.range(0) is the destination size, state.range(1) 1 for
 // bilinear.

@@ -4,9 +4,11 @@
 // and a 1920 × 1080 scene of 1,000 mixed shapes. Both fill anti-aliased with
 // the non-zero rule and compose a partly transparent colour over an opaque
 // white canvas; the rasteriser writes into a tiled bitmap, Cairo into an
-// image surface.
+// image surface. The BM_Versus benchmarks draw each scene with both in turn
+// and report the time of a pass of each and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -86,60 +88,82 @@ Scene()
 	return shapes;
 }
 
-void
-DrawZip(benchmark::State& state, const std::vector<Shape>& shapes, int width,
-	int height)
-{
-	QVBitmap bitmap;
-	QVZipSketcher sketcher;
-	sketcher.SetBuffer(&bitmap);
-	sketcher.SetFrame(QVRect<int32>(0, 0, width - 1, height - 1));
-	sketcher.SetAntgMode(QV_ANTG_ON);
-	sketcher.SetStrokeStyle(QV_STYLE_NONE);
-	sketcher.SetFillStyle(QV_STYLE_COLOR);
-	// Compose over what is there (Normal), as Cairo's OVER does.
-	sketcher.SetOverlapStroke(false);
-	for (int y = 0; y < height; y++)
-		bitmap.SetPixelAt(y, 0, width, 0xFFFFFFFFu, QV_BITMAP_COPY);
-	std::vector<QVList<QVPoint<double> > > lists;
-	for (const Shape& s : shapes) {
-		QVList<QVPoint<double> > list((QVPoint<double>()));
-		for (const QVPoint<double>& p : s.points)
-			list.AddItem(p);
-		lists.emplace_back(list);
+// The rasteriser drawing a scene into a tiled bitmap over an opaque white
+// canvas.
+class ZipCanvas {
+public:
+	ZipCanvas(const std::vector<Shape>& shapes, int width, int height)
+		:
+		fShapes(shapes)
+	{
+		fSketcher.SetBuffer(&fBitmap);
+		fSketcher.SetFrame(QVRect<int32>(0, 0, width - 1, height - 1));
+		fSketcher.SetAntgMode(QV_ANTG_ON);
+		fSketcher.SetStrokeStyle(QV_STYLE_NONE);
+		fSketcher.SetFillStyle(QV_STYLE_COLOR);
+		// Compose over what is there (Normal), as Cairo's OVER does.
+		fSketcher.SetOverlapStroke(false);
+		for (int y = 0; y < height; y++)
+			fBitmap.SetPixelAt(y, 0, width, 0xFFFFFFFFu, QV_BITMAP_COPY);
+		for (const Shape& s : shapes) {
+			QVList<QVPoint<double> > list((QVPoint<double>()));
+			for (const QVPoint<double>& p : s.points)
+				list.AddItem(p);
+			fLists.emplace_back(list);
+		}
 	}
-	for (auto _ : state) {
-		for (size_t i = 0; i < shapes.size(); i++) {
-			const Shape& s = shapes[i];
-			sketcher.SetFillColor(qv_color(uint8(s.r * 255), uint8(s.g * 255),
-				uint8(s.b * 255), 200));
+
+	void Draw()
+	{
+		for (size_t i = 0; i < fShapes.size(); i++) {
+			const Shape& s = fShapes[i];
+			fSketcher.SetFillColor(qv_color(uint8(s.r * 255),
+				uint8(s.g * 255), uint8(s.b * 255), 200));
 			if (s.ellipse) {
 				// Corner, opposite corner, then the corners next to the
 				// first.
-				sketcher.DrawEllipse(QVPoint<double>(s.x, s.y),
+				fSketcher.DrawEllipse(QVPoint<double>(s.x, s.y),
 					QVPoint<double>(s.x + s.w, s.y + s.h),
 					QVPoint<double>(s.x + s.w, s.y),
 					QVPoint<double>(s.x, s.y + s.h));
 			} else
-				sketcher.DrawPolygon(lists[i]);
+				fSketcher.DrawPolygon(fLists[i]);
 		}
 	}
-	state.SetItemsProcessed(state.iterations() * shapes.size());
-}
 
-void
-DrawCairo(benchmark::State& state, const std::vector<Shape>& shapes,
-	int width, int height)
-{
-	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-		width, height);
-	cairo_t* cr = cairo_create(surface);
-	cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-	cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-	cairo_set_source_rgb(cr, 1, 1, 1);
-	cairo_paint(cr);
-	for (auto _ : state) {
-		for (const Shape& s : shapes) {
+private:
+	std::vector<Shape> fShapes;
+	QVBitmap fBitmap;
+	QVZipSketcher fSketcher;
+	std::vector<QVList<QVPoint<double> > > fLists;
+};
+
+// Cairo drawing the same scene into an image surface.
+class CairoCanvas {
+public:
+	CairoCanvas(const std::vector<Shape>& shapes, int width, int height)
+		:
+		fShapes(shapes),
+		fSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width,
+			height)),
+		fCairo(cairo_create(fSurface))
+	{
+		cairo_set_antialias(fCairo, CAIRO_ANTIALIAS_DEFAULT);
+		cairo_set_fill_rule(fCairo, CAIRO_FILL_RULE_WINDING);
+		cairo_set_source_rgb(fCairo, 1, 1, 1);
+		cairo_paint(fCairo);
+	}
+
+	~CairoCanvas()
+	{
+		cairo_destroy(fCairo);
+		cairo_surface_destroy(fSurface);
+	}
+
+	void Draw()
+	{
+		cairo_t* cr = fCairo;
+		for (const Shape& s : fShapes) {
 			cairo_set_source_rgba(cr, s.r, s.g, s.b, 200.0 / 255);
 			if (s.ellipse) {
 				cairo_save(cr);
@@ -155,11 +179,67 @@ DrawCairo(benchmark::State& state, const std::vector<Shape>& shapes,
 			}
 			cairo_fill(cr);
 		}
-		cairo_surface_flush(surface);
+		cairo_surface_flush(fSurface);
 	}
+
+private:
+	std::vector<Shape> fShapes;
+	cairo_surface_t* fSurface;
+	cairo_t* fCairo;
+};
+
+template <class Canvas>
+void
+Draw(benchmark::State& state, const std::vector<Shape>& shapes, int width,
+	int height)
+{
+	Canvas canvas(shapes, width, height);
+	for (auto _ : state)
+		canvas.Draw();
 	state.SetItemsProcessed(state.iterations() * shapes.size());
-	cairo_destroy(cr);
-	cairo_surface_destroy(surface);
+}
+
+void
+DrawZip(benchmark::State& state, const std::vector<Shape>& shapes, int width,
+	int height)
+{
+	Draw<ZipCanvas>(state, shapes, width, height);
+}
+
+void
+DrawCairo(benchmark::State& state, const std::vector<Shape>& shapes,
+	int width, int height)
+{
+	Draw<CairoCanvas>(state, shapes, width, height);
+}
+
+// Both sides in turn on the same scene, each pass timed on its own: the
+// milliseconds of a pass of each and the ratio of the times (ours over
+// Cairo's, below 1 when the rasteriser is faster).
+void
+DrawVersus(benchmark::State& state, const std::vector<Shape>& shapes,
+	int width, int height)
+{
+	typedef std::chrono::steady_clock Clock;
+	ZipCanvas ours(shapes, width, height);
+	CairoCanvas theirs(shapes, width, height);
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		ours.Draw();
+		const Clock::time_point middle = Clock::now();
+		theirs.Draw();
+		oursTime += middle - start;
+		theirsTime += Clock::now() - middle;
+	}
+	const double passes = static_cast<double>(state.iterations());
+	const double oursMs = std::chrono::duration<double, std::milli>(
+		oursTime).count();
+	const double theirsMs = std::chrono::duration<double, std::milli>(
+		theirsTime).count();
+	state.counters["ours_ms"] = oursMs / passes;
+	state.counters["cairo_ms"] = theirsMs / passes;
+	state.counters["ratio"] = oursMs / theirsMs;
 }
 
 void
@@ -191,6 +271,26 @@ BM_CairoEllipse(benchmark::State& state)
 }
 
 void
+BM_VersusPolygon(benchmark::State& state)
+{
+	DrawVersus(state, Polygons(state.range(0), 128, kShapes, kCanvas,
+		kCanvas, 1), kCanvas, kCanvas);
+}
+
+void
+BM_VersusEllipse(benchmark::State& state)
+{
+	DrawVersus(state, Ellipses(state.range(0), kShapes, kCanvas, kCanvas, 2),
+		kCanvas, kCanvas);
+}
+
+void
+BM_VersusScene(benchmark::State& state)
+{
+	DrawVersus(state, Scene(), 1920, 1080);
+}
+
+void
 BM_ZipScene(benchmark::State& state)
 {
 	DrawZip(state, Scene(), 1920, 1080);
@@ -210,3 +310,6 @@ BENCHMARK(BM_ZipEllipse)->Arg(8)->Arg(32)->Arg(128)->Arg(256);
 BENCHMARK(BM_CairoEllipse)->Arg(8)->Arg(32)->Arg(128)->Arg(256);
 BENCHMARK(BM_ZipScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusPolygon)->Arg(10)->Arg(20)->Arg(40);
+BENCHMARK(BM_VersusEllipse)->Arg(8)->Arg(32)->Arg(128)->Arg(256);
+BENCHMARK(BM_VersusScene)->Unit(benchmark::kMillisecond);

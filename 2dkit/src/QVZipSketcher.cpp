@@ -136,16 +136,19 @@ QVZipSketcher::SetFrame(QVRect<int32> rect)
 	fSpan.clear();
 	fCoverage.clear();
 	fCoverageStep.clear();
+	fTouchedBits.clear();
 	if (!grown.IsValid())
 		return;
 	try {
 		fSpan.assign(width, 0);
 		fCoverage.assign(width, 0);
 		fCoverageStep.assign(width + 1, 0);
+		fTouchedBits.assign(width / 64 + 1, 0);
 	} catch (const std::bad_alloc&) {
 		fSpan.clear();
 		fCoverage.clear();
 		fCoverageStep.clear();
+		fTouchedBits.clear();
 	}
 }
 
@@ -755,10 +758,24 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 		if (last + 1 < static_cast<int32>(fCoverageStep.size()))
 			_Touch(last + 1);
 	} else {
+		// Sorted and each once, through one bit a column: every touched
+		// column lies from `first` to one past `last`.
+		uint64* bits = fTouchedBits.data();
 		int32* touchedColumns = fTouched.data();
-		std::sort(touchedColumns, touchedColumns + fTouchedCount);
-		fTouchedCount = std::unique(touchedColumns,
-			touchedColumns + fTouchedCount) - touchedColumns;
+		for (size_t k = 0; k < fTouchedCount; k++) {
+			const int32 column = touchedColumns[k];
+			bits[column >> 6] |= uint64(1) << (column & 63);
+		}
+		size_t count = 0;
+		for (int32 w = first >> 6; w <= (last + 1) >> 6; w++) {
+			uint64 word = bits[w];
+			bits[w] = 0;
+			while (word != 0) {
+				touchedColumns[count++] = (w << 6) + __builtin_ctzll(word);
+				word &= word - 1;
+			}
+		}
+		fTouchedCount = count;
 	}
 
 	const bool stroke = !fFillPass;

@@ -347,6 +347,31 @@ QV_AVX2 void avx2_row(uint32* dest, const uint32* source, int32& i,
 	}
 }
 
+// The lanes of the last pixels of a run, fewer than eight, for a masked
+// load and store.
+QV_AVX2 inline __m256i tail_lanes(int32 rest)
+{
+	return _mm256_cmpgt_epi32(_mm256_set1_epi32(rest),
+		_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Normal of a partly transparent colour over eight opaque pixels: the mix of
+// compose8, with the colour's channels times its alpha (colorPart) and 255
+// minus its alpha (inverse) in every 16-bit lane.
+QV_AVX2 inline __m256i over_opaque8(__m256i d, __m256i inverse,
+	__m256i colorPart)
+{
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(
+		_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse),
+		colorPart), 8);
+	const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(
+		_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse),
+		colorPart), 8);
+	return _mm256_or_si256(_mm256_set1_epi32(int(0xFF000000u)),
+		_mm256_packus_epi16(lo, hi));
+}
+
 template <typename Channel, typename Scalar>
 QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 	Scalar scalar)
@@ -356,23 +381,27 @@ QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 	// one on as it is.
 	if ((color >> 24) == 0) {
 		if (count > i)
-			i += (count - i) / 8 * 8;
+			i = count;
 		return;
 	}
 	if (Channel::kPlainSource && (color >> 24) == 255) {
 		for (; i + 8 <= count; i += 8)
 			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), s);
+		if (i < count) {
+			_mm256_maskstore_epi32(reinterpret_cast<int*>(row + i),
+				tail_lanes(count - i), s);
+			i = count;
+		}
 		return;
 	}
 	// Normal with a partly transparent colour over opaque pixels (a fill
 	// over a background): the mix of compose8 with the colour's part
 	// computed once.
-	const __m256i zero = _mm256_setzero_si256();
 	const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
 	const __m256i alpha = _mm256_set1_epi16(int16(color >> 24));
 	const __m256i inverse = _mm256_set1_epi16(int16(255 - (color >> 24)));
 	const __m256i colorPart = _mm256_mullo_epi16(
-		_mm256_unpacklo_epi8(s, zero), alpha);
+		_mm256_unpacklo_epi8(s, _mm256_setzero_si256()), alpha);
 	for (; i + 8 <= count; i += 8) {
 		const __m256i d = _mm256_loadu_si256(
 			reinterpret_cast<const __m256i*>(row + i));
@@ -380,14 +409,8 @@ QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 		if (Channel::kPlainSource
 			&& uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi32(
 				_mm256_and_si256(d, opaque), opaque))) == 0xFFFFFFFFu) {
-			const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(
-				_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse),
-				colorPart), 8);
-			const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(
-				_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse),
-				colorPart), 8);
-			r = _mm256_or_si256(opaque, _mm256_packus_epi16(lo, hi));
-			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), r);
+			_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+				over_opaque8(d, inverse, colorPart));
 			continue;
 		}
 		if (compose8<Channel>(d, s, r)) {
@@ -395,6 +418,20 @@ QV_AVX2 void avx2_run(uint32* row, uint32 color, int32& i, int32 count,
 		} else {
 			for (int32 k = i; k < i + 8; k++)
 				row[k] = scalar(row[k], color, 255u);
+		}
+	}
+	if (Channel::kPlainSource && i < count) {
+		const __m256i lanes = tail_lanes(count - i);
+		const __m256i d = _mm256_maskload_epi32(
+			reinterpret_cast<const int*>(row + i), lanes);
+		// Lanes past the run count as opaque; the others must be.
+		const __m256i da = _mm256_or_si256(_mm256_and_si256(d, opaque),
+			_mm256_andnot_si256(lanes, opaque));
+		if (uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi32(da, opaque)))
+			== 0xFFFFFFFFu) {
+			_mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
+				over_opaque8(d, inverse, colorPart));
+			i = count;
 		}
 	}
 }

@@ -239,9 +239,47 @@ void check_vector_paths()
 	}
 }
 
+// Colour runs of every length up to two groups and a half, over opaque
+// pixels and over pixels of every kind, with a colour of every kind: the
+// last pixels of a run, fewer than a group, take paths of their own.
+void check_colour_run_ends()
+{
+	const uint32 alphas[] = {0, 1, 128, 254, 255};
+	uint32 seed = 777;
+	auto next = [&seed]() { seed = seed * 1103515245u + 12345u;
+		return seed >> 8; };
+	for (bool opaque : {true, false}) {
+		std::vector<uint32> dest(21);
+		for (uint32& pixel : dest) {
+			const uint32 alpha = opaque ? 255u : alphas[next() % 5];
+			pixel = alpha << 24 | (next() & 0xFFFFFF);
+		}
+		for (int32 mode : {QV_MODE_NORMAL, QV_MODE_MULTIPLY}) {
+			const qv_pixel_func pixelFunc = QVMerge::hash_pixel_func[mode];
+			for (uint32 colorAlpha : alphas) {
+				const uint32 color = colorAlpha << 24 | 0x5A1FC3u;
+				for (int32 count = 0; count <= 20; count++) {
+					// A guard pixel after the run must stay as it is.
+					std::vector<uint32> run(dest.begin(),
+						dest.begin() + count + 1);
+					QVMerge::hash_color_func[mode](run.data(), color, 255,
+						count);
+					for (int32 i = 0; i < count; i++) {
+						ASSERT_EQ(run[i], pixelFunc(dest[i], color, 255))
+							<< QVMerge::Label(mode) << " length " << count
+							<< " at " << i;
+					}
+					ASSERT_EQ(run[count], dest[count]) << "past " << count;
+				}
+			}
+		}
+	}
+}
+
 TEST(MergeTest, VectorPathsAgreeWithPixelKernel)
 {
 	check_vector_paths();
+	check_colour_run_ends();
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -258,6 +296,7 @@ TEST(MergeTest, FourPixelPathsAgreeWithPixelKernel)
 	const bool saved = qv_merge_detail::g_use_avx2;
 	qv_merge_detail::g_use_avx2 = false;
 	check_vector_paths();
+	check_colour_run_ends();
 	qv_merge_detail::g_use_avx2 = saved;
 }
 #endif
