@@ -64,13 +64,7 @@ CopyOf(const char* text)
 
 
 QVEnvelop::QVEnvelop(uint32 owner, const char* name)
-	:
-	_key_frames(nullptr),
-	_change_count(0),
-	_modification(nullptr)
 {
-	_name = nullptr;
-	_sub_name = nullptr;
 	Register(this);
 	QVEnvelopInit();
 	SetOwner(owner);
@@ -80,13 +74,7 @@ QVEnvelop::QVEnvelop(uint32 owner, const char* name)
 
 
 QVEnvelop::QVEnvelop(QVMessage* archive, uint32 owner)
-	:
-	_key_frames(nullptr),
-	_change_count(0),
-	_modification(nullptr)
 {
-	_name = nullptr;
-	_sub_name = nullptr;
 	Register(this);
 	QVEnvelop::UnArchive(archive, owner);
 }

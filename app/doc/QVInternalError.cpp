@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "Alert.h"
+#include "QVAlert.h"
+#include "QVPreferences.h"
 
 namespace vellumix_doc {
 
@@ -14,8 +16,13 @@ ShowInternalError(int32 code)
 	snprintf(text, sizeof(text), "Internal error: %d.\n"
 		"Please contact Vandoral support at support@vandoral.example.",
 		static_cast<int>(code));
-	BAlert* alert = new BAlert("Vellumix", text, "OK");
-	alert->Go();
+	// The toolkit's alert needs the toolkit's settings; a program that never
+	// set them up gets the platform's alert.
+	if (qv_preferences == nullptr) {
+		(new BAlert("Vellumix", text, "OK"))->Go();
+		return;
+	}
+	(new QVAlert(text, "OK", nullptr, nullptr, nullptr, nullptr))->Go();
 }
 
 }	// namespace vellumix_doc

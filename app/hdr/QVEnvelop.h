@@ -128,19 +128,19 @@ protected:
 	QVEnvelop(const QVEnvelop&) = delete;
 
 	char _alloc_tag[10];
-	QVList<QVKeyFrame*>* _key_frames;
+	QVList<QVKeyFrame*>* _key_frames = nullptr;
 	int32 _old_frame;
 	int32 _current_frame;
 	int32 _max_frame;
-	char* _name;
-	char* _sub_name;
-	int32 _change_count;
+	char* _name = nullptr;
+	char* _sub_name = nullptr;
+	int32 _change_count = 0;
 	float _interpolation_step;
 	QVEnvelopManager* _manager;
 	uint32 _owner;
 	uint32 _real_owner;
 	int32 _suggested_frame;
-	QVUndoEnvelopModification* _modification;
+	QVUndoEnvelopModification* _modification = nullptr;
 };
 
 #endif

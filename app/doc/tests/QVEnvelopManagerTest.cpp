@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "AlertScript.h"
+#include "AlertFixture.h"
 #include "AnimationWindowStandIn.h"
+#include "KeyFrameList.h"
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopInt32.h"
@@ -16,27 +17,16 @@
 namespace {
 
 typedef std::vector<uint32> Codes;
-typedef std::vector<int32> Frames;
-
-
-Frames
-KeyFrames(QVEnvelop& envelope)
-{
-	Frames frames;
-	for (int32 i = 0; i < envelope.CountKeyFrames(); i++)
-		frames.push_back(envelope.KeyFrameList()->ItemAt(i)->FrameNumber());
-	return frames;
-}
 
 
 // A document whose manager has `frames` frames and two registered
 // envelopes of object 1, a real one with keys on the given frames (value
 // ten times the frame) and an integer one with a single key on frame 1.
-class EnvelopManagerTest : public PlatformTest {
+class EnvelopManagerTest : public AlertFixture {
 protected:
 	void SetUp() override
 	{
-		PlatformTest::SetUp();
+		AlertFixture::SetUp();
 		fDocument = new QVDocument();
 		fManager = fDocument->EnvelopManager();
 		fReal = new QVEnvelopDouble(1, "Width");
@@ -53,7 +43,7 @@ protected:
 		delete fReal;
 		delete fSingle;
 		delete fDocument;
-		PlatformTest::TearDown();
+		AlertFixture::TearDown();
 	}
 
 	void Prepare(int32 frames, const Frames& keys)
@@ -152,7 +142,7 @@ TEST_F(EnvelopManagerTest, ShorterEnvelopNeverShortensTheDocument)
 
 TEST_F(EnvelopManagerTest, StaleEnvelopIsRefusedWithAnAlert)
 {
-	AlertScript script;
+	AlertScript& script = fScript;
 	Prepare(3, { 1 });
 	QVEnvelopDouble* gone = new QVEnvelopDouble(5, nullptr);
 	delete gone;

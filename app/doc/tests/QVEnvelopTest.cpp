@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "AlertScript.h"
+#include "AlertFixture.h"
+#include "KeyFrameList.h"
 #include "QVEnvelopBool.h"
 #include "QVEnvelopColor.h"
 #include "QVEnvelopDouble.h"
@@ -22,16 +23,6 @@
 #include "QVDocument.h"
 
 namespace {
-
-std::vector<int32>
-KeyFrames(QVEnvelop& envelope)
-{
-	std::vector<int32> frames;
-	for (int32 i = 0; i < envelope.CountKeyFrames(); i++)
-		frames.push_back(envelope.KeyFrameList()->ItemAt(i)->FrameNumber());
-	return frames;
-}
-
 
 template <class Envelop, class Key>
 void
@@ -521,9 +512,12 @@ TEST(QVEnvelopTest, CopiesKeepKeysButNotTheStep)
 }
 
 
-TEST(QVEnvelopTest, KeylessReadShowsInternalError100)
+class EnvelopAlertTest : public AlertFixture {};
+
+
+TEST_F(EnvelopAlertTest, KeylessReadShowsInternalError100)
 {
-	AlertScript script;
+	AlertScript& script = fScript;
 	script.Expect("Internal error: 100.");
 	QVEnvelopQVPointDouble envelope(1, nullptr);
 	EXPECT_EQ(QVPoint<double>(0, 0), envelope.Value());
@@ -533,9 +527,9 @@ TEST(QVEnvelopTest, KeylessReadShowsInternalError100)
 }
 
 
-TEST(QVEnvelopTest, LivenessIsToldWithoutReadingReleasedMemory)
+TEST_F(EnvelopAlertTest, LivenessIsToldWithoutReadingReleasedMemory)
 {
-	AlertScript script;
+	AlertScript& script = fScript;
 	EXPECT_FALSE(QVEnvelop::IsAllocated(nullptr));
 	QVEnvelopBool* envelope = new QVEnvelopBool(1, nullptr);
 	EXPECT_TRUE(QVEnvelop::IsAllocated(envelope));

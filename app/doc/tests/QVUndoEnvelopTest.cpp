@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnimationWindowStandIn.h"
+#include "KeyFrameList.h"
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
@@ -15,17 +16,6 @@
 namespace {
 
 typedef std::vector<uint32> Codes;
-typedef std::vector<int32> Frames;
-
-
-Frames
-KeyFrames(QVEnvelop& envelope)
-{
-	Frames frames;
-	for (int32 i = 0; i < envelope.CountKeyFrames(); i++)
-		frames.push_back(envelope.KeyFrameList()->ItemAt(i)->FrameNumber());
-	return frames;
-}
 
 
 class UndoEnvelopTest : public PlatformTest {
