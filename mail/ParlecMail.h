@@ -1,0 +1,288 @@
+// ParlecMail: one mail or news message bound to its message file. The file
+// holds the message text; its attributes hold the header fields that queries
+// read, and "Parlec_St" holds the parse cache: a zlib-compressed flattened
+// message ('mabl') with the message's identifiers, flags and the descriptors
+// of its MIME parts, so that a message is parsed once and read many times.
+// One object is used by one thread at a time; it takes no lock.
+#ifndef PARLEC_MAIL_H
+#define PARLEC_MAIL_H
+
+#include "CString.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "Message.h"
+#include "ParlecMailBloc.h"
+#include "SupportDefs.h"
+
+class BFile;
+class BList;
+class BPath;
+class ParlecDataCache;
+class ParlecFile;
+class ParlecMailHeader;
+
+// The what code of the parse cache and the name of its attribute.
+const uint32 kParlecCacheWhat = 'mabl';
+extern const char* const kParlecCacheAttribute;
+
+// Multiparts nested deeper than this are read as one enclosure.
+const int32 kParlecMaxMimeDepth = 32;
+
+class ParlecMail {
+public:
+  // Creates a new, empty message file in folder (name may be null) and opens it.
+  ParlecMail(BDirectory folder, const char* name);
+  // Opens an existing message file for reading and writing.
+  explicit ParlecMail(const entry_ref* ref);
+  ~ParlecMail();
+
+  ParlecMail(const ParlecMail&) = delete;
+  ParlecMail& operator=(const ParlecMail&) = delete;
+
+  entry_ref GetRef() const;
+  status_t GetPath(BPath* path) const;
+  BFile* get_bfile() const;
+  status_t erreur() const { return fError; }
+  int64 get_size() const;
+  void MakeEmpty();
+
+  // Moving files. Names taken lead to the next numbered name; a failure no
+  // new name can cure ends the attempts, with the error in erreur().
+  bool rename(const char* name);
+  bool duplicate(ParlecMail* source, bool update);
+
+  // The file name tried at attempt n (1, 2, ...) for base: with "_n" from the
+  // second attempt on, made valid as a Linux file name of at most 255 bytes.
+  static String candidate_name(const char* base, int32 attempt);
+
+  // Content of the file. With offset 0 the file is emptied and the whole
+  // NUL-terminated text written; else length bytes at offset. Answers true
+  // when a write failed or came short (the device full among others).
+  bool set_content(const char* text, int32 length, int32 offset);
+  // Replaces the body (or appends) up to the text's first zero byte; true
+  // when every byte was written.
+  bool set_content(const String* text, bool append);
+  void set_header(int32 length);
+  bool get_header(int32* length);
+  bool get_header(String* text);
+  void remove_body(bool reparse);
+  // The whole file, or the body after the header; false when the file is
+  // shorter than its header.
+  bool get_content(String* text, bool whole);
+
+  // Attributes (a null file means the message file).
+  void ecriture_chaine(const char* name, const char* value, bool append, BFile* file = nullptr);
+  status_t supprime_attributs(const char* name, BFile* file = nullptr);
+  status_t lecture_chaine(const char* name, String* value, BFile* file = nullptr);
+  int32 lecture_chaine(const char* name, char* buffer, int32 size, BFile* file = nullptr);
+  void set(const char* name, int8 value, BFile* file = nullptr);
+  void set(const char* name, int32 value, BFile* file = nullptr);
+  void set(const char* name, uint32 value, BFile* file = nullptr);
+  bool get(const char* name, uint32* value);
+  bool get(const char* name, int32* value);
+  bool get(const char* name, int8* value);
+  bool get(const char* name, String* value);
+
+  // Header attributes.
+  void set_subject(const char* subject, bool append = false);
+  bool get_subject(String* subject);
+  void set_name(const char* name);
+  bool get_name(String* name);
+  void set_when();
+  void set_when(uint32 date);
+  bool get_when(uint32* date);
+  void set_status(int32 status);
+  void set_status(const char* text);
+  void set_mozilla_status(const char* text);
+  bool get_status(int32* status);
+  void set_priority(int8 priority);
+  bool get_priority(int8* priority);
+  int32 get_direction();
+
+  // Senders and recipients.
+  void set_from(const char* text, bool append = false);
+  bool get_from(String* text, bool bare);
+  void set_reply_to(const char* text, bool append = false);
+  bool get_reply_to(String* text, bool bare);
+  bool get_to(String* text, bool clean);
+  bool get_cc(String* text, bool clean);
+  bool get_bcc(String* text, bool clean);
+  void set_to(const char* value, bool append, bool separate);
+  void set_cc(const char* value, bool append, bool separate);
+  void set_bcc(const char* value, bool append);
+  void set_group_to(const char* value, bool append);
+  void set_group_cc(const char* value, bool append);
+  void set_group_bcc(const char* value, bool append);
+  // Recipient fields by number: 1 To, 2 Cc, 3 Bcc, 4 to 6 their groups,
+  // 7 Reply-To.
+  void set(int32 field, const char* value, bool append);
+  bool get(BList* list, int32 field, bool keep_spaces);
+  int32 compte(int32 field);
+  int32 compte_global(int32 field);
+  int32 compte_to() { return compte(1); }
+  int32 compte_cc() { return compte(2); }
+  int32 compte_bcc() { return compte(3); }
+  int32 compte_group_to() { return compte(4); }
+  int32 compte_group_cc() { return compte(5); }
+  int32 compte_group_bcc() { return compte(6); }
+  int32 compte_global_to() { return compte_global(1); }
+  int32 compte_global_cc() { return compte_global(2); }
+  int32 compte_global_bcc() { return compte_global(3); }
+
+  // A news article's header from an overview record (the body follows later).
+  void set_header(const char* newsgroup, ParlecMailHeader* header);
+  // The message as plain text: its header, then the text of its parts.
+  bool save(BFile* out);
+  bool save(entry_ref folder, const char* name);
+
+  // Fills a folder summary record from this message.
+  bool remplit_cache(ParlecDataCache* record);
+
+  // Parse cache.
+  bool preload_cache(BMessage* into = nullptr);
+  void save_cache(BMessage* message = nullptr);
+  BMessage* get_structure_pt();
+  bool IsValid();
+  bool need_reparsing();
+  void reset_parsing();
+  int32 compte_content_bloc();
+
+  void set_references(const char* text, bool append = false);
+  bool get_references(String* text);
+  void set_message_id(const char* text, bool append = false);
+  bool get_message_id(String* text);
+  void set_in_reply_to(const char* text, bool append = false);
+  bool get_in_reply_to(String* text);
+  void set_newsgroup(const char* text, bool append = false);
+  bool get_newsgroup(String* text);
+  void set_followup(const char* text, bool append = false);
+  bool get_followup(String* text);
+  void set_UIDL(const char* text);
+  bool get_UIDL(String* text);
+  void set_signature(const char* text);
+  bool get_signature(String* text);
+  void set_account(const char* text);
+  bool get_account(String* text);
+  void set_optional_headers(const char* text);
+  bool get_optional_headers(String* text);
+  void set_organization(const char* text);
+  bool get_organization(String* text);
+  void set_return_receipt_email(const char* text);
+  bool get_return_receipt_email(String* text);
+  void set_number(int32 value);
+  bool get_number(int32* value);
+  void set_timezoneoffset(int32 value);
+  bool get_timezoneoffset(int32* value);
+  void set_encoding(uint32 value);
+  bool get_encoding(uint32* value);
+  void set_enclosures_encoding(uint32 value);
+  bool get_enclosures_encoding(uint32* value);
+  void set_type(int32 value);
+  bool get_type(int32* value);
+  void set_flags(uint32 value);
+  bool get_flags(uint32* value);
+  void set_server_size(int32 value);
+  bool get_server_size(int32* value);
+  void set_label(int8 value);
+  bool get_label(int8* value);
+  void set_location(int8 value);
+  int8 get_location();
+  void set_content_loaded(int8 value);
+  bool get_content_loaded(int8* value);
+  void set_return_receipt(int8 value);
+  bool get_return_receipt(int8* value);
+  void set_disallow_opened_deskbar(int8 value);
+  bool get_disallow_opened_deskbar(int8* value);
+  void set_parlec_html(int8 value);
+  bool get_parlec_html(int8* value);
+  void set_nb_enclosures(int32 value);
+  void set_nb_addon_enclosures(int32 value);
+  void set_nb_forward_enclosures(int32 value);
+  void set_nb_redirect_enclosures(int32 value);
+  void set_nb_mail_enclosures(int32 value);
+  int32 compte_enclosures();
+  int32 compte_addon_enclosures();
+  int32 compte_forward_enclosures();
+  int32 compte_redirect_enclosures();
+  int32 compte_mail_enclosures();
+  bool get_enclosures(String* list);
+  bool get_addon_enclosures(String* list);
+  bool get_forward_enclosures(String* list);
+  bool get_redirect_enclosures(String* list);
+
+  // Parts.
+  bool get_bloc(int32 index, ParlecMailBloc* bloc);
+  bool get_text_bloc(int32 index, ParlecMailBloc* bloc);
+  bool get_enclosure_bloc(int32 index, ParlecMailBloc* bloc);
+  bool get_content_bloc(int32 index, String* text, uint32* charset, bool allow_html);
+  void reload_bloc();
+  void add_content_bloc(const char* data, uint32 length, uint32 kind, const char* content_type,
+                        int32 charset);
+  ParlecMailListBloc* get_list_bloc() { return &fParts; }
+
+  static void coupure(const char* path, char* name, bool cut);
+  // value holds 256 bytes.
+  static bool get_parameter(const char* text, const char* parameter, char* value);
+  static const char* find_boundary(const char* text, const char* boundary, int32 length);
+  static int32 linelen(const char* text, int32 length, bool fold);
+  static bool recherche_champ(String line, const char* field, String* value);
+  static bool calibre_chaine(String* list, const char* address, int32 index, int32 count,
+                             int32 line);
+  static void time_string(char* buffer);
+
+  // MIME reader.
+  void parse();
+  int32 parse_mail(char* base, char* start, int64 length, char* boundary, int64* consumed,
+                   bool lf_only);
+  void parse_header(const char* line, signed char skip_status);
+  void re_parse(bool force);
+  void nettoyage();
+  int32 compte_mail_enclosures_structure();
+
+private:
+  void Init();
+  BFile* FileOf(BFile* file) const;
+  // Reads the string field; false when absent or empty.
+  bool CacheString(const char* name, String* text);
+  void SetCacheString(const char* name, const char* text, bool append);
+  void SetCacheInt32(const char* name, int32 value);
+  void SetCacheInt8(const char* name, int8 value);
+  // Stores a count; removes the field below 1.
+  void SetCacheCount(const char* name, int32 value);
+  int32 CacheCount(const char* name);
+  bool CacheInt32(const char* name, int32* value);
+  bool CacheInt8(const char* name, int8* value);
+  // The recipient field's attribute name, or null.
+  static const char* FieldAttribute(int32 field);
+  bool GetAddresses(const char* attribute, String* text, bool clean, int32 field);
+  // Header fields read over several lines keep their raw text, so that a
+  // continuation is decoded together with the line before it.
+  void SetDecodedField(int32 number, bool continuation, const String& raw);
+  int32 WalkRegion(char* base, char* start, int64 length, const char* boundary, int64* consumed,
+                   bool lf_only, int32 depth);
+
+  ParlecFile* fFile;
+  entry_ref* fRef;
+  ParlecMailListBloc fParts;
+  int32 fHeaderField = 0;
+  status_t fError = B_OK;
+  bool fModified = false;
+  int32 fStatus = -1;
+  BMessage fCache;
+  // The field being read over folded lines: its raw value so far and what
+  // the attribute held before the field began.
+  String fRawField;
+  String fFieldBase;
+};
+
+// Moves a message file into folder under a free name; with update moves its
+// summary record between the folders' summary lists.
+bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, bool update);
+
+const char* bemail_status(int32 status, bool pattern);
+const char* bemail_priority(int8 priority, bool pattern);
+const char* ch_status(int32 status);
+const char* ch_priority(int8 priority);
+const char* ch_server_status(int8 status);
+
+#endif

@@ -1,0 +1,314 @@
+// parlec-message: reads message files the way the mail client does and
+// prints what it made of them: the header attributes, the parse cache and,
+// per part, its kind, content type, charset, transfer encoding, file name
+// and the SHA-256 of its decoded bytes (for a text part its UTF-8 text with
+// LF line ends, without trailing line ends).
+//
+//   parlec-message FILE...
+//
+// Each file is copied into a scratch virtual root (a new folder under /tmp,
+// removed at the end), parsed there with re_parse(true), and reported as
+//
+//   message FILE
+//   attr NAME VALUE
+//   cache NAME VALUE
+//   part INDEX KIND TYPE CHARSET ENCODING SHA256 NAME
+//   end
+//
+// with text values escaped so that each item stays on one line.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "Message.h"
+#include "ParlecMail.h"
+#include "TypeConstants.h"
+#include "binexstring.h"
+#include "encode_decode.h"
+
+namespace {
+
+// SHA-256 (FIPS 180-4).
+class Sha256 {
+public:
+  std::string Hex(const std::string& bytes)
+  {
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::string data = bytes;
+    uint64_t bits = (uint64_t)bytes.size() * 8;
+    data += (char)0x80;
+    while (data.size() % 64 != 56)
+      data += (char)0;
+    for (int i = 7; i >= 0; i--)
+      data += (char)((bits >> (i * 8)) & 0xFF);
+    for (size_t chunk = 0; chunk < data.size(); chunk += 64)
+      Block(reinterpret_cast<const unsigned char*>(data.data() + chunk), h);
+    char hex[65];
+    for (int i = 0; i < 8; i++)
+      snprintf(hex + i * 8, 9, "%08x", h[i]);
+    return hex;
+  }
+
+private:
+  static uint32_t Rotate(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+  static void Block(const unsigned char* p, uint32_t* h)
+  {
+    static const uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+        0xc67178f2};
+    uint32_t w[64];
+    for (int i = 0; i < 16; i++)
+      w[i] = (uint32_t)p[i * 4] << 24 | (uint32_t)p[i * 4 + 1] << 16 |
+             (uint32_t)p[i * 4 + 2] << 8 | (uint32_t)p[i * 4 + 3];
+    for (int i = 16; i < 64; i++) {
+      uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int i = 0; i < 64; i++) {
+      uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
+      uint32_t ch = (e & f) ^ (~e & g);
+      uint32_t t1 = hh + s1 + ch + k[i] + w[i];
+      uint32_t s0 = Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22);
+      uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
+      uint32_t t2 = s0 + maj;
+      hh = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
+  }
+};
+
+// A text on one line: backslash, control bytes and DEL escaped as \xNN.
+std::string Escape(const std::string& text)
+{
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      char hex[8];
+      snprintf(hex, sizeof(hex), "\\x%02x", c);
+      out += hex;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::string Code(uint32 code)
+{
+  if (code == 0)
+    return "0";
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    text += (char)((code >> shift) & 0xFF);
+  return Escape(text);
+}
+
+std::string ReadReal(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The raw bytes of a part, [begin, end) of the file.
+std::string RawPart(const std::string& file, const ParlecMailBloc& bloc)
+{
+  if (bloc.begin < 0 || bloc.end <= bloc.begin || (size_t)bloc.begin >= file.size())
+    return std::string();
+  size_t length = std::min<size_t>((size_t)(bloc.end - bloc.begin), file.size() - bloc.begin);
+  return file.substr((size_t)bloc.begin, length);
+}
+
+// An enclosure's bytes with its transfer encoding undone. The file decoders
+// work in the scratch root.
+std::string DecodeEnclosure(const std::string& raw, uint32 encoding, const std::string& scratch)
+{
+  switch (encoding) {
+    case 'ba64': {
+      String bytes;
+      parlec_decode_base64_buffer(raw.c_str(), &bytes);
+      return std::string(bytes.Text(), bytes.Length());
+    }
+    case 'coqp': {
+      String bytes;
+      String(raw.c_str(), (uint32)raw.size()).decode_quoted_printable(&bytes, false);
+      return std::string(bytes.Text(), bytes.Length());
+    }
+    case 'uuen': {
+      std::ofstream(scratch + "/part.uu", std::ios::binary) << raw;
+      std::filesystem::remove(scratch + "/part.bin");
+      if (!parlec_decode_uu("/part.uu", "/part.bin"))
+        return std::string();
+      return ReadReal(scratch + "/part.bin");
+    }
+    case 'bhqx': {
+      std::filesystem::remove_all(scratch + "/hqx");
+      std::filesystem::create_directory(scratch + "/hqx");
+      std::ofstream(scratch + "/part.hqx", std::ios::binary) << raw;
+      char name[256];
+      if (!parlec_binhexdecode("/part.hqx", "/hqx", name))
+        return std::string();
+      return ReadReal(scratch + "/hqx/" + name);
+    }
+    default:
+      return raw;
+  }
+}
+
+void Report(const char* path, const std::string& scratch, int index)
+{
+  printf("message %s\n", path);
+  std::string bytes = ReadReal(path);
+  std::string name = "m" + std::to_string(index);
+  std::ofstream(scratch + "/boot/home/mail/in/" + name, std::ios::binary) << bytes;
+  BEntry entry(("/boot/home/mail/in/" + name).c_str());
+  entry_ref ref;
+  entry.GetRef(&ref);
+  ParlecMail mail(&ref);
+  if (mail.erreur() != B_OK) {
+    printf("error %lx\nend\n", (unsigned long)mail.erreur());
+    return;
+  }
+  mail.re_parse(true);
+
+  const char* const kStrings[] = {"MAIL:subject", "MAIL:from", "MAIL:to", "cc", "MAIL:reply"};
+  for (const char* attribute : kStrings) {
+    String value;
+    mail.lecture_chaine(attribute, &value);
+    if (value.Length() > 0)
+      printf("attr %s %s\n", attribute, Escape(value.Text()).c_str());
+  }
+  uint32 when;
+  if (mail.get_when(&when))
+    printf("attr MAIL:when %lu\n", (unsigned long)when);
+  int32 header;
+  if (mail.get_header(&header))
+    printf("attr MAIL:header_length %ld\n", (long)header);
+  String status;
+  mail.lecture_chaine("MAIL:status", &status);
+  if (status.Length() > 0)
+    printf("attr MAIL:status %s\n", Escape(status.Text()).c_str());
+  String priority;
+  mail.lecture_chaine("MAIL:priority", &priority);
+  if (priority.Length() > 0)
+    printf("attr MAIL:priority %s\n", Escape(priority.Text()).c_str());
+
+  // The cache as stored: a fresh object reads it back from the attribute.
+  BMessage cache;
+  mail.preload_cache(&cache);
+  static const char* const kPartFields[] = {"bb", "eb", "t", "c", "e", "fn", "ct", "ci", "bf"};
+  char* field_name;
+  type_code type;
+  int32 count;
+  for (int32 i = 0; cache.GetInfo(B_ANY_TYPE, i, &field_name, &type, &count) == B_OK; i++) {
+    bool part_field = false;
+    for (const char* part : kPartFields)
+      part_field = part_field || strcmp(part, field_name) == 0;
+    if (part_field)
+      continue;
+    if (type == B_STRING_TYPE) {
+      const char* value;
+      cache.FindString(field_name, &value);
+      printf("cache %s %s\n", field_name, Escape(value).c_str());
+    } else if (type == B_INT32_TYPE) {
+      int32 value;
+      cache.FindInt32(field_name, &value);
+      printf("cache %s %ld\n", field_name, (long)value);
+    } else if (type == B_INT8_TYPE) {
+      int8 value;
+      cache.FindInt8(field_name, &value);
+      printf("cache %s %d\n", field_name, (int)value);
+    }
+  }
+
+  int32 parts = mail.compte_content_bloc();
+  Sha256 sha;
+  for (int32 i = 0; i < parts; i++) {
+    ParlecMailBloc bloc;
+    mail.get_bloc(i, &bloc);
+    std::string decoded;
+    uint32 charset = bloc.charset;
+    if (bloc.kind == kParlecTextBloc) {
+      String text;
+      uint32 used = 0xFFFFFFFFu;
+      // Every text part is shown here, whatever the message's multipart
+      // kind would let the viewer show.
+      if (mail.get_content_bloc(i, &text, &used, true))
+        decoded.assign(text.Text(), text.Length());
+      // Whether a text keeps its last line end depends on where its part
+      // ends; the text is compared without trailing line ends.
+      while (!decoded.empty() && decoded.back() == '\n')
+        decoded.pop_back();
+    } else {
+      decoded = DecodeEnclosure(RawPart(bytes, bloc), bloc.encoding, scratch);
+    }
+    printf("part %ld %s %s %s %s %s %s\n", (long)i,
+           bloc.kind == kParlecTextBloc ? "text" : "enclosure",
+           Escape(bloc.content_type.Text()).c_str(), Code(charset).c_str(),
+           Code(bloc.encoding).c_str(), sha.Hex(decoded).c_str(),
+           Escape(bloc.file_name.Text()).c_str());
+  }
+  printf("end\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2) {
+    fprintf(stderr, "usage: parlec-message FILE...\n");
+    return 2;
+  }
+  char pattern[] = "/tmp/parlec-message-XXXXXX";
+  if (mkdtemp(pattern) == nullptr)
+    return 1;
+  std::string scratch = pattern;
+  setenv("VANDORAL_ROOT", scratch.c_str(), 1);
+  std::filesystem::create_directories(scratch + "/boot/home/mail/in");
+  // The reader's own debugging lines also reach standard output; readers of
+  // the report skip the lines that begin with none of its words.
+  for (int i = 1; i < argc; i++) {
+    fflush(stdout);
+    Report(argv[i], scratch, i);
+    fflush(stdout);
+  }
+  std::filesystem::remove_all(scratch);
+  return 0;
+}
