@@ -417,6 +417,9 @@ bool ParlecMail::get_header(String* text)
   int32 length;
   if (!get_header(&length) || length < 0)
     return false;
+  // The stored length is outside data: no more than the file is read.
+  if ((int64)length > get_size())
+    length = (int32)get_size();
   std::string bytes((size_t)length, '\0');
   ssize_t count = fFile->ReadAt(0, &bytes[0], (size_t)length);
   if (count < 0)

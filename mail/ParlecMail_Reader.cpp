@@ -24,7 +24,7 @@ const size_t kParameterSize = 256;
 
 // Above this size a header field's folded lines are decoded one by one
 // instead of together, so that a huge folded header costs linear time.
-const uint32 kJointDecodingLimit = 64 * 1024;
+const uint32 kJointDecodingLimit = 4 * 1024;
 
 // Offset of the first occurrence of needle in the bytes, ignoring ASCII
 // case; -1 when absent. The bytes may hold NULs.

@@ -429,4 +429,36 @@ TEST_F(ParlecMailTreeTest, DuplicateCopiesTextFieldsAndAddsARecord)
   EXPECT_EQ("id@x", std::string(in->Record(0)->message_id.Text()));
 }
 
+TEST_F(ParlecMailTreeTest, SummaryListKeepsOneRecordPerFile)
+{
+  entry_ref ref = Put("m", "");
+  FolderData* in = fTree.mail_folder(&ref);
+  ASSERT_NE(nullptr, in);
+  ParlecDataCache* first = new ParlecDataCache;
+  first->ref = new entry_ref(ref);
+  ASSERT_TRUE(in->ajouter(first));
+  ParlecDataCache second;
+  second.ref = new entry_ref(ref);
+  second.fichier = "other";
+  EXPECT_FALSE(in->ajouter(&second));
+  EXPECT_EQ(1, in->total);
+  EXPECT_STREQ("m", first->fichier.Text());
+  EXPECT_EQ(2, first->status);
+  EXPECT_EQ(-1, first->number);
+
+  // A file with no record, and one outside the mail folder.
+  entry_ref unknown = Put("n", "");
+  EXPECT_FALSE(fTree.update_cache_label(&unknown, 3));
+  std::ofstream(Real("/outside")) << "";
+  entry_ref outside = RefOf("/outside");
+  EXPECT_EQ(nullptr, fTree.mail_folder(&outside));
+  EXPECT_FALSE(fTree.update_cache_size(&outside, 10));
+  EXPECT_TRUE(fTree.update_cache_size(&ref, 10));
+  EXPECT_EQ(10, first->size);
+  EXPECT_TRUE(in->supprimer(first));
+  EXPECT_FALSE(in->supprimer(first));
+  EXPECT_EQ(0, in->total);
+  delete first;
+}
+
 }  // namespace

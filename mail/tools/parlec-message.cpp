@@ -115,12 +115,13 @@ private:
   }
 };
 
-// A text on one line: backslash, control bytes and DEL escaped as \xNN.
+// A text as one word: backslash, blanks, control bytes and DEL escaped as
+// \xNN.
 std::string Escape(const std::string& text)
 {
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F || c == '\\') {
+    if (c <= 0x20 || c == 0x7F || c == '\\') {
       char hex[8];
       snprintf(hex, sizeof(hex), "\\x%02x", c);
       out += hex;
