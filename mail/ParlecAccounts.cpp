@@ -13,7 +13,9 @@
 #include "MenuItem.h"
 #include "ParlecGlobals.h"
 #include "ParlecListFile.h"
+#include "ParlecWidgets.h"
 #include "PathMapping.h"
+#include "QVAlert.h"
 #include "QVLocale.h"
 
 namespace {
@@ -469,6 +471,32 @@ Data* ParlecAccountList<Data>::Find(const char* name) const {
     if (record != nullptr && record->account_name == name) return record;
   }
   return nullptr;
+}
+
+template <class Data>
+void ParlecAccountList<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
+  if (cycle == nullptr) return;
+  int32 chosen = -1;
+  {
+    ListLock<ParlecAccountList<Data>> lock(this);
+    int32 added = 0;
+    for (int32 i = 0; i < CountItems(); i++) {
+      Data* record = Record(i);
+      if (record == nullptr || record->active == 0) continue;
+      cycle->AddLabel(record->account_name.Text());
+      if (record->par_default != 0) chosen = added;
+      added++;
+    }
+  }
+  cycle->SetCurrentSelection(int32(chosen < 0 ? 0 : chosen));
+  // The alert is shown without the list's lock, so the user may take
+  // their time while other threads use the accounts.
+  if (chosen < 0 && warn) {
+    (new QVAlert(text(2027, "The default account is disabled, the first enabled account will "
+                            "be used"),
+                 text(1, "OK"), nullptr, nullptr, nullptr, nullptr))
+        ->Go();
+  }
 }
 
 template class ParlecAccountList<ParlecMailAccountData>;

@@ -20,6 +20,7 @@
 #include "ParlecList.h"
 
 class BMenu;
+class ParlecCycle;
 
 class ParlecMailAccountData : public ParlecListItem {
 public:
@@ -111,6 +112,12 @@ public:
   Data* Record(int32 index) const { return static_cast<Data*>(ItemAt(index)); }
   // The first account of that name, or null (the caller holds the lock).
   Data* Find(const char* name) const;
+
+  // Adds the name of every active account, in list order, to the cycle and
+  // selects the default account's label (the first when no active account
+  // is the default). With `warn`, a missing active default is told in an
+  // alert.
+  void construit_popup(ParlecCycle* cycle, bool warn);
 
 protected:
   ParlecAccountList(const ParlecListFormat& format, const char* class_name)

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "AlertScript.h"
 #include "File.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParlecAccounts.h"
+#include "ParlecWidgets.h"
 #include "StoreTestFolder.h"
 
 namespace {
@@ -253,6 +255,59 @@ TEST_F(ParlecAccountsTest, MenusListActiveAccountsWithTheAskedFlags) {
   liste_news_accounts->construit_menu(&menu, 'mexg', true, true);
   EXPECT_FALSE(menu.IsEnabled());
   EXPECT_EQ(0, menu.CountItems());
+}
+
+TEST_F(ParlecAccountsTest, ChoicesListActiveAccountsAndSelectTheDefault) {
+  liste_mail_accounts = new ParlecMailAccountsList;
+  MakeAccount("home")->par_default = 0;
+  MakeAccount("off")->active = 0;
+  MakeAccount("work")->par_default = 1;
+  {
+    AlertScript script;  // no alert expected: the default is active
+    ParlecCycle cycle('seam', nullptr);
+    liste_mail_accounts->construit_popup(&cycle, true);
+    ASSERT_EQ(2, cycle.CountLabels());
+    char label[256];
+    ASSERT_TRUE(cycle.GetLabel(1, label));
+    EXPECT_STREQ("work", label);
+    EXPECT_EQ(1, cycle.CurrentSelection());
+  }
+
+  // The default account disabled: the first label, and the alert only when
+  // asked to warn.
+  liste_mail_accounts->Find("work")->active = 0;
+  for (bool warn : {false, true}) {
+    AlertScript script;
+    if (warn) script.Expect("The default account is disabled");
+    ParlecCycle cycle('seam', nullptr);
+    liste_mail_accounts->construit_popup(&cycle, warn);
+    ASSERT_EQ(1, cycle.CountLabels());
+    EXPECT_EQ(0, cycle.CurrentSelection());
+    EXPECT_EQ(warn ? 1u : 0u, script.Shown().size());
+  }
+
+  liste_news_accounts = new ParlecNewsAccountsList;
+  auto* news = new ParlecNewsAccountData;
+  news->account_name = "usenet";
+  liste_news_accounts->AddItem(news);
+  ParlecCycle cycle('sean', nullptr);
+  liste_news_accounts->construit_popup(&cycle, true);
+  ASSERT_EQ(1, cycle.CountLabels());
+  EXPECT_EQ(0, cycle.CurrentSelection());
+}
+
+TEST(ParlecCycleTest, IndexBeyondTheLabelsChangesNothing) {
+  ParlecCycle cycle(0, nullptr);
+  for (const char* label : {"a", "b", "c"}) cycle.AddLabel(label);
+  cycle.SetCurrentSelection(int32(2));
+  EXPECT_EQ(2, cycle.CurrentSelection());
+  cycle.SetCurrentSelection(int32(4));  // the toolkit's cycle would wrap this to 1
+  EXPECT_EQ(2, cycle.CurrentSelection());
+  cycle.SetCurrentSelection(int32(-1));
+  EXPECT_EQ(2, cycle.CurrentSelection());
+  EXPECT_TRUE(cycle.SetCurrentSelection("a"));
+  EXPECT_EQ(0, cycle.CurrentSelection());
+  EXPECT_FALSE(cycle.SetCurrentSelection("z"));
 }
 
 TEST_F(ParlecAccountsTest, ImportsThePlatformAccountWithTheNetworkDomain) {
