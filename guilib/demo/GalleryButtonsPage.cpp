@@ -1,9 +1,11 @@
 // The gallery's "Buttons" page: push buttons, symbols, switch buttons, check
-// boxes, a radio area, a picture button and tool-bar buttons in each mode.
+// boxes, a radio area, a cycle, a picture button and tool-bar buttons in
+// each mode.
 #include "GalleryPages.h"
 
 #include "QVButton.h"
 #include "QVCheckBox.h"
+#include "QVCycle.h"
 #include "QVIconManager.h"
 #include "QVPictureButton.h"
 #include "QVRadioArea.h"
@@ -91,6 +93,12 @@ void AddSwitchesAndChecks(QVControl* page)
   for (const char* label : {"Small", "Medium", "Large"})
     Labelled(area, new QVRadioItem(nullptr, 0), label);
   radios->AddChild(area, nullptr);
+
+  QVControl* cycles = Titled(row, "Cycle", 1);
+  auto* cycle = new QVCycle(nullptr, 0);
+  for (const char* label : {"Left", "Centre", "Right", "Justified"}) cycle->AddLabel(label);
+  cycle->DisableLabel(3, true);
+  cycles->AddChild(cycle, nullptr);
 }
 
 void AddPictureButtons(QVControl* page)
