@@ -1,8 +1,15 @@
-// The gallery's "Files and text" page: a button that shows an alert.
+// The gallery's "Files and text" page: file fields (any file, folders only),
+// a menu bar, and a button that shows an alert.
 #include "GalleryPages.h"
 
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
 #include "QVAlert.h"
+#include "QVBView.h"
 #include "QVButton.h"
+#include "QVLabel.h"
+#include "QVPopFile.h"
 #include "QVTitleGroup.h"
 
 namespace {
@@ -21,6 +28,28 @@ public:
   }
 };
 
+QVTitleGroup* Titled(const char* title, int32 orientation)
+{
+  auto* group = new QVTitleGroup(title, 0);
+  group->SetLabel(title, false);
+  group->SetOrientation(orientation);
+  group->SetSpace(6);
+  return group;
+}
+
+QVControl* LabelledField(const char* text, uint32 flavors)
+{
+  auto* row = new QVControl(nullptr, 0);
+  row->SetSpace(6);
+  auto* label = new QVLabel(text, 0);
+  label->SetLabel(text, false);
+  row->AddChild(label, nullptr);
+  auto* field = new QVPopFile(nullptr, 0);
+  field->SetNodeFlavors(flavors);
+  row->AddChild(field, nullptr);
+  return row;
+}
+
 }  // namespace
 
 QVControl* MakeFilesAndTextPage()
@@ -29,8 +58,21 @@ QVControl* MakeFilesAndTextPage()
   page->SetOrientation(1);
   page->SetSpace(6);
   page->SetBorder(QVRect<int32>(6, 6, 6, 6));
-  auto* alerts = new QVTitleGroup("Alerts", 0);
-  alerts->SetLabel("Alerts", false);
+  QVTitleGroup* files = Titled("File fields", 1);
+  files->AddChild(LabelledField("A file:", 0), nullptr);
+  files->AddChild(LabelledField("A folder:", 4), nullptr);
+  page->AddChild(files, nullptr);
+  QVTitleGroup* menus = Titled("Menu bar", 1);
+  auto* bar = new QVMenuBar(nullptr, 0);
+  for (const char* title : {"File", "Edit"}) {
+    auto* menu = new BMenu(title);
+    for (const char* item : {"First item", "Second item", "Third item"})
+      menu->AddItem(new BMenuItem(item, nullptr));
+    bar->MenuBar()->AddItem(menu);
+  }
+  menus->AddChild(bar, nullptr);
+  page->AddChild(menus, nullptr);
+  QVTitleGroup* alerts = Titled("Alerts", 0);
   alerts->AddChild(new AlertButton(), nullptr);
   page->AddChild(alerts, nullptr);
   return page;

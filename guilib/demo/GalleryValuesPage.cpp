@@ -3,6 +3,7 @@
 // cycle gadget starts and stops.
 #include "GalleryPages.h"
 
+#include "QVArrowSlider.h"
 #include "QVBusyView.h"
 #include "QVCycle.h"
 #include "QVProgressBar.h"
@@ -64,6 +65,24 @@ QVControl* Sliders()
   return group;
 }
 
+QVControl* ScrollBars()
+{
+  QVTitleGroup* group = Titled("Scroll bars", 0);
+  auto* across = new QVArrowSlider(nullptr, 0);
+  across->SetMaxValue(900, false);
+  across->SetViewValue(0.1f, false);
+  across->SetSmallStep(10);
+  across->SetLargeStep(100);
+  across->SetCurrentValue(300, false);
+  group->AddChild(across, nullptr);
+  auto* down = new QVArrowSlider(nullptr, 0);
+  down->SetOrientation(1);
+  down->SetMaxValue(100, false);
+  down->SetViewValue(0.5f, false);
+  group->AddChild(down, nullptr);
+  return group;
+}
+
 QVControl* Progress()
 {
   QVTitleGroup* group = Titled("Progress (follows the slider)", 1);
@@ -101,6 +120,7 @@ QVControl* MakeValuesPage()
   page->SetSpace(6);
   page->SetBorder(QVRect<int32>(6, 6, 6, 6));
   page->AddChild(Sliders(), nullptr);
+  page->AddChild(ScrollBars(), nullptr);
   page->AddChild(Progress(), nullptr);
   page->AddChild(Busy(), nullptr);
   return page;

@@ -1,13 +1,16 @@
-// tessaline-values-demo: a window with a cycle gadget, for the smoke test
-// of the value gadgets on a real display. It reports where to click and
-// what the user chose, and writes what the toolkit drew of the cycle's
-// pop-up list, for comparison with the screen.
+// tessaline-values-demo: a window with a cycle gadget and a file field, for
+// the smoke test of the value gadgets on a real display. It reports where
+// to click and what the user chose, and writes what the toolkit drew of the
+// cycle's pop-up list and of the file panel, for comparison with the
+// screen.
 //
-// Options: --dir OUT writes "popup.png" there when the list has drawn.
-// Reports on standard output, one a line: "ready", "cycle X Y" (a point on
-// the cycle's label, window coordinates), "popup L T" (the list's screen
+// Options: --dir OUT writes "popup.png" and "panel.png" there when those
+// windows have drawn. Reports on standard output, one a line: "ready",
+// "cycle X Y" (a point on the cycle's label, window coordinates), "button X
+// Y" (the file field's button), "popup L T" (the pop-up list's screen
 // corner) with "item I X Y" for each of its items (screen coordinates),
-// "chose I", "quit".
+// "chose I", "panel" with "row NAME X Y" (window coordinates of the panel's
+// rows), "file PATH", "quit".
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -17,16 +20,23 @@
 
 #include "Application.h"
 #include "DemoSnapshot.h"
+#include "FilePanel.h"
+#include "ListView.h"
 #include "Message.h"
 #include "OS.h"
+#include "Path.h"
 #include "QVApplication.h"
 #include "QVContainer.h"
 #include "QVCycle.h"
+#include "QVFilePanel.h"
+#include "QVPopFile.h"
+#include "QVSymbol.h"
 #include "Window.h"
 
 namespace {
 
 constexpr uint32 kChosen = 'chos';
+constexpr uint32 kFile = 'file';
 constexpr uint32 kLook = 'look';
 
 std::string gDir;
@@ -84,6 +94,10 @@ public:
     fCycle->SetMessage(kChosen);
     fCycle->SetTarget(this, this);
     root->AddChild(fCycle, nullptr);
+    fField = new QVPopFile(nullptr, 0);
+    fField->SetMessage(kFile);
+    fField->SetTarget(this, this);
+    root->AddChild(fField, nullptr);
     fWindow = root->CreateWindow(QVRect<int32>(80, 80, 379, 159), "Values demo",
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindow->AddCommonFilter(new QuitWithWindow());
@@ -91,11 +105,13 @@ public:
     Sync(fWindow);
     if (fWindow->Lock()) {
       const QVRect<int32> cycle = fCycle->Frame();
+      const QVRect<int32> button = fField->Button()->Frame();
       fWindow->Unlock();
       Report("cycle " + Point(cycle.right - 12, (cycle.top + cycle.bottom) / 2));
+      Report("button " + Point((button.left + button.right) / 2, (button.top + button.bottom) / 2));
       Report("ready");
     }
-    // Looks for the pop-up list while the program runs.
+    // Looks for the pop-up list and the panel while the program runs.
     fLooker = std::thread([this] {
       BMessenger self(this);
       while (!fStop.load()) {
@@ -112,6 +128,12 @@ public:
       case kChosen:
         if (fWindow->Lock()) {
           Report("chose " + std::to_string(fCycle->CurrentSelection()));
+          fWindow->Unlock();
+        }
+        break;
+      case kFile:
+        if (fWindow->Lock()) {
+          Report(std::string("file ") + fField->Text());
           fWindow->Unlock();
         }
         break;
@@ -151,11 +173,38 @@ private:
       }
     }
     if (popUp == nullptr) fPopUp = nullptr;
+    BWindow* panel = FindWindow("Open");
+    if (panel != nullptr && !fPanelReported) {
+      fPanelReported = true;
+      Sync(panel);
+      if (panel->Lock()) {
+        if (!gDir.empty()) demo_snapshot::WritePng(panel->_BackingStore(), gDir + "/panel.png");
+        auto* list = dynamic_cast<BListView*>(panel->FindView("PoseView"));
+        if (list != nullptr) {
+          const std::vector<std::string> names = fField->FilePanel()->RealPanel()->_Names();
+          for (int32 i = 0; i < list->CountItems() && i < int32(names.size()); i++) {
+            BRect row = list->ConvertToParent(list->ItemFrame(i));
+            BView* parent = list->Parent();
+            while (parent != nullptr) {
+              row = parent->ConvertToParent(row);
+              parent = parent->Parent();
+            }
+            const std::string name = names[size_t(i)].substr(0, names[size_t(i)].find('|'));
+            Report("row " + name + " " + Point(int32(row.left) + 20, int32((row.top + row.bottom) / 2)));
+          }
+        }
+        panel->Unlock();
+        Report("panel");
+      }
+    }
+    if (panel == nullptr) fPanelReported = false;
   }
 
   QVWindow* fWindow = nullptr;
   QVCycle* fCycle = nullptr;
+  QVPopFile* fField = nullptr;
   BWindow* fPopUp = nullptr;
+  bool fPanelReported = false;
   // Posts a look for new windows every 50 ms until the program quits.
   std::thread fLooker;
   std::atomic<bool> fStop{false};
