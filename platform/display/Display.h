@@ -9,11 +9,29 @@
 #include <string>
 
 #include "GraphicsDefs.h"
+#include "Point.h"
 #include "Rect.h"
 #include "SupportDefs.h"
 
+class BBitmap;
 class BWindow;
 class DisplayWindow;
+
+// The image that follows the pointer during a drag: a pop-up of the display
+// above every window that never takes the focus nor the pointer's events.
+// Deleting it takes it off the screen. Used from the dragging window's
+// thread.
+class DisplayDragImage {
+public:
+  virtual ~DisplayDragImage() = default;
+  // Places the image's top-left corner at `topLeft`, screen coordinates.
+  virtual void MoveTo(BPoint topLeft) = 0;
+  // Where the image is, screen coordinates (inclusive edges).
+  virtual BRect Frame() const = 0;
+  // What the screen shows of it: the headless display keeps a copy of the
+  // image for tests; a real display answers NULL.
+  virtual const BBitmap* ShownPixels() const { return nullptr; }
+};
 
 // The window kinds a display distinguishes (a window's look and feel reduced
 // to what a native window can be).
@@ -46,6 +64,12 @@ public:
   // A native side for `window`; events for it are posted to it as messages.
   // The window owns the result.
   virtual DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) = 0;
+
+  // Shows `image` with its top-left corner at `topLeft` (screen
+  // coordinates) as a drag image. Pixels of a B_RGBA32 image whose alpha
+  // is 0 leave what lies below visible; other images are opaque. NULL when
+  // the display cannot show one.
+  virtual DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) = 0;
 
   // Shows `cursor` (a 68-byte cursor block) over every window.
   virtual void SetCursor(const uint8* cursor) = 0;

@@ -44,7 +44,26 @@ private:
   std::unique_ptr<BBitmap> fShown;
 };
 
+// A drag image without a screen: where it is and a copy of its pixels.
+class HeadlessDragImage : public DisplayDragImage {
+public:
+  HeadlessDragImage(const BBitmap& image, BPoint topLeft)
+      : fPixels(std::make_unique<BBitmap>(&image)),
+        fFrame(image.Bounds().OffsetToCopy(topLeft.x, topLeft.y)) {}
+  void MoveTo(BPoint topLeft) override { fFrame.OffsetTo(topLeft); }
+  BRect Frame() const override { return fFrame; }
+  const BBitmap* ShownPixels() const override { return fPixels.get(); }
+
+private:
+  std::unique_ptr<BBitmap> fPixels;
+  BRect fFrame;
+};
+
 }  // namespace
+
+DisplayDragImage* HeadlessDisplay::ShowDragImage(const BBitmap& image, BPoint topLeft) {
+  return new HeadlessDragImage(image, topLeft);
+}
 
 BRect HeadlessDisplay::ScreenFrame() const { return BRect(0, 0, 1023, 767); }
 

@@ -10,6 +10,7 @@ public:
   bool IsHeadless() const override { return true; }
   BRect ScreenFrame() const override;
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
+  DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
 };
 

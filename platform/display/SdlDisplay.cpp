@@ -6,6 +6,7 @@
 #include "SdlDisplay.h"
 
 #include <SDL.h>
+#include <SDL_shape.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -241,6 +242,99 @@ private:
   SdlDisplay* fDisplay;
   std::shared_ptr<SdlWindowState> fState;
 };
+
+// A drag image: a pop-up window shaped by the image's alpha, so that only
+// its visible pixels cover the screen. It never takes the focus; the pointer
+// stays with the window the drag started in, which holds the button press.
+class SdlDragImage : public DisplayDragImage {
+public:
+  SdlDragImage(SdlDisplay* display, const BBitmap& image, BPoint topLeft)
+      : fDisplay(display), fState(std::make_shared<SdlWindowState>()) {
+    BRect bounds = image.Bounds();
+    fFrame = bounds.OffsetToCopy(topLeft.x, topLeft.y);
+    fState->avoidFocus = true;
+    fState->frame = fFrame;
+    fState->width = bounds.IntegerWidth() + 1;
+    fState->height = bounds.IntegerHeight() + 1;
+    fState->pixels.resize(static_cast<size_t>(fState->width) * fState->height);
+    const bool alpha = image.ColorSpace() == B_RGBA32;
+    const uint8* bits = static_cast<const uint8*>(image.Bits());
+    for (int32 y = 0; y < fState->height; y++) {
+      uint32* row = &fState->pixels[static_cast<size_t>(y) * fState->width];
+      std::memcpy(row, bits + static_cast<size_t>(y) * image.BytesPerRow(),
+                  static_cast<size_t>(fState->width) * 4);
+      if (!alpha)
+        for (int32 x = 0; x < fState->width; x++) row[x] |= 0xff000000u;
+    }
+    auto state = fState;
+    SdlDisplay* owner = display;
+    display->Post([owner, state] {
+      const int x = static_cast<int>(state->frame.left);
+      const int y = static_cast<int>(state->frame.top);
+      const uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR |
+                           SDL_WINDOW_HIDDEN;
+      SDL_Window* window =
+          SDL_CreateShapedWindow("Drag", x, y, state->width, state->height, flags);
+      if (window != nullptr) {
+        SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(
+            state->pixels.data(), state->width, state->height, 32, state->width * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        SDL_WindowShapeMode mode;
+        mode.mode = ShapeModeBinarizeAlpha;
+        mode.parameters.binarizationCutoff = 1;
+        if (shape == nullptr || SDL_SetWindowShape(window, shape, &mode) != 0) {
+          SDL_DestroyWindow(window);
+          window = nullptr;
+        }
+        if (shape != nullptr) SDL_FreeSurface(shape);
+      }
+      // Without the shape extension the image is shown whole.
+      if (window == nullptr)
+        window = SDL_CreateWindow("Drag", x, y, state->width, state->height, flags);
+      if (window == nullptr) return;
+      state->window = window;
+      owner->fWindows[SDL_GetWindowID(window)] = state;
+      SDL_SetWindowPosition(window, x, y);
+      SDL_ShowWindow(window);
+      owner->RestoreFocus(window);
+      Present(*state);
+    });
+  }
+
+  ~SdlDragImage() override {
+    auto state = fState;
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
+      if (state->window == nullptr) return;
+      owner->fWindows.erase(SDL_GetWindowID(state->window));
+      SDL_DestroyWindow(state->window);
+      state->window = nullptr;
+    });
+  }
+
+  void MoveTo(BPoint topLeft) override {
+    fFrame.OffsetTo(topLeft);
+    auto state = fState;
+    BRect frame = fFrame;
+    fDisplay->Post([state, frame] {
+      state->frame = frame;
+      if (state->window != nullptr)
+        SDL_SetWindowPosition(state->window, static_cast<int>(frame.left),
+                              static_cast<int>(frame.top));
+    });
+  }
+
+  BRect Frame() const override { return fFrame; }
+
+private:
+  SdlDisplay* fDisplay;
+  std::shared_ptr<SdlWindowState> fState;
+  BRect fFrame;
+};
+
+DisplayDragImage* SdlDisplay::ShowDragImage(const BBitmap& image, BPoint topLeft) {
+  return new SdlDragImage(this, image, topLeft);
+}
 
 SdlDisplay* SdlDisplay::Create() {
   SdlDisplay* display = new SdlDisplay();

@@ -30,6 +30,7 @@ public:
   bool IsHeadless() const override { return false; }
   BRect ScreenFrame() const override;
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
+  DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
   bool DesktopClipboardText(std::string* text) override;
   void SetDesktopClipboardText(const std::string& text) override;
@@ -99,6 +100,7 @@ private:
   std::map<std::string, std::string> fDropFolders;
 
   friend class SdlWindow;
+  friend class SdlDragImage;
 };
 
 #endif

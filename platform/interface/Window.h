@@ -21,6 +21,7 @@ class BBitmap;
 class BButton;
 class BMessage;
 class BView;
+class DisplayDragImage;
 class DisplayWindow;
 
 namespace interface_private {
@@ -210,6 +211,9 @@ public:
   bool _StartDrag(const BMessage& message, BBitmap* image, BPoint offset, BHandler* replyTo);
   // The message being dragged from this window, or NULL.
   const BMessage* _DragMessage() const { return fDragMessage.get(); }
+  // What the display shows of the drag's image while it follows the
+  // pointer, or NULL.
+  const DisplayDragImage* _DragImage() const { return fDragShown.get(); }
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
@@ -283,6 +287,7 @@ private:
   int32 fDragReplyHandler = -1;
   int32 fDragReplyLooper = -1;
   int32 fDragOverWindow = -1;  // token of the other window under the drag
+  std::unique_ptr<DisplayDragImage> fDragShown;  // the image on the display
   BButton* fDefaultButton = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "Bitmap.h"
 #include "Button.h"
 #include "ControlLook.h"
+#include "Display.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
 #include "MenuPrivate.h"
@@ -583,12 +584,21 @@ bool BWindow::_StartDrag(const BMessage& message, BBitmap* image, BPoint offset,
     fDragReplyHandler = replyTo->_Token();
     fDragReplyLooper = app_private::LooperTokenOfHandler(fDragReplyHandler);
   }
+  // The image follows the pointer, held at its grab point.
+  fDragShown.reset();
+  Display* display = Display::Existing();
+  if (fDragImage && display != nullptr) {
+    BPoint screen;
+    interface_private::GetMouseState(&screen, nullptr);
+    fDragShown.reset(display->ShowDragImage(*fDragImage, screen - fDragOffset));
+  }
   return true;
 }
 
 void BWindow::FinishDrag(BPoint screen) {
   if (!fDragMessage) return;
   std::unique_ptr<BMessage> drop = std::move(fDragMessage);
+  fDragShown.reset();
   fDragImage.reset();
   fDragOverWindow = -1;
   // The pointer holds on to the pressed window while the buttons are down,
@@ -614,6 +624,7 @@ void BWindow::TrackDrag(BPoint screen, int32 buttons) {
   // another window under the pointer see them through that window's own
   // routing, and the window the pointer left gets one last move outside
   // itself so that its view hears it exit.
+  if (fDragShown) fDragShown->MoveTo(screen - fDragOffset);
   BWindow* over = WindowAtScreen(this, screen);
   int32 overToken = over != nullptr && over != this ? over->_Token() : -1;
   if (fDragOverWindow >= 0 && fDragOverWindow != overToken) {

@@ -2,7 +2,8 @@
 // MouseDown is dropped on the view under the release, in the same window or
 // in another one, with its drop point in screen coordinates; a release
 // outside every window drops nothing; moves carry the dragged message; the
-// drag image is deleted when the drag ends; replies reach the drag's source.
+// drag image follows the pointer on the display and is deleted when the drag
+// ends; replies reach the drag's source.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "AppDefs.h"
 #include "Bitmap.h"
+#include "Display.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
@@ -217,6 +219,65 @@ TEST_F(DragTest, DropsOnAViewOfTheSameWindowInEachForm) {
     EXPECT_TRUE(Contains(entries, "source thanked"));
     // The image went with the end of the drag.
     EXPECT_EQ(sLiveImages.load(), 0);
+  }
+}
+
+// The dragged image, or the outline of the dragged rectangle, follows the
+// pointer on the display, held at its grab point, until the release.
+TEST_F(DragTest, TheImageFollowsThePointerOnTheDisplayUntilTheRelease) {
+  struct Shown {
+    bool there = false;
+    BRect frame;
+    std::unique_ptr<BBitmap> pixels;
+  };
+  auto shown = [this]() {
+    Shown result;
+    if (!fOne->Lock()) return result;
+    if (const DisplayDragImage* image = fOne->_DragImage()) {
+      result.there = true;
+      result.frame = image->Frame();
+      if (image->ShownPixels() != nullptr)
+        result.pixels = std::make_unique<BBitmap>(image->ShownPixels());
+    }
+    fOne->Unlock();
+    return result;
+  };
+  auto alphaAt = [](const BBitmap* bitmap, int32 x, int32 y) {
+    return static_cast<const uint8*>(bitmap->Bits())[y * bitmap->BytesPerRow() + x * 4 + 3];
+  };
+  const struct {
+    int form;
+    BPoint grab;
+    float size;
+  } cases[] = {{0, BPoint(10, 10), 50}, {1, BPoint(3, 4), 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Forms()[c.form].name);
+    DragFromSource(Forms()[c.form].start);
+    // Window (20,20) is screen (120,120).
+    fInput->MouseDown(BPoint(20, 20));
+    SyncBoth();
+    Shown down = shown();
+    ASSERT_TRUE(down.there);
+    EXPECT_EQ(down.frame, BRect(0, 0, c.size - 1, c.size - 1).OffsetToCopy(120 - c.grab.x,
+                                                                           120 - c.grab.y));
+    fInput->MouseMoved(BPoint(110, 20), B_PRIMARY_MOUSE_BUTTON);
+    SyncBoth();
+    Shown moved = shown();
+    ASSERT_TRUE(moved.there);
+    EXPECT_EQ(moved.frame.LeftTop(), BPoint(210 - c.grab.x, 120 - c.grab.y));
+    ASSERT_NE(moved.pixels, nullptr);
+    if (c.form == 0) {
+      // An outline: its edge shows, its inside lets what lies below show.
+      EXPECT_EQ(moved.pixels->ColorSpace(), B_RGBA32);
+      EXPECT_EQ(alphaAt(moved.pixels.get(), 0, 0), 255);
+      EXPECT_EQ(alphaAt(moved.pixels.get(), 49, 25), 255);
+      EXPECT_EQ(alphaAt(moved.pixels.get(), 25, 25), 0);
+    } else {
+      EXPECT_EQ(moved.pixels->Bounds(), BRect(0, 0, 15, 15));
+    }
+    fInput->MouseUp(BPoint(110, 20));
+    SyncBoth();
+    EXPECT_FALSE(shown().there);
   }
 }
 
