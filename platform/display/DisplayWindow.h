@@ -21,6 +21,13 @@ public:
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Activate() = 0;
+  // Brings the window in front of the others without giving it the focus
+  // (a floating window over the window just activated).
+  virtual void Raise() {}
+  // The window's place in the display's stacking: higher lies in front.
+  // The headless display counts shows, activations and raises for tests; a
+  // real display answers 0.
+  virtual int64 StackOrder() const { return 0; }
   // Shows the backing store's pixels; `dirty` is the part that changed, in
   // window coordinates.
   virtual void Flush(const BBitmap& backing, BRect dirty) = 0;

@@ -11,14 +11,20 @@
 
 namespace {
 
+// The stacking of every headless window: each show, activation or raise
+// puts a window in front of all others.
+std::atomic<int64> gStackCount{0};
+
 class HeadlessWindow : public DisplayWindow {
 public:
   void SetTitle(const char*) override {}
   void SetFrame(BRect) override {}
   void SetSizeLimits(float, float, float, float) override {}
-  void Show() override {}
+  void Show() override { fStack = ++gStackCount; }
   void Hide() override {}
-  void Activate() override {}
+  void Activate() override { fStack = ++gStackCount; }
+  void Raise() override { fStack = ++gStackCount; }
+  int64 StackOrder() const override { return fStack.load(); }
   void Flush(const BBitmap& backing, BRect dirty) override {
     fFlushes++;
     BRect bounds = backing.Bounds();
@@ -41,6 +47,7 @@ public:
 
 private:
   std::atomic<int64> fFlushes{0};
+  std::atomic<int64> fStack{0};
   std::unique_ptr<BBitmap> fShown;
 };
 

@@ -207,6 +207,19 @@ public:
     });
   }
 
+  void Raise() override {
+    auto state = fState;
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
+      if (state->window == nullptr || (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
+        return;
+      // SDL raises a window by activating it: the focus goes back at once
+      // to the window that had it.
+      SDL_RaiseWindow(state->window);
+      owner->RestoreFocus(state->window);
+    });
+  }
+
   void Activate() override {
     auto state = fState;
     fDisplay->Post([state] {

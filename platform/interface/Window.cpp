@@ -168,6 +168,7 @@ void BWindow::Show() {
     Invalidate(Bounds());
     ModalShown(true);
     if (fDisplayWindow) fDisplayWindow->Show();
+    RaiseFloaters();
     if (fPulseRate > 0) StartPulse();
   }
   if (Thread() < 0) Run();
@@ -190,6 +191,7 @@ void BWindow::Activate(bool active) {
   // Pop-ups that avoid the focus (help bubbles, menus) never take it.
   if (active && (IsHidden() || (fFlags & B_AVOID_FOCUS) != 0)) return;
   if (active && fDisplayWindow) fDisplayWindow->Activate();
+  if (active) RaiseFloaters();
   // The display reports its own activation changes as messages; the state
   // changes here at once so that a headless window behaves the same.
   if (active != fActive) DispatchActivation(active);

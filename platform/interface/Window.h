@@ -26,6 +26,8 @@ class DisplayWindow;
 
 namespace interface_private {
 class DrawingTarget;
+// Asks a floating window to raise itself over the window just activated.
+constexpr uint32 kRaiseFloating = ('_' << 24) | ('R' << 16) | ('F' << 8) | 'L';
 }
 
 // The old single-argument window kinds, each a look with a feel.
@@ -247,6 +249,10 @@ private:
   void DispatchActivation(bool active);
   // Whether a modal window shown over this one takes its mouse and keys.
   bool IsBlockedByModal() const;
+  // This window came to the front: the shown floating windows that float
+  // over it (its application's, its subsets', every program's) are raised
+  // above it again, each by its own thread.
+  void RaiseFloaters();
   // A modal window starts or stops blocking as it is shown or hidden; a
   // window that is `gone` also leaves every subset.
   void ModalShown(bool shown, bool gone = false);

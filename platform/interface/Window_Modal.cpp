@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Messenger.h"
 #include "Window.h"
 
 namespace {
@@ -17,14 +18,26 @@ struct ShownModal {
   int64 order;  // later shown modal windows lie above earlier ones
 };
 
+struct ShownFloater {
+  int32 token;
+  window_feel feel;
+  BMessenger messenger;
+};
+
 std::mutex gModalLock;
 std::vector<ShownModal> gShownModals;
+std::vector<ShownFloater> gShownFloaters;
 std::map<int32, std::vector<int32>> gSubsets;  // subset window -> its members
 int64 gShowCount = 0;
 
 bool IsModalFeel(window_feel feel) {
   return feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_SUBSET_WINDOW_FEEL ||
          feel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+bool IsFloatingFeel(window_feel feel) {
+  return feel == B_FLOATING_APP_WINDOW_FEEL || feel == B_FLOATING_SUBSET_WINDOW_FEEL ||
+         feel == B_FLOATING_ALL_WINDOW_FEEL;
 }
 
 bool IsSubsetFeel(window_feel feel) {
@@ -60,6 +73,11 @@ void BWindow::ModalShown(bool shown, bool gone) {
                                     [token](const ShownModal& m) { return m.token == token; }),
                      gShownModals.end());
   if (shown && IsModalFeel(fFeel)) gShownModals.push_back(ShownModal{token, fFeel, ++gShowCount});
+  gShownFloaters.erase(std::remove_if(gShownFloaters.begin(), gShownFloaters.end(),
+                                      [token](const ShownFloater& f) { return f.token == token; }),
+                       gShownFloaters.end());
+  if (shown && IsFloatingFeel(fFeel))
+    gShownFloaters.push_back(ShownFloater{token, fFeel, BMessenger(this)});
   if (gone) {
     // A window that goes away leaves every subset, its own included.
     gSubsets.erase(token);
@@ -87,4 +105,25 @@ bool BWindow::IsBlockedByModal() const {
     if (covers) return true;
   }
   return false;
+}
+
+void BWindow::RaiseFloaters() {
+  if (IsFloatingFeel(fFeel) || IsModalFeel(fFeel)) return;
+  std::vector<BMessenger> raise;
+  {
+    std::lock_guard<std::mutex> guard(gModalLock);
+    const int32 token = _Token();
+    for (const ShownFloater& floater : gShownFloaters) {
+      bool over = floater.feel != B_FLOATING_SUBSET_WINDOW_FEEL;
+      if (!over) {
+        auto it = gSubsets.find(floater.token);
+        over = it != gSubsets.end() &&
+               std::find(it->second.begin(), it->second.end(), token) != it->second.end();
+      }
+      if (over) raise.push_back(floater.messenger);
+    }
+  }
+  // Posted, not done here: each floating window talks to its display
+  // window from its own thread, and one that is gone meanwhile gets nothing.
+  for (BMessenger& messenger : raise) messenger.SendMessage(interface_private::kRaiseFloating);
 }

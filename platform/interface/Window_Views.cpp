@@ -407,11 +407,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       else
         MessageReceived(message);
       break;
+    case interface_private::kRaiseFloating:
+      if (!IsHidden() && fDisplayWindow) fDisplayWindow->Raise();
+      break;
     case B_WINDOW_ACTIVATED: {
       bool active = false;
       if (message->FindBool("active", &active) == B_OK && active != fActive &&
-          (!active || (fFlags & B_AVOID_FOCUS) == 0))
+          (!active || (fFlags & B_AVOID_FOCUS) == 0)) {
         DispatchActivation(active);
+        if (active) RaiseFloaters();
+      }
       break;
     }
     case B_WINDOW_RESIZED: {

@@ -2,11 +2,13 @@
 // takes mouse and keys from every other window of the program, a modal
 // subset window only from the windows of its subset, and of two modal
 // windows the one shown later wins; hidden or gone, they block nothing.
+// Floating windows stay above the windows they float over.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "DisplayWindow.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
 #include "PlatformTest.h"
@@ -125,6 +127,62 @@ TEST_F(ModalWindowTest, TheModalWindowShownLastIsTheOneThatTakesInput)
   question->Hide();
   question->Unlock();
   EXPECT_EQ(Poke(dialog), Reached("dialog"));
+}
+
+// Floating windows on the headless display's stacking: raised over every
+// window of the program that comes to the front (app feel) or over the
+// windows of their subset only (subset feel); hidden, they stay behind.
+TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
+{
+  BWindow* first = Open("first", B_NORMAL_WINDOW_FEEL);
+  BWindow* second = Open("second", B_NORMAL_WINDOW_FEEL);
+  BWindow* palette = Open("palette", B_FLOATING_APP_WINDOW_FEEL);
+  BWindow* tools = Open("tools", B_FLOATING_SUBSET_WINDOW_FEEL);
+  ASSERT_TRUE(tools->Lock());
+  EXPECT_EQ(tools->AddToSubset(second), B_OK);
+  tools->Unlock();
+
+  auto stack = [](BWindow* window) {
+    int64 order = -1;
+    if (window->Lock()) {
+      order = window->_DisplayWindow()->StackOrder();
+      window->Unlock();
+    }
+    return order;
+  };
+  // Brings `window` to the front and waits until the floating windows
+  // have handled what it asked of them.
+  auto activate = [&](BWindow* window) {
+    ASSERT_TRUE(window->Lock());
+    window->Activate(true);
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(palette));
+    ASSERT_TRUE(SyncLooper(tools));
+  };
+
+  activate(first);
+  EXPECT_GT(stack(palette), stack(first));
+  EXPECT_LT(stack(tools), stack(first));
+
+  activate(second);
+  EXPECT_GT(stack(palette), stack(second));
+  EXPECT_GT(stack(tools), stack(second));
+
+  activate(first);
+  EXPECT_GT(stack(palette), stack(first));
+  EXPECT_LT(stack(tools), stack(first));
+
+  // A window shown later comes up under the palette too.
+  BWindow* third = Open("third", B_NORMAL_WINDOW_FEEL);
+  ASSERT_TRUE(SyncLooper(palette));
+  EXPECT_GT(stack(palette), stack(third));
+
+  // A hidden palette is left where it is.
+  ASSERT_TRUE(palette->Lock());
+  palette->Hide();
+  palette->Unlock();
+  activate(first);
+  EXPECT_LT(stack(palette), stack(first));
 }
 
 }  // namespace
