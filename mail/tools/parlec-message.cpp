@@ -34,86 +34,12 @@
 #include "File.h"
 #include "Message.h"
 #include "ParlecMail.h"
+#include "Sha256.h"
 #include "TypeConstants.h"
 #include "binexstring.h"
 #include "encode_decode.h"
 
 namespace {
-
-// SHA-256 (FIPS 180-4).
-class Sha256 {
-public:
-  std::string Hex(const std::string& bytes)
-  {
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::string data = bytes;
-    uint64_t bits = (uint64_t)bytes.size() * 8;
-    data += (char)0x80;
-    while (data.size() % 64 != 56)
-      data += (char)0;
-    for (int i = 7; i >= 0; i--)
-      data += (char)((bits >> (i * 8)) & 0xFF);
-    for (size_t chunk = 0; chunk < data.size(); chunk += 64)
-      Block(reinterpret_cast<const unsigned char*>(data.data() + chunk), h);
-    char hex[65];
-    for (int i = 0; i < 8; i++)
-      snprintf(hex + i * 8, 9, "%08x", h[i]);
-    return hex;
-  }
-
-private:
-  static uint32_t Rotate(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-  static void Block(const unsigned char* p, uint32_t* h)
-  {
-    static const uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-        0xc67178f2};
-    uint32_t w[64];
-    for (int i = 0; i < 16; i++)
-      w[i] = (uint32_t)p[i * 4] << 24 | (uint32_t)p[i * 4 + 1] << 16 |
-             (uint32_t)p[i * 4 + 2] << 8 | (uint32_t)p[i * 4 + 3];
-    for (int i = 16; i < 64; i++) {
-      uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (int i = 0; i < 64; i++) {
-      uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
-      uint32_t ch = (e & f) ^ (~e & g);
-      uint32_t t1 = hh + s1 + ch + k[i] + w[i];
-      uint32_t s0 = Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22);
-      uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-      uint32_t t2 = s0 + maj;
-      hh = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += hh;
-  }
-};
 
 // A text as one word: backslash, blanks, control bytes and DEL escaped as
 // \xNN.
@@ -260,7 +186,6 @@ void Report(const char* path, const std::string& scratch, int index)
   }
 
   int32 parts = mail.compte_content_bloc();
-  Sha256 sha;
   for (int32 i = 0; i < parts; i++) {
     ParlecMailBloc bloc;
     mail.get_bloc(i, &bloc);
@@ -283,7 +208,7 @@ void Report(const char* path, const std::string& scratch, int index)
     printf("part %ld %s %s %s %s %s %s\n", (long)i,
            bloc.kind == kParlecTextBloc ? "text" : "enclosure",
            Escape(bloc.content_type.Text()).c_str(), Code(charset).c_str(),
-           Code(bloc.encoding).c_str(), sha.Hex(decoded).c_str(),
+           Code(bloc.encoding).c_str(), Sha256Hex(decoded).c_str(),
            Escape(bloc.file_name.Text()).c_str());
   }
   printf("end\n");
