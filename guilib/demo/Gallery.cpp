@@ -3,7 +3,8 @@
 // itself out again when the window is resized or the toolkit's settings
 // change.
 //
-// Options: --report prints "ready W H" once the window has been drawn and a
+// Options: --tab N shows the tab group's page N first; --report prints
+// "ready W H" once the window has been drawn and a
 // line for each pad pressed, each tab chosen ("tab N") and each time the
 // details open or close; --png OUT writes the window's pixels to a PNG once
 // drawn, and again after each change of the details or of the tab shown;
@@ -48,6 +49,7 @@ struct Options {
   bool smoke = false;
   bigtime_t smokeTime = 60000000;
   std::string png;
+  int32 tab = -1;
 };
 
 Options gOptions;
@@ -105,6 +107,7 @@ public:
     fParts.details->SetMessage(kDetailsToggled);
     fParts.details->SetTarget(this, this);
 
+    if (gOptions.tab >= 0) fParts.tabs->Select(gOptions.tab);
     fWindow = root->CreateWindow(QVRect<int32>(60, 60, 679, 519), "Tessaline gallery",
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindow->AddCommonFilter(new QuitWithWindow());
@@ -279,6 +282,9 @@ bool ParseOptions(int argc, char** argv)
       int seconds = std::atoi(argv[++i]);
       if (seconds <= 0) return false;
       gOptions.smokeTime = static_cast<bigtime_t>(seconds) * 1000000;
+    } else if (arg == "--tab" && i + 1 < argc) {
+      gOptions.tab = std::atoi(argv[++i]);
+      if (gOptions.tab < 0) return false;
     } else if (arg == "--png" && i + 1 < argc) {
       gOptions.png = argv[++i];
     } else {
@@ -294,7 +300,7 @@ int main(int argc, char** argv)
 {
   if (!ParseOptions(argc, argv)) {
     std::fprintf(stderr,
-                 "usage: tessaline-gallery [--report] [--png OUT] [--smoke [--smoke-seconds N]]\n");
+                 "usage: tessaline-gallery [--report] [--tab N] [--png OUT] [--smoke [--smoke-seconds N]]\n");
     return 2;
   }
   auto app = std::make_unique<GalleryApplication>();

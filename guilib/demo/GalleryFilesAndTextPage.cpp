@@ -1,12 +1,17 @@
 // The gallery's "Files and text" page: file fields (any file, folders only),
-// a menu bar, and a button that shows an alert.
+// a platform text view with a text longer than it shows, a menu bar, and a
+// button that shows an alert.
 #include "GalleryPages.h"
+#include "GalleryGadgets.h"
+
+#include <string>
 
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "QVAlert.h"
 #include "QVBView.h"
+#include "QVBTextView.h"
 #include "QVButton.h"
 #include "QVLabel.h"
 #include "QVPopFile.h"
@@ -50,6 +55,18 @@ QVControl* LabelledField(const char* text, uint32 flavors)
   return row;
 }
 
+// A text view holding a few paragraphs, more than fit at once, so that its
+// scroll bar has somewhere to go.
+QVBTextView* LongTextView()
+{
+  std::string content;
+  for (int32 i = 1; i <= 12; i++)
+    content += "Paragraph " + std::to_string(i) +
+               ": the text view scrolls with the toolkit's scroll bar beside it. Type, "
+               "select and scroll: the bar follows.\n";
+  return MakeGalleryTextView("long text", content.c_str());
+}
+
 }  // namespace
 
 QVControl* MakeFilesAndTextPage()
@@ -62,6 +79,9 @@ QVControl* MakeFilesAndTextPage()
   files->AddChild(LabelledField("A file:", 0), nullptr);
   files->AddChild(LabelledField("A folder:", 4), nullptr);
   page->AddChild(files, nullptr);
+  QVTitleGroup* texts = Titled("Text view", 1);
+  texts->AddChild(LongTextView(), nullptr);
+  page->AddChild(texts, nullptr);
   QVTitleGroup* menus = Titled("Menu bar", 1);
   auto* bar = new QVMenuBar(nullptr, 0);
   for (const char* title : {"File", "Edit"}) {

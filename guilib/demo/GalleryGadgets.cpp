@@ -4,6 +4,8 @@
 #include "Application.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "QVBTextView.h"
+#include "TextView.h"
 
 namespace {
 
@@ -161,4 +163,13 @@ void GalleryPad::SetStateBit(qv_frame_state bit, bool set)
   if (changed == state) return;
   SetFrameState(changed);
   RedrawSelf();
+}
+
+QVBTextView* MakeGalleryTextView(const char* name, const char* text)
+{
+  auto* view = new BTextView(BRect(0, 0, 99, 59), name, BRect(3, 3, 96, 56), B_FOLLOW_NONE,
+                             B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+  view->SetInsets(3, 3, 3, 3);
+  view->SetText(text);
+  return new QVBTextView(view, nullptr, 0);
 }

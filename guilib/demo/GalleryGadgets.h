@@ -58,4 +58,10 @@ private:
   qv_text_style fStyle;
 };
 
+class QVBTextView;
+
+// A platform text view holding `text`, hosted by the toolkit's text view
+// wrapper; the text keeps a small margin and wraps at the view's width.
+QVBTextView* MakeGalleryTextView(const char* name, const char* text);
+
 #endif
