@@ -268,7 +268,21 @@ void QVSlider::DrawKnob(QVRect<int32> r, qv_frame_state state)
   QVRect<int32> grip(inside.left + cx - 1, inside.top + cy - 1, inside.left + cx + 1,
                      inside.top + cy + 1);
   if (state == QV_STATE_DOWN) grip = QVRect<int32>(grip.left + 1, grip.top + 1, grip.right + 1, grip.bottom + 1);
+  DrawGrip(grip);
+}
+
+void QVSlider::DrawGrip(QVRect<int32> grip)
+{
+  // A small sunken dimple: a pressed thin frame (dark above and left), lit
+  // below and right in full SHINE and shaded in its middle, so that both
+  // halves show on the knob's face (a half-shine rim vanishes on it and
+  // leaves a lone dark corner).
   DrawFrame(grip, QV_FRAME_THIN_RAISED, QV_STATE_DOWN);
+  SetHighPen(QV_PEN_SHINE);
+  VLine(grip.right, grip.top + 1, grip.bottom);
+  HLine(grip.left + 1, grip.bottom, grip.right);
+  SetHighPen(QV_PEN_HALFDARK);
+  FillRect(QVRect<int32>(grip.left + 1, grip.top + 1, grip.right - 1, grip.bottom - 1));
 }
 
 void QVSlider::FocusChanged(bool focused)

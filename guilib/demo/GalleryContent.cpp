@@ -47,6 +47,31 @@ QVTitleGroup* MakeTitled(const char* title, int32 orientation)
   return group;
 }
 
+// Empty room that may grow without bound in both directions; with no
+// weight it takes only what its neighbours cannot.
+class Room : public QVControl {
+public:
+  Room() : QVControl(nullptr, 0) { SetWeight(QVPoint<int32>(0, 0)); }
+  QVPoint<int32> MaxSize() override { return QVPoint<int32>(65536, 65536); }
+};
+
+// A tab page that does not limit the window's size: the page keeps its own
+// largest size at the top left and empty room takes what is left, so that
+// choosing a page with a small maximum does not shrink the window. The
+// wrapper carries the page's label, which names the tab.
+QVControl* Roomy(QVControl* page)
+{
+  auto* row = new QVControl(nullptr, 0);
+  row->AddChild(page, nullptr);
+  row->AddChild(new Room(), nullptr);
+  auto* column = new QVControl(nullptr, 0);
+  column->SetOrientation(1);
+  column->AddChild(row, nullptr);
+  column->AddChild(new Room(), nullptr);
+  column->SetLabel(page->Label(), false);
+  return column;
+}
+
 // A centred line of text that stretches with its row.
 QVFlexLabel* MakeLabel(const char* text, qv_font font)
 {
@@ -229,7 +254,7 @@ QVControl* Tabs()
     QVControl* page = entry.make();
     if (page == nullptr) continue;
     page->SetLabel(entry.title, false);
-    tabs->AddChild(page, nullptr);
+    tabs->AddChild(Roomy(page), nullptr);
   }
   return tabs;
 }
