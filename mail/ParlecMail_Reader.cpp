@@ -107,6 +107,23 @@ std::string ToUtf8(const std::string& bytes, const std::string& charset)
   return std::string(text.Text(), text.Length());
 }
 
+// The offset, from the given one on, of the parameter name (ignoring case)
+// where it begins a parameter: "name=" inside "filename=" does not count.
+// npos when there is none.
+size_t FindParameter(const std::string& line, size_t from, const std::string& name)
+{
+  while (from < line.size()) {
+    int64 at = FindNoCase(line.data() + from, line.size() - from, name.c_str());
+    if (at < 0)
+      break;
+    size_t start = from + (size_t)at;
+    if (start == 0 || line[start - 1] == ';' || line[start - 1] == ' ' || line[start - 1] == '\t')
+      return start;
+    from = start + name.size();
+  }
+  return std::string::npos;
+}
+
 // The value of an RFC 2231 parameter (name*=charset'lang'%XX..., or the
 // numbered sections name*0*=, name*1=, ...) decoded to UTF-8; false when the
 // line holds no such form.
@@ -121,14 +138,10 @@ bool ExtendedParameter(const std::string& line, const char* name, std::string* v
   std::vector<Section> sections;
   size_t from = 0;
   for (;;) {
-    int64 at = FindNoCase(line.data() + from, line.size() - from, wanted.c_str());
-    if (at < 0)
+    size_t start = FindParameter(line, from, wanted);
+    if (start == std::string::npos)
       break;
-    size_t start = from + (size_t)at;
     from = start + wanted.size();
-    // Only a whole parameter name: "name*" inside "filename*" does not count.
-    if (start > 0 && line[start - 1] != ';' && line[start - 1] != ' ' && line[start - 1] != '\t')
-      continue;
     size_t p = from;
     long number = -1;
     bool encoded = true;
@@ -201,19 +214,9 @@ bool NameParameter(const std::string& line, const char* name, std::string* value
   char plain[kParameterSize];
   std::string parameter = std::string(name) + "=";
   // "name=" must not be found inside "filename=".
-  bool found = false;
-  size_t from = 0;
-  for (;;) {
-    int64 at = FindNoCase(line.data() + from, line.size() - from, parameter.c_str());
-    if (at < 0)
-      break;
-    size_t start = from + (size_t)at;
-    if (start == 0 || line[start - 1] == ';' || line[start - 1] == ' ' || line[start - 1] == '\t') {
-      found = ParlecMail::get_parameter(line.c_str() + start, parameter.c_str(), plain);
-      break;
-    }
-    from = start + parameter.size();
-  }
+  size_t start = FindParameter(line, 0, parameter);
+  bool found = start != std::string::npos &&
+               ParlecMail::get_parameter(line.c_str() + start, parameter.c_str(), plain);
   if (found) {
     *value = plain;
     if (value->find("=?") != std::string::npos) {

@@ -28,6 +28,9 @@ from email.mime.image import MIMEImage
 from email.mime.multipart import MIMEMultipart
 from email.mime.text import MIMEText
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hqx_reader import HQX, hqx_decode  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "data", "message-golden.txt")
 
@@ -37,9 +40,6 @@ CODES = {
     "iso-8859-2": "iso2", "iso-8859-15": "is15", "shift_jis": "shjs",
     "iso-2022-jp": "jis ", "koi8-r": "koi8", "windows-1252": "w252",
 }
-
-HQX = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
-
 
 def hqx_encode(name, data):
     """BinHex 4.0 of a data fork (no run-length compression of the bytes but
@@ -61,40 +61,6 @@ def hqx_encode(name, data):
         out.append(HQX[(bits << (6 - count)) & 0x3F])
     lines = [bytes(out[i:i + 64]) for i in range(0, len(out), 64)]
     return (b"(This file must be converted with BinHex 4.0)\r\n:" + b"\r\n".join(lines) + b":\r\n")
-
-
-def hqx_data(text):
-    start = text.index(b":", text.index(b"(This file must be converted with BinHex")) + 1
-    bits, count, packed = 0, 0, bytearray()
-    for c in text[start:]:
-        if c == ord(":"):
-            break
-        if c in b" \t\r\n":
-            continue
-        bits = (bits << 6) | HQX.index(bytes([c]))
-        count += 6
-        if count >= 8:
-            count -= 8
-            packed.append((bits >> count) & 0xFF)
-    out, i, last = bytearray(), 0, None
-    while i < len(packed):
-        b = packed[i]
-        if b == 0x90:
-            n = packed[i + 1]
-            i += 2
-            if n == 0:
-                out.append(0x90)
-                last = 0x90
-            else:
-                out.extend([last] * (n - 1))
-            continue
-        out.append(b)
-        last = b
-        i += 1
-    n = out[0]
-    pos = 1 + n + 1 + 4 + 4 + 2 + 8
-    length = int.from_bytes(out[pos - 8:pos - 4], "big")
-    return bytes(out[pos + 2:pos + 2 + length])
 
 
 def attach(msg, data, maintype, subtype, filename, cte=None):
@@ -274,7 +240,7 @@ def python_parts(data):
             parts.append(("text", ctype, CODES.get(charset, charset), sha(text.encode("utf-8"))))
         else:
             if ctype == "application/mac-binhex40":
-                payload = hqx_data(payload)
+                payload = hqx_decode(payload)[2]
             parts.append(("enclosure", ctype, "0", sha(payload)))
     return parts
 

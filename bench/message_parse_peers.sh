@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs the MIME reader's benchmarks and its two peers on one mbox and prints
+# the rates and the ratios (ours over the peer's rate: above 1 is faster).
+#
+#   message_parse_peers.sh BUILD-DIR MBOX
+#
+# BUILD-DIR is a Release build tree with the benchmarks; MBOX comes from
+# mail/tools/gen_mbox.py.
+set -eu
+build=$1
+mbox=$2
+here=$(dirname "$0")
+gmime=$("$build/bin/gmime_mbox_parse" "$mbox" 3)
+echo "$gmime"
+python=$(python3 "$here/python_email_mbox.py" "$mbox")
+echo "$python"
+ours=$(PARLEC_BENCH_MBOX="$mbox" "$build/bin/MessageParseBench" --benchmark_filter='BM_WalkInMemory|BM_ParseFiles' \
+  --benchmark_format=csv 2>/dev/null | grep '^"BM_')
+echo "$ours"
+rate() { echo "$ours" | grep "$1" | awk -F, '{ printf "%.1f", $7 / 1e6 }'; }
+walk=$(rate BM_WalkInMemory)
+files=$(rate BM_ParseFiles)
+g=$(echo "$gmime" | awk '{ print $NF }')
+p=$(echo "$python" | awk '{ print $NF }')
+echo "walk in memory: $walk MB/s = $(echo "$walk / $g" | bc -l | cut -c1-5) x GMime, $(echo "$walk / $p" | bc -l | cut -c1-5) x Python"
+echo "message files:  $files MB/s = $(echo "$files / $g" | bc -l | cut -c1-5) x GMime, $(echo "$files / $p" | bc -l | cut -c1-5) x Python"
