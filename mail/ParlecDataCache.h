@@ -5,10 +5,24 @@
 #ifndef PARLEC_DATA_CACHE_H
 #define PARLEC_DATA_CACHE_H
 
+#include <string>
+#include <vector>
+
 #include "CString.h"
 #include "Entry.h"
+#include "Locker.h"
 #include "ParlecList.h"
 #include "SupportDefs.h"
+
+class BMessage;
+
+// The what code of a summary record in a folder summary file and the
+// signature of the file's header.
+const uint32 kParlecRecordWhat = 'DACA';
+const uint32 kParlecSummaryWhat = 'DOSE';
+extern const char* const kParlecSummarySignature;
+// The summary file's name inside its folder.
+extern const char* const kParlecSummaryFile;
 
 class ParlecDataCache : public ParlecListItem {
 public:
@@ -17,6 +31,14 @@ public:
 
   ParlecDataCache(const ParlecDataCache&) = delete;
   ParlecDataCache& operator=(const ParlecDataCache&) = delete;
+
+  // The record as a 'DACA' message: empty texts are left out.
+  void setup_message(BMessage* message) const;
+  // Takes the fields the message holds with their types; identifiers lose
+  // their angle brackets and empty References take In-Reply-To.
+  void setup_data(const BMessage* message);
+  void PrintToStream() override { PrintToStream(false); }
+  void PrintToStream(bool threading_only);
 
   String fichier;
   String sujet;
@@ -40,6 +62,13 @@ public:
   int8 content_loaded = 1;
 };
 
+// Reading a summary file's content from *offset on. The header: -1 when it
+// is no message, 0 when it is not a summary header (what code or
+// signature), else 1 with *count its record count (0 when absent). A
+// record: null when the next message cannot be read.
+int32 parlec_read_summary_header(const std::string& data, size_t* offset, int32* count);
+ParlecDataCache* parlec_read_summary_record(const std::string& data, size_t* offset);
+
 // The direction of a summary record for a status: 1 (received) for new,
 // read, replied, forwarded and redirected messages, 0 for the others.
 int32 parlec_direction_of_status(int32 status);
@@ -58,9 +87,27 @@ public:
   // The first record of the file, whose name is refreshed from ref; or null.
   ParlecDataCache* recherche_cache(const entry_ref* ref);
   void recalcul_total() { total = CountItems(); }
+  // Sorts the records by news article number, ascending.
+  void trier_nb();
+  // The first gap of at least wanted missing article numbers, searched from
+  // the highest numbers down, wanted halved until one fits: start is the
+  // first missing number and count how many of them (at most wanted).
+  bool find_hole(int32 wanted, int32* start, int32* count);
+  // The records as a summary file's content: the 'DOSE' header with the
+  // record count, then one flattened 'DACA' message per record.
+  std::string Flatten() const;
+
+  // The list's lock: the folder loader, the incoming-mail looper, windows
+  // and the message setters reach a summary list from different threads.
+  // The list's own operations take it; a caller that walks the records
+  // holds it for the walk. It may be taken again by the same thread.
+  BLocker* Locker() const { return &fLock; }
 
   int32 total = 0;
   int32 modification_date = -1;
+
+private:
+  mutable BLocker fLock{"summary list"};
 };
 
 #endif
