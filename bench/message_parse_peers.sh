@@ -17,7 +17,7 @@ echo "$python"
 ours=$(PARLEC_BENCH_MBOX="$mbox" "$build/bin/MessageParseBench" --benchmark_filter='BM_WalkInMemory|BM_ParseFiles' \
   --benchmark_format=csv 2>/dev/null | grep '^"BM_')
 echo "$ours"
-rate() { echo "$ours" | grep "$1" | awk -F, '{ printf "%.1f", $7 / 1e6 }'; }
+rate() { echo "$ours" | grep "$1" | awk -F, '{ printf "%.1f", $6 / 1e6 }'; }
 walk=$(rate BM_WalkInMemory)
 files=$(rate BM_ParseFiles)
 g=$(echo "$gmime" | awk '{ print $NF }')

@@ -2,24 +2,319 @@
 // summary fields.
 #include "ParlecHierarchieList.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "AppDefs.h"
+#include "Autolock.h"
+#include "DataIO.h"
+#include "Directory.h"
 #include "Entry.h"
+#include "File.h"
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "ParlecGlobals.h"
 #include "Path.h"
+#include "PathMapping.h"
 
 ParlecHierarchieList* liste_hierarchique = nullptr;
 
+const char* const kParlecTreeSignature = "PARLEC2.1F1-D";
+
+namespace {
+
+const char* const kStandardFolders[] = {"in", "out", "Sent Mail", "Deleted Mail"};
+
+bool IsStandard(const char* name)
+{
+  for (const char* standard : kStandardFolders)
+    if (strcmp(standard, name) == 0)
+      return true;
+  return false;
+}
+
+bool ControlHeld()
+{
+  return (modifiers() & B_CONTROL_KEY) != 0;
+}
+
+// The mail folder /boot/home/mail.
+BDirectory MailFolder()
+{
+  if (dossier_files.InitCheck() == B_OK)
+    return dossier_files;
+  return BDirectory("/boot/home/mail");
+}
+
+time_t ModificationTime(const BStatable& node)
+{
+  time_t when = 0;
+  node.GetModificationTime(&when);
+  return when;
+}
+
+}  // namespace
+
+ParlecHierarchieList::~ParlecHierarchieList()
+{
+  for (int32 i = 0; i < CountItems(); i++)
+    Folder(i)->sauve_cache(false);
+  MakeEmpty(true);
+}
+
+std::string ParlecHierarchieList::CachePath()
+{
+  std::string settings = dossier_settings.VirtualPath();
+  if (settings.empty())
+    settings = "/boot/home/config/settings/Vandoral/Parlec";
+  return settings + "/ParlecBox/ParlecDirectoryCache";
+}
+
 FolderData* ParlecHierarchieList::ajouter(const char* name, int32 level)
 {
+  BAutolock lock(Locker());
   FolderData* folder = new FolderData(name, level);
   AddItem(static_cast<ParlecLeveledListItem*>(folder));
   return folder;
 }
 
+FolderData* ParlecHierarchieList::ajouter(const char* name, int32 level, int32 index, int8 open)
+{
+  BAutolock lock(Locker());
+  FolderData* folder = new FolderData(name, level, open, false);
+  int32 at = CountItems();
+  if (index >= 0) {
+    for (int32 i = index; i < CountItems(); i++) {
+      if (Item(i)->level < level) {
+        at = i;
+        break;
+      }
+    }
+  }
+  AddItem(static_cast<ParlecLeveledListItem*>(folder), at);
+  return folder;
+}
+
+FolderData* ParlecHierarchieList::ajouter(const char* name, const char* parent, int8 open)
+{
+  BAutolock lock(Locker());
+  int32 index = recherche_full(parent);
+  if (index < 0) {
+    printf("ParlecHierarchieList::ajouter : racine non trouve !!!\n");
+    return nullptr;
+  }
+  FolderData* above = Folder(index);
+  FolderData* folder = ajouter(name, above->level + 1, index + 1, open);
+  folder->interne = above->interne;
+  return folder;
+}
+
+void ParlecHierarchieList::supprimer(int32 index)
+{
+  BAutolock lock(Locker());
+  if (index >= CountItems()) {
+    printf("ParlecHierarchieList::supprimer : trop haut !!!\n");
+    return;
+  }
+  if (index < 0)
+    return;
+  delete Folder(index);
+  RemoveItem(index);
+}
+
+FolderData* ParlecHierarchieList::retourne_item(int32 index) const
+{
+  if (index < 0 || index >= CountItems())
+    return nullptr;
+  return Folder(index);
+}
+
+// Loading and scanning
+
+void ParlecHierarchieList::charge_liste()
+{
+  if (ControlHeld())
+    return;
+  BFile file(CachePath().c_str(), B_READ_ONLY);
+  if (file.InitCheck() != B_OK) {
+    printf("ParlecHierarchieList::charge_liste : fichier_dir_cache.InitCheck() != B_NO_ERROR\n");
+    return;
+  }
+  off_t size = 0;
+  file.GetSize(&size);
+  std::string data(size > 0 ? (size_t)size : 0, '\0');
+  ssize_t read = data.empty() ? 0 : file.Read(&data[0], data.size());
+  data.resize(read > 0 ? (size_t)read : 0);
+  BMemoryIO stream(data.data(), data.size());
+  BMessage header;
+  if (header.Unflatten(&stream) != B_OK) {
+    BEntry(CachePath().c_str()).Remove();
+    return;
+  }
+  const char* signature;
+  int32 count;
+  if (header.what != kParlecSummaryWhat || header.FindInt32("DOSE:nb", &count) != B_OK ||
+      header.FindString("DOSE:signature", &signature) != B_OK ||
+      strcmp(signature, kParlecTreeSignature) != 0)
+    return;
+  BAutolock lock(Locker());
+  for (int32 i = 0; i < count; i++) {
+    BMessage record;
+    if (record.Unflatten(&stream) != B_OK)
+      continue;
+    FolderData* folder = new FolderData;
+    folder->charge(&record);
+    AddItem(static_cast<ParlecLeveledListItem*>(folder));
+    folder->charge_cache();
+  }
+}
+
+FolderData* ParlecHierarchieList::AddScanned(const char* name, int32 level, bool internal,
+                                              BEntry* entry)
+{
+  FolderData* folder = new FolderData(name, level, 0, internal);
+  folder->init(entry);
+  AddItem(static_cast<ParlecLeveledListItem*>(folder));
+  return folder;
+}
+
+void ParlecHierarchieList::init()
+{
+  BAutolock lock(Locker());
+  bool loaded = CountItems() > 0;
+  BDirectory mail = MailFolder();
+  BEntry cache(CachePath().c_str());
+  if (ControlHeld() || !cache.Exists() || ModificationTime(mail) > ModificationTime(cache)) {
+    MakeEmpty(true);
+    loaded = false;
+  }
+  int32 position = 0;
+  for (const char* name : kStandardFolders) {
+    BEntry entry(&mail, name);
+    if (!entry.Exists() || !entry.IsDirectory())
+      continue;
+    if (!loaded) {
+      FolderData* folder = AddScanned(name, 0, true, &entry);
+      BDirectory directory(&entry);
+      analyse_folder(folder, &directory, 0, true);
+      folder->charge_cache(&entry);
+    } else if (FolderData* folder = retourne_item(position)) {
+      folder->modification_date = (int32)ModificationTime(entry);
+    }
+    position++;
+  }
+  if (loaded)
+    return;
+  mail.Rewind();
+  BEntry entry;
+  while (mail.GetNextEntry(&entry) == B_OK) {
+    char name[B_FILE_NAME_LENGTH];
+    entry.GetName(name);
+    if (!entry.IsDirectory() || IsStandard(name) || recherche_full(name) >= 0)
+      continue;
+    FolderData* folder = AddScanned(name, 0, false, &entry);
+    BDirectory directory(&entry);
+    analyse_folder(folder, &directory, 0, false);
+    folder->charge_cache(&entry);
+  }
+  sauve_liste();
+}
+
+void ParlecHierarchieList::analyse_folder(FolderData* parent, BDirectory* dir, int32 level,
+                                          bool sans_sous_dossiers)
+{
+  dir->Rewind();
+  if (sans_sous_dossiers)
+    return;
+  parent->total = 0;
+  BEntry entry;
+  while (dir->GetNextEntry(&entry) == B_OK) {
+    char name[B_FILE_NAME_LENGTH];
+    entry.GetName(name);
+    if (entry.IsDirectory()) {
+      FolderData* folder = AddScanned(name, level + 1, false, &entry);
+      folder->charge_cache(&entry);
+      BDirectory directory(&entry);
+      analyse_folder(folder, &directory, level + 1, false);
+      if (folder->non_lu > 0 || folder->enfant_non_lu)
+        parent->enfant_non_lu = true;
+    } else if (strcmp(name, kParlecSummaryFile) != 0 && strcmp(name, ".Parlec.cache.new") != 0) {
+      parent->total++;
+    }
+  }
+}
+
+void ParlecHierarchieList::sauve_liste()
+{
+  BAutolock lock(Locker());
+  BMessage header(kParlecSummaryWhat);
+  header.AddString("DOSE:signature", kParlecTreeSignature);
+  header.AddInt32("DOSE:nb", CountItems());
+  std::string data;
+  auto append = [&data](const BMessage& message) {
+    ssize_t size = message.FlattenedSize();
+    size_t at = data.size();
+    data.resize(at + (size_t)size);
+    message.Flatten(&data[at], size);
+  };
+  append(header);
+  for (int32 i = 0; i < CountItems(); i++) {
+    BMessage record;
+    Folder(i)->sauve(&record);
+    append(record);
+  }
+  std::string path = CachePath();
+  std::string folder = path.substr(0, path.rfind('/'));
+  create_directory(folder.c_str(), 0755);
+  std::string temporary = path + ".new";
+  BFile file(temporary.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+  bool written = file.InitCheck() == B_OK &&
+                 file.Write(data.data(), data.size()) == (ssize_t)data.size() && file.Sync() == B_OK;
+  file.Unset();
+  BEntry fresh(temporary.c_str());
+  if (!written || fresh.Rename(path.c_str(), true) != B_OK) {
+    // A cache that could not be written whole is not trusted: the next
+    // start scans the mail folder.
+    printf("ParlecHierarchieList::sauve_liste : cannot write %s\n", path.c_str());
+    fresh.Remove();
+    BEntry(path.c_str()).Remove();
+  }
+}
+
+void ParlecHierarchieList::sauve_etat()
+{
+  BAutolock lock(Locker());
+  for (int32 i = 0; i < CountItems(); i++) {
+    BEntry entry;
+    if (Folder(i)->GetEntry(&entry))
+      Folder(i)->sauve_etat(&entry);
+  }
+}
+
+void ParlecHierarchieList::trier_arbre()
+{
+  BAutolock lock(Locker());
+  ParlecLeveledList::trier_arbre();
+  int32 front = 0;
+  for (const char* name : kStandardFolders) {
+    int32 index = recherche_full(name);
+    if (index < 0)
+      continue;
+    if (index != front)
+      deplacer_sous_branche(index, front, false, false);
+    int32 at = recherche_full(name);
+    front = at + 1;
+    while (front < CountItems() && Item(front)->level > Item(at)->level)
+      front++;
+  }
+}
+
 FolderData* ParlecHierarchieList::mail_folder(entry_ref* ref)
 {
+  BAutolock lock(Locker());
   if (ref == nullptr)
     return nullptr;
   BEntry entry(ref);
@@ -60,66 +355,138 @@ ParlecDataCache* ParlecHierarchieList::FindRecord(entry_ref* ref, const char* op
   return record;
 }
 
-bool ParlecHierarchieList::update_cache_status(entry_ref* ref, int32 status)
+template <typename Change>
+bool ParlecHierarchieList::Update(entry_ref* ref, const char* operation, Change change)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_status");
+  BAutolock lock(Locker());
+  FolderData* folder = mail_folder(ref);
+  BAutolock records(folder != nullptr ? folder->Locker() : nullptr);
+  ParlecDataCache* record = FindRecord(ref, operation);
   if (record == nullptr)
     return false;
-  record->status = status;
-  record->sens = parlec_direction_of_status(status);
+  change(record);
   return true;
+}
+
+bool ParlecHierarchieList::update_cache_status(entry_ref* ref, int32 status)
+{
+  return Update(ref, "update_cache_status", [status](ParlecDataCache* record) {
+    record->status = status;
+    record->sens = parlec_direction_of_status(status);
+  });
 }
 
 bool ParlecHierarchieList::update_cache_priority(entry_ref* ref, int8 priority)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_priority");
-  if (record == nullptr)
-    return false;
-  record->priority = priority;
-  return true;
+  return Update(ref, "update_cache_priority", [=](ParlecDataCache* r) { r->priority = priority; });
 }
 
 bool ParlecHierarchieList::update_cache_date(entry_ref* ref, uint32 date)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_date");
-  if (record == nullptr)
-    return false;
-  record->date = date;
-  return true;
+  return Update(ref, "update_cache_date", [=](ParlecDataCache* r) { r->date = date; });
 }
 
 bool ParlecHierarchieList::update_cache_timezoneoffset(entry_ref* ref, int32 offset)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_timezoneoffset");
-  if (record == nullptr)
-    return false;
-  record->timezoneoffset = offset;
-  return true;
+  return Update(ref, "update_cache_timezoneoffset", [=](ParlecDataCache* r) { r->timezoneoffset = offset; });
 }
 
 bool ParlecHierarchieList::update_cache_label(entry_ref* ref, int8 label)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_label");
-  if (record == nullptr)
-    return false;
-  record->label = label;
-  return true;
+  return Update(ref, "update_cache_label", [=](ParlecDataCache* r) { r->label = label; });
 }
 
 bool ParlecHierarchieList::update_cache_enclosures(entry_ref* ref, int32 count)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_enclosures");
-  if (record == nullptr)
-    return false;
-  record->enclosures = count;
-  return true;
+  return Update(ref, "update_cache_enclosures", [=](ParlecDataCache* r) { r->enclosures = count; });
 }
 
 bool ParlecHierarchieList::update_cache_size(entry_ref* ref, int64 size)
 {
-  ParlecDataCache* record = FindRecord(ref, "update_cache_size");
-  if (record == nullptr)
-    return false;
-  record->size = size;
-  return true;
+  return Update(ref, "update_cache_size", [=](ParlecDataCache* r) { r->size = size; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_dest(entry_ref* ref, int32 count)
+{
+  return Update(ref, "update_cache_comptage_dest", [=](ParlecDataCache* r) { r->comptage_dest = count; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_account(entry_ref* ref, const char* text)
+{
+  return Update(ref, "update_cache_comptage_adresse_account", [=](ParlecDataCache* r) { r->account = text; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_to(entry_ref* ref, const char* text)
+{
+  return Update(ref, "update_cache_comptage_adresse_to", [=](ParlecDataCache* r) { r->adresse_to = text; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_from(entry_ref* ref, const char* text)
+{
+  return Update(ref, "update_cache_comptage_adresse_from", [=](ParlecDataCache* r) { r->adresse_from = text; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_sujet(entry_ref* ref, const char* text)
+{
+  return Update(ref, "update_cache_comptage_adresse_sujet", [=](ParlecDataCache* r) { r->sujet = text; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_fichier(entry_ref* ref, const char* text)
+{
+  return Update(ref, "update_cache_comptage_adresse_fichier", [=](ParlecDataCache* r) { r->fichier = text; });
+}
+
+bool ParlecHierarchieList::update_cache_comptage_adresse_ref(entry_ref* ref, const entry_ref* value)
+{
+  return Update(ref, "update_cache_comptage_adresse_ref", [=](ParlecDataCache* r) {
+    delete r->ref;
+    r->ref = value != nullptr ? new entry_ref(*value) : nullptr;
+  });
+}
+
+// Unread marks
+
+int32 ParlecHierarchieList::calcul_enfant_non_lu(int32* index)
+{
+  FolderData* folder = retourne_item(*index);
+  if (folder == nullptr)
+    return 0;
+  int32 start = *index;
+  int32 children = 0;
+  for (int32 i = start + 1; i < CountItems() && Item(i)->level > folder->level; i++)
+    if (Item(i)->level == folder->level + 1)
+      children++;
+  (*index)++;
+  int32 sum = 0;
+  for (int32 i = 0; i < children; i++)
+    sum += calcul_enfant_non_lu(index);
+  bool mark = sum > 0;
+  if (folder->enfant_non_lu != mark)
+    folder->modifie = true;
+  folder->enfant_non_lu = mark;
+  return sum + folder->non_lu;
+}
+
+void ParlecHierarchieList::mise_a_jour_dossier(FolderData* folder)
+{
+  BAutolock lock(Locker());
+  mise_a_jour_dossier(IndexOf(static_cast<ParlecLeveledListItem*>(folder)));
+}
+
+void ParlecHierarchieList::mise_a_jour_dossier(int32 index)
+{
+  BAutolock lock(Locker());
+  FolderData* folder = retourne_item(index);
+  if (folder == nullptr || folder->level == 0)
+    return;
+  int32 top = index;
+  while (top > 0 && Item(top)->level != 0)
+    top--;
+  FolderData* head = Folder(top);
+  int32 running = top;
+  int32 unread = calcul_enfant_non_lu(&running);
+  bool mark = unread - head->non_lu > 0;
+  if (head->enfant_non_lu != mark)
+    head->modifie = true;
+  head->enfant_non_lu = mark;
 }
