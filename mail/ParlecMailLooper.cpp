@@ -1,0 +1,81 @@
+// The incoming-mail looper.
+#include "ParlecMailLooper.h"
+
+#include <cstdio>
+
+#include "Autolock.h"
+#include "Message.h"
+#include "ParlecDataCache.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+
+ParlecMailLooper* looper_mail = nullptr;
+BLooper* looper_filtres = nullptr;
+
+ParlecMailLooper::ParlecMailLooper() : BLooper("ParlecMailLooper", 10, 100)
+{
+  Run();
+}
+
+void ParlecMailLooper::MessageReceived(BMessage* message)
+{
+  if (message->what != kParlecMailArrived) {
+    BLooper::MessageReceived(message);
+    return;
+  }
+  entry_ref ref;
+  int32 index_header;
+  if (message->FindRef("ref", &ref) != B_OK || message->FindInt32("index_header", &index_header) != B_OK)
+    return;
+  traitement_mail(&ref, index_header);
+}
+
+void ParlecMailLooper::traitement_mail(entry_ref* ref, int32 index_header)
+{
+  entry_ref location = *ref;
+  {
+    ParlecMail mail(ref);
+    mail.preload_cache(nullptr);
+    // Reads the header lines into the attributes and the parts into the
+    // parse cache; the header length stored is the POP3 client's.
+    mail.re_parse(true);
+    mail.set_header(index_header);
+    String subject;
+    mail.get_subject(&subject);
+    if (mail.erreur() == B_OK)
+      mail.rename(subject.Text());
+    int32 status = 0;
+    if (mail.get_status(&status) && status == 10)
+      mail.set_status(1);
+    location = mail.GetRef();
+    auto* record = new ParlecDataCache;
+    mail.remplit_cache(record);
+    record->comptage_dest = 1;
+    FolderData* in = nullptr;
+    if (liste_hierarchique != nullptr) {
+      BAutolock lock(liste_hierarchique->Locker());
+      in = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
+      if (in != nullptr && !in->ajouter(record))
+        delete record;
+    }
+    if (in == nullptr) {
+      printf("DOSSIER_INBOX non trouve\n");
+      delete record;
+    }
+  }
+  if (looper_filtres != nullptr) {
+    BMessage report(kParlecMailReceived);
+    report.AddRef("ref", &location);
+    report.AddInt32("affiche", 1);
+    report.AddBool("reception", true);
+    report.AddInt32("manual", 0);
+    looper_filtres->PostMessage(&report);
+  }
+}
+
+void ParlecMailLooper::safe_quit()
+{
+  Lock();
+  QuitRequested();
+  Quit();
+}
