@@ -21,6 +21,7 @@
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
 #include "Entry.h"
+#include "Looper.h"
 #include "PathMapping.h"
 #include "TypeConstants.h"
 #include "Bitmap.h"
@@ -106,7 +107,51 @@ void Present(SdlWindowState& state) {
   SDL_UpdateWindowSurface(state.window);
 }
 
+// Byte offset of character `chars` of UTF-8 `text` (SDL counts the editing
+// cursor and selection in characters), kept inside the text.
+int32 ByteOffset(const char* text, int32 chars) {
+  int32 at = 0;
+  int32 length = static_cast<int32>(std::strlen(text));
+  for (int32 i = 0; i < chars && at < length; i++) {
+    uint8 lead = static_cast<uint8>(text[at]);
+    int32 n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    at = std::min(length, at + n);
+  }
+  return at;
+}
+
 }  // namespace
+
+// Stands in for the input-method server: the views answer its location
+// requests and send it their stop requests here, and it hands them to the
+// display thread, which moves SDL's candidate window or ends SDL's
+// composition.
+class SdlInputMethodReplies : public BLooper {
+public:
+  explicit SdlInputMethodReplies(SdlDisplay* display)
+      : BLooper("input method replies"), fDisplay(display) {}
+
+  void MessageReceived(BMessage* message) override {
+    int32 opcode = -1;
+    if (message->what != B_INPUT_METHOD_EVENT || message->FindInt32("be:opcode", &opcode) != B_OK) {
+      BLooper::MessageReceived(message);
+      return;
+    }
+    if (opcode == B_INPUT_METHOD_LOCATION_REQUEST) {
+      BPoint first;
+      if (message->FindPoint("be:location_reply", 0, &first) != B_OK) return;
+      BPoint last = first;
+      for (int32 i = 1; message->FindPoint("be:location_reply", i, &last) == B_OK; i++) {
+      }
+      fDisplay->Post([display = fDisplay, first, last] { display->PlaceCandidates(first, last); });
+    } else if (opcode == B_INPUT_METHOD_STOPPED) {
+      fDisplay->Post([display = fDisplay] { display->EndComposition(); });
+    }
+  }
+
+private:
+  SdlDisplay* fDisplay;
+};
 
 // The native side of one window: a handle on its state, which the display
 // thread keeps alive until the SDL window is gone.
@@ -370,7 +415,64 @@ SdlDisplay* SdlDisplay::Create() {
   return display;
 }
 
-SdlDisplay::~SdlDisplay() {}
+SdlDisplay::~SdlDisplay() {
+  if (fImeReplies != nullptr && fImeReplies->Lock()) fImeReplies->Quit();
+}
+
+BMessenger SdlDisplay::InputMethodReplies() {
+  if (fImeReplies == nullptr) {
+    fImeReplies = new SdlInputMethodReplies(this);
+    fImeReplies->Run();
+  }
+  return BMessenger(nullptr, fImeReplies);
+}
+
+void SdlDisplay::PlaceCandidates(BPoint first, BPoint last) {
+  SdlWindowState* state = StateForId(fImeWindow);
+  if (state == nullptr || state->window == nullptr || !state->imeActive) return;
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(state->window, &x, &y);
+  // The points lie on the bottom edge of the entry, one per composed
+  // character: the candidates go below them.
+  SDL_Rect rect{static_cast<int>(first.x) - x, static_cast<int>(first.y) - y,
+                std::max(1, static_cast<int>(last.x - first.x)), 1};
+  SDL_SetTextInputRect(&rect);
+  std::lock_guard<std::mutex> guard(fLock);
+  fTextInputRect = BRect(rect.x, rect.y, rect.x + rect.w - 1, rect.y + rect.h - 1);
+}
+
+void SdlDisplay::EndComposition() {
+  SdlWindowState* state = StateForId(fImeWindow);
+  if (state == nullptr || !state->imeActive) return;
+  // Stopping and restarting text input makes SDL drop its composition.
+  SDL_StopTextInput();
+  SDL_StartTextInput();
+  state->imeActive = false;
+  BMessage stopped(B_INPUT_METHOD_EVENT);
+  stopped.AddInt32("be:opcode", B_INPUT_METHOD_STOPPED);
+  state->target.SendMessage(&stopped);
+}
+
+bool SdlDisplay::_TextInputRect(BRect* rect) {
+  std::lock_guard<std::mutex> guard(fLock);
+  if (!fTextInputRect.IsValid()) return false;
+  *rect = fTextInputRect;
+  return true;
+}
+
+void SdlDisplay::_PushTextEditing(const std::string& text, int32 start, int32 length) {
+  Post([this, text, start, length] {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_TEXTEDITING;
+    event.edit.windowID = fFocusWindow != 0 || fWindows.empty() ? fFocusWindow : fWindows.begin()->first;
+    std::strncpy(event.edit.text, text.c_str(), SDL_TEXTEDITINGEVENT_TEXT_SIZE - 1);
+    event.edit.start = start;
+    event.edit.length = length;
+    SDL_PushEvent(&event);
+  });
+}
 
 BRect SdlDisplay::ScreenFrame() const { return fScreen; }
 
@@ -764,20 +866,34 @@ void SdlDisplay::HandleEvent(const void* data) {
       if (!state->imeActive) {
         BMessage started(B_INPUT_METHOD_EVENT);
         started.AddInt32("be:opcode", B_INPUT_METHOD_STARTED);
+        started.AddMessenger("be:reply_to", InputMethodReplies());
         state->target.SendMessage(&started);
         state->imeActive = true;
+        fImeWindow = event.edit.windowID;
       }
       BMessage changed(B_INPUT_METHOD_EVENT);
       changed.AddInt32("be:opcode", empty ? B_INPUT_METHOD_STOPPED : B_INPUT_METHOD_CHANGED);
       if (!empty) {
+        // SDL counts characters; the messages carry byte offsets.
+        int32 start = ByteOffset(event.edit.text, std::max(0, event.edit.start));
+        int32 end = ByteOffset(event.edit.text, std::max(0, event.edit.start)
+                                                    + std::max(0, event.edit.length));
         changed.AddString("be:string", event.edit.text);
-        changed.AddInt32("be:selection", event.edit.start);
-        changed.AddInt32("be:selection", event.edit.start + event.edit.length);
+        changed.AddInt32("be:selection", start);
+        changed.AddInt32("be:selection", end);
         changed.AddBool("be:confirmed", false);
       } else {
         state->imeActive = false;
       }
       state->target.SendMessage(&changed);
+      if (!empty) {
+        // Where the composition now stands: the answer places SDL's
+        // candidate window.
+        BMessage where(B_INPUT_METHOD_EVENT);
+        where.AddInt32("be:opcode", B_INPUT_METHOD_LOCATION_REQUEST);
+        where.AddMessenger("be:reply_to", InputMethodReplies());
+        state->target.SendMessage(&where);
+      }
       return;
     }
     case SDL_TEXTINPUT: {

@@ -20,6 +20,9 @@
 namespace display_private {
 struct SdlWindowState;
 }
+class BLooper;
+class BMessenger;
+class SdlInputMethodReplies;
 
 class SdlDisplay : public Display {
 public:
@@ -49,6 +52,13 @@ public:
   // answers it keeps by value (a shared result), as a late run may outlive
   // the caller's wait.
   bool RunAndWait(std::function<void()> question);
+  // The last text-input rectangle given to SDL (window coordinates); false
+  // when none was given yet. For tests.
+  bool _TextInputRect(BRect* rect);
+  // Pushes an SDL editing event for the window with the input focus, as an
+  // input method would send it (`start` and `length` in characters). For
+  // tests on machines without an input method.
+  void _PushTextEditing(const std::string& text, int32 start, int32 length);
 
 private:
   SdlDisplay() = default;
@@ -58,6 +68,14 @@ private:
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
+  // The messenger that stands for the input-method server in the started
+  // and location messages. Display thread only.
+  BMessenger InputMethodReplies();
+  // Input-method replies, on the display thread: the composition's screen
+  // points from a location reply move SDL's candidate window under them; a
+  // stop request ends SDL's composition.
+  void PlaceCandidates(BPoint first, BPoint last);
+  void EndComposition();
   // Window `windowId` was hidden or destroyed: when it had the focus, the
   // shown window that had it before takes it. Display thread only.
   void FocusGone(uint32 windowId);
@@ -98,9 +116,16 @@ private:
   std::vector<std::string> fDroppedFiles;
   std::vector<std::string> fDroppedTexts;
   std::map<std::string, std::string> fDropFolders;
+  // The window of the running composition (display thread only), the
+  // looper that takes the views' replies, and the last text-input
+  // rectangle set (under fLock).
+  uint32 fImeWindow = 0;
+  SdlInputMethodReplies* fImeReplies = nullptr;
+  BRect fTextInputRect = BRect(0, 0, -1, -1);
 
   friend class SdlWindow;
   friend class SdlDragImage;
+  friend class SdlInputMethodReplies;
 };
 
 #endif

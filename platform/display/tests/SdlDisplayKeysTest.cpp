@@ -285,10 +285,26 @@ TEST_F(SdlDisplayKeysTest, CompositionBecomesInputMethodMessages)
   // After the composition, text is typed again.
   Text("b");
 
-  std::vector<BMessage> seen = WaitFor(6);
+  // Each change is followed by a location request, answered to the
+  // "be:reply_to" messenger of the start, which places SDL's candidates.
+  std::vector<BMessage> all = WaitFor(8);
+  ASSERT_EQ(all.size(), 8u);
+  std::vector<BMessage> seen;
+  int32 locations = 0;
+  for (const BMessage& message : all) {
+    if (message.what == uint32(B_INPUT_METHOD_EVENT)
+        && Int(message, "be:opcode") == B_INPUT_METHOD_LOCATION_REQUEST)
+      locations++;
+    else
+      seen.push_back(message);
+  }
+  EXPECT_EQ(locations, 2);
   ASSERT_EQ(seen.size(), 6u);
   for (size_t i = 0; i < 5; i++) EXPECT_EQ(seen[i].what, uint32(B_INPUT_METHOD_EVENT)) << i;
   EXPECT_EQ(Int(seen[0], "be:opcode"), B_INPUT_METHOD_STARTED);
+  BMessenger replyTo;
+  EXPECT_EQ(seen[0].FindMessenger("be:reply_to", &replyTo), B_OK);
+  EXPECT_TRUE(replyTo.IsValid());
   EXPECT_EQ(Int(seen[1], "be:opcode"), B_INPUT_METHOD_CHANGED);
   const char* text = nullptr;
   ASSERT_EQ(seen[1].FindString("be:string", &text), B_OK);
@@ -301,7 +317,10 @@ TEST_F(SdlDisplayKeysTest, CompositionBecomesInputMethodMessages)
   bool confirmed = true;
   seen[1].FindBool("be:confirmed", &confirmed);
   EXPECT_FALSE(confirmed);
+  // SDL's cursor counts characters; the message counts bytes.
   EXPECT_EQ(Int(seen[2], "be:opcode"), B_INPUT_METHOD_CHANGED);
+  seen[2].FindInt32("be:selection", 0, &start);
+  EXPECT_EQ(start, 3);
   EXPECT_EQ(Int(seen[3], "be:opcode"), B_INPUT_METHOD_CHANGED);
   ASSERT_EQ(seen[3].FindString("be:string", &text), B_OK);
   EXPECT_STREQ(text, "\xe3\x81\x8b");
