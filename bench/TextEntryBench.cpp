@@ -78,10 +78,14 @@ void TessalineKeystroke(benchmark::State& state)
   canvas.entry->AdjustOffset(kChars / 2, false);
   canvas.bitmap.Unlock();
   canvas.Draw();
+  // Off screen the entry cannot take its window's lock, so the redraw each
+  // key asks for is made here, under the bitmap's lock.
   for (auto _ : state) {
     canvas.bitmap.Lock();
     canvas.entry->KeyDown("a", 0, 0);
+    canvas.entry->UpdateString();
     canvas.entry->KeyDown("\x08", 0, 0);
+    canvas.entry->UpdateString();
     canvas.bitmap.Unlock();
   }
   // Two keystrokes an iteration.

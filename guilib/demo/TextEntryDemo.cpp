@@ -25,6 +25,7 @@
 #include "BitmapStream.h"
 #include "DataIO.h"
 #include "Display.h"
+#include "GalleryOutput.h"
 #include "GalleryPages.h"
 #include "Message.h"
 #include "MessageFilter.h"
@@ -61,17 +62,6 @@ void Report(const std::string& line)
   if (!gOptions.report) return;
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-}
-
-bool WritePng(const BBitmap* pixels, const std::string& path)
-{
-  BBitmapStream stream(new BBitmap(pixels));
-  BMallocIO png;
-  if (BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &png, B_PNG_FORMAT) != B_OK)
-    return false;
-  std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(png.Buffer()), static_cast<std::streamsize>(png.BufferLength()));
-  return static_cast<bool>(out);
 }
 
 std::string Rect(QVRect<int32> r)
