@@ -189,9 +189,16 @@ private:
     const std::string composition = "\xE6\xBC\xA2\xE5\xAD\x97";
     BRect rect;
     bool composed = false;
-    // Bounded wait for the display thread, the window and the reply.
-    for (int32 tries = 0; tries < 500 && !composed; tries++) {
-      if (tries % 50 == 0) display->_PushTextEditing(composition, 2, 0);
+    // Bounded wait for the display thread, the window and the reply. A
+    // composition that went nowhere (its start came before the entry held
+    // the focus) is ended before it is pushed again, so the entry sees a
+    // fresh start.
+    bigtime_t deadline = system_time() + 60000000;
+    for (int32 tries = 0; !composed && system_time() < deadline; tries++) {
+      if (tries % 50 == 0) {
+        if (tries > 0) display->_PushTextEditing(std::string(), 0, 0);
+        display->_PushTextEditing(composition, 2, 0);
+      }
       snooze(20000);
       SyncWindow();
       if (fWindow->Lock()) {

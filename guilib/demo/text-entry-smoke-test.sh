@@ -16,7 +16,7 @@ work=${2:?usage: text-entry-smoke-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "text entry smoke test" Xvfb xdotool xclip import compare identify
+require_tools "text entry smoke test" Xvfb xdotool xmodmap xclip import compare identify
 
 xclip_pid=""
 cleanup() {
@@ -66,14 +66,27 @@ read -r plain_x plain_y < <(entry_point 0)
 read -r texted_x texted_y < <(entry_point 1)
 [[ -n "$plain_y" && -n "$texted_y" ]] || fail "the program did not say where its entries are"
 
+# The accented letters get keys of their own on the virtual keyboard: left
+# to xdotool, it maps a spare key for each letter and maps it back at once,
+# and a program that reads the key after the map went back gets nothing.
+spare_keys=($(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }' | tail -n 2))
+((${#spare_keys[@]} == 2)) || fail "the virtual keyboard has no spare keys"
+xmodmap -e "keycode ${spare_keys[0]} = eacute Eacute" -e "keycode ${spare_keys[1]} = odiaeresis Odiaeresis" ||
+  fail "cannot map the accented letters"
+
+# Keys go through the server's test extension to the window holding the
+# input focus, as a real keyboard's do (events sent to a window carry no
+# modifier state the program trusts).
+keys() { xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key --delay 20 "$@"; }
+
 # Typing: a click puts the cursor into the first entry (a window just mapped
 # may not take input yet, so click and type again until the text arrives),
 # Enter makes the entry report its text.
 typed() {
   xdotool mousemove --window "$window" "$plain_x" "$plain_y" click 1
-  xdotool key --window "$window" Home shift+End BackSpace
-  xdotool type --window "$window" --delay 20 "héllo wörld"
-  xdotool key --window "$window" Return
+  keys Home shift+End BackSpace || return 1
+  xdotool type --delay 20 "héllo wörld"
+  xdotool key Return
   poll 3 grep -qx 'text 0 héllo wörld' "$work/program.log"
 }
 poll 30 typed || fail "typing did not reach the entry: $(grep '^text 0' "$work/program.log" | tail -n1)"
@@ -81,7 +94,7 @@ poll 30 typed || fail "typing did not reach the entry: $(grep '^text 0' "$work/p
 # Enter selected the whole text: the copy shortcut puts it on the X
 # clipboard.
 copied() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "héllo wörld" ]]; }
-xdotool key --window "$window" alt+c
+keys alt+c
 poll 20 copied || fail "the copy shortcut did not put the text on the X clipboard"
 
 # Text another program puts on the clipboard is pasted at the end of the
@@ -92,11 +105,11 @@ xclip_pid=$!
 offered() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "pasted" ]]; }
 poll 20 offered || fail "xclip did not take the clipboard"
 xdotool mousemove --window "$window" "$texted_x" "$texted_y" click 1
-xdotool key --window "$window" End alt+v Return
+keys End alt+v Return
 poll 20 grep -qx 'text 1 Some text to editpasted' "$work/program.log" ||
   fail "the paste did not arrive: $(grep '^text 1' "$work/program.log" | tail -n1)"
 
-xdotool key --window "$window" Escape
+keys Escape
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 poll 30 gone || fail "the program did not quit on Escape"
 wait "$app_pid"
@@ -110,7 +123,7 @@ VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
   "$program" --report --compose --png "$work/composed.png" >"$work/compose.log" 2>&1 &
 app_pid=$!
 composed() { grep -q '^input-rect ' "$work/compose.log"; }
-poll 60 composed || fail "the composition was not reported: $(cat "$work/compose.log")"
+poll 120 composed || fail "the composition was not reported: $(cat "$work/compose.log")"
 grep -qx 'composed 漢字' "$work/compose.log" || fail "$(grep '^composed' "$work/compose.log")"
 grep -qx 'composition pen ok' "$work/compose.log" ||
   fail "the composition is not drawn on the composition pen"
@@ -128,7 +141,7 @@ composed_shown() {
 }
 poll 30 composed_shown ||
   fail "the screen differs from the composing window in $(cat "$work/difference") pixels"
-xdotool key --window "$window" Escape
+keys Escape
 poll 30 gone || fail "the composing program did not quit on Escape"
 wait "$app_pid"
 app_pid=""
