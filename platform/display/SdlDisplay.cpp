@@ -696,6 +696,7 @@ void SdlDisplay::HandleEvent(const void* data) {
   static int32 lastDownButtons = 0;
   static SDL_Point lastDownPoint{0, 0};
   static int32 clicks = 0;
+  static uint32 heldButtons = 0;
 
   switch (event.type) {
     case SDL_WINDOWEVENT: {
@@ -754,7 +755,12 @@ void SdlDisplay::HandleEvent(const void* data) {
       SdlWindowState* state = StateForId(event.button.windowID);
       if (state == nullptr) return;
       bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      uint32 buttons = ButtonsFrom(SDL_GetMouseState(nullptr, nullptr));
+      // The buttons held after this event, followed event by event: SDL's
+      // own state already holds the last of all the events it has queued,
+      // so a press handled behind its release would read as no button.
+      uint32 pressed = ButtonsFrom(SDL_BUTTON(event.button.button));
+      heldButtons = down ? heldButtons | pressed : heldButtons & ~pressed;
+      uint32 buttons = heldButtons;
       uint32 mods = ModifiersFrom(SDL_GetModState());
       BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
       message.AddInt64("when", system_time());
@@ -762,7 +768,9 @@ void SdlDisplay::HandleEvent(const void* data) {
       message.AddInt32("modifiers", static_cast<int32>(mods));
       message.AddInt32("buttons", static_cast<int32>(buttons));
       if (down) {
-        bigtime_t now = system_time();
+        // Clicks are counted on the times SDL took the presses in, not on
+        // when this thread gets to them.
+        bigtime_t now = static_cast<bigtime_t>(event.button.timestamp) * 1000;
         bigtime_t speed = 500000;
         get_click_speed(&speed);
         bool again = now - lastDownTime <= speed && static_cast<int32>(buttons) == lastDownButtons &&

@@ -28,7 +28,8 @@
 
 namespace {
 
-// Keeps a copy of every key and input-method message the window handles.
+// Keeps a copy of every key, input-method, drop and button message the
+// window handles.
 class KeyWindow : public BWindow {
 public:
   KeyWindow()
@@ -39,7 +40,9 @@ public:
       case B_KEY_DOWN:
       case B_KEY_UP:
       case B_INPUT_METHOD_EVENT:
-      case B_SIMPLE_DATA: {
+      case B_SIMPLE_DATA:
+      case B_MOUSE_DOWN:
+      case B_MOUSE_UP: {
         std::lock_guard<std::mutex> guard(fLock);
         fSeen.push_back(*message);
         break;
@@ -109,6 +112,18 @@ protected:
     std::strncpy(event.edit.text, text, sizeof(event.edit.text) - 1);
     event.edit.start = start;
     event.edit.length = length;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  void Button(bool down, uint8 button, int32 x, int32 y) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = fId;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
@@ -380,3 +395,35 @@ TEST_F(SdlDisplayKeysTest, DroppedFilesAndTextArriveAsSimpleDataDrops)
 }
 
 }  // namespace
+
+TEST_F(SdlDisplayKeysTest, ButtonsAndClicksComeFromTheEventsThemselves)
+{
+  // A double-click whose four events are all queued before the display
+  // handles the first: SDL's own button state then already says "up", so
+  // each press must carry the button it pressed.
+  Button(true, SDL_BUTTON_LEFT, 20, 20);
+  Button(false, SDL_BUTTON_LEFT, 20, 20);
+  Button(true, SDL_BUTTON_LEFT, 21, 20);
+  Button(false, SDL_BUTTON_LEFT, 21, 20);
+  // A right press far away starts a new count, and holds only its button.
+  Button(true, SDL_BUTTON_RIGHT, 60, 60);
+  Button(false, SDL_BUTTON_RIGHT, 60, 60);
+
+  std::vector<BMessage> seen = WaitFor(6);
+  ASSERT_EQ(seen.size(), 6u);
+  const struct {
+    uint32 what;
+    int32 buttons;
+    int32 clicks;
+  } expected[] = {
+      {B_MOUSE_DOWN, B_PRIMARY_MOUSE_BUTTON, 1},   {B_MOUSE_UP, 0, -1},
+      {B_MOUSE_DOWN, B_PRIMARY_MOUSE_BUTTON, 2},   {B_MOUSE_UP, 0, -1},
+      {B_MOUSE_DOWN, B_SECONDARY_MOUSE_BUTTON, 1}, {B_MOUSE_UP, 0, -1},
+  };
+  for (size_t i = 0; i < 6; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].what, expected[i].what);
+    EXPECT_EQ(Int(seen[i], "buttons"), expected[i].buttons);
+    EXPECT_EQ(Int(seen[i], "clicks"), expected[i].clicks);
+  }
+}
