@@ -28,21 +28,76 @@ int32 parlec_direction_of_status(int32 status)
 
 ParlecCacheList::ParlecCacheList() : modification_date((int32)real_time_clock()) {}
 
+namespace {
+
+// Lists shorter than this are searched record by record.
+const int32 kIndexedList = 256;
+
+std::string RefKey(const entry_ref& ref)
+{
+  return std::to_string((long long)ref.device) + ":" + std::to_string((long long)ref.directory) + ":" +
+         (ref.name != nullptr ? ref.name : "");
+}
+
+}  // namespace
+
+ParlecDataCache* ParlecCacheList::FindByRef(const entry_ref& ref)
+{
+  if (CountItems() < kIndexedList) {
+    for (int32 i = 0; i < CountItems(); i++) {
+      ParlecDataCache* held = Record(i);
+      if (held->ref != nullptr && *held->ref == ref)
+        return held;
+    }
+    return nullptr;
+  }
+  if (fIndexedCount != CountItems() || fIndexedItems != Items()) {
+    fIndex.clear();
+    for (int32 i = 0; i < CountItems(); i++) {
+      ParlecDataCache* held = Record(i);
+      if (held->ref != nullptr)
+        fIndex[RefKey(*held->ref)].push_back(held);
+    }
+    fIndexedCount = CountItems();
+    fIndexedItems = Items();
+  }
+  auto found = fIndex.find(RefKey(ref));
+  if (found == fIndex.end())
+    return nullptr;
+  for (ParlecDataCache* held : found->second)
+    if (held->ref != nullptr && *held->ref == ref)
+      return held;
+  return nullptr;
+}
+
+void ParlecCacheList::MakeEmpty(bool delete_items)
+{
+  BAutolock lock(Locker());
+  fIndexedCount = -1;
+  fIndex.clear();
+  ParlecList::MakeEmpty(delete_items);
+}
+
 bool ParlecCacheList::ajouter(ParlecDataCache* record)
 {
   BAutolock lock(Locker());
   if (record == nullptr)
     return false;
   if (record->ref != nullptr) {
-    for (int32 i = 0; i < CountItems(); i++) {
-      ParlecDataCache* held = Record(i);
-      if (held->ref != nullptr && *held->ref == *record->ref) {
-        held->fichier = record->ref->name != nullptr ? record->ref->name : "";
-        return false;
-      }
+    ParlecDataCache* held = FindByRef(*record->ref);
+    if (held != nullptr) {
+      held->fichier = record->ref->name != nullptr ? record->ref->name : "";
+      return false;
     }
   }
+  bool indexed = fIndexedCount == CountItems() && fIndexedItems == Items();
   AddItem(record);
+  if (indexed) {
+    if (record->ref != nullptr)
+      fIndex[RefKey(*record->ref)].push_back(record);
+    fIndexedCount = CountItems();
+    fIndexedItems = Items();
+  }
   modification_date = (int32)real_time_clock();
   total = CountItems();
   return true;
@@ -51,6 +106,7 @@ bool ParlecCacheList::ajouter(ParlecDataCache* record)
 bool ParlecCacheList::supprimer(ParlecDataCache* record)
 {
   BAutolock lock(Locker());
+  fIndexedCount = -1;
   bool removed = RemoveItem(record);
   total = CountItems();
   return removed;

@@ -6,6 +6,7 @@
 #define PARLEC_DATA_CACHE_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -103,11 +104,24 @@ public:
   // holds it for the walk. It may be taken again by the same thread.
   BLocker* Locker() const { return &fLock; }
 
+  void MakeEmpty(bool delete_items) override;
+  using ParlecList::MakeEmpty;
+  // To be called after a record's ref was changed in place.
+  void RefChanged() { fIndexedCount = -1; }
+
   int32 total = 0;
   int32 modification_date = -1;
 
 private:
+  // The first record of the file, through an index of the records by file
+  // for a long list (an import adds a hundred thousand); the index is
+  // rebuilt whenever the list changed other than through ajouter.
+  ParlecDataCache* FindByRef(const entry_ref& ref);
+
   mutable BLocker fLock{"summary list"};
+  std::unordered_map<std::string, std::vector<ParlecDataCache*>> fIndex;
+  void* fIndexedItems = nullptr;
+  int32 fIndexedCount = -1;
 };
 
 #endif

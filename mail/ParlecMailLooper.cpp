@@ -30,39 +30,40 @@ void ParlecMailLooper::MessageReceived(BMessage* message)
   traitement_mail(&ref, index_header);
 }
 
+entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder)
+{
+  ParlecMail mail(ref);
+  mail.preload_cache(nullptr);
+  // Reads the header lines into the attributes and the parts into the
+  // parse cache; a header length given by the caller is the one stored.
+  mail.re_parse(true);
+  if (index_header >= 0)
+    mail.set_header(index_header);
+  String subject;
+  mail.get_subject(&subject);
+  if (mail.erreur() == B_OK)
+    mail.rename(subject.Text());
+  int32 status = 0;
+  if (mail.get_status(&status) && status == 10)
+    mail.set_status(1);
+  entry_ref location = mail.GetRef();
+  auto* record = new ParlecDataCache;
+  mail.remplit_cache(record);
+  record->comptage_dest = 1;
+  if (folder == nullptr && liste_hierarchique != nullptr) {
+    BAutolock lock(liste_hierarchique->Locker());
+    folder = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
+    if (folder == nullptr)
+      printf("DOSSIER_INBOX non trouve\n");
+  }
+  if (folder == nullptr || !folder->ajouter(record))
+    delete record;
+  return location;
+}
+
 void ParlecMailLooper::traitement_mail(entry_ref* ref, int32 index_header)
 {
-  entry_ref location = *ref;
-  {
-    ParlecMail mail(ref);
-    mail.preload_cache(nullptr);
-    // Reads the header lines into the attributes and the parts into the
-    // parse cache; the header length stored is the POP3 client's.
-    mail.re_parse(true);
-    mail.set_header(index_header);
-    String subject;
-    mail.get_subject(&subject);
-    if (mail.erreur() == B_OK)
-      mail.rename(subject.Text());
-    int32 status = 0;
-    if (mail.get_status(&status) && status == 10)
-      mail.set_status(1);
-    location = mail.GetRef();
-    auto* record = new ParlecDataCache;
-    mail.remplit_cache(record);
-    record->comptage_dest = 1;
-    FolderData* in = nullptr;
-    if (liste_hierarchique != nullptr) {
-      BAutolock lock(liste_hierarchique->Locker());
-      in = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
-      if (in != nullptr && !in->ajouter(record))
-        delete record;
-    }
-    if (in == nullptr) {
-      printf("DOSSIER_INBOX non trouve\n");
-      delete record;
-    }
-  }
+  entry_ref location = parlec_finish_message(ref, index_header, nullptr);
   if (looper_filtres != nullptr) {
     BMessage report(kParlecMailReceived);
     report.AddRef("ref", &location);

@@ -24,6 +24,13 @@ public:
   void safe_quit();
 };
 
+// Finishes one message file as a fetched message is finished: parsed, the
+// header length stored (when not negative), named after its subject, status
+// 10 made 1, its summary record added to folder (null: "in" of the folder
+// tree). Answers the file's new location.
+class FolderData;
+entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder);
+
 extern ParlecMailLooper* looper_mail;
 // The filters looper, which takes 'mare'; none until the filters start.
 extern BLooper* looper_filtres;

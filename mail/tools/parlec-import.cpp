@@ -1,0 +1,81 @@
+// parlec-import: imports a mailbox of another mailer into a mail folder of a
+// virtual root and finishes each message as a fetched message is finished
+// (parsed, named after its subject, status 1, a summary record), then writes
+// the folder's summary file.
+//
+//   parlec-import [--format N] ROOT MAILBOX FOLDER
+//
+// ROOT is a real directory used as the virtual root (made when missing);
+// the messages go to ROOT/boot/home/mail/FOLDER. Formats: 0 Eudora for
+// MacOS, 1 Eudora for Windows, 2 Netscape Navigator, 3 Netscape
+// Communicator, 4 Mail & News, 5 Outlook Express, 6 Unix mbox (the
+// default), 7 Pegasus. Prints the count and the rate in messages per second.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Entry.h"
+#include "FolderData.h"
+#include "MailImportExportList.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+#include "ParlecMailLooper.h"
+#include "PathMapping.h"
+
+int main(int argc, char** argv)
+{
+  int32 format = 6;
+  int first = 1;
+  if (argc > 2 && strcmp(argv[1], "--format") == 0) {
+    format = atoi(argv[2]);
+    first = 3;
+  }
+  if (argc - first != 3) {
+    fprintf(stderr, "usage: parlec-import [--format N] ROOT MAILBOX FOLDER\n");
+    return 2;
+  }
+  std::filesystem::path root = std::filesystem::absolute(argv[first]);
+  std::filesystem::path mailbox = std::filesystem::absolute(argv[first + 1]);
+  std::string folder = argv[first + 2];
+  std::filesystem::create_directories(root / "boot/home/mail" / folder);
+  std::filesystem::create_directories(root / "boot/home/import");
+  // The mailbox is reached from inside the root through a link.
+  std::filesystem::path link = root / "boot/home/import/mailbox";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(mailbox, link);
+  PathMapping::SetRootForTesting(root.c_str());
+
+  auto start = std::chrono::steady_clock::now();
+  MailImportExportList::show_alerts = false;
+  MailImportExportList imported;
+  entry_ref ref;
+  if (BEntry("/boot/home/import/mailbox").GetRef(&ref) != B_OK ||
+      !imported.import_format(format, &ref, folder.c_str())) {
+    fprintf(stderr, "parlec-import: nothing imported\n");
+    return 1;
+  }
+  liste_hierarchique = new ParlecHierarchieList;
+  FolderData* target = liste_hierarchique->ajouter(folder.c_str(), 0);
+  for (int32 i = 0; i < imported.CountItems(); i++) {
+    entry_ref location = parlec_finish_message(imported.Ref(i), -1, target);
+    if (format == 0) {
+      ParlecMail message(&location);
+      message.preload_cache(nullptr);
+      parlec_mark_mac_roman(&message);
+    }
+  }
+  target->sauve_cache(true);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  printf("imported %ld messages in %.2f s: %.0f messages/s\n", (long)imported.CountItems(), seconds,
+         imported.CountItems() / (seconds > 0 ? seconds : 1));
+  delete liste_hierarchique;
+  liste_hierarchique = nullptr;
+  PathMapping::SetRootForTesting(nullptr);
+  std::filesystem::remove(link);
+  return 0;
+}
