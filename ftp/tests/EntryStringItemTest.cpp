@@ -12,7 +12,7 @@
 #include "Bitmap.h"
 #include "Entry.h"
 #include "EntryStringItem.h"
-#include "FileIcons.h"
+#include "TrackerIcons.h"
 #include "Font.h"
 #include "PathMapping.h"
 #include "PixelProbe.h"

@@ -7,7 +7,7 @@
 
 #include "Bitmap.h"
 #include "Entry.h"
-#include "FileIcons.h"
+#include "TrackerIcons.h"
 #include "Font.h"
 #include "StringCompare.h"
 #include "View.h"

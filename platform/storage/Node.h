@@ -64,6 +64,8 @@ public:
   BNode& operator=(const BNode& node);
 
 protected:
+  friend class BNodeInfo;  // reads the node's path for its picture
+
   // Opens the node at a virtual path with open(2) flags; symbolic links are
   // followed. Subclasses pass the flags their kind needs.
   status_t OpenNode(const std::string& virtualPath, int openFlags, mode_t createMode = 0644);

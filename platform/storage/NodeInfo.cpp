@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Bitmap.h"
+#include "Entry.h"
 #include "Node.h"
+#include "TrackerIcons.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -55,4 +58,17 @@ status_t BNodeInfo::SetType(const char* type) {
   if (length >= B_MIME_TYPE_LENGTH) return B_BAD_VALUE;
   ssize_t written = fNode->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0, type, length + 1);
   return written < 0 ? static_cast<status_t>(written) : B_OK;
+}
+
+status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size which) const {
+  if (icon == nullptr || icon->ColorSpace() != B_CMAP8) return B_BAD_VALUE;
+  BRect bounds = icon->Bounds();
+  if (bounds.IntegerWidth() + 1 != which || bounds.IntegerHeight() + 1 != which) return B_BAD_VALUE;
+  if (fStatus != B_OK) return B_NO_INIT;
+  BEntry entry(fNode->fPath.c_str(), false);
+  entry_ref ref;
+  status_t status = entry.GetRef(&ref);
+  if (status != B_OK) return status;
+  return ::GetTrackerIcon(&ref, which == B_LARGE_ICON ? icon : nullptr,
+                          which == B_MINI_ICON ? icon : nullptr);
 }

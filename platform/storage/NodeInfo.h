@@ -6,7 +6,11 @@
 #include "StorageDefs.h"
 #include "SupportDefs.h"
 
+class BBitmap;
 class BNode;
+
+// The sizes of a node's icon: 32 x 32 and 16 x 16 pixels.
+enum icon_size { B_LARGE_ICON = 32, B_MINI_ICON = 16 };
 
 class BNodeInfo {
 public:
@@ -24,6 +28,10 @@ public:
   // Sets the type; null removes it. B_BAD_VALUE for a type that does not fit
   // in B_MIME_TYPE_LENGTH bytes with its terminator.
   virtual status_t SetType(const char* type);
+  // Fills a B_CMAP8 bitmap of the size's square with the picture of the
+  // node's kind (folder, program, file, volume, link). B_BAD_VALUE for no
+  // bitmap or one of another size or colour space.
+  status_t GetTrackerIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
 
 private:
   BNode* fNode;

@@ -2,7 +2,7 @@
 // file, a folder and a link at 32x32 and 16x16; one byte a pixel, an index
 // into the 8-bit system colour map, 255 transparent, rows from top to bottom)
 // and the look-ups that choose one for an entry.
-#include "FileIcons.h"
+#include "TrackerIcons.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,9 @@
-// File icons of the file lists: the built-in pictures (32x32, 1024 bytes, and
-// 16x16, 256 bytes, one byte a pixel in the platform's 8-bit colour map, 255
+// The platform's file pictures, one set for every program until nodes carry
+// icons of their own: built-in pictures (32x32, 1024 bytes, and 16x16, 256
+// bytes, one byte a pixel in the platform's 8-bit colour map, 255
 // transparent) and the look-ups that fill bitmaps with an entry's icons.
-#ifndef DROVI_FILE_ICONS_H
-#define DROVI_FILE_ICONS_H
+#ifndef PLATFORM_TRACKER_ICONS_H
+#define PLATFORM_TRACKER_ICONS_H
 
 #include "SupportDefs.h"
 

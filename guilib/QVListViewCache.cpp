@@ -1,0 +1,126 @@
+// The list view's position cache: nearest-slot walks over the visible order.
+#include "QVListViewCache.h"
+
+#include "QVListItem.h"
+#include "QVListView.h"
+
+QVListViewCache::QVListViewCache(QVListView* view) : fListView(view) {}
+
+void QVListViewCache::FlushCache()
+{
+  for (int32 i = 0; i < kSlots; i++) {
+    fSlotItem[i] = nullptr;
+    fSlotIndex[i] = 0;
+    fSlotOffset[i] = 0;
+  }
+  fDirty = true;
+}
+
+int32 QVListViewCache::CalcNearest(int32 index) const
+{
+  int32 best = 0;
+  int64 bestDistance = -1;
+  for (int32 i = 0; i < kSlots; i++) {
+    int64 distance = int64(index) - fSlotIndex[i];
+    if (distance < 0) distance = -distance;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+QVListItem* QVListViewCache::Walk(int32 index, int32* offsetOut)
+{
+  int32 slot = CalcNearest(index);
+  QVListItem* item;
+  int32 offset, steps;
+  bool forward = true;
+  if (fSlotItem[slot] == nullptr) {
+    item = fRoot->ChildItem();
+    offset = 0;
+    steps = index;
+  } else if (index >= fSlotIndex[slot]) {
+    item = fSlotItem[slot];
+    offset = fSlotOffset[slot];
+    steps = index - fSlotIndex[slot];
+  } else {
+    item = fSlotItem[slot];
+    offset = fSlotOffset[slot];
+    steps = fSlotIndex[slot] - index;
+    forward = false;
+  }
+  for (; item != nullptr && steps > 0; steps--) {
+    if (forward) {
+      offset += item->Height();
+      item = item->CollapsedTraverse(false);
+    } else {
+      item = item->CollapsedTraverse(true, false);
+      if (item != nullptr) offset -= item->Height();
+    }
+  }
+  SetCache(item, index, offset);
+  *offsetOut = offset;
+  return item;
+}
+
+QVListItem* QVListViewCache::ItemAt(int32 index)
+{
+  if (index < 0 || fRoot == nullptr || !fRoot->ChildItemPresent()) return nullptr;
+  int32 offset;
+  return Walk(index, &offset);
+}
+
+int32 QVListViewCache::OffsetOf(int32 index)
+{
+  if (fRoot == nullptr || !fRoot->ChildItemPresent() || index < 0) return 0;
+  int32 offset;
+  Walk(index, &offset);
+  return offset;
+}
+
+void QVListViewCache::SetCache(QVListItem* item, int32 index, int32 offset)
+{
+  if (item == nullptr || index < 0) return;
+  for (int32 i = 0; i < kSlots; i++)
+    if (fSlotItem[i] != nullptr && fSlotIndex[i] == index) return;
+  fSlotItem[fNextSlot] = item;
+  fSlotIndex[fNextSlot] = index;
+  fSlotOffset[fNextSlot] = offset;
+  fNextSlot = (fNextSlot + 1) % kSlots;
+}
+
+void QVListViewCache::Count()
+{
+  if (!fDirty) return;
+  fItemCount = 0;
+  fTotalHeight = 0;
+  QVListItem* first = fRoot != nullptr ? fRoot->ChildItem() : nullptr;
+  for (QVListItem* item = first; item != nullptr; item = item->CollapsedTraverse(false)) {
+    fItemCount++;
+    fTotalHeight += item->Height();
+    fLastItem = item;
+  }
+  if (first != nullptr && fListView != nullptr && fListView->PersonalMode() == 0)
+    fTotalHeight += first->Height();
+  fDirty = false;
+}
+
+int32 QVListViewCache::CountItems()
+{
+  Count();
+  return fItemCount;
+}
+
+int32 QVListViewCache::CountHeight()
+{
+  Count();
+  return fTotalHeight;
+}
+
+QVListItem* QVListViewCache::LastItem()
+{
+  Count();
+  return fLastItem;
+}

@@ -1,0 +1,103 @@
+// The list view's position cache: offsets, counts with and without the
+// spare row, nearest-slot walks in both directions and slot reuse.
+#include <gtest/gtest.h>
+
+#include "ListTestItems.h"
+#include "QVListViewCache.h"
+
+namespace {
+
+// A list view without a window holding rows of the given heights.
+struct Rows {
+  explicit Rows(std::initializer_list<int32> heights)
+  {
+    int i = 0;
+    for (int32 h : heights) {
+      NamedItem* item = new NamedItem("r" + std::to_string(i++));
+      item->SetHeight(h);
+      view.AddItem(item, -1, false);
+    }
+    cache.SetRoot(view.RootItem());
+  }
+  QVListView view{nullptr, 0};
+  QVListViewCache cache{&view};
+};
+
+TEST(QVListViewCache, OffsetsSumTheHeightsBefore)
+{
+  Rows rows{18, 20, 22};
+  EXPECT_EQ(0, rows.cache.OffsetOf(0));
+  EXPECT_EQ(18, rows.cache.OffsetOf(1));
+  EXPECT_EQ(38, rows.cache.OffsetOf(2));
+  EXPECT_EQ(60, rows.cache.OffsetOf(3));
+  EXPECT_EQ(60, rows.cache.OffsetOf(7));
+  EXPECT_EQ(0, rows.cache.OffsetOf(-1));
+  EXPECT_EQ(nullptr, rows.cache.ItemAt(3));
+  EXPECT_EQ(nullptr, rows.cache.ItemAt(-1));
+}
+
+TEST(QVListViewCache, CountHeightHasASpareRowOutsidePersonalMode)
+{
+  Rows rows{18, 18, 18};
+  EXPECT_EQ(3, rows.cache.CountItems());
+  EXPECT_EQ(72, rows.cache.CountHeight());
+  EXPECT_EQ("r2", NameOf(rows.cache.LastItem()));
+  rows.view.SetPersonalMode(1);
+  EXPECT_EQ(72, rows.cache.CountHeight());  // counted before the mode changed
+  rows.cache.FlushCache();
+  EXPECT_EQ(54, rows.cache.CountHeight());
+  QVListView empty(nullptr, 0);
+  QVListViewCache none(&empty);
+  none.SetRoot(empty.RootItem());
+  EXPECT_EQ(0, none.CountItems());
+  EXPECT_EQ(0, none.CountHeight());
+  EXPECT_EQ(nullptr, none.ItemAt(0));
+}
+
+TEST(QVListViewCache, WalksFromTheNearestSlot)
+{
+  Rows rows{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+  QVListViewCache& cache = rows.cache;
+  EXPECT_EQ("r0", NameOf(cache.ItemAt(0)));
+  EXPECT_EQ("r0", NameOf(cache.SlotItem(0)));
+  EXPECT_EQ("r10", NameOf(cache.ItemAt(10)));
+  EXPECT_EQ(10, cache.SlotIndex(1));
+  EXPECT_EQ(145, cache.SlotOffset(1));
+  // Backward from 10 to 5: the offset of the top of row 5.
+  EXPECT_EQ("r5", NameOf(cache.ItemAt(5)));
+  EXPECT_EQ(5, cache.SlotIndex(2));
+  EXPECT_EQ(60, cache.SlotOffset(2));
+  // The same index again adds no slot.
+  EXPECT_EQ("r5", NameOf(cache.ItemAt(5)));
+  EXPECT_EQ(3, cache.NextSlot());
+}
+
+TEST(QVListViewCache, NinthLookupReusesTheFirstSlotAndFlushKeepsTheCursor)
+{
+  Rows rows{18, 18, 18, 18, 18, 18, 18, 18, 18, 18};
+  for (int32 i = 0; i < 9; i++) rows.cache.ItemAt(i);
+  EXPECT_EQ(8, rows.cache.SlotIndex(0));
+  EXPECT_EQ(1, rows.cache.NextSlot());
+  rows.cache.FlushCache();
+  EXPECT_EQ(nullptr, rows.cache.SlotItem(0));
+  rows.cache.ItemAt(3);
+  EXPECT_EQ(3, rows.cache.SlotIndex(1));
+}
+
+TEST(QVListViewCache, CollapsingHidesChildrenAfterAFlush)
+{
+  QVListView view(nullptr, 0);
+  NamedItem* parent = new NamedItem("p");
+  view.AddItem(parent, -1, false);
+  view.AddItemUnder(parent, new NamedItem("c1"), -1, false);
+  view.AddItemUnder(parent, new NamedItem("c2"), -1, false);
+  view.AddItem(new NamedItem("after"), -1, false);
+  view.Collapse(parent, false, false);
+  EXPECT_EQ("c1", NameOf(view.ItemAt(1)));
+  view.Collapse(parent, true, false);
+  EXPECT_EQ("after", NameOf(view.ItemAt(1)));
+  EXPECT_EQ(2, view.CountItems());
+  EXPECT_EQ(4, view.FullCountItems());
+}
+
+}  // namespace
