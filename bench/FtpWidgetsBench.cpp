@@ -15,23 +15,13 @@
 #include "ListView.h"
 #include "LogWindow.h"
 #include "MultiList.h"
+#include "ViewHelpers.h"
 #include "Window.h"
 
 namespace {
 
 constexpr int32 kRows = 100000;
 constexpr int32 kColumns = 4;
-
-void DeleteRows(BListView* list)
-{
-	std::vector<BListItem*> rows;
-	rows.reserve(list->CountItems());
-	for (int32 i = 0; i < list->CountItems(); i++)
-		rows.push_back(list->ItemAt(i));
-	list->MakeEmpty();
-	for (BListItem* row : rows)
-		delete row;
-}
 
 MultiListItem* MakeRow(int32 i)
 {
@@ -48,8 +38,8 @@ MultiListItem* MakeRow(int32 i)
 	return row;
 }
 
-// Lines appended one at a time, as the engine writes them, each taking the
-// window's lock; the window then draws what is visible.
+// Lines appended one at a time, as the engine writes them from its thread;
+// the window takes them in batches and then draws what is visible.
 void BM_LogAppend100k(benchmark::State& state)
 {
 	Display::UseHeadless();
@@ -62,6 +52,7 @@ void BM_LogAppend100k(benchmark::State& state)
 			log->AddLine(line);
 		}
 		log->Lock();
+		log->FlushLines();
 		log->UpdateIfNeeded();
 		benchmark::DoNotOptimize(log->LineList()->CountItems());
 		state.PauseTiming();
@@ -87,7 +78,7 @@ struct ListWindow {
 	~ListWindow()
 	{
 		window->Lock();
-		DeleteRows(driver->List());
+		DeleteAllRows(driver->List());
 		window->Quit();
 	}
 	BWindow* window;
@@ -184,6 +175,7 @@ void BM_LogFullRedraw(benchmark::State& state)
 		log->AddLine(line);
 	}
 	log->Lock();
+	log->FlushLines();
 	log->UpdateIfNeeded();
 	for (auto _ : state) {
 		log->LineList()->Invalidate();

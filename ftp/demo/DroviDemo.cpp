@@ -32,6 +32,7 @@
 #include "ScrollView.h"
 #include "StatusWindow.h"
 #include "TTabView.h"
+#include "ViewHelpers.h"
 #include "Window.h"
 
 namespace {
@@ -142,12 +143,7 @@ public:
 
 	~ListWindow() override
 	{
-		std::vector<BListItem*> rows;
-		for (int32 i = 0; i < fDriver->CountItems(); i++)
-			rows.push_back(fDriver->ItemAt(i));
-		fDriver->MakeEmpty();
-		for (BListItem* row : rows)
-			delete row;
+		DeleteAllRows(fDriver->List());
 	}
 
 private:

@@ -3,11 +3,21 @@
 #include "FTPcommand.h"
 
 #include "EntryStringItem.h"
+#include "OS.h"
 #include "ListView.h"
 #include "ListingLine.h"
 #include "SocketIPS.h"
 #include "StatusBar.h"
 #include "StatusWindow.h"
+
+namespace {
+
+// A batch of listing rows goes to the views after this many rows or this
+// long (in microseconds), whichever comes first.
+const size_t kListingBatch = 4096;
+const bigtime_t kListingInterval = 100000;
+
+}  // namespace
 
 int FTPcommand::LISTING(const char* path, EntryList* files, EntryList* directories,
 	StatusWindow* status, int mode, BListView* view, StatusBar* bar)
@@ -89,17 +99,63 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 	if (data == nullptr)
 		return false;
 
+	// Rows for the listing view and the count for the status line are handed
+	// over in batches: each batch takes the windows' locks once, selects its
+	// last row and scrolls once, so a long listing fills in linear time and
+	// the windows stay free between batches.
+	std::vector<BListItem*> pending;
+	bigtime_t lastFlush = system_time();
+	auto flush = [&]() {
+		lastFlush = system_time();
+		if (status != nullptr && fileCount + directoryCount > 0)
+			status->LoadFD(fileCount, directoryCount);
+		if (view != nullptr && !pending.empty()) {
+			if (!view->LockLooper()) {
+				for (BListItem* item : pending)
+					delete item;
+				pending.clear();
+				return false;
+			}
+			view->SetHighColor(rgb_color{0, 0, 100, 255});
+			for (BListItem* item : pending)
+				view->AddItem(item);
+			pending.clear();
+			view->Select(view->CountItems() - 1);
+			view->ScrollToSelection();
+			view->UnlockLooper();
+		}
+		if (bar != nullptr) {
+			if (!bar->LockLooper())
+				return false;
+			if (status != nullptr)
+				bar->SetText(status->CountText().c_str());
+			bar->UnlockLooper();
+		}
+		return true;
+	};
+	auto finish = [&](bool result) {
+		if (!flush())
+			return false;
+		return result;
+	};
+	auto drop = [&]() {
+		for (BListItem* item : pending)
+			delete item;
+		pending.clear();
+		return false;
+	};
+
 	std::string line;
 	for (;;) {
 		if (fStop)
-			return false;
+			return drop();
 		bool got = data->RecvLine(line);
 		if (fStop)
-			return false;
+			return drop();
 		if (!got)
-			return !data->IsClosed();  // end of the data, unless it was broken off
+			return finish(!data->IsClosed());  // end of the data, unless it was broken off
 		if (line.empty())
-			return true;
+			return finish(true);
 
 		ListingLine entry;
 		if (!ParseListingLine(line, entry))
@@ -109,9 +165,6 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 			fileCount++;
 		else
 			directoryCount++;
-		if (status != nullptr)
-			status->LoadFD(fileCount, directoryCount);
-
 		auto makeItem = [&entry](const char* text) {
 			EntryStringItem* item = new EntryStringItem(text, 0, true);
 			item->SetType(entry.type);
@@ -121,25 +174,14 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 			files->push_back(makeItem(entry.name.c_str()));
 		if (entry.type != ListingLine::kFile && directories != nullptr)
 			directories->push_back(makeItem(entry.name.c_str()));
-
-		if (view != nullptr) {
-			if (!view->LockLooper())
-				return false;
-			view->SetHighColor(rgb_color{0, 0, 100, 255});
-			view->AddItem(makeItem(line.c_str()));
-			view->Select(view->CountItems() - 1);
-			view->ScrollToSelection();
-			view->UnlockLooper();
-		}
+		if (view != nullptr)
+			pending.push_back(makeItem(line.c_str()));
 		AddName(entry.name.c_str());
 		AddSize(entry.size);
 
-		if (bar != nullptr) {
-			if (!bar->LockLooper())
+		if (pending.size() >= kListingBatch || system_time() - lastFlush >= kListingInterval) {
+			if (!flush())
 				return false;
-			if (status != nullptr)
-				bar->SetText(status->CountText().c_str());
-			bar->UnlockLooper();
 		}
 	}
 }

@@ -4,16 +4,20 @@
 #include <cmath>
 
 #include "Font.h"
+#include "List.h"
 #include "ListItem.h"
 #include "ListView.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "ScrollView.h"
+#include "ViewHelpers.h"
 
 namespace {
 
 const uint32 kClearLog = 1;
+// Posted to the log window when its queue of lines goes from empty to not.
+const uint32 kFlushLines = 'flLn';
 const uint32 kShowHideListing = 35;
 const uint32 kShowHideLog = 43;
 
@@ -36,11 +40,19 @@ public:
 		BListView::SelectionChanged();
 	}
 
-	void Append(BListItem* item)
+	// Appends the rows of one batch in one go (one layout pass, one
+	// invalidation), then the last one becomes the selection and is
+	// scrolled into view once.
+	void Append(const std::vector<BListItem*>& items)
 	{
-		if (!AddItem(item))
+		if (items.empty())
 			return;
+		BList batch(static_cast<int32>(items.size()));
+		for (BListItem* item : items)
+			batch.AddItem(item);
+		AddList(&batch);
 		int32 last = CountItems() - 1;
+		BListItem* item = ItemAt(last);
 		if (fSelected >= 0 && fSelected < last) {
 			if (BListItem* previous = ItemAt(fSelected)) {
 				previous->Deselect();
@@ -99,14 +111,7 @@ LineListWindow::~LineListWindow()
 
 void LineListWindow::DeleteRows()
 {
-	// The list does not own its rows; it lets go of them before they go.
-	std::vector<BListItem*> rows;
-	rows.reserve(lineList->CountItems());
-	for (int32 i = 0; i < lineList->CountItems(); i++)
-		rows.push_back(lineList->ItemAt(i));
-	lineList->MakeEmpty();
-	for (BListItem* row : rows)
-		delete row;
+	DeleteAllRows(lineList);
 }
 
 bool LineListWindow::QuitRequested()
@@ -123,6 +128,7 @@ std::vector<std::string> LineListWindow::Lines()
 	std::vector<std::string> lines;
 	if (!Lock())
 		return lines;
+	TakePending();
 	lines.reserve(lineList->CountItems());
 	for (int32 i = 0; i < lineList->CountItems(); i++) {
 		BStringItem* item = dynamic_cast<BStringItem*>(lineList->ItemAt(i));
@@ -150,18 +156,51 @@ LogWindow::~LogWindow() = default;
 
 void LogWindow::AddLine(const char* text)
 {
-	if (text == nullptr || !Lock())
+	if (text == nullptr)
 		return;
-	static_cast<LogList*>(lineList)->Append(new BStringItem(text, 0, true));
-	Unlock();
+	bool first;
+	{
+		std::lock_guard<std::mutex> guard(fPendingLock);
+		first = fPending.empty();
+		fPending.emplace_back(text);
+	}
+	if (first)
+		PostMessage(kFlushLines);
+}
+
+void LogWindow::FlushLines()
+{
+	std::vector<std::string> lines;
+	{
+		std::lock_guard<std::mutex> guard(fPendingLock);
+		lines.swap(fPending);
+	}
+	if (lines.empty())
+		return;
+	std::vector<BListItem*> items;
+	items.reserve(lines.size());
+	for (const std::string& line : lines)
+		items.push_back(new BStringItem(line.c_str(), 0, true));
+	static_cast<LogList*>(lineList)->Append(items);
+}
+
+void LogWindow::TakePending()
+{
+	FlushLines();
 }
 
 void LogWindow::MessageReceived(BMessage* message)
 {
+	if (message->what == kFlushLines) {
+		FlushLines();
+		return;
+	}
 	if (message->what != kClearLog) {
 		BWindow::MessageReceived(message);
 		return;
 	}
+	// Lines written before the request are cleared with the rest.
+	FlushLines();
 	lineList->DeselectAll();
 	static_cast<LogList*>(lineList)->Forget();
 	DeleteRows();

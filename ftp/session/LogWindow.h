@@ -8,6 +8,7 @@
 #define DROVI_LOG_WINDOW_H
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
 	// Set by the session window's destructor: the next close request quits.
 	void AllowClose() { closeAllowed = 1; }
 	BListView* LineList() const { return lineList; }
-	// The texts of the rows, taken under the window's lock.
+	// The texts of the rows, taken under the window's lock (lines still
+	// queued for the log are taken in first).
 	std::vector<std::string> Lines();
 
 protected:
@@ -39,6 +41,8 @@ protected:
 	BMenuBar* MenuBar() const { return menuBar; }
 	// Empties the list and deletes its rows.
 	void DeleteRows();
+	// Lines queued for the list are moved into it; the caller holds the lock.
+	virtual void TakePending() {}
 
 	BWindow* owner;
 	BMenuBar* menuBar;
@@ -58,8 +62,20 @@ public:
 	void MessageReceived(BMessage* message) override;
 
 	// Appends one line, selects and shows it; callable from any thread. A
-	// null text is ignored.
+	// null text is ignored. The line is queued and the window takes every
+	// queued line in one go, so a burst of lines costs one relayout of the
+	// new rows and one redraw, and the caller never waits for the window.
 	void AddLine(const char* text);
+	// Moves the queued lines into the list now. The caller holds the
+	// window's lock.
+	void FlushLines();
+
+protected:
+	void TakePending() override;
+
+private:
+	std::mutex fPendingLock;
+	std::vector<std::string> fPending;
 };
 
 class DirWindow : public LineListWindow {

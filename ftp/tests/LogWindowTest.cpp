@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Button.h"
@@ -16,32 +17,12 @@
 #include "ListView.h"
 #include "LogWindow.h"
 #include "PromptW.h"
+#include "RecordingWindow.h"
 #include "ShownWindowTest.h"
 #include "TextControl.h"
 #include "TextView.h"
 
 namespace {
-
-// Stands in for the session window: keeps the codes and prompt answers it
-// gets.
-class Owner : public BWindow {
-public:
-	Owner() : BWindow(BRect(100, 100, 499, 399), "Session", B_TITLED_WINDOW, 0) {}
-	void MessageReceived(BMessage* message) override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fMessages.push_back(*message);
-	}
-	std::vector<BMessage> Messages()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fMessages;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
-};
 
 std::string Field(const BMessage& message, const char* name)
 {
@@ -67,7 +48,8 @@ protected:
 	void SetUp() override
 	{
 		ShownWindowTest::SetUp();
-		fOwner = new Owner();
+		// Stands in for the session window: keeps the codes and prompt answers.
+		fOwner = new RecordingWindow(BRect(100, 100, 499, 399));
 		fOwner->Run();
 	}
 
@@ -78,7 +60,7 @@ protected:
 			fOwner->Quit();
 	}
 
-	Owner* fOwner = nullptr;
+	RecordingWindow* fOwner = nullptr;
 };
 
 TEST_F(LogWindowTest, TenThousandLinesKeepTheNewestSelectedAndVisible)
@@ -90,6 +72,7 @@ TEST_F(LogWindowTest, TenThousandLinesKeepTheNewestSelectedAndVisible)
 		log->AddLine(("230 line " + std::to_string(i)).c_str());
 		if (i % 2500 == 0 || i == 9999) {
 			log->Lock();
+			log->FlushLines();
 			BListView* list = log->LineList();
 			int32 last = list->CountItems() - 1;
 			EXPECT_EQ(list->CurrentSelection(0), last);
@@ -110,6 +93,7 @@ TEST_F(LogWindowTest, TenThousandLinesKeepTheNewestSelectedAndVisible)
 	log->Unlock();
 	log->AddLine("next");
 	log->Lock();
+	log->FlushLines();
 	EXPECT_EQ(log->LineList()->CurrentSelection(0), 10000);
 	EXPECT_EQ(log->LineList()->CurrentSelection(1), -1);
 	log->Unlock();
@@ -119,6 +103,37 @@ TEST_F(LogWindowTest, TenThousandLinesKeepTheNewestSelectedAndVisible)
 	EXPECT_TRUE(log->Lines().empty());
 	log->AddLine("after");
 	EXPECT_EQ(log->Lines(), std::vector<std::string>{"after"});
+}
+
+// The engine's thread writes its lines without waiting for the window: with
+// the window held by another thread the lines queue up, and they arrive in
+// order, as one batch, once the window is free.
+TEST_F(LogWindowTest, LinesQueueWhileTheWindowIsBusy)
+{
+	LogWindow* log = new LogWindow(BRect(200, 200, 550, 400), "FTP Log: host", fOwner);
+	fWindow = log;
+	ASSERT_TRUE(ShowWindow());
+	log->Lock();
+	std::thread writer([log] {
+		for (int i = 0; i < 500; i++)
+			log->AddLine(("150 line " + std::to_string(i)).c_str());
+	});
+	writer.join();
+	EXPECT_EQ(log->LineList()->CountItems(), 0);
+	log->Unlock();
+	ASSERT_TRUE(WaitForCondition([&] {
+		log->Lock();
+		int32 count = log->LineList()->CountItems();
+		log->Unlock();
+		return count == 500;
+	}));
+	std::vector<std::string> lines = log->Lines();
+	ASSERT_EQ(lines.size(), 500u);
+	for (int i = 0; i < 500; i++)
+		EXPECT_EQ(lines[i], "150 line " + std::to_string(i));
+	log->Lock();
+	EXPECT_EQ(log->LineList()->CurrentSelection(0), 499);
+	log->Unlock();
 }
 
 TEST_F(LogWindowTest, CloseHidesThroughTheSessionUntilAllowed)

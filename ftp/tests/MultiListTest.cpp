@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MultiList.h"
+#include "ViewHelpers.h"
 #include "MultiListTitles.h"
 #include "PopUpMenu.h"
 #include "ScrollBar.h"
@@ -36,16 +37,6 @@ void Fill(MultiList* list, const std::vector<std::vector<const char*>>& rows)
 			item->SetText(cells[k], static_cast<int32>(k));
 		list->AddItem(item);
 	}
-}
-
-void DeleteRows(BListView* list)
-{
-	std::vector<BListItem*> rows;
-	for (int32 i = 0; i < list->CountItems(); i++)
-		rows.push_back(list->ItemAt(i));
-	list->MakeEmpty();
-	for (BListItem* row : rows)
-		delete row;
 }
 
 // The exchange sort the order is defined by, on plain texts.
@@ -96,7 +87,7 @@ TEST(MultiListRules, SeparatorsAndExchanges)
 	EXPECT_EQ(list.GetSeparatorPlace(4), 399);
 	list.SetText("new", 1, 4);
 	EXPECT_STREQ(list.Text(1, 4), "new");
-	DeleteRows(&list);
+	DeleteAllRows(&list);
 }
 
 TEST(MultiListRules, SortsLikeTheExchangeSort)
@@ -112,7 +103,7 @@ TEST(MultiListRules, SortsLikeTheExchangeSort)
 	EXPECT_EQ(Column(&list, 1), (std::vector<std::string>{"2", "4", "3", "1", "6", "5"}));
 	list.SortOn(1);
 	EXPECT_EQ(Column(&list, 1), (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
-	DeleteRows(&list);
+	DeleteAllRows(&list);
 
 	std::mt19937 random(7);
 	std::vector<std::string> texts;
@@ -147,7 +138,7 @@ TEST(MultiListRules, SortsLikeTheExchangeSort)
 				EXPECT_LT(std::stoi(order[i - 1]), std::stoi(order[i]));
 			}
 		}
-		DeleteRows(&sorted);
+		DeleteAllRows(&sorted);
 	}
 }
 
@@ -169,7 +160,7 @@ protected:
 	void TearDown() override
 	{
 		if (fWindow != nullptr && fWindow->Lock()) {
-			DeleteRows(fDriver->List());
+			DeleteAllRows(fDriver->List());
 			fWindow->Unlock();
 		}
 		ShownWindowTest::TearDown();

@@ -11,6 +11,7 @@
 
 #include "CheckBox.h"
 #include "Indicator.h"
+#include "RecordingWindow.h"
 #include "ShownWindowTest.h"
 #include "StatusWindow.h"
 
@@ -253,22 +254,9 @@ TEST_F(StatusWindowTest, WidthFollowsTheWindowAndTheHeightStays)
 // control one shows and hides it.
 class StatusWindowOwnerTest : public ShownWindowTest {};
 
-class SessionStandIn : public BWindow {
-public:
-	SessionStandIn() : BWindow(BRect(0, 0, 99, 99), "Session", B_TITLED_WINDOW, 0) {}
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what == 43)
-			fLogRequests++;
-		else
-			BWindow::MessageReceived(message);
-	}
-	std::atomic<int> fLogRequests{0};
-};
-
 TEST_F(StatusWindowOwnerTest, CheckBoxesReachTheSessionWindow)
 {
-	SessionStandIn* owner = new SessionStandIn();
+	RecordingWindow* owner = new RecordingWindow(BRect(0, 0, 99, 99));
 	owner->Show();
 	StatusWindow* status = new StatusWindow(owner);
 	fWindow = status;
@@ -287,7 +275,7 @@ TEST_F(StatusWindowOwnerTest, CheckBoxesReachTheSessionWindow)
 	fInput->Click(center(status->LogCheckBox()));
 	ASSERT_TRUE(fInput->Sync());
 
-	EXPECT_TRUE(WaitForCondition([owner] { return owner->fLogRequests == 1; }));
+	EXPECT_TRUE(WaitForCondition([owner] { return owner->Messages(43).size() == 1; }));
 	fInput->Click(center(status->ControlCheckBox()));
 	ASSERT_TRUE(fInput->Sync());
 	EXPECT_TRUE(WaitForCondition([owner] {

@@ -13,6 +13,7 @@
 #include "PopUpMenu.h"
 #include "ScrollBar.h"
 #include "StringCompare.h"
+#include "ViewHelpers.h"
 #include "Window.h"
 
 MultiListTitles::MultiListTitles(BRect frame, int32 columnCount, MultiListDriver* driver,
@@ -410,16 +411,7 @@ void MultiListStatus::AddEntryInMenu(char* label, int32 what, BWindow* target)
 	fMenuTarget = target;
 	if (fMenu == nullptr)
 		fMenu = new BPopUpMenu("", true, true);
-	if (label == nullptr)
-		return;
-	if (fMenu->FindItem(label) != nullptr) {
-		free(label);
-		return;
-	}
-	BMessage* message = new BMessage(what);
-	message->AddString("String", label);
-	fMenu->AddItem(new BMenuItem(label, message));
-	free(label);
+	AddUniqueMenuEntry(fMenu, label, what, "String");
 }
 
 void MultiListStatus::Draw(BRect)

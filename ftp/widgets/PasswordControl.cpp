@@ -9,6 +9,7 @@
 #include "Font.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "ViewHelpers.h"
 #include "Window.h"
 
 namespace {
@@ -140,11 +141,7 @@ void BTextViewPassword::SetEnabled(bool enabled)
 {
 	fEnabled = enabled;
 	MakeEditable(enabled);
-	BWindow* window = Window();
-	if (window != nullptr && window->Lock()) {
-		Invalidate();
-		window->Unlock();
-	}
+	InvalidateLocked(this);
 }
 
 BTextControlPassword::BTextControlPassword(BRect frame, const char* name, const char* label,
@@ -191,11 +188,7 @@ const char* BTextControlPassword::Text() const { return fTextView->Text(); }
 void BTextControlPassword::SetEnabled(bool enabled)
 {
 	fEnabled = enabled;
-	BWindow* window = Window();
-	if (window != nullptr && window->Lock()) {
-		Invalidate();
-		window->Unlock();
-	}
+	InvalidateLocked(this);
 	fTextView->SetEnabled(enabled);
 }
 

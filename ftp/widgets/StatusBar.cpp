@@ -9,6 +9,7 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "PopUpMenu.h"
+#include "ViewHelpers.h"
 #include "Window.h"
 
 namespace {
@@ -75,19 +76,7 @@ const char* StatusBar::Text() const { return text; }
 
 void StatusBar::AddEntryInMenu(char* entry)
 {
-	if (entry == nullptr)
-		return;
-	for (int32 i = 0; i < history->CountItems(); i++) {
-		BMenuItem* item = history->ItemAt(i);
-		if (item->Label() != nullptr && strcmp(item->Label(), entry) == 0) {
-			free(entry);
-			return;
-		}
-	}
-	BMessage* message = new BMessage(kHistoryCode);
-	message->AddString("prompt", entry);
-	history->AddItem(new BMenuItem(entry, message));
-	free(entry);
+	AddUniqueMenuEntry(history, entry, kHistoryCode, "prompt");
 }
 
 void StatusBar::Draw(BRect)
