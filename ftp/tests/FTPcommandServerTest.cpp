@@ -49,21 +49,6 @@ protected:
 	AlertScript fAlerts;  // any alert fails the test
 };
 
-std::vector<std::string> SortedLines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line)) {
-		if (!line.empty() && line.back() == '\r')
-			line.pop_back();
-		if (!line.empty())
-			lines.push_back(line);
-	}
-	std::sort(lines.begin(), lines.end());
-	return lines;
-}
-
 }  // namespace
 
 TEST_F(FTPcommandServerTest, LogsOnAndWorksOnFoldersAndFiles)

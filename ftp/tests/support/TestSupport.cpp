@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include <sstream>
 
 #include "Alert.h"
+#include "ListItem.h"
+#include "ListView.h"
+#include "Window.h"
 #include "Sha256.h"
 
 AlertRecorder::AlertRecorder()
@@ -143,4 +147,32 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output)
 	int status = 0;
 	waitpid(child, &status, 0);
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line)) {
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (!line.empty())
+			lines.push_back(line);
+	}
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+std::vector<std::string> RowTexts(BWindow* window, BListView* list)
+{
+	std::vector<std::string> rows;
+	if (!window->Lock())
+		return rows;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
+		rows.emplace_back(item != nullptr && item->Text() != nullptr ? item->Text() : "");
+	}
+	window->Unlock();
+	return rows;
 }

@@ -67,6 +67,14 @@ private:
 	W* fWindow;
 };
 
+// The non-empty lines of a text (a CR before each end dropped), sorted.
+std::vector<std::string> SortedLines(const std::string& text);
+
+class BListView;
+class BWindow;
+// The texts of a list's rows, read under its window's lock.
+std::vector<std::string> RowTexts(BWindow* window, BListView* list);
+
 // Runs a program with the given arguments (no shell) and returns its exit
 // status; its standard output goes to output when given.
 int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);

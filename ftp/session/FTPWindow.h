@@ -1,0 +1,318 @@
+// The window of one FTP session: the local machine on the left and the host
+// on the right, each a folder list above a file list, a column of command
+// buttons between them, a row of buttons along the top, the two current
+// folders as one-line texts, a status line and a menu bar. Controls only
+// post small integer codes to the window; MessageReceived turns them into
+// work, remote work on worker threads of its own, one remote operation at a
+// time.
+#ifndef DROVI_FTP_WINDOW_H
+#define DROVI_FTP_WINDOW_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Cache.h"
+#include "FTPcommand.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "Window.h"
+
+class BButton;
+class BCheckBox;
+class BList;
+class BListView;
+class BMenuBar;
+class BMenuItem;
+class BScrollView;
+class BStringView;
+class BView;
+class DirWindow;
+class EntryStringItem;
+class Framer;
+class LPBListView;
+class LogWindow;
+class StatusBar;
+class StatusWindow;
+
+class FTPWindow : public BWindow {
+public:
+	// Codes the window's controls, prompts and workers post.
+	enum {
+		kUpload = 1,
+		kDownload = 2,
+		kQuickLogout = 3,
+		kReloadLocal = 4,
+		kChangeLocalDir = 5,
+		kChangeHostDir = 6,
+		kCreateLocalDir = 7,
+		kCreateHostDir = 8,
+		kRemoveLocalDir = 9,
+		kRemoveHostDir = 10,
+		kDeleteLocalFiles = 11,
+		kDeleteHostFiles = 12,
+		kSwitchAscii = 13,
+		kUploadAll = 14,
+		kDownloadAll = 15,
+		kViewLocal = 16,
+		kViewHost = 17,
+		kDownloadTree = 20,
+		kUploadTree = 21,
+		kMakeHostDir = 25,
+		kMakeLocalDir = 26,
+		kGunzip = 30,
+		kUntar = 31,
+		kShowHideListing = 35,
+		kLocalDirTyped = 37,
+		kHostDirTyped = 38,
+		kOpenTracker = 41,
+		kShowHideLog = 43,
+		kReloadHost = 44,
+		kSelectAllLocal = 45,
+		kSelectAllHost = 46,
+		kClearLocal = 47,
+		kClearHost = 48,
+		kToggleSpawn = 50,
+		kRenameLocalDir = 60,
+		kRenameLocal = 61,
+		kRenameHostDir = 65,
+		kRenameHost = 66,
+		kRenameLocalFile = 70,
+		kRenameHostFile = 75,
+		kLocalSelection = 80,
+		kHostSelection = 81,
+		kGetTyped = 82,
+		kUnzip = 130
+	};
+	static const size_t kBlockSize = 256;
+	static const size_t kNameSize = 512;
+
+	FTPWindow(BRect frame, char* title, char* host, char* login, char* password,
+		char* fontFamily, char* fontStyle, int fontSize, int portBase, int passive);
+	~FTPWindow() override;
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+	void FrameResized(float width, float height) override;
+
+	// Logon and first listings (on the caller's thread). 0 on success, 1
+	// after a failure the user was shown, -1 when a window could not be
+	// locked, another value from the firewall's refusal.
+	int Init(char* hostDirPart, char* localDirText, char* hostDirText, char* portText,
+		bool firewall, char* firewallHost, char* firewallUser, char* firewallPassword,
+		char* firewallPort, char* firewallCommand);
+
+	// Host and local listings, folder changes.
+	int UpdateServeur(char* dir);
+	// Records the host folder after a listing (or a change served from the
+	// cache, with null lists): asks PWD, caches the lists under that path and
+	// shows it. false when PWD gave nothing.
+	bool PWDThread(EntryList* directories, EntryList* files);
+	void UpdateClient(char* dir);
+	void CDLOCAL();
+	void CDDISTANT();
+	void MKDLOCAL();
+	void MKDDISTANT();
+	// Sorts by name, ignoring case (stable: equal names keep their order).
+	void SortList(EntryList* list, bool report);
+
+	// The brackets of a remote operation; any thread.
+	void RemoteStart();
+	void RemoteEnd();
+	void DetachOk();
+
+	// Helpers shared with the transfers.
+	static char* Duplicate(const char* text);
+	// The texts of the selected rows, in row order.
+	static std::vector<std::string> DuplicateBListItemSelected(BListView* list);
+	char* WhichIsSelected(BListView* list);
+	void DeleteList(BListView* list);
+	int64 LenFile(const char* name);
+
+	// Worker entry functions: the argument is the session window.
+	static int32 ThreadREFRESHClient(void* window);
+	static int32 ThreadREFRESHServeur(void* window);
+	static int32 ThreadCDLOCAL(void* window);
+	static int32 ThreadCDDISTANT(void* window);
+	static int32 ThreadMKDDISTANT(void* window);
+	static int32 ThreadRENAME(void* window);
+
+	// What tests and the session driver look at.
+	bool IsBusy();
+	int32 RunningOperations();
+	const char* HostDir();
+	const char* LocalDir() const { return localDir; }
+	LPBListView* LocalDirList() const { return localDirList; }
+	LPBListView* LocalFileList() const { return localFileList; }
+	LPBListView* HostDirList() const { return hostDirList; }
+	LPBListView* HostFileList() const { return hostFileList; }
+	BStringView* LocalPathView() const { return localPathView; }
+	BStringView* HostPathView() const { return hostPathView; }
+	StatusBar* GetStatusBar() const { return statusBar; }
+	StatusWindow* GetStatusWindow() const { return statusWindow; }
+	LogWindow* GetLogWindow() const { return logWindow; }
+	DirWindow* GetListingWindow() const { return listingWindow; }
+	FTPcommand* Command() const { return command; }
+	BMenuBar* MenuBar() const { return menuBar; }
+	BMenuItem* SpawnItem() const { return spawnItem; }
+	BMenuItem* LogItem() const { return logItem; }
+	BMenuItem* ListingItem() const { return listingItem; }
+	BCheckBox* AsciiCheckBox() const { return asciiCheckBox; }
+	int32 TransferType() const { return transferType; }
+	bool LoggedOn() const { return loggedOn == 1; }
+	// The 18 controls a remote operation disables, in the order given there.
+	std::vector<BButton*> RemoteControls() const;
+	// The status line's text, taken under the window's lock.
+	std::string StatusText();
+	// Waits until every worker started so far has ended (driver and tests).
+	void WaitForWorkers();
+	// The code a busy-guarded operation that is not built answers with.
+	static const char* NotAvailableText() { return "This operation is not available yet."; }
+
+private:
+	struct Worker {
+		thread_id id;
+		std::shared_ptr<std::atomic<bool>> done;
+	};
+
+	void BuildMenus();
+	void BuildControls();
+	void ComputeLayout(float W, float H);
+	float MenuHeight();
+	void ShowPathText(BStringView* view, const char* text);
+	void SpawnWorker(thread_func entry, const char* name, bool transfer);
+	void RenamePrompts(BListView* list, const char* title, int replyCode);
+	void RenameLocal(BMessage* message);
+	void ShowSelection(BListView* list, bool host);
+	void ShowHideListing();
+	void ShowHideLog();
+	void NotAvailable();
+	// Takes the window's lock unless the window is closing; false then.
+	bool LockAlive();
+	void Alert(const char* text);
+	// The path the local side moves to for dir, resolved from the current
+	// local folder without changing the process's working folder.
+	std::string ResolveLocal(const char* dir) const;
+	void SetPendingHostDir(const char* text, bool block);
+	void SetPendingLocalDir(const char* text, bool block);
+	static std::string BlockCopy(const char* text, size_t size);
+	static int32 RunWorker(void* data);
+	void EndOperation(bool detached);
+	// Empties the local panes and deletes their rows (they are the window's).
+	void DeleteLocalRows();
+	// Shows a cached listing in the host panes; false when path has none.
+	bool ShowCached(const std::string& path);
+
+public:
+	// Members, in the order of the design.
+	BMenuBar* menuBar;
+	BMenuItem* logItem;
+	BMenuItem* listingItem;
+	BMenuItem* spawnItem;
+	int32 loginPhase;
+	int32 loggedOn;
+	char* localDir;
+	char localDirBuffer[kBlockSize * 4];
+	int32 transferType;
+	int32 serverType;
+	thread_id commandThread;
+	char* pendingLocalDir;
+	char* pendingHostDir;
+	char* renameFrom;
+	char* renameTo;
+	char* host;
+	char* login;
+	char* password;
+	char* port;
+	char* fwHost;
+	char* fwUser;
+	char* fwPassword;
+	char* fwPort;
+	char* fwCommand;
+	bool useFirewall;
+	BRect leftLowerRect;
+	BRect rightLowerRect;
+	BRect leftUpperRect;
+	BRect rightUpperRect;
+	BView* background;
+	Framer* localSplitter;
+	Framer* hostSplitter;
+	Framer* buttonSplitter;
+	BView* dirButtonPanel;
+	BView* fileButtonPanel;
+	BScrollView* localFileScroll;
+	BScrollView* hostFileScroll;
+	BScrollView* localDirScroll;
+	BScrollView* hostDirScroll;
+	BButton* logoutButton;
+	BButton* reloadLocalButton;
+	BButton* reloadHostButton;
+	BButton* uploadButton;
+	BButton* downloadButton;
+	BButton* uploadAllButton;
+	BButton* downloadAllButton;
+	BButton* openLocalButton;
+	BButton* openHostButton;
+	BButton* createLocalButton;
+	BButton* createHostButton;
+	BButton* removeLocalDirButton;
+	BButton* removeHostDirButton;
+	BButton* deleteLocalButton;
+	BButton* deleteHostButton;
+	BButton* viewLocalButton;
+	BButton* viewHostButton;
+	BButton* downloadTreeButton;
+	BButton* uploadTreeButton;
+	BButton* gunzipButton;
+	BButton* untarButton;
+	BButton* unzipButton;
+	BButton* listingButton;
+	BButton* logButton;
+	BButton* upLocalButton;
+	BButton* upHostButton;
+	BButton* selectAllLocalButton;
+	BButton* selectAllHostButton;
+	BButton* clearLocalButton;
+	BButton* clearHostButton;
+	BButton* renameLocalFileButton;
+	BButton* renameHostFileButton;
+	BButton* renameLocalDirButton;
+	BButton* renameHostDirButton;
+	BCheckBox* asciiCheckBox;
+	bool abortShown;
+	bool quitWithoutAsking;
+	thread_id transferThread;
+	StatusWindow* statusWindow;
+	// Running remote operations, counted by the thread that started each:
+	// the end of one leaves another's busy state alone. Read and written
+	// under the window's lock.
+	std::vector<thread_id> busy;
+	char* hostDir;
+	LPBListView* localFileList;
+	LPBListView* hostFileList;
+	LPBListView* localDirList;
+	LPBListView* hostDirList;
+	int32 passive;
+	BStringView* localPathView;
+	BStringView* hostPathView;
+	char* localPathText;
+	char* hostPathText;
+	StatusBar* statusBar;
+	FTPcommand* command;
+	DirWindow* listingWindow;
+	LogWindow* logWindow;
+	Cache cache;
+	int32 portBase;
+
+private:
+	BMessenger fSelf;
+	std::atomic<bool> fClosing;
+	std::mutex fWorkerLock;
+	std::vector<Worker> fWorkers;
+	// Set by Init while the first listings run, so that they count as busy.
+	bool fLoginListing;
+};
+
+#endif

@@ -1,0 +1,418 @@
+// The session window against servers: a vsftpd of the test's own (logon,
+// listings compared with curl's, folders with blanks, "..", making and
+// removing a folder, logout) and the scripted server for the firewall
+// logon, the listing cache, a refused folder change and closing the window
+// while a command runs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlertScript.h"
+#include "EntryStringItem.h"
+#include "FTPWindow.h"
+#include "FakeFtpServer.h"
+#include "FtpTestServer.h"
+#include "LPBListView.h"
+#include "LogWindow.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "StringView.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The strings a session window keeps for its life, as the session start
+// hands them over.
+struct Logon {
+	char host[16] = "127.0.0.1";
+	char user[32] = "anonymous";
+	char password[32] = "Zq7-never-shown-91";
+};
+
+class SessionTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PlatformTest::SetUp();
+		PathMapping::SetRootForTesting(fRoot.Path().c_str());
+	}
+
+	void TearDown() override
+	{
+		Close();
+		PlatformTest::TearDown();
+		PathMapping::SetRootForTesting(nullptr);
+	}
+
+	TempDir fRoot{"drovi-root"};
+
+	// Makes the window as the session start does and logs it on from a
+	// thread of its own; the result of Init.
+	int Open(const std::string& port, bool firewall = false, const char* fwCommand = "",
+		const char* hostDirText = "")
+	{
+		fSession = new FTPWindow(BRect(60, 60, 520, 585), fTitle, fLogon.host,
+			fLogon.user, fLogon.password, nullptr, nullptr, 0, 5000, 1);
+		fSession->Lock();
+		fSession->Show();
+		fSession->Unlock();
+		fPort = port;
+		int result = -2;
+		std::thread start([&] {
+			std::string fwUser = "fw-user", fwPassword = "fw-secret";
+			result = fSession->Init(nullptr, nullptr, const_cast<char*>(hostDirText),
+				const_cast<char*>(fPort.c_str()), firewall, fLogon.host,
+				const_cast<char*>(fwUser.c_str()), const_cast<char*>(fwPassword.c_str()),
+				const_cast<char*>(fPort.c_str()), const_cast<char*>(fwCommand));
+		});
+		start.join();
+		return result;
+	}
+
+	void Close()
+	{
+		if (fSession == nullptr)
+			return;
+		BMessenger session(fSession);
+		if (session.IsValid()) {
+			fSession->PostMessage(FTPWindow::kQuickLogout);
+			EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+		}
+		fSession = nullptr;
+	}
+
+	// Posts a code (with a "prompt" text when given) and waits for its work.
+	void Run(uint32 code, const char* prompt = nullptr)
+	{
+		BMessage message(code);
+		if (prompt != nullptr)
+			message.AddString("prompt", prompt);
+		fSession->PostMessage(&message);
+		ASSERT_TRUE(SyncLooper(fSession));
+		fSession->WaitForWorkers();
+		ASSERT_TRUE(SyncLooper(fSession));
+	}
+
+	std::vector<std::string> Rows(BListView* list) { return RowTexts(fSession, list); }
+
+	// The names of both host panes without "..".
+	std::vector<std::string> HostNames()
+	{
+		std::set<std::string> names;
+		for (const std::string& row : Rows(fSession->HostDirList()))
+			if (row != "..")
+				names.insert(row);
+		for (const std::string& row : Rows(fSession->HostFileList()))
+			names.insert(row);
+		return std::vector<std::string>(names.begin(), names.end());
+	}
+
+	std::string HostDir()
+	{
+		fSession->Lock();
+		std::string dir = fSession->HostDir() != nullptr ? fSession->HostDir() : "<none>";
+		fSession->Unlock();
+		return dir;
+	}
+
+	Logon fLogon;
+	char fTitle[8] = "Drovi";
+	std::string fPort;
+	FTPWindow* fSession = nullptr;
+};
+
+class SessionServerTest : public SessionTest {
+protected:
+	void SetUp() override
+	{
+		SessionTest::SetUp();
+		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
+	}
+
+	std::vector<std::string> CurlNames(const std::string& path)
+	{
+		std::string out;
+		EXPECT_EQ(RunProgram({"curl", "-s", "-l", "--user",
+			std::string(FtpTestServer::User()) + ":x", fServer.Url(path)}, &out), 0);
+		return SortedLines(out);
+	}
+
+	FtpTestServer fServer;
+};
+
+}  // namespace
+
+TEST_F(SessionServerTest, BrowsesFoldersAndMakesOne)
+{
+	AlertScript alerts;  // any alert fails the test
+	std::string root = fServer.Root();
+	ASSERT_TRUE(WriteFile(root + "/b.txt", "12345"));
+	ASSERT_TRUE(WriteFile(root + "/A.txt", "1"));
+	ASSERT_EQ(mkdir((root + "/my folder").c_str(), 0777), 0);
+	ASSERT_EQ(mkdir((root + "/pub").c_str(), 0777), 0);
+	ASSERT_TRUE(WriteFile(root + "/my folder/inside file", "x"));
+
+	ASSERT_EQ(Open(fServer.PortText()), 0);
+	EXPECT_TRUE(fSession->LoggedOn());
+	EXPECT_FALSE(fSession->IsBusy());
+	EXPECT_EQ(HostDir(), root);
+	EXPECT_EQ(HostNames(), CurlNames("/"));
+	EXPECT_EQ(Rows(fSession->HostDirList()), (std::vector<std::string>{"..", "my folder", "pub"}));
+	EXPECT_EQ(Rows(fSession->HostFileList()), (std::vector<std::string>{"A.txt", "b.txt"}));
+	fSession->Lock();
+	EXPECT_EQ(std::string(fSession->HostPathView()->Text()).find(" Host: "), 0u);
+	fSession->Unlock();
+	EXPECT_EQ(fSession->StatusText(), "Idle.");
+
+	// Into the folder with blanks, chosen in the pane, and back with "..".
+	fSession->Lock();
+	fSession->HostDirList()->Select(1);
+	fSession->Unlock();
+	Run(FTPWindow::kChangeHostDir);
+	EXPECT_EQ(HostDir(), root + "/my folder");
+	EXPECT_EQ(HostNames(), CurlNames("/my%20folder/"));
+	Run(FTPWindow::kHostDirTyped, "..");
+	EXPECT_EQ(HostDir(), root);
+	EXPECT_EQ(HostNames(), CurlNames("/"));
+
+	// A new folder, then removed on the server and the host side reloaded.
+	Run(FTPWindow::kMakeHostDir, "made dir");
+	EXPECT_TRUE(FileExists(root + "/made dir"));
+	EXPECT_EQ(HostNames(), CurlNames("/"));
+	EXPECT_EQ(fSession->Command()->RMD("made dir"), 0);
+	Run(FTPWindow::kReloadHost);
+	EXPECT_EQ(HostNames(), CurlNames("/"));
+	EXPECT_EQ(Rows(fSession->HostDirList()), (std::vector<std::string>{"..", "my folder", "pub"}));
+
+	// The log has the logon and the replies, never the password.
+	for (const std::string& line : fSession->GetLogWindow()->Lines())
+		EXPECT_EQ(line.find(fLogon.password), std::string::npos) << line;
+}
+
+namespace {
+
+// The replies of a logon and of one passive listing, for the scripts.
+void ServeLogon(FakeSession& s)
+{
+	s.Reply("220 fake ready");
+	if (s.Expect("USER "))
+		s.Reply("331 Password please");
+	if (s.Expect("PASS "))
+		s.Reply("230 Logged in");
+}
+
+void ServeListing(FakeSession& s, const std::string& listing, const std::string& pwd)
+{
+	if (s.Expect("PASV"))
+		s.Reply(s.OpenPassive());
+	if (s.Expect("LIST")) {
+		s.AcceptData();
+		s.Reply("150 Here comes the directory listing.");
+		s.SendData(listing);
+		s.CloseData();
+		s.Reply("226 Directory send OK.");
+	}
+	if (s.Expect("PWD"))
+		s.Reply("257 \"" + pwd + "\" is the current directory");
+}
+
+// Logon, stream mode and the first listing of a session in "/home" or pwd.
+void ServeSessionStart(FakeSession& s, const std::string& pwd = "/home");
+
+const char* kTopListing =
+	"drwxr-xr-x    2 ftp      ftp          4096 Jan  5 12:00 pub\r\n"
+	"-rw-r--r--    1 ftp      ftp            10 Jan  5 12:00 top.txt\r\n";
+const char* kPubListing =
+	"-rw-r--r--    1 ftp      ftp            20 Jan  5 12:00 inner.txt\r\n";
+
+void ServeSessionStart(FakeSession& s, const std::string& pwd)
+{
+	ServeLogon(s);
+	if (s.Expect("MODE S"))
+		s.Reply("200 Mode set to S.");
+	ServeListing(s, kTopListing, pwd);
+}
+
+void ServeQuit(FakeSession& s)
+{
+	if (s.Expect("QUIT"))
+		s.Reply("221 Goodbye.");
+	s.WaitClosed();
+}
+
+}  // namespace
+
+TEST_F(SessionTest, GoingBackToAListedFolderSendsNoList)
+{
+	AlertScript alerts;
+	FakeFtpServer server([](FakeSession& s) {
+		ServeSessionStart(s);
+		// Into pub: not cached yet.
+		if (s.Expect("CWD pub"))
+			s.Reply("250 ok");
+		if (s.Expect("PWD"))
+			s.Reply("257 \"/home/pub\"");
+		ServeListing(s, kPubListing, "/home/pub");
+		// Back up: the cache has "/home".
+		if (s.Expect("CWD .."))
+			s.Reply("250 ok");
+		for (int i = 0; i < 2; i++) {
+			if (s.Expect("PWD"))
+				s.Reply("257 \"/home\"");
+		}
+		// A refused change.
+		if (s.Expect("CWD nowhere"))
+			s.Reply("550 No such directory.");
+		ServeQuit(s);
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	EXPECT_EQ(HostDir(), "/home");
+	Run(FTPWindow::kHostDirTyped, "pub");
+	EXPECT_EQ(HostDir(), "/home/pub");
+	EXPECT_EQ(Rows(fSession->HostFileList()), (std::vector<std::string>{"inner.txt"}));
+	Run(FTPWindow::kHostDirTyped, "..");
+	EXPECT_EQ(HostDir(), "/home");
+	EXPECT_EQ(Rows(fSession->HostDirList()), (std::vector<std::string>{"..", "pub"}));
+	EXPECT_EQ(Rows(fSession->HostFileList()), (std::vector<std::string>{"top.txt"}));
+	// The sizes of the cached listing are the engine's again.
+	EXPECT_EQ(fSession->Command()->FindSize("top.txt"), 10);
+
+	// A folder the server refuses leaves the panes and hostDir alone.
+	alerts.Expect("Impossible to change host directory.");
+	Run(FTPWindow::kHostDirTyped, "nowhere");
+	EXPECT_EQ(HostDir(), "/home");
+	EXPECT_EQ(Rows(fSession->HostDirList()), (std::vector<std::string>{"..", "pub"}));
+	EXPECT_EQ(Rows(fSession->HostFileList()), (std::vector<std::string>{"top.txt"}));
+	fSession->Lock();
+	EXPECT_STREQ(fSession->HostPathView()->Text(), " Host: /home/");
+	fSession->Unlock();
+	EXPECT_FALSE(fSession->IsBusy());
+	Close();
+	server.Join();
+
+	std::vector<std::string> commands = server.Commands();
+	auto lastCwdUp = std::find(commands.begin(), commands.end(), "CWD ..");
+	ASSERT_NE(lastCwdUp, commands.end());
+	EXPECT_EQ(std::count(lastCwdUp, commands.end(), "LIST"), 0);
+	EXPECT_EQ(std::count(commands.begin(), commands.end(), "LIST"), 2);
+}
+
+TEST_F(SessionTest, LogsOnThroughAFirewall)
+{
+	AlertScript alerts;
+	FakeFtpServer server([](FakeSession& s) {
+		s.Reply("220 firewall ready");
+		s.Expect("fw-user");
+		s.Expect("fw-secret");
+		if (s.Expect("USER anonymous@ftp.example.org"))
+			s.Reply("331 Password please");
+		if (s.Expect("PASS "))
+			s.Reply("230 Logged in");
+		if (s.Expect("MODE S"))
+			s.Reply("200 Mode set to S.");
+		ServeListing(s, kTopListing, "/");
+		ServeQuit(s);
+	});
+	ASSERT_EQ(Open(server.PortText(), true, "USER anonymous@ftp.example.org"), 0);
+	EXPECT_EQ(HostDir(), "/");
+	EXPECT_EQ(Rows(fSession->HostFileList()), (std::vector<std::string>{"top.txt"}));
+	Close();
+	server.Join();
+	// The fake logs every raw line it got, in order.
+	std::vector<std::string> commands = server.Commands();
+	ASSERT_GE(commands.size(), 4u);
+	EXPECT_EQ(commands[0], "fw-user");
+	EXPECT_EQ(commands[1], "fw-secret");
+	EXPECT_EQ(commands[2], "USER anonymous@ftp.example.org");
+	EXPECT_EQ(commands[3].rfind("PASS ", 0), 0u);
+}
+
+TEST_F(SessionTest, AFirewallThatRefusesEndsTheBusyStateWithTheLogonAlert)
+{
+	AlertScript alerts;
+	alerts.Expect("Impossible connection\nHost unreachable.");
+	FakeFtpServer server([](FakeSession& s) {
+		s.Reply("220 firewall ready");
+		s.Expect("fw-user");
+		s.Expect("fw-secret");
+		if (s.Expect("USER "))
+			s.Reply("500 Not through this firewall");
+		s.WaitClosed();
+	});
+	EXPECT_EQ(Open(server.PortText(), true, "USER anonymous@ftp.example.org"), 3);
+	// The window closes by itself, without the logout question.
+	BMessenger session(fSession);
+	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+	fSession = nullptr;
+	server.Join();
+}
+
+TEST_F(SessionTest, ARefusedLogonClosesTheWindowWithoutAsking)
+{
+	AlertScript alerts;
+	alerts.Expect("Password not accepted.");
+	alerts.Expect("Impossible connection\nHost unreachable.");
+	FakeFtpServer server([](FakeSession& s) {
+		s.Reply("220 ready");
+		if (s.Expect("USER "))
+			s.Reply("331 Password please");
+		if (s.Expect("PASS "))
+			s.Reply("530 Login incorrect.");
+		s.WaitClosed();
+	});
+	EXPECT_EQ(Open(server.PortText()), 1);
+	BMessenger session(fSession);
+	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+	fSession = nullptr;
+	server.Join();
+}
+
+TEST_F(SessionTest, ClosingDuringAListingStopsItWithoutQuit)
+{
+	AlertScript alerts;
+	std::atomic<bool> listing{false};
+	FakeFtpServer server([&listing](FakeSession& s) {
+		ServeSessionStart(s);
+		// The reload: the listing never comes.
+		if (s.Expect("PASV"))
+			s.Reply(s.OpenPassive());
+		if (s.Expect("LIST")) {
+			listing = true;
+			s.WaitClosed();
+		}
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	fSession->PostMessage(FTPWindow::kReloadHost);
+	ASSERT_TRUE(WaitForCondition([&] { return listing.load(); }));
+	EXPECT_TRUE(fSession->IsBusy());
+	BMessenger session(fSession);
+	fSession->PostMessage(FTPWindow::kQuickLogout);
+	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+	fSession = nullptr;
+	server.Join();
+	std::vector<std::string> commands = server.Commands();
+	EXPECT_EQ(std::count(commands.begin(), commands.end(), "QUIT"), 0);
+}
+
+TEST_F(SessionTest, ClosingAnIdleSessionSendsQuit)
+{
+	AlertScript alerts;
+	FakeFtpServer server([](FakeSession& s) {
+		ServeSessionStart(s);
+		ServeQuit(s);
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	Close();
+	server.Join();
+	std::vector<std::string> commands = server.Commands();
+	ASSERT_FALSE(commands.empty());
+	EXPECT_EQ(commands.back(), "QUIT");
+}
