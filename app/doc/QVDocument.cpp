@@ -9,8 +9,12 @@ QVDocument::QVDocument()
 	BLocker("QVDocument"),
 	fUndoManager(this),
 	fEnvelopManager(nullptr),
-	fModified(false)
+	fModified(false),
+	fCanvasFrame(0, 0, 639, 479),
+	fPlayMode(false),
+	fExportMessage(uint32(0))
 {
+	fBackgroundColor.SetRGBA(255, 255, 255, 255);
 	fEnvelopManager = new QVEnvelopManager(this);
 }
 
@@ -29,4 +33,36 @@ void
 QVDocument::AddUndoItem(QVUndoItem* item, bool terminator)
 {
 	fUndoManager.AddUndoItem(item, terminator);
+}
+
+
+bool
+QVDocument::FindExportMessage(const char* name, QVMessage* message) const
+{
+	if (name == nullptr || message == nullptr)
+		return false;
+	return fExportMessage.FindMessage(name, message);
+}
+
+
+void
+QVDocument::SetExportMessage(const char* name, QVMessage* message)
+{
+	if (name == nullptr || message == nullptr)
+		return;
+	fExportMessage.RemoveName(name);
+	fExportMessage.AddMessage(name, message);
+}
+
+
+QVRaster*
+QVDocument::ExportRaster(int32)
+{
+	return nullptr;
+}
+
+
+void
+QVDocument::SwitchViewerToFrame(int32)
+{
 }

@@ -6,10 +6,14 @@
 #define QV_DOCUMENT_H
 
 #include "Locker.h"
+#include "QVColor.h"
+#include "QVMessage.h"
+#include "QVRect.h"
 #include "QVUndoManager.h"
 #include "SupportDefs.h"
 
 class QVEnvelopManager;
+class QVRaster;
 class QVUndoItem;
 
 class QVDocument : public BLocker {
@@ -31,10 +35,39 @@ public:
 
 	QVEnvelopManager* EnvelopManager() const { return fEnvelopManager; }
 
+	// What the image export reads of the drawing. The canvas frame is the
+	// picture's extent, the background colour the one exports flatten
+	// transparency onto; play mode is on while an animation is stepped.
+	QVRect<int32> CanvasFrame() const { return fCanvasFrame; }
+	void SetCanvasFrame(QVRect<int32> frame) { fCanvasFrame = frame; }
+	qv_color BackgroundColor() const { return fBackgroundColor; }
+	void SetBackgroundColor(const qv_color& color) { fBackgroundColor = color; }
+	bool PlayMode() const { return fPlayMode; }
+	void SetPlayMode(bool on) { fPlayMode = on; }
+
+	// The export parameters of each image handler, kept by its menu name as
+	// one nested message of the document's export message. Find answers
+	// false and leaves `message` alone when there is none; Set replaces an
+	// earlier entry of that name.
+	bool FindExportMessage(const char* name, QVMessage* message) const;
+	void SetExportMessage(const char* name, QVMessage* message);
+	QVMessage* ExportMessage() { return &fExportMessage; }
+
+	// The composed image of view `viewer` (0 to 7) at the current animation
+	// frame over the canvas frame, owned by the caller; none until the
+	// drawing's layers provide it. SwitchViewerToFrame brings the views from
+	// frame `oldFrame` to the current frame after SetCurrentFrame.
+	virtual QVRaster* ExportRaster(int32 viewer);
+	virtual void SwitchViewerToFrame(int32 oldFrame);
+
 private:
 	QVUndoManager fUndoManager;
 	QVEnvelopManager* fEnvelopManager;
 	bool fModified;
+	QVRect<int32> fCanvasFrame;
+	qv_color fBackgroundColor;
+	bool fPlayMode;
+	QVMessage fExportMessage;
 };
 
 #endif

@@ -1,0 +1,169 @@
+// File helpers of the image handlers.
+#include "QVImageFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "PathMapping.h"
+
+namespace qv_image {
+
+bool
+size_allowed(int64 width, int64 height)
+{
+	return width >= 1 && height >= 1 && width <= kMaxSide
+		&& height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+
+std::string
+real_path(const char* virtualPath)
+{
+	if (virtualPath == nullptr || virtualPath[0] == '\0')
+		return std::string();
+	return PathMapping::ToReal(std::string(virtualPath));
+}
+
+
+bool
+read_file(const char* virtualPath, std::vector<uint8>& bytes, size_t limit)
+{
+	bytes.clear();
+	std::string real = real_path(virtualPath);
+	if (real.empty())
+		return false;
+	FILE* file = std::fopen(real.c_str(), "rb");
+	if (file == nullptr)
+		return false;
+	struct stat info;
+	if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)
+		|| uint64(info.st_size) > limit) {
+		std::fclose(file);
+		return false;
+	}
+	bytes.resize(size_t(info.st_size));
+	size_t got = bytes.empty() ? 0
+		: std::fread(bytes.data(), 1, bytes.size(), file);
+	bool ok = got == bytes.size() && !std::ferror(file);
+	std::fclose(file);
+	if (!ok)
+		bytes.clear();
+	return ok;
+}
+
+
+AtomicFile::AtomicFile()
+	:
+	fFile(nullptr),
+	fFailed(false)
+{
+}
+
+
+AtomicFile::~AtomicFile()
+{
+	Abandon();
+}
+
+
+bool
+AtomicFile::Create(const char* virtualPath)
+{
+	Abandon();
+	fFailed = false;
+	fTarget = real_path(virtualPath);
+	if (fTarget.empty() || fTarget.back() == '/')
+		return false;
+	std::string::size_type slash = fTarget.rfind('/');
+	std::string folder = slash == std::string::npos ? std::string(".")
+		: fTarget.substr(0, slash + 1);
+	std::string leaf = slash == std::string::npos ? fTarget
+		: fTarget.substr(slash + 1);
+	std::string pattern = folder + "." + leaf + ".XXXXXX";
+	std::vector<char> name(pattern.begin(), pattern.end());
+	name.push_back('\0');
+	int fd = mkstemp(name.data());
+	if (fd < 0)
+		return false;
+	fTemporary = name.data();
+	// The new file takes the mode of the file it replaces, or the usual
+	// mode of a new document.
+	struct stat info;
+	mode_t mode = 0644;
+	if (stat(fTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+		mode = info.st_mode & 07777;
+	fchmod(fd, mode);
+	fFile = fdopen(fd, "wb");
+	if (fFile == nullptr) {
+		close(fd);
+		unlink(fTemporary.c_str());
+		fTemporary.clear();
+		return false;
+	}
+	return true;
+}
+
+
+bool
+AtomicFile::Write(const void* data, size_t size)
+{
+	if (fFile == nullptr || fFailed)
+		return false;
+	if (size > 0 && std::fwrite(data, 1, size, fFile) != size)
+		fFailed = true;
+	return !fFailed;
+}
+
+
+bool
+AtomicFile::Put16(uint16 value)
+{
+	uint8 bytes[2] = { uint8(value & 0xff), uint8(value >> 8) };
+	return Write(bytes, 2);
+}
+
+
+bool
+AtomicFile::Failed() const
+{
+	return fFailed || (fFile != nullptr && std::ferror(fFile));
+}
+
+
+bool
+AtomicFile::Commit()
+{
+	if (fFile == nullptr)
+		return false;
+	bool ok = !Failed();
+	if (std::fflush(fFile) != 0)
+		ok = false;
+	if (std::fclose(fFile) != 0)
+		ok = false;
+	fFile = nullptr;
+	if (ok && std::rename(fTemporary.c_str(), fTarget.c_str()) != 0)
+		ok = false;
+	if (!ok)
+		unlink(fTemporary.c_str());
+	fTemporary.clear();
+	return ok;
+}
+
+
+void
+AtomicFile::Abandon()
+{
+	if (fFile != nullptr) {
+		std::fclose(fFile);
+		fFile = nullptr;
+	}
+	if (!fTemporary.empty()) {
+		unlink(fTemporary.c_str());
+		fTemporary.clear();
+	}
+}
+
+}	// namespace qv_image

@@ -1,0 +1,60 @@
+// File helpers of the image handlers: whole-file reads with a size limit,
+// writes that replace their target only once complete, and the limits that
+// every decoder applies before it allocates a picture.
+#ifndef QV_IMAGE_FILES_H
+#define QV_IMAGE_FILES_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+namespace qv_image {
+
+// The largest picture the decoders make: no side over 32,768 pixels and no
+// more than 2^27 pixels in all.
+constexpr int64 kMaxSide = 32768;
+constexpr int64 kMaxPixels = int64(1) << 27;
+bool size_allowed(int64 width, int64 height);
+
+// The real path of a path of the virtual file system.
+std::string real_path(const char* virtualPath);
+
+// Reads the whole file; false when it cannot be opened or read, or is
+// larger than `limit` bytes.
+bool read_file(const char* virtualPath, std::vector<uint8>& bytes,
+	size_t limit = size_t(1) << 30);
+
+// A file written beside its target under a temporary name and renamed over
+// the target by Commit only when every write succeeded. Destroying it
+// uncommitted removes the temporary file and leaves the target as it was.
+class AtomicFile {
+public:
+	AtomicFile();
+	~AtomicFile();
+
+	AtomicFile(const AtomicFile&) = delete;
+	AtomicFile& operator=(const AtomicFile&) = delete;
+
+	bool Create(const char* virtualPath);
+	FILE* File() const { return fFile; }
+	bool IsOpen() const { return fFile != nullptr; }
+	// False once any write failed.
+	bool Write(const void* data, size_t size);
+	bool Put8(uint8 value) { return Write(&value, 1); }
+	bool Put16(uint16 value);
+	bool Failed() const;
+	bool Commit();
+	void Abandon();
+
+private:
+	FILE* fFile;
+	std::string fTemporary;
+	std::string fTarget;
+	bool fFailed;
+};
+
+}	// namespace qv_image
+
+#endif

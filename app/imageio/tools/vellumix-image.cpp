@@ -1,0 +1,106 @@
+// vellumix-image: loads a picture through the editor's loaders and writes it
+// through a handler of the registry, or prints what the reader reported.
+//
+//   vellumix-image IN OUT [--format ID] [--colors N] [--dither]
+//   vellumix-image --info IN
+//
+// Paths are those of the virtual file system; a relative path is taken from
+// the current folder.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "QVMessage.h"
+#include "QVRaster.h"
+#include "QVRasterFile.h"
+#include "QVRasterFilters.h"
+#include "QVRasterIO.h"
+
+namespace {
+
+int
+usage()
+{
+	std::fprintf(stderr, "usage: vellumix-image IN OUT [--format ID] "
+		"[--colors N] [--dither]\n       vellumix-image --info IN\n");
+	return 2;
+}
+
+bool
+parse_number(const char* text, int32& value)
+{
+	char* end = nullptr;
+	long number = std::strtol(text, &end, 10);
+	if (end == text || *end != '\0' || number < INT32_MIN
+		|| number > INT32_MAX) {
+		return false;
+	}
+	value = int32(number);
+	return true;
+}
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	const char* input = nullptr;
+	const char* output = nullptr;
+	bool info = false;
+	bool dither = false;
+	int32 format = 0;
+	int32 colors = -1;
+	for (int i = 1; i < argc; i++) {
+		if (std::strcmp(argv[i], "--info") == 0)
+			info = true;
+		else if (std::strcmp(argv[i], "--dither") == 0)
+			dither = true;
+		else if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc) {
+			if (!parse_number(argv[++i], format))
+				return usage();
+		} else if (std::strcmp(argv[i], "--colors") == 0 && i + 1 < argc) {
+			if (!parse_number(argv[++i], colors))
+				return usage();
+		} else if (argv[i][0] == '-' && argv[i][1] == '-')
+			return usage();
+		else if (input == nullptr)
+			input = argv[i];
+		else if (output == nullptr)
+			output = argv[i];
+		else
+			return usage();
+	}
+	if (input == nullptr || (output == nullptr && !info))
+		return usage();
+
+	QVRasterFile file(input, false);
+	QVRaster* raster = file.DetachRaster();
+	if (raster == nullptr) {
+		std::fprintf(stderr, "vellumix-image: cannot read %s\n", input);
+		return 1;
+	}
+	int status = 0;
+	if (info) {
+		std::printf("%s: %d x %d\n", input, int(raster->Width()),
+			int(raster->Height()));
+		file.Info()->PrintToStream();
+	}
+	if (output != nullptr) {
+		QVMessage* params = file.Info();
+		params->MakeEmpty();
+		if (colors >= 0)
+			params->AddInt32("ra_nb_colors", colors);
+		if (dither)
+			params->AddBool("24to8_dithering", true);
+		// The loader's copy is written; the raster keeps its pixels.
+		file.SetRaster(raster);
+		if (!file.WriteToFile(uint32(format), output)) {
+			std::fprintf(stderr, "vellumix-image: cannot write %s\n", output);
+			status = 1;
+		}
+	}
+	delete raster;
+	return status;
+}
