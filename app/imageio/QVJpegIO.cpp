@@ -122,7 +122,7 @@ struct JpegWriter {
 	jpeg_compress_struct info;
 	ErrorManager errors;
 	bool created = false;
-	qv_image::AtomicFile file;
+	FILE* file = nullptr;
 	QVRaster* raster = nullptr;
 	bool locked = false;
 	std::vector<uint8> row;
@@ -147,7 +147,7 @@ encode(JpegWriter& writer, int quality, bool progressive,
 		return false;
 	jpeg_create_compress(&writer.info);
 	writer.created = true;
-	jpeg_stdio_dest(&writer.info, writer.file.File());
+	jpeg_stdio_dest(&writer.info, writer.file);
 	QVRaster* raster = writer.raster;
 	raster->Lock();
 	writer.locked = true;
@@ -219,22 +219,12 @@ QVJpegIO::Read(const char* path, QVMessage* info, bool native)
 
 
 bool
-QVJpegIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
+QVJpegIO::Write(const char* path, QVRaster* given, QVDocument* doc,
 	int32 viewer, QVMessage* params, QVRasterProgress* progress)
 {
-	QVRaster* rendered = nullptr;
-	if (raster == nullptr)
-		raster = rendered = GetRaster(doc, viewer, false);
-	if (raster == nullptr)
+	qv_image::WriteRaster raster(given, doc, viewer);
+	if (raster.Get() == nullptr)
 		return false;
-	if (raster->Bits() == nullptr || raster->Width() < 1) {
-		delete rendered;
-		return false;
-	}
-	if (progress != nullptr) {
-		progress->StartProgress(22);
-		progress->SetProgress(0, "Gathering Raster Info…");
-	}
 	bool progressive = false;
 	int32 quality = 100;
 	int32 background = int32(0xFFFFFFFFu);
@@ -244,40 +234,17 @@ QVJpegIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
 		params->FindInt32("ra_back_col", &background);
 	}
 	quality = quality < 0 ? 0 : (quality > 100 ? 100 : quality);
-
-	bool ok = true;
-	bool finished = false;
-	do {
-		if (progress != nullptr) {
-			if (progress->CancelRequested())
-				break;
-			progress->SetProgress(1, "Adjusting Transparency…");
-		}
-		RemoveTransparency(raster, uint32(background));
-		if (progress != nullptr) {
-			if (progress->CancelRequested())
-				break;
-			progress->SetProgress(2, "Saving JPEG file...…");
-		}
-		JpegWriter writer;
-		writer.raster = raster;
-		bool cancelled = false;
-		ok = writer.file.Create(path)
-			&& encode(writer, quality, progressive, progress, cancelled);
-		// The file replaces its target only once complete: a cancel or an
-		// error leaves the old file and no partial one.
-		if (ok)
-			ok = writer.file.Commit();
-		else
-			writer.file.Abandon();
-		finished = true;
-	} while (false);
-
-	delete rendered;
-	if (progress != nullptr) {
-		progress->SetProgress(5, ok || !finished ? "Done !"
-			: "Error while writing !");
-		progress->TerminateProgress();
-	}
-	return ok;
+	// A cancel during the rows fails the write; the old file stays.
+	return qv_image::write_in_steps(path, raster.Get(), progress,
+		"Saving JPEG file...…",
+		[background](QVRaster* pixels) {
+			RemoveTransparency(pixels, uint32(background));
+		},
+		[&](qv_image::AtomicFile& file) {
+			JpegWriter writer;
+			writer.raster = raster.Get();
+			writer.file = file.File();
+			bool cancelled = false;
+			return encode(writer, quality, progressive, progress, cancelled);
+		});
 }

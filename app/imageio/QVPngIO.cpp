@@ -100,7 +100,7 @@ decode(PngReader& reader, bool native)
 struct PngWriter {
 	png_structp png = nullptr;
 	png_infop info = nullptr;
-	qv_image::AtomicFile file;
+	FILE* file = nullptr;
 	QVRaster* raster = nullptr;
 	bool locked = false;
 	std::vector<png_bytep> rows;
@@ -124,7 +124,7 @@ encode(PngWriter& writer, bool interlace)
 	writer.locked = true;
 	const int32 width = raster->Width();
 	const int32 height = raster->Height();
-	png_init_io(writer.png, writer.file.File());
+	png_init_io(writer.png, writer.file);
 	png_set_IHDR(writer.png, writer.info, png_uint_32(width),
 		png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
 		interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
@@ -206,69 +206,32 @@ QVPngIO::Read(const char* path, QVMessage* info, bool native)
 
 
 bool
-QVPngIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
+QVPngIO::Write(const char* path, QVRaster* given, QVDocument* doc,
 	int32 viewer, QVMessage* params, QVRasterProgress* progress)
 {
-	QVRaster* rendered = nullptr;
-	if (raster == nullptr)
-		raster = rendered = GetRaster(doc, viewer, false);
-	if (raster == nullptr)
+	qv_image::WriteRaster raster(given, doc, viewer);
+	if (raster.Get() == nullptr)
 		return false;
-	if (raster->Bits() == nullptr || raster->Width() < 1) {
-		delete rendered;
-		return false;
-	}
-	if (progress != nullptr) {
-		progress->StartProgress(22);
-		progress->SetProgress(0, "Gathering Raster Info…");
-	}
 	bool interlace = false;
-	int32 colorType = 2;
 	int32 background = int32(0xFFFFFFFFu);
+	// "png_color_type" is read by none: every picture is written as 8-bit
+	// RGB with alpha, the one type the options store.
 	if (params != nullptr) {
 		params->FindBool("ra_interlace", &interlace);
-		params->FindInt32("png_color_type", &colorType);
 		params->FindInt32("ra_back_col", &background);
 	}
-	// Every colour type is written as 8-bit RGB with alpha.
-	(void)colorType;
-
-	bool ok = true;
-	bool finished = false;
-	do {
-		if (progress != nullptr) {
-			if (progress->CancelRequested())
-				break;
-			progress->SetProgress(1, "Adjusting Transparency…");
-		}
-		AdjustTransparency(raster, uint32(background), false);
-		if (progress != nullptr) {
-			if (progress->CancelRequested())
-				break;
-			progress->SetProgress(2, nullptr);
-		}
-		PngWriter writer;
-		writer.raster = raster;
-		finished = true;
-		ok = writer.file.Create(path);
-		if (ok) {
+	return qv_image::write_in_steps(path, raster.Get(), progress, nullptr,
+		[background](QVRaster* pixels) {
+			AdjustTransparency(pixels, uint32(background), false);
+		},
+		[&](qv_image::AtomicFile& file) {
+			PngWriter writer;
+			writer.raster = raster.Get();
+			writer.file = file.File();
 			writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING,
 				nullptr, nullptr, nullptr);
 			writer.info = writer.png != nullptr
 				? png_create_info_struct(writer.png) : nullptr;
-			ok = writer.info != nullptr && encode(writer, interlace);
-		}
-		if (ok)
-			ok = writer.file.Commit();
-		else
-			writer.file.Abandon();
-	} while (false);
-
-	delete rendered;
-	if (progress != nullptr) {
-		progress->SetProgress(5, ok || !finished ? "Done !"
-			: "Error while writing !");
-		progress->TerminateProgress();
-	}
-	return ok;
+			return writer.info != nullptr && encode(writer, interlace);
+		});
 }

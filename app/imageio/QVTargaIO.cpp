@@ -2,6 +2,7 @@
 // the codec.
 #include "QVTargaIO.h"
 
+#include "QVImageFiles.h"
 #include "QVMessage.h"
 #include "QVRaster.h"
 #include "QVTarga.h"
@@ -24,18 +25,13 @@ QVTargaIO::Read(const char* path, QVMessage* info, bool native)
 
 
 bool
-QVTargaIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
+QVTargaIO::Write(const char* path, QVRaster* given, QVDocument* doc,
 	int32 viewer, QVMessage* params, QVRasterProgress* progress)
 {
-	QVRaster* rendered = nullptr;
-	if (raster == nullptr)
-		raster = rendered = GetRaster(doc, viewer, false);
+	qv_image::WriteRaster source(given, doc, viewer);
+	QVRaster* raster = source.Get();
 	if (raster == nullptr)
 		return false;
-	if (raster->Bits() == nullptr || raster->Width() < 1) {
-		delete rendered;
-		return false;
-	}
 	bool hasBackground = false;
 	bool saveAlpha = false;
 	bool compress = false;
@@ -58,10 +54,8 @@ QVTargaIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
 		int32 background = int32(0xFFFFFFFFu);
 		params->FindInt32("ra_back_col", &background);
 		copy = raster->DuplicateRaster(kRasterNativeDontChange);
-		if (copy == nullptr) {
-			delete rendered;
+		if (copy == nullptr)
 			return false;
-		}
 		if (!saveAlpha)
 			background |= int32(0xFF000000u);
 		AdjustTransparency(copy, uint32(background), true);
@@ -77,7 +71,6 @@ QVTargaIO::Write(const char* path, QVRaster* raster, QVDocument* doc,
 			progress->TerminateProgress();
 		}
 	}
-	delete rendered;
 	delete copy;
 	return result;
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "PathMapping.h"
+#include "QVRaster.h"
+#include "QVRasterIO.h"
 
 namespace qv_image {
 
@@ -164,6 +166,60 @@ AtomicFile::Abandon()
 		unlink(fTemporary.c_str());
 		fTemporary.clear();
 	}
+}
+
+WriteRaster::WriteRaster(QVRaster* given, QVDocument* doc, int32 viewer)
+	:
+	fRaster(given),
+	fRendered(nullptr)
+{
+	if (fRaster == nullptr)
+		fRaster = fRendered = QVRasterStillIO::GetRaster(doc, viewer, false);
+	if (fRaster != nullptr && (fRaster->Bits() == nullptr
+			|| fRaster->Width() < 1 || fRaster->Height() < 1)) {
+		fRaster = nullptr;
+	}
+}
+
+
+WriteRaster::~WriteRaster()
+{
+	delete fRendered;
+}
+
+
+bool
+write_in_steps(const char* path, QVRaster* raster, QVRasterProgress* progress,
+	const char* savingText, const std::function<void(QVRaster*)>& prepare,
+	const std::function<bool(AtomicFile&)>& encode)
+{
+	if (progress != nullptr) {
+		progress->StartProgress(22);
+		progress->SetProgress(0, "Gathering Raster Info…");
+	}
+	bool ok = true;
+	bool cancelled = false;
+	if (progress != nullptr && progress->CancelRequested())
+		cancelled = true;
+	else {
+		if (progress != nullptr)
+			progress->SetProgress(1, "Adjusting Transparency…");
+		prepare(raster);
+		if (progress != nullptr && progress->CancelRequested())
+			cancelled = true;
+		else {
+			if (progress != nullptr)
+				progress->SetProgress(2, savingText);
+			AtomicFile file;
+			ok = file.Create(path) && encode(file) && file.Commit();
+		}
+	}
+	if (progress != nullptr) {
+		progress->SetProgress(5, ok || cancelled ? "Done !"
+			: "Error while writing !");
+		progress->TerminateProgress();
+	}
+	return ok;
 }
 
 }	// namespace qv_image

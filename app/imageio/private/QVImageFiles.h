@@ -5,10 +5,15 @@
 #define QV_IMAGE_FILES_H
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SupportDefs.h"
+
+class QVDocument;
+class QVRaster;
+class QVRasterProgress;
 
 namespace qv_image {
 
@@ -54,6 +59,36 @@ private:
 	std::string fTarget;
 	bool fFailed;
 };
+
+// The raster a still writer works on: the one given, or the image of the
+// document's view, which it then owns and deletes. Null when there is none
+// or it has no pixels.
+class WriteRaster {
+public:
+	WriteRaster(QVRaster* given, QVDocument* doc, int32 viewer);
+	~WriteRaster();
+
+	WriteRaster(const WriteRaster&) = delete;
+	WriteRaster& operator=(const WriteRaster&) = delete;
+
+	QVRaster* Get() const { return fRaster; }
+
+private:
+	QVRaster* fRaster;
+	QVRaster* fRendered;
+};
+
+// The steps of the JPEG and PNG writers on a progress bar of 22 steps:
+// "Gathering Raster Info…", then, each after a cancel check, `prepare` on
+// the pixels ("Adjusting Transparency…") and `encode` into a file that
+// replaces the target only when whole (`savingText`, null to keep the
+// status line). `encode` may report more steps from 3 on. A cancel answers
+// true and writes nothing; a failure answers false after
+// "Error while writing !".
+bool write_in_steps(const char* path, QVRaster* raster,
+	QVRasterProgress* progress, const char* savingText,
+	const std::function<void(QVRaster*)>& prepare,
+	const std::function<bool(AtomicFile&)>& encode);
 
 }	// namespace qv_image
 
