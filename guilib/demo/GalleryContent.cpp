@@ -249,7 +249,8 @@ QVControl* Tabs()
                               {MakeButtonsPage, "Buttons"},
                               {MakeValuesPage, "Values"},
                               {MakeFilesAndTextPage, "Files and text"},
-                              {MakeNativePage, "Native"}};
+                              {MakeNativePage, "Native"},
+                              {MakeListsPage, "Lists"}};
   for (const GadgetPage& entry : pages) {
     QVControl* page = entry.make();
     if (page == nullptr) continue;

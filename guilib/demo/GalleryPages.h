@@ -12,5 +12,6 @@ QVControl* MakeButtonsPage();
 QVControl* MakeValuesPage();
 QVControl* MakeFilesAndTextPage();
 QVControl* MakeNativePage();
+QVControl* MakeListsPage();
 
 #endif

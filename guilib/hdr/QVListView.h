@@ -106,6 +106,9 @@ public:
   void RenderSetup(bool refresh) override;
   void Draw(QVRect<int32> update) override;
   void FocusChanged(bool focused) override;
+  // Presses: a header cell sorts by its column, a row becomes the current
+  // one unless its item takes the press (its sign, its menu).
+  bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
   const char* GadgetType() override;
   void FrameModified(QVRect<int32> frame, bool refresh) override;
   QVPoint<int32> MinSize() override;

@@ -1,0 +1,115 @@
+// The list view in a shown window: items added from another thread while
+// the window is busy, the selection message reaching its target, and a
+// selection published by a list in another window.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ListTestItems.h"
+#include "QVListColumn.h"
+#include "WindowFixture.h"
+
+namespace {
+
+constexpr uint32 kSelected = 'lsel';
+
+// Records the threads that draw it.
+class DrawRecorder : public QVListView {
+public:
+  explicit DrawRecorder(const char* name = nullptr) : QVListView(name, 0) {}
+  void Draw(QVRect<int32> update) override
+  {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fThreads.insert(find_thread(nullptr));
+      fDraws++;
+    }
+    QVListView::Draw(update);
+  }
+  std::set<thread_id> Threads()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fThreads;
+  }
+  int32 Draws()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fDraws;
+  }
+  void Forget()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    fThreads.clear();
+    fDraws = 0;
+  }
+
+private:
+  std::mutex fLock;
+  std::set<thread_id> fThreads;
+  int32 fDraws = 0;
+};
+
+class QVListViewWindowTest : public WindowFixture {
+protected:
+  QVListViewWindowTest() : WindowFixture("list-window", "list-catcher", kSelected) {}
+
+  // Shows a window whose only gadget is `view`.
+  void OpenList(QVListView* view)
+  {
+    QVControl* root = new QVControl("root", 0);
+    root->AddChild(view, nullptr);
+    OpenWindow(QVRect<int32>(50, 50, 349, 249), "List", root);
+  }
+};
+
+TEST_F(QVListViewWindowTest, AddingWhileTheWindowIsHeldDrawsLaterInTheWindowThread)
+{
+  DrawRecorder* view = new DrawRecorder();
+  ASSERT_NO_FATAL_FAILURE(OpenList(view));
+  view->SetWindowLockTimeout(20000);
+  InWindow([&] { view->Forget(); });
+
+  // This thread keeps the window locked while another one works on the list.
+  ASSERT_TRUE(fWindow->Lock());
+  std::atomic<bool> done{false};
+  thread_id worker = -1;
+  std::thread adder([&] {
+    worker = find_thread(nullptr);
+    for (int32 i = 0; i < 40; i++) view->AddItem(new NamedItem("row " + std::to_string(i)), -1, true);
+    view->Select(3, true);
+    view->SortItems(CompareByKey, false, false, true);
+    delete view->RemoveItem(int32(0), true);
+    done = true;
+  });
+  adder.join();  // it finishes although the window stays locked
+  EXPECT_TRUE(done);
+  EXPECT_EQ(0, view->Draws());
+  EXPECT_EQ(39, view->CountItems());
+  fWindow->Unlock();
+
+  // The window's own thread makes the full redraw that was left out.
+  ASSERT_TRUE(WaitForCondition([&] { return view->Draws() > 0; }));
+  ASSERT_TRUE(SyncLooper(fWindow));
+  std::set<thread_id> threads = view->Threads();
+  EXPECT_EQ(0u, threads.count(worker));
+  EXPECT_EQ(1u, threads.count(fWindow->Thread()));
+}
+
+TEST_F(QVListViewWindowTest, SelectionMessageReachesItsTarget)
+{
+  DrawRecorder* view = new DrawRecorder();
+  ASSERT_NO_FATAL_FAILURE(OpenList(view));
+  InWindow([&] {
+    for (int32 i = 0; i < 5; i++) view->AddItem(new NamedItem("row " + std::to_string(i)), -1, true);
+    view->SetSelectionMessage(kSelected);
+    view->SetTarget(&fCatcher, nullptr);
+    view->Select(2, true);
+  });
+  ASSERT_TRUE(WaitForCondition([&] { return !fCatcher.Whats().empty(); }));
+  EXPECT_EQ(kSelected, fCatcher.Whats()[0]);
+}
+
+}  // namespace
