@@ -250,6 +250,7 @@ int32 QVListView::IndexOfItem(int32 y, bool halfway)
 {
   ItemsGuard items(this);
   if (!items || !fRootItem->ChildItemPresent()) return 0;
+  if (!halfway) return fCache.IndexOfOffset(y);
   int32 top = 0, index = 0;
   QVListItem* before = fRootItem->ChildItem();
   for (QVListItem* at = before; at != nullptr; at = at->CollapsedTraverse(false), index++) {

@@ -80,6 +80,52 @@ int32 QVListViewCache::OffsetOf(int32 index)
   return offset;
 }
 
+int32 QVListViewCache::IndexOfOffset(int32 y)
+{
+  if (fRoot == nullptr || !fRoot->ChildItemPresent() || y < 0) return -1;
+  // The remembered rows nearest above and below y.
+  int32 below = -1, above = -1;
+  for (int32 i = 0; i < kSlots; i++) {
+    if (fSlotItem[i] == nullptr) continue;
+    if (fSlotOffset[i] <= y) {
+      if (below < 0 || fSlotOffset[i] > fSlotOffset[below]) below = i;
+    } else if (above < 0 || fSlotOffset[i] < fSlotOffset[above]) {
+      above = i;
+    }
+  }
+  QVListItem* item = nullptr;
+  int32 index = 0, offset = 0;
+  if (above >= 0 && (below < 0 || fSlotOffset[above] - y < y - fSlotOffset[below])) {
+    item = fSlotItem[above];
+    index = fSlotIndex[above];
+    offset = fSlotOffset[above];
+    while (item != nullptr && offset > y) {
+      item = item->CollapsedTraverse(true, false);
+      if (item != nullptr) offset -= item->Height();
+      index--;
+    }
+  }
+  if (item == nullptr) {
+    if (below >= 0) {
+      item = fSlotItem[below];
+      index = fSlotIndex[below];
+      offset = fSlotOffset[below];
+    } else {
+      item = fRoot->ChildItem();
+      index = 0;
+      offset = 0;
+    }
+  }
+  while (item != nullptr && offset + item->Height() <= y) {
+    offset += item->Height();
+    item = item->CollapsedTraverse(false);
+    index++;
+  }
+  if (item == nullptr) return -1;
+  SetCache(item, index, offset);
+  return index;
+}
+
 void QVListViewCache::SetCache(QVListItem* item, int32 index, int32 offset)
 {
   if (item == nullptr || index < 0) return;

@@ -24,6 +24,9 @@ public:
   int32 CountItems();
   int32 CountHeight();
   QVListItem* LastItem();
+  // The visible index of the item whose rows hold the list offset y, or -1
+  // below the last item; walks from the remembered position nearest to y.
+  int32 IndexOfOffset(int32 y);
 
   // For tests: a slot's contents and the slot written next.
   QVListItem* SlotItem(int32 slot) const { return fSlotItem[slot]; }

@@ -100,4 +100,21 @@ TEST(QVListViewCache, CollapsingHidesChildrenAfterAFlush)
   EXPECT_EQ(4, view.FullCountItems());
 }
 
+TEST(QVListViewCache, IndexOfOffsetFromNearbySlotsEqualsAWalkFromTheTop)
+{
+  Rows rows{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  auto walk = [&](int32 y) {
+    int32 top = 0;
+    for (int32 i = 0; i < 15; i++) {
+      int32 h = 10 + i;
+      if (y >= top && y < top + h) return i;
+      top += h;
+    }
+    return int32(-1);
+  };
+  // Jumps up and down, so that walks start above and below the offset.
+  for (int32 y : {0, 200, 9, 10, 150, 149, 260, 259, 0, 75, 400, 76, -3, 238, 237})
+    EXPECT_EQ(walk(y), rows.cache.IndexOfOffset(y)) << y;
+}
+
 }  // namespace
