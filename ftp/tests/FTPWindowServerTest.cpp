@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <set>
 #include <sstream>
@@ -415,4 +416,48 @@ TEST_F(SessionTest, ClosingAnIdleSessionSendsQuit)
 	std::vector<std::string> commands = server.Commands();
 	ASSERT_FALSE(commands.empty());
 	EXPECT_EQ(commands.back(), "QUIT");
+}
+
+// A long listing reaches the panes sorted (names that differ only in case
+// keep the server's order) and the full listing in batches with the end
+// state of one row at a time: every row, the last one selected and shown.
+TEST_F(SessionTest, ALongListingFillsThePanesAndTheFullListing)
+{
+	AlertScript alerts;
+	const int kRows = 10000;
+	std::string listing;
+	char line[128];
+	for (int i = kRows - 1; i >= 2; i--) {
+		std::snprintf(line, sizeof line,
+			"-rw-r--r--    1 ftp      ftp            %d Jan  5 12:00 file-%05d.txt\r\n", i, i);
+		listing += line;
+	}
+	listing += "-rw-r--r--    1 ftp      ftp             1 Jan  5 12:00 readme\r\n";
+	listing += "-rw-r--r--    1 ftp      ftp             2 Jan  5 12:00 README\r\n";
+	FakeFtpServer server([&listing](FakeSession& s) {
+		ServeLogon(s);
+		if (s.Expect("MODE S"))
+			s.Reply("200 Mode set to S.");
+		ServeListing(s, listing, "/big");
+		ServeQuit(s);
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	std::vector<std::string> files = Rows(fSession->HostFileList());
+	ASSERT_EQ(files.size(), static_cast<size_t>(kRows));
+	EXPECT_EQ(files[0], "file-00002.txt");
+	EXPECT_EQ(files[kRows - 3], "file-09999.txt");
+	EXPECT_EQ(files[kRows - 2], "readme");
+	EXPECT_EQ(files[kRows - 1], "README");
+
+	DirWindow* full = fSession->GetListingWindow();
+	ASSERT_TRUE(full->Lock());
+	BListView* rows = full->LineList();
+	ASSERT_EQ(rows->CountItems(), kRows);
+	EXPECT_EQ(rows->CurrentSelection(0), kRows - 1);
+	EXPECT_EQ(rows->CurrentSelection(1), -1);
+	EXPECT_TRUE(rows->Bounds().Contains(rows->ItemFrame(kRows - 1)));
+	EXPECT_STREQ(full->Title(), " Host: /big/");
+	full->Unlock();
+	Close();
+	server.Join();
 }
