@@ -146,14 +146,22 @@ void QVBTextView::FrameModified(QVRect<int32> frame, bool refresh)
   float h = float(frame.bottom - frame.top - insets.top - insets.bottom);
   QVRect<int32> bar = fScrollBar->Frame();
   float s = float(bar.right - bar.left);
-  fScrollView->MoveTo(frame.left + insets.left, frame.top + insets.top);
-  fScrollView->ResizeTo(w - s - 1, h);
-  fTextView->ResizeTo(w - s - 2, h - 2);
   bool hidden = IsHidden() || IsFolded();
+  // A hidden or folded gadget gets an empty frame: the views keep their
+  // place and size (a text squeezed to nothing would be wrapped anew for
+  // nothing).
+  if (!hidden) {
+    fScrollView->MoveTo(frame.left + insets.left, frame.top + insets.top);
+    fScrollView->ResizeTo(w - s - 1, h);
+    fTextView->ResizeTo(w - s - 2, h - 2);
+  }
   if (hidden && !fScrollView->IsHidden())
     fScrollView->Hide();
   else if (!hidden && fScrollView->IsHidden())
     fScrollView->Show();
+  // Moving a view does not redraw it: the platform draws it anew at its
+  // new place.
+  fScrollView->Invalidate();
   UpdateScrollBar();
   if (window != nullptr) window->Unlock();
 }

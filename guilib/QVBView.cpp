@@ -63,13 +63,19 @@ QVPoint<int32> QVBView::MaxSize()
 void QVBView::FrameModified(QVRect<int32> frame, bool refresh)
 {
   QVControl::FrameModified(frame, refresh);
-  if (fView == nullptr) return;
+  // A hidden or folded gadget gets an empty frame: the view keeps its place
+  // and size (squeezing it to nothing would squeeze its children, which
+  // then do not come back the same).
+  if (fView == nullptr || IsHidden() || IsFolded()) return;
   BWindow* window = fView->Window();
   if (window == nullptr || !window->Lock()) return;
   QVRect<int32> insets = FrameRect();
   fView->MoveTo(frame.left + insets.left, frame.top + insets.top);
   fView->ResizeTo(frame.right - frame.left - insets.left - insets.right,
                   frame.bottom - frame.top - insets.top - insets.bottom);
+  // Moving a view does not redraw it: the platform draws it anew, with its
+  // children, at its new place.
+  fView->Invalidate();
   window->Unlock();
 }
 
@@ -156,7 +162,17 @@ QVPoint<int32> QVMenuBar::MaxSize()
 void QVMenuBar::FrameModified(QVRect<int32> frame, bool refresh)
 {
   QVControl::FrameModified(frame, refresh);
-  if (IsHidden() || IsFolded()) return;
+  // A hidden or folded gadget (a tab page not shown) takes its menu bar off
+  // the screen with it, so that it neither shows over nor takes the clicks
+  // of what is there now.
+  if (IsHidden() || IsFolded()) {
+    if (!fMenuBar->IsHidden()) fMenuBar->Hide();
+    return;
+  }
+  if (fMenuBar->IsHidden()) fMenuBar->Show();
   fMenuBar->MoveTo(frame.left, frame.top);
   fMenuBar->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+  // Moving a view does not redraw it: the platform draws it anew, with its
+  // background, at its new place.
+  fMenuBar->Invalidate();
 }

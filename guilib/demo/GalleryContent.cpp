@@ -55,8 +55,8 @@ public:
   QVPoint<int32> MaxSize() override { return QVPoint<int32>(65536, 65536); }
 };
 
-// A tab page that does not limit the window's size: the page keeps its own
-// largest size at the top left and empty room takes what is left, so that
+// A tab page that does not limit the window's size: the page grows up to
+// its own largest size and empty room takes what is left, so that
 // choosing a page with a small maximum does not shrink the window. The
 // wrapper carries the page's label, which names the tab.
 QVControl* Roomy(QVControl* page)

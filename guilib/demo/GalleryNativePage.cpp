@@ -37,7 +37,9 @@ QVBView* TextControlRow()
   view->SetViewColor(216, 216, 216, 255);
   view->AddChild(control);
   auto* host = new QVBView(nullptr, 0);
+  // No field frame: the band around the view shows the page behind it.
   host->SetFrameType(QV_FRAME_NONE);
+  host->SetBackgroundPen(-2);
   host->SetView(view);
   host->SetUserMinSize(QVPoint<int32>(120, int32(height)));
   host->SetUserMaxSize(QVPoint<int32>(65536, int32(height)));

@@ -72,6 +72,14 @@ TEST_F(QVBViewTest, MenuBarGadgetIsTheMenuBarsHeightPlusOne)
     QVRect<int32> frame = gadget->Frame();
     EXPECT_EQ(height - 1, frame.bottom - frame.top);
     EXPECT_EQ(int32(bar->Frame().top), frame.top);
+
+    // A hidden gadget takes its menu bar off the screen, and back.
+    gadget->Hide(true);
+    gadget->FrameModified(frame, false);
+    EXPECT_TRUE(bar->IsHidden());
+    gadget->Hide(false);
+    gadget->FrameModified(frame, false);
+    EXPECT_FALSE(bar->IsHidden());
   });
 }
 

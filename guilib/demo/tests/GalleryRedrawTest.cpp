@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Bitmap.h"
@@ -13,6 +14,7 @@
 #include "PlatformTest.h"
 #include "QVControl.h"
 #include "QVGroupExpander.h"
+#include "QVTabGroup.h"
 #include "QVWindow.h"
 #include "WindowFixture.h"
 
@@ -31,10 +33,11 @@ protected:
 
   // A shown gallery window of `frame`; `parts` points into its content.
   // `collapsed` folds the details before the window is first laid out.
-  QVWindow* Open(QVRect<int32> frame, GalleryParts* parts, bool collapsed)
+  QVWindow* Open(QVRect<int32> frame, GalleryParts* parts, bool collapsed, int32 tab = -1)
   {
     QVControl* root = MakeGalleryContent(parts);
     if (collapsed) parts->details->SetValue(false);
+    if (tab >= 0) parts->tabs->Select(tab);
     QVWindow* window =
         root->CreateWindow(frame, "gallery", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindows.push_back(window);
@@ -63,12 +66,20 @@ protected:
 
   // Compares `window` with a new gallery window of the same frame and
   // expander state, and closes the new one.
-  void ExpectSameAsFresh(QVWindow* window, bool collapsed, const char* step)
+  // With `tab`, the new window opens on that page; with `click`, it gets
+  // that click too (so that the same gadget has the focus).
+  void ExpectSameAsFresh(QVWindow* window, bool collapsed, const char* step, int32 tab = -1,
+                         const BPoint* click = nullptr)
   {
     SCOPED_TRACE(step);
     ASSERT_TRUE(SyncLooper(window));
     GalleryParts freshParts;
-    QVWindow* fresh = Open(FrameOf(window), &freshParts, collapsed);
+    QVWindow* fresh = Open(FrameOf(window), &freshParts, collapsed, tab);
+    if (click != nullptr) {
+      EventInjector input(fresh);
+      input.Click(*click);
+      ASSERT_TRUE(input.Sync());
+    }
     std::unique_ptr<BBitmap> have = PixelProbe::CopyWindow(window);
     std::unique_ptr<BBitmap> want = PixelProbe::CopyWindow(fresh);
     ASSERT_TRUE(have && want);
@@ -107,6 +118,40 @@ TEST_F(GalleryRedrawTest, CollapseExpandAndResizeLeaveTheWindowAsAFreshDrawOfIt)
 
   Click(window, parts.details);
   ExpectSameAsFresh(window, true, "enlarged and collapsed");
+}
+
+// Every page shown by a click on its tab, coming from the page before it,
+// looks as in a new window opened on that page: no page leaves pixels or
+// platform views behind on the next.
+TEST_F(GalleryRedrawTest, EachPageChosenByItsTabLooksAsAFreshWindowOnIt)
+{
+  GalleryParts parts;
+  QVWindow* window = Open(QVRect<int32>(60, 60, 739, 699), &parts, false);
+  int32 count = 0;
+  ASSERT_TRUE(window->Lock());
+  count = parts.tabs->CountChilds();
+  window->Unlock();
+  for (int32 tab = 1; tab < count; tab++) {
+    ASSERT_TRUE(window->Lock());
+    const QVRect<int32> frame = parts.tabs->Frame();
+    int32 left = frame.left;
+    for (int32 i = 0; i <= tab; i++) {
+      float width = 0;
+      parts.tabs->Labels()->FindFloat("RealWidth", i, &width);
+      if (i == tab) left += int32(width) / 2;
+      else left += int32(width);
+    }
+    const std::string label = parts.tabs->ChildAt(tab)->Label();
+    window->Unlock();
+    const BPoint where(left, frame.top + 6);
+    EventInjector input(window);
+    input.Click(where);
+    ASSERT_TRUE(input.Sync());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(tab, parts.tabs->CurrentSelection());
+    window->Unlock();
+    ExpectSameAsFresh(window, false, label.c_str(), tab, &where);
+  }
 }
 
 }  // namespace
