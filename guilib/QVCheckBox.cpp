@@ -111,18 +111,16 @@ bool QVCheckBox::MouseDown(QVPoint<int32>, uint32, int32)
   // A disabled check box takes the press so that its parts do not.
   if (!IsEnabled()) return true;
   FlipMark();
-  fInside = true;
-  fTracking = true;
+  fPress.Begin();
   RedrawSelf();
   return true;
 }
 
 bool QVCheckBox::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag)
 {
-  if (!fTracking || !IsEnabled()) return QVControl::MouseMoved(point, transit, drag);
-  if (transit == B_EXITED_VIEW || transit == B_ENTERED_VIEW) {
-    fInside = transit == B_ENTERED_VIEW;
-    bool shown = fInside ? fNewValue : !fNewValue;
+  if (!fPress.tracking || !IsEnabled()) return QVControl::MouseMoved(point, transit, drag);
+  if (fPress.Crossed(transit)) {
+    bool shown = fPress.inside ? fNewValue : !fNewValue;
     SetPressField(fMark, shown ? 1 : 0);
     RedrawSelf();
   }
@@ -131,9 +129,7 @@ bool QVCheckBox::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage*
 
 void QVCheckBox::MouseUp(QVPoint<int32>)
 {
-  if (fInside) Invoke(nullptr);
-  fInside = false;
-  fTracking = false;
+  if (fPress.End()) Invoke(nullptr);
 }
 
 bool QVCheckBox::KeyDown(const char* bytes, uint32 modifiers, uint32 key)

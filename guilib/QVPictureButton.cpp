@@ -17,16 +17,12 @@ QVPictureButton::~QVPictureButton()
 
 void QVPictureButton::_copy_bitmap(QVRaster* raster)
 {
-  QVRaster* copy = raster != nullptr ? CopyRaster(raster) : nullptr;
-  delete fPicture;
-  fPicture = copy;
+  ReplacePicture(&fPicture, CopyOrNull(raster));
 }
 
 void QVPictureButton::_copy_disabledbitmap(QVRaster* raster)
 {
-  QVRaster* copy = raster != nullptr ? CopyRaster(raster) : nullptr;
-  delete fDisabledPicture;
-  fDisabledPicture = copy;
+  ReplacePicture(&fDisabledPicture, CopyOrNull(raster));
 }
 
 void QVPictureButton::SetBitmap(QVRaster* raster)
@@ -43,15 +39,13 @@ void QVPictureButton::SetDisabledBitmap(QVRaster* raster)
 
 void QVPictureButton::SetBitmap(const char* path)
 {
-  delete fPicture;
-  fPicture = LoadPicture(path);
+  ReplacePicture(&fPicture, LoadPicture(path));
   ResetLayout(true, false);
 }
 
 void QVPictureButton::SetDisabledBitmap(const char* path)
 {
-  delete fDisabledPicture;
-  fDisabledPicture = LoadPicture(path);
+  ReplacePicture(&fDisabledPicture, LoadPicture(path));
   ResetLayout(true, false);
 }
 

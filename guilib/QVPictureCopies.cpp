@@ -50,4 +50,15 @@ QVRaster* LoadPicture(const char* path)
   return RasterFromBitmap(BTranslationUtils::GetBitmap(path));
 }
 
+void ReplacePicture(QVRaster** slot, QVRaster* picture)
+{
+  delete *slot;
+  *slot = picture;
+}
+
+QVRaster* CopyOrNull(const QVRaster* source)
+{
+  return source != nullptr ? CopyRaster(source) : nullptr;
+}
+
 }  // namespace qv_detail

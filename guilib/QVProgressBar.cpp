@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "Message.h"
-#include "private/QVBoundValues.h"
 #include "private/QVProgressDrawing.h"
 
 using namespace tessaline_detail;
@@ -63,24 +62,17 @@ void QVProgressBar::StringHook(char* buffer, float value, int32 size)
 
 void QVProgressBar::SetValue(float value)
 {
-  if (value == fValue) return;
-  fValue = value;
-  PublishValue(this, value);
-  RedrawSelf();
+  SetProgressValue(this, &fValue, value);
 }
 
 void QVProgressBar::SetMinValue(float value)
 {
-  fMinimum = value;
-  PublishBound(this, "MinValue", value);
-  RedrawSelf();
+  SetProgressBound(this, &fMinimum, "MinValue", value);
 }
 
 void QVProgressBar::SetMaxValue(float value)
 {
-  fMaximum = value;
-  PublishBound(this, "MaxValue", value);
-  RedrawSelf();
+  SetProgressBound(this, &fMaximum, "MaxValue", value);
 }
 
 void QVProgressBar::SetBarColor(qv_color color)
@@ -95,20 +87,12 @@ void QVProgressBar::SetBarColor(qv_color color)
 
 void QVProgressBar::DS_EventReceived(uint32 touched)
 {
-  if (touched & DS_FLOAT_DATA) SetValue(float(DS_FloatData()));
-  if (touched & DS_INTEGER_DATA) SetValue(float(DS_IntegerData()));
+  ReceiveProgressValue(this, touched);
   if (touched & DS_STRING_DATA) {
     char format[kTextSize];
     if (DS_StringData(format, kTextSize - 1) == 0) SetFormat(format);
   }
-  if (touched & DS_MESSAGE_DATA) {
-    BMessage message;
-    if (DS_MessageData(&message) == 0) {
-      float bound;
-      if (message.FindFloat("MinValue", &bound) == B_OK) SetMinValue(bound);
-      if (message.FindFloat("MaxValue", &bound) == B_OK) SetMaxValue(bound);
-    }
-  }
+  ReceiveProgressRange(this, touched);
 }
 
 void QVProgressBar::RenderSetup(bool refresh)

@@ -2,7 +2,6 @@
 #include "QVProgressBarSmall.h"
 
 #include "Message.h"
-#include "private/QVBoundValues.h"
 #include "private/QVProgressDrawing.h"
 
 using namespace tessaline_detail;
@@ -17,24 +16,17 @@ QVProgressBarSmall::~QVProgressBarSmall() = default;
 
 void QVProgressBarSmall::SetValue(float value)
 {
-  if (value == fValue) return;
-  fValue = value;
-  PublishValue(this, value);
-  RedrawSelf();
+  SetProgressValue(this, &fValue, value);
 }
 
 void QVProgressBarSmall::SetMinValue(float value)
 {
-  fMinimum = value;
-  PublishBound(this, "MinValue", value);
-  RedrawSelf();
+  SetProgressBound(this, &fMinimum, "MinValue", value);
 }
 
 void QVProgressBarSmall::SetMaxValue(float value)
 {
-  fMaximum = value;
-  PublishBound(this, "MaxValue", value);
-  RedrawSelf();
+  SetProgressBound(this, &fMaximum, "MaxValue", value);
 }
 
 void QVProgressBarSmall::SetBarColor(qv_color color)
@@ -49,16 +41,8 @@ void QVProgressBarSmall::SetBarColor(qv_color color)
 
 void QVProgressBarSmall::DS_EventReceived(uint32 touched)
 {
-  if (touched & DS_FLOAT_DATA) SetValue(float(DS_FloatData()));
-  if (touched & DS_INTEGER_DATA) SetValue(float(DS_IntegerData()));
-  if (touched & DS_MESSAGE_DATA) {
-    BMessage message;
-    if (DS_MessageData(&message) == 0) {
-      float bound;
-      if (message.FindFloat("MinValue", &bound) == B_OK) SetMinValue(bound);
-      if (message.FindFloat("MaxValue", &bound) == B_OK) SetMaxValue(bound);
-    }
-  }
+  ReceiveProgressValue(this, touched);
+  ReceiveProgressRange(this, touched);
 }
 
 void QVProgressBarSmall::RenderSetup(bool refresh)

@@ -1,6 +1,8 @@
 // Drawing and publishing shared by QVProgressBar and QVProgressBarSmall.
 #include "private/QVProgressDrawing.h"
 
+#include "private/QVBoundValues.h"
+
 #include <cstring>
 
 
@@ -98,6 +100,21 @@ void DeriveProgressLook(qv_color c, ProgressLook* look)
   look->light = WithRGB(c, uint8((c.R() + 255) / 2), uint8((c.G() + 255) / 2),
                         uint8((c.B() + 255) / 2));
   look->dark = WithRGB(c, uint8(c.R() / 1.5), uint8(c.G() / 1.5), uint8(c.B() / 1.5));
+}
+
+void SetProgressValue(QVControl* bar, float* value, float newValue)
+{
+  if (newValue == *value) return;
+  *value = newValue;
+  PublishValue(bar, newValue);
+  bar->RedrawSelf();
+}
+
+void SetProgressBound(QVControl* bar, float* bound, const char* field, float newValue)
+{
+  *bound = newValue;
+  PublishBound(bar, field, newValue);
+  bar->RedrawSelf();
 }
 
 }  // namespace tessaline_detail

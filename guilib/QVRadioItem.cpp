@@ -179,8 +179,7 @@ bool QVRadioItem::MouseDown(QVPoint<int32>, uint32, int32)
 {
   if (!IsEnabled() || fValue) return false;
   ShowMark(true);
-  fInside = true;
-  fTracking = true;
+  fPress.Begin();
   RedrawSelf();
   return true;
 }
@@ -188,12 +187,11 @@ bool QVRadioItem::MouseDown(QVPoint<int32>, uint32, int32)
 bool QVRadioItem::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag)
 {
   QVControl::MouseMoved(point, transit, drag);
-  if (!fTracking || !IsEnabled()) return false;
-  if (transit == B_EXITED_VIEW || transit == B_ENTERED_VIEW) {
-    bool inside = transit == B_ENTERED_VIEW;
+  if (!fPress.tracking || !IsEnabled()) return false;
+  if (fPress.Crossed(transit)) {
+    bool inside = fPress.inside;
     ShowMark(inside);
     fValue = inside;
-    fInside = inside;
     RedrawSelf();
   }
   return true;
@@ -201,15 +199,13 @@ bool QVRadioItem::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage
 
 void QVRadioItem::MouseUp(QVPoint<int32>)
 {
-  if (fInside) {
+  if (fPress.End()) {
     CompleteClick();
   } else {
     ShowMark(false);
     fValue = false;
     RedrawSelf();
   }
-  fInside = false;
-  fTracking = false;
 }
 
 bool QVRadioItem::KeyDown(const char* bytes, uint32 modifiers, uint32 key)

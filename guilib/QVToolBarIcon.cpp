@@ -52,16 +52,12 @@ void QVToolBarIcon::SetMode(qv_toolbaricon_mode mode)
 
 void QVToolBarIcon::_copy_bitmap(QVRaster* raster)
 {
-  QVRaster* copy = raster != nullptr ? CopyRaster(raster) : nullptr;
-  delete fPicture;
-  fPicture = copy;
+  ReplacePicture(&fPicture, CopyOrNull(raster));
 }
 
 void QVToolBarIcon::_copy_disabledbitmap(QVRaster* raster)
 {
-  QVRaster* copy = raster != nullptr ? CopyRaster(raster) : nullptr;
-  delete fDisabledPicture;
-  fDisabledPicture = copy;
+  ReplacePicture(&fDisabledPicture, CopyOrNull(raster));
 }
 
 void QVToolBarIcon::SetBitmap(QVRaster* raster)
@@ -78,8 +74,7 @@ void QVToolBarIcon::SetDisabledBitmap(QVRaster* raster)
 
 void QVToolBarIcon::SetBitmap(const char* path)
 {
-  delete fPicture;
-  fPicture = LoadPicture(path);
+  ReplacePicture(&fPicture, LoadPicture(path));
   if (fDisabledPicture == nullptr) {
     fDisabledPicture = LoadPicture(path);
     if (fDisabledPicture != nullptr) Stipple(fDisabledPicture);
@@ -89,8 +84,7 @@ void QVToolBarIcon::SetBitmap(const char* path)
 
 void QVToolBarIcon::SetDisabledBitmap(const char* path)
 {
-  delete fDisabledPicture;
-  fDisabledPicture = LoadPicture(path);
+  ReplacePicture(&fDisabledPicture, LoadPicture(path));
   ResetLayout(true, false);
 }
 

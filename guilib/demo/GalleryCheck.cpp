@@ -38,17 +38,15 @@
 
 namespace {
 
+using demo_snapshot::FindShownWindow;
+using demo_snapshot::QuitWithWindow;
+using demo_snapshot::Report;
+
 constexpr uint32 kTab = 'gTab';
 constexpr uint32 kText = 'gTxt';
 constexpr uint32 kLook = 'look';
 
 std::string gDir;
-
-void Report(const std::string& line)
-{
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 std::string Point(int32 x, int32 y)
 {
@@ -79,32 +77,6 @@ T* FindGadget(QVControl* root)
   return nullptr;
 }
 
-class QuitWithWindow : public BMessageFilter {
-public:
-  QuitWithWindow() : BMessageFilter(B_QUIT_REQUESTED) {}
-  filter_result Filter(BMessage*, BHandler**) override
-  {
-    be_app->PostMessage(B_QUIT_REQUESTED);
-    return B_DISPATCH_MESSAGE;
-  }
-};
-
-BWindow* FindWindow(const char* title)
-{
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && std::strcmp(window->Title(), title) == 0 && !window->IsHidden())
-      return window;
-  }
-  return nullptr;
-}
-
-// Waits until `window` has handled (and drawn) all that was posted to it.
-void Sync(BWindow* window)
-{
-  BMessage reply;
-  BMessenger(nullptr, window).SendMessage(B_PULSE, &reply);
-}
 
 class GalleryCheck : public QVApplication {
 public:
@@ -124,7 +96,7 @@ public:
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindow->AddCommonFilter(new QuitWithWindow());
     fWindow->Show();
-    Sync(fWindow);
+    demo_snapshot::SyncWindow(fWindow);
     if (!fWindow->Lock()) return;
     if (!gDir.empty()) demo_snapshot::WritePng(fWindow->_BackingStore(), gDir + "/buttons.png");
     const QVRect<int32> frame = tabs->Frame();
@@ -177,7 +149,7 @@ public:
 private:
   void PageShown()
   {
-    Sync(fWindow);
+    demo_snapshot::SyncWindow(fWindow);
     if (!fWindow->Lock()) return;
     QVControl* page = fParts.tabs->ChildAt(fParts.tabs->CurrentSelection());
     const std::string label = page != nullptr ? page->Label() : "";
@@ -214,9 +186,9 @@ private:
 
   bool WriteOut(const char* title, const char* name)
   {
-    BWindow* window = FindWindow(title);
+    BWindow* window = FindShownWindow(title);
     if (window == nullptr) return false;
-    Sync(window);
+    demo_snapshot::SyncWindow(window);
     if (!window->Lock()) return false;
     if (!gDir.empty())
       demo_snapshot::WritePng(window->_BackingStore(), gDir + "/" + name + ".png");

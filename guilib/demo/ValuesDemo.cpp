@@ -35,48 +35,19 @@
 
 namespace {
 
+using demo_snapshot::FindShownWindow;
+using demo_snapshot::QuitWithWindow;
+using demo_snapshot::Report;
+
 constexpr uint32 kChosen = 'chos';
 constexpr uint32 kFile = 'file';
 constexpr uint32 kLook = 'look';
 
 std::string gDir;
 
-void Report(const std::string& line)
-{
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
 std::string Point(int32 x, int32 y)
 {
   return std::to_string(x) + " " + std::to_string(y);
-}
-
-class QuitWithWindow : public BMessageFilter {
-public:
-  QuitWithWindow() : BMessageFilter(B_QUIT_REQUESTED) {}
-  filter_result Filter(BMessage*, BHandler**) override
-  {
-    be_app->PostMessage(B_QUIT_REQUESTED);
-    return B_DISPATCH_MESSAGE;
-  }
-};
-
-BWindow* FindWindow(const char* title)
-{
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && std::strcmp(window->Title(), title) == 0 && !window->IsHidden())
-      return window;
-  }
-  return nullptr;
-}
-
-// Waits until `window` has handled all that was posted to it.
-void Sync(BWindow* window)
-{
-  BMessage reply;
-  BMessenger(nullptr, window).SendMessage(B_PULSE, &reply);
 }
 
 class ValuesDemo : public QVApplication {
@@ -102,7 +73,7 @@ public:
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindow->AddCommonFilter(new QuitWithWindow());
     fWindow->Show();
-    Sync(fWindow);
+    demo_snapshot::SyncWindow(fWindow);
     if (fWindow->Lock()) {
       const QVRect<int32> cycle = fCycle->Frame();
       const QVRect<int32> button = fField->Button()->Frame();
@@ -152,10 +123,10 @@ public:
 private:
   void Look()
   {
-    BWindow* popUp = FindWindow("QVCycle_CycleWindow");
+    BWindow* popUp = FindShownWindow("QVCycle_CycleWindow");
     if (popUp != nullptr && popUp != fPopUp) {
       fPopUp = popUp;
-      Sync(popUp);
+      demo_snapshot::SyncWindow(popUp);
       if (popUp->Lock()) {
         const BRect frame = popUp->Frame();
         if (!gDir.empty()) demo_snapshot::WritePng(popUp->_BackingStore(), gDir + "/popup.png");
@@ -173,10 +144,10 @@ private:
       }
     }
     if (popUp == nullptr) fPopUp = nullptr;
-    BWindow* panel = FindWindow("Open");
+    BWindow* panel = FindShownWindow("Open");
     if (panel != nullptr && !fPanelReported) {
       fPanelReported = true;
-      Sync(panel);
+      demo_snapshot::SyncWindow(panel);
       if (panel->Lock()) {
         if (!gDir.empty()) demo_snapshot::WritePng(panel->_BackingStore(), gDir + "/panel.png");
         auto* list = dynamic_cast<BListView*>(panel->FindView("PoseView"));

@@ -22,22 +22,10 @@ app_pid=$!
 logged() { grep -qx "$1" "$work/demo.log"; }
 poll 60 logged ready || fail "the gallery never showed its window"
 
-find_named() {
-  found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-  [[ -n "$found" ]]
-}
 gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 poll 30 find_named "Tessaline gallery" || fail "no gallery window on $DISPLAY"
 window=$found
 
-# The screen shows the picture the toolkit drew of window $1 ($2).
-same_as_drawn() {
-  import -display "$DISPLAY" -window "$1" "$work/screen.png" 2>/dev/null || return 1
-  local diff
-  diff=$(compare -metric AE -alpha off "$work/screen.png" "$2" null: 2>&1) || true
-  echo "$diff" >"$work/difference"
-  [[ "$diff" == "0" ]]
-}
 # Keeps the screenshot that failed, with a picture of the differences.
 differs() {
   cp "$work/screen.png" "$work/$1-screen.png"

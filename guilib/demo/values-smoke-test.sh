@@ -24,21 +24,8 @@ VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl "$demo" --dir "$work" >"$work/de
 app_pid=$!
 poll 60 grep -q '^ready$' "$work/demo.log" || fail "the demo never showed its window"
 
-find_named() {
-  found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-  [[ -n "$found" ]]
-}
 poll 30 find_named "Values demo" || fail "no demo window on $DISPLAY"
 window=$found
-
-# The screen shows the picture the toolkit drew of window $1 ($2).
-same_as_drawn() {
-  import -display "$DISPLAY" -window "$1" "$work/screen.png" 2>/dev/null || return 1
-  local diff
-  diff=$(compare -metric AE -alpha off "$work/screen.png" "$2" null: 2>&1) || true
-  echo "$diff" >"$work/difference"
-  [[ "$diff" == "0" ]]
-}
 
 # The cycle's list: pressed open (a window just mapped may not take input
 # yet: press again until the list comes), compared, then an item chosen.

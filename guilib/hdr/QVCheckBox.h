@@ -5,6 +5,7 @@
 #define QVCHECKBOX_H
 
 #include "QVControl.h"
+#include "View.h"
 
 class QVFlexLabel;
 class QVSymbol;
@@ -15,6 +16,37 @@ enum {
   QV_CHECK_MARK_CLICKED = 'CHEC',
   QV_RADIO_MARK_CLICKED = 'RADI',
   QV_RADIO_ITEM_INVOKED = 'RADS'
+};
+
+// A mouse press followed from button down to up: whether one is in
+// progress and whether the pointer is over the gadget. Check boxes and
+// radio items follow their presses with it.
+struct QVPressTracking {
+  void Begin()
+  {
+    inside = true;
+    tracking = true;
+  }
+  // Whether `transit` took the pointer out of the gadget or back in;
+  // `inside` then tells which.
+  bool Crossed(int32 transit)
+  {
+    if (transit != B_EXITED_VIEW && transit != B_ENTERED_VIEW) return false;
+    inside = transit == B_ENTERED_VIEW;
+    return true;
+  }
+  // Ends the press; whether it ended over the gadget.
+  bool End()
+  {
+    const bool over = inside;
+    inside = false;
+    tracking = false;
+    return over;
+  }
+
+  bool inside = false;
+  // A mouse press on the gadget is in progress.
+  bool tracking = false;
 };
 
 class QVCheckBox : public QVControl {
@@ -47,9 +79,7 @@ private:
   QVFlexLabel* fLabelGadget;
   QVSymbol* fMark;
   bool fNewValue = false;
-  bool fInside = false;
-  // A mouse press on the gadget is in progress.
-  bool fTracking = false;
+  QVPressTracking fPress;
 };
 
 #endif

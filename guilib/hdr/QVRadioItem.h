@@ -55,9 +55,7 @@ private:
   QVFlexLabel* fLabelGadget;
   QVSymbol* fMark;
   bool fValue = false;
-  bool fInside = false;
-  // A mouse press on the gadget is in progress.
-  bool fTracking = false;
+  QVPressTracking fPress;
   int32 fScanDepth = 1;
   bool fQuiet = false;
 };

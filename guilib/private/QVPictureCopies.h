@@ -15,6 +15,11 @@ QVRaster* CopyRaster(const QVRaster* source);
 QVRaster* RasterFromBitmap(BBitmap* bitmap);
 // The picture in a file, or NULL when the file cannot be read as one.
 QVRaster* LoadPicture(const char* path);
+// Puts `picture` (taken over; NULL for none) in `*slot`, deleting the
+// picture that was there.
+void ReplacePicture(QVRaster** slot, QVRaster* picture);
+// A copy of `source` as CopyRaster makes it, or NULL for NULL.
+QVRaster* CopyOrNull(const QVRaster* source);
 
 }  // namespace qv_detail
 

@@ -246,15 +246,104 @@ void BListView::MakeEmpty()
 
 namespace {
 
+typedef int (*ItemCompare)(const void*, const void*);
+
 // Item order as a qsort-style comparison gives it: the comparison gets
 // pointers to the item pointers, as qsort passes them.
-struct ItemLess {
-	int (*compare)(const void*, const void*);
-	bool operator()(BListItem* const& a, BListItem* const& b) const
-	{
-		return compare(&a, &b) < 0;
+inline bool Before(ItemCompare compare, BListItem* const* a, BListItem* const* b)
+{
+	return compare(a, b) < 0;
+}
+
+// How many places ahead a merge asks for the items it will compare next.
+// The comparison reads each item (and what it points to) wherever the
+// item lives, so the time of a sort goes mostly into waiting for memory.
+constexpr size_t kPrefetchAhead = 6;
+// Runs of up to this many items are sorted by binary insertion first.
+constexpr size_t kInsertionRun = 16;
+
+inline void PrefetchItem(BListItem* const* at, BListItem* const* end)
+{
+	if (at < end)
+		__builtin_prefetch(*at);
+}
+
+// Sorts [first, last) stably by binary insertion: each item goes after the
+// items it does not sort before.
+void InsertionSort(BListItem** first, BListItem** last, ItemCompare compare)
+{
+	for (BListItem** next = first + 1; next < last; next++) {
+		BListItem* item = *next;
+		BListItem** low = first;
+		BListItem** high = next;
+		while (low < high) {
+			BListItem** middle = low + (high - low) / 2;
+			if (Before(compare, &item, middle))
+				high = middle;
+			else
+				low = middle + 1;
+		}
+		std::move_backward(low, next, next + 1);
+		*low = item;
 	}
-};
+}
+
+// Merges the sorted runs [a, aEnd) and [b, bEnd) into `out`; on equal items
+// the one of the first run comes first.
+void Merge(BListItem** a, BListItem** aEnd, BListItem** b, BListItem** bEnd, BListItem** out,
+	ItemCompare compare)
+{
+	while (a < aEnd && b < bEnd) {
+		PrefetchItem(a + kPrefetchAhead, aEnd);
+		PrefetchItem(b + kPrefetchAhead, bEnd);
+		if (Before(compare, b, a))
+			*out++ = *b++;
+		else
+			*out++ = *a++;
+	}
+	out = std::copy(a, aEnd, out);
+	std::copy(b, bEnd, out);
+}
+
+// A stable merge sort of the item pointers: insertion-sorted short runs,
+// then rounds of merges between the items and one buffer of the same size.
+// Two runs already in order (the last of the first does not sort after the
+// first of the second) are taken over without merging, so a list sorted
+// but for a few items costs little more than one pass.
+void SortItemPointers(std::vector<BListItem*>& items, ItemCompare compare)
+{
+	const size_t count = items.size();
+	if (count < 2)
+		return;
+	BListItem** data = items.data();
+	// Sorting again after a change that kept the order costs one pass.
+	size_t sorted = 1;
+	while (sorted < count && !Before(compare, data + sorted, data + sorted - 1))
+		sorted++;
+	if (sorted == count)
+		return;
+	for (size_t start = 0; start < count; start += kInsertionRun)
+		InsertionSort(data + start, data + std::min(count, start + kInsertionRun), compare);
+	if (count <= kInsertionRun)
+		return;
+	std::vector<BListItem*> buffer(count);
+	BListItem** from = data;
+	BListItem** to = buffer.data();
+	for (size_t width = kInsertionRun; width < count; width *= 2) {
+		for (size_t start = 0; start < count; start += 2 * width) {
+			BListItem** a = from + start;
+			BListItem** aEnd = from + std::min(count, start + width);
+			BListItem** bEnd = from + std::min(count, start + 2 * width);
+			if (aEnd == bEnd || !Before(compare, aEnd, aEnd - 1))
+				std::copy(a, bEnd, to + start);
+			else
+				Merge(a, aEnd, aEnd, bEnd, to + start, compare);
+		}
+		std::swap(from, to);
+	}
+	if (from != data)
+		std::copy(from, from + count, data);
+}
 
 }	// namespace
 
@@ -262,11 +351,7 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
 {
 	if (compare == nullptr)
 		return;
-	ItemLess less{compare};
-	// Sorting a list that is in order already (sorting again after a
-	// change that kept the order) costs one pass and leaves it as it is.
-	if (!std::is_sorted(fItems.begin(), fItems.end(), less))
-		std::stable_sort(fItems.begin(), fItems.end(), less);
+	SortItemPointers(fItems, compare);
 	fAnchor = fLastIndex = -1;
 	LayoutDirty();
 	Invalidate();

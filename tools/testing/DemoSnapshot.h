@@ -4,15 +4,20 @@
 #ifndef TOOLS_TESTING_DEMO_SNAPSHOT_H
 #define TOOLS_TESTING_DEMO_SNAPSHOT_H
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "AppDefs.h"
+#include "Application.h"
 #include "Bitmap.h"
 #include "BitmapStream.h"
 #include "DataIO.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "MessageFilter.h"
+#include "Messenger.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "Window.h"
@@ -53,6 +58,39 @@ inline void PostTyping(BWindow* window, const std::string& text) {
       window->PostMessage(&key);
     }
   }
+}
+
+// One line of a demo's report on standard output, flushed at once for the
+// script that reads it.
+inline void Report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Closing the demo's window ends the program.
+class QuitWithWindow : public BMessageFilter {
+public:
+  QuitWithWindow() : BMessageFilter(B_QUIT_REQUESTED) {}
+  filter_result Filter(BMessage*, BHandler**) override {
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return B_DISPATCH_MESSAGE;
+  }
+};
+
+// The shown window of the application with this title, or NULL.
+inline BWindow* FindShownWindow(const char* title) {
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window != nullptr && std::strcmp(window->Title(), title) == 0 && !window->IsHidden())
+      return window;
+  }
+  return nullptr;
+}
+
+// Waits until `window` has handled (and drawn) all that was posted to it.
+inline void SyncWindow(BWindow* window) {
+  BMessage reply;
+  BMessenger(nullptr, window).SendMessage(B_PULSE, &reply);
 }
 
 }  // namespace demo_snapshot

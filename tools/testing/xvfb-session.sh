@@ -9,6 +9,11 @@
 #   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
 #                                Xvfb cannot start
 #   app_pid=PID                  the program under test, killed at the end
+#   find_named TITLE             finds a shown window of that title, in $found
+#   same_as_drawn WINDOW PNG     whether a screenshot of the window equals the
+#                                picture (the count of differing pixels in
+#                                WORKDIR/difference, the screenshot in
+#                                WORKDIR/screen.png)
 
 xvfb_pid=""
 app_pid=""
@@ -60,6 +65,20 @@ start_xvfb() {
     cat "$work/xvfb.log" >&2
     exit 77
   fi
+  xvfb_work=$work
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
+}
+
+find_named() {
+  found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  [[ -n "$found" ]]
+}
+
+same_as_drawn() {
+  import -display "$DISPLAY" -window "$1" "$xvfb_work/screen.png" 2>/dev/null || return 1
+  local diff
+  diff=$(compare -metric AE -alpha off "$xvfb_work/screen.png" "$2" null: 2>&1) || true
+  echo "$diff" >"$xvfb_work/difference"
+  [[ "$diff" == "0" ]]
 }

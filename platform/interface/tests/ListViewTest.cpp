@@ -96,6 +96,37 @@ TEST(ListViewTest, LongListsSortStablyInOneOrder)
 	view.MakeEmpty();
 }
 
+// Lists of every length around the sort's run and merge boundaries, with
+// equal keys and runs already in order, come out as a stable sort.
+TEST(ListViewTest, ShortAndOddLengthsSortStably)
+{
+	for (int32 count : {0, 1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 64, 65, 100, 257}) {
+		SCOPED_TRACE(count);
+		std::vector<std::unique_ptr<BStringItem>> items;
+		char text[16];
+		for (int32 i = 0; i < count; i++) {
+			// Sorted stretches alternate with scrambled ones.
+			int key = (i / 20) % 2 == 0 ? i % 11 : (i * 37) % 7;
+			snprintf(text, sizeof text, "%02d", key);
+			items.push_back(std::make_unique<BStringItem>(text));
+		}
+		BListView view;
+		std::vector<BListItem*> expected;
+		for (auto& item : items) {
+			view.AddItem(item.get());
+			expected.push_back(item.get());
+		}
+		std::stable_sort(expected.begin(), expected.end(), [](BListItem* a, BListItem* b) {
+			return CompareText(&a, &b) < 0;
+		});
+		view.SortItems(CompareText);
+		ASSERT_EQ(view.CountItems(), count);
+		for (int32 i = 0; i < count; i++)
+			ASSERT_EQ(view.ItemAt(i), expected[i]) << "at " << i;
+		view.MakeEmpty();
+	}
+}
+
 TEST(ListViewTest, SelectionFollowsTheListType)
 {
 	BStringItem items[3] = {BStringItem("0"), BStringItem("1"), BStringItem("2")};
