@@ -1,0 +1,33 @@
+// Program-wide state of the converter: the conversion lock, the unattended
+// flag, the mail counters written by the mail worker and the gadgets that
+// the workers update from their own threads.
+#ifndef CONVERTER_CONVERTER_GLOBALS_H
+#define CONVERTER_CONVERTER_GLOBALS_H
+
+#include "OS.h"
+#include "SupportDefs.h"
+
+class Converter30App;
+class Converter30Window;
+class QVProgressBar;
+class QVStatusText;
+
+extern Converter30App* my_app;
+extern Converter30Window* fenetre;
+extern sem_id semaphore;
+extern bool dont_ask;
+
+// Written only by the mail worker (or a test calling the walk directly).
+extern int32 compteur_mail;
+extern int32 index_mail;
+extern int64 taille_mail;
+extern int64 duree_mail;
+
+// Null until the window exists; the conversion code skips the ones that
+// are missing, so it also runs without a window.
+extern QVProgressBar* status_adresses;
+extern QVProgressBar* status_mail;
+extern QVStatusText* status_texte;
+extern QVStatusText* status_estimation;
+
+#endif
