@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ConverterGlobals.h"
 #include "Entry.h"
 
 namespace {
@@ -52,5 +53,24 @@ void addresses_converter(BDirectory folder)
       continue;
     for (const char* attribute : kPersonAttributes)
       addresses_converter(&node, attribute);
+    show_progress(status_adresses, (float)++index_adresses);
   }
+}
+
+int32 compte_adresses(BDirectory folder)
+{
+  int32 files = 0;
+  if (folder.InitCheck() != B_OK)
+    return 0;
+  folder.Rewind();
+  BEntry entry;
+  for (;;) {
+    status_t status = folder.GetNextEntry(&entry, false);
+    if (status == B_ENTRY_NOT_FOUND)
+      break;
+    if (status != B_OK || entry.InitCheck() != B_OK)
+      continue;
+    files += entry.IsDirectory() ? compte_adresses(BDirectory(&entry)) : 1;
+  }
+  return files;
 }

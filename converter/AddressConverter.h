@@ -9,6 +9,9 @@
 // Walks the folder and its sub-folders and cleans every file found.
 void addresses_converter(BDirectory folder);
 
+// The number of files the walk above cleans.
+int32 compte_adresses(BDirectory folder);
+
 // Removes the attribute when it holds data whose first byte is NUL.
 void addresses_converter(BNode* node, const char* attribute);
 

@@ -22,6 +22,8 @@ extern int32 compteur_mail;
 extern int32 index_mail;
 extern int64 taille_mail;
 extern int64 duree_mail;
+// Contact files cleaned so far, written only by the address worker.
+extern int32 index_adresses;
 
 // Null until the window exists; the conversion code skips the ones that
 // are missing, so it also runs without a window.
@@ -29,5 +31,12 @@ extern QVProgressBar* status_adresses;
 extern QVProgressBar* status_mail;
 extern QVStatusText* status_texte;
 extern QVStatusText* status_estimation;
+
+// Gadget changes made from the workers' threads, each under the gadget's
+// window lock; a missing gadget (no window) or a lock that cannot be had
+// leaves the display as it was.
+void show_status(QVStatusText* status, const char* text);
+void show_progress(QVProgressBar* bar, float value);
+void show_maximum(QVProgressBar* bar, float maximum);
 
 #endif

@@ -14,8 +14,6 @@
 #include "Entry.h"
 #include "Message.h"
 #include "OS.h"
-#include "QVProgressBar.h"
-#include "QVStatusText.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -293,8 +291,7 @@ void converti_dossier_mail(BDirectory folder, bool convert)
     }
     index_mail++;
     bigtime_t start = real_time_clock_usecs();
-    if (status_mail != nullptr)
-      status_mail->SetValue((float)index_mail);
+    show_progress(status_mail, (float)index_mail);
     char name[B_FILE_NAME_LENGTH];
     name[0] = '\0';
     entry.GetName(name);
@@ -311,7 +308,7 @@ void converti_dossier_mail(BDirectory folder, bool convert)
       char text[64];
       snprintf(text, sizeof(text), "Conversion finished in %ld seconds",
                (long)conversion_estimate(compteur_mail - index_mail, duration));
-      status_estimation->SetLabel(text, true);
+      show_status(status_estimation, text);
     }
   }
 }
