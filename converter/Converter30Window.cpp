@@ -139,7 +139,9 @@ Converter30Window::Converter30Window()
   root->SetBorder(QVRect<int32>(4, 4, 4, 4));
 
   QVControl* version = Group(0, 1);
-  version->AddChild(new QVLabel("Version for :", 0), nullptr);
+  auto* versionFor = new QVLabel(nullptr, 0);
+  versionFor->SetLabel("Version for :", false);
+  version->AddChild(versionFor, nullptr);
   version->AddChild(new QVControl(nullptr, 0), nullptr);
   auto* mailer = new QVLabel(nullptr, 0);
   mailer->SetLabel(SIGNATURE_MAILER, false);
