@@ -240,20 +240,21 @@ TEST_F(EntityTest, PathKnobDragsNeverFlip)
 
 TEST_F(EntityTest, PathKnobOnTheAnchorLineKeepsThatAxis)
 {
-	// A flat path 8 pixels long: its knobs, 4 pixels inside the bounds,
-	// all lie on one vertical line, the anchor's.
+	// A path 8 pixels wide: its knobs, 4 pixels inside the bounds, all lie
+	// on one vertical line, the anchor's; x keeps its scale, y follows.
 	auto path = Draw<QVVectorPolyline>(fManager,
-		{ Pt(0, 10), Pt(4, 10), Pt(8, 10) });
+		{ Pt(0, 0), Pt(4, 20), Pt(8, 0) });
 	path->select();
 	Pt knob = path->knobList()->items[2];
 	ASSERT_EQ(4, path->selectAtTol(&knob, 5.0, false));
 	ASSERT_TRUE(path->beginModification_atPoint_withTol(2, &knob, 5.0));
 	ASSERT_EQ(knob.x, path->TransformationCenter().x);
-	Pt to(knob.x + 10, knob.y + 20);
+	Pt to(knob.x + 10, knob.y + 12);
 	path->draggingTo(&to, 0);
-	const Pt expected[] = { Pt(0, 10), Pt(4, 10), Pt(8, 10) };
+	const double xs[] = { 0, 4, 8 };
 	for (int32 i = 0; i < 3; i++)
-		EXPECT_PT(expected[i], path->pointList()->items[i]);
+		EXPECT_EQ(xs[i], path->pointList()->items[i].x);
+	EXPECT_GT(path->pointList()->items[1].y, 20);
 }
 
 
