@@ -3,13 +3,17 @@
 // (parsed, named after its subject, status 1, a summary record), then writes
 // the folder's summary file.
 //
-//   parlec-import [--format N] ROOT MAILBOX FOLDER
+//   parlec-import [--format N] [--threads FILE] ROOT MAILBOX FOLDER
 //
 // ROOT is a real directory used as the virtual root (made when missing);
 // the messages go to ROOT/boot/home/mail/FOLDER. Formats: 0 Eudora for
 // MacOS, 1 Eudora for Windows, 2 Netscape Navigator, 3 Netscape
 // Communicator, 4 Mail & News, 5 Outlook Express, 6 Unix mbox (the
 // default), 7 Pegasus. Prints the count and the rate in messages per second.
+// With --threads, the folder is then threaded and FILE gets one line per
+// message in display order: its level, a tab, its Message-ID, a tab, the
+// Message-ID of the message above it one level up (empty for a thread
+// start).
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Entry.h"
 #include "FolderData.h"
@@ -25,15 +30,47 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
 #include "ParlecMailLooper.h"
+#include "ParlecThreadList.h"
 #include "PathMapping.h"
+
+namespace {
+
+void WriteThreads(FolderData* folder, const char* file)
+{
+  ParlecThreadList source;
+  for (int32 i = 0; i < folder->CountItems(); i++)
+    source.AddItem(static_cast<ParlecLeveledListItem*>(new ParlecThreadListItem(nullptr, folder->Record(i), 0, 0)));
+  ParlecThreadList threaded;
+  source.thread_liste(&threaded);
+  FILE* out = fopen(file, "w");
+  if (out == nullptr)
+    return;
+  std::vector<const char*> above;
+  for (int32 i = 0; i < threaded.CountItems(); i++) {
+    ParlecThreadListItem* item = threaded.Thread(i);
+    above.resize((size_t)item->level + 1);
+    above[(size_t)item->level] = item->cache->message_id.Text();
+    fprintf(out, "%ld\t%s\t%s\n", (long)item->level, item->cache->message_id.Text(),
+            item->level > 0 ? above[(size_t)item->level - 1] : "");
+  }
+  fclose(out);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
   int32 format = 6;
+  const char* threads = nullptr;
   int first = 1;
-  if (argc > 2 && strcmp(argv[1], "--format") == 0) {
-    format = atoi(argv[2]);
-    first = 3;
+  while (argc - first > 3) {
+    if (strcmp(argv[first], "--format") == 0)
+      format = atoi(argv[first + 1]);
+    else if (strcmp(argv[first], "--threads") == 0)
+      threads = argv[first + 1];
+    else
+      break;
+    first += 2;
   }
   if (argc - first != 3) {
     fprintf(stderr, "usage: parlec-import [--format N] ROOT MAILBOX FOLDER\n");
@@ -73,6 +110,12 @@ int main(int argc, char** argv)
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printf("imported %ld messages in %.2f s: %.0f messages/s\n", (long)imported.CountItems(), seconds,
          imported.CountItems() / (seconds > 0 ? seconds : 1));
+  int32 fresh = 0;
+  for (int32 i = 0; i < target->CountItems(); i++)
+    fresh += target->Record(i)->status == 1 ? 1 : 0;
+  printf("summary records %ld, new %ld\n", (long)target->CountItems(), (long)fresh);
+  if (threads != nullptr)
+    WriteThreads(target, threads);
   delete liste_hierarchique;
   liste_hierarchique = nullptr;
   PathMapping::SetRootForTesting(nullptr);
