@@ -11,7 +11,8 @@
 
 namespace {
 
-void BM_Thread(benchmark::State& state)
+template <typename Threading>
+void Run(benchmark::State& state, Threading thread)
 {
   threading_oracle::Conversations folder = threading_oracle::MakeConversations((size_t)state.range(0), 11);
   for (auto _ : state) {
@@ -20,7 +21,7 @@ void BM_Thread(benchmark::State& state)
     threading_oracle::Fill(&source, folder, 5);
     ParlecThreadList result;
     state.ResumeTiming();
-    source.thread_liste(&result);
+    thread(&source, &result);
     benchmark::DoNotOptimize(result.CountItems());
     state.PauseTiming();
     result.MakeEmpty(true);
@@ -29,24 +30,16 @@ void BM_Thread(benchmark::State& state)
   state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
+
+void BM_Thread(benchmark::State& state)
+{
+  Run(state, [](ParlecThreadList* source, ParlecThreadList* result) { source->thread_liste(result); });
+}
 BENCHMARK(BM_Thread)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_ThreadPasses(benchmark::State& state)
 {
-  threading_oracle::Conversations folder = threading_oracle::MakeConversations((size_t)state.range(0), 11);
-  for (auto _ : state) {
-    state.PauseTiming();
-    ParlecThreadList source;
-    threading_oracle::Fill(&source, folder, 5);
-    ParlecThreadList result;
-    state.ResumeTiming();
-    threading_oracle::Thread(&source, &result);
-    benchmark::DoNotOptimize(result.CountItems());
-    state.PauseTiming();
-    result.MakeEmpty(true);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
+  Run(state, threading_oracle::Thread);
 }
 BENCHMARK(BM_ThreadPasses)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

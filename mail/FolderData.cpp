@@ -26,6 +26,16 @@ const size_t kIconBytes = 16 * 16;
 // The summary file is written under this name first and then renamed.
 const char kSummaryTemporary[] = ".Parlec.cache.new";
 
+// The 256 bytes of a mini icon, row by row.
+std::string IconBytes(const BBitmap* icon)
+{
+  std::string bytes(kIconBytes, '\0');
+  const uint8* bits = static_cast<const uint8*>(icon->Bits());
+  for (int32 row = 0; row < 16; row++)
+    memcpy(&bytes[(size_t)row * 16], bits + row * icon->BytesPerRow(), 16);
+  return bytes;
+}
+
 BBitmap* NewMiniIcon()
 {
   return new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
@@ -146,10 +156,7 @@ void FolderData::sauve_etat(BEntry* entry)
   }
   if (bitmap != nullptr) {
     node.RemoveAttr("BEOS:M:STD_ICON");
-    std::string bytes(kIconBytes, '\0');
-    const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
-    for (int32 row = 0; row < 16; row++)
-      memcpy(&bytes[row * 16], bits + row * bitmap->BytesPerRow(), 16);
+    std::string bytes = IconBytes(bitmap);
     node.WriteAttr("BEOS:M:STD_ICON", kParlecMiniIconType, 0, bytes.data(), bytes.size());
   }
 }
@@ -169,10 +176,7 @@ void FolderData::sauve(BMessage* message) const
   message->AddBool("CDIR:tri_reverse", tri_reverse);
   message->AddInt32("CDIR:selection", selection);
   if (bitmap != nullptr) {
-    std::string bytes(kIconBytes, '\0');
-    const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
-    for (int32 row = 0; row < 16; row++)
-      memcpy(&bytes[row * 16], bits + row * bitmap->BytesPerRow(), 16);
+    std::string bytes = IconBytes(bitmap);
     message->AddData("CDIR:bitmap", kParlecMiniIconType, bytes.data(), (ssize_t)bytes.size());
   }
 }
@@ -227,11 +231,7 @@ void FolderData::charge_cache(BEntry* entry)
     printf("FolderData::charge_cache : Error Loading Cache\n");
     return;
   }
-  off_t size = 0;
-  file.GetSize(&size);
-  std::string data(size > 0 ? (size_t)size : 0, '\0');
-  ssize_t read = data.empty() ? 0 : file.Read(&data[0], data.size());
-  data.resize(read > 0 ? (size_t)read : 0);
+  std::string data = parlec_read_whole(&file);
   size_t offset = 0;
   int32 count = 0;
   int32 header = parlec_read_summary_header(data, &offset, &count);
@@ -292,19 +292,10 @@ void FolderData::sauve_cache(bool force)
     rewrite = folder_time > file_time || (time_t)modification_date != file_time;
   }
   if (rewrite) {
-    std::string data = Flatten();
-    BFile temporary(&directory, kSummaryTemporary, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-    bool written = temporary.InitCheck() == B_OK &&
-                   temporary.Write(data.data(), data.size()) == (ssize_t)data.size() &&
-                   temporary.Sync() == B_OK;
-    temporary.Unset();
-    BEntry fresh(&directory, kSummaryTemporary);
-    if (!written || fresh.Rename(kParlecSummaryFile, true) != B_OK) {
+    if (!parlec_replace_file(&directory, kParlecSummaryFile, kSummaryTemporary, Flatten())) {
       // Nothing half-written is trusted: without a summary file the folder
       // is rebuilt from its message files.
       printf("FolderData::sauve_cache : cannot write %s\n", kParlecSummaryFile);
-      fresh.Remove();
-      summary.Remove();
       cache_perime = true;
       return;
     }

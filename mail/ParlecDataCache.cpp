@@ -8,6 +8,8 @@
 
 #include "Autolock.h"
 #include "DataIO.h"
+#include "Directory.h"
+#include "File.h"
 #include "Message.h"
 #include "OS.h"
 #include "TypeConstants.h"
@@ -296,17 +298,11 @@ std::string ParlecCacheList::Flatten() const
   header.AddString("DOSE:signature", kParlecSummarySignature);
   header.AddInt32("DOSE:nb", CountItems());
   std::string data;
-  auto append = [&data](const BMessage& message) {
-    ssize_t size = message.FlattenedSize();
-    size_t at = data.size();
-    data.resize(at + (size_t)size);
-    message.Flatten(&data[at], size);
-  };
-  append(header);
+  parlec_append_flattened(&data, header);
   for (int32 i = 0; i < CountItems(); i++) {
     BMessage record;
     Record(i)->setup_message(&record);
-    append(record);
+    parlec_append_flattened(&data, record);
   }
   return data;
 }
@@ -350,4 +346,41 @@ ParlecDataCache* parlec_read_summary_record(const std::string& data, size_t* off
   ParlecDataCache* record = new ParlecDataCache;
   record->setup_data(&message);
   return record;
+}
+
+// Files of flattened messages
+
+void parlec_append_flattened(std::string* data, const BMessage& message)
+{
+  ssize_t size = message.FlattenedSize();
+  if (size <= 0)
+    return;
+  size_t at = data->size();
+  data->resize(at + (size_t)size);
+  message.Flatten(&(*data)[at], size);
+}
+
+std::string parlec_read_whole(BFile* file)
+{
+  off_t size = 0;
+  file->GetSize(&size);
+  std::string data(size > 0 ? (size_t)size : 0, '\0');
+  ssize_t read = data.empty() ? 0 : file->ReadAt(0, &data[0], data.size());
+  data.resize(read > 0 ? (size_t)read : 0);
+  return data;
+}
+
+bool parlec_replace_file(BDirectory* folder, const char* name, const char* temporary,
+                         const std::string& data)
+{
+  BFile file(folder, temporary, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+  bool written = file.InitCheck() == B_OK &&
+                 file.Write(data.data(), data.size()) == (ssize_t)data.size() && file.Sync() == B_OK;
+  file.Unset();
+  BEntry fresh(folder, temporary);
+  if (written && fresh.Rename(name, true) == B_OK)
+    return true;
+  fresh.Remove();
+  BEntry(folder, name).Remove();
+  return false;
 }

@@ -70,6 +70,18 @@ public:
 int32 parlec_read_summary_header(const std::string& data, size_t* offset, int32* count);
 ParlecDataCache* parlec_read_summary_record(const std::string& data, size_t* offset);
 
+// Files of flattened messages (summary files, the folder-tree cache).
+class BDirectory;
+class BFile;
+// Appends the message's flattened form to data.
+void parlec_append_flattened(std::string* data, const BMessage& message);
+// The whole content of an open file.
+std::string parlec_read_whole(BFile* file);
+// Writes data to temporary in folder, flushes it and renames it to name;
+// false (with neither file left) when any step fails.
+bool parlec_replace_file(BDirectory* folder, const char* name, const char* temporary,
+                         const std::string& data);
+
 // The direction of a summary record for a status: 1 (received) for new,
 // read, replied, forwarded and redirected messages, 0 for the others.
 int32 parlec_direction_of_status(int32 status);

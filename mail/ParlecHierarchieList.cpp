@@ -143,11 +143,7 @@ void ParlecHierarchieList::charge_liste()
     printf("ParlecHierarchieList::charge_liste : fichier_dir_cache.InitCheck() != B_NO_ERROR\n");
     return;
   }
-  off_t size = 0;
-  file.GetSize(&size);
-  std::string data(size > 0 ? (size_t)size : 0, '\0');
-  ssize_t read = data.empty() ? 0 : file.Read(&data[0], data.size());
-  data.resize(read > 0 ? (size_t)read : 0);
+  std::string data = parlec_read_whole(&file);
   BMemoryIO stream(data.data(), data.size());
   BMessage header;
   if (header.Unflatten(&stream) != B_OK) {
@@ -254,34 +250,21 @@ void ParlecHierarchieList::sauve_liste()
   header.AddString("DOSE:signature", kParlecTreeSignature);
   header.AddInt32("DOSE:nb", CountItems());
   std::string data;
-  auto append = [&data](const BMessage& message) {
-    ssize_t size = message.FlattenedSize();
-    size_t at = data.size();
-    data.resize(at + (size_t)size);
-    message.Flatten(&data[at], size);
-  };
-  append(header);
+  parlec_append_flattened(&data, header);
   for (int32 i = 0; i < CountItems(); i++) {
     BMessage record;
     Folder(i)->sauve(&record);
-    append(record);
+    parlec_append_flattened(&data, record);
   }
   std::string path = CachePath();
-  std::string folder = path.substr(0, path.rfind('/'));
-  create_directory(folder.c_str(), 0755);
-  std::string temporary = path + ".new";
-  BFile file(temporary.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-  bool written = file.InitCheck() == B_OK &&
-                 file.Write(data.data(), data.size()) == (ssize_t)data.size() && file.Sync() == B_OK;
-  file.Unset();
-  BEntry fresh(temporary.c_str());
-  if (!written || fresh.Rename(path.c_str(), true) != B_OK) {
-    // A cache that could not be written whole is not trusted: the next
-    // start scans the mail folder.
+  std::string folder_path = path.substr(0, path.rfind('/'));
+  create_directory(folder_path.c_str(), 0755);
+  BDirectory folder(folder_path.c_str());
+  std::string name = path.substr(path.rfind('/') + 1);
+  // A cache that could not be written whole is not trusted: the next
+  // start scans the mail folder.
+  if (!parlec_replace_file(&folder, name.c_str(), (name + ".new").c_str(), data))
     printf("ParlecHierarchieList::sauve_liste : cannot write %s\n", path.c_str());
-    fresh.Remove();
-    BEntry(path.c_str()).Remove();
-  }
 }
 
 void ParlecHierarchieList::sauve_etat()
