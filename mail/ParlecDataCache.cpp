@@ -119,14 +119,10 @@ ParlecDataCache* ParlecCacheList::recherche_cache(const entry_ref* ref)
   BAutolock lock(Locker());
   if (ref == nullptr)
     return nullptr;
-  for (int32 i = 0; i < CountItems(); i++) {
-    ParlecDataCache* held = Record(i);
-    if (held->ref != nullptr && *held->ref == *ref) {
-      held->fichier = ref->name != nullptr ? ref->name : "";
-      return held;
-    }
-  }
-  return nullptr;
+  ParlecDataCache* held = FindByRef(*ref);
+  if (held != nullptr)
+    held->fichier = ref->name != nullptr ? ref->name : "";
+  return held;
 }
 
 // Summary records as messages

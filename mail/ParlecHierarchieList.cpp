@@ -421,9 +421,12 @@ bool ParlecHierarchieList::update_cache_comptage_adresse_fichier(entry_ref* ref,
 
 bool ParlecHierarchieList::update_cache_comptage_adresse_ref(entry_ref* ref, const entry_ref* value)
 {
+  FolderData* folder = mail_folder(ref);
   return Update(ref, "update_cache_comptage_adresse_ref", [=](ParlecDataCache* r) {
     delete r->ref;
     r->ref = value != nullptr ? new entry_ref(*value) : nullptr;
+    if (folder != nullptr)
+      folder->RefChanged();
   });
 }
 

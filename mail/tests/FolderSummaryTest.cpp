@@ -403,6 +403,37 @@ TEST_F(FolderSummaryTest, SummaryListTakesAdditionsFromManyThreads)
   EXPECT_EQ(800, list.total);
 }
 
+TEST_F(FolderSummaryTest, LongListsFindRecordsThroughTheirIndex)
+{
+  ParlecCacheList list;
+  std::vector<ParlecDataCache*> records;
+  for (int i = 0; i < 1000; i++) {
+    auto* record = new ParlecDataCache;
+    record->ref = new entry_ref(1, 2, ("m" + std::to_string(i)).c_str());
+    ASSERT_TRUE(list.ajouter(record));
+    records.push_back(record);
+  }
+  entry_ref same(1, 2, "m500");
+  EXPECT_EQ(records[500], list.recherche_cache(&same));
+  auto* twin = new ParlecDataCache;
+  twin->ref = new entry_ref(same);
+  EXPECT_FALSE(list.ajouter(twin));
+  delete twin;
+  // Taken out: not found any more; added directly: found.
+  list.supprimer(records[500]);
+  EXPECT_EQ(nullptr, list.recherche_cache(&same));
+  list.AddItem(records[500]);
+  EXPECT_EQ(records[500], list.recherche_cache(&same));
+  // A ref changed in place is found under its new name once told.
+  delete records[7]->ref;
+  records[7]->ref = new entry_ref(1, 2, "renamed");
+  list.RefChanged();
+  entry_ref renamed(1, 2, "renamed");
+  EXPECT_EQ(records[7], list.recherche_cache(&renamed));
+  list.MakeEmpty(true);
+  EXPECT_EQ(nullptr, list.recherche_cache(&renamed));
+}
+
 // Folder records
 
 TEST_F(FolderSummaryTest, FolderWithoutAttributesReadsDefaults)
