@@ -155,10 +155,7 @@ void QVBTextView::FrameModified(QVRect<int32> frame, bool refresh)
     fScrollView->ResizeTo(w - s - 1, h);
     fTextView->ResizeTo(w - s - 2, h - 2);
   }
-  if (hidden && !fScrollView->IsHidden())
-    fScrollView->Hide();
-  else if (!hidden && fScrollView->IsHidden())
-    fScrollView->Show();
+  qv_detail::SyncHostedView(this, fScrollView);
   // Moving a view does not redraw it: the platform draws it anew at its
   // new place.
   fScrollView->Invalidate();
@@ -177,7 +174,14 @@ void QVBTextView::Draw(QVRect<int32> update)
 void QVBTextView::RenderSetup(bool refresh)
 {
   QVControl::RenderSetup(refresh);
-  if (Window() != nullptr) HostView(this, fScrollView, true);
+  if (Window() == nullptr) return;
+  HostView(this, fScrollView, true);
+  qv_detail::SyncHostedView(this, fScrollView);
+}
+
+BView* QVBTextView::HostedView() const
+{
+  return fScrollView;
 }
 
 void QVBTextView::SelfAdded()

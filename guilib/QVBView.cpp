@@ -29,9 +29,33 @@ bool HostView(QVControl* gadget, BView* view, bool add)
   return true;
 }
 
+// Shows or hides one hosted view as its gadget now is.
+void SyncHostedView(QVControl* gadget, BView* view)
+{
+  if (view == nullptr || view->Parent() == nullptr) return;
+  BWindow* window = view->Window();
+  if (window != nullptr && !window->Lock()) return;
+  bool hidden = gadget->IsHidden() || gadget->IsFolded();
+  if (hidden && !view->IsHidden())
+    view->Hide();
+  else if (!hidden && view->IsHidden())
+    view->Show();
+  if (window != nullptr) window->Unlock();
+}
+
+void SyncHostedViews(QVBase* gadget)
+{
+  if (gadget == nullptr) return;
+  auto* control = dynamic_cast<QVControl*>(gadget);
+  if (auto* host = dynamic_cast<ViewHost*>(gadget); host != nullptr && control != nullptr)
+    SyncHostedView(control, host->HostedView());
+  for (int32 i = 0; QVControl* child = gadget->ChildAt(i); i++) SyncHostedViews(child);
+}
+
 }  // namespace qv_detail
 
 using qv_detail::HostView;
+using qv_detail::SyncHostedView;
 
 QVBView::QVBView(const char* name, uint32 flags) : QVControl(name, flags)
 {
@@ -90,15 +114,13 @@ void QVBView::RenderSetup(bool refresh)
 {
   QVControl::RenderSetup(refresh);
   if (fView == nullptr || Container() == nullptr) return;
-  BWindow* window = Window();
-  if (window != nullptr && !window->Lock()) return;
-  bool hidden = IsHidden() || IsFolded();
-  if (hidden && !fView->IsHidden())
-    fView->Hide();
-  else if (!hidden && fView->IsHidden())
-    fView->Show();
   HostView(this, fView, true);
-  if (window != nullptr) window->Unlock();
+  SyncHostedView(this, fView);
+}
+
+BView* QVBView::HostedView() const
+{
+  return fView;
 }
 
 void QVBView::SelfAdded()
@@ -134,8 +156,14 @@ QVMenuBar::~QVMenuBar()
 
 void QVMenuBar::RenderSetup(bool)
 {
-  if (fAttached || Container() == nullptr || Window() == nullptr) return;
-  fAttached = HostView(this, fMenuBar, true);
+  if (Container() == nullptr || Window() == nullptr) return;
+  if (!fAttached) fAttached = HostView(this, fMenuBar, true);
+  SyncHostedView(this, fMenuBar);
+}
+
+BView* QVMenuBar::HostedView() const
+{
+  return fMenuBar;
 }
 
 void QVMenuBar::Draw(QVRect<int32>)

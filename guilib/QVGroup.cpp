@@ -8,6 +8,7 @@
 #include "QVContainer.h"
 #include "QVControl.h"
 #include "QVSafetyGroup.h"
+#include "QVViewHost.h"
 
 namespace {
 
@@ -155,7 +156,9 @@ void QVGroup::Hide(bool hidden)
 {
   if (Container() != nullptr && hidden != fHidden) Container()->SetNeedToResetLayout();
   ClearFrame();
+  bool changed = hidden != fHidden;
   fHidden = hidden;
+  if (changed) qv_detail::SyncHostedViews(this);
 }
 
 bool QVGroup::IsHidden()
@@ -203,7 +206,9 @@ void QVGroup::Fold(bool folded)
 {
   if (Container() != nullptr && folded != fFolded) Container()->SetNeedToResetLayout();
   ClearFrame();
+  bool changed = folded != fFolded;
   fFolded = folded;
+  if (changed) qv_detail::SyncHostedViews(this);
 }
 
 QVRect<int32> QVGroup::ClipRect()

@@ -6,6 +6,7 @@
 
 #include "MessageFilter.h"
 #include "QVControl.h"
+#include "QVViewHost.h"
 #include "ScrollView.h"
 
 class BTextView;
@@ -46,7 +47,7 @@ private:
   float fHeight = 0;
 };
 
-class QVBTextView : public QVControl {
+class QVBTextView : public QVControl, public qv_detail::ViewHost {
 public:
   // The `name` and `flags` are not used: the control itself is unnamed.
   QVBTextView(BTextView* textView, const char* name, uint32 flags);
@@ -67,6 +68,7 @@ public:
   void SelfRemoved() override;
   void FocusChanged(bool focused) override;
   void FillDataMessage(BMessage* message) override;
+  BView* HostedView() const override;
 
 private:
   BTextView* fTextView;

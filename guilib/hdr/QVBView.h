@@ -6,11 +6,12 @@
 #define QVBVIEW_H
 
 #include "QVControl.h"
+#include "QVViewHost.h"
 
 class BMenuBar;
 class QVView;
 
-class QVBView : public QVControl {
+class QVBView : public QVControl, public qv_detail::ViewHost {
 public:
   QVBView(const char* name, uint32 flags);
   ~QVBView() override;
@@ -28,12 +29,13 @@ public:
   void SelfAdded() override;
   void SelfRemoved() override;
   void FillDataMessage(BMessage* message) override;
+  BView* HostedView() const override;
 
 private:
   QVView* fView = nullptr;
 };
 
-class QVMenuBar : public QVControl {
+class QVMenuBar : public QVControl, public qv_detail::ViewHost {
 public:
   QVMenuBar(const char* name, uint32 flags);
   ~QVMenuBar() override;
@@ -46,6 +48,7 @@ public:
   QVPoint<int32> MinSize() override;
   QVPoint<int32> MaxSize() override;
   void FrameModified(QVRect<int32> frame, bool refresh) override;
+  BView* HostedView() const override;
 
 private:
   int32 Height() const;
@@ -59,6 +62,9 @@ namespace qv_detail {
 // child there, or takes it out; under the window's lock when there is a
 // window. False when that lock fails.
 bool HostView(QVControl* gadget, BView* view, bool add);
+// Shows or hides `view`, hosted by `gadget`, as the gadget now is (hidden or
+// folded, itself or by a parent).
+void SyncHostedView(QVControl* gadget, BView* view);
 }  // namespace qv_detail
 
 #endif

@@ -1,12 +1,16 @@
 // Platform views hosted in gadget trees: a toolkit view kept at its
-// gadget's place inside the frame and shown and hidden with it, and a menu
-// bar gadget exactly as high as its menu bar plus one pixel.
+// gadget's place inside the frame and shown and hidden with it, a menu bar
+// gadget exactly as high as its menu bar plus one pixel, and hosted views of
+// a tab group's pages shown only while their page is.
 #include <gtest/gtest.h>
 
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "QVBTextView.h"
 #include "QVBView.h"
+#include "QVTabGroup.h"
+#include "TextView.h"
 #include "QVView.h"
 #include "WindowFixture.h"
 
@@ -80,6 +84,58 @@ TEST_F(QVBViewTest, MenuBarGadgetIsTheMenuBarsHeightPlusOne)
     gadget->Hide(false);
     gadget->FrameModified(frame, false);
     EXPECT_FALSE(bar->IsHidden());
+  });
+}
+
+TEST_F(QVBViewTest, HostedViewsOfPagesNotShownAreHidden)
+{
+  // Three pages: a hosted view, a menu bar, and a text view one group down.
+  auto* root = new QVControl(nullptr, 0);
+  auto* tabs = new QVTabGroup("pages", 0);
+  auto* first = new QVControl(nullptr, 0);
+  first->SetLabel("View", false);
+  auto* host = new QVBView(nullptr, 0);
+  auto* view = new QVView(QVRect<int32>(0, 0, 9, 9), "hosted", 0);
+  host->SetView(view);
+  first->AddChild(host, nullptr);
+  auto* second = new QVControl(nullptr, 0);
+  second->SetLabel("Menu", false);
+  auto* menuBar = new QVMenuBar(nullptr, 0);
+  menuBar->MenuBar()->AddItem(new BMenu("File"));
+  second->AddChild(menuBar, nullptr);
+  auto* third = new QVControl(nullptr, 0);
+  third->SetLabel("Text", false);
+  auto* inner = new QVControl(nullptr, 0);
+  auto* text = new BTextView(BRect(0, 0, 99, 99), "text", BRect(0, 0, 99, 99), B_FOLLOW_NONE,
+                             B_WILL_DRAW);
+  auto* textGadget = new QVBTextView(text, nullptr, 0);
+  inner->AddChild(textGadget, nullptr);
+  third->AddChild(inner, nullptr);
+  tabs->AddChild(first, nullptr);
+  tabs->AddChild(second, nullptr);
+  tabs->AddChild(third, nullptr);
+  root->AddChild(tabs, nullptr);
+  OpenWindow(QVRect<int32>(0, 0, 299, 199), "pages", root);
+
+  auto shown = [&](BView* hosted) { return hosted->Parent() == fContainer && !hosted->IsHidden(); };
+  BView* scroll = textGadget->HostedView();
+  ASSERT_NE(nullptr, scroll);
+  for (int32 page : {0, 1, 2, 0, 1, 2}) {
+    SCOPED_TRACE(page);
+    InWindow([&] {
+      tabs->Select(page);
+      fContainer->ResetLayout(nullptr, false);
+      EXPECT_EQ(page == 0, shown(view));
+      EXPECT_EQ(page == 1, shown(menuBar->MenuBar()));
+      EXPECT_EQ(page == 2, shown(scroll));
+    });
+  }
+  // Hiding the group that holds the text view (its page shown) hides it too.
+  InWindow([&] {
+    inner->Hide(true);
+    EXPECT_FALSE(shown(scroll));
+    inner->Hide(false);
+    EXPECT_TRUE(shown(scroll));
   });
 }
 

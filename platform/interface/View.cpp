@@ -280,9 +280,19 @@ BRect BView::Bounds() const {
   return BRect(fScroll.x, fScroll.y, fScroll.x + fFrame.Width(), fScroll.y + fFrame.Height());
 }
 
+void BView::InvalidateFrame() {
+  if (fTarget == nullptr || IsHidden()) return;
+  BPoint o = fParent != nullptr ? fParent->TargetOffset() : BPoint(0, 0);
+  fTarget->Invalidate(fFrame.OffsetByCopy(o.x, o.y));
+}
+
+// A view that moves or changes size is drawn again where it was, which
+// uncovers its parent, and where it now is.
 void BView::MoveBy(float dx, float dy) {
   if (dx == 0.0f && dy == 0.0f) return;
+  InvalidateFrame();
   fFrame.OffsetBy(dx, dy);
+  InvalidateFrame();
   if (fFlags & B_FRAME_EVENTS) FrameMoved(fFrame.LeftTop());
 }
 
@@ -291,8 +301,10 @@ void BView::MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
 
 void BView::ResizeBy(float dx, float dy) {
   if (dx == 0.0f && dy == 0.0f) return;
+  InvalidateFrame();
   fFrame.right += dx;
   fFrame.bottom += dy;
+  InvalidateFrame();
   ResizeChildren(dx, dy);
   if (fFlags & B_FRAME_EVENTS) FrameResized(fFrame.Width(), fFrame.Height());
 }

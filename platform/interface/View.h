@@ -235,6 +235,9 @@ private:
   void Attach(interface_private::DrawingTarget* target, BBitmap* bitmap);
   void Detach();
   void ResizeChildren(float dx, float dy);
+  // Asks for a redraw of the place the view takes in its parent (nothing
+  // while it is hidden or off-window).
+  void InvalidateFrame();
   // Offset from view (bounds) coordinates to target coordinates.
   BPoint TargetOffset() const;
   // Offset from drawing coordinates (origin applied) to target coordinates.

@@ -476,6 +476,34 @@ TEST_F(RoutingTest, InvalidateRedrawsOnlyTheDirtyArea) {
   EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 40, 20), kRed));
 }
 
+TEST_F(RoutingTest, MovingOrResizingAViewRedrawsWhereItWasAndWhereItIs) {
+  // side (150,10)-(189,49) moves to (120,60)-(159,99), then grows to
+  // (120,60)-(179,99): no one asked for a redraw but the move itself.
+  ASSERT_TRUE(fWindow->Lock());
+  fSide->MoveTo(120, 60);
+  fWindow->Unlock();
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 170, 20), kWhite));
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 125, 65), kBlue));
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 159, 99), kBlue));
+
+  ASSERT_TRUE(fWindow->Lock());
+  fSide->ResizeTo(59, 39);
+  fWindow->Unlock();
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 179, 99), kBlue));
+
+  // A hidden view that moves uncovers nothing and shows up where it went.
+  ASSERT_TRUE(fWindow->Lock());
+  fSide->Hide();
+  fSide->MoveTo(150, 10);
+  fSide->Show();
+  fWindow->Unlock();
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 125, 65), kWhite));
+  EXPECT_TRUE(PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, 185, 45), kBlue));
+}
+
 // Invalidates itself from its first Draw, as an animation does.
 class AgainView : public BView {
 public:
