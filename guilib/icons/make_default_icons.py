@@ -123,9 +123,15 @@ def arrow(direction, selected):
     return c
 
 
-def checkmark(color):
+def checkmark(selected, disabled):
+    """A box, empty while off and holding a check mark while on, like the
+    radio mark: the off state must not look like the on state."""
     c = Canvas(16, 16)
-    c.polygon([(2, 8), (4.5, 6), (7, 9), (13, 2.5), (14.5, 5), (7, 13)], color)
+    c.rect(1, 1, 14, 14, LIGHT if disabled else WHITE)
+    c.frame(1, 1, 14, 14, GREY if disabled else DARK)
+    if selected:
+        c.polygon([(3.5, 8), (5.5, 6.3), (7, 8.3), (11.5, 3.5), (13, 5.5), (7, 12)],
+                  PAINTSHINE if disabled else PAINTDARK)
     return c
 
 
@@ -296,10 +302,10 @@ ICONS = [
     ("ArrowRight_sel", arrow('right', True), False),
     ("ArrowUp_nrm", arrow('up', False), False),
     ("ArrowUp_sel", arrow('up', True), False),
-    ("Checkmark_nrm", checkmark(BLACK), False),
-    ("Checkmark_nrmdis", checkmark(GREY), False),
-    ("Checkmark_sel", checkmark(PAINTDARK), False),
-    ("Checkmark_seldis", checkmark(PAINTSHINE), False),
+    ("Checkmark_nrm", checkmark(False, False), False),
+    ("Checkmark_nrmdis", checkmark(False, True), False),
+    ("Checkmark_sel", checkmark(True, False), False),
+    ("Checkmark_seldis", checkmark(True, True), False),
     ("Collapse_nrm", collapse(False), False),
     ("Collapse_sel", collapse(True), False),
     ("ColorSliderHorizontal_nrm", slider_marker(True), False),
