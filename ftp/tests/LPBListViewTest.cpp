@@ -113,8 +113,10 @@ TEST_F(LPBListViewTest, SeveralSelectedRowsEndAsOneAndNotify)
 {
 	Open(B_MULTIPLE_SELECTION_LIST, {"a1", "a2", "b1", "a3", "b2"});
 	EXPECT_EQ(Press("a"), std::vector<int32>{0});
+	// The selection message is posted while the key is handled, so it may
+	// arrive after the window answered the sync.
+	ASSERT_TRUE(WaitForCondition([&] { return !fCatcher.Messages().empty(); }));
 	size_t before = fCatcher.Messages().size();
-	EXPECT_GT(before, 0u);
 	// The user adds rows to the selection; the same key then starts at the
 	// first selected row, steps past it to the next match, and the last of
 	// the rows still selected becomes the only selection.
@@ -129,7 +131,7 @@ TEST_F(LPBListViewTest, SeveralSelectedRowsEndAsOneAndNotify)
 	fList->Select(0, 4, false);
 	fWindow->Unlock();
 	EXPECT_EQ(Press("b"), std::vector<int32>{2});
-	EXPECT_GT(fCatcher.Messages().size(), before);
+	EXPECT_TRUE(WaitForCondition([&] { return fCatcher.Messages().size() > before; }));
 }
 
 TEST(LPBListViewHelpers, SelectAllMarksRowsAndUnSelectAllClearsThem)
