@@ -156,9 +156,6 @@ void QVBTextView::FrameModified(QVRect<int32> frame, bool refresh)
     fTextView->ResizeTo(w - s - 2, h - 2);
   }
   qv_detail::SyncHostedView(this, fScrollView);
-  // Moving a view does not redraw it: the platform draws it anew at its
-  // new place.
-  fScrollView->Invalidate();
   UpdateScrollBar();
   if (window != nullptr) window->Unlock();
 }

@@ -97,9 +97,8 @@ void QVBView::FrameModified(QVRect<int32> frame, bool refresh)
   fView->MoveTo(frame.left + insets.left, frame.top + insets.top);
   fView->ResizeTo(frame.right - frame.left - insets.left - insets.right,
                   frame.bottom - frame.top - insets.top - insets.bottom);
-  // Moving a view does not redraw it: the platform draws it anew, with its
-  // children, at its new place.
-  fView->Invalidate();
+  // The platform draws a view that moved or changed size anew where it was
+  // and where it now is.
   window->Unlock();
 }
 
@@ -192,15 +191,10 @@ void QVMenuBar::FrameModified(QVRect<int32> frame, bool refresh)
   QVControl::FrameModified(frame, refresh);
   // A hidden or folded gadget (a tab page not shown) takes its menu bar off
   // the screen with it, so that it neither shows over nor takes the clicks
-  // of what is there now.
-  if (IsHidden() || IsFolded()) {
-    if (!fMenuBar->IsHidden()) fMenuBar->Hide();
-    return;
+  // of what is there now; the menu bar keeps its place meanwhile.
+  if (!IsHidden() && !IsFolded()) {
+    fMenuBar->MoveTo(frame.left, frame.top);
+    fMenuBar->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
   }
-  if (fMenuBar->IsHidden()) fMenuBar->Show();
-  fMenuBar->MoveTo(frame.left, frame.top);
-  fMenuBar->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
-  // Moving a view does not redraw it: the platform draws it anew, with its
-  // background, at its new place.
-  fMenuBar->Invalidate();
+  SyncHostedView(this, fMenuBar);
 }
