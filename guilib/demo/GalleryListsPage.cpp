@@ -2,6 +2,7 @@
 // size, date) whose headers sort it, the files of the home folder, and the
 // installed font families with their styles.
 #include "GalleryPages.h"
+#include "GalleryListsPage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -180,7 +181,33 @@ QVListView* Fonts()
   return list;
 }
 
+// Whether the chain starting at `first`, and every chain below it, keeps the
+// order of `compare`; counts the rows walked into `rows`.
+bool ChainInOrder(QVListItem* first, qv_list_compare compare, bool ascending, int32* rows)
+{
+  for (QVListItem* item = first; item != nullptr; item = item->NextItem()) {
+    (*rows)++;
+    QVListItem* next = item->NextItem();
+    if (next != nullptr && compare(item, next, ascending) > 0) return false;
+    if (item->ChildItemPresent() && !ChainInOrder(item->ChildItem(), compare, ascending, rows))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int32 GalleryTreeRowsInOrder(QVListView* list)
+{
+  QVListColumn* column = list->ColumnAt(list->SelectedColumn());
+  if (column == nullptr) return -1;
+  qv_list_compare compare = column->ID() == 'SIZE' ? BySize : column->ID() == 'DATE' ? ByDate : ByName;
+  int32 rows = 0;
+  if (!list->LockItems()) return -1;
+  bool ordered = ChainInOrder(list->RootItem()->ChildItem(), compare, column->SortOrder(), &rows);
+  list->UnlockItems();
+  return ordered ? rows : -1;
+}
 
 QVControl* MakeListsPage()
 {
