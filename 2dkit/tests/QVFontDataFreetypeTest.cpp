@@ -1,0 +1,303 @@
+// The TrueType glyph source over DejaVu Sans: measures, outlines, the glyph
+// cache, malformed text, the character maps and the fall-back font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "AlertScript.h"
+#include "PlatformTest.h"
+#include "QVFontDataFreetype.h"
+#include "TextTestUtil.h"
+
+namespace {
+
+const char* kFont = DEJAVU_SANS " DejaVu Sans";
+
+Polygons
+Outlines(QVFontData& font, const char* text, int32 start = 0,
+	QVPoint<double> origin = QVPoint<double>(10, 50))
+{
+	Polygons result;
+	font.GetGlyphOutlines(result.list, text, origin, start, 0);
+	return result;
+}
+
+}	// namespace
+
+
+TEST(QVFontDataFreetype, EmptyStringMeasuresNothing)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(24, 30);
+	char empty[] = "";
+	EXPECT_EQ(0.0, font.StringWidth(empty, 0));
+	font.GetHeight(empty, 0);
+	EXPECT_EQ(30.0, font.Ascent());
+	EXPECT_EQ(30.0, font.Height());
+	EXPECT_EQ(0.0, font.Descent());
+	EXPECT_EQ(0, Outlines(font, "").Count());
+	EXPECT_STREQ(DEJAVU_SANS, font.Name());
+	EXPECT_STREQ("DejaVu", font.Family());
+}
+
+
+TEST(QVFontDataFreetype, HeightOfTextWithAscendersAndDescenders)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(72, 72);
+	char text[] = "Hg";
+	font.GetHeight(text, 0);
+	// 72 points are 96 pixels; capitals stand about 70 of them high.
+	EXPECT_GT(font.Ascent(), 60);
+	EXPECT_LT(font.Ascent(), 96);
+	EXPECT_GT(font.Descent(), 10);
+	EXPECT_NEAR(font.Height(), font.Ascent() + font.Descent(), 1e-9);
+}
+
+
+TEST(QVFontDataFreetype, BlanksGiveNoPolygonsButWidth)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(20, 20);
+	char one[] = " ";
+	char three[] = "   ";
+	double single = font.StringWidth(one, 0);
+	EXPECT_GT(single, 0);
+	EXPECT_NEAR(3 * single, font.StringWidth(three, 0), 1e-9);
+	EXPECT_EQ(0, Outlines(font, "   ").Count());
+
+	// Spacing counts between characters only.
+	font.SetSpacing(50);
+	EXPECT_NEAR(single, font.StringWidth(one, 0), 1e-9);
+	EXPECT_NEAR(3 * single + 2 * 20 * 0.5, font.StringWidth(three, 0), 1e-6);
+}
+
+
+TEST(QVFontDataFreetype, PolygonsAreClosedWithDoubledJoints)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(48, 48);
+	Polygons outlines = Outlines(font, "Hello, wörld");
+	ASSERT_GT(outlines.Count(), 10);
+	for (auto& polygon : outlines.Points()) {
+		ASSERT_GE(polygon.size(), 4u);
+		EXPECT_EQ(polygon.front(), polygon.back());
+	}
+	// "H" is straight lines only: each segment adds its two ends, so point
+	// 2k + 1 (an end) equals point 2k + 2 (the next start).
+	Polygons h = Outlines(font, "H");
+	ASSERT_EQ(1, h.Count());
+	auto points = h.Points()[0];
+	ASSERT_EQ(0u, points.size() % 2);
+	for (size_t k = 1; k + 1 < points.size(); k += 2)
+		EXPECT_EQ(points[k], points[k + 1]);
+	// Y grows downwards: the glyph stands above the baseline at y = 50.
+	for (auto& p : points) {
+		EXPECT_LT(p.second, 51);
+		EXPECT_GT(p.second, 50 - 48 * 96.0 / 72);
+	}
+}
+
+
+TEST(QVFontDataFreetype, StartIndexSkipsCharactersButKeepsTheirPlace)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(30, 30);
+	Polygons whole = Outlines(font, "ab");
+	Polygons a = Outlines(font, "a");
+	Polygons second = Outlines(font, "ab", 1);
+	ASSERT_GT(second.Count(), 0);
+	auto all = whole.Points();
+	std::vector<std::vector<std::pair<double, double> > > tail(
+		all.begin() + a.Count(), all.end());
+	EXPECT_EQ(tail, second.Points());
+
+	EXPECT_EQ(0, Outlines(font, "ab", 2).Count());
+	EXPECT_EQ(0, Outlines(font, "ab", 7).Count());
+	EXPECT_EQ(whole.Points(), Outlines(font, "ab", -3).Points());
+}
+
+
+TEST(QVFontDataFreetype, CharactersOutsideTheRangeAndStrayBytesDrawQuestionMarks)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(30, 30);
+	auto question = Outlines(font, "?").Points();
+	ASSERT_FALSE(question.empty());
+	const char* cases[] = {
+		"\xF0\x9F\x98\x80",	// U+1F600
+		"\x80",				// a stray continuation byte
+		"\xC3",				// a lead byte cut by the end of the text
+		"\xE2\x82",			// likewise
+	};
+	for (const char* text : cases)
+		EXPECT_EQ(question, Outlines(font, text).Points()) << text;
+	char stray[] = "a\x80" "b";
+	char clean[] = "a?b";
+	EXPECT_DOUBLE_EQ(font.StringWidth(clean, 0), font.StringWidth(stray, 0));
+}
+
+
+TEST(QVFontDataFreetype, SizeChangesEmptyTheCacheOnlyWhenTheyChange)
+{
+	QVFontDataFreetype font(kFont);
+	char text[] = "abc";
+	font.StringWidth(text, 0);
+	EXPECT_EQ(3, font.CountCachedGlyphs());
+	font.SetSize(10, 10);
+	EXPECT_EQ(3, font.CountCachedGlyphs());
+	font.SetSize(12, 10);
+	EXPECT_EQ(0, font.CountCachedGlyphs());
+
+	// A fresh 10 x 10 font equals one set back to 10 x 10.
+	Polygons changed = Outlines(font, "Qg");
+	font.SetSize(10, 10);
+	QVFontDataFreetype fresh(kFont);
+	EXPECT_EQ(Outlines(fresh, "Qg").Points(), Outlines(font, "Qg").Points());
+	EXPECT_NE(changed.Points(), Outlines(font, "Qg").Points());
+
+	// A size FreeType cannot take keeps the former size and the cache.
+	font.StringWidth(text, 0);
+	int32 cached = font.CountCachedGlyphs();
+	font.SetSize(NAN, 1e300);
+	EXPECT_EQ(cached, font.CountCachedGlyphs());
+	EXPECT_EQ(Outlines(fresh, "Qg").Points(), Outlines(font, "Qg").Points());
+}
+
+
+TEST(QVFontDataFreetype, PenNeverMovesLeftOfTheOriginAndSpacingFollowsEachGlyph)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(40, 40);
+	for (auto& polygon : Outlines(font, "jjj", 0, QVPoint<double>(0, 0)).Points())
+		for (auto& p : polygon)
+			EXPECT_GT(p.first, -1.0);
+
+	Polygons plain = Outlines(font, "ll");
+	font.SetSpacing(100);
+	Polygons spaced = Outlines(font, "ll");
+	ASSERT_EQ(2, spaced.Count());
+	// The second glyph moves by the spacing: 100 % of 40.
+	EXPECT_NEAR(plain.Points()[1][0].first + 40, spaced.Points()[1][0].first,
+		1.0 / 1024);
+	EXPECT_EQ(plain.Points()[0], spaced.Points()[0]);
+}
+
+
+TEST(QVFontDataFreetype, FlipsShearAndRotationMoveTheGlyph)
+{
+	QVFontDataFreetype font(kFont);
+	font.SetSize(40, 40);
+	auto bounds = [&]() {
+		double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+		for (auto& polygon : Outlines(font, "L", 0, QVPoint<double>(100, 100)).Points())
+			for (auto& p : polygon) {
+				minX = std::min(minX, p.first);
+				maxX = std::max(maxX, p.first);
+				minY = std::min(minY, p.second);
+				maxY = std::max(maxY, p.second);
+			}
+		return std::vector<double>{ minX, minY, maxX, maxY };
+	};
+	auto upright = bounds();
+	EXPECT_LT(upright[1], 100);
+	EXPECT_LE(upright[3], 100.5);
+
+	font.SetRotation(M_PI / 2);
+	auto turned = bounds();
+	// Turned a quarter counter-clockwise: the glyph lies left of the origin
+	// and runs up the page.
+	EXPECT_LT(turned[0], 100 - 20);
+	EXPECT_LT(turned[1], 100 - 10);
+	font.SetRotation(0);
+
+	font.SetShearing(20);
+	auto sheared = bounds();
+	// The stem's top leans right by tan 20 degrees of its height; the foot
+	// stays.
+	EXPECT_NEAR(upright[0], sheared[0], 0.01);
+	EXPECT_GT(sheared[2], upright[2] + 1);
+	font.SetShearing(0);
+
+	char text[] = "L";
+	font.GetHeight(text, 0);
+	font.SetFlip(0, 1);
+	auto flipped = bounds();
+	// Mirrored between ascent and descent: now hanging below the top line.
+	EXPECT_GT(flipped[3], upright[3] - 1);
+	EXPECT_NEAR(flipped[3] - flipped[1], upright[3] - upright[1], 1.0);
+}
+
+
+TEST(QVFontDataFreetype, FullRepertoireMapsServeWhenTheClassicOnesLack)
+{
+	TempFolder folder;
+	std::string path = folder.Path() + "/Wide.ttf";
+	// Only the (0, 3), (0, 4) and (3, 10) maps stay Unicode ones.
+	CopyFontWithMaps(DEJAVU_SANS, path, { { { 3, 1 }, { 3, 99 } } });
+	QVFontDataFreetype wide((path + " Wide Book").c_str());
+	QVFontDataFreetype plain(kFont);
+	EXPECT_EQ(Outlines(plain, "Ab").Points(), Outlines(wide, "Ab").Points());
+}
+
+
+class QVFontDataFreetypeAlertTest : public PlatformTest {
+protected:
+	void TearDown() override
+	{
+		QVFontDataFreetype::SetDefaultFontFile(
+			B_SYSTEM_TTFONTS_FOLDER "DejaVuSans.ttf");
+		PlatformTest::TearDown();
+	}
+
+	FontRoot fRoot;
+	AlertScript fScript;
+};
+
+
+TEST_F(QVFontDataFreetypeAlertTest, MissingFileShowsTheAlertAndUsesTheDefault)
+{
+	std::filesystem::copy_file(DEJAVU_SANS,
+		fRoot.Installed() + "/DejaVuSans.ttf");
+	fScript.Expect("No </boot/nowhere/Gone.ttf>");
+	QVFontDataFreetype font("/boot/nowhere/Gone.ttf Gone Regular");
+	ASSERT_EQ(1u, fScript.Shown().size());
+	std::string shown = fScript.Shown()[0];
+	std::replace(shown.begin(), shown.end(), '\n', ' ');
+	EXPECT_NE(std::string::npos, shown.find(
+		"Replaced by </boot/beos/etc/fonts/ttfonts/DejaVuSans.ttf>."));
+	EXPECT_STREQ("/boot/beos/etc/fonts/ttfonts/DejaVuSans.ttf", font.Name());
+	EXPECT_STREQ("/boot/nowhere/Gone.ttf Gone Regular", font.Descriptor());
+	QVFontDataFreetype plain(kFont);
+	EXPECT_EQ(Outlines(plain, "Ab").Points(), Outlines(font, "Ab").Points());
+}
+
+
+TEST_F(QVFontDataFreetypeAlertTest, UnusableDefaultDrawsNothing)
+{
+	QVFontDataFreetype::SetDefaultFontFile("/boot/nowhere/Default.ttf");
+	fScript.Expect("</boot/nowhere/Default.ttf>");
+	QVFontDataFreetype font("/boot/nowhere/Gone.ttf");
+	char text[] = "Hello";
+	EXPECT_EQ(0.0, font.StringWidth(text, 0));
+	EXPECT_EQ(0, Outlines(font, "Hello").Count());
+	font.SetSize(20, 20);
+	font.GetHeight(text, 0);
+	EXPECT_EQ(20.0, font.Ascent());
+}
+
+
+TEST_F(QVFontDataFreetypeAlertTest, FontWithoutUnicodeMapShowsGlyphZero)
+{
+	std::string path = fRoot.Scratch() + "/NoMap.ttf";
+	CopyFontWithMaps(DEJAVU_SANS, path, { { { 0, 3 }, { 7, 1 } },
+		{ { 0, 4 }, { 7, 2 } }, { { 1, 0 }, { 7, 3 } }, { { 3, 1 }, { 7, 4 } },
+		{ { 3, 10 }, { 7, 5 } } });
+	fScript.Expect("Unicode mapping table");
+	QVFontDataFreetype font((path + " NoMap Book").c_str());
+	auto a = Outlines(font, "A").Points();
+	ASSERT_FALSE(a.empty());
+	EXPECT_EQ(a, Outlines(font, "z").Points());
+}
