@@ -3,6 +3,7 @@
 
 #include "QVMessage.h"
 #include "QVVectorArc.h"
+#include "QVVectorBezier.h"
 #include "QVVectorEllipse.h"
 #include "QVVectorFreeHand.h"
 #include "QVVectorPolyline.h"
@@ -20,6 +21,9 @@ QVInstantiateEntity(QVMessage* archive, int32 id, QVEnvelopManager* manager)
 	switch (type) {
 		case QV_ENTITY_ARC:
 			entity = new QVVectorArc(archive, id, manager);
+			break;
+		case QV_ENTITY_BEZIER:
+			entity = new QVVectorBezier(archive, id, manager);
 			break;
 		case QV_ENTITY_ELLIPSE:
 			entity = new QVVectorEllipse(archive, id, manager);
