@@ -90,7 +90,9 @@ public:
 	int PASV();
 
 	// Transfers of one file. name is the bare file name on both sides,
-	// localDir the local directory; mode kActive or kPassive.
+	// localDir the local directory; mode kActive or kPassive. A download
+	// toTemp goes to a file that must not exist yet (the caller's private
+	// folder of viewed files).
 	int GETASCII(const char* name, const char* localDir, StatusWindow* status, int mode,
 		bool toTemp);
 	int GETBINARY(const char* name, const char* localDir, StatusWindow* status, int mode,

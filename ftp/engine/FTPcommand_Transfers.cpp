@@ -92,9 +92,12 @@ private:
 	int fDescriptor;
 };
 
-int OpenForWriting(const std::string& path, bool append)
+// Never follows a link at the end of the path, and never sets an execute
+// bit. An exclusive file must not exist yet.
+int OpenForWriting(const std::string& path, bool append, bool exclusive)
 {
-	int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+	int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC
+		| (exclusive ? O_EXCL : append ? O_APPEND : O_TRUNC);
 	return open(path.c_str(), flags, 0644);
 }
 
@@ -382,7 +385,7 @@ int FTPcommand::Download(const char* name, const char* localDir, StatusWindow* s
 		: kind == DownloadKind::kBinary ? "Get BINARY" : "ReGet BINARY");
 	if (name == nullptr || localDir == nullptr || !IsPlainName(name))
 		return 1;
-	std::string path = JoinPath(toTemp ? "/var/tmp/" : localDir, name);
+	std::string path = JoinPath(localDir, name);
 	bool resume = kind == DownloadKind::kResume;
 
 	int result = StartTransfer("RETR", name, Direction::kDownload, mode, path, resume);
@@ -403,7 +406,7 @@ int FTPcommand::Download(const char* name, const char* localDir, StatusWindow* s
 		fDoneBytes = have;
 	}
 
-	LocalFile file(OpenForWriting(path, resume));
+	LocalFile file(OpenForWriting(path, resume, toTemp));
 	if (!file.IsValid())
 		return FinishFailedData(1);
 

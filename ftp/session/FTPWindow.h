@@ -37,6 +37,19 @@ class LogWindow;
 class StatusBar;
 class StatusWindow;
 
+// What one run of downloads or uploads needs, copied from the session when
+// it starts, so that a detached run never reads the session window again.
+struct TransferRun {
+	std::vector<std::string> names;
+	std::string localDir;  // the local folder, ending with "/"
+	int32 transferType = 1;  // 1 binary, 0 ASCII
+	int32 serverType = 2;  // the type last sent on the connection: 2 none yet
+	int32 passive = 1;
+	bool abortShown = false;
+	// Depth of the tree copy that runs the transfer (0 outside one).
+	int32 depth = 0;
+};
+
 class FTPWindow : public BWindow {
 public:
 	// Codes the window's controls, prompts and workers post.
@@ -84,7 +97,10 @@ public:
 		kLocalSelection = 80,
 		kHostSelection = 81,
 		kGetTyped = 82,
-		kUnzip = 130
+		kUnzip = 130,
+		// A detached transfer has ended; "refresh" holds the code that
+		// lists the side it changed.
+		kDetachedEnd = 'XfEd'
 	};
 	static const size_t kBlockSize = 256;
 	static const size_t kNameSize = 512;
@@ -123,6 +139,40 @@ public:
 	void RemoteEnd();
 	void DetachOk();
 
+	// Transfers of the selected files (worker threads). 0 when the files
+	// went over the session's connection, 1 otherwise.
+	int IN(char* name);
+	int OUT(char* name);
+	// Moves each name of the run in order; the first failure ends the run
+	// with its one abort alert. status may be null (detached runs).
+	static void ProcedeIN(TransferRun& run, FTPcommand* connection, StatusWindow* status);
+	static void ProcedeOUT(TransferRun& run, FTPcommand* connection, StatusWindow* status);
+	// Whether a name the server gave may become part of a local path: not
+	// empty, ".", "..", nor holding "/", and not longer than a file name.
+	// An unsafe name is reported with an alert.
+	static bool CheckHostName(const char* name);
+	// Waits until every detached transfer of the process has ended.
+	static void WaitForDetachedTransfers();
+	static int32 DetachedTransfers();
+
+	// File operations.
+	void DELLOCAL();
+	void RMDLOCAL();
+	void VIEWLOCAL();
+	void GUNZIP();
+	void UNZIP();
+	void UNTAR();
+	void DELDISTANT();
+	void RMDDISTANT();
+	void VIEWDISTANT();
+	void REPIN();
+	void REPOUT();
+	// Opens a local file with the viewer of its type; executables are
+	// refused. The argument is a heap copy of the path (freed here).
+	static int32 ViewFile(void* path);
+	// The private folder host files are viewed from (made on first use).
+	std::string ViewFolder();
+
 	// Helpers shared with the transfers.
 	static char* Duplicate(const char* text);
 	// The texts of the selected rows, in row order.
@@ -138,6 +188,21 @@ public:
 	static int32 ThreadCDDISTANT(void* window);
 	static int32 ThreadMKDDISTANT(void* window);
 	static int32 ThreadRENAME(void* window);
+	static int32 ThreadIN(void* window);
+	static int32 ThreadOUT(void* window);
+	static int32 ThreadMIN(void* window);
+	static int32 ThreadMOUT(void* window);
+	static int32 ThreadREPIN(void* window);
+	static int32 ThreadREPOUT(void* window);
+	static int32 ThreadDELDISTANT(void* window);
+	static int32 ThreadRMDDISTANT(void* window);
+	static int32 ThreadVIEWDISTANT(void* window);
+	static int32 ThreadGUNZIP(void* window);
+	static int32 ThreadUNTAR(void* window);
+	static int32 ThreadUNZIP(void* window);
+
+	// Takes the window's lock unless the window is closing; false then.
+	bool LockAlive();
 
 	// What tests and the session driver look at.
 	bool IsBusy();
@@ -168,8 +233,6 @@ public:
 	std::string StatusText();
 	// Waits until every worker started so far has ended (driver and tests).
 	void WaitForWorkers();
-	// The code a busy-guarded operation that is not built answers with.
-	static const char* NotAvailableText() { return "This operation is not available yet."; }
 
 private:
 	struct Worker {
@@ -188,9 +251,6 @@ private:
 	void ShowSelection(BListView* list, bool host);
 	void ShowHideListing();
 	void ShowHideLog();
-	void NotAvailable();
-	// Takes the window's lock unless the window is closing; false then.
-	bool LockAlive();
 	void Alert(const char* text);
 	// The path the local side moves to for dir, resolved from the current
 	// local folder without changing the process's working folder.
@@ -204,6 +264,20 @@ private:
 	void DeleteLocalRows();
 	// Shows a cached listing in the host panes; false when path has none.
 	bool ShowCached(const std::string& path);
+	// A detached run: a second logged-on connection, then a thread of its
+	// own that moves the files and reaches this window only by messages.
+	void Detach(TransferRun& run, bool download);
+	FTPcommand* DuplicateNewConnection(struct DetachedJob& job);
+	void DetachedEnded(BMessage* message);
+	// The tree walks below the selected folder.
+	void RECURIN(struct TreeWalk& walk);
+	void RECUROUT(struct TreeWalk& walk);
+	void ShowStatusWindow();
+	TransferRun StartRun(std::vector<std::string> names);
+	void EndRun(const TransferRun& run);
+	void DropReceived(BMessage* message);
+	// Runs the archive tool of each selected local file.
+	void Unpack(int which);
 
 public:
 	// Members, in the order of the design.
@@ -313,6 +387,8 @@ private:
 	std::vector<Worker> fWorkers;
 	// Set by Init while the first listings run, so that they count as busy.
 	bool fLoginListing;
+	// The private folder of viewed host files (empty until first used).
+	std::string fViewFolder;
 };
 
 #endif

@@ -276,11 +276,6 @@ void FTPWindow::SetPendingHostDir(const char* text, bool block)
 	pendingHostDir = Duplicate(block ? BlockCopy(text, kBlockSize).c_str() : text);
 }
 
-void FTPWindow::NotAvailable()
-{
-	statusBar->SetText(NotAvailableText());
-}
-
 void FTPWindow::RenamePrompts(BListView* list, const char* title, int replyCode)
 {
 	std::vector<std::string> names = DuplicateBListItemSelected(list);
@@ -385,29 +380,75 @@ void FTPWindow::MessageReceived(BMessage* message)
 	};
 
 	switch (message->what) {
-	// Transfers and file operations that this build does not carry yet.
 	case kUpload:
+		if (!running)
+			SpawnWorker(ThreadOUT, "ThreadOUT", true);
+		break;
 	case kDownload:
-	case kRemoveHostDir:
-	case kDeleteHostFiles:
+		if (!running)
+			SpawnWorker(ThreadIN, "ThreadIN", true);
+		break;
 	case kUploadAll:
+		if (!running)
+			SpawnWorker(ThreadMOUT, "ThreadMOUT", false);
+		break;
 	case kDownloadAll:
+		if (!running)
+			SpawnWorker(ThreadMIN, "ThreadMIN", false);
+		break;
+	case kGetTyped:
+		SetPendingHostDir(prompt, true);
+		PostMessage(kDownload);
+		break;
+	case kDetachedEnd:
+		DetachedEnded(message);
+		break;
+	case kRemoveLocalDir:
+		RMDLOCAL();
+		break;
+	case kRemoveHostDir:
+		if (!running)
+			SpawnWorker(ThreadRMDDISTANT, "ThreadRMDDISTANT", true);
+		break;
+	case kDeleteLocalFiles:
+		DELLOCAL();
+		break;
+	case kDeleteHostFiles:
+		if (!running)
+			SpawnWorker(ThreadDELDISTANT, "ThreadDELDISTANT", true);
+		break;
+	case kViewLocal:
+		VIEWLOCAL();
+		break;
 	case kViewHost:
+		if (!running)
+			SpawnWorker(ThreadVIEWDISTANT, "ThreadVIEWDISTANT", true);
+		break;
 	case kDownloadTree:
 	case kUploadTree:
+		if (running)
+			break;
+		// Tree copies run over the session's own connection.
+		if (spawnItem->IsMarked())
+			spawnItem->SetMarked(false);
+		if (message->what == kDownloadTree)
+			SpawnWorker(ThreadREPIN, "ThreadREPIN", true);
+		else
+			SpawnWorker(ThreadREPOUT, "ThreadREPOUT", true);
+		break;
+	case kGunzip:
+		SpawnWorker(ThreadGUNZIP, "ThreadGUNZIP", false);
+		break;
+	case kUntar:
+		SpawnWorker(ThreadUNTAR, "ThreadUNTAR", false);
+		break;
+	case kUnzip:
+		SpawnWorker(ThreadUNZIP, "ThreadUNZIP", false);
+		break;
 	case 'DATA':
 	case B_REFS_RECEIVED:
 		if (!running)
-			NotAvailable();
-		break;
-	case kRemoveLocalDir:
-	case kDeleteLocalFiles:
-	case kViewLocal:
-	case kGunzip:
-	case kUntar:
-	case kUnzip:
-	case kGetTyped:
-		NotAvailable();
+			DropReceived(message);
 		break;
 
 	case kQuickLogout:

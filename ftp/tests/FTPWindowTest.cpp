@@ -628,21 +628,6 @@ TEST_F(FTPWindowLocalTest, RenamePromptsAndSelectionLines)
 	EXPECT_EQ(fSession->StatusText(), "Idle.");
 }
 
-TEST_F(FTPWindowTest, CodesOfOperationsNotBuiltAnswerInTheStatusLine)
-{
-	ASSERT_TRUE(ShowWindow());
-	for (uint32 code : {1u, 2u, 9u, 10u, 11u, 12u, 14u, 15u, 16u, 17u, 20u, 21u, 30u, 31u,
-			 82u, 130u}) {
-		fSession->Lock();
-		fSession->GetStatusBar()->SetText("");
-		fSession->Unlock();
-		fSession->PostMessage(code);
-		ASSERT_TRUE(fInput->Sync());
-		EXPECT_EQ(fSession->StatusText(), FTPWindow::NotAvailableText()) << code;
-	}
-	EXPECT_EQ(fSession->commandThread, -1);
-}
-
 TEST_F(FTPWindowTest, ToggledStateOfTheSwitches)
 {
 	ASSERT_TRUE(ShowWindow());

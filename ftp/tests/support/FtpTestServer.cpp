@@ -119,7 +119,8 @@ bool FtpTestServer::StartOnce()
 			<< "dirmessage_enable=NO\n"
 			<< "hide_ids=NO\n"
 			<< "max_per_ip=0\n"
-			<< "max_clients=0\n";
+			<< "max_clients=0\n"
+			<< fExtraConfig;
 	}
 	pid_t child = fork();
 	if (child < 0)

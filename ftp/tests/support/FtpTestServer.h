@@ -26,6 +26,9 @@ public:
 	// ftp:// address of a path below the root, for curl.
 	std::string Url(const std::string& path = "/") const;
 
+	// Lines added to the configuration at the next start.
+	void AddConfig(const std::string& lines) { fExtraConfig += lines; }
+
 	// The anonymous login the server accepts.
 	static const char* User() { return "anonymous"; }
 
@@ -36,6 +39,7 @@ private:
 	std::string fRootPath;
 	int fPort;
 	pid_t fProcess;
+	std::string fExtraConfig;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

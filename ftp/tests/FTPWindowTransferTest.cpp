@@ -1,0 +1,360 @@
+// Transfers of selected files by the session window against the tests'
+// vsftpd (both types, both data modes, SHA-256 checks, the question for a
+// local file that exists) and the scripted server (a refused file ends the
+// run with one alert), and detached transfers listed in the transfers window
+// that go on when their session window closes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AlertScript.h"
+#include "Application.h"
+#include "FakeFtpServer.h"
+#include "MenuItem.h"
+#include "MultiList.h"
+#include "SessionFixture.h"
+#include "XFerWin.h"
+
+namespace {
+
+class TransferTest : public SessionServerTest {
+protected:
+	void SetUp() override
+	{
+		SessionServerTest::SetUp();
+		fLocal = fRoot.Path() + "/boot/home/work";
+		ASSERT_EQ(RunProgram({"mkdir", "-p", fLocal}), 0);
+	}
+
+	// Logs on and moves the local side to the work folder; direct transfers
+	// unless detached.
+	void OpenWork(bool detached = false)
+	{
+		ASSERT_EQ(Open(fServer.PortText()), 0);
+		Run(FTPWindow::kLocalDirTyped, "/boot/home/work");
+		ASSERT_STREQ(fSession->LocalDir(), "/boot/home/work/");
+		if (fSession->SpawnItem()->IsMarked() != detached)
+			Run(FTPWindow::kToggleSpawn);
+	}
+
+	void Select(BListView* list, const std::vector<std::string>& names)
+	{
+		ASSERT_TRUE(fSession->Lock());
+		list->DeselectAll();
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
+			if (std::find(names.begin(), names.end(), item->Text()) != names.end())
+				list->Select(i, true);
+		}
+		fSession->Unlock();
+	}
+
+	void SetAscii(bool ascii)
+	{
+		if ((fSession->TransferType() == 0) != ascii)
+			Run(FTPWindow::kSwitchAscii);
+	}
+
+	std::string fLocal;
+};
+
+}  // namespace
+
+TEST_F(TransferTest, GetsAndPutsSelectedFilesInBothTypesAndModes)
+{
+	AlertScript alerts;
+	std::string root = fServer.Root();
+	std::string binary = TestBytes(300000, 7);
+	std::string text;
+	for (int i = 0; i < 2000; i++)
+		text += "line " + std::to_string(i) + " of the text\n";
+	ASSERT_TRUE(WriteFile(root + "/data.bin", binary));
+	ASSERT_TRUE(WriteFile(root + "/notes.txt", text));
+	ASSERT_TRUE(WriteFile(root + "/other.bin", "not selected"));
+	ASSERT_EQ(mkdir((root + "/up").c_str(), 0777), 0);
+
+	for (int passive : {1, 0}) {
+		SCOPED_TRACE(passive ? "passive" : "active");
+		fPassive = passive;
+		OpenWork();
+		for (bool ascii : {false, true}) {
+			SCOPED_TRACE(ascii ? "ascii" : "binary");
+			RunProgram({"rm", "-f", fLocal + "/data.bin", fLocal + "/notes.txt"});
+			SetAscii(ascii);
+			Select(fSession->HostFileList(), ascii ? std::vector<std::string>{"notes.txt"}
+												   : std::vector<std::string>{"data.bin",
+														   "notes.txt"});
+			Run(FTPWindow::kDownload);
+			EXPECT_EQ(Sha256File(fLocal + "/notes.txt"), Sha256(text));
+			if (!ascii)
+				EXPECT_EQ(Sha256File(fLocal + "/data.bin"), Sha256(binary));
+			EXPECT_FALSE(FileExists(fLocal + "/other.bin"));
+			// The local panes show the new files.
+			std::vector<std::string> rows = Rows(fSession->LocalFileList());
+			EXPECT_NE(std::find(rows.begin(), rows.end(), "notes.txt"), rows.end());
+			// Downloads never get the execute bit.
+			struct stat st;
+			ASSERT_EQ(stat((fLocal + "/notes.txt").c_str(), &st), 0);
+			EXPECT_EQ(st.st_mode & 0111, 0u);
+
+			// Back up into "up".
+			Run(FTPWindow::kHostDirTyped, "up");
+			Select(fSession->LocalFileList(), {"data.bin", "notes.txt"});
+			Run(FTPWindow::kUpload);
+			EXPECT_EQ(Sha256File(root + "/up/notes.txt"), Sha256(text));
+			if (!ascii)
+				EXPECT_EQ(Sha256File(root + "/up/data.bin"), Sha256(binary));
+			std::vector<std::string> host = Rows(fSession->HostFileList());
+			EXPECT_NE(std::find(host.begin(), host.end(), "notes.txt"), host.end());
+			RunProgram({"rm", "-f", root + "/up/data.bin", root + "/up/notes.txt"});
+			Run(FTPWindow::kHostDirTyped, "..");
+			EXPECT_FALSE(fSession->IsBusy());
+		}
+		Close();
+	}
+	EXPECT_TRUE(alerts.Shown().empty());
+}
+
+TEST_F(TransferTest, AnExistingLocalFileAsksReGetGetOrSkip)
+{
+	AlertScript alerts;
+	std::string root = fServer.Root();
+	std::string content = TestBytes(100000, 3);
+	for (const char* name : {"g.bin", "r.bin", "s.bin"})
+		ASSERT_TRUE(WriteFile(root + "/" + name, content));
+	ASSERT_TRUE(WriteFile(fLocal + "/g.bin", "old local bytes that are longer than nothing"));
+	ASSERT_TRUE(WriteFile(fLocal + "/r.bin", content.substr(0, 40000)));
+	ASSERT_TRUE(WriteFile(fLocal + "/s.bin", "keep me"));
+	OpenWork();
+
+	alerts.Expect("File: g.bin\nis on the local directory.", 1);
+	alerts.Expect("File: r.bin\nis on the local directory.", 0);
+	alerts.Expect("File: s.bin\nis on the local directory.", 2);
+	Select(fSession->HostFileList(), {"g.bin", "r.bin", "s.bin"});
+	Run(FTPWindow::kDownload);
+	EXPECT_EQ(Sha256File(fLocal + "/g.bin"), Sha256(content));
+	EXPECT_EQ(Sha256File(fLocal + "/r.bin"), Sha256(content));
+	EXPECT_EQ(ReadFile(fLocal + "/s.bin"), "keep me");
+
+	// In ASCII the file is overwritten without a question.
+	ASSERT_TRUE(WriteFile(root + "/t.txt", "fresh\n"));
+	ASSERT_TRUE(WriteFile(fLocal + "/t.txt", "stale text that is longer\n"));
+	Run(FTPWindow::kReloadHost);
+	SetAscii(true);
+	Select(fSession->HostFileList(), {"t.txt"});
+	Run(FTPWindow::kDownload);
+	EXPECT_EQ(ReadFile(fLocal + "/t.txt"), "fresh\n");
+	EXPECT_EQ(alerts.Shown().size(), 3u);
+}
+
+TEST_F(TransferTest, NothingSelectedAsksForANameThatIsThenFetched)
+{
+	AlertScript alerts;
+	ASSERT_TRUE(WriteFile(fServer.Root() + "/typed.txt", "typed"));
+	OpenWork();
+	Run(FTPWindow::kDownload);
+	BWindow* prompt = nullptr;
+	for (int32 i = 0; i < be_app->CountWindows(); i++) {
+		BWindow* window = be_app->WindowAt(i);
+		if (window != nullptr && std::string(window->Title()) == "Get a host file...")
+			prompt = window;
+	}
+	ASSERT_NE(prompt, nullptr);
+	prompt->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_FALSE(FileExists(fLocal + "/typed.txt"));
+	// The prompt's answer.
+	Run(FTPWindow::kGetTyped, "typed.txt");
+	ASSERT_TRUE(WaitForCondition([&] { return ReadFile(fLocal + "/typed.txt") == "typed"; }));
+	fSession->WaitForWorkers();
+	EXPECT_EQ(ReadFile(fLocal + "/typed.txt"), "typed");
+
+	// Uploading nothing says so.
+	alerts.Expect("Nothing to do.");
+	Select(fSession->LocalFileList(), {});
+	Run(FTPWindow::kUpload);
+}
+
+namespace {
+
+void ServeLogonAndListing(FakeSession& s, const std::string& listing)
+{
+	s.Reply("220 fake ready");
+	if (s.Expect("USER "))
+		s.Reply("331 Password please");
+	if (s.Expect("PASS "))
+		s.Reply("230 Logged in");
+	if (s.Expect("MODE S"))
+		s.Reply("200 Mode set to S.");
+	if (s.Expect("PASV"))
+		s.Reply(s.OpenPassive());
+	if (s.Expect("LIST")) {
+		s.AcceptData();
+		s.Reply("150 Here comes the directory listing.");
+		s.SendData(listing);
+		s.CloseData();
+		s.Reply("226 Directory send OK.");
+	}
+	if (s.Expect("PWD"))
+		s.Reply("257 \"/home\" is the current directory");
+}
+
+}  // namespace
+
+TEST_F(SessionTest, ARefusedFileEndsTheRunWithOneAlert)
+{
+	AlertScript alerts;
+	std::string local = fRoot.Path() + "/boot/home";
+	ASSERT_EQ(RunProgram({"mkdir", "-p", local}), 0);
+	FakeFtpServer server([](FakeSession& s) {
+		ServeLogonAndListing(s,
+			"-rw-r--r--    1 ftp      ftp            10 Jan  5 12:00 first\r\n"
+			"-rw-r--r--    1 ftp      ftp            10 Jan  5 12:00 second\r\n");
+		if (s.Expect("TYPE I"))
+			s.Reply("200 Switching to Binary mode.");
+		if (s.Expect("PASV"))
+			s.Reply(s.OpenPassive());
+		if (s.Expect("RETR first"))
+			s.Reply("550 Failed to open file.");
+		// Only the local side is listed again; the next command is the logout.
+		if (s.Expect("QUIT"))
+			s.Reply("221 Goodbye.");
+		s.WaitClosed();
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	Run(FTPWindow::kToggleSpawn);
+	alerts.Expect("Get file aborted");
+	fSession->Lock();
+	fSession->HostFileList()->Select(0, 1, false);
+	fSession->Unlock();
+	Run(FTPWindow::kDownload);
+	EXPECT_FALSE(FileExists(local + "/first"));
+	EXPECT_FALSE(FileExists(local + "/second"));
+	EXPECT_FALSE(fSession->IsBusy());
+	Close();
+	server.Join();
+	std::vector<std::string> commands = server.Commands();
+	EXPECT_EQ(std::count(commands.begin(), commands.end(), "RETR second"), 0);
+}
+
+namespace {
+
+class DetachedTest : public TransferTest {
+protected:
+	void SetUp() override
+	{
+		// Slow enough that the session window closes while a file moves.
+		fServer.AddConfig("anon_max_rate=150000\n");
+		TransferTest::SetUp();
+		fTransfers = new XFerWin(BRect(40, 40, 640, 140), const_cast<char*>("Transfer status"));
+		XFerWin::SetShared(fTransfers);
+	}
+
+	void TearDown() override
+	{
+		FTPWindow::WaitForDetachedTransfers();
+		XFerWin::SetShared(nullptr);
+		if (fTransfers->Lock())
+			fTransfers->Quit();
+		TransferTest::TearDown();
+	}
+
+	int32 Entries() { return fTransfers->CountEntries(); }
+	std::string Cell(int32 row, int32 column)
+	{
+		if (!fTransfers->Lock())
+			return "";
+		const char* text = fTransfers->TransferList()->Text(row, column);
+		std::string copy = text != nullptr ? text : "";
+		fTransfers->Unlock();
+		return copy;
+	}
+	bool Hidden()
+	{
+		if (!fTransfers->Lock())
+			return true;
+		bool hidden = fTransfers->IsHidden();
+		fTransfers->Unlock();
+		return hidden;
+	}
+
+	XFerWin* fTransfers = nullptr;
+};
+
+}  // namespace
+
+// The session window closes while its detached download runs: the file still
+// arrives whole, the row goes and the transfers window hides again.
+TEST_F(DetachedTest, ADownloadGoesOnWhenItsSessionWindowCloses)
+{
+	AlertScript alerts;
+	std::string content = TestBytes(450000, 11);
+	ASSERT_TRUE(WriteFile(fServer.Root() + "/big.bin", content));
+	OpenWork(true);
+	EXPECT_TRUE(Hidden());
+	Select(fSession->HostFileList(), {"big.bin"});
+	fSession->PostMessage(FTPWindow::kDownload);
+	ASSERT_TRUE(WaitForCondition([&] { return Entries() == 1; }));
+	EXPECT_FALSE(Hidden());
+	EXPECT_EQ(fTransfers->StatusText(), "1 Item");
+	// The session is free while the file moves.
+	ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
+	// The row fills in: the server, the step, the file and a size.
+	ASSERT_TRUE(WaitForCondition([&] { return Cell(0, 2) == "big.bin"; }));
+	ASSERT_TRUE(WaitForCondition([&] { return Cell(0, 4) == "450000 B"; }));
+	EXPECT_NE(Cell(0, 0), "...");
+	EXPECT_EQ(Cell(0, 1), "Get BINARY");
+	ASSERT_EQ(Entries(), 1) << "the transfer ended before the window closed";
+
+	Close();
+	FTPWindow::WaitForDetachedTransfers();
+	EXPECT_EQ(Sha256File(fLocal + "/big.bin"), Sha256(content));
+	EXPECT_EQ(Entries(), 0);
+	EXPECT_TRUE(WaitForCondition([&] { return Hidden(); }));
+	EXPECT_EQ(fTransfers->StatusText(), "0 Items");
+}
+
+TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
+{
+	AlertScript alerts;
+	std::string content = TestBytes(450000, 5);
+	ASSERT_TRUE(WriteFile(fLocal + "/one.bin", content));
+	ASSERT_TRUE(WriteFile(fLocal + "/two.bin", content));
+	ASSERT_EQ(mkdir((fServer.Root() + "/in").c_str(), 0777), 0);
+	OpenWork(true);
+	Run(FTPWindow::kHostDirTyped, "in");
+	Run(FTPWindow::kReloadLocal);
+	Select(fSession->LocalFileList(), {"one.bin"});
+	// The worker ends once the upload is handed over; the host listing it
+	// asks for comes next.
+	Run(FTPWindow::kUpload);
+	ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
+	fSession->WaitForWorkers();
+	EXPECT_EQ(Entries(), 1);
+	Select(fSession->LocalFileList(), {"two.bin"});
+	fSession->PostMessage(FTPWindow::kUpload);
+	ASSERT_TRUE(WaitForCondition([&] { return Entries() == 2; }));
+	EXPECT_EQ(fTransfers->StatusText(), "2 Items");
+
+	// Nothing selected: the alert, and nothing stops.
+	alerts.Expect("Nothing to stop, please select a list entry.");
+	fTransfers->PostMessage(XFerWin::kStopSelected);
+	ASSERT_TRUE(SyncLooper(fTransfers));
+	EXPECT_EQ(Entries(), 2);
+
+	// The second row is stopped; its upload fails with its alert.
+	alerts.Expect("Put file process aborted");
+	ASSERT_TRUE(fTransfers->Lock());
+	fTransfers->TransferList()->Select(1);
+	fTransfers->Unlock();
+	fTransfers->PostMessage(XFerWin::kStopSelected);
+	ASSERT_TRUE(SyncLooper(fTransfers));
+	EXPECT_EQ(Entries(), 1);
+	FTPWindow::WaitForDetachedTransfers();
+	EXPECT_EQ(Entries(), 0);
+	EXPECT_EQ(Sha256File(fServer.Root() + "/in/one.bin"), Sha256(content));
+	EXPECT_NE(Sha256File(fServer.Root() + "/in/two.bin"), Sha256(content));
+}

@@ -1,0 +1,143 @@
+// The session window tests' fixture: a window made as the session start
+// makes it, logged on from a thread of its own, under a virtual root of the
+// test's own; SessionServerTest adds the tests' vsftpd.
+#ifndef DROVI_SESSION_FIXTURE_H
+#define DROVI_SESSION_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FTPWindow.h"
+#include "FtpTestServer.h"
+#include "LPBListView.h"
+#include "Messenger.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "TestSupport.h"
+
+// The strings a session window keeps for its life, as the session start
+// hands them over.
+struct Logon {
+	char host[16] = "127.0.0.1";
+	char user[32] = "anonymous";
+	char password[32] = "Zq7-never-shown-91";
+};
+
+class SessionTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PlatformTest::SetUp();
+		PathMapping::SetRootForTesting(fRoot.Path().c_str());
+	}
+
+	void TearDown() override
+	{
+		Close();
+		PlatformTest::TearDown();
+		PathMapping::SetRootForTesting(nullptr);
+	}
+
+	TempDir fRoot{"drovi-root"};
+
+	// Makes the window as the session start does and logs it on from a
+	// thread of its own; the result of Init.
+	int Open(const std::string& port, bool firewall = false, const char* fwCommand = "",
+		const char* hostDirText = "")
+	{
+		fSession = new FTPWindow(BRect(60, 60, 520, 585), fTitle, fLogon.host,
+			fLogon.user, fLogon.password, nullptr, nullptr, 0, 5000, fPassive);
+		fSession->Lock();
+		fSession->Show();
+		fSession->Unlock();
+		fPort = port;
+		int result = -2;
+		std::thread start([&] {
+			std::string fwUser = "fw-user", fwPassword = "fw-secret";
+			result = fSession->Init(nullptr, nullptr, const_cast<char*>(hostDirText),
+				const_cast<char*>(fPort.c_str()), firewall, fLogon.host,
+				const_cast<char*>(fwUser.c_str()), const_cast<char*>(fwPassword.c_str()),
+				const_cast<char*>(fPort.c_str()), const_cast<char*>(fwCommand));
+		});
+		start.join();
+		return result;
+	}
+
+	void Close()
+	{
+		if (fSession == nullptr)
+			return;
+		BMessenger session(fSession);
+		if (session.IsValid()) {
+			fSession->PostMessage(FTPWindow::kQuickLogout);
+			EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+		}
+		fSession = nullptr;
+	}
+
+	// Posts a code (with a "prompt" text when given) and waits for its work.
+	void Run(uint32 code, const char* prompt = nullptr)
+	{
+		BMessage message(code);
+		if (prompt != nullptr)
+			message.AddString("prompt", prompt);
+		fSession->PostMessage(&message);
+		ASSERT_TRUE(SyncLooper(fSession));
+		fSession->WaitForWorkers();
+		ASSERT_TRUE(SyncLooper(fSession));
+	}
+
+	std::vector<std::string> Rows(BListView* list) { return RowTexts(fSession, list); }
+
+	// The names of both host panes without "..".
+	std::vector<std::string> HostNames()
+	{
+		std::set<std::string> names;
+		for (const std::string& row : Rows(fSession->HostDirList()))
+			if (row != "..")
+				names.insert(row);
+		for (const std::string& row : Rows(fSession->HostFileList()))
+			names.insert(row);
+		return std::vector<std::string>(names.begin(), names.end());
+	}
+
+	std::string HostDir()
+	{
+		fSession->Lock();
+		std::string dir = fSession->HostDir() != nullptr ? fSession->HostDir() : "<none>";
+		fSession->Unlock();
+		return dir;
+	}
+
+	Logon fLogon;
+	char fTitle[8] = "Drovi";
+	std::string fPort;
+	FTPWindow* fSession = nullptr;
+	int fPassive = 1;
+};
+
+class SessionServerTest : public SessionTest {
+protected:
+	void SetUp() override
+	{
+		SessionTest::SetUp();
+		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
+	}
+
+	std::vector<std::string> CurlNames(const std::string& path)
+	{
+		std::string out;
+		EXPECT_EQ(RunProgram({"curl", "-s", "-l", "--user",
+			std::string(FtpTestServer::User()) + ":x", fServer.Url(path)}, &out), 0);
+		return SortedLines(out);
+	}
+
+	FtpTestServer fServer;
+};
+
+
+#endif
