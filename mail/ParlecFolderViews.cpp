@@ -1,0 +1,371 @@
+// The recording views of the main window and the progress display.
+#include "ParlecFolderViews.h"
+
+#include <algorithm>
+
+#include "Autolock.h"
+#include "FolderData.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+
+QVWindow* fenetre_Parlec = nullptr;
+std::function<void(BMessage* report)> maj_fenetre_mail_rapport;
+std::function<void(const char* old_path, const char* new_path, bool)> check_filters_fileto;
+
+void ParlecViewLog::Add(const std::string& operation)
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  fOperations.push_back(operation);
+}
+
+std::vector<std::string> ParlecViewLog::Operations() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fOperations;
+}
+
+void ParlecViewLog::Clear()
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  fOperations.clear();
+}
+
+bool ParlecViewLog::InOrder(const std::vector<std::string>& wanted) const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  size_t next = 0;
+  for (const std::string& operation : fOperations) {
+    if (next < wanted.size() && operation == wanted[next])
+      next++;
+  }
+  return next == wanted.size();
+}
+
+// Rows
+
+void ParlecMultiListItem::mise_a_jour(ParlecMail* mail)
+{
+  if (cache != nullptr && mail != nullptr)
+    mail->remplit_cache(cache);
+  mise_a_jour_cache();
+}
+
+void ParlecMultiListItem::mise_a_jour_cache()
+{
+  sujet = cache != nullptr ? cache->sujet : String("");
+}
+
+ParlecStringItemArchiveFile::ParlecStringItemArchiveFile(const entry_ref* file, ParlecMail* mail)
+{
+  ref = new entry_ref(*file);
+  cache = new ParlecDataCache;
+  mise_a_jour(mail);
+}
+
+void ParlecEnclosuresTabGroup::clear(bool)
+{
+  fLog->Add("clear preview");
+}
+
+// The message list
+
+ParlecArchivesList::ParlecArchivesList(ParlecFolderList* folders) : fFolders(folders) {}
+
+ParlecArchivesList::~ParlecArchivesList()
+{
+  for (ParlecMultiListItem* row : fRows)
+    delete row;
+  delete fPreview;
+}
+
+bool ParlecArchivesList::Lock()
+{
+  if (!fWindowLock.Lock())
+    return false;
+  log.Add("lock");
+  return true;
+}
+
+void ParlecArchivesList::Unlock()
+{
+  log.Add("unlock");
+  fWindowLock.Unlock();
+}
+
+void ParlecArchivesList::set_preview(bool shown)
+{
+  BAutolock hold(fWindowLock);
+  delete fPreview;
+  fPreview = shown ? new ParlecEnclosuresTabGroup(&log) : nullptr;
+}
+
+void ParlecArchivesList::FullDeselectAll(bool)
+{
+  BAutolock hold(fWindowLock);
+  fSelection = -1;
+  log.Add("deselect");
+}
+
+void ParlecArchivesList::effacer_tout(bool)
+{
+  BAutolock hold(fWindowLock);
+  for (ParlecMultiListItem* row : fRows)
+    delete row;
+  fRows.clear();
+  fSelection = -1;
+  log.Add("clear");
+}
+
+void ParlecArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
+{
+  BAutolock hold(fWindowLock);
+  std::vector<ParlecMultiListItem*> added;
+  for (int32 i = 0; i < rows->CountItems(); i++)
+    added.push_back(static_cast<ParlecMultiListItem*>(rows->ItemAt(i)));
+  auto at = index < 0 || index > (int32)fRows.size() ? fRows.end() : fRows.begin() + index;
+  fRows.insert(at, added.begin(), added.end());
+  log.Add("AddList " + std::to_string(added.size()));
+}
+
+void ParlecArchivesList::Sort(int32)
+{
+  BAutolock hold(fWindowLock);
+  log.Add("sort");
+}
+
+void ParlecArchivesList::RedrawSelf()
+{
+  BAutolock hold(fWindowLock);
+  log.Add("redraw");
+}
+
+void ParlecArchivesList::Select(int32 index, bool)
+{
+  BAutolock hold(fWindowLock);
+  fSelection = index >= 0 && index < (int32)fRows.size() ? index : -1;
+  log.Add("Select " + std::to_string(index));
+}
+
+void ParlecArchivesList::JumpToSelected()
+{
+  BAutolock hold(fWindowLock);
+  log.Add("jump");
+}
+
+int32 ParlecArchivesList::CountItems() const
+{
+  BAutolock hold(fWindowLock);
+  return (int32)fRows.size();
+}
+
+ParlecMultiListItem* ParlecArchivesList::ItemAt(int32 index) const
+{
+  BAutolock hold(fWindowLock);
+  return index >= 0 && index < (int32)fRows.size() ? fRows[index] : nullptr;
+}
+
+void ParlecArchivesList::mise_a_jour_dossier(int32 index)
+{
+  int32 unread = 0;
+  {
+    BAutolock hold(fWindowLock);
+    for (ParlecMultiListItem* row : fRows) {
+      if (row->cache != nullptr && row->cache->status == 1)
+        unread++;
+    }
+  }
+  FolderData* folder = fFolders != nullptr ? fFolders->FolderAt(index) : nullptr;
+  if (folder == nullptr || folder->non_lu == unread)
+    return;
+  folder->non_lu = unread;
+  folder->modifie = true;
+  if (liste_hierarchique != nullptr)
+    liste_hierarchique->mise_a_jour_dossier(folder);
+  fFolders->RedrawSelectif();
+}
+
+// The folder tree
+
+ParlecFolderList::ParlecFolderList()
+{
+  init();
+}
+
+void ParlecFolderList::init()
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  fRows.clear();
+  fReal.clear();
+  if (liste_hierarchique != nullptr) {
+    BAutolock tree(liste_hierarchique->Locker());
+    // The level below which folders are hidden by a closed folder above.
+    int32 hidden_below = INT32_MAX;
+    for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+      FolderData* folder = liste_hierarchique->Folder(i);
+      if (folder->level > hidden_below)
+        continue;
+      hidden_below = folder->ouvert ? INT32_MAX : folder->level;
+      fRows.push_back(folder);
+      fReal.push_back(i);
+    }
+  }
+  log.Add("init");
+}
+
+int32 ParlecFolderList::CountItems() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return (int32)fRows.size();
+}
+
+FolderData* ParlecFolderList::FolderAt(int32 index) const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return index >= 0 && index < (int32)fRows.size() ? fRows[index] : nullptr;
+}
+
+int32 ParlecFolderList::IndexReel(int32 index) const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return index >= 0 && index < (int32)fReal.size() ? fReal[index] : -1;
+}
+
+int32 ParlecFolderList::CurrentSelection() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fSelection;
+}
+
+void ParlecFolderList::Select(int32 index, bool)
+{
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fSelection = index >= 0 && index < (int32)fRows.size() ? index : -1;
+  }
+  log.Add("Select " + std::to_string(index));
+}
+
+void ParlecFolderList::DeselectAll(bool)
+{
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fSelection = -1;
+  }
+  log.Add("deselect");
+}
+
+void ParlecFolderList::JumpToSelected()
+{
+  log.Add("jump");
+}
+
+int32 ParlecFolderList::RolledOverItem() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fRollOver;
+}
+
+void ParlecFolderList::RollOverItem(int32 index, void*)
+{
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fRollOver = index;
+  }
+  log.Add("RollOver " + std::to_string(index));
+}
+
+int32 ParlecFolderList::MarkedItem() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fMark;
+}
+
+void ParlecFolderList::MarkItem(int32 index, void*)
+{
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fMark = index;
+  }
+  log.Add("Mark " + std::to_string(index));
+}
+
+void ParlecFolderList::RedrawSelf()
+{
+  log.Add("redraw");
+}
+
+void ParlecFolderList::RedrawSelectif()
+{
+  std::vector<std::string> redrawn;
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    for (FolderData* folder : fRows) {
+      if (folder->modifie) {
+        folder->modifie = false;
+        redrawn.push_back(folder->nom.Text());
+      }
+    }
+  }
+  for (const std::string& name : redrawn)
+    log.Add("redraw " + name);
+}
+
+// The progress display
+
+namespace {
+
+std::mutex progress_lock;
+ParlecProgressState progress;
+
+}  // namespace
+
+void init_progress(const char* title, int32 maximum, bool stop, int32)
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress.title = title != nullptr ? title : "";
+  progress.maximum = maximum;
+  progress.stop = stop;
+  progress.open = true;
+  progress.opened++;
+  progress.values.clear();
+  progress.questions = 0;
+}
+
+void update_progress(int32 value)
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress.values.push_back(value);
+}
+
+void close_progress()
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress.open = false;
+  progress.closed++;
+}
+
+void enable_stop(bool enabled)
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress.stop = enabled;
+}
+
+bool check_stop_progress()
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress.questions++;
+  return progress.stop_at > 0 && progress.questions >= progress.stop_at;
+}
+
+ParlecProgressState progress_state()
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  return progress;
+}
+
+void reset_progress(int32 stop_at)
+{
+  std::lock_guard<std::mutex> hold(progress_lock);
+  progress = ParlecProgressState();
+  progress.stop_at = stop_at;
+}

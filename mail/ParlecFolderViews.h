@@ -1,0 +1,199 @@
+// The main window's folder tree, its message list with the message rows, the
+// preview pane and the shared progress display, in the form the store's
+// loopers drive them: plain objects that keep their state and record, in
+// order, every operation asked of them. The folder loader works against
+// them headless; the drawn views of the main window take their place.
+#ifndef PARLEC_FOLDER_VIEWS_H
+#define PARLEC_FOLDER_VIEWS_H
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "Entry.h"
+#include "Locker.h"
+#include "QVList.h"
+#include "QVListItem.h"
+#include "SupportDefs.h"
+
+class BMessage;
+class FolderData;
+class ParlecDataCache;
+class ParlecMail;
+class QVWindow;
+
+// The order of operations asked of a view, one text per operation
+// ("lock", "AddList 3", "Select 2", ...).
+class ParlecViewLog {
+public:
+  void Add(const std::string& operation);
+  std::vector<std::string> Operations() const;
+  void Clear();
+  // Whether the operations appear in this order, others between them allowed.
+  bool InOrder(const std::vector<std::string>& wanted) const;
+
+private:
+  mutable std::mutex fLock;
+  std::vector<std::string> fOperations;
+};
+
+// One message row: points to its summary record (owned by the folder's
+// summary list, never by the row) and owns its copy of the file reference.
+class ParlecMultiListItem : public QVListItem {
+public:
+  ParlecMultiListItem() = default;
+  ~ParlecMultiListItem() override { delete ref; }
+
+  ParlecMultiListItem(const ParlecMultiListItem&) = delete;
+  ParlecMultiListItem& operator=(const ParlecMultiListItem&) = delete;
+
+  // Fills the record from the message and refreshes the cells.
+  void mise_a_jour(ParlecMail* mail);
+  // Refreshes the cells from the record.
+  void mise_a_jour_cache();
+
+  ParlecDataCache* cache = nullptr;
+  entry_ref* ref = nullptr;
+  // What the row shows: the subject cell.
+  String sujet;
+};
+
+class ParlecStringItemArchiveFile : public ParlecMultiListItem {
+public:
+  // An empty row without a record.
+  ParlecStringItemArchiveFile() = default;
+  // A row with a new summary record filled from the message; the caller
+  // hands the record to a summary list or deletes it.
+  ParlecStringItemArchiveFile(const entry_ref* ref, ParlecMail* mail);
+};
+
+typedef QVList<QVListItem*> ParlecRowList;
+
+// The preview pane shown with the message list.
+class ParlecEnclosuresTabGroup {
+public:
+  explicit ParlecEnclosuresTabGroup(ParlecViewLog* log) : fLog(log) {}
+  void clear(bool);
+
+private:
+  ParlecViewLog* fLog;
+};
+
+class ParlecFolderList;
+
+// The message list. Lock and Unlock stand for the window's lock (it may be
+// taken again by the same thread); every other operation takes it itself.
+class ParlecArchivesList {
+public:
+  explicit ParlecArchivesList(ParlecFolderList* folders);
+  ~ParlecArchivesList();
+
+  bool Lock();
+  void Unlock();
+
+  void FullDeselectAll(bool redraw);
+  // Removes and deletes every row (never their records).
+  void effacer_tout(bool);
+  // Takes the rows (not the row list object); index -1 appends.
+  void AddList(ParlecRowList* rows, int32 index, bool);
+  void Sort(int32 column);
+  void RedrawSelf();
+  void Select(int32 index, bool);
+  void JumpToSelected();
+  int32 CountItems() const;
+  ParlecMultiListItem* ItemAt(int32 index) const;
+  int32 CurrentSelection() const { return fSelection; }
+  // Recounts the unread rows; when the folder at the visible index counts
+  // otherwise, it takes the new count, is marked changed and its row redrawn.
+  void mise_a_jour_dossier(int32 index);
+
+  ParlecEnclosuresTabGroup* preview() { return fPreview; }
+  // Shows the list without its preview pane (null) or with one.
+  void set_preview(bool shown);
+
+  ParlecViewLog log;
+
+private:
+  mutable BLocker fWindowLock{"message list window"};
+  ParlecFolderList* fFolders;
+  ParlecEnclosuresTabGroup* fPreview = nullptr;
+  std::vector<ParlecMultiListItem*> fRows;
+  int32 fSelection = -1;
+};
+
+// The folder tree: one row per visible folder of liste_hierarchique (a
+// folder is visible when every folder above it is open), with the
+// selection, the rolled-over row of a drag and the insertion mark.
+class ParlecFolderList {
+public:
+  ParlecFolderList();
+
+  // Rebuilds the rows from liste_hierarchique.
+  void init();
+  int32 CountItems() const;
+  // The folder record of a visible row, or null.
+  FolderData* FolderAt(int32 index) const;
+  // The position of a visible row among all rows.
+  int32 IndexReel(int32 index) const;
+
+  int32 CurrentSelection() const;
+  void Select(int32 index, bool);
+  void DeselectAll(bool);
+  void JumpToSelected();
+  int32 RolledOverItem() const;
+  void RollOverItem(int32 index, void*);
+  int32 MarkedItem() const;
+  void MarkItem(int32 index, void*);
+  void RedrawSelf();
+  // Redraws the rows whose folder is marked changed and clears the marks.
+  void RedrawSelectif();
+
+  ParlecViewLog log;
+
+private:
+  mutable std::mutex fLock;
+  std::vector<FolderData*> fRows;
+  std::vector<int32> fReal;
+  int32 fSelection = -1;
+  int32 fRollOver = -1;
+  int32 fMark = -1;
+};
+
+// The shared progress display. It records what it was told; a test presses
+// its Stop button from the nth question on.
+struct ParlecProgressState {
+  std::string title;
+  int32 maximum = 0;
+  bool stop = false;
+  bool open = false;
+  int32 opened = 0;
+  int32 closed = 0;
+  std::vector<int32> values;
+  // check_stop_progress answers true from this question on (counted from
+  // 1 after each init_progress); 0 never.
+  int32 stop_at = 0;
+  int32 questions = 0;
+};
+
+void init_progress(const char* title, int32 maximum, bool stop, int32 force_show);
+void update_progress(int32 value);
+void close_progress();
+void enable_stop(bool enabled);
+bool check_stop_progress();
+// A copy of the display's state, and a fresh state (tests).
+ParlecProgressState progress_state();
+void reset_progress(int32 stop_at = 0);
+
+// The main window, parent of the folder loader's alerts; null shows them
+// centred on the screen.
+extern QVWindow* fenetre_Parlec;
+// The report of a batch of moved or copied messages to the main window and
+// the search result windows; none does nothing.
+extern std::function<void(BMessage* report)> maj_fenetre_mail_rapport;
+// Repoints the filters that file into a folder that moved; none until the
+// filters exist.
+extern std::function<void(const char* old_path, const char* new_path, bool)> check_filters_fileto;
+
+#endif
