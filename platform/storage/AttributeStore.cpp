@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "PathMapping.h"
 #include "StorageDefs.h"
@@ -48,12 +50,38 @@ struct StoreState {
   std::string root;
   pid_t pid = 0;
   std::map<std::string, sqlite3_stmt*> statements;
+  // A batch: its thread holds `lock` from its start to its end, and its
+  // calls run as savepoints of one transaction, begun by the first of them.
+  std::atomic<std::thread::id> batchOwner{std::thread::id()};
+  int batchDepth = 0;
+  bool batchBegun = false;
 };
 
 StoreState& State() {
   static StoreState state;
   return state;
 }
+
+bool InBatch(const StoreState& state) {
+  return state.batchOwner.load() == std::this_thread::get_id();
+}
+
+// The store's lock for one call; the thread of a batch holds it already.
+class StoreLock {
+public:
+  explicit StoreLock(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
+    if (fTaken) fState.lock.lock();
+  }
+  ~StoreLock() {
+    if (fTaken) fState.lock.unlock();
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+  StoreState& fState;
+  bool fTaken;
+};
 
 // A statement from the connection's cache, reset and cleared on release.
 class Statement {
@@ -128,6 +156,11 @@ std::string DatabaseFileFor(const std::string& root) {
 // (so that moving files around does not make one).
 status_t OpenLocked(StoreState& state, bool create = true) {
   std::string root = PathMapping::Root();
+  // A batch keeps what it wrote on the volume it wrote it to.
+  if (state.batchBegun && state.db != nullptr && state.root != root) {
+    if (!Execute(state.db, "COMMIT")) Execute(state.db, "ROLLBACK");
+    state.batchBegun = false;
+  }
   if (state.db != nullptr && state.pid != getpid()) {
     state.statements.clear();
     state.db = nullptr;
@@ -163,26 +196,49 @@ status_t OpenLocked(StoreState& state, bool create = true) {
   return B_OK;
 }
 
-// A transaction on the locked store; rolled back unless committed.
+// A transaction on the locked store; rolled back unless committed. Inside a
+// batch it is a savepoint of the batch's transaction, so that each call
+// still takes effect whole or not at all.
 class Transaction {
 public:
-  Transaction(StoreState& state, bool write) : fState(state) {
-    fOpen = Execute(state.db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+  Transaction(StoreState& state, bool write) : fState(state), fSavepoint(InBatch(state)) {
+    if (!fSavepoint) {
+      fOpen = Execute(state.db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+      return;
+    }
+    if (!state.batchBegun) {
+      if (!Execute(state.db, "BEGIN IMMEDIATE")) {
+        fOpen = false;
+        return;
+      }
+      state.batchBegun = true;
+    }
+    fOpen = Execute(state.db, "SAVEPOINT attribute_call");
   }
   ~Transaction() {
-    if (fOpen) Execute(fState.db, "ROLLBACK");
+    if (fOpen) Abandon();
   }
   bool Ok() const { return fOpen; }
   status_t Commit() {
     if (!fOpen) return B_IO_ERROR;
     fOpen = false;
-    if (Execute(fState.db, "COMMIT")) return B_OK;
-    Execute(fState.db, "ROLLBACK");
+    if (Execute(fState.db, fSavepoint ? "RELEASE attribute_call" : "COMMIT")) return B_OK;
+    Abandon();
     return B_IO_ERROR;
   }
 
 private:
+  void Abandon() {
+    if (fSavepoint) {
+      Execute(fState.db, "ROLLBACK TO attribute_call");
+      Execute(fState.db, "RELEASE attribute_call");
+    } else {
+      Execute(fState.db, "ROLLBACK");
+    }
+  }
+
   StoreState& fState;
+  bool fSavepoint;
   bool fOpen;
 };
 
@@ -353,7 +409,7 @@ int64 ResolveNode(StoreState& state, const std::string& path, const NodeIdentity
 template <typename Body>
 status_t WithNodeForReading(const std::string& path, const NodeIdentity& node, Body body) {
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   status_t status = OpenLocked(state, false);
   if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
   if (status != B_OK) return status;
@@ -474,7 +530,7 @@ status_t Write(const std::string& path, const NodeIdentity& node, const char* na
     return B_BAD_VALUE;
 
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   status = OpenLocked(state);
   if (status != B_OK) return status;
   Transaction write(state, true);
@@ -512,7 +568,7 @@ status_t Remove(const std::string& path, const NodeIdentity& node, const char* n
   status_t status = CheckName(name);
   if (status != B_OK) return status;
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   status = OpenLocked(state, false);
   if (status != B_OK) return status;
   Transaction write(state, true);
@@ -537,7 +593,7 @@ status_t Remove(const std::string& path, const NodeIdentity& node, const char* n
 
 void EntryMoved(const std::string& from, const std::string& to) {
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   if (OpenLocked(state, false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
@@ -554,7 +610,7 @@ void EntryMoved(const std::string& from, const std::string& to) {
 
 void EntryRemoved(const std::string& path) {
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   if (OpenLocked(state, false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
@@ -566,7 +622,7 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
                 std::vector<QueryHit>* hits) {
   hits->clear();
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   status_t status = OpenLocked(state, false);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;
   if (status != B_OK) return status;
@@ -616,7 +672,7 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
 
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   *hasNumbers = *hasTexts = false;
   status_t status = OpenLocked(state, false);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;
@@ -631,11 +687,38 @@ status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
   return B_OK;
 }
 
+void BeginBatch() {
+  StoreState& state = State();
+  if (InBatch(state)) {
+    state.batchDepth++;
+    return;
+  }
+  state.lock.lock();
+  state.batchOwner.store(std::this_thread::get_id());
+  state.batchDepth = 1;
+  state.batchBegun = false;
+}
+
+status_t EndBatch() {
+  StoreState& state = State();
+  if (!InBatch(state)) return B_BAD_VALUE;
+  if (--state.batchDepth > 0) return B_OK;
+  status_t status = B_OK;
+  if (state.batchBegun && state.db != nullptr && !Execute(state.db, "COMMIT")) {
+    Execute(state.db, "ROLLBACK");
+    status = B_IO_ERROR;
+  }
+  state.batchBegun = false;
+  state.batchOwner.store(std::thread::id());
+  state.lock.unlock();
+  return status;
+}
+
 std::string DatabasePath() { return DatabaseFileFor(PathMapping::Root()); }
 
 std::string IntegrityCheck() {
   StoreState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  StoreLock guard(state);
   if (OpenLocked(state) != B_OK) return "cannot open";
   Statement check(state, "PRAGMA integrity_check");
   if (!check.Ok() || check.Step() != SQLITE_ROW) return "cannot check";

@@ -10,8 +10,9 @@
 // looked for by identity and re-keyed, which heals a rename or move that was
 // interrupted between the file operation and the row update.
 //
-// Each call is one transaction in a WAL journal, so a process killed at any
-// moment leaves every value either old or new. One connection per process
+// Each call is one transaction in a WAL journal (or one savepoint of a
+// batch's transaction), so a process killed at any moment leaves every value
+// either old or new. One connection per process
 // serves every thread under one lock.
 #ifndef PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 #define PLATFORM_STORAGE_ATTRIBUTE_STORE_H
@@ -103,6 +104,14 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
 
 // Whether any row of attribute `name` has a numeric key, and any a text key.
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts);
+
+// A batch of the calling thread (nested ones join the outer one): until it
+// ends, its calls are savepoints of one transaction, committed by the end of
+// the outermost batch, and other threads wait for the store. EndBatch
+// answers B_BAD_VALUE outside a batch and B_IO_ERROR when the commit failed
+// (nothing of the batch is then kept).
+void BeginBatch();
+status_t EndBatch();
 
 // The real path of the database file, and its integrity check ("ok" when sound).
 std::string DatabasePath();

@@ -1,0 +1,128 @@
+// Attribute batches: one transaction for many calls, each call still whole,
+// reads inside seeing the batch's writes, nesting, moves inside a batch, a
+// process that dies inside a batch keeping none of it, and other threads
+// waiting for the batch instead of interleaving with it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AttributeBatch.h"
+#include "Entry.h"
+#include "File.h"
+#include "Node.h"
+#include "TemporaryRoot.h"
+#include "TypeConstants.h"
+#include "private/AttributeStore.h"
+
+namespace {
+
+class AttributeBatchTest : public TemporaryRootTest {
+protected:
+  static void MakeFile(const char* path) {
+    BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(file.InitCheck(), B_OK) << path;
+  }
+
+  static void Write(const char* path, const char* name, int32 value) {
+    BNode node(path);
+    ASSERT_EQ(node.WriteAttr(name, B_INT32_TYPE, 0, &value, sizeof(value)), (ssize_t)sizeof(value));
+  }
+
+  // The value, or -1 when missing.
+  static int32 Read(const char* path, const char* name) {
+    BNode node(path);
+    int32 value = -1;
+    if (node.ReadAttr(name, B_INT32_TYPE, 0, &value, sizeof(value)) != (ssize_t)sizeof(value)) return -1;
+    return value;
+  }
+};
+
+TEST_F(AttributeBatchTest, WritesRemovalsAndMovesInsideABatch) {
+  MakeFile("/a");
+  {
+    AttributeBatch batch;
+    for (int32 i = 0; i < 50; i++) Write("/a", ("n" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(Read("/a", "n7"), 7);
+    BNode node("/a");
+    EXPECT_EQ(node.RemoveAttr("n7"), B_OK);
+    EXPECT_EQ(node.RemoveAttr("n7"), B_ENTRY_NOT_FOUND);
+    // A refused call leaves the batch usable.
+    EXPECT_LT(node.WriteAttr("", B_INT32_TYPE, 0, "xxxx", 4), 0);
+    BEntry entry("/a");
+    ASSERT_EQ(entry.Rename("/b"), B_OK);
+    Write("/b", "after", 1);
+    {
+      AttributeBatch inner;
+      Write("/b", "inner", 2);
+      EXPECT_EQ(inner.Commit(), B_OK);
+    }
+    EXPECT_EQ(batch.Commit(), B_OK);
+    EXPECT_EQ(batch.Commit(), B_OK);
+  }
+  // Seen from another thread once the batch is over.
+  std::vector<int32> seen;
+  std::thread reader([&] {
+    for (const char* name : {"n0", "n49", "n7", "after", "inner"}) seen.push_back(Read("/b", name));
+  });
+  reader.join();
+  EXPECT_EQ(seen, (std::vector<int32>{0, 49, -1, 1, 2}));
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+TEST_F(AttributeBatchTest, AProcessThatDiesInsideABatchKeepsNoneOfIt) {
+  MakeFile("/kept");
+  MakeFile("/lost");
+  Write("/kept", "first", 1);
+  for (bool commit : {true, false}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AttributeBatch batch;
+      const char* path = commit ? "/kept" : "/lost";
+      BNode node(path);
+      int32 value = 5;
+      bool ok = node.WriteAttr("second", B_INT32_TYPE, 0, &value, 4) == 4 &&
+                node.WriteAttr("third", B_INT32_TYPE, 0, &value, 4) == 4;
+      if (commit && batch.Commit() != B_OK) ok = false;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(Read("/kept", "first"), 1);
+  EXPECT_EQ(Read("/kept", "second"), 5);
+  EXPECT_EQ(Read("/kept", "third"), 5);
+  EXPECT_EQ(Read("/lost", "second"), -1);
+  EXPECT_EQ(Read("/lost", "third"), -1);
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+TEST_F(AttributeBatchTest, OtherThreadsWaitForTheBatch) {
+  MakeFile("/shared");
+  std::atomic<bool> started{false};
+  std::thread writer;
+  {
+    AttributeBatch batch;
+    Write("/shared", "value", 1);
+    writer = std::thread([&] {
+      started = true;
+      Write("/shared", "value", 2);
+    });
+    while (!started) std::this_thread::yield();
+    Write("/shared", "value", 3);
+    // Whatever the writer reached, it has not interleaved with the batch.
+    EXPECT_EQ(Read("/shared", "value"), 3);
+  }
+  writer.join();
+  EXPECT_EQ(Read("/shared", "value"), 2);
+}
+
+}  // namespace
