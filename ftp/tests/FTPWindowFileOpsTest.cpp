@@ -20,47 +20,8 @@
 
 namespace {
 
-class FileOpsTest : public SessionServerTest {
+class FileOpsTest : public WorkSessionTest {
 protected:
-	void SetUp() override
-	{
-		SessionServerTest::SetUp();
-		fLocal = fRoot.Path() + "/boot/home/work";
-		ASSERT_EQ(RunProgram({"mkdir", "-p", fLocal}), 0);
-	}
-
-	void OpenWork()
-	{
-		ASSERT_EQ(Open(fServer.PortText()), 0);
-		Run(FTPWindow::kLocalDirTyped, "/boot/home/work");
-		ASSERT_STREQ(fSession->LocalDir(), "/boot/home/work/");
-		if (fSession->SpawnItem()->IsMarked())
-			Run(FTPWindow::kToggleSpawn);
-	}
-
-	void Select(BListView* list, const std::vector<std::string>& names)
-	{
-		ASSERT_TRUE(fSession->Lock());
-		list->DeselectAll();
-		for (int32 i = 0; i < list->CountItems(); i++) {
-			BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
-			if (std::find(names.begin(), names.end(), item->Text()) != names.end())
-				list->Select(i, true);
-		}
-		fSession->Unlock();
-	}
-
-	// Runs a code and waits for the work it started and the refreshes that
-	// work asked for.
-	void RunAll(uint32 code)
-	{
-		Run(code);
-		ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
-		fSession->WaitForWorkers();
-		ASSERT_TRUE(SyncLooper(fSession));
-		fSession->WaitForWorkers();
-	}
-
 	// Every path below folder, relative, sorted ("find" output).
 	std::vector<std::string> Tree(const std::string& folder)
 	{
@@ -68,8 +29,6 @@ protected:
 		RunProgram({"find", folder, "-mindepth", "1", "-printf", "%P\n"}, &out);
 		return SortedLines(out);
 	}
-
-	std::string fLocal;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AlertScript.h"
+#include "Entry.h"
 #include "Application.h"
 #include "FakeFtpServer.h"
 #include "MenuItem.h"
@@ -21,45 +22,13 @@
 
 namespace {
 
-class TransferTest : public SessionServerTest {
+class TransferTest : public WorkSessionTest {
 protected:
-	void SetUp() override
-	{
-		SessionServerTest::SetUp();
-		fLocal = fRoot.Path() + "/boot/home/work";
-		ASSERT_EQ(RunProgram({"mkdir", "-p", fLocal}), 0);
-	}
-
-	// Logs on and moves the local side to the work folder; direct transfers
-	// unless detached.
-	void OpenWork(bool detached = false)
-	{
-		ASSERT_EQ(Open(fServer.PortText()), 0);
-		Run(FTPWindow::kLocalDirTyped, "/boot/home/work");
-		ASSERT_STREQ(fSession->LocalDir(), "/boot/home/work/");
-		if (fSession->SpawnItem()->IsMarked() != detached)
-			Run(FTPWindow::kToggleSpawn);
-	}
-
-	void Select(BListView* list, const std::vector<std::string>& names)
-	{
-		ASSERT_TRUE(fSession->Lock());
-		list->DeselectAll();
-		for (int32 i = 0; i < list->CountItems(); i++) {
-			BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
-			if (std::find(names.begin(), names.end(), item->Text()) != names.end())
-				list->Select(i, true);
-		}
-		fSession->Unlock();
-	}
-
 	void SetAscii(bool ascii)
 	{
 		if ((fSession->TransferType() == 0) != ascii)
 			Run(FTPWindow::kSwitchAscii);
 	}
-
-	std::string fLocal;
 };
 
 }  // namespace
@@ -88,7 +57,7 @@ TEST_F(TransferTest, GetsAndPutsSelectedFilesInBothTypesAndModes)
 			Select(fSession->HostFileList(), ascii ? std::vector<std::string>{"notes.txt"}
 												   : std::vector<std::string>{"data.bin",
 														   "notes.txt"});
-			Run(FTPWindow::kDownload);
+			RunAll(FTPWindow::kDownload);
 			EXPECT_EQ(Sha256File(fLocal + "/notes.txt"), Sha256(text));
 			if (!ascii)
 				EXPECT_EQ(Sha256File(fLocal + "/data.bin"), Sha256(binary));
@@ -104,7 +73,7 @@ TEST_F(TransferTest, GetsAndPutsSelectedFilesInBothTypesAndModes)
 			// Back up into "up".
 			Run(FTPWindow::kHostDirTyped, "up");
 			Select(fSession->LocalFileList(), {"data.bin", "notes.txt"});
-			Run(FTPWindow::kUpload);
+			RunAll(FTPWindow::kUpload);
 			EXPECT_EQ(Sha256File(root + "/up/notes.txt"), Sha256(text));
 			if (!ascii)
 				EXPECT_EQ(Sha256File(root + "/up/data.bin"), Sha256(binary));
@@ -135,7 +104,7 @@ TEST_F(TransferTest, AnExistingLocalFileAsksReGetGetOrSkip)
 	alerts.Expect("File: r.bin\nis on the local directory.", 0);
 	alerts.Expect("File: s.bin\nis on the local directory.", 2);
 	Select(fSession->HostFileList(), {"g.bin", "r.bin", "s.bin"});
-	Run(FTPWindow::kDownload);
+	RunAll(FTPWindow::kDownload);
 	EXPECT_EQ(Sha256File(fLocal + "/g.bin"), Sha256(content));
 	EXPECT_EQ(Sha256File(fLocal + "/r.bin"), Sha256(content));
 	EXPECT_EQ(ReadFile(fLocal + "/s.bin"), "keep me");
@@ -143,10 +112,10 @@ TEST_F(TransferTest, AnExistingLocalFileAsksReGetGetOrSkip)
 	// In ASCII the file is overwritten without a question.
 	ASSERT_TRUE(WriteFile(root + "/t.txt", "fresh\n"));
 	ASSERT_TRUE(WriteFile(fLocal + "/t.txt", "stale text that is longer\n"));
-	Run(FTPWindow::kReloadHost);
+	RunAll(FTPWindow::kReloadHost);
 	SetAscii(true);
 	Select(fSession->HostFileList(), {"t.txt"});
-	Run(FTPWindow::kDownload);
+	RunAll(FTPWindow::kDownload);
 	EXPECT_EQ(ReadFile(fLocal + "/t.txt"), "fresh\n");
 	EXPECT_EQ(alerts.Shown().size(), 3u);
 }
@@ -357,4 +326,41 @@ TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
 	EXPECT_EQ(Entries(), 0);
 	EXPECT_EQ(Sha256File(fServer.Root() + "/in/one.bin"), Sha256(content));
 	EXPECT_NE(Sha256File(fServer.Root() + "/in/two.bin"), Sha256(content));
+}
+
+TEST_F(TransferTest, DroppedFilesAreUploadedFromTheirFolder)
+{
+	AlertScript alerts;
+	std::string drop = fRoot.Path() + "/boot/home/drop";
+	ASSERT_EQ(mkdir(drop.c_str(), 0777), 0);
+	ASSERT_EQ(mkdir((drop + "/inner").c_str(), 0777), 0);
+	for (const char* name : {"d1.txt", "d2.txt", "left.txt"})
+		ASSERT_TRUE(WriteFile(drop + "/" + name, name));
+	OpenWork();
+
+	// A folder first: the local side only moves into it.
+	BMessage folder(B_REFS_RECEIVED);
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path("/boot/home/drop/inner", &ref), B_OK);
+	folder.AddRef("refs", &ref);
+	ASSERT_EQ(get_ref_for_path("/boot/home/drop/d1.txt", &ref), B_OK);
+	folder.AddRef("refs", &ref);
+	fSession->PostMessage(&folder);
+	ASSERT_TRUE(SyncLooper(fSession));
+	EXPECT_STREQ(fSession->LocalDir(), "/boot/home/drop/inner/");
+	fSession->WaitForWorkers();
+	EXPECT_FALSE(FileExists(fServer.Root() + "/d1.txt"));
+
+	BMessage files('DATA');
+	for (const char* path : {"/boot/home/drop/d1.txt", "/boot/home/drop/d2.txt"}) {
+		ASSERT_EQ(get_ref_for_path(path, &ref), B_OK);
+		files.AddRef("refs", &ref);
+	}
+	fSession->PostMessage(&files);
+	ASSERT_TRUE(WaitForCondition([&] { return ReadFile(fServer.Root() + "/d2.txt") == "d2.txt"; }));
+	ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
+	fSession->WaitForWorkers();
+	EXPECT_STREQ(fSession->LocalDir(), "/boot/home/drop/");
+	EXPECT_EQ(ReadFile(fServer.Root() + "/d1.txt"), "d1.txt");
+	EXPECT_FALSE(FileExists(fServer.Root() + "/left.txt"));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "FTPWindow.h"
 #include "FtpTestServer.h"
 #include "LPBListView.h"
+#include "MenuItem.h"
 #include "Messenger.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
@@ -93,6 +95,32 @@ protected:
 
 	std::vector<std::string> Rows(BListView* list) { return RowTexts(fSession, list); }
 
+	// Runs a code and waits for the work it started and for the refreshes
+	// that work asked for.
+	void RunAll(uint32 code)
+	{
+		Run(code);
+		ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
+		fSession->WaitForWorkers();
+		ASSERT_TRUE(SyncLooper(fSession));
+		ASSERT_TRUE(WaitForCondition([&] { return !fSession->IsBusy(); }));
+		fSession->WaitForWorkers();
+	}
+
+	// Selects the rows of a list with the given texts, and only those.
+	void Select(BListView* list, const std::vector<std::string>& names)
+	{
+		ASSERT_TRUE(fSession->Lock());
+		list->DeselectAll();
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
+			if (item != nullptr && item->Text() != nullptr
+				&& std::find(names.begin(), names.end(), item->Text()) != names.end())
+				list->Select(i, true);
+		}
+		fSession->Unlock();
+	}
+
 	// The names of both host panes without "..".
 	std::vector<std::string> HostNames()
 	{
@@ -139,5 +167,30 @@ protected:
 	FtpTestServer fServer;
 };
 
+
+// A session on the tests' vsftpd whose local side is the folder
+// "/boot/home/work" of the virtual root.
+class WorkSessionTest : public SessionServerTest {
+protected:
+	void SetUp() override
+	{
+		SessionServerTest::SetUp();
+		fLocal = fRoot.Path() + "/boot/home/work";
+		ASSERT_EQ(RunProgram({"mkdir", "-p", fLocal}), 0);
+	}
+
+	// Logs on and moves the local side to the work folder; transfers run
+	// over the session's connection unless detached.
+	void OpenWork(bool detached = false)
+	{
+		ASSERT_EQ(Open(fServer.PortText()), 0);
+		Run(FTPWindow::kLocalDirTyped, "/boot/home/work");
+		ASSERT_STREQ(fSession->LocalDir(), "/boot/home/work/");
+		if (fSession->SpawnItem()->IsMarked() != detached)
+			Run(FTPWindow::kToggleSpawn);
+	}
+
+	std::string fLocal;
+};
 
 #endif
