@@ -9,6 +9,8 @@
 #include "QVVectorPolyline.h"
 #include "QVVectorRectangle.h"
 #include "QVVectorRoundRect.h"
+#include "QVVectorText.h"
+#include "QVVectorTextBezier.h"
 
 
 QVVectorEntity*
@@ -39,6 +41,12 @@ QVInstantiateEntity(QVMessage* archive, int32 id, QVEnvelopManager* manager)
 			break;
 		case QV_ENTITY_ROUNDRECT:
 			entity = new QVVectorRoundRect(archive, id, manager);
+			break;
+		case QV_ENTITY_TEXT:
+			entity = new QVVectorText(archive, id, manager);
+			break;
+		case QV_ENTITY_TEXT_BEZIER:
+			entity = new QVVectorTextBezier(archive, id, manager);
 			break;
 		default:
 			return nullptr;

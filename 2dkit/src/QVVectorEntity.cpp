@@ -3,6 +3,8 @@
 // QVVectorEntity_Editing.cpp.
 #include "QVVectorEntity.h"
 
+#include "QVTextPaint.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -370,8 +372,11 @@ QVVectorEntity::DrawPaint::~DrawPaint()
 
 namespace {
 
+}	// namespace
+
+
 QVGradientBuffer*
-MakeGradientBuffer(QVGradientContainer* container, QVRect<int32> frame,
+QVMakeGradientBuffer(QVGradientContainer* container, QVRect<int32> frame,
 	QVPoint<double> start, QVPoint<double> end)
 {
 	QVGradientBuffer* buffer = container->GetGradient() != nullptr
@@ -392,7 +397,7 @@ MakeGradientBuffer(QVGradientContainer* container, QVRect<int32> frame,
 // A coordinate cut toward zero to an integer, held to a range every
 // rasteriser frame fits in (a damaged archive may hold any double).
 int32
-FrameCoordinate(double value)
+QVFrameCoordinate(double value)
 {
 	if (!(value > -1e9))
 		return value != value ? 0 : -1000000000;
@@ -403,7 +408,7 @@ FrameCoordinate(double value)
 
 
 QVPattern*
-RosterPattern(const char* name)
+QVRosterPattern(const char* name)
 {
 	QVSharedBitmap* bitmap = qv_bitmaproster->Bitmap(name);
 	return bitmap != nullptr ? bitmap->Pattern() : nullptr;
@@ -411,7 +416,7 @@ RosterPattern(const char* name)
 
 
 uint8
-AlphaByte(QVEnvelopDouble* alpha)
+QVAlphaByte(QVEnvelopDouble* alpha)
 {
 	const double value = alpha != nullptr ? alpha->Value() : 255.0;
 	// Truncated to a byte; values beyond the range are held to it.
@@ -422,16 +427,14 @@ AlphaByte(QVEnvelopDouble* alpha)
 	return uint8(value);
 }
 
-}	// namespace
-
 
 void
 QVVectorEntity::_SetUpPaint(QVSketcher* sketcher, DrawPaint& paint,
 	const QVPoint<double>* gradientStart, const QVPoint<double>* gradientEnd)
 {
-	const QVRect<int32> frame(FrameCoordinate(fBounds.left),
-		FrameCoordinate(fBounds.top), FrameCoordinate(fBounds.right),
-		FrameCoordinate(fBounds.bottom));
+	const QVRect<int32> frame(QVFrameCoordinate(fBounds.left),
+		QVFrameCoordinate(fBounds.top), QVFrameCoordinate(fBounds.right),
+		QVFrameCoordinate(fBounds.bottom));
 	QVVectorEntity::drawIn(sketcher, false);
 
 	const QVPoint<double> centre((fBox.left + fBox.right) / 2,
@@ -451,11 +454,11 @@ QVVectorEntity::_SetUpPaint(QVSketcher* sketcher, DrawPaint& paint,
 		sketcher->SetStrokeStyle(QV_STYLE_COLOR);
 		sketcher->SetStrokeColor(att->color->Value());
 	} else if (strokeFlag == QV_PAINT_PATTERN) {
-		QVPattern* pattern = RosterPattern(att->pattern_name);
+		QVPattern* pattern = QVRosterPattern(att->pattern_name);
 		if (pattern != nullptr) {
 			sketcher->SetStrokeStyle(QV_STYLE_PATTERN);
 			sketcher->SetStrokePattern(pattern);
-			sketcher->SetStrokePatternAlpha(AlphaByte(att->pattern_alpha));
+			sketcher->SetStrokePatternAlpha(QVAlphaByte(att->pattern_alpha));
 			sketcher->SetStrokePatternRotation(fGlobalCenter,
 				att->pattern_lock ? fGlobalAngle : 0);
 			sketcher->SetStrokePatternRefPoint(fGlobalCenter);
@@ -465,7 +468,7 @@ QVVectorEntity::_SetUpPaint(QVSketcher* sketcher, DrawPaint& paint,
 			: centre;
 		QVPoint<double> end = gradientEnd != nullptr ? *gradientEnd
 			: boxEnd(att->gradient);
-		paint.stroke = MakeGradientBuffer(att->gradient, frame, start, end);
+		paint.stroke = QVMakeGradientBuffer(att->gradient, frame, start, end);
 		sketcher->SetStrokeStyle(QV_STYLE_GRADIENT);
 		sketcher->SetStrokeGradient(paint.stroke);
 	}
@@ -475,11 +478,11 @@ QVVectorEntity::_SetUpPaint(QVSketcher* sketcher, DrawPaint& paint,
 		sketcher->SetFillStyle(QV_STYLE_COLOR);
 		sketcher->SetFillColor(fFillColor->Value());
 	} else if (fFillColorFlag == QV_PAINT_PATTERN) {
-		QVPattern* pattern = RosterPattern(fFillPatternName);
+		QVPattern* pattern = QVRosterPattern(fFillPatternName);
 		if (pattern != nullptr) {
 			sketcher->SetFillStyle(QV_STYLE_PATTERN);
 			sketcher->SetFillPattern(pattern);
-			sketcher->SetFillPatternAlpha(AlphaByte(fFillPatternAlpha));
+			sketcher->SetFillPatternAlpha(QVAlphaByte(fFillPatternAlpha));
 			if (fFillPatternLock) {
 				sketcher->SetFillPatternRotation(centre, fGlobalAngle);
 				sketcher->SetFillPatternRefPoint(centre);
@@ -489,7 +492,7 @@ QVVectorEntity::_SetUpPaint(QVSketcher* sketcher, DrawPaint& paint,
 			}
 		}
 	} else if (fFillColorFlag == QV_PAINT_GRADIENT && fFillGradient != nullptr) {
-		paint.fill = MakeGradientBuffer(fFillGradient, frame, centre,
+		paint.fill = QVMakeGradientBuffer(fFillGradient, frame, centre,
 			boxEnd(fFillGradient));
 		sketcher->SetFillStyle(QV_STYLE_GRADIENT);
 		sketcher->SetFillGradient(paint.fill);
@@ -536,10 +539,10 @@ QVVectorEntity::patternLock()
 	bool result = true;
 	seg_att* att = _FirstAtt();
 	if (att != nullptr && att->color_flag == QV_PAINT_PATTERN
-		&& RosterPattern(att->pattern_name) != nullptr)
+		&& QVRosterPattern(att->pattern_name) != nullptr)
 		result = att->pattern_lock;
 	if (fFillColorFlag == QV_PAINT_PATTERN
-		&& RosterPattern(fFillPatternName) != nullptr)
+		&& QVRosterPattern(fFillPatternName) != nullptr)
 		result = result && fFillPatternLock;
 	return result;
 }

@@ -46,6 +46,8 @@ struct SketchCall {
 	bool closed;
 	antg_mode antg;
 	qv_object_preview display;
+	std::string text;
+	int32 start = 0;
 };
 
 class SpySketcher : public QVSketcher {
@@ -76,6 +78,29 @@ public:
 		{ _Record("DrawArc", { p1, p2, p3 }); }
 	void DrawBezier(QVList<QVPoint<double> > points) override
 		{ _Record("DrawBezier", _Vector(points)); }
+	// Text at a point: the origin, the text and the first index drawn.
+	void DrawString(const char* text, QVPoint<double> where, int32 start)
+		override
+	{
+		_Record("DrawString", { where });
+		calls.back().text = text != nullptr ? text : "";
+		calls.back().start = start;
+	}
+	// Text along a path: the control points; the string path is filled as
+	// the engine does, so that placements can be read back.
+	void DrawString(char* text, QVList<QVPoint<double> > path, double offset)
+		override
+	{
+		_Record("DrawStringPath", _Vector(path));
+		calls.back().text = text != nullptr ? text : "";
+		ResetPolygon();
+		InitPolygon();
+		SetBezier(path);
+		InitStringPath();
+		_ComputeStringPath(text, offset);
+		ResetPolygon();
+		InitPolygon();
+	}
 
 	const SketchCall& Last() const { return calls.back(); }
 

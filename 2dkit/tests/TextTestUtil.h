@@ -22,6 +22,10 @@
 
 #define DEJAVU_SANS "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
+// The folder of the golden files beside this header.
+#define TEXT_TEST_DATA \
+	(std::filesystem::path(__FILE__).parent_path() / "data").string()
+
 typedef QVList<QVList<QVPoint<double> >*> PolygonList;
 
 // Frees the polygons of a list on the way out.
