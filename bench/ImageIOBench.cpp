@@ -269,11 +269,19 @@ BM_JpegRead(benchmark::State& state)
 	for (auto _ : state) {
 		if (state.range(0) == 0)
 			delete io.Read("/boot/read.jpg", nullptr, false);
-		else
+		else if (state.range(0) == 1)
 			LibjpegRead(fixture.Real("/boot/read.jpg"), pixels);
+		else {
+			// A reader that hands out a new picture each time, as Read
+			// does: the pixel memory is fresh for every decode.
+			std::vector<uint8> fresh;
+			LibjpegRead(fixture.Real("/boot/read.jpg"), fresh);
+		}
 	}
 }
-BENCHMARK(BM_JpegRead)->ArgName("libjpeg")->Arg(0)->Arg(1)
+// 0: ours; 1: the library into one buffer reused by every round; 2: the
+// library into a new buffer each round.
+BENCHMARK(BM_JpegRead)->ArgName("libjpeg")->Arg(0)->Arg(1)->Arg(2)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 

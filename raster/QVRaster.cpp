@@ -6,10 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "Bitmap.h"
 #include "QVBitmapTools.h"
@@ -20,6 +23,24 @@
 using qv_raster_detail::check;
 
 namespace {
+
+// Pixels of a large picture are first touched one page at a time, and each
+// first touch of a small page is a fault; large pages make a picture of
+// many megabytes cost a few dozen faults instead of thousands. Only a hint:
+// the memory is the same and the system may decline.
+void ask_for_large_pages(void* memory, size_t length)
+{
+#ifdef MADV_HUGEPAGE
+  const uintptr_t kLargePage = uintptr_t(2) << 20;
+  if (length < 2 * kLargePage) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + length) & ~(kLargePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)memory;
+  (void)length;
+#endif
+}
 
 // Names and type codes of the archive items.
 const char* const kNameItem = "QVRaster::_name";
@@ -321,6 +342,7 @@ void QVRaster::_MakePixels(bool constructionLock)
 		fValid = false;
 		return;
 	}
+	ask_for_large_pages(fMemory, size_t(length));
 	fBits = fMemory;
 	fBytesPerRow = int32(bytesPerRow);
 	if (constructionLock) {

@@ -64,12 +64,17 @@ private:
 	int32 fLeaves;
 	uint64 fThreshold;
 	uint64 fNext;
-	// Cubes come from blocks of 1024, released with the quantizer.
-	std::vector<std::unique_ptr<Cube[]> > fBlocks;
+	// Cubes come from large zeroed blocks, released with the quantizer.
+	struct FreeBlock {
+		void operator()(Cube* block) const;
+	};
+	std::vector<std::unique_ptr<Cube[], FreeBlock> > fBlocks;
 	int32 fBlockUsed;
 	// Search state of QuantizePixel.
 	int fBestIndex;
 	int fBestDistance;
+	// A distance the answer is known not to exceed, or -1.
+	int fBound;
 	// Answers of QuantizePixel by colour (direct-mapped, the colour kept
 	// whole so a hit is exact); emptied whenever the tree changes.
 	std::vector<uint32> fCacheColors;

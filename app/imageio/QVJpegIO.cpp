@@ -2,6 +2,7 @@
 // recovery point, which runs its failure path.
 #include "QVJpegIO.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -11,7 +12,19 @@
 #include "QVImageFiles.h"
 #include "QVRaster.h"
 
+// Where the library knows the extended colour spaces and pixels are stored
+// little-endian, it reads and writes the raster's 32-bit pixels itself.
+#if defined(JCS_EXTENSIONS) && defined(JCS_ALPHA_EXTENSIONS) \
+	&& __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QV_JPEG_DIRECT_PIXELS 1
+#else
+#define QV_JPEG_DIRECT_PIXELS 0
+#endif
+
 namespace {
+
+// Rows decoded per call: the most the library hands out at once.
+const int32 kRowsAtOnce = 16;
 
 struct ErrorManager {
 	jpeg_error_mgr manager;
@@ -81,7 +94,11 @@ decode(JpegReader& reader, bool native)
 		return false;
 	if (reader.info.num_components != 3)
 		return false;
+#if QV_JPEG_DIRECT_PIXELS
+	reader.info.out_color_space = JCS_EXT_BGRA;
+#else
 	reader.info.out_color_space = JCS_RGB;
+#endif
 	reader.info.dct_method = JDCT_FLOAT;
 	jpeg_calc_output_dimensions(&reader.info);
 	if (!qv_image::size_allowed(reader.info.output_width,
@@ -97,21 +114,37 @@ decode(JpegReader& reader, bool native)
 		return false;
 	reader.raster->Lock();
 	reader.locked = true;
-	reader.row.resize(size_t(width) * size_t(reader.info.output_components));
 	uint8* bits = static_cast<uint8*>(reader.raster->Bits());
+	const int64 bytesPerRow = reader.raster->BytesPerRow();
+#if QV_JPEG_DIRECT_PIXELS
+	// The library writes the raster's own 32-bit pixels (blue, green, red,
+	// then an opaque alpha in memory) straight into its rows, several rows
+	// at a time.
+	(void)width;
+	while (reader.info.output_scanline < reader.info.output_height) {
+		const int32 y = int32(reader.info.output_scanline);
+		JSAMPROW rows[kRowsAtOnce];
+		const int32 count = std::min<int32>(kRowsAtOnce, height - y);
+		for (int32 i = 0; i < count; i++)
+			rows[i] = bits + int64(y + i) * bytesPerRow;
+		if (jpeg_read_scanlines(&reader.info, rows, JDIMENSION(count)) == 0)
+			return false;
+	}
+#else
+	reader.row.resize(size_t(width) * size_t(reader.info.output_components));
 	while (reader.info.output_scanline < reader.info.output_height) {
 		const int32 y = int32(reader.info.output_scanline);
 		JSAMPROW rows[1] = { reader.row.data() };
 		if (jpeg_read_scanlines(&reader.info, rows, 1) != 1)
 			return false;
-		uint32* target = reinterpret_cast<uint32*>(bits
-			+ int64(y) * reader.raster->BytesPerRow());
+		uint32* target = reinterpret_cast<uint32*>(bits + int64(y) * bytesPerRow);
 		const uint8* source = reader.row.data();
 		for (int32 x = 0; x < width; x++, source += 3) {
 			target[x] = 0xFF000000u | (uint32(source[0]) << 16)
 				| (uint32(source[1]) << 8) | source[2];
 		}
 	}
+#endif
 	reader.raster->Unlock();
 	reader.locked = false;
 	jpeg_finish_decompress(&reader.info);
@@ -155,20 +188,34 @@ encode(JpegWriter& writer, int quality, bool progressive,
 	const int32 height = raster->Height();
 	writer.info.image_width = JDIMENSION(width);
 	writer.info.image_height = JDIMENSION(height);
+#if QV_JPEG_DIRECT_PIXELS
+	// The library reads the raster's 32-bit rows as they are; the fourth
+	// byte of each pixel is skipped.
+	writer.info.input_components = 4;
+	writer.info.in_color_space = JCS_EXT_BGRX;
+#else
 	writer.info.input_components = 3;
 	writer.info.in_color_space = JCS_RGB;
+#endif
 	jpeg_set_defaults(&writer.info);
 	jpeg_set_quality(&writer.info, quality, FALSE);
 	if (progressive)
 		jpeg_simple_progression(&writer.info);
 	jpeg_start_compress(&writer.info, TRUE);
-	writer.row.resize(size_t(width) * 3);
 	const uint8* bits = static_cast<const uint8*>(raster->Bits());
+	const int64 bytesPerRow = raster->BytesPerRow();
+#if !QV_JPEG_DIRECT_PIXELS
+	writer.row.resize(size_t(width) * 3);
+#endif
 	int32 counter = 0;
 	int32 step = 2;
 	for (int32 y = 0; y < height; y++) {
 		const uint32* source = reinterpret_cast<const uint32*>(bits
-			+ int64(y) * raster->BytesPerRow());
+			+ int64(y) * bytesPerRow);
+#if QV_JPEG_DIRECT_PIXELS
+		JSAMPROW rows[1] = { reinterpret_cast<JSAMPROW>(
+			const_cast<uint32*>(source)) };
+#else
 		uint8* target = writer.row.data();
 		for (int32 x = 0; x < width; x++, target += 3) {
 			target[0] = uint8(source[x] >> 16);
@@ -176,6 +223,7 @@ encode(JpegWriter& writer, int quality, bool progressive,
 			target[2] = uint8(source[x]);
 		}
 		JSAMPROW rows[1] = { writer.row.data() };
+#endif
 		jpeg_write_scanlines(&writer.info, rows, 1);
 		if (counter > height / 20 && progress != nullptr) {
 			if (progress->CancelRequested()) {

@@ -139,8 +139,9 @@ QVRasterIO::ShowExportFinished()
 void
 QVRasterIO::RemoveTransparency(QVRaster* raster, uint32 colour)
 {
+	// Most pixels of most pictures are opaque and stay as they are.
 	for_each_pixel(raster, [colour](uint32 pixel) {
-		return QVAlphaBlend::Compose(pixel, colour);
+		return (pixel >> 24) == 255 ? pixel : QVAlphaBlend::Compose(pixel, colour);
 	});
 }
 

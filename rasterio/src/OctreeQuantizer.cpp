@@ -3,11 +3,17 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
-constexpr int32 kCubesPerBlock = 1024;
+// A photograph makes millions of cubes. Blocks this large come as fresh
+// zeroed pages from the system, so they are not cleared again, and a
+// small picture touches only the start of its first block.
+constexpr int32 kCubesPerBlock = 32768;
 constexpr uint32 kCacheSize = 1 << 18;
 constexpr uint32 kNoColor = 0xffffffff;
 
@@ -28,7 +34,8 @@ OctreeQuantizer::OctreeQuantizer(int colors, int a, int b, int c)
 	fNext(1),
 	fBlockUsed(kCubesPerBlock),
 	fBestIndex(0),
-	fBestDistance(0)
+	fBestDistance(0),
+	fBound(-1)
 {
 	std::memset(&fRoot, 0, sizeof(fRoot));
 	// Weights are scaled by the expected number of pixels (width × height ×
@@ -60,11 +67,24 @@ OctreeQuantizer::_ForgetAnswers()
 }
 
 
+void
+OctreeQuantizer::FreeBlock::operator()(Cube* block) const
+{
+	std::free(block);
+}
+
+
 OctreeQuantizer::Cube*
 OctreeQuantizer::_NewCube()
 {
 	if (fBlockUsed == kCubesPerBlock) {
-		fBlocks.emplace_back(new Cube[kCubesPerBlock]());
+		// Cubes are plain data: zeroed memory is an empty cube.
+		static_assert(std::is_trivial<Cube>::value, "cubes are plain data");
+		Cube* block = static_cast<Cube*>(std::calloc(kCubesPerBlock,
+			sizeof(Cube)));
+		if (block == nullptr)
+			throw std::bad_alloc();
+		fBlocks.emplace_back(block);
 		fBlockUsed = 0;
 	}
 	return &fBlocks.back()[fBlockUsed++];
@@ -257,12 +277,18 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 		const int cr = r0 + ((i & 4) != 0 ? half : 0);
 		const int cg = g0 + ((i & 2) != 0 ? half : 0);
 		const int cb = b0 + ((i & 1) != 0 ? half : 0);
-		if (fBestDistance >= 0) {
+		if (fBestDistance >= 0 || fBound >= 0) {
 			const int dr = r < cr ? cr - r : (r >= cr + half ? r - cr - half + 1 : 0);
 			const int dg = g < cg ? cg - g : (g >= cg + half ? g - cg - half + 1 : 0);
 			const int db = b < cb ? cb - b : (b >= cb + half ? b - cb - half + 1 : 0);
-			if (dr * dr + dg * dg + db * db >= fBestDistance)
+			const int box = dr * dr + dg * dg + db * db;
+			// A box farther than the bound holds nothing as near as the
+			// answer; one no nearer than the best so far holds nothing that
+			// would replace it (the first of equals found stays).
+			if ((fBestDistance >= 0 && box >= fBestDistance)
+				|| (fBound >= 0 && box > fBound)) {
 				continue;
+			}
 		}
 		_Search(child, depth + 1, cr, cg, cb, r, g, b);
 	}
@@ -296,6 +322,11 @@ OctreeQuantizer::QuantizePixel(int r, int g, int b)
 	const int corner = ~((256 >> parentDepth) - 1) & 0xff;
 	fBestIndex = 0;
 	fBestDistance = -1;
+	// The colour of the cube the pixel leads to bounds the answer: boxes
+	// farther than it are skipped from the start, and the answer is the
+	// same as without the bound.
+	fBound = cube != parent && cube->count >= 1
+		? RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]) : -1;
 	_Search(parent, parentDepth, r & corner, g & corner, b & corner, r, g, b);
 	fCacheColors[slot] = color;
 	fCacheIndexes[slot] = static_cast<uint8>(fBestIndex);

@@ -45,6 +45,42 @@ ReferenceDecode(const std::string& path)
 	return pixels;
 }
 
+// libjpeg's encode of opaque pixels from RGB rows.
+std::string
+ReferenceEncode(QVRaster* raster, int quality)
+{
+	unsigned char* buffer = nullptr;
+	unsigned long size = 0;
+	jpeg_compress_struct info;
+	jpeg_error_mgr errors;
+	info.err = jpeg_std_error(&errors);
+	jpeg_create_compress(&info);
+	jpeg_mem_dest(&info, &buffer, &size);
+	info.image_width = JDIMENSION(raster->Width());
+	info.image_height = JDIMENSION(raster->Height());
+	info.input_components = 3;
+	info.in_color_space = JCS_RGB;
+	jpeg_set_defaults(&info);
+	jpeg_set_quality(&info, quality, FALSE);
+	jpeg_start_compress(&info, TRUE);
+	std::vector<uint8> row(size_t(raster->Width()) * 3);
+	for (int32 y = 0; y < raster->Height(); y++) {
+		for (int32 x = 0; x < raster->Width(); x++) {
+			const uint32 pixel = Pixel(raster, x, y);
+			row[size_t(x) * 3] = uint8(pixel >> 16);
+			row[size_t(x) * 3 + 1] = uint8(pixel >> 8);
+			row[size_t(x) * 3 + 2] = uint8(pixel);
+		}
+		JSAMPROW rows[1] = { row.data() };
+		jpeg_write_scanlines(&info, rows, 1);
+	}
+	jpeg_finish_compress(&info);
+	jpeg_destroy_compress(&info);
+	std::string bytes(reinterpret_cast<const char*>(buffer), size);
+	free(buffer);
+	return bytes;
+}
+
 // The quality libjpeg's tables of a file were made with, read from the
 // first quantisation table's first entry at quality 50 and above.
 int
@@ -109,6 +145,26 @@ TEST_F(QVJpegIOTest, WritesAtQualityOneHundredOverWhite)
 	EXPECT_EQ(LuminanceDc(fifty), 16);
 	// Progressive: a start-of-frame 2 marker.
 	EXPECT_NE(fifty.find(std::string("\xFF\xC2", 2)), std::string::npos);
+	delete raster;
+}
+
+
+TEST_F(QVJpegIOTest, WritesTheBytesLibjpegWritesFromRgbRows)
+{
+	// Sizes that are no multiple of the library's blocks, noise that
+	// differs in every channel.
+	QVRaster* raster = MakeRaster(37, 23, 0xFF000000u);
+	std::mt19937 random(7);
+	for (int32 y = 0; y < 23; y++) {
+		for (int32 x = 0; x < 37; x++)
+			SetPixel(raster, x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+	}
+	QVMessage params;
+	params.AddInt32("jpeg_quality", 90);
+	QVJpegIO jpeg;
+	ASSERT_TRUE(jpeg.Write("/boot/home/noise.jpg", raster, nullptr, 0,
+		&params, nullptr));
+	EXPECT_EQ(ReadFile("/boot/home/noise.jpg"), ReferenceEncode(raster, 90));
 	delete raster;
 }
 
