@@ -158,9 +158,17 @@ bool BListView::AddList(const BList* items, int32 index)
 			added.push_back(item);
 		}
 	}
+	bool appended = index == CountItems();
 	fItems.insert(fItems.begin() + index, added.begin(), added.end());
 	fAnchor = fLastIndex = -1;
-	LayoutDirty();
+	// Rows appended keep the tops of those before them valid, as in AddItem:
+	// a list that grows batch by batch is laid out once, not once a batch.
+	if (!fLayoutDirty && appended && !fTops.empty()) {
+		for (BListItem* item : added)
+			fTops.push_back(fTops.back() + std::max(1.0f, item->Height()));
+	} else {
+		LayoutDirty();
+	}
 	FixupScrollBar();
 	Invalidate();
 	return true;
