@@ -250,7 +250,8 @@ QVControl* Tabs()
                               {MakeValuesPage, "Values"},
                               {MakeFilesAndTextPage, "Files and text"},
                               {MakeNativePage, "Native"},
-                              {MakeListsPage, "Lists"}};
+                              {MakeListsPage, "Lists"},
+                              {MakeColoursPage, "Colours"}};
   for (const GadgetPage& entry : pages) {
     QVControl* page = entry.make();
     if (page == nullptr) continue;

@@ -13,5 +13,6 @@ QVControl* MakeValuesPage();
 QVControl* MakeFilesAndTextPage();
 QVControl* MakeNativePage();
 QVControl* MakeListsPage();
+QVControl* MakeColoursPage();
 
 #endif

@@ -1,7 +1,18 @@
-// BMimeType: the form check of a MIME type string.
+// BMimeType: the form check of a MIME type string, and the layer's type
+// database: one flattened message per type under the settings folder.
 #include "MimeType.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
+
+#include "Bitmap.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "FindDirectory.h"
+#include "Message.h"
+#include "Path.h"
 
 namespace {
 
@@ -59,3 +70,163 @@ status_t BMimeType::InitCheck() const { return fStatus; }
 bool BMimeType::IsValid() const { return fStatus == B_OK; }
 
 const char* BMimeType::Type() const { return fStatus == B_OK ? fType : nullptr; }
+
+// --- the type database -------------------------------------------------------
+
+namespace {
+
+const char kDatabaseFolder[] = "mime_db";
+const char kSuperFile[] = "_super";
+const char kShortField[] = "short description";
+const char kLongField[] = "long description";
+
+const char* IconField(icon_size which) { return which == B_MINI_ICON ? "mini icon" : "large icon"; }
+
+// The entry's file for a valid type: "mime_db/super/sub" in lower case, or
+// "mime_db/super/_super" for a supertype. A part "." or ".." would leave the
+// database folder and is refused.
+bool EntryPath(const char* type, std::string* folder, std::string* file)
+{
+  std::string lower(type);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const size_t slash = lower.find('/');
+  const std::string super = lower.substr(0, slash);
+  const std::string sub = slash == std::string::npos ? kSuperFile : lower.substr(slash + 1);
+  for (const std::string& part : {super, sub})
+    if (part == "." || part == "..") return false;
+  BPath settings;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) != B_OK) return false;
+  *folder = std::string(settings.Path()) + "/" + kDatabaseFolder + "/" + super;
+  *file = *folder + "/" + sub;
+  return true;
+}
+
+status_t ReadEntry(const char* type, BMessage* entry)
+{
+  std::string folder, path;
+  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  BFile file(path.c_str(), B_READ_ONLY);
+  if (file.InitCheck() != B_OK) return B_ENTRY_NOT_FOUND;
+  return entry->Unflatten(&file) == B_OK ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t WriteEntry(const char* type, const BMessage& entry)
+{
+  std::string folder, path;
+  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  create_directory(folder.c_str(), 0755);
+  BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+  if (file.InitCheck() != B_OK) return file.InitCheck();
+  return entry.Flatten(&file);
+}
+
+// Reads the entry (a fresh one when the type is not installed), lets
+// `change` edit it and writes it back.
+template <class Change>
+status_t UpdateEntry(const char* type, Change change)
+{
+  if (type == nullptr) return B_BAD_VALUE;
+  BMessage entry;
+  if (ReadEntry(type, &entry) != B_OK) entry.MakeEmpty();
+  change(&entry);
+  return WriteEntry(type, entry);
+}
+
+status_t SetDescription(const char* type, const char* field, const char* text)
+{
+  if (text == nullptr) return B_BAD_VALUE;
+  const std::string cut(text, strnlen(text, B_MIME_TYPE_LENGTH - 1));
+  return UpdateEntry(type, [&](BMessage* entry) {
+    entry->RemoveName(field);
+    entry->AddString(field, cut.c_str());
+  });
+}
+
+status_t GetDescription(const char* type, const char* field, char* text)
+{
+  if (type == nullptr || text == nullptr) return B_BAD_VALUE;
+  BMessage entry;
+  status_t status = ReadEntry(type, &entry);
+  if (status != B_OK) return status;
+  const char* stored = nullptr;
+  if (entry.FindString(field, &stored) != B_OK) return B_ENTRY_NOT_FOUND;
+  std::strncpy(text, stored, B_MIME_TYPE_LENGTH - 1);
+  text[B_MIME_TYPE_LENGTH - 1] = '\0';
+  return B_OK;
+}
+
+bool IconFits(const BBitmap* icon, icon_size which)
+{
+  const BRect bounds = icon->Bounds();
+  return icon->ColorSpace() == B_CMAP8 && bounds.IntegerWidth() + 1 == int32(which) &&
+         bounds.IntegerHeight() + 1 == int32(which);
+}
+
+}  // namespace
+
+bool BMimeType::IsInstalled() const
+{
+  BMessage entry;
+  return ReadEntry(Type(), &entry) == B_OK;
+}
+
+status_t BMimeType::Install()
+{
+  if (Type() == nullptr) return B_BAD_VALUE;
+  if (IsInstalled()) return B_FILE_EXISTS;
+  return WriteEntry(Type(), BMessage());
+}
+
+status_t BMimeType::Delete()
+{
+  std::string folder, path;
+  if (Type() == nullptr || !EntryPath(Type(), &folder, &path)) return B_BAD_VALUE;
+  BEntry entry(path.c_str());
+  if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
+  return entry.Remove();
+}
+
+status_t BMimeType::SetShortDescription(const char* description)
+{
+  return SetDescription(Type(), kShortField, description);
+}
+
+status_t BMimeType::SetLongDescription(const char* description)
+{
+  return SetDescription(Type(), kLongField, description);
+}
+
+status_t BMimeType::GetShortDescription(char* description) const
+{
+  return GetDescription(Type(), kShortField, description);
+}
+
+status_t BMimeType::GetLongDescription(char* description) const
+{
+  return GetDescription(Type(), kLongField, description);
+}
+
+status_t BMimeType::SetIcon(const BBitmap* icon, icon_size which)
+{
+  if (icon != nullptr && !IconFits(icon, which)) return B_BAD_VALUE;
+  return UpdateEntry(Type(), [&](BMessage* entry) {
+    entry->RemoveName(IconField(which));
+    if (icon != nullptr)
+      entry->AddData(IconField(which), B_RAW_TYPE, icon->Bits(), icon->BitsLength());
+  });
+}
+
+status_t BMimeType::GetIcon(BBitmap* icon, icon_size which) const
+{
+  if (icon == nullptr || !IconFits(icon, which)) return B_BAD_VALUE;
+  BMessage entry;
+  status_t status = ReadEntry(Type(), &entry);
+  if (status != B_OK) return status;
+  const void* data = nullptr;
+  ssize_t size = 0;
+  if (entry.FindData(IconField(which), B_RAW_TYPE, &data, &size) != B_OK ||
+      size != icon->BitsLength())
+    return B_ENTRY_NOT_FOUND;
+  std::memcpy(icon->Bits(), data, size_t(size));
+  return B_OK;
+}

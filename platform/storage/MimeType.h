@@ -1,11 +1,15 @@
 // BMimeType: a MIME type string ("supertype" or "supertype/subtype") checked
-// for its form. The layer keeps no MIME database, so a type is valid when its
-// text is well formed.
+// for its form, and the type's entry in the layer's own type database (its
+// descriptions and icons), kept as one file per type under the user's
+// settings folder ("mime_db/supertype/subtype", lower case).
 #ifndef PLATFORM_MIME_TYPE_H
 #define PLATFORM_MIME_TYPE_H
 
+#include "NodeInfo.h"
 #include "StorageDefs.h"
 #include "SupportDefs.h"
+
+class BBitmap;
 
 class BMimeType {
 public:
@@ -26,6 +30,24 @@ public:
   const char* Type() const;
 
   static bool IsValid(const char* type);
+
+  // The type database. Each needs a valid type (B_BAD_VALUE otherwise).
+  // Install adds an empty entry (B_FILE_EXISTS when there is one already);
+  // the setters install the type when it is missing. Descriptions hold at
+  // most B_MIME_TYPE_LENGTH - 1 bytes and are cut there.
+  bool IsInstalled() const;
+  status_t Install();
+  status_t Delete();
+  status_t SetShortDescription(const char* description);
+  status_t SetLongDescription(const char* description);
+  // Copies into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND
+  // when the type or its description is missing.
+  status_t GetShortDescription(char* description) const;
+  status_t GetLongDescription(char* description) const;
+  // Icons are B_CMAP8 squares of the size's side (B_BAD_VALUE otherwise);
+  // a null icon removes the type's icon of that size.
+  status_t SetIcon(const BBitmap* icon, icon_size which);
+  status_t GetIcon(BBitmap* icon, icon_size which) const;
 
 private:
   char fType[B_MIME_TYPE_LENGTH];

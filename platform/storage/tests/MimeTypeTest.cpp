@@ -1,9 +1,13 @@
-// BMimeType: which type strings it takes.
+// BMimeType: which type strings it takes, and the type database.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 
+#include "Bitmap.h"
 #include "MimeType.h"
+#include "TemporaryRoot.h"
 
 TEST(MimeType, FormOfTheTypeString)
 {
@@ -42,4 +46,57 @@ TEST(MimeType, FormOfTheTypeString)
   }
   BMimeType unset;
   EXPECT_EQ(unset.InitCheck(), B_NO_INIT);
+}
+
+// The type database keeps each type's descriptions and icons under the
+// settings folder of the virtual root.
+class MimeTypeDatabase : public TemporaryRootTest {};
+
+TEST_F(MimeTypeDatabase, InstallDescribeAndReadBack)
+{
+  BMimeType type("application/x-vnd.Test-Set");
+  EXPECT_FALSE(type.IsInstalled());
+  char text[B_MIME_TYPE_LENGTH];
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetShortDescription(text));
+  ASSERT_EQ(B_OK, type.Install());
+  EXPECT_TRUE(type.IsInstalled());
+  EXPECT_EQ(B_FILE_EXISTS, type.Install());
+  // Types are the same whatever their case.
+  EXPECT_TRUE(BMimeType("Application/X-VND.test-set").IsInstalled());
+
+  ASSERT_EQ(B_OK, type.SetShortDescription("Test set"));
+  ASSERT_EQ(B_OK, type.SetLongDescription("A set of things\xe2\x84\xa2"));
+  ASSERT_EQ(B_OK, type.GetShortDescription(text));
+  EXPECT_STREQ("Test set", text);
+  ASSERT_EQ(B_OK, type.GetLongDescription(text));
+  EXPECT_STREQ("A set of things\xe2\x84\xa2", text);
+  EXPECT_TRUE(std::ifstream(Real("/boot/home/config/settings/mime_db/application/x-vnd.test-set"))
+                  .good());
+
+  ASSERT_EQ(B_OK, type.Delete());
+  EXPECT_FALSE(type.IsInstalled());
+  EXPECT_EQ(B_BAD_VALUE, BMimeType().Install());
+  EXPECT_EQ(B_BAD_VALUE, BMimeType("a/..").Install());
+}
+
+TEST_F(MimeTypeDatabase, IconsKeepTheirPixelsBySize)
+{
+  BMimeType type("application/x-vnd.Test-Icons");
+  BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
+  BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+  for (int32 i = 0; i < large.BitsLength(); i++) static_cast<uint8*>(large.Bits())[i] = uint8(i);
+  std::memset(mini.Bits(), 7, size_t(mini.BitsLength()));
+  EXPECT_EQ(B_BAD_VALUE, type.SetIcon(&mini, B_LARGE_ICON));
+  ASSERT_EQ(B_OK, type.SetIcon(&large, B_LARGE_ICON));
+  ASSERT_EQ(B_OK, type.SetIcon(&mini, B_MINI_ICON));
+  EXPECT_TRUE(type.IsInstalled());
+
+  BBitmap largeBack(BRect(0, 0, 31, 31), B_CMAP8);
+  BBitmap miniBack(BRect(0, 0, 15, 15), B_CMAP8);
+  ASSERT_EQ(B_OK, type.GetIcon(&largeBack, B_LARGE_ICON));
+  ASSERT_EQ(B_OK, type.GetIcon(&miniBack, B_MINI_ICON));
+  EXPECT_EQ(0, std::memcmp(large.Bits(), largeBack.Bits(), size_t(large.BitsLength())));
+  EXPECT_EQ(0, std::memcmp(mini.Bits(), miniBack.Bits(), size_t(mini.BitsLength())));
+  ASSERT_EQ(B_OK, type.SetIcon(nullptr, B_MINI_ICON));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetIcon(&miniBack, B_MINI_ICON));
 }
