@@ -52,6 +52,39 @@ bool Inflate(const std::vector<uint8>& packed, std::vector<char>* flat)
   return result == Z_STREAM_END;
 }
 
+// Compresses as compress() does, with one deflate state per thread made
+// once: making a state per message (a quarter of a megabyte allocated and
+// given back each time) cost more than compressing a message's small cache.
+bool Deflate(const std::vector<char>& flat, std::vector<uint8>* packed)
+{
+  struct Stream {
+    Stream()
+    {
+      memset(&z, 0, sizeof(z));
+      ready = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    }
+    ~Stream()
+    {
+      if (ready)
+        deflateEnd(&z);
+    }
+    z_stream z;
+    bool ready;
+  };
+  thread_local Stream stream;
+  if (!stream.ready || deflateReset(&stream.z) != Z_OK)
+    return false;
+  packed->resize(deflateBound(&stream.z, (uLong)flat.size()));
+  stream.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(flat.data()));
+  stream.z.avail_in = (uInt)flat.size();
+  stream.z.next_out = packed->data();
+  stream.z.avail_out = (uInt)packed->size();
+  if (deflate(&stream.z, Z_FINISH) != Z_STREAM_END)
+    return false;
+  packed->resize(stream.z.total_out);
+  return true;
+}
+
 }  // namespace
 
 bool ParlecMail::preload_cache(BMessage* into)
@@ -98,11 +131,10 @@ void ParlecMail::save_cache(BMessage* message)
   source->what = what;
   if (status != B_OK)
     return;
-  uLongf packedSize = compressBound((uLong)flat.size());
-  std::vector<uint8> packed(packedSize);
-  if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(flat.data()),
-               (uLong)flat.size()) != Z_OK)
+  std::vector<uint8> packed;
+  if (!Deflate(flat, &packed))
     return;
+  uLongf packedSize = (uLongf)packed.size();
   // One write at offset 0 replaces the old stream as a whole, so a process
   // killed meanwhile leaves the old cache or the new one, never none.
   fFile->WriteAttr(kParlecCacheAttribute, B_ANY_TYPE, 0, packed.data(), packedSize);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Entry.h"
 #include "FolderData.h"
 #include "MailImportExportList.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
   liste_hierarchique = new ParlecHierarchieList;
   FolderData* target = liste_hierarchique->ajouter(folder.c_str(), 0);
   for (int32 i = 0; i < imported.CountItems(); i++) {
+    // The attributes of one message file go in one transaction.
+    AttributeBatch batch;
     entry_ref location = parlec_finish_message(imported.Ref(i), -1, target);
     if (format == 0) {
       ParlecMail message(&location);
