@@ -18,6 +18,13 @@ QVRect<int32> QVColumnBar::CellArea() const
   return area;
 }
 
+QVRect<int32> QVColumnBar::ColumnStrip() const
+{
+  QVRect<int32> strip = CellArea();
+  strip.bottom = strip.top + fMinSize.y - 1;
+  return strip;
+}
+
 void QVColumnBar::Draw(QVRect<int32> update)
 {
   QVListView* view = fListView;

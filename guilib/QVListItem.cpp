@@ -120,7 +120,10 @@ void QVListItem::OpenMenu()
 void QVListItem::MouseHold(QVPoint<int32> where, uint32 /*buttons*/)
 {
   if (std::abs(where.x - fClickPoint.x) <= 1 && std::abs(where.y - fClickPoint.y) <= 1) return;
-  if (fListView != nullptr) fListView->DraggingRequested(where, new BMessage());
+  if (fListView == nullptr) return;
+  // The platform drags a copy, so the message goes when the call returns.
+  BMessage message;
+  fListView->DraggingRequested(where, &message);
 }
 
 void QVListItem::MouseUp(QVPoint<int32> /*where*/) {}

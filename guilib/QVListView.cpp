@@ -75,10 +75,22 @@ QVListView::QVListView(const char* name, uint32 flags)
   SetNavigable(true);
   SetFrameType(QV_FRAME_LIST);
   SetBackgroundPen(QV_PEN_NONE);
+  RegisterLive(true);
+#if defined(__GNUC__) && !defined(__clang__)
+  // While a list view is being made, IsItemSelected reaches the list
+  // view's own: remembered to tell overrides from it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  if (sOwnIsItemSelected == nullptr) sOwnIsItemSelected = AskSelected(this->*(&QVListView::IsItemSelected));
+#pragma GCC diagnostic pop
+#endif
 }
 
 QVListView::~QVListView()
 {
+  RegisterLive(false);
+  // The auto-scroll pulser calls back into this list: it ends first.
+  StopPulser();
   // Every item goes with the list, whatever the delete mode says about
   // detached chains.
   fDeleteMode = 0;
@@ -94,8 +106,6 @@ QVListView::~QVListView()
 }
 
 const char* QVListView::GadgetType() { return "ListView"; }
-
-void QVListView::DraggingRequested(QVPoint<int32>, BMessage* message) { delete message; }
 
 void QVListView::ColumnChanged(QVListColumn*) {}
 
@@ -305,6 +315,9 @@ void QVListView::MessageReceived(BMessage* message)
     }
     case kDeferredRedraw:
       if (fRedrawPending.exchange(false)) RedrawSelf();
+      return;
+    case kStopAutoScroll:
+      StopPulser();
       return;
     default:
       QVControl::MessageReceived(message);

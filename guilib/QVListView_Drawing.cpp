@@ -311,6 +311,7 @@ void QVListView::Draw(QVRect<int32> update)
     }
     ClipPop();
     DrawOtherChildren(U);
+    DrawMark(U);
   }
   if (!CutFrame(Frame()).Contains(update)) DrawFrame(Frame());
   for (QVArrowSlider* scrollBar : {&fRightScrollBar, &fBottomScrollBar})
@@ -347,6 +348,7 @@ void QVListView::DrawItem(int32 index)
   }
   ClipPop();
   DrawOtherChildren(U);
+  DrawMark(U);
 }
 
 void QVListView::MoveArea(QVRect<int32> from, QVRect<int32> to)
@@ -525,51 +527,4 @@ void QVListView::InsertRemoveRedraw(QVRect<int32> rect, int32 index, bool remove
   for (QVArrowSlider* bar : {&fRightScrollBar, &fBottomScrollBar})
     if (BarShown(bar)) bar->QVFrame::Draw(bar->Frame());
   Unlock();
-}
-
-bool QVListView::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
-{
-  // The scroll bars first.
-  if (QVControl::MouseDown(point, buttons, clicks)) return true;
-  const QVRect<int32> bar = fColumnBar->Frame();
-  if (!fColumnBarHidden && bar.bottom - bar.top > 0 && point.y >= bar.top && point.y < bar.bottom) {
-    fPressTarget = 2;
-    const QVRect<int32> area = fColumnBar->CellArea();
-    if (point.x > area.right) return true;
-    QVListColumn* hit = nullptr;
-    int32 edge = area.left - fScrollPosition.x;
-    for (int32 i = 0; i < CountColumns() && hit == nullptr; i++) {
-      QVListColumn* column = ColumnAt(i);
-      if (column == nullptr || column->IsHidden()) continue;
-      if (column->Width() < 1) {
-        hit = column;
-      } else {
-        if (point.x >= edge && point.x < edge + column->Width()) hit = column;
-        edge += column->Width();
-      }
-    }
-    if (hit != nullptr) {
-      hit->ColumnClicked(true);
-      if (!DrawingBlocked() && Lock()) {
-        fColumnBar->Draw(bar);
-        Unlock();
-      }
-    }
-    return true;
-  }
-  if (!ItemsArea().Contains(point)) return false;
-  fPressTarget = 1;
-  const QVPoint<int32> list = ConvertToList(point);
-  const int32 index = IndexOfItem(list.y, false);
-  QVListItem* item = index >= 0 ? ItemAt(index) : nullptr;
-  if (item == nullptr) {
-    fPressItem = nullptr;
-    if (fPersonalMode == 0) DeselectAll(true);
-    return true;
-  }
-  fPressIndex = index;
-  fPressItem = item;
-  const QVRect<int32> r = ItemRect(index);
-  if (item->MouseDown(QVPoint<int32>(list.x - r.left, list.y - r.top), buttons, clicks)) Select(index, true);
-  return true;
 }

@@ -1,6 +1,9 @@
 // The list view's selection: the current row, the selected flags of the
 // multiple mode, saving and restoring the selection around tree changes, the
 // selection message and the link with the data registry.
+#include <typeinfo>
+#include <vector>
+
 #include "QVListItem.h"
 #include "QVListView.h"
 #include "QVListViewPrivate.h"
@@ -97,16 +100,63 @@ int32 QVListView::CurrentSelection()
   return fSelectionIndex < CountItems() ? fSelectionIndex : -1;
 }
 
+QVListView::AskSelected QVListView::sOwnIsItemSelected = nullptr;
+
+bool QVListView::SelectionOverridden()
+{
+#if defined(__GNUC__) && !defined(__clang__)
+  // The function a call of IsItemSelected on this list reaches, against the
+  // list view's own (taken while a list view was being made, when calls
+  // reach the list view's own).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  return AskSelected(this->*(&QVListView::IsItemSelected)) != sOwnIsItemSelected;
+#pragma GCC diagnostic pop
+#else
+  return typeid(*this) != typeid(QVListView);
+#endif
+}
+
 int32 QVListView::CountSelectedItems()
 {
   ItemsGuard items(this);
-  if (!items) return 0;
-  // The virtual IsItemSelected decides for every row, so an override counts;
-  // each of its look-ups starts one step from the one before, in the cache.
-  int32 count = 0, rows = CountItems();
-  for (int32 i = 0; i < rows; i++)
-    if (IsItemSelected(i)) count++;
+  if (!items || !fRootItem->ChildItemPresent()) return 0;
+  int32 count = 0;
+  if (SelectionOverridden()) {
+    // The subclass decides for every row; each look-up starts one step from
+    // the one before, in the cache.
+    const int32 rows = CountItems();
+    for (int32 i = 0; i < rows; i++)
+      if (IsItemSelected(i)) count++;
+    return count;
+  }
+  // One walk, with IsItemSelected's own rule.
+  int32 index = 0;
+  for (QVListItem* item = fRootItem->ChildItem(); item != nullptr;
+       item = item->CollapsedTraverse(false), index++)
+    if (index == fSelectionIndex || (fListMode == 1 && item->IsSelected())) count++;
   return count;
+}
+
+int32 QVListView::FirstShownRow() { return IndexOfItem(fScrollPosition.y, false); }
+
+int32 QVListView::LastShownRow()
+{
+  const QVRect<int32> I = ItemsArea();
+  const int32 last = IndexOfItem(fScrollPosition.y + (I.bottom - I.top), false);
+  return last < 0 ? CountItems() - 1 : last;
+}
+
+void QVListView::RedrawRows(int32 former, const std::vector<int32>& rows)
+{
+  if (DrawingBlocked()) {
+    RequestFullRedraw();
+    return;
+  }
+  if (!AttachedToContainer() || !Lock()) return;
+  if (former >= 0) DrawItem(former);
+  for (int32 row : rows) DrawItem(row);
+  Unlock();
 }
 
 void QVListView::DeselectAll(bool notify)
@@ -124,16 +174,23 @@ void QVListView::DeselectAllReal(bool notify)
     fSelectionIndex = -1;
     if (former >= 0) DrawItem(former);
   } else if (fListMode == 1) {
+    // Only the rows whose look changes are drawn again: the former current
+    // row and the shown rows whose flag is cleared.
+    const int32 first = FirstShownRow(), last = LastShownRow();
+    std::vector<int32> shown;
     bool cleared = false;
-    for (QVListItem* item = fRootItem->ChildItem(); item != nullptr; item = item->CollapsedTraverse(false)) {
+    int32 index = 0;
+    for (QVListItem* item = fRootItem->ChildItem(); item != nullptr;
+         item = item->CollapsedTraverse(false), index++) {
       if (item->IsSelected()) {
         item->SetSelect(false);
         cleared = true;
+        if (index >= first && index <= last) shown.push_back(index);
       }
     }
     int32 former = fSelectionIndex;
     fSelectionIndex = -1;
-    if (former >= 0 || cleared) RedrawSelf();
+    if (former >= 0 || cleared) RedrawRows(former, shown);
   }
   if (notify) SelectionChanged();
 }

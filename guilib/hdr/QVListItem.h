@@ -58,6 +58,9 @@ public:
   bool Prepared() const { return fPrepared; }
   void SetPrepared(bool prepared) { fPrepared = prepared; }
   bool ChildrenRequested() const { return fChildrenRequested; }
+  // Drawn in the rolled-over look (a drag points at it).
+  bool RollOvered() const { return fRollOvered; }
+  void SetRollOvered(bool rolled) { fRollOvered = rolled; }
 
   QVListView* ListView() const { return fListView; }
   QVListItem* SuperItem() const { return fSuperItem; }
@@ -111,6 +114,7 @@ private:
   bool fSelected = false;
   bool fEnabled = true;
   bool fSelectable = true;
+  bool fRollOvered = false;
 };
 
 #endif

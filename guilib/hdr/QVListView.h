@@ -14,6 +14,7 @@
 #define QVLISTVIEW_H
 
 #include <atomic>
+#include <vector>
 
 #include "Locker.h"
 #include "Message.h"
@@ -59,8 +60,8 @@ public:
   virtual QVListItem* RemoveItemFrom(QVListItem* parent, int32 index, bool redraw);
   virtual void Collapse(QVListItem* item, bool collapse, bool redraw);
   virtual bool FullIsItemSelected(int32 index);
-  // Dragging rows out belongs to the drag support; the base takes the
-  // message over and drops it.
+  // Starts a drag of the current and the selected rows, once per press.
+  // The message stays its caller's: the platform drags a copy.
   virtual void DraggingRequested(QVPoint<int32> where, BMessage* message);
   virtual QVListItem* MakeEmpty(bool redraw);
 
@@ -89,26 +90,40 @@ public:
   virtual void ResizeColumnByID(int32 width, uint32 id);
   virtual void ExchangeColumns(int32 a, int32 b);
   virtual void DeselectAllColumns();
+  virtual void SetDragIsRunning(bool running);
 
   // Drawing and scrolling.
   virtual void ScrollTo(QVPoint<int32> position);
   virtual void UpdateScrollBars(bool redraw);
   virtual void DrawItem(int32 index);
+  // The insertion position for a list y within the marking offset of a
+  // boundary between rows (CountItems() below the last row), else -1.
+  virtual int32 IndexOfItemMarking(int32 y);
   virtual int32 IndexOfItem(int32 y, bool halfway);
   virtual QVRect<int32> ItemRect(int32 index);
   virtual QVRect<int32> ItemRect(QVListItem* item);
   virtual QVPoint<int32> ConvertToList(QVPoint<int32> p);
   virtual QVPoint<int32> ConvertToListView(QVPoint<int32> p);
   virtual QVPoint<int32> ConvertToItem(int32 index, QVPoint<int32> p);
+  // Accept the row a drag points at, or the insertion position between
+  // rows; -1 clears. Overrides call these to accept.
+  virtual void RollOverItem(int32 index, const BMessage* message);
+  virtual void MarkItem(int32 index, const BMessage* message);
 
   // Inherited operations.
   void MessageReceived(BMessage* message) override;
   void RenderSetup(bool refresh) override;
   void Draw(QVRect<int32> update) override;
   void FocusChanged(bool focused) override;
-  // Presses: a header cell sorts by its column, a row becomes the current
-  // one unless its item takes the press (its sign, its menu).
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  void MouseHold(QVPoint<int32> point, uint32 buttons) override;
+  void MouseUp(QVPoint<int32> point) override;
+  bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
+  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
+  bool KeyUp(const char* bytes, uint32 modifiers, uint32 key) override;
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override;
+  // One auto-scroll step while a drag hovers near the top or bottom edge.
+  void Pulser() override;
   const char* GadgetType() override;
   void FrameModified(QVRect<int32> frame, bool refresh) override;
   QVPoint<int32> MinSize() override;
@@ -182,6 +197,25 @@ public:
   void SetPersonalMode(int32 mode) { fPersonalMode = mode; }
   int32 PersonalMode() const { return fPersonalMode; }
 
+  // Drag feedback and state.
+  int32 RollOveredItem() const { return fRolledOver; }
+  int32 MarkedItem() const { return fMarked; }
+  void EnableRollover(bool enabled) { fRollOverEnabled = enabled; }
+  void EnableMarking(bool enabled) { fMarkingEnabled = enabled; }
+  void SetMarkingOffset(int32 offset) { fMarkingOffset = offset; }
+  bool DragIsRunning() const { return fDragIsRunning; }
+  // The list view a dropped message names as its "Source", when that is a
+  // list view of this program that still exists; otherwise NULL, and the
+  // message's "item" pointers must not be used.
+  static QVListView* DropSource(const BMessage* message);
+  // One auto-scroll step for the pointer at `p` (view coordinates).
+  void AutoScrollStep(QVPoint<int32> p);
+
+  // The pointer over column borders, and whether any list's column bar has
+  // had the pointer.
+  static const uint8 kResizeCursor[68];
+  static bool CursorSet();
+
   // Sorting (internal steps, open to subclasses' tests).
   QVListItem* SortPrivateRecursiveSortChilds(QVListItem* first, qv_list_compare compare,
                                              bool recursive, bool flag);
@@ -191,6 +225,8 @@ public:
   static constexpr uint32 kRightBar = 'RSCR';
   static constexpr uint32 kBottomBar = 'BSCR';
   static constexpr uint32 kDeferredRedraw = 'LVrd';
+  static constexpr uint32 kStopAutoScroll = 'LVas';
+  static constexpr bigtime_t kAutoScrollPeriod = 30000;
 
 protected:
   // The twins that do the work under the item lock.
@@ -262,6 +298,45 @@ private:
   void LinkTopLevel(QVListItem* item, QVListItem* after);
   void ExpandLevels(QVListItem* item);
 
+  // Keys and mouse.
+  bool ListKey(char c, uint32 modifiers);
+  bool ItemsMouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks);
+  bool ColumnBarMouseDown(QVPoint<int32> point);
+  void HideColumnsMenu(QVPoint<int32> point);
+  void ResizeStep(int32 x);
+  void MoveStep(int32 x);
+  bool InColumnBar(QVPoint<int32> point);
+  // x in column coordinates: from the first column's left edge.
+  int32 ColumnX(int32 x);
+  // The sum of the widths of the shown columns before `index`.
+  int32 ColumnStart(int32 index);
+  // The shown column whose right border is within 4 pixels of x, or -1.
+  int32 ColumnBorderAt(int32 x);
+  static void SetResizeCursor();
+  static void SetStandardCursor();
+
+  // Drag and drop.
+  void RegisterLive(bool live);
+  void StartRowDrag(QVPoint<int32> point, BMessage* message);
+  void TrackDrag(QVPoint<int32> point, int32 transit, const BMessage* drag);
+  void DragFeedback(QVPoint<int32> point, const BMessage* drag);
+  // The two pixel rows about the boundary before `position`, in view
+  // coordinates, within the items area.
+  QVRect<int32> MarkBand(int32 position);
+  void DrawMark(QVRect<int32> limit);
+  // The visible indexes of the rows at the top and the bottom edge of the
+  // items area (the last row when the rows end above the bottom edge).
+  int32 FirstShownRow();
+  int32 LastShownRow();
+  // After selected flags changed: draws the former current row and the
+  // shown rows listed, or asks for a full redraw where drawing is not
+  // possible.
+  void RedrawRows(int32 former, const std::vector<int32>& rows);
+  // Whether a subclass answers IsItemSelected itself.
+  bool SelectionOverridden();
+  typedef bool (*AskSelected)(QVListView*, int32);
+  static AskSelected sOwnIsItemSelected;
+
   QVArrowSlider fRightScrollBar;
   QVArrowSlider fBottomScrollBar;
   QVColumnBar* fColumnBar = nullptr;
@@ -296,6 +371,14 @@ private:
   // The last top-level item, when known: appending one by one then takes no
   // walk. Cleared by every operation that may unlink it.
   QVListItem* fTopTail = nullptr;
+  int32 fRolledOver = -1;
+  int32 fMarked = -1;
+  int32 fMarkingOffset = 0;
+  bool fRollOverEnabled = false;
+  bool fMarkingEnabled = false;
+  bool fDragIsRunning = false;
+  // A row drag has started since the last press.
+  bool fRowDragStarted = false;
 };
 
 #endif

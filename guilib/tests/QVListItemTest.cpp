@@ -263,10 +263,11 @@ TEST(QVListItem, PressOnTheSignToggles)
 class DragCatcher : public QVListView {
 public:
   DragCatcher() : QVListView(nullptr, 0) {}
+  // The message stays the item's: it goes when the call returns.
   void DraggingRequested(QVPoint<int32>, BMessage* message) override
   {
     fRequests++;
-    delete message;
+    EXPECT_NE(nullptr, message);
   }
   int32 fRequests = 0;
 };

@@ -432,6 +432,12 @@ void Painter::CopyBits(clipping_rect source, clipping_rect destination) {
   clipping_rect whole{0, 0, fWidth - 1, fHeight - 1};
   clipping_rect visible;
   if (fBits == nullptr || !Intersect(source, whole, &visible)) return;
+  if (source.right - source.left == destination.right - destination.left &&
+      source.bottom - source.top == destination.bottom - destination.top) {
+    MoveBits(visible, static_cast<int32>(source.left) - destination.left,
+             static_cast<int32>(source.top) - destination.top, destination);
+    return;
+  }
   // A copy of the source first, since source and destination may overlap.
   int32 sw = visible.right - visible.left + 1;
   int32 sh = visible.bottom - visible.top + 1;
@@ -455,6 +461,33 @@ void Painter::CopyBits(clipping_rect source, clipping_rect destination) {
       out[x] = copy[static_cast<size_t>(sy - visible.top) * sw + static_cast<size_t>(sx - visible.left)];
     }
   });
+}
+
+void Painter::MoveBits(clipping_rect visible, int32 dx, int32 dy, clipping_rect destination) {
+  // The spans of the destination whose source pixels lie in the bitmap,
+  // moved in an order that reads every source pixel before it is written
+  // over: rows away from the source first, and within a row spans away
+  // from it first, so the result is that of copying from a snapshot.
+  struct Span {
+    int32 left, y, right;
+  };
+  std::vector<Span> spans;
+  ForEachClipped(destination, [&](int32 l, int32 y, int32 r) {
+    const int32 sy = y + dy;
+    if (sy < visible.top || sy > visible.bottom) return;
+    l = std::max(l, visible.left - dx);
+    r = std::min(r, visible.right - dx);
+    if (l <= r) spans.push_back(Span{l, y, r});
+  });
+  std::sort(spans.begin(), spans.end(), [dx, dy](const Span& a, const Span& b) {
+    if (a.y != b.y) return dy > 0 ? a.y < b.y : a.y > b.y;
+    return dx > 0 ? a.left < b.left : a.left > b.left;
+  });
+  for (const Span& span : spans) {
+    uint8* out = fBits + static_cast<ptrdiff_t>(span.y) * fBytesPerRow + span.left * 4;
+    const uint8* in = fBits + static_cast<ptrdiff_t>(span.y + dy) * fBytesPerRow + (span.left + dx) * 4;
+    memmove(out, in, static_cast<size_t>(span.right - span.left + 1) * 4);
+  }
 }
 
 }  // namespace interface_private

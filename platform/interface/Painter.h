@@ -67,6 +67,9 @@ private:
   void BlendPixel(uint8* d, rgb_color s, bool high, uint32 cover) const;
   template <typename F>
   void ForEachClipped(clipping_rect area, F function);
+  // CopyBits without scaling: the clipped `destination` gets the pixels
+  // (dx, dy) away from it, those inside `visible` only.
+  void MoveBits(clipping_rect visible, int32 dx, int32 dy, clipping_rect destination);
 
   uint8* fBits;
   int32 fWidth;

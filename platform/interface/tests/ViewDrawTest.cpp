@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "Bitmap.h"
 #include "DrawingTarget.h"
@@ -508,4 +509,57 @@ TEST_F(ViewDrawTest, OddArgumentsDrawNothingOrStayInside) {
   palette.AddChild(inPalette);
   inPalette->FillEllipse(BRect(0, 0, 9, 9));
   EXPECT_EQ(static_cast<const uint8*>(palette.Bits())[44], 0);
+}
+
+// An unscaled CopyBits gives what copying from a snapshot of the bitmap
+// would, whichever way source and destination overlap, within a clipping
+// region of several rectangles in one row, and with the source partly off
+// the bitmap (those pixels are left alone).
+TEST_F(ViewDrawTest, UnscaledCopyBitsMovesLikeACopyOfASnapshot) {
+  auto fill = [this] {
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) {
+        uint8* p = static_cast<uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + x * 4;
+        p[0] = uint8(x);
+        p[1] = uint8(y);
+        p[2] = uint8(x * 7 + y);
+        p[3] = 255;
+      }
+  };
+  struct Move {
+    BRect source, destination;
+  };
+  const Move moves[] = {
+      {BRect(2, 5, 30, 25), BRect(2, 3, 30, 23)},     // up, overlapping
+      {BRect(2, 3, 30, 23), BRect(2, 5, 30, 25)},     // down, overlapping
+      {BRect(5, 2, 35, 20), BRect(3, 2, 33, 20)},     // left
+      {BRect(3, 2, 33, 20), BRect(6, 4, 36, 22)},     // right and down
+      {BRect(30, 20, 45, 35), BRect(10, 10, 25, 25)}, // source partly off the bitmap
+  };
+  BRegion region(BRect(0, 0, 12, 29));
+  region.Include(BRect(16, 0, 39, 29));
+  for (const Move& move : moves) {
+    for (const BRegion* clip : {static_cast<const BRegion*>(nullptr), static_cast<const BRegion*>(&region)}) {
+      fill();
+      std::vector<rgb_color> before;
+      for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) before.push_back(Pixel(x, y));
+      view->ConstrainClippingRegion(const_cast<BRegion*>(clip));
+      view->CopyBits(move.source, move.destination);
+      view->ConstrainClippingRegion(nullptr);
+      const int dx = int(move.source.left - move.destination.left);
+      const int dy = int(move.source.top - move.destination.top);
+      for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) {
+          const int sx = x + dx, sy = y + dy;
+          const bool moved = move.destination.Contains(BPoint(x, y)) &&
+                             (clip == nullptr || clip->Contains(BPoint(x, y))) && sx >= 0 &&
+                             sx < 40 && sy >= 0 && sy < 30;
+          const rgb_color want = moved ? before[sy * 40 + sx] : before[y * 40 + x];
+          ASSERT_TRUE(IsColor(Pixel(x, y), want))
+              << "at " << x << "," << y << " moving " << dx << "," << dy
+              << (clip != nullptr ? " clipped" : "");
+        }
+    }
+  }
 }
