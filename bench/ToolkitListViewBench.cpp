@@ -3,7 +3,9 @@
 // a 1920 x 1080 list, scrolling by one row and by one page from row 50,000,
 // a click on row 99,999, selecting everything and counting the selection,
 // and filling the list; beside Qt 6's QTreeView over a QStandardItemModel on
-// Qt's offscreen platform doing the same, when Qt 6 is found.
+// Qt's offscreen platform doing the same, when Qt 6 is found. Then, without
+// a peer: one hold step of a column resize and of a column move, and one
+// auto-scroll tick during a drag, each with the redraw it causes.
 // links: tessaline platform
 #include <benchmark/benchmark.h>
 
@@ -16,7 +18,10 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "InterfaceDefs.h"
+#include "QVColumnBar.h"
 #include "QVContainer.h"
+#include "QVSlider.h"
 #include "QVControl.h"
 #include "QVListColumn.h"
 #include "QVListView.h"
@@ -242,6 +247,68 @@ void TessalineSelection(benchmark::State& state)
   benchmark::DoNotOptimize(counted);
 }
 BENCHMARK(TessalineSelection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The point of the column bar at column x.
+QVPoint<int32> BarPoint(Canvas& canvas, int32 x)
+{
+  QVRect<int32> strip = canvas.list->ColumnBar()->ColumnStrip();
+  return QVPoint<int32>(strip.left + x, strip.top + 4);
+}
+
+// One hold step of a column resize (range 0: the first column's border is
+// dragged, its width changing by 20 pixels every step) or of a column move
+// (range 1: the first column is dragged back and forth past the middle of
+// its neighbour, exchanging them every step).
+void TessalineColumnHold(benchmark::State& state)
+{
+  Canvas canvas;
+  canvas.Fill(Names(kRandom));
+  canvas.list->Select(50, false);
+  canvas.Draw();
+  const bool move = state.range(0) == 1;
+  canvas.bitmap.Lock();
+  canvas.list->MouseDown(BarPoint(canvas, move ? 200 : 400), B_PRIMARY_MOUSE_BUTTON, 1);
+  canvas.bitmap.Unlock();
+  const int32 there = move ? 700 : 380;
+  const int32 back = move ? 100 : 400;
+  bool out = true;
+  for (auto _ : state) {
+    canvas.bitmap.Lock();
+    canvas.list->MouseHold(BarPoint(canvas, out ? there : back), B_PRIMARY_MOUSE_BUTTON);
+    canvas.bitmap.Unlock();
+    out = !out;
+  }
+  canvas.bitmap.Lock();
+  canvas.list->MouseUp(BarPoint(canvas, back));
+  canvas.bitmap.Unlock();
+}
+BENCHMARK(TessalineColumnHold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One auto-scroll tick with the pointer on the bottom edge (16 pixels down)
+// and then on the top edge (16 up), each followed by the scroll its bar's
+// message makes in the window's thread.
+void TessalineAutoScroll(benchmark::State& state)
+{
+  Canvas canvas;
+  canvas.Fill(Names(kRandom));
+  const int32 from = canvas.list->ItemRect(50000).top;
+  canvas.bitmap.Lock();
+  canvas.list->ArrowSliderRight()->Slider()->SetCurrentValue(float(from), false);
+  canvas.list->ScrollTo(QVPoint<int32>(0, from));
+  canvas.bitmap.Unlock();
+  canvas.Draw();
+  const QVRect<int32> I = canvas.list->ItemsArea();
+  BMessage scroll(QVListView::kRightBar);
+  bool down = true;
+  for (auto _ : state) {
+    canvas.bitmap.Lock();
+    canvas.list->AutoScrollStep(QVPoint<int32>(I.left + 20, down ? I.bottom : I.top));
+    canvas.list->MessageReceived(&scroll);
+    canvas.bitmap.Unlock();
+    down = !down;
+  }
+}
+BENCHMARK(TessalineAutoScroll)->Unit(benchmark::kMillisecond);
 
 void TessalineFill(benchmark::State& state)
 {

@@ -74,6 +74,12 @@ int32 QVListItem::GetLeftOffset()
   return (fLevel + 1) * fIndentWidth + 2;
 }
 
+void QVListItem::SetSelect(bool selected)
+{
+  fSelected = selected;
+  if (selected && fListView != nullptr) fListView->NoteFlagged();
+}
+
 bool QVListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 /*clicks*/)
 {
   fClickPoint = where;

@@ -283,13 +283,14 @@ bool QVListView::ItemsMouseDown(QVPoint<int32> point, uint32 buttons, int32 clic
       Select(index, true);
     } else {
       bool anySet = false;
-      if ((held & kCommand) == 0) {
+      if ((held & kCommand) == 0 && fFlagsMaybeSet.load(std::memory_order_relaxed)) {
         for (QVListItem* at = fRootItem->ChildItem(); at != nullptr; at = at->CollapsedTraverse(false)) {
           if (at->IsSelected()) {
             at->SetSelect(false);
             anySet = true;
           }
         }
+        fFlagsMaybeSet.store(false, std::memory_order_relaxed);
       }
       Select(index, true);
       if (anySet) RedrawSelf();

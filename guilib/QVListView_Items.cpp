@@ -7,6 +7,7 @@
 
 void QVListView::PrepareItem(QVListItem* item)
 {
+  NoteFlagged();
   item->SetListView(this);
   if (!AttachedToContainer()) return;
   item->RenderSetup(this);
@@ -579,6 +580,7 @@ void QVListView::CollapseReal(QVListItem* item, bool collapse, bool redraw, QVLi
     if (item == nullptr || !item->Collapsable()) return;
     item->SetCollapsed(collapse);
     if (!collapse) {
+      NoteFlagged();
       if (AttachedToContainer()) ExpandLevels(item);
       for (QVListItem* top = fRootItem->ChildItem(); top != nullptr && !fHasDepth; top = top->NextItem())
         if (top->Collapsable()) fHasDepth = true;

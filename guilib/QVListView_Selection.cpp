@@ -130,11 +130,17 @@ int32 QVListView::CountSelectedItems()
       if (IsItemSelected(i)) count++;
     return count;
   }
-  // One walk, with IsItemSelected's own rule.
-  int32 index = 0;
+  // One walk, with IsItemSelected's own rule; none when no shown row can
+  // be flagged.
+  if (fListMode != 1 || !fFlagsMaybeSet.load(std::memory_order_relaxed))
+    return CurrentSelection() >= 0 ? 1 : 0;
+  int32 index = 0, flagged = 0;
   for (QVListItem* item = fRootItem->ChildItem(); item != nullptr;
-       item = item->CollapsedTraverse(false), index++)
-    if (index == fSelectionIndex || (fListMode == 1 && item->IsSelected())) count++;
+       item = item->CollapsedTraverse(false), index++) {
+    if (item->IsSelected()) flagged++;
+    if (index == fSelectionIndex || item->IsSelected()) count++;
+  }
+  if (flagged == 0) fFlagsMaybeSet.store(false, std::memory_order_relaxed);
   return count;
 }
 
@@ -180,14 +186,15 @@ void QVListView::DeselectAllReal(bool notify)
     std::vector<int32> shown;
     bool cleared = false;
     int32 index = 0;
-    for (QVListItem* item = fRootItem->ChildItem(); item != nullptr;
-         item = item->CollapsedTraverse(false), index++) {
+    QVListItem* item = fFlagsMaybeSet.load(std::memory_order_relaxed) ? fRootItem->ChildItem() : nullptr;
+    for (; item != nullptr; item = item->CollapsedTraverse(false), index++) {
       if (item->IsSelected()) {
         item->SetSelect(false);
         cleared = true;
         if (index >= first && index <= last) shown.push_back(index);
       }
     }
+    fFlagsMaybeSet.store(false, std::memory_order_relaxed);
     int32 former = fSelectionIndex;
     fSelectionIndex = -1;
     if (former >= 0 || cleared) RedrawRows(former, shown);

@@ -1,10 +1,13 @@
 // The gallery's "Lists" page: a three-column tree of 100,000 rows (name,
-// size, date) whose headers sort it, the files of the home folder, and the
-// installed font families with their styles.
+// size, date) whose headers sort it and whose columns resize, move and hide
+// from the column bar, a list that takes rows dragged from the tree, the
+// files of the home folder, and the installed font families with their
+// styles.
 #include "GalleryPages.h"
 #include "GalleryListsPage.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "Font.h"
+#include "Message.h"
 #include "QVEntryItem.h"
 #include "QVFontItem.h"
 #include "QVListColumn.h"
@@ -50,6 +54,8 @@ public:
 
   int64 Size() const { return fSize; }
   int64 When() const { return fWhen; }
+  // A row of the same name, size and time, without children.
+  GalleryRow* Copy() const { return new GalleryRow(String(), fSize, fWhen); }
 
 private:
   int64 fSize;
@@ -115,6 +121,51 @@ private:
   std::vector<std::unique_ptr<SortingColumn>> fColumns;
 };
 
+// Takes rows dragged from a list of this program: copies of them go in at
+// the insertion mark (at the end when there is none).
+class DropList : public GalleryList {
+public:
+  DropList()
+  {
+    EnableMarking(true);
+    SetMarkingOffset(3);
+  }
+
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override
+  {
+    QVListView* source = QVListView::DropSource(message);
+    if (source == nullptr || source == this) {
+      MarkItem(-1, nullptr);
+      return GalleryList::MessageDropped(message, point);
+    }
+    int32 at = MarkedItem() > -1 ? MarkedItem() : CountItems();
+    MarkItem(-1, nullptr);
+    QVList<QVListItem*> rows(nullptr, 16);
+    void* pointer = nullptr;
+    int32 index = -1;
+    for (int32 i = 0; message->FindPointer("item", i, &pointer) == B_OK &&
+                      message->FindInt32("itemindex", i, &index) == B_OK;
+         i++) {
+      // A row the source no longer shows where the drag found it is left
+      // out: its pointer may be gone.
+      if (source->ItemAt(index) != pointer) continue;
+      if (auto* row = dynamic_cast<GalleryRow*>(static_cast<QVListItem*>(pointer)))
+        rows.AddItem(row->Copy());
+    }
+    if (rows.CountItems() > 0) AddList(&rows, std::min(at, CountItems()), true);
+    return true;
+  }
+};
+
+QVListView* DropTarget()
+{
+  auto* list = new DropList();
+  list->Add("Dropped rows", 'NAME', 150, ByName);
+  list->Add("Size", 'SIZE', 90, BySize);
+  list->SetUserMinSize(QVPoint<int32>(160, 120));
+  return list;
+}
+
 QVListView* BigTree()
 {
   auto* list = new GalleryList();
@@ -122,6 +173,10 @@ QVListView* BigTree()
   list->Add("Size", 'SIZE', 90, BySize);
   list->Add("Date", 'DATE', 140, ByDate);
   list->ColumnAt(0)->Threaded(true);
+  list->ColumnAt(0)->SetMinWidth(80);
+  list->ColumnAt(0)->SetMaxWidth(400);
+  // The name column always shows.
+  list->ColumnAt(0)->Hideable(false);
   // A fixed pseudo-random sequence, so that every run shows the same rows.
   uint32 seed = 12345;
   auto next = [&seed] {
@@ -219,6 +274,7 @@ QVControl* MakeListsPage()
   auto* row = new QVControl(nullptr, 0);
   row->SetOrientation(0);
   row->SetSpace(6);
+  row->AddChild(DropTarget(), nullptr);
   row->AddChild(HomeFiles(), nullptr);
   row->AddChild(Fonts(), nullptr);
   page->AddChild(row, nullptr);

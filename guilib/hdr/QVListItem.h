@@ -46,7 +46,9 @@ public:
   int32 Height() const { return fHeight; }
   void SetHeight(int32 height) { fHeight = height; }
   bool IsSelected() const { return fSelected; }
-  void SetSelect(bool selected) { fSelected = selected; }
+  // Setting the flag tells the item's list view that a shown row may be
+  // flagged.
+  void SetSelect(bool selected);
   bool IsEnabled() const { return fEnabled; }
   void SetEnabled(bool enabled) { fEnabled = enabled; }
   bool Selectable() const { return fSelectable; }

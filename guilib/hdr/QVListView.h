@@ -197,6 +197,11 @@ public:
   void SetPersonalMode(int32 mode) { fPersonalMode = mode; }
   int32 PersonalMode() const { return fPersonalMode; }
 
+  // Told when a row may have got its selected flag: added rows, expanded
+  // rows and flags set. Until then, a list whose walk found no flagged row
+  // counts and clears the flags without walking again.
+  void NoteFlagged() { fFlagsMaybeSet.store(true, std::memory_order_relaxed); }
+
   // Drag feedback and state.
   int32 RollOveredItem() const { return fRolledOver; }
   int32 MarkedItem() const { return fMarked; }
@@ -371,6 +376,8 @@ private:
   // The last top-level item, when known: appending one by one then takes no
   // walk. Cleared by every operation that may unlink it.
   QVListItem* fTopTail = nullptr;
+  // False only while no shown row has its selected flag set.
+  std::atomic<bool> fFlagsMaybeSet{false};
   int32 fRolledOver = -1;
   int32 fMarked = -1;
   int32 fMarkingOffset = 0;

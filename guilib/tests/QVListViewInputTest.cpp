@@ -330,6 +330,35 @@ TEST_F(ListInput, DeselectingRedrawsLikeAFullRepaint)
       << "first at " << first.x << "," << first.y;
 }
 
+// Counting and clearing skip their walk while no shown row can be flagged;
+// every way a flag can reach a shown row must still be seen.
+TEST_F(ListInput, FlagsReachingShownRowsAreCounted)
+{
+  auto* parent = new NamedItem("parent");
+  fView->AddItem(parent, -1, false);
+  auto* child = new NamedItem("child");
+  fView->AddItemUnder(parent, child, -1, false);
+  Fill(3);
+  EXPECT_EQ(0, fView->CountSelectedItems());  // walks, finds none
+  EXPECT_EQ(0, fView->CountSelectedItems());
+  child->SetSelect(true);  // hidden under its collapsed parent
+  EXPECT_EQ(0, fView->CountSelectedItems());
+  fView->Collapse(parent, false, false);
+  EXPECT_EQ(1, fView->CountSelectedItems());
+  fView->DeselectAll(false);
+  EXPECT_EQ(0, fView->CountSelectedItems());
+  auto* flagged = new NamedItem("flagged");
+  flagged->SetSelect(true);
+  fView->AddItem(flagged, 0, false);
+  EXPECT_EQ(1, fView->CountSelectedItems());
+  fView->DeselectAll(false);
+  fView->ItemAt(2)->SetSelect(true);
+  EXPECT_EQ(1, fView->CountSelectedItems());
+  Press(RowPoint(3));  // a plain press clears the flags
+  EXPECT_TRUE(Flagged().empty());
+  EXPECT_EQ(1, fView->CountSelectedItems());
+}
+
 class ColumnBarInput : public ListInput {
 protected:
   void SetUp() override

@@ -55,7 +55,7 @@ bool Descending(QVListItem* first)
 
 TEST_F(GalleryListsPageTest, HeaderClickSortsTheHundredThousandRows)
 {
-  ASSERT_EQ(3u, fLists.size());
+  ASSERT_EQ(4u, fLists.size());
   QVListView* tree = fLists[0];
   BPoint header;
   InWindow([&] {
@@ -77,7 +77,49 @@ TEST_F(GalleryListsPageTest, HeaderClickSortsTheHundredThousandRows)
     EXPECT_TRUE(Descending(tree->FirstItem()->ChildItem()));
     EXPECT_EQ(100000, tree->FullCountItems());
   });
-  EXPECT_NE(nullptr, dynamic_cast<QVFontItem*>(fLists[2]->FirstItem()));
+  EXPECT_NE(nullptr, dynamic_cast<QVFontItem*>(fLists[3]->FirstItem()));
+}
+
+// Rows dragged from the tree and dropped on the second list go in there as
+// copies at the insertion mark; a drop whose source is no list of this
+// program, or whose rows the source no longer shows, adds nothing.
+TEST_F(GalleryListsPageTest, DroppedTreeRowsGoIntoTheSecondList)
+{
+  ASSERT_EQ(4u, fLists.size());
+  QVListView* tree = fLists[0];
+  QVListView* drop = fLists[1];
+  BMessage dragged;
+  BPoint where;
+  std::vector<std::string> names;
+  InWindow([&] {
+    EXPECT_EQ(0, drop->CountItems());
+    tree->ItemAt(5)->SetSelect(true);
+    tree->Select(3, false);
+    tree->DraggingRequested(QVPoint<int32>(4, 4), &dragged);
+    for (int32 i : {3, 5}) names.push_back(static_cast<QVStringItem*>(tree->ItemAt(i))->String());
+    QVRect<int32> area = drop->ItemsArea();
+    where = BPoint((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  });
+  EventInjector injector(fWindow);
+  ASSERT_EQ(B_OK, injector.Drop(dragged, where));
+  ASSERT_TRUE(injector.Sync());
+  InWindow([&] {
+    ASSERT_EQ(2, drop->CountItems());
+    for (int32 i = 0; i < 2; i++)
+      EXPECT_EQ(names[size_t(i)], static_cast<QVStringItem*>(drop->ItemAt(i))->String());
+    EXPECT_NE(tree->ItemAt(3), drop->ItemAt(0));
+  });
+
+  BMessage foreign(dragged);
+  foreign.RemoveName("Source");
+  int stranger = 0;
+  foreign.AddPointer("Source", &stranger);
+  BMessage moved(dragged);
+  InWindow([&] { tree->Collapse(tree->ItemAt(0), true, true); });  // the rows moved away
+  ASSERT_EQ(B_OK, injector.Drop(foreign, where));
+  ASSERT_EQ(B_OK, injector.Drop(moved, where));
+  ASSERT_TRUE(injector.Sync());
+  InWindow([&] { EXPECT_EQ(2, drop->CountItems()); });
 }
 
 }  // namespace
