@@ -266,6 +266,7 @@ void TessalineColumnHold(benchmark::State& state)
   canvas.list->Select(50, false);
   canvas.Draw();
   const bool move = state.range(0) == 1;
+  canvas.columns[0]->SetMaxWidth(1000);
   canvas.bitmap.Lock();
   canvas.list->MouseDown(BarPoint(canvas, move ? 200 : 400), B_PRIMARY_MOUSE_BUTTON, 1);
   canvas.bitmap.Unlock();
