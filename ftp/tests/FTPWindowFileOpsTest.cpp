@@ -366,3 +366,57 @@ TEST_F(SessionTest, AHostileServerCannotLeaveTheChosenFolder)
 	EXPECT_FALSE(FileExists(local + "/pwned"));
 	EXPECT_EQ(ReadFile(local + "/$(touch pwned)"), "0123456789");
 }
+
+// A server whose folders go on without end: the copy stops at 64 levels
+// with one alert and climbs back to where it started.
+TEST_F(SessionTest, ATreeCopyStopsAtSixtyFourLevels)
+{
+	AlertScript alerts;
+	std::string local = fRoot.Path() + "/boot/home";
+	ASSERT_EQ(RunProgram({"mkdir", "-p", local}), 0);
+	const int kLevels = 64;
+	FakeFtpServer server([&](FakeSession& s) {
+		std::string folder = Line('d', "d");
+		s.Reply("220 fake ready");
+		if (s.Expect("USER "))
+			s.Reply("331 Password please");
+		if (s.Expect("PASS "))
+			s.Reply("230 Logged in");
+		if (s.Expect("MODE S"))
+			s.Reply("200 Mode set to S.");
+		ServeList(s, folder, "/h");
+		std::vector<std::string> paths{"/h"};
+		for (int level = 1; level <= kLevels; level++) {
+			if (s.Expect("CWD d"))
+				s.Reply("250 ok");
+			paths.push_back(paths.back() + "/d");
+			if (s.Expect("PWD"))
+				s.Reply("257 \"" + paths.back() + "\"");
+			ServeList(s, folder, paths.back());
+		}
+		// Back up level by level, then to the start.
+		for (int level = kLevels - 1; level >= 0; level--) {
+			if (s.Expect("CWD " + paths[level]))
+				s.Reply("250 ok");
+		}
+		ServeList(s, folder, "/h");
+		if (s.Expect("QUIT"))
+			s.Reply("221 Goodbye.");
+		s.WaitClosed();
+	});
+	ASSERT_EQ(Open(server.PortText()), 0);
+	alerts.Expect("too deep");
+	fSession->Lock();
+	fSession->HostDirList()->Select(1);  // "d"
+	fSession->Unlock();
+	Run(FTPWindow::kDownloadTree);
+	EXPECT_EQ(HostDir(), "/h");
+	EXPECT_STREQ(fSession->LocalDir(), "/boot/home/");
+	Close();
+	server.Join();
+	std::string deepest = local;
+	for (int level = 1; level <= kLevels; level++)
+		deepest += "/d";
+	EXPECT_TRUE(FileExists(deepest));
+	EXPECT_FALSE(FileExists(deepest + "/d"));
+}

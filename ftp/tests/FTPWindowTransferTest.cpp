@@ -364,3 +364,23 @@ TEST_F(TransferTest, DroppedFilesAreUploadedFromTheirFolder)
 	EXPECT_EQ(ReadFile(fServer.Root() + "/d1.txt"), "d1.txt");
 	EXPECT_FALSE(FileExists(fServer.Root() + "/left.txt"));
 }
+
+// The host folder went away before the detached connection got there: that
+// connection logs out and its row goes.
+TEST_F(DetachedTest, AConnectionThatCannotEnterTheFolderEnds)
+{
+	AlertScript alerts;
+	std::string gone = fServer.Root() + "/gone";
+	ASSERT_EQ(mkdir(gone.c_str(), 0777), 0);
+	ASSERT_TRUE(WriteFile(gone + "/f.txt", "f"));
+	OpenWork(true);
+	Run(FTPWindow::kHostDirTyped, "gone");
+	ASSERT_EQ(RunProgram({"rm", "-rf", gone}), 0);
+	alerts.Expect("Impossible to change host directory.");
+	Select(fSession->HostFileList(), {"f.txt"});
+	Run(FTPWindow::kDownload);
+	FTPWindow::WaitForDetachedTransfers();
+	EXPECT_EQ(Entries(), 0);
+	EXPECT_FALSE(FileExists(fLocal + "/f.txt"));
+	EXPECT_TRUE(WaitForCondition([&] { return Hidden(); }));
+}
