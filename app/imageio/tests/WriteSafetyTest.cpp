@@ -3,7 +3,11 @@
 // the old file byte for byte and no temporary file.
 #include "ImageTestSupport.h"
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -91,8 +95,6 @@ TEST_F(WriteSafetyTest, FullDiskAndMissingFolder)
 
 TEST_F(WriteSafetyTest, ReadOnlyFolder)
 {
-	if (geteuid() == 0)
-		GTEST_SKIP() << "the superuser writes into read-only folders";
 	QVPngIO png;
 	QVJpegIO jpeg;
 	QVTargaIO targa;
@@ -101,13 +103,43 @@ TEST_F(WriteSafetyTest, ReadOnlyFolder)
 		{ "PNG", &png }, { "Targa", &targa } };
 	WriteFile("/boot/home/out/old", "previous contents");
 	chmod(Real("/boot/home/out").c_str(), 0555);
-	for (const Writer& writer : writers) {
-		QVRaster* copy = fRaster->DuplicateRaster(kRasterInMemory);
-		EXPECT_FALSE(writer.io->Write("/boot/home/out/old", copy, nullptr, 0,
-			nullptr, nullptr)) << writer.name;
-		delete copy;
-		ExpectOldFileOnly(writer.name);
+	// Each writer in turn; the bit of a writer that reported success is set.
+	auto writeAll = [&]() {
+		int succeeded = 0;
+		for (size_t i = 0; i < 4; i++) {
+			QVRaster* copy = fRaster->DuplicateRaster(kRasterInMemory);
+			if (writers[i].io->Write("/boot/home/out/old", copy, nullptr, 0,
+					nullptr, nullptr)) {
+				succeeded |= 1 << i;
+			}
+			delete copy;
+		}
+		return succeeded;
+	};
+	int succeeded = 0;
+	if (geteuid() != 0)
+		succeeded = writeAll();
+	else {
+		// The superuser writes into read-only folders: the writes run in a
+		// child that has given up the capabilities that allow it.
+		const pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			__user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+			__user_cap_data_struct none[2] = {};
+			if (syscall(SYS_capset, &header, none) != 0)
+				_exit(100);
+			_exit(writeAll());
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFEXITED(status));
+		ASSERT_NE(WEXITSTATUS(status), 100) << "capabilities not dropped";
+		succeeded = WEXITSTATUS(status);
 	}
+	for (size_t i = 0; i < 4; i++)
+		EXPECT_EQ(succeeded & (1 << i), 0) << writers[i].name;
+	ExpectOldFileOnly("every writer");
 	chmod(Real("/boot/home/out").c_str(), 0755);
 }
 
