@@ -17,6 +17,7 @@
 class BFile;
 class BList;
 class BPath;
+class BPositionIO;
 class ParlecDataCache;
 class ParlecFile;
 class ParlecMailHeader;
@@ -230,6 +231,71 @@ public:
                              int32 line);
   static void time_string(char* buffer);
 
+  // Recipient lists and counts, by field.
+  bool get_group_to(String* text);
+  bool get_group_cc(String* text);
+  bool get_group_bcc(String* text);
+  bool get_to(BList* list, bool unused, bool keep_spaces);
+  bool get_cc(BList* list, bool unused, bool keep_spaces);
+  bool get_bcc(BList* list, bool unused, bool keep_spaces);
+  bool get_reply_to(BList* list, bool unused, bool keep_spaces);
+  bool get_group_to(BList* list);
+  bool get_group_cc(BList* list);
+  bool get_group_bcc(BList* list);
+  int32 compte_reply_to() { return compte(7); }
+
+  // Enclosure lists: "*"-separated paths with a count beside each list.
+  // Kinds: 0 files, 1 add-on files, 3 forwarded messages, 4 redirected
+  // message.
+  void set_enclosures(const char* text, bool append);
+  void set_addon_enclosures(const char* text, bool append);
+  void set_forward_enclosures(const char* text, bool append);
+  void set_redirect_enclosures(const char* text, bool append);
+  bool get_encl(String* path, String* type, int32 index, int32 kind);
+  bool get_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 0); }
+  bool get_addon_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 1); }
+  bool get_forward_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 3); }
+  bool get_redirect_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 4); }
+  static int32 recherche_enclosures(const String& list, int32 position, String* entry);
+  int32 compte_encl(int32 kind);
+  int64 get_enclosures_size();
+  void verif_enclosures();
+  void remove_enclosures();
+  void remove_forward_enclosures(int32 index);
+  void remove_redirect_enclosures(int32 index);
+  void remove_addon_enclosures(int32 index);
+
+  // Attached parts of the message text.
+  bool get_mail_enclosures(String* name, String* type, int64* size, int32 index);
+  // Decodes the part into a new file of folder (null: the private temporary
+  // folder); never replaces a file, a taken name gets a numbered suffix.
+  bool extract_mail_enclosures(entry_ref* folder, const char* name, String* path, int32 index);
+  void open_mail_enclosures(int32 index, entry_ref* ref, const char* type);
+  void remove_mail_enclosures(int32 index);
+
+  // MIME writer.
+  void creer_MIME(BFile* out, bool with_enclosures);
+  int32 encode_enclosure(BPositionIO* out, int32 index, int32 kind);
+  void ajouter_signature(String* text);
+
+  // HTML and enriched text parts.
+  int32 is_enriched_text();
+  int32 is_html();
+  bool export_as_html(int32 index, entry_ref* file, uint32* charset);
+  bool view_as_html(int32 index);
+
+  // Messages derived by the filters and the viewer, written into this new
+  // message.
+  void auto_reply(ParlecMail* source, int8 mode, int8 use_stationery, const char* stationery,
+                  int8 include, int8 quote);
+  void auto_forward(ParlecMail* source, const char* to, const char* cc, const char* bcc,
+                    int8 use_stationery, const char* stationery, int8 include_enclosures,
+                    int8 quote);
+  void auto_redirect(ParlecMail* source, const char* to, const char* cc, const char* bcc,
+                     int8 use_stationery, const char* stationery);
+  void redirect(entry_ref* source_file);
+  void return_receipt(ParlecMail* source);
+
   // MIME reader.
   void parse();
   int32 parse_mail(char* base, char* start, int64 length, char* boundary, int64* consumed,
@@ -258,6 +324,19 @@ private:
   // Header fields read over several lines keep their raw text, so that a
   // continuation is decoded together with the line before it.
   void SetDecodedField(int32 number, bool continuation, const String& raw);
+  // Stores an enclosure list (and its provisional count).
+  void SetList(int32 kind, const char* text, bool append);
+  void RemoveListed(int32 kind, int32 index);
+  // Finds attached part index (kind 5); false when there is none.
+  bool FindAttachedPart(int32 index, ParlecMailBloc* bloc);
+  // Writes the HTML of part index into a new file of the private temporary
+  // folder; false (and no file) when the part or the file fails.
+  bool WriteHtml(int32 index, const char* base, bool whole, const char* caller, BPath* path,
+                 uint32* charset);
+  // The shared steps of the derived messages: stationery, subject, account,
+  // recipients, text, writing and filing.
+  struct Derivation;
+  void Derive(ParlecMail* source, Derivation* how);
   int32 WalkRegion(char* base, char* start, int64 length, const char* boundary, int64* consumed,
                    bool lf_only, int32 depth);
 

@@ -194,6 +194,7 @@ const Setting* settings_table(size_t* count) {
       setting("Attention:log_redirect", &Preferences::attention_log_redirect, Preferences::kGeneral),
       setting("Attention:log_redirect_file", &Preferences::attention_log_redirect_file, Preferences::kGeneral,
               [](const Preferences& p) { return p.attention_log_redirect != 0; }),
+      setting("fortune program", &Preferences::fortune_program, Preferences::kGeneral),
       setting("index-sep-file_g", &Preferences::index_sep_file_g, Preferences::kPosition),
       setting("index-sep-file_d", &Preferences::index_sep_file_d, Preferences::kPosition),
       setting("index-sep-preview-h", &Preferences::index_sep_preview_h, Preferences::kPosition),
@@ -357,6 +358,7 @@ void Preferences::FactoryValues() {
   attention_log_desactivate = 0;
   attention_log_redirect = 0;
   attention_log_redirect_file = "";
+  fortune_program = "fortune";
   index_sep_file_g = BPoint(-1, -1);
   index_sep_file_d = BPoint(-1, -1);
   index_sep_preview_h = BPoint(-1, -1);

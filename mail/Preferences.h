@@ -139,6 +139,9 @@ public:
   int32 attention_log_desactivate;
   int32 attention_log_redirect;
   String attention_log_redirect_file;
+  // The program whose output a signature may end with (a name looked up on
+  // the PATH, or a path); it runs without a shell.
+  String fortune_program;
   BPoint index_sep_file_g;
   BPoint index_sep_file_d;
   BPoint index_sep_preview_h;

@@ -1,0 +1,638 @@
+// The MIME writer: the RFC 822 and MIME text of a message from its fields,
+// its text parts and its enclosure lists, as the local copy (the message's
+// own file, text only) or the wire copy (signature, wrapped text, every
+// enclosure encoded, dots stuffed).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+#include <string>
+
+#include "DataIO.h"
+#include "File.h"
+#include "List.h"
+#include "NodeInfo.h"
+#include "ParlecAccounts.h"
+#include "ParlecAppServices.h"
+#include "ParlecCharsets.h"
+#include "ParlecDate.h"
+#include "ParlecFile.h"
+#include "ParlecGlobals.h"
+#include "ParlecGroupe.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+#include "ParlecSignatures.h"
+#include "ParlecTempFiles.h"
+#include "Preferences.h"
+#include "binexstring.h"
+#include "encode_decode.h"
+
+namespace {
+
+// The length of the "%8lx%8lx" time stamp of copies and forwarded files.
+const size_t kStampLength = 16;
+
+// The name of a forwarded or redirected file without its time stamp (and
+// the "_<n>" that a taken name received after it).
+std::string WithoutStamp(const std::string& name)
+{
+  std::string base = name;
+  size_t underscore = base.rfind('_');
+  if (underscore != std::string::npos && underscore + 1 < base.size() &&
+      base.find_first_not_of("0123456789", underscore + 1) == std::string::npos &&
+      underscore >= kStampLength)
+    base.resize(underscore);
+  if (base.size() < kStampLength)
+    return name;
+  std::string stamp = base.substr(base.size() - kStampLength);
+  if (stamp.find_first_not_of(" 0123456789abcdef") != std::string::npos)
+    return name;
+  return base.substr(0, base.size() - kStampLength);
+}
+
+// The fortune program's output is cut here: a signature is a few lines.
+const size_t kMaxFortune = 64 * 1024;
+
+// A header value on one line: line ends become spaces, so that a stored
+// value can never end the header or add a line of its own.
+String OneLine(const String& value)
+{
+  std::string out(value.Text(), value.Length());
+  for (char& c : out)
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  return String(out.c_str());
+}
+
+// Encodes a header text as encoded words where it needs them; the encoder
+// folds between words with "\n ", which becomes the header fold "\r\n ".
+String EncodedHeader(const String& value, uint32 charset, uint32 encoding, int8 eight_bit)
+{
+  String text = OneLine(value);
+  text.encode_non_ascii(charset, encoding, eight_bit);
+  std::string out;
+  for (uint32 i = 0; i < text.Length(); i++) {
+    char c = text.Text()[i];
+    if (c == '\r')
+      continue;
+    if (c == '\n') {
+      out += "\r\n";
+      if (i + 1 >= text.Length() || (text.Text()[i + 1] != ' ' && text.Text()[i + 1] != '\t'))
+        out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return String(out.c_str());
+}
+
+bool IsSpecial(char c) { return strchr("()<>@,;:\\\".[]", c) != nullptr; }
+
+// A From or Reply-To value: "name <address>" with the name encoded, or the
+// stored text when it holds no name.
+String AddressHeader(const String& stored, uint32 charset, uint32 encoding, int8 eight_bit)
+{
+  String name, email;
+  String value = OneLine(stored);
+  if (!value.coupure_addresse(&name, &email, false) || name.Length() == 0 || name == value)
+    return value;
+  String bare = name;
+  if (bare.Length() >= 2 && bare.Text()[0] == '"' && bare.Text()[bare.Length() - 1] == '"')
+    bare.Set(bare.Text() + 1, bare.Length() - 2);
+  String encoded = EncodedHeader(bare, charset, encoding, eight_bit);
+  bool plain = encoded == bare;
+  String result;
+  if (plain) {
+    bool special = false;
+    for (uint32 i = 0; i < bare.Length(); i++)
+      special = special || IsSpecial(bare.Text()[i]);
+    if (special) {
+      // A name with specials goes between quotes, its quotes escaped.
+      result = "\"";
+      for (uint32 i = 0; i < bare.Length(); i++) {
+        char c = bare.Text()[i];
+        if (c == '"' || c == '\\')
+          result += '\\';
+        result += c;
+      }
+      result += "\"";
+    } else {
+      result = bare;
+    }
+  } else {
+    result = encoded;
+  }
+  result += " <";
+  result += email;
+  result += ">";
+  return result;
+}
+
+// A file name parameter: as it stands when it is plain, else one encoded
+// word in UTF-8.
+std::string NameParameter(const char* name)
+{
+  bool plain = true;
+  for (const char* p = name; *p != 0; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c >= 0x80 || c < 0x20 || c == 0x7F || c == '"' || c == '\\')
+      plain = false;
+  }
+  if (plain)
+    return std::string("\"") + name + "\"";
+  String encoded;
+  parlec_encode_base64_buffer(name, (int32)strlen(name), &encoded);
+  return std::string("\"=?utf-8?B?") + encoded.Text() + "?=\"";
+}
+
+// Doubles the "." that begins a line.
+void StuffDots(std::string* text)
+{
+  std::string out;
+  out.reserve(text->size() + text->size() / 64 + 4);
+  for (size_t i = 0; i < text->size(); i++) {
+    if ((*text)[i] == '.' && (i == 0 || (*text)[i - 1] == '\n'))
+      out += '.';
+    out += (*text)[i];
+  }
+  text->swap(out);
+}
+
+// The optional header lines: CR LF line ends, no empty line (which would end
+// the header early), a CR LF after the last.
+std::string OptionalLines(const String& stored)
+{
+  std::string text(stored.Text(), stored.Length());
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    std::string stripped;
+    for (char c : line)
+      if (c != '\r')
+        stripped += c;
+    if (stripped.find_first_not_of(" \t") != std::string::npos) {
+      out += stripped;
+      out += "\r\n";
+    }
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string DateLine(uint32 date)
+{
+  time_t when = (time_t)date;
+  struct tm fields;
+  tzset();
+  if (localtime_r(&when, &fields) == nullptr)
+    return std::string();
+  char text[256];
+  if (strftime(text, sizeof(text), "Date: %a, %d %b %Y %H:%M:%S", &fields) == 0)
+    return std::string();
+  char zone[8];
+  timezone_string(zone, (int32)-fields.tm_gmtoff);
+  return std::string(text) + zone + "\r\n";
+}
+
+// Runs the fortune program without a shell and answers what it printed.
+std::string RunFortune()
+{
+  std::string program = preferences != nullptr ? preferences->fortune_program.Text() : "fortune";
+  if (program.empty())
+    return std::string();
+  int pipes[2];
+  if (pipe2(pipes, O_CLOEXEC) != 0)
+    return std::string();
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipes[0]);
+    close(pipes[1]);
+    return std::string();
+  }
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    dup2(pipes[1], STDOUT_FILENO);
+    char* argv[] = {&program[0], nullptr};
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  close(pipes[1]);
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = read(pipes[0], buffer, sizeof(buffer));
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      break;
+    if (output.size() < kMaxFortune)
+      output.append(buffer, (size_t)count);
+  }
+  close(pipes[0]);
+  if (output.size() > kMaxFortune)
+    output.resize(kMaxFortune);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::string();
+  return output;
+}
+
+// The number of entries of a kind's list that can be read, at most its
+// count: a count larger than the list never makes the writer announce
+// enclosures it cannot write.
+int32 ListedCount(ParlecMail* mail, int32 kind, int32 count)
+{
+  int32 listed = 0;
+  for (int32 i = 0; i < count; i++) {
+    String path, type;
+    if (!mail->get_encl(&path, &type, i, kind))
+      break;
+    listed++;
+  }
+  return listed;
+}
+
+bool SameFile(BFile* a, BFile* b)
+{
+  if (a == b)
+    return true;
+  struct stat sa, sb;
+  return a->GetStat(&sa) == B_OK && b->GetStat(&sb) == B_OK && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void ParlecMail::ajouter_signature(String* text)
+{
+  int32 total = count_signatures();
+  if (total == 0)
+    return;
+  String name;
+  get_signature(&name);
+  if (name == "None")
+    return;
+  SignatureData* chosen = nullptr;
+  if (name == "Random") {
+    int32 marked = 0;
+    for (int32 i = 0; i < total; i++)
+      if (::get_signature(i)->include_random != 0)
+        marked++;
+    // With none marked for the random choice, every signature takes part.
+    bool all = marked == 0;
+    int32 n = all ? total : marked;
+    static std::mt19937 generator{std::random_device{}()};
+    int32 r = (int32)(generator() & 0x7FFFFFFF);
+    int32 k = r / (2147483647 / n);
+    if (k > total - 1)
+      k = 0;
+    if (k > n - 1)
+      k = n - 1;
+    int32 seen = 0;
+    for (int32 i = 0; i < total && chosen == nullptr; i++) {
+      SignatureData* data = ::get_signature(i);
+      if ((all || data->include_random != 0) && seen++ == k)
+        chosen = data;
+    }
+    if (chosen == nullptr)
+      chosen = ::get_signature(total - 1);
+  } else {
+    chosen = retourne_signature(name.Text());
+  }
+  if (chosen == nullptr)
+    return;
+  *text += "\n";
+  if (chosen->signature.Find("-- \n", 0, 0) < 0)
+    *text += "-- \n";
+  *text += chosen->signature;
+  if (chosen->fortune != 0) {
+    std::string fortune = RunFortune();
+    if (!fortune.empty()) {
+      *text += "\n";
+      *text += String(fortune.c_str());
+    }
+  }
+}
+
+int32 ParlecMail::encode_enclosure(BPositionIO* out, int32 index, int32 kind)
+{
+  uint32 encoding = 0;
+  if (!get_enclosures_encoding(&encoding) || encoding == 0)
+    encoding = preferences != nullptr ? preferences->enclosures_encoding : CODING_BASE64;
+  // Only base64, uuencode and BinHex carry a body: any other choice would
+  // send the enclosure without its content.
+  if (encoding != CODING_BASE64 && encoding != CODING_UUENCODE && encoding != CODING_BINHEX)
+    encoding = CODING_BASE64;
+  String path, type;
+  get_encl(&path, &type, index, kind);
+  if (type.Length() == 0)
+    type = "application/octet-stream";
+  std::string name_buffer(path.Length() + 1, '\0');
+  coupure(path.Text(), &name_buffer[0], false);
+  std::string name(name_buffer.c_str());
+  // Forwarded and redirected messages carry a time stamp of sixteen
+  // characters after their name: the recipient sees the name without it.
+  if ((kind == 3 || kind == 4) && strchr(path.Text(), '/') != nullptr)
+    name = WithoutStamp(name);
+  if (encoding == CODING_BINHEX) {
+    type = "application/mac-binhex40";
+    name += ".hqx";
+  }
+  std::string header = std::string("Content-Type: ") + OneLine(type).Text() + "; name=" +
+                       NameParameter(name.c_str()) + "\r\n";
+  if (encoding == CODING_BASE64)
+    header += "Content-Transfer-Encoding: base64\r\n";
+  else if (encoding == CODING_UUENCODE)
+    header += "Content-Transfer-Encoding: x-uuencode\r\n";
+  if (encoding != CODING_BINHEX)
+    header += "Content-Disposition: Attachment; filename=" + NameParameter(name.c_str()) + "\r\n";
+  header += "\r\n";
+  out->Write(header.data(), header.size());
+  if (encoding == CODING_BASE64)
+    parlec_encode_base64(out, path.Text(), name.c_str(), true);
+  else if (encoding == CODING_UUENCODE)
+    parlec_uuencode(out, path.Text(), name.c_str(), true);
+  else
+    parlec_encode_binhex(out, path.Text(), name.c_str(), nullptr);
+  return (int32)header.size();
+}
+
+void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
+{
+  if (out == nullptr || fError != B_OK)
+    return;
+  bool own = SameFile(out, fFile);
+
+  // 1. The text parts, the account, the enclosures.
+  int32 texts;
+  if (own) {
+    texts = fParts.CountItems();
+  } else {
+    texts = compte_content_bloc();
+    reload_bloc();
+    texts = fParts.CountItems();
+  }
+  String account;
+  get_account(&account);
+  bool news = get_location() == 2;
+  int32 counts[5] = {0, 0, 0, 0, 0};
+  if (with_enclosures) {
+    verif_enclosures();
+    counts[0] = ListedCount(this, 0, compte_enclosures());
+    counts[1] = ListedCount(this, 1, compte_addon_enclosures());
+    counts[3] = ListedCount(this, 3, compte_forward_enclosures());
+    counts[4] = ListedCount(this, 4, compte_redirect_enclosures());
+  }
+  // Only text parts with data are written, and only they count: a part
+  // the reader found without a body adds nothing to the message.
+  int32 last_with_data = -1;
+  int32 first_with_data = -1;
+  int32 written_texts = 0;
+  for (int32 i = 0; i < texts; i++)
+    if (fParts.Bloc(i)->data != nullptr && fParts.Bloc(i)->kind != kParlecEnclosureBloc) {
+      if (first_with_data < 0)
+        first_with_data = i;
+      last_with_data = i;
+      written_texts++;
+    }
+  int32 enclosures = counts[0] + counts[1] + counts[3] + counts[4];
+  int32 total = written_texts + enclosures;
+
+  uint32 charset;
+  get_encoding(&charset);
+  int8 eight_bit = preferences != nullptr ? preferences->text_encoding_8bits_headers : 0;
+  uint32 header_encoding = eight_bit ? charset2encoding(charset) : best_encoding_for_charset(charset);
+  int8 send_format = preferences != nullptr ? preferences->formatting_send_format : 0;
+  signed char mode = with_enclosures ? send_format : -1;
+
+  // 2. The text parts are made ready first, so that the header names the
+  // encoding their final text (signature and wrapping included) needs.
+  int32 enriched = with_enclosures ? is_enriched_text() : -1;
+  std::vector<std::string> bodies((size_t)texts);
+  for (int32 i = 0; i < texts; i++) {
+    ParlecMailBloc* bloc = fParts.Bloc(i);
+    if (bloc->data == nullptr || bloc->kind == kParlecEnclosureBloc)
+      continue;
+    String text(bloc->data, (uint32)bloc->data_length);
+    if (with_enclosures) {
+      if (enriched >= 0 && send_format == 1)
+        text.strip_enriched_text();
+      if (i == last_with_data) {
+        int32 status = 0;
+        get_status(&status);
+        bool replying = status == 11 || status == 12 || status == 13;
+        signed char sign = 0;
+        if (news)
+          replying ? get_news_sign_replying(account.Text(), &sign)
+                   : get_news_sign_creating(account.Text(), &sign);
+        else
+          replying ? get_sign_replying(account.Text(), &sign)
+                   : get_sign_creating(account.Text(), &sign);
+        if (sign != 0)
+          ajouter_signature(&text);
+        int32 width = preferences != nullptr ? preferences->line_length : 72;
+        text.coupe_ligne(width, (int32)bloc->charset);
+      }
+    }
+    uint32 code = bloc->encoding;
+    uint32 preferred = preferences != nullptr ? preferences->text_encoding : 0;
+    if ((preferred == CODING_QUOTED_PRINTABLE || preferred == CODING_BASE64) && preferred != code)
+      code = preferred;
+    uint32 used_charset = charset;
+    code = text.convertUTF_MIME(&used_charset, code);
+    if (used_charset == 'usas')
+      code = CODING_8_BITS;
+    bloc->encoding = code;
+    bloc->charset = used_charset;
+    bodies[(size_t)i].assign(text.Text(), text.Length());
+  }
+
+  // 3. The header.
+  std::string header;
+  String value;
+  if (get_subject(&value) && value.Length() > 0)
+    header += std::string("Subject: ") +
+              EncodedHeader(value, charset, header_encoding, eight_bit).Text() + "\r\n";
+  if (get_from(&value, false) && value.Length() > 0)
+    header += std::string("From: ") +
+              AddressHeader(value, charset, header_encoding, eight_bit).Text() + "\r\n";
+  if (get_reply_to(&value, false) && value.Length() > 0)
+    header += std::string("Reply-To: ") +
+              AddressHeader(value, charset, header_encoding, eight_bit).Text() + "\r\n";
+  if (get_organization(&value) && value.Length() > 0)
+    header += std::string("Organization: ") +
+              EncodedHeader(value, charset, header_encoding, eight_bit).Text() + "\r\n";
+  if (get_UIDL(&value))
+    header += std::string("UIDL: ") + OneLine(value).Text() + "\r\n";
+  if (!news && get_in_reply_to(&value))
+    header += std::string("In-Reply-To: ") + OneLine(value).Text() + "\r\n";
+  if (get_message_id(&value))
+    header += std::string("Message-ID: ") + OneLine(value).Text() + "\r\n";
+  if (get_references(&value))
+    header += std::string("References: ") + OneLine(value).Text() + "\r\n";
+  int8 receipt = 0;
+  if (get_return_receipt(&receipt) && receipt != 0 &&
+      (preferences == nullptr || preferences->return_receipt_sending != 1)) {
+    String address;
+    ::get_reply_to(account.Text(), &address);
+    if (address.Length() == 0)
+      ::get_email(account.Text(), &address);
+    if (address.Length() > 0)
+      header += std::string("Disposition-Notification-To: ") + OneLine(address).Text() + "\r\n";
+  }
+  uint32 date;
+  if (get_when(&date))
+    header += DateLine(date);
+  if (news) {
+    header += "UserAgent: Fornaxil/1.0\r\n";
+  } else {
+    header += "X-Mailer: Vandoral Parlec 3.0\r\n";
+    if (info_machine.system.cpu_count == 0)
+      init_info_machine();
+    switch (info_machine.platform_type) {
+      case kPlatformBeBox: header += "X-BeOS-Platform: BeBox\r\n"; break;
+      case kPlatformPowerMac: header += "X-BeOS-Platform: PowerMac or clone\r\n"; break;
+      case kPlatformIntel: header += "X-BeOS-Platform: Intel or clone\r\n"; break;
+      default: header += "X-BeOS-Platform: what's that ???\r\n"; break;
+    }
+  }
+  if (get_optional_headers(&value))
+    header += OptionalLines(value);
+  int8 priority = 2;
+  if (get_priority(&priority)) {
+    static const char* const kPriority[] = {"X-Priority: 1 (Highest)\r\n", "X-Priority: 2 (High)\r\n",
+                                            nullptr, "X-Priority: 4 (Low)\r\n",
+                                            "X-Priority: 5 (Lowest)\r\n"};
+    if (priority >= 0 && priority <= 4 && kPriority[priority] != nullptr)
+      header += kPriority[priority];
+  }
+  if (get_newsgroup(&value))
+    header += std::string("Newsgroups: ") + OneLine(value).Text() + "\r\n";
+  if (get_followup(&value))
+    header += std::string("Followup-To: ") + OneLine(value).Text() + "\r\n";
+  for (int32 field : {1, 2}) {
+    int32 count = compte_global(field);
+    if (count <= 0)
+      continue;
+    String line(field == 1 ? "To: " : "Cc: ");
+    int32 counter = 1;
+    int32 index = 0;
+    BList list;
+    get(&list, field, true);
+    for (int32 i = 0; i < list.CountItems(); i++) {
+      String* address = static_cast<String*>(list.ItemAt(i));
+      if (calibre_chaine(&line, OneLine(*address).Text(), index++, count, counter))
+        counter++;
+      delete address;
+    }
+    list.MakeEmpty();
+    counter = 1;
+    get(&list, field + 3, true);
+    for (int32 i = 0; i < list.CountItems(); i++) {
+      String* group_name = static_cast<String*>(list.ItemAt(i));
+      ParlecGroupe group(group_name->Text());
+      for (int32 m = 0; group.erreur() == 0 && m < group.CountItems(); m++) {
+        String email;
+        ParlecAddress(static_cast<entry_ref*>(group.ItemAt(m))).get_email(&email);
+        if (calibre_chaine(&line, OneLine(email).Text(), index++, count, counter))
+          counter++;
+      }
+      delete group_name;
+    }
+    list.MakeEmpty();
+    header += line.Text();
+    header += "\r\n";
+  }
+  header += "Mime-Version: 1.0\r\n";
+
+  BMallocIO body;
+  std::string delimiter;
+  bool single_enclosure = written_texts == 0 && enclosures == 1;
+  int32 header_length = 0;
+  if (total > 1) {
+    bigtime_t now = parlec_clock_usecs();
+    delimiter = "--Parlec_-" + std::to_string((int32)(uint32)(uint64)now);
+    header += "Content-Type: multipart/mixed; boundary=\"" + delimiter.substr(2) + "\"\r\n";
+  } else if (single_enclosure) {
+    body.Write(header.data(), header.size());
+    for (int32 kind : {0, 1, 3, 4})
+      if (counts[kind] == 1) {
+        header_length = (int32)header.size() + encode_enclosure(&body, 0, kind);
+        break;
+      }
+  } else if (written_texts == 1) {
+    ParlecMailBloc* bloc = fParts.Bloc(first_with_data);
+    header += std::string("Content-Type: ") + bloc->ch_content_type(mode).Text() + "\r\n";
+    header += std::string("Content-Transfer-Encoding: ") + bloc->ch_encoding().Text() + "\r\n";
+  }
+  if (!single_enclosure) {
+    header += "\r\n";
+    header_length = (int32)header.size();
+    body.Write(header.data(), header.size());
+  }
+
+  // 4. The text parts, then the enclosures.
+  for (int32 i = 0; i < texts && !single_enclosure; i++) {
+    ParlecMailBloc* bloc = fParts.Bloc(i);
+    if (bloc->data == nullptr || bloc->kind == kParlecEnclosureBloc)
+      continue;
+    std::string part;
+    if (total > 1) {
+      part = delimiter + "\r\nContent-Type: " + bloc->ch_content_type(mode).Text() +
+             "\r\nContent-Transfer-Encoding: " + bloc->ch_encoding().Text() + "\r\n\r\n";
+    }
+    part += bodies[(size_t)i];
+    if (total > 1)
+      part += "\r\n";
+    body.Write(part.data(), part.size());
+  }
+  if (total > 1) {
+    for (int32 kind : {0, 1, 3, 4})
+      for (int32 i = 0; i < counts[kind]; i++) {
+        std::string opening = "\r\n" + delimiter + "\r\n";
+        body.Write(opening.data(), opening.size());
+        encode_enclosure(&body, i, kind);
+      }
+    std::string closing = delimiter + "--\r\n";
+    body.Write(closing.data(), closing.size());
+  }
+
+  // 5. Written at once; the wire copy has every line that begins with a dot
+  // stuffed, exactly once.
+  std::string bytes(static_cast<const char*>(body.Buffer()) != nullptr
+                        ? static_cast<const char*>(body.Buffer())
+                        : "",
+                    body.BufferLength());
+  if (!own)
+    StuffDots(&bytes);
+  out->SetSize(0);
+  out->Seek(0, SEEK_SET);
+  out->WriteAt(0, bytes.data(), bytes.size());
+  if (own)
+    set_header(header_length);
+  fParts.MakeEmpty(true);
+  off_t size = 0;
+  out->GetSize(&size);
+  if (liste_hierarchique != nullptr)
+    liste_hierarchique->update_cache_size(fRef, (int64)size);
+}
