@@ -83,7 +83,9 @@ struct CairoText {
 	{
 		FT_Init_FreeType(&library);
 		FT_New_Face(library, kFontFile, 0, &face);
-		surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+		// An unbounded surface: Cairo leaves out the glyphs that fall
+		// outside a bounded one, and the line is 1,000 characters long.
+		surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
 		cr = cairo_create(surface);
 		fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
 		cairo_set_font_face(cr, fontFace);

@@ -3,7 +3,9 @@
 // and dashed paints, and writes a PNG of each ("<kind>-<paint>-drawn.png").
 // Then it archives every entity through a flattened message, restores it
 // from those bytes, draws it again and writes a second PNG
-// ("<kind>-<paint>-restored.png"); the two must be identical.
+// ("<kind>-<paint>-restored.png"); the two must be identical. The same is
+// done for a Bézier path, a text "Hello, wörld" and a text on that path
+// ("bezier", "text", "textbezier").
 //
 // Usage: vellumix-entities OUTDIR
 #include <cstdio>
@@ -26,12 +28,16 @@
 #include "QVMessage.h"
 #include "QVRaster.h"
 #include "QVSharedBitmap.h"
+#include "QVFontDataFreetype.h"
 #include "QVVectorArc.h"
+#include "QVVectorBezier.h"
 #include "QVVectorEllipse.h"
 #include "QVVectorFreeHand.h"
 #include "QVVectorPolyline.h"
 #include "QVVectorRectangle.h"
 #include "QVVectorRoundRect.h"
+#include "QVVectorText.h"
+#include "QVVectorTextBezier.h"
 #include "QVZipSketcher.h"
 #include "TranslatorRoster.h"
 
@@ -41,8 +47,11 @@ typedef QVPoint<double> Pt;
 
 const int32 kLayer = 1;
 const char* kPattern = "vellumix-entities-checker";
-// Every picture covers the same frame of the document.
+// Every picture of the shapes covers the same frame of the document; the
+// paths and texts a larger one.
 const QVRect<int32> kFrame(-8, -8, 63, 55);
+const QVRect<int32> kTextFrame(-8, -8, 239, 111);
+const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 
 // A tool drag: press at `from`, move to `to`, release.
@@ -85,6 +94,91 @@ free_hand(QVEnvelopManager* manager)
 	release += Pt(1, 0);
 	path->addPoint(&release, 0);
 	return path->endCreationWithTol(5.0);
+}
+
+
+// The Bézier path of two curves: A0 dragged to r0, A1 dragged to r1, a
+// double click at A2. `Path` is the Bézier or the text on a Bézier.
+template <class Path>
+Path*
+bezier_path(QVEnvelopManager* manager)
+{
+	Pt a0(10, 60), r0(40, 10), a1(110, 70), r1(150, 100), a2(220, 40);
+	Path* path = new Path(&a0, kLayer, manager);
+	path->nextPoint(&r0, 0);
+	path->addPoint(&r0, 0);
+	path->nextPoint(&a1, 0);
+	path->addPoint(&a1, 0);
+	path->nextPoint(&r1, 0);
+	path->addPoint(&r1, 0);
+	path->nextPoint(&a2, 0);
+	path->addPoint(&a2, 0);
+	Pt nudged = a2 + Pt(2, 2);
+	path->addPoint(&nudged, 0);
+	if (path->endCreationWithTol(5.0) == nullptr) {
+		delete path;
+		return nullptr;
+	}
+	path->setWidth(2);
+	path->setStrokeAndColor(qv_color(20, 40, 150, 255), QV_PAINT_COLOR,
+		nullptr, 255, false, "Default");
+	return path;
+}
+
+
+attributes
+text_attributes()
+{
+	attributes a = {};
+	a.stroke_color_flag = QV_PAINT_COLOR;
+	a.stroke_color = qv_color(150, 20, 20, 255);
+	a.stroke_pattern_alpha = 255;
+	a.width = 1;
+	a.fill_color_flag = QV_PAINT_COLOR;
+	a.fill_color = qv_color(250, 170, 40, 255);
+	a.fill_pattern_alpha = 255;
+	std::snprintf(a.font, sizeof(a.font), "%s DejaVu Book", kFontFile);
+	a.size_h = 24;
+	a.size_v = 24;
+	a.direction = true;
+	return a;
+}
+
+
+QVVectorEntity*
+text(QVEnvelopManager* manager)
+{
+	Pt origin(10, 70);
+	QVVectorText* text = new QVVectorText(&origin, kLayer, manager);
+	attributes a = text_attributes();
+	text->setAttributes(&a);
+	text->beginEdit(nullptr);
+	char typed[] = "Hello, w\xC3\xB6rld";
+	text->insertString(typed);
+	text->setAttributes(&a);
+	return text->endTextEdit();
+}
+
+
+QVVectorEntity*
+text_on_path(QVEnvelopManager* manager)
+{
+	QVVectorTextBezier* path = bezier_path<QVVectorTextBezier>(manager);
+	if (path == nullptr)
+		return nullptr;
+	attributes a[2] = { text_attributes(), text_attributes() };
+	path->getAttributes(a);
+	a[0].flip_h = a[0].flip_v = false;
+	std::snprintf(a[0].font, sizeof(a[0].font), "%s", kFontFile);
+	path->setAttributes(a);
+	path->beginEdit(nullptr);
+	for (const char* c : { "H", "e", "l", "l", "o", ",", " ", "w", "\xC3\xB6",
+			"r", "l", "d" }) {
+		char bytes[5] = {};
+		std::snprintf(bytes, sizeof(bytes), "%s", c);
+		path->insertChar(bytes);
+	}
+	return path->endTextEdit();
 }
 
 
@@ -167,7 +261,8 @@ register_pattern()
 // Draws the entity as the layer redraws it, on an opaque white ground, and
 // writes the frame as a PNG.
 bool
-draw_png(QVVectorEntity* entity, const std::string& path)
+draw_png(QVVectorEntity* entity, const std::string& path,
+	const QVRect<int32>& kFrame = ::kFrame)
 {
 	entity->resetBox();
 	entity->resetBounds();
@@ -278,6 +373,32 @@ main(int argc, char** argv)
 			printf("%s-%s\n", kind.name, paint.name);
 		}
 	}
+
+	// The paths and texts, each in its own paint.
+	QVFontDataFreetype::SetDefaultFontFile(kFontFile);
+	const Kind kTexts[] = {
+		{ "bezier", [](QVEnvelopManager* m) {
+			return static_cast<QVVectorEntity*>(
+				bezier_path<QVVectorBezier>(m)); } },
+		{ "text", text },
+		{ "textbezier", text_on_path },
+	};
+	for (const Kind& kind : kTexts) {
+		const std::string base = folder + "/" + kind.name;
+		std::unique_ptr<QVVectorEntity> entity(kind.make(&manager));
+		std::unique_ptr<QVVectorEntity> restored(entity != nullptr
+			? archive_and_restore(entity.get(), &manager) : nullptr);
+		if (restored == nullptr
+			|| !draw_png(entity.get(), base + "-drawn.png", kTextFrame)
+			|| !draw_png(restored.get(), base + "-restored.png", kTextFrame)) {
+			fprintf(stderr, "vellumix-entities: cannot make, restore or draw "
+				"%s\n", base.c_str());
+			failures++;
+			continue;
+		}
+		printf("%s\n", kind.name);
+	}
+
 	delete gradient.GetGradient();
 	return failures == 0 ? 0 : 1;
 }

@@ -6,10 +6,14 @@
 // FreeType faces are not thread-safe: one lock guards them and the caches.
 #include "Font.h"
 
+#include "Point.h"
+#include "Shape.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include <fontconfig/fontconfig.h>
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -562,6 +566,120 @@ void BFont::GetEscapements(const char chars[], int32 numChars, escapement_delta*
     if (delta != nullptr && fSize > 0.0f)
       advance += (code == ' ' ? delta->space : delta->nonspace) / fSize;
     escapements[i] = advance;
+  }
+}
+
+namespace {
+
+// The font's shear and rotation as a transform of a point in pixels, y
+// growing downwards: the shear slants the tops right for values above 90
+// degrees, the rotation turns counter-clockwise on screen.
+struct ShapeTransform {
+  double slant;
+  double c;
+  double s;
+  BPoint operator()(double x, double y) const {
+    x -= y * slant;
+    return BPoint(static_cast<float>(x * c + y * s), static_cast<float>(y * c - x * s));
+  }
+};
+
+ShapeTransform TransformOf(const BFont& font) {
+  const double shear = (font.Shear() - 90.0) * M_PI / 180.0;
+  const double rotation = font.Rotation() * M_PI / 180.0;
+  return ShapeTransform{std::tan(shear), std::cos(rotation), std::sin(rotation)};
+}
+
+struct ShapeBuilder {
+  BShape* shape;
+  ShapeTransform transform;
+  FT_Vector last;
+  bool open;
+  BPoint Map(const FT_Vector* v) const {
+    return transform(v->x / 64.0, -v->y / 64.0);
+  }
+};
+
+int MoveToCallback(const FT_Vector* to, void* user) {
+  ShapeBuilder* b = static_cast<ShapeBuilder*>(user);
+  // Each contour closes where it began.
+  if (b->open) b->shape->Close();
+  b->open = true;
+  b->shape->MoveTo(b->Map(to));
+  b->last = *to;
+  return 0;
+}
+
+int LineToCallback(const FT_Vector* to, void* user) {
+  ShapeBuilder* b = static_cast<ShapeBuilder*>(user);
+  b->shape->LineTo(b->Map(to));
+  b->last = *to;
+  return 0;
+}
+
+int ConicToCallback(const FT_Vector* control, const FT_Vector* to, void* user) {
+  ShapeBuilder* b = static_cast<ShapeBuilder*>(user);
+  // A quadratic curve as the cubic that draws it.
+  FT_Vector c1{b->last.x + 2 * (control->x - b->last.x) / 3,
+               b->last.y + 2 * (control->y - b->last.y) / 3};
+  FT_Vector c2{to->x + 2 * (control->x - to->x) / 3, to->y + 2 * (control->y - to->y) / 3};
+  b->shape->BezierTo(b->Map(&c1), b->Map(&c2), b->Map(to));
+  b->last = *to;
+  return 0;
+}
+
+int CubicToCallback(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  ShapeBuilder* b = static_cast<ShapeBuilder*>(user);
+  b->shape->BezierTo(b->Map(c1), b->Map(c2), b->Map(to));
+  b->last = *to;
+  return 0;
+}
+
+}  // namespace
+
+void BFont::GetEscapements(const char chars[], int32 numChars, escapement_delta* delta,
+                           BPoint escapements[], BPoint offsets[]) const {
+  if (chars == nullptr || escapements == nullptr || numChars <= 0) return;
+  std::vector<float> advances(static_cast<size_t>(numChars), 0.0f);
+  GetEscapements(chars, numChars, delta, advances.data());
+  const double rotation = fRotation * M_PI / 180.0;
+  for (int32 i = 0; i < numChars; i++) {
+    escapements[i] = BPoint(static_cast<float>(advances[i] * std::cos(rotation)),
+                            static_cast<float>(-advances[i] * std::sin(rotation)));
+    if (offsets != nullptr) offsets[i] = BPoint(0.0f, 0.0f);
+  }
+}
+
+void BFont::GetGlyphShapes(const char chars[], int32 numChars, BShape* glyphShapeArray[]) const {
+  if (chars == nullptr || glyphShapeArray == nullptr || numChars <= 0) return;
+  Catalog& catalog = Catalog::Get();
+  std::lock_guard<std::mutex> guard(catalog.lock);
+  FaceData* face = catalog.FaceFor(*this);
+  const ShapeTransform transform = TransformOf(*this);
+  FT_Outline_Funcs funcs{MoveToCallback, LineToCallback, ConicToCallback, CubicToCallback, 0, 0};
+  const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(fSize * 64.0f));
+  int32 at = 0;
+  const int32 length = static_cast<int32>(strlen(chars));
+  for (int32 i = 0; i < numChars; i++) {
+    BShape* shape = glyphShapeArray[i];
+    if (shape == nullptr) continue;
+    shape->Clear();
+    if (at >= length || face == nullptr || size <= 0) continue;
+    uint32 code;
+    at += DecodeUTF8(chars + at, length - at, &code);
+    uint32 glyph = catalog.CharInfo(face, code).first;
+    if (face->renderSize != size) {
+      // Glyph images of another size are cached by size; only the face's
+      // current size changes here.
+      if (FT_Set_Char_Size(face->face, 0, size, 72, 72) != 0) continue;
+      face->renderSize = size;
+    }
+    if (FT_Load_Glyph(face->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+      continue;
+    ShapeBuilder builder{shape, transform, FT_Vector{0, 0}, false};
+    FT_Outline_Decompose(&face->face->glyph->outline, &funcs, &builder);
+    if (builder.open) shape->Close();
   }
 }
 

@@ -9,6 +9,8 @@
 #include "InterfaceDefs.h"
 #include "SupportDefs.h"
 
+class BPoint;
+class BShape;
 class BString;
 
 #define B_FONT_FAMILY_LENGTH 63
@@ -119,6 +121,13 @@ public:
   void GetEscapements(const char chars[], int32 numChars, float escapements[]) const;
   void GetEscapements(const char chars[], int32 numChars, escapement_delta* delta,
                       float escapements[]) const;
+  // Escapements as vectors in units of the font size, turned by the font's
+  // rotation, and the glyphs' offsets from the pen (always 0, 0).
+  void GetEscapements(const char chars[], int32 numChars, escapement_delta* delta,
+                      BPoint escapements[], BPoint offsets[]) const;
+  // The outline of each character at the font's size in pixels, relative to
+  // its pen position, y growing downwards, sheared and turned as the font.
+  void GetGlyphShapes(const char chars[], int32 numChars, BShape* glyphShapeArray[]) const;
 
   // Cuts each string to fit `width` pixels, marking the cut with an
   // ellipsis. Each result buffer must hold the string's length plus 3 bytes.
