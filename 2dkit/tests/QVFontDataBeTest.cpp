@@ -1,6 +1,8 @@
 // The glyph source over the platform's fonts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "QVFontDataBe.h"
 #include "TextTestUtil.h"
 

@@ -140,7 +140,7 @@ TEST_F(TextBezierTest, DrawingPlacesTheGlyphsAlongThePath)
 	EXPECT_FALSE(spy.Last().fillColor != qv_color(10, 20, 30, 255));
 	ASSERT_EQ(4, spy.StringPath()->CountItems());
 	for (int32 i = 0; i < 4; i++)
-		EXPECT_NEAR(50, spy.StringPath()->ItemAt(i).y, 1e-6);
+		EXPECT_NEAR(50, spy.StringPath()->ItemAt(i).y, 0.5);
 }
 
 

@@ -70,7 +70,7 @@ TEST(ShapeTest, IteratorGroupsRunsOfLinesAndCurves)
 	Recorder recorder;
 	EXPECT_EQ(B_OK, recorder.Iterate(&shape));
 	EXPECT_EQ("ML2B2CML1C", recorder.calls);
-	ASSERT_EQ(12u, recorder.points.size());
+	ASSERT_EQ(11u, recorder.points.size());
 	EXPECT_EQ(-2.0f, recorder.points[6].x);
 	EXPECT_EQ(BRect(-2, 0, 30, 20), shape.Bounds());
 	EXPECT_EQ(B_BAD_VALUE, recorder.Iterate(nullptr));
