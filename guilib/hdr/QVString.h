@@ -120,6 +120,8 @@ public:
   bool KeyInvoke() const { return fKeyInvoke; }
   bool Editable() const { return fEditable; }
   bool PasswordMode() const { return fPasswordMode; }
+  // A mouse press in the entry is being followed.
+  bool MousePressed() const { return fMousePressed; }
   // The character under text pixel x (from the text origin): -1 left of
   // the text, the character count at or past its end.
   int32 FindPosition(int32 x);
