@@ -85,6 +85,16 @@ public:
 
   // Rings the display's bell; displays without one do nothing. Any thread.
   virtual void Beep() {}
+
+  // Where the pointer is on the screen and which buttons are held there, as
+  // the display itself sees them, so that a press outside every window of
+  // the program counts too; false when the display cannot tell (headless,
+  // the program's own mouse events are all there is). Any thread.
+  virtual bool ScreenPointer(BPoint* where, uint32* buttons) {
+    (void)where;
+    (void)buttons;
+    return false;
+  }
 };
 
 #endif

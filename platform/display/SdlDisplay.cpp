@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -505,6 +506,30 @@ void SdlDisplay::Post(std::function<void()> command) {
   std::memset(&wake, 0, sizeof(wake));
   wake.type = fWakeEvent;
   SDL_PushEvent(&wake);
+}
+
+bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
+  // SDL's global state asks the X server (or the compositor) itself, so it
+  // sees presses on other programs' windows and on the desktop as well.
+  auto state = std::make_shared<std::array<int, 3>>();
+  auto ask = [state] {
+    int x = 0;
+    int y = 0;
+    const uint32 held = SDL_GetGlobalMouseState(&x, &y);
+    *state = {x, y, static_cast<int>(held)};
+  };
+  if (std::this_thread::get_id() == fThread.get_id())
+    ask();
+  else if (!RunAndWait(ask))
+    return false;
+  const uint32 held = static_cast<uint32>((*state)[2]);
+  uint32 pressed = 0;
+  if ((held & SDL_BUTTON_LMASK) != 0) pressed |= B_PRIMARY_MOUSE_BUTTON;
+  if ((held & SDL_BUTTON_RMASK) != 0) pressed |= B_SECONDARY_MOUSE_BUTTON;
+  if ((held & SDL_BUTTON_MMASK) != 0) pressed |= B_TERTIARY_MOUSE_BUTTON;
+  if (where != nullptr) *where = BPoint(float((*state)[0]), float((*state)[1]));
+  if (buttons != nullptr) *buttons = pressed;
+  return true;
 }
 
 bool SdlDisplay::RunAndWait(std::function<void()> question) {

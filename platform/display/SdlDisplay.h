@@ -38,6 +38,7 @@ public:
   bool DesktopClipboardText(std::string* text) override;
   void SetDesktopClipboardText(const std::string& text) override;
   void Beep() override;
+  bool ScreenPointer(BPoint* where, uint32* buttons) override;
 
   // Runs `command` on the display thread, after the commands queued before.
   // Commands posted after the program began to exit are dropped.

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "Bitmap.h"
+#include "Display.h"
 #include "DrawingTarget.h"
 #include "FontEngine.h"
 #include "ListMenuLook.h"
@@ -395,6 +396,16 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   BPoint where;
   uint32 held;
   interface_private::GetMouseState(&where, &held);
+  // A button held anywhere on the screen counts, outside the program's
+  // windows too, when the display can see it; releases and moves inside
+  // the program's windows still come from its own events, in their order.
+  BPoint screenWhere;
+  uint32 screenHeld = 0;
+  Display* display = Display::Existing();
+  if (display != nullptr && display->ScreenPointer(&screenWhere, &screenHeld) && screenHeld != 0) {
+    where = screenWhere;
+    held = screenHeld;
+  }
   if (location != nullptr) *location = ConvertFromScreen(where);
   if (buttons != nullptr) *buttons = held;
 }
