@@ -9,9 +9,9 @@
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "QVContainer.h"
 #include "QVNumeric.h"
 #include "QVSymbol.h"
+#include "private/QVCompoundField.h"
 
 namespace {
 
@@ -26,18 +26,6 @@ int64 Truncated(double value)
   return int64(whole);
 }
 
-// Focus on the inner field of a compound shows on the compound's frame.
-void ShowFocusOn(QVControl* owner, bool focused)
-{
-  uint32 state = owner->FrameState();
-  if (focused)
-    state |= QV_STATE_FOCUSED;
-  else
-    state &= ~uint32(QV_STATE_FOCUSED);
-  owner->SetFrameState(state);
-  owner->RedrawSelf();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- number field
@@ -48,19 +36,8 @@ QVSpinBoxString::~QVSpinBoxString() = default;
 
 void QVSpinBoxString::FocusChanged(bool focused)
 {
-  if (focused) {
-    int32 length = Contents()->CountChars();
-    if (!MousePressed())
-      SetSelection(2, 0, length);
-    else
-      SetSelection(1, SelectionStart(), SelectionEnd());
-  } else {
-    if (Container() != nullptr) Container()->StopInputMethod();
-    InvokeString(false);
-    SetSelection(0, SelectionStart(), SelectionEnd());
-  }
-  RedrawSelf();
-  if (fSpinBox != nullptr) ShowFocusOn(fSpinBox, focused);
+  // A typed value reaches the spin box when the field is left.
+  qv_detail::InnerFieldFocus(this, fSpinBox, focused, false);
 }
 
 bool QVSpinBoxString::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
