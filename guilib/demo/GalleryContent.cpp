@@ -251,7 +251,8 @@ QVControl* Tabs()
                               {MakeFilesAndTextPage, "Files and text"},
                               {MakeNativePage, "Native"},
                               {MakeListsPage, "Lists"},
-                              {MakeColoursPage, "Colours"}};
+                              {MakeColoursPage, "Colours"},
+                              {MakeFormsPage, "Forms"}};
   for (const GadgetPage& entry : pages) {
     QVControl* page = entry.make();
     if (page == nullptr) continue;

@@ -1,6 +1,7 @@
 // The gallery's gadget pages, each in a file of its own: the text entries,
-// the buttons, the value gadgets, the file and text gadgets, and the
-// platform views the toolkit hosts. A page that returns null is left out
+// the buttons, the value gadgets, the file and text gadgets, the platform
+// views the toolkit hosts, the lists, and the forms (labelled strings, spin
+// boxes and combos). A page that returns null is left out
 // of the tab group.
 #ifndef TESSALINE_GALLERY_PAGES_H
 #define TESSALINE_GALLERY_PAGES_H
@@ -14,5 +15,6 @@ QVControl* MakeFilesAndTextPage();
 QVControl* MakeNativePage();
 QVControl* MakeListsPage();
 QVControl* MakeColoursPage();
+QVControl* MakeFormsPage();
 
 #endif
