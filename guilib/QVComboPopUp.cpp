@@ -35,7 +35,12 @@ QVComboPopUpWindow::QVComboPopUpWindow(const char* title, QVComboPopUp* owner)
 {
 }
 
-QVComboPopUpWindow::~QVComboPopUpWindow() = default;
+QVComboPopUpWindow::~QVComboPopUpWindow()
+{
+  // The program may quit the window without asking it first (when it
+  // quits itself): the watcher must not outlive it.
+  StopWatcher();
+}
 
 void QVComboPopUpWindow::Show()
 {
@@ -59,6 +64,12 @@ void QVComboPopUpWindow::Show()
 
 bool QVComboPopUpWindow::QuitRequested()
 {
+  StopWatcher();
+  return true;
+}
+
+void QVComboPopUpWindow::StopWatcher()
+{
   // The watcher never waits for a lock without a time-out, so it sees the
   // semaphore gone within one poll, even while this thread holds the locks
   // it asks for.
@@ -71,7 +82,6 @@ bool QVComboPopUpWindow::QuitRequested()
     fWatcher = 0;
   }
   JoinEndedWatcher();
-  return true;
 }
 
 void QVComboPopUpWindow::JoinEndedWatcher()

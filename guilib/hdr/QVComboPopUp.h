@@ -56,6 +56,8 @@ private:
   bool Poll(bool* released);
   // Under the window's lock: joins a watcher that ended by itself.
   void JoinEndedWatcher();
+  // Deletes the watcher's semaphore and joins it.
+  void StopWatcher();
 
   thread_id fWatcher = 0;
   QVComboPopUp* fOwner;
