@@ -193,6 +193,9 @@ ParlecFolderList::ParlecFolderList()
 
 void ParlecFolderList::init()
 {
+  // The file-to menu follows the tree the rows are rebuilt from.
+  if (liste_hierarchique != nullptr)
+    liste_hierarchique->contruit_popup_menu(nullptr, 'fiai');
   std::lock_guard<std::mutex> hold(fLock);
   fRows.clear();
   fReal.clear();

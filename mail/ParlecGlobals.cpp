@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "ParlecBitmap.h"
+#include "PopUpMenu.h"
 #include "Roster.h"
 
 BDirectory dossier_stationery, dossier_redirect, dossier_enclosures, dossier_outbox, dossier_inbox,
@@ -52,6 +53,18 @@ ParlecBitmap *icone_URL = nullptr, *coche_lecture = nullptr, *coche_enclosures =
              *icones_barre_status = nullptr, *icones_barre_enclosures = nullptr,
              *icones_barre_priorite = nullptr, *icones_barre_direction = nullptr,
              *icones_barre_tri_domaine = nullptr;
+
+BPopUpMenu* popup_fileto = nullptr;
+
+void init_popup_fileto() {
+  if (popup_fileto == nullptr) popup_fileto = new BPopUpMenu("", false, false, B_ITEMS_IN_COLUMN);
+}
+
+void clean_popup_fileto() {
+  // The menu owns its items, and each item its sub-menu.
+  delete popup_fileto;
+  popup_fileto = nullptr;
+}
 
 void init_globals() {
   BDirectory* settings = setting_directory(PARLEC_SIGNATURE, true);

@@ -16,6 +16,7 @@ class MailList;
 class ParlecBitmap;
 class ParlecMailAccountsList;
 class ParlecNewsAccountsList;
+class BPopUpMenu;
 class Preferences;
 
 // The mail client's own signature, from which its folders are named.
@@ -72,6 +73,15 @@ BDirectory* etc_directory(const char* signature, bool create);
 void init_globals();
 void init_globals_bitmaps();
 void clean_globals_bitmaps();
+
+// The shared pop-up menu of all folders, from which a message is filed: no
+// radio mode, no label renaming, items in a column. The folder tree fills it
+// (contruit_popup_menu); each item's message holds the folder's slash path
+// in "texte". Null until init_popup_fileto, which the application calls at
+// start-up; clean_popup_fileto deletes it with its items at quit.
+extern BPopUpMenu* popup_fileto;
+void init_popup_fileto();
+void clean_popup_fileto();
 
 class BrowserLauncher {
 public:

@@ -14,9 +14,13 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
+#include "Font.h"
 #include "InterfaceDefs.h"
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Message.h"
 #include "ParlecGlobals.h"
+#include "ParlecMenu.h"
 #include "Path.h"
 #include "PathMapping.h"
 
@@ -475,4 +479,66 @@ void ParlecHierarchieList::mise_a_jour_dossier(int32 index)
   if (head->enfant_non_lu != mark)
     head->modifie = true;
   head->enfant_non_lu = mark;
+}
+
+// Folder menus
+
+void ParlecHierarchieList::nettoie_menu(BMenu* menu)
+{
+  if (menu == nullptr)
+    return;
+  while (menu->CountItems() > 0) {
+    nettoie_menu(menu->SubmenuAt(0));
+    delete menu->RemoveItem(int32(0));
+  }
+}
+
+void ParlecHierarchieList::contruit_popup_menu(BPopUpMenu* menu, uint32 what)
+{
+  if (menu == nullptr)
+    menu = popup_fileto;
+  if (menu == nullptr)
+    return;
+  BAutolock lock(Locker());
+  nettoie_menu(menu);
+  int32 index = 0;
+  int32 top_level = compte_level(0);
+  for (int32 i = 0; i < top_level; i++)
+    ajout_popup_menu(&index, menu, what);
+  menu->SetFont(be_plain_font, B_FONT_ALL);
+}
+
+void ParlecHierarchieList::ajout_popup_menu(int32* index, BMenu* menu, uint32 what)
+{
+  BAutolock lock(Locker());
+  FolderData* folder = retourne_item(*index);
+  if (folder == nullptr || menu == nullptr)
+    return;
+  String path;
+  chemin_inverse(folder, &path);
+  BMessage* message = new BMessage(what);
+  message->AddString("texte", path.Text());
+  int32 children = meme_level(folder->level + 1, *index + 1, false);
+  (*index)++;
+  if (children == 0) {
+    menu->AddItem(new BMenuItem(folder->nom.Text(), message));
+    return;
+  }
+  // Sub-menus of the file-to menu, and of any other pop-up menu (which has
+  // no setting of its own), are in the plain font; deeper ones follow the
+  // menu they hang from.
+  bool plain = true;
+  if (menu != popup_fileto)
+    if (ParlecMenu* parent = dynamic_cast<ParlecMenu*>(menu))
+      plain = parent->plain_font;
+  ParlecMenu* submenu = new ParlecMenu(folder->nom.Text(), plain);
+  BFont font;
+  menu->GetFont(&font);
+  submenu->SetFont(&font);
+  // An item that opens a sub-menu cannot itself be chosen, so the folder is
+  // chosen from the first item of its sub-menu, above its sub-folders.
+  submenu->AddItem(new BMenuItem(folder->nom.Text(), message));
+  menu->AddItem(new BMenuItem(submenu));
+  for (int32 i = 0; i < children; i++)
+    ajout_popup_menu(index, submenu, what);
 }

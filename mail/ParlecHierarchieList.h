@@ -16,6 +16,8 @@
 #include "ParlecLeveledList.h"
 
 class BDirectory;
+class BMenu;
+class BPopUpMenu;
 
 extern const char* const kParlecTreeSignature;
 
@@ -77,6 +79,18 @@ public:
   // Recomputes the marks of the folder's top-level folder's branch.
   void mise_a_jour_dossier(FolderData* folder);
   void mise_a_jour_dossier(int32 index);
+
+  // Empties the menu (the shared file-to menu popup_fileto for null; nothing
+  // when that does not exist either) and fills it with the folder tree, each
+  // item carrying a message `what` with the folder's slash path in "texte";
+  // the menu ends in the plain font.
+  void contruit_popup_menu(BPopUpMenu* menu, uint32 what);
+  // Adds the folder at *index to `menu` and advances *index past its branch:
+  // a plain item for a folder without sub-folders, else a sub-menu whose
+  // first item chooses the folder itself, followed by its sub-folders.
+  void ajout_popup_menu(int32* index, BMenu* menu, uint32 what);
+  // Removes and deletes every item, emptying sub-menus first.
+  static void nettoie_menu(BMenu* menu);
 
   // The tree's lock: the folder list, the folder loader and the threads
   // that change messages reach the tree from different threads. The tree's
