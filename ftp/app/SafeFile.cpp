@@ -1,0 +1,126 @@
+// Checked, atomic replacement of Drovi's settings and Quick-Launch files.
+#include "SafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PathMapping.h"
+
+namespace safe_file {
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+	while (size > 0) {
+		ssize_t written = write(fd, data, size);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return false;
+		}
+		data += written;
+		size -= static_cast<size_t>(written);
+	}
+	return true;
+}
+
+std::string FolderOf(const std::string& realPath)
+{
+	size_t slash = realPath.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	return slash == 0 ? "/" : realPath.substr(0, slash);
+}
+
+}  // namespace
+
+bool Replace(const std::string& virtualPath, const std::string& bytes)
+{
+	std::string real;
+	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
+		return false;
+	std::string folder = FolderOf(real);
+	std::string temporary = real + ".XXXXXX";
+	int fd = mkstemp(&temporary[0]);
+	if (fd < 0)
+		return false;
+	bool done = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes.data(), bytes.size())
+		&& fsync(fd) == 0;
+	if (close(fd) != 0)
+		done = false;
+	if (done && rename(temporary.c_str(), real.c_str()) != 0)
+		done = false;
+	if (!done) {
+		unlink(temporary.c_str());
+		return false;
+	}
+	// The rename itself reaches the disk with the folder.
+	int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+	if (folderFd >= 0) {
+		fsync(folderFd);
+		close(folderFd);
+	}
+	return true;
+}
+
+bool ReadAll(const std::string& virtualPath, std::string* bytes)
+{
+	std::string real;
+	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
+		return false;
+	int fd = open(real.c_str(), O_RDONLY);
+	if (fd < 0)
+		return false;
+	bytes->clear();
+	char buffer[8192];
+	bool done = true;
+	for (;;) {
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0) {
+			done = false;
+			break;
+		}
+		if (got == 0)
+			break;
+		bytes->append(buffer, static_cast<size_t>(got));
+	}
+	close(fd);
+	return done;
+}
+
+bool MakePrivateFolder(const std::string& virtualFolder)
+{
+	std::string real;
+	if (PathMapping::ToReal(virtualFolder.c_str(), &real) != B_OK)
+		return false;
+	for (size_t at = 1; at <= real.size(); at++) {
+		if (at != real.size() && real[at] != '/')
+			continue;
+		std::string part = real.substr(0, at);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+			return false;
+	}
+	return chmod(real.c_str(), 0700) == 0;
+}
+
+size_t Utf8Cut(const char* text, size_t limit)
+{
+	if (text == nullptr)
+		return 0;
+	size_t length = strlen(text);
+	if (length <= limit)
+		return length;
+	size_t cut = limit;
+	// Back off over continuation bytes to the start of the cut sequence.
+	while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+		cut--;
+	return cut;
+}
+
+}  // namespace safe_file
