@@ -57,6 +57,42 @@ QVDash* QVDashFromIndex(int32 index);
 
 bool QVTextRosterHas(const char* name);
 
+// Puts an envelope read from an archive in place of the one in `slot`;
+// nothing when none was read.
+template <class Envelop>
+void
+QVReplaceEnvelop(Envelop*& slot, Envelop* restored, QVEnvelopManager* manager)
+{
+	if (restored == nullptr)
+		return;
+	QVDropEnvelop(manager, slot);
+	slot = restored;
+	QVRegisterEnvelop(manager, slot);
+}
+
+// A flag envelope from a nested archive, false when it holds no key frame;
+// null when the archive has none.
+QVEnvelopBool* QVReadBoolEnvelop(QVMessage* archive, const char* key,
+	int32 id);
+
+// A text's stored outline and fill paint, with the outline's width and
+// dash. Every key carries `prefix`; the pattern lock keys exist only when
+// `locks` is set. The fill's colour and pattern are read whatever its flag
+// when `fillAlways` is set. The gradients made are returned for the entity
+// to own.
+void QVReadTextPaints(QVMessage* archive, text_att* att, const char* prefix,
+	bool locks, bool fillAlways, int32 id, QVEnvelopManager* manager,
+	QVGradientContainer** madeOutline, QVGradientContainer** madeFill);
+void QVWriteTextPaints(QVMessage* archive, text_att* att, const char* prefix,
+	bool locks);
+
+// A text's outline and fill paint into an attribute record, and back.
+void QVTextPaintToAttributes(text_att* att, attributes* a);
+void QVTextPaintFromAttributes(text_att* att, const attributes* a);
+// A text's flips, spacing, shear, sizes and direction from a record; an
+// envelope changes only when its value differs.
+void QVTextShapeFromAttributes(text_att* att, const attributes* a);
+
 // Where patterns and gradients are placed.
 struct QVPatternPlace {
 	QVPoint<double> center;

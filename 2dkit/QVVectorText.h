@@ -6,11 +6,10 @@
 #ifndef QV_VECTOR_TEXT_H
 #define QV_VECTOR_TEXT_H
 
+#include "QVTextContent.h"
 #include "QVVectorEntity.h"
 
-class QVFontDataFreetype;
-
-class QVVectorText : public QVVectorEntity {
+class QVVectorText : public QVVectorEntity, public QVTextContent {
 public:
 	QVVectorText();
 	QVVectorText(QVMessage* archive, int32 id, QVEnvelopManager* manager);
@@ -51,33 +50,18 @@ public:
 	virtual QVVectorEntity* endTextEdit();
 	virtual void insertChar(char* ch);
 	virtual void setWriteMode(bool on);
-	virtual int stringLen();
-	virtual int stringLen(int32 a, int32 b);
-	virtual char* stringAt(char* s, int32 n);
-	virtual void stringShift(int32 n);
 	virtual bool keyStroke(char* bytes, uint32 modifiers, int& from);
 	virtual void rawSetFont();
 	virtual void newStringFromSelection();
 	virtual void insertString(char* s);
-	virtual void setString(char* s);
-	virtual char* string();
 
-	int32 Capacity() const { return fCapacity; }
-	int32 Length() const { return fLength; }
-	int32 CaretIndex() const { return fCaret; }
-	int32 AnchorIndex() const { return fAnchor; }
 	int32 RedrawIndex() const { return fRedraw; }
-	bool IsEditing() const { return fEditing; }
 	bool WriteMode() const { return fWriteMode; }
-	text_att* TextAttributes() const { return fAtt; }
-	QVFontDataFreetype* Font() const;
 	QVRect<double> TextFrame() const { return fTextFrame; }
 
 private:
 	void _InitText();
-	void _NewAttributes(int32 id, QVEnvelopManager* manager);
 	void _DropBaseFill();
-	void _DeleteSelection();
 	// The width of characters a to b - 1 and the height they give.
 	double _Width(int32 a, int32 b);
 	void _Height(int32 a, int32 b);
@@ -85,19 +69,10 @@ private:
 	QVPoint<double> _Turn(QVPoint<double> p, double angle) const;
 
 	char fRequestedFont[1024];
-	char* fText;
-	int32 fCapacity;
-	int32 fLength;
-	text_att* fAtt;
-	int32 fCaret;
 	int32 fRedraw;
-	int32 fAnchor;
-	bool fEditing;
 	bool fWriteMode;
 	bool fPendingWriteMode;
 	QVRect<double> fTextFrame;
-	QVGradientContainer* fMadeOutlineGradient;
-	QVGradientContainer* fMadeTextFillGradient;
 };
 
 #endif

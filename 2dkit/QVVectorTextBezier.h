@@ -6,11 +6,10 @@
 #ifndef QV_VECTOR_TEXT_BEZIER_H
 #define QV_VECTOR_TEXT_BEZIER_H
 
+#include "QVTextContent.h"
 #include "QVVectorBezier.h"
 
-class QVFontDataFreetype;
-
-class QVVectorTextBezier : public QVVectorBezier {
+class QVVectorTextBezier : public QVVectorBezier, public QVTextContent {
 public:
 	QVVectorTextBezier();
 	QVVectorTextBezier(QVMessage* archive, int32 id, QVEnvelopManager* manager);
@@ -40,40 +39,13 @@ public:
 	virtual void beginEdit(QVPoint<double>* p);
 	virtual QVVectorEntity* endTextEdit();
 	virtual void insertChar(char* ch);
-	virtual int stringLen();
-	virtual int stringLen(int32 a, int32 b);
-	virtual char* stringAt(char* s, int32 n);
-	virtual void stringShift(int32 n);
 	virtual bool keyStroke(QVSketcher& sketcher, char* bytes,
 		uint32 modifiers);
 	virtual void rawSetFont();
-	virtual void setString(char* s);
-	virtual char* string();
-
-	int32 Capacity() const { return fCapacity; }
-	int32 Length() const { return fLength; }
-	int32 CaretIndex() const { return fCaret; }
-	int32 AnchorIndex() const { return fAnchor; }
-	bool IsEditing() const { return fEditing; }
-	text_att* TextAttributes() const { return fAtt; }
-	QVFontDataFreetype* Font() const;
 
 private:
-	void _InitText();
-	void _NewText(int32 id, QVEnvelopManager* manager);
-	void _DeleteSelection();
 	// The last placement index of the engine's string path, or -1.
 	int32 _LastPlacement(QVSketcher& sketcher);
-
-	char* fText;
-	int32 fCapacity;
-	int32 fLength;
-	text_att* fAtt;
-	int32 fCaret;
-	int32 fAnchor;
-	bool fEditing;
-	QVGradientContainer* fMadeOutlineGradient;
-	QVGradientContainer* fMadeTextFillGradient;
 };
 
 #endif

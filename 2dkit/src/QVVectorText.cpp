@@ -24,52 +24,6 @@ namespace {
 
 typedef QVPoint<double> Pt;
 
-const int32 kInitialCapacity = 24;
-
-template <class Envelop>
-void
-replace_envelop(Envelop*& slot, Envelop* restored, QVEnvelopManager* manager)
-{
-	if (restored == nullptr)
-		return;
-	QVDropEnvelop(manager, slot);
-	slot = restored;
-	QVRegisterEnvelop(manager, slot);
-}
-
-QVEnvelopBool*
-read_bool_envelop(QVMessage* archive, const char* key, int32 id)
-{
-	QVMessage nested;
-	if (!archive->FindMessage(key, &nested))
-		return nullptr;
-	QVEnvelopBool* envelope = new QVEnvelopBool(&nested, uint32(id));
-	if (envelope->CountKeyFrames() <= 0)
-		envelope->SetValue(false);
-	return envelope;
-}
-
-void
-set_if_differs(QVEnvelopDouble* envelope, double value)
-{
-	if (envelope != nullptr && envelope->Value() != value)
-		envelope->SetValue(value);
-}
-
-void
-set_if_differs(QVEnvelopColor* envelope, qv_color value)
-{
-	if (envelope != nullptr && envelope->Value() != value)
-		envelope->SetValue(value);
-}
-
-void
-set_if_differs(QVEnvelopBool* envelope, bool value)
-{
-	if (envelope != nullptr && envelope->Value() != value)
-		envelope->SetValue(value);
-}
-
 double
 value_of(QVEnvelopDouble* envelope, double fallback = 0)
 {
@@ -102,9 +56,8 @@ QVVectorText::QVVectorText(QVPoint<double>* first, int32 id,
 {
 	_InitText();
 	_DropBaseFill();
-	_NewAttributes(id, manager);
-	fText = static_cast<char*>(std::calloc(kInitialCapacity, 1));
-	fCapacity = fText != nullptr ? kInitialCapacity : 0;
+	_NewTextAttributes(id, manager, 24.0);
+	_NewBuffer();
 }
 
 
@@ -117,7 +70,7 @@ QVVectorText::QVVectorText(QVMessage* archive, int32 id,
 	fID = id;
 	fManager = manager;
 	fEditMode = 0;
-	_NewAttributes(id, manager);
+	_NewTextAttributes(id, manager, 24.0);
 
 	QVReadPtCont(archive, &fPoints);
 	if (fPoints.count < 1) {
@@ -140,8 +93,8 @@ QVVectorText::QVVectorText(QVMessage* archive, int32 id,
 		QVEnvelopDouble* v = QVReadDoubleEnvelop(archive, "vertical_size", 0,
 			id, 24.0);
 		if (h != nullptr && v != nullptr) {
-			replace_envelop(fAtt->size_h, h, manager);
-			replace_envelop(fAtt->size_v, v, manager);
+			QVReplaceEnvelop(fAtt->size_h, h, manager);
+			QVReplaceEnvelop(fAtt->size_v, v, manager);
 		} else {
 			delete h;
 			delete v;
@@ -176,13 +129,13 @@ QVVectorText::QVVectorText(QVMessage* archive, int32 id,
 	archive->FindDouble("glob_rot_center_y", &fGlobalCenter.y);
 
 	if (fAtt != nullptr) {
-		replace_envelop(fAtt->flip_h,
-			read_bool_envelop(archive, "horizontal_flip", id), manager);
-		replace_envelop(fAtt->flip_v,
-			read_bool_envelop(archive, "vertical_flip", id), manager);
-		replace_envelop(fAtt->spacing,
+		QVReplaceEnvelop(fAtt->flip_h,
+			QVReadBoolEnvelop(archive, "horizontal_flip", id), manager);
+		QVReplaceEnvelop(fAtt->flip_v,
+			QVReadBoolEnvelop(archive, "vertical_flip", id), manager);
+		QVReplaceEnvelop(fAtt->spacing,
 			QVReadDoubleEnvelop(archive, "spacing", 0, id, 0.0), manager);
-		replace_envelop(fAtt->shearing,
+		QVReplaceEnvelop(fAtt->shearing,
 			QVReadDoubleEnvelop(archive, "shearing", 0, id, 0.0), manager);
 
 		// Without a font file the default font serves.
@@ -191,20 +144,8 @@ QVVectorText::QVVectorText(QVMessage* archive, int32 id,
 			font = QVFontDataFreetype::DefaultFontFile();
 		fAtt->font = new QVFontDataFreetype(font);
 
-		fMadeOutlineGradient = QVReadTextPaint(archive,
-			QVTextOutlineSide(fAtt), "outline_color_flag", "outline_color",
-			"outline_pattern_name", "outline_pattern_alpha",
-			"outline_pattern_lock", "outline_pattern_buffer",
-			"stroke_gradient", id, manager, false);
-		replace_envelop(fAtt->outline.width,
-			QVReadDoubleEnvelop(archive, "outline_width", 0, id, 1.0), manager);
-		int32 dash = 0;
-		archive->FindInt32("outline_dash", &dash);
-		fAtt->outline.dash = QVDashFromIndex(dash);
-		fMadeTextFillGradient = QVReadTextPaint(archive, QVTextFillSide(fAtt),
-			"fill_color_flag", "fill_color", "fill_pattern_name",
-			"fill_pattern_alpha", "fill_pattern_lock", "fill_pattern_buffer",
-			"fill_gradient", id, manager, true);
+		QVReadTextPaints(archive, fAtt, "", true, true, id, manager,
+			&fMadeOutlineGradient, &fMadeTextFillGradient);
 	}
 
 	_DropBaseFill();
@@ -217,13 +158,7 @@ QVVectorText::QVVectorText(QVMessage* archive, int32 id,
 
 QVVectorText::~QVVectorText()
 {
-	std::free(fText);
-	if (fAtt != nullptr) {
-		delete fAtt->font;
-		QVTextAttFree(fAtt, fID, fManager);
-	}
-	QVFreeMadeGradient(fMadeOutlineGradient);
-	QVFreeMadeGradient(fMadeTextFillGradient);
+	_FreeText(fID, fManager);
 }
 
 
@@ -231,40 +166,9 @@ void
 QVVectorText::_InitText()
 {
 	fRequestedFont[0] = '\0';
-	fText = nullptr;
-	fCapacity = 0;
-	fLength = 0;
-	fAtt = nullptr;
-	fCaret = fRedraw = fAnchor = 0;
-	fEditing = fWriteMode = fPendingWriteMode = false;
+	fRedraw = 0;
+	fWriteMode = fPendingWriteMode = false;
 	fTextFrame = QVRect<double>(0, 0, 0, 0);
-	fMadeOutlineGradient = nullptr;
-	fMadeTextFillGradient = nullptr;
-}
-
-
-void
-QVVectorText::_NewAttributes(int32 id, QVEnvelopManager* manager)
-{
-	fAtt = QVTextAttAlloc(id, manager);
-	if (fAtt == nullptr)
-		return;
-	// Every envelope holds a value from the start, so that it can be read
-	// before the panel's attributes or an archive give it another.
-	fAtt->direction = true;
-	fAtt->size_h->SetValue(24.0);
-	fAtt->size_v->SetValue(24.0);
-	fAtt->flip_h->SetValue(false);
-	fAtt->flip_v->SetValue(false);
-	fAtt->spacing->SetValue(0.0);
-	fAtt->shearing->SetValue(0.0);
-	fAtt->outline.color_flag = QV_PAINT_NONE;
-	fAtt->outline.color->SetValue(qv_color(0, 0, 0, 255));
-	fAtt->outline.pattern_alpha->SetValue(255.0);
-	fAtt->outline.width->SetValue(1.0);
-	fAtt->fill_color_flag = QV_PAINT_COLOR;
-	fAtt->fill_color->SetValue(qv_color(0, 0, 0, 255));
-	fAtt->fill_pattern_alpha->SetValue(255.0);
 }
 
 
@@ -279,14 +183,6 @@ QVVectorText::_DropBaseFill()
 	fFillPatternName[0] = '\0';
 	fFillPatternLock = false;
 	fFillColorFlag = QV_PAINT_NONE;
-}
-
-
-QVFontDataFreetype*
-QVVectorText::Font() const
-{
-	return fAtt != nullptr ? static_cast<QVFontDataFreetype*>(fAtt->font)
-		: nullptr;
 }
 
 
@@ -473,26 +369,7 @@ QVVectorText::getAttributes(attributes* a)
 {
 	if (fAtt == nullptr)
 		return;
-	a->stroke_multiple = a->width_multiple = a->dash_multiple = false;
-	a->fill_multiple = false;
-	seg_att& o = fAtt->outline;
-	a->stroke_color_flag = o.color_flag;
-	a->stroke_color = o.color != nullptr ? o.color->Value() : qv_color();
-	QVCopyName(a->stroke_pattern_name, o.pattern_name,
-		sizeof(a->stroke_pattern_name));
-	a->stroke_pattern_alpha = value_of(o.pattern_alpha, 255.0);
-	a->stroke_pattern_lock = o.pattern_lock;
-	a->stroke_gradient = o.gradient;
-	a->width = value_of(o.width);
-	a->dash = o.dash;
-	a->fill_color_flag = fAtt->fill_color_flag;
-	a->fill_color = fAtt->fill_color != nullptr ? fAtt->fill_color->Value()
-		: qv_color();
-	QVCopyName(a->fill_pattern_name, fAtt->fill_pattern_name,
-		sizeof(a->fill_pattern_name));
-	a->fill_pattern_alpha = value_of(fAtt->fill_pattern_alpha, 255.0);
-	a->fill_pattern_lock = fAtt->fill_pattern_lock;
-	a->fill_gradient = fAtt->fill_gradient;
+	QVTextPaintToAttributes(fAtt, a);
 	a->flip_h = value_of(fAtt->flip_h);
 	a->flip_v = value_of(fAtt->flip_v);
 	a->spacing = value_of(fAtt->spacing);
@@ -511,29 +388,8 @@ QVVectorText::setAttributes(attributes* a)
 {
 	if (fAtt == nullptr || a->font[0] == '\0')
 		return;
-	seg_att& o = fAtt->outline;
-	o.color_flag = a->stroke_color_flag;
-	set_if_differs(o.color, a->stroke_color);
-	QVCopyName(o.pattern_name, a->stroke_pattern_name, sizeof(o.pattern_name));
-	set_if_differs(o.pattern_alpha, a->stroke_pattern_alpha);
-	o.pattern_lock = a->stroke_pattern_lock;
-	o.gradient = a->stroke_gradient;
-	set_if_differs(o.width, a->width);
-	o.dash = a->dash;
-	set_if_differs(fAtt->flip_h, a->flip_h);
-	set_if_differs(fAtt->flip_v, a->flip_v);
-	set_if_differs(fAtt->spacing, a->spacing);
-	set_if_differs(fAtt->shearing, a->shearing);
-	fAtt->fill_color_flag = a->fill_color_flag;
-	set_if_differs(fAtt->fill_color, a->fill_color);
-	QVCopyName(fAtt->fill_pattern_name, a->fill_pattern_name,
-		sizeof(fAtt->fill_pattern_name));
-	set_if_differs(fAtt->fill_pattern_alpha, a->fill_pattern_alpha);
-	fAtt->fill_pattern_lock = a->fill_pattern_lock;
-	fAtt->fill_gradient = a->fill_gradient;
-	set_if_differs(fAtt->size_h, a->size_h);
-	set_if_differs(fAtt->size_v, a->size_v);
-	fAtt->direction = a->direction;
+	QVTextPaintFromAttributes(fAtt, a);
+	QVTextShapeFromAttributes(fAtt, a);
 
 	QVFontData* font = fAtt->font;
 	if (font != nullptr) {
@@ -679,23 +535,7 @@ QVVectorText::ArchiveIn(QVMessage* m)
 	QVWriteEnvelop(m, "shearing", fAtt->shearing);
 	m->AddString("text_break_font",
 		fAtt->font != nullptr ? fAtt->font->Name() : "");
-	m->AddInt16("outline_color_flag", fAtt->outline.color_flag);
-	QVWriteEnvelop(m, "outline_color", fAtt->outline.color);
-	m->AddString("outline_pattern_name", fAtt->outline.pattern_name);
-	QVWriteEnvelop(m, "outline_pattern_alpha", fAtt->outline.pattern_alpha);
-	m->AddBool("outline_pattern_lock", fAtt->outline.pattern_lock);
-	QVWritePatternBuffer(m, fAtt->outline.pattern_name,
-		"outline_pattern_buffer");
-	QVWriteGradient(m, "stroke_gradient", fAtt->outline.gradient);
-	QVWriteEnvelop(m, "outline_width", fAtt->outline.width);
-	QVWriteDashIndexes(m, "outline_dash", fAtt->outline.dash);
-	m->AddInt16("fill_color_flag", fAtt->fill_color_flag);
-	QVWriteEnvelop(m, "fill_color", fAtt->fill_color);
-	m->AddString("fill_pattern_name", fAtt->fill_pattern_name);
-	QVWriteEnvelop(m, "fill_pattern_alpha", fAtt->fill_pattern_alpha);
-	m->AddBool("fill_pattern_lock", fAtt->fill_pattern_lock);
-	QVWritePatternBuffer(m, fAtt->fill_pattern_name, "fill_pattern_buffer");
-	QVWriteGradient(m, "fill_gradient", fAtt->fill_gradient);
+	QVWriteTextPaints(m, fAtt, "", true);
 }
 
 

@@ -23,50 +23,6 @@ namespace {
 
 typedef QVPoint<double> Pt;
 
-const int32 kInitialCapacity = 24;
-
-enum {
-	kHome = 0x01,
-	kEnd = 0x04,
-	kBackspace = 0x08,
-	kPageUp = 0x0B,
-	kPageDown = 0x0C,
-	kLeft = 0x1C,
-	kRight = 0x1D,
-	kDelete = 0x7F
-};
-
-template <class Envelop>
-void
-replace_envelop(Envelop*& slot, Envelop* restored, QVEnvelopManager* manager)
-{
-	if (restored == nullptr)
-		return;
-	QVDropEnvelop(manager, slot);
-	slot = restored;
-	QVRegisterEnvelop(manager, slot);
-}
-
-QVEnvelopBool*
-read_bool_envelop(QVMessage* archive, const char* key, int32 id)
-{
-	QVMessage nested;
-	if (!archive->FindMessage(key, &nested))
-		return nullptr;
-	QVEnvelopBool* envelope = new QVEnvelopBool(&nested, uint32(id));
-	if (envelope->CountKeyFrames() <= 0)
-		envelope->SetValue(false);
-	return envelope;
-}
-
-template <class Envelop, class Value>
-void
-set_if_differs(Envelop* envelope, Value value)
-{
-	if (envelope != nullptr && envelope->Value() != value)
-		envelope->SetValue(value);
-}
-
 Pt
 turned(Pt p, double angle, Pt centre)
 {
@@ -81,7 +37,6 @@ QVVectorTextBezier::QVVectorTextBezier()
 	:
 	QVVectorBezier()
 {
-	_InitText();
 }
 
 
@@ -90,10 +45,8 @@ QVVectorTextBezier::QVVectorTextBezier(QVPoint<double>* first, int32 id,
 	:
 	QVVectorBezier(first, id, manager)
 {
-	_InitText();
-	_NewText(id, manager);
-	fText = static_cast<char*>(std::calloc(kInitialCapacity, 1));
-	fCapacity = fText != nullptr ? kInitialCapacity : 0;
+	_NewTextAttributes(id, manager, 10.0);
+	_NewBuffer();
 }
 
 
@@ -102,8 +55,7 @@ QVVectorTextBezier::QVVectorTextBezier(QVMessage* archive, int32 id,
 	:
 	QVVectorBezier(archive, id, manager)
 {
-	_InitText();
-	_NewText(id, manager);
+	_NewTextAttributes(id, manager, 10.0);
 
 	int32 requested = 0;
 	archive->FindInt32("buf_len", &requested);
@@ -113,31 +65,17 @@ QVVectorTextBezier::QVVectorTextBezier(QVMessage* archive, int32 id,
 
 	if (fAtt != nullptr) {
 		archive->FindDouble("text_break_rotation", &fAtt->break_rotation);
-		replace_envelop(fAtt->flip_h,
-			read_bool_envelop(archive, "text_horizontal_flip", id), manager);
-		replace_envelop(fAtt->flip_v,
-			read_bool_envelop(archive, "text_vertical_flip", id), manager);
+		QVReplaceEnvelop(fAtt->flip_h,
+			QVReadBoolEnvelop(archive, "text_horizontal_flip", id), manager);
+		QVReplaceEnvelop(fAtt->flip_v,
+			QVReadBoolEnvelop(archive, "text_vertical_flip", id), manager);
 		const char* font = nullptr;
 		if (!archive->FindString("text_break_font", &font) || font[0] == '\0')
 			font = QVFontDataFreetype::DefaultFontFile();
 		fAtt->font = new QVFontDataFreetype(font);
 
-		fMadeOutlineGradient = QVReadTextPaint(archive,
-			QVTextOutlineSide(fAtt), "text_outline_color_flag",
-			"text_outline_color", "text_outline_pattern_name",
-			"text_outline_pattern_alpha", nullptr,
-			"text_outline_pattern_buffer", "text_stroke_gradient", id, manager,
-			false);
-		replace_envelop(fAtt->outline.width, QVReadDoubleEnvelop(archive,
-			"text_outline_width", 0, id, 1.0), manager);
-		int32 dash = 0;
-		archive->FindInt32("text_outline_dash", &dash);
-		fAtt->outline.dash = QVDashFromIndex(dash);
-		fMadeTextFillGradient = QVReadTextPaint(archive, QVTextFillSide(fAtt),
-			"text_fill_color_flag", "text_fill_color",
-			"text_fill_pattern_name", "text_fill_pattern_alpha", nullptr,
-			"text_fill_pattern_buffer", "text_fill_gradient", id, manager,
-			false);
+		QVReadTextPaints(archive, fAtt, "text_", false, false, id, manager,
+			&fMadeOutlineGradient, &fMadeTextFillGradient);
 	}
 	fLength = stringLen();
 	fCaret = fAnchor = 0;
@@ -147,58 +85,7 @@ QVVectorTextBezier::QVVectorTextBezier(QVMessage* archive, int32 id,
 
 QVVectorTextBezier::~QVVectorTextBezier()
 {
-	std::free(fText);
-	if (fAtt != nullptr) {
-		delete fAtt->font;
-		QVTextAttFree(fAtt, fID, fManager);
-	}
-	QVFreeMadeGradient(fMadeOutlineGradient);
-	QVFreeMadeGradient(fMadeTextFillGradient);
-}
-
-
-void
-QVVectorTextBezier::_InitText()
-{
-	fText = nullptr;
-	fCapacity = 0;
-	fLength = 0;
-	fAtt = nullptr;
-	fCaret = fAnchor = 0;
-	fEditing = false;
-	fMadeOutlineGradient = nullptr;
-	fMadeTextFillGradient = nullptr;
-}
-
-
-void
-QVVectorTextBezier::_NewText(int32 id, QVEnvelopManager* manager)
-{
-	fAtt = QVTextAttAlloc(id, manager);
-	if (fAtt == nullptr)
-		return;
-	fAtt->direction = true;
-	fAtt->size_h->SetValue(10.0);
-	fAtt->size_v->SetValue(10.0);
-	fAtt->flip_h->SetValue(false);
-	fAtt->flip_v->SetValue(false);
-	fAtt->spacing->SetValue(0.0);
-	fAtt->shearing->SetValue(0.0);
-	fAtt->outline.color_flag = QV_PAINT_NONE;
-	fAtt->outline.color->SetValue(qv_color(0, 0, 0, 255));
-	fAtt->outline.pattern_alpha->SetValue(255.0);
-	fAtt->outline.width->SetValue(1.0);
-	fAtt->fill_color_flag = QV_PAINT_COLOR;
-	fAtt->fill_color->SetValue(qv_color(0, 0, 0, 255));
-	fAtt->fill_pattern_alpha->SetValue(255.0);
-}
-
-
-QVFontDataFreetype*
-QVVectorTextBezier::Font() const
-{
-	return fAtt != nullptr ? static_cast<QVFontDataFreetype*>(fAtt->font)
-		: nullptr;
+	_FreeText(fID, fManager);
 }
 
 
@@ -289,29 +176,7 @@ QVVectorTextBezier::getAttributes(attributes* a)
 {
 	if (fAtt == nullptr)
 		return;
-	attributes* glyphs = a + 1;
-	glyphs->stroke_multiple = glyphs->width_multiple = false;
-	glyphs->dash_multiple = glyphs->fill_multiple = false;
-	seg_att& o = fAtt->outline;
-	glyphs->stroke_color_flag = o.color_flag;
-	glyphs->stroke_color = o.color != nullptr ? o.color->Value() : qv_color();
-	QVCopyName(glyphs->stroke_pattern_name, o.pattern_name,
-		sizeof(glyphs->stroke_pattern_name));
-	glyphs->stroke_pattern_alpha = o.pattern_alpha != nullptr
-		? o.pattern_alpha->Value() : 255.0;
-	glyphs->stroke_pattern_lock = o.pattern_lock;
-	glyphs->stroke_gradient = o.gradient;
-	glyphs->width = o.width != nullptr ? o.width->Value() : 0;
-	glyphs->dash = o.dash;
-	glyphs->fill_color_flag = fAtt->fill_color_flag;
-	glyphs->fill_color = fAtt->fill_color != nullptr
-		? fAtt->fill_color->Value() : qv_color();
-	QVCopyName(glyphs->fill_pattern_name, fAtt->fill_pattern_name,
-		sizeof(glyphs->fill_pattern_name));
-	glyphs->fill_pattern_alpha = fAtt->fill_pattern_alpha != nullptr
-		? fAtt->fill_pattern_alpha->Value() : 255.0;
-	glyphs->fill_pattern_lock = fAtt->fill_pattern_lock;
-	glyphs->fill_gradient = fAtt->fill_gradient;
+	QVTextPaintToAttributes(fAtt, a + 1);
 	a->flip_h = fAtt->flip_h != nullptr && fAtt->flip_h->Value();
 	a->flip_v = fAtt->flip_v != nullptr && fAtt->flip_v->Value();
 	QVCopyName(a->font, fAtt->font != nullptr ? fAtt->font->Name() : "",
@@ -325,31 +190,8 @@ QVVectorTextBezier::setAttributes(attributes* a)
 {
 	if (fAtt == nullptr)
 		return;
-	attributes* glyphs = a + 1;
-	seg_att& o = fAtt->outline;
-	o.color_flag = glyphs->stroke_color_flag;
-	set_if_differs(o.color, glyphs->stroke_color);
-	QVCopyName(o.pattern_name, glyphs->stroke_pattern_name,
-		sizeof(o.pattern_name));
-	set_if_differs(o.pattern_alpha, glyphs->stroke_pattern_alpha);
-	o.pattern_lock = glyphs->stroke_pattern_lock;
-	o.gradient = glyphs->stroke_gradient;
-	set_if_differs(o.width, glyphs->width);
-	o.dash = glyphs->dash;
-	set_if_differs(fAtt->flip_h, a->flip_h);
-	set_if_differs(fAtt->flip_v, a->flip_v);
-	set_if_differs(fAtt->spacing, a->spacing);
-	set_if_differs(fAtt->shearing, a->shearing);
-	fAtt->fill_color_flag = glyphs->fill_color_flag;
-	set_if_differs(fAtt->fill_color, glyphs->fill_color);
-	QVCopyName(fAtt->fill_pattern_name, glyphs->fill_pattern_name,
-		sizeof(fAtt->fill_pattern_name));
-	set_if_differs(fAtt->fill_pattern_alpha, glyphs->fill_pattern_alpha);
-	fAtt->fill_pattern_lock = glyphs->fill_pattern_lock;
-	fAtt->fill_gradient = glyphs->fill_gradient;
-	set_if_differs(fAtt->size_h, a->size_h);
-	set_if_differs(fAtt->size_v, a->size_v);
-	fAtt->direction = a->direction;
+	QVTextPaintFromAttributes(fAtt, a + 1);
+	QVTextShapeFromAttributes(fAtt, a);
 	if (fAtt->font == nullptr || std::strcmp(fAtt->font->Name(), a->font) != 0) {
 		delete fAtt->font;
 		fAtt->font = new QVFontDataFreetype(a->font);
@@ -375,23 +217,7 @@ QVVectorTextBezier::ArchiveIn(QVMessage* m)
 	QVWriteEnvelop(m, "text_vertical_flip", fAtt->flip_v);
 	m->AddString("text_break_font",
 		fAtt->font != nullptr ? fAtt->font->Name() : "");
-	m->AddInt16("text_outline_color_flag", fAtt->outline.color_flag);
-	QVWriteEnvelop(m, "text_outline_color", fAtt->outline.color);
-	m->AddString("text_outline_pattern_name", fAtt->outline.pattern_name);
-	QVWriteEnvelop(m, "text_outline_pattern_alpha",
-		fAtt->outline.pattern_alpha);
-	QVWritePatternBuffer(m, fAtt->outline.pattern_name,
-		"text_outline_pattern_buffer");
-	QVWriteGradient(m, "text_stroke_gradient", fAtt->outline.gradient);
-	QVWriteEnvelop(m, "text_outline_width", fAtt->outline.width);
-	QVWriteDashIndexes(m, "text_outline_dash", fAtt->outline.dash);
-	m->AddInt16("text_fill_color_flag", fAtt->fill_color_flag);
-	QVWriteEnvelop(m, "text_fill_color", fAtt->fill_color);
-	m->AddString("text_fill_pattern_name", fAtt->fill_pattern_name);
-	QVWriteEnvelop(m, "text_fill_pattern_alpha", fAtt->fill_pattern_alpha);
-	QVWritePatternBuffer(m, fAtt->fill_pattern_name,
-		"text_fill_pattern_buffer");
-	QVWriteGradient(m, "text_fill_gradient", fAtt->fill_gradient);
+	QVWriteTextPaints(m, fAtt, "text_", false);
 }
 
 
@@ -410,65 +236,10 @@ QVVectorTextBezier::AIWriteTo(FILE*, double, double, QVPoint<double>*)
 // #pragma mark - buffer
 
 
-int
-QVVectorTextBezier::stringLen()
-{
-	return QVTextLength(fText);
-}
-
-
-int
-QVVectorTextBezier::stringLen(int32 a, int32 b)
-{
-	return QVTextBytes(fText, a, b);
-}
-
-
-char*
-QVVectorTextBezier::stringAt(char* s, int32 n)
-{
-	return QVTextAt(s, n);
-}
-
-
-void
-QVVectorTextBezier::stringShift(int32 n)
-{
-	QVTextRemove(fText, fCaret, n);
-}
-
-
 void
 QVVectorTextBezier::insertChar(char* ch)
 {
-	if (!QVTextInsert(fText, fCapacity, fCaret, ch))
-		return;
-	fLength++;
-	fCaret++;
-	fAnchor++;
-}
-
-
-void
-QVVectorTextBezier::setString(char*)
-{
-}
-
-
-char*
-QVVectorTextBezier::string()
-{
-	return fText;
-}
-
-
-void
-QVVectorTextBezier::_DeleteSelection()
-{
-	const int32 n = std::abs(fAnchor - fCaret);
-	fCaret = fAnchor = std::min(fAnchor, fCaret);
-	stringShift(n);
-	fLength -= n;
+	_InsertAtCaret(ch);
 }
 
 
@@ -576,63 +347,28 @@ QVVectorTextBezier::keyStroke(QVSketcher& s, char* bytes, uint32 modifiers)
 	if (bytes == nullptr || bytes[0] == '\0')
 		return false;
 	const bool shift = (modifiers & 1) != 0;
+	const unsigned char key = static_cast<unsigned char>(bytes[0]);
 	bool changed = false;
-	switch (static_cast<unsigned char>(bytes[0])) {
-		case kPageDown:
-			fCaret = fAnchor = fLength;
-			break;
-		case kEnd:
-			fCaret = fLength;
-			if (!shift)
-				fAnchor = fCaret;
-			break;
-		case kHome:
-			fCaret = 0;
-			if (!shift)
-				fAnchor = 0;
-			break;
-		case kPageUp:
-			selectAll(s);
-			break;
-		case kBackspace:
-		case kDelete:
-		{
-			const bool back = bytes[0] == kBackspace;
-			if (fCaret != fAnchor) {
-				_DeleteSelection();
-				changed = true;
-			} else if (back ? fCaret > 0 : fCaret < fLength) {
-				if (back) {
-					fCaret--;
-					fAnchor--;
-				}
-				stringShift(1);
-				fLength--;
-				changed = true;
-			}
-			break;
-		}
-		case kLeft:
-		case kRight:
-		{
-			if (fAtt != nullptr && !fAtt->direction)
+	if (_EditKey(key, shift, &changed) == kKeyNotHandled) {
+		switch (key) {
+			case kKeyPageUp:
+				selectAll(s);
 				break;
-			const int32 step = bytes[0] == kLeft ? -1 : 1;
-			int32& moved = shift ? fAnchor : fCaret;
-			moved = std::max(int32(0), std::min(fLength, moved + step));
-			if (!shift)
-				fAnchor = fCaret;
-			break;
+			case kKeyLeft:
+			case kKeyRight:
+				if (fAtt == nullptr || fAtt->direction)
+					_MoveIndex(key == kKeyLeft ? -1 : 1, shift);
+				break;
+			case kKeyUp:
+			case kKeyDown:
+				break;
+			default:
+				if (fCaret != fAnchor)
+					_DeleteSelection();
+				insertChar(bytes);
+				changed = true;
+				break;
 		}
-		case 0x1E:
-		case 0x1F:
-			break;
-		default:
-			if (fCaret != fAnchor)
-				_DeleteSelection();
-			insertChar(bytes);
-			changed = true;
-			break;
 	}
 	// The indices stay on what the last drawing placed.
 	const int32 last = std::max(int32(0), _LastPlacement(s));

@@ -20,62 +20,17 @@ namespace {
 
 typedef QVPoint<double> Pt;
 
-enum {
-	kHome = 0x01,
-	kEnd = 0x04,
-	kBackspace = 0x08,
-	kPageUp = 0x0B,
-	kPageDown = 0x0C,
-	kLeft = 0x1C,
-	kRight = 0x1D,
-	kUp = 0x1E,
-	kDown = 0x1F,
-	kDelete = 0x7F
-};
-
 }	// namespace
 
 
 // #pragma mark - buffer
 
 
-int
-QVVectorText::stringLen()
-{
-	return QVTextLength(fText);
-}
-
-
-int
-QVVectorText::stringLen(int32 a, int32 b)
-{
-	return QVTextBytes(fText, a, b);
-}
-
-
-char*
-QVVectorText::stringAt(char* s, int32 n)
-{
-	return QVTextAt(s, n);
-}
-
-
-void
-QVVectorText::stringShift(int32 n)
-{
-	QVTextRemove(fText, fCaret, n);
-}
-
-
 void
 QVVectorText::insertChar(char* ch)
 {
-	if (!QVTextInsert(fText, fCapacity, fCaret, ch))
-		return;
-	fLength++;
-	fCaret++;
-	fAnchor++;
-	fWriteMode = true;
+	if (_InsertAtCaret(ch))
+		fWriteMode = true;
 }
 
 
@@ -97,19 +52,6 @@ QVVectorText::insertString(char* s)
 
 
 void
-QVVectorText::setString(char*)
-{
-}
-
-
-char*
-QVVectorText::string()
-{
-	return fText;
-}
-
-
-void
 QVVectorText::newStringFromSelection()
 {
 }
@@ -119,16 +61,6 @@ void
 QVVectorText::setWriteMode(bool on)
 {
 	fWriteMode = on;
-}
-
-
-void
-QVVectorText::_DeleteSelection()
-{
-	const int32 n = std::abs(fAnchor - fCaret);
-	fCaret = fAnchor = std::min(fAnchor, fCaret);
-	stringShift(n);
-	fLength -= n;
 }
 
 
@@ -143,64 +75,38 @@ QVVectorText::keyStroke(char* bytes, uint32 modifiers, int& from)
 		return false;
 	const bool shift = (modifiers & 1) != 0;
 	const bool horizontal = fAtt == nullptr || fAtt->direction;
+	const unsigned char key = static_cast<unsigned char>(bytes[0]);
 	bool changed = false;
-	switch (static_cast<unsigned char>(bytes[0])) {
-		case kPageDown:
-			fCaret = fAnchor = fLength;
-			break;
-		case kEnd:
-			fCaret = fLength;
-			if (!shift)
-				fAnchor = fCaret;
-			break;
-		case kHome:
-			fCaret = 0;
-			if (!shift)
-				fAnchor = 0;
-			break;
-		case kPageUp:
-			selectAll();
-			break;
-		case kBackspace:
-		case kDelete:
-		{
-			const bool back = bytes[0] == kBackspace;
-			if (fCaret != fAnchor) {
-				_DeleteSelection();
-			} else if (back ? fCaret > 0 : fCaret < fLength) {
-				if (back) {
-					fCaret--;
-					fAnchor--;
-				}
-				stringShift(1);
-				fLength--;
-			}
+	bool erased = false;
+	switch (_EditKey(key, shift, &erased)) {
+		case kKeyErased:
 			from = fRedraw = fCaret;
 			changed = true;
 			break;
-		}
-		case kLeft:
-		case kUp:
-		case kRight:
-		case kDown:
-		{
-			const unsigned char key = static_cast<unsigned char>(bytes[0]);
-			const bool along = (key == kLeft || key == kRight) == horizontal;
-			if (!along)
-				break;
-			const int32 step = key == kLeft || key == kUp ? -1 : 1;
-			int32& moved = shift ? fAnchor : fCaret;
-			moved = std::max(int32(0), std::min(fLength, moved + step));
-			if (!shift)
-				fAnchor = fCaret;
+		case kKeyMoved:
 			break;
-		}
-		default:
-			if (fCaret != fAnchor)
-				_DeleteSelection();
-			from = fCaret;
-			insertString(bytes);
-			changed = true;
+		case kKeyNotHandled:
+			switch (key) {
+				case kKeyPageUp:
+					selectAll();
+					break;
+				case kKeyLeft:
+				case kKeyUp:
+				case kKeyRight:
+				case kKeyDown:
+					// Only the arrows along the text's direction move.
+					if ((key == kKeyLeft || key == kKeyRight) == horizontal)
+						_MoveIndex(key == kKeyLeft || key == kKeyUp ? -1 : 1,
+							shift);
+					break;
+				default:
+					if (fCaret != fAnchor)
+						_DeleteSelection();
+					from = fCaret;
+					insertString(bytes);
+					changed = true;
+					break;
+			}
 			break;
 	}
 	_MeasureCurrent();
