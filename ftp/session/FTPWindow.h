@@ -272,6 +272,14 @@ private:
 	// The tree walks below the selected folder.
 	void RECURIN(struct TreeWalk& walk);
 	void RECUROUT(struct TreeWalk& walk);
+	// Shows the walk's first folder in both panes, walks it with `recur`,
+	// then returns both panes to where the walk started.
+	void WalkTree(struct TreeWalk& walk, const std::string& startLocal,
+		const std::string& name, const std::string& startHost,
+		void (FTPWindow::*recur)(struct TreeWalk&));
+	// Selects every listed file that is not a link and moves them with
+	// `transfer` (IN or OUT); false when the window went away.
+	bool TransferListedFiles(BListView* files, int (FTPWindow::*transfer)(char*));
 	void ShowStatusWindow();
 	TransferRun StartRun(std::vector<std::string> names);
 	void EndRun(const TransferRun& run);

@@ -417,17 +417,45 @@ void FTPWindow::REPIN()
 		return;
 	}
 	walk.visited.insert(entered);
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECURIN);
+}
+
+void FTPWindow::WalkTree(TreeWalk& walk, const std::string& startLocal, const std::string& name,
+                         const std::string& startHost, void (FTPWindow::*recur)(TreeWalk&))
+{
 	loginPhase = 0;
 	UpdateClient(const_cast<char*>((startLocal + name).c_str()));
 	UpdateServeur(nullptr);
 	ShowStatusWindow();
 	walk.depth = 1;
-	RECURIN(walk);
+	(this->*recur)(walk);
 	UpdateClient(const_cast<char*>(startLocal.c_str()));
 	if (command->CWD(startHost.c_str()) != 0)
 		Alert("Impossible to change host directory.");
 	UpdateServeur(nullptr);
 	loginPhase = 0;
+}
+
+bool FTPWindow::TransferListedFiles(BListView* list, int (FTPWindow::*transfer)(char*))
+{
+	if (!LockAlive())
+		return false;
+	bool any = false;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		EntryStringItem* item = dynamic_cast<EntryStringItem*>(list->ItemAt(i));
+		if (item != nullptr && item->Type() != EntryStringItem::kLink) {
+			list->Select(i, true);
+			any = true;
+		}
+	}
+	Unlock();
+	if (any)
+		(this->*transfer)(nullptr);
+	if (!LockAlive())
+		return false;
+	UnSelectAll(list);
+	Unlock();
+	return true;
 }
 
 void FTPWindow::RECURIN(TreeWalk& walk)
@@ -438,25 +466,10 @@ void FTPWindow::RECURIN(TreeWalk& walk)
 	Unlock();
 	statusWindow->LoadFD(files, 0);
 	if (files > 0) {
-		if (!LockAlive())
-			return;
 		// Links are shown in both panes; they are walked as folders below,
 		// and fetched as files only when they are not folders.
-		bool any = false;
-		for (int32 i = 0; i < files; i++) {
-			EntryStringItem* item = dynamic_cast<EntryStringItem*>(hostFileList->ItemAt(i));
-			if (item != nullptr && item->Type() != EntryStringItem::kLink) {
-				hostFileList->Select(i, true);
-				any = true;
-			}
-		}
-		Unlock();
-		if (any)
-			IN(nullptr);
-		if (!LockAlive())
+		if (!TransferListedFiles(hostFileList, &FTPWindow::IN))
 			return;
-		UnSelectAll(hostFileList);
-		Unlock();
 	}
 	if (!LockAlive())
 		return;
@@ -546,17 +559,7 @@ void FTPWindow::REPOUT()
 		Alert("Impossible to change host directory.");
 		return;
 	}
-	loginPhase = 0;
-	UpdateClient(const_cast<char*>((startLocal + name).c_str()));
-	UpdateServeur(nullptr);
-	ShowStatusWindow();
-	walk.depth = 1;
-	RECUROUT(walk);
-	UpdateClient(const_cast<char*>(startLocal.c_str()));
-	if (command->CWD(startHost.c_str()) != 0)
-		Alert("Impossible to change host directory.");
-	UpdateServeur(nullptr);
-	loginPhase = 0;
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECUROUT);
 }
 
 void FTPWindow::RECUROUT(TreeWalk& walk)
@@ -567,24 +570,9 @@ void FTPWindow::RECUROUT(TreeWalk& walk)
 	Unlock();
 	statusWindow->LoadFD(files, 0);
 	if (files > 0) {
-		if (!LockAlive())
-			return;
 		// Links are not uploaded: the files they name are not in this tree.
-		bool any = false;
-		for (int32 i = 0; i < files; i++) {
-			EntryStringItem* item = dynamic_cast<EntryStringItem*>(localFileList->ItemAt(i));
-			if (item != nullptr && item->Type() != EntryStringItem::kLink) {
-				localFileList->Select(i, true);
-				any = true;
-			}
-		}
-		Unlock();
-		if (any)
-			OUT(nullptr);
-		if (!LockAlive())
+		if (!TransferListedFiles(localFileList, &FTPWindow::OUT))
 			return;
-		UnSelectAll(localFileList);
-		Unlock();
 	}
 	if (!LockAlive())
 		return;
