@@ -249,21 +249,6 @@ std::string LongName()
 	return std::string(300, 'n');
 }
 
-void ServeList(FakeSession& s, const std::string& listing, const std::string& pwd)
-{
-	if (s.Expect("PASV"))
-		s.Reply(s.OpenPassive());
-	if (s.Expect("LIST")) {
-		s.AcceptData();
-		s.Reply("150 Here comes the directory listing.");
-		s.SendData(listing);
-		s.CloseData();
-		s.Reply("226 Directory send OK.");
-	}
-	if (s.Expect("PWD"))
-		s.Reply("257 \"" + pwd + "\" is the current directory");
-}
-
 std::string Line(char type, const std::string& name)
 {
 	return std::string(1, type) + "rwxr-xr-x    1 ftp      ftp            10 Jan  5 12:00 " + name
@@ -285,14 +270,9 @@ TEST_F(SessionTest, AHostileServerCannotLeaveTheChosenFolder)
 		+ Line('-', LongName()) + Line('d', "loop");
 	std::string inLoop = Line('d', "../up") + Line('d', "loop");
 	FakeFtpServer server([&](FakeSession& s) {
-		s.Reply("220 fake ready");
-		if (s.Expect("USER "))
-			s.Reply("331 Password please");
-		if (s.Expect("PASS "))
-			s.Reply("230 Logged in");
-		if (s.Expect("MODE S"))
-			s.Reply("200 Mode set to S.");
-		ServeList(s, top, "/home");
+		s.ServeLogon();
+		s.ServeStreamMode();
+		s.ServeListing(top, "/home");
 		// "<All": only the one plain name is fetched.
 		if (s.Expect("TYPE I"))
 			s.Reply("200 Binary.");
@@ -312,7 +292,7 @@ TEST_F(SessionTest, AHostileServerCannotLeaveTheChosenFolder)
 			s.Reply("257 \"/home/loop\"");
 		if (s.Expect("TYPE A"))
 			s.Reply("200 ASCII.");
-		ServeList(s, inLoop, "/home/loop");
+		s.ServeListing(inLoop, "/home/loop");
 		if (s.Expect("CWD loop"))
 			s.Reply("250 ok");
 		if (s.Expect("PWD"))
@@ -321,10 +301,8 @@ TEST_F(SessionTest, AHostileServerCannotLeaveTheChosenFolder)
 			s.Reply("250 ok");
 		if (s.Expect("CWD /home"))
 			s.Reply("250 ok");
-		ServeList(s, top, "/home");
-		if (s.Expect("QUIT"))
-			s.Reply("221 Goodbye.");
-		s.WaitClosed();
+		s.ServeListing(top, "/home");
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	Run(FTPWindow::kLocalDirTyped, "/boot/home/chosen");
@@ -377,14 +355,9 @@ TEST_F(SessionTest, ATreeCopyStopsAtSixtyFourLevels)
 	const int kLevels = 64;
 	FakeFtpServer server([&](FakeSession& s) {
 		std::string folder = Line('d', "d");
-		s.Reply("220 fake ready");
-		if (s.Expect("USER "))
-			s.Reply("331 Password please");
-		if (s.Expect("PASS "))
-			s.Reply("230 Logged in");
-		if (s.Expect("MODE S"))
-			s.Reply("200 Mode set to S.");
-		ServeList(s, folder, "/h");
+		s.ServeLogon();
+		s.ServeStreamMode();
+		s.ServeListing(folder, "/h");
 		std::vector<std::string> paths{"/h"};
 		for (int level = 1; level <= kLevels; level++) {
 			if (s.Expect("CWD d"))
@@ -392,17 +365,15 @@ TEST_F(SessionTest, ATreeCopyStopsAtSixtyFourLevels)
 			paths.push_back(paths.back() + "/d");
 			if (s.Expect("PWD"))
 				s.Reply("257 \"" + paths.back() + "\"");
-			ServeList(s, folder, paths.back());
+			s.ServeListing(folder, paths.back());
 		}
 		// Back up level by level, then to the start.
 		for (int level = kLevels - 1; level >= 0; level--) {
 			if (s.Expect("CWD " + paths[level]))
 				s.Reply("250 ok");
 		}
-		ServeList(s, folder, "/h");
-		if (s.Expect("QUIT"))
-			s.Reply("221 Goodbye.");
-		s.WaitClosed();
+		s.ServeListing(folder, "/h");
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	alerts.Expect("too deep");

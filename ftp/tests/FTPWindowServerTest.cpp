@@ -79,31 +79,6 @@ TEST_F(SessionServerTest, BrowsesFoldersAndMakesOne)
 
 namespace {
 
-// The replies of a logon and of one passive listing, for the scripts.
-void ServeLogon(FakeSession& s)
-{
-	s.Reply("220 fake ready");
-	if (s.Expect("USER "))
-		s.Reply("331 Password please");
-	if (s.Expect("PASS "))
-		s.Reply("230 Logged in");
-}
-
-void ServeListing(FakeSession& s, const std::string& listing, const std::string& pwd)
-{
-	if (s.Expect("PASV"))
-		s.Reply(s.OpenPassive());
-	if (s.Expect("LIST")) {
-		s.AcceptData();
-		s.Reply("150 Here comes the directory listing.");
-		s.SendData(listing);
-		s.CloseData();
-		s.Reply("226 Directory send OK.");
-	}
-	if (s.Expect("PWD"))
-		s.Reply("257 \"" + pwd + "\" is the current directory");
-}
-
 // Logon, stream mode and the first listing of a session in "/home" or pwd.
 void ServeSessionStart(FakeSession& s, const std::string& pwd = "/home");
 
@@ -115,17 +90,9 @@ const char* kPubListing =
 
 void ServeSessionStart(FakeSession& s, const std::string& pwd)
 {
-	ServeLogon(s);
-	if (s.Expect("MODE S"))
-		s.Reply("200 Mode set to S.");
-	ServeListing(s, kTopListing, pwd);
-}
-
-void ServeQuit(FakeSession& s)
-{
-	if (s.Expect("QUIT"))
-		s.Reply("221 Goodbye.");
-	s.WaitClosed();
+	s.ServeLogon();
+	s.ServeStreamMode();
+	s.ServeListing(kTopListing, pwd);
 }
 
 }  // namespace
@@ -140,7 +107,7 @@ TEST_F(SessionTest, GoingBackToAListedFolderSendsNoList)
 			s.Reply("250 ok");
 		if (s.Expect("PWD"))
 			s.Reply("257 \"/home/pub\"");
-		ServeListing(s, kPubListing, "/home/pub");
+		s.ServeListing(kPubListing, "/home/pub");
 		// Back up: the cache has "/home".
 		if (s.Expect("CWD .."))
 			s.Reply("250 ok");
@@ -151,7 +118,7 @@ TEST_F(SessionTest, GoingBackToAListedFolderSendsNoList)
 		// A refused change.
 		if (s.Expect("CWD nowhere"))
 			s.Reply("550 No such directory.");
-		ServeQuit(s);
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	EXPECT_EQ(HostDir(), "/home");
@@ -198,8 +165,8 @@ TEST_F(SessionTest, LogsOnThroughAFirewall)
 			s.Reply("230 Logged in");
 		if (s.Expect("MODE S"))
 			s.Reply("200 Mode set to S.");
-		ServeListing(s, kTopListing, "/");
-		ServeQuit(s);
+		s.ServeListing(kTopListing, "/");
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText(), true, "USER anonymous@ftp.example.org"), 0);
 	EXPECT_EQ(HostDir(), "/");
@@ -287,7 +254,7 @@ TEST_F(SessionTest, ClosingAnIdleSessionSendsQuit)
 	AlertScript alerts;
 	FakeFtpServer server([](FakeSession& s) {
 		ServeSessionStart(s);
-		ServeQuit(s);
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	Close();
@@ -314,11 +281,11 @@ TEST_F(SessionTest, ALongListingFillsThePanesAndTheFullListing)
 	listing += "-rw-r--r--    1 ftp      ftp             1 Jan  5 12:00 readme\r\n";
 	listing += "-rw-r--r--    1 ftp      ftp             2 Jan  5 12:00 README\r\n";
 	FakeFtpServer server([&listing](FakeSession& s) {
-		ServeLogon(s);
+		s.ServeLogon();
 		if (s.Expect("MODE S"))
 			s.Reply("200 Mode set to S.");
-		ServeListing(s, listing, "/big");
-		ServeQuit(s);
+		s.ServeListing(listing, "/big");
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	std::vector<std::string> files = Rows(fSession->HostFileList());

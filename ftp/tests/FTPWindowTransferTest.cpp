@@ -151,24 +151,9 @@ namespace {
 
 void ServeLogonAndListing(FakeSession& s, const std::string& listing)
 {
-	s.Reply("220 fake ready");
-	if (s.Expect("USER "))
-		s.Reply("331 Password please");
-	if (s.Expect("PASS "))
-		s.Reply("230 Logged in");
-	if (s.Expect("MODE S"))
-		s.Reply("200 Mode set to S.");
-	if (s.Expect("PASV"))
-		s.Reply(s.OpenPassive());
-	if (s.Expect("LIST")) {
-		s.AcceptData();
-		s.Reply("150 Here comes the directory listing.");
-		s.SendData(listing);
-		s.CloseData();
-		s.Reply("226 Directory send OK.");
-	}
-	if (s.Expect("PWD"))
-		s.Reply("257 \"/home\" is the current directory");
+	s.ServeLogon();
+	s.ServeStreamMode();
+	s.ServeListing(listing, "/home");
 }
 
 }  // namespace
@@ -189,9 +174,7 @@ TEST_F(SessionTest, ARefusedFileEndsTheRunWithOneAlert)
 		if (s.Expect("RETR first"))
 			s.Reply("550 Failed to open file.");
 		// Only the local side is listed again; the next command is the logout.
-		if (s.Expect("QUIT"))
-			s.Reply("221 Goodbye.");
-		s.WaitClosed();
+		s.ServeQuit();
 	});
 	ASSERT_EQ(Open(server.PortText()), 0);
 	Run(FTPWindow::kToggleSpawn);

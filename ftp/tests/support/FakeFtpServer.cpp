@@ -233,3 +233,40 @@ void FakeFtpServer::Run()
 	std::lock_guard<std::mutex> lock(fLock);
 	fCommands = session.Commands();
 }
+
+void FakeSession::ServeLogon()
+{
+	Reply("220 fake ready");
+	if (Expect("USER "))
+		Reply("331 Password please");
+	if (Expect("PASS "))
+		Reply("230 Logged in");
+}
+
+void FakeSession::ServeStreamMode()
+{
+	if (Expect("MODE S"))
+		Reply("200 Mode set to S.");
+}
+
+void FakeSession::ServeListing(const std::string& listing, const std::string& pwd)
+{
+	if (Expect("PASV"))
+		Reply(OpenPassive());
+	if (Expect("LIST")) {
+		AcceptData();
+		Reply("150 Here comes the directory listing.");
+		SendData(listing);
+		CloseData();
+		Reply("226 Directory send OK.");
+	}
+	if (Expect("PWD"))
+		Reply("257 \"" + pwd + "\" is the current directory");
+}
+
+void FakeSession::ServeQuit()
+{
+	if (Expect("QUIT"))
+		Reply("221 Goodbye.");
+	WaitClosed();
+}

@@ -44,6 +44,14 @@ public:
 	bool WaitClosed();
 	void CloseControl();
 
+	// Steps most scripts share: the greeting and a logon with any user and
+	// password; MODE S; one passive LIST answered with `listing` and the PWD
+	// after it answered with `pwd`; QUIT answered, then the close awaited.
+	void ServeLogon();
+	void ServeStreamMode();
+	void ServeListing(const std::string& listing, const std::string& pwd);
+	void ServeQuit();
+
 private:
 	int fControl;
 	int fPassive;
