@@ -74,22 +74,7 @@ void QVComboListItemItem::MouseUp(QVPoint<int32>)
 
 bool QVComboListItemItem::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
-  if (bytes != nullptr && IsEnabled()) {
-    switch (bytes[0]) {
-      case B_PAGE_DOWN:
-        fOwner->SelectNext();
-        return true;
-      case B_PAGE_UP:
-        fOwner->SelectPrev();
-        return true;
-      case B_UP_ARROW:
-      case B_DOWN_ARROW:
-        fOwner->OpenPopUp();
-        return true;
-      default:
-        break;
-    }
-  }
+  if (IsEnabled() && fOwner->FieldKey(bytes)) return true;
   return QVControl::KeyDown(bytes, modifiers, key);
 }
 
@@ -108,14 +93,8 @@ QVPoint<int32> QVComboListItemItem::MaxSize()
 QVComboListItem::QVComboListItem(const char* name, uint32 mode) : QVComboPopUp(name, mode)
 {
   fDisplay = new QVComboListItemItem(this);
-  fDisplay->SetFrameType(QV_FRAME_NONE);
-  fDisplay->SetBorder(QVRect<int32>(0, 0, 0, 0));
-  fDisplay->SetMessage(kItem);
-  fDisplay->SetTarget(this, nullptr);
-  AddChild(fDisplay, nullptr);
-  AddChild(MakeButton(), nullptr);
   fItemList = new QVComboListItemList(this);
-  BuildPopUp(fItemList, new QVComboListItemWindow(this));
+  BuildCombo(fDisplay, kItem, fItemList, new QVComboListItemWindow(this));
 }
 
 QVComboListItem::~QVComboListItem()

@@ -351,6 +351,36 @@ void QVComboPopUp::OpenPopUp()
   UnlockPopUp();
 }
 
+void QVComboPopUp::BuildCombo(QVControl* field, uint32 what, QVComboPopUpList* list, QVComboPopUpWindow* window)
+{
+  field->SetFrameType(QV_FRAME_NONE);
+  field->SetBorder(QVRect<int32>(0, 0, 0, 0));
+  field->SetMessage(what);
+  field->SetTarget(this, nullptr);
+  AddChild(field, nullptr);
+  AddChild(MakeButton(), nullptr);
+  BuildPopUp(list, window);
+}
+
+bool QVComboPopUp::FieldKey(const char* bytes)
+{
+  if (bytes == nullptr) return false;
+  switch (bytes[0]) {
+    case B_PAGE_DOWN:
+      SelectNext();
+      return true;
+    case B_PAGE_UP:
+      SelectPrev();
+      return true;
+    case B_UP_ARROW:
+    case B_DOWN_ARROW:
+      OpenPopUp();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void QVComboPopUp::SelectNext()
 {
   Step(true);

@@ -35,22 +35,7 @@ void QVComboStringString::FocusChanged(bool focused)
 
 bool QVComboStringString::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
-  if (bytes != nullptr && IsEnabled()) {
-    switch (bytes[0]) {
-      case B_PAGE_DOWN:
-        fOwner->SelectNext();
-        return true;
-      case B_PAGE_UP:
-        fOwner->SelectPrev();
-        return true;
-      case B_UP_ARROW:
-      case B_DOWN_ARROW:
-        fOwner->OpenPopUp();
-        return true;
-      default:
-        break;
-    }
-  }
+  if (IsEnabled() && fOwner->FieldKey(bytes)) return true;
   return QVString::KeyDown(bytes, modifiers, key);
 }
 
@@ -59,14 +44,8 @@ bool QVComboStringString::KeyDown(const char* bytes, uint32 modifiers, uint32 ke
 QVComboString::QVComboString(const char* name, uint32 mode) : QVComboPopUp(name, mode)
 {
   fString = new QVComboStringString(this);
-  fString->SetFrameType(QV_FRAME_NONE);
-  fString->SetBorder(QVRect<int32>(0, 0, 0, 0));
-  fString->SetMessage(kString);
-  fString->SetTarget(this, nullptr);
-  AddChild(fString, nullptr);
-  AddChild(MakeButton(), nullptr);
   fStringList = new QVComboStringList(this);
-  BuildPopUp(fStringList, new QVComboStringWindow(this));
+  BuildCombo(fString, kString, fStringList, new QVComboStringWindow(this));
 }
 
 QVComboString::~QVComboString()

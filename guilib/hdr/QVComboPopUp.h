@@ -118,6 +118,10 @@ public:
   // list chooses nothing.
   void SelectNext();
   void SelectPrev();
+  // The keys of the combo's field: Page Down and Page Up choose the next or
+  // previous row, the up and down arrows open the pop-up. True when the key
+  // was one of them.
+  bool FieldKey(const char* bytes);
   // Hides the pop-up if it is shown.
   void DoNothing();
   bool IsPopUpShown();
@@ -137,6 +141,10 @@ protected:
   QVComboPopUp(const char* name, uint32 mode);
   // The pop-up button, sending kPopUp to the combo.
   QVSymbol* MakeButton();
+  // Puts the combo together: `field` (which sends `what` to the combo)
+  // without frame or border, the pop-up button after it, and the pop-up
+  // holding `list` in `window`.
+  void BuildCombo(QVControl* field, uint32 what, QVComboPopUpList* list, QVComboPopUpWindow* window);
   // Puts `list` in a container in `window` and starts the window's looper.
   void BuildPopUp(QVComboPopUpList* list, QVComboPopUpWindow* window);
   // Quits the pop-up window, stopping its watcher; derived destructors call
