@@ -414,6 +414,18 @@ void QVListView::ScrollTo(QVPoint<int32> position)
       }
       ScrollAxis(true, position.y);
       ScrollAxis(false, position.x);
+      // The bars follow a scroll a program asked for; a scroll that came
+      // from a bar finds it already there.
+      if (BarShown(&fRightScrollBar) &&
+          fRightScrollBar.Slider()->CurrentValue() != float(fScrollPosition.y)) {
+        fRightScrollBar.Slider()->SetCurrentValue(float(fScrollPosition.y), true);
+        fRightScrollBar.RedrawSelf();
+      }
+      if (BarShown(&fBottomScrollBar) &&
+          fBottomScrollBar.Slider()->CurrentValue() != float(fScrollPosition.x)) {
+        fBottomScrollBar.Slider()->SetCurrentValue(float(fScrollPosition.x), true);
+        fBottomScrollBar.RedrawSelf();
+      }
     }
   }
   Unlock();
@@ -441,16 +453,6 @@ void QVListView::JumpToSelected()
           if (y >= 0) ScrollTo(QVPoint<int32>(fScrollPosition.x, y));
         } else if (s <= first) {
           ScrollTo(QVPoint<int32>(fScrollPosition.x, ItemRect(s).top));
-        }
-        if (BarShown(&fRightScrollBar) &&
-            fRightScrollBar.Slider()->CurrentValue() != float(fScrollPosition.y)) {
-          fRightScrollBar.Slider()->SetCurrentValue(float(fScrollPosition.y), true);
-          fRightScrollBar.RedrawSelf();
-        }
-        if (BarShown(&fBottomScrollBar) &&
-            fBottomScrollBar.Slider()->CurrentValue() != float(fScrollPosition.x)) {
-          fBottomScrollBar.Slider()->SetCurrentValue(float(fScrollPosition.x), true);
-          fBottomScrollBar.RedrawSelf();
         }
       }
     }

@@ -226,6 +226,8 @@ TEST_F(ListDrawing, ScrollingByCopyEqualsAFullRepaint)
   for (int32 to : {17, 5, 120, 90, 1000, 0}) {
     view->ScrollTo(QVPoint<int32>(0, to));
     ASSERT_EQ(to, view->ScrollPosition().y);
+    // The bar follows a scroll the program asked for.
+    EXPECT_FLOAT_EQ(float(to), view->ArrowSliderRight()->Slider()->CurrentValue());
     std::unique_ptr<BBitmap> scrolled = Snapshot();
     DrawAll(view);
     BPoint first;
