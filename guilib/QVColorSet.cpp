@@ -145,6 +145,7 @@ void ShapeSetPanel(BWindow* window, const char* title)
 {
   if (window == nullptr || !window->Lock()) return;
   window->SetTitle(title);
+  window->SetFeel(B_FLOATING_ALL_WINDOW_FEEL);
   const BRect frame = window->Frame();
   const BRect screen = BScreen().Frame();
   window->ResizeTo(float(int32(frame.right) - int32(frame.left)),

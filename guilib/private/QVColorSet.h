@@ -56,8 +56,8 @@ bool IsColorSetFile(const entry_ref* ref);
 // type database does not know it yet.
 void InstallColorSetType();
 
-// Titles a colour-set panel's window and makes it four fifths of the
-// screen high, keeping its width.
+// Titles a colour-set panel's window, floats it over all windows and makes
+// it four fifths of the screen high, keeping its width.
 void ShapeSetPanel(BWindow* window, const char* title);
 
 // A file panel for colour sets: its message `code`, its title, the labels

@@ -8,6 +8,7 @@
 
 #include "AlertScript.h"
 #include "Clipboard.h"
+#include "DisplayWindow.h"
 #include "Entry.h"
 #include "File.h"
 #include "Message.h"
@@ -18,6 +19,7 @@
 #include "QVColorPickerParts.h"
 #include "QVColorSlider.h"
 #include "QVDataSubscriber.h"
+#include "QVFilePanel.h"
 #include "QVHSVView.h"
 #include "QVHSVWheel.h"
 #include "QVRGBPicker.h"
@@ -105,6 +107,46 @@ TEST_F(QVColorPickerTest, StartsOpaqueBlackWithoutPublishingAndOnlyHidesWhenClos
   EXPECT_TRUE(fPicker->IsHidden());
   fPicker->Show();
   fPicker->Unlock();
+}
+
+// The picker floats over the program's windows: a document window brought
+// to the front leaves it on top. Its set panels float over every window.
+TEST_F(QVColorPickerTest, FloatsOverTheProgramsWindowsAndItsSetPanelsOverAll)
+{
+  auto stackAndFeel = [](BWindow* window, int64* stack, int32* shownFeel) {
+    ASSERT_TRUE(window->Lock());
+    *stack = window->_DisplayWindow()->StackOrder();
+    *shownFeel = window->_DisplayWindow()->Feel();
+    window->Unlock();
+  };
+  auto* document = new BWindow(BRect(0, 0, 99, 99), "document", B_TITLED_WINDOW_LOOK,
+                               B_NORMAL_WINDOW_FEEL, 0);
+  ASSERT_TRUE(document->Lock());
+  document->Show();
+  document->Activate(true);
+  document->Unlock();
+  ASSERT_TRUE(SyncLooper(document));
+  ASSERT_TRUE(SyncLooper(fPicker));
+
+  int64 pickerStack = 0, documentStack = 0;
+  int32 pickerFeel = -1, documentFeel = -1;
+  stackAndFeel(fPicker, &pickerStack, &pickerFeel);
+  stackAndFeel(document, &documentStack, &documentFeel);
+  EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, fPicker->Feel());
+  EXPECT_EQ(int32(B_FLOATING_APP_WINDOW_FEEL), pickerFeel);
+  EXPECT_EQ(int32(B_NORMAL_WINDOW_FEEL), documentFeel);
+  EXPECT_GT(pickerStack, documentStack);
+
+  for (BWindow* panel : {fPicker->SavePanel()->Window(), fPicker->LoadPanel()->Window()}) {
+    ASSERT_NE(nullptr, panel);
+    int64 stack = 0;
+    int32 feel = -1;
+    stackAndFeel(panel, &stack, &feel);
+    EXPECT_EQ(B_FLOATING_ALL_WINDOW_FEEL, panel->Feel());
+    EXPECT_EQ(int32(B_FLOATING_ALL_WINDOW_FEEL), feel);
+  }
+  ASSERT_TRUE(document->Lock());
+  document->Quit();
 }
 
 TEST_F(QVColorPickerTest, KeyboardStepsKeepAlphaAndReportEvenWithoutChange)

@@ -24,6 +24,12 @@ public:
   // Brings the window in front of the others without giving it the focus
   // (a floating window over the window just activated).
   virtual void Raise() {}
+  // The window's feel changed (a window_feel): a real display keeps a window
+  // floating over all windows on top of the others; the headless display
+  // records the feel for tests, which read it back through Feel (a real
+  // display answers -1).
+  virtual void SetFeel(int32 feel) { (void)feel; }
+  virtual int32 Feel() const { return -1; }
   // The window's place in the display's stacking: higher lies in front.
   // The headless display counts shows, activations and raises for tests; a
   // real display answers 0.

@@ -17,6 +17,7 @@ std::atomic<int64> gStackCount{0};
 
 class HeadlessWindow : public DisplayWindow {
 public:
+  explicit HeadlessWindow(int32 feel) : fFeel(feel) {}
   void SetTitle(const char*) override {}
   void SetFrame(BRect) override {}
   void SetSizeLimits(float, float, float, float) override {}
@@ -25,6 +26,8 @@ public:
   void Activate() override { fStack = ++gStackCount; }
   void Raise() override { fStack = ++gStackCount; }
   int64 StackOrder() const override { return fStack.load(); }
+  void SetFeel(int32 feel) override { fFeel = feel; }
+  int32 Feel() const override { return fFeel.load(); }
   void Flush(const BBitmap& backing, BRect dirty) override {
     fFlushes++;
     BRect bounds = backing.Bounds();
@@ -48,6 +51,7 @@ public:
 private:
   std::atomic<int64> fFlushes{0};
   std::atomic<int64> fStack{0};
+  std::atomic<int32> fFeel;
   std::unique_ptr<BBitmap> fShown;
 };
 
@@ -74,8 +78,8 @@ DisplayDragImage* HeadlessDisplay::ShowDragImage(const BBitmap& image, BPoint to
 
 BRect HeadlessDisplay::ScreenFrame() const { return BRect(0, 0, 1023, 767); }
 
-DisplayWindow* HeadlessDisplay::CreateWindow(BWindow*, const DisplayWindowSpec&) {
-  return new HeadlessWindow();
+DisplayWindow* HeadlessDisplay::CreateWindow(BWindow*, const DisplayWindowSpec& spec) {
+  return new HeadlessWindow(spec.feel);
 }
 
 void HeadlessDisplay::SetCursor(const uint8*) {}

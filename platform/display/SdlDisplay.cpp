@@ -173,6 +173,10 @@ public:
     } else if (spec.feel == B_FLOATING_APP_WINDOW_FEEL || spec.feel == B_FLOATING_ALL_WINDOW_FEEL ||
                spec.feel == B_FLOATING_SUBSET_WINDOW_FEEL) {
       flags |= SDL_WINDOW_UTILITY;
+      // Floating over every program's windows: the window manager keeps it
+      // on top; floating over the program's own windows is kept by raising
+      // it whenever one of them comes to the front.
+      if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     }
     if ((spec.flags & B_AVOID_FOCUS) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
     std::string title = spec.title != nullptr ? spec.title : "";
@@ -263,6 +267,15 @@ public:
       // to the window that had it.
       SDL_RaiseWindow(state->window);
       owner->RestoreFocus(state->window);
+    });
+  }
+
+  void SetFeel(int32 feel) override {
+    auto state = fState;
+    fDisplay->Post([state, feel] {
+      if (state->window == nullptr) return;
+      SDL_SetWindowAlwaysOnTop(state->window,
+                               feel == B_FLOATING_ALL_WINDOW_FEEL ? SDL_TRUE : SDL_FALSE);
     });
   }
 

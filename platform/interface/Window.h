@@ -146,6 +146,11 @@ public:
   const char* Title() const;
   window_look Look() const { return fLook; }
   window_feel Feel() const { return fFeel; }
+  // Changes how the window behaves towards the others; a shown window takes
+  // its new place at once (a window that becomes floating comes to the
+  // front). A window that leaves the subset feels drops its subset.
+  // B_BAD_VALUE for an unknown feel.
+  status_t SetFeel(window_feel feel);
   uint32 Flags() const { return fFlags; }
   uint32 Workspaces() const { return fWorkspaces; }
 

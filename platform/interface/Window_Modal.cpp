@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "DisplayWindow.h"
 #include "Messenger.h"
 #include "Window.h"
 
@@ -63,6 +64,23 @@ status_t BWindow::RemoveFromSubset(BWindow* window) {
   auto member = std::find(it->second.begin(), it->second.end(), window->_Token());
   if (member == it->second.end()) return B_BAD_VALUE;
   it->second.erase(member);
+  return B_OK;
+}
+
+status_t BWindow::SetFeel(window_feel feel) {
+  if (!IsModalFeel(feel) && !IsFloatingFeel(feel) && feel != B_NORMAL_WINDOW_FEEL)
+    return B_BAD_VALUE;
+  if (feel == fFeel) return B_OK;
+  if (!IsSubsetFeel(feel)) {
+    std::lock_guard<std::mutex> guard(gModalLock);
+    gSubsets.erase(_Token());
+  }
+  fFeel = feel;
+  if (fDisplayWindow) fDisplayWindow->SetFeel(static_cast<int32>(feel));
+  if (!IsHidden()) {
+    ModalShown(true);
+    if (IsFloatingFeel(feel) && fDisplayWindow) fDisplayWindow->Raise();
+  }
   return B_OK;
 }
 

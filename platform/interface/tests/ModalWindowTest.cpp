@@ -185,4 +185,56 @@ TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
   EXPECT_LT(stack(palette), stack(first));
 }
 
+// A window's feel changes while it is shown: a document that becomes a
+// palette comes to the front and floats over the program's windows from
+// then on; the display hears of each change; a window leaving the subset
+// feels drops its subset; an unknown feel is refused.
+TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
+{
+  BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
+  BWindow* palette = Open("palette", B_NORMAL_WINDOW_FEEL);
+  BWindow* other = Open("other", B_NORMAL_WINDOW_FEEL);
+  auto stack = [](BWindow* window) {
+    int64 order = -1;
+    if (window->Lock()) {
+      order = window->_DisplayWindow()->StackOrder();
+      window->Unlock();
+    }
+    return order;
+  };
+  auto activate = [&](BWindow* window) {
+    ASSERT_TRUE(window->Lock());
+    window->Activate(true);
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(palette));
+  };
+  activate(document);
+  ASSERT_LT(stack(palette), stack(document));
+
+  ASSERT_TRUE(palette->Lock());
+  EXPECT_EQ(B_OK, palette->SetFeel(B_FLOATING_APP_WINDOW_FEEL));
+  EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, palette->Feel());
+  EXPECT_EQ(int32(B_FLOATING_APP_WINDOW_FEEL), palette->_DisplayWindow()->Feel());
+  EXPECT_EQ(B_BAD_VALUE, palette->SetFeel(static_cast<window_feel>(42)));
+  EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, palette->Feel());
+  palette->Unlock();
+  EXPECT_GT(stack(palette), stack(document));
+  activate(other);
+  EXPECT_GT(stack(palette), stack(other));
+
+  // Back to normal: it stays behind the window brought to the front.
+  ASSERT_TRUE(palette->Lock());
+  EXPECT_EQ(B_OK, palette->SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL));
+  EXPECT_EQ(B_OK, palette->AddToSubset(document));
+  EXPECT_EQ(B_OK, palette->SetFeel(B_NORMAL_WINDOW_FEEL));
+  EXPECT_EQ(int32(B_NORMAL_WINDOW_FEEL), palette->_DisplayWindow()->Feel());
+  EXPECT_EQ(B_OK, palette->SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL));
+  // The old subset is gone: the document is no member any more.
+  EXPECT_EQ(B_BAD_VALUE, palette->RemoveFromSubset(document));
+  EXPECT_EQ(B_OK, palette->SetFeel(B_NORMAL_WINDOW_FEEL));
+  palette->Unlock();
+  activate(document);
+  EXPECT_LT(stack(palette), stack(document));
+}
+
 }  // namespace
