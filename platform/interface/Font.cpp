@@ -56,16 +56,34 @@ struct FaceData {
   std::unordered_map<uint32, std::pair<uint32, int32>> chars;
 };
 
+// How a glyph is slanted and turned: the font's shear and rotation in
+// degrees, 90 and 0 for upright glyphs.
+struct GlyphSlant {
+  float shear = 90.0f;
+  float rotation = 0.0f;
+  bool Upright() const { return shear == 90.0f && rotation == 0.0f; }
+};
+
+GlyphSlant SlantOf(const BFont& font) {
+  float rotation = std::fmod(font.Rotation(), 360.0f);
+  if (rotation < 0.0f) rotation += 360.0f;
+  return GlyphSlant{font.Shear(), rotation};
+}
+
 struct GlyphKey {
   const FaceData* face;
   uint32 glyph;
   int32 size;  // 26.6
   bool mono;
+  float shear;
+  float rotation;
   bool operator<(const GlyphKey& o) const {
     if (face != o.face) return face < o.face;
     if (glyph != o.glyph) return glyph < o.glyph;
     if (size != o.size) return size < o.size;
-    return mono < o.mono;
+    if (mono != o.mono) return mono < o.mono;
+    if (shear != o.shear) return shear < o.shear;
+    return rotation < o.rotation;
   }
 };
 
@@ -196,8 +214,9 @@ public:
   }
 
   // The coverage of a glyph at a size (26.6). Lock held.
-  std::shared_ptr<const GlyphImage> Render(FaceData* face, uint32 glyph, int32 size, bool mono) {
-    GlyphKey key{face, glyph, size, mono};
+  std::shared_ptr<const GlyphImage> Render(FaceData* face, uint32 glyph, int32 size, bool mono,
+                                           GlyphSlant slant = GlyphSlant()) {
+    GlyphKey key{face, glyph, size, mono, slant.shear, slant.rotation};
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
     if (glyphs.size() > 8192) glyphs.clear();
@@ -207,7 +226,24 @@ public:
     }
     FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER;
     if (mono) flags |= FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-    if (face->renderSize == size && FT_Load_Glyph(face->face, glyph, flags) == 0) {
+    const bool transformed = !slant.Upright();
+    if (transformed) {
+      // Slant first (tops to the right above 90 degrees), then turn
+      // counter-clockwise; FreeType's y grows upwards.
+      const double slope = std::tan((slant.shear - 90.0) * M_PI / 180.0);
+      const double angle = slant.rotation * M_PI / 180.0;
+      const double c = std::cos(angle), s = std::sin(angle);
+      FT_Matrix matrix;
+      matrix.xx = static_cast<FT_Fixed>(std::lround(c * 65536.0));
+      matrix.xy = static_cast<FT_Fixed>(std::lround((c * slope - s) * 65536.0));
+      matrix.yx = static_cast<FT_Fixed>(std::lround(s * 65536.0));
+      matrix.yy = static_cast<FT_Fixed>(std::lround((s * slope + c) * 65536.0));
+      FT_Set_Transform(face->face, &matrix, nullptr);
+    }
+    const bool loaded = face->renderSize == size && FT_Load_Glyph(face->face, glyph, flags) == 0;
+    // Outlines for shapes are taken from the untransformed face.
+    if (transformed) FT_Set_Transform(face->face, nullptr, nullptr);
+    if (loaded) {
       FT_GlyphSlot slot = face->face->glyph;
       const FT_Bitmap& bitmap = slot->bitmap;
       image->left = slot->bitmap_left;
@@ -715,6 +751,10 @@ float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
   if (face == nullptr || text == nullptr) return 0.0f;
   int32 size = static_cast<int32>(std::lround(font.Size() * 64.0f));
   bool mono = (font.Flags() & B_DISABLE_ANTIALIASING) != 0;
+  const GlyphSlant slant = SlantOf(font);
+  const double angle = slant.rotation * M_PI / 180.0;
+  const float along = static_cast<float>(std::cos(angle));
+  const float up = static_cast<float>(std::sin(angle));
   float pen = 0.0f;
   int32 at = 0;
   while (at < length && text[at] != '\0') {
@@ -722,11 +762,38 @@ float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
     at += DecodeUTF8(text + at, length - at, &code);
     std::pair<uint32, int32> info = catalog.CharInfo(face, code);
     if (glyphs != nullptr && code != ' ')
-      glyphs->push_back(PlacedGlyph{pen, catalog.Render(face, info.first, size, mono)});
+      glyphs->push_back(PlacedGlyph{pen * along, catalog.Render(face, info.first, size, mono, slant),
+                                    -pen * up});
     pen += Advance(font, face, info.second);
     if (delta != nullptr) pen += code == ' ' ? delta->space : delta->nonspace;
   }
   return pen;
+}
+
+uint32 BFont::FamilyAndStyle() const {
+  Catalog& catalog = Catalog::Get();
+  std::lock_guard<std::mutex> guard(catalog.lock);
+  for (size_t f = 0; f < catalog.families.size() && f <= 0xffff; f++) {
+    const FamilyEntry& family = catalog.families[f];
+    if (family.name != fFamily) continue;
+    for (size_t s = 0; s < family.styles.size() && s <= 0xffff; s++)
+      if (family.styles[s].name == fStyle) return static_cast<uint32>(f << 16 | s);
+    break;
+  }
+  return 0xffffffff;
+}
+
+status_t BFont::SetFamilyAndStyle(uint32 code) {
+  Catalog& catalog = Catalog::Get();
+  std::lock_guard<std::mutex> guard(catalog.lock);
+  const size_t f = code >> 16, s = code & 0xffff;
+  if (f >= catalog.families.size() || s >= catalog.families[f].styles.size())
+    return B_BAD_VALUE;
+  const StyleEntry& style = catalog.families[f].styles[s];
+  CopyName(fFamily, catalog.families[f].name.c_str());
+  CopyName(fStyle, style.name.c_str());
+  fFace = style.face;
+  return B_OK;
 }
 
 int32 count_font_families() {

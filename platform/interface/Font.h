@@ -93,6 +93,14 @@ public:
   // Picks the family's style that has the face's bold and italic bits.
   status_t SetFamilyAndFace(const font_family family, uint16 face);
   void GetFamilyAndStyle(font_family* family, font_style* style) const;
+  // The family and style as one code, stable while the program runs: the
+  // family's place in the font list in the high 16 bits and the style's
+  // place in the family in the low 16 bits. 0xffffffff for a font whose
+  // family or style is not installed.
+  uint32 FamilyAndStyle() const;
+  // Takes the family and style of such a code; B_BAD_VALUE, leaving the
+  // font as it was, for a code that names none.
+  status_t SetFamilyAndStyle(uint32 code);
 
   void SetSize(float size);
   float Size() const;

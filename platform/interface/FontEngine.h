@@ -23,10 +23,12 @@ struct GlyphImage {
   std::vector<uint8> coverage;
 };
 
-// A glyph ready to draw at a pen position (pixels from the string's start).
+// A glyph ready to draw at a pen position (pixels from the string's start;
+// y grows downwards, so a turned font's pen climbs with negative y).
 struct PlacedGlyph {
   float penX;
   std::shared_ptr<const GlyphImage> image;
+  float penY = 0.0f;
 };
 
 }  // namespace interface_private
@@ -38,8 +40,10 @@ public:
   // any program code runs).
   static BFont Make(const char* family, const char* style, uint16 face, float size);
   // The glyphs of `length` bytes of UTF-8 text as the font draws them (when
-  // `glyphs` is given), and the total advance (the distance the pen moves);
-  // `delta` adds its space or nonspace amount after each character.
+  // `glyphs` is given), and the total advance (the distance the pen moves,
+  // along the font's rotation); `delta` adds its space or nonspace amount
+  // after each character. The glyph images carry the font's shear and
+  // rotation.
   static float Layout(const BFont& font, const char* text, int32 length,
                       std::vector<interface_private::PlacedGlyph>* glyphs,
                       const escapement_delta* delta = nullptr);

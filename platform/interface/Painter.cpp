@@ -348,11 +348,11 @@ float Painter::DrawString(const BFont& font, const char* text, int32 length, flo
                           const escapement_delta* delta) {
   std::vector<PlacedGlyph> glyphs;
   float advance = BFontAccess::Layout(font, text, length, &glyphs, delta);
-  int32 baseline = static_cast<int32>(std::floor(y + 0.5f));
   for (const PlacedGlyph& glyph : glyphs) {
     const GlyphImage& image = *glyph.image;
     if (image.width == 0 || image.rows == 0) continue;
     int32 gx = static_cast<int32>(std::floor(x + glyph.penX + 0.5f)) + image.left;
+    int32 baseline = static_cast<int32>(std::floor(y + glyph.penY + 0.5f));
     FillMask(image.coverage.data(), image.width, gx, baseline - image.top, image.width,
              image.rows);
   }

@@ -825,7 +825,14 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
   });
   // Nothing drawn (no target, all clipped): the pen moves all the same.
   if (advance < 0.0f) advance = BFontAccess::Layout(font, string, length, nullptr, delta);
-  MovePenTo(where.x + advance, where.y);
+  // A turned font moves the pen along its baseline.
+  if (font.Rotation() == 0.0f) {
+    MovePenTo(where.x + advance, where.y);
+  } else {
+    const double angle = font.Rotation() * M_PI / 180.0;
+    MovePenTo(where.x + static_cast<float>(advance * std::cos(angle)),
+              where.y - static_cast<float>(advance * std::sin(angle)));
+  }
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {

@@ -164,3 +164,34 @@ TEST(FontTest, TruncationModes) {
   mono.GetTruncatedStrings(in, 1, B_TRUNCATE_END, 3.0f, out);
   EXPECT_STREQ(buffer, "\xc3\xa9\xc3\xa9\xe2\x80\xa6");
 }
+
+TEST(FontTest, FamilyAndStyleCodeNamesTheSameFontAgain) {
+  // Every installed style has a code of its own that gives it back.
+  font_family swiss = "Swis721 BT";
+  for (int32 i = 0; i < count_font_styles(swiss); i++) {
+    font_style style;
+    ASSERT_EQ(get_font_style(swiss, i, &style), B_OK);
+    BFont font = MakeFont("Swis721 BT", style, 12.0f, B_CHAR_SPACING);
+    const uint32 code = font.FamilyAndStyle();
+    EXPECT_EQ(code, font.FamilyAndStyle());
+    BFont other = MakeFont("Dutch801 Rm BT", "Bold", 12.0f, B_CHAR_SPACING);
+    ASSERT_EQ(other.SetFamilyAndStyle(code), B_OK);
+    font_family family;
+    font_style otherStyle;
+    other.GetFamilyAndStyle(&family, &otherStyle);
+    EXPECT_STREQ(family, "Swis721 BT");
+    EXPECT_STREQ(otherStyle, style);
+    EXPECT_EQ(other.Face(), font.Face());
+  }
+  EXPECT_NE(MakeFont("Swis721 BT", "Bold", 12.0f, B_CHAR_SPACING).FamilyAndStyle(),
+            MakeFont("Dutch801 Rm BT", "Bold", 12.0f, B_CHAR_SPACING).FamilyAndStyle());
+
+  // Codes that name no style leave the font alone.
+  BFont font = MakeFont("Courier10 BT", "Bold", 12.0f, B_CHAR_SPACING);
+  const BFont before(font);
+  const uint32 family = font.FamilyAndStyle() & 0xffff0000;
+  for (uint32 code : {0xffffffffu, family | 0xfffe, uint32(count_font_families()) << 16}) {
+    EXPECT_EQ(font.SetFamilyAndStyle(code), B_BAD_VALUE) << std::hex << code;
+    EXPECT_TRUE(font == before);
+  }
+}

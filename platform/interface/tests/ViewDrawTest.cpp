@@ -2,6 +2,7 @@
 // alignment, clipping, text and every primitive, read back from the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -562,4 +563,91 @@ TEST_F(ViewDrawTest, UnscaledCopyBitsMovesLikeACopyOfASnapshot) {
         }
     }
   }
+}
+
+namespace {
+
+// The box around every pixel darker than mid-grey.
+struct Ink {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+Ink InkOf(const BBitmap* bitmap) {
+  Ink ink;
+  const int width = bitmap->Bounds().IntegerWidth() + 1;
+  const int height = bitmap->Bounds().IntegerHeight() + 1;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const uint8* p = static_cast<const uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + x * 4;
+      if (p[1] >= 128) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  return ink;
+}
+
+// Draws `text` in a 100 x 100 bitmap with its baseline starting at (50, 50)
+// and answers the box of its ink and where the pen ended.
+Ink DrawTurned(const char* text, float shear, float rotation, BPoint* pen = nullptr) {
+  BBitmap bitmap(BRect(0, 0, 99, 99), B_RGB32, true);
+  auto* view = new BView(bitmap.Bounds(), "turned", B_FOLLOW_ALL, B_WILL_DRAW);
+  bitmap.AddChild(view);
+  bitmap.Lock();
+  view->SetHighColor(kWhite);
+  view->FillRect(view->Bounds());
+  BFont font;
+  font.SetSize(20.0f);
+  font.SetShear(shear);
+  font.SetRotation(rotation);
+  font.SetFlags(B_DISABLE_ANTIALIASING);
+  view->SetFont(&font);
+  view->SetHighColor(kBlack);
+  view->DrawString(text, BPoint(50, 50));
+  if (pen != nullptr) *pen = view->PenLocation();
+  view->Sync();
+  bitmap.Unlock();
+  return InkOf(&bitmap);
+}
+
+}  // namespace
+
+TEST_F(ViewDrawTest, TextFollowsTheFontsRotation) {
+  BPoint pen;
+  const Ink flat = DrawTurned("----", 90.0f, 0.0f, &pen);
+  ASSERT_GT(flat.Width(), 0);
+  EXPECT_GT(flat.Width(), 3 * flat.Height());
+  EXPECT_FLOAT_EQ(pen.y, 50.0f);
+
+  // A quarter turn counter-clockwise: the dashes climb from the start of
+  // the baseline, above it and to the left of the glyphs' feet.
+  const Ink up = DrawTurned("----", 90.0f, 90.0f, &pen);
+  ASSERT_GT(up.Height(), 0);
+  EXPECT_GT(up.Height(), 3 * up.Width());
+  EXPECT_NEAR(up.Height(), flat.Width(), 2);
+  EXPECT_LE(up.bottom, 50);
+  EXPECT_GE(up.top, 50 - flat.Width() - 4);
+  EXPECT_LT(up.right, 50);
+  EXPECT_NEAR(pen.x, 50.0f, 0.01f);
+  EXPECT_LT(pen.y, 50.0f - flat.Width());
+
+  // Half a turn: the text runs to the left, upside down below the baseline.
+  const Ink down = DrawTurned("----", 90.0f, 180.0f);
+  EXPECT_NEAR(down.Width(), flat.Width(), 2);
+  EXPECT_LE(down.right, 51);
+  EXPECT_GT(down.top, 50);
+}
+
+TEST_F(ViewDrawTest, TextFollowsTheFontsShear) {
+  // A tall bar leans right at its top when the shear is above 90 degrees.
+  const Ink upright = DrawTurned("|", 90.0f, 0.0f);
+  const Ink leaning = DrawTurned("|", 135.0f, 0.0f);
+  ASSERT_GT(upright.Height(), 10);
+  EXPECT_GT(leaning.Width(), upright.Width() + upright.Height() / 2);
+  EXPECT_NEAR(leaning.Height(), upright.Height(), 1);
+  const Ink back = DrawTurned("|", 45.0f, 0.0f);
+  EXPECT_LT(back.left, upright.left - upright.Height() / 4);
 }
