@@ -1,0 +1,208 @@
+// tessaline-fonts: the gallery's font fields alone in a window, for trying
+// the font picker and for its check on a real display.
+//
+// Options: --png OUT writes the window's pixels once drawn; --picker-png OUT
+// writes the font picker's pixels once it has drawn after opening;
+// --open-picker presses the first field's button as soon as the window is
+// drawn; --quit-when-drawn quits once the window (and, with --open-picker,
+// the picker) is drawn and written. Reports on standard output, one a line:
+// "ready" and "button X Y" (the first field's button, window coordinates),
+// "picker L T" when the picker shows (its screen corner) with "family X Y
+// NAME" for a few families and "ok X Y" for its OK button (screen
+// coordinates), "preview N" whenever the sample card changes (a checksum),
+// "text TEXT" whenever the first field's text changes, "picked TEXT" when
+// the field sends its message, and "quit".
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Bitmap.h"
+#include "DemoSnapshot.h"
+#include "GalleryFontFields.h"
+#include "Message.h"
+#include "OS.h"
+#include "QVApplication.h"
+#include "QVButton.h"
+#include "QVContainer.h"
+#include "QVFontPicker.h"
+#include "QVListView.h"
+#include "QVPopFont.h"
+#include "QVStringItem.h"
+#include "QVSymbol.h"
+#include "QVWindow.h"
+
+namespace {
+
+using demo_snapshot::QuitWithWindow;
+using demo_snapshot::Report;
+
+constexpr uint32 kPicked = 'pick';
+constexpr uint32 kLook = 'look';
+
+struct Options {
+  std::string png;
+  std::string pickerPng;
+  bool openPicker = false;
+  bool quitWhenDrawn = false;
+};
+Options gOptions;
+
+std::string Point(int32 x, int32 y)
+{
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+std::string Centre(const QVRect<int32>& r)
+{
+  return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+uint32 Checksum(const BBitmap* bitmap)
+{
+  const auto* bytes = static_cast<const uint8*>(bitmap->Bits());
+  uint32 sum = 2166136261u;
+  for (int32 i = 0; i < bitmap->BitsLength(); i++) sum = (sum ^ bytes[i]) * 16777619u;
+  return sum;
+}
+
+class FontsDemo : public QVApplication {
+public:
+  FontsDemo() : QVApplication("application/x-vnd.Tessaline-FontsDemo", "TessalineFontsDemo") {}
+
+  void ReadyToRun() override
+  {
+    QVPopFont* fields[2] = {};
+    QVControl* page = MakeFontFields(fields);
+    fField = fields[0];
+    fField->SetMessage(kPicked);
+    fField->SetTarget(this, this);
+    // Away from where the picker opens, so that the pointer never rests on it.
+    fWindow = page->CreateWindow(QVRect<int32>(620, 560, 959, 659), "Tessaline fonts",
+                                 B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    fWindow->AddCommonFilter(new QuitWithWindow());
+    fWindow->Show();
+    demo_snapshot::SyncWindow(fWindow);
+    if (fWindow->Lock()) {
+      if (!gOptions.png.empty()) demo_snapshot::WritePng(fWindow->_BackingStore(), gOptions.png);
+      fText = fField->Text();
+      Report("button " + Centre(fField->Button()->Frame()));
+      fWindow->Unlock();
+      Report("ready");
+    }
+    if (gOptions.openPicker) {
+      BMessenger(fField, fWindow).SendMessage(QVPopFont::kButton);
+      demo_snapshot::SyncWindow(fWindow);
+      Look();
+    }
+    if (gOptions.quitWhenDrawn) {
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+    // Looks at the picker and the field while the program runs.
+    fLooker = std::thread([this] {
+      BMessenger self(this);
+      while (!fStop.load()) {
+        self.SendMessage(kLook);
+        snooze(50000);
+      }
+    });
+  }
+
+  void MessageReceived(BMessage* message) override
+  {
+    switch (message->what) {
+      case kLook: Look(); break;
+      case kPicked:
+        if (fWindow->Lock()) {
+          Report(std::string("picked ") + fField->Text());
+          fWindow->Unlock();
+        }
+        break;
+      default: QVApplication::MessageReceived(message); break;
+    }
+  }
+
+  bool QuitRequested() override
+  {
+    fStop = true;
+    if (fLooker.joinable()) fLooker.join();
+    Report("quit");
+    return true;
+  }
+
+private:
+  void Look()
+  {
+    std::string text;
+    if (fWindow->Lock()) {
+      text = fField->Text();
+      fWindow->Unlock();
+    }
+    if (text != fText) {
+      fText = text;
+      Report("text " + text);
+    }
+    QVFontPicker* picker = qv_font_picker;
+    if (picker == nullptr) return;
+    demo_snapshot::SyncWindow(picker);
+    if (!picker->Lock()) return;
+    const bool shown = !picker->IsHidden();
+    if (shown && !fPickerShown) {
+      if (!gOptions.pickerPng.empty())
+        demo_snapshot::WritePng(picker->_BackingStore(), gOptions.pickerPng);
+      const BRect frame = picker->Frame();
+      const QVPoint<int32> corner(int32(frame.left), int32(frame.top));
+      Report("picker " + Point(corner.x, corner.y));
+      QVListView* families = picker->FamilyList();
+      for (const char* name : {"Courier10 BT", "Dutch801 Rm BT"}) {
+        for (int32 i = 0; i < families->CountItems(); i++) {
+          auto* item = static_cast<QVStringItem*>(families->ItemAt(i));
+          if (item->String() == nullptr || std::strcmp(item->String(), name) != 0) continue;
+          const QVRect<int32> row = families->ItemRect(i);
+          const QVPoint<int32> top = families->ConvertToListView(QVPoint<int32>(row.left, row.top));
+          // Only rows scrolled into view can be clicked.
+          const QVRect<int32> list = families->Frame();
+          const int32 y = top.y + (row.bottom - row.top) / 2;
+          if (y > list.top + 20 && y < list.bottom - 4)
+            Report("family " + Point(corner.x + top.x + 20, corner.y + y) + " " + name);
+        }
+      }
+      const QVRect<int32> ok = picker->AcceptButton()->Frame();
+      Report("ok " + Point(corner.x + (ok.left + ok.right) / 2, corner.y + (ok.top + ok.bottom) / 2));
+    }
+    const uint32 sample = Checksum(picker->Preview()->Bitmap());
+    if (shown && sample != fSample) Report("preview " + std::to_string(sample));
+    fSample = sample;
+    fPickerShown = shown;
+    picker->Unlock();
+  }
+
+  QVWindow* fWindow = nullptr;
+  QVPopFont* fField = nullptr;
+  std::string fText;
+  bool fPickerShown = false;
+  uint32 fSample = 0;
+  // Posts a look every 50 ms until the program quits.
+  std::thread fLooker;
+  std::atomic<bool> fStop{false};
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+      gOptions.png = argv[++i];
+    else if (std::strcmp(argv[i], "--picker-png") == 0 && i + 1 < argc)
+      gOptions.pickerPng = argv[++i];
+    else if (std::strcmp(argv[i], "--open-picker") == 0)
+      gOptions.openPicker = true;
+    else if (std::strcmp(argv[i], "--quit-when-drawn") == 0)
+      gOptions.quitWhenDrawn = true;
+  }
+  FontsDemo app;
+  app.Run();
+  return 0;
+}
