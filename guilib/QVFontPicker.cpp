@@ -56,6 +56,13 @@ void EmptyList(QVListView* list)
   if (list->CountItems() > 0) delete list->MakeEmpty(true);
 }
 
+QVLabel* MakeLabel(const char* text)
+{
+  auto* label = new QVLabel(nullptr, 0);
+  label->SetLabel(text, false);
+  return label;
+}
+
 QVControl* Group(int32 orientation)
 {
   auto* group = new QVControl(nullptr, 0);
@@ -67,9 +74,7 @@ QVControl* Group(int32 orientation)
 QVControl* TitleRow(const char* title)
 {
   auto* row = new QVControl(nullptr, 0);
-  auto* label = new QVLabel(nullptr, 0);
-  label->SetLabel(title, false);
-  row->AddChild(label, nullptr);
+  row->AddChild(MakeLabel(title), nullptr);
   auto* line = new QVSeparator(nullptr, 0);
   line->SetOrientation(0);
   row->AddChild(line, nullptr);
@@ -113,6 +118,13 @@ QVButton* MakeButton(QVFontPicker* picker, const char* label, uint32 code)
   button->SetMessage(code);
   button->SetTarget(picker, nullptr);
   return button;
+}
+
+// A panel answering the picker, hidden once the user chose.
+QVFilePanel* MakePanel(file_panel_mode mode, QVFontPicker* picker)
+{
+  BMessenger messenger(picker);
+  return new QVFilePanel(mode, &messenger, nullptr, 0, false, nullptr, nullptr, false, true);
 }
 
 BMenuItem* AddMenuItem(BMenu* menu, const char* label, uint32 code)
@@ -248,16 +260,12 @@ void QVFontPicker::Build()
   fExtras->AddChild(TitleRow("Extras"), nullptr);
   auto* extrasRow = IndentedRow();
   extrasRow->AddChild(new QVControl(nullptr, 0), nullptr);
-  auto* shearLabel = new QVLabel(nullptr, 0);
-  shearLabel->SetLabel("Shearing", false);
-  extrasRow->AddChild(shearLabel, nullptr);
+  extrasRow->AddChild(MakeLabel("Shearing"), nullptr);
   fShearBox = MakeSpinBox(this, 'FOSH', 0.0f, 180.0f);
   fShearBox->SetValue(fFont->Shear());
   extrasRow->AddChild(fShearBox, nullptr);
   extrasRow->AddChild(new QVControl(nullptr, 0), nullptr);
-  auto* rotationLabel = new QVLabel(nullptr, 0);
-  rotationLabel->SetLabel("Rotation", false);
-  extrasRow->AddChild(rotationLabel, nullptr);
+  extrasRow->AddChild(MakeLabel("Rotation"), nullptr);
   fRotationBox = MakeSpinBox(this, 'FORO', 0.0f, 359.0f);
   extrasRow->AddChild(fRotationBox, nullptr);
   extrasRow->AddChild(new QVControl(nullptr, 0), nullptr);
@@ -374,21 +382,13 @@ void QVFontPicker::SetCancelButtonLabel(const char* label)
 
 QVFilePanel* QVFontPicker::LoadPanel()
 {
-  if (fLoadPanel == nullptr) {
-    BMessenger messenger(this);
-    fLoadPanel = new QVFilePanel(B_OPEN_PANEL, &messenger, nullptr, 0, false, nullptr, nullptr,
-                                 false, true);
-  }
+  if (fLoadPanel == nullptr) fLoadPanel = MakePanel(B_OPEN_PANEL, this);
   return fLoadPanel;
 }
 
 QVFilePanel* QVFontPicker::SavePanel()
 {
-  if (fSavePanel == nullptr) {
-    BMessenger messenger(this);
-    fSavePanel = new QVFilePanel(B_SAVE_PANEL, &messenger, nullptr, 0, false, nullptr, nullptr,
-                                 false, true);
-  }
+  if (fSavePanel == nullptr) fSavePanel = MakePanel(B_SAVE_PANEL, this);
   return fSavePanel;
 }
 
