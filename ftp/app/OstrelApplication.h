@@ -1,0 +1,60 @@
+// The FTP client's application object: builds the splash, the transfers
+// window, the connection-form window and the about box, keeps the list of
+// open sessions, brings the form window back when the last one closes, and
+// takes requests from other programs.
+#ifndef DROVI_OSTREL_APPLICATION_H
+#define DROVI_OSTREL_APPLICATION_H
+
+#include "Application.h"
+#include "List.h"
+#include "Messenger.h"
+
+class FTPWindow;
+class OstrelWindow;
+class SplashScreen;
+class XFerWin;
+
+class OstrelApplication : public BApplication {
+public:
+	static const char* const kSignature;
+	// The setting that holds the anonymous password, and its default.
+	static const char* const kAnonymousSettingPath;
+	static const char* const kDefaultAnonymousPassword;
+
+	// `splashPause` is how long the splash stays after the windows are built.
+	explicit OstrelApplication(bigtime_t splashPause = 2000000);
+	~OstrelApplication() override;
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+	void ReadyToRun() override;
+	void ArgvReceived(int32 argc, char** argv) override;
+	void RefsReceived(BMessage* message) override;
+	void AboutRequested() override;
+
+	OstrelWindow* FormWindow() const { return formWindow; }
+	XFerWin* TransfersWindow() const { return transfersWindow; }
+	SplashScreen* AboutBox() const { return aboutBox; }
+	int32 CountSessions() const { return sessions.CountItems(); }
+	const char* AnonymousPassword() const { return anonymousPassword; }
+	bool ShowFormAtStart() const { return showFormAtStart; }
+
+	// Reads the anonymous password setting; the default when it is missing
+	// or empty.
+	static char* ReadAnonymousPassword();
+
+private:
+	void BringFormBack();
+	static void WaitUntilGone(const BMessenger& window);
+	void Open(BMessage* message);
+	void Help();
+
+	char* anonymousPassword;
+	SplashScreen* aboutBox;
+	bool showFormAtStart;
+	BList sessions;
+	XFerWin* transfersWindow;
+	OstrelWindow* formWindow;
+};
+
+#endif

@@ -1,0 +1,15 @@
+// Drovi, the FTP client: prints its banner and runs the application.
+#include <cstdio>
+
+#include "OstrelApplication.h"
+
+int main()
+{
+	printf("Drovi 1.0, an FTP client\n");
+	printf("Vandoral Software\n");
+	fflush(stdout);
+	OstrelApplication* application = new OstrelApplication();
+	application->Run();
+	delete application;
+	return 0;
+}

@@ -1,0 +1,208 @@
+// The whole program against the tests' vsftpd: the application object opens
+// a Quick-Launch file, the session it starts logs on, lists, downloads one
+// file (checked by its SHA-256) and logs out, and the form window comes back.
+// Also the application's own requests: 'open', the anonymous login and the
+// session list.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "AlertScript.h"
+#include "AppKitPrivate.h"
+#include "Entry.h"
+#include "FTPWindow.h"
+#include "FtpTestServer.h"
+#include "LPBListView.h"
+#include "Messenger.h"
+#include "OstrelApplication.h"
+#include "OstrelWindow.h"
+#include "PasswordControl.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "QuickLaunch.h"
+#include "SafeFile.h"
+#include "TestSupport.h"
+#include "TextControl.h"
+
+namespace {
+
+class DroviAppTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PathMapping::SetRootForTesting(fRoot.Path().c_str());
+		Prepare();
+		PlatformTest::SetUp();
+		fApplication = static_cast<OstrelApplication*>(App());
+		fForm = fApplication->FormWindow();
+		ASSERT_TRUE(SyncLooper(fForm));
+	}
+
+	void TearDown() override
+	{
+		PlatformTest::TearDown();
+		PathMapping::SetRootForTesting(nullptr);
+	}
+
+	// What a test needs before the application starts.
+	virtual void Prepare() {}
+	// The command line the application starts with.
+	virtual std::vector<std::string> CommandLine() { return {"Drovi"}; }
+
+	BApplication* CreateApplication() override
+	{
+		app_private::SetCommandLine(CommandLine());
+		return new OstrelApplication(0);
+	}
+
+	int32 Sessions()
+	{
+		SyncLooper(fApplication);
+		return fApplication->CountSessions();
+	}
+
+	bool FormShown()
+	{
+		if (!fForm->Lock())
+			return false;
+		bool shown = !fForm->IsHidden();
+		fForm->Unlock();
+		return shown;
+	}
+
+	FTPWindow* FindSession()
+	{
+		for (int32 i = 0; i < fApplication->CountWindows(); i++) {
+			FTPWindow* window = dynamic_cast<FTPWindow*>(fApplication->WindowAt(i));
+			if (window != nullptr)
+				return window;
+		}
+		return nullptr;
+	}
+
+	TempDir fRoot{"drovi-app"};
+	OstrelApplication* fApplication = nullptr;
+	OstrelWindow* fForm = nullptr;
+};
+
+// Drovi started with a Quick-Launch file for the tests' vsftpd.
+class DroviLaunchTest : public DroviAppTest {
+protected:
+	void Prepare() override
+	{
+		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
+		ASSERT_EQ(0, mkdir((fServer.Root() + "/pub").c_str(), 0777));
+		ASSERT_TRUE(WriteFile(fServer.Root() + "/pub/data.bin", fContent));
+		ASSERT_TRUE(safe_file::MakePrivateFolder("/boot/home/downloads"));
+		ASSERT_TRUE(quick_launch::WriteFile("/boot/home/site.ql",
+			{"127.0.0.1", "anonymous", "a-secret-word", "/boot/home/downloads", "pub",
+				fServer.PortText()}));
+	}
+
+	std::vector<std::string> CommandLine() override { return {"Drovi", "/boot/home/site.ql"}; }
+
+	FtpTestServer fServer;
+	std::string fContent = TestBytes(200000, 3);
+};
+
+TEST_F(DroviLaunchTest, QuickLaunchFileConnectsListsDownloadsAndLogsOut)
+{
+	AlertScript alerts;  // any alert fails the test
+	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 1; }, 30000000));
+	FTPWindow* session = FindSession();
+	ASSERT_NE(nullptr, session);
+	BMessenger sessionMessenger(session);
+	// The start thread ends once the logon and the first listings are done.
+	fForm->WaitForStarts();
+	ASSERT_TRUE(session->LoggedOn());
+	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
+	session->WaitForWorkers();
+	// The test server is not chrooted: its folders are named relative to
+	// the folder it starts in.
+	ASSERT_NE(nullptr, session->HostDir());
+	EXPECT_EQ(fServer.Root() + "/pub", session->HostDir());
+	EXPECT_EQ(6000, fForm->PortBase());
+	ASSERT_TRUE(session->Lock());
+	EXPECT_STREQ("Drovi Transfer  Host: 127.0.0.1 Login: anonymous ", session->Title());
+	session->Unlock();
+	std::vector<std::string> rows = RowTexts(session, session->HostFileList());
+	ASSERT_NE(std::find(rows.begin(), rows.end(), "data.bin"), rows.end());
+
+	ASSERT_TRUE(session->Lock());
+	LPBListView* files = session->HostFileList();
+	for (int32 i = 0; i < files->CountItems(); i++) {
+		BStringItem* item = dynamic_cast<BStringItem*>(files->ItemAt(i));
+		if (item != nullptr && std::string(item->Text()) == "data.bin")
+			files->Select(i);
+	}
+	session->Unlock();
+	session->PostMessage(FTPWindow::kDownload);
+	ASSERT_TRUE(SyncLooper(session));
+	ASSERT_TRUE(WaitForCondition([&] {
+		session->WaitForWorkers();
+		return !session->IsBusy();
+	}, 60000000));
+	session->WaitForWorkers();
+	std::string local = PathMapping::ToReal(std::string("/boot/home/downloads/data.bin"));
+	EXPECT_EQ(Sha256(fContent), Sha256File(local));
+
+	// A file named on the command line shows the form window as well.
+	EXPECT_TRUE(FormShown());
+	session->PostMessage(FTPWindow::kQuickLogout);
+	ASSERT_TRUE(WaitForCondition([&] { return !sessionMessenger.IsValid(); }, 30000000));
+	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 0 && FormShown(); }));
+}
+
+TEST_F(DroviAppTest, RequestsFromOtherProgramsAndTheSessionList)
+{
+	AlertScript alerts;
+	// Code 5: the anonymous login with the password setting's default.
+	fApplication->PostMessage(5);
+	ASSERT_TRUE(SyncLooper(fApplication));
+	ASSERT_TRUE(fForm->Lock());
+	EXPECT_STREQ("anonymous", fForm->UserField()->Text());
+	EXPECT_STREQ(OstrelApplication::kDefaultAnonymousPassword, fForm->PasswordField()->Text());
+	EXPECT_EQ(20u, strlen(OstrelApplication::kDefaultAnonymousPassword));
+	fForm->UserField()->SetText("");
+	fForm->Unlock();
+
+	// 'open' with only "Server": the connect request is refused for the
+	// empty user.
+	alerts.Expect("Please enter a Username.");
+	BMessage open('open');
+	open.AddString("Server", "files.example");
+	fApplication->PostMessage(&open);
+	ASSERT_TRUE(SyncLooper(fApplication));
+	ASSERT_TRUE(SyncLooper(fForm));
+	ASSERT_TRUE(fForm->Lock());
+	EXPECT_STREQ("files.example", fForm->HostField()->Text());
+	EXPECT_STREQ("21", fForm->PortField()->Text());
+	fForm->Unlock();
+
+	// The same window announced twice needs two ends.
+	void* window = reinterpret_cast<void*>(0x1000);
+	for (uint32 code : {'AddW', 'AddW', 'EndW'}) {
+		BMessage message(code);
+		message.AddPointer("this", window);
+		fApplication->PostMessage(&message);
+	}
+	EXPECT_EQ(1, Sessions());
+	BMessage end('EndW');
+	end.AddPointer("this", window);
+	fApplication->PostMessage(&end);
+	EXPECT_EQ(0, Sessions());
+	EXPECT_TRUE(FormShown());
+}
+
+TEST_F(DroviAppTest, AnonymousPasswordComesFromItsSetting)
+{
+	ASSERT_TRUE(safe_file::Replace(OstrelApplication::kAnonymousSettingPath, "me@example.org\n"));
+	char* password = OstrelApplication::ReadAnonymousPassword();
+	EXPECT_STREQ("me@example.org", password);
+	delete[] password;
+}
+
+}  // namespace
