@@ -116,6 +116,7 @@ public:
     m.fReplySlot = std::move(slot);
   }
   static void SetIsReply(BMessage& m, bool isReply) { m.fIsReply = isReply; }
+  static void SetRemote(BMessage& m, bool remote) { m.fRemote = remote; }
   static void SetDropped(BMessage& m, BPoint where, BPoint offset) {
     m.fWasDropped = true;
     m.fDropPoint = where;

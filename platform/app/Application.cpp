@@ -14,6 +14,7 @@
 #include "Clipboard.h"
 #include "Cursor.h"
 #include "Message.h"
+#include "MessageBus.h"
 #include "Roster.h"
 
 BApplication* be_app = nullptr;
@@ -86,6 +87,10 @@ void BApplication::Init(const char* signature, status_t* error) {
     be_app = this;
     be_app_messenger = BMessenger(nullptr, this);
     if (be_clipboard == nullptr) be_clipboard = new BClipboard("system");
+    // Other programs of the user reach this one by its signature. Without
+    // a usable bus folder the program still runs, unreachable.
+    if (fInitStatus == B_OK)
+      app_private::BusJoin(fSignature.c_str(), app_private::PortForLooper(this));
   }
   if (error != nullptr) *error = fInitStatus;
 
@@ -102,6 +107,7 @@ void BApplication::Init(const char* signature, status_t* error) {
 
 BApplication::~BApplication() {
   if (be_app == this) {
+    app_private::BusLeave();
     delete be_clipboard;
     be_clipboard = nullptr;
     be_app_messenger = BMessenger();

@@ -210,7 +210,8 @@ BMessage::BMessage(uint32 command)
       fReplyHandlerToken(-1),
       fReplyLooperToken(-1),
       fIsReply(false),
-      fReplied(false) {}
+      fReplied(false),
+      fRemote(false) {}
 
 BMessage::BMessage(const BMessage& other)
     : what(other.what),
@@ -221,7 +222,8 @@ BMessage::BMessage(const BMessage& other)
       fReplyHandlerToken(-1),
       fReplyLooperToken(-1),
       fIsReply(false),
-      fReplied(false) {
+      fReplied(false),
+      fRemote(false) {
   CopyDeliveryFrom(other);
 }
 
@@ -249,6 +251,7 @@ void BMessage::CopyDeliveryFrom(const BMessage& other) {
   fDropPoint = other.fDropPoint;
   fDropOffset = other.fDropOffset;
   fIsReply = other.fIsReply;
+  fRemote = other.fRemote;
 }
 
 // A synchronous sender must never wait forever for a message that was
@@ -299,6 +302,8 @@ status_t BMessage::FindValue(const char* name, type_code type, int32 index,
   if (field == nullptr) return B_NAME_NOT_FOUND;
   if (type != B_ANY_TYPE && field->type != type) return B_BAD_TYPE;
   if (index < 0 || static_cast<size_t>(index) >= field->values.size()) return B_BAD_INDEX;
+  // A pointer from another program would address nothing (or anything) here.
+  if (fRemote && field->type == B_POINTER_TYPE) return B_NOT_ALLOWED;
   *value = &field->values[index];
   return B_OK;
 }
@@ -432,7 +437,7 @@ bool BMessage::IsSourceWaiting() const {
   return !fReplySlot->answered;
 }
 
-bool BMessage::IsSourceRemote() const { return false; }
+bool BMessage::IsSourceRemote() const { return fRemote; }
 
 bool BMessage::IsReply() const { return fIsReply; }
 
@@ -799,8 +804,11 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
   const std::vector<uint8>* value;
   status_t status = FindValue(name, B_MESSAGE_TYPE, index, &value);
   if (status != B_OK || message == nullptr) return status;
-  return message->Unflatten(reinterpret_cast<const char*>(value->data()),
-                            static_cast<ssize_t>(value->size()));
+  status = message->Unflatten(reinterpret_cast<const char*>(value->data()),
+                              static_cast<ssize_t>(value->size()));
+  // A message inside one from another program came from there too.
+  if (status == B_OK && fRemote) message->fRemote = true;
+  return status;
 }
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message) {
   return ReplaceMessage(name, 0, message);

@@ -142,6 +142,8 @@ public:
   status_t FindFloat(const char* name, int32 index, float* value) const;
   status_t FindDouble(const char* name, double* value) const;
   status_t FindDouble(const char* name, int32 index, double* value) const;
+  // Pointers are only handed out of messages made in this program: a
+  // message from another program answers B_NOT_ALLOWED.
   status_t FindPointer(const char* name, void** pointer) const;
   status_t FindRef(const char* name, entry_ref* ref) const;
   status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
@@ -246,6 +248,8 @@ private:
   int32 fReplyLooperToken;
   bool fIsReply;
   bool fReplied;
+  // It came from another program: its pointer fields mean nothing here.
+  bool fRemote;
   std::shared_ptr<app_private::ReplySlot> fReplySlot;
 };
 

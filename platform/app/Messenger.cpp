@@ -11,6 +11,7 @@
 #include "Handler.h"
 #include "Looper.h"
 #include "Message.h"
+#include "MessageBus.h"
 
 using app_private::MessageAccess;
 
@@ -45,10 +46,23 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 
 BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : BMessenger() {
   status_t status = B_BAD_VALUE;
-  if (signature != nullptr && be_app != nullptr && be_app->Signature() != nullptr &&
-      strcasecmp(signature, be_app->Signature()) == 0 && (team < 0 || team == getpid())) {
-    _SetTokens(-1, be_app->_Token(), getpid());
-    status = B_OK;
+  if (signature != nullptr) {
+    bool own = be_app != nullptr && be_app->Signature() != nullptr &&
+               strcasecmp(signature, be_app->Signature()) == 0;
+    if (own && (team < 0 || team == getpid())) {
+      _SetTokens(-1, be_app->_Token(), getpid());
+      status = B_OK;
+    } else {
+      // Another program on the bus: the oldest one with the signature, or
+      // the asked team when it runs with it.
+      for (const app_private::BusMember& member : app_private::BusMembers(signature)) {
+        if (member.team == getpid() || (team >= 0 && member.team != team)) continue;
+        _SetTokens(-1, -1, member.team);
+        status = B_OK;
+        break;
+      }
+      if (status != B_OK) status = B_BAD_TEAM_ID;
+    }
   }
   if (result != nullptr) *result = status;
 }
@@ -71,6 +85,7 @@ void BMessenger::_SetTokens(int32 handlerToken, int32 looperToken, team_id team)
 }
 
 bool BMessenger::IsValid() const {
+  if (IsRemote()) return app_private::BusTeamRunning(fTeam);
   if (fLooperToken < 0 || fTeam != getpid()) return false;
   return app_private::HandlerBelongsTo(fHandlerToken, fLooperToken);
 }
@@ -120,7 +135,11 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
   return SendMessage(message, BMessenger(replyTo), timeout);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t) const {
+status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const {
+  if (IsRemote()) {
+    if (message == nullptr) return B_BAD_VALUE;
+    return app_private::BusSend(fTeam, *message, timeout);
+  }
   return Post(message, replyTo.fHandlerToken, replyTo.fLooperToken);
 }
 
@@ -129,9 +148,16 @@ status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
   return SendMessage(&message, reply);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
                                  bigtime_t replyTimeout) const {
   if (message == nullptr || reply == nullptr) return B_BAD_VALUE;
+  if (IsRemote()) {
+    // Another program does not answer through the bus: the message is
+    // delivered and the reply says that none comes.
+    status_t status = app_private::BusSend(fTeam, *message, deliveryTimeout);
+    if (status == B_OK) *reply = BMessage(B_NO_REPLY);
+    return status;
+  }
   if (fLooperToken < 0 || fTeam != getpid()) return B_BAD_PORT_ID;
   std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);
   if (!port) return B_BAD_PORT_ID;

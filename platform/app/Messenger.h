@@ -4,6 +4,8 @@
 #ifndef PLATFORM_MESSENGER_H
 #define PLATFORM_MESSENGER_H
 
+#include <unistd.h>
+
 #include "OS.h"
 #include "SupportDefs.h"
 
@@ -17,8 +19,12 @@ public:
   // A messenger to `handler` in its looper, or to `looper`'s preferred
   // handler when `handler` is NULL. `result` tells why it is invalid.
   BMessenger(const BHandler* handler, const BLooper* looper = NULL, status_t* result = NULL);
-  // A messenger to the running application with that signature; only this
-  // program's own application can be reached.
+  // A messenger to the running application with that signature: this
+  // program's own, or another program on the user's message bus (the oldest
+  // with the signature, or the one of `team`). Messages to another program
+  // travel flattened and asynchronously; none of its handlers but the
+  // application's preferred one can be reached, and synchronous sends get a
+  // B_NO_REPLY reply once delivered.
   BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
   BMessenger(const BMessenger& other);
   ~BMessenger();
@@ -55,6 +61,8 @@ public:
   void _SetTokens(int32 handlerToken, int32 looperToken, team_id team);
 
 private:
+  // A messenger to another program's application, reached over the bus.
+  bool IsRemote() const { return fTeam > 0 && fTeam != getpid(); }
   status_t Post(BMessage* message, int32 replyHandler, int32 replyLooper) const;
 
   int32 fHandlerToken;  // -1: the looper's preferred handler

@@ -1,5 +1,5 @@
-// BRoster: the opener for documents and addresses, launches of this program
-// and broadcasts inside it.
+// BRoster: the opener for documents and addresses, launches of this program,
+// and the running programs of the user's message bus.
 #include "Roster.h"
 
 #include <strings.h>
@@ -12,6 +12,8 @@
 
 #include "AppDefs.h"
 #include "Application.h"
+#include "List.h"
+#include "MessageBus.h"
 #include "PathMapping.h"
 
 namespace {
@@ -125,10 +127,30 @@ BRoster::BRoster() {}
 
 BRoster::~BRoster() {}
 
-bool BRoster::IsRunning(const char* signature) const { return IsOwnSignature(signature); }
+bool BRoster::IsRunning(const char* signature) const {
+  if (signature == nullptr) return false;
+  return IsOwnSignature(signature) || !app_private::BusMembers(signature).empty();
+}
 
+// The oldest running program with the signature, this one included.
 team_id BRoster::TeamFor(const char* signature) const {
+  if (signature == nullptr) return B_BAD_VALUE;
+  std::vector<app_private::BusMember> members = app_private::BusMembers(signature);
+  if (!members.empty()) return members.front().team;
   return IsOwnSignature(signature) ? getpid() : B_ERROR;
+}
+
+void BRoster::GetAppList(BList* teamList) const { GetAppList(nullptr, teamList); }
+
+void BRoster::GetAppList(const char* signature, BList* teamList) const {
+  if (teamList == nullptr) return;
+  bool ownListed = false;
+  for (const app_private::BusMember& member : app_private::BusMembers(signature)) {
+    teamList->AddItem(reinterpret_cast<void*>(static_cast<intptr_t>(member.team)));
+    if (member.team == getpid()) ownListed = true;
+  }
+  if (!ownListed && be_app != nullptr && (signature == nullptr || IsOwnSignature(signature)))
+    teamList->AddItem(reinterpret_cast<void*>(static_cast<intptr_t>(getpid())));
 }
 
 status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id* appTeam) const {
@@ -196,6 +218,9 @@ status_t BRoster::Broadcast(BMessage* message) const { return Broadcast(message,
 status_t BRoster::Broadcast(BMessage* message, BMessenger replyTo) const {
   if (message == nullptr) return B_BAD_VALUE;
   if (Record(roster_request{"broadcast", "", {}, *message})) return B_OK;
+  // A program that stopped taking messages must not hold up the others.
+  const bigtime_t kPerProgramTimeout = 5000000;
+  status_t status = app_private::BusBroadcast(*message, kPerProgramTimeout);
   if (be_app != nullptr) be_app_messenger.SendMessage(message, replyTo);
-  return B_OK;
+  return status;
 }

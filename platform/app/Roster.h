@@ -16,6 +16,8 @@
 #include "OS.h"
 #include "SupportDefs.h"
 
+class BList;
+
 // What the roster knows of a running program.
 struct app_info {
   app_info();
@@ -33,8 +35,14 @@ public:
   BRoster();
   ~BRoster();
 
+  // Programs of the user's message bus, this one included. TeamFor gives
+  // the oldest running program with the signature; GetAppList adds the
+  // teams (as team_id values in the item pointers) of every running
+  // program, or of those with the signature.
   bool IsRunning(const char* signature) const;
   team_id TeamFor(const char* signature) const;
+  void GetAppList(BList* teamList) const;
+  void GetAppList(const char* signature, BList* teamList) const;
 
   // Launches the program for `mimeType` (a signature or a document type).
   // The arguments of a document type must be addresses the opener may take.
@@ -51,7 +59,8 @@ public:
   // team.
   status_t GetRunningAppInfo(team_id team, app_info* info) const;
 
-  // Sends a copy of the message to every running program.
+  // Sends a flattened copy of the message to every running program of the
+  // user, this one included (which gets it through its own queue).
   status_t Broadcast(BMessage* message) const;
   status_t Broadcast(BMessage* message, BMessenger replyTo) const;
 };

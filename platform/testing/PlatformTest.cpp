@@ -2,10 +2,15 @@
 // helper thread, and waiting helpers.
 #include "PlatformTest.h"
 
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
 #include "Display.h"
 #include "Message.h"
+#include "MessageBus.h"
 #include "Messenger.h"
 #include "Roster.h"
 
@@ -48,6 +53,16 @@ void PlatformTest::SetUp() {
   roster_start_recording();
   app_private::ResetClipboards();
 
+  // A message bus of the test's own, so that programs of other tests never
+  // see this one.
+  const char* oldBus = getenv(app_private::kBusFolderVariable);
+  fHadBusVariable = oldBus != nullptr;
+  fOldBusVariable = oldBus != nullptr ? oldBus : "";
+  char busTemplate[] = "/tmp/platform-bus-XXXXXX";
+  ASSERT_NE(mkdtemp(busTemplate), nullptr);
+  fBusFolder = busTemplate;
+  setenv(app_private::kBusFolderVariable, fBusFolder.c_str(), 1);
+
   fApp = CreateApplication();
   ASSERT_NE(fApp, nullptr);
   fAppThread = spawn_thread(RunApplication, "application", B_NORMAL_PRIORITY, fApp);
@@ -68,6 +83,22 @@ void PlatformTest::TearDown() {
   StopApplication();
   delete fApp;
   fApp = nullptr;
+  if (!fBusFolder.empty()) {
+    // Sockets left by programs the test started.
+    if (DIR* dir = opendir(fBusFolder.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") unlink((fBusFolder + "/" + name).c_str());
+      }
+      closedir(dir);
+    }
+    rmdir(fBusFolder.c_str());
+    fBusFolder.clear();
+    if (fHadBusVariable)
+      setenv(app_private::kBusFolderVariable, fOldBusVariable.c_str(), 1);
+    else
+      unsetenv(app_private::kBusFolderVariable);
+  }
   roster_stop_recording();
   platform_set_modifiers(0);
   app_private::ResetCommandLine();

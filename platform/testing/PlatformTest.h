@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Application.h"
@@ -57,12 +58,18 @@ protected:
   void StopApplication();
 
   BApplication* App() const { return fApp; }
+  // The message bus folder of this test: every program started by the test
+  // with the environment meets the test's application there and nobody else.
+  const std::string& BusFolder() const { return fBusFolder; }
 
 private:
   static int32 RunApplication(void* data);
 
   BApplication* fApp = nullptr;
   thread_id fAppThread = -1;
+  std::string fBusFolder;
+  bool fHadBusVariable = false;
+  std::string fOldBusVariable;
 };
 
 #endif
