@@ -36,6 +36,8 @@ const size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 const size_t kTeamSuffixRoom = 12;
 const char* const kBindPrefix = "~bind.";
 
+std::string FindBusFolder();
+
 // Makes `path` a folder of this user with mode 0700, or refuses it: it must
 // not be a link and must belong to the user.
 bool EnsurePrivateFolder(const std::string& path) {
@@ -379,6 +381,32 @@ std::thread gReceiverThread;
 }  // namespace
 
 std::string BusFolder() {
+  // Checking the folder costs system calls on every send, so the answer is
+  // kept for as long as the environment names the same folder.
+  static std::mutex cacheLock;
+  static std::string cachedNamed;
+  static std::string cachedFolder;
+  const char* named = getenv(kBusFolderVariable);
+  std::string namedNow = named != nullptr ? named : "";
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  namedNow += '\n';
+  namedNow += runtime != nullptr ? runtime : "";
+  {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (!cachedFolder.empty() && cachedNamed == namedNow) return cachedFolder;
+  }
+  std::string folder = FindBusFolder();
+  if (!folder.empty()) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    cachedNamed = namedNow;
+    cachedFolder = folder;
+  }
+  return folder;
+}
+
+namespace {
+
+std::string FindBusFolder() {
   std::string folder;
   const char* named = getenv(kBusFolderVariable);
   if (named != nullptr && named[0] != '\0') {
@@ -395,6 +423,8 @@ std::string BusFolder() {
   if (KeyRoom(folder) < 20 || !EnsurePrivateFolder(folder)) return std::string();
   return folder;
 }
+
+}  // namespace
 
 status_t BusJoin(const char* signature, const std::shared_ptr<LooperPort>& appPort) {
   if (signature == nullptr || !appPort) return B_BAD_VALUE;
