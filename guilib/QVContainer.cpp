@@ -7,6 +7,7 @@
 
 #include "AppDefs.h"
 #include "Font.h"
+#include "HeldButton.h"
 #include "InterfaceDefs.h"
 #include "QVControl.h"
 #include "QVInputMethodClient.h"
@@ -564,6 +565,9 @@ void QVContainer::LaunchMouseHold(QVControl* gadget)
 {
   if (fContent == nullptr) return;
   fHoldLaunches++;
+  // A button pressed in another window (a pop-up opened by the press) goes
+  // on driving this one: its moves and its release come here.
+  platform_take_held_button(Window());
   bool onHoldThread = OnHoldThread();
   // From inside the hold thread (a gadget's MouseHold) the running loop
   // simply goes on with the new target; it cannot wait for itself.

@@ -10,7 +10,8 @@
 // drawn, and again after each change of the details or of the tab shown;
 // --smoke (for the display smoke test) also resizes the window once before it reports,
 // reports where the first pad, the details expander and the first tab are
-// ("pad First X Y", "details X Y", "tab0 X Y", window coordinates), checks
+// ("pad First X Y", "details X Y", "tab0 X Y", and "splitter X Y" for each
+// splitter bar shown, window coordinates), checks
 // after each change of the details that the window equals a new window of
 // the same layout ("details open same" or "... differs N"), then quits by
 // itself once a pad has been pressed, or after --smoke-seconds (default 60)
@@ -35,6 +36,7 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "QVApplication.h"
+#include "QVBalance.h"
 #include "QVGroupExpander.h"
 #include "QVTabGroup.h"
 #include "QVStatusText.h"
@@ -124,6 +126,7 @@ public:
       fParts.tabs->Labels()->FindFloat("RealWidth", 0, &width);
       Report("tab0 " + std::to_string(tabs.left + int32(width) / 2) + " " +
              std::to_string(tabs.top + 6));
+      ReportSplitters(root);
     }
     if (gOptions.smoke) StartWatchdog();
   }
@@ -170,6 +173,15 @@ private:
   static std::string Middle(QVRect<int32> r)
   {
     return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+  }
+
+  // The splitter bars shown ("splitter X Y" at each bar's middle), for the
+  // smoke tests that drag them.
+  static void ReportSplitters(QVControl* gadget)
+  {
+    if (gadget->IsHidden() || gadget->IsFolded()) return;
+    if (dynamic_cast<QVBalance*>(gadget) != nullptr) Report("splitter " + Middle(gadget->Frame()));
+    for (int32 i = 0; i < gadget->CountChilds(); i++) ReportSplitters(gadget->ChildAt(i));
   }
 
   static void SyncWindow(BWindow* window)

@@ -252,7 +252,8 @@ QVControl* Tabs()
                               {MakeNativePage, "Native"},
                               {MakeListsPage, "Lists"},
                               {MakeColoursPage, "Colours"},
-                              {MakeFormsPage, "Forms"}};
+                              {MakeFormsPage, "Forms"},
+                              {MakeFontsDatesPage, "Fonts and dates"}};
   for (const GadgetPage& entry : pages) {
     QVControl* page = entry.make();
     if (page == nullptr) continue;

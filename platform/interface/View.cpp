@@ -397,12 +397,16 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   uint32 held;
   interface_private::GetMouseState(&where, &held);
   // A button held anywhere on the screen counts, outside the program's
-  // windows too, when the display can see it; releases and moves inside
-  // the program's windows still come from its own events, in their order.
+  // windows too, when the display can see it; while the program's own
+  // events say a button is held (a press in one of its windows, whose
+  // moves and release come to it), they give the place and the release,
+  // in their order: the display's own idea of the pointer may lag behind
+  // them.
   BPoint screenWhere;
   uint32 screenHeld = 0;
   Display* display = Display::Existing();
-  if (display != nullptr && display->ScreenPointer(&screenWhere, &screenHeld) && screenHeld != 0) {
+  if (held == 0 && display != nullptr && display->ScreenPointer(&screenWhere, &screenHeld) &&
+      screenHeld != 0) {
     where = screenWhere;
     held = screenHeld;
   }

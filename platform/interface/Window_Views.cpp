@@ -3,6 +3,7 @@
 // display's events to the views' hooks.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "AppDefs.h"
@@ -14,8 +15,10 @@
 #include "Display.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
+#include "HeldButton.h"
 #include "MenuPrivate.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "OS.h"
 #include "TextView.h"
 #include "View.h"
@@ -29,6 +32,36 @@ const uint32 kUpdateCode = platform_detail::FourCharCode("_WUP");
 // The field of a pointer move that a dragging window passes on to another
 // window under the pointer: the dragged message.
 const char* const kDragField = "_drag_message";
+// The field of a pointer move or release that the window pressed passes on
+// to the window that took the held button: the pointer on the screen.
+const char* const kHeldField = "_held_screen_where";
+
+// The window the buttons last went down in (compared, never followed) and
+// the window that took the held button from it.
+std::mutex sHeldLock;
+const BWindow* sPressWindow = nullptr;
+const BWindow* sHeldTakerWindow = nullptr;
+BMessenger sHeldTaker;
+
+// A move or release in the window pressed goes on to the window that took
+// the held button; a release ends the hand-over.
+void PassHeldButton(const BWindow* window, const BMessage* message, BPoint screen) {
+  BMessenger taker;
+  {
+    std::lock_guard<std::mutex> guard(sHeldLock);
+    if (sPressWindow != window || sHeldTakerWindow == nullptr || sHeldTakerWindow == window) return;
+    taker = sHeldTaker;
+    if (message->what == B_MOUSE_UP) {
+      sHeldTaker = BMessenger();
+      sHeldTakerWindow = nullptr;
+      sPressWindow = nullptr;
+    }
+  }
+  BMessage passed(*message);
+  passed.RemoveName(kHeldField);
+  passed.AddPoint(kHeldField, screen);
+  taker.SendMessage(&passed);
+}
 
 // The backing store as the views see it.
 class WindowTarget : public interface_private::DrawingTarget {
@@ -457,13 +490,39 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
 
 void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
 
+void platform_take_held_button(BWindow* window) {
+  uint32 buttons = 0;
+  interface_private::GetMouseState(nullptr, &buttons);
+  std::lock_guard<std::mutex> guard(sHeldLock);
+  if (window == nullptr || buttons == 0 || sPressWindow == nullptr || sPressWindow == window)
+    return;
+  sHeldTaker = BMessenger(nullptr, window);
+  sHeldTakerWindow = window;
+}
+
 void BWindow::DispatchMouse(BMessage* message) {
   BPoint where;
-  if (message->FindPoint("where", &where) != B_OK) return;
+  BPoint screen;
+  // A move or release passed on by the window pressed carries the pointer
+  // on the screen.
+  const bool passedOn = message->FindPoint(kHeldField, &screen) == B_OK;
+  if (passedOn) {
+    where = ConvertFromScreen(screen);
+  } else {
+    if (message->FindPoint("where", &where) != B_OK) return;
+    screen = ConvertToScreen(where);
+  }
   int32 buttons = 0;
   message->FindInt32("buttons", &buttons);
-  BPoint screen = ConvertToScreen(where);
   interface_private::SetMouseState(screen, static_cast<uint32>(buttons));
+  if (message->what == B_MOUSE_DOWN && !passedOn) {
+    std::lock_guard<std::mutex> guard(sHeldLock);
+    sPressWindow = this;
+    sHeldTaker = BMessenger();
+    sHeldTakerWindow = nullptr;
+  } else if (!passedOn && (message->what == B_MOUSE_MOVED || message->what == B_MOUSE_UP)) {
+    PassHeldButton(this, message, screen);
+  }
 
   switch (message->what) {
     case B_MOUSE_DOWN: {

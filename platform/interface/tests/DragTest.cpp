@@ -3,7 +3,8 @@
 // in another one, with its drop point in screen coordinates; a release
 // outside every window drops nothing; moves carry the dragged message; the
 // drag image follows the pointer on the display and is deleted when the drag
-// ends; replies reach the drag's source.
+// ends; replies reach the drag's source. A window that takes the button
+// held since a press in another window gets that window's moves and release.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "Bitmap.h"
 #include "Display.h"
 #include "EventInjector.h"
+#include "HeldButton.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "PlatformTest.h"
@@ -406,6 +408,42 @@ TEST_F(DragTest, AWindowThatGoesDuringADragFreesTheImage) {
   fOne->Quit();
   fOne = nullptr;
   EXPECT_TRUE(WaitForCondition([] { return sLiveImages.load() == 0; }));
+}
+
+TEST_F(DragTest, AWindowThatTakesTheHeldButtonGetsItsMovesAndRelease) {
+  // A press in window one opens "two" as its pop-up, which takes the held
+  // button: the pointer's moves and the release in one reach two as well,
+  // in two's coordinates, until the release.
+  fSource->onDown = [this](DragView*) { platform_take_held_button(fTwo); };
+  fInput->MouseDown(BPoint(20, 20));
+  SyncBoth();
+  fInput->MouseMoved(BPoint(310, 20), B_PRIMARY_MOUSE_BUTTON);
+  fInput->MouseUp(BPoint(320, 30));
+  SyncBoth();
+  std::vector<std::string> entries = fLog.Entries();
+  EXPECT_TRUE(Contains(entries, "other moved 0,10 t0 none"));
+  EXPECT_TRUE(Contains(entries, "other up 10,20"));
+  EXPECT_TRUE(Contains(entries, "source up 310,20"));
+
+  // After the release nothing more is passed on.
+  fLog.Clear();
+  fInput->MouseMoved(BPoint(330, 40));
+  SyncBoth();
+  EXPECT_EQ(CountPrefix(fLog.Entries(), "other"), 0);
+}
+
+TEST_F(DragTest, TheHeldButtonStaysWithoutAPressOrInTheWindowPressed) {
+  // No button held: nothing is taken.
+  platform_take_held_button(fTwo);
+  fInput->MouseMoved(BPoint(310, 20));
+  SyncBoth();
+  EXPECT_EQ(CountPrefix(fLog.Entries(), "other"), 0);
+  // The window pressed taking its own button changes nothing either.
+  fSource->onDown = [this](DragView*) { platform_take_held_button(fOne); };
+  fInput->MouseDown(BPoint(20, 20));
+  fInput->MouseUp(BPoint(310, 20));
+  SyncBoth();
+  EXPECT_EQ(CountPrefix(fLog.Entries(), "other"), 0);
 }
 
 }  // namespace
