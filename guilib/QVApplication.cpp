@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Message.h"
+#include "Messenger.h"
 #include "QVLocale.h"
 #include "QVPreferences.h"
 #include "QVWindow.h"
@@ -21,13 +22,21 @@ QVApplication::~QVApplication()
 {
   // Windows still open at this point would go on drawing with the settings
   // and the catalog that are about to be deleted: they are closed first.
-  std::vector<BWindow*> windows;
+  // Quitting one window may delete others (a window that owns file
+  // panels): each is reached through a messenger, which fails to lock a
+  // window that has gone meanwhile instead of touching freed memory.
+  std::vector<BMessenger> windows;
   for (int32 i = 0; i < CountWindows(); i++) {
-    if (BWindow* window = WindowAt(i)) windows.push_back(window);
+    if (BWindow* window = WindowAt(i)) windows.emplace_back(window);
   }
-  for (BWindow* window : windows) {
-    // Locking fails for a window that has gone meanwhile.
-    if (window->Lock()) window->Quit();
+  for (const BMessenger& messenger : windows) {
+    if (!messenger.LockTarget()) continue;
+    BLooper* looper = nullptr;
+    messenger.Target(&looper);
+    if (auto* window = dynamic_cast<BWindow*>(looper))
+      window->Quit();
+    else if (looper != nullptr)
+      looper->Unlock();
   }
   QVLocale* locale = qv_locale;
   qv_locale = nullptr;

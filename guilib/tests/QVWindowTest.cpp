@@ -99,6 +99,26 @@ public:
   ~NotingWindow() override { gClosedWithSettings = qv_preferences != nullptr ? 1 : 0; }
 };
 
+// A window that owns another, made after it, and quits it on its way out
+// (as a window quits the file panels it made).
+class OwningWindow : public QVWindow {
+public:
+  OwningWindow()
+      : QVWindow(QVRect<int32>(0, 0, 99, 99), "owner", B_TITLED_WINDOW_LOOK,
+                 B_NORMAL_WINDOW_FEEL, 0, 0),
+        fOwned(new BWindow(BRect(0, 0, 49, 49), "owned", B_TITLED_WINDOW_LOOK,
+                           B_NORMAL_WINDOW_FEEL, 0))
+  {
+  }
+  ~OwningWindow() override
+  {
+    if (fOwned->Lock()) fOwned->Quit();
+  }
+
+private:
+  BWindow* fOwned;
+};
+
 // A running QVApplication on the headless display, with its settings read
 // from a fresh virtual root.
 class QVWindowTest : public PlatformTest {
@@ -177,6 +197,17 @@ TEST_F(QVWindowTest, WindowsLeftOpenCloseBeforeTheSettingsGo)
   StopApplication();
   EXPECT_EQ(-1, gClosedWithSettings.load());
   fExpectWindowClosed = true;  // checked once the application is deleted
+}
+
+// The application closes the windows left open one by one: a window that
+// another one took with it is skipped, not touched after it was deleted.
+TEST_F(QVWindowTest, WindowsClosedWithTheirOwnerAreSkipped)
+{
+  auto* owner = new OwningWindow();
+  owner->Show();
+  ASSERT_TRUE(SyncLooper(owner));
+  ASSERT_EQ(2, be_app->CountWindows());
+  StopApplication();
 }
 
 TEST_F(QVWindowTest, SettingsChangedWithoutWindowsOnlyRereads)

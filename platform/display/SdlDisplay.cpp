@@ -227,10 +227,15 @@ public:
     auto state = fState;
     fDisplay->Post([state, minWidth, maxWidth, minHeight, maxHeight] {
       if (state->window == nullptr) return;
-      SDL_SetWindowMinimumSize(state->window, static_cast<int>(minWidth) + 1,
-                               static_cast<int>(minHeight) + 1);
+      // SDL refuses a minimum above the present maximum and a maximum
+      // below the present minimum, and then clamps the window's size to
+      // the old limits: the minimum is lowered first, so that both new
+      // limits are taken whichever way they move.
+      SDL_SetWindowMinimumSize(state->window, 1, 1);
       SDL_SetWindowMaximumSize(state->window, static_cast<int>(maxWidth) + 1,
                                static_cast<int>(maxHeight) + 1);
+      SDL_SetWindowMinimumSize(state->window, static_cast<int>(minWidth) + 1,
+                               static_cast<int>(minHeight) + 1);
     });
   }
 
