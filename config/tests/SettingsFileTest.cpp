@@ -1,0 +1,339 @@
+// The settings file as the configuration tool writes and reads it: the
+// written text against a golden file, the reader's line rules (compared with
+// what the toolkit itself reads from the same file) and the one-step write.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Font.h"
+#include "QVPreferences.h"
+#include "SettingsFile.h"
+#include "ToolkitTestRoot.h"
+
+using namespace tessaline_config;
+
+namespace {
+
+const char* const kSettings = "/boot/home/config/settings/Tessaline_settings";
+const std::vector<std::string> kLanguages = {"english", "francais", "deutsch"};
+
+std::string ReadReal(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+SettingsValues ConformValues()
+{
+	SettingsValues values;
+	for (int32 pen = 0; pen < kEditedPens; pen++)
+		values.colors[pen] = DefaultColor(pen, true);
+	const char* const families[kFonts] = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Sans",
+		"DejaVu Sans", "DejaVu Serif"};
+	const float sizes[kFonts] = {10, 12, 9.5f, 9, 14};
+	for (int32 i = 0; i < kFonts; i++) {
+		values.fonts[i].family = families[i];
+		values.fonts[i].style = i == 2 ? "Bold" : "Book";
+		values.fonts[i].size = sizes[i];
+	}
+	return values;
+}
+
+void ExpectColor(const qv_color& color, int r, int g, int b, int a, const char* what)
+{
+	EXPECT_EQ(r, color.R()) << what;
+	EXPECT_EQ(g, color.G()) << what;
+	EXPECT_EQ(b, color.B()) << what;
+	EXPECT_EQ(a, color.A()) << what;
+}
+
+class SettingsFileTest : public ToolkitTestRoot {};
+
+TEST(SettingsFileFormat, ConformPaletteEqualsGoldenFile)
+{
+	const std::string golden = ReadReal(std::string(CONFIG_TEST_DATA) + "/conform_settings");
+	ASSERT_FALSE(golden.empty());
+	EXPECT_EQ(golden, FormatSettings(ConformValues()));
+}
+
+TEST(SettingsFileFormat, NumbersPathsAndKeys)
+{
+	SettingsValues values = ConformValues();
+	values.bubbleTime = 2.9f;
+	values.mouseTime = 30999.9f;
+	values.look = "Tessaline";
+	values.beosConform = false;
+	values.bubbleHelp = false;
+	values.backgrounds[0] = "/boot/home/low.tga";
+	values.backgrounds[8] = "/boot/home/selected, with comma.tga";
+	values.fonts[1].family = "Family, with comma";
+	values.fonts[4].present = false;
+	const std::string text = FormatSettings(values);
+
+	EXPECT_NE(std::string::npos, text.find("LOOK = Tessaline\nBEOS = 0\n"));
+	EXPECT_NE(std::string::npos, text.find("BUBBLEHELPUSED = 0\n"));
+	EXPECT_NE(std::string::npos, text.find("BUBBLEHELPTIME = 2\n"));
+	EXPECT_NE(std::string::npos, text.find("MOUSEHOLDTIME = 30999\n"));
+	EXPECT_NE(std::string::npos, text.find(
+		"QV_PEN_BG_LOW_BMP = /boot/home/low.tga\nQV_PEN_BG_LOW = 210,210,210,255\n"));
+	EXPECT_NE(std::string::npos, text.find(
+		"QV_PEN_BG_SELECTED_BMP = /boot/home/selected, with comma.tga\n"));
+	EXPECT_NE(std::string::npos, text.find("QV_FONT_NORMAL = DejaVu Sans,Book,10\n"));
+	EXPECT_NE(std::string::npos, text.find("QV_FONT_FIXED = Family, with comma,Book,12\n"));
+	EXPECT_NE(std::string::npos, text.find("QV_FONT_TITLE = DejaVu Sans,Bold,9.5\n"));
+	EXPECT_EQ(std::string::npos, text.find("QV_FONT_LARGE"));
+	EXPECT_EQ(std::string::npos, text.find("QV_PEN_NONE"));
+	// Two bitmap lines and 23 colour lines.
+	size_t bitmaps = 0;
+	for (size_t at = text.find("_BMP"); at != std::string::npos; at = text.find("_BMP", at + 1))
+		bitmaps++;
+	EXPECT_EQ(2u, bitmaps);
+	size_t colours = 0;
+	for (size_t at = text.find("QV_PEN_"); at != std::string::npos; at = text.find("QV_PEN_", at + 1))
+		colours++;
+	EXPECT_EQ(25u, colours);
+}
+
+// Each case: the file's text and what the tool's editors then hold,
+// checked by a function of the case.
+struct ReaderCase {
+	const char* name;
+	const char* text;
+	void (*check)(const SettingsValues& values);
+};
+
+const ReaderCase kReaderCases[] = {
+	{"lower case key without blanks", "beos=0\n",
+		[](const SettingsValues& v) { EXPECT_FALSE(v.beosConform); }},
+	{"switch without a number", "BUBBLEHELPUSED = yes\n",
+		[](const SettingsValues& v) { EXPECT_TRUE(v.bubbleHelp); }},
+	{"switch off", "BUBBLEHELPUSED = 0\n",
+		[](const SettingsValues& v) { EXPECT_FALSE(v.bubbleHelp); }},
+	{"three colour parts", "QV_PEN_TEXT = 255,0,0\n",
+		[](const SettingsValues& v) { ExpectColor(v.colors[9], 255, 0, 0, 0, "text"); }},
+	{"colour parts modulo 256", "QV_PEN_TEXT = 300,-1,0,255\n",
+		[](const SettingsValues& v) { ExpectColor(v.colors[9], 44, 255, 0, 255, "text"); }},
+	{"pen without an editor", "QV_PEN_NONE = 1,2,3,4\n",
+		[](const SettingsValues& v) { ExpectColor(v.colors[0], 188, 188, 188, 255, "low"); }},
+	{"fixed font", "QV_FONT_FIXED = DejaVu Sans Mono,Bold,12\n",
+		[](const SettingsValues& v) {
+			EXPECT_EQ("DejaVu Sans Mono", v.fonts[1].family);
+			EXPECT_EQ("Bold", v.fonts[1].style);
+			EXPECT_EQ(12.0f, v.fonts[1].size);
+		}},
+	{"font without size", "QV_FONT_FIXED = DejaVu Sans Mono,Bold\n",
+		[](const SettingsValues& v) { EXPECT_NE("DejaVu Sans Mono", v.fonts[1].family); }},
+	{"font family too long",
+		"QV_FONT_FIXED = A123456789012345678901234567890123456789012345678901234567890123,Bold,12\n",
+		[](const SettingsValues& v) { EXPECT_NE("Bold", v.fonts[1].style); }},
+	{"language case counts", "LANGUAGE = English\n",
+		[](const SettingsValues& v) { EXPECT_EQ("english", v.language); }},
+	{"language of the list", "LANGUAGE = deutsch\n",
+		[](const SettingsValues& v) { EXPECT_EQ("deutsch", v.language); }},
+	{"language not listed", "LANGUAGE = klingon\n",
+		[](const SettingsValues& v) { EXPECT_EQ("english", v.language); }},
+	{"delay below the minimum", "BUBBLEHELPTIME = 100\n",
+		[](const SettingsValues& v) { EXPECT_EQ(500000.0f, v.bubbleTime); }},
+	{"delay above the maximum", "MOUSEHOLDTIME = 99999999\n",
+		[](const SettingsValues& v) { EXPECT_EQ(50000.0f, v.mouseTime); }},
+	{"delay in range", "MOUSEHOLDTIME = 12345\n",
+		[](const SettingsValues& v) { EXPECT_EQ(12345.0f, v.mouseTime); }},
+	{"number sign starts a comment", "#BEOS = 0\n# BEOS = 0\n",
+		[](const SettingsValues& v) { EXPECT_TRUE(v.beosConform); }},
+	{"key alone on its line", "BEOS\n",
+		[](const SettingsValues& v) { EXPECT_TRUE(v.beosConform); }},
+	{"tab after the key", "BEOS\t= 0\n",
+		[](const SettingsValues& v) { EXPECT_TRUE(v.beosConform); }},
+	{"carriage returns", "BEOS = 0\r\nLANGUAGE = deutsch\r\nQV_PEN_DARK = 1,2,3,4\r\n",
+		[](const SettingsValues& v) {
+			EXPECT_FALSE(v.beosConform);
+			EXPECT_EQ("english", v.language);
+			ExpectColor(v.colors[16], 1, 2, 3, 4, "dark");
+		}},
+	{"look label", "LOOK = Tessaline\n",
+		[](const SettingsValues& v) { EXPECT_EQ("Tessaline", v.look); }},
+	{"look case counts", "LOOK = tessaline\n",
+		[](const SettingsValues& v) { EXPECT_EQ("BeOS", v.look); }},
+	{"look word too long",
+		"LOOK = Tessaline12345678901234567890123456789012345678901234567890123456789\n",
+		[](const SettingsValues& v) { EXPECT_EQ("BeOS", v.look); }},
+	{"later line wins", "QV_PEN_MARK = 1,1,1,1\nqv_pen_mark 2,2,2,2\n",
+		[](const SettingsValues& v) { ExpectColor(v.colors[19], 2, 2, 2, 2, "mark"); }},
+};
+
+TEST_F(SettingsFileTest, ReaderLineRules)
+{
+	for (const ReaderCase& c : kReaderCases) {
+		SCOPED_TRACE(c.name);
+		WriteFile(kSettings, c.text);
+		SettingsValues values;
+		ASSERT_TRUE(ReadSettingsFile(kSettings, kLanguages, &values));
+		c.check(values);
+	}
+}
+
+// A line longer than 1023 characters reads as several lines.
+TEST_F(SettingsFileTest, LongLineReadInPieces)
+{
+	std::string line = "QV_PEN_SHINE = 1,2,3,4";
+	line.resize(1023, ' ');
+	WriteFile(kSettings, line + "QV_PEN_DARK = 9,9,9,9\n");
+	SettingsValues values;
+	ASSERT_TRUE(ReadSettingsFile(kSettings, kLanguages, &values));
+	ExpectColor(values.colors[15], 1, 2, 3, 4, "shine");
+	ExpectColor(values.colors[16], 9, 9, 9, 9, "dark");
+	QVPreferences toolkit;
+	ExpectColor(toolkit.Color(16), 9, 9, 9, 9, "toolkit's dark");
+}
+
+// The toolkit reads the same files; wherever both take a value they agree.
+TEST_F(SettingsFileTest, ToolkitReadsTheSameValues)
+{
+	const char* const texts[] = {
+		"QV_PEN_TEXT = 255,0,0\nqv_pen_dark=300,-1,0,255\nQV_PEN_NONE = 1,2,3,4\n",
+		"BUBBLEHELPUSED = 0\nMOUSEHOLDTIME = 12345\nBUBBLEHELPTIME = 3000000\n",
+		"QV_FONT_FIXED = DejaVu Sans Mono,Bold,12\nQV_FONT_LARGE = DejaVu Sans,Book\n",
+		"LANGUAGE = deutsch\nQV_PEN_MARK = 1,1,1,1\r\nBEOS\n",
+	};
+	for (const char* text : texts) {
+		SCOPED_TRACE(text);
+		WriteFile(kSettings, text);
+		SettingsValues values;
+		ASSERT_TRUE(ReadSettingsFile(kSettings, kLanguages, &values));
+		QVPreferences toolkit;
+		for (int32 pen = 0; pen < kEditedPens; pen++) {
+			const qv_color& mine = values.colors[pen];
+			const qv_color& theirs = toolkit.Color(pen);
+			EXPECT_EQ(mine.R(), theirs.R()) << pen;
+			EXPECT_EQ(mine.G(), theirs.G()) << pen;
+			EXPECT_EQ(mine.B(), theirs.B()) << pen;
+			EXPECT_EQ(mine.A(), theirs.A()) << pen;
+		}
+		EXPECT_EQ(values.bubbleHelp, toolkit.BubbleHelp());
+		EXPECT_EQ(values.language, toolkit.Language());
+		if (values.mouseTime != 30000) {
+			EXPECT_EQ(int32(values.mouseTime), toolkit.MouseHoldTime());
+		}
+		if (values.bubbleTime != 2000000) {
+			EXPECT_EQ(int32(values.bubbleTime), toolkit.BubbleHelpTime());
+		}
+		if (values.fonts[1].family == "DejaVu Sans Mono") {
+			font_family family;
+			font_style style;
+			toolkit.Font(QV_FONT_FIXED).GetFamilyAndStyle(&family, &style);
+			EXPECT_EQ(values.fonts[1].family, family);
+			EXPECT_EQ(values.fonts[1].style, style);
+			EXPECT_EQ(values.fonts[1].size, toolkit.Font(QV_FONT_FIXED).Size());
+			EXPECT_EQ(values.fonts[4].size, be_plain_font->Size());
+			EXPECT_EQ(14.0f, toolkit.Font(QV_FONT_LARGE).Size());
+		}
+	}
+}
+
+TEST_F(SettingsFileTest, BackgroundLines)
+{
+	WriteFile("/boot/home/low.tga", "picture");
+	WriteFile(kSettings,
+		"QV_PEN_BG_LOW_BMP = /boot/home/low.tga\n"
+		"QV_PEN_BG_MED_BMP = /boot/home/missing.tga\n"
+		"QV_PEN_TEXT_BMP = /boot/home/low.tga\n");
+	SettingsValues values;
+	ASSERT_TRUE(ReadSettingsFile(kSettings, kLanguages, &values));
+	EXPECT_EQ("/boot/home/low.tga", values.backgrounds[0]);
+	EXPECT_EQ("", values.backgrounds[1]);
+	for (int32 pen = 1; pen < kBackgroundPens; pen++)
+		EXPECT_EQ("", values.backgrounds[pen]) << pen;
+	// Only pens 0 to 8 have a path; the written file holds the one line.
+	const std::string text = FormatSettings(values);
+	EXPECT_NE(std::string::npos, text.find("QV_PEN_BG_LOW_BMP = /boot/home/low.tga\n"));
+	EXPECT_EQ(text.find("_BMP"), text.rfind("_BMP"));
+}
+
+TEST_F(SettingsFileTest, MissingFileKeepsDefaults)
+{
+	SettingsValues values;
+	values.beosConform = false;
+	EXPECT_FALSE(ReadSettingsFile(kSettings, kLanguages, &values));
+	EXPECT_FALSE(values.beosConform);
+}
+
+TEST_F(SettingsFileTest, WrittenFileReadsBack)
+{
+	WriteFile("/boot/home/pic.tga", "picture");
+	SettingsValues values = ConformValues();
+	values.look = "Tessaline";
+	values.language = "francais";
+	values.bubbleHelp = false;
+	values.bubbleTime = 700000;
+	values.mouseTime = 11000;
+	values.backgrounds[5] = "/boot/home/pic.tga";
+	values.colors[15] = qv_color(255, 0, 0, 255);
+	std::string reason;
+	ASSERT_TRUE(WriteSettingsFile(kSettings, FormatSettings(values), &reason)) << reason;
+
+	SettingsValues read;
+	ASSERT_TRUE(ReadSettingsFile(kSettings, kLanguages, &read));
+	EXPECT_EQ(FormatSettings(values), FormatSettings(read));
+	EXPECT_NE(std::string::npos,
+		ReadReal(Real(kSettings)).find("QV_PEN_SHINE = 255,0,0,255\n"));
+}
+
+// The write replaces the file only when the new one is complete: in a
+// folder that cannot be written the old file stays as it was, the reason is
+// told and no temporary file is left. Runs in a child without the
+// capabilities that let the superuser write anywhere.
+TEST_F(SettingsFileTest, UnwritableFolderKeepsOldFile)
+{
+	WriteFile(kSettings, "BEOS = 0\n");
+	const std::string folder = Real("/boot/home/config/settings");
+	ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		__user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+		__user_cap_data_struct none[2] = {};
+		if (syscall(SYS_capset, &header, none) != 0)
+			_exit(3);
+		std::string reason;
+		bool written = WriteSettingsFile(kSettings, "BEOS = 1\n", &reason);
+		_exit(written ? 1 : reason.empty() ? 2 : 0);
+	}
+	int status = 0;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	chmod(folder.c_str(), 0755);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(0, WEXITSTATUS(status));
+	EXPECT_EQ("BEOS = 0\n", ReadReal(Real(kSettings)));
+	// Nothing but the settings file in the folder.
+	DIR* entries = opendir(folder.c_str());
+	ASSERT_NE(nullptr, entries);
+	int count = 0;
+	while (dirent* entry = readdir(entries))
+		count += entry->d_name[0] == '.' ? 0 : 1;
+	closedir(entries);
+	EXPECT_EQ(1, count);
+}
+
+TEST_F(SettingsFileTest, WriteMakesMissingFolders)
+{
+	std::string reason;
+	ASSERT_TRUE(WriteSettingsFile(kSettings, "BEOS = 1\n", &reason)) << reason;
+	EXPECT_EQ("BEOS = 1\n", ReadReal(Real(kSettings)));
+	struct stat st;
+	ASSERT_EQ(0, stat(Real(kSettings).c_str(), &st));
+	EXPECT_EQ(0644u, st.st_mode & 0777);
+}
+
+}  // namespace
