@@ -1,0 +1,295 @@
+// The configuration program in a window on the headless display: start-up
+// from the settings file, the page list, the language list and the buttons
+// with what they write and announce.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlertScript.h"
+#include "AppDefs.h"
+#include "ConfigEditors.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "EventInjector.h"
+#include "InterfaceDefs.h"
+#include "PlatformTest.h"
+#include "QVCheckBox.h"
+#include "QVColorField.h"
+#include "QVListView.h"
+#include "QVPopFile.h"
+#include "QVSpinBox.h"
+#include "Roster.h"
+#include "SettingsFile.h"
+#include "TQApplication.h"
+#include "TQListView.h"
+#include "TQWindow.h"
+#include "ToolkitTestRoot.h"
+
+using namespace tessaline_config;
+
+namespace {
+
+const char* const kSettings = "/boot/home/config/settings/Tessaline_settings";
+
+// The program's application, counting the requests to quit instead of
+// quitting, so a test sees that OK asked for it.
+class CountingApp : public TQApplication {
+public:
+	bool QuitRequested() override
+	{
+		quitRequests++;
+		return false;
+	}
+	std::atomic<int> quitRequests{0};
+};
+
+class TQApplicationTest : public PlatformTest {
+protected:
+	// Files the program must find at start-up are written by the test's
+	// Prepare before the application starts.
+	virtual void Prepare() {}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(fRoot.IsValid());
+		Prepare();
+		PlatformTest::SetUp();
+		ASSERT_TRUE(WaitForCondition([this] { return ConfigApp()->Window() != nullptr; }));
+		ASSERT_TRUE(SyncLooper(ConfigApp()));
+		ASSERT_TRUE(SyncLooper(ConfigApp()->Window()));
+	}
+
+	BApplication* CreateApplication() override { return new CountingApp; }
+
+	CountingApp* ConfigApp() const { return static_cast<CountingApp*>(App()); }
+	TQWindow* Window() const { return ConfigApp()->Window(); }
+
+	// Posts a command to the application and waits until it and all it
+	// started have been handled.
+	void Command(uint32 what)
+	{
+		ConfigApp()->PostMessage(what);
+		ASSERT_TRUE(SyncLooper(ConfigApp()));
+		ASSERT_TRUE(SyncLooper(Window()));
+		ASSERT_TRUE(SyncLooper(ConfigApp()));
+	}
+
+	std::string Settings() const
+	{
+		std::ifstream in(fRoot.Real(kSettings), std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+
+	int Broadcasts() const
+	{
+		int count = 0;
+		for (const roster_request& request : roster_recorded_requests()) {
+			if (request.kind == "broadcast" && request.message.what == 'fAPL')
+				count++;
+		}
+		return count;
+	}
+
+	ScratchRoot fRoot;
+};
+
+std::string Hidden()
+{
+	std::string pages;
+	for (QVControl* page : {ch_pen, ch_background, ch_font, ch_dimen})
+		pages += page->IsHidden() ? "h" : "s";
+	return pages;
+}
+
+TEST_F(TQApplicationTest, StartsWithDefaultsWithoutFile)
+{
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ("shhh", Hidden());
+	EXPECT_TRUE(_bubblehelp->Value());
+	EXPECT_TRUE(_beos_size->Value());
+	EXPECT_EQ(2000000.0f, _bubbletime->Value());
+	EXPECT_EQ(30000.0f, _mousetime->Value());
+	EXPECT_EQ(0, _llist->CurrentSelection());
+	for (int32 pen = 0; pen < kEditedPens; pen++) {
+		ASSERT_NE(nullptr, _colors[pen]);
+		const qv_color expected = DefaultColor(pen);
+		EXPECT_EQ(expected.R(), _colors[pen]->Color().R()) << pen;
+		EXPECT_EQ(expected.B(), _colors[pen]->Color().B()) << pen;
+	}
+	EXPECT_EQ(nullptr, _colors[QV_PEN_NONE]);
+	for (int32 pen = 0; pen < kBackgroundPens; pen++) {
+		const char* path = _backgrounds[pen]->Text();
+		EXPECT_TRUE(path == nullptr || path[0] == '\0') << pen;
+	}
+	Window()->Unlock();
+	EXPECT_EQ("english", _language);
+}
+
+class StartFromFileTest : public TQApplicationTest {
+protected:
+	void Prepare() override
+	{
+		fRoot.MakeFolders(std::string(kCatalogsFolder) + "/francais");
+		fRoot.MakeFolders(std::string(kCatalogsFolder) + "/english");
+		fRoot.MakeFolders(std::string(kCatalogsFolder) + "/deutsch");
+		fRoot.WriteFile(std::string(kCatalogsFolder) + "/notes", "a plain file");
+		fRoot.WriteFile("/boot/home/low.tga", "picture");
+		fRoot.WriteFile(kSettings,
+			"BEOS = 0\nLANGUAGE = deutsch\nQV_PEN_SHINE = 1,2,3,4\n"
+			"BUBBLEHELPTIME = 100\nQV_PEN_BG_LOW_BMP = /boot/home/low.tga\n"
+			"QV_FONT_FIXED = DejaVu Sans Mono,Bold,12\n");
+	}
+};
+
+TEST_F(StartFromFileTest, FillsEditorsAndListsLanguages)
+{
+	// The rows: "english" first, then the folder's other entries, plain
+	// files too, in the order the folder gives them.
+	std::vector<std::string> expected = {"english"};
+	BDirectory folder(kCatalogsFolder);
+	ASSERT_EQ(B_OK, folder.InitCheck());
+	BEntry entry;
+	while (folder.GetNextEntry(&entry, false) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		ASSERT_EQ(B_OK, entry.GetName(name));
+		if (std::string(name) != "english")
+			expected.push_back(name);
+	}
+	ASSERT_EQ(4u, expected.size());
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(expected, LanguageRows());
+	EXPECT_FALSE(_beos_size->Value());
+	EXPECT_EQ(1, _colors[QV_PEN_SHINE]->Color().R());
+	EXPECT_EQ(4, _colors[QV_PEN_SHINE]->Color().A());
+	EXPECT_EQ(500000.0f, _bubbletime->Value());
+	EXPECT_STREQ("/boot/home/low.tga", _backgrounds[0]->Text());
+	EXPECT_EQ("Bold", _fonts[QV_FONT_FIXED].style);
+	const int32 selected = _llist->CurrentSelection();
+	ASSERT_GE(selected, 0);
+	EXPECT_EQ("deutsch", LanguageRows()[size_t(selected)]);
+	Window()->Unlock();
+	EXPECT_EQ("deutsch", _language);
+
+	// Revert brings back the file's values and writes nothing.
+	ASSERT_TRUE(Window()->Lock());
+	_colors[QV_PEN_SHINE]->SetColor(qv_color(9, 9, 9, 9), false, false);
+	_beos_size->SetValue(true);
+	Window()->Unlock();
+	Command(kRevertMessage);
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(1, _colors[QV_PEN_SHINE]->Color().R());
+	EXPECT_FALSE(_beos_size->Value());
+	Window()->Unlock();
+	EXPECT_EQ(0, Broadcasts());
+
+	// Reset colors loads the built-in palette ("BeOS conform" is off) and
+	// keeps the picture and font lines.
+	Command(kResetColorsMessage);
+	const std::string written = Settings();
+	EXPECT_NE(std::string::npos, written.find("QV_PEN_BG_LOW_BMP = /boot/home/low.tga\n"));
+	EXPECT_NE(std::string::npos, written.find("QV_PEN_BG_LOW = 188,188,188,255\n"));
+	EXPECT_NE(std::string::npos, written.find("QV_PEN_SHINE = 255,255,255,255\n"));
+	EXPECT_NE(std::string::npos, written.find("QV_FONT_FIXED = DejaVu Sans Mono,Bold,12\n"));
+	EXPECT_NE(std::string::npos, written.find("LANGUAGE = deutsch\n"));
+	EXPECT_EQ(1, Broadcasts());
+}
+
+TEST_F(TQApplicationTest, PageListShowsOnePage)
+{
+	ASSERT_TRUE(Window()->Lock());
+	TQListView* pages = ConfigApp()->PageList();
+	ASSERT_NE(nullptr, pages);
+	EXPECT_EQ(-1, pages->CurrentSelection());
+	ASSERT_EQ(4, pages->CountItems());
+	for (int32 i = 0; i < 4; i++) {
+		auto* row = static_cast<TQListView::TQListItem*>(pages->ItemAt(i));
+		EXPECT_EQ(std::max<int32>(row->textHeight + 8, 24), row->Height()) << i;
+		EXPECT_GT(row->textHeight, 0);
+	}
+	EXPECT_GE(pages->MinSize().x, 100);
+	pages->Select(2, true);
+	EXPECT_EQ("hhsh", Hidden());
+	pages->Select(2, true);
+	EXPECT_EQ("hhsh", Hidden());
+	pages->Select(3, true);
+	EXPECT_EQ("hhhs", Hidden());
+	Window()->Unlock();
+}
+
+TEST_F(TQApplicationTest, ApplyTwiceWritesAndAnnouncesTwice)
+{
+	ASSERT_TRUE(Window()->Lock());
+	_colors[QV_PEN_SHINE]->SetColor(qv_color(255, 0, 0, 255), false, false);
+	_bubbletime->SetValue(2000000.9f);
+	Window()->Unlock();
+	Command(kApplyMessage);
+	const std::string first = Settings();
+	EXPECT_NE(std::string::npos, first.find("QV_PEN_SHINE = 255,0,0,255\n"));
+	EXPECT_NE(std::string::npos, first.find("BUBBLEHELPTIME = 2000000\n"));
+	ASSERT_EQ(0, remove(fRoot.Real(kSettings).c_str()));
+	Command(kApplyMessage);
+	EXPECT_EQ(first, Settings());
+	EXPECT_EQ(2, Broadcasts());
+	EXPECT_EQ(0, ConfigApp()->quitRequests.load());
+}
+
+TEST_F(TQApplicationTest, EnterPressesOk)
+{
+	EventInjector input(Window());
+	ASSERT_EQ(B_OK, input.PressKey(std::string(1, char(B_ENTER))));
+	ASSERT_TRUE(input.Sync());
+	ASSERT_TRUE(WaitForCondition([this] { return ConfigApp()->quitRequests.load() == 1; }));
+	EXPECT_NE(std::string::npos, Settings().find("LOOK = BeOS\n"));
+	EXPECT_EQ(1, Broadcasts());
+}
+
+// A write that fails (here the disk takes no more bytes) leaves the old file
+// whole, shows an alert naming the file and the reason, still announces the
+// change, and OK keeps the program running with the user's edits.
+TEST_F(TQApplicationTest, FailedWriteKeepsOldFileAndProgram)
+{
+	fRoot.WriteFile(kSettings, "BEOS = 0\n");
+	AlertScript alerts;
+	alerts.Expect("File too large", 0);
+
+	struct sigaction ignore = {}, old = {};
+	ignore.sa_handler = SIG_IGN;
+	sigaction(SIGXFSZ, &ignore, &old);
+	rlimit limit = {}, previous = {};
+	getrlimit(RLIMIT_FSIZE, &previous);
+	limit.rlim_cur = 100;
+	limit.rlim_max = previous.rlim_max;
+	setrlimit(RLIMIT_FSIZE, &limit);
+	Command(kOkMessage);
+	setrlimit(RLIMIT_FSIZE, &previous);
+	sigaction(SIGXFSZ, &old, nullptr);
+
+	EXPECT_EQ("BEOS = 0\n", Settings());
+	EXPECT_EQ(0, ConfigApp()->quitRequests.load());
+	EXPECT_EQ(1, Broadcasts());
+	ASSERT_EQ(1u, alerts.Shown().size());
+	EXPECT_NE(std::string::npos, alerts.Shown()[0].find("/boot/home/config/settings/Tessaline_settings"));
+}
+
+TEST_F(TQApplicationTest, LanguageListNeverStaysEmpty)
+{
+	ASSERT_TRUE(Window()->Lock());
+	_llist->Deselect(0, false);
+	Window()->Unlock();
+	Command(kLanguageMessage);
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(0, _llist->CurrentSelection());
+	Window()->Unlock();
+	EXPECT_EQ("english", _language);
+}
+
+}  // namespace
