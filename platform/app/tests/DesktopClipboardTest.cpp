@@ -84,7 +84,9 @@ protected:
 TEST_F(DesktopClipboardTest, TextGoesBothWaysWithTheDesktop) {
   // From the desktop to the program.
   RunCommand("xclip -selection clipboard -i", "put there by xclip");
-  EXPECT_EQ(ClipboardText(), "put there by xclip");
+  // xclip serves the text from a process of its own, which may take a
+  // moment to own the clipboard on a busy machine.
+  EXPECT_TRUE(WaitForCondition([&] { return ClipboardText() == "put there by xclip"; }, 10000000));
   EXPECT_EQ(Changes(), 1u);
   // Unchanged on the desktop: nothing new.
   EXPECT_EQ(ClipboardText(), "put there by xclip");
