@@ -67,14 +67,20 @@ check() {
   fi
 }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Asks the form window to quit, finding it anew each time: after a session
+# the form window is shown again and may not be the window found before.
+quit_asked() {
+  ended && return 0
+  find_named "Drovi 1.0" && xdotool windowactivate --sync "$found" 2>/dev/null
+  xdotool key --window "$found" alt+q 2>/dev/null
+  ended
+}
 
 fresh_settings
 VANDORAL_DISPLAY=sdl "$drovi" >"$work/drovi-form.log" 2>&1 &
 app_pid=$!
 check "Drovi 1.0" form
-xdotool windowactivate --sync "$found" 2>/dev/null
-xdotool key --window "$found" alt+q
-poll 30 ended || fail "Quit Drovi did not end the program"
+poll 30 quit_asked || fail "Quit Drovi did not end the program"
 wait "$app_pid" || fail "Drovi did not end cleanly"
 app_pid=""
 
@@ -86,9 +92,7 @@ xdotool windowactivate --sync "$found" 2>/dev/null
 xdotool key --window "$found" alt+x
 # The last session gone, the form window comes back; quitting it ends Drovi.
 poll 30 find_named "Drovi 1.0" || fail "the form window did not come back after the session"
-xdotool windowactivate --sync "$found" 2>/dev/null
-xdotool key --window "$found" alt+q
-poll 30 ended || fail "Quit Drovi did not end the program"
+poll 30 quit_asked || fail "Quit Drovi did not end the program"
 wait "$app_pid" || fail "Drovi did not end cleanly"
 app_pid=""
 echo "drovi program smoke test: the form and session windows on $DISPLAY show the headless pixels"

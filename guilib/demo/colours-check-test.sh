@@ -47,7 +47,9 @@ wait "$app_pid" 2>/dev/null
 app_pid=""
 [[ -s "$work/headless.png" ]] || fail "the headless gallery wrote no picture"
 
-start_xvfb "colours check" "$work"
+# The gallery, wider with every page, stands beside the picker: a screen
+# wider than the default keeps both whole.
+XVFB_SCREEN=1280x900x24 start_xvfb "colours check" "$work"
 log=$work/check.log
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl "$check" >"$log" 2>&1 &
 app_pid=$!
