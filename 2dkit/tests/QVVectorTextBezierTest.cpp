@@ -16,20 +16,8 @@
 
 namespace {
 
-class TextBezierTest : public EntityTest {
+class TextBezierTest : public WithDejaVuDefault<EntityTest> {
 protected:
-	void SetUp() override
-	{
-		EntityTest::SetUp();
-		QVFontDataFreetype::SetDefaultFontFile(DEJAVU_SANS);
-	}
-	void TearDown() override
-	{
-		QVFontDataFreetype::SetDefaultFontFile(
-			B_SYSTEM_TTFONTS_FOLDER "DejaVuSans.ttf");
-		EntityTest::TearDown();
-	}
-
 	// A straight path from (10, 50) to (310, 50) with the text typed in.
 	std::unique_ptr<QVVectorTextBezier> Make(const char* typed)
 	{

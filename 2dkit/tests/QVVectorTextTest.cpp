@@ -39,20 +39,8 @@ public:
 	}
 };
 
-class TextTest : public EntityTest {
+class TextTest : public WithDejaVuDefault<EntityTest> {
 protected:
-	void SetUp() override
-	{
-		EntityTest::SetUp();
-		QVFontDataFreetype::SetDefaultFontFile(DEJAVU_SANS);
-	}
-	void TearDown() override
-	{
-		QVFontDataFreetype::SetDefaultFontFile(
-			B_SYSTEM_TTFONTS_FOLDER "DejaVuSans.ttf");
-		EntityTest::TearDown();
-	}
-
 	// A text made by the tool at `at`, with the panel's attributes and the
 	// given characters typed.
 	template <class Kind = QVVectorText>

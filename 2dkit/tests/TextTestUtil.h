@@ -17,6 +17,7 @@
 
 #include "FontFolders.h"
 #include "PathMapping.h"
+#include "QVFontDataFreetype.h"
 #include "QVList.h"
 #include "QVPoint.h"
 
@@ -27,6 +28,24 @@
 	(std::filesystem::path(__FILE__).parent_path() / "data").string()
 
 typedef QVList<QVList<QVPoint<double> >*> PolygonList;
+
+// A fixture whose texts use the installed DejaVu Sans as the default font
+// file; the system's default comes back after each test.
+template <class Base>
+class WithDejaVuDefault : public Base {
+protected:
+	void SetUp() override
+	{
+		Base::SetUp();
+		QVFontDataFreetype::SetDefaultFontFile(DEJAVU_SANS);
+	}
+	void TearDown() override
+	{
+		QVFontDataFreetype::SetDefaultFontFile(
+			B_SYSTEM_TTFONTS_FOLDER "DejaVuSans.ttf");
+		Base::TearDown();
+	}
+};
 
 // Frees the polygons of a list on the way out.
 struct Polygons {
