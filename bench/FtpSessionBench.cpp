@@ -132,13 +132,15 @@ void BM_LftpListFolder100k(benchmark::State& state)
 {
 	FtpTestServer& server = Server();
 	std::string script = "set ftp:use-mlsd no; cd big; cls -1; quit";
+	// Made before the fork: the child of a threaded process must not allocate.
+	std::string port = server.PortText();
 	for (auto _ : state) {
 		pid_t child = fork();
 		if (child == 0) {
 			int null = open("/dev/null", O_WRONLY);
 			dup2(null, 1);
 			dup2(null, 2);
-			execlp("lftp", "lftp", "-u", "anonymous,bench@", "-p", server.PortText().c_str(),
+			execlp("lftp", "lftp", "-u", "anonymous,bench@", "-p", port.c_str(),
 				"-e", script.c_str(), "127.0.0.1", static_cast<char*>(nullptr));
 			_exit(127);
 		}

@@ -119,20 +119,26 @@ std::string TestBytes(size_t length, unsigned seed)
 
 int RunProgram(const std::vector<std::string>& arguments, std::string* output)
 {
+	// The argument vector is built before the fork: the test process has
+	// other threads, and one of them may hold the allocator's lock at the
+	// moment of the fork, which the child would then wait on for ever.
+	std::vector<char*> argv;
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
 	int pipeEnds[2];
 	if (pipe(pipeEnds) != 0)
 		return -1;
 	pid_t child = fork();
-	if (child < 0)
+	if (child < 0) {
+		close(pipeEnds[0]);
+		close(pipeEnds[1]);
 		return -1;
+	}
 	if (child == 0) {
 		dup2(pipeEnds[1], 1);
 		close(pipeEnds[0]);
 		close(pipeEnds[1]);
-		std::vector<char*> argv;
-		for (const std::string& argument : arguments)
-			argv.push_back(const_cast<char*>(argument.c_str()));
-		argv.push_back(nullptr);
 		execvp(argv[0], argv.data());
 		_exit(127);
 	}
