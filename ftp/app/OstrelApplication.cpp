@@ -23,9 +23,14 @@ const char* const OstrelApplication::kAnonymousSettingPath =
 const char* const OstrelApplication::kDefaultAnonymousPassword = "drovi-user@drovi.org";
 
 OstrelApplication::OstrelApplication(bigtime_t splashPause)
-	: BApplication(kSignature), anonymousPassword(nullptr), aboutBox(nullptr),
-	  showFormAtStart(true), sessions(20), transfersWindow(nullptr), formWindow(nullptr)
+	: BApplication(kSignature, B_SINGLE_LAUNCH, nullptr), anonymousPassword(nullptr),
+	  aboutBox(nullptr), showFormAtStart(true), sessions(20), transfersWindow(nullptr),
+	  formWindow(nullptr)
 {
+	// Drovi runs once: a second start has handed its files and arguments to
+	// the running one and builds no window.
+	if (HandedOver())
+		return;
 	Lock();
 	SWin* splash = new SWin();
 	splash->Show();
@@ -57,6 +62,8 @@ OstrelApplication::~OstrelApplication()
 		WaitUntilGone(session);
 	for (BWindow* window : {static_cast<BWindow*>(formWindow),
 			 static_cast<BWindow*>(aboutBox), static_cast<BWindow*>(transfersWindow)}) {
+		if (window == nullptr)
+			continue;
 		BMessenger messenger(nullptr, window);
 		messenger.SendMessage(B_QUIT_REQUESTED);
 		WaitUntilGone(messenger);

@@ -22,6 +22,9 @@ public:
 	static const char* const kDefaultAnonymousPassword;
 
 	// `splashPause` is how long the splash stays after the windows are built.
+	// When another Drovi of the user runs, this start hands its files and
+	// arguments to it and builds nothing: HandedOver() is then true and Run
+	// returns at once.
 	explicit OstrelApplication(bigtime_t splashPause = 2000000);
 	~OstrelApplication() override;
 
@@ -38,6 +41,7 @@ public:
 	int32 CountSessions() const { return sessions.CountItems(); }
 	const char* AnonymousPassword() const { return anonymousPassword; }
 	bool ShowFormAtStart() const { return showFormAtStart; }
+	bool HandedOver() const { return InitCheck() == B_ALREADY_RUNNING; }
 
 	// Reads the anonymous password setting; the default when it is missing
 	// or empty.

@@ -72,9 +72,17 @@ bool ReadAll(const std::string& virtualPath, std::string* bytes)
 	std::string real;
 	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
 		return false;
-	int fd = open(real.c_str(), O_RDONLY);
+	// Only a regular file is read: a path from outside (a file another
+	// program handed over) may name a pipe or a device, whose open or read
+	// would never end.
+	int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return false;
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		return false;
+	}
 	bytes->clear();
 	char buffer[8192];
 	bool done = true;

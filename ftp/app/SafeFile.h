@@ -15,7 +15,8 @@ namespace safe_file {
 // any step fails; the old file, if any, is then untouched.
 bool Replace(const std::string& virtualPath, const std::string& bytes);
 
-// Reads the whole file at the virtual path; false when it cannot be read.
+// Reads the whole regular file at the virtual path; false when it cannot be
+// read or is not a regular file (a pipe, a device, a folder).
 bool ReadAll(const std::string& virtualPath, std::string* bytes);
 
 // Creates the virtual folder and its missing parents; the folder itself is

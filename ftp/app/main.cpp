@@ -9,7 +9,9 @@ int main()
 	printf("Vandoral Software\n");
 	fflush(stdout);
 	OstrelApplication* application = new OstrelApplication();
-	application->Run();
+	// A second start has handed its files to the running Drovi and ends.
+	if (!application->HandedOver())
+		application->Run();
 	delete application;
 	return 0;
 }

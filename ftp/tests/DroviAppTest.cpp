@@ -2,10 +2,14 @@
 // a Quick-Launch file, the session it starts logs on, lists, downloads one
 // file (checked by its SHA-256) and logs out, and the form window comes back.
 // Also the application's own requests: 'open', the anonymous login and the
-// session list.
+// session list, and a second start of the Drovi program, which hands its
+// files to the running Drovi and ends.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +30,8 @@
 #include "SafeFile.h"
 #include "TestSupport.h"
 #include "TextControl.h"
+
+extern char** environ;
 
 namespace {
 
@@ -146,8 +152,12 @@ TEST_F(DroviLaunchTest, QuickLaunchFileConnectsListsDownloadsAndLogsOut)
 		return !session->IsBusy();
 	}, 60000000));
 	session->WaitForWorkers();
+	// The transfer runs on a connection of its own, which may still be
+	// writing when the session's worker has ended.
 	std::string local = PathMapping::ToReal(std::string("/boot/home/downloads/data.bin"));
-	EXPECT_EQ(Sha256(fContent), Sha256File(local));
+	std::string expected = Sha256(fContent);
+	EXPECT_TRUE(WaitForCondition([&] { return Sha256File(local) == expected; }, 60000000));
+	EXPECT_EQ(expected, Sha256File(local));
 
 	// A file named on the command line shows the form window as well.
 	EXPECT_TRUE(FormShown());
@@ -203,6 +213,99 @@ TEST_F(DroviAppTest, AnonymousPasswordComesFromItsSetting)
 	char* password = OstrelApplication::ReadAnonymousPassword();
 	EXPECT_STREQ("me@example.org", password);
 	delete[] password;
+}
+
+// The running Drovi is this test's application; a second start of the
+// Drovi program on the test's bus hands it its files.
+class DroviSecondStartTest : public DroviLaunchTest {
+protected:
+	std::vector<std::string> CommandLine() override { return {"Drovi"}; }
+
+	// Starts the Drovi program with the arguments and gives its exit
+	// status, -1 when it did not end by itself within the wait.
+	int RunSecondDrovi(const std::vector<std::string>& arguments)
+	{
+		std::vector<std::string> args = {DROVI_PATH};
+		args.insert(args.end(), arguments.begin(), arguments.end());
+		std::vector<char*> argv;
+		for (std::string& arg : args)
+			argv.push_back(&arg[0]);
+		argv.push_back(nullptr);
+		// The same bus and root as this test, no desktop display.
+		std::vector<std::string> variables;
+		for (char** variable = environ; *variable != nullptr; variable++) {
+			if (strncmp(*variable, "DISPLAY=", 8) != 0
+				&& strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0
+				&& strncmp(*variable, "VANDORAL_ROOT=", 14) != 0
+				&& strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
+				variables.push_back(*variable);
+		}
+		variables.push_back("VANDORAL_ROOT=" + fRoot.Path());
+		variables.push_back("VANDORAL_DISPLAY=headless");
+		variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+		std::vector<char*> envp;
+		for (std::string& variable : variables)
+			envp.push_back(&variable[0]);
+		envp.push_back(nullptr);
+		pid_t pid = -1;
+		if (posix_spawn(&pid, DROVI_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
+			return -1;
+		int status = 0;
+		if (!WaitForCondition([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000000)) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			return -1;
+		}
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	std::string Real(const char* virtualPath) { return PathMapping::ToReal(std::string(virtualPath)); }
+};
+
+TEST_F(DroviSecondStartTest, SecondStartHandsItsQuickLaunchFileToTheRunningDrovi)
+{
+	AlertScript alerts;  // any alert fails the test
+	ASSERT_TRUE(WaitForCondition([&] { return FormShown(); }));
+	// Paths from another program are outside input: a missing file and a
+	// pipe are passed over (reading the pipe would never end); the
+	// Quick-Launch file, named by its real path, is opened.
+	std::string pipe = Real("/boot/home/pipe.ql");
+	ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+	EXPECT_EQ(0, RunSecondDrovi({Real("/boot/home/missing.ql"), pipe, Real("/boot/home/site.ql")}));
+
+	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 1; }, 30000000));
+	FTPWindow* session = FindSession();
+	ASSERT_NE(nullptr, session);
+	BMessenger sessionMessenger(session);
+	fForm->WaitForStarts();
+	ASSERT_TRUE(session->LoggedOn());
+	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
+	session->WaitForWorkers();
+	EXPECT_EQ(fServer.Root() + "/pub", session->HostDir());
+	std::vector<std::string> rows = RowTexts(session, session->HostFileList());
+	EXPECT_NE(std::find(rows.begin(), rows.end(), "data.bin"), rows.end());
+
+	session->PostMessage(FTPWindow::kQuickLogout);
+	ASSERT_TRUE(WaitForCondition([&] { return !sessionMessenger.IsValid(); }, 30000000));
+	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 0; }));
+}
+
+TEST_F(DroviSecondStartTest, BareSecondStartBringsTheFormWindowForward)
+{
+	AlertScript alerts;
+	ASSERT_TRUE(WaitForCondition([&] { return FormShown(); }));
+	ASSERT_TRUE(fForm->Lock());
+	fForm->Activate(false);
+	fForm->Unlock();
+	EXPECT_EQ(0, RunSecondDrovi({}));
+	ASSERT_TRUE(WaitForCondition([&] {
+		if (!fForm->Lock())
+			return false;
+		bool active = fForm->IsActive();
+		fForm->Unlock();
+		return active;
+	}));
+	EXPECT_EQ(0, Sessions());
 }
 
 }  // namespace

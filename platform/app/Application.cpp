@@ -2,12 +2,18 @@
 // turns into calls of its hooks.
 #include "Application.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
 #include "AppKitPrivate.h"
@@ -16,6 +22,7 @@
 #include "Message.h"
 #include "MessageBus.h"
 #include "Roster.h"
+#include "Window.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -62,19 +69,93 @@ std::vector<std::string> CommandLine() {
 }  // namespace app_private
 
 BApplication::BApplication(const char* signature) : BLooper("application") {
-  Init(signature, nullptr);
+  Init(signature, B_MULTIPLE_LAUNCH, nullptr);
 }
 
 BApplication::BApplication(const char* signature, status_t* error) : BLooper("application") {
-  Init(signature, error);
+  Init(signature, B_MULTIPLE_LAUNCH, error);
+}
+
+BApplication::BApplication(const char* signature, uint32 launchFlags, status_t* error)
+    : BLooper("application") {
+  Init(signature, launchFlags, error);
+}
+
+namespace {
+
+// Serialises the single-launch starts of the user's programs, so that two
+// starts at the same moment cannot both find nobody running and both run.
+// Held from the look at the bus until the program's socket is on it.
+class LaunchLock {
+public:
+  LaunchLock() : fFd(-1) {
+    std::string folder = app_private::BusFolder();
+    if (folder.empty()) return;
+    std::string path = folder + "/.single-launch";
+    fFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fFd < 0) return;
+    while (flock(fFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~LaunchLock() {
+    if (fFd >= 0) close(fFd);
+  }
+  LaunchLock(const LaunchLock&) = delete;
+  LaunchLock& operator=(const LaunchLock&) = delete;
+
+private:
+  int fFd;
+};
+
+// The argument as the running instance must see it: a relative path of an
+// existing entry is made absolute, since that program has its own current
+// folder. Other arguments go as they are.
+std::string ArgumentForAnotherProgram(const std::string& arg, const std::string& cwd) {
+  if (arg.empty() || arg[0] == '/' || cwd.empty()) return arg;
+  std::string absolute = cwd + (cwd.back() == '/' ? "" : "/") + arg;
+  struct stat st;
+  if (lstat(absolute.c_str(), &st) != 0) return arg;
+  return absolute;
+}
+
+}  // namespace
+
+// Sends the start to the oldest running program of the signature; false
+// when none takes it (none runs, or each vanished before the message went).
+bool BApplication::HandOverToRunningInstance(const std::vector<std::string>& args) {
+  std::vector<app_private::BusMember> running = app_private::BusMembers(fSignature.c_str());
+  if (running.empty()) return false;
+  BMessage message;
+  if (args.size() > 1) {
+    message.what = B_ARGV_RECEIVED;
+    char* cwd = getcwd(nullptr, 0);
+    std::string folder = cwd != nullptr ? cwd : "";
+    free(cwd);
+    message.AddInt32("argc", static_cast<int32>(args.size()));
+    for (size_t i = 0; i < args.size(); i++) {
+      std::string arg = i == 0 ? args[0] : ArgumentForAnotherProgram(args[i], folder);
+      message.AddString("argv", arg.c_str());
+    }
+    if (!folder.empty()) message.AddString("cwd", folder.c_str());
+  } else {
+    message.what = B_APP_ACTIVATED;
+    message.AddBool("active", true);
+  }
+  const bigtime_t kSendTimeout = 5000000;
+  for (const app_private::BusMember& member : running) {
+    if (member.team == getpid()) continue;
+    if (app_private::BusSend(member.team, message, kSendTimeout) == B_OK) return true;
+  }
+  return false;
 }
 
 status_t BApplication::GetAppInfo(app_info* info) const {
   return be_roster->GetRunningAppInfo(getpid(), info);
 }
 
-void BApplication::Init(const char* signature, status_t* error) {
+void BApplication::Init(const char* signature, uint32 launchFlags, status_t* error) {
   fReadyToRunDone = false;
+  fHandedOver = false;
   fSignature = signature != nullptr ? signature : "";
   fInitStatus = B_OK;
   _SetDeleteOnQuit(false);
@@ -87,15 +168,23 @@ void BApplication::Init(const char* signature, status_t* error) {
     be_app = this;
     be_app_messenger = BMessenger(nullptr, this);
     if (be_clipboard == nullptr) be_clipboard = new BClipboard("system");
-    // Other programs of the user reach this one by its signature. Without
-    // a usable bus folder the program still runs, unreachable.
-    if (fInitStatus == B_OK)
-      app_private::BusJoin(fSignature.c_str(), app_private::PortForLooper(this));
+  }
+  std::vector<std::string> args = app_private::CommandLine();
+  bool joining = fInitStatus == B_OK && be_app == this;
+  std::unique_ptr<LaunchLock> launchLock;
+  if (joining && (launchFlags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH) {
+    launchLock.reset(new LaunchLock);
+    if (HandOverToRunningInstance(args)) {
+      fHandedOver = true;
+      fInitStatus = B_ALREADY_RUNNING;
+      if (error != nullptr) *error = fInitStatus;
+      return;
+    }
   }
   if (error != nullptr) *error = fInitStatus;
 
-  // The first messages of the loop, ahead of anything posted later.
-  std::vector<std::string> args = app_private::CommandLine();
+  // The first messages of the loop, ahead of anything posted later, and
+  // ahead of what other programs send once this one is on the bus.
   if (args.size() > 1) {
     BMessage argv(B_ARGV_RECEIVED);
     argv.AddInt32("argc", static_cast<int32>(args.size()));
@@ -103,6 +192,9 @@ void BApplication::Init(const char* signature, status_t* error) {
     PostMessage(&argv);
   }
   PostMessage(B_READY_TO_RUN);
+  // Other programs of the user reach this one by its signature. Without
+  // a usable bus folder the program still runs, unreachable.
+  if (joining) app_private::BusJoin(fSignature.c_str(), app_private::PortForLooper(this));
 }
 
 BApplication::~BApplication() {
@@ -116,7 +208,7 @@ BApplication::~BApplication() {
 }
 
 thread_id BApplication::Run() {
-  if (Thread() >= 0) return B_ALREADY_RUNNING;
+  if (Thread() >= 0 || fHandedOver) return B_ALREADY_RUNNING;
   _RunLoopHere();
   return Thread();
 }
@@ -170,6 +262,8 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
     case B_APP_ACTIVATED: {
       bool active = false;
       message->FindBool("active", &active);
+      // Another start of this program asks it to come forward.
+      if (active && message->IsSourceRemote()) BringWindowForward();
       AppActivated(active);
       break;
     }
@@ -188,6 +282,18 @@ void BApplication::SetCursor(const void* cursor) { platform_set_cursor(cursor); 
 void BApplication::SetCursor(const BCursor* cursor, bool) {
   if (cursor == nullptr || !cursor->IsValid()) return;
   platform_set_cursor(cursor->Data());
+}
+
+// Activates the first shown window of the program; a window that has gone
+// since the list was read fails its lock and is passed over.
+void BApplication::BringWindowForward() {
+  for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+    if (!window->Lock()) continue;
+    bool shown = !window->IsHidden();
+    if (shown) window->Activate(true);
+    window->Unlock();
+    if (shown) return;
+  }
 }
 
 int32 BApplication::CountWindows() const {

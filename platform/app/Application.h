@@ -22,6 +22,15 @@ class BApplication : public BLooper {
 public:
   explicit BApplication(const char* signature);
   BApplication(const char* signature, status_t* error);
+  // With the program's launch flags (B_SINGLE_LAUNCH and the others, see
+  // Roster.h). A single- or exclusive-launch program that finds another
+  // program of its signature running on the user's bus hands its start over
+  // to it and does not run: its arguments go there as B_ARGV_RECEIVED
+  // (paths of existing entries made absolute, the folder it started in as
+  // "cwd"), or, without arguments, an activation that brings the running
+  // program's window forward. InitCheck then gives B_ALREADY_RUNNING, Run
+  // returns at once, and the program should simply end.
+  BApplication(const char* signature, uint32 launchFlags, status_t* error);
   ~BApplication() override;
 
   status_t InitCheck() const { return fInitStatus; }
@@ -73,11 +82,15 @@ public:
   void _RemoveWindow(BWindow* window);
 
 private:
-  void Init(const char* signature, status_t* error);
+  void Init(const char* signature, uint32 launchFlags, status_t* error);
+  bool HandOverToRunningInstance(const std::vector<std::string>& args);
+  void BringWindowForward();
 
   std::string fSignature;
   status_t fInitStatus;
   bool fReadyToRunDone;
+  // The start went to another instance; the loop never runs.
+  bool fHandedOver;
   // Guards fWindows only; held for a few instructions and never while
   // locking a looper.
   mutable std::mutex fWindowListLock;

@@ -18,6 +18,18 @@
 
 class BList;
 
+// Launch flags of a program (BApplication's constructor takes them). A
+// single-launch program runs once per signature and user: a second start
+// hands its arguments to the running one. Exclusive launch is the same on
+// this layer, where the bus knows programs by signature only. Multiple
+// launch (the default) lets every start run.
+enum : uint32 {
+  B_SINGLE_LAUNCH = 0x0,
+  B_MULTIPLE_LAUNCH = 0x1,
+  B_EXCLUSIVE_LAUNCH = 0x2,
+  B_LAUNCH_MASK = 0x3
+};
+
 // What the roster knows of a running program.
 struct app_info {
   app_info();
