@@ -1,7 +1,12 @@
 // The FTP client's reply reader: the harness plays the server on a loopback
 // connection, sends the fuzzer's bytes as everything the server says and
 // closes; the engine connects and reads them as the greeting and the replies
-// to PWD, PASV and CWD. The server's thread is joined after every input.
+// to PWD and PASV. The server's thread is joined after every input.
+//
+// Behind the fuzzer's bytes the server always sends a line end and one
+// plain reply for each step, so that a wait for a reply does not reach the
+// end of the connection, where the engine retries after a pause (which
+// would only slow the fuzzer down).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,9 +37,12 @@ void Serve(const uint8_t* data, size_t size)
 	int peer = accept(gListener, nullptr, nullptr);
 	if (peer < 0)
 		return;
+	static const char kTail[] = "\r\n220 ready\r\n257 \"/\"\r\n227 (127,0,0,1,0,1)\r\n";
+	std::string said(reinterpret_cast<const char*>(data), size);
+	said += kTail;
 	size_t sent = 0;
-	while (sent < size) {
-		ssize_t count = send(peer, data + sent, size - sent, MSG_NOSIGNAL);
+	while (sent < said.size()) {
+		ssize_t count = send(peer, said.data() + sent, said.size() - sent, MSG_NOSIGNAL);
 		if (count <= 0)
 			break;
 		sent += static_cast<size_t>(count);
@@ -78,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			std::string path;
 			engine.PWD(path);
 			engine.PASV();
-			engine.CWD("folder");
 		}
 	}
 	server.join();

@@ -2,6 +2,8 @@
 // project's own writers, so that the kept corpus starts from real files:
 //   fuzz_make_seeds <corpus folder>
 // Run it again after a writer's format changes.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,7 +27,9 @@ void WriteFlat(const std::string& name, const QVMessage& message)
 	std::vector<char> flat(message.FlattenedSize());
 	int32 size = static_cast<int32>(flat.size());
 	message.Flatten(flat.data(), &size);
-	FILE* file = fopen((gCorpus + "/" + name).c_str(), "wb");
+	std::string path = gCorpus + "/" + name;
+	mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+	FILE* file = fopen(path.c_str(), "wb");
 	if (file == nullptr) {
 		perror(name.c_str());
 		return;
@@ -75,6 +79,7 @@ int main(int argc, char** argv)
 		container.Archive(&archive);
 		WriteFlat("gradient_archive/square.flat", archive);
 		{
+			mkdir((gCorpus + "/gradient_file").c_str(), 0755);
 			BFile file("/gradient_file/square.grad", B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
 			container.Save(&file);
 		}

@@ -10,6 +10,7 @@
 // refuses anything that is not exactly one whole message.
 #include "Message.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -596,14 +597,20 @@ status_t BMessage::Unflatten(BDataIO* stream) {
   }
   if (header[0] != kFlatMagic) return B_NOT_A_MESSAGE;
   if (header[1] < kHeaderSize || header[1] > kMaxFlatSize) return B_BAD_DATA;
-  std::vector<char> block(header[1]);
+  // The block grows with what the stream delivers, a piece at a time, so a
+  // size field larger than the data behind it costs no more memory (nor time
+  // to clear it) than that data.
+  const size_t kPiece = 64 * 1024;
+  std::vector<char> block(sizeof header);
   memcpy(block.data(), header, sizeof header);
-  got = sizeof header;
-  while (got < block.size()) {
-    ssize_t n = stream->Read(block.data() + got, block.size() - got);
+  while (block.size() < header[1]) {
+    size_t had = block.size();
+    size_t want = std::min(kPiece, header[1] - had);
+    block.resize(had + want);
+    ssize_t n = stream->Read(block.data() + had, want);
     if (n < 0) return static_cast<status_t>(n);
     if (n == 0) return B_BAD_DATA;
-    got += static_cast<size_t>(n);
+    block.resize(had + static_cast<size_t>(n));
   }
   return Unflatten(block.data(), static_cast<ssize_t>(block.size()));
 }

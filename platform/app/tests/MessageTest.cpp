@@ -2,6 +2,7 @@
 // form (round trips, a golden block, refusal of damaged bytes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -261,6 +262,34 @@ TEST(MessageTest, StreamHoldsMessagesOneAfterAnother) {
   EXPECT_EQ(c.Unflatten(&stream), B_NOT_A_MESSAGE);
   BMessage d;
   EXPECT_EQ(d.Unflatten(&stream), B_NOT_A_MESSAGE);  // at the end
+}
+
+// A stream reader that notes the largest read asked of it.
+class ReadSizeIO : public BMemoryIO {
+ public:
+  ReadSizeIO(const void* data, size_t length) : BMemoryIO(data, length) {}
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override {
+    largest = std::max(largest, size);
+    return BMemoryIO::ReadAt(position, buffer, size);
+  }
+  size_t largest = 0;
+};
+
+// A short stream whose size field claims 128 MiB (a fuzzer's find): the
+// reader must fail on the missing bytes without first claiming a block of
+// the claimed size.
+TEST(MessageTest, StreamSizeFieldLargerThanTheData) {
+  std::ifstream in(DataPath("oversized_size_field.bin"), std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing data file";
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32 claimed;
+  memcpy(&claimed, bytes.data() + 4, sizeof claimed);
+  ASSERT_GT(claimed, 100u * 1024 * 1024);
+
+  ReadSizeIO stream(bytes.data(), bytes.size());
+  BMessage message;
+  EXPECT_EQ(message.Unflatten(&stream), B_BAD_DATA);
+  EXPECT_LE(stream.largest, 1024u * 1024u);
 }
 
 TEST(MessageTest, GoldenBlock) {
