@@ -43,6 +43,16 @@ CopyName(const char* name)
 	return name != nullptr && name[0] != '\0' ? strdup(name) : nullptr;
 }
 
+
+// Whether a stored shape number names one of the shapes. Archives and files
+// come from outside, so the number is checked before it becomes a shape: an
+// unknown one would index past the shape names.
+bool
+IsKnownShape(int32 shape)
+{
+	return shape >= GRADIENT_LINEAR && shape <= GRADIENT_WAVE2;
+}
+
 }	// namespace
 
 
@@ -86,7 +96,7 @@ QVGradientContainer::QVGradientContainer(QVMessage* archive)
 		archive->FindDouble(kExKey, &fEx);
 		archive->FindDouble(kEyKey, &fEy);
 		int32 shape;
-		if (archive->FindInt32(kTypeKey, &shape))
+		if (archive->FindInt32(kTypeKey, &shape) && IsKnownShape(shape))
 			fShape = static_cast<GradientType>(shape);
 		archive->FindDouble(kOffsetKey, &fOffset);
 		archive->FindDouble(kFreqKey, &fFreq);
@@ -235,7 +245,7 @@ QVGradientContainer::Load(BFile* file)
 	geometry.FindDouble(kExKey, &fEx);
 	geometry.FindDouble(kEyKey, &fEy);
 	int32 shape;
-	if (geometry.FindInt32(kTypeKey, &shape) == B_OK)
+	if (geometry.FindInt32(kTypeKey, &shape) == B_OK && IsKnownShape(shape))
 		fShape = static_cast<GradientType>(shape);
 	geometry.FindDouble(kOffsetKey, &fOffset);
 	geometry.FindDouble(kFreqKey, &fFreq);

@@ -1,6 +1,7 @@
 // Gradient geometry: defaults, assignment, the archive and the gradient file,
 // including files that are damaged or not gradient files at all.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,14 +196,14 @@ protected:
 	}
 
 	// The geometry record of a default container, as Save writes it.
-	std::vector<char> GeometryRecord()
+	std::vector<char> GeometryRecord(int32 shape = GRADIENT_LINEAR)
 	{
 		BMessage geometry(0);
 		geometry.AddDouble("Sx", 0);
 		geometry.AddDouble("Sy", 0);
 		geometry.AddDouble("Ex", 1);
 		geometry.AddDouble("Ey", 0);
-		geometry.AddInt32("GradType", 0);
+		geometry.AddInt32("GradType", shape);
 		geometry.AddDouble("Offset", 0);
 		geometry.AddDouble("Freq", 10);
 		geometry.AddDouble("Amplitude", 0.0666);
@@ -349,6 +350,36 @@ TEST_F(GradientFileTest, DamagedFilesAreRefusedWhole)
 		EXPECT_EQ(o.container.GetSx(), 3.5);
 		EXPECT_EQ(o.container.GetGradient()->Size(), 1);
 	}
+}
+
+
+// A stored shape number that names no shape is ignored, in archives and in
+// files alike; the rest of the geometry is still read.
+TEST_F(GradientFileTest, UnknownShapeNumbersAreIgnored)
+{
+	for (int32 shape : { -1, 9, 12, INT32_MAX, INT32_MIN }) {
+		QVMessage archive;
+		archive.AddInt32("GradType", shape);
+		archive.AddDouble("Ex", 7);
+		Owned fromArchive{ QVGradientContainer(&archive) };
+		EXPECT_EQ(fromArchive.container.GetGradientType(), GRADIENT_LINEAR) << shape;
+		EXPECT_EQ(fromArchive.container.GetEx(), 7);
+
+		WriteBytes(GeometryRecord(shape));
+		Owned fromFile;
+		SetUnusualGeometry(fromFile.container);
+		Load(fromFile.container);
+		EXPECT_EQ(fromFile.container.GetGradientType(), GRADIENT_HYPERBOLIC) << shape;
+		EXPECT_EQ(fromFile.container.GetSx(), 0);
+		EXPECT_EQ(fromFile.container.GetFreq(), 10);
+	}
+
+	// The last shape is still read.
+	WriteBytes(GeometryRecord(GRADIENT_WAVE2));
+	Owned wave;
+	Load(wave.container);
+	EXPECT_EQ(wave.container.GetGradientType(), GRADIENT_WAVE2);
+	EXPECT_STREQ(gradient_type[wave.container.GetGradientType()], "Wave2");
 }
 
 

@@ -2,12 +2,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Font.h"
 #include "FuzzSupport.h"
 #include "QVPreferences.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
 	fuzz_use_private_root();
+	// The first font looked up by name scans the installed fonts, which takes
+	// seconds under the sanitizers; do it once here rather than inside the
+	// first input's time limit.
+	BFont font;
+	font.SetFamilyAndStyle("DejaVu Sans", "Book");
 	return 0;
 }
 

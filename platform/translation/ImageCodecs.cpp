@@ -39,7 +39,9 @@ void PutBeFloat(uint8* p, float value) {
   PutBe32(p, bits);
 }
 
-int32 BytesPerPixel(color_space space) {
+// Takes the colour space as stored, so that a number naming no colour space
+// is refused before it is ever held as one.
+int32 BytesPerPixel(uint32 space) {
   switch (space) {
     case B_RGB32:
     case B_RGBA32: return 4;
@@ -72,13 +74,14 @@ BBitmap* DecodeTranslatorBitmap(const uint8* data, size_t length, status_t* stat
     return nullptr;
   BRect bounds(BeFloat(data + 4), BeFloat(data + 8), BeFloat(data + 12), BeFloat(data + 16));
   uint32 rowBytes = Be32(data + 20);
-  color_space space = static_cast<color_space>(Be32(data + 24));
+  uint32 storedSpace = Be32(data + 24);
   uint32 dataSize = Be32(data + 28);
-  int32 bpp = BytesPerPixel(space);
+  int32 bpp = BytesPerPixel(storedSpace);
   if (bpp == 0) {
     *status = B_NO_TRANSLATOR;
     return nullptr;
   }
+  color_space space = static_cast<color_space>(storedSpace);
   if (!std::isfinite(bounds.left) || !std::isfinite(bounds.top) || !std::isfinite(bounds.right) ||
       !std::isfinite(bounds.bottom) || !bounds.IsValid())
     return nullptr;

@@ -437,6 +437,36 @@ TEST_F(TranslationUtilsTest, AbsurdDimensions) {
   }
 }
 
+// The common bitmap format names its colour space by number: numbers that
+// name no colour space, or one the format does not carry, are refused.
+TEST_F(TranslationUtilsTest, BitmapWithUnknownColourSpace) {
+  // Found by fuzzing: a header whose space is 0x0B08090A.
+  std::vector<uint8> found = ReadData("bitmap_unknown_space.bits");
+  ASSERT_EQ(172u, found.size());
+  EXPECT_EQ(nullptr, std::unique_ptr<BBitmap>(FromMemory(found)).get());
+
+  BBitmap small(BRect(0, 0, 1, 1), B_RGB32);
+  BMallocIO stream;
+  BBitmapStream source(new BBitmap(&small));
+  ASSERT_EQ(B_OK, BTranslatorRoster::Default()->Translate(&source, nullptr, nullptr, &stream,
+                                                          B_TRANSLATOR_BITMAP));
+  const uint8* raw = static_cast<const uint8*>(stream.Buffer());
+  const std::vector<uint8> good(raw, raw + stream.BufferLength());
+  struct Case {
+    uint32 space;
+    bool read;
+  } cases[] = {
+      {B_RGB32, true},      {B_RGBA32, true},     {B_RGB24, false},     {B_NO_COLOR_SPACE, false},
+      {0x4000u, false},     {0x0B08090Au, false}, {0x7FFFFFFFu, false}, {0xFFFFFFFFu, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8> bytes = good;
+    PutBe32(bytes, 24, c.space);
+    std::unique_ptr<BBitmap> bitmap(FromMemory(bytes));
+    EXPECT_EQ(c.read, bitmap != nullptr) << std::hex << c.space;
+  }
+}
+
 TEST_F(TranslationUtilsTest, RosterIdentifiesAndEncodesPng) {
   BTranslatorRoster* roster = BTranslatorRoster::Default();
   ASSERT_NE(roster, nullptr);
