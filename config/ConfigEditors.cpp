@@ -19,6 +19,7 @@
 #include "QVLocale.h"
 #include "QVPicture.h"
 #include "QVPopFile.h"
+#include "QVPopFont.h"
 #include "QVSeparator.h"
 #include "QVSpinBox.h"
 #include "QVStringItem.h"
@@ -34,8 +35,7 @@ const char* const kPictureName = "TessalineConfig.tga";
 
 QVColorField* _colors[QVPreferences::kColorCount] = {};
 QVPopFile* _backgrounds[kBackgroundPens] = {};
-FontValue _fonts[kFonts];
-QVLabel* _fontLabels[kFonts] = {};
+QVPopFont* _fonts[kFonts] = {};
 QVCheckBox* _bubblehelp = nullptr;
 QVSpinBox* _bubbletime = nullptr;
 QVSpinBox* _mousetime = nullptr;
@@ -213,10 +213,9 @@ QVControl* FontsPage()
 	page->AddChild(Spacer(), nullptr);
 	for (const EditorRow& row : kFontRows) {
 		page->AddChild(Label(row.id, row.text, true), nullptr);
-		QVLabel* shown = new QVLabel(nullptr, 0);
-		shown->SetLabel(FontText(_fonts[row.index]).c_str(), false);
-		_fontLabels[row.index] = shown;
-		page->AddChild(shown, nullptr);
+		QVPopFont* font = new QVPopFont(nullptr, 0);
+		_fonts[row.index] = font;
+		page->AddChild(font, nullptr);
 	}
 	page->AddChild(Spacer(), nullptr);
 	page->AddChild(Spacer(), nullptr);
@@ -328,19 +327,9 @@ QVControl* OptionsPage(BHandler* target)
 
 }  // namespace
 
-std::string FontText(const FontValue& font)
-{
-	char size[32];
-	std::snprintf(size, sizeof(size), "%g", double(font.size));
-	return font.family + " " + font.style + " " + size;
-}
-
 ConfigWindowParts BuildConfigWindow(BHandler* target, bool show)
 {
 	ConfigWindowParts parts;
-	const SettingsValues defaults;
-	for (int32 i = 0; i < kFonts; i++)
-		_fonts[i] = defaults.fonts[i];
 	_language = "english";
 
 	QVControl* root = Group(1);
@@ -437,8 +426,18 @@ SettingsValues EditorValues()
 		const char* path = _backgrounds[pen] != nullptr ? _backgrounds[pen]->Text() : nullptr;
 		values.backgrounds[pen] = path != nullptr ? path : "";
 	}
-	for (int32 i = 0; i < kFonts; i++)
-		values.fonts[i] = _fonts[i];
+	for (int32 i = 0; i < kFonts; i++) {
+		if (_fonts[i] == nullptr)
+			continue;
+		const BFont* font = _fonts[i]->Value();
+		font_family family;
+		font_style style;
+		font->GetFamilyAndStyle(&family, &style);
+		values.fonts[i].present = true;
+		values.fonts[i].family = family;
+		values.fonts[i].style = style;
+		values.fonts[i].size = font->Size();
+	}
 	return values;
 }
 
@@ -458,9 +457,14 @@ void ShowValues(const SettingsValues& values)
 	_mousetime->SetValue(values.mouseTime);
 	_look->SetCurrentSelection(values.look.c_str());
 	for (int32 i = 0; i < kFonts; i++) {
-		_fonts[i] = values.fonts[i];
-		if (_fontLabels[i] != nullptr)
-			_fontLabels[i]->SetLabel(FontText(_fonts[i]).c_str(), false);
+		if (_fonts[i] == nullptr || !values.fonts[i].present)
+			continue;
+		// A family or style the platform does not know leaves the plain
+		// font's; the size is taken in any case.
+		BFont font(*be_plain_font);
+		font.SetFamilyAndStyle(values.fonts[i].family.c_str(), values.fonts[i].style.c_str());
+		font.SetSize(values.fonts[i].size);
+		_fonts[i]->SetValue(&font, false);
 	}
 	const std::vector<std::string> rows = LanguageRows();
 	for (size_t row = 0; row < rows.size(); row++) {

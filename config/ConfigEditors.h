@@ -20,6 +20,7 @@ class QVCycle;
 class QVLabel;
 class QVListView;
 class QVPopFile;
+class QVPopFont;
 class QVSpinBox;
 class TQListView;
 class TQWindow;
@@ -44,9 +45,7 @@ extern const char* const kPictureName;
 // its gadget tree; the tree owns the gadgets.
 extern QVColorField* _colors[QVPreferences::kColorCount];
 extern QVPopFile* _backgrounds[kBackgroundPens];
-// The five fonts: shown by the labels of the Fonts page, kept here.
-extern FontValue _fonts[kFonts];
-extern QVLabel* _fontLabels[kFonts];
+extern QVPopFont* _fonts[kFonts];
 extern QVCheckBox* _bubblehelp;
 extern QVSpinBox* _bubbletime;
 extern QVSpinBox* _mousetime;
@@ -81,9 +80,6 @@ SettingsValues EditorValues();
 // Puts values into the editors without redrawing or publishing them, and
 // selects the language's row; call with the window locked.
 void ShowValues(const SettingsValues& values);
-
-// The text a font shows: family, style and size.
-std::string FontText(const FontValue& font);
 
 }  // namespace tessaline_config
 

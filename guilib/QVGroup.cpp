@@ -318,7 +318,9 @@ void QVGroup::RenderPass1(bool refresh)
   fVisibleCount = 0;
   for (int32 i = 0; i < n; i++) {
     QVGroup* child = ChildGroup(i);
-    bool visible = !child->IsHidden() && !child->IsFolded();
+    // The child's own flag: inside a hidden group that is measured for its
+    // parent's force mode, the children still count by their own state.
+    bool visible = !child->fHidden && !child->IsFolded();
     fVisible[i] = visible;
     if (visible) fVisibleCount++;
     QVPoint<int32> size = child->MinSize();

@@ -24,6 +24,7 @@
 #include "QVColorField.h"
 #include "QVListView.h"
 #include "QVPopFile.h"
+#include "QVPopFont.h"
 #include "QVSpinBox.h"
 #include "Roster.h"
 #include "SettingsFile.h"
@@ -172,7 +173,9 @@ TEST_F(StartFromFileTest, FillsEditorsAndListsLanguages)
 	EXPECT_EQ(4, _colors[QV_PEN_SHINE]->Color().A());
 	EXPECT_EQ(500000.0f, _bubbletime->Value());
 	EXPECT_STREQ("/boot/home/low.tga", _backgrounds[0]->Text());
-	EXPECT_EQ("Bold", _fonts[QV_FONT_FIXED].style);
+	EXPECT_EQ("DejaVu Sans Mono Bold 12", QVPopFont::Description(*_fonts[QV_FONT_FIXED]->Value()));
+	EXPECT_EQ(QVPopFont::Description(*be_plain_font),
+		QVPopFont::Description(*_fonts[QV_FONT_NORMAL]->Value()));
 	const int32 selected = _llist->CurrentSelection();
 	ASSERT_GE(selected, 0);
 	EXPECT_EQ("deutsch", LanguageRows()[size_t(selected)]);
@@ -183,11 +186,19 @@ TEST_F(StartFromFileTest, FillsEditorsAndListsLanguages)
 	ASSERT_TRUE(Window()->Lock());
 	_colors[QV_PEN_SHINE]->SetColor(qv_color(9, 9, 9, 9), false, false);
 	_beos_size->SetValue(true);
+	BFont other(*be_plain_font);
+	other.SetSize(31);
+	_fonts[QV_FONT_FIXED]->SetValue(&other, false);
+	_fonts[QV_FONT_LARGE]->SetValue(&other, false);
 	Window()->Unlock();
 	Command(kRevertMessage);
 	ASSERT_TRUE(Window()->Lock());
 	EXPECT_EQ(1, _colors[QV_PEN_SHINE]->Color().R());
 	EXPECT_FALSE(_beos_size->Value());
+	EXPECT_EQ("DejaVu Sans Mono Bold 12", QVPopFont::Description(*_fonts[QV_FONT_FIXED]->Value()));
+	// A font the file does not name goes back to the plain font it starts with.
+	EXPECT_EQ(QVPopFont::Description(*be_plain_font),
+		QVPopFont::Description(*_fonts[QV_FONT_LARGE]->Value()));
 	Window()->Unlock();
 	EXPECT_EQ(0, Broadcasts());
 
@@ -223,6 +234,61 @@ TEST_F(TQApplicationTest, PageListShowsOnePage)
 	pages->Select(3, true);
 	EXPECT_EQ("hhhs", Hidden());
 	Window()->Unlock();
+}
+
+// The Fonts page holds one font field per toolkit font; what the fields
+// hold is what Apply writes, one line per font in the toolkit's order.
+TEST_F(TQApplicationTest, FontFieldsAreWrittenByApply)
+{
+	ASSERT_TRUE(Window()->Lock());
+	for (int32 i = 0; i < kFonts; i++) {
+		ASSERT_NE(nullptr, _fonts[i]) << i;
+		EXPECT_EQ(ch_font, _fonts[i]->Parent()) << i;
+	}
+	BFont title;
+	ASSERT_EQ(B_OK, title.SetFamilyAndStyle("DejaVu Sans", "Bold"));
+	title.SetSize(9.5f);
+	_fonts[QV_FONT_TITLE]->SetValue(&title, false);
+	Window()->Unlock();
+	Command(kApplyMessage);
+
+	font_family family;
+	font_style style;
+	be_plain_font->GetFamilyAndStyle(&family, &style);
+	char plain[sizeof family + sizeof style + 32];
+	snprintf(plain, sizeof plain, "%s,%s,%g\n", family, style, double(be_plain_font->Size()));
+	const std::string written = Settings();
+	const size_t lines = written.find("QV_FONT_");
+	ASSERT_NE(std::string::npos, lines);
+	EXPECT_EQ(std::string("QV_FONT_NORMAL = ") + plain + "QV_FONT_FIXED = " + plain
+			+ "QV_FONT_TITLE = DejaVu Sans,Bold,9.5\n" + "QV_FONT_SMALL = " + plain
+			+ "QV_FONT_LARGE = " + plain,
+		written.substr(lines));
+}
+
+// The page area is sized with its hidden pages: choosing another page keeps
+// the window's width and its smallest width.
+TEST_F(TQApplicationTest, WindowKeepsItsWidthAcrossPages)
+{
+	auto widths = [this] {
+		float minWidth, maxWidth, minHeight, maxHeight;
+		Window()->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+		return std::make_pair(Window()->Frame().Width(), minWidth);
+	};
+	ASSERT_TRUE(Window()->Lock());
+	const auto pens = widths();
+	Window()->Unlock();
+	for (int32 row : {1, 2, 3, 0}) {
+		ASSERT_TRUE(Window()->Lock());
+		ConfigApp()->PageList()->Select(row, true);
+		Window()->Unlock();
+		ASSERT_TRUE(SyncLooper(Window()));
+		ASSERT_TRUE(Window()->Lock());
+		const auto shown = widths();
+		Window()->Unlock();
+		EXPECT_EQ(pens.first, shown.first) << row;
+		EXPECT_EQ(pens.second, shown.second) << row;
+	}
 }
 
 TEST_F(TQApplicationTest, ApplyTwiceWritesAndAnnouncesTwice)

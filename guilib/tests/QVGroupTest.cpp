@@ -252,6 +252,26 @@ TEST_F(QVGroupTest, ForceModeGivesEveryChildTheWidestMinimum)
   EXPECT_EQ(fRoot->CurrentMinSize().x, 49 + 49 + 4);
 }
 
+// Pages in a forced group: a hidden page is measured by its own children,
+// so showing another page keeps the group's width.
+TEST_F(QVGroupTest, ForceModeMeasuresTheChildrenOfHiddenGroups)
+{
+  QVControl* shown = new QVControl(nullptr, 0);
+  shown->AddChild(new Leaf(20, 10), nullptr);
+  QVControl* hidden = new QVControl(nullptr, 0);
+  hidden->AddChild(new Leaf(30, 10), nullptr);
+  hidden->AddChild(new Leaf(40, 10), nullptr);
+  fRoot->AddChild(shown, nullptr);
+  fRoot->AddChild(hidden, nullptr);
+  hidden->Hide(true);
+  fRoot->SetForceMode(2);
+  fRoot->CalcMinSizes(false);
+  const int32 pages = 29 + 39 + 4;
+  EXPECT_EQ(hidden->CurrentMinSize().x, pages);
+  EXPECT_EQ(shown->CurrentMinSize().x, pages);
+  EXPECT_EQ(fRoot->CurrentMinSize().x, pages);
+}
+
 TEST_F(QVGroupTest, NestedGroupsAndFollowMode)
 {
   // A plain group beside a tall leaf takes the height of its line.
