@@ -316,11 +316,13 @@ void QVGroup::RenderPass1(bool refresh)
   if (n > 0) EnsureArrays(n);
 
   fVisibleCount = 0;
+  // Under a forced group the hidden children are measured too; inside such
+  // a hidden child its own children count by their own flag, so the hidden
+  // child gets the size it has when shown.
+  const bool measureHidden = NeedHiddenSize();
   for (int32 i = 0; i < n; i++) {
     QVGroup* child = ChildGroup(i);
-    // The child's own flag: inside a hidden group that is measured for its
-    // parent's force mode, the children still count by their own state.
-    bool visible = !child->fHidden && !child->IsFolded();
+    bool visible = (measureHidden ? !child->fHidden : !child->IsHidden()) && !child->IsFolded();
     fVisible[i] = visible;
     if (visible) fVisibleCount++;
     QVPoint<int32> size = child->MinSize();

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "Entry.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
+#include "Messenger.h"
 #include "PlatformTest.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
@@ -32,6 +37,8 @@
 #include "TQListView.h"
 #include "TQWindow.h"
 #include "ToolkitTestRoot.h"
+
+extern char** environ;
 
 using namespace tessaline_config;
 
@@ -48,7 +55,29 @@ public:
 		quitRequests++;
 		return false;
 	}
+
+	// Reports of other programs are kept; everything else is the program's.
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'RDY!' && message->what != 'SIZE') {
+			TQApplication::MessageReceived(message);
+			return;
+		}
+		std::lock_guard<std::mutex> guard(fReportLock);
+		fReports.push_back(*message);
+	}
+
+	std::vector<BMessage> Reports()
+	{
+		std::lock_guard<std::mutex> guard(fReportLock);
+		return fReports;
+	}
+
 	std::atomic<int> quitRequests{0};
+
+private:
+	std::mutex fReportLock;
+	std::vector<BMessage> fReports;
 };
 
 class TQApplicationTest : public PlatformTest {
@@ -356,6 +385,95 @@ TEST_F(TQApplicationTest, LanguageListNeverStaysEmpty)
 	EXPECT_EQ(0, _llist->CurrentSelection());
 	Window()->Unlock();
 	EXPECT_EQ("english", _language);
+}
+
+// A second toolkit program in its own process on the test's bus: Apply
+// writes a larger normal font, and the broadcast makes that program read
+// the file again, which grows its window's smallest size.
+class SettingsBusTest : public TQApplicationTest {
+protected:
+	void Prepare() override
+	{
+		fRoot.WriteFile(kSettings, "QV_FONT_NORMAL = DejaVu Sans,Book,10\n");
+	}
+
+	void SetUp() override
+	{
+		TQApplicationTest::SetUp();
+		// The bus itself carries the broadcast here, not the recorder.
+		roster_stop_recording();
+	}
+
+	void TearDown() override
+	{
+		if (fPeer > 0) {
+			if (BMessenger(kPeerSignature, fPeer).SendMessage('BYE!') != B_OK)
+				kill(fPeer, SIGKILL);
+			int status;
+			waitpid(fPeer, &status, 0);
+		}
+		TQApplicationTest::TearDown();
+	}
+
+	// Starts the peer on this test's bus and root; the environment is built
+	// before the spawn.
+	bool StartPeer()
+	{
+		std::vector<std::string> settings;
+		for (char** e = environ; *e != nullptr; e++) {
+			if (strncmp(*e, "VANDORAL_ROOT=", 14) != 0 && strncmp(*e, "VANDORAL_DISPLAY=", 17) != 0)
+				settings.push_back(*e);
+		}
+		settings.push_back("VANDORAL_ROOT=" + fRoot.Path());
+		settings.push_back("VANDORAL_DISPLAY=headless");
+		std::vector<char*> envp;
+		for (std::string& entry : settings)
+			envp.push_back(&entry[0]);
+		envp.push_back(nullptr);
+		const char* argv[] = {SETTINGS_PEER_PATH, kPeerSignature,
+			"application/x-vnd.TessalineConfig", nullptr};
+		if (posix_spawn(&fPeer, SETTINGS_PEER_PATH, nullptr, nullptr, const_cast<char**>(argv),
+				envp.data()) != 0) {
+			fPeer = -1;
+			return false;
+		}
+		return WaitForCondition([this] { return !Sizes('RDY!').empty(); });
+	}
+
+	std::vector<std::pair<float, float>> Sizes(uint32 what)
+	{
+		std::vector<std::pair<float, float>> sizes;
+		for (const BMessage& report : ConfigApp()->Reports()) {
+			float width = 0, height = 0;
+			if (report.what == what && report.FindFloat("width", &width) == B_OK
+				&& report.FindFloat("height", &height) == B_OK)
+				sizes.emplace_back(width, height);
+		}
+		return sizes;
+	}
+
+	static constexpr const char* kPeerSignature = "application/x-vnd.Test-SettingsPeer";
+	pid_t fPeer = -1;
+};
+
+TEST_F(SettingsBusTest, ApplyMakesAnotherProgramReadTheFileAgain)
+{
+	ASSERT_TRUE(StartPeer());
+	const std::pair<float, float> before = Sizes('RDY!').front();
+	EXPECT_GT(before.first, 0);
+
+	ASSERT_TRUE(Window()->Lock());
+	BFont larger(*_fonts[QV_FONT_NORMAL]->Value());
+	larger.SetSize(30);
+	_fonts[QV_FONT_NORMAL]->SetValue(&larger, false);
+	Window()->Unlock();
+	Command(kApplyMessage);
+	EXPECT_NE(std::string::npos, Settings().find("QV_FONT_NORMAL = DejaVu Sans,Book,30\n"));
+
+	ASSERT_TRUE(WaitForCondition([this] { return !Sizes('SIZE').empty(); }));
+	const std::pair<float, float> after = Sizes('SIZE').front();
+	EXPECT_GT(after.first, before.first);
+	EXPECT_GT(after.second, before.second);
 }
 
 }  // namespace
