@@ -14,9 +14,12 @@
 #include "File.h"
 #include "Font.h"
 #include "PathMapping.h"
+#include "QVSettingsText.h"
 #include "StorageDefs.h"
 
 namespace tessaline_config {
+
+using namespace tessaline_detail;
 
 const char* const kLookLabels[2] = {"BeOS", "Tessaline"};
 
@@ -41,61 +44,12 @@ const uint8 kBuiltInColors[kEditedPens][3] = {
 	{150, 200, 255}, {77, 151, 255}, {32, 100, 200}
 };
 
-// A line of the file is read in pieces of at most this many characters.
-const size_t kLinePiece = 1023;
 // Longest font family, style or look word the reader takes.
 const size_t kWordLimit = 63;
 
 bool IsBlank(char c)
 {
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A decimal integer as a "%ld" conversion reads it: white space skipped,
-// an optional sign, at least one digit. Clamped to 32 bits.
-bool ScanInteger(const char* text, int32* value)
-{
-	const char* c = text;
-	while (IsBlank(*c))
-		c++;
-	bool negative = false;
-	if (*c == '-' || *c == '+')
-		negative = *c++ == '-';
-	if (*c < '0' || *c > '9')
-		return false;
-	int64 number = 0;
-	for (; *c >= '0' && *c <= '9'; c++) {
-		if (number <= int64(INT32_MAX) + 1)
-			number = number * 10 + (*c - '0');
-	}
-	if (negative)
-		number = -number;
-	*value = int32(number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : number);
-	return true;
-}
-
-// "R,G,B,A": each number taken modulo 256; numbers missing at the end stay 0.
-qv_color ScanColor(const char* text)
-{
-	uint8 parts[4] = {0, 0, 0, 0};
-	const char* c = text;
-	for (int i = 0; i < 4; i++) {
-		while (IsBlank(*c))
-			c++;
-		bool negative = false;
-		if (*c == '-' || *c == '+')
-			negative = *c++ == '-';
-		if (*c < '0' || *c > '9')
-			break;
-		unsigned low = 0;
-		for (; *c >= '0' && *c <= '9'; c++)
-			low = (low * 10 + unsigned(*c - '0')) & 0xFF;
-		parts[i] = uint8(negative ? (256 - low) & 0xFF : low);
-		if (*c != ',')
-			break;
-		c++;
-	}
-	return qv_color(parts[0], parts[1], parts[2], parts[3]);
 }
 
 // What a spin box makes of a value: at or below its minimum the minimum, at
@@ -112,7 +66,7 @@ float Clamp(float value, float minimum, float maximum)
 void SetDelay(const char* value, float minimum, float maximum, float* delay)
 {
 	int32 number;
-	if (!ScanInteger(value, &number))
+	if (!ParseSettingsInteger(value, &number))
 		number = int32(*delay);
 	*delay = Clamp(float(number), minimum, maximum);
 }
@@ -120,62 +74,37 @@ void SetDelay(const char* value, float minimum, float maximum, float* delay)
 void SetSwitch(const char* value, bool* on)
 {
 	int32 number = *on ? 1 : 0;
-	ScanInteger(value, &number);
+	ParseSettingsInteger(value, &number);
 	*on = number != 0;
 }
 
-// The font value: the text after the key cut at commas and newlines (empty
-// pieces skipped), the family without leading "=" and blanks, the style, the
-// size. Anything missing, or a name longer than the platform's, and the line
-// has no effect.
+// The font value: the text after the key cut at commas and newlines. Any
+// piece missing, an empty family or a name longer than the platform's, and
+// the line has no effect.
 void SetFont(const std::string& rest, FontValue* font)
 {
-	std::vector<std::string> pieces;
-	size_t start = 0;
-	while (start < rest.size() && pieces.size() < 3) {
-		size_t end = rest.find_first_of(",\n", start);
-		if (end == std::string::npos)
-			end = rest.size();
-		if (end > start)
-			pieces.push_back(rest.substr(start, end - start));
-		start = end + 1;
-	}
-	if (pieces.size() < 3)
-		return;
-	std::string family = pieces[0];
-	family.erase(0, family.find_first_not_of(" ="));
-	if (family.empty() || family.size() > kWordLimit || pieces[1].size() > kWordLimit)
+	std::string family, style;
+	float size = 0;
+	if (!ParseSettingsFont(rest, &family, &style, &size) || family.empty())
 		return;
 	font->present = true;
 	font->family = family;
-	font->style = pieces[1];
-	font->size = float(strtod(pieces[2].c_str(), nullptr));
+	font->style = style;
+	font->size = size;
 }
 
 // One piece of a line, with its newline if it has one.
-void ParseLine(std::string line, const std::vector<std::string>& languages,
+void ParseLine(const std::string& line, const std::vector<std::string>& languages,
 	SettingsValues* values)
 {
 	// The key runs up to the first blank or "="; tab and carriage return are
 	// part of it, and so is the newline of a key alone on its line.
-	size_t keyStart = line.find_first_not_of(" =");
-	if (keyStart == std::string::npos)
+	const SettingsLine parts = SplitSettingsLine(line);
+	if (parts.key.empty())
 		return;
-	size_t keyEnd = line.find_first_of(" =", keyStart);
-	const bool hasRest = keyEnd != std::string::npos && keyEnd + 1 < line.size();
-	const std::string key = line.substr(keyStart,
-		keyEnd == std::string::npos ? std::string::npos : keyEnd - keyStart);
-	const std::string rest = hasRest ? line.substr(keyEnd + 1) : std::string();
-
-	// The value of fixed and pen keys: the rest without leading blanks and
-	// "=", and without trailing blanks and newlines (a carriage return stays).
-	std::string value;
-	size_t valueStart = rest.find_first_not_of(" =");
-	if (valueStart != std::string::npos) {
-		size_t valueEnd = rest.find_last_not_of(" \n");
-		if (valueEnd != std::string::npos && valueEnd >= valueStart)
-			value = rest.substr(valueStart, valueEnd + 1 - valueStart);
-	}
+	const std::string& key = parts.key;
+	const std::string& rest = parts.rest;
+	const std::string& value = parts.value;
 
 	const char* k = key.c_str();
 	if (strcasecmp(k, "BUBBLEHELPUSED") == 0) {
@@ -222,7 +151,7 @@ void ParseLine(std::string line, const std::vector<std::string>& languages,
 	for (const qv_pen_entry* entry = qv_pen_table; entry->name != nullptr; entry++) {
 		if (strcasecmp(k, entry->name) == 0) {
 			if (!value.empty() && entry->pen < kEditedPens)
-				values->colors[entry->pen] = ScanColor(value.c_str());
+				values->colors[entry->pen] = ParseSettingsColor(value.c_str());
 			return;
 		}
 		if (strcasecmp(k, (std::string(entry->name) + "_BMP").c_str()) == 0) {
@@ -339,15 +268,9 @@ std::string FormatSettings(const SettingsValues& values)
 void ParseSettings(const std::string& text, const std::vector<std::string>& languages,
 	SettingsValues* values)
 {
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		size_t next = end == std::string::npos ? text.size() : end + 1;
-		if (next - start > kLinePiece)
-			next = start + kLinePiece;
-		ParseLine(text.substr(start, next - start), languages, values);
-		start = next;
-	}
+	ForEachSettingsPiece(text, [&](size_t start, size_t length) {
+		ParseLine(text.substr(start, length), languages, values);
+	});
 }
 
 bool ReadSettingsFile(const char* virtualPath, const std::vector<std::string>& languages,

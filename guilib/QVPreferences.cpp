@@ -11,6 +11,7 @@
 #include "File.h"
 #include "Font.h"
 #include "StorageDefs.h"
+#include "QVSettingsText.h"
 #include "ToolkitFiles.h"
 #include "TranslationUtils.h"
 
@@ -62,10 +63,6 @@ const char* const kDefaultLanguage = "english";
 const int32 kDefaultBubbleHelpTime = 2000000;
 const int32 kDefaultMouseHoldTime = 20000;
 
-// The reader takes the file in pieces of at most this many bytes, so a
-// longer line reads as several lines.
-const size_t kLineLimit = 1023;
-
 // Default colours of pens 0 to 22, red, green, blue, alpha.
 const uint8 kDefaultColors[23][4] = {
 	{188, 188, 188, 255}, {199, 199, 199, 255}, {211, 211, 211, 255},
@@ -81,72 +78,6 @@ const uint8 kDefaultColors[23][4] = {
 bool EqualNoCase(const std::string& a, const char* b)
 {
 	return strcasecmp(a.c_str(), b) == 0;
-}
-
-// A decimal integer at the start of `text` (optional sign), clamped to the
-// 32-bit range. False when the text does not begin with a number.
-bool ParseInteger(const char* text, int32* value)
-{
-	const char* c = text;
-	bool negative = false;
-	if (*c == '-' || *c == '+')
-		negative = *c++ == '-';
-	if (*c < '0' || *c > '9')
-		return false;
-	int64 number = 0;
-	for (; *c >= '0' && *c <= '9'; c++) {
-		if (number <= int64(INT32_MAX) + 1)
-			number = number * 10 + (*c - '0');
-	}
-	if (negative)
-		number = -number;
-	if (number > INT32_MAX)
-		number = INT32_MAX;
-	if (number < INT32_MIN)
-		number = INT32_MIN;
-	*value = int32(number);
-	return true;
-}
-
-// "R,G,B,A": components missing at the end count as 0 and each one is taken
-// modulo 256 (as its lowest byte), whatever its size.
-qv_color ParseColor(const char* text)
-{
-	uint8 parts[4] = {0, 0, 0, 0};
-	const char* c = text;
-	for (int i = 0; i < 4; i++) {
-		while (*c == ' ' || *c == '\t')
-			c++;
-		bool negative = false;
-		if (*c == '-' || *c == '+')
-			negative = *c++ == '-';
-		if (*c < '0' || *c > '9')
-			break;
-		unsigned low = 0;
-		for (; *c >= '0' && *c <= '9'; c++)
-			low = (low * 10 + unsigned(*c - '0')) & 0xFF;
-		parts[i] = uint8(negative ? (256 - low) & 0xFF : low);
-		if (*c != ',')
-			break;
-		c++;
-	}
-	return qv_color(parts[0], parts[1], parts[2], parts[3]);
-}
-
-// Splits `text` at commas and newlines into its non-empty tokens.
-std::vector<std::string> SplitFontValue(const std::string& text)
-{
-	std::vector<std::string> tokens;
-	size_t start = 0;
-	while (start <= text.size()) {
-		size_t end = text.find_first_of(",\n", start);
-		if (end == std::string::npos)
-			end = text.size();
-		if (end > start)
-			tokens.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return tokens;
 }
 
 }  // namespace
@@ -190,26 +121,11 @@ void QVPreferences::Settings::SetDefaults()
 // One line of the settings file (without its newline).
 void QVPreferences::Settings::ApplyLine(const char* line, size_t length)
 {
-	const std::string text(line, length);
-	// The key: the first run of characters other than blanks and equals signs.
-	size_t keyStart = text.find_first_not_of(" =");
-	if (keyStart == std::string::npos)
+	const SettingsLine parts = SplitSettingsLine(std::string(line, length));
+	const std::string& key = parts.key;
+	const std::string& value = parts.value;
+	if (key.empty())
 		return;
-	size_t keyEnd = text.find_first_of(" =", keyStart);
-	if (keyEnd == std::string::npos)
-		keyEnd = text.size();
-	const std::string key = text.substr(keyStart, keyEnd - keyStart);
-
-	// The value: behind the character that ended the key, without leading
-	// blanks and equals signs or trailing blanks (a carriage return stays).
-	std::string value;
-	if (keyEnd < text.size()) {
-		size_t valueStart = text.find_first_not_of(" =", keyEnd + 1);
-		if (valueStart != std::string::npos) {
-			size_t valueEnd = text.find_last_not_of(" \n");
-			value = text.substr(valueStart, valueEnd + 1 - valueStart);
-		}
-	}
 
 	if (EqualNoCase(key, "LANGUAGE")) {
 		// The language names a folder of the catalogs: anything that could
@@ -218,22 +134,22 @@ void QVPreferences::Settings::ApplyLine(const char* line, size_t length)
 		return;
 	}
 	if (EqualNoCase(key, "BUBBLEHELPUSED")) {
-		ParseInteger(value.c_str(), &bubbleHelpUsed);
+		ParseSettingsInteger(value.c_str(), &bubbleHelpUsed);
 		return;
 	}
 	if (EqualNoCase(key, "BUBBLEHELPTIME")) {
-		ParseInteger(value.c_str(), &bubbleHelpTime);
+		ParseSettingsInteger(value.c_str(), &bubbleHelpTime);
 		return;
 	}
 	if (EqualNoCase(key, "MOUSEHOLDTIME")) {
-		ParseInteger(value.c_str(), &mouseHoldTime);
+		ParseSettingsInteger(value.c_str(), &mouseHoldTime);
 		return;
 	}
 
 	for (const qv_pen_entry* entry = qv_pen_table; entry->name != nullptr;
 		entry++) {
 		if (EqualNoCase(key, entry->name)) {
-			colors[entry->pen] = ParseColor(value.c_str());
+			colors[entry->pen] = ParseSettingsColor(value.c_str());
 			return;
 		}
 		if (EqualNoCase(key, (std::string(entry->name) + "_BMP").c_str())) {
@@ -253,24 +169,15 @@ void QVPreferences::Settings::ApplyLine(const char* line, size_t length)
 		entry++) {
 		if (!EqualNoCase(key, entry->name))
 			continue;
-		const std::vector<std::string> tokens = SplitFontValue(value);
-		if (tokens.size() < 3)
+		// A name longer than the platform's cannot name an installed font,
+		// so such a line is ignored.
+		std::string family, style;
+		float size = 0;
+		if (!ParseSettingsFont(value, &family, &style, &size))
 			return;
-		std::string family = tokens[0];
-		family.erase(0, family.find_first_not_of(" ="));
-		const std::string& style = tokens[1];
-		// The platform's names are at most 63 bytes: a longer one cannot
-		// name an installed font, so the line is ignored.
-		if (family.size() > B_FONT_FAMILY_LENGTH
-			|| style.size() > B_FONT_STYLE_LENGTH)
-			return;
-		font_family familyName = {};
-		font_style styleName = {};
-		std::memcpy(familyName, family.data(), family.size());
-		std::memcpy(styleName, style.data(), style.size());
 		BFont font;
-		font.SetFamilyAndStyle(familyName, styleName);
-		font.SetSize(float(std::strtod(tokens[2].c_str(), nullptr)));
+		font.SetFamilyAndStyle(family.c_str(), style.c_str());
+		font.SetSize(size);
 		fonts[entry->font] = font;
 		return;
 	}
@@ -305,20 +212,11 @@ void QVPreferences::ScanPreferences()
 
 	std::string contents;
 	if (ReadWholeFile(kSettingsPath, &contents)) {
-		// Pieces of at most kLineLimit bytes, each ending at a newline or at
-		// the limit.
-		size_t start = 0;
-		while (start < contents.size()) {
-			size_t end = contents.find('\n', start);
-			size_t next = end == std::string::npos ? contents.size() : end + 1;
-			if (next - start > kLineLimit)
-				next = start + kLineLimit;
-			size_t length = next - start;
+		ForEachSettingsPiece(contents, [&](size_t start, size_t length) {
 			if (length > 0 && contents[start + length - 1] == '\n')
 				length--;
 			settings->ApplyLine(contents.data() + start, length);
-			start = next;
-		}
+		});
 	}
 
 	// Publish the new settings in one step. The old ones stay alive until

@@ -16,7 +16,6 @@
 
 #include "DemoSnapshot.h"
 #include "Message.h"
-#include "MessageFilter.h"
 #include "QVButton.h"
 #include "QVColorField.h"
 #include "QVColorPicker.h"
@@ -29,6 +28,7 @@
 
 namespace {
 
+using demo_snapshot::InputWatch;
 using demo_snapshot::Report;
 using namespace tessaline_config;
 
@@ -54,21 +54,6 @@ QVButton* FindButton(QVControl* root, const char* label)
 	}
 	return nullptr;
 }
-
-// Tells the application of a kind of input in a window once the window has
-// let it through; the window handles it afterwards.
-class InputWatch : public BMessageFilter {
-public:
-	InputWatch(uint32 what, uint32 tell) : BMessageFilter(what), fTell(tell) {}
-	filter_result Filter(BMessage*, BHandler**) override
-	{
-		be_app->PostMessage(fTell);
-		return B_DISPATCH_MESSAGE;
-	}
-
-private:
-	uint32 fTell;
-};
 
 class ApplyCheck : public TQApplication {
 public:

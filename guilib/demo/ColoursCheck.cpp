@@ -36,6 +36,7 @@
 
 namespace {
 
+using demo_snapshot::InputWatch;
 using demo_snapshot::Report;
 
 constexpr uint32 kGalleryReleased = 'cGRl';
@@ -58,21 +59,6 @@ std::string Middle(const QVRect<int32>& frame)
   return std::to_string((frame.left + frame.right) / 2) + " " +
          std::to_string((frame.top + frame.bottom) / 2);
 }
-
-// Tells the application of a kind of input in a window once the window has
-// let it through; the window handles it afterwards.
-class InputWatch : public BMessageFilter {
-public:
-  InputWatch(uint32 what, uint32 tell) : BMessageFilter(what), fTell(tell) {}
-  filter_result Filter(BMessage*, BHandler**) override
-  {
-    be_app->PostMessage(fTell);
-    return B_DISPATCH_MESSAGE;
-  }
-
-private:
-  uint32 fTell;
-};
 
 class ColoursCheck : public QVApplication {
 public:

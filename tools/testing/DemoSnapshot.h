@@ -77,6 +77,21 @@ public:
   }
 };
 
+// Tells the application of a kind of input in a window, by posting it the
+// code `tell`, once the window has let the input through; the window
+// handles it afterwards.
+class InputWatch : public BMessageFilter {
+public:
+  InputWatch(uint32 what, uint32 tell) : BMessageFilter(what), fTell(tell) {}
+  filter_result Filter(BMessage*, BHandler**) override {
+    be_app->PostMessage(fTell);
+    return B_DISPATCH_MESSAGE;
+  }
+
+private:
+  uint32 fTell;
+};
+
 // The shown window of the application with this title, or NULL.
 inline BWindow* FindShownWindow(const char* title) {
   for (int32 i = 0; i < be_app->CountWindows(); i++) {

@@ -1,0 +1,110 @@
+// Lines, keys and values of the toolkit settings file.
+#include "QVSettingsText.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Font.h"
+
+namespace tessaline_detail {
+
+namespace {
+
+bool IsBlank(char c)
+{
+	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+SettingsLine SplitSettingsLine(const std::string& line)
+{
+	SettingsLine parts;
+	const size_t keyStart = line.find_first_not_of(" =");
+	if (keyStart == std::string::npos)
+		return parts;
+	const size_t keyEnd = line.find_first_of(" =", keyStart);
+	if (keyEnd == std::string::npos) {
+		parts.key = line.substr(keyStart);
+		return parts;
+	}
+	parts.key = line.substr(keyStart, keyEnd - keyStart);
+	parts.rest = line.substr(keyEnd + 1);
+	const size_t valueStart = parts.rest.find_first_not_of(" =");
+	if (valueStart != std::string::npos) {
+		const size_t valueEnd = parts.rest.find_last_not_of(" \n");
+		if (valueEnd != std::string::npos && valueEnd >= valueStart)
+			parts.value = parts.rest.substr(valueStart, valueEnd + 1 - valueStart);
+	}
+	return parts;
+}
+
+bool ParseSettingsInteger(const char* text, int32* value)
+{
+	const char* c = text;
+	while (IsBlank(*c))
+		c++;
+	bool negative = false;
+	if (*c == '-' || *c == '+')
+		negative = *c++ == '-';
+	if (*c < '0' || *c > '9')
+		return false;
+	int64 number = 0;
+	for (; *c >= '0' && *c <= '9'; c++) {
+		if (number <= int64(INT32_MAX) + 1)
+			number = number * 10 + (*c - '0');
+	}
+	if (negative)
+		number = -number;
+	*value = int32(number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : number);
+	return true;
+}
+
+qv_color ParseSettingsColor(const char* text)
+{
+	uint8 parts[4] = {0, 0, 0, 0};
+	const char* c = text;
+	for (int i = 0; i < 4; i++) {
+		while (IsBlank(*c))
+			c++;
+		bool negative = false;
+		if (*c == '-' || *c == '+')
+			negative = *c++ == '-';
+		if (*c < '0' || *c > '9')
+			break;
+		unsigned low = 0;
+		for (; *c >= '0' && *c <= '9'; c++)
+			low = (low * 10 + unsigned(*c - '0')) & 0xFF;
+		parts[i] = uint8(negative ? (256 - low) & 0xFF : low);
+		if (*c != ',')
+			break;
+		c++;
+	}
+	return qv_color(parts[0], parts[1], parts[2], parts[3]);
+}
+
+bool ParseSettingsFont(const std::string& text, std::string* family, std::string* style,
+	float* size)
+{
+	std::vector<std::string> pieces;
+	size_t start = 0;
+	while (start < text.size() && pieces.size() < 3) {
+		size_t end = text.find_first_of(",\n", start);
+		if (end == std::string::npos)
+			end = text.size();
+		if (end > start)
+			pieces.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	if (pieces.size() < 3)
+		return false;
+	pieces[0].erase(0, pieces[0].find_first_not_of(" ="));
+	if (pieces[0].size() > B_FONT_FAMILY_LENGTH || pieces[1].size() > B_FONT_STYLE_LENGTH)
+		return false;
+	*family = pieces[0];
+	*style = pieces[1];
+	*size = float(std::strtod(pieces[2].c_str(), nullptr));
+	return true;
+}
+
+}  // namespace tessaline_detail
