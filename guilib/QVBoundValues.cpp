@@ -22,6 +22,26 @@ void PublishValue(QVDataSubscriber* gadget, float value)
   gadget->DS_SetIntegerData(TruncatedValue(value), true);
 }
 
+void SendValue(QVDataSubscriber* gadget, float value)
+{
+  gadget->DS_SetFloatData(value, false);
+  gadget->DS_SetIntegerData(TruncatedValue(value), false);
+  gadget->DS_SendEvent(DS_INTEGER_DATA | DS_FLOAT_DATA);
+}
+
+bool ReceivedValue(QVDataSubscriber* gadget, uint32 events, float* value)
+{
+  if (events & DS_INTEGER_DATA) {
+    *value = float(gadget->DS_IntegerData());
+    return true;
+  }
+  if (events & DS_FLOAT_DATA) {
+    *value = float(gadget->DS_FloatData());
+    return true;
+  }
+  return false;
+}
+
 void PublishBound(QVDataSubscriber* gadget, const char* field, float value)
 {
   BMessage message;

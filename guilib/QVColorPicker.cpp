@@ -104,7 +104,7 @@ QVColorPicker::QVColorPicker(const char* name, uint32 mode)
     : QVWindow(QVRect<int32>(100, 100, 300, 300), "Color", B_FLOATING_WINDOW_LOOK,
                B_FLOATING_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE, 0),
       QVDataSubscriber(name, mode),
-      fMessage('PSTE'),
+      fTarget('PSTE'),
       fColor(0, 0, 0, 255)
 {
   SavePanel();
@@ -112,8 +112,6 @@ QVColorPicker::QVColorPicker(const char* name, uint32 mode)
   InstallColorSetType();
   BuildPages();
   fColor = qv_color(0, 0, 0, 255);
-  fMessage.MakeEmpty();
-  fMessage.what = 'PSTE';
   // Nothing is published: a bound picker keeps its shared value as it is.
   UpdateChannels(nullptr);
   RefreshColorField();
@@ -274,32 +272,16 @@ void QVColorPicker::UnregisterSubscriber(const BHandler* handler)
 
 void QVColorPicker::SetTarget(const BHandler* handler, const BLooper* looper)
 {
-  fMessenger = BMessenger();
-  fTargetHandler = handler;
-  fTargetLooper = looper;
+  fTarget.SetTarget(handler, looper);
 }
 
-BHandler* QVColorPicker::Target(BLooper** looper)
-{
-  if (!fMessenger.IsValid()) fMessenger = BMessenger(fTargetHandler, fTargetLooper);
-  return fMessenger.Target(looper);
-}
+BHandler* QVColorPicker::Target(BLooper** looper) { return fTarget.Target(looper); }
 
-void QVColorPicker::SetMessage(BMessage* message)
-{
-  if (message != nullptr) fMessage = *message;
-}
+void QVColorPicker::SetMessage(BMessage* message) { fTarget.SetMessage(message); }
 
 status_t QVColorPicker::Invoke(BMessage* message)
 {
-  if (!fMessenger.IsValid()) fMessenger = BMessenger(fTargetHandler, fTargetLooper);
-  if (!fMessenger.IsValid()) {
-    FillDataMessage(nullptr);
-    return B_OK;
-  }
-  BMessage* sent = message != nullptr ? message : &fMessage;
-  FillDataMessage(sent);
-  return fMessenger.SendMessage(sent, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
+  return fTarget.Invoke(message, [this](BMessage* sent) { FillDataMessage(sent); });
 }
 
 void QVColorPicker::FillDataMessage(BMessage* message)
@@ -540,7 +522,7 @@ void QVColorPicker::TakeNotice(BMessage* message)
   const void* subscriber = nullptr;
   if (message->FindPointer("Subscriber", const_cast<void**>(&subscriber)) == B_OK &&
       !message->IsSourceRemote() && !message->WasDropped() && IsSubscriber(subscriber))
-    fTargetHandler = static_cast<const BHandler*>(subscriber);
+    fTarget.SetHandler(static_cast<const BHandler*>(subscriber));
   const void* data = nullptr;
   ssize_t size = 0;
   if (message->FindData("Color", kQVColorType, &data, &size) == B_OK &&

@@ -278,19 +278,8 @@ bool QVColorPickerScratchPad::KeyDown(const char* bytes, uint32 modifiers, uint3
 
 bool QVColorPickerScratchPad::MessageDropped(BMessage* message, QVPoint<int32> point)
 {
-  entry_ref ref;
-  if (message->FindRef("refs", &ref) == B_OK) {
-    // A colour set dropped here is loaded by the window.
-    if (IsColorSetFile(&ref)) {
-      message->what = 'PLOA';
-      Invoke(message);
-    }
-    return false;
-  }
   qv_color color;
-  if (!FindDroppedColor(message, &color)) return false;
-  const QVRect<int32> inner = CutFrame(Frame());
-  const int32 cell = CellAt(point.x - inner.left, point.y - inner.top, kRows);
+  const int32 cell = DroppedCell(this, message, point, kRows, &color);
   if (cell < 0) return false;
   fCurrent = fPage * kPageCells + uint32(cell);
   SetColor(color);

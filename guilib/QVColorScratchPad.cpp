@@ -206,18 +206,8 @@ bool QVColorScratchPad::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 
 bool QVColorScratchPad::MessageDropped(BMessage* message, QVPoint<int32> point)
 {
-  entry_ref ref;
-  if (message->FindRef("refs", &ref) == B_OK) {
-    if (IsColorSetFile(&ref)) {
-      message->what = 'PLOA';
-      Invoke(message);
-    }
-    return false;
-  }
   qv_color color;
-  if (!FindDroppedColor(message, &color)) return false;
-  const QVRect<int32> inner = CutFrame(Frame());
-  const int32 cell = CellAt(point.x - inner.left, point.y - inner.top, kRows);
+  const int32 cell = DroppedCell(this, message, point, kRows, &color);
   if (cell < 0) return false;
   fCurrent = fPage * kPageCells + uint32(cell);
   SetColor(color);

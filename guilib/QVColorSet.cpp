@@ -14,6 +14,7 @@
 #include "File.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
+#include "QVControl.h"
 #include "QVToolKit.h"
 #include "private/QVColorDrag.h"
 #include "FilePanel.h"
@@ -280,6 +281,22 @@ void InstallColorSetType()
   type.SetIcon(mini.get(), B_MINI_ICON);
   type.SetShortDescription("QV ColorSet");
   type.SetLongDescription("Vandoral\xe2\x84\xa2 ColorSet for ColorPicker");
+}
+
+int32 DroppedCell(QVControl* pad, BMessage* message, QVPoint<int32> point, int32 rows,
+                  qv_color* color)
+{
+  entry_ref ref;
+  if (message->FindRef("refs", &ref) == B_OK) {
+    if (IsColorSetFile(&ref)) {
+      message->what = 'PLOA';
+      pad->Invoke(message);
+    }
+    return -1;
+  }
+  if (!FindDroppedColor(message, color)) return -1;
+  const QVRect<int32> inner = pad->CutFrame(pad->Frame());
+  return CellAt(point.x - inner.left, point.y - inner.top, rows);
 }
 
 }  // namespace tessaline_detail

@@ -325,33 +325,20 @@ void QVFontPicker::SetTarget(const BHandler* handler, const BLooper* looper)
   // Invoke reads the target in the picker's thread: callers from other
   // threads change it under the window's lock.
   WindowLock lock(this);
-  fMessenger = BMessenger();
-  fTargetHandler = handler;
-  fTargetLooper = looper;
+  fTarget.SetTarget(handler, looper);
 }
 
-BHandler* QVFontPicker::Target(BLooper** looper)
-{
-  if (!fMessenger.IsValid()) fMessenger = BMessenger(fTargetHandler, fTargetLooper);
-  return fMessenger.Target(looper);
-}
+BHandler* QVFontPicker::Target(BLooper** looper) { return fTarget.Target(looper); }
 
 void QVFontPicker::SetMessage(BMessage* message)
 {
   WindowLock lock(this);
-  if (message != nullptr) fMessage = *message;
+  fTarget.SetMessage(message);
 }
 
 status_t QVFontPicker::Invoke(BMessage* message)
 {
-  if (!fMessenger.IsValid()) fMessenger = BMessenger(fTargetHandler, fTargetLooper);
-  if (!fMessenger.IsValid()) {
-    FillDataMessage(nullptr);
-    return B_OK;
-  }
-  BMessage* sent = message != nullptr ? message : &fMessage;
-  FillDataMessage(sent);
-  return fMessenger.SendMessage(sent, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
+  return fTarget.Invoke(message, [this](BMessage* sent) { FillDataMessage(sent); });
 }
 
 void QVFontPicker::FillDataMessage(BMessage* message)

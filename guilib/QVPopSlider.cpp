@@ -14,7 +14,8 @@
 #include "Screen.h"
 #include "private/QVBoundValues.h"
 
-using tessaline_detail::TruncatedValue;
+using tessaline_detail::ReceivedValue;
+using tessaline_detail::SendValue;
 
 namespace {
 constexpr uint32 kHeldCode = 'MSHD';
@@ -219,15 +220,13 @@ void QVPopSlider::FillDataMessage(BMessage* message)
 {
   QVControl::FillDataMessage(message);
   const float value = Value();
-  DS_SetFloatData(value, false);
-  DS_SetIntegerData(TruncatedValue(value), false);
-  DS_SendEvent(DS_INTEGER_DATA | DS_FLOAT_DATA);
+  SendValue(this, value);
 }
 
 void QVPopSlider::DS_EventReceived(uint32 events)
 {
-  if (events & DS_FLOAT_DATA) SetValue(float(DS_FloatData()));
-  if (events & DS_INTEGER_DATA) SetValue(float(DS_IntegerData()));
+  float value;
+  if (ReceivedValue(this, events, &value)) SetValue(value);
 }
 
 void QVPopSlider::Draw(QVRect<int32> update)

@@ -7,7 +7,8 @@
 #include "QVValueString.h"
 #include "private/QVBoundValues.h"
 
-using tessaline_detail::TruncatedValue;
+using tessaline_detail::ReceivedValue;
+using tessaline_detail::SendValue;
 
 namespace {
 constexpr uint32 kSliderCode = 'SLID';
@@ -72,9 +73,7 @@ void QVPopSliderString::FillDataMessage(BMessage* message)
 {
   QVControl::FillDataMessage(message);
   const float value = Value();
-  DS_SetFloatData(value, false);
-  DS_SetIntegerData(TruncatedValue(value), false);
-  DS_SendEvent(DS_INTEGER_DATA | DS_FLOAT_DATA);
+  SendValue(this, value);
 }
 
 void QVPopSliderString::DS_EventReceived(uint32 events)
@@ -87,12 +86,9 @@ void QVPopSliderString::DS_EventReceived(uint32 events)
       if (range.FindFloat("MaxValue", &value) == B_OK) SetMaxValue(value);
     }
   }
-  if (events & DS_FLOAT_DATA) {
-    SetValue(float(DS_FloatData()));
-    RedrawSelf();
-  }
-  if (events & DS_INTEGER_DATA) {
-    SetValue(float(DS_IntegerData()));
+  float value;
+  if (ReceivedValue(this, events, &value)) {
+    SetValue(value);
     RedrawSelf();
   }
 }

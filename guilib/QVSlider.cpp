@@ -13,7 +13,8 @@
 
 using tessaline_detail::PublishBound;
 using tessaline_detail::PublishValue;
-using tessaline_detail::TruncatedValue;
+using tessaline_detail::ReceivedValue;
+using tessaline_detail::SendValue;
 
 namespace {
 constexpr int32 kKnobThickness = 15;
@@ -131,9 +132,7 @@ void QVSlider::FillDataMessage(BMessage* message)
     message->AddPointer("Source", this);
   }
   const float value = CurrentValue();
-  DS_SetFloatData(value, false);
-  DS_SetIntegerData(TruncatedValue(value), false);
-  DS_SendEvent(DS_INTEGER_DATA | DS_FLOAT_DATA);
+  SendValue(this, value);
 }
 
 void QVSlider::DS_EventReceived(uint32 touched)
@@ -147,12 +146,9 @@ void QVSlider::DS_EventReceived(uint32 touched)
       if (message.FindFloat("ViewValue", &value) == B_OK) SetViewValue(value, true);
     }
   }
-  if (touched & DS_FLOAT_DATA) {
-    fRaw = float(DS_FloatData());
-    RedrawSelf();
-  }
-  if (touched & DS_INTEGER_DATA) {
-    fRaw = float(DS_IntegerData());
+  float value;
+  if (ReceivedValue(this, touched, &value)) {
+    fRaw = value;
     RedrawSelf();
   }
 }

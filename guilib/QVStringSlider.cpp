@@ -12,7 +12,9 @@
 #include "QVValueString.h"
 #include "private/QVBoundValues.h"
 
-using tessaline_detail::TruncatedValue;
+using tessaline_detail::ReceivedValue;
+using tessaline_detail::SendValue;
+using tessaline_detail::PublishValue;
 
 namespace {
 constexpr uint32 kSliderCode = 'SLID';
@@ -90,19 +92,14 @@ float QVCrystalSlider::VirtualOffset(float x)
 void QVCrystalSlider::FillDataMessage(BMessage*)
 {
   const float value = CurrentValue();
-  DS_SetFloatData(value, false);
-  DS_SetIntegerData(TruncatedValue(value), false);
-  DS_SendEvent(DS_INTEGER_DATA | DS_FLOAT_DATA);
+  SendValue(this, value);
 }
 
 void QVCrystalSlider::DS_EventReceived(uint32 events)
 {
-  if (events & DS_FLOAT_DATA) {
-    fValue = float(DS_FloatData());
-    if (Window() != nullptr) RedrawSelf();
-  }
-  if (events & DS_INTEGER_DATA) {
-    fValue = float(DS_IntegerData());
+  float value;
+  if (ReceivedValue(this, events, &value)) {
+    fValue = value;
     if (Window() != nullptr) RedrawSelf();
   }
 }
@@ -275,8 +272,7 @@ void QVStringSlider::FillDataMessage(BMessage* message)
     message->AddPointer("Source", this);
   }
   const float value = fSlider->CurrentValue();
-  DS_SetFloatData(value, true);
-  DS_SetIntegerData(TruncatedValue(value), true);
+  PublishValue(this, value);
   if (message != nullptr) DS_SetMessageData(message, true);
 }
 

@@ -1,25 +1,31 @@
-// tessaline-fonts: the gallery's font fields alone in a window, for trying
-// the font picker and for its check on a real display.
+// tessaline-fonts: the gallery's "Fonts and dates" page alone in a window,
+// for trying the font picker from the page's two font fields and for its
+// check on a real display.
 //
 // Options: --png OUT writes the window's pixels once drawn; --picker-png OUT
 // writes the font picker's pixels once it has drawn after opening;
-// --open-picker presses the first field's button as soon as the window is
-// drawn; --quit-when-drawn quits once the window (and, with --open-picker,
-// the picker) is drawn and written. Reports on standard output, one a line:
-// "ready" and "button X Y" (the first field's button, window coordinates),
-// "picker L T" when the picker shows (its screen corner) with "family X Y
-// NAME" for a few families and "ok X Y" for its OK button (screen
+// --card-png OUT writes the picker's sample card then; --open-picker presses
+// a field's button as soon as the window is drawn, the first field's or,
+// with --field 2, the second's; --turn DEGREES turns the second field's
+// font by that much; --quit-when-drawn quits once the window (and, with
+// --open-picker, the picker) is drawn and written. Reports on standard
+// output, one a line: "ready" and "button N X Y" (field N's button, window
+// coordinates), "picker L T" whenever the picker shows (its screen corner)
+// with "card X Y" (the sample card's corner, picker coordinates), "family X
+// Y NAME" for a few families and "ok X Y" for its OK button (screen
 // coordinates), "preview N" whenever the sample card changes (a checksum),
 // "text TEXT" whenever the first field's text changes, "picked TEXT" when
-// the field sends its message, and "quit".
+// the first field sends its message, and "quit".
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Bitmap.h"
 #include "DemoSnapshot.h"
-#include "GalleryFontFields.h"
+#include "GalleryPages.h"
 #include "Message.h"
 #include "OS.h"
 #include "QVApplication.h"
@@ -43,6 +49,9 @@ constexpr uint32 kLook = 'look';
 struct Options {
   std::string png;
   std::string pickerPng;
+  std::string cardPng;
+  int32 field = 1;
+  float turn = 0;
   bool openPicker = false;
   bool quitWhenDrawn = false;
 };
@@ -56,6 +65,13 @@ std::string Point(int32 x, int32 y)
 std::string Centre(const QVRect<int32>& r)
 {
   return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The font fields below `gadget`, in the order they are laid out.
+void FindFontFields(QVControl* gadget, std::vector<QVPopFont*>* fields)
+{
+  if (auto* field = dynamic_cast<QVPopFont*>(gadget)) fields->push_back(field);
+  for (int32 i = 0; i < gadget->CountChilds(); i++) FindFontFields(gadget->ChildAt(i), fields);
 }
 
 uint32 Checksum(const BBitmap* bitmap)
@@ -72,13 +88,23 @@ public:
 
   void ReadyToRun() override
   {
-    QVPopFont* fields[2] = {};
-    QVControl* page = MakeFontFields(fields);
-    fField = fields[0];
+    QVControl* page = MakeFontsDatesPage();
+    FindFontFields(page, &fFields);
+    if (fFields.size() < 2) {
+      Report("the page has no two font fields");
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+    fField = fFields[0];
     fField->SetMessage(kPicked);
     fField->SetTarget(this, this);
-    // Away from where the picker opens, so that the pointer never rests on it.
-    fWindow = page->CreateWindow(QVRect<int32>(620, 560, 959, 659), "Tessaline fonts",
+    if (gOptions.turn != 0) {
+      BFont turned(*fFields[1]->Value());
+      turned.SetRotation(gOptions.turn);
+      fFields[1]->SetValue(&turned, false);
+    }
+    // Right of where the picker opens, so that the pointer never rests on it.
+    fWindow = page->CreateWindow(QVRect<int32>(620, 40, 959, 659), "Tessaline fonts",
                                  B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     fWindow->AddCommonFilter(new QuitWithWindow());
     fWindow->Show();
@@ -86,12 +112,14 @@ public:
     if (fWindow->Lock()) {
       if (!gOptions.png.empty()) demo_snapshot::WritePng(fWindow->_BackingStore(), gOptions.png);
       fText = fField->Text();
-      Report("button " + Centre(fField->Button()->Frame()));
+      for (size_t i = 0; i < 2; i++)
+        Report("button " + std::to_string(i + 1) + " " + Centre(fFields[i]->Button()->Frame()));
       fWindow->Unlock();
       Report("ready");
     }
     if (gOptions.openPicker) {
-      BMessenger(fField, fWindow).SendMessage(QVPopFont::kButton);
+      QVPopFont* pressed = fFields[gOptions.field == 2 ? 1 : 0];
+      BMessenger(pressed, fWindow).SendMessage(QVPopFont::kButton);
       demo_snapshot::SyncWindow(fWindow);
       Look();
     }
@@ -151,9 +179,13 @@ private:
     if (shown && !fPickerShown) {
       if (!gOptions.pickerPng.empty())
         demo_snapshot::WritePng(picker->_BackingStore(), gOptions.pickerPng);
+      if (!gOptions.cardPng.empty())
+        demo_snapshot::WritePng(picker->Preview()->Bitmap(), gOptions.cardPng);
       const BRect frame = picker->Frame();
       const QVPoint<int32> corner(int32(frame.left), int32(frame.top));
       Report("picker " + Point(corner.x, corner.y));
+      const QVRect<int32> card = picker->Preview()->Frame();
+      Report("card " + Point(card.left, card.top));
       QVListView* families = picker->FamilyList();
       for (const char* name : {"Courier10 BT", "Dutch801 Rm BT"}) {
         for (int32 i = 0; i < families->CountItems(); i++) {
@@ -179,6 +211,7 @@ private:
   }
 
   QVWindow* fWindow = nullptr;
+  std::vector<QVPopFont*> fFields;
   QVPopFont* fField = nullptr;
   std::string fText;
   bool fPickerShown = false;
@@ -197,6 +230,12 @@ int main(int argc, char** argv)
       gOptions.png = argv[++i];
     else if (std::strcmp(argv[i], "--picker-png") == 0 && i + 1 < argc)
       gOptions.pickerPng = argv[++i];
+    else if (std::strcmp(argv[i], "--card-png") == 0 && i + 1 < argc)
+      gOptions.cardPng = argv[++i];
+    else if (std::strcmp(argv[i], "--field") == 0 && i + 1 < argc)
+      gOptions.field = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--turn") == 0 && i + 1 < argc)
+      gOptions.turn = float(std::atof(argv[++i]));
     else if (std::strcmp(argv[i], "--open-picker") == 0)
       gOptions.openPicker = true;
     else if (std::strcmp(argv[i], "--quit-when-drawn") == 0)

@@ -1,8 +1,10 @@
-// The gallery's "Fonts and dates" page: a string slider, a number entry
-// with a pop-up slider, a rotary knob, two panes with a splitter bar
-// between them, a month calendar and a date selector.
+// The gallery's "Fonts and dates" page: two font fields opening the font
+// picker, a string slider, a number entry with a pop-up slider, a rotary
+// knob, two panes with a splitter bar between them, a month calendar and a
+// date selector.
 #include "GalleryPages.h"
 
+#include "GalleryFontFields.h"
 #include "QVBalance.h"
 #include "QVBox.h"
 #include "QVCalendar.h"
@@ -86,6 +88,7 @@ QVControl* MakeFontsDatesPage()
   page->SetOrientation(1);
   page->SetSpace(6);
   page->SetBorder(QVRect<int32>(6, 6, 6, 6));
+  page->AddChild(MakeFontFields(), nullptr);
   page->AddChild(Numbers(), nullptr);
   page->AddChild(Panes(), nullptr);
   page->AddChild(Dates(), nullptr);

@@ -12,6 +12,7 @@
 #include "QVColor.h"
 #include "QVControl.h"
 #include "QVDataSubscriber.h"
+#include "QVInvokeTarget.h"
 #include "QVWindow.h"
 
 class QVAlphaPicker;
@@ -62,7 +63,7 @@ public:
   void DS_EventReceived(uint32 what) override;
 
   BHandler* Target(BLooper** looper);
-  BMessage* Message() { return &fMessage; }
+  BMessage* Message() { return fTarget.Message(); }
   // The colour, rounded to the web palette when the option is on.
   qv_color Color() const;
   bool WebSafe() const;
@@ -101,10 +102,7 @@ private:
   void SaveSet(BMessage* message);
   void TakeNotice(BMessage* message);
 
-  BMessage fMessage;
-  BMessenger fMessenger;
-  const BHandler* fTargetHandler = nullptr;
-  const BLooper* fTargetLooper = nullptr;
+  QVInvokeTarget fTarget;
   QVControl* fAcceptButton = nullptr;
   QVControl* fCancelButton = nullptr;
   QVRGBPicker* fRGBPicker = nullptr;

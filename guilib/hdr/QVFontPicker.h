@@ -13,6 +13,7 @@
 #include "Messenger.h"
 #include "QVControl.h"
 #include "QVDataSubscriber.h"
+#include "QVInvokeTarget.h"
 #include "QVStringItem.h"
 #include "QVWindow.h"
 
@@ -116,7 +117,7 @@ public:
   void DS_EventReceived(uint32 what) override;
 
   BHandler* Target(BLooper** looper);
-  BMessage* Message() { return &fMessage; }
+  BMessage* Message() { return fTarget.Message(); }
   // The picker's own font, changing as the user edits.
   BFont* Value() { return fFont; }
   QVFilePanel* LoadPanel();
@@ -171,10 +172,7 @@ private:
   void PanelLoad(BMessage* message);
   void PanelSave(BMessage* message);
 
-  BMessage fMessage;
-  BMessenger fMessenger;
-  const BHandler* fTargetHandler = nullptr;
-  const BLooper* fTargetLooper = nullptr;
+  QVInvokeTarget fTarget;
   QVButton* fAcceptButton = nullptr;
   QVButton* fCancelButton = nullptr;
   QVButton* fRevertButton = nullptr;

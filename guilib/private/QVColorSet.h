@@ -14,6 +14,7 @@ class BMessenger;
 class BMessage;
 class BView;
 class BWindow;
+class QVControl;
 class QVToolKit;
 struct entry_ref;
 
@@ -73,6 +74,13 @@ void RunSetMenu(QVToolKit* pad, QVPoint<int32> point);
 // press, once per press (`dragging` remembers it).
 void DragAfterMove(QVToolKit* pad, QVPoint<int32> point, QVPoint<int32> press,
                    const qv_color& color, bool* dragging);
+
+// What a drop on a pad of `rows` rows brings: a colour-set file is sent on
+// to the pad's target as 'PLOA', to be loaded by the window, and answers -1;
+// a colour answers the cell under `point` (-1 outside) with the colour in
+// `color`; anything else answers -1.
+int32 DroppedCell(QVControl* pad, BMessage* message, QVPoint<int32> point, int32 rows,
+                  qv_color* color);
 
 // The alert of a failed load or save, waited for.
 void ShowProblem(const char* text);
