@@ -4,9 +4,10 @@
 # the tests' vsftpd opens, on the headless display; then starts Drovi itself
 # under Xvfb, once bare and once with the Quick-Launch file on its command
 # line, and checks that screenshots of both windows show exactly the headless
-# pixels. Quit and Quick Logout go through the windows' own shortcuts. Waits
-# are bounded polls, never fixed sleeps. Exits 77 (skipped) only when Xvfb
-# cannot start.
+# pixels. The bare Drovi also takes a second start with the Quick-Launch file,
+# which hands the file over and ends, and opens its session. Quit and Quick
+# Logout go through the windows' own shortcuts. Waits are bounded polls,
+# never fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
 
 drovi=${1:?usage: drovi-app-smoke-test.sh DROVI DRIVER FTPD WORKDIR}
@@ -32,6 +33,10 @@ poll 30 has_port || { cat "$work/ftpd.log" >&2; fail "the test server did not st
 port=$(sed -n 's/^port //p' "$work/ftpd.out")
 
 export VANDORAL_ROOT="$work/root"
+# A message bus of this test's own: Drovi runs once per bus, and a Drovi of
+# the user (or of another test) must not take these starts.
+export VANDORAL_BUS_DIR="$work/bus"
+mkdir -m 700 "$VANDORAL_BUS_DIR"
 mkdir -p "$VANDORAL_ROOT/boot/home/Desktop"
 # Each run starts without settings, so that every run draws the same.
 fresh_settings() { rm -rf "$VANDORAL_ROOT/boot/home/config"; }
@@ -76,10 +81,28 @@ quit_asked() {
   ended
 }
 
+# Asks the session window to log out until the form window is back.
+session_gone() { ! find_named "$session_title"; }
+logout_asked() {
+  if find_named "$session_title"; then
+    xdotool windowactivate --sync "$found" 2>/dev/null
+    xdotool key --window "$found" alt+x 2>/dev/null
+    poll 5 session_gone
+  fi
+  session_gone && find_named "Drovi 1.0"
+}
+session_title="Drovi Transfer  Host: 127.0.0.1 Login: anonymous "
+
 fresh_settings
 VANDORAL_DISPLAY=sdl "$drovi" >"$work/drovi-form.log" 2>&1 &
 app_pid=$!
 check "Drovi 1.0" form
+# A second start hands its Quick-Launch file to the running Drovi and ends
+# at once; the running one opens the session.
+VANDORAL_DISPLAY=sdl timeout 60 "$drovi" "$quick" >"$work/drovi-second.log" 2>&1 ||
+  fail "the second start did not end cleanly (status $?)"
+check "$session_title" session
+poll 60 logout_asked || fail "the form window did not come back after the handed-over session"
 poll 30 quit_asked || fail "Quit Drovi did not end the program"
 wait "$app_pid" || fail "Drovi did not end cleanly"
 app_pid=""
@@ -87,11 +110,9 @@ app_pid=""
 fresh_settings
 VANDORAL_DISPLAY=sdl "$drovi" "$quick" >"$work/drovi-session.log" 2>&1 &
 app_pid=$!
-check "Drovi Transfer  Host: 127.0.0.1 Login: anonymous " session
-xdotool windowactivate --sync "$found" 2>/dev/null
-xdotool key --window "$found" alt+x
+check "$session_title" session
 # The last session gone, the form window comes back; quitting it ends Drovi.
-poll 30 find_named "Drovi 1.0" || fail "the form window did not come back after the session"
+poll 60 logout_asked || fail "the form window did not come back after the session"
 poll 30 quit_asked || fail "Quit Drovi did not end the program"
 wait "$app_pid" || fail "Drovi did not end cleanly"
 app_pid=""
