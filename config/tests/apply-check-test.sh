@@ -6,9 +6,11 @@
 # the colour picker; red 255, green 0 and blue 0 are typed into the fields
 # of its "RGB" page; a real click on "Apply" writes the settings file, which
 # then holds "QV_PEN_SHINE = 255,0,0,255", and tells the running programs.
-# The gallery draws itself anew: its screenshot differs from the one before
-# only where it now shows the new red, and equals the gallery's headless
-# rendering with the new file. Waits are bounded polls, never fixed sleeps.
+# The gallery draws itself anew: its screenshot equals the gallery's
+# headless rendering with the new file, and differs from the one before
+# only where it now shows the new red. (TessalineConfig applies once before
+# the gallery starts, so the gallery starts with the fonts and colours the
+# tool writes and only the pen changes.) Waits are bounded polls, never fixed sleeps.
 # Exits 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
 
@@ -38,9 +40,32 @@ settings="$work/root/boot/home/config/settings/Tessaline_settings"
 
 XVFB_SCREEN=1600x1200x24 start_xvfb "apply check" "$work"
 
-# The gallery first, as it draws with no settings file yet. It is moved to
-# the screen's far corner, clear of TessalineConfig and the picker, which
-# open near the top left: a screenshot shows what is on the screen.
+log=$work/check.log
+VANDORAL_DISPLAY=sdl "$check" >"$log" 2>&1 &
+app_pid=$!
+poll 120 grep -qx 'ready' "$log" || fail "TessalineConfig never drew its window"
+poll 30 find_named "Tessaline Config" || fail "no TessalineConfig window on $DISPLAY"
+config_window=$found
+read -r _ field_x field_y < <(grep '^field ' "$log" | head -n1)
+read -r _ apply_x apply_y < <(grep '^apply ' "$log" | head -n1)
+[[ -n "$field_y" && -n "$apply_y" ]] || fail "the check did not say where its field and button are"
+
+# A real click on Apply, until it has written the file and told the
+# programs once more.
+applied_count() { grep -cx 'applied' "$log"; }
+press_apply() {
+  local before
+  before=$(applied_count)
+  xdotool mousemove --window "$config_window" "$apply_x" "$apply_y" click 1
+  applied_more() { (($(applied_count) > before)); }
+  poll 3 applied_more
+}
+poll 20 press_apply || fail "a click on Apply did not apply the settings"
+[[ -s "$settings" ]] || fail "Apply wrote no settings file"
+
+# The gallery, moved to the screen's far corner, clear of TessalineConfig
+# and the picker, which open near the top left: a screenshot shows what is
+# on the screen.
 VANDORAL_DISPLAY=sdl "$gallery" --report >"$work/gallery.log" 2>&1 &
 gallery_pid=$!
 poll 120 grep -q '^ready ' "$work/gallery.log" || fail "the gallery never drew its window"
@@ -61,16 +86,6 @@ settled() {
     [[ "$(compare -metric AE -alpha off "$work/before.png" "$work/again.png" null: 2>&1)" == "0" ]]
 }
 poll 30 settled || fail "no steady screenshot of the gallery"
-
-log=$work/check.log
-VANDORAL_DISPLAY=sdl "$check" >"$log" 2>&1 &
-app_pid=$!
-poll 120 grep -qx 'ready' "$log" || fail "TessalineConfig never drew its window"
-poll 30 find_named "Tessaline Config" || fail "no TessalineConfig window on $DISPLAY"
-config_window=$found
-read -r _ field_x field_y < <(grep '^field ' "$log" | head -n1)
-read -r _ apply_x apply_y < <(grep '^apply ' "$log" | head -n1)
-[[ -n "$field_y" && -n "$apply_y" ]] || fail "the check did not say where its field and button are"
 
 # A window just mapped may not take input yet: double-click until the
 # picker opens.
@@ -107,35 +122,12 @@ typed_red() {
 }
 poll 30 typed_red || fail "typing 255, 0 and 0 gave the field $(grep '^colour ' "$log" | tail -n1)"
 
-# A real click on Apply.
-applied() {
-  xdotool mousemove --window "$config_window" "$apply_x" "$apply_y" click 1
-  poll 3 grep -qx 'applied' "$log"
-}
-poll 20 applied || fail "a click on Apply did not apply the settings"
+poll 20 press_apply || fail "a click on Apply did not apply the settings"
 grep -qx 'QV_PEN_SHINE = 255,0,0,255' "$settings" ||
   fail "the settings file does not hold the new pen: $(grep QV_PEN_SHINE "$settings")"
 
-# The gallery, told by the bus, draws itself with the new pen.
-redrawn() {
-  screenshot "$work/after.png" || return 1
-  local diff
-  diff=$(compare -metric AE -alpha off "$work/before.png" "$work/after.png" null: 2>&1) || true
-  [[ "$diff" != "0" ]]
-}
-poll 30 redrawn || fail "the gallery did not draw itself anew after Apply"
-# Every pixel that changed is now the new red: where the screenshot after
-# is not red it equals the one before.
-convert "$work/after.png" -alpha off -fill white +opaque '#ff0000' -fill black -opaque '#ff0000' \
-  "$work/not-red.png" || fail "cannot make the mask of the red pixels"
-convert "$work/after.png" "$work/before.png" "$work/not-red.png" -alpha off -composite \
-  "$work/expected.png" || fail "cannot mix the screenshots"
-changed_elsewhere=$(compare -metric AE -alpha off "$work/expected.png" "$work/after.png" null: 2>&1)
-[[ "$changed_elsewhere" == "0" ]] ||
-  fail "$changed_elsewhere pixels of the gallery changed to something else than the new pen"
-
-# The gallery with the new file, rendered on the headless display.
-# On a bus of its own, away from the gallery on the screen.
+# The gallery with the new file, rendered on the headless display on a bus
+# of its own, away from the gallery on the screen.
 headless_bus=$(mktemp -d /tmp/apply-check-bus.XXXXXX) || fail "no folder for a second bus"
 VANDORAL_BUS_DIR="$headless_bus" VANDORAL_DISPLAY=headless \
   "$gallery" --report --png "$work/headless.png" >"$work/headless.log" 2>&1 &
@@ -145,8 +137,22 @@ kill "$headless_pid" 2>/dev/null
 wait "$headless_pid" 2>/dev/null
 rm -rf "$headless_bus"
 [[ -s "$work/headless.png" ]] || fail "the headless gallery wrote no picture"
+
+# The gallery, told by the bus, draws itself with the new pen.
 if ! poll 30 same_as_drawn "$gallery_window" "$work/headless.png"; then
   compare -alpha off "$xvfb_work/screen.png" "$work/headless.png" "$work/difference.png" 2>/dev/null
   fail "the redrawn gallery differs from its headless rendering with the new file in $(cat "$work/difference") pixels"
 fi
-echo "apply check: the picked red reached the settings file and the gallery, which changed in $(compare -metric AE -alpha off "$work/before.png" "$work/after.png" null: 2>&1) pixels and equals its headless rendering"
+cp "$xvfb_work/screen.png" "$work/after.png"
+changed=$(compare -metric AE -alpha off "$work/before.png" "$work/after.png" null: 2>&1)
+[[ "$changed" != "0" ]] || fail "the gallery looks as before Apply"
+# Every pixel that changed is now the new red: where the screenshot after
+# is not red it equals the one before.
+convert "$work/after.png" -alpha off -fill white +opaque '#ff0000' -fill black -opaque '#ff0000' \
+  "$work/not-red.png" || fail "cannot make the mask of the red pixels"
+convert "$work/after.png" "$work/before.png" "$work/not-red.png" -alpha off -composite \
+  "$work/expected.png" || fail "cannot mix the screenshots"
+changed_elsewhere=$(compare -metric AE -alpha off "$work/expected.png" "$work/after.png" null: 2>&1)
+[[ "$changed_elsewhere" == "0" ]] ||
+  fail "$changed_elsewhere pixels of the gallery changed to something else than the new pen"
+echo "apply check: the picked red reached the settings file and the gallery, which changed in $changed pixels, all now red, and equals its headless rendering"
