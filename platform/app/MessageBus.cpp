@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -201,9 +202,13 @@ std::string FindTeamSocket(const std::string& folder, team_id team) {
   return found;
 }
 
-// A live connection to `team` (its socket path when known), or NULL.
+// A connection to `team` (its socket path when known), or NULL. A kept
+// connection is checked for a peer that went away when `checkAlive` is set;
+// senders skip the check, since a send to a closed peer fails at once and
+// they then try a fresh connection.
 std::shared_ptr<Connection> ConnectionTo(const std::string& folder, team_id team,
-                                         const std::string& knownPath = std::string()) {
+                                         const std::string& knownPath = std::string(),
+                                         bool checkAlive = true) {
   {
     std::lock_guard<std::mutex> guard(gConnectionsLock);
     if (gConnectionsFolder != folder) {
@@ -212,7 +217,7 @@ std::shared_ptr<Connection> ConnectionTo(const std::string& folder, team_id team
     }
     auto it = gConnections.find(team);
     if (it != gConnections.end()) {
-      if (!PeerGone(it->second->fd)) return it->second;
+      if (!checkAlive || !PeerGone(it->second->fd)) return it->second;
       gConnections.erase(it);
     }
   }
@@ -242,7 +247,7 @@ status_t SendFrame(const std::string& folder, team_id team, const std::vector<ch
   // A kept connection may have been closed by the other side since; one
   // fresh connection is tried before the program counts as gone.
   for (int attempt = 0; attempt < 2; attempt++) {
-    std::shared_ptr<Connection> connection = ConnectionTo(folder, team, knownPath);
+    std::shared_ptr<Connection> connection = ConnectionTo(folder, team, knownPath, false);
     if (!connection) return B_BAD_PORT_ID;
     status_t status;
     {
@@ -256,6 +261,110 @@ status_t SendFrame(const std::string& folder, team_id team, const std::vector<ch
   }
   return B_BAD_PORT_ID;
 }
+
+// --- The listing of the bus folder that broadcasts go to -------------------------
+
+struct BusSocket {
+  std::string path;
+  team_id team;
+};
+
+// The sockets in the bus folder, kept between broadcasts. An inotify watch
+// on the folder tells when a program joined or left; without one the folder
+// is read every time.
+class SocketListing {
+public:
+  // The program sockets in `folder`; false when it cannot be read. `self`
+  // tells a process made by fork(), which must not share the parent's watch.
+  bool Get(const std::string& folder, team_id self,
+           std::shared_ptr<const std::vector<BusSocket>>* sockets) {
+    std::lock_guard<std::mutex> guard(fLock);
+    if (folder != fFolder || self != fOwner) {
+      Reset();
+      fFolder = folder;
+      fOwner = self;
+      fWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (fWatch >= 0 &&
+          inotify_add_watch(fWatch, folder.c_str(),
+                            IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+        close(fWatch);
+        fWatch = -1;
+      }
+    }
+    // Changes are drained before the folder is read, so a change made while
+    // it is read shows up next time.
+    if (fWatch >= 0) DrainChanges();
+    if (!fValid) {
+      auto found = std::make_shared<std::vector<BusSocket>>();
+      DIR* dir = opendir(folder.c_str());
+      if (dir == nullptr) {
+        Reset();
+        return false;
+      }
+      while (dirent* entry = readdir(dir)) {
+        std::string key;
+        team_id team;
+        if (ParseSocketName(entry->d_name, &key, &team))
+          found->push_back(BusSocket{folder + "/" + entry->d_name, team});
+      }
+      closedir(dir);
+      fSockets = std::move(found);
+      fValid = fWatch >= 0;
+    }
+    *sockets = fSockets;
+    return true;
+  }
+
+  void Invalidate() {
+    std::lock_guard<std::mutex> guard(fLock);
+    fValid = false;
+  }
+
+private:
+  // Lock held.
+  void DrainChanges() {
+    alignas(inotify_event) char events[4096];
+    while (true) {
+      ssize_t n = read(fWatch, events, sizeof events);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      fValid = false;
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+        // The folder itself went away or events were lost: the watch no
+        // longer tells everything.
+        if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) != 0) {
+          close(fWatch);
+          fWatch = -1;
+          fFolder.clear();
+          return;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  // Lock held.
+  void Reset() {
+    // A process made by fork() closes only its own copy of the watch.
+    if (fWatch >= 0) close(fWatch);
+    fWatch = -1;
+    fFolder.clear();
+    fOwner = -1;
+    fValid = false;
+    fSockets.reset();
+  }
+
+  std::mutex fLock;
+  std::string fFolder;
+  team_id fOwner = -1;
+  int fWatch = -1;
+  bool fValid = false;
+  std::shared_ptr<const std::vector<BusSocket>> fSockets;
+};
+
+SocketListing gBroadcastList;
 
 // --- This program's socket and receiving thread ----------------------------------
 
@@ -537,23 +646,20 @@ status_t BusBroadcast(const BMessage& message, bigtime_t timeout) {
   if (folder.empty()) return B_OK;
   std::vector<char> frame;
   if (!Frame(message, &frame)) return B_NO_MEMORY;
-  std::vector<std::pair<std::string, team_id>> targets;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return B_OK;
   team_id self = getpid();
-  while (dirent* entry = readdir(dir)) {
-    std::string key;
-    team_id team;
-    if (ParseSocketName(entry->d_name, &key, &team) && team != self)
-      targets.emplace_back(folder + "/" + entry->d_name, team);
-  }
-  closedir(dir);
+  std::shared_ptr<const std::vector<BusSocket>> targets;
+  if (!gBroadcastList.Get(folder, self, &targets)) return B_OK;
   status_t result = B_OK;
-  for (const auto& target : targets) {
-    status_t status = SendFrame(folder, target.second, frame, timeout, target.first);
+  bool allReached = true;
+  for (const BusSocket& target : *targets) {
+    if (target.team == self) continue;
+    status_t status = SendFrame(folder, target.team, frame, timeout, target.path);
+    if (status != B_OK) allReached = false;
     // A program that died meanwhile is no failure of the broadcast.
     if (status != B_OK && status != B_BAD_PORT_ID) result = status;
   }
+  // A program that could not be reached may have left: look again next time.
+  if (!allReached) gBroadcastList.Invalidate();
   return result;
 }
 

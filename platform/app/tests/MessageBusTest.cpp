@@ -200,6 +200,43 @@ TEST_F(MessageBusTest, BroadcastReachesEveryProgramAndTheSender) {
   EXPECT_EQ(Home()->Messages(apply.what).size(), 1u);
 }
 
+// Broadcasts follow programs that join and leave between them, also when
+// they come in quick succession.
+TEST_F(MessageBusTest, BroadcastsFollowProgramsJoiningAndLeaving) {
+  pid_t first = StartPeer();
+  ASSERT_GT(first, 0);
+  BMessage one(FourCharCode("bro1"));
+  EXPECT_EQ(be_roster->Broadcast(&one), B_OK);
+  ASSERT_TRUE(WaitForCondition([&] { return Home()->Echoes(one.what).size() == 1; }));
+
+  pid_t second = StartPeer();
+  ASSERT_GT(second, 0);
+  BMessage two(FourCharCode("bro2"));
+  EXPECT_EQ(be_roster->Broadcast(&two), B_OK);
+  EXPECT_TRUE(WaitForCondition([&] { return Home()->Echoes(two.what).size() == 2; }));
+
+  // The first program dies with its socket left behind and a connection
+  // to it still kept: the broadcast reaches the other one and clears it.
+  kill(first, SIGKILL);
+  int status;
+  waitpid(first, &status, 0);
+  fPeers.erase(std::remove(fPeers.begin(), fPeers.end(), first), fPeers.end());
+  std::string firstSocket = BusFolder() + "/application%2Fx-vnd%2Etest-buspeer." +
+                            std::to_string(first);
+  struct stat st;
+  ASSERT_EQ(stat(firstSocket.c_str(), &st), 0);
+  BMessage three(FourCharCode("bro3"));
+  EXPECT_EQ(be_roster->Broadcast(&three), B_OK);
+  EXPECT_TRUE(WaitForCondition([&] { return Home()->Echoes(three.what).size() == 1; }));
+  EXPECT_NE(stat(firstSocket.c_str(), &st), 0);
+
+  pid_t third = StartPeer();
+  ASSERT_GT(third, 0);
+  BMessage four(FourCharCode("bro4"));
+  EXPECT_EQ(be_roster->Broadcast(&four), B_OK);
+  EXPECT_TRUE(WaitForCondition([&] { return Home()->Echoes(four.what).size() == 2; }));
+}
+
 TEST_F(MessageBusTest, MessengerBySignatureReachesTheOtherProgram) {
   pid_t peer = StartPeer();
   ASSERT_GT(peer, 0);
