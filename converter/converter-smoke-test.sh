@@ -14,8 +14,7 @@ work=${3:?usage: converter-smoke-test.sh PROGRAM PICTURE-TOOL WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root/boot/home" "$work/headless/boot/home"
 
 source "$(dirname "$0")/../tools/testing/xvfb-session.sh"
-require_tools "converter smoke test" Xvfb xdotool import compare
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+prepare_session "converter smoke test" Xvfb xdotool import compare
 
 VANDORAL_ROOT="$work/headless" VANDORAL_DISPLAY=headless "$picture" "$work/drawn.png" \
   >"$work/picture.log" 2>&1 || fail "the headless drawing of the window failed: $(cat "$work/picture.log")"

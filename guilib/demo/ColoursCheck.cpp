@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "DisplayWindow.h"
 #include "GalleryContent.h"
@@ -264,14 +265,10 @@ private:
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (arg == "--replay" && i + 1 < argc) {
-      gReplayFolder = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: tessaline-colours-check [--replay DIR]\n");
-      return 2;
-    }
+  if (!demo_program::ReadOptions(argc, argv,
+                                 {demo_program::ValueOption("--replay", &gReplayFolder)})) {
+    std::fprintf(stderr, "usage: tessaline-colours-check [--replay DIR]\n");
+    return 2;
   }
   ColoursCheck app;
   app.Run();

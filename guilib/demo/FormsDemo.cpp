@@ -12,11 +12,10 @@
 // with "row I X Y" for its first rows (screen coordinates), "text TEXT"
 // whenever the field's text changes, "chose TEXT" when the combo sends its
 // message, "closed" when the pop-up hides, and "quit".
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "GalleryPages.h"
 #include "Message.h"
@@ -29,6 +28,7 @@
 
 namespace {
 
+using demo_program::Point;
 using demo_snapshot::QuitWithWindow;
 using demo_snapshot::Report;
 
@@ -42,11 +42,6 @@ struct Options {
   bool quitWhenDrawn = false;
 };
 Options gOptions;
-
-std::string Point(int32 x, int32 y)
-{
-  return std::to_string(x) + " " + std::to_string(y);
-}
 
 QVComboString* FindCombo(QVControl* gadget)
 {
@@ -92,13 +87,7 @@ public:
       return;
     }
     // Looks at the pop-up and the field while the program runs.
-    fLooker = std::thread([this] {
-      BMessenger self(this);
-      while (!fStop.load()) {
-        self.SendMessage(kLook);
-        snooze(50000);
-      }
-    });
+    fLooker.Start(this, kLook);
   }
 
   void MessageReceived(BMessage* message) override
@@ -117,8 +106,7 @@ public:
 
   bool QuitRequested() override
   {
-    fStop = true;
-    if (fLooker.joinable()) fLooker.join();
+    fLooker.Stop();
     Report("quit");
     return true;
   }
@@ -161,24 +149,19 @@ private:
   std::string fText;
   bool fPopUpShown = false;
   // Posts a look every 50 ms until the program quits.
-  std::thread fLooker;
-  std::atomic<bool> fStop{false};
+  demo_program::Ticker fLooker;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-      gOptions.png = argv[++i];
-    else if (std::strcmp(argv[i], "--popup-png") == 0 && i + 1 < argc)
-      gOptions.popUpPng = argv[++i];
-    else if (std::strcmp(argv[i], "--open-popup") == 0)
-      gOptions.openPopUp = true;
-    else if (std::strcmp(argv[i], "--quit-when-drawn") == 0)
-      gOptions.quitWhenDrawn = true;
-  }
+  using namespace demo_program;
+  // Options it does not know are passed over.
+  ReadOptions(argc, argv,
+              {ValueOption("--png", &gOptions.png), ValueOption("--popup-png", &gOptions.popUpPng),
+               FlagOption("--open-popup", &gOptions.openPopUp),
+               FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
   FormsDemo app;
   app.Run();
   return 0;

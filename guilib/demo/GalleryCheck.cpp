@@ -12,12 +12,11 @@
 // "alert-button X Y" (window coordinates); "menu" and "alert" once those
 // windows are drawn and written out; "text TEXT" for every change of the
 // text control's text; "quit".
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "GalleryContent.h"
 #include "Menu.h"
@@ -39,6 +38,7 @@
 namespace {
 
 using demo_snapshot::FindShownWindow;
+using demo_program::Point;
 using demo_snapshot::QuitWithWindow;
 using demo_snapshot::Report;
 
@@ -47,11 +47,6 @@ constexpr uint32 kText = 'gTxt';
 constexpr uint32 kLook = 'look';
 
 std::string gDir;
-
-std::string Point(int32 x, int32 y)
-{
-  return std::to_string(x) + " " + std::to_string(y);
-}
 
 // The middle of `view` in the coordinates of its window.
 std::string Middle(BView* view)
@@ -113,13 +108,7 @@ public:
     fWindow->Unlock();
     Report("ready");
     // Looks for menus and alerts while the program runs.
-    fLooker = std::thread([this] {
-      BMessenger self(this);
-      while (!fStop.load()) {
-        self.SendMessage(kLook);
-        snooze(50000);
-      }
-    });
+    fLooker.Start(this, kLook);
   }
 
   void MessageReceived(BMessage* message) override
@@ -140,8 +129,7 @@ public:
 
   bool QuitRequested() override
   {
-    fStop = true;
-    if (fLooker.joinable()) fLooker.join();
+    fLooker.Stop();
     Report("quit");
     return true;
   }
@@ -202,17 +190,15 @@ private:
   bool fMenuWritten = false;
   bool fAlertWritten = false;
   // Posts a look for new windows every 50 ms until the program quits.
-  std::thread fLooker;
-  std::atomic<bool> fStop{false};
+  demo_program::Ticker fLooker;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) gDir = argv[++i];
-  }
+  // Options it does not know are passed over.
+  demo_program::ReadOptions(argc, argv, {demo_program::ValueOption("--dir", &gDir)});
   GalleryCheck app;
   app.Run();
   return 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "GalleryContent.h"
 #include "GalleryListsPage.h"
@@ -158,22 +159,16 @@ private:
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (arg == "--png" && i + 1 < argc) {
-      gOptions.png = argv[++i];
-    } else if (arg == "--sorted-png" && i + 1 < argc) {
-      gOptions.sortedPng = argv[++i];
-    } else if (arg == "--replay-header" && i + 1 < argc) {
-      gOptions.replayHeader = argv[++i];
-    } else if (arg == "--quit-when-drawn") {
-      gOptions.quitWhenDrawn = true;
-    } else {
-      std::fprintf(stderr,
-                   "usage: tessaline-lists-check [--png OUT] [--sorted-png OUT] "
-                   "[--replay-header LABEL] [--quit-when-drawn]\n");
-      return 2;
-    }
+  using namespace demo_program;
+  if (!ReadOptions(argc, argv,
+                   {ValueOption("--png", &gOptions.png),
+                    ValueOption("--sorted-png", &gOptions.sortedPng),
+                    ValueOption("--replay-header", &gOptions.replayHeader),
+                    FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)})) {
+    std::fprintf(stderr,
+                 "usage: tessaline-lists-check [--png OUT] [--sorted-png OUT] "
+                 "[--replay-header LABEL] [--quit-when-drawn]\n");
+    return 2;
   }
   ListsCheck app;
   app.Run();

@@ -11,14 +11,13 @@
 // corner) with "item I X Y" for each of its items (screen coordinates),
 // "chose I", "panel" with "row NAME X Y" (window coordinates of the panel's
 // rows), "file PATH", "quit".
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Application.h"
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "FilePanel.h"
 #include "ListView.h"
@@ -36,6 +35,7 @@
 namespace {
 
 using demo_snapshot::FindShownWindow;
+using demo_program::Point;
 using demo_snapshot::QuitWithWindow;
 using demo_snapshot::Report;
 
@@ -44,11 +44,6 @@ constexpr uint32 kFile = 'file';
 constexpr uint32 kLook = 'look';
 
 std::string gDir;
-
-std::string Point(int32 x, int32 y)
-{
-  return std::to_string(x) + " " + std::to_string(y);
-}
 
 class ValuesDemo : public QVApplication {
 public:
@@ -83,13 +78,7 @@ public:
       Report("ready");
     }
     // Looks for the pop-up list and the panel while the program runs.
-    fLooker = std::thread([this] {
-      BMessenger self(this);
-      while (!fStop.load()) {
-        self.SendMessage(kLook);
-        snooze(50000);
-      }
-    });
+    fLooker.Start(this, kLook);
   }
 
   void MessageReceived(BMessage* message) override
@@ -114,8 +103,7 @@ public:
 
   bool QuitRequested() override
   {
-    fStop = true;
-    if (fLooker.joinable()) fLooker.join();
+    fLooker.Stop();
     Report("quit");
     return true;
   }
@@ -177,17 +165,15 @@ private:
   BWindow* fPopUp = nullptr;
   bool fPanelReported = false;
   // Posts a look for new windows every 50 ms until the program quits.
-  std::thread fLooker;
-  std::atomic<bool> fStop{false};
+  demo_program::Ticker fLooker;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) gDir = argv[++i];
-  }
+  // Options it does not know are passed over.
+  demo_program::ReadOptions(argc, argv, {demo_program::ValueOption("--dir", &gDir)});
   ValuesDemo app;
   app.Run();
   return 0;

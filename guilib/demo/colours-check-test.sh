@@ -18,11 +18,7 @@ work=${3:?usage: colours-check-test.sh CHECK GALLERY WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root" "$work/pages"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "colours check" Xvfb xdotool xprop xwininfo xclip import compare convert
-
-# The sanitizer build must not fail the programs for what the system
-# libraries SDL loads keep until the end; leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+prepare_session "colours check" Xvfb xdotool xprop xwininfo xclip import compare convert
 
 # The picker's pages after the same double-click and tab clicks, as the
 # headless display renders them.

@@ -17,13 +17,8 @@ work=${2:?usage: display-smoke-test.sh GALLERY WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "gallery smoke test" Xvfb xdotool import compare identify
+prepare_session "gallery smoke test" Xvfb xdotool import compare identify
 start_xvfb "gallery smoke test" "$work"
-
-# The gallery's exit status counts, so a sanitizer build must not fail it
-# for what the system libraries SDL loads (D-Bus, some already unloaded at
-# exit) keep until the end; the toolkit's own leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Default toolkit settings: a fresh, empty root.
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \

@@ -18,11 +18,7 @@ work=${2:?usage: fonts-check-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "fonts check" Xvfb xdotool import compare
-
-# The sanitizer build must not fail the program for what the system
-# libraries SDL loads keep until the end; leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+prepare_session "fonts check" Xvfb xdotool import compare
 
 # The second field's font is turned by this much.
 turn=90

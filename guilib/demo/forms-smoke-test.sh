@@ -15,11 +15,7 @@ work=${2:?usage: forms-smoke-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "forms smoke test" Xvfb xdotool xwininfo import compare
-
-# The sanitizer build must not fail the program for what the system
-# libraries SDL loads keep until the end; leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+prepare_session "forms smoke test" Xvfb xdotool xwininfo import compare
 
 # The page and the open pop-up as the headless display renders them.
 VANDORAL_ROOT="$work/headless-root" VANDORAL_DISPLAY=headless \

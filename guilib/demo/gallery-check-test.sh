@@ -13,9 +13,8 @@ work=${2:?usage: gallery-check-test.sh DEMO WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root/boot/home"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "gallery check" Xvfb xdotool import compare
+prepare_session "gallery check" Xvfb xdotool import compare
 start_xvfb "gallery check" "$work"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl "$demo" --dir "$work" >"$work/demo.log" 2>&1 &
 app_pid=$!

@@ -16,11 +16,7 @@ work=${3:?usage: lists-check-test.sh CHECK GALLERY WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "lists check" Xvfb xdotool import compare
-
-# The sanitizer build must not fail the programs for what the system
-# libraries SDL loads keep until the end; leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+prepare_session "lists check" Xvfb xdotool import compare
 
 # The click on "Size" as the headless display renders it.
 VANDORAL_ROOT="$work/headless-root" VANDORAL_DISPLAY=headless \

@@ -16,7 +16,7 @@ work=${2:?usage: text-entry-smoke-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "text entry smoke test" Xvfb xdotool xmodmap xclip import compare identify
+prepare_session "text entry smoke test" Xvfb xdotool xmodmap xclip import compare identify
 
 xclip_pid=""
 cleanup() {
@@ -24,10 +24,6 @@ cleanup() {
   stop_xvfb_session
 }
 trap cleanup EXIT
-
-# The sanitizer build must not fail the program for what the system
-# libraries SDL loads keep until the end; leaks are the unit tests' job.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The page as the headless display renders it.
 VANDORAL_ROOT="$work/headless-root" VANDORAL_DISPLAY=headless \

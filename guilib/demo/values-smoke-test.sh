@@ -16,9 +16,8 @@ rm -rf "$work" && mkdir -p "$work/root/boot/home"
 echo "a file to choose" >"$work/root/boot/home/smoke.txt"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-require_tools "values smoke test" Xvfb xdotool import compare
+prepare_session "values smoke test" Xvfb xdotool import compare
 start_xvfb "values smoke test" "$work"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl "$demo" --dir "$work" >"$work/demo.log" 2>&1 &
 app_pid=$!

@@ -7,8 +7,6 @@ work=${1:?usage: run-under-xvfb.sh WORKDIR PROGRAM [ARGUMENTS...]}
 shift
 rm -rf "$work" && mkdir -p "$work"
 source "$(dirname "$0")/xvfb-session.sh"
-require_tools "${1##*/}" Xvfb
+prepare_session "${1##*/}" Xvfb
 start_xvfb "${1##*/}" "$work"
-# SDL and the X libraries keep some allocations until exit.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 VANDORAL_DISPLAY=sdl "$@"

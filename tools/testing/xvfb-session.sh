@@ -5,6 +5,10 @@
 #
 #   fail MESSAGE...              says what went wrong and exits 1
 #   require_tools NAME TOOL...   fails (exit 1) when a tool is missing
+#   prepare_session NAME TOOL... require_tools, and keeps the sanitizer build
+#                                from failing the programs for what the
+#                                system libraries SDL loads keep until the
+#                                end (leaks are the unit tests' job)
 #   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds
 #   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
 #                                Xvfb cannot start
@@ -33,6 +37,11 @@ require_tools() {
       exit 1
     fi
   done
+}
+
+prepare_session() {
+  require_tools "$@"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
 poll() {
