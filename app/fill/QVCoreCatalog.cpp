@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "PathMapping.h"
 #include "QVGradient.h"
 #include "QVGradientBufferPreview.h"
@@ -47,24 +48,6 @@ AppendBigEndian(std::vector<uint8>& out, uint32 value)
 }
 
 
-// Writes all of `size` bytes, going on after short writes.
-bool
-WriteAll(int fd, const uint8* data, size_t size)
-{
-	while (size > 0) {
-		ssize_t written = write(fd, data, size);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return false;
-		}
-		data += written;
-		size -= static_cast<size_t>(written);
-	}
-	return true;
-}
-
-
 // Makes every missing folder of a real path.
 void
 MakeFolders(const std::string& folder)
@@ -78,37 +61,14 @@ MakeFolders(const std::string& folder)
 }
 
 
-// Replaces `path` by `bytes` without ever leaving it half written: the bytes
-// go to a temporary file in the same folder, which is flushed to disk and
-// then renamed over the old file; the folder is flushed too so the rename
-// itself survives a crash.
+// Replaces `path` by `bytes` without ever leaving it half written, making
+// its folder first when missing.
 bool
 ReplaceFile(const std::string& path, const std::vector<uint8>& bytes)
 {
 	const size_t slash = path.rfind('/');
-	const std::string folder = slash == std::string::npos ? std::string(".")
-		: path.substr(0, slash);
-	MakeFolders(folder);
-
-	std::string temporary = path + ".XXXXXX";
-	int fd = mkstemp(&temporary[0]);
-	if (fd < 0)
-		return false;
-	bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, bytes.data(), bytes.size())
-		&& fsync(fd) == 0;
-	ok = close(fd) == 0 && ok;
-	if (ok)
-		ok = rename(temporary.c_str(), path.c_str()) == 0;
-	if (!ok) {
-		unlink(temporary.c_str());
-		return false;
-	}
-	int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-	if (folderFd >= 0) {
-		fsync(folderFd);
-		close(folderFd);
-	}
-	return true;
+	MakeFolders(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+	return platform_detail::ReplaceFileContents(path, bytes.data(), bytes.size(), 0644);
 }
 
 }	// namespace
