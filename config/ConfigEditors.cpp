@@ -22,6 +22,7 @@
 #include "QVPopFont.h"
 #include "QVSeparator.h"
 #include "QVSpinBox.h"
+#include "QVStatusText.h"
 #include "QVStringItem.h"
 #include "QVTitleGroup.h"
 #include "StorageDefs.h"
@@ -214,6 +215,8 @@ QVControl* FontsPage()
 	for (const EditorRow& row : kFontRows) {
 		page->AddChild(Label(row.id, row.text, true), nullptr);
 		QVPopFont* font = new QVPopFont(nullptr, 0);
+		// Wide enough to read a font's description beside its button.
+		font->TextGadget()->SetUserMinSize(QVPoint<int32>(200, 0));
 		_fonts[row.index] = font;
 		page->AddChild(font, nullptr);
 	}
