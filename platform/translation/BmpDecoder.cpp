@@ -149,7 +149,11 @@ BBitmap* DecodeBmp(const uint8* data, size_t length, status_t* status) {
                     (static_cast<size_t>(width) * bitCount + 7) / 8;
     if (needed > length - pixelOffset) return nullptr;
   }
-  if (rle && (static_cast<size_t>(height) + 1) / 128 > length - pixelOffset) return nullptr;
+  // An encoded run of 255 pixels takes two bytes, so any encoder's picture
+  // holds at least a byte per 256 pixels. A file claiming far more pixels
+  // than its runs could describe would cost a huge bitmap for nothing.
+  if (rle && static_cast<size_t>(width) * static_cast<size_t>(height) / 256 > length - pixelOffset)
+    return nullptr;
 
   std::unique_ptr<BBitmap> bitmap(
       new BBitmap(BRect(0, 0, width - 1.0f, height - 1.0f), B_RGB32));
@@ -176,8 +180,11 @@ BBitmap* DecodeBmp(const uint8* data, size_t length, status_t* status) {
 
   if (rle) {
     // Pixels the runs skip stay black, as the format says of skipped areas.
-    for (int64 y = 0; y < height; y++)
-      for (int64 x = 0; x < width; x++) target(x, y)[3] = 255;
+    // A short file may claim a large picture, so the rows are filled by
+    // copying one black row rather than pixel by pixel.
+    static const uint8 kBlack[4] = {0, 0, 0, 255};
+    for (int64 x = 0; x < width; x++) memcpy(bits + x * 4, kBlack, 4);
+    for (int64 y = 1; y < height; y++) memcpy(bits + y * bytesPerRow, bits, width * 4);
     const uint8* p = data + pixelOffset;
     const uint8* end = data + length;
     int64 x = 0, y = 0;

@@ -437,6 +437,38 @@ TEST_F(TranslationUtilsTest, AbsurdDimensions) {
   }
 }
 
+// A run-length BMP whose header claims far more pixels than its runs could
+// describe is refused; one that ends early within that bound is read, the
+// rest left black.
+TEST_F(TranslationUtilsTest, RunLengthBmpSizeAgainstItsData) {
+  // Found by fuzzing: 147 bytes claiming 10,500 x 3,073 pixels, which took
+  // seconds to allocate and fill.
+  std::vector<uint8> found = ReadData("bmp_rle_claims_too_much.bmp");
+  ASSERT_EQ(147u, found.size());
+  EXPECT_EQ(nullptr, std::unique_ptr<BBitmap>(FromMemory(found)).get());
+
+  const std::vector<uint8> palette = {0, 0, 0, 0, 0, 0, 255, 0};
+  // Four red pixels, then the end of the picture: 4 bytes of runs.
+  const std::vector<uint8> runs = {4, 1, 0, 1};
+  EXPECT_EQ(nullptr, std::unique_ptr<BBitmap>(FromMemory(Bmp(BmpInfo(64, 64, 8, 1, 2), palette, runs))).get())
+      << "4 bytes cannot describe 4,096 pixels";
+
+  std::unique_ptr<BBitmap> bitmap(FromMemory(Bmp(BmpInfo(32, 32, 8, 1, 2), palette, runs)));
+  ASSERT_NE(nullptr, bitmap);
+  ASSERT_TRUE(bitmap->Bounds() == BRect(0, 0, 31, 31));
+  // Bottom-up: the first run fills the start of the last row.
+  for (int x = 0; x < 32; x++) {
+    for (int y : {0, 30, 31}) {
+      Rgba got = PixelAt(*bitmap, x, y);
+      bool red = y == 31 && x < 4;
+      EXPECT_EQ(red ? 255 : 0, got.red) << x << "," << y;
+      EXPECT_EQ(0, got.green) << x << "," << y;
+      EXPECT_EQ(0, got.blue) << x << "," << y;
+      EXPECT_EQ(255, got.alpha) << x << "," << y;
+    }
+  }
+}
+
 // The common bitmap format names its colour space by number: numbers that
 // name no colour space, or one the format does not carry, are refused.
 TEST_F(TranslationUtilsTest, BitmapWithUnknownColourSpace) {
