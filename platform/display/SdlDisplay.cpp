@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -673,6 +674,39 @@ display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
   return it != fWindows.end() ? it->second.get() : nullptr;
 }
 
+namespace display_private {
+
+std::vector<std::string> ScreenVideoDrivers(const char* chosen, const char* x11, const char* wayland) {
+  std::vector<std::string> drivers;
+  if (chosen != nullptr && chosen[0] != '\0') return drivers;
+  if (x11 != nullptr && x11[0] != '\0') drivers.push_back("x11");
+  if (wayland != nullptr && wayland[0] != '\0') drivers.push_back("wayland");
+  return drivers;
+}
+
+}  // namespace display_private
+
+// Left to choose, SDL falls through to its offscreen driver when the screen's
+// server does not answer at once, and the program would then draw its
+// windows where nobody sees them. So the driver is the one of the session
+// the program runs in, tried a few times with short pauses, since a busy
+// server can refuse a connection for a moment. A driver the user chose
+// (SDL_VIDEODRIVER) is used as SDL uses it.
+bool SdlDisplay::StartVideo() {
+  std::vector<std::string> drivers = display_private::ScreenVideoDrivers(
+      SDL_getenv("SDL_VIDEODRIVER"), SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"));
+  if (drivers.empty()) return SDL_Init(SDL_INIT_VIDEO) == 0;
+  const int kAttempts = 6;
+  for (int attempt = 0; attempt < kAttempts; attempt++) {
+    if (attempt > 0) SDL_Delay(25u << attempt);  // 50 ms, doubling: about 1.5 s in all
+    for (const std::string& driver : drivers) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    }
+  }
+  return false;
+}
+
 void SdlDisplay::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -682,7 +716,7 @@ void SdlDisplay::Run() {
   // pop-up shown just before then comes back at the screen's origin, and
   // a window just mapped drops the input it was given meanwhile.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  bool ok = StartVideo();
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {
     SDL_GetDisplayBounds(0, &bounds);
@@ -696,6 +730,11 @@ void SdlDisplay::Run() {
       fReady = true;
     else
       fFailed = true;
+  }
+  if (!ok) {
+    // The program goes on without a screen; say why, or its windows would
+    // vanish without a word.
+    fprintf(stderr, "display: SDL could not start (%s); the windows are not shown\n", SDL_GetError());
   }
   fStarted.notify_all();
   if (!ok) {

@@ -19,6 +19,12 @@
 
 namespace display_private {
 struct SdlWindowState;
+
+// The SDL video drivers that show windows on the session's screen, in the
+// order to try them, from SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY;
+// empty when the user chose a driver (or there is no screen), which leaves
+// the choice to SDL.
+std::vector<std::string> ScreenVideoDrivers(const char* chosen, const char* x11, const char* wayland);
 }
 class BLooper;
 class BMessenger;
@@ -64,6 +70,7 @@ public:
 private:
   SdlDisplay() = default;
   void Run();
+  bool StartVideo();
   void HandleEvent(const void* event);
   display_private::SdlWindowState* StateForId(uint32 windowId);
   // Gives the input focus back to the window that last had it, when a

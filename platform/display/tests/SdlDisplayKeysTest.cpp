@@ -427,3 +427,27 @@ TEST_F(SdlDisplayKeysTest, ButtonsAndClicksComeFromTheEventsThemselves)
     EXPECT_EQ(Int(seen[i], "clicks"), expected[i].clicks);
   }
 }
+
+// The display starts SDL only on drivers that show windows on the session's
+// screen (SDL alone falls through to its offscreen driver when the server is
+// slow to answer); a driver the user named is left to SDL.
+TEST(SdlDisplayDriversTest, OnlyScreenDriversUnlessTheUserChose) {
+  struct Case {
+    const char* chosen;
+    const char* x11;
+    const char* wayland;
+    std::vector<std::string> drivers;
+  } cases[] = {
+      {nullptr, ":7", nullptr, {"x11"}},
+      {nullptr, nullptr, "wayland-0", {"wayland"}},
+      {"", ":7", "wayland-0", {"x11", "wayland"}},
+      {nullptr, "", "", {}},
+      {"dummy", ":7", nullptr, {}},
+      {"wayland", ":7", "wayland-0", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(display_private::ScreenVideoDrivers(c.chosen, c.x11, c.wayland), c.drivers)
+        << (c.chosen ? c.chosen : "(none)") << " " << (c.x11 ? c.x11 : "-") << " "
+        << (c.wayland ? c.wayland : "-");
+  }
+}
