@@ -16,6 +16,8 @@ namespace translation_detail {
 
 namespace {
 
+const uint64 kMaxJpegPixelsPerByte = 2048;
+
 struct QuietErrors {
   jpeg_error_mgr manager;
   jmp_buf jump;
@@ -48,6 +50,13 @@ bool RunDecode(jpeg_decompress_struct* info, QuietErrors* errors, DecodeState* s
     state->status = B_NO_MEMORY;
     return false;
   }
+  // Every 8 x 8 block of the first component costs at least a bit of
+  // Huffman code, so no whole picture packs more than 512 pixels into a
+  // byte. A header claiming several times that over the data it came with
+  // would cost a huge bitmap and a long decode of missing data.
+  if (static_cast<uint64>(info->image_width) * info->image_height / kMaxJpegPixelsPerByte >
+      state->length)
+    return false;
   bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   info->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(info);

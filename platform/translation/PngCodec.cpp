@@ -55,6 +55,11 @@ bool RunDecode(png_structp png, png_infop info, DecodeState* state) {
   }
   int colorType = png_get_color_type(png, info);
   int depth = png_get_bit_depth(png, info);
+  // Deflate packs at most 1032 bytes into one, so stored rows (a filter
+  // byte each) that could not fit in the data mean a file cut short; it
+  // would fail at its end anyway, after taking the whole bitmap.
+  uint64 rowBytes = (static_cast<uint64>(width) * png_get_channels(png, info) * depth + 7) / 8 + 1;
+  if (rowBytes * height / 1032 > state->source.length) return false;
   if (depth == 16) png_set_strip_16(png);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);

@@ -437,10 +437,10 @@ TEST_F(TranslationUtilsTest, AbsurdDimensions) {
   }
 }
 
-// A run-length BMP whose header claims far more pixels than its runs could
-// describe is refused; one that ends early within that bound is read, the
-// rest left black.
-TEST_F(TranslationUtilsTest, RunLengthBmpSizeAgainstItsData) {
+// A picture whose header claims far more pixels than its data could
+// describe is refused before its bitmap is taken; a file that ends early
+// within that bound is still read.
+TEST_F(TranslationUtilsTest, ClaimedSizeAgainstTheData) {
   // Found by fuzzing: 147 bytes claiming 10,500 x 3,073 pixels, which took
   // seconds to allocate and fill.
   std::vector<uint8> found = ReadData("bmp_rle_claims_too_much.bmp");
@@ -467,6 +467,19 @@ TEST_F(TranslationUtilsTest, RunLengthBmpSizeAgainstItsData) {
       EXPECT_EQ(255, got.alpha) << x << "," << y;
     }
   }
+
+  // Found by fuzzing: a 102-byte JPEG claiming 23,040 x 5,136 pixels.
+  std::vector<uint8> jpeg = ReadData("jpeg_claims_too_much.jpg");
+  ASSERT_EQ(102u, jpeg.size());
+  EXPECT_EQ(nullptr, std::unique_ptr<BBitmap>(FromMemory(jpeg)).get());
+
+  // A PNG of 11,000 x 11,000 pixels (within the size limit) whose data is
+  // a few hundred bytes: its rows could never fit in it.
+  std::vector<uint8> png = ReadData("rgb8.png");
+  PutBe32(png, 16, 11000);
+  PutBe32(png, 20, 11000);
+  PutBe32(png, 29, Crc32(&png[12], 17));
+  EXPECT_EQ(nullptr, std::unique_ptr<BBitmap>(FromMemory(png)).get());
 }
 
 // The common bitmap format names its colour space by number: numbers that
