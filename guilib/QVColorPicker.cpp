@@ -519,10 +519,12 @@ void QVColorPicker::TakeNotice(BMessage* message)
 {
   // The named handler becomes the target only when it is one of this
   // program's live subscribers and the notice was posted, not dropped in.
+  // It is reached in its own looper, and the messenger made for the target
+  // before is dropped with it, so the next invocation goes to this handler.
   const void* subscriber = nullptr;
   if (message->FindPointer("Subscriber", const_cast<void**>(&subscriber)) == B_OK &&
       !message->IsSourceRemote() && !message->WasDropped() && IsSubscriber(subscriber))
-    fTarget.SetHandler(static_cast<const BHandler*>(subscriber));
+    fTarget.SetTarget(static_cast<const BHandler*>(subscriber), nullptr);
   const void* data = nullptr;
   ssize_t size = 0;
   if (message->FindData("Color", kQVColorType, &data, &size) == B_OK &&

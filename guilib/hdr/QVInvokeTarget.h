@@ -17,8 +17,6 @@ public:
 
   // A new handler and looper; the messenger is made again from them.
   void SetTarget(const BHandler* handler, const BLooper* looper);
-  // A new handler alone, for the messenger made next.
-  void SetHandler(const BHandler* handler) { fHandler = handler; }
   BHandler* Target(BLooper** looper);
   // Keeps a copy of the message; null keeps the one there is.
   void SetMessage(const BMessage* message);

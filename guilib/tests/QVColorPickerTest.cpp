@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AlertScript.h"
 #include "Clipboard.h"
 #include "DisplayWindow.h"
 #include "Entry.h"
 #include "File.h"
+#include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "QVAlphaPicker.h"
@@ -310,6 +312,56 @@ TEST_F(QVColorPickerTest, NoticeTakesOnlyALiveSubscriberPostedFromThisProgram)
   fPicker->Unlock();
   QVColorPicker::UnregisterSubscriber(&fCatcher);
   EXPECT_EQ(green, Color());
+}
+
+// Pads in another window name themselves in turn; each invocation after a
+// notice goes to the pad named last, never to a target reached before.
+TEST_F(QVColorPickerTest, InvocationsFollowTheHandlerNamedLast)
+{
+  MessageCatcher first('PSTE');
+  MessageCatcher second('PSTE');
+  BLooper* pads = new BLooper("picker pads");
+  pads->AddHandler(&first);
+  pads->AddHandler(&second);
+  pads->Run();
+  QVColorPicker::RegisterSubscriber(&first);
+  QVColorPicker::RegisterSubscriber(&second);
+  auto name = [&](MessageCatcher* pad) {
+    BMessage notice(QV_COLOR_PICKER_SELECT);
+    notice.AddBool("Show", true);
+    notice.AddPointer("Subscriber", pad);
+    Post(&notice);
+  };
+  auto counts = [&] {
+    SyncLooper(pads);
+    return std::vector<size_t>{Sent(), first.Messages().size(), second.Messages().size()};
+  };
+
+  Command('REDU');
+  EXPECT_EQ((std::vector<size_t>{1, 0, 0}), counts());
+  name(&first);
+  Command('REDU');
+  EXPECT_EQ((std::vector<size_t>{1, 1, 0}), counts());
+  name(&second);
+  Command('LIGH');
+  EXPECT_EQ((std::vector<size_t>{1, 1, 1}), counts());
+  name(&first);
+  Command('DARK');
+  EXPECT_EQ((std::vector<size_t>{1, 2, 1}), counts());
+  ASSERT_TRUE(fPicker->Lock());
+  EXPECT_EQ(&first, fPicker->Target(nullptr));
+  // A target given afterwards with its looper wins over the notices.
+  fPicker->SetTarget(&fCatcher, fLooper);
+  fPicker->Unlock();
+  Command('REDU');
+  EXPECT_EQ((std::vector<size_t>{2, 2, 1}), counts());
+
+  QVColorPicker::UnregisterSubscriber(&first);
+  QVColorPicker::UnregisterSubscriber(&second);
+  ASSERT_TRUE(pads->Lock());
+  pads->RemoveHandler(&first);
+  pads->RemoveHandler(&second);
+  pads->Quit();
 }
 
 TEST_F(QVColorPickerTest, PadPagesWrapAndTheNumberFollows)
