@@ -393,9 +393,15 @@ bool QVFontPicker::QuitRequested()
   return false;
 }
 
-void qv_open_font_picker()
+QVFontPicker* qv_make_font_picker()
 {
   if (qv_font_picker == nullptr) qv_font_picker = new QVFontPicker("font picker", 0);
+  return qv_font_picker;
+}
+
+void qv_open_font_picker()
+{
+  qv_make_font_picker();
   if (!qv_font_picker->Lock()) return;
   if (qv_font_picker->IsHidden()) qv_font_picker->Show();
   qv_font_picker->Unlock();

@@ -88,22 +88,21 @@ void QVPopFont::MessageReceived(BMessage* message)
 
 void QVPopFont::OpenPicker()
 {
-  const bool created = qv_font_picker == nullptr;
-  if (created) qv_open_font_picker();
-  QVFontPicker* picker = qv_font_picker;
-  // The picker runs in its own thread: showing, retargeting and setting its
-  // font all happen under its lock, so its "OK" never sees half of them.
+  QVFontPicker* picker = qv_make_font_picker();
+  // The picker runs in its own thread: its font, target and message are
+  // set under its lock, so its "OK" never sees half of them. They are set
+  // before the picker is shown, because showing keeps the picker's font as
+  // the one "Revert" returns to, and that must be this field's font.
   if (!picker->Lock()) return;
-  if (!created) {
-    if (picker->IsHidden())
-      picker->Show();
-    else
-      picker->Hide();
-  }
   picker->SetValue(&fFont);
   picker->SetTarget(this, nullptr);
   BMessage picked(kPicked);
   picker->SetMessage(&picked);
+  // The button toggles the picker.
+  if (picker->IsHidden())
+    picker->Show();
+  else
+    picker->Hide();
   picker->Unlock();
 }
 

@@ -201,6 +201,9 @@ private:
 // The program's shared font picker: null until first made, never deleted.
 extern QVFontPicker* qv_font_picker;
 
+// Makes the shared picker, hidden, when there is none; returns it.
+QVFontPicker* qv_make_font_picker();
+
 // Makes the shared picker when there is none and shows it when hidden; a
 // visible picker is left as it is.
 void qv_open_font_picker();

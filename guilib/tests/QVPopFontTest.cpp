@@ -162,3 +162,46 @@ TEST_F(QVPopFontTest, TheButtonOpensAndTogglesThePickerAndOkGoesToTheLastOpener)
   EXPECT_EQ("Courier10 BT Roman 18", Text(fFirst));
   EXPECT_EQ(1u, fCatcher.Messages().size());
 }
+
+// "Revert" returns to the font of the field that opened the picker, both
+// when the press made the picker and when it showed it again, whatever the
+// user picked in between and whatever the picker held before.
+TEST_F(QVPopFontTest, RevertReturnsToTheFontOfTheFieldThatOpenedThePicker)
+{
+  InWindow([&] {
+    const BFont first = MakeFont("Courier10 BT", "Roman", 18.0f);
+    fFirst->SetValue(&first, true);
+    const BFont second = MakeFont("Dutch801 Rm BT", "Italic", 24.0f);
+    fSecond->SetValue(&second, true);
+  });
+  auto pickerFont = [] {
+    EXPECT_TRUE(qv_font_picker->Lock());
+    const BFont font = *qv_font_picker->Value();
+    qv_font_picker->Unlock();
+    return font;
+  };
+  struct Case {
+    const char* what;
+    QVPopFont* field;
+  };
+  // The first press makes the picker; the second shows it again after the
+  // user cancelled an edit, which the picker keeps.
+  for (const Case& c : {Case{"made", fFirst}, Case{"shown again", fSecond}}) {
+    Press(c.field);
+    ASSERT_TRUE(PickerShown()) << c.what;
+    ASSERT_TRUE(qv_font_picker->Lock());
+    qv_font_picker->SizeList()->Select(8, true);
+    qv_font_picker->Unlock();
+    Settle();
+    EXPECT_EQ(36.0f, pickerFont().Size()) << c.what;
+    Send(BMessenger(qv_font_picker), 'REVE');
+    EXPECT_TRUE(pickerFont() == *c.field->Value()) << c.what;
+    ASSERT_TRUE(qv_font_picker->Lock());
+    qv_font_picker->SizeList()->Select(0, true);
+    qv_font_picker->Unlock();
+    Settle();
+    Send(BMessenger(qv_font_picker), 'CANC');
+    EXPECT_FALSE(PickerShown()) << c.what;
+  }
+  EXPECT_EQ(0u, fCatcher.Messages().size());
+}
