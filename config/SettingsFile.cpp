@@ -1,9 +1,7 @@
 // Writer, reader and one-step replacement of the toolkit settings file.
 #include "SettingsFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "AtomicFile.h"
 #include "File.h"
 #include "Font.h"
 #include "PathMapping.h"
@@ -302,43 +301,10 @@ bool WriteSettingsFile(const char* virtualPath, const std::string& text,
 	const size_t slash = real.rfind('/');
 	const std::string folder = slash == 0 ? "/" : real.substr(0, slash);
 	MakeFolders(folder);
-
-	std::string temporary = real + ".XXXXXX";
-	int fd = mkstemp(&temporary[0]);
-	if (fd < 0) {
+	// Readable by everyone like a file the toolkit programs made themselves.
+	if (!platform_detail::ReplaceFileContents(real, text.data(), text.size(), 0644)) {
 		*reason = strerror(errno);
 		return false;
-	}
-	int error = 0;
-	size_t done = 0;
-	while (done < text.size() && error == 0) {
-		ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-		if (wrote > 0)
-			done += size_t(wrote);
-		else if (wrote < 0 && errno == EINTR)
-			continue;
-		else
-			error = wrote < 0 ? errno : ENOSPC;
-	}
-	// Readable by everyone like a file the toolkit programs made themselves.
-	if (error == 0 && fchmod(fd, 0644) != 0)
-		error = errno;
-	if (error == 0 && fsync(fd) != 0)
-		error = errno;
-	if (close(fd) != 0 && error == 0)
-		error = errno;
-	if (error == 0 && rename(temporary.c_str(), real.c_str()) != 0)
-		error = errno;
-	if (error != 0) {
-		unlink(temporary.c_str());
-		*reason = strerror(error);
-		return false;
-	}
-	// The rename itself reaches the disk with the folder.
-	int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-	if (folderFd >= 0) {
-		fsync(folderFd);
-		close(folderFd);
 	}
 	return true;
 }

@@ -7,64 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "PathMapping.h"
 
 namespace safe_file {
-
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-	while (size > 0) {
-		ssize_t written = write(fd, data, size);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return false;
-		}
-		data += written;
-		size -= static_cast<size_t>(written);
-	}
-	return true;
-}
-
-std::string FolderOf(const std::string& realPath)
-{
-	size_t slash = realPath.rfind('/');
-	if (slash == std::string::npos)
-		return ".";
-	return slash == 0 ? "/" : realPath.substr(0, slash);
-}
-
-}  // namespace
 
 bool Replace(const std::string& virtualPath, const std::string& bytes)
 {
 	std::string real;
 	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
 		return false;
-	std::string folder = FolderOf(real);
-	std::string temporary = real + ".XXXXXX";
-	int fd = mkstemp(&temporary[0]);
-	if (fd < 0)
-		return false;
-	bool done = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes.data(), bytes.size())
-		&& fsync(fd) == 0;
-	if (close(fd) != 0)
-		done = false;
-	if (done && rename(temporary.c_str(), real.c_str()) != 0)
-		done = false;
-	if (!done) {
-		unlink(temporary.c_str());
-		return false;
-	}
-	// The rename itself reaches the disk with the folder.
-	int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-	if (folderFd >= 0) {
-		fsync(folderFd);
-		close(folderFd);
-	}
-	return true;
+	return platform_detail::ReplaceFileContents(real, bytes.data(), bytes.size(), 0600);
 }
 
 bool ReadAll(const std::string& virtualPath, std::string* bytes)

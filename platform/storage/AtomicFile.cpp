@@ -13,12 +13,17 @@ namespace platform_detail {
 
 namespace {
 
-// Writes all of `size` bytes, going on after short writes.
+// Writes all of `size` bytes, going on after short writes. A write that
+// takes nothing at all would never end the loop: it counts as a full disk.
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t written = write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
       return false;
     }
     data += written;

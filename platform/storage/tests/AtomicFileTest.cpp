@@ -4,7 +4,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,21 @@
 
 #include "AtomicFile.h"
 #include "TemporaryRoot.h"
+
+namespace {
+
+// While set, every write to a file other than the standard ones takes no
+// byte and reports no error, as a device at its end may.
+std::atomic<bool> gWritesTakeNothing{false};
+
+}  // namespace
+
+// Stands in for the C library's write in this test program, the platform
+// library's calls included.
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (gWritesTakeNothing.load() && fd > 2) return 0;
+  return syscall(SYS_write, fd, data, size);
+}
 
 namespace {
 
@@ -71,6 +89,21 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporary) {
   errno = 0;
   EXPECT_FALSE(ReplaceFileContents(Real("/missing/file"), "new", 3, 0644));
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A write that takes nothing ends the replacement as a full disk instead of
+// trying again for ever.
+TEST_F(AtomicFileTest, WriteThatTakesNothingFails) {
+  WriteReal("/settings", "old");
+  gWritesTakeNothing = true;
+  errno = 0;
+  const bool replaced = ReplaceFileContents(Real("/settings"), "new", 3, 0644);
+  const int error = errno;
+  gWritesTakeNothing = false;
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(error, ENOSPC);
+  EXPECT_EQ(Contents(Real("/settings")), "old");
+  EXPECT_EQ(Names(Real("")), std::vector<std::string>{"settings"});
 }
 
 }  // namespace
