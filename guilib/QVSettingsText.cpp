@@ -15,6 +15,35 @@ bool IsBlank(char c)
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// A number of the file as its reader takes it: blanks, an optional sign and
+// at least one digit.
+struct SettingsNumber {
+	bool negative = false;
+	// The digits' value, no longer grown once past int32's range.
+	int64 magnitude = 0;
+	// The digits' value modulo 256.
+	unsigned lowByte = 0;
+};
+
+// Reads a number at `c` and moves `c` past its digits; false when no digit
+// follows the blanks and the sign.
+bool ReadNumber(const char*& c, SettingsNumber* number)
+{
+	while (IsBlank(*c))
+		c++;
+	if (*c == '-' || *c == '+')
+		number->negative = *c++ == '-';
+	if (*c < '0' || *c > '9')
+		return false;
+	for (; *c >= '0' && *c <= '9'; c++) {
+		const unsigned digit = unsigned(*c - '0');
+		if (number->magnitude <= int64(INT32_MAX) + 1)
+			number->magnitude = number->magnitude * 10 + digit;
+		number->lowByte = (number->lowByte * 10 + digit) & 0xFF;
+	}
+	return true;
+}
+
 }  // namespace
 
 SettingsLine SplitSettingsLine(const std::string& line)
@@ -41,22 +70,11 @@ SettingsLine SplitSettingsLine(const std::string& line)
 
 bool ParseSettingsInteger(const char* text, int32* value)
 {
-	const char* c = text;
-	while (IsBlank(*c))
-		c++;
-	bool negative = false;
-	if (*c == '-' || *c == '+')
-		negative = *c++ == '-';
-	if (*c < '0' || *c > '9')
+	SettingsNumber number;
+	if (!ReadNumber(text, &number))
 		return false;
-	int64 number = 0;
-	for (; *c >= '0' && *c <= '9'; c++) {
-		if (number <= int64(INT32_MAX) + 1)
-			number = number * 10 + (*c - '0');
-	}
-	if (negative)
-		number = -number;
-	*value = int32(number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : number);
+	const int64 result = number.negative ? -number.magnitude : number.magnitude;
+	*value = int32(result > INT32_MAX ? INT32_MAX : result < INT32_MIN ? INT32_MIN : result);
 	return true;
 }
 
@@ -65,17 +83,10 @@ qv_color ParseSettingsColor(const char* text)
 	uint8 parts[4] = {0, 0, 0, 0};
 	const char* c = text;
 	for (int i = 0; i < 4; i++) {
-		while (IsBlank(*c))
-			c++;
-		bool negative = false;
-		if (*c == '-' || *c == '+')
-			negative = *c++ == '-';
-		if (*c < '0' || *c > '9')
+		SettingsNumber number;
+		if (!ReadNumber(c, &number))
 			break;
-		unsigned low = 0;
-		for (; *c >= '0' && *c <= '9'; c++)
-			low = (low * 10 + unsigned(*c - '0')) & 0xFF;
-		parts[i] = uint8(negative ? (256 - low) & 0xFF : low);
+		parts[i] = uint8(number.negative ? (256 - number.lowByte) & 0xFF : number.lowByte);
 		if (*c != ',')
 			break;
 		c++;
