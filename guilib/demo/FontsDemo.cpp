@@ -16,14 +16,13 @@
 // coordinates), "preview N" whenever the sample card changes (a checksum),
 // "text TEXT" whenever the first field's text changes, "picked TEXT" when
 // the first field sends its message, and "quit".
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Bitmap.h"
+#include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "GalleryPages.h"
 #include "Message.h"
@@ -40,6 +39,7 @@
 
 namespace {
 
+using demo_program::Point;
 using demo_snapshot::QuitWithWindow;
 using demo_snapshot::Report;
 
@@ -56,11 +56,6 @@ struct Options {
   bool quitWhenDrawn = false;
 };
 Options gOptions;
-
-std::string Point(int32 x, int32 y)
-{
-  return std::to_string(x) + " " + std::to_string(y);
-}
 
 std::string Centre(const QVRect<int32>& r)
 {
@@ -128,13 +123,7 @@ public:
       return;
     }
     // Looks at the picker and the field while the program runs.
-    fLooker = std::thread([this] {
-      BMessenger self(this);
-      while (!fStop.load()) {
-        self.SendMessage(kLook);
-        snooze(50000);
-      }
-    });
+    fLooker.Start(this, kLook);
   }
 
   void MessageReceived(BMessage* message) override
@@ -153,8 +142,7 @@ public:
 
   bool QuitRequested() override
   {
-    fStop = true;
-    if (fLooker.joinable()) fLooker.join();
+    fLooker.Stop();
     Report("quit");
     return true;
   }
@@ -217,30 +205,25 @@ private:
   bool fPickerShown = false;
   uint32 fSample = 0;
   // Posts a look every 50 ms until the program quits.
-  std::thread fLooker;
-  std::atomic<bool> fStop{false};
+  demo_program::Ticker fLooker;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-      gOptions.png = argv[++i];
-    else if (std::strcmp(argv[i], "--picker-png") == 0 && i + 1 < argc)
-      gOptions.pickerPng = argv[++i];
-    else if (std::strcmp(argv[i], "--card-png") == 0 && i + 1 < argc)
-      gOptions.cardPng = argv[++i];
-    else if (std::strcmp(argv[i], "--field") == 0 && i + 1 < argc)
-      gOptions.field = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--turn") == 0 && i + 1 < argc)
-      gOptions.turn = float(std::atof(argv[++i]));
-    else if (std::strcmp(argv[i], "--open-picker") == 0)
-      gOptions.openPicker = true;
-    else if (std::strcmp(argv[i], "--quit-when-drawn") == 0)
-      gOptions.quitWhenDrawn = true;
-  }
+  using namespace demo_program;
+  // The numbers are read as text first; options it does not know are passed
+  // over.
+  std::string field = std::to_string(gOptions.field);
+  std::string turn = "0";
+  ReadOptions(argc, argv,
+              {ValueOption("--png", &gOptions.png), ValueOption("--picker-png", &gOptions.pickerPng),
+               ValueOption("--card-png", &gOptions.cardPng), ValueOption("--field", &field),
+               ValueOption("--turn", &turn), FlagOption("--open-picker", &gOptions.openPicker),
+               FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
+  gOptions.field = std::atoi(field.c_str());
+  gOptions.turn = float(std::atof(turn.c_str()));
   FontsDemo app;
   app.Run();
   return 0;
