@@ -151,10 +151,18 @@ TEST_F(QVPopSliderWindowTest, PopUpIsKeptOnTheScreen)
     EXPECT_GE(frame.top, 0);
     EXPECT_LE(frame.right, 1023);
     EXPECT_LE(frame.bottom, 767);
-    if (std::string(c.edge) == "left") EXPECT_EQ(0, frame.left);
-    if (std::string(c.edge) == "right") EXPECT_EQ(1023, frame.right);
-    if (std::string(c.edge) == "bottom") EXPECT_EQ(767, frame.bottom);
-    if (std::string(c.edge) == "top") EXPECT_EQ(0, frame.top);
+    if (std::string(c.edge) == "left") {
+      EXPECT_EQ(0, frame.left);
+    }
+    if (std::string(c.edge) == "right") {
+      EXPECT_EQ(1023, frame.right);
+    }
+    if (std::string(c.edge) == "bottom") {
+      EXPECT_EQ(767, frame.bottom);
+    }
+    if (std::string(c.edge) == "top") {
+      EXPECT_EQ(0, frame.top);
+    }
     ASSERT_TRUE(ReleaseCloses(at));
     ASSERT_TRUE(fWindow->Lock());
     fWindow->RemoveHandler(&fRunner);
