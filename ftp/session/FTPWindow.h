@@ -143,6 +143,9 @@ public:
 	// went over the session's connection, 1 otherwise.
 	int IN(char* name);
 	int OUT(char* name);
+	// OUT without listing the host folder afterwards, for a tree upload,
+	// which lists each folder once when it is complete.
+	int OUTUnlisted(char* name);
 	// Moves each name of the run in order; the first failure ends the run
 	// with its one abort alert. status may be null (detached runs).
 	static void ProcedeIN(TransferRun& run, FTPcommand* connection, StatusWindow* status);
@@ -267,16 +270,19 @@ private:
 	// A detached run: a second logged-on connection, then a thread of its
 	// own that moves the files and reaches this window only by messages.
 	void Detach(TransferRun& run, bool download);
+	// OUT's work; the host folder is listed afterwards when `listAfter`.
+	int SendLocal(char* name, bool listAfter);
 	FTPcommand* DuplicateNewConnection(struct DetachedJob& job);
 	void DetachedEnded(BMessage* message);
 	// The tree walks below the selected folder.
 	void RECURIN(struct TreeWalk& walk);
 	void RECUROUT(struct TreeWalk& walk);
-	// Shows the walk's first folder in both panes, walks it with `recur`,
-	// then returns both panes to where the walk started.
+	// Shows the walk's first folder in the local panes (and in the host
+	// panes when `listFirst`), walks it with `recur`, then returns both
+	// sides to where the walk started.
 	void WalkTree(struct TreeWalk& walk, const std::string& startLocal,
 		const std::string& name, const std::string& startHost,
-		void (FTPWindow::*recur)(struct TreeWalk&));
+		void (FTPWindow::*recur)(struct TreeWalk&), bool listFirst);
 	// Selects every listed file that is not a link and moves them with
 	// `transfer` (IN or OUT); false when the window went away.
 	bool TransferListedFiles(BListView* files, int (FTPWindow::*transfer)(char*));

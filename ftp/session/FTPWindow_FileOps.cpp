@@ -33,9 +33,12 @@
 extern char** environ;
 
 // The state of one tree copy: how deep it is, the folders it has been in
-// and the alerts it has shown.
+// and the alerts it has shown. An upload also keeps the host folder it is
+// in, since it does not list (and so does not ask for) each folder it
+// enters.
 struct TreeWalk {
 	int32 depth = 0;
+	std::string hostPath;
 	std::set<std::string> visited;
 	bool loopShown = false;
 	bool depthShown = false;
@@ -381,6 +384,15 @@ void ReportOnce(bool& shown, const char* text)
 	ShowAlert(text);
 }
 
+// The host path of the folder name in the host folder parent; empty when
+// the parent is not known.
+std::string HostChild(const std::string& parent, const std::string& name)
+{
+	if (parent.empty())
+		return "";
+	return parent.back() == '/' ? parent + name : parent + "/" + name;
+}
+
 const char* kTooDeep = "The directory tree is too deep:\nfolders below level 64 are not copied.";
 const char* kLoop = "A host directory leads back to one already copied (a link loop):\nit is skipped.";
 
@@ -417,15 +429,17 @@ void FTPWindow::REPIN()
 		return;
 	}
 	walk.visited.insert(entered);
-	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECURIN);
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECURIN, true);
 }
 
 void FTPWindow::WalkTree(TreeWalk& walk, const std::string& startLocal, const std::string& name,
-                         const std::string& startHost, void (FTPWindow::*recur)(TreeWalk&))
+                         const std::string& startHost, void (FTPWindow::*recur)(TreeWalk&),
+                         bool listFirst)
 {
 	loginPhase = 0;
 	UpdateClient(const_cast<char*>((startLocal + name).c_str()));
-	UpdateServeur(nullptr);
+	if (listFirst)
+		UpdateServeur(nullptr);
 	ShowStatusWindow();
 	walk.depth = 1;
 	(this->*recur)(walk);
@@ -559,7 +573,8 @@ void FTPWindow::REPOUT()
 		Alert("Impossible to change host directory.");
 		return;
 	}
-	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECUROUT);
+	walk.hostPath = HostChild(startHost, name);
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECUROUT, false);
 }
 
 void FTPWindow::RECUROUT(TreeWalk& walk)
@@ -571,7 +586,7 @@ void FTPWindow::RECUROUT(TreeWalk& walk)
 	statusWindow->LoadFD(files, 0);
 	if (files > 0) {
 		// Links are not uploaded: the files they name are not in this tree.
-		if (!TransferListedFiles(localFileList, &FTPWindow::OUT))
+		if (!TransferListedFiles(localFileList, &FTPWindow::OUTUnlisted))
 			return;
 	}
 	if (!LockAlive())
@@ -583,7 +598,7 @@ void FTPWindow::RECUROUT(TreeWalk& walk)
 			folders.emplace_back(item->Text());
 	}
 	std::string here = localDir;
-	std::string hostHere = hostDir != nullptr ? hostDir : "";
+	std::string hostHere = walk.hostPath;
 	Unlock();
 
 	for (const std::string& name : folders) {
@@ -605,16 +620,22 @@ void FTPWindow::RECUROUT(TreeWalk& walk)
 			continue;
 		}
 		UpdateClient(const_cast<char*>((here + name).c_str()));
-		UpdateServeur(nullptr);
+		walk.hostPath = HostChild(hostHere, name);
 		walk.depth++;
 		RECUROUT(walk);
 		walk.depth--;
+		walk.hostPath = hostHere;
 		UpdateClient(const_cast<char*>(here.c_str()));
-		if (command->CWD(hostHere.c_str()) != 0) {
+		// Back by path where it is known: ".." from a folder reached through
+		// a link on the server leads elsewhere.
+		if (command->CWD(hostHere.empty() ? ".." : hostHere.c_str()) != 0) {
 			Alert("Impossible to change host directory.");
 			return;
 		}
 	}
+	// The folder now holds all it gets: one listing shows it in the host
+	// panes and leaves it in the cache as it is.
+	UpdateServeur(nullptr);
 }
 
 // ---- drops ----

@@ -249,6 +249,16 @@ int FTPWindow::IN(char*)
 
 int FTPWindow::OUT(char* name)
 {
+	return SendLocal(name, true);
+}
+
+int FTPWindow::OUTUnlisted(char* name)
+{
+	return SendLocal(name, false);
+}
+
+int FTPWindow::SendLocal(char* name, bool listAfter)
+{
 	if (!LockAlive())
 		return 1;
 	TransferRun run = StartRun(DuplicateBListItemSelected(localFileList));
@@ -271,7 +281,8 @@ int FTPWindow::OUT(char* name)
 	statusWindow->Unlock();
 	ProcedeOUT(run, command, statusWindow);
 	EndRun(run);
-	UpdateServeur(nullptr);
+	if (listAfter)
+		UpdateServeur(nullptr);
 	return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,77 @@ TEST_F(FileOpsTest, TreesCopyBothWaysAndALinkLoopEnds)
 	EXPECT_FALSE(FileExists(fLocal + "/tree/a/deep/up"));
 	EXPECT_FALSE(FileExists(fLocal + "/tree/b/again"));
 	EXPECT_EQ(HostDir(), root);
+}
+
+namespace {
+
+// A session on a server that logs the commands it receives.
+class LoggedFileOpsTest : public FileOpsTest {
+protected:
+	void ConfigureServer() override { fServer.LogCommands(); }
+
+	// How many listings (LIST, NLST, MLSD) each host folder got among the
+	// logged commands from index `from` on, the folder followed through the
+	// CWDs from `folder`. Folders are named below the server's root ("/",
+	// "/up/a").
+	std::map<std::string, int> ListingsPerFolder(size_t from, std::string folder)
+	{
+		std::map<std::string, int> listings;
+		std::vector<std::string> commands = fServer.Commands();
+		for (size_t i = from; i < commands.size(); i++) {
+			const std::string& command = commands[i];
+			std::string verb = command.substr(0, command.find(' '));
+			if (verb == "CWD") {
+				std::string to = command.substr(4);
+				if (to[0] == '/')
+					folder = to;
+				else if (to == "..")
+					folder = folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
+				else
+					folder += (folder.back() == '/' ? "" : "/") + to;
+			} else if (verb == "LIST" || verb == "NLST" || verb == "MLSD") {
+				std::string shown = folder.substr(std::min(folder.size(), fServer.Root().size()));
+				listings[shown.empty() ? "/" : shown]++;
+			}
+		}
+		return listings;
+	}
+};
+
+}  // namespace
+
+// A tree upload lists each folder once, when the folder is complete, so that
+// the listings it leaves in the cache show what the server now holds.
+TEST_F(LoggedFileOpsTest, ATreeUploadListsEachFolderOnce)
+{
+	AlertScript alerts;
+	std::string up = fLocal + "/up";
+	ASSERT_EQ(RunProgram({"mkdir", "-p", up + "/a/deep", up + "/b"}), 0);
+	ASSERT_TRUE(WriteFile(up + "/f1.txt", "one"));
+	ASSERT_TRUE(WriteFile(up + "/f2.bin", TestBytes(3000, 4)));
+	ASSERT_TRUE(WriteFile(up + "/a/a1", "a1"));
+	ASSERT_TRUE(WriteFile(up + "/a/deep/d1", TestBytes(100, 5)));
+	OpenWork();
+	std::string root = fServer.Root();
+	ASSERT_EQ(HostDir(), root);
+	size_t before = fServer.Commands().size();
+
+	Select(fSession->LocalDirList(), {"up"});
+	RunAll(FTPWindow::kUploadTree);
+	EXPECT_EQ(RunProgram({"diff", "-r", up, root + "/up"}), 0);
+	EXPECT_EQ(ListingsPerFolder(before, root),
+		(std::map<std::string, int>{
+			{"/", 1}, {"/up", 1}, {"/up/a", 1}, {"/up/a/deep", 1}, {"/up/b", 1}}));
+	EXPECT_EQ(HostDir(), root);
+	EXPECT_EQ(HostNames(), (std::vector<std::string>{"up"}));
+
+	// Entering the new folders shows them whole, the subfolders made after
+	// the files included.
+	Run(FTPWindow::kHostDirTyped, "up");
+	EXPECT_EQ(HostNames(), (std::vector<std::string>{"a", "b", "f1.txt", "f2.bin"}));
+	Run(FTPWindow::kHostDirTyped, "a");
+	EXPECT_EQ(HostNames(), (std::vector<std::string>{"a1", "deep"}));
+	EXPECT_TRUE(alerts.Shown().empty());
 }
 
 namespace {

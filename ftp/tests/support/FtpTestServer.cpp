@@ -115,12 +115,18 @@ bool FtpTestServer::StartOnce()
 			<< "ascii_download_enable=YES\n"
 			<< "secure_chroot_dir=" << fDir.Path() << "/empty\n"
 			<< "seccomp_sandbox=NO\n"
-			<< "xferlog_enable=NO\n"
 			<< "dirmessage_enable=NO\n"
 			<< "hide_ids=NO\n"
 			<< "max_per_ip=0\n"
-			<< "max_clients=0\n"
-			<< fExtraConfig;
+			<< "max_clients=0\n";
+		if (fLogCommands) {
+			// The server's own log format holds the protocol lines.
+			out << "xferlog_enable=YES\n"
+				<< "xferlog_std_format=NO\n"
+				<< "log_ftp_protocol=YES\n"
+				<< "vsftpd_log_file=" << LogPath() << "\n";
+		}
+		out << fExtraConfig;
 	}
 	pid_t child = fork();
 	if (child < 0)
@@ -155,6 +161,31 @@ bool FtpTestServer::StartOnce()
 		return true;
 	Stop();
 	return false;
+}
+
+std::string FtpTestServer::LogPath() const
+{
+	return fDir.Path() + "/vsftpd.log";
+}
+
+std::vector<std::string> FtpTestServer::Commands() const
+{
+	// A logged command reads: <date> [pid N] [user] FTP command: Client "127.0.0.1", "LIST"
+	static const std::string kMark = "FTP command: Client \"";
+	std::vector<std::string> commands;
+	std::ifstream in(LogPath());
+	std::string line;
+	while (std::getline(in, line)) {
+		size_t mark = line.find(kMark);
+		if (mark == std::string::npos)
+			continue;
+		size_t open = line.find(", \"", mark + kMark.size());
+		size_t close = line.rfind('"');
+		if (open == std::string::npos || close == std::string::npos || close < open + 3)
+			continue;
+		commands.push_back(line.substr(open + 3, close - open - 3));
+	}
+	return commands;
 }
 
 void FtpTestServer::Stop()

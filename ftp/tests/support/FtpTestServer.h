@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -29,17 +30,25 @@ public:
 	// Lines added to the configuration at the next start.
 	void AddConfig(const std::string& lines) { fExtraConfig += lines; }
 
+	// From the next start on, the server logs every command it receives.
+	void LogCommands() { fLogCommands = true; }
+	// The commands received so far by all sessions, in the order logged,
+	// each as the client sent it ("CWD a", "LIST"); empty unless logged.
+	std::vector<std::string> Commands() const;
+
 	// The anonymous login the server accepts.
 	static const char* User() { return "anonymous"; }
 
 private:
 	bool StartOnce();
+	std::string LogPath() const;
 
 	TempDir fDir;
 	std::string fRootPath;
 	int fPort;
 	pid_t fProcess;
 	std::string fExtraConfig;
+	bool fLogCommands = false;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

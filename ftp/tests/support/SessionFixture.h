@@ -153,8 +153,12 @@ protected:
 	void SetUp() override
 	{
 		SessionTest::SetUp();
+		ConfigureServer();
 		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
 	}
+
+	// A fixture's settings of the server, before it starts.
+	virtual void ConfigureServer() {}
 
 	std::vector<std::string> CurlNames(const std::string& path)
 	{
