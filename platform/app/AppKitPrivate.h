@@ -124,6 +124,14 @@ public:
   }
 };
 
+// Start checks: with VANDORAL_QUIT_AFTER_FIRST_WINDOW=1 in the environment
+// a program asks itself to quit once a window of it has drawn. A refused
+// request is asked again at the next drawing, so that a program that holds
+// its quit until start-up ends still ends. Called by windows after each
+// drawing that reached the screen and by the application when it refused.
+void WindowDrawn();
+void QuitRefused();
+
 }  // namespace app_private
 
 #endif

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -65,6 +67,26 @@ std::vector<std::string> CommandLine() {
   }
   return args;
 }
+
+namespace {
+std::atomic<bool> gQuitAsked{false};
+
+bool QuitAfterFirstWindow() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("VANDORAL_QUIT_AFTER_FIRST_WINDOW");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+  }();
+  return wanted;
+}
+}  // namespace
+
+void WindowDrawn() {
+  if (!QuitAfterFirstWindow() || be_app == nullptr) return;
+  if (gQuitAsked.exchange(true)) return;
+  be_app->PostMessage(B_QUIT_REQUESTED);
+}
+
+void QuitRefused() { gQuitAsked = false; }
 
 }  // namespace app_private
 

@@ -12,6 +12,7 @@
 
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
+#include "Application.h"
 #include "Message.h"
 #include "MessageFilter.h"
 #include "MessageQueue.h"
@@ -109,6 +110,7 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
       message->SendReply(&reply);
     }
     if (quit) Quit();
+    else if (this == be_app) app_private::QuitRefused();
     return;
   }
   handler->MessageReceived(message);

@@ -389,6 +389,7 @@ void BWindow::Update() {
   fUpdating = false;
   if (fDisplayWindow && dirty.CountRects() > 0)
     fDisplayWindow->Flush(*fBackingStore, dirty.Frame());
+  if (dirty.CountRects() > 0) app_private::WindowDrawn();
   // Areas invalidated while drawing are drawn on the next turn of the loop.
   if (fDirty.CountRects() > 0) PostMessage(kUpdateCode);
 }
