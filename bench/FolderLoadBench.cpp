@@ -7,7 +7,7 @@
 // The folder is $PARLEC_BENCH_ROOT/boot/home/mail/$PARLEC_BENCH_FOLDER when
 // both are set (a root made by parlec-import, for instance of 100,000
 // messages); else 2,000 messages are made here first.
-// links: parlec_mail
+// links: parlec_folders
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

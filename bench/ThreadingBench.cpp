@@ -3,7 +3,7 @@
 // BM_Thread is ParlecThreadList::thread_liste with its identifier indexes,
 // BM_ThreadPasses the passes written out with linear searches, which the
 // tests keep as the reference; the ratio shows what the indexes save.
-// links: parlec_mail
+// links: parlec_folders
 #include <benchmark/benchmark.h>
 
 #include "ParlecThreadList.h"
