@@ -1,5 +1,5 @@
 // Golden-image checks for the rendering engine's tests: compares rendered
-// pixels with an image kept under 2dkit/tests/data/, or writes that image
+// pixels with an image kept under editor/engine/tests/data/, or writes that image
 // instead when the environment variable UPDATE_GOLDEN is "1" (run the test
 // once that way after an intended change and review the new files).
 //
@@ -45,7 +45,7 @@ struct Image {
 	std::vector<uint8_t> rgba;
 };
 
-// The folder of golden files: 2dkit/tests/data beside this header.
+// The folder of golden files: editor/engine/tests/data beside this header.
 inline std::filesystem::path
 DataDirectory()
 {
