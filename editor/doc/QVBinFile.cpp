@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "AtomicFile.h"
 #include "PathMapping.h"
 
 
@@ -17,7 +18,7 @@ QVBinFile::QVBinFile()
 
 QVBinFile::~QVBinFile()
 {
-	Close();
+	Abandon();
 }
 
 
@@ -38,17 +39,69 @@ QVBinFile::Open(const char* path, EQVBinOpenMode mode)
 }
 
 
+bool
+QVBinFile::OpenReplacing(const char* path)
+{
+	if (path == nullptr)
+		return false;
+
+	Close();
+	fMode = QV_BIN_WRITE;
+	std::string real;
+	if (PathMapping::ToReal(path, &real) != B_OK)
+		return false;
+	fStream = tmpfile();
+	if (fStream != nullptr)
+		fReplacedPath = real;
+	return fStream != nullptr;
+}
+
+
 void
 QVBinFile::Close()
 {
-	if (fStream != nullptr) {
+	if (fStream != nullptr && !fReplacedPath.empty())
+		fCloseSucceeded = ReplaceFromScratch(fStream, fReplacedPath, 0644);
+	else if (fStream != nullptr) {
 		// A failed flush of buffered bytes shows only here; a stream that
 		// already met a write error may still close cleanly.
 		const bool hadError = ferror(fStream) != 0;
 		fCloseSucceeded = fclose(fStream) == 0 && !hadError;
 	}
+	fReplacedPath.clear();
 	fStream = nullptr;
 	fMode = QV_BIN_NOT_OPEN;
+}
+
+
+void
+QVBinFile::Abandon()
+{
+	const bool replacing = !fReplacedPath.empty();
+	fReplacedPath.clear();
+	Close();
+	if (replacing)
+		fCloseSucceeded = false;
+}
+
+
+bool
+QVBinFile::ReplaceFromScratch(FILE* scratch, const std::string& realPath,
+	mode_t mode)
+{
+	bool ok = fflush(scratch) == 0 && ferror(scratch) == 0
+		&& fseek(scratch, 0, SEEK_END) == 0;
+	const long size = ok ? ftell(scratch) : -1;
+	std::string bytes;
+	if (size > 0) {
+		bytes.resize(static_cast<size_t>(size));
+		rewind(scratch);
+		ok = fread(&bytes[0], 1, bytes.size(), scratch) == bytes.size();
+	} else if (size < 0)
+		ok = false;
+	ok = fclose(scratch) == 0 && ok;
+	return ok && platform_detail::ReplaceFileContents(realPath, bytes.data(),
+		bytes.size(), mode);
 }
 
 

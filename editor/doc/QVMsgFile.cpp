@@ -45,7 +45,7 @@ QVMsgFile::QVMsgFile()
 
 QVMsgFile::~QVMsgFile()
 {
-	Close();
+	Abandon();
 }
 
 
@@ -66,6 +66,29 @@ QVMsgFile::Open(const char* path, EQVBinOpenMode mode)
 		return false;
 	}
 	return true;
+}
+
+
+bool
+QVMsgFile::OpenReplacing(const char* path)
+{
+	Close();
+	if (!fFile.OpenReplacing(path))
+		return false;
+	fMode = QV_BIN_WRITE;
+	if (!_WriteHeader()) {
+		Abandon();
+		return false;
+	}
+	return true;
+}
+
+
+void
+QVMsgFile::Abandon()
+{
+	fFile.Abandon();
+	Close();
 }
 
 

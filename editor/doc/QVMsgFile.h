@@ -40,7 +40,8 @@ public:
 	static const int32 kMaxMessageSize = 256 * 1024 * 1024;
 
 	QVMsgFile();
-	// Closes the file.
+	// Closes the file; one opened with OpenReplacing and not closed yet
+	// replaces nothing.
 	virtual ~QVMsgFile();
 
 	QVMsgFile(const QVMsgFile&) = delete;
@@ -49,6 +50,12 @@ public:
 	// Opens for reading (QV_BIN_READ) or writing (QV_BIN_WRITE) and reads or
 	// writes the header. False, the object closed, on any failure.
 	virtual bool Open(const char* path, EQVBinOpenMode mode);
+	// Opens for writing and writes the header; the file at `path` is
+	// replaced whole by Close() (see QVBinFile::OpenReplacing), so
+	// CloseSucceeded() tells whether the new file took the old one's place.
+	bool OpenReplacing(const char* path);
+	// Closes a file opened with OpenReplacing without replacing anything.
+	void Abandon();
 	virtual void Close();
 
 	// Appends one record and rewrites the header's count, so the file is

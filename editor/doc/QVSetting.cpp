@@ -94,21 +94,16 @@ QVSetting::Save()
 	if (folder.empty() || create_directory(folder.c_str(), 0777) != B_OK)
 		return false;
 
-	const std::string path = folder + FileName();
-	const std::string newPath = path + ".new";
+	// The old settings stay whole until the new ones are on disk.
 	QVMsgFile file;
-	bool written = file.Open(newPath.c_str(), QV_BIN_WRITE)
-		&& file.PutMessage(this);
-	file.Close();
-	written = written && file.CloseSucceeded();
-
-	const std::string realNew = PathMapping::ToReal(newPath);
-	if (!written || rename(realNew.c_str(),
-			PathMapping::ToReal(path).c_str()) != 0) {
-		remove(realNew.c_str());
+	if (!file.OpenReplacing((folder + FileName()).c_str()))
+		return false;
+	if (!file.PutMessage(this)) {
+		file.Abandon();
 		return false;
 	}
-	return true;
+	file.Close();
+	return file.CloseSucceeded();
 }
 
 

@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include "FileSizeLimit.h"
 #include "FreshRoot.h"
 #include "QVMessage.h"
 #include "QVMsgFile.h"
@@ -153,6 +154,54 @@ TEST(QVMsgFileTest, CountIsOnDiskAfterEveryRecord)
 
 	file.Close();
 	EXPECT_EQ(0, file.CountMessages());
+}
+
+
+// A replacing writer leaves the old file alone until it closes, and a file
+// identical to a plain writer's then stands in its place; one abandoned, or
+// one whose disk fills up, replaces nothing.
+TEST(QVMsgFileTest, ReplacingWriterChangesTheFileOnlyOnClose)
+{
+	FreshRoot root;
+	QVMessage message = SmallMessage(5);
+	QVMsgFile plain;
+	ASSERT_TRUE(plain.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(plain.PutMessage(&message));
+	ASSERT_TRUE(plain.PutMessage(&message));
+	plain.Close();
+	const Bytes twoRecords = root.ReadBytes(kPath);
+
+	QVMsgFile file;
+	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.PutMessage(&message));
+	EXPECT_EQ(twoRecords, root.ReadBytes(kPath));
+	file.Close();
+	EXPECT_TRUE(file.CloseSucceeded());
+	const Bytes oneRecord = root.ReadBytes(kPath);
+	ASSERT_EQ(16u + 4 + Flat(message).size(), oneRecord.size());
+	EXPECT_EQ(1u, WordAt(oneRecord, 12));
+
+	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.PutMessage(&message));
+	ASSERT_TRUE(file.PutMessage(&message));
+	file.Abandon();
+	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
+
+	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.PutMessage(&message));
+	{
+		FileSizeLimit full(8);
+		file.Close();
+	}
+	EXPECT_FALSE(file.CloseSucceeded());
+	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
+
+	{
+		QVMsgFile dropped;
+		ASSERT_TRUE(dropped.OpenReplacing(kPath));
+		ASSERT_TRUE(dropped.PutMessage(&message));
+	}
+	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
 }
 
 

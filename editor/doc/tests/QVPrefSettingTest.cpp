@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "FreshRoot.h"
 #include "QVMsgFile.h"
 #include "QVPrefSetting.h"
@@ -209,11 +210,19 @@ TEST(QVPrefSettingTest, FailedSaveKeepsThePreviousFile)
 	const std::vector<uint8_t> before = root.ReadBytes(kFile);
 	prefs.SetPrefView(QV_PREF_VIEW_STROKES);
 
-	// Something in the way of the new file.
-	std::filesystem::create_directory(root.Real(std::string(kFile) + ".new"));
-	EXPECT_FALSE(prefs.Save());
+	// A disk that fills up halfway through the new file: the old file stays
+	// whole and no temporary file is left beside it.
+	{
+		FileSizeLimit full(8);
+		EXPECT_FALSE(prefs.Save());
+	}
 	EXPECT_EQ(before, root.ReadBytes(kFile));
-	std::filesystem::remove(root.Real(std::string(kFile) + ".new"));
+	std::vector<std::string> names;
+	for (const auto& entry
+			: std::filesystem::directory_iterator(root.Real(kFolder)))
+		names.push_back(entry.path().filename().string());
+	EXPECT_EQ(names, std::vector<std::string>{
+		std::filesystem::path(kFile).filename().string()});
 
 	// A folder that cannot be written (the permission only binds users
 	// other than the superuser).
