@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "FontFolders.h"
 #include "PathMapping.h"
 #include "QVAlert.h"
+#include "QVBinFile.h"
 #include "QVFontDataFreetype.h"
 #include "QVSplashScreen.h"
 
@@ -242,10 +244,12 @@ QVFontCacheFreetype::BuildCache()
 		qv_splash_screen->SetStatus(
 			"Building tools: [Text] creating font cache...");
 
+	// The cache is put together in a scratch file and then replaces the old
+	// file whole, so that a reader never meets half a cache, even after a
+	// crash or on a full disk.
 	const std::string path = cache_path();
-	const std::string temporary = path + ".new";
 	if (make_folders(path.substr(0, path.rfind('/'))))
-		fFile = std::fopen(temporary.c_str(), "w+b");
+		fFile = std::tmpfile();
 	if (fFile == nullptr) {
 		show_alert(kCannotCreate);
 		return false;
@@ -276,11 +280,9 @@ QVFontCacheFreetype::BuildCache()
 	}
 	WriteHeader();
 
-	bool written = std::fflush(fFile) == 0 && std::ferror(fFile) == 0;
-	written = std::fclose(fFile) == 0 && written;
+	const bool written = QVBinFile::ReplaceFromScratch(fFile, path, 0644);
 	fFile = nullptr;
-	if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-		unlink(temporary.c_str());
+	if (!written) {
 		show_alert(kCannotCreate);
 		return false;
 	}

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AlertScript.h"
+#include "FileSizeLimit.h"
 #include "PlatformTest.h"
 #include "QVFontCache.h"
 #include "TextTestUtil.h"
@@ -240,16 +242,30 @@ TEST_F(FontCacheTest, MalformedCachesAreBuiltAgain)
 TEST_F(FontCacheTest, FailedWriteKeepsThePreviousFileAndAlerts)
 {
 	WriteMarkerCache();
-	// The temporary file cannot be made where a folder stands.
+	// A leftover of an older build's temporary file is no hindrance.
 	fs::create_directories(CacheFile() + ".new");
+	{
+		QVFontCacheFreetype cache(true);
+		EXPECT_FALSE(HoldsMarker());
+	}
+	fs::remove(CacheFile() + ".new");
+	WriteMarkerCache();
+
+	// A disk that fills up while the new cache (four bytes without fonts) is
+	// written.
+	std::unique_ptr<FileSizeLimit> full(new FileSizeLimit(2));
 	fScript.Expect("font cache file");
 	QVFontCacheFreetype cache(true);
+	full.reset();
 	EXPECT_TRUE(HoldsMarker());
 	EXPECT_EQ(1, cache.CountFonts());
+	EXPECT_FALSE(fs::exists(CacheFile() + ".new"));
 
 	fs::remove(CacheFile());
+	full.reset(new FileSizeLimit(2));
 	fScript.Expect("font cache file");
 	QVFontCacheFreetype none(false);
+	full.reset();
 	EXPECT_FALSE(none.HasFile());
 	EXPECT_EQ(0, none.CountFonts());
 	char b[4][QV_FONT_CACHE_STRING] = { "a", "b", "c", "d" };
