@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Errors.h"
 #include "PathMapping.h"
 
@@ -169,20 +170,6 @@ update_font_folders()
     }
   }
   if (exists && old == text) return B_OK;
-  std::string temporary = list + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return B_ERROR;
-    out << text;
-    if (!out.flush()) {
-      out.close();
-      unlink(temporary.c_str());
-      return B_ERROR;
-    }
-  }
-  if (rename(temporary.c_str(), list.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return B_ERROR;
-  }
-  return B_OK;
+  return platform_detail::ReplaceFileContents(list, text.data(), text.size(), 0644) ? B_OK
+                                                                                   : B_ERROR;
 }
