@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "AtomicFile.h"
 #include "PathMapping.h"
 #include "QVRaster.h"
 #include "QVRasterIO.h"
@@ -60,6 +61,9 @@ read_file(const char* virtualPath, std::vector<uint8>& bytes, size_t limit)
 AtomicFile::AtomicFile()
 	:
 	fFile(nullptr),
+	fBuffer(nullptr),
+	fBufferSize(0),
+	fMode(0644),
 	fFailed(false)
 {
 }
@@ -79,33 +83,21 @@ AtomicFile::Create(const char* virtualPath)
 	fTarget = real_path(virtualPath);
 	if (fTarget.empty() || fTarget.back() == '/')
 		return false;
+	// A folder that is not there fails at once rather than after the
+	// whole picture is encoded.
 	std::string::size_type slash = fTarget.rfind('/');
 	std::string folder = slash == std::string::npos ? std::string(".")
 		: fTarget.substr(0, slash + 1);
-	std::string leaf = slash == std::string::npos ? fTarget
-		: fTarget.substr(slash + 1);
-	std::string pattern = folder + "." + leaf + ".XXXXXX";
-	std::vector<char> name(pattern.begin(), pattern.end());
-	name.push_back('\0');
-	int fd = mkstemp(name.data());
-	if (fd < 0)
+	struct stat info;
+	if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
 		return false;
-	fTemporary = name.data();
 	// The new file takes the mode of the file it replaces, or the usual
 	// mode of a new document.
-	struct stat info;
-	mode_t mode = 0644;
+	fMode = 0644;
 	if (stat(fTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-		mode = info.st_mode & 07777;
-	fchmod(fd, mode);
-	fFile = fdopen(fd, "wb");
-	if (fFile == nullptr) {
-		close(fd);
-		unlink(fTemporary.c_str());
-		fTemporary.clear();
-		return false;
-	}
-	return true;
+		fMode = info.st_mode & 07777;
+	fFile = open_memstream(&fBuffer, &fBufferSize);
+	return fFile != nullptr;
 }
 
 
@@ -141,16 +133,14 @@ AtomicFile::Commit()
 	if (fFile == nullptr)
 		return false;
 	bool ok = !Failed();
-	if (std::fflush(fFile) != 0)
-		ok = false;
 	if (std::fclose(fFile) != 0)
 		ok = false;
 	fFile = nullptr;
-	if (ok && std::rename(fTemporary.c_str(), fTarget.c_str()) != 0)
-		ok = false;
-	if (!ok)
-		unlink(fTemporary.c_str());
-	fTemporary.clear();
+	ok = ok && platform_detail::ReplaceFileContents(fTarget, fBuffer,
+		fBufferSize, fMode);
+	std::free(fBuffer);
+	fBuffer = nullptr;
+	fBufferSize = 0;
 	return ok;
 }
 
@@ -162,10 +152,9 @@ AtomicFile::Abandon()
 		std::fclose(fFile);
 		fFile = nullptr;
 	}
-	if (!fTemporary.empty()) {
-		unlink(fTemporary.c_str());
-		fTemporary.clear();
-	}
+	std::free(fBuffer);
+	fBuffer = nullptr;
+	fBufferSize = 0;
 }
 
 WriteRaster::WriteRaster(QVRaster* given, QVDocument* doc, int32 viewer)

@@ -4,6 +4,8 @@
 #ifndef QV_IMAGE_FILES_H
 #define QV_IMAGE_FILES_H
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -31,9 +33,10 @@ std::string real_path(const char* virtualPath);
 bool read_file(const char* virtualPath, std::vector<uint8>& bytes,
 	size_t limit = size_t(1) << 30);
 
-// A file written beside its target under a temporary name and renamed over
-// the target by Commit only when every write succeeded. Destroying it
-// uncommitted removes the temporary file and leaves the target as it was.
+// A file put together in memory and written over its target by Commit only
+// when every write succeeded, through a temporary file flushed to disk and
+// renamed (platform_detail::ReplaceFileContents). Destroying it uncommitted
+// leaves the target as it was.
 class AtomicFile {
 public:
 	AtomicFile();
@@ -55,8 +58,10 @@ public:
 
 private:
 	FILE* fFile;
-	std::string fTemporary;
+	char* fBuffer;
+	size_t fBufferSize;
 	std::string fTarget;
+	mode_t fMode;
 	bool fFailed;
 };
 
