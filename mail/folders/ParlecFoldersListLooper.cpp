@@ -30,8 +30,6 @@ const int32 kRowStep = 148;
 const int32 kProgressStep = 25;
 // The message status of a file still being written by a download.
 const int32 kStatusUnfinished = 10;
-// The name under which a summary file is written before it takes its place.
-const char kSummaryTemporary[] = ".Parlec.cache.new";
 
 BDirectory MailFolder()
 {
@@ -172,8 +170,7 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
     int32 count = 0;
     for (int32 i = 0; i < files.CountItems(); i++) {
       const entry_ref* ref = files.Item(i)->ref;
-      if (ref->name == nullptr || strcmp(ref->name, kParlecSummaryFile) == 0 ||
-          strcmp(ref->name, kSummaryTemporary) == 0)
+      if (ref->name == nullptr || parlec_is_summary_file(ref->name))
         continue;
       ParlecMail mail(ref);
       if (mail.erreur() != B_OK)

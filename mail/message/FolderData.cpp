@@ -23,9 +23,6 @@
 namespace {
 
 const size_t kIconBytes = 16 * 16;
-// The summary file is written under this name first and then renamed.
-const char kSummaryTemporary[] = ".Parlec.cache.new";
-
 // The 256 bytes of a mini icon, row by row.
 std::string IconBytes(const BBitmap* icon)
 {
@@ -292,7 +289,7 @@ void FolderData::sauve_cache(bool force)
     rewrite = folder_time > file_time || (time_t)modification_date != file_time;
   }
   if (rewrite) {
-    if (!parlec_replace_file(&directory, kParlecSummaryFile, kSummaryTemporary, Flatten())) {
+    if (!parlec_replace_file(&directory, kParlecSummaryFile, Flatten())) {
       // Nothing half-written is trusted: without a summary file the folder
       // is rebuilt from its message files.
       printf("FolderData::sauve_cache : cannot write %s\n", kParlecSummaryFile);

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "AtomicFile.h"
 #include "Autolock.h"
 #include "DataIO.h"
 #include "Directory.h"
 #include "File.h"
 #include "Message.h"
 #include "OS.h"
+#include "Path.h"
+#include "PathMapping.h"
 #include "TypeConstants.h"
 
 int32 parlec_direction_of_status(int32 status)
@@ -366,17 +369,22 @@ std::string parlec_read_whole(BFile* file)
   return data;
 }
 
-bool parlec_replace_file(BDirectory* folder, const char* name, const char* temporary,
-                         const std::string& data)
+bool parlec_replace_file(BDirectory* folder, const char* name, const std::string& data)
 {
-  BFile file(folder, temporary, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-  bool written = file.InitCheck() == B_OK &&
-                 file.Write(data.data(), data.size()) == (ssize_t)data.size() && file.Sync() == B_OK;
-  file.Unset();
-  BEntry fresh(folder, temporary);
-  if (written && fresh.Rename(name, true) == B_OK)
+  BEntry entry(folder, name);
+  BPath path;
+  std::string real;
+  if (entry.GetPath(&path) == B_OK && PathMapping::ToReal(path.Path(), &real) == B_OK &&
+      platform_detail::ReplaceFileContents(real, data.data(), data.size(), 0644))
     return true;
-  fresh.Remove();
-  BEntry(folder, name).Remove();
+  entry.Remove();
   return false;
+}
+
+bool parlec_is_summary_file(const char* name)
+{
+  const size_t length = strlen(kParlecSummaryFile);
+  if (strncmp(name, kParlecSummaryFile, length) == 0)
+    return name[length] == '\0' || (name[length] == '.' && strlen(name + length + 1) == 6);
+  return strcmp(name, ".Parlec.cache.new") == 0;
 }

@@ -77,10 +77,14 @@ class BFile;
 void parlec_append_flattened(std::string* data, const BMessage& message);
 // The whole content of an open file.
 std::string parlec_read_whole(BFile* file);
-// Writes data to temporary in folder, flushes it and renames it to name;
-// false (with neither file left) when any step fails.
-bool parlec_replace_file(BDirectory* folder, const char* name, const char* temporary,
-                         const std::string& data);
+// Replaces the file name in folder whole with data (a temporary file
+// beside it, flushed to disk and renamed over it); false, with neither the
+// old file nor a temporary one left, when any step fails.
+bool parlec_replace_file(BDirectory* folder, const char* name, const std::string& data);
+// Whether a name in a mail folder is its summary file or one of the summary
+// file's temporary forms ("Parlec.cache.XXXXXX", ".Parlec.cache.new" of
+// earlier versions): none of them is a message.
+bool parlec_is_summary_file(const char* name);
 
 // The direction of a summary record for a status: 1 (received) for new,
 // read, replied, forwarded and redirected messages, 0 for the others.

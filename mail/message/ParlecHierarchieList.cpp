@@ -241,7 +241,7 @@ void ParlecHierarchieList::analyse_folder(FolderData* parent, BDirectory* dir, i
       analyse_folder(folder, &directory, level + 1, false);
       if (folder->non_lu > 0 || folder->enfant_non_lu)
         parent->enfant_non_lu = true;
-    } else if (strcmp(name, kParlecSummaryFile) != 0 && strcmp(name, ".Parlec.cache.new") != 0) {
+    } else if (!parlec_is_summary_file(name)) {
       parent->total++;
     }
   }
@@ -267,7 +267,7 @@ void ParlecHierarchieList::sauve_liste()
   std::string name = path.substr(path.rfind('/') + 1);
   // A cache that could not be written whole is not trusted: the next
   // start scans the mail folder.
-  if (!parlec_replace_file(&folder, name.c_str(), (name + ".new").c_str(), data))
+  if (!parlec_replace_file(&folder, name.c_str(), data))
     printf("ParlecHierarchieList::sauve_liste : cannot write %s\n", path.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "DataIO.h"
 #include "Entry.h"
 #include "File.h"
@@ -115,16 +116,8 @@ bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& for
   }
 
   std::string target = RealPath(folder, format.file_name);
-  std::string temporary = target + ".saving";
   std::lock_guard<std::mutex> guard(save_lock(target));
-  mode_t mode = format.private_file ? 0600 : 0644;
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  // An older temporary file keeps its own mode; the list's is set again.
-  bool ok = fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size());
-  if (ok && format.sync) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && format.user_data) {
+  if (format.user_data) {
     // A user file that this list cannot read (another version, a damaged
     // header) is kept aside rather than replaced.
     BFile old((folder + "/" + format.file_name).c_str(), B_READ_ONLY);
@@ -134,12 +127,8 @@ bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& for
       set_aside(folder, format.file_name);
     }
   }
-  if (ok) {
-    BEntry entry((folder + "/" + format.file_name + ".saving").c_str());
-    ok = entry.Rename(format.file_name, true) == B_OK;
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return platform_detail::ReplaceFileContents(target, bytes.data(), bytes.size(),
+                                              format.private_file ? 0600 : 0644);
 }
 
 static bool read_whole(const std::string& path, std::vector<char>* data) {

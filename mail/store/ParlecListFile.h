@@ -27,15 +27,19 @@ struct ParlecListFormat {
   bool user_data;
   // Created readable by the owner only (files that hold passwords).
   bool private_file;
-  // Flushes the file to disk before it replaces the old one.
+  // No longer read: every list is flushed to disk before it replaces the
+  // old one. Kept so that the formats declared across the client stay as
+  // they are.
   bool sync;
 };
 
 class ParlecListFile {
 public:
   // Writes `count` records to the list file in `folder` (a virtual path);
-  // fill(i, record) adds the fields of record i to an empty message. False
-  // when anything failed; the previous file is then untouched.
+  // fill(i, record) adds the fields of record i to an empty message. The new
+  // file replaces the old one whole (a temporary file, flushed to disk and
+  // renamed). False when anything failed; the previous file is then
+  // untouched, but for an unreadable user file, which stays set aside.
   static bool Save(const std::string& folder, const ParlecListFormat& format, int32 count,
                    const std::function<void(int32, BMessage*)>& fill);
 

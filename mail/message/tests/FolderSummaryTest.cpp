@@ -11,6 +11,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
+#include "FileSizeLimit.h"
 #include "FolderData.h"
 #include "Message.h"
 #include "MessageTestFolder.h"
@@ -362,7 +363,24 @@ TEST_F(FolderSummaryTest, WritingRules)
   folder->sauve_cache(true);
   EXPECT_EQ(0, StoredCount(kWork));
   // No temporary file is left behind.
-  EXPECT_FALSE(std::filesystem::exists(Real(std::string(kWork) + "/.Parlec.cache.new")));
+  for (const auto& entry : std::filesystem::directory_iterator(Real(kWork))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == kParlecSummaryFile || !parlec_is_summary_file(name.c_str())) << name;
+  }
+}
+
+// The summary file and its temporary forms are never taken for messages.
+TEST_F(FolderSummaryTest, SummaryFileNames)
+{
+  const struct {
+    const char* name;
+    bool summary;
+  } cases[] = {{"Parlec.cache", true},      {"Parlec.cache.a1B2c3", true},
+               {".Parlec.cache.new", true}, {"Parlec.cache.x", false},
+               {"Parlec.cachex", false},    {"Parlec.cache.a1B2c3d", false},
+               {"m1", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.summary, parlec_is_summary_file(c.name)) << c.name;
 }
 
 TEST_F(FolderSummaryTest, FailedWriteLeavesTheFolderToBeRescanned)
@@ -372,10 +390,12 @@ TEST_F(FolderSummaryTest, FailedWriteLeavesTheFolderToBeRescanned)
   folder->modification_date = 1400000;
   folder->sauve_cache(true);
   ASSERT_EQ(1, StoredCount(kWork));
-  // The temporary name is taken by a folder: the write cannot happen.
-  std::filesystem::create_directory(Real(std::string(kWork) + "/.Parlec.cache.new"));
+  // The disk fills up while the new file is written.
   folder->ajouter(Record(kWork, "m2"));
-  folder->sauve_cache(true);
+  {
+    FileSizeLimit full(8);
+    folder->sauve_cache(true);
+  }
   // The old file, which lacks m2, is not trusted any more.
   EXPECT_FALSE(std::filesystem::exists(Real(SummaryPath(kWork))));
   EXPECT_TRUE(folder->cache_perime);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "ParlecListFile.h"
 #include "StoreTestFolder.h"
 
@@ -173,14 +174,21 @@ TEST_F(ParlecListFileTest, RandomBytesNeverCrashTheReader) {
 TEST_F(ParlecListFileTest, AFailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(SaveNames(kUserList, {"old"}));
   std::string before = Read(Settings("TestList"));
-  // The temporary name is taken by a folder, so the new content cannot be written.
-  ASSERT_EQ(B_OK, create_directory(Settings("TestList.saving").c_str(), 0755));
-  EXPECT_FALSE(SaveNames(kUserList, {"new", "newer"}));
+  // The disk fills up halfway through the new content.
+  {
+    FileSizeLimit full(before.size() / 2);
+    EXPECT_FALSE(SaveNames(kUserList, {"new", "newer"}));
+  }
   EXPECT_EQ(before, Read(Settings("TestList")));
-  std::filesystem::remove(Real(Settings("TestList.saving")));
+  // A leftover temporary file of an earlier version is no hindrance.
+  ASSERT_EQ(B_OK, create_directory(Settings("TestList.saving").c_str(), 0755));
   EXPECT_TRUE(SaveNames(kUserList, {"new"}));
   EXPECT_EQ((std::vector<std::string>{"new"}), LoadNames(kUserList));
-  EXPECT_FALSE(Exists(Settings("TestList.saving")));
+  std::filesystem::remove(Real(Settings("TestList.saving")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Real(Settings(""))))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"TestList"}, names) << "a temporary file was left";
 }
 
 TEST_F(ParlecListFileTest, SavingOverAFileOfAnotherVersionKeepsItAside) {

@@ -97,7 +97,7 @@ def main():
     print(result.stdout.strip().splitlines()[-2:] if result.stdout else result.stderr)
     check("tool ran", result.returncode == 0, result.stderr[-500:])
     folder = os.path.join(root, "boot/home/mail/Imported")
-    names = [n for n in os.listdir(folder) if n not in ("Parlec.cache", ".Parlec.cache.new")]
+    names = [n for n in os.listdir(folder) if n != "Parlec.cache"]
     check("one file per message", len(names) == len(parents), "%d files, %d messages" % (len(names), len(parents)))
     check("summary file", os.path.exists(os.path.join(folder, "Parlec.cache")))
     summary = re.search(r"summary records (\d+), new (\d+)", result.stdout or "")
