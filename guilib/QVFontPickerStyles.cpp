@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "AtomicFile.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
 #include "FilePanel.h"
 #include "Path.h"
+#include "PathMapping.h"
 #include "QVAlert.h"
 #include "QVFilePanel.h"
 #include "QVFontPicker.h"
@@ -151,9 +153,10 @@ void QVFontPicker::SaveStyles(const char* path)
     auto* entry = static_cast<QVFontPickerStyle*>(fStylesList->ItemAt(i));
     if (entry != nullptr) contents += FormatStyleLine(entry->String(), entry->font);
   }
-  BFile file(path, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-  if (file.InitCheck() != B_OK) return;
-  file.Write(contents.data(), contents.size());
+  // The old styles file stays whole until the new one is on disk.
+  std::string real;
+  if (PathMapping::ToReal(path, &real) != B_OK) return;
+  platform_detail::ReplaceFileContents(real, contents.data(), contents.size(), 0644);
 }
 
 void QVFontPicker::LoadStyles(const char* path)

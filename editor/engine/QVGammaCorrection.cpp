@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "AtomicFile.h"
 #include "Directory.h"
 #include "Errors.h"
 #include "File.h"
 #include "Path.h"
+#include "PathMapping.h"
 #include "QVMessage.h"
 
 QVGammaCorrection qv_gamma_correction;
@@ -144,12 +147,13 @@ QVGammaCorrection::SaveToFile(const char* path)
 	if (!message.Flatten(bytes.get(), &written))
 		return B_ERROR;
 
-	BFile file(path, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-	status = file.InitCheck();
+	// The old settings stay whole until the new ones are on disk.
+	std::string real;
+	status = PathMapping::ToReal(filePath.Path(), &real);
 	if (status != B_OK)
 		return status;
-	ssize_t result = file.Write(bytes.get(), static_cast<size_t>(written));
-	if (result < 0)
-		return static_cast<status_t>(result);
-	return result == written ? B_OK : B_IO_ERROR;
+	if (!platform_detail::ReplaceFileContents(real, bytes.get(),
+			static_cast<size_t>(written), 0644))
+		return B_IO_ERROR;
+	return B_OK;
 }

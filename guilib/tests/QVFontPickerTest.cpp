@@ -10,6 +10,7 @@
 #include "AlertScript.h"
 #include "Bitmap.h"
 #include "Entry.h"
+#include "FileSizeLimit.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -460,6 +461,12 @@ TEST_F(QVFontPickerTest, StylesRoundTripThroughTheFile)
   Locked([&] { fPicker->StyleNameField()->SetText("Title", false); });
   Command('SNAM');
   Command('SDEF');
+  EXPECT_EQ("Body;Swis721 BT;Roman;12;90;0\nTitle;Swis721 BT;Roman;24.5;90;0\n", ReadStylesFile());
+  // A disk that fills up during a save leaves the old file whole.
+  {
+    FileSizeLimit full(20);
+    Command('SDEF');
+  }
   EXPECT_EQ("Body;Swis721 BT;Roman;12;90;0\nTitle;Swis721 BT;Roman;24.5;90;0\n", ReadStylesFile());
 
   Locked([&] { fPicker->LoadStyles("/boot/no/such/file"); });

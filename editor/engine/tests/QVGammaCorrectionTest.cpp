@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "FileSizeLimit.h"
 #include "PathMapping.h"
 #include "QVGammaCorrection.h"
 #include "QVMessage.h"
@@ -262,4 +263,16 @@ TEST_F(GammaFileTest, SaveReportsFailure)
 	WriteRaw("/boot/home/config/settings/Vandoral", "not a folder");
 	EXPECT_NE(g.SaveToFile(kSettingsPath), B_OK);
 	EXPECT_EQ(g.SaveToFile(nullptr), B_BAD_VALUE);
+
+	// A disk that fills up halfway leaves the old settings whole.
+	std::filesystem::remove(
+		PathMapping::ToReal(std::string("/boot/home/config/settings/Vandoral")));
+	ASSERT_EQ(g.SaveToFile(kSettingsPath), B_OK);
+	const std::string before = ReadRaw(kSettingsPath);
+	g.SetRed(2.5);
+	{
+		FileSizeLimit full(before.size() / 2);
+		EXPECT_NE(g.SaveToFile(kSettingsPath), B_OK);
+	}
+	EXPECT_EQ(ReadRaw(kSettingsPath), before);
 }
