@@ -1,23 +1,16 @@
 // Gradient archives: a flattened message with a gradient container's items,
 // read as a container and as a bare segment list.
-#include <cstddef>
-#include <cstdint>
-
+#include "FuzzArchive.h"
 #include "QVGradient.h"
 #include "QVGradientContainer.h"
-#include "QVMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	if (size > INT32_MAX)
-		return 0;
-	QVMessage archive;
-	if (!archive.Unflatten(data, static_cast<int32>(size)))
-		return 0;
-	{
-		QVGradientContainer container(&archive);
-		delete container.GetGradient();
-	}
-	QVGradient list(&archive);
-	return 0;
+	return fuzz_archive(data, size, [](QVMessage* archive) {
+		{
+			QVGradientContainer container(archive);
+			delete container.GetGradient();
+		}
+		QVGradient list(archive);
+	});
 }
