@@ -18,9 +18,10 @@
 
 namespace {
 
-// The folder of this test's data files, beside this source.
-const std::string TEST_DATA_DIR = std::string(__FILE__).substr(0,
-	std::string(__FILE__).rfind('/')) + "/data";
+// The folder of this test's data files, as a real path (a mount takes no
+// other): tests run in the library's folder.
+const std::string TEST_DATA_DIR
+	= std::filesystem::absolute("tests/data").string();
 
 // A w × h RGBA raster whose pixel (x, y) is 0xFF00YYXX.
 QVRaster*
