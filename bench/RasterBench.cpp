@@ -1,4 +1,4 @@
-// links: raster PkgConfig::PIXMAN
+// links: morvane PkgConfig::PIXMAN
 // Speed of the raster library's composition modes and scaling kernels
 // against pixman doing the same work on the same 4096 x 4096 images:
 // Normal, Multiply and Add against pixman's OVER, MULTIPLY and ADD, and

@@ -1,17 +1,58 @@
 # Helpers shared by every folder's CMakeLists.
 
 # suite_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# Builds one GoogleTest program and registers each of its tests with CTest.
+# Adds GoogleTest sources to the test program of the calling folder. Each
+# call makes an object library <name>, so that a folder can still give one
+# test file its own definitions, include folders or dependencies by that
+# name; at the end of the folder its object libraries are linked into one
+# program, <folder>_tests, whose tests CTest lists one by one. One program
+# per folder rather than per file keeps the links few; the tests still run
+# each in a process of its own.
 function(suite_add_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  gtest_discover_tests(${name}
+  add_library(${name} OBJECT ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  # GoogleTest's headers are parsed once for the whole tree.
+  target_precompile_headers(${name} REUSE_FROM suite_test_headers)
+  suite_test_program(program)
+  set_property(TARGET ${name} PROPERTY SUITE_TEST_PROGRAM ${program})
+  get_property(pending DIRECTORY PROPERTY SUITE_FOLDER_TESTS)
+  if(NOT pending)
+    cmake_language(DEFER CALL _suite_link_folder_tests)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY SUITE_FOLDER_TESTS ${name})
+endfunction()
+
+# suite_test_program(<variable>): the name of the calling folder's test
+# program, for tests that run it under a script.
+function(suite_test_program variable)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "[/.-]" "_" folder "${folder}")
+  string(REGEX REPLACE "_tests$" "" folder "${folder}")
+  set(${variable} ${folder}_tests PARENT_SCOPE)
+endfunction()
+
+function(_suite_link_folder_tests)
+  get_property(tests DIRECTORY PROPERTY SUITE_FOLDER_TESTS)
+  suite_test_program(program)
+  add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
+  target_link_libraries(${program} PRIVATE ${tests} GTest::gtest_main)
+  gtest_discover_tests(${program}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# The precompiled GoogleTest headers every test file reuses.
+function(_suite_test_headers)
+  if(NOT SUITE_TESTS OR TARGET suite_test_headers)
+    return()
+  endif()
+  add_library(suite_test_headers OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
+  target_link_libraries(suite_test_headers PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(suite_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
