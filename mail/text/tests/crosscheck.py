@@ -2,7 +2,10 @@
 """Compares the mail text layer's codecs with Python's standard library and
 Debian's hexbin: each side decodes what the other encoded.
 
-Usage: crosscheck.py PATH-TO-mailtext-tool
+Usage: crosscheck.py PATH-TO-mailtext-tool [GROUP...]
+
+Without a group every check runs; CTest runs each group as a test of its own
+so that they run side by side.
 """
 import base64
 import binascii
@@ -313,23 +316,33 @@ def check_dates():
         check("date broken %r" % broken, code == 0)
 
 
+# The checks by group; a check that writes files gets the run's folder.
+GROUPS = {
+    "qp": [check_quoted_printable],
+    "base64": [check_base64, check_base64_stray_characters],
+    "uu": [check_uu],
+    "binhex": [check_binhex],
+    "utf7": [check_utf7],
+    "words": [check_header_words, check_long_subjects, check_adjacent_words],
+    "charsets": [check_charset_names],
+    "dates": [check_dates],
+}
+NEEDS_FOLDER = {check_base64, check_uu, check_binhex}
+
+
 def main():
     global TOOL
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
+    if len(sys.argv) < 2 or any(g not in GROUPS for g in sys.argv[2:]):
+        sys.exit(__doc__ + "groups: " + " ".join(GROUPS))
     TOOL = os.path.abspath(sys.argv[1])
+    groups = sys.argv[2:] or list(GROUPS)
     with tempfile.TemporaryDirectory(prefix="mailtext-cross-") as folder:
-        check_quoted_printable()
-        check_base64(folder)
-        check_uu(folder)
-        check_binhex(folder)
-        check_utf7()
-        check_header_words()
-        check_base64_stray_characters()
-        check_long_subjects()
-        check_adjacent_words()
-        check_charset_names()
-        check_dates()
+        for group in groups:
+            for run in GROUPS[group]:
+                if run in NEEDS_FOLDER:
+                    run(folder)
+                else:
+                    run()
     print("%d passed, %d failed" % (PASSED, len(FAILURES)))
     return 1 if FAILURES else 0
 
