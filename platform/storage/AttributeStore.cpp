@@ -501,18 +501,34 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
 }
 
 // Runs `body` with the node's row id (0 when it has none) in a read
-// transaction.
+// transaction. A row whose path is not the node's current one (a rename
+// behind the layer's back, or one interrupted before its rows followed)
+// takes the current path afterwards, so that queries find the node again.
 template <typename Body>
-status_t WithNodeForReading(const NodeIdentity& node, Body body) {
+status_t WithNodeForReading(const NodeIdentity& node, const std::string& path, Body body) {
   StoreState& state = State();
   StoreLock guard(state);
   status_t status = OpenLocked(state, false);
   if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
   if (status != B_OK) return status;
-  Transaction read(state, false);
-  if (!read.Ok()) return B_IO_ERROR;
-  status = body(state, FindNode(state, node, false));
-  read.Commit();
+  int64 id = 0;
+  bool moved = false;
+  {
+    Transaction read(state, false);
+    if (!read.Ok()) return B_IO_ERROR;
+    id = FindNode(state, node, false);
+    if (id != 0 && !path.empty()) {
+      Statement where(state, "SELECT path FROM nodes WHERE id = ?1");
+      where.Bind(1, id);
+      moved = where.Step() == SQLITE_ROW && where.Blob(0) != path;
+    }
+    status = body(state, id);
+    read.Commit();
+  }
+  if (moved) {
+    Transaction write(state, true);
+    if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  }
   return status;
 }
 
@@ -567,10 +583,11 @@ status_t CheckName(const char* name) {
   return B_OK;
 }
 
-status_t Read(const NodeIdentity& node, const char* name, AttributeValue* value) {
+status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
+              AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  return WithNodeForReading(node, [&](StoreState& state, int64 id) -> status_t {
+  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
     if (id == 0) return B_ENTRY_NOT_FOUND;
     Statement select(state, "SELECT type, value FROM attrs WHERE node = ?1 AND name = ?2");
     select.Bind(1, id);
@@ -584,9 +601,10 @@ status_t Read(const NodeIdentity& node, const char* name, AttributeValue* value)
   });
 }
 
-status_t ListNames(const NodeIdentity& node, std::vector<std::string>* names) {
+status_t ListNames(const NodeIdentity& node, const std::string& path,
+                   std::vector<std::string>* names) {
   names->clear();
-  return WithNodeForReading(node, [&](StoreState& state, int64 id) -> status_t {
+  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
     if (id == 0) return B_OK;
     Statement select(state, "SELECT name FROM attrs WHERE node = ?1 ORDER BY name");
     select.Bind(1, id);

@@ -154,7 +154,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, name, &value);
+  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
   if (status != B_OK) return status;
   if (static_cast<uint64>(offset) >= value.data.size()) return 0;
   size_t count = std::min(length, value.data.size() - static_cast<size_t>(offset));
@@ -189,7 +189,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, name, &value);
+  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
   if (status != B_OK) return status;
   info->type = value.type;
   info->size = static_cast<off_t>(value.data.size());
@@ -209,7 +209,7 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (!fAttrsListed) {
     NodeIdentity identity;
     status_t status = IdentityOfFd(fFd, &identity);
-    if (status == B_OK) status = attribute_store::ListNames(identity, &fAttrNames);
+    if (status == B_OK) status = attribute_store::ListNames(identity, CurrentPath(fFd, fPath), &fAttrNames);
     if (status != B_OK) return status;
     fNextAttr = 0;
     fAttrsListed = true;

@@ -87,17 +87,19 @@ status_t CheckName(const char* name);
 // Every call names its node by identity, so that a caller working on one
 // node (an open BNode, a batch of writes) finds the same row each time
 // whatever the node's path; the row is found through the unique index on
-// (device, inode).
-status_t Read(const NodeIdentity& node, const char* name, AttributeValue* value);
+// (device, inode). `path`, where given, is the node's virtual path as it is
+// now (empty when unknown or when the node has no name left): the row takes
+// it, so that queries find the node there.
+status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
+              AttributeValue* value);
 // Offset 0 replaces the whole value; a later offset writes into the old
-// value, filling any gap with zero bytes. `path` is the node's virtual path
-// as it is now (empty when unknown or when the node has no name left): the
-// row takes it, so that queries find the node there.
+// value, filling any gap with zero bytes.
 status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length);
 status_t Remove(const NodeIdentity& node, const char* name);
 // The node's attribute names in byte order.
-status_t ListNames(const NodeIdentity& node, std::vector<std::string>* names);
+status_t ListNames(const NodeIdentity& node, const std::string& path,
+                   std::vector<std::string>* names);
 
 // Keeps rows in step after the layer renamed `from` to `to`: the rows of
 // `node` and of the entries below the old path take the new paths, and the
