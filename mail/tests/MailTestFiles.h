@@ -1,5 +1,6 @@
-// A fresh virtual root for one test, removed with its files afterwards. The
-// codecs take virtual paths ("/name"); the helpers map them to the real files.
+// A fresh tree of the suite for one test, removed with its files afterwards.
+// The codecs take virtual paths ("/boot/name"); the helpers map them to the
+// real files.
 #ifndef MAIL_TEST_FILES_H
 #define MAIL_TEST_FILES_H
 
@@ -22,6 +23,7 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
+    std::filesystem::create_directory(fFolder + "/boot");
   }
 
   void TearDown() override
@@ -31,7 +33,7 @@ protected:
   }
 
   // The virtual path of a file of the test.
-  static std::string Path(const std::string& name) { return "/" + name; }
+  static std::string Path(const std::string& name) { return "/boot/" + name; }
 
   static std::string Real(const std::string& virtualPath) { return PathMapping::ToReal(virtualPath); }
 

@@ -72,11 +72,16 @@ bool InBatch(const StoreState& state) {
   return state.batchOwner.load() == std::this_thread::get_id();
 }
 
-// The store's lock for one call; the thread of a batch holds it already.
+// The store's lock for one call; the thread of a batch holds it already. The
+// name space is made ready before the lock is taken: its first use may move
+// an earlier layout's files, and that move writes through the store.
 class StoreLock {
 public:
   explicit StoreLock(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
-    if (fTaken) fState.lock.lock();
+    if (fTaken) {
+      PathMapping::Root();
+      fState.lock.lock();
+    }
   }
   ~StoreLock() {
     if (fTaken) fState.lock.unlock();

@@ -123,8 +123,9 @@ status_t BEntry::SetToPath(const std::string& virtualPath, bool traverse) {
     if (length < 0) return fStatus = StatusForErrno(errno);
     std::string link(target.data(), static_cast<size_t>(length));
     std::string linkVirtual;
-    // A link to a real path inside the root is followed there; any other
-    // absolute target is read as a virtual path, so it cannot leave the root.
+    // An absolute target is a real path, reached by its virtual path; one
+    // that no virtual path reaches (below the real "/boot") is read as a
+    // virtual path.
     if (link[0] == '/')
       path = PathMapping::ToVirtual(link, &linkVirtual) ? linkVirtual : PathMapping::Normalize(link);
     else

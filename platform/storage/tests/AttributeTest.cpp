@@ -453,22 +453,23 @@ TEST_F(AttributeTest, ModificationTimeOfFilesAndFolders) {
   EXPECT_EQ(unset.SetModificationTime(when), B_NO_INIT);
 }
 
-TEST_F(AttributeTest, StoreIsHiddenFromListingsOfTheVolume) {
+TEST_F(AttributeTest, StoreIsHiddenFromListingsOfTheTree) {
   MakeFile("/boot/mail/in/m");
   BNode node("/boot/mail/in/m");
   WriteString(&node, "x", "y");
   struct stat st;
   ASSERT_EQ(stat(storage_detail::attribute_store::DatabasePath().c_str(), &st), 0);
-  BDirectory root("/");
+  BDirectory top(fRealRoot.c_str());
+  ASSERT_EQ(top.InitCheck(), B_OK);
   std::vector<std::string> names;
   BEntry entry;
-  while (root.GetNextEntry(&entry) == B_OK) {
+  while (top.GetNextEntry(&entry) == B_OK) {
     char name[B_FILE_NAME_LENGTH];
     entry.GetName(name);
     names.push_back(name);
   }
   EXPECT_EQ(names, std::vector<std::string>{"boot"});
-  EXPECT_EQ(root.CountEntries(), 1);
+  EXPECT_EQ(top.CountEntries(), 1);
 }
 
 // Moving files around a volume that has never had an attribute makes no
