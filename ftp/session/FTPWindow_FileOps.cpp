@@ -309,9 +309,9 @@ std::string FTPWindow::ViewFolder()
 {
 	if (!fViewFolder.empty())
 		return fViewFolder;
-	// A folder of this session's own, readable by this user only; the
-	// files in it are made anew each time.
-	std::string base = "/var/tmp";
+	// A folder of this session's own in the suite's temporary folder,
+	// readable by this user only; the files in it are made anew each time.
+	std::string base = "/boot/var/tmp";
 	std::string realBase = RealPath(base);
 	RunTool({"mkdir", "-p", "--", realBase});
 	std::string pattern = realBase + "/drovi-view-XXXXXX";

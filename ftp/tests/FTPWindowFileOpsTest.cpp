@@ -156,7 +156,7 @@ TEST_F(FileOpsTest, ViewingOpensDataFilesAndRefusesPrograms)
 	opened = roster_recorded_requests();
 	std::string viewed = opened[2].args[0].substr(strlen("file://"));
 	EXPECT_EQ(ReadFile(viewed), "remote text");
-	EXPECT_EQ(viewed.find(fRoot.Path() + "/var/tmp/drovi-view-"), 0u) << viewed;
+	EXPECT_EQ(viewed.find(fRoot.Path() + "/boot/var/tmp/drovi-view-"), 0u) << viewed;
 	struct stat st;
 	std::string folder = viewed.substr(0, viewed.rfind('/'));
 	ASSERT_EQ(stat(folder.c_str(), &st), 0);
