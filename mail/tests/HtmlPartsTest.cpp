@@ -84,7 +84,7 @@ TEST_F(HtmlPartsTest, ExportFailsWithoutAPartOrAFolder)
   uint32 charset = 0;
   EXPECT_FALSE(mail->export_as_html(9, &file, &charset));
   // The private folder cannot be made: no page, no reference.
-  std::filesystem::create_directories(Real("/tmp"));
+  std::filesystem::create_directories(Real("/boot/var/tmp"));
   std::string folder;
   ASSERT_TRUE(parlec_private_temp_folder(&folder));
   std::filesystem::remove_all(Real(folder));

@@ -32,8 +32,12 @@ protected:
     std::filesystem::remove_all(fFolder);
   }
 
-  // The virtual path of a file of the test.
-  static std::string Path(const std::string& name) { return "/boot/" + name; }
+  // The virtual path of a file of the test: names are taken in the tree's
+  // "/boot", and one that starts with "boot/" from the top.
+  static std::string Path(const std::string& name)
+  {
+    return name.compare(0, 5, "boot/") == 0 ? "/" + name : "/boot/" + name;
+  }
 
   static std::string Real(const std::string& virtualPath) { return PathMapping::ToReal(virtualPath); }
 
