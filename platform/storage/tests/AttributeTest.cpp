@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,6 +304,36 @@ TEST_F(AttributeTest, AnOpenFileKeepsItsAttributesWhateverItsNameBecomes) {
   ASSERT_EQ(open.RemoveAttr("MAIL:flag"), B_OK);
   EXPECT_EQ(ReadString("/boot/mail/in/back", "MAIL:flag"), "<missing>");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "newcomer");
+}
+
+// A file outside the suite's tree (any other real folder, on this file
+// system or another) keeps its attributes in the same store, and queries
+// find it by its own path.
+TEST_F(AttributeTest, FilesOutsideTheTreeHaveAttributesAndAreFound) {
+  std::vector<std::string> folders{fRealRoot + "/elsewhere"};
+  ASSERT_EQ(mkdir(folders[0].c_str(), 0755), 0);
+  std::string shm = "/dev/shm/vandoral-attrs-XXXXXX";
+  if (access("/dev/shm", W_OK) == 0 && mkdtemp(&shm[0]) != nullptr) folders.push_back(shm);
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    std::string path = folder + "/photo.png";
+    MakeFile(path);
+    {
+      BNode node(path.c_str());
+      WriteString(&node, "META:keywords", "holiday " + folder);
+    }
+    EXPECT_EQ(ReadString(path, "META:keywords"), "holiday " + folder);
+    EXPECT_EQ(Found(("META:keywords == \"holiday " + folder + "\"").c_str()),
+              std::vector<std::string>{path});
+    BEntry entry(path.c_str());
+    ASSERT_EQ(entry.Rename("renamed.png"), B_OK);
+    EXPECT_EQ(ReadString(folder + "/renamed.png", "META:keywords"), "holiday " + folder);
+  }
+  if (folders.size() > 1) {
+    std::string cleanup = "rm -rf '" + folders[1] + "'";
+    ASSERT_EQ(system(cleanup.c_str()), 0);
+  }
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
 // Hard links are one node: their attributes are the same, and removing one
