@@ -1,5 +1,5 @@
-// File panels: the panel window, its views, the listing of a folder within
-// the virtual root, and the answers it sends.
+// File panels: the panel window, its views, the listing of a folder of the
+// virtual file system, and the answers it sends.
 #include "FilePanel.h"
 
 #include <dirent.h>
