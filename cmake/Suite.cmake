@@ -40,10 +40,12 @@ function(_suite_link_folder_tests)
   suite_test_program(program)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
   target_link_libraries(${program} PRIVATE ${tests} GTest::gtest_main)
+  # A test that sets up no tree of its own still keeps the suite's files in a
+  # self-contained tree of the build, never in the real home folder.
   gtest_discover_tests(${program}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "VANDORAL_ROOT=${CMAKE_BINARY_DIR}/test-root"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

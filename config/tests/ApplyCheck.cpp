@@ -11,6 +11,9 @@
 // green and blue number fields, picker window coordinates); after each key
 // in the picker "colour R G B A" (the colour field's colour) when it changed;
 // "applied" once Apply has written the file and told the programs; "quit".
+// Also "backgrounds X Y" (the page list's "Backgrounds" row) at the start,
+// and after each release in the window while the Backgrounds page shows
+// "low-picture X Y" (the "Low level" picture field's file button).
 #include <cstring>
 #include <string>
 
@@ -19,11 +22,14 @@
 #include "QVButton.h"
 #include "QVColorField.h"
 #include "QVColorPicker.h"
+#include "QVPopFile.h"
+#include "QVSymbol.h"
 #include "QVRGBPicker.h"
 #include "QVTabGroup.h"
 #include "QVValueString.h"
 #include "ConfigEditors.h"
 #include "TQApplication.h"
+#include "TQListView.h"
 #include "TQWindow.h"
 
 namespace {
@@ -71,9 +77,13 @@ public:
 		const QVRect<int32> field = _colors[QV_PEN_SHINE]->Frame();
 		QVButton* apply = FindButton(root, "Apply");
 		const QVRect<int32> button = apply != nullptr ? apply->Frame() : QVRect<int32>();
+		const QVRect<int32> row = PageList()->ItemRect(1);
+		const QVPoint<int32> rowMiddle = PageList()->ConvertToListView(
+			QVPoint<int32>((row.left + row.right) / 2, (row.top + row.bottom) / 2));
 		window->Unlock();
 		Report("field " + Middle(field));
 		Report("apply " + Middle(button));
+		Report("backgrounds " + std::to_string(rowMiddle.x) + " " + std::to_string(rowMiddle.y));
 		Report("ready");
 	}
 
@@ -108,6 +118,15 @@ private:
 	void WindowReleased()
 	{
 		demo_snapshot::SyncWindow(Window());
+		if (Window()->Lock()) {
+			std::string picture;
+			if (!ch_background->IsHidden())
+				picture =
+					"low-picture " + Middle(_backgrounds[QV_PEN_BG_LOW]->Button()->Frame());
+			Window()->Unlock();
+			if (!picture.empty())
+				Report(picture);
+		}
 		if (fPicker == nullptr && qv_color_picker != nullptr) {
 			fPicker = qv_color_picker;
 			if (fPicker->Lock()) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 #include <fstream>
+#include <tuple>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,8 +24,10 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "EventInjector.h"
+#include "FilePanelScript.h"
 #include "InterfaceDefs.h"
 #include "Messenger.h"
+#include "PathMapping.h"
 #include "PlatformTest.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
@@ -474,6 +478,72 @@ TEST_F(SettingsBusTest, ApplyMakesAnotherProgramReadTheFileAgain)
 	const std::pair<float, float> after = Sizes('SIZE').front();
 	EXPECT_GT(after.first, before.first);
 	EXPECT_GT(after.second, before.second);
+}
+
+// A user's session: HOME and the XDG folders point into the test's folder
+// and VANDORAL_ROOT is unset. The background picture is chosen through the
+// file panel from the home folder's Pictures, and Apply writes the settings
+// file into $XDG_CONFIG_HOME/vandoral, not into the home folder.
+class UserFoldersTest : public TQApplicationTest {
+protected:
+	void Prepare() override
+	{
+		fBase = fRoot.Real("/user");
+		for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "VANDORAL_ROOT"}) {
+			const char* value = getenv(name);
+			fSaved.emplace_back(name, value != nullptr ? value : "", value != nullptr);
+		}
+		std::filesystem::create_directories(fBase + "/home/Pictures");
+		std::ofstream(fBase + "/home/Pictures/sky.png") << "a picture";
+		setenv("HOME", (fBase + "/home").c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (fBase + "/config").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fBase + "/data").c_str(), 1);
+		unsetenv("VANDORAL_ROOT");
+		PathMapping::SetRootForTesting(nullptr);
+	}
+
+	void TearDown() override
+	{
+		TQApplicationTest::TearDown();
+		for (const auto& [name, value, had] : fSaved) {
+			if (had)
+				setenv(name.c_str(), value.c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+	}
+
+	std::string fBase;
+	std::vector<std::tuple<std::string, std::string, bool>> fSaved;
+};
+
+TEST_F(UserFoldersTest, TheBackgroundPictureComesFromTheHomeFolder)
+{
+	FilePanelScript script;
+	script.Open("/boot/home/Pictures", {"sky.png"});
+	ASSERT_TRUE(Window()->Lock());
+	BMessage button(QVPopFile::kButton);
+	_backgrounds[QV_PEN_BG_LOW]->MessageReceived(&button);
+	Window()->Unlock();
+	ASSERT_TRUE(WaitForCondition([this] {
+		bool chosen = false;
+		if (Window()->Lock()) {
+			const char* text = _backgrounds[QV_PEN_BG_LOW]->Text();
+			chosen = text != nullptr && std::string(text) == "/boot/home/Pictures/sky.png";
+			Window()->Unlock();
+		}
+		return chosen;
+	}));
+	Command(kApplyMessage);
+
+	std::ifstream in(fBase + "/config/vandoral/settings/Tessaline_settings");
+	std::stringstream written;
+	written << in.rdbuf();
+	EXPECT_NE(std::string::npos,
+		written.str().find("QV_PEN_BG_LOW_BMP = /boot/home/Pictures/sky.png\n"))
+		<< written.str();
+	EXPECT_FALSE(std::filesystem::exists(fBase + "/home/config"));
+	EXPECT_EQ(script.Shown(), std::vector<std::string>{"open /boot/home"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // vector, never a shell.
 #include "FTPWindow.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
@@ -76,6 +77,37 @@ int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
 bool RemoveTree(const std::string& path)
 {
 	return nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+// Puts the entries of folder `from` into folder `to` without following any
+// link: a free name takes the entry, a folder merges into a folder (one that
+// is a folder itself, not a link to one), anything else replaces what is
+// not a folder; an entry that would replace a folder, or go into a link,
+// stays behind.
+void MoveEntriesInto(const std::string& from, const std::string& to)
+{
+	DIR* dir = opendir(from.c_str());
+	if (dir == nullptr)
+		return;
+	std::vector<std::string> names;
+	while (struct dirent* item = readdir(dir)) {
+		if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+			names.emplace_back(item->d_name);
+	}
+	closedir(dir);
+	for (const std::string& name : names) {
+		std::string source = from + "/" + name;
+		std::string target = to + "/" + name;
+		struct stat made, there;
+		if (lstat(source.c_str(), &made) != 0)
+			continue;
+		if (lstat(target.c_str(), &there) != 0)
+			rename(source.c_str(), target.c_str());
+		else if (S_ISDIR(made.st_mode) && S_ISDIR(there.st_mode))
+			MoveEntriesInto(source, target);
+		else if (!S_ISDIR(made.st_mode) && !S_ISDIR(there.st_mode))
+			rename(source.c_str(), target.c_str());
+	}
 }
 
 // Runs a program found on the search path with the given arguments, its
@@ -227,12 +259,26 @@ void FTPWindow::Unpack(int which)
 			continue;
 		// Absolute paths, so that no name is ever read as an option.
 		std::string archive = realFolder + "/" + name;
-		if (which == kGunzip)
+		if (which == kGunzip) {
 			RunTool({"gunzip", "--", archive});
-		else if (which == kUnzip)
-			RunTool({"unzip", "-u", "-o", archive, "-d", realFolder});
+			continue;
+		}
+		// The tools keep members inside the folder they unpack into, but
+		// write through links already there (one an earlier archive left,
+		// say): they unpack into an empty folder of their own, whose
+		// entries then join the folder without following a link.
+		std::string pattern = realFolder + "/.drovi-unpack-XXXXXX";
+		std::vector<char> staging(pattern.begin(), pattern.end());
+		staging.push_back('\0');
+		if (mkdtemp(staging.data()) == nullptr)
+			continue;
+		std::string unpacked(staging.data());
+		if (which == kUnzip)
+			RunTool({"unzip", "-u", "-o", archive, "-d", unpacked});
 		else
-			RunTool({"tar", "-x", "--no-same-owner", "-C", realFolder, "-f", archive});
+			RunTool({"tar", "-x", "--no-same-owner", "-C", unpacked, "-f", archive});
+		MoveEntriesInto(unpacked, realFolder);
+		RemoveTree(unpacked);
 	}
 	UpdateClient(nullptr);
 }
@@ -309,9 +355,9 @@ std::string FTPWindow::ViewFolder()
 {
 	if (!fViewFolder.empty())
 		return fViewFolder;
-	// A folder of this session's own, readable by this user only; the
-	// files in it are made anew each time.
-	std::string base = "/var/tmp";
+	// A folder of this session's own in the suite's temporary folder,
+	// readable by this user only; the files in it are made anew each time.
+	std::string base = "/boot/var/tmp";
 	std::string realBase = RealPath(base);
 	RunTool({"mkdir", "-p", "--", realBase});
 	std::string pattern = realBase + "/drovi-view-XXXXXX";

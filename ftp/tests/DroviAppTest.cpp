@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,51 @@ TEST_F(DroviLaunchTest, QuickLaunchFileConnectsListsDownloadsAndLogsOut)
 	session->PostMessage(FTPWindow::kQuickLogout);
 	ASSERT_TRUE(WaitForCondition([&] { return !sessionMessenger.IsValid(); }, 30000000));
 	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 0 && FormShown(); }));
+}
+
+// Drovi started from a shell in a folder outside the suite's tree, with the
+// Quick-Launch file named relative to that folder: the file opens.
+class DroviRelativeLaunchTest : public DroviLaunchTest {
+protected:
+	void Prepare() override
+	{
+		DroviLaunchTest::Prepare();
+		std::string shell = fRoot.Path() + "/shell folder";
+		ASSERT_EQ(0, mkdir(shell.c_str(), 0755));
+		ASSERT_EQ(0, rename(PathMapping::ToReal(std::string("/boot/home/site.ql")).c_str(),
+			(shell + "/site.ql").c_str()));
+		ASSERT_NE(nullptr, getcwd(fSavedFolder, sizeof fSavedFolder));
+		ASSERT_EQ(0, chdir(shell.c_str()));
+	}
+
+	void TearDown() override
+	{
+		DroviLaunchTest::TearDown();
+		EXPECT_EQ(0, chdir(fSavedFolder));
+	}
+
+	std::vector<std::string> CommandLine() override { return {"Drovi", "site.ql"}; }
+
+	char fSavedFolder[4096] = "";
+};
+
+TEST_F(DroviRelativeLaunchTest, AFileNamedFromTheShellsFolderOpens)
+{
+	AlertScript alerts;  // any alert fails the test
+	ASSERT_TRUE(WaitForCondition([&] { return Sessions() == 1; }, 30000000));
+	FTPWindow* session = FindSession();
+	ASSERT_NE(nullptr, session);
+	BMessenger sessionMessenger(session);
+	fForm->WaitForStarts();
+	ASSERT_TRUE(session->LoggedOn());
+	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
+	session->WaitForWorkers();
+	EXPECT_EQ(fServer.Root() + "/pub", session->HostDir());
+	ASSERT_TRUE(session->Lock());
+	EXPECT_STREQ("/boot/home/downloads/", session->LocalDir());
+	session->Unlock();
+	session->PostMessage(FTPWindow::kQuickLogout);
+	ASSERT_TRUE(WaitForCondition([&] { return !sessionMessenger.IsValid(); }, 30000000));
 }
 
 TEST_F(DroviAppTest, RequestsFromOtherProgramsAndTheSessionList)

@@ -83,10 +83,15 @@ TEST_F(FileOpsTest, LocalDeleteRefusesTheParentAndRootRows)
 TEST_F(FileOpsTest, ArchivesUnpackInsideTheFolderOnly)
 {
 	AlertScript alerts;
-	// Archives whose members try to leave the folder.
+	// Archives whose members try to leave the folder: by "..", by absolute
+	// names, through a link member to a real folder outside, and through a
+	// link to it that the folder holds already.
+	std::string outside = fRoot.Path() + "/outside";
+	ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+	ASSERT_EQ(symlink(outside.c_str(), (fLocal + "/planted").c_str()), 0);
 	std::string script =
 		"import io, sys, tarfile, zipfile\n"
-		"folder = sys.argv[1]\n"
+		"folder, outside = sys.argv[1], sys.argv[2]\n"
 		"def add(t, name, data):\n"
 		"    info = tarfile.TarInfo(name); info.size = len(data)\n"
 		"    t.addfile(info, io.BytesIO(data))\n"
@@ -95,11 +100,19 @@ TEST_F(FileOpsTest, ArchivesUnpackInsideTheFolderOnly)
 		"    add(t, '../tar-escape.txt', b'bad')\n"
 		"    add(t, 'sub/../../tar-escape2.txt', b'bad')\n"
 		"    add(t, 'sub/ok.txt', b'ok')\n"
+		"    link = tarfile.TarInfo('evil'); link.type = tarfile.SYMTYPE\n"
+		"    link.linkname = outside; t.addfile(link)\n"
+		"    add(t, 'evil/planted.txt', b'bad')\n"
+		"    add(t, 'planted/through.txt', b'bad')\n"
 		"with zipfile.ZipFile(folder + '/pack.zip', 'w') as z:\n"
 		"    z.writestr('zipped.txt', 'zipped')\n"
 		"    z.writestr('../zip-escape.txt', 'bad')\n"
-		"    z.writestr('/zip-absolute.txt', 'bad')\n";
-	ASSERT_EQ(RunProgram({"python3", "-c", script, fLocal}), 0);
+		"    z.writestr('/zip-absolute.txt', 'bad')\n"
+		"    link = zipfile.ZipInfo('zevil'); link.create_system = 3\n"
+		"    link.external_attr = 0o120777 << 16; z.writestr(link, outside)\n"
+		"    z.writestr('zevil/zplanted.txt', 'bad')\n"
+		"    z.writestr('planted/zthrough.txt', 'bad')\n";
+	ASSERT_EQ(RunProgram({"python3", "-c", script, fLocal, outside}), 0);
 	OpenWork();
 
 	Select(fSession->LocalFileList(), {"pack.tar.gz"});
@@ -113,12 +126,18 @@ TEST_F(FileOpsTest, ArchivesUnpackInsideTheFolderOnly)
 	EXPECT_EQ(ReadFile(fLocal + "/good.txt"), "good");
 	EXPECT_EQ(ReadFile(fLocal + "/sub/ok.txt"), "ok");
 	EXPECT_EQ(ReadFile(fLocal + "/zipped.txt"), "zipped");
-	// Nothing landed beside or above the folder.
-	EXPECT_EQ(Tree(fRoot.Path() + "/boot/home"),
+	// Nothing landed beside or above the folder, nor through the links
+	// (which the tools may leave in the folder).
+	EXPECT_TRUE(Tree(outside).empty());
+	std::vector<std::string> tree;
+	for (const std::string& path : Tree(fRoot.Path() + "/boot/home"))
+		if (path.rfind("work/evil", 0) != 0 && path.rfind("work/zevil", 0) != 0
+			&& path != "work/planted")
+			tree.push_back(path);
+	EXPECT_EQ(tree,
 		(std::vector<std::string>{"work", "work/good.txt", "work/pack.tar", "work/pack.zip",
 			"work/sub", "work/sub/ok.txt", "work/zip-absolute.txt", "work/zip-escape.txt",
 			"work/zipped.txt"}));
-	EXPECT_EQ(Rows(fSession->LocalFileList()).size(), 6u);
 }
 
 TEST_F(FileOpsTest, ViewingOpensDataFilesAndRefusesPrograms)
@@ -156,7 +175,7 @@ TEST_F(FileOpsTest, ViewingOpensDataFilesAndRefusesPrograms)
 	opened = roster_recorded_requests();
 	std::string viewed = opened[2].args[0].substr(strlen("file://"));
 	EXPECT_EQ(ReadFile(viewed), "remote text");
-	EXPECT_EQ(viewed.find(fRoot.Path() + "/var/tmp/drovi-view-"), 0u) << viewed;
+	EXPECT_EQ(viewed.find(fRoot.Path() + "/boot/var/tmp/drovi-view-"), 0u) << viewed;
 	struct stat st;
 	std::string folder = viewed.substr(0, viewed.rfind('/'));
 	ASSERT_EQ(stat(folder.c_str(), &st), 0);

@@ -599,7 +599,7 @@ TEST(FTPcommandFakeTest, ServerNamesAreRefusedForLocalPaths)
 {
 	TempDir dir;
 	FakeConnection c([](FakeSession& s) { s.WaitClosed(); });
-	for (const char* name : {"", ".", "..", "../escape", "sub/file", "a\r\nDELE b"}) {
+	for (const char* name : {"", ".", "..", "../escape", "sub/file", "/etc/escape", "a\r\nDELE b"}) {
 		EXPECT_EQ(c.engine.GETBINARY(name, dir.Slash().c_str(), nullptr, FTPcommand::kPassive,
 			false), 1) << name;
 		EXPECT_EQ(c.engine.GETASCII(name, dir.Slash().c_str(), nullptr, FTPcommand::kPassive,

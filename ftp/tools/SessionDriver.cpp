@@ -5,8 +5,14 @@
 // writes the window's pixels to session.png there and logs out.
 //
 //   drovi-session-driver --host H --port P --user U [--password W]
-//       [--dir FOLDER] [--active] [--report] [--headless-dir DIR]
+//       [--dir FOLDER] [--local FOLDER] [--exchange FOLDER] [--active] [--report]
+//       [--headless-dir DIR]
 //
+// --local starts the local pane in a folder (a virtual path, "/boot/home/..."
+// for the user's own folders). --exchange then fetches every file of the
+// host's first folder into it ("<All"), goes into FOLDER here and sends
+// every file of it to the host's folder ("All>"), as the buttons would, with
+// the transfers on the session's own connection.
 // --report prints "ready" once the session is idle and drawn.
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +33,8 @@ struct Options {
 	std::string user = "anonymous";
 	std::string password = "drovi@";
 	std::string dir;
+	std::string local;
+	std::string exchange;
 	std::string headlessDir;
 	bool report = false;
 	bool active = false;
@@ -92,6 +100,12 @@ private:
 			snooze(10000);
 		}
 		window->WaitForWorkers();
+		// What the worker asked for afterwards (a refresh of a listing) is
+		// done too before the next step, which a busy window would ignore.
+		for (int tries = 0; tries < 3000 && window->IsBusy(); tries++) {
+			snooze(10000);
+			window->WaitForWorkers();
+		}
 	}
 
 	void Drive()
@@ -106,7 +120,9 @@ private:
 		window->Show();
 		window->Unlock();
 		std::string port = gOptions.port;
-		if (window->Init(nullptr, nullptr, nullptr, const_cast<char*>(port.c_str()), false,
+		std::string local = gOptions.local;
+		if (window->Init(nullptr, local.empty() ? nullptr : &local[0], nullptr,
+				const_cast<char*>(port.c_str()), false,
 				nullptr, nullptr, nullptr, nullptr, nullptr)
 			!= 0) {
 			std::fprintf(stderr, "drovi-session-driver: the logon failed\n");
@@ -115,6 +131,13 @@ private:
 		if (!gOptions.dir.empty()) {
 			Post(window, FTPWindow::kHostDirTyped, gOptions.dir.c_str());
 			Post(window, FTPWindow::kHostDirTyped, "..");
+		}
+		if (!gOptions.exchange.empty()) {
+			window->PostMessage(FTPWindow::kToggleSpawn);
+			Post(window, FTPWindow::kDownloadAll, "");
+			Post(window, FTPWindow::kLocalDirTyped, gOptions.exchange.c_str());
+			Post(window, FTPWindow::kUploadAll, "");
+			Post(window, FTPWindow::kReloadHost, "");
 		}
 		if (window->Lock()) {
 			window->UpdateIfNeeded();
@@ -155,6 +178,8 @@ bool ParseOptions(int argc, char** argv)
 				 : arg == "--user" ? !value(gOptions.user)
 				 : arg == "--password" ? !value(gOptions.password)
 				 : arg == "--dir" ? !value(gOptions.dir)
+				 : arg == "--local" ? !value(gOptions.local)
+				 : arg == "--exchange" ? !value(gOptions.exchange)
 				 : arg == "--headless-dir" ? !value(gOptions.headlessDir)
 				 : true)
 			return false;
@@ -169,7 +194,8 @@ int main(int argc, char** argv)
 	if (!ParseOptions(argc, argv)) {
 		std::fprintf(stderr,
 			"usage: drovi-session-driver --host H --port P --user U [--password W] [--dir D]"
-			" [--active] [--report] [--headless-dir DIR]\n");
+			" [--local D] [--exchange D] [--active] [--report]"
+			" [--headless-dir DIR]\n");
 		return 2;
 	}
 	if (!gOptions.headlessDir.empty())

@@ -240,11 +240,6 @@ bool ParlecMail::rename(const char* name)
     return false;
   }
   entry.GetRef(fRef);
-  // The open file is opened again under its new name, so that its
-  // attributes are found there; its position is kept.
-  off_t position = fFile->Position();
-  if (fFile->SetTo(fRef, B_READ_WRITE) == B_OK)
-    fFile->Seek(position, SEEK_SET);
   return true;
 }
 

@@ -36,7 +36,9 @@ void parlec_set_clock_for_testing(bigtime_t usecs) { gFixedClock.store(usecs); }
 
 bool parlec_private_temp_folder(std::string* folder)
 {
-  std::string path = "/tmp/Parlec-" + std::to_string((unsigned long)getuid());
+  // In the suite's own tree, which is the user's alone, rather than the
+  // shared /tmp.
+  std::string path = "/boot/var/tmp/Parlec-" + std::to_string((unsigned long)getuid());
   std::string real = PathMapping::ToReal(path);
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(real).parent_path(), error);

@@ -26,14 +26,20 @@ const char kStoreFolderName[] = ".attributes";
 
 namespace {
 
+// The schema's version, kept in the database's user_version. Version 0 keyed
+// node rows by path (a path was unique, an identity was not); version 2 keys
+// them by identity and keeps the path beside it.
+constexpr int kSchemaVersion = 2;
+
 const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS nodes("
     "  id INTEGER PRIMARY KEY,"
-    "  path BLOB NOT NULL UNIQUE,"
     "  device INTEGER NOT NULL,"
     "  inode INTEGER NOT NULL,"
-    "  birth INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS nodes_by_inode ON nodes(inode);"
+    "  birth INTEGER NOT NULL,"
+    "  path BLOB NOT NULL,"
+    "  UNIQUE(device, inode));"
+    "CREATE INDEX IF NOT EXISTS nodes_by_path ON nodes(path);"
     "CREATE TABLE IF NOT EXISTS attrs("
     "  id INTEGER PRIMARY KEY,"
     "  node INTEGER NOT NULL,"
@@ -66,11 +72,16 @@ bool InBatch(const StoreState& state) {
   return state.batchOwner.load() == std::this_thread::get_id();
 }
 
-// The store's lock for one call; the thread of a batch holds it already.
+// The store's lock for one call; the thread of a batch holds it already. The
+// name space is made ready before the lock is taken: its first use may move
+// an earlier layout's files, and that move writes through the store.
 class StoreLock {
 public:
   explicit StoreLock(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
-    if (fTaken) fState.lock.lock();
+    if (fTaken) {
+      PathMapping::Root();
+      fState.lock.lock();
+    }
   }
   ~StoreLock() {
     if (fTaken) fState.lock.unlock();
@@ -149,6 +160,109 @@ std::string DatabaseFileFor(const std::string& root) {
   return (root == "/" ? std::string() : root) + "/" + kStoreFolderName + "/volume.db";
 }
 
+int UserVersion(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return version;
+}
+
+bool HasNodesTable(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'nodes'",
+                         -1, &statement, nullptr) == SQLITE_OK)
+    found = sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  return found;
+}
+
+// Turns a database whose node rows were keyed by path into one keyed by
+// identity, inside the caller's transaction. Where hard links or a node
+// replaced behind the layer's back left several rows of one identity, the
+// row whose path still holds the node is kept (else the newest), and it
+// takes over the others' attributes of names it lacks.
+bool UpgradeFromPathKeys(sqlite3* db) {
+  struct Row {
+    int64 id;
+    std::string path;
+    NodeIdentity identity;
+  };
+  std::map<std::pair<int64, int64>, std::vector<Row>> groups;
+  {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, path, device, inode, birth FROM nodes WHERE (device, inode) "
+                           "IN (SELECT device, inode FROM nodes GROUP BY device, inode "
+                           "HAVING COUNT(*) > 1) ORDER BY id DESC",
+                           -1, &select, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(select);
+      return false;
+    }
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      Row row;
+      row.id = sqlite3_column_int64(select, 0);
+      const void* bytes = sqlite3_column_blob(select, 1);
+      int size = sqlite3_column_bytes(select, 1);
+      if (bytes != nullptr && size > 0) row.path.assign(static_cast<const char*>(bytes), size);
+      row.identity = {sqlite3_column_int64(select, 2), sqlite3_column_int64(select, 3),
+                      sqlite3_column_int64(select, 4)};
+      groups[{row.identity.device, row.identity.inode}].push_back(row);
+    }
+    sqlite3_finalize(select);
+  }
+  for (const auto& group : groups) {
+    const std::vector<Row>& rows = group.second;
+    size_t keep = 0;
+    for (size_t i = 0; i < rows.size(); i++) {
+      NodeIdentity current;
+      if (IdentityOfPath(rows[i].path, &current) == B_OK && current.Matches(rows[i].identity)) {
+        keep = i;
+        break;
+      }
+    }
+    for (size_t i = 0; i < rows.size(); i++) {
+      if (i == keep) continue;
+      std::string keeper = std::to_string(rows[keep].id);
+      std::string other = std::to_string(rows[i].id);
+      // Ids are numbers the database made; no outside text reaches this SQL.
+      std::string sql = "UPDATE OR IGNORE attrs SET node = " + keeper + " WHERE node = " + other +
+                        "; DELETE FROM attrs WHERE node = " + other +
+                        "; DELETE FROM nodes WHERE id = " + other + ";";
+      if (!Execute(db, sql.c_str())) return false;
+    }
+  }
+  return Execute(db,
+                 "CREATE TABLE nodes_by_identity("
+                 "  id INTEGER PRIMARY KEY,"
+                 "  device INTEGER NOT NULL,"
+                 "  inode INTEGER NOT NULL,"
+                 "  birth INTEGER NOT NULL,"
+                 "  path BLOB NOT NULL,"
+                 "  UNIQUE(device, inode));"
+                 "INSERT INTO nodes_by_identity(id, device, inode, birth, path) "
+                 "  SELECT id, device, inode, birth, path FROM nodes;"
+                 "DROP TABLE nodes;"
+                 "ALTER TABLE nodes_by_identity RENAME TO nodes;");
+}
+
+// Makes the schema, or brings an older one up to date, in one transaction.
+bool PrepareSchema(sqlite3* db) {
+  int version = UserVersion(db);
+  if (version == kSchemaVersion) return Execute(db, kSchema);
+  if (version < 0 || version > kSchemaVersion || !Execute(db, "BEGIN IMMEDIATE")) return false;
+  bool ok = true;
+  if (UserVersion(db) < kSchemaVersion && HasNodesTable(db)) ok = UpgradeFromPathKeys(db);
+  std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  ok = ok && Execute(db, kSchema) && Execute(db, mark.c_str());
+  if (ok && Execute(db, "COMMIT")) return true;
+  Execute(db, "ROLLBACK");
+  return false;
+}
+
 // Opens the database of the current root; called with the state locked. A
 // connection inherited across fork() is abandoned, not closed: SQLite's locks
 // belong to the parent.
@@ -186,7 +300,7 @@ status_t OpenLocked(StoreState& state, bool create = true) {
   // WAL commits are atomic against a killed process; NORMAL synchronisation
   // leaves the flushing to sync() and checkpoints.
   if (!Execute(db, "PRAGMA journal_mode=WAL;") || !Execute(db, "PRAGMA synchronous=NORMAL;") ||
-      !Execute(db, kSchema)) {
+      !PrepareSchema(db)) {
     sqlite3_close_v2(db);
     return B_IO_ERROR;
   }
@@ -339,112 +453,97 @@ void DeleteNodeRows(StoreState& state, int64 id) {
   node.Step();
 }
 
-// The node row for `path` whose identity matches `node`, inside a write
-// transaction. A miss by path looks for rows of the same node left at a path
-// that no longer holds it (a rename interrupted before its rows followed) and
-// re-keys them. With `create`, a missing row is made, replacing a row of a
-// file that was replaced behind the layer's back. Answers 0 when none.
-int64 ResolveNode(StoreState& state, const std::string& path, const NodeIdentity& node,
-                  bool create) {
-  int64 stale = 0;
+// The row of the node, inside a transaction; 0 when there is none. A row of
+// the same device and inode but another birth time belongs to an earlier
+// node whose inode this one took after it was removed behind the layer's
+// back: it counts as none, and with `create` it is emptied and taken over.
+// With `create` a missing row is made, and `path` (where not empty) becomes
+// the row's path, so that queries find the node where it is now.
+int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
+               const std::string& path = std::string()) {
+  int64 id = 0;
+  bool stale = false;
+  bool pathDiffers = false;
   {
-    Statement byPath(state, "SELECT id, device, inode, birth FROM nodes WHERE path = ?1");
-    byPath.BindBlob(1, path);
-    if (byPath.Step() == SQLITE_ROW) {
-      NodeIdentity stored{byPath.Integer(1), byPath.Integer(2), byPath.Integer(3)};
-      if (stored.Matches(node)) return byPath.Integer(0);
-      stale = byPath.Integer(0);
+    Statement find(state, "SELECT id, birth, path FROM nodes WHERE device = ?1 AND inode = ?2");
+    find.Bind(1, node.device);
+    find.Bind(2, node.inode);
+    if (find.Step() == SQLITE_ROW) {
+      id = find.Integer(0);
+      NodeIdentity stored{node.device, node.inode, find.Integer(1)};
+      stale = !stored.Matches(node);
+      pathDiffers = find.Blob(2) != path;
     }
   }
+  if (!create) return stale ? 0 : id;
 
-  int64 moved = 0;
-  {
-    Statement byInode(state,
-                      "SELECT id, path, birth FROM nodes WHERE inode = ?1 AND device = ?2");
-    byInode.Bind(1, node.inode);
-    byInode.Bind(2, node.device);
-    while (byInode.Step() == SQLITE_ROW) {
-      int64 id = byInode.Integer(0);
-      NodeIdentity stored{node.device, node.inode, byInode.Integer(2)};
-      if (id == stale || !stored.Matches(node)) continue;
-      // A row whose own path still holds this node is a hard link's: leave it.
-      NodeIdentity current;
-      if (IdentityOfPath(byInode.Blob(1), &current) == B_OK && current.Matches(node)) continue;
-      moved = id;
-      break;
-    }
-  }
-  if (moved != 0) {
-    if (stale != 0) DeleteNodeRows(state, stale);
-    Statement rekey(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
-    rekey.BindBlob(1, path);
-    rekey.Bind(2, moved);
-    if (rekey.Step() != SQLITE_DONE) return 0;
-    return moved;
-  }
-  if (!create) return 0;
-
-  if (stale != 0) {
+  if (id != 0 && stale) {
     Statement clear(state, "DELETE FROM attrs WHERE node = ?1");
-    clear.Bind(1, stale);
-    clear.Step();
-    Statement update(state, "UPDATE nodes SET device = ?1, inode = ?2, birth = ?3 WHERE id = ?4");
-    update.Bind(1, node.device);
-    update.Bind(2, node.inode);
-    update.Bind(3, node.birth);
-    update.Bind(4, stale);
-    return update.Step() == SQLITE_DONE ? stale : 0;
+    clear.Bind(1, id);
+    if (clear.Step() != SQLITE_DONE) return 0;
+    Statement update(state, "UPDATE nodes SET birth = ?1, path = ?2 WHERE id = ?3");
+    update.Bind(1, node.birth);
+    update.BindBlob(2, path);
+    update.Bind(3, id);
+    return update.Step() == SQLITE_DONE ? id : 0;
   }
-  Statement insert(state, "INSERT INTO nodes(path, device, inode, birth) VALUES(?1, ?2, ?3, ?4)");
-  insert.BindBlob(1, path);
-  insert.Bind(2, node.device);
-  insert.Bind(3, node.inode);
-  insert.Bind(4, node.birth);
+  if (id != 0) {
+    if (pathDiffers && !path.empty()) {
+      Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
+      repath.BindBlob(1, path);
+      repath.Bind(2, id);
+      if (repath.Step() != SQLITE_DONE) return 0;
+    }
+    return id;
+  }
+  Statement insert(state, "INSERT INTO nodes(device, inode, birth, path) VALUES(?1, ?2, ?3, ?4)");
+  insert.Bind(1, node.device);
+  insert.Bind(2, node.inode);
+  insert.Bind(3, node.birth);
+  insert.BindBlob(4, path);
   if (insert.Step() != SQLITE_DONE) return 0;
   return sqlite3_last_insert_rowid(state.db);
 }
 
-// The node row for reading: first a plain look-up by path in a read
-// transaction; only a miss takes the write lock to look further.
+// Runs `body` with the node's row id (0 when it has none) in a read
+// transaction. A row whose path is not the node's current one (a rename
+// behind the layer's back, or one interrupted before its rows followed)
+// takes the current path afterwards, so that queries find the node again.
 template <typename Body>
-status_t WithNodeForReading(const std::string& path, const NodeIdentity& node, Body body) {
+status_t WithNodeForReading(const NodeIdentity& node, const std::string& path, Body body) {
   StoreState& state = State();
   StoreLock guard(state);
   status_t status = OpenLocked(state, false);
   if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
   if (status != B_OK) return status;
+  int64 id = 0;
+  bool moved = false;
   {
     Transaction read(state, false);
     if (!read.Ok()) return B_IO_ERROR;
-    int64 id = 0;
-    {
-      Statement byPath(state, "SELECT id, device, inode, birth FROM nodes WHERE path = ?1");
-      byPath.BindBlob(1, path);
-      if (byPath.Step() == SQLITE_ROW) {
-        NodeIdentity stored{byPath.Integer(1), byPath.Integer(2), byPath.Integer(3)};
-        if (stored.Matches(node)) id = byPath.Integer(0);
-      }
+    id = FindNode(state, node, false);
+    if (id != 0 && !path.empty()) {
+      Statement where(state, "SELECT path FROM nodes WHERE id = ?1");
+      where.Bind(1, id);
+      moved = where.Step() == SQLITE_ROW && where.Blob(0) != path;
     }
-    if (id != 0) {
-      status = body(state, id);
-      read.Commit();
-      return status;
-    }
+    status = body(state, id);
+    read.Commit();
   }
-  Transaction write(state, true);
-  if (!write.Ok()) return B_IO_ERROR;
-  int64 id = ResolveNode(state, path, node, false);
-  status = body(state, id);
-  if (write.Commit() != B_OK) return B_IO_ERROR;
+  if (moved) {
+    Transaction write(state, true);
+    if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  }
   return status;
 }
 
-// Paths at or below a folder: "from" itself, then "from/..." as a byte range.
+// Rows whose paths are `path` or lie below it, as a byte range ('0' follows
+// '/').
 std::vector<std::pair<int64, std::string>> RowsAtOrBelow(StoreState& state,
                                                          const std::string& path) {
   std::vector<std::pair<int64, std::string>> rows;
   std::string low = path == "/" ? "/" : path + "/";
-  std::string high = path == "/" ? "0" : path + "0";  // '0' follows '/'
+  std::string high = path == "/" ? "0" : path + "0";
   Statement select(state,
                    "SELECT id, path FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
   select.BindBlob(1, path);
@@ -489,11 +588,11 @@ status_t CheckName(const char* name) {
   return B_OK;
 }
 
-status_t Read(const std::string& path, const NodeIdentity& node, const char* name,
+status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
               AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  return WithNodeForReading(path, node, [&](StoreState& state, int64 id) -> status_t {
+  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
     if (id == 0) return B_ENTRY_NOT_FOUND;
     Statement select(state, "SELECT type, value FROM attrs WHERE node = ?1 AND name = ?2");
     select.Bind(1, id);
@@ -507,10 +606,10 @@ status_t Read(const std::string& path, const NodeIdentity& node, const char* nam
   });
 }
 
-status_t ListNames(const std::string& path, const NodeIdentity& node,
+status_t ListNames(const NodeIdentity& node, const std::string& path,
                    std::vector<std::string>* names) {
   names->clear();
-  return WithNodeForReading(path, node, [&](StoreState& state, int64 id) -> status_t {
+  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
     if (id == 0) return B_OK;
     Statement select(state, "SELECT name FROM attrs WHERE node = ?1 ORDER BY name");
     select.Bind(1, id);
@@ -520,7 +619,7 @@ status_t ListNames(const std::string& path, const NodeIdentity& node,
   });
 }
 
-status_t Write(const std::string& path, const NodeIdentity& node, const char* name,
+status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
@@ -535,7 +634,7 @@ status_t Write(const std::string& path, const NodeIdentity& node, const char* na
   if (status != B_OK) return status;
   Transaction write(state, true);
   if (!write.Ok()) return B_IO_ERROR;
-  int64 id = ResolveNode(state, path, node, true);
+  int64 id = FindNode(state, node, true, path);
   if (id == 0) return B_IO_ERROR;
 
   std::string value;
@@ -564,7 +663,7 @@ status_t Write(const std::string& path, const NodeIdentity& node, const char* na
   return write.Commit();
 }
 
-status_t Remove(const std::string& path, const NodeIdentity& node, const char* name) {
+status_t Remove(const NodeIdentity& node, const char* name) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
   StoreState& state = State();
@@ -573,7 +672,7 @@ status_t Remove(const std::string& path, const NodeIdentity& node, const char* n
   if (status != B_OK) return status;
   Transaction write(state, true);
   if (!write.Ok()) return B_IO_ERROR;
-  int64 id = ResolveNode(state, path, node, false);
+  int64 id = FindNode(state, node, false);
   if (id == 0) return B_ENTRY_NOT_FOUND;
   {
     Statement remove(state, "DELETE FROM attrs WHERE node = ?1 AND name = ?2");
@@ -591,30 +690,64 @@ status_t Remove(const std::string& path, const NodeIdentity& node, const char* n
   return write.Commit();
 }
 
-void EntryMoved(const std::string& from, const std::string& to) {
+void EntryMoved(const std::string& from, const std::string& to, const NodeIdentity& node,
+                const NodeIdentity& replaced) {
   StoreState& state = State();
   StoreLock guard(state);
   if (OpenLocked(state, false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
-  // Whatever the target path held is gone: rename(2) replaced it.
-  for (const auto& row : RowsAtOrBelow(state, to)) DeleteNodeRows(state, row.first);
+  // The node the rename replaced is gone with its last name.
+  if (replaced.inode >= 0 && !(replaced.device == node.device && replaced.inode == node.inode)) {
+    int64 gone = FindNode(state, replaced, false);
+    if (gone != 0) DeleteNodeRows(state, gone);
+  }
+  // The rows at or below the old path follow it (a folder's entries keep
+  // their place inside it); the moved node's own row follows whatever path
+  // it had.
   for (const auto& row : RowsAtOrBelow(state, from)) {
-    Statement rekey(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
-    rekey.BindBlob(1, to + row.second.substr(from.size()));
-    rekey.Bind(2, row.first);
-    if (rekey.Step() != SQLITE_DONE) return;
+    Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
+    repath.BindBlob(1, to + row.second.substr(from.size()));
+    repath.Bind(2, row.first);
+    if (repath.Step() != SQLITE_DONE) return;
+  }
+  if (node.inode >= 0) {
+    Statement repath(state, "UPDATE nodes SET path = ?1 WHERE device = ?2 AND inode = ?3");
+    repath.BindBlob(1, to);
+    repath.Bind(2, node.device);
+    repath.Bind(3, node.inode);
+    if (repath.Step() != SQLITE_DONE) return;
   }
   write.Commit();
 }
 
-void EntryRemoved(const std::string& path) {
+void NodeRemoved(const NodeIdentity& node) {
   StoreState& state = State();
   StoreLock guard(state);
   if (OpenLocked(state, false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
-  for (const auto& row : RowsAtOrBelow(state, path)) DeleteNodeRows(state, row.first);
+  int64 id = FindNode(state, node, false);
+  if (id != 0) DeleteNodeRows(state, id);
+  write.Commit();
+}
+
+void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to) {
+  StoreState& state = State();
+  StoreLock guard(state);
+  if (OpenLocked(state, false) != B_OK) return;
+  Transaction write(state, true);
+  if (!write.Ok()) return;
+  int64 id = FindNode(state, from, false);
+  if (id == 0) return;
+  int64 taken = FindNode(state, to, false);
+  if (taken != 0 && taken != id) DeleteNodeRows(state, taken);
+  Statement rekey(state, "UPDATE nodes SET device = ?1, inode = ?2, birth = ?3 WHERE id = ?4");
+  rekey.Bind(1, to.device);
+  rekey.Bind(2, to.inode);
+  rekey.Bind(3, to.birth);
+  rekey.Bind(4, id);
+  if (rekey.Step() != SQLITE_DONE) return;
   write.Commit();
 }
 

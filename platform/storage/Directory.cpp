@@ -144,13 +144,18 @@ std::vector<std::string> BDirectory::ReadNames() const {
     close(fd);
     return names;
   }
+  // The attribute store's folder at the top of the suite's tree is no entry.
+  bool atTreeTop = PathMapping::ToReal(fPath) == PathMapping::Root();
   while (struct dirent* item = readdir(dir)) {
     if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
-    // The attribute store's folder at the top of the volume is no entry.
-    if (fPath == "/" && strcmp(item->d_name, kStoreFolderName) == 0) continue;
+    if (atTreeTop && strcmp(item->d_name, kStoreFolderName) == 0) continue;
     names.emplace_back(item->d_name);
   }
   closedir(dir);
+  // Folders the name space places here ("home" in "/boot") are entries
+  // whether or not the real folder holds such a name.
+  for (const std::string& mapped : PathMapping::MappedNames(fPath))
+    if (std::find(names.begin(), names.end(), mapped) == names.end()) names.push_back(mapped);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -123,8 +123,9 @@ status_t BEntry::SetToPath(const std::string& virtualPath, bool traverse) {
     if (length < 0) return fStatus = StatusForErrno(errno);
     std::string link(target.data(), static_cast<size_t>(length));
     std::string linkVirtual;
-    // A link to a real path inside the root is followed there; any other
-    // absolute target is read as a virtual path, so it cannot leave the root.
+    // An absolute target is a real path, reached by its virtual path; one
+    // that no virtual path reaches (below the real "/boot") is read as a
+    // virtual path.
     if (link[0] == '/')
       path = PathMapping::ToVirtual(link, &linkVirtual) ? linkVirtual : PathMapping::Normalize(link);
     else
@@ -212,11 +213,20 @@ static status_t MoveEntry(const std::string& from, const std::string& to, bool c
   struct stat st;
   if (lstat(realFrom.c_str(), &st) != 0) return StatusForErrno(errno);
   if (from == to) return B_OK;
-  if (!clobber && lstat(realTo.c_str(), &st) == 0) return B_FILE_EXISTS;
+  NodeIdentity moved;
+  IdentityOfPath(from, &moved);
+  // The node a rename replaces leaves the file system with its last name;
+  // one with other names keeps its attributes.
+  NodeIdentity replaced;
+  struct stat target;
+  if (lstat(realTo.c_str(), &target) == 0) {
+    if (!clobber) return B_FILE_EXISTS;
+    if (S_ISDIR(target.st_mode) || target.st_nlink <= 1) IdentityOfPath(to, &replaced);
+  }
   if (rename(realFrom.c_str(), realTo.c_str()) != 0) return StatusForErrno(errno);
-  // A crash right here leaves the rows at the old path; the store finds them
-  // by the node's identity on the next look-up.
-  attribute_store::EntryMoved(from, to);
+  // The attributes belong to the node and stay with it whatever happens
+  // next; the rows' paths, which queries use, follow here.
+  attribute_store::EntryMoved(from, to, moved, replaced);
   return B_OK;
 }
 
@@ -251,9 +261,12 @@ status_t BEntry::Remove() {
   std::string real = PathMapping::ToReal(fPath);
   struct stat st;
   if (lstat(real.c_str(), &st) != 0) return StatusForErrno(errno);
+  NodeIdentity node;
+  IdentityOfPath(fPath, &node);
   int result = S_ISDIR(st.st_mode) ? rmdir(real.c_str()) : unlink(real.c_str());
   if (result != 0) return StatusForErrno(errno);
-  attribute_store::EntryRemoved(fPath);
+  // A node with other names (hard links) keeps its attributes.
+  if (S_ISDIR(st.st_mode) || st.st_nlink <= 1) attribute_store::NodeRemoved(node);
   return B_OK;
 }
 

@@ -1,5 +1,5 @@
-// File panels: the panel window, its views, the listing of a folder within
-// the virtual root, and the answers it sends.
+// File panels: the panel window, its views, the listing of a folder of the
+// virtual file system, and the answers it sends.
 #include "FilePanel.h"
 
 #include <dirent.h>
@@ -63,9 +63,9 @@ std::string Parent(const std::string& path) {
 }
 
 // The virtual path with every link on the way replaced by its target, read
-// the way the storage kit reads links: a target that is a real path inside
-// the root is followed there, any other absolute target is taken as a
-// virtual path, so nothing leads out of the root. Empty when links loop.
+// the way the storage kit reads links: an absolute target is a real path,
+// reached by its virtual path (one that none reaches is taken as a virtual
+// path). Empty when links loop.
 std::string Resolve(const std::string& virtualPath, int* links) {
   std::string path = PathMapping::Normalize(virtualPath);
   std::string resolved = "/";
@@ -375,13 +375,15 @@ public:
     if (find_directory(B_USER_DIRECTORY, &home, true) == B_OK) GoTo(home.Path());
   }
 
-  // Shows the folder at `path` (resolved within the root); a path that is
-  // not a folder leaves the panel where it is, unless it has none yet.
+  // Shows the folder at `path` (links resolved); a path that is not a
+  // folder the user can read leaves the panel where it is, unless it has
+  // none yet.
   void GoTo(const std::string& path) {
     std::string resolved = Resolve(path);
     struct stat st;
-    if (resolved.empty() || stat(PathMapping::ToReal(resolved).c_str(), &st) != 0 ||
-        !S_ISDIR(st.st_mode)) {
+    std::string real = PathMapping::ToReal(resolved);
+    if (resolved.empty() || stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        access(real.c_str(), R_OK | X_OK) != 0) {
       if (!fDirectory.empty()) return;
       resolved = "/";
     }
@@ -393,8 +395,13 @@ public:
     std::vector<PanelEntry> entries;
     std::string real = PathMapping::ToReal(fDirectory);
     if (DIR* dir = opendir(real.c_str())) {
-      while (struct dirent* item = readdir(dir)) {
-        std::string name = item->d_name;
+      std::vector<std::string> names;
+      while (struct dirent* item = readdir(dir)) names.emplace_back(item->d_name);
+      closedir(dir);
+      // Folders the name space places here ("home" in "/boot").
+      for (const std::string& mapped : PathMapping::MappedNames(fDirectory))
+        if (std::find(names.begin(), names.end(), mapped) == names.end()) names.push_back(mapped);
+      for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
         if (name[0] == '.' && !fShowHidden) continue;
         PanelEntry entry;
@@ -414,7 +421,6 @@ public:
         if (!Accepted(entry)) continue;
         entries.push_back(entry);
       }
-      closedir(dir);
     }
     std::sort(entries.begin(), entries.end(), [](const PanelEntry& a, const PanelEntry& b) {
       int order = strcasecmp(a.name.c_str(), b.name.c_str());

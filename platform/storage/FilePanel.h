@@ -5,8 +5,9 @@
 // opening folders in the list. Confirming sends B_REFS_RECEIVED with "refs"
 // (open) or B_SAVE_REQUESTED with "directory" and "name" (save), or the
 // panel's own message with the same fields, to the panel's target; closing
-// or cancelling sends B_CANCEL. Links are followed only within the virtual
-// root, and entries whose names start with a dot are shown only when asked.
+// or cancelling sends B_CANCEL. The panel goes to any folder the user can
+// read, following links wherever they lead, and shows entries whose names
+// start with a dot only when asked.
 #ifndef PLATFORM_FILE_PANEL_H
 #define PLATFORM_FILE_PANEL_H
 

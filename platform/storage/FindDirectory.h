@@ -1,6 +1,6 @@
 // find_directory: the virtual paths of the platform's well-known folders.
 // Answers are virtual paths ("/boot/home/config/settings"); the storage kit
-// maps them to the virtual root at each call.
+// maps them to real folders at each call (PathMapping).
 #ifndef PLATFORM_FIND_DIRECTORY_H
 #define PLATFORM_FIND_DIRECTORY_H
 

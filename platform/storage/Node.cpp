@@ -2,6 +2,8 @@
 #include "Node.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +129,23 @@ status_t BNode::SetTimes(const struct timespec times[2]) {
   return B_OK;
 }
 
+// The node's virtual path as it is now, wherever it was renamed or moved
+// since it was opened: the kernel keeps the descriptor's path. Empty when the
+// node has no name left.
+static std::string CurrentPath(int fd, const std::string& openedAs) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_nlink == 0) return std::string();
+  char link[64];
+  snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t length = readlink(link, buffer.data(), buffer.size() - 1);
+  std::string path;
+  if (length > 0 && buffer[0] == '/' &&
+      PathMapping::ToVirtual(std::string(buffer.data(), static_cast<size_t>(length)), &path))
+    return path;
+  return openedAs;
+}
+
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
   if (fStatus != B_OK) return B_FILE_ERROR;
@@ -135,7 +154,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(fPath, identity, name, &value);
+  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
   if (status != B_OK) return status;
   if (static_cast<uint64>(offset) >= value.data.size()) return 0;
   size_t count = std::min(length, value.data.size() - static_cast<size_t>(offset));
@@ -149,7 +168,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   NodeIdentity identity;
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
-  status = attribute_store::Write(fPath, identity, name, type, offset, buffer, length);
+  status = attribute_store::Write(identity, CurrentPath(fFd, fPath), name, type, offset, buffer,
+                                  length);
   if (status != B_OK) return status;
   return static_cast<ssize_t>(length);
 }
@@ -159,7 +179,7 @@ status_t BNode::RemoveAttr(const char* name) {
   NodeIdentity identity;
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
-  return attribute_store::Remove(fPath, identity, name);
+  return attribute_store::Remove(identity, name);
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
@@ -169,7 +189,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   status_t status = IdentityOfFd(fFd, &identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(fPath, identity, name, &value);
+  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
   if (status != B_OK) return status;
   info->type = value.type;
   info->size = static_cast<off_t>(value.data.size());
@@ -189,7 +209,7 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (!fAttrsListed) {
     NodeIdentity identity;
     status_t status = IdentityOfFd(fFd, &identity);
-    if (status == B_OK) status = attribute_store::ListNames(fPath, identity, &fAttrNames);
+    if (status == B_OK) status = attribute_store::ListNames(identity, CurrentPath(fFd, fPath), &fAttrNames);
     if (status != B_OK) return status;
     fNextAttr = 0;
     fAttrsListed = true;

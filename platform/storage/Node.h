@@ -1,6 +1,8 @@
 // BNode: an open handle on one existing node (file, folder or link) of the
 // virtual file system, and its attributes: named, typed values of any size
-// kept beside the node in the volume's attribute store.
+// kept beside the node in the attribute store. The attributes belong to the
+// node, not to its name: after the node is renamed or moved an open handle
+// still reads and writes its own.
 #ifndef PLATFORM_NODE_H
 #define PLATFORM_NODE_H
 

@@ -1,24 +1,46 @@
-// The virtual file system: normalisation of virtual paths and their mapping
-// to real paths under the virtual root or a mounted folder.
+// The name space: normalisation of virtual paths, the table that maps them to
+// real paths (and back), mounts, and the one-time move of the earlier layout.
 #include "PathMapping.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "private/AttributeStore.h"
+#include "private/EarlierLayout.h"
+
 namespace {
+
+struct Mapping {
+  std::string virtualFolder;  // folded
+  std::string realFolder;     // folded, links resolved where it existed
+};
 
 struct MappingState {
   std::mutex lock;
-  bool rootChosen = false;
-  std::string root;         // real, no trailing "/"
+  bool chosen = false;
+  bool selfContained = false;
+  std::string root;  // real, no trailing "/"; empty for "/"
+  std::string home;
+  std::string config;
+  std::vector<Mapping> table;  // /boot, /boot/home, /boot/home/config
   bool appMounted = false;
-  std::vector<std::pair<std::string, std::string>> mounts;  // virtual, real
+  std::vector<Mapping> mounts;
+  // The earlier layout's move: pending from the choice until one thread has
+  // made it; the others wait for it, the mover's own calls pass.
+  bool movePending = false;
+  std::thread::id mover;
+  std::condition_variable moveDone;
 };
 
 MappingState& State() {
@@ -48,22 +70,22 @@ std::string FoldPath(const std::string& path) {
   return result.empty() ? "/" : result;
 }
 
-void MakeFolders(const std::string& path) {
-  std::string partial;
+void MakeFolders(const std::string& path, mode_t lastMode) {
   size_t i = 1;
   while (i <= path.size()) {
     size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
-    partial = path.substr(0, j);
-    if (!partial.empty()) mkdir(partial.c_str(), 0755);
+    std::string partial = path.substr(0, j);
+    if (!partial.empty()) mkdir(partial.c_str(), j == path.size() ? lastMode : 0755);
     i = j + 1;
   }
 }
 
-// Makes the folder and answers its path with links resolved, so that real
-// paths the kernel reports (the current folder) compare with it.
-std::string Canonical(const std::string& folder, bool make = true) {
-  if (make) MakeFolders(folder);
+// The folder's path with links resolved, so that real paths the kernel
+// reports (the current folder, a link's target) compare with it; made first
+// when asked.
+std::string Canonical(const std::string& folder, bool make, mode_t mode = 0700) {
+  if (make) MakeFolders(folder, mode);
   char* resolved = realpath(folder.c_str(), nullptr);
   if (resolved == nullptr) return folder;
   std::string result = resolved;
@@ -71,14 +93,30 @@ std::string Canonical(const std::string& folder, bool make = true) {
   return result;
 }
 
-std::string ChooseRoot() {
-  const char* env = getenv("VANDORAL_ROOT");
-  if (env != nullptr && env[0] != '\0') return env;
-  const char* data = getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/vandoral/root";
+std::string AbsoluteFolder(const char* value) {
+  std::string folder = value;
+  if (folder[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) != nullptr) folder = std::string(cwd) + "/" + folder;
+  }
+  return FoldPath(folder);
+}
+
+// The user's home folder: $HOME, else the password database's.
+std::string UserHome() {
   const char* home = getenv("HOME");
-  std::string base = (home != nullptr && home[0] != '\0') ? home : "/tmp";
-  return base + "/.local/share/vandoral/root";
+  if (home != nullptr && home[0] == '/') return FoldPath(home);
+  if (struct passwd* entry = getpwuid(getuid()))
+    if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return FoldPath(entry->pw_dir);
+  return std::string();
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the
+// specification ignores relative ones), else its default below the home.
+std::string XdgFolder(const char* variable, const std::string& home, const char* fallback) {
+  const char* value = getenv(variable);
+  if (value != nullptr && value[0] == '/') return FoldPath(value);
+  return home + fallback;
 }
 
 std::string ProgramFolder() {
@@ -96,24 +134,15 @@ std::string LeafOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Called with the state locked.
-void EnsureChosen(MappingState& state) {
-  if (!state.rootChosen) {
-    std::string root = ChooseRoot();
-    if (root[0] != '/') {
-      char cwd[4096];
-      if (getcwd(cwd, sizeof(cwd)) != nullptr) root = std::string(cwd) + "/" + root;
-    }
-    state.root = Canonical(FoldPath(root));
-    if (state.root == "/") state.root.clear();
-    state.rootChosen = true;
-  }
-  if (!state.appMounted) {
-    state.appMounted = true;
-    std::string folder = ProgramFolder();
-    if (!folder.empty())
-      state.mounts.emplace_back("/boot/apps/" + LeafOf(folder), folder);
-  }
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path == "/") return std::string();
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Whether `path` is `prefix` or lies below it (both folded).
@@ -123,13 +152,142 @@ bool IsWithin(const std::string& path, const std::string& prefix) {
   return path.size() == prefix.size() || path[prefix.size()] == '/';
 }
 
+// `path` (within `from`) moved to below `to`.
+std::string Rebase(const std::string& path, const std::string& from, const std::string& to) {
+  std::string rest = from == "/" ? path : path.substr(from.size());
+  if (to == "/") return rest.empty() ? "/" : rest;
+  return to + rest;
+}
+
+// Makes the table from the tree, home and settings folders already chosen.
+void BuildTable(MappingState& state) {
+  std::string boot = state.root + "/boot";
+  state.table.clear();
+  state.table.push_back({"/boot", boot});
+  if (!state.selfContained) {
+    state.table.push_back({"/boot/home", state.home});
+    state.table.push_back({"/boot/home/config", state.config});
+  }
+}
+
+// Called with the state locked.
+void EnsureChosen(MappingState& state) {
+  if (!state.chosen) {
+    const char* env = getenv("VANDORAL_ROOT");
+    std::string home = UserHome();
+    if (env != nullptr && env[0] != '\0') {
+      state.selfContained = true;
+      state.root = Canonical(AbsoluteFolder(env), true);
+    } else if (home.empty() || home == "/") {
+      // Without a home of its own the suite keeps everything in its tree.
+      state.selfContained = true;
+      state.root = Canonical(FoldPath(XdgFolder("XDG_DATA_HOME", "/tmp", "/.local/share") +
+                                      "/vandoral/root"),
+                             true);
+    } else {
+      state.selfContained = false;
+      state.root = Canonical(XdgFolder("XDG_DATA_HOME", home, "/.local/share") + "/vandoral/root",
+                             true);
+      state.home = Canonical(home, false);
+      state.config =
+          Canonical(XdgFolder("XDG_CONFIG_HOME", home, "/.config") + "/vandoral", true);
+    }
+    if (state.root == "/") state.root.clear();
+    if (state.selfContained) {
+      state.home = state.root + "/boot/home";
+      state.config = state.home + "/config";
+    }
+    BuildTable(state);
+    // "boot" is an entry of "/" (and of its listings) from the start.
+    mkdir(state.table.front().realFolder.c_str(), 0755);
+    // The earlier layout kept the home folder inside the tree.
+    state.movePending = !state.selfContained && IsFolder(state.root + "/boot/home");
+    state.chosen = true;
+  }
+  if (!state.appMounted) {
+    state.appMounted = true;
+    std::string folder = ProgramFolder();
+    if (!folder.empty())
+      state.mounts.push_back({"/boot/apps/" + LeafOf(folder), Canonical(folder, false)});
+  }
+}
+
+// Makes the choice, and the earlier layout's move when it is pending.
+// Answers with the state locked.
+std::unique_lock<std::mutex> Prepared(MappingState& state) {
+  std::unique_lock<std::mutex> guard(state.lock);
+  EnsureChosen(state);
+  if (!state.movePending || state.mover == std::this_thread::get_id()) return guard;
+  if (state.mover != std::thread::id()) {
+    state.moveDone.wait(guard, [&state] { return !state.movePending; });
+    return guard;
+  }
+  state.mover = std::this_thread::get_id();
+  std::string tree = state.root.empty() ? "/" : state.root;
+  std::string home = state.home;
+  std::string config = state.config;
+  guard.unlock();
+
+  // The move reads and writes real paths only; the attribute store, which
+  // asks for Root(), is reached by this thread alone meanwhile.
+  storage_detail::EarlierLayoutReport report;
+  storage_detail::MoveEarlierLayout(tree, home, config, &report);
+  for (const auto& copied : report.copied)
+    storage_detail::attribute_store::NodeReplaced(copied.first, copied.second);
+  if (report.moved > 0 || !report.keptFolder.empty()) {
+    fprintf(stderr,
+            "vandoral: moved %zu entries of the earlier layout from %s/boot/home: settings to "
+            "%s, the rest to %s\n",
+            report.moved, tree.c_str(), config.c_str(), home.c_str());
+    if (!report.keptFolder.empty())
+      fprintf(stderr,
+              "vandoral: %zu entries whose names were taken already are kept in %s\n",
+              report.kept, report.keptFolder.c_str());
+  }
+
+  guard.lock();
+  state.movePending = false;
+  state.mover = std::thread::id();
+  state.moveDone.notify_all();
+  return guard;
+}
+
+// The mapping of a virtual path: the deepest mount or table entry holding
+// it, else none. Called with the state locked.
+const Mapping* MappingFor(const MappingState& state, const std::string& path) {
+  const Mapping* best = nullptr;
+  for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
+    for (const Mapping& mapping : *list)
+      if (IsWithin(path, mapping.virtualFolder) &&
+          (best == nullptr || mapping.virtualFolder.size() > best->virtualFolder.size()))
+        best = &mapping;
+  return best;
+}
+
+std::string ToRealLocked(const MappingState& state, const std::string& path) {
+  const Mapping* mapping = MappingFor(state, path);
+  if (mapping == nullptr) return path;
+  return Rebase(path, mapping->virtualFolder, mapping->realFolder);
+}
+
 }  // namespace
 
 std::string PathMapping::Root() {
   MappingState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  EnsureChosen(state);
+  auto guard = Prepared(state);
   return state.root.empty() ? "/" : state.root;
+}
+
+std::string PathMapping::HomeFolder() {
+  MappingState& state = State();
+  auto guard = Prepared(state);
+  return state.home;
+}
+
+std::string PathMapping::ConfigFolder() {
+  MappingState& state = State();
+  auto guard = Prepared(state);
+  return state.config;
 }
 
 std::string PathMapping::Normalize(const std::string& virtualPath) {
@@ -156,56 +314,65 @@ status_t PathMapping::ToReal(const char* virtualPath, std::string* realPath) {
 std::string PathMapping::ToReal(const std::string& virtualPath) {
   std::string path = Normalize(virtualPath);
   MappingState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  EnsureChosen(state);
-  const std::pair<std::string, std::string>* best = nullptr;
-  for (const auto& mount : state.mounts) {
-    if (IsWithin(path, mount.first) && (best == nullptr || mount.first.size() > best->first.size()))
-      best = &mount;
-  }
-  if (best != nullptr) return best->second + path.substr(best->first.size());
-  if (path == "/") return state.root.empty() ? "/" : state.root;
-  return state.root + path;
+  auto guard = Prepared(state);
+  return ToRealLocked(state, path);
 }
 
 bool PathMapping::ToVirtual(const std::string& realPath, std::string* virtualPath) {
   if (realPath.empty() || realPath[0] != '/') return false;
   std::string path = FoldPath(realPath);
   MappingState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  EnsureChosen(state);
-  const std::pair<std::string, std::string>* best = nullptr;
-  for (const auto& mount : state.mounts) {
-    if (IsWithin(path, mount.second) && (best == nullptr || mount.second.size() > best->second.size()))
-      best = &mount;
+  auto guard = Prepared(state);
+  // Candidates from the deepest real folder holding the path to the real
+  // path itself; the first that leads back to the same real path wins (a
+  // real path below the tree's "boot/home" of the earlier layout, say, is
+  // reached only through the home folder that holds the tree).
+  std::vector<std::string> candidates;
+  std::vector<const Mapping*> holding;
+  for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
+    for (const Mapping& mapping : *list)
+      if (IsWithin(path, mapping.realFolder)) holding.push_back(&mapping);
+  std::stable_sort(holding.begin(), holding.end(), [](const Mapping* a, const Mapping* b) {
+    return a->realFolder.size() > b->realFolder.size();
+  });
+  for (const Mapping* mapping : holding)
+    candidates.push_back(Rebase(path, mapping->realFolder, mapping->virtualFolder));
+  candidates.push_back(path);
+  for (const std::string& candidate : candidates) {
+    if (ToRealLocked(state, candidate) != path) continue;
+    if (virtualPath != nullptr) *virtualPath = candidate;
+    return true;
   }
-  std::string result;
-  if (best != nullptr) {
-    result = best->first + (best->second == "/" ? path : path.substr(best->second.size()));
-  } else if (IsWithin(path, state.root.empty() ? "/" : state.root)) {
-    result = path.substr(state.root.size());
-  } else {
-    return false;
-  }
-  if (virtualPath != nullptr) *virtualPath = FoldPath(result);
-  return true;
+  return false;
+}
+
+std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFolder) {
+  std::string folder = Normalize(virtualFolder);
+  MappingState& state = State();
+  auto guard = Prepared(state);
+  std::vector<std::string> names;
+  for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
+    for (const Mapping& mapping : *list)
+      if (ParentOf(mapping.virtualFolder) == folder) {
+        std::string leaf = LeafOf(mapping.virtualFolder);
+        if (std::find(names.begin(), names.end(), leaf) == names.end()) names.push_back(leaf);
+      }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void PathMapping::Mount(const std::string& virtualFolder, const std::string& realFolder) {
   std::string folder = Normalize(virtualFolder);
   MappingState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  EnsureChosen(state);
+  auto guard = Prepared(state);
   for (auto it = state.mounts.begin(); it != state.mounts.end(); ++it) {
-    if (it->first == folder) {
+    if (it->virtualFolder == folder) {
       state.mounts.erase(it);
       break;
     }
   }
-  if (!realFolder.empty() && realFolder[0] == '/') {
-    std::string real = Canonical(FoldPath(realFolder), false);
-    state.mounts.emplace_back(folder, real);
-  }
+  if (!realFolder.empty() && realFolder[0] == '/')
+    state.mounts.push_back({folder, Canonical(FoldPath(realFolder), false)});
 }
 
 std::string PathMapping::AppFolder() {
@@ -216,15 +383,21 @@ std::string PathMapping::AppFolder() {
 
 void PathMapping::SetRootForTesting(const char* realRoot) {
   MappingState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  std::unique_lock<std::mutex> guard(state.lock);
+  state.moveDone.wait(guard, [&state] { return !state.movePending || state.mover == std::thread::id(); });
   state.mounts.clear();
   state.appMounted = false;
+  state.movePending = false;
   if (realRoot == nullptr) {
-    state.rootChosen = false;
-  } else {
-    state.root = Canonical(FoldPath(realRoot));
-    if (state.root == "/") state.root.clear();
-    state.rootChosen = true;
+    state.chosen = false;
+    return;
   }
+  state.selfContained = true;
+  state.root = Canonical(FoldPath(realRoot), true);
+  if (state.root == "/") state.root.clear();
+  state.home = state.root + "/boot/home";
+  state.config = state.home + "/config";
+  BuildTable(state);
+  state.chosen = true;
   EnsureChosen(state);
 }

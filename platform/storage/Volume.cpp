@@ -1,4 +1,4 @@
-// BVolume over the virtual root's device.
+// BVolume over the device of the suite's own tree.
 #include "Volume.h"
 
 #include <sys/stat.h>

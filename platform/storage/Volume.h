@@ -1,6 +1,7 @@
 // BVolume: a volume of the file system. The virtual file system is one
-// volume, the boot volume, whose device is that of the virtual root; it knows
-// attributes and queries.
+// volume, the boot volume, whose device is that of the suite's own tree; it
+// knows attributes and queries, which cover every file the programs give
+// attributes, on whatever real file system it lies.
 #ifndef PLATFORM_VOLUME_H
 #define PLATFORM_VOLUME_H
 

@@ -163,9 +163,9 @@ protected:
 
 TEST_F(OutlookAlertTest, NotAnOutlookMailboxIsRefusedWithItsAlert)
 {
-  std::ofstream(fRoot + "/mailbox") << "From a@b\nSubject: x\n\n";
+  std::ofstream(fRoot + "/boot/mailbox") << "From a@b\nSubject: x\n\n";
   entry_ref mailbox;
-  BEntry("/mailbox").GetRef(&mailbox);
+  BEntry("/boot/mailbox").GetRef(&mailbox);
   AlertScript alerts;
   alerts.Expect("It's not an Outlook mailbox !!!", 0);
   MailImportExportList list;
@@ -257,7 +257,7 @@ TEST_F(MailboxFormatsTest, ExportWritesMboxAndRefusesWhatItCannotWrite)
   }
   BList messages;
   messages.AddItem(&one);
-  entry_ref folder = RefOf("/");
+  entry_ref folder = RefOf("/boot");
   MailImportExportList list;
   ASSERT_TRUE(list.export_mbox(&folder, "out.mbox", 0, &messages));
   std::string written = Read(Path("out.mbox"));

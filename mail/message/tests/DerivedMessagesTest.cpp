@@ -216,7 +216,7 @@ TEST_F(DerivedMessagesTest, ForwardWithAttachments)
   EXPECT_EQ(2, forward->compte_forward_enclosures());
   String path, type;
   ASSERT_TRUE(forward->get_forward_enclosures(&path, &type, 1));
-  EXPECT_EQ("/Enclosures/two.bin   38d7ea4c86240", std::string(path.Text()).substr(0, 35));
+  EXPECT_EQ("/boot/Enclosures/two.bin   38d7ea4c86240", std::string(path.Text()).substr(0, 40));
   EXPECT_EQ(std::string("\x04\x05\x06"), Read(path.Text()));
 
   auto bare = NewMessage("g");
@@ -245,7 +245,7 @@ TEST_F(DerivedMessagesTest, RedirectCarriesAByteCopy)
   EXPECT_EQ(1, redirect->compte_redirect_enclosures());
   String path, type;
   ASSERT_TRUE(redirect->get_redirect_enclosures(&path, &type, 0));
-  EXPECT_EQ("/Redirected/Hello   38d7ea4c86240", std::string(path.Text()));
+  EXPECT_EQ("/boot/Redirected/Hello   38d7ea4c86240", std::string(path.Text()));
   EXPECT_EQ(raw, Read(path.Text()));
   EXPECT_STREQ("message/rfc822", type.Text());
 

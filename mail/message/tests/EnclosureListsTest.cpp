@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -209,6 +210,8 @@ TEST_F(EnclosureListsTest, HostileNamesStayInTheFolderAndReplaceNothing)
   auto mail = Parsed("m", AttachedParts());
   std::string folder = MakeFolder("saved");
   Write("saved/notes.txt", "mine");
+  Write("victim", "keep");
+  ASSERT_EQ(0, symlink(Real(Path("victim")).c_str(), Real(folder + "/link.txt").c_str()));
   entry_ref ref = RefOf(folder);
   struct Case {
     const char* name;
@@ -218,7 +221,7 @@ TEST_F(EnclosureListsTest, HostileNamesStayInTheFolderAndReplaceNothing)
       // Names the folder already holds get the next numbered name.
       {"notes.txt", "notes.txt_2"}, {"../x", ".._x"}, {"", "_"},
       {".", "__2"},                 {"..", "__3"},    {"a\nb\x01", "a_b_"},
-      {"/etc/passwd", "_etc_passwd"},
+      {"/etc/passwd", "_etc_passwd"}, {"link.txt", "link.txt_2"},
   };
   for (const Case& c : cases) {
     String path;
@@ -226,6 +229,8 @@ TEST_F(EnclosureListsTest, HostileNamesStayInTheFolderAndReplaceNothing)
     EXPECT_EQ(folder + "/" + c.expected, path.Text()) << c.name;
   }
   EXPECT_EQ("mine", Read(folder + "/notes.txt"));
+  EXPECT_EQ("keep", Read(Path("victim")));
+  EXPECT_FALSE(Exists("/boot/x"));
   EXPECT_FALSE(Exists("/x"));
 }
 
@@ -250,7 +255,7 @@ TEST_F(EnclosureListsTest, OpeningUsesAPrivateFolderAndRefusesPrograms)
   EXPECT_EQ("open", requests[0].kind);
   BPath path(&ref);
   std::string file = path.Path();
-  EXPECT_EQ(0u, file.find("/tmp/Parlec-"));
+  EXPECT_EQ(0u, file.find("/boot/var/tmp/Parlec-"));
   struct stat st;
   ASSERT_EQ(0, stat(Real(file.substr(0, file.rfind('/'))).c_str(), &st));
   EXPECT_EQ(0700u, st.st_mode & 0777);

@@ -155,13 +155,13 @@ TEST_F(FolderTreeTest, AddingAndRemovingFolders)
 TEST_F(FolderTreeTest, MailFolderAndFieldUpdates)
 {
   File("/boot/home/mail/Work/2023/m");
-  File("/tmp-outside");
+  File("/boot/tmp-outside");
   liste_hierarchique = new ParlecHierarchieList;
   liste_hierarchique->ajouter("Work", 0);
   FolderData* year = liste_hierarchique->ajouter("2023", 1);
   entry_ref ref = RefOf("/boot/home/mail/Work/2023/m");
   EXPECT_EQ(year, liste_hierarchique->mail_folder(&ref));
-  entry_ref outside = RefOf("/tmp-outside");
+  entry_ref outside = RefOf("/boot/tmp-outside");
   EXPECT_EQ(nullptr, liste_hierarchique->mail_folder(&outside));
 
   EXPECT_FALSE(liste_hierarchique->update_cache_size(&ref, 10));

@@ -52,7 +52,7 @@ TEST_F(HtmlPartsTest, ExportWritesAGuardedPageWithItsPictures)
   BPath path(&file);
   std::string page = Read(path.Path());
   std::string folder = std::string(path.Path()).substr(0, std::string(path.Path()).rfind('/'));
-  EXPECT_EQ(0u, folder.find("/tmp/Parlec-"));
+  EXPECT_EQ(0u, folder.find("/boot/var/tmp/Parlec-"));
   // The policy stands in the head and forbids scripts.
   size_t policy = page.find("Content-Security-Policy");
   ASSERT_NE(std::string::npos, policy);
@@ -84,7 +84,7 @@ TEST_F(HtmlPartsTest, ExportFailsWithoutAPartOrAFolder)
   uint32 charset = 0;
   EXPECT_FALSE(mail->export_as_html(9, &file, &charset));
   // The private folder cannot be made: no page, no reference.
-  std::filesystem::create_directories(Real("/tmp"));
+  std::filesystem::create_directories(Real("/boot/var/tmp"));
   std::string folder;
   ASSERT_TRUE(parlec_private_temp_folder(&folder));
   std::filesystem::remove_all(Real(folder));

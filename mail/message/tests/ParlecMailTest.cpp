@@ -127,8 +127,8 @@ TEST_F(ParlecMailTest, CandidateNamesFitLinuxWithTheirSuffix)
 TEST_F(ParlecMailTest, CreatingInAMissingFolderStopsWithTheError)
 {
   MakeFolder("gone");
-  BDirectory folder("/gone");
-  std::filesystem::remove(Real("/gone"));
+  BDirectory folder("/boot/gone");
+  std::filesystem::remove(Real("/boot/gone"));
   ParlecMail mail(folder, "x");
   EXPECT_NE(B_OK, mail.erreur());
   EXPECT_NE(B_FILE_EXISTS, mail.erreur());
@@ -449,8 +449,8 @@ TEST_F(ParlecMailTreeTest, SummaryListKeepsOneRecordPerFile)
   // A file with no record, and one outside the mail folder.
   entry_ref unknown = Put("n", "");
   EXPECT_FALSE(fTree.update_cache_label(&unknown, 3));
-  std::ofstream(Real("/outside")) << "";
-  entry_ref outside = RefOf("/outside");
+  std::ofstream(Real("/boot/outside")) << "";
+  entry_ref outside = RefOf("/boot/outside");
   EXPECT_EQ(nullptr, fTree.mail_folder(&outside));
   EXPECT_FALSE(fTree.update_cache_size(&outside, 10));
   EXPECT_TRUE(fTree.update_cache_size(&ref, 10));

@@ -16,7 +16,7 @@ protected:
   void SetUp() override {
     MailTestFolder::SetUp();
     Write("node", "");
-    ASSERT_EQ(B_OK, fNode.SetTo("/node"));
+    ASSERT_EQ(B_OK, fNode.SetTo("/boot/node"));
   }
 
   std::string RawAttr(const char* name) {

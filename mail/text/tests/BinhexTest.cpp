@@ -194,7 +194,8 @@ TEST_F(BinhexTest, HostileNamesStayInTheFolder)
     EXPECT_STREQ(c.written, name) << c.stored;
     EXPECT_TRUE(Exists(folder + "/" + name));
   }
-  EXPECT_FALSE(std::filesystem::exists(fFolder + "/escape"));
+  EXPECT_FALSE(std::filesystem::exists(fFolder + "/boot/escape"));
+  EXPECT_FALSE(Exists("/boot/escape"));
   EXPECT_FALSE(Exists("/escape"));
 }
 

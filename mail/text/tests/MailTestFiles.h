@@ -1,5 +1,6 @@
-// A fresh virtual root for one test, removed with its files afterwards. The
-// codecs take virtual paths ("/name"); the helpers map them to the real files.
+// A fresh tree of the suite for one test, removed with its files afterwards.
+// The codecs take virtual paths ("/boot/name"); the helpers map them to the
+// real files.
 #ifndef MAIL_TEST_FILES_H
 #define MAIL_TEST_FILES_H
 
@@ -22,6 +23,7 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
+    std::filesystem::create_directory(fFolder + "/boot");
   }
 
   void TearDown() override
@@ -30,8 +32,12 @@ protected:
     std::filesystem::remove_all(fFolder);
   }
 
-  // The virtual path of a file of the test.
-  static std::string Path(const std::string& name) { return "/" + name; }
+  // The virtual path of a file of the test: names are taken in the tree's
+  // "/boot", and one that starts with "boot/" from the top.
+  static std::string Path(const std::string& name)
+  {
+    return name.compare(0, 5, "boot/") == 0 ? "/" + name : "/boot/" + name;
+  }
 
   static std::string Real(const std::string& virtualPath) { return PathMapping::ToReal(virtualPath); }
 

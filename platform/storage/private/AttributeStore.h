@@ -1,14 +1,19 @@
-// The attribute store of the virtual volume: one SQLite database that holds
-// every attribute of every node, indexed by attribute name and value so that
-// queries can answer from the index. Not for programs: BNode, BEntry and
-// BQuery call it.
+// The attribute store: one SQLite database in the suite's own tree that holds
+// every attribute of every node the programs give attributes, wherever the
+// node lies (the suite's folders, the home folder, any other file system the
+// user reaches), indexed by attribute name and value so that queries can
+// answer from the index. Not for programs: BNode, BEntry and BQuery call it.
+// One database serves every file system because most of them cannot hold
+// one of their own (read-only ones, other users' folders, removable media).
 //
-// Rows are keyed by the node's virtual path and carry the node's identity
-// (device, inode and birth time). A row is trusted only while the file at its
-// path is still that node: a file replaced behind the layer's back does not
-// inherit the old one's attributes. When a lookup by path misses, the rows are
-// looked for by identity and re-keyed, which heals a rename or move that was
-// interrupted between the file operation and the row update.
+// Rows are keyed by the node's identity (device, inode and birth time), so
+// that attributes follow the node whatever its path becomes: an open node
+// renamed or moved, by the layer or behind its back, keeps them, and a new
+// node at the old name starts without any. A row of the same inode but
+// another birth time is an earlier node's, removed behind the layer's back:
+// it is not trusted. Each row also carries the node's last known virtual
+// path, which queries answer with and check against the node on disk; the
+// layer's renames, moves and attribute writes keep it current.
 //
 // Each call is one transaction in a WAL journal (or one savepoint of a
 // batch's transaction), so a process killed at any moment leaves every value
@@ -42,7 +47,8 @@ struct NodeIdentity {
 // node at a virtual path (links not followed).
 status_t IdentityOfFd(int fd, NodeIdentity* identity);
 status_t IdentityOfPath(const std::string& virtualPath, NodeIdentity* identity);
-// The identity of entry `leaf` of an open folder (links not followed).
+// The identity of entry `leaf` of an open folder, or of a real path with
+// AT_FDCWD (links not followed).
 status_t IdentityAt(int folderFd, const char* leaf, NodeIdentity* identity);
 
 // The largest attribute value the store keeps; bigger writes are refused.
@@ -78,21 +84,34 @@ namespace attribute_store {
 // beyond B_ATTR_NAME_LENGTH bytes.
 status_t CheckName(const char* name);
 
-status_t Read(const std::string& path, const NodeIdentity& node, const char* name,
+// Every call names its node by identity, so that a caller working on one
+// node (an open BNode, a batch of writes) finds the same row each time
+// whatever the node's path; the row is found through the unique index on
+// (device, inode). `path`, where given, is the node's virtual path as it is
+// now (empty when unknown or when the node has no name left): the row takes
+// it, so that queries find the node there.
+status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
               AttributeValue* value);
 // Offset 0 replaces the whole value; a later offset writes into the old
 // value, filling any gap with zero bytes.
-status_t Write(const std::string& path, const NodeIdentity& node, const char* name,
+status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length);
-status_t Remove(const std::string& path, const NodeIdentity& node, const char* name);
+status_t Remove(const NodeIdentity& node, const char* name);
 // The node's attribute names in byte order.
-status_t ListNames(const std::string& path, const NodeIdentity& node,
+status_t ListNames(const NodeIdentity& node, const std::string& path,
                    std::vector<std::string>* names);
 
-// Keeps rows in step after the layer renamed `from` to `to` (rows below a
-// folder move with it; rows of a clobbered target go) or removed `path`.
-void EntryMoved(const std::string& from, const std::string& to);
-void EntryRemoved(const std::string& path);
+// Keeps rows in step after the layer renamed `from` to `to`: the rows of
+// `node` and of the entries below the old path take the new paths, and the
+// rows of `replaced`, the node the rename put out of the file system (inode
+// -1 when none), go.
+void EntryMoved(const std::string& from, const std::string& to, const NodeIdentity& node,
+                const NodeIdentity& replaced);
+// After the layer removed the node's last name.
+void NodeRemoved(const NodeIdentity& node);
+// The node was copied to a new one (to another file system) and removed: its
+// attributes belong to the copy.
+void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to);
 
 // Runs "SELECT path, device, inode, birth FROM ..." completed by `tail`, with
 // every value bound from `parameters`. The columns of a node row are n.path,

@@ -4,6 +4,8 @@
 // waiting for the batch instead of interleaving with it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,11 @@ namespace {
 
 class AttributeBatchTest : public TemporaryRootTest {
 protected:
+  void SetUp() override {
+    TemporaryRootTest::SetUp();
+    ASSERT_EQ(mkdir(Real("/boot").c_str(), 0755), 0);
+  }
+
   static void MakeFile(const char* path) {
     BFile file(path, B_READ_WRITE | B_CREATE_FILE);
     ASSERT_EQ(file.InitCheck(), B_OK) << path;
@@ -44,22 +51,22 @@ protected:
 };
 
 TEST_F(AttributeBatchTest, WritesRemovalsAndMovesInsideABatch) {
-  MakeFile("/a");
+  MakeFile("/boot/a");
   {
     AttributeBatch batch;
-    for (int32 i = 0; i < 50; i++) Write("/a", ("n" + std::to_string(i)).c_str(), i);
-    EXPECT_EQ(Read("/a", "n7"), 7);
-    BNode node("/a");
+    for (int32 i = 0; i < 50; i++) Write("/boot/a", ("n" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(Read("/boot/a", "n7"), 7);
+    BNode node("/boot/a");
     EXPECT_EQ(node.RemoveAttr("n7"), B_OK);
     EXPECT_EQ(node.RemoveAttr("n7"), B_ENTRY_NOT_FOUND);
     // A refused call leaves the batch usable.
     EXPECT_LT(node.WriteAttr("", B_INT32_TYPE, 0, "xxxx", 4), 0);
-    BEntry entry("/a");
-    ASSERT_EQ(entry.Rename("/b"), B_OK);
-    Write("/b", "after", 1);
+    BEntry entry("/boot/a");
+    ASSERT_EQ(entry.Rename("/boot/b"), B_OK);
+    Write("/boot/b", "after", 1);
     {
       AttributeBatch inner;
-      Write("/b", "inner", 2);
+      Write("/boot/b", "inner", 2);
       EXPECT_EQ(inner.Commit(), B_OK);
     }
     EXPECT_EQ(batch.Commit(), B_OK);
@@ -68,7 +75,7 @@ TEST_F(AttributeBatchTest, WritesRemovalsAndMovesInsideABatch) {
   // Seen from another thread once the batch is over.
   std::vector<int32> seen;
   std::thread reader([&] {
-    for (const char* name : {"n0", "n49", "n7", "after", "inner"}) seen.push_back(Read("/b", name));
+    for (const char* name : {"n0", "n49", "n7", "after", "inner"}) seen.push_back(Read("/boot/b", name));
   });
   reader.join();
   EXPECT_EQ(seen, (std::vector<int32>{0, 49, -1, 1, 2}));
@@ -76,15 +83,15 @@ TEST_F(AttributeBatchTest, WritesRemovalsAndMovesInsideABatch) {
 }
 
 TEST_F(AttributeBatchTest, AProcessThatDiesInsideABatchKeepsNoneOfIt) {
-  MakeFile("/kept");
-  MakeFile("/lost");
-  Write("/kept", "first", 1);
+  MakeFile("/boot/kept");
+  MakeFile("/boot/lost");
+  Write("/boot/kept", "first", 1);
   for (bool commit : {true, false}) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       AttributeBatch batch;
-      const char* path = commit ? "/kept" : "/lost";
+      const char* path = commit ? "/boot/kept" : "/boot/lost";
       BNode node(path);
       int32 value = 5;
       bool ok = node.WriteAttr("second", B_INT32_TYPE, 0, &value, 4) == 4 &&
@@ -97,32 +104,32 @@ TEST_F(AttributeBatchTest, AProcessThatDiesInsideABatchKeepsNoneOfIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  EXPECT_EQ(Read("/kept", "first"), 1);
-  EXPECT_EQ(Read("/kept", "second"), 5);
-  EXPECT_EQ(Read("/kept", "third"), 5);
-  EXPECT_EQ(Read("/lost", "second"), -1);
-  EXPECT_EQ(Read("/lost", "third"), -1);
+  EXPECT_EQ(Read("/boot/kept", "first"), 1);
+  EXPECT_EQ(Read("/boot/kept", "second"), 5);
+  EXPECT_EQ(Read("/boot/kept", "third"), 5);
+  EXPECT_EQ(Read("/boot/lost", "second"), -1);
+  EXPECT_EQ(Read("/boot/lost", "third"), -1);
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
 TEST_F(AttributeBatchTest, OtherThreadsWaitForTheBatch) {
-  MakeFile("/shared");
+  MakeFile("/boot/shared");
   std::atomic<bool> started{false};
   std::thread writer;
   {
     AttributeBatch batch;
-    Write("/shared", "value", 1);
+    Write("/boot/shared", "value", 1);
     writer = std::thread([&] {
       started = true;
-      Write("/shared", "value", 2);
+      Write("/boot/shared", "value", 2);
     });
     while (!started) std::this_thread::yield();
-    Write("/shared", "value", 3);
+    Write("/boot/shared", "value", 3);
     // Whatever the writer reached, it has not interleaved with the batch.
-    EXPECT_EQ(Read("/shared", "value"), 3);
+    EXPECT_EQ(Read("/boot/shared", "value"), 3);
   }
   writer.join();
-  EXPECT_EQ(Read("/shared", "value"), 2);
+  EXPECT_EQ(Read("/boot/shared", "value"), 2);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kRounds = 200;
 constexpr size_t kMaxFiles = 24;
-const char* const kFolders[] = {"/mail/a", "/mail/b"};
+const char* const kFolders[] = {"/boot/mail/a", "/boot/mail/b"};
 const char* const kBoxes[] = {"box0", "box1"};
 
 uint32_t Fnv(const std::string& bytes) {
@@ -295,10 +295,11 @@ class AttributeCrashTest : public TemporaryRootTest {
 protected:
   void SetUp() override {
     TemporaryRootTest::SetUp();
-    ASSERT_EQ(mkdir(Real("/mail").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail").c_str(), 0755), 0);
     for (const char* folder : kFolders) ASSERT_EQ(mkdir(Real(folder).c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(Real("/mail/a/box0").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(Real("/mail/b/box1").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail/a/box0").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail/b/box1").c_str(), 0755), 0);
   }
 
   // Checks the store after a kill; counts the finished files.

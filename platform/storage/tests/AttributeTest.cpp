@@ -3,11 +3,13 @@
 // but not a file replaced behind the layer's back.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "File.h"
 #include "Node.h"
 #include "NodeInfo.h"
+#include "Path.h"
+#include "Query.h"
+#include "VolumeRoster.h"
 #include "StorageDefs.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
@@ -28,9 +33,10 @@ class AttributeTest : public TemporaryRootTest {
 protected:
   void SetUp() override {
     TemporaryRootTest::SetUp();
-    ASSERT_EQ(mkdir(Real("/mail").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(Real("/mail/in").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(Real("/mail/out").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail/in").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Real("/boot/mail/out").c_str(), 0755), 0);
   }
 
   void MakeFile(const std::string& path) {
@@ -55,6 +61,25 @@ protected:
     return std::string(buffer.data());
   }
 
+  // The paths a query of the boot volume finds.
+  static std::vector<std::string> Found(const char* predicate) {
+    BVolumeRoster roster;
+    BVolume volume;
+    EXPECT_EQ(roster.GetBootVolume(&volume), B_OK);
+    BQuery query;
+    query.SetVolume(&volume);
+    query.SetPredicate(predicate);
+    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
+    std::vector<std::string> paths;
+    BEntry entry;
+    while (query.GetNextEntry(&entry) == B_OK) {
+      BPath path;
+      entry.GetPath(&path);
+      paths.push_back(path.Path());
+    }
+    return paths;
+  }
+
   static std::vector<std::string> Names(BNode* node) {
     std::vector<std::string> names;
     char name[B_ATTR_NAME_LENGTH + 1];
@@ -65,8 +90,8 @@ protected:
 };
 
 TEST_F(AttributeTest, ValuesOfAnyTypeAndSizeRoundTripOnFilesAndFolders) {
-  MakeFile("/mail/in/m1");
-  for (const char* path : {"/mail/in/m1", "/mail/in"}) {
+  MakeFile("/boot/mail/in/m1");
+  for (const char* path : {"/boot/mail/in/m1", "/boot/mail/in"}) {
     SCOPED_TRACE(path);
     BNode node(path);
     ASSERT_EQ(node.InitCheck(), B_OK);
@@ -115,8 +140,8 @@ TEST_F(AttributeTest, ValuesOfAnyTypeAndSizeRoundTripOnFilesAndFolders) {
 }
 
 TEST_F(AttributeTest, ManyAttributesAreListedInByteOrderAndRemoved) {
-  MakeFile("/mail/prefs");
-  BNode node("/mail/prefs");
+  MakeFile("/boot/mail/prefs");
+  BNode node("/boot/mail/prefs");
   std::vector<std::string> expected;
   for (int i = 0; i < 350; i++) {
     char name[32];
@@ -133,14 +158,14 @@ TEST_F(AttributeTest, ManyAttributesAreListedInByteOrderAndRemoved) {
   EXPECT_EQ(Names(&node), expected);
 
   // A node with no attributes lists none.
-  BNode folder("/mail");
+  BNode folder("/boot/mail");
   EXPECT_TRUE(Names(&folder).empty());
 }
 
 TEST_F(AttributeTest, NamesAndValuesOfAnyBytesAreData) {
-  MakeFile("/mail/in/hostile");
-  MakeFile("/mail/in/other");
-  BNode node("/mail/in/hostile");
+  MakeFile("/boot/mail/in/hostile");
+  MakeFile("/boot/mail/in/other");
+  BNode node("/boot/mail/in/hostile");
   std::string longest(B_ATTR_NAME_LENGTH, 'n');
   const std::vector<std::string> names = {
       "') OR 1=1 --", "\"; DROP TABLE attrs; --", "\x01\x02\xff\xfe", "caf\xc3\xa9 %_*?[",
@@ -159,7 +184,7 @@ TEST_F(AttributeTest, NamesAndValuesOfAnyBytesAreData) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(Names(&node), sorted);
 
-  BNode other("/mail/in/other");
+  BNode other("/boot/mail/in/other");
   EXPECT_TRUE(Names(&other).empty());
 
   // Names that cannot be stored, and sizes that are refused whole.
@@ -182,95 +207,242 @@ TEST_F(AttributeTest, NamesAndValuesOfAnyBytesAreData) {
 }
 
 TEST_F(AttributeTest, AttributesFollowRenamesAndFolderMoves) {
-  ASSERT_EQ(mkdir(Real("/mail/in/sub").c_str(), 0755), 0);
-  MakeFile("/mail/in/a");
-  MakeFile("/mail/in/sub/b");
+  ASSERT_EQ(mkdir(Real("/boot/mail/in/sub").c_str(), 0755), 0);
+  MakeFile("/boot/mail/in/a");
+  MakeFile("/boot/mail/in/sub/b");
   {
-    BNode a("/mail/in/a");
+    BNode a("/boot/mail/in/a");
     WriteString(&a, "MAIL:subject", "first");
-    BNode b("/mail/in/sub/b");
+    BNode b("/boot/mail/in/sub/b");
     WriteString(&b, "MAIL:subject", "second");
-    BNode sub("/mail/in/sub");
+    BNode sub("/boot/mail/in/sub");
     WriteString(&sub, "folder", "mark");
   }
 
-  BEntry a("/mail/in/a");
+  BEntry a("/boot/mail/in/a");
   ASSERT_EQ(a.Rename("renamed"), B_OK);
-  EXPECT_EQ(ReadString("/mail/in/renamed", "MAIL:subject"), "first");
+  EXPECT_EQ(ReadString("/boot/mail/in/renamed", "MAIL:subject"), "first");
 
-  BDirectory out("/mail/out");
+  BDirectory out("/boot/mail/out");
   ASSERT_EQ(a.MoveTo(&out), B_OK);
-  EXPECT_EQ(ReadString("/mail/out/renamed", "MAIL:subject"), "first");
+  EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:subject"), "first");
 
   // A whole folder moves the rows of everything below it.
-  BEntry sub("/mail/in/sub");
+  BEntry sub("/boot/mail/in/sub");
   ASSERT_EQ(sub.MoveTo(&out, "moved"), B_OK);
-  EXPECT_EQ(ReadString("/mail/out/moved", "folder"), "mark");
-  EXPECT_EQ(ReadString("/mail/out/moved/b", "MAIL:subject"), "second");
+  EXPECT_EQ(ReadString("/boot/mail/out/moved", "folder"), "mark");
+  EXPECT_EQ(ReadString("/boot/mail/out/moved/b", "MAIL:subject"), "second");
 
   // A new file at an old path starts with no attributes.
-  MakeFile("/mail/in/a");
-  EXPECT_EQ(ReadString("/mail/in/a", "MAIL:subject"), "<missing>");
+  MakeFile("/boot/mail/in/a");
+  EXPECT_EQ(ReadString("/boot/mail/in/a", "MAIL:subject"), "<missing>");
 
   // Clobbering a target drops its attributes; removing drops the entry's.
-  MakeFile("/mail/out/c");
+  MakeFile("/boot/mail/out/c");
   {
-    BNode c("/mail/out/c");
+    BNode c("/boot/mail/out/c");
     WriteString(&c, "MAIL:subject", "third");
   }
-  BEntry c("/mail/out/c");
+  BEntry c("/boot/mail/out/c");
   EXPECT_EQ(c.Rename("renamed"), B_FILE_EXISTS);
   ASSERT_EQ(c.Rename("renamed", true), B_OK);
-  EXPECT_EQ(ReadString("/mail/out/renamed", "MAIL:subject"), "third");
+  EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:subject"), "third");
   ASSERT_EQ(c.Remove(), B_OK);
-  MakeFile("/mail/out/renamed");
-  EXPECT_EQ(ReadString("/mail/out/renamed", "MAIL:subject"), "<missing>");
+  MakeFile("/boot/mail/out/renamed");
+  EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:subject"), "<missing>");
+}
+
+// Attributes belong to the node: an open file renamed and moved to another
+// folder (by the layer or behind its back) still reads and writes its own,
+// listings and queries see them at its new path, and a new file at its old
+// name keeps its own.
+TEST_F(AttributeTest, AnOpenFileKeepsItsAttributesWhateverItsNameBecomes) {
+  MakeFile("/boot/mail/in/m");
+  BFile open("/boot/mail/in/m", B_READ_WRITE);
+  ASSERT_EQ(open.InitCheck(), B_OK);
+  WriteString(&open, "MAIL:subject", "before");
+  auto readOpen = [&open](const char* name) {
+    char buffer[64] = {};
+    ssize_t read = open.ReadAttr(name, B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
+    return read < 0 ? std::string("<missing>") : std::string(buffer);
+  };
+
+  BEntry entry("/boot/mail/in/m");
+  ASSERT_EQ(entry.Rename("renamed"), B_OK);
+  EXPECT_EQ(readOpen("MAIL:subject"), "before");
+  BDirectory out("/boot/mail/out");
+  ASSERT_EQ(entry.MoveTo(&out), B_OK);
+  EXPECT_EQ(readOpen("MAIL:subject"), "before");
+  // A new file takes the old name, with attributes of its own.
+  MakeFile("/boot/mail/in/m");
+  {
+    BNode newcomer("/boot/mail/in/m");
+    WriteString(&newcomer, "MAIL:subject", "newcomer");
+  }
+
+  WriteString(&open, "MAIL:subject", "after");
+  WriteString(&open, "MAIL:status", "Read");
+  EXPECT_EQ(readOpen("MAIL:subject"), "after");
+  EXPECT_EQ(Names(&open), (std::vector<std::string>{"MAIL:status", "MAIL:subject"}));
+  EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:subject"), "after");
+  EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:status"), "Read");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "newcomer");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "<missing>");
+  EXPECT_EQ(Found("MAIL:status == \"Read\""),
+            std::vector<std::string>{"/boot/mail/out/renamed"});
+  EXPECT_EQ(Found("MAIL:subject == \"*e*\""),
+            (std::vector<std::string>{"/boot/mail/in/m", "/boot/mail/out/renamed"}));
+
+  // Another program moves it back: the open file still has its attributes,
+  // and its next write shows queries where it is.
+  ASSERT_EQ(rename(Real("/boot/mail/out/renamed").c_str(), Real("/boot/mail/in/back").c_str()),
+            0);
+  EXPECT_EQ(readOpen("MAIL:status"), "Read");
+  WriteString(&open, "MAIL:flag", "set");
+  EXPECT_EQ(Found("MAIL:flag == \"set\""), std::vector<std::string>{"/boot/mail/in/back"});
+  EXPECT_EQ(Found("MAIL:status == \"Read\""), std::vector<std::string>{"/boot/mail/in/back"});
+  ASSERT_EQ(open.RemoveAttr("MAIL:flag"), B_OK);
+  EXPECT_EQ(ReadString("/boot/mail/in/back", "MAIL:flag"), "<missing>");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "newcomer");
+}
+
+// A file outside the suite's tree (any other real folder, on this file
+// system or another) keeps its attributes in the same store, and queries
+// find it by its own path.
+TEST_F(AttributeTest, FilesOutsideTheTreeHaveAttributesAndAreFound) {
+  std::vector<std::string> folders{fRealRoot + "/elsewhere"};
+  ASSERT_EQ(mkdir(folders[0].c_str(), 0755), 0);
+  std::string shm = "/dev/shm/vandoral-attrs-XXXXXX";
+  if (access("/dev/shm", W_OK) == 0 && mkdtemp(&shm[0]) != nullptr) folders.push_back(shm);
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    std::string path = folder + "/photo.png";
+    MakeFile(path);
+    {
+      BNode node(path.c_str());
+      WriteString(&node, "META:keywords", "holiday " + folder);
+    }
+    EXPECT_EQ(ReadString(path, "META:keywords"), "holiday " + folder);
+    EXPECT_EQ(Found(("META:keywords == \"holiday " + folder + "\"").c_str()),
+              std::vector<std::string>{path});
+    BEntry entry(path.c_str());
+    ASSERT_EQ(entry.Rename("renamed.png"), B_OK);
+    EXPECT_EQ(ReadString(folder + "/renamed.png", "META:keywords"), "holiday " + folder);
+  }
+  if (folders.size() > 1) {
+    std::string cleanup = "rm -rf '" + folders[1] + "'";
+    ASSERT_EQ(system(cleanup.c_str()), 0);
+  }
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// Hard links are one node: their attributes are the same, and removing one
+// name keeps them for the other.
+TEST_F(AttributeTest, HardLinksShareTheirNodesAttributes) {
+  MakeFile("/boot/mail/in/m");
+  ASSERT_EQ(link(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/out/m").c_str()), 0);
+  {
+    BNode node("/boot/mail/in/m");
+    WriteString(&node, "MAIL:subject", "shared");
+  }
+  EXPECT_EQ(ReadString("/boot/mail/out/m", "MAIL:subject"), "shared");
+  BEntry first("/boot/mail/in/m");
+  ASSERT_EQ(first.Remove(), B_OK);
+  EXPECT_EQ(ReadString("/boot/mail/out/m", "MAIL:subject"), "shared");
+  BEntry second("/boot/mail/out/m");
+  ASSERT_EQ(second.Remove(), B_OK);
+  MakeFile("/boot/mail/out/m");
+  EXPECT_EQ(ReadString("/boot/mail/out/m", "MAIL:subject"), "<missing>");
+}
+
+// A database written when rows were keyed by path is brought to rows keyed
+// by node: the attributes stay with their files, and where a hard link left
+// two rows of one node, the one at the node's current path wins and keeps
+// the other's attributes of names it lacks.
+TEST_F(AttributeTest, ADatabaseOfPathKeyedRowsIsUpgraded) {
+  MakeFile("/boot/mail/in/m");
+  MakeFile("/boot/mail/in/h");
+  ASSERT_EQ(link(Real("/boot/mail/in/h").c_str(), Real("/boot/mail/out/h").c_str()), 0);
+  struct stat m, h;
+  ASSERT_EQ(lstat(Real("/boot/mail/in/m").c_str(), &m), 0);
+  ASSERT_EQ(lstat(Real("/boot/mail/in/h").c_str(), &h), 0);
+  ASSERT_EQ(mkdir(Real("/.attributes").c_str(), 0700), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Real("/.attributes/volume.db").c_str(), &db), SQLITE_OK);
+  std::string sql =
+      "CREATE TABLE nodes(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE,"
+      " device INTEGER NOT NULL, inode INTEGER NOT NULL, birth INTEGER NOT NULL);"
+      "CREATE INDEX nodes_by_inode ON nodes(inode);"
+      "CREATE TABLE attrs(id INTEGER PRIMARY KEY, node INTEGER NOT NULL, name BLOB NOT NULL,"
+      " type INTEGER NOT NULL, value BLOB NOT NULL, key, UNIQUE(node, name));"
+      "CREATE INDEX attrs_by_value ON attrs(name, key, node);"
+      "INSERT INTO nodes VALUES(1, CAST('/boot/mail/in/m' AS BLOB), " +
+      std::to_string(m.st_dev) + ", " + std::to_string(m.st_ino) + ", 0);" +
+      "INSERT INTO nodes VALUES(2, CAST('/boot/mail/out/h' AS BLOB), " +
+      std::to_string(h.st_dev) + ", " + std::to_string(h.st_ino) + ", 0);" +
+      "INSERT INTO nodes VALUES(3, CAST('/boot/mail/in/gone' AS BLOB), " +
+      std::to_string(h.st_dev) + ", " + std::to_string(h.st_ino) + ", 0);" +
+      "INSERT INTO attrs(node, name, type, value, key) VALUES"
+      " (1, CAST('MAIL:subject' AS BLOB), 1129534546, CAST('kept' || char(0) AS BLOB), 'kept'),"
+      " (2, CAST('MAIL:subject' AS BLOB), 1129534546, CAST('link' || char(0) AS BLOB), 'link'),"
+      " (3, CAST('MAIL:subject' AS BLOB), 1129534546, CAST('lost' || char(0) AS BLOB), 'lost'),"
+      " (3, CAST('MAIL:status' AS BLOB), 1129534546, CAST('Read' || char(0) AS BLOB), 'Read');";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "kept");
+  EXPECT_EQ(ReadString("/boot/mail/in/h", "MAIL:subject"), "link");
+  EXPECT_EQ(ReadString("/boot/mail/out/h", "MAIL:status"), "Read");
+  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+            (std::vector<std::string>{"/boot/mail/in/m", "/boot/mail/out/h"}));
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
 TEST_F(AttributeTest, FileReplacedOutsideTheLayerDoesNotInheritAttributes) {
-  MakeFile("/mail/in/m");
+  MakeFile("/boot/mail/in/m");
   {
-    BNode node("/mail/in/m");
+    BNode node("/boot/mail/in/m");
     WriteString(&node, "MAIL:status", "New");
   }
   // Another program writes a new file and renames it over the old one.
-  WriteReal("/mail/in/m.tmp", "replacement");
-  ASSERT_EQ(rename(Real("/mail/in/m.tmp").c_str(), Real("/mail/in/m").c_str()), 0);
-  EXPECT_EQ(ReadString("/mail/in/m", "MAIL:status"), "<missing>");
-  BNode node("/mail/in/m");
+  WriteReal("/boot/mail/in/m.tmp", "replacement");
+  ASSERT_EQ(rename(Real("/boot/mail/in/m.tmp").c_str(), Real("/boot/mail/in/m").c_str()), 0);
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "<missing>");
+  BNode node("/boot/mail/in/m");
   EXPECT_TRUE(Names(&node).empty());
   WriteString(&node, "MAIL:status", "Read");
-  EXPECT_EQ(ReadString("/mail/in/m", "MAIL:status"), "Read");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "Read");
   EXPECT_EQ(Names(&node), std::vector<std::string>{"MAIL:status"});
 }
 
 // A rename whose row update never happened (the process died in between)
 // still finds the attributes, by the node's identity.
 TEST_F(AttributeTest, RowsLeftBehindByAnInterruptedMoveAreFoundAgain) {
-  ASSERT_EQ(mkdir(Real("/mail/in/box").c_str(), 0755), 0);
-  MakeFile("/mail/in/m");
-  MakeFile("/mail/in/box/inner");
-  MakeFile("/mail/out/m");
+  ASSERT_EQ(mkdir(Real("/boot/mail/in/box").c_str(), 0755), 0);
+  MakeFile("/boot/mail/in/m");
+  MakeFile("/boot/mail/in/box/inner");
+  MakeFile("/boot/mail/out/m");
   {
-    BNode m("/mail/in/m");
+    BNode m("/boot/mail/in/m");
     WriteString(&m, "MAIL:subject", "moved");
-    BNode inner("/mail/in/box/inner");
+    BNode inner("/boot/mail/in/box/inner");
     WriteString(&inner, "MAIL:subject", "inner");
-    BNode target("/mail/out/m");
+    BNode target("/boot/mail/out/m");
     WriteString(&target, "MAIL:subject", "clobbered");
   }
-  ASSERT_EQ(rename(Real("/mail/in/m").c_str(), Real("/mail/out/m").c_str()), 0);
-  ASSERT_EQ(rename(Real("/mail/in/box").c_str(), Real("/mail/out/box").c_str()), 0);
+  ASSERT_EQ(rename(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/out/m").c_str()), 0);
+  ASSERT_EQ(rename(Real("/boot/mail/in/box").c_str(), Real("/boot/mail/out/box").c_str()), 0);
 
-  EXPECT_EQ(ReadString("/mail/out/m", "MAIL:subject"), "moved");
-  EXPECT_EQ(ReadString("/mail/out/box/inner", "MAIL:subject"), "inner");
-  MakeFile("/mail/in/m");
-  EXPECT_EQ(ReadString("/mail/in/m", "MAIL:subject"), "<missing>");
+  EXPECT_EQ(ReadString("/boot/mail/out/m", "MAIL:subject"), "moved");
+  EXPECT_EQ(ReadString("/boot/mail/out/box/inner", "MAIL:subject"), "inner");
+  MakeFile("/boot/mail/in/m");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
 }
 
 TEST_F(AttributeTest, FileTypeAttribute) {
-  MakeFile("/mail/in/m");
-  BNode node("/mail/in/m");
+  MakeFile("/boot/mail/in/m");
+  BNode node("/boot/mail/in/m");
   BNodeInfo info(&node);
   ASSERT_EQ(info.InitCheck(), B_OK);
   char type[B_MIME_TYPE_LENGTH];
@@ -297,47 +469,48 @@ TEST_F(AttributeTest, FileTypeAttribute) {
 }
 
 TEST_F(AttributeTest, ModificationTimeOfFilesAndFolders) {
-  MakeFile("/mail/in/m");
+  MakeFile("/boot/mail/in/m");
   const time_t when = 946684800;  // 2000-01-01
-  BNode file("/mail/in/m");
+  BNode file("/boot/mail/in/m");
   EXPECT_EQ(file.SetModificationTime(when), B_OK);
-  BEntry folder("/mail/in");
+  BEntry folder("/boot/mail/in");
   EXPECT_EQ(folder.SetModificationTime(when + 60), B_OK);
   struct stat st;
-  ASSERT_EQ(stat(Real("/mail/in/m").c_str(), &st), 0);
+  ASSERT_EQ(stat(Real("/boot/mail/in/m").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, when);
-  ASSERT_EQ(stat(Real("/mail/in").c_str(), &st), 0);
+  ASSERT_EQ(stat(Real("/boot/mail/in").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, when + 60);
   BNode unset;
   EXPECT_EQ(unset.SetModificationTime(when), B_NO_INIT);
 }
 
-TEST_F(AttributeTest, StoreIsHiddenFromListingsOfTheVolume) {
-  MakeFile("/mail/in/m");
-  BNode node("/mail/in/m");
+TEST_F(AttributeTest, StoreIsHiddenFromListingsOfTheTree) {
+  MakeFile("/boot/mail/in/m");
+  BNode node("/boot/mail/in/m");
   WriteString(&node, "x", "y");
   struct stat st;
   ASSERT_EQ(stat(storage_detail::attribute_store::DatabasePath().c_str(), &st), 0);
-  BDirectory root("/");
+  BDirectory top(fRealRoot.c_str());
+  ASSERT_EQ(top.InitCheck(), B_OK);
   std::vector<std::string> names;
   BEntry entry;
-  while (root.GetNextEntry(&entry) == B_OK) {
+  while (top.GetNextEntry(&entry) == B_OK) {
     char name[B_FILE_NAME_LENGTH];
     entry.GetName(name);
     names.push_back(name);
   }
-  EXPECT_EQ(names, std::vector<std::string>{"mail"});
-  EXPECT_EQ(root.CountEntries(), 1);
+  EXPECT_EQ(names, std::vector<std::string>{"boot"});
+  EXPECT_EQ(top.CountEntries(), 1);
 }
 
 // Moving files around a volume that has never had an attribute makes no
 // database.
 TEST_F(AttributeTest, VolumeWithoutAttributesKeepsNoStore) {
-  MakeFile("/mail/in/m");
-  BEntry entry("/mail/in/m");
+  MakeFile("/boot/mail/in/m");
+  BEntry entry("/boot/mail/in/m");
   ASSERT_EQ(entry.Rename("n"), B_OK);
   ASSERT_EQ(entry.Remove(), B_OK);
-  BNode folder("/mail");
+  BNode folder("/boot/mail");
   char byte;
   EXPECT_EQ(folder.ReadAttr("x", B_ANY_TYPE, 0, &byte, 1), B_ENTRY_NOT_FOUND);
   struct stat st;

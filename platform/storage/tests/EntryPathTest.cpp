@@ -160,8 +160,9 @@ TEST_F(EntryPathTest, RenameMoveAndRemove) {
   EXPECT_EQ(B_NOT_ALLOWED, BEntry("/").Remove());
 }
 
-TEST_F(EntryPathTest, LinksAreFollowedInsideTheRoot) {
-  // A link whose target is an absolute path is read as a virtual path.
+TEST_F(EntryPathTest, LinksAreFollowed) {
+  // An absolute target below "/boot" names the suite's tree (the real
+  // "/boot" is out of reach); a relative one may lead anywhere.
   ASSERT_EQ(0, symlink("/boot/home/mail/letter", Real("/boot/home/link").c_str()));
   BEntry plain("/boot/home/link");
   EXPECT_TRUE(plain.IsSymLink());

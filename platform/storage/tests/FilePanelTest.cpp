@@ -46,9 +46,11 @@ protected:
     Write("/boot/home/.hidden", "h");
     Write("/boot/home/docs/inner.txt", "in");
     // A relative link to a folder beside it, an absolute link to a real
-    // folder outside the root, and one to a real path inside the root.
+    // folder outside the suite's tree, and one to a real path inside it.
     ASSERT_EQ(symlink("docs", Real("/boot/home/inside").c_str()), 0);
-    ASSERT_EQ(symlink("/tmp", Real("/boot/home/escape").c_str()), 0);
+    ASSERT_EQ(mkdir(Real("/elsewhere").c_str(), 0755), 0);
+    Write("/elsewhere/outside.txt", "out");
+    ASSERT_EQ(symlink(Real("/elsewhere").c_str(), Real("/boot/home/escape").c_str()), 0);
     ASSERT_EQ(symlink(Real("/boot/home/zeta").c_str(), Real("/boot/home/real").c_str()), 0);
 
     PlatformTest::SetUp();
@@ -161,9 +163,11 @@ TEST_F(FilePanelTest, ListsEntriesSortedByNameWithSizesAndDates) {
   EXPECT_EQ(Names().front(), "Alpha.txt");
 }
 
-TEST_F(FilePanelTest, LinksAreFollowedOnlyInsideTheRoot) {
+// The panel goes wherever links lead and the user can read: into the
+// suite's tree and out of it to any real folder, whose files it hands out by
+// their real paths.
+TEST_F(FilePanelTest, LinksAreFollowedWhereverTheyLead) {
   Make(B_OPEN_PANEL);
-  // A link within the root leads to its folder, shown by its real place.
   fPanel->_SelectNames({"inside"});
   fPanel->_Confirm();
   EXPECT_EQ(fPanel->_Directory(), "/boot/home/docs");
@@ -171,17 +175,17 @@ TEST_F(FilePanelTest, LinksAreFollowedOnlyInsideTheRoot) {
   fPanel->SetPanelDirectory("/boot/home/real");
   EXPECT_EQ(fPanel->_Directory(), "/boot/home/zeta");
 
-  // The link to a real folder outside is read inside the root, where it
-  // leads nowhere: the panel neither lists nor hands out what is outside.
   fPanel->SetPanelDirectory("/boot/home");
-  fPanel->SetPanelDirectory("/boot/home/escape");
-  EXPECT_EQ(fPanel->_Directory(), "/boot/home");
   fPanel->_SelectNames({"escape"});
+  fPanel->_Confirm();
+  EXPECT_EQ(fPanel->_Directory(), Real("/elsewhere"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"outside.txt"});
+  fPanel->_SelectNames({"outside.txt"});
   fPanel->_Confirm();
   fPanel->SetPanelDirectory("/boot/home/escape/..");
   EXPECT_EQ(fPanel->_Directory(), "/boot/home");
   ASSERT_TRUE(SyncLooper(App()));
-  EXPECT_TRUE(RefPaths(B_REFS_RECEIVED, "refs").empty());
+  EXPECT_EQ(RefPaths(B_REFS_RECEIVED, "refs"), std::vector<std::string>{Real("/elsewhere/outside.txt")});
 }
 
 TEST_F(FilePanelTest, ButtonsPathMenuRowsAndKeysNavigate) {
@@ -315,8 +319,8 @@ TEST_F(FilePanelTest, FilterDecidesWhatIsListed) {
   Make(B_OPEN_PANEL);
   fPanel->SetRefFilter(&filter);
   EXPECT_EQ(fPanel->RefFilter(), &filter);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha.txt", "beta.txt", "docs", "inside", "real",
-                                               "zeta"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha.txt", "beta.txt", "docs", "escape", "inside",
+                                               "real", "zeta"}));
 }
 
 }  // namespace
