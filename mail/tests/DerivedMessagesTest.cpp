@@ -123,7 +123,8 @@ TEST_F(DerivedMessagesTest, ReplyRecipients)
                     "Cc: c@example.org\r\nSubject: s\r\n");
   auto reply_all = NewMessage("r1");
   reply_all->auto_reply(all.get(), 1, 0, nullptr, 0, 0);
-  EXPECT_EQ("A@example.org,s@example.org", Attr(reply_all.get(), "MAIL:to"));
+  // Stored in lower case.
+  EXPECT_EQ("a@example.org,s@example.org", Attr(reply_all.get(), "MAIL:to"));
   EXPECT_EQ("c@example.org", Attr(reply_all.get(), "cc"));
 
   // One To entry and no Cc: the sender alone.
@@ -164,7 +165,7 @@ TEST_F(DerivedMessagesTest, ReplyTextAndStationeryCodes)
       << body;
   // The code inside the quoted source text is replaced too.
   EXPECT_NE(std::string::npos, body.find("50 off inside")) << body;
-  EXPECT_EQ("bob@example.org,Boss@Example.org", Attr(coded.get(), "MAIL:to"));
+  EXPECT_EQ("bob@example.org,boss@example.org", Attr(coded.get(), "MAIL:to"));
 }
 
 TEST_F(DerivedMessagesTest, NoAutomaticReplyToAutomaticOrListMail)
@@ -211,7 +212,7 @@ TEST_F(DerivedMessagesTest, ForwardWithAttachments)
   auto forward = NewMessage("f");
   forward->auto_forward(source.get(), "X@Example.org", "", "", 0, nullptr, 1, 0);
   EXPECT_EQ("Fwd: Re: news", Subject(forward.get()));
-  EXPECT_EQ("X@Example.org", Attr(forward.get(), "MAIL:to"));
+  EXPECT_EQ("x@example.org", Attr(forward.get(), "MAIL:to"));
   EXPECT_EQ("\n\nsource text", Body(forward.get()));
   EXPECT_EQ(2, forward->compte_forward_enclosures());
   String path, type;
