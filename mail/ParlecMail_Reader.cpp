@@ -440,7 +440,9 @@ int32 ParlecMail::WalkRegion(char* base, char* start, int64 length, const char* 
           new ParlecMailBloc(begin, stop, kParlecEnclosureBloc, type.c_str(),
                              header.encoding.c_str(), file_name.c_str(),
                              header.content_id.c_str(), 0);
-      if (bloc->encoding == kCodingOther && stop > begin) {
+      // A message part travels as it is: a line of it that speaks of
+      // BinHex or begins "begin " says nothing about its encoding.
+      if (bloc->encoding == kCodingOther && stop > begin && !Holds(type, "message/rfc822")) {
         size_t look = std::min<size_t>(100, (size_t)(stop - begin));
         std::string first(body, look);
         if (Holds(first, "binhex"))

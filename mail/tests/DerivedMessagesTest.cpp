@@ -260,6 +260,63 @@ TEST_F(DerivedMessagesTest, RedirectCarriesAByteCopy)
   EXPECT_NE(std::string::npos, wire.find("Content-Type: message/rfc822; name=\"Hello\"")) << wire;
 }
 
+// A redirected message is a message/rfc822 part that travels as it is, never
+// base64 (RFC 2046): 7bit, 8bit with other bytes, binary for lines too long
+// for mail. A reader takes the same bytes back out of it, and out of the
+// base64 form earlier versions wrote.
+TEST_F(DerivedMessagesTest, RedirectedMessageTravelsUnencoded)
+{
+  dossier_redirect.SetTo(MakeFolder("Redirected").c_str());
+  std::string long_line(1200, 'x');
+  struct Case {
+    const char* name;
+    std::string raw;
+    const char* encoding;
+    std::string extracted;  // what a reader saves of the part
+  } cases[] = {
+      {"ascii", "From: bob@example.org\r\nSubject: begin now\r\n\r\nbody\r\n", "7bit",
+       "From: bob@example.org\r\nSubject: begin now\r\n\r\nbody\r\n"},
+      {"lf-only", "Subject: lf\n\nbinhex body\n", "7bit", "Subject: lf\r\n\r\nbinhex body\r\n"},
+      {"latin", "Subject: caf\xE9\r\n\r\ncaf\xE9\r\n", "8bit", "Subject: caf\xE9\r\n\r\ncaf\xE9\r\n"},
+      {"long", "Subject: long\r\n\r\n" + long_line + "\r\n", "binary",
+       "Subject: long\r\n\r\n" + long_line + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry_ref ref = Put(c.name, c.raw);
+    ParlecMail source(&ref);
+    source.re_parse(true);
+    auto redirect = NewMessage((std::string("r-") + c.name).c_str());
+    redirect->auto_redirect(&source, "x@example.org", "", "", 0, nullptr);
+    std::string wire = Wire(redirect.get(), (std::string("wire-") + c.name).c_str());
+    EXPECT_NE(std::string::npos, wire.find(std::string("Content-Type: message/rfc822; name=\"") +
+                                           c.name + "\"\r\nContent-Transfer-Encoding: " +
+                                           c.encoding + "\r\n"))
+        << wire;
+    EXPECT_EQ(std::string::npos, wire.find("base64")) << wire;
+
+    auto received = Parsed((std::string("in-") + c.name).c_str(), wire);
+    ASSERT_EQ(1, received->compte_mail_enclosures());
+    entry_ref folder = RefOf(MakeFolder((std::string("saved-") + c.name).c_str()));
+    String path;
+    ASSERT_TRUE(received->extract_mail_enclosures(&folder, "fwd.eml", &path, 0));
+    EXPECT_EQ(c.extracted, Read(path.Text()));
+  }
+
+  // The base64 form of earlier versions still reads.
+  auto old = Parsed("old", "Subject: old\r\nMime-Version: 1.0\r\n"
+                           "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                           "--b\r\nContent-Type: text/plain\r\n\r\nsee below\r\n"
+                           "--b\r\nContent-Type: message/rfc822; name=\"fwd\"\r\n"
+                           "Content-Transfer-Encoding: base64\r\n\r\n"
+                           "U3ViamVjdDogaW5uZXINCg0KaGkNCg==\r\n--b--\r\n");
+  ASSERT_EQ(1, old->compte_mail_enclosures());
+  entry_ref folder = RefOf(MakeFolder("saved-old"));
+  String path;
+  ASSERT_TRUE(old->extract_mail_enclosures(&folder, "fwd.eml", &path, 0));
+  EXPECT_EQ("Subject: inner\r\n\r\nhi\r\n", Read(path.Text()));
+}
+
 TEST_F(DerivedMessagesTest, ReturnReceipt)
 {
   preferences->date_format = 4;
