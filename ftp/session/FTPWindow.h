@@ -156,6 +156,10 @@ public:
 	static bool CheckHostName(const char* name);
 	// Waits until every detached transfer of the process has ended.
 	static void WaitForDetachedTransfers();
+	// Breaks off every detached transfer (the program is ending); each run
+	// then ends as a stopped one, without its abort alert, until
+	// WaitForDetachedTransfers has seen them all end.
+	static void StopDetachedTransfers();
 	static int32 DetachedTransfers();
 
 	// File operations.

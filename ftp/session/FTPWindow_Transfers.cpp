@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -50,6 +52,11 @@ namespace {
 std::mutex gDetachedLock;
 std::condition_variable gDetachedEnded;
 int32 gDetachedCount = 0;
+// The connections of the runs, so that the program's end can stop them.
+std::vector<FTPcommand*> gDetachedConnections;
+// Set while the program's end stops the runs: a run broken off then ends
+// without its abort alert.
+std::atomic<bool> gStoppingAll{false};
 
 void ShowAlert(const char* text)
 {
@@ -89,7 +96,7 @@ void SwitchType(TransferRun& run, FTPcommand* connection)
 // The abort of a run: one alert per command.
 void Abort(TransferRun& run, const char* text)
 {
-	if (run.abortShown)
+	if (run.abortShown || gStoppingAll)
 		return;
 	run.abortShown = true;
 	ShowAlert(text);
@@ -370,6 +377,7 @@ void FTPWindow::Detach(TransferRun& run, bool download)
 	{
 		std::lock_guard<std::mutex> guard(gDetachedLock);
 		gDetachedCount++;
+		gDetachedConnections.push_back(job->connection);
 	}
 	std::thread([owned = job.release()] {
 		std::unique_ptr<DetachedJob> job(owned);
@@ -380,11 +388,16 @@ void FTPWindow::Detach(TransferRun& run, bool download)
 				ProcedeIN(job->run, connection, nullptr);
 			else
 				ProcedeOUT(job->run, connection, nullptr);
-		} else {
+		} else if (!connection->StopRequested()) {
 			ShowAlert("Impossible to change host directory.");
 		}
 		connection->QUIT();
 		XFerWin::RemoveShared(connection);
+		{
+			std::lock_guard<std::mutex> guard(gDetachedLock);
+			gDetachedConnections.erase(std::remove(gDetachedConnections.begin(),
+				gDetachedConnections.end(), connection), gDetachedConnections.end());
+		}
 		delete connection;
 		// The session window may have gone: a message to it is all that
 		// is left of the run, and it is dropped when nobody takes it.
@@ -415,10 +428,20 @@ void FTPWindow::DetachedEnded(BMessage* message)
 		PostMessage(static_cast<uint32>(refresh));
 }
 
+void FTPWindow::StopDetachedTransfers()
+{
+	std::lock_guard<std::mutex> guard(gDetachedLock);
+	if (!gDetachedConnections.empty())
+		gStoppingAll = true;
+	for (FTPcommand* connection : gDetachedConnections)
+		connection->STOP();
+}
+
 void FTPWindow::WaitForDetachedTransfers()
 {
 	std::unique_lock<std::mutex> guard(gDetachedLock);
 	gDetachedEnded.wait(guard, [] { return gDetachedCount == 0; });
+	gStoppingAll = false;
 }
 
 int32 FTPWindow::DetachedTransfers()
