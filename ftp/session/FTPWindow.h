@@ -225,6 +225,7 @@ public:
 	StatusBar* GetStatusBar() const { return statusBar; }
 	StatusWindow* GetStatusWindow() const { return statusWindow; }
 	LogWindow* GetLogWindow() const { return logWindow; }
+	BButton* LogoutButton() const { return logoutButton; }
 	DirWindow* GetListingWindow() const { return listingWindow; }
 	FTPcommand* Command() const { return command; }
 	BMenuBar* MenuBar() const { return menuBar; }
@@ -375,6 +376,10 @@ public:
 	BCheckBox* asciiCheckBox;
 	bool abortShown;
 	bool quitWithoutAsking;
+	// Set while Init connects and logs on, under the window's lock: a
+	// Logout or a quit then stops the connection instead, and Init closes
+	// the window when it has let go of it.
+	bool logonRunning = false;
 	thread_id transferThread;
 	StatusWindow* statusWindow;
 	// Running remote operations, counted by the thread that started each:

@@ -302,16 +302,25 @@ FTPcommand* FTPWindow::DuplicateNewConnection(DetachedJob& job)
 	connection->SetMiniBase(job.names, job.sizes);
 	const char* loginText = job.noLogin ? nullptr : job.login.c_str();
 	bool ok;
+	// A refused logon has been told by the engine; a connection that could
+	// not be made is told here, with its reason.
+	auto tell = [connection](int result, const char* unreachable) {
+		if (result != FTPcommand::kInitNoConnection)
+			return;
+		std::string why = connection->ConnectFailureText();
+		ShowAlert((std::string("Impossible connection\n") + (why.empty() ? unreachable : why))
+					  .c_str());
+	};
+	int result;
 	if (!job.useFirewall) {
-		ok = connection->Init(job.host.c_str(), job.port.c_str(), loginText,
-				 job.password.c_str(), nullptr)
-			== 0;
-		if (!ok)
-			ShowAlert("Impossible connection\nHost unreachable.");
-	} else if (connection->Init(job.fwHost.c_str(), job.fwPort.c_str(), nullptr, nullptr,
-				   nullptr)
-		!= 0) {
-		ShowAlert("Impossible connection\nFirewall unreachable.");
+		result = connection->Init(job.host.c_str(), job.port.c_str(), loginText,
+			job.password.c_str(), nullptr);
+		ok = result == FTPcommand::kInitDone;
+		tell(result, "Host unreachable.");
+	} else if ((result = connection->Init(job.fwHost.c_str(), job.fwPort.c_str(), nullptr,
+					nullptr, nullptr))
+		!= FTPcommand::kInitDone) {
+		tell(result, "Firewall unreachable.");
 		ok = false;
 	} else {
 		connection->SendRAW(job.fwUser.c_str());
@@ -323,11 +332,13 @@ FTPcommand* FTPWindow::DuplicateNewConnection(DetachedJob& job)
 			loginText = nullptr;
 			ok = connection->WaitFor("331", "230", "421", "500") == 0;
 		}
-		if (ok)
-			ok = connection->Init(nullptr, nullptr, loginText, job.password.c_str(), nullptr)
-				== 0;
-		if (!ok)
-			ShowAlert("Impossible connection\nHost unreachable.");
+		if (!ok) {
+			ShowAlert("Impossible connection\nThe firewall refused the logon.");
+		} else {
+			result = connection->Init(nullptr, nullptr, loginText, job.password.c_str(), nullptr);
+			ok = result == FTPcommand::kInitDone;
+			tell(result, "Host unreachable.");
+		}
 	}
 	if (!ok) {
 		// A connection the firewall refused is released too.
