@@ -60,6 +60,9 @@ public:
 	BCheckBox* ControlCheckBox() const { return controlCheckBox; }
 
 private:
+	// Sizes the two check boxes to their labels and puts them side by side
+	// at the bottom right, "Control window" left of "Log window".
+	void PlaceCheckBoxes();
 	int64 Now() const;
 
 	BLocker byteLock;

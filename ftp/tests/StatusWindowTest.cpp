@@ -243,10 +243,25 @@ TEST_F(StatusWindowTest, WidthFollowsTheWindowAndTheHeightStays)
 	BRect bounds = fStatus->Bounds();
 	EXPECT_EQ(bounds.Height(), 160);
 	EXPECT_EQ(bounds.Width(), 500);
-	BRect log = fStatus->LogCheckBox()->Frame();
-	BRect page = fStatus->LogCheckBox()->Parent()->Bounds();
-	EXPECT_EQ(page.right - log.left, 170);
-	EXPECT_EQ(page.right - fStatus->ControlCheckBox()->Frame().left, 280);
+	// The check boxes stay at the bottom right, each wide enough for its
+	// label and neither over the other ("Control window" used to cover the
+	// start of "Log window").
+	for (float width : {500.0f, 350.0f}) {
+		fStatus->ResizeTo(width, 160);
+		BRect page = fStatus->LogCheckBox()->Parent()->Bounds();
+		BRect log = fStatus->LogCheckBox()->Frame();
+		BRect control = fStatus->ControlCheckBox()->Frame();
+		float logWidth, controlWidth, height;
+		fStatus->LogCheckBox()->GetPreferredSize(&logWidth, &height);
+		fStatus->ControlCheckBox()->GetPreferredSize(&controlWidth, &height);
+		EXPECT_EQ(page.right - log.right, 5) << width;
+		EXPECT_GE(log.Width(), logWidth) << width;
+		EXPECT_GE(control.Width(), controlWidth) << width;
+		EXPECT_LT(control.right, log.left) << width;
+		EXPECT_GE(control.left, page.left) << width;
+		EXPECT_EQ(log.top, control.top) << width;
+		EXPECT_EQ(page.bottom - log.top, 28) << width;
+	}
 	fStatus->Unlock();
 }
 
