@@ -279,6 +279,9 @@ private:
 	int SendLocal(char* name, bool listAfter);
 	FTPcommand* DuplicateNewConnection(struct DetachedJob& job);
 	void DetachedEnded(BMessage* message);
+	// The session's status line while a transfer runs on its own
+	// connection ("Receiving big.bin..."); EndRun puts "Idle." back.
+	void ShowTransferLine(const char* what, const TransferRun& run);
 	// The tree walks below the selected folder.
 	void RECURIN(struct TreeWalk& walk);
 	void RECUROUT(struct TreeWalk& walk);

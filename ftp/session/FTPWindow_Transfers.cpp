@@ -220,6 +220,21 @@ void FTPWindow::EndRun(const TransferRun& run)
 		return;
 	serverType = run.serverType;
 	abortShown = run.abortShown;
+	statusBar->SetText("Idle.");
+	Unlock();
+}
+
+void FTPWindow::ShowTransferLine(const char* what, const TransferRun& run)
+{
+	if (!LockAlive())
+		return;
+	std::string line = std::string(what) + " ";
+	if (run.names.size() == 1)
+		line += BlockCopy(run.names[0].c_str(), kNameSize);
+	else
+		line += std::to_string(run.names.size()) + " files";
+	line += "... (progress in the status window)";
+	statusBar->SetText(line.c_str());
 	Unlock();
 }
 
@@ -248,6 +263,7 @@ int FTPWindow::IN(char*)
 		return 1;
 	statusWindow->Reset();
 	statusWindow->Unlock();
+	ShowTransferLine("Receiving", run);
 	ProcedeIN(run, command, statusWindow);
 	EndRun(run);
 	UpdateClient(nullptr);
@@ -286,6 +302,7 @@ int FTPWindow::SendLocal(char* name, bool listAfter)
 		return 1;
 	statusWindow->Reset();
 	statusWindow->Unlock();
+	ShowTransferLine("Sending", run);
 	ProcedeOUT(run, command, statusWindow);
 	EndRun(run);
 	if (listAfter)

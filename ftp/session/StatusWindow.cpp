@@ -64,7 +64,7 @@ StatusWindow::StatusWindow(BWindow* ownerWindow)
 	plainView->AddChild(fetchedView);
 
 	fileIndicator = new Indicator(BRect(r.left + 5, r.top + 70, r.right - 5, r.top + 100),
-		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, false);
+		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, true);
 	fileIndicator->SetBlueBar();
 	fileIndicator->SetPercentInBar(1);
 	plainView->AddChild(fileIndicator);
@@ -290,6 +290,13 @@ void StatusWindow::Update()
 		bytesAtLastUpdate = done;
 	updating = 0;
 	Unlock();
+}
+
+void StatusWindow::IndicatorPulsed(Indicator* indicator)
+{
+	Indicator* driver = totalIndicator->IsHidden() ? fileIndicator : totalIndicator;
+	if (indicator == driver)
+		Update();
 }
 
 void StatusWindow::Reset()

@@ -101,6 +101,38 @@ TEST_F(StatusWindowTest, RateRemainingTimeAndStallMark)
 	EXPECT_EQ(Line1(), "big.iso :2.5s remaining");
 }
 
+// The window's pulse refreshes the bars: the bar of several files drives it
+// while it shows, and a single file's own bar drives it when that is all
+// there is (a lone file used to show no progress at all). Exactly one
+// refresh a pulse, or the second would find no new bytes and mark a stall.
+TEST_F(StatusWindowTest, PulsesRefreshASingleFileOnce)
+{
+	auto pulse = [this] {
+		fStatus->Lock();
+		for (Indicator* indicator : {fStatus->TotalIndicator(), fStatus->FileIndicator()})
+			if (!indicator->IsHidden())
+				indicator->Pulse();
+		fStatus->Unlock();
+	};
+	fStatus->SetNameFichier("big.iso");
+	fStatus->SetMax(1500000);
+	fStatus->SetNbOctet(100000);
+	gSeconds += 4;
+	fStatus->SetNbOctet(500000);
+	pulse();
+	EXPECT_EQ(Line2(), "600.0KB/1500.0KB, 150.0KB/s");
+
+	// Two files: the total bar shows, and still one refresh a pulse.
+	fStatus->SetNbFile(1, 2);
+	fStatus->SetNameFichier("second.iso");
+	fStatus->SetMax(1000000);
+	fStatus->SetNbOctet(100000);
+	gSeconds += 1;
+	fStatus->SetNbOctet(100000);
+	pulse();
+	EXPECT_EQ(Line2(), "200.0KB/1000.0KB, 200.0KB/s");
+}
+
 TEST_F(StatusWindowTest, FirstSecondAndSlowRates)
 {
 	struct Case {
