@@ -13,6 +13,7 @@
 #include "File.h"
 #include "Font.h"
 #include "PathMapping.h"
+#include "QVPreferences.h"
 #include "QVSettingsText.h"
 #include "StorageDefs.h"
 
@@ -223,14 +224,17 @@ SettingsValues::SettingsValues()
 {
 	for (int32 pen = 0; pen < kEditedPens; pen++)
 		colors[pen] = DefaultColor(pen);
-	font_family family;
-	font_style style;
-	be_plain_font->GetFamilyAndStyle(&family, &style);
-	for (FontValue& font : fonts) {
-		font.present = true;
-		font.family = family;
-		font.style = style;
-		font.size = be_plain_font->Size();
+	// The fonts the toolkit really uses without a settings file, so that an
+	// Apply writes what the programs already show.
+	for (int32 i = 0; i < kFonts; i++) {
+		const BFont font = QVPreferences::DefaultFont(i);
+		font_family family;
+		font_style style;
+		font.GetFamilyAndStyle(&family, &style);
+		fonts[i].present = true;
+		fonts[i].family = family;
+		fonts[i].style = style;
+		fonts[i].size = font.Size();
 	}
 }
 

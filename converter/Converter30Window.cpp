@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "AddressConverter.h"
 #include "Application.h"
@@ -92,8 +93,19 @@ int32 thread_conversion_mail(void*)
   if (stationery.InitCheck() == B_OK)
     ConvertMailFolder(stationery, "Setting stationery mail directories...",
                       "Converting Stationery Mail...");
-  show_status(status_texte, "idle");
-  show_progress(status_mail, 0);
+  // The bar ends full; the status names what was left unconverted, if
+  // anything.
+  float done = compteur_mail > 0 ? (float)compteur_mail : 1.0f;
+  show_maximum(status_mail, done);
+  show_progress(status_mail, done);
+  if (files_kept == 0) {
+    show_status(status_texte, "idle");
+  } else {
+    std::string status = "Kept what could not be read in " + last_file_kept;
+    if (files_kept > 1)
+      status += " and " + std::to_string(files_kept - 1) + " more (see standard error)";
+    show_status(status_texte, status.c_str());
+  }
   PostFinished();
   release_sem(semaphore);
   return 0;
@@ -186,6 +198,8 @@ Converter30Window::Converter30Window()
   compteur_mail = 0;
   index_mail = 0;
   taille_mail = 0;
+  files_kept = 0;
+  last_file_kept.clear();
 
   if (dont_ask) {
     coche_mail->SetEnabled(false, true);
@@ -262,7 +276,11 @@ void Converter30Window::Finished()
   if (++compteur_fin < 3)
     return;
   occupe = false;
-  (new QVAlert("Done !", "OK", nullptr, nullptr, nullptr, this))->Go();
+  // An unattended run ends by itself; otherwise the user confirms the end.
+  if (dont_ask)
+    printf("Done !\n");
+  else
+    (new QVAlert("Done !", "OK", nullptr, nullptr, nullptr, this))->Go();
   PostMessage(B_QUIT_REQUESTED);
 }
 

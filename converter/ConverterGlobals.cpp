@@ -14,6 +14,8 @@ int32 index_mail = 0;
 int64 taille_mail = 0;
 int64 duree_mail = 0;
 int32 index_adresses = 0;
+int32 files_kept = 0;
+std::string last_file_kept;
 
 QVProgressBar* status_adresses = nullptr;
 QVProgressBar* status_mail = nullptr;

@@ -4,6 +4,8 @@
 #ifndef CONVERTER_CONVERTER_GLOBALS_H
 #define CONVERTER_CONVERTER_GLOBALS_H
 
+#include <string>
+
 #include "OS.h"
 #include "SupportDefs.h"
 
@@ -22,6 +24,10 @@ extern int32 compteur_mail;
 extern int32 index_mail;
 extern int64 taille_mail;
 extern int64 duree_mail;
+// Files that kept attributes the conversion could not read, and the name
+// of the last one; written only by the mail worker.
+extern int32 files_kept;
+extern std::string last_file_kept;
 // Contact files cleaned so far, written only by the address worker.
 extern int32 index_adresses;
 

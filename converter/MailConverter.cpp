@@ -14,6 +14,7 @@
 #include "Entry.h"
 #include "Message.h"
 #include "OS.h"
+#include "Path.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -122,30 +123,47 @@ void RenameField(BMessage* message, const char* from, const char* to)
 }
 
 // Reads the old attributes into the new message and lists the ones that a
-// completed conversion removes.
-void Gather(BNode* node, BMessage* message, std::vector<const char*>* consumed)
+// completed conversion removes. An attribute that cannot be read (a
+// structure that is not a message, a number shorter than its type, a read
+// that fails) is neither converted nor listed: it stays on the file as it
+// is, and its name goes into `unread`.
+void Gather(BNode* node, BMessage* message, std::vector<const char*>* consumed,
+            std::vector<const char*>* unread)
 {
   std::vector<char> bytes;
-  if (ReadWhole(node, kStructureAttribute, &bytes) && !bytes.empty() &&
-      message->Unflatten(bytes.data(), (ssize_t)bytes.size()) == B_OK) {
-    message->PrintToStream();
-    printf("##############\n");
-    type_code type;
-    int32 count = 0;
-    if (message->GetInfo("befile", &type, &count) == B_OK && count > 0) {
-      for (const auto& field : kPartFields)
-        RenameField(message, field[0], field[1]);
+  attr_info info;
+  message->MakeEmpty();
+  if (node->GetAttrInfo(kStructureAttribute, &info) == B_OK) {
+    bool read = ReadWhole(node, kStructureAttribute, &bytes);
+    if (read && !bytes.empty() &&
+        message->Unflatten(bytes.data(), (ssize_t)bytes.size()) == B_OK) {
+      message->PrintToStream();
+      printf("##############\n");
+      type_code type;
+      int32 count = 0;
+      if (message->GetInfo("befile", &type, &count) == B_OK && count > 0) {
+        for (const auto& field : kPartFields)
+          RenameField(message, field[0], field[1]);
+      }
+      consumed->push_back(kStructureAttribute);
+    } else if (read && bytes.empty()) {
+      // An empty structure holds nothing to keep.
+      consumed->push_back(kStructureAttribute);
+    } else {
+      message->MakeEmpty();
+      unread->push_back(kStructureAttribute);
     }
-  } else {
-    message->MakeEmpty();
   }
 
   for (const Property& property : kProperties) {
-    attr_info info;
     if (node->GetAttrInfo(property.source, &info) != B_OK)
       continue;
     if (property.kind == Kind::Text) {
-      if (!ReadWhole(node, property.source, &bytes) || bytes.empty())
+      if (!ReadWhole(node, property.source, &bytes)) {
+        unread->push_back(property.source);
+        continue;
+      }
+      if (bytes.empty())
         continue;
       consumed->push_back(property.source);
       std::string text = TextOf(bytes);
@@ -153,17 +171,24 @@ void Gather(BNode* node, BMessage* message, std::vector<const char*>* consumed)
         message->AddString(property.field, text.c_str());
       continue;
     }
-    consumed->push_back(property.source);
     if (property.kind == Kind::Int32) {
       uint8 raw[4] = {0, 0, 0, 0};
-      node->ReadAttr(property.source, info.type, 0, raw, sizeof(raw));
+      if (node->ReadAttr(property.source, info.type, 0, raw, sizeof(raw)) != (ssize_t)sizeof(raw)) {
+        unread->push_back(property.source);
+        continue;
+      }
+      consumed->push_back(property.source);
       int32 value = (int32)((uint32)raw[0] | (uint32)raw[1] << 8 | (uint32)raw[2] << 16 |
                             (uint32)raw[3] << 24);
       if (property.when == When::Always || value != 0)
         message->AddInt32(property.field, value);
     } else {
       int8 value = 0;
-      node->ReadAttr(property.source, info.type, 0, &value, 1);
+      if (node->ReadAttr(property.source, info.type, 0, &value, 1) != 1) {
+        unread->push_back(property.source);
+        continue;
+      }
+      consumed->push_back(property.source);
       bool keep = property.when == When::NotOne ? value != 1 : value != 0;
       if (keep)
         message->AddInt8(property.field, value);
@@ -201,7 +226,7 @@ void RemoveAll(BNode* node, const std::vector<const char*>& names)
 
 }  // namespace
 
-void converti_dossier(BNode* node)
+bool converti_dossier(BNode* node, std::vector<std::string>* unread)
 {
   node->RewindAttrs();
   std::vector<char> from;
@@ -212,26 +237,26 @@ void converti_dossier(BNode* node)
 
   BMessage message;
   std::vector<const char*> consumed;
-  Gather(node, &message, &consumed);
-  attr_info info;
-  bool hasStructure = node->GetAttrInfo(kStructureAttribute, &info) == B_OK;
+  std::vector<const char*> kept;
+  Gather(node, &message, &consumed, &kept);
+  if (unread != nullptr)
+    unread->assign(kept.begin(), kept.end());
+  bool whole = kept.empty();
   if (message.IsEmpty())
-    return;
-  if (hasStructure)
-    consumed.push_back(kStructureAttribute);
+    return whole;
 
   if (HasPackedStructure(node)) {
     // A run stopped after writing the new attribute: it already holds what
     // these old attributes said.
     RemoveAll(node, consumed);
-    return;
+    return whole;
   }
 
   ssize_t flatSize = message.FlattenedSize();
   std::vector<char> flat(flatSize > 0 ? (size_t)flatSize : 0);
   if (flatSize <= 0 || message.Flatten(flat.data(), flatSize) != B_OK) {
     printf("conversion failed: the structure could not be flattened\n");
-    return;
+    return whole;
   }
   // zlib's worst-case bound: data that do not shrink still fit.
   uLongf packedSize = compressBound((uLong)flat.size());
@@ -239,7 +264,7 @@ void converti_dossier(BNode* node)
   if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(flat.data()),
                (uLong)flat.size()) != Z_OK) {
     printf("conversion failed: the structure could not be compressed\n");
-    return;
+    return whole;
   }
   printf("taille : %ld->%ld\n", (long)flat.size(), (long)packedSize);
   packed.resize(packedSize);
@@ -252,10 +277,32 @@ void converti_dossier(BNode* node)
   if (!same) {
     printf("conversion failed: \"%s\" could not be written\n", kPackedAttribute);
     node->RemoveAttr(kPackedAttribute);
-    return;
+    return whole;
   }
   RemoveAll(node, consumed);
+  return whole;
 }
+
+namespace {
+
+// Tells on standard error and in the window's status that a file kept
+// attributes the conversion could not read, and counts it.
+void ReportKept(const BEntry& entry, const char* name, const std::vector<std::string>& unread)
+{
+  BPath path;
+  std::string where = entry.GetPath(&path) == B_OK && path.Path() != nullptr ? path.Path() : name;
+  std::string names;
+  for (const std::string& attribute : unread)
+    names += (names.empty() ? "\"" : ", \"") + attribute + "\"";
+  fprintf(stderr, "Parlec30_Converter: %s: kept %s, which could not be read\n", where.c_str(),
+          names.c_str());
+  files_kept++;
+  last_file_kept = name;
+  std::string status = "Kept what could not be read in " + std::string(name);
+  show_status(status_texte, status.c_str());
+}
+
+}  // namespace
 
 int64 conversion_estimate(int32 remaining, bigtime_t duration)
 {
@@ -298,10 +345,11 @@ void converti_dossier_mail(BDirectory folder, bool convert)
     printf("*******************************************\n");
     printf("nom fichier courant = -%s-\n", name);
     BNode node(&entry);
-    if (node.InitCheck() == B_OK)
-      converti_dossier(&node);
-    else
+    std::vector<std::string> unread;
+    if (node.InitCheck() != B_OK)
       printf("erreur 3\n");
+    else if (!converti_dossier(&node, &unread))
+      ReportKept(entry, name, unread);
     bigtime_t duration = real_time_clock_usecs() - start;
     duree_mail += duration;
     if (status_estimation != nullptr) {

@@ -3,6 +3,9 @@
 #ifndef CONVERTER_MAIL_CONVERTER_H
 #define CONVERTER_MAIL_CONVERTER_H
 
+#include <string>
+#include <vector>
+
 #include "Directory.h"
 #include "Node.h"
 #include "SupportDefs.h"
@@ -15,8 +18,10 @@ void converti_dossier_mail(BDirectory folder, bool convert);
 // Converts the attributes of one file. The file is converted whole or not
 // at all: the new attribute is written and read back before any old one is
 // removed, so an interrupted run leaves it old or new, and a later run
-// finishes what an interrupted one left.
-void converti_dossier(BNode* node);
+// finishes what an interrupted one left. An old attribute that cannot be
+// read stays on the file untouched while the others are converted; the
+// answer is then false and unread (when given) names them.
+bool converti_dossier(BNode* node, std::vector<std::string>* unread = nullptr);
 
 // Seconds that `remaining` more files will take when each takes
 // `duration` microseconds; never negative.

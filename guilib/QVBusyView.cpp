@@ -68,7 +68,10 @@ void QVBusyView::Stop()
     StopPulser();
     return;
   }
+  bool wasRunning = PulserRunning();
   StopPulser();
+  // The band goes plain again: stripes left standing would say it works.
+  if (wasRunning) RedrawSelf();
   Unlock();
 }
 
@@ -86,7 +89,13 @@ void QVBusyView::RenderSetup(bool refresh)
 void QVBusyView::Draw(QVRect<int32> update)
 {
   QVFrame::Draw(update);
-  DrawBusyState();
+  // Stripes only while it runs; a stopped indicator is a plain band.
+  if (PulserRunning()) {
+    DrawBusyState();
+  } else {
+    SetHighPen(QV_PEN_BG_READ);
+    FillRect(CutFrame(Frame()));
+  }
 }
 
 void QVBusyView::DrawBusyState()

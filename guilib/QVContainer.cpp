@@ -2,6 +2,7 @@
 // mouse, keys and the input method.
 #include "QVContainer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "QVInputMethodClient.h"
 #include "QVPreferences.h"
 #include "Region.h"
+#include "Screen.h"
 #include "Window.h"
 
 namespace {
@@ -246,7 +248,19 @@ void QVContainer::ResetLayout(QVControl* gadget, bool refresh)
   h = frame.bottom - frame.top;
 
   if (!fWindowOffMode) {
-    window->SetSizeLimits(minSize.x, maxSize.x, minSize.y, maxSize.y);
+    // A window is never made larger than the screen it is on: content that
+    // asks for more (fonts of thousands of points) is cut, instead of
+    // making the window a picture of gigabytes.
+    const BRect screen = BScreen(window).Frame();
+    const int32 screenW = std::max(int32(screen.Width()), int32(1));
+    const int32 screenH = std::max(int32(screen.Height()), int32(1));
+    if (w > screenW || h > screenH) {
+      w = std::min(w, screenW);
+      h = std::min(h, screenH);
+      ResizeTo(w, h);
+    }
+    window->SetSizeLimits(std::min(minSize.x, screenW), maxSize.x, std::min(minSize.y, screenH),
+                          maxSize.y);
     window->ResizeTo(w, h);
   }
   ResizeTo(w, h);

@@ -16,6 +16,7 @@
 #include "QVFilePanel.h"
 #include "QVFontPicker.h"
 #include "QVListView.h"
+#include "QVSettingsText.h"
 #include "QVString.h"
 #include "ToolkitFiles.h"
 #include "private/QVFontStyles.h"
@@ -101,7 +102,7 @@ std::vector<std::string> SplitLines(const std::string& contents)
 BFont FontOfStyleLine(const FontStyleLine& style)
 {
   BFont font;
-  font.SetSize(float(style.size));
+  font.SetSize(tessaline_detail::BoundedFontSize(float(style.size)));
   font.SetShear(float(style.shear));
   font.SetRotation(float(style.rotation));
   font_family family;

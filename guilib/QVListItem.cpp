@@ -120,7 +120,22 @@ void QVListItem::OpenMenu()
   int32 index = chosen != nullptr ? menu.IndexOf(chosen) : -1;
   if (index == 0 && !fCollapsed && fCollapsable) fListView->Collapse(this, true, true);
   if (index == 1 && fCollapsed && fCollapsable) fListView->Collapse(this, false, true);
+  // "Collapse all" and "Expand all" act on the row and every row below it.
+  if (index == 3 || index == 4) {
+    CollapseSubtree(this, index == 3);
+    fListView->RedrawSelf();
+  }
   fListView->Unlock();
+}
+
+void QVListItem::CollapseSubtree(QVListItem* item, bool collapse)
+{
+  // Inner rows close before their parent and open after it, so that each
+  // change is made on rows the list shows.
+  if (!collapse && item->fCollapsable && item->fCollapsed) fListView->Collapse(item, false, false);
+  for (QVListItem* child = item->fFirstChild; child != nullptr; child = child->fNext)
+    CollapseSubtree(child, collapse);
+  if (collapse && item->fCollapsable && !item->fCollapsed) fListView->Collapse(item, true, false);
 }
 
 void QVListItem::MouseHold(QVPoint<int32> where, uint32 /*buttons*/)

@@ -6,6 +6,7 @@
 
 #include "Message.h"
 #include "QVFontPicker.h"
+#include "QVSettingsText.h"
 #include "QVStatusText.h"
 #include "QVSymbol.h"
 
@@ -66,7 +67,7 @@ void QVPopFont::FillDataMessage(BMessage*) { Publish(); }
 
 void QVPopFont::DS_EventReceived(uint32 what)
 {
-  if (what & DS_FLOAT_DATA) fFont.SetSize(float(DS_FloatData()));
+  if (what & DS_FLOAT_DATA) fFont.SetSize(tessaline_detail::BoundedFontSize(float(DS_FloatData())));
   if (what & DS_INTEGER_DATA) fFont.SetFamilyAndStyle(uint32(DS_IntegerData()));
   if (what & (DS_INTEGER_DATA | DS_FLOAT_DATA)) fText->SetLabel(Description(fFont).c_str(), true);
 }

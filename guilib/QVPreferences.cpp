@@ -103,15 +103,8 @@ void QVPreferences::Settings::SetDefaults()
 		const uint8* c = kDefaultColors[pen];
 		colors[pen] = qv_color(c[0], c[1], c[2], c[3]);
 	}
-	fonts[QV_FONT_NORMAL] = *be_plain_font;
-	fonts[QV_FONT_FIXED] = *be_fixed_font;
-	fonts[QV_FONT_FIXED].SetSize(10);
-	fonts[QV_FONT_TITLE] = *be_plain_font;
-	fonts[QV_FONT_TITLE].SetSize(9);
-	fonts[QV_FONT_SMALL] = *be_plain_font;
-	fonts[QV_FONT_SMALL].SetSize(9);
-	fonts[QV_FONT_LARGE] = *be_plain_font;
-	fonts[QV_FONT_LARGE].SetSize(14);
+	for (int32 font = 0; font < kFontCount; font++)
+		fonts[font] = DefaultFont(font);
 	bubbleHelpTime = kDefaultBubbleHelpTime;
 	mouseHoldTime = kDefaultMouseHoldTime;
 	bubbleHelpUsed = 1;
@@ -181,6 +174,26 @@ void QVPreferences::Settings::ApplyLine(const char* line, size_t length)
 		fonts[entry->font] = font;
 		return;
 	}
+}
+
+BFont QVPreferences::DefaultFont(int32 font)
+{
+	BFont result = font == QV_FONT_FIXED ? *be_fixed_font : *be_plain_font;
+	switch (font) {
+		case QV_FONT_FIXED:
+			result.SetSize(10);
+			break;
+		case QV_FONT_TITLE:
+		case QV_FONT_SMALL:
+			result.SetSize(9);
+			break;
+		case QV_FONT_LARGE:
+			result.SetSize(14);
+			break;
+		default:
+			break;
+	}
+	return result;
 }
 
 QVPreferences::QVPreferences()

@@ -1,6 +1,7 @@
 // Lines, keys and values of the toolkit settings file.
 #include "QVSettingsText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -94,6 +95,13 @@ qv_color ParseSettingsColor(const char* text)
 	return qv_color(parts[0], parts[1], parts[2], parts[3]);
 }
 
+float BoundedFontSize(float size)
+{
+	if (!(size > 0.0f))
+		return size;
+	return std::min(std::max(size, kMinFontSize), kMaxFontSize);
+}
+
 bool ParseSettingsFont(const std::string& text, std::string* family, std::string* style,
 	float* size)
 {
@@ -114,7 +122,7 @@ bool ParseSettingsFont(const std::string& text, std::string* family, std::string
 		return false;
 	*family = pieces[0];
 	*style = pieces[1];
-	*size = float(std::strtod(pieces[2].c_str(), nullptr));
+	*size = BoundedFontSize(float(std::strtod(pieces[2].c_str(), nullptr)));
 	return true;
 }
 

@@ -269,16 +269,23 @@ void QVSlider::DrawKnob(QVRect<int32> r, qv_frame_state state)
 
 void QVSlider::DrawGrip(QVRect<int32> grip)
 {
-  // A small sunken dimple: a pressed thin frame (dark above and left), lit
-  // below and right in full SHINE and shaded in its middle, so that both
-  // halves show on the knob's face (a half-shine rim vanishes on it and
-  // leaves a lone dark corner).
-  DrawFrame(grip, QV_FRAME_THIN_RAISED, QV_STATE_DOWN);
+  // Two grooves across the direction of travel with a lit ridge between
+  // them, as grip marks are cut into a knob: a symmetric mark. A sunken
+  // dimple this small (dark above and left only) read as a stray "r".
+  const bool vertical = Orientation() == 1;
+  SetHighPen(QV_PEN_DARK);
+  if (vertical) {
+    HLine(grip.left, grip.top, grip.right);
+    HLine(grip.left, grip.bottom, grip.right);
+  } else {
+    VLine(grip.left, grip.top, grip.bottom);
+    VLine(grip.right, grip.top, grip.bottom);
+  }
   SetHighPen(QV_PEN_SHINE);
-  VLine(grip.right, grip.top + 1, grip.bottom);
-  HLine(grip.left + 1, grip.bottom, grip.right);
-  SetHighPen(QV_PEN_HALFDARK);
-  FillRect(QVRect<int32>(grip.left + 1, grip.top + 1, grip.right - 1, grip.bottom - 1));
+  if (vertical)
+    HLine(grip.left, grip.top + 1, grip.right);
+  else
+    VLine(grip.left + 1, grip.top, grip.bottom);
 }
 
 void QVSlider::FocusChanged(bool focused)

@@ -599,7 +599,14 @@ void QVString::AdjustOffset(int32 position, bool redraw)
   int32 x = int32(PrefixWidth(std::min(position, fText.CountChars())));
   QVRect<int32> area = TextArea();
   bool changed = false;
-  fScrollOffset = ScrollFor(x, fScrollOffset, area.right - area.left, &changed);
+  if (int32(PrefixWidth(fText.CountChars())) + 2 <= area.right - area.left) {
+    // The whole text fits, its margin and the cursor after it included: it
+    // is never scrolled (a field sized for "255" shows "200" whole).
+    changed = fScrollOffset != 0;
+    fScrollOffset = 0;
+  } else {
+    fScrollOffset = ScrollFor(x, fScrollOffset, area.right - area.left, &changed);
+  }
   if (changed && redraw && Lock()) {
     UpdateString();
     Unlock();

@@ -236,10 +236,44 @@ TEST_F(SettingsFileTest, ToolkitReadsTheSameValues)
 			EXPECT_EQ(values.fonts[1].family, family);
 			EXPECT_EQ(values.fonts[1].style, style);
 			EXPECT_EQ(values.fonts[1].size, toolkit.Font(QV_FONT_FIXED).Size());
-			EXPECT_EQ(values.fonts[4].size, be_plain_font->Size());
+			// The large font's line has no size: both keep the default.
 			EXPECT_EQ(14.0f, toolkit.Font(QV_FONT_LARGE).Size());
+			EXPECT_EQ(values.fonts[4].size, toolkit.Font(QV_FONT_LARGE).Size());
 		}
 	}
+}
+
+// Without a settings file the program starts from the fonts the toolkit
+// really uses (fixed-width, 9 points for title and small, 14 for large), so
+// an Apply writes what every program already shows instead of the plain
+// font five times.
+TEST_F(SettingsFileTest, DefaultsAreTheFontsTheToolkitUses)
+{
+	SettingsValues values;
+	EXPECT_FALSE(ReadSettingsFile(kSettings, kLanguages, &values));
+	QVPreferences toolkit;
+	for (int32 i = 0; i < kFonts; i++) {
+		SCOPED_TRACE(i);
+		font_family family;
+		font_style style;
+		toolkit.Font(i).GetFamilyAndStyle(&family, &style);
+		EXPECT_TRUE(values.fonts[i].present);
+		EXPECT_EQ(values.fonts[i].family, family);
+		EXPECT_EQ(values.fonts[i].style, style);
+		EXPECT_EQ(values.fonts[i].size, toolkit.Font(i).Size());
+	}
+	font_family fixed;
+	be_fixed_font->GetFamilyAndStyle(&fixed, nullptr);
+	EXPECT_EQ(values.fonts[QV_FONT_FIXED].family, fixed);
+	EXPECT_EQ(9.0f, values.fonts[QV_FONT_TITLE].size);
+	EXPECT_EQ(14.0f, values.fonts[QV_FONT_LARGE].size);
+
+	// Written and read back by the toolkit, nothing changes.
+	std::string reason;
+	ASSERT_TRUE(WriteSettingsFile(kSettings, FormatSettings(values), &reason)) << reason;
+	QVPreferences written;
+	for (int32 i = 0; i < kFonts; i++)
+		EXPECT_EQ(toolkit.Font(i).Size(), written.Font(i).Size()) << i;
 }
 
 TEST_F(SettingsFileTest, BackgroundLines)

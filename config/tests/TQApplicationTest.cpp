@@ -32,6 +32,7 @@
 #include "QVCheckBox.h"
 #include "QVColorField.h"
 #include "QVListView.h"
+#include "QVPreferences.h"
 #include "QVPopFile.h"
 #include "QVPopFont.h"
 #include "QVSpinBox.h"
@@ -229,8 +230,9 @@ TEST_F(StartFromFileTest, FillsEditorsAndListsLanguages)
 	EXPECT_EQ(1, _colors[QV_PEN_SHINE]->Color().R());
 	EXPECT_FALSE(_beos_size->Value());
 	EXPECT_EQ("DejaVu Sans Mono Bold 12", QVPopFont::Description(*_fonts[QV_FONT_FIXED]->Value()));
-	// A font the file does not name goes back to the plain font it starts with.
-	EXPECT_EQ(QVPopFont::Description(*be_plain_font),
+	// A font the file does not name goes back to the toolkit's own default
+	// for it, which is what the programs show.
+	EXPECT_EQ(QVPopFont::Description(QVPreferences::DefaultFont(QV_FONT_LARGE)),
 		QVPopFont::Description(*_fonts[QV_FONT_LARGE]->Value()));
 	Window()->Unlock();
 	EXPECT_EQ(0, Broadcasts());
@@ -285,18 +287,25 @@ TEST_F(TQApplicationTest, FontFieldsAreWrittenByApply)
 	Window()->Unlock();
 	Command(kApplyMessage);
 
-	font_family family;
-	font_style style;
-	be_plain_font->GetFamilyAndStyle(&family, &style);
-	char plain[sizeof family + sizeof style + 32];
-	snprintf(plain, sizeof plain, "%s,%s,%g\n", family, style, double(be_plain_font->Size()));
+	// The fonts not changed are written as the toolkit uses them by default,
+	// not as five copies of the plain font.
+	auto line = [](int32 font) {
+		const BFont value = QVPreferences::DefaultFont(font);
+		font_family family;
+		font_style style;
+		value.GetFamilyAndStyle(&family, &style);
+		char text[sizeof family + sizeof style + 32];
+		snprintf(text, sizeof text, "%s,%s,%g\n", family, style, double(value.Size()));
+		return std::string(text);
+	};
 	const std::string written = Settings();
 	const size_t lines = written.find("QV_FONT_");
 	ASSERT_NE(std::string::npos, lines);
-	EXPECT_EQ(std::string("QV_FONT_NORMAL = ") + plain + "QV_FONT_FIXED = " + plain
-			+ "QV_FONT_TITLE = DejaVu Sans,Bold,9.5\n" + "QV_FONT_SMALL = " + plain
-			+ "QV_FONT_LARGE = " + plain,
+	EXPECT_EQ(std::string("QV_FONT_NORMAL = ") + line(QV_FONT_NORMAL) + "QV_FONT_FIXED = "
+			+ line(QV_FONT_FIXED) + "QV_FONT_TITLE = DejaVu Sans,Bold,9.5\n" + "QV_FONT_SMALL = "
+			+ line(QV_FONT_SMALL) + "QV_FONT_LARGE = " + line(QV_FONT_LARGE),
 		written.substr(lines));
+	EXPECT_NE(line(QV_FONT_NORMAL), line(QV_FONT_LARGE));
 }
 
 // The page area is sized with its hidden pages: choosing another page keeps

@@ -162,7 +162,9 @@ TEST_F(ConverterProgramTest, UnattendedRunConvertsEverythingAndExits)
   MakeFixture();
   std::string output;
   ASSERT_TRUE(Run(-1, &output)) << output;
-  EXPECT_NE(std::string::npos, output.find("alert Done !"));
+  // It ended by itself, without an alert to answer.
+  EXPECT_EQ(std::string::npos, output.find("alert ")) << output;
+  EXPECT_NE(std::string::npos, output.find("Done !"));
   ExpectAllConverted();
 }
 

@@ -19,6 +19,8 @@
 #include "PlatformTest.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
+#include "QVProgressBar.h"
+#include "QVStatusText.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -43,6 +45,10 @@ protected:
       std::lock_guard<std::mutex> lock(fLock);
       fAlerts.push_back(alert.Text());
       fConvertedAtAlert.push_back(Has(kMailFile, "Parlec_St"));
+      // The window's state as the user sees it under the alert.
+      fMailBarFullAtAlert.push_back(status_mail != nullptr && status_mail->MaxValue() > 0 &&
+                                    status_mail->Value() == status_mail->MaxValue());
+      fStatusAtAlert.push_back(status_texte != nullptr ? status_texte->Label() : "");
       return 0;
     });
     dont_ask = Unattended();
@@ -137,6 +143,8 @@ protected:
   std::mutex fLock;
   std::vector<std::string> fAlerts;
   std::vector<bool> fConvertedAtAlert;
+  std::vector<bool> fMailBarFullAtAlert;
+  std::vector<std::string> fStatusAtAlert;
 };
 
 TEST_F(ConverterWindowTest, WindowStartsIdleAndWaitsForGo)
@@ -166,14 +174,24 @@ TEST_F(ConverterWindowTest, BothBoxesOffFinishAtOnceAndTouchNothing)
 
 TEST_F(ConverterWindowTest, MailAloneStillWaitsForItsWorker)
 {
+  // A second message whose structure cannot be read keeps it, and the
+  // status says so.
+  const char broken[] = "/boot/home/mail/in/broken";
+  Put(broken);
+  Raw(broken, "Parlec_Structure", "no message");
+  Text(broken, "Parlec_account", "home");
   Go(false, true);
   WaitForEnd();
   ASSERT_EQ(std::vector<std::string>{"Done !"}, Alerts());
-  // "Done !" came only after the worker's own notice.
+  // "Done !" came only after the worker's own notice, over a full mail bar.
   EXPECT_TRUE(fConvertedAtAlert[0]);
+  EXPECT_TRUE(fMailBarFullAtAlert[0]);
+  EXPECT_EQ("Kept what could not be read in broken", fStatusAtAlert[0]);
   EXPECT_TRUE(Has(kStationeryFile, "Parlec_St"));
   EXPECT_FALSE(Has(kStationeryFile, "Parlec_signature"));
   EXPECT_TRUE(Has(kPerson, "META:email"));
+  EXPECT_TRUE(Has(broken, "Parlec_Structure"));
+  EXPECT_TRUE(Has(broken, "Parlec_St"));
 }
 
 TEST_F(ConverterWindowTest, QuitWhileBusyIsRefused)
@@ -215,10 +233,11 @@ protected:
   }
 };
 
-TEST_F(UnattendedConverterTest, RunsWithoutGoAndCreatesTheContactsFolder)
+TEST_F(UnattendedConverterTest, RunsWithoutGoAndEndsByItself)
 {
-  WaitForEnd();
-  EXPECT_EQ(std::vector<std::string>{"Done !"}, Alerts());
+  // No "Done !" to click: the window closes when the work is done.
+  ASSERT_TRUE(WaitForCondition([this] { return App()->CountWindows() == 0; }, 60000000));
+  EXPECT_TRUE(Alerts().empty());
   EXPECT_TRUE(Has(kMailFile, "Parlec_St"));
   EXPECT_TRUE(std::filesystem::is_directory(Real("/boot/home/people")));
   EXPECT_FALSE(std::filesystem::exists(Real(kStationeryFile)));

@@ -207,6 +207,54 @@ TEST_F(MailConverterTest, FileWithoutOldAttributesIsLeftAlone)
   EXPECT_EQ(std::vector<std::string>{"MAIL:subject"}, Names(mail));
 }
 
+// What cannot be read is kept as it is, never dropped: the rest of the file
+// converts, and the conversion says which attributes stayed.
+TEST_F(MailConverterTest, UnreadableAttributesStayAndTheRestConverts)
+{
+  struct Case {
+    const char* name;
+    const char* attribute;
+    std::string bytes;
+    type_code type;
+  } cases[] = {
+      {"not-a-message", "Parlec_Structure", "these bytes are no message", B_MESSAGE_TYPE},
+      {"cut-message", "Parlec_Structure", "", B_MESSAGE_TYPE},  // filled below
+      {"short-number", "Parlec_flags", std::string("\x01\x02", 2), B_INT32_TYPE},
+  };
+  BMessage whole = ThreeParts(true);
+  std::string flat(whole.FlattenedSize(), '\0');
+  ASSERT_EQ(B_OK, whole.Flatten(&flat[0], (ssize_t)flat.size()));
+  cases[1].bytes = flat.substr(0, flat.size() / 2);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string mail = Put(std::string("/boot/home/mail/in/") + c.name);
+    SetRaw(mail, c.attribute, c.bytes, c.type);
+    SetText(mail, "Parlec_account", "home");
+    BNode node(mail.c_str());
+    std::vector<std::string> unread;
+    EXPECT_FALSE(converti_dossier(&node, &unread));
+    EXPECT_EQ(std::vector<std::string>{c.attribute}, unread);
+    EXPECT_EQ(c.bytes, Raw(mail, c.attribute));
+    EXPECT_FALSE(Has(mail, "Parlec_account"));
+    BMessage packed = Unpacked(mail);
+    const char* account = nullptr;
+    EXPECT_EQ(B_OK, packed.FindString("a", &account));
+    EXPECT_STREQ("home", account);
+    // A second run keeps it too.
+    EXPECT_FALSE(converti_dossier(&node, &unread));
+    EXPECT_EQ(c.bytes, Raw(mail, c.attribute));
+  }
+
+  // A file that reads whole says so.
+  std::string fine = Put("/boot/home/mail/in/fine");
+  SetStructure(fine, ThreeParts(true));
+  BNode node(fine.c_str());
+  std::vector<std::string> unread = {"left over"};
+  EXPECT_TRUE(converti_dossier(&node, &unread));
+  EXPECT_TRUE(unread.empty());
+}
+
 TEST_F(MailConverterTest, FilesOfEveryDepthAreCountedAndConverted)
 {
   const std::vector<std::string> files = {

@@ -299,18 +299,31 @@ QVEnvelopManager::IsObjectModified(uint32 object, QVEnvelop* excluded)
 }
 
 
+// The frame edits take the manager's lock only around their own changes of
+// the envelopes: the frame count changes (and records its undo step) and the
+// animation window is told outside it. The lock order is the window, then the
+// undo manager, then the envelope manager, as an undo on another thread takes
+// them; a frame edit holding the manager's lock while it waits for the undo
+// manager's could deadlock against it.
 void
 QVEnvelopManager::InsertFrames(int32 count)
 {
-	BAutolock locker(fLock);
+	int32 target;
+	{
+		BAutolock locker(fLock);
+		target = fMaxFrame + count;
+	}
 	SetAcceptRedraw(false, true);
-	SetMaxFrame(fMaxFrame + count, true);
-	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
-		QVList<QVKeyFrame*>* keys = fEnvelops.ItemAt(i)->KeyFrameList();
-		for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
-			QVKeyFrame* key = keys->ItemAt(k);
-			if (key->FrameNumber() >= fCurrentFrame)
-				key->SetFrameNumber(key->FrameNumber() + count);
+	SetMaxFrame(target, true);
+	{
+		BAutolock locker(fLock);
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+			QVList<QVKeyFrame*>* keys = fEnvelops.ItemAt(i)->KeyFrameList();
+			for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
+				QVKeyFrame* key = keys->ItemAt(k);
+				if (key->FrameNumber() >= fCurrentFrame)
+					key->SetFrameNumber(key->FrameNumber() + count);
+			}
 		}
 	}
 	SetAcceptRedraw(true, false);
@@ -321,27 +334,36 @@ QVEnvelopManager::InsertFrames(int32 count)
 void
 QVEnvelopManager::DeleteFrame()
 {
-	BAutolock locker(fLock);
-	if (fMaxFrame <= 1)
-		return;
+	int32 deleted;
+	int32 remaining;
+	{
+		BAutolock locker(fLock);
+		if (fMaxFrame <= 1)
+			return;
+		// The frame deleted is the current one before the count shrinks,
+		// also when that moves the current frame back onto the new last
+		// frame.
+		deleted = fCurrentFrame;
+		remaining = fMaxFrame - 1;
+	}
 	SetAcceptRedraw(false, true);
-	// The frame deleted is the current one before the count shrinks, also
-	// when that moves the current frame back onto the new last frame.
-	const int32 deleted = fCurrentFrame;
-	SetMaxFrame(fMaxFrame - 1, true);
-	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
-		QVEnvelop* envelope = fEnvelops.ItemAt(i);
-		QVList<QVKeyFrame*>* keys = envelope->KeyFrameList();
-		for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
-			QVKeyFrame* key = keys->ItemAt(k);
-			if (key->FrameNumber() == deleted) {
-				// The last key of an envelope stays where it is.
-				if (keys->CountItems() > 1) {
-					delete keys->RemoveItem(k);
-					k--;
-				}
-			} else if (key->FrameNumber() > deleted)
-				key->SetFrameNumber(key->FrameNumber() - 1);
+	SetMaxFrame(remaining, true);
+	{
+		BAutolock locker(fLock);
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+			QVEnvelop* envelope = fEnvelops.ItemAt(i);
+			QVList<QVKeyFrame*>* keys = envelope->KeyFrameList();
+			for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
+				QVKeyFrame* key = keys->ItemAt(k);
+				if (key->FrameNumber() == deleted) {
+					// The last key of an envelope stays where it is.
+					if (keys->CountItems() > 1) {
+						delete keys->RemoveItem(k);
+						k--;
+					}
+				} else if (key->FrameNumber() > deleted)
+					key->SetFrameNumber(key->FrameNumber() - 1);
+			}
 		}
 	}
 	SetAcceptRedraw(true, false);
@@ -352,13 +374,15 @@ QVEnvelopManager::DeleteFrame()
 void
 QVEnvelopManager::AddKeyToFrame()
 {
-	BAutolock locker(fLock);
 	SetAcceptRedraw(false, true);
-	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
-		QVEnvelop* envelope = fEnvelops.ItemAt(i);
-		// Without a key there is no value to fix.
-		if (envelope->CountKeyFrames() > 0)
-			envelope->FixValue(nullptr);
+	{
+		BAutolock locker(fLock);
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+			QVEnvelop* envelope = fEnvelops.ItemAt(i);
+			// Without a key there is no value to fix.
+			if (envelope->CountKeyFrames() > 0)
+				envelope->FixValue(nullptr);
+		}
 	}
 	SetAcceptRedraw(true, false);
 	ObjectTouched(0);
@@ -368,12 +392,14 @@ QVEnvelopManager::AddKeyToFrame()
 void
 QVEnvelopManager::DeleteKeyFromFrame()
 {
-	BAutolock locker(fLock);
 	SetAcceptRedraw(false, true);
-	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
-		QVEnvelop* envelope = fEnvelops.ItemAt(i);
-		if (envelope->CountKeyFrames() > 1)
-			delete envelope->RemoveKeyFrame(fCurrentFrame);
+	{
+		BAutolock locker(fLock);
+		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+			QVEnvelop* envelope = fEnvelops.ItemAt(i);
+			if (envelope->CountKeyFrames() > 1)
+				delete envelope->RemoveKeyFrame(fCurrentFrame);
+		}
 	}
 	SetAcceptRedraw(true, false);
 	ObjectTouched(0);

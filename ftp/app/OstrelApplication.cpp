@@ -60,6 +60,11 @@ OstrelApplication::~OstrelApplication()
 		session.SendMessage(FTPWindow::kQuickLogout);
 	for (BMessenger& session : sessionWindows)
 		WaitUntilGone(session);
+	// Detached transfers run on threads of their own: they are stopped and
+	// waited for here, before the program's static objects go away under
+	// them.
+	FTPWindow::StopDetachedTransfers();
+	FTPWindow::WaitForDetachedTransfers();
 	for (BWindow* window : {static_cast<BWindow*>(formWindow),
 			 static_cast<BWindow*>(aboutBox), static_cast<BWindow*>(transfersWindow)}) {
 		if (window == nullptr)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -101,35 +102,49 @@ int FTPcommand::Init(const char* host, const char* port, const char* user,
 		SetOperation("CONNECTING...");
 		SetServer((std::string(host) + " ?").c_str());
 		int number = port != nullptr ? atoi(port) : 0;
-		fControl->SetConnectTimeout(fConnectTimeout);
-		fControl->SetReceiveTimeout(fReplyTimeout);
-		if (fStop || fControl->Connect(host, number) != 0)
-			return 1;
+		fControl->SetConnectTimeout(std::min(fConnectTimeout, fLogonTimeout));
+		// Until the user is logged on, a server that accepts and stays
+		// silent is given the logon time, not the reply time.
+		fControl->SetReceiveTimeout(fLogonTimeout);
+		if (fStop)
+			return kInitStopped;
+		if (fControl->Connect(host, number) != 0) {
+			if (fStop)
+				return kInitStopped;
+			Log(fControl->ConnectFailureText().c_str());
+			return kInitNoConnection;
+		}
 		SetOperation("CONNECT OK");
 		SetServer(host);
 		Log("CONNECT OK");
 	}
 	if (user == nullptr && password == nullptr)
-		return 0;
+		return kInitDone;
 
 	int result = Logonto(status);
 	if (fStop)
-		return 1;  // stopped by the user: nothing to tell
-	switch (result) {
-		case 0:
-			return 0;
-		case 1:
-			ShowAlert("Error during logon.");
-			QUIT();
-			return 1;
-		case 2:
-		case 3:
-			ShowAlert("Password not accepted.");
-			QUIT();
-			return 1;
-		default:
-			return 1;
+		return kInitStopped;  // stopped by the user: nothing to tell
+	if (result == 0) {
+		if (fControl)
+			fControl->SetReceiveTimeout(fReplyTimeout);
+		return kInitDone;
 	}
+	if (fControl && fControl->TimedOut())
+		ShowAlert("The server did not answer the logon in time.");
+	else if (result == 1)
+		ShowAlert("Error during logon.");
+	else if (result == 2 || result == 3)
+		ShowAlert("Password not accepted.");
+	else
+		ShowAlert("Logon refused by the server.");
+	QUIT();
+	return kInitLogonFailed;
+}
+
+std::string FTPcommand::ConnectFailureText() const
+{
+	std::lock_guard<std::mutex> lock(fSocketLock);
+	return fControl ? fControl->ConnectFailureText() : std::string();
 }
 
 int FTPcommand::Logonto(StatusWindow* status)
@@ -468,6 +483,7 @@ int32 FTPcommand::DataPort() const { return fDataPort; }
 void FTPcommand::SetAcceptTimeout(int32 milliseconds) { fAcceptTimeout = milliseconds; }
 void FTPcommand::SetConnectTimeout(int32 milliseconds) { fConnectTimeout = milliseconds; }
 void FTPcommand::SetReplyTimeout(int32 milliseconds) { fReplyTimeout = milliseconds; }
+void FTPcommand::SetLogonTimeout(int32 milliseconds) { fLogonTimeout = milliseconds; }
 
 void FTPcommand::Log(const char* text)
 {

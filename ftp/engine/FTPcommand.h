@@ -43,9 +43,17 @@ public:
 	FTPcommand& operator=(const FTPcommand&) = delete;
 
 	// Connection and logon. The four strings are borrowed and must live as
-	// long as the engine. 0 on success, 1 on failure.
+	// long as the engine. 0 on success; 1 when the connection could not be
+	// made (ConnectFailureText says why, nobody was told yet); 2 when the
+	// server refused the logon or did not answer it (the user has been told
+	// in one alert); 3 when a stop broke it off (nothing to tell).
 	int Init(const char* host, const char* port, const char* user, const char* password,
 		StatusWindow* status);
+	enum { kInitDone = 0, kInitNoConnection = 1, kInitLogonFailed = 2, kInitStopped = 3 };
+	// Why the last connection attempt failed ("Connection refused.", "Host
+	// unreachable.", "Connection timed out.", "Host name not found." or the
+	// system's words); empty when it did not fail or was stopped.
+	std::string ConnectFailureText() const;
 	int Logonto(StatusWindow* status);
 
 	// Reads replies until one whose code is needle1 or needle2 (0), needle3
@@ -134,6 +142,12 @@ public:
 	void SetReplyTimeout(int32 milliseconds);
 	static const int32 kDefaultConnectTimeout = 30000;
 	static const int32 kDefaultReplyTimeout = 300000;
+	// How long the connection and each reply of the logon may take (default
+	// kLogonTimeout, the time the session's status line announces); the
+	// reply time-out applies once the user is logged on.
+	void SetLogonTimeout(int32 milliseconds);
+	int32 LogonTimeout() const { return fLogonTimeout; }
+	static const int32 kLogonTimeout = 40000;
 
 	// Display state, read by other threads.
 	std::string ServerText() const;
@@ -197,7 +211,7 @@ private:
 
 	// The three sockets are replaced only under fSocketLock, so that STOP
 	// from another thread never touches a deleted socket.
-	std::mutex fSocketLock;
+	mutable std::mutex fSocketLock;
 	std::unique_ptr<SocketIPS> fControl;
 	std::unique_ptr<SocketIPS> fData;
 	std::unique_ptr<SocketIPS> fListener;
@@ -208,6 +222,7 @@ private:
 	int32 fAcceptTimeout;
 	int32 fConnectTimeout;
 	int32 fReplyTimeout;
+	int32 fLogonTimeout = kLogonTimeout;
 };
 
 #endif

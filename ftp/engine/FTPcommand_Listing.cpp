@@ -158,8 +158,15 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 			return finish(true);
 
 		ListingLine entry;
-		if (!ParseListingLine(line, entry))
+		std::string overLimit;
+		if (!ParseListingLine(line, entry, &overLimit)) {
+			// An entry the listing cannot hold is not lost without a word.
+			if (!overLimit.empty()) {
+				std::string shown = line.size() > 80 ? line.substr(0, 80) + "..." : line;
+				Log(("Entry not listed, " + overLimit + ": " + shown).c_str());
+			}
 			continue;
+		}
 
 		if (entry.type == ListingLine::kFile)
 			fileCount++;

@@ -23,8 +23,16 @@ bool NextField(const std::string& line, size_t& position, std::string& field)
 
 }  // namespace
 
-bool ParseListingLine(const std::string& line, ListingLine& entry)
+bool ParseListingLine(const std::string& line, ListingLine& entry, std::string* overLimit)
 {
+	if (overLimit != nullptr)
+		overLimit->clear();
+	auto tooLong = [overLimit](const char* what, size_t size, size_t bound) {
+		if (overLimit != nullptr)
+			*overLimit = std::string(what) + " of " + std::to_string(size)
+				+ " bytes (at most " + std::to_string(bound) + ")";
+		return false;
+	};
 	if (line.empty())
 		return false;
 	switch (line[0]) {
@@ -49,8 +57,10 @@ bool ParseListingLine(const std::string& line, ListingLine& entry)
 	}
 	entry.permissions = fields[0];
 	entry.owner = fields[2];
-	if (fields[4].size() > kMaxListingSize || entry.owner.size() > kMaxListingOwner)
-		return false;
+	if (fields[4].size() > kMaxListingSize)
+		return tooLong("a size", fields[4].size(), kMaxListingSize);
+	if (entry.owner.size() > kMaxListingOwner)
+		return tooLong("an owner", entry.owner.size(), kMaxListingOwner);
 	long long size = strtoll(fields[4].c_str(), nullptr, 10);
 	entry.size = size > 0 ? size : 0;
 
@@ -73,8 +83,10 @@ bool ParseListingLine(const std::string& line, ListingLine& entry)
 		if (arrow != std::string::npos)
 			entry.name.erase(arrow);
 	}
-	if (entry.name.empty() || entry.name.size() > kMaxListingName)
+	if (entry.name.empty())
 		return false;
+	if (entry.name.size() > kMaxListingName)
+		return tooLong("a name", entry.name.size(), kMaxListingName);
 	if (entry.type != ListingLine::kFile && (entry.name == "." || entry.name == ".."))
 		return false;
 	return true;

@@ -27,7 +27,10 @@ const size_t kMaxListingOwner = 255;
 // included). False for a line that is no entry: one that does not begin
 // with "-", "d" or "l", one with fewer than eight fields, one with blanks
 // but no name after the eighth, one whose fields are too long, and the "."
-// and ".." entries of directories and links.
-bool ParseListingLine(const std::string& line, ListingLine& entry);
+// and ".." entries of directories and links. When the line is an entry that
+// a bound drops, overLimit (when given) receives what was too long ("a name
+// of 300 bytes"), for the log; it is emptied otherwise.
+bool ParseListingLine(const std::string& line, ListingLine& entry,
+	std::string* overLimit = nullptr);
 
 #endif

@@ -49,8 +49,10 @@ std::atomic<SocketIPS::AddressLookup> sAddressLookup{nullptr};
 // Every IPv4 and IPv6 address of the host, in the system's order of
 // preference. getaddrinfo is thread-safe, so sessions connecting from their
 // own threads need no shared look-up lock.
-std::vector<SocketIPS::ResolvedAddress> Resolve(const char* host, int port)
+// lookupError receives getaddrinfo's answer when it fails.
+std::vector<SocketIPS::ResolvedAddress> Resolve(const char* host, int port, int* lookupError)
 {
+	*lookupError = 0;
 	if (SocketIPS::AddressLookup lookup = sAddressLookup.load())
 		return lookup(host, port);
 	std::vector<SocketIPS::ResolvedAddress> addresses;
@@ -60,7 +62,9 @@ std::vector<SocketIPS::ResolvedAddress> Resolve(const char* host, int port)
 	char service[8];
 	snprintf(service, sizeof(service), "%d", port);
 	addrinfo* found = nullptr;
-	if (getaddrinfo(host, service, &hints, &found) != 0 || found == nullptr) {
+	int error = getaddrinfo(host, service, &hints, &found);
+	if (error != 0 || found == nullptr) {
+		*lookupError = error != 0 ? error : EAI_NONAME;
 		if (found != nullptr)
 			freeaddrinfo(found);
 		return addresses;
@@ -118,12 +122,25 @@ int SocketIPS::Connect(const char* host, int port)
 	fReceiveLength = fReceivePosition = 0;
 	fHost = host != nullptr ? host : "";
 	fPort = htons(static_cast<uint16>(port));
+	fConnectFailure = ConnectFailure::kOther;
+	fConnectError = 0;
 	if (host == nullptr || port <= 0 || port > 65535)
 		return 1;
 
-	std::vector<ResolvedAddress> addresses = Resolve(host, port);
-	if (addresses.empty())
+	int lookupError = 0;
+	std::vector<ResolvedAddress> addresses = Resolve(host, port, &lookupError);
+	if (addresses.empty()) {
+		// A name the resolver does not know, as opposed to a resolver that
+		// could not be asked.
+		bool unknown = lookupError == 0 || lookupError == EAI_NONAME
+#ifdef EAI_NODATA
+			|| lookupError == EAI_NODATA
+#endif
+			|| lookupError == EAI_FAIL;
+		fConnectFailure = unknown ? ConnectFailure::kNameNotFound : ConnectFailure::kOther;
+		fConnectError = -lookupError;
 		return 1;
+	}
 	int result = 2;
 	for (const ResolvedAddress& entry : addresses) {
 		if (fAborted)
@@ -133,8 +150,11 @@ int SocketIPS::Connect(const char* host, int port)
 		if (result == 0)
 			break;
 	}
+	if (fAborted && result != 0)
+		fConnectFailure = ConnectFailure::kStopped;
 	if (result != 0)
 		return result;
+	fConnectFailure = ConnectFailure::kNone;
 
 	fAddress = sockaddr_in{};
 	sockaddr_storage local{};
@@ -150,17 +170,27 @@ int SocketIPS::Connect(const char* host, int port)
 int SocketIPS::ConnectTo(const sockaddr* address, socklen_t length, int family)
 {
 	int descriptor = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-	if (descriptor < 0)
+	if (descriptor < 0) {
+		NoteConnectError(errno);
 		return 2;
+	}
 	fDescriptor = descriptor;
 	int result = connect(descriptor, address, length);
 	bool connected = result == 0;
-	if (!connected && (errno == EINPROGRESS || errno == EINTR)
-		&& WaitReady(POLLOUT, fConnectTimeout)) {
-		int error = 0;
-		socklen_t size = sizeof(error);
-		connected = getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0
-			&& error == 0;
+	if (!connected) {
+		if (errno != EINPROGRESS && errno != EINTR) {
+			NoteConnectError(errno);
+		} else if (!WaitReady(POLLOUT, fConnectTimeout)) {
+			NoteConnectError(ETIMEDOUT);
+		} else {
+			int error = 0;
+			socklen_t size = sizeof(error);
+			if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+				error = errno;
+			connected = error == 0;
+			if (!connected)
+				NoteConnectError(error);
+		}
 	}
 	if (!connected || fAborted) {
 		fDescriptor = -1;
@@ -192,6 +222,60 @@ bool SocketIPS::WaitReady(short events, int32 timeoutMs)
 			return false;
 		waited += slice;
 	}
+}
+
+void SocketIPS::NoteConnectError(int error)
+{
+	// Of several addresses, the failure that says most is kept: a refusal
+	// or an unreachable network tells more than a time-out elsewhere.
+	ConnectFailure failure;
+	switch (error) {
+		case ECONNREFUSED:
+			failure = ConnectFailure::kRefused;
+			break;
+		case ENETUNREACH:
+		case EHOSTUNREACH:
+		case ENETDOWN:
+		case EHOSTDOWN:
+			failure = ConnectFailure::kUnreachable;
+			break;
+		case ETIMEDOUT:
+			failure = ConnectFailure::kTimedOut;
+			break;
+		default:
+			failure = ConnectFailure::kOther;
+			break;
+	}
+	if (fConnectError == 0 || failure == ConnectFailure::kRefused
+		|| fConnectFailure == ConnectFailure::kTimedOut
+		|| fConnectFailure == ConnectFailure::kOther) {
+		fConnectFailure = failure;
+		fConnectError = error;
+	}
+}
+
+std::string SocketIPS::ConnectFailureText() const
+{
+	switch (fConnectFailure) {
+		case ConnectFailure::kNone:
+		case ConnectFailure::kStopped:
+			return std::string();
+		case ConnectFailure::kNameNotFound:
+			return "Host name not found.";
+		case ConnectFailure::kRefused:
+			return "Connection refused.";
+		case ConnectFailure::kUnreachable:
+			return "Host unreachable.";
+		case ConnectFailure::kTimedOut:
+			return "Connection timed out.";
+		case ConnectFailure::kOther:
+			break;
+	}
+	if (fConnectError > 0)
+		return std::string("Connection failed: ") + strerror(fConnectError) + ".";
+	if (fConnectError < 0)
+		return std::string("Host name look-up failed: ") + gai_strerror(-fConnectError) + ".";
+	return "Connection failed.";
 }
 
 void SocketIPS::SetConnectTimeout(int32 milliseconds) { fConnectTimeout = milliseconds; }

@@ -35,6 +35,15 @@ public:
 	// How long one address is tried (default 30 s).
 	void SetConnectTimeout(int32 milliseconds);
 
+	// Why the last Connect failed, from the system's answer; the user is
+	// told which (a refused connection is not an unreachable host).
+	enum class ConnectFailure { kNone, kNameNotFound, kRefused, kUnreachable, kTimedOut,
+		kStopped, kOther };
+	ConnectFailure LastConnectFailure() const { return fConnectFailure; }
+	// The sentence that tells it ("Connection refused."), the system's own
+	// words added for other errors.
+	std::string ConnectFailureText() const;
+
 	// One address a host name resolves to, with the port filled in.
 	struct ResolvedAddress {
 		sockaddr_storage address;
@@ -102,6 +111,8 @@ public:
 private:
 	void ShowSendError() const;
 	void ShowReceiveError() const;
+	// Keeps the reason of a failed connection attempt (an errno).
+	void NoteConnectError(int error);
 	// Tries one resolved address; 0 connected, 2 failed or aborted.
 	int ConnectTo(const sockaddr* address, socklen_t length, int family);
 	// Waits until the descriptor is ready for events or the time runs out
@@ -118,6 +129,8 @@ private:
 	std::atomic<bool> fClosed;
 	std::atomic<bool> fAborted;  // CloseSocket was called
 	bool fTimedOut;
+	ConnectFailure fConnectFailure = ConnectFailure::kNone;
+	int fConnectError = 0;  // errno or the look-up's error of the failure
 	int32 fConnectTimeout;
 	int32 fReceiveTimeout;
 	sockaddr_in fAddress;

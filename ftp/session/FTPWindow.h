@@ -156,6 +156,10 @@ public:
 	static bool CheckHostName(const char* name);
 	// Waits until every detached transfer of the process has ended.
 	static void WaitForDetachedTransfers();
+	// Breaks off every detached transfer (the program is ending); each run
+	// then ends as a stopped one, without its abort alert, until
+	// WaitForDetachedTransfers has seen them all end.
+	static void StopDetachedTransfers();
 	static int32 DetachedTransfers();
 
 	// File operations.
@@ -221,6 +225,7 @@ public:
 	StatusBar* GetStatusBar() const { return statusBar; }
 	StatusWindow* GetStatusWindow() const { return statusWindow; }
 	LogWindow* GetLogWindow() const { return logWindow; }
+	BButton* LogoutButton() const { return logoutButton; }
 	DirWindow* GetListingWindow() const { return listingWindow; }
 	FTPcommand* Command() const { return command; }
 	BMenuBar* MenuBar() const { return menuBar; }
@@ -274,6 +279,9 @@ private:
 	int SendLocal(char* name, bool listAfter);
 	FTPcommand* DuplicateNewConnection(struct DetachedJob& job);
 	void DetachedEnded(BMessage* message);
+	// The session's status line while a transfer runs on its own
+	// connection ("Receiving big.bin..."); EndRun puts "Idle." back.
+	void ShowTransferLine(const char* what, const TransferRun& run);
 	// The tree walks below the selected folder.
 	void RECURIN(struct TreeWalk& walk);
 	void RECUROUT(struct TreeWalk& walk);
@@ -371,6 +379,10 @@ public:
 	BCheckBox* asciiCheckBox;
 	bool abortShown;
 	bool quitWithoutAsking;
+	// Set while Init connects and logs on, under the window's lock: a
+	// Logout or a quit then stops the connection instead, and Init closes
+	// the window when it has let go of it.
+	bool logonRunning = false;
 	thread_id transferThread;
 	StatusWindow* statusWindow;
 	// Running remote operations, counted by the thread that started each:

@@ -12,6 +12,7 @@
 
 #include "Alert.h"
 #include "Application.h"
+#include "Button.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "EntryStringItem.h"
@@ -554,40 +555,71 @@ int FTPWindow::Init(char* hostDirPart, char* localDirText, char* hostDirText, ch
 	fwPort = Duplicate(firewallPort);
 	fwCommand = Duplicate(firewallCommand);
 	useFirewall = firewall;
+	FTPcommand* engine = new FTPcommand();
+	engine->SetLogWindow(logWindow);
+	if (!LockAlive()) {
+		delete engine;
+		return -1;
+	}
+	command = engine;
+	logonRunning = true;
+	Unlock();
 	RemoteStart();
+	// Logout stays at hand while the server is reached: it stops the logon.
+	if (LockAlive()) {
+		logoutButton->SetEnabled(true);
+		Unlock();
+	}
 
-	std::string loginLine = std::string("LOGIN to ") + (host != nullptr ? host : "")
-		+ " ... (40s time out)";
+	std::string loginLine = std::string("LOGIN to ") + (host != nullptr ? host : "") + " ... ("
+		+ std::to_string(command->LogonTimeout() / 1000) + "s time out)";
 	logWindow->AddLine(loginLine.c_str());
 	if (useFirewall)
 		logWindow->AddLine("Firewall selected.");
 	{
 		WindowLock lock(statusWindow);
-		if (!lock.IsLocked())
+		if (!lock.IsLocked()) {
+			if (LockAlive()) {
+				logonRunning = false;
+				Unlock();
+			}
 			return -1;
+		}
 		statusWindow->SetTitle(host != nullptr ? host : "");
 		statusWindow->SetEnabledSHControl(false);
 		if (statusWindow->IsHidden())
 			statusWindow->Show();
 		statusWindow->SetTypeOperation(loginLine.c_str());
 	}
-	command = new FTPcommand();
-	command->SetLogWindow(logWindow);
 
-	// A failed logon closes the window without the logout question.
-	auto fail = [this](const char* text, int result) {
-		Alert(text);
+	// A failed logon closes the window without the logout question. One
+	// alert says why: the engine's own for a refused logon, none when the
+	// user stopped it, else why the server could not be reached.
+	auto fail = [this](int initResult, const char* unreachable, int result) {
+		if (initResult == FTPcommand::kInitNoConnection && !command->StopRequested()) {
+			std::string why = command->ConnectFailureText();
+			Alert((std::string("Impossible connection\n") + (why.empty() ? unreachable : why))
+					  .c_str());
+		} else if (initResult == -1 && !command->StopRequested()) {
+			Alert((std::string("Impossible connection\n") + unreachable).c_str());
+		}
+		if (LockAlive()) {
+			logonRunning = false;
+			Unlock();
+		}
 		quitWithoutAsking = true;
 		RemoteEnd();
 		fSelf.SendMessage(B_QUIT_REQUESTED);
 		return result;
 	};
 	if (!useFirewall) {
-		if (command->Init(host, port, login, password, statusWindow) != 0)
-			return fail("Impossible connection\nHost unreachable.", 1);
+		int initResult = command->Init(host, port, login, password, statusWindow);
+		if (initResult != FTPcommand::kInitDone)
+			return fail(initResult, "Host unreachable.", 1);
 	} else {
-		if (command->Init(fwHost, fwPort, nullptr, nullptr, nullptr) != 0)
-			return fail("Impossible connection\nFirewall unreachable.", 1);
+		int initResult = command->Init(fwHost, fwPort, nullptr, nullptr, nullptr);
+		if (initResult != FTPcommand::kInitDone)
+			return fail(initResult, "Firewall unreachable.", 1);
 		command->SendRAW(fwUser != nullptr ? fwUser : "");
 		command->SendRAW(fwPassword != nullptr ? fwPassword : "");
 		logWindow->AddLine("Firewall command...");
@@ -597,10 +629,15 @@ int FTPWindow::Init(char* hostDirPart, char* localDirText, char* hostDirText, ch
 			login = nullptr;
 			int result = command->WaitFor("331", "230", "421", "500");
 			if (result != 0)
-				return fail("Impossible connection\nHost unreachable.", result);
+				return fail(-1, "The firewall refused the logon.", result);
 		}
-		if (command->Init(nullptr, nullptr, login, password, statusWindow) != 0)
-			return fail("Impossible connection\nHost unreachable.", 1);
+		initResult = command->Init(nullptr, nullptr, login, password, statusWindow);
+		if (initResult != FTPcommand::kInitDone)
+			return fail(initResult, "Host unreachable.", 1);
+	}
+	if (LockAlive()) {
+		logonRunning = false;
+		Unlock();
 	}
 	loggedOn = 1;
 	command->SetDataPort(portBase);
@@ -628,6 +665,12 @@ int FTPWindow::Init(char* hostDirPart, char* localDirText, char* hostDirText, ch
 
 bool FTPWindow::QuitRequested()
 {
+	if (logonRunning) {
+		// The logon thread still uses the window: it is stopped, and closes
+		// the window itself.
+		command->STOP();
+		return false;
+	}
 	if (!quitWithoutAsking) {
 		BAlert* alert = new BAlert("", "Are you sure you want to LOGOUT ?", "Yes", "No",
 			nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -50,6 +52,11 @@ namespace {
 std::mutex gDetachedLock;
 std::condition_variable gDetachedEnded;
 int32 gDetachedCount = 0;
+// The connections of the runs, so that the program's end can stop them.
+std::vector<FTPcommand*> gDetachedConnections;
+// Set while the program's end stops the runs: a run broken off then ends
+// without its abort alert.
+std::atomic<bool> gStoppingAll{false};
 
 void ShowAlert(const char* text)
 {
@@ -89,7 +96,7 @@ void SwitchType(TransferRun& run, FTPcommand* connection)
 // The abort of a run: one alert per command.
 void Abort(TransferRun& run, const char* text)
 {
-	if (run.abortShown)
+	if (run.abortShown || gStoppingAll)
 		return;
 	run.abortShown = true;
 	ShowAlert(text);
@@ -213,6 +220,21 @@ void FTPWindow::EndRun(const TransferRun& run)
 		return;
 	serverType = run.serverType;
 	abortShown = run.abortShown;
+	statusBar->SetText("Idle.");
+	Unlock();
+}
+
+void FTPWindow::ShowTransferLine(const char* what, const TransferRun& run)
+{
+	if (!LockAlive())
+		return;
+	std::string line = std::string(what) + " ";
+	if (run.names.size() == 1)
+		line += BlockCopy(run.names[0].c_str(), kNameSize);
+	else
+		line += std::to_string(run.names.size()) + " files";
+	line += "... (progress in the status window)";
+	statusBar->SetText(line.c_str());
 	Unlock();
 }
 
@@ -241,6 +263,7 @@ int FTPWindow::IN(char*)
 		return 1;
 	statusWindow->Reset();
 	statusWindow->Unlock();
+	ShowTransferLine("Receiving", run);
 	ProcedeIN(run, command, statusWindow);
 	EndRun(run);
 	UpdateClient(nullptr);
@@ -279,6 +302,7 @@ int FTPWindow::SendLocal(char* name, bool listAfter)
 		return 1;
 	statusWindow->Reset();
 	statusWindow->Unlock();
+	ShowTransferLine("Sending", run);
 	ProcedeOUT(run, command, statusWindow);
 	EndRun(run);
 	if (listAfter)
@@ -295,16 +319,25 @@ FTPcommand* FTPWindow::DuplicateNewConnection(DetachedJob& job)
 	connection->SetMiniBase(job.names, job.sizes);
 	const char* loginText = job.noLogin ? nullptr : job.login.c_str();
 	bool ok;
+	// A refused logon has been told by the engine; a connection that could
+	// not be made is told here, with its reason.
+	auto tell = [connection](int result, const char* unreachable) {
+		if (result != FTPcommand::kInitNoConnection)
+			return;
+		std::string why = connection->ConnectFailureText();
+		ShowAlert((std::string("Impossible connection\n") + (why.empty() ? unreachable : why))
+					  .c_str());
+	};
+	int result;
 	if (!job.useFirewall) {
-		ok = connection->Init(job.host.c_str(), job.port.c_str(), loginText,
-				 job.password.c_str(), nullptr)
-			== 0;
-		if (!ok)
-			ShowAlert("Impossible connection\nHost unreachable.");
-	} else if (connection->Init(job.fwHost.c_str(), job.fwPort.c_str(), nullptr, nullptr,
-				   nullptr)
-		!= 0) {
-		ShowAlert("Impossible connection\nFirewall unreachable.");
+		result = connection->Init(job.host.c_str(), job.port.c_str(), loginText,
+			job.password.c_str(), nullptr);
+		ok = result == FTPcommand::kInitDone;
+		tell(result, "Host unreachable.");
+	} else if ((result = connection->Init(job.fwHost.c_str(), job.fwPort.c_str(), nullptr,
+					nullptr, nullptr))
+		!= FTPcommand::kInitDone) {
+		tell(result, "Firewall unreachable.");
 		ok = false;
 	} else {
 		connection->SendRAW(job.fwUser.c_str());
@@ -316,11 +349,13 @@ FTPcommand* FTPWindow::DuplicateNewConnection(DetachedJob& job)
 			loginText = nullptr;
 			ok = connection->WaitFor("331", "230", "421", "500") == 0;
 		}
-		if (ok)
-			ok = connection->Init(nullptr, nullptr, loginText, job.password.c_str(), nullptr)
-				== 0;
-		if (!ok)
-			ShowAlert("Impossible connection\nHost unreachable.");
+		if (!ok) {
+			ShowAlert("Impossible connection\nThe firewall refused the logon.");
+		} else {
+			result = connection->Init(nullptr, nullptr, loginText, job.password.c_str(), nullptr);
+			ok = result == FTPcommand::kInitDone;
+			tell(result, "Host unreachable.");
+		}
 	}
 	if (!ok) {
 		// A connection the firewall refused is released too.
@@ -370,6 +405,7 @@ void FTPWindow::Detach(TransferRun& run, bool download)
 	{
 		std::lock_guard<std::mutex> guard(gDetachedLock);
 		gDetachedCount++;
+		gDetachedConnections.push_back(job->connection);
 	}
 	std::thread([owned = job.release()] {
 		std::unique_ptr<DetachedJob> job(owned);
@@ -380,11 +416,16 @@ void FTPWindow::Detach(TransferRun& run, bool download)
 				ProcedeIN(job->run, connection, nullptr);
 			else
 				ProcedeOUT(job->run, connection, nullptr);
-		} else {
+		} else if (!connection->StopRequested()) {
 			ShowAlert("Impossible to change host directory.");
 		}
 		connection->QUIT();
 		XFerWin::RemoveShared(connection);
+		{
+			std::lock_guard<std::mutex> guard(gDetachedLock);
+			gDetachedConnections.erase(std::remove(gDetachedConnections.begin(),
+				gDetachedConnections.end(), connection), gDetachedConnections.end());
+		}
 		delete connection;
 		// The session window may have gone: a message to it is all that
 		// is left of the run, and it is dropped when nobody takes it.
@@ -415,10 +456,20 @@ void FTPWindow::DetachedEnded(BMessage* message)
 		PostMessage(static_cast<uint32>(refresh));
 }
 
+void FTPWindow::StopDetachedTransfers()
+{
+	std::lock_guard<std::mutex> guard(gDetachedLock);
+	if (!gDetachedConnections.empty())
+		gStoppingAll = true;
+	for (FTPcommand* connection : gDetachedConnections)
+		connection->STOP();
+}
+
 void FTPWindow::WaitForDetachedTransfers()
 {
 	std::unique_lock<std::mutex> guard(gDetachedLock);
 	gDetachedEnded.wait(guard, [] { return gDetachedCount == 0; });
+	gStoppingAll = false;
 }
 
 int32 FTPWindow::DetachedTransfers()

@@ -64,7 +64,7 @@ StatusWindow::StatusWindow(BWindow* ownerWindow)
 	plainView->AddChild(fetchedView);
 
 	fileIndicator = new Indicator(BRect(r.left + 5, r.top + 70, r.right - 5, r.top + 100),
-		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, false);
+		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, true);
 	fileIndicator->SetBlueBar();
 	fileIndicator->SetPercentInBar(1);
 	plainView->AddChild(fileIndicator);
@@ -85,6 +85,7 @@ StatusWindow::StatusWindow(BWindow* ownerWindow)
 		B_WILL_DRAW | B_NAVIGABLE);
 	controlCheckBox->SetValue(B_CONTROL_ON);
 	plainView->AddChild(controlCheckBox);
+	PlaceCheckBoxes();
 
 	SetPulseRate(1000000);
 	Unlock();
@@ -129,11 +130,22 @@ void StatusWindow::MessageReceived(BMessage* message)
 
 bool StatusWindow::QuitRequested() { return true; }
 
-void StatusWindow::FrameResized(float, float)
+void StatusWindow::FrameResized(float, float) { PlaceCheckBoxes(); }
+
+void StatusWindow::PlaceCheckBoxes()
 {
+	// Each box as wide as its label needs, so that neither covers the
+	// other's label whatever the font.
+	const float kMargin = 5, kGap = 10;
 	BRect r = plainView->Bounds();
-	logCheckBox->MoveTo(r.right - 170, r.bottom - 28);
-	controlCheckBox->MoveTo(r.right - 280, r.bottom - 28);
+	float logWidth, controlWidth, height;
+	logCheckBox->GetPreferredSize(&logWidth, &height);
+	controlCheckBox->GetPreferredSize(&controlWidth, &height);
+	float top = r.bottom - 28;
+	logCheckBox->ResizeTo(logWidth, 23);
+	logCheckBox->MoveTo(r.right - kMargin - logWidth, top);
+	controlCheckBox->ResizeTo(controlWidth, 23);
+	controlCheckBox->MoveTo(r.right - kMargin - logWidth - kGap - controlWidth, top);
 }
 
 void StatusWindow::SetTypeOperation(const char* text)
@@ -278,6 +290,13 @@ void StatusWindow::Update()
 		bytesAtLastUpdate = done;
 	updating = 0;
 	Unlock();
+}
+
+void StatusWindow::IndicatorPulsed(Indicator* indicator)
+{
+	Indicator* driver = totalIndicator->IsHidden() ? fileIndicator : totalIndicator;
+	if (indicator == driver)
+		Update();
 }
 
 void StatusWindow::Reset()

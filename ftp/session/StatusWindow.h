@@ -41,6 +41,10 @@ public:
 	// transfer threads after every block, draws nothing.
 	void SetNbOctet(int64 count);
 	void Update();
+	// An indicator's pulse (the window's thread, once a second): the bar of
+	// several files drives the refresh while it shows, the bar of the file
+	// in progress otherwise, so that a single file shows its progress too.
+	void IndicatorPulsed(class Indicator* indicator);
 	// The caller holds the window's lock.
 	void Reset();
 	void SetEtatLog(bool shown);
@@ -60,6 +64,9 @@ public:
 	BCheckBox* ControlCheckBox() const { return controlCheckBox; }
 
 private:
+	// Sizes the two check boxes to their labels and puts them side by side
+	// at the bottom right, "Control window" left of "Log window".
+	void PlaceCheckBoxes();
 	int64 Now() const;
 
 	BLocker byteLock;

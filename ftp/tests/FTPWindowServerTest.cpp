@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "AlertScript.h"
+#include "Button.h"
 #include "EntryStringItem.h"
 #include "FTPWindow.h"
+#include "FTPcommand.h"
 #include "FakeFtpServer.h"
 #include "FtpTestServer.h"
 #include "LPBListView.h"
@@ -185,7 +187,7 @@ TEST_F(SessionTest, LogsOnThroughAFirewall)
 TEST_F(SessionTest, AFirewallThatRefusesEndsTheBusyStateWithTheLogonAlert)
 {
 	AlertScript alerts;
-	alerts.Expect("Impossible connection\nHost unreachable.");
+	alerts.Expect("Impossible connection\nThe firewall refused the logon.");
 	FakeFtpServer server([](FakeSession& s) {
 		s.Reply("220 firewall ready");
 		s.Expect("fw-user");
@@ -202,11 +204,12 @@ TEST_F(SessionTest, AFirewallThatRefusesEndsTheBusyStateWithTheLogonAlert)
 	server.Join();
 }
 
+// One alert for a refused logon: the server answered, so nothing says it
+// could not be reached.
 TEST_F(SessionTest, ARefusedLogonClosesTheWindowWithoutAsking)
 {
 	AlertScript alerts;
 	alerts.Expect("Password not accepted.");
-	alerts.Expect("Impossible connection\nHost unreachable.");
 	FakeFtpServer server([](FakeSession& s) {
 		s.Reply("220 ready");
 		if (s.Expect("USER "))
@@ -217,6 +220,64 @@ TEST_F(SessionTest, ARefusedLogonClosesTheWindowWithoutAsking)
 	});
 	EXPECT_EQ(Open(server.PortText()), 1);
 	BMessenger session(fSession);
+	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+	fSession = nullptr;
+	server.Join();
+}
+
+// A connection nobody takes is told as refused, not as an unreachable host.
+TEST_F(SessionTest, ARefusedConnectionSaysSo)
+{
+	AlertScript alerts;
+	alerts.Expect("Impossible connection\nConnection refused.");
+	EXPECT_EQ(Open(std::to_string(FindFreePort())), 1);
+	BMessenger session(fSession);
+	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
+	fSession = nullptr;
+}
+
+// A server that takes the connection and never greets: the status shows the
+// logon time-out the engine really uses, Logout stays enabled and stops the
+// logon at once, and the window closes without an alert.
+TEST_F(SessionTest, LogoutStopsALogonThatGetsNoAnswer)
+{
+	AlertScript alerts;
+	std::atomic<bool> accepted{false};
+	FakeFtpServer server([&accepted](FakeSession& s) {
+		accepted = true;
+		s.WaitClosed();
+	});
+	fSession = new FTPWindow(BRect(60, 60, 520, 585), fTitle, fLogon.host, fLogon.user,
+		fLogon.password, nullptr, nullptr, 0, 5000, fPassive);
+	fSession->Lock();
+	fSession->Show();
+	fSession->Unlock();
+	fPort = server.PortText();
+	int result = -2;
+	std::thread start([&] {
+		result = fSession->Init(nullptr, nullptr, const_cast<char*>(""),
+			const_cast<char*>(fPort.c_str()), false, nullptr, nullptr, nullptr, nullptr, nullptr);
+	});
+	BMessenger session(fSession);
+	FTPWindow* window = fSession;
+	ASSERT_TRUE(WaitForCondition([&] {
+		bool enabled = false;
+		if (accepted && window->Lock()) {
+			enabled = window->LogoutButton()->IsEnabled();
+			window->Unlock();
+		}
+		return enabled;
+	}));
+	std::vector<std::string> lines = window->GetLogWindow()->Lines();
+	EXPECT_NE(std::find(lines.begin(), lines.end(),
+				  "LOGIN to 127.0.0.1 ... ("
+					  + std::to_string(FTPcommand::kLogonTimeout / 1000) + "s time out)"),
+		lines.end());
+
+	// What the Logout button sends.
+	session.SendMessage(B_QUIT_REQUESTED);
+	start.join();
+	EXPECT_EQ(result, 1);
 	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 	fSession = nullptr;
 	server.Join();

@@ -269,6 +269,30 @@ TEST_F(DetachedTest, ADownloadGoesOnWhenItsSessionWindowCloses)
 	EXPECT_EQ(fTransfers->StatusText(), "0 Items");
 }
 
+// The program's end breaks off the detached transfers and waits for their
+// threads, so that none runs on while static objects go away; a stopped run
+// ends without an alert.
+TEST_F(DetachedTest, TheProgramsEndStopsAndWaitsForDetachedTransfers)
+{
+	AlertScript alerts;
+	std::string content = TestBytes(450000, 7);
+	ASSERT_TRUE(WriteFile(fServer.Root() + "/big.bin", content));
+	OpenWork(true);
+	Select(fSession->HostFileList(), {"big.bin"});
+	fSession->PostMessage(FTPWindow::kDownload);
+	ASSERT_TRUE(WaitForCondition([&] { return Entries() == 1; }));
+	ASSERT_TRUE(WaitForCondition([&] { return Cell(0, 2) == "big.bin"; }));
+	EXPECT_EQ(FTPWindow::DetachedTransfers(), 1);
+
+	FTPWindow::StopDetachedTransfers();
+	FTPWindow::WaitForDetachedTransfers();
+	EXPECT_EQ(FTPWindow::DetachedTransfers(), 0);
+	struct stat st = {};
+	if (stat((fLocal + "/big.bin").c_str(), &st) == 0)
+		EXPECT_LT(st.st_size, static_cast<off_t>(content.size()));
+	EXPECT_TRUE(WaitForCondition([&] { return Entries() == 0; }));
+}
+
 TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
 {
 	AlertScript alerts;

@@ -112,12 +112,13 @@ TEST(FTPcommandFakeTest, LogonFailuresByReply)
 	} cases[] = {
 		{"331 ok", "230 in", 0, nullptr, false},
 		{"230 no password needed", nullptr, 0, nullptr, false},
-		{"331 ok", "530 Login incorrect", 1, "Password not accepted.", true},
-		{"331 ok", "421 closing", 1, "Password not accepted.", true},
-		{"421 too many", nullptr, 1, "Password not accepted.", true},
-		{"500 what", nullptr, 1, "Password not accepted.", true},
-		{"331 ok", "503 Bad sequence", 1, nullptr, false},
-		{"530 not allowed", nullptr, 1, nullptr, false},
+		{"331 ok", "530 Login incorrect", 2, "Password not accepted.", true},
+		{"331 ok", "421 closing", 2, "Password not accepted.", true},
+		{"421 too many", nullptr, 2, "Password not accepted.", true},
+		{"500 what", nullptr, 2, "Password not accepted.", true},
+		// Every refused logon is told, once.
+		{"331 ok", "503 Bad sequence", 2, "Logon refused by the server.", true},
+		{"530 not allowed", nullptr, 2, "Logon refused by the server.", true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.userReply);
@@ -171,7 +172,7 @@ TEST(FTPcommandFakeTest, NoReplyToUserIsAnErrorDuringLogon)
 	});
 	std::string port = server.PortText();
 	FTPcommand engine;
-	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 1);
+	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 2);
 	server.Join();
 }
 
@@ -207,6 +208,8 @@ TEST(FTPcommandFakeTest, ConnectFailureGivesOneWithoutAlert)
 	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 1);
 	EXPECT_EQ(engine.ServerText(), "127.0.0.1 ?");
 	EXPECT_TRUE(alerts.Texts().empty());
+	// Nobody listens: the system refused it, which is not an unreachable host.
+	EXPECT_EQ(engine.ConnectFailureText(), "Connection refused.");
 }
 
 // #pragma mark - Commands
@@ -870,7 +873,7 @@ TEST(FTPcommandFakeTest, StoppedCommandsReportFailure)
 TEST(FTPcommandFakeTest, ASilentServerFailsTheLogonAfterTheReplyTimeout)
 {
 	AlertScript alerts;
-	alerts.Expect("Error during logon.");
+	alerts.Expect("The server did not answer the logon in time.");
 	std::atomic<bool> closedByClient{false};
 	FakeFtpServer server([&closedByClient](FakeSession& s) {
 		s.Expect("USER");
@@ -880,8 +883,10 @@ TEST(FTPcommandFakeTest, ASilentServerFailsTheLogonAfterTheReplyTimeout)
 	OwnedWindow<LogWindow> log{BRect(200, 200, 550, 400), "FTP Log: test", nullptr};
 	FTPcommand engine;
 	engine.SetLogWindow(log.get());
-	engine.SetReplyTimeout(300);
-	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 1);
+	// The logon has its own time, whatever the later replies may take.
+	engine.SetReplyTimeout(3600000);
+	engine.SetLogonTimeout(300);
+	EXPECT_EQ(engine.Init(kHost, port.c_str(), "joe", "pw", nullptr), 2);
 	server.Join();
 	// The fake's own wait is far longer: it saw the client close.
 	EXPECT_TRUE(closedByClient);
@@ -1105,4 +1110,36 @@ TEST(FTPcommandFakeTest, AListingCutShortIsNotComplete)
 	c.engine.STOP();
 	DeleteItems(files);
 	DeleteItems(directories);
+}
+
+// Why a connection failed, told apart from the system's answer.
+TEST(FTPcommandFakeTest, ConnectFailuresAreToldApart)
+{
+	SilentListener silent;
+	struct Case {
+		const char* name;
+		std::vector<SocketIPS::ResolvedAddress> addresses;  // empty: the name is unknown
+		SocketIPS::ConnectFailure failure;
+		const char* text;
+	} cases[] = {
+		{"refused", {Loopback(FindFreePort())}, SocketIPS::ConnectFailure::kRefused,
+			"Connection refused."},
+		{"name not found", {}, SocketIPS::ConnectFailure::kNameNotFound,
+			"Host name not found."},
+		// The listener's backlog is full and never accepts: the handshake
+		// waits until the connect time runs out.
+		{"timed out", {Loopback(silent.port)}, SocketIPS::ConnectFailure::kTimedOut,
+			"Connection timed out."},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		gAddresses = c.addresses;
+		SocketIPS::SetAddressLookup(TestLookup);
+		SocketIPS socket;
+		socket.SetConnectTimeout(300);
+		EXPECT_NE(socket.Connect("ftp.example", 21), 0);
+		SocketIPS::SetAddressLookup(nullptr);
+		EXPECT_EQ(socket.LastConnectFailure(), c.failure);
+		EXPECT_EQ(socket.ConnectFailureText(), c.text);
+	}
 }

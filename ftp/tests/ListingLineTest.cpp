@@ -1,6 +1,7 @@
 // Parsing of the lines of a Unix long listing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "ListingLine.h"
@@ -52,9 +53,28 @@ TEST(ListingLineTest, DropsNamesLongerThanTheBound)
 {
 	std::string prefix = "-rw-r--r-- 1 ftp ftp 1 Jan 5 12:00 ";
 	ListingLine entry;
-	EXPECT_TRUE(ParseListingLine(prefix + std::string(255, 'n'), entry));
+	std::string overLimit = "left over";
+	EXPECT_TRUE(ParseListingLine(prefix + std::string(255, 'n'), entry, &overLimit));
 	EXPECT_EQ(entry.name.size(), 255u);
-	EXPECT_FALSE(ParseListingLine(prefix + std::string(256, 'n'), entry));
-	EXPECT_FALSE(ParseListingLine("-rw-r--r-- 1 " + std::string(300, 'o') + " g 1 Jan 5 1:00 x",
-		entry));
+	EXPECT_EQ(overLimit, "");
+	// What a bound dropped is said, for the log; a line that is no entry
+	// says nothing.
+	struct Case {
+		std::string line;
+		const char* overLimit;
+	} cases[] = {
+		{prefix + std::string(256, 'n'), "a name of 256 bytes (at most 255)"},
+		{"-rw-r--r-- 1 " + std::string(300, 'o') + " g 1 Jan 5 1:00 x",
+			"an owner"},
+		{"-rw-r--r-- 1 o g 12345678901234567890 Jan 5 1:00 x", "a size of 20 bytes (at most 19)"},
+		{"total 12", ""},
+		{"drwxr-xr-x 2 o g 4096 Jan 5 1:00 ..", ""},
+	};
+	for (const Case& c : cases) {
+		EXPECT_FALSE(ParseListingLine(c.line, entry, &overLimit)) << c.line;
+		EXPECT_EQ(overLimit.compare(0, strlen(c.overLimit), c.overLimit), 0)
+			<< c.line << ": " << overLimit;
+		if (c.overLimit[0] == '\0')
+			EXPECT_EQ(overLimit, "");
+	}
 }

@@ -101,6 +101,38 @@ TEST_F(StatusWindowTest, RateRemainingTimeAndStallMark)
 	EXPECT_EQ(Line1(), "big.iso :2.5s remaining");
 }
 
+// The window's pulse refreshes the bars: the bar of several files drives it
+// while it shows, and a single file's own bar drives it when that is all
+// there is (a lone file used to show no progress at all). Exactly one
+// refresh a pulse, or the second would find no new bytes and mark a stall.
+TEST_F(StatusWindowTest, PulsesRefreshASingleFileOnce)
+{
+	auto pulse = [this] {
+		fStatus->Lock();
+		for (Indicator* indicator : {fStatus->TotalIndicator(), fStatus->FileIndicator()})
+			if (!indicator->IsHidden())
+				indicator->Pulse();
+		fStatus->Unlock();
+	};
+	fStatus->SetNameFichier("big.iso");
+	fStatus->SetMax(1500000);
+	fStatus->SetNbOctet(100000);
+	gSeconds += 4;
+	fStatus->SetNbOctet(500000);
+	pulse();
+	EXPECT_EQ(Line2(), "600.0KB/1500.0KB, 150.0KB/s");
+
+	// Two files: the total bar shows, and still one refresh a pulse.
+	fStatus->SetNbFile(1, 2);
+	fStatus->SetNameFichier("second.iso");
+	fStatus->SetMax(1000000);
+	fStatus->SetNbOctet(100000);
+	gSeconds += 1;
+	fStatus->SetNbOctet(100000);
+	pulse();
+	EXPECT_EQ(Line2(), "200.0KB/1000.0KB, 200.0KB/s");
+}
+
 TEST_F(StatusWindowTest, FirstSecondAndSlowRates)
 {
 	struct Case {
@@ -243,10 +275,25 @@ TEST_F(StatusWindowTest, WidthFollowsTheWindowAndTheHeightStays)
 	BRect bounds = fStatus->Bounds();
 	EXPECT_EQ(bounds.Height(), 160);
 	EXPECT_EQ(bounds.Width(), 500);
-	BRect log = fStatus->LogCheckBox()->Frame();
-	BRect page = fStatus->LogCheckBox()->Parent()->Bounds();
-	EXPECT_EQ(page.right - log.left, 170);
-	EXPECT_EQ(page.right - fStatus->ControlCheckBox()->Frame().left, 280);
+	// The check boxes stay at the bottom right, each wide enough for its
+	// label and neither over the other ("Control window" used to cover the
+	// start of "Log window").
+	for (float width : {500.0f, 350.0f}) {
+		fStatus->ResizeTo(width, 160);
+		BRect page = fStatus->LogCheckBox()->Parent()->Bounds();
+		BRect log = fStatus->LogCheckBox()->Frame();
+		BRect control = fStatus->ControlCheckBox()->Frame();
+		float logWidth, controlWidth, height;
+		fStatus->LogCheckBox()->GetPreferredSize(&logWidth, &height);
+		fStatus->ControlCheckBox()->GetPreferredSize(&controlWidth, &height);
+		EXPECT_EQ(page.right - log.right, 5) << width;
+		EXPECT_GE(log.Width(), logWidth) << width;
+		EXPECT_GE(control.Width(), controlWidth) << width;
+		EXPECT_LT(control.right, log.left) << width;
+		EXPECT_GE(control.left, page.left) << width;
+		EXPECT_EQ(log.top, control.top) << width;
+		EXPECT_EQ(page.bottom - log.top, 28) << width;
+	}
 	fStatus->Unlock();
 }
 

@@ -274,5 +274,5 @@ void Indicator::Pulse()
 	if (!fPulse)
 		return;
 	if (StatusWindow* status = dynamic_cast<StatusWindow*>(window))
-		status->Update();
+		status->IndicatorPulsed(this);
 }

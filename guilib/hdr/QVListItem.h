@@ -98,6 +98,8 @@ private:
   // Destroys the chain starting at `first`, one item after the other.
   static void DestroyChain(QVListItem* first);
   void OpenMenu();
+  // Collapses (or expands) the item and every item below it.
+  void CollapseSubtree(QVListItem* item, bool collapse);
 
   bool fPrepared = false;
   bool fChildrenRequested = false;

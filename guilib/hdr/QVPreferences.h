@@ -111,6 +111,11 @@ public:
 
 	// Path of the settings file.
 	static const char* SettingsPath();
+	// The font the toolkit uses when the settings file names none (numbers
+	// outside 0 to 4 give font 0's): the plain font, the fixed-width one at
+	// 10 points, title and small at 9 and large at 14. The settings program
+	// starts from these too.
+	static BFont DefaultFont(int32 font);
 
 private:
 	struct Settings;

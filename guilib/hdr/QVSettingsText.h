@@ -53,10 +53,19 @@ bool ParseSettingsInteger(const char* text, int32* value);
 // missing at the end 0.
 qv_color ParseSettingsColor(const char* text);
 
+// The font sizes the toolkit takes, in points: those of the font picker's
+// size box. A size read from a file or a bound value is brought into them
+// (a size that is no positive number is left for the font to refuse), so
+// that no file can ask every program for glyphs of tens of thousands of
+// pixels.
+const float kMinFontSize = 0.1f;
+const float kMaxFontSize = 3600.0f;
+float BoundedFontSize(float size);
+
 // A font value: `text` cut at commas and newlines (empty pieces skipped);
 // the first piece without its leading "=" and blanks is the family, the
-// second the style, the third the size. False when a piece is missing or a
-// name is longer than the platform's 63 bytes.
+// second the style, the third the size (bounded as above). False when a
+// piece is missing or a name is longer than the platform's 63 bytes.
 bool ParseSettingsFont(const std::string& text, std::string* family, std::string* style,
 	float* size);
 

@@ -65,7 +65,8 @@ protected:
   void Page();
   // The knob's frame and fill; the rectangle inside its frame.
   QVRect<int32> DrawKnobBody(QVRect<int32> r, qv_frame_state state);
-  // The knob's grip, a 3 × 3 dimple on `grip`.
+  // The knob's grip on the 3 × 3 square `grip`: two grooves across the
+  // direction of travel with a lit ridge between them.
   void DrawGrip(QVRect<int32> grip);
 
 private:

@@ -136,10 +136,14 @@ def checkmark(selected, disabled):
 
 
 def collapse(selected):
+    """The tree sign: a minus on the expanded (selected) row, a plus on a
+    collapsed one, so that the two read apart without their colours."""
     c = Canvas(9, 9)
     c.rect(0, 0, 8, 8, PAINTDARK if selected else WHITE)
     c.frame(0, 0, 8, 8, DARK)
     c.rect(2, 4, 6, 4, WHITE if selected else BLACK)
+    if not selected:
+        c.rect(4, 2, 4, 6, BLACK)
     return c
 
 

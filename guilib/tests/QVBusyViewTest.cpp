@@ -69,6 +69,8 @@ TEST_F(QVBusyViewTest, StripesCoverTheInsideAtThePhaseAndNothingElse)
   fContainer->SetHighColor(rgb_color{0, 0, 255, 255});
   fContainer->FillRect(fContainer->Bounds());
   fBitmap->Unlock();
+  // Running (a pulser whose first frame is far off keeps the phase).
+  busy->StartPulser(3600000000LL, 3600000000LL);
   Draw(busy);
   for (int32 y = 12; y <= 22; y++) {
     for (int32 x = 12; x <= 56; x++) {
@@ -79,6 +81,15 @@ TEST_F(QVBusyViewTest, StripesCoverTheInsideAtThePhaseAndNothingElse)
   // Outside the inside, no tile: the frame and the untouched surroundings.
   EXPECT_TRUE(Same(rgb_color{0, 0, 255, 255}, Pixel(60, 15)));
   EXPECT_FALSE(Same(TilePixel(busy->Tile(), 0, 0), Pixel(10, 10)));
+
+  // Stopped, the inside is one plain colour: no stripe stands still there.
+  busy->Stop();
+  Draw(busy);
+  const rgb_color plain = Pixel(12, 12);
+  for (int32 y = 12; y <= 22; y++)
+    for (int32 x = 12; x <= 56; x++)
+      ASSERT_TRUE(Same(plain, Pixel(x, y))) << x << "," << y;
+  EXPECT_FALSE(Same(TilePixel(busy->Tile(), 11, 5), plain));
 }
 
 TEST_F(QVBusyViewTest, PhaseRunsThroughTenPositionsOnlyWhileShownAndEnabled)

@@ -17,6 +17,7 @@
 #include "Messenger.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
+#include "Screen.h"
 #include "QVControl.h"
 #include "QVInputMethodClient.h"
 #include "QVPreferences.h"
@@ -298,6 +299,26 @@ TEST_F(QVContainerTest, WindowTakesTheContentsSizesAndLimits)
     EXPECT_EQ(0, fContainer->DoingLayout());
   });
   EXPECT_STREQ("Container test", fContainer->Name());
+}
+
+// Content that asks for more than the screen (a font of thousands of
+// points) gets a window as large as the screen, not one of gigabytes.
+TEST_F(QVContainerTest, WindowsStayWithinTheScreen)
+{
+  AddProbe("huge", 30347, 7618);
+  OpenWindow(QVRect<int32>(0, 0, 99, 99));
+  Locked([&] {
+    const BRect screen = BScreen(fWindow).Frame();
+    BRect bounds = fWindow->Bounds();
+    EXPECT_LE(bounds.Width(), screen.Width());
+    EXPECT_LE(bounds.Height(), screen.Height());
+    EXPECT_GT(bounds.Width(), 0.0f);
+    float minW, maxW, minH, maxH;
+    fWindow->GetSizeLimits(&minW, &maxW, &minH, &maxH);
+    EXPECT_LE(minW, screen.Width());
+    EXPECT_LE(minH, screen.Height());
+    EXPECT_EQ(bounds.Width(), fContainer->Bounds().Width());
+  });
 }
 
 TEST_F(QVContainerTest, WindowOffModeLeavesTheWindowAlone)

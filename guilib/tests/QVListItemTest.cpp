@@ -18,6 +18,7 @@
 #include "QVFontItem.h"
 #include "QVIconManager.h"
 #include "QVListColumn.h"
+#include "QVRaster.h"
 #include "QVSeparatorItem.h"
 #include "ToolkitTestRoot.h"
 
@@ -85,6 +86,20 @@ TEST(QVListItem, SignFollowsTheFlags)
   EXPECT_EQ(open, item.ExpandedSign());
   item.SetCollapsable(false);
   EXPECT_EQ(nullptr, item.ExpandedSign());
+
+  // The signs read apart by their shape, not only their colour: a plus on
+  // a collapsed row (dark above and below the centre), a minus on an open
+  // one (the column above and below the bar plain).
+  auto dark = [](const QVRaster* raster, int32 x, int32 y) {
+    const uint8* p = static_cast<const uint8*>(raster->Bits()) + y * raster->BytesPerRow() + x * 4;
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  };
+  for (int32 y : {2, 3, 5, 6}) {
+    EXPECT_TRUE(dark(normal, 4, y)) << "collapsed sign at 4," << y;
+    EXPECT_FALSE(dark(open, 4, y)) << "expanded sign at 4," << y;
+  }
+  EXPECT_TRUE(dark(normal, 2, 4));
+  EXPECT_FALSE(dark(normal, 2, 2));
 }
 
 TEST(QVListItem, RemoveChildByPosition)

@@ -7,6 +7,7 @@
 
 #include "DrawingFixture.h"
 #include "ListTestItems.h"
+#include "PopUpScript.h"
 #include "QVArrowSlider.h"
 #include "QVColumnBar.h"
 #include "QVListColumn.h"
@@ -215,6 +216,40 @@ TEST_F(ListDrawing, TreeLinesAndSigns)
   EXPECT_TRUE(Is(L + 15 + 7, items.top + h - 1, QV_PEN_HALFDARK));  // down to the child
   const int32 vm = (h - 1 - 9) / 2;
   EXPECT_FALSE(Is(L + 3 + 4, items.top + vm + 4, QV_PEN_BG_LIST));  // the sign
+}
+
+// The row menu's "Expand all" and "Collapse all" open and close the row and
+// every row below it; the rows beside it stay as they were.
+TEST_F(ListDrawing, RowMenuExpandsAndCollapsesTheWholeSubtree)
+{
+  QVListView* view = PlaceList(QVRect<int32>(0, 0, 239, 199));
+  NamedItem* a = new NamedItem("a");
+  NamedItem* b = new NamedItem("b");
+  NamedItem* e = new NamedItem("e");
+  view->AddItem(a, -1, false);
+  view->AddItem(e, -1, false);
+  view->AddItemUnder(a, b, -1, false);
+  view->AddItemUnder(b, new NamedItem("c"), -1, false);
+  view->AddItemUnder(a, new NamedItem("d"), -1, false);
+  view->AddItemUnder(e, new NamedItem("f"), -1, false);
+  EXPECT_EQ(Names({"a", "e"}), RowNames(*view));
+
+  // A press of the secondary button beside the sign opens the menu.
+  QVPoint<int32> beside(60, 5);
+  PopUpScript script;
+  script.Choose("Expand all");
+  a->MouseDown(beside, B_SECONDARY_MOUSE_BUTTON, 1);
+  EXPECT_EQ(Names({"a", "b", "c", "d", "e"}), RowNames(*view));
+  ASSERT_EQ(1u, script.Shown().size());
+  EXPECT_EQ("Collapse|Expand||Collapse all|Expand all", script.Shown()[0]);
+
+  script.Choose("Collapse all");
+  a->MouseDown(beside, B_SECONDARY_MOUSE_BUTTON, 1);
+  EXPECT_EQ(Names({"a", "e"}), RowNames(*view));
+  // Collapsed with it, b stays closed when a opens again alone.
+  script.Choose("Expand");
+  a->MouseDown(beside, B_SECONDARY_MOUSE_BUTTON, 1);
+  EXPECT_EQ(Names({"a", "b", "d", "e"}), RowNames(*view));
 }
 
 TEST_F(ListDrawing, ScrollingByCopyEqualsAFullRepaint)

@@ -1,14 +1,17 @@
 // The numbers of the toolkit settings file: integers with signs, blanks and
-// values past 32 bits, and colour parts taken by their lowest byte.
+// values past 32 bits, colour parts taken by their lowest byte, and font
+// sizes kept within the toolkit's range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "QVSettingsText.h"
 
 namespace {
 
 using tessaline_detail::ParseSettingsColor;
+using tessaline_detail::ParseSettingsFont;
 using tessaline_detail::ParseSettingsInteger;
 
 TEST(QVSettingsTextTest, Integers)
@@ -67,6 +70,34 @@ TEST(QVSettingsTextTest, ColourParts)
 		EXPECT_EQ(c.g, color.G());
 		EXPECT_EQ(c.b, color.B());
 		EXPECT_EQ(c.a, color.A());
+	}
+}
+
+// Font sizes are taken within the font picker's range, 0.1 to 3600 points:
+// a settings file asking for 10000 points used to bring every toolkit
+// program down at start.
+TEST(QVSettingsTextTest, FontSizesAreBounded)
+{
+	struct Case {
+		const char* text;
+		float size;
+	} const cases[] = {
+		{"=DejaVu Sans,Book,12", 12.0f},
+		{"=DejaVu Sans,Book,10000", 3600.0f},
+		{"=DejaVu Sans,Book,1e30", 3600.0f},
+		{"=DejaVu Sans,Book,3600", 3600.0f},
+		{"=DejaVu Sans,Book,0.01", 0.1f},
+		// Not a positive size: left for the font to refuse.
+		{"=DejaVu Sans,Book,0", 0.0f},
+		{"=DejaVu Sans,Book,-5", -5.0f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		std::string family, style;
+		float size = -1;
+		ASSERT_TRUE(ParseSettingsFont(c.text, &family, &style, &size));
+		EXPECT_EQ("DejaVu Sans", family);
+		EXPECT_FLOAT_EQ(c.size, size);
 	}
 }
 

@@ -284,6 +284,28 @@ TEST_F(QVSliderTest, DrawingShowsTrackKnobAndGrip)
   const QVRect<int32> knob = slider->KnobRect();
   const int32 cx = knob.left + 2 + (knob.right - knob.left - 4) / 2;
   EXPECT_FALSE(Same(PenColor(QV_PEN_BG_BUTTON), Pixel(cx - 1, 18)));
+
+  // The grip is two grooves across the travel with a ridge between them:
+  // symmetric, left to right and top to bottom, so it reads as a mark and
+  // not as a letter.
+  for (int32 vertical = 0; vertical <= 1; vertical++) {
+    slider->SetOrientation(vertical);
+    Draw(slider);
+    const QVRect<int32> r = slider->KnobRect();
+    const QVRect<int32> inside(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    const int32 gx = inside.left + (inside.right - inside.left) / 2 - 1;
+    const int32 gy = inside.top + (inside.bottom - inside.top) / 2 - 1;
+    for (int32 i = 0; i < 3; i++) {
+      for (int32 j = 0; j < 3; j++) {
+        // i runs along the travel, j across it.
+        const int32 x = vertical ? gx + j : gx + i;
+        const int32 y = vertical ? gy + i : gy + j;
+        const qv_pen want = i == 1 ? QV_PEN_SHINE : QV_PEN_DARK;
+        EXPECT_TRUE(Same(PenColor(want), Pixel(x, y)))
+            << (vertical ? "vertical " : "horizontal ") << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(QVSliderTest, TextSliderShowsThePaddedValueOnAWideEnoughKnob)

@@ -457,6 +457,30 @@ TEST_F(QVStringTest, CompositionRunsWithAndWithoutClauses)
   });
 }
 
+// A field sized for its sample (the colour pickers' number fields take
+// "255") shows any text of that width whole, the cursor at its end too: it
+// used to scroll by the cursor's margin and show "200" as "00".
+TEST_F(QVStringTest, AFieldSizedForItsSampleShowsItWhole)
+{
+  InWindow([&] {
+    fEntry->SetFixString("255");
+    fContainer->ResetLayout(nullptr, false);
+  });
+  InWindow([&] {
+    QVPoint<int32> min = fEntry->MinSize();
+    EXPECT_EQ(min.x, fEntry->Frame().right - fEntry->Frame().left + 1);
+  });
+  for (const char* text : {"200", "255", "8"}) {
+    Start(text, 0);
+    ASSERT_TRUE(Key(kEnd));
+    InWindow([&] { EXPECT_EQ(0, fEntry->ScrollOffset()) << text; });
+  }
+  // A longer text still scrolls to show the cursor.
+  Start("123456789", 0);
+  ASSERT_TRUE(Key(kEnd));
+  InWindow([&] { EXPECT_GT(fEntry->ScrollOffset(), 0); });
+}
+
 TEST(QVStringScrollTest, ScrollRuleForHundredPixelInterior)
 {
   bool changed = false;

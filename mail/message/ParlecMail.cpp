@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -179,6 +180,30 @@ ParlecMail::~ParlecMail()
   delete fRef;
 }
 
+namespace {
+
+// The extension of a file name: a last "." that does not begin the name,
+// followed by one to eight letters and digits, at least one a letter
+// ("page.html", "notes.txt", "x.tar.gz" gives ".gz"; "v1.2", "Re: a.b c" and
+// ".profile" have none). A numbered name keeps it at its end, so that the
+// second "page.html" is "page_2.html" and still opens as a page.
+size_t ExtensionStart(const std::string& name)
+{
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 < 1 || name.size() - dot - 1 > 8)
+    return name.size();
+  bool letter = false;
+  for (size_t i = dot + 1; i < name.size(); i++) {
+    unsigned char c = (unsigned char)name[i];
+    if (!isalnum(c) || c >= 0x80)
+      return name.size();
+    letter = letter || isalpha(c);
+  }
+  return letter ? dot : name.size();
+}
+
+}  // namespace
+
 String ParlecMail::candidate_name(const char* base, int32 attempt)
 {
   String name(base != nullptr ? base : "");
@@ -193,7 +218,10 @@ String ParlecMail::candidate_name(const char* base, int32 attempt)
   char suffix[24] = "";
   if (attempt > 1)
     snprintf(suffix, sizeof(suffix), "_%ld", (long)attempt);
-  size_t room = kMaxFileName - strlen(suffix);
+  size_t at = ExtensionStart(clean);
+  std::string extension = clean.substr(at);
+  clean.erase(at);
+  size_t room = kMaxFileName - strlen(suffix) - extension.size();
   if (clean.size() > room) {
     size_t cut = room;
     // Cut before a UTF-8 continuation byte's lead so no character is split.
@@ -202,6 +230,7 @@ String ParlecMail::candidate_name(const char* base, int32 attempt)
     clean.erase(cut);
   }
   clean += suffix;
+  clean += extension;
   return String(clean.c_str());
 }
 

@@ -276,6 +276,8 @@ public:
   // MIME writer.
   void creer_MIME(BFile* out, bool with_enclosures);
   int32 encode_enclosure(BPositionIO* out, int32 index, int32 kind);
+  // Whether the enclosure goes as a message/rfc822 part of its own bytes.
+  bool IsMessagePart(int32 index, int32 kind);
   void ajouter_signature(String* text);
 
   // HTML and enriched text parts.

@@ -346,7 +346,12 @@ bool ParlecMail::extract_mail_enclosures(entry_ref* folder, const char* name, St
       done = parlec_decode_uu(work.c_str(), target.c_str());
     } else {
       bytes.pop_back();
-      if (strcasecmp(bloc.content_type.Text(), "message/rfc822") != 0) {
+      // A message keeps its bytes exactly: the one byte read past the
+      // part's end (for the decoders) is the delimiter's line end.
+      bool message = strcasecmp(bloc.content_type.Text(), "message/rfc822") == 0;
+      if (message && bloc.end >= begin && bytes.size() > (size_t)(bloc.end - begin))
+        bytes.resize((size_t)(bloc.end - begin));
+      if (!message) {
         std::string plain;
         plain.reserve(bytes.size());
         for (char c : bytes)

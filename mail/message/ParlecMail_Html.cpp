@@ -113,7 +113,7 @@ bool ParlecMail::WriteHtml(int32 index, const char* base, bool whole, const char
 bool ParlecMail::export_as_html(int32 index, entry_ref* file, uint32* charset)
 {
   BPath path;
-  if (!WriteHtml(index, "export_Parlec_tmp.html", false, "export_as_html", &path, charset))
+  if (!WriteHtml(index, kParlecExportPage, false, "export_as_html", &path, charset))
     return false;
   BEntry entry(path.Path());
   return entry.GetRef(file) == B_OK;
@@ -123,7 +123,7 @@ bool ParlecMail::view_as_html(int32 index)
 {
   BPath path;
   uint32 charset;
-  if (!WriteHtml(index, "Parlec_tmp.html", true, "view_as_html", &path, &charset))
+  if (!WriteHtml(index, kParlecViewPage, true, "view_as_html", &path, &charset))
     return false;
   std::string address = "file://" + PathMapping::ToReal(path.Path());
   const char* args[] = {address.c_str()};

@@ -414,6 +414,9 @@ int32 ParlecMail::WalkRegion(char* base, char* start, int64 length, const char* 
     // not part of the content.
     int32 stop = (int32)(body_end - base) - LineEndBefore(body, body_end);
 
+    // What follows a top-level multipart's closing delimiter is read as one
+    // more text part; without a Content-Type line of its own it has no type
+    // (it is not a MIME part), which readers of its text take as plain.
     bool text_part = header.is_text || (after_multipart && !header.has_content_type);
     bool named = header.has_content_type && Holds(header.content_type, "name=");
     if (text_part && header.file_name.empty() && !named) {
@@ -421,8 +424,7 @@ int32 ParlecMail::WalkRegion(char* base, char* start, int64 length, const char* 
       if (header.has_content_type)
         get_parameter(header.content_type.c_str(), "charset=", charset);
       fParts.AddItem(new ParlecMailBloc(begin, stop, kParlecTextBloc,
-                                        header.has_content_type ? header.content_type.c_str()
-                                                                : "text/plain",
+                                        header.has_content_type ? header.content_type.c_str() : "",
                                         charset, header.encoding.c_str()));
     } else if (header.has_content_type) {
       std::string file_name = header.file_name;
@@ -438,7 +440,9 @@ int32 ParlecMail::WalkRegion(char* base, char* start, int64 length, const char* 
           new ParlecMailBloc(begin, stop, kParlecEnclosureBloc, type.c_str(),
                              header.encoding.c_str(), file_name.c_str(),
                              header.content_id.c_str(), 0);
-      if (bloc->encoding == kCodingOther && stop > begin) {
+      // A message part travels as it is: a line of it that speaks of
+      // BinHex or begins "begin " says nothing about its encoding.
+      if (bloc->encoding == kCodingOther && stop > begin && !Holds(type, "message/rfc822")) {
         size_t look = std::min<size_t>(100, (size_t)(stop - begin));
         std::string first(body, look);
         if (Holds(first, "binhex"))

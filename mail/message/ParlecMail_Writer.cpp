@@ -4,6 +4,7 @@
 // enclosure encoded, dots stuffed).
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -151,6 +152,60 @@ std::string NameParameter(const char* name)
   String encoded;
   parlec_encode_base64_buffer(name, (int32)strlen(name), &encoded);
   return std::string("\"=?utf-8?B?") + encoded.Text() + "?=\"";
+}
+
+// The start of every delimiter this writer makes.
+const char kDelimiterStart[] = "--Parlec_-";
+
+// A message put in a message/rfc822 part travels as it is (RFC 2046 allows
+// no base64 or quoted-printable there). Its bytes with CR LF line ends, and
+// the transfer encoding that says what they hold: "7bit" for short ASCII
+// lines, "8bit" when other bytes appear, "binary" (the bytes unchanged) when
+// a line is longer than 998 bytes or holds a NUL. False when the file cannot
+// be read, or when a line of it begins like this writer's delimiters (a
+// message that carries its own parts might end the outer part early): such
+// a message goes as any other file.
+bool MessagePartBytes(const char* path, std::string* bytes, const char** encoding)
+{
+  BFile file(path, B_READ_ONLY);
+  off_t size = 0;
+  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size < 0)
+    return false;
+  std::string raw((size_t)size, '\0');
+  if (size > 0 && file.ReadAt(0, &raw[0], raw.size()) != (ssize_t)raw.size())
+    return false;
+  size_t start_length = strlen(kDelimiterStart);
+  bool eight_bit = false;
+  bool binary = false;
+  size_t line_start = 0;
+  for (size_t i = 0; i <= raw.size(); i++) {
+    if (i == raw.size() || raw[i] == '\n') {
+      size_t line_end = i > line_start && raw[i - 1] == '\r' ? i - 1 : i;
+      if (line_end - line_start > 998)
+        binary = true;
+      if (raw.compare(line_start, start_length, kDelimiterStart) == 0)
+        return false;
+      line_start = i + 1;
+    } else if (raw[i] == '\0') {
+      binary = true;
+    } else if ((unsigned char)raw[i] >= 0x80) {
+      eight_bit = true;
+    }
+  }
+  if (binary) {
+    *encoding = "binary";
+    bytes->swap(raw);
+    return true;
+  }
+  *encoding = eight_bit ? "8bit" : "7bit";
+  bytes->clear();
+  bytes->reserve(raw.size() + raw.size() / 32 + 2);
+  for (size_t i = 0; i < raw.size(); i++) {
+    if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r'))
+      *bytes += '\r';
+    *bytes += raw[i];
+  }
+  return true;
 }
 
 // Doubles the "." that begins a line.
@@ -354,6 +409,19 @@ int32 ParlecMail::encode_enclosure(BPositionIO* out, int32 index, int32 kind)
   // characters after their name: the recipient sees the name without it.
   if ((kind == 3 || kind == 4) && strchr(path.Text(), '/') != nullptr)
     name = WithoutStamp(name);
+  std::string message_bytes;
+  const char* message_encoding = nullptr;
+  if (strcasecmp(type.Text(), "message/rfc822") == 0 &&
+      MessagePartBytes(path.Text(), &message_bytes, &message_encoding)) {
+    std::string header = std::string("Content-Type: message/rfc822; name=") +
+                         NameParameter(name.c_str()) + "\r\n" +
+                         "Content-Transfer-Encoding: " + message_encoding + "\r\n" +
+                         "Content-Disposition: Attachment; filename=" +
+                         NameParameter(name.c_str()) + "\r\n\r\n";
+    out->Write(header.data(), header.size());
+    out->Write(message_bytes.data(), message_bytes.size());
+    return (int32)header.size();
+  }
   if (encoding == CODING_BINHEX) {
     type = "application/mac-binhex40";
     name += ".hqx";
@@ -375,6 +443,16 @@ int32 ParlecMail::encode_enclosure(BPositionIO* out, int32 index, int32 kind)
   else
     parlec_encode_binhex(out, path.Text(), name.c_str(), nullptr);
   return (int32)header.size();
+}
+
+bool ParlecMail::IsMessagePart(int32 index, int32 kind)
+{
+  String path, type;
+  get_encl(&path, &type, index, kind);
+  std::string bytes;
+  const char* encoding = nullptr;
+  return strcasecmp(type.Text(), "message/rfc822") == 0 &&
+         MessagePartBytes(path.Text(), &bytes, &encoding);
 }
 
 void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
@@ -571,13 +649,17 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   int32 header_length = 0;
   if (total > 1) {
     bigtime_t now = parlec_clock_usecs();
-    delimiter = "--Parlec_-" + std::to_string((int32)(uint32)(uint64)now);
+    delimiter = kDelimiterStart + std::to_string((int32)(uint32)(uint64)now);
     header += "Content-Type: multipart/mixed; boundary=\"" + delimiter.substr(2) + "\"\r\n";
   } else if (single_enclosure) {
     body.Write(header.data(), header.size());
     for (int32 kind : {0, 1, 3, 4})
       if (counts[kind] == 1) {
         header_length = (int32)header.size() + encode_enclosure(&body, 0, kind);
+        // A reader takes the message's last line end for the end of the
+        // file's text: one more keeps the message's own.
+        if (IsMessagePart(0, kind))
+          body.Write("\r\n", 2);
         break;
       }
   } else if (written_texts == 1) {
@@ -607,13 +689,18 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
     body.Write(part.data(), part.size());
   }
   if (total > 1) {
+    bool last_is_message = false;
     for (int32 kind : {0, 1, 3, 4})
       for (int32 i = 0; i < counts[kind]; i++) {
         std::string opening = "\r\n" + delimiter + "\r\n";
         body.Write(opening.data(), opening.size());
         encode_enclosure(&body, i, kind);
+        last_is_message = IsMessagePart(i, kind);
       }
-    std::string closing = delimiter + "--\r\n";
+    // The line end before a delimiter belongs to the delimiter (RFC 2046):
+    // a message part, whose bytes are its content, gets one of its own
+    // before the closing one, as the others get theirs from the opening.
+    std::string closing = (last_is_message ? "\r\n" : "") + delimiter + "--\r\n";
     body.Write(closing.data(), closing.size());
   }
 

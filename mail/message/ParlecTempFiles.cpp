@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ParlecMail.h"
 #include "PathMapping.h"
@@ -22,7 +23,25 @@ std::atomic<bigtime_t> gFixedClock{0};
 // Attempts at a free name before giving up.
 const int32 kNameAttempts = 1000;
 
+// True for the base name itself and for its numbered forms "<stem>_<n><ext>".
+bool IsNumberedForm(const std::string& name, const std::string& base)
+{
+  if (name == base)
+    return true;
+  size_t dot = base.rfind('.');
+  std::string stem = base.substr(0, dot), extension = base.substr(dot);
+  if (name.size() <= stem.size() + 1 + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+      name[stem.size()] != '_' ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    return false;
+  std::string number = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
+  return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
+
+const char kParlecViewPage[] = "Parlec_tmp.html";
+const char kParlecExportPage[] = "export_Parlec_tmp.html";
 
 bigtime_t parlec_clock_usecs()
 {
@@ -72,6 +91,23 @@ bool parlec_create_exclusive(const std::string& folder, const char* name, std::s
       return false;
   }
   return false;
+}
+
+void parlec_remove_html_pages()
+{
+  std::string folder;
+  if (!parlec_private_temp_folder(&folder))
+    return;
+  std::error_code error;
+  std::vector<std::filesystem::path> doomed;
+  for (const auto& item : std::filesystem::directory_iterator(PathMapping::ToReal(folder), error)) {
+    std::string name = item.path().filename().string();
+    if (IsNumberedForm(name, kParlecViewPage) || IsNumberedForm(name, kParlecExportPage) ||
+        name.compare(0, 4, "cid_") == 0)
+      doomed.push_back(item.path());
+  }
+  for (const auto& path : doomed)
+    std::filesystem::remove(path, error);
 }
 
 bool parlec_is_program(const char* path)

@@ -30,6 +30,17 @@ bool parlec_private_temp_folder(std::string* folder);
 // path of the new file.
 bool parlec_create_exclusive(const std::string& folder, const char* name, std::string* path);
 
+// The names of the pages written for a browser from a message's HTML part
+// (in the private folder, numbered when taken: "Parlec_tmp_2.html").
+extern const char kParlecViewPage[];
+extern const char kParlecExportPage[];
+
+// Removes the pages of both names from the private folder, with the
+// pictures ("cid_...") written beside them. The application calls it at
+// quit: the browser has read them by then, and without it they pile up until
+// no numbered name is free.
+void parlec_remove_html_pages();
+
 // True when the file's bytes show a program: an executable (ELF, PE, Mach-O),
 // a script ("#!") or a desktop entry.
 bool parlec_is_program(const char* path);

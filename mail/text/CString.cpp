@@ -427,13 +427,14 @@ void String::ToUpper()
     fText[i] = (char)toupper((unsigned char)fText[i]);
 }
 
-// Leaves the text as it is. Its callers pass whole recipient lists, display
-// names included, before storing them: those keep the case the user wrote.
-// Addresses are compared without regard to case where they are compared
-// (Findn, cistrstr), and enriched-text commands are lower-cased as they are
-// read, so nothing needs the stored text itself lower-cased.
+// Lower-cases the ASCII letters only: the bytes of UTF-8 sequences and of
+// other character sets stay as they are, so a recipient list stays a valid
+// list of addresses whatever its display names hold.
 void String::ToLower()
 {
+  for (uint32 i = 0; i < fLength; i++)
+    if (fText[i] >= 'A' && fText[i] <= 'Z')
+      fText[i] = (char)(fText[i] - 'A' + 'a');
 }
 
 void String::PrintToStream(const char* label, bool short_form) const

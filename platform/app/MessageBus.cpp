@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "AppKitPrivate.h"
@@ -235,6 +237,34 @@ std::shared_ptr<Connection> ConnectionTo(const std::string& folder, team_id team
   gConnections[team] = connection;
   return connection;
 }
+
+// A process made by fork() must not write into its parent's connections:
+// two writers on one stream cut each other's frames, and the other program
+// would take the child's messages for the parent's. The child closes its
+// copies and starts with no kept connection. The connections' table is
+// taken before the fork so that the child never finds it held by a thread
+// that did not come along. Nothing is freed in the child (a connection's
+// lock may have been held by such a thread): the old table is moved aside,
+// which allocates nothing, and left there.
+using ConnectionTable = std::map<team_id, std::shared_ptr<Connection>>;
+alignas(ConnectionTable) unsigned char gDroppedConnections[sizeof(ConnectionTable)];
+
+void BeforeFork() { gConnectionsLock.lock(); }
+
+void AfterForkInParent() { gConnectionsLock.unlock(); }
+
+void AfterForkInChild() {
+  for (auto& kept : gConnections) {
+    if (kept.second->fd >= 0) close(kept.second->fd);
+    kept.second->fd = -1;
+  }
+  new (gDroppedConnections) ConnectionTable(std::move(gConnections));
+  gConnections.clear();
+  gConnectionsFolder.clear();
+  gConnectionsLock.unlock();
+}
+
+const int gForkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
 
 void ForgetConnection(team_id team, const std::shared_ptr<Connection>& connection) {
   std::lock_guard<std::mutex> guard(gConnectionsLock);

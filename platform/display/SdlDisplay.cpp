@@ -33,6 +33,7 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "SdlKeyMap.h"
+#include "SdlXErrors.h"
 #include "Window.h"
 
 namespace display_private {
@@ -199,6 +200,7 @@ public:
       if (state->window == nullptr) return;
       const uint32 id = SDL_GetWindowID(state->window);
       owner->fWindows.erase(id);
+      display_private::BeforeHiding(state->window);
       SDL_DestroyWindow(state->window);
       state->window = nullptr;
       owner->FocusGone(id);
@@ -258,6 +260,7 @@ public:
     SdlDisplay* owner = fDisplay;
     fDisplay->Post([owner, state] {
       if (state->window == nullptr) return;
+      display_private::BeforeHiding(state->window);
       SDL_HideWindow(state->window);
       owner->FocusGone(SDL_GetWindowID(state->window));
     });
@@ -427,10 +430,12 @@ SdlDisplay* SdlDisplay::Create() {
   }
   // The thread serves the program until it ends; at exit it closes SDL
   // before the program's static objects go away.
+  // exit() may come from the display thread itself (from a library it
+  // calls): that thread cannot wait for itself, it just stops serving.
   static SdlDisplay* running = display;
   std::atexit([] {
     running->Post([] { running->fStopping = true; });
-    running->fThread.join();
+    if (std::this_thread::get_id() != running->fThread.get_id()) running->fThread.join();
   });
   return display;
 }
@@ -719,6 +724,7 @@ void SdlDisplay::Run() {
   bool ok = StartVideo();
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {
+    display_private::IgnoreXErrors();
     SDL_GetDisplayBounds(0, &bounds);
     fWakeEvent = SDL_RegisterEvents(1);
     ok = fWakeEvent != static_cast<uint32>(-1);
@@ -743,7 +749,15 @@ void SdlDisplay::Run() {
   }
   SDL_StartTextInput();
   SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
+  for (;;) {
+    // SDL wakes this loop for a command through an X window of the
+    // program; once one of them is gone that wake-up may never come, so
+    // the loop then also looks for commands every few milliseconds.
+    const bool gone = display_private::XWindowsGone();
+    if (!(gone ? SDL_WaitEventTimeout(&event, 20) : SDL_WaitEvent(&event))) {
+      if (!gone) break;
+      event.type = fWakeEvent;
+    }
     if (event.type == fWakeEvent) {
       std::deque<std::function<void()>> commands;
       {
@@ -757,7 +771,10 @@ void SdlDisplay::Run() {
     HandleEvent(&event);
   }
   for (auto& entry : fWindows) {
-    if (entry.second->window != nullptr) SDL_DestroyWindow(entry.second->window);
+    if (entry.second->window != nullptr) {
+      display_private::BeforeHiding(entry.second->window);
+      SDL_DestroyWindow(entry.second->window);
+    }
     entry.second->window = nullptr;
   }
   fWindows.clear();

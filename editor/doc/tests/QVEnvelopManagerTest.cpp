@@ -3,6 +3,10 @@
 // animation window gets, in order.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "AlertFixture.h"
@@ -338,4 +342,129 @@ TEST_F(EnvelopManagerTest, ArchiveKeepsFramesAndDurations)
 
 	QVEnvelopManager empty(static_cast<QVMessage*>(nullptr));
 	EXPECT_EQ(1, empty.MaxFrame());
+}
+
+
+namespace {
+
+// An envelope that reports, on the editing thread, the moment the manager
+// hands it a new frame count (the manager's lock is held then).
+class CountWatchingEnvelop : public QVEnvelopDouble {
+public:
+	CountWatchingEnvelop() : QVEnvelopDouble(2, "Watched") {}
+
+	void SetMaxFrame(int32 count) override
+	{
+		QVEnvelopDouble::SetMaxFrame(count);
+		if (onCount)
+			onCount();
+	}
+
+	std::function<void()> onCount;
+};
+
+// A flag that one thread raises and another waits for.
+class Flag {
+public:
+	void Raise()
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		fRaised = true;
+		fChanged.notify_all();
+	}
+
+	void Wait()
+	{
+		std::unique_lock<std::mutex> lock(fMutex);
+		fChanged.wait(lock, [this] { return fRaised; });
+	}
+
+	// False when the flag is still down after the given time: only a
+	// failing test waits that long.
+	bool WaitAtMost(std::chrono::seconds limit)
+	{
+		std::unique_lock<std::mutex> lock(fMutex);
+		return fChanged.wait_for(lock, limit, [this] { return fRaised; });
+	}
+
+private:
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	bool fRaised = false;
+};
+
+}	// namespace
+
+
+// An undo on another thread holds the undo manager's lock and then needs the
+// envelope manager's. A frame edit records its undo step under the undo
+// manager's lock, so it must not hold the envelope manager's lock meanwhile:
+// while one thread holds the undo lock and the edit waits for it, a third
+// thread still gets the envelope manager.
+TEST_F(EnvelopManagerTest, FrameEditsWaitForTheUndoLockWithoutTheirOwn)
+{
+	Prepare(4, { 1, 3 });
+	CountWatchingEnvelop watched;
+	watched.SetValue(1.0, 1);
+	fManager->AddEnvelop(&watched);
+
+	typedef std::function<void()> Edit;
+	const Edit edits[] = {
+		[this] { fManager->InsertFrames(2); },
+		[this] { fManager->DeleteFrame(); },
+	};
+	for (const Edit& edit : edits) {
+		Flag counted;
+		watched.onCount = [&counted] { counted.Raise(); };
+		QVUndoManager* undo = fDocument->UndoManager();
+		ASSERT_TRUE(undo->Lock());
+		std::thread editor(edit);
+		counted.Wait();
+		// The editor has changed the count and is about to record its step.
+		Flag reached;
+		std::thread reader([this, &reached] {
+			fManager->CountEnvelops();
+			reached.Raise();
+		});
+		EXPECT_TRUE(reached.WaitAtMost(std::chrono::seconds(10)))
+			<< "the frame edit kept the envelope manager while it waited "
+			   "for the undo manager";
+		undo->Unlock();
+		editor.join();
+		reader.join();
+		watched.onCount = nullptr;
+	}
+	EXPECT_EQ(2, UndoSteps());
+	fManager->RemoveEnvelop(&watched);
+}
+
+
+// Both threads at once, as the editor has them: frame edits on one, undo and
+// redo on the other. Under the thread sanitizer this also checks that the
+// manager's state is only touched under its lock.
+TEST_F(EnvelopManagerTest, FrameEditsAndUndoOnTwoThreads)
+{
+	Prepare(6, { 1, 2, 4 });
+	QVUndoManager* undo = fDocument->UndoManager();
+	std::thread editor([this] {
+		for (int i = 0; i < 200; i++) {
+			fManager->SetCurrentFrame(1 + i % 3);
+			if (i % 2 == 0)
+				fManager->InsertFrames(1);
+			else
+				fManager->DeleteFrame();
+		}
+	});
+	std::thread undoer([undo] {
+		for (int i = 0; i < 200; i++) {
+			if (i % 3 == 2)
+				undo->RedoLast();
+			else
+				undo->UndoLast();
+		}
+	});
+	editor.join();
+	undoer.join();
+	EXPECT_GE(fManager->MaxFrame(), 1);
+	EXPECT_EQ(fManager->MaxFrame(), fReal->MaxFrame());
 }

@@ -123,7 +123,8 @@ TEST_F(DerivedMessagesTest, ReplyRecipients)
                     "Cc: c@example.org\r\nSubject: s\r\n");
   auto reply_all = NewMessage("r1");
   reply_all->auto_reply(all.get(), 1, 0, nullptr, 0, 0);
-  EXPECT_EQ("A@example.org,s@example.org", Attr(reply_all.get(), "MAIL:to"));
+  // Stored in lower case.
+  EXPECT_EQ("a@example.org,s@example.org", Attr(reply_all.get(), "MAIL:to"));
   EXPECT_EQ("c@example.org", Attr(reply_all.get(), "cc"));
 
   // One To entry and no Cc: the sender alone.
@@ -164,7 +165,7 @@ TEST_F(DerivedMessagesTest, ReplyTextAndStationeryCodes)
       << body;
   // The code inside the quoted source text is replaced too.
   EXPECT_NE(std::string::npos, body.find("50 off inside")) << body;
-  EXPECT_EQ("bob@example.org,Boss@Example.org", Attr(coded.get(), "MAIL:to"));
+  EXPECT_EQ("bob@example.org,boss@example.org", Attr(coded.get(), "MAIL:to"));
 }
 
 TEST_F(DerivedMessagesTest, NoAutomaticReplyToAutomaticOrListMail)
@@ -211,7 +212,7 @@ TEST_F(DerivedMessagesTest, ForwardWithAttachments)
   auto forward = NewMessage("f");
   forward->auto_forward(source.get(), "X@Example.org", "", "", 0, nullptr, 1, 0);
   EXPECT_EQ("Fwd: Re: news", Subject(forward.get()));
-  EXPECT_EQ("X@Example.org", Attr(forward.get(), "MAIL:to"));
+  EXPECT_EQ("x@example.org", Attr(forward.get(), "MAIL:to"));
   EXPECT_EQ("\n\nsource text", Body(forward.get()));
   EXPECT_EQ(2, forward->compte_forward_enclosures());
   String path, type;
@@ -257,6 +258,63 @@ TEST_F(DerivedMessagesTest, RedirectCarriesAByteCopy)
   EXPECT_EQ("", Body(plain.get()));
   std::string wire = Wire(plain.get());
   EXPECT_NE(std::string::npos, wire.find("Content-Type: message/rfc822; name=\"Hello\"")) << wire;
+}
+
+// A redirected message is a message/rfc822 part that travels as it is, never
+// base64 (RFC 2046): 7bit, 8bit with other bytes, binary for lines too long
+// for mail. A reader takes the same bytes back out of it, and out of the
+// base64 form earlier versions wrote.
+TEST_F(DerivedMessagesTest, RedirectedMessageTravelsUnencoded)
+{
+  dossier_redirect.SetTo(MakeFolder("Redirected").c_str());
+  std::string long_line(1200, 'x');
+  struct Case {
+    const char* name;
+    std::string raw;
+    const char* encoding;
+    std::string extracted;  // what a reader saves of the part
+  } cases[] = {
+      {"ascii", "From: bob@example.org\r\nSubject: begin now\r\n\r\nbody\r\n", "7bit",
+       "From: bob@example.org\r\nSubject: begin now\r\n\r\nbody\r\n"},
+      {"lf-only", "Subject: lf\n\nbinhex body\n", "7bit", "Subject: lf\r\n\r\nbinhex body\r\n"},
+      {"latin", "Subject: caf\xE9\r\n\r\ncaf\xE9\r\n", "8bit", "Subject: caf\xE9\r\n\r\ncaf\xE9\r\n"},
+      {"long", "Subject: long\r\n\r\n" + long_line + "\r\n", "binary",
+       "Subject: long\r\n\r\n" + long_line + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry_ref ref = Put(c.name, c.raw);
+    ParlecMail source(&ref);
+    source.re_parse(true);
+    auto redirect = NewMessage((std::string("r-") + c.name).c_str());
+    redirect->auto_redirect(&source, "x@example.org", "", "", 0, nullptr);
+    std::string wire = Wire(redirect.get(), (std::string("wire-") + c.name).c_str());
+    EXPECT_NE(std::string::npos, wire.find(std::string("Content-Type: message/rfc822; name=\"") +
+                                           c.name + "\"\r\nContent-Transfer-Encoding: " +
+                                           c.encoding + "\r\n"))
+        << wire;
+    EXPECT_EQ(std::string::npos, wire.find("base64")) << wire;
+
+    auto received = Parsed((std::string("in-") + c.name).c_str(), wire);
+    ASSERT_EQ(1, received->compte_mail_enclosures());
+    entry_ref folder = RefOf(MakeFolder((std::string("saved-") + c.name).c_str()));
+    String path;
+    ASSERT_TRUE(received->extract_mail_enclosures(&folder, "fwd.eml", &path, 0));
+    EXPECT_EQ(c.extracted, Read(path.Text()));
+  }
+
+  // The base64 form of earlier versions still reads.
+  auto old = Parsed("old", "Subject: old\r\nMime-Version: 1.0\r\n"
+                           "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                           "--b\r\nContent-Type: text/plain\r\n\r\nsee below\r\n"
+                           "--b\r\nContent-Type: message/rfc822; name=\"fwd\"\r\n"
+                           "Content-Transfer-Encoding: base64\r\n\r\n"
+                           "U3ViamVjdDogaW5uZXINCg0KaGkNCg==\r\n--b--\r\n");
+  ASSERT_EQ(1, old->compte_mail_enclosures());
+  entry_ref folder = RefOf(MakeFolder("saved-old"));
+  String path;
+  ASSERT_TRUE(old->extract_mail_enclosures(&folder, "fwd.eml", &path, 0));
+  EXPECT_EQ("Subject: inner\r\n\r\nhi\r\n", Read(path.Text()));
 }
 
 TEST_F(DerivedMessagesTest, ReturnReceipt)

@@ -219,7 +219,7 @@ TEST_F(EnclosureListsTest, HostileNamesStayInTheFolderAndReplaceNothing)
   };
   const Case cases[] = {
       // Names the folder already holds get the next numbered name.
-      {"notes.txt", "notes.txt_2"}, {"../x", ".._x"}, {"", "_"},
+      {"notes.txt", "notes_2.txt"}, {"../x", ".._x"}, {"", "_"},
       {".", "__2"},                 {"..", "__3"},    {"a\nb\x01", "a_b_"},
       {"/etc/passwd", "_etc_passwd"}, {"link.txt", "link.txt_2"},
   };

@@ -77,6 +77,47 @@ TEST_F(HtmlPartsTest, ExportWritesAGuardedPageWithItsPictures)
   EXPECT_EQ(page, Read(path.Path()));
 }
 
+// Each view gets a page of its own whose name still ends in ".html" (so a
+// browser opens it as a page); at quit the pages and their pictures go, and
+// nothing else of the private folder does.
+TEST_F(HtmlPartsTest, ViewPagesKeepTheirExtensionAndGoAtQuit)
+{
+  auto mail = Parsed("r", kRelated);
+  roster_start_recording();
+  EXPECT_TRUE(mail->view_as_html(1));
+  EXPECT_TRUE(mail->view_as_html(1));
+  auto requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(2u, requests.size());
+  std::string first = requests[0].args[0], second = requests[1].args[0];
+  EXPECT_EQ("Parlec_tmp.html", first.substr(first.rfind('/') + 1));
+  EXPECT_EQ("Parlec_tmp_2.html", second.substr(second.rfind('/') + 1));
+  entry_ref file;
+  uint32 charset = 0;
+  ASSERT_TRUE(mail->export_as_html(1, &file, &charset));
+  EXPECT_STREQ("export_Parlec_tmp.html", file.name);
+
+  std::string folder;
+  ASSERT_TRUE(parlec_private_temp_folder(&folder));
+  Write(folder.substr(1) + "/Parlec_tmp_notes.html", "not a page of ours");
+  Write(folder.substr(1) + "/kept.txt", "an extracted file");
+  parlec_remove_html_pages();
+  EXPECT_FALSE(Exists(folder + "/Parlec_tmp.html"));
+  EXPECT_FALSE(Exists(folder + "/Parlec_tmp_2.html"));
+  EXPECT_FALSE(Exists(folder + "/export_Parlec_tmp.html"));
+  EXPECT_FALSE(Exists(folder + "/cid_pic1@x"));
+  EXPECT_TRUE(Exists(folder + "/Parlec_tmp_notes.html"));
+  EXPECT_TRUE(Exists(folder + "/kept.txt"));
+
+  // The names are free again.
+  roster_start_recording();
+  EXPECT_TRUE(mail->view_as_html(1));
+  requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ(first, requests[0].args[0]);
+}
+
 TEST_F(HtmlPartsTest, ExportFailsWithoutAPartOrAFolder)
 {
   auto mail = Parsed("r", kRelated);

@@ -279,7 +279,8 @@ TEST_F(ParlecMailReaderTest, BrokenStructuresGiveDefinedParts)
   EXPECT_EQ("unclosed", parts[0].content);
 
   // A part without a content type gets no descriptor; an epilogue after an
-  // empty line becomes a text part.
+  // empty line becomes a text part without a type of its own (it is not a
+  // MIME part), still read as plain text.
   parts = ParseParts(
       "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
       "--b\r\nX-Other: 1\r\n\r\nskipped\r\n"
@@ -287,6 +288,8 @@ TEST_F(ParlecMailReaderTest, BrokenStructuresGiveDefinedParts)
   ASSERT_EQ(2u, parts.size());
   EXPECT_EQ("kept", parts[0].content);
   EXPECT_EQ("epilogue", parts[1].content);
+  EXPECT_EQ(kParlecTextBloc, parts[1].kind);
+  EXPECT_EQ("", parts[1].type);
 
   // Multiparts nested too deep are one enclosure.
   std::string deep = "Mime-Version: 1.0\r\n";

@@ -97,6 +97,16 @@ TEST_F(ParlecMailTest, CandidateNamesFitLinuxWithTheirSuffix)
       {".", 1, "_"},
       {"..", 3, "__3"},
       {"tab\there\x7f", 1, "tab_here_"},
+      // The number goes before an extension, so the file keeps its kind.
+      {"Parlec_tmp.html", 1, "Parlec_tmp.html"},
+      {"Parlec_tmp.html", 2, "Parlec_tmp_2.html"},
+      {"x.tar.gz", 3, "x.tar_3.gz"},
+      // Dots that end no extension: a version, a dot in a subject, a
+      // hidden file, a trailing dot.
+      {"v1.2", 2, "v1.2_2"},
+      {"Re: a.b c", 2, "Re_ a.b c_2"},
+      {".profile", 2, ".profile_2"},
+      {"name.", 2, "name._2"},
   };
   for (const Case& c : cases)
     EXPECT_STREQ(c.expected.c_str(), ParlecMail::candidate_name(c.base.c_str(), c.attempt).Text())
@@ -114,6 +124,12 @@ TEST_F(ParlecMailTest, CandidateNamesFitLinuxWithTheirSuffix)
     if (attempt > 1) {
       EXPECT_EQ("_" + std::to_string(attempt), name.substr(name.rfind('_')));
     }
+    // A long name with an extension keeps number and extension.
+    name = ParlecMail::candidate_name((accents + ".html").c_str(), attempt).Text();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(ValidUtf8(name));
+    std::string end = attempt > 1 ? "_" + std::to_string(attempt) + ".html" : "\xc3\xa9.html";
+    EXPECT_EQ(end, name.substr(name.size() - end.size()));
   }
 
   // Two messages with that subject really get two files.

@@ -87,6 +87,16 @@ def plain(text):
     return text.replace("\r\n", "\n").rstrip("\n")
 
 
+def message_part_bytes(data, boundary, name):
+    """The raw body of the message/rfc822 part named name."""
+    delimiter = b"\r\n--" + boundary.encode()
+    for chunk in data.split(delimiter)[1:]:
+        head, _, body = chunk.partition(b"\r\n\r\n")
+        if b"message/rfc822" in head and name.encode() in head:
+            return body
+    return None
+
+
 def read_parts(msg):
     if msg.is_multipart():
         check(msg.get_content_type() == "multipart/mixed", "structure", msg.get_content_type())
@@ -135,10 +145,12 @@ def verify(case, data):
         check(part.get_filename() == name, case.name,
               "name %r != %r" % (part.get_filename(), name))
         if part.get_content_type() == "message/rfc822":
-            # A message enclosure travels in the enclosure encoding; Python
-            # reads such a body as a message of its own.
-            inner = part.get_payload()[0]
-            got = base64.b64decode(inner.get_payload())
+            # A message travels as it is (RFC 2046 allows 7bit, 8bit or
+            # binary only); its bytes are those between the part's empty
+            # line and the line end of the next delimiter.
+            check(str(part["Content-Transfer-Encoding"]).lower() in ("7bit", "8bit", "binary"),
+                  case.name, "message part in %s" % part["Content-Transfer-Encoding"])
+            got = message_part_bytes(data, msg.get_boundary(), name)
         else:
             got = part.get_payload(decode=True)
         check(got == content, case.name, "attachment %s differs (%d bytes, %d expected)"

@@ -167,11 +167,14 @@ TEST(CStringTest, Edits)
   String caseText("Ab1é");
   caseText.ToUpper();
   EXPECT_STREQ("AB1é", caseText.Text());
-  // Recipient lists go through ToLower before they are stored; display
-  // names keep their case.
-  String recipients("\"Anne Dupont\" <Anne.Dupont@Example.ORG>, Bob <BOB@x.org>");
+  // ToLower changes the ASCII letters only: the bytes of "É" (and any other
+  // non-ASCII byte) stay, so the list is still valid UTF-8 and valid addresses.
+  String recipients("\"Anne \xC3\x89tienne\" <Anne.Dupont@Example.ORG>, Bob <BOB@x.org>");
   recipients.ToLower();
-  EXPECT_STREQ("\"Anne Dupont\" <Anne.Dupont@Example.ORG>, Bob <BOB@x.org>", recipients.Text());
+  EXPECT_STREQ("\"anne \xC3\x89tienne\" <anne.dupont@example.org>, bob <bob@x.org>", recipients.Text());
+  String latin1("\xC9T\xC9");
+  latin1.ToLower();
+  EXPECT_STREQ("\xC9t\xC9", latin1.Text());
 }
 
 TEST(CStringTest, Utf8ContentTests)

@@ -4,6 +4,7 @@
 // with bytes that are not messages or come from another user.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -235,6 +236,57 @@ TEST_F(MessageBusTest, BroadcastsFollowProgramsJoiningAndLeaving) {
   BMessage four(FourCharCode("bro4"));
   EXPECT_EQ(be_roster->Broadcast(&four), B_OK);
   EXPECT_TRUE(WaitForCondition([&] { return Home()->Echoes(four.what).size() == 2; }));
+}
+
+// The descriptors of this process that are sockets connected to a program
+// of the bus folder (a program binds its socket under a passing name in
+// that folder, which is what the connection reports).
+std::vector<int> SocketsConnectedInto(const std::string& folder) {
+  std::vector<int> found;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return found;
+  while (dirent* entry = readdir(dir)) {
+    int fd = atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd == dirfd(dir)) continue;
+    sockaddr_un peer = {};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+        peer.sun_family == AF_UNIX && std::string(peer.sun_path).rfind(folder + "/", 0) == 0)
+      found.push_back(fd);
+  }
+  closedir(dir);
+  return found;
+}
+
+// A process made by fork() does not write into its parent's connections: it
+// starts without them, while the parent keeps using its own.
+TEST_F(MessageBusTest, ForkedChildDropsTheKeptConnections) {
+  pid_t peer = StartPeer();
+  ASSERT_GT(peer, 0);
+  BMessenger messenger(kPeerSignature, peer);
+  BMessage first(FourCharCode("frk1"));
+  ASSERT_EQ(messenger.SendMessage(&first), B_OK);
+  ASSERT_TRUE(WaitForCondition([&] { return !Home()->Echoes(first.what).empty(); }));
+  std::vector<int> kept = SocketsConnectedInto(BusFolder());
+  ASSERT_FALSE(kept.empty());
+
+  // The child only looks at descriptors (it allocates nothing).
+  pid_t child = fork();
+  if (child == 0) {
+    for (int fd : kept)
+      if (fcntl(fd, F_GETFD) != -1) _exit(1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child still held the parent's connection";
+
+  EXPECT_EQ(SocketsConnectedInto(BusFolder()), kept);
+  BMessage second(FourCharCode("frk2"));
+  ASSERT_EQ(messenger.SendMessage(&second), B_OK);
+  EXPECT_TRUE(WaitForCondition([&] { return !Home()->Echoes(second.what).empty(); }));
 }
 
 TEST_F(MessageBusTest, MessengerBySignatureReachesTheOtherProgram) {

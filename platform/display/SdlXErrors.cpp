@@ -1,0 +1,81 @@
+// The X error handler of the SDL display: each kind of error (its code and
+// the request that caused it) is logged once, every error is counted, and
+// the program goes on. libX11 is the copy SDL's X11 driver loaded; nothing
+// links it directly.
+#include "SdlXErrors.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace display_private {
+
+namespace {
+
+std::atomic<int> gIgnored{0};
+std::mutex gSeenLock;
+std::set<std::pair<int, int>> gSeen;
+int (*gErrorText)(::Display*, int, char*, int) = nullptr;
+int (*gPutBackEvent)(::Display*, XEvent*) = nullptr;
+// The X windows that errors showed to be gone (display thread only: Xlib
+// calls the handler on the thread that made the request).
+std::set<unsigned long> gGoneWindows;
+
+int LogXError(::Display* display, XErrorEvent* error) {
+  gIgnored++;
+  if (error->error_code == BadWindow) gGoneWindows.insert(error->resourceid);
+  std::pair<int, int> kind(error->error_code, error->request_code);
+  {
+    std::lock_guard<std::mutex> guard(gSeenLock);
+    if (!gSeen.insert(kind).second) return 0;
+  }
+  char text[128] = "";
+  if (gErrorText != nullptr) gErrorText(display, error->error_code, text, sizeof text);
+  fprintf(stderr,
+          "display: X error \"%s\" (code %d) on request %d.%d about resource 0x%lx; "
+          "ignored, as are later ones of this kind\n",
+          text, error->error_code, error->request_code, error->minor_code, error->resourceid);
+  return 0;
+}
+
+}  // namespace
+
+void IgnoreXErrors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+  gErrorText = reinterpret_cast<int (*)(::Display*, int, char*, int)>(dlsym(x11, "XGetErrorText"));
+  gPutBackEvent = reinterpret_cast<int (*)(::Display*, XEvent*)>(dlsym(x11, "XPutBackEvent"));
+  if (set != nullptr) set(LogXError);
+}
+
+void BeforeHiding(void* sdlWindow) {
+  if (gGoneWindows.empty() || gPutBackEvent == nullptr || sdlWindow == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11 || gGoneWindows.count(info.info.x11.window) == 0)
+    return;
+  XEvent unmapped = {};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = info.info.x11.display;
+  unmapped.xunmap.event = info.info.x11.window;
+  unmapped.xunmap.window = info.info.x11.window;
+  gPutBackEvent(info.info.x11.display, &unmapped);
+}
+
+int XErrorsIgnored() { return gIgnored.load(); }
+
+bool XWindowsGone() { return !gGoneWindows.empty(); }
+
+}  // namespace display_private

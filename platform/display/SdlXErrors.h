@@ -1,0 +1,30 @@
+// What the SDL display does with the X server's error reports. Xlib's own
+// handler ends the program on any of them, also on one about a window that
+// another client (or the server, or the window manager) destroyed while the
+// program still asked about it. The display logs such errors and goes on.
+#ifndef PLATFORM_SDL_X_ERRORS_H
+#define PLATFORM_SDL_X_ERRORS_H
+
+namespace display_private {
+
+// Puts the logging handler in place of Xlib's when SDL runs on X11 (SDL's
+// own short-lived handlers return to it). Display thread, after SDL started.
+void IgnoreXErrors();
+
+// The X errors the handler took so far; for tests.
+int XErrorsIgnored();
+
+// Whether an error has shown that an X window of the program is gone.
+// Display thread.
+bool XWindowsGone();
+
+// To be called before SDL hides or destroys the window (an SDL_Window*).
+// SDL waits there for the server to say the window was unmapped, which a
+// window that is gone never does: when an error has shown that its X window
+// is gone, the notice SDL waits for is put in front of its queue. Display
+// thread.
+void BeforeHiding(void* sdlWindow);
+
+}  // namespace display_private
+
+#endif

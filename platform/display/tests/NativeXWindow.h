@@ -1,0 +1,26 @@
+// Reaches under the SDL display to the X server, for the display tests: the
+// X window behind an SDL window, destroying it from another client, and
+// asking the server about it on the display's own connection. Kept apart
+// from the tests because Xlib's names meet the platform's.
+#ifndef PLATFORM_DISPLAY_TESTS_NATIVE_X_WINDOW_H
+#define PLATFORM_DISPLAY_TESTS_NATIVE_X_WINDOW_H
+
+#include <cstdint>
+
+namespace native_x {
+
+// The X window of the SDL window with that id; 0 when it is not an X11
+// window. Display thread.
+unsigned long WindowOf(uint32_t sdlWindowId);
+
+// Destroys the X window through a connection of its own, as another client
+// or the window manager would; false when the server cannot be reached.
+bool DestroyFromOutside(unsigned long window);
+
+// Asks the server for the window's position on the SDL window's own
+// connection, as SDL does when a window moved. Display thread.
+void AskCoordinates(uint32_t sdlWindowId, unsigned long window);
+
+}  // namespace native_x
+
+#endif
