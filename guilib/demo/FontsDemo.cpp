@@ -16,6 +16,7 @@
 // coordinates), "preview N" whenever the sample card changes (a checksum),
 // "text TEXT" whenever the first field's text changes, "picked TEXT" when
 // the first field sends its message, and "quit".
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,6 +165,15 @@ private:
     demo_snapshot::SyncWindow(picker);
     if (!picker->Lock()) return;
     const bool shown = !picker->IsHidden();
+    if (shown && !fPickerShown && !fFamilyInView) {
+      // The list opens on the field's family; the family the check clicks
+      // is brought into view first, whatever other fonts the machine has.
+      ShowFamily(picker->FamilyList(), "Dutch801 Rm BT");
+      fFamilyInView = true;
+      picker->Unlock();
+      demo_snapshot::SyncWindow(picker);
+      if (!picker->Lock()) return;
+    }
     if (shown && !fPickerShown) {
       if (!gOptions.pickerPng.empty())
         demo_snapshot::WritePng(picker->_BackingStore(), gOptions.pickerPng);
@@ -202,7 +212,21 @@ private:
   std::vector<QVPopFont*> fFields;
   QVPopFont* fField = nullptr;
   std::string fText;
+  // Scrolls `families` so that the row of `name` is the second one shown.
+  static void ShowFamily(QVListView* families, const char* name)
+  {
+    for (int32 i = 0; i < families->CountItems(); i++) {
+      auto* item = static_cast<QVStringItem*>(families->ItemAt(i));
+      if (item->String() == nullptr || std::strcmp(item->String(), name) != 0) continue;
+      const QVRect<int32> row = families->ItemRect(i);
+      const int32 height = row.bottom - row.top + 1;
+      families->ScrollTo(QVPoint<int32>(0, std::max(0, row.top - height)));
+      return;
+    }
+  }
+
   bool fPickerShown = false;
+  bool fFamilyInView = false;
   uint32 fSample = 0;
   // Posts a look every 50 ms until the program quits.
   demo_program::Ticker fLooker;
