@@ -721,6 +721,7 @@ void SdlDisplay::Run() {
   // pop-up shown just before then comes back at the screen's origin, and
   // a window just mapped drops the input it was given meanwhile.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -28,6 +29,7 @@ int (*gPutBackEvent)(::Display*, XEvent*) = nullptr;
 // The X windows that errors showed to be gone (display thread only: Xlib
 // calls the handler on the thread that made the request).
 std::set<unsigned long> gGoneWindows;
+XErrorHandler (*gSetHandler)(XErrorHandler) = nullptr;
 
 int LogXError(::Display* display, XErrorEvent* error) {
   gIgnored++;
@@ -46,17 +48,31 @@ int LogXError(::Display* display, XErrorEvent* error) {
   return 0;
 }
 
+// Finds libX11's calls. The library is loaded here and kept for the
+// process, so that SDL unloading its own reference when it quits leaves
+// the handler in place and these pointers valid.
+bool FindX11() {
+  if (gSetHandler != nullptr) return true;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return false;
+  gErrorText = reinterpret_cast<int (*)(::Display*, int, char*, int)>(dlsym(x11, "XGetErrorText"));
+  gPutBackEvent = reinterpret_cast<int (*)(::Display*, XEvent*)>(dlsym(x11, "XPutBackEvent"));
+  gSetHandler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+  return gSetHandler != nullptr;
+}
+
 }  // namespace
+
+void IgnoreXErrorsFromTheStart() {
+  const char* x11 = getenv("DISPLAY");
+  if (x11 == nullptr || x11[0] == '\0') return;
+  if (FindX11()) gSetHandler(LogXError);
+}
 
 void IgnoreXErrors() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || strcmp(driver, "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (x11 == nullptr) return;
-  auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
-  gErrorText = reinterpret_cast<int (*)(::Display*, int, char*, int)>(dlsym(x11, "XGetErrorText"));
-  gPutBackEvent = reinterpret_cast<int (*)(::Display*, XEvent*)>(dlsym(x11, "XPutBackEvent"));
-  if (set != nullptr) set(LogXError);
+  if (FindX11()) gSetHandler(LogXError);
 }
 
 void BeforeHiding(void* sdlWindow) {

@@ -7,8 +7,16 @@
 
 namespace display_private {
 
-// Puts the logging handler in place of Xlib's when SDL runs on X11 (SDL's
-// own short-lived handlers return to it). Display thread, after SDL started.
+// Puts the logging handler in place before SDL starts, when the program
+// runs in an X session. SDL's own handlers hand errors on to the handler they
+// found, and SDL puts that one back when it quits, so that the errors of the
+// last requests, sent while SDL closes the display, are logged too instead
+// of ending the program. Display thread, before SDL starts.
+void IgnoreXErrorsFromTheStart();
+
+// Puts the logging handler in place of SDL's or Xlib's when SDL runs on X11
+// (SDL's own short-lived handlers return to it). Display thread, after SDL
+// started.
 void IgnoreXErrors();
 
 // The X errors the handler took so far; for tests.
