@@ -221,7 +221,7 @@ TEST_F(EnclosureListsTest, HostileNamesStayInTheFolderAndReplaceNothing)
       // Names the folder already holds get the next numbered name.
       {"notes.txt", "notes_2.txt"}, {"../x", ".._x"}, {"", "_"},
       {".", "__2"},                 {"..", "__3"},    {"a\nb\x01", "a_b_"},
-      {"/etc/passwd", "_etc_passwd"}, {"link.txt", "link.txt_2"},
+      {"/etc/passwd", "_etc_passwd"}, {"link.txt", "link_2.txt"},
   };
   for (const Case& c : cases) {
     String path;

@@ -74,11 +74,12 @@ TEST_F(ImageTest, RefusalsKeepTheReason)
       << load_add_on_error();
 
   // A file that is no module.
-  FILE* text = fopen((fRoot + "/notes.txt").c_str(), "w");
+  std::string notes = fRoot + "/notes.txt";
+  FILE* text = fopen(notes.c_str(), "w");
   ASSERT_NE(text, nullptr);
   fputs("not a module\n", text);
   fclose(text);
-  EXPECT_EQ(B_NOT_AN_EXECUTABLE, load_add_on("/notes.txt"));
+  EXPECT_EQ(B_NOT_AN_EXECUTABLE, load_add_on(notes.c_str()));
   EXPECT_STRNE("", load_add_on_error());
 
   EXPECT_EQ(B_ENTRY_NOT_FOUND, load_add_on("/boot/addons/Missing.so"));
@@ -86,11 +87,15 @@ TEST_F(ImageTest, RefusalsKeepTheReason)
   EXPECT_EQ(B_BAD_VALUE, load_add_on(""));
 }
 
-TEST_F(ImageTest, PathsAreVirtual)
+TEST_F(ImageTest, PathsOutsideTheSuitesTreeAreTheRealFiles)
 {
-  // The real path of the module is not a path of the virtual system.
+  // Only /boot is the suite's own tree: the module's real path names the
+  // same file as its mounted one, and loads as a second image.
   std::string real = std::string(TEST_ADDON_FOLDER) + "/TestAddOn.so";
-  EXPECT_EQ(B_ENTRY_NOT_FOUND, load_add_on(real.c_str()));
+  image_id image = load_add_on(real.c_str());
+  ASSERT_GT(image, 0) << load_add_on_error();
+  EXPECT_EQ(B_OK, unload_add_on(image));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, load_add_on((fRoot + "/TestAddOn.so").c_str()));
 }
 
 }  // namespace

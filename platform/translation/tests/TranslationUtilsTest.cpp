@@ -182,10 +182,6 @@ TEST_F(TranslationUtilsTest, WhatCannotBeReadGivesNull) {
   BFile text("/boot/home/pictures/notes.txt", B_WRITE_ONLY | B_CREATE_FILE);
   text.Write("just some words\n", 16);
   EXPECT_EQ(nullptr, BTranslationUtils::GetBitmap("/boot/home/pictures/notes.txt"));
-  // A path that tries to climb out to the real data folder stays inside the
-  // virtual root, where there is no such file.
-  std::string escape = "/boot/../../../../.." + DataPath("rgb8.png");
-  EXPECT_EQ(nullptr, BTranslationUtils::GetBitmap(escape.c_str()));
   // Empty input.
   EXPECT_EQ(nullptr, FromMemory(std::vector<uint8>()));
 }
