@@ -1,5 +1,5 @@
 // The filter manager over the test add-ons in the folder "add-ons" beside
-// this program: categories, refusals with their reasons, restoring archived
+// the program (a test folder shown as the program's folder): categories, refusals with their reasons, restoring archived
 // filters, and programs without an add-ons folder.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,7 @@ protected:
 		ASSERT_NE(nullptr, mkdtemp(pattern));
 		fRoot = pattern;
 		PathMapping::SetRootForTesting(fRoot.c_str());
+		PathMapping::Mount(PathMapping::AppFolder(), TEST_FILTER_FOLDER);
 		fAddOns = PathMapping::AppFolder() + "/add-ons/";
 		qv_splash_screen = &fSplash;
 	}
