@@ -84,7 +84,7 @@ std::string RawPart(const std::string& file, const ParlecMailBloc& bloc)
 }
 
 // An enclosure's bytes with its transfer encoding undone. The file decoders
-// work in the scratch root.
+// work on files of the scratch folder, named by their real paths.
 std::string DecodeEnclosure(const std::string& raw, uint32 encoding, const std::string& scratch)
 {
   switch (encoding) {
@@ -101,7 +101,7 @@ std::string DecodeEnclosure(const std::string& raw, uint32 encoding, const std::
     case 'uuen': {
       std::ofstream(scratch + "/part.uu", std::ios::binary) << raw;
       std::filesystem::remove(scratch + "/part.bin");
-      if (!parlec_decode_uu("/part.uu", "/part.bin"))
+      if (!parlec_decode_uu((scratch + "/part.uu").c_str(), (scratch + "/part.bin").c_str()))
         return std::string();
       return ReadReal(scratch + "/part.bin");
     }
@@ -110,7 +110,7 @@ std::string DecodeEnclosure(const std::string& raw, uint32 encoding, const std::
       std::filesystem::create_directory(scratch + "/hqx");
       std::ofstream(scratch + "/part.hqx", std::ios::binary) << raw;
       char name[256];
-      if (!parlec_binhexdecode("/part.hqx", "/hqx", name))
+      if (!parlec_binhexdecode((scratch + "/part.hqx").c_str(), (scratch + "/hqx").c_str(), name))
         return std::string();
       return ReadReal(scratch + "/hqx/" + name);
     }
