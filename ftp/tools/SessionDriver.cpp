@@ -23,6 +23,7 @@
 #include "Application.h"
 #include "DemoSnapshot.h"
 #include "FTPWindow.h"
+#include "Messenger.h"
 #include "OS.h"
 
 namespace {
@@ -99,12 +100,40 @@ private:
 				break;
 			snooze(10000);
 		}
-		window->WaitForWorkers();
-		// What the worker asked for afterwards (a refresh of a listing) is
-		// done too before the next step, which a busy window would ignore.
-		for (int tries = 0; tries < 3000 && window->IsBusy(); tries++) {
-			snooze(10000);
+		Settle(window);
+	}
+
+	// Waits until the window is idle before the next step, which a busy
+	// window would ignore: no worker and no detached transfer runs, and what
+	// they posted to the window (a refresh of a listing, which also clears
+	// the list's selection) has been handled. A message sent to the window
+	// and answered (unanswered, it comes back as B_NO_REPLY) shows that
+	// everything posted before it was handled; a handled message that
+	// started another worker makes another round.
+	void Settle(FTPWindow* window)
+	{
+		for (int tries = 0; tries < 6000; tries++) {
 			window->WaitForWorkers();
+			if (window->IsBusy() || FTPWindow::DetachedTransfers() > 0) {
+				snooze(10000);
+				continue;
+			}
+			thread_id before = -1;
+			if (window->Lock()) {
+				before = window->commandThread;
+				window->Unlock();
+			}
+			BMessage sync('sync');
+			BMessage reply;
+			if (BMessenger(window).SendMessage(&sync, &reply) != B_OK)
+				return;
+			thread_id now = before;
+			if (window->Lock()) {
+				now = window->commandThread;
+				window->Unlock();
+			}
+			if (now == before && !window->IsBusy())
+				return;
 		}
 	}
 
