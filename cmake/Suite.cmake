@@ -40,6 +40,15 @@ function(_suite_link_folder_tests)
   suite_test_program(program)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
   target_link_libraries(${program} PRIVATE ${tests} GTest::gtest_main)
+  # What a test file was made to depend on (add-ons or data it reads at run
+  # time) is built with the program that runs it: an object library's own
+  # dependencies only order its compiles.
+  foreach(test ${tests})
+    get_property(needs TARGET ${test} PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+    if(needs)
+      add_dependencies(${program} ${needs})
+    endif()
+  endforeach()
   # A test that sets up no tree of its own still keeps the suite's files in a
   # self-contained tree of the build, never in the real home folder.
   gtest_discover_tests(${program}
