@@ -111,8 +111,9 @@ std::string UserHome() {
   return std::string();
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the
-// specification ignores relative ones), else its default below the home.
+// An XDG base folder: the variable when it holds an absolute path (the XDG
+// base-directory rules ignore relative ones), else its default below the
+// home.
 std::string XdgFolder(const char* variable, const std::string& home, const char* fallback) {
   const char* value = getenv(variable);
   if (value != nullptr && value[0] == '/') return FoldPath(value);
