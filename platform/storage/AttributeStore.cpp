@@ -31,14 +31,18 @@ namespace {
 // them by identity and keeps the path beside it.
 constexpr int kSchemaVersion = 2;
 
+// The columns of the node table, for its creation and for the upgrade that
+// rebuilds it.
+#define NODE_COLUMNS                   \
+  "(  id INTEGER PRIMARY KEY,"         \
+  "  device INTEGER NOT NULL,"         \
+  "  inode INTEGER NOT NULL,"          \
+  "  birth INTEGER NOT NULL,"          \
+  "  path BLOB NOT NULL,"              \
+  "  UNIQUE(device, inode));"
+
 const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS nodes("
-    "  id INTEGER PRIMARY KEY,"
-    "  device INTEGER NOT NULL,"
-    "  inode INTEGER NOT NULL,"
-    "  birth INTEGER NOT NULL,"
-    "  path BLOB NOT NULL,"
-    "  UNIQUE(device, inode));"
+    "CREATE TABLE IF NOT EXISTS nodes" NODE_COLUMNS
     "CREATE INDEX IF NOT EXISTS nodes_by_path ON nodes(path);"
     "CREATE TABLE IF NOT EXISTS attrs("
     "  id INTEGER PRIMARY KEY,"
@@ -236,13 +240,7 @@ bool UpgradeFromPathKeys(sqlite3* db) {
     }
   }
   return Execute(db,
-                 "CREATE TABLE nodes_by_identity("
-                 "  id INTEGER PRIMARY KEY,"
-                 "  device INTEGER NOT NULL,"
-                 "  inode INTEGER NOT NULL,"
-                 "  birth INTEGER NOT NULL,"
-                 "  path BLOB NOT NULL,"
-                 "  UNIQUE(device, inode));"
+                 "CREATE TABLE nodes_by_identity" NODE_COLUMNS
                  "INSERT INTO nodes_by_identity(id, device, inode, birth, path) "
                  "  SELECT id, device, inode, birth, path FROM nodes;"
                  "DROP TABLE nodes;"
