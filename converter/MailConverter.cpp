@@ -242,15 +242,18 @@ bool converti_dossier(BNode* node, std::vector<std::string>* unread)
   if (unread != nullptr)
     unread->assign(kept.begin(), kept.end());
   bool whole = kept.empty();
-  if (message.IsEmpty())
+  if (consumed.empty() && message.IsEmpty())
     return whole;
 
   if (HasPackedStructure(node)) {
     // A run stopped after writing the new attribute: it already holds what
-    // these old attributes said.
+    // these old attributes said, even when what is left of them says
+    // nothing (a zero flag, an empty text).
     RemoveAll(node, consumed);
     return whole;
   }
+  if (message.IsEmpty())
+    return whole;
 
   ssize_t flatSize = message.FlattenedSize();
   std::vector<char> flat(flatSize > 0 ? (size_t)flatSize : 0);

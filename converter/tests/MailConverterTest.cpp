@@ -340,6 +340,14 @@ TEST_F(MailConverterTest, RunStoppedAfterWritingIsFinishedByTheNext)
   Convert(mail);
   EXPECT_EQ(Raw(reference, "Parlec_St"), Raw(mail, "Parlec_St"));
   EXPECT_EQ(std::vector<std::string>{"Parlec_St"}, Names(mail));
+
+  // Stopped later, with only old attributes that say nothing left (a zero
+  // receipt flag): they go too, although they add nothing to a message.
+  SetInt8(mail, "Parlec_return_receipt", 0);
+  SetText(mail, "Parlec_account", "");
+  Convert(mail);
+  EXPECT_EQ(Raw(reference, "Parlec_St"), Raw(mail, "Parlec_St"));
+  EXPECT_EQ(std::vector<std::string>{"Parlec_St"}, Names(mail));
 }
 
 TEST_F(MailConverterTest, EstimateIsWholeSecondsAndNeverNegative)
