@@ -297,8 +297,12 @@ TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
 {
 	AlertScript alerts;
 	std::string content = TestBytes(450000, 5);
+	// The stopped file is larger than the socket buffers can hold, so part
+	// of it is still to be sent when its row is stopped; a file the buffers
+	// swallow whole could already be on its way to the server in full.
+	std::string large = TestBytes(16 << 20, 6);
 	ASSERT_TRUE(WriteFile(fLocal + "/one.bin", content));
-	ASSERT_TRUE(WriteFile(fLocal + "/two.bin", content));
+	ASSERT_TRUE(WriteFile(fLocal + "/two.bin", large));
 	ASSERT_EQ(mkdir((fServer.Root() + "/in").c_str(), 0777), 0);
 	OpenWork(true);
 	Run(FTPWindow::kHostDirTyped, "in");
@@ -332,7 +336,7 @@ TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
 	FTPWindow::WaitForDetachedTransfers();
 	EXPECT_EQ(Entries(), 0);
 	EXPECT_EQ(Sha256File(fServer.Root() + "/in/one.bin"), Sha256(content));
-	EXPECT_NE(Sha256File(fServer.Root() + "/in/two.bin"), Sha256(content));
+	EXPECT_NE(Sha256File(fServer.Root() + "/in/two.bin"), Sha256(large));
 }
 
 TEST_F(TransferTest, DroppedFilesAreUploadedFromTheirFolder)
