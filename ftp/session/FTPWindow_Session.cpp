@@ -195,13 +195,24 @@ std::string FTPWindow::ResolveLocal(const char* dir) const
 void FTPWindow::UpdateClient(char* dir)
 {
 	logWindow->AddLine("UPDATING local listing...");
-	std::string path = ResolveLocal(dir);
+	// A refresh (no folder given) lists the folder shown when it starts. A
+	// change of folder made meanwhile by another worker wins: the refresh
+	// then drops what it read instead of putting the old folder back.
+	std::string shown;
+	std::string path;
+	{
+		WindowLock lock(this);
+		shown = localDir != nullptr ? localDir : "";
+		path = ResolveLocal(dir);
+	}
 	if (path.size() >= sizeof localDirBuffer) {
 		Alert("This local directory path is too long.");
 		return;
 	}
 	{
 		WindowLock lock(this);
+		if (dir == nullptr && (localDir == nullptr || shown != localDir))
+			return;
 		strcpy(localDirBuffer, path.c_str());
 		localDir = localDirBuffer;
 	}
@@ -235,6 +246,13 @@ void FTPWindow::UpdateClient(char* dir)
 	SortList(&files, false);
 
 	WindowLock lock(this);
+	if (dir == nullptr && (localDir == nullptr || path != localDir)) {
+		for (EntryStringItem* item : directories)
+			delete item;
+		for (EntryStringItem* item : files)
+			delete item;
+		return;
+	}
 	DeleteLocalRows();
 	EntryStringItem* root = FolderRow("/");
 	root->SetPath("/");
