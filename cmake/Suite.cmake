@@ -17,6 +17,7 @@ function(suite_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   # GoogleTest's headers are parsed once for the whole tree.
   target_precompile_headers(${name} REUSE_FROM suite_test_headers)
+  _suite_test_code_options(${name})
   suite_test_program(program)
   set_property(TARGET ${name} PROPERTY SUITE_TEST_PROGRAM ${program})
   get_property(pending DIRECTORY PROPERTY SUITE_FOLDER_TESTS)
@@ -66,4 +67,14 @@ function(_suite_test_headers)
   add_library(suite_test_headers OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
   target_link_libraries(suite_test_headers PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(suite_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  _suite_test_code_options(suite_test_headers)
+endfunction()
+
+# Test files are compiled without optimisation: they are large (tables of
+# cases, GoogleTest's macros), run once and briefly, and optimising them
+# under the sanitizers costs about three times the compile for no gain; the
+# code they test keeps the build's own optimisation. The precompiled headers
+# take the same option, or the compiler would refuse them.
+function(_suite_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()

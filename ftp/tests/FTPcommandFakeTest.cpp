@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,32 @@
 namespace {
 
 const char* kHost = "127.0.0.1";
+
+// The first of `count` ports in a row that are free on the loopback, taken
+// below the range the system hands out to outgoing connections, so that a
+// connection made meanwhile by another test cannot take one of them.
+int FreePortRun(int count)
+{
+	const int kRuns = 12000 / count;
+	for (int tried = 0; tried < kRuns; tried++) {
+		int first = 20000 + static_cast<int>((getpid() + tried) % kRuns) * count;
+		bool free = true;
+		for (int port = first; free && port < first + count; port++) {
+			int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+			sockaddr_in address{};
+			address.sin_family = AF_INET;
+			address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+			address.sin_port = htons(static_cast<uint16_t>(port));
+			free = descriptor >= 0
+				&& bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+			if (descriptor >= 0)
+				close(descriptor);
+		}
+		if (free)
+			return first;
+	}
+	return 0;
+}
 
 // An engine connected to a fake server, without logon.
 struct FakeConnection {
@@ -416,7 +443,8 @@ TEST(FTPcommandFakeTest, PassiveReplies)
 
 TEST(FTPcommandFakeTest, PortSkipsPortsInUseAndCountsOn)
 {
-	int busyPort = FindFreePort();
+	int busyPort = FreePortRun(3);
+	ASSERT_NE(busyPort, 0);
 	// Holds busyPort so that PORT must take the next one.
 	SocketIPS busy;
 	sockaddr_in local{};

@@ -120,8 +120,7 @@ read -r _ _ tab_x tab_y < <(grep '^tab 1 ' "$log" | head -n1)
 xdotool mousemove --window "$picker" "$tab_x" "$tab_y" click 1
 poll 20 grep -q '^hue ' "$log" || fail "the HSB page did not say where its hue slider is"
 read -r _ hue_from hue_end hue_y < <(grep '^hue ' "$log" | tail -n1)
-# From the red end to the middle (cyan): the press and the moves after it
-# each give the field another colour.
+# From the red end to the middle (cyan).
 hue_to=$(((hue_from + hue_end) / 2))
 field_probe() {
   import -display "$DISPLAY" -window "$gallery_window" "$work/field.png" 2>/dev/null &&
@@ -130,14 +129,20 @@ field_probe() {
 }
 before=$(field_probe)
 [[ -n "$before" ]] || fail "no screenshot of the field before the drag"
-fields_before=$(grep -c '^field [0-9]* [0-9]* [0-9]* [0-9]* drawn' "$log")
+fields_drawn() { grep -c '^field [0-9]* [0-9]* [0-9]* [0-9]* drawn' "$log"; }
+fields_before=$(fields_drawn)
 xdotool mousemove --window "$picker" "$hue_from" "$hue_y" mousedown 1
 step=$(((hue_to - hue_from) / 8))
+# The moves of the held button draw the field again. Each move waits a
+# little for its drawing, so that a busy machine cannot fold them all into
+# one; the press and at least one move must have drawn the field.
 for ((x = hue_from + step; x <= hue_to; x += step)); do
+  moved_from=$(fields_drawn)
   xdotool mousemove --window "$picker" "$x" "$hue_y"
+  move_drawn() { (($(fields_drawn) > moved_from)); }
+  poll 3 move_drawn || true
 done
-# The press and at least one move of the held button changed the field.
-field_changed() { (($(grep -c '^field [0-9]* [0-9]* [0-9]* [0-9]* drawn' "$log") > fields_before + 1)); }
+field_changed() { (($(fields_drawn) > fields_before + 1)); }
 poll 20 field_changed || { xdotool mouseup 1; fail "dragging the hue slider did not keep changing the field"; }
 swatch_changed() {
   during=$(field_probe)
