@@ -85,7 +85,10 @@ status_t EventInjector::KeyUp(const std::string& bytes, uint32 modifiers, int32 
 status_t EventInjector::PressKey(const std::string& bytes, uint32 modifiers, int32 key) {
   status_t status = KeyDown(bytes, modifiers, key);
   if (status != B_OK) return status;
-  return KeyUp(bytes, modifiers, key);
+  // A key that closes its window (an alert's shortcut, say) leaves the
+  // release with nobody to take it, as on a real keyboard: not a failure.
+  status = KeyUp(bytes, modifiers, key);
+  return status == B_BAD_PORT_ID ? B_OK : status;
 }
 
 status_t EventInjector::Type(const std::string& text) {
