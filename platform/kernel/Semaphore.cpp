@@ -13,7 +13,6 @@
 #include "private/KernelPrivate.h"
 
 namespace kernel_private {
-namespace {
 
 // A thread queued on a semaphore. Each waiter sleeps on a condition of its
 // own, so that a release wakes only the first in line.
@@ -47,6 +46,8 @@ struct Semaphore {
       waiter->condition.notify_all();
   }
 };
+
+namespace {
 
 struct SemaphoreTable {
   std::shared_mutex lock;
@@ -193,6 +194,11 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
   std::shared_ptr<Semaphore> semaphore = Lookup(id);
   if (!semaphore)
     return B_BAD_SEM_ID;
+  return AcquireSemaphore(semaphore.get(), count, flags, timeout);
+}
+
+status_t kernel_private::AcquireSemaphore(Semaphore* semaphore, int32 count, uint32 flags, bigtime_t timeout)
+{
   if (count <= 0)
     return B_BAD_VALUE;
   Thread* self = CurrentThread();
@@ -226,9 +232,9 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 
   status_t status;
   {
-    WakerScope waker(&NotifySemaphore, semaphore.get());
-    SetThreadState(self, B_THREAD_WAITING, id);
-    status = WaitForUnits(semaphore.get(), self, count, deadline);
+    WakerScope waker(&NotifySemaphore, semaphore);
+    SetThreadState(self, B_THREAD_WAITING, semaphore->id);
+    status = WaitForUnits(semaphore, self, count, deadline);
   }
   SetThreadState(self, B_THREAD_RUNNING, -1);
   return status;
@@ -244,6 +250,11 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
   std::shared_ptr<Semaphore> semaphore = Lookup(id);
   if (!semaphore)
     return B_BAD_SEM_ID;
+  return ReleaseSemaphore(semaphore.get(), count);
+}
+
+status_t kernel_private::ReleaseSemaphore(Semaphore* semaphore, int32 count)
+{
   if (count <= 0)
     return B_BAD_VALUE;
   std::lock_guard<std::mutex> guard(semaphore->lock);
@@ -254,6 +265,11 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
   semaphore->count += count;
   semaphore->WakeFirst();
   return B_OK;
+}
+
+std::shared_ptr<Semaphore> kernel_private::FindSemaphore(sem_id id)
+{
+  return Lookup(id);
 }
 
 status_t get_sem_count(sem_id id, int32* count)

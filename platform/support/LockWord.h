@@ -16,8 +16,13 @@
 #define PLATFORM_LOCK_WORD_H
 
 #include <atomic>
+#include <memory>
 
 #include "OS.h"
+
+namespace kernel_private {
+struct Semaphore;
+}
 
 class LockWord {
 public:
@@ -111,6 +116,8 @@ private:
   std::atomic<uint32> fChosenAt{0};  // fAcquisitions when a waiter was chosen
   std::atomic<int32> fInside{0};     // threads in AcquireSlow
   sem_id fSemaphore;
+  // Found once, so that waits and wake-ups skip the lookup by id.
+  std::shared_ptr<kernel_private::Semaphore> fRecord;
 };
 
 #endif
