@@ -18,6 +18,7 @@ void Benaphore::Reset(int32 count, const char* name)
   if (fSemaphore >= 0)
     delete_sem(fSemaphore);
   fSemaphore = create_sem(0, name);
+  fRef = SemaphoreRef(fSemaphore);
 }
 
 void Benaphore::Free()
@@ -31,7 +32,7 @@ status_t Benaphore::Acquire()
 {
   if (atomic_add(&fCount, -1) > 0)
     return B_OK;
-  return acquire_sem(fSemaphore);
+  return fRef.Acquire(1, 0, 0);
 }
 
 status_t Benaphore::Acquire(int32 units)
@@ -40,14 +41,14 @@ status_t Benaphore::Acquire(int32 units)
   if (before >= units)
     return B_OK;
   // Wait for what the count lacked for this caller.
-  return acquire_sem_etc(fSemaphore, std::min(units, units - before), 0, 0);
+  return fRef.Acquire(std::min(units, units - before), 0, 0);
 }
 
 status_t Benaphore::Release()
 {
   if (atomic_add(&fCount, 1) >= 0)
     return B_OK;
-  return release_sem(fSemaphore);
+  return fRef.Release(1);
 }
 
 status_t Benaphore::Release(int32 units)
@@ -55,7 +56,7 @@ status_t Benaphore::Release(int32 units)
   int32 before = atomic_add(&fCount, units);
   if (before >= 0)
     return B_OK;
-  return release_sem_etc(fSemaphore, std::min(units, -before), 0);
+  return fRef.Release(std::min(units, -before));
 }
 
 status_t Benaphore::GetCount(int32* count)

@@ -4,6 +4,7 @@
 #define BENAPHORE_H
 
 #include "OS.h"
+#include "SemaphoreRef.h"
 
 class Benaphore {
 public:
@@ -27,6 +28,9 @@ public:
 private:
   vint32 fCount;      // changed only by atomic addition
   sem_id fSemaphore;  // -1 when there is none
+  // The semaphore, found once by Reset. Kept after Free: waits on the
+  // deleted semaphore fail, as they do by id.
+  SemaphoreRef fRef;
 };
 
 #endif

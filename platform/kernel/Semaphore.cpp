@@ -9,6 +9,7 @@
 #include <shared_mutex>
 
 #include "KernelTesting.h"
+#include "SemaphoreRef.h"
 #include "ThreadSignals.h"
 #include "private/KernelPrivate.h"
 
@@ -267,11 +268,6 @@ status_t kernel_private::ReleaseSemaphore(Semaphore* semaphore, int32 count)
   return B_OK;
 }
 
-std::shared_ptr<Semaphore> kernel_private::FindSemaphore(sem_id id)
-{
-  return Lookup(id);
-}
-
 status_t get_sem_count(sem_id id, int32* count)
 {
   if (count == nullptr)
@@ -311,4 +307,16 @@ status_t platform_testing_set_sem_team(sem_id id, team_id team)
   std::lock_guard<std::mutex> guard(semaphore->lock);
   semaphore->team = team;
   return B_OK;
+}
+
+SemaphoreRef::SemaphoreRef(sem_id id) : fRecord(Lookup(id)) {}
+
+status_t SemaphoreRef::Acquire(int32 count, uint32 flags, bigtime_t timeout) const
+{
+  return fRecord ? AcquireSemaphore(fRecord.get(), count, flags, timeout) : B_BAD_SEM_ID;
+}
+
+status_t SemaphoreRef::Release(int32 count) const
+{
+  return fRecord ? ReleaseSemaphore(fRecord.get(), count) : B_BAD_SEM_ID;
 }

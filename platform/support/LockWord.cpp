@@ -12,10 +12,6 @@
 #include <climits>
 
 #include "ThreadSignals.h"
-#include "../kernel/private/KernelPrivate.h"
-
-using kernel_private::AcquireSemaphore;
-using kernel_private::ReleaseSemaphore;
 
 namespace {
 
@@ -56,8 +52,8 @@ __attribute__((tls_model("initial-exec"))) thread_local thread_id tCurrentThread
 LockWord::LockWord(const char* name) : fSemaphore(create_sem(0, name != nullptr ? name : "lock"))
 {
   if (fSemaphore > 0)
-    fRecord = kernel_private::FindSemaphore(fSemaphore);
-  if (!fRecord)
+    fRecord = SemaphoreRef(fSemaphore);
+  if (!fRecord.IsValid())
     fState.store(kDead, std::memory_order_relaxed);
 }
 
@@ -137,7 +133,7 @@ bool LockWord::GiveUpRole()
     if (fState.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed)) {
       if (wake) {
         fChosenAt.store(fAcquisitions.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        ReleaseSemaphore(fRecord.get(), 1);
+        fRecord.Release(1);
       }
       return false;
     }
@@ -238,8 +234,8 @@ status_t LockWord::AcquireSlow(bigtime_t timeout)
       }
     } registration{this};
     status_t status = deadline == B_INFINITE_TIMEOUT
-                          ? AcquireSemaphore(fRecord.get(), 1, 0, 0)
-                          : AcquireSemaphore(fRecord.get(), 1, B_ABSOLUTE_TIMEOUT, deadline);
+                          ? fRecord.Acquire(1, 0, 0)
+                          : fRecord.Acquire(1, B_ABSOLUTE_TIMEOUT, deadline);
     registration.active = false;
     if (status == B_BAD_SEM_ID) {
       // The semaphore is gone: the lock cannot make anyone wait any more.
@@ -251,7 +247,7 @@ status_t LockWord::AcquireSlow(bigtime_t timeout)
         return B_TIMED_OUT;
       // A release chose this thread as the time ran out; its unit is on the
       // way. Take it and act as the chosen one, whose time is up.
-      if (AcquireSemaphore(fRecord.get(), 1, 0, 0) != B_OK) {
+      if (fRecord.Acquire(1, 0, 0) != B_OK) {
         fState.fetch_or(kDead, std::memory_order_acq_rel);
         return B_BAD_SEM_ID;
       }
@@ -284,7 +280,7 @@ void LockWord::ReleaseSlow()
       uint32 next = ((state - kWaiter) | kChosen) & ~kLocked;
       if (!fState.compare_exchange_weak(state, next, std::memory_order_release, std::memory_order_relaxed))
         continue;
-      ReleaseSemaphore(fRecord.get(), 1);
+      fRecord.Release(1);
       return;
     }
     if (fState.compare_exchange_weak(state, state & ~kLocked, std::memory_order_release, std::memory_order_relaxed))

@@ -16,13 +16,9 @@
 #define PLATFORM_LOCK_WORD_H
 
 #include <atomic>
-#include <memory>
 
 #include "OS.h"
-
-namespace kernel_private {
-struct Semaphore;
-}
+#include "SemaphoreRef.h"
 
 class LockWord {
 public:
@@ -117,7 +113,7 @@ private:
   std::atomic<int32> fInside{0};     // threads in AcquireSlow
   sem_id fSemaphore;
   // Found once, so that waits and wake-ups skip the lookup by id.
-  std::shared_ptr<kernel_private::Semaphore> fRecord;
+  SemaphoreRef fRecord;
 };
 
 #endif
