@@ -2,7 +2,28 @@
 // semaphore is used only when threads contend.
 #include "Benaphore.h"
 
+#include <sched.h>
+
 #include <algorithm>
+
+namespace {
+
+// A waiter tries this often for its units before it sleeps on the
+// semaphore: a holder gives them back within a short critical section, and
+// taking them at once spares the sleep and the wake-up.
+constexpr int kTries = 50;
+constexpr int kPausingTries = 20;
+constexpr int kPolls = 8;
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  for (int i = 0; i < 16; i++)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 Benaphore::Benaphore() : fCount(0), fSemaphore(-1) {}
 
@@ -28,11 +49,31 @@ void Benaphore::Free()
   fSemaphore = -1;
 }
 
+status_t Benaphore::Wait(int32 units)
+{
+  // A release for a waiter adds to the count before it releases the
+  // semaphore: look at the semaphore when the count moved.
+  int32 seen = atomic_get(&fCount);
+  for (int i = 0; i < kTries; i++) {
+    status_t status = fRef.Acquire(units, B_RELATIVE_TIMEOUT, 0);
+    if (status != B_WOULD_BLOCK)
+      return status;
+    for (int j = 0; j < kPolls && atomic_get(&fCount) == seen; j++) {
+      if (i < kPausingTries)
+        Pause();
+      else
+        sched_yield();
+    }
+    seen = atomic_get(&fCount);
+  }
+  return fRef.Acquire(units, 0, 0);
+}
+
 status_t Benaphore::Acquire()
 {
   if (atomic_add(&fCount, -1) > 0)
     return B_OK;
-  return fRef.Acquire(1, 0, 0);
+  return Wait(1);
 }
 
 status_t Benaphore::Acquire(int32 units)
@@ -41,7 +82,7 @@ status_t Benaphore::Acquire(int32 units)
   if (before >= units)
     return B_OK;
   // Wait for what the count lacked for this caller.
-  return fRef.Acquire(std::min(units, units - before), 0, 0);
+  return Wait(std::min(units, units - before));
 }
 
 status_t Benaphore::Release()
