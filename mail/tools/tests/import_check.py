@@ -96,6 +96,9 @@ def main():
                             capture_output=True, text=True)
     print(result.stdout.strip().splitlines()[-2:] if result.stdout else result.stderr)
     check("tool ran", result.returncode == 0, result.stderr[-500:])
+    # Finishing new messages is no error: nothing says so.
+    noise = [line for line in (result.stdout + result.stderr).splitlines() if "error" in line or "erreur" in line]
+    check("no error lines", not noise, "\n".join(noise[:6]))
     folder = os.path.join(root, "boot/home/mail/Imported")
     names = [n for n in os.listdir(folder) if n != "Parlec.cache"]
     check("one file per message", len(names) == len(parents), "%d files, %d messages" % (len(names), len(parents)))
