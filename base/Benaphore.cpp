@@ -3,6 +3,7 @@
 #include "Benaphore.h"
 
 #include <sched.h>
+#include <sys/single_threaded.h>
 
 #include <algorithm>
 
@@ -21,6 +22,20 @@ inline void Pause()
   for (int i = 0; i < 16; i++)
     __builtin_ia32_pause();
 #endif
+}
+
+// The platform's atomic addition; while the process has a single thread
+// (the C library tells), a plain one does the same without the locked
+// instruction, and the creation of a second thread orders it before that
+// thread's first look.
+inline int32 AddToCount(vint32* count, int32 units)
+{
+  if (__libc_single_threaded) {
+    int32 before = *count;
+    *count = before + units;
+    return before;
+  }
+  return atomic_add(count, units);
 }
 
 }  // namespace
@@ -71,14 +86,14 @@ status_t Benaphore::Wait(int32 units)
 
 status_t Benaphore::Acquire()
 {
-  if (atomic_add(&fCount, -1) > 0)
+  if (AddToCount(&fCount, -1) > 0)
     return B_OK;
   return Wait(1);
 }
 
 status_t Benaphore::Acquire(int32 units)
 {
-  int32 before = atomic_add(&fCount, -units);
+  int32 before = AddToCount(&fCount, -units);
   if (before >= units)
     return B_OK;
   // Wait for what the count lacked for this caller.
@@ -87,14 +102,14 @@ status_t Benaphore::Acquire(int32 units)
 
 status_t Benaphore::Release()
 {
-  if (atomic_add(&fCount, 1) >= 0)
+  if (AddToCount(&fCount, 1) >= 0)
     return B_OK;
   return fRef.Release(1);
 }
 
 status_t Benaphore::Release(int32 units)
 {
-  int32 before = atomic_add(&fCount, units);
+  int32 before = AddToCount(&fCount, units);
   if (before >= 0)
     return B_OK;
   return fRef.Release(std::min(units, -before));

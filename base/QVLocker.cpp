@@ -12,10 +12,9 @@ QVLocker::~QVLocker()
 
 // The holder takes the lock again without the lock word. Only the holder
 // can find itself as owner while the lock is held, so the test is stable.
-bool QVLocker::Reenter()
+bool QVLocker::Reenter(uint32 self)
 {
-  if (fLocked.load(std::memory_order_acquire) &&
-      fOwner.load(std::memory_order_relaxed) == static_cast<uint32>(LockWord::CurrentThread())) {
+  if (fLocked.load(std::memory_order_acquire) && fOwner.load(std::memory_order_relaxed) == self) {
     fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
@@ -23,9 +22,9 @@ bool QVLocker::Reenter()
 }
 
 // Just took the lock: owner and count first, then the locked flag.
-void QVLocker::TakeOver()
+void QVLocker::TakeOver(uint32 self)
 {
-  fOwner.store(static_cast<uint32>(LockWord::CurrentThread()), std::memory_order_relaxed);
+  fOwner.store(self, std::memory_order_relaxed);
   fCount.store(1, std::memory_order_relaxed);
   fLocked.store(true, std::memory_order_release);
 }
@@ -35,11 +34,12 @@ bool QVLocker::Lock()
   // A killed lock stays unusable, also for the thread that held it.
   if (fLock.IsDead())
     return false;
-  if (Reenter())
+  uint32 self = static_cast<uint32>(LockWord::CurrentThread());
+  if (Reenter(self))
     return true;
   if (fLock.Acquire() != B_OK)
     return false;
-  TakeOver();
+  TakeOver(self);
   return true;
 }
 
@@ -47,13 +47,14 @@ int32 QVLocker::LockWithTimeout(int32 milliseconds)
 {
   if (fLock.IsDead())
     return QV_ACQUIRE_FAILED;
-  if (Reenter())
+  uint32 self = static_cast<uint32>(LockWord::CurrentThread());
+  if (Reenter(self))
     return QV_ACQUIRE_OK;
   // A negative time waits as long as the semaphores' longest wait.
   bigtime_t timeout = static_cast<bigtime_t>(milliseconds < 0 ? QVSemaphore::kLongestWait : milliseconds) * 1000;
   switch (fLock.Acquire(timeout)) {
     case B_OK:
-      TakeOver();
+      TakeOver(self);
       return QV_ACQUIRE_OK;
     case B_TIMED_OUT:
       return QV_ACQUIRE_TIMED_OUT;

@@ -34,8 +34,8 @@ public:
   void Kill();
 
 private:
-  bool Reenter();
-  void TakeOver();
+  bool Reenter(uint32 self);
+  void TakeOver(uint32 self);
 
   // Written only by the thread that holds (or has just taken) the lock; read
   // without it by the re-entry test, hence atomics.

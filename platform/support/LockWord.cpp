@@ -45,8 +45,6 @@ struct InsideScope {
   ~InsideScope() { inside.fetch_sub(1, std::memory_order_acq_rel); }
 };
 
-__attribute__((tls_model("initial-exec"))) thread_local thread_id tCurrentThread = 0;
-
 }  // namespace
 
 LockWord::LockWord(const char* name) : fSemaphore(create_sem(0, name != nullptr ? name : "lock"))
@@ -65,13 +63,12 @@ LockWord::~LockWord()
     sched_yield();
 }
 
-thread_id LockWord::CurrentThread()
+__thread thread_id LockWord::sCurrentThread = 0;
+
+thread_id LockWord::FindCurrentThread()
 {
-  thread_id id = tCurrentThread;
-  if (id <= 0) {
-    id = find_thread(nullptr);
-    tCurrentThread = id;
-  }
+  thread_id id = find_thread(nullptr);
+  sCurrentThread = id;
   return id;
 }
 

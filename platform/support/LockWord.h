@@ -15,6 +15,8 @@
 #ifndef PLATFORM_LOCK_WORD_H
 #define PLATFORM_LOCK_WORD_H
 
+#include <sys/single_threaded.h>
+
 #include <atomic>
 
 #include "OS.h"
@@ -33,9 +35,19 @@ public:
   // B_OK, or the error of creating the semaphore (the lock is then dead).
   status_t InitCheck() const { return fSemaphore > 0 ? B_OK : fSemaphore; }
 
-  // Takes the lock without waiting when nobody holds or wants it.
+  // Takes the lock without waiting when nobody holds or wants it. While the
+  // process has a single thread nobody else can look at the word, so plain
+  // loads and stores do; the C library tells when that is so, and the
+  // creation of the second thread orders everything before it.
   bool TryAcquireFast()
   {
+    if (__libc_single_threaded) {
+      if (fState.load(std::memory_order_relaxed) != 0)
+        return false;
+      fState.store(kLocked, std::memory_order_relaxed);
+      CountAcquisition();
+      return true;
+    }
     uint32 expected = 0;
     if (!fState.compare_exchange_strong(expected, kLocked, std::memory_order_acquire,
                                         std::memory_order_relaxed))
@@ -55,6 +67,10 @@ public:
   // Gives the lock back; called only by the thread that took it.
   void Release()
   {
+    if (__libc_single_threaded && fState.load(std::memory_order_relaxed) == kLocked) {
+      fState.store(0, std::memory_order_relaxed);
+      return;
+    }
     uint32 expected = kLocked;
     if (!fState.compare_exchange_strong(expected, 0, std::memory_order_release,
                                         std::memory_order_relaxed))
@@ -70,8 +86,13 @@ public:
   int32 CountRequests() const;
   sem_id Sem() const { return fSemaphore; }
 
-  // The calling thread's id, as find_thread(nullptr), without its lookup.
-  static thread_id CurrentThread();
+  // The calling thread's id, as find_thread(nullptr), kept per thread after
+  // the first call.
+  static thread_id CurrentThread()
+  {
+    thread_id id = sCurrentThread;
+    return id > 0 ? id : FindCurrentThread();
+  }
 
   // Acquisitions that may pass the chosen waiter before the lock is handed
   // over to it.
@@ -93,6 +114,11 @@ private:
   {
     fAcquisitions.store(fAcquisitions.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
+
+  static thread_id FindCurrentThread();
+  // The process's threads start with the platform loaded, so its static TLS
+  // block holds this.
+  static __thread thread_id sCurrentThread __attribute__((tls_model("initial-exec")));
 
   status_t AcquireSlow(bigtime_t timeout);
   void ReleaseSlow();
