@@ -137,13 +137,10 @@ TEST(LockerTest, DeletingTheLockFailsItsWaiters)
   Contender forever(locker, B_INFINITE_TIMEOUT);
   Contender timed(locker, 60000000);
   ASSERT_TRUE(WaitForCondition([&] { return locker->CountLockRequests() == 3; }));
-  locker->Unlock();
-  // Whoever was woken by the unlock may have the lock by now; the deletion
-  // waits for nobody, so hold it again first.
+  // Deleted while held: both waiters wake with the error and touch nothing.
   delete locker;
-  status_t first = forever.Join();
-  status_t second = timed.Join();
-  EXPECT_TRUE(first == B_BAD_SEM_ID || second == B_BAD_SEM_ID) << first << " " << second;
+  EXPECT_EQ(B_BAD_SEM_ID, forever.Join());
+  EXPECT_EQ(B_BAD_SEM_ID, timed.Join());
 }
 
 // Threads that give up waiting after a short time, among threads that wait
