@@ -37,12 +37,24 @@ void FutexWakeAll(std::atomic<uint32>* word)
   syscall(SYS_futex, reinterpret_cast<uint32*>(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-// Counts a thread in AcquireSlow, also when it is killed in a wait and
-// unwinds, so that the destructor knows when the last one has left.
+// Counts a thread that waits in AcquireSlow until it leaves, also when it
+// is killed in the wait and unwinds, so that the destructor knows when the
+// last one has gone. A thread that takes the lock without waiting is not
+// counted: it must not be racing the destructor anyway.
 struct InsideScope {
-  std::atomic<int32>& inside;
-  explicit InsideScope(std::atomic<int32>& count) : inside(count) { inside.fetch_add(1, std::memory_order_acq_rel); }
-  ~InsideScope() { inside.fetch_sub(1, std::memory_order_acq_rel); }
+  std::atomic<int32>* inside = nullptr;
+  void Enter(std::atomic<int32>& count)
+  {
+    if (inside == nullptr) {
+      inside = &count;
+      count.fetch_add(1, std::memory_order_acq_rel);
+    }
+  }
+  ~InsideScope()
+  {
+    if (inside != nullptr)
+      inside->fetch_sub(1, std::memory_order_acq_rel);
+  }
 };
 
 }  // namespace
@@ -157,7 +169,7 @@ status_t LockWord::WaitInLane(uint32 state, bigtime_t deadline)
 
 status_t LockWord::AcquireSlow(bigtime_t timeout)
 {
-  InsideScope inside(fInside);
+  InsideScope inside;
   bool limited = timeout != B_INFINITE_TIMEOUT;
   bigtime_t deadline = B_INFINITE_TIMEOUT;
   bool deadlineKnown = !limited;
@@ -216,6 +228,7 @@ status_t LockWord::AcquireSlow(bigtime_t timeout)
       deadline = timeout >= B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
       deadlineKnown = true;
     }
+    inside.Enter(fInside);
     if (!fState.compare_exchange_weak(state, state + kWaiter, std::memory_order_acq_rel, std::memory_order_acquire))
       continue;
 
