@@ -22,6 +22,7 @@ import mailbox
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -76,9 +77,8 @@ def body_hash(data):
     return hashlib.sha256(text.rstrip(b"\r\n")).hexdigest()
 
 
-def main():
+def main(work):
     tool = sys.argv[1]
-    work = tempfile.mkdtemp(prefix="import-check-")
     if len(sys.argv) > 2 and sys.argv[2] == "--mbox":
         mbox_path, map_path = sys.argv[3], sys.argv[5]
         parents = {}
@@ -147,5 +147,14 @@ def main():
     return 0
 
 
+def run():
+    # The work folder (mbox, root, thread list) goes when the check ends.
+    work = tempfile.mkdtemp(prefix="import-check-")
+    try:
+        return main(work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run())
