@@ -4,6 +4,7 @@
 #define BENAPHORE_H
 
 #include "OS.h"
+#include "SemaphoreRef.h"
 
 class Benaphore {
 public:
@@ -25,8 +26,15 @@ public:
   status_t GetCount(int32* count);
 
 private:
+  // Waits on the semaphore for the units; tries for them a little before it
+  // sleeps.
+  status_t Wait(int32 units);
+
   vint32 fCount;      // changed only by atomic addition
   sem_id fSemaphore;  // -1 when there is none
+  // The semaphore, found once by Reset. Kept after Free: waits on the
+  // deleted semaphore fail, as they do by id.
+  SemaphoreRef fRef;
 };
 
 #endif

@@ -6,6 +6,8 @@
 #ifndef QVDATASUBSCRIBER_H
 #define QVDATASUBSCRIBER_H
 
+#include <atomic>
+
 #include "SupportDefs.h"
 
 class BHandler;
@@ -112,7 +114,10 @@ private:
   int32 fRawSize;
   BMessage* fMessage;
   bool fNamed;
-  bool fBusy;
+  // Set by the thread that delivers a peer's update while the subscriber's
+  // event hook runs; the subscriber's own thread reads it before it takes
+  // the shared semaphore.
+  std::atomic<bool> fBusy;
   uint32 fSemaphore;
   char* fName;
   BHandler* fEventTarget;

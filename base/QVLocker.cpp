@@ -1,70 +1,83 @@
-// QVLocker: recursive per thread over a semaphore of count 1.
+// QVLocker: recursive per thread over a LockWord.
 #include "QVLocker.h"
 
 #include "QVSemaphore.h"
-#include "QVThread.h"
 
-QVLocker::QVLocker() : fCount(0), fLocked(false), fSemaphore(QVSemaphore::Create(1, "QVLocker")), fOwner(0) {}
+QVLocker::QVLocker() : fCount(0), fLocked(false), fOwner(0), fLock("QVLocker") {}
 
 QVLocker::~QVLocker()
 {
   Kill();
 }
 
-// The holder takes the lock again without the semaphore. Only the holder
+// The holder takes the lock again without the lock word. Only the holder
 // can find itself as owner while the lock is held, so the test is stable.
-bool QVLocker::Reenter()
+bool QVLocker::Reenter(uint32 self)
 {
-  if (fLocked.load(std::memory_order_acquire) &&
-      fOwner.load(std::memory_order_relaxed) == QVThread::CurrentID()) {
-    fCount.fetch_add(1, std::memory_order_relaxed);
+  if (fLocked.load(std::memory_order_acquire) && fOwner.load(std::memory_order_relaxed) == self) {
+    fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
   return false;
 }
 
-// Just took the semaphore: owner and count first, then the locked flag.
-void QVLocker::TakeOver()
+// Just took the lock: owner and count first, then the locked flag.
+void QVLocker::TakeOver(uint32 self)
 {
-  fOwner.store(QVThread::CurrentID(), std::memory_order_relaxed);
+  fOwner.store(self, std::memory_order_relaxed);
   fCount.store(1, std::memory_order_relaxed);
   fLocked.store(true, std::memory_order_release);
 }
 
 bool QVLocker::Lock()
 {
-  return LockWithTimeout(-1) == QV_ACQUIRE_OK;
+  // A killed lock stays unusable, also for the thread that held it.
+  if (fLock.IsDead())
+    return false;
+  uint32 self = static_cast<uint32>(LockWord::CurrentThread());
+  if (Reenter(self))
+    return true;
+  if (fLock.Acquire() != B_OK)
+    return false;
+  TakeOver(self);
+  return true;
 }
 
 int32 QVLocker::LockWithTimeout(int32 milliseconds)
 {
-  // A killed lock stays unusable, also for the thread that held it.
-  uint32 semaphore = fSemaphore.load(std::memory_order_acquire);
-  if (semaphore == 0)
+  if (fLock.IsDead())
     return QV_ACQUIRE_FAILED;
-  if (Reenter())
+  uint32 self = static_cast<uint32>(LockWord::CurrentThread());
+  if (Reenter(self))
     return QV_ACQUIRE_OK;
-  int32 result = QVSemaphore::Acquire(semaphore, milliseconds);
-  if (result == QV_ACQUIRE_OK)
-    TakeOver();
-  return result;
+  // A negative time waits as long as the semaphores' longest wait.
+  bigtime_t timeout = static_cast<bigtime_t>(milliseconds < 0 ? QVSemaphore::kLongestWait : milliseconds) * 1000;
+  switch (fLock.Acquire(timeout)) {
+    case B_OK:
+      TakeOver(self);
+      return QV_ACQUIRE_OK;
+    case B_TIMED_OUT:
+      return QV_ACQUIRE_TIMED_OUT;
+    default:
+      return QV_ACQUIRE_FAILED;
+  }
 }
 
 void QVLocker::Unlock()
 {
   if (!fLocked.load(std::memory_order_acquire) ||
-      fOwner.load(std::memory_order_relaxed) != QVThread::CurrentID())
+      fOwner.load(std::memory_order_relaxed) != static_cast<uint32>(LockWord::CurrentThread()))
     return;
-  if (fCount.fetch_sub(1, std::memory_order_relaxed) - 1 > 0)
+  int32 count = fCount.load(std::memory_order_relaxed) - 1;
+  fCount.store(count, std::memory_order_relaxed);
+  if (count > 0)
     return;
   // The owner field keeps the last owner's id.
   fLocked.store(false, std::memory_order_release);
-  QVSemaphore::Release(fSemaphore.load(std::memory_order_acquire));
+  fLock.Release();
 }
 
 void QVLocker::Kill()
 {
-  uint32 semaphore = fSemaphore.exchange(0);
-  if (semaphore != 0)
-    QVSemaphore::Delete(semaphore);
+  fLock.Kill();
 }

@@ -1,11 +1,13 @@
 // QVLocker: a lock that the thread holding it may take again (recursive per
-// thread), over one kernel semaphore. Lists, the data registry and the
-// toolkit share their state under it.
+// thread). Lists, the data registry and the toolkit share their state under
+// it, so an uncontended lock stays in user space; its semaphore is used only
+// while threads wait (LockWord.h).
 #ifndef QVLOCKER_H
 #define QVLOCKER_H
 
 #include <atomic>
 
+#include "LockWord.h"
 #include "SupportDefs.h"
 
 class QVLocker {
@@ -27,20 +29,20 @@ public:
   bool IsLocked() const { return fLocked.load(std::memory_order_acquire); }
   int32 CountLock() const { return fCount.load(std::memory_order_acquire); }
 
-  // Deletes the semaphore: every later Lock fails, and threads waiting in
-  // Lock return false.
+  // Kills the lock: every later Lock fails, and threads waiting in Lock
+  // return false.
   void Kill();
 
 private:
-  bool Reenter();
-  void TakeOver();
+  bool Reenter(uint32 self);
+  void TakeOver(uint32 self);
 
-  // Written only by the thread that holds (or has just taken) the semaphore;
-  // read without the semaphore by the re-entry test, hence atomics.
+  // Written only by the thread that holds (or has just taken) the lock; read
+  // without it by the re-entry test, hence atomics.
   std::atomic<int32> fCount;
   std::atomic<bool> fLocked;
-  std::atomic<uint32> fSemaphore;
   std::atomic<uint32> fOwner;
+  LockWord fLock;
 };
 
 #endif

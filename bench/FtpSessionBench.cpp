@@ -24,11 +24,39 @@
 #include "FtpTestServer.h"
 #include "LPBListView.h"
 #include "Message.h"
+#include "Window.h"
 #include "TestSupport.h"
 
 namespace {
 
 constexpr int kFiles = 100000;
+
+// What the run set up, ended and removed after the last benchmark: the
+// windows and the application thread first, then the servers and their
+// folders. Ending the process with the application still running aborts it
+// in the destructors of its statics and leaves the folders behind.
+BApplication* gApp = nullptr;
+std::thread* gAppThread = nullptr;
+
+void StopApplication()
+{
+	if (gApp == nullptr)
+		return;
+	for (int tries = 0; tries < 500 && gApp->CountWindows() > 0; tries++) {
+		BWindow* window = gApp->WindowAt(0);
+		if (window != nullptr && window->Lock())
+			window->Quit();
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	gApp->Quit();
+	gAppThread->join();
+	delete gAppThread;
+	gAppThread = nullptr;
+	delete gApp;
+	gApp = nullptr;
+}
+
+FtpTestServer* gServer = nullptr;
 
 // One server with the big folder for the whole run.
 FtpTestServer& Server()
@@ -37,8 +65,10 @@ FtpTestServer& Server()
 		FtpTestServer* s = new FtpTestServer();
 		if (!s->Start()) {
 			std::fprintf(stderr, "FtpSessionBench: vsftpd did not start\n");
+			delete s;
 			std::exit(1);
 		}
+		gServer = s;
 		std::string big = s->Root() + "/big";
 		mkdir(big.c_str(), 0777);
 		char name[64];
@@ -64,7 +94,8 @@ BApplication* App()
 	static BApplication* app = [] {
 		Display::UseHeadless();
 		BApplication* a = new BenchApplication();
-		std::thread([a] { a->Run(); }).detach();
+		gApp = a;
+		gAppThread = new std::thread([a] { a->Run(); });
 		return a;
 	}();
 	return app;
@@ -153,4 +184,23 @@ void BM_LftpListFolder100k(benchmark::State& state)
 }
 BENCHMARK(BM_LftpListFolder100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Stops vsftpd; its folder, with the 100,000 files, goes with it.
+void StopServers()
+{
+	delete gServer;
+	gServer = nullptr;
+}
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	StopApplication();
+	StopServers();
+	return 0;
+}

@@ -68,6 +68,34 @@ void MakeTree(const std::string& root)
 	}
 }
 
+// What the run set up, ended and removed after the last benchmark: the
+// windows and the application thread first, then the servers and their
+// folders. Ending the process with the application still running aborts it
+// in the destructors of its statics and leaves the folders behind.
+BApplication* gApp = nullptr;
+std::thread* gAppThread = nullptr;
+
+void StopApplication()
+{
+	if (gApp == nullptr)
+		return;
+	for (int tries = 0; tries < 500 && gApp->CountWindows() > 0; tries++) {
+		BWindow* window = gApp->WindowAt(0);
+		if (window != nullptr && window->Lock())
+			window->Quit();
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	gApp->Quit();
+	gAppThread->join();
+	delete gAppThread;
+	gAppThread = nullptr;
+	delete gApp;
+	gApp = nullptr;
+}
+
+FtpTestServer* gServer = nullptr;
+TempDir* gScratch = nullptr;
+
 // One server with the tree for the whole run, and a scratch folder as the
 // virtual root of the session windows.
 FtpTestServer& Server()
@@ -76,8 +104,10 @@ FtpTestServer& Server()
 		FtpTestServer* s = new FtpTestServer();
 		if (!s->Start()) {
 			std::fprintf(stderr, "FtpTreeBench: vsftpd did not start\n");
+			delete s;
 			std::exit(1);
 		}
+		gServer = s;
 		MakeTree(s->Root() + "/tree");
 		return s;
 	}();
@@ -88,6 +118,7 @@ TempDir& Scratch()
 {
 	static TempDir* dir = [] {
 		TempDir* d = new TempDir("drovi-tree-bench");
+		gScratch = d;
 		PathMapping::SetRootForTesting(d->Path().c_str());
 		RunProgram({"mkdir", "-p", d->Path() + "/boot/home/work"});
 		return d;
@@ -105,7 +136,8 @@ BApplication* App()
 	static BApplication* app = [] {
 		Display::UseHeadless();
 		BApplication* a = new BenchApplication();
-		std::thread([a] { a->Run(); }).detach();
+		gApp = a;
+		gAppThread = new std::thread([a] { a->Run(); });
 		return a;
 	}();
 	return app;
@@ -367,4 +399,27 @@ void BM_TransfersWindowRefresh50(benchmark::State& state)
 }
 BENCHMARK(BM_TransfersWindowRefresh50)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
+// Stops vsftpd and removes its folder and the scratch root.
+void StopServers()
+{
+	delete gServer;
+	gServer = nullptr;
+	if (gScratch != nullptr)
+		PathMapping::SetRootForTesting(nullptr);
+	delete gScratch;
+	gScratch = nullptr;
+}
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	StopApplication();
+	StopServers();
+	return 0;
+}

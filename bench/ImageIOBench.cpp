@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ namespace {
 constexpr int32 kWidth = 4000;
 constexpr int32 kHeight = 3000;
 
-// The picture, and a scratch virtual root for the files.
+// The picture, and a scratch virtual root for the files, removed at exit.
 struct Fixture {
 	QVRaster* raster;
 	std::string root;
@@ -68,6 +69,12 @@ struct Fixture {
 					| uint32(b);
 			}
 		}
+	}
+
+	~Fixture()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(root, ignored);
 	}
 
 	std::string Real(const char* virtualPath) const

@@ -1,9 +1,12 @@
 // Cost of taking and giving back the locks of the platform and the base
 // library, against the standard library's mutexes a user would pick instead.
+// The aim: with one thread within 1.5 times std::recursive_mutex (std::mutex
+// for the benaphore), with four threads within 3 times.
 // links: vandoral platform
 #include <benchmark/benchmark.h>
 
 #include <mutex>
+#include <thread>
 
 #include "Benaphore.h"
 #include "Locker.h"
@@ -11,6 +14,16 @@
 #include "QVLocker.h"
 
 namespace {
+
+// The suite's programs always run several threads (their loopers). The C
+// library and the locks take cheaper paths while a process has only one, so
+// a thread is started and ended before any benchmark: every figure, the
+// standard mutexes' included, is then that of a threaded process, whatever
+// the order or the filter of the run.
+const bool kThreaded = [] {
+  std::thread([] {}).join();
+  return true;
+}();
 
 void BM_QVLocker(benchmark::State& state)
 {

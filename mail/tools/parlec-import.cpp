@@ -14,6 +14,7 @@
 // message in display order: its level, a tab, its Message-ID, a tab, the
 // Message-ID of the message above it one level up (empty for a thread
 // start).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +36,38 @@
 #include "PathMapping.h"
 
 namespace {
+
+// Finishing a fresh message reports, on standard output, the cache
+// attribute it does not have yet and the summary record it is about to
+// get: states of every new message, not errors. The tool keeps those lines
+// out of its output while it finishes the messages and reports missing
+// records itself.
+class QuietStandardOutput {
+public:
+  QuietStandardOutput()
+  {
+    fflush(stdout);
+    fSaved = dup(STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fSaved >= 0 && null >= 0)
+      dup2(null, STDOUT_FILENO);
+    if (null >= 0)
+      close(null);
+  }
+  ~QuietStandardOutput()
+  {
+    fflush(stdout);
+    if (fSaved >= 0) {
+      dup2(fSaved, STDOUT_FILENO);
+      close(fSaved);
+    }
+  }
+  QuietStandardOutput(const QuietStandardOutput&) = delete;
+  QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+private:
+  int fSaved;
+};
 
 void WriteThreads(FolderData* folder, const char* file)
 {
@@ -99,16 +132,22 @@ int main(int argc, char** argv)
   }
   liste_hierarchique = new ParlecHierarchieList;
   FolderData* target = liste_hierarchique->ajouter(folder.c_str(), 0);
-  for (int32 i = 0; i < imported.CountItems(); i++) {
-    // The attributes of one message file go in one transaction.
-    AttributeBatch batch;
-    entry_ref location = parlec_finish_message(imported.Ref(i), -1, target);
-    if (format == 0) {
-      ParlecMail message(&location);
-      message.preload_cache(nullptr);
-      parlec_mark_mac_roman(&message);
+  {
+    QuietStandardOutput quiet;
+    for (int32 i = 0; i < imported.CountItems(); i++) {
+      // The attributes of one message file go in one transaction.
+      AttributeBatch batch;
+      entry_ref location = parlec_finish_message(imported.Ref(i), -1, target);
+      if (format == 0) {
+        ParlecMail message(&location);
+        message.preload_cache(nullptr);
+        parlec_mark_mac_roman(&message);
+      }
     }
   }
+  if (target->CountItems() != imported.CountItems())
+    fprintf(stderr, "parlec-import: %ld of %ld messages have no summary record\n",
+            (long)(imported.CountItems() - target->CountItems()), (long)imported.CountItems());
   target->sauve_cache(true);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printf("imported %ld messages in %.2f s: %.0f messages/s\n", (long)imported.CountItems(), seconds,

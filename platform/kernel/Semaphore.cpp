@@ -9,11 +9,11 @@
 #include <shared_mutex>
 
 #include "KernelTesting.h"
+#include "SemaphoreRef.h"
 #include "ThreadSignals.h"
 #include "private/KernelPrivate.h"
 
 namespace kernel_private {
-namespace {
 
 // A thread queued on a semaphore. Each waiter sleeps on a condition of its
 // own, so that a release wakes only the first in line.
@@ -47,6 +47,8 @@ struct Semaphore {
       waiter->condition.notify_all();
   }
 };
+
+namespace {
 
 struct SemaphoreTable {
   std::shared_mutex lock;
@@ -193,6 +195,11 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
   std::shared_ptr<Semaphore> semaphore = Lookup(id);
   if (!semaphore)
     return B_BAD_SEM_ID;
+  return AcquireSemaphore(semaphore.get(), count, flags, timeout);
+}
+
+status_t kernel_private::AcquireSemaphore(Semaphore* semaphore, int32 count, uint32 flags, bigtime_t timeout)
+{
   if (count <= 0)
     return B_BAD_VALUE;
   Thread* self = CurrentThread();
@@ -226,9 +233,9 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 
   status_t status;
   {
-    WakerScope waker(&NotifySemaphore, semaphore.get());
-    SetThreadState(self, B_THREAD_WAITING, id);
-    status = WaitForUnits(semaphore.get(), self, count, deadline);
+    WakerScope waker(&NotifySemaphore, semaphore);
+    SetThreadState(self, B_THREAD_WAITING, semaphore->id);
+    status = WaitForUnits(semaphore, self, count, deadline);
   }
   SetThreadState(self, B_THREAD_RUNNING, -1);
   return status;
@@ -244,6 +251,11 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
   std::shared_ptr<Semaphore> semaphore = Lookup(id);
   if (!semaphore)
     return B_BAD_SEM_ID;
+  return ReleaseSemaphore(semaphore.get(), count);
+}
+
+status_t kernel_private::ReleaseSemaphore(Semaphore* semaphore, int32 count)
+{
   if (count <= 0)
     return B_BAD_VALUE;
   std::lock_guard<std::mutex> guard(semaphore->lock);
@@ -295,4 +307,16 @@ status_t platform_testing_set_sem_team(sem_id id, team_id team)
   std::lock_guard<std::mutex> guard(semaphore->lock);
   semaphore->team = team;
   return B_OK;
+}
+
+SemaphoreRef::SemaphoreRef(sem_id id) : fRecord(Lookup(id)) {}
+
+status_t SemaphoreRef::Acquire(int32 count, uint32 flags, bigtime_t timeout) const
+{
+  return fRecord ? AcquireSemaphore(fRecord.get(), count, flags, timeout) : B_BAD_SEM_ID;
+}
+
+status_t SemaphoreRef::Release(int32 count) const
+{
+  return fRecord ? ReleaseSemaphore(fRecord.get(), count) : B_BAD_SEM_ID;
 }

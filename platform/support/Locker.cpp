@@ -1,33 +1,22 @@
-// BLocker over a kernel semaphore of count 1. The holder's id and nesting
-// count are atomics: the re-entry test reads them without the semaphore.
+// BLocker over a LockWord. The holder's id and nesting count are atomics:
+// the re-entry test reads them without the lock, and only the holder writes
+// them, so that a thread finds its own id there only while it holds the lock.
 #include "Locker.h"
 
 namespace {
 const char* const kDefaultName = "some BLocker";
 }
 
-BLocker::BLocker() { Init(kDefaultName); }
-BLocker::BLocker(const char* name) { Init(name); }
-BLocker::BLocker(bool /*benaphoreStyle*/) { Init(kDefaultName); }
-BLocker::BLocker(const char* name, bool /*benaphoreStyle*/) { Init(name); }
+BLocker::BLocker() : fLock(kDefaultName) {}
+BLocker::BLocker(const char* name) : fLock(name != nullptr ? name : kDefaultName) {}
+BLocker::BLocker(bool /*benaphoreStyle*/) : fLock(kDefaultName) {}
+BLocker::BLocker(const char* name, bool /*benaphoreStyle*/) : fLock(name != nullptr ? name : kDefaultName) {}
 
-void BLocker::Init(const char* name)
-{
-  fOwner = -1;
-  fNesting = 0;
-  fRequests = 0;
-  fSemaphore = create_sem(1, name != nullptr ? name : kDefaultName);
-}
-
-BLocker::~BLocker()
-{
-  if (fSemaphore > 0)
-    delete_sem(fSemaphore);
-}
+BLocker::~BLocker() = default;
 
 status_t BLocker::InitCheck() const
 {
-  return fSemaphore > 0 ? B_OK : fSemaphore;
+  return fLock.InitCheck();
 }
 
 bool BLocker::Lock()
@@ -37,66 +26,52 @@ bool BLocker::Lock()
 
 status_t BLocker::LockWithTimeout(bigtime_t timeout)
 {
-  thread_id self = find_thread(nullptr);
-  if (fOwner.load(std::memory_order_acquire) == self) {
-    fNesting.fetch_add(1);
+  thread_id self = LockWord::CurrentThread();
+  if (fOwner.load(std::memory_order_relaxed) == self) {
+    fNesting.store(fNesting.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return B_OK;
   }
-  // Counts this request until the lock is taken; also when the thread is
-  // killed in the wait and unwinds.
-  struct Request {
-    std::atomic<int32>& requests;
-    bool granted = false;
-    ~Request()
-    {
-      if (!granted)
-        requests.fetch_sub(1);
-    }
-  } request{fRequests};
-  fRequests.fetch_add(1);
-  status_t status = timeout == B_INFINITE_TIMEOUT
-                        ? acquire_sem(fSemaphore)
-                        : acquire_sem_etc(fSemaphore, 1, B_RELATIVE_TIMEOUT, timeout);
+  status_t status = fLock.Acquire(timeout);
   if (status != B_OK)
     return status;
-  request.granted = true;
-  fNesting.store(1);
-  fOwner.store(self, std::memory_order_release);
+  fNesting.store(1, std::memory_order_relaxed);
+  fOwner.store(self, std::memory_order_relaxed);
   return B_OK;
 }
 
 void BLocker::Unlock()
 {
-  if (fOwner.load(std::memory_order_acquire) != find_thread(nullptr))
+  if (fOwner.load(std::memory_order_relaxed) != LockWord::CurrentThread())
     return;
-  if (fNesting.fetch_sub(1) > 1)
+  int32 nesting = fNesting.load(std::memory_order_relaxed) - 1;
+  fNesting.store(nesting, std::memory_order_relaxed);
+  if (nesting > 0)
     return;
-  fOwner.store(-1, std::memory_order_release);
-  fRequests.fetch_sub(1);
-  release_sem(fSemaphore);
+  fOwner.store(-1, std::memory_order_relaxed);
+  fLock.Release();
 }
 
 bool BLocker::IsLocked() const
 {
-  return fOwner.load(std::memory_order_acquire) == find_thread(nullptr);
+  return fOwner.load(std::memory_order_relaxed) == LockWord::CurrentThread();
 }
 
 thread_id BLocker::LockingThread() const
 {
-  return fOwner.load(std::memory_order_acquire);
+  return fOwner.load(std::memory_order_relaxed);
 }
 
 int32 BLocker::CountLocks() const
 {
-  return fOwner.load(std::memory_order_acquire) >= 0 ? fNesting.load() : 0;
+  return fOwner.load(std::memory_order_relaxed) >= 0 ? fNesting.load(std::memory_order_relaxed) : 0;
 }
 
 int32 BLocker::CountLockRequests() const
 {
-  return fRequests.load();
+  return fLock.CountRequests();
 }
 
 sem_id BLocker::Sem() const
 {
-  return fSemaphore;
+  return fLock.Sem();
 }

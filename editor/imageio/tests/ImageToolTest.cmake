@@ -26,6 +26,22 @@ expect_signature(first.png 89504e47)
 # To a still GIF of two colours, dithered, by identifier.
 run(0 /boot/home/rgba.png /boot/home/two.gif --format 2 --colors 2 --dither)
 expect_signature(two.gif 47494638)
+# A single picture to ".gif" without an identifier: the still GIF writer,
+# one image in the file.
+run(0 /boot/home/rgba.png /boot/home/single.gif)
+expect_signature(single.gif 47494638)
+run(0 --info /boot/home/single.gif)
+if(NOT output MATCHES "5 x 4")
+  message(FATAL_ERROR "unexpected --info output for single.gif:\n${output}")
+endif()
+# One image descriptor (at 0,0, 5 x 4) and no looping block of an animation.
+file(READ ${WORK}/root/boot/home/single.gif bytes HEX)
+string(REGEX MATCHALL "2c0000000005000400" images "${bytes}")
+list(LENGTH images image_count)
+string(FIND "${bytes}" "4e45545343415045322e30" loop_block)
+if(NOT image_count EQUAL 1 OR NOT loop_block EQUAL -1)
+  message(FATAL_ERROR "single.gif holds ${image_count} images, loop block at ${loop_block}")
+endif()
 run(0 /boot/home/rgba.png /boot/home/copy.tga)
 expect_signature(copy.tga 00000200)
 # The information of the reader.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "QVMessage.h"
 #include "QVRaster.h"
 #include "QVRasterFile.h"
@@ -38,6 +40,37 @@ parse_number(const char* text, int32& value)
 	}
 	value = int32(number);
 	return true;
+}
+
+// The first handler that writes still pictures and names the extension of
+// `path` among its extensions; 0 when there is none. A picture written to
+// ".gif" goes to the still GIF writer, not to the animated one listed with
+// the same extension.
+uint32
+still_writer_for(const char* path)
+{
+	const char* extension = std::strrchr(path, '.');
+	QVRasterFilters* filters = QVRasterFilters::Instantiate();
+	if (extension == nullptr || filters == nullptr)
+		return 0;
+	const size_t length = std::strlen(extension);
+	for (uint32 i = 0; i < filters->CountFilters(); i++) {
+		QVRasterIO* handler = filters->FilterAt(i);
+		if (dynamic_cast<QVRasterStillIO*>(handler) == nullptr
+			|| (handler->Capabilities() & kRasterIOWritesStill) == 0)
+			continue;
+		const char* item = handler->Extension();
+		while (item != nullptr && *item != '\0' && *item != ';') {
+			const char* end = std::strchr(item, ';');
+			size_t itemLength = end != nullptr ? size_t(end - item)
+				: std::strlen(item);
+			if (itemLength == length
+				&& strncasecmp(item, extension, length) == 0)
+				return handler->Id();
+			item = end != nullptr ? end + 1 : nullptr;
+		}
+	}
+	return 0;
 }
 
 }	// namespace
@@ -96,6 +129,8 @@ main(int argc, char** argv)
 			params->AddBool("24to8_dithering", true);
 		// The loader's copy is written; the raster keeps its pixels.
 		file.SetRaster(raster);
+		if (format == 0)
+			format = int32(still_writer_for(output));
 		if (!file.WriteToFile(uint32(format), output)) {
 			std::fprintf(stderr, "vellumix-image: cannot write %s\n", output);
 			status = 1;

@@ -22,6 +22,7 @@ import mailbox
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -76,9 +77,8 @@ def body_hash(data):
     return hashlib.sha256(text.rstrip(b"\r\n")).hexdigest()
 
 
-def main():
+def main(work):
     tool = sys.argv[1]
-    work = tempfile.mkdtemp(prefix="import-check-")
     if len(sys.argv) > 2 and sys.argv[2] == "--mbox":
         mbox_path, map_path = sys.argv[3], sys.argv[5]
         parents = {}
@@ -96,6 +96,9 @@ def main():
                             capture_output=True, text=True)
     print(result.stdout.strip().splitlines()[-2:] if result.stdout else result.stderr)
     check("tool ran", result.returncode == 0, result.stderr[-500:])
+    # Finishing new messages is no error: nothing says so.
+    noise = [line for line in (result.stdout + result.stderr).splitlines() if "error" in line or "erreur" in line]
+    check("no error lines", not noise, "\n".join(noise[:6]))
     folder = os.path.join(root, "boot/home/mail/Imported")
     names = [n for n in os.listdir(folder) if n != "Parlec.cache"]
     check("one file per message", len(names) == len(parents), "%d files, %d messages" % (len(names), len(parents)))
@@ -144,5 +147,14 @@ def main():
     return 0
 
 
+def run():
+    # The work folder (mbox, root, thread list) goes when the check ends.
+    work = tempfile.mkdtemp(prefix="import-check-")
+    try:
+        return main(work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run())

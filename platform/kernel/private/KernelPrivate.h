@@ -72,6 +72,13 @@ void WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>&
 // now + timeout, saturated to B_INFINITE_TIMEOUT.
 bigtime_t DeadlineAfter(bigtime_t timeout);
 
+// acquire_sem_etc and release_sem_etc on a semaphore record found before
+// (SemaphoreRef.h). The record outlives delete_sem while it is referenced;
+// waits on a deleted one fail with B_BAD_SEM_ID, as by id.
+struct Semaphore;
+status_t AcquireSemaphore(Semaphore* semaphore, int32 count, uint32 flags, bigtime_t timeout);
+status_t ReleaseSemaphore(Semaphore* semaphore, int32 count);
+
 // Counts for get_system_info.
 int32 CountThreads();
 int32 CountSemaphores();

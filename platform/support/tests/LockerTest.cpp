@@ -1,12 +1,15 @@
-// BLocker and BAutolock: recursion per thread, timeouts, and unlocking by a
-// thread that does not hold the lock.
+// BLocker and BAutolock: recursion per thread, timeouts, unlocking by a
+// thread that does not hold the lock, deleting a lock that threads wait for,
+// and the hand-over that keeps waiters from starving.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "Autolock.h"
 #include "Locker.h"
 #include "OS.h"
+#include "PlatformTest.h"
 
 namespace {
 
@@ -114,12 +117,128 @@ TEST(LockerTest, KilledWaiterLeavesNoRequestBehind)
   locker.Unlock();
 }
 
-TEST(LockerTest, DeletedSemaphoreMakesLockFail)
+TEST(LockerTest, DeletedSemaphoreFailsWaitersAndLaterLocks)
 {
   BLocker locker;
+  ASSERT_TRUE(locker.Lock());
+  Contender contender(&locker, B_INFINITE_TIMEOUT);
+  ASSERT_TRUE(WaitForCondition([&] { return locker.CountLockRequests() == 2; }));
   delete_sem(locker.Sem());
+  EXPECT_EQ(B_BAD_SEM_ID, contender.Join());
+  locker.Unlock();
   EXPECT_FALSE(locker.Lock());
   EXPECT_EQ(B_BAD_SEM_ID, locker.LockWithTimeout(1000));
+}
+
+TEST(LockerTest, DeletingTheLockFailsItsWaiters)
+{
+  auto* locker = new BLocker("doomed");
+  ASSERT_TRUE(locker->Lock());
+  Contender forever(locker, B_INFINITE_TIMEOUT);
+  Contender timed(locker, 60000000);
+  ASSERT_TRUE(WaitForCondition([&] { return locker->CountLockRequests() == 3; }));
+  // Deleted while held: both waiters wake with the error and touch nothing.
+  delete locker;
+  EXPECT_EQ(B_BAD_SEM_ID, forever.Join());
+  EXPECT_EQ(B_BAD_SEM_ID, timed.Join());
+}
+
+// Threads that give up waiting after a short time, among threads that wait
+// without limit: the lock still excludes, and is free and usable after.
+TEST(LockerTest, TimeoutsAmongContendersLeaveTheLockConsistent)
+{
+  BLocker locker;
+  struct Shared {
+    BLocker* locker;
+    int64 counter = 0;  // guarded by the locker
+    std::atomic<int32> taken{0};
+    std::atomic<int32> timedOut{0};
+  } shared{&locker};
+  auto run = [](void* data) -> int32 {
+    auto* s = static_cast<Shared*>(data);
+    bool limited = (find_thread(nullptr) & 1) != 0;
+    for (int i = 0; i < 3000; i++) {
+      status_t status = limited ? s->locker->LockWithTimeout(20 + i % 50) : s->locker->LockWithTimeout(B_INFINITE_TIMEOUT);
+      if (status == B_TIMED_OUT) {
+        s->timedOut++;
+        continue;
+      }
+      if (status != B_OK)
+        return status;
+      s->counter++;
+      s->taken++;
+      s->locker->Unlock();
+    }
+    return B_OK;
+  };
+  std::vector<thread_id> threads;
+  for (int i = 0; i < 6; i++) {
+    threads.push_back(spawn_thread(run, "contender", B_NORMAL_PRIORITY, &shared));
+    resume_thread(threads.back());
+  }
+  for (thread_id thread : threads) {
+    status_t value = -1;
+    wait_for_thread(thread, &value);
+    EXPECT_EQ(B_OK, value);
+  }
+  EXPECT_EQ(shared.taken.load(), shared.counter);
+  EXPECT_EQ(18000, shared.taken.load() + shared.timedOut.load());
+  EXPECT_EQ(0, locker.CountLockRequests());
+  EXPECT_EQ(B_OK, locker.LockWithTimeout(0));
+  EXPECT_EQ(1, locker.CountLockRequests());
+  locker.Unlock();
+}
+
+// Eight threads queue for a held lock; once it is given back, those that got
+// it keep taking it again at once. Every queued thread must still get its
+// turn within a bounded number of acquisitions: the woken waiter is handed
+// the lock after it loses a race or after kFairnessBound acquisitions, and
+// the queue is served in order.
+TEST(LockerTest, EightWaitersAllGetTheLockWithinABoundedNumberOfTurns)
+{
+  constexpr int kThreads = 8;
+  struct Shared {
+    BLocker locker{"starvation"};
+    int64 turns = 0;               // guarded by the locker
+    int64 firstTurn[kThreads] = {};  // guarded by the locker
+    std::atomic<int32> served{0};
+    std::atomic<int32> next{0};
+  } shared;
+  auto run = [](void* data) -> int32 {
+    auto* s = static_cast<Shared*>(data);
+    int index = s->next++;
+    if (!s->locker.Lock())
+      return B_ERROR;
+    s->firstTurn[index] = ++s->turns;
+    s->served++;
+    s->locker.Unlock();
+    // Keep competing until everyone was served, with a limit in case the
+    // lock starves someone for good.
+    for (int64 i = 0; s->served.load() < kThreads && i < 50000000; i++) {
+      s->locker.Lock();
+      ++s->turns;
+      s->locker.Unlock();
+    }
+    return B_OK;
+  };
+  ASSERT_TRUE(shared.locker.Lock());
+  std::vector<thread_id> threads;
+  for (int i = 0; i < kThreads; i++) {
+    threads.push_back(spawn_thread(run, "competitor", B_NORMAL_PRIORITY, &shared));
+    resume_thread(threads.back());
+  }
+  ASSERT_TRUE(WaitForCondition([&] { return shared.locker.CountLockRequests() == kThreads + 1; }));
+  shared.locker.Unlock();
+  for (thread_id thread : threads) {
+    status_t value = -1;
+    wait_for_thread(thread, &value);
+    EXPECT_EQ(B_OK, value);
+  }
+  const int64 bound = kThreads * (static_cast<int64>(LockWord::kFairnessBound) + 2);
+  for (int i = 0; i < kThreads; i++) {
+    EXPECT_GT(shared.firstTurn[i], 0) << "thread " << i;
+    EXPECT_LE(shared.firstTurn[i], bound) << "thread " << i << " of " << shared.turns << " turns";
+  }
 }
 
 TEST(AutolockTest, HoldsForTheScope)
