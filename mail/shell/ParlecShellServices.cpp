@@ -4,6 +4,7 @@
 
 #include "Menu.h"
 #include "MenuItem.h"
+#include "Roster.h"
 
 BWindow *fenetre_account = nullptr, *fenetre_addressbook = nullptr, *fenetre_filtres = nullptr,
         *fenetre_signatures = nullptr, *fenetre_stationery = nullptr, *prefs = nullptr,
@@ -46,6 +47,10 @@ ParlecShellServices Defaults() {
   };
   s.open_finder_window = [](BWindow*) { shell_services_note("open_finder_window"); };
   s.open_searcher_window = [](bool) { shell_services_note("open_searcher_window"); };
+  s.open_web_page = [](const char* address) -> status_t {
+    const char* args[] = {address};
+    return be_roster->Launch("text/html", 1, args);
+  };
   return s;
 }
 

@@ -42,6 +42,9 @@ struct ParlecShellServices {
   std::function<BWindow*()> open_addon_window;
   std::function<void(BWindow* window)> open_finder_window;
   std::function<void(bool)> open_searcher_window;
+  // Hands a web address, as its one argument, to the preferred program for
+  // "text/html" (the roster's launch).
+  std::function<status_t(const char* address)> open_web_page;
 };
 
 // The hooks in use; ResetShellServices puts back the defaults.
