@@ -99,15 +99,17 @@ ParlecListLog::ParlecListLog() : QVListView(nullptr, 0) {
   AddColumn(when, -1);
 }
 
-ParlecListLog::~ParlecListLog() = default;
+ParlecListLog::~ParlecListLog() {
+  // The list does not own the columns it was given.
+  while (QVListColumn* column = ColumnAt(0)) {
+    RemoveColumn(column);
+    delete column;
+  }
+}
 
 void ParlecListLog::effacer_tout() {
-  QVListItem* item = MakeEmpty(true);
-  while (item != nullptr) {
-    QVListItem* next = item->NextItem();
-    delete item;
-    item = next;
-  }
+  // The first detached row deletes the rows linked after it.
+  delete MakeEmpty(true);
   RedrawSelf();
 }
 

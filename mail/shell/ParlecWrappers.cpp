@@ -20,12 +20,13 @@ bool SameText(const char* a, const char* b) {
   return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
 }
 
-// A copy of the cell rectangle of `strip` as a raster, for SetBitmap.
+// The cell rectangle of `strip` as a raster (which owns its bitmap), for
+// SetBitmap to copy.
 QVRaster* StripRaster(QVRect<int32> cell, long strip) {
-  ParlecBitmap bitmap(BRect(float(cell.left), float(cell.top), float(cell.right),
-                            float(cell.bottom)),
-                      strip, B_RGBA32, false);
-  return new QVRaster(&bitmap, nullptr);
+  return new QVRaster(new ParlecBitmap(BRect(float(cell.left), float(cell.top), float(cell.right),
+                                             float(cell.bottom)),
+                                       strip, B_RGBA32, false),
+                      nullptr);
 }
 }  // namespace
 
@@ -59,7 +60,8 @@ ParlecQVToolBarIcon::ParlecQVToolBarIcon(const char* label, ParlecBitmap* bitmap
                                          qv_toolbaricon_mode mode)
     : QVToolBarIcon(nullptr, 0) {
   if (bitmap != nullptr) {
-    QVRaster* raster = new QVRaster(bitmap, nullptr);
+    // The raster takes over a copy; the bitmap stays the caller's.
+    QVRaster* raster = new QVRaster(new BBitmap(bitmap), nullptr);
     SetBitmap(raster);
     delete raster;
   }
