@@ -22,6 +22,12 @@
 
 ParlecLogWindow* fenetre_log = nullptr;
 
+namespace {
+time_t RealTime() { return ::time(nullptr); }
+}  // namespace
+
+time_t (*parlec_log_clock)() = RealTime;
+
 // --- A line -------------------------------------------------------------------
 
 ParlecListItemLog::ParlecListItemLog(const char* text_, const char* time_, int32 type)
@@ -157,7 +163,7 @@ void ParlecLogWindow::MessageReceived(BMessage* message) {
       if (message->FindString("log", &line) != B_OK || line == nullptr) return;
       int32 type = 0;
       message->FindInt32("type", &type);
-      time_t now = ::time(nullptr);
+      time_t now = parlec_log_clock();
       char when[64] = "";
       ctime_r(&now, when);
       liste->AddItem(new ParlecListItemLog(line, when, type), -1, true);

@@ -5,6 +5,8 @@
 #ifndef PARLEC_LOG_WINDOW_H
 #define PARLEC_LOG_WINDOW_H
 
+#include <time.h>
+
 #include "CString.h"
 #include "ParlecWindow.h"
 #include "QVListItem.h"
@@ -64,6 +66,9 @@ public:
 
 // The log window of the application, or none.
 extern ParlecLogWindow* fenetre_log;
+// The clock of the lines' times (the real-time clock; a demo that shows
+// the same picture every run sets its own).
+extern time_t (*parlec_log_clock)();
 
 // Logs "event : text" with its type to the log window, and appends the
 // line to the log file when "Attention:log_redirect" is set. An empty text

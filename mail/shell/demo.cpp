@@ -1,0 +1,235 @@
+// parlec-shell-demo: the mail client's shell windows with sample content:
+// a shared menu window with its eight menus, the log window with a line of
+// each type, the password prompt, the please-wait window, the new-mail
+// notice, the splash window and the about box.
+//
+//   --fixed         the same picture every run: the log's clock, the
+//                   credits' position and the busy indicator stand still,
+//                   and the new-mail notice stays
+//   --report        prints "ready" once everything is drawn, the screen
+//                   points of the menu titles and of the password field,
+//                   "menus opened N" each time the menu bar opens and
+//                   "password answered N characters" (never the password)
+//   --password-only only the shared window and the password prompt (the
+//                   please-wait window is modal and would take the keys)
+//   --headless-dir DIR  draws on the headless display, writes each window
+//                   to DIR/NAME.png (and the prompt holding "s3cret" to
+//                   password-typed.png) and quits
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "DemoProgram.h"
+#include "DemoSnapshot.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "ParlecGlobals.h"
+#include "ParlecLogWindow.h"
+#include "ParlecMailWindow.h"
+#include "ParlecSmallWindows.h"
+#include "ParlecSplash.h"
+#include "ParlecWrappers.h"
+#include "Preferences.h"
+#include "QVBusyView.h"
+#include "QVLabel.h"
+
+namespace {
+
+struct Options {
+  bool fixed = false;
+  bool report = false;
+  bool password_only = false;
+  std::string headless_dir;
+} gOptions;
+
+void Report(const std::string& line) {
+  if (gOptions.report || !gOptions.headless_dir.empty()) demo_snapshot::Report(line);
+}
+
+time_t FixedClock() { return 1700000000; }
+
+// The shared window, telling each opening of its menu bar.
+class DemoMailWindow : public ParlecMailWindow {
+public:
+  DemoMailWindow()
+      : ParlecMailWindow(QVRect<int32>(10, 30, 510, 330), "Parlec Shell Demo", true, true,
+                         B_TITLED_WINDOW_LOOK, 0, 0) {
+    content->AddChild(new ParlecLabel("The shared menus of the mail client", 0), nullptr);
+    AddCommonFilter(new demo_snapshot::QuitWithWindow());
+  }
+
+  void MenusBeginning() override {
+    ParlecMailWindow::MenusBeginning();
+    Report("menus opened " + std::to_string(++fOpened));
+  }
+
+private:
+  int fOpened = 0;
+};
+
+void Place(BWindow* window, float x, float y) {
+  if (!window->Lock()) return;
+  window->MoveTo(x, y);
+  window->Unlock();
+}
+
+class DemoApplication : public BApplication {
+public:
+  DemoApplication() : BApplication("application/x-vnd.Vandoral-ParlecShellDemo") {}
+
+  void ReadyToRun() override {
+    if (gOptions.fixed || !gOptions.headless_dir.empty()) {
+      parlec_log_clock = FixedClock;
+      ParlecYouHaveMailWindow::close_delay = 3600000000LL;
+    }
+    preferences = new Preferences;
+
+    fMain = new DemoMailWindow();
+    fMain->Show();
+
+    fPassword = new ParlecPasswordWindow(&fAnswer);
+    Place(fPassword, 10, 610);
+    fAsker = std::thread([this] {
+      fPassword->Go("Home");
+      Report("password answered " + std::to_string(fAnswer.Text() != nullptr ? strlen(fAnswer.Text()) : 0) +
+             " characters");
+    });
+
+    if (!gOptions.password_only) {
+      fenetre_log = new ParlecLogWindow(QVRect<int32>(10, 370, 510, 570));
+      add_log("POP3", "connected to pop.example.org", 0);
+      add_log("filter", "moved 3 messages to Work", 1);
+      add_log("filter", "checked the address book Friends", 2);
+      add_log("notification", "You have 3 new messages", 3);
+      add_log("SMTP", "a line of another type", 7);
+      demo_snapshot::SyncWindow(fenetre_log);
+      Place(fenetre_log, 10, 370);
+
+      fMail = new ParlecYouHaveMailWindow(nullptr);
+      Place(fMail, 10, 680);
+
+      splash_screen = new ParlecSplashWindow();
+      update_status_splashscreen("Loading Bitmaps\xE2\x80\xA6");
+      Place(splash_screen, 525, 370);
+
+      fAbout = new ParlecAboutBoxWindow();
+      Place(fAbout, 525, 30);
+      if (gOptions.fixed || !gOptions.headless_dir.empty()) {
+        // The credits at one position, standing still.
+        if (fAbout->Lock()) {
+          fAbout->view->scroll = 60;
+          fAbout->view->Pulse();
+          fAbout->SetPulseRate(0);
+          fAbout->Unlock();
+        }
+      }
+
+      fWait = new ParlecWaitWindow("Connecting\xE2\x80\xA6", 10);
+      fWait->Update(4);
+      Place(fWait, 320, 560);
+      if ((gOptions.fixed || !gOptions.headless_dir.empty()) && fWait->Lock()) {
+        fWait->busy_view->Stop();
+        fWait->Unlock();
+      }
+    }
+
+    std::vector<BWindow*> shown = {fMain, fPassword};
+    for (BWindow* window : {static_cast<BWindow*>(fenetre_log), static_cast<BWindow*>(fMail),
+                            static_cast<BWindow*>(splash_screen), static_cast<BWindow*>(fAbout),
+                            static_cast<BWindow*>(fWait)})
+      if (window != nullptr) shown.push_back(window);
+    for (BWindow* window : shown) demo_snapshot::SyncWindow(window);
+    ReportPoints();
+    Report("ready");
+
+    if (!gOptions.headless_dir.empty()) {
+      WriteSnapshot(fMain, "main.png");
+      WriteSnapshot(fPassword, "password.png");
+      if (fenetre_log != nullptr) {
+        WriteSnapshot(fenetre_log, "log.png");
+        WriteSnapshot(fMail, "newmail.png");
+        WriteSnapshot(splash_screen, "splash.png");
+        WriteSnapshot(fAbout, "about.png");
+        WriteSnapshot(fWait, "wait.png");
+      }
+      if (fPassword->Lock()) {
+        fPassword->field->SetText("s3cret", true);
+        fPassword->Unlock();
+      }
+      WriteSnapshot(fPassword, "password-typed.png");
+      PostMessage(B_QUIT_REQUESTED);
+    }
+  }
+
+  bool QuitRequested() override {
+    // The prompt goes: its thread ends with an empty answer.
+    if (fPassword != nullptr && fPassword->Lock()) fPassword->Quit();
+    fPassword = nullptr;
+    if (fAsker.joinable()) fAsker.join();
+    if (splash_screen != nullptr) splash_screen->may_quit = true;
+    on_quitte = true;
+    return BApplication::QuitRequested();
+  }
+
+private:
+  void ReportPoints() {
+    if (!fMain->Lock()) return;
+    for (int32 i = 0; i < fMain->menu_bar->CountItems(); i++) {
+      BRect frame = fMain->menu_bar->ConvertToScreen(fMain->menu_bar->ItemAt(i)->Frame());
+      Report(std::string("menu ") + fMain->menu_bar->ItemAt(i)->Label() + " " +
+             demo_program::Point(int32((frame.left + frame.right) / 2),
+                                 int32((frame.top + frame.bottom) / 2)));
+    }
+    fMain->Unlock();
+    if (!fPassword->Lock()) return;
+    BRect field = fPassword->Frame();
+    Report("password field " + demo_program::Point(int32(field.left + 150), int32(field.top + 20)));
+    fPassword->Unlock();
+  }
+
+  void WriteSnapshot(BWindow* window, const char* name) {
+    if (window == nullptr || !window->Lock()) return;
+    window->UpdateIfNeeded();
+    std::string path = gOptions.headless_dir + "/" + name;
+    if (!demo_snapshot::WritePng(window->_BackingStore(), path))
+      std::fprintf(stderr, "parlec-shell-demo: cannot write %s\n", path.c_str());
+    window->Unlock();
+  }
+
+  DemoMailWindow* fMain = nullptr;
+  ParlecPasswordWindow* fPassword = nullptr;
+  ParlecYouHaveMailWindow* fMail = nullptr;
+  ParlecAboutBoxWindow* fAbout = nullptr;
+  ParlecWaitWindow* fWait = nullptr;
+  String fAnswer;
+  std::thread fAsker;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool known = demo_program::ReadOptions(
+      argc, argv,
+      {demo_program::FlagOption("--fixed", &gOptions.fixed),
+       demo_program::FlagOption("--report", &gOptions.report),
+       demo_program::FlagOption("--password-only", &gOptions.password_only),
+       demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
+  if (!known) {
+    std::fprintf(stderr,
+                 "usage: parlec-shell-demo [--fixed] [--report] [--password-only] "
+                 "[--headless-dir DIR]\n");
+    return 2;
+  }
+  if (!gOptions.headless_dir.empty()) setenv("VANDORAL_DISPLAY", "headless", 1);
+  open_ParlecLogger();
+  auto app = std::make_unique<DemoApplication>();
+  app->Run();
+  app.reset();
+  close_ParlecLogger();
+  return 0;
+}
