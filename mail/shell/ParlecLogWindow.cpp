@@ -168,6 +168,9 @@ void ParlecLogWindow::MessageReceived(BMessage* message) {
       ctime_r(&now, when);
       liste->AddItem(new ParlecListItemLog(line, when, type), -1, true);
       liste->JumpToSelected();
+      // The list draws the new line at once; the screen gets it now, not
+      // at the next update of the window.
+      Flush();
       if (preferences == nullptr || preferences->attention_log_desactivate == 0) Show(false);
       return;
     }

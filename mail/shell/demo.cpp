@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "Bitmap.h"
 #include "Application.h"
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
@@ -60,6 +61,8 @@ public:
       : ParlecMailWindow(QVRect<int32>(10, 30, 510, 330), "Parlec Shell Demo", true, true,
                          B_TITLED_WINDOW_LOOK, 0, 0) {
     content->AddChild(new ParlecLabel("The shared menus of the mail client", 0), nullptr);
+    // Room for the whole menu bar: the window takes the size of its content.
+    content->AddChild(new ParlecSpacer(QVPoint<int32>(480, 200), false), nullptr);
     AddCommonFilter(new demo_snapshot::QuitWithWindow());
   }
 
@@ -71,6 +74,27 @@ public:
 private:
   int fOpened = 0;
 };
+
+// A picture file for the new-mail notice: bands of colour, written once
+// beside the demo's other files.
+std::string NoticePicture() {
+  std::string folder = !gOptions.headless_dir.empty() ? gOptions.headless_dir : "/tmp";
+  std::string path = folder + "/parlec-shell-demo-notice.png";
+  BBitmap picture(BRect(0, 0, 319, 39), B_RGBA32);
+  auto* bits = static_cast<uint8*>(picture.Bits());
+  for (int32 y = 0; y < 40; y++) {
+    for (int32 x = 0; x < 320; x++) {
+      uint8* pixel = bits + y * picture.BytesPerRow() + x * 4;
+      int band = x / 40;
+      pixel[0] = uint8(band * 30);         // blue
+      pixel[1] = uint8(120 + band * 15);   // green
+      pixel[2] = uint8(230 - band * 25);   // red
+      pixel[3] = 255;
+    }
+  }
+  demo_snapshot::WritePng(&picture, path);
+  return path;
+}
 
 void Place(BWindow* window, float x, float y) {
   if (!window->Lock()) return;
@@ -102,15 +126,15 @@ public:
 
     if (!gOptions.password_only) {
       fenetre_log = new ParlecLogWindow(QVRect<int32>(10, 370, 510, 570));
+      Place(fenetre_log, 10, 370);
       add_log("POP3", "connected to pop.example.org", 0);
       add_log("filter", "moved 3 messages to Work", 1);
       add_log("filter", "checked the address book Friends", 2);
       add_log("notification", "You have 3 new messages", 3);
       add_log("SMTP", "a line of another type", 7);
       demo_snapshot::SyncWindow(fenetre_log);
-      Place(fenetre_log, 10, 370);
 
-      fMail = new ParlecYouHaveMailWindow(nullptr);
+      fMail = new ParlecYouHaveMailWindow(NoticePicture().c_str());
       Place(fMail, 10, 680);
 
       splash_screen = new ParlecSplashWindow();
@@ -157,10 +181,9 @@ public:
         WriteSnapshot(fAbout, "about.png");
         WriteSnapshot(fWait, "wait.png");
       }
-      if (fPassword->Lock()) {
-        fPassword->field->SetText("s3cret", true);
-        fPassword->Unlock();
-      }
+      // Typed as the display test types it.
+      demo_snapshot::PostTyping(fPassword, "s3cret");
+      demo_snapshot::SyncWindow(fPassword);
       WriteSnapshot(fPassword, "password-typed.png");
       PostMessage(B_QUIT_REQUESTED);
     }

@@ -21,7 +21,10 @@ for name in main log password password-typed newmail splash about wait; do
   [[ -s "$work/$name.png" ]] || fail "no headless rendering of the $name window"
 done
 
-logged() { grep -qx "$1" "$work/demo.log"; }
+# Each run writes a report of its own, so that a line of the previous run
+# is never taken for one of the current run.
+report=""
+logged() { grep -qx "$1" "$report"; }
 
 # Compares the window whose title matches the pattern $1 with $2.png.
 matches() {
@@ -43,9 +46,10 @@ check_window() {
 }
 
 # Every window at once, standing still.
-VANDORAL_DISPLAY=sdl "$demo" --fixed --report >"$work/demo.log" 2>&1 &
+report="$work/all-windows.log"
+VANDORAL_DISPLAY=sdl "$demo" --fixed --report >"$report" 2>&1 &
 app_pid=$!
-poll 60 logged ready || { cat "$work/demo.log" >&2; fail "the demo never drew"; }
+poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew"; }
 check_window '^Parlec Shell Demo$' main
 check_window '^Log$' log
 check_window '^Password for account -Home-$' password
@@ -58,19 +62,20 @@ wait "$app_pid" 2>/dev/null
 app_pid=""
 
 # The menus and the password, without the modal please-wait window.
-VANDORAL_DISPLAY=sdl "$demo" --fixed --report --password-only >"$work/demo.log" 2>&1 &
+report="$work/menus-and-password.log"
+VANDORAL_DISPLAY=sdl "$demo" --fixed --report --password-only >"$report" 2>&1 &
 app_pid=$!
-poll 60 logged ready || { cat "$work/demo.log" >&2; fail "the demo never drew"; }
+poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew"; }
 opened=0
 while read -r _ title x y; do
   xdotool mousemove "$x" "$y" click 1
   opened=$((opened + 1))
   poll 10 logged "menus opened $opened" || fail "the $title menu did not open"
   xdotool key Escape
-done < <(grep '^menu ' "$work/demo.log")
+done < <(grep '^menu ' "$report")
 ((opened == 8)) || fail "the demo reported $opened menus instead of 8"
 
-read -r _ _ x y < <(grep '^password field ' "$work/demo.log")
+read -r _ _ x y < <(grep '^password field ' "$report")
 xdotool mousemove "$x" "$y" click 1
 xdotool type --delay 20 s3cret
 check_window '^Password for account -Home-$' password-typed
