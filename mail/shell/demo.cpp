@@ -12,10 +12,16 @@
 //                   "password answered N characters" (never the password)
 //   --password-only only the shared window and the password prompt (the
 //                   please-wait window is modal and would take the keys)
+//   --measure       times, on the headless display, the refresh of the menu
+//                   bar with 1,000 folders, 50 accounts and 20 windows, and
+//                   a new line in a log of 100,000 lines, prints the times
+//                   and quits
 //   --headless-dir DIR  draws on the headless display, writes each window
 //                   to DIR/NAME.png (and the prompt holding "s3cret" to
 //                   password-typed.png) and quits
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,7 +35,10 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "ParlecAccounts.h"
 #include "ParlecGlobals.h"
+#include "ParlecMenu.h"
+#include "ParlecShellServices.h"
 #include "ParlecLogWindow.h"
 #include "ParlecMailWindow.h"
 #include "ParlecSmallWindows.h"
@@ -45,6 +54,7 @@ struct Options {
   bool fixed = false;
   bool report = false;
   bool password_only = false;
+  bool measure = false;
   std::string headless_dir;
 } gOptions;
 
@@ -107,6 +117,11 @@ public:
   DemoApplication() : BApplication("application/x-vnd.Vandoral-ParlecShellDemo") {}
 
   void ReadyToRun() override {
+    if (gOptions.measure) {
+      Measure();
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
     if (gOptions.fixed || !gOptions.headless_dir.empty()) {
       parlec_log_clock = FixedClock;
       ParlecYouHaveMailWindow::close_delay = 3600000000LL;
@@ -200,6 +215,74 @@ public:
   }
 
 private:
+  // Median of `runs` timings of `work`, in milliseconds.
+  static double Median(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) {
+      bigtime_t start = system_time();
+      work();
+      times.push_back(double(system_time() - start) / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+
+  void Measure() {
+    preferences = new Preferences;
+    liste_mail_accounts = new ParlecMailAccountsList;
+    for (int i = 0; i < 50; i++) {
+      auto* account = new ParlecMailAccountData;
+      account->account_name = ("Account " + std::to_string(i)).c_str();
+      liste_mail_accounts->AddItem(account);
+    }
+    // The folder tree as the main window's view builds it: 1,000 folders,
+    // 100 at the top with 9 sub-folders each.
+    shell_services().count_favorites = [] { return int32(5); };
+    shell_services().folder_menu = [](ParlecMenu* menu, uint32 code) {
+      while (BMenuItem* item = menu->RemoveItem(int32(0))) delete item;
+      for (int top = 0; top < 100; top++) {
+        auto* sub = new ParlecMenu(("Folder " + std::to_string(top)).c_str(), true);
+        for (int child = 0; child < 9; child++)
+          sub->AddItem(new BMenuItem(("Sub " + std::to_string(child)).c_str(), new BMessage(code)));
+        menu->AddItem(new BMenuItem(sub, new BMessage(code)));
+      }
+    };
+    fMain = new DemoMailWindow();
+    fMain->Show();
+    std::vector<BWindow*> others;
+    for (int i = 0; i < 19; i++) {
+      auto* window = new ParlecWindow(QVRect<int32>(20 + i, 20 + i, 220 + i, 120 + i),
+                                      ("Window " + std::to_string(i)).c_str(), 0);
+      window->Show();
+      others.push_back(window);
+    }
+    double menus = 0;
+    if (fMain->Lock()) {
+      menus = Median(21, [this] { fMain->refresh_menus(false); });
+      fMain->Unlock();
+    }
+    demo_snapshot::Report("menu bar refresh (1,000 folders, 50 accounts, 20 windows): " +
+                          std::to_string(menus) + " ms");
+
+    fenetre_log = new ParlecLogWindow(QVRect<int32>(10, 370, 510, 570));
+    add_log("POP3", "first line", 0);
+    demo_snapshot::SyncWindow(fenetre_log);
+    if (fenetre_log->Lock()) {
+      for (int i = 0; i < 100000; i++)
+        fenetre_log->liste->AddItem(new ParlecListItemLog("POP3 : a line", "now", i % 4), -1, false);
+      fenetre_log->liste->RedrawSelf();
+      fenetre_log->Unlock();
+    }
+    demo_snapshot::SyncWindow(fenetre_log);
+    double line = Median(21, [] {
+      add_log("SMTP", "one more line", 0);
+      demo_snapshot::SyncWindow(fenetre_log);
+    });
+    demo_snapshot::Report("new line in a log of 100,000 lines, drawn: " + std::to_string(line) + " ms");
+    for (BWindow* window : others)
+      if (window->Lock()) window->Quit();
+  }
+
   void ReportPoints() {
     if (!fMain->Lock()) return;
     for (int32 i = 0; i < fMain->menu_bar->CountItems(); i++) {
@@ -241,14 +324,15 @@ int main(int argc, char** argv) {
       {demo_program::FlagOption("--fixed", &gOptions.fixed),
        demo_program::FlagOption("--report", &gOptions.report),
        demo_program::FlagOption("--password-only", &gOptions.password_only),
+       demo_program::FlagOption("--measure", &gOptions.measure),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
   if (!known) {
     std::fprintf(stderr,
                  "usage: parlec-shell-demo [--fixed] [--report] [--password-only] "
-                 "[--headless-dir DIR]\n");
+                 "[--measure] [--headless-dir DIR]\n");
     return 2;
   }
-  if (!gOptions.headless_dir.empty()) setenv("VANDORAL_DISPLAY", "headless", 1);
+  if (!gOptions.headless_dir.empty() || gOptions.measure) setenv("VANDORAL_DISPLAY", "headless", 1);
   open_ParlecLogger();
   auto app = std::make_unique<DemoApplication>();
   app->Run();
