@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 #include "MenuItem.h"
 #include "ParlecAccounts.h"
 #include "ParlecGeneral.h"
+#include "ParlecLogWindow.h"
 #include "ParlecMailWindow.h"
 #include "ParlecMenu.h"
+#include "Application.h"
 #include "QVOpenGroup.h"
 #include "Roster.h"
 #include "ShellTest.h"
@@ -71,6 +74,9 @@ struct MenuCase {
   std::string title;
   std::vector<Row> rows;
 };
+
+// A case prints as its menu's name in the test's messages.
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<MenuCase> Cases() {
   std::string s = E;
@@ -543,6 +549,32 @@ TEST_F(MailMenusTest, ToolbarCommandHidesAndShowsTheToolbar) {
   window->refresh_menus(false);
   EXPECT_TRUE(window->menu_view->ItemAt(0)->Submenu()->ItemAt(0)->IsMarked());
   window->Unlock();
+}
+
+TEST_F(MailMenusTest, ToolWindowCommandsShowTheirWindowsAndAboutOpensTheAboutBox) {
+  auto* log = new ParlecLogWindow(QVRect<int32>(10, 10, 300, 300));
+  fWindows.push_back(log);
+  fenetre_log = log;
+  ParlecMailWindow* window = MainWindow();
+  window->Show();
+  // The other tool windows do not exist here: their commands do nothing.
+  for (uint32 code : {'acco', 'fadd', 'ffil', 'fsig', 'fsta', 'pref', 'flog', 'abou'})
+    window->PostMessage(code);
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_TRUE(WaitForCondition([&] {
+    if (!log->Lock()) return false;
+    bool shown = !log->IsHidden();
+    log->Unlock();
+    return shown;
+  }));
+  BWindow* about = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < be_app->CountWindows(); i++)
+      if (std::string(be_app->WindowAt(i)->Title()) == "Vandoral Parlec 3.0") about = be_app->WindowAt(i);
+    return about != nullptr;
+  }));
+  if (about->Lock()) about->Quit();
+  fenetre_log = nullptr;
 }
 
 }  // namespace
