@@ -424,6 +424,11 @@ TEST_F(MailMenusTest, ShowWindowReachesOnlyAWindowThatStillExists) {
       stale = *main->menu_window->ItemAt(i)->Message();
   main->Unlock();
   ASSERT_EQ(uint32('shwi'), stale.what);
+  // While the window lives, 'shwi' brings it forward.
+  main->Activate(true);
+  ASSERT_TRUE(WaitForCondition([&] { return main->IsActive(); }));
+  main->PostMessage(&stale);
+  EXPECT_TRUE(WaitForCondition([&] { return gone->IsActive(); }));
   ASSERT_TRUE(gone->Lock());
   gone->Quit();
   // The window is gone: 'shwi' does nothing and the shared window goes on.

@@ -58,6 +58,8 @@ TEST_F(SmallWindowsTest, PasswordIsHandedToTheWaitingThread) {
 TEST_F(SmallWindowsTest, PasswordFieldIsClearedOnceTheAnswerIsTaken) {
   String answer;
   auto* window = new ParlecPasswordWindow(&answer);
+  // Only the answer ends the prompt: no close box.
+  EXPECT_NE(0u, window->Flags() & B_NOT_CLOSABLE);
   ASSERT_TRUE(window->Lock());
   window->field->SetText("hunter2", true);
   BMessage vali('vali');
