@@ -1,7 +1,9 @@
-// The recording views of the main window and the progress display.
+// The recording views of the main window, and the calls to the progress
+// display with their recorder.
 #include "ParlecFolderViews.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Autolock.h"
 #include "FolderData.h"
@@ -317,58 +319,102 @@ void ParlecFolderList::RedrawSelectif()
 
 namespace {
 
-std::mutex progress_lock;
-ParlecProgressState progress;
+// Keeps what it was told, for the tests of the callers.
+class ProgressRecorder : public ParlecProgressDisplay {
+public:
+  void Init(const char* title, int32 maximum, bool stop, bool) override
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    state.title = title != nullptr ? title : "";
+    state.maximum = maximum;
+    state.stop = stop;
+    state.open = true;
+    state.opened++;
+    state.values.clear();
+    state.questions = 0;
+  }
+
+  void Update(int32 value) override
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    state.values.push_back(value);
+  }
+
+  void Close() override
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    state.open = false;
+    state.closed++;
+  }
+
+  bool EnableStop(bool enabled) override
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    state.stop = enabled;
+    return true;
+  }
+
+  bool CheckStop() override
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    state.questions++;
+    return state.stop_at > 0 && state.questions >= state.stop_at;
+  }
+
+  std::mutex lock;
+  ParlecProgressState state;
+};
+
+ProgressRecorder recorder;
+std::atomic<ParlecProgressDisplay*> installed_display{nullptr};
+
+ParlecProgressDisplay* Display()
+{
+  ParlecProgressDisplay* display = installed_display.load();
+  return display != nullptr ? display : &recorder;
+}
 
 }  // namespace
 
-void init_progress(const char* title, int32 maximum, bool stop, int32)
+void set_progress_display(ParlecProgressDisplay* display)
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress.title = title != nullptr ? title : "";
-  progress.maximum = maximum;
-  progress.stop = stop;
-  progress.open = true;
-  progress.opened++;
-  progress.values.clear();
-  progress.questions = 0;
+  installed_display.store(display);
+}
+
+void init_progress(const char* title, int32 maximum, bool stop, bool force_show)
+{
+  Display()->Init(title, maximum, stop, force_show);
 }
 
 void update_progress(int32 value)
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress.values.push_back(value);
+  Display()->Update(value);
 }
 
 void close_progress()
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress.open = false;
-  progress.closed++;
+  Display()->Close();
 }
 
-void enable_stop(bool enabled)
+bool enable_stop(bool enabled)
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress.stop = enabled;
+  return Display()->EnableStop(enabled);
 }
 
 bool check_stop_progress()
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress.questions++;
-  return progress.stop_at > 0 && progress.questions >= progress.stop_at;
+  return Display()->CheckStop();
 }
 
 ParlecProgressState progress_state()
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  return progress;
+  std::lock_guard<std::mutex> hold(recorder.lock);
+  return recorder.state;
 }
 
 void reset_progress(int32 stop_at)
 {
-  std::lock_guard<std::mutex> hold(progress_lock);
-  progress = ParlecProgressState();
-  progress.stop_at = stop_at;
+  std::lock_guard<std::mutex> hold(recorder.lock);
+  recorder.state = ParlecProgressState();
+  recorder.state.stop_at = stop_at;
 }

@@ -1,8 +1,9 @@
-// The main window's folder tree, its message list with the message rows, the
-// preview pane and the shared progress display, in the form the store's
-// loopers drive them: plain objects that keep their state and record, in
-// order, every operation asked of them. The folder loader works against
-// them headless; the drawn views of the main window take their place.
+// The main window's folder tree, its message list with the message rows and
+// the preview pane, in the form the store's loopers drive them: plain
+// objects that keep their state and record, in order, every operation asked
+// of them. The folder loader works against them headless; the drawn views of
+// the main window take their place. The calls to the shared progress
+// display go to the display the shell installs.
 #ifndef PARLEC_FOLDER_VIEWS_H
 #define PARLEC_FOLDER_VIEWS_H
 
@@ -161,8 +162,31 @@ private:
   int32 fMark = -1;
 };
 
-// The shared progress display. It records what it was told; a test presses
-// its Stop button from the nth question on.
+// The shared progress display. The five calls go to the display installed
+// with set_progress_display (the shell's, once the main window has made
+// it); while none is installed they go to a recorder that keeps what it
+// was told, which the folder loader's tests read and through which they
+// press Stop from the nth question on.
+class ParlecProgressDisplay {
+public:
+  virtual ~ParlecProgressDisplay() = default;
+  virtual void Init(const char* title, int32 maximum, bool stop, bool force_show) = 0;
+  virtual void Update(int32 value) = 0;
+  virtual void Close() = 0;
+  virtual bool EnableStop(bool enabled) = 0;
+  virtual bool CheckStop() = 0;
+};
+
+// Installs `display` (not owned); null goes back to the recorder.
+void set_progress_display(ParlecProgressDisplay* display);
+
+void init_progress(const char* title, int32 maximum, bool stop, bool force_show);
+void update_progress(int32 value);
+void close_progress();
+bool enable_stop(bool enabled);
+bool check_stop_progress();
+
+// What the recorder was told.
 struct ParlecProgressState {
   std::string title;
   int32 maximum = 0;
@@ -177,12 +201,7 @@ struct ParlecProgressState {
   int32 questions = 0;
 };
 
-void init_progress(const char* title, int32 maximum, bool stop, int32 force_show);
-void update_progress(int32 value);
-void close_progress();
-void enable_stop(bool enabled);
-bool check_stop_progress();
-// A copy of the display's state, and a fresh state (tests).
+// A copy of the recorder's state, and a fresh state (tests).
 ParlecProgressState progress_state();
 void reset_progress(int32 stop_at = 0);
 

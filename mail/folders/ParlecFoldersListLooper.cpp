@@ -136,7 +136,7 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
   if (rebuild || charge_cache_local_folder(index, index_reel, nom) != 1) {
     BDirectory directory = FolderDirectory(index_reel);
     int32 entries = directory.InitCheck() == B_OK ? directory.CountEntries() : 0;
-    init_progress(Title(2122, "Loading Folder : ", nom).c_str(), entries, true, 0);
+    init_progress(Title(2122, "Loading Folder : ", nom).c_str(), entries, true, false);
     FolderData* folder = liste_hierarchique != nullptr ? liste_hierarchique->retourne_item(index_reel) : nullptr;
     if (folder == nullptr) {
       close_progress();
@@ -236,7 +236,7 @@ int32 ParlecFoldersListLooper::charge_cache_local_folder(int32 index, int32 inde
   ParlecRowList* rows = new ParlecRowList(nullptr, kRowStep);
   {
     BAutolock lock(folder->Locker());
-    init_progress(Title(2123, "Loading Cached Folder : ", nom).c_str(), folder->CountItems(), false, 0);
+    init_progress(Title(2123, "Loading Cached Folder : ", nom).c_str(), folder->CountItems(), false, false);
     for (int32 i = 0; i < folder->CountItems(); i++) {
       ParlecDataCache* record = folder->Record(i);
       auto* row = new ParlecStringItemArchiveFile;
@@ -284,9 +284,9 @@ void ParlecFoldersListLooper::DropMessages(BMessage* message)
   message_list->FullDeselectAll(true);
   BMessage report(kParlecMailReport);
   if (copy)
-    init_progress(qv_locale_string(1914, "Copying\xE2\x80\xA6"), n, true, 0);
+    init_progress(qv_locale_string(1914, "Copying\xE2\x80\xA6"), n, true, false);
   else
-    init_progress(qv_locale_string(1913, "Filing\xE2\x80\xA6"), n, true, 0);
+    init_progress(qv_locale_string(1913, "Filing\xE2\x80\xA6"), n, true, false);
   for (int32 i = 0; i < n; i++) {
     if (check_stop_progress())
       break;

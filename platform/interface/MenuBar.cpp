@@ -64,6 +64,15 @@ void BMenuBar::MouseDown(BPoint where) {
     fPressedPlain = index;
     return;
   }
+  // The window brings its menus up to date before one opens.
+  if (BWindow* window = Window()) {
+    window->MenusBeginning();
+    item = ItemAt(index);
+    if (item == nullptr || item->Submenu() == nullptr || !item->IsEnabled()) {
+      _Select(-1);
+      return;
+    }
+  }
   MenuTrackOptions options;
   options.bar = this;
   options.notify = BMessenger(this);
@@ -95,7 +104,10 @@ void BMenuBar::KeyDown(const char* bytes, int32 numBytes) { BView::KeyDown(bytes
 void BMenuBar::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMenuSessionEnded:
-      if (!BarSessionRunning(this)) _Select(-1);
+      if (!BarSessionRunning(this)) {
+        _Select(-1);
+        if (BWindow* window = Window()) window->MenusEnded();
+      }
       break;
     case kMenuBarOpen: {
       int32 index = -1;

@@ -4,6 +4,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -131,6 +132,23 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
     fRegistered = true;
   }
 }
+
+// A window shortcut: its key (lower case for letters), the modifiers that
+// go with Command, its message and where it goes.
+struct BWindow::Shortcut {
+  uint32 key;
+  uint32 modifiers;
+  std::unique_ptr<BMessage> message;
+  BHandler* target;
+};
+
+namespace {
+const uint32 kShortcutModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
+
+uint32 ShortcutKey(uint32 key) {
+  return key < 128 ? static_cast<uint32>(std::tolower(static_cast<int>(key))) : key;
+}
+}  // namespace
 
 BWindow::~BWindow() {
   ModalShown(false, true);
@@ -323,6 +341,68 @@ void BWindow::PulseHandled() {
 // --- Hooks ----------------------------------------------------------------------
 
 void BWindow::WindowActivated(bool) {}
+
+void BWindow::MenusBeginning() {}
+
+void BWindow::MenusEnded() {}
+
+void BWindow::ScreenChanged(BRect, color_space) {}
+
+void BWindow::SetWorkspaces(uint32 workspaces) { fWorkspaces = workspaces; }
+
+// --- Shortcuts ----------------------------------------------------------------
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message) {
+  AddShortcut(key, modifiers, message, this);
+}
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target) {
+  if (message == nullptr) return;
+  RemoveShortcut(key, modifiers);
+  auto shortcut = std::make_unique<Shortcut>();
+  shortcut->key = ShortcutKey(key);
+  shortcut->modifiers = (modifiers | B_COMMAND_KEY) & kShortcutModifiers;
+  shortcut->message.reset(message);
+  shortcut->target = target != nullptr ? target : this;
+  fShortcuts.push_back(std::move(shortcut));
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
+  uint32 wanted = (modifiers | B_COMMAND_KEY) & kShortcutModifiers;
+  key = ShortcutKey(key);
+  fShortcuts.erase(std::remove_if(fShortcuts.begin(), fShortcuts.end(),
+                                  [&](const std::unique_ptr<Shortcut>& s) {
+                                    return s->key == key && s->modifiers == wanted;
+                                  }),
+                   fShortcuts.end());
+}
+
+bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const {
+  uint32 wanted = (modifiers | B_COMMAND_KEY) & kShortcutModifiers;
+  key = ShortcutKey(key);
+  for (const auto& s : fShortcuts)
+    if (s->key == key && s->modifiers == wanted) return true;
+  return false;
+}
+
+bool BWindow::RunShortcut(BMessage* message) {
+  int32 pressed = 0;
+  message->FindInt32("modifiers", &pressed);
+  if ((pressed & B_COMMAND_KEY) == 0) return false;
+  const char* bytes = nullptr;
+  if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == 0 ||
+      bytes[1] != 0)
+    return false;
+  uint32 key = ShortcutKey(static_cast<unsigned char>(bytes[0]));
+  uint32 modifiers = static_cast<uint32>(pressed) & kShortcutModifiers;
+  for (const auto& s : fShortcuts) {
+    if (s->key != key || s->modifiers != modifiers) continue;
+    BMessage copy(*s->message);
+    PostMessage(&copy, s->target);
+    return true;
+  }
+  return false;
+}
 
 void BWindow::FrameMoved(BPoint) {}
 

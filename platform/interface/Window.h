@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GraphicsDefs.h"
 #include "Looper.h"
 #include "Point.h"
 #include "Rect.h"
@@ -118,6 +119,14 @@ public:
   virtual void WindowActivated(bool active);
   virtual void FrameMoved(BPoint newPosition);
   virtual void FrameResized(float newWidth, float newHeight);
+  // A menu of one of the window's menu bars is about to open for the user
+  // (before the menu is shown, so that it can be brought up to date), and
+  // the menus closed again.
+  virtual void MenusBeginning();
+  virtual void MenusEnded();
+  // The screen changed its size or colour space (B_SCREEN_CHANGED with the
+  // rectangle "frame" and the int32 "mode").
+  virtual void ScreenChanged(BRect frame, color_space mode);
 
   // Visibility: Show and Hide nest; a window starts hidden. The first Show
   // starts the window's thread.
@@ -153,6 +162,21 @@ public:
   status_t SetFeel(window_feel feel);
   uint32 Flags() const { return fFlags; }
   uint32 Workspaces() const { return fWorkspaces; }
+  // The workspaces the window shows on, as a mask; B_CURRENT_WORKSPACE (0)
+  // is the one the user looks at. There is one workspace: the mask is kept
+  // as given and the window stays where it is on screen.
+  void SetWorkspaces(uint32 workspaces);
+
+  // Window shortcuts: `key` pressed with Command and exactly the other
+  // modifiers of `modifiers` (Shift, Option, Control) posts a copy of
+  // `message` (taken over) to `target`, the window itself when none. Keys are
+  // characters (compared without case) or the arrow, Home and End keys.
+  // Menu items with the same shortcut come first. A second shortcut of the
+  // same key and modifiers replaces the first.
+  void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
+  void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target);
+  void RemoveShortcut(uint32 key, uint32 modifiers);
+  bool HasShortcut(uint32 key, uint32 modifiers) const;
 
   // Every view with B_PULSE_NEEDED gets Pulse at this rate (microseconds;
   // 0 stops the pulse).
@@ -266,6 +290,10 @@ private:
   BView* ViewAt(BView* view, BPoint windowPoint) const;
 
   struct Pulser;
+  struct Shortcut;
+  // A key went down with Command: posts the message of the matching window
+  // shortcut. True when there was one.
+  bool RunShortcut(BMessage* message);
 
   std::string fTitle;
   window_look fLook;
@@ -300,6 +328,7 @@ private:
   int32 fDragOverWindow = -1;  // token of the other window under the drag
   std::unique_ptr<DisplayDragImage> fDragShown;  // the image on the display
   BButton* fDefaultButton = nullptr;
+  std::vector<std::unique_ptr<Shortcut>> fShortcuts;
 };
 
 #endif

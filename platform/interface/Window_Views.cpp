@@ -467,6 +467,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       break;
     }
     case B_PULSE: DispatchPulse(); break;
+    case B_SCREEN_CHANGED: {
+      BRect frame;
+      int32 mode = 0;
+      if (message->FindRect("frame", &frame) == B_OK) {
+        message->FindInt32("mode", &mode);
+        ScreenChanged(frame, static_cast<color_space>(mode));
+      }
+      break;
+    }
     case kUpdateCode: break;
     case B_CUT:
     case B_COPY:
@@ -573,6 +582,7 @@ void BWindow::DispatchMouse(BMessage* message) {
 
 void BWindow::DispatchKey(BMessage* message) {
   if (message->what == B_KEY_DOWN && interface_private::MenuShortcut(this, message)) return;
+  if (message->what == B_KEY_DOWN && RunShortcut(message)) return;
   const char* bytes = nullptr;
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr) bytes = "";
   int32 length = static_cast<int32>(std::strlen(bytes));

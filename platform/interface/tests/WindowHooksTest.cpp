@@ -1,0 +1,178 @@
+// Window shortcuts, the hooks a window gets around its menus and screen
+// changes, and the workspaces it asks for.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "AppDefs.h"
+#include "EventInjector.h"
+#include "InterfaceDefs.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "PlatformTest.h"
+#include "Window.h"
+
+namespace {
+
+class HookWindow : public BWindow {
+public:
+  HookWindow() : BWindow(BRect(100, 100, 399, 299), "Hooks", B_TITLED_WINDOW, 0) {}
+  void MessageReceived(BMessage* message) override {
+    Note(message->what);
+    BWindow::MessageReceived(message);
+  }
+  void MenusBeginning() override {
+    Note('MB__');
+    // The refresh may change the menu it precedes.
+    if (menu != nullptr) menu->ItemAt(0)->SetMarked(true);
+  }
+  void MenusEnded() override { Note('ME__'); }
+  void ScreenChanged(BRect frame, color_space mode) override {
+    std::lock_guard<std::mutex> hold(lock);
+    screen = frame;
+    space = mode;
+  }
+  void Note(uint32 what) {
+    std::lock_guard<std::mutex> hold(lock);
+    whats.push_back(what);
+  }
+  std::vector<uint32> Whats() {
+    std::lock_guard<std::mutex> hold(lock);
+    return whats;
+  }
+
+  std::mutex lock;
+  std::vector<uint32> whats;
+  BMenu* menu = nullptr;
+  BRect screen;
+  color_space space = B_NO_COLOR_SPACE;
+};
+
+class WindowHooksTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    fWindow = new HookWindow();
+    fBar = new BMenuBar(BRect(0, 0, 299, 10), "bar");
+    fWindow->menu = new BMenu("File");
+    fWindow->menu->AddItem(new BMenuItem("Open", new BMessage('open'), 'O'));
+    fBar->AddItem(fWindow->menu);
+    fWindow->AddChild(fBar);
+    fWindow->Show();
+    fInput = std::make_unique<EventInjector>(fWindow);
+    ASSERT_TRUE(fInput->Sync());
+  }
+
+  void TearDown() override {
+    if (fWindow->Lock()) fWindow->Quit();
+    PlatformTest::TearDown();
+  }
+
+  // What a key press made the window receive.
+  std::vector<uint32> Press(const std::string& key, uint32 modifiers) {
+    size_t before = fWindow->Whats().size();
+    fInput->PressKey(key, modifiers);
+    EXPECT_TRUE(fInput->Sync());
+    EXPECT_TRUE(SyncLooper(fWindow));
+    std::vector<uint32> whats = fWindow->Whats();
+    return std::vector<uint32>(whats.begin() + before, whats.end());
+  }
+
+  HookWindow* fWindow;
+  BMenuBar* fBar;
+  std::unique_ptr<EventInjector> fInput;
+};
+
+TEST_F(WindowHooksTest, ShortcutsPostTheirMessageForTheirExactModifiers) {
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddShortcut('K', 0, new BMessage('plnk'));
+  fWindow->AddShortcut('K', B_SHIFT_KEY, new BMessage('shfk'));
+  fWindow->AddShortcut('K', B_OPTION_KEY, new BMessage('optk'));
+  fWindow->AddShortcut(B_UP_ARROW, B_SHIFT_KEY, new BMessage('shup'));
+  fWindow->AddShortcut(B_HOME, 0, new BMessage('home'));
+  fWindow->AddShortcut(B_END, 0, new BMessage('end '));
+  fWindow->AddShortcut('O', 0, new BMessage('shdw'));  // the menu item comes first
+  fWindow->Unlock();
+  const struct {
+    std::string key;
+    uint32 modifiers;
+    uint32 expected;  // 0: nothing
+  } cases[] = {
+      {"k", B_COMMAND_KEY, 'plnk'},
+      {"K", B_COMMAND_KEY | B_SHIFT_KEY, 'shfk'},
+      {"k", B_COMMAND_KEY | B_OPTION_KEY, 'optk'},
+      {"k", B_COMMAND_KEY | B_CONTROL_KEY, 0},
+      {"k", 0, 0},
+      {std::string(1, B_UP_ARROW), B_COMMAND_KEY | B_SHIFT_KEY, 'shup'},
+      {std::string(1, B_UP_ARROW), B_COMMAND_KEY, 0},
+      {std::string(1, B_HOME), B_COMMAND_KEY, 'home'},
+      {std::string(1, B_END), B_COMMAND_KEY, 'end '},
+      {"o", B_COMMAND_KEY, 'open'},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32> expected;
+    if (c.expected != 0) expected.push_back(c.expected);
+    EXPECT_EQ(expected, Press(c.key, c.modifiers)) << c.key << " " << c.modifiers;
+  }
+
+  // A second shortcut of the same key replaces the first; a removed one is
+  // gone.
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddShortcut('k', 0, new BMessage('new '));
+  fWindow->RemoveShortcut(B_HOME, 0);
+  EXPECT_FALSE(fWindow->HasShortcut(B_HOME, 0));
+  EXPECT_TRUE(fWindow->HasShortcut('k', B_COMMAND_KEY));
+  fWindow->Unlock();
+  EXPECT_EQ(std::vector<uint32>{'new '}, Press("k", B_COMMAND_KEY));
+  EXPECT_TRUE(Press(std::string(1, B_HOME), B_COMMAND_KEY).empty());
+}
+
+TEST_F(WindowHooksTest, MenusBeginningRunsBeforeTheBarOpensAndMenusEndedAfter) {
+  ASSERT_TRUE(fWindow->Lock());
+  BRect item = fBar->ItemAt(0)->Frame();
+  fWindow->Unlock();
+  fInput->Click(BPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+  ASSERT_TRUE(WaitForCondition([&] { return fWindow->menu->Window() != nullptr; }));
+  EXPECT_TRUE(fWindow->menu->ItemAt(0)->IsMarked());
+  std::vector<uint32> whats = fWindow->Whats();
+  ASSERT_FALSE(whats.empty());
+  EXPECT_EQ(uint32('MB__'), whats.front());
+  fInput->PressKey(std::string(1, B_ESCAPE));
+  ASSERT_TRUE(WaitForCondition([&] { return fWindow->menu->Window() == nullptr; }));
+  ASSERT_TRUE(WaitForCondition([&] {
+    std::vector<uint32> now = fWindow->Whats();
+    return !now.empty() && now.back() == uint32('ME__');
+  }));
+  // A shortcut runs its item without a refresh.
+  size_t refreshes = 0;
+  for (uint32 what : Press("o", B_COMMAND_KEY)) refreshes += what == uint32('MB__');
+  EXPECT_EQ(0u, refreshes);
+}
+
+TEST_F(WindowHooksTest, ScreenChangeReachesTheHook) {
+  BMessage change(B_SCREEN_CHANGED);
+  change.AddRect("frame", BRect(0, 0, 1279, 1023));
+  change.AddInt32("mode", B_CMAP8);
+  fWindow->PostMessage(&change);
+  ASSERT_TRUE(SyncLooper(fWindow));
+  std::lock_guard<std::mutex> hold(fWindow->lock);
+  EXPECT_EQ(BRect(0, 0, 1279, 1023), fWindow->screen);
+  EXPECT_EQ(B_CMAP8, fWindow->space);
+}
+
+TEST_F(WindowHooksTest, WorkspacesKeepTheMaskGiven) {
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_EQ(uint32(B_CURRENT_WORKSPACE), fWindow->Workspaces());
+  fWindow->SetWorkspaces(5);
+  EXPECT_EQ(5u, fWindow->Workspaces());
+  fWindow->SetWorkspaces(B_ALL_WORKSPACES);
+  EXPECT_EQ(uint32(B_ALL_WORKSPACES), fWindow->Workspaces());
+  EXPECT_FALSE(fWindow->IsHidden());
+  fWindow->Unlock();
+}
+
+}  // namespace
