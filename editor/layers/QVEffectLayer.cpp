@@ -51,10 +51,11 @@ clamp_alpha(int64 value)
 	return uint32(std::min<int64>(255, std::max<int64>(0, value)));
 }
 
+// A transparent effect pixel is 0, so that it leaves no colour behind.
 inline uint32
 effect_pixel(uint32 alpha, uint32 color)
 {
-	return (alpha << 24) | (color & 0x00ffffff);
+	return alpha == 0 ? 0 : (alpha << 24) | (color & 0x00ffffff);
 }
 
 // Effect products are computed in 64 bits: with 32 bits they wrap for
