@@ -55,6 +55,8 @@ QVLayer::~QVLayer()
 {
 	while (fChildren.CountItems() > 0) {
 		QVLayer* child = fChildren.RemoveItem(fChildren.CountItems() - 1);
+		// The child must not climb to a parent that is being destroyed.
+		child->SetParent(nullptr);
 		delete child;
 	}
 }
