@@ -212,9 +212,9 @@ QVCacheLayer::_ChildHolding(QVLayer* layer)
 {
 	if (layer == nullptr || qv_is_origin_marker(layer))
 		return nullptr;
-	for (int32 i = 0; i < CountChildren(); i++) {
-		QVLayer* child = ChildAt(i);
-		if (child == layer || child->HirarchyHasItem(layer, child))
+	// Climbing from the layer finds the child in the depth of the tree.
+	for (QVLayer* child = layer; child != nullptr; child = child->Parent()) {
+		if (child->Parent() == this)
 			return child;
 	}
 	return nullptr;
@@ -504,6 +504,14 @@ QVCacheLayer::PrepareSplit()
 		return;
 	}
 
+	// The same layer edited again: nothing changes. (Checked before the
+	// merge-mode guard: a change of merge mode invalidates with "everything
+	// below changed", which ends the split, so a kept split layer passed the
+	// guard when it was split.)
+	const bool inside = HirarchyHasItem(origin, this);
+	if (origin == fSplitLayer && inside == fSplitInside)
+		return;
+
 	// A layer after the edited one that merges in another mode than Normal
 	// needs what lies below it composed each time: no split.
 	if (origin != nullptr) {
@@ -532,9 +540,6 @@ QVCacheLayer::PrepareSplit()
 		}
 	}
 
-	const bool inside = HirarchyHasItem(origin, this);
-	if (origin == fSplitLayer && inside == fSplitInside)
-		return;
 	fSplitInside = inside;
 	if (!inside) {
 		PrepareSingleBitmap();

@@ -144,6 +144,17 @@ QVLayer::HirarchyHasItem(QVLayer* item, QVLayer* root)
 {
 	if (item == nullptr || qv_is_origin_marker(item))
 		return false;
+	if (this == root) {
+		// The walk from the subtree's root meets every layer below it: the
+		// item is one of them when the subtree's root is among its
+		// ancestors. Climbing costs the depth, not the size of the tree.
+		for (QVLayer* layer = item->Parent(); layer != nullptr;
+				layer = layer->Parent()) {
+			if (layer == this)
+				return true;
+		}
+		return false;
+	}
 	for (QVLayer* layer = IterateHirarchyToNext(root); layer != nullptr;
 			layer = layer->IterateHirarchyToNext(root)) {
 		if (layer == item)
