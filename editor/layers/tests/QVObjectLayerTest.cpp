@@ -478,6 +478,29 @@ TEST_F(ObjectTest, FrameSwitchRedrawsOnlyWhatMoved)
 }
 
 
+TEST_F(ObjectTest, ReplicaIsRestoredUntilAdded)
+{
+	object->SetObjectMode(QV_OBJECT_SELECTED, false);
+	object->Hide(true);
+	QVLayer* replica = object->Replicate();
+	ASSERT_NE(nullptr, replica);
+	QVObjectLayer* copy = static_cast<QVObjectLayer*>(replica);
+	EXPECT_EQ(QV_OBJECT_RESTORED, copy->ObjectMode(0));
+	EXPECT_EQ(object->ID(), copy->ID());
+	EXPECT_STREQ("Star", copy->Name());
+
+	// Added to the tree, it leaves the restored mode for idle in every view
+	// and takes its visibility from its envelope.
+	const int32 registered = root.Manager()->CountEnvelops();
+	user->AddChild(copy, false);
+	for (int32 view = 0; view < kQVViewCount; view++)
+		EXPECT_EQ(QV_OBJECT_IDLE, copy->ObjectMode(view));
+	EXPECT_TRUE(copy->IsHidden());
+	EXPECT_EQ(QVPoint<double>(100, 100), copy->Center());
+	EXPECT_EQ(registered + 9, root.Manager()->CountEnvelops());
+}
+
+
 TEST(QVObjectLayerTest, MalformedArchivesRestoreDefaults)
 {
 	QVMessage archive(uint32(0));

@@ -188,7 +188,15 @@ TEST(QVUserLayerTest, ArchiveRoundTripAndShortArchives)
 	shortArchive.AddBool("QVUL:hidden", true);
 	shortArchive.AddInt32("QVUL:selected", 1);
 	shortArchive.AddInt32("QVUL:name", 5);
+	// Far more items than views, and filters no manager can rebuild.
+	QVMessage unknown(uint32(0));
+	unknown.AddString("QVGF:Name", "Nothing");
+	for (int32 i = 0; i < 5000; i++) {
+		shortArchive.AddBool("QVUL:hidden", false);
+		shortArchive.AddMessage("QVCL:Filter", &unknown);
+	}
 	QVUserLayer partial(&shortArchive);
+	EXPECT_EQ(0, partial.CountFilters());
 	EXPECT_TRUE(partial.IsUserLayerHidden(1));
 	EXPECT_FALSE(partial.IsUserLayerHidden(2));
 	EXPECT_FALSE(partial.IsUserLayerSelected(0));
