@@ -242,18 +242,26 @@ QVCacheLayer::_ComposeChildren(QVBitmap* destination, QVRect<int32> rect)
 }
 
 
+bool
+QVCacheLayer::_FiltersRun()
+{
+	return fFilters.CountItems() > 0 && fFiltersOn && fFxEnabled;
+}
+
+
 void
-QVCacheLayer::_MergeCache(QVBitmap* target, QVRect<int32> rect)
+QVCacheLayer::_MergeCache(QVBitmap* target, QVRect<int32> rect,
+	QVBitmap* content)
 {
 	if (fMergeMode == kFilterMode && fMergeFilter != nullptr) {
 		QVRect<int32> area = rect & target->Frame();
 		if (!area.IsValid())
 			return;
 		if (fMergeFilter->UseSrcBitmapAsDest())
-			fMergeFilter->PerformFilter(target, target, &fCache, area, true);
+			fMergeFilter->PerformFilter(target, target, content, area, true);
 		else {
 			QVBitmap copy(*target);
-			fMergeFilter->PerformFilter(&copy, target, &fCache, area, true);
+			fMergeFilter->PerformFilter(&copy, target, content, area, true);
 		}
 		return;
 	}
@@ -264,11 +272,11 @@ QVCacheLayer::_MergeCache(QVBitmap* target, QVRect<int32> rect)
 	if (opacity > 255) {
 		// Above 100 % the cache's alpha is raised, each result held to 255.
 		QVBitmap raised(nullptr, QV_RGBA_COLOR_SPACE);
-		QVRect<int32> area = rect & fCache.Frame();
+		QVRect<int32> area = rect & content->Frame();
 		if (area.IsValid()) {
 			std::vector<uint32> row(size_t(area.PixelWidth()));
 			for (int32 y = area.top; y <= area.bottom; y++) {
-				fCache.GetLineAt(y, area.left, area.right, false, row.data());
+				content->GetLineAt(y, area.left, area.right, false, row.data());
 				for (uint32& pixel : row) {
 					int64 alpha = std::min<int64>(255,
 						int64(pixel >> 24) * opacity / 255);
@@ -279,7 +287,7 @@ QVCacheLayer::_MergeCache(QVBitmap* target, QVRect<int32> rect)
 			target->MergeWith(&raised, rect, fMergeMode, 255);
 		}
 	} else
-		target->MergeWith(&fCache, rect, fMergeMode, std::max(0, opacity));
+		target->MergeWith(content, rect, fMergeMode, std::max(0, opacity));
 	if (effects)
 		ComposeAfterEffect(target, rect, QV_BITMAP_NORMAL);
 }
@@ -295,32 +303,59 @@ QVCacheLayer::ComposeLayer(QVBitmap* target, QVRect<int32> rect)
 		// The effects are being rendered from the content this layer has
 		// just built into its cache.
 		if (needed)
-			_MergeCache(target, rect);
+			_MergeCache(target, rect, &fCache);
 		else
 			_ComposeChildren(target, rect);
 		return;
 	}
-	fCacheInUse = needed;
 	if (!needed) {
+		fCacheInUse = false;
 		_ComposeChildren(target, rect);
 		TouchLayer(false);
 		return;
 	}
-	if (LayerTouched()) {
-		// The cache is refilled and filtered over the whole frame, so that a
-		// later composition of another area finds what belongs there.
-		QVRect<int32> frame = Frame();
-		fCache.MakeEmpty();
-		if (frame.IsValid()) {
-			fCache.AddFrame(frame);
-			_ComposeChildren(&fCache, frame);
-		}
-		fEffectGuard = true;
-		ProcessEffect();
-		fEffectGuard = false;
-		ApplyFilters(&frame);
+	const bool whole = IsEffectEnabled() || _FiltersRun();
+	if (!whole && fSingle && fBelowValid && !fSplitLive && !fAboveValid) {
+		// Only an opacity or a merge mode: the below bitmap holds the whole
+		// content already and is merged as it is, without a copy.
+		fCacheInUse = false;
+		_MergeCache(target, rect, &fBelow);
+		TouchLayer(false);
+		return;
 	}
-	_MergeCache(target, rect);
+	fCacheInUse = true;
+	if (LayerTouched()) {
+		fCache.MakeEmpty();
+		fCacheArea = qv_empty_rect();
+		if (whole) {
+			// Effects and filters need the whole content: the cache is
+			// refilled and filtered over the whole frame, so that a later
+			// composition of another area finds what belongs there.
+			QVRect<int32> frame = Frame();
+			if (frame.IsValid()) {
+				fCache.AddFrame(frame);
+				_ComposeChildren(&fCache, frame);
+			}
+			fEffectGuard = true;
+			ProcessEffect();
+			fEffectGuard = false;
+			fCacheArea = frame;
+			ApplyFilters(&frame);
+		}
+	}
+	if (!whole && !fCacheArea.Contains(rect)) {
+		// Without effects and filters the cache is filled where it is
+		// composed; an area it does not hold yet is filled before it is
+		// merged.
+		QVRect<int32> area = rect & Frame();
+		if (area.IsValid()) {
+			fCache.AddFrame(area);
+			fCache.Erase(area);
+			_ComposeChildren(&fCache, area);
+		}
+		fCacheArea = rect;
+	}
+	_MergeCache(target, rect, &fCache);
 	TouchLayer(false);
 }
 
@@ -387,8 +422,9 @@ QVCacheLayer::RealFrame()
 QVBitmap*
 QVCacheLayer::Bitmap()
 {
-	if (!fCacheInUse) {
+	if (!fCacheInUse || !fCacheArea.Contains(Frame())) {
 		QVRect<int32> frame = Frame();
+		fCacheArea = frame;
 		fCache.MakeEmpty();
 		for (int32 i = 0; i < CountChildren() && frame.IsValid(); i++)
 			ChildAt(i)->ComposeLayer(&fCache, frame);

@@ -99,7 +99,11 @@ private:
 	void _FoldSplit();
 	void _SetSingleState();
 	void _ComposeChildren(QVBitmap* destination, QVRect<int32> rect);
-	void _MergeCache(QVBitmap* target, QVRect<int32> rect);
+	// Merges the content (the cache bitmap, or the below bitmap when it
+	// holds everything) into the target with the merge mode and opacity.
+	void _MergeCache(QVBitmap* target, QVRect<int32> rect,
+		QVBitmap* content);
+	bool _FiltersRun();
 	void _Register(QVGenericFilter* filter);
 	void _Unregister(QVGenericFilter* filter);
 
@@ -122,6 +126,9 @@ private:
 	bool fEffectGuard;
 	bool fObjectAdded;
 	bool fCacheInUse;
+	// Where the cache bitmap holds the content, when no effect or filter
+	// needs it whole.
+	QVRect<int32> fCacheArea;
 };
 
 #endif

@@ -158,19 +158,43 @@ TEST_F(SplitCacheTest, PlainLayerNeverFillsItsCache)
 }
 
 
-TEST_F(SplitCacheTest, TouchedCacheIsRefilledOverTheWholeFrame)
+TEST_F(SplitCacheTest, FilteredCacheIsRefilledOverTheWholeFrame)
 {
-	user->SetGlobalAlpha(200);
+	RecordingFilter* filter = new RecordingFilter();
+	user->AddFilter(filter);
 	Batch([&] { Touch(a); Touch(b); });
 	// One composition of a's area only, then one of c's area while the
 	// layer is no longer touched: c must come from the kept cache.
 	user->TouchLayer(true);
 	root.ComposeLayers(QVRect<int32>(0, 0, 19, 19), 0);
 	EXPECT_FALSE(user->LayerTouched());
+	ASSERT_FALSE(filter->runs.empty());
+	EXPECT_TRUE(filter->runs.back().Contains(QVRect<int32>(0, 0, 79, 19)));
 	root.ComposeLayers(QVRect<int32>(60, 0, 79, 19), 0);
+	EXPECT_EQ(0xffffff00u, root.PixelAt(65, 5));
+	EXPECT_TRUE(user->CacheInUse());
+}
+
+
+TEST_F(SplitCacheTest, CacheHoldsEveryAreaItIsAskedFor)
+{
+	user->SetGlobalAlpha(200);
+	Batch([&] { Touch(b); });
+	ASSERT_TRUE(user->IsSplit());
+	user->TouchLayer(true);
+	root.ComposeLayers(QVRect<int32>(0, 0, 19, 19), 0);
+	root.ComposeLayers(QVRect<int32>(60, 0, 79, 19), 0);
+	EXPECT_TRUE(user->CacheInUse());
 	uint32 pixel = root.PixelAt(65, 5);
 	EXPECT_EQ(200u, pixel >> 24);
 	EXPECT_EQ(0x0000ffu, pixel & 0x00ffffff);
+	EXPECT_EQ(200u, root.PixelAt(5, 5) >> 24);
+
+	// In the single state the kept below bitmap is merged directly.
+	Batch([&] { Touch(a); Touch(c); });
+	ASSERT_TRUE(user->IsSingle());
+	EXPECT_FALSE(user->CacheInUse());
+	EXPECT_EQ(200u, root.PixelAt(35, 5) >> 24);
 }
 
 
