@@ -19,6 +19,9 @@ namespace {
 constexpr double kNewHalfSize = 63;
 constexpr double kArchiveHalfSize = 64;
 
+const char* const kRatioKeys[4] = {"QVOL:Ratio0", "QVOL:Ratio1",
+	"QVOL:Ratio2", "QVOL:Ratio3"};
+
 void
 read_envelop(QVMessage* archive, const char* key, QVEnvelop* envelope,
 	uint32 owner)
@@ -80,11 +83,8 @@ QVObjectLayer::QVObjectLayer(QVMessage* archive)
 	fOpacity = nullptr;
 	const uint32 owner = uint32(ID());
 	if (archive != nullptr) {
-		char key[16];
-		for (int32 i = 0; i < 4; i++) {
-			snprintf(key, sizeof(key), "QVOL:Ratio%d", int(i));
-			archive->FindDouble(key, &fRatio[i]);
-		}
+		for (int32 i = 0; i < 4; i++)
+			archive->FindDouble(kRatioKeys[i], &fRatio[i]);
 		int8 merge;
 		if (archive->FindInt8("QVOL:MergeMethod", &merge))
 			fMergeMethod = int32(uint8(merge));
@@ -204,11 +204,8 @@ QVObjectLayer::Archive(QVMessage* archive, bool deep)
 	archive->ReplaceString("Class", "QVObjectLayer");
 	archive->AddString("QVOL:Name", Name());
 	archive->AddInt32("QVOL:CopyNumber", fCopyNumber);
-	char key[16];
-	for (int32 i = 0; i < 4; i++) {
-		snprintf(key, sizeof(key), "QVOL:Ratio%d", int(i));
-		archive->AddDouble(key, fRatio[i]);
-	}
+	for (int32 i = 0; i < 4; i++)
+		archive->AddDouble(kRatioKeys[i], fRatio[i]);
 	archive->AddInt32("QVOL:PreviewMode", fPreview);
 	archive->AddInt8("QVOL:MergeMethod", int8(fMergeMethod));
 	write_envelop(archive, "QVOL:HiddenE", &fHiddenE);
