@@ -401,6 +401,27 @@ TEST_F(ObjectTest, OpacityMergeAndFiltersMoveToADedicatedCacheLayer)
 }
 
 
+TEST_F(ObjectTest, MovedFilteredObjectKeepsItsFilteredImage)
+{
+	RecordingFilter* filter = new RecordingFilter();
+	QVMessage command('oFLT');
+	command.AddPointer("filter", filter);
+	object->MessageReceived(&command);
+	QVCacheLayer* cache = object->DedicatedParent();
+	ASSERT_NE(nullptr, cache);
+	root.ComposeLayers(QVRect<int32>(0, 0, 199, 199), 0);
+	const size_t runs = filter->runs.size();
+	QVRect<int32> before = cache->Bitmap()->Frame();
+	object->TranslateFiltersBy(QVPoint<int32>(5, -3));
+	EXPECT_FALSE(cache->LayerTouched());
+	QVRect<int32> moved = before;
+	moved.OffsetBy(5, -3);
+	EXPECT_EQ(moved, cache->Bitmap()->Frame());
+	root.ComposeLayers(QVRect<int32>(0, 0, 199, 199), 0);
+	EXPECT_EQ(runs, filter->runs.size());
+}
+
+
 TEST_F(ObjectTest, FiltersViaCommandsOnAFreshObject)
 {
 	QVMessage filter('oFLT');
