@@ -17,6 +17,11 @@
 #include "QVMessage.h"
 #include "QVPattern.h"
 #include "QVRaster.h"
+#ifdef SEEDS_WITH_LAYERS
+#include "QVCacheLayer.h"
+#include "QVObjectLayer.h"
+#include "QVUserLayer.h"
+#endif
 
 namespace {
 
@@ -92,5 +97,23 @@ int main(int argc, char** argv)
 		gamma.SetBlue(2.5);
 		gamma.SaveToFile("/gamma/default.gamma");
 	}
+#ifdef SEEDS_WITH_LAYERS
+	{
+		// A user layer with effects, an object and a dedicated cache layer
+		// holding another object.
+		QVUserLayer user(2, "Seed");
+		user.SetProcessMask(2 | 64);
+		user.SetOuterShadowParam(3.0f, 2, 2, 256, 0xff000000u);
+		user.AddChild(new QVObjectLayer(3, "Star", 0), false);
+		QVCacheLayer* cache = new QVCacheLayer(4, (QVEnvelopInt32*)nullptr);
+		cache->SetGlobalAlpha(128);
+		cache->SetMergeMethod(1, nullptr);
+		cache->AddChild(new QVObjectLayer(5, nullptr, 0), false);
+		user.AddChild(cache, false);
+		QVMessage archive;
+		user.Archive(&archive, true);
+		WriteFlat("layer_archive/user-layer.flat", archive);
+	}
+#endif
 	return 0;
 }

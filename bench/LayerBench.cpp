@@ -1,0 +1,365 @@
+// links: vellumixlayers PkgConfig::PIXMAN PkgConfig::MAGICKCORE
+// Speed of the layer model:
+// - a full recomposition of a user layer of 20 pictures (1920 × 1080, with
+//   opaque, translucent and clear bands), Normal at opacity 200, through its
+//   caches into a QVDrawBitmap, against pixman composing the same 20
+//   pictures OVER with a constant mask of 200;
+// - one drag step (the old and new place of a 100 × 100 object invalidated,
+//   one batch recomposed) in a layer of 10, 100 and 1,000 objects, after the
+//   first batch has split the cache;
+// - ProcessEffect with outer shadow, outer glow and emboss on 1024 × 1024
+//   content at blur 4, 16 and 32, against MagickCore's BlurImage (one
+//   thread) blurring the same alpha plane once per effect at the same
+//   radius.
+// The "versus" benchmarks time both sides in turn and report the ratio of
+// the times (ours over the peer's, below 1 when the layers are faster).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <magick/MagickCore.h>
+#include <pixman.h>
+
+#include "QVBitmap.h"
+#include "QVDrawBitmap.h"
+#include "QVEffectLayer.h"
+#include "QVRootServices.h"
+#include "QVUserLayer.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+constexpr int32 kWidth = 1920;
+constexpr int32 kHeight = 1080;
+constexpr int32 kPictures = 20;
+
+// The root of the benchmark's tree: batches that split the caches at their
+// start and end, and one drawing buffer.
+class BenchRoot : public QVLayer, public QVRootServices {
+public:
+	BenchRoot() : QVLayer(1u), fBuffer(nullptr) {}
+	~BenchRoot() override
+	{
+		while (CountChildren() > 0)
+			delete RemoveChild(CountChildren() - 1, false);
+	}
+
+	QVLayer* TopParent() override { return this; }
+	void InvalidateLayer(QVRect<int32> area, bool, QVLayer*) override
+	{
+		fArea = qv_frame_union(fArea, area);
+		if (fDepth == 0)
+			_Flush();
+	}
+	void BeginInvalidate() override
+	{
+		if (fDepth++ == 0)
+			PreSplit();
+	}
+	void EndInvalidate() override
+	{
+		if (--fDepth == 0) {
+			PostSplit();
+			_Flush();
+		}
+	}
+	void SendObjectModeNotification(QVObjectLayer*) override {}
+	uint32 GetUniqueID() override { return fNext++; }
+	void AddUndoItem(QVUndoItem*, bool) override {}
+
+	QVDrawBitmap* Buffer() { return &fBuffer; }
+
+private:
+	void _Flush()
+	{
+		QVRect<int32> area = fArea;
+		fArea = qv_empty_rect();
+		if (!area.IsValid())
+			return;
+		fBuffer.Erase(area);
+		for (int32 i = 0; i < CountChildren(); i++)
+			ChildAt(i)->ComposeLayer(&fBuffer, area);
+	}
+
+	QVDrawBitmap fBuffer;
+	QVRect<int32> fArea;
+	int32 fDepth = 0;
+	uint32 fNext = 100;
+};
+
+// A picture standing where an image object will: it merges its bitmap.
+class Picture : public QVLayer {
+public:
+	Picture(uint32 id, QVBitmap* pixels) : QVLayer(id), fPixels(pixels) {}
+	QVRect<int32> Frame() override { return fPixels->Frame(); }
+	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override
+		{ target->MergeWith(fPixels.get(), rect, QV_BITMAP_NORMAL, 255); }
+	void MoveBy(int32 dx, int32 dy)
+	{
+		QVLayer* self = this;
+		InvalidateLayer(Frame(), true, self);
+		fPixels->MoveBy(dx, dy);
+		InvalidateLayer(Frame(), true, self);
+	}
+
+private:
+	std::unique_ptr<QVBitmap> fPixels;
+};
+
+// Bands of opaque, translucent and clear pixels, varying by picture.
+uint32
+BandPixel(int32 x, int32 y, int32 picture)
+{
+	switch ((x / 41 + y / 29 + picture) % 3) {
+		case 0:
+			return 0xff000000u | uint32(x * 5 + picture) << 16 | uint32(y) << 8;
+		case 1:
+			return 0x80000000u | uint32(picture * 11) << 8 | uint32(x & 0xff);
+		default:
+			return 0;
+	}
+}
+
+struct Scene {
+	std::vector<std::vector<uint32>> pictures;
+	std::vector<std::vector<uint32>> premultiplied;
+};
+
+const Scene&
+TheScene()
+{
+	static Scene scene;
+	if (scene.pictures.empty()) {
+		for (int32 p = 0; p < kPictures; p++) {
+			std::vector<uint32> plain(size_t(kWidth) * kHeight);
+			std::vector<uint32> premul(plain.size());
+			for (int32 y = 0; y < kHeight; y++) {
+				for (int32 x = 0; x < kWidth; x++) {
+					uint32 pixel = BandPixel(x, y, p);
+					plain[size_t(y) * kWidth + x] = pixel;
+					uint32 a = pixel >> 24;
+					uint32 r = ((pixel >> 16) & 0xff) * a / 255;
+					uint32 g = ((pixel >> 8) & 0xff) * a / 255;
+					uint32 b = (pixel & 0xff) * a / 255;
+					premul[size_t(y) * kWidth + x] = a << 24 | r << 16 | g << 8 | b;
+				}
+			}
+			scene.pictures.push_back(std::move(plain));
+			scene.premultiplied.push_back(std::move(premul));
+		}
+	}
+	return scene;
+}
+
+QVBitmap*
+MakeBitmap(const std::vector<uint32>& pixels, int32 width, int32 height)
+{
+	QVBitmap* bitmap = new QVBitmap(nullptr, QV_RGBA_COLOR_SPACE);
+	for (int32 y = 0; y < height; y++) {
+		bitmap->SetLineAt(const_cast<uint32*>(pixels.data()) + size_t(y) * width,
+			y, 0, width - 1);
+	}
+	return bitmap;
+}
+
+void
+BM_ComposeUserLayerVersusPixman(benchmark::State& state)
+{
+	const Scene& scene = TheScene();
+	BenchRoot root;
+	QVUserLayer* user = new QVUserLayer(2, "Pictures");
+	root.AddChild(user, false);
+	for (int32 p = 0; p < kPictures; p++)
+		user->AddChild(new Picture(uint32(10 + p),
+			MakeBitmap(scene.pictures[size_t(p)], kWidth, kHeight)), false);
+	user->SetGlobalAlpha(200);
+	const QVRect<int32> screen(0, 0, kWidth - 1, kHeight - 1);
+
+	std::vector<uint32> theirs(size_t(kWidth) * kHeight, 0);
+	pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth,
+		kHeight, theirs.data(), kWidth * 4);
+	pixman_color_t maskColor = {0, 0, 0, 200 * 257};
+	pixman_image_t* mask = pixman_image_create_solid_fill(&maskColor);
+	std::vector<pixman_image_t*> sources;
+	for (int32 p = 0; p < kPictures; p++) {
+		sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth,
+			kHeight, const_cast<uint32*>(scene.premultiplied[size_t(p)].data()),
+			kWidth * 4));
+	}
+
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		// Everything below the layer changed: the caches are rebuilt and
+		// the screen recomposed.
+		const Clock::time_point start = Clock::now();
+		root.BeginInvalidate();
+		user->InvalidateLayer(screen, true, qv_origin_all_below());
+		root.EndInvalidate();
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		std::fill(theirs.begin(), theirs.end(), 0);
+		for (pixman_image_t* source : sources) {
+			pixman_image_composite32(PIXMAN_OP_OVER, source, mask, dst, 0, 0,
+				0, 0, 0, 0, kWidth, kHeight);
+		}
+		benchmark::DoNotOptimize(theirs.data());
+		benchmark::ClobberMemory();
+		oursTime += middle - start;
+		theirsTime += Clock::now() - middle;
+	}
+	for (pixman_image_t* source : sources)
+		pixman_image_unref(source);
+	pixman_image_unref(mask);
+	pixman_image_unref(dst);
+	const double passes = double(state.iterations());
+	const double oursMs = std::chrono::duration<double, std::milli>(
+		oursTime).count();
+	const double theirsMs = std::chrono::duration<double, std::milli>(
+		theirsTime).count();
+	state.counters["ours_ms"] = oursMs / passes;
+	state.counters["pixman_ms"] = theirsMs / passes;
+	state.counters["ratio"] = oursMs / theirsMs;
+}
+BENCHMARK(BM_ComposeUserLayerVersusPixman)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
+
+
+void
+BM_DragStep(benchmark::State& state)
+{
+	const int32 count = int32(state.range(0));
+	BenchRoot root;
+	QVUserLayer* user = new QVUserLayer(2, "Objects");
+	root.AddChild(user, false);
+	std::vector<uint32> square(100 * 100);
+	std::vector<Picture*> pictures;
+	for (int32 i = 0; i < count; i++) {
+		for (int32 k = 0; k < 100 * 100; k++)
+			square[size_t(k)] = BandPixel(k % 100, k / 100, i);
+		QVBitmap* bitmap = MakeBitmap(square, 100, 100);
+		bitmap->MoveTo(QVPoint<int32>((i % 40) * 48, (i / 40) * 40));
+		Picture* picture = new Picture(uint32(10 + i), bitmap);
+		pictures.push_back(picture);
+		user->AddChild(picture, false);
+	}
+	Picture* dragged = pictures[size_t(count / 2)];
+	// The first batch splits the cache around the dragged object.
+	root.BeginInvalidate();
+	dragged->MoveBy(1, 0);
+	root.EndInvalidate();
+	int32 direction = 1;
+	for (auto _ : state) {
+		root.BeginInvalidate();
+		dragged->MoveBy(direction, 1);
+		root.EndInvalidate();
+		direction = -direction;
+	}
+	state.counters["objects"] = count;
+}
+BENCHMARK(BM_DragStep)->Arg(10)->Arg(100)->Arg(1000)
+	->Unit(benchmark::kMicrosecond);
+
+
+constexpr int32 kEffectSize = 1024;
+
+// Content of the effect benchmark: an opaque disc with a soft edge.
+class Disc : public QVEffectLayer {
+public:
+	Disc() : QVEffectLayer(1u), fPixels(nullptr, QV_RGBA_COLOR_SPACE)
+	{
+		std::vector<uint32> row(kEffectSize);
+		const double centre = kEffectSize / 2.0;
+		for (int32 y = 0; y < kEffectSize; y++) {
+			for (int32 x = 0; x < kEffectSize; x++) {
+				double dx = x - centre, dy = y - centre;
+				double d = std::sqrt(dx * dx + dy * dy);
+				double a = std::min(1.0, std::max(0.0, (centre - 8 - d) / 8));
+				row[size_t(x)] = uint32(a * 255) << 24 | 0x3366cc;
+			}
+			fPixels.SetLineAt(row.data(), y, 0, kEffectSize - 1);
+		}
+	}
+
+	QVRect<int32> Frame() override
+		{ return qv_frame_union(QVEffectLayer::Frame(), fPixels.Frame()); }
+	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override
+	{
+		ComposeBeforeEffect(target, rect, 0);
+		target->MergeWith(&fPixels, rect, QV_BITMAP_NORMAL, 255);
+		ComposeAfterEffect(target, rect, 0);
+	}
+
+	// The alpha plane the effects start from, with their 64-pixel margin.
+	std::vector<uint8> AlphaPlane()
+	{
+		const int32 size = kEffectSize + 128;
+		std::vector<uint8> plane(size_t(size) * size, 0);
+		std::vector<uint32> row(kEffectSize);
+		for (int32 y = 0; y < kEffectSize; y++) {
+			fPixels.GetLineAt(y, 0, kEffectSize - 1, false, row.data());
+			for (int32 x = 0; x < kEffectSize; x++)
+				plane[size_t(y + 64) * size + x + 64] = uint8(row[size_t(x)] >> 24);
+		}
+		return plane;
+	}
+
+private:
+	QVBitmap fPixels;
+};
+
+void
+BM_EffectsVersusMagickBlur(benchmark::State& state)
+{
+	static bool started = false;
+	if (!started) {
+		MagickCoreGenesis(nullptr, MagickFalse);
+		SetMagickResourceLimit(ThreadResource, 1);
+		started = true;
+	}
+	const float radius = float(state.range(0));
+	Disc disc;
+	disc.SetProcessMask(QV_EFFECT_OUTER_SHADOW | QV_EFFECT_OUTER_GLOW
+		| QV_EFFECT_EMBOSS);
+	disc.SetOuterShadowParam(radius, 6, 6, 256, 0xff000000);
+	disc.SetOuterGlowParam(radius, 512, 0xffffffff);
+	disc.SetEmbossParam(radius, 4, 4, 256, 0xffffffff, 0xff000000, 1);
+	disc.SetEffectEnable(true);
+	const std::vector<uint8> plane = disc.AlphaPlane();
+	const int32 size = kEffectSize + 128;
+	ExceptionInfo* exception = AcquireExceptionInfo();
+	Image* image = ConstituteImage(size_t(size), size_t(size), "I", CharPixel,
+		plane.data(), exception);
+
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		disc.ProcessEffect();
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		for (int32 effect = 0; effect < 3; effect++) {
+			Image* blurred = BlurImage(image, radius, radius / 2, exception);
+			DestroyImage(blurred);
+		}
+		theirsTime += Clock::now() - middle;
+		oursTime += middle - start;
+	}
+	DestroyImage(image);
+	DestroyExceptionInfo(exception);
+	const double passes = double(state.iterations());
+	const double oursMs = std::chrono::duration<double, std::milli>(
+		oursTime).count();
+	const double theirsMs = std::chrono::duration<double, std::milli>(
+		theirsTime).count();
+	state.counters["ours_ms"] = oursMs / passes;
+	state.counters["magick_ms"] = theirsMs / passes;
+	state.counters["ratio"] = oursMs / theirsMs;
+}
+BENCHMARK(BM_EffectsVersusMagickBlur)->ArgName("blur")->Arg(4)->Arg(16)->Arg(32)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}	// namespace

@@ -1,0 +1,134 @@
+// A layer that composes its children through caches of its own. Around the
+// layer being edited it keeps what lies below and above in two bitmaps (the
+// split cache), so that a drag recomposes only the edited layer; when it has
+// effects, filters, a merge mode or an opacity it composes into a cache
+// bitmap, runs effects and filters there when touched, and merges the result
+// into the target. Every user layer is one, and so is an object's dedicated
+// cache layer.
+//
+// Archive keys: "Class" "QVCacheLayer", "QVCL:GlobalAlpha" (the opacity
+// envelope), "QVCL:MergeMethod" (int8), "QVCL:MergeFilter" (mode 19 only),
+// one "QVCL:Filter" per filter of the chain.
+#ifndef QV_CACHE_LAYER_H
+#define QV_CACHE_LAYER_H
+
+#include "QVEffectLayer.h"
+
+class BLooper;
+class QVEnvelopInt32;
+class QVGenericFilter;
+
+class QVCacheLayer : public QVEffectLayer {
+public:
+	// The name is not kept by this class.
+	QVCacheLayer(int32 id, const char* name);
+	// Takes the given opacity envelope, when there is one.
+	QVCacheLayer(int32 id, QVEnvelopInt32* opacity);
+	explicit QVCacheLayer(QVMessage* archive);
+	~QVCacheLayer() override;
+
+	void Archive(QVMessage* archive, bool deep) override;
+	bool InheritsFrom(const char* className) override;
+	void InvalidateLayer(QVRect<int32> area, bool allViews,
+		QVLayer* origin) override;
+	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override;
+	void SwitchFrame() override;
+	bool SetFiltersOff(bool suspend) override;
+	bool SetFiltersOn() override;
+	QVRect<int32> Frame() override;
+	QVRect<int32> RealFrame() override;
+	void SelfRemoved() override;
+	void SelfAdded() override;
+	void MessageReceived(QVMessage* message) override;
+	void PreSplit() override;
+	void PostSplit() override;
+	void SetObjectAdded() override { fObjectAdded = true; }
+
+	// The cache bitmap, rebuilt first when the last composition did not
+	// use it.
+	virtual QVBitmap* Bitmap();
+
+	bool ObjectAdded();
+	void PrepareSingleBitmap();
+	void PrepareSplit();
+	void ApplyFilters(QVRect<int32>* rect);
+	QVRect<int32> ChangeFrameWithFilter(QVRect<int32> rect);
+	void OffSetBitmap(QVPoint<int32> delta);
+
+	bool AddFilter(QVGenericFilter* filter);
+	bool AddFilter(QVGenericFilter* filter, int32 index);
+	QVGenericFilter* RemoveFilter(int32 index);
+	bool RemoveFilter(QVGenericFilter* filter);
+	void DeleteFilter(int32 index);
+	void DeleteFilter(QVGenericFilter* filter);
+	void DeleteAllFilters();
+	int32 CountFilters() const { return fFilters.CountItems(); }
+	QVGenericFilter* FilterAt(int32 index) const
+		{ return fFilters.ItemAt(index); }
+	void SetFilterParent(BLooper* looper);
+	void SetMergeMethod(int32 mode, QVGenericFilter* filter);
+	int32 GetMergeMethod() const { return fMergeMode; }
+	QVGenericFilter* GetMergeFilter() const { return fMergeFilter; }
+	void SetGlobalAlpha(int32 opacity);
+	int32 GetGlobalAlpha();
+	void SetEnvelopsID(int32 owner);
+	void SetFxEnabled(bool on);
+	bool IsFxEnabled() const { return fFxEnabled; }
+	QVEnvelopInt32* OpacityEnvelop() const { return fOpacity; }
+
+	// The split cache, for the layers and the tests.
+	bool IsSingle() const { return fSingle; }
+	bool IsSplit() const { return fSplitLive; }
+	QVLayer* SplitLayer() const { return fSplitLayer; }
+	bool BelowValid() const { return fBelowValid; }
+	bool AboveValid() const { return fAboveValid; }
+	bool FiltersOn() const { return fFiltersOn; }
+	bool CacheInUse() const { return fCacheInUse; }
+
+protected:
+	void _SetFiltersFlag(bool on) { fFiltersOn = on; }
+
+private:
+	void _Init(int32 id, QVEnvelopInt32* opacity);
+	void _ReadArchive(QVMessage* archive);
+	bool _NeedsCache();
+	// The child that is `layer` or holds it in its subtree, or null.
+	QVLayer* _ChildHolding(QVLayer* layer);
+	// Folds the split into the below bitmap: the child holding the split
+	// layer composed into it, then the above bitmap merged over it.
+	void _FoldSplit();
+	void _SetSingleState();
+	void _ComposeChildren(QVBitmap* destination, QVRect<int32> rect);
+	// Merges the content (the cache bitmap, or the below bitmap when it
+	// holds everything) into the target with the merge mode and opacity.
+	void _MergeCache(QVBitmap* target, QVRect<int32> rect,
+		QVBitmap* content);
+	bool _FiltersRun();
+	void _Register(QVGenericFilter* filter);
+	void _Unregister(QVGenericFilter* filter);
+
+	bool fFiltersOn;
+	QVBitmap fCache;
+	QVBitmap fBelow;
+	bool fBelowValid;
+	QVBitmap fAbove;
+	bool fAboveValid;
+	QVLayer* fSplitLayer;
+	bool fSplitLive;
+	bool fSplitInside;
+	bool fSingle;
+	QVList<QVLayer*> fOrigins;
+	int32 fMergeMode;
+	QVGenericFilter* fMergeFilter;
+	QVList<QVGenericFilter*> fFilters;
+	bool fFxEnabled;
+	QVEnvelopInt32* fOpacity;
+	bool fEffectGuard;
+	bool fObjectAdded;
+	bool fCacheInUse;
+	// Where the cache bitmap holds the content, when no effect or filter
+	// needs it whole.
+	QVRect<int32> fCacheArea;
+};
+
+#endif

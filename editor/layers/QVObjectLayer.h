@@ -1,0 +1,194 @@
+// The base of every object a user places in a user layer (an image, a brush
+// stroke, a vector shape, a 3D mesh). An object carries an animated box (a
+// position, four corner vectors, a rotation centre and angle), visibility and
+// opacity, each an envelope registered with the document's animation while
+// the object is in the tree; a real-valued copy of the box that editing
+// changes and then commits; a name, a merge method, a preview mode and one
+// object mode per view. Its opacity, filters and a merge through a filter
+// live in a dedicated cache layer that it puts between itself and its user
+// layer when it first needs one.
+//
+// Archive keys: "Class" "QVObjectLayer", "QVOL:Name", "QVOL:CopyNumber",
+// "QVOL:Ratio0" to "QVOL:Ratio3", "QVOL:PreviewMode", "QVOL:MergeMethod"
+// (int8), the envelopes "QVOL:HiddenE", "QVOL:PositionE", "QVOL:LeftTopE",
+// "QVOL:RightTopE", "QVOL:RightBottomE", "QVOL:LeftBottomE",
+// "QVOL:RotationVectorE", "QVOL:RotationE" and, when it has one,
+// "QVOL:Opacity".
+#ifndef QV_OBJECT_LAYER_H
+#define QV_OBJECT_LAYER_H
+
+#include <cstddef>
+
+#include "QVEffectLayer.h"
+#include "QVEnvelopBool.h"
+#include "QVEnvelopDouble.h"
+#include "QVEnvelopInt32.h"
+#include "QVEnvelopQVPointDouble.h"
+
+class QVCacheLayer;
+class QVUndoEnvelopModification;
+
+// One per view: 1 idle, 2 being created, 4 inert, 8 selected, 16 selected
+// for free distortion, 32 local editing, 64 just restored.
+typedef int32 qv_object_mode;
+// 0 full, 1 outline, 2 wireframe.
+typedef int32 qv_object_preview;
+typedef int32 qv_knob_type;
+
+enum : qv_object_mode {
+	QV_OBJECT_IDLE = 1,
+	QV_OBJECT_CREATING = 2,
+	QV_OBJECT_INERT = 4,
+	QV_OBJECT_SELECTED = 8,
+	QV_OBJECT_DISTORT = 16,
+	QV_OBJECT_LOCAL = 32,
+	QV_OBJECT_RESTORED = 64
+};
+
+class QVObjectLayer : public QVEffectLayer {
+public:
+	// From a tool; the last argument is not used.
+	QVObjectLayer(int32 id, const char* name, int32 unused);
+	explicit QVObjectLayer(QVMessage* archive);
+	~QVObjectLayer() override;
+
+	void Archive(QVMessage* archive, bool deep) override;
+	bool InheritsFrom(const char* className) override;
+	void SwitchFrame() override;
+	void Hide(bool hidden) override;
+	void Lock(bool locked) override;
+	QVRect<int32> Frame() override;
+	QVRect<int32> RealFrame() override;
+	void SelfRemoved() override;
+	void SelfAdded() override;
+	void MessageReceived(QVMessage* message) override;
+	QVLayer* Replicate() override;
+
+	virtual void BeginInvalidate(bool force);
+	virtual void EndInvalidate(QVList<QVUndoEnvelopModification*>* steps);
+	// The view -1 is the current one; another index outside 0 to 7 has no
+	// mode (0).
+	virtual qv_object_mode ObjectMode(int32 view);
+	virtual void SetObjectMode(qv_object_mode mode, bool allViews);
+	virtual void ObjectModeChanged(qv_object_mode previous);
+	virtual bool IsValid() { return true; }
+	virtual const char* Type() { return "Unknown"; }
+	virtual void FinishObject() {}
+	virtual void NotifyPreviewModification() {}
+	virtual bool SupportsRotation() { return false; }
+	virtual bool SupportsResize() { return false; }
+	virtual bool SupportsTransform() { return false; }
+	virtual bool SupportsLocal() { return false; }
+	virtual QVObjectLayer* DuplicateWithNewParameters(QVMessage*)
+		{ return nullptr; }
+	virtual bool WantToContinue(QVPoint<double>, const char*) { return false; }
+	virtual QVBitmap* Bitmap() { return nullptr; }
+	// The object's natural box for its content.
+	virtual void AskBoundingBox(QVPoint<double>& position,
+		QVPoint<double>& leftTop, QVPoint<double>& rightTop,
+		QVPoint<double>& rightBottom, QVPoint<double>& leftBottom,
+		QVPoint<double>& rotationVector, double& rotation);
+	// Adjusts the proposed box and renders the object for it.
+	virtual void SuggestBoundingBox(QVPoint<double>& position,
+		QVPoint<double>& leftTop, QVPoint<double>& rightTop,
+		QVPoint<double>& rightBottom, QVPoint<double>& leftBottom,
+		QVPoint<double>& rotationVector, double& rotation, bool redraw,
+		bool frameSwitch);
+
+	const char* Name() const;
+	void SetName(const char* name);
+	int32 CopyNumber() const { return fCopyNumber; }
+	void SetCopyNumber(int32 number) { fCopyNumber = number; }
+	// "Star", "Star copy", "Star copy 2", cut to the buffer's size.
+	void GetFullName(char* buffer, size_t size) const;
+	void ClaimParentsEnvelops();
+
+	qv_object_preview PreviewMode() const { return fPreview; }
+	void SetPreviewMode(qv_object_preview mode);
+	double Ratio(int32 index) const
+		{ return index >= 0 && index < 4 ? fRatio[index] : 0.0; }
+
+	void ResetBoundingBox(bool redraw);
+	void UpdateBoundingBox(bool redraw, bool frameSwitch);
+	void ModifyBoundingBox(QVRect<double> rect);
+	void ModifyBoundingBox(QVPoint<double> leftTop, QVPoint<double> rightTop,
+		QVPoint<double> rightBottom, QVPoint<double> leftBottom);
+	void MoveBoundingBoxBy(QVPoint<double> offset, bool wholePath);
+	void MoveBoundingBoxTo(QVPoint<double> target);
+	void ResizeBoundingBoxBy(QVPoint<double> delta);
+	// Gives the box the width and height (0 keeps that side), keeping its
+	// left-top corner.
+	void ResizeBoundingBoxTo(QVPoint<double> size);
+	void ModifyRotation(double angle);
+	void TranslateFiltersBy(QVPoint<int32> offset);
+	QVRect<double> BoundingBox();
+
+	QVPoint<double> Center();
+	QVPoint<double> LeftTopVector();
+	QVPoint<double> RightTopVector();
+	QVPoint<double> RightBottomVector();
+	QVPoint<double> LeftBottomVector();
+	QVPoint<double> RotationVector();
+	double Rotation();
+	QVPoint<double> OldCenter();
+	QVPoint<double> OldLeftTopVector();
+	QVPoint<double> OldRightTopVector();
+	QVPoint<double> OldRightBottomVector();
+	QVPoint<double> OldLeftBottomVector();
+	QVPoint<double> OldRotationVector();
+	double OldRotation();
+
+	QVCacheLayer* DedicatedParent();
+	int32 MergeMethod();
+	int32 _MergeMethod() const { return fMergeMethod; }
+	void UpdateOnSwitchFrame(bool changed);
+
+	QVEnvelopBool* HiddenEnvelop() { return &fHiddenE; }
+	QVEnvelopQVPointDouble* PositionEnvelop() { return &fPositionE; }
+	QVEnvelopInt32* OpacityEnvelop() const { return fOpacity; }
+
+protected:
+	// The cached box: what editing changes before a commit.
+	QVPoint<double> fBoxPosition;
+	QVPoint<double> fBoxLeftTop;
+	QVPoint<double> fBoxRightTop;
+	QVPoint<double> fBoxRightBottom;
+	QVPoint<double> fBoxLeftBottom;
+	QVPoint<double> fBoxRotationVector;
+	double fBoxRotation;
+
+private:
+	void _Init(int32 id, const char* name, qv_object_mode mode);
+	void _NameEnvelops();
+	// The seven geometry envelopes in the order of the undo bracket.
+	QVEnvelop* _Geometry(int32 index);
+	void _RefillCachedBox();
+	void _WriteCachedBox();
+	void _CreateDedicatedParent();
+	void _ChangeOpacity(QVMessage* message);
+	void _ChangeMergeMethod(QVMessage* message);
+	void _ApplyFilter(QVMessage* message);
+	void _Notify(uint32 what);
+
+	char* fName;
+	int32 fCopyNumber;
+	qv_object_mode fModes[8];
+	qv_object_preview fPreview;
+	QVEnvelopBool fHiddenE;
+	QVEnvelopDouble fRotationE;
+	QVEnvelopQVPointDouble fRotationVectorE;
+	QVEnvelopQVPointDouble fLeftTopE;
+	QVEnvelopQVPointDouble fRightTopE;
+	QVEnvelopQVPointDouble fRightBottomE;
+	QVEnvelopQVPointDouble fLeftBottomE;
+	QVEnvelopQVPointDouble fPositionE;
+	QVEnvelopInt32* fOpacity;
+	double fRatio[4];
+	QVPoint<double> fMoveOffset;
+	QVPoint<double> fKnobOffset;
+	QVPoint<double> fLastPoint;
+	qv_knob_type fDragKnob;
+	int32 fMergeMethod;
+};
+
+#endif
