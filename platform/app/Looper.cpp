@@ -284,14 +284,22 @@ bool BLooper::QuitRequested() { return true; }
 
 // --- Locking ---------------------------------------------------------------------
 
-bool BLooper::Lock() { return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK; }
+namespace {
 
-status_t BLooper::LockWithTimeout(bigtime_t timeout) {
-  // Looked up by address so that locking a looper that has gone fails.
-  std::shared_ptr<LooperPort> port = app_private::PortForLooper(this);
+// Looked up by address, without touching the object, so that locking a
+// looper that has gone (a window taken from a list just as it closed) fails
+// instead of reading freed memory.
+status_t LockLooperAt(const BLooper* looper, bigtime_t timeout) {
+  std::shared_ptr<LooperPort> port = app_private::PortForLooper(looper);
   if (!port) return B_BAD_VALUE;
   return app_private::LockPort(*port, timeout);
 }
+
+}  // namespace
+
+bool BLooper::Lock() { return LockLooperAt(this, B_INFINITE_TIMEOUT) == B_OK; }
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout) { return LockLooperAt(this, timeout); }
 
 void BLooper::Unlock() {
   std::shared_ptr<LooperPort> port = app_private::PortForLooper(this);
