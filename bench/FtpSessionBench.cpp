@@ -22,6 +22,7 @@
 #include "Display.h"
 #include "FTPWindow.h"
 #include "FtpTestServer.h"
+#include "HeadlessApplication.h"
 #include "LPBListView.h"
 #include "Message.h"
 #include "Window.h"
@@ -31,31 +32,8 @@ namespace {
 
 constexpr int kFiles = 100000;
 
-// What the run set up, ended and removed after the last benchmark: the
-// windows and the application thread first, then the servers and their
-// folders. Ending the process with the application still running aborts it
-// in the destructors of its statics and leaves the folders behind.
-BApplication* gApp = nullptr;
-std::thread* gAppThread = nullptr;
-
-void StopApplication()
-{
-	if (gApp == nullptr)
-		return;
-	for (int tries = 0; tries < 500 && gApp->CountWindows() > 0; tries++) {
-		BWindow* window = gApp->WindowAt(0);
-		if (window != nullptr && window->Lock())
-			window->Quit();
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	gApp->Quit();
-	gAppThread->join();
-	delete gAppThread;
-	gAppThread = nullptr;
-	delete gApp;
-	gApp = nullptr;
-}
-
+// What the run set up and removes after the last benchmark: the servers
+// and their folders, after the application (HeadlessApplication.h).
 FtpTestServer* gServer = nullptr;
 
 // One server with the big folder for the whole run.
@@ -84,21 +62,9 @@ FtpTestServer& Server()
 	return *server;
 }
 
-class BenchApplication : public BApplication {
-public:
-	BenchApplication() : BApplication("application/x-vnd.Drovi-session-bench") {}
-};
-
 BApplication* App()
 {
-	static BApplication* app = [] {
-		Display::UseHeadless();
-		BApplication* a = new BenchApplication();
-		gApp = a;
-		gAppThread = new std::thread([a] { a->Run(); });
-		return a;
-	}();
-	return app;
+	return HeadlessApplication("application/x-vnd.Drovi-session-bench");
 }
 
 // Posts a code that starts a worker and waits for that worker.
@@ -200,7 +166,7 @@ int main(int argc, char** argv)
 		return 1;
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	StopApplication();
+	StopHeadlessApplication();
 	StopServers();
 	return 0;
 }

@@ -28,6 +28,7 @@
 #include "FTPWindow.h"
 #include "FTPcommand.h"
 #include "FtpTestServer.h"
+#include "HeadlessApplication.h"
 #include "LPBListView.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -68,31 +69,8 @@ void MakeTree(const std::string& root)
 	}
 }
 
-// What the run set up, ended and removed after the last benchmark: the
-// windows and the application thread first, then the servers and their
-// folders. Ending the process with the application still running aborts it
-// in the destructors of its statics and leaves the folders behind.
-BApplication* gApp = nullptr;
-std::thread* gAppThread = nullptr;
-
-void StopApplication()
-{
-	if (gApp == nullptr)
-		return;
-	for (int tries = 0; tries < 500 && gApp->CountWindows() > 0; tries++) {
-		BWindow* window = gApp->WindowAt(0);
-		if (window != nullptr && window->Lock())
-			window->Quit();
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	gApp->Quit();
-	gAppThread->join();
-	delete gAppThread;
-	gAppThread = nullptr;
-	delete gApp;
-	gApp = nullptr;
-}
-
+// What the run set up and removes after the last benchmark: the servers
+// and their folders, after the application (HeadlessApplication.h).
 FtpTestServer* gServer = nullptr;
 TempDir* gScratch = nullptr;
 
@@ -126,21 +104,9 @@ TempDir& Scratch()
 	return *dir;
 }
 
-class BenchApplication : public BApplication {
-public:
-	BenchApplication() : BApplication("application/x-vnd.Drovi-tree-bench") {}
-};
-
 BApplication* App()
 {
-	static BApplication* app = [] {
-		Display::UseHeadless();
-		BApplication* a = new BenchApplication();
-		gApp = a;
-		gAppThread = new std::thread([a] { a->Run(); });
-		return a;
-	}();
-	return app;
+	return HeadlessApplication("application/x-vnd.Drovi-tree-bench");
 }
 
 // Posts a code and waits until the work it started has ended.
@@ -419,7 +385,7 @@ int main(int argc, char** argv)
 		return 1;
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	StopApplication();
+	StopHeadlessApplication();
 	StopServers();
 	return 0;
 }

@@ -2,6 +2,7 @@
 // the default of every virtual operation.
 #include "QVLayer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "QVEnvelopManager.h"
@@ -24,6 +25,20 @@ qv_frames_meet(const QVRect<int32>& a, const QVRect<int32>& b)
 {
 	return a.left <= b.right && b.left <= a.right
 		&& a.top <= b.bottom && b.top <= a.bottom;
+}
+
+
+void
+qv_copy_name(char* buffer, size_t size, const char* name, int32 copyNumber)
+{
+	if (buffer == nullptr || size == 0)
+		return;
+	if (copyNumber == 0)
+		snprintf(buffer, size, "%s", name);
+	else if (copyNumber == 1)
+		snprintf(buffer, size, "%s copy", name);
+	else
+		snprintf(buffer, size, "%s copy %d", name, int(copyNumber));
 }
 
 

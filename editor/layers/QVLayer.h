@@ -39,6 +39,9 @@ inline QVRect<int32> qv_empty_rect() { return QVRect<int32>(1, 1, -1, -1); }
 QVRect<int32> qv_frame_union(const QVRect<int32>& a, const QVRect<int32>& b);
 // Whether two frames overlap on both axes, edges inclusive.
 bool qv_frames_meet(const QVRect<int32>& a, const QVRect<int32>& b);
+// The name shown for a layer or object: "Sky", "Sky copy", "Sky copy 2"...,
+// within the caller's buffer.
+void qv_copy_name(char* buffer, size_t size, const char* name, int32 copyNumber);
 
 class QVLayer {
 public:

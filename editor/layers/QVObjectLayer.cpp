@@ -264,14 +264,7 @@ QVObjectLayer::SetName(const char* name)
 void
 QVObjectLayer::GetFullName(char* buffer, size_t size) const
 {
-	if (buffer == nullptr || size == 0)
-		return;
-	if (fCopyNumber == 0)
-		snprintf(buffer, size, "%s", Name());
-	else if (fCopyNumber == 1)
-		snprintf(buffer, size, "%s copy", Name());
-	else
-		snprintf(buffer, size, "%s copy %d", Name(), int(fCopyNumber));
+	qv_copy_name(buffer, size, Name(), fCopyNumber);
 }
 
 

@@ -120,14 +120,7 @@ QVUserLayer::SetName(const char* name)
 void
 QVUserLayer::GetFullName(char* buffer, size_t size) const
 {
-	if (buffer == nullptr || size == 0)
-		return;
-	if (fCopyNumber == 0)
-		snprintf(buffer, size, "%s", Name());
-	else if (fCopyNumber == 1)
-		snprintf(buffer, size, "%s copy", Name());
-	else
-		snprintf(buffer, size, "%s copy %d", Name(), int(fCopyNumber));
+	qv_copy_name(buffer, size, Name(), fCopyNumber);
 }
 
 
