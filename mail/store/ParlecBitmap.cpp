@@ -5,6 +5,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ParlecGlobals.h"
@@ -28,6 +29,10 @@ struct StripInfo {
 
 // The strips, their valid cell ids and their cell sizes.
 const StripInfo kStrips[] = {
+    // The whole pictures: splash and about (8-bit and 32-bit screens), alert.
+    {1, 1, 491, 310, nullptr},                       {2, 2, 491, 310, nullptr},
+    {3, 3, 491, 310, nullptr},                       {4, 4, 491, 310, nullptr},
+    {5, 5, 351, 47, nullptr},
     {100, 103, 16, 16, &buffer_barre_mail},          {200, 213, 12, 12, &buffer_mini_icones_liste},
     {300, 305, 12, 12, &buffer_mini_icones_mail},    {400, 418, 32, 32, &buffer_barre_icones_mail},
     {500, 509, 32, 32, &buffer_barre_icones_mail2},  {600, 605, 32, 32, &buffer_barre_icones_dossiers},
@@ -85,7 +90,25 @@ ParlecBitmap::ParlecBitmap(BRect frame, long id, color_space space, bool whole)
     : BBitmap(frame, space) {
   if (id < 0 || !IsValid()) return;
   Clear();
-  if (whole) return;
+  if (whole) {
+    // The whole picture, opaque, inflated at each construction; a picture
+    // the program does not carry leaves the bitmap white.
+    const StripInfo* picture = strip_for_cell(id);
+    if (picture == nullptr || picture->base != picture->last || parlec_find_resource(id) == nullptr ||
+        ColorSpace() != B_RGBA32)
+      return;
+    uint8* pixels = charge_bitmap_buffer(id);
+    int32 w = std::min(int32(frame.right - frame.left) + 1, int32(picture->width));
+    int32 h = std::min(int32(frame.bottom - frame.top) + 1, int32(picture->height));
+    uint8* bits = static_cast<uint8*>(Bits());
+    for (int32 row = 0; row < h; row++) {
+      uint8* to = bits + size_t(row) * BytesPerRow();
+      memcpy(to, pixels + size_t(row) * picture->width * 4, size_t(w) * 4);
+      for (int32 x = 0; x < w; x++) to[x * 4 + 3] = 255;
+    }
+    delete[] pixels;
+    return;
+  }
   const StripInfo* strip = strip_for_cell(id);
   if (strip == nullptr || strip->buffer == nullptr || *strip->buffer == nullptr) return;
   int32 w = int32(frame.right - frame.left) + 1;

@@ -17,8 +17,10 @@ class ParlecBitmap : public BBitmap {
 public:
   // id below 0: a cleared bitmap; otherwise the cell `id` of its strip, taken
   // from the strip buffers loaded by init_globals_bitmaps, with the cell's
-  // top-left colour made transparent. `whole` pictures are not kept yet and
-  // give a cleared bitmap.
+  // top-left colour made transparent. `whole`: the whole picture `id` (1 and
+  // 2 the splash, 3 and 4 the about box, for 8-bit and 32-bit screens, 5 the
+  // alert band), opaque, in a 32-bit bitmap; a picture the program does not
+  // carry gives a cleared bitmap.
   ParlecBitmap(BRect frame, long id, color_space space, bool whole);
 
   // Every byte 255: opaque white in 32 bits.

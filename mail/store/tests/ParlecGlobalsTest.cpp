@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 
 #include "AlertScript.h"
@@ -119,6 +120,56 @@ TEST_F(ParlecGlobalsTest, MissingResourcesGiveTransparentIcons) {
     const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
     EXPECT_EQ(255, bits[0]);
   }
+}
+
+TEST_F(ParlecGlobalsTest, WholePicturesAreOpaqueAndOfTheirOwnSize) {
+  struct Case {
+    long id;
+    BRect frame;
+  } cases[] = {
+      {1, BRect(0, 0, 490, 309)}, {2, BRect(0, 0, 490, 309)}, {3, BRect(0, 0, 490, 309)},
+      {4, BRect(0, 0, 490, 309)}, {5, BRect(0, 0, 350, 46)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    testing::internal::CaptureStdout();
+    ParlecBitmap picture(c.frame, c.id, B_RGBA32, true);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    const uint8* bits = static_cast<const uint8*>(picture.Bits());
+    int32 w = int32(c.frame.Width()) + 1;
+    int32 h = int32(c.frame.Height()) + 1;
+    // Every pixel opaque, and a picture, not the white of a missing one.
+    bool opaque = true;
+    bool white = true;
+    for (int32 y = 0; y < h; y++) {
+      const uint8* row = bits + size_t(y) * picture.BytesPerRow();
+      for (int32 x = 0; x < w; x++) {
+        opaque = opaque && row[x * 4 + 3] == 255;
+        white = white && row[x * 4] == 255 && row[x * 4 + 1] == 255 && row[x * 4 + 2] == 255;
+      }
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_FALSE(white);
+  }
+  // The splash picture for an 8-bit screen keeps to fewer colours than the
+  // one for a 32-bit screen.
+  auto colours = [](long id) {
+    ParlecBitmap picture(BRect(0, 0, 490, 309), id, B_RGBA32, true);
+    std::set<uint32> seen;
+    const uint8* bits = static_cast<const uint8*>(picture.Bits());
+    for (int32 y = 0; y < 310; y++)
+      for (int32 x = 0; x < 491; x++) {
+        const uint8* p = bits + size_t(y) * picture.BytesPerRow() + x * 4;
+        seen.insert(uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16);
+      }
+    return seen.size();
+  };
+  EXPECT_LT(colours(1), colours(2));
+  // A picture the program does not carry stays white, without a message.
+  testing::internal::CaptureStdout();
+  ParlecBitmap missing(BRect(0, 0, 9, 9), 6, B_RGB32, true);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(255, static_cast<const uint8*>(missing.Bits())[0]);
 }
 
 TEST(BrowserLauncherTest, OpensOnlyWebAndMailAddresses) {
