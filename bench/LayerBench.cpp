@@ -29,6 +29,7 @@
 #include "QVEffectLayer.h"
 #include "QVRootServices.h"
 #include "QVUserLayer.h"
+#include "PeerRatio.h"
 
 namespace {
 
@@ -216,14 +217,7 @@ BM_ComposeUserLayerVersusPixman(benchmark::State& state)
 		pixman_image_unref(source);
 	pixman_image_unref(mask);
 	pixman_image_unref(dst);
-	const double passes = double(state.iterations());
-	const double oursMs = std::chrono::duration<double, std::milli>(
-		oursTime).count();
-	const double theirsMs = std::chrono::duration<double, std::milli>(
-		theirsTime).count();
-	state.counters["ours_ms"] = oursMs / passes;
-	state.counters["pixman_ms"] = theirsMs / passes;
-	state.counters["ratio"] = oursMs / theirsMs;
+	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 BENCHMARK(BM_ComposeUserLayerVersusPixman)->Unit(benchmark::kMillisecond)
 	->UseRealTime();
@@ -350,14 +344,7 @@ BM_EffectsVersusMagickBlur(benchmark::State& state)
 	}
 	DestroyImage(image);
 	DestroyExceptionInfo(exception);
-	const double passes = double(state.iterations());
-	const double oursMs = std::chrono::duration<double, std::milli>(
-		oursTime).count();
-	const double theirsMs = std::chrono::duration<double, std::milli>(
-		theirsTime).count();
-	state.counters["ours_ms"] = oursMs / passes;
-	state.counters["magick_ms"] = theirsMs / passes;
-	state.counters["ratio"] = oursMs / theirsMs;
+	ReportPeerRatio(state, oursTime, theirsTime, "magick_ms");
 }
 BENCHMARK(BM_EffectsVersusMagickBlur)->ArgName("blur")->Arg(4)->Arg(16)->Arg(32)
 	->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -16,6 +16,7 @@
 #include "QVBitmapTools.h"
 #include "QVMerge.h"
 #include "QVRaster.h"
+#include "PeerRatio.h"
 
 namespace {
 
@@ -127,14 +128,7 @@ void compose_versus(benchmark::State& state, qv_composition_mode mode,
 	}
 	pixman_image_unref(src);
 	pixman_image_unref(dst);
-	const double passes = static_cast<double>(state.iterations());
-	const double oursMs = std::chrono::duration<double, std::milli>(
-		oursTime).count();
-	const double theirsMs = std::chrono::duration<double, std::milli>(
-		theirsTime).count();
-	state.counters["ours_ms"] = oursMs / passes;
-	state.counters["pixman_ms"] = theirsMs / passes;
-	state.counters["ratio"] = oursMs / theirsMs;
+	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 
 void BM_Library_Normal(benchmark::State& s) { compose_with_library(s, QV_MODE_NORMAL); }

@@ -17,6 +17,7 @@
 
 #include "QVBitmap.h"
 #include "QVZipSketcher.h"
+#include "PeerRatio.h"
 
 namespace {
 
@@ -232,14 +233,7 @@ DrawVersus(benchmark::State& state, const std::vector<Shape>& shapes,
 		oursTime += middle - start;
 		theirsTime += Clock::now() - middle;
 	}
-	const double passes = static_cast<double>(state.iterations());
-	const double oursMs = std::chrono::duration<double, std::milli>(
-		oursTime).count();
-	const double theirsMs = std::chrono::duration<double, std::milli>(
-		theirsTime).count();
-	state.counters["ours_ms"] = oursMs / passes;
-	state.counters["cairo_ms"] = theirsMs / passes;
-	state.counters["ratio"] = oursMs / theirsMs;
+	ReportPeerRatio(state, oursTime, theirsTime, "cairo_ms");
 }
 
 void

@@ -9,6 +9,7 @@
 #include "QVEnvelopManager.h"
 #include "QVGenericFilter.h"
 #include "QVMessage.h"
+#include "../InvertBand.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ public:
 	bool PerformFilterThread(QVBitmap* src, QVBitmap* dst, QVBitmap*,
 		QVRect<int32> band, QVRect<int32>, bool) override
 	{
-		if (band.left > band.right)
-			return true;
-		std::vector<uint32> row(size_t(band.right - band.left + 1));
-		for (int32 y = band.top; y <= band.bottom; y++) {
-			src->GetLineAt(y, band.left, band.right, false, row.data());
-			for (uint32& pixel : row) {
-				if ((pixel >> 24) != 0)
-					pixel ^= 0x00ffffff;
-			}
-			dst->SetLineAt(row.data(), y, band.left, band.right);
-		}
-		return true;
+		return InvertBand(src, dst, band);
 	}
 
 	QVGenericFilter* Duplicate() override
