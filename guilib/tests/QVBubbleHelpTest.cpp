@@ -44,7 +44,7 @@ BubbleView LookForBubbles()
   BubbleView view;
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window == nullptr || !LockLooperIfAlive(window)) continue;
+    if (window == nullptr || !window->Lock()) continue;
     if (std::string(window->Title()) == "BubbleHelp"
         && dynamic_cast<QVControlBubbleWindow*>(window) != nullptr) {
       view.count++;
@@ -79,7 +79,7 @@ BWindow* ShownBubbleWindow()
   BWindow* bubble = nullptr;
   for (int32 i = 0; i < be_app->CountWindows() && bubble == nullptr; i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && LockLooperIfAlive(window)) {
+    if (window != nullptr && window->Lock()) {
       if (std::string(window->Title()) == "BubbleHelp" && !window->IsHidden()) bubble = window;
       window->Unlock();
     }

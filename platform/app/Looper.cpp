@@ -292,7 +292,14 @@ namespace {
 status_t LockLooperAt(const BLooper* looper, bigtime_t timeout) {
   std::shared_ptr<LooperPort> port = app_private::PortForLooper(looper);
   if (!port) return B_BAD_VALUE;
-  return app_private::LockPort(*port, timeout);
+  status_t status = app_private::LockPort(*port, timeout);
+  if (status != B_OK) return status;
+  // The looper may have been deleted while the lock was waited for.
+  if (app_private::PortForLooper(looper) != port) {
+    app_private::UnlockPort(*port);
+    return B_BAD_VALUE;
+  }
+  return B_OK;
 }
 
 }  // namespace

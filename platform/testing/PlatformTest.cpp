@@ -23,17 +23,6 @@ bool SyncLooper(BLooper* looper, bigtime_t timeout) {
   return reply.what == app_private::kSyncCode;
 }
 
-bool LockLooperIfAlive(const BLooper* looper) {
-  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(looper);
-  if (!port || app_private::LockPort(*port, B_INFINITE_TIMEOUT) != B_OK) return false;
-  // The looper may have been deleted while the lock was waited for.
-  if (app_private::PortForLooper(looper) != port) {
-    app_private::UnlockPort(*port);
-    return false;
-  }
-  return true;
-}
-
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout) {
   bigtime_t end = system_time() + timeout;
   while (!condition()) {

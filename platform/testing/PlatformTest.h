@@ -25,11 +25,6 @@ bool SyncLooper(BLooper* looper, bigtime_t timeout = 10000000);
 // Polls `condition` until it holds; false when the time runs out.
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
 
-// Locks the looper at this address if it still exists, without touching the
-// object itself: a window taken from the application's list may close and be
-// deleted before it is locked. Unlock with looper->Unlock().
-bool LockLooperIfAlive(const BLooper* looper);
-
 // Keeps a copy of every message handed to it (only those with the code
 // `only` when that is not 0); a looper runs it, the test reads the copies
 // from any thread.

@@ -35,7 +35,7 @@ protected:
     WaitForCondition([&] {
       for (int32 i = 0; i < be_app->CountWindows(); i++) {
         BWindow* window = be_app->WindowAt(i);
-        if (window != nullptr && LockLooperIfAlive(window)) {
+        if (window != nullptr && window->Lock()) {
           if (std::string(window->Title()) == title && !window->IsHidden()) found = window;
           window->Unlock();
         }
