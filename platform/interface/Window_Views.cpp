@@ -466,6 +466,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       if (message->FindPoint("where", &where) == B_OK) DoMove(where, true);
       break;
     }
+    case B_MINIMIZE: {
+      bool minimize = false;
+      if (message->FindBool("minimize", &minimize) == B_OK) {
+        fMinimizeFromDisplay = true;
+        Minimize(minimize);
+        fMinimizeFromDisplay = false;
+      }
+      break;
+    }
     case B_PULSE: DispatchPulse(); break;
     case B_SCREEN_CHANGED: {
       BRect frame;

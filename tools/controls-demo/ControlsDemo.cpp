@@ -3,7 +3,8 @@
 // a box, string view, list and text views in scroll views, and buttons
 // (the default one answers Enter). With --report it prints "ready" once
 // drawn, "host: TEXT" as the host field changes, "menu: LABEL" for each
-// menu command and "selection: TEXT" when the notes' selection is copied.
+// menu command, "selection: TEXT" when the notes' selection is copied and
+// "alert: N" for the button chosen in the alert that File > "Ask…" opens.
 // With --headless-png OUT it draws the window on the headless display,
 // replays the smoke test's input (the menu command, a click at --click X,Y
 // and the keys of --type TEXT), writes the window's pixels and ends.
@@ -13,12 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "Clipboard.h"
+#include "Invoker.h"
 #include "DemoSnapshot.h"
 #include "ListView.h"
 #include "ListItem.h"
@@ -46,6 +49,8 @@ const uint32 kHostEdited = platform_detail::FourCharCode("host");
 const uint32 kConnect = platform_detail::FourCharCode("conn");
 const uint32 kCancel = platform_detail::FourCharCode("cncl");
 const uint32 kMode = platform_detail::FourCharCode("mode");
+const uint32 kAsk = platform_detail::FourCharCode("ask ");
+const uint32 kAnswer = platform_detail::FourCharCode("answ");
 
 struct Options {
   std::string headlessPng;
@@ -84,6 +89,7 @@ public:
     auto* bar = new BMenuBar(BRect(0, 0, bounds.right, 18), "bar");
     auto* file = new BMenu("File");
     file->AddItem(new BMenuItem("Reset", new BMessage(kReset), 'R'));
+    file->AddItem(new BMenuItem("Ask…", new BMessage(kAsk)));
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Quit", new BMessage(kQuit), 'Q'));
     bar->AddItem(file);
@@ -169,6 +175,18 @@ public:
         Report("connect");
         return;
       case kCancel: Report("cancel"); return;
+      case kAsk: {
+        auto* alert = new BAlert("Reset settings", "Reset every setting of the demo?", "Cancel",
+                                 "Reset", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        alert->Go(new BInvoker(new BMessage(kAnswer), this));
+        return;
+      }
+      case kAnswer: {
+        int32 which = -1;
+        message->FindInt32("which", &which);
+        Report("alert: " + std::to_string(which));
+        return;
+      }
       default: break;
     }
     BWindow::MessageReceived(message);
