@@ -25,6 +25,7 @@
 #include "QVPreferences.h"
 #include "QVRaster.h"
 #include "View.h"
+#include "private/QVPlacement.h"
 
 namespace {
 
@@ -652,6 +653,8 @@ void QVTabGroup::DragChild(QVControl* page, QVPoint<int32> where)
         std::lock_guard<std::mutex> links(gTornOffLock);
         fTornOff.AddItem(window);
       }
+      // Where the page was dropped, moved in to fit on the screen.
+      qv_keep_on_screen(window);
       window->Show();
     }
   }
