@@ -4,7 +4,10 @@
 // (the default one answers Enter). With --report it prints "ready" once
 // drawn, "host: TEXT" as the host field changes, "menu: LABEL" for each
 // menu command, "selection: TEXT" when the notes' selection is copied and
-// "alert: N" for the button chosen in the alert that File > "Ask…" opens.
+// "alert: N" for the button chosen in the alert that File > "Ask…" opens,
+// and "minimize: 0" or "1" as the window is minimised and brought back
+// (File > "Minimize briefly" minimises it and brings it back a second
+// later).
 // With --headless-png OUT it draws the window on the headless display,
 // replays the smoke test's input (the menu command, a click at --click X,Y
 // and the keys of --type TEXT), writes the window's pixels and ends.
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Alert.h"
 #include "AppDefs.h"
@@ -30,6 +34,8 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "Messenger.h"
+#include "OS.h"
 #include "PopUpMenu.h"
 #include "RadioButton.h"
 #include "ScrollView.h"
@@ -51,6 +57,8 @@ const uint32 kCancel = platform_detail::FourCharCode("cncl");
 const uint32 kMode = platform_detail::FourCharCode("mode");
 const uint32 kAsk = platform_detail::FourCharCode("ask ");
 const uint32 kAnswer = platform_detail::FourCharCode("answ");
+const uint32 kMinimizeBriefly = platform_detail::FourCharCode("mini");
+const uint32 kRestore = platform_detail::FourCharCode("rstr");
 
 struct Options {
   std::string headlessPng;
@@ -90,6 +98,7 @@ public:
     auto* file = new BMenu("File");
     file->AddItem(new BMenuItem("Reset", new BMessage(kReset), 'R'));
     file->AddItem(new BMenuItem("Ask…", new BMessage(kAsk)));
+    file->AddItem(new BMenuItem("Minimize briefly", new BMessage(kMinimizeBriefly)));
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Quit", new BMessage(kQuit), 'Q'));
     bar->AddItem(file);
@@ -181,6 +190,16 @@ public:
         alert->Go(new BInvoker(new BMessage(kAnswer), this));
         return;
       }
+      case kMinimizeBriefly: {
+        Minimize(true);
+        BMessenger self(this);
+        std::thread([self] {
+          snooze(1000000);
+          self.SendMessage(kRestore);
+        }).detach();
+        return;
+      }
+      case kRestore: Minimize(false); return;
       case kAnswer: {
         int32 which = -1;
         message->FindInt32("which", &which);
@@ -190,6 +209,11 @@ public:
       default: break;
     }
     BWindow::MessageReceived(message);
+  }
+
+  void Minimize(bool minimize) override {
+    BWindow::Minimize(minimize);
+    Report(std::string("minimize: ") + (minimize ? "1" : "0"));
   }
 
   bool QuitRequested() override {

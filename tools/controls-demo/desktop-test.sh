@@ -10,7 +10,9 @@
 #   - the alert that File > "Ask…" opens is a dialog transient for the demo
 #     window (xprop), titled by its own title, and stays above the window
 #     after a click on the window (the window manager's stacking order);
-#     Escape answers its cancel button.
+#     Escape answers its cancel button;
+#   - the window minimises and comes back as the program asks, and hears of
+#     the user's own minimising through the window manager.
 # Screenshots go to WORKDIR (menu.png, alert.png). Waits are bounded polls,
 # never fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
@@ -143,4 +145,31 @@ import -display "$DISPLAY" -window root "$work/alert.png" 2>/dev/null
 xdotool windowactivate --sync "$alert" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 poll 10 logged "alert: 0" || fail "Escape did not answer the alert's cancel button"
-echo "controls desktop test: Ctrl shortcuts, menus and the alert behave on $DISPLAY under Openbox"
+
+# --- Minimising and restoring through the window manager -------------------
+wm_state() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+count() { grep -cx "$1" "$log"; }
+minimized_before=$(count "minimize: 1")
+restored_before=$(count "minimize: 0")
+more() { (($(count "$1") > $2)); }
+# The program minimises its window and brings it back a second later.
+choose_minimize() {
+  xdotool mousemove --window "$window" 15 9 click 1
+  poll 3 menu_shown || return 1
+  xdotool mousemove --window "$found" 30 46 click 1
+  poll 3 more "minimize: 1" "$minimized_before"
+}
+poll 10 choose_minimize || fail "File > Minimize briefly did not minimise the window"
+poll 10 wm_state Iconic || fail "the window manager did not minimise the window: $(xprop -id "$window" WM_STATE)"
+poll 10 wm_state Normal || fail "the window did not come back: $(xprop -id "$window" WM_STATE)"
+poll 10 more "minimize: 0" "$restored_before" || fail "the window did not report its return"
+# The user minimises the window: the window hears of it, and of its return.
+minimized_before=$(count "minimize: 1")
+restored_before=$(count "minimize: 0")
+xdotool windowminimize "$window"
+poll 10 wm_state Iconic || fail "xdotool could not minimise the window"
+poll 10 more "minimize: 1" "$minimized_before" || fail "the window did not hear it was minimised"
+xdotool windowactivate "$window" 2>/dev/null || xdotool windowmap "$window"
+poll 10 wm_state Normal || fail "the window did not come back for the user"
+poll 10 more "minimize: 0" "$restored_before" || fail "the window did not hear it came back"
+echo "controls desktop test: Ctrl shortcuts, menus, the alert and minimising behave on $DISPLAY under Openbox"
