@@ -3,8 +3,10 @@
 # display of a virtual X server under a window manager (Openbox): a click
 # in the host field, then only keys. Tab goes from field to field and on
 # past the password field (through the mirror buttons and list, the
-# directory fields) to the port field; Enter there presses "Connect", which
-# logs in to the tests' FTP server and opens the session window. A
+# directory fields) to the port field, and on through every control of the
+# form round to the host field again (Ctrl+Tab out of the comments), where
+# Shift+Tab goes back; Enter there presses "Connect", which logs in to the
+# tests' FTP server and opens the session window. A
 # screenshot of the filled form is kept in WORKDIR (form.png). Waits are
 # bounded polls, never fixed sleeps. Exits 77 (skipped) only when Xvfb
 # cannot start.
@@ -57,8 +59,9 @@ host_y=75
 fill_and_connect() {
   xdotool windowactivate --sync "$form" 2>/dev/null || true
   xdotool mousemove --window "$form" "$host_x" "$host_y" click 1
+  # A host that does not exist: only the walk's way back corrects it.
   xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 10 "127.0.0.1"
+  xdotool type --delay 10 "wrong.invalid"
   xdotool key Tab ctrl+a
   xdotool type --delay 10 "anonymous"
   xdotool key Tab
@@ -67,6 +70,14 @@ fill_and_connect() {
   # client and server folders, then the port field, whose text Tab selects.
   xdotool key Tab Tab Tab Tab Tab Tab
   xdotool type --delay 10 "$port"
+  # On through the passive check box into the comments, which take Tab as
+  # a character and are left with Ctrl+Tab; the five configuration buttons,
+  # the two others, the form list and "Connect"; then round to the host
+  # field, whose text Tab selects.
+  xdotool key Tab Tab ctrl+Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+  # Shift+Tab goes back to "Connect", Tab into the host field again.
+  xdotool key shift+Tab Tab
+  xdotool type --delay 10 "127.0.0.1"
   import -display "$DISPLAY" -window "$form" "$work/form.png" 2>/dev/null
   xdotool key Return
   poll 15 session_shown

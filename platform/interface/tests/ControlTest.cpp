@@ -281,6 +281,28 @@ TEST_F(ControlTest, TabGoesOnFromAViewThatDroppedTheFocus) {
   EXPECT_EQ(Focus(), fOk);
 }
 
+TEST_F(ControlTest, CtrlTabLeavesATextOfSeveralLinesWhereTabIsTyped) {
+  auto* notes = new BTextView(BRect(130, 40, 300, 120), "notes", BRect(2, 2, 166, 76),
+                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+  ASSERT_TRUE(fWindow->Lock());
+  fPanel->AddChild(notes);
+  notes->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->PressKey("\t");
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), notes);
+  fInput->PressKey("\t", B_CONTROL_KEY);
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), fName->TextView());
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_STREQ(notes->Text(), "\t");
+  notes->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->PressKey("\t", B_CONTROL_KEY | B_SHIFT_KEY);
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), fOk);
+}
+
 TEST_F(ControlTest, TextControlSendsModificationsAndCommitsOnEnterOrLeaving) {
   fInput->Click(Center(fName));
   ASSERT_TRUE(fInput->Sync());
