@@ -5,8 +5,8 @@
 #   - Ctrl+V pastes what xclip put on the X clipboard into the host field,
 #     and Ctrl+A, Ctrl+C copy the notes there, as xclip reads back;
 #   - a click on a menu bar title leaves its menu open, a second click on an
-#     item chooses it; Escape closes an open menu; press, drag and release
-#     still chooses;
+#     item chooses it; Escape or a click elsewhere closes an open menu;
+#     press, drag and release still chooses;
 #   - the alert that File > "Ask…" opens is a dialog transient for the demo
 #     window (xprop), titled by its own title, and stays above the window
 #     after a click on the window (the window manager's stacking order);
@@ -98,6 +98,13 @@ poll 10 menu_closed || fail "the menu stayed open after the choice"
 poll 10 click_title || fail "the File menu did not open again"
 xdotool key --clearmodifiers Escape
 poll 10 menu_closed || fail "Escape did not close the menu"
+
+# A click elsewhere in the window closes it without choosing.
+resets=$(grep -cx "menu: Reset" "$log")
+poll 10 click_title || fail "the File menu did not open once more"
+xdotool mousemove --window "$window" 300 360 click 1
+poll 10 menu_closed || fail "a click elsewhere did not close the menu"
+(( $(grep -cx "menu: Reset" "$log") == resets )) || fail "a click elsewhere chose an item"
 
 # Press, drag to the item and release still chooses.
 resets=$(grep -cx "menu: Reset" "$log")
