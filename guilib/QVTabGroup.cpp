@@ -700,6 +700,21 @@ QVTabGroupWindow::~QVTabGroupWindow()
   }
 }
 
+void QVTabGroupWindow::FrameResized(float width, float height)
+{
+  QVWindow::FrameResized(width, height);
+  if (fMovedByUser) return;
+  fMovingIn = true;
+  qv_keep_on_screen(this);
+  fMovingIn = false;
+}
+
+void QVTabGroupWindow::FrameMoved(BPoint where)
+{
+  QVWindow::FrameMoved(where);
+  if (!fMovingIn && !IsHidden()) fMovedByUser = true;
+}
+
 QVTabGroup* QVTabGroupWindow::Group()
 {
   std::lock_guard<std::mutex> links(gTornOffLock);

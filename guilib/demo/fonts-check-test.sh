@@ -19,7 +19,7 @@ work=${2:?usage: fonts-check-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-prepare_session "fonts check" Xvfb xdotool import compare
+prepare_session "fonts check" Xvfb xdotool xwininfo import compare
 
 # The second field's font is turned by this much.
 turn=90
@@ -73,8 +73,8 @@ poll 20 find_named "Select Font..." || fail "the picker is not a window on the s
 picker=$found
 # The picker opens beside the field, within 50 pixels of its button.
 geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  echo "$X $Y $WIDTH $HEIGHT"
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {if (h == "") exit 1; print x, y, w, h}'
 }
 beside_field() {
   local wx wy px py pw ph dx=0 dy=0 bx by

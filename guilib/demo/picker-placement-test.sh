@@ -14,7 +14,7 @@ work=${2:?usage: picker-placement-test.sh CHECK WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-prepare_session "picker placement" Xvfb xdotool xprop import openbox
+prepare_session "picker placement" Xvfb xdotool xprop xwininfo import openbox
 wm_pid=""
 stop_all() {
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
@@ -39,8 +39,8 @@ read -r _ field_x field_y < <(grep '^field [0-9]* [0-9]*$' "$log" | head -n1)
 
 # Where a window's content lies on the screen: left top width height.
 geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  echo "$X $Y $WIDTH $HEIGHT"
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {if (h == "") exit 1; print x, y, w, h}'
 }
 
 # The gallery goes to the middle of the screen, away from where a picker

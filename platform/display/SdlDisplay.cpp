@@ -47,8 +47,9 @@ struct SdlWindowState {
   bool avoidFocus = false;       // a pop-up that must never take the keys
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
   bool minimized = false;             // display thread only
-  // Shown and not yet placed by the window manager (display thread only).
-  bool placing = false;
+  // Until when (SDL ticks) a move is the window manager placing the window
+  // just shown, 0 once placed (display thread only).
+  uint32 placingUntil = 0;
   BRect frame;                   // display thread only: the last frame asked for
   std::mutex pixelLock;
   std::vector<uint32> pixels;  // B_RGB32 rows, no padding
@@ -297,7 +298,8 @@ public:
       // focus when it came: transient for it, the window manager keeps it
       // above that window, even after a click on it.
       if (IsModalFeel(state->feel) || IsFloatingFeel(state->feel)) owner->AttachToOwner(state.get());
-      state->placing = !state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0;
+      if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
+        state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
       SDL_ShowWindow(state->window);
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
@@ -916,17 +918,20 @@ void SdlDisplay::HandleEvent(const void* data) {
           // late (from before the program placed it) must not pull them back
           // to where they were made.
           if (state->avoidFocus) break;
-          if (state->placing) {
+          if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
+            state->placingUntil = 0;
+          if (state->placingUntil != 0) {
             // A window manager places the frame it puts around a window
             // just shown where the window was asked to be, which moves the
             // content down by the title bar: the content goes back where
-            // the program put it, once.
-            state->placing = false;
+            // the program put it, once. (Moves that keep the content in
+            // place may come first, before the window manager framed it.)
             const int wantX = static_cast<int>(state->frame.left);
             const int wantY = static_cast<int>(state->frame.top);
             const int dx = event.window.data1 - wantX;
             const int dy = event.window.data2 - wantY;
             if ((dx != 0 || dy != 0) && std::abs(dx) < 64 && std::abs(dy) < 64) {
+              state->placingUntil = 0;
               int top = 0;
               int left = 0;
               // SDL takes the frame into account once it knows it.
