@@ -145,8 +145,12 @@ above() {
   done
   ((at_window >= 0 && at_alert > at_window))
 }
-sleep 0.3
 poll 5 above || fail "the alert went below its window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+# And stays there while the window manager settles the click.
+for _ in 1 2 3 4 5; do
+  sleep 0.1
+  above || fail "the alert went below its window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+done
 import -display "$DISPLAY" -window root "$work/alert.png" 2>/dev/null
 # Escape answers the cancel button.
 xdotool windowactivate --sync "$alert" 2>/dev/null || true
