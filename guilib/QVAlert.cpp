@@ -2,13 +2,17 @@
 #include "QVAlert.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Alert.h"
 #include "AppDefs.h"
+#include "Application.h"
+#include "Entry.h"
 #include "Font.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
+#include "Roster.h"
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVIconManager.h"
@@ -29,6 +33,24 @@ const int32 kScreenMargin = 7;
 // While Go blocks a toolkit window's thread, that window draws its pending
 // updates this often (milliseconds).
 const int32 kUpdatePeriod = 50;
+
+// The alert's title for the window manager: the program's name (the
+// alert has no title of its own).
+std::string ProgramName()
+{
+  app_info info;
+  if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK && info.ref.name != nullptr
+      && info.ref.name[0] != '\0')
+    return info.ref.name;
+  return "";
+}
+
+// The alert's picture: a message with one button informs, a question with
+// several warns.
+const char* PictureFor(int32 buttons)
+{
+  return buttons <= 1 ? "Information" : "Warning";
+}
 
 QVRect<int32> Truncated(BRect r)
 {
@@ -83,7 +105,7 @@ bool QVAlertControl::KeyDown(const char* bytes, uint32, uint32)
 
 QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
                  const char* button3, const char* button4, QVWindow* parent)
-    : QVWindow(QVRect<int32>(0, 0, 400, 400), "QVAlert", B_MODAL_WINDOW_LOOK,
+    : QVWindow(QVRect<int32>(0, 0, 400, 400), ProgramName().c_str(), B_MODAL_WINDOW_LOOK,
                B_MODAL_APP_WINDOW_FEEL, 0, 0)
 {
   QVRect<int32> reference;
@@ -104,7 +126,10 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
   auto* textRow = new QVControl(nullptr, 0);
   textRow->SetBorder(QVRect<int32>(6, 6, 6, 6));
   auto* icon = new QVPicture(nullptr, 0);
-  icon->SetBitmap(QVIconManager::GetIcon("QuestionMark", QV_ICON_NORMAL));
+  const char* texts[4] = {button1, button2, button3, button4};
+  int32 buttons = 0;
+  for (const char* t : texts) buttons += t != nullptr ? 1 : 0;
+  icon->SetBitmap(QVIconManager::GetIcon(PictureFor(buttons), QV_ICON_NORMAL));
   auto* label = new QVLabel(nullptr, 0);
   const BFont& font = qv_preferences->Font(QV_FONT_NORMAL);
   fText = qv_wrap_text_to_width(font, text != nullptr ? text : "", font.StringWidth(kSample));
@@ -116,7 +141,6 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
   upper->AddChild(textRow, nullptr);
 
   auto* row = new QVControl(nullptr, 0);
-  const char* texts[4] = {button1, button2, button3, button4};
   QVButton* last = nullptr;
   for (int32 i = 0; i < 4; i++) {
     if (texts[i] == nullptr) continue;

@@ -10,6 +10,7 @@
 #include "QVDataSubscriber.h"
 #include "QVRaster.h"
 #include "private/QVColorDrag.h"
+#include "private/QVPlacement.h"
 
 using namespace tessaline_detail;
 
@@ -144,7 +145,8 @@ bool QVColorField::MouseDown(QVPoint<int32> point, uint32, int32 clicks)
   fTracking = true;
   fPressPoint = point;
   if (clicks != 2 || fPanelDisabled) return false;
-  ShowColorPicker();
+  const QVRect<int32> beside = ScreenFrame();
+  ShowColorPicker(&beside);
   Invoke(nullptr);
   return LinkToPicker();
 }
@@ -164,7 +166,8 @@ bool QVColorField::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
   if (bytes != nullptr && bytes[0] == ' ' && (modifiers & kModifierMask) == 0 && IsEnabled()) {
     if (fPanelDisabled) return true;
-    ShowColorPicker();
+    const QVRect<int32> beside = ScreenFrame();
+    ShowColorPicker(&beside);
     LinkToPicker();
     return true;
   }
@@ -208,10 +211,21 @@ QVColorPicker* QVColorField::ColorPicker()
   return qv_color_picker;
 }
 
-void QVColorField::ShowColorPicker()
+void QVColorField::ShowColorPicker(const QVRect<int32>* beside)
 {
   QVColorPicker* picker = ColorPicker();
   if (!picker->Lock()) return;
-  if (picker->IsHidden()) picker->Show();
+  if (picker->IsHidden()) {
+    if (beside != nullptr) qv_place_beside(picker, *beside);
+    picker->Show();
+  }
   picker->Unlock();
+}
+
+QVRect<int32> QVColorField::ScreenFrame()
+{
+  const QVRect<int32> frame = Frame();
+  const QVPoint<int32> topLeft = ConvertToScreen(QVPoint<int32>(frame.left, frame.top));
+  return QVRect<int32>(topLeft.x, topLeft.y, topLeft.x + (frame.right - frame.left),
+                       topLeft.y + (frame.bottom - frame.top));
 }

@@ -27,6 +27,7 @@
 #include "private/QVColorBytes.h"
 #include "private/QVColorDrag.h"
 #include "private/QVColorSet.h"
+#include "private/QVPlacement.h"
 
 using namespace tessaline_detail;
 
@@ -245,6 +246,11 @@ void QVColorPicker::DispatchMessage(BMessage* message, BHandler* handler)
 {
   if (handler == this && message->what == 'COPY') {
     MessageReceived(message);
+    return;
+  }
+  // Escape closes the picker, as the close box does.
+  if (qv_closes_picker(message)) {
+    Hide();
     return;
   }
   QVWindow::DispatchMessage(message, handler);

@@ -23,6 +23,7 @@
 #include "QVSpinBox.h"
 #include "QVString.h"
 #include "private/QVFontStyles.h"
+#include "private/QVPlacement.h"
 
 using namespace tessaline_detail;
 
@@ -385,6 +386,15 @@ void QVFontPicker::Show()
 {
   QVWindow::Show();
   *fRevertFont = *fFont;
+}
+
+void QVFontPicker::DispatchMessage(BMessage* message, BHandler* handler)
+{
+  if (qv_closes_picker(message)) {
+    Hide();
+    return;
+  }
+  QVWindow::DispatchMessage(message, handler);
 }
 
 bool QVFontPicker::QuitRequested()

@@ -2,6 +2,7 @@
 // built-in pictures, deriving the states neither has, and the lookups.
 #include "QVIconManager.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -175,8 +176,15 @@ int32 QVIconManager::InstantiateIcon(const char* name)
 	int32 index = LoadIcon((base + kSuffixes[0]).c_str(), name, QV_ICON_NORMAL);
 	if (index < 0) {
 		index = DefaultIcon(name, QV_ICON_NORMAL, index);
-		if (index < 0)
+		if (index < 0) {
+			// Said once per name, the first time a program asks for it
+			// (mostly while it builds its windows), so that a missing
+			// picture is not silently an empty place.
+			if (fMissing.insert(name).second)
+				fprintf(stderr, "icons: no picture \"%s\" in %s nor among the toolkit's own\n",
+					name, kIconsFolder);
 			return index;
+		}
 	}
 	for (int32 state = 1; state < kStateCount; state++) {
 		const qv_icon_state s = qv_icon_state(state);

@@ -9,6 +9,7 @@
 #include "QVSettingsText.h"
 #include "QVStatusText.h"
 #include "QVSymbol.h"
+#include "private/QVPlacement.h"
 
 QVPopFont::QVPopFont(const char* name, uint32 flags) : QVControl(name, flags)
 {
@@ -99,10 +100,15 @@ void QVPopFont::OpenPicker()
   picker->SetTarget(this, nullptr);
   BMessage picked(kPicked);
   picker->SetMessage(&picked);
-  // The button toggles the picker.
-  if (picker->IsHidden())
+  // The button toggles the picker, which opens beside the field.
+  if (picker->IsHidden()) {
+    const QVRect<int32> frame = Frame();
+    const QVPoint<int32> topLeft = ConvertToScreen(QVPoint<int32>(frame.left, frame.top));
+    qv_place_beside(picker, QVRect<int32>(topLeft.x, topLeft.y,
+                                          topLeft.x + (frame.right - frame.left),
+                                          topLeft.y + (frame.bottom - frame.top)));
     picker->Show();
-  else
+  } else
     picker->Hide();
   picker->Unlock();
 }

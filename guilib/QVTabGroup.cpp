@@ -25,6 +25,7 @@
 #include "QVPreferences.h"
 #include "QVRaster.h"
 #include "View.h"
+#include "private/QVPlacement.h"
 
 namespace {
 
@@ -652,6 +653,8 @@ void QVTabGroup::DragChild(QVControl* page, QVPoint<int32> where)
         std::lock_guard<std::mutex> links(gTornOffLock);
         fTornOff.AddItem(window);
       }
+      // Where the page was dropped, moved in to fit on the screen.
+      qv_keep_on_screen(window);
       window->Show();
     }
   }
@@ -695,6 +698,21 @@ QVTabGroupWindow::~QVTabGroupWindow()
     if (index >= 0) fGroup->fTornOff.RemoveItem(index);
     fGroup = nullptr;
   }
+}
+
+void QVTabGroupWindow::FrameResized(float width, float height)
+{
+  QVWindow::FrameResized(width, height);
+  if (fMovedByUser) return;
+  fMovingIn = true;
+  qv_keep_on_screen(this);
+  fMovingIn = false;
+}
+
+void QVTabGroupWindow::FrameMoved(BPoint where)
+{
+  QVWindow::FrameMoved(where);
+  if (!fMovingIn && !IsHidden()) fMovedByUser = true;
 }
 
 QVTabGroup* QVTabGroupWindow::Group()

@@ -282,8 +282,9 @@ void OstrelWindow::BuildConnectionPage(BView* page)
 		false, true));
 
 	float bottom = page->Bounds().bottom;
+	// Enter in the form connects.
 	AddButton(page, BRect(100, bottom - 35, width - 100, bottom - 10), "Start", "Connect",
-		kConnect);
+		kConnect)->MakeDefault(true);
 }
 
 void OstrelWindow::BuildFirewallPage(BView* page)

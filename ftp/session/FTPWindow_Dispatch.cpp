@@ -233,6 +233,7 @@ void FTPWindow::EndOperation(bool detached)
 	abortShown = false;
 	while (IsHidden())
 		Show();
+	Minimize(false);
 	if (!busy.empty()) {
 		// Another operation still runs: its state stays as it is.
 		Unlock();

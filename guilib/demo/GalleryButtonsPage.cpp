@@ -104,20 +104,20 @@ void AddSwitchesAndChecks(QVControl* page)
 void AddPictureButtons(QVControl* page)
 {
   QVControl* row = Row(Titled(page, "Picture and tool-bar buttons", 1));
-  QVRaster* picture = QVIconManager::GetIcon("QuestionMark", QV_ICON_NORMAL);
   auto* button = new QVPictureButton(nullptr, 0);
-  button->SetBitmap(picture);
+  button->SetBitmap(QVIconManager::GetIcon("Open", QV_ICON_NORMAL));
   row->AddChild(button, nullptr);
   const struct {
     qv_toolbaricon_mode mode;
     const char* label;
-  } icons[] = {{QV_TOOLBARICON_PICTURE, "Picture"},
-               {QV_TOOLBARICON_TEXT, "Text"},
-               {QV_TOOLBARICON_PICTURE_AND_TEXT, "Both"}};
+    const char* picture;
+  } icons[] = {{QV_TOOLBARICON_PICTURE, "Picture", "Save"},
+               {QV_TOOLBARICON_TEXT, "Text", "Print"},
+               {QV_TOOLBARICON_PICTURE_AND_TEXT, "Both", "Print"}};
   for (const auto& entry : icons) {
     auto* icon = Labelled(row, new QVToolBarIcon(nullptr, 0), entry.label);
     icon->SetMode(entry.mode);
-    icon->SetBitmap(picture);
+    icon->SetBitmap(QVIconManager::GetIcon(entry.picture, QV_ICON_NORMAL));
   }
 }
 

@@ -26,6 +26,7 @@
 #include "MessageFilter.h"
 #include "Messenger.h"
 #include "OS.h"
+#include "QVAlert.h"
 #include "QVApplication.h"
 #include "QVBView.h"
 #include "QVButton.h"
@@ -169,7 +170,16 @@ private:
   void Look()
   {
     if (!fMenuWritten) fMenuWritten = WriteOut("File", "menu");
-    if (!fAlertWritten) fAlertWritten = WriteOut("QVAlert", "alert");
+    // The alert is titled by the program's name.
+    if (!fAlertWritten) {
+      for (int32 i = 0; i < be_app->CountWindows(); i++) {
+        auto* alert = dynamic_cast<QVAlert*>(be_app->WindowAt(i));
+        if (alert != nullptr && !alert->IsHidden()) {
+          fAlertWritten = WriteOut(alert->Title(), "alert");
+          break;
+        }
+      }
+    }
   }
 
   bool WriteOut(const char* title, const char* name)

@@ -3,7 +3,8 @@
 # tessaline-fonts (the gallery's "Fonts and dates" page with its two font
 # fields) on the SDL2 display of a virtual X server. The window on the
 # screen equals its headless rendering; a real click on the first field's
-# button opens the picker with its menus, lists and sample card, whose
+# button opens the picker beside the field with its menus, lists and
+# sample card, whose
 # screenshot equals the headless rendering of the opened picker; a click on
 # a family changes the sample; OK puts the new font's description into the
 # field. The second field holds a font turned by 90 degrees: its button
@@ -18,7 +19,7 @@ work=${2:?usage: fonts-check-test.sh PROGRAM WORKDIR}
 rm -rf "$work" && mkdir -p "$work/root" "$work/headless-root"
 
 source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
-prepare_session "fonts check" Xvfb xdotool import compare
+prepare_session "fonts check" Xvfb xdotool xwininfo import compare
 
 # The second field's font is turned by this much.
 turn=90
@@ -70,6 +71,25 @@ click_opens_picker() {
 poll 30 click_opens_picker || fail "a click on the field's button did not open the picker"
 poll 20 find_named "Select Font..." || fail "the picker is not a window on the screen"
 picker=$found
+# The picker opens beside the field, within 50 pixels of its button.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {if (h == "") exit 1; print x, y, w, h}'
+}
+beside_field() {
+  local wx wy px py pw ph dx=0 dy=0 bx by
+  read -r wx wy _ _ < <(geometry "$window") || return 1
+  read -r px py pw ph < <(geometry "$picker") || return 1
+  bx=$((wx + button_x))
+  by=$((wy + button_y))
+  ((bx < px)) && dx=$((px - bx))
+  ((bx > px + pw - 1)) && dx=$((bx - px - pw + 1))
+  ((by < py)) && dy=$((py - by))
+  ((by > py + ph - 1)) && dy=$((by - py - ph + 1))
+  echo "button at $bx,$by; picker at $px,$py size ${pw}x$ph" >"$work/placement"
+  ((dx <= 50 && dy <= 50))
+}
+poll 10 beside_field || fail "the picker did not open beside its field: $(cat "$work/placement")"
 if ! poll 30 same_as_drawn "$picker" "$work/headless-picker.png"; then
   compare -alpha off "$xvfb_work/screen.png" "$work/headless-picker.png" "$work/difference-picker.png" 2>/dev/null
   fail "the picker on the screen differs from the headless one in $(cat "$work/difference") pixels"

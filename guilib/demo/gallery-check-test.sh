@@ -82,7 +82,7 @@ show_page "Files and text"
 read -r _ button_x button_y < <(grep '^alert-button ' "$work/demo.log" | tail -n1)
 opens_alert() {
   xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
-  poll 3 find_named QVAlert
+  poll 3 find_named "${demo##*/}"
 }
 poll 30 opens_alert || fail "the button did not open the alert"
 alert=$found
@@ -91,7 +91,7 @@ poll 30 same_as_drawn "$alert" "$work/alert.png" || differs alert alert
 answer_alert() {
   xdotool windowfocus --sync "$alert" 2>/dev/null || true
   xdotool key --clearmodifiers Return
-  poll 2 gone QVAlert
+  poll 2 gone "${demo##*/}"
 }
 poll 10 answer_alert || fail "Enter did not close the alert"
 echo "gallery check: the Buttons page, an open menu and an alert on $DISPLAY show what was drawn; typing reached the text control"

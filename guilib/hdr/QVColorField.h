@@ -48,13 +48,17 @@ public:
   // The program's colour picker, made on first need bound to the shared
   // value "QVColorField color" as its server.
   static QVColorPicker* ColorPicker();
-  // Makes the picker when there is none and shows it when hidden.
-  static void ShowColorPicker();
+  // Makes the picker when there is none and shows it when hidden; a picker
+  // shown afresh opens beside `beside` (a gadget's frame on the screen)
+  // when one is given.
+  static void ShowColorPicker(const QVRect<int32>* beside = nullptr);
 
   // The shared value that links colour fields to the colour picker.
   static const char kPickerAttribute[];
 
 private:
+  // The field's frame on the screen.
+  QVRect<int32> ScreenFrame();
   // Makes this field the picker's only client and hands it the field's
   // colour; false when there is no registry or it cannot be locked.
   bool LinkToPicker();

@@ -94,6 +94,8 @@ public:
   void MessageReceived(BMessage* message) override;
   // Hides the window and answers false: the picker is never closed.
   bool QuitRequested() override;
+  // Escape closes the picker, as the close box does.
+  void DispatchMessage(BMessage* message, BHandler* handler) override;
   // Shows the window and keeps the font as the one "Revert" returns to.
   void Show() override;
 

@@ -113,6 +113,7 @@ private:
 
 	std::recursive_mutex fLock;
 	std::set<std::string> fNameStore;  // names the lists point to
+	std::set<std::string> fMissing;  // names asked for and found nowhere, said once
 };
 
 // The program's icon manager, made by the first lookup and never deleted.

@@ -116,6 +116,10 @@ public:
   ~QVTabGroupWindow() override;
 
   bool QuitRequested() override;
+  // Until the user moves the window, the page's layout growing it keeps it
+  // within the screen.
+  void FrameResized(float width, float height) override;
+  void FrameMoved(BPoint where) override;
 
   // The group the page came from, NULL once that group was destroyed.
   QVTabGroup* Group();
@@ -126,6 +130,8 @@ private:
 
   QVTabGroup* fGroup;
   QVControl* fPage;
+  bool fMovedByUser = false;
+  bool fMovingIn = false;
 };
 
 #endif

@@ -296,6 +296,116 @@ def stop_small(selected):
     return c
 
 
+# The alert pictures: 32 by 32, one per kind of message.
+
+INFO = (40, 90, 200)
+INFODARK = (20, 50, 140)
+IDEA = (255, 214, 50)
+IDEADARK = (170, 120, 0)
+WARN = (255, 200, 0)
+WARNDARK = (120, 80, 0)
+
+
+def information():
+    """A blue disc with a white "i"."""
+    c = Canvas(32, 32)
+    c.disc(16, 16, 15.5, INFODARK)
+    c.disc(16, 16, 14.2, INFO)
+    c.disc(16, 8.5, 2.6, WHITE)
+    c.rect(14, 13, 17, 24, WHITE)
+    c.rect(12, 13, 14, 14, WHITE)
+    c.rect(12, 23, 19, 24, WHITE)
+    return c
+
+
+def idea():
+    """A lit bulb on a grey screw base, with rays."""
+    c = Canvas(32, 32)
+    for angle in (-150, -120, -90, -60, -30):
+        a = math.radians(angle)
+        for t in (12.8, 13.8, 14.8):
+            c.put(int(16 + t * math.cos(a)), int(13 + t * math.sin(a)), IDEADARK)
+    c.disc(16, 13, 9.5, IDEADARK)
+    c.disc(16, 13, 8.3, IDEA)
+    c.polygon([(11, 18), (21, 18), (19.5, 24), (12.5, 24)], IDEA)
+    c.polygon([(10.5, 18), (11.7, 18), (13.2, 24), (12, 24)], IDEADARK)
+    c.polygon([(20.3, 18), (21.5, 18), (20, 24), (18.8, 24)], IDEADARK)
+    c.disc(13, 10, 2.5, WHITE)
+    c.rect(12, 24, 19, 29, GREY)
+    c.rect(12, 25, 19, 25, DARK)
+    c.rect(12, 27, 19, 27, DARK)
+    c.rect(14, 30, 17, 30, DARK)
+    return c
+
+
+def warning():
+    """A yellow triangle with a black "!"."""
+    c = Canvas(32, 32)
+    c.polygon([(16, 0.5), (31.5, 30.5), (0.5, 30.5)], WARNDARK)
+    c.polygon([(16, 3.2), (29.3, 29.2), (2.7, 29.2)], WARN)
+    c.polygon([(14.2, 10), (17.8, 10), (17, 21), (15, 21)], BLACK)
+    c.disc(16, 25, 1.9, BLACK)
+    return c
+
+
+def stop():
+    """A red octagon with a white rim and a white "!"."""
+    c = Canvas(32, 32)
+    for radius, color in ((16.4, STOPDARK), (15.2, WHITE), (13.6, STOP)):
+        octagon = [(16 + radius * math.cos(math.pi / 8 + i * math.pi / 4),
+                    16 + radius * math.sin(math.pi / 8 + i * math.pi / 4)) for i in range(8)]
+        c.polygon(octagon, color)
+    c.polygon([(14.2, 7), (17.8, 7), (17, 19), (15, 19)], WHITE)
+    c.disc(16, 23.5, 2, WHITE)
+    return c
+
+
+# Pictures for picture buttons and tool bars: 24 by 24.
+
+FOLDER = (240, 190, 60)
+FOLDERDARK = (150, 100, 10)
+PAPER = (250, 250, 250)
+
+
+def open_folder():
+    """An open folder."""
+    c = Canvas(24, 24)
+    c.polygon([(1.5, 5), (8.5, 5), (10.5, 7), (20.5, 7), (20.5, 20.5), (1.5, 20.5)], FOLDERDARK)
+    c.polygon([(2.5, 6), (8, 6), (10, 8), (19.5, 8), (19.5, 19.5), (2.5, 19.5)], FOLDER)
+    c.rect(5, 9, 17, 14, PAPER)
+    c.polygon([(4.5, 11.5), (23, 11.5), (19.5, 20.5), (1.5, 20.5)], FOLDERDARK)
+    c.polygon([(5.3, 12.5), (21.6, 12.5), (18.8, 19.5), (2.9, 19.5)], FOLDER)
+    return c
+
+
+def save_disk():
+    """A diskette."""
+    c = Canvas(24, 24)
+    c.polygon([(2.5, 2.5), (18.5, 2.5), (21.5, 5.5), (21.5, 21.5), (2.5, 21.5)], INFODARK)
+    c.polygon([(3.5, 3.5), (18, 3.5), (20.5, 6), (20.5, 20.5), (3.5, 20.5)], INFO)
+    c.rect(6, 3, 16, 9, MID)
+    c.rect(13, 4, 15, 8, INFODARK)
+    c.rect(5, 13, 18, 20, PAPER)
+    c.rect(7, 15, 16, 15, GREY)
+    c.rect(7, 17, 16, 17, GREY)
+    return c
+
+
+def printer():
+    """A printer with a sheet coming out."""
+    c = Canvas(24, 24)
+    c.rect(6, 1, 17, 9, GREY)
+    c.rect(7, 2, 16, 9, PAPER)
+    c.rect(1, 8, 22, 18, DARK)
+    c.rect(2, 9, 21, 17, MID)
+    c.rect(17, 11, 19, 12, (40, 170, 60))
+    c.rect(5, 15, 18, 22, GREY)
+    c.rect(6, 15, 17, 21, PAPER)
+    c.rect(8, 17, 15, 17, GREY)
+    c.rect(8, 19, 13, 19, GREY)
+    return c
+
+
 # Table order and kinds: (name, picture, colour-mapped).
 ICONS = [
     ("ArrowDown_nrm", arrow('down', False), False),
@@ -323,6 +433,9 @@ ICONS = [
     ("ExpandRight_nrm", expand('right', False), False),
     ("GroupExpander_nrm", group_expander(False), False),
     ("GroupExpander_sel", group_expander(True), False),
+    ("Idea_nrm", idea(), False),
+    ("Information_nrm", information(), False),
+    ("Open_nrm", open_folder(), False),
     ("PopFile_nrm", pop_file(False), False),
     ("PopFile_sel", pop_file(True), False),
     ("PopFont_nrm", pop_font(False), False),
@@ -332,12 +445,16 @@ ICONS = [
     ("PopString_nrm", pop_string(False), True),
     ("PopString_sel", pop_string(True), True),
     ("QuestionMark_nrm", question_mark(), False),
+    ("Print_nrm", printer(), False),
     ("Radio_nrm", radio(False, False), True),
     ("Radio_nrmdis", radio(False, True), True),
     ("Radio_sel", radio(True, False), True),
     ("Radio_seldis", radio(True, True), True),
+    ("Save_nrm", save_disk(), False),
+    ("Stop_nrm", stop(), False),
     ("StopSmall_nrm", stop_small(False), True),
     ("StopSmall_sel", stop_small(True), True),
+    ("Warning_nrm", warning(), False),
 ]
 
 

@@ -14,6 +14,9 @@
 #include "Font.h"
 #include "InterfaceDefs.h"
 #include "QVAlert.h"
+#include "Application.h"
+#include "Entry.h"
+#include "Roster.h"
 #include "QVButton.h"
 #include "QVScreen.h"
 #include "WindowFixture.h"
@@ -146,6 +149,17 @@ TEST_F(QVAlertTest, ScriptAnswersWithoutAWindow)
   // The fourth button is answered too, though the platform alert has three.
   fScript.Expect("Four", 3);
   EXPECT_EQ(3, (new QVAlert("Four ways", "1", "2", "3", "4", nullptr))->Go());
+}
+
+TEST_F(QVAlertTest, TitleIsTheProgramsNameNotTheClassName)
+{
+  auto* alert = new QVAlert("Hi", "OK", nullptr, nullptr, nullptr, nullptr);
+  app_info info;
+  ASSERT_EQ(B_OK, be_app->GetAppInfo(&info));
+  ASSERT_NE(nullptr, info.ref.name);
+  EXPECT_STREQ(info.ref.name, alert->Title());
+  EXPECT_STRNE("QVAlert", alert->Title());
+  QuitUnused(alert);
 }
 
 TEST_F(QVAlertTest, NarrowAlertIs220WideAndCentredOnItsParent)

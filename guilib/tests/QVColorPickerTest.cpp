@@ -3,6 +3,11 @@
 // the scratch pad, the palette's pages and colour-set files.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "EventInjector.h"
+#include "InterfaceDefs.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,6 +262,24 @@ TEST_F(QVColorPickerTest, CopyPutsTheDragItemsOnTheClipboardAndPasteReadsThemBac
   be_clipboard->Unlock();
   Command('PAST');
   EXPECT_EQ(qv_color(0, 64, 255, 200), Color());
+}
+
+TEST_F(QVColorPickerTest, EscapeClosesThePickerButNotWithAModifier)
+{
+  ASSERT_TRUE(fPicker->Lock());
+  if (fPicker->IsHidden()) fPicker->Show();
+  fPicker->Unlock();
+  EventInjector input(fPicker);
+  ASSERT_EQ(B_OK, input.PressKey(std::string(1, B_ESCAPE), B_SHIFT_KEY));
+  ASSERT_TRUE(input.Sync());
+  ASSERT_TRUE(fPicker->Lock());
+  EXPECT_FALSE(fPicker->IsHidden());
+  fPicker->Unlock();
+  ASSERT_EQ(B_OK, input.PressKey(std::string(1, B_ESCAPE)));
+  ASSERT_TRUE(input.Sync());
+  ASSERT_TRUE(fPicker->Lock());
+  EXPECT_TRUE(fPicker->IsHidden());
+  fPicker->Unlock();
 }
 
 TEST_F(QVColorPickerTest, TabsCycleBothWays)

@@ -114,14 +114,18 @@ TEST(QVDefaultIconsTest, TableNamesSizesAndKinds)
 		{"ExpandLeftDouble_nrm", 15, 15, false}, {"ExpandLeft_nrm", 15, 15, false},
 		{"ExpandRightDouble_nrm", 15, 15, false}, {"ExpandRight_nrm", 15, 15, false},
 		{"GroupExpander_nrm", 15, 15, false}, {"GroupExpander_sel", 15, 15, false},
+		{"Idea_nrm", 32, 32, false}, {"Information_nrm", 32, 32, false},
+		{"Open_nrm", 24, 24, false},
 		{"PopFile_nrm", 17, 17, false}, {"PopFile_sel", 17, 17, false},
 		{"PopFont_nrm", 17, 17, false}, {"PopFont_sel", 17, 17, false},
 		{"PopList_nrm", 17, 17, true}, {"PopList_sel", 17, 17, true},
 		{"PopString_nrm", 17, 17, true}, {"PopString_sel", 17, 17, true},
-		{"QuestionMark_nrm", 21, 35, false},
+		{"QuestionMark_nrm", 21, 35, false}, {"Print_nrm", 24, 24, false},
 		{"Radio_nrm", 13, 13, true}, {"Radio_nrmdis", 13, 13, true},
 		{"Radio_sel", 13, 13, true}, {"Radio_seldis", 13, 13, true},
+		{"Save_nrm", 24, 24, false}, {"Stop_nrm", 32, 32, false},
 		{"StopSmall_nrm", 17, 17, true}, {"StopSmall_sel", 17, 17, true},
+		{"Warning_nrm", 32, 32, false},
 	};
 	const size_t count = sizeof(expected) / sizeof(expected[0]);
 	size_t i = 0;
@@ -234,6 +238,25 @@ TEST_F(QVIconManagerTest, RedMarksTransparency)
 	EXPECT_TRUE(QVIconManager::HasAlpha(dot));
 	// Its selected state is a copy and keeps the transparent pixel.
 	EXPECT_TRUE(QVIconManager::HasAlpha("Dot", QV_ICON_SELECTED));
+}
+
+TEST_F(QVIconManagerTest, AMissingPictureIsLoggedOnceByName)
+{
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nullptr, QVIconManager::GetIcon("Nowhere", QV_ICON_NORMAL));
+	EXPECT_EQ(nullptr, QVIconManager::GetIcon("Nowhere", QV_ICON_SELECTED));
+	EXPECT_EQ(nullptr, QVIconManager::GetIcon("Elsewhere", QV_ICON_NORMAL));
+	EXPECT_NE(nullptr, QVIconManager::GetIcon("Warning", QV_ICON_NORMAL));
+	const std::string log = testing::internal::GetCapturedStderr();
+	auto count = [&log](const std::string& text) {
+		size_t n = 0;
+		for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+			n++;
+		return n;
+	};
+	EXPECT_EQ(1u, count("\"Nowhere\""));
+	EXPECT_EQ(1u, count("\"Elsewhere\""));
+	EXPECT_EQ(0u, count("Warning"));
 }
 
 TEST_F(QVIconManagerTest, UnknownNamesAreTriedAgain)

@@ -523,6 +523,25 @@ TEST_F(QVTabGroupTest, DragsOverTheStripAskEachTabOnce)
   EXPECT_EQ(0, Selection(plain));
 }
 
+TEST_F(QVTabGroupTest, APageTornOffNearTheScreensEdgeOpensWhereItFits)
+{
+  QVTabGroup* group = AddGroup({"One", "Two", "Three"});
+  InWindow([&] { group->EnableTabDragging(true); });
+  // Released far beyond the (1024 x 768) screen's lower right corner.
+  QVTabGroupWindow* window = TearOff(group, 1, 3000, 2000);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(window->Lock());
+  const BRect frame = window->Frame();
+  window->Unlock();
+  // Whole on the screen, with room for the window manager's frame.
+  EXPECT_GE(frame.left, 4);
+  EXPECT_GE(frame.top, 24);
+  EXPECT_EQ(1023 - 4, frame.right);
+  EXPECT_EQ(767 - 4, frame.bottom);
+  BMessenger(window).SendMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(WaitForCondition([&] { return Tabs(group) == 3; }));
+}
+
 TEST_F(QVTabGroupTest, ATornOffPageOpensAtTheReleaseAndComesBackAsTheLastTab)
 {
   QVTabGroup* group = AddGroup({"One", "Two", "Three"});

@@ -30,6 +30,13 @@ public:
   // display answers -1).
   virtual void SetFeel(int32 feel) { (void)feel; }
   virtual int32 Feel() const { return -1; }
+  // Minimises the window (to the task bar or the window manager's icons)
+  // or brings it back; a real display reports the user's own minimising
+  // as B_MINIMIZE messages. The headless display records the state for
+  // tests, which read it back through Minimized (a real display answers
+  // false).
+  virtual void Minimize(bool minimize) { (void)minimize; }
+  virtual bool Minimized() const { return false; }
   // The window's place in the display's stacking: higher lies in front.
   // The headless display counts shows, activations and raises for tests; a
   // real display answers 0.

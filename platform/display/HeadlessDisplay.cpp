@@ -26,6 +26,8 @@ public:
   void Activate() override { fStack = ++gStackCount; }
   void Raise() override { fStack = ++gStackCount; }
   int64 StackOrder() const override { return fStack.load(); }
+  void Minimize(bool minimize) override { fMinimized = minimize; }
+  bool Minimized() const override { return fMinimized.load(); }
   void SetFeel(int32 feel) override { fFeel = feel; }
   int32 Feel() const override { return fFeel.load(); }
   void Flush(const BBitmap& backing, BRect dirty) override {
@@ -52,6 +54,7 @@ private:
   std::atomic<int64> fFlushes{0};
   std::atomic<int64> fStack{0};
   std::atomic<int32> fFeel;
+  std::atomic<bool> fMinimized{false};
   std::unique_ptr<BBitmap> fShown;
 };
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "OS.h"
 #include "SdlKeyMap.h"
 #include "SdlXErrors.h"
+#include "SdlXHints.h"
 #include "Window.h"
 
 namespace display_private {
@@ -43,6 +45,11 @@ struct SdlWindowState {
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
   bool avoidFocus = false;       // a pop-up that must never take the keys
+  int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
+  bool minimized = false;             // display thread only
+  // Until when (SDL ticks) a move is the window manager placing the window
+  // just shown, 0 once placed (display thread only).
+  uint32 placingUntil = 0;
   BRect frame;                   // display thread only: the last frame asked for
   std::mutex pixelLock;
   std::vector<uint32> pixels;  // B_RGB32 rows, no padding
@@ -59,13 +66,26 @@ using display_private::SpecialKeyByte;
 
 namespace {
 
-uint32 ModifiersFrom(SDL_Keymod mod) {
+// The modifiers of the platform from SDL's. The platform's command key is
+// what Linux programs use Ctrl for (copy, paste, select all, the menus'
+// shortcuts), so Ctrl is the command key here; Alt stays one as well. The
+// platform's control key, which some programs bind together with the
+// command key, is Ctrl and Alt held together: Ctrl+S is Command-S,
+// Ctrl+Alt+S is Command-Control-S, and the two never meet. Keys that type
+// no text (arrows, Home, Tab ...) keep Ctrl as the control key
+// (`controlIsCommand` false), as the text fields move by words and lines
+// with it.
+uint32 ModifiersFrom(SDL_Keymod mod, bool controlIsCommand = true) {
   uint32 bits = 0;
   if (mod & KMOD_LSHIFT) bits |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
   if (mod & KMOD_RSHIFT) bits |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-  if (mod & KMOD_LCTRL) bits |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-  if (mod & KMOD_RCTRL) bits |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
-  // The platform's command key sits where Alt is.
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool ctrlIsControl = alt || !controlIsCommand;
+  if (mod & KMOD_LCTRL)
+    bits |= ctrlIsControl ? B_CONTROL_KEY | B_LEFT_CONTROL_KEY : B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+  if (mod & KMOD_RCTRL)
+    bits |= ctrlIsControl ? B_CONTROL_KEY | B_RIGHT_CONTROL_KEY
+                          : B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
   if (mod & KMOD_LALT) bits |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
   if (mod & KMOD_RALT) bits |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
   if (mod & KMOD_LGUI) bits |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
@@ -73,6 +93,28 @@ uint32 ModifiersFrom(SDL_Keymod mod) {
   if (mod & KMOD_CAPS) bits |= B_CAPS_LOCK;
   if (mod & KMOD_NUM) bits |= B_NUM_LOCK;
   return bits;
+}
+
+bool IsModalFeel(int32 feel) {
+  return feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_SUBSET_WINDOW_FEEL ||
+         feel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+bool IsFloatingFeel(int32 feel) {
+  return feel == B_FLOATING_APP_WINDOW_FEEL || feel == B_FLOATING_SUBSET_WINDOW_FEEL ||
+         feel == B_FLOATING_ALL_WINDOW_FEEL;
+}
+
+// Windows the window manager keeps above the others: floating windows, and
+// modal windows over every program's.
+bool StaysOnTop(int32 feel) { return IsFloatingFeel(feel) || feel == B_MODAL_ALL_WINDOW_FEEL; }
+
+// The title the window manager shows: the window's own, or the program's
+// name for a window without one (window managers would show a stand-in
+// such as "Unnamed Window").
+std::string ShownTitle(const char* title) {
+  if (title != nullptr && title[0] != '\0') return title;
+  return program_invocation_short_name != nullptr ? program_invocation_short_name : "";
 }
 
 uint32 ButtonsFrom(uint32 sdlState) {
@@ -172,16 +214,18 @@ public:
     if (bare && (spec.flags & B_AVOID_FOCUS) != 0) {
       // Help bubbles and menus: pop-ups that never take the focus.
       flags |= spec.look == B_BORDERED_WINDOW_LOOK ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
-    } else if (spec.feel == B_FLOATING_APP_WINDOW_FEEL || spec.feel == B_FLOATING_ALL_WINDOW_FEEL ||
-               spec.feel == B_FLOATING_SUBSET_WINDOW_FEEL) {
-      flags |= SDL_WINDOW_UTILITY;
-      // Floating over every program's windows: the window manager keeps it
-      // on top; floating over the program's own windows is kept by raising
-      // it whenever one of them comes to the front.
-      if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    } else if (IsFloatingFeel(spec.feel)) {
+      // Floating windows: utility windows that the window manager keeps
+      // on top; floating over the program's own windows is also kept by
+      // raising them whenever one of those comes to the front, and by
+      // making them transient for the window that had the focus.
+      flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_ALWAYS_ON_TOP;
+    } else if (spec.feel == B_MODAL_ALL_WINDOW_FEEL) {
+      flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     }
+    fState->feel = spec.feel;
     if ((spec.flags & B_AVOID_FOCUS) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    std::string title = spec.title != nullptr ? spec.title : "";
+    std::string title = ShownTitle(spec.title);
     BRect frame = spec.frame;
     auto state = fState;
     SdlDisplay* owner = display;
@@ -189,7 +233,10 @@ public:
       state->window = SDL_CreateWindow(title.c_str(), static_cast<int>(frame.left),
                                        static_cast<int>(frame.top), frame.IntegerWidth() + 1,
                                        frame.IntegerHeight() + 1, flags);
-      if (state->window != nullptr) owner->fWindows[SDL_GetWindowID(state->window)] = state;
+      if (state->window == nullptr) return;
+      owner->fWindows[SDL_GetWindowID(state->window)] = state;
+      // Alerts, prompts and file panels are dialogs to the window manager.
+      if (IsModalFeel(state->feel)) display_private::MarkAsDialog(state->window);
     });
   }
 
@@ -209,7 +256,7 @@ public:
 
   void SetTitle(const char* title) override {
     auto state = fState;
-    std::string text = title != nullptr ? title : "";
+    std::string text = ShownTitle(title);
     fDisplay->Post([state, text] {
       if (state->window != nullptr) SDL_SetWindowTitle(state->window, text.c_str());
     });
@@ -247,6 +294,12 @@ public:
     SdlDisplay* owner = fDisplay;
     fDisplay->Post([owner, state] {
       if (state->window == nullptr) return;
+      // A modal or floating window belongs to the window that had the
+      // focus when it came: transient for it, the window manager keeps it
+      // above that window, even after a click on it.
+      if (IsModalFeel(state->feel) || IsFloatingFeel(state->feel)) owner->AttachToOwner(state.get());
+      if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
+        state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
       SDL_ShowWindow(state->window);
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
@@ -283,8 +336,22 @@ public:
     auto state = fState;
     fDisplay->Post([state, feel] {
       if (state->window == nullptr) return;
-      SDL_SetWindowAlwaysOnTop(state->window,
-                               feel == B_FLOATING_ALL_WINDOW_FEEL ? SDL_TRUE : SDL_FALSE);
+      state->feel = feel;
+      SDL_SetWindowAlwaysOnTop(state->window, StaysOnTop(feel) ? SDL_TRUE : SDL_FALSE);
+    });
+  }
+
+  void Minimize(bool minimize) override {
+    auto state = fState;
+    fDisplay->Post([state, minimize] {
+      if (state->window == nullptr) return;
+      state->minimized = minimize;
+      if (minimize) {
+        SDL_MinimizeWindow(state->window);
+      } else {
+        SDL_RestoreWindow(state->window);
+        SDL_RaiseWindow(state->window);
+      }
     });
   }
 
@@ -668,6 +735,22 @@ void SdlDisplay::FocusGone(uint32 windowId) {
   }
 }
 
+void SdlDisplay::AttachToOwner(SdlWindowState* state) {
+  // The owner: the window that has (or last had) the focus, else the
+  // latest shown window of the program that is no pop-up.
+  auto usable = [state](SdlWindowState* other) {
+    return other != nullptr && other != state && other->window != nullptr && !other->avoidFocus &&
+           (SDL_GetWindowFlags(other->window) & SDL_WINDOW_SHOWN) != 0;
+  };
+  SdlWindowState* owner = nullptr;
+  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend() && owner == nullptr; ++it)
+    if (usable(StateForId(*it))) owner = StateForId(*it);
+  for (auto it = fWindows.rbegin(); it != fWindows.rend() && owner == nullptr; ++it)
+    if (usable(it->second.get())) owner = it->second.get();
+  if (owner == nullptr) return;
+  SDL_SetWindowModalFor(state->window, owner->window);
+}
+
 void SdlDisplay::RestoreFocus(void* popUp) {
   SdlWindowState* focused = StateForId(fFocusWindow);
   if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
@@ -835,12 +918,48 @@ void SdlDisplay::HandleEvent(const void* data) {
           // late (from before the program placed it) must not pull them back
           // to where they were made.
           if (state->avoidFocus) break;
+          if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
+            state->placingUntil = 0;
+          if (state->placingUntil != 0) {
+            // A window manager places the frame it puts around a window
+            // just shown where the window was asked to be, which moves the
+            // content down by the title bar: the content goes back where
+            // the program put it, once. (Moves that keep the content in
+            // place may come first, before the window manager framed it.)
+            const int wantX = static_cast<int>(state->frame.left);
+            const int wantY = static_cast<int>(state->frame.top);
+            const int dx = event.window.data1 - wantX;
+            const int dy = event.window.data2 - wantY;
+            if ((dx != 0 || dy != 0) && std::abs(dx) < 64 && std::abs(dy) < 64) {
+              state->placingUntil = 0;
+              int top = 0;
+              int left = 0;
+              // SDL takes the frame into account once it knows it.
+              if (SDL_GetWindowBordersSize(state->window, &top, &left, nullptr, nullptr) == 0 &&
+                  (top > 0 || left > 0))
+                SDL_SetWindowPosition(state->window, wantX, wantY);
+              else
+                SDL_SetWindowPosition(state->window, wantX - dx, wantY - dy);
+              break;
+            }
+          }
           // Kept for Show, which places the window again where it is now.
           state->frame.OffsetTo(event.window.data1, event.window.data2);
           message = new BMessage(B_WINDOW_MOVED);
           message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
           break;
         case SDL_WINDOWEVENT_EXPOSED: Present(*state); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: {
+          // The user's own minimising (and restoring) of the window; a
+          // restore from a maximised size is none of the window's business.
+          const bool minimized = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+          if (minimized == state->minimized) break;
+          state->minimized = minimized;
+          message = new BMessage(B_MINIMIZE);
+          message->AddBool("minimize", minimized);
+          break;
+        }
         default: break;
       }
       if (message != nullptr) {
@@ -909,15 +1028,17 @@ void SdlDisplay::HandleEvent(const void* data) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      uint32 mods = ModifiersFrom(static_cast<SDL_Keymod>(event.key.keysym.mod));
+      SDL_Keycode sym = event.key.keysym.sym;
+      char bytes[2] = {SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0), '\0'};
+      // Ctrl is the command key for the keys that type text, the control
+      // key for the others (see ModifiersFrom).
+      uint32 mods = ModifiersFrom(static_cast<SDL_Keymod>(event.key.keysym.mod), bytes[0] == 0);
       platform_set_modifiers(mods);
       SdlWindowState* state = StateForId(event.key.windowID);
       if (state == nullptr) return;
       bool down = event.type == SDL_KEYDOWN;
       if (down) fShortcutChar = 0;
-      SDL_Keycode sym = event.key.keysym.sym;
       int32 key = PlatformKeyCode(event.key.keysym.scancode);
-      char bytes[2] = {SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0), '\0'};
       if (bytes[0] == 0) {
         // A key that types text: text input brings its characters (with
         // the key number kept here), unless a command or control key turns
@@ -930,6 +1051,8 @@ void SdlDisplay::HandleEvent(const void* data) {
           fTextKeyWindow = event.key.windowID;
           return;
         }
+        // A shortcut carries the key's own character, with Ctrl as with
+        // Alt, so that the menus and windows find it by its letter.
         bytes[0] = plain;
         // X still types the key's own letter with Alt held: that text is
         // the shortcut just sent, not a second key press.
@@ -937,8 +1060,6 @@ void SdlDisplay::HandleEvent(const void* data) {
           fShortcutChar = plain;
           fShortcutWindow = event.key.windowID;
         }
-        if (shortcut && (mods & B_CONTROL_KEY) != 0 && plain >= 'a' && plain <= 'z')
-          bytes[0] = static_cast<char>(plain - 'a' + 1);
       }
       int32 raw = sym > 0 && sym < 128 ? sym : static_cast<uint8>(bytes[0]);
       BMessage* message = KeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw, key, mods);

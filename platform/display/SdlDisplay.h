@@ -76,6 +76,9 @@ private:
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
+  // Makes a modal or floating window transient for the window it belongs
+  // to (see SdlWindow::Show). Display thread only.
+  void AttachToOwner(display_private::SdlWindowState* state);
   // The messenger that stands for the input-method server in the started
   // and location messages. Display thread only.
   BMessenger InputMethodReplies();

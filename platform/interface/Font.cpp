@@ -16,6 +16,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -379,8 +380,33 @@ void Measure(const BFont& font, const char* text, int32 length, std::vector<floa
   if (offsets) offsets->push_back(at);
 }
 
-// Cuts one string to `width`; see GetTruncatedStrings.
+// Whether `text` reads as a number: digits first (after an optional sign),
+// then only digits and the separators numbers are written with, and at the
+// end an optional short unit ("84 B", "1,234.5 kB/s", "42%", "00:12:33").
+// Such a text loses its meaning when cut in the middle.
+bool IsNumberText(const char* text) {
+  const char* p = text;
+  while (*p == ' ') p++;
+  if (*p == '-' || *p == '+') p++;
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  while (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == ',' || *p == '\'' ||
+         *p == ':' || (*p == ' ' && std::isdigit(static_cast<unsigned char>(p[1]))))
+    p++;
+  while (*p == ' ') p++;
+  int unit = 0;
+  while (*p != '\0' && (std::isalpha(static_cast<unsigned char>(*p)) || *p == '/' || *p == '%')) {
+    p++;
+    unit++;
+  }
+  while (*p == ' ') p++;
+  return *p == '\0' && unit <= 6;
+}
+
+// Cuts one string to `width`; see GetTruncatedStrings. A number is always
+// cut at its end, whatever the mode: "11429…" is plainly cut short, where
+// "114…84 B" reads as a wrong number.
 std::string Truncate(const BFont& font, const char* text, uint32 mode, float width) {
+  if (mode != B_TRUNCATE_END && IsNumberText(text)) mode = B_TRUNCATE_END;
   int32 length = static_cast<int32>(strlen(text));
   std::vector<float> advances;
   std::vector<int32> offsets;

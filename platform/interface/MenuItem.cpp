@@ -14,13 +14,14 @@ using namespace interface_private;
 
 namespace {
 
-// The shortcut as the user types it: the platform's command key is Alt.
+// The shortcut as the user types it: the platform's command key is Ctrl
+// (Alt works too), and the control key that goes with it is Ctrl and Alt
+// held together.
 std::string ShortcutText(char shortcut, uint32 modifierBits) {
-  std::string text;
-  if (modifierBits & B_CONTROL_KEY) text += "Ctrl+";
+  std::string text = "Ctrl+";
+  if (modifierBits & B_CONTROL_KEY) text += "Alt+";
   if (modifierBits & B_OPTION_KEY) text += "Opt+";
   if (modifierBits & B_SHIFT_KEY) text += "Shift+";
-  text += "Alt+";
   text += static_cast<char>(std::toupper(static_cast<unsigned char>(shortcut)));
   return text;
 }

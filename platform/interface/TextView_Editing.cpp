@@ -629,7 +629,9 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes) {
         ScrollToSelection();
         return;
       case B_TAB:
-        if (fOneLine || !fEditable) {
+        // A text of several lines takes Tab as a character; Ctrl+Tab
+        // leaves it for the next control, as on the desktops.
+        if (fOneLine || !fEditable || command) {
           NavigateFocus(Window(), this, shift);
           return;
         }

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "AppDefs.h"
 #include "Bitmap.h"
+#include "ControlLook.h"
 #include "Display.h"
 #include "DrawingTarget.h"
 #include "FontEngine.h"
@@ -150,7 +152,14 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}
 void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyDown(const char*, int32) {}
+// Tab and Shift+Tab, which a view leaves to its base class, move the keys
+// on to the next or previous view that takes them.
+void BView::KeyDown(const char* bytes, int32 numBytes) {
+  if (bytes == nullptr || numBytes != 1 || bytes[0] != B_TAB || !IsFocus()) return;
+  const uint32 held = interface_private::EventModifiers(this);
+  if ((held & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0) return;
+  interface_private::NavigateFocus(Window(), this, (held & B_SHIFT_KEY) != 0);
+}
 void BView::KeyUp(const char*, int32) {}
 void BView::Pulse() {}
 void BView::FrameMoved(BPoint) {}

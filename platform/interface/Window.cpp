@@ -217,6 +217,15 @@ void BWindow::Activate(bool active) {
 
 bool BWindow::IsActive() const { return fActive; }
 
+void BWindow::Minimize(bool minimize) {
+  if (minimize == fMinimized) return;
+  fMinimized = minimize;
+  // What the display reported needs no order back.
+  if (!fMinimizeFromDisplay && fDisplayWindow) fDisplayWindow->Minimize(minimize);
+}
+
+bool BWindow::IsMinimized() const { return fMinimized; }
+
 // --- Geometry -----------------------------------------------------------------
 
 BRect BWindow::Frame() const { return fFrame; }

@@ -207,6 +207,11 @@ public:
 
   void Activate(bool active = true);
   bool IsActive() const;
+  // Minimises the window or brings it back from the window manager's task
+  // bar; the user's own minimising arrives as B_MINIMIZE and calls this
+  // hook too.
+  virtual void Minimize(bool minimize);
+  bool IsMinimized() const;
 
   // The windows a modal or floating subset window serves: a shown modal
   // subset window blocks mouse and keys to the windows of its subset (a
@@ -304,6 +309,8 @@ private:
   float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
   int32 fShowLevel;
   bool fActive;
+  bool fMinimized = false;
+  bool fMinimizeFromDisplay = false;  // B_MINIMIZE is being handled
   bool fRegistered;
   bool fUpdating;
   bool fChangingFocus;  // _SetFocus is telling the previous focus

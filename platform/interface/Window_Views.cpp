@@ -466,6 +466,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       if (message->FindPoint("where", &where) == B_OK) DoMove(where, true);
       break;
     }
+    case B_MINIMIZE: {
+      bool minimize = false;
+      if (message->FindBool("minimize", &minimize) == B_OK) {
+        fMinimizeFromDisplay = true;
+        Minimize(minimize);
+        fMinimizeFromDisplay = false;
+      }
+      break;
+    }
     case B_PULSE: DispatchPulse(); break;
     case B_SCREEN_CHANGED: {
       BRect frame;
@@ -593,11 +602,16 @@ void BWindow::DispatchKey(BMessage* message) {
     // taken it, unless the focus uses Enter itself.
     BButton* button = DefaultButton();
     if (bytes[0] == B_ENTER && button != nullptr && button->IsEnabled() && !button->IsHidden()) {
+      // A text view only one line high is a field (a program's own
+      // password field, say), though it is no one-line text view: Enter
+      // presses the default button there too instead of breaking a line
+      // nobody could see.
       auto* text = dynamic_cast<BTextView*>(fFocus);
-      bool focusTakesEnter = dynamic_cast<BButton*>(fFocus) != nullptr ||
-                             (text != nullptr && text->IsEditable() && !text->_IsOneLine());
+      bool multiLine = text != nullptr && text->IsEditable() && !text->_IsOneLine() &&
+                       text->TextRect().Height() + 1 >= 2 * text->LineHeight(0);
+      bool focusTakesEnter = dynamic_cast<BButton*>(fFocus) != nullptr || multiLine;
       if (!focusTakesEnter) {
-        if (text != nullptr) text->KeyDown(bytes, length);
+        if (text != nullptr && text->_IsOneLine()) text->KeyDown(bytes, length);
         button->KeyDown(bytes, length);
         return;
       }
@@ -610,6 +624,20 @@ void BWindow::DispatchKey(BMessage* message) {
     }
   }
   if (fFocus == nullptr) return;
+  if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
+    // A view may take Tab itself and give up the focus without handing it
+    // on (to a sibling it does not have, say): the window then hands it to
+    // the next view that takes the keys, so that Tab walks every control.
+    BView* from = fFocus;
+    from->KeyDown(bytes, length);
+    SyncViews();
+    int32 modifierBits = 0;
+    message->FindInt32("modifiers", &modifierBits);
+    if (fFocus == nullptr && InTree(from) &&
+        (modifierBits & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0)
+      interface_private::NavigateFocus(this, from, (modifierBits & B_SHIFT_KEY) != 0);
+    return;
+  }
   if (message->what == B_KEY_DOWN)
     fFocus->KeyDown(bytes, length);
   else if (message->what == B_KEY_UP)

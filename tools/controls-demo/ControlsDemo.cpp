@@ -3,7 +3,11 @@
 // a box, string view, list and text views in scroll views, and buttons
 // (the default one answers Enter). With --report it prints "ready" once
 // drawn, "host: TEXT" as the host field changes, "menu: LABEL" for each
-// menu command and "selection: TEXT" when the notes' selection is copied.
+// menu command, "selection: TEXT" when the notes' selection is copied and
+// "alert: N" for the button chosen in the alert that File > "Ask…" opens,
+// and "minimize: 0" or "1" as the window is minimised and brought back
+// (File > "Minimize briefly" minimises it and brings it back a second
+// later).
 // With --headless-png OUT it draws the window on the headless display,
 // replays the smoke test's input (the menu command, a click at --click X,Y
 // and the keys of --type TEXT), writes the window's pixels and ends.
@@ -12,13 +16,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "Clipboard.h"
+#include "Invoker.h"
 #include "DemoSnapshot.h"
 #include "ListView.h"
 #include "ListItem.h"
@@ -27,6 +34,8 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "Messenger.h"
+#include "OS.h"
 #include "PopUpMenu.h"
 #include "RadioButton.h"
 #include "ScrollView.h"
@@ -46,6 +55,10 @@ const uint32 kHostEdited = platform_detail::FourCharCode("host");
 const uint32 kConnect = platform_detail::FourCharCode("conn");
 const uint32 kCancel = platform_detail::FourCharCode("cncl");
 const uint32 kMode = platform_detail::FourCharCode("mode");
+const uint32 kAsk = platform_detail::FourCharCode("ask ");
+const uint32 kAnswer = platform_detail::FourCharCode("answ");
+const uint32 kMinimizeBriefly = platform_detail::FourCharCode("mini");
+const uint32 kRestore = platform_detail::FourCharCode("rstr");
 
 struct Options {
   std::string headlessPng;
@@ -84,6 +97,8 @@ public:
     auto* bar = new BMenuBar(BRect(0, 0, bounds.right, 18), "bar");
     auto* file = new BMenu("File");
     file->AddItem(new BMenuItem("Reset", new BMessage(kReset), 'R'));
+    file->AddItem(new BMenuItem("Ask…", new BMessage(kAsk)));
+    file->AddItem(new BMenuItem("Minimize briefly", new BMessage(kMinimizeBriefly)));
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Quit", new BMessage(kQuit), 'Q'));
     bar->AddItem(file);
@@ -169,9 +184,36 @@ public:
         Report("connect");
         return;
       case kCancel: Report("cancel"); return;
+      case kAsk: {
+        auto* alert = new BAlert("Reset settings", "Reset every setting of the demo?", "Cancel",
+                                 "Reset", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        alert->Go(new BInvoker(new BMessage(kAnswer), this));
+        return;
+      }
+      case kMinimizeBriefly: {
+        Minimize(true);
+        BMessenger self(this);
+        std::thread([self] {
+          snooze(1000000);
+          self.SendMessage(kRestore);
+        }).detach();
+        return;
+      }
+      case kRestore: Minimize(false); return;
+      case kAnswer: {
+        int32 which = -1;
+        message->FindInt32("which", &which);
+        Report("alert: " + std::to_string(which));
+        return;
+      }
       default: break;
     }
     BWindow::MessageReceived(message);
+  }
+
+  void Minimize(bool minimize) override {
+    BWindow::Minimize(minimize);
+    Report(std::string("minimize: ") + (minimize ? "1" : "0"));
   }
 
   bool QuitRequested() override {

@@ -197,11 +197,22 @@ TEST_F(SdlDisplayKeysTest, KeysTypingNoTextCarryThePlatformsKeyNumberAndByte)
       {"Keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, "\x1e", 0x38, 0},
       {"Keypad 0", SDL_SCANCODE_KP_0, SDLK_KP_0, 0, "\x05", 0x64, 0},
       {"Keypad point", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, "\x7f", 0x65, 0},
-      // Shortcuts come from the key, not from text input.
-      {"Control-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, "\x03", 0x4e,
-       B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
-      {"Command-S", SDL_SCANCODE_S, SDLK_s, KMOD_LALT, "s", 0x3d,
+      // Shortcuts come from the key, not from text input. Ctrl is the
+      // command key, as Alt is; Ctrl and Alt together are command and
+      // control, which Ctrl alone never is for a text key.
+      {"Ctrl-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, "c", 0x4e,
        B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
+      {"Right Ctrl-V", SDL_SCANCODE_V, SDLK_v, KMOD_RCTRL, "v", 0x4f,
+       B_COMMAND_KEY | B_RIGHT_COMMAND_KEY},
+      {"Alt-S", SDL_SCANCODE_S, SDLK_s, KMOD_LALT, "s", 0x3d,
+       B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
+      {"Ctrl-Alt-R", SDL_SCANCODE_R, SDLK_r, KMOD_LCTRL | KMOD_LALT, "r", 0x2a,
+       B_COMMAND_KEY | B_LEFT_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
+      {"Ctrl-Shift-A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LSHIFT, "a", 0x3c,
+       B_COMMAND_KEY | B_LEFT_COMMAND_KEY | B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+      // Keys that type no text keep Ctrl as the control key.
+      {"Ctrl-Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL, "\x1c", 0x61,
+       B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
   };
   size_t count = 0;
   for (const KeyCase& c : cases) {

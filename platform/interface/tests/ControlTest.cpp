@@ -164,6 +164,18 @@ TEST_F(ControlTest, DefaultButtonAnswersEnterUnlessTheFocusTakesIt) {
   EXPECT_EQ(Sent().size(), 4u);
   ASSERT_TRUE(fWindow->Lock());
   EXPECT_STREQ(editor->Text(), "a\nb");
+
+  // A text view one line high is a field: Enter presses the default
+  // button and breaks no line in it.
+  auto* field = new BTextView(BRect(130, 130, 300, 146), "field", BRect(2, 2, 166, 14),
+                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+  fPanel->AddChild(field);
+  field->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->Type("c\n");
+  EXPECT_EQ(Sent(), (std::vector<uint32>{kOk, kName, kOk, kCancel, kOk}));
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_STREQ(field->Text(), "c");
   fWindow->Unlock();
 }
 
@@ -229,6 +241,66 @@ TEST_F(ControlTest, TabMovesTheKeysInTreeOrderSkippingDisabledControls) {
   rgb_color edge = PixelProbe::WindowPixel(fWindow, static_cast<int32>(frame.left + 10),
                                            static_cast<int32>(frame.top));
   EXPECT_TRUE(PixelProbe::SameColor(edge, keyboard_navigation_color()));
+}
+
+// A field that takes Tab itself and gives up the focus without handing it
+// on, as a program's own field may do.
+class DroppingField : public BView {
+public:
+  explicit DroppingField(BRect frame)
+      : BView(frame, "dropping", B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE) {}
+  void KeyDown(const char* bytes, int32 numBytes) override {
+    if (numBytes == 1 && bytes[0] == B_TAB) {
+      MakeFocus(false);
+      return;
+    }
+    BView::KeyDown(bytes, numBytes);
+  }
+};
+
+TEST_F(ControlTest, TabGoesOnFromAViewThatDroppedTheFocus) {
+  auto* dropping = new DroppingField(BRect(300, 150, 310, 160));
+  ASSERT_TRUE(fWindow->Lock());
+  fPanel->AddChild(dropping);
+  fCheck->MakeFocus(true);
+  fWindow->Unlock();
+  // Forward: from the check box to the field, then on past it to the
+  // first control again (the field is the last in the tree).
+  for (BView* view : std::vector<BView*>{fRadios[0], fRadios[1], fRadios[2], fCancel, fOk,
+                                         dropping, fName->TextView()}) {
+    fInput->PressKey("\t");
+    ASSERT_TRUE(fInput->Sync());
+    EXPECT_EQ(Focus(), view) << view->Name();
+  }
+  // Backward out of the field.
+  ASSERT_TRUE(fWindow->Lock());
+  dropping->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->PressKey("\t", B_SHIFT_KEY);
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), fOk);
+}
+
+TEST_F(ControlTest, CtrlTabLeavesATextOfSeveralLinesWhereTabIsTyped) {
+  auto* notes = new BTextView(BRect(130, 40, 300, 120), "notes", BRect(2, 2, 166, 76),
+                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+  ASSERT_TRUE(fWindow->Lock());
+  fPanel->AddChild(notes);
+  notes->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->PressKey("\t");
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), notes);
+  fInput->PressKey("\t", B_CONTROL_KEY);
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), fName->TextView());
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_STREQ(notes->Text(), "\t");
+  notes->MakeFocus(true);
+  fWindow->Unlock();
+  fInput->PressKey("\t", B_CONTROL_KEY | B_SHIFT_KEY);
+  ASSERT_TRUE(fInput->Sync());
+  EXPECT_EQ(Focus(), fOk);
 }
 
 TEST_F(ControlTest, TextControlSendsModificationsAndCommitsOnEnterOrLeaving) {

@@ -165,6 +165,30 @@ TEST(FontTest, TruncationModes) {
   EXPECT_STREQ(buffer, "\xc3\xa9\xc3\xa9\xe2\x80\xa6");
 }
 
+TEST(FontTest, NumbersAreCutAtTheirEndInEveryMode) {
+  BFont mono = MakeFont("Courier10 BT", "Roman", kEm / kMono, B_CHAR_SPACING);
+  const char* ellipsis = "\xe2\x80\xa6";
+  struct Case {
+    const char* text;
+    uint32 mode;
+    std::string expected;
+  } cases[] = {
+      {"114295684 B", B_TRUNCATE_MIDDLE, std::string("11429") + ellipsis},
+      {"114295684 B", B_TRUNCATE_BEGINNING, std::string("11429") + ellipsis},
+      {"1,234.5 kB/s", B_TRUNCATE_SMART, std::string("1,234") + ellipsis},
+      {"-42.125%", B_TRUNCATE_MIDDLE, std::string("-42.1") + ellipsis},
+      {"00:12:33.5", B_TRUNCATE_MIDDLE, std::string("00:12") + ellipsis},
+      // Texts that only hold numbers keep the mode asked for.
+      {"file-2023.tgz", B_TRUNCATE_MIDDLE, std::string("fil") + ellipsis + "gz"},
+      {"12 monkeys", B_TRUNCATE_MIDDLE, std::string("12 ") + ellipsis + "ys"},
+  };
+  for (const Case& c : cases) {
+    BString text(c.text);
+    mono.TruncateString(&text, c.mode, 6.0f);
+    EXPECT_EQ(c.expected, text.String()) << c.text << " mode " << c.mode;
+  }
+}
+
 TEST(FontTest, FamilyAndStyleCodeNamesTheSameFontAgain) {
   // Every installed style has a code of its own that gives it back.
   font_family swiss = "Swis721 BT";

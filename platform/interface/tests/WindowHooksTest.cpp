@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "DisplayWindow.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
@@ -162,6 +163,32 @@ TEST_F(WindowHooksTest, ScreenChangeReachesTheHook) {
   std::lock_guard<std::mutex> hold(fWindow->lock);
   EXPECT_EQ(BRect(0, 0, 1279, 1023), fWindow->screen);
   EXPECT_EQ(B_CMAP8, fWindow->space);
+}
+
+TEST_F(WindowHooksTest, MinimizeReachesTheDisplayAndTheUsersOwnComesBack) {
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_FALSE(fWindow->IsMinimized());
+  fWindow->Minimize(true);
+  EXPECT_TRUE(fWindow->IsMinimized());
+  EXPECT_TRUE(fWindow->_DisplayWindow()->Minimized());
+  fWindow->Minimize(false);
+  EXPECT_FALSE(fWindow->IsMinimized());
+  EXPECT_FALSE(fWindow->_DisplayWindow()->Minimized());
+  fWindow->Unlock();
+
+  // The user minimised the window: the hook learns it, the display is not
+  // told again what it reported.
+  BMessage minimized(B_MINIMIZE);
+  minimized.AddBool("minimize", true);
+  fWindow->PostMessage(&minimized);
+  ASSERT_TRUE(SyncLooper(fWindow));
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_TRUE(fWindow->IsMinimized());
+  EXPECT_FALSE(fWindow->_DisplayWindow()->Minimized());
+  // Undoing a minimisation (a window coming forward) reaches the display.
+  fWindow->Minimize(false);
+  EXPECT_FALSE(fWindow->IsMinimized());
+  fWindow->Unlock();
 }
 
 TEST_F(WindowHooksTest, WorkspacesKeepTheMaskGiven) {
