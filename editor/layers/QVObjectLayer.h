@@ -24,6 +24,7 @@
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopInt32.h"
 #include "QVEnvelopQVPointDouble.h"
+#include "QVSketcher.h"
 
 class BApplication;
 class QVCacheLayer;
@@ -36,8 +37,8 @@ extern BApplication* the_app;
 // One per view: 1 idle, 2 being created, 4 inert, 8 selected, 16 selected
 // for free distortion, 32 local editing, 64 just restored.
 typedef int32 qv_object_mode;
-// 0 full, 1 outline, 2 wireframe.
-typedef int32 qv_object_preview;
+// The preview modes (0 full, 1 outline, 2 wireframe) are the rendering
+// engine's qv_object_preview.
 // What lies under a point of an object: nothing, its inside, the band for
 // turning it just outside its box, a corner or edge knob, or the knob on its
 // rotation centre.

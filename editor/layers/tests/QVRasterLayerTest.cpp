@@ -1,0 +1,459 @@
+// The vector object: drawing each kind with the mouse, its archive, its
+// modes and point lists, fitting the shape to its box, option messages and
+// keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "AppDefs.h"
+#include "LayerTestSupport.h"
+#include "QVFiller.h"
+#include "QVFontDataFreetype.h"
+#include "QVOptionControl.h"
+#include "QVRasterLayer.h"
+#include "QVUserLayer.h"
+#include "QVVectorBezier.h"
+#include "QVVectorEntity.h"
+#include "QVVectorText.h"
+#include "QVVectorTextBezier.h"
+
+using layer_test::TestRoot;
+
+namespace {
+
+typedef QVPoint<double> Pt;
+
+#define DEJAVU_SANS "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+class VectorObjectTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		platform_set_modifiers(0);
+		QVFontDataFreetype::SetDefaultFontFile(DEJAVU_SANS);
+		user = new QVUserLayer(2, "Layer");
+		root.AddChild(user, false);
+	}
+
+	void TearDown() override { platform_set_modifiers(0); }
+
+	QVRasterLayer* Make(int32 kind)
+	{
+		QVRasterLayer* layer = new QVRasterLayer(nextID++, "Shape", kind);
+		user->AddChild(layer, false);
+		return layer;
+	}
+
+	// Press, the holds, release, as the event manager drives a drawing tool.
+	bool Gesture(QVRasterLayer* layer, Pt from, std::initializer_list<Pt> holds,
+		Pt to, uint32 clicks = 1)
+	{
+		layer->MouseDown(from, 1, clicks, 0);
+		for (const Pt& hold : holds)
+			layer->MouseHold(hold, 1, 0);
+		return layer->MouseUp(to, 0);
+	}
+
+	QVRasterLayer* Drawn(int32 kind, Pt from = Pt(10, 10),
+		Pt to = Pt(60, 40))
+	{
+		QVRasterLayer* layer = Make(kind);
+		Gesture(layer, from, {Pt((from.x + to.x) / 2, (from.y + to.y) / 2), to},
+			to);
+		return layer;
+	}
+
+	// A polyline by clicks, ended by a double click at the last point.
+	QVRasterLayer* Polyline(std::initializer_list<Pt> clicks)
+	{
+		QVRasterLayer* layer = Make(QV_VECTOR_POLYLINE);
+		for (const Pt& click : clicks) {
+			layer->MouseMoved(click, 0, 0);
+			layer->MouseDown(click, 1, 1, 0);
+			layer->MouseUp(click, 0);
+		}
+		const Pt last = *(clicks.end() - 1);
+		layer->MouseDown(last, 1, 2, 0);
+		EXPECT_FALSE(layer->MouseUp(last, 0));
+		return layer;
+	}
+
+	// Every pixel of the layer's own bitmap over a frame.
+	static std::string Pixels(QVRasterLayer* layer, QVRect<int32> frame)
+	{
+		std::string pixels;
+		for (int32 y = frame.top; y <= frame.bottom; y++) {
+			for (int32 x = frame.left; x <= frame.right; x++) {
+				uint32 pixel = 0;
+				layer->Bitmap()->GetLineAt(y, x, x, false, &pixel);
+				pixels.append(reinterpret_cast<const char*>(&pixel), 4);
+			}
+		}
+		return pixels;
+	}
+
+	// Applies options as the object's panel does: the option message of the
+	// layer's kind, made from a record in which the test changes what it
+	// needs, sent as 'sOPT'.
+	void Apply(QVRasterLayer* layer,
+		const std::function<void(attributes*)>& edit = nullptr)
+	{
+		attributes record[2];
+		qv_init_attributes(record);
+		for (attributes& each : record) {
+			each.width = 3;
+			each.stroke_color_flag = QV_PAINT_COLOR;
+			each.stroke_color = qv_color(200, 30, 30, 255);
+			each.fill_color_flag = QV_PAINT_COLOR;
+			each.fill_color = qv_color(30, 60, 200, 255);
+		}
+		record[0].join = 1;
+		record[0].first_cap = record[0].last_cap = 4;
+		record[0].miter_limit = 10;
+		record[0].rx = record[0].ry = 8;
+		record[0].size_h = record[0].size_v = 24;
+		strcpy(record[0].font, DEJAVU_SANS);
+		if (edit)
+			edit(record);
+		QVMessage* message = new QVMessage('sOPT');
+		layer->FillWithAttributes(message, record);
+		layer->MessageReceived(message);
+		QVOptionControl::FreeOptionMessage(message);
+	}
+
+	// A text made by a press, given its font through its options, typed and
+	// ended with Escape.
+	QVRasterLayer* Typed(const char* typed, Pt at = Pt(20, 80),
+		bool end = true)
+	{
+		QVRasterLayer* layer = Make(QV_VECTOR_TEXT);
+		Gesture(layer, at, {}, at);
+		Apply(layer);
+		for (const char* p = typed; *p != '\0'; p++) {
+			char key[2] = {*p, 0};
+			layer->KeyDown(key, 0, 0, 0);
+		}
+		if (end)
+			layer->KeyDown("\x1b", 0, 0, 0);
+		return layer;
+	}
+
+	static QVRect<double> Box(QVRasterLayer* layer)
+	{
+		QVRect<double> box(1, 1, -1, -1);
+		layer->Entity()->getBox(&box);
+		return box;
+	}
+
+	TestRoot root;
+	QVUserLayer* user;
+	int32 nextID = 10;
+};
+
+
+TEST_F(VectorObjectTest, WithoutShapeNothingIsDrawn)
+{
+	QVRasterLayer* layer = Make(QV_VECTOR_RECTANGLE);
+	const QVRect<int32> objectFrame = layer->QVObjectLayer::Frame();
+	layer->RedrawObject(true);
+	EXPECT_EQ(0, layer->DrawCount());
+	EXPECT_EQ(objectFrame, layer->Frame());
+	EXPECT_FALSE(layer->IsValid());
+	EXPECT_FALSE(layer->WantToContinue(Pt(1, 2), "Rectangle"));
+	EXPECT_TRUE(layer->SupportsResize());
+	EXPECT_FALSE(layer->SupportsTransform());
+
+	// Lock and Hide have nothing to pass on.
+	layer->Lock(true);
+	layer->Lock(false);
+	QVRasterLayer orphan(5, "Orphan", QV_VECTOR_LINE);
+	orphan.Hide(true);
+	orphan.Hide(false);
+}
+
+
+TEST_F(VectorObjectTest, TypeNames)
+{
+	const char* names[] = {"Line", "Bezier", "Rectangle", "Ellipse",
+		"Polyline", "Arc", "Text", "Free Hand", "Round Rectangle",
+		"Text on Bezier", "None", "None"};
+	const int32 kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, -1};
+	for (int32 i = 0; i < 12; i++) {
+		QVRasterLayer layer(1, "Kind", kinds[i]);
+		EXPECT_STREQ(names[i], layer.Type());
+		EXPECT_TRUE(layer.InheritsFrom("QVRasterLayer"));
+		EXPECT_TRUE(layer.InheritsFrom("QVObjectLayer"));
+		EXPECT_FALSE(layer.InheritsFrom(nullptr));
+		EXPECT_EQ(kinds[i] != 0, layer.SupportsRotation());
+	}
+}
+
+
+TEST_F(VectorObjectTest, RectangleDrawnByPressHoldsAndRelease)
+{
+	QVRasterLayer* layer = Make(QV_VECTOR_RECTANGLE);
+	layer->MouseDown(Pt(10, 10), 1, 1, 0);
+	ASSERT_NE(nullptr, layer->Entity());
+	EXPECT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	layer->MouseHold(Pt(30, 25), 1, 0);
+	layer->MouseHold(Pt(60, 40), 1, 0);
+	EXPECT_FALSE(layer->MouseUp(Pt(60, 40), 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_TRUE(layer->IsValid());
+	const QVRect<double> box = Box(layer);
+	EXPECT_EQ(10, box.left);
+	EXPECT_EQ(10, box.top);
+	EXPECT_EQ(60, box.right);
+	EXPECT_EQ(40, box.bottom);
+	EXPECT_DOUBLE_EQ(10, layer->Center().x + layer->LeftTopVector().x);
+	EXPECT_DOUBLE_EQ(40, layer->Center().y + layer->RightBottomVector().y);
+	// Drawn: the stroke's pixels are in the bitmap and on the canvas.
+	EXPECT_TRUE(layer->Frame().Contains(QVPoint<int32>(10, 10)));
+	EXPECT_NE(0u, root.PixelAt(10, 25) >> 24);
+	EXPECT_GT(layer->DrawCount(), 0);
+
+	// A second creation press on a layer that holds its shape is ignored.
+	QVRasterLayer* again = Make(QV_VECTOR_ELLIPSE);
+	again->MouseDown(Pt(100, 100), 1, 1, 0);
+	QVVectorEntity* first = again->Entity();
+	again->MouseHold(Pt(120, 110), 1, 0);
+	EXPECT_TRUE(again->MouseDown(Pt(150, 150), 1, 1, 0));
+	EXPECT_EQ(first, again->Entity());
+	again->MouseHold(Pt(140, 130), 1, 0);
+	EXPECT_FALSE(again->MouseUp(Pt(140, 130), 0));
+	ASSERT_EQ(QV_OBJECT_IDLE, again->ObjectMode(-1));
+	EXPECT_EQ(100, Box(again).left);
+}
+
+
+TEST_F(VectorObjectTest, PolylineClosedByDoubleClick)
+{
+	QVRasterLayer* layer = Make(QV_VECTOR_POLYLINE);
+	layer->MouseDown(Pt(10, 10), 1, 1, 0);
+	layer->MouseUp(Pt(10, 10), 0);
+	EXPECT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	// Between clicks the next point follows the pointer.
+	layer->MouseMoved(Pt(50, 12), 0, 0);
+	EXPECT_EQ(50, Box(layer).right);
+	layer->MouseDown(Pt(50, 12), 1, 1, 0);
+	layer->MouseUp(Pt(50, 12), 0);
+	layer->MouseMoved(Pt(30, 40), 0, 0);
+	layer->MouseDown(Pt(30, 40), 1, 1, 0);
+	layer->MouseUp(Pt(30, 40), 0);
+	EXPECT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	// The double click's press returns false and records nothing; the
+	// release ends the creation.
+	EXPECT_FALSE(layer->MouseDown(Pt(30, 40), 1, 2, 0));
+	EXPECT_FALSE(layer->MouseUp(Pt(30, 40), 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_GE(layer->Entity()->pointList()->count, 3);
+	EXPECT_EQ(QVRect<double>(10, 10, 50, 40), Box(layer));
+}
+
+
+TEST_F(VectorObjectTest, BezierEndsOnlyByDoubleClickOnItsLastPoint)
+{
+	QVRasterLayer* layer = Make(QV_VECTOR_BEZIER);
+	layer->MouseDown(Pt(10, 10), 1, 1, 0);
+	// A release at the press point adds (x + 2, y + 2).
+	layer->MouseUp(Pt(10, 10), 0);
+	pt_cont* points = layer->Entity()->pointList();
+	bool found = false;
+	for (int32 i = 0; i < points->count; i++)
+		found = found || (points->items[i].x == 12 && points->items[i].y == 12);
+	EXPECT_TRUE(found);
+
+	layer->MouseDown(Pt(60, 20), 1, 1, 0);
+	layer->MouseUp(Pt(70, 30), 0);
+	// A double click elsewhere takes back the last click's segment.
+	EXPECT_TRUE(layer->MouseDown(Pt(100, 100), 1, 2, 0));
+	EXPECT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	layer->MouseUp(Pt(100, 100), 0);
+	layer->MouseDown(Pt(90, 60), 1, 1, 0);
+	layer->MouseUp(Pt(95, 70), 0);
+	// The double click on the last click's point ends it at its press.
+	EXPECT_FALSE(layer->MouseDown(Pt(90, 60), 1, 2, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_TRUE(layer->IsValid());
+}
+
+
+TEST_F(VectorObjectTest, EscapeAndEnterEndCreation)
+{
+	QVRasterLayer* polyline = Make(QV_VECTOR_POLYLINE);
+	polyline->MouseDown(Pt(10, 10), 1, 1, 0);
+	polyline->MouseUp(Pt(10, 10), 0);
+	polyline->MouseMoved(Pt(50, 30), 0, 0);
+	polyline->MouseDown(Pt(50, 30), 1, 1, 0);
+	polyline->MouseUp(Pt(50, 30), 0);
+	polyline->MouseMoved(Pt(20, 50), 0, 0);
+	EXPECT_FALSE(polyline->KeyDown("\x1b", 0, 0, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, polyline->ObjectMode(-1));
+	EXPECT_TRUE(polyline->IsValid());
+
+	// A text without characters is deleted at the end of its creation.
+	QVRasterLayer* text = Make(QV_VECTOR_TEXT);
+	text->MouseDown(Pt(20, 80), 1, 1, 0);
+	text->MouseUp(Pt(20, 80), 0);
+	ASSERT_NE(nullptr, text->Entity());
+	EXPECT_FALSE(text->KeyDown("\n", 0, 0, 0));
+	EXPECT_EQ(nullptr, text->Entity());
+	EXPECT_FALSE(text->IsValid());
+	EXPECT_EQ(QV_OBJECT_CREATING, text->ObjectMode(-1));
+	// A text layer without its shape answers false to every key.
+	EXPECT_FALSE(text->KeyDown("a", 0, 0, 0));
+	EXPECT_TRUE(text->KeyUp("a", 0, 0, 0));
+}
+
+
+TEST_F(VectorObjectTest, TypingRedrawsFromTheChangedGlyphAndCaretKeysOnlyTheSelection)
+{
+	QVRasterLayer* layer = Typed("Hello", Pt(20, 80), false);
+	QVVectorText* text = dynamic_cast<QVVectorText*>(layer->Entity());
+	ASSERT_NE(nullptr, text);
+	const QVRect<int32> typed = layer->LastFrame();
+	EXPECT_TRUE(typed.IsValid());
+	const int32 draws = layer->DrawCount();
+	const int32 compositions = root.compositions;
+	// The left arrow moves the caret: nothing is drawn or recomposed.
+	EXPECT_TRUE(layer->KeyDown("\x1c", 0, 0, 0));
+	EXPECT_EQ(draws, layer->DrawCount());
+	EXPECT_EQ(compositions, root.compositions);
+	EXPECT_TRUE(layer->KeyDown("!", 0, 0, 0));
+	EXPECT_EQ(draws + 1, layer->DrawCount());
+
+	EXPECT_FALSE(layer->KeyDown("\x1b", 0, 0, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_TRUE(layer->IsValid());
+}
+
+
+TEST_F(VectorObjectTest, EveryKindRestoresFromItsArchive)
+{
+	std::vector<QVRasterLayer*> layers;
+	for (int32 kind : {QV_VECTOR_LINE, QV_VECTOR_RECTANGLE, QV_VECTOR_ELLIPSE,
+			QV_VECTOR_ARC, QV_VECTOR_FREEHAND, QV_VECTOR_ROUNDRECT}) {
+		layers.push_back(Drawn(kind));
+	}
+	layers.push_back(Polyline({Pt(10, 10), Pt(50, 12), Pt(30, 40)}));
+	QVRasterLayer* bezier = Make(QV_VECTOR_BEZIER);
+	Gesture(bezier, Pt(10, 10), {}, Pt(30, 5));
+	Gesture(bezier, Pt(60, 40), {}, Pt(70, 60));
+	EXPECT_FALSE(bezier->MouseDown(Pt(60, 40), 1, 2, 0));
+	layers.push_back(bezier);
+	layers.push_back(Typed("Ok"));
+
+	for (QVRasterLayer* layer : layers) {
+		ASSERT_TRUE(layer->IsValid()) << layer->Type();
+		QVMessage archive(uint32(0));
+		layer->Archive(&archive, false);
+		const char* className = nullptr;
+		ASSERT_TRUE(archive.FindString("Class", &className));
+		EXPECT_STREQ(layer->Type(), className);
+		QVRasterLayer restored(&archive, root.Manager());
+		ASSERT_NE(nullptr, restored.Entity()) << layer->Type();
+		EXPECT_EQ(layer->Kind(), restored.Kind());
+		EXPECT_EQ(layer->Entity()->Type(), restored.Entity()->Type());
+		EXPECT_EQ(layer->Bitmap()->Frame(), restored.Bitmap()->Frame())
+			<< layer->Type();
+		EXPECT_EQ(Pixels(layer, layer->Bitmap()->Frame()),
+			Pixels(&restored, layer->Bitmap()->Frame())) << layer->Type();
+		EXPECT_EQ(1, restored.DrawCount());
+		if (layer->Kind() == QV_VECTOR_TEXT) {
+			QVVectorText* restoredText
+				= dynamic_cast<QVVectorText*>(restored.Entity());
+			ASSERT_NE(nullptr, restoredText);
+			EXPECT_FALSE(restoredText->WriteMode());
+		}
+		// A replica is the same shape, drawn once.
+		QVLayer* replica = layer->Replicate();
+		QVRasterLayer* copy = dynamic_cast<QVRasterLayer*>(replica);
+		ASSERT_NE(nullptr, copy);
+		EXPECT_EQ(layer->Kind(), copy->Kind());
+		EXPECT_EQ(layer->Bitmap()->Frame(), copy->Bitmap()->Frame());
+		delete replica;
+	}
+}
+
+
+TEST_F(VectorObjectTest, TextOnBezierRestoresWithItsCurve)
+{
+	QVEnvelopManager* manager = root.Manager();
+	Pt a0(10, 50), r0(110, 50), a1(310, 50);
+	QVVectorTextBezier path(&a0, 30, manager);
+	path.nextPoint(&r0, 0);
+	path.addPoint(&r0, 0);
+	path.nextPoint(&a1, 0);
+	path.addPoint(&a1, 0);
+	Pt nudged = a1 + Pt(2, 2);
+	path.addPoint(&nudged, 0);
+	ASSERT_NE(nullptr, path.endCreationWithTol(5.0));
+	path.beginEdit(nullptr);
+	for (const char* p = "Curve"; *p != '\0'; p++) {
+		char one[2] = {*p, 0};
+		path.insertChar(one);
+	}
+	path.resetBounds();
+
+	// The archive a document holds for a text on a path.
+	QVRasterLayer source(30, "Path", QV_VECTOR_TEXT_BEZIER);
+	QVMessage archive(uint32(0));
+	source.Archive(&archive, false);
+	path.ArchiveIn(&archive);
+	const char* className = nullptr;
+	archive.FindString("Class", &className);
+	EXPECT_STREQ("Text on Bezier", className);
+
+	QVRasterLayer restored(&archive, manager);
+	ASSERT_NE(nullptr, restored.Entity());
+	EXPECT_EQ(QV_ENTITY_TEXT_BEZIER, restored.Entity()->Type());
+	EXPECT_EQ(QV_VECTOR_TEXT_BEZIER, restored.Kind());
+	QVVectorTextBezier* text
+		= dynamic_cast<QVVectorTextBezier*>(restored.Entity());
+	ASSERT_NE(nullptr, text);
+	EXPECT_STREQ("Curve", text->string());
+	EXPECT_EQ(path.pointList()->count, text->pointList()->count);
+	EXPECT_TRUE(restored.Bitmap()->Frame().IsValid());
+}
+
+
+TEST_F(VectorObjectTest, ArchivesThatNameNoShapeRestoreWithoutOne)
+{
+	QVRasterLayer* drawn = Drawn(QV_VECTOR_RECTANGLE);
+	QVMessage archive(uint32(0));
+	drawn->Archive(&archive, false);
+	struct Case {
+		int32 type;
+		bool remove;
+		const char* line;
+	} cases[] = {
+		{5, false, ""}, {6, false, ""}, {12, false, ""}, {-3, false, ""},
+		{0, true, "Pb. by finding object type into archive message\n"},
+	};
+	for (const Case& test : cases) {
+		QVMessage changed(archive);
+		if (test.remove)
+			changed.RemoveName("object_type");
+		else
+			changed.ReplaceInt32("object_type", test.type);
+		testing::internal::CaptureStdout();
+		QVRasterLayer restored(&changed, root.Manager());
+		EXPECT_EQ(test.line, testing::internal::GetCapturedStdout());
+		EXPECT_EQ(nullptr, restored.Entity());
+		EXPECT_FALSE(restored.IsValid());
+		EXPECT_EQ(0, restored.DrawCount());
+	}
+	// Without "type_id" the kind follows the shape.
+	QVMessage untyped(archive);
+	untyped.RemoveName("type_id");
+	testing::internal::CaptureStdout();
+	QVRasterLayer restored(&untyped, root.Manager());
+	EXPECT_EQ("Pb. by finding type id into message\n",
+		testing::internal::GetCapturedStdout());
+	EXPECT_EQ(QV_VECTOR_RECTANGLE, restored.Kind());
+}
+
+}	// namespace
