@@ -11,7 +11,9 @@
 #include "AppDefs.h"
 #include "LayerTestSupport.h"
 #include "QVFiller.h"
+#include "QVBitmapRoster.h"
 #include "QVFontDataFreetype.h"
+#include "QVRaster.h"
 #include "QVOptionControl.h"
 #include "QVRasterLayer.h"
 #include "QVUserLayer.h"
@@ -454,6 +456,192 @@ TEST_F(VectorObjectTest, ArchivesThatNameNoShapeRestoreWithoutOne)
 	EXPECT_EQ("Pb. by finding type id into message\n",
 		testing::internal::GetCapturedStdout());
 	EXPECT_EQ(QV_VECTOR_RECTANGLE, restored.Kind());
+}
+
+}	// namespace
+namespace {
+
+TEST_F(VectorObjectTest, BezierCreationShowsTheAnchorBeingDrawn)
+{
+	QVRasterLayer* layer = Make(QV_VECTOR_BEZIER);
+	layer->MouseDown(Pt(10, 10), 1, 1, 0);
+	layer->MouseUp(Pt(30, 5), 0);
+	// Two segments: no handles.
+	EXPECT_EQ(2, layer->Entity()->segmentList()->count);
+	EXPECT_EQ(0, layer->GetHandleTab().CountItems());
+	layer->MouseDown(Pt(60, 40), 1, 1, 0);
+	// Four segments: one triple (tangent end, anchor, tangent end) and the
+	// anchor as the selected knob.
+	ASSERT_EQ(4, layer->Entity()->segmentList()->count);
+	QVList<Pt> handles = layer->GetHandleTab();
+	ASSERT_EQ(3, handles.CountItems());
+	QVList<Pt> selected = layer->GetSelectedKnobTab();
+	ASSERT_EQ(1, selected.CountItems());
+	EXPECT_EQ(handles.ItemAt(1), selected.ItemAt(0));
+	layer->MouseUp(Pt(70, 60), 0);
+	EXPECT_EQ(5, layer->Entity()->segmentList()->count);
+	EXPECT_EQ(0, layer->GetHandleTab().CountItems());
+	EXPECT_EQ(0, layer->GetSelectedKnobTab().CountItems());
+	EXPECT_EQ(0, layer->GetOutline().CountItems() % 2);
+
+	// A polyline being drawn shows no knobs; a line selected shows its own
+	// knobs and no box; a rectangle selected the box's.
+	QVRasterLayer* polyline = Make(QV_VECTOR_POLYLINE);
+	polyline->MouseDown(Pt(200, 10), 1, 1, 0);
+	polyline->MouseUp(Pt(200, 10), 0);
+	EXPECT_EQ(0, polyline->GetKnobTab().CountItems());
+	polyline->KeyDown("\x1b", 0, 0, 0);
+
+	layer->KeyDown("\x1b", 0, 0, 0);
+	QVRasterLayer* line = Drawn(QV_VECTOR_LINE, Pt(300, 10), Pt(340, 50));
+	line->SetObjectMode(QV_OBJECT_SELECTED, true);
+	EXPECT_EQ(line->Entity()->knobList()->count,
+		line->GetKnobTab().CountItems());
+	EXPECT_EQ(0, line->GetOutline().CountItems());
+	EXPECT_FALSE(line->SupportsLocal());
+	line->SetObjectMode(QV_OBJECT_IDLE, true);
+	QVRasterLayer* rectangle = Drawn(QV_VECTOR_RECTANGLE, Pt(400, 10),
+		Pt(460, 40));
+	rectangle->SetObjectMode(QV_OBJECT_SELECTED, true);
+	EXPECT_EQ(8, rectangle->GetKnobTab().CountItems());
+	EXPECT_EQ(6, rectangle->GetOutline().CountItems());
+}
+
+
+TEST_F(VectorObjectTest, LocalEditingBakesTheRotationAndEndsIdle)
+{
+	QVRasterLayer* layer = Polyline({Pt(10, 10), Pt(50, 12), Pt(30, 40)});
+	layer->ModifyRotation(M_PI / 2);
+	EXPECT_NEAR(M_PI / 2, layer->Entity()->Angle(), 1e-12);
+	const Pt centre = layer->Center();
+	Pt first = layer->Entity()->pointList()->items[0];
+	layer->SetObjectMode(QV_OBJECT_LOCAL, true);
+	EXPECT_EQ(0.0, layer->Entity()->Angle());
+	Pt turned = layer->Entity()->pointList()->items[0];
+	// Turned by a quarter about the position: (dx, dy) becomes (dy, -dx).
+	EXPECT_NEAR(centre.x + (first.y - centre.y), turned.x, 1e-9);
+	EXPECT_NEAR(centre.y - (first.x - centre.x), turned.y, 1e-9);
+	EXPECT_GT(layer->GetKnobTab().CountItems(), 0);
+	// Asking for the selected mode ends the local editing: idle.
+	layer->SetObjectMode(QV_OBJECT_SELECTED, true);
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(5));
+
+	// A text keeps its drawing rotation.
+	QVRasterLayer* text = Typed("Turn", Pt(100, 200));
+	text->ModifyRotation(M_PI / 4);
+	const double angle = text->Entity()->Angle();
+	EXPECT_NE(0.0, angle);
+	text->SetObjectMode(QV_OBJECT_LOCAL, true);
+	EXPECT_EQ(angle, text->Entity()->Angle());
+	EXPECT_FALSE(text->KeyDown("\n", 0, 0, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, text->ObjectMode(-1));
+}
+
+
+TEST_F(VectorObjectTest, RotationRoundsToWholeDegrees)
+{
+	QVRasterLayer* layer = Drawn(QV_VECTOR_RECTANGLE);
+	const double degree = 6.283185307179586 / 360;
+	const struct {
+		double in;
+		double out;
+	} cases[] = {{0.3, 0}, {-0.3, 0}, {0.6, 1}, {-0.6, -1}, {44.5, 45}};
+	for (const auto& test : cases) {
+		Pt p = layer->Center(), lt = layer->LeftTopVector(),
+			rt = layer->RightTopVector(), rb = layer->RightBottomVector(),
+			lb = layer->LeftBottomVector(), rv = layer->RotationVector();
+		double rotation = test.in * degree;
+		layer->SuggestBoundingBox(p, lt, rt, rb, lb, rv, rotation, false,
+			false);
+		EXPECT_NEAR(test.out * degree, rotation, 1e-12) << test.in;
+	}
+}
+
+
+TEST_F(VectorObjectTest, WholePixelMovesDrawNothing)
+{
+	QVRasterLayer* layer = Drawn(QV_VECTOR_RECTANGLE, Pt(10, 10),
+		Pt(110, 110));
+	Apply(layer, [](attributes* record) {
+		record[0].dash = nullptr;
+	});
+	layer->SetObjectMode(QV_OBJECT_SELECTED, true);
+	const QVRect<int32> before = layer->Bitmap()->Frame();
+	const std::string pixels = Pixels(layer, before);
+	const int32 draws = layer->DrawCount();
+	layer->MouseDown(Pt(50, 50), 1, 1, 0);
+	ASSERT_EQ(QV_KNOB_INSIDE, layer->DragKnob());
+	layer->MouseHold(Pt(60, 55), 1, 0);
+	layer->MouseHold(Pt(62, 60), 1, 0);
+	EXPECT_EQ(draws, layer->DrawCount());
+	QVRect<int32> moved = before;
+	moved.OffsetBy(12, 10);
+	EXPECT_EQ(moved, layer->Bitmap()->Frame());
+	EXPECT_EQ(pixels, Pixels(layer, moved));
+	EXPECT_EQ(22, int32(Box(layer).left));
+	// A move by a fraction of a pixel draws again.
+	layer->MouseHold(Pt(62.5, 60), 1, 0);
+	EXPECT_EQ(draws + 1, layer->DrawCount());
+	EXPECT_DOUBLE_EQ(22.5, Box(layer).left);
+	// So does a resize.
+	layer->MouseUp(Pt(62.5, 60), 0);
+	layer->MouseDown(Pt(123.5 + 0, 124), 1, 1, 0);
+	ASSERT_EQ(QV_KNOB_RIGHT_BOTTOM, layer->DragKnob());
+	layer->MouseHold(Pt(140, 150), 1, 0);
+	EXPECT_EQ(draws + 2, layer->DrawCount());
+	layer->MouseUp(Pt(140, 150), 0);
+	// Every release on a selected object reports the font sizes.
+	EXPECT_EQ(2, root.CountNotices('fTHK'));
+	layer->SetObjectMode(QV_OBJECT_DISTORT, true);
+	layer->MouseDown(Pt(60, 60), 1, 1, 0);
+	layer->MouseUp(Pt(60, 60), 0);
+	EXPECT_EQ(3, root.CountNotices('fTHK'));
+}
+
+
+TEST_F(VectorObjectTest, APatternFixedToTheDocumentRedrawsOnEveryMove)
+{
+	QVRaster* raster = new QVRaster(QVRect<int32>(0, 0, 7, 7), nullptr,
+		QV_RGBA_COLOR_SPACE, false);
+	uint32* bits = static_cast<uint32*>(raster->Bits());
+	for (int32 i = 0; i < 64; i++)
+		bits[i] = (i / 4 + i / 32) % 2 != 0 ? 0xff2050b0u : 0xfff0e0a0u;
+	qv_bitmaproster->AddBitmap(raster, "objects-test-checker");
+
+	QVRasterLayer* layer = Drawn(QV_VECTOR_RECTANGLE, Pt(10, 10),
+		Pt(60, 60));
+	Apply(layer, [](attributes* record) {
+		record[0].fill_color_flag = QV_PAINT_PATTERN;
+		strcpy(record[0].fill_pattern_name, "objects-test-checker");
+		record[0].fill_pattern_lock = false;
+	});
+	ASSERT_FALSE(layer->Entity()->patternLock());
+	layer->SetObjectMode(QV_OBJECT_SELECTED, true);
+	const int32 draws = layer->DrawCount();
+	layer->MouseDown(Pt(30, 30), 1, 1, 0);
+	layer->MouseHold(Pt(40, 30), 1, 0);
+	layer->MouseHold(Pt(50, 30), 1, 0);
+	EXPECT_EQ(draws + 2, layer->DrawCount());
+}
+
+
+TEST_F(VectorObjectTest, ZeroWidthTargetSqueezesByTheSmallFactor)
+{
+	QVRasterLayer* layer = Drawn(QV_VECTOR_ELLIPSE, Pt(10, 10), Pt(60, 40));
+	const QVRect<double> box = Box(layer);
+	Pt p = layer->Center(), lt = layer->LeftTopVector(),
+		rt = layer->RightTopVector(), rb = layer->RightBottomVector(),
+		lb = layer->LeftBottomVector(), rv = layer->RotationVector();
+	double rotation = 0;
+	rt.x = lt.x;
+	rb.x = lt.x;
+	layer->SuggestBoundingBox(p, lt, rt, rb, lb, rv, rotation, true, false);
+	const QVRect<double> squeezed = Box(layer);
+	EXPECT_NEAR((box.right - box.left) * 0.0001,
+		squeezed.right - squeezed.left, 1e-9);
+	EXPECT_DOUBLE_EQ(p.x + lt.x, squeezed.left);
+	EXPECT_NEAR(box.bottom - box.top, squeezed.bottom - squeezed.top, 1e-9);
 }
 
 }	// namespace
