@@ -645,3 +645,137 @@ TEST_F(VectorObjectTest, ZeroWidthTargetSqueezesByTheSmallFactor)
 }
 
 }	// namespace
+namespace {
+
+// A Bézier path of three anchors drawn click by click without dragging.
+QVRasterLayer*
+ThreeAnchorBezier(VectorObjectTest* test, QVRasterLayer* layer)
+{
+	(void)test;
+	layer->MouseDown(Pt(10, 10), 1, 1, 0);
+	layer->MouseUp(Pt(10, 10), 0);
+	layer->MouseDown(Pt(60, 10), 1, 1, 0);
+	layer->MouseUp(Pt(60, 10), 0);
+	layer->MouseDown(Pt(110, 40), 1, 1, 0);
+	layer->MouseUp(Pt(110, 40), 0);
+	EXPECT_FALSE(layer->MouseDown(Pt(110, 40), 1, 2, 0));
+	return layer;
+}
+
+
+TEST_F(VectorObjectTest, BezierKeysInLocalEditing)
+{
+	QVRasterLayer* layer = ThreeAnchorBezier(this, Make(QV_VECTOR_BEZIER));
+	ASSERT_TRUE(layer->IsValid());
+	layer->SetObjectMode(QV_OBJECT_LOCAL, true);
+	ASSERT_EQ(QV_OBJECT_LOCAL, layer->ObjectMode(-1));
+	// Pick the middle anchor.
+	layer->MouseDown(Pt(60, 10), 1, 1, 0);
+	layer->MouseUp(Pt(60, 10), 0);
+	ASSERT_EQ(1, layer->Entity()->selectionState());
+	QVList<Pt> handles = layer->GetHandleTab();
+	ASSERT_EQ(3, handles.CountItems());
+	const Pt anchor = handles.ItemAt(1);
+	EXPECT_EQ(Pt(60, 10), anchor);
+
+	// Insert gives the anchor tangent handles a third of the way to its
+	// neighbours; Delete pulls them back onto it.
+	EXPECT_TRUE(layer->KeyDown("\x05", 0, 0, 0));
+	{
+		QVList<Pt> added = layer->GetHandleTab();
+		ASSERT_EQ(3, added.CountItems());
+		EXPECT_NE(anchor, added.ItemAt(0));
+		EXPECT_NE(anchor, added.ItemAt(2));
+	}
+	EXPECT_TRUE(layer->KeyDown("\x7f", 0, 0, 0));
+	{
+		QVList<Pt> removed = layer->GetHandleTab();
+		ASSERT_EQ(3, removed.CountItems());
+		EXPECT_EQ(anchor, removed.ItemAt(0));
+		EXPECT_EQ(anchor, removed.ItemAt(2));
+	}
+
+	// Backspace hands the deletion to the path (which keeps its anchors)
+	// and draws a draft; so does any other key.
+	const int32 draws = layer->DrawCount();
+	EXPECT_TRUE(layer->KeyDown("\x08", 0, 0, 0));
+	EXPECT_TRUE(layer->KeyDown("q", 0, 0, 0));
+	EXPECT_EQ(draws + 2, layer->DrawCount());
+
+	// Keys do nothing outside creation and local editing.
+	EXPECT_FALSE(layer->KeyDown("\x1b", 0, 0, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	const int32 left = layer->Entity()->pointList()->count;
+	const int32 segmentsLeft = layer->Entity()->segmentList()->count;
+	EXPECT_TRUE(layer->KeyDown("\x08", 0, 0, 0));
+	EXPECT_EQ(left, layer->Entity()->pointList()->count);
+	EXPECT_EQ(segmentsLeft, layer->Entity()->segmentList()->count);
+}
+
+
+TEST_F(VectorObjectTest, LocalEditingDragsAPointOfAPolyline)
+{
+	QVRasterLayer* layer = Polyline({Pt(10, 10), Pt(50, 12), Pt(30, 40)});
+	layer->SetObjectMode(QV_OBJECT_LOCAL, true);
+	const int32 draws = layer->DrawCount();
+	layer->MouseDown(Pt(50, 12), 1, 1, 0);
+	layer->MouseHold(Pt(70, 20), 1, 0);
+	EXPECT_GT(layer->DrawCount(), draws);
+	const QVRect<double> before = Box(layer);
+	layer->MouseUp(Pt(80, 25), 0);
+	// The grabbed part follows the pointer.
+	EXPECT_NE(before, Box(layer));
+	EXPECT_GE(Box(layer).right, 80);
+	// Hit tests in local editing go to the shape itself.
+	QVList<QVLayer*> hits(nullptr, 16);
+	layer->MousePoint(Pt(80, 25), &hits);
+	EXPECT_EQ(1, hits.CountItems());
+	hits.MakeEmpty();
+	layer->MousePoint(Pt(300, 300), &hits);
+	EXPECT_EQ(0, hits.CountItems());
+	layer->KeyDown("\x1b", 0, 0, 0);
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+}
+
+
+TEST_F(VectorObjectTest, SelectedLineDragsItsEndPoint)
+{
+	QVRasterLayer* line = Drawn(QV_VECTOR_LINE, Pt(10, 10), Pt(60, 40));
+	line->SetObjectMode(QV_OBJECT_SELECTED, true);
+	// The line's own hit test, not its box.
+	QVList<QVLayer*> hits(nullptr, 16);
+	line->MousePoint(Pt(35, 25), &hits);
+	EXPECT_EQ(1, hits.CountItems());
+	hits.MakeEmpty();
+	line->MousePoint(Pt(15, 38), &hits);
+	EXPECT_EQ(0, hits.CountItems());
+
+	pt_cont* points = line->Entity()->pointList();
+	const Pt end = points->items[1];
+	line->MouseDown(end, 1, 1, 0);
+	line->MouseHold(end + Pt(20, 10), 1, 0);
+	EXPECT_TRUE(line->MouseUp(end + Pt(30, 20), 0));
+	// The grabbed end lands under the pointer.
+	EXPECT_EQ(end + Pt(30, 20), line->Entity()->pointList()->items[1]);
+	// The box follows the line.
+	EXPECT_DOUBLE_EQ(end.x + 30,
+		line->Center().x + line->RightBottomVector().x);
+	EXPECT_EQ(1, root.CountNotices('fTHK'));
+}
+
+
+TEST_F(VectorObjectTest, TextClickOutsideEndsTheEditing)
+{
+	QVRasterLayer* layer = Typed("Click", Pt(20, 80), false);
+	ASSERT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	// A click in the text moves the caret; a click outside ends it.
+	EXPECT_TRUE(layer->MouseDown(Pt(25, 75), 1, 1, 0));
+	layer->MouseUp(Pt(25, 75), 0);
+	EXPECT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+	EXPECT_FALSE(layer->MouseDown(Pt(400, 400), 1, 1, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+	EXPECT_TRUE(layer->IsValid());
+	EXPECT_TRUE(layer->SupportsLocal());
+}
+
+}	// namespace
