@@ -779,3 +779,69 @@ TEST_F(VectorObjectTest, TextClickOutsideEndsTheEditing)
 }
 
 }	// namespace
+namespace {
+
+TEST_F(VectorObjectTest, MalformedArchivesRestoreSafelyOrNotAtAll)
+{
+	std::vector<QVRasterLayer*> sources = {
+		Polyline({Pt(10, 10), Pt(50, 12), Pt(30, 40)}),
+		Drawn(QV_VECTOR_RECTANGLE), Drawn(QV_VECTOR_FREEHAND), Typed("Bad"),
+	};
+	const std::function<void(QVMessage*)> damages[] = {
+		[](QVMessage* m) { m->RemoveName("pt_x"); },
+		[](QVMessage* m) { m->RemoveName("pt_y"); },
+		[](QVMessage* m) { m->ReplaceInt32("pt_nbr", 0x7fffffff); },
+		[](QVMessage* m) { m->ReplaceInt32("pt_nbr", -4); },
+		[](QVMessage* m) { m->ReplaceInt32("seg_nbr", 0x40000000); },
+		[](QVMessage* m) { m->RemoveName("seg_begPt"); },
+		[](QVMessage* m) { m->ReplaceInt32("seg_endPt", 100000); },
+		[](QVMessage* m) { m->RemoveName("seg_nbr"); },
+		[](QVMessage* m) { m->ReplaceInt32("type_id", 99); },
+		[](QVMessage* m) { m->ReplaceInt32("type_id", -7); },
+		[](QVMessage* m) { m->ReplaceInt32("type_id", QV_VECTOR_TEXT); },
+		[](QVMessage* m) { m->ReplaceInt32("type_id", QV_VECTOR_TEXT_BEZIER); },
+		[](QVMessage* m) { m->ReplaceInt32("object_type", QV_ENTITY_TEXT); },
+		[](QVMessage* m) {
+			m->ReplaceInt32("object_type", QV_ENTITY_TEXT_BEZIER);
+		},
+		[](QVMessage* m) { m->RemoveName("text_buffer"); },
+		[](QVMessage* m) { m->ReplaceInt32("buf_len", 0x7fffffff); },
+		[](QVMessage* m) {
+			m->RemoveName("QVRL:Frame");
+			m->AddRect("QVRL:Frame", QVRect<int32>(-2000000000, -2000000000,
+				2000000000, 2000000000));
+		},
+	};
+	for (QVRasterLayer* source : sources) {
+		QVMessage archive(uint32(0));
+		source->Archive(&archive, false);
+		for (const auto& damage : damages) {
+			QVMessage damaged(archive);
+			damage(&damaged);
+			testing::internal::CaptureStdout();
+			QVRasterLayer* restored = new QVRasterLayer(&damaged,
+				root.Manager());
+			testing::internal::GetCapturedStdout();
+			if (restored->IsValid()) {
+				// What comes back behaves as an object.
+				user->AddChild(restored, true);
+				restored->SetObjectMode(QV_OBJECT_SELECTED, true);
+				restored->MouseDown(Pt(20, 20), 1, 1, 0);
+				restored->MouseHold(Pt(25, 22), 1, 0);
+				restored->MouseUp(Pt(25, 22), 0);
+				restored->SetObjectMode(QV_OBJECT_LOCAL, true);
+				restored->KeyDown("a", 0, 0, 0);
+				restored->KeyDown("\x1b", 0, 0, 0);
+				QVMessage again(uint32(0));
+				restored->Archive(&again, false);
+				QVMessage options('gOPT');
+				restored->MessageReceived(&options);
+				QVOptionControl::FreeOptionMessage(new QVMessage(options));
+				user->RemoveChild(restored, true);
+			}
+			delete restored;
+		}
+	}
+}
+
+}	// namespace
