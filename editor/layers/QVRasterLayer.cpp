@@ -43,6 +43,28 @@ kind_of_entity(QVVectorEntity* entity)
 }	// namespace
 
 
+int32
+qv_pixel_of(double value)
+{
+	constexpr double kLimit = 1073741824.0;
+	if (!(value == value))
+		return 0;
+	if (value > kLimit)
+		return int32(kLimit);
+	if (value < -kLimit)
+		return -int32(kLimit);
+	return int32(value);
+}
+
+
+QVRect<int32>
+qv_pixel_frame(const QVRect<double>& rect)
+{
+	return QVRect<int32>(qv_pixel_of(rect.left), qv_pixel_of(rect.top),
+		qv_pixel_of(rect.right), qv_pixel_of(rect.bottom));
+}
+
+
 QVRasterLayer::QVRasterLayer(int32 id, const char* name, int32 kind)
 	:
 	QVObjectLayer(id, name, kind),
@@ -198,9 +220,9 @@ QVRasterLayer::RedrawObject(bool finished)
 		fEntity->resetKnobs();
 		QVRect<double> bounds(1, 1, -1, -1);
 		fEntity->getBounds(&bounds);
-		cur_sketcher.SetFrame(QVRect<int32>(int32(bounds.left) - 64,
-			int32(bounds.top) - 64, int32(bounds.right) + 64,
-			int32(bounds.bottom) + 64));
+		const QVRect<int32> pixels = qv_pixel_frame(bounds);
+		cur_sketcher.SetFrame(QVRect<int32>(pixels.left - 64, pixels.top - 64,
+			pixels.right + 64, pixels.bottom + 64));
 		fBitmap.MakeEmpty();
 		_DrawEntity(finished);
 	}

@@ -50,6 +50,12 @@ enum {
 	QV_VECTOR_TEXT_BEZIER = 9
 };
 
+// A real coordinate as a pixel coordinate: truncated toward zero and kept
+// within ±2^30, so that a damaged shape's coordinates never overflow (a
+// value that is not a number gives 0); and a real rectangle so converted.
+int32 qv_pixel_of(double value);
+QVRect<int32> qv_pixel_frame(const QVRect<double>& rect);
+
 // The record of a shape's paint and drawing settings in the state every
 // exchange starts from: no paint, no pattern, no gradient, no dash, no font.
 void qv_init_attributes(attributes* record);

@@ -191,8 +191,8 @@ QVRasterLayer::SuggestBoundingBox(Pt& position, Pt& leftTop, Pt& rightTop,
 	// move; nothing is drawn again.
 	const QVRect<int32> before = fBitmap.Frame();
 	const Pt d = position - fCentreCache;
-	fBitmap.MoveTo(QVPoint<int32>(int32(fOriginCache.x + std::floor(d.x)),
-		int32(fOriginCache.y + std::floor(d.y))));
+	fBitmap.MoveTo(QVPoint<int32>(qv_pixel_of(fOriginCache.x + std::floor(d.x)),
+		qv_pixel_of(fOriginCache.y + std::floor(d.y))));
 	const QVRect<int32> after = fBitmap.Frame();
 	const QVPoint<int32> delta(after.left - before.left,
 		after.top - before.top);

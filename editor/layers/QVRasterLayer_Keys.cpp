@@ -30,8 +30,7 @@ QVRasterLayer::_RefreshBounds()
 	fEntity->resetKnobs();
 	QVRect<double> bounds(1, 1, -1, -1);
 	fEntity->getBounds(&bounds);
-	return QVRect<int32>(int32(bounds.left), int32(bounds.top),
-		int32(bounds.right), int32(bounds.bottom));
+	return qv_pixel_frame(bounds);
 }
 
 

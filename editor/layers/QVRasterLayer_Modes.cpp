@@ -166,8 +166,8 @@ QVRasterLayer::_KnobArea()
 	QVRect<int32> area = qv_empty_rect();
 	pt_cont* knobs = fEntity != nullptr ? fEntity->knobList() : nullptr;
 	for (int32 i = 0; knobs != nullptr && i < knobs->count; i++) {
-		const int32 x = int32(knobs->items[i].x);
-		const int32 y = int32(knobs->items[i].y);
+		const int32 x = qv_pixel_of(knobs->items[i].x);
+		const int32 y = qv_pixel_of(knobs->items[i].y);
 		if (i == 0) {
 			area = QVRect<int32>(x, y, x, y);
 			continue;

@@ -90,8 +90,7 @@ QVRasterLayer::_BoundsFrame(bool knobs)
 		fEntity->getBounds(&bounds);
 	if (knobs && ObjectMode(-1) == QV_OBJECT_CREATING)
 		ResetKnobs();
-	fLastFrame = QVRect<int32>(int32(bounds.left), int32(bounds.top),
-		int32(bounds.right), int32(bounds.bottom));
+	fLastFrame = qv_pixel_frame(bounds);
 	return fLastFrame;
 }
 
@@ -111,8 +110,7 @@ QVRasterLayer::_ShowTextSelection()
 	QVRect<double> bounds(1, 1, -1, -1);
 	if (fEntity != nullptr)
 		fEntity->getBounds(&bounds);
-	const QVRect<int32> rect(int32(bounds.left), int32(bounds.top),
-		int32(bounds.right), int32(bounds.bottom));
+	const QVRect<int32> rect = qv_pixel_frame(bounds);
 	ResetSelection();
 	_InvalidateSelectionArea(rect);
 }

@@ -796,6 +796,10 @@ TEST_F(VectorObjectTest, MalformedArchivesRestoreSafelyOrNotAtAll)
 		[](QVMessage* m) { m->RemoveName("seg_begPt"); },
 		[](QVMessage* m) { m->ReplaceInt32("seg_endPt", 100000); },
 		[](QVMessage* m) { m->RemoveName("seg_nbr"); },
+		// Coordinates far beyond any pixel, and not a number.
+		[](QVMessage* m) { m->ReplaceDouble("pt_x", 8.7e49); },
+		[](QVMessage* m) { m->ReplaceDouble("pt_y", 1, -3e300); },
+		[](QVMessage* m) { m->ReplaceDouble("pt_x", 1, NAN); },
 		[](QVMessage* m) { m->ReplaceInt32("type_id", 99); },
 		[](QVMessage* m) { m->ReplaceInt32("type_id", -7); },
 		[](QVMessage* m) { m->ReplaceInt32("type_id", QV_VECTOR_TEXT); },
