@@ -545,3 +545,84 @@ TEST_F(ObjectEditingTest, DegenerateBoxesKeepFiniteValues)
 }
 
 }	// namespace
+#include <cstring>
+
+#include "Application.h"
+#include "Cursor.h"
+#include "PlatformTest.h"
+
+namespace {
+
+// The cursors reach the running application.
+class ObjectCursorTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PlatformTest::SetUp();
+		platform_set_modifiers(0);
+		the_app = App();
+		user = new QVUserLayer(2, "Layer");
+		root.AddChild(user, false);
+		object = new FrameObject(3, true, true);
+		user->AddChild(object, false);
+		object->SetObjectMode(QV_OBJECT_SELECTED, true);
+	}
+
+	void TearDown() override
+	{
+		the_app = nullptr;
+		PlatformTest::TearDown();
+	}
+
+	bool Shows(qv_cursor_type type)
+	{
+		return memcmp(platform_current_cursor(), qv_object_cursor(type), 68)
+			== 0;
+	}
+
+	KnobRoot root;
+	QVUserLayer* user;
+	FrameObject* object;
+};
+
+
+TEST_F(ObjectCursorTest, CursorOfTheKnobUnderThePointer)
+{
+	const struct {
+		Pt point;
+		qv_cursor_type cursor;
+	} cases[] = {
+		{Pt(100, 110), QV_CURSOR_MOVING}, {Pt(47, 47), QV_CURSOR_TOPRIGHT},
+		{Pt(153, 153), QV_CURSOR_TOPRIGHT}, {Pt(153, 47), QV_CURSOR_LEFTTOP},
+		{Pt(100, 47), QV_CURSOR_TOPBOTTOM}, {Pt(47, 100), QV_CURSOR_LEFTRIGHT},
+		{Pt(100, 100), QV_CURSOR_ROTATE}, {Pt(70, 46), QV_CURSOR_ROTATE},
+	};
+	for (const auto& test : cases) {
+		object->MouseMoved(test.point, 0, 0);
+		EXPECT_TRUE(Shows(test.cursor)) << test.point.x << ", " << test.point.y;
+	}
+	// A turned object shows the same cursor for the same knob.
+	object->ModifyRotation(M_PI / 2);
+	object->MouseMoved(Pt(47, 153), 0, 0);
+	EXPECT_TRUE(Shows(QV_CURSOR_TOPRIGHT));
+	// Types outside the table, and the tool's cursor without a tool set,
+	// change nothing.
+	object->SetCursor(qv_cursor_type(8));
+	object->SetCursor(qv_cursor_type(-1));
+	object->SetCursor(QV_CURSOR_TOOL);
+	object->MouseMoved(Pt(400, 400), 0, 0);
+	EXPECT_TRUE(Shows(QV_CURSOR_TOPRIGHT));
+	// Local editing: the crosshair over the object.
+	object->SetObjectMode(QV_OBJECT_LOCAL, true);
+	object->MouseMoved(Pt(90, 120), 0, 0);
+	EXPECT_TRUE(Shows(QV_CURSOR_CROSSHAIR));
+	// A locked object keeps the cursor as it is.
+	object->SetObjectMode(QV_OBJECT_SELECTED, true);
+	object->Lock(true);
+	object->MouseMoved(Pt(100, 90), 0, 0);
+	EXPECT_TRUE(Shows(QV_CURSOR_CROSSHAIR));
+	EXPECT_TRUE(object->MouseUp(Pt(100, 90), 0));
+	EXPECT_TRUE(Shows(QV_CURSOR_CROSSHAIR));
+}
+
+}	// namespace
