@@ -849,3 +849,27 @@ TEST_F(VectorObjectTest, MalformedArchivesRestoreSafelyOrNotAtAll)
 }
 
 }	// namespace
+namespace {
+
+TEST_F(VectorObjectTest, TheClipIsTheBoundsAndSixtyFourPixels)
+{
+	QVRasterLayer* layer = Drawn(QV_VECTOR_RECTANGLE);
+	QVRect<double> bounds(1, 1, -1, -1);
+	layer->Entity()->getBounds(&bounds);
+	layer->RedrawObject(false);
+	// The rasteriser grows the clip by one pixel.
+	EXPECT_EQ(QVRect<int32>(int32(bounds.left) - 65, int32(bounds.top) - 65,
+		int32(bounds.right) + 65, int32(bounds.bottom) + 65),
+		cur_sketcher.Frame());
+
+	// Coordinates become pixels by truncation, kept within reach.
+	EXPECT_EQ(QVRect<int32>(1, 1, -1, -1),
+		qv_pixel_frame(QVRect<double>(1, 1, -1, -1)));
+	EXPECT_EQ(-3, qv_pixel_of(-3.9));
+	EXPECT_EQ(3, qv_pixel_of(3.9));
+	EXPECT_EQ(0, qv_pixel_of(NAN));
+	EXPECT_EQ(1 << 30, qv_pixel_of(8.7e49));
+	EXPECT_EQ(-(1 << 30), qv_pixel_of(-INFINITY));
+}
+
+}	// namespace
