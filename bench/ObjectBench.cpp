@@ -306,7 +306,7 @@ BM_TypeText(benchmark::State& state)
 		layer->KeyDown("\x08", 0, 0, 0);
 	}
 	state.SetItemsProcessed(state.iterations() * 2);
-	state.counters["ms_per_key"] = benchmark::Counter(
+	state.counters["time_per_key"] = benchmark::Counter(
 		double(state.iterations()) * 2,
 		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	state.counters["draws"] = double(layer->DrawCount() - before)
