@@ -873,3 +873,59 @@ TEST_F(VectorObjectTest, TheClipIsTheBoundsAndSixtyFourPixels)
 }
 
 }	// namespace
+
+namespace {
+
+TEST_F(VectorObjectTest, TextOnBezierEditsItsTextOrWithControlItsPath)
+{
+	QVEnvelopManager* manager = root.Manager();
+	Pt a0(10, 50), r0(110, 50), a1(310, 50);
+	QVVectorTextBezier path(&a0, 30, manager);
+	path.nextPoint(&r0, 0);
+	path.addPoint(&r0, 0);
+	path.nextPoint(&a1, 0);
+	path.addPoint(&a1, 0);
+	Pt nudged = a1 + Pt(2, 2);
+	path.addPoint(&nudged, 0);
+	ASSERT_NE(nullptr, path.endCreationWithTol(5.0));
+	path.beginEdit(nullptr);
+	for (const char* p = "Curve"; *p != '\0'; p++) {
+		char one[2] = {*p, 0};
+		path.insertChar(one);
+	}
+	QVRasterLayer source(30, "Path", QV_VECTOR_TEXT_BEZIER);
+	QVMessage archive(uint32(0));
+	source.Archive(&archive, false);
+	path.ArchiveIn(&archive);
+	QVRasterLayer* layer = new QVRasterLayer(&archive, manager);
+	user->AddChild(layer, true);
+	ASSERT_TRUE(layer->IsValid());
+	layer->SetObjectMode(QV_OBJECT_LOCAL, true);
+	ASSERT_EQ(QV_OBJECT_LOCAL, layer->ObjectMode(-1));
+	QVVectorTextBezier* text
+		= dynamic_cast<QVVectorTextBezier*>(layer->Entity());
+	ASSERT_NE(nullptr, text);
+
+	// Without Control a click on the path places the insertion point and
+	// keys type.
+	EXPECT_TRUE(layer->MouseDown(Pt(40, 50), 1, 1, 0));
+	layer->MouseUp(Pt(40, 50), 0);
+	const int32 draws = layer->DrawCount();
+	EXPECT_TRUE(layer->KeyDown("s", 0, 0, 0));
+	EXPECT_EQ(6u, strlen(text->string()));
+	EXPECT_EQ(draws + 1, layer->DrawCount());
+
+	// With Control the keys edit the path: no text changes.
+	platform_set_modifiers(0x4);
+	layer->MouseDown(Pt(110, 50), 1, 1, 0);
+	layer->MouseUp(Pt(110, 50), 0);
+	EXPECT_TRUE(layer->KeyDown("\x05", 0x4, 0, 0));
+	EXPECT_EQ(6u, strlen(text->string()));
+	platform_set_modifiers(0);
+
+	// A click off the path ends the local editing.
+	EXPECT_FALSE(layer->MouseDown(Pt(150, 300), 1, 1, 0));
+	EXPECT_EQ(QV_OBJECT_IDLE, layer->ObjectMode(-1));
+}
+
+}	// namespace
