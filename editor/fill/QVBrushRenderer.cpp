@@ -734,8 +734,18 @@ AnyLane(const Lanes& lanes)
 // Every mode that changes pixels, on `groups` runs of eight pixels without
 // a texture, with the same results and the same random numbers as
 // StampSpan, pixel for pixel. On x86 a second copy for AVX2 is chosen when
-// the program loads, where the processor has it.
-#if defined(__x86_64__) || defined(__i386__)
+// the program loads, where the processor has it. The choosing runs while
+// the library is relocated, before a sanitizer's runtime is ready, so a
+// sanitized build keeps the one plain copy.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_BRUSH_ONE_COPY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_BRUSH_ONE_COPY 1
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(QV_BRUSH_ONE_COPY)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void

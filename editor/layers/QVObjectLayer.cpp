@@ -140,7 +140,7 @@ QVObjectLayer::QVObjectLayer(QVMessage* archive)
 	int32 preview = 0;
 	if (archive != nullptr && archive->FindInt32("QVOL:PreviewMode", &preview)
 		&& preview >= 0 && preview <= 2) {
-		fPreview = preview;
+		fPreview = qv_object_preview(preview);
 	}
 	_RefillCachedBox();
 }
@@ -153,7 +153,7 @@ QVObjectLayer::_Init(int32 id, const char* name, qv_object_mode mode)
 	fCopyNumber = 0;
 	for (qv_object_mode& each : fModes)
 		each = mode;
-	fPreview = 0;
+	fPreview = QV_PREVIEW_FULL;
 	fOpacity = nullptr;
 	for (double& ratio : fRatio)
 		ratio = 1.0;

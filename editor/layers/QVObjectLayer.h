@@ -24,16 +24,57 @@
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopInt32.h"
 #include "QVEnvelopQVPointDouble.h"
+#include "QVSketcher.h"
 
+class BApplication;
 class QVCacheLayer;
 class QVUndoEnvelopModification;
+
+// The editor's application object, which shows the pointer cursors; null in
+// tools and tests, where cursor changes do nothing.
+extern BApplication* the_app;
 
 // One per view: 1 idle, 2 being created, 4 inert, 8 selected, 16 selected
 // for free distortion, 32 local editing, 64 just restored.
 typedef int32 qv_object_mode;
-// 0 full, 1 outline, 2 wireframe.
-typedef int32 qv_object_preview;
+// The preview modes (0 full, 1 outline, 2 wireframe) are the rendering
+// engine's qv_object_preview.
+// What lies under a point of an object: nothing, its inside, the band for
+// turning it just outside its box, a corner or edge knob, or the knob on its
+// rotation centre.
 typedef int32 qv_knob_type;
+// The pointer cursors an object shows.
+typedef int32 qv_cursor_type;
+
+enum : qv_knob_type {
+	QV_KNOB_NONE = 0,
+	QV_KNOB_INSIDE = 1,
+	QV_KNOB_ROTATE = 2,
+	QV_KNOB_LEFT_TOP = 10,
+	QV_KNOB_RIGHT_TOP = 11,
+	QV_KNOB_RIGHT_BOTTOM = 12,
+	QV_KNOB_LEFT_BOTTOM = 13,
+	QV_KNOB_TOP = 20,
+	QV_KNOB_RIGHT = 21,
+	QV_KNOB_BOTTOM = 22,
+	QV_KNOB_LEFT = 23,
+	QV_KNOB_ROTATION_CENTER = 30
+};
+
+enum : qv_cursor_type {
+	QV_CURSOR_TOOL = 0,
+	QV_CURSOR_MOVING = 1,
+	QV_CURSOR_CROSSHAIR = 2,
+	QV_CURSOR_ROTATE = 3,
+	QV_CURSOR_LEFTTOP = 4,
+	QV_CURSOR_TOPRIGHT = 5,
+	QV_CURSOR_TOPBOTTOM = 6,
+	QV_CURSOR_LEFTRIGHT = 7
+};
+
+// The seven cursor blocks (16 x 16, one bit a pixel, hot spot at row 7,
+// column 7), by cursor type 1 to 7; null for any other type.
+const uint8* qv_object_cursor(qv_cursor_type type);
 
 enum : qv_object_mode {
 	QV_OBJECT_IDLE = 1,
@@ -63,6 +104,21 @@ public:
 	void SelfAdded() override;
 	void MessageReceived(QVMessage* message) override;
 	QVLayer* Replicate() override;
+	// Appends the object when the point hits its box, a knob or its band.
+	void MousePoint(QVPoint<double> point, QVList<QVLayer*>* hits) override;
+	// Appends the object when its whole (turned) box lies in the rectangle.
+	void MouseRectangle(QVRect<double> rect, QVList<QVLayer*>* hits) override;
+	// Dragging a selected object: inside moves it, the band turns it, the
+	// knobs resize it (mode 8; symmetric with Control, proportional with
+	// Shift) or distort it (mode 16), the centre knob moves the rotation
+	// centre.
+	bool MouseDown(QVPoint<double> point, uint32 buttons, uint32 clicks,
+		int32 tool) override;
+	bool MouseMoved(QVPoint<double> point, uint32 buttons, int32 tool)
+		override;
+	bool MouseHold(QVPoint<double> point, uint32 buttons, int32 tool)
+		override;
+	bool MouseUp(QVPoint<double> point, int32 tool) override;
 
 	virtual void BeginInvalidate(bool force);
 	virtual void EndInvalidate(QVList<QVUndoEnvelopModification*>* steps);
@@ -83,6 +139,15 @@ public:
 		{ return nullptr; }
 	virtual bool WantToContinue(QVPoint<double>, const char*) { return false; }
 	virtual QVBitmap* Bitmap() { return nullptr; }
+	// What the canvas draws over a selected object: the eight box knobs
+	// while it is the one selected object of its user layer, and the box
+	// outline (segments: left-top start, right-bottom end) with the cross on
+	// the rotation centre. The other three lists are empty for the base.
+	virtual QVList<QVPoint<double> > GetKnobTab();
+	virtual QVList<QVPoint<double> > GetSelectedKnobTab();
+	virtual QVList<QVPoint<double> > GetHandleTab();
+	virtual QVList<QVPoint<double> > GetSelectionAreas();
+	virtual QVList<QVRect<double> > GetOutline();
 	// The object's natural box for its content.
 	virtual void AskBoundingBox(QVPoint<double>& position,
 		QVPoint<double>& leftTop, QVPoint<double>& rightTop,
@@ -138,6 +203,28 @@ public:
 	QVPoint<double> OldRotationVector();
 	double OldRotation();
 
+	// The knob or region under the point; records the move offset (inside)
+	// or the knob offset (a knob) that dragging measures from.
+	qv_knob_type GetKnob(QVPoint<double> point);
+	void SetCursor(QVPoint<double> point);
+	// Local editing: the crosshair over the object, else the tool's cursor.
+	void SetLocalCursor(QVPoint<double> point);
+	// Types above 7 or below 0 change nothing.
+	void SetCursor(qv_cursor_type type);
+	// Even-odd rule, edges open at their upper end.
+	static bool PointInPoly(QVPoint<double> point,
+		QVList<QVPoint<double> > polygon);
+	// Whether p lies in the square of half-side d around q, edges included.
+	static bool IsAround(QVPoint<double> p, QVPoint<double> q, double d);
+	// With Shift held, gives the cached corners their recorded proportions;
+	// `grow` keeps the larger extent.
+	void ApplyRatio(bool grow);
+	// Tells the document that the object moved ('oPOS').
+	void SendCoordinateUpdate();
+	qv_knob_type DragKnob() const { return fDragKnob; }
+	QVPoint<double> MoveOffset() const { return fMoveOffset; }
+	QVPoint<double> KnobOffset() const { return fKnobOffset; }
+
 	QVCacheLayer* DedicatedParent();
 	int32 MergeMethod();
 	int32 _MergeMethod() const { return fMergeMethod; }
@@ -158,6 +245,19 @@ protected:
 	double fBoxRotation;
 
 private:
+	// The objects of the user layer selected in the current view (8 or 16);
+	// 0 without a user layer or the tree lock. `where` names the caller in
+	// the line of a failed conversion.
+	int32 _CountSelected(const char* where);
+	// The box at the current frame: the turn of the unturned box about its
+	// rotation centre and its inverse.
+	QVPoint<double> _Turn(QVPoint<double> q);
+	QVPoint<double> _Unturn(QVPoint<double> p);
+	// Step 5 of the knob test: inside any selected object's own box.
+	bool _InsideSelected(QVPoint<double> point);
+	void _ResizeSymmetric(QVPoint<double> point);
+	void _ResizeOneSided(QVPoint<double> point);
+	void _Distort(QVPoint<double> point);
 	void _Init(int32 id, const char* name, qv_object_mode mode);
 	void _NameEnvelops();
 	// The seven geometry envelopes in the order of the undo bracket.

@@ -2,13 +2,16 @@
 // editor's layer model, as document files and the clipboard hand them over,
 // with the nested "QVL:Child" archives read into the layer the way the
 // document loader does (a few levels deep). Each layer is then attached,
-// composed over a small area, archived again, replicated and deleted.
+// composed over a small area, archived again, replicated and deleted. The
+// vector objects, which documents name by their kind ("Rectangle", "Text on
+// Bezier" ...), restore their shape from the same archive.
 #include <cstring>
 
 #include "FuzzArchive.h"
 #include "QVBitmap.h"
 #include "QVCacheLayer.h"
 #include "QVObjectLayer.h"
+#include "QVRasterLayer.h"
 #include "QVUserLayer.h"
 
 namespace {
@@ -27,6 +30,13 @@ MakeLayer(QVMessage* archive)
 		return new QVCacheLayer(archive);
 	if (strcmp(name, "QVObjectLayer") == 0)
 		return new QVObjectLayer(archive);
+	const char* const kinds[] = {"Line", "Bezier", "Rectangle", "Ellipse",
+		"Polyline", "Arc", "Text", "Free Hand", "Round Rectangle",
+		"Text on Bezier"};
+	for (const char* kind : kinds) {
+		if (strcmp(name, kind) == 0)
+			return new QVRasterLayer(archive, nullptr);
+	}
 	return nullptr;
 }
 
@@ -79,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Exercise(new QVUserLayer(archive), archive);
 		Exercise(new QVCacheLayer(archive), archive);
 		Exercise(new QVObjectLayer(archive), archive);
+		Exercise(new QVRasterLayer(archive, nullptr), archive);
 		QVEffectLayer effects(archive);
 		effects.SetEffectEnable(true);
 	});

@@ -20,7 +20,12 @@
 #ifdef SEEDS_WITH_LAYERS
 #include "QVCacheLayer.h"
 #include "QVObjectLayer.h"
+#include "QVEnvelopManager.h"
+#include "QVFontDataFreetype.h"
+#include "QVOptionControl.h"
+#include "QVRasterLayer.h"
 #include "QVUserLayer.h"
+#include "QVVectorTextBezier.h"
 #endif
 
 namespace {
@@ -113,6 +118,107 @@ int main(int argc, char** argv)
 		QVMessage archive;
 		user.Archive(&archive, true);
 		WriteFlat("layer_archive/user-layer.flat", archive);
+	}
+	{
+		// One vector object of each kind, drawn with the mouse as a drawing
+		// tool does; damaged copies of the rectangle's archive (no shape
+		// type, an unknown kind, a huge point count, points missing); and a
+		// user layer holding a line and a rectangle.
+		struct {
+			const char* file;
+			int32 kind;
+		} kinds[] = {
+			{"vector-line", 0}, {"vector-bezier", 1}, {"vector-rectangle", 2},
+			{"vector-ellipse", 3}, {"vector-polyline", 4}, {"vector-arc", 5},
+			{"vector-text", 6}, {"vector-freehand", 7}, {"vector-roundrect", 8},
+		};
+		typedef QVPoint<double> Pt;
+		QVUserLayer user(20, "Vectors");
+		int32 id = 21;
+		for (const auto& each : kinds) {
+			QVRasterLayer* layer = new QVRasterLayer(id++, each.file, each.kind);
+			user.AddChild(layer, false);
+			if (each.kind == 6) {
+				layer->MouseDown(Pt(10, 40), 1, 1, 0);
+				layer->MouseUp(Pt(10, 40), 0);
+				attributes record[2];
+				qv_init_attributes(record);
+				record[0].fill_color_flag = 1;
+				record[0].size_h = record[0].size_v = 20;
+				snprintf(record[0].font, sizeof(record[0].font), "%s",
+					"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+				QVMessage* options = new QVMessage('sOPT');
+				layer->FillWithAttributes(options, record);
+				layer->MessageReceived(options);
+				QVOptionControl::FreeOptionMessage(options);
+				layer->KeyDown("O", 0, 0, 0);
+				layer->KeyDown("k", 0, 0, 0);
+				layer->KeyDown("\x1b", 0, 0, 0);
+			} else if (each.kind == 1 || each.kind == 4) {
+				const Pt clicks[] = {Pt(10, 10), Pt(50, 12), Pt(30, 40)};
+				for (const Pt& click : clicks) {
+					layer->MouseMoved(click, 0, 0);
+					layer->MouseDown(click, 1, 1, 0);
+					layer->MouseUp(click + Pt(each.kind == 1 ? 6 : 0, 0), 0);
+				}
+				layer->MouseDown(Pt(30, 40), 1, 2, 0);
+				layer->MouseUp(Pt(30, 40), 0);
+			} else {
+				layer->MouseDown(Pt(10, 10), 1, 1, 0);
+				layer->MouseHold(Pt(30, 20), 1, 0);
+				layer->MouseHold(Pt(60, 40), 1, 0);
+				layer->MouseUp(Pt(60, 40), 0);
+			}
+			QVMessage archive;
+			layer->Archive(&archive, true);
+			WriteFlat(std::string("layer_archive/") + each.file + ".flat",
+				archive);
+			if (each.kind == 2) {
+				QVMessage untyped(archive);
+				untyped.RemoveName("object_type");
+				WriteFlat("layer_archive/vector-no-shape.flat", untyped);
+				QVMessage unknown(archive);
+				unknown.ReplaceInt32("type_id", 99);
+				WriteFlat("layer_archive/vector-bad-kind.flat", unknown);
+				QVMessage huge(archive);
+				huge.ReplaceInt32("pt_nbr", 0x7fffffff);
+				WriteFlat("layer_archive/vector-huge-count.flat", huge);
+				QVMessage pointless(archive);
+				pointless.RemoveName("pt_x");
+				WriteFlat("layer_archive/vector-no-points.flat", pointless);
+			}
+		}
+		// The text on a path, which no tool draws: its curve and its text.
+		{
+			QVFontDataFreetype::SetDefaultFontFile(
+				"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+			QVEnvelopManager manager(static_cast<QVDocument*>(nullptr));
+			Pt a0(10, 50), r0(110, 50), a1(310, 50);
+			QVVectorTextBezier path(&a0, 40, &manager);
+			path.nextPoint(&r0, 0);
+			path.addPoint(&r0, 0);
+			path.nextPoint(&a1, 0);
+			path.addPoint(&a1, 0);
+			Pt nudged = a1 + Pt(2, 2);
+			path.addPoint(&nudged, 0);
+			path.endCreationWithTol(5.0);
+			path.beginEdit(nullptr);
+			char letters[] = "Curve";
+			for (char* p = letters; *p != '\0'; p++) {
+				char one[2] = {*p, 0};
+				path.insertChar(one);
+			}
+			QVRasterLayer layer(40, "Path", 9);
+			QVMessage archive;
+			layer.Archive(&archive, false);
+			path.ArchiveIn(&archive);
+			WriteFlat("layer_archive/vector-text-on-bezier.flat", archive);
+		}
+		while (user.CountChildren() > 2)
+			delete user.RemoveChild(int32(2), false);
+		QVMessage archive;
+		user.Archive(&archive, true);
+		WriteFlat("layer_archive/user-vectors.flat", archive);
 	}
 #endif
 	return 0;

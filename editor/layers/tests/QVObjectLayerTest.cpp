@@ -116,7 +116,7 @@ TEST_F(ObjectTest, ArchiveRestoresEveryEnvelope)
 	object->MoveBoundingBoxBy(QVPoint<double>(5, -5), false);
 	object->ModifyRotation(0.25);
 	object->SetCopyNumber(2);
-	object->SetPreviewMode(1);
+	object->SetPreviewMode(QV_PREVIEW_OUTLINE);
 	QVMessage merge('oMRG');
 	merge.AddInt32("merge_method", 6);
 	object->MessageReceived(&merge);
