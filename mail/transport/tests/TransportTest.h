@@ -152,8 +152,6 @@ protected:
     mail.set_to(to.c_str(), false, false);
     if (!cc.empty())
       mail.set_cc(cc.c_str(), false, false);
-    if (!bcc.empty())
-      mail.set_bcc(bcc.c_str(), false);
     mail.set_subject(name.c_str());
     mail.set_when(1000000000);
     mail.set_message_id(("<" + name + "@example.org>").c_str());
@@ -163,6 +161,9 @@ protected:
     // The local copy, read back as the composer does before sending.
     mail.creer_MIME(mail.get_bfile(), false);
     mail.re_parse(true);
+    // The local copy holds no Bcc line: the composer keeps it beside.
+    if (!bcc.empty())
+      mail.set_bcc(bcc.c_str(), false);
     mail.set_status(3);
     return mail.GetRef();
   }

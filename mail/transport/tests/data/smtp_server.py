@@ -2,7 +2,8 @@
 """The SMTP server of the mail transport's tests and benchmarks: aiosmtpd on
 127.0.0.1, storing each message exactly as received (NNNN.eml) with its
 envelope (NNNN.json) in a folder. AUTH LOGIN and CRAM-MD5 check one user;
-recipients whose address starts with "refuse" are refused.
+recipients whose address starts with "refuse" are refused; the AUTH
+parameter of MAIL FROM is taken and kept.
 
 usage: smtp_server.py FOLDER PORT USER PASSWORD [--cram-only] [--no-auth]
 Prints "READY" on standard output once it listens."""
@@ -60,6 +61,23 @@ class Handler:
         return AuthResult(success=ok, handled=False, auth_data=login)
 
 
+class Server(SMTP):
+    """Takes the AUTH parameter of MAIL FROM (RFC 4954), which aiosmtpd
+    refuses, and keeps it with the other parameters."""
+
+    async def smtp_MAIL(self, arg):
+        auth = None
+        if arg:
+            parts = arg.split(" ")
+            found = [p for p in parts if p.upper().startswith("AUTH=")]
+            if found:
+                auth = found[0]
+                arg = " ".join(p for p in parts if p not in found)
+        await super().smtp_MAIL(arg)
+        if auth is not None and self.envelope.mail_from is not None:
+            self.envelope.mail_options.append(auth)
+
+
 def main():
     folder, port, user, password = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     options = sys.argv[5:]
@@ -68,8 +86,8 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         if isinstance(auth_data, LoginPassword):
             ok = auth_data.login == handler.user and auth_data.password == handler.password
-            return AuthResult(success=ok)
-        return AuthResult(success=False)
+            return AuthResult(success=ok, handled=False)
+        return AuthResult(success=False, handled=False)
 
     exclude = ["PLAIN"]
     if "--cram-only" in options:
@@ -80,7 +98,7 @@ def main():
     loop = asyncio.new_event_loop()
 
     def factory():
-        return SMTP(handler, hostname="testhost", auth_require_tls=False,
+        return Server(handler, hostname="testhost", auth_require_tls=False,
                     auth_exclude_mechanism=exclude, authenticator=authenticator,
                     data_size_limit=64 * 1024 * 1024)
 
