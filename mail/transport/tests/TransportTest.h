@@ -56,10 +56,15 @@ protected:
     dont_call_timer = false;
     reset_transport_services();
     clear_transport_services_record();
-    fFilters = new ParlecFiltersLooper;
-    looper_filtres = fFilters;
-    looper_mail = new ParlecMailLooper;
+    if (WantsLoopers()) {
+      fFilters = new ParlecFiltersLooper;
+      looper_filtres = fFilters;
+      looper_mail = new ParlecMailLooper;
+    }
   }
+
+  // The status bar's tests let the bar make the loopers.
+  virtual bool WantsLoopers() const { return true; }
 
   void TearDown() override
   {
