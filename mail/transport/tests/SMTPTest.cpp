@@ -394,3 +394,36 @@ TEST(SMTPDestListTest, SortsByReversedDomainAndMarksDuplicates)
     order.push_back(std::string(list.Item(i)->email.Text()) + (list.Item(i)->dont_use ? "-" : ""));
   EXPECT_EQ((std::vector<std::string>{"z@com", "x@b.org", "x@b.org-", "X@b.org", "y@a.b.org"}), order);
 }
+
+TEST_F(SMTPTest, AReturnReceiptAsksTheServerForANotificationOfTheRecipient)
+{
+  preferences->return_receipt_sending = 1;
+  for (bool announced : {true, false}) {
+    SCOPED_TRACE(announced);
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      PlaySmtp(connection, "220 hi\r\n",
+               {{"EHLO", announced ? "250-hi\r\n250 DSN\r\n" : "250 hi\r\n"}, {"DATA", "354 go\r\n"}});
+    });
+    std::string name = announced ? "dsn" : "nodsn";
+    AddAccount(name, 0, server.Port());
+    entry_ref ref = Outgoing("r-" + name, name, "l@example.net", "x\n");
+    {
+      ParlecMail mail(&ref);
+      mail.set_return_receipt(1);
+    }
+    ParlecSMTP client(name.c_str(), nullptr);
+    client.charge_parametres();
+    ASSERT_TRUE(client.start_connection());
+    bool sent = client.hello(1) && client.reset(true) && client.send_now(&ref);
+    char text[4096];
+    int32 error = client.erreur(text);
+    client.quit();
+    EXPECT_EQ(announced, sent) << text;
+    EXPECT_EQ(announced ? 0 : 5, error);
+    if (announced) {
+      std::vector<std::string> lines = server.Received();
+      EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                       "RCPT TO:<l@example.net> NOTIFY=SUCCESS ORCPT=rfc822;l@example.net"));
+    }
+  }
+}

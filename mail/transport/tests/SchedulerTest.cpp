@@ -245,7 +245,7 @@ TEST_F(SchedulerTest, TheTimerArmsFromThePreferencesAndIsIgnoredWhenQuitting)
   EXPECT_EQ(1, fStatus->Count(kStatusSmtpActive));
 }
 
-TEST_F(SchedulerTest, AStaleConnectionTimeOutStopsNothing)
+TEST_F(SchedulerTest, StaleTimeOutsAndEndCodesChangeNothing)
 {
   StartScheduler();
   HoldingPop3 pop3;
@@ -258,6 +258,14 @@ TEST_F(SchedulerTest, AStaleConnectionTimeOutStopsNothing)
   ASSERT_TRUE(SyncLooper(looper_connection));
   EXPECT_TRUE(CheckRunning());
   EXPECT_EQ("", LogText());
+  // Nor does the end code of an earlier worker.
+  BMessage ended(kCheckEnded);
+  ended.AddInt32("generation", 0);
+  looper_connection->PostMessage(&ended);
+  ASSERT_TRUE(SyncLooper(looper_connection));
+  EXPECT_TRUE(CheckRunning());
+  ASSERT_TRUE(SyncLooper(fStatus));
+  EXPECT_EQ(0, fStatus->Count(kStatusPop3Stopped));
   // The time-out of the client at work: one log line, then the stop.
   int64 serial = 0;
   {
