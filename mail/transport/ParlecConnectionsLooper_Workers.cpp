@@ -118,8 +118,9 @@ int32 ParlecConnectionsLooper::get(void* data)
       bool listed = ok && client->listage();
       ok = listed && client->purge_serveur_avant();
       int32 fetched = ok ? client->recuperation() : -1;
-      if (fetched > 0)
-        total += fetched;
+      // What arrived counts, also when the retrieval ended in a failure or
+      // a stop: the new mail is in "in" all the same.
+      total += client->fetched_count;
       ok = ok && fetched >= 0 && client->purge_serveur_apres();
       if (ok) {
         client->quit();

@@ -739,6 +739,7 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   mail->set_content_loaded(partial ? 0 : 1);
   mail->set_server_size(entry->taille);
   (*count)++;
+  fetched_count++;
   // Before the message may go from the server, its file is on the disk.
   bool dele = !partial && (entry->effacer_apres || server_mode == 1);
   if (dele && file != nullptr)

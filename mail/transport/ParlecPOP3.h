@@ -101,6 +101,8 @@ public:
   int32 message_size_limit = 0;
   int32 message_size_limit_number = 0;
   int32 timeout = 180;
+  // The messages stored in this session, also when a later step failed.
+  int32 fetched_count = 0;
   BList messages;
 
 private:
