@@ -20,7 +20,12 @@
 
 class ScriptedConnection {
 public:
-  ScriptedConnection(int fd, const std::atomic<bool>* stopping) : fFd(fd), fStopping(stopping) {}
+  // Each line read goes to `record` at once.
+  ScriptedConnection(int fd, const std::atomic<bool>* stopping,
+                     std::function<void(const std::string&)> record)
+      : fFd(fd), fStopping(stopping), fRecord(std::move(record))
+  {
+  }
 
   // Waits for bytes from the client, giving up when the server stops.
   ssize_t Receive(char* buffer, size_t size)
@@ -59,7 +64,7 @@ public:
       if (end != std::string::npos) {
         *line = fPending.substr(0, end);
         fPending.erase(0, end + 2);
-        Record(*line);
+        fRecord(*line);
         return true;
       }
       char buffer[4096];
@@ -93,24 +98,11 @@ public:
     return got.compare(0, start.size(), start) == 0;
   }
 
-  std::vector<std::string> Lines()
-  {
-    std::lock_guard<std::mutex> hold(fLock);
-    return fLines;
-  }
-
 private:
-  void Record(const std::string& line)
-  {
-    std::lock_guard<std::mutex> hold(fLock);
-    fLines.push_back(line);
-  }
-
   int fFd;
   const std::atomic<bool>* fStopping;
+  std::function<void(const std::string&)> fRecord;
   std::string fPending;
-  std::mutex fLock;
-  std::vector<std::string> fLines;
 };
 
 class ScriptedServer {
@@ -135,14 +127,12 @@ public:
         if (fd < 0)
           return;
         fConnection = fd;
-        ScriptedConnection connection(fd, &fStopping);
-        fScript(connection);
-        {
+        ScriptedConnection connection(fd, &fStopping, [this](const std::string& line) {
           std::lock_guard<std::mutex> hold(fLock);
-          for (const std::string& line : connection.Lines())
-            fReceived.push_back(line);
-          fConnection = -1;
-        }
+          fReceived.push_back(line);
+        });
+        fScript(connection);
+        fConnection = -1;
         close(fd);
         fServed++;
       }
@@ -163,7 +153,7 @@ public:
   int Port() const { return fPort; }
   int Served() const { return fServed; }
 
-  // The lines the client sent over the connections that have ended.
+  // The lines the client sent, as the scripts read them.
   std::vector<std::string> Received()
   {
     std::lock_guard<std::mutex> hold(fLock);

@@ -3,6 +3,7 @@
 // thread ending a waiting read, the receive time-out, and sends after close.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,14 @@ TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
   struct Reader {
     SocketIPS socket;
     bool first = false;
+    std::atomic<bool> firstRead{false};
     bool second = true;
     static int32 Run(void* data)
     {
       Reader* self = static_cast<Reader*>(data);
       String line;
       self->first = self->socket.RecvString(&line, false);
+      self->firstRead = true;
       self->second = self->socket.RecvString(&line, false);
       return 0;
     }
@@ -97,9 +100,11 @@ TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
   ASSERT_EQ(0, reader.socket.Connect("127.0.0.1", server.Port()));
   thread_id thread = spawn_thread(&Reader::Run, "reader", B_NORMAL_PRIORITY, &reader);
   resume_thread(thread);
+  // The greeting is read; the reader waits for the next line.
   EXPECT_TRUE(WaitForCondition([&] {
     thread_info info;
-    return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING;
+    return reader.firstRead && get_thread_info(thread, &info) == B_OK &&
+           info.state == B_THREAD_WAITING;
   }));
   reader.socket.Close();
   status_t ended;
