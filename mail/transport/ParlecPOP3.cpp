@@ -62,6 +62,16 @@ std::string HeaderValue(const String& line)
   return value;
 }
 
+// The header lines that the header parser reads a status from. The
+// incoming-mail looper parses the whole header again when it finishes the
+// message (and replaces every header attribute then), but it leaves the
+// status alone: only these lines need reading while the message arrives.
+bool StatusLine(const char* bytes, uint32 length)
+{
+  return (length >= 7 && strncasecmp(bytes, "Status:", 7) == 0) ||
+         (length >= 17 && strncasecmp(bytes, "X-Mozilla-Status:", 17) == 0);
+}
+
 }  // namespace
 
 ParlecPOP3::ParlecPOP3(const char* name, BLooper* target_looper)
@@ -708,7 +718,7 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     if (header_length == 0) {
       if (length == 2 && bytes[0] == '\r' && bytes[1] == '\n')
         header_length = static_cast<int32>(total);
-      else
+      else if (StatusLine(bytes, length))
         mail->parse_header(std::string(bytes, length).c_str(), dont_mark);
     }
     chunk.append(bytes, length);

@@ -439,3 +439,31 @@ TEST_F(POP3Test, ASilentServerEndsTheSessionAfterTheTimeOut)
   EXPECT_STREQ("Error while receiving data from a socket", outcome.text.c_str());
   EXPECT_FALSE(outcome.quit);
 }
+
+TEST_F(POP3Test, AStatusLineMarksMailReadUnlessTheAccountSaysNot)
+{
+  for (int8 dont_mark : {0, 1}) {
+    SCOPED_TRACE(dont_mark);
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      PlayPop3(connection, "+OK ready\r\n",
+               {{"STAT", "+OK 1 40\r\n"},
+                {"LIST", "+OK\r\n1 40\r\n.\r\n"},
+                {"UIDL", "+OK\r\n1 read-before\r\n.\r\n"},
+                {"RETR", "+OK\r\nSubject: seen " + std::to_string(dont_mark) +
+                             "\r\nStatus: RO\r\n\r\ntext\r\n.\r\n"}});
+    });
+    std::string name = "mark" + std::to_string(dont_mark);
+    AddAccount(name, server.Port(), 0, "alice", kPassword)
+        ->POP3_dont_mark_previously_downloaded_mail_as_read = dont_mark;
+    EXPECT_EQ(1, Session(name.c_str()).fetched);
+    entry_ref ref;
+    BEntry((std::string(kIn) + "/seen " + std::to_string(dont_mark)).c_str()).GetRef(&ref);
+    ParlecMail mail(&ref);
+    int32 status = 0;
+    EXPECT_TRUE(mail.get_status(&status));
+    EXPECT_EQ(dont_mark == 0 ? 2 : 1, status);
+    String subject;
+    mail.get_subject(&subject);
+    EXPECT_EQ("seen " + std::to_string(dont_mark), std::string(subject.Text()));
+  }
+}
