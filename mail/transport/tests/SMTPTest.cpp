@@ -427,3 +427,19 @@ TEST_F(SMTPTest, AReturnReceiptAsksTheServerForANotificationOfTheRecipient)
     }
   }
 }
+
+TEST_F(SMTPTest, AServerKnownToRefuseResetNeverGetsOne)
+{
+  ScriptedServer server([](ScriptedConnection& connection) {
+    PlaySmtp(connection, "220 mail.example.org ESMTP Sendmail AIX4.2/UCB 8.7 ready\r\n",
+             {{"RCPT", "550 no such user\r\n"}});
+  });
+  AddAccount("norset", 0, server.Port());
+  entry_ref ref = Outgoing("s-norset", "norset", "m@example.net", "x\n");
+  int32 error = 0;
+  EXPECT_FALSE(SendLater("norset", {ref}, &error));
+  EXPECT_EQ(8, error);
+  std::vector<std::string> lines = server.Received();
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "QUIT"));
+  EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "RSET"));
+}

@@ -228,6 +228,7 @@ TEST_F(SchedulerTest, TheTimerArmsFromThePreferencesAndIsIgnoredWhenQuitting)
   ASSERT_TRUE(SyncLooper(looper_connection));
   ASSERT_NE(nullptr, looper_connection->timer);
   EXPECT_TRUE(looper_connection->timer->IsRunning());
+  EXPECT_EQ(300000000, looper_connection->timer->Duration());
 
   dont_call_timer = true;
   looper_connection->PostMessage('rmct');
