@@ -717,24 +717,26 @@ bool ParlecSMTP::data()
     printf("ParlecSMTP::data : erreur de creation du fichier temporaire !!!\n");
   struct stat info;
   int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
+  // The text goes out as the file holds it (its dots already doubled),
+  // read in blocks of 1460 bytes with a progress step for each, several
+  // blocks to a send; the end marker goes with the last of them.
+  const size_t kSendBlocks = 44;
+  std::string chunk;
+  chunk.reserve(kBlock * kSendBlocks + 8);
   char last[2] = {'\r', '\n'};
-  if (size > 0) {
-    int64 blocks = size / kBlock;
-    int32 rest = static_cast<int32>(size % kBlock);
-    reset_status_smtp(static_cast<int32>(blocks + (rest > 0 ? 1 : 0)));
-    char block[kBlock];
-    for (int64 i = 0; i <= blocks; i++) {
-      int32 wanted = i < blocks ? kBlock : rest;
-      if (wanted == 0)
-        break;
-      ssize_t got = pread(fd, block, wanted, i * kBlock);
-      update_status_smtp(1);
-      if (got != wanted || socket->SendData(block, wanted) < 1) {
-        printf("Error sending data : ParlecSMTP::data() %d\n", i < blocks ? 2 : 3);
-        SetError(9, qv_locale_string(2024, kSendFailed));
-        close(fd);
-        return false;
-      }
+  int64 blocks = size / kBlock;
+  int32 rest = static_cast<int32>(size % kBlock);
+  int64 count = blocks + (rest > 0 ? 1 : 0);
+  if (count > 0)
+    reset_status_smtp(static_cast<int32>(count));
+  char block[kBlock];
+  for (int64 i = 0; i < count; i++) {
+    int32 wanted = i < blocks ? kBlock : rest;
+    ssize_t got = pread(fd, block, wanted, i * kBlock);
+    update_status_smtp(1);
+    bool sent = got == wanted;
+    if (sent) {
+      chunk.append(block, static_cast<size_t>(wanted));
       if (wanted >= 2) {
         last[0] = block[wanted - 2];
         last[1] = block[wanted - 1];
@@ -742,16 +744,30 @@ bool ParlecSMTP::data()
         last[0] = last[1];
         last[1] = block[0];
       }
+      if (i + 1 < count && chunk.size() >= kBlock * kSendBlocks) {
+        sent = socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) >= 1;
+        chunk.clear();
+      }
+    }
+    if (!sent) {
+      printf("Error sending data : ParlecSMTP::data() %d\n", i < blocks ? 2 : 3);
+      SetError(9, qv_locale_string(2024, kSendFailed));
+      close(fd);
+      return false;
     }
   }
   if (fd >= 0)
     close(fd);
   reset_status_smtp(0);
-  // The text already has its dots doubled; it ends with CR LF before the
-  // end marker, added only when the text lacks it.
-  const char* end = (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
-  if (!Send(end, "data() 4"))
+  // The text ends with CR LF before the end marker; the line end is added
+  // only when the text lacks it.
+  bool body = !chunk.empty();
+  chunk += (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
+  if (socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) < 1) {
+    printf("Error sending data : ParlecSMTP::data() %s\n", body ? "3" : "4");
+    SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
     return false;
+  }
   if (!ReadReply(&code, &line, "data() 4"))
     return false;
   if (code != 250) {

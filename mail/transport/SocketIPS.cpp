@@ -1,8 +1,13 @@
 // The line socket: a receive buffer of 2048-byte refills, line assembly by
-// spans of the buffer, sends in pieces of at most 1024 bytes.
+// spans of the buffer, sends in pieces of at most 64 KB, each going out at
+// once (no delay for coalescing: every write is a whole command or the end
+// of one).
 #include "SocketIPS.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <string.h>
 
 #include "ParlecLogWindow.h"
@@ -11,7 +16,7 @@ BLocker locker("SocketIPS locker");
 
 namespace {
 const int32 kRefill = 2048;
-const int32 kSendPiece = 1024;
+const int32 kSendPiece = 64 * 1024;
 }  // namespace
 
 SocketIPS::SocketIPS() : BNetEndpoint(SOCK_STREAM)
@@ -40,6 +45,12 @@ status_t SocketIPS::Connect(const char* new_host, int new_port)
   status_t result = -1;
   if (Error() == 0 && !closed)
     result = BNetEndpoint::Connect(new_host, new_port);
+  if (result == 0) {
+    // A command waits for its answer: it must not wait for more bytes to
+    // join it first.
+    int one = 1;
+    setsockopt(Socket(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
   locker.Unlock();
   return result;
 }
