@@ -56,9 +56,9 @@ TEST(SocketIPSTest, AssemblesLinesAcrossRefillsAndSends)
   std::string longLine(5000, 'q');
   longLine[2047] = 'x';
   longLine[2048] = 'y';
-  std::string echoed;
   ScriptedServer server([&](ScriptedConnection& connection) {
     connection.Send(longLine + "\r\nshort\r\n");
+    std::string echoed;
     connection.ReadLine(&echoed);
   });
   SocketIPS socket;
@@ -72,7 +72,8 @@ TEST(SocketIPSTest, AssemblesLinesAcrossRefillsAndSends)
   EXPECT_TRUE(socket.error);
   EXPECT_TRUE(socket.deconnecte());
   socket.Close();
-  EXPECT_EQ(std::string(3000, 'c'), echoed);
+  // The server read the command before it hung up.
+  EXPECT_EQ(std::vector<std::string>{std::string(3000, 'c')}, server.Received());
 }
 
 TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
