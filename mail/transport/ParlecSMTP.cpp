@@ -139,9 +139,8 @@ void ParlecSMTP::SetError(int32 code, const char* text)
   error_text = Masked(text);
 }
 
-bool ParlecSMTP::Send(const char* command, const char* step, const char* shown)
+bool ParlecSMTP::Send(const char* command, const char* step)
 {
-  (void)shown;
   if (socket == nullptr || socket->SendString(command) < 1) {
     printf("Error sending data : ParlecSMTP::%s\n", step);
     SetError(20, qv_locale_string(2024, kSendFailed));

@@ -91,7 +91,9 @@ public:
 
 private:
   bool SendMessage(entry_ref* ref);
-  bool Send(const char* command, const char* step, const char* shown = nullptr);
+  // Sends a command; on failure error 20 and a line on standard output
+  // naming the step (never the command: it may carry a credential).
+  bool Send(const char* command, const char* step);
   // One reply, continuation lines read through: its code (0 when the last
   // line has none) and its last line.
   bool ReadReply(int32* code, String* last, const char* step);
