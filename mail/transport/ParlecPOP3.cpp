@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "BTimer.h"
 #include "Entry.h"
@@ -369,6 +370,10 @@ bool ParlecPOP3::listage()
   if (!Send("UIDL\r\n", "listage") || !Receive(&answer, "listage"))
     return false;
   if (Positive(answer)) {
+    // The entries by their number, for the unique-id lines.
+    std::unordered_map<long, POP3Data*> by_number;
+    for (int32 i = 0; i < messages.CountItems(); i++)
+      by_number[Entry(i)->numero] = Entry(i);
     for (;;) {
       String line;
       if (!Receive(&line, "listage"))
@@ -387,14 +392,12 @@ bool ParlecPOP3::listage()
       size_t length = strcspn(end, " \t\r\n");
       if (length == 0)
         continue;
-      for (int32 i = 0; i < messages.CountItems(); i++) {
-        POP3Data* entry = Entry(i);
-        if (entry->numero == number) {
-          entry->uidl.Set(end, static_cast<uint32>(length));
-          entry->id = "";
-          entry->recherche_uidl = true;
-          break;
-        }
+      auto found = by_number.find(number);
+      if (found != by_number.end()) {
+        POP3Data* entry = found->second;
+        entry->uidl.Set(end, static_cast<uint32>(length));
+        entry->id = "";
+        entry->recherche_uidl = true;
       }
     }
     SetError(0, "");
