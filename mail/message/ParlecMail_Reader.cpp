@@ -35,22 +35,33 @@ int64 FindNoCase(const char* data, size_t length, const char* needle)
     return n == 0 ? 0 : -1;
   unsigned char first = (unsigned char)tolower((unsigned char)needle[0]);
   unsigned char upper = (unsigned char)toupper(first);
-  for (size_t i = 0; i + n <= length; i++) {
-    unsigned char c = (unsigned char)data[i];
-    if (c != first && c != upper) {
-      const void* a = memchr(data + i, first, length - i - n + 1);
-      const void* b = upper != first ? memchr(data + i, upper, length - i - n + 1) : nullptr;
-      const char* next = nullptr;
-      if (a != nullptr && b != nullptr)
-        next = std::min((const char*)a, (const char*)b);
-      else
-        next = a != nullptr ? (const char*)a : (const char*)b;
-      if (next == nullptr)
-        return -1;
-      i = (size_t)(next - data);
+  // The next place of each case of the first byte is looked up once and
+  // kept until the search passes it, so that a first byte met often in one
+  // case and never in the other costs linear time, not a scan of the whole
+  // rest of the text at each meeting.
+  const char* end = data + (length - n) + 1;
+  const char* lower_at = nullptr;
+  const char* upper_at = nullptr;
+  bool lower_left = true;
+  bool upper_left = upper != first;
+  const char* at = data;
+  while (at < end) {
+    if (lower_left && (lower_at == nullptr || lower_at < at)) {
+      lower_at = (const char*)memchr(at, first, (size_t)(end - at));
+      lower_left = lower_at != nullptr;
     }
-    if (strncasecmp(data + i, needle, n) == 0)
-      return (int64)i;
+    if (upper_left && (upper_at == nullptr || upper_at < at)) {
+      upper_at = (const char*)memchr(at, upper, (size_t)(end - at));
+      upper_left = upper_at != nullptr;
+    }
+    const char* next = lower_left ? lower_at : nullptr;
+    if (upper_left && (next == nullptr || upper_at < next))
+      next = upper_at;
+    if (next == nullptr)
+      return -1;
+    if (strncasecmp(next, needle, n) == 0)
+      return (int64)(next - data);
+    at = next + 1;
   }
   return -1;
 }

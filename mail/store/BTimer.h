@@ -36,6 +36,7 @@ public:
   void SetTarget(BHandler* target);
   void SetDuration(int64 duration);
 
+  int64 Duration() const { return duration; }
   bool IsFinished() const { return finished; }
   bool IsRunning() const { return running; }
 

@@ -1,0 +1,814 @@
+// The POP3 client (RFC 1939): the session steps in the order the scheduler
+// calls them.
+#include "ParlecPOP3.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "BTimer.h"
+#include "Entry.h"
+#include "File.h"
+#include "MD5Digest.h"
+#include "MailList.h"
+#include "ParlecAccounts.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecConnectionsLooperPrivate.h"
+#include "ParlecGlobals.h"
+#include "ParlecLogWindow.h"
+#include "ParlecMail.h"
+#include "ParlecMailLooper.h"
+#include "ParlecSmallWindows.h"
+#include "ParlecStatusLooper.h"
+#include "QVAlert.h"
+#include "QVLocale.h"
+#include "Screen.h"
+#include "SocketIPS.h"
+
+namespace {
+
+const char* const kSendFailed = "Error while sending data to a socket";
+const char* const kReceiveFailed = "Error while receiving data from a socket";
+// Bytes of a message gathered before they are written to its file.
+const size_t kWriteChunk = 64 * 1024;
+
+bool StartsWithNoCase(const char* line, const char* word)
+{
+  return strncasecmp(line, word, strlen(word)) == 0;
+}
+
+// The value of a header line found in a TOP answer: what follows the first
+// space, without the line end (the whole line when there is no space or at
+// most one character follows it).
+std::string HeaderValue(const String& line)
+{
+  std::string text(line.Text(), line.Length());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  size_t space = text.find(' ');
+  if (space == std::string::npos || text.size() - space - 1 <= 1)
+    return text;
+  std::string value = text.substr(space + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+    value.erase(0, 1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+    value.pop_back();
+  return value;
+}
+
+// The header lines that the header parser reads a status from. The
+// incoming-mail looper parses the whole header again when it finishes the
+// message (and replaces every header attribute then), but it leaves the
+// status alone: only these lines need reading while the message arrives.
+bool StatusLine(const char* bytes, uint32 length)
+{
+  return (length >= 7 && strncasecmp(bytes, "Status:", 7) == 0) ||
+         (length >= 17 && strncasecmp(bytes, "X-Mozilla-Status:", 17) == 0);
+}
+
+}  // namespace
+
+ParlecPOP3::ParlecPOP3(const char* name, BLooper* target_looper)
+    : looper(target_looper), account_name(name != nullptr ? name : "")
+{
+  int32 seconds = 0;
+  get_timeout(account_name.Text(), &seconds);
+  if (seconds > 0)
+    timeout = seconds;
+  timer = new BTimer("pop3_connection_timer", static_cast<int64>(timeout) * 1000000, looper,
+                     kPop3ConnectionTimeout);
+  serial = connections_private::next_client_serial();
+  BMessage timed_out(kPop3ConnectionTimeout);
+  timed_out.AddInt64("client", serial);
+  timer->SetMessage(&timed_out);
+}
+
+ParlecPOP3::~ParlecPOP3()
+{
+  effacer_tout();
+  delete timer;
+  delete socket;
+  delete current_ref;
+}
+
+void ParlecPOP3::effacer_tout()
+{
+  for (int32 i = 0; i < messages.CountItems(); i++)
+    delete Entry(i);
+  messages.MakeEmpty();
+}
+
+bool ParlecPOP3::compare(const char* line, const char* word)
+{
+  return line != nullptr && word != nullptr && strstr(line, word) != nullptr;
+}
+
+bool ParlecPOP3::Positive(const String& line) const
+{
+  return strncmp(line.Text(), "+OK", 3) == 0;
+}
+
+int32 ParlecPOP3::erreur(char* buffer, size_t size)
+{
+  if (buffer != nullptr && size > 0) {
+    strncpy(buffer, error_text.Text(), size - 1);
+    buffer[size - 1] = 0;
+  }
+  return error_code;
+}
+
+String ParlecPOP3::Masked(const char* text) const
+{
+  std::string line = text != nullptr ? text : "";
+  if (password.Length() > 0) {
+    std::string secret = password.Text();
+    for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at))
+      line.replace(at, secret.size(), "****");
+  }
+  return String(line.c_str());
+}
+
+void ParlecPOP3::SetError(int32 code, const char* text)
+{
+  error_code = code;
+  error_text = Masked(text);
+}
+
+void ParlecPOP3::Fail(int32 code, const String& answer)
+{
+  SetError(code, answer.Text());
+  add_log(account_name.Text(), error_text.Text(), 0);
+}
+
+bool ParlecPOP3::Send(const char* command, const char* step, const char* shown)
+{
+  if (socket == nullptr || socket->SendString(command) < 1) {
+    printf("ParlecPOP3::%s : error sending %s\n", step, shown != nullptr ? shown : command);
+    SetError(20, qv_locale_string(2024, kSendFailed));
+    return false;
+  }
+  return true;
+}
+
+bool ParlecPOP3::Receive(String* line, const char* step, bool keep_lf)
+{
+  if (socket == nullptr || !socket->RecvString(line, keep_lf)) {
+    printf("ParlecPOP3::%s : error receiving data\n", step);
+    SetError(20, qv_locale_string(2025, kReceiveFailed));
+    return false;
+  }
+  return true;
+}
+
+void ParlecPOP3::charge_parametres()
+{
+  parlec_fetch_account(account_name.Text());
+  if (liste_mail_accounts == nullptr)
+    return;
+  liste_mail_accounts->Lock();
+  ParlecMailAccountData* data = liste_mail_accounts->Find(account_name.Text());
+  if (data != nullptr) {
+    server = data->POP3_server;
+    login = data->account;
+    password = data->password;
+  }
+  liste_mail_accounts->Unlock();
+  if (data == nullptr)
+    return;
+  short value16 = 0;
+  if (get_POP3_port(account_name.Text(), &value16))
+    port = value16;
+  get_server_mode(account_name.Text(), &server_mode);
+  get_delete_after(account_name.Text(), &delete_after);
+  get_POP3_authentication(account_name.Text(), &authentication);
+  get_leave_on_server_days(account_name.Text(), &leave_days);
+  get_message_limit(account_name.Text(), &message_limit);
+  get_message_limit_number(account_name.Text(), &message_limit_number);
+  get_message_size_limit(account_name.Text(), &message_size_limit);
+  get_message_size_limit_number(account_name.Text(), &message_size_limit_number);
+  get_dont_mark(account_name.Text(), &dont_mark);
+}
+
+bool ParlecPOP3::start_connection()
+{
+  state = 1;
+  {
+    // The scheduler reaches the socket from its own thread to stop.
+    std::lock_guard<std::mutex> hold(transfer_lock());
+    socket = new SocketIPS;
+  }
+  socket->SetReceiveTimeout(timeout);
+  timer->Restart();
+  status_pop3("Connecting…");
+  status_account_pop3(account_name.Text());
+  // The port is kept in 16 bits: read it unsigned, so that ports above
+  // 32767 work.
+  if (socket->Connect(server.Text(), static_cast<uint16>(port)) != 0) {
+    timer->Stop(false);
+    SetError(1, qv_locale_string(2000, "Unable to reach the POP3 server"));
+    return false;
+  }
+  timer->Stop(false);
+  status_pop3("Connected");
+  state = 2;
+  if (!Receive(&reply, "start_connection"))
+    return false;
+  coupure_apop(reply.Text());
+  SetError(0, "");
+  return true;
+}
+
+void ParlecPOP3::coupure_apop(const char* greeting)
+{
+  apop_timestamp = "";
+  if (greeting == nullptr)
+    return;
+  const char* open = strchr(greeting, '<');
+  const char* close = strchr(greeting, '>');
+  if (open != nullptr && close != nullptr && close > open)
+    apop_timestamp.Set(open, static_cast<uint32>(close - open + 1));
+}
+
+bool ParlecPOP3::capa()
+{
+  apop_possible = apop_timestamp.Length() > 0;
+  state = 3;
+  return true;
+}
+
+bool ParlecPOP3::authorization()
+{
+  if (state != 3) {
+    error_code = 19;
+    return false;
+  }
+  String answer;
+  if (authentication == 1) {
+    if (!apop_possible) {
+      Fail(2, String(qv_locale_string(
+                  2003, "Password encryption using APOP is not supported by your server")));
+      return false;
+    }
+    status_pop3("APOP");
+    std::string stamped = std::string(apop_timestamp.Text()) + password.Text();
+    std::string digest = MD5Digest(&stamped[0]);
+    std::fill(stamped.begin(), stamped.end(), '\0');
+    std::string command = std::string("APOP ") + login.Text() + " " + digest + "\r\n";
+    std::string shown = std::string("APOP ") + login.Text() + " ****";
+    if (!Send(command.c_str(), "authorization", shown.c_str()))
+      return false;
+    if (!Receive(&answer, "authorization"))
+      return false;
+    if (!Positive(answer)) {
+      Fail(2, answer);
+      return false;
+    }
+    state = 5;
+    SetError(0, "");
+    return true;
+  }
+  if (authentication != 0)
+    return false;
+
+  status_pop3("USER");
+  std::string user = std::string("USER ") + login.Text() + "\r\n";
+  if (!Send(user.c_str(), "authorization"))
+    return false;
+  if (!Receive(&answer, "authorization"))
+    return false;
+  if (!Positive(answer)) {
+    Fail(4, answer);
+    return false;
+  }
+  state = 4;
+  if (password.Length() == 0) {
+    auto* window = new ParlecPasswordWindow(&password);
+    if (window->Lock()) {
+      BRect screen = BScreen().Frame();
+      BRect frame = window->Frame();
+      window->MoveTo((screen.Width() - frame.Width()) * 0.5f,
+                     (screen.Height() - frame.Height()) * 0.5f);
+      window->Unlock();
+    }
+    window->Go(account_name.Text());
+  }
+  status_pop3("PASS");
+  std::string pass = std::string("PASS ") + password.Text() + "\r\n";
+  bool sent = Send(pass.c_str(), "authorization", "PASS ****");
+  std::fill(pass.begin(), pass.end(), '\0');
+  if (!sent)
+    return false;
+  if (!Receive(&answer, "authorization"))
+    return false;
+  if (!Positive(answer)) {
+    Fail(5, answer);
+    return false;
+  }
+  state = 5;
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecPOP3::listage()
+{
+  if (state != 5) {
+    SetError(19, "LIST error");
+    return false;
+  }
+  effacer_tout();
+  String answer;
+  status_pop3("STAT");
+  if (!Send("STAT\r\n", "listage") || !Receive(&answer, "listage"))
+    return false;
+  if (!Positive(answer)) {
+    SetError(6, "LIST error");
+    return false;
+  }
+  long count = 0, total = 0;
+  sscanf(answer.Text(), "+OK %ld %ld", &count, &total);
+  if (count <= 0) {
+    SetError(0, "");
+    return true;
+  }
+
+  status_pop3("LIST");
+  if (!Send("LIST\r\n", "listage") || !Receive(&answer, "listage"))
+    return false;
+  if (!Positive(answer)) {
+    error_text = "LIST error";
+    return false;
+  }
+  // The listing ends at its line of a single dot, whatever STAT said.
+  for (;;) {
+    String line;
+    if (!Receive(&line, "listage"))
+      return false;
+    if (line == ".")
+      break;
+    long number = 0, size = 0;
+    if (sscanf(line.Text(), "%ld %ld", &number, &size) == 2) {
+      auto* entry = new POP3Data;
+      entry->numero = static_cast<int32>(number);
+      entry->taille = static_cast<int32>(size);
+      messages.AddItem(entry, 0);
+    }
+  }
+
+  if (server_mode != 0 && message_size_limit == 0) {
+    SetError(0, "");
+    return true;
+  }
+
+  status_pop3("UIDL");
+  if (!Send("UIDL\r\n", "listage") || !Receive(&answer, "listage"))
+    return false;
+  if (Positive(answer)) {
+    // The entries by their number, for the unique-id lines.
+    std::unordered_map<long, POP3Data*> by_number;
+    for (int32 i = 0; i < messages.CountItems(); i++)
+      by_number[Entry(i)->numero] = Entry(i);
+    for (;;) {
+      String line;
+      if (!Receive(&line, "listage"))
+        return false;
+      if (line == ".")
+        break;
+      // "number unique-id": the unique-id runs to the next white space and
+      // is kept whole, however long.
+      const char* text = line.Text();
+      char* end = nullptr;
+      long number = strtol(text, &end, 10);
+      if (end == text)
+        continue;
+      while (*end == ' ' || *end == '\t')
+        end++;
+      size_t length = strcspn(end, " \t\r\n");
+      if (length == 0)
+        continue;
+      auto found = by_number.find(number);
+      if (found != by_number.end()) {
+        POP3Data* entry = found->second;
+        entry->uidl.Set(end, static_cast<uint32>(length));
+        entry->id = "";
+        entry->recherche_uidl = true;
+      }
+    }
+    SetError(0, "");
+    return true;
+  }
+
+  // No UIDL: the unique-id or the Message-ID from each message's header.
+  for (int32 i = 0; i < messages.CountItems(); i++) {
+    POP3Data* entry = Entry(i);
+    entry->uidl = "";
+    entry->id = "";
+    char command[64];
+    snprintf(command, sizeof command, "TOP %d 0\r\n", static_cast<int>(entry->numero));
+    if (!Send(command, "listage") || !Receive(&answer, "listage"))
+      return false;
+    if (!Positive(answer)) {
+      Fail(8, String(qv_locale_string(
+                  2023, "The option \"leave on the server\" is not supported by this POP3 server")));
+      return false;
+    }
+    bool found_uidl = false, found_id = false;
+    std::string uidl, id;
+    for (;;) {
+      String line;
+      if (!Receive(&line, "listage", true))
+        return false;
+      if (line == ".\n")
+        break;
+      if (line.Length() <= 3)
+        continue;
+      if (!found_uidl && StartsWithNoCase(line.Text(), "X-UIDL")) {
+        uidl = HeaderValue(line);
+        found_uidl = true;
+      } else if (!found_id && StartsWithNoCase(line.Text(), "Message-Id")) {
+        id = HeaderValue(line);
+        found_id = true;
+      }
+    }
+    entry->recherche_uidl = found_uidl;
+    entry->recherche_id = found_id;
+    if (found_uidl) {
+      entry->uidl = uidl.c_str();
+    } else if (found_id) {
+      entry->id = id.c_str();
+    } else {
+      Fail(8, String(qv_locale_string(
+                  2023, "The option \"leave on the server\" is not supported by this POP3 server")));
+      return false;
+    }
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecPOP3::Dele(int32 numero)
+{
+  status_pop3("DELE");
+  char command[64];
+  snprintf(command, sizeof command, "DELE %d\r\n", static_cast<int>(numero));
+  String answer;
+  return Send(command, "dele") && Receive(&answer, "dele");
+}
+
+bool ParlecPOP3::purge_serveur_avant()
+{
+  if (state != 5) {
+    error_code = 19;
+    return false;
+  }
+  if (server_mode != 0 && message_size_limit == 0) {
+    if (liste_mails != nullptr)
+      liste_mails->sauve_liste(true);
+    SetError(0, "");
+    return true;
+  }
+  if (liste_mails == nullptr) {
+    SetError(0, "");
+    return true;
+  }
+  for (int32 i = 0; i < messages.CountItems(); i++) {
+    POP3Data* entry = Entry(i);
+    if (!entry->recherche_uidl && !entry->recherche_id)
+      continue;
+    const char* key = entry->recherche_uidl ? entry->uidl.Text() : entry->id.Text();
+    long index = -1;
+    int8 action = 0;
+    {
+      // The scheduler may remove a record from its own thread: read it
+      // under the database's lock.
+      liste_mails->Lock();
+      bool known = entry->recherche_uidl
+                       ? liste_mails->recherche_uidl(key, account_name.Text(), &index, false)
+                       : liste_mails->recherche_id(key, account_name.Text(), &index, false);
+      MailsData* record = known ? liste_mails->retourne(index) : nullptr;
+      if (record != nullptr)
+        action = record->dele;
+      liste_mails->Unlock();
+      if (record == nullptr)
+        continue;
+    }
+    if (action == 1) {
+      if (!Dele(entry->numero))
+        return false;
+      if (entry->recherche_uidl)
+        liste_mails->enlever_uidl(key, account_name.Text(), true, false);
+      else
+        liste_mails->enlever_id(key, account_name.Text(), true, false);
+      entry->ne_pas_recuperer = true;
+      continue;
+    }
+    if (action == 2 || action == 3) {
+      entry->ne_pas_recuperer = false;
+      entry->recuperation_complete = true;
+      entry->effacer_apres = action == 3;
+      continue;
+    }
+    if (delete_after == 0) {
+      entry->ne_pas_recuperer = true;
+      continue;
+    }
+    unsigned long date = 0;
+    if (entry->recherche_uidl)
+      liste_mails->recherche_uidl(key, account_name.Text(), &date);
+    else
+      liste_mails->recherche_id(key, account_name.Text(), &date);
+    // Whole days since the message was fetched, in signed arithmetic: a
+    // record dated after the clock (a clock set back) is young, not old.
+    int64 age = static_cast<int64>(time(nullptr)) - static_cast<int64>(static_cast<int32>(date));
+    if (age / 86400 > leave_days) {
+      if (!Dele(entry->numero))
+        return false;
+      entry->ne_pas_recuperer = true;
+      if (entry->recherche_uidl)
+        liste_mails->enlever_uidl(key, account_name.Text(), true, true);
+      else
+        liste_mails->enlever_id(key, account_name.Text(), true, true);
+    } else {
+      entry->ne_pas_recuperer = true;
+    }
+  }
+  liste_mails->sauve_liste(true);
+  SetError(0, "");
+  return true;
+}
+
+int32 ParlecPOP3::recuperation()
+{
+  for (int32 i = messages.CountItems() - 1; i >= 0; i--) {
+    if (Entry(i)->ne_pas_recuperer)
+      delete static_cast<POP3Data*>(messages.RemoveItem(i));
+  }
+
+  if (message_limit != 0 && messages.CountItems() > message_limit_number) {
+    char text[512];
+    snprintf(text, sizeof text, "%s %d %s", qv_locale_string(1970, "You have"),
+             static_cast<int>(messages.CountItems()),
+             qv_locale_string(1971, "unread messages on the server. What would you like to do?"));
+    char first[256];
+    snprintf(first, sizeof first, "%s %d %s", qv_locale_string(1972, "Download only the first"),
+             static_cast<int>(message_limit_number), qv_locale_string(1973, "messages"));
+    int32 choice = (new QVAlert(text, qv_locale_string(2, "Cancel"),
+                                qv_locale_string(1974, "Download everything"), first, nullptr,
+                                nullptr))
+                       ->Go();
+    if (choice == 0) {
+      effacer_tout();
+    } else if (choice == 2) {
+      while (messages.CountItems() > message_limit_number && messages.CountItems() > 0)
+        delete static_cast<POP3Data*>(messages.RemoveItem(messages.CountItems() - 1));
+    }
+  }
+
+  if (message_size_limit != 0) {
+    for (int32 i = 0; i < messages.CountItems(); i++) {
+      POP3Data* entry = Entry(i);
+      if (static_cast<int64>(entry->taille) > static_cast<int64>(message_size_limit_number) * 1024 &&
+          !entry->recuperation_complete) {
+        entry->recuperation_partielle = true;
+        entry->garder_sur_serveur = true;
+      }
+    }
+  }
+
+  int32 count = 0;
+  for (int32 i = 0; i < messages.CountItems(); i++) {
+    POP3Data* entry = Entry(i);
+    bool ok;
+    if (entry->recuperation_partielle) {
+      ok = recuperation_mail_partielle(i, &count);
+    } else {
+      if (entry->recuperation_complete && liste_mails != nullptr) {
+        if (entry->recherche_uidl)
+          liste_mails->enlever_uidl(entry->uidl.Text(), account_name.Text(), true, false);
+        else if (entry->recherche_id)
+          liste_mails->enlever_id(entry->id.Text(), account_name.Text(), true, false);
+      }
+      ok = recuperation_mail(i, &count);
+    }
+    if (!ok)
+      return -1;
+  }
+  return count;
+}
+
+bool ParlecPOP3::recuperation_mail(int32 index, int32* count)
+{
+  return Fetch(index, count, false);
+}
+
+bool ParlecPOP3::recuperation_mail_partielle(int32 index, int32* count)
+{
+  return Fetch(index, count, true);
+}
+
+void ParlecPOP3::DiskFull()
+{
+  effacer_tout();
+  timer->Stop(false);
+  {
+    std::lock_guard<std::mutex> hold(transfer_lock());
+    delete socket;
+    socket = nullptr;
+    forced_stop_pop3 = false;
+  }
+  reset_status_pop3(0);
+  // The scheduler learns of the end from the worker, which goes on to post
+  // its own end code; the database keeps what was fetched so far.
+  if (liste_mails != nullptr)
+    liste_mails->sauve_liste(true);
+  (new QVAlert(qv_locale_string(2022, "Your disk is full!!!"), qv_locale_string(1, "OK"), nullptr,
+               nullptr, nullptr, nullptr))
+      ->Go();
+  error_code = 9;
+}
+
+bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
+{
+  if (state != 5) {
+    error_code = 19;
+    return false;
+  }
+  POP3Data* entry = Entry(index);
+  if (entry == nullptr)
+    return false;
+  // The message in flight: a stop forgets this one only.
+  parlec_fetch_begins(account_name.Text(), entry->recherche_uidl ? entry->uidl.Text() : "",
+                      entry->recherche_id ? entry->id.Text() : "");
+  reset_status_pop3(entry->taille);
+
+  auto mail = std::make_unique<ParlecMail>(dossier_inbox, nullptr);
+  if (mail->erreur() != B_OK) {
+    DiskFull();
+    return false;
+  }
+  mail->set_status(10);
+  mail->set_label(0);
+  entry_ref ref = mail->GetRef();
+  // The partial file goes when the message cannot be had whole; the mail
+  // stays on the server and the next check fetches it again.
+  auto discard = [&]() {
+    mail.reset();
+    BEntry(&ref).Remove();
+  };
+
+  char text[128];
+  snprintf(text, sizeof text, "RETR Receiving Mail%d/%d", static_cast<int>(index + 1),
+           static_cast<int>(messages.CountItems()));
+  status_pop3(text);
+
+  char command[64];
+  if (partial)
+    snprintf(command, sizeof command, "TOP %d 10\r\n", static_cast<int>(entry->numero));
+  else
+    snprintf(command, sizeof command, "RETR %d\r\n", static_cast<int>(entry->numero));
+  String answer;
+  if (!Send(command, partial ? "recuperation_mail_partielle" : "recuperation_mail") ||
+      !Receive(&answer, partial ? "recuperation_mail_partielle" : "recuperation_mail")) {
+    discard();
+    return false;
+  }
+  if (!Positive(answer)) {
+    SetError(11, answer.Text());
+    discard();
+    return false;
+  }
+
+  BFile* file = mail->get_bfile();
+  std::string chunk;
+  chunk.reserve(kWriteChunk + 4096);
+  int64 written = 0;
+  int64 total = 0;
+  int32 header_length = 0;
+  int64 kilobytes = 0;
+  auto flush = [&]() {
+    if (chunk.empty())
+      return true;
+    ssize_t done = file != nullptr ? file->WriteAt(written, chunk.data(), chunk.size()) : -1;
+    if (done < 0 || static_cast<size_t>(done) != chunk.size())
+      return false;
+    written += static_cast<int64>(chunk.size());
+    chunk.clear();
+    return true;
+  };
+
+  String line;
+  for (;;) {
+    if (socket == nullptr || !socket->RecvString_raw(&line)) {
+      printf("ParlecPOP3::recuperation_mail : error receiving data\n");
+      SetError(20, qv_locale_string(2025, kReceiveFailed));
+      discard();
+      return false;
+    }
+    const char* bytes = line.Text();
+    uint32 length = line.Length();
+    if (length == 3 && bytes[0] == '.' && bytes[1] == '\r' && bytes[2] == '\n')
+      break;
+    if (bytes[0] == '.') {
+      bytes++;
+      length--;
+    }
+    if (header_length == 0) {
+      if (length == 2 && bytes[0] == '\r' && bytes[1] == '\n')
+        header_length = static_cast<int32>(total);
+      else if (StatusLine(bytes, length))
+        mail->parse_header(std::string(bytes, length).c_str(), dont_mark);
+    }
+    chunk.append(bytes, length);
+    total += length;
+    if (chunk.size() >= kWriteChunk && !flush()) {
+      discard();
+      DiskFull();
+      return false;
+    }
+    if (total / 1024 > kilobytes) {
+      update_status_pop3(1024);
+      kilobytes = total / 1024;
+    }
+  }
+  if (!flush()) {
+    discard();
+    DiskFull();
+    return false;
+  }
+
+  parlec_fetch_stored(entry->id.Text(), entry->uidl.Text(), account_name.Text());
+  reset_status_pop3(0);
+  mail->set_account(account_name.Text());
+  if (entry->recherche_uidl)
+    mail->set_UIDL(entry->uidl.Text());
+  if (entry->recherche_id)
+    mail->set_message_id(entry->id.Text(), false);
+  mail->set_content_loaded(partial ? 0 : 1);
+  mail->set_server_size(entry->taille);
+  (*count)++;
+  fetched_count++;
+  // Before the message may go from the server, its file is on the disk.
+  bool dele = !partial && (entry->effacer_apres || server_mode == 1);
+  if (dele && file != nullptr)
+    file->Sync();
+  mail.reset();
+
+  BMessage arrived(kParlecMailArrived);
+  arrived.AddRef("ref", &ref);
+  arrived.AddInt32("index_header", header_length);
+  if (looper_mail != nullptr)
+    looper_mail->PostMessage(&arrived);
+
+  if (dele) {
+    if (!Dele(entry->numero)) {
+      error_code = 10;
+      return false;
+    }
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecPOP3::purge_serveur_apres()
+{
+  if (state != 5) {
+    error_code = 19;
+    return false;
+  }
+  if (server_mode == 2) {
+    status_pop3("DELE");
+    for (int32 i = 0; i < messages.CountItems(); i++) {
+      POP3Data* entry = Entry(i);
+      if (entry->garder_sur_serveur)
+        continue;
+      char command[64];
+      snprintf(command, sizeof command, "DELE %d\r\n", static_cast<int>(entry->numero));
+      String answer;
+      if (!Send(command, "purge_serveur_apres") || !Receive(&answer, "purge_serveur_apres"))
+        return false;
+    }
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecPOP3::quit()
+{
+  // After a full disk the connection is gone: nothing to say QUIT on.
+  if (socket == nullptr)
+    return false;
+  status_pop3("QUIT");
+  String answer;
+  if (!Send("QUIT\r\n", "quit") || !Receive(&answer, "quit"))
+    return false;
+  status_pop3("idle");
+  status_account_pop3("");
+  SetError(0, "");
+  return true;
+}

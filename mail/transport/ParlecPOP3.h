@@ -1,0 +1,124 @@
+// ParlecPOP3: fetches the new mail of one POP3 account in one session. It
+// connects, logs in with USER and PASS or with APOP, lists the messages,
+// decides from the fetched-message database which are new, which are to be
+// deleted on the server and which are to be fetched again, downloads each
+// new message into a new file of "in", records it in the database, hands it
+// to the incoming-mail looper and deletes messages on the server as the
+// account asks. The scheduler calls the steps in order from its worker
+// thread; a stop closes the socket from the scheduler's thread.
+#ifndef PARLEC_POP3_H
+#define PARLEC_POP3_H
+
+#include <stddef.h>
+
+#include <atomic>
+
+#include "CString.h"
+#include "Entry.h"
+#include "List.h"
+#include "Looper.h"
+#include "SupportDefs.h"
+
+class BTimer;
+class SocketIPS;
+
+// One message on the server.
+class POP3Data {
+public:
+  int32 numero = 0;
+  int32 taille = 0;
+  String uidl;
+  bool recherche_uidl = false;
+  String id;
+  bool recherche_id = false;
+  bool ne_pas_recuperer = false;
+  bool recuperation_partielle = false;
+  bool recuperation_complete = false;
+  bool effacer_apres = false;
+  bool garder_sur_serveur = false;
+};
+
+// The connection timer's code, posted to the scheduler when a connect
+// takes longer than the account's time-out.
+const uint32 kPop3ConnectionTimeout = 'coip';
+
+class ParlecPOP3 {
+public:
+  ParlecPOP3(const char* account_name, BLooper* looper);
+  ~ParlecPOP3();
+
+  ParlecPOP3(const ParlecPOP3&) = delete;
+  ParlecPOP3& operator=(const ParlecPOP3&) = delete;
+
+  void charge_parametres();
+  bool start_connection();
+  bool capa();
+  bool authorization();
+  bool listage();
+  bool purge_serveur_avant();
+  // The number of messages fetched, or -1.
+  int32 recuperation();
+  bool purge_serveur_apres();
+  bool quit();
+
+  // Copies the error text into buffer (of `size` bytes) and answers the code.
+  int32 erreur(char* buffer, size_t size = 4096);
+  int32 etat() const { return state; }
+  // The connection, null before start_connection and after a full disk.
+  SocketIPS* Socket() const { return socket; }
+  void effacer_tout();
+  static bool compare(const char* line, const char* word);
+  void coupure_apop(const char* greeting);
+  bool recuperation_mail(int32 index, int32* count);
+  bool recuperation_mail_partielle(int32 index, int32* count);
+
+  // This client among all of the program, named by its connection timer's
+  // message ("client"), so that a late time-out of an earlier client is
+  // told apart.
+  int64 serial;
+  entry_ref* current_ref = nullptr;
+  BTimer* timer = nullptr;
+  String error_text;
+  String reply;
+  String apop_timestamp;
+  int32 error_code = 0;
+  int32 state = 0;
+  BLooper* looper;
+  String account_name;
+  SocketIPS* socket = nullptr;
+  bool apop_possible = false;
+  String server;
+  String login;
+  String password;
+  int16 port = 110;
+  int8 authentication = 0;
+  int8 server_mode = 0;
+  int8 delete_after = 0;
+  int8 leave_days = 0;
+  int8 dont_mark = 0;
+  int32 message_limit = 0;
+  int32 message_limit_number = 0;
+  int32 message_size_limit = 0;
+  int32 message_size_limit_number = 0;
+  int32 timeout = 180;
+  // The messages stored in this session, also when a later step failed.
+  int32 fetched_count = 0;
+  BList messages;
+
+private:
+  POP3Data* Entry(int32 index) const { return static_cast<POP3Data*>(messages.ItemAt(index)); }
+  bool Positive(const String& line) const;
+  // Sends a command; on failure error 20 with the send text and a line on
+  // standard output naming the step (the command shown without secrets).
+  bool Send(const char* command, const char* step, const char* shown = nullptr);
+  bool Receive(String* line, const char* step, bool keep_lf = false);
+  void SetError(int32 code, const char* text);
+  void Fail(int32 code, const String& reply);
+  bool Dele(int32 numero);
+  bool Fetch(int32 index, int32* count, bool partial);
+  void DiskFull();
+  // The text with the password masked, for what the user or a log sees.
+  String Masked(const char* text) const;
+};
+
+#endif

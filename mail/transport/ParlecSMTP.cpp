@@ -1,0 +1,798 @@
+// The SMTP client: the connection steps in the order the scheduler calls
+// them, the reply wait, authentication and the sending of one message.
+#include "ParlecSMTP.h"
+
+#include <ctype.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <string>
+
+#include "BTimer.h"
+#include "File.h"
+#include "MD5Digest.h"
+#include "ParlecAccounts.h"
+#include "ParlecAppServices.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecConnectionsLooperPrivate.h"
+#include "ParlecGlobals.h"
+#include "ParlecGroupe.h"
+#include "ParlecLogWindow.h"
+#include "ParlecMail.h"
+#include "ParlecMailLooper.h"
+#include "ParlecSMTPDestList.h"
+#include "ParlecStatusLooper.h"
+#include "ParlecTempFiles.h"
+#include "PathMapping.h"
+#include "Preferences.h"
+#include "QVLocale.h"
+#include "SocketIPS.h"
+#include "encode_decode.h"
+
+namespace {
+
+const char* const kSendFailed = "Error while sending data to a socket";
+const char* const kReceiveFailed = "Error while receiving data from a socket";
+const int32 kBlock = 1460;
+
+// Greetings of servers that must never receive RSET.
+const char* const kNoResetGreetings[] = {"ESMTP Sendmail AIX4.2/UCB 8.7"};
+
+bool ContainsNoCase(const char* text, const char* part)
+{
+  return strcasestr(text, part) != nullptr;
+}
+
+// The reply code of a line: its three leading digits, 0 when it has none.
+int32 ReplyCode(const String& line)
+{
+  const char* text = line.Text();
+  if (line.Length() < 3 || !isdigit((unsigned char)text[0]) || !isdigit((unsigned char)text[1]) ||
+      !isdigit((unsigned char)text[2]))
+    return 0;
+  return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
+}
+
+bool IsContinuation(const String& line)
+{
+  return ReplyCode(line) != 0 && line.Length() > 3 && line.Text()[3] == '-';
+}
+
+// Removes the message's text file when the message is done with it.
+struct TempFile {
+  std::string real;
+  int fd = -1;
+  ~TempFile() { Remove(); }
+  void Remove()
+  {
+    if (fd >= 0)
+      close(fd);
+    fd = -1;
+    if (!real.empty())
+      unlink(real.c_str());
+    real.clear();
+  }
+};
+
+}  // namespace
+
+ParlecSMTP::ParlecSMTP(const char* name, BLooper* target_looper)
+    : looper(target_looper), account_name(name != nullptr ? name : "")
+{
+  int32 seconds = 0;
+  get_timeout(account_name.Text(), &seconds);
+  if (seconds > 0)
+    timeout = seconds;
+  timer = new BTimer("smtp_connection_timer", static_cast<int64>(timeout) * 1000000, looper,
+                     kSmtpConnectionTimeout);
+  serial = connections_private::next_client_serial();
+  BMessage timed_out(kSmtpConnectionTimeout);
+  timed_out.AddInt64("client", serial);
+  timer->SetMessage(&timed_out);
+}
+
+ParlecSMTP::~ParlecSMTP()
+{
+  delete timer;
+  delete socket;
+}
+
+bool ParlecSMTP::compare(const char* text, const char* part)
+{
+  return text != nullptr && part != nullptr && strstr(text, part) != nullptr;
+}
+
+int32 ParlecSMTP::erreur(char* text, size_t size)
+{
+  if (text != nullptr && size > 0) {
+    strncpy(text, error_text.Text(), size - 1);
+    text[size - 1] = 0;
+  }
+  return error_code;
+}
+
+String ParlecSMTP::Masked(const char* text) const
+{
+  std::string line = text != nullptr ? text : "";
+  if (password.Length() > 0) {
+    String encoded;
+    parlec_encode_base64_buffer(password.Text(), static_cast<int32>(password.Length()), &encoded);
+    for (const std::string& secret : {std::string(password.Text()), std::string(encoded.Text())}) {
+      if (secret.empty())
+        continue;
+      for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at))
+        line.replace(at, secret.size(), "****");
+    }
+  }
+  return String(line.c_str());
+}
+
+void ParlecSMTP::SetError(int32 code, const char* text)
+{
+  error_code = code;
+  error_text = Masked(text);
+}
+
+bool ParlecSMTP::Send(const char* command, const char* step)
+{
+  if (socket == nullptr || socket->SendString(command) < 1) {
+    printf("Error sending data : ParlecSMTP::%s\n", step);
+    SetError(20, qv_locale_string(2024, kSendFailed));
+    return false;
+  }
+  return true;
+}
+
+bool ParlecSMTP::ReadReply(int32* code, String* last, const char* step)
+{
+  String line;
+  do {
+    if (socket == nullptr || !socket->RecvString(&line, false)) {
+      printf("Error receiving data : ParlecSMTP::%s\n", step);
+      SetError(20, qv_locale_string(2025, kReceiveFailed));
+      return false;
+    }
+  } while (IsContinuation(line) || (ReplyCode(line) == 0 && line.Length() == 0));
+  *code = ReplyCode(line);
+  *last = line;
+  return true;
+}
+
+void ParlecSMTP::charge_parametres()
+{
+  get_SMTP_server(account_name.Text(), &server);
+  short value16 = 0;
+  if (get_SMTP_port(account_name.Text(), &value16))
+    port = value16;
+  get_SMTP_esmtp(account_name.Text(), &esmtp);
+  get_default_domain(account_name.Text(), &default_domain);
+  get_SMTP_authentification(account_name.Text(), &authentication);
+  get_SMTP_authentification_login(account_name.Text(), &login);
+  get_SMTP_authentification_password(account_name.Text(), &password);
+}
+
+bool ParlecSMTP::attendre_reponse(const char* code, String* reply, bool greeting)
+{
+  *reply = "";
+  int32 wanted = atoi(code);
+  String line;
+  for (;;) {
+    if (socket == nullptr || !socket->RecvString(&line, false)) {
+      *reply = "";
+      return false;
+    }
+    int32 got = ReplyCode(line);
+    if (got == 0)
+      continue;  // not a reply line: read on
+    if (got == wanted) {
+      if (state == 1 && greeting) {
+        for (const char* server_greeting : kNoResetGreetings)
+          if (compare(line.Text(), server_greeting))
+            skip_rset = 1;
+      }
+      if (state == 2 && !greeting) {
+        if (ContainsNoCase(line.Text(), "DSN"))
+          dsn_extension = 1;
+        if (ContainsNoCase(line.Text(), "SIZE"))
+          size_extension = 1;
+        if (ContainsNoCase(line.Text(), "AUTH")) {
+          if (ContainsNoCase(line.Text(), "LOGIN"))
+            auth_mechanism = 1;
+          else if (ContainsNoCase(line.Text(), "CRAM-MD5"))
+            auth_mechanism = 2;
+        }
+      }
+    }
+    if (IsContinuation(line))
+      continue;
+    if (got == wanted) {
+      *reply = "";
+      return true;
+    }
+    // A final line of another code: a refusal ends the wait.
+    *reply = line;
+    return false;
+  }
+}
+
+bool ParlecSMTP::start_connection()
+{
+  {
+    // The scheduler reaches the socket from its own thread to stop.
+    std::lock_guard<std::mutex> hold(transfer_lock());
+    socket = new SocketIPS;
+  }
+  socket->SetReceiveTimeout(timeout);
+  if (timer != nullptr)
+    timer->Restart();
+  status_smtp("Connecting…");
+  status_account_smtp(account_name.Text());
+  state = 1;
+  // The port is kept in 16 bits: read it unsigned (ports above 32767).
+  status_t connected = socket->Connect(server.Text(), static_cast<uint16>(port));
+  if (timer != nullptr)
+    timer->Stop(false);
+  if (connected != 0) {
+    SetError(1, qv_locale_string(2001, "Unable to reach the SMTP server"));
+    return false;
+  }
+  String reply;
+  if (!attendre_reponse("220 ", &reply, true)) {
+    SetError(2, qv_locale_string(2001, "Unable to reach the SMTP server"));
+    return false;
+  }
+  status_smtp("Connected");
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecSMTP::hello(signed char dsn)
+{
+  state = 2;
+  bool greeted = (authentication != 0 || esmtp != 0 || dsn != 0) ? ehlo() : helo();
+  if (dsn != 0 && dsn_extension == 0) {
+    SetError(5, qv_locale_string(
+                    2026, "Delivery Status Notification feature not supported by your SMTP server"));
+    return false;
+  }
+  if (authentication != 0 && greeted)
+    return auth();
+  return greeted;
+}
+
+std::string ParlecSMTP::HelloName() const
+{
+  char host[256];
+  if (gethostname(host, sizeof host) != 0)
+    host[0] = 0;
+  host[sizeof host - 1] = 0;
+  std::string name = host[0] != 0 ? host : "localhost";
+
+  std::string domain;
+  BFile network("/boot/home/config/settings/network", B_READ_ONLY);
+  if (network.InitCheck() == B_OK) {
+    std::string content;
+    char chunk[1024];
+    ssize_t n;
+    while ((n = network.Read(chunk, sizeof chunk)) > 0 && content.size() < (1 << 20))
+      content.append(chunk, static_cast<size_t>(n));
+    for (const char* key : {"DNS_DOMAIN = ", "DEFAULT_DOMAIN = "}) {
+      size_t at = content.find(key);
+      if (at == std::string::npos)
+        continue;
+      size_t start = at + strlen(key);
+      size_t end = content.find('\n', start);
+      domain = content.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      break;
+    }
+  }
+  if (default_domain.Length() > 0)
+    domain = default_domain.Text();
+  // Only a plain domain name joins the host name.
+  while (!domain.empty() && (domain.back() == '\r' || domain.back() == ' '))
+    domain.pop_back();
+  if (domain.find_first_of(" \t\r\n") != std::string::npos)
+    domain.clear();
+  if (!domain.empty() && name.find('.') == std::string::npos)
+    name += "." + domain;
+  return name;
+}
+
+bool ParlecSMTP::helo()
+{
+  status_smtp("HELO");
+  std::string command = "HELO " + HelloName() + "\r\n";
+  if (!Send(command.c_str(), "helo()"))
+    return false;
+  String reply;
+  if (!attendre_reponse("250 ", &reply, false)) {
+    SetError(3, command.c_str());
+    return false;
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecSMTP::ehlo()
+{
+  status_smtp("EHLO");
+  std::string command = "EHLO " + HelloName() + "\r\n";
+  if (!Send(command.c_str(), "ehlo()"))
+    return false;
+  String reply;
+  if (!attendre_reponse("250 ", &reply, false)) {
+    SetError(3, command.c_str());
+    return false;
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecSMTP::auth()
+{
+  if (authentication <= 0)
+    return true;
+  status_smtp("AUTH");
+  const char* command;
+  if (auth_mechanism == 1) {
+    command = "AUTH LOGIN\r\n";
+  } else if (auth_mechanism == 2) {
+    command = "AUTH CRAM-MD5\r\n";
+  } else {
+    SetError(4, "Authentication protocol not supported");
+    return false;
+  }
+  if (!Send(command, "auth()"))
+    return false;
+  int32 code;
+  String line;
+  if (!ReadReply(&code, &line, "auth()"))
+    return false;
+  if (code == 334) {
+    SetError(0, "");
+    String challenge(line.Length() > 4 ? line.Text() + 4 : "");
+    challenge.nettoyage_base64();
+    return auth_mechanism == 1 ? do_authentification_login(challenge.Text())
+                               : do_authentification_md5(challenge.Text());
+  }
+  // The server refuses: the connection goes on without authentication, and
+  // the user learns why from the log.
+  SetError(4, line.Text());
+  add_log(account_name.Text(), error_text.Text(), 0);
+  state = 3;
+  return true;
+}
+
+bool ParlecSMTP::do_authentification_login(const char* challenge)
+{
+  if (authentication == 1) {
+    get_account(account_name.Text(), &login);
+    get_password(account_name.Text(), &password);
+  }
+  String decoded;
+  parlec_decode_base64_buffer(challenge, &decoded);
+  if (!ContainsNoCase(decoded.Text(), "User"))
+    return false;
+  String encoded;
+  parlec_encode_base64_buffer(login.Text(), static_cast<int32>(login.Length()), &encoded);
+  std::string command = std::string(encoded.Text()) + "\r\n";
+  if (!Send(command.c_str(), "do_authentification_login()"))
+    return false;
+  int32 code;
+  String line;
+  if (!ReadReply(&code, &line, "do_authentification_login()"))
+    return false;
+  if (code != 334)
+    return false;
+  String next(line.Length() > 4 ? line.Text() + 4 : "");
+  next.nettoyage_base64();
+  parlec_decode_base64_buffer(next.Text(), &decoded);
+  if (!ContainsNoCase(decoded.Text(), "Password"))
+    return false;
+  parlec_encode_base64_buffer(password.Text(), static_cast<int32>(password.Length()), &encoded);
+  command = std::string(encoded.Text()) + "\r\n";
+  bool sent = Send(command.c_str(), "do_authentification_login()");
+  std::fill(command.begin(), command.end(), '\0');
+  if (!sent)
+    return false;
+  if (!ReadReply(&code, &line, "do_authentification_login()"))
+    return false;
+  if (code == 235) {
+    SetError(0, "");
+    return true;
+  }
+  SetError(4, line.Text());
+  return false;
+}
+
+bool ParlecSMTP::do_authentification_md5(const char* challenge)
+{
+  if (authentication == 1) {
+    get_account(account_name.Text(), &login);
+    get_password(account_name.Text(), &password);
+  }
+  String decoded;
+  parlec_decode_base64_buffer(challenge, &decoded);
+  uint8 digest[16];
+  parlec_hmac_md5(password.Text(), password.Length(), decoded.Text(), decoded.Length(), digest);
+  char hex[33];
+  parlec_md5_hex(digest, hex);
+  std::string response = std::string(login.Text()) + " " + hex;
+  String encoded;
+  parlec_encode_base64_buffer(response.data(), static_cast<int32>(response.size()), &encoded);
+  std::string command = std::string(encoded.Text()) + "\r\n";
+  if (!Send(command.c_str(), "do_authentification_md5()"))
+    return false;
+  int32 code;
+  String line;
+  if (!ReadReply(&code, &line, "do_authentification_md5()"))
+    return false;
+  if (code == 235) {
+    SetError(0, "");
+    return true;
+  }
+  SetError(4, line.Text());
+  return false;
+}
+
+bool ParlecSMTP::reset(bool clear)
+{
+  state = 4;
+  if (skip_rset != 0) {
+    if (clear)
+      SetError(0, "");
+    return true;
+  }
+  status_smtp("RSET");
+  if (!Send("RSET\r\n", "reset()"))
+    return false;
+  String reply;
+  if (!attendre_reponse("250 ", &reply, false)) {
+    SetError(6, reply.Text());
+    return false;
+  }
+  if (clear)
+    SetError(0, "");
+  return true;
+}
+
+bool ParlecSMTP::ResetAfterFailure()
+{
+  state = 4;
+  if (skip_rset != 0)
+    return true;
+  status_smtp("RSET");
+  // The failure of the message stays the one reported unless RSET fails.
+  int32 code = error_code;
+  String text = error_text;
+  if (!Send("RSET\r\n", "reset()"))
+    return false;
+  String reply;
+  if (!attendre_reponse("250 ", &reply, false)) {
+    SetError(6, reply.Text());
+    return false;
+  }
+  error_code = code;
+  error_text = text;
+  return true;
+}
+
+bool ParlecSMTP::SendMessage(entry_ref* ref)
+{
+  current_ref = ref;
+  TempFile temp;
+  {
+    // The message's text for DATA goes into a new file of the user's private
+    // temporary folder, readable by the user alone.
+    std::string folder;
+    bool made = false;
+    if (parlec_private_temp_folder(&folder)) {
+      std::string pattern = PathMapping::ToReal(folder) + "/Parlec.tmp.XXXXXX";
+      std::vector<char> name(pattern.begin(), pattern.end());
+      name.push_back(0);
+      temp.fd = mkostemp(name.data(), O_CLOEXEC);
+      if (temp.fd >= 0) {
+        temp.real = name.data();
+        fchmod(temp.fd, 0600);
+        fTempPath = folder + temp.real.substr(temp.real.rfind('/'));
+        made = true;
+      }
+    }
+    if (!made) {
+      printf("ParlecSMTP::send : erreur de creation du fichier temporaire !!!\n");
+      SetError(9, qv_locale_string(2024, kSendFailed));
+      return false;
+    }
+    ParlecMail mail(ref);
+    BFile file(fTempPath.c_str(), B_READ_WRITE);
+    if (mail.erreur() != B_OK || file.InitCheck() != B_OK) {
+      printf("ParlecSMTP::send : erreur de creation du fichier temporaire !!!\n");
+      SetError(9, qv_locale_string(2024, kSendFailed));
+      return false;
+    }
+    mail.creer_MIME(&file, true);
+  }
+
+  bool sent = mail_from() && rcpt_to();
+  if (sent) {
+    // DATA reads the text from the open file.
+    sent = data();
+    if (sent) {
+      temp.Remove();
+      BMessage outgoing(kParlecMailReceived);
+      outgoing.AddRef("ref", ref);
+      outgoing.AddInt32("affiche", 1);
+      outgoing.AddInt32("manual", 0);
+      outgoing.AddBool("outgoing_mail", true);
+      if (looper_filtres != nullptr)
+        looper_filtres->PostMessage(&outgoing);
+      return true;
+    }
+  }
+  temp.Remove();
+  ResetAfterFailure();
+  return false;
+}
+
+bool ParlecSMTP::send_now(entry_ref* ref)
+{
+  return SendMessage(ref);
+}
+
+bool ParlecSMTP::send_later(BList* refs)
+{
+  bool all = true;
+  for (int32 i = 0; refs != nullptr && i < refs->CountItems(); i++) {
+    if (!SendMessage(static_cast<entry_ref*>(refs->ItemAt(i))))
+      all = false;
+  }
+  return all;
+}
+
+bool ParlecSMTP::mail_from()
+{
+  state = 5;
+  status_smtp("MAIL FROM");
+  String sender;
+  get_email(account_name.Text(), &sender);
+  int64 size = 0;
+  struct stat info;
+  if (stat(PathMapping::ToReal(fTempPath).c_str(), &info) == 0)
+    size = info.st_size;
+  else
+    printf("ParlecSMTP::mail_from : erreur de creation du fichier temporaire !!!\n");
+  char command[4096];
+  if (size_extension != 0 && authentication >= 1)
+    snprintf(command, sizeof command, "MAIL FROM:<%s> AUTH=%s SIZE=%lld\r\n", sender.Text(),
+             sender.Text(), static_cast<long long>(size));
+  else if (size_extension != 0)
+    snprintf(command, sizeof command, "MAIL FROM:<%s> SIZE=%lld\r\n", sender.Text(),
+             static_cast<long long>(size));
+  else if (authentication >= 1)
+    snprintf(command, sizeof command, "MAIL FROM:<%s> AUTH=%s\r\n", sender.Text(), sender.Text());
+  else
+    snprintf(command, sizeof command, "MAIL FROM:<%s>\r\n", sender.Text());
+  if (!Send(command, "mail_from()"))
+    return false;
+  int32 code;
+  String line;
+  if (!ReadReply(&code, &line, "mail_from()"))
+    return false;
+  if (code == 250) {
+    SetError(0, "");
+    return true;
+  }
+  SetError(7, line.Text());
+  return false;
+}
+
+namespace {
+
+// Adds every address of one list of the message (String entries).
+void AddAddresses(ParlecSMTPDestList* list, BList* entries)
+{
+  for (int32 i = 0; i < entries->CountItems(); i++) {
+    String* entry = static_cast<String*>(entries->ItemAt(i));
+    String address = *entry;
+    if (address.Find('<') >= 0)
+      address.coupure_email();
+    if (address.Length() > 0)
+      list->ajouter(address.Text());
+    delete entry;
+  }
+  entries->MakeEmpty();
+}
+
+// Adds the members of the named groups; a member with several addresses
+// adds each, one without an address adds none.
+void AddGroups(ParlecSMTPDestList* list, BList* names)
+{
+  for (int32 i = 0; i < names->CountItems(); i++) {
+    String* name = static_cast<String*>(names->ItemAt(i));
+    ParlecGroupe group(name->Text());
+    if (group.erreur() == 0) {
+      for (int32 j = 0; j < group.CountItems(); j++) {
+        ParlecAddress person(static_cast<entry_ref*>(group.ItemAt(j)));
+        String email;
+        if (!person.get_email(&email))
+          continue;
+        BList pieces;
+        email.transforme_liste(&pieces, ",");
+        for (int32 k = 0; k < pieces.CountItems(); k++) {
+          char* piece = static_cast<char*>(pieces.ItemAt(k));
+          String address(piece);
+          address.nettoyage_espace(false);
+          if (address.Find('<') >= 0)
+            address.coupure_email();
+          if (address.Length() > 0)
+            list->ajouter(address.Text());
+          delete[] piece;
+        }
+      }
+    }
+    delete name;
+  }
+  names->MakeEmpty();
+}
+
+}  // namespace
+
+bool ParlecSMTP::rcpt_to()
+{
+  state = 6;
+  status_smtp("RCPT TO");
+  ParlecSMTPDestList list;
+  int8 receipt = 0;
+  {
+    ParlecMail mail(current_ref);
+    BList entries;
+    if (mail.get_to(&entries, true, false))
+      AddAddresses(&list, &entries);
+    if (mail.get_cc(&entries, true, false))
+      AddAddresses(&list, &entries);
+    if (mail.get_bcc(&entries, true, false))
+      AddAddresses(&list, &entries);
+    AddAddresses(&list, &entries);
+    if (mail.get_group_to(&entries))
+      AddGroups(&list, &entries);
+    if (mail.get_group_cc(&entries))
+      AddGroups(&list, &entries);
+    if (mail.get_group_bcc(&entries))
+      AddGroups(&list, &entries);
+    AddGroups(&list, &entries);
+    mail.get_return_receipt(&receipt);
+  }
+  list.trier();
+  list.eliminate_duplicate();
+
+  bool notify = receipt != 0 && preferences != nullptr && preferences->return_receipt_sending != 0;
+  for (int32 i = 0; i < list.CountItems(); i++) {
+    ParlecSMTPDestListItem* item = list.Item(i);
+    if (item->dont_use != 0)
+      continue;
+    char command[4096];
+    if (notify)
+      snprintf(command, sizeof command, "RCPT TO:<%s> NOTIFY=SUCCESS ORCPT=rfc822;%s\r\n",
+               item->email.Text(), item->email.Text());
+    else
+      snprintf(command, sizeof command, "RCPT TO:<%s>\r\n", item->email.Text());
+    if (!Send(command, "rcpt_to()"))
+      return false;
+    int32 code;
+    String line;
+    if (!ReadReply(&code, &line, "rcpt_to()"))
+      return false;
+    if (code != 250 && code != 251) {
+      SetError(8, line.Text());
+      return false;
+    }
+  }
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecSMTP::data()
+{
+  state = 7;
+  status_smtp("DATA");
+  if (!Send("DATA\r\n", "data() 1"))
+    return false;
+  int32 code;
+  String line;
+  if (!ReadReply(&code, &line, "data() 1"))
+    return false;
+  if (code != 354) {
+    SetError(9, line.Text());
+    return false;
+  }
+  int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    printf("ParlecSMTP::data : erreur de creation du fichier temporaire !!!\n");
+  struct stat info;
+  int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
+  // The text goes out as the file holds it (its dots already doubled),
+  // read in blocks of 1460 bytes with a progress step for each, several
+  // blocks to a send; the end marker goes with the last of them.
+  const size_t kSendBlocks = 44;
+  std::string chunk;
+  chunk.reserve(kBlock * kSendBlocks + 8);
+  char last[2] = {'\r', '\n'};
+  int64 blocks = size / kBlock;
+  int32 rest = static_cast<int32>(size % kBlock);
+  int64 count = blocks + (rest > 0 ? 1 : 0);
+  if (count > 0)
+    reset_status_smtp(static_cast<int32>(count));
+  char block[kBlock];
+  for (int64 i = 0; i < count; i++) {
+    int32 wanted = i < blocks ? kBlock : rest;
+    ssize_t got = pread(fd, block, wanted, i * kBlock);
+    update_status_smtp(1);
+    bool sent = got == wanted;
+    if (sent) {
+      chunk.append(block, static_cast<size_t>(wanted));
+      if (wanted >= 2) {
+        last[0] = block[wanted - 2];
+        last[1] = block[wanted - 1];
+      } else {
+        last[0] = last[1];
+        last[1] = block[0];
+      }
+      if (i + 1 < count && chunk.size() >= kBlock * kSendBlocks) {
+        sent = socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) >= 1;
+        chunk.clear();
+      }
+    }
+    if (!sent) {
+      printf("Error sending data : ParlecSMTP::data() %d\n", i < blocks ? 2 : 3);
+      SetError(9, qv_locale_string(2024, kSendFailed));
+      close(fd);
+      return false;
+    }
+  }
+  if (fd >= 0)
+    close(fd);
+  reset_status_smtp(0);
+  // The text ends with CR LF before the end marker; the line end is added
+  // only when the text lacks it.
+  bool body = !chunk.empty();
+  chunk += (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
+  if (socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) < 1) {
+    printf("Error sending data : ParlecSMTP::data() %s\n", body ? "3" : "4");
+    SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
+    return false;
+  }
+  if (!ReadReply(&code, &line, "data() 4"))
+    return false;
+  if (code != 250) {
+    SetError(9, line.Text());
+    return false;
+  }
+  {
+    ParlecMail mail(current_ref);
+    mail.set_status(4);
+  }
+  SetError(0, "");
+  return true;
+}
+
+void ParlecSMTP::quit()
+{
+  status_smtp("QUIT");
+  if (!Send("QUIT\r\n", "data() 5"))
+    return;
+  String line;
+  if (socket == nullptr || !socket->RecvString(&line, false)) {
+    printf("Error receiving data : ParlecSMTP::data() 5\n");
+    SetError(20, qv_locale_string(2025, kReceiveFailed));
+    return;
+  }
+  SetError(0, "");
+  status_smtp("idle");
+  status_account_smtp("");
+}

@@ -1,0 +1,109 @@
+// ParlecSMTP: sends waiting mail of one account over one SMTP connection
+// (RFC 5321 with the SIZE, DSN and AUTH extensions). It connects, reads the
+// greeting, says HELO or EHLO, authenticates with AUTH LOGIN or CRAM-MD5
+// when the account asks for it, and sends one message (send_now) or a list
+// (send_later), each through MAIL FROM, RCPT TO and DATA, with RSET after a
+// refused message. A sent message gets status 4 and goes to the filters
+// looper as outgoing mail. The scheduler calls the steps from its worker
+// thread; a stop closes the socket from the scheduler's thread.
+#ifndef PARLEC_SMTP_H
+#define PARLEC_SMTP_H
+
+#include <stddef.h>
+
+#include <string>
+
+#include "CString.h"
+#include "Entry.h"
+#include "List.h"
+#include "Looper.h"
+#include "SupportDefs.h"
+
+class BTimer;
+class SocketIPS;
+
+// The connection timer's code.
+const uint32 kSmtpConnectionTimeout = 'cois';
+
+class ParlecSMTP {
+public:
+  ParlecSMTP(const char* account_name, BLooper* looper);
+  ~ParlecSMTP();
+
+  ParlecSMTP(const ParlecSMTP&) = delete;
+  ParlecSMTP& operator=(const ParlecSMTP&) = delete;
+
+  void charge_parametres();
+  bool start_connection();
+  bool hello(signed char dsn);
+  bool reset(bool clear);
+  bool send_now(entry_ref* ref);
+  // Sends every message of the list (entry_ref pointers the caller owns);
+  // true only when all went.
+  bool send_later(BList* refs);
+  void quit();
+  int32 erreur(char* text, size_t size = 4096);
+  SocketIPS* Socket() const { return socket; }
+
+  static bool compare(const char* text, const char* part);
+
+  bool helo();
+  bool ehlo();
+  bool auth();
+  bool do_authentification_login(const char* challenge);
+  bool do_authentification_md5(const char* challenge);
+  bool mail_from();
+  bool rcpt_to();
+  bool data();
+  // Reads a reply (its continuation lines included) and answers whether its
+  // code is `code`; a final line of another code (a 4xx or 5xx refusal)
+  // ends the wait with that line in `reply`.
+  bool attendre_reponse(const char* code, String* reply, bool greeting);
+
+  // The HELO and EHLO argument: this machine's host name, with the domain of
+  // the network settings or the account's default domain when known.
+  std::string HelloName() const;
+
+  // This client among all of the program, named by its connection timer's
+  // message ("client"), so that a late time-out of an earlier client is
+  // told apart.
+  int64 serial;
+  entry_ref* current_ref = nullptr;
+  BTimer* timer = nullptr;
+  int8 skip_rset = 0;
+  String error_text;
+  int32 error_code = 0;
+  int32 state = 0;
+  BLooper* looper;
+  String account_name;
+  SocketIPS* socket = nullptr;
+  String server;
+  int16 port = 25;
+  String default_domain;
+  int8 authentication = 0;
+  String login;
+  String password;
+  int8 esmtp = 0;
+  int8 size_extension = 0;
+  int8 dsn_extension = 0;
+  int8 auth_mechanism = 0;
+  int32 timeout = 180;
+
+private:
+  bool SendMessage(entry_ref* ref);
+  // Sends a command; on failure error 20 and a line on standard output
+  // naming the step (never the command: it may carry a credential).
+  bool Send(const char* command, const char* step);
+  // One reply, continuation lines read through: its code (0 when the last
+  // line has none) and its last line.
+  bool ReadReply(int32* code, String* last, const char* step);
+  void SetError(int32 code, const char* text);
+  String Masked(const char* text) const;
+  bool ResetAfterFailure();
+
+  // The file the message's text is written to for DATA (a private file,
+  // removed after the message).
+  std::string fTempPath;
+};
+
+#endif

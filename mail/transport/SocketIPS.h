@@ -1,0 +1,70 @@
+// SocketIPS: the mail client's line socket. A TCP connection that sends
+// whole command lines and reads the server's answers line by line through a
+// receive buffer. Connecting is serialised across the program by one lock;
+// Close may come from another thread (a stop or a time-out) and ends a read
+// that waits for the server. Reads give up after the receive time-out, as if
+// the connection were lost, so that a silent server cannot hold a transfer.
+#ifndef PARLEC_SOCKET_IPS_H
+#define PARLEC_SOCKET_IPS_H
+
+#include <atomic>
+#include <string>
+
+#include "CString.h"
+#include "Locker.h"
+#include "NetEndpoint.h"
+#include "SupportDefs.h"
+
+// The receive time-out of a new socket, in seconds (the account default).
+const int32 kSocketDefaultTimeout = 180;
+
+class SocketIPS : public BNetEndpoint {
+public:
+  SocketIPS();
+  ~SocketIPS() override;
+
+  // 0 when connected, the endpoint's failure otherwise; -1 when the lock
+  // cannot be taken, the endpoint reports an error or the socket is closed.
+  status_t Connect(const char* host, int port) override;
+  // Ends the connection once; any thread.
+  void Close() override;
+
+  // The number of bytes sent, 0 on failure.
+  int32 SendData(const char* data, int32 length);
+  int32 SendString(const char* text);
+
+  // The next byte from the server, or 0 with `error` set.
+  char RecvCar();
+  // One line without its line end (with one LF when keep_lf is true).
+  // A lone CR ends a line and the byte after it starts the next one.
+  bool RecvString(String* line, bool keep_lf);
+  // One line ended by CR LF whatever ended it on the wire.
+  bool RecvString_raw(String* line);
+  // The connection has been lost.
+  bool deconnecte();
+
+  // How long a read waits for the server, in seconds (0 or less: for ever).
+  void SetReceiveTimeout(int32 seconds);
+
+  String host;
+  int32 port = 0;
+  int32 nbreceived = 0;
+  int32 indexreceived = 0;
+  char buffer[4096];
+  bool error = false;
+  std::atomic<bool> closed{false};
+
+private:
+  // Refills the buffer; false (with the log line) when nothing came.
+  bool Refill();
+  // Reads a line into fWork; `raw` names the raw reader in the log.
+  // 0: a line; 1: failed on its first byte; 2: failed later; 3: closed.
+  int ReadLine(bool* ended_by_cr, bool raw);
+
+  std::string fWork;
+};
+
+// The program-wide lock held while a connection is made.
+extern BLocker locker;
+
+#endif

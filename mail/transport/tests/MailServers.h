@@ -1,0 +1,354 @@
+// Real mail servers for the transport's tests and benchmarks, each started
+// by the test on 127.0.0.1 at a free high port with a private configuration
+// in a temporary folder, and killed (its folder removed) when the object
+// goes, whatever the test's outcome:
+// - DovecotServer: dovecot's POP3 service, users in a passwd file with plain
+//   passwords (so that APOP works), one maildir per user, mail processes
+//   under a user that is not root;
+// - SmtpServer: aiosmtpd through data/smtp_server.py, storing each message as
+//   received with its envelope.
+#ifndef MAIL_TRANSPORT_MAIL_SERVERS_H
+#define MAIL_TRANSPORT_MAIL_SERVERS_H
+
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mail_servers {
+
+inline int FreePort()
+{
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Starts a program with its output in `log`; the process id, or -1.
+inline pid_t Start(const std::vector<std::string>& arguments, const std::string& log,
+                   int* output_pipe = nullptr)
+{
+  int pipe_fds[2] = {-1, -1};
+  if (output_pipe != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0)
+    return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (output_pipe != nullptr)
+      dup2(pipe_fds[1], 1);
+    else
+      dup2(out, 1);
+    dup2(out, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (output_pipe != nullptr) {
+    close(pipe_fds[1]);
+    *output_pipe = pipe_fds[0];
+  }
+  return pid;
+}
+
+// Ends the process: SIGTERM, then SIGKILL when it does not go within 5 s.
+inline void Stop(pid_t pid)
+{
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 500; i++) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Connects and reads the first line: the server answers.
+inline bool Greets(int port, const char* start)
+{
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  bool ok = false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    pollfd wanted = {fd, POLLIN, 0};
+    char buffer[256];
+    if (poll(&wanted, 1, 2000) > 0) {
+      ssize_t count = recv(fd, buffer, sizeof buffer - 1, 0);
+      ok = count > 0 && std::string(buffer, count).rfind(start, 0) == 0;
+    }
+    if (ok)
+      (void)!write(fd, "QUIT\r\n", 6);
+  }
+  close(fd);
+  return ok;
+}
+
+inline bool WaitGreeting(int port, const char* start, pid_t pid)
+{
+  for (int i = 0; i < 300; i++) {
+    if (Greets(port, start))
+      return true;
+    if (waitpid(pid, nullptr, WNOHANG) == pid)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string MakeFolder(const char* prefix)
+{
+  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  if (mkdtemp(name.data()) == nullptr)
+    return "";
+  chmod(name.data(), 0755);
+  return name.data();
+}
+
+}  // namespace mail_servers
+
+class DovecotServer {
+public:
+  DovecotServer() : fFolder(mail_servers::MakeFolder("dovecot-test")) {}
+
+  ~DovecotServer()
+  {
+    mail_servers::Stop(fPid);
+    std::error_code ignored;
+    std::filesystem::remove_all(fFolder, ignored);
+  }
+
+  DovecotServer(const DovecotServer&) = delete;
+  DovecotServer& operator=(const DovecotServer&) = delete;
+
+  static bool Available() { return access("/usr/sbin/dovecot", X_OK) == 0; }
+
+  // A user with a plain password and an empty maildir.
+  void AddUser(const std::string& user, const std::string& password)
+  {
+    fUsers += user + ":{PLAIN}" + password + "\n";
+    std::string maildir = Maildir(user);
+    for (const char* sub : {"new", "cur", "tmp"})
+      std::filesystem::create_directories(maildir + "/" + sub);
+  }
+
+  // Puts a message into the user's maildir as a new message; messages are
+  // numbered in the order they are put. Answers the file's path.
+  std::string AddMessage(const std::string& user, const std::string& text)
+  {
+    char name[64];
+    snprintf(name, sizeof name, "%010d.M%dP1.test", 1000000000 + fSerial, fSerial);
+    fSerial++;
+    std::string path = Maildir(user) + "/new/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    Own(path);
+    return path;
+  }
+
+  std::string Maildir(const std::string& user) const { return fFolder + "/mail/" + user; }
+
+  // Starts the server; false when it did not answer.
+  bool Start()
+  {
+    std::string user = ProcessUser();
+    std::string group = ProcessGroup();
+    std::filesystem::create_directories(fFolder + "/run");
+    std::filesystem::create_directories(fFolder + "/state");
+    std::ofstream(fFolder + "/passwd") << fUsers;
+    chmod((fFolder + "/passwd").c_str(), 0600);
+    Own(fFolder + "/passwd");
+    Own(fFolder + "/mail");
+    for (auto& item : std::filesystem::recursive_directory_iterator(fFolder + "/mail"))
+      Own(item.path().string());
+    for (int attempt = 0; attempt < 3; attempt++) {
+      fPort = mail_servers::FreePort();
+      std::ofstream conf(fFolder + "/dovecot.conf");
+      conf << "base_dir = " << fFolder << "/run\n"
+           << "state_dir = " << fFolder << "/state\n"
+           << "log_path = " << fFolder << "/dovecot.log\n"
+           << "protocols = pop3\n"
+           << "listen = 127.0.0.1\n"
+           << "ssl = no\n"
+           << "disable_plaintext_auth = no\n"
+           << "auth_mechanisms = plain apop\n"
+           << "mail_location = maildir:" << fFolder << "/mail/%u\n"
+           << "default_internal_user = " << user << "\n"
+           << "default_internal_group = " << group << "\n"
+           << "default_login_user = " << user << "\n"
+           << "first_valid_uid = 1\n"
+           << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u "
+           << fFolder << "/passwd\n}\n"
+           << "userdb {\n  driver = static\n  args = uid=" << user << " gid=" << group
+           << " home=" << fFolder << "/mail/%u\n}\n"
+           << "service pop3-login {\n  inet_listener pop3 {\n    port = " << fPort
+           << "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n"
+           << "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
+      conf.close();
+      fPid = mail_servers::Start(
+          {"/usr/sbin/dovecot", "-F", "-c", fFolder + "/dovecot.conf"}, fFolder + "/start.log");
+      if (mail_servers::WaitGreeting(fPort, "+OK", fPid))
+        return true;
+      mail_servers::Stop(fPid);
+      fPid = -1;
+    }
+    return false;
+  }
+
+  int Port() const { return fPort; }
+  std::string Log() const { return mail_servers::ReadFile(fFolder + "/dovecot.log"); }
+
+private:
+  // Mail processes never run as root: under "nobody" when the tests do.
+  static std::string ProcessUser()
+  {
+    if (getuid() == 0)
+      return "nobody";
+    struct passwd* entry = getpwuid(getuid());
+    return entry != nullptr ? entry->pw_name : "nobody";
+  }
+  static std::string ProcessGroup()
+  {
+    if (getuid() == 0) {
+      struct passwd* entry = getpwnam("nobody");
+      struct group* group = entry != nullptr ? getgrgid(entry->pw_gid) : nullptr;
+      return group != nullptr ? group->gr_name : "nogroup";
+    }
+    struct group* group = getgrgid(getgid());
+    return group != nullptr ? group->gr_name : "nogroup";
+  }
+  void Own(const std::string& path)
+  {
+    if (getuid() != 0)
+      return;
+    struct passwd* entry = getpwnam("nobody");
+    if (entry != nullptr)
+      (void)!chown(path.c_str(), entry->pw_uid, entry->pw_gid);
+  }
+
+  std::string fFolder;
+  std::string fUsers;
+  int fSerial = 0;
+  int fPort = 0;
+  pid_t fPid = -1;
+};
+
+class SmtpServer {
+public:
+  explicit SmtpServer(std::vector<std::string> options = {})
+      : fFolder(mail_servers::MakeFolder("smtp-test")), fOptions(std::move(options))
+  {
+  }
+
+  ~SmtpServer()
+  {
+    mail_servers::Stop(fPid);
+    if (fOutput >= 0)
+      close(fOutput);
+    std::error_code ignored;
+    std::filesystem::remove_all(fFolder, ignored);
+  }
+
+  SmtpServer(const SmtpServer&) = delete;
+  SmtpServer& operator=(const SmtpServer&) = delete;
+
+  static std::string Python()
+  {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  }
+
+  static bool Available()
+  {
+    return system((Python() + " -c 'import aiosmtpd' 2>/dev/null").c_str()) == 0;
+  }
+
+  bool Start(const std::string& user, const std::string& password)
+  {
+    std::filesystem::create_directories(fFolder + "/messages");
+    for (int attempt = 0; attempt < 3; attempt++) {
+      fPort = mail_servers::FreePort();
+      std::vector<std::string> arguments = {Python(), std::string(TRANSPORT_TEST_DATA) + "/smtp_server.py",
+                                            fFolder + "/messages", std::to_string(fPort), user,
+                                            password};
+      arguments.insert(arguments.end(), fOptions.begin(), fOptions.end());
+      fPid = mail_servers::Start(arguments, fFolder + "/server.log", &fOutput);
+      if (mail_servers::WaitGreeting(fPort, "220", fPid))
+        return true;
+      mail_servers::Stop(fPid);
+      fPid = -1;
+      close(fOutput);
+      fOutput = -1;
+    }
+    return false;
+  }
+
+  int Port() const { return fPort; }
+
+  struct Received {
+    std::string text;      // the message as received
+    std::string envelope;  // its envelope as JSON
+  };
+
+  std::vector<Received> Messages() const
+  {
+    std::vector<Received> messages;
+    for (int i = 1;; i++) {
+      char name[16];
+      snprintf(name, sizeof name, "/%04d", i);
+      std::string base = fFolder + "/messages" + name;
+      if (!std::filesystem::exists(base + ".json"))
+        break;
+      messages.push_back({mail_servers::ReadFile(base + ".eml"), mail_servers::ReadFile(base + ".json")});
+    }
+    return messages;
+  }
+
+  std::string Log() const { return mail_servers::ReadFile(fFolder + "/server.log"); }
+
+private:
+  std::string fFolder;
+  std::vector<std::string> fOptions;
+  int fPort = 0;
+  pid_t fPid = -1;
+  int fOutput = -1;
+};
+
+#endif

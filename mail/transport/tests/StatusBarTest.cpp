@@ -1,0 +1,122 @@
+// The connection status bar and its looper: the status functions fill the
+// rows, a Stop resets its row, the bar starts and ends the background
+// loopers; and the news article's bar.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ParlecConnectionsLooper.h"
+#include "ParlecGroupeStatus.h"
+#include "ParlecStatusLooper.h"
+#include "ParlecWrappers.h"
+#include "QVProgressBarSmall.h"
+#include "QVSymbol.h"
+#include "TransportTest.h"
+
+namespace {
+
+class StatusBarTest : public TransportTest {
+protected:
+  bool WantsLoopers() const override { return false; }
+
+  void SetUp() override
+  {
+    TransportTest::SetUp();
+    fBar = new ParlecGroupeStatus;
+    ASSERT_NE(nullptr, looper_status);
+    looper_status->SetGroupeStatus(fBar);
+  }
+
+  void TearDown() override
+  {
+    delete fBar;
+    TransportTest::TearDown();
+  }
+
+  void Sync() { ASSERT_TRUE(SyncLooper(looper_status)); }
+
+  ParlecGroupeStatus* fBar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StatusBarTest, StartsTheLoopersWithIdleRowsAndAHiddenNewsRow)
+{
+  EXPECT_NE(nullptr, looper_filtres);
+  EXPECT_NE(nullptr, looper_mail);
+  EXPECT_NE(nullptr, looper_connection);
+  EXPECT_STREQ("idle (POP3)", fBar->text_pop3->Label());
+  EXPECT_STREQ("idle (SMTP)", fBar->text_smtp->Label());
+  EXPECT_STREQ("idle (NNTP)", fBar->text_nntp->Label());
+  EXPECT_TRUE(fBar->row_nntp->IsHidden());
+  EXPECT_FALSE(fBar->stop_pop3->IsEnabled());
+}
+
+TEST_F(StatusBarTest, StatusFunctionsFillTheRowsAndAStopResetsItsRow)
+{
+  reset_status_pop3(7);
+  for (int i = 0; i < 7; i++)
+    update_status_pop3(1);
+  status_pop3("Connected");
+  status_account_pop3("home");
+  looper_status->PostMessage(kStatusPop3Active);
+  reset_status_smtp(10);
+  update_status_smtp(4);
+  update_status_nntp(3);
+  update_status_nntp(5);
+  Sync();
+  EXPECT_EQ(7, fBar->progress_pop3->MaxValue());
+  EXPECT_EQ(7, fBar->progress_pop3->Value());
+  EXPECT_STREQ("Connected (POP3)", fBar->text_pop3->Label());
+  EXPECT_STREQ("home", fBar->account_pop3->Label());
+  EXPECT_TRUE(fBar->stop_pop3->IsEnabled());
+  EXPECT_EQ(4, fBar->progress_smtp->Value());
+  // The news bar takes absolute values.
+  EXPECT_EQ(5, fBar->progress_nntp->Value());
+
+  // The Stop symbol's message: forwarded to the scheduler, the row back to
+  // idle, the symbol disabled.
+  looper_status->PostMessage(kStopPop3);
+  Sync();
+  Sync();
+  EXPECT_EQ(0, fBar->progress_pop3->Value());
+  EXPECT_STREQ("idle (POP3)", fBar->text_pop3->Label());
+  EXPECT_STREQ("", fBar->account_pop3->Label());
+  EXPECT_FALSE(fBar->stop_pop3->IsEnabled());
+  EXPECT_EQ(4, fBar->progress_smtp->Value());
+
+  // A text too long for the row is cut before its suffix, never inside a
+  // character.
+  std::string text(247, 'x');
+  text += "\xc3\xa9tail";
+  status_smtp(text.c_str());
+  Sync();
+  EXPECT_EQ(std::string(247, 'x') + " (SMTP)", fBar->text_smtp->Label());
+}
+
+TEST_F(StatusBarTest, DestroyingTheBarEndsEveryLooper)
+{
+  delete fBar;
+  fBar = nullptr;
+  EXPECT_EQ(nullptr, looper_status);
+  EXPECT_EQ(nullptr, looper_mail);
+  EXPECT_EQ(nullptr, looper_connection);
+  EXPECT_EQ(nullptr, looper_filtres);
+  // The status functions post to nobody now.
+  status_pop3("after");
+  reset_status_pop3(1);
+}
+
+TEST_F(StatusBarTest, TheNewsBarIsChangedDirectly)
+{
+  ParlecGroupeNNTPStatus bar;
+  EXPECT_STREQ("idle (NNTP)", bar.text->Label());
+  g_status_nntp(&bar, "Article");
+  g_reset_status_nntp(&bar, 20);
+  g_update_status_nntp(&bar, 3);
+  g_update_status_nntp(&bar, 4);
+  EXPECT_STREQ("Article", bar.text->Label());
+  EXPECT_EQ(20, bar.progress->MaxValue());
+  EXPECT_EQ(7, bar.progress->Value());
+  EXPECT_FALSE(bar.stop->IsEnabled());
+}
