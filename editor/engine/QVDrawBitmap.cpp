@@ -443,13 +443,25 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				continue;
 			}
 
+			// At 1:1 each run's pixels lie side by side in its block and are
+			// composed from there; other zooms (and rows with columns masked
+			// off) first pick the whole row's pixels, a block that is missing
+			// giving transparent ones (which show what lies under them), and
+			// compose it in one go.
+			const bool pick = fZoom != 0 || (anyColumnMasked && rowInside != 0);
+			const bool masked = anyColumnMasked && rowInside != 0;
+			uint32* const picked = gathered.data();
 			for (size_t c = 0; c < columns.runs.size(); c++) {
 				const BlockRun& columnRun = columns.runs[c];
 				const int32 first = columnRun.first;
 				const int32 count = columnRun.last - first + 1;
 				if (blocks[c] == nullptr) {
-					CorrectRow(gamma, identity, underRow + first, out + first,
-						count);
+					if (pick)
+						memset(picked + first, 0, size_t(count) * 4);
+					else {
+						CorrectRow(gamma, identity, underRow + first,
+							out + first, count);
+					}
 					continue;
 				}
 				const uint32* blockRow
@@ -464,26 +476,30 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 							i <= columns.inBlock[columnRun.last]; i += 16)
 						__builtin_prefetch(next + i);
 				}
-				// At 1:1 the run's pixels lie side by side in the block; other
-				// zooms (and columns masked off) pick them into a row first.
-				const uint32* source = blockRow + columns.inBlock[first];
-				const bool masked = anyColumnMasked && rowInside != 0;
-				if (fZoom != 0 || masked) {
-					uint32* picked = gathered.data();
-					const uint8* index = &columns.inBlock[first];
-					if (masked) {
-						const uint32* mask = &columnMask[first];
-						for (int32 i = 0; i < count; i++)
-							picked[i] = blockRow[index[i]] & mask[i];
-					} else {
-						for (int32 i = 0; i < count; i++)
-							picked[i] = blockRow[index[i]];
+				if (!pick) {
+					ComposeRow(blockRow + columns.inBlock[first],
+						underRow + first, out + first, count);
+					if (!identity) {
+						CorrectRow(gamma, false, out + first, out + first,
+							count);
 					}
-					source = picked;
+					continue;
 				}
-				ComposeRow(source, underRow + first, out + first, count);
+				const uint8* index = &columns.inBlock[first];
+				uint32* to = picked + first;
+				if (masked) {
+					const uint32* mask = &columnMask[first];
+					for (int32 i = 0; i < count; i++)
+						to[i] = blockRow[index[i]] & mask[i];
+				} else {
+					for (int32 i = 0; i < count; i++)
+						to[i] = blockRow[index[i]];
+				}
+			}
+			if (pick) {
+				ComposeRow(picked, underRow, out, width);
 				if (!identity)
-					CorrectRow(gamma, false, out + first, out + first, count);
+					CorrectRow(gamma, false, out, out, width);
 			}
 		}
 	}
