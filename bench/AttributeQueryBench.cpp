@@ -11,8 +11,8 @@
 //   files (the status in a header it indexes, the date in "Date:"), listing
 //   the files of the hits (BM_Notmuch…). notmuch runs as its own program,
 //   so its time holds a process start and the opening of its Xapian
-//   database (about a few milliseconds, see BM_NotmuchNoHit); its index is
-//   made once before the timing. Left out when notmuch is not installed.
+//   database (what BM_NotmuchNoHit measures: about 6 ms); its index is
+//   made once before the timing. Skipped when notmuch is not installed.
 // links: platform PkgConfig::SQLITE3
 #include <benchmark/benchmark.h>
 
