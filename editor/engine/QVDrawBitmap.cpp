@@ -185,11 +185,27 @@ ComposeRow(const uint32* source, const uint32* under, uint32* out,
 		d = _mm_add_epi16(_mm_add_epi16(d, _mm_srli_epi16(d, 8)), one);
 		return _mm_srli_epi16(d, 8);
 	};
+	const __m128i alphaMask = _mm_set1_epi32(int32(0xFF000000u));
 	for (; i + 4 <= count; i += 4) {
 		const __m128i p = _mm_loadu_si128(
 			reinterpret_cast<const __m128i*>(source + i));
 		const __m128i c = _mm_loadu_si128(
 			reinterpret_cast<const __m128i*>(under + i));
+		// Four opaque pixels give themselves, four transparent ones what
+		// lies under them (which is opaque): the same as composing them.
+		const int alphaBits = _mm_movemask_epi8(
+			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), alphaMask));
+		if (alphaBits == 0xFFFF) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), p);
+			continue;
+		}
+		const int clearBits = _mm_movemask_epi8(
+			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero));
+		if (clearBits == 0xFFFF) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+				_mm_or_si128(c, opaque));
+			continue;
+		}
 		const __m128i low = half(_mm_unpacklo_epi8(p, zero),
 			_mm_unpacklo_epi8(c, zero));
 		const __m128i high = half(_mm_unpackhi_epi8(p, zero),
