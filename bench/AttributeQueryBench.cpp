@@ -1,8 +1,18 @@
 // Queries over 100,000 message files (10 % with status "New", dates spread
 // over ten years): the case-free status pattern, the old-message predicate
-// and a query with no hit, each fetched and walked to the last ref, against
-// the same selection written by hand as one SQL statement on the store's
-// database.
+// and a query with no hit, each fetched and walked to the last ref.
+//
+// Two comparisons:
+// - a floor: the same selection written by hand as one SQL statement on the
+//   store's own database (BM_Sql…). It is the least any query over that
+//   database can cost, so the ratio says what the predicate layer (parsing,
+//   planning, the refs it makes) adds over the SQL it runs.
+// - a peer: notmuch search over the same 100,000 messages written as mail
+//   files (the status in a header it indexes, the date in "Date:"), listing
+//   the files of the hits (BM_Notmuch…). notmuch runs as its own program,
+//   so its time holds a process start and the opening of its Xapian
+//   database (what BM_NotmuchNoHit measures: about 6 ms); its index is
+//   made once before the timing. Skipped when notmuch is not installed.
 // links: platform PkgConfig::SQLITE3
 #include <benchmark/benchmark.h>
 
@@ -14,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "Directory.h"
@@ -165,11 +176,111 @@ void BM_SqlNoHit(benchmark::State& state) {
          [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
 }
 
+// notmuch over the same messages: the mail files, its configuration and
+// its index, made once in the mailbox's temporary root.
+class NotmuchBox {
+public:
+  static NotmuchBox& Get() {
+    static NotmuchBox box;
+    return box;
+  }
+
+  bool Ready() const { return fReady; }
+
+  // Runs "notmuch search --output=files <terms>" and counts the lines.
+  int64_t Search(const std::string& terms) const {
+    std::string command = "NOTMUCH_CONFIG='" + fConfig + "' notmuch search --output=files '" + terms + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) return -1;
+    int64_t lines = 0;
+    char buffer[4096];
+    while (fgets(buffer, sizeof(buffer), out) != nullptr) lines++;
+    return pclose(out) == 0 ? lines : -1;
+  }
+
+private:
+  NotmuchBox() {
+    if (system("command -v notmuch > /dev/null 2>&1") != 0) return;
+    const char* tmp = getenv("TMPDIR");
+    fRoot = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/vandoral-notmuch-XXXXXX";
+    if (mkdtemp(&fRoot[0]) == nullptr) return;
+    const std::string mail = fRoot + "/mail";
+    mkdir(mail.c_str(), 0755);
+    // The same statuses and dates as the store's messages.
+    uint32 seed = 2026;
+    for (int i = 0; i < kFiles; i++) {
+      char path[160];
+      if (i % (kFiles / kFolders) == 0) {
+        snprintf(path, sizeof(path), "%s/f%03d", mail.c_str(), i / (kFiles / kFolders));
+        mkdir(path, 0755);
+      }
+      snprintf(path, sizeof(path), "%s/f%03d/m%06d", mail.c_str(), i / (kFiles / kFolders), i);
+      const char* status = i % 10 == 0 ? "New" : (i % 10 < 6 ? "Read" : "Sent");
+      seed = seed * 1103515245 + 12345;
+      time_t when = kNewest - static_cast<int32>((seed >> 1) % kTenYears);
+      char date[64];
+      struct tm utc;
+      gmtime_r(&when, &utc);
+      strftime(date, sizeof(date), "%a, %d %b %Y %H:%M:%S +0000", &utc);
+      FILE* file = fopen(path, "w");
+      if (file == nullptr) return;
+      fprintf(file,
+              "From: sender%d@example.org\nTo: reader@example.org\nSubject: message %d\n"
+              "Date: %s\nMessage-ID: <m%06d@example.org>\nX-Status: %s\n\nBody of message %d.\n",
+              i % 97, i, date, i, status, i);
+      fclose(file);
+    }
+    fConfig = fRoot + "/config";
+    FILE* config = fopen(fConfig.c_str(), "w");
+    if (config == nullptr) return;
+    fprintf(config,
+            "[database]\npath=%s\n[new]\ntags=\n[maildir]\nsynchronize_flags=false\n"
+            "[index]\nheader.Status=X-Status\n",
+            mail.c_str());
+    fclose(config);
+    std::string index = "NOTMUCH_CONFIG='" + fConfig + "' notmuch new --quiet > /dev/null 2>&1";
+    fReady = system(index.c_str()) == 0;
+  }
+
+  ~NotmuchBox() {
+    if (!fRoot.empty()) nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  std::string fRoot;
+  std::string fConfig;
+  bool fReady = false;
+};
+
+void RunNotmuch(benchmark::State& state, const std::string& terms) {
+  NotmuchBox& box = NotmuchBox::Get();
+  if (!box.Ready()) {
+    state.SkipWithError("notmuch is not installed or could not index");
+    return;
+  }
+  int64_t found = 0;
+  for (auto _ : state) {
+    found = box.Search(terms);
+    if (found < 0) state.SkipWithError("notmuch search failed");
+  }
+  state.counters["refs"] = static_cast<double>(found);
+}
+
+// Terms of the status header are stored lower-cased: the search is
+// case-free, as the pattern is.
+void BM_NotmuchStatusPattern(benchmark::State& state) { RunNotmuch(state, "Status:new"); }
+void BM_NotmuchOldMessages(benchmark::State& state) {
+  RunNotmuch(state, "date:..@" + std::to_string(kLimit - 1));
+}
+void BM_NotmuchNoHit(benchmark::State& state) { RunNotmuch(state, "Status:nothing"); }
+
 BENCHMARK(BM_QueryStatusPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlStatusPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryOldMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlOldMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryNoHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlNoHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NotmuchStatusPattern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotmuchOldMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotmuchNoHit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

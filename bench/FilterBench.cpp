@@ -2,11 +2,22 @@
 // 8 workers, against the same inversion of one contiguous buffer split over
 // as many std::threads. The add-on comes from the folder "add-ons" beside
 // this program.
+//
+// Both sides invert every pixel of the picture into a second picture, in
+// as many horizontal bands as workers. The peer's threads are started once,
+// before the timing, and wait on a condition variable for each pass; ours
+// are the filter base's own: it starts its workers for each run, as the
+// filter protocol has it, so their start is part of our time. What else
+// differs: ours reads and writes the 64 × 64 tiles of the editor's bitmap a
+// row at a time (through a row buffer) and posts nothing, as no parent
+// window is set; the peer walks one flat buffer.
 // links: vellumix2d
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -70,26 +81,84 @@ BM_InvertAddOn(benchmark::State& state)
 BENCHMARK(BM_InvertAddOn)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Worker threads started once, each inverting its band when a pass begins;
+// Run() starts a pass and returns when every band is done.
+class BandPool {
+public:
+	BandPool(int threads, const std::vector<uint32>& source,
+		std::vector<uint32>& dest)
+		: fSource(source), fDest(dest), fThreads(threads)
+	{
+		const int32 band = kHeight / threads;
+		for (int k = 0; k < threads; k++) {
+			const int32 top = k * band;
+			const int32 bottom = k == threads - 1 ? kHeight : top + band;
+			fWorkers.emplace_back([this, top, bottom] { Work(top, bottom); });
+		}
+	}
+
+	~BandPool()
+	{
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fQuit = true;
+		}
+		fStart.notify_all();
+		for (std::thread& worker : fWorkers)
+			worker.join();
+	}
+
+	void Run()
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fPass++;
+		fPending = fThreads;
+		fStart.notify_all();
+		fDone.wait(guard, [this] { return fPending == 0; });
+	}
+
+private:
+	void Work(int32 top, int32 bottom)
+	{
+		uint64_t seen = 0;
+		for (;;) {
+			{
+				std::unique_lock<std::mutex> guard(fLock);
+				fStart.wait(guard, [&] { return fQuit || fPass != seen; });
+				if (fQuit)
+					return;
+				seen = fPass;
+			}
+			const size_t end = static_cast<size_t>(bottom) * kWidth;
+			for (size_t i = static_cast<size_t>(top) * kWidth; i < end; i++)
+				fDest[i] = fSource[i] ^ 0x00ffffffu;
+			std::lock_guard<std::mutex> guard(fLock);
+			if (--fPending == 0)
+				fDone.notify_one();
+		}
+	}
+
+	const std::vector<uint32>& fSource;
+	std::vector<uint32>& fDest;
+	const int fThreads;
+	std::mutex fLock;
+	std::condition_variable fStart;
+	std::condition_variable fDone;
+	uint64_t fPass = 0;
+	int fPending = 0;
+	bool fQuit = false;
+	std::vector<std::thread> fWorkers;
+};
+
 void
 BM_InvertStdThreads(benchmark::State& state)
 {
 	const int threads = static_cast<int>(state.range(0));
 	std::vector<uint32> source = Picture();
 	std::vector<uint32> dest(source.size());
+	BandPool pool(threads, source, dest);
 	for (auto _ : state) {
-		const int32 band = kHeight / threads;
-		std::vector<std::thread> workers;
-		for (int k = 0; k < threads; k++) {
-			const int32 top = k * band;
-			const int32 bottom = k == threads - 1 ? kHeight : top + band;
-			workers.emplace_back([&, top, bottom] {
-				const size_t end = static_cast<size_t>(bottom) * kWidth;
-				for (size_t i = static_cast<size_t>(top) * kWidth; i < end; i++)
-					dest[i] = source[i] ^ 0x00ffffffu;
-			});
-		}
-		for (std::thread& worker : workers)
-			worker.join();
+		pool.Run();
 		benchmark::DoNotOptimize(dest.data());
 	}
 	state.SetItemsProcessed(state.iterations() * source.size());

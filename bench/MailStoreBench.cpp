@@ -3,6 +3,12 @@
 // (ParlecPrefs). Each is compared with the same work done straight on Linux
 // extended attributes (setxattr and getxattr on a real file), the plain
 // alternative a program would use on Linux.
+//
+// The extended attributes are a floor, not a peer: they write and read
+// bytes in the file's inode, while the store keeps typed attributes in its
+// SQLite index (so that queries can find them) under the platform's
+// attribute rules. The ratio says what the index costs over the bare
+// kernel call; it is kept as the measure of the store's overhead.
 // links: parlec_store
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,15 @@
 // Colour quantizers on a 4000 × 3000 photo-like picture (smooth ramps plus
 // noise), 256 colours, with and without dithering: the octree, the neural
 // network and the fixed "Windows" palette through the inverse table, against
-// MagickCore's QuantizeImage (one thread, like ours). Each benchmark reports
-// the mean squared error of its result against the source ("mse", per
-// channel).
+// MagickCore (one thread, like ours). Each benchmark reports the mean
+// squared error of its result against the source ("mse", per channel).
+//
+// Pairs: the octree (and the neural network) build their own palette and
+// map to it, as MagickCore's QuantizeImage does with its own adaptive tree;
+// the fixed palette only maps, as MagickCore's RemapImage does to the same
+// 256 "Windows" colours. What differs: the palettes the adaptive sides
+// build (compare their mse), and ours writes palette indexes where
+// MagickCore sets the pixels of its image to the chosen colours.
 // links: rasterio PkgConfig::MAGICKCORE
 #include <benchmark/benchmark.h>
 
@@ -123,8 +129,9 @@ BENCHMARK_CAPTURE(BM_Quantizer, NeuralNet, kNeural)->ArgName("dither")->Arg(0)->
 BENCHMARK_CAPTURE(BM_Quantizer, InverseWindows, kWindows)->ArgName("dither")->Arg(0)
 	->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// MagickCore once for the program, on one thread like ours.
 void
-BM_MagickQuantizeImage(benchmark::State& state)
+StartMagick()
 {
 	static bool started = false;
 	if (!started) {
@@ -132,6 +139,12 @@ BM_MagickQuantizeImage(benchmark::State& state)
 		SetMagickResourceLimit(ThreadResource, 1);
 		started = true;
 	}
+}
+
+void
+BM_MagickQuantizeImage(benchmark::State& state)
+{
+	StartMagick();
 	const std::vector<uint32>& pixels = Photo();
 	ExceptionInfo* exception = AcquireExceptionInfo();
 	std::vector<uint8> result(pixels.size() * 4);
@@ -160,6 +173,50 @@ BM_MagickQuantizeImage(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations() * pixels.size());
 }
 BENCHMARK(BM_MagickQuantizeImage)->ArgName("dither")->Arg(0)->Arg(1)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of the fixed palette: RemapImage to the "Windows" colours.
+void
+BM_MagickRemapWindows(benchmark::State& state)
+{
+	StartMagick();
+	const std::vector<uint32>& pixels = Photo();
+	ExceptionInfo* exception = AcquireExceptionInfo();
+	const Quantizer::Cmap& map = Quantizer::Cmap::GetCmap(1);
+	std::vector<uint8> palette(static_cast<size_t>(map.count) * 3);
+	for (int32 i = 0; i < map.count; i++) {
+		palette[3 * i] = map.entries[i].r;
+		palette[3 * i + 1] = map.entries[i].g;
+		palette[3 * i + 2] = map.entries[i].b;
+	}
+	Image* colours = ConstituteImage(static_cast<size_t>(map.count), 1, "RGB",
+		CharPixel, palette.data(), exception);
+	std::vector<uint8> result(pixels.size() * 4);
+	double error = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		Image* image = ConstituteImage(kWidth, kHeight, "BGRA", CharPixel,
+			pixels.data(), exception);
+		QuantizeInfo info;
+		GetQuantizeInfo(&info);
+		info.dither = state.range(0) != 0 ? MagickTrue : MagickFalse;
+		info.dither_method = state.range(0) != 0 ? FloydSteinbergDitherMethod
+			: NoDitherMethod;
+		state.ResumeTiming();
+		RemapImage(&info, image, colours);
+		state.PauseTiming();
+		ExportImagePixels(image, 0, 0, kWidth, kHeight, "BGRA", CharPixel,
+			result.data(), exception);
+		error = MeanSquaredError(result.data());
+		DestroyImage(image);
+		state.ResumeTiming();
+	}
+	DestroyImage(colours);
+	DestroyExceptionInfo(exception);
+	state.counters["mse"] = error;
+	state.SetItemsProcessed(state.iterations() * pixels.size());
+}
+BENCHMARK(BM_MagickRemapWindows)->ArgName("dither")->Arg(0)->Arg(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }	// namespace

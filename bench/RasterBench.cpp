@@ -1,11 +1,19 @@
 // links: morvane PkgConfig::PIXMAN
 // Speed of the raster library's composition modes and scaling kernels
 // against pixman doing the same work on the same 4096 x 4096 images:
-// Normal, Multiply and Add against pixman's OVER, MULTIPLY and ADD, and
-// nearest and bilinear scaling to twice and half the size against pixman's
-// scaled SRC composition with the NEAREST and BILINEAR filters. The
-// BM_Versus benchmarks run a composition on both sides in turn and report
-// the time of a pass of each and their ratio.
+// Normal and Multiply against pixman's OVER and MULTIPLY, and nearest and
+// bilinear scaling to twice and half the size against pixman's scaled SRC
+// composition with the NEAREST and BILINEAR filters. The BM_Versus
+// benchmarks run a composition on both sides in turn and report the time of
+// a pass of each and their ratio.
+//
+// What differs: ours reads non-premultiplied source pixels and pixman
+// premultiplied ones (the same colours, each in its library's own form).
+// Add has no peer: ours is a blend mode, the saturating sum of the colours
+// laid on by the source alpha (d + a × (min(d + s, 255) - d)), while
+// pixman's ADD is the saturating sum of premultiplied pixels (d + a × s),
+// another result wherever the sum saturates; pixman has no blend mode that
+// does ours, so BM_Library_Add is timed alone.
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -136,22 +144,18 @@ void BM_Pixman_Over(benchmark::State& s) { compose_with_pixman(s, PIXMAN_OP_OVER
 void BM_Library_Multiply(benchmark::State& s) { compose_with_library(s, QV_MODE_MULTIPLY); }
 void BM_Pixman_Multiply(benchmark::State& s) { compose_with_pixman(s, PIXMAN_OP_MULTIPLY); }
 void BM_Library_Add(benchmark::State& s) { compose_with_library(s, QV_MODE_ADD); }
-void BM_Pixman_Add(benchmark::State& s) { compose_with_pixman(s, PIXMAN_OP_ADD); }
 
 BENCHMARK(BM_Library_Normal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Over)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Library_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Library_Add)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pixman_Add)->Unit(benchmark::kMillisecond);
 
 void BM_Versus_NormalOver(benchmark::State& s) { compose_versus(s, QV_MODE_NORMAL, PIXMAN_OP_OVER); }
 void BM_Versus_Multiply(benchmark::State& s) { compose_versus(s, QV_MODE_MULTIPLY, PIXMAN_OP_MULTIPLY); }
-void BM_Versus_Add(benchmark::State& s) { compose_versus(s, QV_MODE_ADD, PIXMAN_OP_ADD); }
 
 BENCHMARK(BM_Versus_NormalOver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Versus_Multiply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Versus_Add)->Unit(benchmark::kMillisecond);
 
 // Scaling: state.range(0) is the destination size, state.range(1) 1 for
 // bilinear.

@@ -3,6 +3,14 @@
 // the redraw it causes), and setting the whole text followed by a draw;
 // beside Qt 6's QLineEdit on Qt's offscreen platform doing the same and
 // rendering into an image of the entry's size.
+//
+// Both sides keep their entry (and Qt its QString) from one pass to the
+// next and do the same steps: the same keys, the same text set, a draw of
+// the whole entry. What Qt does beyond ours: it shapes its text (HarfBuzz,
+// with bidirectional analysis and font fallback per run) where ours places
+// the glyphs of one font, it keeps an undo stack and input-method state,
+// and render() paints the widget's style frame and background through
+// QPainter; our entry draws a plain frame and its text.
 // links: tessaline platform Qt6::Widgets
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,15 @@
 // visible lines); and, beside Qt's QTextDocument plain-text layout on Qt's
 // offscreen platform, 1 MB of mail-like text: setting it, one keystroke in
 // its middle and a full redraw of a 1080-pixel-high view.
+//
+// In each pair both sides keep their object from one pass to the next (our
+// view, Qt's QTextDocument, each set up once before the timing) and do the
+// same steps: set the whole text and lay it out, insert one character and
+// lay out again, draw the visible part. What Qt does beyond ours: its
+// document is a rich-text structure (blocks, fragments and formats, an undo
+// stack kept on insertions), and its layout shapes every line (HarfBuzz,
+// bidirectional analysis, font fallback); ours wraps plain text in one font
+// and places glyphs by their advances.
 // links: platform Qt6::Gui
 #include <benchmark/benchmark.h>
 
@@ -168,9 +177,9 @@ BENCHMARK(BM_Layout1MB_TextView)->Unit(benchmark::kMillisecond);
 void BM_Layout1MB_QTextDocument(benchmark::State& state) {
   QtApplication();
   QString text = QString::fromStdString(Text(1 << 20));
+  QTextDocument document;
+  SetUpDocument(&document);
   for (auto _ : state) {
-    QTextDocument document;
-    SetUpDocument(&document);
     document.setPlainText(text);
     // The size asks for the whole layout.
     benchmark::DoNotOptimize(document.size().height());

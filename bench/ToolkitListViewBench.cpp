@@ -6,6 +6,16 @@
 // Qt's offscreen platform doing the same, when Qt 6 is found. Then, without
 // a peer: one hold step of a column resize and of a column move, and one
 // auto-scroll tick during a drag, each with the redraw it causes.
+//
+// Both sides do the same work in each pair: the click clears the selection
+// and selects the last row again every pass, and scrolls to it; the count
+// counts 100,000 selected rows; the fill adds all the rows in one batch
+// (ours through AddListFast, Qt's with the model detached from the view,
+// then attached) and lays out the view. What differs: Qt's model holds
+// its texts as QStrings (UTF-16, converted from UTF-8 on the fill) and
+// answers the view through its item-model interface; ours keeps C strings
+// in the rows. The redraw and scroll passes draw with each side's own text
+// engine (Qt shapes its text, ours draws its glyphs directly).
 // links: tessaline platform
 #include <benchmark/benchmark.h>
 
@@ -227,6 +237,12 @@ void TessalineSelection(benchmark::State& state)
   Canvas canvas;
   canvas.Fill(Names(kRandom));
   canvas.Draw();
+  if (state.range(0) == 2) {
+    // Something to count: every row selected.
+    canvas.bitmap.Lock();
+    canvas.list->SelectAll(true);
+    canvas.bitmap.Unlock();
+  }
   int64 counted = 0;
   for (auto _ : state) {
     canvas.bitmap.Lock();
@@ -245,6 +261,7 @@ void TessalineSelection(benchmark::State& state)
     canvas.bitmap.Unlock();
   }
   benchmark::DoNotOptimize(counted);
+  if (state.range(0) == 2) state.counters["counted"] = double(counted) / double(state.iterations());
 }
 BENCHMARK(TessalineSelection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -363,14 +380,20 @@ struct QtTree {
     view->show();
   }
 
+  // All rows in one batch with the view detached, as ours takes its list
+  // in one call: the model is sized once and filled, then shown again.
   void Fill(const std::vector<std::string>& names)
   {
+    view->setModel(nullptr);
+    const int32 first = model->rowCount();
+    model->setRowCount(first + int32(names.size()));
     for (int32 i = 0; i < int32(names.size()); i++) {
-      QList<QStandardItem*> row{new QStandardItem(QString::fromStdString(names[i])),
-                                new QStandardItem(QString::fromStdString(SizeText(i))),
-                                new QStandardItem(QString::fromStdString(DateText(i)))};
-      model->appendRow(row);
+      model->setItem(first + i, 0, new QStandardItem(QString::fromStdString(names[i])));
+      model->setItem(first + i, 1, new QStandardItem(QString::fromStdString(SizeText(i))));
+      model->setItem(first + i, 2, new QStandardItem(QString::fromStdString(DateText(i))));
     }
+    view->setModel(model.get());
+    for (int c = 0; c < 3; c++) view->header()->resizeSection(c, 400);
   }
 
   void Flush() { QApplication::processEvents(); }
@@ -433,11 +456,19 @@ void QtSelection(benchmark::State& state)
   QtTree tree;
   tree.Fill(Names(kRandom));
   tree.Flush();
+  if (state.range(0) == 2) {
+    tree.view->selectAll();
+    tree.Flush();
+  }
   int64 counted = 0;
   for (auto _ : state) {
     switch (state.range(0)) {
       case 0:
-        tree.view->setCurrentIndex(tree.model->index(kRows - 1, 0));
+        // As ours: the selection emptied, the last row selected and current,
+        // the view scrolled to it.
+        tree.view->selectionModel()->clearSelection();
+        tree.view->selectionModel()->setCurrentIndex(
+            tree.model->index(kRows - 1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         tree.view->scrollTo(tree.model->index(kRows - 1, 0));
         break;
       case 1:
@@ -449,6 +480,7 @@ void QtSelection(benchmark::State& state)
     tree.Flush();
   }
   benchmark::DoNotOptimize(counted);
+  if (state.range(0) == 2) state.counters["counted"] = double(counted) / double(state.iterations());
 }
 BENCHMARK(QtSelection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -77,6 +77,13 @@ write_pixels(BlockOf block, int32 ly, int32 lx, int32 lend,
 		uint8* to = block(bx);
 		if (to != nullptr) {
 			to += rowOffset + in_block(start) * bpp;
+			// Row by row writers come back for the next row of the block,
+			// which lies apart from this one's neighbours in memory: ask for
+			// it now (one cache line per 64 bytes).
+			if (in_block(ly) + 1 < kQVBlockSize) {
+				for (int32 i = 0; i < n * bpp; i += 64)
+					__builtin_prefetch(to + bytesPerBlockRow + i, 1);
+			}
 			if (rgba && mode != QV_BITMAP_COPY) {
 				kernel(reinterpret_cast<uint32*>(to),
 					reinterpret_cast<uint32*>(const_cast<uint8*>(from)), 255,
@@ -520,11 +527,20 @@ QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
 	// Stored pixels inside the frame are copied, everything else cleared.
 	const int32 first = block_of(lx1);
 	const int32 last = block_of(lx2);
-	std::vector<uint8*> blocks(static_cast<size_t>(last - first) + 1);
+	uint8* onStack[kRowBlocksOnStack];
+	std::vector<uint8*> onHeap;
+	uint8** blocks = onStack;
+	if (last - first + 1 > kRowBlocksOnStack) {
+		onHeap.resize(static_cast<size_t>(last - first) + 1);
+		blocks = onHeap.data();
+	}
 	const int32 by = block_of(ly);
 	QVRect<int32> frame;
-	_RowBlocks(by, first, last, blocks.data(), &frame);
+	_RowBlocks(by, first, last, blocks, &frame);
 	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
+	// Readers go row by row: the next row of each block is asked for ahead.
+	const int32 nextRow = in_block(ly) + 1 < kQVBlockSize
+		? BytesPerBlockRow() : 0;
 	int32 cleared = lx1;
 	for (int32 bx = first; bx <= last; bx++) {
 		uint8* block = blocks[bx - first];
@@ -539,9 +555,14 @@ QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
 			std::memset(target + static_cast<size_t>(cleared - lx1) * bpp, 0,
 				static_cast<size_t>(start - cleared) * bpp);
 		}
-		std::memcpy(target + static_cast<size_t>(start - lx1) * bpp,
-			block + rowOffset + in_block(start) * bpp,
-			static_cast<size_t>(end - start + 1) * bpp);
+		const uint8* from = block + rowOffset + in_block(start) * bpp;
+		const size_t length = static_cast<size_t>(end - start + 1) * bpp;
+		if (nextRow != 0) {
+			for (size_t i = 0; i < length; i += 64)
+				__builtin_prefetch(from + nextRow + i);
+		}
+		std::memcpy(target + static_cast<size_t>(start - lx1) * bpp, from,
+			length);
 		cleared = end + 1;
 	}
 	if (cleared <= lx2) {

@@ -3,8 +3,13 @@
 #include "QVDrawBitmap.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Bitmap.h"
 #include "GraphicsDefs.h"
@@ -114,6 +119,103 @@ BuildAxis(Axis& axis, int32 first, int32 last, int32 level, int32 offset,
 		}
 		axis.runs.push_back(BlockRun{block, i, i, valid});
 	}
+}
+
+
+// Whether the three gamma tables leave every value as it is, so that drawing
+// can skip them.
+bool
+IsIdentity(const QVGammaCorrection& gamma)
+{
+	const uint8* tables[3] = { gamma.RedTable(), gamma.GreenTable(),
+		gamma.BlueTable() };
+	for (const uint8* table : tables) {
+		for (int32 i = 0; i < 256; i++) {
+			if (table[i] != i)
+				return false;
+		}
+	}
+	return true;
+}
+
+// Opaque pixels through the gamma tables (a copy when they are the
+// identity). Neighbouring pixels are often equal, so the last result is
+// kept.
+void
+CorrectRow(const QVGammaCorrection& gamma, bool identity, const uint32* from,
+	uint32* to, int32 count)
+{
+	if (identity) {
+		if (from != to)
+			memcpy(to, from, size_t(count) * 4);
+		return;
+	}
+	uint32 last = 0;
+	uint32 lastShown = gamma.Correct(last);
+	for (int32 i = 0; i < count; i++) {
+		const uint32 p = from[i];
+		if (p != last) {
+			last = p;
+			lastShown = gamma.Correct(p);
+		}
+		to[i] = lastShown;
+	}
+}
+
+// ComposeOver over a row: out[i] = source[i] over under[i]. With SSE2 the
+// channels are worked in 16-bit lanes, four pixels at a time, by the same
+// integer steps (each product sum stays below 65536), so the result is the
+// same to the bit.
+void
+ComposeRow(const uint32* source, const uint32* under, uint32* out,
+	int32 count)
+{
+	int32 i = 0;
+#if defined(__SSE2__)
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i one = _mm_set1_epi16(1);
+	const __m128i full = _mm_set1_epi16(255);
+	const __m128i opaque = _mm_set1_epi32(int32(0xFF000000u));
+	auto half = [&](__m128i p, __m128i c) {
+		__m128i a = _mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3));
+		a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+		const __m128i na = _mm_sub_epi16(full, a);
+		__m128i d = _mm_add_epi16(_mm_mullo_epi16(p, a),
+			_mm_mullo_epi16(c, na));
+		d = _mm_add_epi16(_mm_add_epi16(d, _mm_srli_epi16(d, 8)), one);
+		return _mm_srli_epi16(d, 8);
+	};
+	const __m128i alphaMask = _mm_set1_epi32(int32(0xFF000000u));
+	for (; i + 4 <= count; i += 4) {
+		const __m128i p = _mm_loadu_si128(
+			reinterpret_cast<const __m128i*>(source + i));
+		const __m128i c = _mm_loadu_si128(
+			reinterpret_cast<const __m128i*>(under + i));
+		// Four opaque pixels give themselves, four transparent ones what
+		// lies under them (which is opaque): the same as composing them.
+		const int alphaBits = _mm_movemask_epi8(
+			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), alphaMask));
+		if (alphaBits == 0xFFFF) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), p);
+			continue;
+		}
+		const int clearBits = _mm_movemask_epi8(
+			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero));
+		if (clearBits == 0xFFFF) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+				_mm_or_si128(c, opaque));
+			continue;
+		}
+		const __m128i low = half(_mm_unpacklo_epi8(p, zero),
+			_mm_unpacklo_epi8(c, zero));
+		const __m128i high = half(_mm_unpackhi_epi8(p, zero),
+			_mm_unpackhi_epi8(c, zero));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+			_mm_or_si128(_mm_packus_epi16(low, high), opaque));
+	}
+#endif
+	for (; i < count; i++)
+		out[i] = ComposeOver(source[i], under[i]);
 }
 
 }	// namespace
@@ -283,18 +385,44 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 		fDocumentFrame.top, fDocumentFrame.bottom, frameValid);
 
 	const QVGammaCorrection& gamma = qv_gamma_correction;
+	const bool identity = IsIdentity(gamma);
 	// What lies under the pixels, by [inside the document][checker cell]:
 	// the grey surround, or the board taken as opaque, colour A where the
 	// checker bits of X and Y differ.
 	const uint32 under[2][2] = {
 		{ kSurroundGrey, kSurroundGrey },
 		{ fBoardColorB | 0xFF000000u, fBoardColorA | 0xFF000000u } };
-	const uint32 underShown[2][2] = {
-		{ gamma.Correct(under[0][0]), gamma.Correct(under[0][1]) },
-		{ gamma.Correct(under[1][0]), gamma.Correct(under[1][1]) } };
-	// Layer pixels outside the document show only with overscan.
-	const uint32 showMask[2] = { fOverscan ? 0xFFFFFFFFu : 0u, 0xFFFFFFFFu };
 	const int32 width = rect.right - rect.left + 1;
+
+	// Every screen pixel is the gamma of (document pixel over what lies
+	// under it): an opaque pixel gives its own colour and a transparent one
+	// the board, so one composition covers every case. What lies under a
+	// row depends only on whether the row is inside the document and on its
+	// checker bit: the four possible rows are made once.
+	std::vector<uint32> underRows(size_t(4) * width);
+	for (int32 rowInside = 0; rowInside < 2; rowInside++) {
+		for (int32 rowChecker = 0; rowChecker < 2; rowChecker++) {
+			uint32* line = &underRows[size_t(rowInside * 2 + rowChecker)
+				* width];
+			for (int32 x = 0; x < width; x++) {
+				line[x] = under[rowInside & columns.inside[x]]
+					[columns.checker[x] ^ rowChecker];
+			}
+		}
+	}
+	// Layer pixels outside the document show only with overscan; without
+	// it, columns outside the document read as transparent.
+	std::vector<uint32> columnMask;
+	bool anyColumnMasked = false;
+	if (!fOverscan) {
+		columnMask.resize(width);
+		for (int32 x = 0; x < width; x++) {
+			columnMask[x] = columns.inside[x] ? 0xFFFFFFFFu : 0u;
+			anyColumnMasked |= columns.inside[x] == 0;
+		}
+	}
+	std::vector<uint32> gathered(width);
+
 	const int32 pixelsPerRow = bytesPerRow / 4;
 	uint32* const firstPixel = static_cast<uint32*>(bits)
 		+ (int64(rect.top) - frame.top) * pixelsPerRow
@@ -315,18 +443,40 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			uint32* out = firstPixel + int64(y) * pixelsPerRow;
 			const uint8 rowInside = rows.inside[y];
 			const uint8 rowChecker = rows.checker[y];
-			if (rowInside == 0 && showMask[0] == 0) {
-				for (int32 x = 0; x < width; x++)
-					out[x] = underShown[0][0];
+			const uint32* underRow
+				= &underRows[size_t(rowInside * 2 + rowChecker) * width];
+			// Magnified, a document row shows on several screen rows: one
+			// that repeats the row above it (the same document row and
+			// checker bit) is a copy of it.
+			if (fZoom > 0 && y > rowRun.first
+				&& rows.inBlock[y] == rows.inBlock[y - 1]
+				&& rows.checker[y] == rows.checker[y - 1]) {
+				memcpy(out, out - pixelsPerRow, size_t(width) * 4);
+				continue;
+			}
+			if (rowInside == 0 && !fOverscan) {
+				CorrectRow(gamma, identity, underRow, out, width);
 				continue;
 			}
 
+			// At 1:1 each run's pixels lie side by side in its block and are
+			// composed from there; other zooms (and rows with columns masked
+			// off) first pick the whole row's pixels, a block that is missing
+			// giving transparent ones (which show what lies under them), and
+			// compose it in one go.
+			const bool pick = fZoom != 0 || (anyColumnMasked && rowInside != 0);
+			const bool masked = anyColumnMasked && rowInside != 0;
+			uint32* const picked = gathered.data();
 			for (size_t c = 0; c < columns.runs.size(); c++) {
 				const BlockRun& columnRun = columns.runs[c];
+				const int32 first = columnRun.first;
+				const int32 count = columnRun.last - first + 1;
 				if (blocks[c] == nullptr) {
-					for (int32 x = columnRun.first; x <= columnRun.last; x++) {
-						out[x] = underShown[rowInside & columns.inside[x]]
-							[columns.checker[x] ^ rowChecker];
+					if (pick)
+						memset(picked + first, 0, size_t(count) * 4);
+					else {
+						CorrectRow(gamma, identity, underRow + first,
+							out + first, count);
 					}
 					continue;
 				}
@@ -338,27 +488,34 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 					// this run will read (16 pixels a cache line).
 					const uint32* next = blocks[c]
 						+ rows.inBlock[y + 2] * kQVBlockSize;
-					for (int32 i = columns.inBlock[columnRun.first];
+					for (int32 i = columns.inBlock[first];
 							i <= columns.inBlock[columnRun.last]; i += 16)
 						__builtin_prefetch(next + i);
 				}
-				// Documents come in runs of opaque and of empty pixels, so
-				// these branches are well predicted and spare the work.
-				for (int32 x = columnRun.first; x <= columnRun.last; x++) {
-					const uint8 inside = rowInside & columns.inside[x];
-					const uint32 p = blockRow[columns.inBlock[x]]
-						& showMask[inside];
-					const uint32 alpha = p >> 24;
-					const uint8 cell = columns.checker[x] ^ rowChecker;
-					if (alpha == 255)
-						out[x] = gamma.Correct(p);
-					else if (alpha == 0)
-						out[x] = underShown[inside][cell];
-					else {
-						out[x] = gamma.Correct(
-							ComposeOver(p, under[inside][cell]));
+				if (!pick) {
+					ComposeRow(blockRow + columns.inBlock[first],
+						underRow + first, out + first, count);
+					if (!identity) {
+						CorrectRow(gamma, false, out + first, out + first,
+							count);
 					}
+					continue;
 				}
+				const uint8* index = &columns.inBlock[first];
+				uint32* to = picked + first;
+				if (masked) {
+					const uint32* mask = &columnMask[first];
+					for (int32 i = 0; i < count; i++)
+						to[i] = blockRow[index[i]] & mask[i];
+				} else {
+					for (int32 i = 0; i < count; i++)
+						to[i] = blockRow[index[i]];
+				}
+			}
+			if (pick) {
+				ComposeRow(picked, underRow, out, width);
+				if (!identity)
+					CorrectRow(gamma, false, out, out, width);
 			}
 		}
 	}

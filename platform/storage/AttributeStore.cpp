@@ -308,6 +308,13 @@ status_t OpenLocked(StoreState& state, bool create = true) {
   return B_OK;
 }
 
+// Runs a statement without parameters or rows (the transaction steps) from
+// the connection's cache, so that it is parsed once.
+bool Run(StoreState& state, const char* sql) {
+  Statement statement(state, sql);
+  return statement.Ok() && statement.Step() == SQLITE_DONE;
+}
+
 // A transaction on the locked store; rolled back unless committed. Inside a
 // batch it is a savepoint of the batch's transaction, so that each call
 // still takes effect whole or not at all.
@@ -315,17 +322,17 @@ class Transaction {
 public:
   Transaction(StoreState& state, bool write) : fState(state), fSavepoint(InBatch(state)) {
     if (!fSavepoint) {
-      fOpen = Execute(state.db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+      fOpen = Run(state, write ? "BEGIN IMMEDIATE" : "BEGIN");
       return;
     }
     if (!state.batchBegun) {
-      if (!Execute(state.db, "BEGIN IMMEDIATE")) {
+      if (!Run(state, "BEGIN IMMEDIATE")) {
         fOpen = false;
         return;
       }
       state.batchBegun = true;
     }
-    fOpen = Execute(state.db, "SAVEPOINT attribute_call");
+    fOpen = Run(state, "SAVEPOINT attribute_call");
   }
   ~Transaction() {
     if (fOpen) Abandon();
@@ -334,7 +341,7 @@ public:
   status_t Commit() {
     if (!fOpen) return B_IO_ERROR;
     fOpen = false;
-    if (Execute(fState.db, fSavepoint ? "RELEASE attribute_call" : "COMMIT")) return B_OK;
+    if (Run(fState, fSavepoint ? "RELEASE attribute_call" : "COMMIT")) return B_OK;
     Abandon();
     return B_IO_ERROR;
   }
@@ -342,10 +349,10 @@ public:
 private:
   void Abandon() {
     if (fSavepoint) {
-      Execute(fState.db, "ROLLBACK TO attribute_call");
-      Execute(fState.db, "RELEASE attribute_call");
+      Run(fState, "ROLLBACK TO attribute_call");
+      Run(fState, "RELEASE attribute_call");
     } else {
-      Execute(fState.db, "ROLLBACK");
+      Run(fState, "ROLLBACK");
     }
   }
 
@@ -590,18 +597,44 @@ status_t Read(const NodeIdentity& node, const std::string& path, const char* nam
               AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
-    if (id == 0) return B_ENTRY_NOT_FOUND;
-    Statement select(state, "SELECT type, value FROM attrs WHERE node = ?1 AND name = ?2");
-    select.Bind(1, id);
-    select.BindBlob(2, name, strlen(name));
+  // The node's row and the value in one statement, which reads one snapshot
+  // of the database on its own: no transaction of its own is needed.
+  StoreState& state = State();
+  StoreLock guard(state);
+  status = OpenLocked(state, false);
+  if (status == B_ENTRY_NOT_FOUND) return B_ENTRY_NOT_FOUND;
+  if (status != B_OK) return status;
+  bool moved = false;
+  {
+    Statement select(state,
+                     "SELECT n.birth, n.path, a.type, a.value FROM nodes n "
+                     "LEFT JOIN attrs a ON a.node = n.id AND a.name = ?3 "
+                     "WHERE n.device = ?1 AND n.inode = ?2");
+    if (!select.Ok()) return B_IO_ERROR;
+    select.Bind(1, node.device);
+    select.Bind(2, node.inode);
+    select.BindBlob(3, name, strlen(name));
     int result = select.Step();
     if (result == SQLITE_DONE) return B_ENTRY_NOT_FOUND;
     if (result != SQLITE_ROW) return B_IO_ERROR;
-    value->type = static_cast<type_code>(select.Integer(0));
-    value->data = select.Blob(1);
-    return B_OK;
-  });
+    NodeIdentity stored{node.device, node.inode, select.Integer(0)};
+    // An earlier node's row: none for this node.
+    if (!stored.Matches(node)) return B_ENTRY_NOT_FOUND;
+    moved = !path.empty() && select.Blob(1) != path;
+    if (sqlite3_column_type(select.Raw(), 2) == SQLITE_NULL) {
+      status = B_ENTRY_NOT_FOUND;
+    } else {
+      value->type = static_cast<type_code>(select.Integer(2));
+      value->data = select.Blob(3);
+    }
+  }
+  // A row whose path is not the node's current one takes it, as in
+  // WithNodeForReading.
+  if (moved) {
+    Transaction write(state, true);
+    if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  }
+  return status;
 }
 
 status_t ListNames(const NodeIdentity& node, const std::string& path,

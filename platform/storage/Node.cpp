@@ -45,6 +45,9 @@ BNode& BNode::operator=(const BNode& node) {
       fStatus = StatusForErrno(errno);
     } else {
       fPath = node.fPath;
+      fDevice = node.fDevice;
+      fInode = node.fInode;
+      fBirth = node.fBirth;
       fStatus = B_OK;
     }
   }
@@ -74,6 +77,25 @@ status_t BNode::OpenNode(const std::string& virtualPath, int openFlags, mode_t c
 void BNode::CloseNode() {
   if (fFd >= 0) close(fFd);
   fFd = -1;
+  fDevice = -1;
+  fInode = -1;
+  fBirth = 0;
+}
+
+status_t BNode::GetIdentity(NodeIdentity* identity) const {
+  if (fInode < 0) {
+    status_t status = IdentityOfFd(fFd, identity);
+    if (status == B_OK) {
+      fDevice = identity->device;
+      fInode = identity->inode;
+      fBirth = identity->birth;
+    }
+    return status;
+  }
+  identity->device = fDevice;
+  identity->inode = fInode;
+  identity->birth = fBirth;
+  return B_OK;
 }
 
 status_t BNode::SetTo(const entry_ref* ref) {
@@ -137,11 +159,11 @@ static std::string CurrentPath(int fd, const std::string& openedAs) {
   if (fstat(fd, &st) == 0 && st.st_nlink == 0) return std::string();
   char link[64];
   snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
-  std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t length = readlink(link, buffer.data(), buffer.size() - 1);
+  char buffer[PATH_MAX + 1];
+  ssize_t length = readlink(link, buffer, sizeof(buffer) - 1);
   std::string path;
   if (length > 0 && buffer[0] == '/' &&
-      PathMapping::ToVirtual(std::string(buffer.data(), static_cast<size_t>(length)), &path))
+      PathMapping::ToVirtual(std::string(buffer, static_cast<size_t>(length)), &path))
     return path;
   return openedAs;
 }
@@ -151,7 +173,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   if (fStatus != B_OK) return B_FILE_ERROR;
   if ((buffer == nullptr && length > 0) || offset < 0) return B_BAD_VALUE;
   NodeIdentity identity;
-  status_t status = IdentityOfFd(fFd, &identity);
+  status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   AttributeValue value;
   status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
@@ -166,7 +188,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
                          size_t length) {
   if (fStatus != B_OK) return B_FILE_ERROR;
   NodeIdentity identity;
-  status_t status = IdentityOfFd(fFd, &identity);
+  status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   status = attribute_store::Write(identity, CurrentPath(fFd, fPath), name, type, offset, buffer,
                                   length);
@@ -177,7 +199,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
 status_t BNode::RemoveAttr(const char* name) {
   if (fStatus != B_OK) return B_FILE_ERROR;
   NodeIdentity identity;
-  status_t status = IdentityOfFd(fFd, &identity);
+  status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   return attribute_store::Remove(identity, name);
 }
@@ -186,7 +208,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   if (fStatus != B_OK) return B_FILE_ERROR;
   if (info == nullptr) return B_BAD_VALUE;
   NodeIdentity identity;
-  status_t status = IdentityOfFd(fFd, &identity);
+  status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   AttributeValue value;
   status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
@@ -208,7 +230,7 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (fStatus != B_OK) return B_FILE_ERROR;
   if (!fAttrsListed) {
     NodeIdentity identity;
-    status_t status = IdentityOfFd(fFd, &identity);
+    status_t status = GetIdentity(&identity);
     if (status == B_OK) status = attribute_store::ListNames(identity, CurrentPath(fFd, fPath), &fAttrNames);
     if (status != B_OK) return status;
     fNextAttr = 0;

@@ -24,6 +24,10 @@ struct attr_info {
   off_t size;
 };
 
+namespace storage_detail {
+struct NodeIdentity;
+}
+
 class BNode : public BStatable {
 public:
   BNode();
@@ -79,9 +83,17 @@ protected:
   std::string fPath;  // virtual path of the open node
 
 private:
+  // The node's identity for the attribute store, read from the descriptor
+  // at the first attribute call and kept: a descriptor names the same node
+  // for as long as it is open. fInode is -1 until it is known.
+  status_t GetIdentity(storage_detail::NodeIdentity* identity) const;
+
   std::vector<std::string> fAttrNames;
   size_t fNextAttr = 0;
   bool fAttrsListed = false;
+  mutable int64 fDevice = -1;
+  mutable int64 fInode = -1;
+  mutable int64 fBirth = 0;
 };
 
 #endif

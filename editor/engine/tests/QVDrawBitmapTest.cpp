@@ -237,9 +237,6 @@ TEST_F(DrawBitmapTest, MatchesThePerPixelRules)
 {
 	QVDrawBitmap b;
 	MakeScene(b);
-	qv_gamma_correction.SetRed(1.8);
-	qv_gamma_correction.SetBlue(2.2);
-	qv_gamma_correction.CreateLookUpTable();
 
 	// Screen placements: the raster's frame and the rectangle asked for,
 	// which may stick out of the raster.
@@ -252,22 +249,32 @@ TEST_F(DrawBitmapTest, MatchesThePerPixelRules)
 		{{37, 3, 201, 190}, {50, 0, 190, 150}},
 		{{-300, -200, -100, -1}, {-300, -200, -100, -1}},
 	};
-	for (int32 level = -6; level <= 5; level++) {
-		b.SetZoom(level);
-		for (bool overscan : {true, false}) {
-			b.SetOverscan(overscan);
-			for (const auto& place : placements) {
-				Screen s(place.frame);
-				b.DrawIn(&s.raster, place.rect);
-				const QVRect<int32> drawn = place.frame & place.rect;
-				for (int32 y = place.frame.top; y <= place.frame.bottom; y++) {
-					for (int32 x = place.frame.left; x <= place.frame.right;
-							x++) {
-						const uint32 want = drawn.Contains(QVPoint<int32>(x, y))
-							? Expected(b, x, y) : kSentinel;
-						ASSERT_EQ(s.At(x, y), want) << "zoom " << level
-							<< " overscan " << overscan << " at " << x << ", "
-							<< y;
+	// Gamma tables that change the colours, and the identity, which the
+	// drawing skips.
+	for (bool corrected : {true, false}) {
+		ResetGamma();
+		if (corrected) {
+			qv_gamma_correction.SetRed(1.8);
+			qv_gamma_correction.SetBlue(2.2);
+			qv_gamma_correction.CreateLookUpTable();
+		}
+		for (int32 level = -6; level <= 5; level++) {
+			b.SetZoom(level);
+			for (bool overscan : {true, false}) {
+				b.SetOverscan(overscan);
+				for (const auto& place : placements) {
+					Screen s(place.frame);
+					b.DrawIn(&s.raster, place.rect);
+					const QVRect<int32> drawn = place.frame & place.rect;
+					for (int32 y = place.frame.top; y <= place.frame.bottom; y++) {
+						for (int32 x = place.frame.left; x <= place.frame.right;
+								x++) {
+							const uint32 want = drawn.Contains(QVPoint<int32>(x, y))
+								? Expected(b, x, y) : kSentinel;
+							ASSERT_EQ(s.At(x, y), want) << "zoom " << level
+								<< " overscan " << overscan << " gamma "
+								<< corrected << " at " << x << ", " << y;
+						}
 					}
 				}
 			}
