@@ -219,6 +219,8 @@ void QVColorField::ShowColorPicker(const QVRect<int32>* beside)
     if (beside != nullptr) qv_place_beside(picker, *beside);
     picker->Show();
   }
+  // The picker takes the keys, so that Escape closes it at once.
+  picker->Activate(true);
   picker->Unlock();
 }
 

@@ -108,6 +108,8 @@ void QVPopFont::OpenPicker()
                                           topLeft.x + (frame.right - frame.left),
                                           topLeft.y + (frame.bottom - frame.top)));
     picker->Show();
+    // The picker takes the keys, so that Escape closes it at once.
+    picker->Activate(true);
   } else
     picker->Hide();
   picker->Unlock();

@@ -6,6 +6,7 @@
 #include "Message.h"
 #include "OffscreenGadgetFixture.h"
 #include "QVColorField.h"
+#include "QVColorPicker.h"
 #include "QVDataRegistry.h"
 #include "QVDataSubscriber.h"
 
@@ -124,6 +125,23 @@ TEST_F(QVColorFieldTest, LinkingASecondFieldUnlinksTheFirst)
   EXPECT_EQ(red, first->Color());
   EXPECT_EQ(green, second->Color());
   EXPECT_EQ(1, second->fInvokes);
+}
+
+TEST_F(QVColorFieldTest, TheOpenedPickerTakesTheKeys)
+{
+  // Opened from a field, the picker is the active window, so that Escape
+  // reaches it at once; opened again while shown, it stays active.
+  QVColorPicker* picker = QVColorField::ColorPicker();
+  for (int round = 0; round < 2; round++) {
+    QVColorField::ShowColorPicker();
+    ASSERT_TRUE(picker->Lock());
+    EXPECT_FALSE(picker->IsHidden());
+    EXPECT_TRUE(picker->IsActive()) << round;
+    picker->Unlock();
+  }
+  ASSERT_TRUE(picker->Lock());
+  picker->Hide();
+  picker->Unlock();
 }
 
 }  // namespace
