@@ -442,12 +442,17 @@ int FTPcommand::STOP()
 {
 	fStop = 1;
 	std::lock_guard<std::mutex> lock(fSocketLock);
-	if (fControl)
-		fControl->CloseSocket();
+	// The transfer's sockets are marked closed before the control
+	// connection goes: a server that drops the data connection as soon as it
+	// sees the control one close would otherwise fail a blocked send or
+	// receive that does not yet know it was stopped, and it would report the
+	// stop as a transfer error.
 	if (fData)
 		fData->CloseSocket();
 	if (fListener)
 		fListener->CloseSocket();
+	if (fControl)
+		fControl->CloseSocket();
 	return 0;
 }
 

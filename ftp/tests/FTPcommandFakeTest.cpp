@@ -822,7 +822,7 @@ TEST(FTPcommandFakeTest, StopFromAnotherThreadEndsABlockedUpload)
 	c.engine.STOP();
 	worker.join();
 	EXPECT_EQ(result, 1);
-	EXPECT_TRUE(alerts.Texts().empty());  // a stop is no send error
+	EXPECT_TRUE(alerts.Texts().empty()) << (alerts.Texts().empty() ? "" : alerts.Texts()[0]);  // a stop is no send error
 }
 
 TEST(FTPcommandFakeTest, StopEndsABlockedAcceptAndAWait)
