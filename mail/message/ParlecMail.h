@@ -339,6 +339,9 @@ private:
   // recipients, text, writing and filing.
   struct Derivation;
   void Derive(ParlecMail* source, Derivation* how);
+  // The file's bytes up to and including the line feed of its first empty
+  // line (the whole file when it has none, or when that is as cheap).
+  bool HeaderBytes(String* text);
   int32 WalkRegion(char* base, char* start, int64 length, const char* boundary, int64* consumed,
                    bool lf_only, int32 depth);
 
