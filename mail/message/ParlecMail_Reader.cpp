@@ -692,8 +692,20 @@ void ParlecMail::re_parse(bool force)
   const char* const kHeaderAttributes[] = {"MAIL:subject", "MAIL:to", "cc", "bcc",
                                            "MAIL:from", "MAIL:when", "MAIL:reply",
                                            "MAIL:header_length"};
-  for (const char* name : kHeaderAttributes)
-    supprime_attributs(name);
+  // The names present are listed once, and only they are removed.
+  std::vector<std::string> present;
+  char listed[B_ATTR_NAME_LENGTH + 1];
+  fFile->RewindAttrs();
+  status_t listing;
+  while ((listing = fFile->GetNextAttrName(listed)) == B_OK)
+    present.push_back(listed);
+  fFile->RewindAttrs();
+  for (const char* name : kHeaderAttributes) {
+    if (listing != B_ENTRY_NOT_FOUND)
+      supprime_attributs(name);
+    else if (std::find(present.begin(), present.end(), name) != present.end())
+      fFile->RemoveAttr(name);
+  }
   preload_cache(nullptr);
   int32 count;
   const char* const* fields = parlec_part_fields(&count);
