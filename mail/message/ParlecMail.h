@@ -7,6 +7,8 @@
 #ifndef PARLEC_MAIL_H
 #define PARLEC_MAIL_H
 
+#include <vector>
+
 #include "CString.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -353,6 +355,10 @@ private:
   bool fModified = false;
   int32 fStatus = -1;
   BMessage fCache;
+  // The packed cache as this object last read or wrote it: saving the same
+  // bytes again is skipped.
+  std::vector<uint8> fStoredCache;
+  bool fStoredCacheKnown = false;
   // The field being read over folded lines: its raw value so far and what
   // the attribute held before the field began.
   String fRawField;
