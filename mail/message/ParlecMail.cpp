@@ -517,8 +517,22 @@ status_t ParlecMail::supprime_attributs(const char* name, BFile* file)
 status_t ParlecMail::lecture_chaine(const char* name, String* value, BFile* file)
 {
   *value = "";
-  attr_info info;
   BFile* target = FileOf(file);
+  // Most values fit a small buffer and come in one read; a value that
+  // fills it is read again at its full size.
+  char small[1024];
+  ssize_t got = target->ReadAttr(name, B_STRING_TYPE, 0, small, sizeof small - 1);
+  if (got < 0)
+    return (status_t)got;
+  if ((size_t)got < sizeof small - 1) {
+    if (got < 2)
+      return B_OK;
+    small[got] = 0;
+    // The stored NUL and anything after a NUL are not part of the text.
+    value->Set(small, (uint32)strlen(small));
+    return B_OK;
+  }
+  attr_info info;
   status_t status = target->GetAttrInfo(name, &info);
   if (status != B_OK)
     return status;

@@ -7,6 +7,8 @@
 #ifndef PARLEC_MAIL_H
 #define PARLEC_MAIL_H
 
+#include <vector>
+
 #include "CString.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -339,6 +341,9 @@ private:
   // recipients, text, writing and filing.
   struct Derivation;
   void Derive(ParlecMail* source, Derivation* how);
+  // The file's bytes up to and including the line feed of its first empty
+  // line (the whole file when it has none, or when that is as cheap).
+  bool HeaderBytes(String* text);
   int32 WalkRegion(char* base, char* start, int64 length, const char* boundary, int64* consumed,
                    bool lf_only, int32 depth);
 
@@ -350,6 +355,10 @@ private:
   bool fModified = false;
   int32 fStatus = -1;
   BMessage fCache;
+  // The packed cache as this object last read or wrote it: saving the same
+  // bytes again is skipped.
+  std::vector<uint8> fStoredCache;
+  bool fStoredCacheKnown = false;
   // The field being read over folded lines: its raw value so far and what
   // the attribute held before the field began.
   String fRawField;

@@ -105,6 +105,8 @@ bool ParlecMail::preload_cache(BMessage* into)
     printf("ParlecMail::preload_cache : error ReadAttr = %lx\n", (unsigned long)fError);
     return false;
   }
+  fStoredCache = packed;
+  fStoredCacheKnown = true;
   std::vector<char> flat;
   if (!Inflate(packed, &flat) ||
       target->Unflatten(flat.data(), (ssize_t)flat.size()) != B_OK) {
@@ -135,9 +137,17 @@ void ParlecMail::save_cache(BMessage* message)
   if (!Deflate(flat, &packed))
     return;
   uLongf packedSize = (uLongf)packed.size();
+  if (fStoredCacheKnown && packed == fStoredCache)
+    return;
   // One write at offset 0 replaces the old stream as a whole, so a process
   // killed meanwhile leaves the old cache or the new one, never none.
-  fFile->WriteAttr(kParlecCacheAttribute, B_ANY_TYPE, 0, packed.data(), packedSize);
+  if (fFile->WriteAttr(kParlecCacheAttribute, B_ANY_TYPE, 0, packed.data(), packedSize) ==
+      (ssize_t)packedSize) {
+    fStoredCache = std::move(packed);
+    fStoredCacheKnown = true;
+  } else {
+    fStoredCacheKnown = false;
+  }
 }
 
 BMessage* ParlecMail::get_structure_pt() { return fCache.IsEmpty() ? nullptr : &fCache; }

@@ -3,6 +3,7 @@
 // attributes and parse-cache fields, and stores the part descriptors in the
 // parse cache. The walker works on a private copy of the file and only ever
 // reads inside it.
+#include <memory>
 #include <strings.h>
 
 #include <algorithm>
@@ -296,8 +297,11 @@ void ParlecMail::parse()
   }
   fParts.MakeEmpty(true);
   size_t length = text.Length();
-  std::vector<char> copy(text.Text(), text.Text() + length);
-  copy.push_back(0);
+  // Made at its final size: growing a copy of a large message by its
+  // closing NUL would move it all once more.
+  std::vector<char> copy(length + 1);
+  memcpy(copy.data(), text.Text(), length);
+  copy[length] = 0;
   const char* data = copy.data();
   if (header < 0) {
     // A message never read line by line: its header ends at its first
@@ -641,6 +645,46 @@ void ParlecMail::parse_header(const char* text, signed char skip_status)
   }
 }
 
+bool ParlecMail::HeaderBytes(String* text)
+{
+  // Read by growing prefixes: the header of a large message is read
+  // without its body. A prefix serves once an empty line ended by a line
+  // feed lies inside it; else the file is read whole.
+  int64 size = get_size();
+  for (int64 wanted = 65536; wanted < size; wanted *= 4) {
+    std::unique_ptr<char[]> block(new char[(size_t)wanted + 1]);
+    ssize_t read = fFile->ReadAt(0, block.get(), (size_t)wanted);
+    if (read < 0)
+      return false;
+    const char* data = block.get();
+    size_t length = (size_t)read;
+    size_t position = 0;
+    bool ended = false;
+    while (position < length) {
+      const char* feed = static_cast<const char*>(memchr(data + position, '\n', length - position));
+      if (feed == nullptr)
+        break;
+      size_t line_end = (size_t)(feed - data);
+      size_t line_length = line_end - position;
+      if (line_length > 0 && data[line_end - 1] == '\r')
+        line_length--;
+      if (line_length == 0) {
+        ended = true;
+        break;
+      }
+      position = line_end + 1;
+    }
+    if (read < wanted)
+      break;
+    if (ended) {
+      block[(size_t)read] = 0;
+      text->Adopt(block.release(), (uint32)read);
+      return true;
+    }
+  }
+  return get_content(text, true);
+}
+
 void ParlecMail::re_parse(bool force)
 {
   if (!force && get_direction() != 1)
@@ -648,8 +692,20 @@ void ParlecMail::re_parse(bool force)
   const char* const kHeaderAttributes[] = {"MAIL:subject", "MAIL:to", "cc", "bcc",
                                            "MAIL:from", "MAIL:when", "MAIL:reply",
                                            "MAIL:header_length"};
-  for (const char* name : kHeaderAttributes)
-    supprime_attributs(name);
+  // The names present are listed once, and only they are removed.
+  std::vector<std::string> present;
+  char listed[B_ATTR_NAME_LENGTH + 1];
+  fFile->RewindAttrs();
+  status_t listing;
+  while ((listing = fFile->GetNextAttrName(listed)) == B_OK)
+    present.push_back(listed);
+  fFile->RewindAttrs();
+  for (const char* name : kHeaderAttributes) {
+    if (listing != B_ENTRY_NOT_FOUND)
+      supprime_attributs(name);
+    else if (std::find(present.begin(), present.end(), name) != present.end())
+      fFile->RemoveAttr(name);
+  }
   preload_cache(nullptr);
   int32 count;
   const char* const* fields = parlec_part_fields(&count);
@@ -659,7 +715,7 @@ void ParlecMail::re_parse(bool force)
   fParts.MakeEmpty(true);
 
   String text;
-  if (!get_content(&text, true))
+  if (!HeaderBytes(&text))
     return;
   fHeaderField = 0;
   const char* data = text.Text();

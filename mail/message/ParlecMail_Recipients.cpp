@@ -89,8 +89,10 @@ void ParlecMail::set(int32 field, const char* value, bool append)
 
 void ParlecMail::set_to(const char* value, bool append, bool separate)
 {
+  // The stored list matters only for the separating comma.
   String current;
-  lecture_chaine("MAIL:to", &current);
+  if (separate)
+    lecture_chaine("MAIL:to", &current);
   String text(value != nullptr ? value : "");
   if (separate && current.Length() > 0)
     text = String(",") + text;
@@ -100,8 +102,10 @@ void ParlecMail::set_to(const char* value, bool append, bool separate)
 
 void ParlecMail::set_cc(const char* value, bool append, bool separate)
 {
+  // The stored list matters only for the separating comma.
   String current;
-  lecture_chaine("cc", &current);
+  if (separate)
+    lecture_chaine("cc", &current);
   String text(value != nullptr ? value : "");
   if (separate && current.Length() > 0)
     text = String(",") + text;

@@ -211,12 +211,19 @@ bool MessagePartBytes(const char* path, std::string* bytes, const char** encodin
 // Doubles the "." that begins a line.
 void StuffDots(std::string* text)
 {
+  // Only the first byte of the text and the byte after each LF can start
+  // a line: the runs between are copied whole.
+  const std::string& in = *text;
   std::string out;
-  out.reserve(text->size() + text->size() / 64 + 4);
-  for (size_t i = 0; i < text->size(); i++) {
-    if ((*text)[i] == '.' && (i == 0 || (*text)[i - 1] == '\n'))
+  out.reserve(in.size() + in.size() / 64 + 4);
+  size_t start = 0;
+  while (start < in.size()) {
+    if (in[start] == '.')
       out += '.';
-    out += (*text)[i];
+    size_t feed = in.find('\n', start);
+    size_t next = feed == std::string::npos ? in.size() : feed + 1;
+    out.append(in, start, next - start);
+    start = next;
   }
   text->swap(out);
 }

@@ -402,8 +402,12 @@ void String::nettoyage(char c, bool cut)
       SetBytes(fText, (uint32)at);
     return;
   }
-  uint32 out = 0;
-  for (uint32 i = 0; i < fLength; i++)
+  // Nothing moves before the first c.
+  const char* first = static_cast<const char*>(memchr(fText, c, fLength));
+  if (first == nullptr)
+    return;
+  uint32 out = (uint32)(first - fText);
+  for (uint32 i = out; i < fLength; i++)
     if (fText[i] != c)
       fText[out++] = fText[i];
   fLength = out;
@@ -471,6 +475,11 @@ bool String::contient_UTF8_2bytes() const
 bool String::contient_UTF8_3bytes() const
 {
   for (uint32 i = 0; i < fLength; i += (uint32)utf8_charlength((unsigned char)fText[i])) {
+    // ASCII bytes are one character each.
+    while (i < fLength && (unsigned char)fText[i] < 0x80)
+      i++;
+    if (i >= fLength)
+      break;
     unsigned char c = (unsigned char)fText[i];
     if (c >= 0xE0 && c <= 0xEF)
       return true;

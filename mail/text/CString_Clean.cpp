@@ -29,9 +29,23 @@ std::string Filter(const char* text, uint32 length, Keep keep)
 
 void String::nettoyage_texte()
 {
+  // Drops the CR of every CR LF pair; the runs between CRs are copied
+  // whole.
   const char* t = fText;
   uint32 n = fLength;
-  std::string out = Filter(t, n, [&](uint32 i) { return !(t[i] == '\r' && i + 1 < n && t[i + 1] == '\n'); });
+  std::string out;
+  out.reserve(n);
+  uint32 start = 0;
+  while (start < n) {
+    const char* cr = static_cast<const char*>(memchr(t + start, '\r', n - start));
+    uint32 end = cr != nullptr ? (uint32)(cr - t) : n;
+    out.append(t + start, end - start);
+    if (end == n)
+      break;
+    if (!(end + 1 < n && t[end + 1] == '\n'))
+      out += '\r';
+    start = end + 1;
+  }
   Set(out.data(), (uint32)out.size());
 }
 
@@ -51,15 +65,27 @@ void String::nettoyage__n()
 
 int32 String::ajout_crlf()
 {
-  std::string out;
-  out.reserve(fLength * 2);
+  // A CR goes before every LF; the runs between LFs are copied whole.
   int32 added = 0;
-  for (uint32 i = 0; i < fLength; i++) {
-    if (fText[i] == '\n') {
-      out += '\r';
-      added++;
+  if (fLength == 0)
+    return 0;
+  for (const char* p = fText; (p = static_cast<const char*>(memchr(p, '\n', fText + fLength - p))) != nullptr; p++)
+    added++;
+  if (added == 0)
+    return 0;
+  std::string out;
+  out.reserve(fLength + (uint32)added);
+  uint32 start = 0;
+  while (start < fLength) {
+    const char* feed = static_cast<const char*>(memchr(fText + start, '\n', fLength - start));
+    if (feed == nullptr) {
+      out.append(fText + start, fLength - start);
+      break;
     }
-    out += fText[i];
+    uint32 end = (uint32)(feed - fText);
+    out.append(fText + start, end - start);
+    out += "\r\n";
+    start = end + 1;
   }
   Set(out.data(), (uint32)out.size());
   return added;
@@ -476,6 +502,18 @@ void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
   out.reserve(length + length / 16 + 2);
   uint32 lineStart = 0;
   while (lineStart < length) {
+    // An ASCII line of no more bytes than columns fits as it stands.
+    const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
+    uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
+    bool ascii = lineEnd - lineStart <= (uint32)width;
+    for (uint32 k = lineStart; ascii && k < lineEnd; k++)
+      ascii = (unsigned char)t[k] < 0x80;
+    if (ascii) {
+      uint32 next = feed != nullptr ? lineEnd + 1 : length;
+      out.append(t + lineStart, next - lineStart);
+      lineStart = next;
+      continue;
+    }
     int32 columns = 0;
     uint32 i = lineStart;
     uint32 lastBreak = 0;  // offset just past the last space, 0 when none

@@ -3,6 +3,7 @@
 // ISO-2022-JP to Shift_JIS mapping and URL unescaping.
 #include "CString.h"
 
+#include <algorithm>
 #include <iconv.h>
 
 #include <cctype>
@@ -205,10 +206,7 @@ bool HasHighByte(const char* text, uint32 length)
 
 uint32 CountMarkers(const String& text)
 {
-  uint32 count = 0;
-  for (uint32 i = 0; i < text.Length(); i++)
-    count += text.Text()[i] == kMarker;
-  return count;
+  return (uint32)std::count(text.Text(), text.Text() + text.Length(), kMarker);
 }
 
 // Converts a UTF-8 text into the charset it is to be sent in, into result.

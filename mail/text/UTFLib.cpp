@@ -1,8 +1,11 @@
 // Table-driven charset conversions and the Japanese encoding tests.
 #include "UTFLib.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "String.h"
 
@@ -35,6 +38,37 @@ int32 CharsetStructure::to_charset(uint16 value, bool strict) const
 
 namespace {
 
+// The reverse of a table over all 65,536 values, built once per table on
+// first use: the code to_charset(value, true) answers, -1 where it has
+// none. Scanning the Unicode column per character made converting a long
+// text cost one table walk per character.
+class ReverseTable {
+public:
+  explicit ReverseTable(const CharsetStructure* table) : fCodes(new int32[65536])
+  {
+    for (uint32 v = 0; v < 65536; v++)
+      fCodes[v] = -1;
+    // Walked backwards so the first pair of a repeated value wins.
+    for (uint32 i = table->count; i-- > 0;)
+      fCodes[table->unicode[i]] = table->code[i];
+  }
+  int32 Code(uint16 value) const { return fCodes[value]; }
+
+private:
+  std::unique_ptr<int32[]> fCodes;
+};
+
+const ReverseTable& ReverseOf(const CharsetStructure* table)
+{
+  static std::mutex lock;
+  static std::map<const CharsetStructure*, std::unique_ptr<ReverseTable>> tables;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<ReverseTable>& reverse = tables[table];
+  if (!reverse)
+    reverse.reset(new ReverseTable(table));
+  return *reverse;
+}
+
 // Writes the UTF-8 form of a 16-bit value when it fits; answers the bytes
 // written, 0 when it does not fit.
 int32 PutUtf8(uint32 value, char* dst, int32 room)
@@ -55,6 +89,23 @@ int32 PutUtf8(uint32 value, char* dst, int32 room)
   dst[1] = (char)(0x80 | ((value >> 6) & 0x3F));
   dst[2] = (char)(0x80 | (value & 0x3F));
   return 3;
+}
+
+// The number of ASCII bytes at the start of s, at most max; eight bytes
+// are tested at a time.
+int32 AsciiRun(const unsigned char* s, int32 max)
+{
+  int32 run = 0;
+  while (run + 8 <= max) {
+    uint64 word;
+    memcpy(&word, s + run, 8);
+    if (word & 0x8080808080808080ull)
+      break;
+    run += 8;
+  }
+  while (run < max && s[run] < 0x80)
+    run++;
+  return run;
 }
 
 bool IsContinuation(unsigned char c)
@@ -168,7 +219,18 @@ int32 Utf8ToTwo(const CharsetStructure* table, const char* src, int32* srcLen,
   if (length < 1 || capacity < 1)
     return Finish(0, 0, srcLen, dstLen);
   const unsigned char* s = (const unsigned char*)src;
+  const ReverseTable& reverse = ReverseOf(table);
   while (in < length) {
+    // A run of ASCII bytes is copied as it stands.
+    if (s[in] < 0x80) {
+      if (out + 1 > capacity)
+        break;
+      int32 run = AsciiRun(s + in, std::min(length - in, capacity - out));
+      memcpy(dst + out, s + in, (size_t)run);
+      out += run;
+      in += run;
+      continue;
+    }
     uint32 character;
     int32 consumed;
     if (!GetUtf8(s + in, length - in, &character, &consumed))
@@ -178,7 +240,7 @@ int32 Utf8ToTwo(const CharsetStructure* table, const char* src, int32* srcLen,
         break;
       dst[out++] = (char)character;
     } else {
-      int32 code = table->to_charset((uint16)character, true);
+      int32 code = reverse.Code((uint16)character);
       if (code < 0) {
         if (out + 1 > capacity)
           break;
@@ -215,7 +277,20 @@ int32 one_to_utf8(const CharsetStructure* table, const char* src, int32* srcLen,
   uint32 values[256];
   for (uint32 b = 0; b < 256; b++)
     values[b] = (uint32)table->to_unicode((uint16)b, false);
+  bool asciiSame = true;
+  for (uint32 b = 0; b < 128 && asciiSame; b++)
+    asciiSame = values[b] == b;
   while (in < length) {
+    // Where the table keeps ASCII as it is, a run of it is copied whole.
+    if (asciiSame && s[in] < 0x80) {
+      int32 run = AsciiRun(s + in, std::min(length - in, capacity - out));
+      if (run == 0)
+        break;
+      memcpy(dst + out, s + in, (size_t)run);
+      in += run;
+      out += run;
+      continue;
+    }
     uint32 value = values[s[in]];
     int32 written = PutUtf8(value, dst + out, capacity - out);
     if (written == 0)
@@ -235,12 +310,33 @@ int32 utf8_to_one(const CharsetStructure* table, const char* src, int32* srcLen,
   if (length < 1 || capacity < 1)
     return Finish(0, 0, srcLen, dstLen);
   const unsigned char* s = (const unsigned char*)src;
+  const ReverseTable& reverse = ReverseOf(table);
+  // The codes of the ASCII values, so that a run of them goes byte by byte
+  // without decoding.
+  int32 ascii[128];
+  for (uint32 c = 0; c < 128; c++)
+    ascii[c] = reverse.Code((uint16)c);
+  bool asciiSame = true;
+  for (uint32 c = 0; c < 128 && asciiSame; c++)
+    asciiSame = ascii[c] == (int32)c;
   while (in < length && out < capacity) {
+    if (s[in] < 0x80) {
+      if (asciiSame) {
+        int32 run = AsciiRun(s + in, std::min(length - in, capacity - out));
+        memcpy(dst + out, s + in, (size_t)run);
+        in += run;
+        out += run;
+        continue;
+      }
+      int32 code = ascii[s[in++]];
+      dst[out++] = code < 0 ? substitute : (char)code;
+      continue;
+    }
     uint32 character;
     int32 consumed;
     if (!GetUtf8(s + in, length - in, &character, &consumed))
       break;
-    int32 code = table->to_charset((uint16)character, true);
+    int32 code = reverse.Code((uint16)character);
     dst[out++] = code < 0 ? substitute : (char)code;
     in += consumed;
   }

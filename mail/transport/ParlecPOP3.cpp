@@ -702,16 +702,17 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     return true;
   };
 
-  String line;
   for (;;) {
-    if (socket == nullptr || !socket->RecvString_raw(&line)) {
+    // The line is read where the socket keeps it, without a copy of its own.
+    const std::string* line = socket != nullptr ? socket->RecvLine_raw() : nullptr;
+    if (line == nullptr) {
       printf("ParlecPOP3::recuperation_mail : error receiving data\n");
       SetError(20, qv_locale_string(2025, kReceiveFailed));
       discard();
       return false;
     }
-    const char* bytes = line.Text();
-    uint32 length = line.Length();
+    const char* bytes = line->data();
+    uint32 length = static_cast<uint32>(line->size());
     if (length == 3 && bytes[0] == '.' && bytes[1] == '\r' && bytes[2] == '\n')
       break;
     if (bytes[0] == '.') {

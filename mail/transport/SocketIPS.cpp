@@ -15,7 +15,9 @@
 BLocker locker("SocketIPS locker");
 
 namespace {
-const int32 kRefill = 2048;
+// One receive call takes what the buffer holds: large messages come in
+// few calls.
+const int32 kRefill = SocketIPS::kBufferSize;
 const int32 kSendPiece = 64 * 1024;
 }  // namespace
 
@@ -144,9 +146,11 @@ int SocketIPS::ReadLine(bool* ended_by_cr, bool raw)
       return 3;
     const char* start = buffer + indexreceived;
     int32 available = nbreceived - indexreceived;
-    int32 span = 0;
-    while (span < available && start[span] != '\n' && start[span] != '\r')
-      span++;
+    // The line ends at the first LF or CR.
+    const char* cr = static_cast<const char*>(memchr(start, '\r', static_cast<size_t>(available)));
+    int32 before = cr != nullptr ? static_cast<int32>(cr - start) : available;
+    const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(before)));
+    int32 span = lf != nullptr ? static_cast<int32>(lf - start) : before;
     fWork.append(start, span);
     indexreceived += span;
     if (span < available) {
@@ -189,15 +193,23 @@ bool SocketIPS::RecvString(String* line, bool keep_lf)
 bool SocketIPS::RecvString_raw(String* line)
 {
   *line = "";
+  const std::string* raw = RecvLine_raw();
+  if (raw == nullptr)
+    return false;
+  line->Set(raw->data(), static_cast<uint32>(raw->size()));
+  return true;
+}
+
+const std::string* SocketIPS::RecvLine_raw()
+{
   bool ended_by_cr = false;
   int result = ReadLine(&ended_by_cr, true);
   if (result == 3) {
     printf("SocketIPS::RecvString : closed == true\n");
-    return false;
+    return nullptr;
   }
   if (result != 0)
-    return false;
+    return nullptr;
   fWork += "\r\n";
-  line->Set(fWork.data(), static_cast<uint32>(fWork.size()));
-  return true;
+  return &fWork;
 }

@@ -40,6 +40,9 @@ public:
   bool RecvString(String* line, bool keep_lf);
   // One line ended by CR LF whatever ended it on the wire.
   bool RecvString_raw(String* line);
+  // The same line in the socket's own string, valid until the next read;
+  // nullptr where RecvString_raw answers false.
+  const std::string* RecvLine_raw();
   // The connection has been lost.
   bool deconnecte();
 
@@ -50,7 +53,8 @@ public:
   int32 port = 0;
   int32 nbreceived = 0;
   int32 indexreceived = 0;
-  char buffer[4096];
+  static const int32 kBufferSize = 64 * 1024;
+  char buffer[kBufferSize + 1];
   bool error = false;
   std::atomic<bool> closed{false};
 

@@ -387,3 +387,41 @@ TEST_F(ParlecMailReaderTest, ManyFoldedEncodedWords)
 }
 
 }  // namespace
+
+// A large message has its header read without its body: the header length
+// and the fields are those of the whole file, wherever the empty line falls
+// against the reads (a long folded field before the last field crossing
+// the first read, an LF end, a body far larger than the header, a file
+// without an empty line).
+TEST_F(ParlecMailReaderTest, LargeMessagesGiveTheHeaderOfTheWholeFile)
+{
+  std::string fold = "X-Fold: start\r\n";
+  for (int i = 0; i < 800; i++)
+    fold += " " + std::string(96, 'f') + "\r\n";
+  std::string body;
+  while (body.size() < 3 * 1024 * 1024)
+    body += "A line of the body, " + std::to_string(body.size()) + "\r\n";
+  struct Case {
+    std::string header;
+    int32 length;  // the expected header length, -1: the whole file
+  };
+  const std::string small = "Subject: big\r\nTo: a@x\r\n";
+  const std::string folded = small + fold + "Cc: c@x\r\n";
+  const Case cases[] = {
+      {small + "\r\n", (int32)(small.size() + 2)},
+      {folded + "\r\n", (int32)(folded.size() + 2)},
+      {small + "X-Pad: " + std::string(70000, 'p') + "\n\n", (int32)(small.size() + 70009)},
+      {folded, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string bytes = c.header + body;
+    auto mail = Parsed("big" + std::to_string(n++), bytes);
+    int32 header = 0;
+    EXPECT_TRUE(mail->get_header(&header));
+    EXPECT_EQ(c.length < 0 ? (int32)bytes.size() : c.length, header) << n;
+    EXPECT_EQ("big", Text("MAIL:subject", mail.get())) << n;
+    if (c.header.find("Cc:") != std::string::npos)
+      EXPECT_EQ("c@x", Text("cc", mail.get())) << n;
+  }
+}

@@ -59,6 +59,85 @@ TEST(CharsetConversionTest, TableDeviations)
   EXPECT_EQ(0, structure_charset_unicode_MS_1252.to_charset(0, true));
 }
 
+// The UTF-8 form of a 16-bit value.
+std::string Utf8(uint32 value)
+{
+  std::string out;
+  if (value < 0x80) {
+    out += (char)value;
+  } else if (value < 0x800) {
+    out += (char)(0xC0 | (value >> 6));
+    out += (char)(0x80 | (value & 0x3F));
+  } else {
+    out += (char)(0xE0 | (value >> 12));
+    out += (char)(0x80 | ((value >> 6) & 0x3F));
+    out += (char)(0x80 | (value & 0x3F));
+  }
+  return out;
+}
+
+// The converters from UTF-8 answer what the table's first pair says for
+// every value, inside runs of ASCII of every length around it, and the
+// converters to UTF-8 keep ASCII runs as the table maps them.
+TEST(CharsetConversionTest, ConvertersFollowTheTables)
+{
+  for (uint32 number : {0u, 5u, 6u, 10u, 14u, 103u, 104u, 105u}) {
+    const CharsetStructure* table = charset_structure(number);
+    ASSERT_NE(nullptr, table);
+    bool two = number == 104 || number == 105;
+    uint16 offset = number == 105 ? 0x8080 : 0;
+    for (uint32 value = 1; value < 0x10000; value++) {
+      if (value >= 0xD800 && value < 0xE000)
+        continue;
+      if (!two && value >= 0x3000 && value % 7 != 0)
+        continue;
+      std::string ascii(value % 19, 'a' + (char)(value % 26));
+      std::string in = ascii + Utf8(value) + ascii;
+      std::string expected = ascii;
+      int32 code = value < 0x80 && two ? (int32)value : table->to_charset((uint16)value, true);
+      if (code < 0) {
+        expected += '?';
+      } else if (two && value >= 0x80) {
+        uint16 pair = (uint16)(code + offset);
+        expected += (char)(pair >> 8);
+        expected += (char)(pair & 0xFF);
+      } else {
+        expected += (char)code;
+      }
+      expected += ascii;
+      if (!two)
+        for (size_t i = 0; i < ascii.size(); i++) {
+          int32 a = table->to_charset((uint16)ascii[i], true);
+          expected[i] = expected[expected.size() - ascii.size() + i] = a < 0 ? '?' : (char)a;
+        }
+      std::string out(in.size() * 3, '\0');
+      int32 srcLen = (int32)in.size(), dstLen = (int32)out.size();
+      UTFLibconvert_from_utf8(number, in.data(), &srcLen, &out[0], &dstLen, '?');
+      out.resize((size_t)dstLen);
+      ASSERT_EQ(expected, out) << number << " U+" << std::hex << value;
+    }
+    std::string text;
+    for (int i = 0; i < 300; i++)
+      text += (char)(i % 128);
+    std::string out(text.size() * 3, '\0');
+    int32 srcLen = (int32)text.size(), dstLen = (int32)out.size();
+    UTFLibconvert_to_utf8(number, text.data(), &srcLen, &out[0], &dstLen, '?');
+    out.resize((size_t)dstLen);
+    std::string expected;
+    for (char c : text)
+      expected += two ? std::string(1, c)
+                      : Utf8((uint32)table->to_unicode((uint16)(unsigned char)c, false));
+    EXPECT_EQ(expected, out) << number;
+    // A destination too small for the text stops at a whole character.
+    std::string small(7, '\0');
+    srcLen = (int32)text.size();
+    dstLen = 7;
+    UTFLibconvert_from_utf8(number, text.data(), &srcLen, &small[0], &dstLen, '?');
+    EXPECT_EQ(7, dstLen) << number;
+    EXPECT_EQ(7, srcLen) << number;
+  }
+}
+
 TEST(CharsetConversionTest, SingleByteConversions)
 {
   BString arabic = Make("\xA1");

@@ -76,6 +76,34 @@ TEST(SocketIPSTest, AssemblesLinesAcrossRefillsAndSends)
   EXPECT_EQ(std::vector<std::string>{std::string(3000, 'c')}, server.Received());
 }
 
+// Lines longer than the receive buffer come whole through the raw reader,
+// sent in one piece or in many small ones (which end reads anywhere, also
+// between a CR and its LF).
+TEST(SocketIPSTest, RawLinesLongerThanTheBuffer)
+{
+  std::string longLine(3 * SocketIPS::kBufferSize + 17, 'q');
+  longLine[SocketIPS::kBufferSize - 1] = 'x';
+  std::string split(SocketIPS::kBufferSize - 1, 's');
+  for (bool pieces : {false, true}) {
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      std::string wire = longLine + "\r\n" + split + "\r\nend\n";
+      if (!pieces) {
+        connection.Send(wire);
+      } else {
+        for (size_t at = 0; at < wire.size(); at += 1000)
+          connection.Send(wire.substr(at, 1000));
+      }
+      connection.ReadToEnd();
+    });
+    SocketIPS socket;
+    ASSERT_EQ(0, socket.Connect("127.0.0.1", server.Port()));
+    EXPECT_EQ((std::vector<std::string>{longLine + "\r\n", split + "\r\n", "end\r\n"}),
+              ReadLines(socket, 3, 2))
+        << pieces;
+    socket.Close();
+  }
+}
+
 TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
 {
   syslog_private::Capture capture;
