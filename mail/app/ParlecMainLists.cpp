@@ -1,0 +1,309 @@
+#include "ParlecMainLists.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "Autolock.h"
+#include "Font.h"
+#include "FolderData.h"
+#include "Message.h"
+#include "ParlecDataCache.h"
+#include "ParlecFolderRows.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "Preferences.h"
+#include "QVListColumn.h"
+#include "QVLocale.h"
+#include "QVStringItem.h"
+
+int32 parlec_message_column_width(int32 id)
+{
+  switch (id) {
+    case 0: case 1: case 2: case 3: case 10: return 30;
+    case 4: case 5: case 6: case 7: return 190;
+    case 8: return 100;
+    default: return -1;
+  }
+}
+
+// --- Message rows ---------------------------------------------------------------
+
+void ParlecMessageRow::RenderSetup(QVControl* target)
+{
+  int32 ascent = 0;
+  QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
+  baseline = ascent;
+  SetHeight(parlec_folder_row_height(size.y));
+}
+
+void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                QVListColumn* column, int32 flags)
+{
+  DrawBackground(target, cell, origin, flags);
+  if (record == nullptr || column == nullptr)
+    return;
+  const int32 room = cell.right - cell.left - 8;
+  if (room <= 0)
+    return;
+  std::string text;
+  switch (column->ID()) {
+    case 0:
+      // New mail is marked with a dot, mail being written with a pen.
+      if (record->status == 1)
+        text = "\xe2\x97\x8f";
+      else if (record->status == 3)
+        text = "\xe2\x9c\x8e";
+      break;
+    case 1:
+      if (record->enclosures > 0)
+        text = "+";
+      break;
+    case 4: text = record->sujet.Text() != nullptr ? record->sujet.Text() : ""; break;
+    case 5: {
+      const String& address = record->sens == 1 ? record->adresse_to : record->adresse_from;
+      text = address.Text() != nullptr ? address.Text() : "";
+      break;
+    }
+    case 6: {
+      time_t when = time_t(record->date);
+      struct tm parts;
+      char buffer[64] = "";
+      if (when != 0 && localtime_r(&when, &parts) != nullptr)
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &parts);
+      text = buffer;
+      break;
+    }
+    case 7: text = record->account.Text() != nullptr ? record->account.Text() : ""; break;
+    case 8: {
+      char buffer[32];
+      if (record->size < 1024)
+        std::snprintf(buffer, sizeof buffer, "%lld B", (long long)record->size);
+      else
+        std::snprintf(buffer, sizeof buffer, "%lld KB", (long long)((record->size + 1023) / 1024));
+      text = buffer;
+      break;
+    }
+    default: break;
+  }
+  if (text.empty())
+    return;
+  target->SetHighPen(QVStringItem::TextPen(flags));
+  qv_color color = target->HighColor();
+  BFont font(target->Font());
+  if (record->status == 1 && preferences != nullptr)
+    font = preferences->font_liste_bold;
+  QVPoint<int32> at(cell.left + 5, cell.top + baseline + 2);
+  target->DrawStringFast(text.c_str(), at, &font, &color, room);
+}
+
+// --- Message list ---------------------------------------------------------------
+
+namespace {
+
+struct ColumnSpec {
+  int32 id;
+  uint32 label_id;
+  const char* label;
+  bool threading;
+};
+
+const ColumnSpec kMessageColumns[] = {
+    {0, 1901, "Status", false},    {1, 1903, "Enclosures", false}, {2, 1905, "Priority", false},
+    {3, 1907, "Direction", false}, {4, 1908, "Subject", false},    {5, 1909, "Address", false},
+    {6, 1910, "When", false},      {7, 1911, "Account", false},    {8, 1912, "Size", false},
+    {10, 0, "Threading", true},
+};
+
+void DeleteColumns(QVListView* list)
+{
+  // The list does not own the columns it was given.
+  while (QVListColumn* column = list->ColumnAt(0)) {
+    list->RemoveColumn(column);
+    delete column;
+  }
+}
+
+}  // namespace
+
+ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
+{
+  SetListMode(1);
+  for (const ColumnSpec& spec : kMessageColumns) {
+    auto* column = new QVListColumn();
+    column->SetID(uint32(spec.id));
+    int32 width = parlec_message_column_width(spec.id);
+    if (spec.id <= 3 || spec.threading) {
+      // The narrow icon columns show their name in the pop-up only.
+      column->SetLabel("");
+      column->SetPopUpLabel(spec.label_id != 0 ? qv_locale_string(spec.label_id, spec.label)
+                                               : spec.label);
+      column->SetMinWidth(30);
+      column->SetMaxWidth(30);
+    } else {
+      column->SetLabel(qv_locale_string(spec.label_id, spec.label));
+      column->SetMinWidth(50);
+      column->SetMaxWidth(500);
+    }
+    column->SetWidth(width);
+    if (spec.threading)
+      column->Hideable(false);
+    AddColumn(column, -1);
+  }
+}
+
+ParlecMessageListView::~ParlecMessageListView()
+{
+  effacer_tout();
+  DeleteColumns(this);
+}
+
+void ParlecMessageListView::effacer_tout()
+{
+  // The first detached row deletes the rows linked after it.
+  delete MakeEmpty(false);
+  shown = nullptr;
+}
+
+void ParlecMessageListView::montre_dossier(FolderData* folder)
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  shown = folder;
+  if (folder != nullptr) {
+    BAutolock hold(folder->Locker());
+    QVList<QVListItem*> rows(nullptr);
+    for (int32 i = 0; i < folder->CountItems(); i++)
+      rows.AddItem(new ParlecMessageRow(folder->Record(i)));
+    AddList(&rows, -1, false);
+  }
+  EnableEvents();
+  RedrawSelf();
+}
+
+int32 ParlecMessageListView::compte_non_lu()
+{
+  int32 count = 0;
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record->status == 1)
+      count++;
+  }
+  return count;
+}
+
+// --- Folder tree ------------------------------------------------------------------
+
+ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
+{
+  SetListMode(0);
+  const struct {
+    uint32 label_id;
+    const char* label;
+  } labels[] = {{13, "Folders"}, {14, "Unread"}, {15, "Total"}};
+  for (int32 i = 0; i < 3; i++) {
+    auto* column = new QVListColumn();
+    column->SetID(uint32(i));
+    column->SetLabel(qv_locale_string(labels[i].label_id, labels[i].label));
+    column->SetMinWidth(i == 0 ? 50 : 35);
+    column->Sortable(false);
+    column->Moveable(false);
+    if (i == 0)
+      column->Hideable(false);
+    int32 width = i == 0 ? 120 : 45;
+    if (preferences != nullptr) {
+      int32 stored = i == 0 ? preferences->folders_largeur_dossiers
+                            : (i == 1 ? preferences->folders_largeur_unread
+                                      : preferences->folders_largeur_total);
+      if (stored > 0)
+        width = stored;
+      if (i == 1 && preferences->folders_cacher_unread != 0)
+        column->Hide(true);
+      if (i == 2 && preferences->folders_cacher_total != 0)
+        column->Hide(true);
+    }
+    column->SetWidth(width);
+    AddColumn(column, -1);
+  }
+}
+
+ParlecFolderTreeView::~ParlecFolderTreeView()
+{
+  delete MakeEmpty(false);
+  DeleteColumns(this);
+}
+
+void ParlecFolderTreeView::init()
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  RedrawSelf();
+  if (liste_hierarchique != nullptr) {
+    liste_hierarchique->trier_arbre();
+    int32 tops = liste_hierarchique->compte_level(0);
+    int32 index = 0;
+    for (int32 i = 0; i < tops && index < liste_hierarchique->CountItems(); i++)
+      init(nullptr, &index);
+    liste_hierarchique->contruit_popup_menu(nullptr, 'fiai');
+    for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+      liste_hierarchique->mise_a_jour_dossier(i);
+  }
+  EnableEvents();
+  RedrawSelf();
+}
+
+void ParlecFolderTreeView::init(ParlecStringItemLocalFolderFile* parent, int32* index)
+{
+  FolderData* folder = liste_hierarchique->Folder(*index);
+  auto* row = new ParlecStringItemLocalFolderFile(folder);
+  if (parent != nullptr)
+    parent->ajouter_dessous(row);
+  else
+    AddItem(row, -1, false);
+  int32 level = folder->level;
+  int32 children = 0;
+  for (int32 i = *index + 1; i < liste_hierarchique->CountItems(); i++) {
+    int32 other = liste_hierarchique->Folder(i)->level;
+    if (other < level + 1)
+      break;
+    if (other == level + 1)
+      children++;
+  }
+  (*index)++;
+  if (children > 0) {
+    for (int32 i = 0; i < children; i++)
+      init(row, index);
+    row->SetCollapsable(true);
+    row->SetCollapsed(folder->ouvert != 1);
+  }
+}
+
+FolderData* ParlecFolderTreeView::SelectedFolder()
+{
+  auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
+  return row != nullptr ? row->folder : nullptr;
+}
+
+void ParlecFolderTreeView::SelectionChanged()
+{
+  QVListView::SelectionChanged();
+  if (Looper() != nullptr)
+    Looper()->PostMessage('clfo', this);
+}
+
+void ParlecFolderTreeView::MessageReceived(BMessage* message)
+{
+  switch (message->what) {
+    case 'clfo': {
+      int32 index = CurrentSelection();
+      FolderData* folder = SelectedFolder();
+      if (liste_archives == nullptr || (index == shown_index && folder == liste_archives->shown))
+        return;
+      shown_index = index;
+      if (folder != nullptr && folder->CountItems() == 0)
+        folder->charge_cache();
+      liste_archives->montre_dossier(folder);
+      return;
+    }
+    default: QVListView::MessageReceived(message); return;
+  }
+}

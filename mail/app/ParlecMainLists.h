@@ -1,0 +1,72 @@
+// The two lists of the main window: the folder tree (folder name, unread
+// and total counts, rows of ParlecFolderRows.h, filled from the folder
+// hierarchy) and the message list of the folder shown, with its ten
+// columns and one row per summary record. They are the drawn form of the
+// folder tree and message list whose recording stand-ins the folder loader
+// works against; both keep the interface the later message-list work
+// replaces.
+#ifndef PARLEC_MAIN_LISTS_H
+#define PARLEC_MAIN_LISTS_H
+
+#include "QVListItem.h"
+#include "QVListView.h"
+
+class FolderData;
+class ParlecDataCache;
+class ParlecMessageListView;
+class ParlecStringItemLocalFolderFile;
+
+// The message list columns' default width by identifier (0 to 8 and 10).
+int32 parlec_message_column_width(int32 id);
+
+// One message of the list: points at its summary record, which the
+// folder's summary list owns.
+class ParlecMessageRow : public QVListItem {
+public:
+  explicit ParlecMessageRow(ParlecDataCache* record) : record(record) {}
+
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
+  void RenderSetup(QVControl* target) override;
+
+  ParlecDataCache* record;
+  int32 baseline = 0;
+};
+
+class ParlecMessageListView : public QVListView {
+public:
+  ParlecMessageListView();
+  ~ParlecMessageListView() override;
+
+  // Removes every row (the records stay their folder's).
+  void effacer_tout();
+  // Shows the messages of a folder from its summary records.
+  void montre_dossier(FolderData* folder);
+  // The number of unread rows.
+  int32 compte_non_lu();
+
+  FolderData* shown = nullptr;
+};
+
+class ParlecFolderTreeView : public QVListView {
+public:
+  ParlecFolderTreeView();
+  ~ParlecFolderTreeView() override;
+
+  // Rebuilds every row from liste_hierarchique.
+  void init();
+  // Adds the folder at *index with its sub-tree below `parent` (top level
+  // for null) and moves *index past the sub-tree.
+  void init(ParlecStringItemLocalFolderFile* parent, int32* index);
+
+  void SelectionChanged() override;
+  void MessageReceived(BMessage* message) override;
+
+  // The local folder of the selected row, or null.
+  FolderData* SelectedFolder();
+
+  ParlecMessageListView* liste_archives = nullptr;
+  int32 shown_index = -1;
+};
+
+#endif
