@@ -133,7 +133,7 @@ void ParlecStringItemLocalFolderFile::DrawItem(QVControl* target, QVRect<int32> 
     case 1:
     case 2: {
       int32 count = column->ID() == 1 ? folder->non_lu : folder->total;
-      if (room <= 0 || (column->ID() == 1 && count <= 0))
+      if (room <= 0 || count <= 0)
         return;
       char text[32];
       std::snprintf(text, sizeof text, "(%ld)", long(count));

@@ -14,6 +14,7 @@
 #include "Preferences.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
+#include "ParlecWrappers.h"
 #include "QVStringItem.h"
 
 int32 parlec_message_column_width(int32 id)
@@ -178,6 +179,38 @@ void ParlecMessageListView::montre_dossier(FolderData* folder)
   }
   EnableEvents();
   RedrawSelf();
+  mise_a_jour_dossier();
+  affiche_nb_items();
+}
+
+void ParlecMessageListView::affiche_nb_items()
+{
+  if (compteur == nullptr)
+    return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%ld %s, %ld %s", long(CountItems()),
+                qv_locale_string(1170, "messages"), long(compte_non_lu()),
+                qv_locale_string(1171, "unread"));
+  compteur->SetLabel(text);
+}
+
+void ParlecMessageListView::mise_a_jour_dossier()
+{
+  if (shown == nullptr)
+    return;
+  int32 unread = compte_non_lu(), total = CountItems();
+  if (shown->non_lu == unread && shown->total == total)
+    return;
+  shown->non_lu = unread;
+  shown->total = total;
+  shown->modifie = true;
+  if (liste_hierarchique != nullptr) {
+    int32 index = liste_hierarchique->IndexOf(shown);
+    if (index >= 0)
+      liste_hierarchique->mise_a_jour_dossier(index);
+  }
+  if (liste_dossiers != nullptr)
+    liste_dossiers->RedrawSelf();
 }
 
 int32 ParlecMessageListView::compte_non_lu()

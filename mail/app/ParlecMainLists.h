@@ -15,6 +15,8 @@ class FolderData;
 class ParlecDataCache;
 class ParlecMessageListView;
 class ParlecStringItemLocalFolderFile;
+class ParlecFolderTreeView;
+class ParlecStatusText;
 
 // The message list columns' default width by identifier (0 to 8 and 10).
 int32 parlec_message_column_width(int32 id);
@@ -44,8 +46,15 @@ public:
   void montre_dossier(FolderData* folder);
   // The number of unread rows.
   int32 compte_non_lu();
+  // Shows the message and unread counts in the count display.
+  void affiche_nb_items();
+  // Gives the folder shown the unread and total counts of the list and
+  // redraws its row in the folder tree when they changed.
+  void mise_a_jour_dossier();
 
   FolderData* shown = nullptr;
+  ParlecStatusText* compteur = nullptr;
+  ParlecFolderTreeView* liste_dossiers = nullptr;
 };
 
 class ParlecFolderTreeView : public QVListView {

@@ -109,6 +109,7 @@ ParlecView_file::ParlecView_file()
   liste_dossiers = new ParlecFolderTreeView();
   liste_archives = new ParlecMessageListView();
   liste_dossiers->liste_archives = liste_archives;
+  liste_archives->liste_dossiers = liste_dossiers;
 
   // The tool bar: three folder buttons, eight message buttons and the send
   // and receive button, in three groups.
@@ -163,6 +164,7 @@ ParlecView_file::ParlecView_file()
   right->AddChild(liste_archives, nullptr);
   auto* counts = new QVOpenGroup("counts", 0);
   compteur = new ParlecStatusText();
+  liste_archives->compteur = compteur;
   counts->AddChild(compteur, nullptr);
   progress = new ParlecProgressStatus();
   if (looper_progress != nullptr)
@@ -190,13 +192,8 @@ ParlecView_file::~ParlecView_file()
 
 void ParlecView_file::affiche_nb_items()
 {
-  if (compteur == nullptr || liste_archives == nullptr)
-    return;
-  char text[96];
-  std::snprintf(text, sizeof text, "%ld %s, %ld %s", long(liste_archives->CountItems()),
-                qv_locale_string(1170, "messages"), long(liste_archives->compte_non_lu()),
-                qv_locale_string(1171, "unread"));
-  compteur->SetLabel(text);
+  if (liste_archives != nullptr)
+    liste_archives->affiche_nb_items();
 }
 
 void ParlecView_file::MessageReceived(BMessage* message)
