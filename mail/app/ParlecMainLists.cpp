@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Autolock.h"
+#include "BTimer.h"
 #include "Font.h"
 #include "FolderData.h"
 #include "Message.h"
@@ -259,8 +260,11 @@ ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
   }
 }
 
+int64 ParlecFolderTreeView::selection_delay = 300000;
+
 ParlecFolderTreeView::~ParlecFolderTreeView()
 {
+  delete fSelectionTimer;
   delete MakeEmpty(false);
   DeleteColumns(this);
 }
@@ -319,8 +323,12 @@ FolderData* ParlecFolderTreeView::SelectedFolder()
 void ParlecFolderTreeView::SelectionChanged()
 {
   QVListView::SelectionChanged();
-  if (Looper() != nullptr)
-    Looper()->PostMessage('clfo', this);
+  // A selection is reported once it has stayed: moving through the tree
+  // with the keys loads only the folder the moves end on.
+  if (fSelectionTimer == nullptr)
+    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'clfo');
+  fSelectionTimer->SetDuration(selection_delay);
+  fSelectionTimer->Restart();
 }
 
 void ParlecFolderTreeView::MessageReceived(BMessage* message)
@@ -329,8 +337,14 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
     case 'clfo': {
       int32 index = CurrentSelection();
       FolderData* folder = SelectedFolder();
-      if (liste_archives == nullptr || (index == shown_index && folder == liste_archives->shown))
+      bool force = false;
+      message->FindBool("force", &force);
+      if (liste_archives == nullptr ||
+          (!force && index == shown_index && folder == liste_archives->shown))
         return;
+      // The folder left keeps its summary file up to date.
+      if (liste_archives->shown != nullptr && liste_archives->shown != folder)
+        liste_archives->shown->sauve_cache(false);
       shown_index = index;
       if (folder != nullptr && folder->CountItems() == 0)
         folder->charge_cache();

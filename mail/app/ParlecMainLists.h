@@ -11,6 +11,7 @@
 #include "QVListItem.h"
 #include "QVListView.h"
 
+class BTimer;
 class FolderData;
 class ParlecDataCache;
 class ParlecMessageListView;
@@ -74,8 +75,15 @@ public:
   // The local folder of the selected row, or null.
   FolderData* SelectedFolder();
 
+  // How long a selection must stay before it is reported ('clfo'), in
+  // microseconds: 300 ms.
+  static int64 selection_delay;
+
   ParlecMessageListView* liste_archives = nullptr;
   int32 shown_index = -1;
+
+private:
+  BTimer* fSelectionTimer = nullptr;
 };
 
 #endif
