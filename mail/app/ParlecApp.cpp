@@ -207,6 +207,18 @@ bool ParlecApp::QuitRequested()
   dont_call_timer = true;
   if (liste_hierarchique != nullptr)
     liste_hierarchique->sauve_etat();
+  // Every window closes before the lists they show go: the main window
+  // takes the connection status bar and its loopers with it.
+  for (int32 tries = 0; CountWindows() > 0 && tries < 1000; tries++) {
+    BWindow* window = WindowAt(0);
+    if (window != nullptr && window->Lock())
+      window->Quit();
+    else
+      snooze(1000);
+  }
+  fenetre_account = fenetre_addressbook = fenetre_filtres = fenetre_signatures = nullptr;
+  fenetre_stationery = prefs = nullptr;
+  fenetre_log = nullptr;
   return QVApplication::QuitRequested();
 }
 

@@ -104,6 +104,7 @@ ParlecMailsWindow::ParlecMailsWindow(QVRect<int32> frame)
 
 ParlecMailsWindow::~ParlecMailsWindow()
 {
+  liste_fenetres.RemoveItem(this);
   if (fenetre_Parlec == this)
     fenetre_Parlec = nullptr;
 }

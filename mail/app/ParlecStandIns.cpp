@@ -11,6 +11,11 @@ ParlecStandInWindow::ParlecStandInWindow(const char* name)
   Run();
 }
 
+ParlecStandInWindow::~ParlecStandInWindow()
+{
+  liste_fenetres.RemoveItem(this);
+}
+
 void ParlecStandInWindow::Note(uint32 code)
 {
   std::lock_guard<std::mutex> hold(fLock);

@@ -16,6 +16,8 @@
 class ParlecStandInWindow : public BWindow {
 public:
   explicit ParlecStandInWindow(const char* name);
+  // Leaves the list of windows that the quit closes.
+  ~ParlecStandInWindow() override;
 
   void MessageReceived(BMessage* message) override;
   // Hides unless the client is quitting.

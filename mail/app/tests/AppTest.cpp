@@ -1,0 +1,189 @@
+// The running application in a scratch virtual root: start-up, the main
+// window with its lists, the application's commands and the main window's
+// quit protocol.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "FolderData.h"
+#include "ParlecApp.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecFolderViews.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMailsWindow.h"
+#include "ParlecMainLists.h"
+#include "ParlecShellServices.h"
+#include "ParlecStandIns.h"
+#include "ParlecView_file.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "Preferences.h"
+
+class ParlecAppTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/parlec-app-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fFolder = pattern;
+    PathMapping::SetRootForTesting(fFolder.c_str());
+    Prepare();
+    PlatformTest::SetUp();
+    ASSERT_TRUE(WaitForCondition([] { return fenetre_Parlec != nullptr; }));
+    Window()->Lock();
+    Window()->Unlock();
+  }
+
+  // What a test puts in the root before the application starts.
+  virtual void Prepare() {}
+
+  void TearDown() override
+  {
+    ParlecMailsWindow::ask_quit = fAskQuit;
+    ParlecMailsWindow::vider_poubelle = fEmpty;
+    {
+      std::lock_guard<std::mutex> hold(transfer_lock());
+      check_mail_en_cours = send_mail_en_cours = false;
+    }
+    if (App() != nullptr) {
+      BMessage reply;
+      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
+    }
+    PlatformTest::TearDown();
+    on_quitte = false;
+    dont_call_timer = false;
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
+  }
+
+  BApplication* CreateApplication() override { return new ParlecApp(); }
+
+  static ParlecMailsWindow* Window() { return dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec); }
+  std::string Real(const std::string& path) { return PathMapping::ToReal(path); }
+
+  std::string fFolder;
+  int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
+  bool (*fEmpty)(bool) = ParlecMailsWindow::vider_poubelle;
+};
+
+TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_NE(nullptr, window);
+  EXPECT_STREQ("Vandoral Parlec 3.0", window->Title());
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool shown = window->view->liste_archives->shown != nullptr;
+    window->Unlock();
+    return shown;
+  }));
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  EXPECT_EQ(4, tree->CountItems());
+  EXPECT_EQ(0, tree->CurrentSelection());
+  EXPECT_STREQ("in", tree->SelectedFolder()->nom.Text());
+  EXPECT_FALSE(window->IsHidden());
+  window->Unlock();
+  EXPECT_TRUE(std::filesystem::is_directory(
+      Real("/boot/home/config/settings/Vandoral/Parlec/ParlecBox/news")));
+  // The address book window, the main window, then the preferences window
+  // (the log window adds itself before them).
+  int32 book = liste_fenetres.IndexOf(fenetre_addressbook);
+  int32 main = liste_fenetres.IndexOf(window);
+  int32 preferences_window = liste_fenetres.IndexOf(prefs);
+  EXPECT_GE(book, 0);
+  EXPECT_EQ(book + 1, main);
+  EXPECT_EQ(main + 1, preferences_window);
+}
+
+TEST_F(ParlecAppTest, WorkOfflineTogglesAndWrites)
+{
+  int8 first = preferences->news_offline;
+  BMessage reply;
+  BMessenger(App()).SendMessage('wolf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(1 - first, preferences->news_offline);
+  BMessenger(App()).SendMessage('wolf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(first, preferences->news_offline);
+}
+
+TEST_F(ParlecAppTest, QuitQuestionOnlyWhileATransferRuns)
+{
+  static int asked;
+  asked = 0;
+  ParlecMailsWindow::ask_quit = [](BWindow*) {
+    asked++;
+    return int32(0);  // "No"
+  };
+  // Deleted Mail's step cancelled: the quit is refused and automatic
+  // checking goes on as before.
+  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  dont_call_timer = false;
+  EXPECT_FALSE(window->QuitRequested());
+  EXPECT_EQ(0, asked);
+  EXPECT_FALSE(dont_call_timer);
+  {
+    std::lock_guard<std::mutex> hold(transfer_lock());
+    check_mail_en_cours = true;
+  }
+  EXPECT_FALSE(window->QuitRequested());
+  EXPECT_EQ(1, asked);
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, ToolbarToggleTwiceRestoresThePreference)
+{
+  ParlecMailsWindow* window = Window();
+  int8 first = preferences->toolbar_hide_folders;
+  window->PostMessage('shtb');
+  window->PostMessage('shtb');
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ(first, preferences->toolbar_hide_folders);
+}
+
+TEST_F(ParlecAppTest, CheckRequestsReachTheAccountsWindow)
+{
+  ParlecMailsWindow* window = Window();
+  // No real check: the connections looper is out of reach for the test.
+  ParlecConnectionsLooper* connections = looper_connection;
+  looper_connection = nullptr;
+  BMessage message('rmgm');
+  window->PostMessage(&message);
+  ASSERT_TRUE(SyncLooper(window));
+  auto* accounts = dynamic_cast<ParlecAccountsStandIn*>(fenetre_account);
+  ASSERT_NE(nullptr, accounts);
+  ASSERT_TRUE(SyncLooper(accounts));
+  std::vector<std::string> received = accounts->Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ("rmgm", received.back());
+  looper_connection = connections;
+}
+
+class ParlecAppTwoFoldersTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
+    std::filesystem::create_directories(Real("/boot/home/mail/Work/Old"));
+  }
+};
+
+TEST_F(ParlecAppTwoFoldersTest, TreeHoldsSubFoldersCollapsed)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  // in, out, Sent Mail, Deleted Mail, then Work with Old hidden below it.
+  EXPECT_EQ(5, tree->CountItems());
+  EXPECT_EQ(6, tree->FullCountItems());
+  window->Unlock();
+}
