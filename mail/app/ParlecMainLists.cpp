@@ -214,6 +214,43 @@ void ParlecMessageListView::mise_a_jour_dossier()
     liste_dossiers->RedrawSelf();
 }
 
+int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
+{
+  if (ref == nullptr)
+    return -1;
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record->ref != nullptr &&
+        *row->record->ref == *ref)
+      return i;
+  }
+  return -1;
+}
+
+int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+{
+  int32 index = recherche_ref(ref);
+  switch (etat) {
+    case -1:
+      if (index >= 0)
+        delete RemoveItem(index, true);
+      return index;
+    case 1: {
+      if (index >= 0 || shown == nullptr)
+        return index;
+      ParlecDataCache* record = shown->recherche_cache(ref);
+      if (record == nullptr)
+        return -1;
+      AddItem(new ParlecMessageRow(record), -1, true);
+      return CountItems() - 1;
+    }
+    default:
+      if (index >= 0)
+        DrawItem(index);
+      return index;
+  }
+}
+
 int32 ParlecMessageListView::compte_non_lu()
 {
   int32 count = 0;

@@ -8,6 +8,7 @@
 #ifndef PARLEC_MAIN_LISTS_H
 #define PARLEC_MAIN_LISTS_H
 
+#include "Entry.h"
 #include "QVListItem.h"
 #include "QVListView.h"
 
@@ -47,6 +48,12 @@ public:
   void montre_dossier(FolderData* folder);
   // The number of unread rows.
   int32 compte_non_lu();
+  // Applies a change to a message file of the folder shown: 1 arrived (a
+  // row for its summary record, once), 0 changed (its row redrawn), -1
+  // removed (its row taken out). Answers the row's index, or -1.
+  int32 mise_a_jour(const entry_ref* ref, int32 etat);
+  // The row of a message file, or -1.
+  int32 recherche_ref(const entry_ref* ref);
   // Shows the message and unread counts in the count display.
   void affiche_nb_items();
   // Gives the folder shown the unread and total counts of the list and

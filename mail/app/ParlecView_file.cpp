@@ -15,7 +15,10 @@
 #include "QVBalance.h"
 #include "QVLocale.h"
 #include "QVOpenGroup.h"
+#include "FolderData.h"
+#include "ParlecEntry.h"
 #include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
 
 uint32 parlec_reply_button_code(bool alert_reply, bool alert_reply_default)
 {
@@ -196,6 +199,57 @@ void ParlecView_file::affiche_nb_items()
     liste_archives->affiche_nb_items();
 }
 
+std::string parlec_mail_folder_of(const entry_ref* ref)
+{
+  ParlecEntry entry(const_cast<entry_ref*>(ref));
+  String path;
+  if (!entry.GetMailPath(&path, false))
+    return std::string("\x01") + (path.Text() != nullptr ? path.Text() : "");
+  return path.Text() != nullptr ? path.Text() : "";
+}
+
+void ParlecView_file::marc(BMessage* message)
+{
+  if (liste_dossiers == nullptr || liste_archives == nullptr ||
+      liste_dossiers->CurrentSelection() < 0)
+    return;
+  FolderData* folder = liste_dossiers->SelectedFolder();
+  // A file belongs to the folder shown when its folder's whole path below
+  // the mail folder is the shown folder's: two folders of the same name in
+  // different places keep their own rows.
+  String shown_path;
+  if (folder != nullptr && liste_hierarchique != nullptr)
+    liste_hierarchique->chemin_inverse(folder, &shown_path);
+  std::string shown = shown_path.Text() != nullptr ? shown_path.Text() : "";
+  entry_ref ref;
+  int32 index = -1, etat = 0;
+  bool any = false;
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+    any = true;
+    int32 change = 0;
+    message->FindInt32("etat", i, &change);
+    if (folder != nullptr && parlec_mail_folder_of(&ref) == shown) {
+      index = liste_archives->mise_a_jour(&ref, change);
+      etat = change;
+    }
+  }
+  if (!any)
+    return;
+  if (etat == -1 && index != -1) {
+    int32 count = liste_archives->CountItems();
+    if (index == count)
+      index--;
+    if (index >= 0)
+      liste_archives->Select(index, true);
+  }
+  bool sort = false;
+  if (message->FindBool("sort", &sort) == B_OK && sort)
+    liste_archives->Sort(-1);
+  liste_archives->mise_a_jour_dossier();
+  liste_archives->RedrawSelf();
+  liste_archives->affiche_nb_items();
+}
+
 void ParlecView_file::MessageReceived(BMessage* message)
 {
   bool redraw_only = message->HasBool("redraw_only");
@@ -243,9 +297,10 @@ void ParlecView_file::MessageReceived(BMessage* message)
         Looper()->PostMessage('clfo', liste_dossiers);
       return;
     }
+    case 'marc': marc(message); return;
     default:
-      // The preview, filtering, import, export and change notices come with
-      // the message list's own work.
+      // The preview, filtering, import and export come with the message
+      // list's own work.
       return;
   }
 }

@@ -7,6 +7,9 @@
 #ifndef PARLEC_VIEW_FILE_H
 #define PARLEC_VIEW_FILE_H
 
+#include <string>
+
+#include "Entry.h"
 #include "QVControl.h"
 
 class ParlecFolderTreeView;
@@ -22,6 +25,10 @@ uint32 parlec_reply_button_code(bool alert_reply, bool alert_reply_default);
 // The normal picture strip of the send and receive button: 418 while mail
 // is checked automatically, else 416.
 long parlec_send_receive_strip(int32 check_mail_every);
+
+// The folder of a message file as its path below the mail folder
+// ("Work/Old"); a file outside the mail folder gives a text no folder has.
+std::string parlec_mail_folder_of(const entry_ref* ref);
 
 // Where the view sends a command: 0 the folder tree, 1 the message list,
 // 2 the view itself, -1 the default handler.
@@ -44,6 +51,8 @@ public:
 
   // Shows the message and unread counts of the list.
   void affiche_nb_items();
+  // Message files changed ('marc'): the rows of the folder shown follow.
+  void marc(BMessage* message);
 };
 
 #endif

@@ -6,9 +6,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "FolderData.h"
+#include "ParlecDataCache.h"
+#include "ParlecFolderRows.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
@@ -185,5 +188,104 @@ TEST_F(ParlecAppTwoFoldersTest, TreeHoldsSubFoldersCollapsed)
   // in, out, Sent Mail, Deleted Mail, then Work with Old hidden below it.
   EXPECT_EQ(5, tree->CountItems());
   EXPECT_EQ(6, tree->FullCountItems());
+  window->Unlock();
+}
+
+class ParlecAppChangesTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    for (const char* path : {"/boot/home/mail/Work/a", "/boot/home/mail/Work/b",
+                             "/boot/home/mail/Archive/Work/c"}) {
+      std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+      std::ofstream(Real(path)) << "Subject: test\n\nbody\n";
+    }
+  }
+
+  static entry_ref Ref(const char* path)
+  {
+    entry_ref ref;
+    get_ref_for_path(path, &ref);
+    return ref;
+  }
+
+  // The tree row of the folder at this path below the mail folder.
+  static int32 RowOf(ParlecFolderTreeView* tree, const char* path)
+  {
+    for (int32 i = 0; i < tree->FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i));
+      String text;
+      liste_hierarchique->chemin_inverse(row->folder, &text);
+      if (text.Text() != nullptr && std::string(text.Text()) == path)
+        return i;
+    }
+    return -1;
+  }
+
+  static void AddRecord(FolderData* folder, const char* path)
+  {
+    auto* record = new ParlecDataCache;
+    entry_ref ref = Ref(path);
+    record->ref = new entry_ref(ref);
+    record->fichier = ref.name;
+    record->sujet = "test";
+    record->status = 1;
+    folder->ajouter(record);
+  }
+};
+
+TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  for (int32 i = 0; i < tree->FullCountItems(); i++)
+    if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i)))
+      if (row->Collapsable())
+        tree->Collapse(row, false, false);
+  int32 work = RowOf(tree, "Work"), other = RowOf(tree, "Archive/Work");
+  ASSERT_GE(work, 0);
+  ASSERT_GE(other, 0);
+  FolderData* shown = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(work))->folder;
+  FolderData* elsewhere =
+      dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(other))->folder;
+  AddRecord(shown, "/boot/home/mail/Work/a");
+  AddRecord(shown, "/boot/home/mail/Work/b");
+  AddRecord(elsewhere, "/boot/home/mail/Archive/Work/c");
+  // The selection is reported only after an hour: the test shows the
+  // folder itself.
+  ParlecFolderTreeView::selection_delay = 3600000000LL;
+  tree->Select(tree->IndexOfItem(tree->FullItemAt(work)), true);
+  ParlecFolderTreeView::selection_delay = 300000;
+  ParlecMessageListView* list = window->view->liste_archives;
+  list->montre_dossier(shown);
+  ASSERT_EQ(2, list->CountItems());
+  // Keep only a in the list, so that b can arrive.
+  delete list->RemoveItem(1, false);
+  window->Unlock();
+
+  const struct {
+    const char* path;
+    int32 etat;
+    int32 rows;
+  } steps[] = {
+      {"/boot/home/mail/Archive/Work/c", 1, 1},  // a folder of the same name elsewhere
+      {"/boot/home/mail/Work/b", 1, 2},          // arrives
+      {"/boot/home/mail/Work/b", 1, 2},          // once
+      {"/boot/home/mail/Work/a", 0, 2},          // changes
+      {"/boot/home/mail/Archive/Work/c", -1, 2}, // removed elsewhere
+      {"/boot/home/mail/Work/b", -1, 1},         // removed here
+  };
+  for (const auto& step : steps) {
+    ParlecApp::maj_fenetre_mail(Ref(step.path), step.etat, true, false);
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(step.rows, list->CountItems()) << step.path << " " << step.etat;
+    window->Unlock();
+  }
+  // The last row removed: the selection moves to the new last row.
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(0, list->CurrentSelection());
+  EXPECT_EQ(1, shown->non_lu);
   window->Unlock();
 }
