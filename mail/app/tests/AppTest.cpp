@@ -48,6 +48,7 @@ protected:
   {
     ParlecMailsWindow::ask_quit = fAskQuit;
     ParlecMailsWindow::vider_poubelle = fEmpty;
+    ParlecFolderTreeView::selection_delay = 300000;
     {
       std::lock_guard<std::mutex> hold(transfer_lock());
       check_mail_en_cours = send_mail_en_cours = false;
@@ -148,6 +149,8 @@ TEST_F(ParlecAppTest, ToolbarToggleTwiceRestoresThePreference)
   int8 first = preferences->toolbar_hide_folders;
   window->PostMessage('shtb');
   window->PostMessage('shtb');
+  // The window hands each to its view in a later cycle.
+  ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(SyncLooper(window));
   EXPECT_EQ(first, preferences->toolbar_hide_folders);
@@ -195,6 +198,9 @@ class ParlecAppChangesTest : public ParlecAppTest {
 protected:
   void Prepare() override
   {
+    // No selection is reported while the test runs: it shows the folder
+    // itself.
+    ParlecFolderTreeView::selection_delay = 3600000000LL;
     for (const char* path : {"/boot/home/mail/Work/a", "/boot/home/mail/Work/b",
                              "/boot/home/mail/Archive/Work/c"}) {
       std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
@@ -252,11 +258,7 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
   AddRecord(shown, "/boot/home/mail/Work/a");
   AddRecord(shown, "/boot/home/mail/Work/b");
   AddRecord(elsewhere, "/boot/home/mail/Archive/Work/c");
-  // The selection is reported only after an hour: the test shows the
-  // folder itself.
-  ParlecFolderTreeView::selection_delay = 3600000000LL;
   tree->Select(tree->IndexOfItem(tree->FullItemAt(work)), true);
-  ParlecFolderTreeView::selection_delay = 300000;
   ParlecMessageListView* list = window->view->liste_archives;
   list->montre_dossier(shown);
   ASSERT_EQ(2, list->CountItems());
@@ -278,9 +280,16 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
   };
   for (const auto& step : steps) {
     ParlecApp::maj_fenetre_mail(Ref(step.path), step.etat, true, false);
+    // The window hands the notice to its view in a later cycle.
+    ASSERT_TRUE(SyncLooper(window));
     ASSERT_TRUE(SyncLooper(window));
     ASSERT_TRUE(window->Lock());
-    EXPECT_EQ(step.rows, list->CountItems()) << step.path << " " << step.etat;
+    entry_ref r = Ref(step.path);
+    EXPECT_EQ(step.rows, list->CountItems())
+        << step.path << " " << step.etat << " folder " << parlec_mail_folder_of(&r) << " shown "
+        << (list->shown != nullptr ? list->shown->nom.Text() : "-") << " record "
+        << (list->shown != nullptr ? (void*)list->shown->recherche_cache(&r) : nullptr) << " sel "
+        << tree->CurrentSelection() << " name " << (r.name ? r.name : "?");
     window->Unlock();
   }
   // The last row removed: the selection moves to the new last row.
