@@ -8,7 +8,9 @@
 #include "Font.h"
 #include "FolderData.h"
 #include "Message.h"
+#include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "ParlecNode.h"
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
@@ -26,6 +28,23 @@ int32 parlec_message_column_width(int32 id)
     case 8: return 100;
     default: return -1;
   }
+}
+
+void parlec_normalize_column(ParlecColonneInfo* info, int32 position)
+{
+  if (info->cacher == -1)
+    info->cacher = 0;
+  if (info->id == -1)
+    info->id = int8(position);
+  if (info->id == 9)
+    info->id = 10;
+  if (info->largeur < 0) {
+    int32 width = parlec_message_column_width(info->id);
+    if (width > 0)
+      info->largeur = int16(width);
+  }
+  if (info->largeur > 500)
+    info->largeur = 500;
 }
 
 // --- Message rows ---------------------------------------------------------------
@@ -251,6 +270,36 @@ int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
   }
 }
 
+void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
+{
+  QVListColumn* column = ColumnAt(position);
+  if (column == nullptr)
+    return;
+  info->largeur = int16(column->Width());
+  info->cacher = column->IsHidden() ? 1 : 0;
+  info->id = int8(column->ID());
+}
+
+void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
+                                              int8 reverse)
+{
+  for (int32 i = 0; i < 10; i++) {
+    parlec_normalize_column(&infos[i], i);
+    MoveColumnByID(i, uint32(infos[i].id));
+    if (QVListColumn* column = FindColumnByID(uint32(infos[i].id))) {
+      column->Hide(infos[i].cacher != 0);
+      column->SetPreviousSelected(false);
+    }
+  }
+  for (int32 i = 0; i < 10; i++)
+    ResizeColumnByID(infos[i].largeur, uint32(infos[i].id));
+  if (sort_column >= 0 && ColumnAt(sort_column) != nullptr) {
+    DeselectAllColumns();
+    ColumnAt(sort_column)->SetSelected(true);
+    ColumnAt(sort_column)->SetSortOrder(reverse != 0);
+  }
+}
+
 int32 ParlecMessageListView::compte_non_lu()
 {
   int32 count = 0;
@@ -351,6 +400,72 @@ void ParlecFolderTreeView::init(ParlecStringItemLocalFolderFile* parent, int32* 
   }
 }
 
+namespace {
+
+// The directory of a local folder below the mail folder, as a node.
+bool FolderNode(FolderData* folder, ParlecNode* node)
+{
+  if (folder == nullptr || liste_hierarchique == nullptr)
+    return false;
+  String path;
+  liste_hierarchique->chemin_inverse(folder, &path);
+  return node->SetTo(&dossier_files, path.Text()) == B_OK;
+}
+
+}  // namespace
+
+void ParlecFolderTreeView::sauve_parametres(int32 row)
+{
+  if (row < 0 || liste_archives == nullptr)
+    return;
+  auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
+  if (item == nullptr) {
+    std::printf("ParlecFolderList::sauve_parametres : item_local_folder == NULL\n");
+    return;
+  }
+  ParlecNode node;
+  if (!FolderNode(item->folder, &node)) {
+    std::printf("ParlecFolderList::sauve_parametres : node.InitCheck() = 0x%lx\n",
+                (unsigned long)node.InitCheck());
+    return;
+  }
+  for (int32 i = 0; i < liste_archives->CountColumns(); i++) {
+    ParlecColonneInfo info;
+    liste_archives->recuperer_info_colonne(i, &info);
+    ecrire_info_dossier(&node, i, info);
+  }
+  FolderData* folder = item->folder;
+  folder->tri = int8(liste_archives->SelectedColumn());
+  folder->tri_reverse = false;
+  folder->selection = liste_archives->CurrentSelection();
+  if (folder->tri >= 0 && liste_archives->ColumnAt(folder->tri) != nullptr)
+    folder->tri_reverse = liste_archives->ColumnAt(folder->tri)->SortOrder();
+}
+
+void ParlecFolderTreeView::charge_parametres(int32 row)
+{
+  if (row < 0 || liste_archives == nullptr)
+    return;
+  auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
+  if (item == nullptr) {
+    std::printf("ParlecFolderList::charge_parametres : item_local_folder == NULL\n");
+    return;
+  }
+  ParlecNode node;
+  if (!FolderNode(item->folder, &node)) {
+    std::printf("ParlecFolderList::charge_parametres : the folder cannot be opened\n");
+    return;
+  }
+  ParlecColonneInfo infos[10];
+  for (int32 i = 0; i < 10; i++)
+    lire_info_dossier(&node, i, &infos[i]);
+  liste_archives->charge_parametres(infos, item->folder->tri, item->folder->tri_reverse ? 1 : 0);
+  if (liste_archives->CountItems() == 0)
+    liste_archives->RedrawSelf();
+  else
+    liste_archives->Sort(-1);
+}
+
 FolderData* ParlecFolderTreeView::SelectedFolder()
 {
   auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
@@ -379,13 +494,16 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
       if (liste_archives == nullptr ||
           (!force && index == shown_index && folder == liste_archives->shown))
         return;
-      // The folder left keeps its summary file up to date.
+      // The folder left keeps its summary file and its layout.
       if (liste_archives->shown != nullptr && liste_archives->shown != folder)
         liste_archives->shown->sauve_cache(false);
+      if (shown_index >= 0 && shown_index != index)
+        sauve_parametres(shown_index);
       shown_index = index;
       if (folder != nullptr && folder->CountItems() == 0)
         folder->charge_cache();
       liste_archives->montre_dossier(folder);
+      charge_parametres(index);
       return;
     }
     default: QVListView::MessageReceived(message); return;

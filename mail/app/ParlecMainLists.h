@@ -23,6 +23,14 @@ class ParlecStatusText;
 // The message list columns' default width by identifier (0 to 8 and 10).
 int32 parlec_message_column_width(int32 id);
 
+struct ParlecColonneInfo;
+
+// A stored column setting made usable at its position: a hidden flag never
+// stored is 0, an identifier never stored is the position, 9 is shown as
+// the threading column 10, a width never stored takes its identifier's
+// default and a width above 500 is 500.
+void parlec_normalize_column(ParlecColonneInfo* info, int32 position);
+
 // One message of the list: points at its summary record, which the
 // folder's summary list owns.
 class ParlecMessageRow : public QVListItem {
@@ -54,6 +62,11 @@ public:
   int32 mise_a_jour(const entry_ref* ref, int32 etat);
   // The row of a message file, or -1.
   int32 recherche_ref(const entry_ref* ref);
+  // The width, hidden flag and identifier of the column at a position.
+  void recuperer_info_colonne(int32 position, ParlecColonneInfo* info);
+  // Applies ten column settings (normalised first), the sort column
+  // position (-1 none) and its order.
+  void charge_parametres(ParlecColonneInfo* infos, int8 sort_column, int8 reverse);
   // Shows the message and unread counts in the count display.
   void affiche_nb_items();
   // Gives the folder shown the unread and total counts of the list and
@@ -75,6 +88,13 @@ public:
   // Adds the folder at *index with its sub-tree below `parent` (top level
   // for null) and moves *index past the sub-tree.
   void init(ParlecStringItemLocalFolderFile* parent, int32* index);
+
+  // Stores the message list's layout on the directory of the local
+  // folder at a visible row, and its sort and selection in the folder's
+  // record; applies them back. A negative row or another kind of row does
+  // nothing.
+  void sauve_parametres(int32 row);
+  void charge_parametres(int32 row);
 
   void SelectionChanged() override;
   void MessageReceived(BMessage* message) override;

@@ -10,7 +10,9 @@
 #include <mutex>
 
 #include "FolderData.h"
+#include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "QVListColumn.h"
 #include "ParlecFolderRows.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
@@ -296,5 +298,39 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(0, list->CurrentSelection());
   EXPECT_EQ(1, shown->non_lu);
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, ColumnLayoutRoundTripsThroughTheFolder)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecMessageListView* list = window->view->liste_archives;
+  // A folder never stored: identifier i at position i, the threading
+  // column last, default widths, nothing hidden.
+  tree->charge_parametres(2);
+  const int32 widths[] = {30, 30, 30, 30, 190, 190, 190, 190, 100, 30};
+  for (int32 i = 0; i < 10; i++) {
+    ParlecColonneInfo info;
+    list->recuperer_info_colonne(i, &info);
+    EXPECT_EQ(i < 9 ? i : 10, info.id) << i;
+    EXPECT_EQ(widths[i], info.largeur) << i;
+    EXPECT_EQ(0, info.cacher) << i;
+  }
+  // The third column hidden, sorted on it in reverse, stored on "out".
+  list->ColumnAt(2)->Hide(true);
+  list->DeselectAllColumns();
+  list->ColumnAt(2)->SetSelected(true);
+  list->ColumnAt(2)->SetSortOrder(true);
+  list->ResizeColumnByID(150, 5);
+  tree->sauve_parametres(1);
+  tree->charge_parametres(2);
+  EXPECT_FALSE(list->ColumnAt(2)->IsHidden());
+  tree->charge_parametres(1);
+  EXPECT_TRUE(list->ColumnAt(2)->IsHidden());
+  EXPECT_EQ(2, list->SelectedColumn());
+  EXPECT_TRUE(list->ColumnAt(2)->SortOrder());
+  EXPECT_EQ(150, list->FindColumnByID(5)->Width());
   window->Unlock();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FolderData.h"
+#include "ParlecArchive.h"
 #include "ParlecFolderRows.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
@@ -133,4 +134,33 @@ TEST(ParlecMailsWindowShortcuts, CommandOptionKeysReachTheTree)
   const uint32 codes[] = {'prfo', 'nxfo', 'tofo', 'bofo', 'exfo', 'cofo'};
   for (int i = 0; i < 6; i++)
     EXPECT_EQ(codes[i], parlec_folder_shortcuts[i].code);
+}
+
+TEST(ParlecMessageList, StoredColumnSettingsAreMadeUsable)
+{
+  const struct {
+    int32 position;
+    int16 width;
+    int8 hidden, id;
+    int16 want_width;
+    int8 want_hidden, want_id;
+  } cases[] = {
+      {0, -1, -1, -1, 30, 0, 0},       // never stored: the defaults
+      {4, -1, -1, -1, 190, 0, 4},
+      {8, -1, -1, -1, 100, 0, 8},
+      {9, -1, -1, -1, 30, 0, 10},      // id 9 shows the threading column
+      {9, 80, 0, 9, 80, 0, 10},
+      {5, 600, 1, 6, 500, 1, 6},       // too wide
+      {3, 500, 0, 4, 500, 0, 4},
+  };
+  for (const auto& c : cases) {
+    ParlecColonneInfo info;
+    info.largeur = c.width;
+    info.cacher = c.hidden;
+    info.id = c.id;
+    parlec_normalize_column(&info, c.position);
+    EXPECT_EQ(c.want_width, info.largeur) << c.position;
+    EXPECT_EQ(c.want_hidden, info.cacher) << c.position;
+    EXPECT_EQ(c.want_id, info.id) << c.position;
+  }
 }
