@@ -266,6 +266,36 @@ void ParlecApp::MessageReceived(BMessage* message)
       // 'brof' goes to the viewer windows, which come with the viewer.
       return;
     }
+    case 'brpf': {
+      // New preferences: the shared pop-ups, the main window's tree and
+      // lists, the connections looper's timer.
+      if (general != nullptr)
+        general->update_popup();
+      auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
+      if (window != nullptr && window->Lock()) {
+        window->view->ResetLayout(true, false);
+        // The tree is filled again; the folder shown stays selected.
+        ParlecFolderTreeView* tree = window->view->liste_dossiers;
+        int32 selected = tree->CurrentSelection();
+        tree->init();
+        if (selected >= 0 && selected < tree->CountItems())
+          tree->Select(selected, false);
+        tree->RedrawSelf();
+        window->Unlock();
+      }
+      if (fenetre_addressbook != nullptr)
+        fenetre_addressbook->PostMessage('brpf');
+      if (window != nullptr) {
+        BMessage reload('relo');
+        reload.AddBool("redraw_only", true);
+        window->PostMessage(&reload);
+      }
+      if (looper_connection != nullptr)
+        looper_connection->PostMessage('brpf');
+      if (window != nullptr)
+        window->PostMessage('brpf');
+      return;
+    }
     default: QVApplication::MessageReceived(message); return;
   }
 }

@@ -282,19 +282,21 @@ void ParlecView_file::MessageReceived(BMessage* message)
     case 'brpf': {
       if (preferences == nullptr)
         return;
-      buttons[5]->SetMessage(new BMessage(parlec_reply_button_code(
-          preferences->alert_reply_sender_all != 0, preferences->alert_reply_sender_all_default != 0)));
+      buttons[5]->SetMessage(parlec_reply_button_code(
+          preferences->alert_reply_sender_all != 0, preferences->alert_reply_sender_all_default != 0));
       for (ParlecQVToolBarIcon* button : buttons)
         button->SetMode(qv_toolbaricon_mode(preferences->toolbar_mode));
       ResetLayout(true, false);
       return;
     }
     case 'relo': {
-      if (liste_dossiers == nullptr)
+      // The selected local folder's list is filled again.
+      if (liste_dossiers == nullptr || liste_dossiers->SelectedFolder() == nullptr)
         return;
-      liste_dossiers->shown_index = -1;
+      BMessage reload('clfo');
+      reload.AddBool("force", true);
       if (Looper() != nullptr)
-        Looper()->PostMessage('clfo', liste_dossiers);
+        Looper()->PostMessage(&reload, liste_dossiers);
       return;
     }
     case 'marc': marc(message); return;

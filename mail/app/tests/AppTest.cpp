@@ -334,3 +334,28 @@ TEST_F(ParlecAppTest, ColumnLayoutRoundTripsThroughTheFolder)
   EXPECT_EQ(150, list->FindColumnByID(5)->Width());
   window->Unlock();
 }
+
+TEST_F(ParlecAppTest, NewPreferencesKeepTheFolderShown)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool shown = window->view->liste_archives->shown != nullptr;
+    window->Unlock();
+    return shown;
+  }));
+  BMessage reply;
+  BMessenger(App()).SendMessage('brpf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  // The window hands 'relo' to its view, which asks the tree again.
+  for (int i = 0; i < 4; i++)
+    ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  EXPECT_EQ(4, tree->CountItems());
+  EXPECT_EQ(0, tree->CurrentSelection());
+  ASSERT_NE(nullptr, window->view->liste_archives->shown);
+  EXPECT_STREQ("in", window->view->liste_archives->shown->nom.Text());
+  window->Unlock();
+}
