@@ -99,6 +99,10 @@ ParlecMailsWindow::ParlecMailsWindow(QVRect<int32> frame)
                 view->liste_dossiers);
   fenetre_Parlec = this;
   Show();
+  if (Lock()) {
+    view->set_targets();
+    Unlock();
+  }
   enable_SetWorkspaces(true);
 }
 

@@ -106,7 +106,8 @@ ParlecView_file::ParlecView_file()
       progress(nullptr),
       compteur(nullptr),
       toolbar(nullptr),
-      buttons{}
+      buttons{},
+      targets{}
 {
   SetOrientation(1);
   liste_dossiers = new ParlecFolderTreeView();
@@ -142,6 +143,7 @@ ParlecView_file::ParlecView_file()
     BHandler* target = spec.target == 0 ? static_cast<BHandler*>(liste_dossiers)
                        : spec.target == 1 ? static_cast<BHandler*>(liste_archives)
                                           : static_cast<BHandler*>(this);
+    targets[i] = target;
     buttons[i] = new ParlecQVToolBarIcon(qv_locale_string(spec.label_id, spec.label),
                                          QVRect<int32>(0, 0, 31, 31), spec.strip, spec.disabled,
                                          spec.code, target, spec.enabled, false, mode);
@@ -191,6 +193,13 @@ ParlecView_file::~ParlecView_file()
     looper_status->SetGroupeStatus(nullptr);
   if (looper_progress != nullptr && looper_progress->status_gadget == progress)
     looper_progress->status_gadget = nullptr;
+}
+
+void ParlecView_file::set_targets()
+{
+  for (int32 i = 0; i < 12; i++)
+    if (buttons[i] != nullptr)
+      buttons[i]->SetTarget(targets[i], nullptr);
 }
 
 void ParlecView_file::affiche_nb_items()

@@ -48,6 +48,11 @@ public:
   ParlecStatusText* compteur;
   QVOpenGroup* toolbar;
   ParlecQVToolBarIcon* buttons[12];
+  BHandler* targets[12];
+
+  // Points each tool bar button at its handler again once the view is in
+  // its window (a handler reaches a looper only then).
+  void set_targets();
 
   // Shows the message and unread counts of the list.
   void affiche_nb_items();

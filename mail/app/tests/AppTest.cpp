@@ -13,6 +13,7 @@
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
 #include "QVListColumn.h"
+#include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
@@ -358,4 +359,22 @@ TEST_F(ParlecAppTest, NewPreferencesKeepTheFolderShown)
   ASSERT_NE(nullptr, window->view->liste_archives->shown);
   EXPECT_STREQ("in", window->view->liste_archives->shown->nom.Text());
   window->Unlock();
+}
+
+TEST_F(ParlecAppTest, SendAndReceiveButtonReachesTheAccountsWindow)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecConnectionsLooper* connections = looper_connection;
+  looper_connection = nullptr;
+  ASSERT_TRUE(window->Lock());
+  window->view->buttons[11]->Invoke(nullptr);
+  window->Unlock();
+  for (int i = 0; i < 3; i++)
+    ASSERT_TRUE(SyncLooper(window));
+  auto* accounts = dynamic_cast<ParlecAccountsStandIn*>(fenetre_account);
+  ASSERT_TRUE(SyncLooper(accounts));
+  std::vector<std::string> received = accounts->Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ("rmca", received.back());
+  looper_connection = connections;
 }
