@@ -10,6 +10,7 @@
 #include "Autolock.h"
 #include "FolderData.h"
 #include "MailList.h"
+#include "ParlecArchive.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
@@ -74,6 +75,14 @@ ParlecApp::ParlecApp()
 {
   my_app = this;
   Banner();
+  // The folder layer tells the windows of moved, filed and fetched mail
+  // through the application.
+  ::maj_fenetre_mail = [](const entry_ref& ref, int32 etat) {
+    ParlecApp::maj_fenetre_mail(ref, etat, false, false);
+  };
+  maj_fenetre_mail_rapport = [](BMessage* report) {
+    ParlecApp::maj_fenetre_mail(report, false, false);
+  };
   chemin_appli = ProgramFolder().c_str();
   if (BDirectory* found = addons_directory(PARLEC_SIGNATURE, true)) {
     addons = *found;
@@ -150,6 +159,8 @@ ParlecApp::ParlecApp()
 
 ParlecApp::~ParlecApp()
 {
+  ::maj_fenetre_mail = nullptr;
+  maj_fenetre_mail_rapport = nullptr;
   if (liste_mails != nullptr) {
     liste_mails->sauve_liste(true);
     delete liste_mails;
