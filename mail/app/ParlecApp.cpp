@@ -10,6 +10,8 @@
 #include "Autolock.h"
 #include "FolderData.h"
 #include "MailList.h"
+#include "MessageFilter.h"
+#include "ParlecMailLooper.h"
 #include "ParlecArchive.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
@@ -63,6 +65,23 @@ std::string ProgramFolder()
   std::string whole(path);
   size_t slash = whole.rfind('/');
   return slash == std::string::npos ? "./" : whole.substr(0, slash + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Until the filters exist a fetched message stays where it arrived: the
+// main window is told of it as the filters will tell it of an unfiltered
+// message. The message goes on to the filters looper unchanged.
+filter_result TellArrival(BMessage* message, BHandler**, BMessageFilter*)
+{
+  bool reception = false;
+  entry_ref ref;
+  if (message->FindBool("reception", &reception) == B_OK && reception &&
+      message->FindRef("ref", &ref) == B_OK)
+    ParlecApp::maj_fenetre_mail(ref, 1, false, false);
+  return B_DISPATCH_MESSAGE;
 }
 
 }  // namespace
@@ -154,6 +173,10 @@ ParlecApp::ParlecApp()
   auto* window = new ParlecMailsWindow(FrameOf(preferences->frame_mail_window));
   liste_fenetres.AddItem(window);
   liste_fenetres.AddItem(prefs);
+  if (looper_filtres != nullptr && looper_filtres->Lock()) {
+    looper_filtres->AddCommonFilter(new BMessageFilter(kParlecMailReceived, TellArrival));
+    looper_filtres->Unlock();
+  }
   prefs->PostMessage('pval');
 }
 
