@@ -1,0 +1,46 @@
+// ParlecApp: the mail client's application. Its construction finds or makes
+// every folder the client uses, loads the preferences and the global lists
+// and builds the long-lived windows, the main window last; ReadyToRun
+// selects the first folder and starts the first check and send when the
+// preferences ask for them. MessageReceived routes the program's commands.
+#ifndef PARLEC_APP_H
+#define PARLEC_APP_H
+
+#include "Entry.h"
+#include "OS.h"
+#include "QVApplication.h"
+
+class BMessage;
+class BWindow;
+
+// The version text printed at start and shown as the main window's title.
+extern const char* const parlec_version;
+
+class ParlecApp : public QVApplication {
+public:
+  ParlecApp();
+  ~ParlecApp() override;
+
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void ReadyToRun() override;
+
+  // Tells the main window (and, unless main_only, every search result
+  // window) that message files changed: the caller's message gets the code
+  // 'marc' and the bool "sort".
+  static void maj_fenetre_mail(BMessage* message, bool main_only, bool sort);
+  static void maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool sort);
+  // The open composer or viewer of a file, or null.
+  static BWindow* FindWindowWriter(entry_ref* ref);
+  static BWindow* FindWindowViewer(entry_ref* ref);
+
+  int32 composer_count;
+  sem_id quit_semaphore;
+  // Set when start-up could not make the people or mail folder: the
+  // program ends with -1 before running.
+  bool failed;
+};
+
+extern ParlecApp* my_app;
+
+#endif

@@ -1,0 +1,157 @@
+#include "ParlecFolderRows.h"
+
+#include <cstdio>
+
+#include "Bitmap.h"
+#include "Font.h"
+#include "FolderData.h"
+#include "ParlecBitmap.h"
+#include "ParlecGlobals.h"
+#include "Preferences.h"
+#include "QVListColumn.h"
+#include "QVListView.h"
+#include "QVStringItem.h"
+
+int32 parlec_folder_row_height(int32 text_height)
+{
+  int32 height = text_height + 6;
+  return height < 17 ? 17 : height;
+}
+
+std::string parlec_folder_row_name(const char* name, bool unread_column_hidden, int32 unread)
+{
+  std::string text = name != nullptr ? name : "";
+  if (text == "in")
+    text = "In";
+  else if (text == "out")
+    text = "Out";
+  if (unread_column_hidden && unread > 0)
+    text += " (" + std::to_string(unread) + ")";
+  return text;
+}
+
+int32 parlec_folder_row_font(const FolderData* folder)
+{
+  if (folder == nullptr)
+    return 0;
+  if (folder->enfant_non_lu)
+    return 2;
+  return folder->non_lu > 0 ? 1 : 0;
+}
+
+bool ParlecStringListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
+{
+  if (buttons != 1)
+    return true;
+  return QVListItem::MouseDown(where, 1, clicks);
+}
+
+void ParlecStringListItem::RenderSetup(QVControl* target)
+{
+  int32 ascent = 0;
+  QVPoint<int32> size;
+  if (preferences != nullptr) {
+    qv_text_style style{};
+    style.pen = QV_PEN_TEXT;
+    style.fontObject = &preferences->font_liste;
+    size = target->StringSize("Test", &ascent, &style, -1, 0, false);
+  } else {
+    size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
+  }
+  baseline = ascent;
+  SetHeight(parlec_folder_row_height(size.y));
+}
+
+void ParlecStringListItem::ajouter_dessous(QVListItem* child)
+{
+  if (ListView() != nullptr)
+    ListView()->AddItemUnder(this, child, -1, false);
+}
+
+void ParlecStringItemLocalFolderFile::MouseHold(QVPoint<int32> where, uint32 buttons)
+{
+  if (folder != nullptr && !folder->interne)
+    QVListItem::MouseHold(where, buttons);
+}
+
+void ParlecStringItemLocalFolderFile::SetCollapsed(bool collapsed)
+{
+  if (folder != nullptr)
+    folder->ouvert = collapsed ? 0 : 1;
+  QVListItem::SetCollapsed(collapsed);
+}
+
+void ParlecStringItemLocalFolderFile::DrawItem(QVControl* target, QVRect<int32> cell,
+                                               QVPoint<int32> origin, QVListColumn* column,
+                                               int32 flags)
+{
+  DrawBackground(target, cell, origin, flags);
+  if (folder == nullptr || column == nullptr)
+    return;
+  const int32 room = cell.right - cell.left - 8;
+  BFont font;
+  if (preferences != nullptr) {
+    switch (parlec_folder_row_font(folder)) {
+      case 2: font = preferences->font_liste_italic; break;
+      case 1: font = preferences->font_liste_bold; break;
+      default: font = preferences->font_liste; break;
+    }
+  } else {
+    font = BFont(target->Font());
+  }
+  target->SetHighPen(QVStringItem::TextPen(flags));
+  qv_color color = target->HighColor();
+  switch (column->ID()) {
+    case 0: {
+      QVListItem::DrawItem(target, cell, origin, column, flags);
+      const int32 indent = (16 - IndentWidth()) / 2;
+      const int32 icon_x = cell.left + GetLeftOffset() + indent;
+      if (room > 0) {
+        QVListView* list = ListView();
+        bool hidden = list != nullptr && list->CountColumns() > 1 && list->ColumnAt(1) != nullptr &&
+                      list->ColumnAt(1)->IsHidden();
+        std::string text = parlec_folder_row_name(folder->nom.Text(), hidden, folder->non_lu);
+        QVPoint<int32> at(icon_x + 20, cell.top + baseline + 3);
+        target->DrawStringFast(text.c_str(), at, &font, &color, room);
+      }
+      const BBitmap* icon = nullptr;
+      if (folder->bitmap32 != nullptr)
+        icon = RollOvered() && folder->bitmap32_sombre != nullptr ? folder->bitmap32_sombre
+                                                                  : folder->bitmap32;
+      else if (folder->interne)
+        icon = RollOvered() ? icone_petit_dossier_bleu_fonce : icone_petit_dossier_bleu;
+      else
+        icon = RollOvered() ? icone_petit_dossier_fonce : icone_petit_dossier;
+      if (icon != nullptr) {
+        int32 h = 15;
+        if (icone_petit_dossier_bleu != nullptr)
+          h = int32(icone_petit_dossier_bleu->Bounds().Height());
+        target->DrawBitmap(icon, QVPoint<int32>(icon_x, cell.top + int32((Height() - h) * 0.5)));
+      }
+      return;
+    }
+    case 1:
+    case 2: {
+      int32 count = column->ID() == 1 ? folder->non_lu : folder->total;
+      if (room <= 0 || count <= 0)
+        return;
+      char text[32];
+      std::snprintf(text, sizeof text, "(%ld)", long(count));
+      QVPoint<int32> at(cell.left + 5, cell.top + baseline + 2);
+      target->DrawStringFast(text, at, &font, &color, room);
+      return;
+    }
+    default: return;
+  }
+}
+
+ParlecStringItemIMAPServer* ParlecStringItemIMAPFolder::Server() const
+{
+  for (QVListItem* up = SuperItem(); up != nullptr; up = up->SuperItem()) {
+    if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(up))
+      return server;
+    if (dynamic_cast<ParlecStringItemIMAPFolder*>(up) == nullptr)
+      return nullptr;
+  }
+  return nullptr;
+}

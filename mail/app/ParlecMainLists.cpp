@@ -1,0 +1,511 @@
+#include "ParlecMainLists.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "Autolock.h"
+#include "BTimer.h"
+#include "Font.h"
+#include "FolderData.h"
+#include "Message.h"
+#include "ParlecArchive.h"
+#include "ParlecDataCache.h"
+#include "ParlecNode.h"
+#include "ParlecFolderRows.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "Preferences.h"
+#include "QVListColumn.h"
+#include "QVLocale.h"
+#include "ParlecWrappers.h"
+#include "QVStringItem.h"
+
+int32 parlec_message_column_width(int32 id)
+{
+  switch (id) {
+    case 0: case 1: case 2: case 3: case 10: return 30;
+    case 4: case 5: case 6: case 7: return 190;
+    case 8: return 100;
+    default: return -1;
+  }
+}
+
+void parlec_normalize_column(ParlecColonneInfo* info, int32 position)
+{
+  if (info->cacher == -1)
+    info->cacher = 0;
+  if (info->id == -1)
+    info->id = int8(position);
+  if (info->id == 9)
+    info->id = 10;
+  if (info->largeur < 0) {
+    int32 width = parlec_message_column_width(info->id);
+    if (width > 0)
+      info->largeur = int16(width);
+  }
+  if (info->largeur > 500)
+    info->largeur = 500;
+}
+
+// --- Message rows ---------------------------------------------------------------
+
+void ParlecMessageRow::RenderSetup(QVControl* target)
+{
+  int32 ascent = 0;
+  QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
+  baseline = ascent;
+  SetHeight(parlec_folder_row_height(size.y));
+}
+
+void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                QVListColumn* column, int32 flags)
+{
+  DrawBackground(target, cell, origin, flags);
+  if (record == nullptr || column == nullptr)
+    return;
+  const int32 room = cell.right - cell.left - 8;
+  if (room <= 0)
+    return;
+  std::string text;
+  switch (column->ID()) {
+    case 0:
+      // New mail is marked with a dot, mail being written with a pen.
+      if (record->status == 1)
+        text = "\xe2\x97\x8f";
+      else if (record->status == 3)
+        text = "\xe2\x9c\x8e";
+      break;
+    case 1:
+      if (record->enclosures > 0)
+        text = "+";
+      break;
+    case 4: text = record->sujet.Text() != nullptr ? record->sujet.Text() : ""; break;
+    case 5: {
+      const String& address = record->sens == 1 ? record->adresse_to : record->adresse_from;
+      text = address.Text() != nullptr ? address.Text() : "";
+      break;
+    }
+    case 6: {
+      time_t when = time_t(record->date);
+      struct tm parts;
+      char buffer[64] = "";
+      if (when != 0 && localtime_r(&when, &parts) != nullptr)
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &parts);
+      text = buffer;
+      break;
+    }
+    case 7: text = record->account.Text() != nullptr ? record->account.Text() : ""; break;
+    case 8: {
+      char buffer[32];
+      if (record->size < 1024)
+        std::snprintf(buffer, sizeof buffer, "%lld B", (long long)record->size);
+      else
+        std::snprintf(buffer, sizeof buffer, "%lld KB", (long long)((record->size + 1023) / 1024));
+      text = buffer;
+      break;
+    }
+    default: break;
+  }
+  if (text.empty())
+    return;
+  target->SetHighPen(QVStringItem::TextPen(flags));
+  qv_color color = target->HighColor();
+  BFont font(target->Font());
+  if (record->status == 1 && preferences != nullptr)
+    font = preferences->font_liste_bold;
+  QVPoint<int32> at(cell.left + 5, cell.top + baseline + 2);
+  target->DrawStringFast(text.c_str(), at, &font, &color, room);
+}
+
+// --- Message list ---------------------------------------------------------------
+
+namespace {
+
+struct ColumnSpec {
+  int32 id;
+  uint32 label_id;
+  const char* label;
+  bool threading;
+};
+
+const ColumnSpec kMessageColumns[] = {
+    {0, 1901, "Status", false},    {1, 1903, "Enclosures", false}, {2, 1905, "Priority", false},
+    {3, 1907, "Direction", false}, {4, 1908, "Subject", false},    {5, 1909, "Address", false},
+    {6, 1910, "When", false},      {7, 1911, "Account", false},    {8, 1912, "Size", false},
+    {10, 0, "Threading", true},
+};
+
+void DeleteColumns(QVListView* list)
+{
+  // The list does not own the columns it was given.
+  while (QVListColumn* column = list->ColumnAt(0)) {
+    list->RemoveColumn(column);
+    delete column;
+  }
+}
+
+}  // namespace
+
+ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
+{
+  SetListMode(1);
+  for (const ColumnSpec& spec : kMessageColumns) {
+    auto* column = new QVListColumn();
+    column->SetID(uint32(spec.id));
+    int32 width = parlec_message_column_width(spec.id);
+    if (spec.id <= 3 || spec.threading) {
+      // The narrow icon columns show their name in the pop-up only.
+      column->SetLabel("");
+      column->SetPopUpLabel(spec.label_id != 0 ? qv_locale_string(spec.label_id, spec.label)
+                                               : spec.label);
+      column->SetMinWidth(30);
+      column->SetMaxWidth(30);
+    } else {
+      column->SetLabel(qv_locale_string(spec.label_id, spec.label));
+      column->SetMinWidth(50);
+      column->SetMaxWidth(500);
+    }
+    column->SetWidth(width);
+    if (spec.threading)
+      column->Hideable(false);
+    AddColumn(column, -1);
+  }
+}
+
+ParlecMessageListView::~ParlecMessageListView()
+{
+  effacer_tout();
+  DeleteColumns(this);
+}
+
+void ParlecMessageListView::effacer_tout()
+{
+  // The first detached row deletes the rows linked after it.
+  delete MakeEmpty(false);
+  shown = nullptr;
+}
+
+void ParlecMessageListView::montre_dossier(FolderData* folder)
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  shown = folder;
+  if (folder != nullptr) {
+    BAutolock hold(folder->Locker());
+    QVList<QVListItem*> rows(nullptr);
+    for (int32 i = 0; i < folder->CountItems(); i++)
+      rows.AddItem(new ParlecMessageRow(folder->Record(i)));
+    AddList(&rows, -1, false);
+  }
+  EnableEvents();
+  RedrawSelf();
+  mise_a_jour_dossier();
+  affiche_nb_items();
+}
+
+void ParlecMessageListView::affiche_nb_items()
+{
+  if (compteur == nullptr)
+    return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%ld %s, %ld %s", long(CountItems()),
+                qv_locale_string(1170, "messages"), long(compte_non_lu()),
+                qv_locale_string(1171, "unread"));
+  compteur->SetLabel(text);
+}
+
+void ParlecMessageListView::mise_a_jour_dossier()
+{
+  if (shown == nullptr)
+    return;
+  int32 unread = compte_non_lu(), total = CountItems();
+  if (shown->non_lu == unread && shown->total == total)
+    return;
+  shown->non_lu = unread;
+  shown->total = total;
+  shown->modifie = true;
+  if (liste_hierarchique != nullptr) {
+    int32 index = liste_hierarchique->IndexOf(shown);
+    if (index >= 0)
+      liste_hierarchique->mise_a_jour_dossier(index);
+  }
+  if (liste_dossiers != nullptr)
+    liste_dossiers->RedrawSelf();
+}
+
+int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
+{
+  if (ref == nullptr)
+    return -1;
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record->ref != nullptr &&
+        *row->record->ref == *ref)
+      return i;
+  }
+  return -1;
+}
+
+int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+{
+  int32 index = recherche_ref(ref);
+  switch (etat) {
+    case -1:
+      if (index >= 0)
+        delete RemoveItem(index, true);
+      return index;
+    case 1: {
+      if (index >= 0 || shown == nullptr)
+        return index;
+      ParlecDataCache* record = shown->recherche_cache(ref);
+      if (record == nullptr)
+        return -1;
+      AddItem(new ParlecMessageRow(record), -1, true);
+      return CountItems() - 1;
+    }
+    default:
+      if (index >= 0)
+        DrawItem(index);
+      return index;
+  }
+}
+
+void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
+{
+  QVListColumn* column = ColumnAt(position);
+  if (column == nullptr)
+    return;
+  info->largeur = int16(column->Width());
+  info->cacher = column->IsHidden() ? 1 : 0;
+  info->id = int8(column->ID());
+}
+
+void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
+                                              int8 reverse)
+{
+  for (int32 i = 0; i < 10; i++) {
+    parlec_normalize_column(&infos[i], i);
+    MoveColumnByID(i, uint32(infos[i].id));
+    if (QVListColumn* column = FindColumnByID(uint32(infos[i].id))) {
+      column->Hide(infos[i].cacher != 0);
+      column->SetPreviousSelected(false);
+    }
+  }
+  for (int32 i = 0; i < 10; i++)
+    ResizeColumnByID(infos[i].largeur, uint32(infos[i].id));
+  if (sort_column >= 0 && ColumnAt(sort_column) != nullptr) {
+    DeselectAllColumns();
+    ColumnAt(sort_column)->SetSelected(true);
+    ColumnAt(sort_column)->SetSortOrder(reverse != 0);
+  }
+}
+
+int32 ParlecMessageListView::compte_non_lu()
+{
+  int32 count = 0;
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record->status == 1)
+      count++;
+  }
+  return count;
+}
+
+// --- Folder tree ------------------------------------------------------------------
+
+ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
+{
+  SetListMode(0);
+  const struct {
+    uint32 label_id;
+    const char* label;
+  } labels[] = {{13, "Folders"}, {14, "Unread"}, {15, "Total"}};
+  for (int32 i = 0; i < 3; i++) {
+    auto* column = new QVListColumn();
+    column->SetID(uint32(i));
+    column->SetLabel(qv_locale_string(labels[i].label_id, labels[i].label));
+    column->SetMinWidth(i == 0 ? 50 : 35);
+    column->Sortable(false);
+    column->Moveable(false);
+    if (i == 0)
+      column->Hideable(false);
+    int32 width = i == 0 ? 120 : 45;
+    if (preferences != nullptr) {
+      int32 stored = i == 0 ? preferences->folders_largeur_dossiers
+                            : (i == 1 ? preferences->folders_largeur_unread
+                                      : preferences->folders_largeur_total);
+      if (stored > 0)
+        width = stored;
+      if (i == 1 && preferences->folders_cacher_unread != 0)
+        column->Hide(true);
+      if (i == 2 && preferences->folders_cacher_total != 0)
+        column->Hide(true);
+    }
+    column->SetWidth(width);
+    AddColumn(column, -1);
+  }
+}
+
+int64 ParlecFolderTreeView::selection_delay = 300000;
+
+ParlecFolderTreeView::~ParlecFolderTreeView()
+{
+  delete fSelectionTimer;
+  delete MakeEmpty(false);
+  DeleteColumns(this);
+}
+
+void ParlecFolderTreeView::init()
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  RedrawSelf();
+  if (liste_hierarchique != nullptr) {
+    liste_hierarchique->trier_arbre();
+    int32 tops = liste_hierarchique->compte_level(0);
+    int32 index = 0;
+    for (int32 i = 0; i < tops && index < liste_hierarchique->CountItems(); i++)
+      init(nullptr, &index);
+    liste_hierarchique->contruit_popup_menu(nullptr, 'fiai');
+    for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+      liste_hierarchique->mise_a_jour_dossier(i);
+  }
+  EnableEvents();
+  RedrawSelf();
+}
+
+void ParlecFolderTreeView::init(ParlecStringItemLocalFolderFile* parent, int32* index)
+{
+  FolderData* folder = liste_hierarchique->Folder(*index);
+  auto* row = new ParlecStringItemLocalFolderFile(folder);
+  if (parent != nullptr)
+    parent->ajouter_dessous(row);
+  else
+    AddItem(row, -1, false);
+  int32 level = folder->level;
+  int32 children = 0;
+  for (int32 i = *index + 1; i < liste_hierarchique->CountItems(); i++) {
+    int32 other = liste_hierarchique->Folder(i)->level;
+    if (other < level + 1)
+      break;
+    if (other == level + 1)
+      children++;
+  }
+  (*index)++;
+  if (children > 0) {
+    for (int32 i = 0; i < children; i++)
+      init(row, index);
+    row->SetCollapsable(true);
+    row->SetCollapsed(folder->ouvert != 1);
+  }
+}
+
+namespace {
+
+// The directory of a local folder below the mail folder, as a node.
+bool FolderNode(FolderData* folder, ParlecNode* node)
+{
+  if (folder == nullptr || liste_hierarchique == nullptr)
+    return false;
+  String path;
+  liste_hierarchique->chemin_inverse(folder, &path);
+  return node->SetTo(&dossier_files, path.Text()) == B_OK;
+}
+
+}  // namespace
+
+void ParlecFolderTreeView::sauve_parametres(int32 row)
+{
+  if (row < 0 || liste_archives == nullptr)
+    return;
+  auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
+  if (item == nullptr) {
+    std::printf("ParlecFolderList::sauve_parametres : item_local_folder == NULL\n");
+    return;
+  }
+  ParlecNode node;
+  if (!FolderNode(item->folder, &node)) {
+    std::printf("ParlecFolderList::sauve_parametres : node.InitCheck() = 0x%lx\n",
+                (unsigned long)node.InitCheck());
+    return;
+  }
+  for (int32 i = 0; i < liste_archives->CountColumns(); i++) {
+    ParlecColonneInfo info;
+    liste_archives->recuperer_info_colonne(i, &info);
+    ecrire_info_dossier(&node, i, info);
+  }
+  FolderData* folder = item->folder;
+  folder->tri = int8(liste_archives->SelectedColumn());
+  folder->tri_reverse = false;
+  folder->selection = liste_archives->CurrentSelection();
+  if (folder->tri >= 0 && liste_archives->ColumnAt(folder->tri) != nullptr)
+    folder->tri_reverse = liste_archives->ColumnAt(folder->tri)->SortOrder();
+}
+
+void ParlecFolderTreeView::charge_parametres(int32 row)
+{
+  if (row < 0 || liste_archives == nullptr)
+    return;
+  auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
+  if (item == nullptr) {
+    std::printf("ParlecFolderList::charge_parametres : item_local_folder == NULL\n");
+    return;
+  }
+  ParlecNode node;
+  if (!FolderNode(item->folder, &node)) {
+    std::printf("ParlecFolderList::charge_parametres : the folder cannot be opened\n");
+    return;
+  }
+  ParlecColonneInfo infos[10];
+  for (int32 i = 0; i < 10; i++)
+    lire_info_dossier(&node, i, &infos[i]);
+  liste_archives->charge_parametres(infos, item->folder->tri, item->folder->tri_reverse ? 1 : 0);
+  if (liste_archives->CountItems() == 0)
+    liste_archives->RedrawSelf();
+  else
+    liste_archives->Sort(-1);
+}
+
+FolderData* ParlecFolderTreeView::SelectedFolder()
+{
+  auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
+  return row != nullptr ? row->folder : nullptr;
+}
+
+void ParlecFolderTreeView::SelectionChanged()
+{
+  QVListView::SelectionChanged();
+  // A selection is reported once it has stayed: moving through the tree
+  // with the keys loads only the folder the moves end on.
+  if (fSelectionTimer == nullptr)
+    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'clfo');
+  fSelectionTimer->SetDuration(selection_delay);
+  fSelectionTimer->Restart();
+}
+
+void ParlecFolderTreeView::MessageReceived(BMessage* message)
+{
+  switch (message->what) {
+    case 'clfo': {
+      int32 index = CurrentSelection();
+      FolderData* folder = SelectedFolder();
+      bool force = false;
+      message->FindBool("force", &force);
+      if (liste_archives == nullptr ||
+          (!force && index == shown_index && folder == liste_archives->shown))
+        return;
+      // The folder left keeps its summary file and its layout.
+      if (liste_archives->shown != nullptr && liste_archives->shown != folder)
+        liste_archives->shown->sauve_cache(false);
+      if (shown_index >= 0 && shown_index != index)
+        sauve_parametres(shown_index);
+      shown_index = index;
+      if (folder != nullptr && folder->CountItems() == 0)
+        folder->charge_cache();
+      liste_archives->montre_dossier(folder);
+      charge_parametres(index);
+      return;
+    }
+    default: QVListView::MessageReceived(message); return;
+  }
+}

@@ -1,0 +1,64 @@
+#include "ParlecStandIns.h"
+
+#include "Message.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecGlobals.h"
+#include "ParlecShellServices.h"
+
+ParlecStandInWindow::ParlecStandInWindow(const char* name)
+    : BWindow(BRect(0, 0, 10, 10), name, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+{
+  Run();
+}
+
+ParlecStandInWindow::~ParlecStandInWindow()
+{
+  liste_fenetres.RemoveItem(this);
+}
+
+void ParlecStandInWindow::Note(uint32 code)
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  fReceived.push_back(parlec_code_text(code));
+}
+
+std::vector<std::string> ParlecStandInWindow::Received()
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fReceived;
+}
+
+void ParlecStandInWindow::MessageReceived(BMessage* message)
+{
+  Note(message->what);
+  BWindow::MessageReceived(message);
+}
+
+bool ParlecStandInWindow::QuitRequested()
+{
+  if (on_quitte)
+    return true;
+  if (!IsHidden())
+    Hide();
+  return false;
+}
+
+ParlecAccountsStandIn::ParlecAccountsStandIn() : ParlecStandInWindow("Accounts") {}
+
+void ParlecAccountsStandIn::MessageReceived(BMessage* message)
+{
+  switch (message->what) {
+    case 'rmgm':
+    case 'rmsm':
+    case 'rmca':
+    case 'rngm':
+    case 'rnsm':
+    case 'mexg':
+    case 'mext':
+      Note(message->what);
+      if (looper_connection != nullptr)
+        looper_connection->PostMessage(message);
+      return;
+    default: ParlecStandInWindow::MessageReceived(message); return;
+  }
+}

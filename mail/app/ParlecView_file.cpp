@@ -1,0 +1,317 @@
+#include "ParlecView_file.h"
+
+#include <cstdio>
+#include <set>
+
+#include "Looper.h"
+#include "Message.h"
+#include "ParlecGroupeStatus.h"
+#include "ParlecMainLists.h"
+#include "ParlecProgress.h"
+#include "ParlecStatusLooper.h"
+#include "ParlecWidgets.h"
+#include "ParlecWrappers.h"
+#include "Preferences.h"
+#include "QVBalance.h"
+#include "QVLocale.h"
+#include "QVOpenGroup.h"
+#include "FolderData.h"
+#include "ParlecEntry.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+
+uint32 parlec_reply_button_code(bool alert_reply, bool alert_reply_default)
+{
+  return alert_reply && alert_reply_default ? 'rmaa' : 'rmai';
+}
+
+long parlec_send_receive_strip(int32 check_mail_every)
+{
+  return check_mail_every > 0 ? 418 : 416;
+}
+
+namespace {
+
+// A range of codes that differ in their last character only.
+void AddRange(std::set<uint32>* codes, uint32 first, uint32 last)
+{
+  for (uint32 code = first; code <= last; code++)
+    codes->insert(code);
+}
+
+const std::set<uint32>& FolderTreeCodes()
+{
+  static const std::set<uint32> codes = {
+      'aifo', 'aima', 'alfo', 'asif', 'aslf', 'clfo', 'cofo', 'csfo', 'dfif', 'dflf', 'exfo',
+      'gxng', 'icos', 'ides', 'inng', 'isng', 'mfar', 'pofo', 'refl', 'reif', 'rfng', 'rifo',
+      'seng', 'sifo', 'song', 'sufo', 'sung', 'upac', 'upnl', 'usfo', 'usng', 'wolf'};
+  return codes;
+}
+
+const std::set<uint32>& MessageListCodes()
+{
+  static const std::set<uint32> codes = [] {
+    std::set<uint32> all = {'COPY', 'adte', 'amai', 'carc', 'chac', 'chen', 'chhf', 'coai', 'dela',
+                            'dmai', 'fiai', 'fime', 'fmai', 'fmat', 'fmaw', 'iclk', 'lame', 'mkfi',
+                            'nclk', 'netr', 'nlcr', 'nler', 'nmto', 'nmwi', 'nxme', 'nxth', 'nxum',
+                            'nxut', 'prim', 'prin', 'prip', 'prme', 'prse', 'prth', 'prtr', 'prum',
+                            'prut', 'ravm', 'rdma', 'rdmt', 'rdmw', 'rema', 'rmaa', 'rmai', 'rmaw',
+                            'rmwa', 'savm', 'sead', 'sela', 'sfar', 'smaa', 'sta6', 'vmai'};
+    AddRange(&all, 'css0', 'css3');
+    AddRange(&all, 'lab0', 'lab9');
+    AddRange(&all, 'pri0', 'pri4');
+    AddRange(&all, 'sta0', 'sta3');
+    AddRange(&all, 'sta:', 'sta=');
+    return all;
+  }();
+  return codes;
+}
+
+}  // namespace
+
+int32 parlec_view_route(uint32 code, bool redraw_only)
+{
+  if (code == 'relo')
+    return redraw_only ? 2 : 0;
+  if (FolderTreeCodes().count(code) != 0)
+    return 0;
+  if (MessageListCodes().count(code) != 0)
+    return 1;
+  switch (code) {
+    case 'rmca': case 'shpp': case 'shtb': case 'seta': case 'brpf': case 'exfi': case 'imma':
+    case 'exma': case 'rimm': case 'remm': case 'marc':
+      return 2;
+    default: return -1;
+  }
+}
+
+namespace {
+
+struct ButtonSpec {
+  uint32 label_id;
+  const char* label;
+  uint32 code;
+  int32 target;  // 0 folder tree, 1 message list, 2 the view
+  long strip, disabled;
+  bool enabled;
+};
+
+}  // namespace
+
+ParlecView_file::ParlecView_file()
+    : QVControl("ParlecView_file", 0),
+      liste_dossiers(nullptr),
+      liste_archives(nullptr),
+      status(nullptr),
+      progress(nullptr),
+      compteur(nullptr),
+      toolbar(nullptr),
+      buttons{},
+      targets{}
+{
+  SetOrientation(1);
+  liste_dossiers = new ParlecFolderTreeView();
+  liste_archives = new ParlecMessageListView();
+  liste_dossiers->liste_archives = liste_archives;
+  liste_archives->liste_dossiers = liste_dossiers;
+
+  // The tool bar: three folder buttons, eight message buttons and the send
+  // and receive button, in three groups.
+  bool reply_both = preferences != nullptr && preferences->alert_reply_sender_all != 0 &&
+                    preferences->alert_reply_sender_all_default != 0;
+  int32 every = preferences != nullptr ? preferences->check_mail_every : 0;
+  long send_strip = parlec_send_receive_strip(every);
+  const ButtonSpec specs[12] = {
+      {10, "Add Folder", 'alfo', 0, 600, 601, true},
+      {11, "Add Sub-Folder", 'aslf', 0, 602, 603, false},
+      {12, "Delete Folder", 'dflf', 0, 604, 605, false},
+      {1150, "View", 'vmai', 1, 402, 403, false},
+      {1151, "Compose Message", 'amai', 1, 400, 401, true},
+      {1152, "Reply", parlec_reply_button_code(reply_both, true), 1, 408, 409, false},
+      {1153, "Forward", 'fmai', 1, 410, 411, false},
+      {1154, "Redirect", 'rdma', 1, 412, 413, false},
+      {1155, "File", 'fiai', 1, 406, 407, false},
+      {1156, "Save", 'savm', 1, 414, 415, false},
+      {1157, "Delete", 'dmai', 1, 404, 405, false},
+      {1158, "Send and Receive Mail", 'rmca', 2, send_strip, send_strip == 418 ? 418 : 417, true},
+  };
+  qv_toolbaricon_mode mode =
+      preferences != nullptr ? qv_toolbaricon_mode(preferences->toolbar_mode) : QV_TOOLBARICON_PICTURE;
+  toolbar = new QVOpenGroup("toolbar", 0);
+  for (int32 i = 0; i < 12; i++) {
+    const ButtonSpec& spec = specs[i];
+    BHandler* target = spec.target == 0 ? static_cast<BHandler*>(liste_dossiers)
+                       : spec.target == 1 ? static_cast<BHandler*>(liste_archives)
+                                          : static_cast<BHandler*>(this);
+    targets[i] = target;
+    buttons[i] = new ParlecQVToolBarIcon(qv_locale_string(spec.label_id, spec.label),
+                                         QVRect<int32>(0, 0, 31, 31), spec.strip, spec.disabled,
+                                         spec.code, target, spec.enabled, false, mode);
+    if (i == 3 || i == 11)
+      toolbar->AddChild(new ParlecSpacer(QVPoint<int32>(30, 0), true), nullptr);
+    toolbar->AddChild(buttons[i], nullptr);
+  }
+  AddChild(toolbar, nullptr);
+  if (preferences != nullptr && preferences->toolbar_hide_folders != 0)
+    toolbar->Hide(true);
+
+  // The content row: folder tree and status bar, a splitter, the message
+  // list with its counts and the progress display.
+  auto* row = new QVControl("content", 0);
+  row->SetBorder(QVRect<int32>(0, 4, 0, 0));
+  auto* left = new ParlecGroup(1);
+  left->AddChild(liste_dossiers, nullptr);
+  status = new ParlecGroupeStatus();
+  left->AddChild(status, nullptr);
+  if (looper_status != nullptr)
+    looper_status->SetGroupeStatus(status);
+  auto* right = new ParlecGroup(1);
+  right->AddChild(liste_archives, nullptr);
+  auto* counts = new QVOpenGroup("counts", 0);
+  compteur = new ParlecStatusText();
+  liste_archives->compteur = compteur;
+  counts->AddChild(compteur, nullptr);
+  progress = new ParlecProgressStatus();
+  if (looper_progress != nullptr)
+    looper_progress->status_gadget = progress;
+  counts->AddChild(progress, nullptr);
+  right->AddChild(counts, nullptr);
+  row->AddChild(left, nullptr);
+  row->AddChild(new QVBalance("separateur", 0), nullptr);
+  row->AddChild(right, nullptr);
+  AddChild(row, nullptr);
+
+  liste_dossiers->init();
+  liste_dossiers->DeselectAll(true);
+  liste_archives->DeselectAll(true);
+  affiche_nb_items();
+}
+
+ParlecView_file::~ParlecView_file()
+{
+  if (looper_status != nullptr)
+    looper_status->SetGroupeStatus(nullptr);
+  if (looper_progress != nullptr && looper_progress->status_gadget == progress)
+    looper_progress->status_gadget = nullptr;
+}
+
+void ParlecView_file::set_targets()
+{
+  for (int32 i = 0; i < 12; i++)
+    if (buttons[i] != nullptr)
+      buttons[i]->SetTarget(targets[i], nullptr);
+}
+
+void ParlecView_file::affiche_nb_items()
+{
+  if (liste_archives != nullptr)
+    liste_archives->affiche_nb_items();
+}
+
+std::string parlec_mail_folder_of(const entry_ref* ref)
+{
+  ParlecEntry entry(const_cast<entry_ref*>(ref));
+  String path;
+  if (!entry.GetMailPath(&path, false))
+    return std::string("\x01") + (path.Text() != nullptr ? path.Text() : "");
+  return path.Text() != nullptr ? path.Text() : "";
+}
+
+void ParlecView_file::marc(BMessage* message)
+{
+  if (liste_dossiers == nullptr || liste_archives == nullptr ||
+      liste_dossiers->CurrentSelection() < 0)
+    return;
+  FolderData* folder = liste_dossiers->SelectedFolder();
+  // A file belongs to the folder shown when its folder's whole path below
+  // the mail folder is the shown folder's: two folders of the same name in
+  // different places keep their own rows.
+  String shown_path;
+  if (folder != nullptr && liste_hierarchique != nullptr)
+    liste_hierarchique->chemin_inverse(folder, &shown_path);
+  std::string shown = shown_path.Text() != nullptr ? shown_path.Text() : "";
+  entry_ref ref;
+  int32 index = -1, etat = 0;
+  bool any = false;
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+    any = true;
+    int32 change = 0;
+    message->FindInt32("etat", i, &change);
+    if (folder != nullptr && parlec_mail_folder_of(&ref) == shown) {
+      index = liste_archives->mise_a_jour(&ref, change);
+      etat = change;
+    }
+  }
+  if (!any)
+    return;
+  if (etat == -1 && index != -1) {
+    int32 count = liste_archives->CountItems();
+    if (index == count)
+      index--;
+    if (index >= 0)
+      liste_archives->Select(index, true);
+  }
+  bool sort = false;
+  if (message->FindBool("sort", &sort) == B_OK && sort)
+    liste_archives->Sort(-1);
+  liste_archives->mise_a_jour_dossier();
+  liste_archives->RedrawSelf();
+  liste_archives->affiche_nb_items();
+}
+
+void ParlecView_file::MessageReceived(BMessage* message)
+{
+  bool redraw_only = message->HasBool("redraw_only");
+  switch (parlec_view_route(message->what, redraw_only)) {
+    case 0:
+      if (Looper() != nullptr)
+        Looper()->PostMessage(message, liste_dossiers);
+      return;
+    case 1:
+      if (Looper() != nullptr)
+        Looper()->PostMessage(message, liste_archives);
+      return;
+    case 2: break;
+    default: QVControl::MessageReceived(message); return;
+  }
+  switch (message->what) {
+    case 'rmca':
+      if (Looper() != nullptr)
+        Looper()->PostMessage(message);
+      return;
+    case 'shtb': {
+      if (toolbar == nullptr || preferences == nullptr)
+        return;
+      bool hide = preferences->toolbar_hide_folders == 0;
+      toolbar->Hide(hide);
+      ResetLayout(true, false);
+      preferences->toolbar_hide_folders = hide ? 1 : 0;
+      return;
+    }
+    case 'brpf': {
+      if (preferences == nullptr)
+        return;
+      buttons[5]->SetMessage(parlec_reply_button_code(
+          preferences->alert_reply_sender_all != 0, preferences->alert_reply_sender_all_default != 0));
+      for (ParlecQVToolBarIcon* button : buttons)
+        button->SetMode(qv_toolbaricon_mode(preferences->toolbar_mode));
+      ResetLayout(true, false);
+      return;
+    }
+    case 'relo': {
+      // The selected local folder's list is filled again.
+      if (liste_dossiers == nullptr || liste_dossiers->SelectedFolder() == nullptr)
+        return;
+      BMessage reload('clfo');
+      reload.AddBool("force", true);
+      if (Looper() != nullptr)
+        Looper()->PostMessage(&reload, liste_dossiers);
+      return;
+    }
+    case 'marc': marc(message); return;
+    default:
+      // The preview, filtering, import and export come with the message
+      // list's own work.
+      return;
+  }
+}

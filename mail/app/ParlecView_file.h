@@ -1,0 +1,63 @@
+// ParlecView_file: the whole content of the main window. It builds the tool
+// bar, the folder tree, the message list, the connection status bar (which
+// starts the transport's loopers), the count and progress displays, and
+// routes the window's commands to the folder tree or to the message list,
+// handling a few itself (tool bar toggle, preference refresh, the send and
+// receive button).
+#ifndef PARLEC_VIEW_FILE_H
+#define PARLEC_VIEW_FILE_H
+
+#include <string>
+
+#include "Entry.h"
+#include "QVControl.h"
+
+class ParlecFolderTreeView;
+class ParlecGroupeStatus;
+class ParlecMessageListView;
+class ParlecProgressStatus;
+class ParlecQVToolBarIcon;
+class ParlecStatusText;
+class QVOpenGroup;
+
+// The code of the Reply button: 'rmaa' when both reply preferences are set.
+uint32 parlec_reply_button_code(bool alert_reply, bool alert_reply_default);
+// The normal picture strip of the send and receive button: 418 while mail
+// is checked automatically, else 416.
+long parlec_send_receive_strip(int32 check_mail_every);
+
+// The folder of a message file as its path below the mail folder
+// ("Work/Old"); a file outside the mail folder gives a text no folder has.
+std::string parlec_mail_folder_of(const entry_ref* ref);
+
+// Where the view sends a command: 0 the folder tree, 1 the message list,
+// 2 the view itself, -1 the default handler.
+int32 parlec_view_route(uint32 code, bool redraw_only);
+
+class ParlecView_file : public QVControl {
+public:
+  ParlecView_file();
+  ~ParlecView_file() override;
+
+  void MessageReceived(BMessage* message) override;
+
+  ParlecFolderTreeView* liste_dossiers;
+  ParlecMessageListView* liste_archives;
+  ParlecGroupeStatus* status;
+  ParlecProgressStatus* progress;
+  ParlecStatusText* compteur;
+  QVOpenGroup* toolbar;
+  ParlecQVToolBarIcon* buttons[12];
+  BHandler* targets[12];
+
+  // Points each tool bar button at its handler again once the view is in
+  // its window (a handler reaches a looper only then).
+  void set_targets();
+
+  // Shows the message and unread counts of the list.
+  void affiche_nb_items();
+  // Message files changed ('marc'): the rows of the folder shown follow.
+  void marc(BMessage* message);
+};
+
+#endif

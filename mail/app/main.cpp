@@ -1,0 +1,29 @@
+// Parlec, the mail client: opens the system log, reads the workspace asked
+// for on the command line, builds the application and runs it.
+#include "ParlecApp.h"
+#include "ParlecGlobals.h"
+#include "ParlecLogWindow.h"
+#include "ParlecSplash.h"
+#include "ParlecStartup.h"
+
+int main(int argc, char** argv)
+{
+  open_ParlecLogger();
+  start_workspace = parlec_workspace_argument(argc, argv);
+  my_app = new ParlecApp();
+  if (splash_screen != nullptr) {
+    splash_screen->may_quit = true;
+    if (splash_screen->Lock())
+      splash_screen->Quit();
+    splash_screen = nullptr;
+  }
+  if (my_app->failed) {
+    delete my_app;
+    close_ParlecLogger();
+    return -1;
+  }
+  my_app->Run();
+  delete my_app;
+  close_ParlecLogger();
+  return 0;
+}

@@ -1,0 +1,380 @@
+// The running application in a scratch virtual root: start-up, the main
+// window with its lists, the application's commands and the main window's
+// quit protocol.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "FolderData.h"
+#include "ParlecArchive.h"
+#include "ParlecDataCache.h"
+#include "QVListColumn.h"
+#include "ParlecWrappers.h"
+#include "ParlecFolderRows.h"
+#include "ParlecApp.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecFolderViews.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMailsWindow.h"
+#include "ParlecMainLists.h"
+#include "ParlecShellServices.h"
+#include "ParlecStandIns.h"
+#include "ParlecView_file.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "Preferences.h"
+
+class ParlecAppTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/parlec-app-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fFolder = pattern;
+    PathMapping::SetRootForTesting(fFolder.c_str());
+    Prepare();
+    PlatformTest::SetUp();
+    ASSERT_TRUE(WaitForCondition([] { return fenetre_Parlec != nullptr; }));
+    Window()->Lock();
+    Window()->Unlock();
+  }
+
+  // What a test puts in the root before the application starts.
+  virtual void Prepare() {}
+
+  void TearDown() override
+  {
+    ParlecMailsWindow::ask_quit = fAskQuit;
+    ParlecMailsWindow::vider_poubelle = fEmpty;
+    ParlecFolderTreeView::selection_delay = 300000;
+    {
+      std::lock_guard<std::mutex> hold(transfer_lock());
+      check_mail_en_cours = send_mail_en_cours = false;
+    }
+    if (App() != nullptr) {
+      BMessage reply;
+      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
+    }
+    PlatformTest::TearDown();
+    on_quitte = false;
+    dont_call_timer = false;
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
+  }
+
+  BApplication* CreateApplication() override { return new ParlecApp(); }
+
+  static ParlecMailsWindow* Window() { return dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec); }
+  std::string Real(const std::string& path) { return PathMapping::ToReal(path); }
+
+  std::string fFolder;
+  int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
+  bool (*fEmpty)(bool) = ParlecMailsWindow::vider_poubelle;
+};
+
+TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_NE(nullptr, window);
+  EXPECT_STREQ("Vandoral Parlec 3.0", window->Title());
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool shown = window->view->liste_archives->shown != nullptr;
+    window->Unlock();
+    return shown;
+  }));
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  EXPECT_EQ(4, tree->CountItems());
+  EXPECT_EQ(0, tree->CurrentSelection());
+  EXPECT_STREQ("in", tree->SelectedFolder()->nom.Text());
+  EXPECT_FALSE(window->IsHidden());
+  window->Unlock();
+  EXPECT_TRUE(std::filesystem::is_directory(
+      Real("/boot/home/config/settings/Vandoral/Parlec/ParlecBox/news")));
+  // The address book window, the main window, then the preferences window
+  // (the log window adds itself before them).
+  int32 book = liste_fenetres.IndexOf(fenetre_addressbook);
+  int32 main = liste_fenetres.IndexOf(window);
+  int32 preferences_window = liste_fenetres.IndexOf(prefs);
+  EXPECT_GE(book, 0);
+  EXPECT_EQ(book + 1, main);
+  EXPECT_EQ(main + 1, preferences_window);
+}
+
+TEST_F(ParlecAppTest, WorkOfflineTogglesAndWrites)
+{
+  int8 first = preferences->news_offline;
+  BMessage reply;
+  BMessenger(App()).SendMessage('wolf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(1 - first, preferences->news_offline);
+  BMessenger(App()).SendMessage('wolf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(first, preferences->news_offline);
+}
+
+TEST_F(ParlecAppTest, QuitQuestionOnlyWhileATransferRuns)
+{
+  static int asked;
+  asked = 0;
+  ParlecMailsWindow::ask_quit = [](BWindow*) {
+    asked++;
+    return int32(0);  // "No"
+  };
+  // Deleted Mail's step cancelled: the quit is refused and automatic
+  // checking goes on as before.
+  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  dont_call_timer = false;
+  EXPECT_FALSE(window->QuitRequested());
+  EXPECT_EQ(0, asked);
+  EXPECT_FALSE(dont_call_timer);
+  {
+    std::lock_guard<std::mutex> hold(transfer_lock());
+    check_mail_en_cours = true;
+  }
+  EXPECT_FALSE(window->QuitRequested());
+  EXPECT_EQ(1, asked);
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, ToolbarToggleTwiceRestoresThePreference)
+{
+  ParlecMailsWindow* window = Window();
+  int8 first = preferences->toolbar_hide_folders;
+  window->PostMessage('shtb');
+  window->PostMessage('shtb');
+  // The window hands each to its view in a later cycle.
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ(first, preferences->toolbar_hide_folders);
+}
+
+TEST_F(ParlecAppTest, CheckRequestsReachTheAccountsWindow)
+{
+  ParlecMailsWindow* window = Window();
+  // No real check: the connections looper is out of reach for the test.
+  ParlecConnectionsLooper* connections = looper_connection;
+  looper_connection = nullptr;
+  BMessage message('rmgm');
+  window->PostMessage(&message);
+  ASSERT_TRUE(SyncLooper(window));
+  auto* accounts = dynamic_cast<ParlecAccountsStandIn*>(fenetre_account);
+  ASSERT_NE(nullptr, accounts);
+  ASSERT_TRUE(SyncLooper(accounts));
+  std::vector<std::string> received = accounts->Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ("rmgm", received.back());
+  looper_connection = connections;
+}
+
+class ParlecAppTwoFoldersTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
+    std::filesystem::create_directories(Real("/boot/home/mail/Work/Old"));
+  }
+};
+
+TEST_F(ParlecAppTwoFoldersTest, TreeHoldsSubFoldersCollapsed)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  // in, out, Sent Mail, Deleted Mail, then Work with Old hidden below it.
+  EXPECT_EQ(5, tree->CountItems());
+  EXPECT_EQ(6, tree->FullCountItems());
+  window->Unlock();
+}
+
+class ParlecAppChangesTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    // No selection is reported while the test runs: it shows the folder
+    // itself.
+    ParlecFolderTreeView::selection_delay = 3600000000LL;
+    for (const char* path : {"/boot/home/mail/Work/a", "/boot/home/mail/Work/b",
+                             "/boot/home/mail/Archive/Work/c"}) {
+      std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+      std::ofstream(Real(path)) << "Subject: test\n\nbody\n";
+    }
+  }
+
+  static entry_ref Ref(const char* path)
+  {
+    entry_ref ref;
+    get_ref_for_path(path, &ref);
+    return ref;
+  }
+
+  // The tree row of the folder at this path below the mail folder.
+  static int32 RowOf(ParlecFolderTreeView* tree, const char* path)
+  {
+    for (int32 i = 0; i < tree->FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i));
+      String text;
+      liste_hierarchique->chemin_inverse(row->folder, &text);
+      if (text.Text() != nullptr && std::string(text.Text()) == path)
+        return i;
+    }
+    return -1;
+  }
+
+  static void AddRecord(FolderData* folder, const char* path)
+  {
+    auto* record = new ParlecDataCache;
+    entry_ref ref = Ref(path);
+    record->ref = new entry_ref(ref);
+    record->fichier = ref.name;
+    record->sujet = "test";
+    record->status = 1;
+    folder->ajouter(record);
+  }
+};
+
+TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  for (int32 i = 0; i < tree->FullCountItems(); i++)
+    if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i)))
+      if (row->Collapsable())
+        tree->Collapse(row, false, false);
+  int32 work = RowOf(tree, "Work"), other = RowOf(tree, "Archive/Work");
+  ASSERT_GE(work, 0);
+  ASSERT_GE(other, 0);
+  FolderData* shown = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(work))->folder;
+  FolderData* elsewhere =
+      dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(other))->folder;
+  AddRecord(shown, "/boot/home/mail/Work/a");
+  AddRecord(shown, "/boot/home/mail/Work/b");
+  AddRecord(elsewhere, "/boot/home/mail/Archive/Work/c");
+  tree->Select(tree->IndexOfItem(tree->FullItemAt(work)), true);
+  ParlecMessageListView* list = window->view->liste_archives;
+  list->montre_dossier(shown);
+  ASSERT_EQ(2, list->CountItems());
+  // Keep only a in the list, so that b can arrive.
+  delete list->RemoveItem(1, false);
+  window->Unlock();
+
+  const struct {
+    const char* path;
+    int32 etat;
+    int32 rows;
+  } steps[] = {
+      {"/boot/home/mail/Archive/Work/c", 1, 1},  // a folder of the same name elsewhere
+      {"/boot/home/mail/Work/b", 1, 2},          // arrives
+      {"/boot/home/mail/Work/b", 1, 2},          // once
+      {"/boot/home/mail/Work/a", 0, 2},          // changes
+      {"/boot/home/mail/Archive/Work/c", -1, 2}, // removed elsewhere
+      {"/boot/home/mail/Work/b", -1, 1},         // removed here
+  };
+  for (const auto& step : steps) {
+    ParlecApp::maj_fenetre_mail(Ref(step.path), step.etat, true, false);
+    // The window hands the notice to its view in a later cycle.
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(window->Lock());
+    entry_ref r = Ref(step.path);
+    EXPECT_EQ(step.rows, list->CountItems())
+        << step.path << " " << step.etat << " folder " << parlec_mail_folder_of(&r) << " shown "
+        << (list->shown != nullptr ? list->shown->nom.Text() : "-") << " record "
+        << (list->shown != nullptr ? (void*)list->shown->recherche_cache(&r) : nullptr) << " sel "
+        << tree->CurrentSelection() << " name " << (r.name ? r.name : "?");
+    window->Unlock();
+  }
+  // The last row removed: the selection moves to the new last row.
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(0, list->CurrentSelection());
+  EXPECT_EQ(1, shown->non_lu);
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, ColumnLayoutRoundTripsThroughTheFolder)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecMessageListView* list = window->view->liste_archives;
+  // A folder never stored: identifier i at position i, the threading
+  // column last, default widths, nothing hidden.
+  tree->charge_parametres(2);
+  const int32 widths[] = {30, 30, 30, 30, 190, 190, 190, 190, 100, 30};
+  for (int32 i = 0; i < 10; i++) {
+    ParlecColonneInfo info;
+    list->recuperer_info_colonne(i, &info);
+    EXPECT_EQ(i < 9 ? i : 10, info.id) << i;
+    EXPECT_EQ(widths[i], info.largeur) << i;
+    EXPECT_EQ(0, info.cacher) << i;
+  }
+  // The third column hidden, sorted on it in reverse, stored on "out".
+  list->ColumnAt(2)->Hide(true);
+  list->DeselectAllColumns();
+  list->ColumnAt(2)->SetSelected(true);
+  list->ColumnAt(2)->SetSortOrder(true);
+  list->ResizeColumnByID(150, 5);
+  tree->sauve_parametres(1);
+  tree->charge_parametres(2);
+  EXPECT_FALSE(list->ColumnAt(2)->IsHidden());
+  tree->charge_parametres(1);
+  EXPECT_TRUE(list->ColumnAt(2)->IsHidden());
+  EXPECT_EQ(2, list->SelectedColumn());
+  EXPECT_TRUE(list->ColumnAt(2)->SortOrder());
+  EXPECT_EQ(150, list->FindColumnByID(5)->Width());
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, NewPreferencesKeepTheFolderShown)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool shown = window->view->liste_archives->shown != nullptr;
+    window->Unlock();
+    return shown;
+  }));
+  BMessage reply;
+  BMessenger(App()).SendMessage('brpf', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  // The window hands 'relo' to its view, which asks the tree again.
+  for (int i = 0; i < 4; i++)
+    ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  EXPECT_EQ(4, tree->CountItems());
+  EXPECT_EQ(0, tree->CurrentSelection());
+  ASSERT_NE(nullptr, window->view->liste_archives->shown);
+  EXPECT_STREQ("in", window->view->liste_archives->shown->nom.Text());
+  window->Unlock();
+}
+
+TEST_F(ParlecAppTest, SendAndReceiveButtonReachesTheAccountsWindow)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecConnectionsLooper* connections = looper_connection;
+  looper_connection = nullptr;
+  ASSERT_TRUE(window->Lock());
+  window->view->buttons[11]->Invoke(nullptr);
+  window->Unlock();
+  for (int i = 0; i < 3; i++)
+    ASSERT_TRUE(SyncLooper(window));
+  auto* accounts = dynamic_cast<ParlecAccountsStandIn*>(fenetre_account);
+  ASSERT_TRUE(SyncLooper(accounts));
+  std::vector<std::string> received = accounts->Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ("rmca", received.back());
+  looper_connection = connections;
+}

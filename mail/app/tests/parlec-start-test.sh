@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts Parlec headless in a scratch virtual root: the first start makes the
+# people and mail folders and ParlecBox, shows the main window and quits; a
+# second start does the same on what is there; a file in the way of the mail
+# folder ends the program with -1 and the log line.
+#
+#   parlec-start-test.sh PARLEC
+set -uo pipefail
+parlec=${1:?usage: parlec-start-test.sh PARLEC}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+run() {
+  env VANDORAL_DISPLAY=headless VANDORAL_ROOT="$work/root" VANDORAL_QUIT_AFTER_FIRST_WINDOW=1 \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+    timeout --kill-after=10 120 "$parlec" > "$work/output" 2>&1
+}
+fail() { echo "parlec-start-test: $*" >&2; tail -n 30 "$work/output" >&2; exit 1; }
+
+run || fail "first start ended with status $?"
+box="$work/root/boot/home/config/settings/Vandoral/Parlec/ParlecBox"
+for folder in "$work/root/boot/home/people" "$work/root/boot/home/mail/in" \
+              "$work/root/boot/home/mail/Deleted Mail" "$box/news" "$box/Tmp"; do
+  [[ -d "$folder" ]] || fail "missing $folder"
+done
+grep -q "Welcome to Parlec !!!" "$work/output" || fail "no banner"
+
+rm -rf "$box/news"
+run || fail "second start ended with status $?"
+[[ -d "$box/news" ]] || fail "news not made again"
+
+rm -rf "$work/root/boot/home/mail"
+echo "in the way" > "$work/root/boot/home/mail"
+run
+status=$?
+[[ $status -eq 255 ]] || fail "start without a mail folder ended with $status, not -1"
+grep -q "impossible to create /boot/home/mail" "$work/output" || fail "no log line"
+echo "parlec-start-test: passed"
