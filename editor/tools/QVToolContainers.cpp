@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "QVPaintLayer.h"
 #include "QVRasterLayer.h"
 
 namespace {
@@ -39,7 +40,7 @@ QVObjectLayer*
 QVDrawingToolContainer::GetNewObjectLayer(int32 number, const char* name)
 {
 	if (fVectorKind == kBrushStroke)
-		return _Checked(nullptr);
+		return _Checked(new QVPaintLayer(number, name, 0));
 	return _Checked(new QVRasterLayer(number, name, fVectorKind));
 }
 
@@ -50,8 +51,9 @@ QVDrawingToolContainer::GetNewObjectLayer(QVMessage* archive,
 {
 	if (archive == nullptr)
 		return nullptr;
+	// A brush stroke holds no animated values of its own to register.
 	if (fVectorKind == kBrushStroke)
-		return _Checked(nullptr);
+		return _Checked(new QVPaintLayer(archive));
 	return _Checked(new QVRasterLayer(archive, envelopes));
 }
 

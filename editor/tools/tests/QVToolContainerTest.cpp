@@ -12,6 +12,7 @@
 #include "QVMessage.h"
 #include "QVOptionControl.h"
 #include "QVOptionControlFactory.h"
+#include "QVPaintLayer.h"
 #include "QVRasterLayer.h"
 #include "QVToolContainers.h"
 #include "QVToolState.h"
@@ -237,6 +238,25 @@ TEST_F(ContainerLayerTest, DrawingsTakeTheToolsSettings)
 }
 
 
+// A brush stroke starts with the brush tool's brush.
+TEST_F(ContainerLayerTest, StrokesTakeTheToolsBrush)
+{
+	tools.SetSelectedTool(QV_TOOL_BRUSH, false);
+	QVOptionControl* control = tools.InstantiateInspectorForTool();
+	OptionMessage options(control->GetOptionMessage());
+	qv_filler* filler = paint(*options, "Stroke");
+	ASSERT_NE(nullptr, filler);
+	EXPECT_EQ(QV_FILL_BRUSH, filler->SelectedKind());
+	filler->GetBrushPointer()->CreatePencil(24.0);
+	control->SetOptionMessage(options.get());
+	std::unique_ptr<QVPaintLayer> stroke(dynamic_cast<QVPaintLayer*>(
+		tools.InstantiateLayerForTool(3, "Stroke")));
+	ASSERT_NE(nullptr, stroke);
+	EXPECT_STREQ("PaintBrush", stroke->Type());
+	EXPECT_EQ(24.0, stroke->Brush()->PencilSize());
+}
+
+
 // Every drawing tool's layers come back from their archives through the
 // container of their type name.
 TEST_F(ContainerLayerTest, LayersRebuiltByTypeName)
@@ -244,7 +264,8 @@ TEST_F(ContainerLayerTest, LayersRebuiltByTypeName)
 	const struct {
 		int32 tool;
 		const char* type;
-	} cases[] = {{QV_TOOL_FREE_HAND, "Free Hand"}, {QV_TOOL_LINE, "Line"},
+	} cases[] = {{QV_TOOL_FREE_HAND, "Free Hand"},
+		{QV_TOOL_BRUSH, "PaintBrush"}, {QV_TOOL_LINE, "Line"},
 		{QV_TOOL_POLYLINE, "Polyline"}, {QV_TOOL_BEZIER, "Bezier"},
 		{QV_TOOL_TEXT, "Text"}, {QV_TOOL_RECTANGLE, "Rectangle"},
 		{QV_TOOL_ROUND_RECTANGLE, "Round Rectangle"},
