@@ -56,6 +56,11 @@ public:
 
 	// Reads a file; false here, the object file reader overrides it.
 	virtual bool Read(const char* path);
+	// Draws the mesh with OpenGL into the current context, with the
+	// caller's matrices and lights: 0 lit, 1 flat colour, 2 wire frame.
+	// Faces of fewer than three corners are not drawn; a mesh without
+	// vertices draws nothing.
+	virtual void RenderObject(int32 mode);
 
 	void Archive(QVMessage* archive);
 	// Face normals and centres, the corner normals (smoothed across edges
