@@ -4,8 +4,12 @@
 //   dirty rectangle it invalidates composed through a root layer;
 // - a whole-pixel move of a 1920 x 1080 image object: the bitmap and its
 //   caches shift, nothing is resampled ("resamples" counts the transformed
-//   copies per move, which must stay 0).
+//   copies per move, which must stay 0); in a tree whose root recomposes
+//   the invalidated area at once (BM_ImageMove/1), and alone, the move
+//   itself (BM_ImageMove/0).
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "../editor/layers/tests/LayerTestSupport.h"
 #include "QVBitmapLayer.h"
@@ -51,7 +55,11 @@ BM_ImageMove(benchmark::State& state)
 		QV_RGBA_COLOR_SPACE);
 	QVBitmapLayer* image = new QVBitmapLayer(3, raster, "Image",
 		QVPoint<int32>(0, 0));
-	user->AddChild(image, false);
+	std::unique_ptr<QVBitmapLayer> alone;
+	if (state.range(0) != 0)
+		user->AddChild(image, false);
+	else
+		alone.reset(image);
 	Pt position, leftTop, rightTop, rightBottom, leftBottom, vector;
 	double rotation = 0;
 	image->AskBoundingBox(position, leftTop, rightTop, rightBottom,
@@ -66,6 +74,6 @@ BM_ImageMove(benchmark::State& state)
 	}
 	state.counters["resamples"] = image->ResampleCount();
 }
-BENCHMARK(BM_ImageMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }	// namespace
