@@ -220,7 +220,12 @@ QVBitmapLayer::QVBitmapLayer(QVMessage* archive)
 
 	QVRect<int32> frame = qv_empty_rect();
 	archive->FindRect("QVBL:Frame", &frame);
-	if (frame != fCurrent->Frame() && frame.IsValid()) {
+	// The frame comes from the document: one beyond the cap would ask for a
+	// transformed copy of any size, so the raster is shown as it is.
+	const bool sane = frame.IsValid()
+		&& (int64(frame.right) - frame.left + 1)
+			* (int64(frame.bottom) - frame.top + 1) <= kMaxLegacyPixels;
+	if (frame != fCurrent->Frame() && sane) {
 		QVRaster* scaled = _Scaled(frame, Rotation(),
 			Center() + RotationVector());
 		if (scaled != nullptr) {
@@ -544,8 +549,12 @@ QVBitmapLayer::SuggestBoundingBox(Pt& position, Pt& leftTop, Pt&,
 		return;
 	}
 
-	if (fCurrent == nullptr) {
-		// Nothing to show: the bitmap is emptied.
+	const bool saneTarget = target.IsValid()
+		&& (int64(target.right) - target.left + 1)
+			* (int64(target.bottom) - target.top + 1) <= kMaxLegacyPixels;
+	if (fCurrent == nullptr || !saneTarget) {
+		// Nothing to show (no raster, or a box beyond any picture size):
+		// the bitmap is emptied.
 		fBitmap.MakeEmpty();
 	} else {
 		const QVRect<int32> source = fCurrent->Frame();

@@ -222,6 +222,13 @@ TEST_F(BitmapLayerTest, ArchivesRoundTrip)
 	EXPECT_EQ(QVRect<int32>(3, 4, 42, 33), restored.Bitmap()->Frame());
 	EXPECT_EQ(kColors[0], pixel_of(restored.Bitmap(), 20, 20));
 
+	// A frame beyond any picture size shows the raster as it is.
+	archive.ReplaceRect("QVBL:Frame", QVRect<int32>(-2000000000, 0,
+		2000000000, 100000));
+	QVBitmapLayer huge(&archive);
+	EXPECT_EQ(0, huge.ResampleCount());
+	EXPECT_EQ(QVRect<int32>(3, 4, 42, 33), huge.Bitmap()->Frame());
+
 	QVBitmapLayer* movie = Animation(5);
 	QVMessage animArchive(uint32(0));
 	movie->Archive(&animArchive, false);
