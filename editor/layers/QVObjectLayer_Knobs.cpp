@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "QVToolServices.h"
 
 BApplication* the_app = nullptr;
 
@@ -365,6 +366,11 @@ QVObjectLayer::SetCursor(qv_cursor_type type)
 {
 	// The tool's own cursor is the tool set's to restore; without one (and
 	// without an application) nothing changes.
+	if (type == QV_CURSOR_TOOL) {
+		if (QVToolServices* tools = QVToolServices::Current())
+			tools->SetCursor(false);
+		return;
+	}
 	if (type < QV_CURSOR_MOVING || type > QV_CURSOR_LEFTRIGHT)
 		return;
 	if (the_app != nullptr)

@@ -1,8 +1,41 @@
-// Releasing option messages.
+// The option control base and the release of option messages.
 #include "QVOptionControl.h"
 
 #include "QVFiller.h"
 #include "QVMessage.h"
+
+
+QVOptionControl::QVOptionControl()
+	:
+	fTitle("Tool Inspector"),
+	fValid(false)
+{
+}
+
+
+QVOptionControl::~QVOptionControl() = default;
+
+
+QVMessage*
+QVOptionControl::GetOptionMessage()
+{
+	return new QVMessage('opti');
+}
+
+
+void
+QVOptionControl::SetOptionMessage(QVMessage*)
+{
+}
+
+
+void
+QVOptionControl::SetTitle(const char* name)
+{
+	if (name == nullptr)
+		return;
+	fTitle = std::string(name) + " Inspector";
+}
 
 
 void

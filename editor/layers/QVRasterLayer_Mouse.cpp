@@ -4,6 +4,7 @@
 // the hit tests. What the object does not handle itself goes to the object
 // layer, which moves, resizes and turns the box.
 #include "QVRasterLayer.h"
+#include "QVToolServices.h"
 
 #include <cmath>
 
@@ -74,11 +75,14 @@ is_open_path(int32 kind)
 void
 QVRasterLayer::_FreshAttributes()
 {
+	// The drawing tool's options reach the shape through the tool set;
+	// without one, the shape keeps the settings it was made with.
+	if (fEntity == nullptr || QVToolServices::Current() == nullptr)
+		return;
 	attributes record[2];
 	qv_init_attributes(record);
-	// The drawing tool's options reach the shape through the tool set; until
-	// one gives them, the shape keeps the settings it was made with.
 	GetAttributesFromPanel(record);
+	_SetShapeAttributes(record);
 }
 
 

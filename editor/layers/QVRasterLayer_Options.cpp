@@ -9,6 +9,7 @@
 #include "QVGradientContainer.h"
 #include "QVMessage.h"
 #include "QVOptionControl.h"
+#include "QVToolServices.h"
 #include "QVVectorEntity.h"
 #include "QVVectorText.h"
 
@@ -131,11 +132,16 @@ qv_init_attributes(attributes* record)
 
 
 void
-QVRasterLayer::GetAttributesFromPanel(attributes*)
+QVRasterLayer::GetAttributesFromPanel(attributes* record)
 {
-	// The drawing tools' options come from the tool set, which hands its
-	// option message to ExtractAttributes. Without a tool set the record
-	// stays as it is.
+	// The drawing tools' options come from the tool set. Without a tool set,
+	// or when its tool has no options, the record stays as it is.
+	QVToolServices* tools = QVToolServices::Current();
+	if (tools == nullptr || record == nullptr)
+		return;
+	QVMessage* message = tools->GetOptionMessage();
+	ExtractAttributes(message, record);
+	QVOptionControl::FreeOptionMessage(message);
 }
 
 

@@ -4,13 +4,16 @@
 // document loader does (a few levels deep). Each layer is then attached,
 // composed over a small area, archived again, replicated and deleted. The
 // vector objects, which documents name by their kind ("Rectangle", "Text on
-// Bezier" ...), restore their shape from the same archive.
+// Bezier" ...), restore their shape from the same archive; images and brush
+// strokes restore their rasters and points.
 #include <cstring>
 
 #include "FuzzArchive.h"
 #include "QVBitmap.h"
+#include "QVBitmapLayer.h"
 #include "QVCacheLayer.h"
 #include "QVObjectLayer.h"
+#include "QVPaintLayer.h"
 #include "QVRasterLayer.h"
 #include "QVUserLayer.h"
 
@@ -30,6 +33,10 @@ MakeLayer(QVMessage* archive)
 		return new QVCacheLayer(archive);
 	if (strcmp(name, "QVObjectLayer") == 0)
 		return new QVObjectLayer(archive);
+	if (strcmp(name, "QVBitmapLayer") == 0)
+		return new QVBitmapLayer(archive);
+	if (strcmp(name, "PaintBrush") == 0)
+		return new QVPaintLayer(archive);
 	const char* const kinds[] = {"Line", "Bezier", "Rectangle", "Ellipse",
 		"Polyline", "Arc", "Text", "Free Hand", "Round Rectangle",
 		"Text on Bezier"};
@@ -90,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Exercise(new QVCacheLayer(archive), archive);
 		Exercise(new QVObjectLayer(archive), archive);
 		Exercise(new QVRasterLayer(archive, nullptr), archive);
+		Exercise(new QVBitmapLayer(archive), archive);
+		Exercise(new QVPaintLayer(archive), archive);
 		QVEffectLayer effects(archive);
 		effects.SetEffectEnable(true);
 	});
