@@ -330,6 +330,9 @@ QVZipSketcher::_PolygonDraw()
 	}
 	drawStroke = drawStroke && Width() > 1.0;
 
+	// Every span of the shape goes to the bitmap under one hold of its lock.
+	QVBitmapWriter writer(fBuffer);
+	fWriter = &writer;
 	auto strokes = [this]() {
 		QVList<QVList<QVPoint<double> >*>* outlines = Outline();
 		for (int32 i = 0; i < outlines->CountItems(); i++)
@@ -346,6 +349,7 @@ QVZipSketcher::_PolygonDraw()
 		if (drawFill)
 			_PolygonFill(*Polygon());
 	}
+	fWriter = nullptr;
 }
 
 
@@ -416,10 +420,6 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 		_LogClipped();
 
 	fClip = _RunClip();
-	// Every span of the polygon goes to the bitmap under one hold of its
-	// lock.
-	QVBitmapWriter writer(fBuffer);
-	fWriter = &writer;
 	int32 y = fGET != nullptr ? fGET->startY : 0;
 	while (fGET != nullptr || fAET != nullptr) {
 		if (y >= endSub)
@@ -454,7 +454,6 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 	}
 	if (pending)
 		_PaintRow(pendingRow);
-	fWriter = nullptr;
 	fGET = nullptr;
 	fAET = nullptr;
 }
@@ -878,6 +877,31 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	const style_mode style = stroke ? StrokeStyle() : FillStyle();
 	const bool colorAA = AntgMode() != QV_ANTG_OFF && style == QV_STYLE_COLOR;
+	// An anti-aliased gradient row: the gradient's pixels, faded where the
+	// coverage is partial, resolved like the colour from the touched
+	// columns (a stretch of full coverage is left as the gradient gives it).
+	const bool gradientAA = !dense && AntgMode() != QV_ANTG_OFF
+		&& style == QV_STYLE_GRADIENT;
+	QVGradientBuffer* gradient = stroke ? StrokeGradient() : FillGradient();
+	const bool paintGradient = gradientAA && gradient != nullptr
+		&& pixelY >= frame.top && pixelY <= frame.bottom;
+	if (paintGradient) {
+		gradient->GetPixelRow(frame.left + first, pixelY, last - first + 1,
+			fSpan.data());
+	}
+	auto fade = [](uint32* pixels, int32 count, int32 c) {
+		const uint32 alpha = CoverageAlpha(c);
+		if (alpha == 255)
+			return;
+		if (alpha == 0) {
+			std::fill(pixels, pixels + count, 0u);
+			return;
+		}
+		for (int32 k = 0; k < count; k++) {
+			pixels[k] = (pixels[k] & 0x00FFFFFFu)
+				| Scale255(pixels[k] >> 24, alpha) << 24;
+		}
+	};
 	const qv_color color = stroke ? StrokeColor() : FillColor();
 	const uint32 a = color.A();
 	const uint32 rgb = color.ARGBPixel() & 0x00FFFFFFu;
@@ -946,6 +970,13 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 			}
 			continue;
 		}
+		if (gradientAA) {
+			if (paintGradient) {
+				fade(span + (i - first), 1, c);
+				fade(span + (i + 1 - first), next - (i + 1), running);
+			}
+			continue;
+		}
 		if (colorAA) {
 			span[i - first] = colorPixel(c);
 			const int32 stretch = next - (i + 1);
@@ -971,6 +1002,13 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	if (colorAA) {
 		sendSpan(last + 1);
+		return;
+	}
+	if (gradientAA) {
+		if (paintGradient) {
+			fWriter->SetPixelsAt(pixelY, frame.left + first, last - first + 1,
+				span, fMode);
+		}
 		return;
 	}
 	if (AntgMode() != QV_ANTG_OFF)
