@@ -105,6 +105,7 @@ QVZipSketcher::QVZipSketcher()
 	fGET(nullptr),
 	fAET(nullptr),
 	fTouchedCount(0),
+	fTouches(0),
 	fClip(),
 	fMinX(0),
 	fMaxX(-1),
@@ -554,6 +555,7 @@ QVZipSketcher::_Touch(int32 column)
 	if (fTouchedCount == fTouched.size())
 		fTouched.resize(fTouched.size() * 2 + 64);
 	fTouched[fTouchedCount++] = column;
+	fTouches++;
 }
 
 
@@ -596,8 +598,8 @@ QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
 
 
 // _AddRun for the eight sub-scanlines of a row that all hold the run: the
-// same sums, touched columns (each eight times, so that the row is resolved
-// the same way) and extent as eight calls.
+// same sums, touched columns, touch count (so that the row is resolved the
+// same way) and extent as eight calls.
 inline void
 QVZipSketcher::_AddRowRun(int64 start, int64 end, const RunClip& clip)
 {
@@ -615,26 +617,25 @@ QVZipSketcher::_AddRowRun(int64 start, int64 end, const RunClip& clip)
 	int32* step = fCoverageStep.data();
 	const int32 first = static_cast<int32>(start >> 8);
 	const int32 last = static_cast<int32>(end >> 8);
-	const size_t touches = first == last ? 8 : 24;
+	// Each column is noted once, but counts eight times.
+	const size_t touches = first == last ? 1 : 3;
 	if (fTouchedCount + touches > fTouched.size())
 		fTouched.resize(fTouched.size() * 2 + 64);
 	int32* touched = fTouched.data() + fTouchedCount;
 	fTouchedCount += touches;
+	fTouches += 8 * touches;
 	if (first == last) {
 		coverage[first] += 8 * static_cast<int32>(end - start);
-		for (int k = 0; k < 8; k++)
-			touched[k] = first;
+		touched[0] = first;
 	} else {
 		coverage[first] += 8 * (256 - static_cast<int32>(start & 255));
 		step[first + 1] += 8 * 256;
 		step[last] -= 8 * 256;
 		if ((end & 255) != 0 && last < clip.columns)
 			coverage[last] += 8 * static_cast<int32>(end & 255);
-		for (int k = 0; k < 8; k++) {
-			touched[3 * k] = first;
-			touched[3 * k + 1] = first + 1;
-			touched[3 * k + 2] = last;
-		}
+		touched[0] = first;
+		touched[1] = first + 1;
+		touched[2] = last;
 	}
 	const int32 lastTouched = static_cast<int32>((end - 1) >> 8);
 	fMinX = std::min(fMinX, first);
@@ -829,6 +830,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 {
 	if (fMinX > fMaxX) {
 		fTouchedCount = 0;
+		fTouches = 0;
 		return;
 	}
 	const int32 first = fMinX;
@@ -841,7 +843,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	// Rows crossed by many runs are resolved column by column; the others
 	// through their sorted touched columns.
-	const bool dense = fTouchedCount * 4 > static_cast<size_t>(last - first
+	const bool dense = fTouches * 4 > static_cast<size_t>(last - first
 		+ 1);
 	if (dense) {
 		fTouchedCount = 0;
@@ -853,7 +855,8 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 		// column lies from `first` to one past `last`.
 		uint64* bits = fTouchedBits.data();
 		int32* touchedColumns = fTouched.data();
-		for (size_t k = 0; k < fTouchedCount; k++) {
+		const size_t noted = fTouchedCount;
+		for (size_t k = 0; k < noted; k++) {
 			const int32 column = touchedColumns[k];
 			bits[column >> 6] |= uint64(1) << (column & 63);
 		}
@@ -999,6 +1002,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 		}
 	}
 	fTouchedCount = 0;
+	fTouches = 0;
 
 	if (colorAA) {
 		sendSpan(last + 1);

@@ -127,6 +127,10 @@ private:
 	// fTouchedCount entries.
 	std::vector<int32> fTouched;
 	size_t fTouchedCount;
+	// Columns noted in the row, each time it was noted (a run over a whole
+	// row counts for its eight sub-scanlines): a row with many is resolved
+	// column by column.
+	size_t fTouches;
 	// One bit a column (and one past the last), all clear between rows:
 	// sorts the touched columns.
 	std::vector<uint64> fTouchedBits;
