@@ -154,7 +154,12 @@ QVFontDataFreetype::QVFontDataFreetype(const char* descriptor)
 	fResH(96),
 	fResV(96),
 	fPolygon(nullptr),
-	fCache(QVGlyphCache{}, 16)
+	fCache(QVGlyphCache{}, 16),
+	fLayoutUses(0),
+	fLayoutSizeH(-1),
+	fLayoutSizeV(-1),
+	fLayoutSpacing(0),
+	fLayoutDirection(true)
 {
 	qv_tt_engine_init();
 	if (!_SetData(fName)) {
@@ -301,6 +306,168 @@ void
 QVFontDataFreetype::_ResetCache()
 {
 	fCache.MakeEmpty();
+	_ForgetLayouts();
+}
+
+
+void
+QVFontDataFreetype::_ForgetLayouts()
+{
+	for (Layout& layout : fLayouts) {
+		layout.text.clear();
+		layout.steps.clear();
+		layout.lastUse = 0;
+	}
+}
+
+
+// One more character: the measures after it from those before it (null for
+// the first), as StringWidth, GetHeight and GetGlyphOutlines step them.
+void
+QVFontDataFreetype::_Step(const CharStep* before, int32 index, const char* p,
+	CharStep* step)
+{
+	CharStep s = {};
+	if (before != nullptr)
+		s = *before;
+	const int32 size = char_size(p);
+	// A character cut by the end of the string had its end read too.
+	s.reach = size < lr_utf8_size(p) ? size + 1 : size;
+	s.end = (before != nullptr ? before->end : 0) + size;
+	QVGlyphCache m;
+	if (!_GetCacheMetrics(p, &m)) {
+		*step = s;
+		return;
+	}
+	if (fDirection) {
+		if (m.horiBearingX < 0)
+			s.width -= m.horiBearingX;
+		s.width += m.horiAdvance;
+		s.width += fSizeH * 2048 * fSpacing / 100;
+		double e = double(m.horiAdvance - m.horiBearingX) - (m.xMax - m.xMin);
+		if (e < 0)
+			s.width -= e;
+		if (s.width < 0)
+			s.width = 0;
+		if (s.width > s.widest)
+			s.widest = s.width;
+
+		s.low = std::min(s.low, m.yMin);
+		s.high = std::max(s.high, m.yMax);
+		if (m.horiBearingY > s.ascent * 2048)
+			s.ascent = m.horiBearingY / 2048.0;
+	} else {
+		s.width += m.vertAdvance;
+		if (m.vertBearingY < 0)
+			s.width -= m.vertBearingY;
+		double e = double(m.vertAdvance - m.vertBearingY) - (m.yMax - m.yMin);
+		if (e < 0)
+			s.width -= e;
+
+		s.low = std::min(s.low, m.xMin);
+		s.high = std::max(s.high, m.xMax);
+		if (-m.vertBearingX > s.ascent * 2048)
+			s.ascent = -m.vertBearingX / 2048.0;
+	}
+
+	// A character before the first one drawn: it advances with its
+	// overhang.
+	if (fDirection) {
+		if (m.horiBearingX < 0)
+			s.pending -= m.horiBearingX;
+	} else if (index == 0) {
+		s.pending -= m.vertBearingY;
+		s.pending += std::abs(m.yMax - m.yMin);
+	}
+	int32 e;
+	if (fDirection)
+		e = (m.horiAdvance - m.horiBearingX) - (m.xMax - m.xMin);
+	else
+		e = (m.vertAdvance - m.vertBearingY) - (m.yMax - m.yMin);
+	if (e < 0)
+		s.pending -= e;
+	s.pending += fDirection ? m.horiAdvance : m.vertAdvance;
+	s.pending += static_cast<int32>(trunc_long(fSizeH * 2048 * fSpacing / 100));
+	*step = s;
+}
+
+
+const QVFontDataFreetype::CharStep*
+QVFontDataFreetype::_Steps(const char* text, int32 limit, int32* count)
+{
+	if (fLayoutSizeH != fSizeH || fLayoutSizeV != fSizeV
+		|| fLayoutSpacing != fSpacing || fLayoutDirection != fDirection) {
+		_ForgetLayouts();
+		fLayoutSizeH = fSizeH;
+		fLayoutSizeV = fSizeV;
+		fLayoutSpacing = fSpacing;
+		fLayoutDirection = fDirection;
+	}
+	const size_t length = std::strlen(text);
+
+	// The layout whose steps serve the most characters: those whose bytes,
+	// and what measuring them read, lie in the start both strings share.
+	Layout* best = nullptr;
+	int32 shared = 0;
+	size_t common = 0;
+	Layout* oldest = &fLayouts[0];
+	for (Layout& layout : fLayouts) {
+		if (layout.lastUse < oldest->lastUse)
+			oldest = &layout;
+		if (layout.steps.empty())
+			continue;
+		const size_t n = std::min(length, layout.text.size());
+		size_t same = 0;
+		while (same + 64 <= n
+			&& std::memcmp(text + same, layout.text.data() + same, 64) == 0)
+			same += 64;
+		while (same < n && text[same] == layout.text[same])
+			same++;
+		const std::vector<CharStep>& steps = layout.steps;
+		int32 k = static_cast<int32>(std::upper_bound(steps.begin(),
+			steps.end(), same, [](size_t bytes, const CharStep& step) {
+				return bytes < static_cast<size_t>(step.end);
+			}) - steps.begin());
+		while (k > 0) {
+			const int32 begin = k > 1 ? steps[k - 2].end : 0;
+			if (static_cast<size_t>(begin + steps[k - 1].reach) <= same)
+				break;
+			k--;
+		}
+		if (best == nullptr || k > shared) {
+			best = &layout;
+			shared = k;
+			common = same;
+		}
+	}
+	if (best == nullptr || shared == 0) {
+		best = oldest;
+		shared = 0;
+		common = 0;
+	}
+	best->lastUse = ++fLayoutUses;
+
+	std::vector<CharStep>& steps = best->steps;
+	const int32 offset = shared > 0 ? steps[shared - 1].end : 0;
+	if ((limit >= 0 && shared >= limit) || text[offset] == '\0') {
+		*count = limit >= 0 ? std::min(limit, shared) : shared;
+		return steps.data();
+	}
+	// Measure on from the last shared character; the layout now holds this
+	// string.
+	steps.resize(shared);
+	best->text.resize(common);
+	best->text.append(text + common, length - common);
+	int32 i = shared;
+	for (const char* p = text + offset; *p != '\0' && (limit < 0 || i < limit);
+			i++) {
+		CharStep step;
+		_Step(i > 0 ? &steps[i - 1] : nullptr, i, p, &step);
+		steps.push_back(step);
+		p = text + step.end;
+	}
+	*count = i;
+	return steps.data();
 }
 
 
@@ -393,41 +560,30 @@ QVFontDataFreetype::StringWidth(char* text, double)
 		return 0;
 	EngineLock lock;
 	int32 n = 0;
-	for (const char* p = text; *p != '\0'; p += char_size(p))
-		n++;
+	const CharStep* steps = _Steps(text, -1, &n);
+	if (n == 0)
+		return 0;
+	if (!fDirection)
+		return steps[n - 1].width / 2048;
 
-	double w = 0;
-	double widest = 0;
-	int32 i = 0;
-	for (const char* p = text; *p != '\0'; p += char_size(p), i++) {
-		QVGlyphCache m;
-		if (!_GetCacheMetrics(p, &m))
-			continue;
-		if (fDirection) {
-			if (m.horiBearingX < 0)
-				w -= m.horiBearingX;
-			w += m.horiAdvance;
-			if (i < n - 1)
-				w += fSizeH * 2048 * fSpacing / 100;
-			double e = double(m.horiAdvance - m.horiBearingX)
-				- (m.xMax - m.xMin);
-			if (e < 0)
-				w -= e;
-			if (w < 0)
-				w = 0;
-			if (w > widest)
-				widest = w;
-		} else {
-			w += m.vertAdvance;
-			if (m.vertBearingY < 0)
-				w -= m.vertBearingY;
-			double e = double(m.vertAdvance - m.vertBearingY)
-				- (m.yMax - m.yMin);
-			if (e < 0)
-				w -= e;
-		}
+	// The last character takes no spacing after it.
+	double w = n > 1 ? steps[n - 2].width : 0;
+	double widest = n > 1 ? steps[n - 2].widest : 0;
+	QVGlyphCache m;
+	if (_GetCacheMetrics(text + (n > 1 ? steps[n - 2].end : 0), &m)) {
+		if (m.horiBearingX < 0)
+			w -= m.horiBearingX;
+		w += m.horiAdvance;
+		double e = double(m.horiAdvance - m.horiBearingX)
+			- (m.xMax - m.xMin);
+		if (e < 0)
+			w -= e;
+		if (w < 0)
+			w = 0;
+		if (w > widest)
+			widest = w;
 	}
-	return (fDirection ? widest : w) / 2048;
+	return widest / 2048;
 }
 
 
@@ -439,23 +595,15 @@ QVFontDataFreetype::GetHeight(char* text, double)
 	SetHeight(0);
 	if (text != nullptr && fFace != nullptr) {
 		EngineLock lock;
+		int32 n = 0;
+		const CharStep* steps = _Steps(text, -1, &n);
 		int32 low = 0;
 		int32 high = 0;
-		for (const char* p = text; *p != '\0'; p += char_size(p)) {
-			QVGlyphCache m;
-			if (!_GetCacheMetrics(p, &m))
-				continue;
-			if (fDirection) {
-				low = std::min(low, m.yMin);
-				high = std::max(high, m.yMax);
-				if (m.horiBearingY > fAscent * 2048)
-					SetAscent(m.horiBearingY / 2048.0);
-			} else {
-				low = std::min(low, m.xMin);
-				high = std::max(high, m.xMax);
-				if (-m.vertBearingX > fAscent * 2048)
-					SetAscent(-m.vertBearingX / 2048.0);
-			}
+		if (n > 0) {
+			low = steps[n - 1].low;
+			high = steps[n - 1].high;
+			if (steps[n - 1].ascent != 0)
+				SetAscent(steps[n - 1].ascent);
 		}
 		SetHeight((double(high) - low) / 2048);
 		SetDescent(fHeight - fAscent);
@@ -487,8 +635,20 @@ QVFontDataFreetype::GetGlyphOutlines(
 	const int32 spacing = static_cast<int32>(trunc_long(
 		fSizeH * 2048 * fSpacing / 100));
 
+	// The characters before the first one drawn only advance the pen: their
+	// measures are kept between calls.
 	int32 i = 0;
-	for (const char* p = text; *p != '\0'; p += char_size(p), i++) {
+	const char* from = text;
+	if (start > 0) {
+		int32 known = 0;
+		const CharStep* steps = _Steps(text, start, &known);
+		if (known > 0) {
+			i = known;
+			from = text + steps[known - 1].end;
+			pending = steps[known - 1].pending;
+		}
+	}
+	for (const char* p = from; *p != '\0'; p += char_size(p), i++) {
 		QVGlyphCache m;
 		if (!_GetCacheMetrics(p, &m))
 			continue;

@@ -5,6 +5,9 @@
 #ifndef QV_FONT_DATA_FREETYPE_H
 #define QV_FONT_DATA_FREETYPE_H
 
+#include <string>
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -80,12 +83,52 @@ private:
 	void _computeCubicChar(QVPoint<double> p0, QVPoint<double> p1,
 		QVPoint<double> p2, QVPoint<double> p3, double tolerance);
 
+	// Where measuring stands after one character of a string: typing
+	// changes a string near its end, so the measures of the characters
+	// before the change are kept and only the rest is measured again.
+	struct CharStep {
+		int32 end;			// byte offset past the character
+		int32 reach;		// bytes from its start its measuring read
+		// StringWidth: width and widest so far, with more characters
+		// following.
+		double width;
+		double widest;
+		// GetHeight: lowest and highest extent and ascent so far.
+		int32 low;
+		int32 high;
+		double ascent;
+		// GetGlyphOutlines: the advance still to apply when the characters
+		// so far are not drawn.
+		int32 pending;
+	};
+	// The steps of one string (its bytes as last measured).
+	struct Layout {
+		std::string text;
+		std::vector<CharStep> steps;
+		uint64 lastUse = 0;
+	};
+
+	// The steps of the first `limit` characters of `text` (all when limit is
+	// negative), from the layout sharing the longest start with it; their
+	// count in `count`. The caller holds the engine lock.
+	const CharStep* _Steps(const char* text, int32 limit, int32* count);
+	void _Step(const CharStep* before, int32 index, const char* p,
+		CharStep* step);
+	void _ForgetLayouts();
+
 	FT_Face fFace;
 	FT_CharMap fCharMap;
 	uint16 fResH;
 	uint16 fResV;
 	QVList<QVPoint<double> >* fPolygon;
 	QVList<QVGlyphCache> fCache;
+	// A few strings measured last, with the settings their steps depend on.
+	Layout fLayouts[4];
+	uint64 fLayoutUses;
+	double fLayoutSizeH;
+	double fLayoutSizeV;
+	double fLayoutSpacing;
+	bool fLayoutDirection;
 };
 
 #endif

@@ -3,6 +3,7 @@
 // operations are in QVGradient_Editing.cpp.
 #include "QVGradient.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -636,6 +637,8 @@ QVGradient::pixel_table(bool saturate)
 				| SaturatedChannel(b);
 		}
 		fPixelsReady = true;
+		static std::atomic<uint64> sGenerations(0);
+		fPixelsGeneration = ++sGenerations;
 	}
 	return fPixels[saturate ? 1 : 0];
 }

@@ -83,6 +83,9 @@ public:
 	// component, as whole-raster drawing stores it.
 	enum { kPixelCount = 1024 };
 	const uint32* pixel_table(bool saturate);
+	// Tells the pixel tables' builds apart: a number no other build of any
+	// list had, taken when pixel_table last filled them (0 before).
+	uint64 pixel_table_generation() const { return fPixelsGeneration; }
 	// The table entry nearest to a coefficient, which is limited to 0..1 as
 	// the buffered lookup does (NaN reads as 0).
 	static int32 pixel_index(double coef)
@@ -178,6 +181,7 @@ private:
 	// fPixelsReady is set, which only a new sampling clears.
 	uint32 fPixels[2][kPixelCount] = {};
 	bool fPixelsReady = false;
+	uint64 fPixelsGeneration = 0;
 };
 
 #endif

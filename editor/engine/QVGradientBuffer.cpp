@@ -491,6 +491,20 @@ QVGradientBuffer::_RenderRow(int32 x, int32 y, int32 count, uint32* pixels,
 			// the coefficient's magnitude here.
 			double t = (fUx * px + fUy * py + fDistance) * 0.5 * inverse;
 			const double dt = fUx * 0.5 * inverse;
+			// Only a gradient across the X axis repeats its rows.
+			LinearRow& row = fLinearRow;
+			const bool keep = fUy == 0;
+			const uint64 generation = fList->pixel_table_generation();
+			if (keep && row.table == table && row.generation == generation
+				&& row.start == t && row.step == dt && row.off == step.off
+				&& row.scale == step.scale && row.hard == step.hard
+				&& row.pixels.size() >= static_cast<size_t>(count)
+				&& !std::isnan(t) && !std::isnan(dt)) {
+				std::copy(row.pixels.begin(), row.pixels.begin() + count,
+					pixels);
+				return;
+			}
+			row.table = nullptr;
 			for (int32 i = 0; i < count; i++, t += dt) {
 				double c;
 				if (std::fabs(t) < step.off)
@@ -501,6 +515,16 @@ QVGradientBuffer::_RenderRow(int32 x, int32 y, int32 count, uint32* pixels,
 					c = (t - step.off) * step.scale;
 				pixels[i] = table[QVGradient::pixel_index(c)];
 			}
+			if (!keep)
+				return;
+			row.table = table;
+			row.generation = generation;
+			row.start = (fUx * px + fUy * py + fDistance) * 0.5 * inverse;
+			row.step = dt;
+			row.off = step.off;
+			row.scale = step.scale;
+			row.hard = step.hard;
+			row.pixels.assign(pixels, pixels + count);
 			return;
 		}
 		case GRADIENT_BILINEAR:

@@ -12,6 +12,8 @@
 #ifndef QV_GRADIENT_BUFFER_H
 #define QV_GRADIENT_BUFFER_H
 
+#include <vector>
+
 #include "QVGradientContainer.h"
 #include "QVRect.h"
 #include "SupportDefs.h"
@@ -147,6 +149,21 @@ private:
 	double fAnglesUx;
 	double fAnglesUy;
 	bool fAnglesValid;
+	// The last linear row rendered, by its starting coefficient, step,
+	// offset step and pixel table: a row that starts and steps the same
+	// (every row of a gradient across the X axis) is the same pixels.
+	struct LinearRow {
+		const uint32* table = nullptr;
+		uint64 generation = 0;
+		double start = 0;
+		double step = 0;
+		double off = 0;
+		double scale = 0;
+		bool hard = false;
+		std::vector<uint32> pixels;
+	};
+	LinearRow fLinearRow;
+
 	int32 fSquareIndex;		// table index of the square's rotation
 	int32 fWaveIndex;		// table index of the wave's rotation
 	double fDirectionAngle;	// A(u) of the conical and hyperbolic shapes

@@ -69,8 +69,24 @@ QVTextLength(const char* text)
 char*
 QVTextAt(char* text, int32 n)
 {
-	while (n > 0 && *text != '\0') {
-		text = const_cast<char*>(lr_utf8_next(text));
+	if (n <= 0)
+		return text;
+	// The terminator bounds the walk, so that eight bytes can be looked at
+	// in one read: a run of ASCII characters is stepped over eight at a
+	// time. A character cut by the terminator ends there.
+	char* const end = text + std::strlen(text);
+	while (n > 0 && text < end) {
+		if (n >= 8 && end - text >= 8) {
+			uint64 word;
+			std::memcpy(&word, text, 8);
+			if ((word & 0x8080808080808080ull) == 0) {
+				text += 8;
+				n -= 8;
+				continue;
+			}
+		}
+		const int32 size = lr_utf8_size(text);
+		text = end - text < size ? end : text + size;
 		n--;
 	}
 	return text;

@@ -105,10 +105,12 @@ QVZipSketcher::QVZipSketcher()
 	fGET(nullptr),
 	fAET(nullptr),
 	fTouchedCount(0),
+	fTouches(0),
 	fClip(),
 	fMinX(0),
 	fMaxX(-1),
 	fClipLogged(false),
+	fColumns(0),
 	fDrawing(false)
 {
 }
@@ -133,17 +135,31 @@ QVZipSketcher::SetFrame(QVRect<int32> rect)
 		grown = QVRect<int32>();
 	QVSketcher::SetFrame(grown);
 
+	if (!grown.IsValid()) {
+		fColumns = 0;
+		return;
+	}
+	// The per-column sums and bits are all zero between rows, so buffers
+	// made for a wider frame serve as they are: a frame costs nothing per
+	// column unless it is wider than any before (or far narrower, when the
+	// memory is given back).
+	const size_t columns = static_cast<size_t>(width);
+	const size_t held = fCoverage.size();
+	if (held >= columns && held / 8 <= columns + 4096) {
+		fColumns = width;
+		return;
+	}
+	fColumns = 0;
 	fSpan.clear();
 	fCoverage.clear();
 	fCoverageStep.clear();
 	fTouchedBits.clear();
-	if (!grown.IsValid())
-		return;
 	try {
 		fSpan.assign(width, 0);
 		fCoverage.assign(width, 0);
 		fCoverageStep.assign(width + 1, 0);
 		fTouchedBits.assign(width / 64 + 1, 0);
+		fColumns = width;
 	} catch (const std::bad_alloc&) {
 		fSpan.clear();
 		fCoverage.clear();
@@ -164,7 +180,7 @@ QVZipSketcher::SetName(const char* name)
 bool
 QVZipSketcher::_CanDraw() const
 {
-	return fBuffer != nullptr && Frame().IsValid() && !fSpan.empty();
+	return fBuffer != nullptr && Frame().IsValid() && fColumns > 0;
 }
 
 
@@ -315,6 +331,9 @@ QVZipSketcher::_PolygonDraw()
 	}
 	drawStroke = drawStroke && Width() > 1.0;
 
+	// Every span of the shape goes to the bitmap under one hold of its lock.
+	QVBitmapWriter writer(fBuffer);
+	fWriter = &writer;
 	auto strokes = [this]() {
 		QVList<QVList<QVPoint<double> >*>* outlines = Outline();
 		for (int32 i = 0; i < outlines->CountItems(); i++)
@@ -331,6 +350,7 @@ QVZipSketcher::_PolygonDraw()
 		if (drawFill)
 			_PolygonFill(*Polygon());
 	}
+	fWriter = nullptr;
 }
 
 
@@ -401,10 +421,6 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 		_LogClipped();
 
 	fClip = _RunClip();
-	// Every span of the polygon goes to the bitmap under one hold of its
-	// lock.
-	QVBitmapWriter writer(fBuffer);
-	fWriter = &writer;
 	int32 y = fGET != nullptr ? fGET->startY : 0;
 	while (fGET != nullptr || fAET != nullptr) {
 		if (y >= endSub)
@@ -439,7 +455,6 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 	}
 	if (pending)
 		_PaintRow(pendingRow);
-	fWriter = nullptr;
 	fGET = nullptr;
 	fAET = nullptr;
 }
@@ -508,10 +523,13 @@ QVZipSketcher::_BuildGET(PointListHeader* polygons, int32 count,
 void
 QVZipSketcher::_MoveXSortedToAET(int32 y)
 {
+	// The edges starting at y come in X order, so each one's place lies at
+	// or after the place of the one before: the walk goes on from there
+	// instead of from the head (the same places, found in one pass).
+	EdgeState** link = &fAET;
 	while (fGET != nullptr && fGET->startY == y) {
 		EdgeState* edge = fGET;
 		fGET = edge->next;
-		EdgeState** link = &fAET;
 		while (*link != nullptr && (*link)->x < edge->x)
 			link = &(*link)->next;
 		edge->next = *link;
@@ -537,6 +555,7 @@ QVZipSketcher::_Touch(int32 column)
 	if (fTouchedCount == fTouched.size())
 		fTouched.resize(fTouched.size() * 2 + 64);
 	fTouched[fTouchedCount++] = column;
+	fTouches++;
 }
 
 
@@ -578,6 +597,52 @@ QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
 }
 
 
+// _AddRun for the eight sub-scanlines of a row that all hold the run: the
+// same sums, touched columns, touch count (so that the row is resolved the
+// same way) and extent as eight calls.
+inline void
+QVZipSketcher::_AddRowRun(int64 start, int64 end, const RunClip& clip)
+{
+	if (start < clip.start || end > clip.end) {
+		if (!fClipLogged)
+			_LogClipped();
+		start = std::max(start, clip.start);
+		end = std::min(end, clip.end);
+	}
+	if (start >= end)
+		return;
+	start -= clip.start;
+	end -= clip.start;
+	int32* coverage = fCoverage.data();
+	int32* step = fCoverageStep.data();
+	const int32 first = static_cast<int32>(start >> 8);
+	const int32 last = static_cast<int32>(end >> 8);
+	// Each column is noted once, but counts eight times.
+	const size_t touches = first == last ? 1 : 3;
+	if (fTouchedCount + touches > fTouched.size())
+		fTouched.resize(fTouched.size() * 2 + 64);
+	int32* touched = fTouched.data() + fTouchedCount;
+	fTouchedCount += touches;
+	fTouches += 8 * touches;
+	if (first == last) {
+		coverage[first] += 8 * static_cast<int32>(end - start);
+		touched[0] = first;
+	} else {
+		coverage[first] += 8 * (256 - static_cast<int32>(start & 255));
+		step[first + 1] += 8 * 256;
+		step[last] -= 8 * 256;
+		if ((end & 255) != 0 && last < clip.columns)
+			coverage[last] += 8 * static_cast<int32>(end & 255);
+		touched[0] = first;
+		touched[1] = first + 1;
+		touched[2] = last;
+	}
+	const int32 lastTouched = static_cast<int32>((end - 1) >> 8);
+	fMinX = std::min(fMinX, first);
+	fMaxX = std::max(fMaxX, lastTouched);
+}
+
+
 // Adds the runs of one sub-scanline where the winding is not 0 to the
 // coverage of its pixel row, clipped to the frame.
 void
@@ -612,12 +677,39 @@ QVZipSketcher::_ScanWholeRow(int32 y)
 		return false;
 	std::vector<EdgeState*>& edges = fRowEdges;
 	edges.clear();
+	// Edges that keep their X through the row (vertical ones) give every
+	// sub-scanline the same runs.
+	bool still = true;
 	for (EdgeState* edge = fAET; edge != nullptr; edge = edge->next) {
 		if (edge->count < 8)
 			return false;
+		still = still && edge->wholePixelXMove == 0
+			&& edge->errorTermAdjUp == 0 && edge->errorTerm <= 0;
 		edges.push_back(edge);
 	}
 	const size_t n = edges.size();
+	if (still) {
+		const RunClip& clip = fClip;
+		int32 winding = edges[0]->windingDirection;
+		for (size_t e = 0; e + 1 < n; e++) {
+			if (winding != 0 && edges[e + 1]->x > edges[e]->x)
+				_AddRowRun(edges[e]->x, edges[e + 1]->x, clip);
+			winding += edges[e + 1]->windingDirection;
+		}
+		// Eight steps change no X and no error term; they end the edges
+		// that have no sub-scanline left. The order stays.
+		EdgeState** link = &fAET;
+		for (size_t e = 0; e < n; e++) {
+			EdgeState* edge = edges[e];
+			edge->count -= 8;
+			if (edge->count == 0)
+				continue;
+			*link = edge;
+			link = &edge->next;
+		}
+		*link = nullptr;
+		return true;
+	}
 	// positions[k * n + e]: X of edge e at sub-scanline y + k; then the X
 	// and error term after the eighth step.
 	fRowPositions.resize(n * 10);
@@ -738,6 +830,7 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 {
 	if (fMinX > fMaxX) {
 		fTouchedCount = 0;
+		fTouches = 0;
 		return;
 	}
 	const int32 first = fMinX;
@@ -750,19 +843,20 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	// Rows crossed by many runs are resolved column by column; the others
 	// through their sorted touched columns.
-	const bool dense = fTouchedCount * 4 > static_cast<size_t>(last - first
+	const bool dense = fTouches * 4 > static_cast<size_t>(last - first
 		+ 1);
 	if (dense) {
 		fTouchedCount = 0;
 		_Touch(first);
-		if (last + 1 < static_cast<int32>(fCoverageStep.size()))
+		if (last + 1 <= fColumns)
 			_Touch(last + 1);
 	} else {
 		// Sorted and each once, through one bit a column: every touched
 		// column lies from `first` to one past `last`.
 		uint64* bits = fTouchedBits.data();
 		int32* touchedColumns = fTouched.data();
-		for (size_t k = 0; k < fTouchedCount; k++) {
+		const size_t noted = fTouchedCount;
+		for (size_t k = 0; k < noted; k++) {
 			const int32 column = touchedColumns[k];
 			bits[column >> 6] |= uint64(1) << (column & 63);
 		}
@@ -786,6 +880,31 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 
 	const style_mode style = stroke ? StrokeStyle() : FillStyle();
 	const bool colorAA = AntgMode() != QV_ANTG_OFF && style == QV_STYLE_COLOR;
+	// An anti-aliased gradient row: the gradient's pixels, faded where the
+	// coverage is partial, resolved like the colour from the touched
+	// columns (a stretch of full coverage is left as the gradient gives it).
+	const bool gradientAA = !dense && AntgMode() != QV_ANTG_OFF
+		&& style == QV_STYLE_GRADIENT;
+	QVGradientBuffer* gradient = stroke ? StrokeGradient() : FillGradient();
+	const bool paintGradient = gradientAA && gradient != nullptr
+		&& pixelY >= frame.top && pixelY <= frame.bottom;
+	if (paintGradient) {
+		gradient->GetPixelRow(frame.left + first, pixelY, last - first + 1,
+			fSpan.data());
+	}
+	auto fade = [](uint32* pixels, int32 count, int32 c) {
+		const uint32 alpha = CoverageAlpha(c);
+		if (alpha == 255)
+			return;
+		if (alpha == 0) {
+			std::fill(pixels, pixels + count, 0u);
+			return;
+		}
+		for (int32 k = 0; k < count; k++) {
+			pixels[k] = (pixels[k] & 0x00FFFFFFu)
+				| Scale255(pixels[k] >> 24, alpha) << 24;
+		}
+	};
 	const qv_color color = stroke ? StrokeColor() : FillColor();
 	const uint32 a = color.A();
 	const uint32 rgb = color.ARGBPixel() & 0x00FFFFFFu;
@@ -854,6 +973,13 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 			}
 			continue;
 		}
+		if (gradientAA) {
+			if (paintGradient) {
+				fade(span + (i - first), 1, c);
+				fade(span + (i + 1 - first), next - (i + 1), running);
+			}
+			continue;
+		}
 		if (colorAA) {
 			span[i - first] = colorPixel(c);
 			const int32 stretch = next - (i + 1);
@@ -876,9 +1002,17 @@ QVZipSketcher::_PaintRow(int32 pixelY)
 		}
 	}
 	fTouchedCount = 0;
+	fTouches = 0;
 
 	if (colorAA) {
 		sendSpan(last + 1);
+		return;
+	}
+	if (gradientAA) {
+		if (paintGradient) {
+			fWriter->SetPixelsAt(pixelY, frame.left + first, last - first + 1,
+				span, fMode);
+		}
 		return;
 	}
 	if (AntgMode() != QV_ANTG_OFF)

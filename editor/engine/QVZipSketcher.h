@@ -94,6 +94,8 @@ private:
 	RunClip _RunClip() const;
 	void _Touch(int32 column);
 	void _AddRun(int64 start, int64 end, const RunClip& clip);
+	// The same run on all eight sub-scanlines of a pixel row.
+	void _AddRowRun(int64 start, int64 end, const RunClip& clip);
 	void _ScanCoverage(int32 y);
 	bool _ScanWholeRow(int32 y);
 	void _AdvanceAET();
@@ -125,6 +127,10 @@ private:
 	// fTouchedCount entries.
 	std::vector<int32> fTouched;
 	size_t fTouchedCount;
+	// Columns noted in the row, each time it was noted (a run over a whole
+	// row counts for its eight sub-scanlines): a row with many is resolved
+	// column by column.
+	size_t fTouches;
 	// One bit a column (and one past the last), all clear between rows:
 	// sorts the touched columns.
 	std::vector<uint64> fTouchedBits;
@@ -133,6 +139,8 @@ private:
 	int32 fMinX;
 	int32 fMaxX;
 	bool fClipLogged;
+	// Columns of the frame; the per-column buffers may hold more.
+	int32 fColumns;
 	// Scratch storage kept between shapes: fixed-point polygons, edges and
 	// the edge sort.
 	std::vector<std::vector<int32> > fFixed;

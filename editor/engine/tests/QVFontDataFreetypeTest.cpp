@@ -43,6 +43,75 @@ TEST(QVFontDataFreetype, EmptyStringMeasuresNothing)
 }
 
 
+// A font keeps the measures of the strings it measured last, so that a key
+// typed into a long text costs the same as into a short one. Whatever the
+// edits in between, every answer must be the one a font that never measured
+// anything gives.
+TEST(QVFontDataFreetype, EditedTextMeasuresAsAFreshFont)
+{
+	struct Setting {
+		double sizeH, sizeV, spacing;
+		bool horizontal;
+	};
+	const Setting settings[] = {
+		{24, 24, 0, true},
+		{17, 31, 12.5, true},
+		{20, 20, -30, true},
+		{24, 18, 5, false},
+	};
+	// Edits of the text: appended, inserted and removed characters, among
+	// them two- to four-byte ones and lead bytes cut by the end.
+	struct Edit {
+		size_t at;		// byte offset, clamped to the text
+		int removed;
+		const char* inserted;
+	};
+	const Edit edits[] = {
+		{99, 0, "Hello"}, {99, 0, " W"}, {99, 0, "\xC3\xA9"}, {99, 1, ""},
+		{99, 0, "\xC3\xA9t\xE2\x82\xAC"}, {3, 0, "jj"}, {0, 0, "\xF0\x9F\x98\x80"},
+		{99, 0, "\xE2\x82"}, {99, 0, "\xAC!"}, {5, 2, ""}, {99, 0, "\xC3"},
+		{99, 1, "gy"}, {2, 0, "W"}, {99, 3, ""}, {0, 4, ""}, {99, 0, "Qi"},
+	};
+	for (const Setting& setting : settings) {
+		SCOPED_TRACE(setting.sizeH);
+		QVFontDataFreetype kept(kFont);
+		std::string text;
+		for (const Edit& edit : edits) {
+			const size_t at = std::min(edit.at, text.size());
+			text.erase(at, std::min<size_t>(edit.removed, text.size() - at));
+			text.insert(std::min(at, text.size()), edit.inserted);
+			SCOPED_TRACE(text);
+			auto set = [&](QVFontData& font) {
+				font.SetSize(setting.sizeH, setting.sizeV);
+				font.SetSpacing(setting.spacing);
+				font.SetDirection(setting.horizontal ? 1 : 0);
+			};
+			set(kept);
+			QVFontDataFreetype fresh(kFont);
+			set(fresh);
+
+			// The whole text and its starts, as the editing asks for them.
+			for (size_t bytes : {text.size(), text.size() / 2, size_t(1)}) {
+				std::string part = text.substr(0, bytes);
+				EXPECT_EQ(fresh.StringWidth(&part[0], 0),
+					kept.StringWidth(&part[0], 0));
+				fresh.GetHeight(&part[0], 0);
+				kept.GetHeight(&part[0], 0);
+				EXPECT_EQ(fresh.Ascent(), kept.Ascent());
+				EXPECT_EQ(fresh.Descent(), kept.Descent());
+				EXPECT_EQ(fresh.Height(), kept.Height());
+			}
+			for (int32 start : {0, 1, 3, 6, 40}) {
+				QVFontDataFreetype once(kFont);
+				set(once);
+				EXPECT_EQ(Outlines(once, text.c_str(), start).Points(),
+					Outlines(kept, text.c_str(), start).Points()) << start;
+			}
+		}
+	}
+}
+
+
 TEST(QVFontDataFreetype, HeightOfTextWithAscendersAndDescenders)
 {
 	QVFontDataFreetype font(kFont);

@@ -320,6 +320,36 @@ TEST(QVGradientBufferTest, GoldenShapes)
 }
 
 
+// Rows of a gradient across the X axis are all the same and are rendered
+// once; a change of the list's colours must still show in the next row.
+TEST(QVGradientBufferTest, RepeatedRowsFollowTheColours)
+{
+	Renderer r(GRADIENT_LINEAR);
+	uint32 first[150];
+	uint32 again[150];
+	r.buffer.GetPixelRow(-20, 3, 150, first);
+	r.buffer.GetPixelRow(-20, 77, 150, again);
+	EXPECT_EQ(0, std::memcmp(first, again, sizeof(first)));
+
+	QVGradient ramp;
+	MakeGoldenRamp(ramp);
+	r.list.Copy(&ramp);
+	uint32 changed[150];
+	r.buffer.GetPixelRow(-20, 3, 150, changed);
+	Renderer fresh(GRADIENT_LINEAR);
+	fresh.list.Copy(&ramp);
+	uint32 expected[150];
+	fresh.buffer.GetPixelRow(-20, 3, 150, expected);
+	EXPECT_EQ(0, std::memcmp(expected, changed, sizeof(changed)));
+	EXPECT_NE(0, std::memcmp(first, changed, sizeof(changed)));
+
+	// A shorter row from the same place is the start of the long one.
+	uint32 shorter[40];
+	r.buffer.GetPixelRow(-20, 50, 40, shorter);
+	EXPECT_EQ(0, std::memcmp(changed, shorter, sizeof(shorter)));
+}
+
+
 TEST(QVGradientBufferTest, RasteriserFillsWithTheGradient)
 {
 	QVGradient list;
