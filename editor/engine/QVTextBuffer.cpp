@@ -59,9 +59,16 @@ QVTextLength(const char* text)
 {
 	if (text == nullptr)
 		return 0;
+	// Counted as QVTextAt walks: a stray continuation byte is a character
+	// of its own, and a character cut by the terminator ends there.
 	int32 count = 0;
-	for (const char* p = text; *p != '\0'; p = lr_utf8_next(p))
+	const char* p = text;
+	while (*p != '\0') {
+		const int32 size = lr_utf8_size(p);
+		for (int32 k = 0; k < size && *p != '\0'; k++)
+			p++;
 		count++;
+	}
 	return count;
 }
 

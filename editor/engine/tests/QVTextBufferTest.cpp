@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "QVTextBuffer.h"
@@ -39,4 +40,14 @@ TEST(QVTextBuffer, TextAtStopsAtTheTerminatorOfACutCharacter)
 	EXPECT_EQ(cut + 4, QVTextAt(cut, 4));
 	EXPECT_EQ(cut + 4, QVTextAt(cut, 6));
 	EXPECT_EQ(1, QVTextBytes(cut, 3, 5));
+	EXPECT_EQ(4, QVTextLength(cut));
+
+	// Counting agrees with the walk on a stray continuation byte and on a
+	// cut character at the very end of an allocation.
+	const char stray[] = "a\x82" "b";
+	EXPECT_EQ(3, QVTextLength(stray));
+	auto exact = std::make_unique<char[]>(5);
+	std::memcpy(exact.get(), "ab\xE2\x82", 5);
+	EXPECT_EQ(3, QVTextLength(exact.get()));
+	EXPECT_EQ(exact.get() + 4, QVTextAt(exact.get(), 3));
 }
