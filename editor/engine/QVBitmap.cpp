@@ -14,6 +14,11 @@
 
 namespace {
 
+// How many rows ahead row by row readers and writers ask for a block's
+// memory.
+constexpr int32 kPrefetchRows = 2;
+
+
 inline int32
 block_of(int32 v)
 {
@@ -77,12 +82,15 @@ write_pixels(BlockOf block, int32 ly, int32 lx, int32 lend,
 		uint8* to = block(bx);
 		if (to != nullptr) {
 			to += rowOffset + in_block(start) * bpp;
-			// Row by row writers come back for the next row of the block,
-			// which lies apart from this one's neighbours in memory: ask for
-			// it now (one cache line per 64 bytes).
-			if (in_block(ly) + 1 < kQVBlockSize) {
-				for (int32 i = 0; i < n * bpp; i += 64)
-					__builtin_prefetch(to + bytesPerBlockRow + i, 1);
+			// Row by row writers come back for the next rows of the block,
+			// which lie apart from this one's neighbours in memory: ask for
+			// the one after next now (one cache line per 64 bytes), which
+			// gives the memory time enough to deliver it.
+			if (in_block(ly) + kPrefetchRows < kQVBlockSize) {
+				for (int32 i = 0; i < n * bpp; i += 64) {
+					__builtin_prefetch(to + kPrefetchRows * bytesPerBlockRow + i,
+						1);
+				}
 			}
 			if (rgba && mode != QV_BITMAP_COPY) {
 				kernel(reinterpret_cast<uint32*>(to),
@@ -538,9 +546,10 @@ QVBitmap::GetLineAt(int32 y, int32 x1, int32 x2, bool, void* buffer)
 	QVRect<int32> frame;
 	_RowBlocks(by, first, last, blocks, &frame);
 	const int32 rowOffset = in_block(ly) * BytesPerBlockRow();
-	// Readers go row by row: the next row of each block is asked for ahead.
-	const int32 nextRow = in_block(ly) + 1 < kQVBlockSize
-		? BytesPerBlockRow() : 0;
+	// Readers go row by row: the row after next of each block is asked for
+	// ahead.
+	const int32 nextRow = in_block(ly) + kPrefetchRows < kQVBlockSize
+		? kPrefetchRows * BytesPerBlockRow() : 0;
 	int32 cleared = lx1;
 	for (int32 bx = first; bx <= last; bx++) {
 		uint8* block = blocks[bx - first];

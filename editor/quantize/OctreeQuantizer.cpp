@@ -32,10 +32,7 @@ OctreeQuantizer::OctreeQuantizer(int colors, int a, int b, int c)
 	fLeaves(0),
 	fThreshold(0),
 	fNext(1),
-	fBlockUsed(kCubesPerBlock),
-	fBestIndex(0),
-	fBestDistance(0),
-	fBound(-1)
+	fBlockUsed(kCubesPerBlock)
 {
 	std::memset(&fRoot, 0, sizeof(fRoot));
 	// Weights are scaled by the expected number of pixels (width × height ×
@@ -255,13 +252,14 @@ OctreeQuantizer::Reduce()
 
 void
 OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
-	int r, int g, int b)
+	Nearest& nearest) const
 {
+	const int r = nearest.r, g = nearest.g, b = nearest.b;
 	if (cube->count >= 1) {
 		int distance = RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]);
-		if (fBestDistance < 0 || distance < fBestDistance) {
-			fBestDistance = distance;
-			fBestIndex = cube->index;
+		if (nearest.bestDistance < 0 || distance < nearest.bestDistance) {
+			nearest.bestDistance = distance;
+			nearest.bestIndex = cube->index;
 		}
 	}
 	if (depth >= 8)
@@ -270,14 +268,15 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 	// cube is the mean of pixels inside it), so a box no nearer than the
 	// best colour so far holds nothing that would replace it.
 	const int half = 128 >> depth;
-	for (int i = 0; i < 8; i++) {
+	// The children in order of their number, from the mask of those there
+	// are.
+	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
+		const int i = __builtin_ctz(left);
 		const Cube* child = cube->children[i];
-		if (child == nullptr)
-			continue;
 		const int cr = r0 + ((i & 4) != 0 ? half : 0);
 		const int cg = g0 + ((i & 2) != 0 ? half : 0);
 		const int cb = b0 + ((i & 1) != 0 ? half : 0);
-		if (fBestDistance >= 0 || fBound >= 0) {
+		if (nearest.bestDistance >= 0 || nearest.bound >= 0) {
 			const int dr = r < cr ? cr - r : (r >= cr + half ? r - cr - half + 1 : 0);
 			const int dg = g < cg ? cg - g : (g >= cg + half ? g - cg - half + 1 : 0);
 			const int db = b < cb ? cb - b : (b >= cb + half ? b - cb - half + 1 : 0);
@@ -285,12 +284,12 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 			// A box farther than the bound holds nothing as near as the
 			// answer; one no nearer than the best so far holds nothing that
 			// would replace it (the first of equals found stays).
-			if ((fBestDistance >= 0 && box >= fBestDistance)
-				|| (fBound >= 0 && box > fBound)) {
+			if ((nearest.bestDistance >= 0 && box >= nearest.bestDistance)
+				|| (nearest.bound >= 0 && box > nearest.bound)) {
 				continue;
 			}
 		}
-		_Search(child, depth + 1, cr, cg, cb, r, g, b);
+		_Search(child, depth + 1, cr, cg, cb, nearest);
 	}
 }
 
@@ -320,17 +319,21 @@ OctreeQuantizer::QuantizePixel(int r, int g, int b)
 		cube = next;
 	}
 	const int corner = ~((256 >> parentDepth) - 1) & 0xff;
-	fBestIndex = 0;
-	fBestDistance = -1;
+	Nearest nearest;
+	nearest.r = r;
+	nearest.g = g;
+	nearest.b = b;
+	nearest.bestIndex = 0;
+	nearest.bestDistance = -1;
 	// The colour of the cube the pixel leads to bounds the answer: boxes
 	// farther than it are skipped from the start, and the answer is the
 	// same as without the bound.
-	fBound = cube != parent && cube->count >= 1
+	nearest.bound = cube != parent && cube->count >= 1
 		? RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]) : -1;
-	_Search(parent, parentDepth, r & corner, g & corner, b & corner, r, g, b);
+	_Search(parent, parentDepth, r & corner, g & corner, b & corner, nearest);
 	fCacheColors[slot] = color;
-	fCacheIndexes[slot] = static_cast<uint8>(fBestIndex);
-	return fBestIndex;
+	fCacheIndexes[slot] = static_cast<uint8>(nearest.bestIndex);
+	return nearest.bestIndex;
 }
 
 

@@ -54,10 +54,19 @@ private:
 	static int _Child(int r, int g, int b, int depth);
 	void _Collect(Cube* cube, int32 depth, std::vector<Removal>& cubes);
 	void _Number(Cube* cube, int32& next);
+	// Where a nearest-colour search stands: the colour sought, the best
+	// palette entry so far (distance -1 before the first) and the bound.
+	struct Nearest {
+		int r, g, b;
+		int bestIndex;
+		int bestDistance;
+		// A distance the answer is known not to exceed, or -1.
+		int bound;
+	};
 	// Visits the cubes of a subtree in pre-order; `depth` and the box
 	// corner (r0, g0, b0) place the cube in the colour cube.
-	void _Search(const Cube* cube, int depth, int r0, int g0, int b0, int r,
-		int g, int b);
+	void _Search(const Cube* cube, int depth, int r0, int g0, int b0,
+		Nearest& nearest) const;
 
 	Cube fRoot;
 	int fShift[9];
@@ -70,11 +79,6 @@ private:
 	};
 	std::vector<std::unique_ptr<Cube[], FreeBlock> > fBlocks;
 	int32 fBlockUsed;
-	// Search state of QuantizePixel.
-	int fBestIndex;
-	int fBestDistance;
-	// A distance the answer is known not to exceed, or -1.
-	int fBound;
 	// Answers of QuantizePixel by colour (direct-mapped, the colour kept
 	// whole so a hit is exact); emptied whenever the tree changes.
 	std::vector<uint32> fCacheColors;

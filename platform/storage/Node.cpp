@@ -155,12 +155,20 @@ status_t BNode::SetTimes(const struct timespec times[2]) {
 // since it was opened: the kernel keeps the descriptor's path. Empty when the
 // node has no name left.
 static std::string CurrentPath(int fd, const std::string& openedAs) {
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_nlink == 0) return std::string();
   char link[64];
   snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
   char buffer[PATH_MAX + 1];
   ssize_t length = readlink(link, buffer, sizeof(buffer) - 1);
+  // A node without a name left shows as its last path with " (deleted)"
+  // after it; only then (or when the link cannot be read) is the link count
+  // asked for, as a name may end so too.
+  static const char kDeleted[] = " (deleted)";
+  const size_t deletedLength = sizeof(kDeleted) - 1;
+  if (length <= 0 || (static_cast<size_t>(length) >= deletedLength &&
+                      memcmp(buffer + length - deletedLength, kDeleted, deletedLength) == 0)) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_nlink == 0) return std::string();
+  }
   std::string path;
   if (length > 0 && buffer[0] == '/' &&
       PathMapping::ToVirtual(std::string(buffer, static_cast<size_t>(length)), &path))
