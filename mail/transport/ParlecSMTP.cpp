@@ -306,24 +306,19 @@ std::string ParlecSMTP::HelloName() const
 
 bool ParlecSMTP::helo()
 {
-  status_smtp("HELO");
-  std::string command = "HELO " + HelloName() + "\r\n";
-  if (!Send(command.c_str(), "helo()"))
-    return false;
-  String reply;
-  if (!attendre_reponse("250 ", &reply, false)) {
-    SetError(3, command.c_str());
-    return false;
-  }
-  SetError(0, "");
-  return true;
+  return Greet("HELO", "helo()");
 }
 
 bool ParlecSMTP::ehlo()
 {
-  status_smtp("EHLO");
-  std::string command = "EHLO " + HelloName() + "\r\n";
-  if (!Send(command.c_str(), "ehlo()"))
+  return Greet("EHLO", "ehlo()");
+}
+
+bool ParlecSMTP::Greet(const char* verb, const char* caller)
+{
+  status_smtp(verb);
+  std::string command = std::string(verb) + " " + HelloName() + "\r\n";
+  if (!Send(command.c_str(), caller))
     return false;
   String reply;
   if (!attendre_reponse("250 ", &reply, false)) {

@@ -63,6 +63,9 @@ public:
   // The HELO and EHLO argument: this machine's host name, with the domain of
   // the network settings or the account's default domain when known.
   std::string HelloName() const;
+  // HELO or EHLO with this host's name; a final 250 is success. `caller`
+  // names the step in a failure's log line.
+  bool Greet(const char* verb, const char* caller);
 
   // This client among all of the program, named by its connection timer's
   // message ("client"), so that a late time-out of an earlier client is
