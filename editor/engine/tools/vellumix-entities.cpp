@@ -10,15 +10,13 @@
 // Usage: vellumix-entities OUTDIR
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
-#include "BitmapStream.h"
-#include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "QVBitmap.h"
 #include "QVBitmapRoster.h"
 #include "QVDash.h"
@@ -39,7 +37,6 @@
 #include "QVVectorText.h"
 #include "QVVectorTextBezier.h"
 #include "QVZipSketcher.h"
-#include "TranslatorRoster.h"
 
 namespace {
 
@@ -296,15 +293,9 @@ draw_png(QVVectorEntity* entity, const std::string& path,
 			reinterpret_cast<uint32*>(static_cast<uint8*>(picture->Bits())
 				+ y * picture->BytesPerRow()));
 	}
-	BBitmapStream source(picture);
-	BMallocIO png;
-	if (BTranslatorRoster::Default()->Translate(&source, nullptr, nullptr,
-			&png, B_PNG_FORMAT) != B_OK)
-		return false;
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(static_cast<const char*>(png.Buffer()),
-		static_cast<std::streamsize>(png.BufferLength()));
-	return out.good();
+	const bool written = demo_snapshot::WritePng(picture, path);
+	delete picture;
+	return written;
 }
 
 

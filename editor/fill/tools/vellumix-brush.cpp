@@ -5,15 +5,12 @@
 // pictures are the same on every run.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "Bitmap.h"
-#include "BitmapStream.h"
-#include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "QVBitmap.h"
 #include "QVBrushRenderer.h"
-#include "TranslatorRoster.h"
 
 namespace {
 
@@ -35,15 +32,9 @@ WritePng(const std::string& path, const uint32* pixels, int32 width,
 		for (int32 x = 0; x < width; x++)
 			row[x] = pixels[y * width + x];
 	}
-	BBitmapStream source(bitmap);
-	BMallocIO png;
-	if (BTranslatorRoster::Default()->Translate(&source, nullptr, nullptr,
-			&png, B_PNG_FORMAT) != B_OK)
-		return false;
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(static_cast<const char*>(png.Buffer()),
-		static_cast<std::streamsize>(png.BufferLength()));
-	return static_cast<bool>(out);
+	const bool written = demo_snapshot::WritePng(bitmap, path);
+	delete bitmap;
+	return written;
 }
 
 

@@ -11,14 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
-#include "BitmapStream.h"
-#include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "LayerTestSupport.h"
 #include "QVBitmap.h"
 #include "QVBitmapRoster.h"
@@ -29,7 +27,6 @@
 #include "QVRasterLayer.h"
 #include "QVUserLayer.h"
 #include "QVVectorEntity.h"
-#include "TranslatorRoster.h"
 
 namespace {
 
@@ -183,16 +180,9 @@ write_png(QVLayer* layer, const std::string& path)
 			reinterpret_cast<uint32*>(static_cast<uint8*>(picture->Bits())
 				+ y * picture->BytesPerRow()));
 	}
-	BBitmapStream source(picture);
-	BMallocIO png;
-	if (BTranslatorRoster::Default()->Translate(&source, nullptr, nullptr,
-			&png, B_PNG_FORMAT) != B_OK) {
-		return false;
-	}
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(static_cast<const char*>(png.Buffer()),
-		static_cast<std::streamsize>(png.BufferLength()));
-	return out.good();
+	const bool written = demo_snapshot::WritePng(picture, path);
+	delete picture;
+	return written;
 }
 
 // The object's archive as the bytes a document file holds, and the object

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "Bitmap.h"
-#include "BitmapStream.h"
-#include "DataIO.h"
+#include "DemoSnapshot.h"
 #include "QV3DLayer.h"
 #include "QV3DObject.h"
-#include "TranslatorRoster.h"
 
 // The off-screen renderer keeps allocations of its own for the process,
 // which it never frees; the leak checker of a sanitized build passes them.
@@ -40,16 +37,9 @@ write_png(QVBitmap* bitmap, int32 size, const std::string& path)
 		bitmap->GetLineAt(y, 0, size - 1, false, reinterpret_cast<uint32*>(
 			static_cast<uint8*>(picture->Bits()) + y * picture->BytesPerRow()));
 	}
-	BBitmapStream source(picture);
-	BMallocIO png;
-	if (BTranslatorRoster::Default()->Translate(&source, nullptr, nullptr,
-			&png, B_PNG_FORMAT) != B_OK) {
-		return false;
-	}
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(static_cast<const char*>(png.Buffer()),
-		static_cast<std::streamsize>(png.BufferLength()));
-	return out.good();
+	const bool written = demo_snapshot::WritePng(picture, path);
+	delete picture;
+	return written;
 }
 
 }	// namespace
