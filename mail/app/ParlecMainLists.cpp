@@ -1,5 +1,7 @@
 #include "ParlecMainLists.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +16,7 @@
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecThreadList.h"
 #include "Preferences.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
@@ -117,6 +120,145 @@ void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<i
   target->DrawStringFast(text.c_str(), at, &font, &color, room);
 }
 
+// --- Row comparisons -------------------------------------------------------------
+
+namespace {
+
+const ParlecDataCache* RecordOf(const QVListItem* item)
+{
+  auto* row = dynamic_cast<const ParlecMessageRow*>(item);
+  return row != nullptr ? row->record : nullptr;
+}
+
+template <typename T>
+int32 Order(T a, T b, bool ascending)
+{
+  int32 c = a < b ? -1 : (a > b ? 1 : 0);
+  return ascending ? c : -c;
+}
+
+int32 TextOrder(const char* a, const char* b, bool ascending)
+{
+  int32 c = strcasecmp(a != nullptr ? a : "", b != nullptr ? b : "");
+  c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return ascending ? c : -c;
+}
+
+// Compares two rows by one key of their records; a row without a record
+// comes first.
+template <typename Key>
+int32 ByRecord(const QVListItem* a, const QVListItem* b, bool ascending, Key key)
+{
+  const ParlecDataCache* ra = RecordOf(a);
+  const ParlecDataCache* rb = RecordOf(b);
+  if (ra == nullptr || rb == nullptr)
+    return Order(ra != nullptr, rb != nullptr, ascending);
+  return key(*ra, *rb, ascending);
+}
+
+const char* AddressOf(const ParlecDataCache& record)
+{
+  return (record.sens == 1 ? record.adresse_to : record.adresse_from).Text();
+}
+
+// The subject without one leading reply prefix when the preference asks.
+std::string SortSubject(const String& subject)
+{
+  std::string text = subject.Text() != nullptr ? subject.Text() : "";
+  if (preferences != nullptr && preferences->smart_sort != 0 &&
+      (text.compare(0, 4, "Re: ") == 0 || text.compare(0, 4, "RE: ") == 0))
+    text.erase(0, 4);
+  return text;
+}
+
+}  // namespace
+
+int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.status, y.status, up);
+  });
+}
+
+int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.enclosures, y.enclosures, up);
+  });
+}
+
+int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.priority, y.priority, up);
+  });
+}
+
+int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.sens, y.sens, up);
+  });
+}
+
+int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(SortSubject(x.sujet).c_str(), SortSubject(y.sujet).c_str(), up);
+  });
+}
+
+int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(AddressOf(x), AddressOf(y), up);
+  });
+}
+
+int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(int32(x.date), int32(y.date), up);
+  });
+}
+
+int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(x.account.Text(), y.account.Text(), up);
+  });
+}
+
+int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(int64(x.size), int64(y.size), up);
+  });
+}
+
+qv_list_compare parlec_message_compare(int32 id)
+{
+  switch (id) {
+    case 0: return compare_mail_status;
+    case 1: return compare_mail_enclosure;
+    case 2: return compare_mail_priorite;
+    case 3: return compare_mail_sens;
+    case 4: return compare_mail_sujet;
+    case 5: return compare_mail_adresse;
+    case 6: return compare_mail_when;
+    case 7: return compare_mail_account;
+    case 8: return compare_mail_size;
+    default: return nullptr;
+  }
+}
+
+void ParlecMessageColumn::Sort()
+{
+  qv_list_compare compare = parlec_message_compare(int32(ID()));
+  if (ListView() != nullptr && compare != nullptr)
+    ListView()->SortItems(compare, SortOrder(), false, true);
+}
+
 // --- Message list ---------------------------------------------------------------
 
 namespace {
@@ -150,7 +292,7 @@ ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
 {
   SetListMode(1);
   for (const ColumnSpec& spec : kMessageColumns) {
-    auto* column = new QVListColumn();
+    auto* column = new ParlecMessageColumn();
     column->SetID(uint32(spec.id));
     int32 width = parlec_message_column_width(spec.id);
     if (spec.id <= 3 || spec.threading) {
@@ -237,8 +379,8 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
 {
   if (ref == nullptr)
     return -1;
-  for (int32 i = 0; i < CountItems(); i++) {
-    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
     if (row != nullptr && row->record != nullptr && row->record->ref != nullptr &&
         *row->record->ref == *ref)
       return i;
@@ -246,27 +388,184 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
   return -1;
 }
 
-int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+ParlecDataCache* ParlecMessageListView::NewRecord(const entry_ref* ref)
+{
+  if (ref == nullptr || shown == nullptr || recherche_ref(ref) >= 0)
+    return nullptr;
+  return shown->recherche_cache(ref);
+}
+
+void ParlecMessageListView::Refresh(const entry_ref* ref)
 {
   int32 index = recherche_ref(ref);
-  switch (etat) {
-    case -1:
-      if (index >= 0)
-        delete RemoveItem(index, true);
-      return index;
-    case 1: {
-      if (index >= 0 || shown == nullptr)
-        return index;
-      ParlecDataCache* record = shown->recherche_cache(ref);
-      if (record == nullptr)
-        return -1;
-      AddItem(new ParlecMessageRow(record), -1, true);
-      return CountItems() - 1;
+  if (index < 0)
+    return;
+  int32 visible = IndexOfItem(FullItemAt(index));
+  if (visible >= 0)
+    DrawItem(visible);
+}
+
+bool ParlecMessageListView::Ascending()
+{
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  // The selected column's order is the folder's: it is what the folder
+  // keeps when it is left, and it follows header clicks made meanwhile.
+  return column != nullptr ? column->SortOrder() : true;
+}
+
+bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  qv_list_compare compare = parlec_message_compare(int32(column));
+  if (record == nullptr || compare == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  if (AddItemSorted(row, compare, Ascending(), true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
+{
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  if (column == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  return ajouter_trier(ref, column->ID());
+}
+
+bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr || parent == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  // A thread's replies run in date order opposite to the list's.
+  if (AddItemUnderSorted(parent, row, compare_mail_when, !Ascending(), true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr || parent == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  if (InsertItemUnder(parent, row, true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  bool added = index < 0 ? AddItem(row, -1, true) : AddItem(row, index, true);
+  if (!added) {
+    delete row;
+    Refresh(ref);
+  }
+  return added;
+}
+
+int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** related)
+{
+  *related = nullptr;
+  ParlecDataCache* record = shown != nullptr ? shown->recherche_cache(ref) : nullptr;
+  if (record == nullptr)
+    return -1;
+  ParlecThreadList threads;
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record != record)
+      threads.ajouter(nullptr, row->record, 0, 0, -1);
+  }
+  ParlecThreadListItem item(nullptr, record, 0, -1);
+  ParlecThreadListItem* found = nullptr;
+  int32 answer = threads.thread_liste_prediction(&threads, &item, &found);
+  if (answer == 1 || answer == 2) {
+    for (int32 i = 0; found != nullptr && i < FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+      if (row != nullptr && row->record == found->cache)
+        *related = row;
     }
-    default:
-      if (index >= 0)
-        DrawItem(index);
+    if (*related == nullptr)
+      answer = -1;
+  }
+  threads.nettoyage();
+  return answer;
+}
+
+int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+{
+  if (etat < -1 || etat > 1)
+    return -1;
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  switch (etat) {
+    case -1: {
+      int32 index = recherche_ref(ref);
+      if (index < 0)
+        return -1;
+      // Taken out wherever it is, a thread's child included; its own
+      // replies take its place rather than going with it.
+      QVListItem* row = FullItemAt(index);
+      SetListDeleteMode(1);
+      bool removed = row->SuperItem() != nullptr ? RemoveItemFrom(row->SuperItem(), row, true)
+                                                 : RemoveItem(row, true);
+      SetListDeleteMode(0);
+      if (removed)
+        delete row;
       return index;
+    }
+    case 1: {
+      if (NewRecord(ref) == nullptr) {
+        Refresh(ref);
+        return recherche_ref(ref);
+      }
+      if (column == nullptr) {
+        // An unsorted list shows arrivals at its end.
+        ajouter(ref, -1);
+      } else if (column->ID() != 10) {
+        ajouter_trier(ref);
+      } else {
+        QVListItem* related = nullptr;
+        switch (prediction(ref, &related)) {
+          case 1: ajouter_trier_dessous_date(ref, related); break;
+          case 2: ajouter_insertion(ref, related); break;
+          default:
+            // A thread of its own, or a place this list alone cannot tell:
+            // in date order at the top, so that it is not lost until the
+            // list is threaded again.
+            ajouter_trier(ref, 6);
+            break;
+        }
+      }
+      return recherche_ref(ref);
+    }
+    default: {
+      int32 index = recherche_ref(ref);
+      if (index >= 0)
+        Refresh(ref);
+      return index;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #define PARLEC_MAIN_LISTS_H
 
 #include "Entry.h"
+#include "QVListColumn.h"
 #include "QVListItem.h"
 #include "QVListView.h"
 
@@ -45,6 +46,30 @@ public:
   int32 baseline = 0;
 };
 
+// The row comparisons of the sort columns, on two ParlecMessageRow rows:
+// negative when a comes first in ascending order, the opposite when
+// `ascending` is false, 0 for equal keys.
+int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending);
+// The comparison of a column identifier (0 to 8), or null.
+qv_list_compare parlec_message_compare(int32 id);
+
+// A message list column: a click on its header sorts the rows with its
+// identifier's comparison in its order. The threading column (10) keeps
+// the rows as they are until the conversation trees come with the shared
+// message list.
+class ParlecMessageColumn : public QVListColumn {
+public:
+  void Sort() override;
+};
+
 class ParlecMessageListView : public QVListView {
 public:
   ParlecMessageListView();
@@ -60,8 +85,28 @@ public:
   // row for its summary record, once), 0 changed (its row redrawn), -1
   // removed (its row taken out). Answers the row's index, or -1.
   int32 mise_a_jour(const entry_ref* ref, int32 etat);
-  // The row of a message file, or -1.
+  // The row of a message file among every row, thread children included
+  // (an index for FullItemAt), or -1.
   int32 recherche_ref(const entry_ref* ref);
+
+  // Adds the file's row in the order of the column with this identifier
+  // (0 to 8; others add nothing), in the sort direction of the list's
+  // selected column. A file that already has a row, or no folder shown,
+  // only refreshes the row. True when a row was inserted.
+  bool ajouter_trier(const entry_ref* ref, uint32 column);
+  // The same by the list's selected column.
+  bool ajouter_trier(const entry_ref* ref);
+  // Adds the file's row below a thread row, the children in date order
+  // opposite to the list's direction.
+  bool ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent);
+  // Adds the file's row as the first child of a row.
+  bool ajouter_insertion(const entry_ref* ref, QVListItem* parent);
+  // Adds the file's row at an index (-1 appends).
+  bool ajouter(const entry_ref* ref, int32 index);
+  // Where a new file goes when the list is threaded: 0 a thread of its
+  // own (date order), 1 below *related, 2 above *related (which becomes its
+  // child), -1 not known from this list alone. *related is a row.
+  int32 prediction(const entry_ref* ref, QVListItem** related);
   // The width, hidden flag and identifier of the column at a position.
   void recuperer_info_colonne(int32 position, ParlecColonneInfo* info);
   // Applies ten column settings (normalised first), the sort column
@@ -76,6 +121,15 @@ public:
   FolderData* shown = nullptr;
   ParlecStatusText* compteur = nullptr;
   ParlecFolderTreeView* liste_dossiers = nullptr;
+
+private:
+  // The shown folder's summary record of a file that has no row yet, or
+  // null (the row refreshed instead when it has one).
+  ParlecDataCache* NewRecord(const entry_ref* ref);
+  // Re-draws the file's row when it has one.
+  void Refresh(const entry_ref* ref);
+  // The direction of the selected column (ascending when none).
+  bool Ascending();
 };
 
 class ParlecFolderTreeView : public QVListView {
