@@ -16,6 +16,8 @@
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecFoldersListLooper.h"
+#include "ParlecListBridges.h"
 #include "ParlecThreadList.h"
 #include "Preferences.h"
 #include "QVListColumn.h"
@@ -325,6 +327,11 @@ void ParlecMessageListView::effacer_tout()
   // The first detached row deletes the rows linked after it.
   delete MakeEmpty(false);
   shown = nullptr;
+}
+
+void ParlecMessageListView::vider()
+{
+  delete MakeEmpty(false);
 }
 
 void ParlecMessageListView::montre_dossier(FolderData* folder)
@@ -649,6 +656,7 @@ int64 ParlecFolderTreeView::selection_delay = 300000;
 
 ParlecFolderTreeView::~ParlecFolderTreeView()
 {
+  arrete_chargeur();
   delete fSelectionTimer;
   delete MakeEmpty(false);
   DeleteColumns(this);
@@ -782,27 +790,129 @@ void ParlecFolderTreeView::SelectionChanged()
   fSelectionTimer->Restart();
 }
 
+ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
+{
+  if (fLooper == nullptr && liste_archives != nullptr) {
+    fTreeBridge = new ParlecFolderTreeBridge(this);
+    fListBridge = new ParlecMessageListBridge(liste_archives);
+    fLooper = new ParlecFoldersListLooper(fTreeBridge, fListBridge);
+  }
+  return fLooper;
+}
+
+void ParlecFolderTreeView::arrete_chargeur()
+{
+  if (fLooper == nullptr)
+    return;
+  // A load waiting for the window gives up rather than wait for this
+  // thread, which holds it.
+  fTreeBridge->close();
+  fListBridge->close();
+  fLooper->safe_quit();
+  fLooper = nullptr;
+  delete fTreeBridge;
+  delete fListBridge;
+  fTreeBridge = nullptr;
+  fListBridge = nullptr;
+}
+
+void ParlecFolderTreeView::PostLoad(int32 index, bool force)
+{
+  auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(index));
+  if (row == nullptr || liste_hierarchique == nullptr || chargeur() == nullptr)
+    return;
+  BMessage load(kParlecLoadLocalFolder);
+  load.AddString("nom", row->folder->nom.Text() != nullptr ? row->folder->nom.Text() : "");
+  load.AddInt32("index", index);
+  // The folder's place in the hierarchy, which the looper reads it from.
+  load.AddInt32("index_reel", liste_hierarchique->IndexOf(row->folder));
+  if (force)
+    load.AddBool("force", true);
+  fLooper->PostMessage(&load);
+}
+
+void ParlecFolderTreeView::Collapse(QVListItem* item, bool collapse, bool redraw)
+{
+  QVListView::Collapse(item, collapse, redraw);
+  if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(item))
+    row->folder->ouvert = row->Collapsed() ? 0 : 1;
+}
+
+void ParlecFolderTreeView::RedrawSelectif()
+{
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(i));
+    if (row != nullptr && row->folder->modifie) {
+      DrawItem(i);
+      row->folder->modifie = false;
+    }
+  }
+}
+
 void ParlecFolderTreeView::MessageReceived(BMessage* message)
 {
   switch (message->what) {
     case 'clfo': {
       int32 index = CurrentSelection();
       FolderData* folder = SelectedFolder();
+      if (folder == nullptr || liste_archives == nullptr)
+        return;
       bool force = false;
       message->FindBool("force", &force);
-      if (liste_archives == nullptr ||
-          (!force && index == shown_index && folder == liste_archives->shown))
+      if (!force && index == shown_index)
         return;
       // The folder left keeps its summary file and its layout.
-      if (liste_archives->shown != nullptr && liste_archives->shown != folder)
+      if (shown_index >= 0 && liste_archives->shown != nullptr) {
         liste_archives->shown->sauve_cache(false);
-      if (shown_index >= 0 && shown_index != index)
         sauve_parametres(shown_index);
+      }
       shown_index = index;
-      if (folder != nullptr && folder->CountItems() == 0)
-        folder->charge_cache();
-      liste_archives->montre_dossier(folder);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->vider();
+      liste_archives->shown = folder;
       charge_parametres(index);
+      PostLoad(index, false);
+      return;
+    }
+    case 'clri':
+      shown_index = -1;
+      if (liste_archives != nullptr) {
+        liste_archives->FullDeselectAll(true);
+        liste_archives->effacer_tout();
+        liste_archives->affiche_nb_items();
+      }
+      return;
+    case 'relo':
+    case 'rifo':
+      if (CurrentSelection() >= 0)
+        PostLoad(CurrentSelection(), message->what == 'rifo');
+      return;
+    case 'tofo':
+    case 'bofo':
+    case 'prfo':
+    case 'nxfo': {
+      const char key = message->what == 'tofo' ? B_HOME
+                       : message->what == 'bofo' ? B_END
+                       : message->what == 'prfo' ? B_UP_ARROW
+                                                 : B_DOWN_ARROW;
+      const char bytes[2] = {key, 0};
+      KeyDown(bytes, 0, 0);
+      return;
+    }
+    case 'cofo':
+    case 'exfo': {
+      auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
+      if (row != nullptr)
+        Collapse(row, message->what == 'cofo', true);
+      return;
+    }
+    case 'upac': {
+      int8 news = 0;
+      if (message->FindInt8("status_news", &news) != B_OK)
+        return;
+      if (news == 1 || news == -1)
+        init();
+      RedrawSelf();
       return;
     }
     default: QVListView::MessageReceived(message); return;

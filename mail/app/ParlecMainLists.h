@@ -15,6 +15,9 @@
 
 class BTimer;
 class FolderData;
+class ParlecFolderTreeBridge;
+class ParlecFoldersListLooper;
+class ParlecMessageListBridge;
 class ParlecDataCache;
 class ParlecMessageListView;
 class ParlecStringItemLocalFolderFile;
@@ -77,6 +80,8 @@ public:
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
+  // The same, keeping the folder shown.
+  void vider();
   // Shows the messages of a folder from its summary records.
   void montre_dossier(FolderData* folder);
   // The number of unread rows.
@@ -151,10 +156,24 @@ public:
   void charge_parametres(int32 row);
 
   void SelectionChanged() override;
+  // Shows folders, moves through the tree and reloads: 'clfo', 'clri',
+  // 'relo', 'rifo', 'tofo', 'bofo', 'prfo', 'nxfo', 'cofo', 'exfo', 'upac'.
   void MessageReceived(BMessage* message) override;
+  // Records in a local folder whether its row is open.
+  void Collapse(QVListItem* item, bool collapse, bool redraw) override;
+
+  // Redraws the local folder rows whose folder is marked changed and
+  // clears the marks.
+  void RedrawSelectif();
 
   // The local folder of the selected row, or null.
   FolderData* SelectedFolder();
+
+  // The looper that fills the message list and carries out drops, made
+  // with the tree's first use of it (the message list must be set).
+  ParlecFoldersListLooper* chargeur();
+  // Stops the looper; the lists may go after this.
+  void arrete_chargeur();
 
   // How long a selection must stay before it is reported ('clfo'), in
   // microseconds: 300 ms.
@@ -164,7 +183,13 @@ public:
   int32 shown_index = -1;
 
 private:
+  // Asks the looper to load the local folder of a visible row.
+  void PostLoad(int32 index, bool force);
+
   BTimer* fSelectionTimer = nullptr;
+  ParlecFoldersListLooper* fLooper = nullptr;
+  ParlecFolderTreeBridge* fTreeBridge = nullptr;
+  ParlecMessageListBridge* fListBridge = nullptr;
 };
 
 #endif

@@ -378,3 +378,111 @@ TEST_F(ParlecAppTest, SendAndReceiveButtonReachesTheAccountsWindow)
   EXPECT_EQ("rmca", received.back());
   looper_connection = connections;
 }
+
+class ParlecAppLoadingTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    ParlecFolderTreeView::selection_delay = 1000;
+    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
+    for (const char* name : {"a", "b", "c"})
+      std::ofstream(Real(std::string("/boot/home/mail/Work/") + name))
+          << "Subject: " << name << "\n\nbody\n";
+  }
+
+  // Waits until the message list shows this many rows.
+  bool WaitForRows(int32 rows)
+  {
+    ParlecMailsWindow* window = Window();
+    return WaitForCondition([&] {
+      if (!window->Lock())
+        return false;
+      bool done = window->view->liste_archives->CountItems() == rows;
+      window->Unlock();
+      return done;
+    });
+  }
+
+  void Post(uint32 code, bool force = false)
+  {
+    BMessage message(code);
+    if (force)
+      message.AddBool("force", true);
+    Window()->PostMessage(&message, Window()->view->liste_dossiers);
+    ASSERT_TRUE(SyncLooper(Window()));
+  }
+};
+
+TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  // in, out, Sent Mail, Deleted Mail, Work.
+  ASSERT_TRUE(window->Lock());
+  ASSERT_EQ(5, tree->CountItems());
+  tree->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  std::string work = Real("/boot/home/mail/Work");
+  // The folder was scanned: its summary file is written.
+  EXPECT_TRUE(std::filesystem::exists(work + "/Parlec.cache"));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(3, tree->SelectedFolder()->total);
+  EXPECT_EQ(4, tree->shown_index);
+  window->Unlock();
+
+  // A file the folder does not know yet: the shown folder is not loaded
+  // again without "force"; a reload or "force" brings it.
+  std::ofstream(work + "/d") << "Subject: d\n\nbody\n";
+  Post('clfo');
+  ASSERT_TRUE(WaitForRows(3));
+  Post('rifo');
+  EXPECT_TRUE(WaitForRows(4));
+
+  // Nothing selected empties the list.
+  Post('clri');
+  EXPECT_TRUE(WaitForRows(0));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(-1, tree->shown_index);
+  window->Unlock();
+  Post('clfo', true);
+  EXPECT_TRUE(WaitForRows(4));
+}
+
+TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(0, true);
+  window->Unlock();
+  const struct {
+    uint32 code;
+    int32 selection;
+  } moves[] = {{'bofo', 4}, {'prfo', 3}, {'tofo', 0}, {'nxfo', 1}};
+  for (const auto& move : moves) {
+    Post(move.code);
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(move.selection, tree->CurrentSelection()) << std::string((const char*)&move.code, 4);
+    window->Unlock();
+  }
+}
+
+TEST_F(ParlecAppTwoFoldersTest, OpeningAndClosingIsKeptInTheFolder)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  FolderData* work = tree->SelectedFolder();
+  ASSERT_STREQ("Work", work->nom.Text());
+  window->Unlock();
+  for (uint32 code : {'exfo', 'cofo'}) {
+    window->PostMessage(code, tree);
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(code == 'exfo' ? 6 : 5, tree->CountItems());
+    EXPECT_EQ(code == 'exfo' ? 1 : 0, work->ouvert);
+    window->Unlock();
+  }
+}
