@@ -45,12 +45,18 @@ void ParlecMessageListBridge::Unlock()
 
 void ParlecMessageListBridge::FullDeselectAll(bool redraw)
 {
+  if (!Lock())
+    return;
   fView->FullDeselectAll(redraw);
+  Unlock();
 }
 
 void ParlecMessageListBridge::effacer_tout(bool)
 {
+  if (!Lock())
+    return;
   fView->vider();
+  Unlock();
 }
 
 void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool redraw)
@@ -63,43 +69,72 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
     delete rows->ItemAt(i);
   }
   rows->MakeEmpty();
+  if (!Lock()) {
+    for (int32 i = 0; i < drawn.CountItems(); i++)
+      delete drawn.ItemAt(i);
+    return;
+  }
   fView->AddList(&drawn, index, redraw);
+  Unlock();
 }
 
 void ParlecMessageListBridge::Sort(int32 column)
 {
+  if (!Lock())
+    return;
   fView->Sort(column);
+  Unlock();
 }
 
 void ParlecMessageListBridge::RedrawSelf()
 {
+  if (!Lock())
+    return;
   fView->RedrawSelf();
+  Unlock();
 }
 
 void ParlecMessageListBridge::Select(int32 index, bool redraw)
 {
+  if (!Lock())
+    return;
   fView->Select(index, redraw);
+  Unlock();
 }
 
 void ParlecMessageListBridge::JumpToSelected()
 {
+  if (!Lock())
+    return;
   fView->JumpToSelected();
+  Unlock();
 }
 
 int32 ParlecMessageListBridge::CountItems() const
 {
-  return fView->CountItems();
+  if (!LockWindow(fView, fClosed))
+    return 0;
+  int32 count = fView->CountItems();
+  fView->UnlockLooper();
+  return count;
 }
 
 int32 ParlecMessageListBridge::CurrentSelection() const
 {
-  return fView->CurrentSelection();
+  if (!LockWindow(fView, fClosed))
+    return -1;
+  int32 selection = fView->CurrentSelection();
+  fView->UnlockLooper();
+  return selection;
 }
 
 void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 {
+  if (!Lock())
+    return;
   fView->mise_a_jour_dossier();
   fView->affiche_nb_items();
+  Unlock();
 }
 
 // --- Folder tree -------------------------------------------------------------------

@@ -16,7 +16,11 @@
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "Application.h"
+#include "MenuItem.h"
 #include "ParlecFoldersListLooper.h"
+#include "ParlecMenu.h"
+#include "PopUpMenu.h"
 #include "ParlecListBridges.h"
 #include "ParlecThreadList.h"
 #include "Preferences.h"
@@ -622,6 +626,10 @@ int32 ParlecMessageListView::compte_non_lu()
 ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
 {
   SetListMode(0);
+  // Drags show the row they would land on, folder drags also a place
+  // between rows.
+  EnableRollover(true);
+  EnableMarking(true);
   const struct {
     uint32 label_id;
     const char* label;
@@ -657,6 +665,7 @@ int64 ParlecFolderTreeView::selection_delay = 300000;
 ParlecFolderTreeView::~ParlecFolderTreeView()
 {
   arrete_chargeur();
+  delete fMenuLocal;
   delete fSelectionTimer;
   delete MakeEmpty(false);
   DeleteColumns(this);
@@ -836,6 +845,181 @@ void ParlecFolderTreeView::Collapse(QVListItem* item, bool collapse, bool redraw
   QVListView::Collapse(item, collapse, redraw);
   if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(item))
     row->folder->ouvert = row->Collapsed() ? 0 : 1;
+}
+
+namespace {
+
+void OpenMenuAsynchronously(BPopUpMenu* menu, QVPoint<int32> where)
+{
+  BPoint at(float(where.x), float(where.y));
+  BRect area(at.x, at.y + 4, at.x + 16, at.y + 14);
+  menu->Go(at, true, true, area, true);
+}
+
+ParlecStringItemLocalFolderFile* LocalRow(QVListView* list, int32 index)
+{
+  return index >= 0 ? dynamic_cast<ParlecStringItemLocalFolderFile*>(list->ItemAt(index)) : nullptr;
+}
+
+}  // namespace
+
+void (*ParlecFolderTreeView::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
+
+BPopUpMenu* ParlecFolderTreeView::menu_local()
+{
+  if (fMenuLocal == nullptr) {
+    const struct {
+      uint32 id;
+      const char* label;
+      uint32 code;
+    } entries[] = {{1026, "Add Folder\xE2\x80\xA6", 'alfo'},
+                   {1027, "Add Sub-Folder\xE2\x80\xA6", 'aslf'},
+                   {1028, "Delete Folder", 'dflf'},
+                   {0, nullptr, 0},
+                   {1029, "Recreate Cache", 'rifo'},
+                   {1030, "Copy settings to all folders", 'csfo'},
+                   {1031, "Mark folder as read", 'mfar'},
+                   {1032, "Properties\xE2\x80\xA6", 'pofo'}};
+    auto* menu = new ParlecPopUpMenu("popup_local_folder");
+    for (const auto& entry : entries) {
+      if (entry.label == nullptr)
+        menu->AddSeparatorItem();
+      else
+        menu->AddItem(new BMenuItem(qv_locale_string(entry.id, entry.label), new BMessage(entry.code)));
+    }
+    fMenuLocal = menu;
+  }
+  return fMenuLocal;
+}
+
+void ParlecFolderTreeView::enable_menu_local(int32 selection)
+{
+  BPopUpMenu* menu = menu_local();
+  // The four standard folders head the tree: they get no sub-folder and
+  // cannot be deleted.
+  for (int32 i : {1, 2})
+    menu->ItemAt(i)->SetEnabled(selection > 3);
+  for (int32 i = 4; i <= 7; i++)
+    menu->ItemAt(i)->SetEnabled(selection >= 0);
+}
+
+bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+  if (buttons == B_PRIMARY_MOUSE_BUTTON)
+    return QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+  if ((buttons & B_SECONDARY_MOUSE_BUTTON) == 0)
+    return true;
+  // The right edge holds the scroll bar.
+  if (point.x > Frame().right - 16)
+    return true;
+  bool local_before = LocalRow(this, CurrentSelection()) != nullptr;
+  if (!local_before)
+    DisableEvents();
+  bool result = QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+  if (!local_before) {
+    EnableEvents();
+    // With nothing selected before, the click only selects.
+    return true;
+  }
+  if (LocalRow(this, CurrentSelection()) == nullptr)
+    return result;
+  BPopUpMenu* menu = menu_local();
+  enable_menu_local(CurrentSelection());
+  if (Window() != nullptr)
+    menu->SetTargetForItems(Window());
+  QVPoint<int32> mouse;
+  uint32 pressed = 0;
+  GetMouse(&mouse, &pressed);
+  open_menu(menu, ConvertToScreen(mouse));
+  return result;
+}
+
+void ParlecFolderTreeView::MouseHold(QVPoint<int32> point, uint32 buttons)
+{
+  if (buttons == B_PRIMARY_MOUSE_BUTTON)
+    QVListView::MouseHold(point, buttons);
+}
+
+void ParlecFolderTreeView::MouseUp(QVPoint<int32> point)
+{
+  SetDragIsRunning(false);
+  QVListView::MouseUp(point);
+}
+
+bool ParlecFolderTreeView::prepare_drag(BMessage* message)
+{
+  if (message == nullptr || DragIsRunning() || liste_hierarchique == nullptr)
+    return false;
+  ParlecStringItemLocalFolderFile* row = LocalRow(this, CurrentSelection());
+  if (row == nullptr || row->folder->interne)
+    return false;
+  String path;
+  liste_hierarchique->chemin_inverse(row->folder, &path);
+  message->what = kParlecDropFolder;
+  message->RemoveName("folder");
+  message->AddString("folder", path.Text() != nullptr ? path.Text() : "");
+  return true;
+}
+
+void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+{
+  if (!prepare_drag(message))
+    return;
+  SetDragIsRunning(true);
+  // The outline of the dragged row, grabbed where it was pressed.
+  QVPoint<int32> mouse;
+  uint32 buttons = 0;
+  GetMouse(&mouse, &buttons);
+  QVRect<int32> row = ItemRect(CurrentSelection());
+  QVRect<int32> outline(row.left - point.x, row.top - point.y, row.right - point.x,
+                        row.bottom - point.y);
+  outline.OffsetBy(mouse.x, mouse.y);
+  DragMessage(message, outline, be_app);
+  SetMarkingOffset(3);
+}
+
+void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
+{
+  bool local = LocalRow(this, index) != nullptr;
+  if (message != nullptr && local && message->what == kParlecDropMessages) {
+    SetMarkingOffset(0);
+    QVListView::RollOverItem(index, message);
+  } else if (message != nullptr && local && message->what == kParlecDropFolder) {
+    SetMarkingOffset(3);
+    QVListView::RollOverItem(index, message);
+  } else if (ItemAt(index) == nullptr) {
+    // Off the rows (or the end of a drag): the highlight goes.
+    QVListView::RollOverItem(index, message);
+  }
+}
+
+void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
+{
+  if (index < 0) {
+    QVListView::MarkItem(index, message);
+    return;
+  }
+  ParlecStringItemLocalFolderFile* row = LocalRow(this, index);
+  if (message != nullptr && message->what == kParlecDropFolder && row != nullptr &&
+      !row->folder->interne)
+    QVListView::MarkItem(index, message);
+}
+
+bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
+{
+  int32 rolled = RollOveredItem();
+  bool on_row = rolled >= 0 && rolled < CountItems();
+  bool taken = false;
+  if (message != nullptr && message->what == kParlecDropMessages)
+    taken = on_row;
+  else if (message != nullptr && message->what == kParlecDropFolder)
+    taken = MarkedItem() > -1 || on_row;
+  if (taken && chargeur() != nullptr) {
+    fLooper->PostMessage(message);
+    return true;
+  }
+  RollOverItem(-1, nullptr);
+  return false;
 }
 
 void ParlecFolderTreeView::RedrawSelectif()

@@ -13,6 +13,7 @@
 #include "QVListItem.h"
 #include "QVListView.h"
 
+class BPopUpMenu;
 class BTimer;
 class FolderData;
 class ParlecFolderTreeBridge;
@@ -162,6 +163,31 @@ public:
   // Records in a local folder whether its row is open.
   void Collapse(QVListItem* item, bool collapse, bool redraw) override;
 
+  // A secondary click selects the row under the pointer and opens the
+  // folder's pop-up menu, except within 16 pixels of the right edge.
+  bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  void MouseHold(QVPoint<int32> point, uint32 buttons) override;
+  void MouseUp(QVPoint<int32> point) override;
+  // Drags the selected local folder ('dmaf' with its path), never an
+  // internal one.
+  void DraggingRequested(QVPoint<int32> point, BMessage* message) override;
+  // Fills a folder drag: false when the selected row may not be dragged.
+  bool prepare_drag(BMessage* message);
+  // Local folder rows take mail drags and folder drags; folder drags may
+  // also mark a place between non-internal folders.
+  void RollOverItem(int32 index, const BMessage* message) override;
+  void MarkItem(int32 index, const BMessage* message) override;
+  // Mail dropped on a row and folders dropped on a row or a mark go to the
+  // looper; any other drop is refused.
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override;
+
+  // The local folder pop-up menu, its entries enabled for a selected row.
+  BPopUpMenu* menu_local();
+  void enable_menu_local(int32 selection);
+  // Opens a pop-up menu at a screen point, its messages going to their
+  // targets; tests replace it.
+  static void (*open_menu)(BPopUpMenu* menu, QVPoint<int32> where);
+
   // Redraws the local folder rows whose folder is marked changed and
   // clears the marks.
   void RedrawSelectif();
@@ -187,6 +213,7 @@ private:
   void PostLoad(int32 index, bool force);
 
   BTimer* fSelectionTimer = nullptr;
+  BPopUpMenu* fMenuLocal = nullptr;
   ParlecFoldersListLooper* fLooper = nullptr;
   ParlecFolderTreeBridge* fTreeBridge = nullptr;
   ParlecMessageListBridge* fListBridge = nullptr;

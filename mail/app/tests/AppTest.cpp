@@ -25,7 +25,9 @@
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
 #include "ParlecView_file.h"
+#include "MenuItem.h"
 #include "PathMapping.h"
+#include "PopUpMenu.h"
 #include "PlatformTest.h"
 #include "Preferences.h"
 
@@ -485,4 +487,103 @@ TEST_F(ParlecAppTwoFoldersTest, OpeningAndClosingIsKeptInTheFolder)
     EXPECT_EQ(code == 'exfo' ? 1 : 0, work->ouvert);
     window->Unlock();
   }
+}
+
+namespace {
+
+BPopUpMenu* sOpened = nullptr;
+int32 sOpenedCount = 0;
+
+void RecordMenu(BPopUpMenu* menu, QVPoint<int32>)
+{
+  sOpened = menu;
+  sOpenedCount++;
+}
+
+}  // namespace
+
+TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
+{
+  auto* saved = ParlecFolderTreeView::open_menu;
+  ParlecFolderTreeView::open_menu = RecordMenu;
+  sOpenedCount = 0;
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(0, true);
+  // Within 16 pixels of the right edge: nothing at all.
+  QVRect<int32> r = tree->ItemRect(4);
+  QVPoint<int32> edge(tree->Frame().right - 10, r.top + 3);
+  EXPECT_TRUE(tree->MouseDown(edge, B_SECONDARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(0, tree->CurrentSelection());
+  EXPECT_EQ(0, sOpenedCount);
+  // The menu's entries for the selected row: the four standard folders
+  // get no sub-folder and cannot be deleted.
+  const struct {
+    int32 row;
+    bool sub_folder_and_delete;
+    bool folder_entries;
+  } rows[] = {{4, true, true}, {0, false, true}, {3, false, true}, {-1, false, false}};
+  for (const auto& c : rows) {
+    tree->enable_menu_local(c.row);
+    BPopUpMenu* menu = tree->menu_local();
+    EXPECT_EQ(c.sub_folder_and_delete, menu->ItemAt(1)->IsEnabled()) << c.row;
+    EXPECT_EQ(c.sub_folder_and_delete, menu->ItemAt(2)->IsEnabled()) << c.row;
+    EXPECT_TRUE(menu->ItemAt(0)->IsEnabled());
+    for (int32 i = 4; i <= 7; i++)
+      EXPECT_EQ(c.folder_entries, menu->ItemAt(i)->IsEnabled()) << c.row << " " << i;
+  }
+  window->Unlock();
+  ParlecFolderTreeView::open_menu = saved;
+}
+
+TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  FolderData* work = tree->SelectedFolder();
+  BMessage drag;
+  work->interne = true;
+  EXPECT_FALSE(tree->prepare_drag(&drag));
+  work->interne = false;
+  ASSERT_TRUE(tree->prepare_drag(&drag));
+  EXPECT_EQ(uint32('dmaf'), drag.what);
+  const char* path = nullptr;
+  ASSERT_EQ(B_OK, drag.FindString("folder", &path));
+  EXPECT_STREQ("Work", path);
+
+  // Roll-over: local rows take mail and folder drags, nothing else.
+  BMessage mail('dama'), other('abcd');
+  tree->RollOverItem(2, &other);
+  EXPECT_EQ(-1, tree->RollOveredItem());
+  tree->RollOverItem(2, &mail);
+  EXPECT_EQ(2, tree->RollOveredItem());
+  tree->RollOverItem(1, &drag);
+  EXPECT_EQ(1, tree->RollOveredItem());
+  // An insertion mark only for folder drags beside non-internal folders.
+  tree->RollOverItem(-1, nullptr);
+  tree->MarkItem(1, &mail);
+  EXPECT_EQ(-1, tree->MarkedItem());
+  work->interne = true;
+  tree->MarkItem(4, &drag);
+  EXPECT_EQ(-1, tree->MarkedItem());
+  work->interne = false;
+
+  // Drops off the rows are refused.
+  EXPECT_FALSE(tree->MessageDropped(&mail, QVPoint<int32>(0, 0)));
+  EXPECT_FALSE(tree->MessageDropped(&drag, QVPoint<int32>(0, 0)));
+  // Mail without files dropped on a row goes to the looper, which files
+  // nothing and clears the highlight.
+  tree->RollOverItem(2, &mail);
+  EXPECT_TRUE(tree->MessageDropped(&mail, QVPoint<int32>(0, 0)));
+  window->Unlock();
+  EXPECT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool cleared = tree->RollOveredItem() == -1;
+    window->Unlock();
+    return cleared;
+  }));
 }
