@@ -12,6 +12,7 @@
 #include "Message.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "ParlecMail.h"
 #include "ParlecNode.h"
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
@@ -124,6 +125,41 @@ void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<i
     font = preferences->font_liste_bold;
   QVPoint<int32> at(cell.left + 5, cell.top + baseline + 2);
   target->DrawStringFast(text.c_str(), at, &font, &color, room);
+}
+
+bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
+{
+  QVListView* list = ListView();
+  if (buttons == B_PRIMARY_MOUSE_BUTTON && list != nullptr && record != nullptr &&
+      (record->status == 1 || record->status == 2)) {
+    int32 left = 0;
+    for (int32 i = 0; i < list->CountColumns(); i++) {
+      QVListColumn* column = list->ColumnAt(i);
+      if (column == nullptr || column->IsHidden())
+        continue;
+      if (column->ID() == 0) {
+        if (where.x > left && where.x < left + column->Width()) {
+          record->status = record->status == 1 ? 2 : 1;
+          if (record->ref != nullptr) {
+            ParlecMail mail(record->ref);
+            if (mail.erreur() == B_OK)
+              mail.set_status(record->status);
+          }
+          int32 index = list->IndexOfItem(this);
+          if (index >= 0)
+            list->DrawItem(index);
+          if (auto* messages = dynamic_cast<ParlecMessageListView*>(list)) {
+            messages->mise_a_jour_dossier();
+            messages->affiche_nb_items();
+          }
+          return false;
+        }
+        break;
+      }
+      left += column->Width();
+    }
+  }
+  return QVListItem::MouseDown(where, buttons, clicks);
 }
 
 // --- Row comparisons -------------------------------------------------------------

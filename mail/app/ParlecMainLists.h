@@ -45,6 +45,10 @@ public:
   void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
                 int32 flags) override;
   void RenderSetup(QVControl* target) override;
+  // A primary click inside the "Status" cell of a new or read message
+  // turns it read or new, in its summary and its file, and is not passed
+  // on (the row is not selected by it).
+  bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
 
   ParlecDataCache* record;
   int32 baseline = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FolderData.h"
+#include "InterfaceDefs.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
 #include "QVListColumn.h"
@@ -326,4 +327,39 @@ TEST_F(MessageListFixture, ThreadedArrivalsFollowThePrediction)
   EXPECT_EQ("start >early alone other lost", Rows());
   EXPECT_EQ(0, list->mise_a_jour(&first, -1));
   EXPECT_EQ("early alone other lost", Rows());
+}
+
+TEST_F(MessageListFixture, AClickInTheStatusCellTurnsNewAndReadMessages)
+{
+  Record("new")->status = 1;
+  Record("pending")->status = 3;
+  Show();
+  folder.non_lu = 1;
+  auto Row = [&](int32 i) { return dynamic_cast<ParlecMessageRow*>(list->ItemAt(i)); };
+  // The "Status" column spans 0 to 30; a click at its edge or beyond, or
+  // with another button, goes to the row as usual.
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(30, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_SECONDARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
+  EXPECT_EQ(0, folder.non_lu);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_EQ(1, folder.non_lu);
+  // A message being written keeps its status.
+  EXPECT_TRUE(Row(1)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(3, Row(1)->record->status);
+  // "Subject" and "Status" trade places: Subject (190), Enclosures,
+  // Priority, Direction, Status. A hidden column before "Status" does not
+  // shift its cell (90 to 120); a shown one does.
+  list->MoveColumnByID(0, 4);
+  list->FindColumnByID(4)->Hide(true);
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
+  list->FindColumnByID(4)->Hide(false);
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
 }
