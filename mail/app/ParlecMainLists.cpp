@@ -392,6 +392,55 @@ void ParlecMessageListView::montre_dossier(FolderData* folder)
   affiche_nb_items();
 }
 
+bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
+{
+  if (message == nullptr || DragIsRunning())
+    return false;
+  SetDragIsRunning(true);
+  message->what = kParlecDropMessages;
+  message->RemoveName("mod_option");
+  message->AddBool("mod_option", (modifiers() & B_OPTION_KEY) != 0);
+  int32 count = 0;
+  const int32 current = FullCurrentSelection();
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+    if (row == nullptr || (!row->IsSelected() && i != current))
+      continue;
+    if (row->record == nullptr || row->record->ref == nullptr)
+      continue;
+    message->AddRef("refs", row->record->ref);
+    if (count == 0)
+      *label = row->record->sujet.Text() != nullptr ? row->record->sujet.Text() : "";
+    count++;
+  }
+  if (count >= 2)
+    *label += "\xE2\x80\xA6";
+  return count > 0;
+}
+
+void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+{
+  std::string label;
+  if (!DragIsRunning() && prepare_drag(message, &label)) {
+    QVPoint<int32> mouse;
+    uint32 buttons = 0;
+    GetMouse(&mouse, &buttons);
+    QVRect<int32> row = ItemRect(CurrentSelection());
+    QVRect<int32> outline(row.left - point.x, row.top - point.y, row.right - point.x,
+                          row.bottom - point.y);
+    outline.OffsetBy(mouse.x, mouse.y);
+    DragMessage(message, outline, be_app);
+  }
+  if (liste_dossiers != nullptr)
+    liste_dossiers->SetMarkingOffset(0);
+}
+
+void ParlecMessageListView::MouseUp(QVPoint<int32> point)
+{
+  SetDragIsRunning(false);
+  QVListView::MouseUp(point);
+}
+
 void ParlecMessageListView::affiche_nb_items()
 {
   if (compteur == nullptr)

@@ -8,6 +8,8 @@
 #ifndef PARLEC_MAIN_LISTS_H
 #define PARLEC_MAIN_LISTS_H
 
+#include <string>
+
 #include "Entry.h"
 #include "QVListColumn.h"
 #include "QVListItem.h"
@@ -124,6 +126,15 @@ public:
   void charge_parametres(ParlecColonneInfo* infos, int8 sort_column, int8 reverse);
   // Shows the message and unread counts in the count display.
   void affiche_nb_items();
+
+  // Drags the selected messages to folders and other programs ('dama'
+  // with their files as "refs" and "mod_option" for a copy).
+  void DraggingRequested(QVPoint<int32> point, BMessage* message) override;
+  // Fills a message drag and marks a drag as running; the label is the
+  // first subject, with "…" for more than one message. False when a drag
+  // runs already or no message is selected.
+  bool prepare_drag(BMessage* message, std::string* label);
+  void MouseUp(QVPoint<int32> point) override;
   // Gives the folder shown the unread and total counts of the list and
   // redraws its row in the folder tree when they changed.
   void mise_a_jour_dossier();

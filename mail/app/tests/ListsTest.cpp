@@ -363,3 +363,32 @@ TEST_F(MessageListFixture, AClickInTheStatusCellTurnsNewAndReadMessages)
   EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
   EXPECT_EQ(2, Row(0)->record->status);
 }
+
+TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)
+{
+  for (const char* name : {"a", "b", "c"})
+    Record(name)->sujet = (std::string("Subject ") + name).c_str();
+  Show();
+  list->Select(0, 1, false);
+  BMessage drag;
+  std::string label;
+  ASSERT_TRUE(list->prepare_drag(&drag, &label));
+  EXPECT_EQ(uint32('dama'), drag.what);
+  EXPECT_EQ("Subject a\xE2\x80\xA6", label);
+  entry_ref ref;
+  EXPECT_EQ(B_OK, drag.FindRef("refs", 1, &ref));
+  EXPECT_STREQ("b", ref.name);
+  EXPECT_NE(B_OK, drag.FindRef("refs", 2, &ref));
+  bool copy = true;
+  EXPECT_EQ(B_OK, drag.FindBool("mod_option", &copy));
+  // One drag at a time, until the button is released.
+  BMessage again;
+  EXPECT_FALSE(list->prepare_drag(&again, &label));
+  list->MouseUp(QVPoint<int32>(0, 0));
+  list->DeselectAll(false);
+  list->Select(2, false);
+  BMessage one;
+  ASSERT_TRUE(list->prepare_drag(&one, &label));
+  EXPECT_EQ("Subject c", label);
+  EXPECT_NE(B_OK, one.FindRef("refs", 1, &ref));
+}
