@@ -1,5 +1,7 @@
 #include "ParlecMainLists.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -10,10 +12,18 @@
 #include "Message.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "ParlecMail.h"
 #include "ParlecNode.h"
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "Application.h"
+#include "MenuItem.h"
+#include "ParlecFoldersListLooper.h"
+#include "ParlecMenu.h"
+#include "PopUpMenu.h"
+#include "ParlecListBridges.h"
+#include "ParlecThreadList.h"
 #include "Preferences.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
@@ -117,6 +127,180 @@ void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<i
   target->DrawStringFast(text.c_str(), at, &font, &color, room);
 }
 
+bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
+{
+  QVListView* list = ListView();
+  if (buttons == B_PRIMARY_MOUSE_BUTTON && list != nullptr && record != nullptr &&
+      (record->status == 1 || record->status == 2)) {
+    int32 left = 0;
+    for (int32 i = 0; i < list->CountColumns(); i++) {
+      QVListColumn* column = list->ColumnAt(i);
+      if (column == nullptr || column->IsHidden())
+        continue;
+      if (column->ID() == 0) {
+        if (where.x > left && where.x < left + column->Width()) {
+          record->status = record->status == 1 ? 2 : 1;
+          if (record->ref != nullptr) {
+            ParlecMail mail(record->ref);
+            if (mail.erreur() == B_OK)
+              mail.set_status(record->status);
+          }
+          int32 index = list->IndexOfItem(this);
+          if (index >= 0)
+            list->DrawItem(index);
+          if (auto* messages = dynamic_cast<ParlecMessageListView*>(list)) {
+            messages->mise_a_jour_dossier();
+            messages->affiche_nb_items();
+          }
+          return false;
+        }
+        break;
+      }
+      left += column->Width();
+    }
+  }
+  return QVListItem::MouseDown(where, buttons, clicks);
+}
+
+// --- Row comparisons -------------------------------------------------------------
+
+namespace {
+
+const ParlecDataCache* RecordOf(const QVListItem* item)
+{
+  auto* row = dynamic_cast<const ParlecMessageRow*>(item);
+  return row != nullptr ? row->record : nullptr;
+}
+
+template <typename T>
+int32 Order(T a, T b, bool ascending)
+{
+  int32 c = a < b ? -1 : (a > b ? 1 : 0);
+  return ascending ? c : -c;
+}
+
+int32 TextOrder(const char* a, const char* b, bool ascending)
+{
+  int32 c = strcasecmp(a != nullptr ? a : "", b != nullptr ? b : "");
+  c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return ascending ? c : -c;
+}
+
+// Compares two rows by one key of their records; a row without a record
+// comes first.
+template <typename Key>
+int32 ByRecord(const QVListItem* a, const QVListItem* b, bool ascending, Key key)
+{
+  const ParlecDataCache* ra = RecordOf(a);
+  const ParlecDataCache* rb = RecordOf(b);
+  if (ra == nullptr || rb == nullptr)
+    return Order(ra != nullptr, rb != nullptr, ascending);
+  return key(*ra, *rb, ascending);
+}
+
+const char* AddressOf(const ParlecDataCache& record)
+{
+  return (record.sens == 1 ? record.adresse_to : record.adresse_from).Text();
+}
+
+// The subject without one leading reply prefix when the preference asks.
+std::string SortSubject(const String& subject)
+{
+  std::string text = subject.Text() != nullptr ? subject.Text() : "";
+  if (preferences != nullptr && preferences->smart_sort != 0 &&
+      (text.compare(0, 4, "Re: ") == 0 || text.compare(0, 4, "RE: ") == 0))
+    text.erase(0, 4);
+  return text;
+}
+
+}  // namespace
+
+int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.status, y.status, up);
+  });
+}
+
+int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.enclosures, y.enclosures, up);
+  });
+}
+
+int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.priority, y.priority, up);
+  });
+}
+
+int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(x.sens, y.sens, up);
+  });
+}
+
+int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(SortSubject(x.sujet).c_str(), SortSubject(y.sujet).c_str(), up);
+  });
+}
+
+int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(AddressOf(x), AddressOf(y), up);
+  });
+}
+
+int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(int32(x.date), int32(y.date), up);
+  });
+}
+
+int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return TextOrder(x.account.Text(), y.account.Text(), up);
+  });
+}
+
+int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending)
+{
+  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
+    return Order(int64(x.size), int64(y.size), up);
+  });
+}
+
+qv_list_compare parlec_message_compare(int32 id)
+{
+  switch (id) {
+    case 0: return compare_mail_status;
+    case 1: return compare_mail_enclosure;
+    case 2: return compare_mail_priorite;
+    case 3: return compare_mail_sens;
+    case 4: return compare_mail_sujet;
+    case 5: return compare_mail_adresse;
+    case 6: return compare_mail_when;
+    case 7: return compare_mail_account;
+    case 8: return compare_mail_size;
+    default: return nullptr;
+  }
+}
+
+void ParlecMessageColumn::Sort()
+{
+  qv_list_compare compare = parlec_message_compare(int32(ID()));
+  if (ListView() != nullptr && compare != nullptr)
+    ListView()->SortItems(compare, SortOrder(), false, true);
+}
+
 // --- Message list ---------------------------------------------------------------
 
 namespace {
@@ -150,7 +334,7 @@ ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
 {
   SetListMode(1);
   for (const ColumnSpec& spec : kMessageColumns) {
-    auto* column = new QVListColumn();
+    auto* column = new ParlecMessageColumn();
     column->SetID(uint32(spec.id));
     int32 width = parlec_message_column_width(spec.id);
     if (spec.id <= 3 || spec.threading) {
@@ -185,6 +369,11 @@ void ParlecMessageListView::effacer_tout()
   shown = nullptr;
 }
 
+void ParlecMessageListView::vider()
+{
+  delete MakeEmpty(false);
+}
+
 void ParlecMessageListView::montre_dossier(FolderData* folder)
 {
   DisableEvents();
@@ -201,6 +390,55 @@ void ParlecMessageListView::montre_dossier(FolderData* folder)
   RedrawSelf();
   mise_a_jour_dossier();
   affiche_nb_items();
+}
+
+bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
+{
+  if (message == nullptr || DragIsRunning())
+    return false;
+  SetDragIsRunning(true);
+  message->what = kParlecDropMessages;
+  message->RemoveName("mod_option");
+  message->AddBool("mod_option", (modifiers() & B_OPTION_KEY) != 0);
+  int32 count = 0;
+  const int32 current = FullCurrentSelection();
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+    if (row == nullptr || (!row->IsSelected() && i != current))
+      continue;
+    if (row->record == nullptr || row->record->ref == nullptr)
+      continue;
+    message->AddRef("refs", row->record->ref);
+    if (count == 0)
+      *label = row->record->sujet.Text() != nullptr ? row->record->sujet.Text() : "";
+    count++;
+  }
+  if (count >= 2)
+    *label += "\xE2\x80\xA6";
+  return count > 0;
+}
+
+void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+{
+  std::string label;
+  if (!DragIsRunning() && prepare_drag(message, &label)) {
+    QVPoint<int32> mouse;
+    uint32 buttons = 0;
+    GetMouse(&mouse, &buttons);
+    QVRect<int32> row = ItemRect(CurrentSelection());
+    QVRect<int32> outline(row.left - point.x, row.top - point.y, row.right - point.x,
+                          row.bottom - point.y);
+    outline.OffsetBy(mouse.x, mouse.y);
+    DragMessage(message, outline, be_app);
+  }
+  if (liste_dossiers != nullptr)
+    liste_dossiers->SetMarkingOffset(0);
+}
+
+void ParlecMessageListView::MouseUp(QVPoint<int32> point)
+{
+  SetDragIsRunning(false);
+  QVListView::MouseUp(point);
 }
 
 void ParlecMessageListView::affiche_nb_items()
@@ -237,8 +475,8 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
 {
   if (ref == nullptr)
     return -1;
-  for (int32 i = 0; i < CountItems(); i++) {
-    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
     if (row != nullptr && row->record != nullptr && row->record->ref != nullptr &&
         *row->record->ref == *ref)
       return i;
@@ -246,27 +484,184 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
   return -1;
 }
 
-int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+ParlecDataCache* ParlecMessageListView::NewRecord(const entry_ref* ref)
+{
+  if (ref == nullptr || shown == nullptr || recherche_ref(ref) >= 0)
+    return nullptr;
+  return shown->recherche_cache(ref);
+}
+
+void ParlecMessageListView::Refresh(const entry_ref* ref)
 {
   int32 index = recherche_ref(ref);
-  switch (etat) {
-    case -1:
-      if (index >= 0)
-        delete RemoveItem(index, true);
-      return index;
-    case 1: {
-      if (index >= 0 || shown == nullptr)
-        return index;
-      ParlecDataCache* record = shown->recherche_cache(ref);
-      if (record == nullptr)
-        return -1;
-      AddItem(new ParlecMessageRow(record), -1, true);
-      return CountItems() - 1;
+  if (index < 0)
+    return;
+  int32 visible = IndexOfItem(FullItemAt(index));
+  if (visible >= 0)
+    DrawItem(visible);
+}
+
+bool ParlecMessageListView::Ascending()
+{
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  // The selected column's order is the folder's: it is what the folder
+  // keeps when it is left, and it follows header clicks made meanwhile.
+  return column != nullptr ? column->SortOrder() : true;
+}
+
+bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  qv_list_compare compare = parlec_message_compare(int32(column));
+  if (record == nullptr || compare == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  if (AddItemSorted(row, compare, Ascending(), true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
+{
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  if (column == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  return ajouter_trier(ref, column->ID());
+}
+
+bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr || parent == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  // A thread's replies run in date order opposite to the list's.
+  if (AddItemUnderSorted(parent, row, compare_mail_when, !Ascending(), true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr || parent == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  if (InsertItemUnder(parent, row, true))
+    return true;
+  delete row;
+  Refresh(ref);
+  return false;
+}
+
+bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
+{
+  ParlecDataCache* record = NewRecord(ref);
+  if (record == nullptr) {
+    Refresh(ref);
+    return false;
+  }
+  auto* row = new ParlecMessageRow(record);
+  bool added = index < 0 ? AddItem(row, -1, true) : AddItem(row, index, true);
+  if (!added) {
+    delete row;
+    Refresh(ref);
+  }
+  return added;
+}
+
+int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** related)
+{
+  *related = nullptr;
+  ParlecDataCache* record = shown != nullptr ? shown->recherche_cache(ref) : nullptr;
+  if (record == nullptr)
+    return -1;
+  ParlecThreadList threads;
+  for (int32 i = 0; i < FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+    if (row != nullptr && row->record != nullptr && row->record != record)
+      threads.ajouter(nullptr, row->record, 0, 0, -1);
+  }
+  ParlecThreadListItem item(nullptr, record, 0, -1);
+  ParlecThreadListItem* found = nullptr;
+  int32 answer = threads.thread_liste_prediction(&threads, &item, &found);
+  if (answer == 1 || answer == 2) {
+    for (int32 i = 0; found != nullptr && i < FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
+      if (row != nullptr && row->record == found->cache)
+        *related = row;
     }
-    default:
-      if (index >= 0)
-        DrawItem(index);
+    if (*related == nullptr)
+      answer = -1;
+  }
+  threads.nettoyage();
+  return answer;
+}
+
+int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+{
+  if (etat < -1 || etat > 1)
+    return -1;
+  QVListColumn* column = ColumnAt(SelectedColumn());
+  switch (etat) {
+    case -1: {
+      int32 index = recherche_ref(ref);
+      if (index < 0)
+        return -1;
+      // Taken out wherever it is, a thread's child included; its own
+      // replies take its place rather than going with it.
+      QVListItem* row = FullItemAt(index);
+      SetListDeleteMode(1);
+      bool removed = row->SuperItem() != nullptr ? RemoveItemFrom(row->SuperItem(), row, true)
+                                                 : RemoveItem(row, true);
+      SetListDeleteMode(0);
+      if (removed)
+        delete row;
       return index;
+    }
+    case 1: {
+      if (NewRecord(ref) == nullptr) {
+        Refresh(ref);
+        return recherche_ref(ref);
+      }
+      if (column == nullptr) {
+        // An unsorted list shows arrivals at its end.
+        ajouter(ref, -1);
+      } else if (column->ID() != 10) {
+        ajouter_trier(ref);
+      } else {
+        QVListItem* related = nullptr;
+        switch (prediction(ref, &related)) {
+          case 1: ajouter_trier_dessous_date(ref, related); break;
+          case 2: ajouter_insertion(ref, related); break;
+          default:
+            // A thread of its own, or a place this list alone cannot tell:
+            // in date order at the top, so that it is not lost until the
+            // list is threaded again.
+            ajouter_trier(ref, 6);
+            break;
+        }
+      }
+      return recherche_ref(ref);
+    }
+    default: {
+      int32 index = recherche_ref(ref);
+      if (index >= 0)
+        Refresh(ref);
+      return index;
+    }
   }
 }
 
@@ -316,6 +711,10 @@ int32 ParlecMessageListView::compte_non_lu()
 ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
 {
   SetListMode(0);
+  // Drags show the row they would land on, folder drags also a place
+  // between rows.
+  EnableRollover(true);
+  EnableMarking(true);
   const struct {
     uint32 label_id;
     const char* label;
@@ -350,6 +749,8 @@ int64 ParlecFolderTreeView::selection_delay = 300000;
 
 ParlecFolderTreeView::~ParlecFolderTreeView()
 {
+  arrete_chargeur();
+  delete fMenuLocal;
   delete fSelectionTimer;
   delete MakeEmpty(false);
   DeleteColumns(this);
@@ -483,27 +884,304 @@ void ParlecFolderTreeView::SelectionChanged()
   fSelectionTimer->Restart();
 }
 
+ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
+{
+  if (fLooper == nullptr && liste_archives != nullptr) {
+    fTreeBridge = new ParlecFolderTreeBridge(this);
+    fListBridge = new ParlecMessageListBridge(liste_archives);
+    fLooper = new ParlecFoldersListLooper(fTreeBridge, fListBridge);
+  }
+  return fLooper;
+}
+
+void ParlecFolderTreeView::arrete_chargeur()
+{
+  if (fLooper == nullptr)
+    return;
+  // A load waiting for the window gives up rather than wait for this
+  // thread, which holds it.
+  fTreeBridge->close();
+  fListBridge->close();
+  fLooper->safe_quit();
+  fLooper = nullptr;
+  delete fTreeBridge;
+  delete fListBridge;
+  fTreeBridge = nullptr;
+  fListBridge = nullptr;
+}
+
+void ParlecFolderTreeView::PostLoad(int32 index, bool force)
+{
+  auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(index));
+  if (row == nullptr || liste_hierarchique == nullptr || chargeur() == nullptr)
+    return;
+  BMessage load(kParlecLoadLocalFolder);
+  load.AddString("nom", row->folder->nom.Text() != nullptr ? row->folder->nom.Text() : "");
+  load.AddInt32("index", index);
+  // The folder's place in the hierarchy, which the looper reads it from.
+  load.AddInt32("index_reel", liste_hierarchique->IndexOf(row->folder));
+  if (force)
+    load.AddBool("force", true);
+  fLooper->PostMessage(&load);
+}
+
+void ParlecFolderTreeView::Collapse(QVListItem* item, bool collapse, bool redraw)
+{
+  QVListView::Collapse(item, collapse, redraw);
+  if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(item))
+    row->folder->ouvert = row->Collapsed() ? 0 : 1;
+}
+
+namespace {
+
+void OpenMenuAsynchronously(BPopUpMenu* menu, QVPoint<int32> where)
+{
+  BPoint at(float(where.x), float(where.y));
+  BRect area(at.x, at.y + 4, at.x + 16, at.y + 14);
+  menu->Go(at, true, true, area, true);
+}
+
+ParlecStringItemLocalFolderFile* LocalRow(QVListView* list, int32 index)
+{
+  return index >= 0 ? dynamic_cast<ParlecStringItemLocalFolderFile*>(list->ItemAt(index)) : nullptr;
+}
+
+}  // namespace
+
+void (*ParlecFolderTreeView::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
+
+BPopUpMenu* ParlecFolderTreeView::menu_local()
+{
+  if (fMenuLocal == nullptr) {
+    const struct {
+      uint32 id;
+      const char* label;
+      uint32 code;
+    } entries[] = {{1026, "Add Folder\xE2\x80\xA6", 'alfo'},
+                   {1027, "Add Sub-Folder\xE2\x80\xA6", 'aslf'},
+                   {1028, "Delete Folder", 'dflf'},
+                   {0, nullptr, 0},
+                   {1029, "Recreate Cache", 'rifo'},
+                   {1030, "Copy settings to all folders", 'csfo'},
+                   {1031, "Mark folder as read", 'mfar'},
+                   {1032, "Properties\xE2\x80\xA6", 'pofo'}};
+    auto* menu = new ParlecPopUpMenu("popup_local_folder");
+    for (const auto& entry : entries) {
+      if (entry.label == nullptr)
+        menu->AddSeparatorItem();
+      else
+        menu->AddItem(new BMenuItem(qv_locale_string(entry.id, entry.label), new BMessage(entry.code)));
+    }
+    fMenuLocal = menu;
+  }
+  return fMenuLocal;
+}
+
+void ParlecFolderTreeView::enable_menu_local(int32 selection)
+{
+  BPopUpMenu* menu = menu_local();
+  // The four standard folders head the tree: they get no sub-folder and
+  // cannot be deleted.
+  for (int32 i : {1, 2})
+    menu->ItemAt(i)->SetEnabled(selection > 3);
+  for (int32 i = 4; i <= 7; i++)
+    menu->ItemAt(i)->SetEnabled(selection >= 0);
+}
+
+bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+  if (buttons == B_PRIMARY_MOUSE_BUTTON)
+    return QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+  if ((buttons & B_SECONDARY_MOUSE_BUTTON) == 0)
+    return true;
+  // The right edge holds the scroll bar.
+  if (point.x > Frame().right - 16)
+    return true;
+  bool local_before = LocalRow(this, CurrentSelection()) != nullptr;
+  if (!local_before)
+    DisableEvents();
+  bool result = QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+  if (!local_before) {
+    EnableEvents();
+    // With nothing selected before, the click only selects.
+    return true;
+  }
+  if (LocalRow(this, CurrentSelection()) == nullptr)
+    return result;
+  BPopUpMenu* menu = menu_local();
+  enable_menu_local(CurrentSelection());
+  if (Window() != nullptr)
+    menu->SetTargetForItems(Window());
+  QVPoint<int32> mouse;
+  uint32 pressed = 0;
+  GetMouse(&mouse, &pressed);
+  open_menu(menu, ConvertToScreen(mouse));
+  return result;
+}
+
+void ParlecFolderTreeView::MouseHold(QVPoint<int32> point, uint32 buttons)
+{
+  if (buttons == B_PRIMARY_MOUSE_BUTTON)
+    QVListView::MouseHold(point, buttons);
+}
+
+void ParlecFolderTreeView::MouseUp(QVPoint<int32> point)
+{
+  SetDragIsRunning(false);
+  QVListView::MouseUp(point);
+}
+
+bool ParlecFolderTreeView::prepare_drag(BMessage* message)
+{
+  if (message == nullptr || DragIsRunning() || liste_hierarchique == nullptr)
+    return false;
+  ParlecStringItemLocalFolderFile* row = LocalRow(this, CurrentSelection());
+  if (row == nullptr || row->folder->interne)
+    return false;
+  String path;
+  liste_hierarchique->chemin_inverse(row->folder, &path);
+  message->what = kParlecDropFolder;
+  message->RemoveName("folder");
+  message->AddString("folder", path.Text() != nullptr ? path.Text() : "");
+  return true;
+}
+
+void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+{
+  if (!prepare_drag(message))
+    return;
+  SetDragIsRunning(true);
+  // The outline of the dragged row, grabbed where it was pressed.
+  QVPoint<int32> mouse;
+  uint32 buttons = 0;
+  GetMouse(&mouse, &buttons);
+  QVRect<int32> row = ItemRect(CurrentSelection());
+  QVRect<int32> outline(row.left - point.x, row.top - point.y, row.right - point.x,
+                        row.bottom - point.y);
+  outline.OffsetBy(mouse.x, mouse.y);
+  DragMessage(message, outline, be_app);
+  SetMarkingOffset(3);
+}
+
+void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
+{
+  bool local = LocalRow(this, index) != nullptr;
+  if (message != nullptr && local && message->what == kParlecDropMessages) {
+    SetMarkingOffset(0);
+    QVListView::RollOverItem(index, message);
+  } else if (message != nullptr && local && message->what == kParlecDropFolder) {
+    SetMarkingOffset(3);
+    QVListView::RollOverItem(index, message);
+  } else if (ItemAt(index) == nullptr) {
+    // Off the rows (or the end of a drag): the highlight goes.
+    QVListView::RollOverItem(index, message);
+  }
+}
+
+void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
+{
+  if (index < 0) {
+    QVListView::MarkItem(index, message);
+    return;
+  }
+  ParlecStringItemLocalFolderFile* row = LocalRow(this, index);
+  if (message != nullptr && message->what == kParlecDropFolder && row != nullptr &&
+      !row->folder->interne)
+    QVListView::MarkItem(index, message);
+}
+
+bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
+{
+  int32 rolled = RollOveredItem();
+  bool on_row = rolled >= 0 && rolled < CountItems();
+  bool taken = false;
+  if (message != nullptr && message->what == kParlecDropMessages)
+    taken = on_row;
+  else if (message != nullptr && message->what == kParlecDropFolder)
+    taken = MarkedItem() > -1 || on_row;
+  if (taken && chargeur() != nullptr) {
+    fLooper->PostMessage(message);
+    return true;
+  }
+  RollOverItem(-1, nullptr);
+  return false;
+}
+
+void ParlecFolderTreeView::RedrawSelectif()
+{
+  for (int32 i = 0; i < CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(i));
+    if (row != nullptr && row->folder->modifie) {
+      DrawItem(i);
+      row->folder->modifie = false;
+    }
+  }
+}
+
 void ParlecFolderTreeView::MessageReceived(BMessage* message)
 {
   switch (message->what) {
     case 'clfo': {
       int32 index = CurrentSelection();
       FolderData* folder = SelectedFolder();
+      if (folder == nullptr || liste_archives == nullptr)
+        return;
       bool force = false;
       message->FindBool("force", &force);
-      if (liste_archives == nullptr ||
-          (!force && index == shown_index && folder == liste_archives->shown))
+      if (!force && index == shown_index)
         return;
       // The folder left keeps its summary file and its layout.
-      if (liste_archives->shown != nullptr && liste_archives->shown != folder)
+      if (shown_index >= 0 && liste_archives->shown != nullptr) {
         liste_archives->shown->sauve_cache(false);
-      if (shown_index >= 0 && shown_index != index)
         sauve_parametres(shown_index);
+      }
       shown_index = index;
-      if (folder != nullptr && folder->CountItems() == 0)
-        folder->charge_cache();
-      liste_archives->montre_dossier(folder);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->vider();
+      liste_archives->shown = folder;
       charge_parametres(index);
+      PostLoad(index, false);
+      return;
+    }
+    case 'clri':
+      shown_index = -1;
+      if (liste_archives != nullptr) {
+        liste_archives->FullDeselectAll(true);
+        liste_archives->effacer_tout();
+        liste_archives->affiche_nb_items();
+      }
+      return;
+    case 'relo':
+    case 'rifo':
+      if (CurrentSelection() >= 0)
+        PostLoad(CurrentSelection(), message->what == 'rifo');
+      return;
+    case 'tofo':
+    case 'bofo':
+    case 'prfo':
+    case 'nxfo': {
+      const char key = message->what == 'tofo' ? B_HOME
+                       : message->what == 'bofo' ? B_END
+                       : message->what == 'prfo' ? B_UP_ARROW
+                                                 : B_DOWN_ARROW;
+      const char bytes[2] = {key, 0};
+      KeyDown(bytes, 0, 0);
+      return;
+    }
+    case 'cofo':
+    case 'exfo': {
+      auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
+      if (row != nullptr)
+        Collapse(row, message->what == 'cofo', true);
+      return;
+    }
+    case 'upac': {
+      int8 news = 0;
+      if (message->FindInt8("status_news", &news) != B_OK)
+        return;
+      if (news == 1 || news == -1)
+        init();
+      RedrawSelf();
       return;
     }
     default: QVListView::MessageReceived(message); return;

@@ -8,12 +8,19 @@
 #ifndef PARLEC_MAIN_LISTS_H
 #define PARLEC_MAIN_LISTS_H
 
+#include <string>
+
 #include "Entry.h"
+#include "QVListColumn.h"
 #include "QVListItem.h"
 #include "QVListView.h"
 
+class BPopUpMenu;
 class BTimer;
 class FolderData;
+class ParlecFolderTreeBridge;
+class ParlecFoldersListLooper;
+class ParlecMessageListBridge;
 class ParlecDataCache;
 class ParlecMessageListView;
 class ParlecStringItemLocalFolderFile;
@@ -40,9 +47,37 @@ public:
   void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
                 int32 flags) override;
   void RenderSetup(QVControl* target) override;
+  // A primary click inside the "Status" cell of a new or read message
+  // turns it read or new, in its summary and its file, and is not passed
+  // on (the row is not selected by it).
+  bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
 
   ParlecDataCache* record;
   int32 baseline = 0;
+};
+
+// The row comparisons of the sort columns, on two ParlecMessageRow rows:
+// negative when a comes first in ascending order, the opposite when
+// `ascending` is false, 0 for equal keys.
+int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending);
+int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending);
+// The comparison of a column identifier (0 to 8), or null.
+qv_list_compare parlec_message_compare(int32 id);
+
+// A message list column: a click on its header sorts the rows with its
+// identifier's comparison in its order. The threading column (10) keeps
+// the rows as they are until the conversation trees come with the shared
+// message list.
+class ParlecMessageColumn : public QVListColumn {
+public:
+  void Sort() override;
 };
 
 class ParlecMessageListView : public QVListView {
@@ -52,6 +87,8 @@ public:
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
+  // The same, keeping the folder shown.
+  void vider();
   // Shows the messages of a folder from its summary records.
   void montre_dossier(FolderData* folder);
   // The number of unread rows.
@@ -60,8 +97,28 @@ public:
   // row for its summary record, once), 0 changed (its row redrawn), -1
   // removed (its row taken out). Answers the row's index, or -1.
   int32 mise_a_jour(const entry_ref* ref, int32 etat);
-  // The row of a message file, or -1.
+  // The row of a message file among every row, thread children included
+  // (an index for FullItemAt), or -1.
   int32 recherche_ref(const entry_ref* ref);
+
+  // Adds the file's row in the order of the column with this identifier
+  // (0 to 8; others add nothing), in the sort direction of the list's
+  // selected column. A file that already has a row, or no folder shown,
+  // only refreshes the row. True when a row was inserted.
+  bool ajouter_trier(const entry_ref* ref, uint32 column);
+  // The same by the list's selected column.
+  bool ajouter_trier(const entry_ref* ref);
+  // Adds the file's row below a thread row, the children in date order
+  // opposite to the list's direction.
+  bool ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent);
+  // Adds the file's row as the first child of a row.
+  bool ajouter_insertion(const entry_ref* ref, QVListItem* parent);
+  // Adds the file's row at an index (-1 appends).
+  bool ajouter(const entry_ref* ref, int32 index);
+  // Where a new file goes when the list is threaded: 0 a thread of its
+  // own (date order), 1 below *related, 2 above *related (which becomes its
+  // child), -1 not known from this list alone. *related is a row.
+  int32 prediction(const entry_ref* ref, QVListItem** related);
   // The width, hidden flag and identifier of the column at a position.
   void recuperer_info_colonne(int32 position, ParlecColonneInfo* info);
   // Applies ten column settings (normalised first), the sort column
@@ -69,6 +126,15 @@ public:
   void charge_parametres(ParlecColonneInfo* infos, int8 sort_column, int8 reverse);
   // Shows the message and unread counts in the count display.
   void affiche_nb_items();
+
+  // Drags the selected messages to folders and other programs ('dama'
+  // with their files as "refs" and "mod_option" for a copy).
+  void DraggingRequested(QVPoint<int32> point, BMessage* message) override;
+  // Fills a message drag and marks a drag as running; the label is the
+  // first subject, with "…" for more than one message. False when a drag
+  // runs already or no message is selected.
+  bool prepare_drag(BMessage* message, std::string* label);
+  void MouseUp(QVPoint<int32> point) override;
   // Gives the folder shown the unread and total counts of the list and
   // redraws its row in the folder tree when they changed.
   void mise_a_jour_dossier();
@@ -76,6 +142,15 @@ public:
   FolderData* shown = nullptr;
   ParlecStatusText* compteur = nullptr;
   ParlecFolderTreeView* liste_dossiers = nullptr;
+
+private:
+  // The shown folder's summary record of a file that has no row yet, or
+  // null (the row refreshed instead when it has one).
+  ParlecDataCache* NewRecord(const entry_ref* ref);
+  // Re-draws the file's row when it has one.
+  void Refresh(const entry_ref* ref);
+  // The direction of the selected column (ascending when none).
+  bool Ascending();
 };
 
 class ParlecFolderTreeView : public QVListView {
@@ -97,10 +172,49 @@ public:
   void charge_parametres(int32 row);
 
   void SelectionChanged() override;
+  // Shows folders, moves through the tree and reloads: 'clfo', 'clri',
+  // 'relo', 'rifo', 'tofo', 'bofo', 'prfo', 'nxfo', 'cofo', 'exfo', 'upac'.
   void MessageReceived(BMessage* message) override;
+  // Records in a local folder whether its row is open.
+  void Collapse(QVListItem* item, bool collapse, bool redraw) override;
+
+  // A secondary click selects the row under the pointer and opens the
+  // folder's pop-up menu, except within 16 pixels of the right edge.
+  bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  void MouseHold(QVPoint<int32> point, uint32 buttons) override;
+  void MouseUp(QVPoint<int32> point) override;
+  // Drags the selected local folder ('dmaf' with its path), never an
+  // internal one.
+  void DraggingRequested(QVPoint<int32> point, BMessage* message) override;
+  // Fills a folder drag: false when the selected row may not be dragged.
+  bool prepare_drag(BMessage* message);
+  // Local folder rows take mail drags and folder drags; folder drags may
+  // also mark a place between non-internal folders.
+  void RollOverItem(int32 index, const BMessage* message) override;
+  void MarkItem(int32 index, const BMessage* message) override;
+  // Mail dropped on a row and folders dropped on a row or a mark go to the
+  // looper; any other drop is refused.
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override;
+
+  // The local folder pop-up menu, its entries enabled for a selected row.
+  BPopUpMenu* menu_local();
+  void enable_menu_local(int32 selection);
+  // Opens a pop-up menu at a screen point, its messages going to their
+  // targets; tests replace it.
+  static void (*open_menu)(BPopUpMenu* menu, QVPoint<int32> where);
+
+  // Redraws the local folder rows whose folder is marked changed and
+  // clears the marks.
+  void RedrawSelectif();
 
   // The local folder of the selected row, or null.
   FolderData* SelectedFolder();
+
+  // The looper that fills the message list and carries out drops, made
+  // with the tree's first use of it (the message list must be set).
+  ParlecFoldersListLooper* chargeur();
+  // Stops the looper; the lists may go after this.
+  void arrete_chargeur();
 
   // How long a selection must stay before it is reported ('clfo'), in
   // microseconds: 300 ms.
@@ -110,7 +224,14 @@ public:
   int32 shown_index = -1;
 
 private:
+  // Asks the looper to load the local folder of a visible row.
+  void PostLoad(int32 index, bool force);
+
   BTimer* fSelectionTimer = nullptr;
+  BPopUpMenu* fMenuLocal = nullptr;
+  ParlecFoldersListLooper* fLooper = nullptr;
+  ParlecFolderTreeBridge* fTreeBridge = nullptr;
+  ParlecMessageListBridge* fListBridge = nullptr;
 };
 
 #endif

@@ -189,6 +189,9 @@ ParlecView_file::ParlecView_file()
 
 ParlecView_file::~ParlecView_file()
 {
+  // The folder loader reaches both lists: it stops before either goes.
+  if (liste_dossiers != nullptr)
+    liste_dossiers->arrete_chargeur();
   if (looper_status != nullptr)
     looper_status->SetGroupeStatus(nullptr);
   if (looper_progress != nullptr && looper_progress->status_gadget == progress)

@@ -86,29 +86,31 @@ class ParlecFolderList;
 
 // The message list. Lock and Unlock stand for the window's lock (it may be
 // taken again by the same thread); every other operation takes it itself.
+// This form records what it is asked; the main window's drawn list
+// overrides the operations the folder loader uses.
 class ParlecArchivesList {
 public:
   explicit ParlecArchivesList(ParlecFolderList* folders);
-  ~ParlecArchivesList();
+  virtual ~ParlecArchivesList();
 
-  bool Lock();
-  void Unlock();
+  virtual bool Lock();
+  virtual void Unlock();
 
-  void FullDeselectAll(bool redraw);
+  virtual void FullDeselectAll(bool redraw);
   // Removes and deletes every row (never their records).
-  void effacer_tout(bool);
+  virtual void effacer_tout(bool);
   // Takes the rows (not the row list object); index -1 appends.
-  void AddList(ParlecRowList* rows, int32 index, bool);
-  void Sort(int32 column);
-  void RedrawSelf();
-  void Select(int32 index, bool);
-  void JumpToSelected();
-  int32 CountItems() const;
-  ParlecMultiListItem* ItemAt(int32 index) const;
-  int32 CurrentSelection() const { return fSelection; }
+  virtual void AddList(ParlecRowList* rows, int32 index, bool);
+  virtual void Sort(int32 column);
+  virtual void RedrawSelf();
+  virtual void Select(int32 index, bool);
+  virtual void JumpToSelected();
+  virtual int32 CountItems() const;
+  virtual ParlecMultiListItem* ItemAt(int32 index) const;
+  virtual int32 CurrentSelection() const { return fSelection; }
   // Recounts the unread rows; when the folder at the visible index counts
   // otherwise, it takes the new count, is marked changed and its row redrawn.
-  void mise_a_jour_dossier(int32 index);
+  virtual void mise_a_jour_dossier(int32 index);
 
   ParlecEnclosuresTabGroup* preview() { return fPreview; }
   // Shows the list without its preview pane (null) or with one.
@@ -124,32 +126,34 @@ private:
   int32 fSelection = -1;
 };
 
-// The folder tree: one row per visible folder of liste_hierarchique (a
+// The folder tree, in a recording form the main window's drawn tree
+// overrides: one row per visible folder of liste_hierarchique (a
 // folder is visible when every folder above it is open), with the
 // selection, the rolled-over row of a drag and the insertion mark.
 class ParlecFolderList {
 public:
   ParlecFolderList();
+  virtual ~ParlecFolderList() = default;
 
   // Rebuilds the rows from liste_hierarchique.
-  void init();
-  int32 CountItems() const;
+  virtual void init();
+  virtual int32 CountItems() const;
   // The folder record of a visible row, or null.
-  FolderData* FolderAt(int32 index) const;
+  virtual FolderData* FolderAt(int32 index) const;
   // The position of a visible row among all rows.
-  int32 IndexReel(int32 index) const;
+  virtual int32 IndexReel(int32 index) const;
 
-  int32 CurrentSelection() const;
-  void Select(int32 index, bool);
-  void DeselectAll(bool);
-  void JumpToSelected();
-  int32 RolledOverItem() const;
-  void RollOverItem(int32 index, void*);
-  int32 MarkedItem() const;
-  void MarkItem(int32 index, void*);
-  void RedrawSelf();
+  virtual int32 CurrentSelection() const;
+  virtual void Select(int32 index, bool);
+  virtual void DeselectAll(bool);
+  virtual void JumpToSelected();
+  virtual int32 RolledOverItem() const;
+  virtual void RollOverItem(int32 index, void*);
+  virtual int32 MarkedItem() const;
+  virtual void MarkItem(int32 index, void*);
+  virtual void RedrawSelf();
   // Redraws the rows whose folder is marked changed and clears the marks.
-  void RedrawSelectif();
+  virtual void RedrawSelectif();
 
   ParlecViewLog log;
 

@@ -25,7 +25,9 @@
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
 #include "ParlecView_file.h"
+#include "MenuItem.h"
 #include "PathMapping.h"
+#include "PopUpMenu.h"
 #include "PlatformTest.h"
 #include "Preferences.h"
 
@@ -377,4 +379,211 @@ TEST_F(ParlecAppTest, SendAndReceiveButtonReachesTheAccountsWindow)
   ASSERT_FALSE(received.empty());
   EXPECT_EQ("rmca", received.back());
   looper_connection = connections;
+}
+
+class ParlecAppLoadingTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    ParlecFolderTreeView::selection_delay = 1000;
+    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
+    for (const char* name : {"a", "b", "c"})
+      std::ofstream(Real(std::string("/boot/home/mail/Work/") + name))
+          << "Subject: " << name << "\n\nbody\n";
+  }
+
+  // Waits until the message list shows this many rows.
+  bool WaitForRows(int32 rows)
+  {
+    ParlecMailsWindow* window = Window();
+    return WaitForCondition([&] {
+      if (!window->Lock())
+        return false;
+      bool done = window->view->liste_archives->CountItems() == rows;
+      window->Unlock();
+      return done;
+    });
+  }
+
+  void Post(uint32 code, bool force = false)
+  {
+    BMessage message(code);
+    if (force)
+      message.AddBool("force", true);
+    Window()->PostMessage(&message, Window()->view->liste_dossiers);
+    ASSERT_TRUE(SyncLooper(Window()));
+  }
+};
+
+TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  // in, out, Sent Mail, Deleted Mail, Work.
+  ASSERT_TRUE(window->Lock());
+  ASSERT_EQ(5, tree->CountItems());
+  tree->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  std::string work = Real("/boot/home/mail/Work");
+  // The folder was scanned: its summary file is written.
+  EXPECT_TRUE(std::filesystem::exists(work + "/Parlec.cache"));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(3, tree->SelectedFolder()->total);
+  EXPECT_EQ(4, tree->shown_index);
+  window->Unlock();
+
+  // A file the folder does not know yet: the shown folder is not loaded
+  // again without "force"; a reload or "force" brings it.
+  std::ofstream(work + "/d") << "Subject: d\n\nbody\n";
+  Post('clfo');
+  ASSERT_TRUE(WaitForRows(3));
+  Post('rifo');
+  EXPECT_TRUE(WaitForRows(4));
+
+  // Nothing selected empties the list.
+  Post('clri');
+  EXPECT_TRUE(WaitForRows(0));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(-1, tree->shown_index);
+  window->Unlock();
+  Post('clfo', true);
+  EXPECT_TRUE(WaitForRows(4));
+}
+
+TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(0, true);
+  window->Unlock();
+  const struct {
+    uint32 code;
+    int32 selection;
+  } moves[] = {{'bofo', 4}, {'prfo', 3}, {'tofo', 0}, {'nxfo', 1}};
+  for (const auto& move : moves) {
+    Post(move.code);
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(move.selection, tree->CurrentSelection()) << std::string((const char*)&move.code, 4);
+    window->Unlock();
+  }
+}
+
+TEST_F(ParlecAppTwoFoldersTest, OpeningAndClosingIsKeptInTheFolder)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  FolderData* work = tree->SelectedFolder();
+  ASSERT_STREQ("Work", work->nom.Text());
+  window->Unlock();
+  for (uint32 code : {'exfo', 'cofo'}) {
+    window->PostMessage(code, tree);
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(code == 'exfo' ? 6 : 5, tree->CountItems());
+    EXPECT_EQ(code == 'exfo' ? 1 : 0, work->ouvert);
+    window->Unlock();
+  }
+}
+
+namespace {
+
+BPopUpMenu* sOpened = nullptr;
+int32 sOpenedCount = 0;
+
+void RecordMenu(BPopUpMenu* menu, QVPoint<int32>)
+{
+  sOpened = menu;
+  sOpenedCount++;
+}
+
+}  // namespace
+
+TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
+{
+  auto* saved = ParlecFolderTreeView::open_menu;
+  ParlecFolderTreeView::open_menu = RecordMenu;
+  sOpenedCount = 0;
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(0, true);
+  // Within 16 pixels of the right edge: nothing at all.
+  QVRect<int32> r = tree->ItemRect(4);
+  QVPoint<int32> edge(tree->Frame().right - 10, r.top + 3);
+  EXPECT_TRUE(tree->MouseDown(edge, B_SECONDARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(0, tree->CurrentSelection());
+  EXPECT_EQ(0, sOpenedCount);
+  // The menu's entries for the selected row: the four standard folders
+  // get no sub-folder and cannot be deleted.
+  const struct {
+    int32 row;
+    bool sub_folder_and_delete;
+    bool folder_entries;
+  } rows[] = {{4, true, true}, {0, false, true}, {3, false, true}, {-1, false, false}};
+  for (const auto& c : rows) {
+    tree->enable_menu_local(c.row);
+    BPopUpMenu* menu = tree->menu_local();
+    EXPECT_EQ(c.sub_folder_and_delete, menu->ItemAt(1)->IsEnabled()) << c.row;
+    EXPECT_EQ(c.sub_folder_and_delete, menu->ItemAt(2)->IsEnabled()) << c.row;
+    EXPECT_TRUE(menu->ItemAt(0)->IsEnabled());
+    for (int32 i = 4; i <= 7; i++)
+      EXPECT_EQ(c.folder_entries, menu->ItemAt(i)->IsEnabled()) << c.row << " " << i;
+  }
+  window->Unlock();
+  ParlecFolderTreeView::open_menu = saved;
+}
+
+TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  FolderData* work = tree->SelectedFolder();
+  BMessage drag;
+  work->interne = true;
+  EXPECT_FALSE(tree->prepare_drag(&drag));
+  work->interne = false;
+  ASSERT_TRUE(tree->prepare_drag(&drag));
+  EXPECT_EQ(uint32('dmaf'), drag.what);
+  const char* path = nullptr;
+  ASSERT_EQ(B_OK, drag.FindString("folder", &path));
+  EXPECT_STREQ("Work", path);
+
+  // Roll-over: local rows take mail and folder drags, nothing else.
+  BMessage mail('dama'), other('abcd');
+  tree->RollOverItem(2, &other);
+  EXPECT_EQ(-1, tree->RollOveredItem());
+  tree->RollOverItem(2, &mail);
+  EXPECT_EQ(2, tree->RollOveredItem());
+  tree->RollOverItem(1, &drag);
+  EXPECT_EQ(1, tree->RollOveredItem());
+  // An insertion mark only for folder drags beside non-internal folders.
+  tree->RollOverItem(-1, nullptr);
+  tree->MarkItem(1, &mail);
+  EXPECT_EQ(-1, tree->MarkedItem());
+  work->interne = true;
+  tree->MarkItem(4, &drag);
+  EXPECT_EQ(-1, tree->MarkedItem());
+  work->interne = false;
+
+  // Drops off the rows are refused.
+  EXPECT_FALSE(tree->MessageDropped(&mail, QVPoint<int32>(0, 0)));
+  EXPECT_FALSE(tree->MessageDropped(&drag, QVPoint<int32>(0, 0)));
+  // Mail without files dropped on a row goes to the looper, which files
+  // nothing and clears the highlight.
+  tree->RollOverItem(2, &mail);
+  EXPECT_TRUE(tree->MessageDropped(&mail, QVPoint<int32>(0, 0)));
+  window->Unlock();
+  EXPECT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool cleared = tree->RollOveredItem() == -1;
+    window->Unlock();
+    return cleared;
+  }));
 }

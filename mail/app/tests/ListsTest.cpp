@@ -3,8 +3,14 @@
 // the menu enabling, the view's routing and its tool bar choices.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "FolderData.h"
+#include "InterfaceDefs.h"
 #include "ParlecArchive.h"
+#include "ParlecDataCache.h"
+#include "QVListColumn.h"
 #include "ParlecFolderRows.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
@@ -163,4 +169,226 @@ TEST(ParlecMessageList, StoredColumnSettingsAreMadeUsable)
     EXPECT_EQ(c.want_hidden, info.cacher) << c.position;
     EXPECT_EQ(c.want_id, info.id) << c.position;
   }
+}
+
+namespace {
+
+// A folder of summary records and the message list showing it, without a
+// window: records are made with a file name, the list shows the first
+// ones and the rest arrive through change notices.
+class MessageListFixture : public ::testing::Test {
+protected:
+  ~MessageListFixture() override
+  {
+    // The rows point at the folder's records: the list goes first.
+    list.reset();
+  }
+
+  ParlecDataCache* Record(const char* name)
+  {
+    auto* record = new ParlecDataCache;
+    record->ref = new entry_ref(1, 2, name);
+    record->fichier = name;
+    folder.ajouter(record);
+    return record;
+  }
+
+  static entry_ref Ref(const char* name) { return entry_ref(1, 2, name); }
+
+  void Show() { list->montre_dossier(&folder); }
+
+  // Sorts the list by the column with this identifier, in this order.
+  void SortBy(uint32 id, bool ascending)
+  {
+    QVListColumn* column = list->FindColumnByID(id);
+    ASSERT_NE(nullptr, column);
+    list->DeselectAllColumns();
+    column->SetSelected(true);
+    column->SetSortOrder(ascending);
+    column->Sort();
+  }
+
+  // The file names of every row in display order, children after their
+  // parent and marked with their depth.
+  std::string Rows()
+  {
+    std::string text;
+    for (int32 i = 0; i < list->FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecMessageRow*>(list->FullItemAt(i));
+      if (!text.empty())
+        text += " ";
+      text += std::string(row->Level(), '>') + row->record->fichier.Text();
+    }
+    return text;
+  }
+
+  FolderData folder{"in", 0};
+  std::unique_ptr<ParlecMessageListView> list = std::make_unique<ParlecMessageListView>();
+};
+
+}  // namespace
+
+TEST_F(MessageListFixture, ArrivalsLandInTheOrderOfEachSortColumn)
+{
+  // Each column's key: the shown rows get 1 and 3, the new one 2 or 4.
+  const struct {
+    uint32 id;
+    void (*set)(ParlecDataCache*, int32);
+  } columns[] = {
+      {0, [](ParlecDataCache* r, int32 v) { r->status = v; }},
+      {1, [](ParlecDataCache* r, int32 v) { r->enclosures = v; }},
+      {2, [](ParlecDataCache* r, int32 v) { r->priority = int8(v); }},
+      {3, [](ParlecDataCache* r, int32 v) { r->sens = v; }},
+      {4, [](ParlecDataCache* r, int32 v) { r->sujet = std::string(1, char('a' + v)).c_str(); }},
+      {5, [](ParlecDataCache* r, int32 v) { r->adresse_from = std::string(1, char('A' + v)).c_str(); }},
+      {6, [](ParlecDataCache* r, int32 v) { r->date = uint32(1000 * v); }},
+      {7, [](ParlecDataCache* r, int32 v) { r->account = std::string(1, char('a' + v)).c_str(); }},
+      {8, [](ParlecDataCache* r, int32 v) { r->size = int64(v) << 33; }},
+  };
+  for (const auto& c : columns) {
+    for (bool ascending : {true, false}) {
+      list = std::make_unique<ParlecMessageListView>();
+      folder.MakeEmpty(true);
+      c.set(Record("one"), 1);
+      c.set(Record("three"), 3);
+      Show();
+      SortBy(c.id, ascending);
+      c.set(Record("two"), 2);
+      c.set(Record("four"), 4);
+      entry_ref two = Ref("two"), four = Ref("four");
+      list->mise_a_jour(&two, 1);
+      EXPECT_EQ(ascending ? "one two three" : "three two one", Rows()) << "column " << c.id;
+      list->mise_a_jour(&four, 1);
+      EXPECT_EQ(ascending ? "one two three four" : "four three two one", Rows())
+          << "column " << c.id << (ascending ? " ascending" : " descending");
+    }
+  }
+}
+
+TEST_F(MessageListFixture, OnlyTheSortColumnsInsertAndAKnownFileIsNotAddedTwice)
+{
+  Record("one");
+  Show();
+  Record("new");
+  entry_ref one = Ref("one"), fresh = Ref("new"), unknown = Ref("unknown");
+  // Identifiers without a comparison add nothing.
+  for (uint32 id : {9u, 10u, 11u})
+    EXPECT_FALSE(list->ajouter_trier(&fresh, id)) << id;
+  EXPECT_FALSE(list->ajouter_trier(&one, 6));
+  EXPECT_FALSE(list->ajouter_trier(&unknown, 6));
+  EXPECT_EQ("one", Rows());
+  // Without a sort column an arrival goes to the end, once.
+  list->mise_a_jour(&fresh, 1);
+  list->mise_a_jour(&fresh, 1);
+  EXPECT_EQ("one new", Rows());
+  // Notices outside -1 to 1 and removals of files without a row.
+  EXPECT_EQ(-1, list->mise_a_jour(&fresh, 2));
+  EXPECT_EQ(-1, list->mise_a_jour(&unknown, -1));
+  EXPECT_EQ("one new", Rows());
+  EXPECT_EQ(1, list->mise_a_jour(&fresh, -1));
+  EXPECT_EQ("one", Rows());
+}
+
+TEST_F(MessageListFixture, ThreadedArrivalsFollowThePrediction)
+{
+  ParlecDataCache* start = Record("start");
+  start->message_id = "a@x";
+  start->date = 100;
+  Record("other")->date = 300;
+  Show();
+  SortBy(10, true);
+  const struct {
+    const char* name;
+    const char* in_reply_to;
+    const char* references;
+    uint32 date;
+    const char* rows;
+  } arrivals[] = {
+      // 0: a thread of its own, in date order.
+      {"alone", "", "", 200, "start alone other"},
+      // 1: a reply below the message it answers.
+      {"reply", "a@x", "<a@x>", 400, "start >reply alone other"},
+      {"early", "a@x", "<a@x>", 150, "start >reply >early alone other"},
+      // Not known from the list alone: shown in date order rather than lost.
+      {"lost", "z@x", "<y@x> <z@x>", 500, "start >reply >early alone other lost"},
+  };
+  for (const auto& a : arrivals) {
+    ParlecDataCache* record = Record(a.name);
+    record->in_reply_to = a.in_reply_to;
+    record->references = a.references;
+    record->date = a.date;
+    entry_ref ref = Ref(a.name);
+    list->mise_a_jour(&ref, 1);
+    EXPECT_EQ(a.rows, Rows()) << a.name;
+  }
+  // A reply leaves its thread; a thread start leaves its replies behind.
+  entry_ref reply = Ref("reply"), first = Ref("start");
+  EXPECT_EQ(1, list->mise_a_jour(&reply, -1));
+  EXPECT_EQ("start >early alone other lost", Rows());
+  EXPECT_EQ(0, list->mise_a_jour(&first, -1));
+  EXPECT_EQ("early alone other lost", Rows());
+}
+
+TEST_F(MessageListFixture, AClickInTheStatusCellTurnsNewAndReadMessages)
+{
+  Record("new")->status = 1;
+  Record("pending")->status = 3;
+  Show();
+  folder.non_lu = 1;
+  auto Row = [&](int32 i) { return dynamic_cast<ParlecMessageRow*>(list->ItemAt(i)); };
+  // The "Status" column spans 0 to 30; a click at its edge or beyond, or
+  // with another button, goes to the row as usual.
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(30, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_SECONDARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
+  EXPECT_EQ(0, folder.non_lu);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_EQ(1, folder.non_lu);
+  // A message being written keeps its status.
+  EXPECT_TRUE(Row(1)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(3, Row(1)->record->status);
+  // "Subject" and "Status" trade places: Subject (190), Enclosures,
+  // Priority, Direction, Status. A hidden column before "Status" does not
+  // shift its cell (90 to 120); a shown one does.
+  list->MoveColumnByID(0, 4);
+  list->FindColumnByID(4)->Hide(true);
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
+  list->FindColumnByID(4)->Hide(false);
+  EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
+  EXPECT_EQ(2, Row(0)->record->status);
+}
+
+TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)
+{
+  for (const char* name : {"a", "b", "c"})
+    Record(name)->sujet = (std::string("Subject ") + name).c_str();
+  Show();
+  list->Select(0, 1, false);
+  BMessage drag;
+  std::string label;
+  ASSERT_TRUE(list->prepare_drag(&drag, &label));
+  EXPECT_EQ(uint32('dama'), drag.what);
+  EXPECT_EQ("Subject a\xE2\x80\xA6", label);
+  entry_ref ref;
+  EXPECT_EQ(B_OK, drag.FindRef("refs", 1, &ref));
+  EXPECT_STREQ("b", ref.name);
+  EXPECT_NE(B_OK, drag.FindRef("refs", 2, &ref));
+  bool copy = true;
+  EXPECT_EQ(B_OK, drag.FindBool("mod_option", &copy));
+  // One drag at a time, until the button is released.
+  BMessage again;
+  EXPECT_FALSE(list->prepare_drag(&again, &label));
+  list->MouseUp(QVPoint<int32>(0, 0));
+  list->DeselectAll(false);
+  list->Select(2, false);
+  BMessage one;
+  ASSERT_TRUE(list->prepare_drag(&one, &label));
+  EXPECT_EQ("Subject c", label);
+  EXPECT_NE(B_OK, one.FindRef("refs", 1, &ref));
 }

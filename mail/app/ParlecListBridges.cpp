@@ -1,0 +1,268 @@
+#include "ParlecListBridges.h"
+
+#include "FolderData.h"
+#include "ParlecFolderRows.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecGlobals.h"
+#include "ParlecMainLists.h"
+
+namespace {
+
+// How long one try for the window's lock lasts before the closed mark is
+// looked at again.
+const bigtime_t kLockTry = 50000;
+
+bool LockWindow(QVListView* view, const std::atomic<bool>& closed)
+{
+  while (!closed) {
+    status_t status = view->LockLooperWithTimeout(kLockTry);
+    if (status == B_OK)
+      return true;
+    if (status != B_TIMED_OUT)
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- Message list ------------------------------------------------------------------
+
+ParlecMessageListBridge::ParlecMessageListBridge(ParlecMessageListView* view)
+    : ParlecArchivesList(nullptr), fView(view)
+{
+}
+
+bool ParlecMessageListBridge::Lock()
+{
+  return LockWindow(fView, fClosed);
+}
+
+void ParlecMessageListBridge::Unlock()
+{
+  fView->UnlockLooper();
+}
+
+void ParlecMessageListBridge::FullDeselectAll(bool redraw)
+{
+  if (!Lock())
+    return;
+  fView->FullDeselectAll(redraw);
+  Unlock();
+}
+
+void ParlecMessageListBridge::effacer_tout(bool)
+{
+  if (!Lock())
+    return;
+  fView->vider();
+  Unlock();
+}
+
+void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool redraw)
+{
+  QVList<QVListItem*> drawn(nullptr);
+  for (int32 i = 0; i < rows->CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMultiListItem*>(rows->ItemAt(i));
+    if (row != nullptr && row->cache != nullptr)
+      drawn.AddItem(new ParlecMessageRow(row->cache));
+    delete rows->ItemAt(i);
+  }
+  rows->MakeEmpty();
+  if (!Lock()) {
+    for (int32 i = 0; i < drawn.CountItems(); i++)
+      delete drawn.ItemAt(i);
+    return;
+  }
+  fView->AddList(&drawn, index, redraw);
+  Unlock();
+}
+
+void ParlecMessageListBridge::Sort(int32 column)
+{
+  if (!Lock())
+    return;
+  fView->Sort(column);
+  Unlock();
+}
+
+void ParlecMessageListBridge::RedrawSelf()
+{
+  if (!Lock())
+    return;
+  fView->RedrawSelf();
+  Unlock();
+}
+
+void ParlecMessageListBridge::Select(int32 index, bool redraw)
+{
+  if (!Lock())
+    return;
+  fView->Select(index, redraw);
+  Unlock();
+}
+
+void ParlecMessageListBridge::JumpToSelected()
+{
+  if (!Lock())
+    return;
+  fView->JumpToSelected();
+  Unlock();
+}
+
+int32 ParlecMessageListBridge::CountItems() const
+{
+  if (!LockWindow(fView, fClosed))
+    return 0;
+  int32 count = fView->CountItems();
+  fView->UnlockLooper();
+  return count;
+}
+
+int32 ParlecMessageListBridge::CurrentSelection() const
+{
+  if (!LockWindow(fView, fClosed))
+    return -1;
+  int32 selection = fView->CurrentSelection();
+  fView->UnlockLooper();
+  return selection;
+}
+
+void ParlecMessageListBridge::mise_a_jour_dossier(int32)
+{
+  if (!Lock())
+    return;
+  fView->mise_a_jour_dossier();
+  fView->affiche_nb_items();
+  Unlock();
+}
+
+// --- Folder tree -------------------------------------------------------------------
+
+ParlecFolderTreeBridge::ParlecFolderTreeBridge(ParlecFolderTreeView* view) : fView(view) {}
+
+bool ParlecFolderTreeBridge::Hold() const
+{
+  return LockWindow(fView, fClosed);
+}
+
+void ParlecFolderTreeBridge::Release() const
+{
+  fView->UnlockLooper();
+}
+
+void ParlecFolderTreeBridge::init()
+{
+  if (!Hold())
+    return;
+  fView->init();
+  Release();
+}
+
+int32 ParlecFolderTreeBridge::CountItems() const
+{
+  if (!Hold())
+    return 0;
+  int32 count = fView->CountItems();
+  Release();
+  return count;
+}
+
+FolderData* ParlecFolderTreeBridge::FolderAt(int32 index) const
+{
+  if (!Hold())
+    return nullptr;
+  auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(fView->ItemAt(index));
+  FolderData* folder = row != nullptr ? row->folder : nullptr;
+  Release();
+  return folder;
+}
+
+int32 ParlecFolderTreeBridge::IndexReel(int32 index) const
+{
+  FolderData* folder = FolderAt(index);
+  return folder != nullptr && liste_hierarchique != nullptr ? liste_hierarchique->IndexOf(folder) : -1;
+}
+
+int32 ParlecFolderTreeBridge::CurrentSelection() const
+{
+  if (!Hold())
+    return -1;
+  int32 selection = fView->CurrentSelection();
+  Release();
+  return selection;
+}
+
+void ParlecFolderTreeBridge::Select(int32 index, bool redraw)
+{
+  if (!Hold())
+    return;
+  fView->Select(index, redraw);
+  Release();
+}
+
+void ParlecFolderTreeBridge::DeselectAll(bool redraw)
+{
+  if (!Hold())
+    return;
+  fView->DeselectAll(redraw);
+  Release();
+}
+
+void ParlecFolderTreeBridge::JumpToSelected()
+{
+  if (!Hold())
+    return;
+  fView->JumpToSelected();
+  Release();
+}
+
+int32 ParlecFolderTreeBridge::RolledOverItem() const
+{
+  if (!Hold())
+    return -1;
+  int32 index = fView->RollOveredItem();
+  Release();
+  return index;
+}
+
+void ParlecFolderTreeBridge::RollOverItem(int32 index, void*)
+{
+  if (!Hold())
+    return;
+  fView->RollOverItem(index, nullptr);
+  Release();
+}
+
+int32 ParlecFolderTreeBridge::MarkedItem() const
+{
+  if (!Hold())
+    return -1;
+  int32 index = fView->MarkedItem();
+  Release();
+  return index;
+}
+
+void ParlecFolderTreeBridge::MarkItem(int32 index, void*)
+{
+  if (!Hold())
+    return;
+  fView->MarkItem(index, nullptr);
+  Release();
+}
+
+void ParlecFolderTreeBridge::RedrawSelf()
+{
+  if (!Hold())
+    return;
+  fView->RedrawSelf();
+  Release();
+}
+
+void ParlecFolderTreeBridge::RedrawSelectif()
+{
+  if (!Hold())
+    return;
+  fView->RedrawSelectif();
+  Release();
+}
