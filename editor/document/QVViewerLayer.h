@@ -1,0 +1,118 @@
+// The root of a document's layer tree. Its children are the document's user
+// layers, bottom first. It keeps the document's views (up to 8, each with
+// its composed image and selection mask and the window that shows it), ends
+// every chain that layers walk upwards (invalidation, the current view, the
+// animation frame, the envelope manager, the tree lock, knob size and
+// notices), and batches invalidations: between BeginInvalidate and the
+// matching EndInvalidate it only collects the dirty area and the object
+// mode changes; the outermost EndInvalidate recomposes and refreshes once.
+#ifndef QV_VIEWER_LAYER_H
+#define QV_VIEWER_LAYER_H
+
+#include "Locker.h"
+#include "QVLayer.h"
+#include "QVList.h"
+#include "QVRootServices.h"
+
+class QVBitmap;
+class QVDocument;
+class QVDocumentWindow;
+class QVDrawBitmap;
+class QVObjectLayer;
+class QVRaster;
+class QVUserLayer;
+
+class QVViewerLayer : public QVLayer, public QVRootServices {
+public:
+	static const int32 kViewerCount = 8;
+
+	QVViewerLayer(QVDocument* document, int32 id, const char* name);
+	// Restores identifier and flags; the document rebuilds the children.
+	QVViewerLayer(QVMessage* archive, QVDocument* document, const char* name);
+	~QVViewerLayer() override;
+
+	QVDocument* Document() const { return fDocument; }
+
+	// Views. CreateViewer answers the lowest free number or -1 when all 8
+	// are in use; numbers outside 0..7 or without a view answer false, null
+	// or nothing.
+	int32 CreateViewer();
+	int32 CountViewer() const;
+	bool DeleteViewer(int32 viewer);
+	bool HasViewer(int32 viewer) const;
+	void SetWindow(QVDocumentWindow* window, int32 viewer);
+	QVDocumentWindow* Window(int32 viewer) const;
+	void SetViewerID(int32 viewer) { fViewerID = viewer; }
+
+	// The image the view shows (not a copy), a deep copy of it, and the
+	// composed picture cut to the document's canvas frame; the copies
+	// belong to the caller.
+	QVBitmap* Bitmap(int32 viewer) const;
+	QVBitmap* ExportBitmap(int32 viewer);
+	QVRaster* ExportRaster(int32 viewer);
+	QVBitmap* Selection(int32 viewer) const;
+
+	// Invalidation batches.
+	void BeginInvalidate() override;
+	void EndInvalidate() override;
+	int32 InvalidateLevel() const { return fInvalidateLevel; }
+	void InvalidateLayer(QVRect<int32> area, bool allViewers,
+		QVLayer* origin) override;
+	void InvalidateSelection(QVRect<int32> area, bool allViewers,
+		QVLayer* origin) override;
+	void SendObjectModeNotification(QVObjectLayer* object) override;
+	void ComposeLayers(QVRect<int32> area, int32 viewer);
+
+	// Shows animation frame `frame` in every view.
+	void SwitchToFrame(int32 frame);
+	// Bounding frame of the objects selected in the view, in the current
+	// user layer; (1, 1, -1, -1) when none.
+	QVRect<int32> SelectionFrame(int32 viewer);
+	void SetPreviewMode(int32 mode);
+
+	QVUserLayer* CurrentUserLayer() const { return fCurrentUserLayer; }
+	void SetCurrentUserLayer(QVUserLayer* layer) { fCurrentUserLayer = layer; }
+
+	// QVRootServices
+	uint32 GetUniqueID() override;
+	void AddUndoItem(QVUndoItem* item, bool terminator) override;
+
+	// QVLayer
+	void Archive(QVMessage* archive, bool deep) override;
+	bool InheritsFrom(const char* className) override;
+	QVEnvelopManager* EnvelopManager() override;
+	int32 ViewerID() override { return fViewerID; }
+	// The frame last switched to; -1 (no previous frame) before the first
+	// switch.
+	int32 PreviousFrame() override { return fFrame; }
+	bool LockHirarchy() override;
+	void UnlockHirarchy() override;
+	QVLayer* TopParent() override { return this; }
+	double KnobSize() override;
+	QVLayer* Replicate() override { return nullptr; }
+	void ForwardMessage(QVLayer* origin, QVMessage* message) override;
+
+private:
+	void _Init();
+	bool _ValidViewer(int32 viewer) const
+		{ return viewer >= 0 && viewer < kViewerCount; }
+
+	QVDrawBitmap* fDrawBitmap[kViewerCount];
+	QVBitmap* fSelection[kViewerCount];
+	bool fSelectionChanged[kViewerCount];
+	QVDocumentWindow* fWindow[kViewerCount];
+	int32 fViewerID;
+	int32 fInvalidateLevel;
+	QVRect<int32> fDirtyRect;
+	bool fAllViewers;
+	bool fLayerInvalidated;
+	bool fSelectionInvalidated;
+	BLocker fHierarchyLock;
+	QVDocument* fDocument;
+	int32 fFrame;
+	QVUserLayer* fCurrentUserLayer;
+	bool fObjectModeChanged;
+	QVList<QVObjectLayer*> fModeChangedObjects;
+};
+
+#endif
