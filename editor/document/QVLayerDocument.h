@@ -13,6 +13,7 @@
 #include "QVUndoItem.h"
 
 class BMessage;
+class BString;
 class QVDocumentWindow;
 class QVLayer;
 class QVLoadingStatus;
@@ -75,23 +76,34 @@ public:
 	void SwitchViewerToFrame(int32 oldFrame) override;
 	void MessageReceived(QVLayer* from, QVMessage* message) override;
 
-	// The document file. Load opens a document file, or a picture as a
-	// one-layer document; null on failure, with an alert when showErrors.
-	static QVLayerDocument* Load(const char* path, bool showErrors);
-	// Saves into Path(); without a path asks the dispatcher for a name
-	// ('vxOs'). False on failure: the document stays modified and the file
-	// as it was.
-	bool Save(bool showErrors);
-	bool SaveInto(const char* path, bool showErrors);
-	// The document's record: counters, frame, background, export settings,
-	// envelope manager and the layer tree.
-	void Archive(QVMessage* archive);
-	// Restores the objects of one user layer's archive below it.
-	static void LoadObjects(QVLayer* parent, QVMessage* archive,
+	// The document file. Load opens a document file, or else a picture,
+	// an animation or a 3D object as a new document, and adds it to the
+	// dispatcher's documents. Null on failure, with the combined alert
+	// when showErrors; `error` receives the alert's text.
+	static QVLayerDocument* Load(const char* path, const char* name,
+		bool showErrors, BString* error = nullptr);
+	// A picture, animation or 3D object file as a new document; null with
+	// the failure's text in `error`.
+	static QVLayerDocument* LoadImage(const char* path, const char* name,
+		BString* error);
+	// Saves into Path() unless saveAs is set or there is no path; then asks
+	// the dispatcher for a file name ('vxOs') and answers true.
+	bool Save(bool saveAs);
+	// Writes the document file in place of `path` as a whole: a failed
+	// write keeps the previous file byte for byte and the document
+	// modified, and cancels a pending close. True on success.
+	bool SaveInto(const char* path, bool showErrors, BString* error = nullptr);
+	// The document record ('vdoc'): the layer tree, then the counters,
+	// frame, object count, export settings, background and envelope
+	// manager.
+	void Archive(QVMessage* record);
+	// Restores the children below `parent` from the "QVL:Child" messages
+	// of `archive`; nesting deeper than 64 is skipped.
+	void LoadObjects(QVLayer* parent, QVMessage* archive,
 		QVLoadingStatus* status, int32 depth = 0);
-
-	// Errors of the last Load or Save, for the alerts and the tools.
-	static const char* LastError();
+	// A new object layer built from its archive (its "Class" names the
+	// kind), or null; not added to any tree.
+	QVLayer* UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager);
 
 private:
 	static int32 sCreateID;
