@@ -364,12 +364,7 @@ QVLayerDocument::SendMessage(QVLayer* target, QVMessage* message)
 		return false;
 	bool ok = false;
 	if (fViewerLayer->LockHirarchy()) {
-		// A layer that is not in the tree (any more) gets nothing.
-		if (target == fViewerLayer
-			|| fViewerLayer->HirarchyHasItem(target, fViewerLayer)) {
-			target->MessageReceived(message);
-			ok = true;
-		}
+		ok = fViewerLayer->SendMessage(target, message);
 		fViewerLayer->UnlockHirarchy();
 	}
 	if (ok && message->what == 'sOPT')

@@ -126,27 +126,7 @@ QVLayerDocument::QVLayerDocument(QVMessage* archive, const char* name,
 QVLayer*
 QVLayerDocument::UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager)
 {
-	const char* className = nullptr;
-	if (archive == nullptr || !archive->FindString("Class", &className)
-		|| className == nullptr) {
-		return nullptr;
-	}
-	QVObjectLayer* object = nullptr;
-	if (strcmp(className, "QVBitmapLayer") == 0)
-		object = new QVBitmapLayer(archive);
-	else if (strcmp(className, "QV3DLayer") == 0)
-		object = new QV3DLayer(archive);
-	else if (strcmp(className, "Text on Bezier") == 0) {
-		// No tool makes this kind, so the tool set cannot rebuild it.
-		object = new QVRasterLayer(archive, manager);
-	} else if (qv_toolstate != nullptr)
-		object = qv_toolstate->InstantiateLayerForType(className, archive,
-			manager);
-	if (object != nullptr && !object->IsValid()) {
-		delete object;
-		return nullptr;
-	}
-	return object;
+	return fViewerLayer->UnarchiveObject(archive, manager);
 }
 
 

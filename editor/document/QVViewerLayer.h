@@ -73,6 +73,29 @@ public:
 	QVUserLayer* CurrentUserLayer() const { return fCurrentUserLayer; }
 	void SetCurrentUserLayer(QVUserLayer* layer) { fCurrentUserLayer = layer; }
 
+	// Layer and object commands. Each works under the tree lock inside one
+	// batch; layers or objects that are not in the tree are left alone.
+	void NewLayer(QVUserLayer* above, int32 viewer);
+	void DeleteLayer(QVUserLayer* layer, int32 viewer);
+	void DuplicateLayer(QVUserLayer* layer, int32 viewer);
+	void ReLoadLayer(QVLayer* target, QVMessage* archive, bool newIDs,
+		int32 depth = 0);
+	void MoveLayer(int32 from, int32 to);
+	void MoveObject(QVUserLayer* layer, int32 from, int32 to);
+	bool DeleteObject(QVObjectLayer* object, bool notify);
+	// Deletes the listed objects of the current user layer as one undo
+	// group; the list keeps those that were not deleted.
+	int32 DeleteObject(QVList<QVObjectLayer*>* objects, bool notify);
+	void DeleteSelectedObject(int32 viewer);
+	QVObjectLayer* DuplicateObject(QVObjectLayer* object);
+	void DuplicateSelectedObject(int32 viewer);
+	void SelectAll(int32 viewer, QVUserLayer* layer);
+	void DeselectAll(int32 viewer);
+	bool SendMessage(QVLayer* target, QVMessage* message);
+	// A new object layer built from its archive (its "Class" names the
+	// kind), or null; not added to any tree.
+	QVLayer* UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager);
+
 	// QVRootServices
 	uint32 GetUniqueID() override;
 	void AddUndoItem(QVUndoItem* item, bool terminator) override;
@@ -94,6 +117,8 @@ public:
 
 private:
 	void _Init();
+	void _RemoveObjects(QVList<QVObjectLayer*>* work);
+	void _Notify(uint32 what);
 	bool _ValidViewer(int32 viewer) const
 		{ return viewer >= 0 && viewer < kViewerCount; }
 
