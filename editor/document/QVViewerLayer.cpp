@@ -9,6 +9,7 @@
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVUserLayer.h"
+#include "QVZipSketcher.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ QVViewerLayer::QVViewerLayer(QVDocument* document, int32 id, const char*)
 	QVLayer(uint32(id)),
 	fHierarchyLock("QVViewerLayer"),
 	fDocument(document),
-	fModeChangedObjects(nullptr)
+	fModeChangedObjects(nullptr),
+	fFreeHandSelection(QVPoint<double>())
 {
 	_Init();
 }
@@ -37,7 +39,8 @@ QVViewerLayer::QVViewerLayer(QVMessage* archive, QVDocument* document,
 	QVLayer(archive),
 	fHierarchyLock("QVViewerLayer"),
 	fDocument(document),
-	fModeChangedObjects(nullptr)
+	fModeChangedObjects(nullptr),
+	fFreeHandSelection(QVPoint<double>())
 {
 	_Init();
 }
@@ -61,6 +64,9 @@ QVViewerLayer::_Init()
 	fFrame = -1;
 	fCurrentUserLayer = nullptr;
 	fObjectModeChanged = false;
+	fSelectionRectangle = qv_empty_rect();
+	fTemporarySelectionType = -1;
+	fSketcher = new QVZipSketcher();
 }
 
 
@@ -70,6 +76,7 @@ QVViewerLayer::~QVViewerLayer()
 		delete fDrawBitmap[i];
 		delete fSelection[i];
 	}
+	delete fSketcher;
 	// The children go while the document's envelope manager, with which
 	// their objects registered, still exists.
 	while (CountChildren() > 0)

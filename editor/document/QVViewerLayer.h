@@ -12,6 +12,7 @@
 #include "Locker.h"
 #include "QVLayer.h"
 #include "QVList.h"
+#include "QVPoint.h"
 #include "QVRootServices.h"
 
 class QVBitmap;
@@ -21,6 +22,7 @@ class QVDrawBitmap;
 class QVObjectLayer;
 class QVRaster;
 class QVUserLayer;
+class QVZipSketcher;
 
 class QVViewerLayer : public QVLayer, public QVRootServices {
 public:
@@ -87,6 +89,10 @@ public:
 	// group; the list keeps those that were not deleted.
 	int32 DeleteObject(QVList<QVObjectLayer*>* objects, bool notify);
 	void DeleteSelectedObject(int32 viewer);
+	// Crops the first selected object, an image object, to the view's
+	// selection mask: 0 done, 1 no overlap, 2 not an image object, 4 no
+	// selected object or no usable mask.
+	int32 CropSelectedObject(int32 viewer);
 	QVObjectLayer* DuplicateObject(QVObjectLayer* object);
 	void DuplicateSelectedObject(int32 viewer);
 	void SelectAll(int32 viewer, QVUserLayer* layer);
@@ -95,6 +101,32 @@ public:
 	// A new object layer built from its archive (its "Class" names the
 	// kind), or null; not added to any tree.
 	QVLayer* UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager);
+
+	// Selection masks of the views: 32-bit bitmaps whose alpha is the
+	// selection, in document pixels.
+	QVBitmap* GetSelection() const { return Selection(fViewerID); }
+	void OffSetSelectionBy(QVPoint<int32> delta);
+	void AddSelection(QVBitmap* shape);
+	void RemoveSelection(QVBitmap* shape);
+	void EraseSelection();
+	bool HasSelectionChanged(int32 viewer);
+	QVRect<int32> SelectionRectangle() const { return fSelectionRectangle; }
+	void SetSelectionRectangle(QVRect<int32> rect) { fSelectionRectangle = rect; }
+	int32 TemporarySelectionType() const { return fTemporarySelectionType; }
+	void SetTemporarySelectionType(int32 type) { fTemporarySelectionType = type; }
+	void AddFreeHandSelectionPoint(QVPoint<double> point);
+	void DeleteFreeHandSelectionPoints();
+	int32 FreeHandSelectionPointCount() const
+		{ return fFreeHandSelection.CountItems(); }
+	// New shape masks owned by the caller; null for an invalid rectangle.
+	QVBitmap* CreateRectangleSelection(QVRect<int32> rect);
+	QVBitmap* CreateEllipsisSelection(QVRect<int32> rect, bool antialias);
+	QVBitmap* CreateFreehandSelection(QVRect<int32> rect, bool antialias);
+	// Feathers the view's mask (-1: the current view) or a given mask.
+	void FeatherSelection(int32 radius, int32 viewer);
+	void FeatherSelection(QVBitmap* mask, int32 radius);
+	void ConvertObjectToSelection();
+	void ConvertLayerToSelection();
 
 	// QVRootServices
 	uint32 GetUniqueID() override;
@@ -138,6 +170,10 @@ private:
 	QVUserLayer* fCurrentUserLayer;
 	bool fObjectModeChanged;
 	QVList<QVObjectLayer*> fModeChangedObjects;
+	QVRect<int32> fSelectionRectangle;
+	QVList<QVPoint<double> > fFreeHandSelection;
+	int32 fTemporarySelectionType;
+	QVZipSketcher* fSketcher;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "QV3DLayer.h"
 #include "QVBitmapLayer.h"
 #include "QVCacheLayer.h"
+#include "QVCropToSelection.h"
 #include "QVDocument.h"
 #include "QVEnvelopManager.h"
 #include "QVLayerUndo.h"
@@ -405,6 +406,40 @@ QVViewerLayer::DeleteSelectedObject(int32 viewer)
 			manager->ObjectRemoved(id);
 	}
 	_Notify('oREM');
+}
+
+
+int32
+QVViewerLayer::CropSelectedObject(int32 viewer)
+{
+	int32 saved = fViewerID;
+	fViewerID = viewer;
+	if (!LockHirarchy()) {
+		fViewerID = saved;
+		return 4;
+	}
+	QVObjectLayer* selected = nullptr;
+	QVLayer* layer = this;
+	while ((layer = layer->IterateHirarchyToNext("QVObjectLayer", this))
+			!= nullptr) {
+		QVObjectLayer* object = static_cast<QVObjectLayer*>(layer);
+		if ((uint32(object->ObjectMode(-1)) & kSelectedModes) != 0) {
+			selected = object;
+			break;
+		}
+	}
+	int32 status = 4;
+	if (selected != nullptr && !selected->InheritsFrom("QVBitmapLayer"))
+		status = 2;
+	else if (selected != nullptr) {
+		BeginInvalidate();
+		status = qv_crop_to_selection(static_cast<QVBitmapLayer*>(selected),
+			Selection(viewer));
+		EndInvalidate();
+	}
+	UnlockHirarchy();
+	fViewerID = saved;
+	return status;
 }
 
 
