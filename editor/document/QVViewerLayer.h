@@ -89,6 +89,9 @@ public:
 	// group; the list keeps those that were not deleted.
 	int32 DeleteObject(QVList<QVObjectLayer*>* objects, bool notify);
 	void DeleteSelectedObject(int32 viewer);
+	// Replaces the object, with its effects and the filters of its cache
+	// layer, by an image object of what it shows, numbered `newID`.
+	void FlattenObject(QVObjectLayer* object, int32 viewer, int32 newID);
 	// Crops the first selected object, an image object, to the view's
 	// selection mask: 0 done, 1 no overlap, 2 not an image object, 4 no
 	// selected object or no usable mask.
@@ -122,6 +125,10 @@ public:
 	QVBitmap* CreateRectangleSelection(QVRect<int32> rect);
 	QVBitmap* CreateEllipsisSelection(QVRect<int32> rect, bool antialias);
 	QVBitmap* CreateFreehandSelection(QVRect<int32> rect, bool antialias);
+	// A flood fill is not offered: an empty mask for an existing view,
+	// else null.
+	QVBitmap* CreateMagicWandSelection(QVPoint<double> point, int32 a,
+		int32 b, int32 c, int32 d, int32 e, bool flag, int32 viewer);
 	// Feathers the view's mask (-1: the current view) or a given mask.
 	void FeatherSelection(int32 radius, int32 viewer);
 	void FeatherSelection(QVBitmap* mask, int32 radius);

@@ -409,6 +409,46 @@ QVViewerLayer::DeleteSelectedObject(int32 viewer)
 }
 
 
+void
+QVViewerLayer::FlattenObject(QVObjectLayer* object, int32 viewer, int32 newID)
+{
+	if (object == nullptr || object->InheritsFrom("QVBitmapLayer"))
+		return;
+	CommandFrame frame(this, true);
+	if (!frame.Locked() || !HirarchyHasItem(object, this))
+		return;
+	QVLayer* user = object->UserLayer();
+	if (user == nullptr)
+		return;
+	int32 saved = fViewerID;
+	fViewerID = viewer;
+	QVCacheLayer* dedicated = object->DedicatedParent();
+	QVLayer* source = dedicated != nullptr
+		? static_cast<QVLayer*>(dedicated) : object;
+	QVRect<int32> area = source->RealFrame();
+	QVBitmap composed(nullptr, QV_RGBA_COLOR_SPACE);
+	if (area.IsValid()) {
+		composed.AddFrame(area);
+		if (dedicated != nullptr)
+			dedicated->TouchLayer(true);
+		source->ComposeLayer(&composed, area);
+	}
+	char name[256];
+	object->GetFullName(name, sizeof(name));
+	QVBitmapLayer* image = new QVBitmapLayer(newID, &composed, name);
+	QVLayer* parent = source->Parent();
+	int32 position = parent->IndexOfChild(source);
+	parent->AddChild(image, position, true);
+	parent->RemoveChild(source, true);
+	QVMessage notice('oBLT');
+	notice.AddPointer("old", object);
+	notice.AddPointer("new", image);
+	BroadcastMessage(&notice);
+	AddUndoItem(new QVUndoFlattenObject(source, image), true);
+	fViewerID = saved;
+}
+
+
 int32
 QVViewerLayer::CropSelectedObject(int32 viewer)
 {

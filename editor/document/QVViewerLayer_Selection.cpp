@@ -164,6 +164,16 @@ QVViewerLayer::CreateFreehandSelection(QVRect<int32> rect, bool antialias)
 }
 
 
+QVBitmap*
+QVViewerLayer::CreateMagicWandSelection(QVPoint<double>, int32, int32, int32,
+	int32, int32, bool, int32 viewer)
+{
+	if (!HasViewer(viewer))
+		return nullptr;
+	return new QVBitmap(nullptr, QV_RGBA_COLOR_SPACE);
+}
+
+
 void
 QVViewerLayer::FeatherSelection(int32 radius, int32 viewer)
 {

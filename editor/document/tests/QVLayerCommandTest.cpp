@@ -345,3 +345,38 @@ TEST_F(LayerCommandTest, FlattenAndMergeStepsRestoreTheTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayerCommandTest, FlattenObjectTakesItsPlaceAsAnImage)
+{
+	Draw(fFirst, 0);
+	QVObjectLayer* shape = Draw(fFirst, 40, "Star");
+	Draw(fFirst, 80);
+	CheckUndoRedo([&]() {
+		fRoot->FlattenObject(shape, 0, int32(fDocument->GetObjectID()));
+	});
+	EXPECT_EQ(fFirst->ChildAt(1), shape);
+	fDocument->UndoManager()->RedoLast();
+	QVObjectLayer* image = dynamic_cast<QVObjectLayer*>(fFirst->ChildAt(1));
+	ASSERT_NE(image, nullptr);
+	EXPECT_TRUE(image->InheritsFrom("QVBitmapLayer"));
+	EXPECT_STREQ(image->Name(), "Star");
+	// The redo's notice names both.
+	void* old = nullptr;
+	void* now = nullptr;
+	ASSERT_GE(fDispatcher.objects.record.Count('oBLT'), 1);
+	const QVMessage& notice = fDispatcher.objects.record.messages.back();
+	EXPECT_TRUE(notice.FindPointer("old", &old));
+	EXPECT_TRUE(notice.FindPointer("new", &now));
+	EXPECT_EQ(old, shape);
+	EXPECT_EQ(now, image);
+
+	// An image object is left as it is.
+	int32 steps = fDocument->UndoManager()->UndoStackSize();
+	fRoot->FlattenObject(image, 0, 77);
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fFirst->ChildAt(1), image);
+}
+
+} // namespace
