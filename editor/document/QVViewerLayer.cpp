@@ -5,7 +5,9 @@
 
 #include "QVDocument.h"
 #include "QVDocumentWindow.h"
+#include "InverseQuantizer.h"
 #include "QVDrawBitmap.h"
+#include "QVRaster.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVUserLayer.h"
@@ -51,6 +53,11 @@ QVViewerLayer::_Init()
 {
 	for (int32 i = 0; i < kViewerCount; i++) {
 		fDrawBitmap[i] = nullptr;
+		fPaletteBitmap[i] = nullptr;
+		fQuantizer[i] = nullptr;
+		fDisplayMode[i] = -1;
+		fDitherDisplay[i] = false;
+		fNoDithering[i] = false;
 		fSelection[i] = nullptr;
 		fSelectionChanged[i] = false;
 		fWindow[i] = nullptr;
@@ -75,6 +82,8 @@ QVViewerLayer::~QVViewerLayer()
 	for (int32 i = 0; i < kViewerCount; i++) {
 		delete fDrawBitmap[i];
 		delete fSelection[i];
+		delete fPaletteBitmap[i];
+		delete fQuantizer[i];
 	}
 	delete fSketcher;
 	// The children go while the document's envelope manager, with which
@@ -123,6 +132,10 @@ QVViewerLayer::DeleteViewer(int32 viewer)
 	fWindow[viewer] = nullptr;
 	delete fDrawBitmap[viewer];
 	fDrawBitmap[viewer] = nullptr;
+	delete fPaletteBitmap[viewer];
+	fPaletteBitmap[viewer] = nullptr;
+	delete fQuantizer[viewer];
+	fQuantizer[viewer] = nullptr;
 	delete fSelection[viewer];
 	fSelection[viewer] = nullptr;
 	return true;
@@ -153,7 +166,11 @@ QVViewerLayer::Window(int32 viewer) const
 QVBitmap*
 QVViewerLayer::Bitmap(int32 viewer) const
 {
-	return _ValidViewer(viewer) ? fDrawBitmap[viewer] : nullptr;
+	if (!_ValidViewer(viewer))
+		return nullptr;
+	if (fPaletteBitmap[viewer] != nullptr && !fNoDithering[viewer])
+		return fPaletteBitmap[viewer];
+	return fDrawBitmap[viewer];
 }
 
 
@@ -222,8 +239,19 @@ QVViewerLayer::EndInvalidate()
 			continue;
 		if (!HasViewer(viewer))
 			continue;
-		if (fLayerInvalidated)
+		if (fLayerInvalidated) {
 			ComposeLayers(fDirtyRect, viewer);
+			if (fPaletteBitmap[viewer] != nullptr && !fNoDithering[viewer]) {
+				// The whole picture is reduced again, so all of it is
+				// refreshed, in this view and those that follow.
+				RGB2Index(viewer);
+				QVRect<int32> all = Frame();
+				if (all.IsValid()) {
+					fDirtyRect = fDirtyRect.IsValid()
+						? (fDirtyRect | all) : all;
+				}
+			}
+		}
 		if ((fLayerInvalidated || fSelectionInvalidated)
 			&& fWindow[viewer] != nullptr && fDirtyRect.IsValid()) {
 			fWindow[viewer]->InvalidateRect(fDirtyRect);
@@ -448,4 +476,94 @@ QVViewerLayer::ForwardMessage(QVLayer* origin, QVMessage* message)
 {
 	if (fDocument != nullptr && message != nullptr)
 		fDocument->MessageReceived(origin, message);
+}
+
+
+void
+QVViewerLayer::Set8BitDisplayMode(int32 viewer, int32 colourMap, bool dither)
+{
+	if (!HasViewer(viewer))
+		return;
+	QVDrawBitmap* draw = fDrawBitmap[viewer];
+	if (colourMap < 0) {
+		delete fPaletteBitmap[viewer];
+		fPaletteBitmap[viewer] = nullptr;
+		delete fQuantizer[viewer];
+		fQuantizer[viewer] = nullptr;
+		if (!fNoDithering[viewer] && fWindow[viewer] != nullptr)
+			fWindow[viewer]->InvalidateRect(draw->Frame());
+		return;
+	}
+	// A colour map that does not exist changes nothing.
+	if (colourMap >= Quantizer::Cmap::NumCmaps())
+		return;
+	if (fPaletteBitmap[viewer] == nullptr) {
+		fPaletteBitmap[viewer] = new QVDrawBitmap(nullptr);
+		fQuantizer[viewer] = new InverseQuantizer(42, 0, 0, 0);
+	}
+	fDisplayMode[viewer] = colourMap;
+	fDitherDisplay[viewer] = dither;
+	fQuantizer[viewer]->SetCmap(Quantizer::Cmap::GetCmap(int(colourMap)));
+	RGB2Index(viewer);
+	if (!fNoDithering[viewer] && fWindow[viewer] != nullptr)
+		fWindow[viewer]->InvalidateRect(draw->Frame());
+}
+
+
+int32
+QVViewerLayer::Get8BitDisplayMode(int32 viewer) const
+{
+	if (!_ValidViewer(viewer) || fPaletteBitmap[viewer] == nullptr)
+		return -1;
+	return fDisplayMode[viewer];
+}
+
+
+void
+QVViewerLayer::EnterNoDitheringMode(int32 viewer)
+{
+	for (int32 i = 0; i < kViewerCount; i++) {
+		if ((viewer != -1 && i != viewer) || fPaletteBitmap[i] == nullptr)
+			continue;
+		fNoDithering[i] = true;
+		if (fWindow[i] != nullptr)
+			fWindow[i]->InvalidateRect(fDrawBitmap[i]->Frame());
+	}
+}
+
+
+void
+QVViewerLayer::ExitNoDitheringMode(int32 viewer)
+{
+	for (int32 i = 0; i < kViewerCount; i++) {
+		if (viewer == -1 || i == viewer)
+			fNoDithering[i] = false;
+	}
+}
+
+
+void
+QVViewerLayer::RGB2Index(int32 viewer)
+{
+	if (!HasViewer(viewer) || fPaletteBitmap[viewer] == nullptr)
+		return;
+	QVRect<int32> area = fDrawBitmap[viewer]->Frame();
+	if (!area.IsValid())
+		return;
+	QVRaster* raster = fDrawBitmap[viewer]->Raster(area, nullptr);
+	if (raster == nullptr)
+		return;
+	raster->Lock();
+	if (raster->Bits() != nullptr) {
+		Pixmap<uint32> grid(area.right - area.left + 1,
+			area.bottom - area.top + 1, raster->BytesPerRow(),
+			static_cast<uint32*>(raster->Bits()));
+		fQuantizer[viewer]->Quantize(grid, fDitherDisplay[viewer]
+			? Quantizer::kFloydSteinberg : Quantizer::kNoDither);
+		fPaletteBitmap[viewer]->MakeEmpty();
+		fPaletteBitmap[viewer]->AddFrame(area);
+		fPaletteBitmap[viewer]->SetRaster(raster, area);
+	}
+	raster->Unlock();
+	delete raster;
 }

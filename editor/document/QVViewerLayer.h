@@ -15,6 +15,7 @@
 #include "QVPoint.h"
 #include "QVRootServices.h"
 
+class InverseQuantizer;
 class QVBitmap;
 class QVDocument;
 class QVDocumentWindow;
@@ -53,6 +54,16 @@ public:
 	QVBitmap* ExportBitmap(int32 viewer);
 	QVRaster* ExportRaster(int32 viewer);
 	QVBitmap* Selection(int32 viewer) const;
+
+	// The 8-bit display of a view: colourMap -1 turns it off, 0 or more
+	// shows the composed picture reduced to that built-in colour map,
+	// dithered or not. While the no-dithering mode is on the view shows
+	// the true-colour picture.
+	void Set8BitDisplayMode(int32 viewer, int32 colourMap, bool dither);
+	int32 Get8BitDisplayMode(int32 viewer) const;
+	void EnterNoDitheringMode(int32 viewer);
+	void ExitNoDitheringMode(int32 viewer);
+	void RGB2Index(int32 viewer);
 
 	// Invalidation batches.
 	void BeginInvalidate() override;
@@ -162,6 +173,11 @@ private:
 		{ return viewer >= 0 && viewer < kViewerCount; }
 
 	QVDrawBitmap* fDrawBitmap[kViewerCount];
+	QVDrawBitmap* fPaletteBitmap[kViewerCount];
+	InverseQuantizer* fQuantizer[kViewerCount];
+	int32 fDisplayMode[kViewerCount];
+	bool fDitherDisplay[kViewerCount];
+	bool fNoDithering[kViewerCount];
 	QVBitmap* fSelection[kViewerCount];
 	bool fSelectionChanged[kViewerCount];
 	QVDocumentWindow* fWindow[kViewerCount];

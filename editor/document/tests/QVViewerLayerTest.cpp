@@ -158,3 +158,34 @@ TEST_F(ViewerLayerTest, ObjectModeNoticesNameEveryRecordedChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerLayerTest, EightBitDisplayShowsThePaletteBitmap)
+{
+	fRoot->AddChild(new FillLayer(70, QVRect<int32>(0, 0, 9, 9), 0xFF123456),
+		false);
+	fRoot->InvalidateLayer(QVRect<int32>(0, 0, 9, 9), false, nullptr);
+	EXPECT_EQ(fRoot->Get8BitDisplayMode(0), -1);
+	EXPECT_EQ(fRoot->Get8BitDisplayMode(9), -1);
+	QVBitmap* draw = fRoot->Bitmap(0);
+	fRoot->Set8BitDisplayMode(0, 2, true);
+	EXPECT_EQ(fRoot->Get8BitDisplayMode(0), 2);
+	QVBitmap* palette = fRoot->Bitmap(0);
+	EXPECT_NE(palette, draw);
+	uint32 reduced = 0;
+	palette->GetLineAt(5, 5, 5, false, &reduced);
+	EXPECT_EQ(reduced >> 24, 0xFFu);
+
+	fRoot->EnterNoDitheringMode(-1);
+	EXPECT_EQ(fRoot->Bitmap(0), draw);
+	fRoot->ExitNoDitheringMode(-1);
+	EXPECT_EQ(fRoot->Bitmap(0), palette);
+	fRoot->Set8BitDisplayMode(0, 1000, false);
+	EXPECT_EQ(fRoot->Get8BitDisplayMode(0), 2);
+	fRoot->Set8BitDisplayMode(0, -1, false);
+	EXPECT_EQ(fRoot->Get8BitDisplayMode(0), -1);
+	EXPECT_EQ(fRoot->Bitmap(0), draw);
+}
+
+} // namespace
