@@ -239,7 +239,7 @@ QVLayerDocument::DeleteViewer(QVDocumentWindow* window, bool& cancelled)
 			}
 			if (answer == 2) {
 				fCloseAfterSave = true;
-				Save(true);
+				Save(false);
 				cancelled = true;
 				Unlock();
 				return false;

@@ -413,3 +413,42 @@ TEST_F(DocumentFileTest, DeepAndBrokenTreesLoadPartly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, SaveOnClosingTheLastViewClosesAfterwards)
+{
+	QVLayerDocument document("Doc", QVRect<int32>(0, 0, 99, 49), White());
+	std::string path = Path("closing.vx");
+	document.SetPath(path.c_str());
+	document.SetModified(true);
+	fScript.Expect("Save changes to the document?", 2);
+	bool cancelled = false;
+	EXPECT_FALSE(document.DeleteViewer(document.ViewerAt(0), cancelled));
+	EXPECT_TRUE(cancelled);
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_TRUE(std::filesystem::exists(path));
+	ASSERT_EQ(fDispatcher.posted.Count('vxDd'), 1);
+}
+
+
+TEST_F(DocumentFileTest, OlderBackgroundFormIsRead)
+{
+	QVMessage record('vdoc');
+	record.AddString("Class", "QVViewerLayer");
+	uint8 colour[4] = {10, 20, 30, 255};
+	record.AddData("QVD:Bckgrd", 'RAWT', colour, 4);
+	QVMessage user(uint32(0));
+	user.AddString("Class", "QVUserLayer");
+	user.AddInt32("QVL:ID", 1);
+	record.AddMessage("QVL:Child", &user);
+	record.AddInt32("QVD:ObjectNumber", 0);
+	QVLayerDocument document(&record, "old", nullptr);
+	EXPECT_EQ(document.BackgroundColor().ARGBPixel(), 0xFF0A141Eu);
+	EXPECT_EQ(document.ViewerLayer()->CountChildren(), 1);
+	// Missing keys keep the initial values.
+	EXPECT_EQ(document.Frame(), QVRect<int32>(1, 1, -1, -1));
+	EXPECT_EQ(document.GetUniqueID(), 1u);
+}
+
+} // namespace
