@@ -8,6 +8,8 @@
 #include "QVRaster.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "QVObjectLayer.h"
+#include "QVToolState.h"
 
 using namespace document_test;
 
@@ -186,6 +188,49 @@ TEST_F(ViewerLayerTest, EightBitDisplayShowsThePaletteBitmap)
 	fRoot->Set8BitDisplayMode(0, -1, false);
 	EXPECT_EQ(fRoot->Get8BitDisplayMode(0), -1);
 	EXPECT_EQ(fRoot->Bitmap(0), draw);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewerLayerTest, ModeChangesInABatchAreListedInOrder)
+{
+	QVToolState tools;
+	qv_toolstate = &tools;
+	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	QVObjectLayer* object = tools.InstantiateLayerForTool(40, "Shape");
+	fRoot->ChildAt(0)->AddChild(object, true);
+	fDispatcher.inspector.record = Record();
+
+	fRoot->BeginInvalidate();
+	object->SetObjectMode(8, false);
+	fRoot->SendObjectModeNotification(object);
+	fRoot->EndInvalidate();
+	ASSERT_EQ(fDispatcher.inspector.record.Count(3), 1);
+	const QVMessage& modes = fDispatcher.inspector.record.messages.back();
+	void* first = nullptr;
+	void* second = nullptr;
+	EXPECT_TRUE(modes.FindPointer("QVObjectLayer", 0, &first));
+	EXPECT_TRUE(modes.FindPointer("QVObjectLayer", 1, &second));
+	EXPECT_EQ(first, object);
+	EXPECT_EQ(second, object);
+	// The selected object reaches the Objects panel.
+	EXPECT_GE(fDispatcher.objects.record.Count('oMDI'), 1);
+
+	// Outside a batch an idle object still gives a notice without pointer.
+	object->SetObjectMode(1, false);
+	fDispatcher.inspector.record = Record();
+	fRoot->SendObjectModeNotification(object);
+	ASSERT_EQ(fDispatcher.inspector.record.Count(3), 1);
+	EXPECT_FALSE(fDispatcher.inspector.record.messages.back().HasPointer(
+		"QVObjectLayer"));
+
+	// Frames: none before the first switch, then the one switched to.
+	EXPECT_EQ(fRoot->PreviousFrame(), -1);
+	fRoot->SwitchToFrame(3);
+	EXPECT_EQ(fRoot->PreviousFrame(), 3);
+	qv_toolstate = nullptr;
 }
 
 } // namespace
