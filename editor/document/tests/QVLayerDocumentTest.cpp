@@ -7,6 +7,7 @@
 
 #include "DocumentFixture.h"
 #include "QVLayerDocument.h"
+#include "Message.h"
 #include "QVScreen.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
@@ -232,6 +233,26 @@ TEST_F(DocumentTest, CommandsReachOnlyLayersOfTheTree)
 	EXPECT_FALSE(document.SendMessage(&stranger, &options));
 	EXPECT_FALSE(document.IsModified());
 	EXPECT_EQ(document.CountObjects(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// New page settings replace the old ones, which go (the leak checker
+// watches).
+TEST_F(DocumentTest, PageSettingsReplaceTheOldOnes)
+{
+	QVLayerDocument document("Doc", QVRect<int32>(0, 0, 9, 9), White());
+	EXPECT_EQ(document.PageSettings(), nullptr);
+	BMessage* first = new BMessage('pset');
+	document.SetPageSettings(first);
+	document.SetPageSettings(first);
+	EXPECT_EQ(document.PageSettings(), first);
+	BMessage* second = new BMessage('pset');
+	second->AddInt32("orientation", 1);
+	document.SetPageSettings(second);
+	EXPECT_EQ(document.PageSettings(), second);
 }
 
 } // namespace
