@@ -10,6 +10,14 @@
 #include "QVMessage.h"
 #include "QVToolState.h"
 
+// The off-screen renderer of 3D layers keeps allocations of its own for the
+// process, which it never frees; they are not the reader's leaks.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libOSMesa.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
 	fuzz_use_private_root();

@@ -29,6 +29,14 @@
 
 using namespace document_test;
 
+// The off-screen renderer of 3D layers keeps allocations of its own for the
+// process, which it never frees; they are not this program's leaks.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libOSMesa.so\n";
+}
+
 namespace {
 
 std::vector<uint8_t>
@@ -449,6 +457,23 @@ TEST_F(DocumentFileTest, OlderBackgroundFormIsRead)
 	// Missing keys keep the initial values.
 	EXPECT_EQ(document.Frame(), QVRect<int32>(1, 1, -1, -1));
 	EXPECT_EQ(document.GetUniqueID(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ObjectFilesOpenAsA3DLayer)
+{
+	std::string path = std::string(DOCUMENT_TEST_DATA) + "/cube.lwo";
+	std::unique_ptr<QVLayerDocument> document(QVLayerDocument::Load(
+		path.c_str(), "cube.lwo", false));
+	ASSERT_NE(document, nullptr);
+	EXPECT_EQ(document->Frame(), QVRect<int32>(-128, -128, 127, 127));
+	QVLayer* user = document->ViewerLayer()->ChildAt(0);
+	ASSERT_EQ(user->CountChildren(), 1);
+	EXPECT_TRUE(user->ChildAt(0)->InheritsFrom("QV3DLayer"));
+	EXPECT_EQ(document->Path(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,15 @@
 #include "QVViewerLayer.h"
 #include "String.h"
 
+// The off-screen renderer of 3D layers keeps allocations of its own for the
+// process, which it never frees; they are not this program's leaks.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libOSMesa.so\n";
+}
+
+
 namespace {
 
 int
