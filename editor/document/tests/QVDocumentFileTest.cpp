@@ -20,7 +20,9 @@
 #include "QVLayerDocument.h"
 #include "QVMsgFile.h"
 #include "QVRaster.h"
+#include "QVGifIO.h"
 #include "QVRasterFile.h"
+#include "QVRasterIO.h"
 #include "QVRasterLayer.h"
 #include "QVToolState.h"
 #include "QVUserLayer.h"
@@ -474,6 +476,44 @@ TEST_F(DocumentFileTest, ObjectFilesOpenAsA3DLayer)
 	ASSERT_EQ(user->CountChildren(), 1);
 	EXPECT_TRUE(user->ChildAt(0)->InheritsFrom("QV3DLayer"));
 	EXPECT_EQ(document->Path(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ExportedGifOpensAsOneImageLayer)
+{
+	std::string path = Path("movie.gif");
+	{
+		// Three frames of a document with one picture, through the
+		// animation exporter.
+		QVLayerDocument source("Source", QVRect<int32>(0, 0, 11, 7), White());
+		source.ViewerLayer()->ChildAt(0)->AddChild(new QVBitmapLayer(
+			int32(source.GetUniqueID()), Picture(12, 8), "Picture",
+			QVPoint<int32>(0, 0)), true);
+		QVAnimGifIO writer;
+		ASSERT_TRUE(writer.Write(path.c_str(), nullptr, &source, 0, 1, 3,
+			nullptr, nullptr));
+	}
+	int32 count = 0;
+	{
+		QVRasterAnimFile animation(path.c_str(), false);
+		ASSERT_TRUE(animation.IsValid());
+		count = animation.CountFrames();
+	}
+	std::unique_ptr<QVLayerDocument> document(QVLayerDocument::Load(
+		path.c_str(), "movie.gif", false));
+	ASSERT_NE(document, nullptr);
+	EXPECT_EQ(document->Frame(), QVRect<int32>(-6, -4, 5, 3));
+	QVLayer* user = document->ViewerLayer()->ChildAt(0);
+	ASSERT_EQ(user->CountChildren(), 1);
+	QVBitmapLayer* image = dynamic_cast<QVBitmapLayer*>(user->ChildAt(0));
+	ASSERT_NE(image, nullptr);
+	// As many frames as the file holds.
+	EXPECT_GE(count, 1);
+	EXPECT_EQ(image->IsAnimation(), count > 1);
+	EXPECT_EQ(image->RasterList().CountItems(), count);
 }
 
 } // namespace
