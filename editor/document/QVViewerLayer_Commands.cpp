@@ -117,7 +117,8 @@ QVViewerLayer::NewLayer(QVUserLayer* above, int32 viewer)
 	uint32 id = 0;
 	{
 		CommandFrame frame(this, false);
-		if (!frame.Locked())
+		// A layer that is not one of the root's is left alone.
+		if (!frame.Locked() || IndexOfChild(above) < 0)
 			return;
 		int32 position = IndexOfChild(above) + 1;
 		char name[64];

@@ -144,8 +144,13 @@ TEST_F(LayerCommandTest, DeleteLayerKeepsTheLastOneAndUndoes)
 	// A layer outside the tree is left alone.
 	QVUserLayer stranger(500, "Stranger");
 	int32 steps = fDocument->UndoManager()->UndoStackSize();
+	int32 layers = fRoot->CountChildren();
 	fRoot->DeleteLayer(&stranger, 0);
+	fRoot->NewLayer(&stranger, 0);
+	fRoot->DuplicateLayer(&stranger, 0);
 	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fRoot->CountChildren(), layers);
+	EXPECT_EQ(fRoot->InvalidateLevel(), 0);
 }
 
 
