@@ -3,6 +3,9 @@
 // do not exist.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "DocumentFixture.h"
 #include "QVLayerDocument.h"
 #include "QVRaster.h"
@@ -230,6 +233,43 @@ TEST_F(ViewerLayerTest, ModeChangesInABatchAreListedInOrder)
 	EXPECT_EQ(fRoot->PreviousFrame(), -1);
 	fRoot->SwitchToFrame(3);
 	EXPECT_EQ(fRoot->PreviousFrame(), 3);
+	qv_toolstate = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewerLayerTest, SelectionFrameJoinsTheSelectedObjects)
+{
+	EXPECT_EQ(fRoot->SelectionFrame(0), QVRect<int32>(1, 1, -1, -1));
+	QVToolState tools;
+	qv_toolstate = &tools;
+	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	QVUserLayer* user = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
+	fRoot->SetCurrentUserLayer(user);
+	std::vector<QVObjectLayer*> objects;
+	for (int32 i = 0; i < 3; i++) {
+		QVObjectLayer* object = tools.InstantiateLayerForTool(60 + i, "Shape");
+		user->AddChild(object, true);
+		object->MouseDown(QVPoint<double>(i * 40, i * 10), 1, 1, 0);
+		object->MouseHold(QVPoint<double>(i * 40 + 10, i * 10 + 10), 1, 0);
+		object->MouseUp(QVPoint<double>(i * 40 + 20, i * 10 + 20), 0);
+		object->SetObjectMode(1, true);
+		objects.push_back(object);
+	}
+	EXPECT_EQ(fRoot->SelectionFrame(0), QVRect<int32>(1, 1, -1, -1));
+	fRoot->SetViewerID(0);
+	objects[0]->SetObjectMode(8, false);
+	objects[2]->SetObjectMode(8, false);
+	QVRect<int32> expected = objects[0]->RealFrame() | objects[2]->RealFrame();
+	EXPECT_EQ(fRoot->SelectionFrame(0), expected);
+	// Another view has its own selection.
+	EXPECT_EQ(fRoot->SelectionFrame(1), QVRect<int32>(1, 1, -1, -1));
+
+	std::unique_ptr<QVBitmap> copy(fRoot->ExportBitmap(0));
+	ASSERT_NE(copy, nullptr);
+	EXPECT_NE(copy.get(), fRoot->Bitmap(0));
 	qv_toolstate = nullptr;
 }
 
