@@ -8,6 +8,8 @@
 
 #include "DocumentFixture.h"
 #include "QVLayerDocument.h"
+#include "QVObjectLayer.h"
+#include "QVToolState.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "SelectionFeatherer.h"
@@ -173,6 +175,43 @@ TEST_F(SelectionMaskTest, EllipseAndFreeHandShapes)
 	EXPECT_EQ(fRoot->FreeHandSelectionPointCount(), 3);
 	fRoot->DeleteFreeHandSelectionPoints();
 	EXPECT_EQ(fRoot->FreeHandSelectionPointCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectionMaskTest, SelectedObjectsAndLayersBecomeMaskPixels)
+{
+	QVToolState tools;
+	qv_toolstate = &tools;
+	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	QVUserLayer* user = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
+	fRoot->SetCurrentUserLayer(user);
+	QVObjectLayer* object = tools.InstantiateLayerForTool(50, "Shape");
+	user->AddChild(object, true);
+	object->MouseDown(QVPoint<double>(20, 20), 1, 1, 0);
+	object->MouseHold(QVPoint<double>(40, 40), 1, 0);
+	object->MouseUp(QVPoint<double>(60, 60), 0);
+	object->SetObjectMode(1, true);
+
+	// Nothing selected: nothing painted.
+	fRoot->ConvertObjectToSelection();
+	EXPECT_FALSE(fRoot->HasSelectionChanged(0));
+
+	object->SetObjectMode(8, false);
+	fRoot->ConvertObjectToSelection();
+	EXPECT_TRUE(fRoot->HasSelectionChanged(0));
+	EXPECT_TRUE(fRoot->GetSelection()->Frame().IsValid());
+
+	fRoot->EraseSelection();
+	EXPECT_FALSE(fRoot->GetSelection()->Frame().IsValid());
+	user->SelectUserLayer(true, 0);
+	fRoot->HasSelectionChanged(0);
+	fRoot->ConvertLayerToSelection();
+	EXPECT_TRUE(fRoot->HasSelectionChanged(0));
+	EXPECT_TRUE(fRoot->GetSelection()->Frame().IsValid());
+	qv_toolstate = nullptr;
 }
 
 } // namespace
