@@ -184,6 +184,23 @@ BM_RecomposeAfterMove(benchmark::State& state)
 BENCHMARK(BM_RecomposeAfterMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
+// The same view recomposed whole, as after moving one of the full-view
+// pictures.
+void
+BM_RecomposeWholeView(benchmark::State& state)
+{
+	DocumentFixture& fixture = Shared();
+	QVViewerLayer* root = fixture.document->ViewerLayer();
+	for (auto _ : state) {
+		root->BeginInvalidate();
+		root->InvalidateLayer(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1),
+			false, nullptr);
+		root->EndInvalidate();
+	}
+}
+BENCHMARK(BM_RecomposeWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
 void
 BM_SaveLoad(benchmark::State& state)
 {
