@@ -66,3 +66,20 @@ void
 QVDocument::SwitchViewerToFrame(int32)
 {
 }
+
+
+void
+QVDocument::MessageReceived(QVLayer*, QVMessage*)
+{
+}
+
+
+void
+QVDocument::ReplaceEnvelopManager(QVEnvelopManager* manager)
+{
+	if (manager == nullptr || manager == fEnvelopManager)
+		return;
+	delete fEnvelopManager;
+	fEnvelopManager = manager;
+	fEnvelopManager->SetDocument(this);
+}

@@ -13,6 +13,7 @@
 #include "SupportDefs.h"
 
 class QVEnvelopManager;
+class QVLayer;
 class QVRaster;
 class QVUndoItem;
 
@@ -59,6 +60,26 @@ public:
 	// frame `oldFrame` to the current frame after SetCurrentFrame.
 	virtual QVRaster* ExportRaster(int32 viewer);
 	virtual void SwitchViewerToFrame(int32 oldFrame);
+
+	// A notice that travelled up the layer tree to its root; the document
+	// with the layer tree routes it to the panels.
+	virtual void MessageReceived(QVLayer* from, QVMessage* message);
+
+	// The counters kept in the document file: each call answers the
+	// incremented value. Layer identifiers, object numbers and the numbers
+	// of default layer names.
+	uint32 GetUniqueID() { return ++fUniqueID; }
+	uint32 GetObjectID() { return ++fObjectID; }
+	uint32 GetLayerID() { return ++fLayerID; }
+
+protected:
+	// Puts `manager` (owned, may not be null) in place of the current one,
+	// which is deleted; for documents restored from an archive.
+	void ReplaceEnvelopManager(QVEnvelopManager* manager);
+
+	int32 fUniqueID = 0;
+	int32 fObjectID = 0;
+	int32 fLayerID = 0;
 
 private:
 	QVUndoManager fUndoManager;

@@ -1,0 +1,382 @@
+// The undo steps of user layers.
+#include "QVLayerUndo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QVEnvelopManager.h"
+#include "QVMessage.h"
+#include "QVObjectUndo.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
+
+namespace {
+
+char*
+step_name(const char* format, const char* name)
+{
+	if (name == nullptr)
+		name = "Unnamed";
+	size_t length = strlen(format) + strlen(name) + 1;
+	char* text = static_cast<char*>(malloc(length));
+	snprintf(text, length, format, name);
+	return text;
+}
+
+void
+add_at(QVLayer* parent, QVLayer* child, int32 index)
+{
+	if (index < 0 || index > parent->CountChildren())
+		index = parent->CountChildren();
+	parent->AddChild(child, index, true);
+}
+
+void
+layers_changed(QVUndoFrame& frame, QVLayer* from)
+{
+	QVMessage notice('lBLT');
+	frame.Notify(from, &notice);
+}
+
+} // namespace
+
+
+UndoMergeSuperData::UndoMergeSuperData(const UndoMergeSuperData& other)
+	:
+	layer(other.layer),
+	merged(other.merged),
+	children(UndoMergeData(), 16)
+{
+	for (int32 i = 0; i < other.children.CountItems(); i++)
+		children.AddItem(other.children.ItemAt(i));
+}
+
+
+UndoMergeSuperData&
+UndoMergeSuperData::operator=(const UndoMergeSuperData& other)
+{
+	if (this == &other)
+		return *this;
+	layer = other.layer;
+	merged = other.merged;
+	children.MakeEmpty();
+	for (int32 i = 0; i < other.children.CountItems(); i++)
+		children.AddItem(other.children.ItemAt(i));
+	return *this;
+}
+
+
+// #pragma mark - QVUndoCreateLayer
+
+
+QVUndoCreateLayer::QVUndoCreateLayer(QVUserLayer* layer, int32 index)
+	:
+	fLayer(layer),
+	fIndex(index),
+	fUndone(false),
+	fName(step_name("%s", layer != nullptr ? layer->Name() : nullptr))
+{
+}
+
+
+QVUndoCreateLayer::~QVUndoCreateLayer()
+{
+	if (fUndone)
+		delete fLayer;
+	free(fName);
+}
+
+
+void
+QVUndoCreateLayer::Undo()
+{
+	if (fUndone || fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	frame.Root()->RemoveChild(fLayer, true);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectRemoved(uint32(fLayer->ID()));
+	layers_changed(frame, fLayer);
+	fUndone = true;
+}
+
+
+void
+QVUndoCreateLayer::Redo()
+{
+	if (!fUndone || fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	add_at(frame.Root(), fLayer, fIndex);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectAdded(uint32(fLayer->ID()));
+	layers_changed(frame, fLayer);
+	fUndone = false;
+}
+
+
+// #pragma mark - QVUndoDeleteLayer
+
+
+QVUndoDeleteLayer::QVUndoDeleteLayer(QVUserLayer* layer, int32 index)
+	:
+	fLayer(layer),
+	fIndex(index),
+	fUndone(false),
+	fName(step_name("Delete %s", layer != nullptr ? layer->Name() : nullptr))
+{
+}
+
+
+QVUndoDeleteLayer::~QVUndoDeleteLayer()
+{
+	if (!fUndone)
+		delete fLayer;
+	free(fName);
+}
+
+
+void
+QVUndoDeleteLayer::Undo()
+{
+	if (fUndone || fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	add_at(frame.Root(), fLayer, fIndex);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectAdded(uint32(fLayer->ID()));
+	layers_changed(frame, fLayer);
+	fUndone = true;
+}
+
+
+void
+QVUndoDeleteLayer::Redo()
+{
+	if (!fUndone || fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	frame.Root()->RemoveChild(fLayer, true);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectRemoved(uint32(fLayer->ID()));
+	layers_changed(frame, fLayer);
+	fUndone = false;
+}
+
+
+// #pragma mark - QVUndoFlattenLayer
+
+
+QVUndoFlattenLayer::QVUndoFlattenLayer(QVList<QVLayer*> layers,
+	QVLayer* flattened, const char* name)
+	:
+	fLayers(nullptr, 16),
+	fFlattened(flattened),
+	fUndone(false),
+	fName(step_name("%s", name))
+{
+	for (int32 i = 0; i < layers.CountItems(); i++)
+		fLayers.AddItem(layers.ItemAt(i));
+}
+
+
+QVUndoFlattenLayer::QVUndoFlattenLayer(QVLayer* layer, QVLayer* flattened,
+	const char* name)
+	:
+	fLayers(nullptr, 16),
+	fFlattened(flattened),
+	fUndone(false),
+	fName(step_name("%s", name))
+{
+	fLayers.AddItem(layer);
+}
+
+
+QVUndoFlattenLayer::~QVUndoFlattenLayer()
+{
+	if (fUndone)
+		delete fFlattened;
+	else {
+		while (fLayers.CountItems() > 0)
+			delete fLayers.RemoveItem(int32(0));
+	}
+	free(fName);
+}
+
+
+void
+QVUndoFlattenLayer::Undo()
+{
+	if (fUndone || fFlattened == nullptr)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVViewerLayer* root = frame.Root();
+	if (root->CountChildren() == 1) {
+		root->RemoveChild(fFlattened, true);
+		for (int32 i = 0; i < fLayers.CountItems(); i++) {
+			if (fLayers.ItemAt(i) != nullptr)
+				root->AddChild(fLayers.ItemAt(i), true);
+		}
+	} else {
+		int32 position = root->IndexOfChild(fFlattened);
+		root->RemoveChild(fFlattened, true);
+		for (int32 i = 0; i < fLayers.CountItems(); i++) {
+			if (fLayers.ItemAt(i) != nullptr)
+				add_at(root, fLayers.ItemAt(i), position + i);
+		}
+	}
+	fUndone = true;
+	layers_changed(frame, nullptr);
+}
+
+
+void
+QVUndoFlattenLayer::Redo()
+{
+	if (!fUndone || fFlattened == nullptr)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVViewerLayer* root = frame.Root();
+	if (root->CountChildren() == fLayers.CountItems()) {
+		while (root->CountChildren() > 0)
+			root->RemoveChild(int32(0), true);
+		root->AddChild(fFlattened, true);
+	} else {
+		int32 position = root->IndexOfChild(fLayers.ItemAt(0));
+		for (int32 i = 0; i < fLayers.CountItems(); i++) {
+			if (fLayers.ItemAt(i) != nullptr)
+				root->RemoveChild(fLayers.ItemAt(i), true);
+		}
+		add_at(root, fFlattened, position);
+	}
+	fUndone = false;
+	layers_changed(frame, nullptr);
+}
+
+
+// #pragma mark - QVUndoMergeLayer
+
+
+QVUndoMergeLayer::QVUndoMergeLayer(QVLayer* layer, int32 index,
+	QVList<UndoMergeData> children, const char* name)
+	:
+	fRecords(UndoMergeSuperData(), 16),
+	fIndex(index),
+	fTarget(nullptr),
+	fUndone(false),
+	fName(step_name("%s", name))
+{
+	UndoMergeSuperData record;
+	record.layer = layer;
+	record.merged = true;
+	for (int32 i = 0; i < children.CountItems(); i++)
+		record.children.AddItem(children.ItemAt(i));
+	fRecords.AddItem(record);
+}
+
+
+QVUndoMergeLayer::QVUndoMergeLayer(int32 index,
+	QVList<UndoMergeSuperData> records, const char* name)
+	:
+	fRecords(UndoMergeSuperData(), 16),
+	fIndex(index),
+	fTarget(nullptr),
+	fUndone(false),
+	fName(step_name("%s", name))
+{
+	for (int32 i = 0; i < records.CountItems(); i++)
+		fRecords.AddItem(records.ItemAt(i));
+}
+
+
+QVUndoMergeLayer::~QVUndoMergeLayer()
+{
+	if (!fUndone) {
+		for (int32 i = 0; i < fRecords.CountItems(); i++)
+			delete fRecords.ItemAt(i).layer;
+	}
+	free(fName);
+}
+
+
+void
+QVUndoMergeLayer::Undo()
+{
+	if (fUndone)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVViewerLayer* root = frame.Root();
+	for (int32 k = 0; k < fRecords.CountItems(); k++) {
+		UndoMergeSuperData record = fRecords.ItemAt(k);
+		if (record.layer == nullptr)
+			continue;
+		add_at(root, record.layer, fIndex + k);
+		if (!record.merged)
+			continue;
+		for (int32 i = 0; i < record.children.CountItems(); i++) {
+			UndoMergeData entry = record.children.ItemAt(i);
+			if (entry.layer == nullptr)
+				continue;
+			if (fTarget == nullptr)
+				fTarget = entry.layer->Parent();
+			if (fTarget != nullptr)
+				fTarget->RemoveChild(entry.layer, true);
+			record.layer->AddChild(entry.layer, true);
+			entry.layer->Hide(entry.hidden);
+		}
+	}
+	fUndone = true;
+	layers_changed(frame, nullptr);
+}
+
+
+void
+QVUndoMergeLayer::Redo()
+{
+	if (!fUndone)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVViewerLayer* root = frame.Root();
+	int32 n = 0;
+	for (int32 k = 0; k < fRecords.CountItems(); k++) {
+		UndoMergeSuperData record = fRecords.ItemAt(k);
+		if (record.layer == nullptr)
+			continue;
+		int32 layerIndex = root->IndexOfChild(record.layer);
+		int32 targetIndex = fTarget != nullptr ? root->IndexOfChild(fTarget) : -1;
+		root->RemoveChild(record.layer, true);
+		if (!record.merged || fTarget == nullptr)
+			continue;
+		bool hidden = record.layer->IsUserLayerHidden(root->ViewerID());
+		for (int32 i = 0; i < record.children.CountItems(); i++) {
+			QVLayer* child = record.children.ItemAt(i).layer;
+			if (child == nullptr)
+				continue;
+			record.layer->RemoveChild(child, true);
+			if (layerIndex < targetIndex)
+				add_at(fTarget, child, n++);
+			else
+				fTarget->AddChild(child, true);
+			child->Hide(hidden);
+		}
+	}
+	fUndone = false;
+	layers_changed(frame, nullptr);
+}

@@ -1,0 +1,108 @@
+// The undo steps of user layers: a layer created, a layer deleted, layers
+// flattened into one, layers merged into one. Each puts the root's list of
+// user layers back as it was (Undo) or as the command left it (Redo),
+// moving the same layers, and owns the layers that lie outside the tree.
+#ifndef QV_LAYER_UNDO_H
+#define QV_LAYER_UNDO_H
+
+#include "QVList.h"
+#include "QVUndoItem.h"
+#include "SupportDefs.h"
+
+class QVLayer;
+class QVUserLayer;
+
+// One child a merge moved into the target layer, with its hidden flag
+// from before.
+struct UndoMergeData {
+	UndoMergeData() : layer(nullptr), hidden(true) {}
+	UndoMergeData(QVLayer* child, bool wasHidden)
+		: layer(child), hidden(wasHidden) {}
+
+	QVLayer* layer;
+	bool hidden;
+};
+
+// One user layer a merge took out of the root, with the children it moved
+// out of it (when merged).
+struct UndoMergeSuperData {
+	UndoMergeSuperData() : layer(nullptr), merged(false), children(UndoMergeData(), 16) {}
+	UndoMergeSuperData(const UndoMergeSuperData& other);
+	UndoMergeSuperData& operator=(const UndoMergeSuperData& other);
+
+	QVLayer* layer;
+	bool merged;
+	QVList<UndoMergeData> children;
+};
+
+class QVUndoCreateLayer : public QVUndoCreate {
+public:
+	QVUndoCreateLayer(QVUserLayer* layer, int32 index);
+	~QVUndoCreateLayer() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	QVUserLayer* fLayer;
+	int32 fIndex;
+	bool fUndone;
+	char* fName;
+};
+
+class QVUndoDeleteLayer : public QVUndoDelete {
+public:
+	QVUndoDeleteLayer(QVUserLayer* layer, int32 index);
+	~QVUndoDeleteLayer() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	QVUserLayer* fLayer;
+	int32 fIndex;
+	bool fUndone;
+	char* fName;
+};
+
+class QVUndoFlattenLayer : public QVUndoModify {
+public:
+	QVUndoFlattenLayer(QVList<QVLayer*> layers, QVLayer* flattened,
+		const char* name);
+	QVUndoFlattenLayer(QVLayer* layer, QVLayer* flattened, const char* name);
+	~QVUndoFlattenLayer() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	QVList<QVLayer*> fLayers;
+	QVLayer* fFlattened;
+	bool fUndone;
+	char* fName;
+};
+
+class QVUndoMergeLayer : public QVUndoModify {
+public:
+	QVUndoMergeLayer(QVLayer* layer, int32 index,
+		QVList<UndoMergeData> children, const char* name);
+	QVUndoMergeLayer(int32 index, QVList<UndoMergeSuperData> records,
+		const char* name);
+	~QVUndoMergeLayer() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	QVList<UndoMergeSuperData> fRecords;
+	int32 fIndex;
+	QVLayer* fTarget;
+	bool fUndone;
+	char* fName;
+};
+
+#endif

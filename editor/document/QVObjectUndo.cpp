@@ -1,0 +1,343 @@
+// The undo steps of single objects.
+#include "QVObjectUndo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QVBitmapLayer.h"
+#include "QVCacheLayer.h"
+#include "QVEnvelopManager.h"
+#include "QVLayerDocument.h"
+#include "QVMessage.h"
+#include "QVObjectLayer.h"
+#include "QVRaster.h"
+#include "QVUndoManager.h"
+#include "QVViewerLayer.h"
+
+namespace {
+
+char*
+step_name(const char* format, const char* name)
+{
+	if (name == nullptr)
+		name = "Unnamed";
+	size_t length = strlen(format) + strlen(name) + 1;
+	char* text = static_cast<char*>(malloc(length));
+	snprintf(text, length, format, name);
+	return text;
+}
+
+QVViewerLayer*
+root_of(QVUndoItem* item)
+{
+	QVUndoManager* manager = item->GetUndoManager();
+	QVLayerDocument* document = manager != nullptr
+		? dynamic_cast<QVLayerDocument*>(manager->GetDocument()) : nullptr;
+	return document != nullptr ? document->ViewerLayer() : nullptr;
+}
+
+void
+add_at(QVLayer* parent, QVLayer* child, int32 index)
+{
+	if (index < 0 || index > parent->CountChildren())
+		index = parent->CountChildren();
+	parent->AddChild(child, index, true);
+}
+
+} // namespace
+
+
+QVUndoFrame::QVUndoFrame(QVUndoItem* item, bool suspend, bool refresh)
+	:
+	fRoot(root_of(item)),
+	fSuspend(suspend),
+	fRefresh(refresh)
+{
+	if (fRoot == nullptr)
+		return;
+	if (!fRoot->LockHirarchy()) {
+		fRoot = nullptr;
+		return;
+	}
+	fRoot->BeginInvalidate();
+	if (fSuspend && fRoot->EnvelopManager() != nullptr)
+		fRoot->EnvelopManager()->SetAcceptRedraw(false, true);
+}
+
+
+QVUndoFrame::~QVUndoFrame()
+{
+	if (fRoot == nullptr)
+		return;
+	if (fSuspend && fRoot->EnvelopManager() != nullptr)
+		fRoot->EnvelopManager()->SetAcceptRedraw(true, fRefresh);
+	fRoot->EndInvalidate();
+	fRoot->UnlockHirarchy();
+}
+
+
+void
+QVUndoFrame::Notify(QVLayer* from, QVMessage* message)
+{
+	if (fRoot != nullptr && fRoot->Document() != nullptr)
+		fRoot->Document()->MessageReceived(from, message);
+}
+
+
+// #pragma mark - QVUndoCreateObject
+
+
+QVUndoCreateObject::QVUndoCreateObject(QVObjectLayer* object)
+	:
+	fObject(object),
+	fParent(object != nullptr ? object->Parent() : nullptr),
+	fIndex(-1),
+	fUndone(false),
+	fName(step_name("%s", object != nullptr ? object->Name() : nullptr))
+{
+	if (fParent != nullptr)
+		fIndex = fParent->IndexOfChild(object);
+}
+
+
+QVUndoCreateObject::~QVUndoCreateObject()
+{
+	if (fUndone)
+		delete fObject;
+	free(fName);
+}
+
+
+void
+QVUndoCreateObject::Undo()
+{
+	if (fUndone || fObject == nullptr || fParent == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	fIndex = fParent->IndexOfChild(fObject);
+	fParent->RemoveChild(fObject, true);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectRemoved(uint32(fObject->ID()));
+	QVMessage notice('oREM');
+	notice.AddInt32("index", fIndex);
+	frame.Notify(fObject, &notice);
+	fUndone = true;
+}
+
+
+void
+QVUndoCreateObject::Redo()
+{
+	if (!fUndone || fObject == nullptr || fParent == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	// Back where the undo found it, not on top.
+	add_at(fParent, fObject, fIndex);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectAdded(uint32(fObject->ID()));
+	QVMessage notice('oADD');
+	notice.AddPointer("Object", fObject);
+	frame.Notify(fObject, &notice);
+	fUndone = false;
+}
+
+
+// #pragma mark - QVUndoDeleteObject
+
+
+QVUndoDeleteObject::QVUndoDeleteObject(QVLayer* layer, QVLayer* parent,
+	int32 index)
+	:
+	fLayer(layer),
+	fObject(layer),
+	fParent(parent),
+	fIndex(index),
+	fUndone(false),
+	fName(nullptr)
+{
+	if (layer != nullptr && layer->InheritsFrom("QVCacheLayer"))
+		fObject = layer->ChildAt(0);
+	QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(fObject);
+	fName = step_name("Delete %s", object != nullptr ? object->Name() : nullptr);
+}
+
+
+QVUndoDeleteObject::~QVUndoDeleteObject()
+{
+	if (!fUndone)
+		delete fLayer;
+	free(fName);
+}
+
+
+void
+QVUndoDeleteObject::Undo()
+{
+	if (fUndone || fLayer == nullptr || fParent == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	add_at(fParent, fLayer, fIndex);
+	if (fObject != nullptr) {
+		if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+			manager->ObjectAdded(uint32(fObject->ID()));
+	}
+	QVMessage notice('oADD');
+	notice.AddPointer("Object", fObject);
+	frame.Notify(fObject, &notice);
+	fUndone = true;
+}
+
+
+void
+QVUndoDeleteObject::Redo()
+{
+	if (!fUndone || fLayer == nullptr || fParent == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	fParent->RemoveChild(fLayer, true);
+	if (fObject != nullptr) {
+		if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+			manager->ObjectRemoved(uint32(fObject->ID()));
+	}
+	QVMessage notice('oREM');
+	notice.AddInt32("index", fIndex);
+	frame.Notify(fObject, &notice);
+	fUndone = false;
+}
+
+
+// #pragma mark - QVUndoCropObject
+
+
+QVUndoCropObject::QVUndoCropObject(QVBitmapLayer* layer,
+	QVList<QVRaster*>* rasters)
+	:
+	fLayer(layer),
+	fRasters(nullptr, 16),
+	fName(step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
+{
+	if (rasters == nullptr)
+		return;
+	for (int32 i = 0; i < rasters->CountItems(); i++) {
+		if (rasters->ItemAt(i) != nullptr)
+			fRasters.AddItem(rasters->ItemAt(i));
+	}
+}
+
+
+QVUndoCropObject::~QVUndoCropObject()
+{
+	while (fRasters.CountItems() > 0)
+		delete fRasters.RemoveItem(int32(0));
+	free(fName);
+}
+
+
+void
+QVUndoCropObject::Undo()
+{
+	if (fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, false, false);
+	if (!frame.Valid())
+		return;
+	QVList<QVRaster*> shown = fLayer->RasterList();
+	fLayer->SetRasterList(&fRasters);
+	fRasters.MakeEmpty();
+	for (int32 i = 0; i < shown.CountItems(); i++)
+		fRasters.AddItem(shown.ItemAt(i));
+	fLayer->ResetBoundingBox(true);
+	fLayer->InvalidateLayer(fLayer->Frame(), true, nullptr);
+}
+
+
+// #pragma mark - QVUndoFlattenObject
+
+
+QVUndoFlattenObject::QVUndoFlattenObject(QVLayer* replaced,
+	QVObjectLayer* flattened)
+	:
+	fObject(nullptr),
+	fWrapper(nullptr),
+	fFlattened(flattened),
+	fUndone(false),
+	fName(step_name("%s", "Flatten Object"))
+{
+	if (replaced == nullptr)
+		return;
+	if (QVCacheLayer* cache = dynamic_cast<QVCacheLayer*>(replaced)) {
+		fWrapper = cache;
+		fObject = dynamic_cast<QVObjectLayer*>(cache->ChildAt(0));
+	} else
+		fObject = dynamic_cast<QVObjectLayer*>(replaced);
+}
+
+
+QVUndoFlattenObject::~QVUndoFlattenObject()
+{
+	if (fUndone)
+		delete fFlattened;
+	else if (fWrapper != nullptr)
+		delete fWrapper;
+	else
+		delete fObject;
+	free(fName);
+}
+
+
+void
+QVUndoFlattenObject::Undo()
+{
+	if (fUndone || fFlattened == nullptr)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVLayer* parent = fFlattened->Parent();
+	QVLayer* replaced = fWrapper != nullptr
+		? static_cast<QVLayer*>(fWrapper) : fObject;
+	if (parent != nullptr && parent->InheritsFrom("QVCacheLayer")
+		&& replaced != nullptr) {
+		int32 index = parent->IndexOfChild(fFlattened);
+		parent->RemoveChild(fFlattened, true);
+		add_at(parent, replaced, index);
+	}
+	fUndone = true;
+	QVMessage notice('oBLT');
+	notice.AddPointer("old", fFlattened);
+	notice.AddPointer("new", fObject);
+	frame.Notify(nullptr, &notice);
+}
+
+
+void
+QVUndoFlattenObject::Redo()
+{
+	if (!fUndone)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	QVLayer* replaced = fWrapper != nullptr
+		? static_cast<QVLayer*>(fWrapper) : fObject;
+	QVLayer* parent = replaced != nullptr ? replaced->Parent() : nullptr;
+	if (parent != nullptr && parent->InheritsFrom("QVCacheLayer")) {
+		int32 index = parent->IndexOfChild(replaced);
+		parent->RemoveChild(replaced, true);
+		add_at(parent, fFlattened, index);
+	}
+	fUndone = false;
+	QVMessage notice('oBLT');
+	notice.AddPointer("old", fObject);
+	notice.AddPointer("new", fFlattened);
+	frame.Notify(nullptr, &notice);
+}

@@ -1,0 +1,24 @@
+# Runs vellumix-doc on the golden document as a user would and checks the
+# printed tree and the written picture.
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{VANDORAL_DISPLAY} headless)
+set(ENV{VANDORAL_ROOT} ${WORK}/root)
+execute_process(COMMAND ${TOOL} ${DATA}/new-document.vx --tree --png ${WORK}/view.png
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "vellumix-doc failed (${result}): ${errors}")
+endif()
+foreach(line "frame 0 0 99 49" "objects 0" "QVViewerLayer id 0" "  QVUserLayer id 1 \"Layer 1\"")
+  string(FIND "${output}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing \"${line}\" in:\n${output}")
+  endif()
+endforeach()
+if(NOT EXISTS ${WORK}/view.png)
+  message(FATAL_ERROR "no picture written")
+endif()
+execute_process(COMMAND ${TOOL} ${DATA}/missing.vx RESULT_VARIABLE result
+  OUTPUT_QUIET ERROR_VARIABLE errors)
+if(result EQUAL 0 OR NOT errors MATCHES "Can't open file")
+  message(FATAL_ERROR "a missing file was not refused: ${result} ${errors}")
+endif()

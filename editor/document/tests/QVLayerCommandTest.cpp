@@ -1,0 +1,387 @@
+// The layer and object commands of the root and their undo steps: for each
+// change the tree's archive after undo equals the one before, and after
+// redo the one after; the steps own what lies outside the tree (the
+// sanitizers check that they free it).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "DocumentFixture.h"
+#include "QVCacheLayer.h"
+#include "QVLayerDocument.h"
+#include "QVLayerUndo.h"
+#include "QVObjectLayer.h"
+#include "QVObjectUndo.h"
+#include "QVToolState.h"
+#include "QVUndoManager.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
+
+using namespace document_test;
+
+namespace {
+
+class LayerCommandTest : public DocumentTest {
+protected:
+	void SetUp() override
+	{
+		DocumentTest::SetUp();
+		qv_toolstate = &fTools;
+		qv_color white;
+		white.SetRGBA(255, 255, 255, 255);
+		fDocument = new QVLayerDocument("Doc", QVRect<int32>(0, 0, 199, 99),
+			white);
+		fRoot = fDocument->ViewerLayer();
+		fFirst = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
+		fRoot->SetCurrentUserLayer(fFirst);
+	}
+
+	void TearDown() override
+	{
+		delete fDocument;
+		qv_toolstate = nullptr;
+		DocumentTest::TearDown();
+	}
+
+	QVObjectLayer* Draw(QVLayer* parent, int32 left, const char* name = "Shape")
+	{
+		fTools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+		QVObjectLayer* object = fTools.InstantiateLayerForTool(
+			int32(fDocument->GetUniqueID()), name);
+		parent->AddChild(object, true);
+		object->MouseDown(QVPoint<double>(left, 5), 1, 1, 0);
+		object->MouseHold(QVPoint<double>(left + 10, 15), 1, 0);
+		object->MouseUp(QVPoint<double>(left + 20, 25), 0);
+		object->SetObjectMode(1, true);
+		return object;
+	}
+
+	// The tree's archive without the user layers' per-view selection,
+	// which the commands change beside the tree.
+	std::vector<uint8_t> Snapshot()
+	{
+		QVMessage archive(uint32(0));
+		fRoot->Archive(&archive, false);
+		QVMessage tree(uint32(0));
+		tree.what = archive.what;
+		QVMessage child(uint32(0));
+		for (int32 i = 0; archive.FindMessage("QVL:Child", i, &child); i++) {
+			child.RemoveName("QVUL:selected");
+			tree.AddMessage("QVL:Child", &child);
+			child.MakeEmpty();
+		}
+		std::vector<uint8_t> bytes(tree.FlattenedSize());
+		int32 size = int32(bytes.size());
+		tree.Flatten(bytes.data(), &size);
+		return bytes;
+	}
+
+	// Runs the change, then undo and redo, comparing the tree each time.
+	template <typename Change>
+	void CheckUndoRedo(Change change)
+	{
+		std::vector<uint8_t> before = Snapshot();
+		change();
+		std::vector<uint8_t> after = Snapshot();
+		EXPECT_NE(before, after);
+		fDocument->UndoManager()->UndoLast();
+		EXPECT_EQ(Snapshot(), before);
+		fDocument->UndoManager()->RedoLast();
+		EXPECT_EQ(Snapshot(), after);
+		fDocument->UndoManager()->UndoLast();
+		EXPECT_EQ(Snapshot(), before);
+	}
+
+	QVToolState fTools;
+	QVLayerDocument* fDocument = nullptr;
+	QVViewerLayer* fRoot = nullptr;
+	QVUserLayer* fFirst = nullptr;
+};
+
+
+TEST_F(LayerCommandTest, NewLayerIsLayerTwoAboveAndCurrent)
+{
+	fRoot->NewLayer(fFirst, 0);
+	ASSERT_EQ(fRoot->CountChildren(), 2);
+	QVUserLayer* layer = static_cast<QVUserLayer*>(fRoot->ChildAt(1));
+	EXPECT_STREQ(layer->Name(), "Layer 2");
+	EXPECT_EQ(fRoot->CurrentUserLayer(), layer);
+	EXPECT_TRUE(layer->IsUserLayerSelected(0));
+	EXPECT_FALSE(fFirst->IsUserLayerSelected(0));
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), 1);
+	EXPECT_GE(fDispatcher.layers.record.Count('lBLT'), 1);
+
+	fDocument->UndoManager()->UndoLast();
+	EXPECT_EQ(fRoot->CountChildren(), 1);
+	fDocument->UndoManager()->RedoLast();
+	EXPECT_EQ(fRoot->ChildAt(1), layer);
+	// Undone and then dropped by a new step: the step deletes the layer.
+	fDocument->UndoManager()->UndoLast();
+	fRoot->NewLayer(fFirst, 0);
+	EXPECT_EQ(fRoot->CountChildren(), 2);
+}
+
+
+TEST_F(LayerCommandTest, DeleteLayerKeepsTheLastOneAndUndoes)
+{
+	fRoot->DeleteLayer(fFirst, 0);
+	EXPECT_EQ(fRoot->CountChildren(), 1);
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), 0);
+
+	fRoot->NewLayer(fFirst, 0);
+	fRoot->NewLayer(static_cast<QVUserLayer*>(fRoot->ChildAt(1)), 0);
+	Draw(fRoot->ChildAt(2), 10);
+	QVUserLayer* top = static_cast<QVUserLayer*>(fRoot->ChildAt(2));
+	CheckUndoRedo([&]() { fRoot->DeleteLayer(top, 0); });
+	EXPECT_EQ(fRoot->IndexOfChild(top), 2);
+	fDocument->UndoManager()->RedoLast();
+	// The new top layer is selected and current.
+	EXPECT_EQ(fRoot->CurrentUserLayer(), fRoot->ChildAt(1));
+	EXPECT_TRUE(static_cast<QVUserLayer*>(fRoot->ChildAt(1))
+		->IsUserLayerSelected(0));
+
+	// A layer outside the tree is left alone.
+	QVUserLayer stranger(500, "Stranger");
+	int32 steps = fDocument->UndoManager()->UndoStackSize();
+	int32 layers = fRoot->CountChildren();
+	fRoot->DeleteLayer(&stranger, 0);
+	fRoot->NewLayer(&stranger, 0);
+	fRoot->DuplicateLayer(&stranger, 0);
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fRoot->CountChildren(), layers);
+	EXPECT_EQ(fRoot->InvalidateLevel(), 0);
+}
+
+
+TEST_F(LayerCommandTest, MoveLayerTakesGapPositions)
+{
+	fRoot->NewLayer(fFirst, 0);
+	fRoot->NewLayer(static_cast<QVUserLayer*>(fRoot->ChildAt(1)), 0);
+	QVLayer* a = fRoot->ChildAt(0);
+	QVLayer* b = fRoot->ChildAt(1);
+	QVLayer* c = fRoot->ChildAt(2);
+	struct Case {
+		int32 from;
+		int32 to;
+		std::vector<QVLayer*> order;
+	};
+	const Case cases[] = {
+		{0, 3, {b, c, a}}, {2, 0, {c, a, b}}, {1, 1, {a, b, c}},
+		{1, 2, {a, b, c}}, {5, 0, {a, b, c}}, {0, 4, {a, b, c}},
+	};
+	for (const Case& test : cases) {
+		// Start from a, b, c each time.
+		while (fRoot->CountChildren() > 0)
+			fRoot->RemoveChild(int32(0), false);
+		fRoot->AddChild(a, false);
+		fRoot->AddChild(b, false);
+		fRoot->AddChild(c, false);
+		fRoot->MoveLayer(test.from, test.to);
+		std::vector<QVLayer*> order;
+		for (int32 i = 0; i < fRoot->CountChildren(); i++)
+			order.push_back(fRoot->ChildAt(i));
+		EXPECT_EQ(order, test.order) << test.from << " to " << test.to;
+	}
+	EXPECT_EQ(fRoot->InvalidateLevel(), 0);
+}
+
+
+TEST_F(LayerCommandTest, DuplicateLayerCountsCopiesWithoutUndo)
+{
+	Draw(fFirst, 10);
+	Draw(fFirst, 40);
+	fFirst->SetCopyNumber(3);
+	int32 steps = fDocument->UndoManager()->UndoStackSize();
+	fRoot->DuplicateLayer(fFirst, 0);
+	ASSERT_EQ(fRoot->CountChildren(), 2);
+	QVUserLayer* copy = static_cast<QVUserLayer*>(fRoot->ChildAt(1));
+	EXPECT_STREQ(copy->Name(), "Layer 1");
+	EXPECT_EQ(copy->CopyNumber(), 4);
+	EXPECT_EQ(copy->CountChildren(), 2);
+	EXPECT_NE(copy->ID(), fFirst->ID());
+	EXPECT_NE(copy->ChildAt(0)->ID(), fFirst->ChildAt(0)->ID());
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fDocument->CountObjects(), 4);
+}
+
+
+TEST_F(LayerCommandTest, DeletingAListSkipsLockedObjectsInOneGroup)
+{
+	QVObjectLayer* a = Draw(fFirst, 0);
+	QVObjectLayer* b = Draw(fFirst, 30);
+	QVObjectLayer* c = Draw(fFirst, 60);
+	b->Lock(true);
+	QVList<QVObjectLayer*> list(nullptr);
+	CheckUndoRedo([&]() {
+		list.MakeEmpty();
+		list.AddItem(a);
+		list.AddItem(b);
+		list.AddItem(c);
+		EXPECT_EQ(fRoot->DeleteObject(&list, true), 2);
+	});
+	ASSERT_EQ(list.CountItems(), 1);
+	EXPECT_EQ(list.ItemAt(0), b);
+	QVUndoManager* manager = fDocument->UndoManager();
+	EXPECT_EQ(fDocument->CountObjects(), 3);
+	// Redo again: the deleted objects now belong to the steps.
+	manager->RedoLast();
+	EXPECT_EQ(fDocument->CountObjects(), 1);
+	ASSERT_EQ(manager->UndoStackSize(), 2);
+	EXPECT_FALSE(manager->UndoIsTerminatorAt(0));
+	EXPECT_TRUE(manager->UndoIsTerminatorAt(1));
+}
+
+
+TEST_F(LayerCommandTest, DeletingOneObjectTakesItsCacheLayer)
+{
+	QVCacheLayer* cache = new QVCacheLayer(int32(fDocument->GetUniqueID()),
+		"Cache");
+	fFirst->AddChild(cache, true);
+	QVObjectLayer* object = Draw(cache, 10);
+	Draw(fFirst, 50);
+	CheckUndoRedo([&]() { EXPECT_TRUE(fRoot->DeleteObject(object, true)); });
+	EXPECT_EQ(object->Parent(), cache);
+	EXPECT_EQ(cache->Parent(), fFirst);
+	EXPECT_STREQ(fDocument->UndoManager()->RedoNameAt(0), "Delete Shape");
+
+	// Locked or foreign objects are refused.
+	object->Lock(true);
+	EXPECT_FALSE(fRoot->DeleteObject(object, true));
+	std::unique_ptr<QVObjectLayer> stranger(fTools.InstantiateLayerForTool(
+		900, "Stranger"));
+	EXPECT_FALSE(fRoot->DeleteObject(stranger.get(), true));
+}
+
+
+TEST_F(LayerCommandTest, DeleteSelectedKeepsHiddenOnes)
+{
+	QVObjectLayer* a = Draw(fFirst, 0);
+	QVObjectLayer* b = Draw(fFirst, 30);
+	QVObjectLayer* c = Draw(fFirst, 60);
+	b->Hide(true);
+	c->Lock(true);
+	fRoot->SelectAll(0, fFirst);
+	EXPECT_EQ(a->ObjectMode(0), 8);
+	CheckUndoRedo([&]() { fRoot->DeleteSelectedObject(0); });
+	fDocument->UndoManager()->RedoLast();
+	ASSERT_EQ(fFirst->CountChildren(), 1);
+	EXPECT_EQ(fFirst->ChildAt(0), b);
+}
+
+
+TEST_F(LayerCommandTest, RedoOfACreationReturnsToItsPlace)
+{
+	QVObjectLayer* bottom = Draw(fFirst, 0);
+	Draw(fFirst, 30);
+	Draw(fFirst, 60);
+	fDocument->AddUndoItem(new QVUndoCreateObject(bottom), true);
+	EXPECT_STREQ(fDocument->UndoManager()->UndoNameAt(0), "Shape");
+	std::vector<uint8_t> after = Snapshot();
+	fDocument->UndoManager()->UndoLast();
+	EXPECT_EQ(fFirst->CountChildren(), 2);
+	EXPECT_EQ(fDispatcher.objects.record.Count('oREM'), 1);
+	fDocument->UndoManager()->RedoLast();
+	EXPECT_EQ(fFirst->IndexOfChild(bottom), 0);
+	EXPECT_EQ(Snapshot(), after);
+	EXPECT_EQ(fDispatcher.objects.record.Count('oADD'), 1);
+	// Undone and left so: the step deletes the object with itself.
+	fDocument->UndoManager()->UndoLast();
+}
+
+
+TEST_F(LayerCommandTest, DuplicateObjectGoesRightAbove)
+{
+	QVObjectLayer* a = Draw(fFirst, 0);
+	Draw(fFirst, 30);
+	QVObjectLayer* copy = fRoot->DuplicateObject(a);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(fFirst->IndexOfChild(copy), 1);
+	EXPECT_EQ(copy->CopyNumber(), 1);
+	QVObjectLayer* second = fRoot->DuplicateObject(a);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(second->CopyNumber(), 2);
+	std::unique_ptr<QVObjectLayer> stranger(fTools.InstantiateLayerForTool(
+		901, "Stranger"));
+	EXPECT_EQ(fRoot->DuplicateObject(stranger.get()), nullptr);
+}
+
+
+TEST_F(LayerCommandTest, FlattenAndMergeStepsRestoreTheTree)
+{
+	fRoot->NewLayer(fFirst, 0);
+	QVUserLayer* upper = static_cast<QVUserLayer*>(fRoot->ChildAt(1));
+	Draw(fFirst, 0);
+	QVObjectLayer* moved1 = Draw(upper, 30);
+	QVObjectLayer* moved2 = Draw(upper, 60);
+	moved2->Hide(true);
+
+	// Merge Up of the bottom layer into the upper one, as the merge does.
+	CheckUndoRedo([&]() {
+		QVList<UndoMergeData> children(UndoMergeData(), 16);
+		int32 n = 0;
+		while (fFirst->CountChildren() > 0) {
+			QVLayer* child = fFirst->ChildAt(0);
+			children.AddItem(UndoMergeData(child, child->IsHidden()));
+			fFirst->RemoveChild(child, true);
+			upper->AddChild(child, n++, true);
+		}
+		fRoot->RemoveChild(fFirst, true);
+		fDocument->AddUndoItem(new QVUndoMergeLayer(fFirst, 0, children,
+			"Merge Up"), true);
+	});
+	EXPECT_TRUE(moved2->IsHidden());
+	EXPECT_EQ(moved1->Parent(), upper);
+
+	// Flatten of both layers into one new layer.
+	CheckUndoRedo([&]() {
+		QVList<QVLayer*> layers(nullptr);
+		layers.AddItem(fRoot->ChildAt(0));
+		layers.AddItem(fRoot->ChildAt(1));
+		fRoot->RemoveChild(int32(1), true);
+		fRoot->RemoveChild(int32(0), true);
+		QVUserLayer* flat = new QVUserLayer(int32(fDocument->GetUniqueID()),
+			"Flat");
+		fRoot->AddChild(flat, true);
+		fDocument->AddUndoItem(new QVUndoFlattenLayer(layers, flat,
+			"Flatten image"), true);
+	});
+	EXPECT_STREQ(fDocument->UndoManager()->RedoNameAt(0), "Flatten image");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerCommandTest, FlattenObjectTakesItsPlaceAsAnImage)
+{
+	Draw(fFirst, 0);
+	QVObjectLayer* shape = Draw(fFirst, 40, "Star");
+	Draw(fFirst, 80);
+	CheckUndoRedo([&]() {
+		fRoot->FlattenObject(shape, 0, int32(fDocument->GetObjectID()));
+	});
+	EXPECT_EQ(fFirst->ChildAt(1), shape);
+	fDocument->UndoManager()->RedoLast();
+	QVObjectLayer* image = dynamic_cast<QVObjectLayer*>(fFirst->ChildAt(1));
+	ASSERT_NE(image, nullptr);
+	EXPECT_TRUE(image->InheritsFrom("QVBitmapLayer"));
+	EXPECT_STREQ(image->Name(), "Star");
+	// The redo's notice names both.
+	void* old = nullptr;
+	void* now = nullptr;
+	ASSERT_GE(fDispatcher.objects.record.Count('oBLT'), 1);
+	const QVMessage& notice = fDispatcher.objects.record.messages.back();
+	EXPECT_TRUE(notice.FindPointer("old", &old));
+	EXPECT_TRUE(notice.FindPointer("new", &now));
+	EXPECT_EQ(old, shape);
+	EXPECT_EQ(now, image);
+
+	// An image object is left as it is.
+	int32 steps = fDocument->UndoManager()->UndoStackSize();
+	fRoot->FlattenObject(image, 0, 77);
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fFirst->ChildAt(1), image);
+}
+
+} // namespace
