@@ -2,6 +2,7 @@
 // frame, background and the routing of the tree's notices.
 #include "QVLayerDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,28 +175,24 @@ QVLayerDocument::CreateViewer(bool show)
 		return false;
 	}
 
-	QVRect<int32> window = CanvasFrame();
-	window.right += 40;
-	window.bottom += 80;
-	if (window.right - window.left + 1 <= 479) {
-		window.left = 0;
-		window.right = 479;
-	}
+	// The window holds the canvas and its frame, centred on the screen and
+	// kept on it. Worked out on 64 bits: a loaded canvas may have any frame.
+	const QVRect<int32> canvas = CanvasFrame();
+	int64 width = int64(canvas.right) - canvas.left + 40;
+	int64 height = std::max<int64>(int64(canvas.bottom) - canvas.top + 80, 0);
+	if (width + 1 <= 479)
+		width = 479;
 	QVScreen screen;
 	QVRect<int32> screenFrame = screen.Frame();
 	int32 screenWidth = screenFrame.right - screenFrame.left;
 	int32 screenHeight = screenFrame.bottom - screenFrame.top;
-	int32 x = (screenWidth - (window.right - window.left)) / 2;
-	int32 y = (screenHeight - (window.bottom - window.top)) / 2;
-	window.OffsetTo(x, y);
-	if (window.left < 8)
-		window.left = 8;
-	if (window.right > screenWidth - 8)
-		window.right = screenWidth - 8;
-	if (window.top < 32)
-		window.top = 32;
-	if (window.bottom > screenHeight - 8)
-		window.bottom = screenHeight - 8;
+	const int64 x = (int64(screenWidth) - width) / 2;
+	const int64 y = (int64(screenHeight) - height) / 2;
+	QVRect<int32> window;
+	window.left = int32(std::max<int64>(x, 8));
+	window.top = int32(std::max<int64>(y, 32));
+	window.right = int32(std::min<int64>(x + width, screenWidth - 8));
+	window.bottom = int32(std::min<int64>(y + height, screenHeight - 8));
 
 	QVDocumentWindow* view = QVDocumentWindow::Make(this, window, viewer);
 	fViewer[viewer] = view;

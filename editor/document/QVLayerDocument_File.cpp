@@ -34,6 +34,26 @@ const int32 kOldestVersion = 100;
 // the stack.
 const int32 kMaxDepth = 64;
 const char* kDocumentMimeType = "image/x-Vandoral-VellumixDocument";
+// A canvas wider or taller than this, or with an edge farther out, cannot
+// come from the editor, and composing it would take for ever: a file that
+// holds one is refused as damaged.
+const int64 kLargestCanvasSide = 1 << 16;
+const int64 kFarthestCanvasEdge = 1 << 24;
+
+
+bool
+CanvasFits(QVMessage* record)
+{
+	QVRect<int32> frame;
+	if (!record->FindRect("QVD:Frame", &frame))
+		return true;
+	for (int32 edge : {frame.left, frame.top, frame.right, frame.bottom}) {
+		if (edge < -kFarthestCanvasEdge || edge > kFarthestCanvasEdge)
+			return false;
+	}
+	return int64(frame.right) - frame.left < kLargestCanvasSide
+		&& int64(frame.bottom) - frame.top < kLargestCanvasSide;
+}
 
 void
 add_to_dispatcher(QVLayerDocument* document)
@@ -200,7 +220,7 @@ QVLayerDocument::Load(const char* path, const char* name, bool showErrors,
 	else if (vers > kDocumentVersion)
 		failure = "This Vellumix file was created with a newer version of "
 			"Vellumix\nand cannot be opened.";
-	else if (!file.GetMessage(&record))
+	else if (!file.GetMessage(&record) || !CanvasFits(&record))
 		failure = "This Vellumix file is corrupted or incomplete and cannot "
 			"be opened.";
 	file.Close();

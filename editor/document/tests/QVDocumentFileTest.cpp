@@ -4,6 +4,8 @@
 // saves that keep the previous file and the document's changes.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -439,6 +441,39 @@ TEST_F(DocumentFileTest, SaveOnClosingTheLastViewClosesAfterwards)
 	EXPECT_FALSE(document.IsModified());
 	EXPECT_TRUE(std::filesystem::exists(path));
 	ASSERT_EQ(fDispatcher.posted.Count('vxDd'), 1);
+}
+
+
+TEST_F(DocumentFileTest, HugeCanvasesAreRefusedAsDamaged)
+{
+	// The canvas of a file is outside input: one wider than the editor makes,
+	// or far out, would take the first composition for ever.
+	const QVRect<int32> frames[] = {
+		QVRect<int32>(0, 0, 65536, 10),
+		QVRect<int32>(0, 0, 10, INT32_MAX - 1),
+		QVRect<int32>(-(1 << 25), 0, -(1 << 25) + 10, 10),
+	};
+	for (const QVRect<int32>& frame : frames) {
+		std::string path = Path("huge.vx");
+		{
+			QVMsgFile file;
+			ASSERT_TRUE(file.Open(path.c_str(), QV_BIN_WRITE));
+			QVMessage version('vxdv');
+			version.AddInt32("vers", 101);
+			file.PutMessage(&version);
+			QVMessage record('vdoc');
+			record.AddString("Class", "QVViewerLayer");
+			record.AddRect("QVD:Frame", frame);
+			file.PutMessage(&record);
+			file.Close();
+		}
+		BString error;
+		EXPECT_EQ(QVLayerDocument::Load(path.c_str(), "x", false, &error),
+			nullptr);
+		EXPECT_NE(std::string(error.String()).find("This Vellumix file is "
+			"corrupted or incomplete and cannot be opened."), std::string::npos);
+	}
+	EXPECT_EQ(fDispatcher.Documents()->CountItems(), 0);
 }
 
 
