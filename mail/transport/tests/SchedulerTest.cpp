@@ -93,6 +93,14 @@ protected:
     if (looper_connection != nullptr)
       EXPECT_TRUE(SyncLooper(looper_connection));
     EXPECT_TRUE(WaitForCondition([] { return !CheckRunning() && !SendRunning(); }, 30000000));
+    // A worker clears its flag before it posts its end code: once the
+    // workers are gone, their end codes wait in the scheduler's queue.
+    EXPECT_TRUE(WaitForCondition(
+        [] {
+          return find_thread("pop3_get") < 0 && find_thread("send_later") < 0 &&
+                 find_thread("send_now") < 0;
+        },
+        30000000));
     if (looper_connection != nullptr)
       EXPECT_TRUE(SyncLooper(looper_connection));
     EXPECT_TRUE(SyncLooper(fStatus));
