@@ -39,6 +39,26 @@ layers_changed(QVUndoFrame& frame, QVLayer* from)
 	frame.Notify(from, &notice);
 }
 
+// Puts a user layer back at its place in the tree, with its envelopes.
+void
+put_back(QVUndoFrame& frame, QVUserLayer* layer, int32 index)
+{
+	add_at(frame.Root(), layer, index);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectAdded(uint32(layer->ID()));
+	layers_changed(frame, layer);
+}
+
+// Takes a user layer out of the tree, with its envelopes; the step keeps it.
+void
+take_out(QVUndoFrame& frame, QVUserLayer* layer)
+{
+	frame.Root()->RemoveChild(layer, true);
+	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
+		manager->ObjectRemoved(uint32(layer->ID()));
+	layers_changed(frame, layer);
+}
+
 } // namespace
 
 
@@ -96,10 +116,7 @@ QVUndoCreateLayer::Undo()
 	QVUndoFrame frame(this, true, false);
 	if (!frame.Valid())
 		return;
-	frame.Root()->RemoveChild(fLayer, true);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectRemoved(uint32(fLayer->ID()));
-	layers_changed(frame, fLayer);
+	take_out(frame, fLayer);
 	fUndone = true;
 }
 
@@ -112,10 +129,7 @@ QVUndoCreateLayer::Redo()
 	QVUndoFrame frame(this, true, false);
 	if (!frame.Valid())
 		return;
-	add_at(frame.Root(), fLayer, fIndex);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectAdded(uint32(fLayer->ID()));
-	layers_changed(frame, fLayer);
+	put_back(frame, fLayer, fIndex);
 	fUndone = false;
 }
 
@@ -149,10 +163,7 @@ QVUndoDeleteLayer::Undo()
 	QVUndoFrame frame(this, true, false);
 	if (!frame.Valid())
 		return;
-	add_at(frame.Root(), fLayer, fIndex);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectAdded(uint32(fLayer->ID()));
-	layers_changed(frame, fLayer);
+	put_back(frame, fLayer, fIndex);
 	fUndone = true;
 }
 
@@ -165,10 +176,7 @@ QVUndoDeleteLayer::Redo()
 	QVUndoFrame frame(this, true, false);
 	if (!frame.Valid())
 		return;
-	frame.Root()->RemoveChild(fLayer, true);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectRemoved(uint32(fLayer->ID()));
-	layers_changed(frame, fLayer);
+	take_out(frame, fLayer);
 	fUndone = false;
 }
 
