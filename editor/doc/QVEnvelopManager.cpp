@@ -34,6 +34,10 @@ QVFrameInfo::Archive(QVMessage* archive) const
 }
 
 
+// The most frames an archived manager is given.
+static const int32 kLargestFrameCount = 1 << 16;
+
+
 QVEnvelopManager::QVEnvelopManager(QVDocument* document)
 	:
 	fEnvelops(nullptr, 16),
@@ -58,6 +62,10 @@ QVEnvelopManager::QVEnvelopManager(QVMessage* archive)
 		return;
 	int32 count = 1;
 	archive->FindInt32("QVEnvMan:_max_frame", &count);
+	// The archive is outside input: a frame count beyond any animation the
+	// editor makes would take the load for ever.
+	if (count > kLargestFrameCount)
+		count = kLargestFrameCount;
 	archive->FindInt32("QVEnvMan:_current_frame", &fCurrentFrame);
 	if (fCurrentFrame < 1)
 		fCurrentFrame = 1;

@@ -3,6 +3,7 @@
 // animation window gets, in order.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -95,6 +96,17 @@ TEST_F(EnvelopManagerTest, NewManagerHasOneDefaultFrame)
 	// No animation window: the switch keeps its value.
 	manager.SetAcceptRedraw(false, false);
 	EXPECT_TRUE(manager.AcceptRedraw());
+}
+
+
+TEST_F(EnvelopManagerTest, ArchivedFrameCountIsBounded)
+{
+	// A damaged archive asking for billions of frames gets the most the
+	// editor allows, at once.
+	QVMessage archive(uint32(0));
+	archive.AddInt32("QVEnvMan:_max_frame", INT32_MAX);
+	QVEnvelopManager manager(&archive);
+	EXPECT_EQ(manager.MaxFrame(), 1 << 16);
 }
 
 
