@@ -62,10 +62,6 @@ QVEnvelopManager::QVEnvelopManager(QVMessage* archive)
 		return;
 	int32 count = 1;
 	archive->FindInt32("QVEnvMan:_max_frame", &count);
-	// The archive is outside input: a frame count beyond any animation the
-	// editor makes would take the load for ever.
-	if (count > kLargestFrameCount)
-		count = kLargestFrameCount;
 	archive->FindInt32("QVEnvMan:_current_frame", &fCurrentFrame);
 	if (fCurrentFrame < 1)
 		fCurrentFrame = 1;
@@ -124,9 +120,13 @@ QVEnvelopManager::SetOldFrame(int32 frame)
 bool
 QVEnvelopManager::SetMaxFrame(int32 count, bool undoable)
 {
-	// Every document has one frame at least.
+	// Every document has one frame at least. Frame counts come from files
+	// and pasted envelopes too, which are outside input: a count beyond any
+	// animation the editor makes would take the load for ever.
 	if (count < 1)
 		count = 1;
+	if (count > kLargestFrameCount)
+		count = kLargestFrameCount;
 	bool moved = false;
 	int32 oldCount;
 	{

@@ -107,6 +107,15 @@ TEST_F(EnvelopManagerTest, ArchivedFrameCountIsBounded)
 	archive.AddInt32("QVEnvMan:_max_frame", INT32_MAX);
 	QVEnvelopManager manager(&archive);
 	EXPECT_EQ(manager.MaxFrame(), 1 << 16);
+
+	// So does an envelope from a damaged file that claims a longer animation
+	// than the document's: it extends the document to the bound, no further.
+	QVEnvelopDouble damaged(2, "Width");
+	damaged.SetMaxFrame(0x33320000);
+	manager.AddEnvelop(&damaged);
+	EXPECT_EQ(manager.MaxFrame(), 1 << 16);
+	EXPECT_EQ(damaged.MaxFrame(), 1 << 16);
+	manager.RemoveEnvelop(&damaged);
 }
 
 
