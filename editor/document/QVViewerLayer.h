@@ -169,6 +169,7 @@ private:
 	void _Init();
 	void _RemoveObjects(QVList<QVObjectLayer*>* work);
 	void _Notify(uint32 what);
+	void _MakeCurrent(QVUserLayer* layer, int32 viewer);
 	bool _ValidViewer(int32 viewer) const
 		{ return viewer >= 0 && viewer < kViewerCount; }
 
