@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "AppDefs.h"
 #include "QVBitmap.h"
@@ -472,7 +473,9 @@ QVEventManager::_MarqueePress(QVPoint<double> point, int32 tool)
 	point.y = std::floor(point.y);
 	fFeather = 0;
 	fAntialias = true;
-	if (QVMessage* options = qv_toolstate->GetOptionMessage()) {
+	// The tool set hands out a copy of its options.
+	std::unique_ptr<QVMessage> copy(qv_toolstate->GetOptionMessage());
+	if (QVMessage* options = copy.get()) {
 		int32 feather = 0;
 		bool antialias = true;
 		if (options->FindInt32("feather", &feather))
