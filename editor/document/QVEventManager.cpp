@@ -144,6 +144,29 @@ QVEventManager::_ForwardUpdate()
 }
 
 
+// An undo or another view can take the current layer out of the tree (its
+// undo step keeps it); the view then edits the layer the document edits,
+// or its top layer, rather than a layer nobody sees. Tree lock held.
+void
+QVEventManager::_CheckCurrentLayer()
+{
+	if (fCurrentLayer == nullptr || fRoot->IndexOfChild(fCurrentLayer) >= 0)
+		return;
+	QVUserLayer* replacement = fRoot->CurrentUserLayer();
+	if (fRoot->IndexOfChild(replacement) < 0) {
+		replacement = dynamic_cast<QVUserLayer*>(fRoot->ChildAt(
+			fRoot->CountChildren() - 1));
+	}
+	// The object being drawn went with its layer.
+	fConstruction = nullptr;
+	fManipulated.MakeEmpty();
+	fNudged.MakeEmpty();
+	fHits.MakeEmpty();
+	fCurrentLayer = nullptr;
+	SetCurrentLayer(replacement);
+}
+
+
 // #pragma mark - current layer
 
 
@@ -184,6 +207,7 @@ QVEventManager::MouseDown(QVPoint<double> point, uint32 buttons,
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return false;
+	_CheckCurrentLayer();
 	fModifiersAtPress = modifiers();
 	switch (qv_toolstate->ToolBehavior()) {
 		case QV_BEHAVIOR_SELECTION:
@@ -323,6 +347,7 @@ QVEventManager::FinishObject()
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return;
+	_CheckCurrentLayer();
 	Bracket bracket(fRoot);
 	if (fConstruction != nullptr) {
 		fConstruction->FinishObject();
@@ -654,6 +679,7 @@ QVEventManager::MouseMoved(QVPoint<double> point, int32, const BMessage*,
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return true;
+	_CheckCurrentLayer();
 	if (qv_toolstate->ToolBehavior() != QV_BEHAVIOR_DRAWING) {
 		if (fCurrentLayer != nullptr) {
 			Bracket bracket(fRoot);
@@ -677,6 +703,7 @@ QVEventManager::MouseHold(QVPoint<double> point, uint32 buttons)
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return true;
+	_CheckCurrentLayer();
 	switch (qv_toolstate->ToolBehavior()) {
 		case QV_BEHAVIOR_DRAWING:
 			_DrawEvent(0, point, buttons);
@@ -712,6 +739,7 @@ QVEventManager::MouseUp(QVPoint<double> point)
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return;
+	_CheckCurrentLayer();
 	switch (qv_toolstate->ToolBehavior()) {
 		case QV_BEHAVIOR_DRAWING:
 			_DrawEvent(2, point, 0);
@@ -773,10 +801,13 @@ QVEventManager::_DrawEvent(int32 kind, QVPoint<double> point, uint32 buttons)
 void
 QVEventManager::EndRectTracking(QVRect<double> rect)
 {
-	if (fRoot == nullptr || fCurrentLayer == nullptr)
+	if (fRoot == nullptr)
 		return;
 	TreeLock lock(fRoot);
 	if (!lock.Held())
+		return;
+	_CheckCurrentLayer();
+	if (fCurrentLayer == nullptr)
 		return;
 	// The window may track the band either way; the objects are taken in
 	// by the normalised rectangle.

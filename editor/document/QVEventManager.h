@@ -113,6 +113,7 @@ private:
 	// with its undo step; false (and the object deleted) when not valid.
 	bool _AddDropped(QVObjectLayer* object, class QVUndoItem** last);
 
+	void _CheckCurrentLayer();
 	QVLayerDocument* _Document() const;
 	int32 _Tool() const;
 	void _PostSelectionChanged();

@@ -122,6 +122,8 @@ QVEventManager::MessageDropped(BMessage* message, QVPoint<double> point)
 		case 'ARCV':
 		{
 			TreeLock lock(fRoot);
+			if (lock.Held())
+				_CheckCurrentLayer();
 			if (lock.Held() && fCurrentLayer != nullptr)
 				_DropBitmap(message, point);
 			break;
@@ -196,7 +198,10 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 	if (message == nullptr || document == nullptr || fRoot == nullptr)
 		return;
 	TreeLock lock(fRoot);
-	if (!lock.Held() || fCurrentLayer == nullptr)
+	if (!lock.Held())
+		return;
+	_CheckCurrentLayer();
+	if (fCurrentLayer == nullptr)
 		return;
 	// The bracket is closed around the alert, which is shown without the
 	// tree lock, so it is held by hand.

@@ -76,6 +76,7 @@ QVEventManager::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return true;
+	_CheckCurrentLayer();
 	const bool drawing = qv_toolstate != nullptr
 		&& qv_toolstate->ToolBehavior() == QV_BEHAVIOR_DRAWING;
 	if (!drawing || fConstruction == nullptr) {
@@ -267,6 +268,7 @@ QVEventManager::KeyUp(const char* bytes, uint32 modifiers, uint32 key)
 	TreeLock lock(fRoot);
 	if (!lock.Held())
 		return true;
+	_CheckCurrentLayer();
 	const bool drawing = qv_toolstate != nullptr
 		&& qv_toolstate->ToolBehavior() == QV_BEHAVIOR_DRAWING;
 	if (drawing && fConstruction != nullptr) {

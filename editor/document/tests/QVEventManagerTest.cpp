@@ -317,6 +317,24 @@ TEST_F(EventTest, ChangingTheCurrentLayerDeselectsTheOtherLayers)
 }
 
 
+TEST_F(EventTest, UndoingANewLayerMovesTheViewBackToALayerOfTheTree)
+{
+	fRoot->NewLayer(fLayer, 0);
+	QVUserLayer* second = static_cast<QVUserLayer*>(fRoot->ChildAt(1));
+	ASSERT_EQ(fEvents->CurrentLayer(), second);
+	Undo()->UndoLast();
+	ASSERT_EQ(fRoot->CountChildren(), 1);
+
+	// The next gesture draws into the layer that is left, not into the one
+	// the undo step keeps.
+	Gesture(QV_TOOL_RECTANGLE, Pt(10, 10), {Pt(40, 30)}, Pt(40, 30));
+	EXPECT_EQ(fEvents->CurrentLayer(), fLayer);
+	EXPECT_EQ(fRoot->CurrentUserLayer(), fLayer);
+	// (The new step dropped the redo history and the layer with it.)
+	EXPECT_EQ(fLayer->CountChildren(), 1);
+}
+
+
 TEST_F(EventTest, SelectAllAndDeselectAllGoThroughTheViewsManager)
 {
 	BoxObject* a = AddBox(QVRect<double>(10, 10, 30, 30));
