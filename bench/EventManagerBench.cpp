@@ -1,5 +1,5 @@
 // The event manager and the undo history: one drag step of three selected
-// objects in a layer of 100 to 2,000 rectangles (the holds to the
+// objects in a layer of 100 to 5,000 rectangles (the holds to the
 // three and the one batch they compose in a 1024 x 768 view), with the undo
 // steps its release records; and the resident memory and heap that 10,000
 // "Move" steps of one object cost, each the key release after an arrow
@@ -108,7 +108,7 @@ BM_DragThreeSelectedObjects(benchmark::State& state)
 // One run each: the press's hit test walks the layer once per object
 // under it, which makes the set-up of large layers slow.
 BENCHMARK(BM_DragThreeSelectedObjects)->ArgName("objects")->Arg(100)
-	->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)
+	->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)
 	->UseRealTime()->Iterations(200);
 
 

@@ -80,6 +80,12 @@ BBitmap::BBitmap(BMessage* archive) {
     Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
     return;
   }
+  // Only the spaces this layer keeps are taken; any other number is no
+  // colour space at all.
+  if (space != B_RGB32 && space != B_RGBA32 && space != B_CMAP8) {
+    Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+    return;
+  }
   archive->FindInt32("flags", &flags);
   // The pixels must be there before any memory is asked for them, so that
   // a small archive cannot claim a huge bitmap.

@@ -62,6 +62,7 @@ TEST(BitmapArchiveTest, RefusesWhatItCannotRebuild) {
          m->AddData("bits", B_INT32_TYPE, bytes, sizeof(bytes));
        }},
       {"unsupported colour space", [](BMessage* m) { m->ReplaceInt32("color_space", B_RGB16); }},
+      {"no colour space", [](BMessage* m) { m->ReplaceInt32("color_space", 33562632); }},
       {"rows narrower than the pixels", [](BMessage* m) { m->ReplaceInt32("bytes_per_row", 2); }},
       {"negative row", [](BMessage* m) { m->ReplaceInt32("bytes_per_row", -16); }},
       {"huge bounds", [](BMessage* m) { m->ReplaceRect("bounds", BRect(0, 0, 1e9f, 1e9f)); }},
