@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "EditorShapes.h"
 #include "FuzzSupport.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
@@ -60,6 +61,13 @@ SmallCanvas(const std::string& path)
 	if (!file.Open(path.c_str(), QV_BIN_READ) || !file.GetMessage(&version)
 		|| !file.GetMessage(&record))
 		return true;
+	if (!fuzz_small_shapes(&record))
+		return false;
+	for (QVMessage more(uint32(0)); file.GetMessage(&more);
+			more = QVMessage(uint32(0))) {
+		if (!fuzz_small_shapes(&more))
+			return false;
+	}
 	QVRect<int32> frame;
 	if (!record.FindRect("QVD:Frame", &frame))
 		return true;
