@@ -8,11 +8,16 @@
 //   --headless-dir DIR  draws on the headless display, shows the pages 0
 //                       to 4 in order, writes each to DIR/page-N.png and
 //                       quits
+//   --measure           times, on the headless display, building the window
+//                       with its first load ('pval'), a showing and an Apply
+//                       (store, write, 'brpf'), prints the times and quits
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "AppDefs.h"
+#include "Directory.h"
+#include "OS.h"
 #include "Application.h"
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
@@ -24,6 +29,7 @@ namespace {
 
 struct Options {
   bool report = false;
+  bool measure = false;
   std::string headless_dir;
 } gOptions;
 
@@ -35,6 +41,11 @@ public:
 
   void ReadyToRun() override {
     ParlecPrefsWindow::sample_clock = FixedClock;
+    if (gOptions.measure) {
+      Measure();
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
     preferences = new Preferences;
     fWindow = new ParlecPrefsWindow();
     fWindow->AddCommonFilter(new demo_snapshot::QuitWithWindow());
@@ -81,6 +92,42 @@ public:
   }
 
 private:
+  static std::string Milliseconds(bigtime_t from, bigtime_t to) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", double(to - from) / 1000.0);
+    return text;
+  }
+
+  void Measure() {
+    if (BDirectory* folder = setting_directory(PARLEC_SIGNATURE, true)) {
+      dossier_settings = *folder;
+      delete folder;
+    }
+    preferences = new Preferences;
+    preferences->demarrage();
+    preferences->lire();
+    for (int round = 0; round < 3; round++) {
+      bigtime_t start = system_time();
+      fWindow = new ParlecPrefsWindow();
+      fWindow->PostMessage('pval');
+      demo_snapshot::SyncWindow(fWindow);
+      bigtime_t built = system_time();
+      fWindow->Show();
+      demo_snapshot::SyncWindow(fWindow);
+      bigtime_t shown = system_time();
+      fWindow->PostMessage('appy');
+      demo_snapshot::SyncWindow(fWindow);
+      bigtime_t applied = system_time();
+      demo_snapshot::Report("round " + std::to_string(round) + ": built with 'pval' " +
+                            Milliseconds(start, built) + ", shown " + Milliseconds(built, shown) +
+                            ", applied " + Milliseconds(shown, applied));
+      on_quitte = true;
+      if (fWindow->Lock()) fWindow->Quit();
+      on_quitte = false;
+      fWindow = nullptr;
+    }
+  }
+
   void Select(int32 page) {
     if (!fWindow->Lock()) return;
     fWindow->liste->Select(page, true);
@@ -123,12 +170,13 @@ int main(int argc, char** argv) {
   bool known = demo_program::ReadOptions(
       argc, argv,
       {demo_program::FlagOption("--report", &gOptions.report),
+       demo_program::FlagOption("--measure", &gOptions.measure),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
   if (!known) {
-    std::fprintf(stderr, "usage: parlec-prefs-demo [--report] [--headless-dir DIR]\n");
+    std::fprintf(stderr, "usage: parlec-prefs-demo [--report] [--measure] [--headless-dir DIR]\n");
     return 2;
   }
-  if (!gOptions.headless_dir.empty()) setenv("VANDORAL_DISPLAY", "headless", 1);
+  if (!gOptions.headless_dir.empty() || gOptions.measure) setenv("VANDORAL_DISPLAY", "headless", 1);
   auto app = std::make_unique<DemoApplication>();
   app->Run();
   app.reset();
