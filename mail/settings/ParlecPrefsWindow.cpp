@@ -124,7 +124,9 @@ PrefsListItem::PrefsListItem(const char* text)
     : label(text), text_width(0), text_height(0), baseline(0) {}
 
 bool PrefsListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) {
-  if (buttons != 1) return true;
+  // The list selects only when the item answers true; any button but the
+  // first is taken here, so it neither selects nor opens the item menu.
+  if (buttons != 1) return false;
   return QVListItem::MouseDown(where, buttons, clicks);
 }
 

@@ -39,8 +39,8 @@ public:
   // Keeps the pointer: catalog texts live as long as the application.
   explicit PrefsListItem(const char* label);
 
-  // Only the primary button selects; other clicks are swallowed, so an
-  // entry offers no menu.
+  // Only the primary button selects; other clicks are taken by the item
+  // (answer false), so an entry offers no menu.
   bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
   void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
                 QVListColumn* column, int32 flags) override;

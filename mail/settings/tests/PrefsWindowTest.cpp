@@ -17,6 +17,7 @@
 
 #include "AlertScript.h"
 #include "AppDefs.h"
+#include "EventInjector.h"
 #include "Application.h"
 #include "Message.h"
 #include "ParlecBroadcasts.h"
@@ -302,9 +303,6 @@ TEST_F(PrefsWindowTest, PageListShowsOnePageAtATime) {
       list->Select(page, true);
       for (int32 i = 0; i < 12; i++) EXPECT_EQ(i != page, list->pages[i]->IsHidden()) << page << " " << i;
     }
-    // Another button than the first neither selects nor opens a menu.
-    EXPECT_TRUE(list->ItemAt(5)->MouseDown(QVPoint<int32>(10, 5), 2, 1));
-    EXPECT_EQ(1, list->CurrentSelection());
     EXPECT_FALSE(list->MouseMoved(QVPoint<int32>(10, 5), 0, nullptr));
     QVPoint<int32> min = list->MinSize(), max = list->MaxSize();
     EXPECT_GE(min.x, 100);
@@ -868,6 +866,67 @@ TEST_F(PrefsWindowTest, FormattingDisabledChoicesAreShownButNeverChosen) {
     EXPECT_FALSE(window->formatting_toolbar->Value());
     EXPECT_EQ(0, window->formatting_format->CurrentSelection());
   });
+}
+
+TEST_F(PrefsWindowTest, ClicksChoosePagesBoxesAndOnlyOfferedChoices) {
+  window->Show();
+  ASSERT_TRUE(SyncLooper(window));
+  EventInjector mouse(window);
+  auto centre = [this](QVGroup* gadget) {
+    BPoint at;
+    Gadgets([&] {
+      QVRect<int32> frame = gadget->Frame();
+      at = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    });
+    return at;
+  };
+  auto entry = [this](int32 index) {
+    BPoint at;
+    Gadgets([&] {
+      QVRect<int32> frame = window->liste->Frame();
+      int32 top = frame.top + 2;
+      for (int32 i = 0; i < index; i++) top += window->liste->ItemAt(i)->Height();
+      at = BPoint(frame.left + 20, top + window->liste->ItemAt(index)->Height() / 2);
+    });
+    return at;
+  };
+  auto selected = [this] {
+    int32 index = -1;
+    Gadgets([&] { index = window->liste->CurrentSelection(); });
+    return index;
+  };
+
+  // Another button than the first does not choose a page.
+  ASSERT_EQ(B_OK, mouse.Click(entry(4), B_SECONDARY_MOUSE_BUTTON));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ(0, selected());
+  // A click on the confirmation box enables its field at once.
+  ASSERT_EQ(B_OK, mouse.Click(centre(window->confirmation_box)));
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  Gadgets([&] {
+    EXPECT_TRUE(window->confirmation_box->Value());
+    EXPECT_TRUE(window->confirmation_value->IsEnabled());
+  });
+  EXPECT_EQ(0, preferences->ask_confirmation_processing);
+
+  ASSERT_EQ(B_OK, mouse.Click(entry(4)));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ(4, selected());
+  Gadgets([&] { EXPECT_FALSE(window->liste->pages[4]->IsHidden()); });
+  // The disabled sending choices cannot be chosen; the offered ones can.
+  for (int32 item : {3, 0, 2}) {
+    ASSERT_EQ(B_OK, mouse.Click(centre(window->send_format[item])));
+    ASSERT_TRUE(SyncLooper(window));
+  }
+  Gadgets([&] {
+    EXPECT_FALSE(window->send_format[0]->Value());
+    EXPECT_FALSE(window->send_format[3]->Value());
+    EXPECT_TRUE(window->send_format[2]->Value());
+  });
+  Send('appy');
+  EXPECT_EQ(2, preferences->formatting_send_format);
+  EXPECT_EQ(1, preferences->ask_confirmation_processing);
 }
 
 TEST_F(PrefsWindowTest, DefaultFontFamiliesMatchInstalledFonts) {
