@@ -111,9 +111,17 @@ time_t (*ParlecPrefsWindow::sample_clock)() = RealClock;
 
 bool ParlecPrefsWindow::charset_separator(int32 index) {
   switch (index) {
-    case 5: case 7: case 10: case 13: case 15: case 19: case 21: case 23: case 25: case 27:
-    case 30:
-      return true;
+    case 5:
+    case 7:
+    case 10:
+    case 13:
+    case 15:
+    case 19:
+    case 21:
+    case 23:
+    case 25:
+    case 27:
+    case 30: return true;
     default: return false;
   }
 }
@@ -198,8 +206,9 @@ ParlecPrefsWindow::ParlecPrefsWindow()
       current_mimetype(-1),
       ok(false) {
   for (CharsetFonts& entry : fonts) entry.code = 0;
-  set_receiver_test(kReceiverPrefs,
-                    [](BWindow* window) { return dynamic_cast<ParlecPrefsWindow*>(window) != nullptr; });
+  set_receiver_test(kReceiverPrefs, [](BWindow* window) {
+    return dynamic_cast<ParlecPrefsWindow*>(window) != nullptr;
+  });
 
   auto* main = new ParlecGroup(1);
   main->SetBorder(QVRect<int32>(4, 4, 4, 4));
@@ -264,8 +273,9 @@ void ParlecPrefsWindow::BuildGeneral(ParlecTitleGroup* page) {
   check_startup = new ParlecCheckBox(S(2164, "Check mail"), 0, nullptr);
   send_startup = new ParlecCheckBox(S(2165, "Send pending mail"), 0, nullptr);
   keep_position = new ParlecCheckBox(S(2166, "Retain window position and size"), 0, nullptr);
-  for (QVControl* box : {static_cast<QVControl*>(check_startup), static_cast<QVControl*>(send_startup),
-                         static_cast<QVControl*>(keep_position)}) {
+  for (QVControl* box :
+       {static_cast<QVControl*>(check_startup), static_cast<QVControl*>(send_startup),
+        static_cast<QVControl*>(keep_position)}) {
     startup->AddChild(box, nullptr);
     startup->AddChild(Spacer(), nullptr);
     startup->AddChild(Spacer(), nullptr);
@@ -285,8 +295,9 @@ void ParlecPrefsWindow::BuildGeneral(ParlecTitleGroup* page) {
   auto* sending = new ParlecGroup(0);
   column->AddChild(sending, nullptr);
   sending->AddChild(new ParlecLabel(S(2169, "After sending message"), kLeft), nullptr);
-  after_sending = Cycle(0, nullptr, {S(2170, "Delete it"), S(2171, "Move it to Sent Mail"),
-                                     S(2172, "Keep it in the Outbox")});
+  after_sending = Cycle(
+      0, nullptr,
+      {S(2170, "Delete it"), S(2171, "Move it to Sent Mail"), S(2172, "Keep it in the Outbox")});
   sending->AddChild(after_sending, nullptr);
   sending->AddChild(Spacer(), nullptr);
 
@@ -405,8 +416,8 @@ void ParlecPrefsWindow::BuildMailDisplay(ParlecTitleGroup* page) {
   date_format->SetWeight(QVPoint<int32>(1, 20));
   labelled(dates, S(2201, "Format"), date_format);
   dates->AddChild(Spacer(), nullptr);
-  time_zone = Cycle(0, nullptr, {S(2203, "Convert to local time zone"),
-                                 S(2204, "Use Sender time zone")});
+  time_zone =
+      Cycle(0, nullptr, {S(2203, "Convert to local time zone"), S(2204, "Use Sender time zone")});
   time_zone->SetWeight(QVPoint<int32>(1, 20));
   labelled(dates, S(2202, "Time zone"), time_zone);
   dates->AddChild(Spacer(), nullptr);
@@ -418,7 +429,8 @@ void ParlecPrefsWindow::BuildMailDisplay(ParlecTitleGroup* page) {
   print_headers->SetOrientation(1);
   print_headers->AddChild(new ParlecRadioItem(S(2206, "Don't print headers"), 0, nullptr), nullptr);
   print_headers->AddChild(new ParlecRadioItem(S(2207, "Print all headers"), 0, nullptr), nullptr);
-  print_headers->AddChild(new ParlecRadioItem(S(2208, "Print common headers"), 0, nullptr), nullptr);
+  print_headers->AddChild(new ParlecRadioItem(S(2208, "Print common headers"), 0, nullptr),
+                          nullptr);
   printing->AddChild(print_headers, nullptr);
   printing->AddChild(Spacer(), nullptr);
   page->AddChild(Spacer(), nullptr);
@@ -455,8 +467,8 @@ void ParlecPrefsWindow::BuildRead(ParlecTitleGroup* page) {
   FillCharsets(text_charset);
   text_charset->SetWeight(QVPoint<int32>(1, 20));
   row(body, S(2215, "Character set"), text_charset);
-  text_encoding = Cycle(0, nullptr, {S(2217, "None"), S(2218, "Quoted Printable"),
-                                     S(2219, "Base 64")});
+  text_encoding =
+      Cycle(0, nullptr, {S(2217, "None"), S(2218, "Quoted Printable"), S(2219, "Base 64")});
   text_encoding->SetWeight(QVPoint<int32>(1, 20));
   row(body, S(2216, "Character encoding"), text_encoding);
   headers_8bits = new ParlecCheckBox(S(2220, "Allow 8 bits characters in headers"), 0, nullptr);
@@ -467,8 +479,8 @@ void ParlecPrefsWindow::BuildRead(ParlecTitleGroup* page) {
   auto* enclosure = new ParlecTitleGroup(S(2221, "Enclosure"), 1);
   enclosure->SetColumns(3);
   page->AddChild(enclosure, nullptr);
-  enclosures_encoding = Cycle(0, nullptr, {S(2223, "UUEncode"), S(2224, "Base 64"),
-                                           S(2225, "BinHex")});
+  enclosures_encoding =
+      Cycle(0, nullptr, {S(2223, "UUEncode"), S(2224, "Base 64"), S(2225, "BinHex")});
   enclosures_encoding->SetWeight(QVPoint<int32>(1, 20));
   row(enclosure, S(2222, "Enclosure encoding"), enclosures_encoding);
 
@@ -507,12 +519,15 @@ void ParlecPrefsWindow::BuildWriteMail(ParlecTitleGroup* page) {
     page->AddChild(group, nullptr);
     return group;
   };
-  auto box = [](uint32 id, const char* text) { return new ParlecCheckBox(S(id, text), 0, nullptr); };
+  auto box = [](uint32 id, const char* text) {
+    return new ParlecCheckBox(S(id, text), 0, nullptr);
+  };
 
   ParlecTitleGroup* writing = grid(2228, "Writing mail");
   writing->AddChild(new ParlecLabel(S(2229, "Address Field Display Format"), kLeft), nullptr);
-  address_format = Cycle(0, nullptr, {S(2230, "Nickname only"), S(2231, "Email address only"),
-                                      S(2232, "Nickname and Email address")});
+  address_format = Cycle(0, nullptr,
+                         {S(2230, "Nickname only"), S(2231, "Email address only"),
+                          S(2232, "Nickname and Email address")});
   address_format->SetWeight(QVPoint<int32>(1, 100));
   writing->AddChild(address_format, nullptr);
   writing->AddChild(Spacer(), nullptr);
@@ -603,8 +618,8 @@ void ParlecPrefsWindow::BuildFormatting(ParlecTitleGroup* page) {
 
 void ParlecPrefsWindow::FillStationery() {
   char chosen[256] = "";
-  bool had = stationery->CountLabels() > 0 &&
-             stationery->GetLabel(stationery->CurrentSelection(), chosen);
+  bool had =
+      stationery->CountLabels() > 0 && stationery->GetLabel(stationery->CurrentSelection(), chosen);
   stationery->ClearLabels();
   for (int32 i = 0; i < count_stationery(); i++) {
     if (StationeryData* entry = get_stationery(i)) stationery->AddLabel(entry->name);

@@ -42,8 +42,8 @@ public:
   // Only the primary button selects; other clicks are taken by the item
   // (answer false), so an entry offers no menu.
   bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
-  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
-                QVListColumn* column, int32 flags) override;
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
   void RenderSetup(QVControl* target) override;
 
   const char* label;

@@ -508,16 +508,18 @@ status_t Preferences::Write(Group group) {
       note(write_setting(&fichier, table[i], *this));
   }
   if (group == kGeneral) {
-    note(fichier.ecrire_attr("font_liste_family", "font_liste_style", "font_liste_taille", &font_liste));
+    note(fichier.ecrire_attr("font_liste_family", "font_liste_style", "font_liste_taille",
+                             &font_liste));
     for (int32 i = 0; i < 5; i++)
       note(fichier.ecrire_attr(numbered("quoted color", i).c_str(), quoted_color[i]));
     for (int32 n = 0; n < kCharsetSlots; n++) {
       note(fichier.ecrire_attr(numbered("font:charset", n).c_str(), font_charset[n]));
-      note(fichier.ecrire_attr(numbered("font:family", n).c_str(), numbered("font:style", n).c_str(),
-                          numbered("font:taille", n).c_str(), &font[n]));
+      note(fichier.ecrire_attr(numbered("font:family", n).c_str(),
+                               numbered("font:style", n).c_str(),
+                               numbered("font:taille", n).c_str(), &font[n]));
       note(fichier.ecrire_attr(numbered("font_print:family", n).c_str(),
-                          numbered("font_print:style", n).c_str(),
-                          numbered("font_print:taille", n).c_str(), &font_print[n]));
+                               numbered("font_print:style", n).c_str(),
+                               numbered("font_print:taille", n).c_str(), &font_print[n]));
     }
     for (int32 i = 0; i < kLabels; i++) {
       note(fichier.ecrire_attr(numbered("color label", i).c_str(), color_label[i].Text()));

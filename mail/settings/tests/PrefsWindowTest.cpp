@@ -53,7 +53,8 @@ public:
 // Stands for a filter editor: records the 'upla' broadcasts.
 class LabelsWindow : public BWindow {
 public:
-  LabelsWindow() : BWindow(BRect(0, 0, 10, 10), "labels", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0) {
+  LabelsWindow()
+      : BWindow(BRect(0, 0, 10, 10), "labels", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0) {
     Run();
   }
   void MessageReceived(BMessage* message) override {
@@ -188,7 +189,8 @@ void Populate(Preferences* p) {
   p->text_encoding_8bits_headers = 1;
   p->enclosures_encoding = 'bhqx';
   for (int i = 0; i < Preferences::kCharsetSlots; i++) {
-    p->font[i] = MakeFont(i % 2 ? "Dutch801 Rm BT" : "Swis721 BT", i % 3 ? "Roman" : "Bold", float(9 + i));
+    p->font[i] =
+        MakeFont(i % 2 ? "Dutch801 Rm BT" : "Swis721 BT", i % 3 ? "Roman" : "Bold", float(9 + i));
     p->font_print[i] = MakeFont("Courier10 BT", i % 2 ? "Roman" : "Italic", float(30 - i));
   }
   p->address_field_format = 0;
@@ -226,7 +228,9 @@ protected:
     setenv("TZ", "UTC0", 1);
     tzset();
     real_clock = ParlecPrefsWindow::sample_clock;
-    ParlecPrefsWindow::sample_clock = []() -> time_t { return 1772636767; };  // 2026-03-04 15:06:07 UTC
+    ParlecPrefsWindow::sample_clock = []() -> time_t {
+      return 1772636767;
+    };  // 2026-03-04 15:06:07 UTC
     liste_stationery = new StationeryList;
     on_quitte = false;
     preferences->demarrage();
@@ -264,7 +268,9 @@ protected:
     ASSERT_TRUE(SyncLooper(window));
   }
 
-  void AddStationery(const char* name) { liste_stationery->AddItem(new StationeryData(name, nullptr)); }
+  void AddStationery(const char* name) {
+    liste_stationery->AddItem(new StationeryData(name, nullptr));
+  }
 
   void WatchLabels() {
     labels = new LabelsWindow();
@@ -285,9 +291,10 @@ protected:
 };
 
 TEST_F(PrefsWindowTest, PageListShowsOnePageAtATime) {
-  const char* const entries[12] = {"General", "Mail Display", "Read Mail", "Write Mail",
-                                   "Formatting", "Replying", "Forwarding", "MimeTypes",
-                                   "Return Receipts", "Labels", "Disk Space", "Getting Attention"};
+  const char* const entries[12] = {"General",    "Mail Display", "Read Mail",
+                                   "Write Mail", "Formatting",   "Replying",
+                                   "Forwarding", "MimeTypes",    "Return Receipts",
+                                   "Labels",     "Disk Space",   "Getting Attention"};
   Gadgets([&] {
     PrefsListView* list = window->liste;
     ASSERT_EQ(12, list->CountItems());
@@ -301,7 +308,8 @@ TEST_F(PrefsWindowTest, PageListShowsOnePageAtATime) {
     EXPECT_EQ(0, list->CurrentSelection());
     for (int32 page : {3, 11, 1}) {
       list->Select(page, true);
-      for (int32 i = 0; i < 12; i++) EXPECT_EQ(i != page, list->pages[i]->IsHidden()) << page << " " << i;
+      for (int32 i = 0; i < 12; i++)
+        EXPECT_EQ(i != page, list->pages[i]->IsHidden()) << page << " " << i;
     }
     EXPECT_FALSE(list->MouseMoved(QVPoint<int32>(10, 5), 0, nullptr));
     QVPoint<int32> min = list->MinSize(), max = list->MaxSize();
@@ -338,15 +346,16 @@ TEST_F(PrefsWindowTest, EveryKeyRoundTripsThroughWindowObjectAndFile) {
 TEST_F(PrefsWindowTest, TransferNormalisesWhatTheGadgetsCannotShow) {
   struct Case {
     const char* what;
-    std::function<void(Preferences*)> load;     // set in the object loaded
+    std::function<void(Preferences*)> load;        // set in the object loaded
     std::function<void(ParlecPrefsWindow*)> edit;  // the user's edit, may be null
-    std::function<void(Preferences*)> before;   // set in the object stored into
+    std::function<void(Preferences*)> before;      // set in the object stored into
     std::function<long(const Preferences&)> value;
     long expected;
   };
   const Case cases[] = {
-      {"period -15 shows off with 15 and stores -15", [](Preferences* p) { p->check_mail_every = -15; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.check_mail_every); }, -15},
+      {"period -15 shows off with 15 and stores -15",
+       [](Preferences* p) { p->check_mail_every = -15; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.check_mail_every); }, -15},
       {"period -15 turned on stores 15", [](Preferences* p) { p->check_mail_every = -15; },
        [](ParlecPrefsWindow* w) { w->check_every_box->SetValue(true); }, nullptr,
        [](const Preferences& p) { return long(p.check_mail_every); }, 15},
@@ -363,21 +372,23 @@ TEST_F(PrefsWindowTest, TransferNormalisesWhatTheGadgetsCannotShow) {
        [](Preferences* p) { p->workspace_startup = 1, p->workspace_startup_v = 16; }, nullptr,
        [](Preferences* p) { p->workspace_startup_v = 9; },
        [](const Preferences& p) { return long(p.workspace_startup_v); }, 16},
-      {"a stored workspace 0 shows as 1", [](Preferences* p) { p->workspace_startup = 1, p->workspace_startup_v = 0; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.workspace_startup_v); }, 1},
+      {"a stored workspace 0 shows as 1",
+       [](Preferences* p) { p->workspace_startup = 1, p->workspace_startup_v = 0; }, nullptr,
+       nullptr, [](const Preferences& p) { return long(p.workspace_startup_v); }, 1},
       {"'==1' flag: 2 reads off", [](Preferences* p) { p->check_startup = 2; }, nullptr, nullptr,
        [](const Preferences& p) { return long(p.check_startup); }, 0},
-      {"'==1' flag: mark read 2 reads off", [](Preferences* p) { p->mark_mail_as_read = 2; }, nullptr,
-       nullptr, [](const Preferences& p) { return long(p.mark_mail_as_read); }, 0},
-      {"'!=0' flag: smart sort 2 reads on", [](Preferences* p) { p->smart_sort = 2; }, nullptr, nullptr,
-       [](const Preferences& p) { return long(p.smart_sort); }, 1},
-      {"'!=0' flag: workspace -3 reads on", [](Preferences* p) { p->workspace_startup = -3; }, nullptr,
-       nullptr, [](const Preferences& p) { return long(p.workspace_startup); }, 1},
+      {"'==1' flag: mark read 2 reads off", [](Preferences* p) { p->mark_mail_as_read = 2; },
+       nullptr, nullptr, [](const Preferences& p) { return long(p.mark_mail_as_read); }, 0},
+      {"'!=0' flag: smart sort 2 reads on", [](Preferences* p) { p->smart_sort = 2; }, nullptr,
+       nullptr, [](const Preferences& p) { return long(p.smart_sort); }, 1},
+      {"'!=0' flag: workspace -3 reads on", [](Preferences* p) { p->workspace_startup = -3; },
+       nullptr, nullptr, [](const Preferences& p) { return long(p.workspace_startup); }, 1},
       {"7.9 stored as 7", nullptr,
        [](ParlecPrefsWindow* w) { w->confirmation_value->SetValue(7.9f); }, nullptr,
        [](const Preferences& p) { return long(p.ask_confirmation_processing_v); }, 7},
-      {"12.9 stored as 12", nullptr, [](ParlecPrefsWindow* w) { w->mark_read_value->SetValue(12.9f); },
-       nullptr, [](const Preferences& p) { return long(p.mark_mail_as_read_v); }, 12},
+      {"12.9 stored as 12", nullptr,
+       [](ParlecPrefsWindow* w) { w->mark_read_value->SetValue(12.9f); }, nullptr,
+       [](const Preferences& p) { return long(p.mark_mail_as_read_v); }, 12},
       {"line length 85 becomes 80", [](Preferences* p) { p->line_length = 85; }, nullptr, nullptr,
        [](const Preferences& p) { return long(p.line_length); }, 80},
       {"tab length 1 becomes 2", [](Preferences* p) { p->tab_length = 1; }, nullptr, nullptr,
@@ -386,10 +397,12 @@ TEST_F(PrefsWindowTest, TransferNormalisesWhatTheGadgetsCannotShow) {
        nullptr, nullptr, [](const Preferences& p) { return long(p.toolbar_mode); }, 2},
       {"date format 10 keeps the previous choice", [](Preferences* p) { p->date_format = 10; },
        nullptr, nullptr, [](const Preferences& p) { return long(p.date_format); }, 7},
-      {"address format 3 keeps the previous choice", [](Preferences* p) { p->address_field_format = 3; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.address_field_format); }, 0},
-      {"an unknown encoding keeps the previous choice", [](Preferences* p) { p->text_encoding = 'xxxx'; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.text_encoding); }, long('coqp')},
+      {"address format 3 keeps the previous choice",
+       [](Preferences* p) { p->address_field_format = 3; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.address_field_format); }, 0},
+      {"an unknown encoding keeps the previous choice",
+       [](Preferences* p) { p->text_encoding = 'xxxx'; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.text_encoding); }, long('coqp')},
       {"an unknown charset shows the first entry", [](Preferences* p) { p->text_charset = 'zzzz'; },
        nullptr, nullptr, [](const Preferences& p) { return long(p.text_charset); }, long('usas')},
       {"'sjis' is stored back as 'sjis'", [](Preferences* p) { p->text_charset = 'sjis'; }, nullptr,
@@ -398,14 +411,17 @@ TEST_F(PrefsWindowTest, TransferNormalisesWhatTheGadgetsCannotShow) {
        nullptr, [](const Preferences& p) { return long(p.text_charset); }, long('sjis')},
       {"headers 5 keeps the previous radio", [](Preferences* p) { p->printingoptions_headers = 5; },
        nullptr, nullptr, [](const Preferences& p) { return long(p.printingoptions_headers); }, 0},
-      {"send format 0 shown on the disabled item", [](Preferences* p) { p->formatting_send_format = 0; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.formatting_send_format); }, 0},
-      {"send format 3 shown on the disabled item", [](Preferences* p) { p->formatting_send_format = 3; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.formatting_send_format); }, 3},
-      {"send format 9 keeps the previous item", [](Preferences* p) { p->formatting_send_format = 9; },
-       nullptr, nullptr, [](const Preferences& p) { return long(p.formatting_send_format); }, 2},
-      {"markup 0 shown on the disabled entry", [](Preferences* p) { p->formatting_format = 0; }, nullptr,
-       nullptr, [](const Preferences& p) { return long(p.formatting_format); }, 0},
+      {"send format 0 shown on the disabled item",
+       [](Preferences* p) { p->formatting_send_format = 0; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.formatting_send_format); }, 0},
+      {"send format 3 shown on the disabled item",
+       [](Preferences* p) { p->formatting_send_format = 3; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.formatting_send_format); }, 3},
+      {"send format 9 keeps the previous item",
+       [](Preferences* p) { p->formatting_send_format = 9; }, nullptr, nullptr,
+       [](const Preferences& p) { return long(p.formatting_send_format); }, 2},
+      {"markup 0 shown on the disabled entry", [](Preferences* p) { p->formatting_format = 0; },
+       nullptr, nullptr, [](const Preferences& p) { return long(p.formatting_format); }, 0},
   };
   for (const Case& c : cases) {
     // The gadgets first show a populated object, so that "previous" is
@@ -486,8 +502,10 @@ TEST_F(PrefsWindowTest, ButtonsStoreOnlyOnApplyAndOk) {
     EXPECT_FALSE(window->smart_sort->Value());
     EXPECT_EQ(1, window->after_sending->CurrentSelection());
     EXPECT_FALSE(window->check_every_value->IsEnabled());
-    EXPECT_EQ(Describe(MakeFont("Haru Tohaba", "Regular", 11)), Describe(*window->screen_font->Value()));
-    for (const auto& entry : window->fonts) EXPECT_EQ(Describe(MakeFont("Haru Tohaba", "Regular", 11)), Describe(entry.screen));
+    EXPECT_EQ(Describe(MakeFont("Haru Tohaba", "Regular", 11)),
+              Describe(*window->screen_font->Value()));
+    for (const auto& entry : window->fonts)
+      EXPECT_EQ(Describe(MakeFont("Haru Tohaba", "Regular", 11)), Describe(entry.screen));
   });
   EXPECT_EQ(1, preferences->smart_sort);
   EXPECT_EQ(1, Stored()->smart_sort);
@@ -550,7 +568,10 @@ TEST_F(PrefsWindowTest, AnUnwritableSettingsFolderIsToldAndTheValuesStayApplied)
   ASSERT_EQ(0, chmod(folder.c_str(), 0555));
   AlertScript alerts;
   alerts.Expect("ParlecPrefs", 0);
-  Gadgets([&] { window->quoting_char->SetText("#"); window->tab_length->SetValue(5); });
+  Gadgets([&] {
+    window->quoting_char->SetText("#");
+    window->tab_length->SetValue(5);
+  });
   Send('appy');
   ASSERT_TRUE(WaitForCondition([&] { return Counting()->brpf == 1; }));
   EXPECT_STREQ("#", preferences->quoting_char.Text());
@@ -641,7 +662,8 @@ TEST_F(PrefsWindowTest, MailDisplayShowsTenDateSamplesAndItsDefaults) {
     EXPECT_FALSE(window->smart_sort->Value());
     EXPECT_TRUE(Same(rgb_color{0, 0, 0, 255}, window->text_color->Color().RGBColor()));
     EXPECT_TRUE(Same(rgb_color{255, 255, 255, 255}, window->background_color->Color().RGBColor()));
-    for (QVColorField* link : {window->http_color, window->ftp_color, window->mail_color, window->file_color})
+    for (QVColorField* link :
+         {window->http_color, window->ftp_color, window->mail_color, window->file_color})
       EXPECT_TRUE(Same(rgb_color{255, 0, 0, 255}, link->Color().RGBColor()));
     for (QVColorField* quote : window->quoted_color)
       EXPECT_TRUE(Same(rgb_color{0, 0, 255, 255}, quote->Color().RGBColor()));
@@ -723,9 +745,7 @@ TEST_F(PrefsWindowTest, ReadPageFontEditorSavesOnACharsetChangeOnly) {
   Gadgets([&] { EXPECT_EQ(Describe(edited), Describe(*window->screen_font->Value())); });
 
   // The JIS entry edits the 'sjis' slot.
-  Gadgets([&] {
-    window->font_charset->SetCurrentSelection(8);
-  });
+  Gadgets([&] { window->font_charset->SetCurrentSelection(8); });
   Send('smcp');
   Gadgets([&] {
     window->printer_font->SetValue(&edited, true);
@@ -831,8 +851,9 @@ TEST_F(PrefsWindowTest, WriteMailDefaultsAndHiddenNewsBoxes) {
   Gadgets([&] {
     EXPECT_EQ(2, window->address_format->CurrentSelection());
     EXPECT_FALSE(window->default_stationery->Value());
-    for (ParlecCheckBox* box : {window->no_subject, window->no_body, window->deletion, window->wrong_encoding,
-                                window->mail_to, window->mail_cc, window->mail_bcc})
+    for (ParlecCheckBox* box :
+         {window->no_subject, window->no_body, window->deletion, window->wrong_encoding,
+          window->mail_to, window->mail_cc, window->mail_bcc})
       EXPECT_TRUE(box->Value());
     EXPECT_FALSE(window->mail_reply_to->Value());
     auto* news = dynamic_cast<QVGroup*>(window->news_newsgroup->Parent());
@@ -932,7 +953,8 @@ TEST_F(PrefsWindowTest, ClicksChoosePagesBoxesAndOnlyOfferedChoices) {
 TEST_F(PrefsWindowTest, DefaultFontFamiliesMatchInstalledFonts) {
   for (const char* family : {"Swis721 BT", "Haru Tohaba"}) {
     BFont font;
-    EXPECT_EQ(B_OK, font.SetFamilyAndStyle(family, family[0] == 'S' ? "Roman" : "Regular")) << family;
+    EXPECT_EQ(B_OK, font.SetFamilyAndStyle(family, family[0] == 'S' ? "Roman" : "Regular"))
+        << family;
     font_family name;
     font_style style;
     font.GetFamilyAndStyle(&name, &style);
