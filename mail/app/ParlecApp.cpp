@@ -160,7 +160,7 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading Stationery Window…");
   fenetre_stationery = new ParlecStandInWindow("Stationery");
   update_status_splashscreen("Loading Prefs Window…");
-  prefs = new ParlecStandInWindow("Preferences");
+  prefs = make_prefs_window != nullptr ? make_prefs_window() : new ParlecStandInWindow("Preferences");
   update_status_splashscreen("Loading Address book Window…");
   fenetre_addressbook = new ParlecStandInWindow("Address book");
   liste_fenetres.AddItem(fenetre_addressbook);
@@ -172,7 +172,8 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading ParlecMailsWindow…");
   auto* window = new ParlecMailsWindow(FrameOf(preferences->frame_mail_window));
   liste_fenetres.AddItem(window);
-  liste_fenetres.AddItem(prefs);
+  if (!liste_fenetres.HasItem(prefs))
+    liste_fenetres.AddItem(prefs);
   if (looper_filtres != nullptr && looper_filtres->Lock()) {
     looper_filtres->AddCommonFilter(new BMessageFilter(kParlecMailReceived, TellArrival));
     looper_filtres->Unlock();
