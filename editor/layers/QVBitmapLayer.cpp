@@ -309,6 +309,16 @@ QVBitmapLayer::ComposeLayer(QVBitmap* target, QVRect<int32> rect)
 
 
 bool
+QVBitmapLayer::ComposesOpaque(QVRect<int32> rect)
+{
+	// Merged in Normal mode at full strength without effects, its opaque
+	// pixels replace what lies below.
+	return !IsHidden() && !IsEffectEnabled() && MergeMethod() == 0
+		&& fBitmap.IsOpaque(rect);
+}
+
+
+bool
 QVBitmapLayer::SkipComposition(QVBitmap* target, QVRect<int32> rect)
 {
 	if (target == nullptr || IsHidden())

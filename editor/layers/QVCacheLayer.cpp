@@ -400,11 +400,31 @@ QVCacheLayer::_BelowOpaque(QVRect<int32> rect)
 bool
 QVCacheLayer::ComposesOpaque(QVRect<int32> rect)
 {
-	// Composed without a cache, the layer first merges the below bitmap in
-	// Normal mode at full strength, whose opaque pixels replace what lay
-	// there; the split layer and the above bitmap then go over them.
-	return !fEffectGuard && !_NeedsCache() && fBelowValid
-		&& _BelowOpaque(rect);
+	// Composed without a cache, the layer merges the below bitmap in Normal
+	// mode at full strength, then composes the child holding the split
+	// layer and merges the above bitmap over it: the layer covers when the
+	// below bitmap's opaque pixels or that child replace every pixel. Not
+	// prepared yet, it composes its children in turn: it covers when one
+	// of them does.
+	if (fEffectGuard || _NeedsCache())
+		return false;
+	if (!fBelowValid && !fSplitLive && !fAboveValid) {
+		for (int32 i = CountChildren() - 1; i >= 0; i--) {
+			QVLayer* child = ChildAt(i);
+			if (qv_frames_meet(child->Frame(), rect)
+				&& child->ComposesOpaque(rect)) {
+				return true;
+			}
+		}
+		return false;
+	}
+	if (fBelowValid && _BelowOpaque(rect))
+		return true;
+	if (fSplitLive) {
+		QVLayer* child = _ChildHolding(fSplitLayer);
+		return child != nullptr && child->ComposesOpaque(rect);
+	}
+	return false;
 }
 
 
