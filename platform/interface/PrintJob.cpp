@@ -122,7 +122,7 @@ public:
 
 	Dialog(const page_setup_choice& choice, std::shared_ptr<Shared> shared)
 		:
-		BWindow(BRect(0, 0, 299, 169), "Page Setup", B_MODAL_WINDOW_LOOK,
+		BWindow(BRect(0, 0, 299, 139), "Page Setup", B_MODAL_WINDOW_LOOK,
 			B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 				| B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
 		fShared(std::move(shared)),
@@ -156,9 +156,9 @@ public:
 		(choice.orientation == B_PRINT_LANDSCAPE ? fLandscape : fPortrait)
 			->SetValue(B_CONTROL_ON);
 
-		BButton* cancel = new BButton(BRect(110, 130, 195, 155), "cancel",
+		BButton* cancel = new BButton(BRect(110, 100, 195, 125), "cancel",
 			"Cancel", new BMessage(kCancel));
-		BButton* ok = new BButton(BRect(204, 130, 289, 155), "ok", "OK",
+		BButton* ok = new BButton(BRect(204, 100, 289, 125), "ok", "OK",
 			new BMessage(kConfirm));
 		top->AddChild(cancel);
 		top->AddChild(ok);
