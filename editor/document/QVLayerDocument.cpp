@@ -106,6 +106,7 @@ QVLayerDocument::~QVLayerDocument()
 			window->Unlock();
 		}
 	}
+	_QuitDependentWindows();
 	for (QVDocumentWindow*& window : fViewer) {
 		if (window == nullptr || !window->Lock())
 			continue;
@@ -341,16 +342,6 @@ QVLayerDocument::SetBackgroundColor(qv_color color)
 	QVMessage notice('lUaT');
 	MessageReceived(nullptr, &notice);
 	SetModified(true);
-}
-
-
-void
-QVLayerDocument::SetPageSettings(BMessage* settings)
-{
-	if (settings == fPageSettings)
-		return;
-	delete fPageSettings;
-	fPageSettings = settings;
 }
 
 

@@ -761,6 +761,41 @@ QVBitmap::Erase(QVRect<int32> rect)
 }
 
 
+bool
+QVBitmap::IsOpaque(QVRect<int32> rect)
+{
+	if (ColorSpace() != QV_RGBA_COLOR_SPACE || !rect.IsValid())
+		return false;
+	const QVRect<int32> local = to_local(rect, fOffset);
+	const QVRect<int32> frame = _LocalFrame();
+	if (!frame.IsValid() || !frame.Contains(local))
+		return false;
+	for (int32 by = block_of(local.top); by <= block_of(local.bottom); by++) {
+		for (int32 bx = block_of(local.left); bx <= block_of(local.right);
+				bx++) {
+			const uint32* block = static_cast<const uint32*>(
+				Get(bx, by, false));
+			if (block == nullptr)
+				return false;
+			const QVRect<int32> part = local & block_rect(bx, by);
+			const int32 n = part.right - part.left + 1;
+			for (int32 y = part.top; y <= part.bottom; y++) {
+				const uint32* row = block + in_block(y) * kQVBlockSize
+					+ in_block(part.left);
+				// The alphas of the whole row at once: all are 255 exactly
+				// when their bitwise and is.
+				uint32 all = 0xFFFFFFFFu;
+				for (int32 i = 0; i < n; i++)
+					all &= row[i];
+				if ((all >> 24) != 0xFF)
+					return false;
+			}
+		}
+	}
+	return true;
+}
+
+
 void
 QVBitmap::MakeEmpty()
 {

@@ -391,3 +391,45 @@ TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
 		}
 	}
 }
+
+
+// Opaque means stored, inside the frame and of alpha 255, pixel by pixel:
+// a missing block, a pixel outside the frame or one translucent pixel
+// answers false, across block edges and with an offset.
+TEST(QVBitmap, IsOpaqueOnlyWhereEveryPixelIsStoredAndOpaque)
+{
+	QVBitmap b;
+	FillRect(b, QVRect<int32>(-10, -10, 99, 69), kRed);
+	b.SetPixelAt(40, 80, 1, 0xFE00FF00u, QV_BITMAP_COPY);
+	struct Case {
+		QVRect<int32> rect;
+		bool opaque;
+	};
+	const Case cases[] = {
+		{QVRect<int32>(-10, -10, 99, 39), true},
+		{QVRect<int32>(60, 41, 99, 69), true},
+		{QVRect<int32>(70, 35, 90, 45), false},	// the translucent pixel
+		{QVRect<int32>(80, 40, 80, 40), false},
+		{QVRect<int32>(-11, 0, 5, 5), false},	// outside the frame
+		{QVRect<int32>(0, 60, 5, 70), false},
+		{QVRect<int32>(1, 1, -1, -1), false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top
+			<< "," << c.rect.right << "," << c.rect.bottom);
+		EXPECT_EQ(b.IsOpaque(c.rect), c.opaque);
+	}
+
+	// Moved, the same pixels answer at their new place.
+	b.MoveBy(100, 0);
+	EXPECT_TRUE(b.IsOpaque(QVRect<int32>(90, -10, 199, 39)));
+	EXPECT_FALSE(b.IsOpaque(QVRect<int32>(170, 35, 190, 45)));
+
+	// A frame over a block never written: not stored, not opaque.
+	QVBitmap sparse;
+	FillRect(sparse, QVRect<int32>(0, 0, 63, 9), kBlue);
+	FillRect(sparse, QVRect<int32>(128, 0, 191, 9), kBlue);
+	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(0, 0, 63, 9)));
+	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(128, 0, 191, 9)));
+	EXPECT_FALSE(sparse.IsOpaque(QVRect<int32>(0, 0, 191, 9)));
+}
