@@ -132,7 +132,16 @@ void AddressBookList::trier_arbre()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   String path = DefaultPath();
+  // The levelled list's sort leaves the children of top-level entries in
+  // their order (the mail folder tree wants that); every level of the book
+  // tree is sorted, so those children are sorted here too.
   ParlecLeveledList::trier_arbre();
+  BList top;
+  for (int32 i = 0; i < CountItems(); i++)
+    if (Item(i)->level == 0)
+      top.AddItem(Item(i));
+  for (int32 i = 0; i < top.CountItems(); i++)
+    ParlecLeveledList::trier_sous_branche(static_cast<ParlecLeveledListItem*>(top.ItemAt(i)));
   PutMainFirst(this);
   FlagDefault(this, path);
 }
