@@ -47,11 +47,13 @@ ParlecGroupeList::ParlecGroupeList(const char* book) : BList(20)
   }
 }
 
-ParlecGroupeList::~ParlecGroupeList()
+ParlecGroupeList::~ParlecGroupeList() { MakeEmpty(); }
+
+void ParlecGroupeList::MakeEmpty()
 {
   for (int32 i = 0; i < CountItems(); i++)
     delete[] static_cast<char*>(ItemAt(i));
-  MakeEmpty();
+  BList::MakeEmpty();
 }
 
 void ParlecGroupeList::ajouter(const char* group)

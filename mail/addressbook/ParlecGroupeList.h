@@ -15,6 +15,8 @@ public:
   ParlecGroupeList(const ParlecGroupeList&) = delete;
   ParlecGroupeList& operator=(const ParlecGroupeList&) = delete;
 
+  // Frees every name and empties the list.
+  void MakeEmpty();
   // Appends a copy unless an equal name (byte for byte) is there.
   void ajouter(const char* group);
   // The first name equal to `text` (exact) or beginning with it, A to Z
