@@ -321,15 +321,20 @@ void BM_Initialisation(benchmark::State& state)
 void BM_SqlAttributes(benchmark::State& state)
 {
   sqlite3* db = People::Get().Database();
-  std::string prefix = state.range(0) == 10000 ? "/boot/home/small/people/*" : "/boot/home/people/*";
+  // Paths are stored as blobs: the folder's rows are the range between
+  // "<folder>/" and "<folder>0" ('0' follows '/').
+  std::string folder = state.range(0) == 10000 ? "/boot/home/small/people" : "/boot/home/people";
+  std::string low = folder + "/", high = folder + "0";
   int64_t rows = 0;
   for (auto _ : state) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT n.path, a.name, a.type, a.value FROM nodes n JOIN attrs a ON a.node = n.id "
-                       "WHERE n.path GLOB ?1 AND (a.name GLOB 'META:*' OR a.name = 'BEOS:TYPE')",
+                       "WHERE n.path >= ?1 AND n.path < ?2 AND "
+                       "(CAST(a.name AS TEXT) GLOB 'META:*' OR CAST(a.name AS TEXT) = 'BEOS:TYPE')",
                        -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 1, low.data(), (int)low.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 2, high.data(), (int)high.size(), SQLITE_TRANSIENT);
     rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_blob(statement, 3));

@@ -93,7 +93,14 @@ Adresse::~Adresse() { delete ref; }
 
 void Adresse::reload()
 {
-  ParlecAddress file(ref);
+  ParlecAddress file(ref, true);
+  file.make_person();
+  load(&file);
+}
+
+void Adresse::load(ParlecAddress* opened)
+{
+  ParlecAddress& file = *opened;
   String text;
   file.get_nickname(&nickname);
   file.get_name(&name);

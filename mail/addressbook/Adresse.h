@@ -41,6 +41,8 @@ public:
   static bool Matches(const String& address, const char* text, bool exact);
 };
 
+class ParlecAddress;
+
 class Adresse : public ParlecListItem {
 public:
   explicit Adresse(entry_ref* ref);
@@ -53,6 +55,8 @@ public:
   // default address, and commas in it become "_": such a change is written
   // back to the file.
   void reload();
+  // The same from a person file already open (with all its fields read).
+  void load(ParlecAddress* file);
   // The address at position n, the default one for -1; null when none.
   const char* email(int32 n) const;
   // Appends the readable card: the name line, then one tabbed line per

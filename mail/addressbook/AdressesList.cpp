@@ -119,13 +119,6 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
       if (sub.InitCheck() == B_OK)
         Walk(&sub, level + 1, below.c_str());
     } else if (S_ISREG(st.st_mode)) {
-      // Person files and untyped files (which opening will type); a file
-      // of another type is no contact and keeps its type.
-      BNode node(&entry);
-      BNodeInfo info(&node);
-      char type[B_MIME_TYPE_LENGTH] = "";
-      if (info.GetType(type) == B_OK && type[0] != 0 && strcmp(type, kPersonType) != 0)
-        continue;
       entry_ref ref;
       if (entry.GetRef(&ref) == B_OK)
         files.add(&ref, (int64)st.st_ino);
@@ -135,8 +128,18 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
   }
   files.trier();
   const char* book = path != nullptr ? path : kMainAddressBook;
-  for (int32 i = 0; i < files.CountItems(); i++)
-    ajouter(files.Item(i)->ref, book);
+  for (int32 i = 0; i < files.CountItems(); i++) {
+    // Person files and untyped files, which become person files; a file of
+    // another type is no contact and keeps its type.
+    ParlecAddress file(files.Item(i)->ref, true);
+    std::string type = file.opened_type();
+    if (!type.empty() && type != kPersonType)
+      continue;
+    file.make_person();
+    auto* record = new Adresse(files.Item(i)->ref);
+    record->load(&file);
+    Append(record, book);
+  }
 }
 
 void AdressesList::ajouter(entry_ref* ref, const char* book)
@@ -144,6 +147,11 @@ void AdressesList::ajouter(entry_ref* ref, const char* book)
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   auto* record = new Adresse(ref);
   record->reload();
+  Append(record, book);
+}
+
+void AdressesList::Append(Adresse* record, const char* book)
+{
   record->addressbook = book != nullptr ? book : "";
   record->order = fNextOrder++;
   AddItem(record);
@@ -250,11 +258,14 @@ std::vector<AdressesList::Key> AdressesList::Matching(bool addresses, const char
         addresses ? key.record->emails.Item(key.position)->email : key.record->nickname;
     return Begins(field, text) && (!longer || field.Length() > length);
   };
+  // The sorted tables hold fields without 3-byte characters, for which the
+  // string class's search is the byte search with A to Z folded: the range
+  // of keys that begin with the text is exactly the fields that match.
   auto first = std::lower_bound(sorted.begin(), sorted.end(), text,
                                 [](const Key& key, const char* t) { return FoldCompare(key.text, t) < 0; });
   for (auto it = first;
        it != sorted.end() && (exact ? FoldCompare(it->text, text) == 0 : FoldBegins(it->text, text)); ++it)
-    if (matches(*it))
+    if (exact || (it->text[0] != 0 && (!longer || strlen(it->text) > length)))
       found.push_back(*it);
   for (const Key& key : other)
     if (matches(key))

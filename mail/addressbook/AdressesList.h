@@ -82,6 +82,7 @@ private:
   };
 
   void Walk(BDirectory* folder, int32 level, const char* path);
+  void Append(Adresse* record, const char* book);
   void Changed() { fDirty = true; }
   const Tables& Lookup() const;
   // The keys (sorted and scanned) whose text matches `text`, in position

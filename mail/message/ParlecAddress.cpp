@@ -122,28 +122,85 @@ ParlecAddress::ParlecAddress(const char* name, const char* book)
   status = entry.GetRef(fRef);
   if (status != B_OK)
     printf("erreur ouverture address %lx\n", (unsigned long)(uint32)status);
-  SetType();
+  make_person();
 }
 
-ParlecAddress::ParlecAddress(entry_ref* ref)
+ParlecAddress::ParlecAddress(entry_ref* ref) : ParlecAddress(ref, false) { make_person(); }
+
+ParlecAddress::ParlecAddress(entry_ref* ref, bool read_all)
 {
   if (ref == nullptr)
     return;
   fRef = new entry_ref(*ref);
-  if (fFile.SetTo(ref, B_READ_WRITE) != B_OK)
+  if (fFile.SetTo(ref, B_READ_WRITE) != B_OK || !read_all)
     return;
-  SetType();
+  fReadAll = true;
+  fFile.RewindAttrs();
+  char name[B_ATTR_NAME_LENGTH + 1];
+  std::vector<std::string> names;
+  while (fFile.GetNextAttrName(name) == B_OK)
+    names.emplace_back(name);
+  char buffer[1024];
+  for (const std::string& attribute : names) {
+    ssize_t read = fFile.ReadAttr(attribute.c_str(), 0, 0, buffer, sizeof(buffer));
+    if (read < 0)
+      continue;
+    if ((size_t)read < sizeof(buffer)) {
+      fSnapshot.emplace_back(attribute, std::string(buffer, (size_t)read));
+      continue;
+    }
+    attr_info info;
+    if (fFile.GetAttrInfo(attribute.c_str(), &info) != B_OK)
+      continue;
+    std::string bytes((size_t)info.size, '\0');
+    read = fFile.ReadAttr(attribute.c_str(), 0, 0, &bytes[0], bytes.size());
+    if (read >= 0)
+      fSnapshot.emplace_back(attribute, bytes.substr(0, (size_t)read));
+  }
 }
 
 ParlecAddress::~ParlecAddress() { delete fRef; }
 
-void ParlecAddress::SetType()
+const std::string* ParlecAddress::Snapshot(const char* attribute) const
+{
+  for (const auto& entry : fSnapshot)
+    if (entry.first == attribute)
+      return &entry.second;
+  return nullptr;
+}
+
+void ParlecAddress::Remember(const char* attribute, const void* bytes, size_t size)
+{
+  if (!fReadAll)
+    return;
+  for (auto it = fSnapshot.begin(); it != fSnapshot.end(); ++it) {
+    if (it->first == attribute) {
+      fSnapshot.erase(it);
+      break;
+    }
+  }
+  if (bytes != nullptr)
+    fSnapshot.emplace_back(attribute, std::string(static_cast<const char*>(bytes), size));
+}
+
+std::string ParlecAddress::opened_type() const
+{
+  const std::string* type = Snapshot("BEOS:TYPE");
+  return type != nullptr ? std::string(type->c_str()) : std::string();
+}
+
+void ParlecAddress::make_person()
 {
   if (fFile.InitCheck() != B_OK)
     return;
+  if (fReadAll) {
+    if (opened_type() == kPersonType)
+      return;
+    Remember("BEOS:TYPE", kPersonType, strlen(kPersonType) + 1);
+  }
   BNodeInfo info(&fFile);
   char type[256] = "";
-  if (info.GetType(type) != B_OK || strcmp(type, kPersonType) != 0)
+  if (fReadAll || info.GetType(type) != B_OK || strcmp(type, kPersonType) != 0)
     info.SetType(kPersonType);
 }
 
@@ -160,6 +217,13 @@ bool ParlecAddress::Exists() const
 bool ParlecAddress::lecture_chaine(const char* attribute, String* value)
 {
   *value = "";
+  if (fReadAll) {
+    const std::string* bytes = Snapshot(attribute);
+    if (bytes == nullptr || bytes->size() < 2)
+      return false;
+    value->Set(bytes->data(), (uint32)strnlen(bytes->data(), bytes->size() - 1));
+    return value->Length() > 0;
+  }
   attr_info info;
   if (fFile.InitCheck() != B_OK || fFile.GetAttrInfo(attribute, &info) != B_OK || info.size < 2)
     return false;
@@ -177,7 +241,8 @@ void ParlecAddress::ecriture_chaine(const char* attribute, const char* value)
   if (value == nullptr || value[0] == 0 || fFile.InitCheck() != B_OK)
     return;
   supprime_attributs(attribute);
-  fFile.WriteAttr(attribute, B_STRING_TYPE, 0, value, strlen(value) + 1);
+  if (fFile.WriteAttr(attribute, B_STRING_TYPE, 0, value, strlen(value) + 1) >= 0)
+    Remember(attribute, value, strlen(value) + 1);
 }
 
 void ParlecAddress::set(const char* attribute, signed char value)
@@ -185,7 +250,8 @@ void ParlecAddress::set(const char* attribute, signed char value)
   if (fFile.InitCheck() != B_OK)
     return;
   supprime_attributs(attribute);
-  fFile.WriteAttr(attribute, B_INT8_TYPE, 0, &value, 1);
+  if (fFile.WriteAttr(attribute, B_INT8_TYPE, 0, &value, 1) >= 0)
+    Remember(attribute, &value, 1);
 }
 
 void ParlecAddress::set(const char* attribute, int32 value)
@@ -193,12 +259,21 @@ void ParlecAddress::set(const char* attribute, int32 value)
   if (fFile.InitCheck() != B_OK)
     return;
   supprime_attributs(attribute);
-  fFile.WriteAttr(attribute, B_INT32_TYPE, 0, &value, 4);
+  if (fFile.WriteAttr(attribute, B_INT32_TYPE, 0, &value, 4) >= 0)
+    Remember(attribute, &value, 4);
 }
 
 bool ParlecAddress::get(const char* attribute, signed char* value)
 {
   *value = 0;
+  if (fReadAll) {
+    const std::string* bytes = Snapshot(attribute);
+    if (bytes == nullptr)
+      return false;
+    if (!bytes->empty())
+      *value = (signed char)(*bytes)[0];
+    return bytes->size() == 1;
+  }
   attr_info info;
   if (fFile.InitCheck() != B_OK || fFile.GetAttrInfo(attribute, &info) != B_OK)
     return false;
@@ -209,6 +284,13 @@ bool ParlecAddress::get(const char* attribute, signed char* value)
 bool ParlecAddress::get(const char* attribute, int32* value)
 {
   *value = 0;
+  if (fReadAll) {
+    const std::string* bytes = Snapshot(attribute);
+    if (bytes == nullptr)
+      return false;
+    memcpy(value, bytes->data(), bytes->size() < 4 ? bytes->size() : 4);
+    return bytes->size() == 4;
+  }
   attr_info info;
   if (fFile.InitCheck() != B_OK || fFile.GetAttrInfo(attribute, &info) != B_OK)
     return false;
@@ -224,6 +306,7 @@ status_t ParlecAddress::supprime_attributs(const char* attribute)
   status_t status = fFile.GetAttrInfo(attribute, &info);
   if (status != B_OK)
     return status;
+  Remember(attribute, nullptr, 0);
   return fFile.RemoveAttr(attribute);
 }
 

@@ -11,6 +11,10 @@
 #ifndef PARLEC_ADDRESS_H
 #define PARLEC_ADDRESS_H
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "CString.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -41,10 +45,20 @@ public:
   // Opens an existing person file for reading and writing and gives it the
   // person type when it has another one or none.
   explicit ParlecAddress(entry_ref* ref);
+  // Opens an existing person file and reads all its attributes at once (one
+  // listing and one read each), answering later reads from them: for the
+  // contact index, which reads every field of thousands of files. The type
+  // is left as it is until make_person().
+  ParlecAddress(entry_ref* ref, bool read_all);
   ~ParlecAddress();
 
   ParlecAddress(const ParlecAddress&) = delete;
   ParlecAddress& operator=(const ParlecAddress&) = delete;
+
+  // The file type found when the file was opened with read_all ("" for
+  // none), and the retyping the other constructors do.
+  std::string opened_type() const;
+  void make_person();
 
   entry_ref GetRef() const;
   // Whether the file named by the reference exists now (false without one).
@@ -124,10 +138,14 @@ public:
   void set_group(const char* group, const char* old);
 
 private:
-  void SetType();
+  // The stored bytes of an attribute read by read_all; null when absent.
+  const std::string* Snapshot(const char* attribute) const;
+  void Remember(const char* attribute, const void* bytes, size_t size);
 
   entry_ref* fRef = nullptr;
   BFile fFile;
+  bool fReadAll = false;
+  std::vector<std::pair<std::string, std::string>> fSnapshot;
 };
 
 #endif
