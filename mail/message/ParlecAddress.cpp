@@ -135,28 +135,10 @@ ParlecAddress::ParlecAddress(entry_ref* ref, bool read_all)
   if (fFile.SetTo(ref, B_READ_WRITE) != B_OK || !read_all)
     return;
   fReadAll = true;
-  fFile.RewindAttrs();
-  char name[B_ATTR_NAME_LENGTH + 1];
-  std::vector<std::string> names;
-  while (fFile.GetNextAttrName(name) == B_OK)
-    names.emplace_back(name);
-  char buffer[1024];
-  for (const std::string& attribute : names) {
-    ssize_t read = fFile.ReadAttr(attribute.c_str(), 0, 0, buffer, sizeof(buffer));
-    if (read < 0)
-      continue;
-    if ((size_t)read < sizeof(buffer)) {
-      fSnapshot.emplace_back(attribute, std::string(buffer, (size_t)read));
-      continue;
-    }
-    attr_info info;
-    if (fFile.GetAttrInfo(attribute.c_str(), &info) != B_OK)
-      continue;
-    std::string bytes((size_t)info.size, '\0');
-    read = fFile.ReadAttr(attribute.c_str(), 0, 0, &bytes[0], bytes.size());
-    if (read >= 0)
-      fSnapshot.emplace_back(attribute, bytes.substr(0, (size_t)read));
-  }
+  std::vector<BNode::Attribute> attributes;
+  fFile.ReadAttrs(&attributes);
+  for (BNode::Attribute& attribute : attributes)
+    fSnapshot.emplace_back(std::move(attribute.name), std::move(attribute.value));
 }
 
 ParlecAddress::~ParlecAddress() { delete fRef; }

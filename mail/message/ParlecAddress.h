@@ -46,7 +46,7 @@ public:
   // person type when it has another one or none.
   explicit ParlecAddress(entry_ref* ref);
   // Opens an existing person file and reads all its attributes at once (one
-  // listing and one read each), answering later reads from them: for the
+  // read of the attribute store), answering later reads from them: for the
   // contact index, which reads every field of thousands of files. The type
   // is left as it is until make_person().
   ParlecAddress(entry_ref* ref, bool read_all);
