@@ -230,6 +230,28 @@ TEST_F(IndexSearchTest, ChangesKeepTheIndexAndFavouritesInStep)
   EXPECT_EQ(-1, liste_adresse->recherche_people("bob", true));
 }
 
+// Fields with 3-byte UTF-8 characters take the string class's wider search;
+// they are found in position order among the others.
+TEST_F(ContactIndexTest, WideCharacterFieldsAreSearchedInOrder)
+{
+  Person("A/1", {{"nickname", "yamada"}, {"email", "ya@x.jp"}});
+  Person("B/2", {{"nickname", "ya\xE5\xB1\xB1"}, {"email", "ya\xE5\xB1\xB1@x.jp"}});
+  Person("C/3", {{"nickname", "Yann"}, {"email", "YANN@x.fr"}});
+  Load();
+  BList out;
+  liste_adresse->recherche_people_liste("YA", &out, false);
+  ASSERT_EQ(3, out.CountItems());
+  for (int32 i = 0; i < 3; i++)
+    EXPECT_EQ(liste_adresse->Item(i), out.ItemAt(i));
+  ParlecAdressesSearchList mails;
+  liste_adresse->recherche_email_liste("ya", &mails, false);
+  ASSERT_EQ(3, mails.CountItems());
+  EXPECT_EQ(liste_adresse->Item(1), mails.Item(1)->contact);
+  EXPECT_EQ(1, liste_adresse->recherche_people("ya\xE5\xB1\xB1", true));
+  int32 index = 0;
+  EXPECT_EQ(1, liste_adresse->recherche_email("ya\xE5\xB1\xB1@X.JP", &index, true));
+}
+
 TEST_F(ContactIndexTest, RenameMovesABookAndItsSubBooksOnly)
 {
   Person("A/a", {{"nickname", "a"}});
