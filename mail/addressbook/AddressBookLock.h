@@ -4,7 +4,9 @@
 // lock. A caller that uses records or positions handed out by a search
 // holds it from the search to the end of that use (or copies what it needs
 // before letting go); the lock is recursive, so the operations it calls
-// meanwhile take it again.
+// meanwhile take it again. The start-up walk reads the person files inside
+// an attribute batch taken under this lock: code that runs a batch of its
+// own takes this lock before the batch, never inside it.
 #ifndef PARLEC_ADDRESS_BOOK_LOCK_H
 #define PARLEC_ADDRESS_BOOK_LOCK_H
 
