@@ -34,6 +34,7 @@
 
 const char* const parlec_version = "Vandoral Parlec 3.0";
 ParlecApp* my_app = nullptr;
+ParlecAddressBookModel parlec_addressbook_model;
 
 namespace {
 
@@ -143,6 +144,10 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));
 
+  update_status_splashscreen("Loading Address book…");
+  if (parlec_addressbook_model.start)
+    parlec_addressbook_model.start();
+
   update_status_splashscreen("Loading ParlecGeneral…");
   general = new ParlecGeneral();
   general->update_popup();
@@ -199,6 +204,8 @@ ParlecApp::~ParlecApp()
   general = nullptr;
   delete liste_mime;
   liste_mime = nullptr;
+  if (parlec_addressbook_model.stop)
+    parlec_addressbook_model.stop();
   delete liste_mail_accounts;
   liste_mail_accounts = nullptr;
   clean_popup_fileto();

@@ -6,6 +6,8 @@
 #ifndef PARLEC_APP_H
 #define PARLEC_APP_H
 
+#include <functional>
+
 #include "Entry.h"
 #include "OS.h"
 #include "QVApplication.h"
@@ -42,5 +44,15 @@ public:
 };
 
 extern ParlecApp* my_app;
+
+// The address book model (the tree of books, the favourites and the contact
+// index) belongs to a layer above this one: the program installs its start,
+// run at "Loading Address book…", and its stop, run by the destructor after
+// the file-type list goes. Unset: there is no model to make.
+struct ParlecAddressBookModel {
+  std::function<void()> start;
+  std::function<void()> stop;
+};
+extern ParlecAddressBookModel parlec_addressbook_model;
 
 #endif
