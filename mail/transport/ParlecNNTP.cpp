@@ -146,7 +146,9 @@ bool ParlecNNTP::start_connection()
   }
   socket = new SocketIPS;
   socket->SetReceiveTimeout(timeout);
-  if (socket->Connect(server.Text(), port) != 0) {
+  // The account keeps the port in 16 signed bits: ports above 32767 come
+  // back negative.
+  if (socket->Connect(server.Text(), static_cast<uint16>(port)) != 0) {
     SetError(1, kUnreachable);
     return false;
   }
@@ -618,8 +620,9 @@ bool ParlecNNTP::post(BList* refs)
     {
       BFile file(path.c_str(), B_READ_WRITE);
       ParlecMail mail(ref);
+      // The writer's wire copy has its dots stuffed already.
       mail.creer_MIME(&file, true);
-      posted = post(&file);
+      posted = post(&file, false);
       if (posted)
         mail.set_status(4);
     }
@@ -630,7 +633,7 @@ bool ParlecNNTP::post(BList* refs)
   return true;
 }
 
-bool ParlecNNTP::post(BFile* file)
+bool ParlecNNTP::post(BFile* file, bool stuff_dots)
 {
   std::lock_guard<std::recursive_mutex> hold(fLock);
   if (!Send("POST\r\n", "post()"))
@@ -683,7 +686,7 @@ bool ParlecNNTP::post(BFile* file)
         line_start = true;
         continue;
       }
-      if (line_start && c == '.')
+      if (line_start && c == '.' && stuff_dots)
         out += '.';
       line_start = false;
       out += c;

@@ -96,9 +96,10 @@ public:
   // Posts every message file of refs (entry_ref items); each posted one
   // gets status 4 (sent).
   bool post(BList* refs);
-  // POST of a prepared article file: its lines go out with CR LF ends and
-  // a leading "." doubled, then the terminating line.
-  bool post(BFile* file);
+  // POST of an article file: its lines go out with CR LF ends and a
+  // leading "." doubled (unless the file is a wire copy of the MIME writer,
+  // stuffed already), exactly one line end, then the terminating line.
+  bool post(BFile* file, bool stuff_dots = true);
 
   bool xover(int32 number, ParlecMailHeader* header);
   bool xover(int32 first, int32 last, ParlecNNTPXoverResultList* records, int32 max, bool* done);
