@@ -61,9 +61,12 @@ protected:
 
 // Plays an NNTP server: the greeting, then for each command line the reply
 // of the table found by the whole line, else by its first word ("" hangs
-// up; no entry gives "500 what?"). After a 340 reply to POST the article is
+// up; a reply ending in kHangUpAfter is sent and then the server hangs up;
+// no entry gives "500 what?"). After a 340 reply to POST the article is
 // read up to its terminating line into *posted and the table's "POST-END"
 // reply follows.
+const char kHangUpAfter = '\x04';
+
 inline void PlayNntp(ScriptedConnection& connection, const std::string& greeting,
                      const std::map<std::string, std::string>& answers, std::string* posted = nullptr)
 {
@@ -76,6 +79,11 @@ inline void PlayNntp(ScriptedConnection& connection, const std::string& greeting
     if (answer != answers.end() && answer->second.empty())
       return;
     std::string text = answer != answers.end() ? answer->second : "500 what?\r\n";
+    if (text.back() == kHangUpAfter) {
+      text.pop_back();
+      connection.Send(text);
+      return;
+    }
     connection.Send(text);
     if (line == "POST" && text.compare(0, 3, "340") == 0) {
       std::string article;
