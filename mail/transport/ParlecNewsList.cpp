@@ -21,6 +21,7 @@
 #include "ParlecDataCache.h"
 #include "ParlecGlobals.h"
 #include "ParlecNNTP.h"
+#include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsGroupList.h"
 #include "Path.h"
 #include "PathMapping.h"
@@ -378,6 +379,7 @@ bool ParlecNewsList::sauve_liste()
 
 void parlec_news_start()
 {
+  parlec_install_news_folder_loader();
   if (liste_news_cache == nullptr)
     liste_news_cache = new ParlecNewsList;
   if (liste_news_accounts != nullptr) {

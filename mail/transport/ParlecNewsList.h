@@ -111,7 +111,8 @@ public:
 extern ParlecNewsList* liste_news_cache;
 
 // Start-up: makes liste_news_cache when there is none, gives every news
-// account of liste_news_accounts its entry, and loads the news cache file.
+// account of liste_news_accounts its entry, loads the news cache file, and
+// hands the folder-loading looper's newsgroup requests to the news loader.
 void parlec_news_start();
 // Quit: saves the news cache file, then deletes liste_news_cache (which
 // writes the newsgroups' summary files).
