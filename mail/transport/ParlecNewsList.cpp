@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -122,16 +123,18 @@ void ParlecNewsListItem::charge(BMessage* record)
     printf("ParlecNewsListItem::charge : erreur chargement liste news\n");
     return;
   }
-  std::vector<Bytef> flat(static_cast<size_t>(size));
+  // Left uninitialised: only what uncompress produced is read, and only
+  // when it produced the whole length the record claims.
+  std::unique_ptr<Bytef[]> flat(new Bytef[static_cast<size_t>(size)]);
   uLongf produced = static_cast<uLongf>(size);
-  if (uncompress(flat.data(), &produced, static_cast<const Bytef*>(packed), static_cast<uLong>(packed_length)) !=
+  if (uncompress(flat.get(), &produced, static_cast<const Bytef*>(packed), static_cast<uLong>(packed_length)) !=
           Z_OK ||
       produced != static_cast<uLongf>(size)) {
     printf("ParlecNewsListItem::charge : erreur chargement liste news\n");
     return;
   }
   BMallocIO buffer;
-  buffer.Write(flat.data(), flat.size());
+  buffer.Write(flat.get(), static_cast<size_t>(size));
   groups->charge(&buffer, count);
   creer_hierarchie();
   charge_cache();
