@@ -1,6 +1,7 @@
 // The NNTP session.
 #include "ParlecNNTP.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
