@@ -24,6 +24,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMimeTypesList.h"
+#include "ParlecNewsList.h"
 #include "ParlecShellServices.h"
 #include "ParlecSplash.h"
 #include "ParlecStandIns.h"
@@ -139,6 +140,10 @@ ParlecApp::ParlecApp()
 
   update_status_splashscreen("Loading Account Window…");
   liste_mail_accounts = new ParlecMailAccountsList;
+  // The news accounts give the news servers their entries, which the news
+  // cache file then fills with their groups and subscriptions.
+  liste_news_accounts = new ParlecNewsAccountsList;
+  parlec_news_start();
   fenetre_account = new ParlecAccountsStandIn();
 
   update_status_splashscreen("Loading Log Window…");
@@ -208,6 +213,10 @@ ParlecApp::~ParlecApp()
     parlec_addressbook_model.stop();
   delete liste_mail_accounts;
   liste_mail_accounts = nullptr;
+  // The news cache file is saved while the server entries still exist.
+  parlec_news_quit();
+  delete liste_news_accounts;
+  liste_news_accounts = nullptr;
   clean_popup_fileto();
   clean_globals_bitmaps();
   if (preferences != nullptr) {
