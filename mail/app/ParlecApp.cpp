@@ -12,6 +12,13 @@
 #include "MailList.h"
 #include "MessageFilter.h"
 #include "ParlecMailLooper.h"
+#include "ParlecMail.h"
+#include "ParlecMaintenance.h"
+#include "ParlecAppServices.h"
+#include "QVAlert.h"
+#include "QVLocale.h"
+#include "Roster.h"
+#include "MailSettings.h"
 #include "ParlecArchive.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
@@ -87,11 +94,16 @@ filter_result TellArrival(BMessage* message, BHandler**, BMessageFilter*)
 }  // namespace
 
 ParlecApp::ParlecApp()
-    : QVApplication(PARLEC_SIGNATURE, "Parlec.catalog"),
+    : QVApplication(PARLEC_SIGNATURE, "Parlec.catalog", B_SINGLE_LAUNCH, nullptr),
       composer_count(0),
       quit_semaphore(-1),
-      failed(false)
+      failed(false),
+      handed_over(InitCheck() == B_ALREADY_RUNNING)
 {
+  // Parlec runs once per user: a second start has handed its arguments to
+  // the running one and only ends.
+  if (handed_over)
+    return;
   my_app = this;
   Banner();
   // The folder layer tells the windows of moved, filed and fetched mail
@@ -115,6 +127,7 @@ ParlecApp::ParlecApp()
   preferences = new Preferences;
   preferences->demarrage();
   preferences->lire();
+  conversion_ancien_format();
   if (start_workspace == 0 && preferences->workspace_startup != 0)
     start_workspace = parlec_workspace_bit(preferences->workspace_startup_v);
 
@@ -131,10 +144,17 @@ ParlecApp::ParlecApp()
   composer_count = 0;
   init_popup_fileto();
 
+  // The text and enclosure add-ons, the IMAP accounts and the news servers
+  // have their lists with the parts that bring them.
+  update_status_splashscreen("Scanning Text Add-ons…");
+  update_status_splashscreen("Scanning Enclosures Add-ons…");
+
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
   liste_hierarchique->charge_liste();
   liste_hierarchique->init();
+  update_status_splashscreen("Loading IMAP list…");
+  update_status_splashscreen("Loading News list…");
 
   update_status_splashscreen("Loading Account Window…");
   liste_mail_accounts = new ParlecMailAccountsList;
@@ -142,6 +162,10 @@ ParlecApp::ParlecApp()
 
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));
+
+  update_status_splashscreen("Loading Address book…");
+  liste_contacts = new ParlecContactsStandIn;
+  liste_contacts->initialisation();
 
   update_status_splashscreen("Loading ParlecGeneral…");
   general = new ParlecGeneral();
@@ -168,6 +192,7 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading MailList…");
   liste_mails = new MailList;
   liste_mails->charge_liste();
+  gestion_message_perdus();
 
   update_status_splashscreen("Loading ParlecMailsWindow…");
   auto* window = new ParlecMailsWindow(FrameOf(preferences->frame_mail_window));
@@ -196,6 +221,8 @@ ParlecApp::~ParlecApp()
   }
   delete general;
   general = nullptr;
+  delete liste_contacts;
+  liste_contacts = nullptr;
   delete liste_mime;
   liste_mime = nullptr;
   delete liste_mail_accounts;
@@ -213,10 +240,13 @@ ParlecApp::~ParlecApp()
 
 void ParlecApp::ReadyToRun()
 {
-  if (failed) {
+  if (failed || handed_over) {
     PostMessage(B_QUIT_REQUESTED);
     return;
   }
+  init_info_machine();
+  if (count_mail_account() == 0)
+    demande_compte();
   auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
   if (window != nullptr && window->Lock()) {
     ParlecFolderTreeView* tree = window->view->liste_dossiers;
@@ -226,6 +256,9 @@ void ParlecApp::ReadyToRun()
     }
     window->Unlock();
   }
+  if (preferences->premiere_fois == 0)
+    premiere_fois();
+  // The tray icon ("Notify_deskbar") comes with the tray.
   start_workspace = 0;
   if (fenetre_account != nullptr) {
     if (preferences->check_startup != 0)
@@ -363,4 +396,41 @@ BWindow* ParlecApp::FindWindowViewer(entry_ref*)
 {
   // The viewer windows come with the viewer.
   return nullptr;
+}
+
+void ParlecApp::demande_compte()
+{
+  if (count_pop_accounts() != 0) {
+    auto* alert = new QVAlert(qv_locale_string(2009, "Would you like to copy your email account "
+                                                     "information from BeOS Email preferences?"),
+                              qv_locale_string(4, "No"), qv_locale_string(3, "Yes"), nullptr,
+                              nullptr, nullptr);
+    if (alert->Go() == 1 && liste_mail_accounts != nullptr) {
+      // The accounts window takes the platform's account.
+      liste_mail_accounts->init_from_BeOSMail();
+      liste_mail_accounts->sauve_liste();
+    }
+    return;
+  }
+  auto* alert = new QVAlert(qv_locale_string(2008, "There is no e-mail account specified. Please "
+                                                   "enter account information now."),
+                            qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr);
+  alert->Go();
+}
+
+void ParlecApp::premiere_fois()
+{
+  preferences->premiere_fois = 1;
+  entry_ref ref;
+  if (!premiere_fois_contact(&ref))
+    return;
+  if (liste_contacts != nullptr)
+    liste_contacts->ajouter(ref, "Main Address Book");
+  if (fenetre_addressbook != nullptr) {
+    BMessage notice('maad');
+    notice.AddRef("ref", &ref);
+    notice.AddInt32("etat", 1);
+    notice.AddInt32("type", 0);
+    fenetre_addressbook->PostMessage(&notice);
+  }
 }

@@ -36,9 +36,19 @@ public:
 
   int32 composer_count;
   sem_id quit_semaphore;
+  // Asks for a first account when there is none: the question of taking
+  // the platform's POP account when it has one, else the notice to enter
+  // one.
+  void demande_compte();
+  // The first start: the support contact in the main address book.
+  void premiere_fois();
+
   // Set when start-up could not make the people or mail folder: the
   // program ends with -1 before running.
   bool failed;
+  // Set when Parlec was running already and this start handed its
+  // arguments over to it: the program only ends.
+  bool handed_over;
 };
 
 extern ParlecApp* my_app;

@@ -11,6 +11,12 @@ int main(int argc, char** argv)
   open_ParlecLogger();
   start_workspace = parlec_workspace_argument(argc, argv);
   my_app = new ParlecApp();
+  if (my_app->handed_over) {
+    // The running Parlec has this start's arguments.
+    delete my_app;
+    close_ParlecLogger();
+    return 0;
+  }
   if (splash_screen != nullptr) {
     splash_screen->may_quit = true;
     if (splash_screen->Lock())

@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <mutex>
 
@@ -15,7 +17,11 @@
 #include "QVListColumn.h"
 #include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
+#include "AlertScript.h"
+#include "Node.h"
+#include "ParlecAccounts.h"
 #include "ParlecApp.h"
+#include "ParlecMaintenance.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
@@ -586,4 +592,118 @@ TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
     window->Unlock();
     return cleared;
   }));
+}
+
+// Start-up without an account: the notice, or the question of taking the
+// platform's POP account when it has one.
+class ParlecAppAccountTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fScript = std::make_unique<AlertScript>();
+    if (PopAccount()) {
+      std::filesystem::create_directories(Real("/boot/home/config/settings/Mail"));
+      std::ofstream(Real("/boot/home/config/settings/Mail/mail_settings"))
+          << "POP_USER = ann\nPOP_HOST = pop.example.org\nREPLY_TO = ann@example.org\n"
+             "SMTP_HOST = smtp.example.org\n";
+      fScript->Expect("Would you like to copy your email", Answer());
+    } else {
+      fScript->Expect("There is no e-mail account specified", 0);
+    }
+  }
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    fScript.reset();
+  }
+  virtual bool PopAccount() { return false; }
+  virtual int32 Answer() { return 0; }
+
+  std::unique_ptr<AlertScript> fScript;
+};
+
+class ParlecAppPopNoTest : public ParlecAppAccountTest {
+  bool PopAccount() override { return true; }
+};
+
+class ParlecAppPopYesTest : public ParlecAppAccountTest {
+  bool PopAccount() override { return true; }
+  int32 Answer() override { return 1; }
+};
+
+TEST_F(ParlecAppAccountTest, NoAccountShowsTheNotice)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  EXPECT_EQ(0, count_mail_account());
+}
+
+TEST_F(ParlecAppPopNoTest, NoLeavesTheAccountsAlone)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  EXPECT_EQ(0, count_mail_account());
+}
+
+TEST_F(ParlecAppPopYesTest, YesTakesThePlatformAccount)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  ASSERT_EQ(1, count_mail_account());
+  EXPECT_STREQ("pop.example.org", get_account_data(0)->POP3_server.Text());
+}
+
+TEST_F(ParlecAppTest, FirstStartWritesTheSupportContact)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(1, preferences->premiere_fois);
+  BNode person("/boot/home/people/Vandoral Technical Support");
+  ASSERT_EQ(B_OK, person.InitCheck());
+  char text[128] = "";
+  ASSERT_GT(person.ReadAttr("META:name", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ("Technical Support", text);
+  ASSERT_GT(person.ReadAttr("META:email", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ(parlec_support_address, text);
+  ASSERT_GT(person.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ("application/x-person", text);
+  ASSERT_NE(nullptr, liste_contacts);
+  std::vector<ParlecContactsStandIn::Contact> added = liste_contacts->Added();
+  ASSERT_EQ(1u, added.size());
+  EXPECT_EQ("Main Address Book", added[0].book);
+  EXPECT_STREQ("Vandoral Technical Support", added[0].ref.name);
+  auto* book = dynamic_cast<ParlecStandInWindow*>(fenetre_addressbook);
+  ASSERT_TRUE(WaitForCondition([&] {
+    std::vector<std::string> codes = book->Received();
+    return std::find(codes.begin(), codes.end(), "maad") != codes.end();
+  }));
+}
+
+// Messages whose download was cut off, one in the mail folder and one
+// elsewhere.
+class ParlecAppRepairTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    for (const char* path : {"/boot/home/mail/in/cut", "/boot/home/elsewhere/cut"}) {
+      std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+      std::ofstream(Real(path)) << "Subject: cut\n\nbody\n";
+      BNode node(path);
+      const char type[] = "text/x-email", status[] = "No Finished";
+      node.WriteAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof type);
+      node.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof status);
+    }
+  }
+
+  static std::string Status(const char* path)
+  {
+    char text[64] = "";
+    BNode(path).ReadAttr("MAIL:status", B_STRING_TYPE, 0, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(ParlecAppRepairTest, CutDownloadsInTheMailFolderBecomeNew)
+{
+  EXPECT_EQ("New", Status("/boot/home/mail/in/cut"));
+  EXPECT_EQ("No Finished", Status("/boot/home/elsewhere/cut"));
 }
