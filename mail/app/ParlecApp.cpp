@@ -5,9 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Autolock.h"
+#include "Directory.h"
 #include "FolderData.h"
 #include "MailList.h"
 #include "MessageFilter.h"
@@ -72,6 +75,43 @@ std::string ProgramFolder()
   std::string whole(path);
   size_t slash = whole.rfind('/');
   return slash == std::string::npos ? "./" : whole.substr(0, slash + 1);
+}
+
+// The open windows of one kind, in the platform's window order.
+template <typename Kind>
+std::vector<BWindow*> WindowsOf()
+{
+  std::vector<BWindow*> found;
+  if (be_app == nullptr)
+    return found;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (dynamic_cast<Kind*>(window) != nullptr)
+      found.push_back(window);
+  }
+  return found;
+}
+
+template <typename Kind>
+void PostToWindows(uint32 code)
+{
+  for (BWindow* window : WindowsOf<Kind>())
+    window->PostMessage(code);
+}
+
+// The first open window of the kind whose file is `ref`; windows without a
+// file yet are passed over.
+template <typename Kind>
+BWindow* FindWindowOf(const entry_ref* ref)
+{
+  if (ref == nullptr)
+    return nullptr;
+  for (BWindow* window : WindowsOf<Kind>()) {
+    const entry_ref* file = static_cast<Kind*>(window)->File();
+    if (file != nullptr && *file == *ref)
+      return window;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -292,6 +332,10 @@ bool ParlecApp::QuitRequested()
 void ParlecApp::MessageReceived(BMessage* message)
 {
   switch (message->what) {
+    case B_PRINTER_CHANGED:
+      // The kept print settings belong to the printer that was the default;
+      // printing keeps none yet, so there is nothing to drop.
+      return;
     case 'adww': composer_count++; return;
     case 'reww':
       if (composer_count == 1 && quit_semaphore != -1)
@@ -330,7 +374,14 @@ void ParlecApp::MessageReceived(BMessage* message)
       auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
       if (window != nullptr)
         window->PostMessage('wolf', window->view);
-      // 'brof' goes to the viewer windows, which come with the viewer.
+      PostToWindows<ParlecViewerStandIn>('brof');
+      return;
+    }
+    case 'opur': ouvre_non_lus(); return;
+    case 'scrp': {
+      // A new, empty composer takes the scripted fields.
+      BWindow* composer = new ParlecWriterStandIn(nullptr);
+      composer->PostMessage(message);
       return;
     }
     case 'brpf': {
@@ -350,6 +401,8 @@ void ParlecApp::MessageReceived(BMessage* message)
         tree->RedrawSelf();
         window->Unlock();
       }
+      PostToWindows<ParlecViewerStandIn>('brpf');
+      PostToWindows<ParlecWriterStandIn>('brpf');
       if (fenetre_addressbook != nullptr)
         fenetre_addressbook->PostMessage('brpf');
       if (window != nullptr) {
@@ -369,12 +422,17 @@ void ParlecApp::MessageReceived(BMessage* message)
 
 void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
 {
-  (void)main_only;  // the search result windows come with the search
   message->RemoveName("sort");
   message->AddBool("sort", sort);
   message->what = 'marc';
   if (fenetre_Parlec != nullptr)
     BMessenger(fenetre_Parlec).SendMessage(message);
+  if (main_only || be_app == nullptr)
+    return;
+  for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
+    message->what = 'marc';
+    BMessenger(window).SendMessage(message);
+  }
 }
 
 void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool sort)
@@ -386,16 +444,48 @@ void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool
   maj_fenetre_mail(&message, main_only, sort);
 }
 
-BWindow* ParlecApp::FindWindowWriter(entry_ref*)
+BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
-  // The composer windows come with the composer.
-  return nullptr;
+  return FindWindowOf<ParlecWriterStandIn>(ref);
 }
 
-BWindow* ParlecApp::FindWindowViewer(entry_ref*)
+BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
-  // The viewer windows come with the viewer.
-  return nullptr;
+  return FindWindowOf<ParlecViewerStandIn>(ref);
+}
+
+void ParlecApp::ouvre_non_lus()
+{
+  if (liste_hierarchique == nullptr)
+    return;
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    FolderData* folder = liste_hierarchique->Folder(i);
+    if (folder == nullptr || folder->non_lu <= 0)
+      continue;
+    String path;
+    liste_hierarchique->chemin_inverse(folder, &path);
+    BDirectory directory(&dossier_files, path.Text() != nullptr ? path.Text() : "");
+    if (directory.InitCheck() != B_NO_ERROR) {
+      std::printf("ParlecApp::MessageReceived : OPEN_UNREAD_MAIL -> dossier.InitCheck() != B_NO_ERROR\n");
+      continue;
+    }
+    // Only the folder's own files: a sub-folder is reached through its
+    // own entry of the tree.
+    BEntry entry;
+    while (directory.GetNextEntry(&entry) == B_OK) {
+      entry_ref ref;
+      if (!entry.IsFile() || entry.GetRef(&ref) != B_OK || std::strcmp(ref.name, "Parlec.cache") == 0)
+        continue;
+      ParlecMail mail(&ref);
+      int32 status = 0;
+      int8 kept_closed = 0;
+      if (mail.erreur() != B_OK || !mail.get_status(&status) || status != 1)
+        continue;
+      if (mail.get_disallow_opened_deskbar(&kept_closed) && kept_closed != 0)
+        continue;
+      parlec_start_viewer(ref);
+    }
+  }
 }
 
 void ParlecApp::demande_compte()

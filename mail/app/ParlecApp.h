@@ -40,6 +40,9 @@ public:
   // the platform's POP account when it has one, else the notice to enter
   // one.
   void demande_compte();
+  // Opens a viewer on every new message of every local folder with unread
+  // mail ('opur'), except those whose "deskbar" property keeps them closed.
+  void ouvre_non_lus();
   // The first start: the support contact in the main address book.
   void premiere_fois();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <memory>
 #include <fstream>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
 #include "ParlecMaintenance.h"
+#include "ParlecMail.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
@@ -706,4 +708,136 @@ TEST_F(ParlecAppRepairTest, CutDownloadsInTheMailFolderBecomeNew)
 {
   EXPECT_EQ("New", Status("/boot/home/mail/in/cut"));
   EXPECT_EQ("No Finished", Status("/boot/home/elsewhere/cut"));
+}
+
+// Folders with new, read and kept-closed messages for 'opur'.
+class ParlecAppUnreadTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fOpened().clear();
+    fStartViewer = parlec_start_viewer;
+    parlec_start_viewer = [](const entry_ref& ref) {
+      std::lock_guard<std::mutex> hold(fOpenedLock());
+      fOpened().push_back(ref.name);
+    };
+    const struct {
+      const char* path;
+      const char* status;
+    } files[] = {{"/boot/home/mail/in/new", "New"},
+                 {"/boot/home/mail/in/read", "Read"},
+                 {"/boot/home/mail/in/kept", "New"},
+                 {"/boot/home/mail/in/Parlec.cache", "New"},
+                 {"/boot/home/mail/in/Sub/below", "New"}};
+    for (const auto& file : files) {
+      std::filesystem::create_directories(std::filesystem::path(Real(file.path)).parent_path());
+      std::ofstream(Real(file.path)) << "Subject: s\n\nbody\n";
+      BNode(file.path).WriteAttr("MAIL:status", B_STRING_TYPE, 0, file.status,
+                                 std::strlen(file.status) + 1);
+    }
+    entry_ref kept;
+    get_ref_for_path("/boot/home/mail/in/kept", &kept);
+    ParlecMail mail(&kept);
+    mail.set_disallow_opened_deskbar(1);
+  }
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    parlec_start_viewer = fStartViewer;
+  }
+  static std::mutex& fOpenedLock()
+  {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::vector<std::string>& fOpened()
+  {
+    static std::vector<std::string> opened;
+    return opened;
+  }
+  void (*fStartViewer)(const entry_ref&) = nullptr;
+};
+
+TEST_F(ParlecAppUnreadTest, OpenUnreadOpensOnlyNewMessagesOfFoldersWithUnreadMail)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    FolderData* folder = liste_hierarchique->Folder(i);
+    // "in" has unread mail; its sub-folder says it has none.
+    folder->non_lu = std::string(folder->nom.Text()) == "in" ? 1 : 0;
+  }
+  Window()->Unlock();
+  BMessage reply;
+  BMessenger(App()).SendMessage('opur', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  {
+    std::lock_guard<std::mutex> hold(fOpenedLock());
+    EXPECT_EQ(std::vector<std::string>{"new"}, fOpened());
+    fOpened().clear();
+  }
+  // Nothing unread anywhere: nothing opens.
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+    liste_hierarchique->Folder(i)->non_lu = 0;
+  Window()->Unlock();
+  BMessenger(App()).SendMessage('opur', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  std::lock_guard<std::mutex> hold(fOpenedLock());
+  EXPECT_TRUE(fOpened().empty());
+}
+
+TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
+{
+  entry_ref file;
+  get_ref_for_path("/boot/home/mail/in", &file);
+  auto* unsaved = new ParlecWriterStandIn(nullptr);
+  auto* first = new ParlecWriterStandIn(&file);
+  auto* second = new ParlecWriterStandIn(&file);
+  auto* viewer = new ParlecViewerStandIn(&file);
+  auto* search_a = new ParlecSearchResultStandIn();
+  auto* search_b = new ParlecSearchResultStandIn();
+  (void)unsaved;
+  (void)second;
+  // The first in the platform's window order; windows without a file are
+  // passed over; a null file finds nothing.
+  EXPECT_EQ(first, ParlecApp::FindWindowWriter(&file));
+  EXPECT_EQ(viewer, ParlecApp::FindWindowViewer(&file));
+  EXPECT_EQ(nullptr, ParlecApp::FindWindowWriter(nullptr));
+  entry_ref other;
+  get_ref_for_path("/boot/home/mail/out", &other);
+  EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
+
+  // A change reaches the main window and both search windows; main-only
+  // reaches the main window alone.
+  ParlecApp::maj_fenetre_mail(file, 0, false, true);
+  ParlecApp::maj_fenetre_mail(file, 1, true, false);
+  for (ParlecSearchResultStandIn* search : {search_a, search_b}) {
+    ASSERT_TRUE(SyncLooper(search));
+    EXPECT_EQ(std::vector<std::string>{"marc"}, search->Received());
+  }
+
+  // Work offline tells the viewers; new preferences reach viewers and
+  // composers; a scripted message opens a new composer with it.
+  BMessage reply;
+  BMessenger(App()).SendMessage('wolf', &reply);
+  BMessenger(App()).SendMessage('brpf', &reply);
+  BMessage script('scrp');
+  script.AddString("Parlec:to", "ann@example.org");
+  BMessenger(App()).SendMessage(&script, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(SyncLooper(viewer));
+  EXPECT_EQ((std::vector<std::string>{"brof", "brpf"}), viewer->Received());
+  ASSERT_TRUE(SyncLooper(first));
+  EXPECT_EQ(std::vector<std::string>{"brpf"}, first->Received());
+  ParlecWriterStandIn* scripted = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < App()->CountWindows(); i++) {
+      auto* writer = dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i));
+      if (writer != nullptr && writer != unsaved && writer != first && writer != second)
+        scripted = writer;
+    }
+    return scripted != nullptr && !scripted->Received().empty();
+  }));
+  EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
 }
