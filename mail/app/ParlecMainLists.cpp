@@ -29,6 +29,7 @@
 #include "QVLocale.h"
 #include "ParlecWrappers.h"
 #include "QVStringItem.h"
+#include "ParlecShellServices.h"
 
 int32 parlec_message_column_width(int32 id)
 {
@@ -752,15 +753,15 @@ ParlecFolderTreeView::~ParlecFolderTreeView()
   arrete_chargeur();
   delete fMenuLocal;
   delete fSelectionTimer;
-  delete MakeEmpty(false);
+  fSelectionTimer = nullptr;
+  effacer_tout();
   DeleteColumns(this);
 }
 
 void ParlecFolderTreeView::init()
 {
+  effacer_tout();
   DisableEvents();
-  delete MakeEmpty(false);
-  RedrawSelf();
   if (liste_hierarchique != nullptr) {
     liste_hierarchique->trier_arbre();
     int32 tops = liste_hierarchique->compte_level(0);
@@ -873,15 +874,68 @@ FolderData* ParlecFolderTreeView::SelectedFolder()
   return row != nullptr ? row->folder : nullptr;
 }
 
+uint32 parlec_selection_code(const QVListItem* row)
+{
+  if (row == nullptr)
+    return 'clri';
+  if (dynamic_cast<const ParlecStringItemLocalFolderFile*>(row) != nullptr)
+    return 'clfo';
+  if (dynamic_cast<const ParlecStringItemIMAPServer*>(row) != nullptr)
+    return 'cise';
+  if (dynamic_cast<const ParlecStringItemIMAPFolder*>(row) != nullptr)
+    return 'cifo';
+  if (dynamic_cast<const ParlecStringItemNewsGroup*>(row) != nullptr)
+    return 'cnfo';
+  if (dynamic_cast<const ParlecStringItemNewsServer*>(row) != nullptr)
+    return 'cnse';
+  return 'clri';
+}
+
 void ParlecFolderTreeView::SelectionChanged()
 {
   QVListView::SelectionChanged();
-  // A selection is reported once it has stayed: moving through the tree
-  // with the keys loads only the folder the moves end on.
   if (fSelectionTimer == nullptr)
-    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'clfo');
+    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'sefd');
+  fSelectionTimer->Stop();
+  int32 index = CurrentSelection();
+  if (index < 0) {
+    // A cleared selection empties the message list at once.
+    BMessage cleared('clri');
+    cleared.AddInt32("index", -1);
+    if (Looper() != nullptr)
+      Looper()->PostMessage(&cleared, this);
+    return;
+  }
+  if (!EventsEnabled())
+    return;
+  // A selection is reported once it has stayed, with the code of its row's
+  // kind: moving through the tree with the keys loads only the folder the
+  // moves end on.
+  BMessage notice(parlec_selection_code(ItemAt(index)));
+  notice.AddInt32("index", index);
+  fSelectionTimer->SetMessage(&notice);
+  fSelectionTimer->SetTarget(this);
   fSelectionTimer->SetDuration(selection_delay);
-  fSelectionTimer->Restart();
+  fSelectionTimer->Start();
+}
+
+void (*ParlecFolderTreeView::later_command)(BMessage* message) = [](BMessage* message) {
+  shell_services_note("folder_command " + parlec_code_text(message->what));
+};
+
+void ParlecFolderTreeView::boutons_dossier(bool on)
+{
+  for (ParlecQVToolBarIcon* button : {bouton_sous_dossier, bouton_effacer})
+    if (button != nullptr)
+      button->active(on);
+}
+
+void ParlecFolderTreeView::effacer_tout()
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  RedrawSelf();
+  EnableEvents();
 }
 
 ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
@@ -922,6 +976,18 @@ void ParlecFolderTreeView::PostLoad(int32 index, bool force)
   load.AddInt32("index_reel", liste_hierarchique->IndexOf(row->folder));
   if (force)
     load.AddBool("force", true);
+  fLooper->PostMessage(&load);
+}
+
+void ParlecFolderTreeView::PostRowLoad(uint32 code, bool get_next)
+{
+  if (chargeur() == nullptr)
+    return;
+  BMessage load(code);
+  load.AddInt32("index", CurrentSelection());
+  load.AddInt32("index_reel", FullCurrentSelection());
+  if (get_next)
+    load.AddBool("get_next", true);
   fLooper->PostMessage(&load);
 }
 
@@ -1126,8 +1192,12 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
       FolderData* folder = SelectedFolder();
       if (folder == nullptr || liste_archives == nullptr)
         return;
+      liste_archives->set_type_liste(1);
       bool force = false;
       message->FindBool("force", &force);
+      // The four standard folders head the tree: they take no sub-folder
+      // and cannot be deleted.
+      boutons_dossier(index > 3);
       if (!force && index == shown_index)
         return;
       // The folder left keeps its summary file and its layout.
@@ -1143,8 +1213,54 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
       PostLoad(index, false);
       return;
     }
+    case 'cifo': {
+      auto* row = dynamic_cast<ParlecStringItemIMAPFolder*>(ItemAt(CurrentSelection()));
+      if (row == nullptr || liste_archives == nullptr)
+        return;
+      sauve_parametres(shown_index);
+      liste_archives->set_type_liste(2);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->effacer_tout();
+      // The server folder's name joins the request with the IMAP folder
+      // records.
+      PostRowLoad(kParlecLoadImapFolder, false);
+      return;
+    }
+    case 'cise': return;
+    case 'cnfo':
+    case 'rfng':
+    case 'gxng':
+    case 'cnse': {
+      QVListItem* row = ItemAt(CurrentSelection());
+      bool group = dynamic_cast<ParlecStringItemNewsGroup*>(row) != nullptr;
+      bool server = dynamic_cast<ParlecStringItemNewsServer*>(row) != nullptr;
+      if (liste_archives == nullptr || (message->what == 'cnse' ? !server : !group))
+        return;
+      // The newsgroup keeps the list's column layout in its record, which
+      // comes with the newsgroup records.
+      liste_archives->set_type_liste(3);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->effacer_tout();
+      shown_index = -1;
+      if (message->what != 'cnse')
+        PostRowLoad(kParlecLoadNewsFolder, message->what == 'gxng');
+      return;
+    }
+    case 'wolf':
+      // News offline: every news server drops its connection. The news
+      // servers come with the news transport; none is connected before.
+      return;
+    case 'usng': return;
+    case 'aifo': case 'aima': case 'alfo': case 'asif': case 'aslf': case 'csfo': case 'dfif':
+    case 'dflf': case 'icos': case 'ides': case 'inng': case 'isng': case 'mfar': case 'pofo':
+    case 'refl': case 'reif': case 'seng': case 'sifo': case 'song': case 'sufo': case 'sung':
+    case 'upnl': case 'usfo':
+      // The folder, IMAP and news commands with windows of their own.
+      later_command(message);
+      return;
     case 'clri':
       shown_index = -1;
+      boutons_dossier(false);
       if (liste_archives != nullptr) {
         liste_archives->FullDeselectAll(true);
         liste_archives->effacer_tout();

@@ -27,6 +27,13 @@ class ParlecStringItemLocalFolderFile;
 class ParlecFolderTreeView;
 class ParlecStatusText;
 
+class ParlecQVToolBarIcon;
+
+// The code a settled selection of this row reports: 'clfo' a local
+// folder, 'cise' an IMAP server, 'cifo' an IMAP folder, 'cnfo' a
+// newsgroup, 'cnse' a news server, 'clri' anything else or no row.
+uint32 parlec_selection_code(const QVListItem* row);
+
 // The message list columns' default width by identifier (0 to 8 and 10).
 int32 parlec_message_column_width(int32 id);
 
@@ -87,6 +94,9 @@ public:
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
+  // What the list shows: 1 a local folder, 2 an IMAP folder, 3 a newsgroup.
+  void set_type_liste(int32 type) { fType = type; }
+  int32 type_liste() const { return fType; }
   // The same, keeping the folder shown.
   void vider();
   // Shows the messages of a folder from its summary records.
@@ -149,6 +159,7 @@ private:
   ParlecDataCache* NewRecord(const entry_ref* ref);
   // Re-draws the file's row when it has one.
   void Refresh(const entry_ref* ref);
+  int32 fType = 1;
   // The direction of the selected column (ascending when none).
   bool Ascending();
 };
@@ -160,6 +171,8 @@ public:
 
   // Rebuilds every row from liste_hierarchique.
   void init();
+  // Removes every row.
+  void effacer_tout();
   // Adds the folder at *index with its sub-tree below `parent` (top level
   // for null) and moves *index past the sub-tree.
   void init(ParlecStringItemLocalFolderFile* parent, int32* index);
@@ -171,6 +184,9 @@ public:
   void sauve_parametres(int32 row);
   void charge_parametres(int32 row);
 
+  // Reports a settled selection to the tree after selection_delay with the
+  // code of its row's kind ('clfo', 'cise', 'cifo', 'cnfo', 'cnse', else
+  // 'clri'); a cleared selection reports 'clri' at once.
   void SelectionChanged() override;
   // Shows folders, moves through the tree and reloads: 'clfo', 'clri',
   // 'relo', 'rifo', 'tofo', 'bofo', 'prfo', 'nxfo', 'cofo', 'exfo', 'upac'.
@@ -220,12 +236,24 @@ public:
   // microseconds: 300 ms.
   static int64 selection_delay;
 
+  // The folder, IMAP and news commands whose windows come later ('alfo',
+  // 'sifo', 'dflf', ...): a stand-in that notes the code in the shell's
+  // record; those commands replace it.
+  static void (*later_command)(BMessage* message);
+
   ParlecMessageListView* liste_archives = nullptr;
   int32 shown_index = -1;
+  // The view's "Add Sub-Folder" and "Delete Folder" buttons, active only
+  // for a folder that is not one of the four standard ones.
+  ParlecQVToolBarIcon* bouton_sous_dossier = nullptr;
+  ParlecQVToolBarIcon* bouton_effacer = nullptr;
+  void boutons_dossier(bool on);
 
 private:
   // Asks the looper to load the local folder of a visible row.
   void PostLoad(int32 index, bool force);
+  // Asks the looper to load the selected IMAP folder or newsgroup.
+  void PostRowLoad(uint32 code, bool get_next);
 
   BTimer* fSelectionTimer = nullptr;
   BPopUpMenu* fMenuLocal = nullptr;

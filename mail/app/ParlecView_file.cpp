@@ -152,6 +152,8 @@ ParlecView_file::ParlecView_file()
     toolbar->AddChild(buttons[i], nullptr);
   }
   AddChild(toolbar, nullptr);
+  liste_dossiers->bouton_sous_dossier = buttons[1];
+  liste_dossiers->bouton_effacer = buttons[2];
   if (preferences != nullptr && preferences->toolbar_hide_folders != 0)
     toolbar->Hide(true);
 

@@ -841,3 +841,46 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
 }
+
+TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  auto enabled = [&] {
+    EXPECT_TRUE(window->Lock());
+    bool sub = tree->bouton_sous_dossier->IsEnabled();
+    bool remove = tree->bouton_effacer->IsEnabled();
+    window->Unlock();
+    EXPECT_EQ(sub, remove);
+    return sub;
+  };
+  for (int32 row : {4, 3, 4, 0}) {
+    ASSERT_TRUE(window->Lock());
+    tree->Select(row, true);
+    window->Unlock();
+    Post('clfo');
+    EXPECT_EQ(row > 3, enabled()) << row;
+  }
+  // A cleared selection empties the list at once and disables both.
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  window->Unlock();
+  Post('clfo');
+  ASSERT_TRUE(WaitForRows(3));
+  ASSERT_TRUE(window->Lock());
+  tree->DeselectAll(true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(0));
+  EXPECT_FALSE(enabled());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(-1, tree->shown_index);
+  window->Unlock();
+
+  // Commands whose windows come later reach their stand-in; the news
+  // commands on a local row do nothing.
+  clear_shell_services_record();
+  for (uint32 code : {'sifo', 'alfo', 'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise'})
+    Post(code);
+  EXPECT_EQ((std::vector<std::string>{"folder_command sifo", "folder_command alfo"}),
+            shell_services_record());
+}

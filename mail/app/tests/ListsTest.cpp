@@ -14,6 +14,7 @@
 #include "ParlecFolderRows.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
+#include "ParlecShellServices.h"
 #include "ParlecView_file.h"
 
 TEST(ParlecFolderRows, HeightNameAndFont)
@@ -391,4 +392,22 @@ TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)
   ASSERT_TRUE(list->prepare_drag(&one, &label));
   EXPECT_EQ("Subject c", label);
   EXPECT_NE(B_OK, one.FindRef("refs", 1, &ref));
+}
+
+TEST(ParlecFolderTree, SelectionCodeByRowKind)
+{
+  ParlecStringItemLocalFolderFile local(nullptr);
+  ParlecStringItemIMAPServer imap_server(nullptr);
+  ParlecStringItemIMAPFolder imap_folder(nullptr, nullptr);
+  ParlecStringItemNewsServer news_server(nullptr);
+  ParlecStringItemNewsGroup news_group(nullptr, nullptr);
+  ParlecStringListItem other;
+  const struct {
+    const QVListItem* row;
+    uint32 code;
+  } cases[] = {{&local, 'clfo'},      {&imap_server, 'cise'}, {&imap_folder, 'cifo'},
+               {&news_group, 'cnfo'}, {&news_server, 'cnse'}, {&other, 'clri'},
+               {nullptr, 'clri'}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.code, parlec_selection_code(c.row)) << parlec_code_text(c.code);
 }
