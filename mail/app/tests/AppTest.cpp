@@ -15,6 +15,8 @@
 #include "FolderData.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "QVBTextView.h"
+#include "QVGroupExpander.h"
 #include "QVListColumn.h"
 #include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
@@ -883,4 +885,59 @@ TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAr
     Post(code);
   EXPECT_EQ((std::vector<std::string>{"folder_command sifo", "folder_command alfo"}),
             shell_services_record());
+}
+
+TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecView_file* view = window->view;
+  ASSERT_TRUE(window->Lock());
+  // Never saved: the preview is open (the default) and the weights are
+  // the view's own.
+  EXPECT_TRUE(view->expander->Value());
+  QVPoint<int32> left = view->left->Weight();
+  view->poids(BPoint(-1, -1), BPoint(2, 2), BPoint(-1, -1), BPoint(-1, -1), true);
+  EXPECT_EQ(left, view->left->Weight());
+  view->poids(BPoint(1.9f, 0), BPoint(3, 0), BPoint(0, 4), BPoint(0, 1), true);
+  EXPECT_EQ(QVPoint<int32>(1, 0), view->left->Weight());
+  EXPECT_EQ(QVPoint<int32>(3, 0), view->right->Weight());
+  EXPECT_EQ(QVPoint<int32>(0, 4), view->liste_archives->Weight());
+  EXPECT_EQ(QVPoint<int32>(0, 1), view->preview->Weight());
+  EXPECT_TRUE(window->menu_state().P);
+  window->Unlock();
+
+  // 'shpp' folds and opens the preview; the text and lower splitter follow.
+  window->PostMessage('shpp', view);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_FALSE(view->expander->Value());
+  EXPECT_TRUE(view->preview_body->IsHidden());
+  EXPECT_FALSE(window->menu_state().P);
+  window->Unlock();
+  window->PostMessage('shpp', view);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_TRUE(view->expander->Value());
+  EXPECT_FALSE(view->preview_body->IsHidden());
+  // Nothing selected: nothing to filter.
+  EXPECT_EQ(nullptr, view->filtre_selection(false));
+  view->liste_dossiers->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  ASSERT_TRUE(window->Lock());
+  view->liste_archives->Select(0, 1, true);
+  std::unique_ptr<BMessage> filter(view->filtre_selection(false));
+  ASSERT_NE(nullptr, filter);
+  EXPECT_EQ(uint32('mare'), filter->what);
+  type_code type;
+  int32 count = 0;
+  ASSERT_EQ(B_OK, filter->GetInfo("ref", &type, &count));
+  EXPECT_EQ(2, count);
+  ASSERT_EQ(B_OK, filter->GetInfo("manual", &type, &count));
+  EXPECT_EQ(2, count);
+  std::unique_ptr<BMessage> again(view->filtre_selection(true));
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(uint32('marp'), again->what);
+  EXPECT_FALSE(again->HasInt32("manual"));
+  window->Unlock();
 }
