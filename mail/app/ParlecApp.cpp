@@ -289,7 +289,7 @@ void ParlecApp::ReadyToRun()
     demande_compte();
   auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
   if (window != nullptr && window->Lock()) {
-    ParlecFolderTreeView* tree = window->view->liste_dossiers;
+    ParlecFolderList* tree = window->view->liste_dossiers;
     if (tree->CountItems() > 0) {
       tree->Select(0, true);
       tree->SelectionChanged();
@@ -393,7 +393,7 @@ void ParlecApp::MessageReceived(BMessage* message)
       if (window != nullptr && window->Lock()) {
         window->view->ResetLayout(true, false);
         // The tree is filled again; the folder shown stays selected.
-        ParlecFolderTreeView* tree = window->view->liste_dossiers;
+        ParlecFolderList* tree = window->view->liste_dossiers;
         int32 selected = tree->CurrentSelection();
         tree->init();
         if (selected >= 0 && selected < tree->CountItems())

@@ -28,8 +28,8 @@ bool LockWindow(QVListView* view, const std::atomic<bool>& closed)
 
 // --- Message list ------------------------------------------------------------------
 
-ParlecMessageListBridge::ParlecMessageListBridge(ParlecMessageListView* view)
-    : ParlecArchivesList(nullptr), fView(view)
+ParlecMessageListBridge::ParlecMessageListBridge(ParlecArchivesList* view)
+    : ParlecLoaderArchivesList(nullptr), fView(view)
 {
 }
 
@@ -139,7 +139,7 @@ void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 
 // --- Folder tree -------------------------------------------------------------------
 
-ParlecFolderTreeBridge::ParlecFolderTreeBridge(ParlecFolderTreeView* view) : fView(view) {}
+ParlecFolderTreeBridge::ParlecFolderTreeBridge(ParlecFolderList* view) : fView(view) {}
 
 bool ParlecFolderTreeBridge::Hold() const
 {

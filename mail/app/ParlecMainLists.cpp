@@ -149,7 +149,7 @@ bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 cli
           int32 index = list->IndexOfItem(this);
           if (index >= 0)
             list->DrawItem(index);
-          if (auto* messages = dynamic_cast<ParlecMessageListView*>(list)) {
+          if (auto* messages = dynamic_cast<ParlecArchivesList*>(list)) {
             messages->mise_a_jour_dossier();
             messages->affiche_nb_items();
           }
@@ -331,7 +331,7 @@ void DeleteColumns(QVListView* list)
 
 }  // namespace
 
-ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
+ParlecArchivesList::ParlecArchivesList() : QVListView("liste_archives", 0)
 {
   SetListMode(1);
   for (const ColumnSpec& spec : kMessageColumns) {
@@ -357,25 +357,25 @@ ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
   }
 }
 
-ParlecMessageListView::~ParlecMessageListView()
+ParlecArchivesList::~ParlecArchivesList()
 {
   effacer_tout();
   DeleteColumns(this);
 }
 
-void ParlecMessageListView::effacer_tout()
+void ParlecArchivesList::effacer_tout()
 {
   // The first detached row deletes the rows linked after it.
   delete MakeEmpty(false);
   shown = nullptr;
 }
 
-void ParlecMessageListView::vider()
+void ParlecArchivesList::vider()
 {
   delete MakeEmpty(false);
 }
 
-void ParlecMessageListView::montre_dossier(FolderData* folder)
+void ParlecArchivesList::montre_dossier(FolderData* folder)
 {
   DisableEvents();
   delete MakeEmpty(false);
@@ -393,7 +393,7 @@ void ParlecMessageListView::montre_dossier(FolderData* folder)
   affiche_nb_items();
 }
 
-bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
+bool ParlecArchivesList::prepare_drag(BMessage* message, std::string* label)
 {
   if (message == nullptr || DragIsRunning())
     return false;
@@ -419,7 +419,7 @@ bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
   return count > 0;
 }
 
-void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+void ParlecArchivesList::DraggingRequested(QVPoint<int32> point, BMessage* message)
 {
   std::string label;
   if (!DragIsRunning() && prepare_drag(message, &label)) {
@@ -436,13 +436,13 @@ void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* me
     liste_dossiers->SetMarkingOffset(0);
 }
 
-void ParlecMessageListView::MouseUp(QVPoint<int32> point)
+void ParlecArchivesList::MouseUp(QVPoint<int32> point)
 {
   SetDragIsRunning(false);
   QVListView::MouseUp(point);
 }
 
-void ParlecMessageListView::affiche_nb_items()
+void ParlecArchivesList::affiche_nb_items()
 {
   if (compteur == nullptr)
     return;
@@ -453,7 +453,7 @@ void ParlecMessageListView::affiche_nb_items()
   compteur->SetLabel(text);
 }
 
-void ParlecMessageListView::mise_a_jour_dossier()
+void ParlecArchivesList::mise_a_jour_dossier()
 {
   if (shown == nullptr)
     return;
@@ -472,7 +472,7 @@ void ParlecMessageListView::mise_a_jour_dossier()
     liste_dossiers->RedrawSelf();
 }
 
-int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
+int32 ParlecArchivesList::recherche_ref(const entry_ref* ref)
 {
   if (ref == nullptr)
     return -1;
@@ -485,14 +485,14 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
   return -1;
 }
 
-ParlecDataCache* ParlecMessageListView::NewRecord(const entry_ref* ref)
+ParlecDataCache* ParlecArchivesList::NewRecord(const entry_ref* ref)
 {
   if (ref == nullptr || shown == nullptr || recherche_ref(ref) >= 0)
     return nullptr;
   return shown->recherche_cache(ref);
 }
 
-void ParlecMessageListView::Refresh(const entry_ref* ref)
+void ParlecArchivesList::Refresh(const entry_ref* ref)
 {
   int32 index = recherche_ref(ref);
   if (index < 0)
@@ -502,7 +502,7 @@ void ParlecMessageListView::Refresh(const entry_ref* ref)
     DrawItem(visible);
 }
 
-bool ParlecMessageListView::Ascending()
+bool ParlecArchivesList::Ascending()
 {
   QVListColumn* column = ColumnAt(SelectedColumn());
   // The selected column's order is the folder's: it is what the folder
@@ -510,7 +510,7 @@ bool ParlecMessageListView::Ascending()
   return column != nullptr ? column->SortOrder() : true;
 }
 
-bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
+bool ParlecArchivesList::ajouter_trier(const entry_ref* ref, uint32 column)
 {
   ParlecDataCache* record = NewRecord(ref);
   qv_list_compare compare = parlec_message_compare(int32(column));
@@ -526,7 +526,7 @@ bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
   return false;
 }
 
-bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
+bool ParlecArchivesList::ajouter_trier(const entry_ref* ref)
 {
   QVListColumn* column = ColumnAt(SelectedColumn());
   if (column == nullptr) {
@@ -536,7 +536,7 @@ bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
   return ajouter_trier(ref, column->ID());
 }
 
-bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
+bool ParlecArchivesList::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr || parent == nullptr) {
@@ -552,7 +552,7 @@ bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVL
   return false;
 }
 
-bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
+bool ParlecArchivesList::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr || parent == nullptr) {
@@ -567,7 +567,7 @@ bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* 
   return false;
 }
 
-bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
+bool ParlecArchivesList::ajouter(const entry_ref* ref, int32 index)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr) {
@@ -583,7 +583,7 @@ bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
   return added;
 }
 
-int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** related)
+int32 ParlecArchivesList::prediction(const entry_ref* ref, QVListItem** related)
 {
   *related = nullptr;
   ParlecDataCache* record = shown != nullptr ? shown->recherche_cache(ref) : nullptr;
@@ -611,7 +611,7 @@ int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** relat
   return answer;
 }
 
-int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+int32 ParlecArchivesList::mise_a_jour(const entry_ref* ref, int32 etat)
 {
   if (etat < -1 || etat > 1)
     return -1;
@@ -666,7 +666,7 @@ int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
   }
 }
 
-void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
+void ParlecArchivesList::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
 {
   QVListColumn* column = ColumnAt(position);
   if (column == nullptr)
@@ -676,7 +676,7 @@ void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonne
   info->id = int8(column->ID());
 }
 
-void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
+void ParlecArchivesList::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
                                               int8 reverse)
 {
   for (int32 i = 0; i < 10; i++) {
@@ -696,7 +696,7 @@ void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sor
   }
 }
 
-int32 ParlecMessageListView::compte_non_lu()
+int32 ParlecArchivesList::compte_non_lu()
 {
   int32 count = 0;
   for (int32 i = 0; i < CountItems(); i++) {
@@ -709,7 +709,7 @@ int32 ParlecMessageListView::compte_non_lu()
 
 // --- Folder tree ------------------------------------------------------------------
 
-ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
+ParlecFolderList::ParlecFolderList() : QVListView("liste_dossiers", 0)
 {
   SetListMode(0);
   // Drags show the row they would land on, folder drags also a place
@@ -746,9 +746,9 @@ ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
   }
 }
 
-int64 ParlecFolderTreeView::selection_delay = 300000;
+int64 ParlecFolderList::selection_delay = 300000;
 
-ParlecFolderTreeView::~ParlecFolderTreeView()
+ParlecFolderList::~ParlecFolderList()
 {
   arrete_chargeur();
   delete fMenuLocal;
@@ -758,7 +758,7 @@ ParlecFolderTreeView::~ParlecFolderTreeView()
   DeleteColumns(this);
 }
 
-void ParlecFolderTreeView::init()
+void ParlecFolderList::init()
 {
   effacer_tout();
   DisableEvents();
@@ -776,7 +776,7 @@ void ParlecFolderTreeView::init()
   RedrawSelf();
 }
 
-void ParlecFolderTreeView::init(ParlecStringItemLocalFolderFile* parent, int32* index)
+void ParlecFolderList::init(ParlecStringItemLocalFolderFile* parent, int32* index)
 {
   FolderData* folder = liste_hierarchique->Folder(*index);
   auto* row = new ParlecStringItemLocalFolderFile(folder);
@@ -816,7 +816,7 @@ bool FolderNode(FolderData* folder, ParlecNode* node)
 
 }  // namespace
 
-void ParlecFolderTreeView::sauve_parametres(int32 row)
+void ParlecFolderList::sauve_parametres(int32 row)
 {
   if (row < 0 || liste_archives == nullptr)
     return;
@@ -844,7 +844,7 @@ void ParlecFolderTreeView::sauve_parametres(int32 row)
     folder->tri_reverse = liste_archives->ColumnAt(folder->tri)->SortOrder();
 }
 
-void ParlecFolderTreeView::charge_parametres(int32 row)
+void ParlecFolderList::charge_parametres(int32 row)
 {
   if (row < 0 || liste_archives == nullptr)
     return;
@@ -868,7 +868,7 @@ void ParlecFolderTreeView::charge_parametres(int32 row)
     liste_archives->Sort(-1);
 }
 
-FolderData* ParlecFolderTreeView::SelectedFolder()
+FolderData* ParlecFolderList::SelectedFolder()
 {
   auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
   return row != nullptr ? row->folder : nullptr;
@@ -891,7 +891,7 @@ uint32 parlec_selection_code(const QVListItem* row)
   return 'clri';
 }
 
-void ParlecFolderTreeView::SelectionChanged()
+void ParlecFolderList::SelectionChanged()
 {
   QVListView::SelectionChanged();
   if (fSelectionTimer == nullptr)
@@ -919,18 +919,18 @@ void ParlecFolderTreeView::SelectionChanged()
   fSelectionTimer->Start();
 }
 
-void (*ParlecFolderTreeView::later_command)(BMessage* message) = [](BMessage* message) {
+void (*ParlecFolderList::later_command)(BMessage* message) = [](BMessage* message) {
   shell_services_note("folder_command " + parlec_code_text(message->what));
 };
 
-void ParlecFolderTreeView::boutons_dossier(bool on)
+void ParlecFolderList::boutons_dossier(bool on)
 {
   for (ParlecQVToolBarIcon* button : {bouton_sous_dossier, bouton_effacer})
     if (button != nullptr)
       button->active(on);
 }
 
-void ParlecFolderTreeView::effacer_tout()
+void ParlecFolderList::effacer_tout()
 {
   DisableEvents();
   delete MakeEmpty(false);
@@ -938,7 +938,7 @@ void ParlecFolderTreeView::effacer_tout()
   EnableEvents();
 }
 
-ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
+ParlecFoldersListLooper* ParlecFolderList::chargeur()
 {
   if (fLooper == nullptr && liste_archives != nullptr) {
     fTreeBridge = new ParlecFolderTreeBridge(this);
@@ -948,7 +948,7 @@ ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
   return fLooper;
 }
 
-void ParlecFolderTreeView::arrete_chargeur()
+void ParlecFolderList::arrete_chargeur()
 {
   if (fLooper == nullptr)
     return;
@@ -964,7 +964,7 @@ void ParlecFolderTreeView::arrete_chargeur()
   fListBridge = nullptr;
 }
 
-void ParlecFolderTreeView::PostLoad(int32 index, bool force)
+void ParlecFolderList::PostLoad(int32 index, bool force)
 {
   auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(index));
   if (row == nullptr || liste_hierarchique == nullptr || chargeur() == nullptr)
@@ -979,7 +979,7 @@ void ParlecFolderTreeView::PostLoad(int32 index, bool force)
   fLooper->PostMessage(&load);
 }
 
-void ParlecFolderTreeView::PostRowLoad(uint32 code, bool get_next)
+void ParlecFolderList::PostRowLoad(uint32 code, bool get_next)
 {
   if (chargeur() == nullptr)
     return;
@@ -991,7 +991,7 @@ void ParlecFolderTreeView::PostRowLoad(uint32 code, bool get_next)
   fLooper->PostMessage(&load);
 }
 
-void ParlecFolderTreeView::Collapse(QVListItem* item, bool collapse, bool redraw)
+void ParlecFolderList::Collapse(QVListItem* item, bool collapse, bool redraw)
 {
   QVListView::Collapse(item, collapse, redraw);
   if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(item))
@@ -1014,9 +1014,9 @@ ParlecStringItemLocalFolderFile* LocalRow(QVListView* list, int32 index)
 
 }  // namespace
 
-void (*ParlecFolderTreeView::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
+void (*ParlecFolderList::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
 
-BPopUpMenu* ParlecFolderTreeView::menu_local()
+BPopUpMenu* ParlecFolderList::menu_local()
 {
   if (fMenuLocal == nullptr) {
     const struct {
@@ -1043,7 +1043,7 @@ BPopUpMenu* ParlecFolderTreeView::menu_local()
   return fMenuLocal;
 }
 
-void ParlecFolderTreeView::enable_menu_local(int32 selection)
+void ParlecFolderList::enable_menu_local(int32 selection)
 {
   BPopUpMenu* menu = menu_local();
   // The four standard folders head the tree: they get no sub-folder and
@@ -1054,7 +1054,7 @@ void ParlecFolderTreeView::enable_menu_local(int32 selection)
     menu->ItemAt(i)->SetEnabled(selection >= 0);
 }
 
-bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+bool ParlecFolderList::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 {
   if (buttons == B_PRIMARY_MOUSE_BUTTON)
     return QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
@@ -1085,19 +1085,19 @@ bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32
   return result;
 }
 
-void ParlecFolderTreeView::MouseHold(QVPoint<int32> point, uint32 buttons)
+void ParlecFolderList::MouseHold(QVPoint<int32> point, uint32 buttons)
 {
   if (buttons == B_PRIMARY_MOUSE_BUTTON)
     QVListView::MouseHold(point, buttons);
 }
 
-void ParlecFolderTreeView::MouseUp(QVPoint<int32> point)
+void ParlecFolderList::MouseUp(QVPoint<int32> point)
 {
   SetDragIsRunning(false);
   QVListView::MouseUp(point);
 }
 
-bool ParlecFolderTreeView::prepare_drag(BMessage* message)
+bool ParlecFolderList::prepare_drag(BMessage* message)
 {
   if (message == nullptr || DragIsRunning() || liste_hierarchique == nullptr)
     return false;
@@ -1112,7 +1112,7 @@ bool ParlecFolderTreeView::prepare_drag(BMessage* message)
   return true;
 }
 
-void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+void ParlecFolderList::DraggingRequested(QVPoint<int32> point, BMessage* message)
 {
   if (!prepare_drag(message))
     return;
@@ -1129,7 +1129,7 @@ void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* mes
   SetMarkingOffset(3);
 }
 
-void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
+void ParlecFolderList::RollOverItem(int32 index, const BMessage* message)
 {
   bool local = LocalRow(this, index) != nullptr;
   if (message != nullptr && local && message->what == kParlecDropMessages) {
@@ -1144,7 +1144,7 @@ void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
   }
 }
 
-void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
+void ParlecFolderList::MarkItem(int32 index, const BMessage* message)
 {
   if (index < 0) {
     QVListView::MarkItem(index, message);
@@ -1156,7 +1156,7 @@ void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
     QVListView::MarkItem(index, message);
 }
 
-bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
+bool ParlecFolderList::MessageDropped(BMessage* message, QVPoint<int32>)
 {
   int32 rolled = RollOveredItem();
   bool on_row = rolled >= 0 && rolled < CountItems();
@@ -1173,7 +1173,7 @@ bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
   return false;
 }
 
-void ParlecFolderTreeView::RedrawSelectif()
+void ParlecFolderList::RedrawSelectif()
 {
   for (int32 i = 0; i < CountItems(); i++) {
     auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(i));
@@ -1184,7 +1184,7 @@ void ParlecFolderTreeView::RedrawSelectif()
   }
 }
 
-void ParlecFolderTreeView::MessageReceived(BMessage* message)
+void ParlecFolderList::MessageReceived(BMessage* message)
 {
   switch (message->what) {
     case 'clfo': {

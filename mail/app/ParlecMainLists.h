@@ -22,9 +22,9 @@ class ParlecFolderTreeBridge;
 class ParlecFoldersListLooper;
 class ParlecMessageListBridge;
 class ParlecDataCache;
-class ParlecMessageListView;
+class ParlecArchivesList;
 class ParlecStringItemLocalFolderFile;
-class ParlecFolderTreeView;
+class ParlecFolderList;
 class ParlecStatusText;
 
 class ParlecQVToolBarIcon;
@@ -87,10 +87,10 @@ public:
   void Sort() override;
 };
 
-class ParlecMessageListView : public QVListView {
+class ParlecArchivesList : public QVListView {
 public:
-  ParlecMessageListView();
-  ~ParlecMessageListView() override;
+  ParlecArchivesList();
+  ~ParlecArchivesList() override;
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
@@ -151,7 +151,7 @@ public:
 
   FolderData* shown = nullptr;
   ParlecStatusText* compteur = nullptr;
-  ParlecFolderTreeView* liste_dossiers = nullptr;
+  ParlecFolderList* liste_dossiers = nullptr;
 
 private:
   // The shown folder's summary record of a file that has no row yet, or
@@ -164,10 +164,10 @@ private:
   bool Ascending();
 };
 
-class ParlecFolderTreeView : public QVListView {
+class ParlecFolderList : public QVListView {
 public:
-  ParlecFolderTreeView();
-  ~ParlecFolderTreeView() override;
+  ParlecFolderList();
+  ~ParlecFolderList() override;
 
   // Rebuilds every row from liste_hierarchique.
   void init();
@@ -241,7 +241,7 @@ public:
   // record; those commands replace it.
   static void (*later_command)(BMessage* message);
 
-  ParlecMessageListView* liste_archives = nullptr;
+  ParlecArchivesList* liste_archives = nullptr;
   int32 shown_index = -1;
   // The view's "Add Sub-Folder" and "Delete Folder" buttons, active only
   // for a folder that is not one of the four standard ones.

@@ -128,8 +128,8 @@ ParlecView_file::ParlecView_file()
       preview_text(nullptr)
 {
   SetOrientation(1);
-  liste_dossiers = new ParlecFolderTreeView();
-  liste_archives = new ParlecMessageListView();
+  liste_dossiers = new ParlecFolderList();
+  liste_archives = new ParlecArchivesList();
   liste_dossiers->liste_archives = liste_archives;
   liste_archives->liste_dossiers = liste_dossiers;
 
@@ -195,7 +195,7 @@ ParlecView_file::ParlecView_file()
   auto* counts = new QVOpenGroup("counts", 0);
   expander = new QVGroupExpanderFixedSize("", 0);
   expander->SetLabel("", false);
-  expander->SetMessage(new BMessage('expp'));
+  expander->SetMessage('expp');
   counts->AddChild(expander, nullptr);
   compteur = new ParlecStatusText();
   liste_archives->compteur = compteur;

@@ -14,13 +14,13 @@
 #include "QVControl.h"
 
 class BTextView;
-class ParlecFolderTreeView;
+class ParlecFolderList;
 class ParlecGroup;
 class QVBTextView;
 class QVBalance;
 class QVGroupExpanderFixedSize;
 class ParlecGroupeStatus;
-class ParlecMessageListView;
+class ParlecArchivesList;
 class ParlecProgressStatus;
 class ParlecQVToolBarIcon;
 class ParlecStatusText;
@@ -47,8 +47,8 @@ public:
 
   void MessageReceived(BMessage* message) override;
 
-  ParlecFolderTreeView* liste_dossiers;
-  ParlecMessageListView* liste_archives;
+  ParlecFolderList* liste_dossiers;
+  ParlecArchivesList* liste_archives;
   ParlecGroupeStatus* status;
   ParlecProgressStatus* progress;
   ParlecStatusText* compteur;

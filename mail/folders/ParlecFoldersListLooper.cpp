@@ -70,7 +70,7 @@ std::string SlashPath(ParlecLeveledListItem* folder)
 
 }  // namespace
 
-ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages)
+ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages)
     : BLooper("ParlecFoldersListLooper", 10, 100), folder_list(folders), message_list(messages)
 {
   Run();

@@ -11,8 +11,8 @@
 #include "Looper.h"
 #include "SupportDefs.h"
 
-class ParlecArchivesList;
-class ParlecFolderList;
+class ParlecLoaderArchivesList;
+class ParlecLoaderFolderList;
 
 // Requests: load a local folder, an IMAP folder, a newsgroup; messages
 // dropped on a folder; a folder dropped on or between folders.
@@ -27,7 +27,7 @@ const uint32 kParlecMailReport = 'marc';
 class ParlecFoldersListLooper : public BLooper {
 public:
   // Creates and starts the looper; the views are not owned.
-  ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages);
+  ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages);
 
   void MessageReceived(BMessage* message) override;
   void safe_quit();
@@ -46,8 +46,8 @@ private:
   // Shows the refusal of a folder move over the main window and waits.
   void FolderMoveAlert(uint32 id, const char* text);
 
-  ParlecFolderList* folder_list;
-  ParlecArchivesList* message_list;
+  ParlecLoaderFolderList* folder_list;
+  ParlecLoaderArchivesList* message_list;
 };
 
 #endif

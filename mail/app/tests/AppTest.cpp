@@ -63,7 +63,7 @@ protected:
   {
     ParlecMailsWindow::ask_quit = fAskQuit;
     ParlecMailsWindow::vider_poubelle = fEmpty;
-    ParlecFolderTreeView::selection_delay = 300000;
+    ParlecFolderList::selection_delay = 300000;
     {
       std::lock_guard<std::mutex> hold(transfer_lock());
       check_mail_en_cours = send_mail_en_cours = false;
@@ -102,7 +102,7 @@ TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
     return shown;
   }));
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   EXPECT_EQ(4, tree->CountItems());
   EXPECT_EQ(0, tree->CurrentSelection());
   EXPECT_STREQ("in", tree->SelectedFolder()->nom.Text());
@@ -202,7 +202,7 @@ TEST_F(ParlecAppTwoFoldersTest, TreeHoldsSubFoldersCollapsed)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   // in, out, Sent Mail, Deleted Mail, then Work with Old hidden below it.
   EXPECT_EQ(5, tree->CountItems());
   EXPECT_EQ(6, tree->FullCountItems());
@@ -215,7 +215,7 @@ protected:
   {
     // No selection is reported while the test runs: it shows the folder
     // itself.
-    ParlecFolderTreeView::selection_delay = 3600000000LL;
+    ParlecFolderList::selection_delay = 3600000000LL;
     for (const char* path : {"/boot/home/mail/Work/a", "/boot/home/mail/Work/b",
                              "/boot/home/mail/Archive/Work/c"}) {
       std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
@@ -231,7 +231,7 @@ protected:
   }
 
   // The tree row of the folder at this path below the mail folder.
-  static int32 RowOf(ParlecFolderTreeView* tree, const char* path)
+  static int32 RowOf(ParlecFolderList* tree, const char* path)
   {
     for (int32 i = 0; i < tree->FullCountItems(); i++) {
       auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i));
@@ -259,7 +259,7 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   for (int32 i = 0; i < tree->FullCountItems(); i++)
     if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i)))
       if (row->Collapsable())
@@ -274,7 +274,7 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
   AddRecord(shown, "/boot/home/mail/Work/b");
   AddRecord(elsewhere, "/boot/home/mail/Archive/Work/c");
   tree->Select(tree->IndexOfItem(tree->FullItemAt(work)), true);
-  ParlecMessageListView* list = window->view->liste_archives;
+  ParlecArchivesList* list = window->view->liste_archives;
   list->montre_dossier(shown);
   ASSERT_EQ(2, list->CountItems());
   // Keep only a in the list, so that b can arrive.
@@ -318,8 +318,8 @@ TEST_F(ParlecAppTest, ColumnLayoutRoundTripsThroughTheFolder)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
-  ParlecMessageListView* list = window->view->liste_archives;
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  ParlecArchivesList* list = window->view->liste_archives;
   // A folder never stored: identifier i at position i, the threading
   // column last, default widths, nothing hidden.
   tree->charge_parametres(2);
@@ -365,7 +365,7 @@ TEST_F(ParlecAppTest, NewPreferencesKeepTheFolderShown)
   for (int i = 0; i < 4; i++)
     ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   EXPECT_EQ(4, tree->CountItems());
   EXPECT_EQ(0, tree->CurrentSelection());
   ASSERT_NE(nullptr, window->view->liste_archives->shown);
@@ -395,7 +395,7 @@ class ParlecAppLoadingTest : public ParlecAppTest {
 protected:
   void Prepare() override
   {
-    ParlecFolderTreeView::selection_delay = 1000;
+    ParlecFolderList::selection_delay = 1000;
     std::filesystem::create_directories(Real("/boot/home/mail/Work"));
     for (const char* name : {"a", "b", "c"})
       std::ofstream(Real(std::string("/boot/home/mail/Work/") + name))
@@ -428,7 +428,7 @@ protected:
 TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   // in, out, Sent Mail, Deleted Mail, Work.
   ASSERT_TRUE(window->Lock());
   ASSERT_EQ(5, tree->CountItems());
@@ -464,7 +464,7 @@ TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(0, true);
   window->Unlock();
@@ -483,7 +483,7 @@ TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 TEST_F(ParlecAppTwoFoldersTest, OpeningAndClosingIsKeptInTheFolder)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(4, true);
   FolderData* work = tree->SelectedFolder();
@@ -514,11 +514,11 @@ void RecordMenu(BPopUpMenu* menu, QVPoint<int32>)
 
 TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
 {
-  auto* saved = ParlecFolderTreeView::open_menu;
-  ParlecFolderTreeView::open_menu = RecordMenu;
+  auto* saved = ParlecFolderList::open_menu;
+  ParlecFolderList::open_menu = RecordMenu;
   sOpenedCount = 0;
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(0, true);
   // Within 16 pixels of the right edge: nothing at all.
@@ -544,13 +544,13 @@ TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
       EXPECT_EQ(c.folder_entries, menu->ItemAt(i)->IsEnabled()) << c.row << " " << i;
   }
   window->Unlock();
-  ParlecFolderTreeView::open_menu = saved;
+  ParlecFolderList::open_menu = saved;
 }
 
 TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(4, true);
   FolderData* work = tree->SelectedFolder();
@@ -847,7 +847,7 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
 TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   auto enabled = [&] {
     EXPECT_TRUE(window->Lock());
     bool sub = tree->bouton_sous_dossier->IsEnabled();

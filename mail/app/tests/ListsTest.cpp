@@ -224,7 +224,7 @@ protected:
   }
 
   FolderData folder{"in", 0};
-  std::unique_ptr<ParlecMessageListView> list = std::make_unique<ParlecMessageListView>();
+  std::unique_ptr<ParlecArchivesList> list = std::make_unique<ParlecArchivesList>();
 };
 
 }  // namespace
@@ -248,7 +248,7 @@ TEST_F(MessageListFixture, ArrivalsLandInTheOrderOfEachSortColumn)
   };
   for (const auto& c : columns) {
     for (bool ascending : {true, false}) {
-      list = std::make_unique<ParlecMessageListView>();
+      list = std::make_unique<ParlecArchivesList>();
       folder.MakeEmpty(true);
       c.set(Record("one"), 1);
       c.set(Record("three"), 3);
