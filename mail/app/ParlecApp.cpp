@@ -154,6 +154,13 @@ ParlecApp::ParlecApp()
   maj_fenetre_mail_rapport = [](BMessage* report) {
     ParlecApp::maj_fenetre_mail(report, false, false);
   };
+  update_dossier_redraw = [] {
+    auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
+    if (window != nullptr && window->Lock()) {
+      window->view->liste_dossiers->RedrawSelectif();
+      window->Unlock();
+    }
+  };
   chemin_appli = ProgramFolder().c_str();
   if (BDirectory* found = addons_directory(PARLEC_SIGNATURE, true)) {
     addons = *found;
@@ -249,6 +256,7 @@ ParlecApp::~ParlecApp()
 {
   ::maj_fenetre_mail = nullptr;
   maj_fenetre_mail_rapport = nullptr;
+  update_dossier_redraw = nullptr;
   if (liste_mails != nullptr) {
     liste_mails->sauve_liste(true);
     delete liste_mails;

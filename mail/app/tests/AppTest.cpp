@@ -941,3 +941,37 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
   EXPECT_FALSE(again->HasInt32("manual"));
   window->Unlock();
 }
+
+TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  FolderData* in = nullptr;
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+    if (std::string(liste_hierarchique->Folder(i)->nom.Text()) == "in")
+      in = liste_hierarchique->Folder(i);
+  ASSERT_NE(nullptr, in);
+  in->non_lu = 0;
+  Window()->Unlock();
+  entry_ref fresh, read;
+  get_ref_for_path("/boot/home/mail/in/new", &fresh);
+  get_ref_for_path("/boot/home/mail/in/read", &read);
+  const struct {
+    entry_ref* ref;
+    int32 delta;
+    int32 unread;  // after the call
+  } steps[] = {
+      {&fresh, -1, 0},  // never below 0
+      {&fresh, 1, 1},   // a new message counts
+      {&read, 1, 1},    // a read one does not become unread
+      {&read, -1, 0},   // a read message removed lowers the count
+      {&fresh, 0, 0},   // no change asked
+  };
+  for (const auto& step : steps) {
+    update_dossier(step.ref, step.delta, true);
+    EXPECT_EQ(step.unread, in->non_lu) << step.ref->name << " " << step.delta;
+  }
+  // The redraw took the marked row's mark away.
+  ASSERT_TRUE(SyncLooper(Window()));
+  EXPECT_FALSE(in->modifie);
+}
