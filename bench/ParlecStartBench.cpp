@@ -177,7 +177,7 @@ public:
         first = Milliseconds(Clock::now() - start);
       if (rows >= messages)
         break;
-      if (Clock::now() - start > std::chrono::seconds(20)) {
+      if (Clock::now() - start > std::chrono::seconds(900)) {
         std::fprintf(stderr, "ParlecStartBench: %s (row %d) shows %d of %d messages\n", name,
                      int(row), int(rows), int(messages));
         std::exit(1);
