@@ -74,7 +74,11 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
       delete drawn.ItemAt(i);
     return;
   }
-  fView->AddList(&drawn, index, redraw);
+  // Rows for an empty list are linked in one pass.
+  if (index == -1 && fView->FullCountItems() == 0)
+    fView->AddListFast(&drawn, redraw);
+  else
+    fView->AddList(&drawn, index, redraw);
   Unlock();
 }
 

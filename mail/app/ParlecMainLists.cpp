@@ -62,10 +62,29 @@ void parlec_normalize_column(ParlecColonneInfo* info, int32 position)
 
 void ParlecMessageRow::RenderSetup(QVControl* target)
 {
+  // Every row of a list has the height of the list font: it is measured
+  // once per setting-up of the list, not once per row.
+  auto* list = dynamic_cast<ParlecArchivesList*>(target);
+  if (list != nullptr && list->row_height > 0) {
+    baseline = list->row_baseline;
+    SetHeight(list->row_height);
+    return;
+  }
   int32 ascent = 0;
   QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
   baseline = ascent;
   SetHeight(parlec_folder_row_height(size.y));
+  if (list != nullptr) {
+    list->row_height = parlec_folder_row_height(size.y);
+    list->row_baseline = ascent;
+  }
+}
+
+void ParlecArchivesList::RenderSetup(bool refresh)
+{
+  // The font may have changed: the rows are measured again.
+  row_height = -1;
+  QVListView::RenderSetup(refresh);
 }
 
 void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,

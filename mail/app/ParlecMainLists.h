@@ -149,6 +149,13 @@ public:
   // redraws its row in the folder tree when they changed.
   void mise_a_jour_dossier();
 
+  // Measures the rows again after the list font may have changed.
+  void RenderSetup(bool refresh) override;
+  // The height and baseline of a row in the list font, measured by the
+  // first row set up (-1 until then).
+  int32 row_height = -1;
+  int32 row_baseline = 0;
+
   FolderData* shown = nullptr;
   ParlecStatusText* compteur = nullptr;
   ParlecFolderList* liste_dossiers = nullptr;
