@@ -77,7 +77,7 @@ void parlec_set_news_folder_loader(ParlecNewsFolderLoader loader)
   news_folder_loader = loader;
 }
 
-ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages)
+ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages)
     : BLooper("ParlecFoldersListLooper", 10, 100), folder_list(folders), message_list(messages)
 {
   Run();

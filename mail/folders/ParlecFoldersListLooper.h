@@ -11,8 +11,8 @@
 #include "Looper.h"
 #include "SupportDefs.h"
 
-class ParlecArchivesList;
-class ParlecFolderList;
+class ParlecLoaderArchivesList;
+class ParlecLoaderFolderList;
 class ParlecNewsGroupListItem;
 class ParlecNewsListItem;
 template <class T>
@@ -32,7 +32,7 @@ const uint32 kParlecMailReport = 'marc';
 class ParlecFoldersListLooper : public BLooper {
 public:
   // Creates and starts the looper; the views are not owned.
-  ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages);
+  ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages);
 
   void MessageReceived(BMessage* message) override;
   void safe_quit();
@@ -54,7 +54,7 @@ public:
   int32 charge_cache_news_folder(QVList<QVListItem*>* rows, ParlecNewsListItem* server,
                                  ParlecNewsGroupListItem* group);
 
-  ParlecArchivesList* MessageList() const { return message_list; }
+  ParlecLoaderArchivesList* MessageList() const { return message_list; }
 
 private:
   void DropMessages(BMessage* message);
@@ -62,8 +62,8 @@ private:
   // Shows the refusal of a folder move over the main window and waits.
   void FolderMoveAlert(uint32 id, const char* text);
 
-  ParlecFolderList* folder_list;
-  ParlecArchivesList* message_list;
+  ParlecLoaderFolderList* folder_list;
+  ParlecLoaderArchivesList* message_list;
 };
 
 // What 'lonf' calls: the news transport's loader.

@@ -406,7 +406,7 @@ void NewsLoad::Finish(bool control)
       i++;
     }
   }
-  ParlecArchivesList* list = looper->MessageList();
+  ParlecLoaderArchivesList* list = looper->MessageList();
   if (list->Lock()) {
     list->AddList(rows, -1, false);
     list->mise_a_jour_dossier(index);
@@ -432,7 +432,7 @@ void NewsLoad::Finish(bool control)
 
 void NewsLoad::Run(bool next)
 {
-  ParlecArchivesList* list = looper->MessageList();
+  ParlecLoaderArchivesList* list = looper->MessageList();
   if (list->Lock()) {
     list->FullDeselectAll(false);
     if (list->preview() != nullptr)
@@ -512,7 +512,7 @@ void ParlecFoldersListLooper::mise_a_jour_news_folder(int32 index, int32 index_r
   ParlecNewsListItem* server = nullptr;
   ParlecNewsGroupListItem* group = nullptr;
   if (!ResolveRow(current_request, index_reel, &server, &group)) {
-    ParlecArchivesList* list = MessageList();
+    ParlecLoaderArchivesList* list = MessageList();
     if (list->Lock()) {
       list->effacer_tout(false);
       list->Unlock();
@@ -527,7 +527,7 @@ void ParlecFoldersListLooper::mise_a_jour_news_folder_next(int32 index, int32 in
   ParlecNewsListItem* server = nullptr;
   ParlecNewsGroupListItem* group = nullptr;
   if (!ResolveRow(current_request, index_reel, &server, &group)) {
-    ParlecArchivesList* list = MessageList();
+    ParlecLoaderArchivesList* list = MessageList();
     if (list->Lock()) {
       list->effacer_tout(false);
       list->Unlock();
