@@ -197,8 +197,8 @@ void BM_OverviewIntoFolderAgainstNntplib(benchmark::State& state)
     state.SkipWithError("INN did not start");
     return;
   }
-  ParlecFolderList folders;
-  ParlecArchivesList messages(&folders);
+  ParlecLoaderFolderList folders;
+  ParlecLoaderArchivesList messages(&folders);
   auto* looper = new ParlecFoldersListLooper(&folders, &messages);
   row_server = liste_news_cache->recherche("bench");
   Clock::duration ours{};

@@ -40,8 +40,8 @@ protected:
     NewsTest::SetUp();
     if (!InnServer::Available())
       GTEST_SKIP() << "INN is not installed";
-    fFolders = std::make_unique<ParlecFolderList>();
-    fMessages = std::make_unique<ParlecArchivesList>(fFolders.get());
+    fFolders = std::make_unique<ParlecLoaderFolderList>();
+    fMessages = std::make_unique<ParlecLoaderArchivesList>(fFolders.get());
     fLooper = new ParlecFoldersListLooper(fFolders.get(), fMessages.get());
     parlec_set_news_row_resolver(Resolve);
     preferences->news_offline = 0;
@@ -82,8 +82,8 @@ protected:
 
   int32 Rows() { return fMessages->CountItems(); }
 
-  std::unique_ptr<ParlecFolderList> fFolders;
-  std::unique_ptr<ParlecArchivesList> fMessages;
+  std::unique_ptr<ParlecLoaderFolderList> fFolders;
+  std::unique_ptr<ParlecLoaderArchivesList> fMessages;
   ParlecFoldersListLooper* fLooper = nullptr;
 };
 
