@@ -23,7 +23,7 @@ namespace {
 
 const char kClip[] = "image/x-vellumix-vector-clip";
 
-class ClipboardTest : public DocumentTest {
+class ObjectClipboardTest : public DocumentTest {
 protected:
 	void SetUp() override
 	{
@@ -116,7 +116,7 @@ protected:
 };
 
 
-TEST_F(ClipboardTest, CopyWithNothingSelectedEmptiesTheClipboard)
+TEST_F(ObjectClipboardTest, CopyWithNothingSelectedEmptiesTheClipboard)
 {
 	Draw(10, 10, 20, 20);
 	BMessage text;
@@ -127,7 +127,7 @@ TEST_F(ClipboardTest, CopyWithNothingSelectedEmptiesTheClipboard)
 }
 
 
-TEST_F(ClipboardTest, PastedObjectsAreNewCopiesInOneUndoGroup)
+TEST_F(ObjectClipboardTest, PastedObjectsAreNewCopiesInOneUndoGroup)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20, "Rectangle_1");
 	QVObjectLayer* b = Draw(50, 10, 30, 20, "Rectangle_2");
@@ -176,7 +176,7 @@ TEST_F(ClipboardTest, PastedObjectsAreNewCopiesInOneUndoGroup)
 }
 
 
-TEST_F(ClipboardTest, PasteIntoADocumentWithoutThatNameGivesCopyZero)
+TEST_F(ObjectClipboardTest, PasteIntoADocumentWithoutThatNameGivesCopyZero)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20, "Lonely");
 	Select(a);
@@ -188,7 +188,7 @@ TEST_F(ClipboardTest, PasteIntoADocumentWithoutThatNameGivesCopyZero)
 }
 
 
-TEST_F(ClipboardTest, CutCopiesLockedObjectsButLeavesThem)
+TEST_F(ObjectClipboardTest, CutCopiesLockedObjectsButLeavesThem)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20);
 	QVObjectLayer* locked = Draw(50, 10, 20, 20);
@@ -204,7 +204,7 @@ TEST_F(ClipboardTest, CutCopiesLockedObjectsButLeavesThem)
 }
 
 
-TEST_F(ClipboardTest, ClipsThatAreNotVectorClipsPasteNothing)
+TEST_F(ObjectClipboardTest, ClipsThatAreNotVectorClipsPasteNothing)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20);
 	std::vector<uint8> item = Flat(a);
@@ -227,7 +227,7 @@ TEST_F(ClipboardTest, ClipsThatAreNotVectorClipsPasteNothing)
 }
 
 
-TEST_F(ClipboardTest, BadItemsAreSkippedAndTheOthersPasted)
+TEST_F(ObjectClipboardTest, BadItemsAreSkippedAndTheOthersPasted)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20, "Good");
 	std::vector<uint8> good = Flat(a);
@@ -254,7 +254,7 @@ TEST_F(ClipboardTest, BadItemsAreSkippedAndTheOthersPasted)
 }
 
 
-TEST_F(ClipboardTest, PasteWithoutACurrentLayerDoesNothing)
+TEST_F(ObjectClipboardTest, PasteWithoutACurrentLayerDoesNothing)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20);
 	Select(a);
@@ -271,7 +271,7 @@ TEST_F(ClipboardTest, PasteWithoutACurrentLayerDoesNothing)
 }
 
 
-TEST_F(ClipboardTest, ArchivedBitmapGoesToTheDropHandling)
+TEST_F(ObjectClipboardTest, ArchivedBitmapGoesToTheDropHandling)
 {
 	std::vector<int32> viewers;
 	std::vector<QVPoint<double>> points;
@@ -299,7 +299,7 @@ TEST_F(ClipboardTest, ArchivedBitmapGoesToTheDropHandling)
 // #pragma mark - alignment
 
 
-TEST_F(ClipboardTest, AlignLeftMovesToTheLeftmostEdgeLockedOneStays)
+TEST_F(ObjectClipboardTest, AlignLeftMovesToTheLeftmostEdgeLockedOneStays)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20);
 	QVObjectLayer* b = Draw(40, 40, 20, 20);
@@ -324,7 +324,7 @@ TEST_F(ClipboardTest, AlignLeftMovesToTheLeftmostEdgeLockedOneStays)
 }
 
 
-TEST_F(ClipboardTest, PackOfTheExampleWidths)
+TEST_F(ObjectClipboardTest, PackOfTheExampleWidths)
 {
 	// Widths 10, 20, 30 at left edges 50, 0 and 100.
 	QVObjectLayer* ten = Draw(50, 10, 10, 10);
@@ -349,7 +349,7 @@ TEST_F(ClipboardTest, PackOfTheExampleWidths)
 }
 
 
-TEST_F(ClipboardTest, EnlargeGivesTheReferenceEdgeAndSize)
+TEST_F(ObjectClipboardTest, EnlargeGivesTheReferenceEdgeAndSize)
 {
 	QVObjectLayer* a = Draw(10, 10, 20, 20);
 	QVObjectLayer* b = Draw(60, 50, 30, 10);
@@ -371,7 +371,7 @@ TEST_F(ClipboardTest, EnlargeGivesTheReferenceEdgeAndSize)
 }
 
 
-TEST_F(ClipboardTest, CentreAndActionZero)
+TEST_F(ObjectClipboardTest, CentreAndActionZero)
 {
 	QVObjectLayer* a = Draw(0, 0, 20, 20);
 	QVObjectLayer* b = Draw(80, 40, 40, 60);
