@@ -267,6 +267,23 @@ TEST_F(FlattenMergeTest, FlattenMembersReplaceTheirLayersAndUndo)
 }
 
 
+TEST_F(FlattenMergeTest, UnnamedLayerFlattensToUnnamed)
+{
+	QVUserLayer* unnamed = new QVUserLayer(int32(fDocument->GetUniqueID()),
+		nullptr);
+	fRoot->AddChild(unnamed, true);
+	Draw(unnamed, 0, "A");
+	fRoot->SetCurrentUserLayer(unnamed);
+	fRoot->FlattenLayer(unnamed, 0, 50);
+	QVUserLayer* fresh = Layer(1);
+	EXPECT_NE(fresh, unnamed);
+	EXPECT_STREQ(fresh->Name(), "Unnamed");
+	EXPECT_EQ(fresh->ID(), unnamed->ID());
+	// Editing goes on in the new layer, not in the one the step keeps.
+	EXPECT_EQ(fRoot->CurrentUserLayer(), fresh);
+}
+
+
 TEST_F(FlattenMergeTest, FlattenedImageHoldsWhatTheViewShows)
 {
 	// L0: red at 0..39 and beyond the canvas's left edge; L1: blue at
