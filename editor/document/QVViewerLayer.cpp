@@ -10,6 +10,7 @@
 #include "QVRaster.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVUndoItem.h"
 #include "QVUserLayer.h"
 #include "QVZipSketcher.h"
 
