@@ -16,6 +16,7 @@
 
 #include "AppDefs.h"
 #include "Clipboard.h"
+#include "EditorShapes.h"
 #include "FuzzSupport.h"
 #include "Message.h"
 #include "QVLayerDocument.h"
@@ -61,6 +62,9 @@ SmallObjects(const BMessage& clip, QVViewerLayer* root)
 			|| !archive.Unflatten(bytes, int32(size))) {
 			continue;
 		}
+		// Measured before the object is made, since making it draws it.
+		if (!fuzz_small_shapes(&archive))
+			return false;
 		std::unique_ptr<QVLayer> layer(root->UnarchiveObject(&archive,
 			nullptr));
 		QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(layer.get());
