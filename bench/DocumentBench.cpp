@@ -1,7 +1,7 @@
 // The document core: feathering a 2048 × 2048 selection mask at radius 4,
 // 32 and 255 against MagickCore's BlurImage of the same mask (sigma =
 // radius / 2); recomposing a 1920 × 1080 view of 20 full-view image layers
-// after one object moved; saving and loading that document with 1,000
+// after one object moved, and whole (over opaque and translucent pictures); saving and loading that document with 1,000
 // vector objects against MagickCore writing and reading the same 20
 // pictures as one multi-image MIFF with Zip compression (one thread, in
 // memory for the peer, through the file system for ours). Each side runs in
@@ -53,7 +53,7 @@ StartMagick()
 
 
 QVRaster*
-Picture(int32 seed)
+Picture(int32 seed, uint32 alpha = 255)
 {
 	QVRaster* raster = new QVRaster(QVRect<int32>(0, 0, kWidth - 1,
 		kHeight - 1));
@@ -61,7 +61,7 @@ Picture(int32 seed)
 		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(
 			raster->Bits()) + size_t(y) * raster->BytesPerRow());
 		for (int32 x = 0; x < kWidth; x++) {
-			row[x] = 0xFF000000u | uint32((x + seed * 13) & 255) << 16
+			row[x] = alpha << 24 | uint32((x + seed * 13) & 255) << 16
 				| uint32((y + seed * 7) & 255) << 8 | uint32((x ^ y) & 255);
 		}
 	}
@@ -109,13 +109,17 @@ BENCHMARK(BM_FeatherMask)->ArgName("radius")->Arg(4)->Arg(32)->Arg(255)
 	->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 
+// The document as loading or editing leaves it: every layer added with its
+// notice in one batch, so that each user layer holds its content composed.
+// Translucent, the pictures above the first let what lies below show
+// through, so that every layer is composed.
 struct DocumentFixture {
 	QVToolState tools;
 	std::unique_ptr<QVLayerDocument> document;
 	std::vector<QVRaster*> pictures;
 	QVObjectLayer* moved = nullptr;
 
-	DocumentFixture()
+	explicit DocumentFixture(bool translucent)
 	{
 		qv_toolstate = &tools;
 		qv_color white;
@@ -123,14 +127,16 @@ struct DocumentFixture {
 		document.reset(new QVLayerDocument("Bench", QVRect<int32>(0, 0,
 			kWidth - 1, kHeight - 1), white));
 		QVViewerLayer* root = document->ViewerLayer();
+		root->BeginInvalidate();
 		for (int32 i = 0; i < kLayers; i++) {
 			QVLayer* user = i == 0 ? root->ChildAt(0)
 				: new QVUserLayer(int32(document->GetUniqueID()), "Layer");
 			if (i > 0)
-				root->AddChild(user, false);
-			pictures.push_back(Picture(i));
+				root->AddChild(user, true);
+			uint32 alpha = translucent && i > 0 ? 160 : 255;
+			pictures.push_back(Picture(i, alpha));
 			user->AddChild(new QVBitmapLayer(int32(document->GetUniqueID()),
-				Picture(i), "Picture", QVPoint<int32>(0, 0)), false);
+				Picture(i, alpha), "Picture", QVPoint<int32>(0, 0)), true);
 		}
 		tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
 		QVLayer* top = root->ChildAt(kLayers - 1);
@@ -145,6 +151,7 @@ struct DocumentFixture {
 			object->MouseUp(QVPoint<double>(x + 30, y + 30), 0);
 			moved = object;
 		}
+		root->EndInvalidate();
 	}
 
 	~DocumentFixture()
@@ -160,11 +167,21 @@ struct DocumentFixture {
 DocumentFixture&
 Shared()
 {
-	static DocumentFixture* fixture = new DocumentFixture();
+	static DocumentFixture* fixture = new DocumentFixture(false);
 	return *fixture;
 }
 
 
+DocumentFixture&
+SharedTranslucent()
+{
+	static DocumentFixture* fixture = new DocumentFixture(true);
+	return *fixture;
+}
+
+
+// One vector object moved 5 pixels back and forth: the view recomposes
+// where it was and where it is.
 void
 BM_RecomposeAfterMove(benchmark::State& state)
 {
@@ -173,11 +190,12 @@ BM_RecomposeAfterMove(benchmark::State& state)
 	int32 step = 0;
 	for (auto _ : state) {
 		QVRect<int32> before = fixture.moved->Frame();
-		QVRect<int32> after = before;
-		after.OffsetBy(step % 2 == 0 ? 5 : -5, 0);
+		fixture.moved->MoveBoundingBoxBy(QVPoint<double>(
+			step % 2 == 0 ? 5 : -5, 0), true);
 		step++;
 		root->BeginInvalidate();
-		root->InvalidateLayer(before | after, false, nullptr);
+		fixture.moved->InvalidateLayer(before | fixture.moved->Frame(), false,
+			fixture.moved);
 		root->EndInvalidate();
 	}
 }
@@ -185,11 +203,12 @@ BENCHMARK(BM_RecomposeAfterMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // The same view recomposed whole, as after moving one of the full-view
-// pictures.
+// pictures: over opaque pictures, and over translucent ones.
 void
 BM_RecomposeWholeView(benchmark::State& state)
 {
-	DocumentFixture& fixture = Shared();
+	DocumentFixture& fixture = state.range(0) != 0 ? SharedTranslucent()
+		: Shared();
 	QVViewerLayer* root = fixture.document->ViewerLayer();
 	for (auto _ : state) {
 		root->BeginInvalidate();
@@ -198,7 +217,8 @@ BM_RecomposeWholeView(benchmark::State& state)
 		root->EndInvalidate();
 	}
 }
-BENCHMARK(BM_RecomposeWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecomposeWholeView)->ArgName("translucent")->Arg(0)->Arg(1)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 void

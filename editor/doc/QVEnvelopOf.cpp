@@ -220,7 +220,11 @@ QVEnvelopOf<Self, Key>::Value(void* out, int32 frame)
 		result = later->_data;
 	else if (later == nullptr)
 		result = earlier->_data;
-	else {
+	else if (after <= before) {
+		// Keys from a damaged archive may share a frame: there is no span
+		// to share between them.
+		result = earlier->_data;
+	} else {
 		result = Between(earlier->_data, later->_data, int64(after) - frame,
 			int64(frame) - before, InterpolationStep());
 	}

@@ -107,6 +107,7 @@ QVLayerDocument::~QVLayerDocument()
 			window->Unlock();
 		}
 	}
+	_QuitDependentWindows();
 	for (QVDocumentWindow*& window : fViewer) {
 		if (window == nullptr || !window->Lock())
 			continue;
@@ -352,16 +353,6 @@ QVLayerDocument::SetBackgroundColor(qv_color color)
 	QVMessage notice('lUaT');
 	MessageReceived(nullptr, &notice);
 	SetModified(true);
-}
-
-
-void
-QVLayerDocument::SetPageSettings(BMessage* settings)
-{
-	if (settings == fPageSettings)
-		return;
-	delete fPageSettings;
-	fPageSettings = settings;
 }
 
 

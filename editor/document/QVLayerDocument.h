@@ -9,6 +9,8 @@
 #ifndef QV_LAYER_DOCUMENT_H
 #define QV_LAYER_DOCUMENT_H
 
+#include <vector>
+
 #include "QVDocument.h"
 #include "QVUndoItem.h"
 
@@ -19,6 +21,7 @@ class QVLayer;
 class QVLoadingStatus;
 class QVUserLayer;
 class QVViewerLayer;
+class QVWindow;
 
 class QVLayerDocument : public QVDocument {
 public:
@@ -64,10 +67,17 @@ public:
 	bool CloseAfterSave() const { return fCloseAfterSave; }
 	void SetCloseAfterSave(bool close) { fCloseAfterSave = close; }
 
-	// The page settings of printing (owned); setting new ones deletes the
-	// ones they replace.
-	BMessage* PageSettings() const { return fPageSettings; }
-	void SetPageSettings(BMessage* settings);
+	// The page settings of printing (owned, null until the first page
+	// set-up); setting new ones deletes the ones they replace. SetUpPage
+	// runs the page set-up dialog from them and keeps what it confirms.
+	BMessage* GetPageMsg() const { return fPageSettings; }
+	void SetPagePage(BMessage* settings);
+	void SetUpPage();
+
+	// Windows that live with the document (the export windows): it quits
+	// those still open when it goes. Safe from any thread.
+	void AddDependentWindow(QVWindow* window);
+	void RemoveDependentWindow(QVWindow* window);
 
 	int32 PreviewMode() const { return fPreviewMode; }
 
@@ -110,6 +120,7 @@ private:
 
 	void _InitFields();
 	void _RouteToPanel(int32 panel, QVMessage* message);
+	void _QuitDependentWindows();
 
 	QVViewerLayer* fViewerLayer;
 	QVDocumentWindow* fViewer[kViewerCount];
@@ -119,6 +130,8 @@ private:
 	bool fCloseAfterSave;
 	BMessage* fPageSettings;
 	int32 fPreviewMode;
+	BLocker fDependentLock;
+	std::vector<QVWindow*> fDependentWindows;
 };
 
 // Swaps the canvas frame back and forth: the step of a crop to the

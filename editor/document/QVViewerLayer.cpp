@@ -334,13 +334,33 @@ QVViewerLayer::ComposeLayers(QVRect<int32> area, int32 viewer)
 		return;
 	target->AddFrame(area);
 	target->Erase(area);
-	for (int32 i = 0; i < CountChildren(); i++) {
+
+	// What lies under a layer that covers the whole area with opaque pixels
+	// does not show: those layers only do their bookkeeping, where they can.
+	const int32 count = CountChildren();
+	int32 first = 0;
+	for (int32 i = count - 1; i > 0; i--) {
 		QVLayer* child = ChildAt(i);
 		if (child == nullptr)
 			continue;
 		int32 saved = fViewerID;
 		fViewerID = viewer;
-		child->ComposeLayer(target, area);
+		bool covers = child->ComposesOpaque(area);
+		fViewerID = saved;
+		if (covers) {
+			first = i;
+			break;
+		}
+	}
+
+	for (int32 i = 0; i < count; i++) {
+		QVLayer* child = ChildAt(i);
+		if (child == nullptr)
+			continue;
+		int32 saved = fViewerID;
+		fViewerID = viewer;
+		if (i >= first || !child->SkipComposition(target, area))
+			child->ComposeLayer(target, area);
 		fViewerID = saved;
 	}
 }

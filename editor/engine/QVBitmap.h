@@ -87,6 +87,9 @@ public:
 	const char* Name() const { return fName; }
 	bool Contains(QVPoint<int32> point) const;
 	bool ContainsAlpha(QVPoint<int32> point);
+	// Whether every pixel of `rect` (document coordinates) lies inside the
+	// frame, is stored and is opaque (alpha 255); RGBA bitmaps only.
+	bool IsOpaque(QVRect<int32> rect);
 
 	static QVPoint<int32> ConvertToBlock(QVPoint<int32> point);
 	static QVRect<int32> ConvertToBlock(QVRect<int32> rect);

@@ -125,11 +125,13 @@ QVZipSketcher::~QVZipSketcher()
 void
 QVZipSketcher::SetFrame(QVRect<int32> rect)
 {
-	QVRect<int32> grown(rect.left - 1, rect.top - 1, rect.right + 1,
-		rect.bottom + 1);
-	if (rect.left == INT32_MIN || rect.top == INT32_MIN
-		|| rect.right == INT32_MAX || rect.bottom == INT32_MAX)
-		grown = QVRect<int32>();
+	// A frame on the edge of the 32-bit range cannot grow by a pixel.
+	QVRect<int32> grown;
+	if (rect.left != INT32_MIN && rect.top != INT32_MIN
+		&& rect.right != INT32_MAX && rect.bottom != INT32_MAX) {
+		grown = QVRect<int32>(rect.left - 1, rect.top - 1, rect.right + 1,
+			rect.bottom + 1);
+	}
 	const int64 width = static_cast<int64>(grown.right) - grown.left + 1;
 	if (!grown.IsValid() || width > kMaxFrameWidth)
 		grown = QVRect<int32>();

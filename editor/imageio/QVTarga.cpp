@@ -1,5 +1,6 @@
 // The Targa codec. Files are read whole into memory; a byte past the end
 // reads as 255, as the editor has always read short files.
+#include <algorithm>
 #include "QVTarga.h"
 
 #include <cstring>
@@ -166,11 +167,33 @@ QVTarga::readTrueColor(const uint8* data, size_t size, QVRaster* raster,
 		stored++;
 	};
 
+	// A short file leaves the rest of the picture in the colour of the
+	// missing bytes, written a row at a time: a small file may claim a
+	// picture of millions of pixels.
+	auto fillRest = [&]() {
+		const uint32 pixel = source.Pixel(depth);
+		while (stored < total && stored % width != 0)
+			store(pixel);
+		while (stored < total) {
+			const int32 index = int32(stored / width);
+			const int32 y = topDown ? index : height - 1 - index;
+			uint32* row = reinterpret_cast<uint32*>(bits
+				+ int64(y) * bytesPerRow);
+			std::fill(row, row + width, pixel);
+			stored += width;
+		}
+	};
+
 	if (type == 2) {
-		while (stored < total)
+		while (stored < total && !source.AtEnd())
 			store(source.Pixel(depth));
+		fillRest();
 	} else {
 		while (stored < total) {
+			if (source.AtEnd()) {
+				fillRest();
+				break;
+			}
 			const uint8 packet = source.Get();
 			const int32 count = (packet & 0x7F) + 1;
 			if ((packet & 0x80) != 0) {

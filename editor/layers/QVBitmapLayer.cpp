@@ -308,6 +308,36 @@ QVBitmapLayer::ComposeLayer(QVBitmap* target, QVRect<int32> rect)
 }
 
 
+bool
+QVBitmapLayer::ComposesOpaque(QVRect<int32> rect)
+{
+	// Merged in Normal mode at full strength without effects, its opaque
+	// pixels replace what lies below.
+	return !IsHidden() && !IsEffectEnabled() && MergeMethod() == 0
+		&& fBitmap.IsOpaque(rect);
+}
+
+
+bool
+QVBitmapLayer::SkipComposition(QVBitmap* target, QVRect<int32> rect)
+{
+	if (target == nullptr || IsHidden())
+		return true;
+	if (IsEffectEnabled())
+		return false;
+	const QVRect<int32> frame = Frame();
+	const QVRect<int32> area(std::max(rect.left, frame.left),
+		std::max(rect.top, frame.top), std::min(rect.right, frame.right),
+		std::min(rect.bottom, frame.bottom));
+	if (!area.IsValid())
+		return true;
+	// What the merge does besides its pixels: the target's frame grows.
+	if (!target->IsFrameLocked())
+		target->AddFrame(fBitmap.Frame());
+	return true;
+}
+
+
 QVRect<int32>
 QVBitmapLayer::Frame()
 {

@@ -39,6 +39,8 @@ public:
 	void Archive(QVMessage* archive, bool deep) override;
 	bool InheritsFrom(const char* className) override;
 	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override;
+	bool ComposesOpaque(QVRect<int32> rect) override;
+	bool SkipComposition(QVBitmap* target, QVRect<int32> rect) override;
 	QVRect<int32> Frame() override;
 	void Hide(bool hidden) override;
 	void Lock(bool locked) override;

@@ -360,6 +360,115 @@ QVCacheLayer::ComposeLayer(QVBitmap* target, QVRect<int32> rect)
 }
 
 
+bool
+QVCacheLayer::_BelowOpaque(QVRect<int32> rect)
+{
+	const QVRect<int32> frame = fBelow.Frame();
+	if (!rect.IsValid() || !frame.IsValid() || !frame.Contains(rect))
+		return false;
+	// Squares of the block size in document coordinates (shifts round
+	// towards minus infinity).
+	for (int32 by = rect.top >> kQVBlockShift;
+			by <= rect.bottom >> kQVBlockShift; by++) {
+		for (int32 bx = rect.left >> kQVBlockShift;
+				bx <= rect.right >> kQVBlockShift; bx++) {
+			// Each block's opacity within the frame is learnt once; where
+			// the block is not opaque as a whole, the part asked about may
+			// still be.
+			const uint64 key = (uint64(uint32(by)) << 32) | uint32(bx);
+			auto known = fBelowOpaqueBlocks.find(key);
+			if (known == fBelowOpaqueBlocks.end()) {
+				QVRect<int32> block(bx * kQVBlockSize, by * kQVBlockSize,
+					bx * kQVBlockSize + kQVBlockSize - 1,
+					by * kQVBlockSize + kQVBlockSize - 1);
+				known = fBelowOpaqueBlocks.emplace(key,
+					fBelow.IsOpaque(block & frame)).first;
+			}
+			if (known->second)
+				continue;
+			QVRect<int32> block(bx * kQVBlockSize, by * kQVBlockSize,
+				bx * kQVBlockSize + kQVBlockSize - 1,
+				by * kQVBlockSize + kQVBlockSize - 1);
+			if (!fBelow.IsOpaque(block & rect))
+				return false;
+		}
+	}
+	return true;
+}
+
+
+bool
+QVCacheLayer::ComposesOpaque(QVRect<int32> rect)
+{
+	// Composed without a cache, the layer merges the below bitmap in Normal
+	// mode at full strength, then composes the child holding the split
+	// layer and merges the above bitmap over it: the layer covers when the
+	// below bitmap's opaque pixels or that child replace every pixel. Not
+	// prepared yet, it composes its children in turn: it covers when one
+	// of them does.
+	if (fEffectGuard || _NeedsCache())
+		return false;
+	if (!fBelowValid && !fSplitLive && !fAboveValid) {
+		for (int32 i = CountChildren() - 1; i >= 0; i--) {
+			QVLayer* child = ChildAt(i);
+			if (qv_frames_meet(child->Frame(), rect)
+				&& child->ComposesOpaque(rect)) {
+				return true;
+			}
+		}
+		return false;
+	}
+	if (fBelowValid && _BelowOpaque(rect))
+		return true;
+	if (fSplitLive) {
+		QVLayer* child = _ChildHolding(fSplitLayer);
+		return child != nullptr && child->ComposesOpaque(rect);
+	}
+	return false;
+}
+
+
+bool
+QVCacheLayer::SkipComposition(QVBitmap* target, QVRect<int32> rect)
+{
+	if (target == nullptr)
+		return true;
+	if (fEffectGuard || _NeedsCache())
+		return false;
+	// What ComposeLayer does then, but the pixels of the merges: the
+	// target's frame grows as each merge grows it, and the children do
+	// what they do (composed in full where they cannot skip).
+	fCacheInUse = false;
+	auto grow = [target](QVBitmap& source) {
+		if (!target->IsFrameLocked())
+			target->AddFrame(source.Frame());
+	};
+	auto pass = [target, rect](QVLayer* child) {
+		if (!child->SkipComposition(target, rect))
+			child->ComposeLayer(target, rect);
+	};
+	if (!fBelowValid && !fSplitLive && !fAboveValid) {
+		for (int32 i = 0; i < CountChildren(); i++) {
+			QVLayer* child = ChildAt(i);
+			if (qv_frames_meet(child->Frame(), rect))
+				pass(child);
+		}
+	} else {
+		if (fBelowValid)
+			grow(fBelow);
+		if (fSplitLive) {
+			QVLayer* child = _ChildHolding(fSplitLayer);
+			if (child != nullptr)
+				pass(child);
+		}
+		if (fAboveValid)
+			grow(fAbove);
+	}
+	TouchLayer(false);
+	return true;
+}
+
+
 void
 QVCacheLayer::ApplyFilters(QVRect<int32>* rect)
 {
@@ -497,6 +606,7 @@ QVCacheLayer::_SetSingleState()
 void
 QVCacheLayer::PrepareSingleBitmap()
 {
+	_BelowChanged();
 	fBelow.MakeEmpty();
 	QVRect<int32> frame = Frame();
 	for (int32 i = 0; i < CountChildren() && frame.IsValid(); i++)
@@ -508,6 +618,7 @@ QVCacheLayer::PrepareSingleBitmap()
 void
 QVCacheLayer::_FoldSplit()
 {
+	_BelowChanged();
 	// The child that holds the split layer is composed, as the live
 	// composition does, so that a dedicated cache layer between them keeps
 	// its filters, opacity and merge mode.
@@ -525,6 +636,7 @@ QVCacheLayer::_FoldSplit()
 void
 QVCacheLayer::PrepareSplit()
 {
+	_BelowChanged();
 	if (fOrigins.CountItems() != 1
 		|| fOrigins.ItemAt(0) == qv_origin_all_below()) {
 		PrepareSingleBitmap();

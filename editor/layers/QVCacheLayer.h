@@ -12,6 +12,8 @@
 #ifndef QV_CACHE_LAYER_H
 #define QV_CACHE_LAYER_H
 
+#include <unordered_map>
+
 #include "QVEffectLayer.h"
 
 class BLooper;
@@ -32,6 +34,8 @@ public:
 	void InvalidateLayer(QVRect<int32> area, bool allViews,
 		QVLayer* origin) override;
 	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override;
+	bool ComposesOpaque(QVRect<int32> rect) override;
+	bool SkipComposition(QVBitmap* target, QVRect<int32> rect) override;
 	void SwitchFrame() override;
 	bool SetFiltersOff(bool suspend) override;
 	bool SetFiltersOn() override;
@@ -104,12 +108,19 @@ private:
 	void _MergeCache(QVBitmap* target, QVRect<int32> rect,
 		QVBitmap* content);
 	bool _FiltersRun();
+	// Whether the below bitmap is opaque over `rect`.
+	bool _BelowOpaque(QVRect<int32> rect);
+	// Forgets what is known of the below bitmap's opacity; called before
+	// the bitmap changes.
+	void _BelowChanged() { fBelowOpaqueBlocks.clear(); }
 	void _Register(QVGenericFilter* filter);
 	void _Unregister(QVGenericFilter* filter);
 
 	bool fFiltersOn;
 	QVBitmap fCache;
 	QVBitmap fBelow;
+	// Opacity of the below bitmap's blocks (within its frame), by block.
+	std::unordered_map<uint64, bool> fBelowOpaqueBlocks;
 	bool fBelowValid;
 	QVBitmap fAbove;
 	bool fAboveValid;

@@ -98,6 +98,15 @@ public:
 	virtual void TouchLayer(bool touched) { fTouched = touched; }
 	virtual bool LayerTouched() { return fTouched; }
 	virtual void ComposeLayer(QVBitmap* target, QVRect<int32> rect);
+	// Shortcuts of a composition in which this layer lies under others.
+	// ComposesOpaque: composing this layer over `rect` of a target starts
+	// by replacing every pixel there with an opaque one, so that nothing of
+	// what lay below shows. SkipComposition: for a layer whose pixels in
+	// `rect` are going to be covered so: does everything
+	// that composing it over `rect` of `target` does except setting those
+	// pixels, and answers true; false when the layer has to be composed.
+	virtual bool ComposesOpaque(QVRect<int32>) { return false; }
+	virtual bool SkipComposition(QVBitmap*, QVRect<int32>) { return false; }
 	virtual void SwitchFrame();
 	virtual bool SetFiltersOff(bool suspend);
 	virtual bool SetFiltersOn();

@@ -222,6 +222,21 @@ QVUserLayer::ComposeLayer(QVBitmap* target, QVRect<int32> rect)
 }
 
 
+bool
+QVUserLayer::ComposesOpaque(QVRect<int32> rect)
+{
+	return !_HiddenHere() && QVCacheLayer::ComposesOpaque(rect);
+}
+
+
+bool
+QVUserLayer::SkipComposition(QVBitmap* target, QVRect<int32> rect)
+{
+	// Hidden in this view, it composes nothing at all.
+	return _HiddenHere() || QVCacheLayer::SkipComposition(target, rect);
+}
+
+
 void
 QVUserLayer::ForceComposeLayer(QVBitmap* target, QVRect<int32> rect)
 {

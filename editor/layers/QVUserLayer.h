@@ -30,6 +30,8 @@ public:
 	void InvalidateLayer(QVRect<int32> area, bool allViews,
 		QVLayer* origin) override;
 	void ComposeLayer(QVBitmap* target, QVRect<int32> rect) override;
+	bool ComposesOpaque(QVRect<int32> rect) override;
+	bool SkipComposition(QVBitmap* target, QVRect<int32> rect) override;
 	bool SetFiltersOff(bool suspend) override;
 	bool SetFiltersOn() override;
 	void MousePoint(QVPoint<double> point, QVList<QVLayer*>* hits) override;

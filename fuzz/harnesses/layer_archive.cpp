@@ -8,6 +8,7 @@
 // strokes restore their rasters and points.
 #include <cstring>
 
+#include "EditorShapes.h"
 #include "FuzzArchive.h"
 #include "QVBitmap.h"
 #include "QVBitmapLayer.h"
@@ -93,6 +94,8 @@ Exercise(QVLayer* layer, QVMessage* archive)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	return fuzz_archive(data, size, [](QVMessage* archive) {
+		if (!fuzz_small_shapes(archive))
+			return;
 		Exercise(new QVUserLayer(archive), archive);
 		Exercise(new QVCacheLayer(archive), archive);
 		Exercise(new QVObjectLayer(archive), archive);

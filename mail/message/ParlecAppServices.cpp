@@ -1,4 +1,4 @@
-// The machine information, window notification and person files.
+// The machine information and window notification.
 #include "ParlecAppServices.h"
 
 #include <cstring>
@@ -22,21 +22,3 @@ void init_info_machine()
 }
 
 void update_mail(entry_ref*, entry_ref*, int32) {}
-
-ParlecAddress::ParlecAddress(entry_ref* person) : fRef(person != nullptr ? *person : entry_ref()) {}
-
-bool ParlecAddress::get_email(String* email)
-{
-  *email = "";
-  BNode node(&fRef);
-  attr_info info;
-  if (node.InitCheck() != B_OK || node.GetAttrInfo("META:email", &info) != B_OK || info.size <= 0)
-    return false;
-  std::string bytes((size_t)info.size, '\0');
-  ssize_t read = node.ReadAttr("META:email", B_STRING_TYPE, 0, &bytes[0], bytes.size());
-  if (read <= 0)
-    return false;
-  bytes.resize(strnlen(bytes.data(), (size_t)read));
-  *email = bytes.c_str();
-  return email->Length() > 0;
-}

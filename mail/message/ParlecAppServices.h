@@ -1,12 +1,13 @@
 // What the message object asks of the application around it: the machine it
-// runs on, telling open windows that a message file changed, and the e-mail
-// addresses of a person file of the address book.
+// runs on, telling open windows that a message file changed, and the person
+// files of the address book (ParlecAddress.h).
 #ifndef PARLEC_APP_SERVICES_H
 #define PARLEC_APP_SERVICES_H
 
 #include "CString.h"
 #include "Entry.h"
 #include "OS.h"
+#include "ParlecAddress.h"
 
 // Platform types as the X-Mailer lines name them.
 enum { kPlatformBeBox = 0, kPlatformPowerMac = 1, kPlatformIntel = 2, kPlatformOther = 3 };
@@ -24,17 +25,5 @@ void init_info_machine();
 // Tells the open viewer and composer windows that the message file old_ref
 // is now new_ref. There are no such windows yet: nothing to tell.
 void update_mail(entry_ref* old_ref, entry_ref* new_ref, int32 how);
-
-// A person file of the address book.
-class ParlecAddress {
-public:
-  explicit ParlecAddress(entry_ref* person);
-  // The person's e-mail attribute (comma-separated when there are several);
-  // false when the file or the attribute is missing.
-  bool get_email(String* email);
-
-private:
-  entry_ref fRef;
-};
 
 #endif

@@ -9,6 +9,7 @@
 BWindow *fenetre_account = nullptr, *fenetre_addressbook = nullptr, *fenetre_filtres = nullptr,
         *fenetre_signatures = nullptr, *fenetre_stationery = nullptr, *prefs = nullptr,
         *fenetre_addon = nullptr;
+BWindow* (*make_prefs_window)() = nullptr;
 
 namespace {
 

@@ -22,6 +22,11 @@ class ParlecMenu;
 extern BWindow *fenetre_account, *fenetre_addressbook, *fenetre_filtres, *fenetre_signatures,
     *fenetre_stationery, *prefs, *fenetre_addon;
 
+// Makes the preferences window that the start-up keeps in `prefs`: null
+// until the settings layer installs its window, the start-up keeping a
+// hidden stand-in meanwhile.
+extern BWindow* (*make_prefs_window)();
+
 struct ParlecShellServices {
   // The favourite contacts: how many, and a menu refilled with one item per
   // favourite whose message holds `code`. Null: the list does not exist.

@@ -44,6 +44,8 @@ extern bool check_mail_en_cours, send_mail_en_cours, nntp_en_cours, forced_stop_
 // strftime formats of dates in lists and reply phrases, chosen by the
 // preference "date_format"; callers format into at most 255 characters.
 extern const char* const formats_date[10];
+// The number of entries of formats_date.
+const int32 nb_date_formats = 10;
 
 // Icon strips (top-down pixels) and the icons cut from them; null before
 // init_globals_bitmaps.

@@ -3,11 +3,15 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "AttributeBatch.h"
 #include "File.h"
 #include "ParlecGlobals.h"
+#include "PathMapping.h"
 
 namespace {
 
@@ -247,17 +251,30 @@ void read_setting(ParlecNode* node, const Setting& s, Preferences* p) {
   }
 }
 
-void write_setting(ParlecNode* node, const Setting& s, const Preferences& p) {
+ssize_t write_setting(ParlecNode* node, const Setting& s, const Preferences& p) {
   switch (s.kind) {
-    case Setting::Int8: node->ecrire_attr(s.key, p.*s.i8); break;
-    case Setting::Int32: node->ecrire_attr(s.key, p.*s.i32); break;
-    case Setting::UInt32: node->ecrire_attr(s.key, p.*s.u32); break;
-    case Setting::Bool: node->ecrire_attr(s.key, p.*s.b); break;
-    case Setting::Text: node->ecrire_attr(s.key, (p.*s.text).Text()); break;
-    case Setting::Rect: node->ecrire_attr(s.key, p.*s.rect); break;
-    case Setting::Point: node->ecrire_attr(s.key, p.*s.point); break;
-    case Setting::Colour: node->ecrire_attr(s.key, p.*s.colour); break;
+    case Setting::Int8: return node->ecrire_attr(s.key, p.*s.i8);
+    case Setting::Int32: return node->ecrire_attr(s.key, p.*s.i32);
+    case Setting::UInt32: return node->ecrire_attr(s.key, p.*s.u32);
+    case Setting::Bool: return node->ecrire_attr(s.key, p.*s.b);
+    case Setting::Text: return node->ecrire_attr(s.key, (p.*s.text).Text());
+    case Setting::Rect: return node->ecrire_attr(s.key, p.*s.rect);
+    case Setting::Point: return node->ecrire_attr(s.key, p.*s.point);
+    case Setting::Colour: return node->ecrire_attr(s.key, p.*s.colour);
   }
+  return B_OK;
+}
+
+// Whether a real path may be written: it exists, carries a write
+// permission bit and the process may write it. The bit is tested on its
+// own so that a file or folder the user marked read-only is respected
+// also by a process that could override the mark.
+status_t writable(const std::string& real) {
+  struct stat info;
+  if (stat(real.c_str(), &info) != 0) return B_ENTRY_NOT_FOUND;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(real.c_str(), W_OK) != 0)
+    return B_PERMISSION_DENIED;
+  return B_OK;
 }
 
 }  // namespace
@@ -417,12 +434,18 @@ void Preferences::demarrage() {
   BFile file((folder + "/ParlecPrefs").c_str(), B_CREATE_FILE | B_READ_WRITE);
 }
 
-bool Preferences::OpenFile() {
+std::string Preferences::FilePath() const {
   const std::string& folder = dossier_settings.VirtualPath();
-  return !folder.empty() && fichier.SetTo((folder + "/ParlecPrefs").c_str()) == B_OK;
+  return folder.empty() ? std::string() : folder + "/ParlecPrefs";
+}
+
+bool Preferences::OpenFile() {
+  std::string path = FilePath();
+  return !path.empty() && fichier.SetTo(path.c_str()) == B_OK;
 }
 
 void Preferences::lire() {
+  std::lock_guard<std::recursive_mutex> hold(fLock);
   if (!OpenFile()) return;
   size_t count;
   const Setting* table = settings_table(&count);
@@ -463,40 +486,57 @@ void Preferences::lire() {
   fichier.Unset();
 }
 
-void Preferences::Write(Group group) {
-  if (!OpenFile()) return;
+status_t Preferences::Write(Group group) {
+  std::lock_guard<std::recursive_mutex> hold(fLock);
+  std::string path = FilePath();
+  if (path.empty()) return B_NO_INIT;
+  std::string real;
+  if (PathMapping::ToReal(path.c_str(), &real) != B_OK) return B_BAD_VALUE;
+  status_t status = writable(real);
+  if (status == B_OK) status = writable(real.substr(0, real.rfind('/')));
+  if (status != B_OK) return status;
+  if (!OpenFile()) return B_ENTRY_NOT_FOUND;
+  // One transaction for the whole file; the first failed write is the answer.
+  AttributeBatch batch;
+  auto note = [&status](ssize_t written) {
+    if (written < 0 && status == B_OK) status = status_t(written);
+  };
   size_t count;
   const Setting* table = settings_table(&count);
   for (size_t i = 0; i < count; i++) {
     if (table[i].group == group && (table[i].write_if == nullptr || table[i].write_if(*this)))
-      write_setting(&fichier, table[i], *this);
+      note(write_setting(&fichier, table[i], *this));
   }
   if (group == kGeneral) {
-    fichier.ecrire_attr("font_liste_family", "font_liste_style", "font_liste_taille", &font_liste);
+    note(fichier.ecrire_attr("font_liste_family", "font_liste_style", "font_liste_taille",
+                             &font_liste));
     for (int32 i = 0; i < 5; i++)
-      fichier.ecrire_attr(numbered("quoted color", i).c_str(), quoted_color[i]);
+      note(fichier.ecrire_attr(numbered("quoted color", i).c_str(), quoted_color[i]));
     for (int32 n = 0; n < kCharsetSlots; n++) {
-      fichier.ecrire_attr(numbered("font:charset", n).c_str(), font_charset[n]);
-      fichier.ecrire_attr(numbered("font:family", n).c_str(), numbered("font:style", n).c_str(),
-                          numbered("font:taille", n).c_str(), &font[n]);
-      fichier.ecrire_attr(numbered("font_print:family", n).c_str(),
-                          numbered("font_print:style", n).c_str(),
-                          numbered("font_print:taille", n).c_str(), &font_print[n]);
+      note(fichier.ecrire_attr(numbered("font:charset", n).c_str(), font_charset[n]));
+      note(fichier.ecrire_attr(numbered("font:family", n).c_str(),
+                               numbered("font:style", n).c_str(),
+                               numbered("font:taille", n).c_str(), &font[n]));
+      note(fichier.ecrire_attr(numbered("font_print:family", n).c_str(),
+                               numbered("font_print:style", n).c_str(),
+                               numbered("font_print:taille", n).c_str(), &font_print[n]));
     }
     for (int32 i = 0; i < kLabels; i++) {
-      fichier.ecrire_attr(numbered("color label", i).c_str(), color_label[i].Text());
-      fichier.ecrire_attr(numbered("color", i).c_str(), color[i]);
+      note(fichier.ecrire_attr(numbered("color label", i).c_str(), color_label[i].Text()));
+      note(fichier.ecrire_attr(numbered("color", i).c_str(), color[i]));
     }
     for (int32 i = 0; i < kSearchColumns; i++) {
-      fichier.ecrire_attr(numbered("Search:largeur", i).c_str(), search_largeur[i]);
-      fichier.ecrire_attr(numbered("Search:cacher", i).c_str(), search_cacher[i]);
-      fichier.ecrire_attr(numbered("Search:id", i).c_str(), search_id[i]);
+      note(fichier.ecrire_attr(numbered("Search:largeur", i).c_str(), search_largeur[i]));
+      note(fichier.ecrire_attr(numbered("Search:cacher", i).c_str(), search_cacher[i]));
+      note(fichier.ecrire_attr(numbered("Search:id", i).c_str(), search_id[i]));
     }
   }
   fichier.Unset();
+  if (batch.Commit() != B_OK && status == B_OK) status = B_IO_ERROR;
+  return status;
 }
 
-void Preferences::ecrire() { Write(kGeneral); }
+status_t Preferences::ecrire() { return Write(kGeneral); }
 
 void Preferences::ecrire_position() { Write(kPosition); }
 

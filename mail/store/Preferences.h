@@ -6,10 +6,14 @@
 // dependent value ("WorkSpace startup_v", the window frames, the notification
 // files...) is read and written only while the flag is set come first.
 //
-// One instance lives for the whole run (the global `preferences`); windows
-// and loopers read the members directly.
+// One instance lives for the whole run (the global `preferences`). The
+// preferences window stores into it and writes it under its lock; code on
+// other threads copies the members it needs under the same lock.
 #ifndef PARLEC_PREFERENCES_H
 #define PARLEC_PREFERENCES_H
+
+#include <mutex>
+#include <string>
 
 #include "CString.h"
 #include "Font.h"
@@ -34,8 +38,10 @@ public:
   // Reads every setting stored in the file over the current values.
   void lire();
   void reload() { lire(); }
-  // Writes every setting but the window layout group.
-  void ecrire();
+  // Writes every setting but the window layout group: B_OK, or why the
+  // file could not be written (it is missing, or it or its folder is
+  // marked read-only, or the attribute store failed).
+  status_t ecrire();
   // Writes the window layout group: frames, dividers, pane states and the
   // folder list's columns.
   void ecrire_position();
@@ -46,6 +52,13 @@ public:
   BFont get_font(uint32 charset) const;
   BFont get_print_font(uint32 charset) const;
   void PrintToStream() {}
+
+  // The path of the settings file, "" before the settings folder is known.
+  std::string FilePath() const;
+
+  // Recursive within one thread, so that a holder may call ecrire.
+  void Lock() const { fLock.lock(); }
+  void Unlock() const { fLock.unlock(); }
 
   int32 check_startup;
   int32 send_startup;
@@ -194,9 +207,10 @@ private:
   // Sets every member to its factory value.
   void FactoryValues();
   bool OpenFile();
-  void Write(Group group);
+  status_t Write(Group group);
 
   ParlecNode fichier;  // positioned on ParlecPrefs during a read or write
+  mutable std::recursive_mutex fLock;
 };
 
 #endif

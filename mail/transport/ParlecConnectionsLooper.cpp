@@ -116,7 +116,12 @@ void ParlecConnectionsLooper::ArmCheckTimer()
 {
   delete timer;
   timer = nullptr;
-  int32 minutes = preferences != nullptr ? preferences->check_mail_every : 0;
+  int32 minutes = 0;
+  if (preferences != nullptr) {
+    preferences->Lock();
+    minutes = preferences->check_mail_every;
+    preferences->Unlock();
+  }
   if (minutes >= 1) {
     timer = new BTimer("Parlec BTimer", static_cast<int64>(minutes) * 60000000LL, this, 'rmct');
     timer->Start();
@@ -371,6 +376,17 @@ void ParlecConnectionsLooper::MessageReceived(BMessage* message)
       break;
     case kCheckEnded:
       EndCheck(generation);
+      break;
+    case kNewsSendReceive:
+    case kNewsReceive:
+    case kNewsSend:
+      StartNews(message);
+      break;
+    case kStopNntp:
+      StopNews();
+      break;
+    case kNewsExchangeEnded:
+      EndNews();
       break;
     case kSendLaterEnded:
     case kSendNowEnded:

@@ -110,7 +110,9 @@ int32 ParlecConnectionsLooper::thread_mail_notification(void*)
     ClearRunning();
     return 0;
   }
-  // Copies: the preferences may change while the thread waits on an alert.
+  // Copies, taken under the preferences' lock: the preferences window may
+  // store new texts meanwhile, and the thread may wait on an alert.
+  preferences->Lock();
   std::string sound = preferences->notify_sound_file.Text();
   std::string picture = preferences->notify_picture_file.Text();
   std::string logLine = preferences->notify_text_log_string.Text();
@@ -120,6 +122,7 @@ int32 ParlecConnectionsLooper::thread_mail_notification(void*)
   bool withLog = preferences->notify_text_log != 0 && !logLine.empty();
   bool withAlert = preferences->notify_text != 0 && !alertText.empty();
   bool withLights = preferences->notify_keyboard != 0;
+  preferences->Unlock();
 
   entry_ref ref;
   if (withSound) {

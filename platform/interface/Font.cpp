@@ -105,6 +105,10 @@ const Alias kAliases[] = {
     {"Dutch801 Rm BT",
      "DejaVu Serif",
      {{"Roman", "Book"}, {"Bold", "Bold"}, {"Italic", "Italic"}, {"Bold Italic", "Bold Italic"}}},
+    // The mail client's default font for message text of every character set.
+    {"Haru Tohaba",
+     "DejaVu Sans",
+     {{"Regular", "Book"}, {"Bold", "Bold"}, {"Italic", "Oblique"}, {"Bold Italic", "Bold Oblique"}}},
 };
 
 uint16 FaceForStyleName(const char* style) {

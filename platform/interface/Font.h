@@ -2,7 +2,8 @@
 // face and flags. Families come from fontconfig and glyphs from FreeType 2;
 // the family names the programs were written for ("Swis721 BT",
 // "Courier10 BT", "Dutch801 Rm BT") stand for DejaVu Sans, DejaVu Sans Mono
-// and DejaVu Serif, so that metrics are the same on every machine.
+// and DejaVu Serif, so that metrics are the same on every machine; the mail
+// client's "Haru Tohaba" stands for DejaVu Sans as well.
 #ifndef PLATFORM_FONT_H
 #define PLATFORM_FONT_H
 

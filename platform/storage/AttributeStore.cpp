@@ -650,6 +650,24 @@ status_t ListNames(const NodeIdentity& node, const std::string& path,
   });
 }
 
+status_t ReadAll(const NodeIdentity& node, const std::string& path,
+                 std::vector<std::pair<std::string, AttributeValue>>* values) {
+  values->clear();
+  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
+    if (id == 0) return B_OK;
+    Statement select(state, "SELECT name, type, value FROM attrs WHERE node = ?1 ORDER BY name");
+    select.Bind(1, id);
+    int result;
+    while ((result = select.Step()) == SQLITE_ROW) {
+      AttributeValue value;
+      value.type = static_cast<type_code>(select.Integer(1));
+      value.data = select.Blob(2);
+      values->emplace_back(select.Blob(0), std::move(value));
+    }
+    return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+  });
+}
+
 status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length) {
   status_t status = CheckName(name);

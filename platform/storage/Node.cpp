@@ -226,6 +226,26 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   return B_OK;
 }
 
+status_t BNode::ReadAttrs(std::vector<Attribute>* attributes) const {
+  if (attributes == nullptr) return B_BAD_VALUE;
+  attributes->clear();
+  if (fStatus != B_OK) return B_FILE_ERROR;
+  NodeIdentity identity;
+  status_t status = GetIdentity(&identity);
+  if (status != B_OK) return status;
+  std::vector<std::pair<std::string, AttributeValue>> values;
+  status = attribute_store::ReadAll(identity, CurrentPath(fFd, fPath), &values);
+  if (status != B_OK) return status;
+  for (auto& value : values) {
+    Attribute attribute;
+    attribute.name = std::move(value.first);
+    attribute.type = value.second.type;
+    attribute.value = std::move(value.second.data);
+    attributes->push_back(std::move(attribute));
+  }
+  return B_OK;
+}
+
 status_t BNode::RewindAttrs() {
   fAttrNames.clear();
   fNextAttr = 0;

@@ -64,6 +64,15 @@ public:
   // is read at the first call after opening or RewindAttrs().
   status_t RewindAttrs();
   status_t GetNextAttrName(char* buffer);
+  // Every attribute with its type and value, names in byte order, in one
+  // read of the attribute store (for code that reads all of a node's
+  // attributes, instead of one call per attribute).
+  struct Attribute {
+    std::string name;
+    type_code type = 0;
+    std::string value;
+  };
+  status_t ReadAttrs(std::vector<Attribute>* attributes) const;
 
   bool operator==(const BNode& node) const;
   bool operator!=(const BNode& node) const { return !(*this == node); }

@@ -470,6 +470,19 @@ TEST(QVEnvelopTest, LenientReading)
 	QVEnvelopDouble empty(static_cast<QVMessage*>(nullptr), 9);
 	EXPECT_EQ(0u, empty.Owner());
 	EXPECT_EQ(0, empty.CountKeyFrames());
+
+	// A damaged file's key on frame -1, the frame that means "no key", is
+	// both bounds of every frame after it: its value holds, with no span to
+	// divide between the two.
+	QVEnvelopInt32 single(5, "Count");
+	single.SetValue(int32(12), 1);
+	QVMessage damaged = Flat(single);
+	QVMessage key(0u);
+	ASSERT_TRUE(damaged.FindMessage("QVE:QVKeyFrame", 0, &key));
+	key.ReplaceInt32("QVK:_frame_number", -1);
+	damaged.ReplaceMessage("QVE:QVKeyFrame", 0, &key);
+	QVEnvelopInt32 keyless(&damaged, 0);
+	EXPECT_EQ(12, keyless.Value(4));
 }
 
 

@@ -244,15 +244,15 @@ namespace {
 TEST_F(DocumentTest, PageSettingsReplaceTheOldOnes)
 {
 	QVLayerDocument document("Doc", QVRect<int32>(0, 0, 9, 9), White());
-	EXPECT_EQ(document.PageSettings(), nullptr);
+	EXPECT_EQ(document.GetPageMsg(), nullptr);
 	BMessage* first = new BMessage('pset');
-	document.SetPageSettings(first);
-	document.SetPageSettings(first);
-	EXPECT_EQ(document.PageSettings(), first);
+	document.SetPagePage(first);
+	document.SetPagePage(first);
+	EXPECT_EQ(document.GetPageMsg(), first);
 	BMessage* second = new BMessage('pset');
 	second->AddInt32("orientation", 1);
-	document.SetPageSettings(second);
-	EXPECT_EQ(document.PageSettings(), second);
+	document.SetPagePage(second);
+	EXPECT_EQ(document.GetPageMsg(), second);
 }
 
 } // namespace

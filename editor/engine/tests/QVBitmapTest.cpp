@@ -391,3 +391,81 @@ TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
 		}
 	}
 }
+
+
+// Opaque means stored, inside the frame and of alpha 255, pixel by pixel:
+// a missing block, a pixel outside the frame or one translucent pixel
+// answers false, across block edges and with an offset.
+TEST(QVBitmap, IsOpaqueOnlyWhereEveryPixelIsStoredAndOpaque)
+{
+	QVBitmap b;
+	FillRect(b, QVRect<int32>(-10, -10, 99, 69), kRed);
+	b.SetPixelAt(40, 80, 1, 0xFE00FF00u, QV_BITMAP_COPY);
+	struct Case {
+		QVRect<int32> rect;
+		bool opaque;
+	};
+	const Case cases[] = {
+		{QVRect<int32>(-10, -10, 99, 39), true},
+		{QVRect<int32>(60, 41, 99, 69), true},
+		{QVRect<int32>(70, 35, 90, 45), false},	// the translucent pixel
+		{QVRect<int32>(80, 40, 80, 40), false},
+		{QVRect<int32>(-11, 0, 5, 5), false},	// outside the frame
+		{QVRect<int32>(0, 60, 5, 70), false},
+		{QVRect<int32>(1, 1, -1, -1), false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top
+			<< "," << c.rect.right << "," << c.rect.bottom);
+		EXPECT_EQ(b.IsOpaque(c.rect), c.opaque);
+	}
+
+	// Moved, the same pixels answer at their new place.
+	b.MoveBy(100, 0);
+	EXPECT_TRUE(b.IsOpaque(QVRect<int32>(90, -10, 199, 39)));
+	EXPECT_FALSE(b.IsOpaque(QVRect<int32>(170, 35, 190, 45)));
+
+	// A frame over a block never written: not stored, not opaque.
+	QVBitmap sparse;
+	FillRect(sparse, QVRect<int32>(0, 0, 63, 9), kBlue);
+	FillRect(sparse, QVRect<int32>(128, 0, 191, 9), kBlue);
+	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(0, 0, 63, 9)));
+	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(128, 0, 191, 9)));
+	EXPECT_FALSE(sparse.IsOpaque(QVRect<int32>(0, 0, 191, 9)));
+}
+
+// The optimised frame is the box of the pixels with some alpha, whatever
+// blocks they lie in: scattered pixels against a full scan of the bitmap.
+TEST(QVBitmap, OptimizedFrameIsTheBoxOfTheVisiblePixels)
+{
+	struct Case {
+		std::vector<QVPoint<int32>> visible;
+		std::vector<QVPoint<int32>> clear;
+	};
+	const Case cases[] = {
+		{{{5, 5}}, {}},
+		{{{-70, 3}, {130, 3}}, {{0, 3}}},
+		{{{10, -65}, {63, 64}, {64, 63}}, {{200, 200}}},
+		{{{-1, -1}, {0, 0}, {190, 130}}, {{-100, -100}, {250, 250}}},
+		{{}, {{1, 1}, {90, 90}}},
+	};
+	for (const Case& c : cases) {
+		QVBitmap b;
+		for (QVPoint<int32> p : c.clear)
+			b.SetPixelsAt(p.y, p.x, 1, const_cast<uint32*>(&kClear),
+				QV_BITMAP_COPY);
+		for (QVPoint<int32> p : c.visible)
+			b.SetPixelAt(p.y, p.x, 1, kBlue, QV_BITMAP_COPY);
+		QVRect<int32> expected(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+		for (QVPoint<int32> p : c.visible) {
+			expected.left = std::min(expected.left, p.x);
+			expected.top = std::min(expected.top, p.y);
+			expected.right = std::max(expected.right, p.x);
+			expected.bottom = std::max(expected.bottom, p.y);
+		}
+		if (c.visible.empty())
+			expected = QVRect<int32>(1, 1, -1, -1);
+		b.OptimizeFrame();
+		EXPECT_EQ(b.Frame(), expected) << c.visible.size();
+	}
+}

@@ -108,6 +108,13 @@ TEST(QVZipSketcher, FrameGrowsByOnePixel)
 	QVZipSketcher sketcher;
 	sketcher.SetFrame(QVRect<int32>(10, 20, 30, 40));
 	EXPECT_EQ(sketcher.Frame(), QVRect<int32>(9, 19, 31, 41));
+	// A frame on an edge of the 32-bit range cannot grow: no frame at all.
+	for (const QVRect<int32>& edge : { QVRect<int32>(INT32_MIN, 0, 5, 5),
+			QVRect<int32>(0, INT32_MIN, 5, 5), QVRect<int32>(0, 0, INT32_MAX, 5),
+			QVRect<int32>(0, 0, 5, INT32_MAX) }) {
+		sketcher.SetFrame(edge);
+		EXPECT_FALSE(sketcher.Frame().IsValid());
+	}
 	sketcher.SetName("layer");
 	EXPECT_STREQ(sketcher.Name(), "layer");
 	sketcher.SetName("");

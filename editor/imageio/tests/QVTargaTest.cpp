@@ -157,6 +157,12 @@ TEST_F(QVTargaTest, ShortFilesGiveAPictureOfTheHeadersSize)
 		(std::vector<uint32>{ G(3), 0xFFFFFFFFu }));
 	EXPECT_EQ(Load(Header(10, 3, 1, 24, 0x20)),
 		(std::vector<uint32>(3, 0xFFFFFFFFu)));
+	// The missing part is filled in the file's own row and column order.
+	const uint32 W = 0xFFFFFFFFu;
+	EXPECT_EQ(Load(Header(2, 2, 3, 24, 0x00) + Grey(3) + Grey(4) + Grey(5)),
+		(std::vector<uint32>{ W, W, G(5), W, G(3), G(4) }));
+	EXPECT_EQ(Load(Header(10, 3, 2, 24, 0x10) + "\x80" + Grey(7)),
+		(std::vector<uint32>{ W, W, W, W, W, G(7) }));
 	std::mt19937 random(38);
 	const std::string whole = Header(10, 5, 4, 32, 0x28)
 		+ std::string("\x83\x01\x02\x03\x04\x02\x05\x06\x07\x08", 10);

@@ -10,7 +10,9 @@
 
 #include "LayerTestSupport.h"
 #include "PathMapping.h"
+#include "QVBitmapLayer.h"
 #include "QVCacheLayer.h"
+#include "QVRaster.h"
 #include "QVEnvelopInt32.h"
 #include "QVFilterManager.h"
 #include "QVUserLayer.h"
@@ -433,6 +435,127 @@ TEST_F(CacheFilterTest, MalformedArchivesRestoreSafely)
 	EXPECT_EQ(0, layer.GetMergeMethod());
 	EXPECT_EQ(nullptr, layer.GetMergeFilter());
 	EXPECT_EQ(0, layer.CountFilters());
+}
+
+
+// The layer covers what its below bitmap holds opaque, and only without
+// opacity; what is known of that bitmap is learnt again when it changes.
+TEST_F(SplitCacheTest, CoversWhereTheBelowBitmapIsOpaque)
+{
+	Batch([&] { Touch(a); Touch(b); });
+	ASSERT_TRUE(user->IsSingle());
+	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(0, 0, 19, 19)));
+	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(61, 2, 79, 19)));
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 30, 19)));
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 19, 20)));
+
+	// a moves away from the left square: a single state again, without a
+	// covered left square.
+	Batch([&] { a->MoveTo(QVRect<int32>(0, 40, 19, 59)); Touch(b); });
+	ASSERT_TRUE(user->IsSingle());
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 19, 19)));
+	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(0, 40, 19, 59)));
+
+	user->SetGlobalAlpha(200);
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 40, 19, 59)));
+	user->SetGlobalAlpha(255);
+	user->HideUserLayer(0);
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 40, 19, 59)));
+}
+
+
+QVBitmapLayer*
+Picture(int32 id, QVRect<int32> rect, uint32 color)
+{
+	QVRaster* raster = new QVRaster(QVRect<int32>(0, 0, rect.right - rect.left,
+		rect.bottom - rect.top));
+	for (int32 y = 0; y <= rect.bottom - rect.top; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(
+			raster->Bits()) + size_t(y) * raster->BytesPerRow());
+		for (int32 x = 0; x <= rect.right - rect.left; x++)
+			row[x] = color;
+	}
+	return new QVBitmapLayer(id, raster, "Picture", rect.LeftTop());
+}
+
+
+// Skipped, a layer leaves the target's pixels alone but ends as composing
+// would leave it and the target: the same frame, cache use and touch, in
+// each state of its split cache.
+TEST(CacheLayerSkip, SkippingDoesWhatComposingDoesButThePixels)
+{
+	for (int32 state = 0; state < 3; state++) {
+		SCOPED_TRACE(state);
+		TestRoot root;
+		QVUserLayer* user = new QVUserLayer(2, "Sky");
+		if (state == 0) {
+			// Filled before it joins the tree: not prepared yet.
+			user->AddChild(Picture(3, QVRect<int32>(-20, 0, 39, 29), kRed),
+				false);
+			user->AddChild(Picture(4, QVRect<int32>(50, 10, 89, 69), kGreen),
+				false);
+			root.AddChild(user, false);
+		} else {
+			root.AddChild(user, false);
+			root.BeginInvalidate();
+			user->AddChild(Picture(3, QVRect<int32>(-20, 0, 39, 29), kRed),
+				false);
+			user->AddChild(Picture(4, QVRect<int32>(50, 10, 89, 69), kGreen),
+				false);
+			root.EndInvalidate();
+			if (state == 1) {
+				// The new top object splits the cache.
+				root.BeginInvalidate();
+				user->AddChild(Picture(5, QVRect<int32>(90, 40, 94, 44), kBlue),
+					true);
+				root.EndInvalidate();
+			}
+		}
+		// Not prepared yet, split on the top picture, single.
+		EXPECT_EQ(user->BelowValid(), state != 0);
+		EXPECT_EQ(user->IsSplit(), state == 1);
+		EXPECT_EQ(user->IsSingle(), state == 2);
+		// In each state the red picture covers its own area, not the gap
+		// beside it.
+		EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(0, 0, 39, 29)));
+		EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 49, 29)));
+
+		const QVRect<int32> area(0, 0, 99, 49);
+		QVBitmap composed;
+		composed.AddFrame(area);
+		user->TouchLayer(true);
+		user->ComposeLayer(&composed, area);
+		const bool touched = user->LayerTouched();
+		const bool cacheInUse = user->CacheInUse();
+
+		QVBitmap skipped;
+		skipped.AddFrame(area);
+		user->TouchLayer(true);
+		ASSERT_TRUE(user->SkipComposition(&skipped, area));
+		EXPECT_EQ(skipped.Frame(), composed.Frame());
+		EXPECT_EQ(user->LayerTouched(), touched);
+		EXPECT_EQ(user->CacheInUse(), cacheInUse);
+		uint32 pixel = 1;
+		skipped.GetLineAt(5, 5, 5, false, &pixel);
+		EXPECT_EQ(pixel, 0u);
+		composed.GetLineAt(5, 5, 5, false, &pixel);
+		EXPECT_EQ(pixel, kRed);
+	}
+}
+
+
+// With an opacity the layer composes through its cache: it is composed in
+// full, never skipped.
+TEST(CacheLayerSkip, LayersWithACacheAreNotSkipped)
+{
+	TestRoot root;
+	QVUserLayer* user = new QVUserLayer(2, "Sky");
+	root.AddChild(user, false);
+	user->AddChild(Picture(3, QVRect<int32>(0, 0, 9, 9), kRed), true);
+	user->SetGlobalAlpha(128);
+	QVBitmap target;
+	EXPECT_FALSE(user->SkipComposition(&target, QVRect<int32>(0, 0, 9, 9)));
+	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 9, 9)));
 }
 
 }	// namespace

@@ -3,8 +3,13 @@
 // groups.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "Directory.h"
+#include "ParlecGlobals.h"
 #include "ParlecNode.h"
 #include "Preferences.h"
 #include "StoreTestFolder.h"
@@ -179,4 +184,35 @@ TEST_F(PreferencesTest, ListFontsComeFromTheFamilysStyles) {
   // the italic list font is the bold one.
   prefs.font_liste_italic.GetFamilyAndStyle(&family, &style);
   EXPECT_STREQ("Bold", style);
+}
+
+TEST_F(PreferencesTest, WritingTellsWhyTheFileWasNotWritten) {
+  Preferences prefs;
+  prefs.demarrage();
+  prefs.check_mail_every = 15;
+  EXPECT_EQ(B_OK, prefs.ecrire());
+  std::string file = Real(Settings("ParlecPrefs"));
+  std::string folder = file.substr(0, file.rfind('/'));
+
+  // A file or folder marked read-only is left as it is, whoever runs.
+  struct Case {
+    const char* what;
+    std::string path;
+    mode_t mode, restore;
+  } const cases[] = {{"read-only file", file, 0444, 0644}, {"read-only folder", folder, 0555, 0755}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, chmod(c.path.c_str(), c.mode)) << c.what;
+    prefs.check_mail_every = 30;
+    EXPECT_EQ(B_PERMISSION_DENIED, prefs.ecrire()) << c.what;
+    ASSERT_EQ(0, chmod(c.path.c_str(), c.restore)) << c.what;
+    Preferences stored;
+    stored.demarrage();
+    stored.lire();
+    EXPECT_EQ(15, stored.check_mail_every) << c.what;
+  }
+
+  ASSERT_EQ(0, unlink(file.c_str()));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, prefs.ecrire());
+  dossier_settings = BDirectory();
+  EXPECT_EQ(B_NO_INIT, prefs.ecrire());
 }

@@ -25,6 +25,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -100,6 +101,9 @@ status_t Remove(const NodeIdentity& node, const char* name);
 // The node's attribute names in byte order.
 status_t ListNames(const NodeIdentity& node, const std::string& path,
                    std::vector<std::string>* names);
+// Every attribute of the node, names in byte order, in one read.
+status_t ReadAll(const NodeIdentity& node, const std::string& path,
+                 std::vector<std::pair<std::string, AttributeValue>>* values);
 
 // Keeps rows in step after the layer renamed `from` to `to`: the rows of
 // `node` and of the entries below the old path take the new paths, and the

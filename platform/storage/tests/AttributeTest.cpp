@@ -162,6 +162,32 @@ TEST_F(AttributeTest, ManyAttributesAreListedInByteOrderAndRemoved) {
   EXPECT_TRUE(Names(&folder).empty());
 }
 
+TEST_F(AttributeTest, AllAttributesAreReadAtOnce) {
+  MakeFile("/boot/mail/person");
+  BNode node("/boot/mail/person");
+  ASSERT_EQ(node.WriteAttr("META:name", B_STRING_TYPE, 0, "Ann", 4), 4);
+  int8 flag = 1;
+  ASSERT_EQ(node.WriteAttr("META:favorite", B_INT8_TYPE, 0, &flag, 1), 1);
+  std::string big(70000, 'x');
+  ASSERT_EQ(node.WriteAttr("BIG", B_RAW_TYPE, 0, big.data(), big.size()), (ssize_t)big.size());
+  std::vector<BNode::Attribute> attributes;
+  ASSERT_EQ(node.ReadAttrs(&attributes), B_OK);
+  ASSERT_EQ(attributes.size(), 3u);
+  EXPECT_EQ(attributes[0].name, "BIG");
+  EXPECT_EQ(attributes[0].value, big);
+  EXPECT_EQ(attributes[1].name, "META:favorite");
+  EXPECT_EQ(attributes[1].type, (type_code)B_INT8_TYPE);
+  EXPECT_EQ(attributes[1].value, std::string(1, '\1'));
+  EXPECT_EQ(attributes[2].value, std::string("Ann", 4));
+
+  BNode bare("/boot/mail");
+  attributes.resize(2);
+  EXPECT_EQ(bare.ReadAttrs(&attributes), B_OK);
+  EXPECT_TRUE(attributes.empty());
+  BNode none;
+  EXPECT_EQ(none.ReadAttrs(&attributes), B_FILE_ERROR);
+}
+
 TEST_F(AttributeTest, NamesAndValuesOfAnyBytesAreData) {
   MakeFile("/boot/mail/in/hostile");
   MakeFile("/boot/mail/in/other");

@@ -1,0 +1,386 @@
+// The contact index: the start-up walk, keeping records in step, and the
+// searches with their sorted tables.
+#include "AdressesList.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "AddressBookList.h"
+#include "AddressBookLock.h"
+#include "AttributeBatch.h"
+#include "Directory.h"
+#include "FavoriteList.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "ParlecAddress.h"
+#include "ParlecEntryList.h"
+#include "ParlecGlobals.h"
+#include "TypeConstants.h"
+
+AdressesList* liste_adresse = nullptr;
+
+namespace {
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
+
+// Byte order of the texts with A to Z folded to lower case.
+int FoldCompare(const char* a, const char* b)
+{
+  for (;; a++, b++) {
+    unsigned char x = Fold((unsigned char)*a), y = Fold((unsigned char)*b);
+    if (x != y || x == 0)
+      return (int)x - (int)y;
+  }
+}
+
+bool FoldBegins(const char* field, const char* text)
+{
+  for (; *text != 0; field++, text++)
+    if (Fold((unsigned char)*field) != Fold((unsigned char)*text))
+      return false;
+  return true;
+}
+
+// A field begins with a text: the string class's search, without case for
+// A to Z, answers 0.
+bool Begins(const String& field, const char* text) { return field.Length() > 0 && field.Findn(text, 0, -1) == 0; }
+
+}  // namespace
+
+void ParlecAdressesSearchListItem::PrintToStream()
+{
+  printf("pt->index = %ld\n", (long)position);
+  if (contact != nullptr)
+    contact->PrintToStream();
+}
+
+AdressesList::~AdressesList()
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  ParlecList::MakeEmpty(true);
+}
+
+// Building
+
+void AdressesList::initialisation()
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  // One transaction for the thousands of attribute reads of the walk.
+  AttributeBatch batch;
+  if (liste_addressbook != nullptr)
+    liste_addressbook->ajouter(kMainAddressBook, -1, 0, -1, false);
+  if (dossier_adresses.InitCheck() == B_OK) {
+    BDirectory root(dossier_adresses);
+    Walk(&root, -1, nullptr);
+  }
+  if (liste_addressbook == nullptr)
+    return;
+  if (liste_addressbook->CountItems() > 1) {
+    for (int32 i = 0; i < liste_addressbook->CountItems(); i++) {
+      AddressBook* book = liste_addressbook->Book(i);
+      BDirectory folder;
+      bool flag = false;
+      if (parlec_book_folder(liste_addressbook->Path(i).Text(), &folder) == B_OK) {
+        attr_info info;
+        if (folder.GetAttrInfo("default", &info) == B_OK && info.size >= 1)
+          folder.ReadAttr("default", B_BOOL_TYPE, 0, &flag, 1);
+      }
+      book->is_default = flag;
+    }
+  } else if (liste_addressbook->CountItems() == 1) {
+    liste_addressbook->Book(0)->is_default = true;
+  }
+  liste_addressbook->verifier_default();
+  liste_addressbook->trier_arbre();
+}
+
+void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
+{
+  ParlecEntryList files;
+  folder->Rewind();
+  BEntry entry;
+  while (folder->GetNextEntry(&entry, false) == B_OK) {
+    struct stat st;
+    if (entry.GetStat(&st) != B_OK)
+      continue;
+    char name[B_FILE_NAME_LENGTH];
+    if (entry.GetName(name) != B_OK)
+      continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (liste_addressbook != nullptr)
+        liste_addressbook->ajouter(name, -1, level + 1, -1, false);
+      std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
+      BDirectory sub(&entry);
+      if (sub.InitCheck() == B_OK)
+        Walk(&sub, level + 1, below.c_str());
+    } else if (S_ISREG(st.st_mode)) {
+      entry_ref ref;
+      if (entry.GetRef(&ref) == B_OK)
+        files.add(&ref, (int64)st.st_ino);
+    }
+    // Links are neither followed nor indexed: one pointing at an ancestor
+    // would otherwise walk for ever.
+  }
+  files.trier();
+  const char* book = path != nullptr ? path : kMainAddressBook;
+  for (int32 i = 0; i < files.CountItems(); i++) {
+    // Person files and untyped files, which become person files; a file of
+    // another type is no contact and keeps its type.
+    ParlecAddress file(files.Item(i)->ref, true);
+    std::string type = file.opened_type();
+    if (!type.empty() && type != kPersonType)
+      continue;
+    file.make_person();
+    auto* record = new Adresse(files.Item(i)->ref);
+    record->load(&file);
+    Append(record, book);
+  }
+}
+
+void AdressesList::ajouter(entry_ref* ref, const char* book)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  auto* record = new Adresse(ref);
+  record->reload();
+  Append(record, book);
+}
+
+void AdressesList::Append(Adresse* record, const char* book)
+{
+  record->addressbook = book != nullptr ? book : "";
+  record->order = fNextOrder++;
+  AddItem(record);
+  Changed();
+  if (record->favorite_list != 0 && liste_favorite != nullptr)
+    liste_favorite->ajouter(record->nickname.Text());
+}
+
+int32 AdressesList::modifier(entry_ref* ref)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  int32 at = recherche(ref);
+  if (at < 0)
+    return at;
+  Item(at)->reload();
+  Changed();
+  update_favorite_list();
+  return at;
+}
+
+void AdressesList::enlever(entry_ref* ref)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  int32 at = recherche(ref);
+  if (at >= 0) {
+    delete static_cast<Adresse*>(RemoveItem(at));
+    Changed();
+  }
+  update_favorite_list();
+}
+
+void AdressesList::renommer_addressbook(const char* old_path, const char* new_path)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; i < CountItems(); i++)
+    Item(i)->renommer_addressbook(old_path, new_path);
+}
+
+void AdressesList::update_favorite_list()
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (liste_favorite == nullptr)
+    return;
+  liste_favorite->MakeEmpty();
+  for (int32 i = 0; i < CountItems(); i++)
+    if (Item(i)->favorite_list != 0)
+      liste_favorite->ajouter(Item(i)->nickname.Text());
+}
+
+void AdressesList::MakeEmpty(bool delete_items)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  ParlecList::MakeEmpty(delete_items);
+  Changed();
+  update_favorite_list();
+}
+
+void AdressesList::PrintToStream()
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; i < CountItems(); i++)
+    Item(i)->PrintToStream();
+}
+
+// Lookups
+
+const AdressesList::Tables& AdressesList::Lookup() const
+{
+  if (!fDirty)
+    return fTables;
+  Tables tables;
+  tables.nicknames.reserve((size_t)CountItems());
+  tables.addresses.reserve((size_t)CountItems() * 2);
+  for (int32 i = 0; i < CountItems(); i++) {
+    Adresse* record = Item(i);
+    Key nick{record->nickname.Text(), record, 0};
+    (record->nickname.contient_UTF8_3bytes() ? tables.other_nicknames : tables.nicknames).push_back(nick);
+    for (int32 a = 0; a < record->emails.CountItems(); a++) {
+      const String& address = record->emails.Item(a)->email;
+      Key key{address.Text(), record, a};
+      (address.contient_UTF8_3bytes() ? tables.other_addresses : tables.addresses).push_back(key);
+    }
+  }
+  auto less = [](const Key& a, const Key& b) { return FoldCompare(a.text, b.text) < 0; };
+  std::sort(tables.nicknames.begin(), tables.nicknames.end(), less);
+  std::sort(tables.addresses.begin(), tables.addresses.end(), less);
+  fTables = std::move(tables);
+  fDirty = false;
+  return fTables;
+}
+
+std::vector<AdressesList::Key> AdressesList::Matching(bool addresses, const char* text, bool exact,
+                                                      bool longer) const
+{
+  std::vector<Key> found;
+  const Tables& tables = Lookup();
+  const std::vector<Key>& sorted = addresses ? tables.addresses : tables.nicknames;
+  const std::vector<Key>& other = addresses ? tables.other_addresses : tables.other_nicknames;
+  size_t length = strlen(text);
+  auto matches = [&](const Key& key) {
+    if (exact)
+      return strcasecmp(key.text, text) == 0;
+    const String& field =
+        addresses ? key.record->emails.Item(key.position)->email : key.record->nickname;
+    return Begins(field, text) && (!longer || field.Length() > length);
+  };
+  // The sorted tables hold fields without 3-byte characters, for which the
+  // string class's search is the byte search with A to Z folded: the range
+  // of keys that begin with the text is exactly the fields that match.
+  auto first = std::lower_bound(sorted.begin(), sorted.end(), text,
+                                [](const Key& key, const char* t) { return FoldCompare(key.text, t) < 0; });
+  for (auto it = first;
+       it != sorted.end() && (exact ? FoldCompare(it->text, text) == 0 : FoldBegins(it->text, text)); ++it)
+    if (exact || (it->text[0] != 0 && (!longer || strlen(it->text) > length)))
+      found.push_back(*it);
+  for (const Key& key : other)
+    if (matches(key))
+      found.push_back(key);
+  std::sort(found.begin(), found.end(), [](const Key& a, const Key& b) {
+    return a.record->order != b.record->order ? a.record->order < b.record->order : a.position < b.position;
+  });
+  return found;
+}
+
+Adresse* AdressesList::retourne(int32 position) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  return Item(position);
+}
+
+int32 AdressesList::recherche(entry_ref* ref) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (ref != nullptr)
+    for (int32 i = 0; i < CountItems(); i++)
+      if (*Item(i)->ref == *ref)
+        return i;
+  printf("AdressesList::recherche : ref non trouvee\n");
+  return -1;
+}
+
+int32 AdressesList::recherche(const char* name, const char* email) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (name == nullptr || name[0] == 0 || email == nullptr)
+    return -1;
+  for (const Key& key : Matching(false, name, true, false)) {
+    int32 index = 0;
+    if (key.record->emails.recherche(email, &index, true) != nullptr)
+      return IndexOf(key.record);
+  }
+  return -1;
+}
+
+int32 AdressesList::recherche_people(const char* text, bool exact) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (text == nullptr || text[0] == 0)
+    return -1;
+  std::vector<Key> found = Matching(false, text, exact, false);
+  return found.empty() ? -1 : IndexOf(found.front().record);
+}
+
+int32 AdressesList::recherche_email(const char* text, int32* index, bool exact) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  *index = 0;
+  if (text == nullptr || text[0] == 0)
+    return -1;
+  std::vector<Key> found = Matching(true, text, exact, false);
+  if (found.empty())
+    return -1;
+  *index = found.front().position;
+  return IndexOf(found.front().record);
+}
+
+int32 AdressesList::recherche_email(const char* text, const char* book, int32* index, bool exact) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  *index = 0;
+  if (text == nullptr || text[0] == 0 || book == nullptr || book[0] == 0)
+    return -1;
+  for (const Key& key : Matching(true, text, exact, false)) {
+    const String& path = key.record->addressbook;
+    bool in_book = exact ? strcasecmp(path.Text(), book) == 0 : Begins(path, book);
+    if (in_book) {
+      *index = key.position;
+      return IndexOf(key.record);
+    }
+  }
+  return -1;
+}
+
+bool AdressesList::appartient_group(const char* email, const char* group) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (email == nullptr || email[0] == 0 || group == nullptr)
+    return false;
+  for (const Key& key : Matching(true, email, true, false))
+    if (key.record->contient_groupe(group))
+      return true;
+  return false;
+}
+
+bool AdressesList::appartient_addressbook(const char* email, const char* book) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (email == nullptr || email[0] == 0 || book == nullptr)
+    return false;
+  for (const Key& key : Matching(true, email, true, false))
+    if (key.record->addressbook == book)
+      return true;
+  return false;
+}
+
+int32 AdressesList::recherche_people_liste(const char* text, BList* out, bool exact) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (text != nullptr && text[0] != 0)
+    for (const Key& key : Matching(false, text, exact, !exact))
+      out->AddItem(key.record);
+  return out->CountItems();
+}
+
+int32 AdressesList::recherche_email_liste(const char* text, ParlecAdressesSearchList* out, bool exact) const
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (text != nullptr && text[0] != 0)
+    for (const Key& key : Matching(true, text, exact, false))
+      out->AddItem(new ParlecAdressesSearchListItem(key.record, key.position));
+  return out->CountItems();
+}
