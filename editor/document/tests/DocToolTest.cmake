@@ -51,3 +51,12 @@ execute_process(COMMAND ${TOOL} ${DATA}/new-document.vx --script ${WORK}/bad.txt
 if(result EQUAL 0 OR NOT errors MATCHES "bad.txt:2:" OR EXISTS ${WORK}/bad.vx)
   message(FATAL_ERROR "a bad script was not refused: ${result} ${errors}")
 endif()
+
+# The clipboard and layer steps of a script.
+execute_process(COMMAND ${TOOL} ${DATA}/new-document.vx --script ${DATA}/editing.txt
+  --save ${WORK}/edited.vx --tree
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+string(FIND "${output}" "\"Flattened Image\"" at)
+if(NOT result EQUAL 0 OR at EQUAL -1 OR NOT output MATCHES "objects 1\n")
+  message(FATAL_ERROR "the editing script failed (${result}): ${output}${errors}")
+endif()

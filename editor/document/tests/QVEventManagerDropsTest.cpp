@@ -14,6 +14,7 @@
 #include "Alert.h"
 #include "Archivable.h"
 #include "Bitmap.h"
+#include "Clipboard.h"
 #include "Entry.h"
 #include "EventFixture.h"
 #include "Message.h"
@@ -276,6 +277,29 @@ TEST_F(DropTest, ABitmapClipBecomesASelectedObjectWithoutUndoStep)
 			EXPECT_EQ(row[x * 4 + 3], 255);
 		}
 	}
+}
+
+
+TEST_F(DropTest, APastedBitmapIsDroppedOnTheView)
+{
+	BClipboard clipboard("vellumix-drop-test");
+	ASSERT_TRUE(clipboard.Lock());
+	clipboard.Clear();
+	BBitmap bitmap(BRect(0, 0, 3, 2), B_RGB32);
+	BMessage* data = clipboard.Data();
+	data->what = 'ARCV';
+	ASSERT_EQ(bitmap.Archive(data), B_OK);
+	clipboard.Commit();
+	clipboard.Unlock();
+
+	fRoot->Paste(0, Pt(50, 50), &clipboard);
+	ASSERT_EQ(fLayer->CountChildren(), 1);
+	QVBitmapLayer* clip = ImageAt(0);
+	ASSERT_NE(clip, nullptr);
+	EXPECT_EQ(std::string(clip->Name()).rfind("Bitmap clip ", 0), 0u);
+	EXPECT_EQ(clip->Frame().left, 1);
+	EXPECT_EQ(clip->Frame().top, 1);
+	EXPECT_EQ(clip->ObjectMode(0), 8);
 }
 
 

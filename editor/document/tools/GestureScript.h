@@ -17,8 +17,12 @@
 //                         \xHH escapes, and {left} {right} {up} {down}
 //                         {tab} {delete} {enter} {escape} {backspace}
 //   undo, redo            one group of steps back or again
-//   copy, paste X Y, align, flatten, merge
-//                         the clipboard and layer commands
+//   copy                  the selected objects to the script's clipboard
+//   paste X Y             its objects, moved by X Y, into the layer
+//   align WAY...          left right top bottom center-h center-v
+//                         enlarge-h enlarge-v pack-h pack-v, combined
+//   flatten KIND          layer up down to-top to-bottom image visible
+//   merge KIND            up down to-top to-bottom visible image
 #ifndef VELLUMIX_DOC_GESTURE_SCRIPT_H
 #define VELLUMIX_DOC_GESTURE_SCRIPT_H
 
