@@ -20,7 +20,9 @@
 #include "AppDefs.h"
 #include "Clipboard.h"
 #include "Message.h"
+#include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
+#include "QVEventManager.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
@@ -312,6 +314,10 @@ QVViewerLayer::Paste(int32 viewer, QVPoint<double> offset,
 		for (uint32 id : added)
 			manager->ObjectAdded(id);
 	}
+	// The view recounts its selection, now the pasted objects.
+	QVDocumentWindow* window = Window(viewer);
+	if (!added.empty() && window != nullptr && window->EventManager() != nullptr)
+		window->EventManager()->SetCountSelectedObject();
 }
 
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Clipboard.h"
 #include "EventFixture.h"
 #include "QVBitmap.h"
 
@@ -332,6 +333,20 @@ TEST_F(EventTest, UndoingANewLayerMovesTheViewBackToALayerOfTheTree)
 	EXPECT_EQ(fRoot->CurrentUserLayer(), fLayer);
 	// (The new step dropped the redo history and the layer with it.)
 	EXPECT_EQ(fLayer->CountChildren(), 1);
+}
+
+
+TEST_F(EventTest, PastingRecountsTheViewsSelection)
+{
+	BClipboard clipboard("vellumix-event-test");
+	Gesture(QV_TOOL_RECTANGLE, Pt(10, 10), {Pt(40, 30)}, Pt(40, 30));
+	Gesture(QV_TOOL_RECTANGLE, Pt(60, 10), {Pt(90, 30)}, Pt(90, 30));
+	fRoot->Copy(0, &clipboard);
+	fRoot->SelectAll(0, nullptr);
+	EXPECT_EQ(fWindow->SelectedCount(), 2);
+	fRoot->Paste(0, Pt(5, 5), &clipboard);
+	EXPECT_EQ(fLayer->CountChildren(), 3);
+	EXPECT_EQ(fWindow->SelectedCount(), 1);
 }
 
 
