@@ -65,6 +65,25 @@ has_mode(QVObjectLayer* object, uint32 bits)
 	return (uint32(object->ObjectMode(-1)) & bits) != 0;
 }
 
+// Hands a key to every visible object below `layer` in one of the modes of
+// `mask`; true when one of them took it.
+template <typename Call>
+bool
+offer_key(QVLayer* layer, uint32 mask, Call call)
+{
+	bool taken = false;
+	QVLayer* walk = layer;
+	while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", layer))
+			!= nullptr) {
+		QVObjectLayer* object = static_cast<QVObjectLayer*>(walk);
+		if (!has_mode(object, mask) || object->IsHidden())
+			continue;
+		if (call(object))
+			taken = true;
+	}
+	return taken;
+}
+
 } // namespace
 
 
@@ -327,19 +346,10 @@ bool
 QVEventManager::_CallKeyDown(QVLayer* layer, const char* bytes,
 	uint32 modifiers, uint32 key, uint32 mask)
 {
-	bool taken = false;
-	QVLayer* walk = layer;
-	while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", layer))
-			!= nullptr) {
-		QVObjectLayer* object = static_cast<QVObjectLayer*>(walk);
-		if (!has_mode(object, mask) || object->IsHidden())
-			continue;
-		if (object->KeyDownDestination()->KeyDown(bytes, modifiers, key,
-				int32(mask))) {
-			taken = true;
-		}
-	}
-	return taken;
+	return offer_key(layer, mask, [&](QVObjectLayer* object) {
+		return object->KeyDownDestination()->KeyDown(bytes, modifiers, key,
+			int32(mask));
+	});
 }
 
 
@@ -347,17 +357,8 @@ bool
 QVEventManager::_CallKeyUp(QVLayer* layer, const char* bytes,
 	uint32 modifiers, uint32 key, uint32 mask)
 {
-	bool taken = false;
-	QVLayer* walk = layer;
-	while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", layer))
-			!= nullptr) {
-		QVObjectLayer* object = static_cast<QVObjectLayer*>(walk);
-		if (!has_mode(object, mask) || object->IsHidden())
-			continue;
-		if (object->KeyUpDestination()->KeyUp(bytes, modifiers, key,
-				int32(mask))) {
-			taken = true;
-		}
-	}
-	return taken;
+	return offer_key(layer, mask, [&](QVObjectLayer* object) {
+		return object->KeyUpDestination()->KeyUp(bytes, modifiers, key,
+			int32(mask));
+	});
 }

@@ -126,6 +126,15 @@ bool ParlecNNTP::Receive(String* line)
   return socket != nullptr && socket->RecvString(line, false);
 }
 
+bool ParlecNNTP::ReceiveLine(String* line, const char* trace)
+{
+  if (Receive(line))
+    return true;
+  printf("Error receiving data : ParlecNNTP::%s\n", trace);
+  SetError(20, qv_locale_string(2025, kReceiveFailed));
+  return false;
+}
+
 void ParlecNNTP::charge_parametres()
 {
   std::lock_guard<std::recursive_mutex> hold(fLock);
@@ -263,11 +272,8 @@ bool ParlecNNTP::ReadGroups(ParlecNewsGroupList* groups, int32 max, bool* done, 
   int32 count = 0;
   String line;
   for (;;) {
-    if (!Receive(&line)) {
-      printf("Error receiving data : ParlecNNTP::%s\n", trace);
-      SetError(20, qv_locale_string(2025, kReceiveFailed));
+    if (!ReceiveLine(&line, trace))
       return false;
-    }
     if (counting)
       bytes_count += line.Length();
     if (line == ".") {
@@ -291,11 +297,8 @@ bool ParlecNNTP::list(ParlecNewsGroupList* groups, int32 max, bool* done)
   if (!Send("LIST\r\n", "list() 1"))
     return false;
   String line;
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::list() 1\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "list() 1"))
     return false;
-  }
   // Only a 215 reply is followed by the list.
   if (!HasCode(line.Text(), "215"))
     return false;
@@ -703,11 +706,8 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
   }
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::post() 5\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "post() 5"))
     return false;
-  }
   if (!HasCode(line.Text(), "240"))
     return false;
   SetError(0, "");
@@ -726,27 +726,18 @@ bool ParlecNNTP::xover(int32 number, ParlecMailHeader* header)
   if (!Send(command, "xover() 1"))
     return false;
   String line;
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::xover() 1\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "xover() 1"))
     return false;
-  }
   if (!HasCode(line.Text(), "224"))
     return false;
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::xover() 2\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "xover() 2"))
     return false;
-  }
   // An empty range answers the terminating line at once.
   if (line == ".")
     return false;
   header->ProcessNNTPXoverHeader(line.Text());
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::xover() 3\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "xover() 3"))
     return false;
-  }
   return true;
 }
 
@@ -788,11 +779,8 @@ bool ParlecNNTP::xover(int32 first, int32 last, ParlecNNTPXoverResultList* recor
   if (!Send(command, "xover() 1"))
     return false;
   String line;
-  if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::xover() 1\n");
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (!ReceiveLine(&line, "xover() 1"))
     return false;
-  }
   // No overview for the range (420 and the like): nothing follows the
   // status line, so nothing is left to read.
   if (!HasCode(line.Text(), "224")) {

@@ -146,6 +146,9 @@ private:
 
   bool Send(const char* command, const char* trace);
   bool Receive(String* line);
+  // Receive, reporting a failure on standard output (with `trace`) and in
+  // the session's error.
+  bool ReceiveLine(String* line, const char* trace);
   void SetError(int32 code, const char* text);
   bool ReadGroups(ParlecNewsGroupList* groups, int32 max, bool* done, const char* trace);
   bool ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bool* done, const char* trace);
