@@ -1,0 +1,514 @@
+#include "ParlecAdressBookList.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AddressBookList.h"
+#include "AddressBookLock.h"
+#include "AdressesList.h"
+#include "Bitmap.h"
+#include "ParlecBitmap.h"
+#include "AppDefs.h"
+#include "Entry.h"
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "ParlecAddress.h"
+#include "ParlecAddressMoves.h"
+#include "ParlecAdressesList.h"
+#include "ParlecBroadcasts.h"
+#include "ParlecGlobals.h"
+#include "ParlecNode.h"
+#include "ParlecWrappers.h"
+#include "Path.h"
+#include "Preferences.h"
+#include "QVListColumn.h"
+#include "QVLocale.h"
+#include "QVStringItem.h"
+
+namespace {
+
+// Opens the folder of a book as a node.
+bool OpenBook(const char* path, ParlecNode* node)
+{
+  BDirectory folder;
+  if (parlec_book_folder(path, &folder) != B_OK)
+    return false;
+  BEntry entry;
+  if (folder.GetEntry(&entry) != B_OK)
+    return false;
+  node->SetTo(&entry);
+  return node->InitCheck() == B_OK;
+}
+
+void Enable(ParlecQVToolBarIcon* button, bool on)
+{
+  if (button != nullptr)
+    button->active(on);
+}
+
+// Whether `ref` names a regular file below the people folder.
+bool BelowPeople(const entry_ref& ref)
+{
+  BEntry root_entry;
+  BPath root;
+  if (dossier_adresses.GetEntry(&root_entry) != B_OK || root_entry.GetPath(&root) != B_OK)
+    return false;
+  BEntry entry(&ref);
+  BPath path;
+  if (!entry.IsFile() || entry.IsSymLink() || entry.GetPath(&path) != B_OK)
+    return false;
+  std::string prefix = std::string(root.Path()) + "/";
+  return std::strncmp(path.Path(), prefix.c_str(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+int32 parlec_clamp_column_width(int32 width)
+{
+  if (width > 500)
+    return 500;
+  if (width < 100)
+    return 100;
+  return width;
+}
+
+int32 parlec_deposer_contacts(BMessage* message, const char* book, bool copy)
+{
+  if (message == nullptr || message->what != 'daus' || liste_adresse == nullptr)
+    return 0;
+  BDirectory target;
+  if (parlec_book_folder(book, &target) != B_OK)
+    return 0;
+  int32 done = 0;
+  int32 type = 0;
+  int32 next_ref = 0;
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; message->FindInt32("type", i, &type) == B_OK; i++) {
+    if (type != 0)
+      continue;
+    entry_ref ref;
+    if (message->FindRef("refs", next_ref++, &ref) != B_OK || !BelowPeople(ref))
+      continue;
+    if (copy) {
+      ParlecAddress source(&ref);
+      if (!source.Exists())
+        continue;
+      String name;
+      source.get_name(&name);
+      ParlecAddress made(name.Text(), book);
+      if (!made.Exists())
+        continue;
+      made.duplicate(&source);
+      entry_ref new_ref = made.GetRef();
+      liste_adresse->ajouter(&new_ref, book);
+      done++;
+      continue;
+    }
+    {
+      ParlecAddress file(&ref);
+      if (!file.Exists())
+        continue;
+    }
+    BEntry entry(&ref);
+    entry_ref moved;
+    liste_adresse->enlever(&ref);
+    if (deplace_adresse_unique(&entry, &target, &moved)) {
+      liste_adresse->ajouter(&moved, book);
+      done++;
+    } else {
+      // The file stayed where it was: it goes back into the index there.
+      const char* old_book = kMainAddressBook;
+      message->FindString("addressbook", &old_book);
+      liste_adresse->ajouter(&ref, old_book);
+    }
+  }
+  return done;
+}
+
+// --- Rows -----------------------------------------------------------------------
+
+ParlecAdressBookListItem::ParlecAdressBookListItem(AddressBook* book) : carnet(book), hauteur_texte(0) {}
+
+void ParlecAdressBookListItem::ajouter_dessous(ParlecAdressBookListItem* child)
+{
+  if (ListView() != nullptr)
+    ListView()->AddItemUnder(this, child, -1, false);
+}
+
+QVListItem* ParlecAdressBookListItem::ChildItem()
+{
+  return QVListItem::ChildItem();
+}
+
+bool ParlecAdressBookListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
+{
+  if (buttons != 1)
+    return true;
+  return QVListItem::MouseDown(where, buttons, clicks);
+}
+
+void ParlecAdressBookListItem::RenderSetup(QVControl* target)
+{
+  int32 ascent = 0;
+  qv_text_style style{};
+  style.pen = QV_PEN_TEXT;
+  style.fontObject = preferences != nullptr ? &preferences->font_liste : nullptr;
+  QVPoint<int32> size =
+      target->StringSize("Test", &ascent, style.fontObject != nullptr ? &style : nullptr, -1, 0, false);
+  hauteur_texte = ascent;
+  int32 height = size.y + 6;
+  SetHeight(height < 17 ? 17 : height);
+}
+
+void ParlecAdressBookListItem::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                        QVListColumn* column, int32 flags)
+{
+  DrawBackground(target, cell, origin, flags);
+  QVListItem::DrawItem(target, cell, origin, column, flags);
+  if (carnet == nullptr)
+    return;
+  const int32 x0 = cell.left + GetLeftOffset() + (16 - IndentWidth()) / 2;
+  BFont font;
+  if (preferences != nullptr)
+    font = carnet->is_default ? preferences->font_liste_bold : preferences->font_liste;
+  else
+    font = BFont(target->Font());
+  target->SetHighPen(QVStringItem::TextPen(flags));
+  qv_color color = target->HighColor();
+  QVPoint<int32> at(x0 + 20, cell.top + hauteur_texte + 3);
+  const char* name = carnet->nom.Text() != nullptr ? carnet->nom.Text() : "";
+  target->DrawStringFast(name, at, &font, &color, 1000);
+  const BBitmap* icon = RollOvered() ? icone_petit_adressbook_fonce : icone_petit_adressbook;
+  if (icon != nullptr) {
+    int32 h = 15;
+    if (icone_petit_dossier_bleu != nullptr)
+      h = int32(icone_petit_dossier_bleu->Bounds().Height());
+    target->DrawBitmap(icon, QVPoint<int32>(x0, cell.top + int32((Height() - h) * 0.5)));
+  }
+}
+
+// --- The view -------------------------------------------------------------------
+
+ParlecAdressBookList::ParlecAdressBookList()
+    : QVListView(nullptr, 0),
+      index_courant(-1),
+      chemin_courant(""),
+      liste_contacts(nullptr),
+      bouton_ajouter(nullptr),
+      bouton_sous_carnet(nullptr),
+      bouton_defaut(nullptr),
+      bouton_supprimer(nullptr),
+      fColumn(nullptr)
+{
+  SetListMode(0);
+  SetMessage('seab');
+  HideHideButton(true, true);
+  EnableRollover(true);
+  EnableMarking(true);
+  fColumn = new QVListColumn();
+  fColumn->SetLabel(qv_locale_string(7, "Name"));
+  fColumn->SetMinWidth(50);
+  fColumn->SetWidth(150);
+  fColumn->SetID(0);
+  fColumn->Hideable(false);
+  fColumn->Sortable(false);
+  AddColumn(fColumn, -1);
+}
+
+ParlecAdressBookList::~ParlecAdressBookList()
+{
+  if (chemin_courant.Length() > 0)
+    sauve_parametres(chemin_courant.Text());
+  DeselectAll(false);
+  delete MakeEmpty(false);
+  RemoveColumn(fColumn);
+  delete fColumn;
+}
+
+void ParlecAdressBookList::effacer_tout()
+{
+  DeselectAll(false);
+  delete MakeEmpty(false);
+  RedrawSelf();
+}
+
+void ParlecAdressBookList::init()
+{
+  effacer_tout();
+  if (liste_addressbook == nullptr)
+    return;
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  liste_addressbook->trier_arbre();
+  int32 top = liste_addressbook->compte_level(0);
+  int32 index = 0;
+  for (int32 i = 0; i < top; i++)
+    init(nullptr, &index);
+  RedrawSelf();
+}
+
+void ParlecAdressBookList::init(ParlecAdressBookListItem* parent, int32* index)
+{
+  AddressBook* book = liste_addressbook->Book(*index);
+  if (book == nullptr) {
+    (*index)++;
+    return;
+  }
+  auto* row = new ParlecAdressBookListItem(book);
+  if (parent == nullptr)
+    AddItem(row, -1, false);
+  else
+    parent->ajouter_dessous(row);
+  int32 children = liste_addressbook->meme_level(book->level + 1, *index + 1, false);
+  (*index)++;
+  if (children == 0)
+    return;
+  for (int32 i = 0; i < children; i++)
+    init(row, index);
+  row->SetCollapsable(true);
+  row->SetCollapsed(false);
+}
+
+bool ParlecAdressBookList::chemin(int32 row, String* path)
+{
+  auto* item = static_cast<ParlecAdressBookListItem*>(row >= 0 ? ItemAt(row) : nullptr);
+  if (item == nullptr || item->carnet == nullptr || liste_addressbook == nullptr)
+    return false;
+  *path = "";
+  liste_addressbook->chemin_inverse(item->carnet, path);
+  return true;
+}
+
+bool ParlecAdressBookList::charge_parametres(const char* path, int32* selection)
+{
+  if (liste_contacts == nullptr)
+    return false;
+  ParlecNode node;
+  if (!OpenBook(path, &node)) {
+    std::printf("ParlecAdressBookList::charge_parametres : node.InitCheck() !!!\n");
+    return false;
+  }
+  const int32 count = liste_contacts->CountColumns();
+  std::vector<int32> widths(count), hidden(count), ids(count);
+  for (int32 n = 0; n < count; n++) {
+    char name[64];
+    int16 width = 100;
+    int8 hide = 0;
+    int8 id = int8(n);
+    std::snprintf(name, sizeof name, "largeur_colonne_%ld", long(n));
+    node.lire_attr(name, &width);
+    std::snprintf(name, sizeof name, "cacher_colonne_%ld", long(n));
+    node.lire_attr(name, &hide);
+    std::snprintf(name, sizeof name, "id_colonne_%ld", long(n));
+    node.lire_attr(name, &id);
+    widths[n] = parlec_clamp_column_width(width);
+    hidden[n] = hide;
+    ids[n] = (id >= 0 && id < count) ? id : n;
+  }
+  for (int32 n = 0; n < count; n++) {
+    liste_contacts->MoveColumnByID(n, uint32(ids[n]));
+    if (ParlecAdressesListColumn* column = liste_contacts->Column(uint32(ids[n]))) {
+      column->Hide(hidden[n] != 0);
+      column->SetPreviousSelected(false);
+    }
+  }
+  for (int32 n = 0; n < count; n++)
+    liste_contacts->ResizeColumnByID(widths[n], uint32(ids[n]));
+  int32 sort = 0;
+  bool reverse = false;
+  bool alternatif = false;
+  node.lire_attr("sort", &sort);
+  node.lire_attr("reverse", &reverse);
+  if (selection != nullptr)
+    node.lire_attr("selection", selection);
+  node.lire_attr("alternatif", &alternatif);
+  if (sort >= 0) {
+    liste_contacts->DeselectAllColumns();
+    QVListColumn* column = liste_contacts->ColumnAt(sort);
+    if (column == nullptr) {
+      std::printf("ParlecAdressBookList::charge_parametres !!! : ColumnAt(sort) : %ld\n", long(sort));
+    } else {
+      column->SetBitmap(nullptr);
+      column->SetSelected(true);
+      column->SetSortOrder(reverse);
+      if (column->ID() == 2) {
+        auto* email = static_cast<ParlecAdressesListColumn*>(column);
+        email->alternatif = alternatif;
+        if (alternatif)
+          column->SetBitmap(icones_barre_tri_domaine);
+      }
+    }
+  }
+  return true;
+}
+
+bool ParlecAdressBookList::sauve_parametres(const char* path)
+{
+  if (liste_contacts == nullptr || path == nullptr)
+    return false;
+  ParlecNode node;
+  if (!OpenBook(path, &node)) {
+    std::printf("ParlecAdressBookList::sauve_parametres : node.InitCheck() !!!\n");
+    return false;
+  }
+  const int32 count = liste_contacts->CountColumns();
+  for (int32 n = 0; n < count; n++) {
+    ParlecColonneInfo info{100, 0, int8(n)};
+    liste_contacts->recuperer_info_colonne(n, &info);
+    char name[64];
+    std::snprintf(name, sizeof name, "largeur_colonne_%ld", long(n));
+    node.ecrire_attr(name, info.largeur);
+    std::snprintf(name, sizeof name, "cacher_colonne_%ld", long(n));
+    node.ecrire_attr(name, info.cacher);
+    std::snprintf(name, sizeof name, "id_colonne_%ld", long(n));
+    node.ecrire_attr(name, info.id);
+  }
+  int32 sort = liste_contacts->SelectedColumn();
+  QVListColumn* column = sort >= 0 ? liste_contacts->ColumnAt(sort) : nullptr;
+  bool reverse = column != nullptr && column->SortOrder();
+  bool alternatif =
+      column != nullptr && column->ID() == 2 && static_cast<ParlecAdressesListColumn*>(column)->alternatif;
+  node.ecrire_attr("sort", column != nullptr ? sort : int32(-1));
+  node.ecrire_attr("reverse", reverse);
+  node.ecrire_attr("alternatif", alternatif);
+  node.ecrire_attr("selection", liste_contacts->CurrentSelection());
+  return true;
+}
+
+void ParlecAdressBookList::charge_parametres(int32 row, int32* selection)
+{
+  String path;
+  if (chemin(row, &path))
+    charge_parametres(path.Text(), selection);
+}
+
+void ParlecAdressBookList::sauve_parametres(int32 row)
+{
+  if (row < 0)
+    return;
+  String path;
+  if (!chemin(row, &path)) {
+    std::printf("ParlecAdressBookList::sauve_parametres : item == NULL !!!\n");
+    return;
+  }
+  sauve_parametres(path.Text());
+}
+
+void ParlecAdressBookList::SelectionChanged()
+{
+  BMessage message('clab');
+  message.AddInt32("index", CurrentSelection());
+  Invoke(&message);
+}
+
+void ParlecAdressBookList::Selected()
+{
+  const int32 row = CurrentSelection();
+  String path;
+  bool has_path = chemin(row, &path);
+  if (index_courant == row && ((has_path && path == chemin_courant) || (!has_path && chemin_courant.Length() == 0)))
+    return;
+  Enable(bouton_sous_carnet, row > 0);
+  Enable(bouton_supprimer, row > 0);
+  Enable(bouton_defaut, row >= 0);
+  if (chemin_courant.Length() > 0)
+    sauve_parametres(chemin_courant.Text());
+  index_courant = row;
+  chemin_courant = has_path ? path.Text() : "";
+  if (liste_contacts == nullptr)
+    return;
+  liste_contacts->effacer_tout();
+  if (has_path) {
+    int32 selection = -1;
+    charge_parametres(path.Text(), &selection);
+    liste_contacts->nom_carnet = path.Text();
+    liste_contacts->mise_a_jour();
+    if (selection >= 0 && selection < liste_contacts->CountItems()) {
+      liste_contacts->Select(selection, false);
+      liste_contacts->JumpToSelected();
+    }
+  } else {
+    liste_contacts->texte_recherche = "";
+  }
+}
+
+void ParlecAdressBookList::MessageReceived(BMessage* message)
+{
+  switch (message->what) {
+    case 'clab': Selected(); return;
+    case 'prab': {
+      int32 row = CurrentSelection();
+      if (row > 0)
+        Select(row - 1, true);
+      return;
+    }
+    case 'nxab': {
+      int32 row = CurrentSelection();
+      if (row + 1 < CountItems())
+        Select(row + 1, true);
+      return;
+    }
+    case 'toab':
+      if (CountItems() > 0)
+        Select(0, true);
+      return;
+    case 'boab':
+      if (CountItems() > 0)
+        Select(CountItems() - 1, true);
+      return;
+    case 'exab':
+    case 'coab':
+      if (QVListItem* item = ItemAt(CurrentSelection()))
+        if (item->Collapsable())
+          Collapse(item, message->what == 'coab', true);
+      return;
+    default: QVListView::MessageReceived(message); return;
+  }
+}
+
+bool ParlecAdressBookList::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+  if (buttons == 1)
+    return QVListView::MouseDown(point, buttons, clicks);
+  if (buttons == 2)
+    return QVListView::MouseDown(point, 1, clicks);
+  return false;
+}
+
+bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> point)
+{
+  if (message == nullptr || message->what != 'daus')
+    return false;
+  int32 row = IndexOfItem(point.y, false);
+  String path;
+  if (!chemin(row, &path))
+    return false;
+  const char* source = nullptr;
+  if (message->FindString("addressbook", &source) == B_OK && path == source)
+    return true;
+  bool copy = (modifiers() & B_OPTION_KEY) != 0;
+  int32 done = parlec_deposer_contacts(message, path.Text(), copy);
+  if (done > 0 && liste_contacts != nullptr)
+    liste_contacts->mise_a_jour();
+  return done > 0;
+}
+
+void ParlecAdressBookList::RollOverItem(int32 index, const BMessage* message)
+{
+  if (message == nullptr)
+    return;
+  if (message->what == 'daus' || message->what == B_REFS_RECEIVED) {
+    SetMarkingOffset(0);
+    QVListView::RollOverItem(index, message);
+  } else if (message->what == 'daab') {
+    SetMarkingOffset(3);
+    QVListView::RollOverItem(index == 0 ? -1 : index, message);
+  }
+}
+
+void ParlecAdressBookList::MarkItem(int32 index, const BMessage* message)
+{
+  if (message != nullptr && message->what == 'daab')
+    QVListView::MarkItem(index, message);
+}

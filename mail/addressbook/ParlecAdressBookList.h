@@ -1,0 +1,85 @@
+// The tree of address books: the left pane of the contact manager, one row
+// per book folder nested as the folders are, "Main Address Book" first. A
+// change of the selected row stores the contact list's layout (column
+// order, widths, hidden columns, sort column and order, selected contact)
+// on the folder of the book that was shown, loads the layout stored for the
+// new book and lets the contact list fill itself with that book.
+#ifndef PARLEC_ADRESS_BOOK_LIST_H
+#define PARLEC_ADRESS_BOOK_LIST_H
+
+#include "CString.h"
+#include "QVListItem.h"
+#include "QVListView.h"
+
+class AddressBook;
+class BMessage;
+class ParlecAdressesList;
+class ParlecQVToolBarIcon;
+
+class ParlecAdressBookListItem : public QVListItem {
+public:
+  explicit ParlecAdressBookListItem(AddressBook* book);
+
+  void ajouter_dessous(ParlecAdressBookListItem* child);
+  QVListItem* ChildItem() override;
+  bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
+  // Row height: the list font's text height + 6, at least 17.
+  void RenderSetup(QVControl* target) override;
+
+  AddressBook* carnet;  // the model's node, not owned
+  int32 hauteur_texte;
+};
+
+// The layout clamp of a stored column width: 100..500.
+int32 parlec_clamp_column_width(int32 width);
+// Moves the contacts of a 'daus' message into `book` (the people folder for
+// "Main Address Book"), with Option held copying them instead; only person
+// files below the people folder are taken. The number of files moved or
+// copied.
+int32 parlec_deposer_contacts(BMessage* message, const char* book, bool copy);
+
+class ParlecAdressBookList : public QVListView {
+public:
+  ParlecAdressBookList();
+  ~ParlecAdressBookList() override;
+
+  // Drops every row and builds them again from the model, every book
+  // expanded.
+  void init();
+  void init(ParlecAdressBookListItem* parent, int32* index);
+  void effacer_tout();
+  // Applies the layout stored for the book of `row` to the contact list;
+  // `selection` gets the stored contact selection.
+  void charge_parametres(int32 row, int32* selection);
+  void sauve_parametres(int32 row);
+  // The same on the folder of the book `path`.
+  bool charge_parametres(const char* path, int32* selection);
+  bool sauve_parametres(const char* path);
+  // The path of the book of a visible row; false for no row.
+  bool chemin(int32 row, String* path);
+
+  void MessageReceived(BMessage* message) override;
+  bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  bool MessageDropped(BMessage* message, QVPoint<int32> point) override;
+  void SelectionChanged() override;
+  void RollOverItem(int32 index, const BMessage* message) override;
+  void MarkItem(int32 index, const BMessage* message) override;
+
+  int32 index_courant;
+  // The book whose layout the contact list holds, by path: a fold above it
+  // between two selections never saves its layout on another folder.
+  String chemin_courant;
+  ParlecAdressesList* liste_contacts;
+  ParlecQVToolBarIcon* bouton_ajouter;
+  ParlecQVToolBarIcon* bouton_sous_carnet;
+  ParlecQVToolBarIcon* bouton_defaut;
+  ParlecQVToolBarIcon* bouton_supprimer;
+
+private:
+  void Selected();
+  QVListColumn* fColumn;
+};
+
+#endif
