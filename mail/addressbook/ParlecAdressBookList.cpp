@@ -315,8 +315,10 @@ bool ParlecAdressBookList::charge_parametres(const char* path, int32* selection)
   }
   for (int32 n = 0; n < count; n++)
     liste_contacts->ResizeColumnByID(widths[n], uint32(ids[n]));
+  // "reverse" holds the sorting column's order flag as the list keeps it
+  // (true: A to Z); a book without it sorts from A to Z.
   int32 sort = 0;
-  bool reverse = false;
+  bool reverse = true;
   bool alternatif = false;
   node.lire_attr("sort", &sort);
   node.lire_attr("reverse", &reverse);
