@@ -229,6 +229,16 @@ AdressBookWindow::AdressBookWindow(QVRect<int32> frame)
 
 AdressBookWindow::~AdressBookWindow()
 {
+  // The shown book keeps its layout; then neither pane reaches the other
+  // while the gadgets go.
+  if (vue_carnets != nullptr) {
+    if (vue_carnets->chemin_courant.Length() > 0)
+      vue_carnets->sauve_parametres(vue_carnets->chemin_courant.Text());
+    vue_carnets->chemin_courant = "";
+    vue_carnets->liste_contacts = nullptr;
+  }
+  if (vue_contacts != nullptr)
+    vue_contacts->liste_carnets = nullptr;
   liste_fenetres.RemoveItem(this);
   if (fenetre_addressbook == this)
     fenetre_addressbook = nullptr;

@@ -482,7 +482,11 @@ bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> poin
 {
   if (message == nullptr || message->what != 'daus')
     return false;
-  int32 row = IndexOfItem(point.y, false);
+  // The row the drag points at, as the list highlights it.
+  int32 row = RollOveredItem();
+  if (row < 0)
+    row = IndexOfItem(point.y, false);
+  RollOverItem(-1, nullptr);
   String path;
   if (!chemin(row, &path))
     return false;
@@ -490,8 +494,12 @@ bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> poin
   if (message->FindString("addressbook", &source) == B_OK && path == source)
     return true;
   bool copy = (modifiers() & B_OPTION_KEY) != 0;
+  // Moved contacts leave the index: the shown rows forget their records
+  // and are built again.
+  if (!copy && liste_contacts != nullptr)
+    liste_contacts->detacher();
   int32 done = parlec_deposer_contacts(message, path.Text(), copy);
-  if (done > 0 && liste_contacts != nullptr)
+  if (liste_contacts != nullptr && (done > 0 || !copy))
     liste_contacts->mise_a_jour();
   return done > 0;
 }

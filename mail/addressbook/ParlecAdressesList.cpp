@@ -78,6 +78,9 @@ ParlecAdressesList::ParlecAdressesList()
       columns{}
 {
   SetMessage('sead');
+  // Several contacts are chosen at once (Shift, Ctrl, Select All) to be
+  // dragged, deleted or written to together.
+  SetListMode(1);
   for (int32 i = 0; i < kColumns; i++) {
     auto* column = new ParlecAdressesListColumn();
     column->SetLabel(qv_locale_string(kTitles[i].id, kTitles[i].title));
@@ -99,11 +102,16 @@ ParlecAdressesList::~ParlecAdressesList()
   }
 }
 
-void ParlecAdressesList::RemoveAllRows()
+void ParlecAdressesList::detacher()
 {
   for (int32 i = 0; i < CountItems(); i++)
     if (ParlecListItemAddress* row = Row(i))
       row->adresse = nullptr;
+}
+
+void ParlecAdressesList::RemoveAllRows()
+{
+  detacher();
   delete MakeEmpty(false);
 }
 
@@ -130,7 +138,10 @@ void ParlecAdressesList::ajouter(int32 index, int32 position)
 void ParlecAdressesList::mise_a_jour()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
-  DeselectAll(false);
+  // The rows forget their records first: the index may have dropped some,
+  // and deselecting draws the rows.
+  detacher();
+  DeselectAll(true);
   RemoveAllRows();
   Off(bouton_editer);
   Off(bouton_effacer);
@@ -298,7 +309,7 @@ int32 ParlecAdressesList::remplir_drag(BMessage* message)
   int32 count = 0;
   for (int32 i = 0; i < CountItems(); i++) {
     ParlecListItemAddress* row = Row(i);
-    if (row == nullptr || !row->IsSelected())
+    if (row == nullptr || !IsItemSelected(i))
       continue;
     count++;
     if (row->adresse != nullptr && row->adresse->ref != nullptr)
@@ -321,8 +332,10 @@ void ParlecAdressesList::DraggingRequested(QVPoint<int32>, BMessage* message)
   if (count <= 0)
     return;
   const BBitmap* icon = count == 1 ? icone_person : icone_group;
+  // The picture rides beside the pointer, not under it: a display that
+  // shows it as a window of its own must not get the release on it.
   if (icon != nullptr)
-    DragMessage(message, new BBitmap(icon), QVPoint<int32>(10, 10), be_app);
+    DragMessage(message, new BBitmap(icon), QVPoint<int32>(-8, 8), be_app);
   else
     DragMessage(message, QVRect<int32>(0, 0, 15, 15), be_app);
   if (liste_carnets != nullptr)
@@ -340,6 +353,8 @@ bool ParlecAdressesList::deposer(BMessage* message)
   BDirectory target;
   if (parlec_book_folder(nom_carnet.Text(), &target) != B_OK)
     return false;
+  // The records of the moved contacts go from the index: no row keeps one.
+  detacher();
   bool moved = false;
   int32 type = 0;
   int32 next_ref = 0;

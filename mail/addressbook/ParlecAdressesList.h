@@ -51,6 +51,8 @@ public:
   int32 mise_a_jour(entry_ref* ref, int32 etat);
   void affiche_nb_items();
   void effacer_tout();
+  // Every row forgets its contact record (before the index drops records).
+  void detacher();
   void recuperer_info_colonne(int32 position, ParlecColonneInfo* info);
 
   // Fills `message` with the selected rows ('daus'); the number of rows.

@@ -495,3 +495,39 @@ TEST(ContactManagerWindow, MenuEnablingAndWeights)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactManagerTest, DropOnABookRowRefillsTheShownBookWithoutItsMovedRecords)
+{
+  Folder("Work");
+  Person("a", {{"nickname", "Anna"}});
+  Person("b", {{"nickname", "Ben"}});
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  list.liste_carnets = &tree;
+  tree.init();
+  tree.Select(0, false);
+  BMessage clab('clab');
+  tree.MessageReceived(&clab);
+  ASSERT_EQ(2, list.CountItems());
+  list.Select(0, false);
+  BMessage drag;
+  ASSERT_EQ(1, list.remplir_drag(&drag));
+  std::string moved = list.Row(0)->nom.Text();
+
+  // The row of Work, found as the list finds a point.
+  QVRect<int32> row = tree.ItemRect(1);
+  ASSERT_TRUE(tree.MessageDropped(&drag, QVPoint<int32>(row.left + 20, (row.top + row.bottom) / 2)));
+  // The shown book lost the moved contact, drawn and deselected with no
+  // row left on a freed record.
+  ASSERT_EQ(1, list.CountItems());
+  EXPECT_NE(moved, list.Row(0)->nom.Text());
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Work/" + std::string(moved == "Anna" ? "a" : "b")))));
+  // A second drop of the same message finds no file left to move.
+  EXPECT_FALSE(tree.MessageDropped(&drag, QVPoint<int32>(row.left + 20, (row.top + row.bottom) / 2)));
+}
+
+}  // namespace
