@@ -432,6 +432,7 @@ void ParlecAdressBookList::Selected()
     }
   } else {
     liste_contacts->texte_recherche = "";
+    liste_contacts->affiche_nb_items();
   }
 }
 

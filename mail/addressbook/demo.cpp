@@ -6,9 +6,8 @@
 //                       books (some in groups, some without an address), and
 //                       quits
 //   --report            prints the screen points of the tree rows ("book N X
-//                       Y"), of the column headers ("header ID X Y"), of the
-//                       first contact rows ("contact N X Y") and of the
-//                       search field ("search X Y"), then "ready" once the
+//                       Y"), of the column headers ("header ID X Y") and of
+//                       the search field ("search X Y"), then "ready" once the
 //                       window is drawn, and "book N" each time the shown
 //                       book changes
 //   --headless-dir DIR  draws on the headless display, selects the books 0
@@ -176,6 +175,8 @@ private:
   {
     if (!fWindow->Lock())
       return;
+    // As a click on the row does: the tree takes the focus.
+    fWindow->vue_carnets->MakeFocus(true);
     fWindow->vue_carnets->Select(book, true);
     fWindow->Unlock();
     demo_snapshot::SyncWindow(fWindow);
@@ -202,28 +203,27 @@ private:
       QVRect<int32> at = gadget->Frame();
       return demo_program::Point(int32(frame.left) + at.left + x, int32(frame.top) + at.top + y);
     };
+    // Rows are placed in list coordinates; the list turns them into the
+    // window's.
+    auto row_point = [&](QVListView* list, int32 index) {
+      QVRect<int32> row = list->ItemRect(index);
+      QVPoint<int32> at = list->ConvertToListView(QVPoint<int32>(40, (row.top + row.bottom) / 2));
+      return demo_program::Point(int32(frame.left) + at.x, int32(frame.top) + at.y);
+    };
     ParlecAdressBookList* tree = fWindow->vue_carnets;
-    for (int32 i = 0; i < tree->CountItems(); i++) {
-      QVRect<int32> row = tree->ItemRect(i);
-      demo_snapshot::Report("book " + std::to_string(i) + " " +
-                            demo_program::Point(int32(frame.left) + row.left + 40,
-                                                int32(frame.top) + (row.top + row.bottom) / 2));
-    }
+    for (int32 i = 0; i < tree->CountItems(); i++)
+      demo_snapshot::Report("book " + std::to_string(i) + " " + row_point(tree, i));
     ParlecAdressesList* list = fWindow->vue_contacts;
-    int32 x = 0;
+    QVRect<int32> area = list->ItemsArea();
+    int32 x = area.left;
     for (int32 i = 0; i < list->CountColumns(); i++) {
       QVListColumn* column = list->ColumnAt(i);
       if (column->IsHidden())
         continue;
       demo_snapshot::Report("header " + std::to_string(column->ID()) + " " +
-                            screen(list, x + column->Width() / 2, 8));
+                            demo_program::Point(int32(frame.left) + x + column->Width() / 2,
+                                                int32(frame.top) + area.top - 8));
       x += column->Width();
-    }
-    for (int32 i = 0; i < 5 && i < list->CountItems(); i++) {
-      QVRect<int32> row = list->ItemRect(i);
-      demo_snapshot::Report("contact " + std::to_string(i) + " " +
-                            demo_program::Point(int32(frame.left) + row.left + 40,
-                                                int32(frame.top) + (row.top + row.bottom) / 2));
     }
     demo_snapshot::Report("search " + screen(fWindow->saisie_recherche, fWindow->saisie_recherche->Frame().Width() - 20, 8));
     fWindow->Unlock();
