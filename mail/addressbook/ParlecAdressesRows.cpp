@@ -20,31 +20,45 @@ const char* Text(const String& text)
   return text.Text() != nullptr ? text.Text() : "";
 }
 
-// The text compared for one row: the row's name, or the contact's field.
-String CompareText(const QVListItem* item, uint32 id, bool domaine)
+// The text compared for one row: the row's name, or the contact's field
+// (read in place: sorting compares each row many times).
+const char* CompareText(const QVListItem* item, uint32 id)
+{
+  auto* row = static_cast<const ParlecListItemAddress*>(item);
+  if (row->type != 0 || row->adresse == nullptr)
+    return Text(row->nom);
+  if (id == 2) {
+    const char* email = row->adresse->email(-1);
+    return email != nullptr ? email : Text(row->nom);
+  }
+  return parlec_contact_field(row->adresse, id);
+}
+
+// The domain order's text: the default address's domain, labels from the
+// top level down; the row's name without an address.
+String DomainText(const QVListItem* item)
 {
   auto* row = static_cast<const ParlecListItemAddress*>(item);
   String text = row->nom;
-  if (row->type != 0 || row->adresse == nullptr)
-    return text;
-  if (id == 2) {
-    const char* email = row->adresse->email(-1);
-    if (email != nullptr) {
+  if (row->type == 0 && row->adresse != nullptr) {
+    if (const char* email = row->adresse->email(-1)) {
       text = email;
-      if (domaine)
-        text.reverse_domain();
+      text.reverse_domain();
     }
-    return text;
   }
-  text = parlec_contact_field(row->adresse, id);
   return text;
 }
 
 int32 Compare(const QVListItem* a, const QVListItem* b, bool ordre, uint32 id, bool domaine)
 {
-  String left = CompareText(a, id, domaine);
-  String right = CompareText(b, id, domaine);
-  int32 r = strcasecmp(Text(left), Text(right));
+  int32 r;
+  if (domaine) {
+    String left = DomainText(a);
+    String right = DomainText(b);
+    r = strcasecmp(Text(left), Text(right));
+  } else {
+    r = strcasecmp(CompareText(a, id), CompareText(b, id));
+  }
   return ordre ? r : -r;
 }
 
