@@ -127,6 +127,8 @@ int32 parlec_deposer_contacts(BMessage* message, const char* book, bool copy)
   return done;
 }
 
+std::function<void(BMessage*)> ParlecAdressBookList::commande_en_attente;
+
 // --- Rows -----------------------------------------------------------------------
 
 ParlecAdressBookListItem::ParlecAdressBookListItem(AddressBook* book) : carnet(book), hauteur_texte(0) {}
@@ -466,7 +468,73 @@ void ParlecAdressBookList::MessageReceived(BMessage* message)
         if (item->Collapsable())
           Collapse(item, message->what == 'coab', true);
       return;
+    case 'mdab': faire_defaut(); return;
+    case 'casa': copier_parametres(); return;
+    case 'adst':
+    case 'adss':
+    case 'rest':
+    case 'dsta':
+      if (commande_en_attente)
+        commande_en_attente(message);
+      return;
     default: QVListView::MessageReceived(message); return;
+  }
+}
+
+void ParlecAdressBookList::faire_defaut()
+{
+  if (liste_addressbook == nullptr)
+    return;
+  auto* selected = static_cast<ParlecAdressBookListItem*>(ItemAt(CurrentSelection()));
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    for (int32 i = 0; i < liste_addressbook->CountItems(); i++)
+      liste_addressbook->Book(i)->is_default = false;
+    if (selected != nullptr && selected->carnet != nullptr)
+      selected->carnet->is_default = true;
+    // Written at once (and again at the end of the run), so that a crash
+    // does not lose the choice.
+    liste_addressbook->ecrire_defaut();
+  }
+  RedrawSelf();
+  update_addressbooks(0);
+}
+
+void ParlecAdressBookList::copier_parametres()
+{
+  String selected;
+  if (liste_contacts == nullptr || liste_addressbook == nullptr || !chemin(CurrentSelection(), &selected))
+    return;
+  const int32 count = liste_contacts->CountColumns();
+  std::vector<ParlecColonneInfo> infos(count);
+  for (int32 n = 0; n < count; n++) {
+    infos[n] = ParlecColonneInfo{100, 0, int8(n)};
+    liste_contacts->recuperer_info_colonne(n, &infos[n]);
+  }
+  int32 sort = liste_contacts->SelectedColumn();
+  QVListColumn* column = sort >= 0 ? liste_contacts->ColumnAt(sort) : nullptr;
+  bool reverse = column != nullptr && column->SortOrder();
+  int32 selection = liste_contacts->CurrentSelection();
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; i < liste_addressbook->CountItems(); i++) {
+    String path = liste_addressbook->Path(i);
+    if (path == selected)
+      continue;
+    ParlecNode node;
+    if (!OpenBook(path.Text(), &node))
+      continue;
+    for (int32 n = 0; n < count; n++) {
+      char name[64];
+      std::snprintf(name, sizeof name, "largeur_colonne_%ld", long(n));
+      node.ecrire_attr(name, infos[n].largeur);
+      std::snprintf(name, sizeof name, "cacher_colonne_%ld", long(n));
+      node.ecrire_attr(name, infos[n].cacher);
+      std::snprintf(name, sizeof name, "id_colonne_%ld", long(n));
+      node.ecrire_attr(name, infos[n].id);
+    }
+    node.ecrire_attr("sort", column != nullptr ? sort : int32(-1));
+    node.ecrire_attr("reverse", reverse);
+    node.ecrire_attr("selection", selection);
   }
 }
 

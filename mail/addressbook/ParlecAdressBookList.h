@@ -7,6 +7,8 @@
 #ifndef PARLEC_ADRESS_BOOK_LIST_H
 #define PARLEC_ADRESS_BOOK_LIST_H
 
+#include <functional>
+
 #include "CString.h"
 #include "QVListItem.h"
 #include "QVListView.h"
@@ -66,6 +68,16 @@ public:
   void SelectionChanged() override;
   void RollOverItem(int32 index, const BMessage* message) override;
   void MarkItem(int32 index, const BMessage* message) override;
+
+  // 'mdab': the selected book becomes the default one.
+  void faire_defaut();
+  // 'casa': the contact list's layout goes to every other book's folder
+  // (each keeps its own domain-order choice).
+  void copier_parametres();
+
+  // The book commands that come with the name prompt (add, add below,
+  // rename, delete): until then each is handed here.
+  static std::function<void(BMessage*)> commande_en_attente;
 
   int32 index_courant;
   // The book whose layout the contact list holds, by path: a fold above it

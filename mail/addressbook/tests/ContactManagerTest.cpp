@@ -531,3 +531,71 @@ TEST_F(ContactManagerTest, DropOnABookRowRefillsTheShownBookWithoutItsMovedRecor
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactManagerTest, MakeDefaultWritesTheFlagsAtOnceAndCopySettingsSkipsDomainOrder)
+{
+  Folder("Work/Team");
+  Folder("Family");
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  tree.init();
+  ASSERT_EQ(4, tree.CountItems());
+
+  // Work/Team becomes the default.
+  tree.Select(3, false);
+  BMessage mdab('mdab');
+  tree.MessageReceived(&mdab);
+  auto flag = [](const std::string& path) {
+    bool value = false;
+    BNode(path.c_str()).ReadAttr("default", B_BOOL_TYPE, 0, &value, 1);
+    return value;
+  };
+  EXPECT_TRUE(flag(PeoplePath("Work/Team")));
+  EXPECT_FALSE(flag(kPeople));
+  EXPECT_STREQ("Work/Team", liste_addressbook->DefaultPath().Text());
+
+  // Family's layout goes to the three other folders, "alternatif" aside.
+  {
+    BEntry entry(PeoplePath("Work").c_str());
+    ParlecNode work(&entry);
+    work.ecrire_attr("alternatif", true);
+  }
+  tree.Select(1, false);
+  BMessage clab('clab');
+  tree.MessageReceived(&clab);
+  list.ResizeColumnByID(321, 4);
+  list.DeselectAllColumns();
+  list.ColumnAt(3)->SetSelected(true);
+  list.ColumnAt(3)->SetSortOrder(false);
+  BMessage casa('casa');
+  tree.MessageReceived(&casa);
+  for (const char* book : {"", "Work", "Work/Team"}) {
+    BEntry entry(PeoplePath(book).c_str());
+    ParlecNode node(&entry);
+    int16 width = 0;
+    int32 sort = -9;
+    bool reverse = true;
+    EXPECT_TRUE(node.lire_attr("largeur_colonne_4", &width)) << book;
+    EXPECT_EQ(321, width) << book;
+    EXPECT_TRUE(node.lire_attr("sort", &sort)) << book;
+    EXPECT_EQ(3, sort) << book;
+    EXPECT_TRUE(node.lire_attr("reverse", &reverse)) << book;
+    EXPECT_FALSE(reverse) << book;
+  }
+  BEntry work_entry(PeoplePath("Work").c_str());
+  ParlecNode work(&work_entry);
+  bool alternatif = false;
+  EXPECT_TRUE(work.lire_attr("alternatif", &alternatif));
+  EXPECT_TRUE(alternatif);
+  // The selected book's folder waits for the selection to change.
+  BEntry family_entry(PeoplePath("Family").c_str());
+  ParlecNode family(&family_entry);
+  int16 width = 0;
+  EXPECT_FALSE(family.lire_attr("largeur_colonne_4", &width));
+}
+
+}  // namespace
