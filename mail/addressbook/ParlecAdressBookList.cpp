@@ -26,6 +26,9 @@
 #include "QVListColumn.h"
 #include "QVLocale.h"
 #include "QVStringItem.h"
+#include "QVAlert.h"
+#include "ParlecSaisieNomAddressBookWindow.h"
+#include "Screen.h"
 
 namespace {
 
@@ -128,6 +131,36 @@ int32 parlec_deposer_contacts(BMessage* message, const char* book, bool copy)
 }
 
 std::function<void(BMessage*)> ParlecAdressBookList::commande_en_attente;
+
+std::function<bool(char*, size_t, bool)> ParlecAdressBookList::demander_nom =
+    [](char* nom, size_t taille, bool renommer) {
+      auto* prompt = new ParlecSaisieNomAddressBookWindow(nom, renommer);
+      if (prompt->Lock()) {
+        BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+        BRect bounds = prompt->Bounds();
+        prompt->MoveTo(BPoint(int32((screen.Width() - bounds.Width()) * 0.5),
+                              int32((screen.Height() - bounds.Height()) * 0.5)));
+        prompt->Unlock();
+      }
+      // The prompt's initial text is the caller's buffer: copied before the
+      // answer overwrites it.
+      return prompt->Go(nom, taille);
+    };
+
+std::function<void(const char*, const char*)> ParlecAdressBookList::alerte = [](const char* texte,
+                                                                               const char* bouton) {
+  (new QVAlert(texte, bouton, nullptr, nullptr, nullptr, nullptr))->Go();
+};
+
+std::function<void(const char*, const char*, bool)> ParlecAdressBookList::check_filters_addressbook;
+
+// Whether a typed or pasted name can name one book folder.
+bool parlec_book_name_ok(const char* name)
+{
+  if (name == nullptr || name[0] == 0 || std::strchr(name, '/') != nullptr)
+    return false;
+  return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
 
 // --- Rows -----------------------------------------------------------------------
 
@@ -470,15 +503,121 @@ void ParlecAdressBookList::MessageReceived(BMessage* message)
       return;
     case 'mdab': faire_defaut(); return;
     case 'casa': copier_parametres(); return;
-    case 'adst':
-    case 'adss':
+    case 'adst': ajouter_carnet(false); return;
+    case 'adss': ajouter_carnet(true); return;
     case 'rest':
+    case 'seab': renommer_carnet(); return;
     case 'dsta':
       if (commande_en_attente)
         commande_en_attente(message);
       return;
     default: QVListView::MessageReceived(message); return;
   }
+}
+
+void ParlecAdressBookList::ajouter_carnet(bool sous_carnet)
+{
+  const int32 selected = CurrentSelection();
+  String parent;
+  if (sous_carnet && (selected <= 0 || !chemin(selected, &parent)))
+    return;
+  char name[4096] = "";
+  if (!demander_nom || !demander_nom(name, sizeof name, false))
+    return;
+  bool made = false;
+  if (!parlec_book_name_ok(name)) {
+    made = false;
+  } else if (sous_carnet) {
+    String full = parent;
+    full += "/";
+    full += name;
+    int32 existing = -1;
+    {
+      ParlecAddressBookLocker hold(parlec_addressbook_lock());
+      existing = liste_addressbook->recherche_full(full.Text());
+    }
+    if (existing != -1) {
+      char text[4200];
+      std::snprintf(text, sizeof text, "%s %s %s", qv_locale_string(427, "The sub-address book"), name,
+                    qv_locale_string(428, "already exists!!!"));
+      if (alerte)
+        alerte(text, qv_locale_string(1, "OK"));
+      return;
+    }
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    made = liste_addressbook->ajouter(name, parent.Text());
+  } else {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    made = liste_addressbook->ajouter(name, 0, 0, -1, true);
+  }
+  if (!made) {
+    if (alerte)
+      alerte(qv_locale_string(472, "Error when creating this addressbook"), qv_locale_string(1, "OK"));
+    return;
+  }
+  DeselectAll(true);
+  init();
+  Select(selected, true);
+  JumpToSelected();
+  update_addressbooks(0);
+}
+
+void ParlecAdressBookList::renommer_carnet()
+{
+  const int32 selected = CurrentSelection();
+  auto* row = static_cast<ParlecAdressBookListItem*>(selected > 0 ? ItemAt(selected) : nullptr);
+  if (row == nullptr || row->carnet == nullptr || liste_addressbook == nullptr)
+    return;
+  char name[4096];
+  std::snprintf(name, sizeof name, "%s", row->carnet->nom.Text() != nullptr ? row->carnet->nom.Text() : "");
+  if (!demander_nom || !demander_nom(name, sizeof name, true))
+    return;
+  String old_path;
+  chemin(selected, &old_path);
+  // The paths of the book and of every book below it, taken before the
+  // change: the filters naming any of them follow.
+  std::vector<std::string> old_paths;
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    int32 at = liste_addressbook->recherche_full(old_path.Text());
+    for (int32 i = at; at >= 0 && i < liste_addressbook->CountItems(); i++) {
+      if (i > at && liste_addressbook->Book(i)->level <= liste_addressbook->Book(at)->level)
+        break;
+      old_paths.push_back(liste_addressbook->Path(i).Text());
+    }
+  }
+  BDirectory folder;
+  BEntry entry;
+  bool renamed = parlec_book_name_ok(name) && parlec_book_folder(old_path.Text(), &folder) == B_OK &&
+                 folder.GetEntry(&entry) == B_OK && entry.Rename(name, false) == B_OK;
+  if (!renamed) {
+    if (alerte)
+      alerte(qv_locale_string(471, "Error renaming this addressbook"), qv_locale_string(3, "Yes"));
+    return;
+  }
+  String new_path;
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    row->carnet->nom = name;
+    chemin(selected, &new_path);
+    if (liste_adresse != nullptr)
+      liste_adresse->renommer_addressbook(old_path.Text(), new_path.Text());
+  }
+  // The shown book's layout goes with it.
+  if (chemin_courant == old_path)
+    chemin_courant = new_path.Text();
+  if (liste_contacts != nullptr && liste_contacts->nom_carnet == old_path)
+    liste_contacts->nom_carnet = new_path.Text();
+  for (const std::string& path : old_paths) {
+    String moved = path.c_str();
+    parlec_rename_book_path(&moved, old_path.Text(), new_path.Text());
+    if (check_filters_addressbook)
+      check_filters_addressbook(path.c_str(), moved.Text(), true);
+  }
+  init();
+  Select(selected, true);
+  JumpToSelected();
+  update_addressbooks(0);
 }
 
 void ParlecAdressBookList::faire_defaut()

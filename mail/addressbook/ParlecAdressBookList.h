@@ -34,6 +34,9 @@ public:
   int32 hauteur_texte;
 };
 
+// Whether a typed or pasted name can name one book folder: not empty, not
+// "." or "..", no "/".
+bool parlec_book_name_ok(const char* name);
 // The layout clamp of a stored column width: 100..500.
 int32 parlec_clamp_column_width(int32 width);
 // Moves the contacts of a 'daus' message into `book` (the people folder for
@@ -75,9 +78,25 @@ public:
   // (each keeps its own domain-order choice).
   void copier_parametres();
 
-  // The book commands that come with the name prompt (add, add below,
-  // rename, delete): until then each is handed here.
+  // 'adst', 'adss': a new book at the top or below the selected one.
+  void ajouter_carnet(bool sous_carnet);
+  // 'rest', 'seab': the selected book gets a new name.
+  void renommer_carnet();
+
+  // Delete ('dsta') comes with its alerts later: until then it is handed
+  // here.
   static std::function<void(BMessage*)> commande_en_attente;
+  // Asks for a book name (the name prompt unless a test sets another
+  // answer): false when cancelled; `nom` holds the current name for a
+  // rename and the answer after.
+  static std::function<bool(char* nom, size_t taille, bool renommer)> demander_nom;
+  // Shows an alert (a toolkit alert unless a test sets another).
+  static std::function<void(const char* texte, const char* bouton)> alerte;
+  // Points the filters that name the book `ancien` at `nouveau` (renaming)
+  // or at "Main Address Book"; the filters come later, until then the calls
+  // are handed here.
+  static std::function<void(const char* ancien, const char* nouveau, bool renommer)>
+      check_filters_addressbook;
 
   int32 index_courant;
   // The book whose layout the contact list holds, by path: a fold above it

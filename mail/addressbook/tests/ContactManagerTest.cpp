@@ -599,3 +599,148 @@ TEST_F(ContactManagerTest, MakeDefaultWritesTheFlagsAtOnceAndCopySettingsSkipsDo
 }
 
 }  // namespace
+
+namespace {
+
+// The tree's book commands with scripted prompt answers and alerts, and the
+// filter stand-in's calls recorded.
+class BookCommandsTest : public ContactManagerTest {
+protected:
+  void SetUp() override
+  {
+    ContactManagerTest::SetUp();
+    fPrompt = ParlecAdressBookList::demander_nom;
+    fAlert = ParlecAdressBookList::alerte;
+    ParlecAdressBookList::demander_nom = [this](char* nom, size_t taille, bool renommer) {
+      fAsked.push_back(std::string(renommer ? "rename:" : "new:") + nom);
+      if (fAnswers.empty())
+        return false;
+      std::snprintf(nom, taille, "%s", fAnswers.front().c_str());
+      fAnswers.erase(fAnswers.begin());
+      return true;
+    };
+    ParlecAdressBookList::alerte = [this](const char* text, const char*) { fAlerts.push_back(text); };
+    ParlecAdressBookList::check_filters_addressbook = [this](const char* old_book, const char* new_book,
+                                                             bool renaming) {
+      fFilters.push_back(std::string(old_book) + ">" + new_book + (renaming ? "" : " (deleted)"));
+    };
+  }
+
+  void TearDown() override
+  {
+    ParlecAdressBookList::demander_nom = fPrompt;
+    ParlecAdressBookList::alerte = fAlert;
+    ParlecAdressBookList::check_filters_addressbook = nullptr;
+    ContactManagerTest::TearDown();
+  }
+
+  static std::string Books(ParlecAdressBookList& tree)
+  {
+    std::string text;
+    for (int32 i = 0; i < tree.FullCountItems(); i++) {
+      String path;
+      auto* row = static_cast<ParlecAdressBookListItem*>(tree.FullItemAt(i));
+      liste_addressbook->chemin_inverse(row->carnet, &path);
+      text += (text.empty() ? "" : ",") + std::string(path.Text());
+    }
+    return text;
+  }
+
+  void Command(ParlecAdressBookList& tree, uint32 what)
+  {
+    BMessage message(what);
+    tree.MessageReceived(&message);
+  }
+
+  std::vector<std::string> fAnswers, fAsked, fAlerts, fFilters;
+  std::function<bool(char*, size_t, bool)> fPrompt;
+  std::function<void(const char*, const char*)> fAlert;
+};
+
+TEST_F(BookCommandsTest, CreateBooksAndSubBooksRefusingBadNamesAndClashes)
+{
+  Folder("Work/Team");
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  tree.init();
+
+  fAnswers = {"Clients"};
+  Command(tree, 'adst');
+  EXPECT_EQ("Main Address Book,Clients,Work,Work/Team", Books(tree));
+  EXPECT_TRUE(std::filesystem::is_directory(Real(PeoplePath("Clients"))));
+
+  // Empty, dot names and pasted separators are refused with the alert.
+  for (const char* bad : {"", ".", "..", "a/b", "Clients"}) {
+    fAnswers = {bad};
+    fAlerts.clear();
+    Command(tree, 'adst');
+    ASSERT_EQ(1u, fAlerts.size()) << bad;
+    EXPECT_EQ("Error when creating this addressbook", fAlerts[0]) << bad;
+  }
+  EXPECT_EQ("Main Address Book,Clients,Work,Work/Team", Books(tree));
+  EXPECT_FALSE(std::filesystem::exists(Real(PeoplePath("a"))));
+
+  // A sub-book needs a selected book other than Main; a clash alerts.
+  fAsked.clear();
+  tree.Select(0, false);
+  Command(tree, 'adss');
+  EXPECT_TRUE(fAsked.empty());
+  tree.Select(2, false);
+  fAnswers = {"Team"};
+  fAlerts.clear();
+  Command(tree, 'adss');
+  ASSERT_EQ(1u, fAlerts.size());
+  EXPECT_EQ("The sub-address book Team already exists!!!", fAlerts[0]);
+  fAnswers = {"Alpha"};
+  Command(tree, 'adss');
+  EXPECT_EQ("Main Address Book,Clients,Work,Work/Alpha,Work/Team", Books(tree));
+  EXPECT_TRUE(std::filesystem::is_directory(Real(PeoplePath("Work/Alpha"))));
+  // A cancelled prompt changes nothing.
+  Command(tree, 'adst');
+  EXPECT_EQ("Main Address Book,Clients,Work,Work/Alpha,Work/Team", Books(tree));
+}
+
+TEST_F(BookCommandsTest, RenameMovesContactsAndRepointsFiltersOfTheBookAndItsSubBooks)
+{
+  Folder("Work/Team");
+  Folder("Family");
+  Person("Work/w", {{"nickname", "Walt"}});
+  Person("Work/Team/t", {{"nickname", "Tess"}});
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  list.liste_carnets = &tree;
+  tree.init();
+  ASSERT_EQ("Main Address Book,Family,Work,Work/Team", Books(tree));
+
+  // A clash with an existing folder: the rename alert, nothing changes.
+  tree.Select(1, false);
+  fAnswers = {"Work"};
+  Command(tree, 'rest');
+  ASSERT_EQ(1u, fAlerts.size());
+  EXPECT_EQ("Error renaming this addressbook", fAlerts[0]);
+  EXPECT_EQ("rename:Family", fAsked.back());
+  EXPECT_TRUE(fFilters.empty());
+  EXPECT_EQ("Main Address Book,Family,Work,Work/Team", Books(tree));
+
+  tree.Select(2, false);
+  fAnswers = {"Job"};
+  Command(tree, 'rest');
+  EXPECT_EQ("Main Address Book,Family,Job,Job/Team", Books(tree));
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Job/Team/t"))));
+  EXPECT_EQ((std::vector<std::string>{"Work>Job", "Work/Team>Job/Team"}), fFilters);
+  Adresse* tess = liste_adresse->retourne(liste_adresse->recherche_people("Tess", true));
+  Adresse* walt = liste_adresse->retourne(liste_adresse->recherche_people("Walt", true));
+  EXPECT_STREQ("Job/Team", tess->addressbook.Text());
+  EXPECT_STREQ("Job", walt->addressbook.Text());
+  // Main Address Book is never renamed.
+  fAsked.clear();
+  tree.Select(0, false);
+  Command(tree, 'rest');
+  EXPECT_TRUE(fAsked.empty());
+}
+
+}  // namespace
