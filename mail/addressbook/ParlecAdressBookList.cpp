@@ -154,6 +154,13 @@ std::function<void(const char*, const char*)> ParlecAdressBookList::alerte = [](
 
 std::function<void(const char*, const char*, bool)> ParlecAdressBookList::check_filters_addressbook;
 
+std::function<int32(const char*)> ParlecAdressBookList::question_suppression = [](const char* texte) {
+  return (new QVAlert(texte, qv_locale_string(2, "Cancel"),
+                      qv_locale_string(478, "Move them to the Main Address Book"),
+                      qv_locale_string(479, "Delete them"), nullptr, nullptr))
+      ->Go();
+};
+
 // Whether a typed or pasted name can name one book folder.
 bool parlec_book_name_ok(const char* name)
 {
@@ -507,10 +514,7 @@ void ParlecAdressBookList::MessageReceived(BMessage* message)
     case 'adss': ajouter_carnet(true); return;
     case 'rest':
     case 'seab': renommer_carnet(); return;
-    case 'dsta':
-      if (commande_en_attente)
-        commande_en_attente(message);
-      return;
+    case 'dsta': supprimer_carnet(); return;
     default: QVListView::MessageReceived(message); return;
   }
 }
@@ -617,6 +621,80 @@ void ParlecAdressBookList::renommer_carnet()
   init();
   Select(selected, true);
   JumpToSelected();
+  update_addressbooks(0);
+}
+
+void ParlecAdressBookList::supprimer_carnet()
+{
+  const int32 selected = CurrentSelection();
+  auto* row = static_cast<ParlecAdressBookListItem*>(selected > 0 ? ItemAt(selected) : nullptr);
+  String path;
+  if (row == nullptr || row->carnet == nullptr || liste_addressbook == nullptr || !chemin(selected, &path))
+    return;
+  // The book and every book below it, by path, taken before the change.
+  std::vector<std::string> paths;
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    int32 at = liste_addressbook->recherche_full(path.Text());
+    for (int32 i = at; at >= 0 && i < liste_addressbook->CountItems(); i++) {
+      if (i > at && liste_addressbook->Book(i)->level <= liste_addressbook->Book(at)->level)
+        break;
+      paths.push_back(liste_addressbook->Path(i).Text());
+    }
+  }
+  BDirectory folder;
+  bool readable = parlec_book_folder(path.Text(), &folder) == B_OK;
+  int32 entries = readable ? folder.CountEntries() : 0;
+  // The shown rows forget their records: the contacts may leave the index.
+  if (liste_contacts != nullptr)
+    liste_contacts->detacher();
+  if (entries > 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%s %ld %s. %s", qv_locale_string(475, "This addressbook contains"),
+                  long(entries), qv_locale_string(476, "entries"),
+                  qv_locale_string(477, "What do you want to do with them?"));
+    int32 answer = question_suppression ? question_suppression(text) : 0;
+    if (answer != 1 && answer != 2) {
+      if (liste_contacts != nullptr)
+        liste_contacts->mise_a_jour();
+      return;
+    }
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    if (answer == 1)
+      deplace_efface_adresse_unique_recursif_main(folder, &dossier_adresses);
+    else
+      efface_adresse_unique_recursif(folder);
+  }
+  for (const std::string& book : paths)
+    if (check_filters_addressbook)
+      check_filters_addressbook(book.c_str(), "", false);
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    bool was_default = false;
+    for (const std::string& book : paths) {
+      int32 at = liste_addressbook->recherche_full(book.c_str());
+      if (at >= 0 && liste_addressbook->Book(at)->is_default)
+        was_default = true;
+    }
+    liste_addressbook->supprimer(path.Text(), int32(paths.size()) - 1);
+    if (was_default && liste_addressbook->CountItems() > 0) {
+      liste_addressbook->Book(0)->is_default = true;
+      liste_addressbook->ecrire_defaut();
+    }
+  }
+  BEntry entry;
+  if (readable && folder.GetEntry(&entry) == B_OK)
+    entry.Remove();
+  // The deleted book's layout is never written.
+  chemin_courant = "";
+  index_courant = -1;
+  init();
+  RedrawSelf();
+  int32 next = selected >= CountItems() ? selected - 1 : selected;
+  Select(next, true);
+  JumpToSelected();
+  if (liste_contacts != nullptr)
+    liste_contacts->mise_a_jour();
   update_addressbooks(0);
 }
 

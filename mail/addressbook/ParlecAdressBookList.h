@@ -83,9 +83,16 @@ public:
   // 'rest', 'seab': the selected book gets a new name.
   void renommer_carnet();
 
-  // Delete ('dsta') comes with its alerts later: until then it is handed
-  // here.
+  // 'dsta': the selected book (never Main Address Book) goes, its
+  // contacts deleted or moved into Main Address Book as the user says.
+  void supprimer_carnet();
+
+  // Commands of other parts that reach the tree: handed here.
   static std::function<void(BMessage*)> commande_en_attente;
+  // Asks what to do with a deleted book's entries: 0 Cancel, 1 move them to
+  // Main Address Book, 2 delete them (a toolkit alert unless a test sets
+  // another answer).
+  static std::function<int32(const char* texte)> question_suppression;
   // Asks for a book name (the name prompt unless a test sets another
   // answer): false when cancelled; `nom` holds the current name for a
   // rename and the answer after.

@@ -620,6 +620,11 @@ protected:
       return true;
     };
     ParlecAdressBookList::alerte = [this](const char* text, const char*) { fAlerts.push_back(text); };
+    fQuestion = ParlecAdressBookList::question_suppression;
+    ParlecAdressBookList::question_suppression = [this](const char* text) {
+      fAlerts.push_back(text);
+      return fChoice;
+    };
     ParlecAdressBookList::check_filters_addressbook = [this](const char* old_book, const char* new_book,
                                                              bool renaming) {
       fFilters.push_back(std::string(old_book) + ">" + new_book + (renaming ? "" : " (deleted)"));
@@ -631,6 +636,7 @@ protected:
     ParlecAdressBookList::demander_nom = fPrompt;
     ParlecAdressBookList::alerte = fAlert;
     ParlecAdressBookList::check_filters_addressbook = nullptr;
+    ParlecAdressBookList::question_suppression = fQuestion;
     ContactManagerTest::TearDown();
   }
 
@@ -655,6 +661,8 @@ protected:
   std::vector<std::string> fAnswers, fAsked, fAlerts, fFilters;
   std::function<bool(char*, size_t, bool)> fPrompt;
   std::function<void(const char*, const char*)> fAlert;
+  std::function<int32(const char*)> fQuestion;
+  int32 fChoice = 0;
 };
 
 TEST_F(BookCommandsTest, CreateBooksAndSubBooksRefusingBadNamesAndClashes)
@@ -741,6 +749,72 @@ TEST_F(BookCommandsTest, RenameMovesContactsAndRepointsFiltersOfTheBookAndItsSub
   tree.Select(0, false);
   Command(tree, 'rest');
   EXPECT_TRUE(fAsked.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookCommandsTest, DeleteAsksAboutEntriesThenMovesOrDeletesThem)
+{
+  Folder("Work/Team");
+  Folder("Family");
+  Folder("Empty");
+  Person("Work/w", {{"nickname", "Walt"}});
+  Person("Work/Team/t", {{"nickname", "Tess"}});
+  Person("Family/f", {{"nickname", "Fay"}});
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  list.liste_carnets = &tree;
+  tree.init();
+  ASSERT_EQ("Main Address Book,Empty,Family,Work,Work/Team", Books(tree));
+
+  // Cancel: nothing changes. The count holds the sub-book.
+  tree.Select(3, false);
+  fChoice = 0;
+  Command(tree, 'dsta');
+  ASSERT_EQ(1u, fAlerts.size());
+  EXPECT_EQ("This addressbook contains 2 entries. What do you want to do with them?", fAlerts[0]);
+  EXPECT_EQ("Main Address Book,Empty,Family,Work,Work/Team", Books(tree));
+  EXPECT_TRUE(fFilters.empty());
+
+  // Move: the contacts of Work and Work/Team go to the people folder.
+  fChoice = 1;
+  Command(tree, 'dsta');
+  EXPECT_EQ("Main Address Book,Empty,Family", Books(tree));
+  EXPECT_FALSE(std::filesystem::exists(Real(PeoplePath("Work"))));
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("w"))));
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("t"))));
+  EXPECT_STREQ("Main Address Book",
+               liste_adresse->retourne(liste_adresse->recherche_people("Tess", true))->addressbook.Text());
+  EXPECT_EQ((std::vector<std::string>{"Work> (deleted)", "Work/Team> (deleted)"}), fFilters);
+
+  // Delete, of the default book: its contacts go, Main becomes the default.
+  tree.Select(2, false);
+  BMessage mdab('mdab');
+  tree.MessageReceived(&mdab);
+  fChoice = 2;
+  Command(tree, 'dsta');
+  EXPECT_EQ("Main Address Book,Empty", Books(tree));
+  EXPECT_EQ(-1, liste_adresse->recherche_people("Fay", true));
+  EXPECT_FALSE(std::filesystem::exists(Real(PeoplePath("Family"))));
+  EXPECT_STREQ("Main Address Book", liste_addressbook->DefaultPath().Text());
+  bool flag = false;
+  BNode(kPeople).ReadAttr("default", B_BOOL_TYPE, 0, &flag, 1);
+  EXPECT_TRUE(flag);
+
+  // An empty book goes without a question; Main is never deleted.
+  fAlerts.clear();
+  tree.Select(1, false);
+  Command(tree, 'dsta');
+  EXPECT_TRUE(fAlerts.empty());
+  EXPECT_EQ("Main Address Book", Books(tree));
+  tree.Select(0, false);
+  Command(tree, 'dsta');
+  EXPECT_EQ("Main Address Book", Books(tree));
+  EXPECT_TRUE(std::filesystem::is_directory(Real(kPeople)));
 }
 
 }  // namespace
