@@ -29,6 +29,9 @@
 #include "QVAlert.h"
 #include "ParlecSaisieNomAddressBookWindow.h"
 #include "Screen.h"
+#include "MenuItem.h"
+#include "ParlecMenu.h"
+#include "PopUpMenu.h"
 
 namespace {
 
@@ -161,6 +164,20 @@ std::function<int32(const char*)> ParlecAdressBookList::question_suppression = [
       ->Go();
 };
 
+namespace {
+
+void OpenMenuAsynchronously(BPopUpMenu* menu, QVPoint<int32> where)
+{
+  BPoint at(float(where.x), float(where.y));
+  // Released within this area, the menu stays open.
+  BRect area(at.x, at.y, at.x + 16, at.y + 10);
+  menu->Go(at, true, true, area, true);
+}
+
+}  // namespace
+
+void (*ParlecAdressBookList::ouvrir_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
+
 // Whether a typed or pasted name can name one book folder.
 bool parlec_book_name_ok(const char* name)
 {
@@ -242,7 +259,8 @@ ParlecAdressBookList::ParlecAdressBookList()
       bouton_sous_carnet(nullptr),
       bouton_defaut(nullptr),
       bouton_supprimer(nullptr),
-      fColumn(nullptr)
+      fColumn(nullptr),
+      menu_carnets(nullptr)
 {
   SetListMode(0);
   SetMessage('seab');
@@ -257,6 +275,36 @@ ParlecAdressBookList::ParlecAdressBookList()
   fColumn->Hideable(false);
   fColumn->Sortable(false);
   AddColumn(fColumn, -1);
+
+  auto* popup = new ParlecPopUpMenu("Address Books");
+  const struct {
+    uint32 id;
+    const char* label;
+    uint32 code;
+  } entries[] = {{395, "Add Address Book…", 'adst'},
+                 {396, "Add Sub-Address Book…", 'adss'},
+                 {398, "Rename Address Book…", 'rest'},
+                 {399, "Delete Address Book", 'dsta'},
+                 {0, nullptr, 0},
+                 {397, "Make Default", 'mdab'},
+                 {1030, "Copy settings to all folders", 'casa'}};
+  for (const auto& entry : entries) {
+    if (entry.label == nullptr)
+      popup->AddSeparatorItem();
+    else
+      popup->AddItem(new BMenuItem(qv_locale_string(entry.id, entry.label), new BMessage(entry.code)));
+  }
+  menu_carnets = popup;
+}
+
+BPopUpMenu* ParlecAdressBookList::menu(int32 row)
+{
+  for (int32 i : {1, 2, 3})
+    menu_carnets->ItemAt(i)->SetEnabled(row > 0);
+  for (int32 i : {5, 6})
+    menu_carnets->ItemAt(i)->SetEnabled(row >= 0);
+  menu_carnets->ItemAt(0)->SetEnabled(true);
+  return menu_carnets;
 }
 
 ParlecAdressBookList::~ParlecAdressBookList()
@@ -267,6 +315,7 @@ ParlecAdressBookList::~ParlecAdressBookList()
   delete MakeEmpty(false);
   RemoveColumn(fColumn);
   delete fColumn;
+  delete menu_carnets;
 }
 
 void ParlecAdressBookList::effacer_tout()
@@ -759,9 +808,22 @@ bool ParlecAdressBookList::MouseDown(QVPoint<int32> point, uint32 buttons, int32
 {
   if (buttons == 1)
     return QVListView::MouseDown(point, buttons, clicks);
-  if (buttons == 2)
-    return QVListView::MouseDown(point, 1, clicks);
-  return false;
+  if (buttons != 2)
+    return false;
+  // The row under the pointer is selected as a click selects it.
+  bool result = QVListView::MouseDown(point, 1, clicks);
+  // The right edge holds the scroll bar.
+  if (point.x > Frame().right - 16)
+    return result;
+  BPopUpMenu* popup = menu(CurrentSelection());
+  if (Window() != nullptr)
+    popup->SetTargetForItems(Window());
+  QVPoint<int32> mouse;
+  uint32 pressed = 0;
+  GetMouse(&mouse, &pressed);
+  if (ouvrir_menu)
+    ouvrir_menu(popup, ConvertToScreen(mouse));
+  return result;
 }
 
 bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> point)

@@ -15,6 +15,7 @@
 
 class AddressBook;
 class BMessage;
+class BPopUpMenu;
 class ParlecAdressesList;
 class ParlecQVToolBarIcon;
 
@@ -72,6 +73,12 @@ public:
   void RollOverItem(int32 index, const BMessage* message) override;
   void MarkItem(int32 index, const BMessage* message) override;
 
+  // The pop-up menu with its items enabled for the selected row `row`.
+  BPopUpMenu* menu(int32 row);
+  // Opens the pop-up menu at a screen point, without waiting (tests set
+  // another opener).
+  static void (*ouvrir_menu)(BPopUpMenu* menu, QVPoint<int32> where);
+
   // 'mdab': the selected book becomes the default one.
   void faire_defaut();
   // 'casa': the contact list's layout goes to every other book's folder
@@ -118,6 +125,7 @@ public:
 private:
   void Selected();
   QVListColumn* fColumn;
+  BPopUpMenu* menu_carnets;
 };
 
 #endif

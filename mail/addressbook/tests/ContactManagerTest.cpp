@@ -18,6 +18,8 @@
 #include "ParlecNode.h"
 #include "PeopleFolder.h"
 #include "QVStatusText.h"
+#include "MenuItem.h"
+#include "PopUpMenu.h"
 
 namespace {
 
@@ -815,6 +817,31 @@ TEST_F(BookCommandsTest, DeleteAsksAboutEntriesThenMovesOrDeletesThem)
   Command(tree, 'dsta');
   EXPECT_EQ("Main Address Book", Books(tree));
   EXPECT_TRUE(std::filesystem::is_directory(Real(kPeople)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactManagerTest, PopUpMenuItemsFollowTheSelectedRow)
+{
+  Folder("Work");
+  Load();
+  ParlecAdressBookList tree;
+  tree.init();
+  struct Case {
+    int32 row;
+    const char* enabled;  // items 0..6, "-" for the separator
+  } cases[] = {{-1, "1000-00"}, {0, "1000-11"}, {1, "1111-11"}};
+  for (const Case& c : cases) {
+    BPopUpMenu* menu = tree.menu(c.row);
+    ASSERT_EQ(7, menu->CountItems());
+    std::string enabled;
+    for (int32 i = 0; i < 7; i++)
+      enabled += i == 4 ? '-' : (menu->ItemAt(i)->IsEnabled() ? '1' : '0');
+    EXPECT_EQ(c.enabled, enabled) << c.row;
+  }
+  EXPECT_EQ(uint32('casa'), tree.menu(0)->ItemAt(6)->Message()->what);
 }
 
 }  // namespace
