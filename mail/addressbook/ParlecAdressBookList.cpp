@@ -29,6 +29,9 @@
 #include "QVAlert.h"
 #include "ParlecSaisieNomAddressBookWindow.h"
 #include "Screen.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "MimeType.h"
 #include "MenuItem.h"
 #include "ParlecMenu.h"
 #include "PopUpMenu.h"
@@ -826,8 +829,63 @@ bool ParlecAdressBookList::MouseDown(QVPoint<int32> point, uint32 buttons, int32
   return result;
 }
 
+int32 parlec_copier_fiches(BMessage* message, const char* book)
+{
+  if (message == nullptr || liste_adresse == nullptr)
+    return 0;
+  BDirectory target;
+  if (parlec_book_folder(book, &target) != B_OK)
+    return 0;
+  int32 copied = 0;
+  entry_ref ref;
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+    // Only person files: a regular file (not a link) of the person type.
+    BEntry entry(&ref);
+    if (!entry.IsFile() || entry.IsSymLink())
+      continue;
+    {
+      BNode node(&ref);
+      BNodeInfo info(&node);
+      char type[B_MIME_TYPE_LENGTH] = "";
+      if (node.InitCheck() != B_OK || info.GetType(type) != B_OK || std::strcmp(type, kPersonType) != 0)
+        continue;
+    }
+    // Read in one pass, leaving the file's type as it is.
+    ParlecAddress source(&ref, true);
+    if (!source.Exists())
+      continue;
+    String name;
+    if (!source.get_nickname(&name) && !source.get_name(&name))
+      source.get_email(&name);
+    ParlecAddress made(name.Text(), book);
+    if (!made.Exists())
+      continue;
+    made.duplicate(&source);
+    entry_ref new_ref = made.GetRef();
+    liste_adresse->ajouter(&new_ref, book);
+    copied++;
+  }
+  return copied;
+}
+
 bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> point)
 {
+  if (message != nullptr && message->what == B_REFS_RECEIVED) {
+    int32 row = RollOveredItem();
+    if (row < 0)
+      row = IndexOfItem(point.y, false);
+    RollOverItem(-1, nullptr);
+    String path;
+    entry_ref first;
+    if (!chemin(row, &path) || message->FindRef("refs", 0, &first) != B_OK)
+      return false;
+    int32 copied = parlec_copier_fiches(message, path.Text());
+    // Copied files are this drop's: handled, and the shown book shows them.
+    if (copied > 0 && liste_contacts != nullptr && liste_contacts->nom_carnet == path)
+      liste_contacts->mise_a_jour();
+    return copied > 0;
+  }
   if (message == nullptr || message->what != 'daus')
     return false;
   // The row the drag points at, as the list highlights it.

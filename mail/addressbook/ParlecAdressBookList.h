@@ -46,6 +46,11 @@ int32 parlec_clamp_column_width(int32 width);
 // copied.
 int32 parlec_deposer_contacts(BMessage* message, const char* book, bool copy);
 
+// Copies dropped person files (B_REFS_RECEIVED "refs") into `book`: only
+// regular files typed as person files, read without being retyped. The
+// number of files copied.
+int32 parlec_copier_fiches(BMessage* message, const char* book);
+
 class ParlecAdressBookList : public QVListView {
 public:
   ParlecAdressBookList();

@@ -845,3 +845,42 @@ TEST_F(ContactManagerTest, PopUpMenuItemsFollowTheSelectedRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactManagerTest, DroppedPersonFilesAreCopiedIntoTheBookAndOthersRefused)
+{
+  Folder("Work");
+  Load();
+  std::filesystem::create_directories(Real("/boot/home/in"));
+  // A person file from elsewhere, a file of another type, and a link.
+  std::string outside = "/boot/home/in/anna";
+  { std::ofstream(Real(outside)) << ""; }
+  {
+    BNode node(outside.c_str());
+    node.WriteAttr("META:nickname", B_STRING_TYPE, 0, "Anna", 5);
+    node.WriteAttr("META:email", B_STRING_TYPE, 0, "anna@x.org", 11);
+    BNodeInfo(&node).SetType("application/x-person");
+  }
+  std::string other = "/boot/home/in/note";
+  { std::ofstream(Real(other)) << "text"; }
+  BNodeInfo(&*std::make_unique<BNode>(other.c_str())).SetType("text/plain");
+  std::filesystem::create_symlink(Real(outside), Real("/boot/home/in/link"));
+
+  BMessage drop(B_REFS_RECEIVED);
+  for (const char* path : {"/boot/home/in/note", "/boot/home/in/link", "/boot/home/in/anna"}) {
+    entry_ref ref = RefOf(path);
+    drop.AddRef("refs", &ref);
+  }
+  EXPECT_EQ(1, parlec_copier_fiches(&drop, "Work"));
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Work/Anna"))));
+  EXPECT_EQ("text/plain", TypeOf(other));
+  EXPECT_TRUE(std::filesystem::exists(Real(outside)));
+  int32 at = liste_adresse->recherche_people("Anna", true);
+  ASSERT_GE(at, 0);
+  EXPECT_STREQ("Work", liste_adresse->retourne(at)->addressbook.Text());
+  EXPECT_STREQ("anna@x.org", liste_adresse->retourne(at)->email(-1));
+  EXPECT_EQ(0, parlec_copier_fiches(&drop, "../in"));
+}
+
+}  // namespace
