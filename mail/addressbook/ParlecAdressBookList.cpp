@@ -29,6 +29,7 @@
 #include "QVAlert.h"
 #include "ParlecSaisieNomAddressBookWindow.h"
 #include "Screen.h"
+#include "Application.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "MimeType.h"
@@ -209,6 +210,13 @@ bool ParlecAdressBookListItem::MouseDown(QVPoint<int32> where, uint32 buttons, i
   if (buttons != 1)
     return true;
   return QVListItem::MouseDown(where, buttons, clicks);
+}
+
+void ParlecAdressBookListItem::MouseHold(QVPoint<int32> where, uint32 buttons)
+{
+  if (carnet == nullptr || ListView() == nullptr || ListView()->IndexOfItem(this) == 0)
+    return;
+  QVListItem::MouseHold(where, buttons);
 }
 
 void ParlecAdressBookListItem::RenderSetup(QVControl* target)
@@ -869,8 +877,157 @@ int32 parlec_copier_fiches(BMessage* message, const char* book)
   return copied;
 }
 
+void ParlecAdressBookList::MouseUp(QVPoint<int32> point)
+{
+  SetDragIsRunning(false);
+  QVListView::MouseUp(point);
+}
+
+bool ParlecAdressBookList::remplir_drag(BMessage* message)
+{
+  String path;
+  const int32 selected = CurrentSelection();
+  if (selected <= 0 || !chemin(selected, &path))
+    return false;
+  message->what = 'daab';
+  message->RemoveName("addressbook");
+  message->AddString("addressbook", path.Text());
+  return true;
+}
+
+void ParlecAdressBookList::DraggingRequested(QVPoint<int32>, BMessage* message)
+{
+  if (message == nullptr || DragIsRunning() || !remplir_drag(message))
+    return;
+  SetDragIsRunning(true);
+  // Beside the pointer, as the contacts' picture rides.
+  if (icone_petit_adressbook != nullptr)
+    DragMessage(message, new BBitmap(icone_petit_adressbook), QVPoint<int32>(-8, 8), be_app);
+  else
+    DragMessage(message, QVRect<int32>(0, 0, 15, 15), be_app);
+  SetMarkingOffset(3);
+}
+
+void ParlecAdressBookList::deposer_carnet(BMessage* message, int32 on_row, int32 mark)
+{
+  const char* dragged = nullptr;
+  if (message == nullptr || message->FindString("addressbook", &dragged) != B_OK || liste_addressbook == nullptr)
+    return;
+  const int32 selected = CurrentSelection();
+  String source;
+  auto* moved_row = static_cast<ParlecAdressBookListItem*>(selected >= 0 ? ItemAt(selected) : nullptr);
+  if (moved_row == nullptr || moved_row->carnet == nullptr || !chemin(selected, &source) || !(source == dragged))
+    return;
+  const char* name = moved_row->carnet->nom.Text();
+  String target;
+  bool between = on_row < 0;
+  if (!between) {
+    if (on_row == selected || !chemin(on_row, &target))
+      return;
+  } else {
+    if (mark < 0)
+      return;
+    if (mark >= CountItems())
+      mark = 0;
+    auto* marked = static_cast<ParlecAdressBookListItem*>(ItemAt(mark));
+    if (mark == selected || marked == nullptr || marked->carnet == nullptr)
+      return;
+    // The dragged book becomes a sibling of the marked one.
+    if (auto* parent = static_cast<ParlecAdressBookListItem*>(marked->SuperItem()))
+      if (parent->carnet != nullptr && ItemAt(0) != parent)
+        liste_addressbook->chemin_inverse(parent->carnet, &target);
+  }
+  // Main Address Book as a target is the people folder itself.
+  const bool top = target.Length() == 0 || target == kMainAddressBook;
+  String destination_path = top ? String("") : target;
+  String full = top ? String(name) : destination_path + "/" + name;
+  if (full == dragged)
+    return;
+  BDirectory destination;
+  if (parlec_book_folder(top ? kMainAddressBook : destination_path.Text(), &destination) != B_OK)
+    return;
+  BEntry clash;
+  if (destination.FindEntry(name, &clash) == B_OK) {
+    std::printf("ParlecAdressBookList::MessageDropped : error already exists\n");
+    if (alerte)
+      alerte(qv_locale_string(473, "Impossible to move this addressbook, an item with the same name already exists"),
+             qv_locale_string(3, "Yes"));
+    return;
+  }
+  BDirectory folder;
+  BEntry entry;
+  status_t status = parlec_book_folder(source.Text(), &folder);
+  if (status == B_OK)
+    status = folder.GetEntry(&entry);
+  if (status == B_OK)
+    status = entry.MoveTo(&destination, nullptr, false);
+  if (status != B_OK) {
+    std::printf("ParlecAdressBookList::MessageDropped : error MoveTo : %lx\n", long(status));
+    if (alerte)
+      alerte(between ? qv_locale_string(474, "Impossible to move this addressbook")
+                     : qv_locale_string(474, "Impossible to move this address-book"),
+             qv_locale_string(3, "Yes"));
+    return;
+  }
+  // The books below the moved one, by path, before the change.
+  std::vector<std::string> old_paths;
+  {
+    ParlecAddressBookLocker hold(parlec_addressbook_lock());
+    int32 at = liste_addressbook->recherche_full(source.Text());
+    for (int32 i = at; at >= 0 && i < liste_addressbook->CountItems(); i++) {
+      if (i > at && liste_addressbook->Book(i)->level <= liste_addressbook->Book(at)->level)
+        break;
+      old_paths.push_back(liste_addressbook->Path(i).Text());
+    }
+    int32 dest = top ? 0 : liste_addressbook->recherche_full(destination_path.Text()) + 1;
+    liste_addressbook->deplacer_sous_branche(at, dest, true, top);
+    if (liste_adresse != nullptr)
+      liste_adresse->renommer_addressbook(source.Text(), full.Text());
+  }
+  if (chemin_courant.Length() > 0) {
+    String shown = chemin_courant;
+    if (parlec_rename_book_path(&shown, source.Text(), full.Text()))
+      chemin_courant = shown.Text();
+  }
+  if (liste_contacts != nullptr) {
+    String shown = liste_contacts->nom_carnet;
+    if (parlec_rename_book_path(&shown, source.Text(), full.Text()))
+      liste_contacts->nom_carnet = shown.Text();
+  }
+  for (const std::string& path : old_paths) {
+    String moved = path.c_str();
+    parlec_rename_book_path(&moved, source.Text(), full.Text());
+    if (check_filters_addressbook)
+      check_filters_addressbook(path.c_str(), moved.Text(), true);
+  }
+  DeselectAll(true);
+  init();
+  RedrawSelf();
+  // The moved book stays selected where it now stands.
+  for (int32 i = 0; i < CountItems(); i++) {
+    String path;
+    if (chemin(i, &path) && path == full) {
+      Select(i, true);
+      break;
+    }
+  }
+  JumpToSelected();
+  update_addressbooks(0);
+}
+
 bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> point)
 {
+  if (message != nullptr && message->what == 'daab') {
+    const char* dragged = nullptr;
+    if (message->FindString("addressbook", &dragged) != B_OK)
+      return false;
+    int32 row = RollOveredItem();
+    int32 mark = MarkedItem();
+    RollOverItem(-1, nullptr);
+    MarkItem(-1, nullptr);
+    deposer_carnet(message, row >= 0 && row < CountItems() ? row : -1, mark);
+    return true;
+  }
   if (message != nullptr && message->what == B_REFS_RECEIVED) {
     int32 row = RollOveredItem();
     if (row < 0)

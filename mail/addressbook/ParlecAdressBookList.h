@@ -26,6 +26,8 @@ public:
   void ajouter_dessous(ParlecAdressBookListItem* child);
   QVListItem* ChildItem() override;
   bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
+  // Main Address Book and a row without node are never dragged.
+  void MouseHold(QVPoint<int32> where, uint32 buttons) override;
   void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
                 int32 flags) override;
   // Row height: the list font's text height + 6, at least 17.
@@ -73,7 +75,16 @@ public:
 
   void MessageReceived(BMessage* message) override;
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  void MouseUp(QVPoint<int32> point) override;
   bool MessageDropped(BMessage* message, QVPoint<int32> point) override;
+  void DraggingRequested(QVPoint<int32> where, BMessage* message) override;
+  // Fills a book drag ('daab') for the selected book; false when there is
+  // none to drag (no selection, Main Address Book).
+  bool remplir_drag(BMessage* message);
+  // Moves the dragged book of a 'daab' onto the book of row `on_row`, or,
+  // with `on_row` negative, beside the book of the marked row `mark` (the
+  // row count for below the last row).
+  void deposer_carnet(BMessage* message, int32 on_row, int32 mark);
   void SelectionChanged() override;
   void RollOverItem(int32 index, const BMessage* message) override;
   void MarkItem(int32 index, const BMessage* message) override;

@@ -884,3 +884,71 @@ TEST_F(ContactManagerTest, DroppedPersonFilesAreCopiedIntoTheBookAndOthersRefuse
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookCommandsTest, BooksDroppedOnARowOrBelowTheLastRowMoveWithTheirContacts)
+{
+  Folder("Work/Team");
+  Folder("Family");
+  Folder("Family/Team");
+  Person("Work/Team/t", {{"nickname", "Tess"}});
+  Load();
+  ParlecAdressesList list;
+  ParlecAdressBookList tree;
+  tree.liste_contacts = &list;
+  tree.init();
+  ASSERT_EQ("Main Address Book,Family,Family/Team,Work,Work/Team", Books(tree));
+
+  // Main Address Book is never dragged.
+  BMessage drag;
+  tree.Select(0, false);
+  EXPECT_FALSE(tree.remplir_drag(&drag));
+
+  // Work/Team onto Family: a Team is there already.
+  tree.Select(4, false);
+  ASSERT_TRUE(tree.remplir_drag(&drag));
+  tree.deposer_carnet(&drag, 1, -1);
+  ASSERT_EQ(1u, fAlerts.size());
+  EXPECT_EQ("Impossible to move this addressbook, an item with the same name already exists", fAlerts[0]);
+  EXPECT_EQ("Main Address Book,Family,Family/Team,Work,Work/Team", Books(tree));
+
+  // Work into its own sub-book: the move alert, nothing changes.
+  fAlerts.clear();
+  tree.Select(3, false);
+  BMessage work;
+  ASSERT_TRUE(tree.remplir_drag(&work));
+  tree.deposer_carnet(&work, 4, -1);
+  ASSERT_EQ(1u, fAlerts.size());
+  EXPECT_EQ("Impossible to move this address-book", fAlerts[0]);
+  EXPECT_TRUE(std::filesystem::is_directory(Real(PeoplePath("Work/Team"))));
+
+  // Work/Team below the last row: a top-level book, its contact follows.
+  tree.Select(4, false);
+  BMessage team;
+  ASSERT_TRUE(tree.remplir_drag(&team));
+  fAlerts.clear();
+  // Family/Team first goes into Work, then Work/Team clashes no more.
+  tree.Select(2, false);
+  BMessage family_team;
+  ASSERT_TRUE(tree.remplir_drag(&family_team));
+  tree.deposer_carnet(&family_team, 3, -1);
+  EXPECT_TRUE(fAlerts.size() == 1u) << "Work holds a Team already";
+  tree.Select(4, false);
+  tree.deposer_carnet(&team, -1, tree.CountItems());
+  EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Team/t"))));
+  EXPECT_EQ("Main Address Book,Family,Family/Team,Team,Work", Books(tree));
+  EXPECT_STREQ("Team", liste_adresse->retourne(liste_adresse->recherche_people("Tess", true))->addressbook.Text());
+  EXPECT_EQ((std::vector<std::string>{"Work/Team>Team"}), fFilters);
+
+  // Family/Team onto Work now: Work/Team, sub-books and all.
+  tree.Select(2, false);
+  BMessage again;
+  ASSERT_TRUE(tree.remplir_drag(&again));
+  tree.deposer_carnet(&again, 4, -1);
+  EXPECT_EQ("Main Address Book,Family,Team,Work,Work/Team", Books(tree));
+  EXPECT_TRUE(std::filesystem::is_directory(Real(PeoplePath("Work/Team"))));
+  EXPECT_EQ("Family/Team>Work/Team", fFilters.back());
+}
+
+}  // namespace
