@@ -75,6 +75,37 @@ bool BelowPeople(const entry_ref& ref)
 
 }  // namespace
 
+void parlec_suivre_dossier(const char* old_book, const char* new_book)
+{
+  if (liste_adresse == nullptr || old_book == nullptr || new_book == nullptr)
+    return;
+  const std::string root = dossier_adresses.VirtualPath();
+  const std::string from = root + "/" + old_book;
+  const std::string to = root + "/" + new_book;
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  for (int32 i = 0; i < liste_adresse->CountItems(); i++) {
+    entry_ref* ref = liste_adresse->Item(i)->ref;
+    if (ref == nullptr)
+      continue;
+    const std::string& folder = ref->folder;
+    if (folder == from || (folder.size() > from.size() && folder.compare(0, from.size(), from) == 0 &&
+                           folder[from.size()] == '/'))
+      ref->folder = to + folder.substr(from.size());
+  }
+}
+
+// Selects the row of the book `path`, if it has one.
+static void SelectBook(ParlecAdressBookList* tree, const char* path)
+{
+  for (int32 i = 0; i < tree->CountItems(); i++) {
+    String at;
+    if (tree->chemin(i, &at) && at == path) {
+      tree->Select(i, true);
+      break;
+    }
+  }
+}
+
 int32 parlec_clamp_column_width(int32 width)
 {
   if (width > 500)
@@ -666,6 +697,7 @@ void ParlecAdressBookList::renommer_carnet()
     chemin(selected, &new_path);
     if (liste_adresse != nullptr)
       liste_adresse->renommer_addressbook(old_path.Text(), new_path.Text());
+    parlec_suivre_dossier(old_path.Text(), new_path.Text());
   }
   // The shown book's layout goes with it.
   if (chemin_courant == old_path)
@@ -679,7 +711,8 @@ void ParlecAdressBookList::renommer_carnet()
       check_filters_addressbook(path.c_str(), moved.Text(), true);
   }
   init();
-  Select(selected, true);
+  // The sorted tree may put the renamed book elsewhere: it stays selected.
+  SelectBook(this, new_path.Text());
   JumpToSelected();
   update_addressbooks(0);
 }
@@ -983,6 +1016,7 @@ void ParlecAdressBookList::deposer_carnet(BMessage* message, int32 on_row, int32
     liste_addressbook->deplacer_sous_branche(at, dest, true, top);
     if (liste_adresse != nullptr)
       liste_adresse->renommer_addressbook(source.Text(), full.Text());
+    parlec_suivre_dossier(source.Text(), full.Text());
   }
   if (chemin_courant.Length() > 0) {
     String shown = chemin_courant;
@@ -1004,13 +1038,7 @@ void ParlecAdressBookList::deposer_carnet(BMessage* message, int32 on_row, int32
   init();
   RedrawSelf();
   // The moved book stays selected where it now stands.
-  for (int32 i = 0; i < CountItems(); i++) {
-    String path;
-    if (chemin(i, &path) && path == full) {
-      Select(i, true);
-      break;
-    }
-  }
+  SelectBook(this, full.Text());
   JumpToSelected();
   update_addressbooks(0);
 }

@@ -40,6 +40,9 @@ public:
 // Whether a typed or pasted name can name one book folder: not empty, not
 // "." or "..", no "/".
 bool parlec_book_name_ok(const char* name);
+// After the folder of book `old_book` became that of `new_book` (renamed or
+// moved), the index's references to the files below it follow.
+void parlec_suivre_dossier(const char* old_book, const char* new_book);
 // The layout clamp of a stored column width: 100..500.
 int32 parlec_clamp_column_width(int32 width);
 // Moves the contacts of a 'daus' message into `book` (the people folder for

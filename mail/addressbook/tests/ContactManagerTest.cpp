@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "ParlecAdressBookList.h"
 #include "ParlecAdressesList.h"
+#include "ParlecGroupeList.h"
 #include "ParlecNode.h"
 #include "PeopleFolder.h"
 #include "QVStatusText.h"
@@ -716,7 +717,7 @@ TEST_F(BookCommandsTest, RenameMovesContactsAndRepointsFiltersOfTheBookAndItsSub
 {
   Folder("Work/Team");
   Folder("Family");
-  Person("Work/w", {{"nickname", "Walt"}});
+  Person("Work/w", {{"nickname", "Walt"}, {"group", "crew"}});
   Person("Work/Team/t", {{"nickname", "Tess"}});
   Load();
   ParlecAdressesList list;
@@ -746,6 +747,16 @@ TEST_F(BookCommandsTest, RenameMovesContactsAndRepointsFiltersOfTheBookAndItsSub
   Adresse* walt = liste_adresse->retourne(liste_adresse->recherche_people("Walt", true));
   EXPECT_STREQ("Job/Team", tess->addressbook.Text());
   EXPECT_STREQ("Job", walt->addressbook.Text());
+  // The moved files are still read through the index's references.
+  ParlecGroupeList groups("Job");
+  EXPECT_EQ(1, groups.CountItems());
+  // The renamed book stays selected, wherever the sorted tree puts it.
+  tree.Select(1, false);
+  fAnswers = {"Zoo"};
+  Command(tree, 'rest');
+  String shown;
+  ASSERT_TRUE(tree.chemin(tree.CurrentSelection(), &shown));
+  EXPECT_STREQ("Zoo", shown.Text());
   // Main Address Book is never renamed.
   fAsked.clear();
   tree.Select(0, false);
@@ -938,7 +949,9 @@ TEST_F(BookCommandsTest, BooksDroppedOnARowOrBelowTheLastRowMoveWithTheirContact
   tree.deposer_carnet(&team, -1, tree.CountItems());
   EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Team/t"))));
   EXPECT_EQ("Main Address Book,Family,Family/Team,Team,Work", Books(tree));
-  EXPECT_STREQ("Team", liste_adresse->retourne(liste_adresse->recherche_people("Tess", true))->addressbook.Text());
+  Adresse* tess = liste_adresse->retourne(liste_adresse->recherche_people("Tess", true));
+  EXPECT_STREQ("Team", tess->addressbook.Text());
+  EXPECT_TRUE(ParlecAddress(tess->ref).Exists()) << "the index's reference follows the folder";
   EXPECT_EQ((std::vector<std::string>{"Work/Team>Team"}), fFilters);
 
   // Family/Team onto Work now: Work/Team, sub-books and all.
