@@ -4,11 +4,12 @@
 # parlec-contacts-demo on a virtual X server, selects each book with the
 # mouse and checks that each screenshot shows exactly the pixels the
 # headless display draws for that book; then types into the search field,
-# Shift-clicks the e-mail header, drags a contact onto another book and
-# resizes the window, checking each time that the window equals a fresh
-# drawing of itself (after it is unmapped and mapped again) and, for the
-# drag, that the person file moved. Waits are bounded polls, never fixed
-# sleeps. Exits 77 (skipped) only when Xvfb cannot start.
+# Shift-clicks the e-mail header, drags a contact onto another book,
+# renames a book through the name prompt and resizes the window, checking
+# each time that the window equals a fresh drawing of itself (after it is
+# unmapped and mapped again) and, for the drag and the rename, that the
+# folders changed. Waits are bounded polls, never fixed sleeps. Exits 77
+# (skipped) only when Xvfb cannot start.
 set -uo pipefail
 
 demo=${1:?usage: contacts-display-test.sh DEMO WORKDIR}
@@ -106,7 +107,23 @@ more_in_work() { (($(find "$people/Work" -maxdepth 1 -type f | wc -l) == before 
 poll 10 more_in_work || fail "the dragged contact did not move into Work"
 fresh "a drop on another book"
 
+# Team renamed through the name prompt (a double click on its row).
+read -r _ _ tx ty < <(grep "^book 3 " "$report")
+xdotool mousemove "$tx" "$ty" click 1
+poll 10 logged "book 3" || fail "book 3 was not shown"
+xdotool click --repeat 2 --delay 80 1
+poll 10 find_named "Address Book" || fail "no prompt"
+prompt_up() { (($(xdotool search --onlyvisible --name "^Address Book\$" | wc -l) > 1)); }
+poll 10 prompt_up || fail "the name prompt did not show"
+xdotool type --delay 30 "Cr/ew"
+xdotool key Return
+renamed() { [[ -d "$people/Work/Crew" && ! -e "$people/Work/Team" ]]; }
+poll 10 renamed || fail "the book was not renamed through the prompt"
+prompt_gone() { (($(xdotool search --onlyvisible --name "^Address Book\$" | wc -l) == 1)); }
+poll 10 prompt_gone || fail "the name prompt stayed"
+fresh "a rename through the prompt"
+
 xdotool windowsize --sync "$window" 700 520
 fresh resizing
 
-echo "contacts display test: books 0 to 3 on $DISPLAY show the headless pixels; searching, domain order, a drop and resizing draw as a fresh window"
+echo "contacts display test: books 0 to 3 on $DISPLAY show the headless pixels; searching, domain order, a drop, a rename through the prompt and resizing draw as a fresh window"
