@@ -1082,8 +1082,9 @@ bool ParlecAdressBookList::MessageDropped(BMessage* message, QVPoint<int32> poin
   if (!chemin(row, &path))
     return false;
   const char* source = nullptr;
+  // Onto their own book: nothing to do, and the drop is left to others.
   if (message->FindString("addressbook", &source) == B_OK && path == source)
-    return true;
+    return false;
   bool copy = (modifiers() & B_OPTION_KEY) != 0;
   // Moved contacts leave the index: the shown rows forget their records
   // and are built again.

@@ -531,6 +531,10 @@ TEST_F(ContactManagerTest, DropOnABookRowRefillsTheShownBookWithoutItsMovedRecor
   EXPECT_TRUE(std::filesystem::exists(Real(PeoplePath("Work/" + std::string(moved == "Anna" ? "a" : "b")))));
   // A second drop of the same message finds no file left to move.
   EXPECT_FALSE(tree.MessageDropped(&drag, QVPoint<int32>(row.left + 20, (row.top + row.bottom) / 2)));
+  // Onto the book the contacts come from: nothing, not handled.
+  QVRect<int32> main = tree.ItemRect(0);
+  EXPECT_FALSE(tree.MessageDropped(&drag, QVPoint<int32>(main.left + 20, (main.top + main.bottom) / 2)));
+  EXPECT_EQ(1, list.CountItems());
 }
 
 }  // namespace
