@@ -173,12 +173,22 @@ bool ParlecListItemAddress::MouseDown(QVPoint<int32> where, uint32 buttons, int3
 
 void ParlecListItemAddress::RenderSetup(QVControl* target)
 {
-  int32 ascent = 0;
-  qv_text_style style{};
-  style.pen = QV_PEN_TEXT;
-  style.fontObject = const_cast<BFont*>(ListFont());
-  QVPoint<int32> size =
-      target->StringSize("Test", &ascent, style.fontObject != nullptr ? &style : nullptr, -1, 0, false);
+  // Every row measures the same text in the same font: a book of many
+  // contacts measures it once.
+  static BFont measured_font;
+  static bool measured = false;
+  static QVPoint<int32> size;
+  static int32 ascent = 0;
+  const BFont* font = ListFont();
+  BFont current = font != nullptr ? *font : BFont(target->Font());
+  if (!measured || !(current == measured_font)) {
+    qv_text_style style{};
+    style.pen = QV_PEN_TEXT;
+    style.fontObject = const_cast<BFont*>(font);
+    size = target->StringSize("Test", &ascent, font != nullptr ? &style : nullptr, -1, 0, false);
+    measured_font = current;
+    measured = true;
+  }
   hauteur_texte = ascent;
   SetHeight(parlec_contact_row_height(size.y));
 }
