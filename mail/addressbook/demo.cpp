@@ -4,7 +4,7 @@
 //   --make-root N       fills the people folder with the books Family, Work
 //                       and Work/Team and N contacts spread over the four
 //                       books (some in groups, some without an address), and
-//                       quits
+//                       quits; with --one-book all N go to Main Address Book
 //   --report            prints the screen points of the tree rows ("book N X
 //                       Y"), of the column headers ("header ID X Y") and of
 //                       the search field ("search X Y"), then "ready" once the
@@ -47,6 +47,7 @@ namespace {
 struct Options {
   bool report = false;
   bool measure = false;
+  bool one_book = false;
   std::string make_root;
   std::string headless_dir;
 } gOptions;
@@ -83,7 +84,7 @@ int MakeRoot(int32 count)
   for (int32 i = 0; i < count; i++) {
     std::string nick = std::string(first[i % 16]) + std::to_string(i);
     std::string name = std::string(first[i % 16]) + " " + last[(i / 16) % 13];
-    ParlecAddress file(nick.c_str(), kBooks[i % 4]);
+    ParlecAddress file(nick.c_str(), gOptions.one_book ? kBooks[0] : kBooks[i % 4]);
     if (!file.Exists())
       continue;
     file.set_nickname(nick.c_str());
@@ -296,11 +297,13 @@ int main(int argc, char** argv)
       argc, argv,
       {demo_program::FlagOption("--report", &gOptions.report),
        demo_program::FlagOption("--measure", &gOptions.measure),
+       demo_program::FlagOption("--one-book", &gOptions.one_book),
        demo_program::ValueOption("--make-root", &gOptions.make_root),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
   if (!known) {
     std::fprintf(stderr,
-                 "usage: parlec-contacts-demo [--make-root N] [--report] [--measure] [--headless-dir DIR]\n");
+                 "usage: parlec-contacts-demo [--make-root N [--one-book]] [--report] [--measure] "
+                 "[--headless-dir DIR]\n");
     return 2;
   }
   if (!gOptions.make_root.empty())
