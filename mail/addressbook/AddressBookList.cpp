@@ -23,6 +23,13 @@ void AddressBook::PrintToStream()
 AddressBookList::~AddressBookList()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  ecrire_defaut();
+  MakeEmpty(true);
+}
+
+void AddressBookList::ecrire_defaut()
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
   for (int32 i = 0; i < CountItems(); i++) {
     BDirectory folder;
     if (parlec_book_folder(Path(i).Text(), &folder) != B_OK)
@@ -31,7 +38,6 @@ AddressBookList::~AddressBookList()
     folder.RemoveAttr("default");
     folder.WriteAttr("default", B_BOOL_TYPE, 0, &flag, 1);
   }
-  MakeEmpty(true);
 }
 
 String AddressBookList::DefaultPath() const

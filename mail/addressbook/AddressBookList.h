@@ -36,6 +36,8 @@ public:
   bool ajouter(const char* name, const char* parent_path);
   // Removes the book of `path` and the `count` entries that follow it.
   void supprimer(const char* path, int32 count);
+  // Writes the "default" attribute of every book's folder.
+  void ecrire_defaut();
   // Sorts by name without case, Main Address Book first, default kept.
   void trier_arbre();
   void trier_sous_branche(AddressBook* book);

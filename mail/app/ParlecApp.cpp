@@ -245,7 +245,8 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading Prefs Window…");
   prefs = make_prefs_window != nullptr ? make_prefs_window() : new ParlecStandInWindow("Preferences");
   update_status_splashscreen("Loading Address book Window…");
-  fenetre_addressbook = new ParlecStandInWindow("Address book");
+  fenetre_addressbook = make_addressbook_window != nullptr ? make_addressbook_window()
+                                                          : new ParlecStandInWindow("Address book");
   liste_fenetres.AddItem(fenetre_addressbook);
 
   update_status_splashscreen("Loading MailList…");

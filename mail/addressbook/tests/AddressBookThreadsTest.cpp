@@ -34,6 +34,10 @@ TEST_F(AddressBookThreadsTest, ChangesAndSearchesFromSeveralThreads)
       liste_adresse->enlever(&ref);
       liste_adresse->ajouter(&ref, kMainAddressBook);
     }
+    // At least one search runs before the end, even when the writer ran
+    // ahead of the searchers.
+    while (searches.load() == 0)
+      std::this_thread::yield();
     done = true;
   });
   auto searcher = [&] {
