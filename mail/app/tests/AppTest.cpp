@@ -30,6 +30,7 @@
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecListBridges.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
@@ -459,6 +460,55 @@ TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
   window->Unlock();
   Post('clfo', true);
   EXPECT_TRUE(WaitForRows(4));
+}
+
+TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecArchivesList* list = window->view->liste_archives;
+  ASSERT_TRUE(window->Lock());
+  window->view->liste_dossiers->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  std::ofstream(Real("/boot/home/mail/Work/d")) << "Subject: b\n\nbody\n";
+  Post('rifo');
+  ASSERT_TRUE(WaitForRows(4));
+  // Four records, most keys equal: the order of equal keys is the list's.
+  std::vector<ParlecDataCache*> records;
+  ASSERT_TRUE(window->Lock());
+  for (int32 i = 0; i < list->CountItems(); i++)
+    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+  window->Unlock();
+  ParlecMessageListBridge bridge(list);
+  for (uint32 id = 0; id <= 8; id++) {
+    for (bool ascending : {true, false}) {
+      ASSERT_TRUE(window->Lock());
+      QVListColumn* column = list->FindColumnByID(id);
+      ASSERT_NE(nullptr, column);
+      list->DeselectAllColumns();
+      column->SetSelected(true);
+      column->SetSortOrder(ascending);
+      list->Sort(-1);
+      std::vector<ParlecDataCache*> sorted;
+      for (int32 i = 0; i < list->CountItems(); i++)
+        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+      window->Unlock();
+
+      ParlecRowList rows(nullptr);
+      for (ParlecDataCache* record : records) {
+        auto* row = new ParlecMultiListItem;
+        row->cache = record;
+        rows.AddItem(row);
+      }
+      ASSERT_TRUE(bridge.SortRows(&rows));
+      std::vector<ParlecDataCache*> ordered;
+      for (int32 i = 0; i < rows.CountItems(); i++) {
+        ordered.push_back(static_cast<ParlecMultiListItem*>(rows.ItemAt(i))->cache);
+        delete rows.ItemAt(i);
+      }
+      EXPECT_EQ(sorted, ordered) << "column " << id << (ascending ? " ascending" : " descending");
+    }
+  }
 }
 
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
