@@ -14,6 +14,7 @@
 #include "FolderData.h"
 #include "MailList.h"
 #include "MessageFilter.h"
+#include "ParlecCommandLine.h"
 #include "ParlecMailLooper.h"
 #include "ParlecMail.h"
 #include "ParlecMaintenance.h"
@@ -303,6 +304,13 @@ ParlecApp::~ParlecApp()
   }
   if (my_app == this)
     my_app = nullptr;
+}
+
+void ParlecApp::ArgvReceived(int32 argc, char** argv)
+{
+  BMessage script('scrp');
+  if (parlec_script_message(argc, argv, &script))
+    PostMessage(&script);
 }
 
 void ParlecApp::ReadyToRun()

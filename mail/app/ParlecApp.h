@@ -26,6 +26,8 @@ public:
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
   void ReadyToRun() override;
+  // mailto: style arguments open a new composer with their fields.
+  void ArgvReceived(int32 argc, char** argv) override;
 
   // Tells the main window (and, unless main_only, every search result
   // window) that message files changed: the caller's message gets the code
