@@ -182,8 +182,10 @@ void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 {
   if (!Lock())
     return;
-  fView->mise_a_jour_dossier();
-  fView->affiche_nb_items();
+  // The rows are counted once for both.
+  int32 unread = fView->compte_non_lu();
+  fView->mise_a_jour_dossier(unread);
+  fView->affiche_nb_items(unread);
   Unlock();
 }
 
