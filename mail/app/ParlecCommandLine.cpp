@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "Entry.h"
 
@@ -119,4 +120,16 @@ bool parlec_script_message(int32 argc, const char* const* argv, BMessage* script
     }
   }
   return true;
+}
+
+ParlecDroppedKind parlec_dropped_kind(const char* type)
+{
+  if (type == nullptr)
+    return ParlecDroppedKind::Other;
+  for (const char* mail : {"text/x-email", "message/rfc822", "message/delivery-status"})
+    if (strcasecmp(type, mail) == 0)
+      return ParlecDroppedKind::Mail;
+  if (strcasecmp(type, "application/x-person") == 0)
+    return ParlecDroppedKind::Person;
+  return ParlecDroppedKind::Other;
 }

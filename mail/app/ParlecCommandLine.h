@@ -1,6 +1,7 @@
 // What Parlec does with its command-line arguments, at launch or sent by a
 // later start: mailto: style arguments become one scripted message ('scrp')
-// for a new composer window.
+// for a new composer window; and how it tells the files opened with it
+// apart.
 #ifndef PARLEC_COMMAND_LINE_H
 #define PARLEC_COMMAND_LINE_H
 
@@ -19,6 +20,12 @@
 // are ignored; the address and the values are percent-decoded. False when
 // no argument is left to look at.
 bool parlec_script_message(int32 argc, const char* const* argv, BMessage* script);
+
+// What an opened or dropped file is, by its MIME type in any letter case:
+// a mail file (text/x-email, message/rfc822, message/delivery-status), a
+// person file (application/x-person) or anything else.
+enum class ParlecDroppedKind { Mail, Person, Other };
+ParlecDroppedKind parlec_dropped_kind(const char* type);
 
 // Replaces each "%" followed by two hexadecimal digits by the byte they
 // stand for; any other "%" stays as written.
