@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Autolock.h"
 #include "FolderData.h"
 #include "ParlecFolderRows.h"
 #include "ParlecHierarchieList.h"
@@ -182,8 +183,30 @@ void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 {
   if (!Lock())
     return;
+  FolderData* folder = fView->shown;
+  int32 rows = fView->CountItems();
+  Unlock();
+  // When the list shows every record of its folder, the unread ones are
+  // counted on the records with the folder's lock rather than the window's.
+  int32 unread = -1;
+  if (folder != nullptr) {
+    BAutolock hold(folder->Locker());
+    if (folder->CountItems() == rows) {
+      unread = 0;
+      for (int32 i = 0; i < rows; i++) {
+        ParlecDataCache* record = folder->Record(i);
+        if (record != nullptr && record->status == 1)
+          unread++;
+      }
+    }
+  }
+  if (!Lock())
+    return;
+  if (fView->shown != folder || fView->CountItems() != rows)
+    unread = -1;
   // The rows are counted once for both.
-  int32 unread = fView->compte_non_lu();
+  if (unread < 0)
+    unread = fView->compte_non_lu();
   fView->mise_a_jour_dossier(unread);
   fView->affiche_nb_items(unread);
   Unlock();

@@ -29,7 +29,7 @@ namespace {
 const int32 kRowStep = 148;
 // The rows handed to the list under one lock of the window: small enough
 // that no window update waits long for a large folder.
-const int32 kChunkRows = 2000;
+const int32 kChunkRows = 1000;
 // Progress is reported once per this many rows.
 const int32 kProgressStep = 25;
 // The message status of a file still being written by a download.
@@ -208,10 +208,8 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
     // The summary file is written before the rows show, under the folder's
     // own lock rather than the window's.
     folder->sauve_cache(rebuild);
-    if (ajoute_lignes(rows) && message_list->Lock()) {
+    if (ajoute_lignes(rows))
       message_list->mise_a_jour_dossier(index);
-      message_list->Unlock();
-    }
     delete rows;
   }
 
@@ -261,10 +259,8 @@ int32 ParlecFoldersListLooper::charge_cache_local_folder(int32 index, int32 inde
   close_progress();
   folder->total = rows->CountItems();
   folder->modifie = true;
-  if (ajoute_lignes(rows) && message_list->Lock()) {
+  if (ajoute_lignes(rows))
     message_list->mise_a_jour_dossier(index);
-    message_list->Unlock();
-  }
   delete rows;
   return 1;
 }

@@ -229,7 +229,7 @@ public:
 
 TEST_F(FoldersLoaderTest, LargeFolderGoesInSortedChunksEachUnderItsOwnLock)
 {
-  const int32 count = 2001;
+  const int32 count = 1001;
   for (int32 i = 0; i < count; i++)
     std::ofstream(Real("Other/m" + std::to_string(i))) << "Subject: s" << i << "\n\nbody\n";
   OrderingList list(fFolders.get());
@@ -247,7 +247,7 @@ TEST_F(FoldersLoaderTest, LargeFolderGoesInSortedChunksEachUnderItsOwnLock)
     EXPECT_EQ(std::string(cached ? "Loading Cached Folder : Other" : "Loading Folder : Other") + kEllipsis,
               progress_state().title);
     // Ordered before the first chunk; no sort of the whole list afterwards.
-    EXPECT_TRUE(list.log.InOrder({"clear", "SortRows", "lock", "AddList 2000", "unlock", "lock", "AddList 1",
+    EXPECT_TRUE(list.log.InOrder({"clear", "SortRows", "lock", "AddList 1000", "unlock", "lock", "AddList 1",
                                   "unlock", "lock", "deselect", "Select -1", "jump", "unlock"}));
     std::vector<std::string> operations = list.log.Operations();
     EXPECT_EQ(operations.end(), std::find(operations.begin(), operations.end(), "sort"));
