@@ -1,5 +1,6 @@
 #include "ParlecApp.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,9 +12,12 @@
 
 #include "Autolock.h"
 #include "Directory.h"
+#include "File.h"
 #include "FolderData.h"
 #include "MailList.h"
 #include "MessageFilter.h"
+#include "NodeInfo.h"
+#include "ParlecCommandLine.h"
 #include "ParlecMailLooper.h"
 #include "ParlecMail.h"
 #include "ParlecMaintenance.h"
@@ -304,6 +308,58 @@ ParlecApp::~ParlecApp()
   }
   if (my_app == this)
     my_app = nullptr;
+}
+
+void ParlecApp::ArgvReceived(int32 argc, char** argv)
+{
+  BMessage script('scrp');
+  if (parlec_script_message(argc, argv, &script))
+    PostMessage(&script);
+}
+
+void ParlecApp::RefsReceived(BMessage* message)
+{
+  BMessage enclosures('inse');
+  entry_ref ref;
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+    BFile file(&ref, B_READ_ONLY);
+    struct stat st;
+    if (file.InitCheck() != B_OK || file.GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
+      continue;
+    char type[B_MIME_TYPE_LENGTH] = "";
+    BNodeInfo(&file).GetType(type);
+    switch (parlec_dropped_kind(type)) {
+      case ParlecDroppedKind::Mail: {
+        ParlecMail mail(&ref);
+        if (!mail.IsValid()) {
+          mail.re_parse(true);
+          mail.set_status(2);
+        }
+        if (mail.get_direction() == 1) {
+          parlec_start_viewer(ref);
+        } else if (BWindow* composer = FindWindowWriter(&ref)) {
+          composer->Activate(true);
+        } else {
+          new ParlecWriterStandIn(&ref);
+        }
+        break;
+      }
+      case ParlecDroppedKind::Person: {
+        BWindow* composer = new ParlecWriterStandIn(nullptr);
+        BMessage recipient('daus');
+        recipient.AddInt32("type", 0);
+        recipient.AddRef("refs", &ref);
+        composer->PostMessage(&recipient);
+        break;
+      }
+      case ParlecDroppedKind::Other: enclosures.AddRef("refs", &ref); break;
+    }
+  }
+  entry_ref first;
+  if (enclosures.FindRef("refs", &first) == B_OK) {
+    BWindow* composer = new ParlecWriterStandIn(nullptr);
+    composer->PostMessage(&enclosures);
+  }
 }
 
 void ParlecApp::ReadyToRun()

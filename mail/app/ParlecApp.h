@@ -26,6 +26,12 @@ public:
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
   void ReadyToRun() override;
+  // mailto: style arguments open a new composer with their fields.
+  void ArgvReceived(int32 argc, char** argv) override;
+  // Opened or dropped files: mail files in a viewer (incoming) or their
+  // composer, person files as the recipient of a new message, any other
+  // files as the enclosures of one new message.
+  void RefsReceived(BMessage* message) override;
 
   // Tells the main window (and, unless main_only, every search result
   // window) that message files changed: the caller's message gets the code

@@ -1,5 +1,9 @@
 #include "ParlecListBridges.h"
 
+#include <memory>
+#include <vector>
+
+#include "Autolock.h"
 #include "FolderData.h"
 #include "ParlecFolderRows.h"
 #include "ParlecHierarchieList.h"
@@ -23,6 +27,14 @@ bool LockWindow(QVListView* view, const std::atomic<bool>& closed)
   }
   return false;
 }
+
+// A row compared as the list's rows are, knowing its place among the rows
+// being sorted.
+class OrderedRow : public ParlecMessageRow {
+public:
+  explicit OrderedRow(ParlecDataCache* record) : ParlecMessageRow(record) {}
+  int32 order = 0;
+};
 
 }  // namespace
 
@@ -75,11 +87,46 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
     return;
   }
   // Rows for an empty list are linked in one pass.
-  if (index == -1 && fView->FullCountItems() == 0)
+  if (index == -1 && fView->IsEmpty())
     fView->AddListFast(&drawn, redraw);
   else
     fView->AddList(&drawn, index, redraw);
   Unlock();
+}
+
+bool ParlecMessageListBridge::SortRows(ParlecRowList* rows)
+{
+  if (!Lock())
+    return false;
+  QVListColumn* column = fView->ColumnAt(fView->SelectedColumn());
+  qv_list_compare compare = column != nullptr ? parlec_message_compare(int32(column->ID())) : nullptr;
+  bool order = column != nullptr && column->SortOrder();
+  Unlock();
+  if (compare == nullptr)
+    return false;
+  const int32 count = rows->CountItems();
+  if (count < 2)
+    return true;
+  // The rows are compared as the list's own rows, chained as the list
+  // chains them, so that they come out in the order its sort gives.
+  std::vector<std::unique_ptr<OrderedRow>> drawn;
+  drawn.reserve(count);
+  std::vector<QVListItem*> original(count);
+  for (int32 i = 0; i < count; i++) {
+    original[i] = rows->ItemAt(i);
+    auto* row = dynamic_cast<ParlecMultiListItem*>(original[i]);
+    drawn.emplace_back(new OrderedRow(row != nullptr ? row->cache : nullptr));
+    drawn[i]->order = i;
+    drawn[i]->SetPreviousItem(i > 0 ? drawn[i - 1].get() : nullptr);
+    if (i > 0)
+      drawn[i - 1]->SetNextItem(drawn[i].get());
+  }
+  drawn[count - 1]->SetNextItem(nullptr);
+  QVListItem* head = fView->SortPrivateRecursiveRealSort(drawn[0].get(), compare, order);
+  rows->MakeEmpty();
+  for (QVListItem* at = head; at != nullptr; at = at->NextItem())
+    rows->AddItem(original[static_cast<OrderedRow*>(at)->order]);
+  return true;
 }
 
 void ParlecMessageListBridge::Sort(int32 column)
@@ -136,8 +183,32 @@ void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 {
   if (!Lock())
     return;
-  fView->mise_a_jour_dossier();
-  fView->affiche_nb_items();
+  FolderData* folder = fView->shown;
+  int32 rows = fView->CountItems();
+  Unlock();
+  // When the list shows every record of its folder, the unread ones are
+  // counted on the records with the folder's lock rather than the window's.
+  int32 unread = -1;
+  if (folder != nullptr) {
+    BAutolock hold(folder->Locker());
+    if (folder->CountItems() == rows) {
+      unread = 0;
+      for (int32 i = 0; i < rows; i++) {
+        ParlecDataCache* record = folder->Record(i);
+        if (record != nullptr && record->status == 1)
+          unread++;
+      }
+    }
+  }
+  if (!Lock())
+    return;
+  if (fView->shown != folder || fView->CountItems() != rows)
+    unread = -1;
+  // The rows are counted once for both.
+  if (unread < 0)
+    unread = fView->compte_non_lu();
+  fView->mise_a_jour_dossier(unread);
+  fView->affiche_nb_items(unread);
   Unlock();
 }
 

@@ -28,6 +28,9 @@ public:
   // Shows the rows' summary records as drawn rows; the rows given are
   // deleted, never their records.
   void AddList(ParlecRowList* rows, int32 index, bool redraw) override;
+  // Orders the rows by the list's sort column as Sort would, with the
+  // window locked only to read the column.
+  bool SortRows(ParlecRowList* rows) override;
   void Sort(int32 column) override;
   void RedrawSelf() override;
   void Select(int32 index, bool redraw) override;

@@ -461,22 +461,26 @@ void ParlecArchivesList::MouseUp(QVPoint<int32> point)
   QVListView::MouseUp(point);
 }
 
-void ParlecArchivesList::affiche_nb_items()
+void ParlecArchivesList::affiche_nb_items(int32 unread)
 {
   if (compteur == nullptr)
     return;
+  if (unread < 0)
+    unread = compte_non_lu();
   char text[96];
   std::snprintf(text, sizeof text, "%ld %s, %ld %s", long(CountItems()),
-                qv_locale_string(1170, "messages"), long(compte_non_lu()),
+                qv_locale_string(1170, "messages"), long(unread),
                 qv_locale_string(1171, "unread"));
   compteur->SetLabel(text);
 }
 
-void ParlecArchivesList::mise_a_jour_dossier()
+void ParlecArchivesList::mise_a_jour_dossier(int32 unread)
 {
   if (shown == nullptr)
     return;
-  int32 unread = compte_non_lu(), total = CountItems();
+  if (unread < 0)
+    unread = compte_non_lu();
+  int32 total = CountItems();
   if (shown->non_lu == unread && shown->total == total)
     return;
   shown->non_lu = unread;
@@ -718,8 +722,10 @@ void ParlecArchivesList::charge_parametres(ParlecColonneInfo* infos, int8 sort_c
 int32 ParlecArchivesList::compte_non_lu()
 {
   int32 count = 0;
-  for (int32 i = 0; i < CountItems(); i++) {
-    auto* row = dynamic_cast<ParlecMessageRow*>(ItemAt(i));
+  // One walk along the shown rows: a large folder is counted while the
+  // window is locked.
+  for (QVListItem* item = FirstItem(); item != nullptr; item = item->CollapsedTraverse(false)) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(item);
     if (row != nullptr && row->record != nullptr && row->record->status == 1)
       count++;
   }

@@ -134,8 +134,9 @@ public:
   // Applies ten column settings (normalised first), the sort column
   // position (-1 none) and its order.
   void charge_parametres(ParlecColonneInfo* infos, int8 sort_column, int8 reverse);
-  // Shows the message and unread counts in the count display.
-  void affiche_nb_items();
+  // Shows the message and unread counts in the count display (the unread
+  // rows counted when not given).
+  void affiche_nb_items(int32 unread = -1);
 
   // Drags the selected messages to folders and other programs ('dama'
   // with their files as "refs" and "mod_option" for a copy).
@@ -146,8 +147,9 @@ public:
   bool prepare_drag(BMessage* message, std::string* label);
   void MouseUp(QVPoint<int32> point) override;
   // Gives the folder shown the unread and total counts of the list and
-  // redraws its row in the folder tree when they changed.
-  void mise_a_jour_dossier();
+  // redraws its row in the folder tree when they changed (the unread rows
+  // counted when not given).
+  void mise_a_jour_dossier(int32 unread = -1);
 
   // Measures the rows again after the list font may have changed.
   void RenderSetup(bool refresh) override;

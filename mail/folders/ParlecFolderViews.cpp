@@ -129,6 +129,11 @@ void ParlecLoaderArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
   log.Add("AddList " + std::to_string(added.size()));
 }
 
+bool ParlecLoaderArchivesList::SortRows(ParlecRowList*)
+{
+  return false;
+}
+
 void ParlecLoaderArchivesList::Sort(int32)
 {
   BAutolock hold(fWindowLock);

@@ -102,6 +102,10 @@ public:
   virtual void effacer_tout(bool);
   // Takes the rows (not the row list object); index -1 appends.
   virtual void AddList(ParlecRowList* rows, int32 index, bool);
+  // Puts rows not yet shown in the order of the list's sort column, without
+  // the window's lock; false when it leaves them as they are (the list is
+  // then sorted once they are in). This form leaves them.
+  virtual bool SortRows(ParlecRowList* rows);
   virtual void Sort(int32 column);
   virtual void RedrawSelf();
   virtual void Select(int32 index, bool);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +27,9 @@ namespace {
 
 // Rows are collected in lists that grow by this many at a time.
 const int32 kRowStep = 148;
+// The rows handed to the list under one lock of the window: small enough
+// that no window update waits long for a large folder.
+const int32 kChunkRows = 1000;
 // Progress is reported once per this many rows.
 const int32 kProgressStep = 25;
 // The message status of a file still being written by a download.
@@ -139,6 +143,8 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
     message_list->effacer_tout(false);
     message_list->Unlock();
   }
+  fSortRows = sort;
+  fRowsInOrder = false;
   bool rebuild = (modifiers() & B_CONTROL_KEY) != 0 || force;
   if (rebuild || charge_cache_local_folder(index, index_reel, nom) != 1) {
     BDirectory directory = FolderDirectory(index_reel);
@@ -199,15 +205,11 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
 
     folder->total = rows->CountItems();
     folder->modifie = true;
-    if (message_list->Lock()) {
-      message_list->AddList(rows, -1, false);
+    // The summary file is written before the rows show, under the folder's
+    // own lock rather than the window's.
+    folder->sauve_cache(rebuild);
+    if (ajoute_lignes(rows))
       message_list->mise_a_jour_dossier(index);
-      folder->sauve_cache(rebuild);
-      message_list->Unlock();
-    } else {
-      for (int32 i = 0; i < rows->CountItems(); i++)
-        delete rows->ItemAt(i);
-    }
     delete rows;
   }
 
@@ -215,7 +217,7 @@ void ParlecFoldersListLooper::mise_a_jour_local_folder(int32 index, int32 index_
     close_progress();
     return;
   }
-  if (message_list->CountItems() > 0 && sort)
+  if (message_list->CountItems() > 0 && sort && !fRowsInOrder)
     message_list->Sort(-1);
   else
     message_list->RedrawSelf();
@@ -257,16 +259,38 @@ int32 ParlecFoldersListLooper::charge_cache_local_folder(int32 index, int32 inde
   close_progress();
   folder->total = rows->CountItems();
   folder->modifie = true;
-  if (message_list->Lock()) {
-    message_list->AddList(rows, -1, false);
+  if (ajoute_lignes(rows))
     message_list->mise_a_jour_dossier(index);
-    message_list->Unlock();
-  } else {
-    for (int32 i = 0; i < rows->CountItems(); i++)
-      delete rows->ItemAt(i);
-  }
   delete rows;
   return 1;
+}
+
+bool ParlecFoldersListLooper::ajoute_lignes(ParlecRowList* rows)
+{
+  // Sorted before they go in, so that no sort of the whole list runs with
+  // the window locked.
+  fRowsInOrder = fSortRows && message_list->SortRows(rows);
+  const int32 total = rows->CountItems();
+  bool added = true;
+  int32 start = 0;
+  do {
+    const int32 end = std::min(total, start + kChunkRows);
+    ParlecRowList chunk(nullptr, std::max<int32>(1, end - start));
+    for (int32 i = start; i < end; i++)
+      chunk.AddItem(rows->ItemAt(i));
+    if (added && message_list->Lock()) {
+      // The first chunk shows at once: it holds the first screen of rows.
+      message_list->AddList(&chunk, -1, start == 0);
+      message_list->Unlock();
+    } else {
+      added = false;
+      for (int32 i = 0; i < chunk.CountItems(); i++)
+        delete chunk.ItemAt(i);
+    }
+    start = end;
+  } while (start < total);
+  rows->MakeEmpty();
+  return added;
 }
 
 void ParlecFoldersListLooper::DropMessages(BMessage* message)

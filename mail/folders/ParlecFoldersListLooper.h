@@ -61,6 +61,15 @@ private:
   void DropFolder(BMessage* message);
   // Shows the refusal of a folder move over the main window and waits.
   void FolderMoveAlert(uint32 id, const char* text);
+  // Sorts the rows when asked and the list can, then hands them to the list
+  // in chunks; false when the list could not be locked (the rows are then
+  // deleted).
+  bool ajoute_lignes(QVList<QVListItem*>* rows);
+
+  // Whether the rows of the folder being loaded are to be sorted, and
+  // whether they went in already sorted.
+  bool fSortRows = true;
+  bool fRowsInOrder = false;
 
   ParlecLoaderFolderList* folder_list;
   ParlecLoaderArchivesList* message_list;

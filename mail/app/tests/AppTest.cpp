@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "FolderData.h"
@@ -22,6 +23,7 @@
 #include "ParlecFolderRows.h"
 #include "AlertScript.h"
 #include "Node.h"
+#include "NodeInfo.h"
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
 #include "ParlecMaintenance.h"
@@ -30,6 +32,7 @@
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecListBridges.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
@@ -461,6 +464,55 @@ TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
   EXPECT_TRUE(WaitForRows(4));
 }
 
+TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecArchivesList* list = window->view->liste_archives;
+  ASSERT_TRUE(window->Lock());
+  window->view->liste_dossiers->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  std::ofstream(Real("/boot/home/mail/Work/d")) << "Subject: b\n\nbody\n";
+  Post('rifo');
+  ASSERT_TRUE(WaitForRows(4));
+  // Four records, most keys equal: the order of equal keys is the list's.
+  std::vector<ParlecDataCache*> records;
+  ASSERT_TRUE(window->Lock());
+  for (int32 i = 0; i < list->CountItems(); i++)
+    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+  window->Unlock();
+  ParlecMessageListBridge bridge(list);
+  for (uint32 id = 0; id <= 8; id++) {
+    for (bool ascending : {true, false}) {
+      ASSERT_TRUE(window->Lock());
+      QVListColumn* column = list->FindColumnByID(id);
+      ASSERT_NE(nullptr, column);
+      list->DeselectAllColumns();
+      column->SetSelected(true);
+      column->SetSortOrder(ascending);
+      list->Sort(-1);
+      std::vector<ParlecDataCache*> sorted;
+      for (int32 i = 0; i < list->CountItems(); i++)
+        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+      window->Unlock();
+
+      ParlecRowList rows(nullptr);
+      for (ParlecDataCache* record : records) {
+        auto* row = new ParlecMultiListItem;
+        row->cache = record;
+        rows.AddItem(row);
+      }
+      ASSERT_TRUE(bridge.SortRows(&rows));
+      std::vector<ParlecDataCache*> ordered;
+      for (int32 i = 0; i < rows.CountItems(); i++) {
+        ordered.push_back(static_cast<ParlecMultiListItem*>(rows.ItemAt(i))->cache);
+        delete rows.ItemAt(i);
+      }
+      EXPECT_EQ(sorted, ordered) << "column " << id << (ascending ? " ascending" : " descending");
+    }
+  }
+}
+
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 {
   ParlecMailsWindow* window = Window();
@@ -842,6 +894,95 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
     return scripted != nullptr && !scripted->Received().empty();
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
+}
+
+TEST_F(ParlecAppTest, DroppedFilesOpenByTheirType)
+{
+  // name, type, status (0: none, the file is parsed and becomes read).
+  const struct {
+    const char* name;
+    const char* type;
+    int32 status;
+  } files[] = {
+      {"received", "TEXT/X-EMAIL", 0},          {"report", "Message/RFC822", 0},
+      {"sent", "text/x-email", 4},              {"ann", "application/x-person", 0},
+      {"notes.txt", "text/plain", 0},           {"picture.png", "image/png", 0},
+  };
+  BMessage refs(B_REFS_RECEIVED);
+  std::map<std::string, entry_ref> by_name;
+  for (const auto& f : files) {
+    std::string path = std::string("/boot/home/") + f.name;
+    std::ofstream(Real(path)) << "Subject: " << f.name << "\n\nbody\n";
+    BNode node(path.c_str());
+    BNodeInfo(&node).SetType(f.type);
+    entry_ref ref;
+    ASSERT_EQ(B_OK, get_ref_for_path(path.c_str(), &ref));
+    if (f.status != 0) {
+      ParlecMail mail(&ref);
+      mail.re_parse(true);
+      mail.set_status(f.status);
+    }
+    refs.AddRef("refs", &ref);
+    by_name[f.name] = ref;
+  }
+  // A folder is not a file: passed over.
+  entry_ref folder;
+  get_ref_for_path("/boot/home/mail/in", &folder);
+  refs.AddRef("refs", &folder);
+
+  auto windows = [&] {
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    for (int32 i = 0; i < App()->CountWindows(); i++) {
+      BWindow* window = App()->WindowAt(i);
+      if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(window)) {
+        SyncLooper(writer);
+        found.push_back({std::string("writer ") + (writer->File() ? writer->File()->name : ""), writer->Received()});
+      } else if (auto* viewer = dynamic_cast<ParlecViewerStandIn*>(window)) {
+        found.push_back({std::string("viewer ") + (viewer->File() ? viewer->File()->name : ""), viewer->Received()});
+      }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  BMessage reply;
+  BMessenger(App()).SendMessage(&refs, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  std::vector<std::pair<std::string, std::vector<std::string>>> wanted = {
+      {"viewer received", {}}, {"viewer report", {}}, {"writer ", {"daus"}}, {"writer ", {"inse"}},
+      {"writer sent", {}}};
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(wanted, windows());
+  // A file without a parse cache was parsed and is read now.
+  int32 status = 0;
+  EXPECT_TRUE(ParlecMail(&by_name["received"]).get_status(&status));
+  EXPECT_EQ(2, status);
+
+  // The sent message's composer is open: dropped again, it is only brought
+  // to the front.
+  BMessage again(B_REFS_RECEIVED);
+  again.AddRef("refs", &by_name["sent"]);
+  BMessenger(App()).SendMessage(&again, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(wanted, windows());
+}
+
+TEST_F(ParlecAppTest, ArgumentsSentToTheRunningProgramOpenAComposer)
+{
+  BMessage argv(B_ARGV_RECEIVED);
+  for (const char* argument : {"Parlec", "mailto:ann@example.org?subject=Hi"})
+    argv.AddString("argv", argument);
+  BMessage reply;
+  BMessenger(App()).SendMessage(&argv, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(SyncLooper(App()));
+  ParlecWriterStandIn* composer = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < App()->CountWindows(); i++)
+      if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i)))
+        composer = writer;
+    return composer != nullptr && !composer->Received().empty();
+  }));
+  EXPECT_EQ(std::vector<std::string>{"scrp"}, composer->Received());
 }
 
 TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)

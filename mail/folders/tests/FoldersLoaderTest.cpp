@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,58 @@ TEST_F(FoldersLoaderTest, RescanHidesUnfinishedFilesThenTheSummariesServe)
   EXPECT_EQ(work->Record(0), fMessages->ItemAt(0)->cache);
   EXPECT_EQ(*work->Record(0)->ref, *fMessages->ItemAt(0)->ref);
   EXPECT_NE(work->Record(0)->ref, fMessages->ItemAt(0)->ref);
+}
+
+// A list that puts the rows in order itself (here: reversed), as the main
+// window's list does with its sort column.
+class OrderingList : public ParlecLoaderArchivesList {
+public:
+  using ParlecLoaderArchivesList::ParlecLoaderArchivesList;
+
+  bool SortRows(ParlecRowList* rows) override
+  {
+    std::vector<QVListItem*> items;
+    for (int32 i = rows->CountItems() - 1; i >= 0; i--)
+      items.push_back(rows->ItemAt(i));
+    rows->MakeEmpty();
+    for (QVListItem* item : items)
+      rows->AddItem(item);
+    log.Add("SortRows");
+    return true;
+  }
+};
+
+TEST_F(FoldersLoaderTest, LargeFolderGoesInSortedChunksEachUnderItsOwnLock)
+{
+  const int32 count = 1001;
+  for (int32 i = 0; i < count; i++)
+    std::ofstream(Real("Other/m" + std::to_string(i))) << "Subject: s" << i << "\n\nbody\n";
+  OrderingList list(fFolders.get());
+  auto* looper = new ParlecFoldersListLooper(fFolders.get(), &list);
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "from the summaries" : "scanned");
+    list.log.Clear();
+    BMessage request(kParlecLoadLocalFolder);
+    request.AddString("nom", "Other");
+    request.AddInt32("index", 3);
+    request.AddInt32("index_reel", 3);
+    request.AddBool("sort", true);
+    looper->PostMessage(&request);
+    ASSERT_TRUE(SyncLooper(looper));
+    EXPECT_EQ(std::string(cached ? "Loading Cached Folder : Other" : "Loading Folder : Other") + kEllipsis,
+              progress_state().title);
+    // Ordered before the first chunk; no sort of the whole list afterwards.
+    EXPECT_TRUE(list.log.InOrder({"clear", "SortRows", "lock", "AddList 1000", "unlock", "lock", "AddList 1",
+                                  "unlock", "lock", "deselect", "Select -1", "jump", "unlock"}));
+    std::vector<std::string> operations = list.log.Operations();
+    EXPECT_EQ(operations.end(), std::find(operations.begin(), operations.end(), "sort"));
+    ASSERT_EQ(count, list.CountItems());
+    // The scan reads the files in node order; the list reverses it.
+    FolderData* other = Folder("Other");
+    EXPECT_EQ(other->Record(0), list.ItemAt(count - 1)->cache);
+    EXPECT_EQ(other->Record(count - 1), list.ItemAt(0)->cache);
+  }
+  looper->safe_quit();
 }
 
 TEST_F(FoldersLoaderTest, ControlKeyForceAndStaleSummariesRescan)
