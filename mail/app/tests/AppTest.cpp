@@ -30,6 +30,7 @@
 #include "ParlecMail.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
+#include "ParlecFoldersListLooper.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecListBridges.h"
@@ -1004,15 +1005,20 @@ TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAr
     Post('clfo');
     EXPECT_EQ(row > 3, enabled()) << row;
   }
-  // A cleared selection empties the list at once and disables both.
+  // A cleared selection empties the list at once and disables both. The
+  // loads asked for above are all delivered first, so that no earlier
+  // folder's rows arrive while the selection is cleared.
   ASSERT_TRUE(window->Lock());
   tree->Select(4, true);
   window->Unlock();
   Post('clfo');
+  ASSERT_TRUE(SyncLooper(tree->chargeur()));
+  ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(WaitForRows(3));
   ASSERT_TRUE(window->Lock());
   tree->DeselectAll(true);
   window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(WaitForRows(0));
   EXPECT_FALSE(enabled());
   ASSERT_TRUE(window->Lock());
