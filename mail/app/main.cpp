@@ -1,8 +1,11 @@
 // Parlec, the mail client: opens the system log, reads the workspace asked
-// for on the command line, installs the address book model, builds the
+// for on the command line, installs the address book model and the filters
+// (their list and engine are made with the status bar), builds the
 // application and runs it.
 #include "ParlecAddressBookStart.h"
 #include "ParlecApp.h"
+#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecLogWindow.h"
 #include "ParlecSplash.h"
@@ -14,6 +17,7 @@ int main(int argc, char** argv)
   start_workspace = parlec_workspace_argument(argc, argv);
   parlec_addressbook_model.start = parlec_addressbook_start;
   parlec_addressbook_model.stop = parlec_addressbook_stop;
+  make_filters_looper = parlec_filters_start;
   my_app = new ParlecApp();
   if (splash_screen != nullptr) {
     splash_screen->may_quit = true;
@@ -23,11 +27,13 @@ int main(int argc, char** argv)
   }
   if (my_app->failed) {
     delete my_app;
+    parlec_filters_stop();
     close_ParlecLogger();
     return -1;
   }
   my_app->Run();
   delete my_app;
+  parlec_filters_stop();
   close_ParlecLogger();
   return 0;
 }
