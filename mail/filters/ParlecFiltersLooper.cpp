@@ -165,6 +165,24 @@ String EnclosureName(const String& name)
   return String(buffer);
 }
 
+// Adds a message to the request's report, once: the same place with the
+// same state tells the windows nothing new.
+void AddReport(BMessage* collect, const entry_ref& ref, int32 etat)
+{
+  type_code type;
+  int32 count = 0;
+  collect->GetInfo("refs", &type, &count);
+  for (int32 i = count - 1; i >= 0 && i >= count - 3; i--) {
+    entry_ref known;
+    int32 known_etat;
+    if (collect->FindRef("refs", i, &known) == B_OK && collect->FindInt32("etat", i, &known_etat) == B_OK &&
+        known_etat == etat && known == ref)
+      return;
+  }
+  collect->AddRef("refs", &ref);
+  collect->AddInt32("etat", etat);
+}
+
 void LogFilter(const char* text, int32 kind)
 {
   add_log("filter", text, kind);
@@ -446,25 +464,21 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
     have_result = true;
     if (affiche != 0) {
       if (!*removed && !outgoing) {
-        collect->AddRef("refs", ref);
-        collect->AddInt32("etat", 1);
+        AddReport(collect, *ref, 1);
       }
     } else if (!*removed) {
-      collect->AddRef("refs", ref);
-      collect->AddInt32("etat", 0);
+      AddReport(collect, *ref, 0);
     }
   } else if (!applied) {
     if (affiche != 0) {
       result = *ref;
       have_result = true;
       if (!*removed && !outgoing) {
-        collect->AddRef("refs", ref);
-        collect->AddInt32("etat", 1);
+        AddReport(collect, *ref, 1);
       }
     }
   } else if (!*removed) {
-    collect->AddRef("refs", &result);
-    collect->AddInt32("etat", affiche != 0 ? 1 : 0);
+    AddReport(collect, result, affiche != 0 ? 1 : 0);
   }
   if (have_result && !*removed)
     update_dossier(&result, 0, true);
@@ -687,9 +701,9 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
         from.coupure_addresse(&name, &address, false);
         const char* book = a.add_sender_addressbook_v.Text();
         ParlecAddressBookLocker hold(parlec_addressbook_lock());
-        int32 index = -1;
+        int32 position = 0;
         if (a.remove_sender_addressbook) {
-          liste_adresse->recherche_email(address.Text(), book, &index, true);
+          int32 index = liste_adresse->recherche_email(address.Text(), book, &position, true);
           if (index >= 0) {
             Adresse* contact = liste_adresse->retourne(index);
             entry_ref person = *contact->ref;
@@ -702,8 +716,7 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
           }
         }
         if (a.add_sender_addressbook) {
-          index = -1;
-          liste_adresse->recherche_email(address.Text(), book, &index, true);
+          int32 index = liste_adresse->recherche_email(address.Text(), book, &position, true);
           if (index < 0 && address.Length() > 0) {
             if (name.Length() == 0)
               name = address;
@@ -876,8 +889,7 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
     }
   } else if (affiche != 0) {
     if (collect != nullptr) {
-      collect->AddRef("refs", ref);
-      collect->AddInt32("etat", 1);
+      AddReport(collect, *ref, 1);
     } else if (maj_fenetre_mail) {
       maj_fenetre_mail(*ref, 1);
     }
