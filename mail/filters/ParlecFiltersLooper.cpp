@@ -373,6 +373,7 @@ void ParlecFiltersLooper::Filter(BMessage* message)
       AfterSending(&ref, &collect);
     update_progress(i + 1);
   }
+  fExpressions.clear();
   if (!collect.IsEmpty() && maj_fenetre_mail_rapport)
     maj_fenetre_mail_rapport(&collect);
   close_progress();
@@ -414,6 +415,9 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
                                                            : std::vector<FilterRule>();
   int32 status = 1;
   std::unique_ptr<ParlecMail> mail(new ParlecMail(ref));
+  for (FieldValue& field : fFields)
+    field.read = false;
+  fCaching = true;
   if (!mail->get_status(&status))
     status = 1;
   bool applied = false;
@@ -441,11 +445,12 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
     }
     if (!fold_filtres(records))
       continue;
-    // The actions open the message themselves; what this object read may
-    // no longer hold afterwards.
-    mail.reset();
+    // The actions go on with the same message object; one that files or
+    // copies the message closes it first, and the next rule opens it again.
     bool moved = false;
-    entry_ref* place = execute_action(rule.get(), ref, affiche, &moved, collect, reception);
+    entry_ref* place = Act(rule.get(), ref, mail, affiche, &moved, collect, reception);
+    for (FieldValue& field : fFields)
+      field.read = false;
     if (moved)
       *removed = true;
     applied = true;
@@ -459,6 +464,7 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
       break;
   }
   mail.reset();
+  fCaching = false;
   if (rules.empty()) {
     result = *ref;
     have_result = true;
@@ -488,6 +494,31 @@ bool ParlecFiltersLooper::execute_test(const ::Filter* condition, entry_ref* ref
 {
   ParlecMail mail(ref);
   return Test(condition, &mail);
+}
+
+int ParlecFiltersLooper::Match(const char* expression, const char* text)
+{
+  if (!fCaching)
+    return Matches(expression, text);
+  // Each expression is compiled once per request.
+  auto known = fExpressions.find(expression);
+  if (known == fExpressions.end()) {
+    regex_t* compiled = new regex_t;
+    if (regcomp(compiled, expression, REG_NEWLINE | REG_NOSUB) != 0) {
+      printf("execute_test : expression -%s- does not compile\n", expression);
+      delete compiled;
+      known = fExpressions.emplace(expression, nullptr).first;
+    } else {
+      std::shared_ptr<regex_t> kept(compiled, [](regex_t* done) {
+        regfree(done);
+        delete done;
+      });
+      known = fExpressions.emplace(expression, kept).first;
+    }
+  }
+  if (known->second == nullptr)
+    return -1;
+  return regexec(known->second.get(), text, 0, nullptr, 0) == 0 ? 1 : 0;
 }
 
 bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
@@ -521,7 +552,19 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
     int32 status = 0, count = 0;
     int64 size = 0;
     int64 age = 0;
-    switch (field) {
+    // A request reads each field of a message once, until an action
+    // changes the message.
+    FieldValue* cached = fCaching && field != kFilterEnclosuresType ? &fFields[field] : nullptr;
+    if (cached != nullptr && cached->read) {
+      found = cached->found;
+      text = cached->text;
+      date = cached->date;
+      priority = cached->priority;
+      label = cached->label;
+      status = cached->status;
+      count = cached->count;
+      size = cached->size;
+    } else switch (field) {
       case kFilterFrom: found = mail->get_from(&text, false) && text.Length() > 0; break;
       case kFilterTo: found = mail->get_to(&text, true); break;
       case kFilterCc: found = mail->get_cc(&text, true); break;
@@ -535,14 +578,7 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
       case kFilterLabel: found = mail->get_label(&label); break;
       case kFilterAnyHeader: found = mail->get_header(&text); break;
       case kFilterSize: found = true; size = mail->get_size() / 1024; break;
-      case kFilterAge:
-        found = mail->get_when(&date);
-        if (found) {
-          // A message dated ahead of the clock is 0 days old.
-          int64 seconds = (int64)now - (int64)date;
-          age = seconds > 0 ? seconds / 86400 : 0;
-        }
-        break;
+      case kFilterAge: found = mail->get_when(&date); break;
       case kFilterEnclosuresCount:
         found = true;
         count = mail->compte_mail_enclosures() + mail->compte_addon_enclosures() +
@@ -556,6 +592,22 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
         found = mail->get_mail_enclosures(&name, &text, &bytes, i);
         break;
       }
+    }
+    if (cached != nullptr && !cached->read) {
+      cached->read = true;
+      cached->found = found;
+      cached->text = text;
+      cached->date = date;
+      cached->priority = priority;
+      cached->label = label;
+      cached->status = status;
+      cached->count = count;
+      cached->size = size;
+    }
+    if (field == kFilterAge && found) {
+      // A message dated ahead of the clock is 0 days old.
+      int64 seconds = (int64)now - (int64)date;
+      age = seconds > 0 ? seconds / 86400 : 0;
     }
     const bool dated = field == kFilterDate || field == kFilterAge;
     time_t wanted = filters_parse_date(value.Text(), now);
@@ -618,7 +670,7 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
         case kTestNotEndsWith: holds = !EndsWith(line, value); break;
         case kTestMatches:
         case kTestNotMatches: {
-          int matched = Matches(value.Text(), line.Text());
+          int matched = Match(value.Text(), line.Text());
           holds = matched >= 0 && (test == kTestMatches ? matched == 1 : matched == 0);
           break;
         }
@@ -666,14 +718,21 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
                                                int32 affiche, bool* moved, BMessage* collect,
                                                bool reception)
 {
+  std::unique_ptr<ParlecMail> mail(new ParlecMail(ref));
+  return Act(rule, ref, mail, affiche, moved, collect, reception);
+}
+
+entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* ref,
+                                    std::unique_ptr<ParlecMail>& open, int32 affiche, bool* moved,
+                                    BMessage* collect, bool reception)
+{
   const FilterAction& a = rule->actions;
   entry_ref place = *ref;
   bool open_viewer = false;
+  if (open == nullptr)
+    open.reset(new ParlecMail(ref));
   {
-    ParlecMail mail(ref);
-    String header;
-    mail.get_header(&header);
-    const bool automatic = AutoSubmitted(header);
+    ParlecMail& mail = *open;
 
     // Save enclosures: every name made a leaf of the chosen folder.
     if (a.save_enclosures && EntryExists(a.save_enclosures_v.Text())) {
@@ -798,6 +857,12 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
       mail.set_subject(a.subject_v.Text(), false);
 
     // Automatic messages: none for a message that is itself automatic.
+    bool automatic = false;
+    if (a.autoreply || a.autoforward || a.autoredirect) {
+      String header;
+      mail.get_header(&header);
+      automatic = AutoSubmitted(header);
+    }
     if ((a.autoreply || a.autoforward || a.autoredirect) && automatic) {
       LogFilter("no automatic message for an automatic message", 1);
     } else if (a.autoreply || a.autoforward || a.autoredirect) {
@@ -859,7 +924,10 @@ entry_ref* ParlecFiltersLooper::execute_action(const FilterDescription* rule, en
         gServices.text_alert(std::string("Impossible to find : ") + a.executer_v.Text());
       }
     }
-  }  // the message's changes are written here, before it moves
+  }
+  // The message's changes are written before it is copied or moved.
+  if (a.copier || a.archiver)
+    open.reset();
 
   if (a.copier) {
     std::string root = dossier_files.InitCheck() == B_OK ? dossier_files.VirtualPath()

@@ -9,6 +9,9 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
+#include <regex.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,9 +82,35 @@ public:
   static int32 start_alert(void* text);
 
 private:
+  // What a condition reads of a message's field.
+  struct FieldValue {
+    bool read = false;
+    bool found = false;
+    String text;
+    uint32 date = 0;
+    int8 priority = 0;
+    int8 label = 0;
+    int32 status = 0;
+    int32 count = 0;
+    int64 size = 0;
+  };
+
   void Filter(BMessage* message);
+  // The regular expression against the text: 1 matches, 0 not, -1 the
+  // expression does not compile.
+  int Match(const char* expression, const char* text);
   void AfterSending(entry_ref* ref, BMessage* collect);
   bool Test(const ::Filter* condition, ParlecMail* mail);
+  // The actions on the message open in `open` (opened when null); closed
+  // when the rule copies or files it.
+  entry_ref* Act(const FilterDescription* rule, entry_ref* ref, std::unique_ptr<ParlecMail>& open,
+                 int32 affiche, bool* moved, BMessage* collect, bool reception);
+
+  // The fields read for the message being filtered, and the expressions
+  // compiled for the request being handled (the looper's thread only).
+  bool fCaching = false;
+  FieldValue fFields[kFilterEnclosuresType + 1];
+  std::map<std::string, std::shared_ptr<regex_t>> fExpressions;
 };
 
 // The program's filter engine (the folder layer's pointer).
