@@ -834,10 +834,16 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
     }
 
     if (a.status) {
+      // The folder counts its new messages: it gains one when a message
+      // becomes new and loses one when a new message becomes anything
+      // else. A message that has the status already is left as it is.
       int32 status = filter_action_status(a.status_v);
-      if (status > 0) {
+      int32 before = 0;
+      if (!mail.get_status(&before))
+        before = 0;
+      if (status > 0 && status != before) {
         mail.set_status(status);
-        update_dossier(ref, status == 1 ? 1 : status == 2 ? -1 : 0, true);
+        update_dossier(ref, (status == 1 ? 1 : 0) - (before == 1 ? 1 : 0), true);
       }
     }
 
@@ -845,9 +851,10 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
       gServices.print_mail(*ref);
     open_viewer = a.open != 0;
 
-    if (a.priority)
+    int8 known = -1;
+    if (a.priority && !(mail.get_priority(&known) && known == a.priority_v))
       mail.set_priority(a.priority_v);
-    if (a.label)
+    if (a.label && !(mail.get_label(&known) && known == a.label_v))
       mail.set_label(a.label_v);
     if (a.signature)
       mail.set_signature(a.signature_v.Text());

@@ -301,7 +301,7 @@ TEST_F(EngineTest, StatusActionsMoveTheUnreadCount)
     int8 entry;
     int32 start_status;
     int32 delta;
-  } rows[] = {{0, 2, 1}, {1, 1, -1}, {2, 1, 0}, {5, 1, 0}};
+  } rows[] = {{0, 2, 1}, {1, 1, -1}, {2, 1, -1}, {5, 1, -1}, {1, 2, 0}, {2, 2, 0}, {0, 1, 0}};
   int n = 0;
   for (const Row& row : rows) {
     entry_ref ref = Message("in", "m" + std::to_string(n++), kInvoice, row.start_status);
