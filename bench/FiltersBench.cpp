@@ -103,14 +103,6 @@ struct World {
       liste_filtres->AddItem(rule);
   }
 
-  ~World()
-  {
-    delete liste_filtres;
-    liste_filtres = nullptr;
-    PathMapping::SetRootForTesting(nullptr);
-    nftw(root.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
-  }
-
   void Contacts()
   {
     for (int i = 0; i < kContacts; i++) {
@@ -276,10 +268,25 @@ struct World {
   }
 };
 
+std::string gRoot;
+
+void RemoveRoot()
+{
+  if (!gRoot.empty())
+    nftw(gRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Made once and kept to the end: only its scratch folder is removed at exit,
+// after the loopers are gone.
 World& TheWorld()
 {
-  static World world;
-  return world;
+  static World* world = [] {
+    World* made = new World;
+    gRoot = made->root;
+    atexit(RemoveRoot);
+    return made;
+  }();
+  return *world;
 }
 
 void BM_FilterRequest(benchmark::State& state)
