@@ -25,6 +25,10 @@
 #include "ParlecMail.h"
 #include "ParlecMailLooper.h"
 #include "Path.h"
+#include "PlaySound.h"
+#include "QVAlert.h"
+#include "Application.h"
+#include "ParlecSmallWindows.h"
 #include "PathMapping.h"
 #include "Preferences.h"
 
@@ -1002,8 +1006,46 @@ int32 ParlecFiltersLooper::start_alert(void* argument)
   return 0;
 }
 
+namespace {
+
+// The program's alerts: the new-mail notice with the rule's picture, else
+// the alert picture window (shown again while one is there), a modal text
+// alert, and the sound played in the background.
+void InstallProgramServices()
+{
+  ParlecFiltersServices& services = filters_services();
+  services.picture_alert = [](const std::string& picture) {
+    if (!picture.empty()) {
+      new ParlecYouHaveMailWindow(picture.c_str());
+      return;
+    }
+    if (be_app != nullptr) {
+      for (int32 i = 0; i < be_app->CountWindows(); i++) {
+        auto* shown = dynamic_cast<ParlecAlertWindow*>(be_app->WindowAt(i));
+        if (shown != nullptr && shown->Lock()) {
+          shown->Show();
+          shown->Unlock();
+          return;
+        }
+      }
+    }
+    new ParlecAlertWindow();
+  };
+  services.text_alert = [](const std::string& text) {
+    (new QVAlert(text.c_str(), "OK", nullptr, nullptr, nullptr, nullptr))->Go();
+  };
+  services.sound_alert = [](const std::string& sound) {
+    entry_ref ref;
+    if (BEntry(sound.c_str()).GetRef(&ref) == B_OK)
+      play_sound(&ref, true, true, true);
+  };
+}
+
+}  // namespace
+
 BLooper* parlec_filters_start()
 {
+  InstallProgramServices();
   if (liste_filtres == nullptr) {
     liste_filtres = new ParlecFiltersList;
     liste_filtres->verifier_filtres();
