@@ -696,3 +696,25 @@ TEST_F(EngineRequestTest, RulesEditedFromAnotherThreadDuringRequests)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineRequestTest, ReparseRequestsReadTheFilesAgain)
+{
+  entry_ref ref = Message("in", "changed", kInvoice);
+  // The file changes behind the message's back.
+  WriteFile(std::string(kMail) + "/in/changed",
+            "From: Ann Buyer <ann@shop.example>\r\nSubject: Corrected\r\n\r\nx\r\n");
+  BMessage request('marp');
+  request.AddRef("ref", &ref);
+  Request(&request);
+  String subject;
+  ParlecMail(&ref).get_subject(&subject);
+  EXPECT_STREQ("Corrected", subject.Text());
+  // A request without a message does nothing.
+  BMessage empty(kParlecMailReceived);
+  Request(&empty);
+  EXPECT_TRUE(fReports.empty());
+}
+
+}  // namespace
