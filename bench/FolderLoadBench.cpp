@@ -39,8 +39,8 @@ public:
   FolderData* record = nullptr;
   std::string name;
   int32 count = 0;
-  std::unique_ptr<ParlecFolderList> folders;
-  std::unique_ptr<ParlecArchivesList> messages;
+  std::unique_ptr<ParlecLoaderFolderList> folders;
+  std::unique_ptr<ParlecLoaderArchivesList> messages;
   ParlecFoldersListLooper* looper = nullptr;
 
 private:
@@ -61,8 +61,8 @@ private:
     record = liste_hierarchique->ajouter(name.c_str(), 0);
     if (!fMade.empty())
       Make(2000);
-    folders = std::make_unique<ParlecFolderList>();
-    messages = std::make_unique<ParlecArchivesList>(folders.get());
+    folders = std::make_unique<ParlecLoaderFolderList>();
+    messages = std::make_unique<ParlecLoaderArchivesList>(folders.get());
     looper = new ParlecFoldersListLooper(folders.get(), messages.get());
     // A first rescan writes a trusted summary file.
     looper->mise_a_jour_local_folder(0, 0, name.c_str(), false, true);

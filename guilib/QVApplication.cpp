@@ -18,6 +18,14 @@ QVApplication::QVApplication(const char* signature, const char* catalog)
   if (qv_locale == nullptr) qv_locale = new QVLocale(catalog, nullptr);
 }
 
+QVApplication::QVApplication(const char* signature, const char* catalog, uint32 launchFlags,
+                             status_t* error)
+    : BApplication(signature, launchFlags, error)
+{
+  if (qv_preferences == nullptr) qv_preferences = new QVPreferences();
+  if (qv_locale == nullptr) qv_locale = new QVLocale(catalog, nullptr);
+}
+
 QVApplication::~QVApplication()
 {
   // Windows still open at this point would go on drawing with the settings

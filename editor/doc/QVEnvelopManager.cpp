@@ -100,6 +100,7 @@ void
 QVEnvelopManager::SetCurrentFrame(int32 frame)
 {
 	BAutolock locker(fLock);
+	_Compact();
 	fOldFrame = fCurrentFrame;
 	fCurrentFrame = frame;
 	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
@@ -111,6 +112,7 @@ void
 QVEnvelopManager::SetOldFrame(int32 frame)
 {
 	BAutolock locker(fLock);
+	_Compact();
 	fOldFrame = frame;
 	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
 		fEnvelops.ItemAt(i)->SetOldFrame(frame);
@@ -131,6 +133,7 @@ QVEnvelopManager::SetMaxFrame(int32 count, bool undoable)
 	int32 oldCount;
 	{
 		BAutolock locker(fLock);
+		_Compact();
 		oldCount = fMaxFrame;
 		fMaxFrame = count;
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++)
@@ -225,6 +228,7 @@ QVEnvelopManager::AddEnvelop(QVEnvelop* envelope)
 		else
 			envelope->SetMaxFrame(fMaxFrame);
 		fEnvelops.AddItem(envelope);
+		fRegistered[envelope]++;
 	}
 	if (longer > 0)
 		SetMaxFrame(longer, true);
@@ -238,10 +242,46 @@ QVEnvelopManager::RemoveEnvelop(QVEnvelop* envelope)
 	if (envelope == nullptr)
 		return;
 	BAutolock locker(fLock);
-	const int32 index = fEnvelops.IndexOf(envelope);
-	if (index >= 0)
-		fEnvelops.RemoveItem(index);
+	auto registered = fRegistered.find(envelope);
+	if (registered != fRegistered.end()) {
+		// Its first entry goes at the next walk of the list.
+		fPendingRemoval[envelope]++;
+		if (--registered->second == 0)
+			fRegistered.erase(registered);
+	}
 	envelope->SetEnvelopManager(nullptr);
+}
+
+
+void
+QVEnvelopManager::_Compact()
+{
+	if (fPendingRemoval.empty())
+		return;
+	QVList<QVEnvelop*> kept(nullptr, 16);
+	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
+		QVEnvelop* envelope = fEnvelops.ItemAt(i);
+		auto pending = fPendingRemoval.find(envelope);
+		if (pending != fPendingRemoval.end()) {
+			if (--pending->second == 0)
+				fPendingRemoval.erase(pending);
+			continue;
+		}
+		kept.AddItem(envelope);
+	}
+	fPendingRemoval.clear();
+	fEnvelops.MakeEmpty();
+	for (int32 i = 0; i < kept.CountItems(); i++)
+		fEnvelops.AddItem(kept.ItemAt(i));
+}
+
+
+QVList<QVEnvelop*>*
+QVEnvelopManager::EnvelopList()
+{
+	BAutolock locker(fLock);
+	_Compact();
+	return &fEnvelops;
 }
 
 
@@ -249,6 +289,7 @@ int32
 QVEnvelopManager::CountEnvelops()
 {
 	BAutolock locker(fLock);
+	_Compact();
 	return fEnvelops.CountItems();
 }
 
@@ -257,6 +298,7 @@ QVEnvelop*
 QVEnvelopManager::EnvelopAt(int32 index)
 {
 	BAutolock locker(fLock);
+	_Compact();
 	return fEnvelops.ItemAt(index);
 }
 
@@ -267,7 +309,7 @@ QVEnvelopManager::HasEnvelop(QVEnvelop* envelope)
 	if (envelope == nullptr)
 		return false;
 	BAutolock locker(fLock);
-	return fEnvelops.IndexOf(envelope) >= 0;
+	return fRegistered.count(envelope) != 0;
 }
 
 
@@ -278,6 +320,7 @@ QVEnvelopManager::IsObjectModified(uint32 object, int32 frame,
 	if (frame == -1)
 		return true;
 	BAutolock locker(fLock);
+	_Compact();
 	for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
 		QVEnvelop* envelope = fEnvelops.ItemAt(i);
 		if (envelope->RealOwner() != object
@@ -325,6 +368,7 @@ QVEnvelopManager::InsertFrames(int32 count)
 	SetMaxFrame(target, true);
 	{
 		BAutolock locker(fLock);
+		_Compact();
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
 			QVList<QVKeyFrame*>* keys = fEnvelops.ItemAt(i)->KeyFrameList();
 			for (int32 k = 0; keys != nullptr && k < keys->CountItems(); k++) {
@@ -358,6 +402,7 @@ QVEnvelopManager::DeleteFrame()
 	SetMaxFrame(remaining, true);
 	{
 		BAutolock locker(fLock);
+		_Compact();
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
 			QVEnvelop* envelope = fEnvelops.ItemAt(i);
 			QVList<QVKeyFrame*>* keys = envelope->KeyFrameList();
@@ -385,6 +430,7 @@ QVEnvelopManager::AddKeyToFrame()
 	SetAcceptRedraw(false, true);
 	{
 		BAutolock locker(fLock);
+		_Compact();
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
 			QVEnvelop* envelope = fEnvelops.ItemAt(i);
 			// Without a key there is no value to fix.
@@ -403,6 +449,7 @@ QVEnvelopManager::DeleteKeyFromFrame()
 	SetAcceptRedraw(false, true);
 	{
 		BAutolock locker(fLock);
+		_Compact();
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {
 			QVEnvelop* envelope = fEnvelops.ItemAt(i);
 			if (envelope->CountKeyFrames() > 1)
@@ -420,6 +467,10 @@ QVEnvelopManager::CopyFrame()
 	SetAcceptRedraw(false, true);
 	_DeleteCopiedFrame();
 	fCopiedFrame = new QVList<QVEnvelop*>(nullptr, 16);
+	{
+		BAutolock locker(fLock);
+		_Compact();
+	}
 	for (int32 i = 0; i < fEnvelops.CountItems(); i++)
 		fCopiedFrame->AddItem(fEnvelops.ItemAt(i)->Duplicate());
 	SetAcceptRedraw(true, false);
@@ -431,6 +482,10 @@ void
 QVEnvelopManager::ReplaceFrame()
 {
 	SetAcceptRedraw(false, true);
+	{
+		BAutolock locker(fLock);
+		_Compact();
+	}
 	if (fCopiedFrame != nullptr
 		&& fCopiedFrame->CountItems() == fEnvelops.CountItems()) {
 		for (int32 i = 0; i < fEnvelops.CountItems(); i++) {

@@ -16,6 +16,7 @@
 #define QV_ENVELOP_MANAGER_H
 
 #include <functional>
+#include <unordered_map>
 
 #include "Locker.h"
 #include "QVList.h"
@@ -108,7 +109,7 @@ public:
 	QVEnvelop* EnvelopAt(int32 index);
 	bool HasEnvelop(QVEnvelop* envelope);
 	// Not locked: hold Lock() to walk it.
-	QVList<QVEnvelop*>* EnvelopList() { return &fEnvelops; }
+	QVList<QVEnvelop*>* EnvelopList();
 
 	// Whether an envelope driving the object's looks (not excluded) shows
 	// another value at `frame` than at the current frame; true for -1.
@@ -149,8 +150,18 @@ private:
 	void _ChangeFrame(int32 frame,
 		const std::function<void(QVFrameInfo&)>& change);
 	void _DeleteCopiedFrame();
+	// Takes the envelopes waiting for removal out of the list, in one pass;
+	// every walk of the list starts with it (the lock held).
+	void _Compact();
 
 	QVList<QVEnvelop*> fEnvelops;
+	// How often each envelope is registered, and how many of its first
+	// entries in the list are still to be taken out. Removing leaves the
+	// entry until the list is next walked, so that taking many envelopes
+	// out (a merge takes every moved object's out and puts them back)
+	// costs no search and no shift of the list each time.
+	std::unordered_map<QVEnvelop*, int32> fRegistered;
+	std::unordered_map<QVEnvelop*, int32> fPendingRemoval;
 	QVList<QVEnvelop*>* fCopiedFrame;
 	QVList<QVFrameInfo> fFrames;
 	int32 fOldFrame;

@@ -1,6 +1,8 @@
 // The plain document window, panels and dispatcher.
 #include "QVDocumentWindow.h"
 
+#include "QVEventManager.h"
+#include "QVLayerDocument.h"
 #include "QVMessage.h"
 
 QVDispatcher* qv_dispatcher = nullptr;
@@ -19,14 +21,38 @@ QVDocumentWindow::QVDocumentWindow(QVDocument* document, QVRect<int32> frame,
 	fFrame(frame),
 	fViewer(viewer),
 	fShown(false),
-	fForceClose(false)
+	fForceClose(false),
+	fEventManager(nullptr),
+	fSelectedCount(0)
 {
 	fBackground.SetRGBA(255, 255, 255, 255);
+	QVLayerDocument* layered = dynamic_cast<QVLayerDocument*>(document);
+	if (layered != nullptr && layered->ViewerLayer() != nullptr)
+		fEventManager = new QVEventManager(layered->ViewerLayer(), this);
 }
 
 
 QVDocumentWindow::~QVDocumentWindow()
 {
+	delete fEventManager;
+}
+
+
+void
+QVDocumentWindow::PostMessage(QVMessage* message)
+{
+	if (message == nullptr || !Lock())
+		return;
+	MessageReceived(message);
+	Unlock();
+}
+
+
+void
+QVDocumentWindow::MessageReceived(QVMessage* message)
+{
+	if (message != nullptr && message->what == 'qvsn' && fEventManager != nullptr)
+		fSelectedCount = fEventManager->CountSelectedObjects();
 }
 
 

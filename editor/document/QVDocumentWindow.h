@@ -8,14 +8,18 @@
 
 #include "QVColor.h"
 #include "QVList.h"
+#include "QVPoint.h"
 #include "QVRect.h"
 #include "SupportDefs.h"
 
 class QVDocument;
+class QVEventManager;
 class QVMessage;
 
 // One view of a document on screen. The document makes it with Make() when
-// it opens a view and ends it with Quit(), which deletes it.
+// it opens a view and ends it with Quit(), which deletes it. It makes the
+// event manager of its view, which its view feeds with pointer, key and
+// drop events.
 class QVDocumentWindow {
 public:
 	QVDocumentWindow(QVDocument* document, QVRect<int32> frame, int32 viewer);
@@ -27,6 +31,8 @@ public:
 	QVDocument* Document() const { return fDocument; }
 	QVRect<int32> Frame() const { return fFrame; }
 	int32 Viewer() const { return fViewer; }
+	int32 ViewID() const { return fViewer; }
+	QVEventManager* EventManager() const { return fEventManager; }
 
 	virtual bool Lock() { return true; }
 	virtual void Unlock() {}
@@ -38,6 +44,15 @@ public:
 	// The size of the editing handles at the window's zoom.
 	virtual double KnobSize() { return 4.0; }
 	virtual void ClearClicks() {}
+	// Starts a rubber band from `point` (document pixels); its release
+	// ends in the event manager's EndRectTracking.
+	virtual void BeginTrackingRect(QVPoint<int32>) {}
+	// 'qvsn' (the selection changed) recounts the selected objects.
+	// PostMessage queues a message for the window's thread; the plain
+	// window, which has none, handles it at once under its lock.
+	virtual void PostMessage(QVMessage* message);
+	virtual void MessageReceived(QVMessage* message);
+	int32 SelectedCount() const { return fSelectedCount; }
 	// Stops (true) or resumes (false) the window's gestures before closing.
 	virtual void PrepareToQuit(bool quitting);
 	virtual void SetBackgroundColor(qv_color color) { fBackground = color; }
@@ -65,6 +80,8 @@ private:
 	bool fShown;
 	bool fForceClose;
 	qv_color fBackground;
+	QVEventManager* fEventManager;
+	int32 fSelectedCount;
 };
 
 // A panel window that the document tells of changes to the layer tree.

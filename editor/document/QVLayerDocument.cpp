@@ -11,6 +11,7 @@
 #include "QVAlert.h"
 #include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
+#include "QVEventManager.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVPrefSetting.h"
@@ -202,6 +203,16 @@ QVLayerDocument::CreateViewer(bool show)
 		view->Show();
 	fViewerLayer->SetWindow(view, viewer);
 	Unlock();
+
+	// The new view edits the layer the document edits, else its top layer.
+	if (QVEventManager* events = view->EventManager()) {
+		QVUserLayer* current = fViewerLayer->CurrentUserLayer();
+		if (current == nullptr) {
+			current = dynamic_cast<QVUserLayer*>(fViewerLayer->ChildAt(
+				fViewerLayer->CountChildren() - 1));
+		}
+		events->SetCurrentLayer(current);
+	}
 
 	QVMessage menu('wMen');
 	post_to_dispatcher(&menu);

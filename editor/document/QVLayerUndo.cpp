@@ -329,6 +329,7 @@ QVUndoMergeLayer::Undo()
 	if (!frame.Valid())
 		return;
 	QVViewerLayer* root = frame.Root();
+	fMergedHidden.clear();
 	for (int32 k = 0; k < fRecords.CountItems(); k++) {
 		UndoMergeSuperData record = fRecords.ItemAt(k);
 		if (record.layer == nullptr)
@@ -338,8 +339,12 @@ QVUndoMergeLayer::Undo()
 			continue;
 		for (int32 i = 0; i < record.children.CountItems(); i++) {
 			UndoMergeData entry = record.children.ItemAt(i);
-			if (entry.layer == nullptr)
+			if (entry.layer == nullptr) {
+				fMergedHidden.push_back(false);
 				continue;
+			}
+			// How the merge left it, for Redo.
+			fMergedHidden.push_back(entry.layer->IsHidden());
 			if (fTarget == nullptr)
 				fTarget = entry.layer->Parent();
 			if (fTarget != nullptr)
@@ -363,6 +368,7 @@ QVUndoMergeLayer::Redo()
 		return;
 	QVViewerLayer* root = frame.Root();
 	int32 n = 0;
+	size_t entry = 0;
 	for (int32 k = 0; k < fRecords.CountItems(); k++) {
 		UndoMergeSuperData record = fRecords.ItemAt(k);
 		if (record.layer == nullptr)
@@ -372,8 +378,7 @@ QVUndoMergeLayer::Redo()
 		root->RemoveChild(record.layer, true);
 		if (!record.merged || fTarget == nullptr)
 			continue;
-		bool hidden = record.layer->IsUserLayerHidden(root->ViewerID());
-		for (int32 i = 0; i < record.children.CountItems(); i++) {
+		for (int32 i = 0; i < record.children.CountItems(); i++, entry++) {
 			QVLayer* child = record.children.ItemAt(i).layer;
 			if (child == nullptr)
 				continue;
@@ -382,7 +387,10 @@ QVUndoMergeLayer::Redo()
 				add_at(fTarget, child, n++);
 			else
 				fTarget->AddChild(child, true);
-			child->Hide(hidden);
+			// Hidden as the merge left it (the objects of a layer hidden in
+			// the merge's view), whatever view is current now.
+			if (entry < fMergedHidden.size())
+				child->Hide(fMergedHidden[entry]);
 		}
 	}
 	fUndone = false;

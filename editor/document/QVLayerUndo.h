@@ -5,6 +5,8 @@
 #ifndef QV_LAYER_UNDO_H
 #define QV_LAYER_UNDO_H
 
+#include <vector>
+
 #include "QVList.h"
 #include "QVUndoItem.h"
 #include "SupportDefs.h"
@@ -99,6 +101,9 @@ public:
 
 private:
 	QVList<UndoMergeSuperData> fRecords;
+	// The hidden flag of each moved child as the merge left it, taken by
+	// Undo and given back by Redo.
+	std::vector<bool> fMergedHidden;
 	int32 fIndex;
 	QVLayer* fTarget;
 	bool fUndone;

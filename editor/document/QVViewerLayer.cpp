@@ -5,11 +5,13 @@
 
 #include "QVDocument.h"
 #include "QVDocumentWindow.h"
+#include "QVEventManager.h"
 #include "InverseQuantizer.h"
 #include "QVDrawBitmap.h"
 #include "QVRaster.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVUndoItem.h"
 #include "QVUserLayer.h"
 #include "QVZipSketcher.h"
 
@@ -74,6 +76,12 @@ QVViewerLayer::_Init()
 	fSelectionRectangle = qv_empty_rect();
 	fTemporarySelectionType = -1;
 	fSketcher = new QVZipSketcher();
+	// A pasted platform bitmap is dropped on the view it is pasted in.
+	fDropHandler = [this](int32 viewer, BMessage* drop, QVPoint<double> where) {
+		QVDocumentWindow* window = Window(viewer);
+		if (window != nullptr && window->EventManager() != nullptr)
+			window->EventManager()->MessageDropped(drop, where);
+	};
 }
 
 

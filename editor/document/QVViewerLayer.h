@@ -9,12 +9,16 @@
 #ifndef QV_VIEWER_LAYER_H
 #define QV_VIEWER_LAYER_H
 
+#include <functional>
+
 #include "Locker.h"
 #include "QVLayer.h"
 #include "QVList.h"
 #include "QVPoint.h"
 #include "QVRootServices.h"
 
+class BClipboard;
+class BMessage;
 class InverseQuantizer;
 class QVBitmap;
 class QVDocument;
@@ -24,6 +28,23 @@ class QVObjectLayer;
 class QVRaster;
 class QVUserLayer;
 class QVZipSketcher;
+
+// The actions of AlignObjects, a bit set: align the left, right, top or
+// bottom edges or the centres on the reference's, enlarge to its width or
+// height, or pack edge to edge.
+typedef uint32 qv_align_action;
+enum : qv_align_action {
+	QV_ALIGN_LEFT = 1,
+	QV_ALIGN_RIGHT = 2,
+	QV_ALIGN_TOP = 4,
+	QV_ALIGN_BOTTOM = 8,
+	QV_ALIGN_CENTER_H = 16,
+	QV_ALIGN_CENTER_V = 32,
+	QV_ALIGN_ENLARGE_H = 64,
+	QV_ALIGN_ENLARGE_V = 128,
+	QV_ALIGN_PACK_H = 256,
+	QV_ALIGN_PACK_V = 512
+};
 
 class QVViewerLayer : public QVLayer, public QVRootServices {
 public:
@@ -116,6 +137,48 @@ public:
 	// kind), or null; not added to any tree.
 	QVLayer* UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager);
 
+	// The clipboard: the objects of the current user layer selected in the
+	// view (modes 8 and 16) as one flattened archive each under
+	// "image/x-vellumix-vector-clip"; the system clipboard unless another
+	// is given. Paste adds the clip's objects to the current user layer,
+	// moved by `offset`, with new identifiers, selected, as one undo group;
+	// an archived platform bitmap goes to the drop handler instead.
+	void Copy(int32 viewer, BClipboard* clipboard = nullptr);
+	void Cut(int32 viewer, BClipboard* clipboard = nullptr);
+	void Paste(int32 viewer, QVPoint<double> offset,
+		BClipboard* clipboard = nullptr);
+	// Aligns, enlarges or packs the selected objects of the current user
+	// layer against the union of their boxes.
+	void AlignObjects(int32 viewer, qv_align_action action);
+	// The drop handling of the views' event managers, which takes a pasted
+	// platform bitmap; without one such a clip pastes nothing.
+	typedef std::function<void(int32 viewer, BMessage* drop,
+		QVPoint<double> where)> DropHandler;
+	void SetDropHandler(DropHandler handler) { fDropHandler = handler; }
+
+	// Flattening: the named user layers composed as the view shows them
+	// into one new user layer holding one image object, numbered
+	// `imageID`; one undo step puts the old layers back. Layers that are
+	// not the root's are left alone.
+	void FlattenLayer(QVUserLayer* layer, int32 viewer, int32 imageID);
+	void FlattenLayerUp(QVUserLayer* layer, int32 viewer, int32 imageID);
+	void FlattenLayerDown(QVUserLayer* layer, int32 viewer, int32 imageID);
+	void FlattenLayerToTop(QVUserLayer* layer, int32 viewer, int32 imageID);
+	void FlattenLayerToBottom(QVUserLayer* layer, int32 viewer,
+		int32 imageID);
+	void FlattenImage(int32 viewer, int32 imageID);
+	void FlattenVisible(int32 viewer, int32 imageID);
+
+	// Merging: the objects of other user layers moved, as they are, into
+	// `layer`; the emptied layers leave the document; one undo takes the
+	// merge back.
+	void MergeLayerUp(QVUserLayer* layer, int32 viewer);
+	void MergeLayerDown(QVUserLayer* layer, int32 viewer);
+	void MergeLayerToTop(QVUserLayer* layer, int32 viewer);
+	void MergeLayerToBottom(QVUserLayer* layer, int32 viewer);
+	void MergeVisible(QVUserLayer* layer, int32 viewer);
+	void MergeImage(QVUserLayer* layer, int32 viewer);
+
 	// Selection masks of the views: 32-bit bitmaps whose alpha is the
 	// selection, in document pixels.
 	QVBitmap* GetSelection() const { return Selection(fViewerID); }
@@ -169,6 +232,7 @@ private:
 	void _Init();
 	void _RemoveObjects(QVList<QVObjectLayer*>* work);
 	void _Notify(uint32 what);
+	void _MakeCurrent(QVUserLayer* layer, int32 viewer);
 	bool _ValidViewer(int32 viewer) const
 		{ return viewer >= 0 && viewer < kViewerCount; }
 
@@ -197,6 +261,7 @@ private:
 	QVList<QVPoint<double> > fFreeHandSelection;
 	int32 fTemporarySelectionType;
 	QVZipSketcher* fSketcher;
+	DropHandler fDropHandler;
 };
 
 #endif

@@ -12,7 +12,9 @@
 #include "QVCacheLayer.h"
 #include "QVCropToSelection.h"
 #include "QVDocument.h"
+#include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
+#include "QVEventManager.h"
 #include "QVLayerUndo.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
@@ -66,6 +68,14 @@ private:
 	QVEnvelopManager* fManager = nullptr;
 };
 
+// The event manager of a view's window; null for a view without a window.
+QVEventManager*
+events_of(const QVViewerLayer* root, int32 viewer)
+{
+	QVDocumentWindow* window = root->Window(viewer);
+	return window != nullptr ? window->EventManager() : nullptr;
+}
+
 const char*
 name_or_unnamed(const char* name)
 {
@@ -109,6 +119,19 @@ QVViewerLayer::UnarchiveObject(QVMessage* archive, QVEnvelopManager* manager)
 }
 
 
+// Makes the layer the one the view edits: through the view's event
+// manager, which finishes any drawing and deselects the other layers'
+// objects, or directly for a view without a window.
+void
+QVViewerLayer::_MakeCurrent(QVUserLayer* layer, int32 viewer)
+{
+	if (QVEventManager* events = events_of(this, viewer))
+		events->SetCurrentLayer(layer);
+	else
+		fCurrentUserLayer = layer;
+}
+
+
 void
 QVViewerLayer::NewLayer(QVUserLayer* above, int32 viewer)
 {
@@ -129,7 +152,7 @@ QVViewerLayer::NewLayer(QVUserLayer* above, int32 viewer)
 		above->SelectUserLayer(false, viewer);
 		AddChild(layer, position, true);
 		layer->SelectUserLayer(true, viewer);
-		fCurrentUserLayer = layer;
+		_MakeCurrent(layer, viewer);
 		AddUndoItem(new QVUndoCreateLayer(layer, position), true);
 		_Notify('lBLT');
 	}
@@ -157,7 +180,13 @@ QVViewerLayer::DeleteLayer(QVUserLayer* layer, int32 viewer)
 	QVUserLayer* now = dynamic_cast<QVUserLayer*>(ChildAt(position));
 	if (now != nullptr) {
 		now->SelectUserLayer(true, viewer);
-		fCurrentUserLayer = now;
+		_MakeCurrent(now, viewer);
+	}
+	// No view goes on editing the layer that went.
+	for (int32 other = 0; other < kViewerCount; other++) {
+		QVEventManager* events = events_of(this, other);
+		if (events != nullptr && events->CurrentLayer() == layer)
+			events->SetCurrentLayer(now);
 	}
 	if (fCurrentUserLayer == layer)
 		fCurrentUserLayer = now;
@@ -194,7 +223,7 @@ QVViewerLayer::DuplicateLayer(QVUserLayer* layer, int32 viewer)
 	ReLoadLayer(duplicate, &archive, true);
 	layer->SelectUserLayer(false, viewer);
 	duplicate->SelectUserLayer(true, viewer);
-	fCurrentUserLayer = duplicate;
+	_MakeCurrent(duplicate, viewer);
 	_Notify('lBLT');
 }
 
@@ -554,12 +583,16 @@ QVViewerLayer::DeselectAll(int32 viewer)
 	BeginInvalidate();
 	int32 saved = fViewerID;
 	fViewerID = viewer;
-	QVLayer* layer = this;
-	while ((layer = layer->IterateHirarchyToNext("QVObjectLayer", this))
-			!= nullptr) {
-		QVObjectLayer* object = static_cast<QVObjectLayer*>(layer);
-		if (object->ObjectMode(-1) != 1)
-			object->SetObjectMode(1, false);
+	if (QVEventManager* events = events_of(this, viewer))
+		events->UnselectAllChildren(this, nullptr);
+	else {
+		QVLayer* layer = this;
+		while ((layer = layer->IterateHirarchyToNext("QVObjectLayer", this))
+				!= nullptr) {
+			QVObjectLayer* object = static_cast<QVObjectLayer*>(layer);
+			if ((uint32(object->ObjectMode(-1)) & kSelectedModes) != 0)
+				object->SetObjectMode(1, false);
+		}
 	}
 	fViewerID = saved;
 	EndInvalidate();
@@ -586,6 +619,8 @@ QVViewerLayer::SelectAll(int32 viewer, QVUserLayer* layer)
 	}
 	EndInvalidate();
 	fViewerID = saved;
+	if (QVEventManager* events = events_of(this, viewer))
+		events->SetCountSelectedObject();
 	UnlockHirarchy();
 }
 

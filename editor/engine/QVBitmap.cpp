@@ -817,27 +817,60 @@ QVBitmap::OptimizeFrame()
 	bool found = false;
 	QVRect<int32> bounds(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
 	if (frame.IsValid()) {
-		for (int32 by = block_of(frame.top); by <= block_of(frame.bottom);
-				by++) {
-			for (int32 bx = block_of(frame.left); bx <= block_of(frame.right);
-					bx++) {
-				uint32* block = static_cast<uint32*>(Get(bx, by, false));
-				if (block == nullptr)
+		// Each row is searched from its left end for its first pixel with
+		// some alpha and, when there is one, from its right end for its
+		// last: a row of an opaque shape costs a few pixels, not its width.
+		const int32 firstBlock = block_of(frame.left);
+		const int32 lastBlock = block_of(frame.right);
+		std::vector<const uint32*> blocks(size_t(lastBlock - firstBlock + 1));
+		int32 blockRow = INT32_MIN;
+		auto visible = [&](int32 x, int32 y) {
+			const uint32* block = blocks[size_t(block_of(x) - firstBlock)];
+			return block != nullptr
+				&& block[in_block(y) * kQVBlockSize + in_block(x)] > 0x00FFFFFF;
+		};
+		for (int32 y = frame.top; y <= frame.bottom; y++) {
+			if (block_of(y) != blockRow) {
+				blockRow = block_of(y);
+				bool any = false;
+				for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
+					blocks[size_t(bx - firstBlock)]
+						= static_cast<const uint32*>(Get(bx, blockRow, false));
+					any = any || blocks[size_t(bx - firstBlock)] != nullptr;
+				}
+				if (!any) {
+					// No pixel in this band of blocks.
+					y = block_rect(0, blockRow).bottom;
 					continue;
-				QVRect<int32> part = frame & block_rect(bx, by);
-				for (int32 y = part.top; y <= part.bottom; y++) {
-					const uint32* row = block + in_block(y) * kQVBlockSize;
-					for (int32 x = part.left; x <= part.right; x++) {
-						if (row[in_block(x)] > 0x00FFFFFF) {
-							found = true;
-							bounds.left = std::min(bounds.left, x);
-							bounds.right = std::max(bounds.right, x);
-							bounds.top = std::min(bounds.top, y);
-							bounds.bottom = std::max(bounds.bottom, y);
-						}
-					}
 				}
 			}
+			int32 left = frame.left;
+			while (left <= frame.right) {
+				if (blocks[size_t(block_of(left) - firstBlock)] == nullptr) {
+					left = block_rect(block_of(left), 0).right + 1;
+					continue;
+				}
+				if (visible(left, y))
+					break;
+				left++;
+			}
+			if (left > frame.right)
+				continue;
+			int32 right = frame.right;
+			while (right > left) {
+				if (blocks[size_t(block_of(right) - firstBlock)] == nullptr) {
+					right = block_rect(block_of(right), 0).left - 1;
+					continue;
+				}
+				if (visible(right, y))
+					break;
+				right--;
+			}
+			found = true;
+			bounds.left = std::min(bounds.left, left);
+			bounds.right = std::max(bounds.right, right);
+			bounds.top = std::min(bounds.top, y);
+			bounds.bottom = std::max(bounds.bottom, y);
 		}
 	}
 	std::unique_lock<std::shared_mutex> alone(fLock);

@@ -98,16 +98,24 @@ QVLayer::EmptyLayer(bool notify)
 QVLayer*
 QVLayer::IterateHirarchyToNext(QVLayer* root)
 {
-	if (CountChildren() > 0)
-		return ChildAt(0);
+	if (CountChildren() > 0) {
+		QVLayer* first = ChildAt(0);
+		first->fIndexHint.store(0, std::memory_order_relaxed);
+		return first;
+	}
 	if (this == root)
 		return nullptr;
 	QVLayer* current = this;
 	QVLayer* parent = fParent;
 	while (parent != nullptr) {
-		int32 index = parent->IndexOfChild(current);
-		if (index >= 0 && index < parent->CountChildren() - 1)
-			return parent->ChildAt(index + 1);
+		int32 index = current->fIndexHint.load(std::memory_order_relaxed);
+		if (parent->ChildAt(index) != current)
+			index = parent->IndexOfChild(current);
+		if (index >= 0 && index < parent->CountChildren() - 1) {
+			QVLayer* next = parent->ChildAt(index + 1);
+			next->fIndexHint.store(index + 1, std::memory_order_relaxed);
+			return next;
+		}
 		if (parent == root)
 			return nullptr;
 		current = parent;

@@ -10,6 +10,7 @@
 #ifndef QV_LAYER_H
 #define QV_LAYER_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "QVList.h"
@@ -167,6 +168,10 @@ private:
 	int32 fID;
 	QVList<QVLayer*> fChildren;
 	QVLayer* fParent;
+	// Where the last walk found this layer among its parent's children: a
+	// hint that the walk checks before it trusts it, so that walking a
+	// layer of many children costs one step a child, not a search.
+	mutable std::atomic<int32> fIndexHint{-1};
 	bool fHidden;
 	bool fLocked;
 };

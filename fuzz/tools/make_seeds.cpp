@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AppDefs.h"
 #include "File.h"
+#include "Message.h"
 #include "PathMapping.h"
 #include "QVGammaCorrection.h"
 #include "QVGradient.h"
@@ -31,6 +33,19 @@
 namespace {
 
 std::string gCorpus;
+
+void WriteBytes(const std::string& name, const std::vector<char>& bytes)
+{
+	std::string path = gCorpus + "/" + name;
+	mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+	FILE* file = fopen(path.c_str(), "wb");
+	if (file == nullptr) {
+		perror(name.c_str());
+		return;
+	}
+	fwrite(bytes.data(), 1, bytes.size(), file);
+	fclose(file);
+}
 
 void WriteFlat(const std::string& name, const QVMessage& message)
 {
@@ -133,6 +148,9 @@ int main(int argc, char** argv)
 			{"vector-text", 6}, {"vector-freehand", 7}, {"vector-roundrect", 8},
 		};
 		typedef QVPoint<double> Pt;
+		// The clipboard's vector clip of the rectangle and the ellipse, and
+		// the same clip beside text.
+		BMessage clip;
 		QVUserLayer user(20, "Vectors");
 		int32 id = 21;
 		for (const auto& each : kinds) {
@@ -173,6 +191,15 @@ int main(int argc, char** argv)
 			layer->Archive(&archive, true);
 			WriteFlat(std::string("layer_archive/") + each.file + ".flat",
 				archive);
+			if (each.kind == 2 || each.kind == 3) {
+				std::vector<char> item(archive.FlattenedSize());
+				int32 itemSize = static_cast<int32>(item.size());
+				archive.Flatten(item.data(), &itemSize);
+				clip.AddData("image/x-vellumix-vector-clip", B_MIME_TYPE,
+					item.data(), itemSize, false);
+				WriteBytes(std::string("clipboard_clip/") + each.file
+					+ ".item", item);
+			}
 			if (each.kind == 2) {
 				QVMessage untyped(archive);
 				untyped.RemoveName("object_type");
@@ -213,6 +240,15 @@ int main(int argc, char** argv)
 			layer.Archive(&archive, false);
 			path.ArchiveIn(&archive);
 			WriteFlat("layer_archive/vector-text-on-bezier.flat", archive);
+		}
+		{
+			std::vector<char> flat(clip.FlattenedSize());
+			clip.Flatten(flat.data(), static_cast<ssize_t>(flat.size()));
+			WriteBytes("clipboard_clip/vector-clip.msg", flat);
+			clip.AddData("text/plain", B_MIME_TYPE, "text", 4);
+			flat.resize(clip.FlattenedSize());
+			clip.Flatten(flat.data(), static_cast<ssize_t>(flat.size()));
+			WriteBytes("clipboard_clip/vector-clip-and-text.msg", flat);
 		}
 		while (user.CountChildren() > 2)
 			delete user.RemoveChild(int32(2), false);

@@ -10,6 +10,10 @@
 class QVApplication : public BApplication {
 public:
   QVApplication(const char* signature, const char* catalog);
+  // With the program's launch flags: a single-launch program that finds
+  // itself running already hands its start over (InitCheck answers
+  // B_ALREADY_RUNNING) and should simply end.
+  QVApplication(const char* signature, const char* catalog, uint32 launchFlags, status_t* error);
   ~QVApplication() override;
 
   void MessageReceived(BMessage* message) override;

@@ -51,3 +51,12 @@ void parlec_addressbook_stop()
   delete liste_addressbook;
   liste_addressbook = nullptr;
 }
+
+void parlec_addressbook_add(const entry_ref& ref, const char* book)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (!gStarted || liste_adresse == nullptr)
+    return;
+  entry_ref copy(ref);
+  liste_adresse->ajouter(&copy, book);
+}

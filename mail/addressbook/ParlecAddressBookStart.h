@@ -7,7 +7,11 @@
 #ifndef PARLEC_ADDRESS_BOOK_START_H
 #define PARLEC_ADDRESS_BOOK_START_H
 
+#include "Entry.h"
+
 void parlec_addressbook_start();
 void parlec_addressbook_stop();
+// Adds the person file `ref` to the index, in `book`, once started.
+void parlec_addressbook_add(const entry_ref& ref, const char* book);
 
 #endif

@@ -5,13 +5,23 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Autolock.h"
+#include "Directory.h"
 #include "FolderData.h"
 #include "MailList.h"
 #include "MessageFilter.h"
 #include "ParlecMailLooper.h"
+#include "ParlecMail.h"
+#include "ParlecMaintenance.h"
+#include "ParlecAppServices.h"
+#include "QVAlert.h"
+#include "QVLocale.h"
+#include "Roster.h"
+#include "MailSettings.h"
 #include "ParlecArchive.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
@@ -24,6 +34,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMimeTypesList.h"
+#include "ParlecNewsList.h"
 #include "ParlecShellServices.h"
 #include "ParlecSplash.h"
 #include "ParlecStandIns.h"
@@ -68,14 +79,56 @@ std::string ProgramFolder()
   return slash == std::string::npos ? "./" : whole.substr(0, slash + 1);
 }
 
+// The open windows of one kind, in the platform's window order.
+template <typename Kind>
+std::vector<BWindow*> WindowsOf()
+{
+  std::vector<BWindow*> found;
+  if (be_app == nullptr)
+    return found;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (dynamic_cast<Kind*>(window) != nullptr)
+      found.push_back(window);
+  }
+  return found;
+}
+
+template <typename Kind>
+void PostToWindows(uint32 code)
+{
+  for (BWindow* window : WindowsOf<Kind>())
+    window->PostMessage(code);
+}
+
+// The first open window of the kind whose file is `ref`; windows without a
+// file yet are passed over.
+template <typename Kind>
+BWindow* FindWindowOf(const entry_ref* ref)
+{
+  if (ref == nullptr)
+    return nullptr;
+  for (BWindow* window : WindowsOf<Kind>()) {
+    const entry_ref* file = static_cast<Kind*>(window)->File();
+    if (file != nullptr && *file == *ref)
+      return window;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ParlecApp::ParlecApp()
-    : QVApplication(PARLEC_SIGNATURE, "Parlec.catalog"),
+    : QVApplication(PARLEC_SIGNATURE, "Parlec.catalog", B_SINGLE_LAUNCH, nullptr),
       composer_count(0),
       quit_semaphore(-1),
-      failed(false)
+      failed(false),
+      handed_over(InitCheck() == B_ALREADY_RUNNING)
 {
+  // Parlec runs once per user: a second start has handed its arguments to
+  // the running one and only ends.
+  if (handed_over)
+    return;
   my_app = this;
   Banner();
   // The folder layer tells the windows of moved, filed and fetched mail
@@ -85,6 +138,13 @@ ParlecApp::ParlecApp()
   };
   maj_fenetre_mail_rapport = [](BMessage* report) {
     ParlecApp::maj_fenetre_mail(report, false, false);
+  };
+  update_dossier_redraw = [] {
+    auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
+    if (window != nullptr && window->Lock()) {
+      window->view->liste_dossiers->RedrawSelectif();
+      window->Unlock();
+    }
   };
   chemin_appli = ProgramFolder().c_str();
   if (BDirectory* found = addons_directory(PARLEC_SIGNATURE, true)) {
@@ -99,6 +159,7 @@ ParlecApp::ParlecApp()
   preferences = new Preferences;
   preferences->demarrage();
   preferences->lire();
+  conversion_ancien_format();
   if (start_workspace == 0 && preferences->workspace_startup != 0)
     start_workspace = parlec_workspace_bit(preferences->workspace_startup_v);
 
@@ -115,21 +176,38 @@ ParlecApp::ParlecApp()
   composer_count = 0;
   init_popup_fileto();
 
+  // The text and enclosure add-ons, the IMAP accounts and the news servers
+  // have their lists with the parts that bring them.
+  update_status_splashscreen("Scanning Text Add-ons…");
+  update_status_splashscreen("Scanning Enclosures Add-ons…");
+
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
   liste_hierarchique->charge_liste();
   liste_hierarchique->init();
+  update_status_splashscreen("Loading IMAP list…");
+  update_status_splashscreen("Loading News list…");
 
   update_status_splashscreen("Loading Account Window…");
   liste_mail_accounts = new ParlecMailAccountsList;
+  // The news accounts give the news servers their entries, which the news
+  // cache file then fills with their groups and subscriptions.
+  liste_news_accounts = new ParlecNewsAccountsList;
+  parlec_news_start();
   fenetre_account = new ParlecAccountsStandIn();
 
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));
 
   update_status_splashscreen("Loading Address book…");
-  if (parlec_addressbook_model.start)
+  if (parlec_addressbook_model.start) {
     parlec_addressbook_model.start();
+  } else {
+    // Without the address book layer (the start-up tests) a stand-in notes
+    // the contacts added.
+    liste_contacts = new ParlecContactsStandIn;
+    liste_contacts->initialisation();
+  }
 
   update_status_splashscreen("Loading ParlecGeneral…");
   general = new ParlecGeneral();
@@ -156,6 +234,7 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading MailList…");
   liste_mails = new MailList;
   liste_mails->charge_liste();
+  gestion_message_perdus();
 
   update_status_splashscreen("Loading ParlecMailsWindow…");
   auto* window = new ParlecMailsWindow(FrameOf(preferences->frame_mail_window));
@@ -169,6 +248,7 @@ ParlecApp::~ParlecApp()
 {
   ::maj_fenetre_mail = nullptr;
   maj_fenetre_mail_rapport = nullptr;
+  update_dossier_redraw = nullptr;
   if (liste_mails != nullptr) {
     liste_mails->sauve_liste(true);
     delete liste_mails;
@@ -181,12 +261,18 @@ ParlecApp::~ParlecApp()
   }
   delete general;
   general = nullptr;
+  delete liste_contacts;
+  liste_contacts = nullptr;
   delete liste_mime;
   liste_mime = nullptr;
   if (parlec_addressbook_model.stop)
     parlec_addressbook_model.stop();
   delete liste_mail_accounts;
   liste_mail_accounts = nullptr;
+  // The news cache file is saved while the server entries still exist.
+  parlec_news_quit();
+  delete liste_news_accounts;
+  liste_news_accounts = nullptr;
   clean_popup_fileto();
   clean_globals_bitmaps();
   if (preferences != nullptr) {
@@ -200,19 +286,25 @@ ParlecApp::~ParlecApp()
 
 void ParlecApp::ReadyToRun()
 {
-  if (failed) {
+  if (failed || handed_over) {
     PostMessage(B_QUIT_REQUESTED);
     return;
   }
+  init_info_machine();
+  if (count_mail_account() == 0)
+    demande_compte();
   auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
   if (window != nullptr && window->Lock()) {
-    ParlecFolderTreeView* tree = window->view->liste_dossiers;
+    ParlecFolderList* tree = window->view->liste_dossiers;
     if (tree->CountItems() > 0) {
       tree->Select(0, true);
       tree->SelectionChanged();
     }
     window->Unlock();
   }
+  if (preferences->premiere_fois == 0)
+    premiere_fois();
+  // The tray icon ("Notify_deskbar") comes with the tray.
   start_workspace = 0;
   if (fenetre_account != nullptr) {
     if (preferences->check_startup != 0)
@@ -246,6 +338,10 @@ bool ParlecApp::QuitRequested()
 void ParlecApp::MessageReceived(BMessage* message)
 {
   switch (message->what) {
+    case B_PRINTER_CHANGED:
+      // The kept print settings belong to the printer that was the default;
+      // printing keeps none yet, so there is nothing to drop.
+      return;
     case 'adww': composer_count++; return;
     case 'reww':
       if (composer_count == 1 && quit_semaphore != -1)
@@ -284,7 +380,14 @@ void ParlecApp::MessageReceived(BMessage* message)
       auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
       if (window != nullptr)
         window->PostMessage('wolf', window->view);
-      // 'brof' goes to the viewer windows, which come with the viewer.
+      PostToWindows<ParlecViewerStandIn>('brof');
+      return;
+    }
+    case 'opur': ouvre_non_lus(); return;
+    case 'scrp': {
+      // A new, empty composer takes the scripted fields.
+      BWindow* composer = new ParlecWriterStandIn(nullptr);
+      composer->PostMessage(message);
       return;
     }
     case 'brpf': {
@@ -296,7 +399,7 @@ void ParlecApp::MessageReceived(BMessage* message)
       if (window != nullptr && window->Lock()) {
         window->view->ResetLayout(true, false);
         // The tree is filled again; the folder shown stays selected.
-        ParlecFolderTreeView* tree = window->view->liste_dossiers;
+        ParlecFolderList* tree = window->view->liste_dossiers;
         int32 selected = tree->CurrentSelection();
         tree->init();
         if (selected >= 0 && selected < tree->CountItems())
@@ -304,6 +407,8 @@ void ParlecApp::MessageReceived(BMessage* message)
         tree->RedrawSelf();
         window->Unlock();
       }
+      PostToWindows<ParlecViewerStandIn>('brpf');
+      PostToWindows<ParlecWriterStandIn>('brpf');
       if (fenetre_addressbook != nullptr)
         fenetre_addressbook->PostMessage('brpf');
       if (window != nullptr) {
@@ -323,12 +428,17 @@ void ParlecApp::MessageReceived(BMessage* message)
 
 void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
 {
-  (void)main_only;  // the search result windows come with the search
   message->RemoveName("sort");
   message->AddBool("sort", sort);
   message->what = 'marc';
   if (fenetre_Parlec != nullptr)
     BMessenger(fenetre_Parlec).SendMessage(message);
+  if (main_only || be_app == nullptr)
+    return;
+  for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
+    message->what = 'marc';
+    BMessenger(window).SendMessage(message);
+  }
 }
 
 void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool sort)
@@ -340,14 +450,85 @@ void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool
   maj_fenetre_mail(&message, main_only, sort);
 }
 
-BWindow* ParlecApp::FindWindowWriter(entry_ref*)
+BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
-  // The composer windows come with the composer.
-  return nullptr;
+  return FindWindowOf<ParlecWriterStandIn>(ref);
 }
 
-BWindow* ParlecApp::FindWindowViewer(entry_ref*)
+BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
-  // The viewer windows come with the viewer.
-  return nullptr;
+  return FindWindowOf<ParlecViewerStandIn>(ref);
+}
+
+void ParlecApp::ouvre_non_lus()
+{
+  if (liste_hierarchique == nullptr)
+    return;
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    FolderData* folder = liste_hierarchique->Folder(i);
+    if (folder == nullptr || folder->non_lu <= 0)
+      continue;
+    String path;
+    liste_hierarchique->chemin_inverse(folder, &path);
+    BDirectory directory(&dossier_files, path.Text() != nullptr ? path.Text() : "");
+    if (directory.InitCheck() != B_NO_ERROR) {
+      std::printf("ParlecApp::MessageReceived : OPEN_UNREAD_MAIL -> dossier.InitCheck() != B_NO_ERROR\n");
+      continue;
+    }
+    // Only the folder's own files: a sub-folder is reached through its
+    // own entry of the tree.
+    BEntry entry;
+    while (directory.GetNextEntry(&entry) == B_OK) {
+      entry_ref ref;
+      if (!entry.IsFile() || entry.GetRef(&ref) != B_OK || std::strcmp(ref.name, "Parlec.cache") == 0)
+        continue;
+      ParlecMail mail(&ref);
+      int32 status = 0;
+      int8 kept_closed = 0;
+      if (mail.erreur() != B_OK || !mail.get_status(&status) || status != 1)
+        continue;
+      if (mail.get_disallow_opened_deskbar(&kept_closed) && kept_closed != 0)
+        continue;
+      parlec_start_viewer(ref);
+    }
+  }
+}
+
+void ParlecApp::demande_compte()
+{
+  if (count_pop_accounts() != 0) {
+    auto* alert = new QVAlert(qv_locale_string(2009, "Would you like to copy your email account "
+                                                     "information from BeOS Email preferences?"),
+                              qv_locale_string(4, "No"), qv_locale_string(3, "Yes"), nullptr,
+                              nullptr, nullptr);
+    if (alert->Go() == 1 && liste_mail_accounts != nullptr) {
+      // The accounts window takes the platform's account.
+      liste_mail_accounts->init_from_BeOSMail();
+      liste_mail_accounts->sauve_liste();
+    }
+    return;
+  }
+  auto* alert = new QVAlert(qv_locale_string(2008, "There is no e-mail account specified. Please "
+                                                   "enter account information now."),
+                            qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr);
+  alert->Go();
+}
+
+void ParlecApp::premiere_fois()
+{
+  preferences->premiere_fois = 1;
+  entry_ref ref;
+  if (!premiere_fois_contact(&ref))
+    return;
+  if (parlec_addressbook_model.add)
+    parlec_addressbook_model.add(ref, "Main Address Book");
+  else if (liste_contacts != nullptr)
+    liste_contacts->ajouter(ref, "Main Address Book");
+  if (fenetre_addressbook != nullptr) {
+    BMessage notice('maad');
+    notice.AddRef("ref", &ref);
+    notice.AddInt32("etat", 1);
+    notice.AddInt32("type", 0);
+    fenetre_addressbook->PostMessage(&notice);
+  }
 }

@@ -38,9 +38,22 @@ public:
 
   int32 composer_count;
   sem_id quit_semaphore;
+  // Asks for a first account when there is none: the question of taking
+  // the platform's POP account when it has one, else the notice to enter
+  // one.
+  void demande_compte();
+  // Opens a viewer on every new message of every local folder with unread
+  // mail ('opur'), except those whose "deskbar" property keeps them closed.
+  void ouvre_non_lus();
+  // The first start: the support contact in the main address book.
+  void premiere_fois();
+
   // Set when start-up could not make the people or mail folder: the
   // program ends with -1 before running.
   bool failed;
+  // Set when Parlec was running already and this start handed its
+  // arguments over to it: the program only ends.
+  bool handed_over;
 };
 
 extern ParlecApp* my_app;
@@ -52,6 +65,8 @@ extern ParlecApp* my_app;
 struct ParlecAddressBookModel {
   std::function<void()> start;
   std::function<void()> stop;
+  // Adds a person file to the contact index, in the book named.
+  std::function<void(const entry_ref&, const char*)> add;
 };
 extern ParlecAddressBookModel parlec_addressbook_model;
 

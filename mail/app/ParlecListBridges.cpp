@@ -28,8 +28,8 @@ bool LockWindow(QVListView* view, const std::atomic<bool>& closed)
 
 // --- Message list ------------------------------------------------------------------
 
-ParlecMessageListBridge::ParlecMessageListBridge(ParlecMessageListView* view)
-    : ParlecArchivesList(nullptr), fView(view)
+ParlecMessageListBridge::ParlecMessageListBridge(ParlecArchivesList* view)
+    : ParlecLoaderArchivesList(nullptr), fView(view)
 {
 }
 
@@ -74,7 +74,11 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
       delete drawn.ItemAt(i);
     return;
   }
-  fView->AddList(&drawn, index, redraw);
+  // Rows for an empty list are linked in one pass.
+  if (index == -1 && fView->FullCountItems() == 0)
+    fView->AddListFast(&drawn, redraw);
+  else
+    fView->AddList(&drawn, index, redraw);
   Unlock();
 }
 
@@ -139,7 +143,7 @@ void ParlecMessageListBridge::mise_a_jour_dossier(int32)
 
 // --- Folder tree -------------------------------------------------------------------
 
-ParlecFolderTreeBridge::ParlecFolderTreeBridge(ParlecFolderTreeView* view) : fView(view) {}
+ParlecFolderTreeBridge::ParlecFolderTreeBridge(ParlecFolderList* view) : fView(view) {}
 
 bool ParlecFolderTreeBridge::Hold() const
 {

@@ -10,12 +10,12 @@
 
 #include "ParlecFolderViews.h"
 
-class ParlecFolderTreeView;
-class ParlecMessageListView;
+class ParlecFolderList;
+class ParlecArchivesList;
 
-class ParlecMessageListBridge : public ParlecArchivesList {
+class ParlecMessageListBridge : public ParlecLoaderArchivesList {
 public:
-  explicit ParlecMessageListBridge(ParlecMessageListView* view);
+  explicit ParlecMessageListBridge(ParlecArchivesList* view);
 
   // From now on Lock fails and nothing waits for the window.
   void close() { fClosed = true; }
@@ -40,13 +40,13 @@ public:
   void mise_a_jour_dossier(int32 index) override;
 
 private:
-  ParlecMessageListView* fView;
+  ParlecArchivesList* fView;
   std::atomic<bool> fClosed{false};
 };
 
-class ParlecFolderTreeBridge : public ParlecFolderList {
+class ParlecFolderTreeBridge : public ParlecLoaderFolderList {
 public:
-  explicit ParlecFolderTreeBridge(ParlecFolderTreeView* view);
+  explicit ParlecFolderTreeBridge(ParlecFolderList* view);
 
   void close() { fClosed = true; }
 
@@ -72,7 +72,7 @@ private:
   bool Hold() const;
   void Release() const;
 
-  ParlecFolderTreeView* fView;
+  ParlecFolderList* fView;
   std::atomic<bool> fClosed{false};
 };
 

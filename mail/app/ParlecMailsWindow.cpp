@@ -14,6 +14,8 @@
 #include "ParlecView_file.h"
 #include "ParlecWindow.h"
 #include "QVAlert.h"
+#include "QVGroupExpander.h"
+#include "Preferences.h"
 #include "QVLocale.h"
 #include "Screen.h"
 
@@ -94,6 +96,10 @@ ParlecMailsWindow::ParlecMailsWindow(QVRect<int32> frame)
   SetSizeLimits(550, 5000, 200, 5000);
   view = new ParlecView_file();
   content->AddChild(view, nullptr);
+  if (preferences != nullptr)
+    view->poids(preferences->index_sep_file_g, preferences->index_sep_file_d,
+                preferences->index_sep_preview_h, preferences->index_sep_preview_b,
+                preferences->index_sep_preview_p != 0);
   for (const ParlecFolderShortcut& shortcut : parlec_folder_shortcuts)
     AddShortcut(shortcut.key, B_COMMAND_KEY | B_OPTION_KEY, new BMessage(shortcut.code),
                 view->liste_dossiers);
@@ -161,7 +167,7 @@ ParlecMenuState ParlecMailsWindow::menu_state()
   state.M = view->liste_archives->CurrentSelection();
   state.S = view->liste_archives->CountSelectedItems();
   state.N = view->liste_archives->CountItems();
-  state.P = false;
+  state.P = view->expander != nullptr && view->expander->Value();
   ParlecShellServices& services = shell_services();
   if (services.count_favorites)
     state.favorites = services.count_favorites();

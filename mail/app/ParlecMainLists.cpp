@@ -29,6 +29,7 @@
 #include "QVLocale.h"
 #include "ParlecWrappers.h"
 #include "QVStringItem.h"
+#include "ParlecShellServices.h"
 
 int32 parlec_message_column_width(int32 id)
 {
@@ -61,10 +62,29 @@ void parlec_normalize_column(ParlecColonneInfo* info, int32 position)
 
 void ParlecMessageRow::RenderSetup(QVControl* target)
 {
+  // Every row of a list has the height of the list font: it is measured
+  // once per setting-up of the list, not once per row.
+  auto* list = dynamic_cast<ParlecArchivesList*>(target);
+  if (list != nullptr && list->row_height > 0) {
+    baseline = list->row_baseline;
+    SetHeight(list->row_height);
+    return;
+  }
   int32 ascent = 0;
   QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
   baseline = ascent;
   SetHeight(parlec_folder_row_height(size.y));
+  if (list != nullptr) {
+    list->row_height = parlec_folder_row_height(size.y);
+    list->row_baseline = ascent;
+  }
+}
+
+void ParlecArchivesList::RenderSetup(bool refresh)
+{
+  // The font may have changed: the rows are measured again.
+  row_height = -1;
+  QVListView::RenderSetup(refresh);
 }
 
 void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
@@ -148,7 +168,7 @@ bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 cli
           int32 index = list->IndexOfItem(this);
           if (index >= 0)
             list->DrawItem(index);
-          if (auto* messages = dynamic_cast<ParlecMessageListView*>(list)) {
+          if (auto* messages = dynamic_cast<ParlecArchivesList*>(list)) {
             messages->mise_a_jour_dossier();
             messages->affiche_nb_items();
           }
@@ -330,7 +350,7 @@ void DeleteColumns(QVListView* list)
 
 }  // namespace
 
-ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
+ParlecArchivesList::ParlecArchivesList() : QVListView("liste_archives", 0)
 {
   SetListMode(1);
   for (const ColumnSpec& spec : kMessageColumns) {
@@ -356,25 +376,25 @@ ParlecMessageListView::ParlecMessageListView() : QVListView("liste_archives", 0)
   }
 }
 
-ParlecMessageListView::~ParlecMessageListView()
+ParlecArchivesList::~ParlecArchivesList()
 {
   effacer_tout();
   DeleteColumns(this);
 }
 
-void ParlecMessageListView::effacer_tout()
+void ParlecArchivesList::effacer_tout()
 {
   // The first detached row deletes the rows linked after it.
   delete MakeEmpty(false);
   shown = nullptr;
 }
 
-void ParlecMessageListView::vider()
+void ParlecArchivesList::vider()
 {
   delete MakeEmpty(false);
 }
 
-void ParlecMessageListView::montre_dossier(FolderData* folder)
+void ParlecArchivesList::montre_dossier(FolderData* folder)
 {
   DisableEvents();
   delete MakeEmpty(false);
@@ -392,7 +412,7 @@ void ParlecMessageListView::montre_dossier(FolderData* folder)
   affiche_nb_items();
 }
 
-bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
+bool ParlecArchivesList::prepare_drag(BMessage* message, std::string* label)
 {
   if (message == nullptr || DragIsRunning())
     return false;
@@ -418,7 +438,7 @@ bool ParlecMessageListView::prepare_drag(BMessage* message, std::string* label)
   return count > 0;
 }
 
-void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+void ParlecArchivesList::DraggingRequested(QVPoint<int32> point, BMessage* message)
 {
   std::string label;
   if (!DragIsRunning() && prepare_drag(message, &label)) {
@@ -435,13 +455,13 @@ void ParlecMessageListView::DraggingRequested(QVPoint<int32> point, BMessage* me
     liste_dossiers->SetMarkingOffset(0);
 }
 
-void ParlecMessageListView::MouseUp(QVPoint<int32> point)
+void ParlecArchivesList::MouseUp(QVPoint<int32> point)
 {
   SetDragIsRunning(false);
   QVListView::MouseUp(point);
 }
 
-void ParlecMessageListView::affiche_nb_items()
+void ParlecArchivesList::affiche_nb_items()
 {
   if (compteur == nullptr)
     return;
@@ -452,7 +472,7 @@ void ParlecMessageListView::affiche_nb_items()
   compteur->SetLabel(text);
 }
 
-void ParlecMessageListView::mise_a_jour_dossier()
+void ParlecArchivesList::mise_a_jour_dossier()
 {
   if (shown == nullptr)
     return;
@@ -471,7 +491,7 @@ void ParlecMessageListView::mise_a_jour_dossier()
     liste_dossiers->RedrawSelf();
 }
 
-int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
+int32 ParlecArchivesList::recherche_ref(const entry_ref* ref)
 {
   if (ref == nullptr)
     return -1;
@@ -484,14 +504,14 @@ int32 ParlecMessageListView::recherche_ref(const entry_ref* ref)
   return -1;
 }
 
-ParlecDataCache* ParlecMessageListView::NewRecord(const entry_ref* ref)
+ParlecDataCache* ParlecArchivesList::NewRecord(const entry_ref* ref)
 {
   if (ref == nullptr || shown == nullptr || recherche_ref(ref) >= 0)
     return nullptr;
   return shown->recherche_cache(ref);
 }
 
-void ParlecMessageListView::Refresh(const entry_ref* ref)
+void ParlecArchivesList::Refresh(const entry_ref* ref)
 {
   int32 index = recherche_ref(ref);
   if (index < 0)
@@ -501,7 +521,7 @@ void ParlecMessageListView::Refresh(const entry_ref* ref)
     DrawItem(visible);
 }
 
-bool ParlecMessageListView::Ascending()
+bool ParlecArchivesList::Ascending()
 {
   QVListColumn* column = ColumnAt(SelectedColumn());
   // The selected column's order is the folder's: it is what the folder
@@ -509,7 +529,7 @@ bool ParlecMessageListView::Ascending()
   return column != nullptr ? column->SortOrder() : true;
 }
 
-bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
+bool ParlecArchivesList::ajouter_trier(const entry_ref* ref, uint32 column)
 {
   ParlecDataCache* record = NewRecord(ref);
   qv_list_compare compare = parlec_message_compare(int32(column));
@@ -525,7 +545,7 @@ bool ParlecMessageListView::ajouter_trier(const entry_ref* ref, uint32 column)
   return false;
 }
 
-bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
+bool ParlecArchivesList::ajouter_trier(const entry_ref* ref)
 {
   QVListColumn* column = ColumnAt(SelectedColumn());
   if (column == nullptr) {
@@ -535,7 +555,7 @@ bool ParlecMessageListView::ajouter_trier(const entry_ref* ref)
   return ajouter_trier(ref, column->ID());
 }
 
-bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
+bool ParlecArchivesList::ajouter_trier_dessous_date(const entry_ref* ref, QVListItem* parent)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr || parent == nullptr) {
@@ -551,7 +571,7 @@ bool ParlecMessageListView::ajouter_trier_dessous_date(const entry_ref* ref, QVL
   return false;
 }
 
-bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
+bool ParlecArchivesList::ajouter_insertion(const entry_ref* ref, QVListItem* parent)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr || parent == nullptr) {
@@ -566,7 +586,7 @@ bool ParlecMessageListView::ajouter_insertion(const entry_ref* ref, QVListItem* 
   return false;
 }
 
-bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
+bool ParlecArchivesList::ajouter(const entry_ref* ref, int32 index)
 {
   ParlecDataCache* record = NewRecord(ref);
   if (record == nullptr) {
@@ -582,7 +602,7 @@ bool ParlecMessageListView::ajouter(const entry_ref* ref, int32 index)
   return added;
 }
 
-int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** related)
+int32 ParlecArchivesList::prediction(const entry_ref* ref, QVListItem** related)
 {
   *related = nullptr;
   ParlecDataCache* record = shown != nullptr ? shown->recherche_cache(ref) : nullptr;
@@ -610,7 +630,7 @@ int32 ParlecMessageListView::prediction(const entry_ref* ref, QVListItem** relat
   return answer;
 }
 
-int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
+int32 ParlecArchivesList::mise_a_jour(const entry_ref* ref, int32 etat)
 {
   if (etat < -1 || etat > 1)
     return -1;
@@ -665,7 +685,7 @@ int32 ParlecMessageListView::mise_a_jour(const entry_ref* ref, int32 etat)
   }
 }
 
-void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
+void ParlecArchivesList::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
 {
   QVListColumn* column = ColumnAt(position);
   if (column == nullptr)
@@ -675,7 +695,7 @@ void ParlecMessageListView::recuperer_info_colonne(int32 position, ParlecColonne
   info->id = int8(column->ID());
 }
 
-void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
+void ParlecArchivesList::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
                                               int8 reverse)
 {
   for (int32 i = 0; i < 10; i++) {
@@ -695,7 +715,7 @@ void ParlecMessageListView::charge_parametres(ParlecColonneInfo* infos, int8 sor
   }
 }
 
-int32 ParlecMessageListView::compte_non_lu()
+int32 ParlecArchivesList::compte_non_lu()
 {
   int32 count = 0;
   for (int32 i = 0; i < CountItems(); i++) {
@@ -708,7 +728,7 @@ int32 ParlecMessageListView::compte_non_lu()
 
 // --- Folder tree ------------------------------------------------------------------
 
-ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
+ParlecFolderList::ParlecFolderList() : QVListView("liste_dossiers", 0)
 {
   SetListMode(0);
   // Drags show the row they would land on, folder drags also a place
@@ -745,22 +765,22 @@ ParlecFolderTreeView::ParlecFolderTreeView() : QVListView("liste_dossiers", 0)
   }
 }
 
-int64 ParlecFolderTreeView::selection_delay = 300000;
+int64 ParlecFolderList::selection_delay = 300000;
 
-ParlecFolderTreeView::~ParlecFolderTreeView()
+ParlecFolderList::~ParlecFolderList()
 {
   arrete_chargeur();
   delete fMenuLocal;
   delete fSelectionTimer;
-  delete MakeEmpty(false);
+  fSelectionTimer = nullptr;
+  effacer_tout();
   DeleteColumns(this);
 }
 
-void ParlecFolderTreeView::init()
+void ParlecFolderList::init()
 {
+  effacer_tout();
   DisableEvents();
-  delete MakeEmpty(false);
-  RedrawSelf();
   if (liste_hierarchique != nullptr) {
     liste_hierarchique->trier_arbre();
     int32 tops = liste_hierarchique->compte_level(0);
@@ -775,7 +795,7 @@ void ParlecFolderTreeView::init()
   RedrawSelf();
 }
 
-void ParlecFolderTreeView::init(ParlecStringItemLocalFolderFile* parent, int32* index)
+void ParlecFolderList::init(ParlecStringItemLocalFolderFile* parent, int32* index)
 {
   FolderData* folder = liste_hierarchique->Folder(*index);
   auto* row = new ParlecStringItemLocalFolderFile(folder);
@@ -815,7 +835,7 @@ bool FolderNode(FolderData* folder, ParlecNode* node)
 
 }  // namespace
 
-void ParlecFolderTreeView::sauve_parametres(int32 row)
+void ParlecFolderList::sauve_parametres(int32 row)
 {
   if (row < 0 || liste_archives == nullptr)
     return;
@@ -843,7 +863,7 @@ void ParlecFolderTreeView::sauve_parametres(int32 row)
     folder->tri_reverse = liste_archives->ColumnAt(folder->tri)->SortOrder();
 }
 
-void ParlecFolderTreeView::charge_parametres(int32 row)
+void ParlecFolderList::charge_parametres(int32 row)
 {
   if (row < 0 || liste_archives == nullptr)
     return;
@@ -867,24 +887,77 @@ void ParlecFolderTreeView::charge_parametres(int32 row)
     liste_archives->Sort(-1);
 }
 
-FolderData* ParlecFolderTreeView::SelectedFolder()
+FolderData* ParlecFolderList::SelectedFolder()
 {
   auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(CurrentSelection()));
   return row != nullptr ? row->folder : nullptr;
 }
 
-void ParlecFolderTreeView::SelectionChanged()
+uint32 parlec_selection_code(const QVListItem* row)
 {
-  QVListView::SelectionChanged();
-  // A selection is reported once it has stayed: moving through the tree
-  // with the keys loads only the folder the moves end on.
-  if (fSelectionTimer == nullptr)
-    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'clfo');
-  fSelectionTimer->SetDuration(selection_delay);
-  fSelectionTimer->Restart();
+  if (row == nullptr)
+    return 'clri';
+  if (dynamic_cast<const ParlecStringItemLocalFolderFile*>(row) != nullptr)
+    return 'clfo';
+  if (dynamic_cast<const ParlecStringItemIMAPServer*>(row) != nullptr)
+    return 'cise';
+  if (dynamic_cast<const ParlecStringItemIMAPFolder*>(row) != nullptr)
+    return 'cifo';
+  if (dynamic_cast<const ParlecStringItemNewsGroup*>(row) != nullptr)
+    return 'cnfo';
+  if (dynamic_cast<const ParlecStringItemNewsServer*>(row) != nullptr)
+    return 'cnse';
+  return 'clri';
 }
 
-ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
+void ParlecFolderList::SelectionChanged()
+{
+  QVListView::SelectionChanged();
+  if (fSelectionTimer == nullptr)
+    fSelectionTimer = new BTimer("selection_folders_delay", selection_delay, this, 'sefd');
+  fSelectionTimer->Stop();
+  int32 index = CurrentSelection();
+  if (index < 0) {
+    // A cleared selection empties the message list at once.
+    BMessage cleared('clri');
+    cleared.AddInt32("index", -1);
+    if (Looper() != nullptr)
+      Looper()->PostMessage(&cleared, this);
+    return;
+  }
+  if (!EventsEnabled())
+    return;
+  // A selection is reported once it has stayed, with the code of its row's
+  // kind: moving through the tree with the keys loads only the folder the
+  // moves end on.
+  BMessage notice(parlec_selection_code(ItemAt(index)));
+  notice.AddInt32("index", index);
+  fSelectionTimer->SetMessage(&notice);
+  fSelectionTimer->SetTarget(this);
+  fSelectionTimer->SetDuration(selection_delay);
+  fSelectionTimer->Start();
+}
+
+void (*ParlecFolderList::later_command)(BMessage* message) = [](BMessage* message) {
+  shell_services_note("folder_command " + parlec_code_text(message->what));
+};
+
+void ParlecFolderList::boutons_dossier(bool on)
+{
+  for (ParlecQVToolBarIcon* button : {bouton_sous_dossier, bouton_effacer})
+    if (button != nullptr)
+      button->active(on);
+}
+
+void ParlecFolderList::effacer_tout()
+{
+  DisableEvents();
+  delete MakeEmpty(false);
+  RedrawSelf();
+  EnableEvents();
+}
+
+ParlecFoldersListLooper* ParlecFolderList::chargeur()
 {
   if (fLooper == nullptr && liste_archives != nullptr) {
     fTreeBridge = new ParlecFolderTreeBridge(this);
@@ -894,7 +967,7 @@ ParlecFoldersListLooper* ParlecFolderTreeView::chargeur()
   return fLooper;
 }
 
-void ParlecFolderTreeView::arrete_chargeur()
+void ParlecFolderList::arrete_chargeur()
 {
   if (fLooper == nullptr)
     return;
@@ -910,7 +983,7 @@ void ParlecFolderTreeView::arrete_chargeur()
   fListBridge = nullptr;
 }
 
-void ParlecFolderTreeView::PostLoad(int32 index, bool force)
+void ParlecFolderList::PostLoad(int32 index, bool force)
 {
   auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(index));
   if (row == nullptr || liste_hierarchique == nullptr || chargeur() == nullptr)
@@ -925,7 +998,19 @@ void ParlecFolderTreeView::PostLoad(int32 index, bool force)
   fLooper->PostMessage(&load);
 }
 
-void ParlecFolderTreeView::Collapse(QVListItem* item, bool collapse, bool redraw)
+void ParlecFolderList::PostRowLoad(uint32 code, bool get_next)
+{
+  if (chargeur() == nullptr)
+    return;
+  BMessage load(code);
+  load.AddInt32("index", CurrentSelection());
+  load.AddInt32("index_reel", FullCurrentSelection());
+  if (get_next)
+    load.AddBool("get_next", true);
+  fLooper->PostMessage(&load);
+}
+
+void ParlecFolderList::Collapse(QVListItem* item, bool collapse, bool redraw)
 {
   QVListView::Collapse(item, collapse, redraw);
   if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(item))
@@ -948,9 +1033,9 @@ ParlecStringItemLocalFolderFile* LocalRow(QVListView* list, int32 index)
 
 }  // namespace
 
-void (*ParlecFolderTreeView::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
+void (*ParlecFolderList::open_menu)(BPopUpMenu*, QVPoint<int32>) = OpenMenuAsynchronously;
 
-BPopUpMenu* ParlecFolderTreeView::menu_local()
+BPopUpMenu* ParlecFolderList::menu_local()
 {
   if (fMenuLocal == nullptr) {
     const struct {
@@ -977,7 +1062,7 @@ BPopUpMenu* ParlecFolderTreeView::menu_local()
   return fMenuLocal;
 }
 
-void ParlecFolderTreeView::enable_menu_local(int32 selection)
+void ParlecFolderList::enable_menu_local(int32 selection)
 {
   BPopUpMenu* menu = menu_local();
   // The four standard folders head the tree: they get no sub-folder and
@@ -988,7 +1073,7 @@ void ParlecFolderTreeView::enable_menu_local(int32 selection)
     menu->ItemAt(i)->SetEnabled(selection >= 0);
 }
 
-bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+bool ParlecFolderList::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 {
   if (buttons == B_PRIMARY_MOUSE_BUTTON)
     return QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
@@ -1019,19 +1104,19 @@ bool ParlecFolderTreeView::MouseDown(QVPoint<int32> point, uint32 buttons, int32
   return result;
 }
 
-void ParlecFolderTreeView::MouseHold(QVPoint<int32> point, uint32 buttons)
+void ParlecFolderList::MouseHold(QVPoint<int32> point, uint32 buttons)
 {
   if (buttons == B_PRIMARY_MOUSE_BUTTON)
     QVListView::MouseHold(point, buttons);
 }
 
-void ParlecFolderTreeView::MouseUp(QVPoint<int32> point)
+void ParlecFolderList::MouseUp(QVPoint<int32> point)
 {
   SetDragIsRunning(false);
   QVListView::MouseUp(point);
 }
 
-bool ParlecFolderTreeView::prepare_drag(BMessage* message)
+bool ParlecFolderList::prepare_drag(BMessage* message)
 {
   if (message == nullptr || DragIsRunning() || liste_hierarchique == nullptr)
     return false;
@@ -1046,7 +1131,7 @@ bool ParlecFolderTreeView::prepare_drag(BMessage* message)
   return true;
 }
 
-void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* message)
+void ParlecFolderList::DraggingRequested(QVPoint<int32> point, BMessage* message)
 {
   if (!prepare_drag(message))
     return;
@@ -1063,7 +1148,7 @@ void ParlecFolderTreeView::DraggingRequested(QVPoint<int32> point, BMessage* mes
   SetMarkingOffset(3);
 }
 
-void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
+void ParlecFolderList::RollOverItem(int32 index, const BMessage* message)
 {
   bool local = LocalRow(this, index) != nullptr;
   if (message != nullptr && local && message->what == kParlecDropMessages) {
@@ -1078,7 +1163,7 @@ void ParlecFolderTreeView::RollOverItem(int32 index, const BMessage* message)
   }
 }
 
-void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
+void ParlecFolderList::MarkItem(int32 index, const BMessage* message)
 {
   if (index < 0) {
     QVListView::MarkItem(index, message);
@@ -1090,7 +1175,7 @@ void ParlecFolderTreeView::MarkItem(int32 index, const BMessage* message)
     QVListView::MarkItem(index, message);
 }
 
-bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
+bool ParlecFolderList::MessageDropped(BMessage* message, QVPoint<int32>)
 {
   int32 rolled = RollOveredItem();
   bool on_row = rolled >= 0 && rolled < CountItems();
@@ -1107,7 +1192,7 @@ bool ParlecFolderTreeView::MessageDropped(BMessage* message, QVPoint<int32>)
   return false;
 }
 
-void ParlecFolderTreeView::RedrawSelectif()
+void ParlecFolderList::RedrawSelectif()
 {
   for (int32 i = 0; i < CountItems(); i++) {
     auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(i));
@@ -1118,7 +1203,7 @@ void ParlecFolderTreeView::RedrawSelectif()
   }
 }
 
-void ParlecFolderTreeView::MessageReceived(BMessage* message)
+void ParlecFolderList::MessageReceived(BMessage* message)
 {
   switch (message->what) {
     case 'clfo': {
@@ -1126,8 +1211,12 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
       FolderData* folder = SelectedFolder();
       if (folder == nullptr || liste_archives == nullptr)
         return;
+      liste_archives->set_type_liste(1);
       bool force = false;
       message->FindBool("force", &force);
+      // The four standard folders head the tree: they take no sub-folder
+      // and cannot be deleted.
+      boutons_dossier(index > 3);
       if (!force && index == shown_index)
         return;
       // The folder left keeps its summary file and its layout.
@@ -1143,8 +1232,54 @@ void ParlecFolderTreeView::MessageReceived(BMessage* message)
       PostLoad(index, false);
       return;
     }
+    case 'cifo': {
+      auto* row = dynamic_cast<ParlecStringItemIMAPFolder*>(ItemAt(CurrentSelection()));
+      if (row == nullptr || liste_archives == nullptr)
+        return;
+      sauve_parametres(shown_index);
+      liste_archives->set_type_liste(2);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->effacer_tout();
+      // The server folder's name joins the request with the IMAP folder
+      // records.
+      PostRowLoad(kParlecLoadImapFolder, false);
+      return;
+    }
+    case 'cise': return;
+    case 'cnfo':
+    case 'rfng':
+    case 'gxng':
+    case 'cnse': {
+      QVListItem* row = ItemAt(CurrentSelection());
+      bool group = dynamic_cast<ParlecStringItemNewsGroup*>(row) != nullptr;
+      bool server = dynamic_cast<ParlecStringItemNewsServer*>(row) != nullptr;
+      if (liste_archives == nullptr || (message->what == 'cnse' ? !server : !group))
+        return;
+      // The newsgroup keeps the list's column layout in its record, which
+      // comes with the newsgroup records.
+      liste_archives->set_type_liste(3);
+      liste_archives->FullDeselectAll(false);
+      liste_archives->effacer_tout();
+      shown_index = -1;
+      if (message->what != 'cnse')
+        PostRowLoad(kParlecLoadNewsFolder, message->what == 'gxng');
+      return;
+    }
+    case 'wolf':
+      // News offline: every news server drops its connection. The news
+      // servers come with the news transport; none is connected before.
+      return;
+    case 'usng': return;
+    case 'aifo': case 'aima': case 'alfo': case 'asif': case 'aslf': case 'csfo': case 'dfif':
+    case 'dflf': case 'icos': case 'ides': case 'inng': case 'isng': case 'mfar': case 'pofo':
+    case 'refl': case 'reif': case 'seng': case 'sifo': case 'song': case 'sufo': case 'sung':
+    case 'upnl': case 'usfo':
+      // The folder, IMAP and news commands with windows of their own.
+      later_command(message);
+      return;
     case 'clri':
       shown_index = -1;
+      boutons_dossier(false);
       if (liste_archives != nullptr) {
         liste_archives->FullDeselectAll(true);
         liste_archives->effacer_tout();

@@ -22,10 +22,17 @@ class ParlecFolderTreeBridge;
 class ParlecFoldersListLooper;
 class ParlecMessageListBridge;
 class ParlecDataCache;
-class ParlecMessageListView;
+class ParlecArchivesList;
 class ParlecStringItemLocalFolderFile;
-class ParlecFolderTreeView;
+class ParlecFolderList;
 class ParlecStatusText;
+
+class ParlecQVToolBarIcon;
+
+// The code a settled selection of this row reports: 'clfo' a local
+// folder, 'cise' an IMAP server, 'cifo' an IMAP folder, 'cnfo' a
+// newsgroup, 'cnse' a news server, 'clri' anything else or no row.
+uint32 parlec_selection_code(const QVListItem* row);
 
 // The message list columns' default width by identifier (0 to 8 and 10).
 int32 parlec_message_column_width(int32 id);
@@ -80,13 +87,16 @@ public:
   void Sort() override;
 };
 
-class ParlecMessageListView : public QVListView {
+class ParlecArchivesList : public QVListView {
 public:
-  ParlecMessageListView();
-  ~ParlecMessageListView() override;
+  ParlecArchivesList();
+  ~ParlecArchivesList() override;
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
+  // What the list shows: 1 a local folder, 2 an IMAP folder, 3 a newsgroup.
+  void set_type_liste(int32 type) { fType = type; }
+  int32 type_liste() const { return fType; }
   // The same, keeping the folder shown.
   void vider();
   // Shows the messages of a folder from its summary records.
@@ -139,9 +149,16 @@ public:
   // redraws its row in the folder tree when they changed.
   void mise_a_jour_dossier();
 
+  // Measures the rows again after the list font may have changed.
+  void RenderSetup(bool refresh) override;
+  // The height and baseline of a row in the list font, measured by the
+  // first row set up (-1 until then).
+  int32 row_height = -1;
+  int32 row_baseline = 0;
+
   FolderData* shown = nullptr;
   ParlecStatusText* compteur = nullptr;
-  ParlecFolderTreeView* liste_dossiers = nullptr;
+  ParlecFolderList* liste_dossiers = nullptr;
 
 private:
   // The shown folder's summary record of a file that has no row yet, or
@@ -149,17 +166,20 @@ private:
   ParlecDataCache* NewRecord(const entry_ref* ref);
   // Re-draws the file's row when it has one.
   void Refresh(const entry_ref* ref);
+  int32 fType = 1;
   // The direction of the selected column (ascending when none).
   bool Ascending();
 };
 
-class ParlecFolderTreeView : public QVListView {
+class ParlecFolderList : public QVListView {
 public:
-  ParlecFolderTreeView();
-  ~ParlecFolderTreeView() override;
+  ParlecFolderList();
+  ~ParlecFolderList() override;
 
   // Rebuilds every row from liste_hierarchique.
   void init();
+  // Removes every row.
+  void effacer_tout();
   // Adds the folder at *index with its sub-tree below `parent` (top level
   // for null) and moves *index past the sub-tree.
   void init(ParlecStringItemLocalFolderFile* parent, int32* index);
@@ -171,6 +191,9 @@ public:
   void sauve_parametres(int32 row);
   void charge_parametres(int32 row);
 
+  // Reports a settled selection to the tree after selection_delay with the
+  // code of its row's kind ('clfo', 'cise', 'cifo', 'cnfo', 'cnse', else
+  // 'clri'); a cleared selection reports 'clri' at once.
   void SelectionChanged() override;
   // Shows folders, moves through the tree and reloads: 'clfo', 'clri',
   // 'relo', 'rifo', 'tofo', 'bofo', 'prfo', 'nxfo', 'cofo', 'exfo', 'upac'.
@@ -220,12 +243,24 @@ public:
   // microseconds: 300 ms.
   static int64 selection_delay;
 
-  ParlecMessageListView* liste_archives = nullptr;
+  // The folder, IMAP and news commands whose windows come later ('alfo',
+  // 'sifo', 'dflf', ...): a stand-in that notes the code in the shell's
+  // record; those commands replace it.
+  static void (*later_command)(BMessage* message);
+
+  ParlecArchivesList* liste_archives = nullptr;
   int32 shown_index = -1;
+  // The view's "Add Sub-Folder" and "Delete Folder" buttons, active only
+  // for a folder that is not one of the four standard ones.
+  ParlecQVToolBarIcon* bouton_sous_dossier = nullptr;
+  ParlecQVToolBarIcon* bouton_effacer = nullptr;
+  void boutons_dossier(bool on);
 
 private:
   // Asks the looper to load the local folder of a visible row.
   void PostLoad(int32 index, bool force);
+  // Asks the looper to load the selected IMAP folder or newsgroup.
+  void PostRowLoad(uint32 code, bool get_next);
 
   BTimer* fSelectionTimer = nullptr;
   BPopUpMenu* fMenuLocal = nullptr;

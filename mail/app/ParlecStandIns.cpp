@@ -62,3 +62,46 @@ void ParlecAccountsStandIn::MessageReceived(BMessage* message)
     default: ParlecStandInWindow::MessageReceived(message); return;
   }
 }
+
+ParlecWriterStandIn::ParlecWriterStandIn(const entry_ref* file)
+    : ParlecStandInWindow("Writer"), fHasFile(file != nullptr)
+{
+  if (file != nullptr)
+    fFile = *file;
+}
+
+ParlecViewerStandIn::ParlecViewerStandIn(const entry_ref* file)
+    : ParlecStandInWindow("Viewer"), fHasFile(file != nullptr)
+{
+  if (file != nullptr)
+    fFile = *file;
+}
+
+ParlecSearchResultStandIn::ParlecSearchResultStandIn() : ParlecStandInWindow("Search Result") {}
+
+namespace {
+
+void StartViewerStandIn(const entry_ref& ref)
+{
+  new ParlecViewerStandIn(&ref);
+}
+
+}  // namespace
+
+void (*parlec_start_viewer)(const entry_ref& ref) = StartViewerStandIn;
+
+ParlecContactsStandIn* liste_contacts = nullptr;
+
+void ParlecContactsStandIn::initialisation() {}
+
+void ParlecContactsStandIn::ajouter(const entry_ref& ref, const char* book)
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  fAdded.push_back({ref, book != nullptr ? book : ""});
+}
+
+std::vector<ParlecContactsStandIn::Contact> ParlecContactsStandIn::Added()
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fAdded;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Entry.h"
 #include "Window.h"
 
 class ParlecStandInWindow : public BWindow {
@@ -39,5 +40,59 @@ public:
   ParlecAccountsStandIn();
   void MessageReceived(BMessage* message) override;
 };
+
+// The composer and viewer windows until they come: hidden windows of a
+// file (none for a new message) that record what they are sent.
+class ParlecWriterStandIn : public ParlecStandInWindow {
+public:
+  explicit ParlecWriterStandIn(const entry_ref* file);
+  // The file edited, or null for a message not yet saved.
+  const entry_ref* File() const { return fHasFile ? &fFile : nullptr; }
+
+private:
+  entry_ref fFile;
+  bool fHasFile;
+};
+
+class ParlecViewerStandIn : public ParlecStandInWindow {
+public:
+  explicit ParlecViewerStandIn(const entry_ref* file);
+  const entry_ref* File() const { return fHasFile ? &fFile : nullptr; }
+
+private:
+  entry_ref fFile;
+  bool fHasFile;
+};
+
+// A search result window until the search comes: it records the message
+// changes it is told of.
+class ParlecSearchResultStandIn : public ParlecStandInWindow {
+public:
+  ParlecSearchResultStandIn();
+};
+
+// Opens a viewer on a message file (the viewer stand-in until the viewer
+// comes); tests replace it.
+extern void (*parlec_start_viewer)(const entry_ref& ref);
+
+// The address books, favourites and contact index until the address book
+// comes: the index only records the contacts added to it.
+class ParlecContactsStandIn {
+public:
+  void initialisation();
+  void ajouter(const entry_ref& ref, const char* book);
+
+  struct Contact {
+    entry_ref ref;
+    std::string book;
+  };
+  std::vector<Contact> Added();
+
+private:
+  std::mutex fLock;
+  std::vector<Contact> fAdded;
+};
+
+extern ParlecContactsStandIn* liste_contacts;
 
 #endif

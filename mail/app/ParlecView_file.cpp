@@ -13,6 +13,17 @@
 #include "ParlecWrappers.h"
 #include "Preferences.h"
 #include "QVBalance.h"
+#include "QVBTextView.h"
+#include "QVGroupExpander.h"
+#include "TextView.h"
+#include "Window.h"
+#include "ParlecMailLooper.h"
+#include "Messenger.h"
+#include "MessageFilter.h"
+#include "ParlecDataCache.h"
+#include "ParlecShellServices.h"
+#include "AppDefs.h"
+#include "InterfaceDefs.h"
 #include "QVLocale.h"
 #include "QVOpenGroup.h"
 #include "FolderData.h"
@@ -107,11 +118,18 @@ ParlecView_file::ParlecView_file()
       compteur(nullptr),
       toolbar(nullptr),
       buttons{},
-      targets{}
+      targets{},
+      left(nullptr),
+      right(nullptr),
+      preview(nullptr),
+      separateur_preview(nullptr),
+      expander(nullptr),
+      preview_body(nullptr),
+      preview_text(nullptr)
 {
   SetOrientation(1);
-  liste_dossiers = new ParlecFolderTreeView();
-  liste_archives = new ParlecMessageListView();
+  liste_dossiers = new ParlecFolderList();
+  liste_archives = new ParlecArchivesList();
   liste_dossiers->liste_archives = liste_archives;
   liste_archives->liste_dossiers = liste_dossiers;
 
@@ -152,6 +170,8 @@ ParlecView_file::ParlecView_file()
     toolbar->AddChild(buttons[i], nullptr);
   }
   AddChild(toolbar, nullptr);
+  liste_dossiers->bouton_sous_dossier = buttons[1];
+  liste_dossiers->bouton_effacer = buttons[2];
   if (preferences != nullptr && preferences->toolbar_hide_folders != 0)
     toolbar->Hide(true);
 
@@ -159,15 +179,24 @@ ParlecView_file::ParlecView_file()
   // list with its counts and the progress display.
   auto* row = new QVControl("content", 0);
   row->SetBorder(QVRect<int32>(0, 4, 0, 0));
-  auto* left = new ParlecGroup(1);
+  left = new ParlecGroup(1);
   left->AddChild(liste_dossiers, nullptr);
   status = new ParlecGroupeStatus();
   left->AddChild(status, nullptr);
   if (looper_status != nullptr)
     looper_status->SetGroupeStatus(status);
-  auto* right = new ParlecGroup(1);
+  right = new ParlecGroup(1);
   right->AddChild(liste_archives, nullptr);
+  separateur_preview = new QVBalance("separateur_preview", 0);
+  right->AddChild(separateur_preview, nullptr);
+  // The preview group: the expander with the counts and the progress
+  // display, then the text of the selected message.
+  preview = new ParlecGroup(1);
   auto* counts = new QVOpenGroup("counts", 0);
+  expander = new QVGroupExpanderFixedSize("", 0);
+  expander->SetLabel("", false);
+  expander->SetMessage('expp');
+  counts->AddChild(expander, nullptr);
   compteur = new ParlecStatusText();
   liste_archives->compteur = compteur;
   counts->AddChild(compteur, nullptr);
@@ -175,7 +204,21 @@ ParlecView_file::ParlecView_file()
   if (looper_progress != nullptr)
     looper_progress->status_gadget = progress;
   counts->AddChild(progress, nullptr);
-  right->AddChild(counts, nullptr);
+  preview->AddChild(counts, nullptr);
+  // The preview text: the message shown comes with the preview text view.
+  preview_text = new BTextView(BRect(0, 0, 99, 59), "preview", BRect(3, 3, 96, 56), B_FOLLOW_NONE,
+                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+  preview_text->MakeEditable(false);
+  preview_text->SetInsets(3, 3, 3, 3);
+  preview_body = new QVBTextView(preview_text, nullptr, 0);
+  preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
+  preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
+  preview->AddChild(preview_body, nullptr);
+  right->AddChild(preview, nullptr);
+  // Closing the expander folds the text and the lower splitter: the
+  // message list takes the whole column.
+  expander->AddTarget(preview_body);
+  expander->AddTarget(separateur_preview);
   row->AddChild(left, nullptr);
   row->AddChild(new QVBalance("separateur", 0), nullptr);
   row->AddChild(right, nullptr);
@@ -312,9 +355,81 @@ void ParlecView_file::MessageReceived(BMessage* message)
       return;
     }
     case 'marc': marc(message); return;
-    default:
-      // The preview, filtering, import and export come with the message
-      // list's own work.
+    case 'shpp':
+      if (expander != nullptr)
+        expander->SetValue(!expander->Value());
       return;
+    case 'seta': {
+      // The tabs after the text body and the enclosures list hold the
+      // inline parts of the message shown; they come with the enclosures
+      // pane, so no index names a tab yet.
+      int32 index = -1;
+      if (expander == nullptr || !expander->Value() ||
+          message->FindInt32("index", &index) != B_OK || index < 2)
+        return;
+      return;
+    }
+    case 'exfi': exfi(); return;
+    case 'imma':
+    case 'exma':
+    case 'rimm':
+    case 'remm':
+      // Mailbox import and export have their file panel and looper with
+      // the folder commands.
+      shell_services_note("mailbox_command " + parlec_code_text(message->what));
+      return;
+    default: return;
   }
+}
+
+void ParlecView_file::poids(const BPoint& file_g, const BPoint& file_d, const BPoint& preview_h,
+                            const BPoint& preview_b, bool preview_open)
+{
+  auto weight = [](const BPoint& point) {
+    return QVPoint<int32>(int32(point.x), int32(point.y));
+  };
+  auto saved = [](const BPoint& point) { return !(point.x == -1 && point.y == -1); };
+  if (saved(file_g) && saved(file_d)) {
+    left->SetWeight(weight(file_g));
+    right->SetWeight(weight(file_d));
+  }
+  if (saved(preview_h) && saved(preview_b)) {
+    liste_archives->SetWeight(weight(preview_h));
+    preview->SetWeight(weight(preview_b));
+  }
+  expander->SetValue(preview_open);
+}
+
+BMessage* ParlecView_file::filtre_selection(bool control)
+{
+  auto* filter = new BMessage('mare');
+  for (int32 i = 0; i < liste_archives->CountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMessageRow*>(liste_archives->ItemAt(i));
+    if (row == nullptr || !row->IsSelected() || row->record == nullptr || row->record->ref == nullptr)
+      continue;
+    filter->AddRef("ref", row->record->ref);
+    if (control) {
+      // With Control held the files are only read again.
+      filter->what = 'marp';
+    } else {
+      filter->AddInt32("affiche", 0);
+      filter->AddInt32("manual", 1);
+    }
+  }
+  if (filter->IsEmpty()) {
+    delete filter;
+    return nullptr;
+  }
+  return filter;
+}
+
+void ParlecView_file::exfi()
+{
+  BMessage* filter = filtre_selection((modifiers() & B_CONTROL_KEY) != 0);
+  if (filter == nullptr)
+    return;
+  liste_archives->DeselectAll(true);
+  if (looper_filtres != nullptr)
+    BMessenger(looper_filtres).SendMessage(filter);
+  delete filter;
 }

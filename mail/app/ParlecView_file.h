@@ -10,11 +10,17 @@
 #include <string>
 
 #include "Entry.h"
+#include "Point.h"
 #include "QVControl.h"
 
-class ParlecFolderTreeView;
+class BTextView;
+class ParlecFolderList;
+class ParlecGroup;
+class QVBTextView;
+class QVBalance;
+class QVGroupExpanderFixedSize;
 class ParlecGroupeStatus;
-class ParlecMessageListView;
+class ParlecArchivesList;
 class ParlecProgressStatus;
 class ParlecQVToolBarIcon;
 class ParlecStatusText;
@@ -41,8 +47,8 @@ public:
 
   void MessageReceived(BMessage* message) override;
 
-  ParlecFolderTreeView* liste_dossiers;
-  ParlecMessageListView* liste_archives;
+  ParlecFolderList* liste_dossiers;
+  ParlecArchivesList* liste_archives;
   ParlecGroupeStatus* status;
   ParlecProgressStatus* progress;
   ParlecStatusText* compteur;
@@ -58,6 +64,25 @@ public:
   void affiche_nb_items();
   // Message files changed ('marc'): the rows of the folder shown follow.
   void marc(BMessage* message);
+  // The stored pane weights: the two columns, then the message list and
+  // the preview group; a pair holding (-1, -1) was never saved and keeps
+  // the defaults. The expander opens when `preview_open`.
+  void poids(const BPoint& file_g, const BPoint& file_d, const BPoint& preview_h,
+             const BPoint& preview_b, bool preview_open);
+  // The filters' request for the selected messages: 'mare' with each file
+  // as "ref" and "affiche" 0 and "manual" 1, or 'marp' (read the files
+  // again) with Control held; null when no message is selected.
+  BMessage* filtre_selection(bool control);
+  // Sends the selected messages to the filters ('exfi').
+  void exfi();
+
+  ParlecGroup* left;
+  ParlecGroup* right;
+  ParlecGroup* preview;
+  QVBalance* separateur_preview;
+  QVGroupExpanderFixedSize* expander;
+  QVBTextView* preview_body;
+  BTextView* preview_text;
 };
 
 #endif

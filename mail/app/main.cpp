@@ -17,8 +17,16 @@ int main(int argc, char** argv)
   start_workspace = parlec_workspace_argument(argc, argv);
   parlec_addressbook_model.start = parlec_addressbook_start;
   parlec_addressbook_model.stop = parlec_addressbook_stop;
+  parlec_addressbook_model.add = parlec_addressbook_add;
   make_filters_looper = parlec_filters_start;
   my_app = new ParlecApp();
+  if (my_app->handed_over) {
+    // The running Parlec has this start's arguments.
+    delete my_app;
+    parlec_filters_stop();
+    close_ParlecLogger();
+    return 0;
+  }
   if (splash_screen != nullptr) {
     splash_screen->may_quit = true;
     if (splash_screen->Lock())

@@ -846,8 +846,13 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
       if (!mail.get_status(&before))
         before = 0;
       if (status > 0 && status != before) {
+        // The folder list reads the status from the file: a new message is
+        // counted out before it changes, and in after it became new.
+        if (before == 1)
+          update_dossier(ref, -1, true);
         mail.set_status(status);
-        update_dossier(ref, (status == 1 ? 1 : 0) - (before == 1 ? 1 : 0), true);
+        if (status == 1)
+          update_dossier(ref, 1, true);
       }
     }
 

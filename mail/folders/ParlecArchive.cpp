@@ -53,19 +53,43 @@ int32 StatusOf(ParlecMail* message)
 
 }  // namespace
 
-void update_dossier(entry_ref* ref, int32 delta, bool)
+std::function<void()> update_dossier_redraw;
+
+void update_dossier(entry_ref* ref, int32 delta, bool redraw)
 {
   if (liste_hierarchique == nullptr || ref == nullptr || delta == 0)
     return;
-  BAutolock lock(liste_hierarchique->Locker());
-  FolderData* folder = liste_hierarchique->mail_folder(ref);
-  if (folder == nullptr)
-    return;
-  folder->non_lu += delta;
-  if (folder->non_lu < 0)
-    folder->non_lu = 0;
-  folder->modifie = true;
-  liste_hierarchique->mise_a_jour_dossier(folder);
+  // The message's status decides whether it counts: an unreadable one is
+  // taken as new.
+  int32 status = 1;
+  {
+    ParlecMail mail(ref);
+    if (mail.erreur() != B_OK || !mail.get_status(&status))
+      status = 1;
+  }
+  bool changed = false;
+  {
+    BAutolock lock(liste_hierarchique->Locker());
+    FolderData* folder = liste_hierarchique->mail_folder(ref);
+    if (folder == nullptr) {
+      std::printf("update_dossier : dossier non trouve\n");
+      return;
+    }
+    if (delta == 1) {
+      if (status == 1) {
+        folder->non_lu++;
+        changed = true;
+      }
+    } else if ((status == 1 || status == 2) && folder->non_lu >= 1) {
+      folder->non_lu--;
+      changed = true;
+    }
+    if (changed)
+      folder->modifie = true;
+    liste_hierarchique->mise_a_jour_dossier(folder);
+  }
+  if (changed && redraw && update_dossier_redraw)
+    update_dossier_redraw();
 }
 
 entry_ref* ParlecArchive::archive_vers(entry_ref ref, const char* folder, bool remove_row, bool add_row,

@@ -13,10 +13,15 @@
 class BMessage;
 class ParlecNode;
 
-// Changes the unread count of the message's folder by delta and refreshes
-// the unread marks of its branch (the row redraw comes with the main
-// window).
+// Adjusts the unread count of the message's folder: delta 1 counts a new
+// message (status 1) once more; any other non-zero delta counts a new or
+// read message once less, never below 0. The unread marks of the folder's
+// branch follow; when the count changed and `redraw` is set, the redraw
+// hook shows the marked folder rows again.
 void update_dossier(entry_ref* ref, int32 delta, bool redraw);
+// Redraws the marked rows of the main window's folder tree; set by the
+// main window, none redraws nothing.
+extern std::function<void()> update_dossier_redraw;
 
 // How the windows hear that a message file left (-1) or reached (1) its
 // folder: set by the main window (and by tests); none does nothing.

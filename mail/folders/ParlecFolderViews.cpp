@@ -71,16 +71,16 @@ void ParlecEnclosuresTabGroup::clear(bool)
 
 // The message list
 
-ParlecArchivesList::ParlecArchivesList(ParlecFolderList* folders) : fFolders(folders) {}
+ParlecLoaderArchivesList::ParlecLoaderArchivesList(ParlecLoaderFolderList* folders) : fFolders(folders) {}
 
-ParlecArchivesList::~ParlecArchivesList()
+ParlecLoaderArchivesList::~ParlecLoaderArchivesList()
 {
   for (ParlecMultiListItem* row : fRows)
     delete row;
   delete fPreview;
 }
 
-bool ParlecArchivesList::Lock()
+bool ParlecLoaderArchivesList::Lock()
 {
   if (!fWindowLock.Lock())
     return false;
@@ -88,27 +88,27 @@ bool ParlecArchivesList::Lock()
   return true;
 }
 
-void ParlecArchivesList::Unlock()
+void ParlecLoaderArchivesList::Unlock()
 {
   log.Add("unlock");
   fWindowLock.Unlock();
 }
 
-void ParlecArchivesList::set_preview(bool shown)
+void ParlecLoaderArchivesList::set_preview(bool shown)
 {
   BAutolock hold(fWindowLock);
   delete fPreview;
   fPreview = shown ? new ParlecEnclosuresTabGroup(&log) : nullptr;
 }
 
-void ParlecArchivesList::FullDeselectAll(bool)
+void ParlecLoaderArchivesList::FullDeselectAll(bool)
 {
   BAutolock hold(fWindowLock);
   fSelection = -1;
   log.Add("deselect");
 }
 
-void ParlecArchivesList::effacer_tout(bool)
+void ParlecLoaderArchivesList::effacer_tout(bool)
 {
   BAutolock hold(fWindowLock);
   for (ParlecMultiListItem* row : fRows)
@@ -118,7 +118,7 @@ void ParlecArchivesList::effacer_tout(bool)
   log.Add("clear");
 }
 
-void ParlecArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
+void ParlecLoaderArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
 {
   BAutolock hold(fWindowLock);
   std::vector<ParlecMultiListItem*> added;
@@ -129,44 +129,44 @@ void ParlecArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
   log.Add("AddList " + std::to_string(added.size()));
 }
 
-void ParlecArchivesList::Sort(int32)
+void ParlecLoaderArchivesList::Sort(int32)
 {
   BAutolock hold(fWindowLock);
   log.Add("sort");
 }
 
-void ParlecArchivesList::RedrawSelf()
+void ParlecLoaderArchivesList::RedrawSelf()
 {
   BAutolock hold(fWindowLock);
   log.Add("redraw");
 }
 
-void ParlecArchivesList::Select(int32 index, bool)
+void ParlecLoaderArchivesList::Select(int32 index, bool)
 {
   BAutolock hold(fWindowLock);
   fSelection = index >= 0 && index < (int32)fRows.size() ? index : -1;
   log.Add("Select " + std::to_string(index));
 }
 
-void ParlecArchivesList::JumpToSelected()
+void ParlecLoaderArchivesList::JumpToSelected()
 {
   BAutolock hold(fWindowLock);
   log.Add("jump");
 }
 
-int32 ParlecArchivesList::CountItems() const
+int32 ParlecLoaderArchivesList::CountItems() const
 {
   BAutolock hold(fWindowLock);
   return (int32)fRows.size();
 }
 
-ParlecMultiListItem* ParlecArchivesList::ItemAt(int32 index) const
+ParlecMultiListItem* ParlecLoaderArchivesList::ItemAt(int32 index) const
 {
   BAutolock hold(fWindowLock);
   return index >= 0 && index < (int32)fRows.size() ? fRows[index] : nullptr;
 }
 
-void ParlecArchivesList::mise_a_jour_dossier(int32 index)
+void ParlecLoaderArchivesList::mise_a_jour_dossier(int32 index)
 {
   int32 unread = 0;
   {
@@ -188,12 +188,12 @@ void ParlecArchivesList::mise_a_jour_dossier(int32 index)
 
 // The folder tree
 
-ParlecFolderList::ParlecFolderList()
+ParlecLoaderFolderList::ParlecLoaderFolderList()
 {
   init();
 }
 
-void ParlecFolderList::init()
+void ParlecLoaderFolderList::init()
 {
   // The file-to menu follows the tree the rows are rebuilt from.
   if (liste_hierarchique != nullptr)
@@ -217,31 +217,31 @@ void ParlecFolderList::init()
   log.Add("init");
 }
 
-int32 ParlecFolderList::CountItems() const
+int32 ParlecLoaderFolderList::CountItems() const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return (int32)fRows.size();
 }
 
-FolderData* ParlecFolderList::FolderAt(int32 index) const
+FolderData* ParlecLoaderFolderList::FolderAt(int32 index) const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return index >= 0 && index < (int32)fRows.size() ? fRows[index] : nullptr;
 }
 
-int32 ParlecFolderList::IndexReel(int32 index) const
+int32 ParlecLoaderFolderList::IndexReel(int32 index) const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return index >= 0 && index < (int32)fReal.size() ? fReal[index] : -1;
 }
 
-int32 ParlecFolderList::CurrentSelection() const
+int32 ParlecLoaderFolderList::CurrentSelection() const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fSelection;
 }
 
-void ParlecFolderList::Select(int32 index, bool)
+void ParlecLoaderFolderList::Select(int32 index, bool)
 {
   {
     std::lock_guard<std::mutex> hold(fLock);
@@ -250,7 +250,7 @@ void ParlecFolderList::Select(int32 index, bool)
   log.Add("Select " + std::to_string(index));
 }
 
-void ParlecFolderList::DeselectAll(bool)
+void ParlecLoaderFolderList::DeselectAll(bool)
 {
   {
     std::lock_guard<std::mutex> hold(fLock);
@@ -259,18 +259,18 @@ void ParlecFolderList::DeselectAll(bool)
   log.Add("deselect");
 }
 
-void ParlecFolderList::JumpToSelected()
+void ParlecLoaderFolderList::JumpToSelected()
 {
   log.Add("jump");
 }
 
-int32 ParlecFolderList::RolledOverItem() const
+int32 ParlecLoaderFolderList::RolledOverItem() const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fRollOver;
 }
 
-void ParlecFolderList::RollOverItem(int32 index, void*)
+void ParlecLoaderFolderList::RollOverItem(int32 index, void*)
 {
   {
     std::lock_guard<std::mutex> hold(fLock);
@@ -279,13 +279,13 @@ void ParlecFolderList::RollOverItem(int32 index, void*)
   log.Add("RollOver " + std::to_string(index));
 }
 
-int32 ParlecFolderList::MarkedItem() const
+int32 ParlecLoaderFolderList::MarkedItem() const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fMark;
 }
 
-void ParlecFolderList::MarkItem(int32 index, void*)
+void ParlecLoaderFolderList::MarkItem(int32 index, void*)
 {
   {
     std::lock_guard<std::mutex> hold(fLock);
@@ -294,12 +294,12 @@ void ParlecFolderList::MarkItem(int32 index, void*)
   log.Add("Mark " + std::to_string(index));
 }
 
-void ParlecFolderList::RedrawSelf()
+void ParlecLoaderFolderList::RedrawSelf()
 {
   log.Add("redraw");
 }
 
-void ParlecFolderList::RedrawSelectif()
+void ParlecLoaderFolderList::RedrawSelectif()
 {
   std::vector<std::string> redrawn;
   {

@@ -82,16 +82,17 @@ private:
   ParlecViewLog* fLog;
 };
 
-class ParlecFolderList;
+class ParlecLoaderFolderList;
 
-// The message list. Lock and Unlock stand for the window's lock (it may be
+// The message list as the folder loader sees it (the main window's
+// ParlecArchivesList reaches it through a bridge). Lock and Unlock stand for the window's lock (it may be
 // taken again by the same thread); every other operation takes it itself.
 // This form records what it is asked; the main window's drawn list
 // overrides the operations the folder loader uses.
-class ParlecArchivesList {
+class ParlecLoaderArchivesList {
 public:
-  explicit ParlecArchivesList(ParlecFolderList* folders);
-  virtual ~ParlecArchivesList();
+  explicit ParlecLoaderArchivesList(ParlecLoaderFolderList* folders);
+  virtual ~ParlecLoaderArchivesList();
 
   virtual bool Lock();
   virtual void Unlock();
@@ -120,20 +121,21 @@ public:
 
 private:
   mutable BLocker fWindowLock{"message list window"};
-  ParlecFolderList* fFolders;
+  ParlecLoaderFolderList* fFolders;
   ParlecEnclosuresTabGroup* fPreview = nullptr;
   std::vector<ParlecMultiListItem*> fRows;
   int32 fSelection = -1;
 };
 
-// The folder tree, in a recording form the main window's drawn tree
-// overrides: one row per visible folder of liste_hierarchique (a
+// The folder tree as the folder loader sees it (the main window's
+// ParlecFolderList reaches it through a bridge), in a recording form the
+// drawn tree overrides: one row per visible folder of liste_hierarchique (a
 // folder is visible when every folder above it is open), with the
 // selection, the rolled-over row of a drag and the insertion mark.
-class ParlecFolderList {
+class ParlecLoaderFolderList {
 public:
-  ParlecFolderList();
-  virtual ~ParlecFolderList() = default;
+  ParlecLoaderFolderList();
+  virtual ~ParlecLoaderFolderList() = default;
 
   // Rebuilds the rows from liste_hierarchique.
   virtual void init();

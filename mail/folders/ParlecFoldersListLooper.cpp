@@ -68,9 +68,16 @@ std::string SlashPath(ParlecLeveledListItem* folder)
   return path.Text();
 }
 
+ParlecNewsFolderLoader news_folder_loader = nullptr;
+
 }  // namespace
 
-ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages)
+void parlec_set_news_folder_loader(ParlecNewsFolderLoader loader)
+{
+  news_folder_loader = loader;
+}
+
+ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages)
     : BLooper("ParlecFoldersListLooper", 10, 100), folder_list(folders), message_list(messages)
 {
   Run();
@@ -108,8 +115,8 @@ void ParlecFoldersListLooper::MessageReceived(BMessage* message)
       return;
     }
     case kParlecLoadNewsFolder:
-      // Newsgroups are loaded by the news loader, which the store does not
-      // have yet.
+      if (news_folder_loader != nullptr)
+        news_folder_loader(this, message);
       return;
     case kParlecDropMessages:
       DropMessages(message);

@@ -11,8 +11,13 @@
 #include "Looper.h"
 #include "SupportDefs.h"
 
-class ParlecArchivesList;
-class ParlecFolderList;
+class ParlecLoaderArchivesList;
+class ParlecLoaderFolderList;
+class ParlecNewsGroupListItem;
+class ParlecNewsListItem;
+template <class T>
+class QVList;
+class QVListItem;
 
 // Requests: load a local folder, an IMAP folder, a newsgroup; messages
 // dropped on a folder; a folder dropped on or between folders.
@@ -27,7 +32,7 @@ const uint32 kParlecMailReport = 'marc';
 class ParlecFoldersListLooper : public BLooper {
 public:
   // Creates and starts the looper; the views are not owned.
-  ParlecFoldersListLooper(ParlecFolderList* folders, ParlecArchivesList* messages);
+  ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages);
 
   void MessageReceived(BMessage* message) override;
   void safe_quit();
@@ -40,14 +45,29 @@ public:
   // must be scanned (no summary file, or one found out of date).
   int32 charge_cache_local_folder(int32 index, int32 index_reel, const char* nom);
 
+  // Newsgroups ('lonf', with "next" for the next gap of missing articles).
+  // The news transport, above this layer, defines these three and installs
+  // the loader that calls them (parlec_set_news_folder_loader); until it
+  // does, 'lonf' only empties nothing and returns.
+  void mise_a_jour_news_folder(int32 index, int32 index_reel);
+  void mise_a_jour_news_folder_next(int32 index, int32 index_reel);
+  int32 charge_cache_news_folder(QVList<QVListItem*>* rows, ParlecNewsListItem* server,
+                                 ParlecNewsGroupListItem* group);
+
+  ParlecLoaderArchivesList* MessageList() const { return message_list; }
+
 private:
   void DropMessages(BMessage* message);
   void DropFolder(BMessage* message);
   // Shows the refusal of a folder move over the main window and waits.
   void FolderMoveAlert(uint32 id, const char* text);
 
-  ParlecFolderList* folder_list;
-  ParlecArchivesList* message_list;
+  ParlecLoaderFolderList* folder_list;
+  ParlecLoaderArchivesList* message_list;
 };
+
+// What 'lonf' calls: the news transport's loader.
+typedef void (*ParlecNewsFolderLoader)(ParlecFoldersListLooper* looper, BMessage* request);
+void parlec_set_news_folder_loader(ParlecNewsFolderLoader loader);
 
 #endif

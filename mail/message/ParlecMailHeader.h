@@ -10,6 +10,15 @@ class ParlecMailHeader {
 public:
   ParlecMailHeader() = default;
 
+  // Fills the record from one overview line, cut at its tabs: number,
+  // subject, from, date, Message-ID, references, byte count, line count,
+  // then everything after the eighth tab. A field with no tab after it runs
+  // to the end of the line and ends the cutting: the fields after it keep
+  // their values. A line without any tab changes nothing.
+  void ProcessNNTPXoverHeader(const char* line);
+  // Each field on its own line to standard output.
+  void PrintToStream() const;
+
   int32 nb = 0;
   int32 bytes_count = 0;
   int32 lines_count = 0;

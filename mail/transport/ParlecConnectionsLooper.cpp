@@ -377,6 +377,17 @@ void ParlecConnectionsLooper::MessageReceived(BMessage* message)
     case kCheckEnded:
       EndCheck(generation);
       break;
+    case kNewsSendReceive:
+    case kNewsReceive:
+    case kNewsSend:
+      StartNews(message);
+      break;
+    case kStopNntp:
+      StopNews();
+      break;
+    case kNewsExchangeEnded:
+      EndNews();
+      break;
     case kSendLaterEnded:
     case kSendNowEnded:
       EndSend(generation);

@@ -21,6 +21,7 @@
 #include "SupportDefs.h"
 
 class BTimer;
+class ParlecNNTP;
 class ParlecPOP3;
 class ParlecSMTP;
 class SocketIPS;
@@ -58,6 +59,9 @@ public:
   static int32 send_later(void* data);
   static int32 thread_mail_notification(void* data);
   static int32 start_alert(void* data);
+  // The news worker ('rnca' posts and fetches, 'rngm' fetches, 'rnsm'
+  // posts; "account_name" names one account). It owns its Param_NNTP.
+  static int32 news_exchange(void* data);
 
   // The message the POP3 client is fetching (its unique-id, or its
   // Message-ID when it has none) and the account whose mail is being
@@ -81,12 +85,16 @@ private:
   void LogTimeout(const char* protocol, int32 index);
   void EndCheck(int32 generation);
   void EndSend(int32 generation);
+  void StartNews(BMessage* message);
+  void StopNews();
+  void EndNews();
 };
 
 extern ParlecConnectionsLooper* looper_connection;
 // The client each worker uses at this moment, or null (transfer_lock).
 extern ParlecPOP3* connection_POP3;
 extern ParlecSMTP* connection_SMTP;
+extern ParlecNNTP* connection_NNTP;
 // Set when the application or the main window starts to quit: the check
 // timer then starts nothing.
 extern bool dont_call_timer;
@@ -106,6 +114,15 @@ enum : uint32 {
   kCheckEnded = 'fche',
   kSendLaterEnded = 'fsel',
   kSendNowEnded = 'fsen',
+  kNewsExchangeEnded = 'fnex',
+};
+
+// The news codes: exchange, fetch, post, stop.
+enum : uint32 {
+  kNewsSendReceive = 'rnca',
+  kNewsReceive = 'rngm',
+  kNewsSend = 'rnsm',
+  kStopNntp = 'sntp',
 };
 
 #endif

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "DrawingTarget.h"
+#include "Message.h"
+#include "TypeConstants.h"
 #include "SystemPalette.h"
 #include "View.h"
 
@@ -57,7 +59,70 @@ rgb_color ReadPixel(const uint8* p, color_space space, bool legacyRGB32) {
   }
 }
 
+// Archives of bitmaps come from other programs (drops, the clipboard).
+const bool kArchiveRegistered = register_instantiation_func("BBitmap", &BBitmap::Instantiate) == B_OK;
+
 }  // namespace
+
+BBitmap::BBitmap(BMessage* archive) {
+  (void)kArchiveRegistered;
+  BRect bounds;
+  int32 space = 0;
+  int32 bytesPerRow = 0;
+  int32 flags = 0;
+  const void* data = nullptr;
+  ssize_t size = 0;
+  if (archive == nullptr || archive->FindRect("bounds", &bounds) != B_OK ||
+      archive->FindInt32("color_space", &space) != B_OK ||
+      archive->FindInt32("bytes_per_row", &bytesPerRow) != B_OK || bytesPerRow <= 0 ||
+      archive->FindData("bits", B_RAW_TYPE, &data, &size) != B_OK || data == nullptr ||
+      !bounds.IsValid() || !std::isfinite(bounds.Width()) || !std::isfinite(bounds.Height())) {
+    Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+    return;
+  }
+  // Only the spaces this layer keeps are taken; any other number is no
+  // colour space at all.
+  if (space != B_RGB32 && space != B_RGBA32 && space != B_CMAP8) {
+    Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+    return;
+  }
+  archive->FindInt32("flags", &flags);
+  // The pixels must be there before any memory is asked for them, so that
+  // a small archive cannot claim a huge bitmap.
+  double rows = std::floor(bounds.Height()) + 1.0;
+  if (rows * double(bytesPerRow) > double(size)) {
+    Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+    fStatus = B_BAD_DATA;
+    return;
+  }
+  Init(BRect(0, 0, std::floor(bounds.Width()), std::floor(bounds.Height())),
+       uint32(flags) & ~uint32(B_BITMAP_ACCEPTS_VIEWS), color_space(space), bytesPerRow);
+  if (fStatus == B_OK) memcpy(fBits.data(), data, fBits.size());
+}
+
+status_t BBitmap::Archive(BMessage* into, bool deep) const {
+  if (into == nullptr) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  status_t status = BArchivable::Archive(into, deep);
+  if (status == B_OK) status = into->AddString("class", "BBitmap");
+  if (status == B_OK) status = into->AddRect("bounds", fBounds);
+  if (status == B_OK) status = into->AddInt32("color_space", int32(fColorSpace));
+  if (status == B_OK) status = into->AddInt32("bytes_per_row", fBytesPerRow);
+  if (status == B_OK) status = into->AddInt32("flags", int32(fFlags));
+  if (status == B_OK)
+    status = into->AddData("bits", B_RAW_TYPE, fBits.data(), ssize_t(fBits.size()), true);
+  return status;
+}
+
+BArchivable* BBitmap::Instantiate(BMessage* archive) {
+  if (!validate_instantiation(archive, "BBitmap")) return nullptr;
+  BBitmap* bitmap = new (std::nothrow) BBitmap(archive);
+  if (bitmap != nullptr && bitmap->InitCheck() != B_OK) {
+    delete bitmap;
+    return nullptr;
+  }
+  return bitmap;
+}
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow) {
   Init(bounds, flags, colorSpace, bytesPerRow);

@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "Archivable.h"
 #include "GraphicsDefs.h"
 #include "Rect.h"
 #include "SupportDefs.h"
 
+class BMessage;
 class BView;
 
 enum {
@@ -31,7 +33,7 @@ enum {
 
 #define B_ANY_BYTES_PER_ROW -1
 
-class BBitmap {
+class BBitmap : public BArchivable {
 public:
   BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
           int32 bytesPerRow = B_ANY_BYTES_PER_ROW);
@@ -39,7 +41,17 @@ public:
           bool needsContiguous = false);
   // A copy of another bitmap's pixels, bounds and colour space.
   BBitmap(const BBitmap* source, bool acceptsViews = false, bool needsContiguous = false);
-  virtual ~BBitmap();
+  // A bitmap rebuilt from Archive()'s items: "bounds" (BRect),
+  // "color_space" and "bytes_per_row" (int32), "flags" (int32, optional) and
+  // "bits" (raw data, at least bytes per row times rows). Anything missing,
+  // unsupported or short gives a bitmap whose InitCheck() is not B_OK.
+  explicit BBitmap(BMessage* archive);
+  ~BBitmap() override;
+
+  // Adds "class" "BBitmap" and the items above.
+  status_t Archive(BMessage* into, bool deep = true) const override;
+  // A bitmap from a valid archive of class "BBitmap", else null.
+  static BArchivable* Instantiate(BMessage* archive);
 
   BBitmap(const BBitmap&) = delete;
   BBitmap& operator=(const BBitmap&) = delete;

@@ -489,3 +489,35 @@ TEST_F(EnvelopManagerTest, FrameEditsAndUndoOnTwoThreads)
 	EXPECT_GE(fManager->MaxFrame(), 1);
 	EXPECT_EQ(fManager->MaxFrame(), fReal->MaxFrame());
 }
+
+
+// Taking envelopes out and putting them back, as moving objects between
+// layers does: the list keeps the order of registration (one put back goes
+// last), an envelope registered twice stays until taken out twice, and one
+// deleted after being taken out is never reached again.
+TEST_F(EnvelopManagerTest, EnvelopsTakenOutAndPutBackKeepTheirOrder)
+{
+	Prepare(1, {});
+	QVEnvelopDouble third(2, "Height");
+	fManager->AddEnvelop(&third);
+	fManager->RemoveEnvelop(fReal);
+	EXPECT_FALSE(fManager->HasEnvelop(fReal));
+	fManager->AddEnvelop(fReal);
+	fManager->AddEnvelop(fSingle);
+	fManager->RemoveEnvelop(fSingle);
+	EXPECT_TRUE(fManager->HasEnvelop(fSingle));
+	ASSERT_EQ(fManager->CountEnvelops(), 3);
+	EXPECT_EQ(fManager->EnvelopAt(0), static_cast<QVEnvelop*>(&third));
+	EXPECT_EQ(fManager->EnvelopAt(1), static_cast<QVEnvelop*>(fReal));
+	EXPECT_EQ(fManager->EnvelopAt(2), static_cast<QVEnvelop*>(fSingle));
+
+	QVEnvelopDouble* gone = new QVEnvelopDouble(3, "Gone");
+	fManager->AddEnvelop(gone);
+	fManager->RemoveEnvelop(gone);
+	delete gone;
+	// Walking every envelope reaches only live ones.
+	fManager->SetCurrentFrame(1);
+	EXPECT_EQ(fManager->CountEnvelops(), 3);
+	fManager->RemoveEnvelop(&third);
+	EXPECT_EQ(fManager->CountEnvelops(), 2);
+}

@@ -1,12 +1,16 @@
-// vellumix-doc FILE [--tree] [--png OUT]: opens a document, or a picture,
-// animation or 3D object file as a new document, the way the editor opens
-// it; prints its layer tree (class, identifier, name, object type and mode
-// in view 0, key frames of the position and visibility envelopes) and
-// writes view 0's composed canvas as a PNG picture.
+// vellumix-doc FILE [--script SCRIPT [--save OUT]] [--tree] [--png OUT]:
+// opens a document, or a picture, animation or 3D object file as a new
+// document, the way the editor opens it; replays a gesture script on view
+// 0 and saves the document (into OUT, else into FILE); prints its layer
+// tree (class, identifier, name, object type and mode in view 0, key
+// frames of the position and visibility envelopes) and writes view 0's
+// composed canvas as a PNG picture.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "GestureScript.h"
 
 #include "QVEnvelopBool.h"
 #include "QVEnvelopQVPointDouble.h"
@@ -34,7 +38,8 @@ namespace {
 int
 usage()
 {
-	fprintf(stderr, "usage: vellumix-doc FILE [--tree] [--png OUT]\n");
+	fprintf(stderr, "usage: vellumix-doc FILE [--script SCRIPT [--save OUT]]"
+		" [--tree] [--png OUT]\n");
 	return 2;
 }
 
@@ -82,17 +87,29 @@ main(int argc, char** argv)
 	const char* path = argv[1];
 	bool tree = false;
 	std::string png;
+	std::string script;
+	std::string save;
 	for (int i = 2; i < argc; i++) {
 		if (strcmp(argv[i], "--tree") == 0)
 			tree = true;
 		else if (strcmp(argv[i], "--png") == 0 && i + 1 < argc)
 			png = argv[++i];
+		else if (strcmp(argv[i], "--script") == 0 && i + 1 < argc)
+			script = argv[++i];
+		else if (strcmp(argv[i], "--save") == 0 && i + 1 < argc)
+			save = argv[++i];
 		else
 			return usage();
 	}
+	if (!save.empty() && script.empty())
+		return usage();
 
 	QVToolState tools;
 	qv_toolstate = &tools;
+	// The views are script windows, which track rubber bands for the
+	// script's releases.
+	if (!script.empty())
+		gesture_script::InstallWindows();
 	const char* name = strrchr(path, '/');
 	name = name != nullptr ? name + 1 : path;
 	BString error;
@@ -106,10 +123,28 @@ main(int argc, char** argv)
 	QVRect<int32> frame = document->Frame();
 	printf("frame %d %d %d %d\nobjects %d\n", int(frame.left), int(frame.top),
 		int(frame.right), int(frame.bottom), int(document->CountObjects()));
+	int status = 0;
+	if (!script.empty()) {
+		std::string failure;
+		if (!gesture_script::Run(document.get(), script.c_str(), &failure)) {
+			fprintf(stderr, "vellumix-doc: %s\n", failure.c_str());
+			document.reset();
+			qv_toolstate = nullptr;
+			return 1;
+		}
+		BString saveError;
+		const std::string target = save.empty() ? path : save;
+		if (!document->SaveInto(target.c_str(), false, &saveError)) {
+			fprintf(stderr, "vellumix-doc: %s\n", saveError.String());
+			status = 1;
+		}
+		printf("frame %d %d %d %d\nobjects %d\n", int(document->Frame().left),
+			int(document->Frame().top), int(document->Frame().right),
+			int(document->Frame().bottom), int(document->CountObjects()));
+	}
 	if (tree)
 		print_tree(document->ViewerLayer(), 0);
 
-	int status = 0;
 	if (!png.empty()) {
 		std::unique_ptr<QVRaster> raster(document->ExportRaster(0));
 		QVRasterFile writer(png.c_str(), false);

@@ -433,3 +433,39 @@ TEST(QVBitmap, IsOpaqueOnlyWhereEveryPixelIsStoredAndOpaque)
 	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(128, 0, 191, 9)));
 	EXPECT_FALSE(sparse.IsOpaque(QVRect<int32>(0, 0, 191, 9)));
 }
+
+// The optimised frame is the box of the pixels with some alpha, whatever
+// blocks they lie in: scattered pixels against a full scan of the bitmap.
+TEST(QVBitmap, OptimizedFrameIsTheBoxOfTheVisiblePixels)
+{
+	struct Case {
+		std::vector<QVPoint<int32>> visible;
+		std::vector<QVPoint<int32>> clear;
+	};
+	const Case cases[] = {
+		{{{5, 5}}, {}},
+		{{{-70, 3}, {130, 3}}, {{0, 3}}},
+		{{{10, -65}, {63, 64}, {64, 63}}, {{200, 200}}},
+		{{{-1, -1}, {0, 0}, {190, 130}}, {{-100, -100}, {250, 250}}},
+		{{}, {{1, 1}, {90, 90}}},
+	};
+	for (const Case& c : cases) {
+		QVBitmap b;
+		for (QVPoint<int32> p : c.clear)
+			b.SetPixelsAt(p.y, p.x, 1, const_cast<uint32*>(&kClear),
+				QV_BITMAP_COPY);
+		for (QVPoint<int32> p : c.visible)
+			b.SetPixelAt(p.y, p.x, 1, kBlue, QV_BITMAP_COPY);
+		QVRect<int32> expected(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+		for (QVPoint<int32> p : c.visible) {
+			expected.left = std::min(expected.left, p.x);
+			expected.top = std::min(expected.top, p.y);
+			expected.right = std::max(expected.right, p.x);
+			expected.bottom = std::max(expected.bottom, p.y);
+		}
+		if (c.visible.empty())
+			expected = QVRect<int32>(1, 1, -1, -1);
+		b.OptimizeFrame();
+		EXPECT_EQ(b.Frame(), expected) << c.visible.size();
+	}
+}

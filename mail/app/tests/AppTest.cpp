@@ -5,17 +5,27 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <mutex>
 
 #include "FolderData.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
+#include "QVBTextView.h"
+#include "QVGroupExpander.h"
 #include "QVListColumn.h"
 #include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
+#include "AlertScript.h"
+#include "Node.h"
+#include "ParlecAccounts.h"
 #include "ParlecApp.h"
+#include "ParlecMaintenance.h"
+#include "ParlecMail.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
@@ -53,7 +63,7 @@ protected:
   {
     ParlecMailsWindow::ask_quit = fAskQuit;
     ParlecMailsWindow::vider_poubelle = fEmpty;
-    ParlecFolderTreeView::selection_delay = 300000;
+    ParlecFolderList::selection_delay = 300000;
     {
       std::lock_guard<std::mutex> hold(transfer_lock());
       check_mail_en_cours = send_mail_en_cours = false;
@@ -92,7 +102,7 @@ TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
     return shown;
   }));
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   EXPECT_EQ(4, tree->CountItems());
   EXPECT_EQ(0, tree->CurrentSelection());
   EXPECT_STREQ("in", tree->SelectedFolder()->nom.Text());
@@ -192,7 +202,7 @@ TEST_F(ParlecAppTwoFoldersTest, TreeHoldsSubFoldersCollapsed)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   // in, out, Sent Mail, Deleted Mail, then Work with Old hidden below it.
   EXPECT_EQ(5, tree->CountItems());
   EXPECT_EQ(6, tree->FullCountItems());
@@ -205,7 +215,7 @@ protected:
   {
     // No selection is reported while the test runs: it shows the folder
     // itself.
-    ParlecFolderTreeView::selection_delay = 3600000000LL;
+    ParlecFolderList::selection_delay = 3600000000LL;
     for (const char* path : {"/boot/home/mail/Work/a", "/boot/home/mail/Work/b",
                              "/boot/home/mail/Archive/Work/c"}) {
       std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
@@ -221,7 +231,7 @@ protected:
   }
 
   // The tree row of the folder at this path below the mail folder.
-  static int32 RowOf(ParlecFolderTreeView* tree, const char* path)
+  static int32 RowOf(ParlecFolderList* tree, const char* path)
   {
     for (int32 i = 0; i < tree->FullCountItems(); i++) {
       auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i));
@@ -249,7 +259,7 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   for (int32 i = 0; i < tree->FullCountItems(); i++)
     if (auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(tree->FullItemAt(i)))
       if (row->Collapsable())
@@ -264,7 +274,7 @@ TEST_F(ParlecAppChangesTest, ChangesFollowTheWholeFolderPath)
   AddRecord(shown, "/boot/home/mail/Work/b");
   AddRecord(elsewhere, "/boot/home/mail/Archive/Work/c");
   tree->Select(tree->IndexOfItem(tree->FullItemAt(work)), true);
-  ParlecMessageListView* list = window->view->liste_archives;
+  ParlecArchivesList* list = window->view->liste_archives;
   list->montre_dossier(shown);
   ASSERT_EQ(2, list->CountItems());
   // Keep only a in the list, so that b can arrive.
@@ -308,8 +318,8 @@ TEST_F(ParlecAppTest, ColumnLayoutRoundTripsThroughTheFolder)
 {
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
-  ParlecMessageListView* list = window->view->liste_archives;
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  ParlecArchivesList* list = window->view->liste_archives;
   // A folder never stored: identifier i at position i, the threading
   // column last, default widths, nothing hidden.
   tree->charge_parametres(2);
@@ -355,7 +365,7 @@ TEST_F(ParlecAppTest, NewPreferencesKeepTheFolderShown)
   for (int i = 0; i < 4; i++)
     ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(window->Lock());
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   EXPECT_EQ(4, tree->CountItems());
   EXPECT_EQ(0, tree->CurrentSelection());
   ASSERT_NE(nullptr, window->view->liste_archives->shown);
@@ -385,7 +395,7 @@ class ParlecAppLoadingTest : public ParlecAppTest {
 protected:
   void Prepare() override
   {
-    ParlecFolderTreeView::selection_delay = 1000;
+    ParlecFolderList::selection_delay = 1000;
     std::filesystem::create_directories(Real("/boot/home/mail/Work"));
     for (const char* name : {"a", "b", "c"})
       std::ofstream(Real(std::string("/boot/home/mail/Work/") + name))
@@ -418,7 +428,7 @@ protected:
 TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   // in, out, Sent Mail, Deleted Mail, Work.
   ASSERT_TRUE(window->Lock());
   ASSERT_EQ(5, tree->CountItems());
@@ -454,7 +464,7 @@ TEST_F(ParlecAppLoadingTest, TheLooperFillsTheListAndReloadsOnlyWhenAsked)
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(0, true);
   window->Unlock();
@@ -473,7 +483,7 @@ TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 TEST_F(ParlecAppTwoFoldersTest, OpeningAndClosingIsKeptInTheFolder)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(4, true);
   FolderData* work = tree->SelectedFolder();
@@ -504,11 +514,11 @@ void RecordMenu(BPopUpMenu* menu, QVPoint<int32>)
 
 TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
 {
-  auto* saved = ParlecFolderTreeView::open_menu;
-  ParlecFolderTreeView::open_menu = RecordMenu;
+  auto* saved = ParlecFolderList::open_menu;
+  ParlecFolderList::open_menu = RecordMenu;
   sOpenedCount = 0;
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(0, true);
   // Within 16 pixels of the right edge: nothing at all.
@@ -534,13 +544,13 @@ TEST_F(ParlecAppTwoFoldersTest, SecondaryClicksAtTheEdgeAndTheFolderMenu)
       EXPECT_EQ(c.folder_entries, menu->ItemAt(i)->IsEnabled()) << c.row << " " << i;
   }
   window->Unlock();
-  ParlecFolderTreeView::open_menu = saved;
+  ParlecFolderList::open_menu = saved;
 }
 
 TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
 {
   ParlecMailsWindow* window = Window();
-  ParlecFolderTreeView* tree = window->view->liste_dossiers;
+  ParlecFolderList* tree = window->view->liste_dossiers;
   ASSERT_TRUE(window->Lock());
   tree->Select(4, true);
   FolderData* work = tree->SelectedFolder();
@@ -586,4 +596,382 @@ TEST_F(ParlecAppTwoFoldersTest, OnlyNonInternalFoldersDragAndDropsNeedARow)
     window->Unlock();
     return cleared;
   }));
+}
+
+// Start-up without an account: the notice, or the question of taking the
+// platform's POP account when it has one.
+class ParlecAppAccountTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fScript = std::make_unique<AlertScript>();
+    if (PopAccount()) {
+      std::filesystem::create_directories(Real("/boot/home/config/settings/Mail"));
+      std::ofstream(Real("/boot/home/config/settings/Mail/mail_settings"))
+          << "POP_USER = ann\nPOP_HOST = pop.example.org\nREPLY_TO = ann@example.org\n"
+             "SMTP_HOST = smtp.example.org\n";
+      fScript->Expect("Would you like to copy your email", Answer());
+    } else {
+      fScript->Expect("There is no e-mail account specified", 0);
+    }
+  }
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    fScript.reset();
+  }
+  virtual bool PopAccount() { return false; }
+  virtual int32 Answer() { return 0; }
+
+  std::unique_ptr<AlertScript> fScript;
+};
+
+class ParlecAppPopNoTest : public ParlecAppAccountTest {
+  bool PopAccount() override { return true; }
+};
+
+class ParlecAppPopYesTest : public ParlecAppAccountTest {
+  bool PopAccount() override { return true; }
+  int32 Answer() override { return 1; }
+};
+
+TEST_F(ParlecAppAccountTest, NoAccountShowsTheNotice)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  EXPECT_EQ(0, count_mail_account());
+}
+
+TEST_F(ParlecAppPopNoTest, NoLeavesTheAccountsAlone)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  EXPECT_EQ(0, count_mail_account());
+}
+
+TEST_F(ParlecAppPopYesTest, YesTakesThePlatformAccount)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_EQ(1u, fScript->Shown().size());
+  ASSERT_EQ(1, count_mail_account());
+  EXPECT_STREQ("pop.example.org", get_account_data(0)->POP3_server.Text());
+}
+
+TEST_F(ParlecAppTest, FirstStartWritesTheSupportContact)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(1, preferences->premiere_fois);
+  BNode person("/boot/home/people/Vandoral Technical Support");
+  ASSERT_EQ(B_OK, person.InitCheck());
+  char text[128] = "";
+  ASSERT_GT(person.ReadAttr("META:name", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ("Technical Support", text);
+  ASSERT_GT(person.ReadAttr("META:email", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ(parlec_support_address, text);
+  ASSERT_GT(person.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ("application/x-person", text);
+  ASSERT_NE(nullptr, liste_contacts);
+  std::vector<ParlecContactsStandIn::Contact> added = liste_contacts->Added();
+  ASSERT_EQ(1u, added.size());
+  EXPECT_EQ("Main Address Book", added[0].book);
+  EXPECT_STREQ("Vandoral Technical Support", added[0].ref.name);
+  auto* book = dynamic_cast<ParlecStandInWindow*>(fenetre_addressbook);
+  ASSERT_TRUE(WaitForCondition([&] {
+    std::vector<std::string> codes = book->Received();
+    return std::find(codes.begin(), codes.end(), "maad") != codes.end();
+  }));
+}
+
+// Messages whose download was cut off, one in the mail folder and one
+// elsewhere.
+class ParlecAppRepairTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    for (const char* path : {"/boot/home/mail/in/cut", "/boot/home/elsewhere/cut"}) {
+      std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+      std::ofstream(Real(path)) << "Subject: cut\n\nbody\n";
+      BNode node(path);
+      const char type[] = "text/x-email", status[] = "No Finished";
+      node.WriteAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof type);
+      node.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof status);
+    }
+  }
+
+  static std::string Status(const char* path)
+  {
+    char text[64] = "";
+    BNode(path).ReadAttr("MAIL:status", B_STRING_TYPE, 0, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(ParlecAppRepairTest, CutDownloadsInTheMailFolderBecomeNew)
+{
+  EXPECT_EQ("New", Status("/boot/home/mail/in/cut"));
+  EXPECT_EQ("No Finished", Status("/boot/home/elsewhere/cut"));
+}
+
+// Folders with new, read and kept-closed messages for 'opur'.
+class ParlecAppUnreadTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fOpened().clear();
+    fStartViewer = parlec_start_viewer;
+    parlec_start_viewer = [](const entry_ref& ref) {
+      std::lock_guard<std::mutex> hold(fOpenedLock());
+      fOpened().push_back(ref.name);
+    };
+    const struct {
+      const char* path;
+      const char* status;
+    } files[] = {{"/boot/home/mail/in/new", "New"},
+                 {"/boot/home/mail/in/read", "Read"},
+                 {"/boot/home/mail/in/kept", "New"},
+                 {"/boot/home/mail/in/Parlec.cache", "New"},
+                 {"/boot/home/mail/in/Sub/below", "New"}};
+    for (const auto& file : files) {
+      std::filesystem::create_directories(std::filesystem::path(Real(file.path)).parent_path());
+      std::ofstream(Real(file.path)) << "Subject: s\n\nbody\n";
+      BNode(file.path).WriteAttr("MAIL:status", B_STRING_TYPE, 0, file.status,
+                                 std::strlen(file.status) + 1);
+    }
+    entry_ref kept;
+    get_ref_for_path("/boot/home/mail/in/kept", &kept);
+    ParlecMail mail(&kept);
+    mail.set_disallow_opened_deskbar(1);
+  }
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    parlec_start_viewer = fStartViewer;
+  }
+  static std::mutex& fOpenedLock()
+  {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::vector<std::string>& fOpened()
+  {
+    static std::vector<std::string> opened;
+    return opened;
+  }
+  void (*fStartViewer)(const entry_ref&) = nullptr;
+};
+
+TEST_F(ParlecAppUnreadTest, OpenUnreadOpensOnlyNewMessagesOfFoldersWithUnreadMail)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    FolderData* folder = liste_hierarchique->Folder(i);
+    // "in" has unread mail; its sub-folder says it has none.
+    folder->non_lu = std::string(folder->nom.Text()) == "in" ? 1 : 0;
+  }
+  Window()->Unlock();
+  BMessage reply;
+  BMessenger(App()).SendMessage('opur', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  {
+    std::lock_guard<std::mutex> hold(fOpenedLock());
+    EXPECT_EQ(std::vector<std::string>{"new"}, fOpened());
+    fOpened().clear();
+  }
+  // Nothing unread anywhere: nothing opens.
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+    liste_hierarchique->Folder(i)->non_lu = 0;
+  Window()->Unlock();
+  BMessenger(App()).SendMessage('opur', &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  std::lock_guard<std::mutex> hold(fOpenedLock());
+  EXPECT_TRUE(fOpened().empty());
+}
+
+TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
+{
+  entry_ref file;
+  get_ref_for_path("/boot/home/mail/in", &file);
+  auto* unsaved = new ParlecWriterStandIn(nullptr);
+  auto* first = new ParlecWriterStandIn(&file);
+  auto* second = new ParlecWriterStandIn(&file);
+  auto* viewer = new ParlecViewerStandIn(&file);
+  auto* search_a = new ParlecSearchResultStandIn();
+  auto* search_b = new ParlecSearchResultStandIn();
+  (void)unsaved;
+  (void)second;
+  // The first in the platform's window order; windows without a file are
+  // passed over; a null file finds nothing.
+  EXPECT_EQ(first, ParlecApp::FindWindowWriter(&file));
+  EXPECT_EQ(viewer, ParlecApp::FindWindowViewer(&file));
+  EXPECT_EQ(nullptr, ParlecApp::FindWindowWriter(nullptr));
+  entry_ref other;
+  get_ref_for_path("/boot/home/mail/out", &other);
+  EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
+
+  // A change reaches the main window and both search windows; main-only
+  // reaches the main window alone.
+  ParlecApp::maj_fenetre_mail(file, 0, false, true);
+  ParlecApp::maj_fenetre_mail(file, 1, true, false);
+  for (ParlecSearchResultStandIn* search : {search_a, search_b}) {
+    ASSERT_TRUE(SyncLooper(search));
+    EXPECT_EQ(std::vector<std::string>{"marc"}, search->Received());
+  }
+
+  // Work offline tells the viewers; new preferences reach viewers and
+  // composers; a scripted message opens a new composer with it.
+  BMessage reply;
+  BMessenger(App()).SendMessage('wolf', &reply);
+  BMessenger(App()).SendMessage('brpf', &reply);
+  BMessage script('scrp');
+  script.AddString("Parlec:to", "ann@example.org");
+  BMessenger(App()).SendMessage(&script, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(SyncLooper(viewer));
+  EXPECT_EQ((std::vector<std::string>{"brof", "brpf"}), viewer->Received());
+  ASSERT_TRUE(SyncLooper(first));
+  EXPECT_EQ(std::vector<std::string>{"brpf"}, first->Received());
+  ParlecWriterStandIn* scripted = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < App()->CountWindows(); i++) {
+      auto* writer = dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i));
+      if (writer != nullptr && writer != unsaved && writer != first && writer != second)
+        scripted = writer;
+    }
+    return scripted != nullptr && !scripted->Received().empty();
+  }));
+  EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
+}
+
+TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  auto enabled = [&] {
+    EXPECT_TRUE(window->Lock());
+    bool sub = tree->bouton_sous_dossier->IsEnabled();
+    bool remove = tree->bouton_effacer->IsEnabled();
+    window->Unlock();
+    EXPECT_EQ(sub, remove);
+    return sub;
+  };
+  for (int32 row : {4, 3, 4, 0}) {
+    ASSERT_TRUE(window->Lock());
+    tree->Select(row, true);
+    window->Unlock();
+    Post('clfo');
+    EXPECT_EQ(row > 3, enabled()) << row;
+  }
+  // A cleared selection empties the list at once and disables both.
+  ASSERT_TRUE(window->Lock());
+  tree->Select(4, true);
+  window->Unlock();
+  Post('clfo');
+  ASSERT_TRUE(WaitForRows(3));
+  ASSERT_TRUE(window->Lock());
+  tree->DeselectAll(true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(0));
+  EXPECT_FALSE(enabled());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(-1, tree->shown_index);
+  window->Unlock();
+
+  // Commands whose windows come later reach their stand-in; the news
+  // commands on a local row do nothing.
+  clear_shell_services_record();
+  for (uint32 code : {'sifo', 'alfo', 'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise'})
+    Post(code);
+  EXPECT_EQ((std::vector<std::string>{"folder_command sifo", "folder_command alfo"}),
+            shell_services_record());
+}
+
+TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecView_file* view = window->view;
+  ASSERT_TRUE(window->Lock());
+  // Never saved: the preview is open (the default) and the weights are
+  // the view's own.
+  EXPECT_TRUE(view->expander->Value());
+  QVPoint<int32> left = view->left->Weight();
+  view->poids(BPoint(-1, -1), BPoint(2, 2), BPoint(-1, -1), BPoint(-1, -1), true);
+  EXPECT_EQ(left, view->left->Weight());
+  view->poids(BPoint(1.9f, 0), BPoint(3, 0), BPoint(0, 4), BPoint(0, 1), true);
+  EXPECT_EQ(QVPoint<int32>(1, 0), view->left->Weight());
+  EXPECT_EQ(QVPoint<int32>(3, 0), view->right->Weight());
+  EXPECT_EQ(QVPoint<int32>(0, 4), view->liste_archives->Weight());
+  EXPECT_EQ(QVPoint<int32>(0, 1), view->preview->Weight());
+  EXPECT_TRUE(window->menu_state().P);
+  window->Unlock();
+
+  // 'shpp' folds and opens the preview; the text and lower splitter follow.
+  window->PostMessage('shpp', view);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_FALSE(view->expander->Value());
+  EXPECT_TRUE(view->preview_body->IsHidden());
+  EXPECT_FALSE(window->menu_state().P);
+  window->Unlock();
+  window->PostMessage('shpp', view);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_TRUE(view->expander->Value());
+  EXPECT_FALSE(view->preview_body->IsHidden());
+  // Nothing selected: nothing to filter.
+  EXPECT_EQ(nullptr, view->filtre_selection(false));
+  view->liste_dossiers->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  ASSERT_TRUE(window->Lock());
+  view->liste_archives->Select(0, 1, true);
+  std::unique_ptr<BMessage> filter(view->filtre_selection(false));
+  ASSERT_NE(nullptr, filter);
+  EXPECT_EQ(uint32('mare'), filter->what);
+  type_code type;
+  int32 count = 0;
+  ASSERT_EQ(B_OK, filter->GetInfo("ref", &type, &count));
+  EXPECT_EQ(2, count);
+  ASSERT_EQ(B_OK, filter->GetInfo("manual", &type, &count));
+  EXPECT_EQ(2, count);
+  std::unique_ptr<BMessage> again(view->filtre_selection(true));
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(uint32('marp'), again->what);
+  EXPECT_FALSE(again->HasInt32("manual"));
+  window->Unlock();
+}
+
+TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  FolderData* in = nullptr;
+  ASSERT_TRUE(Window()->Lock());
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+    if (std::string(liste_hierarchique->Folder(i)->nom.Text()) == "in")
+      in = liste_hierarchique->Folder(i);
+  ASSERT_NE(nullptr, in);
+  in->non_lu = 0;
+  Window()->Unlock();
+  entry_ref fresh, read;
+  get_ref_for_path("/boot/home/mail/in/new", &fresh);
+  get_ref_for_path("/boot/home/mail/in/read", &read);
+  const struct {
+    entry_ref* ref;
+    int32 delta;
+    int32 unread;  // after the call
+  } steps[] = {
+      {&fresh, -1, 0},  // never below 0
+      {&fresh, 1, 1},   // a new message counts
+      {&read, 1, 1},    // a read one does not become unread
+      {&read, -1, 0},   // a read message removed lowers the count
+      {&fresh, 0, 0},   // no change asked
+  };
+  for (const auto& step : steps) {
+    update_dossier(step.ref, step.delta, true);
+    EXPECT_EQ(step.unread, in->non_lu) << step.ref->name << " " << step.delta;
+  }
+  // The redraw took the marked row's mark away.
+  ASSERT_TRUE(SyncLooper(Window()));
+  EXPECT_FALSE(in->modifie);
 }

@@ -14,6 +14,7 @@
 #include "ParlecFolderRows.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
+#include "ParlecShellServices.h"
 #include "ParlecView_file.h"
 
 TEST(ParlecFolderRows, HeightNameAndFont)
@@ -223,7 +224,7 @@ protected:
   }
 
   FolderData folder{"in", 0};
-  std::unique_ptr<ParlecMessageListView> list = std::make_unique<ParlecMessageListView>();
+  std::unique_ptr<ParlecArchivesList> list = std::make_unique<ParlecArchivesList>();
 };
 
 }  // namespace
@@ -247,7 +248,7 @@ TEST_F(MessageListFixture, ArrivalsLandInTheOrderOfEachSortColumn)
   };
   for (const auto& c : columns) {
     for (bool ascending : {true, false}) {
-      list = std::make_unique<ParlecMessageListView>();
+      list = std::make_unique<ParlecArchivesList>();
       folder.MakeEmpty(true);
       c.set(Record("one"), 1);
       c.set(Record("three"), 3);
@@ -391,4 +392,22 @@ TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)
   ASSERT_TRUE(list->prepare_drag(&one, &label));
   EXPECT_EQ("Subject c", label);
   EXPECT_NE(B_OK, one.FindRef("refs", 1, &ref));
+}
+
+TEST(ParlecFolderTree, SelectionCodeByRowKind)
+{
+  ParlecStringItemLocalFolderFile local(nullptr);
+  ParlecStringItemIMAPServer imap_server(nullptr);
+  ParlecStringItemIMAPFolder imap_folder(nullptr, nullptr);
+  ParlecStringItemNewsServer news_server(nullptr);
+  ParlecStringItemNewsGroup news_group(nullptr, nullptr);
+  ParlecStringListItem other;
+  const struct {
+    const QVListItem* row;
+    uint32 code;
+  } cases[] = {{&local, 'clfo'},      {&imap_server, 'cise'}, {&imap_folder, 'cifo'},
+               {&news_group, 'cnfo'}, {&news_server, 'cnse'}, {&other, 'clri'},
+               {nullptr, 'clri'}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.code, parlec_selection_code(c.row)) << parlec_code_text(c.code);
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "Message.h"
 #include "ParlecGlobals.h"
+#include "ParlecMaintenance.h"
 #include "ParlecStartup.h"
 #include "ShellTest.h"
 
@@ -82,4 +86,77 @@ TEST_F(ParlecFoldersTest, UncreatableMailFolderIsFatal)
   { std::ofstream(Real("/boot/home/mail")) << "not a folder"; }
   ParlecFolderSetup setup = parlec_setup_folders();
   EXPECT_EQ("impossible to create /boot/home/mail\n", setup.fatal);
+}
+
+namespace {
+
+// A list file of the 1.0 form: the signature with its zero, the count's
+// four bytes as given, then the records.
+std::string OldForm(const char* signature, uint32 count_bytes, const std::string& records)
+{
+  std::string bytes(signature);
+  bytes.push_back('\0');
+  bytes.append(reinterpret_cast<const char*>(&count_bytes), 4);
+  return bytes + records;
+}
+
+}  // namespace
+
+TEST_F(ParlecFoldersTest, OldListFilesAreRewrittenInTheCurrentForm)
+{
+  const std::string folder = "/boot/home/config/settings/Vandoral/Parlec";
+  std::filesystem::create_directories(Real(folder));
+  const std::string records = "RECORDS\x01\x02";
+  const struct {
+    uint32 stored;  // the count's bytes in host order
+    int32 read;     // the count the header gets
+  } cases[] = {
+      {3, 3},
+      // The other byte order with a small value reads positive: kept.
+      {0x03000000u, 0x03000000},
+      // A count that reads negative had its bytes swapped.
+      {0xFF000000u, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string path = Real(folder + "/ParlecMultiAccounts");
+    std::filesystem::remove(path + ".old_format");
+    { std::ofstream(path, std::ios::binary) << OldForm("PARLEC1.0F1-A", c.stored, records); }
+    EXPECT_EQ(1, convert_format(folder.c_str(), "ParlecMultiAccounts", "PARLEC1.0F1-A", 'ACCE',
+                                "ACCE:signature", "ACCE:nb", true));
+    std::ifstream in(path, std::ios::binary);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    BMessage header;
+    ASSERT_EQ(B_OK, header.Unflatten(now.data(), ssize_t(now.size())));
+    EXPECT_EQ(uint32('ACCE'), header.what);
+    const char* signature = "";
+    int32 count = -1;
+    header.FindString("ACCE:signature", &signature);
+    header.FindInt32("ACCE:nb", &count);
+    EXPECT_STREQ("PARLEC1.0F1-A", signature);
+    EXPECT_EQ(c.read, count);
+    // The records follow the header byte for byte.
+    EXPECT_EQ(records, now.substr(now.size() - records.size()));
+    EXPECT_EQ(ssize_t(now.size() - records.size()), header.FlattenedSize());
+    // The accounts hold passwords: both files are the user's alone.
+    for (const std::string& file : {path, path + ".old_format"}) {
+      auto permissions = std::filesystem::status(file).permissions();
+      EXPECT_EQ(std::filesystem::perms::none,
+                permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all))
+          << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".converting"));
+    // A second start finds it current and leaves both files alone.
+    EXPECT_EQ(0, convert_format(folder.c_str(), "ParlecMultiAccounts", "PARLEC1.0F1-A", 'ACCE',
+                                "ACCE:signature", "ACCE:nb", true));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(now, std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()));
+  }
+  EXPECT_EQ(0, convert_format(folder.c_str(), "ParlecFilters", "PARLEC1.0F1-F", 'FILE',
+                              "FILE:signature", "FILE:nb", false));
+  // A file too short to hold a count is left as it is.
+  { std::ofstream(Real(folder + "/ParlecSignatures"), std::ios::binary) << "PARL"; }
+  EXPECT_EQ(-1, convert_format(folder.c_str(), "ParlecSignatures", "PARLEC1.0F1-S", 'SIGE',
+                               "SIGE:signature", "SIGE:nb", false));
+  EXPECT_FALSE(std::filesystem::exists(Real(folder + "/ParlecSignatures.old_format")));
 }

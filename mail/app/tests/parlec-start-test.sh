@@ -14,7 +14,7 @@ run() {
   env VANDORAL_DISPLAY=headless VANDORAL_ROOT="$work/root" VANDORAL_QUIT_AFTER_FIRST_WINDOW=1 \
     HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
     XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-    timeout --kill-after=10 120 "$parlec" > "$work/output" 2>&1
+    timeout --kill-after=10 120 "$parlec" "$@" > "$work/output" 2>&1
 }
 fail() { echo "parlec-start-test: $*" >&2; tail -n 30 "$work/output" >&2; exit 1; }
 
@@ -29,6 +29,22 @@ grep -q "Welcome to Parlec !!!" "$work/output" || fail "no banner"
 rm -rf "$box/news"
 run || fail "second start ended with status $?"
 [[ -d "$box/news" ]] || fail "news not made again"
+
+# A second start while Parlec runs hands its arguments over and ends at
+# once, without starting anything of its own.
+env VANDORAL_DISPLAY=headless VANDORAL_ROOT="$work/root" \
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+  timeout --kill-after=10 120 "$parlec" > "$work/first" 2>&1 &
+first=$!
+for _ in $(seq 1 600); do
+  grep -q "Welcome to Parlec" "$work/first" 2>/dev/null && compgen -G "$work/runtime/vandoral-bus/*" > /dev/null && break
+  sleep 0.1
+done
+run "mailto:ann@example.org" || fail "second start ended with status $?"
+grep -q "Welcome to Parlec" "$work/output" && fail "the second start ran on its own"
+kill -0 "$first" 2>/dev/null || fail "the first Parlec ended"
+kill "$first"; wait "$first" 2>/dev/null
 
 rm -rf "$work/root/boot/home/mail"
 echo "in the way" > "$work/root/boot/home/mail"

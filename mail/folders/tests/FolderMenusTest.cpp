@@ -175,7 +175,7 @@ TEST_F(FolderMenusTest, FontsOfTheMenus)
 
 TEST_F(FolderMenusTest, FolderListRefillsTheFileToMenu)
 {
-  ParlecFolderList folders;
+  ParlecLoaderFolderList folders;
   ASSERT_EQ(5, popup_fileto->CountItems());
   liste_hierarchique->supprimer(liste_hierarchique->recherche_full("Work/2023/Q1"));
   folders.init();

@@ -50,8 +50,8 @@ protected:
     liste_hierarchique->ajouter("Work", 0)->ouvert = 1;
     liste_hierarchique->ajouter("Sub", 1);
     liste_hierarchique->ajouter("Other", 0);
-    fFolders = std::make_unique<ParlecFolderList>();
-    fMessages = std::make_unique<ParlecArchivesList>(fFolders.get());
+    fFolders = std::make_unique<ParlecLoaderFolderList>();
+    fMessages = std::make_unique<ParlecLoaderArchivesList>(fFolders.get());
     fLooper = new ParlecFoldersListLooper(fFolders.get(), fMessages.get());
     maj_fenetre_mail_rapport = [this](BMessage* report) { fReports.push_back(*report); };
     check_filters_fileto = [this](const char* from, const char* to, bool) {
@@ -146,8 +146,8 @@ protected:
   }
 
   std::string fRoot;
-  std::unique_ptr<ParlecFolderList> fFolders;
-  std::unique_ptr<ParlecArchivesList> fMessages;
+  std::unique_ptr<ParlecLoaderFolderList> fFolders;
+  std::unique_ptr<ParlecLoaderArchivesList> fMessages;
   ParlecFoldersListLooper* fLooper = nullptr;
   std::vector<BMessage> fReports;
   std::vector<std::string> fFilterMoves;

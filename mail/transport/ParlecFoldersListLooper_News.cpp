@@ -1,0 +1,575 @@
+// Loading a newsgroup into the message list: the articles already known
+// (from the summaries when the group's summary file exists, else from its
+// folder), then, unless news is offline, the headers of the new articles
+// (or of one gap below them) from the server, by overview when it offers
+// it and else one by one with HEAD and NEXT; duplicates go, the rows reach
+// the list and the summary file is written.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "AppDefs.h"
+#include "Autolock.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "InterfaceDefs.h"
+#include "OS.h"
+#include "ParlecAccounts.h"
+#include "ParlecDataCache.h"
+#include "ParlecFolderViews.h"
+#include "ParlecFoldersListLooper.h"
+#include "ParlecGlobals.h"
+#include "ParlecMail.h"
+#include "ParlecMailHeader.h"
+#include "ParlecNNTP.h"
+#include "ParlecNewsFolderLoader.h"
+#include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
+#include "ParlecStatusLooper.h"
+#include "Preferences.h"
+#include "QVAlert.h"
+#include "QVList.h"
+#include "QVLocale.h"
+#include "SocketIPS.h"
+
+namespace {
+
+const int32 kRowStep = 4;
+const int32 kProgressStep = 25;
+const int32 kOverviewBatch = 10;
+
+ParlecNewsRowResolver row_resolver = nullptr;
+
+void ReportCount(int32 count)
+{
+  if (count / kProgressStep != (count - 1) / kProgressStep)
+    update_progress(count);
+}
+
+std::string Title(const char* prefix, const char* name)
+{
+  return std::string(prefix) + (name != nullptr ? name : "") + "\xE2\x80\xA6";
+}
+
+uint32 Cutoff()
+{
+  int32 days = preferences != nullptr ? preferences->diskspace_newsgroup_days : 0;
+  return static_cast<uint32>(real_time_clock()) - static_cast<uint32>(days) * 86400u;
+}
+
+bool Expires()
+{
+  return preferences != nullptr && preferences->diskspace_newsgroup == 1;
+}
+
+String Bare(const char* id)
+{
+  std::string out;
+  for (const char* c = id; c != nullptr && *c != 0; c++) {
+    if (*c != '<' && *c != '>')
+      out += *c;
+  }
+  return String(out.c_str(), static_cast<uint32>(out.size()));
+}
+
+void DeleteRows(ParlecRowList* rows)
+{
+  for (int32 i = 0; i < rows->CountItems(); i++)
+    delete rows->ItemAt(i);
+  delete rows;
+}
+
+// One load: the looper's request for a group of a server.
+class NewsLoad {
+public:
+  NewsLoad(ParlecFoldersListLooper* looper, ParlecNewsListItem* server, ParlecNewsGroupListItem* group, int32 index)
+      : looper(looper), server(server), group(group), index(index), cutoff(Cutoff())
+  {
+  }
+
+  void Run(bool next);
+
+private:
+  void Rescan(const char* operation);
+  ParlecNNTP* Connect();
+  void NewArticles(ParlecNNTP* session);
+  void NextGap(ParlecNNTP* session);
+  void ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wanted);
+  void OneByOne(ParlecNNTP* session, int32 number, String id, int32 wanted, int32 limit, bool next);
+  // Stores one article as a message file with its row and record; false
+  // when it was dropped (expired or refused).
+  void Store(ParlecMail* mail);
+  void Finish(bool control);
+
+  ParlecFoldersListLooper* looper;
+  ParlecNewsListItem* server;
+  ParlecNewsGroupListItem* group;
+  int32 index;
+  uint32 cutoff;
+  ParlecRowList* rows = nullptr;
+  BDirectory folder;
+};
+
+void NewsLoad::Store(ParlecMail* mail)
+{
+  mail->set_account(server->nom.Text());
+  mail->re_parse(true);
+  entry_ref ref = mail->GetRef();
+  uint32 when = 0;
+  if (Expires() && mail->get_when(&when) && when < cutoff) {
+    BEntry(&ref).Remove();
+    return;
+  }
+  auto* row = new ParlecStringItemArchiveFile(&ref, mail);
+  if (!group->ajouter(row->cache)) {
+    delete row->cache;
+    delete row;
+    return;
+  }
+  rows->AddItem(row);
+  row->cache->fichier = ref.name != nullptr ? ref.name : "";
+}
+
+void NewsLoad::Rescan(const char* operation)
+{
+  group->MakeEmpty(true);
+  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, false)) {
+    String path;
+    server->chemin_newsgroup(group, &path);
+    printf("ParlecFoldersListLooper::%s : error directory_newsgroup -%s- !!!\n", operation, path.Text());
+    return;
+  }
+  init_progress(Title("Loading NewsGroup : ", group->nom.Text()).c_str(), folder.CountEntries(), true, false);
+  folder.Rewind();
+  BEntry entry;
+  int32 count = 0;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    if (check_stop_progress()) {
+      close_progress();
+      DeleteRows(rows);
+      rows = nullptr;
+      return;
+    }
+    count++;
+    ReportCount(count);
+    struct stat st;
+    char name[B_FILE_NAME_LENGTH];
+    if (entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode) || entry.GetName(name) != B_OK ||
+        parlec_is_summary_file(name))
+      continue;
+    entry_ref ref;
+    entry.GetRef(&ref);
+    ParlecMail mail(&ref);
+    if (mail.erreur() != B_OK)
+      continue;
+    uint32 when = 0;
+    if (Expires() && mail.get_when(&when) && when < cutoff) {
+      entry.Remove();
+      continue;
+    }
+    if (mail.need_reparsing()) {
+      mail.re_parse(true);
+      mail.set_status(1);
+    }
+    auto* row = new ParlecStringItemArchiveFile(&ref, &mail);
+    if (!group->ajouter(row->cache)) {
+      delete row->cache;
+      delete row;
+      continue;
+    }
+    rows->AddItem(row);
+    row->cache->fichier = name;
+  }
+  close_progress();
+}
+
+ParlecNNTP* NewsLoad::Connect()
+{
+  if (server->connection == nullptr) {
+    auto* session = new ParlecNNTP(server->nom.Text());
+    server->connection = session;
+    session->charge_parametres();
+    std::lock_guard<std::recursive_mutex> hold(session->Lock());
+    if (!session->start_connection())
+      return nullptr;
+    return session;
+  }
+  ParlecNNTP* session = server->connection;
+  std::lock_guard<std::recursive_mutex> hold(session->Lock());
+  if (session->Socket() == nullptr || session->Socket()->deconnecte()) {
+    if (!session->start_connection())
+      return nullptr;
+  }
+  return session;
+}
+
+void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wanted)
+{
+  ParlecNNTPXoverResultList records;
+  bool done = false;
+  // A failed read ends the batches: nothing more can be read on the session.
+  bool reading = session->xover(first, last, &records, kOverviewBatch, &done);
+  while (reading && !done) {
+    reading = session->xover_continue(&records, kOverviewBatch, &done);
+    String text("Receiving headers ");
+    text += records.CountItems();
+    text += "/";
+    text += wanted;
+    status_nntp(text.Text());
+    update_status_nntp(records.CountItems());
+  }
+  reset_status_nntp(records.CountItems());
+  for (int32 i = 0; i < records.CountItems(); i++) {
+    ParlecMailHeader* header = records.Record(i);
+    String name = Bare(header->message_id.Text());
+    {
+      ParlecMail mail(folder, name.Text());
+      mail.set_header(group->nom.Text(), header);
+      mail.set_location(2);
+      mail.set_content_loaded(0);
+      mail.set_status(1);
+      mail.set_number(header->nb);
+      mail.set_newsgroup(group->nom.Text(), false);
+      Store(&mail);
+    }
+    // The highest number seen, expired or not.
+    if (header->nb > group->article_max)
+      group->article_max = header->nb;
+    update_status_nntp(i);
+  }
+}
+
+void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 wanted, int32 limit, bool next)
+{
+  int32 steps = 0;
+  int32 highest = group->article_max;
+  for (;;) {
+    String text;
+    if (session->head(&text, id.Text()) && text.Length() > 0) {
+      text += "\r\n";
+      ParlecMail mail(folder, Bare(id.Text()).Text());
+      mail.set_content(text.Text(), 0, 0);
+      mail.set_location(2);
+      mail.set_content_loaded(0);
+      mail.set_status(1);
+      mail.set_number(number);
+      mail.set_message_id(id.Text(), false);
+      Store(&mail);
+      if (number > highest)
+        highest = number;
+    }
+    if (limit >= 0 && steps + 1 >= limit)
+      break;
+    if (!session->next(&number, &id))
+      break;
+    steps++;
+    String status("Receiving headers ");
+    status += next ? steps : steps + 1;
+    status += "/";
+    status += wanted;
+    status_nntp(status.Text());
+    int32 shown = next ? steps - 1 : steps;
+    if (shown >= 0 && shown / 5 != (shown - 1) / 5) {
+      reset_status_nntp(wanted);
+      update_status_nntp(shown);
+    }
+  }
+  if (!next)
+    group->article_max = highest;
+}
+
+void NewsLoad::NewArticles(ParlecNNTP* session)
+{
+  std::lock_guard<std::recursive_mutex> hold(session->Lock());
+  int32 count = 0, low = 0, high = 0;
+  if (!session->group(group->nom.Text(), &count, &low, &high)) {
+    if (session->Socket() != nullptr && session->Socket()->deconnecte() && !session->start_connection())
+      return;
+    session->group(group->nom.Text(), &count, &low, &high);
+  }
+  group->index_first = low;
+  group->index_last = high;
+
+  // The first article after the last one fetched; the search ends at the
+  // group's last article.
+  int32 number = 0;
+  String id;
+  bool found = false;
+  if (group->article_max <= 0) {
+    found = session->stat(&number, &id, -1);
+  } else if (group->index_last <= group->article_max) {
+    found = session->stat(&number, &id, group->article_max);
+  } else {
+    for (int32 n = group->article_max + 1; n <= group->index_last && !found; n++) {
+      found = session->stat(&number, &id, n);
+      if (!found && session->Socket() != nullptr && session->Socket()->deconnecte())
+        break;
+    }
+  }
+  if (!found)
+    return;
+  int32 wanted = group->index_last - group->article_max;
+  if (group->index_last <= group->article_max)
+    wanted = 0;
+  bool download = true;
+
+  ParlecNewsAccountData* account = get_news_account(server->nom.Text());
+  if (account != nullptr && account->message_limit != 0 && wanted > account->message_limit_number) {
+    int32 max = account->message_limit_number;
+    char text[1024];
+    snprintf(text, sizeof text, "%s %ld %s %s. %s", qv_locale_string(1980, "You have"), static_cast<long>(wanted),
+             qv_locale_string(1981, "unread messages on the server "), server->nom.Text(),
+             qv_locale_string(1982, "What would you like to do?"));
+    char partial[256];
+    snprintf(partial, sizeof partial, "%s %ld %s", qv_locale_string(1983, "Download only the first"),
+             static_cast<long>(max), qv_locale_string(1984, "messages"));
+    int32 answer = (new QVAlert(text, qv_locale_string(2, "Cancel"), qv_locale_string(1985, "Download everything"),
+                                partial, nullptr, nullptr))
+                       ->Go();
+    if (answer <= 0) {
+      download = false;
+      wanted = 0;
+    } else if (answer == 2) {
+      int32 n = 0;
+      String at;
+      if (session->stat(&n, &at, group->index_last - max)) {
+        number = n;
+        id = at;
+      }
+      wanted = max;
+    }
+  }
+  if (!download || wanted < 1)
+    return;
+  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true))
+    return;
+  reset_status_nntp(wanted);
+  if (session->is_xover_supported())
+    ByOverview(session, number, number + wanted, wanted);
+  else
+    OneByOne(session, number, id, wanted, -1, false);
+}
+
+void NewsLoad::NextGap(ParlecNNTP* session)
+{
+  std::lock_guard<std::recursive_mutex> hold(session->Lock());
+  int32 count = 0, low = 0, high = 0;
+  session->group(group->nom.Text(), &count, &low, &high);
+  group->index_first = low;
+  group->index_last = high;
+  int32 start = 0;
+  int32 wanted = 0;
+  {
+    BAutolock lock(group->Locker());
+    if (!group->find_hole(group->index_last, &start, &wanted) || wanted <= 0)
+      return;
+  }
+  int32 number = start;
+  String id;
+  session->stat(&number, &id, start);
+  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true))
+    return;
+  reset_status_nntp(wanted);
+  if (session->is_xover_supported())
+    ByOverview(session, start, start + wanted, wanted);
+  else
+    OneByOne(session, number, id, wanted, wanted, true);
+}
+
+void NewsLoad::Finish(bool control)
+{
+  status_account_nntp("");
+  status_nntp("idle");
+  reset_status_nntp(0);
+  {
+    BAutolock lock(group->Locker());
+    group->trier_nb();
+    for (int32 i = 1; i < group->CountItems();) {
+      ParlecDataCache* previous = group->Record(i - 1);
+      ParlecDataCache* record = group->Record(i);
+      if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
+          BEntry(record->ref).Remove() == B_OK) {
+        for (int32 r = 0; r < rows->CountItems(); r++) {
+          auto* row = static_cast<ParlecMultiListItem*>(rows->ItemAt(r));
+          if (row->ref != nullptr && *row->ref == *record->ref) {
+            rows->RemoveItem(r);
+            delete row;
+            break;
+          }
+        }
+        group->supprimer(record);
+        delete record;
+        continue;
+      }
+      i++;
+    }
+  }
+  ParlecLoaderArchivesList* list = looper->MessageList();
+  if (list->Lock()) {
+    list->AddList(rows, -1, false);
+    list->mise_a_jour_dossier(index);
+    group->sauve_cache(server->nom.Text(), control);
+    list->Unlock();
+    delete rows;
+  } else {
+    DeleteRows(rows);
+  }
+  rows = nullptr;
+  if (list->Lock()) {
+    if (list->CountItems() == 0)
+      list->RedrawSelf();
+    else
+      list->Sort(-1);
+    list->FullDeselectAll(false);
+    list->Select(0, true);
+    list->JumpToSelected();
+    list->Unlock();
+  }
+  close_progress();
+}
+
+void NewsLoad::Run(bool next)
+{
+  ParlecLoaderArchivesList* list = looper->MessageList();
+  if (list->Lock()) {
+    list->FullDeselectAll(false);
+    if (list->preview() != nullptr)
+      list->preview()->clear(true);
+    list->effacer_tout(false);
+    list->Unlock();
+  }
+  rows = new ParlecRowList(nullptr, kRowStep);
+  bool control = (modifiers() & B_CONTROL_KEY) != 0;
+  if (control || looper->charge_cache_news_folder(rows, server, group) != 1) {
+    Rescan(next ? "mise_a_jour_news_folder_next" : "mise_a_jour_news_folder");
+    if (rows == nullptr)
+      return;
+  }
+  bool offline = preferences != nullptr && preferences->news_offline != 0;
+  if (!offline) {
+    ParlecNNTP* session = Connect();
+    if (session != nullptr) {
+      status_account_nntp(server->nom.Text());
+      if (next)
+        NextGap(session);
+      else
+        NewArticles(session);
+    }
+  }
+  Finish(control);
+}
+
+bool ResolveRow(BMessage* request, int32 index_reel, ParlecNewsListItem** server, ParlecNewsGroupListItem** group)
+{
+  void* server_pointer = nullptr;
+  void* group_pointer = nullptr;
+  if (request != nullptr && request->FindPointer("server", &server_pointer) == B_OK &&
+      request->FindPointer("group", &group_pointer) == B_OK && server_pointer != nullptr &&
+      group_pointer != nullptr) {
+    *server = static_cast<ParlecNewsListItem*>(server_pointer);
+    *group = static_cast<ParlecNewsGroupListItem*>(group_pointer);
+    return true;
+  }
+  return row_resolver != nullptr && row_resolver(index_reel, server, group) && *server != nullptr &&
+         *group != nullptr;
+}
+
+// The request in flight, for the two members called with indexes only.
+thread_local BMessage* current_request = nullptr;
+
+void LoadRequest(ParlecFoldersListLooper* looper, BMessage* request)
+{
+  int32 index = 0;
+  int32 index_reel = 0;
+  if (request->FindInt32("index", &index) != B_OK || request->FindInt32("index_reel", &index_reel) != B_OK)
+    return;
+  bool next = false;
+  request->FindBool("next", &next);
+  current_request = request;
+  if (next)
+    looper->mise_a_jour_news_folder_next(index, index_reel);
+  else
+    looper->mise_a_jour_news_folder(index, index_reel);
+  current_request = nullptr;
+}
+
+}  // namespace
+
+void parlec_set_news_row_resolver(ParlecNewsRowResolver resolver)
+{
+  row_resolver = resolver;
+}
+
+void parlec_install_news_folder_loader()
+{
+  parlec_set_news_folder_loader(LoadRequest);
+}
+
+void ParlecFoldersListLooper::mise_a_jour_news_folder(int32 index, int32 index_reel)
+{
+  ParlecNewsListItem* server = nullptr;
+  ParlecNewsGroupListItem* group = nullptr;
+  if (!ResolveRow(current_request, index_reel, &server, &group)) {
+    ParlecLoaderArchivesList* list = MessageList();
+    if (list->Lock()) {
+      list->effacer_tout(false);
+      list->Unlock();
+    }
+    return;
+  }
+  NewsLoad(this, server, group, index).Run(false);
+}
+
+void ParlecFoldersListLooper::mise_a_jour_news_folder_next(int32 index, int32 index_reel)
+{
+  ParlecNewsListItem* server = nullptr;
+  ParlecNewsGroupListItem* group = nullptr;
+  if (!ResolveRow(current_request, index_reel, &server, &group)) {
+    ParlecLoaderArchivesList* list = MessageList();
+    if (list->Lock()) {
+      list->effacer_tout(false);
+      list->Unlock();
+    }
+    return;
+  }
+  NewsLoad(this, server, group, index).Run(true);
+}
+
+int32 ParlecFoldersListLooper::charge_cache_news_folder(ParlecRowList* rows, ParlecNewsListItem* server,
+                                                        ParlecNewsGroupListItem* group)
+{
+  BDirectory folder;
+  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, false) ||
+      !BEntry(&folder, kParlecSummaryFile).Exists())
+    return 0;
+  uint32 cutoff = Cutoff();
+  BAutolock lock(group->Locker());
+  init_progress(Title(qv_locale_string(2123, "Loading Cached Folder : "), group->nom.Text()).c_str(),
+                group->CountItems(), false, false);
+  int32 count = 0;
+  for (int32 i = 0; i < group->CountItems();) {
+    ParlecDataCache* record = group->Record(i);
+    if (Expires() && record->date < cutoff) {
+      if (group->supprimer(record)) {
+        if (record->ref != nullptr)
+          BEntry(record->ref).Remove();
+        delete record;
+      } else {
+        i++;
+      }
+      continue;
+    }
+    auto* row = new ParlecStringItemArchiveFile;
+    row->cache = record;
+    row->ref = record->ref != nullptr ? new entry_ref(*record->ref) : new entry_ref;
+    row->mise_a_jour_cache();
+    rows->AddItem(row);
+    count++;
+    ReportCount(count);
+    i++;
+  }
+  close_progress();
+  return 1;
+}

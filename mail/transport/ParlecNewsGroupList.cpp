@@ -1,0 +1,399 @@
+// Newsgroups and the newsgroup summary file.
+#include "ParlecNewsGroupList.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Autolock.h"
+#include "DataIO.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "Message.h"
+#include "OS.h"
+#include "ParlecGlobals.h"
+
+const char* const kParlecNewsSummarySignature = "PARLEC2.1F1-M";
+
+namespace {
+
+const int8 kDefaultIds[kParlecNewsColumns] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+
+time_t ModificationTime(const BStatable& node)
+{
+  time_t time = 0;
+  node.GetModificationTime(&time);
+  return time;
+}
+
+bool ReadMessage(const std::string& data, size_t* offset, BMessage* message)
+{
+  if (*offset >= data.size())
+    return false;
+  BMemoryIO stream(data.data() + *offset, data.size() - *offset);
+  if (message->Unflatten(&stream) != B_OK)
+    return false;
+  off_t position = stream.Position();
+  *offset += position > 0 ? static_cast<size_t>(position) : data.size() - *offset;
+  return true;
+}
+
+}  // namespace
+
+String parlec_news_safe_name(const char* name)
+{
+  std::string clean(name != nullptr ? name : "");
+  for (char& c : clean) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == ':' || byte < 0x20 || byte == 0x7F)
+      c = '_';
+  }
+  if (clean.empty() || clean == "." || clean == "..")
+    clean = "_" + clean;
+  if (clean.size() > 255)
+    clean.resize(247);
+  return String(clean.c_str(), static_cast<uint32>(clean.size()));
+}
+
+bool parlec_news_plain_leaf(const char* name)
+{
+  return name != nullptr && name[0] != 0 && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
+         strcmp(name, "..") != 0 && strlen(name) <= 255;
+}
+
+bool parlec_news_group_folder(const char* server, const char* group, BDirectory* folder, bool create)
+{
+  if (dossier_news.InitCheck() != B_OK)
+    return false;
+  String server_name = parlec_news_safe_name(server);
+  BDirectory server_folder(&dossier_news, server_name.Text());
+  if (server_folder.InitCheck() != B_OK) {
+    if (!create || dossier_news.CreateDirectory(server_name.Text(), &server_folder) != B_OK)
+      return false;
+  }
+  if (group == nullptr) {
+    *folder = server_folder;
+    return true;
+  }
+  String group_name = parlec_news_safe_name(group);
+  folder->SetTo(&server_folder, group_name.Text());
+  if (folder->InitCheck() != B_OK && create)
+    server_folder.CreateDirectory(group_name.Text(), folder);
+  return folder->InitCheck() == B_OK;
+}
+
+// --- The record ----------------------------------------------------------------------
+
+ParlecNewsGroupListItem::ParlecNewsGroupListItem()
+{
+  for (int32 i = 0; i < kParlecNewsColumns; i++) {
+    largeur[i] = -1;
+    cacher[i] = 0;
+    ID[i] = kDefaultIds[i];
+  }
+}
+
+ParlecNewsGroupListItem::ParlecNewsGroupListItem(const char* line) : ParlecNewsGroupListItem()
+{
+  const char* first_space = strchr(line, ' ');
+  if (first_space == nullptr) {
+    nom = line;
+    return;
+  }
+  nom.Set(line, static_cast<uint32>(first_space - line));
+  const char* second_space = strchr(first_space + 1, ' ');
+  if (second_space == nullptr)
+    return;
+  index_last = static_cast<int32>(strtol(first_space + 1, nullptr, 10));
+  const char* third_space = strchr(second_space + 1, ' ');
+  if (third_space == nullptr)
+    return;
+  int32 low = static_cast<int32>(strtol(second_space + 1, nullptr, 10));
+  if (index_last - low < 0)
+    index_last = 0;
+}
+
+ParlecNewsGroupListItem::ParlecNewsGroupListItem(const ParlecNewsGroupListItem* other)
+{
+  nom = other->nom;
+  memcpy(largeur, other->largeur, sizeof largeur);
+  memcpy(cacher, other->cacher, sizeof cacher);
+  memcpy(ID, other->ID, sizeof ID);
+  index_first = other->index_first;
+  index_last = other->index_last;
+  article_max = other->article_max;
+  selection = other->selection;
+  modification_date = other->modification_date;
+  subscribed = other->subscribed;
+  options_synchro = other->options_synchro;
+  tri = other->tri;
+  reverse = other->reverse;
+}
+
+ParlecNewsGroupListItem::~ParlecNewsGroupListItem()
+{
+  ParlecCacheList::MakeEmpty(true);
+}
+
+void ParlecNewsGroupListItem::charge(const BMessage* record)
+{
+  const char* name;
+  if (record->FindString("NG:nom", &name) == B_OK) {
+    nom = name;
+    nom.nettoyage_espace(false);
+  }
+  record->FindInt32("NG:index_first", &index_first);
+  record->FindInt32("NG:index_last", &index_last);
+  record->FindInt8("NG:subscribed", &subscribed);
+  if (subscribed == 0)
+    return;
+  record->FindInt8("NG:options_synchro", &options_synchro);
+  record->FindInt32("NG:article_max", &article_max);
+  record->FindInt8("NG:tri", &tri);
+  record->FindInt8("NG:reverse", &reverse);
+  record->FindInt32("NG:selection", &selection);
+  for (int32 i = 0; i < kParlecNewsColumns; i++) {
+    record->FindInt16("NG:largeur", i, &largeur[i]);
+    record->FindInt8("NG:cacher", i, &cacher[i]);
+    record->FindInt8("NG:ID", i, &ID[i]);
+    if (ID[i] == 9)
+      ID[i] = 10;
+  }
+}
+
+void ParlecNewsGroupListItem::sauve(BMessage* record)
+{
+  record->AddString("NG:nom", nom.Text());
+  record->AddInt32("NG:index_first", index_first);
+  record->AddInt32("NG:index_last", index_last);
+  record->AddInt8("NG:subscribed", subscribed);
+  if (subscribed == 0)
+    return;
+  record->AddInt8("NG:options_synchro", options_synchro);
+  record->AddInt32("NG:article_max", article_max);
+  record->AddInt8("NG:tri", tri);
+  record->AddInt8("NG:reverse", reverse);
+  record->AddInt32("NG:selection", selection);
+  for (int32 i = 0; i < kParlecNewsColumns; i++) {
+    if (ID[i] == 9)
+      ID[i] = 10;
+    record->AddInt16("NG:largeur", largeur[i]);
+    record->AddInt8("NG:cacher", cacher[i]);
+    record->AddInt8("NG:ID", ID[i]);
+  }
+}
+
+void ParlecNewsGroupListItem::charge_cache(const char* server)
+{
+  BDirectory folder;
+  if (!parlec_news_group_folder(server, nom.Text(), &folder, false)) {
+    printf("ParlecNewsGroupListItem::charge_cache : Error Loading Cache\n");
+    return;
+  }
+  BEntry entry;
+  folder.GetEntry(&entry);
+  charge_cache(&entry);
+}
+
+void ParlecNewsGroupListItem::charge_cache(BEntry* entry)
+{
+  BDirectory folder(entry);
+  BFile file(&folder, kParlecSummaryFile, B_READ_ONLY);
+  if (folder.InitCheck() != B_OK || file.InitCheck() != B_OK) {
+    printf("ParlecNewsGroupListItem::charge_cache : Error Loading Cache\n");
+    return;
+  }
+  std::string data = parlec_read_whole(&file);
+  size_t offset = 0;
+  BMessage header;
+  if (!ReadMessage(data, &offset, &header)) {
+    BEntry(&folder, kParlecSummaryFile).Remove();
+    return;
+  }
+  const char* signature;
+  if (header.what != kParlecNewsSummaryWhat || header.FindString("NDOE:signature", &signature) != B_OK ||
+      strcmp(signature, kParlecNewsSummarySignature) != 0)
+    return;
+  int32 count = 0;
+  header.FindInt32("NDOE:nb", &count);
+  // Something changed the folder since the file was written.
+  if (ModificationTime(folder) != ModificationTime(file) || count <= 0)
+    return;
+  BAutolock lock(Locker());
+  for (int32 i = 0; i < count && offset < data.size(); i++) {
+    ParlecDataCache* record = parlec_read_summary_record(data, &offset);
+    if (record == nullptr) {
+      printf("error loading cache : %ld\n", static_cast<long>(i));
+      break;
+    }
+    // A record names a file of this folder, nothing else.
+    if (!parlec_news_plain_leaf(record->fichier.Text())) {
+      delete record;
+      continue;
+    }
+    record->ref = new entry_ref;
+    BEntry(&folder, record->fichier.Text()).GetRef(record->ref);
+    AddItem(record);
+  }
+  RefChanged();
+}
+
+void ParlecNewsGroupListItem::sauve_cache(const char* server, bool changed)
+{
+  BDirectory folder;
+  if (!parlec_news_group_folder(server, nom.Text(), &folder, false))
+    return;
+  BAutolock lock(Locker());
+  if (modification_date == -1)
+    modification_date = static_cast<int32>(real_time_clock());
+  BEntry summary(&folder, kParlecSummaryFile);
+  if (!summary.Exists()) {
+    if (CountItems() == 0)
+      return;
+    changed = true;
+  }
+  BEntry folder_entry;
+  folder.GetEntry(&folder_entry);
+  bool rewrite = changed;
+  if (!rewrite) {
+    time_t file_time = ModificationTime(summary);
+    time_t folder_time = ModificationTime(folder);
+    rewrite = folder_time > file_time || file_time != static_cast<time_t>(modification_date);
+  }
+  if (rewrite) {
+    BMessage header(kParlecNewsSummaryWhat);
+    header.AddString("NDOE:signature", kParlecNewsSummarySignature);
+    header.AddInt32("NDOE:nb", CountItems());
+    std::string data;
+    parlec_append_flattened(&data, header);
+    for (int32 i = 0; i < CountItems(); i++) {
+      BMessage record;
+      Record(i)->setup_message(&record);
+      parlec_append_flattened(&data, record);
+    }
+    // Written whole under a temporary name and renamed into place: a file
+    // cut short is never taken for the group's summaries.
+    if (!parlec_replace_file(&folder, kParlecSummaryFile, data)) {
+      printf("ParlecNewsGroupListItem::sauve_cache : cannot write %s\n", kParlecSummaryFile);
+      return;
+    }
+    summary.SetTo(&folder, kParlecSummaryFile);
+  }
+  summary.SetModificationTime(static_cast<time_t>(modification_date));
+  folder_entry.SetModificationTime(static_cast<time_t>(modification_date));
+}
+
+void ParlecNewsGroupListItem::PrintToStream()
+{
+  std::string indent(static_cast<size_t>(level > 0 ? level * 4 : 0), ' ');
+  const char* s = indent.c_str();
+  printf("--\n");
+  printf("%snom = -%s-\n", s, nom.Text());
+  printf("%sindex_first = %ld\n", s, static_cast<long>(index_first));
+  printf("%sindex_last = %ld\n", s, static_cast<long>(index_last));
+  printf("%sis_subscribed = %d\n", s, subscribed);
+  printf("%soptions_synchro = %d\n", s, options_synchro);
+  printf("%sarticle_max = %ld\n", s, static_cast<long>(article_max));
+  printf("%stri = %d\n", s, tri);
+  printf("%sreverse = %d\n", s, reverse);
+  printf("%sselection = %ld\n", s, static_cast<long>(selection));
+  for (int32 i = 0; i < kParlecNewsColumns; i++) {
+    printf("%slargeur[%ld] = %d\n", s, static_cast<long>(i), largeur[i]);
+    printf("%scacher[%ld] = %d\n", s, static_cast<long>(i), cacher[i]);
+    printf("%sID[%ld] = %d\n", s, static_cast<long>(i), ID[i]);
+  }
+}
+
+// --- The list --------------------------------------------------------------------------
+
+void ParlecNewsGroupList::ajouter(ParlecNewsGroupListItem* group, int32 index)
+{
+  auto* copy = new ParlecNewsGroupListItem(group);
+  if (index == -1 || !AddItem(copy, index))
+    AddItem(copy);
+}
+
+int32 ParlecNewsGroupList::count_subscribed_newsgroup() const
+{
+  int32 count = 0;
+  for (int32 i = 0; i < CountItems(); i++)
+    count += Group(i)->subscribed != 0 ? 1 : 0;
+  return count;
+}
+
+namespace {
+
+bool Passes(ParlecNewsGroupListItem* group, const char* text, bool subscribed_only, bool start)
+{
+  if (subscribed_only && group->subscribed == 0)
+    return false;
+  if (text == nullptr)
+    return true;
+  int32 at = group->nom.Find(text);
+  return start ? at == 0 : at >= 0;
+}
+
+}  // namespace
+
+void ParlecNewsGroupList::copier_liste_contient(ParlecNewsGroupList* dest, const char* text, bool subscribed_only)
+{
+  dest->MakeEmpty(true);
+  for (int32 i = 0; i < CountItems(); i++) {
+    if (Passes(Group(i), text, subscribed_only, false))
+      dest->AddItem(new ParlecNewsGroupListItem(Group(i)));
+  }
+}
+
+void ParlecNewsGroupList::copier_pointer_liste_contient(ParlecNewsGroupList* dest, const char* text,
+                                                        bool subscribed_only)
+{
+  dest->MakeEmpty(false);
+  for (int32 i = 0; i < CountItems(); i++) {
+    if (Passes(Group(i), text, subscribed_only, false))
+      dest->AddItem(Group(i));
+  }
+}
+
+void ParlecNewsGroupList::copier_pointer_liste_demarre(ParlecNewsGroupList* dest, const char* text,
+                                                       bool subscribed_only)
+{
+  dest->MakeEmpty(false);
+  for (int32 i = 0; i < CountItems(); i++) {
+    if (Passes(Group(i), text, subscribed_only, true))
+      dest->AddItem(Group(i));
+  }
+}
+
+void ParlecNewsGroupList::sauve(BMallocIO* buffer)
+{
+  std::string block;
+  for (int32 i = 0; i < CountItems(); i++) {
+    BMessage record(kParlecNewsGroupWhat);
+    Group(i)->sauve(&record);
+    block.clear();
+    parlec_append_flattened(&block, record);
+    buffer->Write(block.data(), block.size());
+  }
+}
+
+void ParlecNewsGroupList::charge(BMallocIO* buffer, int32 count)
+{
+  const char* data = static_cast<const char*>(buffer->Buffer());
+  size_t length = buffer->BufferLength();
+  size_t offset = 0;
+  for (int32 i = 0; i < count && offset < length; i++) {
+    BMemoryIO stream(data + offset, length - offset);
+    BMessage record;
+    if (record.Unflatten(&stream) != B_OK || stream.Position() <= 0) {
+      // The rest of the buffer cannot be found again after a broken record.
+      printf("ParlecNewsGroupList::charge : erreur unflatten\n");
+      break;
+    }
+    offset += static_cast<size_t>(stream.Position());
+    auto* group = new ParlecNewsGroupListItem;
+    group->charge(&record);
+    AddItem(group);
+  }
+}

@@ -1,0 +1,94 @@
+// ParlecNewsGroupListItem: one newsgroup of one news server: its name, the
+// article numbers the server reported, the subscription and how the group
+// is synchronised, the column layout of its message list, and the summaries
+// of the articles stored in its folder, kept in the folder's "Parlec.cache"
+// (an 'NDOE' header and one 'DACA' record per article). The summary file is
+// trusted only while its modification time, its folder's and the record's
+// stamp are all equal. ParlecNewsGroupList: the newsgroups of one server,
+// owning its records, with their flattened form (one ' NG ' message each)
+// for the news cache file.
+#ifndef PARLEC_NEWS_GROUP_LIST_H
+#define PARLEC_NEWS_GROUP_LIST_H
+
+#include "CString.h"
+#include "ParlecDataCache.h"
+#include "ParlecLeveledList.h"
+#include "SupportDefs.h"
+
+class BDirectory;
+class BEntry;
+class BMallocIO;
+class BMessage;
+
+const uint32 kParlecNewsGroupWhat = ' NG ';
+const uint32 kParlecNewsSummaryWhat = 'NDOE';
+extern const char* const kParlecNewsSummarySignature;
+const int32 kParlecNewsColumns = 10;
+
+// A name from a server or an account as one path part: "/" and ":" become
+// "_", and so do control characters; "", "." and ".." become "_", "_." and
+// "_.."; a name longer than 255 bytes is cut to 247.
+String parlec_news_safe_name(const char* name);
+// Whether a name read from a file is a plain file name of its folder.
+bool parlec_news_plain_leaf(const char* name);
+
+class ParlecNewsGroupListItem : public ParlecLeveledListItem, public ParlecCacheList {
+public:
+  ParlecNewsGroupListItem();
+  // From a LIST line: "name last first flag".
+  explicit ParlecNewsGroupListItem(const char* line);
+  // Every field but the summaries.
+  explicit ParlecNewsGroupListItem(const ParlecNewsGroupListItem* other);
+  ~ParlecNewsGroupListItem() override;
+
+  void charge(const BMessage* record);
+  void sauve(BMessage* record);
+
+  // The summaries from "Parlec.cache" of the group's folder in the server
+  // folder `server` of the news folder.
+  void charge_cache(const char* server);
+  void charge_cache(BEntry* folder);
+  // Writes the summary file when it is out of date, or always with changed.
+  void sauve_cache(const char* server, bool changed);
+
+  void PrintToStream() override;
+
+  int16 largeur[kParlecNewsColumns];
+  int8 cacher[kParlecNewsColumns];
+  int8 ID[kParlecNewsColumns];
+  int32 index_first = 0;
+  int32 index_last = 0;
+  int32 article_max = 0;
+  int32 selection = -1;
+  int8 subscribed = 0;
+  int8 options_synchro = 1;
+  int8 tri = 0;
+  int8 reverse = 0;
+};
+
+class ParlecNewsGroupList : public ParlecLeveledList {
+public:
+  ParlecNewsGroupList() = default;
+
+  ParlecNewsGroupListItem* Group(int32 index) const {
+    return static_cast<ParlecNewsGroupListItem*>(ItemAt(index));
+  }
+
+  // Adds a copy of group at index (-1: at the end); the caller keeps group.
+  void ajouter(ParlecNewsGroupListItem* group, int32 index);
+  int32 count_subscribed_newsgroup() const;
+  void copier_liste_contient(ParlecNewsGroupList* dest, const char* text, bool subscribed_only);
+  void copier_pointer_liste_contient(ParlecNewsGroupList* dest, const char* text, bool subscribed_only);
+  void copier_pointer_liste_demarre(ParlecNewsGroupList* dest, const char* text, bool subscribed_only);
+
+  void sauve(BMallocIO* buffer);
+  // Reads count records from the buffer's start and appends them.
+  void charge(BMallocIO* buffer, int32 count);
+};
+
+// The folder of a newsgroup of a server, made safe, below the news folder;
+// with create, the server folder and the group folder are made when
+// missing. False when it cannot be opened.
+bool parlec_news_group_folder(const char* server, const char* group, BDirectory* folder, bool create);
+
+#endif

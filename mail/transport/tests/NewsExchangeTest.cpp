@@ -1,0 +1,197 @@
+// The news worker against the INN test server: posting what waits in
+// "out", fetching subscribed groups (headers or whole articles), the limit
+// prompt's answers, a group with nothing new, duplicates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AlertScript.h"
+#include "NewsServers.h"
+#include "NewsTest.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecMail.h"
+#include "ParlecNNTP.h"
+#include "ParlecNewsGroupList.h"
+
+using mail_servers::InnServer;
+
+namespace {
+
+class NewsExchangeTest : public NewsTest {
+protected:
+  void SetUp() override
+  {
+    NewsTest::SetUp();
+    if (!InnServer::Available())
+      GTEST_SKIP() << "INN is not installed";
+  }
+
+  // The entry of the account with one subscribed group.
+  ParlecNewsGroupListItem* Subscribe(const char* account, const char* name, int8 sync)
+  {
+    if (liste_news_cache->recherche(account) == nullptr)
+      liste_news_cache->ajouter(account);
+    ParlecNewsListItem* server = liste_news_cache->recherche(account);
+    ParlecNewsGroupListItem group;
+    group.nom = name;
+    group.subscribed = 1;
+    group.options_synchro = sync;
+    server->groups->ajouter(&group, -1);
+    server->creer_hierarchie();
+    return server->groups->Group(server->groups->CountItems() - 1);
+  }
+
+  static void Exchange(const char* account, bool put, bool get)
+  {
+    auto* block = new Param_NNTP;
+    block->account_name = account;
+    block->put = put;
+    block->get = get;
+    ParlecConnectionsLooper::news_exchange(block);
+  }
+
+  std::vector<std::string> GroupFiles(const std::string& account, const std::string& group)
+  {
+    std::vector<std::string> names;
+    for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/" + account + "/" + group)))
+      names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A news article from the account waiting in "out" for local.post.
+  entry_ref WaitingArticle(const std::string& name, const std::string& account, const std::string& body)
+  {
+    entry_ref ref = Outgoing(name, account, "", body);
+    ParlecMail mail(&ref);
+    mail.set_newsgroup("local.post", false);
+    mail.set_location(2);
+    mail.set_status(3);
+    return ref;
+  }
+};
+
+}  // namespace
+
+TEST_F(NewsExchangeTest, FirstFetchTakesEveryArticleAndTheNextOnlyTheNewOnes)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 12));
+  AddNewsAccount("inn", server.Port());
+  ParlecNewsGroupListItem* group = Subscribe("inn", "alt.test", 1);
+
+  // Nothing waits in "out": no posting connection, fetching connects.
+  Exchange("inn", true, true);
+  EXPECT_EQ(12, group->index_last);
+  EXPECT_EQ(12, group->article_max);
+  // With article_max 0 the first article is new too.
+  EXPECT_EQ(12, group->CountItems());
+  EXPECT_EQ(12u, GroupFiles("inn", "alt.test").size());
+  group->trier_nb();
+  EXPECT_EQ(1, group->Record(0)->number);
+  {
+    ParlecMail mail(group->Record(0)->ref);
+    String subject;
+    mail.get_subject(&subject);
+    EXPECT_STREQ("article 1 of alt.test", subject.Text());
+    int8 loaded = 1;
+    mail.get_content_loaded(&loaded);
+    EXPECT_EQ(0, loaded);
+  }
+
+  // Nothing new: nothing fetched.
+  Exchange("inn", false, true);
+  EXPECT_EQ(12, group->CountItems());
+  // Three more: only they come.
+  ASSERT_TRUE(server.Feed("alt.test", 3, 0, 13));
+  Exchange("inn", false, true);
+  EXPECT_EQ(15, group->article_max);
+  EXPECT_EQ(15, group->CountItems());
+}
+
+TEST_F(NewsExchangeTest, WholeArticlesAreFetchedWhenTheGroupAsks)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 3));
+  AddNewsAccount("inn", server.Port());
+  ParlecNewsGroupListItem* group = Subscribe("inn", "alt.test", 2);
+  Exchange("inn", false, true);
+  ASSERT_EQ(3, group->CountItems());
+  ParlecMail mail(group->Record(2)->ref);
+  String text;
+  mail.get_content(&text, true);
+  EXPECT_NE(std::string::npos, std::string(text.Text()).find("\r\n.a line that began with a dot\r\n"));
+  int8 loaded = 0;
+  mail.get_content_loaded(&loaded);
+  EXPECT_EQ(1, loaded);
+}
+
+TEST_F(NewsExchangeTest, TheLimitPromptCancelsOrTakesThePartOrEverything)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 120));
+  ParlecNewsAccountData* account = AddNewsAccount("inn", server.Port());
+  account->message_limit = 1;
+  account->message_limit_number = 50;
+  ParlecNewsGroupListItem* group = Subscribe("inn", "alt.test", 1);
+
+  {
+    AlertScript alerts;
+    alerts.Expect("You have 120 unread messages on", 0);
+    Exchange("inn", false, true);
+    EXPECT_EQ(0, group->CountItems());
+    EXPECT_EQ(0, group->article_max);
+    EXPECT_EQ(120, group->index_last);
+  }
+  {
+    AlertScript alerts;
+    alerts.Expect("You have 120", 2);
+    Exchange("inn", false, true);
+    ASSERT_EQ(1u, alerts.Shown().size());
+    EXPECT_EQ(50, group->CountItems());
+    EXPECT_EQ(120, group->article_max);
+    group->trier_nb();
+    EXPECT_EQ(71, group->Record(0)->number);
+  }
+}
+
+TEST_F(NewsExchangeTest, AWaitingArticleIsPostedAndMarkedSent)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  AddNewsAccount("inn", server.Port());
+  entry_ref ref = WaitingArticle("waiting", "inn", ".dotted\r\nline");
+  Exchange("inn", true, false);
+  ParlecMail mail(&ref);
+  int32 status = 0;
+  mail.get_status(&status);
+  EXPECT_EQ(4, status) << LogText() << server.Log();
+
+  auto session = std::make_unique<ParlecNNTP>("inn");
+  session->charge_parametres();
+  ASSERT_TRUE(session->start_connection());
+  int32 count = 0, first = 0, last = 0;
+  bool found = false;
+  for (int attempt = 0; attempt < 50 && !found; attempt++) {
+    found = session->group("local.post", &count, &first, &last) && count == 1;
+    if (!found)
+      usleep(100000);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(NewsExchangeTest, AFailedPostingConnectionIsLogged)
+{
+  AddNewsAccount("gone", mail_servers::FreePort());
+  entry_ref ref = WaitingArticle("unsent", "gone", "body");
+  Exchange("gone", true, true);
+  ParlecMail mail(&ref);
+  int32 status = 0;
+  mail.get_status(&status);
+  EXPECT_EQ(3, status);
+  EXPECT_NE(std::string::npos, LogText().find("Unable to reach the NNTP server")) << LogText();
+}

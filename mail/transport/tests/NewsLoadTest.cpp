@@ -1,0 +1,236 @@
+// Loading a newsgroup into the message list against the INN test server:
+// the first load, the limit prompt's answers, nothing new, expiry, the
+// summaries on the next load, duplicates, offline, the next gap.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AlertScript.h"
+#include "NewsServers.h"
+#include "NewsTest.h"
+#include "ParlecDataCache.h"
+#include "ParlecFolderViews.h"
+#include "ParlecFoldersListLooper.h"
+#include "ParlecMail.h"
+#include "ParlecNNTP.h"
+#include "ParlecNewsFolderLoader.h"
+#include "ParlecNewsGroupList.h"
+#include "Preferences.h"
+
+using mail_servers::InnServer;
+
+namespace {
+
+ParlecNewsListItem* row_server = nullptr;
+ParlecNewsGroupListItem* row_group = nullptr;
+
+bool Resolve(int32, ParlecNewsListItem** server, ParlecNewsGroupListItem** group)
+{
+  *server = row_server;
+  *group = row_group;
+  return row_server != nullptr;
+}
+
+class NewsLoadTest : public NewsTest {
+protected:
+  void SetUp() override
+  {
+    NewsTest::SetUp();
+    if (!InnServer::Available())
+      GTEST_SKIP() << "INN is not installed";
+    fFolders = std::make_unique<ParlecLoaderFolderList>();
+    fMessages = std::make_unique<ParlecLoaderArchivesList>(fFolders.get());
+    fLooper = new ParlecFoldersListLooper(fFolders.get(), fMessages.get());
+    parlec_set_news_row_resolver(Resolve);
+    preferences->news_offline = 0;
+    preferences->diskspace_newsgroup = 0;
+  }
+
+  void TearDown() override
+  {
+    if (fLooper != nullptr)
+      fLooper->safe_quit();
+    fMessages.reset();
+    fFolders.reset();
+    parlec_set_news_row_resolver(nullptr);
+    row_server = nullptr;
+    row_group = nullptr;
+    NewsTest::TearDown();
+  }
+
+  void Select(const char* account, const char* name)
+  {
+    liste_news_cache->ajouter(account);
+    row_server = liste_news_cache->recherche(account);
+    ParlecNewsGroupListItem group;
+    group.nom = name;
+    group.subscribed = 1;
+    row_server->groups->ajouter(&group, -1);
+    row_server->creer_hierarchie();
+    row_group = row_server->groups->Group(0);
+  }
+
+  void Load(bool next = false)
+  {
+    if (next)
+      fLooper->mise_a_jour_news_folder_next(0, 0);
+    else
+      fLooper->mise_a_jour_news_folder(0, 0);
+  }
+
+  int32 Rows() { return fMessages->CountItems(); }
+
+  std::unique_ptr<ParlecLoaderFolderList> fFolders;
+  std::unique_ptr<ParlecLoaderArchivesList> fMessages;
+  ParlecFoldersListLooper* fLooper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NewsLoadTest, FirstLoadThenNothingNewThenTheSummaries)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 30));
+  AddNewsAccount("inn", server.Port());
+  Select("inn", "alt.test");
+
+  Load();
+  EXPECT_EQ(30, Rows());
+  EXPECT_EQ(30, row_group->index_last);
+  EXPECT_EQ(30, row_group->article_max);
+  EXPECT_EQ(30, row_group->CountItems());
+  EXPECT_TRUE(std::filesystem::exists(Real(std::string(kNews) + "/inn/alt.test/Parlec.cache")));
+
+  // Nothing new: the known articles come from the summaries.
+  Load();
+  EXPECT_EQ(30, Rows());
+  EXPECT_EQ(30, row_group->CountItems());
+  // A new one: it joins them.
+  ASSERT_TRUE(server.Feed("alt.test", 1, 0, 31));
+  Load();
+  EXPECT_EQ(31, Rows());
+  EXPECT_EQ(31, row_group->article_max);
+}
+
+TEST_F(NewsLoadTest, TheLimitPromptsThreeAnswers)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 150));
+  ParlecNewsAccountData* account = AddNewsAccount("inn", server.Port());
+  account->message_limit = 1;
+  account->message_limit_number = 100;
+  Select("inn", "alt.test");
+
+  {
+    AlertScript alerts;
+    alerts.Expect("You have 150", 0);
+    Load();
+    EXPECT_EQ(0, Rows());
+    EXPECT_EQ(0, row_group->article_max);
+  }
+  {
+    AlertScript alerts;
+    alerts.Expect("You have 150", 2);
+    Load();
+    row_group->trier_nb();
+    ASSERT_GT(row_group->CountItems(), 0);
+    // The part starts at index_last - 100.
+    EXPECT_EQ(50, row_group->Record(0)->number);
+    EXPECT_EQ(150, row_group->article_max);
+  }
+  // Ten articles lost in the middle come back with the next-gap load.
+  {
+    int32 before = row_group->CountItems();
+    for (int32 i = row_group->CountItems() - 1; i >= 0; i--) {
+      ParlecDataCache* record = row_group->Record(i);
+      if (record->number >= 60 && record->number < 70) {
+        BEntry(record->ref).Remove();
+        row_group->supprimer(record);
+        delete record;
+      }
+    }
+    ASSERT_EQ(before - 10, row_group->CountItems());
+    Load(true);
+    EXPECT_EQ(before, row_group->CountItems());
+    EXPECT_EQ(before, Rows());
+  }
+}
+
+TEST_F(NewsLoadTest, EveryAnswerOfThePromptAndOldArticlesExpire)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 4, 8));
+  ASSERT_TRUE(server.Feed("alt.test", 3, 0, 5));
+  ParlecNewsAccountData* account = AddNewsAccount("inn", server.Port());
+  account->message_limit = 1;
+  account->message_limit_number = 2;
+  Select("inn", "alt.test");
+  preferences->diskspace_newsgroup = 1;
+  preferences->diskspace_newsgroup_days = 7;
+  AlertScript alerts;
+  alerts.Expect("You have 7", 1);
+  Load();
+  // The four of 8 days ago are gone from disk and from the summaries.
+  EXPECT_EQ(3, Rows());
+  EXPECT_EQ(3, row_group->CountItems());
+  EXPECT_EQ(7, row_group->article_max);
+  size_t files = 0;
+  for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/inn/alt.test")))
+    files += item.path().filename() != "Parlec.cache";
+  EXPECT_EQ(3u, files);
+}
+
+TEST_F(NewsLoadTest, DuplicatesAreRemovedAndOfflineMakesNoConnection)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 5));
+  AddNewsAccount("inn", server.Port());
+  Select("inn", "alt.test");
+  Load();
+  ASSERT_EQ(5, row_group->CountItems());
+  ASSERT_EQ(5, Rows());
+
+  // A second file of article 3, as a fetch made twice leaves it.
+  {
+    BDirectory folder;
+    ASSERT_TRUE(parlec_news_group_folder("inn", "alt.test", &folder, false));
+    ParlecMail mail(folder, "copy-of-3");
+    mail.set_content("Subject: again\r\n\r\n", 0, 0);
+    mail.set_number(3);
+    mail.set_location(2);
+  }
+  // Offline, with the folder scanned again (Control held): no connection.
+  preferences->news_offline = 1;
+  delete row_server->connection;
+  row_server->connection = nullptr;
+  platform_set_modifiers(B_CONTROL_KEY);
+  Load();
+  platform_set_modifiers(0);
+  EXPECT_EQ(nullptr, row_server->connection);
+  EXPECT_EQ(5, row_group->CountItems());
+  EXPECT_EQ(5, Rows());
+  int32 threes = 0;
+  for (int32 i = 0; i < row_group->CountItems(); i++)
+    threes += row_group->Record(i)->number == 3;
+  EXPECT_EQ(1, threes);
+}
+
+TEST_F(NewsLoadTest, TheNextGapLoadWithoutAGapFetchesNothing)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 6));
+  AddNewsAccount("inn", server.Port());
+  Select("inn", "alt.test");
+  Load();
+  ASSERT_EQ(6, row_group->CountItems());
+  Load(true);
+  EXPECT_EQ(6, row_group->CountItems());
+  EXPECT_EQ(6, Rows());
+}
