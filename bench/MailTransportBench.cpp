@@ -35,7 +35,7 @@
 #include "Messenger.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
@@ -225,7 +225,7 @@ private:
     liste_mails = new MailList;
     liste_mail_accounts = new ParlecMailAccountsList;
     liste_hierarchique = new ParlecHierarchieList;
-    looper_filtres = new ParlecFiltersLooper;
+    looper_filtres = new ParlecFiltersRecorder;
     looper_mail = new ParlecMailLooper;
     looper_connection = new ParlecConnectionsLooper;
 

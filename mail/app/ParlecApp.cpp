@@ -122,23 +122,6 @@ BWindow* FindWindowOf(const entry_ref* ref)
 
 }  // namespace
 
-namespace {
-
-// Until the filters exist a fetched message stays where it arrived: the
-// main window is told of it as the filters will tell it of an unfiltered
-// message. The message goes on to the filters looper unchanged.
-filter_result TellArrival(BMessage* message, BHandler**, BMessageFilter*)
-{
-  bool reception = false;
-  entry_ref ref;
-  if (message->FindBool("reception", &reception) == B_OK && reception &&
-      message->FindRef("ref", &ref) == B_OK)
-    ParlecApp::maj_fenetre_mail(ref, 1, false, false);
-  return B_DISPATCH_MESSAGE;
-}
-
-}  // namespace
-
 ParlecApp::ParlecApp()
     : QVApplication(PARLEC_SIGNATURE, "Parlec.catalog", B_SINGLE_LAUNCH, nullptr),
       composer_count(0),
@@ -263,10 +246,6 @@ ParlecApp::ParlecApp()
   liste_fenetres.AddItem(window);
   if (!liste_fenetres.HasItem(prefs))
     liste_fenetres.AddItem(prefs);
-  if (looper_filtres != nullptr && looper_filtres->Lock()) {
-    looper_filtres->AddCommonFilter(new BMessageFilter(kParlecMailReceived, TellArrival));
-    looper_filtres->Unlock();
-  }
   prefs->PostMessage('pval');
 }
 

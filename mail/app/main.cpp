@@ -1,8 +1,11 @@
 // Parlec, the mail client: opens the system log, reads the workspace asked
-// for on the command line, installs the address book model, builds the
+// for on the command line, installs the address book model and the filters
+// (their list and engine are made with the status bar), builds the
 // application and runs it.
 #include "ParlecAddressBookStart.h"
 #include "ParlecApp.h"
+#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecLogWindow.h"
 #include "ParlecSplash.h"
@@ -15,10 +18,12 @@ int main(int argc, char** argv)
   parlec_addressbook_model.start = parlec_addressbook_start;
   parlec_addressbook_model.stop = parlec_addressbook_stop;
   parlec_addressbook_model.add = parlec_addressbook_add;
+  make_filters_looper = parlec_filters_start;
   my_app = new ParlecApp();
   if (my_app->handed_over) {
     // The running Parlec has this start's arguments.
     delete my_app;
+    parlec_filters_stop();
     close_ParlecLogger();
     return 0;
   }
@@ -30,11 +35,13 @@ int main(int argc, char** argv)
   }
   if (my_app->failed) {
     delete my_app;
+    parlec_filters_stop();
     close_ParlecLogger();
     return -1;
   }
   my_app->Run();
   delete my_app;
+  parlec_filters_stop();
   close_ParlecLogger();
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecMailLooper.h"
 #include "ParlecStatusLooper.h"
 #include "ParlecWrappers.h"
@@ -61,7 +61,7 @@ ParlecGroupeStatus::ParlecGroupeStatus() : QVControl(nullptr, 0)
   auto* status = new ParlecStatusLooper;
   status->Run();
   looper_status = status;
-  looper_filtres = new ParlecFiltersLooper;
+  looper_filtres = make_filters_looper != nullptr ? make_filters_looper() : new ParlecFiltersRecorder;
   looper_mail = new ParlecMailLooper;
   looper_connection = new ParlecConnectionsLooper;
 

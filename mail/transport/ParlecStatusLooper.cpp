@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecMailLooper.h"
 #include "ParlecWrappers.h"
@@ -38,9 +38,12 @@ ParlecStatusLooper::ParlecStatusLooper() : BLooper("ParlecStatusLooper", 10, 100
 
 ParlecStatusLooper::~ParlecStatusLooper()
 {
-  if (auto* filters = dynamic_cast<ParlecFiltersLooper*>(looper_filtres)) {
+  if (BLooper* filters = looper_filtres) {
     looper_filtres = nullptr;
-    filters->safe_quit();
+    if (filters->Lock()) {
+      filters->QuitRequested();
+      filters->Quit();
+    }
   }
   if (looper_mail != nullptr) {
     ParlecMailLooper* mail = looper_mail;

@@ -19,7 +19,7 @@
 #include "MessageTestFolder.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
@@ -57,7 +57,7 @@ protected:
     reset_transport_services();
     clear_transport_services_record();
     if (WantsLoopers()) {
-      fFilters = new ParlecFiltersLooper;
+      fFilters = new ParlecFiltersRecorder;
       looper_filtres = fFilters;
       looper_mail = new ParlecMailLooper;
     }
@@ -173,7 +173,7 @@ protected:
     return mail.GetRef();
   }
 
-  ParlecFiltersLooper* fFilters = nullptr;
+  ParlecFiltersRecorder* fFilters = nullptr;
   std::unique_ptr<syslog_private::Capture> fSyslog;
 };
 

@@ -1,14 +1,16 @@
 // The recording filters looper.
-#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 
 #include "ParlecMailLooper.h"
 
-ParlecFiltersLooper::ParlecFiltersLooper() : BLooper("ParlecFiltersLooper", 10, 100)
+BLooper* (*make_filters_looper)() = nullptr;
+
+ParlecFiltersRecorder::ParlecFiltersRecorder() : BLooper("ParlecFiltersLooper", 10, 100)
 {
   Run();
 }
 
-void ParlecFiltersLooper::MessageReceived(BMessage* message)
+void ParlecFiltersRecorder::MessageReceived(BMessage* message)
 {
   if (message->what != kParlecMailReceived) {
     BLooper::MessageReceived(message);
@@ -18,7 +20,7 @@ void ParlecFiltersLooper::MessageReceived(BMessage* message)
   fReceived.push_back(*message);
 }
 
-void ParlecFiltersLooper::safe_quit()
+void ParlecFiltersRecorder::safe_quit()
 {
   if (!Lock())
     return;
@@ -26,7 +28,7 @@ void ParlecFiltersLooper::safe_quit()
   Quit();
 }
 
-std::vector<BMessage> ParlecFiltersLooper::Received()
+std::vector<BMessage> ParlecFiltersRecorder::Received()
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fReceived;

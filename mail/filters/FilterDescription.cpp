@@ -1,0 +1,387 @@
+// Filter rules: defaults, the "FILT:" archive and the readable text.
+#include "FilterDescription.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ParlecGlobals.h"
+#include "ParlecMail.h"
+#include "Preferences.h"
+
+namespace {
+
+const char* const kFields[] = {"From", "To", "Cc", "Reply-To", "Subject", "Message-body",
+                               "Account", "Date", "Priority", "Status", "Label", "Any header",
+                               "Size", "Age", "Enclosures Count", "Bcc", "Enclosures Type"};
+const char* const kTests[] = {"is", "is not", "contains", "does not contain", "starts with",
+                              "does not start with", "ends with", "does not end with",
+                              "matches regexp", "does not match regexp", "before", "after",
+                              "appears", "does not appear", "matches addressbook",
+                              "does not match addressbook", "matches group",
+                              "does not match group", "greater than", "less than"};
+const int32 kActionStatus[] = {1, 2, 11, 12, 13, 3, 4, 7};
+const int32 kConditionStatus[] = {1, 2, 3, 4, 7};
+
+// An alert text larger than this (with its terminating null) is not read.
+const size_t kAlertTextMax = 4095;
+
+void Int8(BMessage* archive, const char* key, int8* field)
+{
+  int8 value;
+  if (archive->FindInt8(key, &value) == B_OK)
+    *field = value;
+}
+
+void Text(BMessage* archive, const char* key, String* field)
+{
+  const char* value;
+  if (archive->FindString(key, &value) == B_OK)
+    *field = value;
+}
+
+// The flag, then its text when the flag is on; a text over the limit turns
+// the alert off.
+void AlertText(BMessage* archive, const char* flag_key, int8* flag, const char* key, String* field)
+{
+  Int8(archive, flag_key, flag);
+  if (*flag == 0)
+    return;
+  const char* value;
+  if (archive->FindString(key, &value) != B_OK)
+    return;
+  if (strlen(value) + 1 > kAlertTextMax) {
+    *flag = 0;
+    return;
+  }
+  *field = value;
+}
+
+void Line(String* text, const char* label, const char* value = nullptr)
+{
+  *text += "\t";
+  *text += label;
+  if (value != nullptr) {
+    *text += " : ";
+    *text += value;
+  }
+  *text += "\n";
+}
+
+void SubLine(String* text, const char* label, const char* value = nullptr)
+{
+  *text += "\t";
+  Line(text, label, value);
+}
+
+}  // namespace
+
+const char* filter_field_label(int32 field)
+{
+  return field >= 0 && field <= kFilterEnclosuresType ? kFields[field] : nullptr;
+}
+
+const char* filter_test_label(int32 test)
+{
+  return test >= 0 && test <= kTestLess ? kTests[test] : nullptr;
+}
+
+int32 filter_action_status(int32 index)
+{
+  return index >= 0 && index < 8 ? kActionStatus[index] : -1;
+}
+
+int32 filter_condition_status(int32 index)
+{
+  return index >= 0 && index < 5 ? kConditionStatus[index] : -1;
+}
+
+// Filter
+
+void Filter::charge(BMessage* archive, int32 index)
+{
+  int8 value;
+  if (archive->FindInt8("FILT:champ", index, &value) == B_OK)
+    champ = value;
+  if (archive->FindInt8("FILT:test", index, &value) == B_OK)
+    test = value;
+  if (archive->FindInt8("FILT:operateur", index, &value) == B_OK)
+    operateur = value;
+  const char* text;
+  if (archive->FindString("FILT:comparaison", index, &text) == B_OK)
+    comparaison = text;
+}
+
+void Filter::sauve(BMessage* archive) const
+{
+  archive->AddInt8("FILT:champ", champ);
+  archive->AddInt8("FILT:test", test);
+  archive->AddInt8("FILT:operateur", operateur);
+  archive->AddString("FILT:comparaison", comparaison.Text());
+}
+
+void Filter::Compose(String* text, bool more) const
+{
+  const char* field = filter_field_label(champ);
+  const char* how = filter_test_label(test);
+  *text += "If :";
+  *text += " ";
+  *text += field != nullptr ? field : "";
+  *text += " ";
+  *text += how != nullptr ? how : "";
+  *text += " ";
+  *text += comparaison;
+  if (more) {
+    if (operateur == 0)
+      *text += " and";
+    else if (operateur == 1)
+      *text += " or";
+  }
+}
+
+void Filter::PrintToStream() const
+{
+  printf("champ : %d\ntest : %d\noperateur : %d\ncomparaison : -%s-\n", champ, test, operateur,
+         comparaison.Text());
+}
+
+// FilterAction
+
+#define FILT_INT8(name) Int8(archive, "FILT:" #name, &name)
+#define FILT_TEXT(name) Text(archive, "FILT:" #name, &name)
+#define PUT_INT8(name) archive->AddInt8("FILT:" #name, name)
+#define PUT_TEXT(name) archive->AddString("FILT:" #name, name.Text())
+
+void FilterAction::charge(BMessage* archive)
+{
+  FILT_INT8(archiver); FILT_TEXT(archiver_d); FILT_INT8(archiver_l);
+  FILT_INT8(copier); FILT_TEXT(copier_d);
+  FILT_INT8(status); FILT_INT8(status_v);
+  FILT_INT8(priority); FILT_INT8(priority_v);
+  FILT_INT8(label); FILT_INT8(label_v);
+  FILT_INT8(signature); FILT_TEXT(signature_v);
+  FILT_INT8(account); FILT_TEXT(account_v);
+  FILT_INT8(subject); FILT_TEXT(subject_v);
+  AlertText(archive, "FILT:al_pict", &al_pict, "FILT:al_pict_v", &al_pict_v);
+  AlertText(archive, "FILT:al_snd", &al_snd, "FILT:al_snd_v", &al_snd_v);
+  AlertText(archive, "FILT:al_txt", &al_txt, "FILT:al_txt_v", &al_txt_v);
+  AlertText(archive, "FILT:al_txt_log", &al_txt_log, "FILT:al_txt_log_v", &al_txt_log_v);
+  FILT_INT8(autoreply); FILT_INT8(autoreply_mode); FILT_INT8(autoreply_use_stationery);
+  FILT_TEXT(autoreply_stationery); FILT_INT8(autoreply_include); FILT_INT8(autoreply_quote);
+  FILT_INT8(autoreply_delete_reply);
+  FILT_INT8(autoforward); FILT_TEXT(autoforward_to); FILT_TEXT(autoforward_cc);
+  FILT_TEXT(autoforward_bcc); FILT_INT8(autoforward_use_stationery);
+  FILT_TEXT(autoforward_stationery); FILT_INT8(autoforward_include_enclosures);
+  FILT_INT8(autoforward_quote); FILT_INT8(autoforward_delete_reply);
+  FILT_INT8(autoredirect); FILT_TEXT(autoredirect_to); FILT_TEXT(autoredirect_cc);
+  FILT_TEXT(autoredirect_bcc); FILT_INT8(autoredirect_use_stationery);
+  FILT_TEXT(autoredirect_stationery); FILT_INT8(autoredirect_delete_reply);
+  FILT_INT8(open); FILT_INT8(print);
+  FILT_INT8(executer); FILT_TEXT(executer_v);
+  FILT_INT8(save_enclosures); FILT_TEXT(save_enclosures_v);
+  FILT_INT8(delete_server); FILT_INT8(delete_server_value);
+  FILT_INT8(add_sender_addressbook); FILT_TEXT(add_sender_addressbook_v);
+  FILT_INT8(remove_sender_addressbook); FILT_INT8(disallow_opened_deskbar);
+}
+
+void FilterAction::sauve(BMessage* archive) const
+{
+  if (archiver) { PUT_INT8(archiver); PUT_TEXT(archiver_d); PUT_INT8(archiver_l); }
+  if (copier) { PUT_INT8(copier); PUT_TEXT(copier_d); }
+  if (status) { PUT_INT8(status); PUT_INT8(status_v); }
+  if (priority) { PUT_INT8(priority); PUT_INT8(priority_v); }
+  if (label) { PUT_INT8(label); PUT_INT8(label_v); }
+  if (signature) { PUT_INT8(signature); PUT_TEXT(signature_v); }
+  if (account) { PUT_INT8(account); PUT_TEXT(account_v); }
+  if (subject) { PUT_INT8(subject); PUT_TEXT(subject_v); }
+  if (al_pict) { PUT_INT8(al_pict); PUT_TEXT(al_pict_v); }
+  if (al_snd) { PUT_INT8(al_snd); PUT_TEXT(al_snd_v); }
+  if (al_txt) { PUT_INT8(al_txt); PUT_TEXT(al_txt_v); }
+  if (al_txt_log) { PUT_INT8(al_txt_log); PUT_TEXT(al_txt_log_v); }
+  if (autoreply) {
+    PUT_INT8(autoreply); PUT_INT8(autoreply_mode); PUT_INT8(autoreply_use_stationery);
+    PUT_TEXT(autoreply_stationery); PUT_INT8(autoreply_include); PUT_INT8(autoreply_quote);
+    PUT_INT8(autoreply_delete_reply);
+  }
+  if (autoforward) {
+    PUT_INT8(autoforward); PUT_TEXT(autoforward_to); PUT_TEXT(autoforward_cc);
+    PUT_TEXT(autoforward_bcc); PUT_INT8(autoforward_use_stationery);
+    PUT_TEXT(autoforward_stationery); PUT_INT8(autoforward_include_enclosures);
+    PUT_INT8(autoforward_quote); PUT_INT8(autoforward_delete_reply);
+  }
+  if (autoredirect) {
+    PUT_INT8(autoredirect); PUT_TEXT(autoredirect_to); PUT_TEXT(autoredirect_cc);
+    PUT_TEXT(autoredirect_bcc); PUT_INT8(autoredirect_use_stationery);
+    PUT_TEXT(autoredirect_stationery); PUT_INT8(autoredirect_delete_reply);
+  }
+  PUT_INT8(open); PUT_INT8(print);
+  if (executer) { PUT_INT8(executer); PUT_TEXT(executer_v); }
+  if (save_enclosures) { PUT_INT8(save_enclosures); PUT_TEXT(save_enclosures_v); }
+  if (delete_server) { PUT_INT8(delete_server); PUT_INT8(delete_server_value); }
+  // The book is also where "Remove sender" looks, so it is kept whenever
+  // either of the two is on.
+  if (add_sender_addressbook || remove_sender_addressbook) {
+    PUT_INT8(add_sender_addressbook); PUT_TEXT(add_sender_addressbook_v);
+  }
+  PUT_INT8(remove_sender_addressbook); PUT_INT8(disallow_opened_deskbar);
+}
+
+void FilterAction::Compose(String* text) const
+{
+  if (archiver) {
+    String value = archiver_d;
+    if (archiver_l)
+      value += "Display File to Log";
+    Line(text, "Archive Mail", value.Text());
+  }
+  if (copier) Line(text, "Copy to", copier_d.Text());
+  if (status) {
+    int32 number = filter_action_status(status_v);
+    Line(text, "Set Attributes", number >= 0 ? ch_status(number) : "");
+  }
+  if (priority) Line(text, "Set priority", ch_priority(priority_v));
+  if (label) {
+    const char* name = "";
+    if (preferences != nullptr && label_v >= 0 && label_v < Preferences::kLabels)
+      name = preferences->color_label[label_v].Text();
+    Line(text, "Set label", name);
+  }
+  if (signature) Line(text, "Set signature", signature_v.Text());
+  if (account) Line(text, "Set account", account_v.Text());
+  if (subject) Line(text, "Set subject", subject_v.Text());
+  if (autoreply) {
+    *text += "\tAuto-reply :\n";
+    SubLine(text, "Reply", autoreply_mode ? "To All" : "To Sender");
+    if (autoreply_use_stationery) SubLine(text, "Use Stationery", autoreply_stationery.Text());
+    if (autoreply_include)
+      SubLine(text, autoreply_quote ? "Include Original Message (Quote text)" : "Include Original Message");
+    if (autoreply_delete_reply) SubLine(text, "Delete reply after sending");
+  }
+  if (autoforward) {
+    *text += "\tAuto-forward :\n";
+    if (autoforward_to.Length()) SubLine(text, "To", autoforward_to.Text());
+    if (autoforward_cc.Length()) SubLine(text, "Cc", autoforward_cc.Text());
+    if (autoforward_bcc.Length()) SubLine(text, "Bcc", autoforward_bcc.Text());
+    if (autoforward_use_stationery) SubLine(text, "Use Stationery", autoforward_stationery.Text());
+    if (autoforward_include_enclosures) SubLine(text, "Include Enclosures");
+    if (autoforward_quote) SubLine(text, "Quote Message");
+    if (autoforward_delete_reply) SubLine(text, "Delete reply after sending");
+  }
+  if (autoredirect) {
+    *text += "\tAuto-redirect :\n";
+    if (autoredirect_to.Length()) SubLine(text, "To", autoredirect_to.Text());
+    if (autoredirect_cc.Length()) SubLine(text, "Cc", autoredirect_cc.Text());
+    if (autoredirect_bcc.Length()) SubLine(text, "Bcc", autoredirect_bcc.Text());
+    if (autoredirect_use_stationery) SubLine(text, "Use Stationery", autoredirect_stationery.Text());
+    if (autoredirect_delete_reply) SubLine(text, "Delete reply after sending");
+  }
+  if (al_pict) Line(text, "Screen alert", al_pict_v.Text());
+  if (al_snd) Line(text, "Sound alert", al_snd_v.Text());
+  if (al_txt) Line(text, "Text alert", al_txt_v.Text());
+  if (al_txt_log) Line(text, "Text alert in Log Window", al_txt_log_v.Text());
+  if (print) Line(text, "Print");
+  if (executer) Line(text, "Execute", executer_v.Text());
+  if (save_enclosures) Line(text, "Save enclosures", save_enclosures_v.Text());
+  if (open) Line(text, "Open");
+  if (delete_server) Line(text, "Change Server Status", ch_server_status(delete_server_value));
+  if (add_sender_addressbook) Line(text, "Add sender to address book", add_sender_addressbook_v.Text());
+  if (remove_sender_addressbook) Line(text, "Remove sender from address book");
+  if (disallow_opened_deskbar) Line(text, "Disallow mail to be read from deskbar");
+}
+
+void FilterAction::PrintToStream() const
+{
+  BMessage archive;
+  sauve(&archive);
+  archive.PrintToStream();
+}
+
+// FilterDescription
+
+void FilterDescription::charge(BMessage* archive)
+{
+  Text(archive, "FILT:nom", &nom);
+  Int8(archive, "FILT:active", &active);
+  Int8(archive, "FILT:stop", &stop);
+  Int8(archive, "FILT:incoming", &incoming);
+  Int8(archive, "FILT:outgoing", &outgoing);
+  Int8(archive, "FILT:manual", &manual);
+  Int8(archive, "FILT:unread", &unread);
+  int32 count;
+  if (archive->FindInt32("FILT:nb_filtres", &count) == B_OK) {
+    // No more conditions than the record holds values for, and never a
+    // count a damaged file could make huge.
+    for (int32 i = 0; i < count && i < 1000; i++) {
+      Filter condition;
+      condition.charge(archive, i);
+      conditions.push_back(condition);
+    }
+  }
+  actions.charge(archive);
+}
+
+void FilterDescription::sauve(BMessage* archive) const
+{
+  archive->AddString("FILT:nom", nom.Text());
+  archive->AddInt8("FILT:active", active);
+  archive->AddInt8("FILT:stop", stop);
+  archive->AddInt8("FILT:incoming", incoming);
+  archive->AddInt8("FILT:outgoing", outgoing);
+  archive->AddInt8("FILT:manual", manual);
+  archive->AddInt8("FILT:unread", unread);
+  archive->AddInt32("FILT:nb_filtres", CountItems());
+  for (const Filter& condition : conditions)
+    condition.sauve(archive);
+  actions.sauve(archive);
+}
+
+void FilterDescription::FilterString(String* text) const
+{
+  *text += "Filter Name: ";
+  *text += nom;
+  *text += "\nFilter parameters : \n";
+  const struct { int8 flag; const char* label; } flags[] = {
+      {active, "Active"}, {stop, "Ignore subsequent filters after action applied"},
+      {incoming, "Incoming mail"}, {outgoing, "Outgoing mail"}, {manual, "Manual"},
+      {unread, "Filter unread mail only"}};
+  for (const auto& flag : flags)
+    if (flag.flag)
+      Line(text, flag.label);
+  *text += "Filter criteria : ";
+  *text += CountItems();
+  *text += "\n";
+  for (int32 i = 0; i < CountItems(); i++) {
+    *text += "\t";
+    conditions[(size_t)i].Compose(text, CountItems() > 1 && i < CountItems() - 1);
+    *text += "\n";
+  }
+  *text += "Filter Actions :\n";
+  actions.Compose(text);
+  *text += "\n";
+}
+
+void FilterDescription::PrintToStream() const
+{
+  printf("filter_name : -%s-\nactive : %d\nstop : %d\nincoming : %d\noutgoing : %d\nmanual : %d\n"
+         "unread_only : %d\n",
+         nom.Text(), active, stop, incoming, outgoing, manual, unread);
+  for (const Filter& condition : conditions)
+    condition.PrintToStream();
+  actions.PrintToStream();
+}
+
+bool FilterDescription::verifier_champ_comparaison(int8 field, const char* value) const
+{
+  const char* wanted = value != nullptr ? value : "";
+  for (const Filter& condition : conditions)
+    if (condition.champ == field && strcmp(condition.comparaison.Text(), wanted) == 0)
+      return false;
+  return true;
+}
+
+bool FilterDescription::add_filter(int8 field, int8 test, int8 op, const char* value)
+{
+  if (!verifier_champ_comparaison(field, value))
+    return false;
+  conditions.emplace_back(field, test, op, value);
+  return true;
+}

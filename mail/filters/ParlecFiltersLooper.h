@@ -1,0 +1,126 @@
+// The filter engine: a looper of its own (the one instance is looper_filtres)
+// that runs the rules of the filters list over each message of a 'mare'
+// request (from the intake, from SMTP sending and from the user's "Filter
+// Mail"), reports the request's messages to the main window in one
+// collecting message, gives sent mail its after-sending treatment, and
+// re-parses messages on 'marp'.
+#ifndef PARLEC_FILTERS_ENGINE_H
+#define PARLEC_FILTERS_ENGINE_H
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <regex.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Entry.h"
+#include "FilterDescription.h"
+#include "Looper.h"
+#include "Message.h"
+#include "ParlecFiltersList.h"
+
+class ParlecMail;
+
+// One condition's outcome while a rule is folded: its result and how it
+// joins the next (0 and, 1 or, -1 the last one).
+struct Filtrer_and {
+  uint8 result = 0;
+  int8 operateur = -1;
+  void PrintToStream() const;
+};
+
+// Folds the outcomes, "and" before "or"; an operator other than 0 or 1
+// counts as "and". True when the rule matches (never without conditions).
+bool fold_filtres(std::vector<Filtrer_and> records);
+
+// What the engine asks of parts of the client that come later (the viewer,
+// printing, the file manager, the alert windows and the sound player). The
+// defaults note each request in a record that tests read.
+struct ParlecFiltersServices {
+  std::function<void(const entry_ref& ref)> start_viewer;
+  std::function<void(const entry_ref& ref)> print_mail;
+  std::function<void(const entry_ref& file)> execute;
+  // The three alerts of a rule, shown from the alert threads.
+  std::function<void(const std::string& picture)> picture_alert;
+  std::function<void(const std::string& text)> text_alert;
+  std::function<void(const std::string& sound)> sound_alert;
+  // The clock of "today", "yesterday" and ages (seconds since 1970).
+  std::function<time_t()> now;
+};
+
+ParlecFiltersServices& filters_services();
+void reset_filters_services();
+std::vector<std::string> filters_services_record();
+void clear_filters_services_record();
+
+// The date of a condition's value text: "today", "yesterday", or
+// "[weekday] month/day/year" with "/" or "-" (midnight, local time). -1
+// when the text is not such a date.
+time_t filters_parse_date(const char* text, time_t now);
+
+class ParlecFiltersLooper : public BLooper {
+public:
+  // Creates the looper and starts it.
+  ParlecFiltersLooper();
+
+  void MessageReceived(BMessage* message) override;
+  void safe_quit();
+
+  // Filters one message; *ref becomes its place after the actions, *removed
+  // true when an action took it out of the lists.
+  void execute_filtres(entry_ref* ref, int32 affiche, int32 manual, BMessage* collect,
+                       bool reception, bool outgoing, bool* removed);
+  bool execute_test(const Filter* condition, entry_ref* ref);
+  entry_ref* execute_action(const FilterDescription* rule, entry_ref* ref, int32 affiche,
+                            bool* moved, BMessage* collect, bool reception);
+
+  // Alert thread bodies; each takes ownership of its argument (a copy of
+  // the rule's alert settings, a copy of the text).
+  static int32 thread_alerts(void* alerts);
+  static int32 start_alert(void* text);
+
+private:
+  // What a condition reads of a message's field.
+  struct FieldValue {
+    bool read = false;
+    bool found = false;
+    String text;
+    uint32 date = 0;
+    int8 priority = 0;
+    int8 label = 0;
+    int32 status = 0;
+    int32 count = 0;
+    int64 size = 0;
+  };
+
+  void Filter(BMessage* message);
+  // The regular expression against the text: 1 matches, 0 not, -1 the
+  // expression does not compile.
+  int Match(const char* expression, const char* text);
+  void AfterSending(entry_ref* ref, BMessage* collect);
+  bool Test(const ::Filter* condition, ParlecMail* mail);
+  // The actions on the message open in `open` (opened when null); closed
+  // when the rule copies or files it.
+  entry_ref* Act(const FilterDescription* rule, entry_ref* ref, std::unique_ptr<ParlecMail>& open,
+                 int32 affiche, bool* moved, BMessage* collect, bool reception);
+
+  // The fields read for the message being filtered, and the expressions
+  // compiled for the request being handled (the looper's thread only).
+  bool fCaching = false;
+  FieldValue fFields[kFilterEnclosuresType + 1];
+  std::map<std::string, std::shared_ptr<regex_t>> fExpressions;
+};
+
+// The program's filter engine (the folder layer's pointer).
+extern BLooper* looper_filtres;
+
+// Starts the filters: makes liste_filtres from the file, checks it and
+// points the folder layer's repointing hook at it. Answers a new engine for
+// the status bar to keep in looper_filtres.
+BLooper* parlec_filters_start();
+// Saves and deletes the list.
+void parlec_filters_stop();
+
+#endif
