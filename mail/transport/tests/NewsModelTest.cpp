@@ -404,10 +404,12 @@ TEST_F(NewsModelTest, AFailedSaveKeepsTheOldFile)
   liste_news_cache->recherche("srv")->date = 99;
   bool saved = liste_news_cache->sauve_liste();
   chmod(box.c_str(), 0700);
-  if (geteuid() != 0)
+  if (geteuid() != 0) {
     EXPECT_FALSE(saved);
-  if (!saved)
+  }
+  if (!saved) {
     EXPECT_EQ(good, ReadReal(CacheReal()));
+  }
 }
 
 TEST_F(NewsModelTest, CompletionFindsSubscribedGroupsExactThenByPrefix)
