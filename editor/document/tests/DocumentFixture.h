@@ -13,8 +13,10 @@
 #include "QVBitmap.h"
 #include "QVDocumentWindow.h"
 #include "QVLayer.h"
+#include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVPreferences.h"
+#include "QVToolState.h"
 
 namespace document_test {
 
@@ -136,6 +138,17 @@ protected:
 		delete qv_preferences;
 		qv_preferences = nullptr;
 		PlatformTest::TearDown();
+	}
+
+	// A new document "Doc" of `frame` on white, with `tools` as the
+	// current tool set.
+	static QVLayerDocument* WhiteDocument(QVRect<int32> frame,
+		QVToolState* tools)
+	{
+		qv_toolstate = tools;
+		qv_color white;
+		white.SetRGBA(255, 255, 255, 255);
+		return new QVLayerDocument("Doc", frame, white);
 	}
 
 	RecordingDispatcher fDispatcher;

@@ -28,11 +28,7 @@ protected:
 	void SetUp() override
 	{
 		DocumentTest::SetUp();
-		qv_toolstate = &fTools;
-		qv_color white;
-		white.SetRGBA(255, 255, 255, 255);
-		fDocument = new QVLayerDocument("Doc", QVRect<int32>(0, 0, 399, 299),
-			white);
+		fDocument = WhiteDocument(QVRect<int32>(0, 0, 399, 299), &fTools);
 		fRoot = fDocument->ViewerLayer();
 		fLayer = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
 		fRoot->SetCurrentUserLayer(fLayer);

@@ -49,11 +49,7 @@ protected:
 	void SetUp() override
 	{
 		DocumentTest::SetUp();
-		qv_toolstate = &fTools;
-		qv_color white;
-		white.SetRGBA(255, 255, 255, 255);
-		fDocument = new QVLayerDocument("Doc", QVRect<int32>(0, 0, 99, 99),
-			white);
+		fDocument = WhiteDocument(QVRect<int32>(0, 0, 99, 99), &fTools);
 		fRoot = fDocument->ViewerLayer();
 		fUser = fRoot->ChildAt(0);
 	}

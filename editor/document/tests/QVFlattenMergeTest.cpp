@@ -33,11 +33,7 @@ protected:
 	void SetUp() override
 	{
 		DocumentTest::SetUp();
-		qv_toolstate = &fTools;
-		qv_color white;
-		white.SetRGBA(255, 255, 255, 255);
-		fDocument = new QVLayerDocument("Doc", QVRect<int32>(0, 0, 199, 99),
-			white);
+		fDocument = WhiteDocument(QVRect<int32>(0, 0, 199, 99), &fTools);
 		fRoot = fDocument->ViewerLayer();
 		fRoot->SetCurrentUserLayer(Layer(0));
 	}
