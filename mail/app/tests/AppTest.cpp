@@ -1122,3 +1122,68 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   ASSERT_TRUE(SyncLooper(Window()));
   EXPECT_FALSE(in->modifie);
 }
+
+// The quit asks every composer to close and waits for the last one; one
+// that stays open refuses the quit, and a later quit asks the rest again.
+TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
+{
+  auto* app = dynamic_cast<ParlecApp*>(App());
+  ParlecMailsWindow::vider_poubelle = [](bool) { return false; };
+  auto composers = [&] {
+    int32 count = 0;
+    for (int32 i = 0; i < App()->CountWindows(); i++)
+      if (dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i)) != nullptr)
+        count++;
+    return count;
+  };
+
+  // One composer closes, one stays open: refused, the timer as it was, the
+  // semaphore gone.
+  auto* kept = new ParlecWriterStandIn(nullptr);
+  auto* closing = new ParlecWriterStandIn(nullptr);
+  (void)closing;
+  kept->keep_open = true;
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(2, app->composer_count.load());
+  dont_call_timer = false;
+  EXPECT_FALSE(app->QuitRequested());
+  EXPECT_FALSE(dont_call_timer);
+  EXPECT_FALSE(on_quitte);
+  EXPECT_EQ(-1, app->quit_semaphore.load());
+  ASSERT_TRUE(WaitForCondition([&] { return composers() == 1; }));
+  EXPECT_EQ(1, app->composer_count.load());
+  EXPECT_EQ(1, liste_fenetres_writer.CountItems());
+  EXPECT_NE(nullptr, fenetre_Parlec);
+
+  // Deleted Mail's step cancelled: refused before any composer is asked.
+  kept->keep_open = false;
+  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  EXPECT_FALSE(app->QuitRequested());
+  EXPECT_EQ(1, composers());
+  EXPECT_FALSE(dont_call_timer);
+
+  // A second quit makes a new semaphore, closes the last composer, then
+  // every window; the main window's own clean-up is not run again.
+  Window()->trash_handled = true;
+  EXPECT_TRUE(app->QuitRequested());
+  EXPECT_TRUE(on_quitte);
+  EXPECT_EQ(0, app->composer_count.load());
+  EXPECT_EQ(0, App()->CountWindows());
+  EXPECT_EQ(0, liste_fenetres.CountItems());
+  EXPECT_EQ(nullptr, fenetre_Parlec);
+}
+
+// Without composers the quit goes on at once; the main window's layout is
+// stored in the preferences.
+TEST_F(ParlecAppTest, QuitWithoutComposersStoresTheLayout)
+{
+  auto* app = dynamic_cast<ParlecApp*>(App());
+  ASSERT_TRUE(Window()->Lock());
+  Window()->MoveTo(37, 41);
+  BRect frame = Window()->Frame();
+  Window()->Unlock();
+  EXPECT_EQ(0, app->composer_count.load());
+  EXPECT_TRUE(app->QuitRequested());
+  EXPECT_EQ(frame, preferences->frame_mail_window);
+  EXPECT_EQ(0, App()->CountWindows());
+}
