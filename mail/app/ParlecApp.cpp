@@ -41,6 +41,7 @@
 #include "ParlecMimeTypesList.h"
 #include "ParlecNewsList.h"
 #include "ParlecShellServices.h"
+#include "ParlecTrash.h"
 #include "ParlecSplash.h"
 #include "ParlecStandIns.h"
 #include "ParlecStartup.h"
@@ -255,6 +256,13 @@ ParlecApp::~ParlecApp()
   ::maj_fenetre_mail = nullptr;
   maj_fenetre_mail_rapport = nullptr;
   update_dossier_redraw = nullptr;
+  // The emptying of Deleted Mail started by the quit ends first: it saves
+  // the database of fetched messages.
+  if (thread_vider_poubelle_id != -1) {
+    status_t result;
+    wait_for_thread(thread_vider_poubelle_id, &result);
+    thread_vider_poubelle_id = -1;
+  }
   // The shared filing menu, then the account lists: the news cache file is
   // saved while the server entries still exist.
   clean_popup_fileto();
@@ -406,7 +414,9 @@ bool ParlecApp::QuitRequested()
   bool timer_was = dont_call_timer;
   if (!on_quitte && (window == nullptr || !window->trash_handled)) {
     dont_call_timer = true;
-    if (ParlecMailsWindow::vider_poubelle(true)) {
+    bool cancelled = false;
+    ParlecMailsWindow::vider_poubelle(true, &cancelled);
+    if (cancelled) {
       dont_call_timer = timer_was;
       return false;
     }

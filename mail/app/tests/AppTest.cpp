@@ -38,6 +38,7 @@
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "ParlecTrash.h"
 #include "ParlecView_file.h"
 #include "MenuItem.h"
 #include "PathMapping.h"
@@ -90,7 +91,7 @@ protected:
 
   std::string fFolder;
   int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
-  bool (*fEmpty)(bool) = ParlecMailsWindow::vider_poubelle;
+  bool (*fEmpty)(bool, bool*) = ParlecMailsWindow::vider_poubelle;
 };
 
 TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
@@ -146,7 +147,10 @@ TEST_F(ParlecAppTest, QuitQuestionOnlyWhileATransferRuns)
   };
   // Deleted Mail's step cancelled: the quit is refused and automatic
   // checking goes on as before.
-  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  ParlecMailsWindow::vider_poubelle = [](bool, bool* cancelled) {
+    *cancelled = true;
+    return false;
+  };
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
   dont_call_timer = false;
@@ -1128,7 +1132,7 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
 TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
 {
   auto* app = dynamic_cast<ParlecApp*>(App());
-  ParlecMailsWindow::vider_poubelle = [](bool) { return false; };
+  ParlecMailsWindow::vider_poubelle = [](bool, bool*) { return false; };
   auto composers = [&] {
     int32 count = 0;
     for (int32 i = 0; i < App()->CountWindows(); i++)
@@ -1157,7 +1161,10 @@ TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
 
   // Deleted Mail's step cancelled: refused before any composer is asked.
   kept->keep_open = false;
-  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  ParlecMailsWindow::vider_poubelle = [](bool, bool* cancelled) {
+    *cancelled = true;
+    return false;
+  };
   EXPECT_FALSE(app->QuitRequested());
   EXPECT_EQ(1, composers());
   EXPECT_FALSE(dont_call_timer);
@@ -1186,4 +1193,144 @@ TEST_F(ParlecAppTest, QuitWithoutComposersStoresTheLayout)
   EXPECT_TRUE(app->QuitRequested());
   EXPECT_EQ(frame, preferences->frame_mail_window);
   EXPECT_EQ(0, App()->CountWindows());
+}
+
+// Deleted Mail and Sent Mail with messages, a sub-folder and a link to a
+// folder outside the mail root; the real emptying (tests of the quit
+// replace it).
+class ParlecAppTrashTest : public ParlecAppTest {
+protected:
+  void SetUp() override
+  {
+    thread_vider_poubelle_id = -1;
+    ParlecAppTest::SetUp();
+    ParlecMailsWindow::vider_poubelle = parlec_vider_poubelle;
+  }
+
+  void TearDown() override
+  {
+    WaitEmptied();
+    ParlecAppTest::TearDown();
+  }
+
+  // A message file with the status and date (0: none) in the folder.
+  entry_ref Message(const std::string& folder, const char* name, int32 status, uint32 when)
+  {
+    std::string path = "/boot/home/mail/" + folder + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+    std::ofstream(Real(path)) << "Subject: " << name << "\nMessage-ID: <" << name
+                              << "@example.org>\n\nbody\n";
+    entry_ref ref;
+    EXPECT_EQ(B_OK, get_ref_for_path(path.c_str(), &ref));
+    ParlecMail mail(&ref);
+    mail.re_parse(true);
+    mail.set_status(status);
+    if (when != 0)
+      mail.set_when(when);
+    return ref;
+  }
+
+  void WaitEmptied()
+  {
+    if (thread_vider_poubelle_id >= 0) {
+      status_t result;
+      wait_for_thread(thread_vider_poubelle_id, &result);
+      thread_vider_poubelle_id = -1;
+    }
+  }
+
+  int32 Entries(const char* folder)
+  {
+    int32 count = 0;
+    for (auto& entry : std::filesystem::directory_iterator(Real(std::string("/boot/home/mail/") + folder)))
+      if (entry.path().filename() != "Parlec.cache")
+        count++;
+    return count;
+  }
+};
+
+TEST_F(ParlecAppTrashTest, EmptyCommandRemovesMessagesFoldersAndLinksOnly)
+{
+  // Only the summary file: nothing to empty, no thread.
+  std::ofstream(Real("/boot/home/mail/Deleted Mail/Parlec.cache")) << "";
+  bool cancelled = true;
+  EXPECT_FALSE(parlec_vider_poubelle(false, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(-1, thread_vider_poubelle_id);
+
+  entry_ref gone = Message("Deleted Mail", "old", 1, 0);
+  Message("Deleted Mail/Sub", "inner", 2, 0);
+  liste_hierarchique->ajouter("Sub", "Deleted Mail", 0);
+  ASSERT_GE(liste_hierarchique->recherche_full("Deleted Mail/Sub"), 0);
+  // Its summary record, which the emptying takes out.
+  FolderData* folder = liste_hierarchique->mail_folder(&gone);
+  ASSERT_NE(nullptr, folder);
+  auto* record = new ParlecDataCache();
+  record->ref = new entry_ref(gone);
+  folder->ajouter(record);
+  // A link to a folder outside the mail root: removed, its target kept.
+  std::filesystem::create_directories(Real("/boot/home/keep"));
+  std::ofstream(Real("/boot/home/keep/precious")) << "x";
+  std::filesystem::create_directory_symlink(Real("/boot/home/keep"),
+                                            Real("/boot/home/mail/Deleted Mail/link"));
+
+  ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  // A second request while the first runs is refused.
+  EXPECT_FALSE(parlec_vider_poubelle(false, &cancelled));
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/keep/precious")));
+  EXPECT_EQ(-1, liste_hierarchique->recherche_full("Deleted Mail/Sub"));
+  EXPECT_EQ(nullptr, folder->recherche_cache(&gone));
+  EXPECT_EQ(0, folder->non_lu);
+  // Done: a new emptying may start.
+  Message("Deleted Mail", "again", 2, 0);
+  EXPECT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+}
+
+TEST_F(ParlecAppTrashTest, AtQuitTheQuestionCountsOldSentMailAndItsAnswersDecide)
+{
+  uint32 now = real_time_clock();
+  preferences->empty_trash_quitting = 1;
+  preferences->ask_confirmation_emptying = 1;
+  preferences->diskspace_move_send_mail = 1;
+  preferences->diskspace_move_send_mail_days = 10;
+  Message("Sent Mail", "ancient", 4, now - 30 * 86400);
+  Message("Sent Mail", "older", 4, now - 11 * 86400);
+  Message("Sent Mail", "recent", 4, now - 86400);
+  // Without a date a sent message is not old.
+  Message("Sent Mail", "undated", 4, 0);
+  bool cancelled = false;
+  {
+    AlertScript script;
+    script.Expect("This Deleted Mail folder contains 2", 0);
+    EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_TRUE(cancelled);
+    script.Expect("contains 2", 1);
+    EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  EXPECT_EQ(4, Entries("Sent Mail"));
+  EXPECT_EQ(-1, thread_vider_poubelle_id);
+
+  // Emptying at quit off: nothing moved, nothing asked.
+  preferences->empty_trash_quitting = 0;
+  EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+  EXPECT_EQ(4, Entries("Sent Mail"));
+
+  preferences->empty_trash_quitting = 1;
+  Message("Deleted Mail", "junk", 2, 0);
+  {
+    AlertScript script;
+    script.Expect("contains 3", 2);
+    EXPECT_TRUE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  EXPECT_EQ(2, Entries("Sent Mail"));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/recent")));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/undated")));
 }
