@@ -9,6 +9,8 @@
 #include "Entry.h"
 #include "FolderData.h"
 #include "MailList.h"
+#include "AppDefs.h"
+#include "Messenger.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
 #include "ParlecEntry.h"
@@ -245,6 +247,9 @@ int32 thread_vider_poubelle(void* argument)
   delete flag;
   auto* wait = new ParlecWaitWindow(
       qv_locale_string(4000, "Please wait while emptying the Deleted Mail folder\xE2\x80\xA6"), -1);
+  // A quit closes every window while this runs: the wait window is reached
+  // through a messenger, which fails quietly once it has gone.
+  BMessenger waiting(nullptr, wait);
   if (quitting) {
     efface_dossier(BDirectory(deleted_mails), true);
   } else {
@@ -267,12 +272,7 @@ int32 thread_vider_poubelle(void* argument)
       window->Unlock();
     }
   }
-  if (wait->Lock()) {
-    if (wait->QuitRequested())
-      wait->Quit();
-    else
-      wait->Unlock();
-  }
+  waiting.SendMessage(B_QUIT_REQUESTED);
   if (liste_mails != nullptr)
     liste_mails->sauve_liste(true);
   emptying = false;

@@ -1334,3 +1334,23 @@ TEST_F(ParlecAppTrashTest, AtQuitTheQuestionCountsOldSentMailAndItsAnswersDecide
   EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/recent")));
   EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/undated")));
 }
+
+// The application's quit empties Deleted Mail while it closes the windows;
+// Cancel keeps it running.
+TEST_F(ParlecAppTrashTest, QuitEmptiesDeletedMailOrIsCancelled)
+{
+  preferences->empty_trash_quitting = 1;
+  preferences->ask_confirmation_emptying = 1;
+  Message("Deleted Mail", "junk", 2, 0);
+  AlertScript script;
+  script.Expect("contains 1", 0);
+  EXPECT_FALSE(App()->QuitRequested());
+  EXPECT_NE(nullptr, fenetre_Parlec);
+  EXPECT_EQ(1, Entries("Deleted Mail"));
+  script.Expect("contains 1", 2);
+  EXPECT_TRUE(App()->QuitRequested());
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  // The wait window closes when the emptying ends.
+  EXPECT_TRUE(WaitForCondition([&] { return App()->CountWindows() == 0; }));
+}
