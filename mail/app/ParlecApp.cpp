@@ -42,6 +42,9 @@
 #include "ParlecNewsList.h"
 #include "ParlecShellServices.h"
 #include "ParlecTrash.h"
+#include "ParlecAddOnLists.h"
+#include "Path.h"
+#include "image.h"
 #include "ParlecSplash.h"
 #include "ParlecStandIns.h"
 #include "ParlecStartup.h"
@@ -182,10 +185,12 @@ ParlecApp::ParlecApp()
   composer_count = 0;
   init_popup_fileto();
 
-  // The text and enclosure add-ons, the IMAP accounts and the news servers
-  // have their lists with the parts that bring them.
+  // The IMAP accounts and the news servers have their lists with the parts
+  // that bring them.
   update_status_splashscreen("Scanning Text Add-ons…");
+  scan_text_addons();
   update_status_splashscreen("Scanning Enclosures Add-ons…");
+  scan_enclosure_addons();
 
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
@@ -251,6 +256,57 @@ ParlecApp::ParlecApp()
   prefs->PostMessage('pval');
 }
 
+namespace {
+
+// Loads every file of the add-ons folder and keeps the objects its factory
+// makes that answer a status of 0; every other image is unloaded, after the
+// object it made (if any) is deleted.
+template <typename AddOn, typename List>
+void ScanAddOns(List* list, const char* symbol)
+{
+  BDirectory folder(addons);
+  if (folder.InitCheck() != B_OK)
+    return;
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    BPath path;
+    if (entry.GetPath(&path) != B_OK)
+      continue;
+    image_id image = load_add_on(path.Path());
+    if (image < 0)
+      continue;
+    void* function = nullptr;
+    AddOn* addon = nullptr;
+    if (get_image_symbol(image, symbol, B_SYMBOL_TYPE_TEXT, &function) == B_OK && function != nullptr)
+      addon = reinterpret_cast<AddOn* (*)(image_id)>(function)(image);
+    if (addon != nullptr && addon->Status() == 0) {
+      list->ajouter(addon);
+      continue;
+    }
+    delete addon;
+    unload_add_on(image);
+  }
+}
+
+}  // namespace
+
+void ParlecApp::scan_text_addons()
+{
+  liste_text_addons = new TextAddOnList;
+  ScanAddOns<ParlecTextAddOn>(liste_text_addons, "instantiate_parlec_text_addon");
+  liste_text_addons->construit_menu(PARLEC_ADDON_COMPOSING);
+  liste_text_addons->charge_liste();
+}
+
+void ParlecApp::scan_enclosure_addons()
+{
+  liste_enclosures_addons = new EnclosureAddOnList;
+  ScanAddOns<ParlecEnclosureAddOn>(liste_enclosures_addons, "instantiate_parlec_enclosure_addon");
+  liste_enclosures_addons->construit_menu();
+  liste_enclosures_addons->charge_liste();
+}
+
 ParlecApp::~ParlecApp()
 {
   ::maj_fenetre_mail = nullptr;
@@ -284,6 +340,18 @@ ParlecApp::~ParlecApp()
   liste_contacts = nullptr;
   if (parlec_addressbook_model.stop)
     parlec_addressbook_model.stop();
+  // The add-ons' settings are saved, then the add-on objects deleted; their
+  // images stay loaded until the program ends.
+  if (liste_text_addons != nullptr) {
+    liste_text_addons->sauve_liste();
+    delete liste_text_addons;
+    liste_text_addons = nullptr;
+  }
+  if (liste_enclosures_addons != nullptr) {
+    liste_enclosures_addons->sauve_liste();
+    delete liste_enclosures_addons;
+    liste_enclosures_addons = nullptr;
+  }
   clean_globals_bitmaps();
   if (liste_mails != nullptr) {
     liste_mails->sauve_liste(true);

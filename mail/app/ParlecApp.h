@@ -58,6 +58,10 @@ public:
   // Opens a viewer on every new message of every local folder with unread
   // mail ('opur'), except those whose "deskbar" property keeps them closed.
   void ouvre_non_lus();
+  // Load the text and the enclosure add-ons of the add-ons folder into
+  // their lists, with their menus and saved settings.
+  void scan_text_addons();
+  void scan_enclosure_addons();
   // The first start: the support contact in the main address book.
   void premiere_fois();
 

@@ -39,6 +39,8 @@
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
 #include "ParlecTrash.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecListFile.h"
 #include "ParlecView_file.h"
 #include "MenuItem.h"
 #include "PathMapping.h"
@@ -1353,4 +1355,167 @@ TEST_F(ParlecAppTrashTest, QuitEmptiesDeletedMailOrIsCancelled)
   EXPECT_EQ(0, Entries("Deleted Mail"));
   // The wait window closes when the emptying ends.
   EXPECT_TRUE(WaitForCondition([&] { return App()->CountWindows() == 0; }));
+}
+
+// The add-ons folder holds the test add-ons and a file that is none; the
+// settings folder a text add-on settings file and an enclosure one of
+// another version.
+class ParlecAppAddOnsTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fLog = fFolder + "/addons.log";
+    setenv("PARLEC_TEST_ADDON_LOG", fLog.c_str(), 1);
+    std::string folder = Real(kAddOns);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Ready", "Refused", "Both", "Null"}) {
+      std::string file = std::string("libparlec_test_addon_") + name + ".so";
+      std::filesystem::copy_file(std::string(PARLEC_TEST_ADDONS_DIR) + "/" + file, folder + "/" + file);
+    }
+    std::ofstream(folder + "/notes.txt") << "not an add-on\n";
+
+    std::filesystem::create_directories(Real(kSettings));
+    const ParlecListFormat text = {"ParlecTextAddonSettings", 'ADDT', "PARLEC3.0F1-SAT", false, false, true};
+    const std::vector<std::pair<const char*, int32>> records = {
+        {"Ready", 1}, {"Gone", 2}, {"Ready", 3}, {"Both", 4}, {"", 5}};
+    ASSERT_TRUE(ParlecListFile::Save(kSettings, text, int32(records.size()), [&](int32 i, BMessage* record) {
+      record->what = 'sett';
+      record->AddString("ADDT:addon_name", records[i].first);
+      record->AddInt32("value", records[i].second);
+    }));
+    const ParlecListFormat other = {"ParlecEnclosuresAddonSettings", 'ADDE', "PARLEC9.9", false, false, true};
+    ASSERT_TRUE(ParlecListFile::Save(kSettings, other, 1, [&](int32, BMessage* record) {
+      record->AddString("ADDE:addon_name", "Both");
+    }));
+    fForeign = Contents(Real(std::string(kSettings) + "/ParlecEnclosuresAddonSettings"));
+  }
+
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    unsetenv("PARLEC_TEST_ADDON_LOG");
+  }
+
+  static int32 Int(const BMessage& message, const char* name)
+  {
+    int32 value = 0;
+    message.FindInt32(name, &value);
+    return value;
+  }
+
+  static std::string Str(const BMessage& message, const char* name)
+  {
+    const char* value = nullptr;
+    return message.FindString(name, &value) == B_OK && value != nullptr ? value : "";
+  }
+
+  static std::string Contents(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<std::string> LogLines()
+  {
+    std::vector<std::string> lines;
+    std::ifstream in(fLog);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  static constexpr const char* kAddOns = "/boot/home/config/add-ons/Vandoral/Parlec";
+  static constexpr const char* kSettings = "/boot/home/config/settings/Vandoral/Parlec";
+  std::string fLog;
+  std::string fForeign;
+};
+
+TEST_F(ParlecAppAddOnsTest, ScanKeepsReadyAddOnsAndUnloadsTheOthers)
+{
+  ASSERT_NE(nullptr, liste_text_addons);
+  ASSERT_NE(nullptr, liste_enclosures_addons);
+  std::vector<std::string> texts, enclosures;
+  for (int32 i = 0; i < liste_text_addons->CountItems(); i++)
+    texts.push_back(liste_text_addons->Item(i)->addon->Name());
+  for (int32 i = 0; i < liste_enclosures_addons->CountItems(); i++)
+    enclosures.push_back(liste_enclosures_addons->Item(i)->addon->Name());
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"Both", "Ready"}), texts);
+  EXPECT_EQ(std::vector<std::string>{"Both"}, enclosures);
+  // The refused objects went before their image, once per scan; the
+  // add-on without an object was unloaded as well.
+  std::vector<std::string> refused, null;
+  for (const std::string& line : LogLines())
+    (line.find("Refused") != std::string::npos ? refused : null).push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"deleted Refused", "unloaded Refused", "deleted Refused",
+                                      "unloaded Refused"}),
+            refused);
+  EXPECT_EQ((std::vector<std::string>{"unloaded Null", "unloaded Null"}), null);
+
+  // Lookups by name and object.
+  TextAddOnItem* ready = liste_text_addons->recherche_item("Ready");
+  ASSERT_NE(nullptr, ready);
+  EXPECT_EQ(ready, liste_text_addons->recherche_addon(ready->addon));
+  EXPECT_EQ(nullptr, liste_text_addons->recherche_item(""));
+  EXPECT_EQ(nullptr, liste_text_addons->recherche("Refused"));
+
+  // Menus by context: Ready (1) is offered where mail is read, Both (3)
+  // everywhere; 0 offers every add-on; a given menu is appended to.
+  BPopUpMenu menu("addons", false, false);
+  menu.AddItem(new BMenuItem("first", nullptr));
+  EXPECT_EQ(2, liste_text_addons->construit_menu(&menu, 'sead', 1));
+  EXPECT_EQ(3, menu.CountItems());
+  const char* name = nullptr;
+  ASSERT_NE(nullptr, menu.ItemAt(1)->Message());
+  EXPECT_EQ(uint32('sead'), menu.ItemAt(1)->Message()->what);
+  EXPECT_EQ(B_OK, menu.ItemAt(1)->Message()->FindString("name", &name));
+  EXPECT_STREQ(menu.ItemAt(1)->Label(), name);
+  EXPECT_EQ(1, liste_text_addons->construit_menu(2));
+  EXPECT_STREQ("Both", liste_text_addons->popup_menu->ItemAt(0)->Label());
+  EXPECT_EQ(2, liste_text_addons->construit_menu(0u));
+  EXPECT_EQ(1, liste_enclosures_addons->construit_menu());
+  EXPECT_EQ(0, liste_enclosures_addons->construit_menu(&menu, 'sead', 4));
+}
+
+TEST_F(ParlecAppAddOnsTest, SettingsRoundTripByName)
+{
+  // The later record of a name wins; the record of an add-on not loaded
+  // and the one without a name are dropped; the foreign enclosure file is
+  // left as it was and gives nothing.
+  TextAddOnItem* ready = liste_text_addons->recherche_item("Ready");
+  TextAddOnItem* both = liste_text_addons->recherche_item("Both");
+  ASSERT_NE(nullptr, ready);
+  ASSERT_NE(nullptr, both);
+  EXPECT_EQ(3, Int(ready->settings, "value"));
+  EXPECT_EQ(uint32('sett'), ready->settings.what);
+  EXPECT_EQ(4, Int(both->settings, "value"));
+  EXPECT_TRUE(liste_enclosures_addons->Item(0)->settings.IsEmpty());
+  EXPECT_EQ(fForeign, Contents(Real(std::string(kSettings) + "/ParlecEnclosuresAddonSettings")));
+
+  // Saved in the list's order, one record per add-on under its name.
+  both->settings.AddString("colour", "blue");
+  liste_text_addons->sauve_liste();
+  liste_enclosures_addons->sauve_liste();
+  const ParlecListFormat text = {"ParlecTextAddonSettings", 'ADDT', "PARLEC3.0F1-SAT", false, false, true};
+  std::vector<std::string> names;
+  std::string colour;
+  EXPECT_EQ(2, ParlecListFile::Load(kSettings, text, "test", [&](BMessage* record) {
+    names.push_back(Str(*record, "ADDT:addon_name"));
+    if (names.back() == "Both")
+      colour = Str(*record, "colour");
+  }));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(liste_text_addons->Item(0)->addon->Name(), names[0]);
+  EXPECT_EQ(liste_text_addons->Item(1)->addon->Name(), names[1]);
+  EXPECT_EQ("blue", colour);
+  const ParlecListFormat enclosure = {"ParlecEnclosuresAddonSettings", 'ADDE', "PARLEC3.0F1-SAE",
+                                      false, false, true};
+  EXPECT_EQ(1, ParlecListFile::Load(kSettings, enclosure, "test", [](BMessage*) {}));
+
+  // Loaded again, the settings come back.
+  ready->settings.MakeEmpty();
+  both->settings.MakeEmpty();
+  liste_text_addons->charge_liste();
+  EXPECT_EQ(3, Int(ready->settings, "value"));
+  EXPECT_EQ("blue", Str(both->settings, "colour"));
 }
