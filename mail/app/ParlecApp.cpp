@@ -24,6 +24,7 @@
 #include "ParlecAppServices.h"
 #include "QVAlert.h"
 #include "QVGroupExpander.h"
+#include "QVListColumn.h"
 #include "QVLocale.h"
 #include "Roster.h"
 #include "MailSettings.h"
@@ -496,6 +497,20 @@ bool ParlecApp::QuitRequested()
     preferences->frame_mail_window = window->Frame();
     if (window->view != nullptr && window->view->expander != nullptr)
       preferences->index_sep_preview_p = window->view->expander->Value() != 0 ? 1 : 0;
+    // The folder tree's columns: the folders' width, then for the two
+    // count columns whether hidden, the width and the column shown there.
+    ParlecFolderList* tree = window->view != nullptr ? window->view->liste_dossiers : nullptr;
+    if (tree != nullptr && tree->CountColumns() >= 3) {
+      preferences->folders_largeur_dossiers = tree->ColumnAt(0)->Width();
+      QVListColumn* unread = tree->ColumnAt(1);
+      preferences->folders_cacher_unread = unread->IsHidden() ? 1 : 0;
+      preferences->folders_largeur_unread = unread->Width();
+      preferences->folders_id_1 = int32(unread->ID());
+      QVListColumn* total = tree->ColumnAt(2);
+      preferences->folders_cacher_total = total->IsHidden() ? 1 : 0;
+      preferences->folders_largeur_total = total->Width();
+      preferences->folders_id_2 = int32(total->ID());
+    }
     window->Unlock();
   }
   if (liste_hierarchique != nullptr)

@@ -1190,10 +1190,20 @@ TEST_F(ParlecAppTest, QuitWithoutComposersStoresTheLayout)
   ASSERT_TRUE(Window()->Lock());
   Window()->MoveTo(37, 41);
   BRect frame = Window()->Frame();
+  ParlecFolderList* tree = Window()->view->liste_dossiers;
+  tree->ColumnAt(0)->SetWidth(140);
+  tree->ColumnAt(2)->SetWidth(52);
+  tree->ColumnAt(2)->Hide(true);
   Window()->Unlock();
   EXPECT_EQ(0, app->composer_count.load());
   EXPECT_TRUE(app->QuitRequested());
   EXPECT_EQ(frame, preferences->frame_mail_window);
+  EXPECT_EQ(140, preferences->folders_largeur_dossiers);
+  EXPECT_EQ(52, preferences->folders_largeur_total);
+  EXPECT_EQ(1, preferences->folders_cacher_total);
+  EXPECT_EQ(0, preferences->folders_cacher_unread);
+  EXPECT_EQ(1, preferences->folders_id_1);
+  EXPECT_EQ(2, preferences->folders_id_2);
   EXPECT_EQ(0, App()->CountWindows());
 }
 
