@@ -546,6 +546,10 @@ bool ParlecApp::QuitRequested()
     return false;
   }
 
+  // An emptying of Deleted Mail started from the menu works on the main
+  // window: it ends before the windows go.
+  parlec_attendre_vidage_commande();
+
   // The long-lived windows close in their order, from a copy of the list
   // that their destructors change; a window that refuses stays open.
   BList windows(liste_fenetres);

@@ -36,6 +36,8 @@ const char kDeletedMail[] = "Deleted Mail";
 // Set from the start of an emptying until its thread ends: two emptyings
 // never delete the same folder at once.
 std::atomic<bool> emptying{false};
+// The running emptying of the command, -1 when none.
+std::atomic<thread_id> command_thread{-1};
 
 bool IsSummary(const BEntry& entry)
 {
@@ -275,8 +277,19 @@ int32 thread_vider_poubelle(void* argument)
   waiting.SendMessage(B_QUIT_REQUESTED);
   if (liste_mails != nullptr)
     liste_mails->sauve_liste(true);
+  if (!quitting)
+    command_thread = -1;
   emptying = false;
   return 1;
+}
+
+void parlec_attendre_vidage_commande()
+{
+  thread_id thread = command_thread.load();
+  if (thread >= 0) {
+    status_t result;
+    wait_for_thread(thread, &result);
+  }
 }
 
 bool parlec_vider_poubelle(bool quitting, bool* cancelled)
@@ -333,6 +346,8 @@ bool parlec_vider_poubelle(bool quitting, bool* cancelled)
     return refuse();
   }
   thread_vider_poubelle_id = thread;
+  if (!quitting)
+    command_thread = thread;
   resume_thread(thread);
   return true;
 }

@@ -24,6 +24,11 @@ int32 thread_vider_poubelle(void* quitting);
 // forgotten by their folder's summary and the database of fetched mail.
 void efface_dossier(BDirectory folder, bool quitting);
 
+// Waits for an emptying started by the command, which works on the main
+// window: a quit calls it before it closes the windows. An emptying started
+// by the quit itself goes on while the windows close.
+void parlec_attendre_vidage_commande();
+
 // The last emptying thread, -1 when none was started; the application's
 // destructor waits for it.
 extern thread_id thread_vider_poubelle_id;

@@ -1529,3 +1529,16 @@ TEST_F(ParlecAppAddOnsTest, SettingsRoundTripByName)
   EXPECT_EQ(3, Int(ready->settings, "value"));
   EXPECT_EQ("blue", Str(both->settings, "colour"));
 }
+
+// A quit while the command's emptying runs waits for it before the main
+// window, which the emptying refreshes, goes.
+TEST_F(ParlecAppTrashTest, QuitWaitsForTheCommandsEmptying)
+{
+  preferences->empty_trash_quitting = 0;
+  for (int32 i = 0; i < 200; i++)
+    Message("Deleted Mail", ("m" + std::to_string(i)).c_str(), 2, 0);
+  bool cancelled = false;
+  ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  EXPECT_TRUE(App()->QuitRequested());
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+}
