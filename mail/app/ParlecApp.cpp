@@ -23,6 +23,8 @@
 #include "ParlecMaintenance.h"
 #include "ParlecAppServices.h"
 #include "QVAlert.h"
+#include "QVGroupExpander.h"
+#include "QVListColumn.h"
 #include "QVLocale.h"
 #include "Roster.h"
 #include "MailSettings.h"
@@ -40,6 +42,10 @@
 #include "ParlecMimeTypesList.h"
 #include "ParlecNewsList.h"
 #include "ParlecShellServices.h"
+#include "ParlecTrash.h"
+#include "ParlecAddOnLists.h"
+#include "Path.h"
+#include "image.h"
 #include "ParlecSplash.h"
 #include "ParlecStandIns.h"
 #include "ParlecStartup.h"
@@ -180,10 +186,12 @@ ParlecApp::ParlecApp()
   composer_count = 0;
   init_popup_fileto();
 
-  // The text and enclosure add-ons, the IMAP accounts and the news servers
-  // have their lists with the parts that bring them.
+  // The IMAP accounts and the news servers have their lists with the parts
+  // that bring them.
   update_status_splashscreen("Scanning Text Add-ons…");
+  scan_text_addons();
   update_status_splashscreen("Scanning Enclosures Add-ons…");
+  scan_enclosure_addons();
 
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
@@ -249,41 +257,114 @@ ParlecApp::ParlecApp()
   prefs->PostMessage('pval');
 }
 
+namespace {
+
+// Loads every file of the add-ons folder and keeps the objects its factory
+// makes that answer a status of 0; every other image is unloaded, after the
+// object it made (if any) is deleted.
+template <typename AddOn, typename List>
+void ScanAddOns(List* list, const char* symbol)
+{
+  BDirectory folder(addons);
+  if (folder.InitCheck() != B_OK)
+    return;
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    BPath path;
+    if (entry.GetPath(&path) != B_OK)
+      continue;
+    image_id image = load_add_on(path.Path());
+    if (image < 0)
+      continue;
+    void* function = nullptr;
+    AddOn* addon = nullptr;
+    if (get_image_symbol(image, symbol, B_SYMBOL_TYPE_TEXT, &function) == B_OK && function != nullptr)
+      addon = reinterpret_cast<AddOn* (*)(image_id)>(function)(image);
+    if (addon != nullptr && addon->Status() == 0) {
+      list->ajouter(addon);
+      continue;
+    }
+    delete addon;
+    unload_add_on(image);
+  }
+}
+
+}  // namespace
+
+void ParlecApp::scan_text_addons()
+{
+  liste_text_addons = new TextAddOnList;
+  ScanAddOns<ParlecTextAddOn>(liste_text_addons, "instantiate_parlec_text_addon");
+  liste_text_addons->construit_menu(PARLEC_ADDON_COMPOSING);
+  liste_text_addons->charge_liste();
+}
+
+void ParlecApp::scan_enclosure_addons()
+{
+  liste_enclosures_addons = new EnclosureAddOnList;
+  ScanAddOns<ParlecEnclosureAddOn>(liste_enclosures_addons, "instantiate_parlec_enclosure_addon");
+  liste_enclosures_addons->construit_menu();
+  liste_enclosures_addons->charge_liste();
+}
+
 ParlecApp::~ParlecApp()
 {
   ::maj_fenetre_mail = nullptr;
   maj_fenetre_mail_rapport = nullptr;
   update_dossier_redraw = nullptr;
+  // The emptying of Deleted Mail started by the quit ends first: it saves
+  // the database of fetched messages.
+  if (thread_vider_poubelle_id != -1) {
+    status_t result;
+    wait_for_thread(thread_vider_poubelle_id, &result);
+    thread_vider_poubelle_id = -1;
+  }
+  // The shared filing menu, then the account lists: the news cache file is
+  // saved while the server entries still exist.
+  clean_popup_fileto();
+  delete liste_mail_accounts;
+  liste_mail_accounts = nullptr;
+  parlec_news_quit();
+  delete liste_news_accounts;
+  liste_news_accounts = nullptr;
+  // Written by the quit already; written here when the program ends
+  // without one.
+  if (preferences != nullptr) {
+    preferences->ecrire();
+    delete preferences;
+    preferences = nullptr;
+  }
+  delete liste_mime;
+  liste_mime = nullptr;
+  delete liste_contacts;
+  liste_contacts = nullptr;
+  if (parlec_addressbook_model.stop)
+    parlec_addressbook_model.stop();
+  // The add-ons' settings are saved, then the add-on objects deleted; their
+  // images stay loaded until the program ends.
+  if (liste_text_addons != nullptr) {
+    liste_text_addons->sauve_liste();
+    delete liste_text_addons;
+    liste_text_addons = nullptr;
+  }
+  if (liste_enclosures_addons != nullptr) {
+    liste_enclosures_addons->sauve_liste();
+    delete liste_enclosures_addons;
+    liste_enclosures_addons = nullptr;
+  }
+  clean_globals_bitmaps();
   if (liste_mails != nullptr) {
     liste_mails->sauve_liste(true);
     delete liste_mails;
     liste_mails = nullptr;
   }
+  delete general;
+  general = nullptr;
   if (liste_hierarchique != nullptr) {
     liste_hierarchique->sauve_liste();
     delete liste_hierarchique;
     liste_hierarchique = nullptr;
-  }
-  delete general;
-  general = nullptr;
-  delete liste_contacts;
-  liste_contacts = nullptr;
-  delete liste_mime;
-  liste_mime = nullptr;
-  if (parlec_addressbook_model.stop)
-    parlec_addressbook_model.stop();
-  delete liste_mail_accounts;
-  liste_mail_accounts = nullptr;
-  // The news cache file is saved while the server entries still exist.
-  parlec_news_quit();
-  delete liste_news_accounts;
-  liste_news_accounts = nullptr;
-  clean_popup_fileto();
-  clean_globals_bitmaps();
-  if (preferences != nullptr) {
-    preferences->ecrire();
-    delete preferences;
-    preferences = nullptr;
   }
   if (my_app == this)
     my_app = nullptr;
@@ -371,18 +452,123 @@ void ParlecApp::ReadyToRun()
   }
 }
 
+void ParlecApp::composer_closed()
+{
+  if (composer_count.fetch_sub(1) == 1) {
+    sem_id waiting = quit_semaphore.load();
+    if (waiting != -1)
+      release_sem(waiting);
+  }
+}
+
+namespace {
+
+// Whether the window is still one of the application's: a window that has
+// gone since its pointer was taken is not locked.
+bool StillOpen(BApplication* app, BWindow* window)
+{
+  for (int32 i = 0; i < app->CountWindows(); i++)
+    if (app->WindowAt(i) == window)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 bool ParlecApp::QuitRequested()
 {
-  on_quitte = true;
+  auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
+  // The check timer stays quiet from here on; a refused quit puts it back
+  // as it was, so that automatic checking goes on.
+  bool timer_was = dont_call_timer;
+  if (!on_quitte && (window == nullptr || !window->trash_handled)) {
+    dont_call_timer = true;
+    bool cancelled = false;
+    ParlecMailsWindow::vider_poubelle(true, &cancelled);
+    if (cancelled) {
+      dont_call_timer = timer_was;
+      return false;
+    }
+  }
   dont_call_timer = true;
+
+  // The layout of the main window and its folder tree.
+  if (window != nullptr && preferences != nullptr && window->Lock()) {
+    preferences->frame_mail_window = window->Frame();
+    if (window->view != nullptr && window->view->expander != nullptr)
+      preferences->index_sep_preview_p = window->view->expander->Value() != 0 ? 1 : 0;
+    // The folder tree's columns: the folders' width, then for the two
+    // count columns whether hidden, the width and the column shown there.
+    ParlecFolderList* tree = window->view != nullptr ? window->view->liste_dossiers : nullptr;
+    if (tree != nullptr && tree->CountColumns() >= 3) {
+      preferences->folders_largeur_dossiers = tree->ColumnAt(0)->Width();
+      QVListColumn* unread = tree->ColumnAt(1);
+      preferences->folders_cacher_unread = unread->IsHidden() ? 1 : 0;
+      preferences->folders_largeur_unread = unread->Width();
+      preferences->folders_id_1 = int32(unread->ID());
+      QVListColumn* total = tree->ColumnAt(2);
+      preferences->folders_cacher_total = total->IsHidden() ? 1 : 0;
+      preferences->folders_largeur_total = total->Width();
+      preferences->folders_id_2 = int32(total->ID());
+    }
+    window->Unlock();
+  }
   if (liste_hierarchique != nullptr)
     liste_hierarchique->sauve_etat();
-  // Every window closes before the lists they show go: the main window
-  // takes the connection status bar and its loopers with it.
+  if (preferences != nullptr) {
+    preferences->ecrire_position();
+    preferences->ecrire();
+  }
+
+  // Every composer is asked to close; the last one to go releases the
+  // semaphore, and one that stays open deletes it, refusing the quit.
+  sem_id waiting = create_sem(1, "Parlec");
+  bool all_closed = false;
+  if (waiting >= 0 && acquire_sem(waiting) == B_OK) {
+    quit_semaphore = waiting;
+    if (composer_count.load() > 0) {
+      BList writers(liste_fenetres_writer);
+      for (int32 i = 0; i < writers.CountItems(); i++) {
+        auto* writer = static_cast<BWindow*>(writers.ItemAt(i));
+        if (StillOpen(this, writer))
+          writer->PostMessage(B_QUIT_REQUESTED);
+      }
+    } else {
+      release_sem(waiting);
+    }
+    all_closed = acquire_sem(waiting) == B_OK;
+    quit_semaphore = -1;
+    if (all_closed)
+      delete_sem(waiting);
+  }
+  if (!all_closed) {
+    dont_call_timer = timer_was;
+    return false;
+  }
+
+  // An emptying of Deleted Mail started from the menu works on the main
+  // window: it ends before the windows go.
+  parlec_attendre_vidage_commande();
+
+  // The long-lived windows close in their order, from a copy of the list
+  // that their destructors change; a window that refuses stays open.
+  BList windows(liste_fenetres);
+  on_quitte = true;
+  for (int32 i = 0; i < windows.CountItems(); i++) {
+    auto* open = static_cast<BWindow*>(windows.ItemAt(i));
+    if (!StillOpen(this, open) || !open->Lock())
+      continue;
+    if (open->QuitRequested())
+      open->Quit();
+    else
+      open->Unlock();
+  }
+  // Then every other window, before the lists they show go: the main
+  // window takes the connection status bar and its loopers with it.
   for (int32 tries = 0; CountWindows() > 0 && tries < 1000; tries++) {
-    BWindow* window = WindowAt(0);
-    if (window != nullptr && window->Lock())
-      window->Quit();
+    BWindow* other = WindowAt(0);
+    if (other != nullptr && other->Lock())
+      other->Quit();
     else
       snooze(1000);
   }
@@ -400,12 +586,6 @@ void ParlecApp::MessageReceived(BMessage* message)
       // printing keeps none yet, so there is nothing to drop.
       return;
     case 'adww': composer_count++; return;
-    case 'reww':
-      if (composer_count == 1 && quit_semaphore != -1)
-        release_sem(quit_semaphore);
-      if (composer_count > 0)
-        composer_count--;
-      return;
     case 'amai':
     case 'rmca':
     case 'rmgm':

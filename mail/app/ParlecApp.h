@@ -6,6 +6,7 @@
 #ifndef PARLEC_APP_H
 #define PARLEC_APP_H
 
+#include <atomic>
 #include <functional>
 
 #include "Entry.h"
@@ -42,8 +43,14 @@ public:
   static BWindow* FindWindowWriter(entry_ref* ref);
   static BWindow* FindWindowViewer(entry_ref* ref);
 
-  int32 composer_count;
-  sem_id quit_semaphore;
+  // The open composers: each posts 'adww' when built and calls
+  // composer_closed from its destructor, in its own thread.
+  std::atomic<int32> composer_count;
+  // Made by a quit while it waits for the composers to close; -1 otherwise.
+  // A composer that stays open deletes it, which refuses the quit.
+  std::atomic<sem_id> quit_semaphore;
+  // A composer has gone: the last one lets a waiting quit go on.
+  void composer_closed();
   // Asks for a first account when there is none: the question of taking
   // the platform's POP account when it has one, else the notice to enter
   // one.
@@ -51,6 +58,10 @@ public:
   // Opens a viewer on every new message of every local folder with unread
   // mail ('opur'), except those whose "deskbar" property keeps them closed.
   void ouvre_non_lus();
+  // Load the text and the enclosure add-ons of the add-ons folder into
+  // their lists, with their menus and saved settings.
+  void scan_text_addons();
+  void scan_enclosure_addons();
   // The first start: the support contact in the main address book.
   void premiere_fois();
 

@@ -1,4 +1,5 @@
 #include "ParlecMailsWindow.h"
+#include "ParlecTrash.h"
 
 #include <mutex>
 
@@ -35,12 +36,10 @@ int32 AskQuit(BWindow* parent)
   return alert->Go();
 }
 
-bool EmptyNothing(bool) { return false; }
-
 }  // namespace
 
 int32 (*ParlecMailsWindow::ask_quit)(BWindow* parent) = AskQuit;
-bool (*ParlecMailsWindow::vider_poubelle)(bool quitting) = EmptyNothing;
+bool (*ParlecMailsWindow::vider_poubelle)(bool quitting, bool* cancelled) = parlec_vider_poubelle;
 
 std::vector<ParlecMenuEnabling> parlec_menu_enabling(const ParlecMenuState& s)
 {
@@ -144,7 +143,8 @@ void ParlecMailsWindow::MessageReceived(BMessage* message)
       return;
     case 'oqmi': PostMessage(B_QUIT_REQUESTED); return;
     case 'empy': {
-      vider_poubelle(false);
+      bool cancelled = false;
+      vider_poubelle(false, &cancelled);
       return;
     }
     default: break;
@@ -212,7 +212,9 @@ bool ParlecMailsWindow::QuitRequested()
   // there puts it back as it was, so that automatic checking goes on.
   bool timer_was = dont_call_timer;
   dont_call_timer = true;
-  if (vider_poubelle(true)) {
+  bool cancelled = false;
+  vider_poubelle(true, &cancelled);
+  if (cancelled) {
     dont_call_timer = timer_was;
     return false;
   }

@@ -65,9 +65,9 @@ public:
   // The answer of the quit question while a transfer runs (tests): null
   // asks the user.
   static int32 (*ask_quit)(BWindow* parent);
-  // The Deleted Mail step of a quit; answers whether the user cancelled.
-  // Until emptying Deleted Mail exists it empties nothing.
-  static bool (*vider_poubelle)(bool quitting);
+  // Empties Deleted Mail (parlec_vider_poubelle; tests replace it): true
+  // when the emptying started, `cancelled` set when the user cancelled.
+  static bool (*vider_poubelle)(bool quitting, bool* cancelled);
 };
 
 

@@ -1,6 +1,7 @@
 #include "ParlecStandIns.h"
 
 #include "Message.h"
+#include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecGlobals.h"
 #include "ParlecShellServices.h"
@@ -68,6 +69,28 @@ ParlecWriterStandIn::ParlecWriterStandIn(const entry_ref* file)
 {
   if (file != nullptr)
     fFile = *file;
+  liste_fenetres_writer.AddItem(this);
+  if (my_app != nullptr)
+    my_app->PostMessage('adww');
+}
+
+ParlecWriterStandIn::~ParlecWriterStandIn()
+{
+  liste_fenetres_writer.RemoveItem(this);
+  if (my_app != nullptr)
+    my_app->composer_closed();
+}
+
+bool ParlecWriterStandIn::QuitRequested()
+{
+  if (!keep_open)
+    return true;
+  if (my_app != nullptr) {
+    sem_id waiting = my_app->quit_semaphore.load();
+    if (waiting != -1)
+      delete_sem(waiting);
+  }
+  return false;
 }
 
 ParlecViewerStandIn::ParlecViewerStandIn(const entry_ref* file)

@@ -7,6 +7,7 @@
 #ifndef PARLEC_STAND_INS_H
 #define PARLEC_STAND_INS_H
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +46,16 @@ public:
 // file (none for a new message) that record what they are sent.
 class ParlecWriterStandIn : public ParlecStandInWindow {
 public:
+  // Joins the composers: 'adww' to the application, and the list of
+  // composers that a quit asks to close.
   explicit ParlecWriterStandIn(const entry_ref* file);
+  // Leaves the list and the application's count of composers.
+  ~ParlecWriterStandIn() override;
+  // Closes, unless the user keeps the message open (`keep_open`, the
+  // answer of its question): the quit waiting for it is then refused.
+  bool QuitRequested() override;
+
+  std::atomic<bool> keep_open{false};
   // The file edited, or null for a message not yet saved.
   const entry_ref* File() const { return fHasFile ? &fFile : nullptr; }
 

@@ -38,6 +38,9 @@
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "ParlecTrash.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecListFile.h"
 #include "ParlecView_file.h"
 #include "MenuItem.h"
 #include "PathMapping.h"
@@ -90,7 +93,7 @@ protected:
 
   std::string fFolder;
   int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
-  bool (*fEmpty)(bool) = ParlecMailsWindow::vider_poubelle;
+  bool (*fEmpty)(bool, bool*) = ParlecMailsWindow::vider_poubelle;
 };
 
 TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
@@ -146,7 +149,10 @@ TEST_F(ParlecAppTest, QuitQuestionOnlyWhileATransferRuns)
   };
   // Deleted Mail's step cancelled: the quit is refused and automatic
   // checking goes on as before.
-  ParlecMailsWindow::vider_poubelle = [](bool) { return true; };
+  ParlecMailsWindow::vider_poubelle = [](bool, bool* cancelled) {
+    *cancelled = true;
+    return false;
+  };
   ParlecMailsWindow* window = Window();
   ASSERT_TRUE(window->Lock());
   dont_call_timer = false;
@@ -1121,4 +1127,418 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   // The redraw took the marked row's mark away.
   ASSERT_TRUE(SyncLooper(Window()));
   EXPECT_FALSE(in->modifie);
+}
+
+// The quit asks every composer to close and waits for the last one; one
+// that stays open refuses the quit, and a later quit asks the rest again.
+TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
+{
+  auto* app = dynamic_cast<ParlecApp*>(App());
+  ParlecMailsWindow::vider_poubelle = [](bool, bool*) { return false; };
+  auto composers = [&] {
+    int32 count = 0;
+    for (int32 i = 0; i < App()->CountWindows(); i++)
+      if (dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i)) != nullptr)
+        count++;
+    return count;
+  };
+
+  // One composer closes, one stays open: refused, the timer as it was, the
+  // semaphore gone.
+  auto* kept = new ParlecWriterStandIn(nullptr);
+  auto* closing = new ParlecWriterStandIn(nullptr);
+  (void)closing;
+  kept->keep_open = true;
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(2, app->composer_count.load());
+  dont_call_timer = false;
+  EXPECT_FALSE(app->QuitRequested());
+  EXPECT_FALSE(dont_call_timer);
+  EXPECT_FALSE(on_quitte);
+  EXPECT_EQ(-1, app->quit_semaphore.load());
+  ASSERT_TRUE(WaitForCondition([&] { return composers() == 1; }));
+  EXPECT_EQ(1, app->composer_count.load());
+  EXPECT_EQ(1, liste_fenetres_writer.CountItems());
+  EXPECT_NE(nullptr, fenetre_Parlec);
+
+  // Deleted Mail's step cancelled: refused before any composer is asked.
+  kept->keep_open = false;
+  ParlecMailsWindow::vider_poubelle = [](bool, bool* cancelled) {
+    *cancelled = true;
+    return false;
+  };
+  EXPECT_FALSE(app->QuitRequested());
+  EXPECT_EQ(1, composers());
+  EXPECT_FALSE(dont_call_timer);
+
+  // A second quit makes a new semaphore, closes the last composer, then
+  // every window; the main window's own clean-up is not run again.
+  Window()->trash_handled = true;
+  EXPECT_TRUE(app->QuitRequested());
+  EXPECT_TRUE(on_quitte);
+  EXPECT_EQ(0, app->composer_count.load());
+  EXPECT_EQ(0, App()->CountWindows());
+  EXPECT_EQ(0, liste_fenetres.CountItems());
+  EXPECT_EQ(nullptr, fenetre_Parlec);
+}
+
+// Without composers the quit goes on at once; the main window's layout is
+// stored in the preferences.
+TEST_F(ParlecAppTest, QuitWithoutComposersStoresTheLayout)
+{
+  auto* app = dynamic_cast<ParlecApp*>(App());
+  ASSERT_TRUE(Window()->Lock());
+  Window()->MoveTo(37, 41);
+  BRect frame = Window()->Frame();
+  ParlecFolderList* tree = Window()->view->liste_dossiers;
+  tree->ColumnAt(0)->SetWidth(140);
+  tree->ColumnAt(2)->SetWidth(52);
+  tree->ColumnAt(2)->Hide(true);
+  Window()->Unlock();
+  EXPECT_EQ(0, app->composer_count.load());
+  EXPECT_TRUE(app->QuitRequested());
+  EXPECT_EQ(frame, preferences->frame_mail_window);
+  EXPECT_EQ(140, preferences->folders_largeur_dossiers);
+  EXPECT_EQ(52, preferences->folders_largeur_total);
+  EXPECT_EQ(1, preferences->folders_cacher_total);
+  EXPECT_EQ(0, preferences->folders_cacher_unread);
+  EXPECT_EQ(1, preferences->folders_id_1);
+  EXPECT_EQ(2, preferences->folders_id_2);
+  EXPECT_EQ(0, App()->CountWindows());
+}
+
+// Deleted Mail and Sent Mail with messages, a sub-folder and a link to a
+// folder outside the mail root; the real emptying (tests of the quit
+// replace it).
+class ParlecAppTrashTest : public ParlecAppTest {
+protected:
+  void SetUp() override
+  {
+    thread_vider_poubelle_id = -1;
+    ParlecAppTest::SetUp();
+    ParlecMailsWindow::vider_poubelle = parlec_vider_poubelle;
+  }
+
+  void TearDown() override
+  {
+    WaitEmptied();
+    ParlecAppTest::TearDown();
+  }
+
+  // A message file with the status and date (0: none) in the folder.
+  entry_ref Message(const std::string& folder, const char* name, int32 status, uint32 when)
+  {
+    std::string path = "/boot/home/mail/" + folder + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(Real(path)).parent_path());
+    std::ofstream(Real(path)) << "Subject: " << name << "\nMessage-ID: <" << name
+                              << "@example.org>\n\nbody\n";
+    entry_ref ref;
+    EXPECT_EQ(B_OK, get_ref_for_path(path.c_str(), &ref));
+    ParlecMail mail(&ref);
+    mail.re_parse(true);
+    mail.set_status(status);
+    if (when != 0)
+      mail.set_when(when);
+    return ref;
+  }
+
+  void WaitEmptied()
+  {
+    if (thread_vider_poubelle_id >= 0) {
+      status_t result;
+      wait_for_thread(thread_vider_poubelle_id, &result);
+      thread_vider_poubelle_id = -1;
+    }
+  }
+
+  int32 Entries(const char* folder)
+  {
+    int32 count = 0;
+    for (auto& entry : std::filesystem::directory_iterator(Real(std::string("/boot/home/mail/") + folder)))
+      if (entry.path().filename() != "Parlec.cache")
+        count++;
+    return count;
+  }
+};
+
+TEST_F(ParlecAppTrashTest, EmptyCommandRemovesMessagesFoldersAndLinksOnly)
+{
+  // Only the summary file: nothing to empty, no thread.
+  std::ofstream(Real("/boot/home/mail/Deleted Mail/Parlec.cache")) << "";
+  bool cancelled = true;
+  EXPECT_FALSE(parlec_vider_poubelle(false, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(-1, thread_vider_poubelle_id);
+
+  entry_ref gone = Message("Deleted Mail", "old", 1, 0);
+  Message("Deleted Mail/Sub", "inner", 2, 0);
+  liste_hierarchique->ajouter("Sub", "Deleted Mail", 0);
+  ASSERT_GE(liste_hierarchique->recherche_full("Deleted Mail/Sub"), 0);
+  // Its summary record, which the emptying takes out.
+  FolderData* folder = liste_hierarchique->mail_folder(&gone);
+  ASSERT_NE(nullptr, folder);
+  auto* record = new ParlecDataCache();
+  record->ref = new entry_ref(gone);
+  folder->ajouter(record);
+  // A link to a folder outside the mail root: removed, its target kept.
+  std::filesystem::create_directories(Real("/boot/home/keep"));
+  std::ofstream(Real("/boot/home/keep/precious")) << "x";
+  std::filesystem::create_directory_symlink(Real("/boot/home/keep"),
+                                            Real("/boot/home/mail/Deleted Mail/link"));
+
+  ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  // A second request while the first runs is refused.
+  EXPECT_FALSE(parlec_vider_poubelle(false, &cancelled));
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/keep/precious")));
+  EXPECT_EQ(-1, liste_hierarchique->recherche_full("Deleted Mail/Sub"));
+  EXPECT_EQ(nullptr, folder->recherche_cache(&gone));
+  EXPECT_EQ(0, folder->non_lu);
+  // Done: a new emptying may start.
+  Message("Deleted Mail", "again", 2, 0);
+  EXPECT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+}
+
+TEST_F(ParlecAppTrashTest, AtQuitTheQuestionCountsOldSentMailAndItsAnswersDecide)
+{
+  uint32 now = real_time_clock();
+  preferences->empty_trash_quitting = 1;
+  preferences->ask_confirmation_emptying = 1;
+  preferences->diskspace_move_send_mail = 1;
+  preferences->diskspace_move_send_mail_days = 10;
+  Message("Sent Mail", "ancient", 4, now - 30 * 86400);
+  Message("Sent Mail", "older", 4, now - 11 * 86400);
+  Message("Sent Mail", "recent", 4, now - 86400);
+  // Without a date a sent message is not old.
+  Message("Sent Mail", "undated", 4, 0);
+  bool cancelled = false;
+  {
+    AlertScript script;
+    script.Expect("This Deleted Mail folder contains 2", 0);
+    EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_TRUE(cancelled);
+    script.Expect("contains 2", 1);
+    EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  EXPECT_EQ(4, Entries("Sent Mail"));
+  EXPECT_EQ(-1, thread_vider_poubelle_id);
+
+  // Emptying at quit off: nothing moved, nothing asked.
+  preferences->empty_trash_quitting = 0;
+  EXPECT_FALSE(parlec_vider_poubelle(true, &cancelled));
+  EXPECT_EQ(4, Entries("Sent Mail"));
+
+  preferences->empty_trash_quitting = 1;
+  Message("Deleted Mail", "junk", 2, 0);
+  {
+    AlertScript script;
+    script.Expect("contains 3", 2);
+    EXPECT_TRUE(parlec_vider_poubelle(true, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  EXPECT_EQ(2, Entries("Sent Mail"));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/recent")));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/Sent Mail/undated")));
+}
+
+// The application's quit empties Deleted Mail while it closes the windows;
+// Cancel keeps it running.
+TEST_F(ParlecAppTrashTest, QuitEmptiesDeletedMailOrIsCancelled)
+{
+  preferences->empty_trash_quitting = 1;
+  preferences->ask_confirmation_emptying = 1;
+  Message("Deleted Mail", "junk", 2, 0);
+  AlertScript script;
+  script.Expect("contains 1", 0);
+  EXPECT_FALSE(App()->QuitRequested());
+  EXPECT_NE(nullptr, fenetre_Parlec);
+  EXPECT_EQ(1, Entries("Deleted Mail"));
+  script.Expect("contains 1", 2);
+  EXPECT_TRUE(App()->QuitRequested());
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  // The wait window closes when the emptying ends.
+  EXPECT_TRUE(WaitForCondition([&] { return App()->CountWindows() == 0; }));
+}
+
+// The add-ons folder holds the test add-ons and a file that is none; the
+// settings folder a text add-on settings file and an enclosure one of
+// another version.
+class ParlecAppAddOnsTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fLog = fFolder + "/addons.log";
+    setenv("PARLEC_TEST_ADDON_LOG", fLog.c_str(), 1);
+    std::string folder = Real(kAddOns);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Ready", "Refused", "Both", "Null"}) {
+      std::string file = std::string("libparlec_test_addon_") + name + ".so";
+      std::filesystem::copy_file(std::string(PARLEC_TEST_ADDONS_DIR) + "/" + file, folder + "/" + file);
+    }
+    std::ofstream(folder + "/notes.txt") << "not an add-on\n";
+
+    std::filesystem::create_directories(Real(kSettings));
+    const ParlecListFormat text = {"ParlecTextAddonSettings", 'ADDT', "PARLEC3.0F1-SAT", false, false, true};
+    const std::vector<std::pair<const char*, int32>> records = {
+        {"Ready", 1}, {"Gone", 2}, {"Ready", 3}, {"Both", 4}, {"", 5}};
+    ASSERT_TRUE(ParlecListFile::Save(kSettings, text, int32(records.size()), [&](int32 i, BMessage* record) {
+      record->what = 'sett';
+      record->AddString("ADDT:addon_name", records[i].first);
+      record->AddInt32("value", records[i].second);
+    }));
+    const ParlecListFormat other = {"ParlecEnclosuresAddonSettings", 'ADDE', "PARLEC9.9", false, false, true};
+    ASSERT_TRUE(ParlecListFile::Save(kSettings, other, 1, [&](int32, BMessage* record) {
+      record->AddString("ADDE:addon_name", "Both");
+    }));
+    fForeign = Contents(Real(std::string(kSettings) + "/ParlecEnclosuresAddonSettings"));
+  }
+
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    unsetenv("PARLEC_TEST_ADDON_LOG");
+  }
+
+  static int32 Int(const BMessage& message, const char* name)
+  {
+    int32 value = 0;
+    message.FindInt32(name, &value);
+    return value;
+  }
+
+  static std::string Str(const BMessage& message, const char* name)
+  {
+    const char* value = nullptr;
+    return message.FindString(name, &value) == B_OK && value != nullptr ? value : "";
+  }
+
+  static std::string Contents(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<std::string> LogLines()
+  {
+    std::vector<std::string> lines;
+    std::ifstream in(fLog);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  static constexpr const char* kAddOns = "/boot/home/config/add-ons/Vandoral/Parlec";
+  static constexpr const char* kSettings = "/boot/home/config/settings/Vandoral/Parlec";
+  std::string fLog;
+  std::string fForeign;
+};
+
+TEST_F(ParlecAppAddOnsTest, ScanKeepsReadyAddOnsAndUnloadsTheOthers)
+{
+  ASSERT_NE(nullptr, liste_text_addons);
+  ASSERT_NE(nullptr, liste_enclosures_addons);
+  std::vector<std::string> texts, enclosures;
+  for (int32 i = 0; i < liste_text_addons->CountItems(); i++)
+    texts.push_back(liste_text_addons->Item(i)->addon->Name());
+  for (int32 i = 0; i < liste_enclosures_addons->CountItems(); i++)
+    enclosures.push_back(liste_enclosures_addons->Item(i)->addon->Name());
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"Both", "Ready"}), texts);
+  EXPECT_EQ(std::vector<std::string>{"Both"}, enclosures);
+  // The refused objects went before their image, once per scan; the
+  // add-on without an object was unloaded as well.
+  std::vector<std::string> refused, null;
+  for (const std::string& line : LogLines())
+    (line.find("Refused") != std::string::npos ? refused : null).push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"deleted Refused", "unloaded Refused", "deleted Refused",
+                                      "unloaded Refused"}),
+            refused);
+  EXPECT_EQ((std::vector<std::string>{"unloaded Null", "unloaded Null"}), null);
+
+  // Lookups by name and object.
+  TextAddOnItem* ready = liste_text_addons->recherche_item("Ready");
+  ASSERT_NE(nullptr, ready);
+  EXPECT_EQ(ready, liste_text_addons->recherche_addon(ready->addon));
+  EXPECT_EQ(nullptr, liste_text_addons->recherche_item(""));
+  EXPECT_EQ(nullptr, liste_text_addons->recherche("Refused"));
+
+  // Menus by context: Ready (1) is offered where mail is read, Both (3)
+  // everywhere; 0 offers every add-on; a given menu is appended to.
+  BPopUpMenu menu("addons", false, false);
+  menu.AddItem(new BMenuItem("first", nullptr));
+  EXPECT_EQ(2, liste_text_addons->construit_menu(&menu, 'sead', 1));
+  EXPECT_EQ(3, menu.CountItems());
+  const char* name = nullptr;
+  ASSERT_NE(nullptr, menu.ItemAt(1)->Message());
+  EXPECT_EQ(uint32('sead'), menu.ItemAt(1)->Message()->what);
+  EXPECT_EQ(B_OK, menu.ItemAt(1)->Message()->FindString("name", &name));
+  EXPECT_STREQ(menu.ItemAt(1)->Label(), name);
+  EXPECT_EQ(1, liste_text_addons->construit_menu(2));
+  EXPECT_STREQ("Both", liste_text_addons->popup_menu->ItemAt(0)->Label());
+  EXPECT_EQ(2, liste_text_addons->construit_menu(0u));
+  EXPECT_EQ(1, liste_enclosures_addons->construit_menu());
+  EXPECT_EQ(0, liste_enclosures_addons->construit_menu(&menu, 'sead', 4));
+}
+
+TEST_F(ParlecAppAddOnsTest, SettingsRoundTripByName)
+{
+  // The later record of a name wins; the record of an add-on not loaded
+  // and the one without a name are dropped; the foreign enclosure file is
+  // left as it was and gives nothing.
+  TextAddOnItem* ready = liste_text_addons->recherche_item("Ready");
+  TextAddOnItem* both = liste_text_addons->recherche_item("Both");
+  ASSERT_NE(nullptr, ready);
+  ASSERT_NE(nullptr, both);
+  EXPECT_EQ(3, Int(ready->settings, "value"));
+  EXPECT_EQ(uint32('sett'), ready->settings.what);
+  EXPECT_EQ(4, Int(both->settings, "value"));
+  EXPECT_TRUE(liste_enclosures_addons->Item(0)->settings.IsEmpty());
+  EXPECT_EQ(fForeign, Contents(Real(std::string(kSettings) + "/ParlecEnclosuresAddonSettings")));
+
+  // Saved in the list's order, one record per add-on under its name.
+  both->settings.AddString("colour", "blue");
+  liste_text_addons->sauve_liste();
+  liste_enclosures_addons->sauve_liste();
+  const ParlecListFormat text = {"ParlecTextAddonSettings", 'ADDT', "PARLEC3.0F1-SAT", false, false, true};
+  std::vector<std::string> names;
+  std::string colour;
+  EXPECT_EQ(2, ParlecListFile::Load(kSettings, text, "test", [&](BMessage* record) {
+    names.push_back(Str(*record, "ADDT:addon_name"));
+    if (names.back() == "Both")
+      colour = Str(*record, "colour");
+  }));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(liste_text_addons->Item(0)->addon->Name(), names[0]);
+  EXPECT_EQ(liste_text_addons->Item(1)->addon->Name(), names[1]);
+  EXPECT_EQ("blue", colour);
+  const ParlecListFormat enclosure = {"ParlecEnclosuresAddonSettings", 'ADDE', "PARLEC3.0F1-SAE",
+                                      false, false, true};
+  EXPECT_EQ(1, ParlecListFile::Load(kSettings, enclosure, "test", [](BMessage*) {}));
+
+  // Loaded again, the settings come back.
+  ready->settings.MakeEmpty();
+  both->settings.MakeEmpty();
+  liste_text_addons->charge_liste();
+  EXPECT_EQ(3, Int(ready->settings, "value"));
+  EXPECT_EQ("blue", Str(both->settings, "colour"));
+}
+
+// A quit while the command's emptying runs waits for it before the main
+// window, which the emptying refreshes, goes.
+TEST_F(ParlecAppTrashTest, QuitWaitsForTheCommandsEmptying)
+{
+  preferences->empty_trash_quitting = 0;
+  for (int32 i = 0; i < 200; i++)
+    Message("Deleted Mail", ("m" + std::to_string(i)).c_str(), 2, 0);
+  bool cancelled = false;
+  ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  EXPECT_TRUE(App()->QuitRequested());
+  EXPECT_EQ(0, Entries("Deleted Mail"));
 }

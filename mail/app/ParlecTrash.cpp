@@ -1,0 +1,353 @@
+#include "ParlecTrash.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "CString.h"
+#include "Entry.h"
+#include "FolderData.h"
+#include "MailList.h"
+#include "AppDefs.h"
+#include "Messenger.h"
+#include "ParlecArchive.h"
+#include "ParlecDataCache.h"
+#include "ParlecEntry.h"
+#include "ParlecFolderViews.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+#include "ParlecMailsWindow.h"
+#include "ParlecMainLists.h"
+#include "ParlecSmallWindows.h"
+#include "ParlecView_file.h"
+#include "Preferences.h"
+#include "QVAlert.h"
+#include "QVLocale.h"
+
+thread_id thread_vider_poubelle_id = -1;
+
+namespace {
+
+const char kSummaryFile[] = "Parlec.cache";
+const char kDeletedMail[] = "Deleted Mail";
+
+// Set from the start of an emptying until its thread ends: two emptyings
+// never delete the same folder at once.
+std::atomic<bool> emptying{false};
+// The running emptying of the command, -1 when none.
+std::atomic<thread_id> command_thread{-1};
+
+bool IsSummary(const BEntry& entry)
+{
+  char name[B_FILE_NAME_LENGTH];
+  return entry.GetName(name) == B_OK && strcmp(name, kSummaryFile) == 0;
+}
+
+// A sent message is old when its date lies before the limit; one without
+// a date is not.
+bool IsOldSent(BEntry& entry, int64 limit)
+{
+  entry_ref ref;
+  if (entry.GetRef(&ref) != B_OK)
+    return false;
+  ParlecMail mail(&ref);
+  uint32 when = 0;
+  if (!mail.get_when(&when) || when == 0)
+    return false;
+  return int64(when) < limit;
+}
+
+int64 OldSentLimit()
+{
+  return int64(real_time_clock()) - int64(preferences->diskspace_move_send_mail_days) * 86400;
+}
+
+int32 CountOldSent()
+{
+  int64 limit = OldSentLimit();
+  int32 count = 0;
+  BDirectory folder(sent_mails);
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    if (entry.IsFile() && !IsSummary(entry) && IsOldSent(entry, limit))
+      count++;
+  }
+  return count;
+}
+
+void MoveOldSent()
+{
+  int64 limit = OldSentLimit();
+  BDirectory folder(sent_mails);
+  // The files are gathered first: moving while reading the folder would
+  // skip entries.
+  std::vector<entry_ref> old;
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    entry_ref ref;
+    if (entry.IsFile() && !IsSummary(entry) && IsOldSent(entry, limit) && entry.GetRef(&ref) == B_OK)
+      old.push_back(ref);
+  }
+  for (entry_ref& ref : old) {
+    BEntry file(&ref);
+    entry_ref moved;
+    deplace_mail_unique(&file, &deleted_mails, &moved, false);
+  }
+}
+
+int32 CountDeleted()
+{
+  int32 count = 0;
+  BDirectory folder(deleted_mails);
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK)
+    if (!IsSummary(entry))
+      count++;
+  return count;
+}
+
+// The Deleted Mail record shows no unread mail any more.
+void ResetDeletedRecord()
+{
+  if (liste_hierarchique == nullptr)
+    return;
+  auto* record = static_cast<FolderData*>(liste_hierarchique->recherche_item_full(kDeletedMail));
+  if (record == nullptr) {
+    printf("ParlecMailsWindow::vider_poubelle : DOSSIER_DELETED_MAILS non trouve\n");
+    return;
+  }
+  record->non_lu = 0;
+  record->enfant_non_lu = false;
+  liste_hierarchique->sauve_etat();
+}
+
+ParlecMailsWindow* MainWindow()
+{
+  return dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
+}
+
+// Empties the message list when Deleted Mail (the fourth row) is shown;
+// answers the selected row.
+int32 ClearShownDeletedMail()
+{
+  int32 selected = -1;
+  ParlecMailsWindow* window = MainWindow();
+  if (window != nullptr && window->view != nullptr && window->Lock()) {
+    selected = window->view->liste_dossiers->CurrentSelection();
+    if (selected == 3)
+      window->view->liste_archives->effacer_tout();
+    window->Unlock();
+  }
+  return selected;
+}
+
+bool IsReceived(int32 status)
+{
+  return status == 1 || status == 2 || status == 11 || status == 12 || status == 13;
+}
+
+void RemoveMessage(BEntry& entry, bool quitting)
+{
+  entry_ref ref;
+  if (entry.GetRef(&ref) != B_OK) {
+    entry.Remove();
+    return;
+  }
+  {
+    ParlecMail mail(&ref);
+    int32 status = 0;
+    mail.get_status(&status);
+    bool received = IsReceived(status);
+    if (preferences->diskspace_delete_file != 0 && received)
+      mail.remove_enclosures();
+    if (preferences->diskspace_delete_redirect != 0)
+      mail.remove_redirect_enclosures(-1);
+    if (preferences->diskspace_delete_forward != 0)
+      mail.remove_forward_enclosures(-1);
+    if (preferences->diskspace_delete_addon != 0)
+      mail.remove_addon_enclosures(-1);
+    if (received && liste_mails != nullptr) {
+      String account, uidl, id;
+      mail.get_account(&account);
+      const char* owner = account.Text() != nullptr ? account.Text() : "";
+      if (mail.get_UIDL(&uidl) && uidl.Length() > 0)
+        liste_mails->enlever_uidl(uidl.Text(), owner, false, false);
+      else if (mail.get_message_id(&id) && id.Length() > 0)
+        liste_mails->enlever_id(id.Text(), owner, false, false);
+      else
+        printf("erreur : no chaine_UIDL and chaine_ID\n");
+    }
+    if (!quitting)
+      update_dossier(&ref, status == 1 ? -1 : 0, true);
+    if (liste_hierarchique == nullptr) {
+      printf("efface_dossier : liste_hierarchique == NULL\n");
+    } else if (FolderData* folder = liste_hierarchique->mail_folder(&ref)) {
+      ParlecDataCache* record = folder->recherche_cache(&ref);
+      if (record != nullptr) {
+        folder->ParlecCacheList::supprimer(record);
+        delete record;
+      } else {
+        printf("efface_dossier : data_cache == NULL\n");
+      }
+    } else {
+      printf("efface_dossier : folder_data == NULL\n");
+    }
+  }
+  entry.Remove();
+}
+
+}  // namespace
+
+void efface_dossier(BDirectory folder, bool quitting)
+{
+  // The entries are gathered first: removing while reading the folder
+  // would skip some.
+  std::vector<entry_ref> entries;
+  folder.Rewind();
+  BEntry entry;
+  while (folder.GetNextEntry(&entry, false) == B_OK) {
+    entry_ref ref;
+    if (entry.GetRef(&ref) == B_OK)
+      entries.push_back(ref);
+  }
+  for (entry_ref& ref : entries) {
+    BEntry item(&ref, false);
+    if (item.IsSymLink()) {
+      // A link is removed, never followed: what it points to stays.
+      item.Remove();
+    } else if (item.IsDirectory()) {
+      efface_dossier(BDirectory(&item), quitting);
+      ParlecEntry sub(&ref);
+      String path;
+      sub.GetMailPath(&path, true);
+      int32 index = liste_hierarchique != nullptr && path.Text() != nullptr
+                        ? liste_hierarchique->recherche_full(path.Text())
+                        : -1;
+      if (index >= 0)
+        liste_hierarchique->supprimer(index);
+      else
+        printf("ParlecMailsWindow::efface_dossier : dossier %s non trouve !!!\n",
+               path.Text() != nullptr ? path.Text() : "");
+      item.Remove();
+    } else if (IsSummary(item)) {
+      item.Remove();
+    } else {
+      RemoveMessage(item, quitting);
+    }
+  }
+}
+
+int32 thread_vider_poubelle(void* argument)
+{
+  bool* flag = static_cast<bool*>(argument);
+  bool quitting = *flag;
+  delete flag;
+  auto* wait = new ParlecWaitWindow(
+      qv_locale_string(4000, "Please wait while emptying the Deleted Mail folder\xE2\x80\xA6"), -1);
+  // A quit closes every window while this runs: the wait window is reached
+  // through a messenger, which fails quietly once it has gone.
+  BMessenger waiting(nullptr, wait);
+  if (quitting) {
+    efface_dossier(BDirectory(deleted_mails), true);
+  } else {
+    int32 selected = ClearShownDeletedMail();
+    efface_dossier(BDirectory(deleted_mails), false);
+    if (liste_hierarchique != nullptr)
+      liste_hierarchique->sauve_etat();
+    ParlecMailsWindow* window = MainWindow();
+    if (!on_quitte && window != nullptr && window->view != nullptr && window->Lock()) {
+      ParlecFolderList* tree = window->view->liste_dossiers;
+      tree->DeselectAll(true);
+      BMessage reload('clfo');
+      reload.AddInt32("index", -1);
+      reload.AddBool("force", true);
+      tree->Invoke(&reload);
+      window->view->liste_archives->FullDeselectAll(true);
+      tree->init();
+      if (selected >= 0)
+        tree->Select(selected, true);
+      window->Unlock();
+    }
+  }
+  waiting.SendMessage(B_QUIT_REQUESTED);
+  if (liste_mails != nullptr)
+    liste_mails->sauve_liste(true);
+  if (!quitting)
+    command_thread = -1;
+  emptying = false;
+  return 1;
+}
+
+void parlec_attendre_vidage_commande()
+{
+  thread_id thread = command_thread.load();
+  if (thread >= 0) {
+    status_t result;
+    wait_for_thread(thread, &result);
+  }
+}
+
+bool parlec_vider_poubelle(bool quitting, bool* cancelled)
+{
+  if (cancelled != nullptr)
+    *cancelled = false;
+  if (preferences == nullptr || emptying.exchange(true))
+    return false;
+  auto refuse = [] {
+    emptying = false;
+    return false;
+  };
+  if (liste_hierarchique != nullptr)
+    liste_hierarchique->sauve_etat();
+  int32 old_sent = 0;
+  if (quitting && preferences->diskspace_move_send_mail == 1)
+    old_sent = CountOldSent();
+  if (quitting && preferences->empty_trash_quitting != 1)
+    return refuse();
+  int32 total = CountDeleted() + old_sent;
+  if (total < 1)
+    return refuse();
+
+  if (!quitting) {
+    ResetDeletedRecord();
+  } else {
+    int32 answer = 2;  // "Yes"
+    if (preferences->ask_confirmation_emptying != 0) {
+      char text[512];
+      snprintf(text, sizeof(text), "%s %ld %s",
+               qv_locale_string(101, "This Deleted Mail folder contains"), long(total),
+               qv_locale_string(102, "file(s). Do you want to empty this folder?"));
+      auto* alert = new QVAlert(text, qv_locale_string(2, "Cancel"), qv_locale_string(4, "No"),
+                                qv_locale_string(3, "Yes"), nullptr,
+                                dynamic_cast<QVWindow*>(fenetre_Parlec));
+      answer = alert->Go();
+    }
+    if (answer == 0) {
+      if (cancelled != nullptr)
+        *cancelled = true;
+      return refuse();
+    }
+    if (answer != 2)
+      return refuse();
+    ClearShownDeletedMail();
+    ResetDeletedRecord();
+    if (preferences->diskspace_move_send_mail == 1 && old_sent > 0)
+      MoveOldSent();
+  }
+  bool* flag = new bool(quitting);
+  thread_id thread = spawn_thread(thread_vider_poubelle, "thread_vider_poubelle", 10, flag);
+  if (thread < 0) {
+    delete flag;
+    return refuse();
+  }
+  thread_vider_poubelle_id = thread;
+  if (!quitting)
+    command_thread = thread;
+  resume_thread(thread);
+  return true;
+}
