@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "AppDefs.h"
@@ -522,6 +523,15 @@ void ParlecPrefsWindow::BuildWriteMail(ParlecTitleGroup* page) {
   auto box = [](uint32 id, const char* text) {
     return new ParlecCheckBox(S(id, text), 0, nullptr);
   };
+  // Four boxes in a three-column group: two to a row, the third cell empty.
+  auto two_rows = [](ParlecTitleGroup* group, std::initializer_list<ParlecCheckBox*> boxes) {
+    int32 placed = 0;
+    for (ParlecCheckBox* box : boxes) {
+      group->AddChild(box, nullptr);
+      if (++placed % 2 == 0)
+        group->AddChild(Spacer(), nullptr);
+    }
+  };
 
   ParlecTitleGroup* writing = grid(2228, "Writing mail");
   writing->AddChild(new ParlecLabel(S(2229, "Address Field Display Format"), kLeft), nullptr);
@@ -546,36 +556,21 @@ void ParlecPrefsWindow::BuildWriteMail(ParlecTitleGroup* page) {
   no_body = box(2236, "Prompt if missing body");
   deletion = box(2237, "Prompt when deleting");
   wrong_encoding = box(2238, "Prompt when wrong encoding");
-  warnings->AddChild(no_subject, nullptr);
-  warnings->AddChild(no_body, nullptr);
-  warnings->AddChild(Spacer(), nullptr);
-  warnings->AddChild(deletion, nullptr);
-  warnings->AddChild(wrong_encoding, nullptr);
-  warnings->AddChild(Spacer(), nullptr);
+  two_rows(warnings, {no_subject, no_body, deletion, wrong_encoding});
 
   ParlecTitleGroup* mail = grid(2239, "Displayed Fields when writing mail");
   mail_to = box(2241, "To");
   mail_cc = box(2242, "Cc");
   mail_bcc = box(2243, "Bcc");
   mail_reply_to = box(2244, "Reply-To");
-  mail->AddChild(mail_to, nullptr);
-  mail->AddChild(mail_cc, nullptr);
-  mail->AddChild(Spacer(), nullptr);
-  mail->AddChild(mail_bcc, nullptr);
-  mail->AddChild(mail_reply_to, nullptr);
-  mail->AddChild(Spacer(), nullptr);
+  two_rows(mail, {mail_to, mail_cc, mail_bcc, mail_reply_to});
 
   ParlecTitleGroup* news = grid(2240, "Displayed Fields when writing news");
   news_newsgroup = box(2245, "Newsgroup");
   news_followup = box(2246, "Followup-To");
   news_cc = box(2242, "Cc");
   news_reply_to = box(2244, "Reply-To");
-  news->AddChild(news_newsgroup, nullptr);
-  news->AddChild(news_followup, nullptr);
-  news->AddChild(Spacer(), nullptr);
-  news->AddChild(news_cc, nullptr);
-  news->AddChild(news_reply_to, nullptr);
-  news->AddChild(Spacer(), nullptr);
+  two_rows(news, {news_newsgroup, news_followup, news_cc, news_reply_to});
   news->AddChild(Spacer(), nullptr);
   // News is not written from this client yet: the fields stay hidden but
   // keep their values.

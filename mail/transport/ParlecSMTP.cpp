@@ -366,10 +366,7 @@ bool ParlecSMTP::auth()
 
 bool ParlecSMTP::do_authentification_login(const char* challenge)
 {
-  if (authentication == 1) {
-    get_account(account_name.Text(), &login);
-    get_password(account_name.Text(), &password);
-  }
+  LoadCredentials();
   String decoded;
   parlec_decode_base64_buffer(challenge, &decoded);
   if (!ContainsNoCase(decoded.Text(), "User"))
@@ -392,26 +389,12 @@ bool ParlecSMTP::do_authentification_login(const char* challenge)
     return false;
   parlec_encode_base64_buffer(password.Text(), static_cast<int32>(password.Length()), &encoded);
   command = std::string(encoded.Text()) + "\r\n";
-  bool sent = Send(command.c_str(), "do_authentification_login()");
-  std::fill(command.begin(), command.end(), '\0');
-  if (!sent)
-    return false;
-  if (!ReadReply(&code, &line, "do_authentification_login()"))
-    return false;
-  if (code == 235) {
-    SetError(0, "");
-    return true;
-  }
-  SetError(4, line.Text());
-  return false;
+  return SendLastStep(&command, "do_authentification_login()");
 }
 
 bool ParlecSMTP::do_authentification_md5(const char* challenge)
 {
-  if (authentication == 1) {
-    get_account(account_name.Text(), &login);
-    get_password(account_name.Text(), &password);
-  }
+  LoadCredentials();
   String decoded;
   parlec_decode_base64_buffer(challenge, &decoded);
   uint8 digest[16];
@@ -422,11 +405,27 @@ bool ParlecSMTP::do_authentification_md5(const char* challenge)
   String encoded;
   parlec_encode_base64_buffer(response.data(), static_cast<int32>(response.size()), &encoded);
   std::string command = std::string(encoded.Text()) + "\r\n";
-  if (!Send(command.c_str(), "do_authentification_md5()"))
+  return SendLastStep(&command, "do_authentification_md5()");
+}
+
+void ParlecSMTP::LoadCredentials()
+{
+  if (authentication == 1) {
+    get_account(account_name.Text(), &login);
+    get_password(account_name.Text(), &password);
+  }
+}
+
+bool ParlecSMTP::SendLastStep(std::string* command, const char* step)
+{
+  bool sent = Send(command->c_str(), step);
+  // The line holds the secret or its digest: it does not outlive the send.
+  std::fill(command->begin(), command->end(), '\0');
+  if (!sent)
     return false;
   int32 code;
   String line;
-  if (!ReadReply(&code, &line, "do_authentification_md5()"))
+  if (!ReadReply(&code, &line, step))
     return false;
   if (code == 235) {
     SetError(0, "");

@@ -100,6 +100,10 @@ private:
   // One reply, continuation lines read through: its code (0 when the last
   // line has none) and its last line.
   bool ReadReply(int32* code, String* last, const char* step);
+  // The account's stored login and password, when it keeps them.
+  void LoadCredentials();
+  // Sends the last line of a login exchange, then clears it; 235 accepts.
+  bool SendLastStep(std::string* command, const char* step);
   void SetError(int32 code, const char* text);
   String Masked(const char* text) const;
   bool ResetAfterFailure();
