@@ -15,6 +15,7 @@
 #include "List.h"
 #include "MessageBus.h"
 #include "PathMapping.h"
+#include "RosterPrivate.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ BRoster gRoster;
 std::mutex gRecordLock;
 bool gRecording = false;
 std::vector<roster_request> gRecords;
+status_t gRecordedResult = B_OK;
 
 bool Record(const roster_request& request) {
   std::lock_guard<std::mutex> guard(gRecordLock);
@@ -51,11 +53,22 @@ bool IsOwnSignature(const char* type) {
   return type != nullptr && be_app != nullptr && strcasecmp(type, be_app->Signature()) == 0;
 }
 
-// Starts the opener detached from this program (the middle child exits at
-// once and is reaped here, so no zombie is left behind).
 status_t StartOpener(const std::string& address) {
-  std::string program = "xdg-open";
-  std::vector<char*> argv = {&program[0], const_cast<char*>(address.c_str()), nullptr};
+  return app_private::StartDetached({"xdg-open", address});
+}
+
+}  // namespace
+
+namespace app_private {
+
+// Starts the program detached from this one (the middle child exits at
+// once and is reaped here, so no zombie is left behind).
+status_t StartDetached(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty()) return B_BAD_VALUE;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copy) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) return B_LAUNCH_FAILED;
   if (child == 0) {
@@ -74,18 +87,39 @@ status_t StartOpener(const std::string& address) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? B_OK : B_LAUNCH_FAILED;
 }
 
-}  // namespace
+bool RecordLaunch(const roster_request& request, status_t* result) {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  if (!gRecording) return false;
+  gRecords.push_back(request);
+  *result = gRecordedResult;
+  return true;
+}
+
+bool OpenAddress(const std::string& address) {
+  if (!IsOpenableAddress(address)) return false;
+  if (Record(roster_request{"open", "", {address}, BMessage()})) return true;
+  return StartOpener(address) == B_OK;
+}
+
+}  // namespace app_private
 
 const BRoster* be_roster = &gRoster;
 
+void roster_set_recorded_launch_result(status_t result) {
+  std::lock_guard<std::mutex> guard(gRecordLock);
+  gRecordedResult = result;
+}
+
 void roster_start_recording() {
   std::lock_guard<std::mutex> guard(gRecordLock);
+  gRecordedResult = B_OK;
   gRecording = true;
   gRecords.clear();
 }
 
 void roster_stop_recording() {
   std::lock_guard<std::mutex> guard(gRecordLock);
+  gRecordedResult = B_OK;
   gRecording = false;
   gRecords.clear();
 }
@@ -163,6 +197,11 @@ status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id
     args.push_back(arg);
   if (!args.empty()) {
     return Launch(mimeType, static_cast<int>(args.size()), args.data(), appTeam);
+  }
+  entry_ref firstRef;
+  if (initialMessage != nullptr && initialMessage->FindRef("refs", &firstRef) == B_OK) {
+    status_t status = app_private::LaunchWithRefs(mimeType, *initialMessage, appTeam);
+    if (status != B_NAME_NOT_FOUND) return status;
   }
   if (IsOwnSignature(mimeType)) {
     if (initialMessage != nullptr) be_app_messenger.SendMessage(initialMessage);

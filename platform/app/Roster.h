@@ -64,6 +64,21 @@ public:
   status_t Launch(const char* mimeType, int argc, const char* const* args,
                   team_id* appTeam = NULL) const;
 
+  // Launching for documents (RosterLaunch.cpp). The files are the "refs" of
+  // the message. A message with refs to the file manager's signature
+  // ("application/x-vnd.Be-TRAK") opens each file through the opener, with
+  // the desktop's default application for its type; to the signature of a
+  // desktop application entry, the entry's program takes them. An entry
+  // file starts the same way from its Exec line; a program file starts
+  // with the files' paths as its arguments. Programs are started with an
+  // argument vector, never through a shell.
+  status_t Launch(const entry_ref* ref, const BMessage* initialMessage = NULL,
+                  team_id* appTeam = NULL) const;
+  // The running program of that signature or executable: only this one can
+  // be described (B_ERROR for any other).
+  status_t GetAppInfo(const char* signature, app_info* info) const;
+  status_t GetAppInfo(const entry_ref* ref, app_info* info) const;
+
   // This program's information (the only team the roster can describe):
   // the executable the process runs (never the current folder), seen in the
   // virtual folder where the program's folder is mounted. The signature is
@@ -81,9 +96,11 @@ extern const BRoster* be_roster;
 
 // What a recording roster saw, in order.
 struct roster_request {
-  std::string kind;               // "open" (the opener), "launch" or "broadcast"
+  std::string kind;               // "open" (the opener), "launch", "exec" or "broadcast"
   std::string type;               // the MIME type or signature
-  std::vector<std::string> args;  // the opener's argument vector without its name
+  std::vector<std::string> args;  // the opener's argument vector without its name, or the
+                                  // whole vector of an "exec" (its type: the signature or
+                                  // the virtual path of the entry or program)
   BMessage message;               // the initial or broadcast message
 };
 
@@ -91,5 +108,8 @@ struct roster_request {
 void roster_start_recording();
 void roster_stop_recording();
 std::vector<roster_request> roster_recorded_requests();
+// What a recorded launch of a signature, entry or program answers (B_OK
+// until set; starting or stopping the recording resets it).
+void roster_set_recorded_launch_result(status_t result);
 
 #endif

@@ -10,6 +10,8 @@
 #include "SupportDefs.h"
 
 class BBitmap;
+class BMessage;
+struct entry_ref;
 
 class BMimeType {
 public:
@@ -48,6 +50,18 @@ public:
   // a null icon removes the type's icon of that size.
   status_t SetIcon(const BBitmap* icon, icon_size which);
   status_t GetIcon(BBitmap* icon, icon_size which) const;
+
+  // The desktop's side (MimeTypeApps.cpp). GetInstalledTypes adds to the
+  // string field "types" every type of the layer's database (each supertype
+  // before its types) and then those of the system's shared MIME database,
+  // each once whatever its case. GetSupportingApps adds to "applications"
+  // the signatures of the desktop's application entries that list this
+  // type; an entry's signature is its id ("org.example.Viewer.desktop").
+  // GetAppHint gives the entry file of the application whose signature this
+  // type holds (B_ENTRY_NOT_FOUND when there is none).
+  static status_t GetInstalledTypes(BMessage* types);
+  status_t GetSupportingApps(BMessage* signatures) const;
+  status_t GetAppHint(entry_ref* ref) const;
 
 private:
   char fType[B_MIME_TYPE_LENGTH];
