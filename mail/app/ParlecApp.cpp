@@ -227,6 +227,9 @@ ParlecApp::ParlecApp()
 
   update_status_splashscreen("Loading MimeTypes List…");
   liste_mime = new ParlecMimeTypesList();
+  liste_mime->charge_liste();
+  liste_mime->init();
+  liste_mime->verif_addons();
 
   update_status_splashscreen("Loading Bitmaps…");
   init_globals_bitmaps();

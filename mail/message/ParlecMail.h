@@ -272,7 +272,9 @@ public:
   // Decodes the part into a new file of folder (null: the private temporary
   // folder); never replaces a file, a taken name gets a numbered suffix.
   bool extract_mail_enclosures(entry_ref* folder, const char* name, String* path, int32 index);
-  void open_mail_enclosures(int32 index, entry_ref* ref, const char* type);
+  // Extracts the part and opens it through the per-type settings, or with
+  // the application of `app_signature` when that is not null.
+  void open_mail_enclosures(int32 index, entry_ref* ref, const char* app_signature);
   void remove_mail_enclosures(int32 index);
 
   // MIME writer.

@@ -378,7 +378,7 @@ bool ParlecMail::extract_mail_enclosures(entry_ref* folder, const char* name, St
   return true;
 }
 
-void ParlecMail::open_mail_enclosures(int32 index, entry_ref* ref, const char* type)
+void ParlecMail::open_mail_enclosures(int32 index, entry_ref* ref, const char* app_signature)
 {
   ParlecMailBloc bloc;
   if (!FindAttachedPart(index, &bloc)) {
@@ -390,12 +390,6 @@ void ParlecMail::open_mail_enclosures(int32 index, entry_ref* ref, const char* t
     printf("ParlecMail::open_mail_enclosures : erreur extract_mail_enclosures\n");
     return;
   }
-  // A received file is never run: programs, scripts and desktop entries are
-  // refused whatever type the sender gave them.
-  if (parlec_is_program(path.Text())) {
-    printf("ParlecMail::open_mail_enclosures : refusing to open a program\n");
-    return;
-  }
   BEntry entry(path.Text());
   entry_ref found;
   if (entry.GetRef(&found) != B_OK)
@@ -403,7 +397,7 @@ void ParlecMail::open_mail_enclosures(int32 index, entry_ref* ref, const char* t
   if (ref != nullptr)
     *ref = found;
   if (liste_mime != nullptr)
-    liste_mime->ouvrir(&found, type);
+    liste_mime->ouvrir(&found, app_signature);  // refuses programs, scripts and desktop entries
 }
 
 void ParlecMail::remove_mail_enclosures(int32 index)

@@ -244,9 +244,9 @@ TEST_F(EnclosureListsTest, OpeningUsesAPrivateFolderAndRefusesPrograms)
   liste_mime = new ParlecMimeTypesList;
   roster_start_recording();
   entry_ref ref;
-  mail->open_mail_enclosures(0, &ref, "text/plain");
+  mail->open_mail_enclosures(0, &ref, nullptr);
   EXPECT_TRUE(roster_recorded_requests().empty());
-  mail->open_mail_enclosures(1, &ref, "image/png");
+  mail->open_mail_enclosures(1, &ref, nullptr);
   auto requests = roster_recorded_requests();
   roster_stop_recording();
   delete liste_mime;
@@ -263,7 +263,7 @@ TEST_F(EnclosureListsTest, OpeningUsesAPrivateFolderAndRefusesPrograms)
 
   // A second opening never touches the first file.
   entry_ref again;
-  mail->open_mail_enclosures(1, &again, "image/png");
+  mail->open_mail_enclosures(1, &again, nullptr);
   EXPECT_NE(std::string(BPath(&again).Path()), file);
 }
 
