@@ -16,6 +16,8 @@
 #include "ParlecBroadcasts.h"
 #include "ParlecCharsets.h"
 #include "ParlecGlobals.h"
+#include "ParlecPrefsMimeTypes.h"
+#include "ParlecRefFilter.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
 #include "ParlecWidgets.h"
@@ -230,7 +232,14 @@ ParlecPrefsWindow::ParlecPrefsWindow()
       case 2: BuildRead(page); break;
       case 3: BuildWriteMail(page); break;
       case 4: BuildFormatting(page); break;
-      default: break;  // the other pages come with their own gadgets
+      case 5: BuildReplying(page); break;
+      case 6: BuildForwarding(page); break;
+      case 7: BuildMimeTypes(page); break;
+      case 8: BuildReceipts(page); break;
+      case 9: BuildLabels(page); break;
+      case 10: BuildDiskSpace(page); break;
+      case 11: BuildAttention(page); break;
+      default: break;
     }
   }
   for (int32 i = 0; i < PrefsListView::kPages; i++) liste->pages[i]->Hide(i != 0);
@@ -651,14 +660,17 @@ void ParlecPrefsWindow::gestion_menu_charset_police(int32 index, bool noSave) {
 }
 
 void ParlecPrefsWindow::valeurs(bool toGadgets, Preferences* source, bool rebuildMimeList) {
-  (void)rebuildMimeList;  // the MimeTypes page comes with its own gadgets
   if (source == nullptr) source = preferences;
   if (source == nullptr || !Lock()) return;
   source->Lock();
-  if (toGadgets)
+  if (toGadgets) {
     LoadPages(source);
-  else
+    LoadLaterPages(source);
+    if (rebuildMimeList) RebuildMimeTree();
+  } else {
     StorePages(source);
+    StoreLaterPages(source);
+  }
   source->Unlock();
   Unlock();
 }
@@ -855,6 +867,7 @@ void ParlecPrefsWindow::Show() {
   // shows the abandoned edits of an earlier showing.
   if (Lock()) {
     valeurs(true, nullptr, false);
+    SetAttentionFilters();
     ok = false;
     liste->MakeFocus(true);
     Unlock();
@@ -897,7 +910,9 @@ void ParlecPrefsWindow::MessageReceived(BMessage* message) {
       FillStationery();
       StationeryRule();
       return;
-    default: ParlecWindow::MessageReceived(message); return;
+    default:
+      if (!LaterPagesMessage(message)) ParlecWindow::MessageReceived(message);
+      return;
   }
 }
 

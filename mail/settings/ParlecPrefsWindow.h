@@ -14,6 +14,7 @@
 
 #include <time.h>
 
+#include <memory>
 #include <string>
 
 #include "Font.h"
@@ -21,16 +22,22 @@
 #include "QVListItem.h"
 #include "QVListView.h"
 
+class ParlecAddressBookPicker;
 class ParlecCheckBox;
 class ParlecCycle;
+class ParlecLabel;
 class ParlecLabeledString;
+class ParlecPrefsMimeTypesList;
+class ParlecRefFilter;
 class ParlecRadioItem;
 class ParlecTitleGroup;
 class Preferences;
 class QVColorField;
+class QVPopFile;
 class QVPopFont;
 class QVRadioArea;
 class QVSpinBox;
+class QVString;
 
 // An entry of the page list: a catalog text drawn 8 pixels from the left,
 // centred in a row at least 24 pixels high.
@@ -115,6 +122,13 @@ public:
   // told in an alert naming it. Answers the write's status.
   status_t store_settings();
 
+  // Stores the gadgets of the MimeTypes page into the type shown (unless
+  // `noStore`), then shows the type of row `index` of the type tree.
+  void gestion_mimetypes(int32 index, bool noStore);
+  // Fills the application choice with the leaf names of the files of the
+  // applications that support the type.
+  void init_mimetype_popup(const char* type);
+
   // The clock of the date samples (seconds since 1970); tests replace it.
   static time_t (*sample_clock)();
 
@@ -162,6 +176,49 @@ public:
   ParlecCycle* formatting_format;
   ParlecRadioItem* send_format[4];
 
+  // Replying.
+  ParlecCycle* reply_format;
+  ParlecLabeledString* reply_phrase;
+  QVRadioArea* reply_alert;
+  ParlecCycle* reply_default;
+  ParlecCheckBox* add_sender;
+  ParlecAddressBookPicker* reply_book;
+  ParlecCheckBox *close_reply, *include_text, *quote_reply, *quote_empty_reply;
+  // Forwarding.
+  ParlecCycle* forward_format;
+  ParlecLabeledString* forward_phrase;
+  ParlecCheckBox *close_forward, *forward_enclosures, *quote_forward, *quote_empty_forward;
+  ParlecCheckBox* keep_priority;
+  // MimeTypes.
+  ParlecPrefsMimeTypesList* mime_tree;
+  ParlecLabel* mime_name;
+  ParlecRadioItem* mime_open[3];
+  QVPopFile* mime_app_file;
+  ParlecCycle *mime_app, *mime_addon;
+  ParlecCheckBox* mime_use_addon;
+  // A shown record whose application or add-on name the choice does not
+  // offer keeps that name until the user picks an entry of the choice.
+  bool mime_app_unmatched, mime_app_chosen, mime_addon_unmatched, mime_addon_chosen;
+  // Return Receipts and Labels.
+  QVRadioArea *receipt_sending, *receipt_receiving;
+  ParlecLabeledString* label_name[10];
+  QVColorField* label_color[10];
+  // Disk Space (the newsgroup group stays hidden).
+  ParlecCheckBox *empty_trash, *ask_emptying, *move_sent;
+  QVSpinBox* move_sent_days;
+  ParlecTitleGroup* newsgroup_group;
+  QVRadioArea* news_keep;
+  QVSpinBox* news_days;
+  ParlecCheckBox *delete_file, *delete_addon, *delete_forward, *delete_redirect;
+  // Getting Attention.
+  ParlecCheckBox *notify_picture, *notify_sound, *notify_text, *notify_log;
+  QVPopFile *picture_file, *sound_file, *log_file;
+  QVString *alert_text, *log_text;
+  ParlecCheckBox *notify_keyboard, *notify_deskbar, *log_desactivate, *log_redirect;
+  // One filter per picture and sound field, made once and kept here: the
+  // file panels only borrow them.
+  std::unique_ptr<ParlecRefFilter> picture_filter, sound_filter;
+
   CharsetFonts fonts[kCharsetSlots];
   int32 current_font_charset;
   int32 current_mimetype;
@@ -178,8 +235,28 @@ private:
   void FillStationery();
   // The pop-up is enabled when the box is on and a stationery exists.
   void StationeryRule();
+  void BuildReplying(ParlecTitleGroup* page);
+  void BuildForwarding(ParlecTitleGroup* page);
+  void BuildMimeTypes(ParlecTitleGroup* page);
+  void BuildReceipts(ParlecTitleGroup* page);
+  void BuildLabels(ParlecTitleGroup* page);
+  void BuildDiskSpace(ParlecTitleGroup* page);
+  void BuildAttention(ParlecTitleGroup* page);
   void LoadPages(Preferences* source);
   void StorePages(Preferences* target);
+  // The pages from Replying on (ParlecPrefsPages.cpp).
+  void LoadLaterPages(Preferences* source);
+  void StoreLaterPages(Preferences* target);
+  // Rebuilds the type tree from the settings list.
+  void RebuildMimeTree();
+  // Handles the codes of the pages from Replying on; false for others.
+  bool LaterPagesMessage(BMessage* message);
+  // Handles the MimeTypes page's codes; false for others.
+  bool MimeTypesMessage(BMessage* message);
+  // Stores the MimeTypes page's gadgets into the record of the type shown.
+  void StoreMimeType();
+  // Gives the picture and sound fields' panels their filters.
+  void SetAttentionFilters();
 };
 
 // Puts the real preferences window in place of the start-up's stand-in:

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AddressBookList.h"
 #include "AlertScript.h"
 #include "AppDefs.h"
 #include "EventInjector.h"
@@ -149,6 +150,56 @@ std::vector<std::pair<std::string, std::string>> PageValues(const Preferences& p
   n("display formatting toolbar", p.display_formatting_toolbar);
   n("formatting:send_format", p.formatting_send_format);
   n("formatting:format", p.formatting_format);
+  // Replying and Forwarding.
+  n("include_headers_reply", p.include_headers_reply);
+  v.emplace_back("reply phrase", p.reply_phrase.Text());
+  n("alert reply sender/all", p.alert_reply_sender_all);
+  n("alert reply sender/all_default", p.alert_reply_sender_all_default);
+  n("add sender addressbook", p.add_sender_addressbook);
+  v.emplace_back("add sender addressbook AB", p.add_sender_addressbook_ab.Text());
+  n("close original message reply", p.close_original_message_reply);
+  n("include sender message", p.include_sender_message);
+  n("quote message", p.quote_message);
+  n("quote empty lines", p.quote_empty_lines);
+  n("include_headers_forward", p.include_headers_forward);
+  v.emplace_back("forward phrase", p.forward_phrase.Text());
+  n("close original message forward", p.close_original_message_forward);
+  n("forward enclosures", p.forward_enclosures);
+  n("quote message_forward", p.quote_message_forward);
+  n("quote empty lines_forward", p.quote_empty_lines_forward);
+  n("keep_priority", p.keep_priority);
+  // Return Receipts and Labels.
+  n("return_receipt:sending", p.return_receipt_sending);
+  n("return_receipt:receiving_message", p.return_receipt_receiving_message);
+  for (int i = 0; i < Preferences::kLabels; i++) {
+    v.emplace_back("color label_" + std::to_string(i), p.color_label[i].Text());
+    c(("color_" + std::to_string(i)).c_str(), p.color[i]);
+  }
+  // Disk Space.
+  n("empty trash quitting", p.empty_trash_quitting);
+  n("ask confirmation emptying", p.ask_confirmation_emptying);
+  n("DiskSpace Move send mail", p.diskspace_move_send_mail);
+  n("DiskSpace Move send mail Days", p.diskspace_move_send_mail_days);
+  n("DiskSpace Newsgroup", p.diskspace_newsgroup);
+  n("DiskSpace Newsgroup Days", p.diskspace_newsgroup_days);
+  n("DiskSpace:delete_file", p.diskspace_delete_file);
+  n("DiskSpace:delete_addon", p.diskspace_delete_addon);
+  n("DiskSpace:delete_forward", p.diskspace_delete_forward);
+  n("DiskSpace:delete_redirect", p.diskspace_delete_redirect);
+  // Getting Attention.
+  n("Notify Picture", p.notify_picture);
+  v.emplace_back("Notify_Picture_file", p.notify_picture_file.Text());
+  n("Notify Sound", p.notify_sound);
+  v.emplace_back("Notify_Sound_file", p.notify_sound_file.Text());
+  n("Notify Text", p.notify_text);
+  v.emplace_back("Notify_Text_string", p.notify_text_string.Text());
+  n("Notify Text_log", p.notify_text_log);
+  v.emplace_back("Notify_Text_log_string", p.notify_text_log_string.Text());
+  n("Notify Keyboard", p.notify_keyboard);
+  n("Notify_deskbar", p.notify_deskbar);
+  n("Attention:log_desactivate", p.attention_log_desactivate);
+  n("Attention:log_redirect", p.attention_log_redirect);
+  v.emplace_back("Attention:log_redirect_file", p.attention_log_redirect_file.Text());
   return v;
 }
 
@@ -211,6 +262,52 @@ void Populate(Preferences* p) {
   p->display_formatting_toolbar = 1;
   p->formatting_send_format = 2;
   p->formatting_format = 1;
+  p->include_headers_reply = 2;
+  p->reply_phrase = "On %d, %n wrote:";
+  p->alert_reply_sender_all = 1;
+  p->alert_reply_sender_all_default = 0;
+  p->add_sender_addressbook = 1;
+  p->add_sender_addressbook_ab = "Main Address Book/Friends";
+  p->close_original_message_reply = 1;
+  p->include_sender_message = 0;
+  p->quote_message = 0;
+  p->quote_empty_lines = 0;
+  p->include_headers_forward = 1;
+  p->forward_phrase = "Forwarded: %s";
+  p->close_original_message_forward = 1;
+  p->forward_enclosures = 0;
+  p->quote_message_forward = 1;
+  p->quote_empty_lines_forward = 0;
+  p->keep_priority = 0;
+  p->return_receipt_sending = 2;
+  p->return_receipt_receiving_message = 1;
+  for (int i = 0; i < Preferences::kLabels; i++) {
+    p->color_label[i] = ("Label " + std::to_string(i * 7)).c_str();
+    p->color[i] = rgb_color{uint8(i * 20), uint8(100 + i), uint8(200 - i), 255};
+  }
+  p->empty_trash_quitting = 0;
+  p->ask_confirmation_emptying = 0;
+  p->diskspace_move_send_mail = 1;
+  p->diskspace_move_send_mail_days = 45;
+  p->diskspace_newsgroup = 1;
+  p->diskspace_newsgroup_days = 12;
+  p->diskspace_delete_file = 1;
+  p->diskspace_delete_addon = 0;
+  p->diskspace_delete_forward = 1;
+  p->diskspace_delete_redirect = 1;
+  p->notify_picture = 1;
+  p->notify_picture_file = "/boot/home/pictures/new mail.png";
+  p->notify_sound = 1;
+  p->notify_sound_file = "/boot/home/sounds/ding.wav";
+  p->notify_text = 1;
+  p->notify_text_string = "New mail!";
+  p->notify_text_log = 1;
+  p->notify_text_log_string = "mail came";
+  p->notify_keyboard = 1;
+  p->notify_deskbar = 1;
+  p->attention_log_desactivate = 1;
+  p->attention_log_redirect = 1;
+  p->attention_log_redirect_file = "/boot/home/parlec.log";
 }
 
 void ExpectSameValues(const Preferences& expected, const Preferences& actual) {
@@ -232,6 +329,9 @@ protected:
       return 1772636767;
     };  // 2026-03-04 15:06:07 UTC
     liste_stationery = new StationeryList;
+    liste_addressbook = new AddressBookList;
+    liste_addressbook->ajouter("Main Address Book", -1, 0, -1, false);
+    liste_addressbook->ajouter("Friends", -1, 1, -1, false);
     on_quitte = false;
     preferences->demarrage();
     window = new ParlecPrefsWindow();
@@ -247,6 +347,8 @@ protected:
     on_quitte = false;
     delete liste_stationery;
     liste_stationery = nullptr;
+    delete liste_addressbook;
+    liste_addressbook = nullptr;
     ParlecPrefsWindow::sample_clock = real_clock;
     unsetenv("TZ");
     tzset();
