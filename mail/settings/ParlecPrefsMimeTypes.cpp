@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -245,6 +246,8 @@ void ParlecPrefsWindow::BuildMimeTypes(ParlecTitleGroup* page) {
   // The choice tells the window when the user picks an entry, so that a
   // stored name it does not offer is kept until then.
   mime_app = new ParlecCycle('smtc', this);
+  for (QVControl* choice : std::initializer_list<QVControl*>{mime_app_file, mime_app})
+    choice->SetUserMinSize(QVPoint<int32>(180, 0));
   opening->AddChild(mime_open[0], nullptr);
   opening->AddChild(Spacer(), nullptr);
   opening->AddChild(mime_open[1], nullptr);
@@ -263,6 +266,7 @@ void ParlecPrefsWindow::BuildMimeTypes(ParlecTitleGroup* page) {
   settings->AddChild(display, nullptr);
   mime_use_addon = new ParlecCheckBox(S(2294, "Use add-on"), 'smtd', this);
   mime_addon = new ParlecCycle('smtu', this);
+  mime_addon->SetUserMinSize(QVPoint<int32>(180, 0));
   display->AddChild(mime_use_addon, nullptr);
   display->AddChild(mime_addon, nullptr);
   mime_use_addon->SetEnabled(false);

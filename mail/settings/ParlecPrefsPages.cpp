@@ -179,6 +179,8 @@ void ParlecPrefsWindow::BuildLabels(ParlecTitleGroup* page) {
     char name[32];
     snprintf(name, sizeof name, "label %ld", long(i));
     label_name[i] = new ParlecLabeledString("", name);
+    // Room for a name longer than the default one.
+    label_name[i]->SetUserMinSize(QVPoint<int32>(180, 0));
     page->AddChild(label_name[i], nullptr);
     label_color[i] = new QVColorField(nullptr, 0);
     page->AddChild(label_color[i], nullptr);
@@ -274,6 +276,10 @@ void ParlecPrefsWindow::BuildAttention(ParlecTitleGroup* page) {
     log->AddChild(gadget, nullptr);
   page->AddChild(Spacer(), nullptr);
 
+  // The paths and texts get room of their own.
+  for (QVControl* field : std::initializer_list<QVControl*>{picture_file, sound_file, alert_text,
+                                                            log_text, log_file})
+    field->SetUserMinSize(QVPoint<int32>(220, 0));
   picture_filter = std::make_unique<ParlecRefFilter>("image/");
   sound_filter = std::make_unique<ParlecRefFilter>("audio/");
 }

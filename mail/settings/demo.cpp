@@ -5,9 +5,12 @@
 //   --report            prints the screen point of each page list entry
 //                       ("entry N X Y"), then "ready" once the window is
 //                       drawn, and "page N" each time a page is shown
-//   --headless-dir DIR  draws on the headless display, shows the pages 0
-//                       to 4 in order, writes each to DIR/page-N.png and
+//   --headless-dir DIR  draws on the headless display, shows the twelve
+//                       pages in order, writes each to DIR/page-N.png and
 //                       quits
+//
+// The MimeTypes page lists a few sample types, and the Replying page's
+// picker two sample address books.
 //   --measure           times, on the headless display, building the window
 //                       with its first load ('pval'), a showing and an Apply
 //                       (store, write, 'brpf'), prints the times and quits
@@ -21,7 +24,9 @@
 #include "Application.h"
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
+#include "AddressBookList.h"
 #include "ParlecGlobals.h"
+#include "ParlecMimeTypesList.h"
 #include "ParlecPrefsWindow.h"
 #include "Preferences.h"
 
@@ -47,13 +52,20 @@ public:
       return;
     }
     preferences = new Preferences;
+    liste_addressbook = new AddressBookList;
+    liste_addressbook->ajouter("Main Address Book", -1, 0, -1, false);
+    liste_addressbook->ajouter("Friends", -1, 1, -1, false);
+    liste_mime = new ParlecMimeTypesList;
+    for (const char* type : {"application/pdf", "image/gif", "image/png", "image/jpeg",
+                             "text/plain", "text/html", "audio/x-wav"})
+      liste_mime->ajouter(type);
     fWindow = new ParlecPrefsWindow();
     fWindow->AddCommonFilter(new demo_snapshot::QuitWithWindow());
     fWindow->PostMessage('pval');
     fWindow->Show();
     demo_snapshot::SyncWindow(fWindow);
     if (!gOptions.headless_dir.empty()) {
-      for (int32 page = 0; page < 5; page++) {
+      for (int32 page = 0; page < PrefsListView::kPages; page++) {
         Select(page);
         Write(page);
       }
@@ -182,5 +194,9 @@ int main(int argc, char** argv) {
   app.reset();
   delete preferences;
   preferences = nullptr;
+  delete liste_mime;
+  liste_mime = nullptr;
+  delete liste_addressbook;
+  liste_addressbook = nullptr;
   return 0;
 }
