@@ -251,13 +251,14 @@ ParlecPrefsWindow::ParlecPrefsWindow()
     auto* b = new ParlecButton(label, code, this, true, true);
     b->SetWeight(QVPoint<int32>(1, 100));
     buttons->AddChild(b, nullptr);
+    return b;
   };
   button(S(2327, "Factory Settings"), 'fact');
   buttons->AddChild(new ParlecSpacer(QVPoint<int32>(20, 0), true), nullptr);
   buttons->AddChild(new QVControl(nullptr, 0), nullptr);
-  button(S(2, "Cancel"), 'caad');
+  cancel_button = button(S(2, "Cancel"), 'caad');
   buttons->AddChild(new ParlecSpacer(QVPoint<int32>(20, 0), true), nullptr);
-  button(S(9, "Apply"), 'appy');
+  apply_button = button(S(9, "Apply"), 'appy');
   button(S(1, "OK"), 'okad');
 
   auto* container = new QVContainer(QVRect<int32>(0, 0, 20, 20), "view");

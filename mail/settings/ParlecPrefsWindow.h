@@ -23,6 +23,7 @@
 #include "QVListView.h"
 
 class ParlecAddressBookPicker;
+class ParlecButton;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecLabel;
@@ -137,6 +138,7 @@ public:
 
   // Gadgets, page by page (the window's container owns them).
   PrefsListView* liste;
+  ParlecButton *cancel_button, *apply_button;
   // General.
   ParlecCheckBox *check_startup, *send_startup, *keep_position, *workspace_box;
   QVSpinBox* workspace_value;

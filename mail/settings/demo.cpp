@@ -4,7 +4,15 @@
 //
 //   --report            prints the screen point of each page list entry
 //                       ("entry N X Y"), then "ready" once the window is
-//                       drawn, and "page N" each time a page is shown
+//                       drawn, and "page N" each time a page is shown; on
+//                       the MimeTypes page the points of its gadgets
+//                       ("mime-sign", "mime-png", "mime-radio", "mime-app",
+//                       "apply", "cancel"), and the record of "image/png"
+//                       and what the page shows as they change
+//                       ("mime-record MODE NAME", "mime-shown TYPE RADIO
+//                       NAME"); a closed window is shown again, as the
+//                       menu command would ("reopened"), so the program
+//                       runs until it is stopped
 //   --headless-dir DIR  draws on the headless display, shows the twelve
 //                       pages in order, writes each to DIR/page-N.png and
 //                       quits
@@ -27,7 +35,10 @@
 #include "AddressBookList.h"
 #include "ParlecGlobals.h"
 #include "ParlecMimeTypesList.h"
+#include "ParlecPrefsMimeTypes.h"
 #include "ParlecPrefsWindow.h"
+#include "ParlecWrappers.h"
+#include "QVPopFile.h"
 #include "Preferences.h"
 
 namespace {
@@ -51,7 +62,13 @@ public:
       PostMessage(B_QUIT_REQUESTED);
       return;
     }
+    // A settings folder of its own, so that Apply writes its file.
+    if (BDirectory* folder = setting_directory(PARLEC_SIGNATURE, true)) {
+      dossier_settings = *folder;
+      delete folder;
+    }
     preferences = new Preferences;
+    preferences->demarrage();
     liste_addressbook = new AddressBookList;
     liste_addressbook->ajouter("Main Address Book", -1, 0, -1, false);
     liste_addressbook->ajouter("Friends", -1, 1, -1, false);
@@ -60,7 +77,9 @@ public:
                              "text/plain", "text/html", "audio/x-wav"})
       liste_mime->ajouter(type);
     fWindow = new ParlecPrefsWindow();
-    fWindow->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+    // With --report a closed window comes back, as the menu command brings
+    // it back in the client; the test ends the program.
+    if (!gOptions.report) fWindow->AddCommonFilter(new demo_snapshot::QuitWithWindow());
     fWindow->PostMessage('pval');
     fWindow->Show();
     demo_snapshot::SyncWindow(fWindow);
@@ -87,12 +106,20 @@ public:
     }
     if (!fWindow->Lock()) return;
     int32 shown = fWindow->liste->CurrentSelection();
+    bool hidden = fWindow->IsHidden();
     fWindow->Unlock();
+    if (hidden) {
+      fWindow->Show();
+      demo_snapshot::SyncWindow(fWindow);
+      demo_snapshot::Report("reopened");
+    }
     if (shown != fShown) {
       fShown = shown;
       demo_snapshot::SyncWindow(fWindow);
       demo_snapshot::Report("page " + std::to_string(shown));
+      if (shown == 7) ReportMimeTypes();
     }
+    ReportMimeState();
   }
 
   bool QuitRequested() override {
@@ -156,6 +183,59 @@ private:
     fWindow->Unlock();
   }
 
+  // Screen points of the MimeTypes page's gadgets.
+  void ReportMimeTypes() {
+    if (!fWindow->Lock()) return;
+    BRect window = fWindow->Frame();
+    auto point = [&](int32 x, int32 y) {
+      return demo_program::Point(int32(window.left) + x, int32(window.top) + y);
+    };
+    auto centre = [&](QVControl* gadget, int32 fromLeft) {
+      QVRect<int32> f = gadget->Frame();
+      return point(fromLeft >= 0 ? f.left + fromLeft : (f.left + f.right) / 2,
+                   (f.top + f.bottom) / 2);
+    };
+    ParlecPrefsMimeTypesList* tree = fWindow->mime_tree;
+    QVRect<int32> frame = tree->Frame();
+    QVListItem* first = tree->ItemAt(0);
+    int32 height = first != nullptr ? first->Height() : 18;
+    int32 indent = first != nullptr ? first->IndentWidth() : 16;
+    // Rows: application, image (its sign), and once image is open, png.
+    demo_snapshot::Report("mime-sign " + point(frame.left + 4 + indent / 2,
+                                               frame.top + 2 + height + height / 2));
+    demo_snapshot::Report("mime-png " + point(frame.left + 60, frame.top + 2 + 3 * height +
+                                                                   height / 2));
+    demo_snapshot::Report("mime-radio " + centre(fWindow->mime_open[2], 8));
+    demo_snapshot::Report("mime-app " + centre(fWindow->mime_app, 8));
+    demo_snapshot::Report("apply " + centre(fWindow->apply_button, -1));
+    demo_snapshot::Report("cancel " + centre(fWindow->cancel_button, -1));
+    fWindow->Unlock();
+  }
+
+  // The record of "image/png" and what the page shows, told when changed.
+  void ReportMimeState() {
+    std::string record, shown;
+    if (liste_mime != nullptr && liste_mime->Lock()) {
+      if (ParlecMimeTypesListItem* png = liste_mime->Record(liste_mime->recherche_type("image/png")))
+        record = "mime-record " + std::to_string(png->open_mode) + " " +
+                 png->open_app_signature.Text();
+      liste_mime->Unlock();
+    }
+    if (!fWindow->Lock()) return;
+    int32 radio = -1;
+    for (int32 i = 0; i < 3; i++)
+      if (fWindow->mime_open[i]->Value()) radio = i;
+    char app[256] = "-";
+    if (fWindow->mime_app->CountLabels() > 0)
+      fWindow->mime_app->GetLabel(fWindow->mime_app->CurrentSelection(), app);
+    const char* name = fWindow->mime_name->Label();
+    shown = std::string("mime-shown ") + (name != nullptr && name[0] != 0 ? name : "-") + " " +
+            std::to_string(radio) + " " + app;
+    fWindow->Unlock();
+    if (record != fRecord) demo_snapshot::Report(fRecord = record);
+    if (shown != fMimeShown) demo_snapshot::Report(fMimeShown = shown);
+  }
+
   void ReportEntries() {
     if (!fWindow->Lock()) return;
     PrefsListView* list = fWindow->liste;
@@ -174,6 +254,7 @@ private:
   ParlecPrefsWindow* fWindow = nullptr;
   std::unique_ptr<demo_program::Ticker> fWatch;
   int32 fShown = -1;
+  std::string fRecord, fMimeShown;
 };
 
 }  // namespace
@@ -194,6 +275,8 @@ int main(int argc, char** argv) {
   app.reset();
   delete preferences;
   preferences = nullptr;
+  // The sample types are not the user's: they are not written.
+  dossier_settings = BDirectory();
   delete liste_mime;
   liste_mime = nullptr;
   delete liste_addressbook;
