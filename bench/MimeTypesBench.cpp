@@ -64,6 +64,15 @@ private:
 
 bool KnowsPictures(const char* name) { return std::string(name) == "Pictures"; }
 
+// Deletes a list without writing it, so that the file stays as it is for
+// the next round.
+void DropUnsaved(ParlecMimeTypesList* list) {
+  BDirectory settings = dossier_settings;
+  dossier_settings = BDirectory();
+  delete list;
+  dossier_settings = settings;
+}
+
 void BM_MimeTypesStartUp(benchmark::State& state) {
   Root root;
   ParlecMimeTypesList::addon_loaded = KnowsPictures;
@@ -74,11 +83,7 @@ void BM_MimeTypesStartUp(benchmark::State& state) {
     list->verif_addons();
     benchmark::DoNotOptimize(list->CountItems());
     state.PauseTiming();
-    // The file stays as it is for the next round: nothing is written.
-    BDirectory settings = dossier_settings;
-    dossier_settings = BDirectory();
-    delete list;
-    dossier_settings = settings;
+    DropUnsaved(list);
     state.ResumeTiming();
   }
   ParlecMimeTypesList::addon_loaded = nullptr;
@@ -98,10 +103,7 @@ void BM_MimeTypesStep(benchmark::State& state) {
     if (state.range(0) == 1) list->init();
     if (state.range(0) == 2) list->verif_addons();
     state.PauseTiming();
-    BDirectory settings = dossier_settings;
-    dossier_settings = BDirectory();
-    delete list;
-    dossier_settings = settings;
+    DropUnsaved(list);
     state.ResumeTiming();
   }
   ParlecMimeTypesList::addon_loaded = nullptr;
