@@ -60,7 +60,9 @@ void AppendSpaced(BString* field, const std::string& value)
 std::string Quote(const char* text, char separator)
 {
   std::string value = text != nullptr ? text : "";
-  if (value.find_first_of(std::string("\"\r\n") + separator) == std::string::npos)
+  // Blanks at either end are quoted too: the reader trims unquoted ones.
+  if (value.find_first_of(std::string("\"\r\n") + separator) == std::string::npos &&
+      (value.empty() || (value.front() != ' ' && value.back() != ' ')))
     return value;
   std::string out = "\"";
   for (char c : value) {

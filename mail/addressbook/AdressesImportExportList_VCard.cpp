@@ -24,6 +24,52 @@ bool IsMark(const std::string& text, size_t from, size_t to, const char* mark)
   return to - from == length && strncasecmp(text.data() + from, mark, length) == 0;
 }
 
+// Two things current cards write that the parser takes badly: quoted
+// parameter values (TYPE="voice,home"), which it refuses (the quotes are
+// dropped, with the separators they held), and the escaped semicolon, after
+// which it drops the blanks ("Head\; Chief" became "Head;Chief"): it
+// becomes the byte kEscapedSemicolon, which the record reads back as ";".
+std::string PrepareCard(const std::string& card)
+{
+  std::string out;
+  out.reserve(card.size());
+  bool at_line_start = true;
+  for (size_t i = 0; i < card.size(); i++) {
+    char c = card[i];
+    if (at_line_start && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      // The name and parameters of a property, up to the ':' outside quotes.
+      bool in_quotes = false;
+      for (; i < card.size() && card[i] != '\r' && card[i] != '\n'; i++) {
+        char p = card[i];
+        if (p == '"') {
+          in_quotes = !in_quotes;
+          continue;
+        }
+        if (!in_quotes && p == ':')
+          break;
+        out += in_quotes && (p == ';' || p == ':') ? ',' : p;
+      }
+      if (i >= card.size())
+        break;
+      c = card[i];
+    } else if (c == '\\' && i + 1 < card.size()) {
+      char next = card[i + 1];
+      if (next == ';') {
+        out += parlec_vcard::kEscapedSemicolon;
+      } else {
+        out += c;
+        out += next;
+      }
+      i++;
+      at_line_start = false;
+      continue;
+    }
+    out += c;
+    at_line_start = c == '\n' || (c == '\r' && (i + 1 >= card.size() || card[i + 1] != '\n'));
+  }
+  return out;
+}
+
 // The parser's complaint about the end of every file, which is no fault.
 bool Harmless(const std::string& error) { return error.empty() || error.find("pop on empty") != std::string::npos; }
 
@@ -40,8 +86,9 @@ bool AdressesImportExportList::ReadVCards(Source* source)
   size_t card_start = 0, card_line = 0, line = 0, start = 0;
   auto read_card = [&](size_t from, size_t to) {
     std::string error;
+    std::string card_text = PrepareCard(text.substr(from, to - from));
     std::lock_guard<std::mutex> hold(parlec_vcard::parser_lock());
-    VObject* list = parlec_vcard::parse(text.data() + from, to - from, &error);
+    VObject* list = parlec_vcard::parse(card_text.data(), card_text.size(), &error);
     bool any = false;
     for (VObject* card = list; card != nullptr; card = nextVObjectInList(card)) {
       const char* name = vObjectName(card);

@@ -157,6 +157,10 @@ std::string ImportExportAdresse::VCPropStringValue(VObject* property)
   std::string value;
   value.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); i++) {
+    if (raw[i] == parlec_vcard::kEscapedSemicolon) {
+      value += ';';
+      continue;
+    }
     if (raw[i] == '\\' && i + 1 < raw.size()) {
       char next = raw[i + 1];
       if (next == ',' || next == ';' || next == '\\') {

@@ -13,6 +13,7 @@
 #include "AdressesList.h"
 #include "Alert.h"
 #include "Application.h"
+#include "Entry.h"
 #include "AttributeBatch.h"
 #include "Message.h"
 #include "ParlecAddress.h"
@@ -207,6 +208,7 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
     // A structured street stands for the postal address when there is none.
     const BString& address = record->address.Length() > 0 ? record->address : record->street;
     entry_ref ref;
+    bool written = false;
     {
       ParlecAddress person(file_name, book);
       if (!person.Exists()) {
@@ -233,12 +235,15 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
       person.set_pager(record->pager.String());
       // The nickname is never empty here: reading it back tells whether
       // the attributes reached the file.
-      String written;
+      String stored;
       ref = person.GetRef();
-      if (!person.get_nickname(&written) || !(written == record->nickname.String())) {
-        failed++;
-        continue;
-      }
+      written = person.get_nickname(&stored) && stored == record->nickname.String();
+    }
+    if (!written) {
+      // A file without its attributes would come back as an empty contact.
+      BEntry(&ref).Remove();
+      failed++;
+      continue;
     }
     if (liste_adresse != nullptr) {
       liste_adresse->ajouter(&ref, book);

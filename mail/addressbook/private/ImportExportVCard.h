@@ -10,6 +10,9 @@ typedef struct VObject VObject;
 
 namespace parlec_vcard {
 
+// Stands for an escaped ";" of a value while the parser reads the card.
+const char kEscapedSemicolon = '\x01';
+
 // The parser keeps its state in globals: every call of it and of the card
 // writers holds this lock.
 std::mutex& parser_lock();
