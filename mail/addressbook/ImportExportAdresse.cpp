@@ -68,6 +68,26 @@ bool Has(const std::vector<std::string>& types, const char* type)
   return false;
 }
 
+// A text value as cards write it: backslash, comma and semicolon escaped,
+// line ends as "\n" (readers of current cards split values at the bare
+// ones).
+std::string Escaped(const BString& text)
+{
+  std::string out;
+  for (int32 i = 0; i < text.Length(); i++) {
+    char c = text.String()[i];
+    if (c == '\\' || c == ',' || c == ';') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void SetText(BString* field, const std::string& value) { field->SetTo(value.data(), (int32)value.size()); }
 
 }  // namespace
@@ -365,22 +385,22 @@ void ImportExportAdresse::write_data(VObject* card)
 {
   addPropValue(card, VCVersionProp, "2.1");
   if (name.Length() > 0) {
-    addPropValue(card, VCFullNameProp, name.String());
+    addPropValue(card, VCFullNameProp, Escaped(name).c_str());
     // A 2.1 card needs its N: the whole name as the family name.
     VObject* parts = addProp(card, VCNameProp);
-    addPropValue(parts, VCFamilyNameProp, name.String());
+    addPropValue(parts, VCFamilyNameProp, Escaped(name).c_str());
   }
   for (const BString& address : email)
     if (address.Length() > 0) {
-      VObject* property = addPropValue(card, VCEmailAddressProp, address.String());
+      VObject* property = addPropValue(card, VCEmailAddressProp, Escaped(address).c_str());
       addProp(property, VCInternetProp);
     }
   if (company.Length() > 0) {
     VObject* organisation = addProp(card, VCOrgProp);
-    addPropValue(organisation, VCOrgNameProp, company.String());
+    addPropValue(organisation, VCOrgNameProp, Escaped(company).c_str());
   }
   if (company_title.Length() > 0)
-    addPropValue(card, VCTitleProp, company_title.String());
+    addPropValue(card, VCTitleProp, Escaped(company_title).c_str());
 }
 
 bool ImportExportAdresse::write_file(const char* path)
