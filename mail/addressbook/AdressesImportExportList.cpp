@@ -214,20 +214,11 @@ bool AdressesImportExportList::ReadLines(Source* source, const std::function<voi
 
 bool AdressesImportExportList::import_format(int32 format, const entry_ref* file)
 {
-  switch (format) {
-    case 0: return import_emailer(file);
-    case 1: return import_eudora(file);
-    case 2: return import_netscape_nav(file);
-    case 3: return import_netscape_comm(file);
-    case 4: return import_mn(file);
-    case 5: return import_outlook_express_MacOS(file);
-    case 6: return import_outlook_express_Win(file);
-    case 7: return import_outlook_Win_Comma(file);
-    case 8: return import_outlook_Win_Tab(file);
-    case 9: return import_ASCII(file);
-    case 10: return import_vcard(file);
-    default: printf("mauvais format du carnet d'adresses\n"); return false;
+  if (format < 0 || format >= kImportExportFormats) {
+    printf("mauvais format du carnet d'adresses\n");
+    return false;
   }
+  return ReadFile(file, format);
 }
 
 bool AdressesImportExportList::import_data(int32 format, const char* data, size_t size, const char* file_name)
@@ -242,28 +233,25 @@ bool AdressesImportExportList::import_data(int32 format, const char* data, size_
   return ReadFormat(format, &source);
 }
 
-#define IMPORT_THROUGH(function, number)                 \
-  bool AdressesImportExportList::function(const entry_ref* file) \
-  {                                                      \
-    Source source;                                       \
-    if (!Load(file, &source))                            \
-      return false;                                      \
-    return ReadFormat(number, &source);                  \
-  }
+bool AdressesImportExportList::ReadFile(const entry_ref* file, int32 format)
+{
+  Source source;
+  if (!Load(file, &source))
+    return false;
+  return ReadFormat(format, &source);
+}
 
-IMPORT_THROUGH(import_emailer, 0)
-IMPORT_THROUGH(import_eudora, 1)
-IMPORT_THROUGH(import_netscape_nav, 2)
-IMPORT_THROUGH(import_netscape_comm, 3)
-IMPORT_THROUGH(import_mn, 4)
-IMPORT_THROUGH(import_outlook_express_MacOS, 5)
-IMPORT_THROUGH(import_outlook_express_Win, 6)
-IMPORT_THROUGH(import_outlook_Win_Comma, 7)
-IMPORT_THROUGH(import_outlook_Win_Tab, 8)
-IMPORT_THROUGH(import_ASCII, 9)
-IMPORT_THROUGH(import_vcard, 10)
-
-#undef IMPORT_THROUGH
+bool AdressesImportExportList::import_emailer(const entry_ref* file) { return ReadFile(file, 0); }
+bool AdressesImportExportList::import_eudora(const entry_ref* file) { return ReadFile(file, 1); }
+bool AdressesImportExportList::import_netscape_nav(const entry_ref* file) { return ReadFile(file, 2); }
+bool AdressesImportExportList::import_netscape_comm(const entry_ref* file) { return ReadFile(file, 3); }
+bool AdressesImportExportList::import_mn(const entry_ref* file) { return ReadFile(file, 4); }
+bool AdressesImportExportList::import_outlook_express_MacOS(const entry_ref* file) { return ReadFile(file, 5); }
+bool AdressesImportExportList::import_outlook_express_Win(const entry_ref* file) { return ReadFile(file, 6); }
+bool AdressesImportExportList::import_outlook_Win_Comma(const entry_ref* file) { return ReadFile(file, 7); }
+bool AdressesImportExportList::import_outlook_Win_Tab(const entry_ref* file) { return ReadFile(file, 8); }
+bool AdressesImportExportList::import_ASCII(const entry_ref* file) { return ReadFile(file, 9); }
+bool AdressesImportExportList::import_vcard(const entry_ref* file) { return ReadFile(file, 10); }
 
 // Writing
 
@@ -301,23 +289,15 @@ bool AdressesImportExportList::export_format(int32 format, const entry_ref* fold
   return Write(folder, file_name, text, format == 9 ? "text/plain" : nullptr);
 }
 
-#define EXPORT_THROUGH(function, number)                                                            \
-  bool AdressesImportExportList::function(const entry_ref* folder, const char* file_name, int32 platform) \
-  {                                                                                                 \
-    return export_format(number, folder, file_name, platform);                                      \
-  }
-
-EXPORT_THROUGH(export_emailer, 0)
-EXPORT_THROUGH(export_eudora, 1)
-EXPORT_THROUGH(export_netscape_nav, 2)
-EXPORT_THROUGH(export_netscape_comm, 3)
-EXPORT_THROUGH(export_mn, 4)
-EXPORT_THROUGH(export_outlook_express, 5)
-EXPORT_THROUGH(export_outlook, 7)
-EXPORT_THROUGH(export_ASCII, 9)
-EXPORT_THROUGH(export_vcard, 10)
-
-#undef EXPORT_THROUGH
+bool AdressesImportExportList::export_emailer(const entry_ref* f, const char* n, int32 p) { return export_format(0, f, n, p); }
+bool AdressesImportExportList::export_eudora(const entry_ref* f, const char* n, int32 p) { return export_format(1, f, n, p); }
+bool AdressesImportExportList::export_netscape_nav(const entry_ref* f, const char* n, int32 p) { return export_format(2, f, n, p); }
+bool AdressesImportExportList::export_netscape_comm(const entry_ref* f, const char* n, int32 p) { return export_format(3, f, n, p); }
+bool AdressesImportExportList::export_mn(const entry_ref* f, const char* n, int32 p) { return export_format(4, f, n, p); }
+bool AdressesImportExportList::export_outlook_express(const entry_ref* f, const char* n, int32 p) { return export_format(5, f, n, p); }
+bool AdressesImportExportList::export_outlook(const entry_ref* f, const char* n, int32 p) { return export_format(7, f, n, p); }
+bool AdressesImportExportList::export_ASCII(const entry_ref* f, const char* n, int32 p) { return export_format(9, f, n, p); }
+bool AdressesImportExportList::export_vcard(const entry_ref* f, const char* n, int32 p) { return export_format(10, f, n, p); }
 
 void AdressesImportExportList::sauve_communicator(ParlecFile* file, const char* label, const char* value,
                                                   int32 platform)

@@ -118,6 +118,7 @@ private:
     bool refused = false;
   };
   bool Load(const entry_ref* file, Source* source);
+  bool ReadFile(const entry_ref* file, int32 format);
   bool LoadData(const char* data, size_t size, const char* file_name, Source* source);
   bool ReadLines(Source* source, const std::function<void(const std::string&)>& each);
   bool ReadFormat(int32 format, Source* source);

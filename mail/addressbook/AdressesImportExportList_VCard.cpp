@@ -2,6 +2,9 @@
 // read, every record is written as one card after the other.
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -24,48 +27,99 @@ bool IsMark(const std::string& text, size_t from, size_t to, const char* mark)
   return to - from == length && strncasecmp(text.data() + from, mark, length) == 0;
 }
 
-// Two things current cards write that the parser takes badly: quoted
-// parameter values (TYPE="voice,home"), which it refuses (the quotes are
-// dropped, with the separators they held), and the escaped semicolon, after
-// which it drops the blanks ("Head\; Chief" became "Head;Chief"): it
-// becomes the byte kEscapedSemicolon, which the record reads back as ";".
+// Whether a property holds binary data (pictures, sounds, keys): nothing
+// stores it, and the parser's decoder of base64 blocks can loop for ever on
+// damaged ones, so such properties never reach it.
+bool IsBinary(const std::string& head)
+{
+  std::string upper = head;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z')
+      c = (char)(c - 32);
+  size_t end = upper.find_first_of(";:");
+  std::string name = upper.substr(0, end);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos)
+    name.erase(0, dot + 1);
+  return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY" ||
+         upper.find("ENCODING=B") != std::string::npos || upper.find("BASE64") != std::string::npos;
+}
+
+// Prepares a card for the parser: binary properties are left out (with
+// their folded lines and, for 2.1 base64 blocks, the lines up to the blank
+// one); quoted parameter values (TYPE="voice,home"), which the parser
+// refuses, lose their quotes and the separators they held; an escaped
+// semicolon, after which the parser drops the blanks ("Head\; Chief" became
+// "Head;Chief"), becomes kEscapedSemicolon, which the record reads as ";".
 std::string PrepareCard(const std::string& card)
 {
   std::string out;
   out.reserve(card.size());
-  bool at_line_start = true;
-  for (size_t i = 0; i < card.size(); i++) {
-    char c = card[i];
-    if (at_line_start && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      // The name and parameters of a property, up to the ':' outside quotes.
-      bool in_quotes = false;
-      for (; i < card.size() && card[i] != '\r' && card[i] != '\n'; i++) {
-        char p = card[i];
-        if (p == '"') {
-          in_quotes = !in_quotes;
-          continue;
-        }
-        if (!in_quotes && p == ':')
-          break;
-        out += in_quotes && (p == ';' || p == ':') ? ',' : p;
+  bool skipping = false, block = false;
+  for (size_t start = 0; start < card.size();) {
+    size_t end = card.find_first_of("\r\n", start);
+    if (end == std::string::npos)
+      end = card.size();
+    size_t next = end;
+    if (next < card.size() && card[next] == '\r')
+      next++;
+    if (next < card.size() && card[next] == '\n' && (next == end || card[end] == '\r'))
+      next++;
+    if (next == end)
+      next = end + 1;
+    const bool folded = start < end && (card[start] == ' ' || card[start] == '\t');
+    if (skipping) {
+      if (folded || (block && start < end && card.find(':', start) >= end)) {
+        start = next;
+        continue;
       }
-      if (i >= card.size())
-        break;
-      c = card[i];
-    } else if (c == '\\' && i + 1 < card.size()) {
-      char next = card[i + 1];
-      if (next == ';') {
-        out += parlec_vcard::kEscapedSemicolon;
-      } else {
-        out += c;
-        out += next;
+      skipping = false;
+      if (block && start == end) {
+        block = false;
+        start = next;
+        continue;
       }
-      i++;
-      at_line_start = false;
-      continue;
+      block = false;
     }
-    out += c;
-    at_line_start = c == '\n' || (c == '\r' && (i + 1 >= card.size() || card[i + 1] != '\n'));
+    size_t i = start;
+    if (!folded && start < end) {
+      // The name and parameters, up to the ':' outside quotes.
+      size_t colon = start;
+      for (bool quoted = false; colon < end && (quoted || card[colon] != ':'); colon++)
+        if (card[colon] == '"')
+          quoted = !quoted;
+      std::string head = card.substr(start, colon - start);
+      if (IsBinary(head)) {
+        skipping = true;
+        std::string upper = head;
+        for (char& c : upper)
+          c = (char)toupper((unsigned char)c);
+        block = upper.find("BASE64") != std::string::npos;
+        start = next;
+        continue;
+      }
+      bool quoted = false;
+      for (; i < colon; i++) {
+        char c = card[i];
+        if (c == '"')
+          quoted = !quoted;
+        else
+          out += quoted && (c == ';' || c == ':') ? ',' : c;
+      }
+    }
+    for (; i < end; i++) {
+      if (card[i] == '\\' && i + 1 < end) {
+        if (card[i + 1] == ';')
+          out += parlec_vcard::kEscapedSemicolon;
+        else
+          out.append(card, i, 2);
+        i++;
+        continue;
+      }
+      out += card[i];
+    }
+    out.append(card, end, std::min(next, card.size()) - end);
+    start = next;
   }
   return out;
 }

@@ -196,8 +196,9 @@ TEST_F(ExportFormatsTest, RandomContactsSurviveEachWritableFormat)
       const ImportExportAdresse* b = back.Item(i);
       ASSERT_STREQ(a->name.String(), b->name.String()) << carried.format << " " << i;
       ASSERT_STREQ(a->email[0].String(), b->email[0].String()) << carried.format << " " << i;
-      if (carried.comments)
+      if (carried.comments) {
         ASSERT_STREQ(a->comments.String(), b->comments.String()) << carried.format << " " << i;
+      }
       if (carried.company) {
         ASSERT_STREQ(a->company.String(), b->company.String()) << carried.format << " " << i;
         ASSERT_STREQ(a->company_title.String(), b->company_title.String()) << carried.format << " " << i;

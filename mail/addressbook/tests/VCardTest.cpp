@@ -9,6 +9,10 @@
 
 #include "AdressesImportExportList.h"
 
+// The card parser drops a token of its own on some syntax errors; that
+// memory is the library's, not this program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libicalvcal.so\n"; }
+
 namespace {
 
 std::string Fixture(const std::string& name)
@@ -127,8 +131,9 @@ TEST_F(VCardTest, EveryTruncationKeepsTheWholeCardsBeforeIt)
     Read(&list, text.substr(0, cut));
     int32 whole = cut >= second_end ? 2 : cut >= first_end ? 1 : 0;
     ASSERT_EQ(whole, list.CountItems()) << cut;
-    if (whole > 0)
+    if (whole > 0) {
       EXPECT_STREQ("John Doe", list.Item(0)->name.String()) << cut;
+    }
     // A card begun and not ended is told; a cut before any card, or
     // between cards, is a shorter file.
     bool inside = (cut >= 11 && cut < first_end) || (cut >= second + 11 && cut < second_end);
@@ -155,14 +160,20 @@ TEST_F(VCardTest, DamagedFilesSayWhereTheyStopped)
   EXPECT_EQ(2, three.CountItems());
   ASSERT_EQ(1u, fAlerts.size());
   EXPECT_NE(std::string::npos, fAlerts[0].find("line 4")) << fAlerts[0];
-  // A picture of an absurd size costs its card only.
+  // Pictures never reach the parser: neither an absurd size nor a damaged
+  // block of base64 (on which the parser's decoder loops) costs anything.
   fAlerts.clear();
   AdressesImportExportList sized;
   Read(&sized, "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\n"
                "PHOTO;ENCODING=BASE64;TYPE=GIF;DATASIZE=4000000000:\n R0lGODlhAQABAIAAAP///w==\n\n"
-               "END:VCARD\n");
-  EXPECT_EQ(1, sized.CountItems());
-  EXPECT_EQ(1u, fAlerts.size());
+               "TITLE:Boss\nEND:VCARD\n");
+  ASSERT_EQ(2, sized.CountItems());
+  EXPECT_STREQ("Boss", sized.Item(1)->company_title.String());
+  AdressesImportExportList damaged;
+  Read(&damaged, Fixture("damaged-photo.vcf"));
+  ASSERT_EQ(1, damaged.CountItems());
+  EXPECT_STREQ("Ann Lee", damaged.Item(0)->name.String());
+  EXPECT_TRUE(fAlerts.empty());
   // A line of 10 MB and bad UTF-8 in a value.
   fAlerts.clear();
   AdressesImportExportList big;
