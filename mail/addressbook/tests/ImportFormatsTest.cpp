@@ -2,6 +2,8 @@
 // lines per format, line ends, encodings and what is refused or kept.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,28 @@ TEST_F(ImportFormatsTest, OutlookColumnsByPosition)
   EXPECT_EQ((Rows{"Ann||a@x||"}), Records(8, "name\temail address\r\nAnn\ta@x\r\n\t\r\n"));
   // The header is skipped even when it holds a contact.
   EXPECT_EQ(Rows{}, Records(7, Row(',', {})));
+}
+
+TEST_F(ImportFormatsTest, EveryTruncationKeepsTheRecordsBeforeIt)
+{
+  const char* files[] = {"export-emailer.txt",   "export-eudora.txt",  "export-navigator.txt",
+                         "export-communicator.txt", "export-mail-news.txt", "export-outlook-express.txt",
+                         "export-outlook-express.txt", "export-outlook-csv.txt", "export-outlook-tsv.txt",
+                         "export-ascii.txt"};
+  for (int32 format = 0; format < 10; format++) {
+    std::ifstream in(std::string(ADDRESSBOOK_TEST_DATA) + "/import-export/" + files[format], std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    const Rows whole = Records(format, text);
+    for (size_t cut = 0; cut < text.size(); cut++) {
+      Rows part = Records(format, text.substr(0, cut));
+      ASSERT_LE(part.size(), whole.size()) << format << " " << cut;
+      // Only the record the cut falls in may differ.
+      for (size_t i = 0; i + 1 < part.size(); i++)
+        ASSERT_EQ(whole[i], part[i]) << format << " " << cut;
+    }
+  }
 }
 
 }  // namespace
