@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AddressBookLock.h"
@@ -16,6 +17,8 @@
 #include "Entry.h"
 #include "AttributeBatch.h"
 #include "Message.h"
+#include "Node.h"
+#include "TypeConstants.h"
 #include "ParlecAddress.h"
 #include "ParlecFolderViews.h"
 
@@ -215,29 +218,26 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
         failed++;
         continue;
       }
-      person.set_nickname(record->nickname.String());
-      person.set_name(record->name.String());
-      person.set_email(record->email[0].String());
-      person.set_comments(record->comments.String());
-      person.set_address(address.String());
-      person.set_city(record->city.String());
-      person.set_state(record->state.String());
-      person.set_zip_code(record->zip_code.String());
-      person.set_country(record->country.String());
-      person.set_hphone(record->hphone.String());
-      person.set_wphone(record->wphone.String());
-      person.set_fax(record->fax.String());
-      person.set_cphone(record->cphone.String());
-      person.set_company(record->company.String());
-      person.set_company_title(record->company_title.String());
-      person.set_url(record->url.String());
-      person.set_birthday(record->birthday.String());
-      person.set_pager(record->pager.String());
-      // The nickname is never empty here: reading it back tells whether
-      // the attributes reached the file.
-      String stored;
       ref = person.GetRef();
-      written = person.get_nickname(&stored) && stored == record->nickname.String();
+      // The file is new, so each field is written once, without the
+      // removal of an old value that the person file's setters make; an
+      // empty text writes nothing, as there.
+      const std::pair<const char*, const BString*> fields[] = {
+          {"META:nickname", &record->nickname}, {"META:name", &record->name},
+          {"META:email", &record->email[0]},    {"META:comments", &record->comments},
+          {"META:address", &address},           {"META:city", &record->city},
+          {"META:state", &record->state},       {"META:zip", &record->zip_code},
+          {"META:country", &record->country},   {"META:hphone", &record->hphone},
+          {"META:wphone", &record->wphone},     {"META:fax", &record->fax},
+          {"META:cphone", &record->cphone},     {"META:company", &record->company},
+          {"META:ctitle", &record->company_title}, {"META:url", &record->url},
+          {"META:birthday", &record->birthday}, {"META:pager", &record->pager}};
+      BNode node(&ref);
+      written = node.InitCheck() == B_OK;
+      for (const auto& field : fields)
+        if (written && field.second->Length() > 0)
+          written = node.WriteAttr(field.first, B_STRING_TYPE, 0, field.second->String(),
+                                   (size_t)field.second->Length() + 1) >= 0;
     }
     if (!written) {
       // A file without its attributes would come back as an empty contact.
