@@ -433,7 +433,7 @@ void ParlecNewsAccountData::PrintToStream() {
 // --- Lists ---------------------------------------------------------------------
 
 template <class Data>
-void ParlecAccountList<Data>::charge_liste() {
+void ParlecAccountRecords<Data>::charge_liste() {
   Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return;
@@ -453,7 +453,7 @@ void ParlecAccountList<Data>::charge_liste() {
 }
 
 template <class Data>
-bool ParlecAccountList<Data>::sauve_liste() {
+bool ParlecAccountRecords<Data>::sauve_liste() {
   Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return false;
@@ -464,7 +464,7 @@ bool ParlecAccountList<Data>::sauve_liste() {
 }
 
 template <class Data>
-Data* ParlecAccountList<Data>::Find(const char* name) const {
+Data* ParlecAccountRecords<Data>::Find(const char* name) const {
   if (name == nullptr) return nullptr;
   for (int32 i = 0; i < CountItems(); i++) {
     Data* record = Record(i);
@@ -474,11 +474,11 @@ Data* ParlecAccountList<Data>::Find(const char* name) const {
 }
 
 template <class Data>
-void ParlecAccountList<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
+void ParlecAccountRecords<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
   if (cycle == nullptr) return;
   int32 chosen = -1;
   {
-    ListLock<ParlecAccountList<Data>> lock(this);
+    ListLock<ParlecAccountRecords<Data>> lock(this);
     int32 added = 0;
     for (int32 i = 0; i < CountItems(); i++) {
       Data* record = Record(i);
@@ -499,11 +499,11 @@ void ParlecAccountList<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
   }
 }
 
-template class ParlecAccountList<ParlecMailAccountData>;
-template class ParlecAccountList<ParlecNewsAccountData>;
+template class ParlecAccountRecords<ParlecMailAccountData>;
+template class ParlecAccountRecords<ParlecNewsAccountData>;
 
 ParlecMailAccountsList::ParlecMailAccountsList()
-    : ParlecAccountList(kMailAccounts, "ParlecMailAccountsList") {
+    : ParlecAccountRecords(kMailAccounts, "ParlecMailAccountsList") {
   charge_liste();
 }
 
@@ -518,7 +518,7 @@ ParlecMailAccountData* ParlecMailAccountsList::get_account(const char* name) {
 }
 
 ParlecNewsAccountsList::ParlecNewsAccountsList()
-    : ParlecAccountList(kNewsAccounts, "ParlecNewsAccountsList") {
+    : ParlecAccountRecords(kNewsAccounts, "ParlecNewsAccountsList") {
   charge_liste();
 }
 

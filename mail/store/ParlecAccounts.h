@@ -100,7 +100,7 @@ struct ParlecListFormat;
 // loading and saving their file. After loading, only the first record that
 // has the default flag keeps it.
 template <class Data>
-class ParlecAccountList : public ParlecList {
+class ParlecAccountRecords : public ParlecList {
 public:
   void Lock() { fLock.lock(); }
   void Unlock() { fLock.unlock(); }
@@ -120,7 +120,7 @@ public:
   void construit_popup(ParlecCycle* cycle, bool warn);
 
 protected:
-  ParlecAccountList(const ParlecListFormat& format, const char* class_name)
+  ParlecAccountRecords(const ParlecListFormat& format, const char* class_name)
       : fFormat(format), fClassName(class_name) {}
 
 private:
@@ -130,7 +130,7 @@ private:
 };
 
 // Loads its file when made, saves it when destroyed.
-class ParlecMailAccountsList : public ParlecAccountList<ParlecMailAccountData> {
+class ParlecMailAccountsList : public ParlecAccountRecords<ParlecMailAccountData> {
 public:
   ParlecMailAccountsList();
   ~ParlecMailAccountsList() override;
@@ -144,7 +144,7 @@ public:
   static ParlecMailAccountData* get_account(const char* name);
 };
 
-class ParlecNewsAccountsList : public ParlecAccountList<ParlecNewsAccountData> {
+class ParlecNewsAccountsList : public ParlecAccountRecords<ParlecNewsAccountData> {
 public:
   ParlecNewsAccountsList();
   ~ParlecNewsAccountsList() override;
