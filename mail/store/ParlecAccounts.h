@@ -34,12 +34,13 @@ public:
 
   int8 type = 0;
   String account_name, name, organization, account, email, reply_to, password;
+  // Ports 1 to 65535; the file keeps them under 16-bit keys.
   String POP3_server;
-  int16 POP3_port = 110;
+  uint16 POP3_port = 110;
   String IMAP_server;
-  int16 IMAP_port = 143;
+  uint16 IMAP_port = 143;
   String SMTP_server;
-  int16 SMTP_port = 25;
+  uint16 SMTP_port = 25;
   int8 SMTP_esmtp = 0;
   String SMTP_domain;
   int8 POP3_server_mode = 0;
@@ -78,7 +79,7 @@ public:
 
   String account_name, name, organization, email, reply_to;
   String NNTP_server;
-  int16 NNTP_port = 119;
+  uint16 NNTP_port = 119;
   int8 NNTP_authentification = 0;
   String NNTP_authentification_login, NNTP_authentification_password;
   int8 get = 1;
@@ -190,9 +191,9 @@ bool get_default_domain(const char* name, String* out);
 bool get_signature(const char* name, char* out, size_t size);
 bool get_signature(const char* name, String* out);
 
-bool get_POP3_port(const char* name, short* out);
-bool get_IMAP_port(const char* name, short* out);
-bool get_SMTP_port(const char* name, short* out);
+bool get_POP3_port(const char* name, uint16* out);
+bool get_IMAP_port(const char* name, uint16* out);
+bool get_SMTP_port(const char* name, uint16* out);
 bool get_SMTP_esmtp(const char* name, signed char* out);
 bool get_SMTP_authentification(const char* name, signed char* out);
 bool get_server_mode(const char* name, signed char* out);
