@@ -53,7 +53,9 @@ int32 Whole(QVSpinBox* field) { return int32(field->Value()); }
 }  // namespace
 
 ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
-    : QVWindow(QVRect<int32>(100, 100, 600, 400), S(4100, "New Account"), B_TITLED_WINDOW_LOOK,
+    // The window starts at the size of its container; the layout then fits
+    // it to its content.
+    : QVWindow(QVRect<int32>(100, 100, 500, 450), S(4100, "New Account"), B_TITLED_WINDOW_LOOK,
                B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE) {
   set_receiver_test(kReceiverSaisieMailAccount, [](BWindow* window) {
     return dynamic_cast<ParlecSaisieMailAccountWindow*>(window) != nullptr;
@@ -61,6 +63,9 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
   root = group(1);
   root->SetBorder(QVRect<int32>(4, 4, 4, 4));
   tabs = new QVTabGroup(nullptr, 0);
+  // Every page takes the size of the largest, so the window keeps its size
+  // from tab to tab.
+  tabs->ForceSameMinSize(true);
   root->AddChild(tabs, nullptr);
 
   auto page = [this](int32 index, uint32 id, const char* title) {
@@ -121,6 +126,9 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
   serverGroup->AddChild(smtpRows, nullptr);
   smtp_server = new QVString(nullptr, 0);
   smtp_port = PortField(25);
+  // Server names get room for a whole host name.
+  for (QVString* field : {pop3_server, imap_server, smtp_server})
+    field->SetUserMinSize(QVPoint<int32>(220, 0));
   smtpRows->AddChild(new ParlecLabel(S(4117, "SMTP server"), 1), nullptr);
   smtpRows->AddChild(smtp_server, nullptr);
   smtpRows->AddChild(new ParlecLabel(S(4118, "SMTP port"), 1), nullptr);

@@ -28,7 +28,9 @@ int32 Whole(QVSpinBox* field) { return int32(field->Value()); }
 }  // namespace
 
 ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
-    : QVWindow(QVRect<int32>(100, 100, 600, 400), S(8000, "New Account"), B_TITLED_WINDOW_LOOK,
+    // The window starts at the size of its container; the layout then fits
+    // it to its content.
+    : QVWindow(QVRect<int32>(100, 100, 500, 450), S(8000, "New Account"), B_TITLED_WINDOW_LOOK,
                B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE) {
   set_receiver_test(kReceiverSaisieNewsAccount, [](BWindow* window) {
     return dynamic_cast<ParlecSaisieNewsAccountWindow*>(window) != nullptr;
@@ -36,6 +38,9 @@ ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
   root = group(1);
   root->SetBorder(QVRect<int32>(4, 4, 4, 4));
   tabs = new QVTabGroup(nullptr, 0);
+  // Every page takes the size of the largest, so the window keeps its size
+  // from tab to tab.
+  tabs->ForceSameMinSize(true);
   root->AddChild(tabs, nullptr);
   auto page = [this](uint32 id, const char* title) {
     auto* p = new ParlecGroup(S(id, title), 1);
@@ -58,6 +63,7 @@ ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
   servers->AddChild(serverGroup, nullptr);
   QVControl* serverRow = group(0);
   server = new QVString(nullptr, 0);
+  server->SetUserMinSize(QVPoint<int32>(220, 0));
   serverRow->AddChild(new ParlecLabel(S(8009, "NNTP Server"), 1), nullptr);
   serverRow->AddChild(server, nullptr);
   QVControl* portRow = group(0);
