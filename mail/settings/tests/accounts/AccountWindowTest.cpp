@@ -9,6 +9,7 @@
 
 #include "AccountsTest.h"
 #include "EventInjector.h"
+#include "Bitmap.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -419,8 +420,44 @@ TEST_F(AccountsTest, OnlyThePrimaryButtonSelectsARow) {
   input.Click(where);
   ASSERT_TRUE(input.Sync());
   Locked(window, [&] { EXPECT_EQ(1, window->liste->CurrentSelection()); });
-  // A row without a record draws no name and its Delete sends nothing.
-  ParlecListItemAccount empty;
-  EXPECT_EQ(nullptr, empty.mail);
-  EXPECT_EQ(nullptr, empty.news);
+}
+
+TEST_F(AccountsTest, ARowWithoutARecordDrawsNoNameAndSendsNoDelete) {
+  Mail("A", 1);
+  ShowWindow();
+  auto* recorder = new RelayRecorder;
+  // A second row that has no record: its name cell stays the list's
+  // background.
+  Locked(window, [&] {
+    window->liste->AddItemQuorMail(new ParlecListItemAccount(), &window->size_known,
+                                   &window->check_size);
+    window->liste->RedrawSelf();
+    window->UpdateIfNeeded();
+    window->liste->SetTarget(recorder, nullptr);
+    window->liste->MakeFocus(true);
+    window->liste->Select(1, true);
+  });
+  EventInjector input(window);
+  input.PressKey(std::string(1, char(B_DELETE)));
+  ASSERT_TRUE(input.Sync());
+  ASSERT_TRUE(SyncLooper(recorder));
+  std::vector<std::string> codes;
+  for (const BMessage& m : recorder->Messages()) codes.push_back(Code(m.what));
+  EXPECT_EQ((std::vector<std::string>{"clam"}), codes);
+  Locked(window, [&] {
+    window->liste->Select(-1, true);
+    window->UpdateIfNeeded();
+    ParlecListItemAccount* row = window->liste->Row(1);
+    QVRect<int32> name = window->liste->Row(0)->radio->Frame();
+    const BBitmap* after = window->_BackingStore();
+    // The name column of row 1 holds one colour only.
+    const int32 y = name.bottom + row->Height() / 2;
+    const uint8* bits = static_cast<const uint8*>(after->Bits());
+    const int32 stride = after->BytesPerRow();
+    const uint32 first = *reinterpret_cast<const uint32*>(bits + y * stride + (name.right + 15) * 4);
+    for (int32 x = name.right + 15; x < name.right + 140; x++)
+      EXPECT_EQ(first, *reinterpret_cast<const uint32*>(bits + y * stride + x * 4)) << x;
+    window->liste->SetTarget(window, nullptr);
+  });
+  if (recorder->Lock()) recorder->Quit();
 }
