@@ -391,7 +391,16 @@ void ParlecAccountWindow::Show() {
 void ParlecAccountWindow::mise_a_jour() {
   if (!Lock()) return;
   const int32 before = liste->CountItems();
+  // The container forgets each removed gadget by a walk over its whole
+  // tree; out of the tree the list drops its rows' gadgets without those
+  // walks, and comes back in its place.
+  QVBase* parent = liste->Parent();
+  const int32 place = parent != nullptr ? parent->IndexOf(liste) : -1;
+  const bool focused = liste->IsFocus();
+  if (place >= 0) parent->RemoveChild(liste);
   liste->effacer_tout();
+  if (place >= 0) parent->AddChildAt(liste, place);
+  if (focused) liste->MakeFocus(true);
   liste_mail_accounts->Lock();
   for (int32 i = 0; i < liste_mail_accounts->CountItems(); i++)
     liste->AddItemQuorMail(new ParlecListItemAccount(liste_mail_accounts->Record(i)), &size_known,
