@@ -206,7 +206,8 @@ ParlecApp::ParlecApp()
   // cache file then fills with their groups and subscriptions.
   liste_news_accounts = new ParlecNewsAccountsList;
   parlec_news_start();
-  fenetre_account = new ParlecAccountsStandIn();
+  fenetre_account =
+      make_account_window != nullptr ? make_account_window() : new ParlecAccountsStandIn();
 
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));

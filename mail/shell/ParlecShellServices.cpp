@@ -10,6 +10,7 @@ BWindow *fenetre_account = nullptr, *fenetre_addressbook = nullptr, *fenetre_fil
         *fenetre_signatures = nullptr, *fenetre_stationery = nullptr, *prefs = nullptr,
         *fenetre_addon = nullptr;
 BWindow* (*make_prefs_window)() = nullptr;
+BWindow* (*make_account_window)() = nullptr;
 BWindow* (*make_addressbook_window)() = nullptr;
 
 namespace {

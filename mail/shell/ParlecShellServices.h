@@ -26,6 +26,9 @@ extern BWindow *fenetre_account, *fenetre_addressbook, *fenetre_filtres, *fenetr
 // until the settings layer installs its window, the start-up keeping a
 // hidden stand-in meanwhile.
 extern BWindow* (*make_prefs_window)();
+// Makes the accounts window that the start-up keeps in `fenetre_account`:
+// null until the settings layer installs its window.
+extern BWindow* (*make_account_window)();
 // Makes the contact manager at start-up; null keeps the hidden stand-in.
 extern BWindow* (*make_addressbook_window)();
 

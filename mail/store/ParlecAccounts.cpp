@@ -52,7 +52,8 @@ struct Field {
   Kind kind;
   String Record::*text;
   int8 Record::*i8;
-  int16 Record::*i16;
+  // Ports: 16 bits unsigned in the record, a 16-bit key in the file.
+  uint16 Record::*u16;
   int32 Record::*i32;
 };
 
@@ -65,7 +66,7 @@ Field<Record> field(const char* key, int8 Record::*member) {
   return {key, Field<Record>::Int8, nullptr, member, nullptr, nullptr};
 }
 template <class Record>
-Field<Record> field(const char* key, int16 Record::*member) {
+Field<Record> field(const char* key, uint16 Record::*member) {
   return {key, Field<Record>::Int16, nullptr, nullptr, member, nullptr};
 }
 template <class Record>
@@ -84,7 +85,7 @@ void save_field(const Field<Record>& f, const Record& record, BMessage* message)
       message->AddInt8(f.key, record.*f.i8);
       break;
     case Field<Record>::Int16:
-      message->AddInt16(f.key, record.*f.i16);
+      message->AddInt16(f.key, int16(record.*f.u16));
       break;
     case Field<Record>::Int32:
       message->AddInt32(f.key, record.*f.i32);
@@ -105,8 +106,13 @@ void load_field(const Field<Record>& f, Record* record, BMessage* message) {
       message->FindInt8(f.key, &(record->*f.i8));
       break;
     case Field<Record>::Int16:
-      message->FindInt16(f.key, &(record->*f.i16));
+    {
+      // The file's key is signed: a port above 32767 reads back negative
+      // and is taken back to its unsigned value.
+      int16 stored;
+      if (message->FindInt16(f.key, &stored) == B_OK) record->*f.u16 = uint16(stored);
       break;
+    }
     case Field<Record>::Int32:
       message->FindInt32(f.key, &(record->*f.i32));
       break;
@@ -433,7 +439,7 @@ void ParlecNewsAccountData::PrintToStream() {
 // --- Lists ---------------------------------------------------------------------
 
 template <class Data>
-void ParlecAccountList<Data>::charge_liste() {
+void ParlecAccountRecords<Data>::charge_liste() {
   Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return;
@@ -453,7 +459,7 @@ void ParlecAccountList<Data>::charge_liste() {
 }
 
 template <class Data>
-bool ParlecAccountList<Data>::sauve_liste() {
+bool ParlecAccountRecords<Data>::sauve_liste() {
   Guard guard(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty()) return false;
@@ -464,7 +470,7 @@ bool ParlecAccountList<Data>::sauve_liste() {
 }
 
 template <class Data>
-Data* ParlecAccountList<Data>::Find(const char* name) const {
+Data* ParlecAccountRecords<Data>::Find(const char* name) const {
   if (name == nullptr) return nullptr;
   for (int32 i = 0; i < CountItems(); i++) {
     Data* record = Record(i);
@@ -474,11 +480,11 @@ Data* ParlecAccountList<Data>::Find(const char* name) const {
 }
 
 template <class Data>
-void ParlecAccountList<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
+void ParlecAccountRecords<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
   if (cycle == nullptr) return;
   int32 chosen = -1;
   {
-    ListLock<ParlecAccountList<Data>> lock(this);
+    ListLock<ParlecAccountRecords<Data>> lock(this);
     int32 added = 0;
     for (int32 i = 0; i < CountItems(); i++) {
       Data* record = Record(i);
@@ -499,11 +505,11 @@ void ParlecAccountList<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
   }
 }
 
-template class ParlecAccountList<ParlecMailAccountData>;
-template class ParlecAccountList<ParlecNewsAccountData>;
+template class ParlecAccountRecords<ParlecMailAccountData>;
+template class ParlecAccountRecords<ParlecNewsAccountData>;
 
 ParlecMailAccountsList::ParlecMailAccountsList()
-    : ParlecAccountList(kMailAccounts, "ParlecMailAccountsList") {
+    : ParlecAccountRecords(kMailAccounts, "ParlecMailAccountsList") {
   charge_liste();
 }
 
@@ -518,7 +524,7 @@ ParlecMailAccountData* ParlecMailAccountsList::get_account(const char* name) {
 }
 
 ParlecNewsAccountsList::ParlecNewsAccountsList()
-    : ParlecAccountList(kNewsAccounts, "ParlecNewsAccountsList") {
+    : ParlecAccountRecords(kNewsAccounts, "ParlecNewsAccountsList") {
   charge_liste();
 }
 
@@ -687,9 +693,9 @@ PARLEC_TEXT_GETTER(get_default_domain, default_domain)
 PARLEC_TEXT_GETTER(get_signature, signature)
 #undef PARLEC_TEXT_GETTER
 
-bool get_POP3_port(const char* n, short* o) { return mail_value("get_POP3_port", n, &M::POP3_port, o); }
-bool get_IMAP_port(const char* n, short* o) { return mail_value("get_IMAP_port", n, &M::IMAP_port, o); }
-bool get_SMTP_port(const char* n, short* o) { return mail_value("get_SMTP_port", n, &M::SMTP_port, o); }
+bool get_POP3_port(const char* n, uint16* o) { return mail_value("get_POP3_port", n, &M::POP3_port, o); }
+bool get_IMAP_port(const char* n, uint16* o) { return mail_value("get_IMAP_port", n, &M::IMAP_port, o); }
+bool get_SMTP_port(const char* n, uint16* o) { return mail_value("get_SMTP_port", n, &M::SMTP_port, o); }
 bool get_SMTP_esmtp(const char* n, signed char* o) {
   return mail_value("get_SMTP_esmtp", n, &M::SMTP_esmtp, o);
 }

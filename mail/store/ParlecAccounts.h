@@ -34,12 +34,13 @@ public:
 
   int8 type = 0;
   String account_name, name, organization, account, email, reply_to, password;
+  // Ports 1 to 65535; the file keeps them under 16-bit keys.
   String POP3_server;
-  int16 POP3_port = 110;
+  uint16 POP3_port = 110;
   String IMAP_server;
-  int16 IMAP_port = 143;
+  uint16 IMAP_port = 143;
   String SMTP_server;
-  int16 SMTP_port = 25;
+  uint16 SMTP_port = 25;
   int8 SMTP_esmtp = 0;
   String SMTP_domain;
   int8 POP3_server_mode = 0;
@@ -78,7 +79,7 @@ public:
 
   String account_name, name, organization, email, reply_to;
   String NNTP_server;
-  int16 NNTP_port = 119;
+  uint16 NNTP_port = 119;
   int8 NNTP_authentification = 0;
   String NNTP_authentification_login, NNTP_authentification_password;
   int8 get = 1;
@@ -100,7 +101,7 @@ struct ParlecListFormat;
 // loading and saving their file. After loading, only the first record that
 // has the default flag keeps it.
 template <class Data>
-class ParlecAccountList : public ParlecList {
+class ParlecAccountRecords : public ParlecList {
 public:
   void Lock() { fLock.lock(); }
   void Unlock() { fLock.unlock(); }
@@ -120,7 +121,7 @@ public:
   void construit_popup(ParlecCycle* cycle, bool warn);
 
 protected:
-  ParlecAccountList(const ParlecListFormat& format, const char* class_name)
+  ParlecAccountRecords(const ParlecListFormat& format, const char* class_name)
       : fFormat(format), fClassName(class_name) {}
 
 private:
@@ -130,7 +131,7 @@ private:
 };
 
 // Loads its file when made, saves it when destroyed.
-class ParlecMailAccountsList : public ParlecAccountList<ParlecMailAccountData> {
+class ParlecMailAccountsList : public ParlecAccountRecords<ParlecMailAccountData> {
 public:
   ParlecMailAccountsList();
   ~ParlecMailAccountsList() override;
@@ -144,7 +145,7 @@ public:
   static ParlecMailAccountData* get_account(const char* name);
 };
 
-class ParlecNewsAccountsList : public ParlecAccountList<ParlecNewsAccountData> {
+class ParlecNewsAccountsList : public ParlecAccountRecords<ParlecNewsAccountData> {
 public:
   ParlecNewsAccountsList();
   ~ParlecNewsAccountsList() override;
@@ -190,9 +191,9 @@ bool get_default_domain(const char* name, String* out);
 bool get_signature(const char* name, char* out, size_t size);
 bool get_signature(const char* name, String* out);
 
-bool get_POP3_port(const char* name, short* out);
-bool get_IMAP_port(const char* name, short* out);
-bool get_SMTP_port(const char* name, short* out);
+bool get_POP3_port(const char* name, uint16* out);
+bool get_IMAP_port(const char* name, uint16* out);
+bool get_SMTP_port(const char* name, uint16* out);
 bool get_SMTP_esmtp(const char* name, signed char* out);
 bool get_SMTP_authentification(const char* name, signed char* out);
 bool get_server_mode(const char* name, signed char* out);

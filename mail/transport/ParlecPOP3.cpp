@@ -182,7 +182,7 @@ void ParlecPOP3::charge_parametres()
   liste_mail_accounts->Unlock();
   if (data == nullptr)
     return;
-  short value16 = 0;
+  uint16 value16 = 0;
   if (get_POP3_port(account_name.Text(), &value16))
     port = value16;
   get_server_mode(account_name.Text(), &server_mode);

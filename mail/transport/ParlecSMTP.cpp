@@ -167,7 +167,7 @@ bool ParlecSMTP::ReadReply(int32* code, String* last, const char* step)
 void ParlecSMTP::charge_parametres()
 {
   get_SMTP_server(account_name.Text(), &server);
-  short value16 = 0;
+  uint16 value16 = 0;
   if (get_SMTP_port(account_name.Text(), &value16))
     port = value16;
   get_SMTP_esmtp(account_name.Text(), &esmtp);

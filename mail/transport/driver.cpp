@@ -109,8 +109,8 @@ int AddAccount()
   account->password = password.c_str();
   account->POP3_server = gOptions.host.c_str();
   account->SMTP_server = gOptions.host.c_str();
-  account->POP3_port = static_cast<int16>(std::stoi(gOptions.pop3_port));
-  account->SMTP_port = static_cast<int16>(std::stoi(gOptions.smtp_port));
+  account->POP3_port = static_cast<uint16>(std::stoi(gOptions.pop3_port));
+  account->SMTP_port = static_cast<uint16>(std::stoi(gOptions.smtp_port));
   account->POP3_authentication = gOptions.apop ? 1 : 0;
   if (gOptions.smtp_auth) {
     account->SMTP_authentification = 1;

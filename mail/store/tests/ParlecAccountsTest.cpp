@@ -127,6 +127,35 @@ TEST_F(ParlecAccountsTest, RecordsRoundTripThroughTheFiles) {
   newsLoaded.MakeEmpty(true);
 }
 
+// Ports above 32767 come back as they were: the record holds them unsigned,
+// the file keeps its signed 16-bit key.
+TEST_F(ParlecAccountsTest, HighPortsRoundTripUnderTheirSixteenBitKeys) {
+  liste_mail_accounts = new ParlecMailAccountsList;
+  ParlecMailAccountData* mail = MakeAccount("Work");
+  mail->POP3_port = 40000;
+  mail->IMAP_port = 65535;
+  mail->SMTP_port = 32768;
+  ASSERT_TRUE(liste_mail_accounts->sauve_liste());
+
+  BFile file(Settings("ParlecMultiAccounts").c_str(), B_READ_ONLY);
+  BMessage header, record;
+  ASSERT_EQ(B_OK, header.Unflatten(&file));
+  ASSERT_EQ(B_OK, record.Unflatten(&file));
+  int16 stored = 0;
+  ASSERT_EQ(B_OK, record.FindInt16("ACCO:pop3_p", &stored));
+  EXPECT_EQ(int16(40000 - 65536), stored);
+
+  ParlecMailAccountsList mails;
+  ASSERT_EQ(1, mails.CountItems());
+  EXPECT_EQ(40000, mails.Record(0)->POP3_port);
+  EXPECT_EQ(65535, mails.Record(0)->IMAP_port);
+  EXPECT_EQ(32768, mails.Record(0)->SMTP_port);
+  uint16 port = 0;
+  EXPECT_TRUE(get_POP3_port("Work", &port));
+  EXPECT_EQ(40000, port);
+  mails.MakeEmpty(true);
+}
+
 TEST_F(ParlecAccountsTest, AccountFilesAreForTheOwnerOnly) {
   liste_mail_accounts = new ParlecMailAccountsList;
   MakeAccount("Work")->password = "secret";
@@ -204,7 +233,7 @@ TEST_F(ParlecAccountsTest, AccessorsClearTheirOutputAndNeverWritePastTheBuffer) 
   String whole;
   EXPECT_TRUE(get_email("Work", &whole));
   EXPECT_STREQ("someone.with.a.long.address@example.org", whole.Text());
-  short port = 0;
+  uint16 port = 0;
   EXPECT_TRUE(get_POP3_port("Work", &port));
   EXPECT_EQ(995, port);
 
