@@ -39,8 +39,9 @@ public:
     fSize = QVPoint<int32>(int32(frame.Width()) + 1, int32(frame.Height()) + 1);
   }
 
-  // At least as large as the add-on made its view.
+  // As large as the add-on made its view: the cells around it take the rest.
   QVPoint<int32> MinSize() override { return fSize; }
+  QVPoint<int32> MaxSize() override { return fSize; }
 
   ~SettingsViewHost() override {
     SetView(nullptr);

@@ -1,5 +1,7 @@
-// The tray: a small floating window "Deskbar" at the top right of the
-// screen with the shelf view "Status", the replicants on it in a row.
+// The tray: a small window "Deskbar" at the top right of the screen with
+// the shelf view "Status", the replicants on it in a row. It is a plain
+// titled window, since a floating one took no clicks on the SDL display and
+// a replicant's menu opens on a click.
 #include "Deskbar.h"
 
 #include <mutex>
@@ -21,7 +23,7 @@ const char* const kDeskbarSignature = "application/x-vnd.Be-TSKB";
 
 namespace {
 
-const float kTrayWidth = 120;
+const float kTrayWidth = 160;
 const float kTrayHeight = 21;
 const float kGap = 4;
 
@@ -96,10 +98,9 @@ private:
 
 class TrayWindow : public BWindow {
 public:
-  TrayWindow(BRect frame)
-      : BWindow(frame, "Deskbar", B_FLOATING_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
-                B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_NOT_MINIMIZABLE |
-                    B_AVOID_FOCUS) {
+  explicit TrayWindow(BRect frame)
+      : BWindow(frame, "Deskbar", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+                B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_NOT_MINIMIZABLE) {
     fShelf = new ShelfView(Bounds());
     AddChild(fShelf);
     SetPulseRate(1000000);
