@@ -32,6 +32,7 @@
 #include "Messenger.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecDeskbar.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGeneral.h"
 #include "ParlecGlobals.h"
@@ -44,6 +45,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
+#include "ParlecAddonWindow.h"
 #include "Path.h"
 #include "image.h"
 #include "ParlecSplash.h"
@@ -193,6 +195,20 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Scanning Enclosures Add-ons…");
   scan_enclosure_addons();
 
+  // The shared menus offer the add-ons, and 'abad' opens their window.
+  ParlecShellServices& services = shell_services();
+  services.addon_lists_exist = [] {
+    return liste_text_addons != nullptr && liste_enclosures_addons != nullptr;
+  };
+  services.count_addons = [] {
+    return (liste_text_addons != nullptr ? liste_text_addons->CountItems() : 0) +
+           (liste_enclosures_addons != nullptr ? liste_enclosures_addons->CountItems() : 0);
+  };
+  services.text_addons_menu = [](BMenu* menu) {
+    return liste_text_addons != nullptr ? liste_text_addons->construit_menu(menu, 'sead', 1) : 0;
+  };
+  services.open_addon_window = []() -> BWindow* { return new ParlecAddonWindow(); };
+
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
   liste_hierarchique->charge_liste();
@@ -317,6 +333,8 @@ ParlecApp::~ParlecApp()
   ::maj_fenetre_mail = nullptr;
   maj_fenetre_mail_rapport = nullptr;
   update_dossier_redraw = nullptr;
+  // The tray icon and its feeding thread go first.
+  suppression_icone_deskbar();
   // The emptying of Deleted Mail started by the quit ends first: it saves
   // the database of fetched messages.
   if (thread_vider_poubelle_id != -1) {
@@ -446,7 +464,8 @@ void ParlecApp::ReadyToRun()
   }
   if (preferences->premiere_fois == 0)
     premiere_fois();
-  // The tray icon ("Notify_deskbar") comes with the tray.
+  if (preferences->notify_deskbar != 0)
+    ajout_icone_deskbar();
   start_workspace = 0;
   if (fenetre_account != nullptr) {
     if (preferences->check_startup != 0)
@@ -661,6 +680,10 @@ void ParlecApp::MessageReceived(BMessage* message)
         looper_connection->PostMessage('brpf');
       if (window != nullptr)
         window->PostMessage('brpf');
+      // The tray icon follows "Notify_deskbar".
+      suppression_icone_deskbar();
+      if (preferences->notify_deskbar != 0)
+        ajout_icone_deskbar();
       return;
     }
     default: QVApplication::MessageReceived(message); return;

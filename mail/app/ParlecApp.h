@@ -13,6 +13,7 @@
 #include "OS.h"
 #include "QVApplication.h"
 
+class BDirectory;
 class BMessage;
 class BWindow;
 
@@ -64,6 +65,18 @@ public:
   void scan_enclosure_addons();
   // The first start: the support contact in the main address book.
   void premiere_fois();
+  // The tray icon: stale replicants removed, a new one added and its
+  // feeding thread started; and the reverse, which waits for the thread.
+  void ajout_icone_deskbar();
+  void suppression_icone_deskbar();
+  // The list files of the 1.0 form rewritten; messages whose download was
+  // cut off made New again.
+  void conversion_ancien_format();
+  void gestion_message_perdus();
+  // Rewrites `attribute` on every file below the folder so that the
+  // attribute index holds them; the news folder's two attributes.
+  static void reindex(BDirectory* folder, const char* attribute);
+  static void reindex_news();
 
   // Set when start-up could not make the people or mail folder: the
   // program ends with -1 before running.

@@ -17,9 +17,11 @@
 #include "Node.h"
 #include "ParlecGlobals.h"
 #include "ParlecLogWindow.h"
+#include "ParlecApp.h"
 #include "ParlecMail.h"
 #include "ParlecStandIns.h"
 #include "Path.h"
+#include "Preferences.h"
 #include "PathMapping.h"
 #include "Query.h"
 #include "TypeConstants.h"
@@ -187,8 +189,74 @@ bool premiere_fois_contact(entry_ref* ref)
   };
   text("BEOS:TYPE", "application/x-person");
   text("META:name", "Technical Support");
-  text("META:email", parlec_support_address);
+  // The address is a preference ("support address"); its default is a
+  // placeholder at a reserved example domain.
+  const char* address = preferences != nullptr && preferences->support_address.Text() != nullptr &&
+                                preferences->support_address.Text()[0] != '\0'
+                            ? preferences->support_address.Text()
+                            : parlec_support_address;
+  text("META:email", address);
   text("META:comments", "Vandoral Technical Support");
   BEntry entry(&people, "Vandoral Technical Support");
   return entry.GetRef(ref) == B_OK;
+}
+
+void ParlecApp::conversion_ancien_format()
+{
+  ::conversion_ancien_format();
+}
+
+void ParlecApp::gestion_message_perdus()
+{
+  ::gestion_message_perdus();
+}
+
+void ParlecApp::reindex(BDirectory* folder, const char* attribute)
+{
+  if (folder == nullptr || attribute == nullptr || folder->InitCheck() != B_OK)
+    return;
+  BEntry entry;
+  while (folder->GetNextEntry(&entry, false) == B_OK) {
+    if (entry.IsFile()) {
+      BNode node(&entry);
+      attr_info info;
+      if (node.InitCheck() != B_OK || node.GetAttrInfo(attribute, &info) != B_OK || info.size < 0)
+        continue;
+      std::vector<char> value(size_t(info.size));
+      if (node.ReadAttr(attribute, info.type, 0, value.data(), size_t(info.size)) != ssize_t(info.size))
+        continue;
+      node.RemoveAttr(attribute);
+      node.WriteAttr(attribute, info.type, 0, value.data(), size_t(info.size));
+    } else if (entry.IsDirectory()) {
+      // Sub-folders are walked; links are neither followed nor entered, so
+      // that the walk stays inside the folder and ends.
+      BDirectory inner(&entry);
+      reindex(&inner, attribute);
+    }
+  }
+}
+
+void ParlecApp::reindex_news()
+{
+  BEntry news("/boot/home/news");
+  if (!news.Exists())
+    return;
+  BDirectory first(&news);
+  reindex(&first, "NEWS:number");
+  BDirectory second(&news);
+  reindex(&second, "NEWS:newsgroup");
+}
+
+void AddTrackerEntry(BMessage* info, const char* name, const char* public_name, int32 type,
+                     bool viewable, bool editable, int32 width, int32 alignment)
+{
+  if (info == nullptr)
+    return;
+  info->AddString("attr:name", name);
+  info->AddString("attr:public_name", public_name);
+  info->AddInt32("attr:type", type);
+  info->AddBool("attr:viewable", viewable);
+  info->AddBool("attr:editable", editable);
+  info->AddInt32("attr:width", width);
+  info->AddInt32("attr:alignment", alignment);
 }

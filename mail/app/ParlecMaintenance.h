@@ -7,7 +7,10 @@
 #include "Entry.h"
 #include "SupportDefs.h"
 
-// The e-mail address of the support contact written on the first start.
+class BMessage;
+
+// The default of the preference "support address": the e-mail address of
+// the support contact written on the first start.
 extern const char* parlec_support_address;
 
 // Rewrites folder/file from the 1.0 form (the signature with its zero, an
@@ -32,5 +35,11 @@ int32 gestion_message_perdus();
 // Writes the support contact "Vandoral Technical Support" into the main
 // address book (the people folder) and gives its file.
 bool premiere_fois_contact(entry_ref* ref);
+
+// Appends one attribute description of a MIME type's attribute
+// information: "attr:name", "attr:public_name", "attr:type",
+// "attr:viewable", "attr:editable", "attr:width", "attr:alignment".
+void AddTrackerEntry(BMessage* info, const char* name, const char* public_name, int32 type,
+                     bool viewable, bool editable, int32 width, int32 alignment);
 
 #endif

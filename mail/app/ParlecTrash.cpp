@@ -146,6 +146,11 @@ int32 ClearShownDeletedMail()
   return selected;
 }
 
+// What the messages removed so far ask of the database, and how deep the
+// removal of folders is (one emptying runs at a time).
+thread_local std::vector<MailList::Removal> pending_removals;
+thread_local int32 depth = 0;
+
 bool IsReceived(int32 status)
 {
   return status == 1 || status == 2 || status == 11 || status == 12 || status == 13;
@@ -172,13 +177,15 @@ void RemoveMessage(BEntry& entry, bool quitting)
     if (preferences->diskspace_delete_addon != 0)
       mail.remove_addon_enclosures(-1);
     if (received && liste_mails != nullptr) {
+      // The database forgets the message once the folder is done, in one
+      // pass over its records for all the messages.
       String account, uidl, id;
       mail.get_account(&account);
       const char* owner = account.Text() != nullptr ? account.Text() : "";
       if (mail.get_UIDL(&uidl) && uidl.Length() > 0)
-        liste_mails->enlever_uidl(uidl.Text(), owner, false, false);
+        pending_removals.push_back({true, uidl.Text(), owner});
       else if (mail.get_message_id(&id) && id.Length() > 0)
-        liste_mails->enlever_id(id.Text(), owner, false, false);
+        pending_removals.push_back({false, id.Text(), owner});
       else
         printf("erreur : no chaine_UIDL and chaine_ID\n");
     }
@@ -205,6 +212,18 @@ void RemoveMessage(BEntry& entry, bool quitting)
 
 void efface_dossier(BDirectory folder, bool quitting)
 {
+  // The outermost call hands the database what its folders held.
+  struct Depth {
+    Depth() { depth++; }
+    ~Depth()
+    {
+      if (--depth == 0 && !pending_removals.empty()) {
+        if (liste_mails != nullptr)
+          liste_mails->enlever_lot(pending_removals);
+        pending_removals.clear();
+      }
+    }
+  } level;
   // The entries are gathered first: removing while reading the folder
   // would skip some.
   std::vector<entry_ref> entries;

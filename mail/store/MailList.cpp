@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "Entry.h"
 #include "OS.h"
 #include "ParlecAccounts.h"
@@ -168,6 +171,37 @@ void MailList::enlever_id(const char* id, const char* account, bool remove_now, 
 
 void MailList::enlever_uidl(const char* uidl, const char* account, bool remove_now, bool force) {
   Remove(true, uidl, account, remove_now, force);
+}
+
+void MailList::enlever_lot(const std::vector<Removal>& removals) {
+  // The accounts' setting is asked once each; the keys of the accounts
+  // that remove deleted mail from their server are looked up by hash.
+  std::unordered_map<std::string, bool> permanent;
+  std::unordered_set<std::string> uidls, ids;
+  for (const Removal& removal : removals) {
+    auto known = permanent.find(removal.account);
+    if (known == permanent.end()) {
+      signed char setting = 0;
+      bool yes = get_remove_permanently_on_server(removal.account.c_str(), &setting) && setting != 0;
+      known = permanent.emplace(removal.account, yes).first;
+    }
+    if (known->second)
+      (removal.by_uidl ? uidls : ids).insert(removal.account + '\n' + removal.key);
+  }
+  if (uidls.empty() && ids.empty()) return;
+  Guard guard(fLock);
+  for (int32 i = 0; i < CountItems() && !(uidls.empty() && ids.empty()); i++) {
+    MailsData* data = Record(i);
+    const std::string owner = data->account.Text() != nullptr ? data->account.Text() : "";
+    for (auto* keys : {&uidls, &ids}) {
+      const String& key = keys == &uidls ? data->UIDL : data->ID;
+      auto found = keys->find(owner + '\n' + (key.Text() != nullptr ? key.Text() : ""));
+      if (found == keys->end()) continue;
+      keys->erase(found);
+      data->dele = 1;
+      modified = true;
+    }
+  }
 }
 
 void MailList::ajouter(MailsData* record) {

@@ -11,6 +11,8 @@
 #define PARLEC_MAIL_LIST_H
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "CString.h"
 #include "Message.h"
@@ -55,6 +57,14 @@ public:
   // from its server.
   void enlever_id(const char* id, const char* account, bool remove_now, bool force);
   void enlever_uidl(const char* uidl, const char* account, bool remove_now, bool force);
+  // The same for many messages at once, in one pass over the records (the
+  // emptying of Deleted Mail): each key marks the first record it names.
+  struct Removal {
+    bool by_uidl;
+    std::string key;
+    std::string account;
+  };
+  void enlever_lot(const std::vector<Removal>& removals);
   void ajouter(MailsData* record);
   void ajouter(const char* id, const char* uidl, const char* account, signed char dele);
   // Deletes every record of the account (every record for null).

@@ -160,9 +160,18 @@ void init_globals_bitmaps() {
 }
 
 void clean_globals_bitmaps() {
+  // The globals are emptied as well: icons made later (a tray icon, the next
+  // start of a test) must not cut cells from freed strips.
   delete icone_URL;
-  for (const IconGlobal& icon : kIconGlobals) delete *icon.icon;
-  for (const StripGlobal& strip : kStripGlobals) delete[] * strip.buffer;
+  icone_URL = nullptr;
+  for (const IconGlobal& icon : kIconGlobals) {
+    delete *icon.icon;
+    *icon.icon = nullptr;
+  }
+  for (const StripGlobal& strip : kStripGlobals) {
+    delete[] * strip.buffer;
+    *strip.buffer = nullptr;
+  }
 }
 
 status_t BrowserLauncher::GoToWebPage(BMessage* message) {

@@ -230,6 +230,7 @@ const Setting* settings_table(size_t* count) {
       setting("DiskSpace:delete_file", &Preferences::diskspace_delete_file, Preferences::kGeneral),
       setting("DiskSpace:delete_addon", &Preferences::diskspace_delete_addon, Preferences::kGeneral),
       setting("premiere fois", &Preferences::premiere_fois, Preferences::kGeneral),
+      setting("support address", &Preferences::support_address, Preferences::kGeneral),
       setting("Search:taille_fenetre", &Preferences::search_taille_fenetre, Preferences::kGeneral),
       setting("Search:tri", &Preferences::search_tri, Preferences::kGeneral),
       setting("Search:reverse", &Preferences::search_reverse, Preferences::kGeneral),
@@ -405,6 +406,7 @@ void Preferences::FactoryValues() {
   diskspace_delete_file = 0;
   diskspace_delete_addon = 1;
   premiere_fois = 0;
+  support_address = "support@example.com";
   search_taille_fenetre = BRect(50, 100, 620, 425);
   search_tri = 6;
   search_reverse = false;

@@ -184,6 +184,8 @@ public:
   int8 diskspace_delete_file;
   int8 diskspace_delete_addon;
   int8 premiere_fois;
+  // The e-mail address of the support contact the first start writes.
+  String support_address;
   BRect search_taille_fenetre;
   int8 search_tri;
   bool search_reverse;

@@ -9,6 +9,7 @@
 #include "AppKitPrivate.h"
 #include "Application.h"
 #include "Handler.h"
+#include "LocalSignatures.h"
 #include "Looper.h"
 #include "Message.h"
 #include "MessageBus.h"
@@ -49,8 +50,13 @@ BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : 
   if (signature != nullptr) {
     bool own = be_app != nullptr && be_app->Signature() != nullptr &&
                strcasecmp(signature, be_app->Signature()) == 0;
+    int32 local = app_private::LocalSignatureLooper(signature);
     if (own && (team < 0 || team == getpid())) {
       _SetTokens(-1, be_app->_Token(), getpid());
+      status = B_OK;
+    } else if (local >= 0 && (team < 0 || team == getpid())) {
+      // A looper of this program that answers the signature.
+      _SetTokens(-1, local, getpid());
       status = B_OK;
     } else {
       // Another program on the bus: the oldest one with the signature, or

@@ -40,6 +40,13 @@
 #include "ParlecStandIns.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
+#include "ParlecAddonWindow.h"
+#include "ParlecDeskbar.h"
+#include "CheckBox.h"
+#include "Deskbar.h"
+#include "MessageFilter.h"
+#include "PopUpScript.h"
+#include "QVLabel.h"
 #include "ParlecListFile.h"
 #include "ParlecView_file.h"
 #include "MenuItem.h"
@@ -1541,4 +1548,314 @@ TEST_F(ParlecAppTrashTest, QuitWaitsForTheCommandsEmptying)
   ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
   EXPECT_TRUE(App()->QuitRequested());
   EXPECT_EQ(0, Entries("Deleted Mail"));
+}
+
+// --- The tray icon -------------------------------------------------------------------
+
+namespace {
+
+// Records the tray menu's codes reaching the application and keeps them
+// from going further.
+class TrayCodes : public BMessageFilter {
+public:
+  TrayCodes() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE) {}
+  filter_result Filter(BMessage* message, BHandler**) override
+  {
+    for (uint32 code : {'amai', 'rmca', 'rmgm', 'rmsm', 'opur'}) {
+      if (message->what != code)
+        continue;
+      std::lock_guard<std::mutex> hold(lock);
+      codes.push_back(parlec_code_text(code));
+      return B_SKIP_MESSAGE;
+    }
+    return B_DISPATCH_MESSAGE;
+  }
+  std::vector<std::string> Codes()
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    return codes;
+  }
+
+  std::mutex lock;
+  std::vector<std::string> codes;
+};
+
+// The live replicant on the tray, locked, or null.
+ParlecDeskbarView* LockedReplicant()
+{
+  BWindow* tray = deskbar_tray_window();
+  if (tray == nullptr || !tray->Lock())
+    return nullptr;
+  BView* shelf = tray->FindView("Status");
+  auto* view = shelf != nullptr ? dynamic_cast<ParlecDeskbarView*>(shelf->FindView("ParlecDeskbarView"))
+                                : nullptr;
+  if (view == nullptr)
+    tray->Unlock();
+  return view;
+}
+
+}  // namespace
+
+TEST_F(ParlecAppTest, TrayIconIsFedAndItsMenuReachesTheApplication)
+{
+  parlec_deskbar_period = 50000;
+  // Two replicants left by an earlier run.
+  BDeskbar deskbar;
+  {
+    ParlecDeskbarView stale;
+    ASSERT_EQ(B_OK, deskbar.AddItem(&stale));
+    ASSERT_EQ(B_OK, deskbar.AddItem(&stale));
+  }
+  // Unread mail in "in" and in Deleted Mail, which the total leaves out.
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    FolderData* folder = liste_hierarchique->Folder(i);
+    if (folder->nom == "in")
+      folder->non_lu = 2;
+    if (folder->nom == "Deleted Mail")
+      folder->non_lu = 5;
+  }
+  BMessage state = parlec_deskbar_state();
+  int32 total = 0;
+  EXPECT_EQ(B_OK, state.FindInt32("non_lu", &total));
+  EXPECT_EQ(2, total);
+
+  my_app->ajout_icone_deskbar();
+  EXPECT_EQ(1, deskbar.CountItems());
+  EXPECT_NE(-1, thread_deskbar_id.load());
+  // The live copy told the application its messenger, and the feeder's
+  // count reaches it.
+  ASSERT_TRUE(WaitForCondition([] {
+    ParlecDeskbarView* view = LockedReplicant();
+    if (view == nullptr)
+      return false;
+    bool fed = std::strcmp(view->bubble_text, "2 unread messages") == 0 &&
+               view->icone_courante == view->icone_avec;
+    view->Window()->Unlock();
+    return fed;
+  }));
+  EXPECT_TRUE(messenger_replicant.IsValid());
+
+  // Each menu item sends its code to the application; a dismissed menu
+  // sends nothing.
+  auto* codes = new TrayCodes;
+  App()->AddCommonFilter(codes);
+  {
+    PopUpScript script;
+    for (const char* label :
+         {"Compose Mail", "Send & Receive Mail", "Receive Mail", "Send Mail", "Open unread mail"})
+      script.Choose(label);
+    script.Dismiss();
+    ParlecDeskbarView* view = LockedReplicant();
+    ASSERT_NE(nullptr, view);
+    for (int32 i = 0; i < 6; i++)
+      view->MouseDown(BPoint(5, 5));
+    view->Window()->Unlock();
+  }
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ((std::vector<std::string>{"amai", "rmca", "rmgm", "rmsm", "opur"}), codes->Codes());
+  App()->Lock();
+  App()->RemoveCommonFilter(codes);
+  App()->Unlock();
+  delete codes;
+
+  // No unread mail outside Deleted Mail: "off".
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
+    if (liste_hierarchique->Folder(i)->nom == "in")
+      liste_hierarchique->Folder(i)->non_lu = 0;
+  ASSERT_TRUE(WaitForCondition([] {
+    ParlecDeskbarView* view = LockedReplicant();
+    if (view == nullptr)
+      return false;
+    bool off = std::strcmp(view->bubble_text, "No unread message") == 0 &&
+               view->icone_courante == view->icone_sans;
+    view->Window()->Unlock();
+    return off;
+  }));
+
+  my_app->suppression_icone_deskbar();
+  EXPECT_FALSE(deskbar.HasItem("ParlecDeskbarView"));
+  EXPECT_EQ(-1, thread_deskbar_id.load());
+  parlec_deskbar_period = 5000000;
+}
+
+TEST_F(ParlecAppTest, NewPreferencesPutTheTrayIconOrTakeItAway)
+{
+  BDeskbar deskbar;
+  preferences->notify_deskbar = 1;
+  App()->PostMessage('brpf');
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_TRUE(deskbar.HasItem("ParlecDeskbarView"));
+  EXPECT_EQ(1, deskbar.CountItems());
+  App()->PostMessage('brpf');
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(1, deskbar.CountItems());
+  preferences->notify_deskbar = 0;
+  App()->PostMessage('brpf');
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_FALSE(deskbar.HasItem("ParlecDeskbarView"));
+  EXPECT_EQ(-1, thread_deskbar_id.load());
+}
+
+TEST_F(ParlecAppTest, SupportAddressIsAPreference)
+{
+  EXPECT_STREQ("support@example.com", parlec_support_address);
+  EXPECT_STREQ("support@example.com", preferences->support_address.Text());
+  preferences->support_address = "help@example.org";
+  std::filesystem::remove(Real("/boot/home/people/Vandoral Technical Support"));
+  entry_ref ref;
+  ASSERT_TRUE(premiere_fois_contact(&ref));
+  BNode person(&ref);
+  char text[128] = "";
+  ASSERT_GT(person.ReadAttr("META:email", B_STRING_TYPE, 0, text, sizeof text), 0);
+  EXPECT_STREQ("help@example.org", text);
+}
+
+// --- The add-on window ----------------------------------------------------------------
+
+class ParlecAppAddonWindowTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    fLog = fFolder + "/addons.log";
+    setenv("PARLEC_TEST_ADDON_LOG", fLog.c_str(), 1);
+    std::string folder = Real("/boot/home/config/add-ons/Vandoral/Parlec");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"HTML", "Both"}) {
+      std::string file = std::string("libparlec_test_addon_") + name + ".so";
+      std::filesystem::copy_file(std::string(PARLEC_TEST_ADDONS_DIR) + "/" + file, folder + "/" + file);
+    }
+  }
+
+  void TearDown() override
+  {
+    ParlecAppTest::TearDown();
+    unsetenv("PARLEC_TEST_ADDON_LOG");
+  }
+
+  // The lines the HTML add-on logged since the last call.
+  std::vector<std::string> Calls()
+  {
+    std::vector<std::string> lines;
+    std::ifstream in(fLog);
+    int32 n = 0;
+    for (std::string line; std::getline(in, line); n++)
+      if (n >= fSeen && line.rfind("HTML ", 0) == 0)
+        lines.push_back(line.substr(5));
+    fSeen = n;
+    return lines;
+  }
+
+  // Picks a row (-1 none) as a click would and waits for the window.
+  void Pick(ParlecAddonWindow* window, int32 row)
+  {
+    ASSERT_TRUE(window->Lock());
+    if (row < 0)
+      window->liste->FullDeselectAll(true);
+    else
+      window->liste->FullSelect(row, true);
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(window));
+  }
+
+  // What the settings area shows: "label TEXT", "view" or "nothing".
+  std::string Shown(ParlecAddonWindow* window)
+  {
+    std::string shown = "nothing";
+    if (!window->Lock())
+      return shown;
+    QVControl* child = window->settings_area->ChildAt(0);
+    if (auto* label = dynamic_cast<QVLabel*>(child))
+      shown = std::string("label ") + (label->Label() != nullptr ? label->Label() : "");
+    else if (child != nullptr)
+      shown = "view";
+    window->Unlock();
+    return shown;
+  }
+
+  std::string fLog;
+  int32 fSeen = 0;
+};
+
+TEST_F(ParlecAppAddonWindowTest, RowsSettingsAndClosing)
+{
+  ASSERT_EQ(nullptr, fenetre_addon);
+  Window()->PostMessage('abad');
+  ASSERT_TRUE(WaitForCondition([] { return fenetre_addon != nullptr; }));
+  auto* window = dynamic_cast<ParlecAddonWindow*>(fenetre_addon);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_STREQ("Parlec Add-ons", window->Title());
+  EXPECT_EQ("label No settings", Shown(window));
+
+  // A title and its add-ons per kind, in the lists' order.
+  ASSERT_TRUE(window->Lock());
+  std::vector<std::string> rows;
+  int32 html = -1;
+  for (int32 i = 0; i < window->liste->FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecAddonListItem*>(window->liste->FullItemAt(i));
+    rows.push_back(row->Text());
+    if (row->text_addon != nullptr && std::string(row->text_addon->Name()) == "HTML")
+      html = i;
+  }
+  window->Unlock();
+  ASSERT_EQ(5u, rows.size());
+  EXPECT_EQ("Text Add-ons", rows[0]);
+  EXPECT_EQ("Enclosure Add-ons", rows[3]);
+  EXPECT_EQ("Both label", rows[4]);
+  ASSERT_TRUE(html == 1 || html == 2);
+  const int32 both = html == 1 ? 2 : 1;
+
+  // The HTML add-on's view, with its settings loaded; another row has it
+  // store and close them first.
+  Calls();
+  Pick(window, html);
+  EXPECT_EQ("view", Shown(window));
+  EXPECT_EQ((std::vector<std::string>{"SettingsView", "LoadSettings 0"}), Calls());
+  ASSERT_TRUE(window->Lock());
+  auto* box = dynamic_cast<BCheckBox*>(window->FindView("keep styles"));
+  ASSERT_NE(nullptr, box);
+  box->SetValue(B_CONTROL_ON);
+  window->Unlock();
+  Pick(window, 0);
+  EXPECT_EQ("label No settings", Shown(window));
+  EXPECT_EQ((std::vector<std::string>{"SaveSettings 1", "SettingsClosed"}), Calls());
+  TextAddOnItem* entry = liste_text_addons->recherche_item("HTML");
+  ASSERT_NE(nullptr, entry);
+  bool keep = false;
+  EXPECT_EQ(B_OK, entry->settings.FindBool("keep styles", &keep));
+  EXPECT_TRUE(keep);
+  // An add-on without settings shows the label; the HTML row again gets a
+  // new view with the stored settings.
+  Pick(window, both);
+  EXPECT_EQ("label No settings", Shown(window));
+  Pick(window, html);
+  EXPECT_EQ((std::vector<std::string>{"SettingsView", "LoadSettings 1"}), Calls());
+
+  // Closing stores and closes the shown settings and only hides the window;
+  // 'abad' shows it again with nothing picked.
+  window->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ((std::vector<std::string>{"SaveSettings 1", "SettingsClosed"}), Calls());
+  EXPECT_EQ(window, fenetre_addon);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_TRUE(window->IsHidden());
+  EXPECT_EQ(-1, window->current_row);
+  window->Unlock();
+  EXPECT_EQ("label No settings", Shown(window));
+  Window()->PostMessage('abad');
+  ASSERT_TRUE(SyncLooper(Window()));
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    bool shown = !window->IsHidden();
+    window->Unlock();
+    return shown;
+  }));
+
+  // The quit stores the shown settings with the other windows' state.
+  Pick(window, html);
+  Calls();
+  EXPECT_TRUE(dynamic_cast<ParlecApp*>(App())->QuitRequested());
+  EXPECT_EQ(nullptr, fenetre_addon);
+  EXPECT_EQ((std::vector<std::string>{"SaveSettings 1", "SettingsClosed"}), Calls());
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileSizeLimit.h"
 #include "Message.h"
 #include "ParlecGlobals.h"
 #include "ParlecMaintenance.h"
@@ -159,4 +160,20 @@ TEST_F(ParlecFoldersTest, OldListFilesAreRewrittenInTheCurrentForm)
   EXPECT_EQ(-1, convert_format(folder.c_str(), "ParlecSignatures", "PARLEC1.0F1-S", 'SIGE',
                                "SIGE:signature", "SIGE:nb", false));
   EXPECT_FALSE(std::filesystem::exists(Real(folder + "/ParlecSignatures.old_format")));
+
+  // A write that fails halfway (a full disk) leaves the 1.0 file as it was
+  // and no file of the new form or copy beside it.
+  const std::string many(64 * 1024, 'R');
+  const std::string old = OldForm("PARLEC1.0F1-F", 7, many);
+  const std::string filters = Real(folder + "/ParlecFilters");
+  { std::ofstream(filters, std::ios::binary) << old; }
+  {
+    FileSizeLimit limit(16 * 1024);
+    EXPECT_EQ(-1, convert_format(folder.c_str(), "ParlecFilters", "PARLEC1.0F1-F", 'FILE',
+                                 "FILE:signature", "FILE:nb", false));
+  }
+  std::ifstream kept(filters, std::ios::binary);
+  EXPECT_EQ(old, std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()));
+  EXPECT_FALSE(std::filesystem::exists(filters + ".old_format"));
+  EXPECT_FALSE(std::filesystem::exists(filters + ".converting"));
 }

@@ -83,6 +83,30 @@ TEST_F(MailListTest, MarksForTheServerOnlyWhenTheAccountAsksOrForced) {
   EXPECT_EQ(2, loaded.CountItems());
 }
 
+TEST_F(MailListTest, ManyRemovalsAtOnceMarkWhatSingleOnesWould) {
+  MailList list;
+  list.ajouter("<a>", "ua", "removing", 0);
+  list.ajouter("<b>", "ub", "keeping", 0);
+  list.ajouter("<c>", "uc", "removing", 0);
+  list.ajouter("<a>", "ua", "removing", 0);
+  list.ajouter("<d>", "ud", "removing", 0);
+  list.enlever_lot({{true, "ua", "removing"},    // the first of two alike
+                    {true, "ub", "keeping"},     // an account that keeps mail
+                    {false, "<c>", "removing"},  // by Message-ID
+                    {true, "ud", "keeping"},     // the key of another account
+                    {true, "zz", "removing"}});  // no such record
+  std::vector<int> marks;
+  for (long i = 0; i < list.CountItems(); i++) marks.push_back(list.retourne(i)->dele);
+  EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 0}), marks);
+  EXPECT_TRUE(list.IsModified());
+
+  MailList untouched;
+  untouched.ajouter("<b>", "ub", "keeping", 0);
+  untouched.enlever_lot({{true, "ub", "keeping"}});
+  EXPECT_EQ(0, untouched.retourne(0)->dele);
+  untouched.enlever_lot({});
+}
+
 TEST_F(MailListTest, SavesOnlyWhenChangedOrForced) {
   MailList list;
   list.ajouter("<a>", "ua", "keeping", 2);
