@@ -118,7 +118,7 @@ public:
     create_directory("/boot/home/mail/bodies", 0700);
     BDirectory bodies("/boot/home/mail/bodies");
     for (int32 n = 1; n <= rows; n++) {
-      ParlecMail mail(bodies, "body");
+      ParlecMail mail(bodies, ("body_" + std::to_string(n)).c_str());
       entry->imap->get_content(n, &mail);
     }
     entry->stop_connection();

@@ -1,8 +1,9 @@
 // Loading an IMAP folder into the message list: the folder is selected on
 // the account's session, the mirror's files are thrown away, and each
 // message's flags and header are fetched into a header-only message file
-// with its row. A message whose flags or header can't be read is skipped;
-// a failed SELECT keeps the mirror as it was and writes a log line. The
+// with its row, named after its number. A message whose flags or header
+// can't be read is skipped; a failed SELECT keeps the mirror as it was and
+// writes a log line. The
 // summary records of the rows belong to this loader, not to a folder: they
 // go when the next IMAP folder is loaded (after the list has let go of
 // them) or at quit.
@@ -130,7 +131,12 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
       continue;
     }
     header += "\r\n";
-    ParlecMail mail(directory, "imap");
+    // One name per message number: the mirror was emptied, so no name is
+    // taken (a single base name would make the message object try its
+    // numbered variants one by one, and give up after a thousand).
+    char name[32];
+    snprintf(name, sizeof name, "imap_%ld", static_cast<long>(n));
+    ParlecMail mail(directory, name);
     mail.set_content(header.Text(), 0, 0);
     mail.set_location(1);
     mail.set_content_loaded(0);
