@@ -127,27 +127,21 @@ void ParlecFolderList::init_serveurs()
 
 void ParlecFolderList::init_imap(ParlecIMAPFoldersList* folders, ParlecStringItemIMAPServer* server, int32* index)
 {
-  ParlecIMAPFoldersListItem* folder = folders->Folder(*index);
-  if (folder == nullptr)
-    return;
-  auto* row = new ParlecStringItemIMAPFolder(server->account, folder);
-  server->ajouter_dessous(row);
-  int32 children = folders->meme_level(folder->level + 1, *index + 1, false);
-  (*index)++;
-  for (int32 i = 0; i < children && *index < folders->CountItems(); i++)
-    init_imap(folders, row, index);
-  if (children > 0) {
-    row->SetCollapsable(true);
-    Collapse(row, false, false);
-  }
+  AddImapBranch(folders, server, server->account, index);
 }
 
 void ParlecFolderList::init_imap(ParlecIMAPFoldersList* folders, ParlecStringItemIMAPFolder* parent, int32* index)
 {
+  AddImapBranch(folders, parent, parent->account, index);
+}
+
+void ParlecFolderList::AddImapBranch(ParlecIMAPFoldersList* folders, ParlecStringListItem* parent,
+                                     ParlecIMAPListItem* account, int32* index)
+{
   ParlecIMAPFoldersListItem* folder = folders->Folder(*index);
   if (folder == nullptr)
     return;
-  auto* row = new ParlecStringItemIMAPFolder(parent->account, folder);
+  auto* row = new ParlecStringItemIMAPFolder(account, folder);
   parent->ajouter_dessous(row);
   int32 children = folders->meme_level(folder->level + 1, *index + 1, false);
   (*index)++;

@@ -33,6 +33,7 @@ class ParlecIMAPListItem;
 class ParlecNewsGroupListItem;
 class ParlecStringItemIMAPFolder;
 class ParlecStringItemIMAPServer;
+class ParlecStringListItem;
 
 // The code a settled selection of this row reports: 'clfo' a local
 // folder, 'cise' an IMAP server, 'cifo' an IMAP folder, 'cnfo' a
@@ -297,6 +298,9 @@ public:
 private:
   // Asks the looper to load the local folder of a visible row.
   void PostLoad(int32 index, bool force);
+  // A folder row of an account with its sub-tree below a row.
+  void AddImapBranch(ParlecIMAPFoldersList* folders, ParlecStringListItem* parent, ParlecIMAPListItem* account,
+                     int32* index);
   // Asks the looper to load the selected IMAP folder or newsgroup.
   void PostRowLoad(uint32 code, bool get_next);
 

@@ -294,10 +294,12 @@ void ParlecIMAP::ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFolde
     int64 literal = LiteralSize(line);
     if (literal >= 0 && lines->IsLiteral(i + 1)) {
       // A name sent as a literal: the same line with the name quoted.
-      std::string text = line.Text();
-      text.erase(text.rfind('{'));
+      std::string text(line.Text(), line.Length());
+      size_t brace = text.rfind('{');
+      if (brace != std::string::npos)
+        text.erase(brace);
       text += Quote(lines->Line(i + 1)->Text());
-      line = text.c_str();
+      line.Set(text.data(), static_cast<uint32>(text.size()));
     }
     String parent;
     int32 level = 0;
@@ -703,20 +705,22 @@ bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
   return true;
 }
 
-bool ParlecIMAP::close()
+bool ParlecIMAP::OnSelected(const char* line, const char* trace)
 {
   if (selected.Length() == 0)
     return true;
   ParlecIMAPAnswerList lines;
-  return Send("1 close\r\n", "close()") && attente("1", &lines, false);
+  return Send(line, trace) && attente("1", &lines, false);
+}
+
+bool ParlecIMAP::close()
+{
+  return OnSelected("1 close\r\n", "close()");
 }
 
 bool ParlecIMAP::expunge()
 {
-  if (selected.Length() == 0)
-    return true;
-  ParlecIMAPAnswerList lines;
-  return Send("1 expunge\r\n", "expunge()") && attente("1", &lines, false);
+  return OnSelected("1 expunge\r\n", "expunge()");
 }
 
 bool ParlecIMAP::logout()

@@ -169,6 +169,8 @@ private:
   bool Listing(ParlecIMAPFoldersList* folders, bool subscribed);
   bool Open(const char* word, const char* name, int32* exists, int32* recent, int32* unseen);
   bool Fetch(int32 number, const char* item, ParlecIMAPAnswerList* lines, const char* trace);
+  // CLOSE or EXPUNGE: true at once when nothing was ever selected.
+  bool OnSelected(const char* line, const char* trace);
 
   SocketIPS* socket = nullptr;
   int32 error_code = 0;
