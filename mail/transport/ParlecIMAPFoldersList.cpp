@@ -65,8 +65,11 @@ int32 ParlecIMAPFoldersList::ajouter(const char* nom, const char* parent, int32 
           break;
         start = slash + 1;
       }
-      int32 result = ajouter(nom, parent_path.c_str(), depth, flag, -1, is_folder, is_subscribed);
-      return result;
+      // A path whose parts can't make a parent (an empty first part)
+      // adds nothing.
+      parent_index = recherche_full(parent_path.c_str());
+      if (parent_index < 0)
+        return -1;
     }
     // After the last item of the parent's branch.
     int32 parent_level = Item(parent_index)->level;
