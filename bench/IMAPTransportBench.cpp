@@ -98,9 +98,11 @@ public:
   const std::string& Work() const { return fWork; }
   int Count() const { return fCount; }
 
-  // Ours: connect, load INBOX into the list, download every message.
-  int32 LoadAndDownload()
+  // Ours: connect, load INBOX into the list, download every message;
+  // *load gets the time of the load alone.
+  int32 LoadAndDownload(Clock::duration* load_time)
   {
+    auto start = Clock::now();
     ParlecIMAPListItem* entry = liste_imap->Entry(0);
     entry->start_connection();
     entry->charge_subscribed_dossiers();
@@ -113,6 +115,7 @@ public:
     fLooper->PostMessage(&load);
     SyncLooper(fLooper);
     int32 rows = fMessages->CountItems();
+    *load_time += Clock::now() - start;
     std::error_code error;
     std::filesystem::remove_all(PathMapping::ToReal("/boot/home/mail/bodies"), error);
     create_directory("/boot/home/mail/bodies", 0700);
@@ -214,11 +217,11 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   }
   std::filesystem::create_directories(harness.Work() + "/curl");
   std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
-  Clock::duration ours{}, fetchmail{}, mbsync{}, curl{};
+  Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
   int32 rows = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    rows = harness.LoadAndDownload();
+    rows = harness.LoadAndDownload(&load);
     ours += Clock::now() - start;
 
     std::filesystem::remove(bsmtp);
@@ -241,6 +244,7 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   ReportPeerRatio(state, ours, fetchmail, "fetchmail_ms");
   const double passes = static_cast<double>(state.iterations());
   auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / passes; };
+  state.counters["load_ms"] = ms(load);
   state.counters["mbsync_ms"] = ms(mbsync);
   state.counters["curl_ms"] = ms(curl);
   state.counters["ratio_mbsync"] = ms(ours) / ms(mbsync);

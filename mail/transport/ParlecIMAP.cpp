@@ -304,6 +304,10 @@ void ParlecIMAP::ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFolde
     String parent;
     int32 level = 0;
     bool folder = preparation_nom_dossier(&line, &parent, &level);
+    // Deeper names are not mail folders a user keeps; the tree's searches
+    // walk every level.
+    if (level > kParlecIMAPMaxDepth)
+      continue;
     folders->ajouter(line.Text(), parent.Text(), level, true, -1, folder ? 1 : 0, subscribed ? 1 : 0);
   }
 }

@@ -67,6 +67,8 @@ public:
 // The largest literal a reply may announce (1 GiB); a larger one ends the
 // reply as a failure.
 const int64 kParlecIMAPMaxLiteral = int64(1) << 30;
+// The deepest folder a LIST or LSUB answer may add (levels below the top).
+const int32 kParlecIMAPMaxDepth = 64;
 
 class ParlecIMAP {
 public:
