@@ -58,8 +58,12 @@ int32 ParlecIMAPFoldersList::ajouter(const char* nom, const char* parent, int32 
         size_t slash = parent_path.find('/', start);
         std::string component = parent_path.substr(start, slash == std::string::npos ? std::string::npos
                                                                                       : slash - start);
-        ajouter(component.c_str(), before.c_str(), depth, flag, -1, 1, 0);
-        before = before.empty() ? component : before + "/" + component;
+        std::string here = before.empty() ? component : before + "/" + component;
+        // Top down: each ancestor's parent is there already, so no call
+        // goes looking for ancestors again.
+        if (recherche_full(here.c_str()) < 0 && ajouter(component.c_str(), before.c_str(), depth, flag, -1, 1, 0) < 0)
+          return -1;
+        before = here;
         depth++;
         if (slash == std::string::npos)
           break;
