@@ -102,6 +102,17 @@ void ParlecIMAPFoldersList::chemin_inverse_serveur(ParlecIMAPFoldersListItem* it
   *out = path.c_str();
 }
 
+int32 ParlecIMAPFoldersList::recherche_full(const char* path) const
+{
+  if (path == nullptr)
+    return -1;
+  for (int32 i = 0; i < CountItems(); i++) {
+    if (Folder(i)->nom_complet == path)
+      return i;
+  }
+  return -1;
+}
+
 int32 ParlecIMAPFoldersList::recherche_full_encode(const char* path) const
 {
   if (path == nullptr)

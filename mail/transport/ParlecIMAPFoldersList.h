@@ -41,6 +41,9 @@ public:
   // The new item's index, or -1 when the path is there already.
   int32 ajouter(const char* nom, const char* parent, int32 level, bool flag, int32 index, int8 is_folder,
                 int8 is_subscribed);
+  // Index of the first item whose full path (nom_complet) is `path`, or
+  // -1: one comparison per item.
+  int32 recherche_full(const char* path) const;
   // Index of the first item whose server path is `path`, or -1.
   int32 recherche_full_encode(const char* path) const;
   ParlecIMAPFoldersListItem* SuperItem(ParlecIMAPFoldersListItem* item) const
