@@ -273,6 +273,11 @@ ParlecIMAPSubscribeWindow::ParlecIMAPSubscribeWindow(const char* account, bool o
 
 ParlecIMAPSubscribeWindow::~ParlecIMAPSubscribeWindow()
 {
+  // A window closed by the program's quit leaves its entry without it.
+  for (int32 i = 0; liste_imap != nullptr && i < liste_imap->CountItems(); i++) {
+    if (liste_imap->Entry(i)->fenetre_subscribe == this)
+      liste_imap->Entry(i)->fenetre_subscribe = nullptr;
+  }
   looper->safe_quit();
   if (imap != nullptr) {
     imap->logout();
@@ -288,7 +293,8 @@ void ParlecIMAPSubscribeWindow::Close()
 
 bool ParlecIMAPSubscribeWindow::QuitRequested()
 {
-  if (fClosing)
+  // Closing only hides, except when the program quits.
+  if (fClosing || on_quitte)
     return true;
   Hide();
   return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MailServers.h"
+#include "Messenger.h"
 #include "ParlecDataCache.h"
 #include "ParlecFolderViews.h"
 #include "ParlecFoldersListLooper.h"
@@ -327,6 +328,16 @@ TEST_F(IMAPServerTest, SubscriptionWindow)
   EXPECT_FALSE(window->IsHidden());
   window->Unlock();
   EXPECT_EQ(all, rows());
+
+  // The program's quit closes it for good, and the entry lets go of it.
+  on_quitte = true;
+  BMessenger messenger(window);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_TRUE(window->QuitRequested());
+  window->Quit();
+  EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+  on_quitte = false;
+  EXPECT_EQ(nullptr, entry->fenetre_subscribe);
 }
 
 TEST_F(IMAPServerTest, MirrorPathsStayInside)
