@@ -42,6 +42,7 @@
 #include "ParlecMainLists.h"
 #include "ParlecMimeTypesList.h"
 #include "ParlecNewsList.h"
+#include "ParlecIMAPList.h"
 #include "ParlecShellServices.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
@@ -222,6 +223,8 @@ ParlecApp::ParlecApp()
   // cache file then fills with their groups and subscriptions.
   liste_news_accounts = new ParlecNewsAccountsList;
   parlec_news_start();
+  // Each IMAP account gets its entry and mirror folder.
+  parlec_imap_start();
   fenetre_account =
       make_account_window != nullptr ? make_account_window() : new ParlecAccountsStandIn();
 
@@ -345,6 +348,7 @@ ParlecApp::~ParlecApp()
   // The shared filing menu, then the account lists: the news cache file is
   // saved while the server entries still exist.
   clean_popup_fileto();
+  parlec_imap_quit();
   delete liste_mail_accounts;
   liste_mail_accounts = nullptr;
   parlec_news_quit();

@@ -11,6 +11,10 @@
 #include "QVListColumn.h"
 #include "QVListView.h"
 #include "QVStringItem.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
 
 int32 parlec_folder_row_height(int32 text_height)
 {
@@ -154,4 +158,62 @@ ParlecStringItemIMAPServer* ParlecStringItemIMAPFolder::Server() const
       return nullptr;
   }
   return nullptr;
+}
+
+namespace {
+
+// The name column of an IMAP or news row: the row's own drawing (the
+// expand sign), the name in the plain list font, the icon.
+void DrawServerKind(ParlecStringListItem* row, QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                    QVListColumn* column, int32 flags, const char* name, const BBitmap* icon)
+{
+  row->DrawBackground(target, cell, origin, flags);
+  if (column == nullptr || column->ID() != 0)
+    return;
+  row->QVListItem::DrawItem(target, cell, origin, column, flags);
+  BFont font = preferences != nullptr ? preferences->font_liste : BFont(target->Font());
+  target->SetHighPen(QVStringItem::TextPen(flags));
+  qv_color color = target->HighColor();
+  const int32 icon_x = cell.left + row->GetLeftOffset() + (16 - row->IndentWidth()) / 2;
+  const int32 room = cell.right - cell.left - 8;
+  if (room > 0) {
+    QVPoint<int32> at(icon_x + 20, cell.top + row->baseline + 3);
+    target->DrawStringFast(name != nullptr ? name : "", at, &font, &color, room);
+  }
+  if (icon != nullptr) {
+    int32 h = int32(icon->Bounds().Height());
+    target->DrawBitmap(icon, QVPoint<int32>(icon_x, cell.top + int32((row->Height() - h) * 0.5)));
+  }
+}
+
+}  // namespace
+
+void ParlecStringItemIMAPServer::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                          QVListColumn* column, int32 flags)
+{
+  DrawServerKind(this, target, cell, origin, column, flags, account != nullptr ? account->nom.Text() : "",
+                 icone_petit_serveur_imap);
+}
+
+void ParlecStringItemIMAPFolder::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                          QVListColumn* column, int32 flags)
+{
+  bool holder = ChildItem() != nullptr || (folder != nullptr && folder->is_folder);
+  const BBitmap* icon = holder ? (RollOvered() ? icone_petit_dossier_fonce : icone_petit_dossier)
+                               : (RollOvered() ? icone_petit_dossier_imap_fonce : icone_petit_dossier_imap);
+  DrawServerKind(this, target, cell, origin, column, flags, folder != nullptr ? folder->nom.Text() : "", icon);
+}
+
+void ParlecStringItemNewsServer::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                          QVListColumn* column, int32 flags)
+{
+  DrawServerKind(this, target, cell, origin, column, flags, server != nullptr ? server->nom.Text() : "",
+                 icone_petit_serveur_imap);
+}
+
+void ParlecStringItemNewsGroup::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
+                                         QVListColumn* column, int32 flags)
+{
+  DrawServerKind(this, target, cell, origin, column, flags, group != nullptr ? group->nom.Text() : "",
+                 icone_petit_serveur_imap);
 }

@@ -2,8 +2,9 @@
 // record of the mail store (or, for the IMAP and news kinds, of the
 // transport) and never owns it. A local folder row shows the folder's icon,
 // its name in a font that tells whether unread mail waits, and its unread
-// and total counts in the two other columns. The IMAP and news kinds hold
-// their records; their drawing and menus come with the IMAP and news rows.
+// and total counts in the two other columns. The IMAP and news kinds draw
+// only their name, with the server icon (IMAP folder rows with a folder or
+// mailbox icon); they cannot be dragged.
 #ifndef PARLEC_FOLDER_ROWS_H
 #define PARLEC_FOLDER_ROWS_H
 
@@ -63,6 +64,8 @@ class ParlecStringItemIMAPServer : public ParlecStringListItem {
 public:
   explicit ParlecStringItemIMAPServer(ParlecIMAPListItem* account) : account(account) {}
   void MouseHold(QVPoint<int32>, uint32) override {}
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
   ParlecIMAPListItem* account;
 };
 
@@ -71,6 +74,8 @@ public:
   ParlecStringItemIMAPFolder(ParlecIMAPListItem* account, ParlecIMAPFoldersListItem* folder)
       : folder(folder), account(account) {}
   void MouseHold(QVPoint<int32>, uint32) override {}
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
   // The IMAP server row above this folder, through IMAP folder rows only.
   ParlecStringItemIMAPServer* Server() const;
   ParlecIMAPFoldersListItem* folder;
@@ -81,6 +86,8 @@ class ParlecStringItemNewsServer : public ParlecStringListItem {
 public:
   explicit ParlecStringItemNewsServer(ParlecNewsListItem* server) : server(server) {}
   void MouseHold(QVPoint<int32>, uint32) override {}
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
   ParlecNewsListItem* server;
 };
 
@@ -89,6 +96,8 @@ public:
   ParlecStringItemNewsGroup(ParlecNewsListItem* server, ParlecNewsGroupListItem* group)
       : group(group), server(server) {}
   void MouseHold(QVPoint<int32>, uint32) override {}
+  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
+                int32 flags) override;
   ParlecNewsGroupListItem* group;
   ParlecNewsListItem* server;
 };

@@ -15,6 +15,7 @@
 #include "ParlecMail.h"
 #include "ParlecNode.h"
 #include "ParlecFolderRows.h"
+#include "ParlecIMAPFoldersList.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "Application.h"
@@ -777,6 +778,10 @@ ParlecFolderList::~ParlecFolderList()
 {
   arrete_chargeur();
   delete fMenuLocal;
+  delete fMenuImapServer;
+  delete fMenuImapFolder;
+  delete fMenuNewsServer;
+  delete fMenuNewsFolder;
   delete fSelectionTimer;
   fSelectionTimer = nullptr;
   effacer_tout();
@@ -797,6 +802,7 @@ void ParlecFolderList::init()
     for (int32 i = 0; i < liste_hierarchique->CountItems(); i++)
       liste_hierarchique->mise_a_jour_dossier(i);
   }
+  init_serveurs();
   EnableEvents();
   RedrawSelf();
 }
@@ -1011,6 +1017,12 @@ void ParlecFolderList::PostRowLoad(uint32 code, bool get_next)
   BMessage load(code);
   load.AddInt32("index", CurrentSelection());
   load.AddInt32("index_reel", FullCurrentSelection());
+  // An IMAP folder names its account entry and server folder.
+  if (auto* imap_row = dynamic_cast<ParlecStringItemIMAPFolder*>(ItemAt(CurrentSelection()))) {
+    load.AddPointer("account", imap_row->account);
+    load.AddPointer("folder", imap_row->folder);
+    load.AddString("nom", imap_row->folder != nullptr ? imap_row->folder->nom.Text() : "");
+  }
   if (get_next)
     load.AddBool("get_next", true);
   fLooper->PostMessage(&load);
@@ -1089,18 +1101,23 @@ bool ParlecFolderList::MouseDown(QVPoint<int32> point, uint32 buttons, int32 cli
   if (point.x > Frame().right - 16)
     return true;
   bool local_before = LocalRow(this, CurrentSelection()) != nullptr;
-  if (!local_before)
+  // The IMAP and news rows open their own menus.
+  bool server_before = !local_before && ItemAt(CurrentSelection()) != nullptr;
+  if (!local_before && !server_before)
     DisableEvents();
   bool result = QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
-  if (!local_before) {
+  if (!local_before && !server_before) {
     EnableEvents();
     // With nothing selected before, the click only selects.
     return true;
   }
-  if (LocalRow(this, CurrentSelection()) == nullptr)
-    return result;
-  BPopUpMenu* menu = menu_local();
-  enable_menu_local(CurrentSelection());
+  BPopUpMenu* menu = menu_serveur(ItemAt(CurrentSelection()));
+  if (menu == nullptr) {
+    if (!local_before || LocalRow(this, CurrentSelection()) == nullptr)
+      return result;
+    menu = menu_local();
+    enable_menu_local(CurrentSelection());
+  }
   if (Window() != nullptr)
     menu->SetTargetForItems(Window());
   QVPoint<int32> mouse;
@@ -1211,6 +1228,8 @@ void ParlecFolderList::RedrawSelectif()
 
 void ParlecFolderList::MessageReceived(BMessage* message)
 {
+  if (imap_command(message))
+    return;
   switch (message->what) {
     case 'clfo': {
       int32 index = CurrentSelection();
@@ -1318,9 +1337,12 @@ void ParlecFolderList::MessageReceived(BMessage* message)
     }
     case 'upac': {
       int8 news = 0;
-      if (message->FindInt8("status_news", &news) != B_OK)
+      int8 mail = 0;
+      message->FindInt8("status_mail", &mail);
+      if (message->FindInt8("status_news", &news) != B_OK && mail == 0)
         return;
-      if (news == 1 || news == -1)
+      // Accounts came or went: the IMAP and news server rows follow.
+      if (news == 1 || news == -1 || mail == 1 || mail == -1)
         init();
       RedrawSelf();
       return;

@@ -28,6 +28,12 @@ class ParlecFolderList;
 class ParlecStatusText;
 
 class ParlecQVToolBarIcon;
+class ParlecIMAPFoldersList;
+class ParlecIMAPListItem;
+class ParlecNewsGroupListItem;
+class ParlecStringItemIMAPFolder;
+class ParlecStringItemIMAPServer;
+class ParlecStringListItem;
 
 // The code a settled selection of this row reports: 'clfo' a local
 // folder, 'cise' an IMAP server, 'cifo' an IMAP folder, 'cnfo' a
@@ -250,6 +256,37 @@ public:
   // record; those commands replace it.
   static void (*later_command)(BMessage* message);
 
+  // --- The IMAP and news rows (ParlecFolderTreeServers.cpp) ---
+  // After the local rows: one row per IMAP account entry, with its folder
+  // rows when it is connected, and one per news server with its
+  // subscribed newsgroups.
+  void init_serveurs();
+  // Adds the folder at *index of `folders` with its sub-tree below a row;
+  // moves *index past the sub-tree. Folder rows start expanded.
+  void init_imap(ParlecIMAPFoldersList* folders, ParlecStringItemIMAPServer* server, int32* index);
+  void init_imap(ParlecIMAPFoldersList* folders, ParlecStringItemIMAPFolder* parent, int32* index);
+  // Takes out (and frees) every folder row of a server row.
+  void vide_imap(ParlecStringItemIMAPServer* server);
+  // Adds a server row's folder rows from its account's folder list.
+  void remplit_imap(ParlecStringItemIMAPServer* server);
+  // The server row of an account entry, or null.
+  ParlecStringItemIMAPServer* ligne_serveur(ParlecIMAPListItem* account);
+  // The four pop-up menus of these rows and their enabling for a row.
+  BPopUpMenu* menu_imap_server();
+  BPopUpMenu* menu_imap_folder();
+  BPopUpMenu* menu_news_server();
+  BPopUpMenu* menu_news_folder();
+  // The menu of a server-kind row, its entries enabled for it; null for
+  // other rows.
+  BPopUpMenu* menu_serveur(QVListItem* row);
+  // The IMAP commands of the tree ('icos', 'ides', 'refl', 'sufo', 'usfo',
+  // 'aifo', 'aima', 'asif', 'sifo' and 'reif' on an IMAP folder, 'dfif');
+  // false for another code or row.
+  bool imap_command(BMessage* message);
+  // A newsgroup keeps the message list's layout in its record.
+  void sauve_parametres(ParlecNewsGroupListItem* group);
+  void charge_parametres(ParlecNewsGroupListItem* group);
+
   ParlecArchivesList* liste_archives = nullptr;
   int32 shown_index = -1;
   // The view's "Add Sub-Folder" and "Delete Folder" buttons, active only
@@ -261,11 +298,18 @@ public:
 private:
   // Asks the looper to load the local folder of a visible row.
   void PostLoad(int32 index, bool force);
+  // A folder row of an account with its sub-tree below a row.
+  void AddImapBranch(ParlecIMAPFoldersList* folders, ParlecStringListItem* parent, ParlecIMAPListItem* account,
+                     int32* index);
   // Asks the looper to load the selected IMAP folder or newsgroup.
   void PostRowLoad(uint32 code, bool get_next);
 
   BTimer* fSelectionTimer = nullptr;
   BPopUpMenu* fMenuLocal = nullptr;
+  BPopUpMenu* fMenuImapServer = nullptr;
+  BPopUpMenu* fMenuImapFolder = nullptr;
+  BPopUpMenu* fMenuNewsServer = nullptr;
+  BPopUpMenu* fMenuNewsFolder = nullptr;
   ParlecFoldersListLooper* fLooper = nullptr;
   ParlecFolderTreeBridge* fTreeBridge = nullptr;
   ParlecMessageListBridge* fListBridge = nullptr;

@@ -59,6 +59,9 @@ public:
   entry_ref* ref = nullptr;
   // What the row shows: the subject cell.
   String sujet;
+  // The message's number in the selected IMAP mailbox (1 for the first),
+  // 0 for other rows.
+  int32 imap_number = 0;
 };
 
 class ParlecStringItemArchiveFile : public ParlecMultiListItem {

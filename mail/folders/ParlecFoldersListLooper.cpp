@@ -73,12 +73,18 @@ std::string SlashPath(ParlecLeveledListItem* folder)
 }
 
 ParlecNewsFolderLoader news_folder_loader = nullptr;
+ParlecImapFolderLoader imap_folder_loader = nullptr;
 
 }  // namespace
 
 void parlec_set_news_folder_loader(ParlecNewsFolderLoader loader)
 {
   news_folder_loader = loader;
+}
+
+void parlec_set_imap_folder_loader(ParlecImapFolderLoader loader)
+{
+  imap_folder_loader = loader;
 }
 
 ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecLoaderFolderList* folders, ParlecLoaderArchivesList* messages)
@@ -100,8 +106,11 @@ void ParlecFoldersListLooper::safe_quit()
 void ParlecFoldersListLooper::MessageReceived(BMessage* message)
 {
   switch (message->what) {
-    case kParlecLoadLocalFolder:
-    case kParlecLoadImapFolder: {
+    case kParlecLoadImapFolder:
+      if (imap_folder_loader != nullptr)
+        imap_folder_loader(this, message);
+      return;
+    case kParlecLoadLocalFolder: {
       const char* nom = nullptr;
       int32 index;
       int32 index_reel;
@@ -112,10 +121,7 @@ void ParlecFoldersListLooper::MessageReceived(BMessage* message)
       bool force = false;
       message->FindBool("sort", &sort);
       message->FindBool("force", &force);
-      // IMAP folders are loaded by the loader of the server mirrors, which
-      // the store does not have yet.
-      if (message->what == kParlecLoadLocalFolder)
-        mise_a_jour_local_folder(index, index_reel, nom, sort, force);
+      mise_a_jour_local_folder(index, index_reel, nom, sort, force);
       return;
     }
     case kParlecLoadNewsFolder:

@@ -54,6 +54,11 @@ public:
   int32 charge_cache_news_folder(QVList<QVListItem*>* rows, ParlecNewsListItem* server,
                                  ParlecNewsGroupListItem* group);
 
+  // IMAP folders ('loif'): the IMAP transport, above this layer, defines it
+  // and installs the loader that calls it (parlec_set_imap_folder_loader);
+  // until it does, 'loif' does nothing.
+  void mise_a_jour_imap_folder(int32 index, int32 index_reel, const char* nom, bool sort, bool force);
+
   ParlecLoaderArchivesList* MessageList() const { return message_list; }
 
 private:
@@ -78,5 +83,9 @@ private:
 // What 'lonf' calls: the news transport's loader.
 typedef void (*ParlecNewsFolderLoader)(ParlecFoldersListLooper* looper, BMessage* request);
 void parlec_set_news_folder_loader(ParlecNewsFolderLoader loader);
+
+// What 'loif' calls: the IMAP transport's loader.
+typedef void (*ParlecImapFolderLoader)(ParlecFoldersListLooper* looper, BMessage* request);
+void parlec_set_imap_folder_loader(ParlecImapFolderLoader loader);
 
 #endif

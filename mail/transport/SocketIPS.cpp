@@ -213,3 +213,18 @@ const std::string* SocketIPS::RecvLine_raw()
   fWork += "\r\n";
   return &fWork;
 }
+
+bool SocketIPS::RecvBytes(std::string* out, int64 count)
+{
+  while (count > 0) {
+    error = false;
+    if (closed || (indexreceived >= nbreceived && !Refill()))
+      return false;
+    int32 available = nbreceived - indexreceived;
+    int32 take = count < available ? static_cast<int32>(count) : available;
+    out->append(buffer + indexreceived, static_cast<size_t>(take));
+    indexreceived += take;
+    count -= take;
+  }
+  return !closed;
+}

@@ -43,6 +43,9 @@ public:
   // The same line in the socket's own string, valid until the next read;
   // nullptr where RecvString_raw answers false.
   const std::string* RecvLine_raw();
+  // Exactly `count` bytes appended to out (a literal of a reply); false
+  // when the connection ends or a read times out first.
+  bool RecvBytes(std::string* out, int64 count);
   // The connection has been lost.
   bool deconnecte();
 

@@ -9,7 +9,7 @@
 //                    [--notify-picture FILE] [--notify-log TEXT]
 //   parlec-transport [--root DIR] --add-account NAME --host HOST
 //                    [--pop3-port P] [--smtp-port S] [--login L] [--apop]
-//                    [--smtp-auth] [--timeout SECONDS]
+//                    [--smtp-auth] [--timeout SECONDS] [--imap-port P]
 //
 //   --root DIR        the virtual root (else VANDORAL_ROOT or the user's own)
 //   --check, --send   checks the POP3 accounts, sends the waiting mail
@@ -24,7 +24,8 @@
 //                     DIR/status.png and DIR/newmail.png and quits
 //   --add-account     writes a mail account into the root's account list
 //                     and quits; its password is the first line of the
-//                     standard input, never an argument
+//                     standard input, never an argument; with
+//                     --imap-port an IMAP account on that port
 #include <unistd.h>
 
 #include <atomic>
@@ -62,7 +63,7 @@ namespace {
 struct Options {
   std::string root, account, headless_dir, notify_picture, notify_log;
   bool check = false, send = false, stay = false, fixed = false, report = false;
-  std::string add_account, host = "127.0.0.1", pop3_port = "110", smtp_port = "25", login, timeout;
+  std::string add_account, host = "127.0.0.1", pop3_port = "110", smtp_port = "25", login, timeout, imap_port;
   bool apop = false, smtp_auth = false;
 } gOptions;
 
@@ -118,6 +119,12 @@ int AddAccount()
   }
   if (!gOptions.timeout.empty())
     account->timeout = std::stoi(gOptions.timeout);
+  if (!gOptions.imap_port.empty()) {
+    // An IMAP account: read on its server, not fetched.
+    account->type = 1;
+    account->IMAP_server = gOptions.host.c_str();
+    account->IMAP_port = static_cast<int16>(std::stoi(gOptions.imap_port));
+  }
   account->message_limit = 0;
   std::fill(password.begin(), password.end(), '\0');
   liste_mail_accounts->Unlock();
@@ -336,6 +343,7 @@ int main(int argc, char** argv)
        demo_program::ValueOption("--add-account", &gOptions.add_account),
        demo_program::ValueOption("--host", &gOptions.host),
        demo_program::ValueOption("--pop3-port", &gOptions.pop3_port),
+       demo_program::ValueOption("--imap-port", &gOptions.imap_port),
        demo_program::ValueOption("--smtp-port", &gOptions.smtp_port),
        demo_program::ValueOption("--login", &gOptions.login),
        demo_program::ValueOption("--timeout", &gOptions.timeout),

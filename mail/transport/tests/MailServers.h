@@ -2,9 +2,10 @@
 // by the test on 127.0.0.1 at a free high port with a private configuration
 // in a temporary folder, and killed (its folder removed) when the object
 // goes, whatever the test's outcome:
-// - DovecotServer: dovecot's POP3 service, users in a passwd file with plain
-//   passwords (so that APOP works), one maildir per user, mail processes
-//   under a user that is not root;
+// - DovecotServer: dovecot's POP3 service (and its IMAP service when asked,
+//   "/" as separator, plain login, no TLS), users in a passwd file with
+//   plain passwords (so that APOP works), one maildir per user with its
+//   folders, mail processes under a user that is not root;
 // - SmtpServer: aiosmtpd through data/smtp_server.py, storing each message as
 //   received with its envelope.
 #ifndef MAIL_TRANSPORT_MAIL_SERVERS_H
@@ -161,6 +162,89 @@ public:
   DovecotServer& operator=(const DovecotServer&) = delete;
 
   static bool Available() { return access("/usr/sbin/dovecot", X_OK) == 0; }
+  static bool ImapAvailable() { return Available() && access("/usr/lib/dovecot/imap", X_OK) == 0; }
+
+  // Serves IMAP beside POP3 (before Start).
+  void EnableImap() { fImap = true; }
+  int ImapPort() const { return fImapPort; }
+
+  // Puts a message into a folder of the user ("" for INBOX, "a/b" below
+  // a), already seen by the server with the maildir flags given ("S" seen,
+  // "R" answered, "F" flagged, "T" deleted, "D" draft). Before Start.
+  std::string AddFlaggedMessage(const std::string& user, const std::string& folder, const std::string& text,
+                                const std::string& flags)
+  {
+    std::string dir = Maildir(user);
+    if (!folder.empty()) {
+      std::string dotted = folder;
+      for (char& c : dotted)
+        c = c == '/' ? '.' : c;
+      dir += "/." + dotted;
+    }
+    for (const char* sub : {"new", "cur", "tmp"})
+      std::filesystem::create_directories(dir + "/" + sub);
+    char name[64];
+    snprintf(name, sizeof name, "%010d.M%dP1.test:2,", 1000000000 + fSerial, fSerial);
+    fSerial++;
+    std::string path = dir + "/cur/" + name + flags;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Makes an empty folder of the user (Maildir++ on disk). Before Start.
+  void AddFolder(const std::string& user, const std::string& folder)
+  {
+    std::string dotted = folder;
+    for (char& c : dotted)
+      c = c == '/' ? '.' : c;
+    for (const char* sub : {"new", "cur", "tmp"})
+      std::filesystem::create_directories(Maildir(user) + "/." + dotted + "/" + sub);
+  }
+
+  // Runs IMAP commands as the user (each "TAG COMMAND" sent in turn, its
+  // tagged reply awaited); false when one is not answered OK.
+  bool Imap(const std::string& user, const std::string& password, const std::vector<std::string>& commands)
+  {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(fImapPort);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return false;
+    }
+    std::string pending;
+    auto reply = [&](const std::string& tag) {
+      for (;;) {
+        size_t end;
+        while ((end = pending.find("\r\n")) != std::string::npos) {
+          std::string line = pending.substr(0, end);
+          pending.erase(0, end + 2);
+          if (tag.empty() || line.compare(0, tag.size() + 1, tag + " ") == 0)
+            return tag.empty() || line.compare(tag.size() + 1, 2, "OK") == 0;
+        }
+        pollfd wanted = {fd, POLLIN, 0};
+        char buffer[4096];
+        if (poll(&wanted, 1, 5000) <= 0)
+          return false;
+        ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0)
+          return false;
+        pending.append(buffer, count);
+      }
+    };
+    bool ok = reply("");
+    std::vector<std::string> all = {"a LOGIN " + user + " " + password};
+    all.insert(all.end(), commands.begin(), commands.end());
+    for (size_t i = 0; ok && i < all.size(); i++) {
+      std::string line = all[i] + "\r\n";
+      ok = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()) &&
+           reply(all[i].substr(0, all[i].find(' ')));
+    }
+    close(fd);
+    return ok;
+  }
 
   // A user with a plain password and an empty maildir.
   void AddUser(const std::string& user, const std::string& password)
@@ -201,11 +285,12 @@ public:
       Own(item.path().string());
     for (int attempt = 0; attempt < 3; attempt++) {
       fPort = mail_servers::FreePort();
+      fImapPort = fImap ? mail_servers::FreePort() : 0;
       std::ofstream conf(fFolder + "/dovecot.conf");
       conf << "base_dir = " << fFolder << "/run\n"
            << "state_dir = " << fFolder << "/state\n"
            << "log_path = " << fFolder << "/dovecot.log\n"
-           << "protocols = pop3\n"
+           << (fImap ? "protocols = pop3 imap\n" : "protocols = pop3\n")
            << "listen = 127.0.0.1\n"
            << "ssl = no\n"
            << "disable_plaintext_auth = no\n"
@@ -222,10 +307,15 @@ public:
            << "service pop3-login {\n  inet_listener pop3 {\n    port = " << fPort
            << "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n"
            << "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
+      if (fImap)
+        conf << "namespace inbox {\n  inbox = yes\n  separator = /\n}\n"
+             << "service imap-login {\n  inet_listener imap {\n    port = " << fImapPort
+             << "\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n";
       conf.close();
       fPid = mail_servers::Start(
           {"/usr/sbin/dovecot", "-F", "-c", fFolder + "/dovecot.conf"}, fFolder + "/start.log");
-      if (mail_servers::WaitGreeting(fPort, "+OK", fPid))
+      if (mail_servers::WaitGreeting(fPort, "+OK", fPid) &&
+          (!fImap || mail_servers::WaitGreeting(fImapPort, "* OK", fPid)))
         return true;
       mail_servers::Stop(fPid);
       fPid = -1;
@@ -268,6 +358,8 @@ private:
   std::string fUsers;
   int fSerial = 0;
   int fPort = 0;
+  bool fImap = false;
+  int fImapPort = 0;
   pid_t fPid = -1;
 };
 

@@ -10,6 +10,8 @@
 //                  milliseconds (100 by default) before each message it sends
 //   --dovecot N    dovecot with N messages for the user "alice"
 //   --smtp         aiosmtpd storing what it receives
+//   --imap         dovecot's IMAP service as well ("imap PORT"), with the
+//                  folders Archive, lists and lists/a (lists/a subscribed)
 // Both real servers take the user "alice" with the password read from the
 // first line of the standard input.
 #include <signal.h>
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
 {
   int slow = 0, delay = 100, dovecot_messages = -1;
   bool smtp = false;
+  bool imap = false;
   for (int i = 1; i < argc; i++) {
     std::string option = argv[i];
     if (option == "--slow-pop3" && i + 1 < argc)
@@ -80,8 +83,10 @@ int main(int argc, char** argv)
       dovecot_messages = std::stoi(argv[++i]);
     else if (option == "--smtp")
       smtp = true;
+    else if (option == "--imap")
+      imap = true;
     else {
-      std::fprintf(stderr, "usage: transport-test-servers [--slow-pop3 N] [--delay MS] [--dovecot N] [--smtp]\n");
+      std::fprintf(stderr, "usage: transport-test-servers [--slow-pop3 N] [--delay MS] [--dovecot N] [--smtp] [--imap]\n");
       return 2;
     }
   }
@@ -103,11 +108,18 @@ int main(int argc, char** argv)
     dovecot->AddUser("alice", password);
     for (int i = 1; i <= dovecot_messages; i++)
       dovecot->AddMessage("alice", Message(i));
-    if (!dovecot->Start()) {
+    if (imap) {
+      dovecot->EnableImap();
+      for (const char* folder : {"Archive", "lists", "lists/a"})
+        dovecot->AddFolder("alice", folder);
+    }
+    if (!dovecot->Start() || (imap && !dovecot->Imap("alice", password, {"b SUBSCRIBE lists/a"}))) {
       std::fprintf(stderr, "transport-test-servers: dovecot did not start\n");
       return 1;
     }
     std::printf("pop3 %d\n", dovecot->Port());
+    if (imap)
+      std::printf("imap %d\n", dovecot->ImapPort());
   }
   std::unique_ptr<SmtpServer> smtp_server;
   if (smtp) {

@@ -1,0 +1,255 @@
+// links: parlec_transport parlec_transport_test_servers
+// Speed of the IMAP client against the programs a user would run instead,
+// on dovecot over loopback, in the same run (run by hand): a folder of
+// 10,000 generated messages (median 8 KB) loaded into the message list
+// (SELECT, FETCH FAST and RFC822.HEADER per message, one mirror file and one
+// row per message) and then every message downloaded with get_content,
+// against fetchmail -p IMAP --all --keep --bsmtp, mbsync (isync, a private
+// configuration, into a fresh maildir) and curl fetching every message over
+// one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "HeadlessApplication.h"
+#include "MailServers.h"
+#include "Messenger.h"
+#include "ParlecAccounts.h"
+#include "ParlecFolderViews.h"
+#include "ParlecFoldersListLooper.h"
+#include "ParlecGlobals.h"
+#include "ParlecIMAP.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecMail.h"
+#include "PathMapping.h"
+#include "PeerRatio.h"
+#include "Preferences.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char kPassword[] = "bench-pw";
+
+int Messages()
+{
+  const char* text = getenv("PARLEC_IMAP_BENCH_MESSAGES");
+  return text != nullptr ? atoi(text) : 10000;
+}
+
+std::string Generated(int n, size_t size)
+{
+  std::string text = "From: Sender <sender@example.org>\r\nTo: alice@example.org\r\nSubject: Message " +
+                     std::to_string(n) + "\r\nMessage-Id: <b" + std::to_string(n) +
+                     "@example.org>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n\r\n";
+  while (text.size() < size)
+    text += "A line of the generated message, " + std::to_string(text.size()) + " bytes into it, as mail text runs.\r\n";
+  return text;
+}
+
+int Run(const std::vector<std::string>& arguments)
+{
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void SyncLooper(BLooper* looper)
+{
+  BMessage reply;
+  BMessenger(looper).SendMessage(B_PULSE, &reply);
+}
+
+class Harness {
+public:
+  static Harness& Get()
+  {
+    static Harness harness;
+    return harness;
+  }
+
+  bool Ready() const { return fReady; }
+  int Port() const { return fDovecot.ImapPort(); }
+  const std::string& Work() const { return fWork; }
+  int Count() const { return fCount; }
+
+  // Ours: connect, load INBOX into the list, download every message;
+  // *load gets the time of the load alone.
+  int32 LoadAndDownload(Clock::duration* load_time)
+  {
+    auto start = Clock::now();
+    ParlecIMAPListItem* entry = liste_imap->Entry(0);
+    entry->start_connection();
+    entry->charge_subscribed_dossiers();
+    BMessage load(kParlecLoadImapFolder);
+    load.AddInt32("index", 0);
+    load.AddInt32("index_reel", 0);
+    load.AddString("nom", "INBOX");
+    load.AddPointer("account", entry);
+    load.AddPointer("folder", entry->liste_dossiers->ItemAt(0));
+    fLooper->PostMessage(&load);
+    SyncLooper(fLooper);
+    int32 rows = fMessages->CountItems();
+    *load_time += Clock::now() - start;
+    std::error_code error;
+    std::filesystem::remove_all(PathMapping::ToReal("/boot/home/mail/bodies"), error);
+    create_directory("/boot/home/mail/bodies", 0700);
+    BDirectory bodies("/boot/home/mail/bodies");
+    for (int32 n = 1; n <= rows; n++) {
+      ParlecMail mail(bodies, ("body_" + std::to_string(n)).c_str());
+      entry->imap->get_content(n, &mail);
+    }
+    entry->stop_connection();
+    return rows;
+  }
+
+private:
+  Harness()
+  {
+    char pattern[] = "/tmp/imap-bench-XXXXXX";
+    fWork = mkdtemp(pattern);
+    fCount = Messages();
+    HeadlessApplication("application/x-vnd.Vandoral-IMAPBench");
+    PathMapping::SetRootForTesting((fWork + "/root").c_str());
+    std::filesystem::create_directories(fWork + "/root/boot");
+    create_directory("/boot/home/config/settings/Vandoral/Parlec", 0700);
+    create_directory("/boot/home/mail/IMAP mail", 0700);
+    dossier_settings.SetTo("/boot/home/config/settings/Vandoral/Parlec");
+    dossier_imap.SetTo("/boot/home/mail/IMAP mail");
+    preferences = new Preferences;
+    liste_mail_accounts = new ParlecMailAccountsList;
+
+    fDovecot.EnableImap();
+    fDovecot.AddUser("alice", kPassword);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> sizes(2000, 14000);  // median 8 KB
+    for (int i = 1; i <= fCount; i++)
+      fDovecot.AddFlaggedMessage("alice", "", Generated(i, sizes(random)), "");
+    fReady = fDovecot.Start();
+
+    auto* account = new ParlecMailAccountData;
+    account->type = 1;
+    account->account_name = "alice";
+    account->account = "alice";
+    account->password = kPassword;
+    account->IMAP_server = "127.0.0.1";
+    account->IMAP_port = static_cast<int16>(fDovecot.ImapPort());
+    account->timeout = 120;
+    liste_mail_accounts->AddItem(account);
+    parlec_imap_start();
+    fFolders = new ParlecLoaderFolderList;
+    fMessages = new ParlecLoaderArchivesList(fFolders);
+    fLooper = new ParlecFoldersListLooper(fFolders, fMessages);
+  }
+
+  ~Harness()
+  {
+    fLooper->safe_quit();
+    delete fMessages;
+    delete fFolders;
+    parlec_imap_quit();
+    StopHeadlessApplication();
+    PathMapping::SetRootForTesting(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(fWork, error);
+  }
+
+  std::string fWork;
+  int fCount = 0;
+  bool fReady = false;
+  DovecotServer fDovecot;
+  ParlecLoaderFolderList* fFolders = nullptr;
+  ParlecLoaderArchivesList* fMessages = nullptr;
+  ParlecFoldersListLooper* fLooper = nullptr;
+};
+
+void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
+{
+  Harness& harness = Harness::Get();
+  if (!harness.Ready()) {
+    state.SkipWithError("dovecot did not start");
+    return;
+  }
+  std::string port = std::to_string(harness.Port());
+  std::string rc = harness.Work() + "/fetchmailrc";
+  std::ofstream(rc) << "set no syslog\npoll 127.0.0.1 service " << port << " protocol imap user alice password \""
+                    << kPassword << "\" sslproto '' no mimedecode\n";
+  chmod(rc.c_str(), 0600);
+  std::string maildir = harness.Work() + "/mbsync";
+  std::string mbsyncrc = harness.Work() + "/mbsyncrc";
+  std::ofstream(mbsyncrc) << "IMAPAccount bench\nHost 127.0.0.1\nPort " << port << "\nUser alice\nPass " << kPassword
+                          << "\nSSLType None\nAuthMechs LOGIN\n\nIMAPStore remote\nAccount bench\n\n"
+                          << "MaildirStore local\nPath " << maildir << "/\nInbox " << maildir << "/INBOX\n\n"
+                          << "Channel bench\nFar :remote:\nNear :local:\nPatterns INBOX\nCreate Near\n"
+                          << "Sync Pull\nSyncState *\n";
+  std::string curl_config = harness.Work() + "/curl.conf";
+  {
+    std::ofstream out(curl_config);
+    out << "user = \"alice:" << kPassword << "\"\n";
+    for (int i = 1; i <= harness.Count(); i++)
+      out << "url = \"imap://127.0.0.1:" << port << "/INBOX;MAILINDEX=" << i << "\"\noutput = \"" << harness.Work()
+          << "/curl/" << i << "\"\n";
+  }
+  std::filesystem::create_directories(harness.Work() + "/curl");
+  std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
+  Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
+  int32 rows = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    rows = harness.LoadAndDownload(&load);
+    ours += Clock::now() - start;
+
+    std::filesystem::remove(bsmtp);
+    start = Clock::now();
+    Run({"fetchmail", "-p", "IMAP", "--all", "--keep", "--bsmtp", bsmtp, "-f", rc, "--idfile",
+         harness.Work() + "/fetchids", "--nosyslog", "--silent"});
+    fetchmail += Clock::now() - start;
+
+    std::filesystem::remove_all(maildir);
+    std::filesystem::create_directories(maildir);
+    start = Clock::now();
+    Run({"mbsync", "-c", mbsyncrc, "-q", "bench"});
+    mbsync += Clock::now() - start;
+
+    start = Clock::now();
+    Run({"curl", "-s", "--config", curl_config});
+    curl += Clock::now() - start;
+  }
+  state.counters["rows"] = rows;
+  ReportPeerRatio(state, ours, fetchmail, "fetchmail_ms");
+  const double passes = static_cast<double>(state.iterations());
+  auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / passes; };
+  state.counters["load_ms"] = ms(load);
+  state.counters["mbsync_ms"] = ms(mbsync);
+  state.counters["curl_ms"] = ms(curl);
+  state.counters["ratio_mbsync"] = ms(ours) / ms(mbsync);
+  state.counters["ratio_curl"] = ms(ours) / ms(curl);
+}
+BENCHMARK(BM_ImapFolderAgainstFetchmailMbsyncCurl)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

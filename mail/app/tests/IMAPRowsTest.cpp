@@ -1,0 +1,382 @@
+// The folder tree's IMAP and news rows: the server rows after the local
+// ones, an account's folder rows, the four menus and their enabling, the
+// newsgroup layout, and the IMAP folder commands against a dovecot started
+// by the test (the name window answered by a hook).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AlertScript.h"
+#include "MailServers.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "ParlecAccounts.h"
+#include "ParlecFolderRows.h"
+#include "ParlecGlobals.h"
+#include "ParlecIMAP.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecMainLists.h"
+#include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
+#include "ParlecSaisieFolderWindow.h"
+#include "PopUpMenu.h"
+#include "QVListColumn.h"
+#include "ShellTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPassword[] = "Rows-pw3";
+const char kMirror[] = "/boot/home/mail/IMAP mail";
+
+std::vector<std::string> sNames;
+std::vector<std::string> sAsked;
+
+int8 AnswerName(const char* initial, char* name)
+{
+  sAsked.push_back(initial);
+  if (sNames.empty())
+    return 0;
+  strcpy(name, sNames.front().c_str());
+  sNames.erase(sNames.begin());
+  return 1;
+}
+
+class IMAPRowsTest : public ShellTest {
+protected:
+  void SetUp() override
+  {
+    ShellTest::SetUp();
+    fs::create_directories(Real(kMirror));
+    dossier_imap.SetTo(kMirror);
+    fs::create_directories(Real("/boot/home/mail/news"));
+    dossier_news.SetTo("/boot/home/mail/news");
+    liste_mail_accounts = new ParlecMailAccountsList;
+    liste_news_accounts = new ParlecNewsAccountsList;
+    liste_news_cache = new ParlecNewsList;
+    liste_imap = new ParlecIMAPList;
+    fAsk = parlec_ask_folder_name;
+    parlec_ask_folder_name = AnswerName;
+    sNames.clear();
+    sAsked.clear();
+    tree = std::make_unique<ParlecFolderList>();
+  }
+
+  void TearDown() override
+  {
+    tree.reset();
+    parlec_ask_folder_name = fAsk;
+    parlec_imap_quit();
+    delete liste_news_cache;
+    liste_news_cache = nullptr;
+    delete liste_news_accounts;
+    liste_news_accounts = nullptr;
+    delete liste_mail_accounts;
+    liste_mail_accounts = nullptr;
+    dossier_imap = BDirectory();
+    dossier_news = BDirectory();
+    fDovecot.reset();
+    ShellTest::TearDown();
+  }
+
+  void ImapAccount(const char* name, int port)
+  {
+    auto* account = new ParlecMailAccountData;
+    account->type = 1;
+    account->account_name = name;
+    account->account = "alice";
+    account->password = kPassword;
+    account->IMAP_server = "127.0.0.1";
+    account->IMAP_port = static_cast<int16>(port);
+    account->timeout = 20;
+    liste_mail_accounts->AddItem(account);
+  }
+
+  // The rows of the tree, "name" for top-level rows and ">name" one level
+  // down, and so on.
+  std::vector<std::string> Rows()
+  {
+    std::vector<std::string> rows;
+    for (int32 i = 0; i < tree->FullCountItems(); i++) {
+      QVListItem* row = tree->FullItemAt(i);
+      int32 depth = 0;
+      for (QVListItem* up = row->SuperItem(); up != nullptr; up = up->SuperItem())
+        depth++;
+      std::string name;
+      if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(row))
+        name = server->account->nom.Text();
+      else if (auto* folder = dynamic_cast<ParlecStringItemIMAPFolder*>(row))
+        name = folder->folder->nom.Text();
+      else if (auto* news = dynamic_cast<ParlecStringItemNewsServer*>(row))
+        name = news->server->nom.Text();
+      else if (auto* group = dynamic_cast<ParlecStringItemNewsGroup*>(row))
+        name = group->group->nom.Text();
+      rows.push_back(std::string(depth, '>') + name);
+    }
+    return rows;
+  }
+
+  int32 RowOf(const std::string& shown)
+  {
+    std::vector<std::string> rows = Rows();
+    for (size_t i = 0; i < rows.size(); i++) {
+      if (rows[i] == shown)
+        return static_cast<int32>(i);
+    }
+    return -1;
+  }
+
+  void Command(uint32 code, const std::string& row)
+  {
+    int32 at = RowOf(row);
+    ASSERT_GE(at, 0) << row;
+    tree->FullDeselectAll(false);
+    QVListItem* wanted = tree->FullItemAt(at);
+    for (int32 i = 0; i < tree->CountItems(); i++) {
+      if (tree->ItemAt(i) == wanted)
+        tree->Select(i, false);
+    }
+    ASSERT_EQ(wanted, tree->ItemAt(tree->CurrentSelection())) << row;
+    BMessage message(code);
+    tree->MessageReceived(&message);
+  }
+
+  static std::vector<bool> Enabled(BMenu* menu)
+  {
+    std::vector<bool> on;
+    for (int32 i = 0; i < menu->CountItems(); i++)
+      on.push_back(menu->ItemAt(i)->IsEnabled());
+    return on;
+  }
+
+  void StartDovecot()
+  {
+    if (!DovecotServer::ImapAvailable())
+      GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+    fDovecot = std::make_unique<DovecotServer>();
+    fDovecot->EnableImap();
+    fDovecot->AddUser("alice", kPassword);
+    fDovecot->AddFolder("alice", "Archive");
+    fDovecot->AddFolder("alice", "lists");
+    fDovecot->AddFolder("alice", "lists/a");
+    ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+    ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"b SUBSCRIBE lists/a"}));
+    ImapAccount("Work", fDovecot->ImapPort());
+    tree->init();
+    Command('icos', "Work");
+  }
+
+  std::set<std::string> Mirror()
+  {
+    std::set<std::string> names;
+    std::string base = Real(std::string(kMirror) + "/Work");
+    for (auto& item : fs::recursive_directory_iterator(base))
+      names.insert(fs::relative(item.path(), base).string());
+    return names;
+  }
+
+  std::set<std::string> ServerFolders()
+  {
+    ParlecIMAPFoldersList all;
+    liste_imap->Entry(0)->imap->list(&all);
+    std::set<std::string> names;
+    for (int32 i = 0; i < all.CountItems(); i++)
+      names.insert(all.Folder(i)->nom_complet.Text());
+    return names;
+  }
+
+  std::unique_ptr<ParlecFolderList> tree;
+  std::unique_ptr<DovecotServer> fDovecot;
+  int8 (*fAsk)(const char*, char*) = nullptr;
+};
+
+TEST_F(IMAPRowsTest, ServerRowsFoldersAndMenus)
+{
+  ImapAccount("Work", 1);
+  liste_news_cache->ajouter("News");
+  ParlecNewsListItem* news = liste_news_cache->recherche("News");
+  ParlecNewsGroupListItem group;
+  group.nom = "comp.test";
+  group.subscribed = 1;
+  group.options_synchro = 2;
+  news->groups->ajouter(&group, -1);
+  group.nom = "comp.other";
+  group.subscribed = 0;
+  news->groups->ajouter(&group, -1);
+  auto* news_account = new ParlecNewsAccountData;
+  news_account->account_name = "News";
+  news_account->message_limit_number = 200;
+  liste_news_accounts->AddItem(news_account);
+
+  tree->init();
+  EXPECT_EQ((std::vector<std::string>{"Work", "News", ">comp.test"}), Rows());
+
+  // Not connected: only "Connect".
+  BPopUpMenu* menu = tree->menu_serveur(tree->FullItemAt(0));
+  ASSERT_EQ(9, menu->CountItems());
+  // Separators count as disabled entries.
+  EXPECT_EQ((std::vector<bool>{false, false, false, false, false, false, false, true, false}), Enabled(menu));
+
+  // The newsgroup menu: the group's mode marked, the account's limit.
+  menu = tree->menu_serveur(tree->FullItemAt(2));
+  EXPECT_STREQ("Get Next 200 Messages", menu->ItemAt(2)->Label());
+  EXPECT_FALSE(menu->ItemAt(0)->IsEnabled());
+  BMenu* synchro = menu->SubmenuAt(4);
+  ASSERT_NE(nullptr, synchro);
+  EXPECT_FALSE(synchro->ItemAt(0)->IsMarked());
+  EXPECT_FALSE(synchro->ItemAt(1)->IsMarked());
+  EXPECT_TRUE(synchro->ItemAt(2)->IsMarked());
+  EXPECT_EQ(tree->menu_news_server(), tree->menu_serveur(tree->FullItemAt(1)));
+
+  // A connected account's folder tree: INBOX and lists at the top, a and
+  // b below lists, which starts expanded.
+  ParlecIMAPListItem* entry = liste_imap->Entry(0);
+  entry->imap = new ParlecIMAP("Work");
+  for (const char* path : {"INBOX", "lists/a", "lists/b"}) {
+    std::string text = path;
+    size_t slash = text.rfind('/');
+    entry->liste_dossiers->ajouter(slash == std::string::npos ? path : text.substr(slash + 1).c_str(),
+                                   slash == std::string::npos ? "" : text.substr(0, slash).c_str(), 0, false,
+                                   -1, 0, 1);
+  }
+  tree->init();
+  EXPECT_EQ((std::vector<std::string>{"Work", ">INBOX", ">lists", ">>a", ">>b", "News", ">comp.test"}), Rows());
+  EXPECT_FALSE(tree->FullItemAt(2)->Collapsed());
+  menu = tree->menu_serveur(tree->FullItemAt(0));
+  EXPECT_EQ((std::vector<bool>{true, true, false, true, true, true, false, false, true}), Enabled(menu));
+  struct Case {
+    int32 row;
+    std::vector<bool> enabled;
+  };
+  for (const Case& test : {Case{1, {false, false, false, false, false, false, true, true}},
+                           Case{2, {true, true, true, true, true, false, false, false}},
+                           Case{3, {false, false, true, true, true, false, true, true}}}) {
+    menu = tree->menu_serveur(tree->FullItemAt(test.row));
+    EXPECT_EQ(test.enabled, Enabled(menu)) << test.row;
+  }
+}
+
+TEST_F(IMAPRowsTest, NewsgroupLayoutRoundTrip)
+{
+  ParlecArchivesList messages;
+  tree->liste_archives = &messages;
+  ASSERT_GE(messages.CountColumns(), 3);
+  messages.ColumnAt(1)->SetWidth(77);
+  messages.ColumnAt(2)->Hide(true);
+  messages.DeselectAllColumns();
+  messages.ColumnAt(4)->SetSelected(true);
+  messages.ColumnAt(4)->SetSortOrder(true);
+  ParlecNewsGroupListItem group;
+  tree->sauve_parametres(&group);
+  EXPECT_EQ(77, group.largeur[1]);
+  EXPECT_EQ(1, group.cacher[2]);
+  EXPECT_EQ(4, group.tri);
+  EXPECT_EQ(1, group.reverse);
+  uint32 id1 = messages.ColumnAt(1)->ID();
+
+  messages.ColumnAt(1)->SetWidth(150);
+  messages.ColumnAt(2)->Hide(false);
+  messages.DeselectAllColumns();
+  tree->charge_parametres(&group);
+  EXPECT_EQ(77, messages.ColumnAt(1)->Width());
+  EXPECT_EQ(id1, messages.ColumnAt(1)->ID());
+  EXPECT_TRUE(messages.ColumnAt(2)->IsHidden());
+  EXPECT_EQ(4, messages.SelectedColumn());
+  tree->sauve_parametres(nullptr);
+  tree->charge_parametres(nullptr);
+  tree->liste_archives = nullptr;
+}
+
+TEST_F(IMAPRowsTest, CommandsWithoutConnectionDoNothing)
+{
+  ImapAccount("Work", 1);
+  tree->init();
+  sNames = {"x"};
+  for (uint32 code : {'aifo', 'aima', 'refl', 'ides'})
+    Command(code, "Work");
+  EXPECT_TRUE(sAsked.empty());
+  EXPECT_EQ(nullptr, liste_imap->Entry(0)->imap);
+}
+
+TEST_F(IMAPRowsTest, FolderCommandsAgainstTheServer)
+{
+  StartDovecot();
+  ASSERT_TRUE(liste_imap->Entry(0)->connected());
+  EXPECT_EQ((std::vector<std::string>{"Work", ">INBOX", ">lists", ">>a"}), Rows());
+
+  // A top-level mailbox, also from a folder row.
+  sNames = {"Projects"};
+  Command('aifo', ">>a");
+  EXPECT_EQ(1u, sAsked.size());
+  EXPECT_EQ(1u, ServerFolders().count("Projects"));
+  EXPECT_GE(RowOf(">Projects"), 0);
+  // A mailbox below a folder and at the top from the server row.
+  sNames = {"b", "Top"};
+  Command('aima', ">lists");
+  Command('aima', "Work");
+  // A folder that holds mailboxes.
+  sNames = {"Team"};
+  Command('asif', ">lists");
+  std::set<std::string> server = ServerFolders();
+  for (const char* name : {"lists/b", "Top", "lists/Team"})
+    EXPECT_EQ(1u, server.count(name)) << name;
+  EXPECT_EQ((std::vector<std::string>{"Work", ">INBOX", ">lists", ">>a", ">>b", ">>Team", ">Projects", ">Top"}),
+            Rows());
+  EXPECT_EQ(Mirror(), (std::set<std::string>{"INBOX", "lists", "lists/a", "lists/b", "lists/Team", "Projects",
+                                             "Top"}));
+
+  // An existing name: the alert, nothing sent.
+  {
+    AlertScript alerts;
+    alerts.Expect("already exists", 0);
+    sNames = {"Projects"};
+    Command('aifo', ">INBOX");
+    EXPECT_EQ(1u, alerts.Shown().size());
+  }
+
+  // Rename: the server, the mirror and the row.
+  sNames = {"Done"};
+  Command('reif', ">Projects");
+  server = ServerFolders();
+  EXPECT_EQ(1u, server.count("Done"));
+  EXPECT_EQ(0u, server.count("Projects"));
+  EXPECT_TRUE(fs::is_directory(Real(std::string(kMirror) + "/Work/Done")));
+  EXPECT_GE(RowOf(">Done"), 0);
+  EXPECT_EQ("Projects", sAsked.back());
+
+  // Delete: a branch and its rows go.
+  Command('dfif', ">Done");
+  EXPECT_EQ(0u, ServerFolders().count("Done"));
+  EXPECT_LT(RowOf(">Done"), 0);
+  EXPECT_FALSE(fs::exists(Real(std::string(kMirror) + "/Work/Done")));
+
+  // A refused DELETE (gone from the server behind our back) changes
+  // nothing here.
+  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"c DELETE Top"}));
+  std::vector<std::string> before = Rows();
+  Command('dfif', ">Top");
+  EXPECT_EQ(before, Rows());
+  EXPECT_TRUE(fs::is_directory(Real(std::string(kMirror) + "/Work/Top")));
+
+  // Cancel: nothing asked goes out.
+  sNames.clear();
+  Command('aifo', "Work");
+  EXPECT_EQ(before, Rows());
+
+  // Disconnect leaves the rows; a connection rebuilds them.
+  Command('ides', "Work");
+  EXPECT_EQ(nullptr, liste_imap->Entry(0)->imap);
+  Command('icos', "Work");
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(1, static_cast<int>(std::count(rows.begin(), rows.end(), ">INBOX")));
+}
+
+}  // namespace

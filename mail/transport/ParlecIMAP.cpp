@@ -1,0 +1,742 @@
+// The IMAP client: the opening chain, the mailbox commands, the fetches and
+// the reply parser with its literals.
+#include "ParlecIMAP.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "OS.h"
+#include "ParlecAccounts.h"
+#include "ParlecGlobals.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecMail.h"
+#include "SocketIPS.h"
+
+namespace {
+
+const char kSendError[] = "Error while sending data to a socket";
+const char kReceiveError[] = "Error while receiving data from a socket";
+
+class SocketReader : public ParlecIMAPReader {
+public:
+  explicit SocketReader(SocketIPS* socket) : fSocket(socket) {}
+  bool Line(String* line) override { return fSocket != nullptr && fSocket->RecvString(line, false); }
+  bool Bytes(std::string* out, int64 count) override
+  {
+    return fSocket != nullptr && fSocket->RecvBytes(out, count);
+  }
+
+private:
+  SocketIPS* fSocket;
+};
+
+bool StartsWith(const char* text, const char* start)
+{
+  return strncmp(text, start, strlen(start)) == 0;
+}
+
+// The size of a literal announced at the end of a line ("{n}" or "{n+}"),
+// -1 when the line announces none, -2 when the size is too large.
+int64 LiteralSize(const String& line)
+{
+  const char* text = line.Text();
+  int32 length = static_cast<int32>(line.Length());
+  if (length < 3 || text[length - 1] != '}')
+    return -1;
+  int32 end = length - 1;
+  if (text[end - 1] == '+')
+    end--;
+  int32 start = end;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+    start--;
+  if (start == end || start == 0 || text[start - 1] != '{')
+    return -1;
+  if (end - start > 10)
+    return -2;
+  int64 size = 0;
+  for (int32 i = start; i < end; i++)
+    size = size * 10 + (text[i] - '0');
+  return size > kParlecIMAPMaxLiteral ? -2 : size;
+}
+
+// A decimal number after leading blanks; 0 without digits.
+int64 Decimal(const char* text)
+{
+  while (*text == ' ')
+    text++;
+  int64 value = 0;
+  for (int digits = 0; *text >= '0' && *text <= '9' && digits < 18; text++, digits++)
+    value = value * 10 + (*text - '0');
+  return value;
+}
+
+std::string Quote(const std::string& text)
+{
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"')
+      out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool Unsafe(const std::string& text)
+{
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// Reads a quoted string at text[*pos] (the opening quote), unescaping;
+// *pos moves past the closing quote (or to the end).
+std::string Unquote(const std::string& text, size_t* pos)
+{
+  std::string out;
+  size_t i = *pos + 1;
+  for (; i < text.size() && text[i] != '"'; i++) {
+    if (text[i] == '\\' && i + 1 < text.size())
+      i++;
+    out += text[i];
+  }
+  *pos = i < text.size() ? i + 1 : i;
+  return out;
+}
+
+}  // namespace
+
+// --- The answer list ------------------------------------------------------------------
+
+ParlecIMAPAnswerList::~ParlecIMAPAnswerList()
+{
+  for (int32 i = 0; i < CountItems(); i++)
+    delete Line(i);
+  MakeEmpty();
+}
+
+void ParlecIMAPAnswerList::Append(String* line, bool literal)
+{
+  AddItem(line);
+  fLiteral.push_back(literal);
+}
+
+bool ParlecIMAPAnswerList::IsLiteral(int32 index) const
+{
+  return index >= 0 && static_cast<size_t>(index) < fLiteral.size() && fLiteral[index];
+}
+
+void ParlecIMAPAnswerList::remove(int32 index)
+{
+  String* line = static_cast<String*>(RemoveItem(index));
+  if (line == nullptr)
+    return;
+  fLiteral.erase(fLiteral.begin() + index);
+  delete line;
+}
+
+int32 ParlecIMAPAnswerList::contient(const char* text) const
+{
+  for (int32 i = 0; i < CountItems(); i++) {
+    if (Line(i)->Find(text, 0) >= 0)
+      return i;
+  }
+  return -1;
+}
+
+void ParlecIMAPAnswerList::PrintToStream() const
+{
+  printf("ParlecIMAPAnswerList : %ld\n", static_cast<long>(CountItems()));
+  for (int32 i = 0; i < CountItems(); i++) {
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "%ld : ", static_cast<long>(i));
+    if (IsLiteral(i))
+      printf("%s{literal of %lu bytes}\n", prefix, static_cast<unsigned long>(Line(i)->Length()));
+    else
+      printf("%s%s\n", prefix, Line(i)->Text());
+  }
+}
+
+// --- The reply parser -----------------------------------------------------------------
+
+int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes)
+{
+  size_t tag_length = strlen(tag);
+  for (;;) {
+    auto* line = new String;
+    if (!reader->Line(line)) {
+      delete line;
+      return 2;
+    }
+    *bytes += line->Length();
+    lines->Append(line);
+    // A literal's bytes, then the rest of the same line (which may end
+    // with another literal).
+    String* last = line;
+    for (int64 size = LiteralSize(*last); size != -1; size = LiteralSize(*last)) {
+      if (size < 0)
+        return 2;
+      std::string data;
+      if (!reader->Bytes(&data, size))
+        return 2;
+      *bytes += size;
+      lines->Append(new String(data.data(), static_cast<uint32>(data.size())), true);
+      last = new String;
+      if (!reader->Line(last)) {
+        delete last;
+        return 2;
+      }
+      *bytes += last->Length();
+      lines->Append(last);
+    }
+    const char* text = line->Text();
+    if (text[0] == '*')
+      continue;
+    if (strncmp(text, tag, tag_length) != 0 || (text[tag_length] != ' ' && text[tag_length] != 0))
+      continue;
+    // The tagged reply: its status after the tag and the blank.
+    uint32 skip = line->Length() > tag_length ? static_cast<uint32>(tag_length + 1) : line->Length();
+    line->Set(text + skip, line->Length() - skip);
+    return StartsWith(line->Text(), "OK") ? 0 : 1;
+  }
+}
+
+void ParlecIMAP::ParseSelect(const ParlecIMAPAnswerList* lines, int32* exists, int32* recent, int32* unseen)
+{
+  for (int32 i = 0; i < lines->CountItems(); i++) {
+    if (lines->IsLiteral(i) || !StartsWith(lines->Line(i)->Text(), "* "))
+      continue;
+    std::string text = lines->Line(i)->Text() + 2;
+    size_t at;
+    if ((at = text.find("EXISTS")) != std::string::npos) {
+      *exists = static_cast<int32>(Decimal(text.substr(0, at).c_str()));
+    } else if ((at = text.find("RECENT")) != std::string::npos && at > 0) {
+      *recent = static_cast<int32>(Decimal(text.substr(0, at).c_str()));
+    } else if ((at = text.find("UNSEEN")) != std::string::npos && at > 0) {
+      *unseen = static_cast<int32>(Decimal(text.c_str() + at + 6));
+    }
+  }
+}
+
+bool ParlecIMAP::ParseFetchStatus(const ParlecIMAPAnswerList* lines, int32* flags, int64* size)
+{
+  bool found = false;
+  for (int32 i = 0; i < lines->CountItems(); i++) {
+    if (lines->IsLiteral(i) || lines->Line(i)->Text()[0] != '*')
+      continue;
+    std::string text = lines->Line(i)->Text();
+    size_t at = text.find("FLAGS (");
+    if (at != std::string::npos) {
+      size_t end = text.find(')', at);
+      std::string list = text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+      static const struct {
+        const char* name;
+        int32 bit;
+      } kFlags[] = {{"\\Seen", 1}, {"\\Answered", 2}, {"\\Flagged", 4}, {"\\Deleted", 8}, {"\\Draft", 16}};
+      for (const auto& flag : kFlags) {
+        if (list.find(flag.name) != std::string::npos)
+          *flags |= flag.bit;
+      }
+      found = true;
+    }
+    at = text.find("RFC822.SIZE ");
+    if (at != std::string::npos) {
+      *size = Decimal(text.c_str() + at + 12);
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool ParlecIMAP::FetchedLiteral(const ParlecIMAPAnswerList* lines, const char* item, const String** literal)
+{
+  std::string wanted = std::string(item) + " {";
+  for (int32 i = 0; i + 1 < lines->CountItems(); i++) {
+    if (lines->IsLiteral(i) || !lines->IsLiteral(i + 1))
+      continue;
+    std::string text = lines->Line(i)->Text();
+    size_t at = text.rfind(wanted);
+    if (at != std::string::npos && (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(')) {
+      *literal = lines->Line(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ParlecIMAP::HeaderLines(const String* literal, String* header)
+{
+  const char* text = literal->Text();
+  uint32 length = literal->Length();
+  uint32 start = 0;
+  while (start < length) {
+    uint32 end = start;
+    while (end < length && text[end] != '\n' && text[end] != '\r')
+      end++;
+    if (end == start)
+      break;
+    *header += String(text + start, end - start);
+    *header += "\r\n";
+    if (end < length && text[end] == '\r')
+      end++;
+    if (end < length && text[end] == '\n')
+      end++;
+    start = end;
+  }
+}
+
+void ParlecIMAP::ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFoldersList* folders, bool subscribed)
+{
+  for (int32 i = 0; i < lines->CountItems(); i++) {
+    if (lines->IsLiteral(i) || lines->Line(i)->Text()[0] != '*')
+      continue;
+    String line = *lines->Line(i);
+    int64 literal = LiteralSize(line);
+    if (literal >= 0 && lines->IsLiteral(i + 1)) {
+      // A name sent as a literal: the same line with the name quoted.
+      std::string text(line.Text(), line.Length());
+      size_t brace = text.rfind('{');
+      if (brace != std::string::npos)
+        text.erase(brace);
+      text += Quote(lines->Line(i + 1)->Text());
+      line.Set(text.data(), static_cast<uint32>(text.size()));
+    }
+    String parent;
+    int32 level = 0;
+    bool folder = preparation_nom_dossier(&line, &parent, &level);
+    // Deeper names are not mail folders a user keeps; the tree's searches
+    // walk every level.
+    if (level > kParlecIMAPMaxDepth)
+      continue;
+    folders->ajouter(line.Text(), parent.Text(), level, true, -1, folder ? 1 : 0, subscribed ? 1 : 0);
+  }
+}
+
+bool ParlecIMAP::preparation_nom_dossier(String* line, String* parent, int32* level)
+{
+  *parent = "";
+  *level = 0;
+  bool folder = false;
+  std::string text = line->Text();
+  size_t pos = 0;
+  // The untagged mark and the keyword.
+  if (text.compare(0, 2, "* ") == 0)
+    pos = 2;
+  while (pos < text.size() && text[pos] != ' ')
+    pos++;
+  if (pos < text.size())
+    pos++;
+  // The attribute list.
+  if (pos < text.size() && text[pos] == '(') {
+    size_t close = text.find(')', pos);
+    pos = close == std::string::npos ? text.size() : close + 1;
+    if (pos < text.size() && text[pos] == ' ')
+      pos++;
+  }
+  // The delimiter: quoted, or NIL.
+  if (pos < text.size() && text[pos] == '"') {
+    Unquote(text, &pos);
+    if (pos < text.size() && text[pos] == ' ')
+      pos++;
+  } else if (text.compare(pos, 4, "NIL ") == 0) {
+    pos += 4;
+  }
+  std::string name;
+  if (pos < text.size() && text[pos] == '"')
+    name = Unquote(text, &pos);
+  else
+    name = text.substr(pos);
+  if (name.compare(0, 1, "~") == 0)
+    name.erase(0, name.size() > 1 ? 2 : 1);
+  if (!name.empty() && name.back() == '/') {
+    name.pop_back();
+    folder = true;
+  }
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) {
+    for (char c : name)
+      *level += c == '/' ? 1 : 0;
+    *parent = name.substr(0, slash).c_str();
+    name.erase(0, slash + 1);
+  }
+  line->Set(name.data(), static_cast<uint32>(name.size()));
+  return folder;
+}
+
+bool ParlecIMAP::ajuste_nom_dossier(String* name)
+{
+  std::string text(name->Text(), name->Length());
+  if (Unsafe(text))
+    return false;
+  std::string quoted = Quote(text);
+  name->Set(quoted.data(), static_cast<uint32>(quoted.size()));
+  return true;
+}
+
+// --- The session ----------------------------------------------------------------------
+
+ParlecIMAP::ParlecIMAP(const char* account_name) : account(account_name != nullptr ? account_name : "")
+{
+  error_text[0] = 0;
+}
+
+ParlecIMAP::~ParlecIMAP()
+{
+  if (socket != nullptr) {
+    socket->Close();
+    delete socket;
+  }
+}
+
+void ParlecIMAP::SetError(int32 code, const char* text)
+{
+  error_code = code;
+  strncpy(error_text, text, sizeof error_text - 1);
+  error_text[sizeof error_text - 1] = 0;
+}
+
+int32 ParlecIMAP::erreur(char* text) const
+{
+  if (text != nullptr)
+    strcpy(text, error_text);
+  return error_code;
+}
+
+void ParlecIMAP::charge_parametres()
+{
+  if (liste_mail_accounts == nullptr)
+    return;
+  liste_mail_accounts->Lock();
+  ParlecMailAccountData* data = liste_mail_accounts->Find(account.Text());
+  if (data != nullptr) {
+    login_name = data->account;
+    password = data->password;
+    host = data->IMAP_server;
+    port = data->IMAP_port;
+    root = data->IMAP_root;
+    timeout = data->timeout;
+  }
+  liste_mail_accounts->Unlock();
+}
+
+bool ParlecIMAP::Send(const std::string& line, const char* trace)
+{
+  if (socket == nullptr || socket->SendString(line.c_str()) <= 0) {
+    SetError(20, kSendError);
+    if (trace != nullptr)
+      printf("Error sending data : ParlecIMAP::%s\n", trace);
+    return false;
+  }
+  return true;
+}
+
+bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics)
+{
+  bigtime_t start = system_time();
+  int64 bytes = 0;
+  SocketReader reader(socket);
+  int result = ReadReply(&reader, tag, lines, &bytes);
+  if (result == 2) {
+    SetError(20, kReceiveError);
+    printf("Error receiving data : ParlecIMAP::attente() 1\n");
+    return false;
+  }
+  if (result == 1)
+    return false;
+  if (statistics) {
+    int64 seconds = (system_time() - start) / 1000000;
+    printf("volume de donnees = %lld octets\n", static_cast<long long>(bytes));
+    printf("temps de chargement = %lld s\n", static_cast<long long>(seconds));
+    if (seconds >= 1)
+      printf("debit = %lld Ko/s\n", static_cast<long long>(bytes / 1024 / seconds));
+  }
+  return true;
+}
+
+bool ParlecIMAP::start_connection()
+{
+  state = 1;
+  if (socket != nullptr) {
+    socket->Close();
+    delete socket;
+  }
+  selected = "";
+  socket = new SocketIPS;
+  socket->SetReceiveTimeout(timeout);
+  // The port is kept in 16 bits: read unsigned, so that ports above 32767
+  // work.
+  if (socket->Connect(host.Text(), static_cast<uint16>(port)) != 0) {
+    SetError(1, "Unable to reach the IMAP server");
+    return false;
+  }
+  String greeting;
+  if (!socket->RecvString(&greeting, false)) {
+    SetError(20, kReceiveError);
+    return false;
+  }
+  state = 2;
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecIMAP::capability()
+{
+  if (state != 2)
+    return false;
+  if (!Send("1 CAPABILITY\r\n", "capability()"))
+    return false;
+  ParlecIMAPAnswerList lines;
+  if (!attente("1", &lines, false))
+    return false;
+  lines.PrintToStream();
+  SetError(0, "");
+  state = 3;
+  return true;
+}
+
+bool ParlecIMAP::login()
+{
+  if (state != 3)
+    return false;
+  std::string user(login_name.Text(), login_name.Length());
+  std::string secret(password.Text(), password.Length());
+  std::string shown = "1 login " + Quote(user) + " ****\r\n";
+  if (Unsafe(user) || Unsafe(secret)) {
+    SetError(2, shown.c_str());
+    printf("ParlecIMAP::login : refused, the login or the password holds a line end\n");
+    return false;
+  }
+  if (!Send("1 login " + Quote(user) + " " + Quote(secret) + "\r\n", "login()"))
+    return false;
+  ParlecIMAPAnswerList lines;
+  if (!attente("1", &lines, false)) {
+    if (error_code != 20)
+      SetError(2, shown.c_str());
+    return false;
+  }
+  lines.PrintToStream();
+  state = 4;
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecIMAP::FullName(const char* name, bool folder, std::string* out) const
+{
+  String full;
+  if (root.Length() > 0) {
+    full = root;
+    full += "/";
+  }
+  full += name != nullptr ? name : "";
+  if (folder)
+    full += "/";
+  if (!ajuste_nom_dossier(&full))
+    return false;
+  *out = full.Text();
+  return true;
+}
+
+bool ParlecIMAP::Simple(const char* word, const char* trace, const std::string& arguments)
+{
+  std::string line = std::string("1 ") + word + " " + arguments + "\r\n";
+  printf("chaine ParlecIMAP::%s %s", trace, line.c_str());
+  if (!Send(line, (std::string(trace) + "()").c_str()))
+    return false;
+  ParlecIMAPAnswerList lines;
+  if (!attente("1", &lines, false))
+    return false;
+  lines.PrintToStream();
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecIMAP::subscribe(const char* name)
+{
+  std::string full;
+  return state == 4 && FullName(name, false, &full) && Simple("SUBSCRIBE", "subscribe", full);
+}
+
+bool ParlecIMAP::unsubscribe(const char* name)
+{
+  std::string full;
+  return state == 4 && FullName(name, false, &full) && Simple("UNSUBSCRIBE", "unsubscribe", full);
+}
+
+bool ParlecIMAP::create_mailbox(const char* name)
+{
+  std::string full;
+  return state == 4 && FullName(name, false, &full) && Simple("CREATE", "create_mailbox", full);
+}
+
+bool ParlecIMAP::create_folder(const char* name)
+{
+  std::string full;
+  return state == 4 && FullName(name, true, &full) && Simple("CREATE", "create_folder", full);
+}
+
+bool ParlecIMAP::rename_mailbox(const char* old_name, const char* new_name)
+{
+  std::string from;
+  std::string to;
+  return state == 4 && FullName(old_name, false, &from) && FullName(new_name, false, &to) &&
+         Simple("RENAME", "rename_mailbox", from + " " + to);
+}
+
+bool ParlecIMAP::delete_mailbox(const char* name)
+{
+  std::string full;
+  return state == 4 && FullName(name, false, &full) && Simple("DELETE", "delete_mailbox", full);
+}
+
+bool ParlecIMAP::Listing(ParlecIMAPFoldersList* folders, bool subscribed)
+{
+  if (state != 4 || folders == nullptr)
+    return false;
+  std::string reference(root.Text(), root.Length());
+  if (Unsafe(reference))
+    return false;
+  if (!subscribed && !reference.empty())
+    reference += "/";
+  folders->effacer_tout();
+  const char* word = subscribed ? "LSUB" : "LIST";
+  std::string line = std::string("1 ") + word + " " + Quote(reference) + " \"*\"\r\n";
+  printf("%s %s", subscribed ? "chaine ParlecIMAP::lsub" : "chaine ParlecIMAP::list", line.c_str());
+  if (!Send(line, subscribed ? "lsub()" : "list()"))
+    return false;
+  ParlecIMAPAnswerList lines;
+  if (!attente("1", &lines, !subscribed)) {
+    if (error_code != 20)
+      SetError(2, line.c_str());
+    return false;
+  }
+  ParseListing(&lines, folders, subscribed);
+  SetError(0, "");
+  return true;
+}
+
+bool ParlecIMAP::lsub(ParlecIMAPFoldersList* folders)
+{
+  return Listing(folders, true);
+}
+
+bool ParlecIMAP::list(ParlecIMAPFoldersList* folders)
+{
+  return Listing(folders, false);
+}
+
+bool ParlecIMAP::Open(const char* word, const char* name, int32* exists, int32* recent, int32* unseen)
+{
+  *recent = 0;
+  *unseen = 0;
+  if (state != 4)
+    return false;
+  String quoted(name != nullptr ? name : "");
+  if (!ajuste_nom_dossier(&quoted))
+    return false;
+  std::string line = std::string("1 ") + word + " " + quoted.Text() + "\r\n";
+  bool is_select = strcmp(word, "SELECT") == 0;
+  printf("%s %s", is_select ? "chaine ParlecIMAP::select" : "chaine ParlecIMAP::examine", line.c_str());
+  if (!Send(line, is_select ? "select()" : "examine()"))
+    return false;
+  ParlecIMAPAnswerList lines;
+  if (!attente("1", &lines, false)) {
+    if (is_select)
+      lines.PrintToStream();
+    return false;
+  }
+  ParseSelect(&lines, exists, recent, unseen);
+  selected = name;
+  return true;
+}
+
+bool ParlecIMAP::select(const char* name, int32* exists, int32* recent, int32* unseen)
+{
+  if (selected.Length() > 0)
+    close();
+  return Open("SELECT", name, exists, recent, unseen);
+}
+
+bool ParlecIMAP::examine(const char* name, int32* exists, int32* recent, int32* unseen)
+{
+  return Open("EXAMINE", name, exists, recent, unseen);
+}
+
+bool ParlecIMAP::Fetch(int32 number, const char* item, ParlecIMAPAnswerList* lines, const char* trace)
+{
+  char line[96];
+  snprintf(line, sizeof line, "1 FETCH %ld %s\r\n", static_cast<long>(number), item);
+  return Send(line, trace) && attente("1", lines, false);
+}
+
+bool ParlecIMAP::get_size(int32 number, int64* size)
+{
+  *size = 0;
+  ParlecIMAPAnswerList lines;
+  int32 flags = 0;
+  return Fetch(number, "RFC822.SIZE", &lines, nullptr) && ParseFetchStatus(&lines, &flags, size);
+}
+
+bool ParlecIMAP::get_status(int32 number, int32* flags, int64* size)
+{
+  *flags = 0;
+  *size = 0;
+  ParlecIMAPAnswerList lines;
+  return Fetch(number, "FAST", &lines, "get_status()") && ParseFetchStatus(&lines, flags, size);
+}
+
+bool ParlecIMAP::fetch_header(int32 number, String* header)
+{
+  ParlecIMAPAnswerList lines;
+  const String* literal = nullptr;
+  if (!Fetch(number, "RFC822.HEADER", &lines, "fetch_header()") ||
+      !FetchedLiteral(&lines, "RFC822.HEADER", &literal))
+    return false;
+  HeaderLines(literal, header);
+  return true;
+}
+
+bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
+{
+  ParlecIMAPAnswerList lines;
+  const String* literal = nullptr;
+  if (!Fetch(number, "RFC822", &lines, "get_content() 1")) {
+    printf("Error receiving data : ParlecIMAP::get_content() 2\n");
+    return false;
+  }
+  if (!FetchedLiteral(&lines, "RFC822", &literal))
+    return false;
+  mail->set_content(literal, true);
+  return true;
+}
+
+bool ParlecIMAP::OnSelected(const char* line, const char* trace)
+{
+  if (selected.Length() == 0)
+    return true;
+  ParlecIMAPAnswerList lines;
+  return Send(line, trace) && attente("1", &lines, false);
+}
+
+bool ParlecIMAP::close()
+{
+  return OnSelected("1 close\r\n", "close()");
+}
+
+bool ParlecIMAP::expunge()
+{
+  return OnSelected("1 expunge\r\n", "expunge()");
+}
+
+bool ParlecIMAP::logout()
+{
+  if (!Send("1 LOGOUT\r\n", "logout() 1"))
+    return false;
+  String line;
+  if (socket == nullptr || !socket->RecvString(&line, false)) {
+    SetError(20, kReceiveError);
+    printf("Error receiving data : ParlecIMAP::logout() 2\n");
+    return false;
+  }
+  SetError(0, "");
+  return true;
+}

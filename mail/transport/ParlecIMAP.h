@@ -1,0 +1,183 @@
+// ParlecIMAP: one IMAP session of one mail account, from login to logout.
+// It connects, reads the greeting, asks for the capabilities, logs in, and
+// then runs single commands on demand: LIST and LSUB into a folder tree,
+// SUBSCRIBE, UNSUBSCRIBE, CREATE, RENAME, DELETE, SELECT and EXAMINE with
+// their counts, FETCH of a message's size, flags, header or whole text,
+// CLOSE, EXPUNGE and LOGOUT. Every command carries the tag "1"; it is sent
+// and the caller's thread blocks until the tagged reply has been read (at
+// most the account's receive time-out per read), the untagged lines that
+// came meanwhile gathered in order into a ParlecIMAPAnswerList.
+//
+// Literals ({n} at the end of a line) are read by their byte count and kept
+// as entries of their own, so a message line never ends a reply. Mailbox
+// names and the login's arguments always go out as quoted strings with "\"
+// and '"' escaped; a name or credential holding CR, LF or NUL is refused
+// before anything is sent. No password reaches standard output or an error
+// text.
+#ifndef PARLEC_IMAP_H
+#define PARLEC_IMAP_H
+
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "List.h"
+#include "SupportDefs.h"
+
+class ParlecIMAPFoldersList;
+class ParlecMail;
+class SocketIPS;
+
+// The lines of one reply; owns them. A literal's bytes are an entry of
+// their own, marked as such; the rest of the line after the literal is the
+// next entry.
+class ParlecIMAPAnswerList : public BList {
+public:
+  ParlecIMAPAnswerList() : BList(20) {}
+  ~ParlecIMAPAnswerList() override;
+
+  ParlecIMAPAnswerList(const ParlecIMAPAnswerList&) = delete;
+  ParlecIMAPAnswerList& operator=(const ParlecIMAPAnswerList&) = delete;
+
+  String* Line(int32 index) const { return static_cast<String*>(ItemAt(index)); }
+  // Appends a line (owned from now on).
+  void Append(String* line, bool literal = false);
+  bool IsLiteral(int32 index) const;
+  // Takes the line at index out and deletes it; nothing for a bad index.
+  void remove(int32 index);
+  // The first line containing text, or -1.
+  int32 contient(const char* text) const;
+  void PrintToStream() const;
+
+private:
+  std::vector<bool> fLiteral;
+};
+
+// Where a reply comes from: the session's socket, or a buffer in the
+// reply parser's fuzz harness.
+class ParlecIMAPReader {
+public:
+  virtual ~ParlecIMAPReader() = default;
+  // One line without its line end.
+  virtual bool Line(String* line) = 0;
+  // Exactly `count` bytes appended to out.
+  virtual bool Bytes(std::string* out, int64 count) = 0;
+};
+
+// The largest literal a reply may announce (1 GiB); a larger one ends the
+// reply as a failure.
+const int64 kParlecIMAPMaxLiteral = int64(1) << 30;
+// The deepest folder a LIST or LSUB answer may add (levels below the top).
+const int32 kParlecIMAPMaxDepth = 64;
+
+class ParlecIMAP {
+public:
+  explicit ParlecIMAP(const char* account);
+  ~ParlecIMAP();
+
+  ParlecIMAP(const ParlecIMAP&) = delete;
+  ParlecIMAP& operator=(const ParlecIMAP&) = delete;
+
+  // Server, port, login, password, root and receive time-out of the mail
+  // account of that name; nothing when it is unknown.
+  void charge_parametres();
+  // Connects and reads the greeting: state 2.
+  bool start_connection();
+  // State 2 only: CAPABILITY, state 3.
+  bool capability();
+  // State 3 only: LOGIN, state 4.
+  bool login();
+
+  // State 4 only, each; a refusal answers false and leaves the error as
+  // it was.
+  bool subscribe(const char* name);
+  bool unsubscribe(const char* name);
+  bool create_folder(const char* name);
+  bool create_mailbox(const char* name);
+  bool rename_mailbox(const char* old_name, const char* new_name);
+  bool delete_mailbox(const char* name);
+  // Fill the tree (emptied first) from the server's answer.
+  bool lsub(ParlecIMAPFoldersList* folders);
+  bool list(ParlecIMAPFoldersList* folders);
+  // A second SELECT on a connection sends CLOSE first.
+  bool select(const char* name, int32* exists, int32* recent, int32* unseen);
+  bool examine(const char* name, int32* exists, int32* recent, int32* unseen);
+
+  // Message number (1 to EXISTS) of the selected mailbox. Each answers
+  // false when the reply could not be read or was refused.
+  bool get_size(int32 number, int64* size);
+  // Flags: 1 \Seen, 2 \Answered, 4 \Flagged, 8 \Deleted, 16 \Draft.
+  bool get_status(int32 number, int32* flags, int64* size);
+  // Appends the header block, each line ended by CR LF, without its
+  // closing empty line.
+  bool fetch_header(int32 number, String* header);
+  // Appends exactly the message's text to the message's file.
+  bool get_content(int32 number, ParlecMail* mail);
+  // True at once when no mailbox was ever selected on the connection.
+  bool close();
+  bool expunge();
+  bool logout();
+
+  int32 etat() const { return state; }
+  // Copies the error text (room for 255 bytes) and answers its code.
+  int32 erreur(char* text) const;
+  SocketIPS* Socket() const { return socket; }
+
+  // Waits for the reply tagged `tag`; false on a failed read or a reply
+  // other than OK.
+  bool attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics);
+
+  // Takes a LIST or LSUB line apart: *line becomes the leaf name, *parent
+  // the parent path, *level the depth; answers whether the name is a
+  // folder (listed with a trailing "/").
+  static bool preparation_nom_dossier(String* line, String* parent, int32* level);
+  // Makes *name a quoted string ("\" and '"' escaped); false, with *name
+  // unchanged, when it holds CR, LF or NUL.
+  static bool ajuste_nom_dossier(String* name);
+
+  // The reply parser, apart from the socket. ReadReply reads up to the
+  // line tagged `tag`: 0 the reply is OK, 1 it is not, 2 a read failed
+  // (or a literal was too large); *bytes counts what was read.
+  static int ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes);
+  // The counts of a SELECT or EXAMINE reply.
+  static void ParseSelect(const ParlecIMAPAnswerList* lines, int32* exists, int32* recent, int32* unseen);
+  // FLAGS and RFC822.SIZE of a FETCH reply; false when neither is there.
+  static bool ParseFetchStatus(const ParlecIMAPAnswerList* lines, int32* flags, int64* size);
+  // The literal of the FETCH item `item` ("RFC822.HEADER", "RFC822"); false
+  // when the reply holds none.
+  static bool FetchedLiteral(const ParlecIMAPAnswerList* lines, const char* item, const String** literal);
+  // The header block of a literal, lines ended by CR LF, up to its empty
+  // line.
+  static void HeaderLines(const String* literal, String* header);
+  // The folders of a LIST or LSUB reply, added to the tree.
+  static void ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFoldersList* folders, bool subscribed);
+
+  String host;
+  String login_name;
+  String password;
+  int16 port = 143;
+  String root;
+  String account;
+  String selected;
+  int32 timeout = 180;
+
+private:
+  bool Send(const std::string& line, const char* trace);
+  void SetError(int32 code, const char* text);
+  // The mailbox argument: root "/" name (a "/" more for a folder), quoted.
+  bool FullName(const char* name, bool folder, std::string* out) const;
+  // A mailbox command that only needs OK.
+  bool Simple(const char* word, const char* trace, const std::string& arguments);
+  bool Listing(ParlecIMAPFoldersList* folders, bool subscribed);
+  bool Open(const char* word, const char* name, int32* exists, int32* recent, int32* unseen);
+  bool Fetch(int32 number, const char* item, ParlecIMAPAnswerList* lines, const char* trace);
+  // CLOSE or EXPUNGE: true at once when nothing was ever selected.
+  bool OnSelected(const char* line, const char* trace);
+
+  SocketIPS* socket = nullptr;
+  int32 error_code = 0;
+  int32 state = 0;
+  char error_text[255];
+};
+
+#endif

@@ -1,0 +1,350 @@
+// The IMAP client against a scripted server (every command line byte for
+// byte, the state checks, refusals, literals, truncated and lying replies,
+// a silent server), the mailbox names both ways, and the folder tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ParlecIMAP.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ScriptedServer.h"
+#include "SocketIPS.h"
+#include "TransportTest.h"
+
+namespace {
+
+// Greets, then answers each command line with what `answer` gives (a tagged
+// "1 OK" when it gives nothing); an answer "(hang)" stays silent.
+ScriptedServer::Script Imap(std::function<std::string(const std::string&)> answer = nullptr)
+{
+  return [answer](ScriptedConnection& connection) {
+    connection.Send("* OK ready\r\n");
+    std::string line;
+    while (connection.ReadLine(&line)) {
+      std::string reply = answer ? answer(line) : "";
+      if (reply == "(hang)") {
+        connection.ReadToEnd();
+        return;
+      }
+      size_t close = reply.find("(close)");
+      if (close != std::string::npos) {
+        connection.Send(reply.substr(0, close));
+        return;
+      }
+      connection.Send(reply.empty() ? "1 OK done\r\n" : reply);
+    }
+  };
+}
+
+class IMAPTest : public TransportTest {
+protected:
+  void Open(ParlecIMAP* client, int port, bool login = true)
+  {
+    client->host = "127.0.0.1";
+    client->port = static_cast<int16>(port);
+    client->login_name = "alice";
+    client->password = "p\"w\\";
+    client->timeout = 2;
+    ASSERT_TRUE(client->start_connection());
+    if (login) {
+      ASSERT_TRUE(client->capability());
+      ASSERT_TRUE(client->login());
+    }
+  }
+};
+
+TEST_F(IMAPTest, CommandLinesByteForByte)
+{
+  ScriptedServer server(Imap([](const std::string& line) -> std::string {
+    if (line == "1 LSUB \"mail\" \"*\"")
+      return "* LSUB () \"/\" mail/work\r\n1 OK done\r\n";
+    if (line.rfind("1 SELECT", 0) == 0)
+      return "* 172 EXISTS\r\n* 1 RECENT\r\n* OK [UNSEEN 12] first\r\n1 OK [READ-WRITE] done\r\n";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  client.root = "mail";
+  Open(&client, server.Port());
+  ParlecIMAPFoldersList folders;
+  EXPECT_TRUE(client.lsub(&folders));
+  EXPECT_TRUE(client.list(&folders));
+  EXPECT_TRUE(client.close());  // nothing selected: nothing sent
+  EXPECT_TRUE(client.subscribe("work"));
+  EXPECT_TRUE(client.unsubscribe("INBOX"));
+  EXPECT_TRUE(client.create_folder("work"));
+  EXPECT_TRUE(client.create_mailbox("a \"b\" c"));
+  EXPECT_TRUE(client.rename_mailbox("R&D", "Archive"));
+  EXPECT_TRUE(client.delete_mailbox("old"));
+  int32 exists = 5, recent = 9, unseen = 9;
+  EXPECT_TRUE(client.select("mail/work", &exists, &recent, &unseen));
+  EXPECT_EQ(172, exists);
+  EXPECT_EQ(1, recent);
+  EXPECT_EQ(12, unseen);
+  EXPECT_TRUE(client.select("INBOX", &exists, &recent, &unseen));
+  EXPECT_TRUE(client.expunge());
+  EXPECT_TRUE(client.close());
+  EXPECT_TRUE(client.close());
+  EXPECT_TRUE(client.logout());
+  std::vector<std::string> wanted = {"1 CAPABILITY",
+                                     "1 login \"alice\" \"p\\\"w\\\\\"",
+                                     "1 LSUB \"mail\" \"*\"",
+                                     "1 LIST \"mail/\" \"*\"",
+                                     "1 SUBSCRIBE \"mail/work\"",
+                                     "1 UNSUBSCRIBE \"mail/INBOX\"",
+                                     "1 CREATE \"mail/work/\"",
+                                     "1 CREATE \"mail/a \\\"b\\\" c\"",
+                                     "1 RENAME \"mail/R&D\" \"mail/Archive\"",
+                                     "1 DELETE \"mail/old\"",
+                                     "1 SELECT \"mail/work\"",
+                                     "1 close",
+                                     "1 SELECT \"INBOX\"",
+                                     "1 expunge",
+                                     "1 close",
+                                     "1 close",
+                                     "1 LOGOUT"};
+  EXPECT_EQ(wanted, server.Received());
+  EXPECT_EQ(0, folders.CountItems());
+  char text[255];
+  EXPECT_EQ(0, client.erreur(text));
+}
+
+TEST_F(IMAPTest, WrongStateSendsNothing)
+{
+  ScriptedServer server(Imap());
+  ParlecIMAP client("acct");
+  ParlecIMAPFoldersList folders;
+  int32 n = 0;
+  EXPECT_FALSE(client.subscribe("a"));
+  EXPECT_FALSE(client.lsub(&folders));
+  EXPECT_FALSE(client.capability());
+  Open(&client, server.Port(), false);
+  EXPECT_EQ(2, client.etat());
+  EXPECT_FALSE(client.login());
+  EXPECT_FALSE(client.select("INBOX", &n, &n, &n));
+  EXPECT_FALSE(client.create_mailbox("a"));
+  ASSERT_TRUE(client.capability());
+  EXPECT_FALSE(client.capability());
+  EXPECT_EQ(std::vector<std::string>{"1 CAPABILITY"}, server.Received());
+}
+
+TEST_F(IMAPTest, RefusalsAndUnsafeNames)
+{
+  ScriptedServer server(Imap([](const std::string& line) -> std::string {
+    if (line.rfind("1 login", 0) == 0)
+      return "1 NO [AUTHENTICATIONFAILED] bad\r\n";
+    return "";
+  }), 2);
+  {
+    ParlecIMAP client("acct");
+    testing::internal::CaptureStdout();
+    Open(&client, server.Port(), false);
+    ASSERT_TRUE(client.capability());
+    EXPECT_FALSE(client.login());
+    std::string output = testing::internal::GetCapturedStdout();
+    char text[255];
+    EXPECT_EQ(2, client.erreur(text));
+    EXPECT_STREQ("1 login \"alice\" ****\r\n", text);
+    EXPECT_EQ(3, client.etat());
+    EXPECT_EQ(std::string::npos, output.find("p\"w")) << output;
+  }
+
+  // Line ends in a credential: refused before anything is sent.
+  ParlecIMAP other("acct");
+  Open(&other, server.Port(), false);
+  ASSERT_TRUE(other.capability());
+  other.password = "x\r\n1 LOGOUT";
+  size_t before = server.Received().size();
+  EXPECT_FALSE(other.login());
+  EXPECT_EQ(before, server.Received().size());
+
+  String name("a\r\nb");
+  EXPECT_FALSE(ParlecIMAP::ajuste_nom_dossier(&name));
+}
+
+TEST_F(IMAPTest, NoToSubscribeKeepsTheError)
+{
+  ScriptedServer server(Imap([](const std::string& line) -> std::string {
+    if (line.rfind("1 SUBSCRIBE", 0) == 0)
+      return "1 NO no such mailbox\r\n";
+    if (line.rfind("1 SELECT", 0) == 0)
+      return "1 NO no\r\n";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  Open(&client, server.Port());
+  EXPECT_FALSE(client.subscribe("a"));
+  char text[255];
+  EXPECT_EQ(0, client.erreur(text));
+  int32 n = 0;
+  EXPECT_FALSE(client.select("a", &n, &n, &n));
+  EXPECT_TRUE(client.close());  // the refused SELECT selected nothing
+}
+
+TEST_F(IMAPTest, FetchStatusHeaderAndContent)
+{
+  const std::string body = "Subject: x\r\n\r\n1 OK this line is the message's\r\n* 2 EXISTS too\r\n";
+  ScriptedServer server(Imap([&body](const std::string& line) -> std::string {
+    if (line == "1 FETCH 1 FAST")
+      return "* 1 FETCH (FLAGS (\\Seen \\Answered) INTERNALDATE \"01-Jan-2020 00:00:00 +0000\" "
+             "RFC822.SIZE 4286)\r\n1 OK\r\n";
+    if (line == "1 FETCH 2 FAST")
+      return "* 2 FETCH (FLAGS (\\Draft) RFC822.SIZE 1)\r\n1 OK\r\n";
+    if (line == "1 FETCH 1 RFC822.HEADER") {
+      std::string header = "From: a@b\r\n1 OK header line\r\nX: y\r\n\r\n";
+      return "* 1 FETCH (RFC822.HEADER {" + std::to_string(header.size()) + "}\r\n" + header + ")\r\n1 OK\r\n";
+    }
+    if (line == "1 FETCH 1 RFC822")
+      return "* 1 FETCH (RFC822 {" + std::to_string(body.size()) + "}\r\n" + body + ")\r\n1 OK\r\n";
+    if (line == "1 FETCH 1 RFC822.SIZE")
+      return "* 1 FETCH (RFC822.SIZE 77)\r\n1 OK\r\n";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  Open(&client, server.Port());
+  int32 flags = 0;
+  int64 size = 0;
+  EXPECT_TRUE(client.get_status(1, &flags, &size));
+  EXPECT_EQ(3, flags);
+  EXPECT_EQ(4286, size);
+  EXPECT_TRUE(client.get_status(2, &flags, &size));
+  EXPECT_EQ(16, flags);
+  EXPECT_TRUE(client.get_size(1, &size));
+  EXPECT_EQ(77, size);
+  String header;
+  EXPECT_TRUE(client.fetch_header(1, &header));
+  EXPECT_STREQ("From: a@b\r\n1 OK header line\r\nX: y\r\n", header.Text());
+  {
+    ParlecMail mail(BDirectory(kIn), "m");
+    EXPECT_TRUE(client.get_content(1, &mail));
+  }
+  EXPECT_EQ(body, ReadVirtual(std::string(kIn) + "/m"));
+}
+
+TEST_F(IMAPTest, TruncatedLyingAndSilentRepliesFail)
+{
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"cut in a literal", "* 1 FETCH (RFC822 {100}\r\nonly ten b(close)"},
+      {"lying literal", "* 1 FETCH (RFC822 {100}\r\nonly ten b"},
+      {"huge literal", "* 1 FETCH (RFC822 {99999999999999}\r\n)\r\n1 OK\r\n"},
+      {"silence", "* 1 FETCH (FLAGS ())\r\n"},
+      {"closed", "(close)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScriptedServer server(Imap([&test](const std::string& line) -> std::string {
+      if (line.rfind("1 FETCH", 0) != 0)
+        return "";
+      return test.reply;
+    }));
+    ParlecIMAP client("acct");
+    Open(&client, server.Port());
+    client.Socket()->SetReceiveTimeout(1);
+    ParlecMail mail(BDirectory(kIn), "t");
+    EXPECT_FALSE(client.get_content(1, &mail));
+    char text[255];
+    EXPECT_EQ(20, client.erreur(text));
+  }
+}
+
+TEST_F(IMAPTest, ListLinesGiveFolders)
+{
+  ScriptedServer server(Imap([](const std::string& line) -> std::string {
+    if (line.rfind("1 LIST", 0) == 0)
+      return "* LIST (\\HasNoChildren) \"/\" INBOX\r\n* OK [ALERT] hello\r\n"
+             "* LIST () \"/\" {5}\r\nR&D x\r\n* LIST () \"/\" \"lists/a\"\r\n1 OK\r\n";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  Open(&client, server.Port());
+  ParlecIMAPFoldersList folders;
+  ASSERT_TRUE(client.list(&folders));
+  std::vector<std::string> names;
+  for (int32 i = 0; i < folders.CountItems(); i++)
+    names.push_back(folders.Folder(i)->nom_complet.Text());
+  EXPECT_EQ((std::vector<std::string>{"INBOX", "[ALERT] hello", "R&D x", "lists", "lists/a"}), names);
+  EXPECT_EQ(1, folders.Folder(3)->is_folder);
+  EXPECT_EQ(0, folders.Folder(4)->is_subscribed);
+}
+
+TEST(IMAPNames, QuotingAndTakingApart)
+{
+  struct Quoted {
+    const char* in;
+    const char* out;
+  };
+  for (const Quoted& test : {Quoted{"R&D", "\"R&D\""}, Quoted{"a \"b\" c", "\"a \\\"b\\\" c\""},
+                             Quoted{"INBOX", "\"INBOX\""}, Quoted{"back\\slash", "\"back\\\\slash\""}}) {
+    String name(test.in);
+    EXPECT_TRUE(ParlecIMAP::ajuste_nom_dossier(&name));
+    EXPECT_STREQ(test.out, name.Text());
+  }
+  struct Line {
+    const char* line;
+    const char* name;
+    const char* parent;
+    int32 level;
+    bool folder;
+  };
+  const Line lines[] = {
+      {"* LIST (\\HasNoChildren) \"/\" INBOX", "INBOX", "", 0, false},
+      {"* LSUB () \"/\" mail/work/2024", "2024", "mail/work", 2, false},
+      {"* LIST () \"/\" mail/", "mail", "", 0, true},
+      {"* LIST () \"/\" \"Sent Items\"", "Sent Items", "", 0, false},
+      {"* LIST () \"/\" \"say \\\"hi\\\"\"", "say \"hi\"", "", 0, false},
+      {"* LIST () \"/\" ~/Mail/box", "box", "Mail", 1, false},
+      {"* LIST () \".\" INBOX.Sent", "INBOX.Sent", "", 0, false},
+      {"* LIST () NIL INBOX", "INBOX", "", 0, false},
+      {"* LIST () \"/\" \"lists/\"", "lists", "", 0, true},
+  };
+  for (const Line& test : lines) {
+    SCOPED_TRACE(test.line);
+    String line(test.line);
+    String parent;
+    int32 level = -1;
+    EXPECT_EQ(test.folder, ParlecIMAP::preparation_nom_dossier(&line, &parent, &level));
+    EXPECT_STREQ(test.name, line.Text());
+    EXPECT_STREQ(test.parent, parent.Text());
+    EXPECT_EQ(test.level, level);
+  }
+}
+
+TEST(IMAPFoldersList, ParentsDuplicatesOrderAndPaths)
+{
+  ParlecIMAPFoldersList tree;
+  tree.ajouter("INBOX", "", 0, false, -1, 0, 0);
+  EXPECT_EQ(3, tree.ajouter("c", "a/b", 2, false, -1, 0, 1));
+  ASSERT_EQ(4, tree.CountItems());
+  EXPECT_STREQ("a", tree.Folder(1)->nom_complet.Text());
+  EXPECT_EQ(1, tree.Folder(1)->is_folder);
+  EXPECT_EQ(0, tree.Folder(1)->is_subscribed);
+  EXPECT_STREQ("a/b", tree.Folder(2)->nom_complet.Text());
+  EXPECT_EQ(1, tree.Folder(2)->level);
+  EXPECT_STREQ("a/b/c", tree.Folder(3)->nom_complet.Text());
+  EXPECT_EQ(1, tree.Folder(3)->is_subscribed);
+  EXPECT_EQ(-1, tree.ajouter("c", "a/b", 2, false, -1, 0, 0));
+  EXPECT_EQ(4, tree.CountItems());
+  // Siblings in the order added, after the parent's earlier branch; a
+  // sub-folder may share a top-level name.
+  EXPECT_EQ(4, tree.ajouter("d", "a", 1, false, -1, 0, 0));
+  EXPECT_EQ(5, tree.ajouter("INBOX", "a", 1, false, -1, 0, 0));
+  String path;
+  tree.chemin_inverse_serveur(tree.Folder(3), &path, true);
+  EXPECT_STREQ("a/b/c", path.Text());
+  tree.chemin_inverse_serveur(tree.Folder(3), &path, false);
+  EXPECT_STREQ("a/b", path.Text());
+  tree.chemin_inverse_serveur(tree.Folder(0), &path, false);
+  EXPECT_STREQ("", path.Text());
+  EXPECT_EQ(4, tree.recherche_full_encode("a/d"));
+  tree.verification_dossier_mailbox();
+  EXPECT_EQ(0, tree.Folder(3)->is_folder);
+  tree.effacer_tout();
+  EXPECT_EQ(0, tree.CountItems());
+  tree.effacer_tout();
+}
+
+}  // namespace
