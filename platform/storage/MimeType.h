@@ -10,6 +10,10 @@
 #include "SupportDefs.h"
 
 class BBitmap;
+struct entry_ref;
+
+// The verbs of a preferred application: only opening is known.
+enum app_verb { B_OPEN = 0 };
 
 class BMimeType {
 public:
@@ -48,6 +52,19 @@ public:
   // a null icon removes the type's icon of that size.
   status_t SetIcon(const BBitmap* icon, icon_size which);
   status_t GetIcon(BBitmap* icon, icon_size which) const;
+  // The signature of the application that opens files of the type, copied
+  // into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND without
+  // one. A null signature removes it; a malformed one is B_BAD_VALUE.
+  status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
+  status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
+  // The file of an application type (kept as its path); B_ENTRY_NOT_FOUND
+  // without one or when the file is gone. A null reference removes it.
+  status_t SetAppHint(const entry_ref* ref);
+  status_t GetAppHint(entry_ref* ref) const;
+  // The icon an application type gives files of another type (B_CMAP8
+  // squares as for SetIcon); a null icon removes it.
+  status_t SetIconForType(const char* type, const BBitmap* icon, icon_size which);
+  status_t GetIconForType(const char* type, BBitmap* icon, icon_size which) const;
 
 private:
   char fType[B_MIME_TYPE_LENGTH];

@@ -505,14 +505,14 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
 
       ParlecRowList rows(nullptr);
       for (ParlecDataCache* record : records) {
-        auto* row = new ParlecMultiListItem;
+        auto* row = new ParlecLoaderRow;
         row->cache = record;
         rows.AddItem(row);
       }
       ASSERT_TRUE(bridge.SortRows(&rows));
       std::vector<ParlecDataCache*> ordered;
       for (int32 i = 0; i < rows.CountItems(); i++) {
-        ordered.push_back(static_cast<ParlecMultiListItem*>(rows.ItemAt(i))->cache);
+        ordered.push_back(static_cast<ParlecLoaderRow*>(rows.ItemAt(i))->cache);
         delete rows.ItemAt(i);
       }
       EXPECT_EQ(sorted, ordered) << "column " << id << (ascending ? " ascending" : " descending");
