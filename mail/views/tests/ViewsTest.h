@@ -90,16 +90,19 @@ protected:
     ShellTest::TearDown();
   }
 
-  // Makes the column with identifier `id` the sort column (ascending).
+  // Makes the column with identifier `id` the sort column, ascending, as a
+  // click on its header does (the sort column before it becomes the
+  // previous one); the sort column already sorts again.
   void SortBy(uint32 id)
   {
     for (int32 i = 0; i < fList->CountColumns(); i++) {
       QVListColumn* column = fList->ColumnAt(i);
       if (column->ID() == id) {
         column->SetSortOrder(true);
-        fList->DeselectAllColumns();
-        column->SetSelected(true);
-        column->Sort();
+        if (column->Selected())
+          column->Sort();
+        else
+          column->ColumnClicked(true);
         return;
       }
     }
