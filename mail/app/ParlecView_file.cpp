@@ -405,9 +405,9 @@ BMessage* ParlecView_file::filtre_selection(bool control)
   auto* filter = new BMessage('mare');
   for (int32 i = 0; i < liste_archives->CountItems(); i++) {
     auto* row = dynamic_cast<ParlecMessageRow*>(liste_archives->ItemAt(i));
-    if (row == nullptr || !row->IsSelected() || row->record == nullptr || row->record->ref == nullptr)
+    if (row == nullptr || !row->IsSelected() || row->cache == nullptr || row->cache->ref == nullptr)
       continue;
-    filter->AddRef("ref", row->record->ref);
+    filter->AddRef("ref", row->cache->ref);
     if (control) {
       // With Control held the files are only read again.
       filter->what = 'marp';

@@ -486,7 +486,7 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
   std::vector<ParlecDataCache*> records;
   ASSERT_TRUE(window->Lock());
   for (int32 i = 0; i < list->CountItems(); i++)
-    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->cache);
   window->Unlock();
   ParlecMessageListBridge bridge(list);
   for (uint32 id = 0; id <= 8; id++) {
@@ -500,7 +500,7 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
       list->Sort(-1);
       std::vector<ParlecDataCache*> sorted;
       for (int32 i = 0; i < list->CountItems(); i++)
-        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->cache);
       window->Unlock();
 
       ParlecRowList rows(nullptr);
