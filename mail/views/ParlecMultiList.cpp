@@ -270,9 +270,13 @@ bool ParlecMultiList::AddItem(ParlecMultiListItem* row, bool redraw) { return Ad
 
 bool ParlecMultiList::AddItem(ParlecMultiListItem* row, int32 index, bool redraw)
 {
+  const bool valid = fUnreadValid;
   bool added = QVListView::AddItem(row, index, redraw);
-  if (added && fUnreadValid && row != nullptr && row->cache != nullptr && row->cache->status == 1)
+  if (added && valid && fUnreadValid && row != nullptr && row->cache != nullptr &&
+      row->cache->status == 1)
     fUnread++;
+  else if (!added)
+    fUnreadValid = valid && fUnreadValid;
   affiche_nb_items();
   return added;
 }
@@ -287,13 +291,85 @@ bool ParlecMultiList::AddList(QVList<QVListItem*>* rows, int32 index, bool redra
         unread++;
     }
   }
+  const bool valid = fUnreadValid;
   bool added = QVListView::AddList(rows, index, redraw);
-  if (added && fUnreadValid)
+  if (added && valid && fUnreadValid)
     fUnread += unread;
   else
     fUnreadValid = false;
   affiche_nb_items();
   return added;
+}
+
+bool ParlecMultiList::AddListFast(QVList<QVListItem*>* rows, bool redraw)
+{
+  bool added = QVListView::AddListFast(rows, redraw);
+  fUnreadValid = false;
+  affiche_nb_items();
+  return added;
+}
+
+bool ParlecMultiList::AddItemSorted(QVListItem* row, qv_list_compare compare, bool flag, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::AddItemSorted(row, compare, flag, redraw);
+}
+
+bool ParlecMultiList::AddItemUnder(QVListItem* parent, QVListItem* row, int32 index, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::AddItemUnder(parent, row, index, redraw);
+}
+
+bool ParlecMultiList::AddItemUnderSorted(QVListItem* parent, QVListItem* row,
+                                         qv_list_compare compare, bool flag, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::AddItemUnderSorted(parent, row, compare, flag, redraw);
+}
+
+bool ParlecMultiList::InsertItemUnder(QVListItem* parent, QVListItem* row, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::InsertItemUnder(parent, row, redraw);
+}
+
+bool ParlecMultiList::RemoveItemFrom(QVListItem* parent, QVListItem* row, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::RemoveItemFrom(parent, row, redraw);
+}
+
+QVListItem* ParlecMultiList::RemoveItemFrom(QVListItem* parent, int32 index, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::RemoveItemFrom(parent, index, redraw);
+}
+
+bool ParlecMultiList::RemoveItem(QVListItem* row, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::RemoveItem(row, redraw);
+}
+
+QVListItem* ParlecMultiList::RemoveItem(int32 index, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::RemoveItem(index, redraw);
+}
+
+bool ParlecMultiList::RemoveItems(int32 from, int32 to, bool redraw)
+{
+  fUnreadValid = false;
+  return QVListView::RemoveItems(from, to, redraw);
+}
+
+QVListItem* ParlecMultiList::MakeEmpty(bool redraw)
+{
+  QVListItem* rows = QVListView::MakeEmpty(redraw);
+  fUnread = 0;
+  fUnreadValid = true;
+  return rows;
 }
 
 bool ParlecMultiList::RemoveItem(ParlecMultiListItem* row)

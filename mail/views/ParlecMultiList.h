@@ -57,6 +57,20 @@ public:
   bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* message) override;
   bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
   bool AddList(QVList<QVListItem*>* rows, int32 index, bool redraw) override;
+  bool AddListFast(QVList<QVListItem*>* rows, bool redraw) override;
+  // The toolkit's other ways of adding and removing rows; each has the
+  // unread rows counted again when next asked.
+  bool AddItemSorted(QVListItem* row, qv_list_compare compare, bool flag, bool redraw) override;
+  bool AddItemUnder(QVListItem* parent, QVListItem* row, int32 index, bool redraw) override;
+  bool AddItemUnderSorted(QVListItem* parent, QVListItem* row, qv_list_compare compare, bool flag,
+                          bool redraw) override;
+  bool InsertItemUnder(QVListItem* parent, QVListItem* row, bool redraw) override;
+  bool RemoveItemFrom(QVListItem* parent, QVListItem* row, bool redraw) override;
+  QVListItem* RemoveItemFrom(QVListItem* parent, int32 index, bool redraw) override;
+  bool RemoveItem(QVListItem* row, bool redraw) override;
+  QVListItem* RemoveItem(int32 index, bool redraw) override;
+  bool RemoveItems(int32 from, int32 to, bool redraw) override;
+  QVListItem* MakeEmpty(bool redraw) override;
   void SelectionChanged() override;
   void RenderSetup(bool refresh) override;
 
