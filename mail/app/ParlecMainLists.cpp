@@ -266,9 +266,12 @@ int32 ParlecArchivesList::recherche_ref(const entry_ref* ref)
   if (ref == nullptr)
     return -1;
   for (int32 i = 0; i < FullCountItems(); i++) {
+    // The row's own copy of its file first: a message moved away takes its
+    // record, and the record's reference, to its new folder.
     auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
-    if (row != nullptr && row->cache != nullptr && row->cache->ref != nullptr &&
-        *row->cache->ref == *ref)
+    if (row != nullptr && ((row->ref != nullptr && *row->ref == *ref) ||
+                           (row->cache != nullptr && row->cache->ref != nullptr &&
+                            *row->cache->ref == *ref)))
       return i;
   }
   return -1;

@@ -283,7 +283,9 @@ void ParlecView_file::marc(BMessage* message)
     any = true;
     int32 change = 0;
     message->FindInt32("etat", i, &change);
-    if (folder != nullptr && parlec_mail_folder_of(&ref) == shown) {
+    // A file that left its folder is gone and has no path any more: its
+    // row is looked for in the list shown whatever folder it was in.
+    if (folder != nullptr && (change == -1 || parlec_mail_folder_of(&ref) == shown)) {
       index = liste_archives->mise_a_jour(&ref, change);
       etat = change;
     }

@@ -198,9 +198,12 @@ int32 ParlecMultiList::recherche_ref(entry_ref ref)
 {
   const int32 count = CountItems();
   for (int32 i = 0; i < count; i++) {
+    // The row's own copy of its file counts too: a message moved away takes
+    // its record, and the record's reference, to its new folder.
     ParlecMultiListItem* row = ItemAt(i);
-    if (row != nullptr && row->cache != nullptr && row->cache->ref != nullptr &&
-        *row->cache->ref == ref)
+    if (row != nullptr && ((row->ref != nullptr && *row->ref == ref) ||
+                           (row->cache != nullptr && row->cache->ref != nullptr &&
+                            *row->cache->ref == ref)))
       return i;
   }
   return -1;
