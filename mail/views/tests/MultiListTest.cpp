@@ -381,3 +381,19 @@ TEST_F(MultiList, MarksWholeThreadsRead)
   fList->MessageReceived(&mark);
   EXPECT_EQ(1u, Reports().size());
 }
+
+TEST_F(MultiList, FindsARowByItsOwnFileAfterItsRecordMoved)
+{
+  entry_ref old_ref(1, 1, "old");
+  auto* row = new ParlecMultiListItem(&old_ref);
+  fRecords.emplace_back(row->cache);
+  row->mise_a_jour_cache();
+  fList->AddItem(row, false);
+  // Moving the message hands its record to the new folder with a new
+  // reference; the row keeps its own copy of the old one.
+  delete row->cache->ref;
+  row->cache->ref = new entry_ref(1, 2, "old");
+  EXPECT_EQ(0, fList->recherche_ref(old_ref));
+  EXPECT_EQ(0, fList->recherche_ref(entry_ref(1, 2, "old")));
+  EXPECT_EQ(-1, fList->recherche_ref(entry_ref(1, 3, "old")));
+}
