@@ -75,7 +75,7 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
 {
   QVList<QVListItem*> drawn(nullptr);
   for (int32 i = 0; i < rows->CountItems(); i++) {
-    auto* row = dynamic_cast<ParlecMultiListItem*>(rows->ItemAt(i));
+    auto* row = dynamic_cast<ParlecLoaderRow*>(rows->ItemAt(i));
     if (row != nullptr && row->cache != nullptr)
       drawn.AddItem(new ParlecMessageRow(row->cache));
     delete rows->ItemAt(i);
@@ -114,7 +114,7 @@ bool ParlecMessageListBridge::SortRows(ParlecRowList* rows)
   std::vector<QVListItem*> original(count);
   for (int32 i = 0; i < count; i++) {
     original[i] = rows->ItemAt(i);
-    auto* row = dynamic_cast<ParlecMultiListItem*>(original[i]);
+    auto* row = dynamic_cast<ParlecLoaderRow*>(original[i]);
     drawn.emplace_back(new OrderedRow(row != nullptr ? row->cache : nullptr));
     drawn[i]->order = i;
     drawn[i]->SetPreviousItem(i > 0 ? drawn[i - 1].get() : nullptr);

@@ -37,7 +37,7 @@ public:
   void JumpToSelected() override;
   int32 CountItems() const override;
   // The drawn rows are not of the recording kind.
-  ParlecMultiListItem* ItemAt(int32) const override { return nullptr; }
+  ParlecLoaderRow* ItemAt(int32) const override { return nullptr; }
   int32 CurrentSelection() const override;
   // Gives the folder shown the list's counts and shows them.
   void mise_a_jour_dossier(int32 index) override;

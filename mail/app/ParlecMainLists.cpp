@@ -1,4 +1,5 @@
 #include "ParlecMainLists.h"
+#include "ParlecMultiListColumn.h"
 
 #include <strings.h>
 
@@ -61,96 +62,18 @@ void parlec_normalize_column(ParlecColonneInfo* info, int32 position)
 
 // --- Message rows ---------------------------------------------------------------
 
-void ParlecMessageRow::RenderSetup(QVControl* target)
+ParlecMessageRow::ParlecMessageRow(ParlecDataCache* record)
 {
-  // Every row of a list has the height of the list font: it is measured
-  // once per setting-up of the list, not once per row.
-  auto* list = dynamic_cast<ParlecArchivesList*>(target);
-  if (list != nullptr && list->row_height > 0) {
-    baseline = list->row_baseline;
-    SetHeight(list->row_height);
-    return;
-  }
-  int32 ascent = 0;
-  QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
-  baseline = ascent;
-  SetHeight(parlec_folder_row_height(size.y));
-  if (list != nullptr) {
-    list->row_height = parlec_folder_row_height(size.y);
-    list->row_baseline = ascent;
-  }
-}
-
-void ParlecArchivesList::RenderSetup(bool refresh)
-{
-  // The font may have changed: the rows are measured again.
-  row_height = -1;
-  QVListView::RenderSetup(refresh);
-}
-
-void ParlecMessageRow::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
-                                QVListColumn* column, int32 flags)
-{
-  DrawBackground(target, cell, origin, flags);
-  if (record == nullptr || column == nullptr)
-    return;
-  const int32 room = cell.right - cell.left - 8;
-  if (room <= 0)
-    return;
-  std::string text;
-  switch (column->ID()) {
-    case 0:
-      // New mail is marked with a dot, mail being written with a pen.
-      if (record->status == 1)
-        text = "\xe2\x97\x8f";
-      else if (record->status == 3)
-        text = "\xe2\x9c\x8e";
-      break;
-    case 1:
-      if (record->enclosures > 0)
-        text = "+";
-      break;
-    case 4: text = record->sujet.Text() != nullptr ? record->sujet.Text() : ""; break;
-    case 5: {
-      const String& address = record->sens == 1 ? record->adresse_to : record->adresse_from;
-      text = address.Text() != nullptr ? address.Text() : "";
-      break;
-    }
-    case 6: {
-      time_t when = time_t(record->date);
-      struct tm parts;
-      char buffer[64] = "";
-      if (when != 0 && localtime_r(&when, &parts) != nullptr)
-        std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &parts);
-      text = buffer;
-      break;
-    }
-    case 7: text = record->account.Text() != nullptr ? record->account.Text() : ""; break;
-    case 8: {
-      char buffer[32];
-      if (record->size < 1024)
-        std::snprintf(buffer, sizeof buffer, "%lld B", (long long)record->size);
-      else
-        std::snprintf(buffer, sizeof buffer, "%lld KB", (long long)((record->size + 1023) / 1024));
-      text = buffer;
-      break;
-    }
-    default: break;
-  }
-  if (text.empty())
-    return;
-  target->SetHighPen(QVStringItem::TextPen(flags));
-  qv_color color = target->HighColor();
-  BFont font(target->Font());
-  if (record->status == 1 && preferences != nullptr)
-    font = preferences->font_liste_bold;
-  QVPoint<int32> at(cell.left + 5, cell.top + baseline + 2);
-  target->DrawStringFast(text.c_str(), at, &font, &color, room);
+  cache = record;
+  if (record != nullptr && record->ref != nullptr)
+    ref = new entry_ref(*record->ref);
+  mise_a_jour_cache();
 }
 
 bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
 {
   QVListView* list = ListView();
+  ParlecDataCache* record = cache;
   if (buttons == B_PRIMARY_MOUSE_BUTTON && list != nullptr && record != nullptr &&
       (record->status == 1 || record->status == 2)) {
     int32 left = 0;
@@ -166,10 +89,12 @@ bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 cli
             if (mail.erreur() == B_OK)
               mail.set_status(record->status);
           }
+          mise_a_jour_cache();
           int32 index = list->IndexOfItem(this);
           if (index >= 0)
             list->DrawItem(index);
           if (auto* messages = dynamic_cast<ParlecArchivesList*>(list)) {
+            messages->unread_changed();
             messages->mise_a_jour_dossier();
             messages->affiche_nb_items();
           }
@@ -180,165 +105,17 @@ bool ParlecMessageRow::MouseDown(QVPoint<int32> where, uint32 buttons, int32 cli
       left += column->Width();
     }
   }
-  return QVListItem::MouseDown(where, buttons, clicks);
-}
-
-// --- Row comparisons -------------------------------------------------------------
-
-namespace {
-
-const ParlecDataCache* RecordOf(const QVListItem* item)
-{
-  auto* row = dynamic_cast<const ParlecMessageRow*>(item);
-  return row != nullptr ? row->record : nullptr;
-}
-
-template <typename T>
-int32 Order(T a, T b, bool ascending)
-{
-  int32 c = a < b ? -1 : (a > b ? 1 : 0);
-  return ascending ? c : -c;
-}
-
-int32 TextOrder(const char* a, const char* b, bool ascending)
-{
-  int32 c = strcasecmp(a != nullptr ? a : "", b != nullptr ? b : "");
-  c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-  return ascending ? c : -c;
-}
-
-// Compares two rows by one key of their records; a row without a record
-// comes first.
-template <typename Key>
-int32 ByRecord(const QVListItem* a, const QVListItem* b, bool ascending, Key key)
-{
-  const ParlecDataCache* ra = RecordOf(a);
-  const ParlecDataCache* rb = RecordOf(b);
-  if (ra == nullptr || rb == nullptr)
-    return Order(ra != nullptr, rb != nullptr, ascending);
-  return key(*ra, *rb, ascending);
-}
-
-const char* AddressOf(const ParlecDataCache& record)
-{
-  return (record.sens == 1 ? record.adresse_to : record.adresse_from).Text();
-}
-
-// The subject without one leading reply prefix when the preference asks.
-std::string SortSubject(const String& subject)
-{
-  std::string text = subject.Text() != nullptr ? subject.Text() : "";
-  if (preferences != nullptr && preferences->smart_sort != 0 &&
-      (text.compare(0, 4, "Re: ") == 0 || text.compare(0, 4, "RE: ") == 0))
-    text.erase(0, 4);
-  return text;
-}
-
-}  // namespace
-
-int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(x.status, y.status, up);
-  });
-}
-
-int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(x.enclosures, y.enclosures, up);
-  });
-}
-
-int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(x.priority, y.priority, up);
-  });
-}
-
-int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(x.sens, y.sens, up);
-  });
-}
-
-int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return TextOrder(SortSubject(x.sujet).c_str(), SortSubject(y.sujet).c_str(), up);
-  });
-}
-
-int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return TextOrder(AddressOf(x), AddressOf(y), up);
-  });
-}
-
-int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(int32(x.date), int32(y.date), up);
-  });
-}
-
-int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return TextOrder(x.account.Text(), y.account.Text(), up);
-  });
-}
-
-int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending)
-{
-  return ByRecord(a, b, ascending, [](const ParlecDataCache& x, const ParlecDataCache& y, bool up) {
-    return Order(int64(x.size), int64(y.size), up);
-  });
+  return ParlecMultiListItem::MouseDown(where, buttons, clicks);
 }
 
 qv_list_compare parlec_message_compare(int32 id)
 {
-  switch (id) {
-    case 0: return compare_mail_status;
-    case 1: return compare_mail_enclosure;
-    case 2: return compare_mail_priorite;
-    case 3: return compare_mail_sens;
-    case 4: return compare_mail_sujet;
-    case 5: return compare_mail_adresse;
-    case 6: return compare_mail_when;
-    case 7: return compare_mail_account;
-    case 8: return compare_mail_size;
-    default: return nullptr;
-  }
-}
-
-void ParlecMessageColumn::Sort()
-{
-  qv_list_compare compare = parlec_message_compare(int32(ID()));
-  if (ListView() != nullptr && compare != nullptr)
-    ListView()->SortItems(compare, SortOrder(), false, true);
+  return id >= 0 && id <= 8 ? parlec_multi_list_compare(id) : nullptr;
 }
 
 // --- Message list ---------------------------------------------------------------
 
 namespace {
-
-struct ColumnSpec {
-  int32 id;
-  uint32 label_id;
-  const char* label;
-  bool threading;
-};
-
-const ColumnSpec kMessageColumns[] = {
-    {0, 1901, "Status", false},    {1, 1903, "Enclosures", false}, {2, 1905, "Priority", false},
-    {3, 1907, "Direction", false}, {4, 1908, "Subject", false},    {5, 1909, "Address", false},
-    {6, 1910, "When", false},      {7, 1911, "Account", false},    {8, 1912, "Size", false},
-    {10, 0, "Threading", true},
-};
 
 void DeleteColumns(QVListView* list)
 {
@@ -351,54 +128,45 @@ void DeleteColumns(QVListView* list)
 
 }  // namespace
 
-ParlecArchivesList::ParlecArchivesList() : QVListView("liste_archives", 0)
+ParlecArchivesList::ParlecArchivesList()
 {
   SetListMode(1);
-  for (const ColumnSpec& spec : kMessageColumns) {
-    auto* column = new ParlecMessageColumn();
-    column->SetID(uint32(spec.id));
-    int32 width = parlec_message_column_width(spec.id);
-    if (spec.id <= 3 || spec.threading) {
-      // The narrow icon columns show their name in the pop-up only.
-      column->SetLabel("");
-      column->SetPopUpLabel(spec.label_id != 0 ? qv_locale_string(spec.label_id, spec.label)
-                                               : spec.label);
-      column->SetMinWidth(30);
-      column->SetMaxWidth(30);
-    } else {
-      column->SetLabel(qv_locale_string(spec.label_id, spec.label));
-      column->SetMinWidth(50);
-      column->SetMaxWidth(500);
-    }
-    column->SetWidth(width);
-    if (spec.threading)
-      column->Hideable(false);
-    AddColumn(column, -1);
+  // The text columns start at their default widths; the folder's stored
+  // layout replaces them.
+  for (int32 i = 0; i < CountColumns(); i++) {
+    int32 width = parlec_message_column_width(int32(ColumnAt(i)->ID()));
+    if (width > 0)
+      ColumnAt(i)->SetWidth(width);
   }
+  // The shared list counts no row without a sort column: the list starts
+  // sorted by When until the folder's stored layout says otherwise.
+  if (QVListColumn* when = FindColumnByID(6))
+    when->SetSelected(true);
 }
 
 ParlecArchivesList::~ParlecArchivesList()
 {
-  effacer_tout();
-  DeleteColumns(this);
+  shown = nullptr;
 }
 
 void ParlecArchivesList::effacer_tout()
 {
-  // The first detached row deletes the rows linked after it.
-  delete MakeEmpty(false);
+  ParlecMultiList::effacer_tout(false);
   shown = nullptr;
 }
 
 void ParlecArchivesList::vider()
 {
-  delete MakeEmpty(false);
+  ParlecMultiList::effacer_tout(false);
 }
 
 void ParlecArchivesList::montre_dossier(FolderData* folder)
 {
   DisableEvents();
+  SetListDeleteMode(0);
   delete MakeEmpty(false);
+  SetListDeleteMode(1);
+  unread_changed();
   shown = folder;
   if (folder != nullptr) {
     BAutolock hold(folder->Locker());
@@ -427,11 +195,11 @@ bool ParlecArchivesList::prepare_drag(BMessage* message, std::string* label)
     auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
     if (row == nullptr || (!row->IsSelected() && i != current))
       continue;
-    if (row->record == nullptr || row->record->ref == nullptr)
+    if (row->cache == nullptr || row->cache->ref == nullptr)
       continue;
-    message->AddRef("refs", row->record->ref);
+    message->AddRef("refs", row->cache->ref);
     if (count == 0)
-      *label = row->record->sujet.Text() != nullptr ? row->record->sujet.Text() : "";
+      *label = row->cache->sujet.Text() != nullptr ? row->cache->sujet.Text() : "";
     count++;
   }
   if (count >= 2)
@@ -462,17 +230,15 @@ void ParlecArchivesList::MouseUp(QVPoint<int32> point)
   QVListView::MouseUp(point);
 }
 
-void ParlecArchivesList::affiche_nb_items(int32 unread)
+void ParlecArchivesList::affiche_nb_items(int32)
 {
-  if (compteur == nullptr)
-    return;
-  if (unread < 0)
-    unread = compte_non_lu();
-  char text[96];
-  std::snprintf(text, sizeof text, "%ld %s, %ld %s", long(CountItems()),
-                qv_locale_string(1170, "messages"), long(unread),
-                qv_locale_string(1171, "unread"));
-  compteur->SetLabel(text);
+  ParlecMultiList::affiche_nb_items();
+}
+
+void ParlecArchivesList::RedrawFolderList()
+{
+  if (liste_dossiers != nullptr)
+    liste_dossiers->RedrawSelectif();
 }
 
 void ParlecArchivesList::mise_a_jour_dossier(int32 unread)
@@ -501,9 +267,12 @@ int32 ParlecArchivesList::recherche_ref(const entry_ref* ref)
   if (ref == nullptr)
     return -1;
   for (int32 i = 0; i < FullCountItems(); i++) {
+    // The row's own copy of its file first: a message moved away takes its
+    // record, and the record's reference, to its new folder.
     auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
-    if (row != nullptr && row->record != nullptr && row->record->ref != nullptr &&
-        *row->record->ref == *ref)
+    if (row != nullptr && ((row->ref != nullptr && *row->ref == *ref) ||
+                           (row->cache != nullptr && row->cache->ref != nullptr &&
+                            *row->cache->ref == *ref)))
       return i;
   }
   return -1;
@@ -616,8 +385,8 @@ int32 ParlecArchivesList::prediction(const entry_ref* ref, QVListItem** related)
   ParlecThreadList threads;
   for (int32 i = 0; i < FullCountItems(); i++) {
     auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
-    if (row != nullptr && row->record != nullptr && row->record != record)
-      threads.ajouter(nullptr, row->record, 0, 0, -1);
+    if (row != nullptr && row->cache != nullptr && row->cache != record)
+      threads.ajouter(nullptr, row->cache, 0, 0, -1);
   }
   ParlecThreadListItem item(nullptr, record, 0, -1);
   ParlecThreadListItem* found = nullptr;
@@ -625,7 +394,7 @@ int32 ParlecArchivesList::prediction(const entry_ref* ref, QVListItem** related)
   if (answer == 1 || answer == 2) {
     for (int32 i = 0; found != nullptr && i < FullCountItems(); i++) {
       auto* row = dynamic_cast<ParlecMessageRow*>(FullItemAt(i));
-      if (row != nullptr && row->record == found->cache)
+      if (row != nullptr && row->cache == found->cache)
         *related = row;
     }
     if (*related == nullptr)
@@ -648,10 +417,9 @@ int32 ParlecArchivesList::mise_a_jour(const entry_ref* ref, int32 etat)
       // Taken out wherever it is, a thread's child included; its own
       // replies take its place rather than going with it.
       QVListItem* row = FullItemAt(index);
-      SetListDeleteMode(1);
       bool removed = row->SuperItem() != nullptr ? RemoveItemFrom(row->SuperItem(), row, true)
-                                                 : RemoveItem(row, true);
-      SetListDeleteMode(0);
+                                                 : QVListView::RemoveItem(row, true);
+      unread_changed();
       if (removed)
         delete row;
       return index;
@@ -690,16 +458,6 @@ int32 ParlecArchivesList::mise_a_jour(const entry_ref* ref, int32 etat)
   }
 }
 
-void ParlecArchivesList::recuperer_info_colonne(int32 position, ParlecColonneInfo* info)
-{
-  QVListColumn* column = ColumnAt(position);
-  if (column == nullptr)
-    return;
-  info->largeur = int16(column->Width());
-  info->cacher = column->IsHidden() ? 1 : 0;
-  info->id = int8(column->ID());
-}
-
 void ParlecArchivesList::charge_parametres(ParlecColonneInfo* infos, int8 sort_column,
                                               int8 reverse)
 {
@@ -718,19 +476,6 @@ void ParlecArchivesList::charge_parametres(ParlecColonneInfo* infos, int8 sort_c
     ColumnAt(sort_column)->SetSelected(true);
     ColumnAt(sort_column)->SetSortOrder(reverse != 0);
   }
-}
-
-int32 ParlecArchivesList::compte_non_lu()
-{
-  int32 count = 0;
-  // One walk along the shown rows: a large folder is counted while the
-  // window is locked.
-  for (QVListItem* item = FirstItem(); item != nullptr; item = item->CollapsedTraverse(false)) {
-    auto* row = dynamic_cast<ParlecMessageRow*>(item);
-    if (row != nullptr && row->record != nullptr && row->record->status == 1)
-      count++;
-  }
-  return count;
 }
 
 // --- Folder tree ------------------------------------------------------------------

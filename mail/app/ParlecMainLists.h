@@ -14,6 +14,8 @@
 #include "QVListColumn.h"
 #include "QVListItem.h"
 #include "QVListView.h"
+#include "ParlecMultiList.h"
+#include "ParlecMultiListItem.h"
 
 class BPopUpMenu;
 class BTimer;
@@ -51,64 +53,35 @@ struct ParlecColonneInfo;
 // default and a width above 500 is 500.
 void parlec_normalize_column(ParlecColonneInfo* info, int32 position);
 
-// One message of the list: points at its summary record, which the
-// folder's summary list owns.
-class ParlecMessageRow : public QVListItem {
+// One message of the list, on its summary record (which the folder's
+// summary list owns): a message row whose primary click inside the
+// "Status" cell of a new or read message turns it read or new, in its
+// summary and its file, and is not passed on (the row is not selected by
+// it).
+class ParlecMessageRow : public ParlecMultiListItem {
 public:
-  explicit ParlecMessageRow(ParlecDataCache* record) : record(record) {}
+  explicit ParlecMessageRow(ParlecDataCache* record);
 
-  void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
-                int32 flags) override;
-  void RenderSetup(QVControl* target) override;
-  // A primary click inside the "Status" cell of a new or read message
-  // turns it read or new, in its summary and its file, and is not passed
-  // on (the row is not selected by it).
   bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
-
-  ParlecDataCache* record;
-  int32 baseline = 0;
 };
 
-// The row comparisons of the sort columns, on two ParlecMessageRow rows:
-// negative when a comes first in ascending order, the opposite when
-// `ascending` is false, 0 for equal keys.
-int32 compare_mail_status(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_enclosure(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_priorite(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_sens(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_sujet(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_adresse(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_when(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_account(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_size(const QVListItem* a, const QVListItem* b, bool ascending);
 // The comparison of a column identifier (0 to 8), or null.
 qv_list_compare parlec_message_compare(int32 id);
 
-// A message list column: a click on its header sorts the rows with its
-// identifier's comparison in its order. The threading column (10) keeps
-// the rows as they are until the conversation trees come with the shared
-// message list.
-class ParlecMessageColumn : public QVListColumn {
-public:
-  void Sort() override;
-};
-
-class ParlecArchivesList : public QVListView {
+// The main window's message list: the shared message list with the
+// folder shown, arrivals and departures of its files, drags and the column
+// layout the folder keeps.
+class ParlecArchivesList : public ParlecMultiList {
 public:
   ParlecArchivesList();
   ~ParlecArchivesList() override;
 
   // Removes every row (the records stay their folder's).
   void effacer_tout();
-  // What the list shows: 1 a local folder, 2 an IMAP folder, 3 a newsgroup.
-  void set_type_liste(int32 type) { fType = type; }
-  int32 type_liste() const { return fType; }
   // The same, keeping the folder shown.
   void vider();
   // Shows the messages of a folder from its summary records.
   void montre_dossier(FolderData* folder);
-  // The number of unread rows.
-  int32 compte_non_lu();
   // Applies a change to a message file of the folder shown: 1 arrived (a
   // row for its summary record, once), 0 changed (its row redrawn), -1
   // removed (its row taken out). Answers the row's index, or -1.
@@ -116,6 +89,7 @@ public:
   // The row of a message file among every row, thread children included
   // (an index for FullItemAt), or -1.
   int32 recherche_ref(const entry_ref* ref);
+  using ParlecMultiList::recherche_ref;
 
   // Adds the file's row in the order of the column with this identifier
   // (0 to 8; others add nothing), in the sort direction of the list's
@@ -135,14 +109,13 @@ public:
   // own (date order), 1 below *related, 2 above *related (which becomes its
   // child), -1 not known from this list alone. *related is a row.
   int32 prediction(const entry_ref* ref, QVListItem** related);
-  // The width, hidden flag and identifier of the column at a position.
-  void recuperer_info_colonne(int32 position, ParlecColonneInfo* info);
   // Applies ten column settings (normalised first), the sort column
   // position (-1 none) and its order.
   void charge_parametres(ParlecColonneInfo* infos, int8 sort_column, int8 reverse);
-  // Shows the message and unread counts in the count display (the unread
-  // rows counted when not given).
+  // Shows the message and unread counts in the count display.
   void affiche_nb_items(int32 unread = -1);
+  // Redraws the folder tree's changed rows (the counts follow the list).
+  void RedrawFolderList() override;
 
   // Drags the selected messages to folders and other programs ('dama'
   // with their files as "refs" and "mod_option" for a copy).
@@ -157,15 +130,7 @@ public:
   // counted when not given).
   void mise_a_jour_dossier(int32 unread = -1);
 
-  // Measures the rows again after the list font may have changed.
-  void RenderSetup(bool refresh) override;
-  // The height and baseline of a row in the list font, measured by the
-  // first row set up (-1 until then).
-  int32 row_height = -1;
-  int32 row_baseline = 0;
-
   FolderData* shown = nullptr;
-  ParlecStatusText* compteur = nullptr;
   ParlecFolderList* liste_dossiers = nullptr;
 
 private:
@@ -174,7 +139,6 @@ private:
   ParlecDataCache* NewRecord(const entry_ref* ref);
   // Re-draws the file's row when it has one.
   void Refresh(const entry_ref* ref);
-  int32 fType = 1;
   // The direction of the selected column (ascending when none).
   bool Ascending();
 };

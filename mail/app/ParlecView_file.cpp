@@ -283,7 +283,9 @@ void ParlecView_file::marc(BMessage* message)
     any = true;
     int32 change = 0;
     message->FindInt32("etat", i, &change);
-    if (folder != nullptr && parlec_mail_folder_of(&ref) == shown) {
+    // A file that left its folder is gone and has no path any more: its
+    // row is looked for in the list shown whatever folder it was in.
+    if (folder != nullptr && (change == -1 || parlec_mail_folder_of(&ref) == shown)) {
       index = liste_archives->mise_a_jour(&ref, change);
       etat = change;
     }
@@ -405,9 +407,9 @@ BMessage* ParlecView_file::filtre_selection(bool control)
   auto* filter = new BMessage('mare');
   for (int32 i = 0; i < liste_archives->CountItems(); i++) {
     auto* row = dynamic_cast<ParlecMessageRow*>(liste_archives->ItemAt(i));
-    if (row == nullptr || !row->IsSelected() || row->record == nullptr || row->record->ref == nullptr)
+    if (row == nullptr || !row->IsSelected() || row->cache == nullptr || row->cache->ref == nullptr)
       continue;
-    filter->AddRef("ref", row->record->ref);
+    filter->AddRef("ref", row->cache->ref);
     if (control) {
       // With Control held the files are only read again.
       filter->what = 'marp';

@@ -45,14 +45,14 @@ bool ParlecViewLog::InOrder(const std::vector<std::string>& wanted) const
 
 // Rows
 
-void ParlecMultiListItem::mise_a_jour(ParlecMail* mail)
+void ParlecLoaderRow::mise_a_jour(ParlecMail* mail)
 {
   if (cache != nullptr && mail != nullptr)
     mail->remplit_cache(cache);
   mise_a_jour_cache();
 }
 
-void ParlecMultiListItem::mise_a_jour_cache()
+void ParlecLoaderRow::mise_a_jour_cache()
 {
   sujet = cache != nullptr ? cache->sujet : String("");
 }
@@ -75,7 +75,7 @@ ParlecLoaderArchivesList::ParlecLoaderArchivesList(ParlecLoaderFolderList* folde
 
 ParlecLoaderArchivesList::~ParlecLoaderArchivesList()
 {
-  for (ParlecMultiListItem* row : fRows)
+  for (ParlecLoaderRow* row : fRows)
     delete row;
   delete fPreview;
 }
@@ -111,7 +111,7 @@ void ParlecLoaderArchivesList::FullDeselectAll(bool)
 void ParlecLoaderArchivesList::effacer_tout(bool)
 {
   BAutolock hold(fWindowLock);
-  for (ParlecMultiListItem* row : fRows)
+  for (ParlecLoaderRow* row : fRows)
     delete row;
   fRows.clear();
   fSelection = -1;
@@ -121,9 +121,9 @@ void ParlecLoaderArchivesList::effacer_tout(bool)
 void ParlecLoaderArchivesList::AddList(ParlecRowList* rows, int32 index, bool)
 {
   BAutolock hold(fWindowLock);
-  std::vector<ParlecMultiListItem*> added;
+  std::vector<ParlecLoaderRow*> added;
   for (int32 i = 0; i < rows->CountItems(); i++)
-    added.push_back(static_cast<ParlecMultiListItem*>(rows->ItemAt(i)));
+    added.push_back(static_cast<ParlecLoaderRow*>(rows->ItemAt(i)));
   auto at = index < 0 || index > (int32)fRows.size() ? fRows.end() : fRows.begin() + index;
   fRows.insert(at, added.begin(), added.end());
   log.Add("AddList " + std::to_string(added.size()));
@@ -165,7 +165,7 @@ int32 ParlecLoaderArchivesList::CountItems() const
   return (int32)fRows.size();
 }
 
-ParlecMultiListItem* ParlecLoaderArchivesList::ItemAt(int32 index) const
+ParlecLoaderRow* ParlecLoaderArchivesList::ItemAt(int32 index) const
 {
   BAutolock hold(fWindowLock);
   return index >= 0 && index < (int32)fRows.size() ? fRows[index] : nullptr;
@@ -176,7 +176,7 @@ void ParlecLoaderArchivesList::mise_a_jour_dossier(int32 index)
   int32 unread = 0;
   {
     BAutolock hold(fWindowLock);
-    for (ParlecMultiListItem* row : fRows) {
+    for (ParlecLoaderRow* row : fRows) {
       if (row->cache != nullptr && row->cache->status == 1)
         unread++;
     }

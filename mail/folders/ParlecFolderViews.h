@@ -1,7 +1,7 @@
-// The main window's folder tree, its message list with the message rows and
-// the preview pane, in the form the store's loopers drive them: plain
-// objects that keep their state and record, in order, every operation asked
-// of them. The folder loader works against them headless; the drawn views of
+// The main window's folder tree, its message list with the rows the
+// loaders make and the preview pane, in the form the store's loopers drive
+// them: plain objects that keep their state and record, in order, every
+// operation asked of them. The folder loader works against them headless; the drawn views of
 // the main window take their place. The calls to the shared progress
 // display go to the display the shell installs.
 #ifndef PARLEC_FOLDER_VIEWS_H
@@ -40,15 +40,17 @@ private:
   std::vector<std::string> fOperations;
 };
 
-// One message row: points to its summary record (owned by the folder's
-// summary list, never by the row) and owns its copy of the file reference.
-class ParlecMultiListItem : public QVListItem {
+// One message row as the loaders make it: points to its summary record
+// (owned by the folder's summary list, never by the row) and owns its copy
+// of the file reference. The message list shows the record in a row of its
+// own (ParlecMultiListItem of the views layer).
+class ParlecLoaderRow : public QVListItem {
 public:
-  ParlecMultiListItem() = default;
-  ~ParlecMultiListItem() override { delete ref; }
+  ParlecLoaderRow() = default;
+  ~ParlecLoaderRow() override { delete ref; }
 
-  ParlecMultiListItem(const ParlecMultiListItem&) = delete;
-  ParlecMultiListItem& operator=(const ParlecMultiListItem&) = delete;
+  ParlecLoaderRow(const ParlecLoaderRow&) = delete;
+  ParlecLoaderRow& operator=(const ParlecLoaderRow&) = delete;
 
   // Fills the record from the message and refreshes the cells.
   void mise_a_jour(ParlecMail* mail);
@@ -64,7 +66,7 @@ public:
   int32 imap_number = 0;
 };
 
-class ParlecStringItemArchiveFile : public ParlecMultiListItem {
+class ParlecStringItemArchiveFile : public ParlecLoaderRow {
 public:
   // An empty row without a record.
   ParlecStringItemArchiveFile() = default;
@@ -114,7 +116,7 @@ public:
   virtual void Select(int32 index, bool);
   virtual void JumpToSelected();
   virtual int32 CountItems() const;
-  virtual ParlecMultiListItem* ItemAt(int32 index) const;
+  virtual ParlecLoaderRow* ItemAt(int32 index) const;
   virtual int32 CurrentSelection() const { return fSelection; }
   // Recounts the unread rows; when the folder at the visible index counts
   // otherwise, it takes the new count, is marked changed and its row redrawn.
@@ -130,7 +132,7 @@ private:
   mutable BLocker fWindowLock{"message list window"};
   ParlecLoaderFolderList* fFolders;
   ParlecEnclosuresTabGroup* fPreview = nullptr;
-  std::vector<ParlecMultiListItem*> fRows;
+  std::vector<ParlecLoaderRow*> fRows;
   int32 fSelection = -1;
 };
 

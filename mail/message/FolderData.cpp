@@ -14,6 +14,7 @@
 #include "Message.h"
 #include "Node.h"
 #include "OS.h"
+#include "ParlecBitmap.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecNode.h"
@@ -46,33 +47,6 @@ time_t ModificationTime(const BStatable& node)
 }
 
 }  // namespace
-
-BBitmap* convert_bitmap8to32(const BBitmap* bitmap, bool darken)
-{
-  if (bitmap == nullptr)
-    return nullptr;
-  BRect bounds = bitmap->Bounds();
-  BBitmap* result = new BBitmap(bounds, B_RGBA32);
-  int32 width = bounds.IntegerWidth() + 1;
-  int32 height = bounds.IntegerHeight() + 1;
-  const uint8* source = static_cast<const uint8*>(bitmap->Bits());
-  uint8* target = static_cast<uint8*>(result->Bits());
-  for (int32 y = 0; y < height; y++) {
-    for (int32 x = 0; x < width; x++) {
-      uint8 index = source[y * bitmap->BytesPerRow() + x];
-      rgb_color color = SystemPalette::ColorForIndex(index);
-      uint8* pixel = target + y * result->BytesPerRow() + x * 4;
-      bool transparent = index == B_TRANSPARENT_8_BIT;
-      // Darkened by a third, as a selected row shows it.
-      int scale = darken ? 2 : 3;
-      pixel[0] = (uint8)(color.blue * scale / 3);
-      pixel[1] = (uint8)(color.green * scale / 3);
-      pixel[2] = (uint8)(color.red * scale / 3);
-      pixel[3] = transparent ? 0 : 255;
-    }
-  }
-  return result;
-}
 
 FolderData::~FolderData()
 {

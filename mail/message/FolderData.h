@@ -71,8 +71,4 @@ private:
   void FreeIcons();
 };
 
-// A new 32-bit bitmap showing an 8-bit one, darkened when asked (for
-// selected rows); null for null.
-BBitmap* convert_bitmap8to32(const BBitmap* bitmap, bool darken);
-
 #endif

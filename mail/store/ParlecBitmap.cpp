@@ -30,9 +30,9 @@ struct StripInfo {
 // The strips, their valid cell ids and their cell sizes.
 const StripInfo kStrips[] = {
     // The whole pictures: splash and about (8-bit and 32-bit screens), alert.
-    {1, 1, 491, 310, nullptr},                       {2, 2, 491, 310, nullptr},
-    {3, 3, 491, 310, nullptr},                       {4, 4, 491, 310, nullptr},
-    {5, 5, 351, 47, nullptr},
+    {1, 1, 490, 310, nullptr},                       {2, 2, 490, 310, nullptr},
+    {3, 3, 490, 310, nullptr},                       {4, 4, 490, 310, nullptr},
+    {5, 5, 350, 48, nullptr},                        {6, 6, 32, 129, nullptr},
     {100, 103, 16, 16, &buffer_barre_mail},          {200, 213, 12, 12, &buffer_mini_icones_liste},
     {300, 305, 12, 12, &buffer_mini_icones_mail},    {400, 418, 32, 32, &buffer_barre_icones_mail},
     {500, 509, 32, 32, &buffer_barre_icones_mail2},  {600, 605, 32, 32, &buffer_barre_icones_dossiers},
@@ -91,22 +91,7 @@ ParlecBitmap::ParlecBitmap(BRect frame, long id, color_space space, bool whole)
   if (id < 0 || !IsValid()) return;
   Clear();
   if (whole) {
-    // The whole picture, opaque, inflated at each construction; a picture
-    // the program does not carry leaves the bitmap white.
-    const StripInfo* picture = strip_for_cell(id);
-    if (picture == nullptr || picture->base != picture->last || parlec_find_resource(id) == nullptr ||
-        ColorSpace() != B_RGBA32)
-      return;
-    uint8* pixels = charge_bitmap_buffer(id);
-    int32 w = std::min(int32(frame.right - frame.left) + 1, int32(picture->width));
-    int32 h = std::min(int32(frame.bottom - frame.top) + 1, int32(picture->height));
-    uint8* bits = static_cast<uint8*>(Bits());
-    for (int32 row = 0; row < h; row++) {
-      uint8* to = bits + size_t(row) * BytesPerRow();
-      memcpy(to, pixels + size_t(row) * picture->width * 4, size_t(w) * 4);
-      for (int32 x = 0; x < w; x++) to[x * 4 + 3] = 255;
-    }
-    delete[] pixels;
+    LoadWhole(id);
     return;
   }
   const StripInfo* strip = strip_for_cell(id);
@@ -121,6 +106,38 @@ ParlecBitmap::ParlecBitmap(BRect frame, long id, color_space space, bool whole)
   for (int32 row = 0; row < h; row++)
     memcpy(bits + size_t(row) * BytesPerRow(), cell + size_t(row) * strip->width * 4, size_t(w) * 4);
   calcul_alpha();
+}
+
+// The whole picture: its bottom rows, as many as the bitmap has, top-down,
+// each as wide as the bitmap's width less one pixel; the last column stays
+// cleared. The inflated Targa file is checked against its header before any
+// row is copied.
+void ParlecBitmap::LoadWhole(long id) {
+  const parlec_resource* resource = parlec_find_resource(id);
+  if (resource == nullptr || id < 1 || id > 6) {
+    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
+    return;
+  }
+  std::vector<uint8> inflated(800000);
+  uLongf length = inflated.size();
+  if (uncompress(inflated.data(), &length, resource->data, resource->size) != Z_OK || length < 18) {
+    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
+    return;
+  }
+  const size_t width = inflated[12] | (inflated[13] << 8);
+  const size_t height = inflated[14] | (inflated[15] << 8);
+  const BRect bounds = Bounds();
+  const size_t pixels = size_t(int32(bounds.right - bounds.left));
+  const size_t rows = size_t(int32(bounds.bottom - bounds.top)) + 1;
+  if (inflated[16] != 32 || 18 + width * height * 4 > length || pixels > width || rows > height ||
+      BytesPerRow() < int32(pixels * 4)) {
+    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
+    return;
+  }
+  uint8* bits = static_cast<uint8*>(Bits());
+  for (size_t r = 0; r < rows; r++)
+    memcpy(bits + r * size_t(BytesPerRow()), inflated.data() + 18 + (rows - 1 - r) * width * 4,
+           pixels * 4);
 }
 
 void ParlecBitmap::Clear() {

@@ -392,7 +392,7 @@ void NewsLoad::Finish(bool control)
       if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
           BEntry(record->ref).Remove() == B_OK) {
         for (int32 r = 0; r < rows->CountItems(); r++) {
-          auto* row = static_cast<ParlecMultiListItem*>(rows->ItemAt(r));
+          auto* row = static_cast<ParlecLoaderRow*>(rows->ItemAt(r));
           if (row->ref != nullptr && *row->ref == *record->ref) {
             rows->RemoveItem(r);
             delete row;

@@ -12,6 +12,7 @@
 #include "File.h"
 #include "FindDirectory.h"
 #include "Message.h"
+#include "private/DesktopEntries.h"
 #include "Path.h"
 
 namespace {
@@ -225,6 +226,97 @@ status_t BMimeType::GetIcon(BBitmap* icon, icon_size which) const
   const void* data = nullptr;
   ssize_t size = 0;
   if (entry.FindData(IconField(which), B_RAW_TYPE, &data, &size) != B_OK ||
+      size != icon->BitsLength())
+    return B_ENTRY_NOT_FOUND;
+  std::memcpy(icon->Bits(), data, size_t(size));
+  return B_OK;
+}
+
+namespace {
+
+const char kPreferredField[] = "preferred app";
+const char kHintField[] = "app hint";
+
+std::string IconForTypeField(const char* type, icon_size which)
+{
+  std::string lower(type);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return std::string(IconField(which)) + " for " + lower;
+}
+
+}  // namespace
+
+status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
+{
+  if (signature != nullptr && !IsValid(signature)) return B_BAD_VALUE;
+  return UpdateEntry(Type(), [&](BMessage* entry) {
+    entry->RemoveName(kPreferredField);
+    if (signature != nullptr) entry->AddString(kPreferredField, signature);
+  });
+}
+
+status_t BMimeType::GetPreferredApp(char* signature, app_verb) const
+{
+  if (signature == nullptr) return B_BAD_VALUE;
+  BMessage entry;
+  status_t status = ReadEntry(Type(), &entry);
+  if (status != B_OK) return status;
+  const char* text = nullptr;
+  if (entry.FindString(kPreferredField, &text) != B_OK || text == nullptr ||
+      std::strlen(text) >= B_MIME_TYPE_LENGTH)
+    return B_ENTRY_NOT_FOUND;
+  std::strcpy(signature, text);
+  return B_OK;
+}
+
+status_t BMimeType::SetAppHint(const entry_ref* ref)
+{
+  std::string path;
+  if (ref != nullptr) {
+    BPath at(ref);
+    if (at.InitCheck() != B_OK) return B_BAD_VALUE;
+    path = at.Path();
+  }
+  return UpdateEntry(Type(), [&](BMessage* entry) {
+    entry->RemoveName(kHintField);
+    if (ref != nullptr) entry->AddString(kHintField, path.c_str());
+  });
+}
+
+status_t BMimeType::GetAppHint(entry_ref* ref) const
+{
+  if (ref == nullptr) return B_BAD_VALUE;
+  BMessage entry;
+  const char* path = nullptr;
+  if (ReadEntry(Type(), &entry) != B_OK || entry.FindString(kHintField, &path) != B_OK
+      || path == nullptr)
+    return desktop_entries::AppHint(Type(), ref);
+  BEntry file(path);
+  if (!file.Exists()) return B_ENTRY_NOT_FOUND;
+  return get_ref_for_path(path, ref);
+}
+
+status_t BMimeType::SetIconForType(const char* type, const BBitmap* icon, icon_size which)
+{
+  if (type == nullptr || !IsValid(type)) return B_BAD_VALUE;
+  if (icon != nullptr && !IconFits(icon, which)) return B_BAD_VALUE;
+  const std::string field = IconForTypeField(type, which);
+  return UpdateEntry(Type(), [&](BMessage* entry) {
+    entry->RemoveName(field.c_str());
+    if (icon != nullptr) entry->AddData(field.c_str(), B_RAW_TYPE, icon->Bits(), icon->BitsLength());
+  });
+}
+
+status_t BMimeType::GetIconForType(const char* type, BBitmap* icon, icon_size which) const
+{
+  if (type == nullptr || !IsValid(type) || icon == nullptr || !IconFits(icon, which))
+    return B_BAD_VALUE;
+  BMessage entry;
+  status_t status = ReadEntry(Type(), &entry);
+  if (status != B_OK) return status;
+  const void* data = nullptr;
+  ssize_t size = 0;
+  if (entry.FindData(IconForTypeField(type, which).c_str(), B_RAW_TYPE, &data, &size) != B_OK ||
       size != icon->BitsLength())
     return B_ENTRY_NOT_FOUND;
   std::memcpy(icon->Bits(), data, size_t(size));

@@ -13,6 +13,9 @@ class BBitmap;
 class BMessage;
 struct entry_ref;
 
+// The verbs of a preferred application: only opening is known.
+enum app_verb { B_OPEN = 0 };
+
 class BMimeType {
 public:
   BMimeType();
@@ -50,6 +53,21 @@ public:
   // a null icon removes the type's icon of that size.
   status_t SetIcon(const BBitmap* icon, icon_size which);
   status_t GetIcon(BBitmap* icon, icon_size which) const;
+  // The signature of the application that opens files of the type, copied
+  // into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND without
+  // one. A null signature removes it; a malformed one is B_BAD_VALUE.
+  status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
+  status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
+  // The file of an application type: the one set here (kept as its path),
+  // else the desktop entry whose id is the type (see GetSupportingApps);
+  // B_ENTRY_NOT_FOUND without either or when the file is gone. A null
+  // reference removes the one set here.
+  status_t SetAppHint(const entry_ref* ref);
+  status_t GetAppHint(entry_ref* ref) const;
+  // The icon an application type gives files of another type (B_CMAP8
+  // squares as for SetIcon); a null icon removes it.
+  status_t SetIconForType(const char* type, const BBitmap* icon, icon_size which);
+  status_t GetIconForType(const char* type, BBitmap* icon, icon_size which) const;
 
   // The desktop's side (MimeTypeApps.cpp). GetInstalledTypes adds to the
   // string field "types" every type of the layer's database (each supertype
@@ -57,11 +75,8 @@ public:
   // each once whatever its case. GetSupportingApps adds to "applications"
   // the signatures of the desktop's application entries that list this
   // type; an entry's signature is its id ("org.example.Viewer.desktop").
-  // GetAppHint gives the entry file of the application whose signature this
-  // type holds (B_ENTRY_NOT_FOUND when there is none).
   static status_t GetInstalledTypes(BMessage* types);
   status_t GetSupportingApps(BMessage* signatures) const;
-  status_t GetAppHint(entry_ref* ref) const;
 
 private:
   char fType[B_MIME_TYPE_LENGTH];

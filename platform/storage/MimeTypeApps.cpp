@@ -85,10 +85,10 @@ status_t BMimeType::GetSupportingApps(BMessage* signatures) const {
   return B_OK;
 }
 
-status_t BMimeType::GetAppHint(entry_ref* ref) const {
-  if (ref == nullptr || Type() == nullptr) return B_BAD_VALUE;
+status_t desktop_entries::AppHint(const char* signature, entry_ref* ref) {
+  if (ref == nullptr || signature == nullptr) return B_BAD_VALUE;
   desktop_entries::Entry entry;
-  if (!desktop_entries::Find(Type(), &entry)) return B_ENTRY_NOT_FOUND;
+  if (!desktop_entries::Find(signature, &entry)) return B_ENTRY_NOT_FOUND;
   std::string path;
   if (!PathMapping::ToVirtual(entry.path, &path)) return B_ENTRY_NOT_FOUND;
   return get_ref_for_path(path.c_str(), ref);

@@ -493,7 +493,7 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
   std::vector<ParlecDataCache*> records;
   ASSERT_TRUE(window->Lock());
   for (int32 i = 0; i < list->CountItems(); i++)
-    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+    records.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->cache);
   window->Unlock();
   ParlecMessageListBridge bridge(list);
   for (uint32 id = 0; id <= 8; id++) {
@@ -507,19 +507,19 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
       list->Sort(-1);
       std::vector<ParlecDataCache*> sorted;
       for (int32 i = 0; i < list->CountItems(); i++)
-        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->record);
+        sorted.push_back(dynamic_cast<ParlecMessageRow*>(list->ItemAt(i))->cache);
       window->Unlock();
 
       ParlecRowList rows(nullptr);
       for (ParlecDataCache* record : records) {
-        auto* row = new ParlecMultiListItem;
+        auto* row = new ParlecLoaderRow;
         row->cache = record;
         rows.AddItem(row);
       }
       ASSERT_TRUE(bridge.SortRows(&rows));
       std::vector<ParlecDataCache*> ordered;
       for (int32 i = 0; i < rows.CountItems(); i++) {
-        ordered.push_back(static_cast<ParlecMultiListItem*>(rows.ItemAt(i))->cache);
+        ordered.push_back(static_cast<ParlecLoaderRow*>(rows.ItemAt(i))->cache);
         delete rows.ItemAt(i);
       }
       EXPECT_EQ(sorted, ordered) << "column " << id << (ascending ? " ascending" : " descending");

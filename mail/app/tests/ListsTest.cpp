@@ -218,7 +218,7 @@ protected:
       auto* row = dynamic_cast<ParlecMessageRow*>(list->FullItemAt(i));
       if (!text.empty())
         text += " ";
-      text += std::string(row->Level(), '>') + row->record->fichier.Text();
+      text += std::string(row->Level(), '>') + row->cache->fichier.Text();
     }
     return text;
   }
@@ -232,6 +232,7 @@ protected:
 TEST_F(MessageListFixture, ArrivalsLandInTheOrderOfEachSortColumn)
 {
   // Each column's key: the shown rows get 1 and 3, the new one 2 or 4.
+  // (Direction, column 3, follows the status and has two values only.)
   const struct {
     uint32 id;
     void (*set)(ParlecDataCache*, int32);
@@ -239,7 +240,6 @@ TEST_F(MessageListFixture, ArrivalsLandInTheOrderOfEachSortColumn)
       {0, [](ParlecDataCache* r, int32 v) { r->status = v; }},
       {1, [](ParlecDataCache* r, int32 v) { r->enclosures = v; }},
       {2, [](ParlecDataCache* r, int32 v) { r->priority = int8(v); }},
-      {3, [](ParlecDataCache* r, int32 v) { r->sens = v; }},
       {4, [](ParlecDataCache* r, int32 v) { r->sujet = std::string(1, char('a' + v)).c_str(); }},
       {5, [](ParlecDataCache* r, int32 v) { r->adresse_from = std::string(1, char('A' + v)).c_str(); }},
       {6, [](ParlecDataCache* r, int32 v) { r->date = uint32(1000 * v); }},
@@ -341,28 +341,28 @@ TEST_F(MessageListFixture, AClickInTheStatusCellTurnsNewAndReadMessages)
   // with another button, goes to the row as usual.
   EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(30, 2), B_PRIMARY_MOUSE_BUTTON, 1));
   EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_SECONDARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_EQ(1, Row(0)->cache->status);
   EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(2, Row(0)->record->status);
+  EXPECT_EQ(2, Row(0)->cache->status);
   EXPECT_EQ(0, folder.non_lu);
   EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_EQ(1, Row(0)->cache->status);
   EXPECT_EQ(1, folder.non_lu);
   // A message being written keeps its status.
   EXPECT_TRUE(Row(1)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(3, Row(1)->record->status);
+  EXPECT_EQ(3, Row(1)->cache->status);
   // "Subject" and "Status" trade places: Subject (190), Enclosures,
   // Priority, Direction, Status. A hidden column before "Status" does not
   // shift its cell (90 to 120); a shown one does.
   list->MoveColumnByID(0, 4);
   list->FindColumnByID(4)->Hide(true);
   EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(10, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(1, Row(0)->record->status);
+  EXPECT_EQ(1, Row(0)->cache->status);
   EXPECT_FALSE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(2, Row(0)->record->status);
+  EXPECT_EQ(2, Row(0)->cache->status);
   list->FindColumnByID(4)->Hide(false);
   EXPECT_TRUE(Row(0)->MouseDown(QVPoint<int32>(100, 2), B_PRIMARY_MOUSE_BUTTON, 1));
-  EXPECT_EQ(2, Row(0)->record->status);
+  EXPECT_EQ(2, Row(0)->cache->status);
 }
 
 TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)

@@ -128,7 +128,7 @@ TEST_F(ParlecGlobalsTest, WholePicturesAreOpaqueAndOfTheirOwnSize) {
     BRect frame;
   } cases[] = {
       {1, BRect(0, 0, 490, 309)}, {2, BRect(0, 0, 490, 309)}, {3, BRect(0, 0, 490, 309)},
-      {4, BRect(0, 0, 490, 309)}, {5, BRect(0, 0, 350, 46)},
+      {4, BRect(0, 0, 490, 309)}, {5, BRect(0, 0, 350, 46)}, {6, BRect(0, 0, 32, 127)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -165,11 +165,18 @@ TEST_F(ParlecGlobalsTest, WholePicturesAreOpaqueAndOfTheirOwnSize) {
     return seen.size();
   };
   EXPECT_LT(colours(1), colours(2));
-  // A picture the program does not carry stays white, without a message.
+  // A picture the program does not carry stays white, with a line.
   testing::internal::CaptureStdout();
-  ParlecBitmap missing(BRect(0, 0, 9, 9), 6, B_RGB32, true);
-  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  ParlecBitmap missing(BRect(0, 0, 9, 9), 7, B_RGB32, true);
+  EXPECT_EQ("ParlecBitmap::ParlecBitmap : erreur : 7\n", testing::internal::GetCapturedStdout());
   EXPECT_EQ(255, static_cast<const uint8*>(missing.Bits())[0]);
+  // The bitmap shows the picture's bottom rows, top-down: the alert band's
+  // bitmap is one row shorter than its picture, so its first row is the
+  // picture's second; the last column stays cleared.
+  ParlecBitmap band(BRect(0, 0, 350, 46), 5, B_RGBA32, true);
+  const uint8* row0 = static_cast<const uint8*>(band.Bits());
+  EXPECT_EQ(255, row0[350 * 4]);
+  EXPECT_EQ(255, row0[350 * 4 + 1]);
 }
 
 TEST(BrowserLauncherTest, OpensOnlyWebAndMailAddresses) {

@@ -9,7 +9,7 @@ is stored as a 32-bit Targa file (bottom-up rows, alpha 0, Targa 2.0 footer)
 packed with zlib, and the output is a C++ table of those packed bytes.
 
 The whole pictures (the splash and about pictures, each for an 8-bit and a
-32-bit screen, and the alert band) are drawn the same way, opaque: a soft
+32-bit screen, the alert band and the search animation) are drawn the same way, opaque: a soft
 vertical gradient with the program's mark, an envelope, on the left. The
 8-bit variants keep to a few levels per channel, as a palette screen shows.
 """
@@ -37,11 +37,12 @@ STRIPS = [
 
 # id, file name, width, height, kind
 PICTURES = [
-    (1, "splash_8.tga", 491, 310, "splash8"),
-    (2, "splash_32.tga", 491, 310, "splash"),
-    (3, "vandoral_8.tga", 491, 310, "about8"),
-    (4, "vandoral_32.tga", 491, 310, "about"),
-    (5, "alerte", 351, 47, "alert"),
+    (1, "splash_8.tga", 490, 310, "splash8"),
+    (2, "splash_32.tga", 490, 310, "splash"),
+    (3, "vandoral_8.tga", 490, 310, "about8"),
+    (4, "vandoral_32.tga", 490, 310, "about"),
+    (5, "alerte.tga", 350, 48, "alert"),
+    (6, "anim_find.tga", 32, 129, "find"),
 ]
 
 KEY = (216, 216, 216)
@@ -119,10 +120,12 @@ def draw_picture(w, h, kind):
         "splash": ((70, 110, 190), (200, 220, 245)),
         "about": ((60, 130, 110), (205, 235, 225)),
         "alert": ((235, 235, 235), (205, 205, 205)),
+        "find": ((225, 230, 240), (180, 190, 210)),
     }[kind.rstrip("8")]
-    mark = (250, 250, 250) if kind != "alert" else (60, 90, 170)
-    size = min(h - 8, 180) if kind != "alert" else 36
-    left = 40 if kind != "alert" else 8
+    small = kind in ("alert", "find")
+    mark = (250, 250, 250) if not small else (60, 90, 170)
+    size = min(h - 8, 180) if not small else min(w - 4, 36)
+    left = 40 if not small else (w - size) // 2 if kind == "find" else 8
     top = (h - size * 2 // 3) // 2
     levels = 6 if kind.endswith("8") else 256
     rows = []

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "SupportDefs.h"
+
+struct entry_ref;
+
 namespace desktop_entries {
 
 struct Entry {
@@ -37,6 +41,10 @@ bool Read(const std::string& path, Entry* entry);
 
 // True when the file (a real path) starts as a desktop entry does.
 bool LooksLikeEntry(const std::string& path);
+
+// The entry file of the application entry whose id is the signature;
+// B_ENTRY_NOT_FOUND when there is none.
+status_t AppHint(const char* signature, entry_ref* ref);
 
 // The types of the shared MIME database, folder by folder in file order.
 std::vector<std::string> SharedTypes();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "Entry.h"
 #include "MimeType.h"
 #include "TemporaryRoot.h"
 
@@ -99,4 +100,37 @@ TEST_F(MimeTypeDatabase, IconsKeepTheirPixelsBySize)
   EXPECT_EQ(0, std::memcmp(mini.Bits(), miniBack.Bits(), size_t(mini.BitsLength())));
   ASSERT_EQ(B_OK, type.SetIcon(nullptr, B_MINI_ICON));
   EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetIcon(&miniBack, B_MINI_ICON));
+}
+
+TEST_F(MimeTypeDatabase, PreferredApplicationHintAndIconsForTypes)
+{
+  BMimeType document("text/x-test-note");
+  char signature[B_MIME_TYPE_LENGTH];
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, document.GetPreferredApp(signature));
+  EXPECT_EQ(B_BAD_VALUE, document.SetPreferredApp("not a type"));
+  ASSERT_EQ(B_OK, document.SetPreferredApp("application/x-vnd.Test-Editor"));
+  ASSERT_EQ(B_OK, document.GetPreferredApp(signature, B_OPEN));
+  EXPECT_STREQ("application/x-vnd.Test-Editor", signature);
+
+  // The hint keeps the application file's path; a file gone answers none.
+  BMimeType application("application/x-vnd.Test-Editor");
+  entry_ref ref;
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, application.GetAppHint(&ref));
+  std::ofstream(Real("/boot/home/Editor")) << "program";
+  entry_ref file;
+  ASSERT_EQ(B_OK, get_ref_for_path("/boot/home/Editor", &file));
+  ASSERT_EQ(B_OK, application.SetAppHint(&file));
+  ASSERT_EQ(B_OK, application.GetAppHint(&ref));
+  EXPECT_EQ(file, ref);
+  std::remove(Real("/boot/home/Editor").c_str());
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, application.GetAppHint(&ref));
+
+  BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+  std::memset(mini.Bits(), 9, size_t(mini.BitsLength()));
+  ASSERT_EQ(B_OK, application.SetIconForType("text/x-test-note", &mini, B_MINI_ICON));
+  BBitmap back(BRect(0, 0, 15, 15), B_CMAP8);
+  ASSERT_EQ(B_OK, application.GetIconForType("TEXT/x-test-note", &back, B_MINI_ICON));
+  EXPECT_EQ(0, std::memcmp(mini.Bits(), back.Bits(), size_t(mini.BitsLength())));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, application.GetIconForType("text/plain", &back, B_MINI_ICON));
+  EXPECT_EQ(B_BAD_VALUE, application.GetIconForType("text/plain", &back, B_LARGE_ICON));
 }
