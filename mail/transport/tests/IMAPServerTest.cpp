@@ -183,7 +183,7 @@ TEST_F(IMAPServerTest, LoadingGivesStatusesAndOneFilePerMessage)
   std::multiset<int32> statuses;
   std::multiset<int32> numbers;
   for (int32 i = 0; i < 4; i++) {
-    ParlecMultiListItem* row = fMessages->ItemAt(i);
+    auto* row = fMessages->ItemAt(i);
     ASSERT_NE(nullptr, row->cache);
     statuses.insert(row->cache->status);
     numbers.insert(row->cache->number);
