@@ -158,15 +158,15 @@ BM_OpenPictures(benchmark::State& state)
 		open.AddRef("refs", &ref);
 	for (auto _ : state) {
 		BMessage reply;
+		const Clock::time_point start = Clock::now();
 		BMessenger(dispatcher).SendMessage(&open, &reply);
-		state.PauseTiming();
+		state.SetIterationTime(Seconds(Clock::now() - start));
 		CloseDocuments(dispatcher);
-		state.ResumeTiming();
 	}
 	state.SetComplexityN(state.range(0));
 	running.Quit();
 }
-BENCHMARK(BM_OpenPictures)->RangeMultiplier(2)->Range(25, 100)
-	->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_OpenPictures)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()
+	->Iterations(5)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
