@@ -121,6 +121,22 @@ QVAppDispatcher::~QVAppDispatcher()
 
 
 void
+QVAppDispatcher::QuitPanels()
+{
+	for (int32 index = 0; index < kPanelCount; index++) {
+		BWindow* panel = fPanels[index];
+		fPanels[index] = nullptr;
+		if (panel != nullptr && panel->Lock()) {
+			panel->QuitRequested();
+			panel->Quit();
+		}
+	}
+	fToolBar = nullptr;
+	fWindowList->MakeEmpty();
+}
+
+
+void
 QVAppDispatcher::PostMessage(QVMessage* message)
 {
 	if (message == nullptr)
@@ -189,7 +205,13 @@ QVAppDispatcher::MessageReceived(BMessage* message)
 bool
 QVAppDispatcher::_DocumentsMessage(BMessage* message)
 {
-	switch (message->what) {
+	// Once the quit has begun no document is added: the quit has already
+	// asked about every open one and is closing them.
+	const uint32 what = message->what;
+	if (fQuitting.load() && (what == 'ShoC' || what == 'vxCd' || what == 'vxRo'
+			|| what == 'OpOo'))
+		return true;
+	switch (what) {
 		case 'ShoC':
 			if (fDocumentCreator != nullptr && fDocumentCreator->Lock()) {
 				if (fDocumentCreator->IsHidden())

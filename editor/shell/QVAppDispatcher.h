@@ -52,6 +52,10 @@ public:
 	BFilePanel* SavePanel() const { return fSavePanel; }
 
 	void PrepareToQuit() { fQuitting.store(true); }
+	// Quits the panels in the order of the table and forgets them, so
+	// that nothing reaches them any more. Called with the dispatcher
+	// locked.
+	void QuitPanels();
 	bool IsQuitting() const { return fQuitting.load(); }
 	bool IsSaveInProgress() const { return fSaveInProgress.load(); }
 

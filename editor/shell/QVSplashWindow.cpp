@@ -316,6 +316,12 @@ void
 QVSplashWindow::Go()
 {
 	Show();
+	// The first drawing is made here, before the caller goes on with its
+	// work: the splash shows at once even when the machine is busy.
+	if (Lock()) {
+		fView->Draw(fView->Bounds());
+		Unlock();
+	}
 	Sync();
 }
 

@@ -307,13 +307,11 @@ QVVellumix::QuitRequested()
 		// Each document is asked about in turn; a save that waits for the
 		// save panel is waited for, and a document whose save was given up
 		// is asked about again.
-		while (true) {
-			QVLayerDocument* document = nullptr;
-			if (!dispatcher->Lock())
-				break;
+		while (dispatcher->Lock()) {
 			QVList<QVDocument*>* documents = dispatcher->Documents();
-			if (documents->CountItems() > 0) {
-				document = dynamic_cast<QVLayerDocument*>(
+			const bool empty = documents->CountItems() == 0;
+			if (!empty) {
+				QVLayerDocument* document = dynamic_cast<QVLayerDocument*>(
 					documents->ItemAt(0));
 				if (document != nullptr)
 					dispatcher->EndDocumentOnQuit(document);
@@ -321,21 +319,14 @@ QVVellumix::QuitRequested()
 					documents->RemoveItem(0);
 			}
 			dispatcher->Unlock();
-			if (document == nullptr && documents->CountItems() == 0)
+			if (empty)
 				break;
 			while (dispatcher->IsSaveInProgress())
 				snooze(500000);
 		}
 
 		if (dispatcher->Lock()) {
-			for (uint32 code : {'vxtp', 'vxLp', 'vxFp', 'vxOp', 'vxCp', 'vxIp',
-					'vxAp', 'vxPp', 'vxTp'}) {
-				BWindow* panel = dispatcher->GetPanelPointer(code);
-				if (panel != nullptr && panel->Lock()) {
-					panel->QuitRequested();
-					panel->Quit();
-				}
-			}
+			dispatcher->QuitPanels();
 			dispatcher->Unlock();
 		}
 		if (dispatcher->Lock()) {
