@@ -1,19 +1,20 @@
 // BMimeType: a MIME type string ("supertype" or "supertype/subtype") checked
 // for its form, and the type's entry in the layer's own type database (its
-// descriptions, icons, file extensions and preferred program), kept as one file per type under the user's
-// settings folder ("mime_db/supertype/subtype", lower case).
+// descriptions, icons, file extensions and preferred program), kept as one
+// file per type under the user's settings folder ("mime_db/supertype/subtype",
+// lower case).
 #ifndef PLATFORM_MIME_TYPE_H
 #define PLATFORM_MIME_TYPE_H
 
 #include "NodeInfo.h"
 #include "StorageDefs.h"
 #include "SupportDefs.h"
-
-class BBitmap;
-class BMessage;
+#include "Message.h"
 
 // The verbs of a type's preferred application; only opening exists.
 enum app_verb { B_OPEN = 0 };
+
+class BBitmap;
 
 class BMimeType {
 public:
@@ -42,16 +43,6 @@ public:
   bool IsInstalled() const;
   status_t Install();
   status_t Delete();
-  status_t SetShortDescription(const char* description);
-  status_t SetLongDescription(const char* description);
-  // Copies into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND
-  // when the type or its description is missing.
-  status_t GetShortDescription(char* description) const;
-  status_t GetLongDescription(char* description) const;
-  // Icons are B_CMAP8 squares of the size's side (B_BAD_VALUE otherwise);
-  // a null icon removes the type's icon of that size.
-  status_t SetIcon(const BBitmap* icon, icon_size which);
-  status_t GetIcon(BBitmap* icon, icon_size which) const;
   // The file extensions of the type: a string array "extensions" in
   // `extensions` (emptied first). Get gives B_ENTRY_NOT_FOUND when the type
   // or its list is missing; Set replaces the list with the message's
@@ -63,6 +54,16 @@ public:
   // there is none. Set takes a valid signature, or null to remove it.
   status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
   status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
+  status_t SetShortDescription(const char* description);
+  status_t SetLongDescription(const char* description);
+  // Copies into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND
+  // when the type or its description is missing.
+  status_t GetShortDescription(char* description) const;
+  status_t GetLongDescription(char* description) const;
+  // Icons are B_CMAP8 squares of the size's side (B_BAD_VALUE otherwise);
+  // a null icon removes the type's icon of that size.
+  status_t SetIcon(const BBitmap* icon, icon_size which);
+  status_t GetIcon(BBitmap* icon, icon_size which) const;
 
 private:
   char fType[B_MIME_TYPE_LENGTH];
