@@ -10,6 +10,7 @@ QVDispatcher* qv_dispatcher = nullptr;
 namespace {
 
 QVDocumentWindow::Maker sMaker = nullptr;
+QVLoadingStatus::Maker sStatusMaker = nullptr;
 
 } // namespace
 
@@ -102,6 +103,22 @@ QVLoadingStatus::QVLoadingStatus(QVRect<int32>, int32 steps, const char*)
 	fSteps(steps),
 	fDone(0)
 {
+}
+
+
+void
+QVLoadingStatus::SetMaker(Maker maker)
+{
+	sStatusMaker = maker;
+}
+
+
+QVLoadingStatus*
+QVLoadingStatus::Make(QVRect<int32> frame, int32 steps, const char* title)
+{
+	if (sStatusMaker != nullptr)
+		return sStatusMaker(frame, steps, title);
+	return new QVLoadingStatus(frame, steps, title);
 }
 
 

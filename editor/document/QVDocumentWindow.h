@@ -112,6 +112,14 @@ public:
 	int32 Steps() const { return fSteps; }
 	int32 Done() const { return fDone; }
 
+	typedef QVLoadingStatus* (*Maker)(QVRect<int32> frame, int32 steps,
+		const char* title);
+	// The shell installs the maker of its window; null restores this
+	// plain counter.
+	static void SetMaker(Maker maker);
+	static QVLoadingStatus* Make(QVRect<int32> frame, int32 steps,
+		const char* title);
+
 private:
 	int32 fSteps;
 	int32 fDone;

@@ -94,7 +94,7 @@ QVLayerDocument::QVLayerDocument(QVMessage* archive, const char* name,
 	QVLoadingStatus* status = nullptr;
 	int32 objects = 0;
 	if (archive->FindInt32("QVD:ObjectNumber", &objects))
-		status = new QVLoadingStatus(QVRect<int32>(0, 0, 150, 30), objects,
+		status = QVLoadingStatus::Make(QVRect<int32>(0, 0, 150, 30), objects,
 			nullptr);
 
 	QVRect<int32> frame;

@@ -5,6 +5,7 @@
 
 #include "QVPaintLayer.h"
 #include "QVRasterLayer.h"
+#include "QVToolState.h"
 
 namespace {
 
@@ -82,10 +83,11 @@ QVDrawingToolContainer::GetBehavior()
 
 
 const void*
-QVDrawingToolContainer::GetIcon(bool)
+QVDrawingToolContainer::GetIcon(bool on)
 {
-	// The icon strips come with the dispatcher; cell fIconCell of them.
-	return nullptr;
+	// Cell fIconCell of the dispatcher's strips, through the tool set.
+	return qv_toolstate != nullptr ? qv_toolstate->IconCell(fIconCell, on)
+		: nullptr;
 }
 
 

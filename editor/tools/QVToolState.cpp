@@ -8,6 +8,7 @@
 #include "Cursor.h"
 #include "QVObjectLayer.h"
 #include "QVOptionControlFactory.h"
+#include "QVSplashScreen.h"
 #include "QVToolContainers.h"
 #include "QVToolCursors.h"
 
@@ -19,6 +20,11 @@ const char* const selection_name[4] = {"Vector Selection",
 	"Rectangle Bitmap Selection", "Lasso Selection",
 	"Circle Bitmap Selection "};
 const char* const viewer_name[2] = {"Hand", "Zoom"};
+
+// Bytes of one 23 x 23 icon cell of 32-bit pixels.
+const int32 kIconCellBytes = 23 * 23 * 4;
+
+std::atomic<QVToolState::SelectionNotifier> sNotifier{nullptr};
 
 }	// namespace
 
@@ -36,7 +42,9 @@ QVToolState::QVToolState()
 	fViewControls{},
 	// The tool's cursor is not in force until the view first asks for it.
 	fToolCursor(false),
-	fSwapAuthorized(true)
+	fSwapAuthorized(true),
+	fOffStrip(nullptr),
+	fOnStrip(nullptr)
 {
 	if (!LoadTools())
 		printf("QVToolState : Error loading tools.\n");
@@ -71,10 +79,35 @@ QVToolState::LoadTools()
 
 
 void
-QVToolState::_Status(const char*)
+QVToolState::_Status(const char* text)
 {
-	// The steps are shown on the splash screen's status line, which comes
-	// with the shell; there is none to show them on yet.
+	if (qv_splash_screen != nullptr)
+		qv_splash_screen->SetStatus(text);
+}
+
+
+void
+QVToolState::SetIconStrips(const void* off, const void* on)
+{
+	fOffStrip.store(off);
+	fOnStrip.store(on);
+}
+
+
+const void*
+QVToolState::IconCell(int32 cell, bool on) const
+{
+	const void* strip = on ? fOnStrip.load() : fOffStrip.load();
+	if (strip == nullptr || cell < 0 || cell > 15)
+		return nullptr;
+	return static_cast<const uint8*>(strip) + cell * kIconCellBytes;
+}
+
+
+void
+QVToolState::SetSelectionNotifier(SelectionNotifier notifier)
+{
+	sNotifier.store(notifier);
 }
 
 
@@ -199,9 +232,9 @@ QVToolState::SetSelectedTool(int32 id, bool notify)
 {
 	fPrevious.store(fSelected.load());
 	fSelected.store(id);
-	// The notice (code 10) goes to the tool inspector, which comes with the
-	// shell's dispatcher; until then there is no one to notify.
-	(void)notify;
+	SelectionNotifier notifier = sNotifier.load();
+	if (notify && notifier != nullptr)
+		notifier(id);
 }
 
 
@@ -209,7 +242,9 @@ void
 QVToolState::SetPreviousSelectedTool(bool notify)
 {
 	fSelected.store(fPrevious.load());
-	(void)notify;
+	SelectionNotifier notifier = sNotifier.load();
+	if (notify && notifier != nullptr)
+		notifier(fSelected.load());
 }
 
 
@@ -313,11 +348,10 @@ QVToolState::ToolIDFor(qv_tool_behavior behavior, int32 index)
 const void*
 QVToolState::IconFor(qv_tool_behavior behavior, int32 index, bool on)
 {
-	if (behavior == QV_BEHAVIOR_SELECTION || behavior == QV_BEHAVIOR_VIEW) {
-		// Cells 0-3, 14 and 15 of the dispatcher's strips, which come with
-		// the shell.
-		return nullptr;
-	}
+	if (behavior == QV_BEHAVIOR_SELECTION)
+		return index >= 0 && index <= 3 ? IconCell(index, on) : nullptr;
+	if (behavior == QV_BEHAVIOR_VIEW)
+		return index >= 0 && index <= 1 ? IconCell(14 + index, on) : nullptr;
 	int32 seen = 0;
 	for (int32 i = 0; fTools != nullptr && i < fTools->CountItems(); i++) {
 		QVToolContainer* container = fTools->ItemAt(i);

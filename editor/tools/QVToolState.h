@@ -101,6 +101,18 @@ public:
 	// name no tool.
 	const void* IconFor(qv_tool_behavior behavior, int32 index, bool on);
 
+	// The dispatcher's two icon strips: the pixels of sixteen 23 x 23
+	// cells of 32-bit pixels one under the other (null: none). IconCell
+	// answers a cell's first pixel, null without strips or for a cell
+	// outside 0 to 15.
+	void SetIconStrips(const void* off, const void* on);
+	const void* IconCell(int32 cell, bool on) const;
+
+	// Who is told (with the tool's number) when a tool is selected with
+	// `notify`: the tool inspector, once the shell installs it.
+	typedef void (*SelectionNotifier)(int32 tool);
+	static void SetSelectionNotifier(SelectionNotifier notifier);
+
 	// True shows the platform's hand cursor, false the selected tool's.
 	void SetCursor(bool platformCursor) override;
 	// Shows the cursor again as the tool-cursor flag says.
@@ -131,6 +143,8 @@ private:
 	QVOptionControl* fViewControls[2];
 	std::atomic<bool> fToolCursor;
 	std::atomic<bool> fSwapAuthorized;
+	std::atomic<const void*> fOffStrip;
+	std::atomic<const void*> fOnStrip;
 };
 
 // The application's tool set, made by the dispatcher; null before and

@@ -80,6 +80,8 @@ const char kDatabaseFolder[] = "mime_db";
 const char kSuperFile[] = "_super";
 const char kShortField[] = "short description";
 const char kLongField[] = "long description";
+const char kExtensionsField[] = "extensions";
+const char kPreferredField[] = "preferred app";
 
 const char* IconField(icon_size which) { return which == B_MINI_ICON ? "mini icon" : "large icon"; }
 
@@ -234,7 +236,6 @@ status_t BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 
 namespace {
 
-const char kPreferredField[] = "preferred app";
 const char kHintField[] = "app hint";
 
 std::string IconForTypeField(const char* type, icon_size which)
@@ -246,27 +247,44 @@ std::string IconForTypeField(const char* type, icon_size which)
 
 }  // namespace
 
-status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
+status_t BMimeType::GetFileExtensions(BMessage* extensions) const
 {
-  if (signature != nullptr && !IsValid(signature)) return B_BAD_VALUE;
+  if (extensions == nullptr || Type() == nullptr) return B_BAD_VALUE;
+  BMessage entry;
+  status_t status = ReadEntry(Type(), &entry);
+  if (status != B_OK) return status;
+  extensions->MakeEmpty();
+  const char* extension = nullptr;
+  if (entry.FindString(kExtensionsField, &extension) != B_OK) return B_ENTRY_NOT_FOUND;
+  for (int32 i = 0; entry.FindString(kExtensionsField, i, &extension) == B_OK; i++)
+    extensions->AddString(kExtensionsField, extension);
+  return B_OK;
+}
+
+status_t BMimeType::SetFileExtensions(const BMessage* extensions)
+{
+  if (extensions == nullptr) return B_BAD_VALUE;
+  return UpdateEntry(Type(), [&](BMessage* entry) {
+    entry->RemoveName(kExtensionsField);
+    const char* extension = nullptr;
+    for (int32 i = 0; extensions->FindString(kExtensionsField, i, &extension) == B_OK; i++)
+      entry->AddString(kExtensionsField, extension);
+  });
+}
+
+status_t BMimeType::GetPreferredApp(char* signature, app_verb verb) const
+{
+  if (signature == nullptr || verb != B_OPEN) return B_BAD_VALUE;
+  return GetDescription(Type(), kPreferredField, signature);
+}
+
+status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb)
+{
+  if (verb != B_OPEN || (signature != nullptr && !IsValid(signature))) return B_BAD_VALUE;
   return UpdateEntry(Type(), [&](BMessage* entry) {
     entry->RemoveName(kPreferredField);
     if (signature != nullptr) entry->AddString(kPreferredField, signature);
   });
-}
-
-status_t BMimeType::GetPreferredApp(char* signature, app_verb) const
-{
-  if (signature == nullptr) return B_BAD_VALUE;
-  BMessage entry;
-  status_t status = ReadEntry(Type(), &entry);
-  if (status != B_OK) return status;
-  const char* text = nullptr;
-  if (entry.FindString(kPreferredField, &text) != B_OK || text == nullptr ||
-      std::strlen(text) >= B_MIME_TYPE_LENGTH)
-    return B_ENTRY_NOT_FOUND;
-  std::strcpy(signature, text);
-  return B_OK;
 }
 
 status_t BMimeType::SetAppHint(const entry_ref* ref)

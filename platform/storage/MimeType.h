@@ -1,20 +1,22 @@
 // BMimeType: a MIME type string ("supertype" or "supertype/subtype") checked
 // for its form, and the type's entry in the layer's own type database (its
-// descriptions and icons), kept as one file per type under the user's
-// settings folder ("mime_db/supertype/subtype", lower case).
+// descriptions, icons, file extensions and preferred program), kept as one
+// file per type under the user's settings folder ("mime_db/supertype/subtype",
+// lower case).
 #ifndef PLATFORM_MIME_TYPE_H
 #define PLATFORM_MIME_TYPE_H
 
 #include "NodeInfo.h"
 #include "StorageDefs.h"
 #include "SupportDefs.h"
+#include "Message.h"
+
+// The verbs of a type's preferred application; only opening exists.
+enum app_verb { B_OPEN = 0 };
 
 class BBitmap;
 class BMessage;
 struct entry_ref;
-
-// The verbs of a preferred application: only opening is known.
-enum app_verb { B_OPEN = 0 };
 
 class BMimeType {
 public:
@@ -43,6 +45,17 @@ public:
   bool IsInstalled() const;
   status_t Install();
   status_t Delete();
+  // The file extensions of the type: a string array "extensions" in
+  // `extensions` (emptied first). Get gives B_ENTRY_NOT_FOUND when the type
+  // or its list is missing; Set replaces the list with the message's
+  // strings (without them it removes the list) and installs the type.
+  status_t GetFileExtensions(BMessage* extensions) const;
+  status_t SetFileExtensions(const BMessage* extensions);
+  // The signature of the program preferred for opening files of the type,
+  // copied into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND when
+  // there is none. Set takes a valid signature, or null to remove it.
+  status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
+  status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
   status_t SetShortDescription(const char* description);
   status_t SetLongDescription(const char* description);
   // Copies into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND
@@ -53,11 +66,6 @@ public:
   // a null icon removes the type's icon of that size.
   status_t SetIcon(const BBitmap* icon, icon_size which);
   status_t GetIcon(BBitmap* icon, icon_size which) const;
-  // The signature of the application that opens files of the type, copied
-  // into a buffer of B_MIME_TYPE_LENGTH bytes; B_ENTRY_NOT_FOUND without
-  // one. A null signature removes it; a malformed one is B_BAD_VALUE.
-  status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
-  status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
   // The file of an application type: the one set here (kept as its path),
   // else the desktop entry whose id is the type (see GetSupportingApps);
   // B_ENTRY_NOT_FOUND without either or when the file is gone. A null

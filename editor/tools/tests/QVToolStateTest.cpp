@@ -98,6 +98,22 @@ TEST(ToolStateTest, GroupsCountsAndIdentifiers)
 	EXPECT_EQ(nullptr, tools.IconFor(3, 0, true));
 	EXPECT_EQ(nullptr, tools.IconFor(2, 0, false));
 	EXPECT_EQ(nullptr, tools.IconFor(0, 4, true));
+
+	// With the strips, each tool's cell: selections 0-3, drawing tools
+	// their identifier minus 2, hand and zoom 14 and 15.
+	std::vector<uint8> off(16 * 2116), on(16 * 2116);
+	tools.SetIconStrips(off.data(), on.data());
+	qv_toolstate = &tools;
+	EXPECT_EQ(on.data() + 29624, tools.IconFor(3, 0, true));
+	EXPECT_EQ(off.data() + 31740, tools.IconFor(3, 1, false));
+	EXPECT_EQ(off.data() + 3 * 2116, tools.IconFor(0, 3, false));
+	EXPECT_EQ(off.data() + 4 * 2116, tools.IconFor(2, 0, false));
+	EXPECT_EQ(on.data() + 13 * 2116, tools.IconFor(2, 9, true));
+	EXPECT_EQ(nullptr, tools.IconFor(0, 4, true));
+	EXPECT_EQ(nullptr, tools.IconFor(3, 2, false));
+	EXPECT_EQ(nullptr, tools.IconFor(1, 0, false));
+	qv_toolstate = nullptr;
+	tools.SetIconStrips(nullptr, nullptr);
 }
 
 

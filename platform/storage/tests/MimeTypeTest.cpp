@@ -7,6 +7,7 @@
 
 #include "Bitmap.h"
 #include "Entry.h"
+#include "Message.h"
 #include "MimeType.h"
 #include "TemporaryRoot.h"
 
@@ -133,4 +134,53 @@ TEST_F(MimeTypeDatabase, PreferredApplicationHintAndIconsForTypes)
   EXPECT_EQ(0, std::memcmp(mini.Bits(), back.Bits(), size_t(mini.BitsLength())));
   EXPECT_EQ(B_ENTRY_NOT_FOUND, application.GetIconForType("text/plain", &back, B_MINI_ICON));
   EXPECT_EQ(B_BAD_VALUE, application.GetIconForType("text/plain", &back, B_LARGE_ICON));
+}
+
+TEST_F(MimeTypeDatabase, FileExtensionsAndPreferredProgram)
+{
+  BMimeType type("image/x-vnd.Test-Picture");
+  BMessage extensions;
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetFileExtensions(&extensions));
+  char signature[B_MIME_TYPE_LENGTH];
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetPreferredApp(signature));
+
+  extensions.AddString("extensions", "tp");
+  extensions.AddString("extensions", "TPIC");
+  ASSERT_EQ(B_OK, type.SetFileExtensions(&extensions));
+  EXPECT_TRUE(type.IsInstalled());
+  ASSERT_EQ(B_OK, type.SetPreferredApp("application/x-vnd.Test-Viewer", B_OPEN));
+
+  // A fresh object reads both back from the file, and an extension list
+  // kept while the preferred program changes stays as it was.
+  BMimeType again("image/x-vnd.test-picture");
+  BMessage read;
+  read.AddString("stale", "x");
+  ASSERT_EQ(B_OK, again.GetFileExtensions(&read));
+  EXPECT_FALSE(read.HasString("stale"));
+  const char* extension = nullptr;
+  ASSERT_EQ(B_OK, read.FindString("extensions", 0, &extension));
+  EXPECT_STREQ("tp", extension);
+  ASSERT_EQ(B_OK, read.FindString("extensions", 1, &extension));
+  EXPECT_STREQ("TPIC", extension);
+  EXPECT_NE(B_OK, read.FindString("extensions", 2, &extension));
+  ASSERT_EQ(B_OK, again.GetPreferredApp(signature, B_OPEN));
+  EXPECT_STREQ("application/x-vnd.Test-Viewer", signature);
+
+  ASSERT_EQ(B_OK, again.SetPreferredApp("application/x-vnd.Test-Editor"));
+  ASSERT_EQ(B_OK, type.GetPreferredApp(signature));
+  EXPECT_STREQ("application/x-vnd.Test-Editor", signature);
+  ASSERT_EQ(B_OK, type.GetFileExtensions(&read));
+  EXPECT_TRUE(read.HasString("extensions", 1));
+
+  // Removing both, and what is refused.
+  ASSERT_EQ(B_OK, type.SetPreferredApp(nullptr));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetPreferredApp(signature));
+  ASSERT_EQ(B_OK, type.SetFileExtensions(&extensions));
+  BMessage none;
+  ASSERT_EQ(B_OK, type.SetFileExtensions(&none));
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetFileExtensions(&read));
+  EXPECT_EQ(B_BAD_VALUE, type.SetPreferredApp("not a signature"));
+  EXPECT_EQ(B_BAD_VALUE, BMimeType().SetPreferredApp("application/x-vnd.Test-Editor"));
+  EXPECT_EQ(B_BAD_VALUE, BMimeType().GetFileExtensions(&read));
+  EXPECT_EQ(B_BAD_VALUE, type.SetFileExtensions(nullptr));
 }

@@ -1,0 +1,19 @@
+// Vellumix, the image and drawing editor: the entry point.
+#include "QVVellumix.h"
+
+int
+main()
+{
+	try {
+		QVVellumix* app = new QVVellumix();
+		app->Run();
+		delete app;
+	} catch (const char* text) {
+		vellumix_report_exception(text);
+	} catch (long value) {
+		vellumix_report_exception(value);
+	} catch (...) {
+		vellumix_report_exception();
+	}
+	return 0;
+}

@@ -1,0 +1,77 @@
+// The quit: each changed document is asked about, a save through the save
+// panel is waited for and a cancelled one asks again, the panels quit in
+// the table's order, and the preferences with the gamma are saved.
+#include "ShellFixture.h"
+
+#include "AlertScript.h"
+#include "FilePanelScript.h"
+#include "QVGammaCorrection.h"
+
+class QuitTest : public ShellTest {
+protected:
+	// Asks the program to quit through the bus and waits for the answer.
+	bool Quit()
+	{
+		fQuitAtEnd = false;
+		BMessage reply;
+		const status_t status = BMessenger(kVellumixSignature).SendMessage(
+			B_QUIT_REQUESTED, &reply);
+		return status == B_OK;
+	}
+};
+
+
+TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
+{
+	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
+	Dispatch([] {
+		BMessage message('vxCd');
+		message.AddInt32("width", 10);
+		message.AddInt32("height", 10);
+		message.AddString("name", "kept");
+		return message;
+	}());
+	Dispatch('vxAp');
+	DocumentAt(0)->SetModified(true);
+	DocumentAt(1)->SetModified(true);
+
+	AlertScript alerts;
+	FilePanelScript panels;
+	// The first: Save through the panel, which is cancelled: asked again,
+	// then saved. The second: Don't Save.
+	alerts.Expect("Save changes to \"Untitled 1\"?", 1);
+	panels.Cancel();
+	alerts.Expect("Save changes to \"Untitled 1\"?", 1);
+	panels.Save("/boot/home", "first.vx");
+	alerts.Expect("Save changes to \"kept\"?", 0);
+	ASSERT_TRUE(Quit());
+	ASSERT_TRUE(WaitForCondition([] { return qv_dispatcher == nullptr; },
+		20000000));
+	StopApplication();
+
+	EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/first.vx")));
+	EXPECT_EQ(3u, alerts.Shown().size());
+	EXPECT_EQ(2u, panels.Shown().size());
+	// Only the two buttons while quitting.
+	EXPECT_EQ((std::vector<uint32>{'vxtp', 'vxLp', 'vxFp', 'vxOp', 'vxAp',
+		'vxTp'}), QVStandInPanel::GoneCodes());
+	EXPECT_TRUE(std::filesystem::exists(Real(
+		"/boot/home/config/settings/Vandoral/Vellumix/vellumix_pref")));
+	EXPECT_EQ(nullptr, qv_toolstate);
+	EXPECT_EQ(nullptr, qv_pref_settings);
+	EXPECT_EQ(nullptr, timing_window);
+}
+
+
+TEST_F(QuitTest, GammaAndPreferencesAreSaved)
+{
+	QVMessage gamma(uint32(0));
+	qv_gamma_correction.SaveToMessage(gamma);
+	ASSERT_TRUE(Quit());
+	ASSERT_TRUE(WaitForCondition([] { return qv_dispatcher == nullptr; }));
+	StopApplication();
+	QVPrefSetting saved;
+	ASSERT_TRUE(saved.Load());
+	EXPECT_FALSE(saved.PrefGamma()->IsEmpty());
+	EXPECT_EQ(gamma.FlattenedSize(), saved.PrefGamma()->FlattenedSize());
+}

@@ -1,0 +1,164 @@
+// The running editor in a fresh virtual root: the program's folder is the
+// build's, with its pictures, add-ons and palettes; the application runs on
+// the headless display and is quit through the bus at the end of each test.
+#ifndef SHELL_FIXTURE_H
+#define SHELL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "MimeType.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "QVAppDispatcher.h"
+#include "QVLayerDocument.h"
+#include "QVPrefSetting.h"
+#include "QVSplashWindow.h"
+#include "QVStandInPanels.h"
+#include "QVToolState.h"
+#include "QVEnvelopManager.h"
+#include "QVFilterManager.h"
+#include "QVVellumix.h"
+#include "VellumixGlobals.h"
+
+class ShellTest : public PlatformTest {
+public:
+	static QVAppDispatcher* Dispatcher()
+	{
+		return dynamic_cast<QVAppDispatcher*>(qv_dispatcher);
+	}
+
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/vellumix-shell-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(pattern));
+		fFolder = pattern;
+		PathMapping::SetRootForTesting(fFolder.c_str());
+		PathMapping::Mount(PathMapping::AppFolder(), SHELL_APP_FOLDER);
+		QVStandInPanel::ForgetGoneCodes();
+		Prepare();
+		QVSplashWindow::SetStatusObserver([this](const char* text) {
+			{
+				std::lock_guard<std::mutex> hold(fStatusLock);
+				fStatuses.push_back(text);
+			}
+			OnStatus(text);
+		});
+		PlatformTest::SetUp();
+		if (fWaitForReady)
+			ASSERT_TRUE(WaitForReady());
+	}
+
+	void TearDown() override
+	{
+		if (App() != nullptr && fQuitAtEnd) {
+			BMessage reply;
+			BMessenger(kVellumixSignature).SendMessage(B_QUIT_REQUESTED,
+				&reply);
+		}
+		PlatformTest::TearDown();
+		QVSplashWindow::SetStatusObserver(nullptr);
+		PathMapping::SetRootForTesting(nullptr);
+		std::filesystem::remove_all(fFolder);
+	}
+
+	BApplication* CreateApplication() override { return new QVVellumix(); }
+
+	// What a test puts in the root before the editor starts.
+	virtual void Prepare() {}
+	// Called in the application's thread with each start-up status.
+	virtual void OnStatus(const char*) {}
+
+	bool WaitForReady()
+	{
+		return WaitForCondition([this] {
+			QVVellumix* app = Vellumix();
+			return app != nullptr && app->IsReady();
+		}, 30000000);
+	}
+
+	QVVellumix* Vellumix() const { return dynamic_cast<QVVellumix*>(App()); }
+
+	std::vector<std::string> Statuses()
+	{
+		std::lock_guard<std::mutex> hold(fStatusLock);
+		return fStatuses;
+	}
+
+	// Names of the open documents, in the dispatcher's order.
+	static std::vector<std::string> DocumentNames()
+	{
+		std::vector<std::string> names;
+		QVAppDispatcher* dispatcher = Dispatcher();
+		if (dispatcher == nullptr || !dispatcher->Lock())
+			return names;
+		QVList<QVDocument*>* documents = dispatcher->Documents();
+		for (int32 i = 0; i < documents->CountItems(); i++) {
+			QVLayerDocument* document
+				= dynamic_cast<QVLayerDocument*>(documents->ItemAt(i));
+			names.push_back(document != nullptr && document->Name() != nullptr
+				? document->Name() : "");
+		}
+		dispatcher->Unlock();
+		return names;
+	}
+
+	static int32 CountDocuments() { return int32(DocumentNames().size()); }
+
+	static QVLayerDocument* DocumentAt(int32 index)
+	{
+		QVAppDispatcher* dispatcher = Dispatcher();
+		if (dispatcher == nullptr || !dispatcher->Lock())
+			return nullptr;
+		QVLayerDocument* document = dynamic_cast<QVLayerDocument*>(
+			dispatcher->Documents()->ItemAt(index));
+		dispatcher->Unlock();
+		return document;
+	}
+
+	// Posts to the dispatcher and waits until it has handled it.
+	static void Dispatch(BMessage message)
+	{
+		QVAppDispatcher* dispatcher = Dispatcher();
+		ASSERT_NE(nullptr, dispatcher);
+		dispatcher->PostMessage(&message);
+		ASSERT_TRUE(SyncLooper(dispatcher));
+	}
+
+	static void Dispatch(uint32 what) { Dispatch(BMessage(what)); }
+
+	// A small picture file in the virtual home folder.
+	std::string WritePicture(const std::string& name)
+	{
+		const std::string path = "/boot/home/" + name;
+		const std::string real = Real(path);
+		std::filesystem::create_directories(
+			std::filesystem::path(real).parent_path());
+		std::filesystem::copy_file(std::string(SHELL_APP_FOLDER)
+			+ "/lib/Vellumix_tool_on.tga", real,
+			std::filesystem::copy_options::overwrite_existing);
+		return path;
+	}
+
+	std::string Real(const std::string& path) const
+	{
+		return PathMapping::ToReal(path);
+	}
+
+	std::string fFolder;
+	bool fWaitForReady = true;
+	bool fQuitAtEnd = true;
+	std::mutex fStatusLock;
+	std::vector<std::string> fStatuses;
+};
+
+#endif
