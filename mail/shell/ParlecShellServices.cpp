@@ -11,6 +11,7 @@ BWindow *fenetre_account = nullptr, *fenetre_addressbook = nullptr, *fenetre_fil
         *fenetre_addon = nullptr;
 BWindow* (*make_prefs_window)() = nullptr;
 BWindow* (*make_addressbook_window)() = nullptr;
+BWindow* (*make_filters_window)() = nullptr;
 
 namespace {
 

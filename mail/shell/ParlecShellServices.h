@@ -28,6 +28,8 @@ extern BWindow *fenetre_account, *fenetre_addressbook, *fenetre_filtres, *fenetr
 extern BWindow* (*make_prefs_window)();
 // Makes the contact manager at start-up; null keeps the hidden stand-in.
 extern BWindow* (*make_addressbook_window)();
+// Makes the filters window at start-up; null keeps the hidden stand-in.
+extern BWindow* (*make_filters_window)();
 
 struct ParlecShellServices {
   // The favourite contacts: how many, and a menu refilled with one item per
