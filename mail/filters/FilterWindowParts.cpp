@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "AddressBookList.h"
+#include "FilePanel.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 
@@ -150,6 +151,34 @@ status_t FilterBookPicker::Invoke(BMessage* message)
 {
   fChosen = CountLabels() > 0;
   return ParlecCycle::Invoke(message);
+}
+
+// --- File field --------------------------------------------------------------
+
+FilterFileField::FilterFileField(BRefFilter* filter, const char* button)
+    : QVPopFile(nullptr, 0), fFilter(filter), fButton(button != nullptr ? button : "")
+{
+}
+
+QVFilePanel* FilterFileField::Panel()
+{
+  QVFilePanel* panel = FilePanel();
+  if (!fReady) {
+    fReady = true;
+    if (fFilter != nullptr)
+      panel->SetRefFilter(fFilter);
+    if (!fButton.empty())
+      if (BFilePanel* real = panel->RealPanel())
+        real->SetButtonLabel(B_DEFAULT_BUTTON, fButton.c_str());
+  }
+  return panel;
+}
+
+void FilterFileField::MessageReceived(BMessage* message)
+{
+  if (message->what == kButton)
+    Panel();
+  QVPopFile::MessageReceived(message);
 }
 
 // --- Address button and recipient field ------------------------------------

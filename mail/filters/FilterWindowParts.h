@@ -15,9 +15,13 @@
 #include "CString.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
+#include "QVFilePanel.h"
+#include "QVPopFile.h"
 
 // A drop-down choice of every mail folder by its full path ("in",
 // "Work/Clients"); nothing is chosen until `mark` or the user chooses.
+class BRefFilter;
+
 class FilterFolderPicker : public ParlecCycle {
 public:
   FilterFolderPicker();
@@ -62,6 +66,23 @@ class FilterDestString : public ParlecString {
 public:
   FilterDestString();
   void AddEntry(const char* text, bool lookup);
+};
+
+// A file field whose file panel is made only when its button is first
+// pressed, then with its type filter and default button label: an editor
+// opens without making three panels it may never show.
+class FilterFileField : public QVPopFile {
+public:
+  // `filter` (may be null) stays the caller's; `button` may be null.
+  FilterFileField(BRefFilter* filter, const char* button);
+  void MessageReceived(BMessage* message) override;
+  // Makes the panel now, set up as it will be shown.
+  QVFilePanel* Panel();
+
+private:
+  BRefFilter* fFilter;
+  std::string fButton;
+  bool fReady = false;
 };
 
 typedef FilterFolderPicker ParlecFilterFolderMenu;

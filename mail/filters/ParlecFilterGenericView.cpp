@@ -305,23 +305,20 @@ void ParlecFilterGenericView::switch_container(int32 which)
 {
   QVControl* editors[] = {priority_menu, account_menu, status_menu, label_menu, book_menu,
                           group_menu,    value_text,   size_box,    age_box,    count_box};
-  for (QVControl* editor : editors)
-    editor->Hide(true);
-  switch (which) {
-    case kValueText: value_text->Hide(false); break;
-    case kValuePriority: priority_menu->Hide(false); break;
-    case kValueAccount: account_menu->Hide(false); break;
-    case kValueStatus: status_menu->Hide(false); break;
-    case kValueLabel: label_menu->Hide(false); break;
-    case kValueBook: book_menu->Hide(false); break;
-    case kValueGroup: group_menu->Hide(false); break;
-    case kValueSize: size_box->Hide(false); break;
-    case kValueAge: age_box->Hide(false); break;
-    case kValueCount: count_box->Hide(false); break;
-    default: break;
+  const int32 kinds[] = {kValuePriority, kValueAccount, kValueStatus, kValueLabel, kValueBook,
+                         kValueGroup,    kValueText,    kValueSize,   kValueAge,   kValueCount};
+  bool changed = false;
+  for (int32 i = 0; i < 10; i++) {
+    const bool hide = kinds[i] != which;
+    if (editors[i]->IsHidden() != hide) {
+      editors[i]->Hide(hide);
+      changed = true;
+    }
   }
-  ResetLayout(true, false);
-  if (Container() != nullptr) {
+  // The list gives the editor its frame: only the row is laid out again,
+  // and only when another value editor shows.
+  if (changed && Container() != nullptr) {
+    CalcMinSizes(false);
     CalcFullLayout(FrameLocal(), false);
     RedrawSelf();
   }

@@ -155,6 +155,7 @@ void ParlecFilterList::mise_a_jour()
   std::vector<FilterRule> rules;
   if (liste_filtres != nullptr)
     rules = liste_filtres->Snapshot();
+  const bool resized = CountItems() != (int32)rules.size();
   // Rows past the rules go with their check boxes; the others show their
   // rule, keeping their place and check box, so that a move or a switch
   // costs no gadget.
@@ -174,7 +175,9 @@ void ParlecFilterList::mise_a_jour()
   }
   for (size_t i = (size_t)CountItems(); i < rules.size(); i++)
     AddItemZov(new ParlecListItemFilter(rules[i]), rules[i]->active != 0);
-  ResetLayout(true, false);
+  // Only rows coming or going change the list's extent.
+  if (resized)
+    ResetLayout(true, false);
   RedrawSelf();
 }
 

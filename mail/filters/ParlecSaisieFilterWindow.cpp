@@ -64,9 +64,9 @@ QVString* Text()
   return text;
 }
 
-QVPopFile* File()
+QVPopFile* File(BRefFilter* filter = nullptr, const char* button = nullptr)
 {
-  auto* file = new QVPopFile(nullptr, 0);
+  auto* file = new FilterFileField(filter, button);
   file->SetWeight(QVPoint<int32>(100, 100));
   return file;
 }
@@ -96,10 +96,8 @@ ParlecSaisieFilterWindow::ParlecSaisieFilterWindow(bool new_rule)
   Show();
   if (!Lock())
     return;
-  picture_file->FilePanel()->SetRefFilter(&fImages);
-  sound_file->FilePanel()->SetRefFilter(&fSounds);
-  if (BFilePanel* panel = save_folder->FilePanel()->RealPanel())
-    panel->SetButtonLabel(B_DEFAULT_BUTTON, S(1246, "Select Directory"));
+  // The image and sound filters and the folder panel's button label reach
+  // the file panels when they are first shown.
   if (new_rule) {
     archiver_folder->init();
     copier_folder->init();
@@ -190,10 +188,10 @@ void ParlecSaisieFilterWindow::Build()
 
   ParlecGroup* alerts = Page(1259, "Alerts");
   picture_box = Box(1233, "Screen alert", 'fapi', this);
-  picture_file = File();
+  picture_file = File(&fImages);
   Row(alerts, picture_box, picture_file);
   sound_box = Box(1234, "Sound alert", 'faso', this);
-  sound_file = File();
+  sound_file = File(&fSounds);
   Row(alerts, sound_box, sound_file);
   text_box = Box(1235, "Text alert", 'fatx', this);
   alert_text = Text();
@@ -228,7 +226,7 @@ void ParlecSaisieFilterWindow::Build()
   deskbar_box = Box(1244, "Disallow mail to be read from deskbar", 0, this);
   Row(misc, deskbar_box, nullptr);
   save_box = Box(1245, "Save enclosures", 'fsav', this);
-  save_folder = File();
+  save_folder = File(nullptr, S(1246, "Select Directory"));
   save_folder->SetNodeFlavors(B_DIRECTORY_NODE);
   Row(misc, save_box, save_folder);
   tabs->AddChild(misc, nullptr);

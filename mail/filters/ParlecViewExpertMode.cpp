@@ -57,7 +57,7 @@ void ParlecListItemExpert::DrawItem(QVControl* target, QVRect<int32> cell, QVPoi
 // --- List ------------------------------------------------------------------
 
 ParlecFilterListExpert::ParlecFilterListExpert()
-    : QVListView(nullptr, 0), add_button(nullptr), remove_button(nullptr)
+    : QVListView(nullptr, 0), add_button(nullptr), remove_button(nullptr), batching(false)
 {
   SetUserMinSize(QVPoint<int32>(400, 0));
   SetMessage('cfex');
@@ -132,6 +132,8 @@ void ParlecFilterListExpert::AddItemZov(ParlecListItemExpert* row)
     column->SetWidth(size.x);
   row->SetHeight(size.y + 2);
   editor->gestion_menu_field(0);
+  if (batching)
+    return;
   Place();
   Renumber();
   ResetLayout(true, false);
@@ -263,14 +265,20 @@ void ParlecViewExpertMode::set_filter(const FilterDescription* rule)
 {
   liste->effacer_tout();
   if (rule != nullptr) {
+    // The rows are laid out once, when all are there.
+    liste->batching = true;
     for (const Filter& condition : rule->conditions) {
       auto* row = new ParlecListItemExpert();
       liste->AddItemZov(row);
       row->editor->set_value(&condition);
     }
+    liste->batching = false;
+    liste->Place();
     const int32 count = liste->CountItems();
     for (int32 r = 0; r < count; r++)
       liste->Row(r)->editor->gestion_operateur(r, count);
+    liste->ResetLayout(true, false);
+    liste->RedrawSelf();
   }
   liste->add_button->SetEnabled(liste->CountItems() < kExpertRows, true);
   liste->remove_button->SetEnabled(liste->CurrentSelection() >= 0, true);

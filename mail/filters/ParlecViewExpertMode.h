@@ -58,13 +58,16 @@ public:
   // The width of "99", the margin of the row numbers.
   int32 NumberWidth();
 
+  // Puts each row's editor over its row, as wide as the rows are.
+  void Place();
+
   ParlecButton* add_button;
   ParlecButton* remove_button;
+  // While set, AddItemZov leaves the layout to its caller.
+  bool batching;
 
 private:
   void Renumber();
-  // Puts each row's editor over its row, as wide as the rows are.
-  void Place();
 };
 
 class ParlecViewExpertMode : public QVControl {
