@@ -255,7 +255,8 @@ ParlecApp::ParlecApp()
   init_globals_bitmaps();
 
   update_status_splashscreen("Loading Filter Window…");
-  fenetre_filtres = new ParlecStandInWindow("Filters");
+  fenetre_filtres = make_filters_window != nullptr ? make_filters_window()
+                                                  : new ParlecStandInWindow("Filters");
   update_status_splashscreen("Loading Signatures Window…");
   fenetre_signatures = new ParlecStandInWindow("Signatures");
   update_status_splashscreen("Loading Stationery Window…");

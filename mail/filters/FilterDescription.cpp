@@ -1,6 +1,8 @@
 // Filter rules: defaults, the "FILT:" archive and the readable text.
 #include "FilterDescription.h"
 
+#include <atomic>
+
 #include <cstdio>
 #include <cstring>
 
@@ -296,6 +298,12 @@ void FilterAction::PrintToStream() const
 }
 
 // FilterDescription
+
+uint64 FilterDescription::NextIdentity()
+{
+  static std::atomic<uint64> next{1};
+  return next++;
+}
 
 void FilterDescription::charge(BMessage* archive)
 {

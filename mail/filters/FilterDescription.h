@@ -86,7 +86,10 @@ public:
 
 class FilterDescription {
 public:
-  explicit FilterDescription(const char* name = "") : nom(name != nullptr ? name : "") {}
+  explicit FilterDescription(const char* name = "")
+      : nom(name != nullptr ? name : ""), identity(NextIdentity())
+  {
+  }
 
   void charge(BMessage* archive);
   void sauve(BMessage* archive) const;
@@ -113,6 +116,12 @@ public:
   int8 outgoing = 0;
   int8 manual = 1;
   int8 unread = 0;
+  // Which rule this is, kept by its copies and never stored: a window
+  // editing a copy finds the rule again in the list by it, whatever moved.
+  uint64 identity;
+
+private:
+  static uint64 NextIdentity();
 };
 
 #endif

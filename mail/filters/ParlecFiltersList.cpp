@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
@@ -165,6 +166,78 @@ void ParlecFiltersList::MakeEmpty()
 {
   Guard hold(fLock);
   fRules.clear();
+}
+
+int32 ParlecFiltersList::IndexOf(uint64 identity) const
+{
+  Guard hold(fLock);
+  for (size_t i = 0; i < fRules.size(); i++)
+    if (fRules[i]->identity == identity)
+      return (int32)i;
+  return -1;
+}
+
+bool ParlecFiltersList::Commit(const FilterDescription& rule)
+{
+  auto copy = std::make_shared<const FilterDescription>(rule);
+  Guard hold(fLock);
+  for (FilterRule& held : fRules) {
+    if (held->identity == rule.identity) {
+      held = copy;
+      return true;
+    }
+  }
+  fRules.push_back(copy);
+  return false;
+}
+
+bool ParlecFiltersList::Move(int32 from, int32 to)
+{
+  Guard hold(fLock);
+  const int32 count = (int32)fRules.size();
+  if (from < 0 || from >= count || to < 0 || to >= count)
+    return false;
+  FilterRule moved = fRules[(size_t)from];
+  fRules.erase(fRules.begin() + from);
+  fRules.insert(fRules.begin() + to, moved);
+  return true;
+}
+
+bool ParlecFiltersList::Swap(int32 a, int32 b)
+{
+  Guard hold(fLock);
+  const int32 count = (int32)fRules.size();
+  if (a < 0 || a >= count || b < 0 || b >= count)
+    return false;
+  std::swap(fRules[(size_t)a], fRules[(size_t)b]);
+  return true;
+}
+
+bool ParlecFiltersList::Change(uint64 identity,
+                               const std::function<void(FilterDescription*)>& change)
+{
+  Guard hold(fLock);
+  for (FilterRule& rule : fRules) {
+    if (rule->identity != identity)
+      continue;
+    auto copy = std::make_shared<FilterDescription>(*rule);
+    change(copy.get());
+    rule = copy;
+    return true;
+  }
+  return false;
+}
+
+bool ParlecFiltersList::RemoveRule(uint64 identity)
+{
+  Guard hold(fLock);
+  for (size_t i = 0; i < fRules.size(); i++) {
+    if (fRules[i]->identity == identity) {
+      fRules.erase(fRules.begin() + (long)i);
+      return true;
+    }
+  }
+  return false;
 }
 
 int32 ParlecFiltersList::Modifier(const std::function<bool(FilterDescription*)>& change)

@@ -50,6 +50,22 @@ public:
   bool RemoveItem(int32 index);
   void MakeEmpty();
 
+  // The position of the rule with that identity, -1 when none has it.
+  int32 IndexOf(uint64 identity) const;
+  // Puts the rule in place of the one with its identity, or appends it
+  // when that one was taken out meanwhile. True when it replaced one.
+  bool Commit(const FilterDescription& rule);
+  // Takes the rule at `from` out and puts it back at `to` (a position of
+  // the list without it), in one step for the engine's readers.
+  bool Move(int32 from, int32 to);
+  // Exchanges two rules.
+  bool Swap(int32 a, int32 b);
+  // Applies change to a copy of the rule with that identity and puts the
+  // copy in its place; false when no rule has it.
+  bool Change(uint64 identity, const std::function<void(FilterDescription*)>& change);
+  // Takes the rule with that identity out; false when none has it.
+  bool RemoveRule(uint64 identity);
+
   // Applies change to a copy of every rule, in order; a rule for which it
   // answers true is replaced by its changed copy. When any was, saves the
   // list once. Answers the number of rules changed.

@@ -12,6 +12,7 @@ BWindow *fenetre_account = nullptr, *fenetre_addressbook = nullptr, *fenetre_fil
 BWindow* (*make_prefs_window)() = nullptr;
 BWindow* (*make_account_window)() = nullptr;
 BWindow* (*make_addressbook_window)() = nullptr;
+BWindow* (*make_filters_window)() = nullptr;
 
 namespace {
 

@@ -31,6 +31,8 @@ extern BWindow* (*make_prefs_window)();
 extern BWindow* (*make_account_window)();
 // Makes the contact manager at start-up; null keeps the hidden stand-in.
 extern BWindow* (*make_addressbook_window)();
+// Makes the filters window at start-up; null keeps the hidden stand-in.
+extern BWindow* (*make_filters_window)();
 
 struct ParlecShellServices {
   // The favourite contacts: how many, and a menu refilled with one item per

@@ -14,9 +14,15 @@
 #include "FavoriteList.h"
 #include "MailServers.h"
 #include "ParlecFiltersList.h"
+#include "ParlecFilterGenericView.h"
+#include "ParlecFilterWindow.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecPOP3.h"
 #include "ParlecSMTP.h"
+#include "ParlecSaisieFilterWindow.h"
+#include "ParlecShellServices.h"
+#include "ParlecViewExpertMode.h"
+#include "ParlecWrappers.h"
 #include "TransportTest.h"
 
 namespace {
@@ -264,6 +270,85 @@ TEST_F(ServersTest, AForwardToOurselvesIsNotForwardedAgain)
   EXPECT_TRUE(Files(kOut).empty());
   EXPECT_EQ(0, Send());
   EXPECT_EQ(1u, fSmtp->Messages().size());
+}
+
+// The mail files of a folder, its summary file aside.
+std::vector<std::string> Mail(const char* folder)
+{
+  std::vector<std::string> names;
+  for (auto& item : std::filesystem::directory_iterator(PathMapping::ToReal(folder)))
+    if (item.path().filename() != "Parlec.cache")
+      names.push_back(item.path().filename().string());
+  return names;
+}
+
+TEST_F(ServersTest, ARuleMadeInTheFilterWindowsFilesFetchedMailAfterARestartToo)
+{
+  if (!StartServers())
+    GTEST_SKIP() << "dovecot or aiosmtpd is not installed (tools/setup installs them)";
+  const char* const work = "/boot/home/mail/Work";
+  std::filesystem::create_directories(Real(work));
+  liste_hierarchique->ajouter("Work", 0);
+  fDovecot->AddMessage("alice", Plain("a@example.org", "Lunch", 1));
+  fDovecot->AddMessage("alice", Plain("b@example.org", "Invoice 7", 2));
+  fDovecot->AddMessage("alice", Plain("c@example.org", "Notes", 3));
+  ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  ASSERT_TRUE(fSmtp->Start("alice", kPassword)) << fSmtp->Log();
+  AddAccount("home", fDovecot->Port(), fSmtp->Port(), "alice", kPassword);
+
+  // Filters… → Add → "Subject contains invoice", "Archive Mail" to Work, OK.
+  auto* filters = new ParlecFilterWindow();
+  fenetre_filtres = filters;
+  filters->Show();
+  filters->PostMessage('afil');
+  ParlecSaisieFilterWindow* editor = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < be_app->CountWindows(); i++)
+      if ((editor = dynamic_cast<ParlecSaisieFilterWindow*>(be_app->WindowAt(i))) != nullptr)
+        return true;
+    return false;
+  }));
+  BMessenger alive(editor);
+  SyncLooper(editor);
+  ASSERT_TRUE(editor->Lock());
+  ParlecFilterGenericView* condition = editor->expert->liste->Row(0)->editor;
+  condition->field_menu->SetCurrentSelection(kFilterSubject);
+  condition->gestion_menu_field(kFilterSubject);
+  condition->test_menu->SetCurrentSelection(kTestContains);
+  condition->gestion_menu_type(kTestContains);
+  condition->value_text->SetText("invoice", true);
+  editor->archiver_box->SetValue(true);
+  editor->archiver_folder->mark("Work");
+  editor->name_field->SetText("Invoices");
+  editor->Unlock();
+  editor->PostMessage('farc');
+  editor->PostMessage('okad');
+  ASSERT_TRUE(WaitForCondition([&] { return !alive.IsValid(); }));
+  // Closing the filters window writes the file.
+  filters->PostMessage(B_QUIT_REQUESTED);
+  SyncLooper(filters);
+
+  // The list as the next start reads it.
+  delete liste_filtres;
+  liste_filtres = new ParlecFiltersList;
+  ASSERT_EQ(1, liste_filtres->CountItems());
+  EXPECT_EQ(3, Fetch());
+  std::vector<std::string> filed = Mail(work);
+  ASSERT_EQ(1u, filed.size());
+  EXPECT_NE(std::string::npos, ReadVirtual(std::string(work) + "/" + filed[0]).find("Invoice 7"));
+  EXPECT_EQ(2u, Mail(kIn).size());
+
+  // Another start: the rule is read again and still files.
+  delete liste_filtres;
+  liste_filtres = new ParlecFiltersList;
+  fDovecot->AddMessage("alice", Plain("d@example.org", "invoice 8", 4));
+  Fetch();
+  EXPECT_EQ(2u, Mail(work).size());
+  EXPECT_EQ(2u, Mail(kIn).size());
+
+  if (filters->Lock())
+    filters->Quit();
+  fenetre_filtres = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include "FilterWindowParts.h"
+
+#include <mutex>
+
+#include "AddressBookList.h"
+#include "FilePanel.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+
+namespace {
+
+std::mutex record_lock;
+std::vector<std::string> record;
+
+void Defaults(ParlecFilterPrinting* printing)
+{
+  printing->print_filters = [] { filter_parts_note("print_filters"); };
+  printing->page_setup = [](const char* job) {
+    filter_parts_note(std::string("page_setup ") + (job != nullptr ? job : ""));
+  };
+}
+
+ParlecFilterPrinting& Printing()
+{
+  static ParlecFilterPrinting printing = [] {
+    ParlecFilterPrinting made;
+    Defaults(&made);
+    return made;
+  }();
+  return printing;
+}
+
+}  // namespace
+
+void filter_parts_note(const std::string& line)
+{
+  std::lock_guard<std::mutex> hold(record_lock);
+  record.push_back(line);
+}
+
+std::vector<std::string> filter_parts_record()
+{
+  std::lock_guard<std::mutex> hold(record_lock);
+  return record;
+}
+
+void clear_filter_parts_record()
+{
+  std::lock_guard<std::mutex> hold(record_lock);
+  record.clear();
+}
+
+ParlecFilterPrinting& filter_printing() { return Printing(); }
+
+void reset_filter_printing() { Defaults(&Printing()); }
+
+std::string cycle_text(QVCycle* cycle, int32 index)
+{
+  if (cycle == nullptr || index < 0 || index >= cycle->CountLabels())
+    return "";
+  return cycle->Labels().ItemAt(index)->text;
+}
+
+std::string cycle_text(QVCycle* cycle)
+{
+  return cycle != nullptr ? cycle_text(cycle, cycle->CurrentSelection()) : "";
+}
+
+// --- Folder picker ---------------------------------------------------------
+
+FilterFolderPicker::FilterFolderPicker() : ParlecCycle(0, nullptr) {}
+
+void FilterFolderPicker::init()
+{
+  filter_parts_note("folder_menu init");
+  ClearLabels();
+  fChosen = false;
+  if (liste_hierarchique == nullptr)
+    return;
+  for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
+    String path;
+    liste_hierarchique->chemin_inverse(i, &path);
+    if (path.Length() > 0)
+      AddLabel(path.Text());
+  }
+}
+
+void FilterFolderPicker::mark(const char* path)
+{
+  if (path == nullptr)
+    return;
+  int32 index = FindLabel(path);
+  if (index < 0)
+    return;
+  ParlecCycle::SetCurrentSelection(index);
+  fChosen = true;
+}
+
+void FilterFolderPicker::current_folder(String* path)
+{
+  *path = fChosen ? cycle_text(this).c_str() : "";
+}
+
+status_t FilterFolderPicker::Invoke(BMessage* message)
+{
+  fChosen = CountLabels() > 0;
+  return ParlecCycle::Invoke(message);
+}
+
+// --- Address book picker ---------------------------------------------------
+
+FilterBookPicker::FilterBookPicker() : ParlecCycle(0, nullptr) {}
+
+void FilterBookPicker::init()
+{
+  filter_parts_note("book_menu init");
+  ClearLabels();
+  fChosen = false;
+  if (liste_addressbook == nullptr)
+    return;
+  for (int32 i = 0; i < liste_addressbook->CountItems(); i++) {
+    String path = liste_addressbook->Path(i);
+    if (path.Length() > 0)
+      AddLabel(path.Text());
+  }
+}
+
+void FilterBookPicker::mark(const char* name)
+{
+  if (name == nullptr)
+    return;
+  int32 index = FindLabel(name);
+  if (index >= 0)
+    mark(index);
+}
+
+void FilterBookPicker::mark(int32 index)
+{
+  if (index < 0 || index >= CountLabels())
+    return;
+  ParlecCycle::SetCurrentSelection(index);
+  fChosen = true;
+}
+
+void FilterBookPicker::current_addressbook(String* name)
+{
+  *name = fChosen ? cycle_text(this).c_str() : "";
+}
+
+status_t FilterBookPicker::Invoke(BMessage* message)
+{
+  fChosen = CountLabels() > 0;
+  return ParlecCycle::Invoke(message);
+}
+
+// --- File field --------------------------------------------------------------
+
+FilterFileField::FilterFileField(BRefFilter* filter, const char* button)
+    : QVPopFile(nullptr, 0), fFilter(filter), fButton(button != nullptr ? button : "")
+{
+}
+
+QVFilePanel* FilterFileField::Panel()
+{
+  QVFilePanel* panel = FilePanel();
+  if (!fReady) {
+    fReady = true;
+    if (fFilter != nullptr)
+      panel->SetRefFilter(fFilter);
+    if (!fButton.empty())
+      if (BFilePanel* real = panel->RealPanel())
+        real->SetButtonLabel(B_DEFAULT_BUTTON, fButton.c_str());
+  }
+  return panel;
+}
+
+void FilterFileField::MessageReceived(BMessage* message)
+{
+  if (message->what == kButton)
+    Panel();
+  QVPopFile::MessageReceived(message);
+}
+
+// --- Address button and recipient field ------------------------------------
+
+FilterAddressButton::FilterAddressButton(const char* label, int8 index)
+    : ParlecButton(label, 0, nullptr, true, false), field(index)
+{
+}
+
+status_t FilterAddressButton::Invoke(BMessage*)
+{
+  filter_parts_note("address_button " + std::to_string(field));
+  return B_OK;
+}
+
+FilterDestString::FilterDestString() : ParlecString("", 0, nullptr) {}
+
+void FilterDestString::AddEntry(const char* text, bool)
+{
+  if (text == nullptr || *text == '\0')
+    return;
+  std::string value = Text() != nullptr ? Text() : "";
+  if (!value.empty())
+    value += ",";
+  value += text;
+  SetText(value.c_str(), true);
+}
