@@ -35,6 +35,7 @@
 #include "ParlecIMAPList.h"
 #include "ParlecMail.h"
 #include "PathMapping.h"
+#include "MailBenchPeers.h"
 #include "PeerRatio.h"
 #include "Preferences.h"
 
@@ -49,35 +50,8 @@ int Messages()
   return text != nullptr ? atoi(text) : 10000;
 }
 
-std::string Generated(int n, size_t size)
-{
-  std::string text = "From: Sender <sender@example.org>\r\nTo: alice@example.org\r\nSubject: Message " +
-                     std::to_string(n) + "\r\nMessage-Id: <b" + std::to_string(n) +
-                     "@example.org>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n\r\n";
-  while (text.size() < size)
-    text += "A line of the generated message, " + std::to_string(text.size()) + " bytes into it, as mail text runs.\r\n";
-  return text;
-}
-
-int Run(const std::vector<std::string>& arguments)
-{
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using mail_bench::Generated;
+using mail_bench::Run;
 
 void SyncLooper(BLooper* looper)
 {
