@@ -5,9 +5,12 @@
 #include "List.h"
 #include "ParlecSignatures.h"
 #include "ParlecWidgets.h"
+#include "ParlecWrappers.h"
 #include "QVAlert.h"
+#include "QVContainer.h"
 #include "QVLocale.h"
 #include "QVSpinBox.h"
+#include "Window.h"
 
 AccountHeaderEditor::AccountHeaderEditor()
     : QVBTextView(new BTextView(BRect(0, 0, 350, 150), nullptr, BRect(2, 2, 300, 100),
@@ -86,6 +89,58 @@ QVControl* group(long orientation) {
 void refuse(const char* text) {
   auto* alert = new QVAlert(text, qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr);
   alert->Go();
+}
+
+SignaturePage add_signature_page(ParlecGroup* page, BHandler* target, const char* label,
+                                  const char* onNew, const char* onReplies) {
+  // Three columns: the choice, then each box, on rows of their own.
+  page->SetColumns(3);
+  QVControl* row = group(0);
+  row->AddChild(new ParlecLabel(label, 1), nullptr);
+  SignaturePage gadgets;
+  gadgets.signature = new ParlecCycle('MESI', target);
+  row->AddChild(gadgets.signature, nullptr);
+  page->AddChild(row, nullptr);
+  page->AddChild(filler(), nullptr);
+  page->AddChild(filler(), nullptr);
+  gadgets.on_new = new ParlecCheckBox(onNew, 0, nullptr);
+  page->AddChild(gadgets.on_new, nullptr);
+  page->AddChild(filler(), nullptr);
+  page->AddChild(filler(), nullptr);
+  gadgets.on_replies = new ParlecCheckBox(onReplies, 0, nullptr);
+  page->AddChild(gadgets.on_replies, nullptr);
+  page->AddChild(filler(), nullptr);
+  fill_signatures(gadgets.signature);
+  return gadgets;
+}
+
+BottomRow add_bottom_row(QVControl* root, BHandler* target, const char* nameLabel) {
+  QVControl* bottom = group(0);
+  root->AddChild(bottom, nullptr);
+  bottom->AddChild(filler(), nullptr);
+  BottomRow row;
+  row.account_name = new ParlecLabeledString(nameLabel, "account name");
+  row.account_name->SetWeight(QVPoint<int32>(200, 100));
+  bottom->AddChild(row.account_name, nullptr);
+  row.cancel = new ParlecButton(qv_locale_string(2, "Cancel"), 'caad', target, true, true);
+  row.ok = new ParlecButton(qv_locale_string(1, "OK"), 'okad', target, true, true);
+  bottom->AddChild(row.cancel, nullptr);
+  bottom->AddChild(row.ok, nullptr);
+  return row;
+}
+
+void install_content(BWindow* window, QVControl* root) {
+  auto* container = new QVContainer(QVRect<int32>(0, 0, 400, 350), "view");
+  container->SetContent(root);
+  window->AddChild(container);
+}
+
+void show_editor(BWindow* window, ParlecLabeledString* accountName) {
+  window->Show();
+  if (window->Lock()) {
+    accountName->TextObject()->MakeFocus(true);
+    window->Unlock();
+  }
 }
 
 }  // namespace account_editing

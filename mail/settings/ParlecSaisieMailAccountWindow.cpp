@@ -12,7 +12,6 @@
 #include "ParlecWindow.h"
 #include "ParlecWrappers.h"
 #include "QVAlert.h"
-#include "QVContainer.h"
 #include "QVLocale.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
@@ -244,45 +243,20 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
   advancedColumn->AddChild(headerGroup, nullptr);
 
   // Signature.
-  ParlecGroup* signatures = page(kSignature, 4155, "Signature");
-  signatures->SetColumns(3);
-  QVControl* signatureRow = group(0);
-  signatureRow->AddChild(new ParlecLabel(S(4155, "Signature"), 1), nullptr);
-  signature = new ParlecCycle('MESI', this);
-  signatureRow->AddChild(signature, nullptr);
-  signatures->AddChild(signatureRow, nullptr);
-  signatures->AddChild(filler(), nullptr);
-  signatures->AddChild(filler(), nullptr);
-  sign_new = new ParlecCheckBox(S(4156, "Add Signature to New Messages"), 0, nullptr);
-  signatures->AddChild(sign_new, nullptr);
-  signatures->AddChild(filler(), nullptr);
-  signatures->AddChild(filler(), nullptr);
-  sign_replies = new ParlecCheckBox(S(4157, "Add Signature to Replies"), 0, nullptr);
-  signatures->AddChild(sign_replies, nullptr);
-  signatures->AddChild(filler(), nullptr);
-  fill_signatures(signature);
+  const SignaturePage sign =
+      add_signature_page(page(kSignature, 4155, "Signature"), this, S(4155, "Signature"),
+                         S(4156, "Add Signature to New Messages"), S(4157, "Add Signature to Replies"));
+  signature = sign.signature;
+  sign_new = sign.on_new;
+  sign_replies = sign.on_replies;
 
-  // The bottom row.
-  QVControl* bottom = group(0);
-  root->AddChild(bottom, nullptr);
-  bottom->AddChild(filler(), nullptr);
-  account_name = new ParlecLabeledString(S(4158, "Account Name"), "account name");
-  account_name->SetWeight(QVPoint<int32>(200, 100));
-  bottom->AddChild(account_name, nullptr);
-  cancel = new ParlecButton(S(2, "Cancel"), 'caad', this, true, true);
-  ok = new ParlecButton(S(1, "OK"), 'okad', this, true, true);
-  bottom->AddChild(cancel, nullptr);
-  bottom->AddChild(ok, nullptr);
-
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 400, 350), "view");
-  container->SetContent(root);
-  AddChild(container);
+  const BottomRow bottom = add_bottom_row(root, this, S(4158, "Account Name"));
+  account_name = bottom.account_name;
+  cancel = bottom.cancel;
+  ok = bottom.ok;
+  install_content(this, root);
   gestion_type(type);
-  Show();
-  if (Lock()) {
-    account_name->TextObject()->MakeFocus(true);
-    Unlock();
-  }
+  show_editor(this, account_name);
 }
 
 ParlecSaisieMailAccountWindow::~ParlecSaisieMailAccountWindow() = default;
@@ -512,33 +486,14 @@ void ParlecSaisieMailAccountWindow::RetrieveAll() {
 }
 
 void ParlecSaisieMailAccountWindow::Accept() {
-  if (!verifie_optional_headers()) {
-    refuse(S(4162, "Optional Headers not valid"));
-    return;
-  }
+  const bool headersValid = verifie_optional_headers();
   const String typed(account_name->Text());
-  if (typed.Length() == 0) {
-    refuse(S(4160, "The account has no name"));
-    return;
-  }
-  liste_mail_accounts->Lock();
-  bool taken = false;
-  for (int32 i = 0; i < liste_mail_accounts->CountItems(); i++) {
-    ParlecMailAccountData* other = liste_mail_accounts->Record(i);
-    if (other != record && other->account_name == typed.Text()) taken = true;
-  }
-  const bool gone = edit == 1 && (record == nullptr || !liste_mail_accounts->HasItem(record));
-  liste_mail_accounts->Unlock();
-  if (gone) {
-    // The account was deleted while it was being edited: nothing is left
-    // to write into.
-    refuse("This account was deleted meanwhile: the changes are not kept.");
-    PostMessage(B_QUIT_REQUESTED);
-    return;
-  }
-  if (taken) {
-    refuse(S(4161, "The account already exists"));
-    return;
+  switch (check_ok(liste_mail_accounts, record, edit == 1, headersValid, typed.Text(),
+                   {S(4162, "Optional Headers not valid"), S(4160, "The account has no name"),
+                    S(4161, "The account already exists")})) {
+    case OkVerdict::store: break;
+    case OkVerdict::refused: return;
+    case OkVerdict::gone: PostMessage(B_QUIT_REQUESTED); return;
   }
   auto* accounts = dynamic_cast<ParlecAccountWindow*>(fenetre_account);
   if (edit == 0) {

@@ -11,7 +11,6 @@
 #include "ParlecWidgets.h"
 #include "ParlecWindow.h"
 #include "ParlecWrappers.h"
-#include "QVContainer.h"
 #include "QVLocale.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
@@ -122,45 +121,21 @@ ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
   headerGroup->AddChild(headers, nullptr);
   column->AddChild(headerGroup, nullptr);
 
-  ParlecGroup* signatures = page(8024, "Signature");
-  signatures->SetColumns(3);
-  QVControl* signatureRow = group(0);
-  signatureRow->AddChild(new ParlecLabel(S(8024, "Signature"), 1), nullptr);
-  signature = new ParlecCycle('MESI', this);
-  signatureRow->AddChild(signature, nullptr);
-  signatures->AddChild(signatureRow, nullptr);
-  signatures->AddChild(filler(), nullptr);
-  signatures->AddChild(filler(), nullptr);
-  sign_new = new ParlecCheckBox(S(8025, "Add Signature to New Messages"), 0, nullptr);
-  signatures->AddChild(sign_new, nullptr);
-  signatures->AddChild(filler(), nullptr);
-  signatures->AddChild(filler(), nullptr);
-  sign_replies = new ParlecCheckBox(S(8026, "Add Signature to Replies"), 0, nullptr);
-  signatures->AddChild(sign_replies, nullptr);
-  signatures->AddChild(filler(), nullptr);
+  const SignaturePage sign =
+      add_signature_page(page(8024, "Signature"), this, S(8024, "Signature"),
+                         S(8025, "Add Signature to New Messages"), S(8026, "Add Signature to Replies"));
+  signature = sign.signature;
+  sign_new = sign.on_new;
+  sign_replies = sign.on_replies;
   for (ParlecLabeledString* field : {name, email, reply_to, login, password})
     field->SetDelimiterScanDepth(2);
-  fill_signatures(signature);
 
-  QVControl* bottom = group(0);
-  root->AddChild(bottom, nullptr);
-  bottom->AddChild(filler(), nullptr);
-  account_name = new ParlecLabeledString(S(8027, "Account Name"), "account name");
-  account_name->SetWeight(QVPoint<int32>(200, 100));
-  bottom->AddChild(account_name, nullptr);
-  cancel = new ParlecButton(S(2, "Cancel"), 'caad', this, true, true);
-  ok = new ParlecButton(S(1, "OK"), 'okad', this, true, true);
-  bottom->AddChild(cancel, nullptr);
-  bottom->AddChild(ok, nullptr);
-
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 400, 350), "view");
-  container->SetContent(root);
-  AddChild(container);
-  Show();
-  if (Lock()) {
-    account_name->TextObject()->MakeFocus(true);
-    Unlock();
-  }
+  const BottomRow bottom = add_bottom_row(root, this, S(8027, "Account Name"));
+  account_name = bottom.account_name;
+  cancel = bottom.cancel;
+  ok = bottom.ok;
+  install_content(this, root);
+  show_editor(this, account_name);
 }
 
 ParlecSaisieNewsAccountWindow::~ParlecSaisieNewsAccountWindow() = default;
@@ -278,31 +253,14 @@ bool ParlecSaisieNewsAccountWindow::verifie_optional_headers() {
 }
 
 void ParlecSaisieNewsAccountWindow::Accept() {
-  if (!verifie_optional_headers()) {
-    refuse(S(8030, "Optional Headers not valid"));
-    return;
-  }
+  const bool headersValid = verifie_optional_headers();
   const String typed(account_name->Text());
-  if (typed.Length() == 0) {
-    refuse(S(8028, "The account has no name"));
-    return;
-  }
-  liste_news_accounts->Lock();
-  bool taken = false;
-  for (int32 i = 0; i < liste_news_accounts->CountItems(); i++) {
-    ParlecNewsAccountData* other = liste_news_accounts->Record(i);
-    if (other != record && other->account_name == typed.Text()) taken = true;
-  }
-  const bool gone = edit == 1 && (record == nullptr || !liste_news_accounts->HasItem(record));
-  liste_news_accounts->Unlock();
-  if (gone) {
-    refuse("This account was deleted meanwhile: the changes are not kept.");
-    PostMessage(B_QUIT_REQUESTED);
-    return;
-  }
-  if (taken) {
-    refuse(S(8029, "The account already exists"));
-    return;
+  switch (check_ok(liste_news_accounts, record, edit == 1, headersValid, typed.Text(),
+                   {S(8030, "Optional Headers not valid"), S(8028, "The account has no name"),
+                    S(8029, "The account already exists")})) {
+    case OkVerdict::store: break;
+    case OkVerdict::refused: return;
+    case OkVerdict::gone: PostMessage(B_QUIT_REQUESTED); return;
   }
   if (edit == 0) {
     record = new ParlecNewsAccountData;
