@@ -18,6 +18,12 @@
 #                                picture (the count of differing pixels in
 #                                WORKDIR/difference, the screenshot in
 #                                WORKDIR/screen.png)
+#   settled                      whether $window looks as it did at the
+#                                previous call (screenshot WORKDIR/settle.png)
+#   fresh NAME                   waits until $window has settled, then checks
+#                                that it equals a fresh drawing of itself
+#                                once unmapped and mapped again; fails with
+#                                NAME, the change just made, otherwise
 
 xvfb_pid=""
 app_pid=""
@@ -90,4 +96,23 @@ same_as_drawn() {
   diff=$(compare -metric AE -alpha off "$xvfb_work/screen.png" "$2" null: 2>&1) || true
   echo "$diff" >"$xvfb_work/difference"
   [[ "$diff" == "0" ]]
+}
+
+settled() {
+  local previous=$xvfb_work/settle-previous.png
+  cp "$xvfb_work/settle.png" "$previous" 2>/dev/null
+  import -display "$DISPLAY" -window "$window" "$xvfb_work/settle.png" 2>/dev/null || return 1
+  [[ -s "$previous" ]] &&
+    [[ "$(compare -metric AE -alpha off "$xvfb_work/settle.png" "$previous" null: 2>&1)" == "0" ]]
+}
+
+fresh() {
+  local name=$1
+  rm -f "$xvfb_work/settle.png"
+  poll 30 settled || fail "the window kept changing after $name"
+  cp "$xvfb_work/settle.png" "$xvfb_work/$name-before.png"
+  xdotool windowunmap --sync "$window"
+  xdotool windowmap --sync "$window"
+  poll 30 same_as_drawn "$window" "$xvfb_work/$name-before.png" ||
+    fail "after $name the window differs from a fresh drawing in $(cat "$xvfb_work/difference") pixels"
 }

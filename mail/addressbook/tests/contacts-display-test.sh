@@ -51,27 +51,6 @@ for book in 0 1 2 3; do
   fi
 done
 
-# Whether the window looks as it did at the previous call.
-settled() {
-  local previous=$work/settle-previous.png
-  cp "$work/settle.png" "$previous" 2>/dev/null
-  import -display "$DISPLAY" -window "$window" "$work/settle.png" 2>/dev/null || return 1
-  [[ -s "$previous" ]] &&
-    [[ "$(compare -metric AE -alpha off "$work/settle.png" "$previous" null: 2>&1)" == "0" ]]
-}
-
-# The window as it stands once settled, then as it is drawn afresh.
-fresh() {
-  local name=$1
-  rm -f "$work/settle.png"
-  poll 30 settled || fail "the window kept changing after $name"
-  cp "$work/settle.png" "$work/$name-before.png"
-  xdotool windowunmap --sync "$window"
-  xdotool windowmap --sync "$window"
-  poll 30 same_as_drawn "$window" "$work/$name-before.png" ||
-    fail "after $name the window differs from a fresh drawing in $(cat "$work/difference") pixels"
-}
-
 # Family: a search, then the e-mail column by domain.
 read -r _ _ x y < <(grep "^book 1 " "$report")
 xdotool mousemove "$x" "$y" click 1

@@ -75,24 +75,6 @@ for kind in 0 1 2; do
   poll 30 gone || fail "Cancel left ${names[$kind]} on the screen"
 done
 
-settled() {
-  local previous=$work/settle-previous.png
-  cp "$work/settle.png" "$previous" 2>/dev/null
-  import -display "$DISPLAY" -window "$window" "$work/settle.png" 2>/dev/null || return 1
-  [[ -s "$previous" ]] &&
-    [[ "$(compare -metric AE -alpha off "$work/settle.png" "$previous" null: 2>&1)" == "0" ]]
-}
-fresh() {
-  local name=$1
-  rm -f "$work/settle.png"
-  poll 30 settled || fail "the window kept changing after $name"
-  cp "$work/settle.png" "$work/$name-before.png"
-  xdotool windowunmap --sync "$window"
-  xdotool windowmap --sync "$window"
-  poll 30 same_as_drawn "$window" "$work/$name-before.png" ||
-    fail "after $name the window differs from a fresh drawing in $(cat "$work/difference") pixels"
-}
-
 window=$editor
 xdotool windowactivate --sync "$editor" 2>/dev/null || true
 read -r x y < <(point "field name")

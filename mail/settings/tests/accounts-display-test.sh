@@ -48,28 +48,6 @@ for view in "${views[@]}"; do
   stop_demo
 done
 
-# Whether the window looks as it did at the previous call.
-settled() {
-  local previous=$work/settle-previous.png
-  cp "$work/settle.png" "$previous" 2>/dev/null
-  import -display "$DISPLAY" -window "$window" "$work/settle.png" 2>/dev/null || return 1
-  [[ -s "$previous" ]] &&
-    [[ "$(compare -metric AE -alpha off "$work/settle.png" "$previous" null: 2>&1)" == "0" ]]
-}
-
-# The window as it stands once settled, then as drawn afresh once mapped
-# again.
-fresh() {
-  local name=$1
-  rm -f "$work/settle.png"
-  poll 30 settled || fail "the window kept changing after $name"
-  cp "$work/settle.png" "$work/$name-before.png"
-  xdotool windowunmap --sync "$window"
-  xdotool windowmap --sync "$window"
-  poll 30 same_as_drawn "$window" "$work/$name-before.png" ||
-    fail "after $name the window differs from a fresh drawing in $(cat "$work/difference") pixels"
-}
-
 # The mail editor: a new account name typed over, Tab to the buttons, then
 # a larger window.
 VANDORAL_DISPLAY=sdl "$demo" --show mail-0 >"$report" 2>&1 &
