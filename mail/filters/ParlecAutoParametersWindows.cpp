@@ -47,6 +47,16 @@ void Recipients(ParlecGroup* group, FilterDestString** to, FilterDestString** cc
   }
 }
 
+// The recipient fields showing a rule's addresses.
+void ShowRecipients(FilterDestString* to, FilterDestString* cc, FilterDestString* bcc,
+                    const String& toText, const String& ccText, const String& bccText)
+{
+  FilterDestString* fields[] = {to, cc, bcc};
+  const String* texts[] = {&toText, &ccText, &bccText};
+  for (int i = 0; i < 3; i++)
+    fields[i]->SetText(texts[i]->Text() != nullptr ? texts[i]->Text() : "", true);
+}
+
 void AddTo(FilterDestString* to, FilterDestString* cc, FilterDestString* bcc, BMessage* message)
 {
   int8 field = -1;
@@ -129,6 +139,33 @@ void ParlecAutoParametersWindow::ButtonRow()
   buttons->AddChild(cancel_button, nullptr);
   buttons->AddChild(ok_button, nullptr);
   root->AddChild(buttons, nullptr);
+}
+
+void ParlecAutoParametersWindow::AddStationery(ParlecGroup* grid, const char* label,
+                                               const char* none, uint32 what)
+{
+  use_stationery = new ParlecCheckBox(label, what, this);
+  grid->AddChild(use_stationery, nullptr);
+  stationery_menu = new ParlecCycle(0, nullptr);
+  stationery_menu->AddLabel(none);
+  grid->AddChild(stationery_menu, nullptr);
+}
+
+void ParlecAutoParametersWindow::AddDeleteReply(QVControl* settings, const char* label)
+{
+  settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
+  ParlecGroup* last = Columns(2);
+  settings->AddChild(last, nullptr);
+  delete_reply = new ParlecCheckBox(label, 0, nullptr);
+  last->AddChild(delete_reply, nullptr);
+  last->AddChild(Spacer(), nullptr);
+}
+
+void ParlecAutoParametersWindow::ClearStationery()
+{
+  use_stationery->SetValue(false);
+  stationery_menu->SetCurrentSelection(0);
+  stationery_menu->SetEnabled(false, true);
 }
 
 void ParlecAutoParametersWindow::Finish(QVRect<int32> frame)
@@ -255,23 +292,14 @@ ParlecAutoReplyParametersWindow::ParlecAutoReplyParametersWindow()
   reply_mode->AddLabel(S(2504, "To All"));
   reply_mode->SetCurrentSelection(1);
   grid->AddChild(reply_mode, nullptr);
-  use_stationery = new ParlecCheckBox(S(2505, "Use Stationery"), 'ussr', this);
-  grid->AddChild(use_stationery, nullptr);
-  stationery_menu = new ParlecCycle(0, nullptr);
-  stationery_menu->AddLabel(S(2506, "nothing…"));
-  grid->AddChild(stationery_menu, nullptr);
+  AddStationery(grid, S(2505, "Use Stationery"), S(2506, "nothing…"), 'ussr');
   include_original = new ParlecCheckBox(S(2507, "Include Original Message"), 'inor', this);
   include_original->SetValue(true);
   grid->AddChild(include_original, nullptr);
   quote_text = new ParlecCheckBox(S(2508, "Quote text"), 0, nullptr);
   quote_text->SetValue(true);
   grid->AddChild(quote_text, nullptr);
-  settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
-  ParlecGroup* last = Columns(2);
-  settings->AddChild(last, nullptr);
-  delete_reply = new ParlecCheckBox(S(2509, "Delete reply after sending"), 0, nullptr);
-  last->AddChild(delete_reply, nullptr);
-  last->AddChild(Spacer(), nullptr);
+  AddDeleteReply(settings, S(2509, "Delete reply after sending"));
   Finish(QVRect<int32>(0, 0, 200, 200));
 }
 
@@ -286,9 +314,7 @@ void ParlecAutoReplyParametersWindow::mise_a_jour()
     delete_reply->SetValue(a.autoreply_delete_reply == 1);
   } else {
     reply_mode->SetCurrentSelection(1);
-    use_stationery->SetValue(false);
-    stationery_menu->SetCurrentSelection(0);
-    stationery_menu->SetEnabled(false, true);
+    ClearStationery();
     include_original->SetValue(true);
     quote_text->SetValue(true);
     delete_reply->SetValue(false);
@@ -333,23 +359,14 @@ ParlecAutoForwardParametersWindow::ParlecAutoForwardParametersWindow()
   settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
   ParlecGroup* grid = Columns(2);
   settings->AddChild(grid, nullptr);
-  use_stationery = new ParlecCheckBox(S(2605, "Use Stationery"), 'ussf', this);
-  grid->AddChild(use_stationery, nullptr);
-  stationery_menu = new ParlecCycle(0, nullptr);
-  stationery_menu->AddLabel(S(2606, "nothing…"));
-  grid->AddChild(stationery_menu, nullptr);
+  AddStationery(grid, S(2605, "Use Stationery"), S(2606, "nothing…"), 'ussf');
   include_enclosures = new ParlecCheckBox(S(2607, "Include Enclosures"), 0, nullptr);
   grid->AddChild(include_enclosures, nullptr);
   grid->AddChild(Spacer(), nullptr);
   quote_message = new ParlecCheckBox(S(2608, "Quote Message"), 0, nullptr);
   grid->AddChild(quote_message, nullptr);
   grid->AddChild(Spacer(), nullptr);
-  settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
-  ParlecGroup* last = Columns(2);
-  settings->AddChild(last, nullptr);
-  delete_reply = new ParlecCheckBox(S(2609, "Delete reply after sending"), 0, nullptr);
-  last->AddChild(delete_reply, nullptr);
-  last->AddChild(Spacer(), nullptr);
+  AddDeleteReply(settings, S(2609, "Delete reply after sending"));
   Finish(QVRect<int32>(0, 0, 300, 200));
 }
 
@@ -360,14 +377,10 @@ void ParlecAutoForwardParametersWindow::mise_a_jour()
   if (fHasRule) {
     quote_message->SetValue(a.autoforward_quote != 0);
     include_enclosures->SetValue(a.autoforward_include_enclosures != 0);
-    to->SetText(a.autoforward_to.Text() != nullptr ? a.autoforward_to.Text() : "", true);
-    cc->SetText(a.autoforward_cc.Text() != nullptr ? a.autoforward_cc.Text() : "", true);
-    bcc->SetText(a.autoforward_bcc.Text() != nullptr ? a.autoforward_bcc.Text() : "", true);
+    ShowRecipients(to, cc, bcc, a.autoforward_to, a.autoforward_cc, a.autoforward_bcc);
     delete_reply->SetValue(a.autoforward_delete_reply != 0);
   } else {
-    use_stationery->SetValue(false);
-    stationery_menu->SetCurrentSelection(0);
-    stationery_menu->SetEnabled(false, true);
+    ClearStationery();
     quote_message->SetValue(false);
     include_enclosures->SetValue(true);
     for (FilterDestString* field : {to, cc, bcc})
@@ -421,17 +434,8 @@ ParlecAutoRedirectParametersWindow::ParlecAutoRedirectParametersWindow()
   settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
   ParlecGroup* grid = Columns(2);
   settings->AddChild(grid, nullptr);
-  use_stationery = new ParlecCheckBox(S(2705, "Use Stationery"), 'ussr', this);
-  grid->AddChild(use_stationery, nullptr);
-  stationery_menu = new ParlecCycle(0, nullptr);
-  stationery_menu->AddLabel(S(2706, "nothing…"));
-  grid->AddChild(stationery_menu, nullptr);
-  settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
-  ParlecGroup* last = Columns(2);
-  settings->AddChild(last, nullptr);
-  delete_reply = new ParlecCheckBox(S(2707, "Delete reply after sending"), 0, nullptr);
-  last->AddChild(delete_reply, nullptr);
-  last->AddChild(Spacer(), nullptr);
+  AddStationery(grid, S(2705, "Use Stationery"), S(2706, "nothing…"), 'ussr');
+  AddDeleteReply(settings, S(2707, "Delete reply after sending"));
   Finish(QVRect<int32>(0, 0, 300, 200));
 }
 
@@ -440,14 +444,10 @@ void ParlecAutoRedirectParametersWindow::mise_a_jour()
   const FilterAction& a = fRule.actions;
   LoadStationery(a.autoredirect_use_stationery, a.autoredirect_stationery);
   if (fHasRule) {
-    to->SetText(a.autoredirect_to.Text() != nullptr ? a.autoredirect_to.Text() : "", true);
-    cc->SetText(a.autoredirect_cc.Text() != nullptr ? a.autoredirect_cc.Text() : "", true);
-    bcc->SetText(a.autoredirect_bcc.Text() != nullptr ? a.autoredirect_bcc.Text() : "", true);
+    ShowRecipients(to, cc, bcc, a.autoredirect_to, a.autoredirect_cc, a.autoredirect_bcc);
     delete_reply->SetValue(a.autoredirect_delete_reply != 0);
   } else {
-    use_stationery->SetValue(false);
-    stationery_menu->SetCurrentSelection(0);
-    stationery_menu->SetEnabled(false, true);
+    ClearStationery();
     for (FilterDestString* field : {to, cc, bcc})
       field->SetText("", true);
     delete_reply->SetValue(false);

@@ -17,6 +17,7 @@ class ParlecButton;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecGroup;
+class QVControl;
 
 // The settings message the windows send their editor on OK: int32 "kind"
 // (0 reply, 1 forward, 2 redirect) and the rule's actions archived.
@@ -60,6 +61,13 @@ protected:
   // The stationery name OK stores.
   void StoreStationery(String* name);
   void ButtonRow();
+  // The "Use Stationery" box (sending `what`) and the stationery menu,
+  // side by side in `grid`.
+  void AddStationery(ParlecGroup* grid, const char* label, const char* none, uint32 what);
+  // A separator, then the "Delete reply after sending" box on its row.
+  void AddDeleteReply(QVControl* settings, const char* label);
+  // The stationery controls of a window without a rule: off and disabled.
+  void ClearStationery();
 
   int32 fKind;
   FilterDescription fRule;
