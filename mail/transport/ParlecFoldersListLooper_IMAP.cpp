@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "ParlecDataCache.h"
@@ -166,6 +167,9 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
     // numbered variants one by one, and give up after a thousand).
     char name[32];
     snprintf(name, sizeof name, "imap_%ld", static_cast<long>(n));
+    // The message's attributes (type, cache, status, account) are written
+    // in one transaction of the attribute store instead of one each.
+    AttributeBatch attributes;
     ParlecMail mail(directory, name);
     mail.set_content(header.Text(), 0, 0);
     mail.set_location(1);

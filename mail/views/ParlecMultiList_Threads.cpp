@@ -31,7 +31,9 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
       row->SetCollapsed(false);
       row->SetCollapsable(false);
     }
-    AddList(&rows, 0, true);
+    // Appended in their order: the list is empty, and adding at an index
+    // walks the rows before it for each row.
+    AddList(&rows, -1, true);
     EnableEvents();
   }
   if (id <= 9) {
