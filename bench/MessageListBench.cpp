@@ -101,9 +101,18 @@ public:
   // The rows without their records, which the folder keeps.
   void Empty()
   {
-    for (int32 i = 0; i < list->FullCountItems(); i++)
-      list->FullItemAt(i)->cache = nullptr;
+    for (QVListItem* row = list->QVListView::FullItemAt(0); row != nullptr; row = row->CollapsedTraverse(true))
+      static_cast<ParlecMultiListItem*>(row)->cache = nullptr;
     list->effacer_tout(false);
+  }
+
+  ~Folder()
+  {
+    bitmap.reset();  // the container and the list go with it
+    StopHeadlessApplication();
+    PathMapping::SetRootForTesting(nullptr);
+    if (!fMade.empty())
+      std::filesystem::remove_all(fMade);
   }
 
   FolderData* record = nullptr;
