@@ -6,7 +6,8 @@
 // row per message) and then every message downloaded with get_content,
 // against fetchmail -p IMAP --all --keep --bsmtp, mbsync (isync, a private
 // configuration, into a fresh maildir) and curl fetching every message over
-// one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number.
+// one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
+// folder is made under $PARLEC_BENCH_TMP (default /tmp).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "HeadlessApplication.h"
 #include "MailServers.h"
@@ -95,6 +97,9 @@ public:
     create_directory("/boot/home/mail/bodies", 0700);
     BDirectory bodies("/boot/home/mail/bodies");
     for (int32 n = 1; n <= rows; n++) {
+      // As the loader does per message: the new file's attributes in one
+      // transaction of the attribute store.
+      AttributeBatch attributes;
       ParlecMail mail(bodies, ("body_" + std::to_string(n)).c_str());
       entry->imap->get_content(n, &mail);
     }
@@ -105,8 +110,9 @@ public:
 private:
   Harness()
   {
-    char pattern[] = "/tmp/imap-bench-XXXXXX";
-    fWork = mkdtemp(pattern);
+    const char* base = getenv("PARLEC_BENCH_TMP");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/imap-bench-XXXXXX";
+    fWork = mkdtemp(pattern.data());
     fCount = Messages();
     HeadlessApplication("application/x-vnd.Vandoral-IMAPBench");
     PathMapping::SetRootForTesting((fWork + "/root").c_str());

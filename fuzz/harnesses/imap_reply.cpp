@@ -2,12 +2,14 @@
 // server says after a command tagged "1", read through a memory reader in
 // place of the socket (lines up to CR or LF, literals by byte count). The
 // reply is then taken apart as each command does: SELECT counts, FETCH
-// flags and size, the header and message literals, and LIST lines into a
+// flags and size, the header and message literals, the messages of a
+// FETCH over a range, and LIST lines into a
 // folder tree. A literal may announce any size; the reader stops at the end
 // of the input, so nothing large is ever held.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ParlecIMAP.h"
 #include "ParlecIMAPFoldersList.h"
@@ -71,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParlecIMAP::HeaderLines(literal, &header);
   }
   ParlecIMAP::FetchedLiteral(&lines, "RFC822", &literal);
+  std::vector<ParlecIMAPSummary> summaries;
+  ParlecIMAP::ParseSummaries(&lines, &summaries);
   if (lines.CountItems() < 200) {
     ParlecIMAPFoldersList folders;
     ParlecIMAP::ParseListing(&lines, &folders, true);

@@ -1,7 +1,10 @@
 #include "ParlecDeskbar.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "AppDefs.h"
 #include "Bitmap.h"
@@ -453,19 +456,33 @@ BMessage parlec_deskbar_state()
   return state;
 }
 
+namespace {
+
+// The feeder waits between two states on this, so that a stop wakes it at
+// once and the quit need not wait out the period.
+std::mutex deskbar_wait_lock;
+std::condition_variable deskbar_wake;
+
+void StopFeeder()
+{
+  {
+    std::lock_guard<std::mutex> hold(deskbar_wait_lock);
+    stop_thread_deskbar = true;
+  }
+  deskbar_wake.notify_all();
+}
+
+}  // namespace
+
 int32 thread_deskbar(void*)
 {
   while (!stop_thread_deskbar) {
     BMessage state = parlec_deskbar_state();
     BMessenger replicant = messenger_replicant;
     replicant.SendMessage(&state);
-    // Five steps of a second each: a stop is noticed within one.
-    bigtime_t step = parlec_deskbar_period / 5;
-    for (int32 i = 0; i < 5; i++) {
-      if (stop_thread_deskbar)
-        return 0;
-      snooze(step);
-    }
+    std::unique_lock<std::mutex> hold(deskbar_wait_lock);
+    deskbar_wake.wait_for(hold, std::chrono::microseconds(parlec_deskbar_period),
+                          [] { return stop_thread_deskbar.load(); });
   }
   return 0;
 }
@@ -493,7 +510,7 @@ void ParlecApp::ajout_icone_deskbar()
 
 void ParlecApp::suppression_icone_deskbar()
 {
-  stop_thread_deskbar = true;
+  StopFeeder();
   BDeskbar deskbar;
   while (deskbar.HasItem(kClassName))
     if (deskbar.RemoveItem(kClassName) != B_OK)

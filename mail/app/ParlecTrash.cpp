@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "CString.h"
@@ -10,6 +11,7 @@
 #include "FolderData.h"
 #include "MailList.h"
 #include "AppDefs.h"
+#include "Autolock.h"
 #include "Messenger.h"
 #include "ParlecArchive.h"
 #include "ParlecDataCache.h"
@@ -156,7 +158,51 @@ bool IsReceived(int32 status)
   return status == 1 || status == 2 || status == 11 || status == 12 || status == 13;
 }
 
-void RemoveMessage(BEntry& entry, bool quitting)
+// The summary records of one folder's messages: the folder is looked up
+// once, and the records of the removed messages leave its list together
+// when the folder is done (taking them out one by one would rebuild the
+// list's index of files after each).
+struct FolderRecords {
+  bool looked = false;
+  FolderData* folder = nullptr;
+  std::vector<ParlecDataCache*> gone;
+
+  FolderData* Of(entry_ref* ref)
+  {
+    if (!looked) {
+      looked = true;
+      if (liste_hierarchique == nullptr)
+        printf("efface_dossier : liste_hierarchique == NULL\n");
+      else if ((folder = liste_hierarchique->mail_folder(ref)) == nullptr)
+        printf("efface_dossier : folder_data == NULL\n");
+    }
+    return folder;
+  }
+
+  void Release()
+  {
+    if (folder == nullptr || gone.empty())
+      return;
+    BAutolock lock(folder->Locker());
+    std::unordered_set<ParlecDataCache*> removed(gone.begin(), gone.end());
+    std::vector<ParlecDataCache*> kept;
+    for (int32 i = 0; i < folder->CountItems(); i++) {
+      ParlecDataCache* record = folder->Record(i);
+      if (removed.count(record) == 0)
+        kept.push_back(record);
+    }
+    folder->ParlecList::MakeEmpty(false);
+    for (ParlecDataCache* record : kept)
+      folder->AddItem(record);
+    folder->RefChanged();
+    folder->recalcul_total();
+    for (ParlecDataCache* record : gone)
+      delete record;
+    gone.clear();
+  }
+};
+
+void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records)
 {
   entry_ref ref;
   if (entry.GetRef(&ref) != B_OK) {
@@ -191,18 +237,13 @@ void RemoveMessage(BEntry& entry, bool quitting)
     }
     if (!quitting)
       update_dossier(&ref, status == 1 ? -1 : 0, true);
-    if (liste_hierarchique == nullptr) {
-      printf("efface_dossier : liste_hierarchique == NULL\n");
-    } else if (FolderData* folder = liste_hierarchique->mail_folder(&ref)) {
+    if (FolderData* folder = records->Of(&ref)) {
       ParlecDataCache* record = folder->recherche_cache(&ref);
       if (record != nullptr) {
-        folder->ParlecCacheList::supprimer(record);
-        delete record;
+        records->gone.push_back(record);
       } else {
         printf("efface_dossier : data_cache == NULL\n");
       }
-    } else {
-      printf("efface_dossier : folder_data == NULL\n");
     }
   }
   entry.Remove();
@@ -234,6 +275,7 @@ void efface_dossier(BDirectory folder, bool quitting)
     if (entry.GetRef(&ref) == B_OK)
       entries.push_back(ref);
   }
+  FolderRecords records;
   for (entry_ref& ref : entries) {
     BEntry item(&ref, false);
     if (item.IsSymLink()) {
@@ -256,9 +298,10 @@ void efface_dossier(BDirectory folder, bool quitting)
     } else if (IsSummary(item)) {
       item.Remove();
     } else {
-      RemoveMessage(item, quitting);
+      RemoveMessage(item, quitting, &records);
     }
   }
+  records.Release();
 }
 
 int32 thread_vider_poubelle(void* argument)

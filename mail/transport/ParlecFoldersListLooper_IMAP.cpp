@@ -1,7 +1,7 @@
 // Loading an IMAP folder into the message list: the folder is selected on
 // the account's session, the mirror's files are thrown away, and each
-// message's flags and header are fetched into a header-only message file
-// with its row, named after its number. A message whose flags or header
+// message's flags and header are fetched (one FETCH per batch of messages)
+// into a header-only message file with its row, named after its number. A message whose flags or header
 // can't be read is skipped; a failed SELECT keeps the mirror as it was and
 // writes a log line. The
 // summary records of the rows belong to this loader, not to a folder: they
@@ -9,10 +9,13 @@
 // them) or at quit.
 #include <stdio.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "ParlecDataCache.h"
@@ -29,6 +32,8 @@
 namespace {
 
 const int32 kProgressStep = 25;
+// Messages whose flags and headers one FETCH asks for.
+const int32 kFetchBatch = 500;
 
 std::mutex records_lock;
 std::vector<ParlecDataCache*> records;
@@ -120,11 +125,37 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
                 exists, true, false);
   ParlecIMAPListItem::nettoyer_hierarchie(directory, true);
   std::vector<ParlecDataCache*> loaded;
+  // The flags, sizes and headers come in one FETCH per batch of messages;
+  // a batch the server refuses is asked again message by message.
+  std::vector<ParlecIMAPSummary> batch;
+  std::unordered_map<int32, size_t> in_batch;
+  bool batched = false;
   for (int32 n = 1; n <= exists; n++) {
+    if ((n - 1) % kFetchBatch == 0) {
+      batched = account->imap->fetch_summaries(n, std::min(exists, n + kFetchBatch - 1), &batch);
+      if (!batched && (account->imap->Socket() == nullptr || account->imap->Socket()->deconnecte()))
+        break;
+      in_batch.clear();
+      for (size_t i = 0; i < batch.size(); i++)
+        in_batch[batch[i].number] = i;
+    }
     int32 flags = 0;
     int64 size = 0;
     String header;
-    if (!account->imap->get_status(n, &flags, &size) || !account->imap->fetch_header(n, &header)) {
+    bool read;
+    if (batched) {
+      // A message the reply left out is skipped.
+      auto found = in_batch.find(n);
+      read = found != in_batch.end() && batch[found->second].has_status && batch[found->second].has_header;
+      if (read) {
+        flags = batch[found->second].flags;
+        size = batch[found->second].size;
+        header = batch[found->second].header;
+      }
+    } else {
+      read = account->imap->get_status(n, &flags, &size) && account->imap->fetch_header(n, &header);
+    }
+    if (!read) {
       printf("ParlecFoldersListLooper::mise_a_jour_imap_folder : message %ld skipped\n", static_cast<long>(n));
       if (account->imap->Socket() == nullptr || account->imap->Socket()->deconnecte())
         break;
@@ -136,6 +167,9 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
     // numbered variants one by one, and give up after a thousand).
     char name[32];
     snprintf(name, sizeof name, "imap_%ld", static_cast<long>(n));
+    // The message's attributes (type, cache, status, account) are written
+    // in one transaction of the attribute store instead of one each.
+    AttributeBatch attributes;
     ParlecMail mail(directory, name);
     mail.set_content(header.Text(), 0, 0);
     mail.set_location(1);

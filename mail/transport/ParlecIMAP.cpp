@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "OS.h"
 #include "ParlecAccounts.h"
@@ -218,45 +219,103 @@ void ParlecIMAP::ParseSelect(const ParlecIMAPAnswerList* lines, int32* exists, i
   }
 }
 
+namespace {
+
+// FLAGS and RFC822.SIZE of one line of a FETCH reply, added to *flags and
+// set in *size; whether either was there.
+bool LineStatus(const std::string& text, int32* flags, int64* size)
+{
+  bool found = false;
+  size_t at = text.find("FLAGS (");
+  if (at != std::string::npos) {
+    size_t end = text.find(')', at);
+    std::string list = text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+    static const struct {
+      const char* name;
+      int32 bit;
+    } kFlags[] = {{"\\Seen", 1}, {"\\Answered", 2}, {"\\Flagged", 4}, {"\\Deleted", 8}, {"\\Draft", 16}};
+    for (const auto& flag : kFlags) {
+      if (list.find(flag.name) != std::string::npos)
+        *flags |= flag.bit;
+    }
+    found = true;
+  }
+  at = text.find("RFC822.SIZE ");
+  if (at != std::string::npos) {
+    *size = Decimal(text.c_str() + at + 12);
+    found = true;
+  }
+  return found;
+}
+
+// Whether the line ends with the literal of the FETCH item `item`.
+bool EndsWithLiteralOf(const std::string& text, const char* item)
+{
+  std::string wanted = std::string(item) + " {";
+  size_t at = text.rfind(wanted);
+  return at != std::string::npos && (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(');
+}
+
+}  // namespace
+
 bool ParlecIMAP::ParseFetchStatus(const ParlecIMAPAnswerList* lines, int32* flags, int64* size)
 {
   bool found = false;
   for (int32 i = 0; i < lines->CountItems(); i++) {
     if (lines->IsLiteral(i) || lines->Line(i)->Text()[0] != '*')
       continue;
-    std::string text = lines->Line(i)->Text();
-    size_t at = text.find("FLAGS (");
-    if (at != std::string::npos) {
-      size_t end = text.find(')', at);
-      std::string list = text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-      static const struct {
-        const char* name;
-        int32 bit;
-      } kFlags[] = {{"\\Seen", 1}, {"\\Answered", 2}, {"\\Flagged", 4}, {"\\Deleted", 8}, {"\\Draft", 16}};
-      for (const auto& flag : kFlags) {
-        if (list.find(flag.name) != std::string::npos)
-          *flags |= flag.bit;
-      }
+    if (LineStatus(lines->Line(i)->Text(), flags, size))
       found = true;
-    }
-    at = text.find("RFC822.SIZE ");
-    if (at != std::string::npos) {
-      *size = Decimal(text.c_str() + at + 12);
-      found = true;
-    }
   }
   return found;
 }
 
+void ParlecIMAP::ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<ParlecIMAPSummary>* summaries)
+{
+  // An untagged "* n FETCH (" line starts a message; the lines after its
+  // literals, up to the next untagged line, continue it.
+  std::unordered_map<int64, size_t> listed;
+  ParlecIMAPSummary* current = nullptr;
+  for (int32 i = 0; i < lines->CountItems(); i++) {
+    if (lines->IsLiteral(i))
+      continue;
+    std::string text = lines->Line(i)->Text();
+    if (text.rfind("* ", 0) == 0) {
+      current = nullptr;
+      size_t fetch = text.find(" FETCH (");
+      if (fetch == std::string::npos || fetch < 3)
+        continue;
+      int64 number = Decimal(text.substr(2, fetch - 2).c_str());
+      if (number < 1 || number > INT32_MAX)
+        continue;
+      auto known = listed.find(number);
+      if (known != listed.end()) {
+        current = &(*summaries)[known->second];
+      } else {
+        listed[number] = summaries->size();
+        summaries->emplace_back();
+        current = &summaries->back();
+        current->number = static_cast<int32>(number);
+      }
+    } else if (current == nullptr || text.rfind("1 ", 0) == 0) {
+      continue;
+    }
+    if (LineStatus(text, &current->flags, &current->size))
+      current->has_status = true;
+    if (EndsWithLiteralOf(text, "RFC822.HEADER") && i + 1 < lines->CountItems() && lines->IsLiteral(i + 1)) {
+      current->header = "";
+      HeaderLines(lines->Line(i + 1), &current->header);
+      current->has_header = true;
+    }
+  }
+}
+
 bool ParlecIMAP::FetchedLiteral(const ParlecIMAPAnswerList* lines, const char* item, const String** literal)
 {
-  std::string wanted = std::string(item) + " {";
   for (int32 i = 0; i + 1 < lines->CountItems(); i++) {
     if (lines->IsLiteral(i) || !lines->IsLiteral(i + 1))
       continue;
-    std::string text = lines->Line(i)->Text();
-    size_t at = text.rfind(wanted);
-    if (at != std::string::npos && (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(')) {
+    if (EndsWithLiteralOf(lines->Line(i)->Text(), item)) {
       *literal = lines->Line(i + 1);
       return true;
     }
@@ -692,6 +751,21 @@ bool ParlecIMAP::fetch_header(int32 number, String* header)
       !FetchedLiteral(&lines, "RFC822.HEADER", &literal))
     return false;
   HeaderLines(literal, header);
+  return true;
+}
+
+bool ParlecIMAP::fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAPSummary>* summaries)
+{
+  summaries->clear();
+  if (first < 1 || last < first)
+    return false;
+  char line[96];
+  snprintf(line, sizeof line, "1 FETCH %ld:%ld (FLAGS INTERNALDATE RFC822.SIZE RFC822.HEADER)\r\n",
+           static_cast<long>(first), static_cast<long>(last));
+  ParlecIMAPAnswerList lines;
+  if (!Send(line, "fetch_summaries()") || !attente("1", &lines, false))
+    return false;
+  ParseSummaries(&lines, summaries);
   return true;
 }
 

@@ -70,6 +70,17 @@ const int64 kParlecIMAPMaxLiteral = int64(1) << 30;
 // The deepest folder a LIST or LSUB answer may add (levels below the top).
 const int32 kParlecIMAPMaxDepth = 64;
 
+// What one FETCH over a range of messages gave for one message: its flags
+// (as get_status), its size and its header block (as fetch_header).
+struct ParlecIMAPSummary {
+  int32 number = 0;
+  int32 flags = 0;
+  int64 size = 0;
+  String header;
+  bool has_status = false;
+  bool has_header = false;
+};
+
 class ParlecIMAP {
 public:
   explicit ParlecIMAP(const char* account);
@@ -113,6 +124,11 @@ public:
   bool fetch_header(int32 number, String* header);
   // Appends exactly the message's text to the message's file.
   bool get_content(int32 number, ParlecMail* mail);
+  // Messages first to last in one FETCH of FAST and RFC822.HEADER: what
+  // get_status and fetch_header give for each, in the order of the reply;
+  // a message the reply leaves out is not listed. False when the reply
+  // could not be read or was refused.
+  bool fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAPSummary>* summaries);
   // True at once when no mailbox was ever selected on the connection.
   bool close();
   bool expunge();
@@ -149,6 +165,8 @@ public:
   // The header block of a literal, lines ended by CR LF, up to its empty
   // line.
   static void HeaderLines(const String* literal, String* header);
+  // The messages of a FETCH reply over a range (fetch_summaries).
+  static void ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<ParlecIMAPSummary>* summaries);
   // The folders of a LIST or LSUB reply, added to the tree.
   static void ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFoldersList* folders, bool subscribed);
 

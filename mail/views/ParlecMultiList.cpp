@@ -17,6 +17,7 @@
 #include "ParlecMultiListColumn.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecMultiListThread.h"
+#include "ParlecNewsLooper.h"
 #include "ParlecWrappers.h"
 #include "PopUpMenu.h"
 #include "Preferences.h"
@@ -91,6 +92,7 @@ ParlecMultiList::ParlecMultiList() : QVListView(nullptr, 0)
   affiche_nb_items();
   timer_selection = new BTimer("selection_archive_delay", kSelectionDelay, nullptr, 'sead');
   timer_mark = new BTimer("mark_as_read_delay", MarkDelay(), nullptr, 'mard');
+  news_looper = new ParlecNewsLooper(fenetre_Parlec);
   batch = new ParlecMultiListThread(this);
   popup_header_format = new BPopUpMenu("popup_header_format", true, true);
   popup_header_format->AddItem(
@@ -107,6 +109,11 @@ ParlecMultiList::~ParlecMultiList()
   batch = nullptr;
   delete timer_selection;
   delete timer_mark;
+  // The looper ends and deletes itself once it has finished the article it
+  // may be fetching.
+  if (news_looper != nullptr)
+    news_looper->safe_quit();
+  news_looper = nullptr;
   delete popup_header_format;
   // The rows go first, then the columns, which the toolkit does not own.
   SetListDeleteMode(0);

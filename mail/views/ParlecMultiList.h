@@ -23,6 +23,7 @@ class ParlecEnclosuresTabGroup;
 class ParlecMultiListItem;
 class ParlecMultiListColumn;
 class ParlecMultiListThread;
+class ParlecNewsLooper;
 class ParlecQVToolBarIcon;
 class ParlecThreadList;
 class QVGroupExpander;
@@ -164,6 +165,10 @@ public:
   ParlecMultiListThread* batch = nullptr;
   int32 index_preview = -1;
   int8 type = 1;
+  // Fetches whole news articles for this list; it answers the looper set as
+  // its target (the main window at construction) and ends itself when the
+  // list goes.
+  ParlecNewsLooper* news_looper = nullptr;
   BPopUpMenu* popup_header_format = nullptr;
 
   // The height and baseline of a row in the list font, measured by the

@@ -2,7 +2,12 @@
 #include "ParlecMultiListItem.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
 
 #include "AdressesList.h"
 #include "Autolock.h"
@@ -128,9 +133,36 @@ String parlec_size_text_mail(int64 size)
   return String(buffer);
 }
 
+namespace {
+
+// tzset looks at the zone file on every call; a folder of a hundred
+// thousand rows asks for the zone once per row. The zone is read again
+// when TZ changes and at most once a second otherwise.
+void RefreshZone()
+{
+  static std::mutex lock;
+  static std::string last_tz;
+  static bool had_tz = false;
+  static std::chrono::steady_clock::time_point last;
+  static bool done = false;
+  std::lock_guard<std::mutex> hold(lock);
+  const char* tz = getenv("TZ");
+  auto now = std::chrono::steady_clock::now();
+  if (done && (tz != nullptr) == had_tz && (tz == nullptr || last_tz == tz) &&
+      now - last < std::chrono::seconds(1))
+    return;
+  tzset();
+  done = true;
+  had_tz = tz != nullptr;
+  last_tz = tz != nullptr ? tz : "";
+  last = now;
+}
+
+}  // namespace
+
 int32 parlec_sort_date(uint32 date, int32 offset)
 {
-  tzset();
+  RefreshZone();
   int64 shifted = int64(date) + (int64(offset) - int64(timezone));
   if (!timezone_hiver())
     shifted += 3600;

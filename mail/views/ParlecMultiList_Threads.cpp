@@ -18,8 +18,11 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
     DisableEvents();
     const int32 count = QVListView::FullCountItems();
     QVList<QVListItem*> rows(nullptr, 148);
-    for (int32 i = 0; i < count; i++)
-      rows.AddItem(QVListView::FullItemAt(i));
+    // One walk through every row, collapsed replies included (asking for
+    // each index would walk from the first row every time).
+    QVListItem* walk = QVListView::FullItemAt(0);
+    for (int32 i = 0; i < count && walk != nullptr; i++, walk = walk->CollapsedTraverse(true))
+      rows.AddItem(walk);
     MakeEmpty(false);
     for (int32 i = 0; i < rows.CountItems(); i++) {
       QVListItem* row = rows.ItemAt(i);
@@ -31,7 +34,9 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
       row->SetCollapsed(false);
       row->SetCollapsable(false);
     }
-    AddList(&rows, 0, true);
+    // Appended in their order: the list is empty, and adding at an index
+    // walks the rows before it for each row.
+    AddList(&rows, -1, true);
     EnableEvents();
   }
   if (id <= 9) {
@@ -51,9 +56,12 @@ void ParlecMultiList::thread_liste()
   // its search of the list, so that a large folder threads in linear time.
   std::unordered_set<const ParlecDataCache*> held;
   held.reserve(size_t(n));
-  for (int32 i = 0; i < n; i++) {
-    ParlecMultiListItem* row = ItemAt(i);
-    if (row != nullptr && row->cache != nullptr && held.insert(row->cache).second)
+  // The rows in one walk, collapsed replies included, as ItemAt counts
+  // them while threaded (ItemAt would walk from the first row each time).
+  QVListItem* walk = n > 0 ? QVListView::FullItemAt(0) : nullptr;
+  for (int32 i = 0; i < n && walk != nullptr; i++, walk = walk->CollapsedTraverse(true)) {
+    auto* row = static_cast<ParlecMultiListItem*>(walk);
+    if (row->cache != nullptr && held.insert(row->cache).second)
       all->AddItem(static_cast<ParlecLeveledListItem*>(new ParlecThreadListItem(row, row->cache, 0, 0)));
   }
   for (int32 i = 0; i < all->CountItems(); i++) {

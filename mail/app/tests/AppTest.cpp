@@ -1309,6 +1309,40 @@ TEST_F(ParlecAppTrashTest, EmptyCommandRemovesMessagesFoldersAndLinksOnly)
   EXPECT_EQ(0, Entries("Deleted Mail"));
 }
 
+// A folder of more summary records than the summary list searches one by
+// one: the records of the removed messages all leave together, a record of
+// a file the folder does not hold stays.
+TEST_F(ParlecAppTrashTest, EmptyingTakesOutTheRecordsOfTheRemovedMessagesOnly)
+{
+  std::vector<entry_ref> refs;
+  for (int i = 0; i < 300; i++)
+    refs.push_back(Message("Deleted Mail", ("m" + std::to_string(i)).c_str(), i % 2 == 0 ? 1 : 2, 0));
+  FolderData* folder = liste_hierarchique->mail_folder(&refs[0]);
+  ASSERT_NE(nullptr, folder);
+  for (const entry_ref& ref : refs) {
+    auto* record = new ParlecDataCache();
+    record->ref = new entry_ref(ref);
+    folder->ajouter(record);
+  }
+  entry_ref elsewhere = refs[0];
+  elsewhere.set_name("not here");
+  auto* stale = new ParlecDataCache();
+  stale->ref = new entry_ref(elsewhere);
+  folder->ajouter(stale);
+  ASSERT_EQ(301, folder->CountItems());
+
+  bool cancelled = false;
+  ASSERT_TRUE(parlec_vider_poubelle(false, &cancelled));
+  WaitEmptied();
+  EXPECT_EQ(0, Entries("Deleted Mail"));
+  ASSERT_EQ(1, folder->CountItems());
+  EXPECT_EQ(stale, folder->Record(0));
+  EXPECT_EQ(1, folder->total);
+  EXPECT_EQ(stale, folder->recherche_cache(&elsewhere));
+  for (const entry_ref& ref : {refs[0], refs[150], refs[299]})
+    EXPECT_EQ(nullptr, folder->recherche_cache(&ref));
+}
+
 TEST_F(ParlecAppTrashTest, AtQuitTheQuestionCountsOldSentMailAndItsAnswersDecide)
 {
   uint32 now = real_time_clock();

@@ -221,6 +221,51 @@ TEST_F(IMAPTest, FetchStatusHeaderAndContent)
   EXPECT_EQ(body, ReadVirtual(std::string(kIn) + "/m"));
 }
 
+// One FETCH over a range: the command line; literals that look like reply
+// lines; items after a literal; a reply out of order; an untagged
+// answer that is no FETCH; a message left out of the reply.
+TEST_F(IMAPTest, FetchSummariesOfARangeInOneCommand)
+{
+  const std::string first = "From: a@b\r\n1 OK not the end\r\n* 9 FETCH (FLAGS (\\Deleted))\r\n\r\n";
+  const std::string third = "Subject: three\r\n\r\n";
+  ScriptedServer server(Imap([&](const std::string& line) -> std::string {
+    if (line == "1 FETCH 1:4 (FLAGS INTERNALDATE RFC822.SIZE RFC822.HEADER)")
+      return "* 3 FETCH (FLAGS (\\Answered) RFC822.SIZE 30 RFC822.HEADER {" + std::to_string(third.size()) +
+             "}\r\n" + third + ")\r\n* 4 EXISTS\r\n* 1 FETCH (RFC822.SIZE 4286 RFC822.HEADER {" +
+             std::to_string(first.size()) + "}\r\n" + first + " FLAGS (\\Seen \\Answered))\r\n" +
+             "* 2 FETCH (FLAGS (\\Draft) RFC822.SIZE 1)\r\n1 OK done\r\n";
+    if (line.rfind("1 FETCH 5:", 0) == 0)
+      return "1 NO no such messages\r\n";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  Open(&client, server.Port());
+  std::vector<ParlecIMAPSummary> summaries;
+  ASSERT_TRUE(client.fetch_summaries(1, 4, &summaries));
+  ASSERT_EQ(3u, summaries.size());
+  EXPECT_EQ(3, summaries[0].number);
+  EXPECT_EQ(2, summaries[0].flags);
+  EXPECT_EQ(30, summaries[0].size);
+  EXPECT_STREQ("Subject: three\r\n", summaries[0].header.Text());
+  EXPECT_EQ(1, summaries[1].number);
+  EXPECT_EQ(3, summaries[1].flags);
+  EXPECT_EQ(4286, summaries[1].size);
+  EXPECT_TRUE(summaries[1].has_status && summaries[1].has_header);
+  EXPECT_STREQ("From: a@b\r\n1 OK not the end\r\n* 9 FETCH (FLAGS (\\Deleted))\r\n", summaries[1].header.Text());
+  EXPECT_EQ(2, summaries[2].number);
+  EXPECT_EQ(16, summaries[2].flags);
+  EXPECT_TRUE(summaries[2].has_status);
+  EXPECT_FALSE(summaries[2].has_header);
+
+  EXPECT_FALSE(client.fetch_summaries(5, 9, &summaries));
+  EXPECT_TRUE(summaries.empty());
+  // A range that is none sends nothing.
+  size_t before = server.Received().size();
+  EXPECT_FALSE(client.fetch_summaries(3, 2, &summaries));
+  EXPECT_FALSE(client.fetch_summaries(0, 2, &summaries));
+  EXPECT_EQ(before, server.Received().size());
+}
+
 TEST_F(IMAPTest, TruncatedLyingAndSilentRepliesFail)
 {
   struct Case {
