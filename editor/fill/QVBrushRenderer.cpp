@@ -152,7 +152,8 @@ QVPencilBrushRenderer::QVPencilBrushRenderer(QVMessage* archive)
 	fRandomCenter(0),
 	fTextureWidth(0),
 	fTextureHeight(0),
-	fRandomState(0x2545F4914F6CDD1DULL)
+	fRandomState(0x2545F4914F6CDD1DULL),
+	fWeakFor(-1)
 {
 	std::call_once(sDistBuilt, [] {
 		for (int i = 0; i < 64; i++) {
@@ -417,6 +418,7 @@ QVPencilBrushRenderer::CreatePencil(double size)
 	if (size > kMaxSize)
 		size = kMaxSize;
 	fSize = size;
+	fWeakFor = -1;
 	std::fill(fStamp.begin(), fStamp.end(), 0);
 	std::fill(fDistanceMap.begin(), fDistanceMap.end(), 255);
 	// A tip under one pixel is empty, so that stamping it changes nothing.
@@ -580,6 +582,9 @@ namespace {
 struct SpanContext {
 	const uint8* stamp;		// coverage of the run's first pixel
 	const uint8* distance;	// distance map at the same place
+	const int32* strengths;	// without a texture: each pixel's strength,
+							// dithered already
+	const int32* lifts;		// and 255 - its distance map
 	int32 strength;			// pressure × colour alpha
 	const uint8* texture;	// texture row, or null
 	int32 textureWidth;
@@ -599,19 +604,20 @@ Dither(int32 v, int passes, uint64& random)
 {
 	for (int pass = passes; pass > 0 && v <= kDitherLimit; pass--) {
 		const int64 f = (v >> 8) & 0xFF;
-		if (static_cast<int64>(NextRandom(random)) * f / 2147483647 > 62)
+		// r × f / 2147483647, rounded down, over 62.
+		if (static_cast<int64>(NextRandom(random)) * f >= 63 * 2147483647LL)
 			v += 65536;
 	}
 	return v;
 }
 
 
-// Changes `count` pixels by one mode. The pixel rules work on the channels
-// of 32-bit pixels (alpha on top); v is the stamp's strength at a pixel, up
-// to 255³, and K its top byte.
-template <int Mode, bool Textured>
+// Changes `count` pixels under a textured tip by one mode. The pixel rules
+// work on the channels of 32-bit pixels (alpha on top); v is the stamp's
+// strength at a pixel, up to 255³, and K its top byte.
+template <int Mode>
 void
-StampSpan(uint32* pixels, int32 count, const SpanContext& c)
+TexturedSpan(uint32* pixels, int32 count, const SpanContext& c)
 {
 	// Locals, so the pixel stores cannot make the compiler read the
 	// context again for every pixel.
@@ -627,17 +633,12 @@ StampSpan(uint32* pixels, int32 count, const SpanContext& c)
 
 	for (int32 i = 0; i < count; i++) {
 		const int32 s = stamp[i];
-		int32 texel = 255;
-		if (Textured) {
-			texel = texture[column];
-			if (++column == textureWidth)
-				column = 0;
-		}
+		const int32 texel = texture[column];
+		if (++column == textureWidth)
+			column = 0;
 		if (s == 0)
 			continue;
-		int32 v = s * strength;
-		if (Textured)
-			v = (v / 255) * texel;
+		int32 v = (s * strength / 255) * texel;
 		if (v <= kDitherLimit) {
 			v = Dither(v, Mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1, random);
 			if (v <= 0)
@@ -714,29 +715,17 @@ StampSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
-// Eight 32-bit lanes, and the eight bytes they widen from; the compiler
-// maps the lanes to one AVX2 register where the processor has it.
+// Eight 32-bit lanes; the compiler maps them to one AVX2 register where
+// the processor has it.
 typedef int32 Lanes __attribute__((vector_size(32)));
-typedef uint8 Bytes8 __attribute__((vector_size(8)));
-
-
-// Whether any lane is not zero; one test of four words instead of eight
-// lane reads.
-__attribute__((always_inline)) inline bool
-AnyLane(const Lanes& lanes)
-{
-	uint64 words[4];
-	memcpy(words, &lanes, sizeof(words));
-	return (words[0] | words[1] | words[2] | words[3]) != 0;
-}
 
 
 // Every mode that changes pixels, on `groups` runs of eight pixels without
-// a texture, with the same results and the same random numbers as
-// StampSpan, pixel for pixel. On x86 a second copy for AVX2 is chosen when
-// the program loads, where the processor has it. The choosing runs while
-// the library is relocated, before a sanitizer's runtime is ready, so a
-// sanitized build keeps the one plain copy.
+// a texture, from the strengths and lifts of the context, with the same
+// results as TexturedSpan's rules, pixel for pixel. On x86 a second copy
+// for AVX2 is chosen when the program loads, where the processor has it.
+// The choosing runs while the library is relocated, before a sanitizer's
+// runtime is ready, so a sanitized build keeps the one plain copy.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define QV_BRUSH_ONE_COPY 1
@@ -760,26 +749,12 @@ StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
 	const Lanes fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
 	const Lanes color[4] = { zero + c.alpha, zero + c.red, zero + c.green,
 		zero + c.blue };
-	const int passes = mode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
-	const int32 strength = c.strength;
-	uint64 random = *c.random;
 
 	for (int32 group = 0; group < groups; group++) {
 		const int32 first = group * 8;
-		Bytes8 bytes;
-		memcpy(&bytes, c.stamp + first, sizeof(bytes));
-		const Lanes s = __builtin_convertvector(bytes, Lanes);
-		Lanes v = s * strength;
-		const Lanes weak = (s > 0) & (v <= kDitherLimit);
-		if (AnyLane(weak)) {
-			for (int k = 0; k < 8; k++) {
-				if (weak[k] != 0)
-					v[k] = Dither(v[k], passes, random);
-			}
-		}
+		Lanes v;
+		memcpy(&v, c.strengths + first, sizeof(v));
 		const Lanes changes = v > 0;
-		if (!AnyLane(changes))
-			continue;
 
 		Lanes original;
 		memcpy(&original, pixels + first, sizeof(original));
@@ -797,9 +772,8 @@ StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
 					for (int k = 0; k < 4; k++)
 						target[k] = color[k] + 1;
 				} else {
-					memcpy(&bytes, c.distance + first, sizeof(bytes));
-					const Lanes lift = full
-						- __builtin_convertvector(bytes, Lanes);
+					Lanes lift;
+					memcpy(&lift, c.lifts + first, sizeof(lift));
 					const Lanes alpha = color[0] + lift;
 					target[0] = alpha < full ? alpha : full;
 					for (int k = 1; k < 4; k++) {
@@ -854,22 +828,45 @@ StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
 		out = changes != 0 ? out : original;
 		memcpy(pixels + first, &out, sizeof(out));
 	}
-	*c.random = random;
 }
 
 
-// A run without a texture: whole groups of eight in lanes, the rest pixel
-// by pixel.
+// A run without a texture, in groups of eight. The last few pixels go
+// through one more group: the run's last eight with the places done
+// already at no strength, or, in a shorter run, a copy whose other places
+// do not change.
 template <int Mode>
 void
 GroupedSpan(uint32* pixels, int32 count, const SpanContext& c)
 {
 	const int32 groups = count / 8;
 	StampGroups(pixels, groups, c, Mode);
-	SpanContext rest = c;
-	rest.stamp += groups * 8;
-	rest.distance += groups * 8;
-	StampSpan<Mode, false>(pixels + groups * 8, count - groups * 8, rest);
+	const int32 rest = count - groups * 8;
+	if (rest == 0)
+		return;
+	if (groups > 0) {
+		int32 lastStrengths[8];
+		memcpy(lastStrengths, c.strengths + count - 8, sizeof(lastStrengths));
+		for (int32 k = 0; k < 8 - rest; k++)
+			lastStrengths[k] = 0;
+		SpanContext last = c;
+		last.strengths = lastStrengths;
+		last.lifts = c.lifts + count - 8;
+		StampGroups(pixels + count - 8, 1, last, Mode);
+		return;
+	}
+	uint32 tail[8] = {};
+	int32 tailStrengths[8] = {};
+	int32 tailLifts[8] = {};
+	const int32 first = groups * 8;
+	memcpy(tail, pixels + first, rest * sizeof(uint32));
+	memcpy(tailStrengths, c.strengths + first, rest * sizeof(int32));
+	memcpy(tailLifts, c.lifts + first, rest * sizeof(int32));
+	SpanContext last = c;
+	last.strengths = tailStrengths;
+	last.lifts = tailLifts;
+	StampGroups(tail, 1, last, Mode);
+	memcpy(pixels + first, tail, rest * sizeof(uint32));
 }
 
 
@@ -879,7 +876,7 @@ template <int Mode>
 SpanFunction
 SpanFor(bool textured)
 {
-	return textured ? StampSpan<Mode, true> : GroupedSpan<Mode>;
+	return textured ? TexturedSpan<Mode> : GroupedSpan<Mode>;
 }
 
 
@@ -944,6 +941,11 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	context.alpha = fAlpha;
 	context.brushRgb = Low8(fRed) << 16 | Low8(fGreen) << 8 | Low8(fBlue);
 	context.random = &fRandomState;
+	context.strengths = nullptr;
+	context.lifts = nullptr;
+	if (!textured && fWeakFor != context.strength)
+		_FindWeakPlaces(context.strength);
+	const int passes = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
 	// The texture's columns count from the left edge of the bitmap's frame.
 	const int64 textureLeft = static_cast<int64>(left) - bitmap->Frame().left
 		+ 134217727;
@@ -968,16 +970,35 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 		const int32 y = top + j;
 		context.stamp = fStamp.data() + j * kStampStride;
 		context.distance = fDistanceMap.data() + j * kStampStride;
+		// The weak places of the row, dithered left to right as the
+		// pixels are reached; places in a missing block take no numbers.
+		const uint16* weak = nullptr;
+		const uint16* weakEnd = nullptr;
+		int32* strengths = nullptr;
+		int32 covered = 0;
+		int32 coveredLast = -1;
 		if (textured) {
 			context.texture = fTexture.data()
 				+ static_cast<size_t>(Wrap(static_cast<int64>(y) + 134217727,
 					fTextureHeight)) * fTextureWidth;
 			context.textureColumn = Wrap(textureLeft, fTextureWidth);
+		} else {
+			strengths = fStrengths.data() + j * kStampStride;
+			context.strengths = strengths;
+			context.lifts = fLifts.data() + j * kStampStride;
+			weak = fWeak.data() + fWeakStart[j];
+			weakEnd = fWeak.data() + fWeakStart[j + 1];
+			covered = fCoveredFirst[j];
+			coveredLast = fCoveredLast[j];
 		}
+		const uint16* const weakFirst = weak;
 		if (!direct) {
+			for (; weak != weakEnd; weak++)
+				strengths[*weak] = Dither(strengths[*weak], passes, fRandomState);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
 			span(fRow.data(), width, context);
 			bitmap->SetLineAt(fRow.data(), y, left, left + n);
+			_UndoDither(j, weakFirst, weakEnd);
 			continue;
 		}
 
@@ -1000,19 +1021,86 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				bx * kQVBlockSize + kQVBlockSize - 1);
 			const int32 count = end - start + 1;
 			uint8* block = blocks[bx - firstBlock];
-			if (block != nullptr) {
+			if (block == nullptr) {
+				while (weak != weakEnd && *weak < done + count)
+					weak++;
+			} else if (textured) {
 				SpanContext part = context;
 				part.stamp += done;
 				part.distance += done;
-				if (textured) {
-					part.textureColumn = Wrap(
-						static_cast<int64>(context.textureColumn) + done,
-						fTextureWidth);
-				}
+				part.textureColumn = Wrap(
+					static_cast<int64>(context.textureColumn) + done,
+					fTextureWidth);
 				span(reinterpret_cast<uint32*>(block + rowOffset)
 					+ (start & (kQVBlockSize - 1)), count, part);
+			} else {
+				for (; weak != weakEnd && *weak < done + count; weak++) {
+					strengths[*weak] = Dither(strengths[*weak], passes,
+						fRandomState);
+				}
+				// Only the covered places can change.
+				const int32 from = std::max(done, covered);
+				const int32 to = std::min(done + count - 1, coveredLast);
+				if (from <= to) {
+					SpanContext part = context;
+					part.stamp += from;
+					part.distance += from;
+					part.strengths += from;
+					part.lifts += from;
+					span(reinterpret_cast<uint32*>(block + rowOffset)
+						+ (start & (kQVBlockSize - 1)) + (from - done),
+						to - from + 1, part);
+				}
 			}
 			done += count;
 		}
+		_UndoDither(j, weakFirst, weakEnd);
 	}
+}
+
+
+// The weak places of tip row j back to their strengths before dithering.
+void
+QVPencilBrushRenderer::_UndoDither(int32 j, const uint16* weak,
+	const uint16* end)
+{
+	if (weak == end)
+		return;
+	int32* const strengths = fStrengths.data() + j * kStampStride;
+	const uint8* const stamp = fStamp.data() + j * kStampStride;
+	for (; weak != end; weak++)
+		strengths[*weak] = stamp[*weak] * fWeakFor;
+}
+
+
+void
+QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
+{
+	fWeak.clear();
+	fStrengths.resize(kStampStride * kStampStride);
+	fLifts.resize(kStampStride * kStampStride);
+	for (size_t i = 0; i < fStrengths.size(); i++) {
+		fStrengths[i] = fStamp[i] * strength;
+		fLifts[i] = 255 - fDistanceMap[i];
+	}
+	fWeakStart.assign(kStampStride + 1, 0);
+	fCoveredFirst.assign(kStampStride, 0);
+	fCoveredLast.assign(kStampStride, -1);
+	for (int32 j = 0; j < kStampStride; j++) {
+		fWeakStart[j] = static_cast<int32>(fWeak.size());
+		const uint8* stamp = fStamp.data() + j * kStampStride;
+		bool any = false;
+		for (int32 i = 0; i < kStampStride; i++) {
+			if (stamp[i] == 0)
+				continue;
+			if (!any)
+				fCoveredFirst[j] = static_cast<int16>(i);
+			any = true;
+			fCoveredLast[j] = static_cast<int16>(i);
+			if (stamp[i] * strength <= kDitherLimit)
+				fWeak.push_back(static_cast<uint16>(i));
+		}
+	}
+	fWeakStart[kStampStride] = static_cast<int32>(fWeak.size());
+	fWeakFor = strength;
 }

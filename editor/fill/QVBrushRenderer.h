@@ -162,6 +162,8 @@ public:
 
 private:
 	int32 _Random();
+	void _FindWeakPlaces(int32 strength);
+	void _UndoDither(int32 row, const uint16* weak, const uint16* end);
 	void _CopyFrom(const QVPencilBrushRenderer& other);
 
 	std::vector<uint8> fStamp;
@@ -192,6 +194,18 @@ private:
 	uint64 fRandomState;
 	// One bitmap row at a time while stamping.
 	std::vector<uint32> fRow;
+	// For the strength fWeakFor (-1: not made yet): the tip as strengths
+	// (coverage × strength; a row's weak places are dithered while it is
+	// stamped, then put back), 255 - the distance map, and per tip row the places weak enough to be
+	// dithered, left to right (fWeak, from fWeakStart[row]), and the first
+	// and last place with any coverage.
+	int32 fWeakFor;
+	std::vector<int32> fStrengths;
+	std::vector<int32> fLifts;
+	std::vector<uint16> fWeak;
+	std::vector<int32> fWeakStart;
+	std::vector<int16> fCoveredFirst;
+	std::vector<int16> fCoveredLast;
 };
 
 #endif

@@ -121,11 +121,14 @@ public:
 		char* firewallPort, char* firewallCommand);
 
 	// Host and local listings, folder changes.
-	int UpdateServeur(char* dir);
+	// `knownPath`, when not null, is the host folder the caller has just
+	// asked for with PWD: the listing then takes it without asking again.
+	int UpdateServeur(char* dir, const std::string* knownPath = nullptr);
 	// Records the host folder after a listing (or a change served from the
-	// cache, with null lists): asks PWD, caches the lists under that path and
-	// shows it. false when PWD gave nothing.
-	bool PWDThread(EntryList* directories, EntryList* files);
+	// cache, with null lists): asks PWD (unless `knownPath` gives it), caches
+	// the lists under that path and shows it. false when PWD gave nothing.
+	bool PWDThread(EntryList* directories, EntryList* files,
+		const std::string* knownPath = nullptr);
 	void UpdateClient(char* dir);
 	void CDLOCAL();
 	void CDDISTANT();
@@ -286,11 +289,11 @@ private:
 	void RECURIN(struct TreeWalk& walk);
 	void RECUROUT(struct TreeWalk& walk);
 	// Shows the walk's first folder in the local panes (and in the host
-	// panes when `listFirst`), walks it with `recur`, then returns both
-	// sides to where the walk started.
+	// panes when `firstHost`, the host path of that folder, is given), walks
+	// it with `recur`, then returns both sides to where the walk started.
 	void WalkTree(struct TreeWalk& walk, const std::string& startLocal,
 		const std::string& name, const std::string& startHost,
-		void (FTPWindow::*recur)(struct TreeWalk&), bool listFirst);
+		void (FTPWindow::*recur)(struct TreeWalk&), const std::string* firstHost);
 	// Selects every listed file that is not a link and moves them with
 	// `transfer` (IN or OUT); false when the window went away.
 	bool TransferListedFiles(BListView* files, int (FTPWindow::*transfer)(char*));

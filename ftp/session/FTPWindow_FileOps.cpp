@@ -475,17 +475,17 @@ void FTPWindow::REPIN()
 		return;
 	}
 	walk.visited.insert(entered);
-	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECURIN, true);
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECURIN, &entered);
 }
 
 void FTPWindow::WalkTree(TreeWalk& walk, const std::string& startLocal, const std::string& name,
                          const std::string& startHost, void (FTPWindow::*recur)(TreeWalk&),
-                         bool listFirst)
+                         const std::string* firstHost)
 {
 	loginPhase = 0;
 	UpdateClient(const_cast<char*>((startLocal + name).c_str()));
-	if (listFirst)
-		UpdateServeur(nullptr);
+	if (firstHost != nullptr)
+		UpdateServeur(nullptr, firstHost);
 	ShowStatusWindow();
 	walk.depth = 1;
 	(this->*recur)(walk);
@@ -582,7 +582,8 @@ void FTPWindow::RECURIN(TreeWalk& walk)
 		struct stat st;
 		if (lstat(realTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
 			UpdateClient(const_cast<char*>((here + name).c_str()));
-			UpdateServeur(nullptr);
+			// The server's path of this folder is known from above.
+			UpdateServeur(nullptr, &entered);
 			walk.depth++;
 			RECURIN(walk);
 			walk.depth--;
@@ -620,7 +621,7 @@ void FTPWindow::REPOUT()
 		return;
 	}
 	walk.hostPath = HostChild(startHost, name);
-	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECUROUT, false);
+	WalkTree(walk, startLocal, name, startHost, &FTPWindow::RECUROUT, nullptr);
 }
 
 void FTPWindow::RECUROUT(TreeWalk& walk)

@@ -312,7 +312,7 @@ bool FTPWindow::ShowCached(const std::string& path)
 	return true;
 }
 
-int FTPWindow::UpdateServeur(char* dir)
+int FTPWindow::UpdateServeur(char* dir, const std::string* knownPath)
 {
 	if (command == nullptr)
 		return 1;
@@ -383,7 +383,7 @@ int FTPWindow::UpdateServeur(char* dir)
 		Unlock();
 	}
 	showStep("Jumping to directory...", false);
-	bool known = PWDThread(&directories, &files);
+	bool known = PWDThread(&directories, &files, dir == nullptr ? knownPath : nullptr);
 	if (!LockAlive())
 		return 1;
 	DeleteList(hostFileList);
@@ -401,12 +401,15 @@ int FTPWindow::UpdateServeur(char* dir)
 	return 0;
 }
 
-bool FTPWindow::PWDThread(EntryList* directories, EntryList* files)
+bool FTPWindow::PWDThread(EntryList* directories, EntryList* files,
+	const std::string* knownPath)
 {
 	if (directories != nullptr)
 		directories->insert(directories->begin(), FolderRow(".."));
 	std::string path;
-	if (!command->PWD(path)) {
+	if (knownPath != nullptr)
+		path = *knownPath;
+	if (knownPath == nullptr && !command->PWD(path)) {
 		// The rows still go into the panes: the cache keeps them alive.
 		if (directories != nullptr) {
 			for (EntryStringItem* item : *directories)

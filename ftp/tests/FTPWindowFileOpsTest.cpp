@@ -383,7 +383,8 @@ TEST_F(SessionTest, AHostileServerCannotLeaveTheChosenFolder)
 			s.Reply("257 \"/home/loop\"");
 		if (s.Expect("TYPE A"))
 			s.Reply("200 ASCII.");
-		s.ServeListing(inLoop, "/home/loop");
+		// The walk knows the folder's path from the PWD above.
+		s.ServeList(inLoop);
 		if (s.Expect("CWD loop"))
 			s.Reply("250 ok");
 		if (s.Expect("PWD"))
@@ -456,7 +457,7 @@ TEST_F(SessionTest, ATreeCopyStopsAtSixtyFourLevels)
 			paths.push_back(paths.back() + "/d");
 			if (s.Expect("PWD"))
 				s.Reply("257 \"" + paths.back() + "\"");
-			s.ServeListing(folder, paths.back());
+			s.ServeList(folder);
 		}
 		// Back up level by level, then to the start.
 		for (int level = kLevels - 1; level >= 0; level--) {

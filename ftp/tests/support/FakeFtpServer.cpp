@@ -251,6 +251,13 @@ void FakeSession::ServeStreamMode()
 
 void FakeSession::ServeListing(const std::string& listing, const std::string& pwd)
 {
+	ServeList(listing);
+	if (Expect("PWD"))
+		Reply("257 \"" + pwd + "\" is the current directory");
+}
+
+void FakeSession::ServeList(const std::string& listing)
+{
 	if (Expect("PASV"))
 		Reply(OpenPassive());
 	if (Expect("LIST")) {
@@ -260,8 +267,6 @@ void FakeSession::ServeListing(const std::string& listing, const std::string& pw
 		CloseData();
 		Reply("226 Directory send OK.");
 	}
-	if (Expect("PWD"))
-		Reply("257 \"" + pwd + "\" is the current directory");
 }
 
 void FakeSession::ServeQuit()

@@ -50,6 +50,8 @@ public:
 	void ServeLogon();
 	void ServeStreamMode();
 	void ServeListing(const std::string& listing, const std::string& pwd);
+	// The listing alone, for a client that knows its folder already.
+	void ServeList(const std::string& listing);
 	void ServeQuit();
 
 private:
