@@ -999,7 +999,7 @@ TEST_F(ParlecAppTest, ArgumentsSentToTheRunningProgramOpenAComposer)
   EXPECT_EQ(std::vector<std::string>{"scrp"}, composer->Received());
 }
 
-TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)
+TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndServerCommandsIgnoreLocalRows)
 {
   ParlecMailsWindow* window = Window();
   ParlecFolderList* tree = window->view->liste_dossiers;
@@ -1038,13 +1038,12 @@ TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAr
   EXPECT_EQ(-1, tree->shown_index);
   window->Unlock();
 
-  // Commands whose windows come later reach their stand-in; the news
-  // commands on a local row do nothing.
+  // The news and IMAP commands on a local row do nothing; marking a
+  // folder without new messages as read tells nobody.
   clear_shell_services_record();
-  for (uint32 code : {'sifo', 'alfo', 'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise'})
+  for (uint32 code : {'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise', 'sung', 'isng', 'inng', 'song', 'mfar'})
     Post(code);
-  EXPECT_EQ((std::vector<std::string>{"folder_command sifo", "folder_command alfo"}),
-            shell_services_record());
+  EXPECT_TRUE(shell_services_record().empty());
 }
 
 TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
