@@ -264,6 +264,7 @@ ParlecNewsQuery::ParlecNewsQuery(ParlecNewsListItem* server, ParlecNewsGroupList
   if (dir.InitCheck() != B_OK)
     return;
   BEntry entry;
+  dir.Rewind();
   while (dir.GetNextEntry(&entry) == B_OK) {
     auto* ref = new entry_ref;
     if (entry.GetRef(ref) == B_OK)
@@ -442,8 +443,10 @@ void ParlecNewsGroupInfoWindow::Texts(int32 count, int64 size, std::string* coun
   char text[80];
   std::snprintf(text, sizeof text, "%ld %s", long(count), qv_locale_string(9013, "items"));
   *count_text = text;
+  // Below 2 KB the figure stays in bytes, so that 1500 bytes read as
+  // such rather than as "1 KB".
   int64 kb = size / 1024;
-  if (kb == 0)
+  if (kb < 2)
     std::snprintf(text, sizeof text, "%lld %s", (long long)size, qv_locale_string(9015, "bytes"));
   else if (kb / 1024 == 0)
     std::snprintf(text, sizeof text, "%lld %s", (long long)kb, qv_locale_string(9016, "KB"));
@@ -605,6 +608,12 @@ ParlecNewsSubscribeList::~ParlecNewsSubscribeList()
 {
   delete MakeEmpty(false);
   groups.MakeEmpty(false);
+  // The list does not own its columns.
+  while (CountColumns() > 0) {
+    QVListColumn* column = ColumnAt(0);
+    RemoveColumn(column);
+    delete column;
+  }
 }
 
 void ParlecNewsSubscribeList::effacer_tout()
