@@ -728,11 +728,18 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
     w->liste_search->groups.MakeEmpty(false);
     w->Unlock();
   }
+  // The lists shown and the server's list are read by the window's thread
+  // (filter, search, drawing): they change only under the window's lock;
+  // the sorting is done beside them.
   auto finish = [&]() {
+    ParlecNewsGroupList sorted;
+    groups->copier_pointer_liste_contient(&sorted, nullptr, false);
     set_status(qv_locale_string(9056, "Sorting Newsgroups List"));
-    w->liste_full->groups.trier();
+    sorted.trier();
     set_status(qv_locale_string(9057, "Displaying Newsgroups List"));
     if (lock()) {
+      w->liste_full->groups.MakeEmpty(false);
+      w->liste_full->groups.AddList(&sorted);
       w->busy->Stop();
       w->liste_full->init(false);
       w->liste_full->RedrawSelf();
@@ -740,10 +747,10 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
       w->SetStatus(qv_locale_string(9058, "idle"));
       w->Unlock();
     }
+    sorted.MakeEmpty(false);
   };
 
   if (from_memory) {
-    groups->copier_pointer_liste_contient(&w->liste_full->groups, nullptr, false);
     finish();
     if (preferences == nullptr || preferences->news_offline == 0) {
       count_thread = spawn_thread(thread_update_count, "thread_update_count", 10, this);
@@ -812,33 +819,37 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   }
 
   set_status(qv_locale_string(9055, "Synchronizing Newsgroups List"));
-  std::unordered_map<std::string, ParlecNewsGroupListItem*> known;
-  known.reserve(size_t(groups->CountItems()));
-  for (int32 i = 0; i < groups->CountItems(); i++)
-    known.emplace(groups->Group(i)->nom.Text(), groups->Group(i));
-  bool added = false;
-  for (int32 i = 0; i < fresh.CountItems(); i++) {
-    ParlecNewsGroupListItem* line = fresh.Group(i);
-    auto found = known.find(line->nom.Text());
-    if (found == known.end()) {
-      groups->AddItem(line);
-      known.emplace(line->nom.Text(), line);
-      added = true;
-      continue;
+  if (lock()) {
+    std::unordered_map<std::string, ParlecNewsGroupListItem*> known;
+    known.reserve(size_t(groups->CountItems()));
+    for (int32 i = 0; i < groups->CountItems(); i++)
+      known.emplace(groups->Group(i)->nom.Text(), groups->Group(i));
+    bool added = false;
+    for (int32 i = 0; i < fresh.CountItems(); i++) {
+      ParlecNewsGroupListItem* line = fresh.Group(i);
+      auto found = known.find(line->nom.Text());
+      if (found == known.end()) {
+        groups->AddItem(line);
+        known.emplace(line->nom.Text(), line);
+        added = true;
+        continue;
+      }
+      // A subscribed group keeps its article numbers; every record keeps
+      // its settings and summaries.
+      ParlecNewsGroupListItem* record = found->second;
+      if (record->subscribed == 0) {
+        record->index_first = line->index_first;
+        record->index_last = line->index_last;
+      }
+      delete line;
     }
-    // A subscribed group keeps its article numbers; every record keeps its
-    // settings and summaries.
-    ParlecNewsGroupListItem* record = found->second;
-    if (record->subscribed == 0) {
-      record->index_first = line->index_first;
-      record->index_last = line->index_last;
-    }
-    delete line;
+    fresh.MakeEmpty(false);
+    if (added)
+      groups->trier();
+    w->Unlock();
+  } else {
+    fresh.MakeEmpty(true);
   }
-  fresh.MakeEmpty(false);
-  if (added)
-    groups->trier();
-  groups->copier_pointer_liste_contient(&w->liste_full->groups, nullptr, false);
   finish();
 }
 
