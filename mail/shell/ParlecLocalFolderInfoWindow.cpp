@@ -248,6 +248,8 @@ ParlecLocalFolderInfoWindow::ParlecLocalFolderInfoWindow(FolderData* folder)
   champ_nom->TextObject()->SetForbiddenChars("/");
   if (folder->interne)
     champ_nom->TextObject()->SetEditable(false);
+  // Room for a name of some length beside its label.
+  champ_nom->SetUserMinSize(QVPoint<int32>(240, 0));
   name_row->AddChild(champ_nom, nullptr);
   icone = new ParlecLocalFolderInfoIcon;
   if (folder->bitmap != nullptr)
@@ -285,6 +287,8 @@ ParlecLocalFolderInfoWindow::ParlecLocalFolderInfoWindow(FolderData* folder)
   auto* container = new QVContainer(QVRect<int32>(0, 0, 300, 300), "view");
   container->SetContent(root);
   AddChild(container);
+  // The window keeps its frame's size rather than its content's least.
+  ResizeTo(400, 300);
 
   Show();
   if (Lock()) {

@@ -159,7 +159,8 @@ ParlecNewsServerInfoWindow::ParlecNewsServerInfoWindow(ParlecNewsListItem* serve
   auto* infos = new ParlecTitleGroup(qv_locale_string(9001, "Server Infos"), 1);
   infos->SetColumns(4);
   char port[16];
-  std::snprintf(port, sizeof port, "%d", int(connection->port));
+  // The port is kept in 16 bits: read them unsigned.
+  std::snprintf(port, sizeof port, "%d", int(uint16(connection->port)));
   infos->AddChild(new QVControl(nullptr, 0), nullptr);
   infos->AddChild(new ParlecLabel(qv_locale_string(9002, "Server : "), 1), nullptr);
   infos->AddChild(new ParlecLabel(connection->server.Text(), 1), nullptr);
@@ -203,6 +204,10 @@ int32 ParlecNewsServerInfoWindow::help_thread(void* data)
     String text;
     if (window->connection->help(&text, true) && LockUnlessStopped(window, window->fStop)) {
       window->texte->SetText(text.Text() != nullptr ? text.Text() : "");
+      // The text wraps to the width the layout gave the view.
+      BRect bounds = window->texte->Bounds();
+      bounds.OffsetTo(0, 0);
+      window->texte->SetTextRect(bounds);
       window->Unlock();
     }
     window->connection->logout();
@@ -418,6 +423,7 @@ ParlecNewsGroupInfoWindow::ParlecNewsGroupInfoWindow(ParlecNewsListItem* server,
   auto* container = new QVContainer(QVRect<int32>(0, 0, 20, 20), "view");
   container->SetContent(root);
   AddChild(container);
+  ResizeTo(400, 300);
 
   Show();
   if (Lock()) {
@@ -957,7 +963,7 @@ ParlecNewsSubscribeWindow::ParlecNewsSubscribeWindow(ParlecNewsListItem* server)
   tabs->AddChild(search_page, nullptr);
   top->AddChild(tabs, nullptr);
 
-  auto* buttons = new ParlecTitleGroup(nullptr, 1);
+  auto* buttons = new ParlecTitleGroup("", 1);
   buttons->SetWeight(QVPoint<int32>(1, 100));
   buttons->AddChild(new ParlecGroup(0), nullptr);
   buttons->AddChild(new ParlecGroup(0), nullptr);
@@ -971,7 +977,7 @@ ParlecNewsSubscribeWindow::ParlecNewsSubscribeWindow(ParlecNewsListItem* server)
   top->AddChild(buttons, nullptr);
   root->AddChild(top, nullptr);
 
-  auto* bottom = new ParlecTitleGroup(nullptr, 0);
+  auto* bottom = new ParlecTitleGroup("", 0);
   busy = new QVBusyView(nullptr, 0);
   bottom->AddChild(busy, nullptr);
   auto* cancel = new ParlecButton(qv_locale_string(2, "Cancel"), 'caad', this, true, true);
