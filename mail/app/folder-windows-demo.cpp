@@ -49,6 +49,9 @@ struct Options {
   bool measure = false;
 } gOptions;
 
+// The scratch root, removed at the end.
+std::string gRoot;
+
 double Milliseconds(std::chrono::steady_clock::time_point since)
 {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -115,8 +118,8 @@ private:
   void Setup()
   {
     char pattern[] = "/tmp/parlec-folder-windows-XXXXXX";
-    fRoot = mkdtemp(pattern);
-    PathMapping::SetRootForTesting(fRoot.c_str());
+    gRoot = mkdtemp(pattern);
+    PathMapping::SetRootForTesting(gRoot.c_str());
     namespace fs = std::filesystem;
     fs::create_directories(PathMapping::ToReal("/boot/home/mail/Projects"));
     fs::create_directories(PathMapping::ToReal("/boot/home/mail/news/local/comp.lang.c"));
@@ -273,7 +276,6 @@ private:
     std::printf("redraw while the count thread runs: worst of 100 %.1f ms\n", worst);
   }
 
-  std::string fRoot;
   ParlecNewsListItem* fServer = nullptr;
   ParlecNewsGroupListItem* fGroup = nullptr;
   ParlecNewsSubscribeWindow* fSubscribe = nullptr;
@@ -299,5 +301,8 @@ int main(int argc, char** argv)
   setvbuf(stdout, nullptr, _IOLBF, 0);
   auto app = std::make_unique<DemoApplication>();
   app->Run();
+  app.reset();
+  if (!gRoot.empty())
+    std::filesystem::remove_all(gRoot);
   return 0;
 }
