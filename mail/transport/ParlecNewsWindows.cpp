@@ -53,6 +53,28 @@ void CloseSocket(ParlecNNTP* connection)
     connection->Socket()->Close();
 }
 
+// The records of `source` whose name starts with (or holds) `text`, all
+// for null, put after those of `dest`. They go over in blocks: a list
+// grows by a fixed step, so that adding a long list one record at a time
+// would copy it over and over.
+void AppendMatching(ParlecNewsGroupList* source, ParlecNewsGroupList* dest, const char* text, bool starts)
+{
+  const size_t length = text != nullptr ? std::strlen(text) : 0;
+  BList block(1024);
+  for (int32 i = 0; i < source->CountItems(); i++) {
+    ParlecNewsGroupListItem* group = source->Group(i);
+    const char* name = group->nom.Text() != nullptr ? group->nom.Text() : "";
+    if (length > 0 && (starts ? std::strncmp(name, text, length) != 0 : std::strstr(name, text) == nullptr))
+      continue;
+    block.AddItem(group);
+    if (block.CountItems() == 1024) {
+      dest->AddList(&block);
+      block.MakeEmpty();
+    }
+  }
+  dest->AddList(&block);
+}
+
 sem_id ShowAndWait(BWindow* window, sem_id* field, const char* name)
 {
   sem_id waiting = create_sem(0, name);
@@ -739,7 +761,7 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   // the sorting is done beside them.
   auto finish = [&]() {
     ParlecNewsGroupList sorted;
-    groups->copier_pointer_liste_contient(&sorted, nullptr, false);
+    AppendMatching(groups, &sorted, nullptr, false);
     set_status(qv_locale_string(9056, "Sorting Newsgroups List"));
     sorted.trier();
     set_status(qv_locale_string(9057, "Displaying Newsgroups List"));
@@ -787,7 +809,8 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   ParlecNewsGroupList fresh;
   bool done = false;
   connection->start_timer();
-  bool ok = connection->list(&fresh, 10, &done);
+  ParlecNewsGroupList block;
+  bool ok = connection->list(&block, 10, &done);
   int32 n = 0;
   bigtime_t shown = system_time();
   while (ok && !done && !quitting.load()) {
@@ -800,8 +823,12 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
       maximum = 1000;
     else if (n > 9)
       maximum = 100;
-    ok = connection->list_continue(&fresh, 10, &done);
+    ok = connection->list_continue(&block, 10, &done);
     n += 10;
+    if (block.CountItems() >= 1000) {
+      fresh.AddList(&block);
+      block.MakeEmpty(false);
+    }
     if (system_time() - shown >= kDisplayStep || done) {
       shown = system_time();
       char text[160];
@@ -816,6 +843,8 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
       }
     }
   }
+  fresh.AddList(&block);
+  block.MakeEmpty(false);
   connection->stop_timer();
   connection->logout();
   if (!ok || !done) {
@@ -830,14 +859,18 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
     known.reserve(size_t(groups->CountItems()));
     for (int32 i = 0; i < groups->CountItems(); i++)
       known.emplace(groups->Group(i)->nom.Text(), groups->Group(i));
-    bool added = false;
+    const int32 before = groups->CountItems();
+    ParlecNewsGroupList added;
     for (int32 i = 0; i < fresh.CountItems(); i++) {
       ParlecNewsGroupListItem* line = fresh.Group(i);
       auto found = known.find(line->nom.Text());
       if (found == known.end()) {
-        groups->AddItem(line);
+        added.AddItem(line);
         known.emplace(line->nom.Text(), line);
-        added = true;
+        if (added.CountItems() >= 1000) {
+          groups->AddList(&added);
+          added.MakeEmpty(false);
+        }
         continue;
       }
       // A subscribed group keeps its article numbers; every record keeps
@@ -849,8 +882,10 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
       }
       delete line;
     }
+    groups->AddList(&added);
+    added.MakeEmpty(false);
     fresh.MakeEmpty(false);
-    if (added)
+    if (groups->CountItems() > before)
       groups->trier();
     w->Unlock();
   } else {
@@ -1076,18 +1111,18 @@ void ParlecNewsSubscribeWindow::MessageReceived(BMessage* message)
       return;
     case 'nsfu': {
       const char* text = champ_filter->Text();
-      server->groups->copier_pointer_liste_demarre(&liste_full->groups, text != nullptr && text[0] != 0 ? text : nullptr,
-                                                   false);
+      liste_full->groups.MakeEmpty(false);
+      AppendMatching(server->groups, &liste_full->groups, text, true);
       liste_full->init(false);
       SetButtons();
       return;
     }
     case 'nsea': {
+      // An empty search shows nothing.
       const char* text = champ_search->Text();
-      if (text == nullptr || text[0] == 0)
-        liste_search->groups.MakeEmpty(false);
-      else
-        server->groups->copier_pointer_liste_contient(&liste_search->groups, text, false);
+      liste_search->groups.MakeEmpty(false);
+      if (text != nullptr && text[0] != 0)
+        AppendMatching(server->groups, &liste_search->groups, text, false);
       liste_search->init(false);
       SetButtons();
       return;
