@@ -695,10 +695,6 @@ void ParlecFolderList::SelectionChanged()
   fSelectionTimer->Start();
 }
 
-void (*ParlecFolderList::later_command)(BMessage* message) = [](BMessage* message) {
-  shell_services_note("folder_command " + parlec_code_text(message->what));
-};
-
 void ParlecFolderList::boutons_dossier(bool on)
 {
   for (ParlecQVToolBarIcon* button : {bouton_sous_dossier, bouton_effacer})
@@ -973,7 +969,7 @@ void ParlecFolderList::RedrawSelectif()
 
 void ParlecFolderList::MessageReceived(BMessage* message)
 {
-  if (imap_command(message))
+  if (imap_command(message) || local_command(message) || news_command(message))
     return;
   switch (message->what) {
     case 'clfo': {
@@ -1040,13 +1036,6 @@ void ParlecFolderList::MessageReceived(BMessage* message)
       // servers come with the news transport; none is connected before.
       return;
     case 'usng': return;
-    case 'aifo': case 'aima': case 'alfo': case 'asif': case 'aslf': case 'csfo': case 'dfif':
-    case 'dflf': case 'icos': case 'ides': case 'inng': case 'isng': case 'mfar': case 'pofo':
-    case 'refl': case 'reif': case 'seng': case 'sifo': case 'song': case 'sufo': case 'sung':
-    case 'upnl': case 'usfo':
-      // The folder, IMAP and news commands with windows of their own.
-      later_command(message);
-      return;
     case 'clri':
       shown_index = -1;
       boutons_dossier(false);

@@ -35,6 +35,7 @@ class ParlecIMAPListItem;
 class ParlecNewsGroupListItem;
 class ParlecStringItemIMAPFolder;
 class ParlecStringItemIMAPServer;
+class ParlecStringItemNewsServer;
 class ParlecStringListItem;
 
 // The code a settled selection of this row reports: 'clfo' a local
@@ -215,10 +216,26 @@ public:
   // microseconds: 300 ms.
   static int64 selection_delay;
 
-  // The folder, IMAP and news commands whose windows come later ('alfo',
-  // 'sifo', 'dflf', ...): a stand-in that notes the code in the shell's
-  // record; those commands replace it.
-  static void (*later_command)(BMessage* message);
+  // --- The local folder commands (ParlecFolderCommands.cpp) ---
+  // 'alfo', 'aslf', 'sifo' on a local row, 'dflf', 'pofo', 'csfo' and
+  // 'mfar'; false for another code.
+  bool local_command(BMessage* message);
+  // Whether a visible row may not be renamed, deleted or take a sub-folder:
+  // the four standard folders, internal records and rows of other kinds.
+  bool folder_refused(int32 row);
+  // Rebuilds the rows, redraws them and selects a row (none below 0).
+  void rebuild(int32 select, bool jump);
+  // Empties the message list when it shows this folder or one below it.
+  void forget_shown(FolderData* going);
+  void supprimer_dossier();
+  void copie_parametres();
+  void marque_lus();
+
+  // --- The news commands (ParlecFolderCommands_News.cpp) ---
+  // 'sung', 'upnl', 'seng', 'isng', 'inng', 'song'; false for another code.
+  bool news_command(BMessage* message);
+  // Rebuilds the newsgroup rows of a server row from its subscribed groups.
+  void remplit_news(ParlecStringItemNewsServer* server);
 
   // --- The IMAP and news rows (ParlecFolderTreeServers.cpp) ---
   // After the local rows: one row per IMAP account entry, with its folder

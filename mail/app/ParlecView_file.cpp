@@ -232,6 +232,7 @@ ParlecView_file::ParlecView_file()
 
 ParlecView_file::~ParlecView_file()
 {
+  mailbox_quit();
   // The folder loader reaches both lists: it stops before either goes.
   if (liste_dossiers != nullptr)
     liste_dossiers->arrete_chargeur();
@@ -376,9 +377,7 @@ void ParlecView_file::MessageReceived(BMessage* message)
     case 'exma':
     case 'rimm':
     case 'remm':
-      // Mailbox import and export have their file panel and looper with
-      // the folder commands.
-      shell_services_note("mailbox_command " + parlec_code_text(message->what));
+      mailbox_command(message);
       return;
     default: return;
   }

@@ -21,6 +21,8 @@ class QVBalance;
 class QVGroupExpanderFixedSize;
 class ParlecGroupeStatus;
 class ParlecArchivesList;
+class ParlecImportExportMailLooper;
+class ParlecMailFilePanel;
 class ParlecProgressStatus;
 class ParlecQVToolBarIcon;
 class ParlecStatusText;
@@ -75,6 +77,20 @@ public:
   BMessage* filtre_selection(bool control);
   // Sends the selected messages to the filters ('exfi').
   void exfi();
+
+  // Mailbox import and export (ParlecView_mailbox.cpp): 'imma' and 'exma'
+  // open their file panel, 'rimm' and 'remm' (the panels' answers) post
+  // the request to the import and export looper.
+  void mailbox_command(BMessage* message);
+  // Stops the looper and deletes the panels.
+  void mailbox_quit();
+  ParlecImportExportMailLooper* import_export = nullptr;
+  ParlecMailFilePanel* panel_import = nullptr;
+  ParlecMailFilePanel* panel_export = nullptr;
+  // The folders the panels open on: where the last mailbox came from and
+  // where the last export went.
+  std::string dernier_import;
+  std::string dernier_export;
 
   ParlecGroup* left;
   ParlecGroup* right;

@@ -73,6 +73,16 @@ public:
   // name + "/" + the group's safe name: its folder below the news folder.
   void chemin_newsgroup(ParlecNewsGroupListItem* group, String* path);
 
+  // The windows of the server (ParlecNewsWindows.h), each waited for: the
+  // subscription window (answers 1); a newsgroup's information (-1 for a
+  // name the server's list lacks; *removed when its articles were removed,
+  // whose summaries are then freed); the server's information; the news
+  // account editor.
+  int32 subscribe_folders();
+  int32 group_info(const char* name, bool* removed);
+  void server_info();
+  void server_settings();
+
   void PrintToStream() override;
 
   String nom;

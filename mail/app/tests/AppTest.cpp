@@ -46,6 +46,8 @@
 #include "Deskbar.h"
 #include "MessageFilter.h"
 #include "PopUpScript.h"
+#include "FilePanelScript.h"
+#include "ParlecMailFilePanel.h"
 #include "QVLabel.h"
 #include "ParlecListFile.h"
 #include "ParlecView_file.h"
@@ -999,7 +1001,7 @@ TEST_F(ParlecAppTest, ArgumentsSentToTheRunningProgramOpenAComposer)
   EXPECT_EQ(std::vector<std::string>{"scrp"}, composer->Received());
 }
 
-TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAreHandedOn)
+TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndServerCommandsIgnoreLocalRows)
 {
   ParlecMailsWindow* window = Window();
   ParlecFolderList* tree = window->view->liste_dossiers;
@@ -1038,13 +1040,12 @@ TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndLaterCommandsAr
   EXPECT_EQ(-1, tree->shown_index);
   window->Unlock();
 
-  // Commands whose windows come later reach their stand-in; the news
-  // commands on a local row do nothing.
+  // The news and IMAP commands on a local row do nothing; marking a
+  // folder without new messages as read tells nobody.
   clear_shell_services_record();
-  for (uint32 code : {'sifo', 'alfo', 'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise'})
+  for (uint32 code : {'usng', 'cnfo', 'gxng', 'cnse', 'cifo', 'cise', 'sung', 'isng', 'inng', 'song', 'mfar'})
     Post(code);
-  EXPECT_EQ((std::vector<std::string>{"folder_command sifo", "folder_command alfo"}),
-            shell_services_record());
+  EXPECT_TRUE(shell_services_record().empty());
 }
 
 TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
@@ -1892,4 +1893,74 @@ TEST_F(ParlecAppAddonWindowTest, RowsSettingsAndClosing)
   EXPECT_TRUE(dynamic_cast<ParlecApp*>(App())->QuitRequested());
   EXPECT_EQ(nullptr, fenetre_addon);
   EXPECT_EQ((std::vector<std::string>{"SaveSettings 1", "SettingsClosed"}), Calls());
+}
+
+// Mailbox import and export through the file panels (answered by a script).
+class ParlecAppMailboxTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    std::filesystem::create_directories(Real("/boot/home"));
+    std::ofstream box(Real("/boot/home/box.mbox"));
+    for (int i = 1; i <= 3; i++)
+      box << "From someone@example.org Mon Jan  1 00:00:00 2001\nFrom: someone@example.org\nSubject: note " << i
+          << "\nMessage-ID: <" << i << "@example.org>\n\nbody " << i << "\n\n";
+  }
+
+  static std::map<std::string, std::string> Contents(const std::string& folder)
+  {
+    std::map<std::string, std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename() == "Parlec.cache")
+        continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] =
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+  }
+};
+
+TEST_F(ParlecAppMailboxTest, ImportThroughThePanelEqualsTheImportToolAndExportWritesTheFile)
+{
+  ParlecMailsWindow* window = Window();
+  FilePanelScript panels;
+  panels.Open("/boot/home", {"box.mbox"});
+  // "in" is selected from the start.
+  window->PostMessage('imma');
+  std::string in = Real("/boot/home/mail/in");
+  ASSERT_TRUE(WaitForCondition([&] { return Contents(in).size() == 3; }));
+  ASSERT_TRUE(WaitForCondition([&] {
+    BEntry entry("/boot/home/mail/in/note 3");
+    entry_ref ref;
+    entry.GetRef(&ref);
+    ParlecMail mail(&ref);
+    int32 status = 0;
+    return mail.get_status(&status) && status == 1;
+  }));
+
+  // The import tool on a root of its own.
+  std::string other = fFolder + "-tool";
+  std::string command = std::string(PARLEC_IMPORT_TOOL) + " --format 0 '" + other + "' '" +
+                        Real("/boot/home/box.mbox") + "' in > /dev/null";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  auto tool = Contents(other + "/boot/home/mail/in");
+  std::filesystem::remove_all(other);
+  EXPECT_EQ(tool, Contents(in));
+
+  // The export panel with its format and platform pop-ups.
+  ASSERT_TRUE(window->Lock());
+  window->view->liste_archives->SelectAll(false);
+  window->Unlock();
+  panels.Save("/boot/home", "out.mbox");
+  window->PostMessage('exma');
+  ASSERT_TRUE(WaitForCondition([&] { return std::filesystem::exists(Real("/boot/home/out.mbox")); }));
+  ASSERT_TRUE(window->Lock());
+  ParlecMailFilePanel* panel = window->view->panel_export;
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(0, ParlecMailFilePanel::Marked(panel->menu_format));
+  EXPECT_EQ(0, ParlecMailFilePanel::Marked(panel->menu_plateforme));
+  EXPECT_EQ(nullptr, panel->menu_account);
+  window->Unlock();
+  EXPECT_EQ(2u, panels.Shown().size());
 }
