@@ -41,6 +41,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMimeTypesList.h"
+#include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
 #include "ParlecIMAPList.h"
 #include "ParlecShellServices.h"
@@ -705,6 +706,10 @@ void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
   if (main_only || be_app == nullptr)
     return;
   for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
+    message->what = 'marc';
+    BMessenger(window).SendMessage(message);
+  }
+  for (BWindow* window : WindowsOf<ParlecSearchResultWindow>()) {
     message->what = 'marc';
     BMessenger(window).SendMessage(message);
   }

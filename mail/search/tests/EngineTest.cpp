@@ -137,10 +137,12 @@ TEST_F(Engine, StopAndSecondSearch)
   BMessenger(engine).SendMessage(&search);
   ASSERT_TRUE(recorder->WaitFor('ajou'));
   token->running = false;
+  // Hits already posted arrive; none comes after them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   size_t seen = recorder->Hits().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LE(recorder->Hits().size(), seen + 1);
-  EXPECT_LT(recorder->Hits().size(), 200u);
+  EXPECT_EQ(seen, recorder->Hits().size());
+  EXPECT_LT(seen, 200u);
   EXPECT_FALSE(recorder->WaitFor('fini', 200));
 
   // A second search into the same window: 'effa' with the new engine's token

@@ -68,7 +68,6 @@ protected:
   void TearDown() override
   {
     ParlecSearchLooper::make_window = nullptr;
-    set_stop_watches_quiet(false);
     FiltersTest::TearDown();
   }
 
