@@ -210,6 +210,8 @@ ParlecApp::ParlecApp()
     return liste_text_addons != nullptr ? liste_text_addons->construit_menu(menu, 'sead', 1) : 0;
   };
   services.open_addon_window = []() -> BWindow* { return new ParlecAddonWindow(); };
+  // "Search Message…", "Find…" and the search engine's result windows.
+  install_search_windows();
 
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
