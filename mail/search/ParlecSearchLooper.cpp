@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "AppDefs.h"
+#include "File.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
@@ -44,6 +45,22 @@ bool Judge(ParlecSearcher* criterion, ParlecMail* mail)
   context.day_after = true;
   return filter_condition_holds(criterion->champ, criterion->test, criterion->comparaison, mail,
                                 context);
+}
+
+// The bytes of a message file (at most 64 MB); nothing when it cannot be
+// read whole as text.
+void ReadWhole(const entry_ref* ref, String* text)
+{
+  BFile file(ref, B_READ_ONLY);
+  off_t size = 0;
+  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
+      size > 64 * 1024 * 1024)
+    return;
+  std::string bytes((size_t)size, '\0');
+  ssize_t read = file.Read(&bytes[0], bytes.size());
+  // A file holding a zero byte is left to the message reader.
+  if (read > 0 && memchr(bytes.data(), 0, (size_t)read) == nullptr)
+    text->Set(bytes.data(), (uint32)read);
 }
 
 }  // namespace
@@ -212,14 +229,34 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
 
 bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDescription* criteria)
 {
-  // One reading of the message serves every criterion.
-  ParlecMail mail(message);
+  // One reading of the message serves every criterion, and only when one
+  // needs it: a body that the whole file does not hold settles "contains"
+  // and "does not contain" from the file's bytes alone.
+  std::unique_ptr<ParlecMail> mail;
+  bool file_read = false;
+  String whole;
   std::vector<Searcher_and> records;
   for (int32 i = 0; i < criteria->CountItems(); i++) {
     ParlecSearcher* criterion = criteria->SearcherAt(i);
     Searcher_and record;
-    record.result = Judge(criterion, &mail);
     record.operateur = i + 1 < criteria->CountItems() ? criterion->operateur : -1;
+    bool decided = false;
+    if (criterion->champ == kFilterBody && criterion->comparaison.Length() > 0 &&
+        (criterion->test == kTestContains || criterion->test == kTestNotContains)) {
+      if (!file_read) {
+        file_read = true;
+        ReadWhole(message, &whole);
+      }
+      if (whole.Length() > 0 && whole.Findn(criterion->comparaison.Text(), 0, -1) == -1) {
+        record.result = criterion->test == kTestNotContains;
+        decided = true;
+      }
+    }
+    if (!decided) {
+      if (mail == nullptr)
+        mail.reset(new ParlecMail(message));
+      record.result = Judge(criterion, mail.get());
+    }
     records.push_back(record);
   }
   return fold_searchers(records);

@@ -109,6 +109,11 @@ TEST_F(Engine, WalkOnlySearches)
   EXPECT_EQ((Set{"m1", "m2", "m3", "m3", "m4", "m5"}),
             Run(SearchMessage({{5, 2, 0, "hello"}}, {"in", "in/Work", "Work", "Sent Mail"}), &indexed));
   EXPECT_FALSE(indexed);
+  // A body test settled from the file's bytes agrees with the message's own
+  // reading: "does not contain" of a word only in the header holds.
+  EXPECT_EQ((Set{"m1", "m2", "m3", "m4", "m5"}),
+            Run(SearchMessage({{5, 3, 0, "Offer"}}, {"in", "Work", "Sent Mail"}), &indexed));
+  EXPECT_EQ((Set{}), Run(SearchMessage({{5, 2, 0, "zzz"}}, {"in", "Work", "Sent Mail"}), &indexed));
   // Size goes by the walk: the index holds no sizes.
   EXPECT_EQ((Set{"m1", "m2", "m3"}), Run(SearchMessage({{12, 0, 0, "0"}}, {"in"}), &indexed));
   EXPECT_FALSE(indexed);
