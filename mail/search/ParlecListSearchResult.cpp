@@ -292,18 +292,25 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
     Find(*message)->mise_a_jour();
   } else {
     // A reply goes below the listed message it answers, by date; any other
-    // hit starts a thread at the top level, by date.
-    ParlecStringItemSearchResult probe(message);
+    // hit starts a thread at the top level, by date. The row is read once.
+    uint32 id;
+    bool descending = false;
+    SortColumn(&id, &descending);
+    ParlecStringItemSearchResult* row = NewRow(message);
     ParlecStringItemSearchResult* parent = nullptr;
-    if (probe.cache != nullptr && probe.cache->in_reply_to.Length() > 0) {
-      auto found = fByMessageId.find(probe.cache->in_reply_to.Text());
-      if (found != fByMessageId.end())
+    if (row->cache != nullptr && row->cache->in_reply_to.Length() > 0) {
+      auto found = fByMessageId.find(row->cache->in_reply_to.Text());
+      if (found != fByMessageId.end() && found->second != row)
         parent = found->second;
     }
-    if (parent != nullptr)
-      ajouter_trier_dessous_date(message, parent);
-    else
-      ajouter_trier(message, 6);
+    bool added = parent != nullptr &&
+                 AddItemUnderSorted(parent, row, compare_mail_when, !descending, true);
+    if (!added)
+      added = AddItemSorted(row, compare_mail_when, !descending, true);
+    if (!added) {
+      Forget(row);
+      delete row;
+    }
   }
   affiche_nb_items();
 }
