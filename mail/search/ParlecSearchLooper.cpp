@@ -37,7 +37,7 @@ int64 Register(const std::shared_ptr<ParlecSearchToken>& token)
   return number;
 }
 
-bool Judge(ParlecSearcher* criterion, ParlecMail* mail)
+bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
 {
   FilterTestContext context;
   context.now = filters_services().now ? filters_services().now() : time(nullptr);
@@ -49,9 +49,13 @@ bool Judge(ParlecSearcher* criterion, ParlecMail* mail)
 
 // The bytes of a message file (at most 64 MB); nothing when it cannot be
 // read whole as text.
-void ReadWhole(const entry_ref* ref, String* text)
+void ReadWhole(const entry_ref* ref, const char* path, String* text)
 {
-  BFile file(ref, B_READ_ONLY);
+  BFile file;
+  if (path != nullptr)
+    file.SetTo(path, B_READ_ONLY);
+  else
+    file.SetTo(ref, B_READ_ONLY);
   off_t size = 0;
   if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
       size > 64 * 1024 * 1024)
@@ -222,12 +226,18 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
     entry_ref ref;
     if (entry.GetRef(&ref) != B_OK || strcmp(ref.name, "Parlec.cache") == 0)
       continue;
-    if (execute_recherche(&ref, criteria))
+    if (Judge(&ref, entry.VirtualPath().c_str(), criteria))
       Hit(ref);
   }
 }
 
 bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDescription* criteria)
+{
+  return Judge(message, nullptr, criteria);
+}
+
+bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
+                               ParlecSearcherDescription* criteria)
 {
   // One reading of the message serves every criterion, and only when one
   // needs it: a body that the whole file does not hold settles "contains"
@@ -245,7 +255,7 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
         (criterion->test == kTestContains || criterion->test == kTestNotContains)) {
       if (!file_read) {
         file_read = true;
-        ReadWhole(message, &whole);
+        ReadWhole(message, path, &whole);
       }
       if (whole.Length() > 0 && whole.Findn(criterion->comparaison.Text(), 0, -1) == -1) {
         record.result = criterion->test == kTestNotContains;
@@ -255,7 +265,7 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
     if (!decided) {
       if (mail == nullptr)
         mail.reset(new ParlecMail(message));
-      record.result = Judge(criterion, mail.get());
+      record.result = Holds(criterion, mail.get());
     }
     records.push_back(record);
   }
@@ -265,5 +275,5 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
 bool ParlecSearchLooper::execute_test(ParlecSearcher* criterion, entry_ref* message)
 {
   ParlecMail mail(message);
-  return Judge(criterion, &mail);
+  return Holds(criterion, &mail);
 }

@@ -70,6 +70,9 @@ private:
   bool Running() const { return fToken->running.load(); }
   void Post(BMessage* message);
   bool Hit(const entry_ref& ref);
+  // The criteria over one message; `path` (may be null) spares looking the
+  // file up by its reference.
+  bool Judge(entry_ref* message, const char* path, ParlecSearcherDescription* criteria);
   void QueryPath(BMessage* search, ParlecSearcherDescription* criteria, BQuery* query);
 
   BMessenger fWindow;
