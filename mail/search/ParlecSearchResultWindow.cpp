@@ -263,6 +263,10 @@ void ParlecSearchResultWindow::MenusBeginning()
   const bool rows = liste->CountItems() > 0;
   for (uint32 code : {'prme', 'prum', 'prth', 'prut', 'nxme', 'nxum', 'nxth', 'nxut'})
     Enable(menu_view, code, rows);
+  // Copy, Find Next and Find Selection act on a shown message: the window
+  // shows none yet.
+  for (uint32 code : {'COPY', 'fiwn', 'fiws'})
+    Enable(menu_edit, code, false);
   if (edit_search_item != nullptr)
     edit_search_item->SetEnabled(!recherche.IsEmpty());
 }
