@@ -10,6 +10,8 @@
 #include "ParlecListSearchResult.h"
 #include "ParlecSearchResultWindow.h"
 #include "ParlecSearcherWindow.h"
+#include "MenuItem.h"
+#include "Menu.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
 #include "QVListColumn.h"
@@ -317,6 +319,7 @@ TEST_F(Windows, FilterMailSendsTheSelection)
   looper_filtres = nullptr;
   entry_ref sent;
   EXPECT_EQ(B_OK, request.FindRef("ref", &sent));
+  (void)sent;
   EXPECT_STREQ("a", sent.name);
   int32 affiche = -1, manual = -1;
   request.FindInt32("affiche", &affiche);
@@ -328,4 +331,32 @@ TEST_F(Windows, FilterMailSendsTheSelection)
   window->Unlock();
   engine->Lock();
   engine->Quit();
+}
+
+TEST_F(Windows, MenusFollowTheSelection)
+{
+  entry_ref a = Message("in", "a", Mail("Beta", "Sun, 14 Jun 2026 08:00:00 +0000", "a@x"));
+  auto* window = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400), nullptr, nullptr);
+  auto state = [&](uint32 code) {
+    BMenuItem* item = window->menu_mail->FindItem(code);
+    return item != nullptr && item->IsEnabled();
+  };
+  ASSERT_TRUE(window->Lock());
+  window->liste->mise_a_jour(&a, 1);
+  window->MenusBeginning();
+  EXPECT_FALSE(state('rmai'));
+  EXPECT_FALSE(state('exfi'));
+  window->liste->Select(0, false);
+  window->MenusBeginning();
+  EXPECT_TRUE(state('rmai'));
+  EXPECT_TRUE(state('dmai'));
+  EXPECT_FALSE(state('smaa'));  // no sent message selected
+  EXPECT_FALSE(state('exfi'));  // no active filter
+  FilterDescription rule("r");
+  liste_filtres->AddItem(rule);
+  window->MenusBeginning();
+  EXPECT_TRUE(state('exfi'));
+  // Edit Search Parameters waits for a search.
+  EXPECT_FALSE(window->edit_search_item->IsEnabled());
+  window->Unlock();
 }
