@@ -54,7 +54,7 @@ void ReadWhole(const entry_ref* ref, const char* path, String* text)
   BFile file;
   if (path != nullptr)
     file.SetTo(path, B_READ_ONLY);
-  else
+  else if (ref != nullptr)
     file.SetTo(ref, B_READ_ONLY);
   off_t size = 0;
   if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
@@ -223,10 +223,14 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
       recherche_dossier(BDirectory(&entry), criteria);
       continue;
     }
-    entry_ref ref;
-    if (entry.GetRef(&ref) != B_OK || strcmp(ref.name, "Parlec.cache") == 0)
+    const std::string& path = entry.VirtualPath();
+    const size_t slash = path.rfind('/');
+    if (path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos,
+                     "Parlec.cache") == 0)
       continue;
-    if (Judge(&ref, entry.VirtualPath().c_str(), criteria))
+    // The reference is looked up only for a hit or a message to read.
+    entry_ref ref;
+    if (Judge(nullptr, &entry, criteria) && entry.GetRef(&ref) == B_OK)
       Hit(ref);
   }
 }
@@ -236,9 +240,23 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
   return Judge(message, nullptr, criteria);
 }
 
-bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
+bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
                                ParlecSearcherDescription* criteria)
 {
+  // The reference of an entry is looked up only when the message is read.
+  entry_ref found;
+  bool looked = false;
+  auto reference = [&]() -> entry_ref* {
+    if (message != nullptr)
+      return message;
+    if (!looked) {
+      looked = true;
+      if (entry != nullptr && entry->GetRef(&found) == B_OK)
+        message = &found;
+    }
+    return message;
+  };
+  const char* path = entry != nullptr ? entry->VirtualPath().c_str() : nullptr;
   // One reading of the message serves every criterion, and only when one
   // needs it: a body that the whole file does not hold settles "contains"
   // and "does not contain" from the file's bytes alone.
@@ -255,7 +273,7 @@ bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
         (criterion->test == kTestContains || criterion->test == kTestNotContains)) {
       if (!file_read) {
         file_read = true;
-        ReadWhole(message, path, &whole);
+        ReadWhole(path != nullptr ? nullptr : reference(), path, &whole);
       }
       if (whole.Length() > 0 && whole.Findn(criterion->comparaison.Text(), 0, -1) == -1) {
         record.result = criterion->test == kTestNotContains;
@@ -263,9 +281,9 @@ bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
       }
     }
     if (!decided) {
-      if (mail == nullptr)
-        mail.reset(new ParlecMail(message));
-      record.result = Holds(criterion, mail.get());
+      if (mail == nullptr && reference() != nullptr)
+        mail.reset(new ParlecMail(reference()));
+      record.result = mail != nullptr && Holds(criterion, mail.get());
     }
     records.push_back(record);
   }

@@ -70,9 +70,8 @@ private:
   bool Running() const { return fToken->running.load(); }
   void Post(BMessage* message);
   bool Hit(const entry_ref& ref);
-  // The criteria over one message; `path` (may be null) spares looking the
-  // file up by its reference.
-  bool Judge(entry_ref* message, const char* path, ParlecSearcherDescription* criteria);
+  // The criteria over one message, given by its reference or its entry.
+  bool Judge(entry_ref* message, const BEntry* entry, ParlecSearcherDescription* criteria);
   void QueryPath(BMessage* search, ParlecSearcherDescription* criteria, BQuery* query);
 
   BMessenger fWindow;
