@@ -41,6 +41,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMimeTypesList.h"
+#include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
 #include "ParlecIMAPList.h"
 #include "ParlecShellServices.h"
@@ -209,6 +210,8 @@ ParlecApp::ParlecApp()
     return liste_text_addons != nullptr ? liste_text_addons->construit_menu(menu, 'sead', 1) : 0;
   };
   services.open_addon_window = []() -> BWindow* { return new ParlecAddonWindow(); };
+  // "Search Message…", "Find…" and the search engine's result windows.
+  install_search_windows();
 
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;
@@ -705,6 +708,10 @@ void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
   if (main_only || be_app == nullptr)
     return;
   for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
+    message->what = 'marc';
+    BMessenger(window).SendMessage(message);
+  }
+  for (BWindow* window : WindowsOf<ParlecSearchResultWindow>()) {
     message->what = 'marc';
     BMessenger(window).SendMessage(message);
   }

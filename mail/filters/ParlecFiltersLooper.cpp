@@ -292,6 +292,16 @@ time_t filters_parse_date(const char* text, time_t now)
   return mktime(&day);
 }
 
+time_t next_day_start(time_t t)
+{
+  struct tm day;
+  localtime_r(&t, &day);
+  day.tm_mday += 1;
+  day.tm_hour = day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  return mktime(&day);
+}
+
 void Filtrer_and::PrintToStream() const
 {
   printf("result = %d\noperateur = %d\n", result, operateur);
@@ -419,7 +429,7 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
                                                            : std::vector<FilterRule>();
   int32 status = 1;
   std::unique_ptr<ParlecMail> mail(new ParlecMail(ref));
-  for (FieldValue& field : fFields)
+  for (FilterFieldValue& field : fFields)
     field.read = false;
   fCaching = true;
   if (!mail->get_status(&status))
@@ -453,7 +463,7 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
     // copies the message closes it first, and the next rule opens it again.
     bool moved = false;
     entry_ref* place = Act(rule.get(), ref, mail, affiche, &moved, collect, reception);
-    for (FieldValue& field : fFields)
+    for (FilterFieldValue& field : fFields)
       field.read = false;
     if (moved)
       *removed = true;
@@ -527,11 +537,19 @@ int ParlecFiltersLooper::Match(const char* expression, const char* text)
 
 bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
 {
-  const int32 field = condition->champ;
-  const int32 test = condition->test;
-  const String& value = condition->comparaison;
+  FilterTestContext context;
+  context.now = gServices.now ? gServices.now() : time(nullptr);
+  context.cache = fCaching ? fFields : nullptr;
+  context.match = [this](const char* expression, const char* text) { return Match(expression, text); };
+  return filter_condition_holds(condition->champ, condition->test, condition->comparaison, mail,
+                                context);
+}
+
+bool filter_condition_holds(int32 field, int32 test, const String& value, ParlecMail* mail,
+                            FilterTestContext& context)
+{
   const long n = strtol(value.Text(), nullptr, 10);
-  time_t now = gServices.now ? gServices.now() : time(nullptr);
+  const time_t now = context.now;
 
   int32 repeats = 1;
   if (field == kFilterEnclosuresType) {
@@ -558,7 +576,8 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
     int64 age = 0;
     // A request reads each field of a message once, until an action
     // changes the message.
-    FieldValue* cached = fCaching && field != kFilterEnclosuresType ? &fFields[field] : nullptr;
+    FilterFieldValue* cached =
+        context.cache != nullptr && field != kFilterEnclosuresType ? &context.cache[field] : nullptr;
     if (cached != nullptr && cached->read) {
       found = cached->found;
       text = cached->text;
@@ -624,7 +643,7 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
         test == kTestNotInGroup)
       reduced.coupure_email();
     const String& source = (test >= kTestInBook && test <= kTestNotInGroup) ? reduced : text;
-    if (field == kFilterAnyHeader && (test <= kTestNotMatches || (test >= kTestInBook && test <= kTestNotInGroup))) {
+    if (field == kFilterAnyHeader && !context.header_whole && (test <= kTestNotMatches || (test >= kTestInBook && test <= kTestNotInGroup))) {
       String copy = source;
       copy.nettoyage_crlf();
       const char* start = copy.Text();
@@ -674,14 +693,21 @@ bool ParlecFiltersLooper::Test(const ::Filter* condition, ParlecMail* mail)
         case kTestNotEndsWith: holds = !EndsWith(line, value); break;
         case kTestMatches:
         case kTestNotMatches: {
-          int matched = Match(value.Text(), line.Text());
+          int matched = context.match ? context.match(value.Text(), line.Text())
+                                        : Matches(value.Text(), line.Text());
           holds = matched >= 0 && (test == kTestMatches ? matched == 1 : matched == 0);
           break;
         }
         case kTestBefore:
         case kTestAfter:
-          if (date_ok && dated && found)
-            holds = test == kTestBefore ? (int64)date < (int64)wanted : (int64)date > (int64)wanted;
+          if (date_ok && dated && found) {
+            holds = test == kTestBefore ? (int64)date < (int64)wanted
+                                       : (int64)date > (int64)wanted;
+            // Searches: "after" a written date begins with the next day.
+            if (test == kTestAfter && context.day_after &&
+                strcasecmp(value.Text(), "today") != 0 && strcasecmp(value.Text(), "yesterday") != 0)
+              holds = (int64)date >= (int64)next_day_start(wanted);
+          }
           break;
         case kTestAppears: holds = found; break;
         case kTestNotAppears: holds = !found; break;

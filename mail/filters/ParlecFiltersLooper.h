@@ -60,6 +60,43 @@ void clear_filters_services_record();
 // when the text is not such a date.
 time_t filters_parse_date(const char* text, time_t now);
 
+// The start of the local day after the one holding t.
+time_t next_day_start(time_t t);
+
+// What a condition reads of a message's field.
+struct FilterFieldValue {
+  bool read = false;
+  bool found = false;
+  String text;
+  uint32 date = 0;
+  int8 priority = 0;
+  int8 label = 0;
+  int32 status = 0;
+  int32 count = 0;
+  int64 size = 0;
+};
+
+// How one condition test runs: the clock of "today", "yesterday" and ages;
+// the fields already read of the message (one per field, or null to read
+// each anew); the regular expression runner (null: compiled for each test;
+// it answers 1 matches, 0 not, -1 the expression does not compile). Filters
+// test the header line by line; searches take it as one text
+// (header_whole) and count "after" a written date from the next day
+// (day_after).
+struct FilterTestContext {
+  time_t now = 0;
+  FilterFieldValue* cache = nullptr;
+  std::function<int(const char*, const char*)> match;
+  bool header_whole = false;
+  bool day_after = false;
+};
+
+// Whether the message meets the condition: field and test numbered as in
+// the rules, value its text. A field or test outside the numbering, an
+// unreadable date and an expression that does not compile never hold.
+bool filter_condition_holds(int32 field, int32 test, const String& value, ParlecMail* mail,
+                            FilterTestContext& context);
+
 class ParlecFiltersLooper : public BLooper {
 public:
   // Creates the looper and starts it.
@@ -82,19 +119,6 @@ public:
   static int32 start_alert(void* text);
 
 private:
-  // What a condition reads of a message's field.
-  struct FieldValue {
-    bool read = false;
-    bool found = false;
-    String text;
-    uint32 date = 0;
-    int8 priority = 0;
-    int8 label = 0;
-    int32 status = 0;
-    int32 count = 0;
-    int64 size = 0;
-  };
-
   void Filter(BMessage* message);
   // The regular expression against the text: 1 matches, 0 not, -1 the
   // expression does not compile.
@@ -109,7 +133,7 @@ private:
   // The fields read for the message being filtered, and the expressions
   // compiled for the request being handled (the looper's thread only).
   bool fCaching = false;
-  FieldValue fFields[kFilterEnclosuresType + 1];
+  FilterFieldValue fFields[kFilterEnclosuresType + 1];
   std::map<std::string, std::shared_ptr<regex_t>> fExpressions;
 };
 

@@ -118,10 +118,15 @@ void ParlecFilterListExpert::FrameModified(QVRect<int32> frame, bool refresh)
   Place();
 }
 
+ParlecFilterGenericView* ParlecFilterListExpert::MakeEditor(int32 position)
+{
+  return new ParlecFilterGenericView(position);
+}
+
 void ParlecFilterListExpert::AddItemZov(ParlecListItemExpert* row)
 {
   const int32 n = CountItems();
-  auto* editor = new ParlecFilterGenericView(n);
+  ParlecFilterGenericView* editor = MakeEditor(n);
   row->editor = editor;
   AddItem(row, -1, false);
   AddChild(editor, nullptr);

@@ -52,6 +52,9 @@ public:
 
   // Appends the row with a new condition editor.
   void AddItemZov(ParlecListItemExpert* row);
+  // The editor of a new row at `position` (the search window's list makes
+  // its criterion editors).
+  virtual ParlecFilterGenericView* MakeEditor(int32 position);
   // Removes and frees every row with its editor.
   void effacer_tout();
   ParlecListItemExpert* Row(int32 index);

@@ -1,0 +1,297 @@
+// The search engine: the query path, the folder walk and the folding of the
+// criteria of one message.
+#include "ParlecSearchLooper.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "AppDefs.h"
+#include "File.h"
+#include "ParlecFiltersLooper.h"
+#include "ParlecGlobals.h"
+#include "ParlecMail.h"
+#include "ParlecSearcher.h"
+#include "Path.h"
+#include "Query.h"
+#include "StopWatch.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
+
+std::function<BMessenger(ParlecSearchLooper*, BMessage*)> ParlecSearchLooper::make_window;
+
+namespace {
+
+std::mutex gTokensLock;
+std::map<int64, std::weak_ptr<ParlecSearchToken>> gTokens;
+int64 gNextToken = 1;
+
+int64 Register(const std::shared_ptr<ParlecSearchToken>& token)
+{
+  std::lock_guard<std::mutex> hold(gTokensLock);
+  for (auto it = gTokens.begin(); it != gTokens.end();)
+    it = it->second.expired() ? gTokens.erase(it) : std::next(it);
+  int64 number = gNextToken++;
+  gTokens[number] = token;
+  return number;
+}
+
+bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
+{
+  FilterTestContext context;
+  context.now = filters_services().now ? filters_services().now() : time(nullptr);
+  context.header_whole = true;
+  context.day_after = true;
+  return filter_condition_holds(criterion->champ, criterion->test, criterion->comparaison, mail,
+                                context);
+}
+
+// The bytes of a message file (at most 64 MB); nothing when it cannot be
+// read whole as text.
+void ReadWhole(const entry_ref* ref, const char* path, String* text)
+{
+  BFile file;
+  if (path != nullptr)
+    file.SetTo(path, B_READ_ONLY);
+  else if (ref != nullptr)
+    file.SetTo(ref, B_READ_ONLY);
+  off_t size = 0;
+  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
+      size > 64 * 1024 * 1024)
+    return;
+  std::string bytes((size_t)size, '\0');
+  ssize_t read = file.Read(&bytes[0], bytes.size());
+  // A file holding a zero byte is left to the message reader.
+  if (read > 0 && memchr(bytes.data(), 0, (size_t)read) == nullptr)
+    text->Set(bytes.data(), (uint32)read);
+}
+
+}  // namespace
+
+std::shared_ptr<ParlecSearchToken> search_token(int64 number)
+{
+  std::lock_guard<std::mutex> hold(gTokensLock);
+  auto found = gTokens.find(number);
+  return found != gTokens.end() ? found->second.lock() : nullptr;
+}
+
+bool fold_searchers(std::vector<Searcher_and> records)
+{
+  if (records.empty())
+    return false;
+  std::vector<Filtrer_and> folded;
+  for (const Searcher_and& record : records) {
+    Filtrer_and f;
+    f.result = record.result ? 1 : 0;
+    f.operateur = record.operateur;
+    folded.push_back(f);
+  }
+  return fold_filtres(folded);
+}
+
+ParlecSearchLooper::ParlecSearchLooper(BMessenger window)
+    : BLooper("ParlecSearchLooper", 10, 100), fWindow(window),
+      fToken(std::make_shared<ParlecSearchToken>()), fNumber(Register(fToken))
+{
+  Run();
+}
+
+ParlecSearchLooper::~ParlecSearchLooper() = default;
+
+void ParlecSearchLooper::MessageReceived(BMessage* message)
+{
+  if (message->what != 'seme') {
+    BLooper::MessageReceived(message);
+    return;
+  }
+  fToken->running = true;
+  if (!fWindow.IsValid()) {
+    if (make_window)
+      fWindow = make_window(this, message);
+  } else {
+    // The window learns the new engine and keeps the new search.
+    BMessage clear('effa');
+    clear.AddInt64("token", fNumber);
+    clear.AddMessenger("engine", BMessenger(this));
+    clear.AddMessage("search", message);
+    fWindow.SendMessage(&clear);
+  }
+  recherche(message);
+}
+
+void ParlecSearchLooper::Post(BMessage* message)
+{
+  fWindow.SendMessage(message);
+}
+
+bool ParlecSearchLooper::Hit(const entry_ref& ref)
+{
+  if (!Running())
+    return false;
+  BMessage hit('ajou');
+  hit.AddRef("refs", &ref);
+  Post(&hit);
+  return true;
+}
+
+void ParlecSearchLooper::recherche(BMessage* search)
+{
+  BStopWatch watch("ParlecSearchLooper");
+  watch.Reset();
+  ParlecSearcherDescription criteria("parametres");
+  criteria.charge(search);
+  BQuery query;
+  bool indexed = criteria.Optimize(&query) && (modifiers() & B_CONTROL_KEY) == 0;
+  // File sizes are not in the attribute index: a search on sizes walks.
+  for (int32 i = 0; indexed && i < criteria.CountItems(); i++)
+    if (criteria.SearcherAt(i)->champ == kFilterSize)
+      indexed = false;
+  fUsedQuery = indexed;
+  if (indexed) {
+    QueryPath(search, &criteria, &query);
+  } else {
+    const char* folder;
+    for (int32 i = 0; Running() && search->FindString("SEARCH:folders", i, &folder) == B_OK; i++) {
+      BDirectory directory(&dossier_files, folder);
+      if (directory.InitCheck() != B_OK) {
+        printf("ParlecSearchLooper::recherche : error -%s-\n", folder);
+        continue;
+      }
+      recherche_dossier(directory, &criteria);
+    }
+  }
+  // Stopped: whoever cleared the flag has told the window.
+  if (Running()) {
+    fToken->running = false;
+    BMessage end('fini');
+    end.AddInt64("token", fNumber);
+    end.AddBool("query", fUsedQuery);
+    Post(&end);
+  }
+  PostMessage(B_QUIT_REQUESTED);
+}
+
+void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*, BQuery* query)
+{
+  BVolume boot;
+  BVolumeRoster().GetBootVolume(&boot);
+  query->SetVolume(&boot);
+  if (query->Fetch() != B_OK)
+    return;
+  // The chosen folders and every folder below them.
+  std::vector<std::string> folders;
+  const std::string root = dossier_files.VirtualPath();
+  const char* folder;
+  for (int32 i = 0; search->FindString("SEARCH:folders", i, &folder) == B_OK; i++)
+    folders.push_back(folder[0] != '\0' ? root + "/" + folder : root);
+  std::string previous;
+  bool previous_hit = false;
+  BEntry entry;
+  while (Running() && query->GetNextEntry(&entry, false) == B_OK) {
+    entry_ref ref;
+    if (entry.GetRef(&ref) != B_OK || strcmp(ref.name, "Parlec.cache") == 0)
+      continue;
+    std::string path = entry.VirtualPath();
+    size_t slash = path.rfind('/');
+    std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    bool hit = false;
+    if (parent == previous && previous_hit) {
+      hit = true;
+    } else {
+      for (const std::string& chosen : folders)
+        if (parent == chosen ||
+            (parent.size() > chosen.size() && parent.compare(0, chosen.size(), chosen) == 0 &&
+             parent[chosen.size()] == '/')) {
+          hit = true;
+          break;
+        }
+    }
+    previous = parent;
+    previous_hit = hit;
+    if (hit && !Hit(ref))
+      return;
+  }
+}
+
+void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDescription* criteria)
+{
+  folder.Rewind();
+  BEntry entry;
+  while (Running() && folder.GetNextEntry(&entry, false) == B_OK) {
+    if (entry.IsDirectory()) {
+      recherche_dossier(BDirectory(&entry), criteria);
+      continue;
+    }
+    const std::string& path = entry.VirtualPath();
+    const size_t slash = path.rfind('/');
+    if (path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos,
+                     "Parlec.cache") == 0)
+      continue;
+    // The reference is looked up only for a hit or a message to read.
+    entry_ref ref;
+    if (Judge(nullptr, &entry, criteria) && entry.GetRef(&ref) == B_OK)
+      Hit(ref);
+  }
+}
+
+bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDescription* criteria)
+{
+  return Judge(message, nullptr, criteria);
+}
+
+bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
+                               ParlecSearcherDescription* criteria)
+{
+  // The reference of an entry is looked up only when the message is read.
+  entry_ref found;
+  bool looked = false;
+  auto reference = [&]() -> entry_ref* {
+    if (message != nullptr)
+      return message;
+    if (!looked) {
+      looked = true;
+      if (entry != nullptr && entry->GetRef(&found) == B_OK)
+        message = &found;
+    }
+    return message;
+  };
+  const char* path = entry != nullptr ? entry->VirtualPath().c_str() : nullptr;
+  // One reading of the message serves every criterion, and only when one
+  // needs it: a body that the whole file does not hold settles "contains"
+  // and "does not contain" from the file's bytes alone.
+  std::unique_ptr<ParlecMail> mail;
+  bool file_read = false;
+  String whole;
+  std::vector<Searcher_and> records;
+  for (int32 i = 0; i < criteria->CountItems(); i++) {
+    ParlecSearcher* criterion = criteria->SearcherAt(i);
+    Searcher_and record;
+    record.operateur = i + 1 < criteria->CountItems() ? criterion->operateur : -1;
+    bool decided = false;
+    if (criterion->champ == kFilterBody && criterion->comparaison.Length() > 0 &&
+        (criterion->test == kTestContains || criterion->test == kTestNotContains)) {
+      if (!file_read) {
+        file_read = true;
+        ReadWhole(path != nullptr ? nullptr : reference(), path, &whole);
+      }
+      if (whole.Length() > 0 && whole.Findn(criterion->comparaison.Text(), 0, -1) == -1) {
+        record.result = criterion->test == kTestNotContains;
+        decided = true;
+      }
+    }
+    if (!decided) {
+      if (mail == nullptr && reference() != nullptr)
+        mail.reset(new ParlecMail(reference()));
+      record.result = mail != nullptr && Holds(criterion, mail.get());
+    }
+    records.push_back(record);
+  }
+  return fold_searchers(records);
+}
+
+bool ParlecSearchLooper::execute_test(ParlecSearcher* criterion, entry_ref* message)
+{
+  ParlecMail mail(message);
+  return Holds(criterion, &mail);
+}
