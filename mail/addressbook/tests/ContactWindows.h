@@ -230,6 +230,10 @@ protected:
   {
     return relative.empty() ? std::string(kPeople) : std::string(kPeople) + "/" + relative;
   }
+  static void Folder(const std::string& relative)
+  {
+    std::filesystem::create_directories(PathMapping::ToReal(PeoplePath(relative)));
+  }
   static std::string Real(const std::string& path) { return PathMapping::ToReal(path); }
   static bool Exists(const std::string& relative) { return std::filesystem::exists(Real(PeoplePath(relative))); }
 
