@@ -87,23 +87,30 @@ void AddressBookFilePanel::init(bool plateforme)
   if (row == nullptr)
     std::printf("scroll_h pas trouve\n");
 
-  // Without the file list the pop-ups go to the top view's bottom left;
-  // without the scroll bar row nothing moves.
-  BRect list = pose != nullptr ? pose->Frame() : BRect(8, top->Bounds().bottom - 80, 300, top->Bounds().bottom - 80);
-  float below = row != nullptr ? row->Frame().Height() : 0;
-  if (plateforme && row != nullptr) {
-    if (pose != nullptr)
+  // With both views the list gives room to the pop-ups below the scroll
+  // bar row; without one of them nothing moves and the pop-ups go below
+  // what there is.
+  float left = 8;
+  float bottom = top->Bounds().bottom - 80;
+  if (pose != nullptr && row != nullptr) {
+    BRect list = pose->Frame();
+    float below = row->Frame().Height();
+    if (plateforme) {
       pose->ResizeBy(0, -40);
-    if (BView* bar = top->FindView("VScrollBar"))
-      bar->ResizeBy(0, -40);
-    row->MoveBy(0, -40);
-    if (BView* count = top->FindView("CountVw"))
-      count->MoveBy(0, -40);
-    below -= 40;
+      if (BView* bar = top->FindView("VScrollBar"))
+        bar->ResizeBy(0, -40);
+      row->MoveBy(0, -40);
+      if (BView* count = top->FindView("CountVw"))
+        count->MoveBy(0, -40);
+      below -= 40;
+    }
+    list.OffsetBy(0, below);
+    left = list.left;
+    bottom = list.bottom;
+  } else if (BView* known = row != nullptr ? row : pose) {
+    left = known->Frame().left;
+    bottom = known->Frame().bottom;
   }
-  list.OffsetBy(0, below);
-  const float left = list.left;
-  const float bottom = list.bottom;
 
   menu_format = new BPopUpMenu(qv_locale_string(500, "Format"), true, true, B_ITEMS_IN_COLUMN);
   auto* field = new BMenuField(BRect(left, bottom + 10, left + 180, bottom + 30), "",
