@@ -387,15 +387,15 @@ void AdressBookWindow::supprimer_selection()
     ParlecGroupe members(group.c_str());
     if (members.erreur() != B_OK)
       continue;
+    std::vector<entry_ref> changed;
     for (int32 i = 0; i < members.CountItems(); i++) {
       auto* ref = static_cast<entry_ref*>(members.ItemAt(i));
-      {
-        ParlecAddress file(ref);
-        file.set_group("", group.c_str());
-      }
-      if (liste_adresse != nullptr)
-        liste_adresse->modifier(ref);
+      ParlecAddress file(ref);
+      file.set_group("", group.c_str());
+      changed.push_back(*ref);
     }
+    if (liste_adresse != nullptr)
+      liste_adresse->modifier(changed);
     BMessage gone('maad');
     gone.AddString("ancien_nom", group.c_str());
     gone.AddString("nouveau_nom", "");

@@ -192,6 +192,27 @@ void AdressesList::enlever(entry_ref* ref)
   update_favorite_list();
 }
 
+int32 AdressesList::modifier(const std::vector<entry_ref>& refs)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  std::unordered_set<std::string> wanted;
+  for (const entry_ref& ref : refs)
+    wanted.insert(parlec_ref_key(ref));
+  int32 reloaded = 0;
+  for (int32 i = 0; i < CountItems() && !wanted.empty(); i++) {
+    Adresse* record = Item(i);
+    if (record->ref != nullptr && wanted.erase(parlec_ref_key(*record->ref)) > 0) {
+      record->reload();
+      reloaded++;
+    }
+  }
+  if (reloaded > 0) {
+    Changed();
+    update_favorite_list();
+  }
+  return reloaded;
+}
+
 int32 AdressesList::enlever(const std::vector<entry_ref>& refs)
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());

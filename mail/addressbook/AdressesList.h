@@ -49,6 +49,10 @@ public:
   void ajouter(entry_ref* ref, const char* book);
   // Reloads the record of `ref`; negative when it is not in the index.
   int32 modifier(entry_ref* ref);
+  // Reloads the records of every reference found, looking each up once and
+  // rebuilding the favourites once: a group's members rewritten together.
+  // The number of records reloaded.
+  int32 modifier(const std::vector<entry_ref>& refs);
   // Drops the first record of `ref`; rebuilds the favourites either way.
   void enlever(entry_ref* ref);
   // Drops the records of every reference in one pass and rebuilds the

@@ -387,6 +387,7 @@ void ParlecSaisieGroupeWindow::valider()
     return;
   }
   std::unordered_set<std::string> listed;
+  std::vector<entry_ref> changed;
   {
     ParlecAddressBookLocker hold(parlec_addressbook_lock());
     for (QVListItem* item = liste_membres->ItemAt(0); item != nullptr; item = item->NextItem()) {
@@ -403,8 +404,7 @@ void ParlecSaisieGroupeWindow::valider()
         else
           file.set_group(name.c_str(), nullptr);
       }
-      if (liste_adresse != nullptr)
-        liste_adresse->modifier(row->fichier);
+      changed.push_back(*row->fichier);
     }
     if (edition) {
       for (int32 i = 0; i < former.CountItems(); i++) {
@@ -415,10 +415,12 @@ void ParlecSaisieGroupeWindow::valider()
           ParlecAddress file(ref);
           file.set_group("", old_name.c_str());
         }
-        if (liste_adresse != nullptr)
-          liste_adresse->modifier(ref);
+        changed.push_back(*ref);
       }
     }
+    // The index reloads the rewritten files in one pass.
+    if (liste_adresse != nullptr)
+      liste_adresse->modifier(changed);
   }
   liste_membres->modifie = false;
   if (fenetre_carnet != nullptr) {
