@@ -20,6 +20,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,7 +82,11 @@ void WritePerson(int i)
 template <class Done>
 void WaitFor(BWindow* window, Done done)
 {
-  for (;;) {
+  for (int tries = 0;; tries++) {
+    if (tries == 50000) {
+      std::fprintf(stderr, "ContactCommandsBench: a window never got where it was awaited\n");
+      abort();
+    }
     if (window->Lock()) {
       bool ok = done();
       window->Unlock();
@@ -174,11 +179,16 @@ void BM_DeleteSelected(benchmark::State& state)
     ParlecAdressesList* list = window->vue_contacts;
     int32 last = 0;
     int32 index = 0;
-    for (QVListItem* row = list->ItemAt(0); row != nullptr; row = row->NextItem(), index++)
-      if (index % (kContacts / kDeleted) == 0) {
+    int32 contact = 0;
+    for (QVListItem* row = list->ItemAt(0); row != nullptr; row = row->NextItem(), index++) {
+      // Contact rows only: the group row of "Big" stays.
+      if (static_cast<ParlecListItemAddress*>(row)->type != 0)
+        continue;
+      if (contact++ % (kContacts / kDeleted) == 0) {
         row->SetSelect(true);
         last = index;
       }
+    }
     list->Select(last, false);
     int32 expected = list->CountItems() - kDeleted;
     window->Unlock();

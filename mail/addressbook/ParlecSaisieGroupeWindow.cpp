@@ -168,7 +168,9 @@ void ParlecSaisieGroupeList::ajouter(entry_ref* ref, int32 index)
     return;
   String nickname, email;
   {
-    ParlecAddress file(ref);
+    // One read of all the file's attributes: a group of many members is
+    // loaded file after file.
+    ParlecAddress file(ref, true);
     file.get_nickname(&nickname);
     file.get_email(&email);
   }
