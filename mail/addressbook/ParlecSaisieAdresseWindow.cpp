@@ -262,6 +262,9 @@ ParlecSaisieAdresseWindow::ParlecSaisieAdresseWindow(const char* book)
   auto* root = new ParlecGroup(1);
   root->SetBorder(QVRect<int32>(4, 4, 4, 4));
   onglets = new QVTabGroup(nullptr, 0);
+  // Every page takes the size of the largest: the window keeps its size
+  // from tab to tab.
+  onglets->ForceSameMinSize(true);
   root->AddChild(onglets, nullptr);
 
   auto* name_page = new ParlecGroup(qv_locale_string(2802, " Name "), 1);

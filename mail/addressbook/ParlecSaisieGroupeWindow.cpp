@@ -207,8 +207,16 @@ bool ParlecSaisieGroupeList::KeyDown(const char* bytes, uint32 modifiers, uint32
 
 bool ParlecSaisieGroupeList::MessageDropped(BMessage* message, QVPoint<int32>)
 {
-  if (message != nullptr && message->what == 'daus' && Window() != nullptr)
-    Window()->PostMessage(message);
+  if (message == nullptr || message->what != 'daus' || Window() == nullptr)
+    return false;
+  // The window gets the dragged contacts as a message of its own: a posted
+  // copy of the dropped message would still read as a drop and come back
+  // here.
+  BMessage members('daus');
+  entry_ref ref;
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+    members.AddRef("refs", &ref);
+  Window()->PostMessage(&members);
   return false;
 }
 
