@@ -1,8 +1,18 @@
 #include "AdressBookWindow.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "AddressBookFilePanel.h"
 #include "AdressesList.h"
+#include "ParlecAddress.h"
+#include "ParlecGroupe.h"
+#include "ParlecImportExportAddressLooper.h"
+#include "ParlecSaisieAdresseWindow.h"
+#include "ParlecSaisieGroupeWindow.h"
+#include "QVAlert.h"
 #include "AddressBookLock.h"
 #include "Application.h"
 #include "Menu.h"
@@ -12,6 +22,7 @@
 #include "ParlecAdressBookList.h"
 #include "ParlecAdressesList.h"
 #include "ParlecGlobals.h"
+#include "ParlecBroadcasts.h"
 #include "ParlecShellServices.h"
 #include "ParlecWindow.h"
 #include "ParlecWrappers.h"
@@ -23,7 +34,8 @@
 #include "QVString.h"
 #include "Screen.h"
 
-std::function<void(BMessage*)> AdressBookWindow::commande_en_attente;
+std::function<void(const char*)> AdressBookWindow::mise_en_page;
+std::function<void(const char*)> AdressBookWindow::impression;
 
 namespace {
 
@@ -92,7 +104,11 @@ AdressBookWindow::AdressBookWindow(QVRect<int32> frame)
       menu_edition(nullptr),
       menu_carnets_adresses(nullptr),
       saisie_recherche(nullptr),
-      boutons{}
+      boutons{},
+      panneau_fichier(nullptr),
+      dossier_import(nullptr),
+      dossier_export(nullptr),
+      looper_import_export(nullptr)
 {
   SetSizeLimits(475, 800, 200, 800);
   SetTitle(qv_locale_string(380, "Address Book"));
@@ -239,6 +255,12 @@ AdressBookWindow::~AdressBookWindow()
   }
   if (vue_contacts != nullptr)
     vue_contacts->liste_carnets = nullptr;
+  delete panneau_fichier;
+  panneau_fichier = nullptr;
+  delete dossier_import;
+  delete dossier_export;
+  if (looper_import_export != nullptr)
+    looper_import_export->safe_quit();
   liste_fenetres.RemoveItem(this);
   if (fenetre_addressbook == this)
     fenetre_addressbook = nullptr;
@@ -279,8 +301,171 @@ void AdressBookWindow::MenusBeginning()
       item->SetEnabled(state.books[position]);
 }
 
+void AdressBookWindow::boutons_contacts(bool editer, bool effacer, bool ecrire)
+{
+  if (boutons[6] != nullptr)
+    boutons[6]->active(editer);
+  if (boutons[7] != nullptr)
+    boutons[7]->active(effacer);
+  if (boutons[8] != nullptr)
+    boutons[8]->active(ecrire);
+}
+
+std::vector<ParlecListItemAddress*> AdressBookWindow::selection() const
+{
+  // The rows are walked along their chain, once; the current row counts
+  // as selected whatever its own mark says.
+  std::vector<ParlecListItemAddress*> rows;
+  const int32 current = vue_contacts->CurrentSelection();
+  int32 index = 0;
+  for (QVListItem* item = vue_contacts->ItemAt(0); item != nullptr; item = item->NextItem(), index++)
+    if (item->IsSelected() || index == current)
+      rows.push_back(static_cast<ParlecListItemAddress*>(item));
+  return rows;
+}
+
+const char* AdressBookWindow::carnet_courant() const
+{
+  return vue_contacts != nullptr && vue_contacts->nom_carnet.Text() != nullptr ? vue_contacts->nom_carnet.Text()
+                                                                              : "";
+}
+
+bool AdressBookWindow::carnet_choisi() const
+{
+  return vue_carnets != nullptr && vue_carnets->CurrentSelection() >= 0;
+}
+
+void AdressBookWindow::editer_courant(bool invocation)
+{
+  int32 current = vue_contacts->CurrentSelection();
+  ParlecListItemAddress* row = current >= 0 ? vue_contacts->Row(current) : nullptr;
+  if (row == nullptr || !carnet_choisi()) {
+    boutons_contacts(false, false, invocation ? false : boutons[8] != nullptr && boutons[8]->IsEnabled());
+    vue_contacts->DeselectAll(true);
+    return;
+  }
+  if (row->type == 0) {
+    if (row->adresse == nullptr || row->adresse->ref == nullptr)
+      return;
+    BMessage load('maad');
+    load.AddRef("ref", row->adresse->ref);
+    (new ParlecSaisieAdresseWindow(carnet_courant()))->PostMessage(&load);
+  } else {
+    BMessage load('maad');
+    load.AddString("groupe", row->nom.Text() != nullptr ? row->nom.Text() : "");
+    (new ParlecSaisieGroupeWindow(this, carnet_courant()))->PostMessage(&load);
+  }
+}
+
+void AdressBookWindow::supprimer_selection()
+{
+  if (vue_contacts->CountSelectedItems() <= 0)
+    return;
+  int32 answer = (new QVAlert(qv_locale_string(406, "Are you sure you want to delete this entry?"),
+                              qv_locale_string(4, "No"), qv_locale_string(3, "Yes"), nullptr, nullptr, this))
+                     ->Go();
+  if (answer != 1)
+    return;
+  BMessage removed('maad');
+  bool any = false;
+  std::vector<std::string> groups;
+  for (ParlecListItemAddress* row : selection()) {
+    if (row->type == 0) {
+      if (row->adresse == nullptr || row->adresse->ref == nullptr)
+        continue;
+      entry_ref ref = *row->adresse->ref;
+      removed.AddRef("ref", &ref);
+      removed.AddInt32("etat", -1);
+      removed.AddInt32("type", 0);
+      any = true;
+      BEntry(&ref).Remove();
+    } else {
+      groups.emplace_back(row->nom.Text() != nullptr ? row->nom.Text() : "");
+    }
+  }
+  for (const std::string& group : groups) {
+    ParlecGroupe members(group.c_str());
+    if (members.erreur() != B_OK)
+      continue;
+    std::vector<entry_ref> changed;
+    for (int32 i = 0; i < members.CountItems(); i++) {
+      auto* ref = static_cast<entry_ref*>(members.ItemAt(i));
+      ParlecAddress file(ref);
+      file.set_group("", group.c_str());
+      changed.push_back(*ref);
+    }
+    if (liste_adresse != nullptr)
+      liste_adresse->modifier(changed);
+    BMessage gone('maad');
+    gone.AddString("ancien_nom", group.c_str());
+    gone.AddString("nouveau_nom", "");
+    gone.AddInt32("etat", -1);
+    PostMessage(&gone);
+  }
+  if (any)
+    PostMessage(&removed);
+  vue_contacts->RedrawSelf();
+}
+
+void AdressBookWindow::notice(BMessage* message)
+{
+  entry_ref ref;
+  if (message->FindRef("ref", &ref) == B_OK) {
+    int32 first_state = 0;
+    message->FindInt32("etat", 0, &first_state);
+    std::vector<entry_ref> refs;
+    std::vector<int32> states;
+    int32 type = 0;
+    bool all_removed = true;
+    for (int32 i = 0; message->FindInt32("type", i, &type) == B_OK; i++) {
+      int32 state = 0;
+      if (message->FindRef("ref", i, &ref) != B_OK)
+        break;
+      message->FindInt32("etat", i, &state);
+      refs.push_back(ref);
+      states.push_back(state);
+      all_removed = all_removed && state == -1;
+    }
+    int32 last = -1;
+    if (all_removed && refs.size() > 1) {
+      // Many contacts deleted at once go in one pass over the rows and the
+      // index, not one pass each.
+      last = vue_contacts->enlever(refs);
+    } else {
+      for (size_t i = 0; i < refs.size(); i++)
+        last = vue_contacts->mise_a_jour(&refs[i], states[i]);
+    }
+    if (first_state == -1 && last != -1) {
+      int32 count = vue_contacts->CountItems();
+      if (last >= count)
+        last = count - 1;
+      if (last >= 0)
+        vue_contacts->Select(last, true);
+    }
+    return;
+  }
+  const char* old_name = "";
+  const char* new_name = "";
+  int32 etat = 0;
+  // A group named alone ("group", with type 1) has changed: its row is
+  // drawn again.
+  const char* group = nullptr;
+  if (message->FindString("group", &group) == B_OK) {
+    vue_contacts->mise_a_jour(group, group, 0);
+    return;
+  }
+  message->FindString("ancien_nom", &old_name);
+  message->FindString("nouveau_nom", &new_name);
+  message->FindInt32("etat", &etat);
+  vue_contacts->mise_a_jour(old_name, new_name, etat);
+}
+
 void AdressBookWindow::MessageReceived(BMessage* message)
 {
+  if (vue_contacts == nullptr || vue_carnets == nullptr) {
+    ParlecMailWindow::MessageReceived(message);
+    return;
+  }
   switch (message->what) {
     case 'adst':
     case 'adss':
@@ -288,74 +473,162 @@ void AdressBookWindow::MessageReceived(BMessage* message)
     case 'dsta':
     case 'mdab':
     case 'casa':
-      if (vue_carnets != nullptr)
-        PostMessage(message, vue_carnets);
-      return;
     case 'clab':
-      if (vue_carnets != nullptr)
-        PostMessage(message, vue_carnets);
+      PostMessage(message, vue_carnets);
       return;
-    case 'clad': {
-      int32 value = -1;
-      message->FindInt32("Value", &value);
-      const bool on = value >= 0;
-      for (int32 i = 6; i < 9; i++)
-        if (boutons[i] != nullptr)
-          boutons[i]->active(on);
-      return;
-    }
-    case 'admj':
-      if (vue_contacts != nullptr && saisie_recherche != nullptr) {
-        const char* text = saisie_recherche->Text();
-        vue_contacts->texte_recherche = text != nullptr ? text : "";
-        vue_contacts->mise_a_jour();
-      }
-      return;
-    case 'maad': {
-      if (vue_contacts == nullptr)
-        return;
-      entry_ref ref;
-      int32 etat = 0;
-      for (int32 i = 0; message->FindRef("ref", i, &ref) == B_OK; i++) {
-        message->FindInt32("etat", i, &etat);
-        vue_contacts->mise_a_jour(&ref, etat);
-      }
-      const char* old_name = nullptr;
-      const char* new_name = nullptr;
-      if (message->FindString("ancien_nom", &old_name) == B_OK ||
-          message->FindString("nouveau_nom", &new_name) == B_OK) {
-        message->FindString("ancien_nom", &old_name);
-        message->FindString("nouveau_nom", &new_name);
-        message->FindInt32("etat", &etat);
-        vue_contacts->mise_a_jour(old_name != nullptr ? old_name : "", new_name != nullptr ? new_name : "",
-                                  etat);
-      }
-      return;
-    }
     case 'shtb':
       ParlecMailWindow::MessageReceived(message);
       if (preferences != nullptr && toolbar != nullptr)
         preferences->toolbar_hide_contact_manager = toolbar->IsHidden() ? 1 : 0;
       return;
+    case 'brpf': {
+      qv_toolbaricon_mode mode =
+          preferences != nullptr ? qv_toolbaricon_mode(preferences->toolbar_mode) : QV_TOOLBARICON_PICTURE;
+      for (ParlecQVToolBarIcon* button : boutons)
+        if (button != nullptr)
+          button->SetMode(mode);
+      vue_contacts->ResetLayout(true, true);
+      vue_contacts->mise_a_jour();
+      return;
+    }
     case 'sela':
-      if (vue_contacts != nullptr && vue_contacts->CountItems() > 0)
+      if (vue_contacts->CountItems() > 0)
         vue_contacts->SelectAll(true);
       return;
-    case 'imad':
-    case 'eadm':
-    case 'prse':
-    case 'prin':
-    case 'nuse':
-    case 'duse':
-    case 'euse':
-    case 'ngro':
-    case 'mkgr':
-    case 'muse':
-    case 'sead':
-    case 'brpf':
-      if (commande_en_attente)
-        commande_en_attente(message);
+    case 'admj': {
+      const char* text = saisie_recherche != nullptr ? saisie_recherche->Text() : nullptr;
+      if (text == nullptr)
+        text = "";
+      if (vue_contacts->texte_recherche == text)
+        return;
+      vue_contacts->texte_recherche = text;
+      vue_contacts->mise_a_jour();
       return;
+    }
+    case 'read': vue_contacts->mise_a_jour(); return;
+    case 'reoa': vue_contacts->Sort(-1); return;
+    case 'nuse': (new ParlecSaisieAdresseWindow(carnet_courant()))->PostMessage(message); return;
+    case 'nufm': {
+      const char* address = nullptr;
+      if (message->FindString("adresse", &address) != B_OK)
+        return;
+      BMessage start('nufm');
+      start.AddString("adresse", address);
+      (new ParlecSaisieAdresseWindow(carnet_courant()))->PostMessage(&start);
+      return;
+    }
+    case 'ngro': (new ParlecSaisieGroupeWindow(this, carnet_courant()))->PostMessage(message); return;
+    case 'mkgr': {
+      if (!carnet_choisi())
+        return;
+      auto* editor = new ParlecSaisieGroupeWindow(this, carnet_courant());
+      editor->PostMessage(message);
+      BMessage members('daus');
+      for (ParlecListItemAddress* row : selection())
+        if (row->type == 0 && row->adresse != nullptr && row->adresse->ref != nullptr)
+          members.AddRef("refs", row->adresse->ref);
+      if (!members.IsEmpty())
+        editor->PostMessage(&members);
+      return;
+    }
+    case 'euse': editer_courant(false); return;
+    case 'sead': editer_courant(true); return;
+    case 'clad': {
+      if (vue_contacts->CurrentSelection() >= 0 && carnet_choisi())
+        boutons_contacts(vue_contacts->CountSelectedItems() <= 1, true, true);
+      else
+        boutons_contacts(false, false, false);
+      return;
+    }
+    case 'duse': supprimer_selection(); return;
+    case 'muse': {
+      BMessage script('scrp');
+      bool any = false;
+      for (ParlecListItemAddress* row : selection()) {
+        if (row->type == 1) {
+          script.AddString("Parlec:gto", row->nom.Text() != nullptr ? row->nom.Text() : "");
+          any = true;
+        } else if (row->adresse != nullptr) {
+          if (const char* address = row->adresse->email(-1)) {
+            script.AddString("Parlec:to", address);
+            any = true;
+          }
+        }
+      }
+      if (any && be_app != nullptr)
+        be_app->PostMessage(&script);
+      return;
+    }
+    case 'maad': notice(message); return;
+    case 'prse':
+      if (mise_en_page)
+        mise_en_page("address book");
+      else
+        std::printf("page setup: address book\n");
+      return;
+    case 'prin': {
+      // A nested book is printed under its whole path, the name its
+      // contacts carry.
+      String path;
+      bool book = carnet_choisi() && vue_carnets->chemin(vue_carnets->CurrentSelection(), &path);
+      if (impression)
+        impression(book ? path.Text() : nullptr);
+      else
+        std::printf("print: %s\n", book ? path.Text() : "(every contact)");
+      return;
+    }
+    case 'imad':
+    case 'eadm': {
+      const bool export_panel = message->what == 'eadm';
+      delete panneau_fichier;
+      BMessage reply(export_panel ? 'eadr' : 'iadr');
+      panneau_fichier =
+          new AddressBookFilePanel(export_panel ? B_SAVE_PANEL : B_OPEN_PANEL, nullptr,
+                                   export_panel ? dossier_export : dossier_import, 0, false, &reply, nullptr,
+                                   false, true);
+      if (export_panel)
+        panneau_fichier->SetSaveText("parlec_addressbook");
+      panneau_fichier->init(export_panel);
+      panneau_fichier->SetTarget(BMessenger(this));
+      panneau_fichier->Show();
+      return;
+    }
+    case 'iadr':
+    case 'eadr': {
+      const bool export_reply = message->what == 'eadr';
+      entry_ref ref;
+      const char* name = nullptr;
+      bool complete = export_reply ? message->FindRef("directory", &ref) == B_OK &&
+                                         message->FindString("name", &name) == B_OK
+                                   : message->FindRef("refs", &ref) == B_OK;
+      if (complete) {
+        int32 format = panneau_fichier != nullptr ? panneau_fichier->format() : 0;
+        BMessage job(export_reply ? 'exad' : 'imad');
+        job.AddInt32("type", format);
+        if (export_reply) {
+          job.AddInt32("plateforme", panneau_fichier != nullptr ? panneau_fichier->plateforme() : 0);
+          delete dossier_export;
+          dossier_export = new entry_ref(ref);
+        } else {
+          BEntry parent;
+          entry_ref folder;
+          if (BEntry(&ref).GetParent(&parent) == B_OK && parent.GetRef(&folder) == B_OK) {
+            delete dossier_import;
+            dossier_import = new entry_ref(folder);
+          }
+        }
+        job.AddRef("ref", &ref);
+        if (export_reply)
+          job.AddString("name", name);
+        job.AddString("addressbook", carnet_courant());
+        if (looper_import_export == nullptr)
+          looper_import_export = new ParlecImportExportAddressLooper();
+        looper_import_export->PostMessage(&job);
+      }
+      delete panneau_fichier;
+      panneau_fichier = nullptr;
+      return;
+    }
     default: ParlecMailWindow::MessageReceived(message); return;
   }
 }
@@ -373,4 +646,7 @@ BWindow* parlec_make_addressbook_window()
 void install_addressbook_window()
 {
   make_addressbook_window = parlec_make_addressbook_window;
+  // The contact editors hear of changed address books ('upab').
+  set_receiver_test(kReceiverSaisieAdresse,
+                    [](BWindow* window) { return dynamic_cast<ParlecSaisieAdresseWindow*>(window) != nullptr; });
 }

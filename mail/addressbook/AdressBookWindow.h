@@ -6,10 +6,15 @@
 #define PARLEC_ADRESS_BOOK_WINDOW_H
 
 #include <functional>
+#include <vector>
 
+#include "Entry.h"
 #include "ParlecMailWindow.h"
 
+class AddressBookFilePanel;
 class BMenu;
+class ParlecImportExportAddressLooper;
+class ParlecListItemAddress;
 class ParlecAdressBookList;
 class ParlecAdressesList;
 class ParlecGroup;
@@ -48,9 +53,32 @@ public:
   ParlecLabeledString* saisie_recherche;
   ParlecQVToolBarIcon* boutons[9];
 
-  // The commands whose handling comes with the contact editors, the group
-  // editor, import, export and printing: until then each is handed here.
-  static std::function<void(BMessage*)> commande_en_attente;
+  // The panel of the last import or export command until its answer
+  // comes; the folders the next panels start in; the import and export
+  // looper, made at the first answer and stopped with the window.
+  AddressBookFilePanel* panneau_fichier;
+  entry_ref* dossier_import;
+  entry_ref* dossier_export;
+  ParlecImportExportAddressLooper* looper_import_export;
+
+  // Page setup under a settings name, and printing of one book (every
+  // contact when null). The client's printing comes later: until then the
+  // requests are handed here (a line on standard output without a hook).
+  static std::function<void(const char* nom)> mise_en_page;
+  static std::function<void(const char* carnet)> impression;
+
+private:
+  // The selected rows of the contact list, in list order.
+  std::vector<ParlecListItemAddress*> selection() const;
+  // 'duse': deletes the selected contacts and groups after the question.
+  void supprimer_selection();
+  // 'maad': a contact or group notice.
+  void notice(BMessage* message);
+  // The path of the book shown ("Main Address Book" or below it).
+  const char* carnet_courant() const;
+  bool carnet_choisi() const;
+  void editer_courant(bool invocation);
+  void boutons_contacts(bool editer, bool effacer, bool ecrire);
 };
 
 // Makes the contact manager (hidden) for the application's start-up.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "AddressBookList.h"
 #include "AddressBookLock.h"
@@ -23,6 +24,14 @@
 #include "TypeConstants.h"
 
 AdressesList* liste_adresse = nullptr;
+
+std::string parlec_ref_key(const entry_ref& ref)
+{
+  std::string key = std::to_string((long long)ref.device) + ":" + std::to_string((long long)ref.directory) + ":";
+  if (ref.name != nullptr)
+    key += ref.name;
+  return key;
+}
 
 namespace {
 
@@ -181,6 +190,56 @@ void AdressesList::enlever(entry_ref* ref)
     Changed();
   }
   update_favorite_list();
+}
+
+int32 AdressesList::modifier(const std::vector<entry_ref>& refs)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  std::unordered_set<std::string> wanted;
+  for (const entry_ref& ref : refs)
+    wanted.insert(parlec_ref_key(ref));
+  int32 reloaded = 0;
+  for (int32 i = 0; i < CountItems() && !wanted.empty(); i++) {
+    Adresse* record = Item(i);
+    if (record->ref != nullptr && wanted.erase(parlec_ref_key(*record->ref)) > 0) {
+      record->reload();
+      reloaded++;
+    }
+  }
+  if (reloaded > 0) {
+    Changed();
+    update_favorite_list();
+  }
+  return reloaded;
+}
+
+int32 AdressesList::enlever(const std::vector<entry_ref>& refs)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  std::unordered_set<std::string> gone;
+  for (const entry_ref& ref : refs)
+    gone.insert(parlec_ref_key(ref));
+  std::vector<Adresse*> kept;
+  kept.reserve((size_t)CountItems());
+  int32 dropped = 0;
+  for (int32 i = 0; i < CountItems(); i++) {
+    Adresse* record = Item(i);
+    // Only the first record of a reference goes, as with one reference.
+    if (record->ref != nullptr && gone.erase(parlec_ref_key(*record->ref)) > 0) {
+      delete record;
+      dropped++;
+    } else {
+      kept.push_back(record);
+    }
+  }
+  if (dropped > 0) {
+    ParlecList::MakeEmpty(false);
+    for (Adresse* record : kept)
+      AddItem(record);
+    Changed();
+  }
+  update_favorite_list();
+  return dropped;
 }
 
 void AdressesList::renommer_addressbook(const char* old_path, const char* new_path)

@@ -9,6 +9,7 @@
 #ifndef PARLEC_ADRESSES_LIST_H
 #define PARLEC_ADRESSES_LIST_H
 
+#include <string>
 #include <vector>
 
 #include "Adresse.h"
@@ -48,8 +49,16 @@ public:
   void ajouter(entry_ref* ref, const char* book);
   // Reloads the record of `ref`; negative when it is not in the index.
   int32 modifier(entry_ref* ref);
+  // Reloads the records of every reference found, looking each up once and
+  // rebuilding the favourites once: a group's members rewritten together.
+  // The number of records reloaded.
+  int32 modifier(const std::vector<entry_ref>& refs);
   // Drops the first record of `ref`; rebuilds the favourites either way.
   void enlever(entry_ref* ref);
+  // Drops the records of every reference in one pass and rebuilds the
+  // favourites once: the deletion of many contacts at a time. The number
+  // of records dropped.
+  int32 enlever(const std::vector<entry_ref>& refs);
   // The contacts of book `old_path` and of its sub-books move to `new_path`.
   void renommer_addressbook(const char* old_path, const char* new_path);
   void update_favorite_list();
@@ -95,5 +104,9 @@ private:
 };
 
 extern AdressesList* liste_adresse;
+
+// A text that names a file reference (device, folder, name): equal
+// references give equal texts, for sets of references.
+std::string parlec_ref_key(const entry_ref& ref);
 
 #endif

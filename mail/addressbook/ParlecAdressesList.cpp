@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "AddressBookLock.h"
 #include "AdressesList.h"
@@ -239,6 +240,48 @@ int32 ParlecAdressesList::mise_a_jour(entry_ref* ref, int32 etat)
   }
   affiche_nb_items();
   return -1;
+}
+
+int32 ParlecAdressesList::enlever(const std::vector<entry_ref>& refs)
+{
+  if (liste_adresse == nullptr)
+    return -1;
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  std::unordered_set<std::string> gone;
+  for (const entry_ref& ref : refs)
+    gone.insert(parlec_ref_key(ref));
+  // The rows are walked along their chain: reaching each by its index
+  // would walk the chain again for every row.
+  QVList<QVListItem*> kept(nullptr);
+  std::vector<ParlecListItemAddress*> removed;
+  int32 last = -1;
+  for (QVListItem* item = ItemAt(0); item != nullptr; item = item->NextItem()) {
+    auto* row = static_cast<ParlecListItemAddress*>(item);
+    if (row->adresse != nullptr && row->adresse->ref != nullptr &&
+        gone.count(parlec_ref_key(*row->adresse->ref)) > 0) {
+      removed.push_back(row);
+      last = kept.CountItems();
+    } else {
+      kept.AddItem(row);
+    }
+  }
+  if (!removed.empty()) {
+    DeselectAll(false);
+    MakeEmpty(false);
+    for (ParlecListItemAddress* row : removed) {
+      row->adresse = nullptr;
+      row->SetNextItem(nullptr);
+      row->SetPreviousItem(nullptr);
+    }
+    if (kept.CountItems() > 0)
+      AddListFast(&kept, false);
+    for (ParlecListItemAddress* row : removed)
+      delete row;
+    RedrawSelf();
+  }
+  liste_adresse->enlever(refs);
+  affiche_nb_items();
+  return last;
 }
 
 void ParlecAdressesList::affiche_nb_items()

@@ -7,6 +7,8 @@
 #ifndef PARLEC_ADRESSES_LIST_VIEW_H
 #define PARLEC_ADRESSES_LIST_VIEW_H
 
+#include <vector>
+
 #include "CString.h"
 #include "Entry.h"
 #include "ParlecAdressesRows.h"
@@ -49,6 +51,11 @@ public:
   // A contact file removed (-1), changed (0) or added (1); the removed
   // row's index or -1.
   int32 mise_a_jour(entry_ref* ref, int32 etat);
+  // Contact files removed, many at a time: their rows go in one pass and
+  // their records leave the index in one pass. The index the last removed
+  // row had when the rows before it were gone (the row now after it), or
+  // -1 when no row was removed.
+  int32 enlever(const std::vector<entry_ref>& refs);
   void affiche_nb_items();
   void effacer_tout();
   // Every row forgets its contact record (before the index drops records).

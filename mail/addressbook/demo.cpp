@@ -13,6 +13,11 @@
 //   --headless-dir DIR  draws on the headless display, selects the books 0
 //                       to 3 in order, writes each to DIR/book-N.png and
 //                       quits
+//   --editors           also opens the contact editor on Anna0, the group
+//                       editor on Friends and the import panel; with
+//                       --headless-dir writes them to DIR/editor-contact.png,
+//                       DIR/editor-group.png and DIR/panel-import.png, with
+//                       --report prints "editors ready" once they are drawn
 //   --measure           times, on the headless display, showing a book (its
 //                       rows sorted), a keystroke in the search field, a
 //                       screenful of rows drawn and sorting by each column,
@@ -37,6 +42,8 @@
 #include "ParlecAddressBookStart.h"
 #include "ParlecAdressBookList.h"
 #include "ParlecAdressesList.h"
+#include "ParlecSaisieAdresseWindow.h"
+#include "ParlecSaisieGroupeWindow.h"
 #include "ParlecGlobals.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
@@ -48,6 +55,7 @@ struct Options {
   bool report = false;
   bool measure = false;
   bool one_book = false;
+  bool editors = false;
   std::string make_root;
   std::string headless_dir;
 } gOptions;
@@ -130,8 +138,21 @@ public:
         Select(book);
         Write("book-" + std::to_string(book));
       }
+      if (gOptions.editors) {
+        Select(0);
+        OpenEditors();
+        Write(fContact, "editor-contact");
+        Write(fGroup, "editor-group");
+        Write(Titled("Open"), "panel-import");
+      }
       PostMessage(B_QUIT_REQUESTED);
       return;
+    }
+    if (gOptions.editors) {
+      Select(0);
+      OpenEditors();
+      if (gOptions.report)
+        demo_snapshot::Report("editors ready");
     }
     if (gOptions.report) {
       ReportPoints();
@@ -162,6 +183,10 @@ public:
   {
     fWatch.reset();
     on_quitte = true;
+    for (BWindow* editor : {fContact, fGroup})
+      if (editor != nullptr && BMessenger(editor).IsValid() && editor->Lock())
+        editor->Quit();
+    fContact = fGroup = nullptr;
     if (fWindow != nullptr && fWindow->Lock())
       fWindow->Quit();
     fWindow = nullptr;
@@ -182,6 +207,53 @@ private:
     fWindow->Unlock();
     demo_snapshot::SyncWindow(fWindow);
     demo_snapshot::SyncWindow(fWindow);
+  }
+
+  // The contact editor on Anna0, the group editor on Friends and the
+  // import panel, each drawn.
+  void OpenEditors()
+  {
+    entry_ref ref;
+    BEntry("/boot/home/people/Anna0").GetRef(&ref);
+    fContact = new ParlecSaisieAdresseWindow("Main Address Book");
+    BMessage contact('maad');
+    contact.AddRef("ref", &ref);
+    fContact->PostMessage(&contact);
+    demo_snapshot::SyncWindow(fContact);
+    demo_snapshot::SyncWindow(fContact);
+    fGroup = new ParlecSaisieGroupeWindow(fWindow, "Main Address Book");
+    BMessage group('maad');
+    group.AddString("groupe", "Friends");
+    fGroup->PostMessage(&group);
+    demo_snapshot::SyncWindow(fGroup);
+    demo_snapshot::SyncWindow(fGroup);
+    fWindow->PostMessage('imad');
+    demo_snapshot::SyncWindow(fWindow);
+    if (BWindow* panel = Titled("Open")) {
+      demo_snapshot::SyncWindow(panel);
+      demo_snapshot::SyncWindow(panel);
+    }
+  }
+
+  static BWindow* Titled(const char* title)
+  {
+    for (int32 i = 0; i < be_app->CountWindows(); i++) {
+      BWindow* window = be_app->WindowAt(i);
+      if (window != nullptr && window->Title() != nullptr && std::string(window->Title()) == title)
+        return window;
+    }
+    return nullptr;
+  }
+
+  void Write(BWindow* window, const std::string& name)
+  {
+    if (window == nullptr || !window->Lock())
+      return;
+    window->UpdateIfNeeded();
+    std::string path = gOptions.headless_dir + "/" + name + ".png";
+    if (!demo_snapshot::WritePng(window->_BackingStore(), path))
+      std::fprintf(stderr, "parlec-contacts-demo: cannot write %s\n", path.c_str());
+    window->Unlock();
   }
 
   void Write(const std::string& name)
@@ -285,6 +357,8 @@ private:
   }
 
   AdressBookWindow* fWindow = nullptr;
+  BWindow* fContact = nullptr;
+  BWindow* fGroup = nullptr;
   std::unique_ptr<demo_program::Ticker> fWatch;
   int32 fShown = -2;
 };
@@ -298,11 +372,12 @@ int main(int argc, char** argv)
       {demo_program::FlagOption("--report", &gOptions.report),
        demo_program::FlagOption("--measure", &gOptions.measure),
        demo_program::FlagOption("--one-book", &gOptions.one_book),
+       demo_program::FlagOption("--editors", &gOptions.editors),
        demo_program::ValueOption("--make-root", &gOptions.make_root),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
   if (!known) {
     std::fprintf(stderr,
-                 "usage: parlec-contacts-demo [--make-root N [--one-book]] [--report] [--measure] "
+                 "usage: parlec-contacts-demo [--make-root N [--one-book]] [--report] [--editors] [--measure] "
                  "[--headless-dir DIR]\n");
     return 2;
   }

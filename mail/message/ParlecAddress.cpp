@@ -220,29 +220,46 @@ bool ParlecAddress::lecture_chaine(const char* attribute, String* value)
 
 void ParlecAddress::ecriture_chaine(const char* attribute, const char* value)
 {
-  if (value == nullptr || value[0] == 0 || fFile.InitCheck() != B_OK)
+  if (value == nullptr || value[0] == 0)
     return;
+  if (fFile.InitCheck() != B_OK) {
+    Failed(fFile.InitCheck());
+    return;
+  }
   supprime_attributs(attribute);
-  if (fFile.WriteAttr(attribute, B_STRING_TYPE, 0, value, strlen(value) + 1) >= 0)
+  ssize_t written = fFile.WriteAttr(attribute, B_STRING_TYPE, 0, value, strlen(value) + 1);
+  if (written >= 0)
     Remember(attribute, value, strlen(value) + 1);
+  else
+    Failed(status_t(written));
 }
 
 void ParlecAddress::set(const char* attribute, signed char value)
 {
-  if (fFile.InitCheck() != B_OK)
+  if (fFile.InitCheck() != B_OK) {
+    Failed(fFile.InitCheck());
     return;
+  }
   supprime_attributs(attribute);
-  if (fFile.WriteAttr(attribute, B_INT8_TYPE, 0, &value, 1) >= 0)
+  ssize_t written = fFile.WriteAttr(attribute, B_INT8_TYPE, 0, &value, 1);
+  if (written >= 0)
     Remember(attribute, &value, 1);
+  else
+    Failed(status_t(written));
 }
 
 void ParlecAddress::set(const char* attribute, int32 value)
 {
-  if (fFile.InitCheck() != B_OK)
+  if (fFile.InitCheck() != B_OK) {
+    Failed(fFile.InitCheck());
     return;
+  }
   supprime_attributs(attribute);
-  if (fFile.WriteAttr(attribute, B_INT32_TYPE, 0, &value, 4) >= 0)
+  ssize_t written = fFile.WriteAttr(attribute, B_INT32_TYPE, 0, &value, 4);
+  if (written >= 0)
     Remember(attribute, &value, 4);
+  else
+    Failed(status_t(written));
 }
 
 bool ParlecAddress::get(const char* attribute, signed char* value)
@@ -289,7 +306,10 @@ status_t ParlecAddress::supprime_attributs(const char* attribute)
   if (status != B_OK)
     return status;
   Remember(attribute, nullptr, 0);
-  return fFile.RemoveAttr(attribute);
+  status = fFile.RemoveAttr(attribute);
+  if (status != B_OK)
+    Failed(status);
+  return status;
 }
 
 void ParlecAddress::duplicate(ParlecAddress* other)

@@ -76,6 +76,10 @@ public:
   bool get(const char* attribute, signed char* value);
   bool get(const char* attribute, int32* value);
   status_t supprime_attributs(const char* attribute);
+  // B_OK while every write and removal since the object was made reached
+  // the file; else the status of the first that did not (a file that
+  // could not be created or opened fails every write).
+  status_t erreur_ecriture() const { return fWriteError; }
 
   bool get_name(String* v) { return lecture_chaine("META:name", v); }
   bool get_nickname(String* v) { return lecture_chaine("META:nickname", v); }
@@ -141,10 +145,16 @@ private:
   // The stored bytes of an attribute read by read_all; null when absent.
   const std::string* Snapshot(const char* attribute) const;
   void Remember(const char* attribute, const void* bytes, size_t size);
+  void Failed(status_t status)
+  {
+    if (fWriteError == B_OK)
+      fWriteError = status < 0 ? status : B_ERROR;
+  }
 
   entry_ref* fRef = nullptr;
   BFile fFile;
   bool fReadAll = false;
+  status_t fWriteError = B_OK;
   std::vector<std::pair<std::string, std::string>> fSnapshot;
 };
 
