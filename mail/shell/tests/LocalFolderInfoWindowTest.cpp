@@ -101,6 +101,7 @@ protected:
   int8 Run(const std::function<void(ParlecLocalFolderInfoWindow*)>& act)
   {
     auto* window = new ParlecLocalFolderInfoWindow(folder);
+    const BMessenger messenger(window);
     std::atomic<bool> done{false};
     int8 result = -1;
     std::thread waiting([&] {
@@ -111,6 +112,9 @@ protected:
     act(window);
     EXPECT_TRUE(WaitForCondition([&] { return done.load(); }));
     waiting.join();
+    // The window quits on its own thread after Go answers: it must be gone
+    // before the test ends, or it would outlive the lists it leaves.
+    EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
     return result;
   }
 
