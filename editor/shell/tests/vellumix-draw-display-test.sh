@@ -11,7 +11,7 @@ vellumix=${2:?usage: vellumix-draw-display-test.sh WORKDIR VELLUMIX}
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
-prepare_session vellumix-draw Xvfb xdotool import compare convert
+prepare_session vellumix-draw Xvfb xdotool xwininfo import compare
 XVFB_SCREEN=1280x1024x24 start_xvfb vellumix-draw "$work"
 
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
@@ -20,10 +20,11 @@ export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
   XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 
 window_geometry() {
-  # The document window's position and size: X Y WIDTH HEIGHT.
-  xdotool getwindowgeometry --shell "$1" | awk -F= '
-    /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2}
-    END {print x, y, w, h}'
+  # A window's inside on the screen: X Y WIDTH HEIGHT.
+  xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /Width/ {w=$2} /Height/ {h=$2}
+    END {print x + 0, y + 0, w + 0, h + 0}'
 }
 
 # The canvas: the part of the window below the menu bar and above the
@@ -51,11 +52,11 @@ sleep 1
 read -r dx dy dw dh < <(window_geometry "$doc")
 canvas_shot "$doc" "$work/blank.png"
 
-# The rectangle tool: the tool bar's "Rect" button (the first click only
-# brings the tool bar forward).
+# The rectangle tool: the tool bar's "Rect" button, in its first row (the
+# first click only brings the tool bar forward).
 read -r tx ty tw th < <(window_geometry "$tools")
-rect_x=$((tx + tw * 315 / 440))
-rect_y=$((ty + th * 41 / 64))
+rect_x=$((tx + tw * 321 / 456))
+rect_y=$((ty + th / 4))
 click "$rect_x" "$rect_y"
 click "$rect_x" "$rect_y"
 # Bring the document window forward on its status row, then drag.
@@ -71,7 +72,7 @@ xdotool mouseup 1
 sleep 0.5
 # Deselect with a click of the selection tool on empty canvas, so that
 # the picture shows the rectangle without its knobs.
-select_x=$((tx + tw * 41 / 440))
+select_x=$((tx + tw * 34 / 456))
 click "$select_x" "$rect_y"
 click "$select_x" "$rect_y"
 click $((dx + dw / 2)) $((dy + dh - 10))
@@ -110,10 +111,16 @@ difference=$(compare -metric AE -alpha off "$work/drawn.png" "$work/reopened.png
 [[ "$difference" == "0" ]] ||
   fail "the reopened drawing differs from the drawn one ($difference pixels)"
 
-# Selection > Select All Area: the marching ants.
+# Selection > Select All Area: the marching ants, which move at every
+# pulse, so two pictures a moment apart differ.
 click $((dx + dw / 2)) $((dy + dh - 10))
-xdotool mousemove $((dx + 240)) $((dy + 40)) click 1
+click $((dx + 240)) $((dy + 10))
+import -display "$DISPLAY" -window root "$work/selection-menu.png" 2>/dev/null
+click $((dx + 265)) $((dy + 96))
 sleep 0.5
-canvas_shot "$doc" "$work/before-ants.png"
-xdotool key Escape
+canvas_shot "$doc" "$work/ants-1.png"
+sleep 0.3
+canvas_shot "$doc" "$work/ants-2.png"
+difference=$(compare -metric AE -alpha off "$work/ants-1.png" "$work/ants-2.png" null: 2>&1)
+[[ "$difference" != "0" ]] || fail "Select All Area shows no marching ants"
 echo "vellumix-draw-display-test: passed"
