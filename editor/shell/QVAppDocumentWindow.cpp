@@ -126,7 +126,13 @@ QVAppDocumentWindow::QVAppDocumentWindow(QVDocument* document,
 	fUndoDirty(-1),
 	fRedoDirty(-1),
 	fLimitsItem(nullptr),
-	fLockLimitsItem(nullptr)
+	fLockLimitsItem(nullptr),
+	fColorModeMenu(nullptr),
+	fRgbItem(nullptr),
+	fDitheringItem(nullptr),
+	fLayerCompositeMenu(nullptr),
+	fObjectCompositeMenu(nullptr),
+	fObjectLockItem(nullptr)
 {
 	qv_color none;
 	none.SetRGBA(0, 0, 0, 0);

@@ -103,6 +103,8 @@ private:
 	void _Zoom(double level);
 	void _ZoomToFit();
 	void _Arrange(uint32 code);
+	void _ColorMode(BMessage* message);
+	void _Composite(BMessage* message);
 
 	std::atomic<bool> fPreparingToQuit;
 	QVArrowSlider* fSliderRight;
@@ -125,6 +127,12 @@ private:
 	int32 fRedoDirty;
 	BMenuItem* fLimitsItem;
 	BMenuItem* fLockLimitsItem;
+	BMenu* fColorModeMenu;
+	BMenuItem* fRgbItem;
+	BMenuItem* fDitheringItem;
+	BMenu* fLayerCompositeMenu;
+	BMenu* fObjectCompositeMenu;
+	BMenuItem* fObjectLockItem;
 };
 
 #endif

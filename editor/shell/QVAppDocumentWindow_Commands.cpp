@@ -17,6 +17,7 @@
 #include "QVCycle.h"
 #include "QVDocumentView.h"
 #include "QVEventManager.h"
+#include "QVFeatherBox.h"
 #include "QVLayerDocument.h"
 #include "QVMerge.h"
 #include "QVMessage.h"
@@ -62,6 +63,14 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		return;
 	}
 	const int32 view = ViewID();
+	// The layer calls below address this window's view.
+	const int32 previousViewer = viewer->ViewerID();
+	viewer->SetViewerID(view);
+	struct Restore {
+		QVViewerLayer* viewer;
+		int32 slot;
+		~Restore() { viewer->SetViewerID(slot); }
+	} restore{viewer, previousViewer};
 	QVUserLayer* current = manager != nullptr ? manager->CurrentLayer() : nullptr;
 
 	switch (message->what) {
@@ -182,6 +191,27 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 				manager->SetCurrentLayer(static_cast<QVUserLayer*>(layer));
 			break;
 		}
+		case 'LCmp':
+		case 'OCmp':
+		case 'Olok':
+			_Composite(message);
+			break;
+		case 'OFXs':
+		case 'OFlt':
+		case 'OCmF':
+			if (manager != nullptr && manager->FirstSelectedObject() != nullptr) {
+				if (BLooper* dispatcher = dynamic_cast<BLooper*>(qv_dispatcher)) {
+					BMessage copy(*message);
+					copy.AddPointer("object", manager->FirstSelectedObject());
+					dispatcher->PostMessage(&copy);
+				}
+			}
+			break;
+		case 'Vrgb':
+		case 'VPal':
+		case 'VDth':
+			_ColorMode(message);
+			break;
 		case 'Odup':
 			viewer->DuplicateSelectedObject(view);
 			break;
@@ -232,6 +262,14 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 			break;
 		case 'SDsb':
 			_DeselectArea();
+			break;
+		case 'Sfzr':
+			if (!valid(mask_rect(viewer->GetSelection()))) {
+				(new QVAlert("No selection to feather", "Close", nullptr, nullptr,
+					nullptr, this))->Go();
+				break;
+			}
+			(new FeatherBox(this))->Show();
 			break;
 		case 'SfOK':
 		{
@@ -451,4 +489,94 @@ QVAppDocumentWindow::_Arrange(uint32 code)
 				window->Unlock();
 		}
 	}
+}
+
+
+void
+QVAppDocumentWindow::_Composite(BMessage* message)
+{
+	void* source = nullptr;
+	if (message->FindPointer("source", &source) != B_OK)
+		return;
+	QVLayerDocument* document = LayerDocument();
+	QVEventManager* manager = EventManager();
+	if (message->what == 'LCmp') {
+		QVUserLayer* layer = manager != nullptr ? manager->CurrentLayer() : nullptr;
+		const int32 mode = fLayerCompositeMenu != nullptr
+			? fLayerCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
+		if (layer == nullptr || mode < 0)
+			return;
+		QVViewerLayer* root = document->ViewerLayer();
+		root->BeginInvalidate();
+		layer->SetMergeMethod(mode, nullptr);
+		root->InvalidateLayer(layer->Frame(), true, layer);
+		root->EndInvalidate();
+		return;
+	}
+	QVObjectLayer* object = manager != nullptr ? manager->FirstSelectedObject()
+		: nullptr;
+	if (object == nullptr)
+		return;
+	if (message->what == 'Olok') {
+		if (fObjectLockItem == nullptr || source != fObjectLockItem)
+			return;
+		const bool locked = fObjectLockItem->IsMarked();
+		document->SendMessage(object, locked ? 'oULC' : 'oLOC');
+		fObjectLockItem->SetMarked(!locked);
+		return;
+	}
+	const int32 mode = fObjectCompositeMenu != nullptr
+		? fObjectCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
+	if (mode < 0)
+		return;
+	QVMessage merge('oMRG');
+	merge.AddInt32("merge_method", mode);
+	QVViewerLayer* root = document->ViewerLayer();
+	root->BeginInvalidate();
+	document->SendMessage(object, &merge);
+	root->EndInvalidate();
+}
+
+
+void
+QVAppDocumentWindow::_ColorMode(BMessage* message)
+{
+	QVViewerLayer* viewer = LayerDocument()->ViewerLayer();
+	if (fColorModeMenu == nullptr || fRgbItem == nullptr
+		|| fDitheringItem == nullptr)
+		return;
+	const int32 palette = viewer->Get8BitDisplayMode(ViewID());
+	auto paletteItem = [this](int32 index) {
+		return index >= 0 ? fColorModeMenu->ItemAt(index + 2) : nullptr;
+	};
+	if (message->what == 'Vrgb') {
+		if (fRgbItem->IsMarked())
+			return;
+		fRgbItem->SetMarked(true);
+		if (BMenuItem* item = paletteItem(palette))
+			item->SetMarked(false);
+		fDitheringItem->SetEnabled(false);
+		viewer->Set8BitDisplayMode(ViewID(), -1, false);
+	} else if (message->what == 'VPal') {
+		int32 map = 0;
+		message->FindInt32("cmap", &map);
+		if (map == palette)
+			return;
+		if (BMenuItem* item = paletteItem(palette))
+			item->SetMarked(false);
+		BMenuItem* chosen = map >= 0 && map < 4 ? paletteItem(map) : nullptr;
+		if (chosen != nullptr) {
+			chosen->SetMarked(true);
+			viewer->Set8BitDisplayMode(ViewID(), map,
+				fDitheringItem->IsMarked());
+			fRgbItem->SetMarked(false);
+		}
+		fDitheringItem->SetEnabled(true);
+	} else {
+		const bool dither = !fDitheringItem->IsMarked();
+		fDitheringItem->SetMarked(dither);
+		viewer->Set8BitDisplayMode(ViewID(), palette, dither);
+	}
+	if (fView != nullptr)
+		fView->UpdateBitmap(QVRect<int32>(1, 1, -1, -1));
 }

@@ -252,7 +252,8 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	BMenu* layerFilters = new BMenu("Apply Filter");
 	add_filters(layerFilters, 'LFlt', nullptr);
 	layer->AddItem(layerFilters);
-	layer->AddItem(composite_menu('LCmp', 'LCmF', this));
+	fLayerCompositeMenu = composite_menu('LCmp', 'LCmF', this);
+	layer->AddItem(fLayerCompositeMenu);
 	bar->AddItem(layer);
 
 	// Object
@@ -264,7 +265,8 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	item->SetEnabled(false);
 	fObjectItems.AddItem(item);
 	object->AddSeparatorItem();
-	fSingleObjectItems.AddItem(add(object, "Lock", new BMessage('Olok')));
+	fObjectLockItem = add(object, "Lock", new BMessage('Olok'));
+	fSingleObjectItems.AddItem(fObjectLockItem);
 	object->AddSeparatorItem();
 	fObjectItems.AddItem(add(object, "Convert to Selection",
 		new BMessage('ObjC')));
@@ -307,6 +309,7 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	add_filters(objectFilters, 'OFlt', nullptr);
 	object->AddItem(objectFilters);
 	BMenu* objectComposite = composite_menu('OCmp', 'OCmF', this);
+	fObjectCompositeMenu = objectComposite;
 	object->AddItem(objectComposite);
 	for (BMenu* submenu : {objectEffects, objectFilters, objectComposite})
 		fSingleObjectItems.AddItem(submenu->Superitem());
@@ -368,7 +371,9 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	add(view, "Zoom Fit To View", new BMessage('ZoFt'), 'F', B_SHIFT_KEY);
 	view->AddSeparatorItem();
 	BMenu* colorMode = new BMenu("Color Mode");
-	add(colorMode, "RGB", new BMessage('Vrgb'))->SetMarked(true);
+	fColorModeMenu = colorMode;
+	fRgbItem = add(colorMode, "RGB", new BMessage('Vrgb'));
+	fRgbItem->SetMarked(true);
 	colorMode->AddSeparatorItem();
 	for (int i = 0; i < Quantizer::Cmap::NumCmaps(); i++) {
 		BMessage* message = new BMessage('VPal');
@@ -376,7 +381,8 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 		add(colorMode, Quantizer::Cmap::GetCmapName(i), message);
 	}
 	colorMode->AddSeparatorItem();
-	add(colorMode, "Dithering", new BMessage('VDth'))->SetEnabled(false);
+	fDitheringItem = add(colorMode, "Dithering", new BMessage('VDth'));
+	fDitheringItem->SetEnabled(false);
 	view->AddItem(colorMode);
 	view->AddSeparatorItem();
 	fLimitsItem = add(view, "Limits", new BMessage('Vanc'));

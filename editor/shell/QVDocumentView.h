@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "QVView.h"
 
 class BBitmap;
+class BMessageQueue;
 class QVAppDocumentWindow;
 class QVBitmap;
 class QVLayerDocument;
@@ -130,6 +132,13 @@ public:
 	// The tiles of the last Draw, in view coordinates.
 	std::vector<QVRect<int32> > LastTiles() const { return fLastTiles; }
 	QVRaster* ScreenRaster() const { return fScreenRaster; }
+
+	// Drops queued pointer motion that a later one or a waiting press
+	// supersedes.
+	static void ThinQueue(BMessageQueue* queue);
+	// The key text with the waiting key presses appended while it fits
+	// 1,024 bytes; the presses taken are removed from the queue.
+	static std::string MergeKeys(const char* bytes, BMessageQueue* queue);
 
 	// The double-click interval the click counting uses (microseconds);
 	// the system's unless set.

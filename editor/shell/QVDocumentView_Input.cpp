@@ -13,6 +13,7 @@
 #include "AppDefs.h"
 #include "Bitmap.h"
 #include "InterfaceDefs.h"
+#include "MessageQueue.h"
 #include "QVAppDocumentWindow.h"
 #include "QVArrowSlider.h"
 #include "QVBitmap.h"
@@ -390,51 +391,132 @@ QVDocumentView::MoveBy(int32 dx, int32 dy)
 
 
 void
-QVDocumentView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragged)
+QVDocumentView::MouseMoved(BPoint, uint32 transit, const BMessage* dragged)
 {
+	QVLayerDocument* document = _Document();
 	QVViewerLayer* viewer = _Viewer();
-	if (viewer == nullptr || fWindow == nullptr
-		|| fWindow->EventManager() == nullptr)
+	if (document == nullptr || viewer == nullptr || fWindow == nullptr
+		|| fWindow->EventManager() == nullptr || document->PlayMode())
 		return;
 	ViewerSwitch scope(viewer, fWindow->ViewID());
-	fWindow->EventManager()->MouseMoved(
-		ViewToBitmap(QVPoint<double>(where.x, where.y)), int32(transit), dragged,
-		0);
+	if (qv_toolstate != nullptr) {
+		if (transit == B_ENTERED_VIEW)
+			qv_toolstate->SetCursor(false);
+		else if (transit == B_EXITED_VIEW)
+			qv_toolstate->SetCursor(true);
+	}
+	BPoint where;
+	uint32 buttons = 0;
+	GetMouse(&where, &buttons, false);
+	if (where != fLastMouse) {
+		fWindow->EventManager()->MouseMoved(
+			ViewToBitmap(QVPoint<double>(where.x, where.y)), int32(transit),
+			dragged, 0);
+		fLastMouse = where;
+	}
+	if (Window() != nullptr)
+		ThinQueue(Window()->MessageQueue());
+}
+
+
+void
+QVDocumentView::ThinQueue(BMessageQueue* queue)
+{
+	// At most the newest motion stays queued, and none while a press
+	// waits (the press reads the pointer itself).
+	if (queue == nullptr || !queue->Lock())
+		return;
+	std::vector<BMessage*> moves;
+	bool press = false;
+	for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+		if (message->what == B_MOUSE_MOVED)
+			moves.push_back(message);
+		else if (message->what == B_MOUSE_DOWN)
+			press = true;
+	}
+	if (!press && !moves.empty())
+		moves.pop_back();
+	for (BMessage* message : moves) {
+		queue->RemoveMessage(message);
+		delete message;
+	}
+	queue->Unlock();
+}
+
+
+std::string
+QVDocumentView::MergeKeys(const char* bytes, BMessageQueue* queue)
+{
+	// The waiting key presses join the one handled, as long as the whole
+	// text fits the 1,024-byte buffer with its NUL; the rest stays queued.
+	// Presses taken out of the queue are deleted.
+	static const size_t kBuffer = 1024;
+	std::string text = bytes != nullptr ? bytes : "";
+	if (text.size() >= kBuffer)
+		text.resize(kBuffer - 1);
+	if (queue == nullptr || !queue->Lock())
+		return text;
+	std::vector<BMessage*> taken;
+	for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+		if (message->what != B_KEY_DOWN)
+			continue;
+		const char* more = nullptr;
+		if (message->FindString("bytes", &more) != B_OK || more == nullptr)
+			more = "";
+		if (text.size() + strlen(more) + 1 > kBuffer)
+			break;
+		text += more;
+		taken.push_back(message);
+	}
+	for (BMessage* message : taken) {
+		queue->RemoveMessage(message);
+		delete message;
+	}
+	queue->Unlock();
+	return text;
 }
 
 
 void
 QVDocumentView::KeyDown(const char* bytes, int32)
 {
+	QVLayerDocument* document = _Document();
 	QVViewerLayer* viewer = _Viewer();
-	if (viewer == nullptr || fWindow == nullptr
-		|| fWindow->EventManager() == nullptr)
+	if (document == nullptr || viewer == nullptr || fWindow == nullptr
+		|| fWindow->EventManager() == nullptr || document->PlayMode()
+		|| Window() == nullptr)
+		return;
+	BMessage* current = Window()->CurrentMessage();
+	if (current == nullptr)
 		return;
 	ViewerSwitch scope(viewer, fWindow->ViewID());
+	int32 keys = 0;
 	int32 key = 0;
-	uint32 keys = modifiers();
-	if (BMessage* current = Window()->CurrentMessage()) {
-		current->FindInt32("key", &key);
-		int32 held = 0;
-		if (current->FindInt32("modifiers", &held) == B_OK)
-			keys = uint32(held);
-	}
-	fWindow->EventManager()->KeyDown(bytes, keys, uint32(key));
+	current->FindInt32("modifiers", &keys);
+	current->FindInt32("key", &key);
+	const std::string text = MergeKeys(bytes, Window()->MessageQueue());
+	fWindow->EventManager()->KeyDown(text.c_str(), uint32(keys), uint32(key));
 }
 
 
 void
 QVDocumentView::KeyUp(const char* bytes, int32)
 {
+	QVLayerDocument* document = _Document();
 	QVViewerLayer* viewer = _Viewer();
-	if (viewer == nullptr || fWindow == nullptr
-		|| fWindow->EventManager() == nullptr)
+	if (document == nullptr || viewer == nullptr || fWindow == nullptr
+		|| fWindow->EventManager() == nullptr || document->PlayMode()
+		|| Window() == nullptr)
+		return;
+	BMessage* current = Window()->CurrentMessage();
+	if (current == nullptr)
 		return;
 	ViewerSwitch scope(viewer, fWindow->ViewID());
+	int32 keys = 0;
 	int32 key = 0;
-	if (BMessage* current = Window()->CurrentMessage())
-		current->FindInt32("key", &key);
-	fWindow->EventManager()->KeyUp(bytes, modifiers(), uint32(key));
+	current->FindInt32("modifiers", &keys);
+	current->FindInt32("key", &key);
+	fWindow->EventManager()->KeyUp(bytes, uint32(keys), uint32(key));
 }
 
 
@@ -444,21 +526,28 @@ QVDocumentView::Pulse()
 	QVViewerLayer* viewer = _Viewer();
 	if (viewer == nullptr || fWindow == nullptr)
 		return;
+	// A late pulse: the next one follows at once.
+	if (BWindow* window = Window()) {
+		BMessageQueue* queue = window->MessageQueue();
+		if (queue != nullptr && queue->Lock()) {
+			const bool waiting = queue->FindMessage(uint32(B_PULSE), 0) != nullptr;
+			queue->Unlock();
+			if (waiting)
+				return;
+		}
+	}
 	fSelectionPhase = (fSelectionPhase + 1) % 8;
 	ViewerSwitch scope(viewer, fWindow->ViewID());
 	QVBitmap* mask = viewer->GetSelection();
 	if (mask == nullptr)
 		return;
-	QVRect<int32> frame = mask->Frame();
+	const QVRect<int32> frame = mask->Frame();
 	const QVPoint<int32> offset = mask->Offset();
-	frame = QVRect<int32>(frame.left + offset.x - 1, frame.top + offset.y - 1,
-		frame.right + offset.x + 1, frame.bottom + offset.y + 1);
-	if (frame.left + 1 > frame.right - 1 || frame.top + 1 > frame.bottom - 1)
+	if (frame.left > frame.right || frame.top > frame.bottom)
 		return;
-	// The outline alone changes: redraw the mask's frame without
-	// recomposing the layers.
-	QVRect<double> view = BitmapToView(QVRect<double>(frame.left, frame.top,
-		frame.right, frame.bottom));
-	Draw(BRect(float(view.left), float(view.top), float(view.right),
-		float(view.bottom)));
+	viewer->BeginInvalidate();
+	viewer->InvalidateSelection(QVRect<int32>(frame.left + offset.x - 1,
+		frame.top + offset.y - 1, frame.right + offset.x + 1,
+		frame.bottom + offset.y + 1), false, nullptr);
+	viewer->EndInvalidate();
 }

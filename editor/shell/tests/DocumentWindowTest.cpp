@@ -7,12 +7,14 @@
 
 #include <math.h>
 
+#include "AlertScript.h"
 #include "EventInjector.h"
 #include "String.h"
 #include "FilePanelScript.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "MessageQueue.h"
 #include "MouseScript.h"
 #include "QVAppDocumentWindow.h"
 #include "QVArrowSlider.h"
@@ -20,6 +22,8 @@
 #include "QVCheckBox.h"
 #include "QVCycle.h"
 #include "QVDocumentView.h"
+#include "QVFeatherBox.h"
+#include "QVLabeledString.h"
 #include "QVStatusText.h"
 #include "QVUndoManager.h"
 #include "QVViewerLayer.h"
@@ -371,4 +375,105 @@ TEST_F(DocumentWindowTest, SelectAllAreaAndLimitsFromTheMenu)
 	ASSERT_NE(nullptr, mask);
 	EXPECT_GT(fView->SelectionOutline().CountItems(), 0);
 	fWindow->Unlock();
+}
+
+
+TEST_F(DocumentWindowTest, FeatherAsksForASelectionAndARadiusInRange)
+{
+	// Without a selection: the alert, and no dialog.
+	{
+		AlertScript alerts;
+		alerts.Expect("No selection to feather");
+		BMessage feather('Sfzr');
+		fWindow->PostMessage(&feather);
+		ASSERT_TRUE(SyncLooper(fWindow));
+	}
+
+	struct Case {
+		const char* text;
+		int32 radius;
+	} cases[] = {{"", -1}, {"0", 0}, {"12", 12}, {"1000", 1000}, {"1001", -1},
+		{"99999999999", -1}, {"4a", -1}};
+	for (const Case& test : cases)
+		EXPECT_EQ(test.radius, FeatherBox::ParseRadius(test.text)) << test.text;
+
+	// An empty entry posts nothing; the dialog closes either way.
+	FeatherBox* box = new FeatherBox(fWindow);
+	ASSERT_TRUE(box->Lock());
+	box->RadiusField()->SetText("");
+	box->Unlock();
+	box->Show();
+	BMessenger dialog(box);
+	BMessage ok('_ok_');
+	box->PostMessage(&ok);
+	ASSERT_TRUE(WaitForCondition([&] { return !dialog.IsValid(); }));
+}
+
+
+namespace {
+
+std::vector<std::string>
+queue_names(BMessageQueue& queue)
+{
+	std::vector<std::string> names;
+	for (int32 i = 0; BMessage* message = queue.FindMessage(i); i++) {
+		const char* name = "";
+		message->FindString("name", &name);
+		names.push_back(name);
+	}
+	return names;
+}
+
+
+void
+queue_message(BMessageQueue& queue, uint32 what, const char* name,
+	const char* bytes = nullptr)
+{
+	BMessage* message = new BMessage(what);
+	message->AddString("name", name);
+	if (bytes != nullptr)
+		message->AddString("bytes", bytes);
+	queue.AddMessage(message);
+}
+
+} // namespace
+
+
+TEST(DocumentViewQueueTest, MotionIsThinnedToTheNewestAndNoneBeforeAPress)
+{
+	BMessageQueue moves;
+	queue_message(moves, B_MOUSE_MOVED, "A");
+	queue_message(moves, B_MOUSE_MOVED, "B");
+	queue_message(moves, B_KEY_DOWN, "K");
+	queue_message(moves, B_MOUSE_MOVED, "C");
+	QVDocumentView::ThinQueue(&moves);
+	EXPECT_EQ((std::vector<std::string>{"K", "C"}), queue_names(moves));
+
+	BMessageQueue press;
+	queue_message(press, B_MOUSE_MOVED, "A");
+	queue_message(press, B_MOUSE_DOWN, "P");
+	queue_message(press, B_MOUSE_MOVED, "B");
+	QVDocumentView::ThinQueue(&press);
+	EXPECT_EQ((std::vector<std::string>{"P"}), queue_names(press));
+}
+
+
+TEST(DocumentViewQueueTest, WaitingKeysJoinWhileTheyFitTheBuffer)
+{
+	BMessageQueue queue;
+	queue_message(queue, B_KEY_DOWN, "b", "b");
+	queue_message(queue, B_KEY_UP, "release", "a");
+	queue_message(queue, B_KEY_DOWN, "c", "c");
+	EXPECT_EQ("abc", QVDocumentView::MergeKeys("a", &queue));
+	EXPECT_EQ((std::vector<std::string>{"release"}), queue_names(queue));
+
+	// A press whose text would not fit stays queued with those after it.
+	const std::string long1(1000, 'x');
+	const std::string long2(30, 'y');
+	BMessageQueue full;
+	queue_message(full, B_KEY_DOWN, "long", long1.c_str());
+	queue_message(full, B_KEY_DOWN, "over", long2.c_str());
+	queue_message(full, B_KEY_DOWN, "small", "z");
+	EXPECT_EQ("a" + long1, QVDocumentView::MergeKeys("a", &full));
+	EXPECT_EQ((std::vector<std::string>{"over", "small"}), queue_names(full));
 }
