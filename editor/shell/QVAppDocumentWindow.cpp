@@ -132,7 +132,11 @@ QVAppDocumentWindow::QVAppDocumentWindow(QVDocument* document,
 	fDitheringItem(nullptr),
 	fLayerCompositeMenu(nullptr),
 	fObjectCompositeMenu(nullptr),
-	fObjectLockItem(nullptr)
+	fObjectLockItem(nullptr),
+	fLayerEffectsMenu(nullptr),
+	fObjectEffectsMenu(nullptr),
+	fViewModeMenu(nullptr),
+	fViewMode(0)
 {
 	qv_color none;
 	none.SetRGBA(0, 0, 0, 0);

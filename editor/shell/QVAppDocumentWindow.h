@@ -9,6 +9,7 @@
 #define QV_APP_DOCUMENT_WINDOW_H
 
 #include <atomic>
+#include <vector>
 
 #include "QVButton.h"
 #include "QVDocumentWindow.h"
@@ -95,6 +96,8 @@ public:
 	void FillMainMenu(QVMenuBar* bar);
 	void UpdateWindowMenu();
 	void UpdateUndoMenus();
+	void UpdateLayerMenu();
+	void UpdateObjectMenu(QVObjectLayer* object);
 
 private:
 	void _Select(bool all);
@@ -104,6 +107,7 @@ private:
 	void _ZoomToFit();
 	void _Arrange(uint32 code);
 	void _ColorMode(BMessage* message);
+	void _ViewModeMarks();
 	void _Composite(BMessage* message);
 
 	std::atomic<bool> fPreparingToQuit;
@@ -133,6 +137,15 @@ private:
 	BMenu* fLayerCompositeMenu;
 	BMenu* fObjectCompositeMenu;
 	BMenuItem* fObjectLockItem;
+	BMenu* fLayerEffectsMenu;
+	BMenu* fObjectEffectsMenu;
+	BMenu* fViewModeMenu;
+	int32 fViewMode;
+	struct PanelItem {
+		uint32 what;
+		BMenuItem* item;
+	};
+	std::vector<PanelItem> fPanelItems;
 };
 
 #endif

@@ -120,8 +120,12 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		case 'FulV':
 		case 'Strk':
 		case 'Shap':
-			viewer->SetPreviewMode(message->what == 'FulV' ? 0
-				: message->what == 'Strk' ? 1 : 2);
+			fViewMode = message->what == 'FulV' ? 0
+				: message->what == 'Strk' ? 1 : 2;
+			viewer->SetPreviewMode(fViewMode);
+			break;
+		case 'Ulay':
+			UpdateLayerMenu();
 			break;
 		case 'Lnew':
 			viewer->NewLayer(current, view);
@@ -341,8 +345,41 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 void
 QVAppDocumentWindow::MenusBeginning()
 {
+	QVEventManager* manager = EventManager();
+	const int32 count = manager != nullptr ? manager->CountSelectedObjects() : 0;
+	if (count != fSelectionCount) {
+		for (int32 i = 0; i < fSingleObjectItems.CountItems(); i++)
+			fSingleObjectItems.ItemAt(i)->SetEnabled(count == 1);
+		for (int32 i = 0; i < fObjectItems.CountItems(); i++)
+			fObjectItems.ItemAt(i)->SetEnabled(count >= 1);
+		for (int32 i = 0; i < fMultiObjectItems.CountItems(); i++)
+			fMultiObjectItems.ItemAt(i)->SetEnabled(count >= 2);
+		fSelectionCount = count;
+	}
+	if (QVAppDispatcher* dispatcher
+			= dynamic_cast<QVAppDispatcher*>(qv_dispatcher)) {
+		for (const PanelItem& panel : fPanelItems)
+			panel.item->SetMarked(!dispatcher->IsPanelHidden(panel.what));
+	}
+	_ViewModeMarks();
 	UpdateUndoMenus();
-	UpdateWindowMenu();
+	// Nothing sends the layer menu's refresh: the marks follow the current
+	// layer each time a menu opens.
+	UpdateLayerMenu();
+	UpdateObjectMenu(count == 1 && manager != nullptr
+		? manager->FirstSelectedObject() : nullptr);
+}
+
+
+void
+QVAppDocumentWindow::_ViewModeMarks()
+{
+	QVLayerDocument* document = LayerDocument();
+	const int32 mode = document != nullptr ? document->PreviewMode() : 0;
+	if (fViewModeMenu == nullptr || mode == fViewMode)
+		return;
+	fViewMode = mode;
+	fViewModeMenu->ItemAt(mode == 1 || mode == 2 ? mode : 0)->SetMarked(true);
 }
 
 
@@ -360,11 +397,14 @@ QVAppDocumentWindow::_SelectionChanged(BMessage* message)
 			fMultiObjectItems.ItemAt(i)->SetEnabled(count >= 2);
 		fSelectionCount = count;
 	}
+	_ViewModeMarks();
 	if (BLooper* dispatcher = dynamic_cast<BLooper*>(qv_dispatcher)) {
 		BMessage notice('qvsn');
 		notice.AddInt32("Count", count);
 		dispatcher->PostMessage(&notice);
 	}
+	UpdateObjectMenu(count == 1 && manager != nullptr
+		? manager->FirstSelectedObject() : nullptr);
 	(void)message;
 }
 

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <string>
 
 #include "Application.h"
 #include "Menu.h"
@@ -14,6 +17,9 @@
 #include "QVAppDispatcher.h"
 #include "QVBView.h"
 #include "QVDocumentView.h"
+#include "QVEventManager.h"
+#include "QVObjectLayer.h"
+#include "QVUserLayer.h"
 #include "QVFilterManager.h"
 #include "QVGenericFilter.h"
 #include "QVLayerDocument.h"
@@ -208,6 +214,8 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	QVLayerDocument* layered = LayerDocument();
 	const int32 mode = layered != nullptr ? layered->PreviewMode() : 0;
 	viewMode->ItemAt(mode == 1 || mode == 2 ? mode : 0)->SetMarked(true);
+	fViewModeMenu = viewMode;
+	fViewMode = mode;
 	imageMenu->AddItem(viewMode);
 	bar->AddItem(imageMenu);
 
@@ -249,6 +257,7 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 		add(layerEffects, effect.label, message);
 	}
 	layer->AddItem(layerEffects);
+	fLayerEffectsMenu = layerEffects;
 	BMenu* layerFilters = new BMenu("Apply Filter");
 	add_filters(layerFilters, 'LFlt', nullptr);
 	layer->AddItem(layerFilters);
@@ -305,6 +314,7 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 		add(objectEffects, effect.label, message);
 	}
 	object->AddItem(objectEffects);
+	fObjectEffectsMenu = objectEffects;
 	BMenu* objectFilters = new BMenu("Apply Filter");
 	add_filters(objectFilters, 'OFlt', nullptr);
 	object->AddItem(objectFilters);
@@ -415,8 +425,10 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 		message->AddInt32("viewid", ViewID());
 		item = add(window, row.label, message, row.key,
 			row.key != 0 ? B_OPTION_KEY : 0, dispatcher);
-		if (row.modifiers == 1)
+		if (row.modifiers == 1) {
 			item->SetMarked(false);
+			fPanelItems.push_back(PanelItem{row.code, item});
+		}
 	}
 	fDocumentsMenu = new BMenu("Documents");
 	fDocumentsMenu->SetRadioMode(true);
@@ -465,42 +477,91 @@ void
 QVAppDocumentWindow::UpdateUndoMenus()
 {
 	QVDocument* document = Document();
-	if (document == nullptr || fUndoMenu == nullptr || fRedoMenu == nullptr)
+	if (document == nullptr)
 		return;
 	QVUndoManager* undo = document->UndoManager();
 	if (!undo->Lock())
 		return;
-	if (undo->UndoDirtyCount() == fUndoDirty
-		&& undo->RedoDirtyCount() == fRedoDirty) {
-		undo->Unlock();
-		return;
-	}
-	fUndoDirty = undo->UndoDirtyCount();
-	fRedoDirty = undo->RedoDirtyCount();
-	// One item per group, newest first; only the newest takes Command+Z
-	// (Command+Shift+Z for Redo) and is the one that acts.
 	for (int32 pass = 0; pass < 2; pass++) {
 		BMenu* menu = pass == 0 ? fUndoMenu : fRedoMenu;
-		menu->RemoveItems(0, menu->CountItems(), true);
+		if (menu == nullptr)
+			continue;
+		const char* word = pass == 0 ? "Undo" : "Redo";
 		const int32 count = pass == 0 ? undo->UndoStackSize()
 			: undo->RedoStackSize();
-		int32 groups = 0;
+		const bool enabled = undo->IsEnabled() && count > 0;
+		if (menu->Superitem() != nullptr)
+			menu->Superitem()->SetEnabled(enabled);
+		const int32 dirty = pass == 0 ? undo->UndoDirtyCount()
+			: undo->RedoDirtyCount();
+		int32& remembered = pass == 0 ? fUndoDirty : fRedoDirty;
+		if (dirty == remembered)
+			continue;
+		remembered = dirty;
+		menu->RemoveItems(0, menu->CountItems(), true);
+		if (!enabled)
+			continue;
+		// One item per group, newest first; only the newest acts, with
+		// Command+Z (Command+Shift+Z for Redo).
 		for (int32 i = count - 1; i >= 0; i--) {
-			const bool terminator = pass == 0 ? undo->UndoIsTerminatorAt(i)
-				: undo->RedoIsTerminatorAt(i);
-			if (!terminator && i != count - 1)
+			if (!(pass == 0 ? undo->UndoIsTerminatorAt(i)
+					: undo->RedoIsTerminatorAt(i)))
 				continue;
 			const char* name = pass == 0 ? undo->UndoNameAt(i)
 				: undo->RedoNameAt(i);
-			std::string label = name != nullptr ? name : (pass == 0 ? "Undo" : "Redo");
-			if (pass == 1 && label.compare(0, 5, "Undo ") == 0)
-				label = "Redo " + label.substr(5);
+			std::string label = word;
+			if (name != nullptr) {
+				if (strncasecmp(name, word, 4) == 0)
+					label = name;
+				else
+					label = label + " " + name;
+			}
+			const bool first = menu->CountItems() == 0;
 			BMenuItem* item = add(menu, label.c_str(),
-				groups == 0 ? new BMessage(pass == 0 ? 'UNDO' : 'Redo') : nullptr,
-				groups == 0 ? 'Z' : 0, pass == 1 ? B_SHIFT_KEY : 0);
-			item->SetEnabled(groups == 0);
-			groups++;
+				first ? new BMessage(pass == 0 ? 'UNDO' : 'Redo') : nullptr,
+				first ? 'Z' : 0, first && pass == 1 ? B_SHIFT_KEY : 0);
+			item->SetEnabled(first);
 		}
 	}
 	undo->Unlock();
+}
+
+
+void
+QVAppDocumentWindow::UpdateLayerMenu()
+{
+	QVEventManager* manager = EventManager();
+	QVUserLayer* layer = manager != nullptr ? manager->CurrentLayer() : nullptr;
+	static const uint32 kEffectBits[5] = {2, 8, 4, 16, 32};
+	if (fLayerCompositeMenu != nullptr) {
+		const int32 mode = layer != nullptr ? layer->GetMergeMethod() : -1;
+		for (int32 i = 0; i < fLayerCompositeMenu->CountItems(); i++)
+			fLayerCompositeMenu->ItemAt(i)->SetMarked(i == mode);
+	}
+	if (fLayerEffectsMenu != nullptr) {
+		const uint32 mask = layer != nullptr ? layer->ProcessMask() : 0;
+		for (int32 i = 0; i < 5 && i < fLayerEffectsMenu->CountItems(); i++)
+			fLayerEffectsMenu->ItemAt(i)->SetMarked((mask & kEffectBits[i]) != 0);
+	}
+}
+
+
+void
+QVAppDocumentWindow::UpdateObjectMenu(QVObjectLayer* object)
+{
+	static const uint32 kEffectBits[5] = {2, 8, 4, 16, 32};
+	if (fObjectCompositeMenu != nullptr) {
+		int32 mode = object != nullptr ? object->MergeMethod() : -1;
+		if (mode == 19)
+			mode = fObjectCompositeMenu->CountItems() - 1;
+		for (int32 i = 0; i < fObjectCompositeMenu->CountItems(); i++)
+			fObjectCompositeMenu->ItemAt(i)->SetMarked(i == mode);
+	}
+	if (fObjectEffectsMenu != nullptr) {
+		const uint32 mask = object != nullptr ? object->ProcessMask() : 0;
+		for (int32 i = 0; i < 5 && i < fObjectEffectsMenu->CountItems(); i++)
+			fObjectEffectsMenu->ItemAt(i)->SetMarked((mask & kEffectBits[i]) != 0);
+	}
+	if (fObjectLockItem != nullptr)
+		fObjectLockItem->SetMarked(object != nullptr && object->IsLocked());
 }
