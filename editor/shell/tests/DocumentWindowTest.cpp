@@ -229,6 +229,9 @@ TEST_F(DocumentWindowTest, RectangleToolDrawsAndTheDrawingIsSavedAndReopened)
 		return std::filesystem::exists(Real("/boot/home/rectangle.vx"));
 	}));
 	ASSERT_TRUE(WaitForCondition([] { return !Dispatcher()->IsSaveInProgress(); }));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ("rectangle.vx : 1", fWindow->Title());
+	fWindow->Unlock();
 
 	BMessage open('vxRo');
 	open.AddString("path", "/boot/home/rectangle.vx");
