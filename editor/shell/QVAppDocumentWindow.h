@@ -9,6 +9,7 @@
 #define QV_APP_DOCUMENT_WINDOW_H
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "QVButton.h"
@@ -93,6 +94,9 @@ public:
 
 	// "name : N", N the slot plus one.
 	void UpdateTitle();
+	// A filter's menu label, "name…", within 256 bytes with its NUL, cut
+	// on a character boundary: add-on names are outside input.
+	static std::string FilterLabel(const char* name);
 	void FillMainMenu(QVMenuBar* bar);
 	void UpdateWindowMenu();
 	void UpdateUndoMenus();

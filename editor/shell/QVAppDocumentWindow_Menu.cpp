@@ -55,11 +55,11 @@ add(BMenu* menu, const char* label, BMessage* message, char key = 0,
 	return item;
 }
 
+} // namespace
 
-// "name…" within 256 bytes, cut on a character boundary: add-on names are
-// outside input.
+
 std::string
-filter_label(const char* name)
+QVAppDocumentWindow::FilterLabel(const char* name)
 {
 	static const char kEllipsis[] = "\xE2\x80\xA6";
 	std::string text = name != nullptr ? name : "";
@@ -72,6 +72,8 @@ filter_label(const char* name)
 	return text + kEllipsis;
 }
 
+
+namespace {
 
 void
 add_filters(BMenu* parent, uint32 code, const BHandler* target)
@@ -90,8 +92,9 @@ add_filters(BMenu* parent, uint32 code, const BHandler* target)
 				continue;
 			BMessage* message = new BMessage(code);
 			message->AddPointer("Filter", filter);
-			add(category, filter_label(filter->Name()).c_str(), message, 0, 0,
-				target);
+			add(category,
+				QVAppDocumentWindow::FilterLabel(filter->Name()).c_str(),
+				message, 0, 0, target);
 		}
 		if (category->CountItems() > 0)
 			parent->AddItem(category);

@@ -155,6 +155,8 @@ private:
 	void _TraceSelection(QVBitmap* mask);
 	double _Z(double value) const { return ApplyZoom(value); }
 
+	// The pointer during a press (see the definition).
+	void _PollMouse(BPoint* where, uint32* buttons);
 	void _ColorPick(BPoint where);
 	bool _LimitDrag(BPoint where, uint32 buttons);
 	void _HandDrag(BPoint where, uint32 buttons);
@@ -185,6 +187,9 @@ private:
 	double fSelectionOutlineZoom;
 	int32 fTraceCount;
 	std::vector<QVRect<int32> > fLastTiles;
+	bool fPolled = false;
+	BPoint fPolledWhere;
+	uint32 fPolledButtons = 0;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "AppDefs.h"
 #include "Bitmap.h"
 #include "InterfaceDefs.h"
+#include "Message.h"
 #include "MessageQueue.h"
 #include "QVAppDocumentWindow.h"
 #include "QVArrowSlider.h"
@@ -68,6 +69,7 @@ QVDocumentView::MouseDown(BPoint)
 
 	BPoint where;
 	uint32 buttons = 0;
+	fPolled = false;
 	GetMouse(&where, &buttons, true);
 	if (document->PlayMode())
 		return;
@@ -103,6 +105,54 @@ QVDocumentView::MouseDown(BPoint)
 		return;
 	}
 	_Gesture(where, buttons, true);
+}
+
+
+void
+QVDocumentView::_PollMouse(BPoint* where, uint32* buttons)
+{
+	// The window's thread tracks a press with the window locked, so the
+	// pointer's moves and its release wait in the window's queue: the
+	// oldest move is taken out, a release is only read (its dispatching
+	// ends the press for the rest of the window). Without either, the
+	// pointer is where the last one left it.
+	BWindow* window = Window();
+	BMessageQueue* queue = window != nullptr ? window->MessageQueue() : nullptr;
+	BMessage* found = nullptr;
+	if (queue != nullptr && queue->Lock()) {
+		for (int32 i = 0; BMessage* queued = queue->FindMessage(i); i++) {
+			if (queued->what == B_MOUSE_MOVED || queued->what == B_MOUSE_UP) {
+				found = queued;
+				break;
+			}
+		}
+		if (found != nullptr && found->what == B_MOUSE_MOVED)
+			queue->RemoveMessage(found);
+		queue->Unlock();
+	}
+	if (found != nullptr) {
+		const bool release = found->what == B_MOUSE_UP;
+		BPoint screen;
+		if (found->FindPoint("_held_screen_where", &screen) != B_OK) {
+			BPoint local;
+			found->FindPoint("where", &local);
+			screen = window->ConvertToScreen(local);
+		}
+		int32 held = 0;
+		if (!release)
+			found->FindInt32("buttons", &held);
+		fPolledWhere = ConvertFromScreen(screen);
+		fPolledButtons = release ? 0 : uint32(held);
+		fPolled = true;
+		if (!release)
+			delete found;
+	}
+	if (fPolled) {
+		*where = fPolledWhere;
+		*buttons = fPolledButtons;
+		return;
+	}
+	GetMouse(where, buttons, true);
 }
 
 
@@ -188,7 +238,7 @@ QVDocumentView::_LimitDrag(BPoint where, uint32 buttons)
 			Draw(Bounds());
 			fLastMouse = where;
 		}
-		GetMouse(&where, &buttons, true);
+		_PollMouse(&where, &buttons);
 		snooze(kPollPeriod);
 	}
 	// One undo step whose undo brings back the frame from before the drag.
@@ -231,7 +281,7 @@ QVDocumentView::_HandDrag(BPoint where, uint32 buttons)
 			fLastCenterY = fCenterY;
 			fLastMouse = where;
 		}
-		GetMouse(&where, &buttons, true);
+		_PollMouse(&where, &buttons);
 		snooze(kPollPeriod);
 	}
 }
@@ -314,7 +364,7 @@ QVDocumentView::_Gesture(BPoint where, uint32 buttons, bool autoScroll)
 			fLastMouse = where;
 		}
 		manager->MouseHold(point, buttons);
-		GetMouse(&where, &buttons, true);
+		_PollMouse(&where, &buttons);
 		snooze(kPollPeriod);
 	}
 	manager->MouseUp(ViewToBitmap(QVPoint<double>(where.x, where.y)));
@@ -336,7 +386,7 @@ QVDocumentView::DoTrackingRect(QVPoint<int32> start)
 	do {
 		snooze(kPollPeriod);
 		BPoint p;
-		GetMouse(&p, &buttons, true);
+		_PollMouse(&p, &buttons);
 		const double left = std::min<double>(x, p.x);
 		const double right = std::max<double>(x, p.x);
 		const double top = std::min<double>(y, p.y);

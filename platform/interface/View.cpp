@@ -5,11 +5,10 @@
 // drawing engine.
 #include "View.h"
 
-#include <atomic>
-
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -21,8 +20,6 @@
 #include "DrawingTarget.h"
 #include "FontEngine.h"
 #include "ListMenuLook.h"
-#include "Message.h"
-#include "MessageQueue.h"
 #include "Painter.h"
 #include "Polygon.h"
 #include "Window.h"
@@ -409,7 +406,7 @@ BRect BView::ConvertFromScreen(BRect r) const {
 }
 void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
-void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) {
+void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   if (interface_private::MouseScriptHook script = interface_private::sMouseScript.load()) {
     BPoint scripted;
     uint32 held = 0;
@@ -417,39 +414,6 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) 
       if (location != nullptr) *location = scripted;
       if (buttons != nullptr) *buttons = held;
       return;
-    }
-  }
-  // The window's thread polls the pointer while it handles a press: the
-  // moves and the release it has not dispatched yet wait in its queue.
-  // The oldest move is taken out and becomes the pointer's state; a
-  // release is only read, and stays queued for its dispatching.
-  BWindow* window = Window();
-  if (checkMessageQueue && window != nullptr && window->IsLocked()) {
-    BMessageQueue* queue = window->MessageQueue();
-    BMessage* found = nullptr;
-    bool release = false;
-    if (queue != nullptr && queue->Lock()) {
-      for (int32 i = 0; BMessage* queued = queue->FindMessage(i); i++) {
-        if (queued->what == B_MOUSE_MOVED || queued->what == B_MOUSE_UP) {
-          found = queued;
-          release = queued->what == B_MOUSE_UP;
-          break;
-        }
-      }
-      if (found != nullptr && !release) queue->RemoveMessage(found);
-      queue->Unlock();
-    }
-    if (found != nullptr) {
-      BPoint screen;
-      if (found->FindPoint("_held_screen_where", &screen) != B_OK) {
-        BPoint local;
-        found->FindPoint("where", &local);
-        screen = window->ConvertToScreen(local);
-      }
-      int32 buttons = 0;
-      if (!release) found->FindInt32("buttons", &buttons);
-      interface_private::SetMouseState(screen, static_cast<uint32>(buttons));
-      if (!release) delete found;
     }
   }
   BPoint where;

@@ -480,3 +480,20 @@ TEST(DocumentViewQueueTest, WaitingKeysJoinWhileTheyFitTheBuffer)
 	EXPECT_EQ("a" + long1, QVDocumentView::MergeKeys("a", &full));
 	EXPECT_EQ((std::vector<std::string>{"over", "small"}), queue_names(full));
 }
+
+
+TEST(DocumentWindowMenuTest, FilterLabelsAreBoundedOnACharacterBoundary)
+{
+	EXPECT_EQ("Levels\xE2\x80\xA6", QVAppDocumentWindow::FilterLabel("Levels"));
+	EXPECT_EQ("\xE2\x80\xA6", QVAppDocumentWindow::FilterLabel(nullptr));
+	std::string accents;
+	for (int32 i = 0; i < 200; i++)
+		accents += "\xC3\xA9";
+	const std::string label = QVAppDocumentWindow::FilterLabel(accents.c_str());
+	EXPECT_LE(label.size() + 1, 256u);
+	ASSERT_GE(label.size(), 3u);
+	EXPECT_EQ("\xE2\x80\xA6", label.substr(label.size() - 3));
+	// Whole two-byte characters only before the ellipsis.
+	EXPECT_EQ(0u, (label.size() - 3) % 2);
+	EXPECT_EQ(accents.substr(0, label.size() - 3), label.substr(0, label.size() - 3));
+}
