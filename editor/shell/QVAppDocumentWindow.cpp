@@ -345,9 +345,14 @@ QVAppDocumentWindow::PostMessage(QVMessage* message)
 	// The event manager's notices travel as the platform's messages, so
 	// that they are handled in the window's thread.
 	BMessage copy(message->what);
-	int32 count = 0;
-	if (message->FindInt32("Count", &count) == B_OK)
-		copy.AddInt32("Count", count);
+	for (const char* name : {"Count", "align", "viewid"}) {
+		int32 value = 0;
+		if (message->FindInt32(name, &value) == B_OK)
+			copy.AddInt32(name, value);
+	}
+	void* layer = nullptr;
+	if (message->FindPointer("Layer", &layer) == B_OK)
+		copy.AddPointer("Layer", layer);
 	BLooper::PostMessage(&copy);
 }
 

@@ -190,9 +190,18 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 			break;
 		case 'SLay':
 		{
+			// Only a user layer of this document is taken.
 			void* layer = nullptr;
-			if (manager != nullptr && message->FindPointer("Layer", &layer) == B_OK)
-				manager->SetCurrentLayer(static_cast<QVUserLayer*>(layer));
+			if (manager == nullptr || message->FindPointer("Layer", &layer) != B_OK)
+				break;
+			for (int32 i = 0; i < viewer->CountChildren(); i++) {
+				if (viewer->ChildAt(i) == layer) {
+					if (QVUserLayer* user
+							= dynamic_cast<QVUserLayer*>(viewer->ChildAt(i)))
+						manager->SetCurrentLayer(user);
+					break;
+				}
+			}
 			break;
 		}
 		case 'LCmp':

@@ -9,7 +9,6 @@
 
 #include "AlertScript.h"
 #include "EventInjector.h"
-#include "String.h"
 #include "FilePanelScript.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -22,12 +21,15 @@
 #include "QVCheckBox.h"
 #include "QVCycle.h"
 #include "QVDocumentView.h"
+#include "QVEventManager.h"
 #include "QVFeatherBox.h"
 #include "QVLabeledString.h"
 #include "QVStatusText.h"
 #include "QVUndoManager.h"
+#include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "ShellFixture.h"
+#include "String.h"
 
 namespace {
 
@@ -496,4 +498,31 @@ TEST(DocumentWindowMenuTest, FilterLabelsAreBoundedOnACharacterBoundary)
 	// Whole two-byte characters only before the ellipsis.
 	EXPECT_EQ(0u, (label.size() - 3) % 2);
 	EXPECT_EQ(accents.substr(0, label.size() - 3), label.substr(0, label.size() - 3));
+}
+
+
+TEST_F(DocumentWindowTest, LayerChoiceTakesOnlyTheDocumentsOwnLayers)
+{
+	QVViewerLayer* root = fDocument->ViewerLayer();
+	QVEventManager* manager = fWindow->EventManager();
+	ASSERT_TRUE(fWindow->Lock());
+	root->NewLayer(manager->CurrentLayer(), fWindow->ViewID());
+	ASSERT_EQ(2, root->CountChildren());
+	QVUserLayer* first = dynamic_cast<QVUserLayer*>(root->ChildAt(0));
+	QVUserLayer* before = manager->CurrentLayer();
+	fWindow->Unlock();
+	ASSERT_NE(first, before);
+
+	int32 foreign = 0;
+	BMessage bad('SLay');
+	bad.AddPointer("Layer", &foreign);
+	fWindow->PostMessage(&bad);
+	ASSERT_TRUE(SyncLooper(fWindow));
+	EXPECT_EQ(before, manager->CurrentLayer());
+
+	BMessage good('SLay');
+	good.AddPointer("Layer", first);
+	fWindow->PostMessage(&good);
+	ASSERT_TRUE(SyncLooper(fWindow));
+	EXPECT_EQ(first, manager->CurrentLayer());
 }
