@@ -195,6 +195,8 @@ public:
 	void DeleteFreeHandSelectionPoints();
 	int32 FreeHandSelectionPointCount() const
 		{ return fFreeHandSelection.CountItems(); }
+	const QVList<QVPoint<double> >& FreeHandSelectionPoints() const
+		{ return fFreeHandSelection; }
 	// New shape masks owned by the caller; null for an invalid rectangle.
 	QVBitmap* CreateRectangleSelection(QVRect<int32> rect);
 	QVBitmap* CreateEllipsisSelection(QVRect<int32> rect, bool antialias);

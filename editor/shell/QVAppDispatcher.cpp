@@ -12,6 +12,7 @@
 #include "Path.h"
 #include "QVEnvelopManager.h"
 #include "QVAlert.h"
+#include "QVAppDocumentWindow.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVRaster.h"
@@ -376,6 +377,15 @@ QVAppDispatcher::_SaveAnswered(BMessage* message)
 	const char* name = nullptr;
 	if (document != nullptr && message->FindString("name", &name) == B_OK) {
 		document->SetName(name);
+		// The views are titled after the document.
+		for (int32 slot = 0; slot < QVLayerDocument::kViewerCount; slot++) {
+			QVAppDocumentWindow* window = dynamic_cast<QVAppDocumentWindow*>(
+				document->ViewerAt(slot));
+			if (window != nullptr && window->LockWithTimeout(500000) == B_OK) {
+				window->UpdateTitle();
+				window->Unlock();
+			}
+		}
 		entry_ref folder;
 		if (message->FindRef("directory", &folder) == B_OK) {
 			BPath path(&folder);

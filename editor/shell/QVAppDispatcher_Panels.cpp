@@ -403,6 +403,9 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 			if (message->FindPointer("Window", &window) == B_OK
 				&& window != nullptr && HasWindow(window)) {
 				QVMessage select('SLay');
+				void* layer = nullptr;
+				if (message->FindPointer("Layer", &layer) == B_OK)
+					select.AddPointer("Layer", layer);
 				static_cast<QVDocumentWindow*>(window)->PostMessage(&select);
 			}
 			_PostTo(fPanels[3], message);
@@ -421,6 +424,11 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 			if (QVDocumentWindow* window = qv_document_window.load()) {
 				if (HasWindow(window)) {
 					QVMessage align('Alig');
+					int32 value = 0;
+					if (message->FindInt32("align", &value) == B_OK)
+						align.AddInt32("align", value);
+					if (message->FindInt32("viewid", &value) == B_OK)
+						align.AddInt32("viewid", value);
 					window->PostMessage(&align);
 				}
 			}

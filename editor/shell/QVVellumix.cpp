@@ -19,6 +19,7 @@
 #include "QVFontDataFreetype.h"
 #include "QVGammaCorrection.h"
 #include "QVLayerDocument.h"
+#include "QVAppDocumentWindow.h"
 #include "QVLoadingStatusWindow.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
@@ -156,6 +157,7 @@ QVVellumix::ReadyToRun()
 
 	_Status("Loading tools \u2026");
 	QVLoadingStatusWindow::Install();
+	QVAppDocumentWindow::Install();
 	QVToolState::SetSelectionNotifier(&notify_inspector);
 	QVAppDispatcher* dispatcher = new QVAppDispatcher(fAppPath.c_str());
 	if (!dispatcher->StripsLoaded()) {

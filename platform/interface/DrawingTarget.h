@@ -47,6 +47,12 @@ void DetachViewFromBitmap(BView* view);
 void SetMouseState(BPoint screenWhere, uint32 buttons);
 void GetMouseState(BPoint* screenWhere, uint32* buttons);
 
+// A test's script of the pointer: while installed, BView::GetMouse asks it
+// first; it answers true with the position (in the asking view's
+// coordinates) and buttons to report, or false to let the display answer.
+typedef bool (*MouseScriptHook)(const BView* view, BPoint* where, uint32* buttons);
+void SetMouseScript(MouseScriptHook hook);
+
 }  // namespace interface_private
 
 #endif

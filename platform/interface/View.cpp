@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -96,6 +97,10 @@ void SetMouseState(BPoint screenWhere, uint32 buttons) {
   sMouseWhere = screenWhere;
   sMouseButtons = buttons;
 }
+
+std::atomic<MouseScriptHook> sMouseScript{nullptr};
+
+void SetMouseScript(MouseScriptHook hook) { sMouseScript = hook; }
 
 void GetMouseState(BPoint* screenWhere, uint32* buttons) {
   std::lock_guard<std::mutex> guard(sMouseLock);
@@ -402,6 +407,15 @@ BRect BView::ConvertFromScreen(BRect r) const {
 void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
 void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
+  if (interface_private::MouseScriptHook script = interface_private::sMouseScript.load()) {
+    BPoint scripted;
+    uint32 held = 0;
+    if (script(this, &scripted, &held)) {
+      if (location != nullptr) *location = scripted;
+      if (buttons != nullptr) *buttons = held;
+      return;
+    }
+  }
   BPoint where;
   uint32 held;
   interface_private::GetMouseState(&where, &held);
@@ -421,6 +435,21 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   }
   if (location != nullptr) *location = ConvertFromScreen(where);
   if (buttons != nullptr) *buttons = held;
+}
+
+// ---- rectangle tracking ----
+
+void BView::BeginRectTracking(BRect startRect, uint32 style) {
+  fTrackedRect = startRect;
+  fTrackingStyle = style;
+  fTrackingRect = true;
+}
+
+void BView::EndRectTracking() { fTrackingRect = false; }
+
+bool BView::IsTrackingRect(BRect* rect) const {
+  if (fTrackingRect && rect != nullptr) *rect = fTrackedRect;
+  return fTrackingRect;
 }
 
 // ---- state ----

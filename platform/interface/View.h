@@ -26,6 +26,12 @@ class BPolygon;
 class BScrollBar;
 class BWindow;
 
+// How BeginRectTracking moves its rectangle.
+enum {
+  B_TRACK_WHOLE_RECT = 0,
+  B_TRACK_RECT_CORNER = 1
+};
+
 class BView : public BHandler {
 public:
   BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -110,6 +116,14 @@ public:
 
   // The pointer in view coordinates and the buttons held.
   void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
+
+  // A rectangle tracked while a button is held: the caller polls the
+  // pointer and ends it. B_TRACK_RECT_CORNER moves the right-bottom corner,
+  // B_TRACK_WHOLE_RECT the whole rectangle. IsTrackingRect answers whether
+  // one is being tracked and where it started.
+  void BeginRectTracking(BRect startRect, uint32 style = B_TRACK_WHOLE_RECT);
+  void EndRectTracking();
+  bool IsTrackingRect(BRect* rect = NULL) const;
 
   // Drags a copy of `message` from this view while a mouse button is down in
   // its window, shown as the outline of `dragRect` or as `image` (the view
@@ -253,6 +267,9 @@ private:
 
   BRect fFrame;
   BPoint fScroll;
+  BRect fTrackedRect;
+  uint32 fTrackingStyle = 0;
+  bool fTrackingRect = false;
   uint32 fResizingMode;
   uint32 fFlags;
   int32 fHidden;

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Vellumix on a real display (a virtual X server, the SDL2 display): picks
+# the rectangle tool, drags on the canvas, saves through File > Save As...,
+# quits, starts again with the file, and finds the same canvas on screen;
+# Select All Area shows marching ants. The screenshots stay in WORKDIR.
+#
+#   vellumix-draw-display-test.sh WORKDIR VELLUMIX
+set -uo pipefail
+work=${1:?usage: vellumix-draw-display-test.sh WORKDIR VELLUMIX}
+vellumix=${2:?usage: vellumix-draw-display-test.sh WORKDIR VELLUMIX}
+rm -rf "$work" && mkdir -p "$work"
+work=$(cd "$work" && pwd)
+source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
+prepare_session vellumix-draw Xvfb xdotool xwininfo import compare
+XVFB_SCREEN=1280x1024x24 start_xvfb vellumix-draw "$work"
+
+mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
+export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+
+window_geometry() {
+  # A window's inside on the screen: X Y WIDTH HEIGHT.
+  xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /Width/ {w=$2} /Height/ {h=$2}
+    END {print x + 0, y + 0, w + 0, h + 0}'
+}
+
+# The canvas: the part of the window below the menu bar and above the
+# scroll bar and status row, clear of the right scroll bar.
+canvas_shot() {
+  local id=$1 out=$2
+  read -r x y w h < <(window_geometry "$id")
+  import -display "$DISPLAY" -window root -crop "$((w - 40))x$((h - 100))+$((x + 10))+$((y + 40))" \
+    +repage "$out" 2>/dev/null
+}
+
+start_editor() {
+  "$vellumix" "$@" >>"$work/output" 2>&1 &
+  app_pid=$!
+}
+
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+
+start_editor
+poll 60 find_named "Untitled 1 : 1" || fail "no document window"
+doc=$found
+poll 20 find_named "Tools" || fail "no tool bar"
+tools=$found
+sleep 1
+read -r dx dy dw dh < <(window_geometry "$doc")
+canvas_shot "$doc" "$work/blank.png"
+
+# The rectangle tool: the tool bar's "Rect" button, in its first row (the
+# first click only brings the tool bar forward).
+read -r tx ty tw th < <(window_geometry "$tools")
+rect_x=$((tx + tw * 321 / 456))
+rect_y=$((ty + th / 4))
+click "$rect_x" "$rect_y"
+click "$rect_x" "$rect_y"
+# Bring the document window forward on its status row, then drag.
+click $((dx + dw / 2)) $((dy + dh - 10))
+x0=$((dx + dw / 3)); y0=$((dy + dh / 3))
+xdotool mousemove "$x0" "$y0" mousedown 1
+sleep 0.2
+for i in $(seq 1 10); do
+  xdotool mousemove $((x0 + i * 15)) $((y0 + i * 10))
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+# Deselect with a click of the selection tool on empty canvas, so that
+# the picture shows the rectangle without its knobs.
+select_x=$((tx + tw * 34 / 456))
+click "$select_x" "$rect_y"
+click "$select_x" "$rect_y"
+click $((dx + dw / 2)) $((dy + dh - 10))
+click $((dx + 30)) $((dy + dh - 80))
+sleep 0.5
+canvas_shot "$doc" "$work/drawn.png"
+difference=$(compare -metric AE -alpha off "$work/blank.png" "$work/drawn.png" null: 2>&1)
+[[ "$difference" != "0" ]] || fail "the drag drew nothing"
+
+# File > Save As... (Command is the Ctrl key on this display), then the
+# save panel: the name, Enter.
+xdotool key ctrl+shift+s
+poll 20 find_named "Save Document" || poll 5 find_named "Save" ||
+  fail "no save panel"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type "rectangle.vx"
+xdotool key Return
+saved="$work/root/boot/home/rectangle.vx"
+poll 20 test -s "$saved" || fail "the drawing was not saved"
+xdotool key ctrl+q
+poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+start_editor /boot/home/rectangle.vx
+poll 60 find_named "rectangle.vx : 1" || fail "the drawing did not open"
+doc=$found
+sleep 1
+# The same window size gives the same canvas.
+xdotool windowsize "$doc" "$dw" "$dh"
+xdotool windowmove "$doc" "$dx" "$dy"
+sleep 1
+canvas_shot "$doc" "$work/reopened.png"
+difference=$(compare -metric AE -alpha off "$work/drawn.png" "$work/reopened.png" null: 2>&1)
+[[ "$difference" == "0" ]] ||
+  fail "the reopened drawing differs from the drawn one ($difference pixels)"
+
+# Selection > Select All Area: the marching ants, which move at every
+# pulse, so two pictures a moment apart differ.
+click $((dx + dw / 2)) $((dy + dh - 10))
+click $((dx + 240)) $((dy + 10))
+import -display "$DISPLAY" -window root "$work/selection-menu.png" 2>/dev/null
+click $((dx + 265)) $((dy + 96))
+sleep 0.5
+canvas_shot "$doc" "$work/ants-1.png"
+sleep 0.3
+canvas_shot "$doc" "$work/ants-2.png"
+difference=$(compare -metric AE -alpha off "$work/ants-1.png" "$work/ants-2.png" null: 2>&1)
+[[ "$difference" != "0" ]] || fail "Select All Area shows no marching ants"
+echo "vellumix-draw-display-test: passed"
