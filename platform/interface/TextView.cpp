@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Region.h"
 #include "ScrollBar.h"
 #include "TextViewPrivate.h"
 #include "Window.h"
@@ -594,6 +595,26 @@ int32 BTextView::LineAt(BPoint point) const {
                              [](float value, const Line& l) { return value < l.top; });
   int32 line = std::max<int32>(0, static_cast<int32>(it - fLines.begin()) - 1);
   return std::min(line, CountLines() - 1);
+}
+
+void BTextView::GetTextRegion(int32 startOffset, int32 endOffset, BRegion* outRegion) const {
+  if (outRegion == nullptr) return;
+  outRegion->MakeEmpty();
+  int32 from = Clamp(std::min(startOffset, endOffset));
+  int32 to = Clamp(std::max(startOffset, endOffset));
+  if (from == to) return;
+  float fromHeight = 0, toHeight = 0;
+  BPoint first = PointAt(from, &fromHeight);
+  BPoint last = PointAt(to, &toHeight);
+  if (LineAt(from) == LineAt(to)) {
+    outRegion->Include(BRect(first.x, first.y, last.x - 1, first.y + fromHeight - 1));
+    return;
+  }
+  outRegion->Include(BRect(first.x, first.y, fTextRect.right, first.y + fromHeight - 1));
+  if (last.y > first.y + fromHeight)
+    outRegion->Include(BRect(fTextRect.left, first.y + fromHeight, fTextRect.right, last.y - 1));
+  if (last.x > fTextRect.left)
+    outRegion->Include(BRect(fTextRect.left, last.y, last.x - 1, last.y + toHeight - 1));
 }
 
 BPoint BTextView::PointAt(int32 offset, float* height) const {
