@@ -87,8 +87,18 @@ ParlecHyperLink::~ParlecHyperLink() = default;
 void ParlecHyperLink::PrintToStream()
 {
   BMessage shown(parameters);
-  if (HasParameter(shown, "Hyperlink_password"))
+  if (HasParameter(shown, "Hyperlink_password")) {
+    const std::string password = Parameter(shown, "Hyperlink_password");
     shown.ReplaceString("Hyperlink_password", "****");
+    // The link text holds it too, between the user name and the host.
+    std::string text = Parameter(shown, "Hyperlink_string_URL");
+    const std::string hidden = ":" + password + "@";
+    size_t at = text.find(hidden);
+    if (at != std::string::npos) {
+      text.replace(at, hidden.size(), ":****@");
+      shown.ReplaceString("Hyperlink_string_URL", text.c_str());
+    }
+  }
   shown.PrintToStream();
 }
 
