@@ -186,6 +186,15 @@ ReplySlot::~ReplySlot() {
 }
 
 bool ReplySlot::Answer(const BMessage& message) {
+  if (forward) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (answered) return false;
+      answered = true;
+    }
+    forward(message);
+    return true;
+  }
   {
     std::lock_guard<std::mutex> guard(lock);
     if (answered) return false;
@@ -239,6 +248,7 @@ BMessage& BMessage::operator=(const BMessage& other) {
   fUsePreferred = false;
   fReplyHandlerToken = -1;
   fReplyLooperToken = -1;
+  fReplyTeam = -1;
   fReplied = false;
   fReplySlot.reset();
   CopyDeliveryFrom(other);
@@ -445,7 +455,7 @@ bool BMessage::IsReply() const { return fIsReply; }
 BMessenger BMessage::ReturnAddress() const {
   BMessenger messenger;
   if (fReplyLooperToken >= 0)
-    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, getpid());
+    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, fReplyTeam > 0 ? fReplyTeam : getpid());
   return messenger;
 }
 
@@ -781,8 +791,10 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
   int32 v[3];
   status_t status = FindFixed(name, B_MESSENGER_TYPE, index, v, sizeof v);
   if (status != B_OK || messenger == nullptr) return status;
-  // A messenger read back from another process addresses nothing here.
-  if (v[2] == getpid())
+  // A messenger of another program keeps its tokens: sends through it
+  // travel over the bus to that program's looper and handler. One without
+  // a program addresses nothing.
+  if (v[2] > 0)
     messenger->_SetTokens(v[0], v[1], v[2]);
   else
     *messenger = BMessenger();

@@ -476,7 +476,7 @@ TEST_F(TextViewTest, OpeningLinks)
   ParlecHyperLink program(0, 40, 5, "file:///boot/home/docs/run.sh");
   program.Open();
   auto requests = roster_recorded_requests();
-  roster_stop_recording();
+  roster_start_recording();
   ASSERT_EQ(5u, requests.size());
   EXPECT_EQ(std::vector<std::string>{"http://www.a.org"}, requests[0].args);
   EXPECT_EQ(std::vector<std::string>{"https://a.org"}, requests[1].args);
@@ -724,3 +724,93 @@ TEST_F(TextViewTest, ServicesMenuFromServerFiles)
   ASSERT_EQ(1, sub.CountItems());
   EXPECT_EQ(nullptr, static_cast<IconMenuItem*>(sub.ItemAt(0))->Icon());
 }
+
+#ifdef WS_TEST_SERVER
+TEST_F(TextViewTest, ServiceSessionWithAServerInItsOwnProcess)
+{
+  const char* signature = "application/x-vnd.Vandoral-ParlecWordServicesTestServer";
+  std::filesystem::create_directories(Real("/boot/apps"));
+  std::filesystem::copy_file(WS_TEST_SERVER, Real("/boot/apps/WordServer"));
+  {
+    BNode node("/boot/apps/WordServer");
+    int32 one = 1;
+    node.WriteAttr("WordServicesServer", B_INT32_TYPE, 0, &one, sizeof(one));
+    node.WriteAttr("Menu String Count", B_INT32_TYPE, 0, &one, sizeof(one));
+    node.WriteAttr("Menu String 0", B_STRING_TYPE, 0, "Fix Words", 10);
+    char icon[256];
+    memset(icon, 5, sizeof(icon));
+    node.WriteAttr("BEOS:M:STD_ICON", 'MICN', 0, icon, sizeof(icon));
+  }
+  BHandler target("target");
+  ServicePopupMenu menu(&target);
+  ASSERT_EQ(1, menu.CountItems());
+  EXPECT_NE(nullptr, static_cast<IconMenuItem*>(menu.ItemAt(0))->Icon());
+  entry_ref server;
+  ASSERT_EQ(B_OK, menu.ItemAt(0)->Message()->FindRef("Server", &server));
+
+  const std::string log = fFolder + "/services.log";
+  setenv("PARLEC_WS_TEST_LOG", log.c_str(), 1);
+  // The copy finds the build's libraries where the original does.
+  const std::string libraries = std::filesystem::path(WS_TEST_SERVER).parent_path().parent_path() / "lib";
+  const char* old_libraries = getenv("LD_LIBRARY_PATH");
+  const std::string kept = old_libraries != nullptr ? old_libraries : "";
+  setenv("LD_LIBRARY_PATH", (libraries + (kept.empty() ? "" : ":" + kept)).c_str(), 1);
+  // The fixture records launches; this one really starts the server.
+  roster_stop_recording();
+  status_t launched = be_roster->Launch(&server);
+  roster_start_recording();
+  ASSERT_EQ(B_OK, launched);
+  ASSERT_TRUE(WaitForCondition([&] { return be_roster->IsRunning(&server); }));
+  app_info info;
+  EXPECT_EQ(B_OK, be_roster->GetAppInfo(&server, &info));
+  EXPECT_GT(info.team, 0);
+  ASSERT_TRUE(WaitForCondition([&] { return BMessenger(signature).IsValid(); }));
+
+  Make(true, '0000');
+  fWindow->Lock();
+  fView->SetText("helo wrld");
+  SelectionClient* client = new SelectionClient(fView, new BMessenger(signature));
+  BMessenger handler(client->GetHandler());
+  fWindow->Unlock();
+  BMessage batch('Btch');
+  batch.AddMessenger("Target", handler);
+  batch.AddInt32("Index", 0);
+  ASSERT_EQ(B_OK, client->GetServerMessenger()->SendMessage(&batch, BMessenger(fWindow)));
+  auto stopped = [&] {
+    fWindow->Lock();
+    bool seen = std::count(fWindow->codes.begin(), fWindow->codes.end(), uint32('WStp')) > 0;
+    fWindow->Unlock();
+    return seen;
+  };
+  EXPECT_TRUE(WaitForCondition(stopped));
+  fWindow->Lock();
+  EXPECT_STREQ("hello world", fView->Text());
+  fWindow->Unlock();
+  auto logged = [&](const std::string& line) {
+    std::ifstream in(log);
+    std::string read;
+    while (std::getline(in, read))
+      if (read == line)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("helo -> hello 0"));
+  EXPECT_TRUE(logged("wrld -> world 0"));
+  EXPECT_TRUE(logged("outside " + std::to_string(B_BAD_VALUE)));
+
+  // The client window activated again: the session is aborted.
+  client->GetServerMessenger()->SendMessage(kWordServiceAbort);
+  EXPECT_TRUE(WaitForCondition([&] { return logged("WSAb"); }));
+  fWindow->Lock();
+  delete client;
+  fWindow->Unlock();
+
+  BMessenger(signature).SendMessage(B_QUIT_REQUESTED);
+  EXPECT_TRUE(WaitForCondition([&] { return !be_roster->IsRunning(&server); }));
+  unsetenv("PARLEC_WS_TEST_LOG");
+  if (kept.empty())
+    unsetenv("LD_LIBRARY_PATH");
+  else
+    setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+}
+#endif
