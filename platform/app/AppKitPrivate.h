@@ -121,7 +121,6 @@ public:
   }
   static void SetIsReply(BMessage& m, bool isReply) { m.fIsReply = isReply; }
   static void SetRemote(BMessage& m, bool remote) { m.fRemote = remote; }
-  static void SetReplyTeam(BMessage& m, team_id team) { m.fReplyTeam = team; }
   static void SetDropped(BMessage& m, BPoint where, BPoint offset) {
     m.fWasDropped = true;
     m.fDropPoint = where;

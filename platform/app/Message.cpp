@@ -21,6 +21,7 @@
 #include "DataIO.h"
 #include "Handler.h"
 #include "Looper.h"
+#include "MessageBus.h"
 #include "Messenger.h"
 #include "String.h"
 
@@ -248,7 +249,6 @@ BMessage& BMessage::operator=(const BMessage& other) {
   fUsePreferred = false;
   fReplyHandlerToken = -1;
   fReplyLooperToken = -1;
-  fReplyTeam = -1;
   fReplied = false;
   fReplySlot.reset();
   CopyDeliveryFrom(other);
@@ -454,8 +454,13 @@ bool BMessage::IsReply() const { return fIsReply; }
 
 BMessenger BMessage::ReturnAddress() const {
   BMessenger messenger;
-  if (fReplyLooperToken >= 0)
-    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, fReplyTeam > 0 ? fReplyTeam : getpid());
+  if (fReplyLooperToken >= 0) {
+    // A message from another program names the program its reply goes to.
+    int32 team = -1;
+    if (!fRemote || FindInt32(app_private::kBusReplyTeamField, &team) != B_OK || team <= 0)
+      team = getpid();
+    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, team);
+  }
   return messenger;
 }
 

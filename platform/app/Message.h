@@ -251,8 +251,6 @@ private:
   // It came from another program: its pointer fields mean nothing here.
   bool fRemote;
   std::shared_ptr<app_private::ReplySlot> fReplySlot;
-  // The program the reply tokens belong to: this one when -1.
-  int32 fReplyTeam = -1;
 };
 
 #endif

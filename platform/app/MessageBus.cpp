@@ -531,10 +531,11 @@ private:
       message->FindInt32(kBusReplyLooperField, &replyLooper);
       message->FindInt32(kBusReplyHandlerField, &replyHandler);
       message->FindInt64(kBusSlotField, &slotId);
-      message->RemoveName(kBusReplyTeamField);
       message->RemoveName(kBusReplyLooperField);
       message->RemoveName(kBusReplyHandlerField);
       message->RemoveName(kBusSlotField);
+      // The reply team stays for the message's return address.
+      if (slotId >= 0 || replyLooper < 0) message->RemoveName(kBusReplyTeamField);
       if (slotId >= 0 && team > 0) {
         auto slot = std::make_shared<ReplySlot>();
         slot->forward = [team, slotId](const BMessage& reply) {
@@ -545,7 +546,6 @@ private:
         MessageAccess::SetReplySlot(*message, slot);
       } else if (replyLooper >= 0 && team > 0) {
         MessageAccess::SetReplyTo(*message, replyHandler, replyLooper);
-        MessageAccess::SetReplyTeam(*message, team);
       }
     }
     MessageAccess::SetRemote(*message, true);

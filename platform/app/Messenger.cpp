@@ -161,6 +161,43 @@ void AddBusAddress(BMessage* copy, int32 looper, int32 handler, team_id replyTea
   }
 }
 
+// A looper or handler of another program: the reply comes back over the
+// bus into a slot of this program. Waiting stops when the time runs out or
+// when the other program ends.
+status_t SendToRemoteTarget(team_id team, int32 looper, int32 handler, BMessage* message, BMessage* reply,
+                            bigtime_t deliveryTimeout, bigtime_t replyTimeout) {
+  auto slot = std::make_shared<app_private::ReplySlot>();
+  if (slot->sem < 0) return B_NO_MORE_SEMS;
+  const int64 id = app_private::BusRegisterSlot(slot);
+  BMessage copy(*message);
+  AddBusAddress(&copy, looper, handler, getpid(), -1, -1, id);
+  status_t status = app_private::BusSend(team, copy, deliveryTimeout);
+  if (status != B_OK) {
+    app_private::BusForgetSlot(id);
+    return status;
+  }
+  const bigtime_t deadline =
+      replyTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + replyTimeout;
+  while (true) {
+    bigtime_t step = 100000;
+    if (deadline != B_INFINITE_TIMEOUT) step = std::min(step, deadline - system_time());
+    if (step > 0 && acquire_sem_etc(slot->sem, 1, B_RELATIVE_TIMEOUT, step) == B_OK) break;
+    if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
+      app_private::BusForgetSlot(id);
+      return B_TIMED_OUT;
+    }
+    if (!app_private::BusTeamRunning(team)) {
+      app_private::BusForgetSlot(id);
+      return B_BAD_PORT_ID;
+    }
+  }
+  app_private::BusForgetSlot(id);
+  std::lock_guard<std::mutex> guard(slot->lock);
+  *reply = *slot->reply;
+  app_private::MessageAccess::SetIsReply(*reply, true);
+  return B_OK;
+}
+
 }  // namespace
 
 status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const {
@@ -192,7 +229,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
       if (status == B_OK) *reply = BMessage(B_NO_REPLY);
       return status;
     }
-    return SendRemote(message, reply, deliveryTimeout, replyTimeout);
+    return SendToRemoteTarget(fTeam, fLooperToken, fHandlerToken, message, reply, deliveryTimeout,
+                              replyTimeout);
   }
   if (fLooperToken < 0 || fTeam != getpid()) return B_BAD_PORT_ID;
   std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);
@@ -213,42 +251,5 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
   std::lock_guard<std::mutex> guard(slot->lock);
   *reply = *slot->reply;
   MessageAccess::SetIsReply(*reply, true);
-  return B_OK;
-}
-
-// A looper or handler of another program: the reply comes back over the
-// bus into a slot of this program. Waiting stops when the time runs out or
-// when the other program ends.
-status_t BMessenger::SendRemote(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-                                bigtime_t replyTimeout) const {
-  auto slot = std::make_shared<app_private::ReplySlot>();
-  if (slot->sem < 0) return B_NO_MORE_SEMS;
-  const int64 id = app_private::BusRegisterSlot(slot);
-  BMessage copy(*message);
-  AddBusAddress(&copy, fLooperToken, fHandlerToken, getpid(), -1, -1, id);
-  status_t status = app_private::BusSend(fTeam, copy, deliveryTimeout);
-  if (status != B_OK) {
-    app_private::BusForgetSlot(id);
-    return status;
-  }
-  const bigtime_t deadline =
-      replyTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + replyTimeout;
-  while (true) {
-    bigtime_t step = 100000;
-    if (deadline != B_INFINITE_TIMEOUT) step = std::min(step, deadline - system_time());
-    if (step > 0 && acquire_sem_etc(slot->sem, 1, B_RELATIVE_TIMEOUT, step) == B_OK) break;
-    if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
-      app_private::BusForgetSlot(id);
-      return B_TIMED_OUT;
-    }
-    if (!app_private::BusTeamRunning(fTeam)) {
-      app_private::BusForgetSlot(id);
-      return B_BAD_PORT_ID;
-    }
-  }
-  app_private::BusForgetSlot(id);
-  std::lock_guard<std::mutex> guard(slot->lock);
-  *reply = *slot->reply;
-  app_private::MessageAccess::SetIsReply(*reply, true);
   return B_OK;
 }

@@ -64,8 +64,6 @@ private:
   // A messenger to another program's application, reached over the bus.
   bool IsRemote() const { return fTeam > 0 && fTeam != getpid(); }
   status_t Post(BMessage* message, int32 replyHandler, int32 replyLooper) const;
-  status_t SendRemote(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-                      bigtime_t replyTimeout) const;
 
   int32 fHandlerToken;  // -1: the looper's preferred handler
   int32 fLooperToken;   // -1: no target
