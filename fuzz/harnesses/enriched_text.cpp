@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	parlec_read_enriched(source.data(), int32(source.size()), black, &plain, &spans);
 	std::vector<ParlecEnrichedRun> runs;
 	for (const ParlecTextViewEnrichedTextStructure& span : spans) {
-		if (span.debut_nouveau < 0 || span.fin_nouveau < span.debut_nouveau ||
+		// A span whose first closing command comes before its last opening
+		// one ends before it starts; the view skips it.
+		if (span.debut_nouveau < 0 || span.fin_nouveau < 0 || uint32(span.debut_nouveau) > plain.Length() ||
 		    uint32(span.fin_nouveau) > plain.Length())
 			__builtin_trap();
+		if (span.fin_nouveau < span.debut_nouveau)
+			continue;
 		ParlecEnrichedRun run;
 		run.text.assign(plain.Text() + span.debut_nouveau, size_t(span.fin_nouveau - span.debut_nouveau));
 		run.font_differs = span.bigger != span.smaller;

@@ -54,6 +54,18 @@ bool IndexAndRange(BMessage* message, const BMessage& specifier, int32* index, i
   return true;
 }
 
+// 'PGET' to the owner's HandleGet, 'PSET' to its HandleSet; false for a
+// request neither handles and for any other message.
+template <typename Owner>
+bool HandleScripting(Owner* owner, BMessage* message)
+{
+  if (message->what == kScriptGet)
+    return owner->HandleGet(message);
+  if (message->what == kScriptSet)
+    return owner->HandleSet(message);
+  return false;
+}
+
 // Calls `add` with each server file found on the mounted volumes.
 template <typename Add>
 void ForEachServer(Add add)
@@ -111,12 +123,7 @@ WSTextView::WSTextView(BRect frame, const char* name, BRect text_rect, long resi
 
 void WSTextView::MessageReceived(BMessage* message)
 {
-  bool handled = false;
-  if (message->what == kScriptGet)
-    handled = HandleGet(message);
-  else if (message->what == kScriptSet)
-    handled = HandleSet(message);
-  if (!handled)
+  if (!HandleScripting(this, message))
     BTextView::MessageReceived(message);
 }
 
@@ -256,12 +263,7 @@ int32 SelectionHandler::RangeEnd() const
 
 void SelectionHandler::MessageReceived(BMessage* message)
 {
-  bool handled = false;
-  if (message->what == kScriptGet)
-    handled = HandleGet(message);
-  else if (message->what == kScriptSet)
-    handled = HandleSet(message);
-  if (!handled)
+  if (!HandleScripting(this, message))
     BHandler::MessageReceived(message);
 }
 

@@ -41,9 +41,11 @@ public:
 
   bool IsBackgroundHilite() const { return fBackgroundHilite; }
 
-protected:
+  // The scripting requests it answers; false for those it does not.
   bool HandleGet(BMessage* message);
   bool HandleSet(BMessage* message);
+
+protected:
   void HandleSize(BMessage* message);
   void HandleSetBackgroundHilite(BMessage* message);
   void SetReverseRangeHilite(BMessage* message, const BMessage& specifier);
@@ -73,10 +75,12 @@ public:
   int32 RangeStart() const { return fStart; }
   int32 RangeEnd() const;
 
-private:
-  void Construct(BLooper* looper);
+  // The scripting requests it answers; false for those it does not.
   bool HandleGet(BMessage* message);
   bool HandleSet(BMessage* message);
+
+private:
+  void Construct(BLooper* looper);
   void HandleGetSize(BMessage* message);
   void HandleGetText(BMessage* message, const BMessage& specifier);
   void HandleSetText(BMessage* message, const BMessage& specifier);

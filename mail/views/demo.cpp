@@ -54,11 +54,19 @@ const char kBody[] =
     ">>>>> Level five: the local copy file:///boot/home/notes.txt\n"
     "\n"
     "See also www.example.com (the old page).\n"
+    "\n"
+    "The rest of the notes, to page through with Space:\n"
+    "1. Budget for the next quarter, as agreed last week.\n"
+    "2. Planning of the release and of its announcement.\n"
+    "3. The new folder layout for the shared documents.\n"
+    "4. Who answers the questions of the users this month.\n"
+    "5. The date of the next meeting.\n"
+    "6. Anything else that comes up before then.\n"
     "\n";
 
 const char kEnriched[] =
-    "The <bold>agenda</bold> is <italic>short</italic>: <color><param>red</param>budget</color>,\n"
-    "<bigger><bigger>planning</bigger></bigger> and <bold italic>questions</bold italic>.\n"
+    "The <bold>agenda</bold> is <italic>short</italic>: the <color><param>red</param>budget</color>,\n"
+    "the <bigger><bigger>planning</bigger></bigger> and the <bold italic>questions</bold italic>.\n"
     "\n"
     "Thanks,\n"
     "Bob\n";
@@ -101,12 +109,21 @@ public:
   void ReadyToRun() override
   {
     preferences = new Preferences;
+    // A colour of its own for each quoting level.
+    const rgb_color levels[5] = {{0, 0, 255, 255}, {0, 128, 0, 255}, {160, 0, 160, 255},
+                                 {0, 128, 128, 255}, {128, 96, 0, 255}};
+    for (int level = 0; level < 5; level++)
+      preferences->quoted_color[level] = levels[level];
     parlec_open_contact_editor = [](const char* book, const BMessage& message) {
       const char* email = "";
       message.FindString("email", &email);
       Report(std::string("contact editor for ") + email + " in " + book);
     };
     fWindow = new DemoWindow();
+    if (fWindow->Lock()) {
+      fWindow->view->MakeFocus(true);
+      fWindow->Unlock();
+    }
     fWindow->Show();
     demo_snapshot::SyncWindow(fWindow);
     if (fWindow->Lock()) {

@@ -796,10 +796,10 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
   int32 v[3];
   status_t status = FindFixed(name, B_MESSENGER_TYPE, index, v, sizeof v);
   if (status != B_OK || messenger == nullptr) return status;
-  // A messenger of another program keeps its tokens: sends through it
-  // travel over the bus to that program's looper and handler. One without
-  // a program addresses nothing.
-  if (v[2] > 0)
+  // A messenger of another program running on the bus keeps its tokens:
+  // sends through it travel over the bus to that program's looper and
+  // handler. Any other addresses nothing here.
+  if (v[2] == getpid() || (v[2] > 0 && app_private::BusTeamRunning(v[2])))
     messenger->_SetTokens(v[0], v[1], v[2]);
   else
     *messenger = BMessenger();

@@ -817,8 +817,11 @@ void BTextView::SetFontAndColor(int32 startOffset, int32 endOffset, const BFont*
   std::vector<Style> styles = StylesIn(from, to);
   for (Style& s : styles) s.Merge(font, mode, color);
   ApplyStyles(from, to - from, styles);
-  fLines.clear();
-  LayoutAll();
+  // A change of colour alone moves no line.
+  if (font != nullptr && mode != 0) {
+    fLines.clear();
+    LayoutAll();
+  }
   Invalidate();
 }
 
@@ -856,9 +859,22 @@ void BTextView::SetRunArray(int32 startOffset, int32 endOffset, const text_run_a
     }
     return;
   }
+  // Runs that keep the one font of the range change colours only: the
+  // lines stay where they are.
+  auto oneFont = [](const std::vector<Style>& styles, const BFont& font) {
+    for (const Style& style : styles)
+      if (style.font != font) return false;
+    return true;
+  };
+  std::vector<Style> before = StylesIn(from, to);
   ApplyRunArray(from, to - from, runs);
-  fLines.clear();
-  LayoutAll();
+  std::vector<Style> after = StylesIn(from, to);
+  bool moved = before.empty() || after.empty() || !oneFont(before, before.front().font) ||
+               !oneFont(after, before.front().font);
+  if (moved) {
+    fLines.clear();
+    LayoutAll();
+  }
   Invalidate();
 }
 

@@ -17,6 +17,7 @@
 #include "Looper.h"
 #include "Messenger.h"
 #include "Node.h"
+#include "Region.h"
 #include "NodeInfo.h"
 #include "ParlecHyperLink.h"
 #include "ParlecTextRules.h"
@@ -323,6 +324,18 @@ TEST_F(TextViewTest, QuoteColouringLinksAndFind)
   EXPECT_TRUE(Same(ColourAt(web->start), preferences->url_http_color));
   EXPECT_FALSE(fView->verifier_conflit(web->start + 1, -1));
 
+  // Links of every kind take their colours, inside quoted lines too.
+  fView->SetText(">>> fetch ftp://anon@ftp.example.com/pub/a.txt\n>> file:///boot/home/a.txt\nwww.b.org");
+  preferences->url_ftp_color = rgb_color{1, 2, 3, 255};
+  preferences->url_file_color = rgb_color{4, 5, 6, 255};
+  fView->marque_reply();
+  fView->parse_hyper_links();
+  ASSERT_EQ(3, fView->hyper_links.CountItems());
+  EXPECT_TRUE(Same(ColourAt(fView->hyper_links.LinkAt(0)->start + 1), preferences->url_ftp_color));
+  EXPECT_TRUE(Same(ColourAt(fView->hyper_links.LinkAt(1)->start + 1), preferences->url_file_color));
+  fView->SetText(text);
+  fView->parse_hyper_links();
+
   BMessage options('find');
   options.AddString("texte", "cat");
   options.AddInt8("entire_word", 1);
@@ -409,6 +422,21 @@ TEST_F(TextViewTest, TextHelpers)
   EXPECT_STREQ("hello big world", fView->Text());
   fView->Insert_bloc("!");
   EXPECT_STREQ("hello big world!", fView->Text());
+  // The region of a range: empty for none, one line's piece, or the rest of
+  // the first line down to the start of the last.
+  BRegion region;
+  fView->GetTextRegion(3, 3, &region);
+  EXPECT_FALSE(region.Frame().IsValid());
+  fView->GetTextRegion(0, 5, &region);
+  EXPECT_EQ(fView->PointAt(0).x, region.Frame().left);
+  EXPECT_EQ(fView->PointAt(5).x - 1, region.Frame().right);
+  fView->SetText("one\ntwo\nthree");
+  float height = 0;
+  fView->PointAt(0, &height);
+  fView->GetTextRegion(1, 10, &region);
+  EXPECT_EQ(fView->PointAt(1).y, region.Frame().top);
+  EXPECT_EQ(fView->PointAt(10).y + height - 1, region.Frame().bottom);
+  fView->SetText("hello big world!");
   fView->FrameResized(0, 0);
   fView->ResizeTo(500, 100);
   fView->FrameResized(500, 100);
