@@ -97,6 +97,62 @@ bool PlainColour(rgb_color colour)
 
 }  // namespace
 
+// --- Colour spans --------------------------------------------------------------------
+
+// Gives each span [from, to) of the view one run: the font of the run at
+// its start and its colour; the text between keeps its runs. The spans are
+// sorted and do not overlap. One change of the view's runs for all of them.
+static void ApplyColourSpans(BTextView* view, const std::vector<std::pair<std::pair<int32, int32>, rgb_color>>& spans)
+{
+  const int32 length = view->TextLength();
+  if (spans.empty() || length == 0)
+    return;
+  text_run_array* runs = view->RunArray(0, length);
+  if (runs == nullptr)
+    return;
+  std::vector<text_run> result;
+  result.reserve(size_t(runs->count) + spans.size() * 2);
+  int32 run = 0;  // the run covering the current offset
+  auto run_at = [&](int32 offset) {
+    while (run + 1 < runs->count && runs->runs[run + 1].offset <= offset)
+      run++;
+    return run;
+  };
+  int32 position = 0;
+  auto copy_until = [&](int32 end) {
+    // The original runs from `position` up to `end`.
+    while (position < end) {
+      int32 index = run_at(position);
+      text_run piece = runs->runs[index];
+      piece.offset = position;
+      result.push_back(piece);
+      position = index + 1 < runs->count ? std::min(end, runs->runs[index + 1].offset) : end;
+    }
+  };
+  for (const auto& span : spans) {
+    const int32 from = std::max(span.first.first, position);
+    const int32 to = std::min(span.first.second, length);
+    if (to <= from)
+      continue;
+    copy_until(from);
+    text_run piece = runs->runs[run_at(from)];
+    piece.offset = from;
+    piece.color = span.second;
+    result.push_back(piece);
+    position = to;
+  }
+  copy_until(length);
+  BTextView::FreeRunArray(runs);
+  text_run_array* all = BTextView::AllocRunArray(int32(result.size()));
+  if (all == nullptr)
+    return;
+  all->count = int32(result.size());
+  for (size_t i = 0; i < result.size(); i++)
+    all->runs[i] = result[i];
+  view->SetRunArray(0, length, all);
+  BTextView::FreeRunArray(all);
+}
+
 // --- Construction --------------------------------------------------------------------
 
 ParlecTextView::ParlecTextView(BRect frame, bool editable, uint32 end)
@@ -408,8 +464,10 @@ void ParlecTextView::marque_reply()
     ColourRange(0, length - 1, TextColour());
     Invalidate();
   }
+  std::vector<std::pair<std::pair<int32, int32>, rgb_color>> spans;
   for (const ParlecQuotedLine& line : parlec_find_quoted_lines(Text(), length, QuotingChars()))
-    ColourRange(line.start, line.end, QuotedColour(line.level));
+    spans.push_back({{line.start, line.end}, QuotedColour(line.level)});
+  ApplyColourSpans(this, spans);
   Select(start, end);
 }
 
@@ -489,10 +547,16 @@ bool ParlecTextView::verifier_conflit(int32 start, int32 end)
 
 void ParlecTextView::display_hyper_links()
 {
+  // The links in the order of the text (the scan finds them so; links
+  // added one prefix at a time may come later).
+  std::vector<std::pair<std::pair<int32, int32>, rgb_color>> spans;
   for (int32 i = 0; i < hyper_links.CountItems(); i++) {
     ParlecHyperLink* link = hyper_links.LinkAt(i);
-    ColourRange(link->start, link->end, LinkColour(link->kind));
+    spans.push_back({{link->start, link->end}, LinkColour(link->kind)});
   }
+  std::sort(spans.begin(), spans.end(),
+            [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
+  ApplyColourSpans(this, spans);
 }
 
 ParlecHyperLink* ParlecTextView::HyperLinkAt(int32 offset, int32* index)
