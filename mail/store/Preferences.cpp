@@ -144,6 +144,7 @@ const Setting* settings_table(size_t* count) {
       setting("line length", &Preferences::line_length, Preferences::kGeneral),
       setting("tab length", &Preferences::tab_length, Preferences::kGeneral),
       setting("quoting char", &Preferences::quoting_char, Preferences::kGeneral),
+      setting("FTP anonymous password", &Preferences::ftp_anonymous_password, Preferences::kGeneral),
       setting("enclosures encoding", &Preferences::enclosures_encoding, Preferences::kGeneral),
       setting("Address Field Format", &Preferences::address_field_format, Preferences::kGeneral),
       setting("FieldDisplayedToMail", &Preferences::fielddisplayedtomail, Preferences::kGeneral),
@@ -329,6 +330,7 @@ void Preferences::FactoryValues() {
   line_length = 78;
   tab_length = 4;
   quoting_char = ">";
+  ftp_anonymous_password = "guest@example.com";
   enclosures_encoding = 'ba64';
   address_field_format = 2;
   fielddisplayedtomail = 1;

@@ -186,6 +186,8 @@ public:
   int8 premiere_fois;
   // The e-mail address of the support contact the first start writes.
   String support_address;
+  // The password an FTP link without one logs in with ("FTP anonymous password").
+  String ftp_anonymous_password;
   BRect search_taille_fenetre;
   int8 search_tri;
   bool search_reverse;

@@ -6,6 +6,7 @@
 #define PLATFORM_APP_KIT_PRIVATE_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -94,6 +95,9 @@ struct ReplySlot {
   std::mutex lock;
   bool answered = false;
   std::unique_ptr<BMessage> reply;
+  // For a sender in another program: the answer goes there instead of
+  // being stored.
+  std::function<void(const BMessage&)> forward;
 
   // Stores the reply once; false when an answer was already given.
   bool Answer(const BMessage& reply);

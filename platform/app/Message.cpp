@@ -21,6 +21,7 @@
 #include "DataIO.h"
 #include "Handler.h"
 #include "Looper.h"
+#include "MessageBus.h"
 #include "Messenger.h"
 #include "String.h"
 
@@ -186,6 +187,15 @@ ReplySlot::~ReplySlot() {
 }
 
 bool ReplySlot::Answer(const BMessage& message) {
+  if (forward) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (answered) return false;
+      answered = true;
+    }
+    forward(message);
+    return true;
+  }
   {
     std::lock_guard<std::mutex> guard(lock);
     if (answered) return false;
@@ -444,8 +454,13 @@ bool BMessage::IsReply() const { return fIsReply; }
 
 BMessenger BMessage::ReturnAddress() const {
   BMessenger messenger;
-  if (fReplyLooperToken >= 0)
-    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, getpid());
+  if (fReplyLooperToken >= 0) {
+    // A message from another program names the program its reply goes to.
+    int32 team = -1;
+    if (!fRemote || FindInt32(app_private::kBusReplyTeamField, &team) != B_OK || team <= 0)
+      team = getpid();
+    messenger._SetTokens(fReplyHandlerToken, fReplyLooperToken, team);
+  }
   return messenger;
 }
 
@@ -781,8 +796,10 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
   int32 v[3];
   status_t status = FindFixed(name, B_MESSENGER_TYPE, index, v, sizeof v);
   if (status != B_OK || messenger == nullptr) return status;
-  // A messenger read back from another process addresses nothing here.
-  if (v[2] == getpid())
+  // A messenger of another program running on the bus keeps its tokens:
+  // sends through it travel over the bus to that program's looper and
+  // handler. Any other addresses nothing here.
+  if (v[2] == getpid() || (v[2] > 0 && app_private::BusTeamRunning(v[2])))
     messenger->_SetTokens(v[0], v[1], v[2]);
   else
     *messenger = BMessenger();

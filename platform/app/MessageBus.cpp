@@ -491,9 +491,7 @@ private:
         return false;
       }
       in.start += 4 + length;
-      MessageAccess::SetRemote(*message, true);
-      MessageAccess::SetTarget(*message, -1, true);
-      PostToPort(*fPort, message);
+      Deliver(message);
     }
     if (in.start == in.buffer.size()) {
       in.buffer.clear();
@@ -504,6 +502,62 @@ private:
     }
     return true;
   }
+
+  // Posts a message from another program to its target: the application,
+  // or the looper and handler its fields name; a reply to a waiting send
+  // goes to its slot instead.
+  void Deliver(BMessage* message) {
+    int64 answer = -1;
+    if (message->FindInt64(kBusAnswerField, &answer) == B_OK) {
+      message->RemoveName(kBusAnswerField);
+      std::shared_ptr<ReplySlot> slot = TakeSlot(answer);
+      if (slot) slot->Answer(*message);
+      delete message;
+      return;
+    }
+    std::shared_ptr<LooperPort> port = fPort;
+    int32 looper = -1, handler = -1;
+    if (message->FindInt32(kBusLooperField, &looper) == B_OK) {
+      message->FindInt32(kBusHandlerField, &handler);
+      message->RemoveName(kBusLooperField);
+      message->RemoveName(kBusHandlerField);
+      port = PortForToken(looper);
+      if (port && handler >= 0 && !HandlerBelongsTo(handler, looper)) port.reset();
+    }
+    int32 team = -1;
+    if (message->FindInt32(kBusReplyTeamField, &team) == B_OK) {
+      int32 replyLooper = -1, replyHandler = -1;
+      int64 slotId = -1;
+      message->FindInt32(kBusReplyLooperField, &replyLooper);
+      message->FindInt32(kBusReplyHandlerField, &replyHandler);
+      message->FindInt64(kBusSlotField, &slotId);
+      message->RemoveName(kBusReplyLooperField);
+      message->RemoveName(kBusReplyHandlerField);
+      message->RemoveName(kBusSlotField);
+      // The reply team stays for the message's return address.
+      if (slotId >= 0 || replyLooper < 0) message->RemoveName(kBusReplyTeamField);
+      if (slotId >= 0 && team > 0) {
+        auto slot = std::make_shared<ReplySlot>();
+        slot->forward = [team, slotId](const BMessage& reply) {
+          BMessage back(reply);
+          back.AddInt64(kBusAnswerField, slotId);
+          BusSend(team, back, 5000000);
+        };
+        MessageAccess::SetReplySlot(*message, slot);
+      } else if (replyLooper >= 0 && team > 0) {
+        MessageAccess::SetReplyTo(*message, replyHandler, replyLooper);
+      }
+    }
+    MessageAccess::SetRemote(*message, true);
+    if (!port) {
+      delete message;  // a waiting sender hears B_NO_REPLY
+      return;
+    }
+    MessageAccess::SetTarget(*message, handler, handler < 0);
+    PostToPort(*port, message);
+  }
+
+  static std::shared_ptr<ReplySlot> TakeSlot(int64 id);
 
   int fListen;
   int fWake;
@@ -517,7 +571,40 @@ int gListenFd = -1;
 int gWakeFd = -1;
 std::thread gReceiverThread;
 
+std::mutex gSlotsLock;
+std::map<int64, std::shared_ptr<ReplySlot>> gSlots;
+int64 gNextSlot = 1;
+
+std::shared_ptr<ReplySlot> Receiver::TakeSlot(int64 id) {
+  std::lock_guard<std::mutex> hold(gSlotsLock);
+  auto found = gSlots.find(id);
+  if (found == gSlots.end()) return nullptr;
+  std::shared_ptr<ReplySlot> slot = found->second;
+  gSlots.erase(found);
+  return slot;
+}
+
 }  // namespace
+
+const char* const kBusLooperField = "_bus:looper";
+const char* const kBusHandlerField = "_bus:handler";
+const char* const kBusReplyTeamField = "_bus:reply_team";
+const char* const kBusReplyLooperField = "_bus:reply_looper";
+const char* const kBusReplyHandlerField = "_bus:reply_handler";
+const char* const kBusSlotField = "_bus:slot";
+const char* const kBusAnswerField = "_bus:answer";
+
+int64 BusRegisterSlot(const std::shared_ptr<ReplySlot>& slot) {
+  std::lock_guard<std::mutex> hold(gSlotsLock);
+  int64 id = gNextSlot++;
+  gSlots[id] = slot;
+  return id;
+}
+
+void BusForgetSlot(int64 id) {
+  std::lock_guard<std::mutex> hold(gSlotsLock);
+  gSlots.erase(id);
+}
 
 std::string BusFolder() {
   // Checking the folder costs system calls on every send, so the answer is

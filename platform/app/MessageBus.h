@@ -26,6 +26,7 @@ class BMessage;
 namespace app_private {
 
 struct LooperPort;
+struct ReplySlot;
 
 // The environment variable naming the bus folder (tests give each fixture
 // a bus of its own).
@@ -64,6 +65,25 @@ status_t BusSend(team_id team, const BMessage& message, bigtime_t timeout);
 // Sends a copy to every other program on the bus; B_OK when it reached
 // all of them.
 status_t BusBroadcast(const BMessage& message, bigtime_t timeout);
+
+// Addressed delivery. A message for one looper (and handler) of another
+// program, or one that asks for a reply, travels with fields that the
+// receiving side takes off before it posts the message: the target's
+// tokens, the program, looper and handler the reply goes to, and for a
+// synchronous send the number of the sender's waiting slot. The reply to
+// such a send travels back with that number and fills the slot. A target
+// that is gone, or a message dropped unanswered, answers B_NO_REPLY.
+extern const char* const kBusLooperField;
+extern const char* const kBusHandlerField;
+extern const char* const kBusReplyTeamField;
+extern const char* const kBusReplyLooperField;
+extern const char* const kBusReplyHandlerField;
+extern const char* const kBusSlotField;
+extern const char* const kBusAnswerField;
+
+// A waiting sender's slot, known by number until forgotten.
+int64 BusRegisterSlot(const std::shared_ptr<ReplySlot>& slot);
+void BusForgetSlot(int64 id);
 
 }  // namespace app_private
 

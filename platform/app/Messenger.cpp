@@ -3,6 +3,8 @@
 #include "Messenger.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include "AppDefs.h"
@@ -141,10 +143,72 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
   return SendMessage(message, BMessenger(replyTo), timeout);
 }
 
+namespace {
+
+// The addressing fields of a message to another program: its target
+// looper and handler, and where a reply goes.
+void AddBusAddress(BMessage* copy, int32 looper, int32 handler, team_id replyTeam, int32 replyLooper,
+                   int32 replyHandler, int64 slot) {
+  if (looper >= 0) {
+    copy->AddInt32(app_private::kBusLooperField, looper);
+    copy->AddInt32(app_private::kBusHandlerField, handler);
+  }
+  if (replyTeam > 0) {
+    copy->AddInt32(app_private::kBusReplyTeamField, replyTeam);
+    copy->AddInt32(app_private::kBusReplyLooperField, replyLooper);
+    copy->AddInt32(app_private::kBusReplyHandlerField, replyHandler);
+    if (slot >= 0) copy->AddInt64(app_private::kBusSlotField, slot);
+  }
+}
+
+// A looper or handler of another program: the reply comes back over the
+// bus into a slot of this program. Waiting stops when the time runs out or
+// when the other program ends.
+status_t SendToRemoteTarget(team_id team, int32 looper, int32 handler, BMessage* message, BMessage* reply,
+                            bigtime_t deliveryTimeout, bigtime_t replyTimeout) {
+  auto slot = std::make_shared<app_private::ReplySlot>();
+  if (slot->sem < 0) return B_NO_MORE_SEMS;
+  const int64 id = app_private::BusRegisterSlot(slot);
+  BMessage copy(*message);
+  AddBusAddress(&copy, looper, handler, getpid(), -1, -1, id);
+  status_t status = app_private::BusSend(team, copy, deliveryTimeout);
+  if (status != B_OK) {
+    app_private::BusForgetSlot(id);
+    return status;
+  }
+  const bigtime_t deadline =
+      replyTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + replyTimeout;
+  while (true) {
+    bigtime_t step = 100000;
+    if (deadline != B_INFINITE_TIMEOUT) step = std::min(step, deadline - system_time());
+    if (step > 0 && acquire_sem_etc(slot->sem, 1, B_RELATIVE_TIMEOUT, step) == B_OK) break;
+    if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
+      app_private::BusForgetSlot(id);
+      return B_TIMED_OUT;
+    }
+    if (!app_private::BusTeamRunning(team)) {
+      app_private::BusForgetSlot(id);
+      return B_BAD_PORT_ID;
+    }
+  }
+  app_private::BusForgetSlot(id);
+  std::lock_guard<std::mutex> guard(slot->lock);
+  *reply = *slot->reply;
+  app_private::MessageAccess::SetIsReply(*reply, true);
+  return B_OK;
+}
+
+}  // namespace
+
 status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const {
   if (IsRemote()) {
     if (message == nullptr) return B_BAD_VALUE;
-    return app_private::BusSend(fTeam, *message, timeout);
+    const bool reply = replyTo.fLooperToken >= 0 && replyTo.fTeam > 0;
+    if (fLooperToken < 0 && !reply) return app_private::BusSend(fTeam, *message, timeout);
+    BMessage copy(*message);
+    AddBusAddress(&copy, fLooperToken, fHandlerToken, reply ? replyTo.fTeam : -1, replyTo.fLooperToken,
+                  replyTo.fHandlerToken, -1);
+    return app_private::BusSend(fTeam, copy, timeout);
   }
   return Post(message, replyTo.fHandlerToken, replyTo.fLooperToken);
 }
@@ -158,11 +222,15 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
                                  bigtime_t replyTimeout) const {
   if (message == nullptr || reply == nullptr) return B_BAD_VALUE;
   if (IsRemote()) {
-    // Another program does not answer through the bus: the message is
-    // delivered and the reply says that none comes.
-    status_t status = app_private::BusSend(fTeam, *message, deliveryTimeout);
-    if (status == B_OK) *reply = BMessage(B_NO_REPLY);
-    return status;
+    if (fLooperToken < 0) {
+      // A program's application, reached by its signature: the message is
+      // delivered and the reply says that none comes.
+      status_t status = app_private::BusSend(fTeam, *message, deliveryTimeout);
+      if (status == B_OK) *reply = BMessage(B_NO_REPLY);
+      return status;
+    }
+    return SendToRemoteTarget(fTeam, fLooperToken, fHandlerToken, message, reply, deliveryTimeout,
+                              replyTimeout);
   }
   if (fLooperToken < 0 || fTeam != getpid()) return B_BAD_PORT_ID;
   std::shared_ptr<app_private::LooperPort> port = app_private::PortForToken(fLooperToken);

@@ -52,6 +52,8 @@ public:
   // teams (as team_id values in the item pointers) of every running
   // program, or of those with the signature.
   bool IsRunning(const char* signature) const;
+  // Whether a program started from that executable runs on the bus.
+  bool IsRunning(const entry_ref* ref) const;
   team_id TeamFor(const char* signature) const;
   void GetAppList(BList* teamList) const;
   void GetAppList(const char* signature, BList* teamList) const;
@@ -74,8 +76,9 @@ public:
   // argument vector, never through a shell.
   status_t Launch(const entry_ref* ref, const BMessage* initialMessage = NULL,
                   team_id* appTeam = NULL) const;
-  // The running program of that signature or executable: only this one can
-  // be described (B_ERROR for any other).
+  // The running program of that signature or executable. By signature
+  // only this one can be described (B_ERROR for any other); by executable
+  // another program on the bus gives its team and file.
   status_t GetAppInfo(const char* signature, app_info* info) const;
   status_t GetAppInfo(const entry_ref* ref, app_info* info) const;
 

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Application.h"
+#include "MessageBus.h"
 #include "Path.h"
 #include "PathMapping.h"
 #include "Roster.h"
@@ -101,10 +105,49 @@ status_t BRoster::GetAppInfo(const char* signature, app_info* info) const {
   return GetRunningAppInfo(getpid(), info);
 }
 
+namespace {
+
+// The running program on the bus whose executable is the file of `ref`,
+// or -1: each program's executable as the system sees it, compared with
+// the file's real path.
+team_id TeamOfExecutable(const entry_ref* ref) {
+  BPath path(ref);
+  if (path.InitCheck() != B_OK) return -1;
+  char wanted[PATH_MAX];
+  if (realpath(PathMapping::ToReal(path.Path()).c_str(), wanted) == nullptr) return -1;
+  for (const app_private::BusMember& member : app_private::BusMembers(nullptr)) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/%d/exe", int(member.team));
+    char real[PATH_MAX];
+    ssize_t length = readlink(link, real, sizeof(real) - 1);
+    if (length <= 0) continue;
+    real[length] = 0;
+    if (strcmp(real, wanted) == 0) return member.team;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool BRoster::IsRunning(const entry_ref* ref) const {
+  if (ref == nullptr) return false;
+  app_info own;
+  if (GetRunningAppInfo(getpid(), &own) == B_OK && own.ref == *ref) return true;
+  return TeamOfExecutable(ref) >= 0;
+}
+
 status_t BRoster::GetAppInfo(const entry_ref* ref, app_info* info) const {
   if (ref == nullptr || info == nullptr) return B_BAD_VALUE;
   app_info own;
-  if (GetRunningAppInfo(getpid(), &own) != B_OK || !(own.ref == *ref)) return B_ERROR;
-  *info = own;
+  if (GetRunningAppInfo(getpid(), &own) == B_OK && own.ref == *ref) {
+    *info = own;
+    return B_OK;
+  }
+  // Another program: its team and file; its signature stays unknown here.
+  team_id team = TeamOfExecutable(ref);
+  if (team < 0) return B_ERROR;
+  *info = app_info();
+  info->team = team;
+  info->ref = *ref;
   return B_OK;
 }

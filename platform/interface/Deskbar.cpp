@@ -286,6 +286,26 @@ status_t current_specifier(const BMessage* request, int32* what, BString* proper
   return B_OK;
 }
 
+status_t add_range_specifier(BMessage* request, const char* property, int32 index, int32 range,
+                             bool reverse) {
+  if (request == nullptr || property == nullptr) return B_BAD_VALUE;
+  BMessage specifier(reverse ? B_REVERSE_RANGE_SPECIFIER : B_RANGE_SPECIFIER);
+  specifier.AddString("property", property);
+  specifier.AddInt32("index", index);
+  specifier.AddInt32("range", range);
+  return request->AddMessage("specifiers", &specifier);
+}
+
+status_t current_specifier_message(const BMessage* request, BMessage* specifier) {
+  if (request == nullptr || specifier == nullptr) return B_BAD_VALUE;
+  type_code type = 0;
+  int32 count = 0;
+  if (request->GetInfo("specifiers", &type, &count) != B_OK || count <= 0)
+    return B_BAD_SCRIPT_SYNTAX;
+  return request->FindMessage("specifiers", count - 1, specifier) == B_OK ? B_OK
+                                                                          : B_BAD_SCRIPT_SYNTAX;
+}
+
 status_t pop_specifier(BMessage* request) {
   if (request == nullptr) return B_BAD_VALUE;
   type_code type = 0;

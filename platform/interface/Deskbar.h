@@ -67,6 +67,18 @@ status_t add_specifier(BMessage* request, const char* property, const char* name
 status_t current_specifier(const BMessage* request, int32* what, BString* property,
                            BString* name);
 status_t pop_specifier(BMessage* request);
+// Range specifiers of text: `range` items from `index`, counted from the
+// start (B_RANGE_SPECIFIER) or back from the end (B_REVERSE_RANGE_SPECIFIER).
+// They share the name form's value slot: a specifier with a "name" field is
+// a name, one with "index" and "range" a range.
+enum {
+  B_RANGE_SPECIFIER = 4,
+  B_REVERSE_RANGE_SPECIFIER = 5
+};
+status_t add_range_specifier(BMessage* request, const char* property, int32 index, int32 range,
+                             bool reverse = false);
+// The current specifier as a whole message (its "what" the form).
+status_t current_specifier_message(const BMessage* request, BMessage* specifier);
 
 // The fields of a view's archive: "class" (the name the caller gives, its
 // registered class), "_frame", "_name", "_resize_mode", "_flags". A view

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Region.h"
 #include "ScrollBar.h"
 #include "TextViewPrivate.h"
 #include "Window.h"
@@ -596,6 +597,26 @@ int32 BTextView::LineAt(BPoint point) const {
   return std::min(line, CountLines() - 1);
 }
 
+void BTextView::GetTextRegion(int32 startOffset, int32 endOffset, BRegion* outRegion) const {
+  if (outRegion == nullptr) return;
+  outRegion->MakeEmpty();
+  int32 from = Clamp(std::min(startOffset, endOffset));
+  int32 to = Clamp(std::max(startOffset, endOffset));
+  if (from == to) return;
+  float fromHeight = 0, toHeight = 0;
+  BPoint first = PointAt(from, &fromHeight);
+  BPoint last = PointAt(to, &toHeight);
+  if (LineAt(from) == LineAt(to)) {
+    outRegion->Include(BRect(first.x, first.y, last.x - 1, first.y + fromHeight - 1));
+    return;
+  }
+  outRegion->Include(BRect(first.x, first.y, fTextRect.right, first.y + fromHeight - 1));
+  if (last.y > first.y + fromHeight)
+    outRegion->Include(BRect(fTextRect.left, first.y + fromHeight, fTextRect.right, last.y - 1));
+  if (last.x > fTextRect.left)
+    outRegion->Include(BRect(fTextRect.left, last.y, last.x - 1, last.y + toHeight - 1));
+}
+
 BPoint BTextView::PointAt(int32 offset, float* height) const {
   offset = Clamp(offset);
   int32 line = LineAt(offset);
@@ -796,8 +817,11 @@ void BTextView::SetFontAndColor(int32 startOffset, int32 endOffset, const BFont*
   std::vector<Style> styles = StylesIn(from, to);
   for (Style& s : styles) s.Merge(font, mode, color);
   ApplyStyles(from, to - from, styles);
-  fLines.clear();
-  LayoutAll();
+  // A change of colour alone moves no line.
+  if (font != nullptr && mode != 0) {
+    fLines.clear();
+    LayoutAll();
+  }
   Invalidate();
 }
 
@@ -835,9 +859,22 @@ void BTextView::SetRunArray(int32 startOffset, int32 endOffset, const text_run_a
     }
     return;
   }
+  // Runs that keep the one font of the range change colours only: the
+  // lines stay where they are.
+  auto oneFont = [](const std::vector<Style>& styles, const BFont& font) {
+    for (const Style& style : styles)
+      if (style.font != font) return false;
+    return true;
+  };
+  std::vector<Style> before = StylesIn(from, to);
   ApplyRunArray(from, to - from, runs);
-  fLines.clear();
-  LayoutAll();
+  std::vector<Style> after = StylesIn(from, to);
+  bool moved = before.empty() || after.empty() || !oneFont(before, before.front().font) ||
+               !oneFont(after, before.front().font);
+  if (moved) {
+    fLines.clear();
+    LayoutAll();
+  }
   Invalidate();
 }
 

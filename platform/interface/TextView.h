@@ -17,6 +17,7 @@
 #include "View.h"
 
 class BClipboard;
+class BRegion;
 
 // One style run: from `offset` on, the text takes `font` and `color`.
 struct text_run {
@@ -105,6 +106,10 @@ public:
   void ScrollToOffset(int32 offset);
   void ScrollToSelection();
   void Highlight(int32 startOffset, int32 endOffset);
+  // The area (view coordinates) the text from `startOffset` to `endOffset`
+  // covers: the rest of its first line, the whole lines between and the
+  // start of its last line. Empty for an empty range.
+  void GetTextRegion(int32 startOffset, int32 endOffset, BRegion* outRegion) const;
 
   // The clipboard (be_clipboard when none is given) and undo.
   virtual void Cut(BClipboard* clipboard);

@@ -14,39 +14,16 @@
 
 #include "Entry.h"
 #include "Messenger.h"
+#include "ParlecTextView.h"
 #include "TextView.h"
 
 class BLooper;
-class ParlecAddOnTextView;
 class TextAddOnItem;
 
-// The mail text view add-ons work on, until the client's own text view
-// comes: it keeps the loopers the add-ons attach (quitting them when it
-// goes) and invalidates the facades made on it.
-class ParlecTextView : public BTextView {
-public:
-  ParlecTextView(BRect frame, const char* name);
-  ~ParlecTextView() override;
-
-  // Keeps an add-on's looper; it is quit when the view goes.
-  void AddLooper(BLooper* looper);
-  // Forgets the looper without quitting it.
-  void RemoveLooper(BLooper* looper);
-  int32 CountLoopers();
-
-  // The bytes of labelled header lines shown above the body.
-  int32 displayed_header_length;
-
-private:
-  friend class ParlecAddOnTextView;
-  // Both under the lock of every view's facades.
-  void AddFacade(ParlecAddOnTextView* facade);
-  void RemoveFacade(ParlecAddOnTextView* facade);
-
-  std::mutex fLock;
-  std::vector<BLooper*> fLoopers;
-  std::vector<ParlecAddOnTextView*> fFacades;
-};
+// Guards every view's list of facades and the facades' validity, so that a
+// view and a facade going at once in different threads never meet half
+// gone.
+std::mutex& parlec_facades_lock();
 
 class ParlecAddOnTextView {
 public:

@@ -46,7 +46,7 @@ protected:
   {
     ShellTest::SetUp();
     fWindow = new BWindow(BRect(0, 0, 300, 200), "text", B_TITLED_WINDOW, 0);
-    fView = new ParlecTextView(BRect(0, 0, 300, 200), "body");
+    fView = new ParlecTextView(BRect(0, 0, 300, 200), true, '0000');
     fWindow->AddChild(fView);
     fWindow->Run();
     fAddOn = new RecordingAddOn;

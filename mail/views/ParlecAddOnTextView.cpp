@@ -8,71 +8,10 @@
 #include "ParlecMail.h"
 #include "Window.h"
 
-namespace {
-
-// Guards every view's list of facades and the facades' validity, so that a
-// view and a facade going at once in different threads never meet half
-// gone.
-std::mutex& FacadesLock()
+std::mutex& parlec_facades_lock()
 {
   static std::mutex lock;
   return lock;
-}
-
-}  // namespace
-
-ParlecTextView::ParlecTextView(BRect frame, const char* name)
-    : BTextView(frame, name, BRect(0, 0, frame.Width(), frame.Height()), B_FOLLOW_ALL, B_WILL_DRAW),
-      displayed_header_length(0)
-{
-}
-
-ParlecTextView::~ParlecTextView()
-{
-  {
-    std::lock_guard<std::mutex> hold(FacadesLock());
-    for (ParlecAddOnTextView* facade : fFacades)
-      facade->fValid = false;
-    fFacades.clear();
-  }
-  std::vector<BLooper*> loopers;
-  {
-    std::lock_guard<std::mutex> hold(fLock);
-    loopers.swap(fLoopers);
-  }
-  for (BLooper* looper : loopers)
-    if (looper->Lock())
-      looper->Quit();
-}
-
-void ParlecTextView::AddLooper(BLooper* looper)
-{
-  if (looper == nullptr)
-    return;
-  std::lock_guard<std::mutex> hold(fLock);
-  fLoopers.push_back(looper);
-}
-
-void ParlecTextView::RemoveLooper(BLooper* looper)
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  fLoopers.erase(std::remove(fLoopers.begin(), fLoopers.end(), looper), fLoopers.end());
-}
-
-int32 ParlecTextView::CountLoopers()
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  return int32(fLoopers.size());
-}
-
-void ParlecTextView::AddFacade(ParlecAddOnTextView* facade)
-{
-  fFacades.push_back(facade);
-}
-
-void ParlecTextView::RemoveFacade(ParlecAddOnTextView* facade)
-{
-  fFacades.erase(std::remove(fFacades.begin(), fFacades.end(), facade), fFacades.end());
 }
 
 ParlecAddOnTextView::ParlecAddOnTextView(TextAddOnItem* item, ParlecTextView* view, uint32 charset,
@@ -86,7 +25,7 @@ ParlecAddOnTextView::ParlecAddOnTextView(TextAddOnItem* item, ParlecTextView* vi
   if (view != nullptr) {
     if (view->Window() != nullptr)
       fWindow = BMessenger(nullptr, view->Window());
-    std::lock_guard<std::mutex> hold(FacadesLock());
+    std::lock_guard<std::mutex> hold(parlec_facades_lock());
     view->AddFacade(this);
   }
 }
@@ -99,7 +38,7 @@ ParlecAddOnTextView::ParlecAddOnTextView(const ParlecAddOnTextView& other)
       fValid(other.fValid.load()),
       fWindow(other.fWindow)
 {
-  std::lock_guard<std::mutex> hold(FacadesLock());
+  std::lock_guard<std::mutex> hold(parlec_facades_lock());
   fValid = other.fValid.load();
   if (fValid)
     text_view->AddFacade(this);
@@ -108,7 +47,7 @@ ParlecAddOnTextView::ParlecAddOnTextView(const ParlecAddOnTextView& other)
 ParlecAddOnTextView::~ParlecAddOnTextView()
 {
   {
-    std::lock_guard<std::mutex> hold(FacadesLock());
+    std::lock_guard<std::mutex> hold(parlec_facades_lock());
     if (fValid && text_view != nullptr)
       text_view->RemoveFacade(this);
   }
