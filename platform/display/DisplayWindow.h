@@ -38,8 +38,8 @@ public:
   virtual void Minimize(bool minimize) { (void)minimize; }
   virtual bool Minimized() const { return false; }
   // The window's place in the display's stacking: higher lies in front.
-  // The headless display counts shows, activations and raises for tests; a
-  // real display answers 0.
+  // The displays count shows, activations and raises (the SDL display also
+  // the focus the window manager gives); 0 when the display keeps no order.
   virtual int64 StackOrder() const { return 0; }
   // Shows the backing store's pixels; `dirty` is the part that changed, in
   // window coordinates.

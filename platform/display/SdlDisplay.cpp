@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -51,6 +52,10 @@ struct SdlWindowState {
   // just shown, 0 once placed (display thread only).
   uint32 placingUntil = 0;
   BRect frame;                   // display thread only: the last frame asked for
+  // The window's place in the stacking as far as this program saw it: set
+  // from a shared count each time the window is shown, raised, activated
+  // or given the focus (the window manager raises the window it focuses).
+  std::atomic<int64> stack{0};
   std::mutex pixelLock;
   std::vector<uint32> pixels;  // B_RGB32 rows, no padding
   int32 width = 0;
@@ -65,6 +70,10 @@ using display_private::PlatformKeyCode;
 using display_private::SpecialKeyByte;
 
 namespace {
+
+std::atomic<int64> gStackCount{0};
+
+void PutInFront(SdlWindowState* state) { state->stack = ++gStackCount; }
 
 // The modifiers of the platform from SDL's. The platform's command key is
 // what Linux programs use Ctrl for (copy, paste, select all, the menus'
@@ -301,6 +310,7 @@ public:
       if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
         state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
       SDL_ShowWindow(state->window);
+      PutInFront(state.get());
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
       // nowhere. The window that had the focus gets it back at once.
@@ -328,6 +338,7 @@ public:
       // SDL raises a window by activating it: the focus goes back at once
       // to the window that had it.
       SDL_RaiseWindow(state->window);
+      PutInFront(state.get());
       owner->RestoreFocus(state->window);
     });
   }
@@ -355,11 +366,14 @@ public:
     });
   }
 
+  int64 StackOrder() const override { return fState->stack.load(); }
+
   void Activate() override {
     auto state = fState;
     fDisplay->Post([state] {
       if (state->window == nullptr) return;
       SDL_RaiseWindow(state->window);
+      PutInFront(state.get());
       // Without a window manager raising gives no keyboard focus; a window
       // the program activates gets it itself.
       if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) != 0)
@@ -897,6 +911,7 @@ void SdlDisplay::HandleEvent(const void* data) {
             break;
           }
           if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            PutInFront(state);
             fFocusWindow = event.window.windowID;
             fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), fFocusWindow),
                               fFocusOrder.end());

@@ -116,17 +116,28 @@ float EdgeShift(uint32 rule, float delta) {
   }
 }
 
-// The shown window of this application whose frame holds the screen point,
-// `self` first; NULL outside every window.
+// The shown window of this application whose frame holds the screen point
+// and that lies in front of the others there (the display's stacking);
+// among windows the display does not order, `self` first. NULL outside
+// every window.
 BWindow* WindowAtScreen(BWindow* self, BPoint screen) {
-  if (!self->IsHidden() && self->Frame().Contains(screen)) return self;
+  BWindow* front = nullptr;
+  int64 frontOrder = 0;
+  auto consider = [&](BWindow* window) {
+    if (window == nullptr || window->IsHidden() || !window->Frame().Contains(screen)) return;
+    DisplayWindow* shown = window->_DisplayWindow();
+    const int64 order = shown != nullptr ? shown->StackOrder() : 0;
+    if (front == nullptr || order > frontOrder) {
+      front = window;
+      frontOrder = order;
+    }
+  };
+  consider(self);
   for (int32 i = 0; be_app != nullptr && i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && window != self && !window->IsHidden() &&
-        window->Frame().Contains(screen))
-      return window;
+    if (window != self) consider(window);
   }
-  return nullptr;
+  return front;
 }
 
 // A pointer move at `screen` for a window other than the dragging one,

@@ -303,6 +303,32 @@ TEST_F(DragTest, DropsOnAViewOfAnotherWindow) {
   EXPECT_TRUE(Contains(fLog.Entries(), "two window drop"));
 }
 
+TEST_F(DragTest, WhereWindowsOverlapTheOneInFrontTakesTheDrop) {
+  // Window three, shown last, lies over the right half of window two.
+  auto* three = new DragWindow(BRect(450, 100, 549, 199), "three", &fLog);
+  three->Show();
+  ASSERT_TRUE(SyncLooper(three));
+  DragFromSource(Forms()[0].start);
+  // Window one's (360,40) is screen (460,140): inside both.
+  fInput->MouseDown(BPoint(20, 20));
+  fInput->MouseUp(BPoint(360, 40));
+  SyncBoth();
+  ASSERT_TRUE(SyncLooper(three));
+  EXPECT_TRUE(Contains(fLog.Entries(), "three window drop"));
+  EXPECT_EQ(CountPrefix(fLog.Entries(), "other drop"), 0);
+  // Window two brought to the front takes it there instead.
+  fTwo->Activate();
+  SyncBoth();
+  fLog.Clear();
+  fInput->MouseDown(BPoint(20, 20));
+  fInput->MouseUp(BPoint(360, 40));
+  SyncBoth();
+  ASSERT_TRUE(SyncLooper(three));
+  EXPECT_EQ(CountPrefix(fLog.Entries(), "other drop"), 1);
+  EXPECT_FALSE(Contains(fLog.Entries(), "three window drop"));
+  if (three->Lock()) three->Quit();
+}
+
 TEST_F(DragTest, ReleasedOutsideEveryWindowDropsNothing) {
   DragFromSource(Forms()[2].start);
   // Left of and above window one, between the windows, and below both.
