@@ -18,8 +18,6 @@
 #include "UTFLib.h"
 #include "private/ImportExportText.h"
 
-const char* const terminateur_plateformes[3] = {"\n", "\r", "\r\n"};
-
 std::function<void(const char* text)> AdressesImportExportList::alerte = [](const char* text) {
   auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
   alert->Go();

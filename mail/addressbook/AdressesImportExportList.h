@@ -35,11 +35,12 @@
 #include "Entry.h"
 #include "ImportExportAdresse.h"
 #include "List.h"
+#include "MailImportExportList.h"
 
 class ParlecFile;
 
-// The line ends of the platforms 0 to 2.
-extern const char* const terminateur_plateformes[3];
+// The line ends of the platforms 0 to 2 (`terminateur_plateformes`) are
+// the mailbox exports' own.
 
 // The number of formats (0 to 10) and of platforms (0 to 2).
 const int32 kImportExportFormats = 11;
