@@ -1,4 +1,4 @@
-// BList: pointers in one block that grows and shrinks by the block size.
+// BList: pointers in one block that grows and shrinks in whole blocks.
 #include "List.h"
 
 #include <algorithm>
@@ -31,13 +31,18 @@ BList& BList::operator=(const BList& other)
   return *this;
 }
 
-// Makes room for the given number of items, in whole blocks.
+// Makes room for the given number of items, in whole blocks. The list
+// grows by at least half of what it holds, so that adding items one at a
+// time copies each only a few times however long the list gets.
 bool BList::Reserve(int32 count)
 {
   if (count <= fCapacity)
     return true;
-  int64 blocks = (static_cast<int64>(count) + fBlockSize - 1) / fBlockSize;
+  const int64 wanted = std::max<int64>(count, static_cast<int64>(fCapacity) + fCapacity / 2);
+  int64 blocks = (wanted + fBlockSize - 1) / fBlockSize;
   int64 capacity = blocks * fBlockSize;
+  if (capacity > INT32_MAX)
+    capacity = ((static_cast<int64>(count) + fBlockSize - 1) / fBlockSize) * fBlockSize;
   if (capacity > INT32_MAX)
     return false;
   void* grown = std::realloc(fItems, static_cast<size_t>(capacity) * sizeof(void*));
@@ -48,14 +53,15 @@ bool BList::Reserve(int32 count)
   return true;
 }
 
-// Gives memory back once two whole blocks are unused.
+// Gives memory back once two whole blocks and more than half the room are
+// unused: a list that shrinks by a few items after growing keeps its room.
 void BList::Shrink()
 {
   if (fCount == 0) {
     MakeEmpty();
     return;
   }
-  if (fCapacity - fCount < 2 * fBlockSize)
+  if (fCapacity - fCount < 2 * fBlockSize || fCount > fCapacity / 2)
     return;
   int32 capacity = ((fCount + fBlockSize - 1) / fBlockSize) * fBlockSize;
   void* shrunk = std::realloc(fItems, static_cast<size_t>(capacity) * sizeof(void*));
