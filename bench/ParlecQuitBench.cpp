@@ -26,19 +26,16 @@
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecGlobals.h"
+#include "ParlecBenchRoot.h"
 #include "PathMapping.h"
 
 namespace {
 
 const char kAddOns[] = "/boot/home/config/add-ons/Vandoral/Parlec";
 
-void Sync(BLooper* looper)
-{
-  BMessage ping('sync'), reply;
-  BMessenger(looper).SendMessage(&ping, &reply);
-}
+using parlec_bench::Sync;
 
-class Root {
+class Root : public parlec_bench::AppRoot {
 public:
   static Root& Get()
   {
@@ -46,25 +43,10 @@ public:
     return root;
   }
 
-  ~Root()
-  {
-    PathMapping::SetRootForTesting(nullptr);
-    std::filesystem::remove_all(fFolder);
-  }
-
-  static int32 RunApplication(void* data)
-  {
-    static_cast<BApplication*>(data)->Run();
-    return 0;
-  }
-
   // Starts the application with a database of 100,000 records.
   ParlecApp* Start()
   {
-    auto* app = new ParlecApp();
-    fThread = spawn_thread(RunApplication, "application", B_NORMAL_PRIORITY, app);
-    resume_thread(fThread);
-    Sync(app);
+    ParlecApp* app = AppRoot::Start();
     if (liste_mails != nullptr && liste_mails->CountItems() < 100000) {
       for (int32 i = 0; i < 100000; i++) {
         std::string key = std::to_string(i);
@@ -74,36 +56,13 @@ public:
     return app;
   }
 
-  void Stop(ParlecApp* app)
-  {
-    BMessage reply;
-    BMessenger(app).SendMessage(B_QUIT_REQUESTED, &reply);
-    status_t ignored;
-    wait_for_thread(fThread, &ignored);
-    delete app;
-    on_quitte = false;
-    dont_call_timer = false;
-  }
-
   int32 addons = 0;
 
 private:
   Root()
+    : AppRoot("parlec-quit-bench")
   {
-    Display::UseHeadless();
-    const char* base = getenv("PARLEC_BENCH_TMP");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/parlec-quit-bench-XXXXXX";
-    fFolder = mkdtemp(pattern.data());
-    std::string bus = fFolder + "/bus";
-    std::filesystem::create_directories(bus);
-    std::filesystem::permissions(bus, std::filesystem::perms::owner_all);
-    setenv("VANDORAL_BUS_DIR", bus.c_str(), 1);
-    PathMapping::SetRootForTesting(fFolder.c_str());
-    const std::string mail = PathMapping::ToReal("/boot/home/mail");
-    for (int32 top = 0; top < 50; top++)
-      for (int32 sub = 0; sub < 19; sub++)
-        std::filesystem::create_directories(mail + "/Folder " + std::to_string(top) + "/Sub " +
-                                            std::to_string(sub));
+    MakeFolderTree();
     const std::string folder = PathMapping::ToReal(kAddOns);
     std::filesystem::create_directories(folder);
     if (const char* module = getenv("PARLEC_BENCH_ADDON")) {
@@ -113,9 +72,6 @@ private:
     // A first start writes the folder-tree cache and the database.
     Stop(Start());
   }
-
-  std::string fFolder;
-  thread_id fThread = -1;
 };
 
 void BM_Quit(benchmark::State& state)

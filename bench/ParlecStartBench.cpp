@@ -42,6 +42,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecView_file.h"
+#include "ParlecBenchRoot.h"
 #include "PathMapping.h"
 
 namespace {
@@ -53,16 +54,11 @@ double Milliseconds(Clock::duration d)
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Waits until the looper has handled everything posted to it before.
-void Sync(BLooper* looper)
-{
-  BMessage ping('sync'), reply;
-  BMessenger(looper).SendMessage(&ping, &reply);
-}
+using parlec_bench::Sync;
 
 // A scratch root with 1,000 folders (50 with 19 sub-folders each) and one
 // large folder "Big" whose summary file lists its messages.
-class Root {
+class Root : public parlec_bench::AppRoot {
 public:
   static Root& Get()
   {
@@ -70,25 +66,13 @@ public:
     return root;
   }
 
-  std::string folder;
   int32 messages = 0;
 
 private:
   Root()
+    : AppRoot("parlec-start-bench")
   {
-    Display::UseHeadless();
-    char pattern[] = "/tmp/parlec-start-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    std::string bus = folder + "/bus";
-    std::filesystem::create_directories(bus);
-    std::filesystem::permissions(bus, std::filesystem::perms::owner_all);
-    setenv("VANDORAL_BUS_DIR", bus.c_str(), 1);
-    PathMapping::SetRootForTesting(folder.c_str());
-    const std::string mail = PathMapping::ToReal("/boot/home/mail");
-    for (int32 top = 0; top < 50; top++)
-      for (int32 sub = 0; sub < 19; sub++)
-        std::filesystem::create_directories(mail + "/Folder " + std::to_string(top) + "/Sub " +
-                                            std::to_string(sub));
+    const std::string mail = MakeFolderTree();
     const char* wanted = getenv("PARLEC_BENCH_MESSAGES");
     messages = wanted != nullptr ? atoi(wanted) : 100000;
     std::filesystem::create_directories(mail + "/Big");
@@ -105,39 +89,6 @@ private:
   }
 
 public:
-  ~Root()
-  {
-    PathMapping::SetRootForTesting(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-
-  static int32 RunApplication(void* data)
-  {
-    static_cast<BApplication*>(data)->Run();
-    return 0;
-  }
-
-  // Builds the application and runs it on a thread of its own.
-  ParlecApp* Start()
-  {
-    auto* app = new ParlecApp();
-    fThread = spawn_thread(RunApplication, "application", B_NORMAL_PRIORITY, app);
-    resume_thread(fThread);
-    Sync(app);
-    return app;
-  }
-
-  void Stop(ParlecApp* app)
-  {
-    BMessage reply;
-    BMessenger(app).SendMessage(B_QUIT_REQUESTED, &reply);
-    status_t ignored;
-    wait_for_thread(fThread, &ignored);
-    delete app;
-    on_quitte = false;
-    dont_call_timer = false;
-  }
-
   static ParlecMailsWindow* Window() { return dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec); }
 
   // The visible row of the top-level folder of that name.
