@@ -54,6 +54,38 @@ bool IndexAndRange(BMessage* message, const BMessage& specifier, int32* index, i
   return true;
 }
 
+// The answer to a "Size" request.
+void ReplySize(BMessage* message, int32 size)
+{
+  BMessage reply(kScriptReply);
+  reply.AddInt32("error", B_OK);
+  reply.AddInt32("result", size);
+  message->SendReply(&reply);
+}
+
+// Sets "BackgroundHilite" over the reverse range the specifier counts back
+// from `end`; the range must lie within [start, end] of the view's text.
+void HiliteReverseRange(WSTextView* view, BMessage* message, const BMessage& specifier, int32 start,
+                        int32 end)
+{
+  int32 index = 0, range = 0;
+  if (!IndexAndRange(message, specifier, &index, &range))
+    return;
+  const int32 position = end - index;
+  if (index < 0 || range < 0 || position < start || range > end - position) {
+    Reply(message, B_BAD_VALUE);
+    return;
+  }
+  bool on = false;
+  status_t status = message->FindBool("data", &on);
+  if (status != B_OK) {
+    Reply(message, status);
+    return;
+  }
+  view->BackgroundHilite(on, position, position + range);
+  Reply(message, B_OK);
+}
+
 // 'PGET' to the owner's HandleGet, 'PSET' to its HandleSet; false for a
 // request neither handles and for any other message.
 template <typename Owner>
@@ -155,10 +187,7 @@ bool WSTextView::HandleSet(BMessage* message)
 
 void WSTextView::HandleSize(BMessage* message)
 {
-  BMessage reply(kScriptReply);
-  reply.AddInt32("error", B_OK);
-  reply.AddInt32("result", TextLength());
-  message->SendReply(&reply);
+  ReplySize(message, TextLength());
 }
 
 void WSTextView::HandleSetBackgroundHilite(BMessage* message)
@@ -171,23 +200,7 @@ void WSTextView::HandleSetBackgroundHilite(BMessage* message)
 
 void WSTextView::SetReverseRangeHilite(BMessage* message, const BMessage& specifier)
 {
-  int32 index = 0, range = 0;
-  if (!IndexAndRange(message, specifier, &index, &range))
-    return;
-  const int32 length = TextLength();
-  const int32 position = length - index;
-  if (index < 0 || range < 0 || position < 0 || range > length - position) {
-    Reply(message, B_BAD_VALUE);
-    return;
-  }
-  bool on = false;
-  status_t status = message->FindBool("data", &on);
-  if (status != B_OK) {
-    Reply(message, status);
-    return;
-  }
-  BackgroundHilite(on, position, position + range);
-  Reply(message, B_OK);
+  HiliteReverseRange(this, message, specifier, 0, TextLength());
 }
 
 void WSTextView::BackgroundHilite(bool on, long from, long to)
@@ -303,10 +316,7 @@ bool SelectionHandler::HandleSet(BMessage* message)
 
 void SelectionHandler::HandleGetSize(BMessage* message)
 {
-  BMessage reply(kScriptReply);
-  reply.AddInt32("error", B_OK);
-  reply.AddInt32("result", RangeEnd() - fStart);
-  message->SendReply(&reply);
+  ReplySize(message, RangeEnd() - fStart);
 }
 
 void SelectionHandler::HandleGetText(BMessage* message, const BMessage& specifier)
@@ -362,23 +372,7 @@ void SelectionHandler::HandleSetText(BMessage* message, const BMessage& specifie
 
 void SelectionHandler::HandleSetBackgroundHilite(BMessage* message, const BMessage& specifier)
 {
-  int32 index = 0, range = 0;
-  if (!IndexAndRange(message, specifier, &index, &range))
-    return;
-  const int32 end = RangeEnd();
-  const int32 position = end - index;
-  if (index < 0 || range < 0 || position < fStart || range > end - position) {
-    Reply(message, B_BAD_VALUE);
-    return;
-  }
-  bool on = false;
-  status_t status = message->FindBool("data", &on);
-  if (status != B_OK) {
-    Reply(message, status);
-    return;
-  }
-  fView->BackgroundHilite(on, position, position + range);
-  Reply(message, B_OK);
+  HiliteReverseRange(fView, message, specifier, fStart, RangeEnd());
 }
 
 // --- SelectionClient -----------------------------------------------------------------
