@@ -818,6 +818,10 @@ void SdlDisplay::Run() {
   // pop-up shown just before then comes back at the screen's origin, and
   // a window just mapped drops the input it was given meanwhile.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click on a window in the background both brings it to the front and
+  // acts, as on the desktop this layer stands in for; SDL would otherwise
+  // drop the click that activates the window.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   SDL_Rect bounds{0, 0, 1024, 768};
