@@ -483,6 +483,14 @@ QVRasterIOView::ProcessMessage(BMessage* message)
 
 
 void
+QVRasterIOView::MessageReceived(BMessage* message)
+{
+	if (!ProcessMessage(message))
+		QVControl::MessageReceived(message);
+}
+
+
+void
 QVRasterIOView::_CountTyped(bool estimate)
 {
 	if (fCountEntry == nullptr)

@@ -49,6 +49,8 @@ public:
 	bool CreateInterface(int32 flags);
 	// True when the message was one of the view's own.
 	bool ProcessMessage(BMessage* message);
+	// The view's gadgets target the view itself.
+	void MessageReceived(BMessage* message) override;
 
 	void UpdateInfo();
 	void UpdateSize();

@@ -501,8 +501,12 @@ TEST_F(ExportWindowTest, SizeEstimateShowsTheBytes)
 		false);
 	ASSERT_TRUE(window->Lock());
 	EXPECT_STREQ(window->OptionsView()->SizeText(), "(unknown)");
+	window->Unlock();
+	// As the "Update Size" button sends it: to the view itself.
 	BMessage size('size');
-	window->MessageReceived(&size);
+	window->PostMessage(&size, window->OptionsView());
+	ASSERT_TRUE(SyncLooper(window));
+	ASSERT_TRUE(window->Lock());
 	const std::string text = window->OptionsView()->SizeText();
 	EXPECT_NE(text.find(" bytes -- 0:00 s @ 28.8 kBaud"), std::string::npos)
 		<< text;
