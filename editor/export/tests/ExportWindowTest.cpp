@@ -28,6 +28,7 @@
 #include "QVRasterFilters.h"
 #include "QVRasterIOView.h"
 #include "QVRasterIOWin.h"
+#include "QVRollOverOutput.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
@@ -511,4 +512,75 @@ TEST_F(ExportWindowTest, SizeEstimateShowsTheBytes)
 	EXPECT_NE(text.find(" bytes -- 0:00 s @ 28.8 kBaud"), std::string::npos)
 		<< text;
 	window->Quit();
+}
+
+
+TEST_F(ExportWindowTest, RollOverWritesOneImagePerEventAndThePage)
+{
+	QVSimpleGifIO gif;
+	QVRaster* frames[3];
+	for (QVRaster*& frame : frames)
+		frame = fDocument.ExportRaster(0);
+	const std::vector<QVRollOverOutput::Event> events = {
+		{ "onMouseOut", true, frames[0] },
+		{ "onMouseOver", false, frames[1] },
+		{ "onclick", false, frames[2] },
+	};
+	std::string failures;
+	EXPECT_TRUE(QVRollOverOutput::Generate(&gif, fFolder, fFolder + "/page.html",
+		events, nullptr, nullptr, &failures));
+	EXPECT_EQ(failures, "");
+	for (const char* name : { "onMouseOut", "onMouseOver", "onclick" })
+		EXPECT_TRUE(RealExists(fReal + "/Image_" + name + ".gif")) << name;
+	const std::string page = ReadReal(fReal + "/page.html");
+	EXPECT_NE(page.find("<img NAME=\"img1\" src=\"Image_onMouseOut.gif\""),
+		std::string::npos);
+	EXPECT_NE(page.find("img1over.src = \"Image_onMouseOver.gif\";"),
+		std::string::npos);
+	EXPECT_EQ(page.find("Image_onclick.gif"), std::string::npos);
+
+	// Unwritable images and page are reported, not dropped.
+	const std::string missing = fFolder + "/missing";
+	EXPECT_FALSE(QVRollOverOutput::Generate(&gif, missing, missing + "/p.html",
+		events, nullptr, nullptr, &failures));
+	EXPECT_NE(failures.find(missing + "/Image_onMouseOut.gif\n"),
+		std::string::npos);
+	EXPECT_NE(failures.find(missing + "/p.html\n"), std::string::npos);
+	for (QVRaster* frame : frames)
+		delete frame;
+}
+
+
+TEST_F(ExportWindowTest, RollOverFramesAreOpaqueAndThumbnailsFit)
+{
+	QVRaster* frame = fDocument.ExportRaster(0);
+	QVRaster* composed = QVRollOverOutput::ComposeBackground(frame, 0x0000FF00u);
+	ASSERT_NE(composed, nullptr);
+	const uint32* row = static_cast<const uint32*>(composed->Bits());
+	EXPECT_EQ(row[0], 0xFF3060C0u);
+	EXPECT_EQ(row[30], 0xFF00FF00u);
+	EXPECT_EQ(QVRollOverOutput::ComposeBackground(nullptr, 0), nullptr);
+	delete composed;
+	delete frame;
+
+	const struct {
+		int32 right, bottom;
+		QVRect<int32> thumb;
+	} cases[] = {
+		{ 639, 479, QVRect<int32>(5, 20, 71, 70) },
+		{ 639, 99, QVRect<int32>(5, 20, 205, 50) },
+		{ 99, 199, QVRect<int32>(5, 20, 29, 70) },
+		{ 99, 99, QVRect<int32>(5, 20, 55, 70) },
+		{ 0, 0, QVRect<int32>(5, 20, 5, 20) },
+	};
+	for (const auto& c : cases) {
+		const QVRect<int32> rect = QVRollOverOutput::ThumbnailRect(c.right,
+			c.bottom);
+		EXPECT_EQ(rect.left, c.thumb.left);
+		EXPECT_EQ(rect.top, c.thumb.top);
+		EXPECT_EQ(rect.right, c.thumb.right) << c.right << "x" << c.bottom;
+		EXPECT_EQ(rect.bottom, c.thumb.bottom) << c.right << "x" << c.bottom;
+		EXPECT_LE(rect.right - rect.left, 200);
+		EXPECT_LE(rect.bottom - rect.top, 50);
+	}
 }
