@@ -1,6 +1,7 @@
 #include "QVExportWindows.h"
 
 #include "QVExportParams.h"
+#include "QVJavaScriptIOWin.h"
 #include "QVRasterIO.h"
 #include "QVRasterIOWin.h"
 
@@ -47,6 +48,18 @@ public:
 				view.fView = static_cast<QVControl*>(new QVTgaParams(view));
 				return true;
 		}
+		return false;
+	}
+
+	bool ShowRollOver(QVJavaScriptIO* io, const char* path, QVDocument* doc,
+		int32 viewer, QVMessage* params) override
+	{
+		QVJavaScriptIOWin* window = new QVJavaScriptIOWin(io, path, doc,
+			viewer, params);
+		if (window->CreateInterface(127))
+			return true;
+		window->Lock();
+		window->Quit();
 		return false;
 	}
 

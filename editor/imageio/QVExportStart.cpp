@@ -2,6 +2,7 @@
 // gadget: both go through the export library once it is installed. Without
 // it a still export writes at once and no handler has options.
 #include "QVGifIO.h"
+#include "QVJavaScriptIO.h"
 #include "QVJpegIO.h"
 #include "QVPngIO.h"
 #include "QVTargaIO.h"
@@ -113,4 +114,16 @@ bool
 QVTargaIO::CreateView(QVRasterView& view)
 {
 	return create_options(QVExportWindows::kTargaOptions, view);
+}
+
+
+bool
+QVJavaScriptIO::ShowExport(char* path, QVDocument* doc, int32 viewer,
+	QVMessage* params)
+{
+	QVExportWindows* windows = ExportWindows();
+	if (windows == nullptr)
+		return false;
+	return windows->ShowRollOver(this, path, doc, viewer,
+		_ExportParams(doc, params));
 }

@@ -144,6 +144,15 @@ QVExportWindows::~QVExportWindows()
 }
 
 
+bool
+QVExportWindows::ShowRollOver(QVJavaScriptIO*, const char*, QVDocument*, int32,
+	QVMessage* params)
+{
+	delete params;
+	return false;
+}
+
+
 QVMessage*
 QVRasterIO::_ExportParams(QVDocument* doc, QVMessage* params)
 {

@@ -16,6 +16,7 @@ class BLooper;
 class QVDocument;
 class QVRaster;
 class QVRasterIO;
+class QVJavaScriptIO;
 class QVRasterAnimIO;
 class QVRasterStillIO;
 
@@ -88,6 +89,10 @@ public:
 		int32 flags) = 0;
 	// Stores a new gadget in `view.fView`; false when none is made.
 	virtual bool CreateOptions(Options kind, QVRasterView& view) = 0;
+	// The roll-over export's own window, over the copied `params` (the
+	// window owns them); false when it is not shown.
+	virtual bool ShowRollOver(QVJavaScriptIO* io, const char* path,
+		QVDocument* doc, int32 viewer, QVMessage* params);
 };
 
 class QVRasterIO {

@@ -28,6 +28,9 @@
 #include "QVRasterFilters.h"
 #include "QVRasterIOView.h"
 #include "QVRasterIOWin.h"
+#include "QVJavaScriptIO.h"
+#include "QVJavaScriptIOWin.h"
+#include "QVListView.h"
 #include "QVRollOverOutput.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
@@ -583,4 +586,44 @@ TEST_F(ExportWindowTest, RollOverFramesAreOpaqueAndThumbnailsFit)
 		EXPECT_LE(rect.right - rect.left, 200);
 		EXPECT_LE(rect.bottom - rect.top, 50);
 	}
+}
+
+
+TEST_F(ExportWindowTest, RollOverWindowTiesEventsToFrames)
+{
+	QVJavaScriptIO handler;
+	QVJavaScriptIOWin* window = new QVJavaScriptIOWin(&handler, nullptr,
+		&fDocument, 0, new QVMessage());
+	ASSERT_TRUE(window->CreateInterface(127));
+	EXPECT_STREQ(window->Path(), "/boot/home/image.html");
+	ASSERT_TRUE(window->Lock());
+	// A document of one frame: only the out event has a frame.
+	ASSERT_EQ(window->EventList()->CountItems(), 3);
+	const char* names[] = { "onMouseOut", "onMouseOver", "onclick" };
+	for (int32 i = 0; i < 3; i++) {
+		QVEventListItem* item = dynamic_cast<QVEventListItem*>(
+			window->EventList()->ItemAt(i));
+		ASSERT_NE(item, nullptr);
+		EXPECT_STREQ(item->Name1(), names[i]);
+		EXPECT_EQ(item->Number(), i == 0 ? 1 : 0);
+		EXPECT_EQ(item->Default(), i == 0);
+	}
+	ASSERT_EQ(window->FramePicker()->CountItems(), 1);
+	QVImageListItem* frame = dynamic_cast<QVImageListItem*>(
+		window->FramePicker()->ItemAt(0));
+	ASSERT_NE(frame, nullptr);
+	EXPECT_EQ(frame->Raster()->Width(), 40);
+	EXPECT_LE(frame->Thumbnail().right - frame->Thumbnail().left, 200);
+	EXPECT_LE(frame->Thumbnail().bottom - frame->Thumbnail().top, 50);
+
+	EXPECT_TRUE(window->GenerateOutput(fFolder, fFolder + "/roll.html"));
+	window->Unlock();
+	EXPECT_TRUE(RealExists(fReal + "/Image_onMouseOut.gif"));
+	EXPECT_FALSE(RealExists(fReal + "/Image_onMouseOver.gif"));
+	const std::string page = ReadReal(fReal + "/roll.html");
+	EXPECT_NE(page.find("src=\"Image_onMouseOut.gif\""), std::string::npos);
+	EXPECT_EQ(page.find("QV_imgOver"), std::string::npos);
+	BMessenger messenger(window);
+	window->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
 }
