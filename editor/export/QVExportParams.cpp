@@ -8,32 +8,13 @@
 
 #include "Message.h"
 #include "QVCheckBox.h"
+#include "QVExportGadgets.h"
 #include "QVLabel.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
 
 namespace {
-
-QVCheckBox*
-check_box(const char* text, uint32 what, bool value, QVControl* target)
-{
-	QVCheckBox* box = new QVCheckBox(nullptr, 0);
-	box->SetLabel(text, false);
-	box->SetValue(value);
-	box->SetMessage(what);
-	box->SetTarget(target, nullptr);
-	return box;
-}
-
-
-bool
-find_bool(QVMessage* message, const char* name, bool fallback)
-{
-	bool value;
-	return message->FindBool(name, &value) ? value : fallback;
-}
-
 
 int32
 limit(int64 value, int32 low, int32 high)
@@ -61,8 +42,8 @@ QVGifParams::QVGifParams(QVRasterView& view, bool animation)
 	assert(view.mInfo != nullptr && view.mDoc != nullptr);
 	set_title(this, "GIF Options");
 	QVMessage* info = view.mInfo;
-	fInterlace = check_box("Interlace", 'setc',
-		find_bool(info, "ra_interlace", false), this);
+	fInterlace = QVExportGadgets::CheckBox("Interlace", 'setc',
+		QVExportGadgets::FindBool(*info, "ra_interlace", false), this);
 	AddChild(fInterlace, nullptr);
 	if (!animation)
 		return;
@@ -73,7 +54,7 @@ QVGifParams::QVGifParams(QVRasterView& view, bool animation)
 	grid->SetSpace(2);
 	int32 loop = -1;
 	const bool hasLoop = info->FindInt32("gif_loop", &loop);
-	fLoop = check_box("Loop", 'setc', hasLoop && loop >= 0, this);
+	fLoop = QVExportGadgets::CheckBox("Loop", 'setc', hasLoop && loop >= 0, this);
 	grid->AddChild(fLoop, nullptr);
 	fCount = new QVString(nullptr, 0);
 	fCount->SetAllowedChars("0123456789");
@@ -91,8 +72,8 @@ QVGifParams::QVGifParams(QVRasterView& view, bool animation)
 	count->AddChild(new QVControl(nullptr, 0), nullptr);
 	grid->AddChild(count, nullptr);
 
-	fSpeed = check_box("Override Document Speed", 'sped',
-		find_bool(info, "gif_use_speed", false), this);
+	fSpeed = QVExportGadgets::CheckBox("Override Document Speed", 'sped',
+		QVExportGadgets::FindBool(*info, "gif_use_speed", false), this);
 	grid->AddChild(fSpeed, nullptr);
 	fDelay = new QVSpinBox(nullptr, 0);
 	fDelay->SetMinValue(0);
@@ -166,8 +147,8 @@ QVJpegParams::QVJpegParams(QVRasterView& view)
 	assert(view.mInfo != nullptr && view.mDoc != nullptr);
 	set_title(this, "JPEG Options");
 	QVMessage* info = view.mInfo;
-	fProgressive = check_box("Progressive", 'set1',
-		find_bool(info, "ra_interlace", false), this);
+	fProgressive = QVExportGadgets::CheckBox("Progressive", 'set1',
+		QVExportGadgets::FindBool(*info, "ra_interlace", false), this);
 	AddChild(fProgressive, nullptr);
 	QVControl* row = new QVControl(nullptr, 0);
 	row->SetSpace(4);
@@ -222,8 +203,8 @@ QVPngParams::QVPngParams(QVRasterView& view)
 {
 	assert(view.mInfo != nullptr && view.mDoc != nullptr);
 	set_title(this, "PNG Options");
-	fInterlace = check_box("Interlace", 'set1',
-		find_bool(view.mInfo, "ra_interlace", false), this);
+	fInterlace = QVExportGadgets::CheckBox("Interlace", 'set1',
+		QVExportGadgets::FindBool(*view.mInfo, "ra_interlace", false), this);
 	AddChild(fInterlace, nullptr);
 	view.mInfo->RemoveName("png_color_type");
 	view.mInfo->AddInt32("png_color_type", 2);
@@ -255,8 +236,8 @@ QVTgaParams::QVTgaParams(QVRasterView& view)
 		info->AddBool("targa_save_alpha", true);
 	if (!info->FindBool("targa_rle_compress", &value))
 		info->AddBool("targa_rle_compress", false);
-	fAlpha = check_box("Save Alpha (32 bit instead of 24)", 'setc',
-		find_bool(info, "targa_save_alpha", true), this);
+	fAlpha = QVExportGadgets::CheckBox("Save Alpha (32 bit instead of 24)", 'setc',
+		QVExportGadgets::FindBool(*info, "targa_save_alpha", true), this);
 	AddChild(fAlpha, nullptr);
 }
 
@@ -266,7 +247,7 @@ QVTgaParams::MessageReceived(BMessage* message)
 {
 	if (message->what == 'setc') {
 		QVMessage* info = fView.mInfo;
-		const bool rle = find_bool(info, "targa_rle_compress", false);
+		const bool rle = QVExportGadgets::FindBool(*info, "targa_rle_compress", false);
 		info->RemoveName("targa_save_alpha");
 		info->AddBool("targa_save_alpha", fAlpha->Value());
 		info->RemoveName("targa_rle_compress");

@@ -15,6 +15,7 @@
 #include "QVBalance.h"
 #include "QVButton.h"
 #include "QVContainer.h"
+#include "QVExportGadgets.h"
 #include "QVDocument.h"
 #include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
@@ -28,7 +29,6 @@
 #include "QVRaster.h"
 #include "QVRasterIOView.h"
 #include "QVRollOverOutput.h"
-#include "QVScreen.h"
 #include "QVStatusText.h"
 #include "QVTabGroup.h"
 
@@ -193,20 +193,11 @@ QVJavaScriptIOWin::CreateInterface(int32 flags)
 		return false;
 	fFlags = flags;
 	if (fPath.empty()) {
-		std::string folder = fHandler->LastFolder().data != nullptr
-			? fHandler->LastFolder().data : "";
-		const std::string file = fHandler->LastFileName().data != nullptr
-			? fHandler->LastFileName().data : "";
-		if (!folder.empty() && folder.back() != '/')
-			folder += '/';
-		fPath = folder + file;
-		if (folder.empty() && file.empty()) {
-			fPath = "/boot/home/image.html";
-			fHandler->LastFolder().use("/boot/home");
-			fHandler->LastFileName().use("image.html");
-		} else {
+		const bool remembered = fHandler->LastFolder().length > 0
+			|| fHandler->LastFileName().length > 0;
+		fPath = QVExportGadgets::StartPath(fHandler, ".html");
+		if (remembered)
 			fPath = QVRasterIOView::WithExtension(fPath, ".html");
-		}
 	}
 
 	// The options page remembers the place of the last roll-over export.
@@ -289,11 +280,7 @@ QVJavaScriptIOWin::CreateInterface(int32 flags)
 		"Vellumix -- Gif Export");
 	container->SetContent(outer);
 	AddChild(container);
-	QVScreen screen;
-	const QVRect<int32> area = screen.Frame();
-	const BRect frame = Frame();
-	MoveTo(float(int32(((area.right - area.left) - int32(frame.Width())) * 0.5)),
-		float(int32(((area.bottom - area.top) - int32(frame.Height())) * 0.5)));
+	QVExportGadgets::CenterOnScreen(this);
 	Show();
 
 	if (!Lock())

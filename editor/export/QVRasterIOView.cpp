@@ -13,6 +13,7 @@
 #include "QVCycle.h"
 #include "QVDocument.h"
 #include "QVEnvelopManager.h"
+#include "QVExportGadgets.h"
 #include "QVLabel.h"
 #include "QVLayerDocument.h"
 #include "QVRasterFilters.h"
@@ -47,34 +48,6 @@ label(const char* text)
 	QVLabel* gadget = new QVLabel(nullptr, 0);
 	gadget->SetLabel(text, false);
 	return gadget;
-}
-
-
-QVCheckBox*
-check_box(const char* text, uint32 what, bool value, QVControl* target)
-{
-	QVCheckBox* box = new QVCheckBox(nullptr, 0);
-	box->SetLabel(text, false);
-	box->SetValue(value);
-	box->SetMessage(what);
-	box->SetTarget(target, nullptr);
-	return box;
-}
-
-
-bool
-find_bool(const QVMessage& message, const char* name, bool fallback)
-{
-	bool value;
-	return message.FindBool(name, &value) ? value : fallback;
-}
-
-
-int32
-find_int32(const QVMessage& message, const char* name, int32 fallback)
-{
-	int32 value;
-	return message.FindInt32(name, &value) ? value : fallback;
 }
 
 
@@ -212,22 +185,10 @@ QVRasterIOView::CreateInterface(int32 flags)
 		fFrameCount = fDocument->EnvelopManager()->MaxFrame();
 
 	const char* extension = io->Extension();
-	if (fFilename.empty()) {
-		std::string folder = io->LastFolder().data != nullptr
-			? io->LastFolder().data : "";
-		const std::string file = io->LastFileName().data != nullptr
-			? io->LastFileName().data : "";
-		if (!folder.empty() && folder.back() != '/')
-			folder += '/';
-		fFilename = folder + file;
-		if (folder.empty() && file.empty()) {
-			fFilename = std::string("/boot/home/image") + extension;
-			io->LastFolder().use("/boot/home");
-			io->LastFileName().use((std::string("image") + extension).c_str());
-		}
-	} else {
+	if (fFilename.empty())
+		fFilename = QVExportGadgets::StartPath(io, extension);
+	else
 		fFilename = WithExtension(fFilename, extension);
-	}
 
 	SetOrientation(1);
 	SetSpace(4);
@@ -287,7 +248,7 @@ QVRasterIOView::_InfoGroup()
 		group->AddChild(third, nullptr);
 
 		QVControl* fourth = row();
-		fLive = check_box("Live Update", 'live', false, this);
+		fLive = QVExportGadgets::CheckBox("Live Update", 'live', false, this);
 		fourth->AddChild(fLive, nullptr);
 		fourth->AddChild(filler(), nullptr);
 		QVButton* update = new QVButton(nullptr, 0);
@@ -311,8 +272,8 @@ QVRasterIOView::_GenericGroup()
 
 	const bool optional = (fFlags & kExportOptionalBackground) != 0;
 	QVControl* first = row();
-	fOverride = check_box("Override Background Color", 'setc',
-		optional ? find_bool(fInfo, "ra_hasbackcol", false) : true, this);
+	fOverride = QVExportGadgets::CheckBox("Override Background Color", 'setc',
+		optional ? QVExportGadgets::FindBool(fInfo, "ra_hasbackcol", false) : true, this);
 	if (!optional)
 		fOverride->SetEnabled(false, false);
 	first->AddChild(fOverride, nullptr);
@@ -329,8 +290,8 @@ QVRasterIOView::_GenericGroup()
 	group->AddChild(first, nullptr);
 
 	if (fHtmlAllowed) {
-		fHtml = check_box("Generate HTML", kNoWhat,
-			find_bool(fInfo, "ra_do_html", false), this);
+		fHtml = QVExportGadgets::CheckBox("Generate HTML", kNoWhat,
+			QVExportGadgets::FindBool(fInfo, "ra_do_html", false), this);
 		group->AddChild(fHtml, nullptr);
 	}
 	return group;
@@ -360,10 +321,10 @@ QVRasterIOView::_OptionsGroup()
 QVControl*
 QVRasterIOView::_ReductionGroup()
 {
-	const int32 palette = find_int32(fInfo, "24to8_fix_palette", 0);
-	fMethodIndex = find_int32(fInfo, "24to8_quantizer", 0);
-	fDithering = find_bool(fInfo, "24to8_dithering", false);
-	fNetPositive = find_bool(fInfo, "24to8_netposcomp", false);
+	const int32 palette = QVExportGadgets::FindInt32(fInfo, "24to8_fix_palette", 0);
+	fMethodIndex = QVExportGadgets::FindInt32(fInfo, "24to8_quantizer", 0);
+	fDithering = QVExportGadgets::FindBool(fInfo, "24to8_dithering", false);
+	fNetPositive = QVExportGadgets::FindBool(fInfo, "24to8_netposcomp", false);
 
 	QVTitleGroup* group = new QVTitleGroup(nullptr, 0);
 	group->SetLabel("Color Reduction", false);
@@ -415,13 +376,13 @@ QVRasterIOView::_ReductionGroup()
 	group->AddChild(fMethod, nullptr);
 
 	if (fAnim != nullptr) {
-		fNetPositiveBox = check_box("NetPositive Compatible", 'dith',
+		fNetPositiveBox = QVExportGadgets::CheckBox("NetPositive Compatible", 'dith',
 			fNetPositive, this);
 		group->AddChild(fNetPositiveBox, nullptr);
 	} else {
 		group->AddChild(filler(), nullptr);
 	}
-	fDitherBox = check_box("Dithering", 'dith', fDithering, this);
+	fDitherBox = QVExportGadgets::CheckBox("Dithering", 'dith', fDithering, this);
 	group->AddChild(fDitherBox, nullptr);
 	return group;
 }
@@ -625,8 +586,8 @@ QVRasterIOView::UpdateSize()
 			fProgress);
 	} else if (fAnim != nullptr) {
 		bytes = fAnim->GuessSize(fFrames.CountItems() > 0 ? &fFrames : nullptr,
-			fDocument, fViewer, find_int32(fInfo, "ra_1stframe", 0),
-			find_int32(fInfo, "ra_lastframe", 0), &fInfo, fProgress);
+			fDocument, fViewer, QVExportGadgets::FindInt32(fInfo, "ra_1stframe", 0),
+			QVExportGadgets::FindInt32(fInfo, "ra_lastframe", 0), &fInfo, fProgress);
 	}
 	fSize->SetLabel(SizeLabel(bytes).c_str(), true);
 	if (fProgress != nullptr)

@@ -14,12 +14,12 @@
 #include "PathMapping.h"
 #include "QVButton.h"
 #include "QVContainer.h"
+#include "QVExportGadgets.h"
 #include "QVDocument.h"
 #include "QVExportPages.h"
 #include "QVLayerDocument.h"
 #include "QVProgressBar.h"
 #include "QVRasterIOView.h"
-#include "QVScreen.h"
 #include "QVStatusText.h"
 
 namespace {
@@ -174,11 +174,7 @@ QVRasterIOWin::CreateInterface(int32 flags)
 	AddChild(container);
 
 	fView->AttachedToWindow();
-	QVScreen screen;
-	const QVRect<int32> area = screen.Frame();
-	const BRect frame = Frame();
-	MoveTo(float(int32(((area.right - area.left) - int32(frame.Width())) * 0.5)),
-		float(int32(((area.bottom - area.top) - int32(frame.Height())) * 0.5)));
+	QVExportGadgets::CenterOnScreen(this);
 	Show();
 
 	if (Lock()) {
