@@ -17,6 +17,10 @@ public:
 	uint32 Capabilities() override { return 3; }
 	uint32 DefaultInterfaceFlags() override { return 47; }
 
+	bool CreateView(QVRasterView& view) override;
+	bool ShowExport(char* path, QVDocument* doc, int32 viewer,
+		QVMessage* params) override;
+
 	bool Accept(const char* path) override;
 	QVRaster* Read(const char* path, QVMessage* info, bool native) override;
 	bool Write(const char* path, QVRaster* raster, QVDocument* doc,
@@ -35,6 +39,10 @@ public:
 	const char* MimeType() override { return "image/gif"; }
 	bool IsInternal() override { return true; }
 	uint32 Capabilities() override { return 12; }
+
+	bool CreateView(QVRasterView& view) override;
+	bool ShowExport(char* path, QVDocument* doc, int32 viewer,
+		QVMessage* params) override;
 
 	bool Accept(const char* path, QVMessage* info) override;
 	bool Read(const char* path, QVRasterList& list, int32 first, int32 last,

@@ -1,5 +1,6 @@
 // The roll-over page exporter: its place in the registry and its fixed
-// answers. Its writer and window come with the roll-over export.
+// answers. Its export happens in its own window (ShowExport), which writes
+// one GIF per mouse event and the page that swaps them.
 #ifndef QV_JAVASCRIPT_IO_H
 #define QV_JAVASCRIPT_IO_H
 
@@ -12,6 +13,9 @@ public:
 	const char* MimeType() override { return "text/html"; }
 	bool IsInternal() override { return true; }
 	uint32 Capabilities() override { return 8; }
+
+	bool ShowExport(char* path, QVDocument* doc, int32 viewer,
+		QVMessage* params) override;
 };
 
 #endif

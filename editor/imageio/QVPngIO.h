@@ -13,6 +13,10 @@ public:
 	bool IsInternal() override { return true; }
 	uint32 Capabilities() override { return 3; }
 
+	bool CreateView(QVRasterView& view) override;
+	bool ShowExport(char* path, QVDocument* doc, int32 viewer,
+		QVMessage* params) override;
+
 	bool Accept(const char* path) override;
 	QVRaster* Read(const char* path, QVMessage* info, bool native) override;
 	bool Write(const char* path, QVRaster* raster, QVDocument* doc,

@@ -24,6 +24,7 @@ namespace {
 std::atomic<uint32> sNextId(1);
 std::mutex sDispatcherLock;
 BLooper* sDispatcher = nullptr;
+std::atomic<QVExportWindows*> sExportWindows(nullptr);
 
 // Runs `change` on every pixel of the raster, locked meanwhile.
 template <typename Change>
@@ -121,6 +122,51 @@ QVRasterIO::SetExportDispatcher(BLooper* dispatcher)
 {
 	std::lock_guard<std::mutex> lock(sDispatcherLock);
 	sDispatcher = dispatcher;
+}
+
+
+void
+QVRasterIO::SetExportWindows(QVExportWindows* windows)
+{
+	sExportWindows = windows;
+}
+
+
+QVExportWindows*
+QVRasterIO::ExportWindows()
+{
+	return sExportWindows;
+}
+
+
+QVExportWindows::~QVExportWindows()
+{
+}
+
+
+bool
+QVExportWindows::ShowRollOver(QVJavaScriptIO*, const char*, QVDocument*, int32,
+	QVMessage* params)
+{
+	delete params;
+	return false;
+}
+
+
+QVMessage*
+QVRasterIO::_ExportParams(QVDocument* doc, QVMessage* params)
+{
+	QVMessage* copy = new QVMessage(params != nullptr ? *params
+		: fDefaultParams);
+	int32 colour;
+	if (doc != nullptr
+		&& (params == nullptr || !params->FindInt32("ra_back_col", &colour))) {
+		const uint32 background
+			= doc->BackgroundColor().ARGBPixel() | 0xFF000000u;
+		copy->RemoveName("ra_back_col");
+		copy->AddInt32("ra_back_col", int32(background));
+	}
+	return copy;
 }
 
 

@@ -16,6 +16,9 @@ class BLooper;
 class QVDocument;
 class QVRaster;
 class QVRasterIO;
+class QVJavaScriptIO;
+class QVRasterAnimIO;
+class QVRasterStillIO;
 
 // Capability bits of QVRasterIO::Capabilities.
 enum {
@@ -63,6 +66,35 @@ struct QVRasterView {
 	void* fView = nullptr;
 };
 
+// The export windows and the handlers' option gadgets live in a library
+// above this one; it installs itself here so that ShowExport and CreateView
+// reach them. Without it ShowExport writes at once and no handler has
+// options.
+class QVExportWindows {
+public:
+	// The option gadgets a handler asks for.
+	enum Options {
+		kGifOptions, kAnimGifOptions, kJpegOptions, kPngOptions,
+		kTargaOptions
+	};
+
+	virtual ~QVExportWindows();
+	// Opens the export window over the copied `params` (the window owns
+	// them); false when its interface cannot be built.
+	virtual bool ShowStill(QVRasterStillIO* io, const char* name,
+		QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
+		int32 flags) = 0;
+	virtual bool ShowAnim(QVRasterAnimIO* io, const char* name,
+		QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
+		int32 flags) = 0;
+	// Stores a new gadget in `view.fView`; false when none is made.
+	virtual bool CreateOptions(Options kind, QVRasterView& view) = 0;
+	// The roll-over export's own window, over the copied `params` (the
+	// window owns them); false when it is not shown.
+	virtual bool ShowRollOver(QVJavaScriptIO* io, const char* path,
+		QVDocument* doc, int32 viewer, QVMessage* params);
+};
+
 class QVRasterIO {
 public:
 	QVRasterIO();
@@ -92,6 +124,10 @@ public:
 	void ShowExportFinished();
 	static void SetExportDispatcher(BLooper* dispatcher);
 
+	// Null until the export library installs itself; not owned.
+	static QVExportWindows* ExportWindows();
+	static void SetExportWindows(QVExportWindows* windows);
+
 	// Every pixel composed over `colour` (QVAlphaBlend::Compose).
 	static void RemoveTransparency(QVRaster* raster, uint32 colour);
 	// Fully transparent pixels take `colour` with its own alpha, opaque ones
@@ -104,6 +140,12 @@ public:
 	static QVRaster* AllocRaster(QVRect<int32> frame, bool native);
 
 protected:
+	// The parameters an export window starts from: a copy of `params`, or
+	// of the default parameters without them, with the document's
+	// background as an opaque "ra_back_col" unless `params` hold one.
+	// Owned by the caller.
+	QVMessage* _ExportParams(QVDocument* doc, QVMessage* params);
+
 	// The size estimate shared by both kinds: runs `write` into a fresh
 	// temporary file and answers its size, or -1.
 	static int32 _GuessSize(bool (*write)(void* context, const char* path),

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include "FilePanel.h"
 #include "MenuBar.h"
 #include "QVArrowSlider.h"
 #include "QVBView.h"
@@ -237,6 +238,7 @@ QVAppDocumentWindow::QVAppDocumentWindow(QVDocument* document,
 
 QVAppDocumentWindow::~QVAppDocumentWindow()
 {
+	delete fImportPanel;
 }
 
 

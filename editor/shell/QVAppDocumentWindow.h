@@ -17,6 +17,7 @@
 #include "QVList.h"
 #include "QVWindow.h"
 
+class BFilePanel;
 class BMenu;
 class BMenuBar;
 class BMenuItem;
@@ -102,8 +103,16 @@ public:
 	void UpdateUndoMenus();
 	void UpdateLayerMenu();
 	void UpdateObjectMenu(QVObjectLayer* object);
+	// The Export submenu of the image handlers ("BeOS Translators" for the
+	// platform's), or null when there is none.
+	BMenu* createExportMenu();
+	// Opens the export window of that handler over view `viewId`; false
+	// when no window opened.
+	bool exportDocument(int32 rasterIoId, int32 viewId);
 
 private:
+	void _Import(BMessage* message);
+
 	void _Select(bool all);
 	void _DeselectArea();
 	void _SelectionChanged(BMessage* message);
@@ -150,6 +159,7 @@ private:
 		BMenuItem* item;
 	};
 	std::vector<PanelItem> fPanelItems;
+	BFilePanel* fImportPanel = nullptr;
 };
 
 #endif

@@ -344,6 +344,20 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		case 'vxPs':
 			document->SetUpPage();
 			break;
+		case 'ImFl':
+		case 'ImSq':
+			_Import(message);
+			break;
+		case 'vxEd':
+		{
+			int32 handler;
+			int32 viewId = view;
+			if (message->FindInt32("raster_io_id", &handler) != B_OK)
+				break;
+			message->FindInt32("viewid", &viewId);
+			exportDocument(handler, viewId);
+			break;
+		}
 		default:
 			QVWindow::MessageReceived(message);
 			break;

@@ -160,8 +160,10 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	sequence->AddBool("force_image_sequence", true);
 	add(import, "Sequence\xE2\x80\xA6", sequence);
 	file->AddItem(import);
-	// The export windows are not there yet: the entry stays disabled.
-	add(file, "Export\xE2\x80\xA6", nullptr)->SetEnabled(false);
+	if (BMenu* exports = createExportMenu())
+		file->AddItem(exports);
+	else
+		add(file, "Export\xE2\x80\xA6", nullptr)->SetEnabled(false);
 	if (getenv("EXPORTWIZARD") != nullptr)
 		add(file, "Export Wizard\xE2\x80\xA6", new BMessage('exWz'), 'E');
 	file->AddSeparatorItem();

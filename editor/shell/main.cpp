@@ -1,9 +1,11 @@
 // Vellumix, the image and drawing editor: the entry point.
+#include "QVExportWindows.h"
 #include "QVVellumix.h"
 
 int
 main()
 {
+	QVExportInstall::Install();
 	try {
 		QVVellumix* app = new QVVellumix();
 		app->Run();
