@@ -1,9 +1,15 @@
 // Vellumix, the image and drawing editor: the entry point.
 #include "QVVellumix.h"
+#ifdef VELLUMIX_PANEL_KIT
+#include "QVPanelKit.h"
+#endif
 
 int
 main()
 {
+#ifdef VELLUMIX_PANEL_KIT
+	QVPanelKit::Install();
+#endif
 	try {
 		QVVellumix* app = new QVVellumix();
 		app->Run();

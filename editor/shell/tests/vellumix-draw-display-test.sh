@@ -44,6 +44,10 @@ start_editor() {
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
 
 start_editor
+# The New Document dialog comes first; Enter is its Create button.
+poll 60 find_named "New Document" || fail "no New Document dialog"
+sleep 1
+xdotool key --window "$found" Return
 poll 60 find_named "Untitled 1 : 1" || fail "no document window"
 doc=$found
 poll 20 find_named "Tools" || fail "no tool bar"
