@@ -89,6 +89,15 @@ QVCanvasPreview::~QVCanvasPreview()
 }
 
 
+void
+QVCanvasPreview::RenderSetup(bool refresh)
+{
+	QVControl::RenderSetup(refresh);
+	// Around the canvases the area shows the panel's own background.
+	SetBackgroundPen(QV_PEN_BG_LOW);
+}
+
+
 const char*
 QVCanvasPreview::GadgetType()
 {
@@ -433,9 +442,9 @@ QVCanvasPanel::QVCanvasPanel(QVCanvasPanelWindow* window)
 	QVControl* legend = group(1);
 	legend->SetColumns(2);
 	legend->AddChild(new QVColoredSquare(kOldColor), nullptr);
-	legend->AddChild(qv_panel_label("Current frame"), nullptr);
+	legend->AddChild(qv_panel_label("Current frame", 1), nullptr);
 	legend->AddChild(new QVColoredSquare(kNewColor), nullptr);
-	legend->AddChild(qv_panel_label("New frame"), nullptr);
+	legend->AddChild(qv_panel_label("New frame", 1), nullptr);
 	legendRow->AddChild(legend, nullptr);
 	legendRow->AddChild(filler(), nullptr);
 	left->AddChild(legendRow, nullptr);

@@ -29,6 +29,7 @@ public:
 	QVCanvasPreview();
 	~QVCanvasPreview() override;
 
+	void RenderSetup(bool refresh) override;
 	void Draw(QVRect<int32> update) override;
 	const char* GadgetType() override;
 	QVPoint<int32> MinSize() override;

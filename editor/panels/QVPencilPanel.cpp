@@ -227,6 +227,9 @@ QVPencilPanel::QVPencilPanel()
 	grid->AddChild(qv_panel_label("Shape", 2), nullptr);
 	fShape = cycle("QVPencilBrushShape", kShapeLabels, 3, this);
 	grid->AddChild(fShape, nullptr);
+	// The last row's two empty cells, so that the grid paints them too.
+	grid->AddChild(new QVControl(nullptr, 0), nullptr);
+	grid->AddChild(new QVControl(nullptr, 0), nullptr);
 	column->AddChild(grid, nullptr);
 	column->AddChild(new QVControl(nullptr, 0), nullptr);
 	row->AddChild(column, nullptr);

@@ -88,6 +88,8 @@ public:
 			canvas->SetFrame(QVRect<int32>(0, 0, 99, 99));
 			canvas->SetColor(qv_color(220, 220, 220, 255));
 			if (canvas->Lock()) {
+				// Beside the pencil panel rather than over it.
+				canvas->MoveTo(640, 60);
 				canvas->Show();
 				canvas->Unlock();
 			}

@@ -29,7 +29,9 @@ window=$found
 sleep 1.5
 import -display "$DISPLAY" -window "$window" "$work/new-document.png" 2>/dev/null
 fresh "showing the New Document dialog"
-xdotool key --window "$window" Return
+xdotool mousemove --window "$window" 20 20 click 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Return
 poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
 xdotool key ctrl+q
 poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
