@@ -21,11 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		message->what = 'docT';
 		QVList<_template> list(qv_empty_template(), 16);
 		qv_templates_from_message(*message, list);
-		// What was loaded stores and loads back to the same list.
+		// What was loaded stores and loads back to the same list (an empty
+		// one, when no name could be read, comes back as the built-ins).
 		QVMessage stored;
 		qv_templates_to_message(list, &stored);
 		QVList<_template> again(qv_empty_template(), 16);
 		qv_templates_from_message(stored, again);
+		if (list.CountItems() == 0) {
+			if (again.CountItems() != 7)
+				__builtin_trap();
+			return;
+		}
 		if (again.CountItems() != list.CountItems())
 			__builtin_trap();
 		for (int32 i = 0; i < list.CountItems(); i++) {
