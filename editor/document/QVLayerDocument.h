@@ -37,6 +37,8 @@ public:
 
 	QVViewerLayer* ViewerLayer() const { return fViewerLayer; }
 	int32 CreateID() const { return fCreateID; }
+	// The number the next new document will take (1 at the first).
+	static int32 NextCreateID() { return sCreateID; }
 
 	const char* Name() const { return fName; }
 	void SetName(const char* name);

@@ -98,7 +98,10 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 	}
 	qv_toolstate = new QVToolState();
 	qv_toolstate->SetIconStrips(fOffIconPool->Bits(), fOnIconPool->Bits());
-	fDocumentCreator = new QVDocumentCreator(this);
+	if (QVPanelMaker* maker = QVPanelMaker::Current())
+		fDocumentCreator = maker->MakeDocumentCreator(this);
+	if (fDocumentCreator == nullptr)
+		fDocumentCreator = new QVStandInDocumentCreator(this);
 	Run();
 }
 
@@ -112,9 +115,10 @@ QVAppDispatcher::~QVAppDispatcher()
 	delete fOffIconPool;
 	delete fOpenPanel;
 	delete fSavePanel;
-	if (fDocumentCreator != nullptr)
-		fDocumentCreator->SaveToPref();
-	delete fDocumentCreator;
+	if (fDocumentCreator != nullptr) {
+		fDocumentCreator->SaveTemplates();
+		fDocumentCreator->Dispose();
+	}
 	Documents()->MakeEmpty();
 	if (qv_dispatcher == this)
 		qv_dispatcher = nullptr;
@@ -214,12 +218,8 @@ QVAppDispatcher::_DocumentsMessage(BMessage* message)
 		return true;
 	switch (what) {
 		case 'ShoC':
-			if (fDocumentCreator != nullptr && fDocumentCreator->Lock()) {
-				if (fDocumentCreator->IsHidden())
-					fDocumentCreator->Show();
-				fDocumentCreator->Activate();
-				fDocumentCreator->Unlock();
-			}
+			if (fDocumentCreator != nullptr)
+				fDocumentCreator->ShowDialog(true);
 			return true;
 		case 'vxCd':
 			_NewDocument(message);
@@ -533,11 +533,8 @@ QVAppDispatcher::DeleteDocument(QVLayerDocument* document)
 	}
 	delete document;
 	if (documents->CountItems() == 0 && !fQuitting.load()
-		&& fDocumentCreator != nullptr && fDocumentCreator->Lock()) {
-		if (fDocumentCreator->IsHidden())
-			fDocumentCreator->Show();
-		fDocumentCreator->Unlock();
-	}
+		&& fDocumentCreator != nullptr)
+		fDocumentCreator->ShowDialog(false);
 }
 
 

@@ -13,7 +13,7 @@
 
 class BFilePanel;
 class BWindow;
-class QVDocumentCreator;
+class QVNewDocumentDialog;
 class QVLayerDocument;
 class QVRaster;
 class QVStandInPanel;
@@ -45,7 +45,7 @@ public:
 	QVPanelWindow* FillerPanel() override;
 	QVToolBar* ToolBar() override;
 
-	QVDocumentCreator* DocumentCreator() const { return fDocumentCreator; }
+	QVNewDocumentDialog* DocumentCreator() const { return fDocumentCreator; }
 	QVRaster* OnIconPool() const { return fOnIconPool; }
 	QVRaster* OffIconPool() const { return fOffIconPool; }
 	BFilePanel* OpenPanel() const { return fOpenPanel; }
@@ -105,7 +105,7 @@ private:
 	QVStandInPanel* _Panel(int32 index);
 
 	std::atomic<bool> fSaveInProgress;
-	QVDocumentCreator* fDocumentCreator;
+	QVNewDocumentDialog* fDocumentCreator;
 	QVStandInToolBar* fToolBar;
 	QVRaster* fOnIconPool;
 	QVRaster* fOffIconPool;

@@ -100,6 +100,13 @@ QVAppDispatcher::ToolBar()
 BWindow*
 QVAppDispatcher::newPanel(uint32 code)
 {
+	QVPanelMaker* maker = QVPanelMaker::Current();
+	if (maker != nullptr && (code == 'vxCp' || code == 'vxPp')) {
+		BWindow* window = code == 'vxCp' ? maker->MakeCanvasPanel(this)
+			: maker->MakePreferences();
+		if (window != nullptr)
+			return window;
+	}
 	QVStandInPanel* panel = nullptr;
 	bool listed = true;
 	switch (code) {
@@ -219,8 +226,8 @@ QVAppDispatcher::_ShowPanelMessage(BMessage* message)
 void
 QVAppDispatcher::_RefreshCanvasPanel()
 {
-	QVStandInCanvasPanel* canvas
-		= dynamic_cast<QVStandInCanvasPanel*>(fPanels[4]);
+	QVCanvasSizeWindow* canvas
+		= dynamic_cast<QVCanvasSizeWindow*>(fPanels[4]);
 	QVLayerDocument* document = qv_document.load();
 	if (canvas == nullptr || !HasDocument(document))
 		return;
@@ -270,8 +277,8 @@ QVAppDispatcher::_DocumentSelected()
 		document->ViewerLayer()->SetViewerID(window->ViewID());
 	_PostTo(fPanels[1], &selected);
 	_PostTo(fPanels[8], &selected);
-	QVStandInCanvasPanel* canvas
-		= dynamic_cast<QVStandInCanvasPanel*>(fPanels[4]);
+	QVCanvasSizeWindow* canvas
+		= dynamic_cast<QVCanvasSizeWindow*>(fPanels[4]);
 	if (canvas != nullptr && document != nullptr)
 		canvas->SetFrame(document->Frame());
 }
@@ -435,7 +442,7 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 			return true;
 		case 'tmpU':
 			if (fDocumentCreator != nullptr)
-				fDocumentCreator->PostMessage(message);
+				fDocumentCreator->TakeTemplate(message);
 			return true;
 		case 'ImFl':
 		case 'ImSq':

@@ -261,7 +261,7 @@ QVStandInTimingWindow::~QVStandInTimingWindow()
 }
 
 
-QVDocumentCreator::QVDocumentCreator(BLooper* dispatcher)
+QVStandInDocumentCreator::QVStandInDocumentCreator(BLooper* dispatcher)
 	:
 	fDispatcher(dispatcher),
 	fShown(0),
@@ -272,8 +272,9 @@ QVDocumentCreator::QVDocumentCreator(BLooper* dispatcher)
 
 
 void
-QVDocumentCreator::Show()
+QVStandInDocumentCreator::ShowDialog(bool activate)
 {
+	(void)activate;
 	fShown++;
 	char name[64];
 	snprintf(name, sizeof(name), "Untitled %d", int(fNextNumber++));
@@ -289,8 +290,22 @@ QVDocumentCreator::Show()
 }
 
 
-void
-QVDocumentCreator::PostMessage(BMessage* message)
+namespace {
+
+QVPanelMaker* sPanelMaker = nullptr;
+
+} // namespace
+
+
+QVPanelMaker*
+QVPanelMaker::Current()
 {
-	(void)message;
+	return sPanelMaker;
+}
+
+
+void
+QVPanelMaker::SetCurrent(QVPanelMaker* maker)
+{
+	sPanelMaker = maker;
 }

@@ -13,6 +13,7 @@
 #include "Message.h"
 #include "QVColor.h"
 #include "QVDocumentWindow.h"
+#include "QVPanelMaker.h"
 #include "QVRect.h"
 #include "QVWindow.h"
 
@@ -78,14 +79,15 @@ public:
 
 // The canvas size window: keeps the frame and colour it is given, from
 // any thread, and the request it answers with.
-class QVStandInCanvasPanel : public QVStandInPanel {
+class QVStandInCanvasPanel : public QVStandInPanel,
+	public QVCanvasSizeWindow {
 public:
 	QVStandInCanvasPanel();
 	// Keeps a copy of the request.
 	void SetMessage(BMessage* message);
 	void SetTarget(BHandler* target);
-	void SetFrame(QVRect<int32> frame);
-	void SetColor(qv_color color);
+	void SetFrame(QVRect<int32> frame) override;
+	void SetColor(qv_color color) override;
 	QVRect<int32> ShownFrame() const;
 	qv_color ShownColor() const;
 	int32 FrameCount() const;
@@ -113,18 +115,15 @@ private:
 	std::atomic<int32> fStops;
 };
 
-// The new-document dialog.
-class QVDocumentCreator {
+// The new-document dialog: it has no window; showing it asks the
+// dispatcher for "Untitled N", 640 x 480, white ('vxCd').
+class QVStandInDocumentCreator : public QVNewDocumentDialog {
 public:
-	explicit QVDocumentCreator(BLooper* dispatcher);
-	bool Lock() { return true; }
-	void Unlock() {}
-	bool IsHidden() const { return true; }
-	// Asks the dispatcher for "Untitled N", 640 x 480, white ('vxCd').
-	void Show();
-	void Activate() {}
-	void SaveToPref() { fSaved++; }
-	void PostMessage(BMessage* message);
+	explicit QVStandInDocumentCreator(BLooper* dispatcher);
+	void ShowDialog(bool activate) override;
+	void SaveTemplates() override { fSaved++; }
+	void TakeTemplate(BMessage* message) override { (void)message; }
+	void Dispose() override { delete this; }
 	int32 ShowCount() const { return fShown.load(); }
 	int32 SaveCount() const { return fSaved.load(); }
 

@@ -1,11 +1,17 @@
 // Vellumix, the image and drawing editor: the entry point.
 #include "QVExportWindows.h"
 #include "QVVellumix.h"
+#ifdef VELLUMIX_PANEL_KIT
+#include "QVPanelKit.h"
+#endif
 
 int
 main()
 {
 	QVExportInstall::Install();
+#ifdef VELLUMIX_PANEL_KIT
+	QVPanelKit::Install();
+#endif
 	try {
 		QVVellumix* app = new QVVellumix();
 		app->Run();

@@ -44,6 +44,20 @@ start_editor() {
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
 
 start_editor
+# The New Document dialog comes first: 640 x 480 typed into its width and
+# height fields, then its Create button.
+poll 60 find_named "New Document" || fail "no New Document dialog"
+sleep 1
+dialog=$found
+xdotool mousemove --window "$dialog" 150 58 click --repeat 2 1
+xdotool key ctrl+a
+xdotool type "640"
+xdotool mousemove --window "$dialog" 150 79 click --repeat 2 1
+xdotool key ctrl+a
+xdotool type "480"
+xdotool key Tab
+sleep 0.3
+xdotool mousemove --window "$dialog" 342 100 click 1
 poll 60 find_named "Untitled 1 : 1" || fail "no document window"
 doc=$found
 poll 20 find_named "Tools" || fail "no tool bar"

@@ -1,0 +1,124 @@
+// The panels' demo: a window "Pencil Panel" holding the pencil brush
+// settings gadget, and with --canvas the canvas size window showing a 100 by
+// 100 canvas at 0, 0 with a light grey background. It reports the pencil
+// preview's centre and the size slider's number entry on standard output
+// ("preview X Y", "size X Y", then "ready"), and "preview changed" each time
+// a setting re-renders the preview.
+//
+// Options: --png OUT writes the pencil window's pixels once drawn;
+// --canvas-png OUT the canvas window's; --quit-when-drawn ends after that.
+#include <string>
+
+#include "DemoProgram.h"
+#include "DemoSnapshot.h"
+#include "Message.h"
+#include "QVApplication.h"
+#include "QVCanvasPanel.h"
+#include "QVContainer.h"
+#include "QVPencilPanel.h"
+#include "QVStringSlider.h"
+#include "QVValueString.h"
+#include "QVWindow.h"
+
+namespace {
+
+using demo_program::Point;
+using demo_snapshot::QuitWithWindow;
+using demo_snapshot::Report;
+
+struct Options {
+	std::string png;
+	std::string canvasPng;
+	bool canvas = false;
+	bool quitWhenDrawn = false;
+};
+Options gOptions;
+
+// The pencil panel that tells the demo of each re-rendering.
+class DemoPencilPanel : public QVPencilPanel {
+public:
+	void MessageReceived(BMessage* message) override
+	{
+		QVPencilPanel::MessageReceived(message);
+		if (message != nullptr && (message->what == 'SIZE'
+				|| message->what == 'WIDT' || message->what == 'ROTA'))
+			Report("preview changed");
+	}
+};
+
+
+QVPoint<int32>
+centre(QVRect<int32> frame)
+{
+	return QVPoint<int32>((frame.left + frame.right) / 2,
+		(frame.top + frame.bottom) / 2);
+}
+
+
+class PanelsDemo : public QVApplication {
+public:
+	PanelsDemo()
+		:
+		QVApplication("application/x-vnd.Vellumix-PanelsDemo",
+			"VellumixPanelsDemo")
+	{
+	}
+
+	void ReadyToRun() override
+	{
+		DemoPencilPanel* panel = new DemoPencilPanel();
+		BWindow* window = panel->CreateWindow(QVRect<int32>(60, 60, 500, 300),
+			"Pencil Panel", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+		window->AddCommonFilter(new QuitWithWindow());
+		window->Show();
+		demo_snapshot::SyncWindow(window);
+		if (window->Lock()) {
+			if (!gOptions.png.empty())
+				demo_snapshot::WritePng(window->_BackingStore(), gOptions.png);
+			const QVPoint<int32> preview = centre(panel->Preview()->Frame());
+			const QVPoint<int32> size
+				= centre(panel->SizeSlider()->String()->Frame());
+			window->Unlock();
+			Report("preview " + Point(preview.x, preview.y));
+			Report("size " + Point(size.x, size.y));
+		}
+		if (gOptions.canvas) {
+			QVCanvasPanelWindow* canvas = new QVCanvasPanelWindow();
+			canvas->SetMessage('Cnvs');
+			canvas->SetFrame(QVRect<int32>(0, 0, 99, 99));
+			canvas->SetColor(qv_color(220, 220, 220, 255));
+			if (canvas->Lock()) {
+				// Beside the pencil panel rather than over it.
+				canvas->MoveTo(640, 60);
+				canvas->Show();
+				canvas->Unlock();
+			}
+			demo_snapshot::SyncWindow(canvas);
+			if (!gOptions.canvasPng.empty() && canvas->Lock()) {
+				demo_snapshot::WritePng(canvas->_BackingStore(),
+					gOptions.canvasPng);
+				canvas->Unlock();
+			}
+		}
+		Report("ready");
+		if (gOptions.quitWhenDrawn)
+			PostMessage(B_QUIT_REQUESTED);
+	}
+};
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	using namespace demo_program;
+	ReadOptions(argc, argv,
+		{ValueOption("--png", &gOptions.png),
+			ValueOption("--canvas-png", &gOptions.canvasPng),
+			FlagOption("--canvas", &gOptions.canvas),
+			FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
+	PanelsDemo app;
+	app.Run();
+	return 0;
+}

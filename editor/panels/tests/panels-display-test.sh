@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The panel kit's windows on a real display (a virtual X server, the SDL2
+# display): Vellumix starts with the New Document dialog, whose Create
+# (Enter) opens the first template's document; the demo's pencil panel and
+# canvas size window equal their headless drawings and follow their
+# gadgets. The screenshots stay in WORKDIR.
+#
+#   panels-display-test.sh WORKDIR VELLUMIX PANELS-DEMO
+set -uo pipefail
+work=${1:?usage: panels-display-test.sh WORKDIR VELLUMIX PANELS-DEMO}
+vellumix=${2:?usage: panels-display-test.sh WORKDIR VELLUMIX PANELS-DEMO}
+demo=${3:?usage: panels-display-test.sh WORKDIR VELLUMIX PANELS-DEMO}
+rm -rf "$work" && mkdir -p "$work"
+work=$(cd "$work" && pwd)
+source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
+prepare_session panels-display Xvfb xdotool xwininfo import compare
+XVFB_SCREEN=1280x1024x24 start_xvfb panels-display "$work"
+
+mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
+export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+
+# The New Document dialog at start-up; Enter is its Create button.
+"$vellumix" >"$work/editor-output" 2>&1 &
+app_pid=$!
+poll 60 find_named "New Document" || fail "no New Document dialog"
+window=$found
+sleep 1.5
+import -display "$DISPLAY" -window "$window" "$work/new-document.png" 2>/dev/null
+fresh "showing the New Document dialog"
+xdotool mousemove --window "$window" 20 20 click 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Return
+poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
+xdotool key ctrl+q
+poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# The demo: each window equals its headless drawing.
+"$demo" --canvas --png "$work/pencil-drawn.png" --canvas-png "$work/canvas-drawn.png" \
+  >"$work/demo-output" 2>&1 &
+app_pid=$!
+poll 30 grep -q '^ready' "$work/demo-output" || fail "the demo did not start"
+poll 20 find_named "Pencil Panel" || fail "no pencil panel window"
+window=$found
+poll 20 same_as_drawn "$window" "$work/pencil-drawn.png" ||
+  fail "the pencil panel differs from its headless drawing in $(cat "$work/difference") pixels"
+poll 20 find_named "Canvas" || fail "no canvas window"
+canvas=$found
+poll 20 same_as_drawn "$canvas" "$work/canvas-drawn.png" ||
+  fail "the canvas window differs from its headless drawing in $(cat "$work/difference") pixels"
+import -display "$DISPLAY" -window "$canvas" "$work/canvas.png" 2>/dev/null
+
+# Typing a size into the pencil panel re-renders the preview.
+read -r sx sy < <(sed -n 's/^size //p' "$work/demo-output")
+read -r px py < <(sed -n 's/^preview //p' "$work/demo-output")
+import -display "$DISPLAY" -window "$window" "$work/pencil-before.png" 2>/dev/null
+xdotool mousemove --window "$window" "$sx" "$sy" click --repeat 2 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type "8"
+xdotool key Return
+poll 10 grep -q '^preview changed' "$work/demo-output" || fail "the preview did not follow the size"
+fresh "typing a size"
+import -display "$DISPLAY" -window "$window" "$work/pencil-after.png" 2>/dev/null
+difference=$(compare -metric AE -alpha off "$work/pencil-before.png" "$work/pencil-after.png" null: 2>&1)
+[[ "$difference" != "0" ]] || fail "the preview shows the same stamp at size 8"
+echo "panels-display-test: passed"

@@ -1,0 +1,57 @@
+// Where the dispatcher gets its new-document dialog, its canvas size window
+// and its preferences window. The panel kit registers a maker with the real
+// windows before the dispatcher is made; without one the dispatcher uses the
+// stand-ins of QVStandInPanels.h.
+#ifndef QV_PANEL_MAKER_H
+#define QV_PANEL_MAKER_H
+
+#include "QVColor.h"
+#include "QVRect.h"
+
+class BHandler;
+class BLooper;
+class BMessage;
+class BWindow;
+
+// The new-document dialog as the dispatcher uses it.
+class QVNewDocumentDialog {
+public:
+	virtual ~QVNewDocumentDialog() {}
+	// Shows the dialog when it is hidden ('ShoC', or the last document
+	// closed), bringing it forward when `activate`; locks it itself.
+	virtual void ShowDialog(bool activate) = 0;
+	// Stores the templates in the preferences (at quit).
+	virtual void SaveTemplates() = 0;
+	// Hands a template of the template editor ('tmpU') to the dialog.
+	virtual void TakeTemplate(BMessage* message) = 0;
+	// Ends the dialog and frees it.
+	virtual void Dispose() = 0;
+};
+
+// The canvas size window as the dispatcher uses it: both calls come from
+// the dispatcher's thread and lock the window themselves.
+class QVCanvasSizeWindow {
+public:
+	virtual ~QVCanvasSizeWindow() {}
+	virtual void SetFrame(QVRect<int32> frame) = 0;
+	virtual void SetColor(qv_color color) = 0;
+};
+
+class QVPanelMaker {
+public:
+	virtual ~QVPanelMaker() {}
+	// The hidden, running dialog; `dispatcher` receives its requests.
+	virtual QVNewDocumentDialog* MakeDocumentCreator(BLooper* dispatcher) = 0;
+	// The canvas size window ('vxCp'), sending its 'Cnvs' requests to
+	// `target`; the window is also a QVCanvasSizeWindow.
+	virtual BWindow* MakeCanvasPanel(BHandler* target) = 0;
+	// The preferences window ('vxPp').
+	virtual BWindow* MakePreferences() = 0;
+
+	// The registered maker (null: the stand-ins). Set it before the
+	// dispatcher is made; the maker stays owned by the caller.
+	static QVPanelMaker* Current();
+	static void SetCurrent(QVPanelMaker* maker);
+};
+
+#endif
