@@ -121,6 +121,29 @@ bool QVListView::AddItemSortedReal(QVListItem* item, qv_list_compare compare, bo
 {
   ItemsGuard items(this);
   if (!items || item == nullptr || compare == nullptr) return false;
+  // Before the first item when it sorts before it, else after the last of
+  // the items that follow the first and that it sorts after.
+  QVListItem* after = nullptr;
+  QVListItem* first = fRootItem->ChildItem();
+  if (first != nullptr && compare(item, first, flag) >= 0) {
+    after = first;
+    while (after->NextItem() != nullptr && compare(item, after->NextItem(), flag) > 0)
+      after = after->NextItem();
+  }
+  return AddItemAfterReal(item, after, redraw);
+}
+
+bool QVListView::AddItemAfter(QVListItem* item, QVListItem* after, bool redraw)
+{
+  WindowTry window(this);
+  return AddItemAfterReal(item, after, redraw);
+}
+
+bool QVListView::AddItemAfterReal(QVListItem* item, QVListItem* after, bool redraw)
+{
+  ItemsGuard items(this);
+  if (!items || item == nullptr || item == after) return false;
+  if (after != nullptr && (after->SuperItem() != nullptr || after->Level() != 0)) return false;
   PushSelection();
   fCache.FlushCache();
   item->SetNextItem(nullptr);
@@ -128,14 +151,7 @@ bool QVListView::AddItemSortedReal(QVListItem* item, qv_list_compare compare, bo
   item->SetSuperItem(nullptr);
   if (item->Collapsable()) fHasDepth = true;
   PrepareItem(item);
-  QVListItem* first = fRootItem->ChildItem();
-  if (first == nullptr || compare(item, first, flag) < 0) {
-    LinkTopLevel(item, nullptr);
-  } else {
-    QVListItem* at = first;
-    while (at->NextItem() != nullptr && compare(item, at->NextItem(), flag) > 0) at = at->NextItem();
-    LinkTopLevel(item, at);
-  }
+  LinkTopLevel(item, after);
   fCache.FlushCache();
   PopSelection(redraw);
   if (redraw) InsertRemoveRedraw(QVRect<int32>(), IndexOfItem(item), false);

@@ -40,6 +40,10 @@ public:
   // Item operations.
   virtual bool AddItem(QVListItem* item, int32 index, bool redraw);
   virtual bool AddItemSorted(QVListItem* item, qv_list_compare compare, bool flag, bool redraw);
+  // Links `item` at the top level right after `after` (first when `after`
+  // is null), which must be a top-level item of this list: no search, so a
+  // caller that keeps its own order index inserts without walking the rows.
+  virtual bool AddItemAfter(QVListItem* item, QVListItem* after, bool redraw);
   virtual bool AddList(QVList<QVListItem*>* list, int32 index, bool redraw);
   virtual bool AddListFast(QVList<QVListItem*>* list, bool redraw);
   virtual bool RemoveItem(QVListItem* item, bool redraw);
@@ -237,6 +241,7 @@ protected:
   // The twins that do the work under the item lock.
   bool AddItemReal(QVListItem* item, int32 index, bool redraw);
   bool AddItemSortedReal(QVListItem* item, qv_list_compare compare, bool flag, bool redraw);
+  bool AddItemAfterReal(QVListItem* item, QVListItem* after, bool redraw);
   bool AddListReal(QVList<QVListItem*>* list, int32 index, bool redraw);
   bool AddListFastReal(QVList<QVListItem*>* list, bool redraw);
   bool RemoveItemReal(QVListItem* item, bool redraw);

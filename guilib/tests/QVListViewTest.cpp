@@ -128,6 +128,30 @@ TEST(QVListViewItems, AddItemSortedGoesAfterEqualFirstAndBeforeEqualLater)
   EXPECT_EQ(Names({"a", "a2", "b", "c2", "c"}), RowNames(view));
 }
 
+TEST(QVListViewItems, AddItemAfterLinksWithoutSearching)
+{
+  QVListView view(nullptr, 0);
+  NamedItem* b = new NamedItem("b");
+  EXPECT_TRUE(view.AddItemAfter(b, nullptr, false));
+  EXPECT_TRUE(view.AddItemAfter(new NamedItem("a"), nullptr, false));
+  NamedItem* d = new NamedItem("d");
+  EXPECT_TRUE(view.AddItemAfter(d, b, false));
+  EXPECT_TRUE(view.AddItemAfter(new NamedItem("c"), b, false));
+  EXPECT_EQ(Names({"a", "b", "c", "d"}), RowNames(view));
+  EXPECT_EQ(4, view.CountItems());
+  EXPECT_EQ(d, view.LastItem());
+  view.AddItem(new NamedItem("e"), -1, false);  // the tail follows
+  EXPECT_EQ(Names({"a", "b", "c", "d", "e"}), RowNames(view));
+  // Not after a reply, nor after itself.
+  NamedItem* reply = new NamedItem("r");
+  ASSERT_TRUE(view.AddItemUnder(b, reply, -1, false));
+  std::unique_ptr<NamedItem> refused(new NamedItem("x"));
+  EXPECT_FALSE(view.AddItemAfter(refused.get(), reply, false));
+  EXPECT_FALSE(view.AddItemAfter(refused.get(), refused.get(), false));
+  EXPECT_FALSE(view.AddItemAfter(nullptr, b, false));
+  EXPECT_EQ(6, view.FullCountItems());
+}
+
 TEST(QVListViewItems, AddUnderAndCollapse)
 {
   CountingList view;

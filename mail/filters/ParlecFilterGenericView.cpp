@@ -143,6 +143,8 @@ bool ParlecFilterGenericString::MessageDropped(BMessage* message, QVPoint<int32>
 {
   if (message == nullptr)
     return true;
+  if (!takes_addresses)
+    return QVString::MessageDropped(message, where);
   if (message->what == B_SIMPLE_DATA) {
     entry_ref ref;
     for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
@@ -178,21 +180,26 @@ bool ParlecFilterGenericString::MessageDropped(BMessage* message, QVPoint<int32>
 // --- Condition editor -------------------------------------------------------
 
 ParlecFilterGenericView::ParlecFilterGenericView(int32 where)
+    : ParlecFilterGenericView(where, ParlecConditionTexts())
+{
+}
+
+ParlecFilterGenericView::ParlecFilterGenericView(int32 where, const ParlecConditionTexts& texts)
     : QVControl(nullptr, 0), kind(kValueText), current_field(0), current_test(0), position(where)
 {
   SetBorder(QVRect<int32>(2, 2, 2, 2));
   SetFrameType(7);
   auto* row = new ParlecGroup(0);
   AddChild(row, nullptr);
-  row->AddChild(new ParlecLabel(S(1780, "If :"), 1), nullptr);
+  row->AddChild(new ParlecLabel(S(texts.if_label, "If :"), 1), nullptr);
 
   field_menu = new ParlecCycle('mfie', this);
-  for (const Entry& name : kFieldNames)
-    field_menu->AddLabel(S(name.id, name.text));
+  for (int32 i = 0; i < kFields; i++)
+    field_menu->AddLabel(S(texts.first_field + i, kFieldNames[i].text));
   row->AddChild(field_menu, nullptr);
   test_menu = new ParlecCycle('mtyp', this);
-  for (const Entry& name : kTestNames)
-    test_menu->AddLabel(S(name.id, name.text));
+  for (int32 i = 0; i < kTests; i++)
+    test_menu->AddLabel(S(texts.first_test + i, kTestNames[i].text));
   row->AddChild(test_menu, nullptr);
 
   auto* values = new ParlecGroup(0);
@@ -200,8 +207,8 @@ ParlecFilterGenericView::ParlecFilterGenericView(int32 where)
   row->AddChild(values, nullptr);
 
   operator_menu = new ParlecCycle(0, nullptr);
-  operator_menu->AddLabel(S(1820, "and"));
-  operator_menu->AddLabel(S(1821, "or"));
+  operator_menu->AddLabel(S(texts.and_label, "and"));
+  operator_menu->AddLabel(S(texts.or_label, "or"));
   Weigh(operator_menu);
   operator_menu->SetEnabled(false, true);
   row->AddChild(operator_menu, nullptr);
@@ -265,14 +272,14 @@ ParlecFilterGenericView::ParlecFilterGenericView(int32 where)
   Weigh(size_box);
   size_number = Number();
   size_box->AddChild(size_number, nullptr);
-  size_box->AddChild(new ParlecLabel(S(1818, "KB"), 1), nullptr);
+  size_box->AddChild(new ParlecLabel(S(texts.kb, "KB"), 1), nullptr);
   values->AddChild(size_box, nullptr);
 
   age_box = new QVControl(nullptr, 0);
   Weigh(age_box);
   age_number = Number();
   age_box->AddChild(age_number, nullptr);
-  age_box->AddChild(new ParlecLabel(S(1819, "Days"), 1), nullptr);
+  age_box->AddChild(new ParlecLabel(texts.days != 0 ? S(texts.days, "Days") : "Days", 1), nullptr);
   values->AddChild(age_box, nullptr);
 
   count_box = new QVControl(nullptr, 0);

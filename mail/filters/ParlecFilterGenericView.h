@@ -49,14 +49,31 @@ public:
   // names, each after a ","; other drops are the text field's.
   bool MessageDropped(BMessage* message, QVPoint<int32> where) override;
 
+  // False: every drop is the text field's (no addresses are added).
+  bool takes_addresses = true;
+
 private:
   void Append(const char* text);
   static bool PersonAddress(const entry_ref& ref, String* address);
 };
 
+// The catalog ids of an editor's texts: the condition editor's by default.
+// Field n is `first_field` + n, test n `first_test` + n; `days` 0 keeps the
+// fixed text "Days".
+struct ParlecConditionTexts {
+  uint32 if_label = 1780;
+  uint32 first_field = 1781;
+  uint32 first_test = 1798;
+  uint32 kb = 1818;
+  uint32 days = 1819;
+  uint32 and_label = 1820;
+  uint32 or_label = 1821;
+};
+
 class ParlecFilterGenericView : public QVControl {
 public:
   explicit ParlecFilterGenericView(int32 position);
+  ParlecFilterGenericView(int32 position, const ParlecConditionTexts& texts);
 
   void MessageReceived(BMessage* message) override;
   void SelfAdded() override;

@@ -111,7 +111,9 @@ ParlecListSearchResult::ParlecListSearchResult()
   if (sort >= 0 && ColumnAt(sort) != nullptr) {
     DeselectAllColumns();
     ColumnAt(sort)->SetSelected(true);
-    ColumnAt(sort)->SetSortOrder(preferences->search_reverse);
+    // A column's sort order is true when ascending; "Search:reverse" is
+    // true for descending.
+    ColumnAt(sort)->SetSortOrder(!preferences->search_reverse);
   }
 }
 
@@ -130,7 +132,7 @@ bool ParlecListSearchResult::SortColumn(uint32* id, bool* descending)
   if (column == nullptr)
     return false;
   *id = column->ID();
-  *descending = column->SortOrder();
+  *descending = !column->SortOrder();
   return true;
 }
 
@@ -138,6 +140,61 @@ ParlecStringItemSearchResult* ParlecListSearchResult::Find(const entry_ref& ref)
 {
   auto found = fRows.find(search_ref_key(ref));
   return found != fRows.end() ? found->second : nullptr;
+}
+
+bool ParlecListSearchResult::OrderLess::operator()(const ParlecStringItemSearchResult* a,
+                                                   const ParlecStringItemSearchResult* b) const
+{
+  const int32 order = compare(a, b, flag);
+  if (order != 0)
+    return order < 0;
+  return a->order < b->order;
+}
+
+void ParlecListSearchResult::Refresh(ParlecStringItemSearchResult* row)
+{
+  row->mise_a_jour();
+  // Its sort key may have changed in place.
+  if (row->Level() == 0)
+    ForgetOrder();
+}
+
+void ParlecListSearchResult::ForgetOrder()
+{
+  fOrder.clear();
+  fOrderValid = false;
+}
+
+void ParlecListSearchResult::OrderBy(qv_list_compare compare, bool flag)
+{
+  if (fOrderValid && fOrder.key_comp().compare == compare && fOrder.key_comp().flag == flag)
+    return;
+  OrderLess less;
+  less.compare = compare;
+  less.flag = flag;
+  fOrder = std::set<ParlecStringItemSearchResult*, OrderLess>(less);
+  for (QVListItem* at = FirstItem(); at != nullptr; at = at->NextItem()) {
+    auto* row = dynamic_cast<ParlecStringItemSearchResult*>(at);
+    if (row == nullptr)
+      continue;
+    row->order = fNextOrder++;
+    fOrder.insert(row);
+  }
+  fOrderValid = true;
+}
+
+bool ParlecListSearchResult::AddInOrder(ParlecStringItemSearchResult* row, qv_list_compare compare,
+                                        bool flag)
+{
+  OrderBy(compare, flag);
+  row->order = fNextOrder++;
+  auto placed = fOrder.insert(row).first;
+  ParlecStringItemSearchResult* after = placed == fOrder.begin() ? nullptr : *std::prev(placed);
+  if (!AddItemAfter(row, after, true)) {
+    fOrder.erase(placed);
+    return false;
+  }
+  return true;
 }
 
 ParlecStringItemSearchResult* ParlecListSearchResult::NewRow(entry_ref* message)
@@ -157,6 +214,11 @@ void ParlecListSearchResult::Forget(QVListItem* item)
   auto found = fRows.find(search_ref_key(*row->ref));
   if (found != fRows.end() && found->second == row)
     fRows.erase(found);
+  // A top-level row leaves: the order index is made again when next needed
+  // (the row's key may have changed since it was placed, so it is not
+  // looked up by key).
+  if (row->Level() == 0)
+    ForgetOrder();
   if (row->cache != nullptr) {
     auto id = fByMessageId.find(row->cache->message_id.Text());
     if (id != fByMessageId.end() && id->second == row)
@@ -184,6 +246,7 @@ bool ParlecListSearchResult::RemoveItem(QVListItem* row, bool redraw)
 
 QVListItem* ParlecListSearchResult::MakeEmpty(bool redraw)
 {
+  ForgetOrder();
   fRows.clear();
   fByMessageId.clear();
   return ParlecMultiList::MakeEmpty(redraw);
@@ -192,6 +255,7 @@ QVListItem* ParlecListSearchResult::MakeEmpty(bool redraw)
 void ParlecListSearchResult::Clear()
 {
   effacer_tout(true);
+  ForgetOrder();
   fRows.clear();
   fByMessageId.clear();
 }
@@ -203,7 +267,7 @@ void ParlecListSearchResult::ajouter_trier(entry_ref* message)
   if (!SortColumn(&id, &descending)) {
     // No sort column: hits are appended as they come.
     if (ParlecStringItemSearchResult* row = Find(*message)) {
-      row->mise_a_jour();
+      Refresh(row);
       return;
     }
     ParlecStringItemSearchResult* row = NewRow(message);
@@ -219,7 +283,7 @@ void ParlecListSearchResult::ajouter_trier(entry_ref* message)
 void ParlecListSearchResult::ajouter_trier(entry_ref* message, uint32 column)
 {
   if (ParlecStringItemSearchResult* row = Find(*message)) {
-    row->mise_a_jour();
+    Refresh(row);
     return;
   }
   uint32 id;
@@ -227,7 +291,7 @@ void ParlecListSearchResult::ajouter_trier(entry_ref* message, uint32 column)
   SortColumn(&id, &descending);
   qv_list_compare compare = parlec_multi_list_compare((int32)column);
   ParlecStringItemSearchResult* row = NewRow(message);
-  if (compare == nullptr || !AddItemSorted(row, compare, !descending, true)) {
+  if (compare == nullptr || !AddInOrder(row, compare, !descending)) {
     if (!ParlecMultiList::AddItem(row, -1, true)) {
       Forget(row);
       delete row;
@@ -239,7 +303,7 @@ void ParlecListSearchResult::ajouter_trier_dessous_date(entry_ref* message,
                                                         ParlecStringItemSearchResult* parent)
 {
   if (ParlecStringItemSearchResult* row = Find(*message)) {
-    row->mise_a_jour();
+    Refresh(row);
     return;
   }
   uint32 id;
@@ -277,6 +341,7 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
       return;
     }
     row->mise_a_jour();
+    ForgetOrder();
     DrawItem(IndexOfItem(row));
     uint32 id;
     bool descending;
@@ -289,7 +354,7 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
   if (!is_threaded) {
     ajouter_trier(message);
   } else if (Find(*message) != nullptr) {
-    Find(*message)->mise_a_jour();
+    Refresh(Find(*message));
   } else {
     // A reply goes below the listed message it answers, by date; any other
     // hit starts a thread at the top level, by date. The row is read once.
@@ -306,7 +371,7 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
     bool added = parent != nullptr &&
                  AddItemUnderSorted(parent, row, compare_mail_when, !descending, true);
     if (!added)
-      added = AddItemSorted(row, compare_mail_when, !descending, true);
+      added = AddInOrder(row, compare_mail_when, !descending);
     if (!added) {
       Forget(row);
       delete row;

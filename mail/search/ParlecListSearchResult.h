@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Entry.h"
@@ -33,6 +34,9 @@ public:
   void MouseHold(QVPoint<int32>, uint32) override {}
   void DrawItem(QVControl* ctl, QVRect<int32> rect, QVPoint<int32> where, QVListColumn* column,
                 int32 flags) override;
+
+  // The row's rank among rows of equal sort key in the list's order index.
+  uint64 order = 0;
 };
 
 class ParlecListSearchResult : public ParlecMultiList {
@@ -57,6 +61,25 @@ public:
   using ParlecMultiList::RemoveItem;
 
 private:
+  // The order of the top-level rows by one comparator, kept beside the
+  // list so that a hit finds its place in log n comparisons; rows of equal
+  // key keep the order they came in.
+  struct OrderLess {
+    qv_list_compare compare = nullptr;
+    bool flag = true;
+    bool operator()(const ParlecStringItemSearchResult* a,
+                    const ParlecStringItemSearchResult* b) const;
+  };
+  // Links a new row at the top level in the order of `compare`; false
+  // when the list refuses it.
+  bool AddInOrder(ParlecStringItemSearchResult* row, qv_list_compare compare, bool flag);
+  // Makes the order index follow `compare` and `flag`, rebuilt from the
+  // top-level rows when it does not already.
+  void OrderBy(qv_list_compare compare, bool flag);
+  void ForgetOrder();
+  // Reads a listed row's message again.
+  void Refresh(ParlecStringItemSearchResult* row);
+
   // The sort column's id and order; false while no column sorts.
   bool SortColumn(uint32* id, bool* descending);
   ParlecStringItemSearchResult* NewRow(entry_ref* message);
@@ -64,6 +87,9 @@ private:
 
   std::map<std::string, ParlecStringItemSearchResult*> fRows;
   std::map<std::string, ParlecStringItemSearchResult*> fByMessageId;
+  std::set<ParlecStringItemSearchResult*, OrderLess> fOrder;
+  bool fOrderValid = false;
+  uint64 fNextOrder = 0;
 };
 
 // The busy picture: four 32 x 32 frames turned by a thread of its own; a

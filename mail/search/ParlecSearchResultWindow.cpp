@@ -22,6 +22,12 @@
 #include "QVLocale.h"
 #include "QVOpenGroup.h"
 #include "QVStatusText.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecFolderViews.h"
+#include "QVBTextView.h"
+#include "QVBalance.h"
+#include "QVGroupExpander.h"
+#include "TextView.h"
 
 namespace {
 
@@ -76,6 +82,7 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
   }
   for (uint32 code : {'alfo', 'aslf', 'dflf', 'cset', 'mfar'})
     Enable(menu_folders, code, false);
+  Enable(menu_view, 'shpp', false);
 
   auto* bar = new QVOpenGroup("toolbar", 0);
   toolbar = bar;
@@ -114,10 +121,67 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
 
   liste->SetMessage('sfar');
   liste->SetTarget(this, nullptr);
-  content->AddChild(liste, nullptr);
+  auto* list_group = new ParlecGroup(1);
+  list_group->AddChild(liste, nullptr);
+  auto* splitter = new QVBalance("separateur_preview", 0);
+  list_group->AddChild(splitter, nullptr);
+  lower = new ParlecGroup(1);
+  auto* counts = new QVOpenGroup("counts", 0);
+  expander = new QVGroupExpanderFixedSize("", 0);
+  expander->SetLabel("", false);
+  expander->SetMessage('expp');
+  expander->SetTarget(liste, nullptr);
+  expander->SetNavigable(false);
+  counts->AddChild(expander, nullptr);
   compteur = new QVStatusText("compteur", 0);
+  counts->AddChild(compteur, nullptr);
+  lower->AddChild(counts, nullptr);
+
+  // The "Text Body" tab: the two small buttons beside the message's text.
+  auto* text_tab = new ParlecGroup(qv_locale_string(10100, "Text Body"), 0);
+  auto* small = new QVOpenGroup("text buttons", 0);
+  small->SetOrientation(1);
+  const bool addons = liste_text_addons != nullptr && liste_text_addons->CountItems() > 0;
+  addon_button = new ParlecQVToolBarIcon(qv_locale_string(10101, "Text Add-on"),
+                                         QVRect<int32>(0, 0, 12, 12), 804, 805, 'adte', this, addons,
+                                         false, QV_TOOLBARICON_PICTURE);
+  header_button = new ParlecQVToolBarIcon(qv_locale_string(10102, "Header Format"),
+                                          QVRect<int32>(0, 0, 12, 12), 812, 813, 'chhf', this, true,
+                                          false, QV_TOOLBARICON_PICTURE);
+  small->AddChild(addon_button, nullptr);
+  small->AddChild(header_button, nullptr);
+  text_tab->AddChild(small, nullptr);
+  preview_text = new BTextView(BRect(0, 0, 99, 59), "preview", BRect(3, 3, 96, 56), B_FOLLOW_NONE,
+                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+  preview_text->MakeEditable(false);
+  preview_text->SetInsets(3, 3, 3, 3);
+  auto* preview_body = new QVBTextView(preview_text, nullptr, 0);
+  preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
+  preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
+  text_tab->AddChild(preview_body, nullptr);
+  lower->AddChild(text_tab, nullptr);
+  list_group->AddChild(lower, nullptr);
+  content->AddChild(list_group, nullptr);
+  // Folding the preview folds its text and the splitter: the list takes
+  // the whole height.
+  expander->AddTarget(text_tab);
+  expander->AddTarget(splitter);
+
+  pane_log = std::make_unique<ParlecViewLog>();
+  pane = std::make_unique<ParlecEnclosuresTabGroup>(pane_log.get());
   liste->compteur = compteur;
-  content->AddChild(compteur, nullptr);
+  liste->expander = expander;
+  liste->preview = pane.get();
+  if (preferences != nullptr) {
+    auto saved = [](const BPoint& point) { return !(point.x == -1 && point.y == -1); };
+    auto weight = [](const BPoint& point) { return QVPoint<int32>(int32(point.x), int32(point.y)); };
+    if (saved(preferences->index_sep_search_preview_h) &&
+        saved(preferences->index_sep_search_preview_b)) {
+      liste->SetWeight(weight(preferences->index_sep_search_preview_h));
+      lower->SetWeight(weight(preferences->index_sep_search_preview_b));
+    }
+    expander->SetValue(preferences->index_search_search_preview_p != 0);
+  }
   liste->affiche_nb_items();
   finish_root();
   Run();
@@ -128,6 +192,9 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
 
 ParlecSearchResultWindow::~ParlecSearchResultWindow()
 {
+  // The list goes with the window's gadgets, after the pane.
+  if (liste != nullptr)
+    liste->preview = nullptr;
   while (liste_fenetres.RemoveItem(this)) {
   }
 }
@@ -238,7 +305,9 @@ void ParlecSearchResultWindow::MessageReceived(BMessage* message)
     case 'finw':
     case 'fiwn':
     case 'fiws':
-      // The preview text view finds; the window has none yet.
+      // The preview's text finds.
+      if (preview_text != nullptr && preview_text->Looper() == this)
+        PostMessage(message, preview_text);
       return;
     case 'brpf':
       return;
@@ -263,10 +332,25 @@ void ParlecSearchResultWindow::MenusBeginning()
   const bool rows = liste->CountItems() > 0;
   for (uint32 code : {'prme', 'prum', 'prth', 'prut', 'nxme', 'nxum', 'nxth', 'nxut'})
     Enable(menu_view, code, rows);
-  // Copy, Find Next and Find Selection act on a shown message: the window
-  // shows none yet.
-  for (uint32 code : {'COPY', 'fiwn', 'fiws'})
-    Enable(menu_edit, code, false);
+  // Copy, Find Next, Find Selection and the text add-ons act on the shown
+  // message: the current hit while the preview is unfolded.
+  const bool shown = liste->CurrentSelection() >= 0 && expander != nullptr && expander->Value();
+  int32 start = 0;
+  int32 end = 0;
+  if (preview_text != nullptr)
+    preview_text->GetSelection(&start, &end);
+  Enable(menu_edit, 'COPY', shown && start != end);
+  Enable(menu_edit, 'fiws', shown && start != end);
+  // The preview keeps no text to find until the find window or Find
+  // Selection gives it one.
+  Enable(menu_edit, 'fiwn', false);
+  if (menu_edit != nullptr) {
+    for (int32 i = 0; i < menu_edit->CountItems(); i++) {
+      BMenuItem* item = menu_edit->ItemAt(i);
+      if (item != nullptr && item->Submenu() != nullptr)
+        item->SetEnabled(shown && item->Submenu()->CountItems() > 0);
+    }
+  }
   if (edit_search_item != nullptr)
     edit_search_item->SetEnabled(!recherche.IsEmpty());
 }
@@ -288,10 +372,15 @@ bool ParlecSearchResultWindow::QuitRequested()
       preferences->search_cacher[i] = info.cacher;
       preferences->search_id[i] = info.id;
     }
+    const QVPoint<int32> list_weight = liste->Weight();
+    const QVPoint<int32> lower_weight = lower->Weight();
+    preferences->index_sep_search_preview_h = BPoint(list_weight.x, list_weight.y);
+    preferences->index_sep_search_preview_b = BPoint(lower_weight.x, lower_weight.y);
+    preferences->index_search_search_preview_p = expander->Value() ? 1 : 0;
     const int32 selected = liste->SelectedColumn();
     preferences->search_tri = (int8)selected;
     if (selected >= 0 && liste->ColumnAt(selected) != nullptr)
-      preferences->search_reverse = liste->ColumnAt(selected)->SortOrder();
+      preferences->search_reverse = !liste->ColumnAt(selected)->SortOrder();
   }
   if (token != nullptr)
     token->running = false;

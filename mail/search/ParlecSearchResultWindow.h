@@ -4,7 +4,8 @@
 // and search); it takes the hits ('ajou'), the end ('fini'), the mail
 // changes of the whole program ('marc'), reopens its search in a search
 // window ('edsp'), filters the selected hits ('exfi') and keeps its layout
-// in the "Search:" preferences. Engines and search windows are reached
+// in the "Search:" preferences. Below the list, the preview of the current
+// hit folds and unfolds; the find commands go to its text. Engines and search windows are reached
 // through tokens and messengers that fail harmlessly once they are gone.
 #ifndef PARLEC_SEARCH_RESULT_WINDOW_H
 #define PARLEC_SEARCH_RESULT_WINDOW_H
@@ -16,7 +17,13 @@
 #include "ParlecMailWindow.h"
 
 class BMenuItem;
+class BTextView;
+class ParlecEnclosuresTabGroup;
+class ParlecGroup;
 class ParlecListSearchResult;
+class ParlecQVToolBarIcon;
+class ParlecViewLog;
+class QVGroupExpander;
 class ParlecSearchResultViewAnim;
 class QVStatusText;
 struct ParlecSearchToken;
@@ -41,6 +48,18 @@ public:
   ParlecListSearchResult* liste = nullptr;
   ParlecSearchResultViewAnim* anim = nullptr;
   QVStatusText* compteur = nullptr;
+  // The list over the preview: the splitter between them weighs the list
+  // against the lower group (the expander line and the message's text),
+  // which the expander folds.
+  ParlecGroup* lower = nullptr;
+  QVGroupExpander* expander = nullptr;
+  BTextView* preview_text = nullptr;
+  ParlecQVToolBarIcon* addon_button = nullptr;
+  ParlecQVToolBarIcon* header_button = nullptr;
+  // The attachment pane the list loads and empties as its current row
+  // changes.
+  std::unique_ptr<ParlecViewLog> pane_log;
+  std::unique_ptr<ParlecEnclosuresTabGroup> pane;
   // The search that feeds the window (none once it has ended) and the
   // search window opened from it.
   std::shared_ptr<ParlecSearchToken> token;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "AppDefs.h"
+#include "Bitmap.h"
 #include "FolderData.h"
+#include "ParlecBitmap.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecSearchLooper.h"
@@ -16,6 +18,29 @@
 #include "QVTabGroup.h"
 
 // --- Criterion editor ----------------------------------------------------------
+
+namespace {
+
+ParlecConditionTexts CriterionTexts()
+{
+  ParlecConditionTexts texts;
+  texts.if_label = 7200;
+  texts.first_field = 7201;
+  texts.first_test = 7218;
+  texts.kb = 7238;
+  texts.days = 0;
+  texts.and_label = 7240;
+  texts.or_label = 7241;
+  return texts;
+}
+
+}  // namespace
+
+ParlecSearcherGenericView::ParlecSearcherGenericView(int32 position)
+    : ParlecFilterGenericView(position, CriterionTexts())
+{
+  value_text->takes_addresses = false;
+}
 
 void ParlecSearcherGenericView::set_value(const ParlecSearcher* criterion)
 {
@@ -168,6 +193,12 @@ void ParlecSearcherFolderListItem::DrawItem(QVControl* ctl, QVRect<int32> cell, 
     font = preferences->font_liste;
   QVPoint<int32> at(cell.left + o + 20, cell.top + ascent + 3);
   ctl->DrawStringFast(name.c_str(), at, &font, &color, width);
+  // The program's own folders have the blue icon.
+  const BBitmap* icon = folder->interne ? icone_petit_dossier_bleu : icone_petit_dossier;
+  if (icon != nullptr) {
+    const int32 h = int32(icon->Bounds().Height());
+    ctl->DrawBitmap(icon, QVPoint<int32>(cell.left + o, cell.top + int32((Height() - h) * 0.5)));
+  }
 }
 
 ParlecSearcherFolderList::ParlecSearcherFolderList() : QVListView(nullptr, 0)

@@ -19,10 +19,11 @@ class FolderData;
 class ParlecButton;
 
 // The criterion editor: the filter condition editor, showing and making
-// search criteria.
+// search criteria, with texts of its own in the catalog (the age unit stays
+// "Days") and a value text that takes drops as any text field does.
 class ParlecSearcherGenericView : public ParlecFilterGenericView {
 public:
-  explicit ParlecSearcherGenericView(int32 position) : ParlecFilterGenericView(position) {}
+  explicit ParlecSearcherGenericView(int32 position);
   void set_value(const ParlecSearcher* criterion);
   // A new criterion; the caller owns it.
   ParlecSearcher* generate_searcher();

@@ -220,10 +220,10 @@ int32 ParlecMultiList::compte_non_lu()
 {
   if (!fUnreadValid) {
     // Every row of the tree counts, collapsed replies included.
+    // One walk over the rows (asking for each by index walks from the first).
     int32 unread = 0;
-    const int32 count = QVListView::FullCountItems();
-    for (int32 i = 0; i < count; i++) {
-      auto* row = static_cast<ParlecMultiListItem*>(QVListView::FullItemAt(i));
+    for (QVListItem* at = FirstItem(); at != nullptr; at = at->CollapsedTraverse(true)) {
+      auto* row = dynamic_cast<ParlecMultiListItem*>(at);
       if (row != nullptr && row->cache != nullptr && row->cache->status == 1)
         unread++;
     }
@@ -323,6 +323,27 @@ bool ParlecMultiList::AddItemSorted(QVListItem* row, qv_list_compare compare, bo
 {
   fUnreadValid = false;
   return QVListView::AddItemSorted(row, compare, flag, redraw);
+}
+
+int32 ParlecMultiList::UnreadIn(QVListItem* item)
+{
+  int32 unread = 0;
+  auto* row = dynamic_cast<ParlecMultiListItem*>(item);
+  if (row != nullptr && row->cache != nullptr && row->cache->status == 1)
+    unread++;
+  for (QVListItem* child = item != nullptr ? item->ChildItem() : nullptr; child != nullptr;
+       child = child->NextItem())
+    unread += UnreadIn(child);
+  return unread;
+}
+
+bool ParlecMultiList::AddItemAfter(QVListItem* row, QVListItem* after, bool redraw)
+{
+  const bool valid = fUnreadValid;
+  const bool added = QVListView::AddItemAfter(row, after, redraw);
+  if (added && valid && fUnreadValid)
+    fUnread += UnreadIn(row);
+  return added;
 }
 
 bool ParlecMultiList::AddItemUnder(QVListItem* parent, QVListItem* row, int32 index, bool redraw)

@@ -62,6 +62,9 @@ public:
   // The toolkit's other ways of adding and removing rows; each has the
   // unread rows counted again when next asked.
   bool AddItemSorted(QVListItem* row, qv_list_compare compare, bool flag, bool redraw) override;
+  // Adds to the unread count the unread rows it links (the row and its
+  // replies) while the count is known.
+  bool AddItemAfter(QVListItem* row, QVListItem* after, bool redraw) override;
   bool AddItemUnder(QVListItem* parent, QVListItem* row, int32 index, bool redraw) override;
   bool AddItemUnderSorted(QVListItem* parent, QVListItem* row, qv_list_compare compare, bool flag,
                           bool redraw) override;
@@ -185,6 +188,8 @@ private:
   bool Matches(ParlecMultiListItem* row, bool unread_only, bool any_direction);
   entry_ref* SelectRow(int32 index);
   void ClearPreviewWhenEmpty();
+  // The unread rows of a row and its replies.
+  static int32 UnreadIn(QVListItem* row);
   // The unread rows, kept as rows come and go; -1 when it must be counted.
   int32 fUnread = 0;
   bool fUnreadValid = true;

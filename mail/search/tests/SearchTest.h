@@ -71,6 +71,9 @@ protected:
     FiltersTest::TearDown();
   }
 
+public:
+  // Also used by the tests over real servers, which have a fixture of their
+  // own.
   struct Criterion {
     int8 field, test, op;
     const char* text;

@@ -12,9 +12,15 @@
 #include "ParlecSearcherWindow.h"
 #include "MenuItem.h"
 #include "Menu.h"
+#include "ParlecMail.h"
+#include "ParlecMultiListColumn.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
+#include "QVCycle.h"
+#include "QVGroupExpander.h"
+#include "TextView.h"
 #include "QVListColumn.h"
+#include "QVLocale.h"
 #include "SearchTest.h"
 
 namespace {
@@ -196,6 +202,53 @@ TEST_F(Windows, SearchWindowRowsFoldersAndSearch)
   results->Quit();
 }
 
+// The criterion editor takes its texts from the search's own catalog ids,
+// keeps "Days" whatever the catalog says, and its value text adds no
+// address for a dropped person file.
+TEST_F(Windows, CriterionEditorTextsAndDrops)
+{
+  WriteFile("/boot/home/config/settings/Vandoral/Catalogs/deutsch/Search.catalog",
+            "#7200\nWenn :\n#7214\nAlter\n#7219\nist nicht\n#7238\nKB*\n#7241\noder\n"
+            "#1794\nfilter age\n#1819\nTage\n");
+  QVLocale catalog("Search.catalog", "deutsch");
+  struct Catalog {
+    QVLocale* before = qv_locale;
+    explicit Catalog(QVLocale* use) { qv_locale = use; }
+    ~Catalog() { qv_locale = before; }
+  } use(&catalog);
+  Person("", "Ann", "ann@example.org");
+  const entry_ref ann = RefOf(std::string(kPeople) + "/Ann");
+  auto* window = new ParlecSearcherWindow(false);
+  SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  ParlecSearcherGenericView* editor = window->criteria->Editor(0);
+  ASSERT_NE(nullptr, editor);
+  char label[256];
+  struct {
+    QVCycle* menu;
+    int32 index;
+    const char* text;
+  } labels[] = {{editor->field_menu, 13, "Alter"},  {editor->field_menu, 0, "From"},
+                {editor->test_menu, 1, "ist nicht"}, {editor->test_menu, 19, "less than"},
+                {editor->operator_menu, 1, "oder"},  {editor->operator_menu, 0, "and"}};
+  for (auto& one : labels) {
+    ASSERT_TRUE(one.menu->GetLabel(one.index, label));
+    EXPECT_STREQ(one.text, label);
+  }
+  auto second_label = [](QVControl* box) {
+    QVControl* label = box->ChildAt(1);
+    return std::string(label != nullptr && label->Label() != nullptr ? label->Label() : "");
+  };
+  EXPECT_EQ("Days", second_label(editor->age_box));
+  EXPECT_EQ("KB*", second_label(editor->size_box));
+  BMessage person(B_SIMPLE_DATA);
+  person.AddRef("refs", &ann);
+  editor->value_text->SetText("x", true);
+  editor->value_text->MessageDropped(&person, QVPoint<int32>(0, 0));
+  EXPECT_STREQ("x", editor->value_text->Text());
+  window->Unlock();
+}
+
 TEST_F(Windows, ReopenedSearchWindowShowsTheSearch)
 {
   auto* window = new ParlecSearcherWindow(true);
@@ -292,6 +345,76 @@ TEST_F(Windows, ResultListRules)
   EXPECT_EQ(first_id, preferences->search_id[0]);
 }
 
+// Hits in any order, newest first: the list stays in date order through
+// duplicates, a changed message, a removal and a change of sort column,
+// and the count line counts the unread hits.
+TEST_F(Windows, ResultListKeepsItsOrder)
+{
+  const int kHits = 40;
+  std::vector<entry_ref> refs;
+  for (int i = 0; i < kHits; i++) {
+    // Days in a scrambled order; two hits share each day but at other hours.
+    const int day = 1 + (i * 7) % 20;
+    char date[64];
+    snprintf(date, sizeof(date), "Mon, %02d Jun 2026 %02d:00:00 +0000", day, 8 + i % 3);
+    const std::string name = "m" + std::to_string(i);
+    refs.push_back(Message(i % 2 == 0 ? "in" : "Work", name,
+                           Mail("S" + std::to_string(kHits - i), date, name + "@x"), i % 4 == 0 ? 1 : 2));
+  }
+  preferences->search_tri = 6;
+  preferences->search_reverse = true;
+  auto* window = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400),
+                                              std::make_shared<ParlecSearchToken>(), nullptr);
+  auto sorted = [&](qv_list_compare compare, bool ascending) {
+    for (QVListItem* at = window->liste->FirstItem(); at != nullptr && at->NextItem() != nullptr;
+         at = at->NextItem())
+      if (compare(at, at->NextItem(), ascending) > 0)
+        return false;
+    return true;
+  };
+  for (int round = 0; round < 2; round++)
+    for (entry_ref& ref : refs) {
+      BMessage hit('ajou');
+      hit.AddRef("refs", &ref);
+      BMessenger(window).SendMessage(&hit);
+    }
+  SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  ParlecListSearchResult* list = window->liste;
+  EXPECT_EQ(kHits, list->FullCountItems());
+  EXPECT_TRUE(sorted(compare_mail_when, false));
+  EXPECT_EQ(kHits / 4, list->compte_non_lu());
+  EXPECT_NE(nullptr, strstr(window->compteur->Label(), "10"));
+  // A removal and a message that moved in time; then more hits.
+  list->mise_a_jour(&refs[3], -1);
+  WriteFile(std::string(kMail) + "/Work/m5", Mail("S", "Mon, 29 Jun 2026 08:00:00 +0000", "m5@x"));
+  {
+    ParlecMail mail(&refs[5]);
+    mail.re_parse(true);
+  }
+  list->mise_a_jour(&refs[5], 0);
+  EXPECT_STREQ(refs[5].name, static_cast<ParlecMultiListItem*>(list->FirstItem())->ref->name);
+  EXPECT_TRUE(sorted(compare_mail_when, false));
+  entry_ref late = Message("in", "late", Mail("S", "Mon, 15 Jun 2026 09:30:00 +0000", "late@x"));
+  list->mise_a_jour(&late, 1);
+  list->mise_a_jour(&refs[3], 1);
+  EXPECT_EQ(kHits + 1, list->FullCountItems());
+  EXPECT_TRUE(sorted(compare_mail_when, false));
+  // Sorted by Subject now: new hits follow that order.
+  list->DeselectAllColumns();
+  for (int32 i = 0; i < list->CountColumns(); i++)
+    if (list->ColumnAt(i)->ID() == 4) {
+      list->ColumnAt(i)->SetSelected(true);
+      list->ColumnAt(i)->SetSortOrder(true);
+    }
+  list->Sort(-1);
+  entry_ref middle = Message("in", "middle", Mail("S25b", "Mon, 15 Jun 2026 09:30:00 +0000", "mid@x"));
+  list->mise_a_jour(&middle, 1);
+  EXPECT_TRUE(sorted(compare_mail_sujet, true));
+  EXPECT_EQ(kHits + 2, list->FullCountItems());
+  window->Unlock();
+}
+
 TEST_F(Windows, FilterMailSendsTheSelection)
 {
   entry_ref a = Message("in", "a", Mail("Beta", "Sun, 14 Jun 2026 08:00:00 +0000", "a@x"));
@@ -359,4 +482,63 @@ TEST_F(Windows, MenusFollowTheSelection)
   // Edit Search Parameters waits for a search.
   EXPECT_FALSE(window->edit_search_item->IsEnabled());
   window->Unlock();
+}
+
+// The preview below the list: the split and the fold come from the
+// preferences and go back there at closing; Copy and Find Selection need a
+// shown message with selected text.
+TEST_F(Windows, PreviewSplitAndEditMenu)
+{
+  entry_ref a = Message("in", "a", Mail("Beta", "Sun, 14 Jun 2026 08:00:00 +0000", "a@x"));
+  // One stored weight missing: both groups keep their own.
+  preferences->index_sep_search_preview_h = BPoint(3.7f, 100);
+  preferences->index_sep_search_preview_b = BPoint(-1, -1);
+  preferences->index_search_search_preview_p = 0;
+  auto* first = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400), nullptr, nullptr);
+  ASSERT_TRUE(first->Lock());
+  EXPECT_NE(3, first->liste->Weight().x);
+  EXPECT_FALSE(first->expander->Value());
+  first->Unlock();
+  Close(first);
+
+  preferences->index_sep_search_preview_b = BPoint(1, 100);
+  preferences->index_search_search_preview_p = 1;
+  auto* window = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400), nullptr, nullptr);
+  auto state = [&](uint32 code) {
+    BMenuItem* item = window->menu_edit->FindItem(code);
+    return item != nullptr && item->IsEnabled();
+  };
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(QVPoint<int32>(3, 100), window->liste->Weight());
+  EXPECT_EQ(QVPoint<int32>(1, 100), window->lower->Weight());
+  EXPECT_TRUE(window->expander->Value());
+  EXPECT_EQ(window->pane.get(), window->liste->preview);
+  window->liste->mise_a_jour(&a, 1);
+  window->preview_text->SetText("hello");
+  window->preview_text->Select(0, 4);
+  window->MenusBeginning();
+  EXPECT_FALSE(state('COPY'));  // no current hit
+  EXPECT_FALSE(state('fiws'));
+  window->liste->Select(0, false);
+  window->MenusBeginning();
+  EXPECT_TRUE(state('COPY'));
+  EXPECT_TRUE(state('fiws'));
+  EXPECT_FALSE(state('fiwn'));
+  window->preview_text->Select(2, 2);
+  window->MenusBeginning();
+  EXPECT_FALSE(state('COPY'));
+  window->preview_text->Select(0, 4);
+  window->expander->SetValue(false);
+  window->MenusBeginning();
+  EXPECT_FALSE(state('COPY'));
+  // No text add-on: its button is inactive.
+  EXPECT_FALSE(window->addon_button->IsEnabled());
+  EXPECT_TRUE(window->header_button->IsEnabled());
+  window->lower->SetWeight(QVPoint<int32>(2, 50));
+  window->Unlock();
+  window->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecSearchResultWindow>().empty(); }));
+  EXPECT_EQ(BPoint(3, 100), preferences->index_sep_search_preview_h);
+  EXPECT_EQ(BPoint(2, 50), preferences->index_sep_search_preview_b);
+  EXPECT_EQ(0, preferences->index_search_search_preview_p);
 }
