@@ -128,9 +128,7 @@ QVListItem* QVListView::FullItemAt(int32 index)
 {
   ItemsGuard items(this);
   if (!items || index < 0) return nullptr;
-  QVListItem* item = fRootItem->ChildItem();
-  for (int32 i = 0; i < index && item != nullptr; i++) item = item->CollapsedTraverse(true);
-  return item;
+  return fCache.FullItemAt(index);
 }
 
 int32 QVListView::IndexOfItem(QVListItem* item)
@@ -180,10 +178,7 @@ int32 QVListView::FullCountItems()
 {
   ItemsGuard items(this);
   if (!items) return 0;
-  int32 count = 0;
-  for (QVListItem* at = fRootItem->ChildItem(); at != nullptr; at = at->CollapsedTraverse(true))
-    count++;
-  return count;
+  return fCache.FullCountItems();
 }
 
 bool QVListView::IsEmpty()

@@ -14,6 +14,9 @@ void QVListViewCache::FlushCache()
     fSlotOffset[i] = 0;
   }
   fDirty = true;
+  fFullItem = nullptr;
+  fFullIndex = 0;
+  fFullCount = -1;
 }
 
 int32 QVListViewCache::CalcNearest(int32 index) const
@@ -169,4 +172,34 @@ QVListItem* QVListViewCache::LastItem()
 {
   Count();
   return fLastItem;
+}
+
+QVListItem* QVListViewCache::FullItemAt(int32 index)
+{
+  if (index < 0 || fRoot == nullptr) return nullptr;
+  QVListItem* item = fRoot->ChildItem();
+  int32 at = 0;
+  // Walking back from the last row found is shorter once index lies past
+  // half of its position.
+  if (fFullItem != nullptr && index >= fFullIndex / 2) {
+    item = fFullItem;
+    at = fFullIndex;
+  }
+  for (; item != nullptr && at < index; at++) item = item->CollapsedTraverse(true);
+  for (; item != nullptr && at > index; at--) item = item->CollapsedTraverse(true, true);
+  if (item != nullptr) {
+    fFullItem = item;
+    fFullIndex = at;
+  }
+  return item;
+}
+
+int32 QVListViewCache::FullCountItems()
+{
+  if (fFullCount < 0) {
+    fFullCount = 0;
+    QVListItem* first = fRoot != nullptr ? fRoot->ChildItem() : nullptr;
+    for (QVListItem* item = first; item != nullptr; item = item->CollapsedTraverse(true)) fFullCount++;
+  }
+  return fFullCount;
 }

@@ -14,6 +14,7 @@
 #define QVLISTVIEW_H
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "Locker.h"
@@ -31,6 +32,9 @@ class QVRaster;
 // Answers negative when a goes before b, 0 when equal, positive when after;
 // the flag is handed through (the columns pass their sort order).
 typedef int32 (*qv_list_compare)(const QVListItem* a, const QVListItem* b, bool flag);
+// An item's sort key: items sort by it as a compare of the keys would sort
+// them (equal keys compare equal).
+typedef int64 (*qv_list_key)(const QVListItem* item);
 
 class QVListView : public QVControl {
 public:
@@ -54,6 +58,10 @@ public:
   virtual void SortChildItems(QVListItem* parent, qv_list_compare compare, bool flag,
                               bool recursive, bool redraw);
   virtual void Sort(int32 column);
+  // Sorts as SortItems does with a compare of the items' keys, ascending
+  // when `flag` is true; each key is read once, so a long list sorts without
+  // reaching every item at each comparison.
+  void SortItemsByKey(qv_list_key key, bool flag, bool recursive, bool redraw);
   virtual bool AddListUnder(QVListItem* parent, QVList<QVListItem*>* list, int32 index,
                             bool redraw);
   virtual bool AddItemUnder(QVListItem* parent, QVListItem* item, int32 index, bool redraw);
@@ -300,6 +308,9 @@ private:
   // chain (by position, or sorted by `compare` when given).
   void UnlinkTopLevel(QVListItem* item, int32 position);
   void SortChain(QVListItem* parent, qv_list_compare compare, bool flag, bool recursive);
+  // Sorts the top chain with `sortTree` (which answers its new head) under
+  // the item lock, keeping the current row.
+  void SortRootReal(const std::function<QVListItem*(QVListItem*)>& sortTree, bool redraw);
   void ReselectAfterSort(QVListItem* current);
   bool IsTopLevel(QVListItem* item, int32* position);
   QVListItem* TopTail();

@@ -1,8 +1,10 @@
 // QVListViewCache: the positions a list view found last (item, visible index,
 // pixel offset of its top) in eight slots, so that a new look-up walks from
 // the nearest one instead of from the top; and the count, total height and
-// last item of the visible rows until the tree changes. The list view calls
-// it only under its item lock.
+// last item of the visible rows until the tree changes; and, over every row
+// (collapsed children included), the last row found by index and the count,
+// so that look-ups in order walk one step each. The list view calls it only
+// under its item lock.
 #ifndef QVLISTVIEWCACHE_H
 #define QVLISTVIEWCACHE_H
 
@@ -27,6 +29,12 @@ public:
   // The visible index of the item whose rows hold the list offset y, or -1
   // below the last item; walks from the remembered position nearest to y.
   int32 IndexOfOffset(int32 y);
+  // The row at `index` counting collapsed children too, walked from the
+  // last one found or from the top, whichever is nearer; null past the end.
+  QVListItem* FullItemAt(int32 index);
+  // The rows, collapsed children included, counted once until the tree
+  // changes.
+  int32 FullCountItems();
 
   // For tests: a slot's contents and the slot written next.
   QVListItem* SlotItem(int32 slot) const { return fSlotItem[slot]; }
@@ -50,6 +58,9 @@ private:
   int32 fTotalHeight = 0;
   int32 fItemCount = 0;
   bool fDirty = true;
+  QVListItem* fFullItem = nullptr;
+  int32 fFullIndex = 0;
+  int32 fFullCount = -1;
   QVListView* fListView;
 };
 

@@ -2,6 +2,9 @@
 // spare row, nearest-slot walks in both directions and slot reuse.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ListTestItems.h"
 #include "QVListViewCache.h"
 
@@ -115,6 +118,57 @@ TEST(QVListViewCache, IndexOfOffsetFromNearbySlotsEqualsAWalkFromTheTop)
   // Jumps up and down, so that walks start above and below the offset.
   for (int32 y : {0, 200, 9, 10, 150, 149, 260, 259, 0, 75, 400, 76, -3, 238, 237})
     EXPECT_EQ(walk(y), rows.cache.IndexOfOffset(y)) << y;
+}
+
+// Look-ups over every row (collapsed children included) in any order
+// answer what a walk from the top answers, before and after the tree
+// changes.
+TEST(QVListViewCache, FullLookupsInAnyOrderEqualAWalkFromTheTop)
+{
+  QVListView view(nullptr, 0);
+  std::vector<NamedItem*> tops;
+  for (int32 i = 0; i < 6; i++) {
+    tops.push_back(new NamedItem("t" + std::to_string(i)));
+    view.AddItem(tops.back(), -1, false);
+  }
+  for (int32 i = 0; i < 3; i++) view.AddItemUnder(tops[1], new NamedItem("c" + std::to_string(i)), -1, false);
+  auto* deep = new NamedItem("d");
+  view.AddItemUnder(tops[4], deep, -1, false);
+  view.AddItemUnder(deep, new NamedItem("dd"), -1, false);
+  view.Collapse(tops[1], true, false);
+  auto walk = [&]() {
+    std::vector<std::string> names;
+    for (QVListItem* at = view.RootItem()->ChildItem(); at != nullptr; at = at->CollapsedTraverse(true))
+      names.push_back(NameOf(at));
+    return names;
+  };
+  auto check = [&](const char* when) {
+    std::vector<std::string> expected = walk();
+    ASSERT_EQ(int32(expected.size()), view.FullCountItems()) << when;
+    for (int32 i : {0, 5, 6, 2, 11, 3, 3, 9, 1, 12, 20, 7, 0, 10, 4, 8, -1}) {
+      if (i < 0 || i >= int32(expected.size()))
+        EXPECT_EQ(nullptr, view.FullItemAt(i)) << when << " " << i;
+      else
+        EXPECT_EQ(expected[i], NameOf(view.FullItemAt(i))) << when << " " << i;
+    }
+  };
+  check("first");
+  EXPECT_EQ(nullptr, view.FullItemAt(12));
+  view.FullItemAt(9);
+  view.AddItemUnder(tops[0], new NamedItem("n"), -1, false);
+  check("added");
+  view.FullItemAt(10);
+  ASSERT_TRUE(view.RemoveItem(tops[2], false));
+  delete tops[2];
+  check("removed");
+  view.FullItemAt(8);
+  view.SortItems([](const QVListItem* a, const QVListItem* b, bool up) {
+    int32 c = NameOf(a).compare(NameOf(b));
+    return up ? -c : c;
+  }, true, true, false);
+  check("sorted");
+  view.Collapse(tops[1], false, false);
+  check("expanded");
 }
 
 }  // namespace

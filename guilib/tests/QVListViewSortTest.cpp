@@ -101,7 +101,7 @@ TEST(QVListViewSort, OrderOfEqualItems)
   EXPECT_EQ(Names({"x1", "x2", "x3"}), SortedNames({{"x1", "x"}, {"x2", "x"}, {"x3", "x"}}));
 }
 
-TEST(QVListViewSort, EqualsTheChainQuicksortOnRandomLists)
+TEST(QVListViewSort, EqualsTheChainQuicksortOnRandomListsByCompareAndByKey)
 {
   std::mt19937 random(21);
   for (int32 round = 0; round < 1000; round++) {
@@ -120,14 +120,20 @@ TEST(QVListViewSort, EqualsTheChainQuicksortOnRandomLists)
         }
       }
     };
-    QVListView fast(nullptr, 0), reference(nullptr, 0);
+    QVListView fast(nullptr, 0), reference(nullptr, 0), keyed(nullptr, 0);
     std::mt19937 seed(random());
     build(fast, seed);
     build(reference, seed);
+    build(keyed, seed);
     fast.SortItems(CompareByKey, flag, true, false);
     reference.RootItem()->SetChildItem(OracleSortTree(reference.FirstItem(), CompareByKey, flag));
+    // The keys are single letters: their codes order them as the compare does.
+    keyed.SortItemsByKey([](const QVListItem* item) { return int64(static_cast<const NamedItem*>(item)->Key()[0]); },
+                         flag, true, false);
     ASSERT_EQ(TreeText(reference.FirstItem()), TreeText(fast.FirstItem())) << "round " << round;
+    ASSERT_EQ(TreeText(reference.FirstItem()), TreeText(keyed.FirstItem())) << "round " << round;
     ASSERT_NO_FATAL_FAILURE(CheckLinks(fast.FirstItem(), nullptr, 0));
+    ASSERT_NO_FATAL_FAILURE(CheckLinks(keyed.FirstItem(), nullptr, 0));
   }
 }
 

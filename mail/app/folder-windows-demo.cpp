@@ -261,7 +261,18 @@ private:
     fSubscribe->PostMessage('nsfu');
     preferences->news_offline = 0;
     looper_subscribe->PostMessage('nrfo');
-    Wait(fSubscribe, [&] { return fSubscribe->liste_full->CountItems() > 1000; });
+    // Until the looper has shown the list again and started the count
+    // thread (its lock is held while it works).
+    for (int i = 0; i < 3000; i++) {
+      bool running = false;
+      if (looper_subscribe->Lock()) {
+        running = looper_subscribe->count_thread >= 0;
+        looper_subscribe->Unlock();
+      }
+      if (running)
+        break;
+      snooze(10000);
+    }
     double worst = 0;
     for (int i = 0; i < 100; i++) {
       auto drawn = std::chrono::steady_clock::now();

@@ -570,6 +570,14 @@ bool ParlecNewsSubscribeListItem::MouseDown(QVPoint<int32> where, uint32 buttons
 
 void ParlecNewsSubscribeListItem::RenderSetup(QVControl* target)
 {
+  // Every row has the height of the list font: the list keeps the measure
+  // of its first row until its fonts change.
+  auto* list = dynamic_cast<ParlecNewsSubscribeList*>(target);
+  if (list != nullptr && list->row_height > 0) {
+    baseline = list->row_baseline;
+    SetHeight(list->row_height);
+    return;
+  }
   int32 ascent = 0;
   qv_text_style style{};
   style.pen = QV_PEN_TEXT;
@@ -578,6 +586,10 @@ void ParlecNewsSubscribeListItem::RenderSetup(QVControl* target)
   QVPoint<int32> size = target->StringSize("Test", &ascent, preferences != nullptr ? &style : nullptr, -1, 0, false);
   baseline = ascent;
   SetHeight(size.y + 4 < 18 ? 18 : size.y + 4);
+  if (list != nullptr) {
+    list->row_height = Height();
+    list->row_baseline = ascent;
+  }
 }
 
 void ParlecNewsSubscribeListItem::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
@@ -635,6 +647,9 @@ ParlecNewsSubscribeList::ParlecNewsSubscribeList(QVProgressBarSmall* progress, P
 ParlecNewsSubscribeList::~ParlecNewsSubscribeList()
 {
   delete MakeEmpty(false);
+  for (ParlecNewsSubscribeListItem* row : fSpare)
+    delete row;
+  fSpare.clear();
   groups.MakeEmpty(false);
   // The list does not own its columns.
   while (CountColumns() > 0) {
@@ -650,16 +665,41 @@ void ParlecNewsSubscribeList::effacer_tout()
   RedrawSelf();
 }
 
+void ParlecNewsSubscribeList::RenderSetup(bool refresh)
+{
+  // The fonts may have changed: the rows are measured again.
+  row_height = -1;
+  QVListView::RenderSetup(refresh);
+}
+
 void ParlecNewsSubscribeList::init(bool)
 {
-  delete MakeEmpty(false);
+  // The rows shown so far become spares (the list holds no children).
+  QVListItem* shown = MakeEmpty(false);
+  while (shown != nullptr) {
+    QVListItem* next = shown->NextItem();
+    shown->SetNextItem(nullptr);
+    shown->SetPreviousItem(nullptr);
+    shown->SetSelect(false);
+    fSpare.push_back(static_cast<ParlecNewsSubscribeListItem*>(shown));
+    shown = next;
+  }
   if (progress != nullptr) {
     progress->SetMaxValue(float(groups.CountItems()));
     progress->SetValue(0);
   }
-  QVList<QVListItem*> rows(nullptr);
-  for (int32 i = 0; i < groups.CountItems(); i++)
-    rows.AddItem(new ParlecNewsSubscribeListItem(groups.Group(i)));
+  QVList<QVListItem*> rows(nullptr, 1024);
+  for (int32 i = 0; i < groups.CountItems(); i++) {
+    ParlecNewsSubscribeListItem* row = nullptr;
+    if (!fSpare.empty()) {
+      row = fSpare.back();
+      fSpare.pop_back();
+      row->group = groups.Group(i);
+    } else {
+      row = new ParlecNewsSubscribeListItem(groups.Group(i));
+    }
+    rows.AddItem(row);
+  }
   AddListFast(&rows, false);
   if (progress != nullptr)
     progress->SetValue(0);

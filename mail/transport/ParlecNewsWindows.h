@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "List.h"
 #include "Looper.h"
@@ -147,17 +148,28 @@ public:
   ParlecNewsSubscribeList(QVProgressBarSmall* progress, ParlecStatusText* count_line);
   ~ParlecNewsSubscribeList() override;
 
-  // Rebuilds the rows from the list's own newsgroup list.
+  // Rebuilds the rows from the list's own newsgroup list; the rows shown
+  // before are given the new groups, so a filter keystroke over a long
+  // list makes and frees no row.
   void init(bool unused);
   void effacer_tout();
   void affiche_nb_newsgroup();
   void SelectionChanged() override;
   bool MouseMoved(QVPoint<int32>, int32, const BMessage*) override { return false; }
+  void RenderSetup(bool refresh) override;
 
   QVProgressBarSmall* progress;
   ParlecStatusText* count_line;
   // Records shared with the server's list, never owned.
   ParlecNewsGroupList groups;
+  // The height and baseline of a row in the list font, measured by the
+  // first row set up (-1 until then, and again after a font change).
+  int32 row_height = -1;
+  int32 row_baseline = 0;
+
+private:
+  // Rows not shown, kept for the next init.
+  std::vector<ParlecNewsSubscribeListItem*> fSpare;
 };
 
 class ParlecNewsSubscribeWindow;

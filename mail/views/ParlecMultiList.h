@@ -129,6 +129,10 @@ public:
   // What a column's Sort does: flattens the trees when the sort column
   // changes to or from "Threading", then sorts or threads.
   void sort_by_column(ParlecMultiListColumn* column);
+  // The sort key of column `id` (0 to 9), ordering the rows as the
+  // column's comparison does; for the text columns it first gives each row
+  // the rank of its text. Null for another identifier.
+  qv_list_key sort_key(uint32 id);
 
   // The message files a batch works on: the selected rows, or the current
   // row alone, in list order.

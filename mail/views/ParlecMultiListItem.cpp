@@ -137,34 +137,38 @@ namespace {
 
 // tzset looks at the zone file on every call; a folder of a hundred
 // thousand rows asks for the zone once per row. The zone is read again
-// when TZ changes and at most once a second otherwise.
-void RefreshZone()
+// when TZ changes and at most once a second otherwise, and whether daylight
+// saving time is off now with it. Answers that.
+bool RefreshZone()
 {
   static std::mutex lock;
   static std::string last_tz;
   static bool had_tz = false;
   static std::chrono::steady_clock::time_point last;
   static bool done = false;
+  static bool winter = true;
   std::lock_guard<std::mutex> hold(lock);
   const char* tz = getenv("TZ");
   auto now = std::chrono::steady_clock::now();
   if (done && (tz != nullptr) == had_tz && (tz == nullptr || last_tz == tz) &&
       now - last < std::chrono::seconds(1))
-    return;
+    return winter;
   tzset();
+  winter = timezone_hiver();
   done = true;
   had_tz = tz != nullptr;
   last_tz = tz != nullptr ? tz : "";
   last = now;
+  return winter;
 }
 
 }  // namespace
 
 int32 parlec_sort_date(uint32 date, int32 offset)
 {
-  RefreshZone();
+  const bool winter = RefreshZone();
   int64 shifted = int64(date) + (int64(offset) - int64(timezone));
-  if (!timezone_hiver())
+  if (!winter)
     shifted += 3600;
   return int32(shifted);
 }
@@ -217,12 +221,34 @@ void ParlecMultiListItem::update_cache(const char* address)
 {
   if (cache == nullptr)
     return;
-  taille = parlec_size_text_cache(cache->size);
   adresse = address != nullptr ? address : "";
   date_tri = parlec_sort_date(cache->date, cache->timezoneoffset);
-  date = parlec_date_text(cache->date, cache->timezoneoffset, date_tri);
+  fTextsDue = true;
   couleur = LabelColor(cache->label);
   content_loaded = cache->content_loaded;
+}
+
+void ParlecMultiListItem::MakeTexts()
+{
+  if (!fTextsDue)
+    return;
+  fTextsDue = false;
+  if (cache == nullptr)
+    return;
+  taille = parlec_size_text_cache(cache->size);
+  date = parlec_date_text(cache->date, cache->timezoneoffset, date_tri);
+}
+
+const String& ParlecMultiListItem::size_text()
+{
+  MakeTexts();
+  return taille;
+}
+
+const String& ParlecMultiListItem::date_text()
+{
+  MakeTexts();
+  return date;
 }
 
 void ParlecMultiListItem::mise_a_jour(ParlecMail* mail, int32 what)
@@ -346,6 +372,7 @@ void ParlecMultiListItem::update(int32 direction, int32 status, int32 attachment
       adresse = address != nullptr ? address : "";
       date_tri = parlec_sort_date(when, tz);
       date = parlec_date_text(when, tz, date_tri);
+      fTextsDue = false;
     }
     couleur = LabelColor(label);
   }
@@ -477,7 +504,7 @@ void ParlecMultiListItem::DrawItem(QVControl* ctl, QVRect<int32> frame, QVPoint<
       break;
     case 6:
       if (w > 0)
-        ctl->DrawStringFast(TextOf(date), at, &font, &color, w);
+        ctl->DrawStringFast(TextOf(date_text()), at, &font, &color, w);
       break;
     case 7:
       if (w > 0)
@@ -485,7 +512,7 @@ void ParlecMultiListItem::DrawItem(QVControl* ctl, QVRect<int32> frame, QVPoint<
       break;
     case 8:
       if (w > 0)
-        ctl->DrawStringFast(TextOf(taille), at, &font, &color, w);
+        ctl->DrawStringFast(TextOf(size_text()), at, &font, &color, w);
       break;
     default: break;
   }

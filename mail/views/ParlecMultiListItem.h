@@ -42,9 +42,14 @@ public:
 
   // Direction and Address text from the record alone, then update_cache.
   void mise_a_jour_cache();
-  // Size, Address and When texts, sort date, text colour and the
-  // content-loaded flag from the record.
+  // Address text, sort date, text colour and the content-loaded flag from
+  // the record; the Size and When texts follow from it when first asked.
   void update_cache(const char* address);
+  // The Size and When texts of the cells; those of a row refreshed from its
+  // record are made when first asked (a long folder's rows are made in one
+  // go, while only those drawn need them).
+  const String& size_text();
+  const String& date_text();
   // Reads the message (`mail`, or one opened on the record's file) and
   // refreshes the record and the row: `what` -1 everything, 1 status,
   // 2 label, 3 priority, 4 account.
@@ -58,11 +63,11 @@ public:
 
   ParlecDataCache* cache = nullptr;
   String adresse;
-  String date;
-  String taille;
   String dossier;
   entry_ref* ref = nullptr;  // owned
   int32 date_tri = 0;
+  // The rank of the row's text in the last sort by a text column.
+  int32 rang_tri = 0;
   int8 content_loaded = 1;
   int32 number = 0;
   int32 baseline = 0;
@@ -71,6 +76,13 @@ public:
   // Opens the shared pop-up menu at a screen point, asynchronously; tests
   // replace it to see what would open.
   static void (*open_popup)(BPopUpMenu* menu, BPoint where, BRect area);
+
+private:
+  // Makes the Size and When texts from the record when they are due.
+  void MakeTexts();
+  String date;
+  String taille;
+  bool fTextsDue = false;
 };
 
 // The Size texts: the short form of a row refreshed from its record

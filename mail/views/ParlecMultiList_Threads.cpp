@@ -1,12 +1,152 @@
 // Sorting the message list by a column, and the conversation trees of the
 // "Threading" column.
+#include <ctype.h>
+#include <string.h>
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "ParlecDataCache.h"
 #include "ParlecMultiList.h"
 #include "ParlecMultiListColumn.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecThreadList.h"
+#include "Preferences.h"
+#include "ParlecGlobals.h"
+
+namespace {
+
+const ParlecMultiListItem* Row(const QVListItem* item)
+{
+  return static_cast<const ParlecMultiListItem*>(item);
+}
+
+// The keys of the columns, ordering rows as the column's comparison does:
+// a row without a record first, where the comparison reads the record.
+int64 NoRecord() { return INT64_MIN; }
+int64 StatusKey(const QVListItem* item)
+{
+  return Row(item)->cache != nullptr ? Row(item)->cache->status : NoRecord();
+}
+int64 EnclosuresKey(const QVListItem* item)
+{
+  return Row(item)->cache != nullptr ? Row(item)->cache->enclosures : NoRecord();
+}
+int64 PriorityKey(const QVListItem* item)
+{
+  return Row(item)->cache != nullptr ? Row(item)->cache->priority : NoRecord();
+}
+int64 DirectionKey(const QVListItem* item)
+{
+  return Row(item)->cache != nullptr ? Row(item)->cache->sens : NoRecord();
+}
+int64 WhenKey(const QVListItem* item) { return Row(item)->date_tri; }
+int64 SizeKey(const QVListItem* item)
+{
+  return Row(item)->cache != nullptr ? Row(item)->cache->size : NoRecord();
+}
+// The texts' ranks, given by RankTexts.
+int64 RankKey(const QVListItem* item) { return Row(item)->rang_tri; }
+
+// The text a text column compares, or null for a row without a record where
+// the column reads the record.
+const char* ColumnText(const ParlecMultiListItem* row, uint32 id, bool smart)
+{
+  switch (id) {
+    case 4: {
+      if (row->cache == nullptr)
+        return nullptr;
+      const char* subject = row->cache->sujet.Text();
+      if (subject == nullptr)
+        return "";
+      if (smart && (strncmp(subject, "Re: ", 4) == 0 || strncmp(subject, "RE: ", 4) == 0))
+        return subject + 4;
+      return subject;
+    }
+    case 5: return row->adresse.Text() != nullptr ? row->adresse.Text() : "";
+    case 7:
+      if (row->cache == nullptr)
+        return nullptr;
+      return row->cache->account.Text() != nullptr ? row->cache->account.Text() : "";
+    case 9: return row->dossier.Text() != nullptr ? row->dossier.Text() : "";
+    default: return "";
+  }
+}
+
+// Gives every row its text's rank among the rows' texts of column `id`,
+// compared without case as the column's comparison compares them: equal
+// texts share a rank, rows without a record rank -1. The texts are folded
+// once into one buffer, so sorting them compares bytes in place.
+void RankTexts(const std::vector<ParlecMultiListItem*>& rows, uint32 id)
+{
+  const bool smart = preferences != nullptr && preferences->smart_sort != 0;
+  // The case folding of every byte, as the comparison folds them.
+  char lower[256];
+  for (int c = 0; c < 256; c++)
+    lower[c] = char(tolower(c));
+  std::vector<const char*> text_of(rows.size());
+  std::vector<uint32> start(rows.size()), length(rows.size());
+  std::vector<uint32> texts;
+  texts.reserve(rows.size());
+  size_t total = 0;
+  for (size_t i = 0; i < rows.size(); i++) {
+    text_of[i] = ColumnText(rows[i], id, smart);
+    if (text_of[i] == nullptr) {
+      rows[i]->rang_tri = -1;
+      continue;
+    }
+    length[i] = uint32(strlen(text_of[i]));
+    start[i] = uint32(total);
+    total += length[i];
+    texts.push_back(uint32(i));
+  }
+  std::string folded(total, '\0');
+  for (uint32 i : texts) {
+    char* to = &folded[start[i]];
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(text_of[i]);
+    for (uint32 k = 0; k < length[i]; k++)
+      to[k] = lower[from[k]];
+  }
+  auto compare = [&](uint32 a, uint32 b) {
+    int c = memcmp(folded.data() + start[a], folded.data() + start[b], std::min(length[a], length[b]));
+    if (c != 0)
+      return c;
+    return length[a] < length[b] ? -1 : (length[a] > length[b] ? 1 : 0);
+  };
+  std::sort(texts.begin(), texts.end(), [&](uint32 a, uint32 b) { return compare(a, b) < 0; });
+  int32 rank = 0;
+  for (size_t k = 0; k < texts.size(); k++) {
+    if (k > 0 && compare(texts[k - 1], texts[k]) != 0)
+      rank++;
+    rows[texts[k]]->rang_tri = rank;
+  }
+}
+
+}  // namespace
+
+qv_list_key ParlecMultiList::sort_key(uint32 id)
+{
+  switch (id) {
+    case 0: return StatusKey;
+    case 1: return EnclosuresKey;
+    case 2: return PriorityKey;
+    case 3: return DirectionKey;
+    case 6: return WhenKey;
+    case 8: return SizeKey;
+    case 4: case 5: case 7: case 9: {
+      std::vector<ParlecMultiListItem*> rows;
+      for (QVListItem* row = QVListView::FullItemAt(0); row != nullptr; row = row->CollapsedTraverse(true))
+        rows.push_back(static_cast<ParlecMultiListItem*>(row));
+      RankTexts(rows, id);
+      return RankKey;
+    }
+    default: return nullptr;
+  }
+}
 
 void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
 {
@@ -40,9 +180,11 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
     EnableEvents();
   }
   if (id <= 9) {
-    qv_list_compare compare = parlec_multi_list_compare(int32(id));
-    if (compare != nullptr)
-      SortItems(compare, column->SortOrder(), false, true);
+    // By keys read once per row: the same order as the column's
+    // comparison, without reaching two rows at each comparison.
+    qv_list_key key = sort_key(id);
+    if (key != nullptr)
+      SortItemsByKey(key, column->SortOrder(), false, true);
   } else if (id == 10) {
     thread_liste();
   }

@@ -299,6 +299,25 @@ TEST_F(NewsWindowsTest, SubscriptionWindowLoadsFiltersSearchesAndSubscribes)
     ASSERT_TRUE(window->Lock());
     auto* row = dynamic_cast<ParlecNewsSubscribeListItem*>(window->liste_full->ItemAt(0));
     EXPECT_STREQ("comp.lang.c", row->group->nom.Text());
+    // The rows are kept and given the groups of the new filter: all three
+    // in the list's order, then the one again.
+    for (const char* text : {"", "co"}) {
+      window->champ_filter->SetText(text);
+      window->Unlock();
+      window->PostMessage('nsfu');
+      const int32 wanted = text[0] == 0 ? 3 : 1;
+      EXPECT_TRUE(Locked(window, [&] { return window->liste_full->CountItems() == wanted; })) << text;
+      ASSERT_TRUE(window->Lock());
+      ASSERT_EQ(wanted, window->liste_full->groups.CountItems());
+      for (int32 i = 0; i < wanted; i++) {
+        row = dynamic_cast<ParlecNewsSubscribeListItem*>(window->liste_full->ItemAt(i));
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(window->liste_full->groups.Group(i), row->group) << text << " " << i;
+        EXPECT_FALSE(row->IsSelected());
+      }
+    }
+    row = dynamic_cast<ParlecNewsSubscribeListItem*>(window->liste_full->ItemAt(0));
+    EXPECT_STREQ("comp.lang.c", row->group->nom.Text());
     window->liste_full->Select(0, true);
     window->Unlock();
     ASSERT_TRUE(SyncLooper(window));

@@ -90,13 +90,13 @@ TEST_F(MultiListRows, WhenFollowsTheTimeZonePreference)
   row.mise_a_jour_cache();
   const int32 shift = timezone_hiver() ? 0 : 3600;
   EXPECT_EQ(int32(1781524800 + 7200 + shift), row.date_tri);
-  std::string zone0 = row.date.Text();
+  std::string zone0 = row.date_text().Text();
   preferences->time_zone = 1;
   row.mise_a_jour_cache();
-  std::string zone1 = row.date.Text();
+  std::string zone1 = row.date_text().Text();
   preferences->time_zone = 2;
   row.mise_a_jour_cache();
-  std::string zone2 = row.date.Text();
+  std::string zone2 = row.date_text().Text();
   // 1: the record's date with its zone text; 2: the record's date alone;
   // 0: the sort date, two hours later.
   EXPECT_EQ(0u, zone1.find(zone2));
@@ -123,7 +123,7 @@ TEST_F(MultiListRows, ReadFromTheMessageFile)
   EXPECT_STREQ("zero@example.org", row->cache->in_reply_to.Text());
   // References take In-Reply-To when the message has none.
   EXPECT_STREQ("<zero@example.org>", row->cache->references.Text());
-  EXPECT_STREQ("< 1 KB", row->taille.Text());
+  EXPECT_STREQ("< 1 KB", row->size_text().Text());
   delete row;
 }
 

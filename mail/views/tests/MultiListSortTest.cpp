@@ -3,9 +3,11 @@
 // trees of a generated folder against the generator's own thread map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "ParlecMultiListColumn.h"
 #include "Preferences.h"
@@ -71,6 +73,66 @@ TEST_F(MultiListSort, SmartSortSkipsOneReplyPrefix)
     delete b;
   }
   preferences->smart_sort = 0;
+}
+
+// Sorting a column by its keys gives the order its comparison gives, equal
+// keys, rows without a record and both orders included.
+TEST_F(MultiListSort, KeysOrderRowsAsTheComparisonsDo)
+{
+  const char* subjects[] = {"Lunch", "re: lunch", "Re: Lunch", "RE: lunch", "apple", "Apple pie",
+                            "", "\xc3\xa9t\xc3\xa9", "Zebra", "lunch"};
+  const char* accounts[] = {"Home", "home", "work", ""};
+  std::vector<ParlecMultiListItem*> rows;
+  for (int32 i = 0; i < 40; i++) {
+    ParlecMultiListItem* row = Row(subjects[i % 10], 1 + i % 3, int64(i % 7) << (i % 2 == 0 ? 33 : 4));
+    row->cache->enclosures = i % 4;
+    row->cache->priority = int8(i % 5);
+    row->cache->sens = i % 2;
+    row->cache->account = accounts[i % 4];
+    row->adresse = subjects[(i * 3) % 10];
+    row->dossier = accounts[(i * 7) % 4];
+    row->date_tri = (i * 37) % 11 - 5;
+    rows.push_back(row);
+  }
+  // Rows without a record: the record's columns put them first.
+  for (int32 i = 0; i < 2; i++) {
+    auto* bare = new ParlecMultiListItem;
+    bare->adresse = "bare";
+    rows.push_back(bare);
+  }
+  auto names = [&]() {
+    std::vector<int32> order;
+    for (int32 i = 0; i < fList->QVListView::CountItems(); i++)
+      order.push_back(int32(std::find(rows.begin(), rows.end(), fList->QVListView::ItemAt(i)) - rows.begin()));
+    return order;
+  };
+  for (bool smart : {true, false}) {
+    preferences->smart_sort = smart ? 1 : 0;
+    for (int32 id = 0; id <= 9; id++) {
+      for (bool up : {true, false}) {
+        std::vector<int32> by_compare, by_key;
+        for (int32 pass = 0; pass < 2; pass++) {
+          // The same starting order for both.
+          fList->SetListDeleteMode(0);
+          fList->MakeEmpty(false);
+          for (ParlecMultiListItem* row : rows)
+            fList->QVListView::AddItem(row, -1, false);
+          if (pass == 0)
+            fList->SortItems(parlec_multi_list_compare(id), up, false, false);
+          else
+            fList->SortItemsByKey(fList->sort_key(uint32(id)), up, false, false);
+          (pass == 0 ? by_compare : by_key) = names();
+        }
+        EXPECT_EQ(by_compare, by_key) << "column " << id << (up ? " up" : " down") << (smart ? " smart" : "");
+      }
+    }
+  }
+  preferences->smart_sort = 0;
+  EXPECT_EQ(nullptr, fList->sort_key(10));
+  // The chain goes with its first row.
+  delete fList->MakeEmpty(false);
+  fList->SetListDeleteMode(1);
+  fRows.clear();
 }
 
 TEST_F(MultiListSort, FlattensOnlyIntoAndOutOfThreading)
@@ -199,4 +261,30 @@ TEST_F(MultiListSort, GeneratedFolderThreadsAsTheGeneratorSays)
     replies += !shown.empty();
   }
   EXPECT_GT(replies, 20);
+
+  // Threaded indexing reaches every row of the trees, collapsed replies
+  // included, in any order of look-ups, before and after a tree collapses.
+  auto walk = [&]() {
+    std::vector<QVListItem*> all;
+    for (QVListItem* at = fList->RootItem()->ChildItem(); at != nullptr; at = at->CollapsedTraverse(true))
+      all.push_back(at);
+    return all;
+  };
+  for (int32 round = 0; round < 2; round++) {
+    std::vector<QVListItem*> all = walk();
+    ASSERT_EQ(int32(all.size()), fList->CountItems());
+    for (int32 i = int32(all.size()) - 1; i >= 0; i--)
+      ASSERT_EQ(all[i], fList->ItemAt(i)) << i;
+    for (int32 i = 0; i < int32(all.size()); i += 7) {
+      ASSERT_EQ(all[i], fList->FullItemAt(i)) << i;
+      ASSERT_EQ(all[all.size() - 1 - i], fList->ItemAt(int32(all.size()) - 1 - i)) << i;
+    }
+    EXPECT_EQ(nullptr, fList->ItemAt(int32(all.size())));
+    QVListItem* parent = nullptr;
+    for (QVListItem* row : all)
+      if (row->ChildItemPresent())
+        parent = row;
+    ASSERT_NE(nullptr, parent);
+    fList->Collapse(parent, true, false);
+  }
 }
