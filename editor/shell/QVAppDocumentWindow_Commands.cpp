@@ -344,6 +344,9 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		case 'vxPs':
 			document->SetUpPage();
 			break;
+		case 'vxPr':
+			_hack_print();
+			break;
 		default:
 			QVWindow::MessageReceived(message);
 			break;
