@@ -141,6 +141,25 @@ uint32 TextCharset()
   return charset;
 }
 
+// The text of every account of the list, each followed by a blank line;
+// false when there is no account (nothing to print).
+template <class Accounts>
+bool AccountsText(Accounts* accounts, std::string* text)
+{
+  if (accounts == nullptr)
+    return false;
+  accounts->Lock();
+  for (int32 i = 0; i < accounts->CountItems(); i++) {
+    String account;
+    accounts->Record(i)->Compose(&account);
+    text->append(account.Text(), account.Length());
+    *text += "\n";
+  }
+  const bool any = accounts->CountItems() > 0;
+  accounts->Unlock();
+  return any;
+}
+
 }  // namespace
 
 ParlecPrint::ParlecPrint() : settings(nullptr), view(nullptr), window(nullptr), fLastPages(0) {}
@@ -318,21 +337,10 @@ void ParlecPrint::PrintMailAccount()
   std::lock_guard<std::recursive_mutex> hold(fLock);
   fLastPages = 0;
   std::string text;
-  if (liste_mail_accounts == nullptr)
-    return;
-  liste_mail_accounts->Lock();
-  for (int32 i = 0; i < liste_mail_accounts->CountItems(); i++) {
-    String account;
-    liste_mail_accounts->Record(i)->Compose(&account);
-    text.append(account.Text(), account.Length());
-    text += "\n";
+  if (AccountsText(liste_mail_accounts, &text)) {
+    initialisation(TextCharset());
+    _PrintText(text);
   }
-  const bool empty = liste_mail_accounts->CountItems() == 0;
-  liste_mail_accounts->Unlock();
-  if (empty)
-    return;
-  initialisation(TextCharset());
-  _PrintText(text);
 }
 
 void ParlecPrint::PrintNewsAccount()
@@ -340,21 +348,10 @@ void ParlecPrint::PrintNewsAccount()
   std::lock_guard<std::recursive_mutex> hold(fLock);
   fLastPages = 0;
   std::string text;
-  if (liste_news_accounts == nullptr)
-    return;
-  liste_news_accounts->Lock();
-  for (int32 i = 0; i < liste_news_accounts->CountItems(); i++) {
-    String account;
-    liste_news_accounts->Record(i)->Compose(&account);
-    text.append(account.Text(), account.Length());
-    text += "\n";
+  if (AccountsText(liste_news_accounts, &text)) {
+    initialisation(TextCharset());
+    _PrintText(text);
   }
-  const bool empty = liste_news_accounts->CountItems() == 0;
-  liste_news_accounts->Unlock();
-  if (empty)
-    return;
-  initialisation(TextCharset());
-  _PrintText(text);
 }
 
 void ParlecPrint::imprime()

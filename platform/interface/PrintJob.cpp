@@ -278,20 +278,91 @@ BRect PaperRectOf(const Paper& paper, int32 orientation)
 	return BRect(0, 0, paper.width, paper.height);
 }
 
-}	// namespace
-
-
-// The dialog's window: the job's name, the paper menu, the orientation and
-// the two buttons. It hands its answer over once, to the waiting ConfigPage.
-class BPrintJob::Dialog : public BWindow {
+// A modal dialog that hands its answer, with the choice, over once to the
+// thread waiting for it: its buttons confirm or cancel it; Escape, closing
+// it, or its going without an answer (the program quitting) cancel it.
+template <typename Choice>
+class AnsweringDialog : public BWindow {
 public:
 	struct Shared {
 		std::mutex lock;
 		std::condition_variable answered;
 		bool done = false;
 		status_t answer = B_CANCELED;
-		page_setup_choice choice;
+		Choice choice;
 	};
+
+	AnsweringDialog(BRect frame, const char* title, const Choice& choice,
+		std::shared_ptr<Shared> shared)
+		:
+		BWindow(frame, title, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
+				| B_ASYNCHRONOUS_CONTROLS),
+		fChoice(choice),
+		fShared(std::move(shared))
+	{
+	}
+
+	~AnsweringDialog() override
+	{
+		Answer(B_CANCELED);
+	}
+
+	void DispatchMessage(BMessage* message, BHandler* handler) override
+	{
+		if (message->what == B_KEY_DOWN) {
+			const char* bytes = nullptr;
+			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
+				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
+				Answer(B_CANCELED);
+				Quit();
+				return;
+			}
+		}
+		BWindow::DispatchMessage(message, handler);
+	}
+
+	bool QuitRequested() override
+	{
+		Answer(B_CANCELED);
+		return true;
+	}
+
+protected:
+	// Centred on the screen, a third of the way down.
+	void Place()
+	{
+		BRect screen = Display::Current()->ScreenFrame();
+		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
+			screen.top + (screen.Height() - Bounds().Height()) / 3);
+	}
+
+	void Answer(status_t answer)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fShared->lock);
+			if (fShared->done)
+				return;
+			fShared->done = true;
+			fShared->answer = answer;
+			fShared->choice = fChoice;
+		}
+		fShared->answered.notify_all();
+	}
+
+	Choice fChoice;
+
+private:
+	std::shared_ptr<Shared> fShared;
+};
+
+}	// namespace
+
+
+// The dialog's window: the job's name, the paper menu, the orientation and
+// the two buttons. It hands its answer over once, to the waiting ConfigPage.
+class BPrintJob::Dialog : public AnsweringDialog<page_setup_choice> {
+public:
 
 	enum {
 		kConfirm = 'PSok',
@@ -300,11 +371,8 @@ public:
 
 	Dialog(const page_setup_choice& choice, std::shared_ptr<Shared> shared)
 		:
-		BWindow(BRect(0, 0, 299, 139), "Page Setup", B_MODAL_WINDOW_LOOK,
-			B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE
-				| B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
-		fShared(std::move(shared)),
-		fChoice(choice)
+		AnsweringDialog(BRect(0, 0, 299, 139), "Page Setup", choice,
+			std::move(shared))
 	{
 		BView* top = new BView(Bounds(), "page_setup", B_FOLLOW_ALL,
 			B_WILL_DRAW);
@@ -342,29 +410,7 @@ public:
 		top->AddChild(ok);
 		ok->MakeDefault(true);
 
-		BRect screen = Display::Current()->ScreenFrame();
-		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
-			screen.top + (screen.Height() - Bounds().Height()) / 3);
-	}
-
-	~Dialog() override
-	{
-		// Closed without an answer (the program quitting): cancelled.
-		_Answer(B_CANCELED);
-	}
-
-	void DispatchMessage(BMessage* message, BHandler* handler) override
-	{
-		if (message->what == B_KEY_DOWN) {
-			const char* bytes = nullptr;
-			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
-				_Answer(B_CANCELED);
-				Quit();
-				return;
-			}
-		}
-		BWindow::DispatchMessage(message, handler);
+		Place();
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -377,12 +423,12 @@ public:
 					fChoice.paper = kPapers[index].name;
 				fChoice.orientation = fLandscape->Value() == B_CONTROL_ON
 					? B_PRINT_LANDSCAPE : B_PRINT_PORTRAIT;
-				_Answer(B_OK);
+				Answer(B_OK);
 				Quit();
 				break;
 			}
 			case kCancel:
-				_Answer(B_CANCELED);
+				Answer(B_CANCELED);
 				Quit();
 				break;
 			default:
@@ -390,28 +436,7 @@ public:
 		}
 	}
 
-	bool QuitRequested() override
-	{
-		_Answer(B_CANCELED);
-		return true;
-	}
-
 private:
-	void _Answer(status_t answer)
-	{
-		{
-			std::lock_guard<std::mutex> guard(fShared->lock);
-			if (fShared->done)
-				return;
-			fShared->done = true;
-			fShared->answer = answer;
-			fShared->choice = fChoice;
-		}
-		fShared->answered.notify_all();
-	}
-
-	std::shared_ptr<Shared> fShared;
-	page_setup_choice fChoice;
 	BPopUpMenu* fPapers;
 	BRadioButton* fPortrait;
 	BRadioButton* fLandscape;
@@ -553,19 +578,8 @@ BPrintJob::_RunDialog(page_setup_choice& choice)
 	Dialog* dialog = new Dialog(choice, shared);
 	dialog->Show();
 
-	// A window calling keeps drawing while it waits.
-	BWindow* caller = dynamic_cast<BWindow*>(
-		BLooper::LooperForThread(find_thread(nullptr)));
-	std::unique_lock<std::mutex> lock(shared->lock);
-	while (!shared->done) {
-		if (caller != nullptr) {
-			lock.unlock();
-			caller->UpdateIfNeeded();
-			lock.lock();
-			shared->answered.wait_for(lock, std::chrono::milliseconds(50));
-		} else
-			shared->answered.wait(lock);
-	}
+	WaitForAnswer(*shared);
+	std::lock_guard<std::mutex> lock(shared->lock);
 	if (shared->answer != B_OK)
 		return B_CANCELED;
 	choice = shared->choice;
@@ -610,15 +624,8 @@ BPrintJob::SetPageSetupAnswerer(Answerer answerer)
 // The print dialog's window: the job's name, the output file, the format,
 // the paper, the page range and the two buttons. Like the page set-up
 // dialog, it hands its answer over once.
-class BPrintJob::JobDialog : public BWindow {
+class BPrintJob::JobDialog : public AnsweringDialog<print_job_choice> {
 public:
-	struct Shared {
-		std::mutex lock;
-		std::condition_variable answered;
-		bool done = false;
-		status_t answer = B_CANCELED;
-		print_job_choice choice;
-	};
 
 	enum {
 		kConfirm = 'PJok',
@@ -628,11 +635,8 @@ public:
 
 	JobDialog(const print_job_choice& choice, std::shared_ptr<Shared> shared)
 		:
-		BWindow(BRect(0, 0, 379, 219), "Print", B_MODAL_WINDOW_LOOK,
-			B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE
-				| B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
-		fShared(std::move(shared)),
-		fChoice(choice)
+		AnsweringDialog(BRect(0, 0, 379, 219), "Print", choice,
+			std::move(shared))
 	{
 		BView* top = new BView(Bounds(), "print", B_FOLLOW_ALL, B_WILL_DRAW);
 		top->SetViewColor(ui_panel_color());
@@ -693,28 +697,7 @@ public:
 		top->AddChild(ok);
 		ok->MakeDefault(true);
 
-		BRect screen = Display::Current()->ScreenFrame();
-		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
-			screen.top + (screen.Height() - Bounds().Height()) / 3);
-	}
-
-	~JobDialog() override
-	{
-		_Answer(B_CANCELED);
-	}
-
-	void DispatchMessage(BMessage* message, BHandler* handler) override
-	{
-		if (message->what == B_KEY_DOWN) {
-			const char* bytes = nullptr;
-			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
-				_Answer(B_CANCELED);
-				Quit();
-				return;
-			}
-		}
-		BWindow::DispatchMessage(message, handler);
+		Place();
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -742,12 +725,12 @@ public:
 					fChoice.first_page = int32(first);
 					fChoice.last_page = int32(last);
 				}
-				_Answer(B_OK);
+				Answer(B_OK);
 				Quit();
 				break;
 			}
 			case kCancel:
-				_Answer(B_CANCELED);
+				Answer(B_CANCELED);
 				Quit();
 				break;
 			case kRange:
@@ -757,28 +740,7 @@ public:
 		}
 	}
 
-	bool QuitRequested() override
-	{
-		_Answer(B_CANCELED);
-		return true;
-	}
-
 private:
-	void _Answer(status_t answer)
-	{
-		{
-			std::lock_guard<std::mutex> guard(fShared->lock);
-			if (fShared->done)
-				return;
-			fShared->done = true;
-			fShared->answer = answer;
-			fShared->choice = fChoice;
-		}
-		fShared->answered.notify_all();
-	}
-
-	std::shared_ptr<Shared> fShared;
-	print_job_choice fChoice;
 	BTextControl* fFile;
 	BPopUpMenu* fFormats;
 	BPopUpMenu* fPapers;

@@ -7,11 +7,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "EventInjector.h"
 #include "Message.h"
+#include "RadioButton.h"
+#include "TextControl.h"
 #include "PdfPages.h"
 #include "PlatformTest.h"
 #include "PrintJob.h"
@@ -253,6 +258,109 @@ TEST_F(PrintJobOutputTest, NothingSpooledCancelledOrUnwritableLeavesNoFile)
 	EXPECT_NE(job.BeginJob(), B_OK);
 	EXPECT_FALSE(job.CanContinue());
 	EXPECT_NE(job.CommitJob(), B_OK);
+}
+
+// The print dialog's own window, answered with the mouse and the keys.
+class PrintDialogWindowTest : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PlatformTest::SetUp();
+		BPrintJob::SetPrintAnswerer([](print_job_choice&) { return BPrintJob::kShowDialog; });
+	}
+	void TearDown() override
+	{
+		BPrintJob::SetPrintAnswerer(nullptr);
+		PlatformTest::TearDown();
+	}
+
+	BWindow* WaitForDialog()
+	{
+		BWindow* found = nullptr;
+		WaitForCondition([&] {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				BWindow* window = be_app->WindowAt(i);
+				if (window != nullptr && window->Lock()) {
+					if (std::string(window->Title()) == "Print" && !window->IsHidden())
+						found = window;
+					window->Unlock();
+				}
+			}
+			return found != nullptr;
+		});
+		return found;
+	}
+
+	BPoint Middle(BWindow* window, const char* name)
+	{
+		BPoint middle;
+		if (window->Lock()) {
+			if (BView* view = window->FindView(name)) {
+				BRect frame = view->ConvertToScreen(view->Bounds());
+				frame.OffsetBy(-window->Frame().left, -window->Frame().top);
+				middle = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+			}
+			window->Unlock();
+		}
+		return middle;
+	}
+
+	void SetText(BWindow* window, const char* name, const char* text)
+	{
+		ASSERT_TRUE(window->Lock());
+		auto* control = dynamic_cast<BTextControl*>(window->FindView(name));
+		ASSERT_NE(control, nullptr);
+		control->SetText(text);
+		window->Unlock();
+	}
+};
+
+TEST_F(PrintDialogWindowTest, FileAndRangeConfirmedWithEnterAndEscapeCancels)
+{
+	BPrintJob job("window");
+	std::atomic<status_t> answer{1};
+	std::thread asker([&] { answer = job.ConfigJob(); });
+	BWindow* window = WaitForDialog();
+	ASSERT_NE(window, nullptr);
+	EventInjector input(window);
+	ASSERT_TRUE(input.Sync());
+	// An empty file name is not confirmed.
+	SetText(window, "file", "");
+	input.PressKey("\n");
+	ASSERT_TRUE(input.Sync());
+	EXPECT_EQ(answer.load(), 1);
+	SetText(window, "file", "/tmp/window.pdf");
+	input.Click(Middle(window, "range"));
+	SetText(window, "first", "2");
+	SetText(window, "last", "4");
+	input.PressKey("\n");
+	asker.join();
+	ASSERT_EQ(answer.load(), B_OK);
+	EXPECT_EQ(job.FirstPage(), 2);
+	EXPECT_EQ(job.LastPage(), 4);
+	std::unique_ptr<BMessage> settings(job.Settings());
+	const char* file = nullptr;
+	ASSERT_EQ(settings->FindString("file", &file), B_OK);
+	EXPECT_STREQ(file, "/tmp/window.pdf");
+
+	// The next dialog shows that choice; Escape keeps it as it was.
+	std::thread canceller([&] { answer = job.ConfigJob(); });
+	window = WaitForDialog();
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(window->Lock());
+	auto* range = dynamic_cast<BRadioButton*>(window->FindView("range"));
+	ASSERT_NE(range, nullptr);
+	EXPECT_EQ(range->Value(), B_CONTROL_ON);
+	EXPECT_STREQ(dynamic_cast<BTextControl*>(window->FindView("file"))->Text(), "/tmp/window.pdf");
+	window->Unlock();
+	SetText(window, "file", "/tmp/other.pdf");
+	EventInjector(window).PressKey(std::string(1, B_ESCAPE));
+	canceller.join();
+	EXPECT_EQ(answer.load(), B_CANCELED);
+	EXPECT_EQ(job.LastPage(), 4);
+	settings.reset(job.Settings());
+	ASSERT_EQ(settings->FindString("file", &file), B_OK);
+	EXPECT_STREQ(file, "/tmp/window.pdf");
 }
 
 }	// namespace
