@@ -7,6 +7,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -635,7 +636,7 @@ public:
 
 	JobDialog(const print_job_choice& choice, std::shared_ptr<Shared> shared)
 		:
-		AnsweringDialog(BRect(0, 0, 379, 219), "Print", choice,
+		AnsweringDialog(BRect(0, 0, 379, 189), "Print", choice,
 			std::move(shared))
 	{
 		BView* top = new BView(Bounds(), "print", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -689,9 +690,9 @@ public:
 		top->AddChild(fLast);
 		(all ? fAll : fSome)->SetValue(B_CONTROL_ON);
 
-		BButton* cancel = new BButton(BRect(190, 180, 275, 205), "cancel",
+		BButton* cancel = new BButton(BRect(190, 155, 275, 180), "cancel",
 			"Cancel", new BMessage(kCancel));
-		BButton* ok = new BButton(BRect(284, 180, 369, 205), "print", "Print",
+		BButton* ok = new BButton(BRect(284, 155, 369, 180), "print", "Print",
 			new BMessage(kConfirm));
 		top->AddChild(cancel);
 		top->AddChild(ok);
@@ -921,6 +922,10 @@ BPrintJob::BeginJob()
 			choice.file.c_str(), strerror(errno));
 		return B_ERROR;
 	}
+	// The finished file gets the permissions of any file the user makes.
+	mode_t mask = umask(0);
+	umask(mask);
+	fchmod(descriptor, 0666 & ~mask);
 	output->temporary = name.data();
 	output->file = fdopen(descriptor, "wb");
 	if (output->file == nullptr) {

@@ -142,6 +142,13 @@ TEST_F(PrintJobOutputTest, PagesShowTheViewBeyondItsFrameWithoutItsWindow)
 	ASSERT_EQ(Print(job, 3), B_OK);
 	EXPECT_EQ(job.SpooledPages(), 3);
 
+	// A file as any other the user makes: the umask's permissions.
+	struct stat info;
+	ASSERT_EQ(stat(Path("stripes.pdf").c_str(), &info), 0);
+	mode_t mask = umask(0);
+	umask(mask);
+	EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
 	std::vector<RenderedPage> pages = RenderPdf(Path("stripes.pdf"));
 	ASSERT_EQ(pages.size(), 3u);
 	BRect printable = job.PrintableRect();
