@@ -253,6 +253,11 @@ void ParlecPrint::PrintMail(const entry_ref* ref, const char*, uint32 charset)
   if (ref == nullptr)
     return;
   std::unique_ptr<ParlecMail> mail(new ParlecMail(ref));
+  // A mail that cannot be read prints nothing rather than a blank page.
+  if (mail->erreur() != B_OK) {
+    add_log("Print", ref->name != nullptr ? ref->name : "", 2);
+    return;
+  }
   initialisation(charset);
   int8 headers = 0;
   if (preferences != nullptr) {

@@ -210,8 +210,12 @@ TEST_F(PrintTest, TallLineCancelAndEmptyPrintoutsPrintNothing)
   EXPECT_EQ(printer.LastPages(), 0);
   EXPECT_FALSE(std::filesystem::exists(Out("tall.pdf")));
 
-  // An address book no contact carries, and no accounts: no dialog, no
-  // window.
+  // A mail that cannot be read, an address book no contact carries, and
+  // no accounts: no dialog, no window.
+  entry_ref missing;
+  BEntry("/boot/home/no-such-mail").GetRef(&missing);
+  printer.PrintMail(&missing, "mail list", 0);
+  EXPECT_EQ(printer.window, nullptr);
   delete liste_adresse;
   liste_adresse = new AdressesList;
   printer.PrintAddressBook("Nobody");
