@@ -110,9 +110,16 @@ public:
 	// when no window opened.
 	bool exportDocument(int32 rasterIoId, int32 viewId);
 
+	// Where a picture of `width` x `height` pixels prints: centred in the
+	// printable rectangle, keeping its ratio, scaled down to fit, never up.
+	static BRect FitOnPage(BRect printable, float width, float height);
+
 private:
 	void _Import(BMessage* message);
 
+	// "Print…": the first print of a document runs the page set-up first;
+	// a confirmed print dialog prints the view's picture on one page.
+	void _hack_print();
 	void _Select(bool all);
 	void _DeselectArea();
 	void _SelectionChanged(BMessage* message);

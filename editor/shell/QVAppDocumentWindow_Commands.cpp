@@ -358,6 +358,9 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 			exportDocument(handler, viewId);
 			break;
 		}
+		case 'vxPr':
+			_hack_print();
+			break;
 		default:
 			QVWindow::MessageReceived(message);
 			break;

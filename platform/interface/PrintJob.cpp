@@ -1,8 +1,19 @@
-// Print jobs: the settings message, the papers, and the page set-up dialog
-// with the answerer tests install.
+// Print jobs: the settings message, the papers, the page set-up and print
+// dialogs with the answerers tests install, and the Cairo surface a job
+// writes its pages to.
 #include "PrintJob.h"
 
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,9 +21,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 #include "AppDefs.h"
+#include "DrawingTarget.h"
 #include "Button.h"
 #include "Control.h"
 #include "Display.h"
@@ -26,6 +39,7 @@
 #include "PopUpMenu.h"
 #include "RadioButton.h"
 #include "StringView.h"
+#include "TextControl.h"
 #include "View.h"
 #include "Window.h"
 
@@ -56,8 +70,173 @@ const char* const kOrientationField = "orientation";
 const char* const kPaperRectField = "paper_rect";
 const char* const kPrintableRectField = "printable_rect";
 
+const char* const kFileField = "file";
+const char* const kFormatField = "format";
+const char* const kFirstPageField = "first_page";
+const char* const kLastPageField = "last_page";
+const int32 kAllPages = 0x7FFFFFFF;
+// The largest part of a view drawn at once, in units a side.
+const float kMaxDrawSide = 16384;
+
 std::mutex sAnswererLock;
 std::shared_ptr<BPrintJob::Answerer> sAnswerer;
+std::shared_ptr<BPrintJob::PrintAnswerer> sPrintAnswerer;
+
+// The file a job named `job` prints to by default: the name in the home
+// folder, a slash in it made harmless, with the format's extension.
+std::string DefaultOutput(const std::string& job, int32 format)
+{
+	std::string name = job.empty() ? std::string("print") : job;
+	for (char& c : name) {
+		if (c == '/')
+			c = '_';
+	}
+	if (name[0] == '.')
+		name.insert(0, "_");
+	const char* home = getenv("HOME");
+	std::string folder = home != nullptr && home[0] != 0 ? home : ".";
+	return folder + "/" + name
+		+ (format == B_PRINT_FORMAT_POSTSCRIPT ? ".ps" : ".pdf");
+}
+
+// Waits for a dialog's answer; a window calling keeps drawing meanwhile.
+template <typename Shared>
+void WaitForAnswer(Shared& shared)
+{
+	BWindow* caller = dynamic_cast<BWindow*>(
+		BLooper::LooperForThread(find_thread(nullptr)));
+	std::unique_lock<std::mutex> lock(shared.lock);
+	while (!shared.done) {
+		if (caller != nullptr) {
+			lock.unlock();
+			caller->UpdateIfNeeded();
+			lock.lock();
+			shared.answered.wait_for(lock, std::chrono::milliseconds(50));
+		} else
+			shared.answered.wait(lock);
+	}
+}
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data,
+	unsigned int length)
+{
+	FILE* file = static_cast<FILE*>(closure);
+	if (fwrite(data, 1, length, file) != length)
+		return CAIRO_STATUS_WRITE_ERROR;
+	return CAIRO_STATUS_SUCCESS;
+}
+
+// A page part's pixels for a view to draw into: a Cairo image surface,
+// whose layout is the views' own.
+class SurfaceTarget : public interface_private::DrawingTarget {
+public:
+	explicit SurfaceTarget(cairo_surface_t* surface) : fSurface(surface) {}
+	uint8* Bits() override { return cairo_image_surface_get_data(fSurface); }
+	int32 BytesPerRow() const override
+	{
+		return cairo_image_surface_get_stride(fSurface);
+	}
+	int32 Width() const override
+	{
+		return cairo_image_surface_get_width(fSurface);
+	}
+	int32 Height() const override
+	{
+		return cairo_image_surface_get_height(fSurface);
+	}
+
+private:
+	cairo_surface_t* fSurface;
+};
+
+// Draws `rect` of `view` (whole units) into `bits`, rows of `stride` bytes
+// laid out as the views' pixels, the rectangle's left-top at the first
+// pixel. The view draws with its own painter into the pixels of its window
+// (or, alone, of a scratch target), part by part through the place it shows
+// in: it is scrolled to each part in turn, drawn there over paper white, and
+// the part copied out; its scrolling is restored and the place redrawn.
+void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
+{
+	const int32 width = int32(rect.Width()) + 1;
+	const int32 height = int32(rect.Height()) + 1;
+	for (int32 y = 0; y < height; y++)
+		memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
+
+	std::unique_ptr<SurfaceTarget> scratch;
+	cairo_surface_t* scratchSurface = nullptr;
+	bool attached = false;
+	if (view->_Target() == nullptr) {
+		if (view->Parent() != nullptr)
+			return;
+		BRect frame = view->Frame();
+		int32 scratchWidth = std::min(int32(frame.Width()) + 1, width);
+		int32 scratchHeight = std::min(int32(frame.Height()) + 1, height);
+		scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+			std::max(scratchWidth, int32(1)), std::max(scratchHeight, int32(1)));
+		scratch = std::make_unique<SurfaceTarget>(scratchSurface);
+		view->_AttachToTarget(scratch.get());
+		attached = true;
+	}
+	interface_private::DrawingTarget* target = view->_Target();
+	uint8* targetBits = target != nullptr ? target->Bits() : nullptr;
+	if (targetBits != nullptr) {
+		// Where the view shows in its target: its bounds within every
+		// parent's and within the target.
+		BPoint origin = target->ScreenOrigin();
+		BRect visible(0, 0, float(target->Width() - 1),
+			float(target->Height() - 1));
+		for (BView* v = view; v != nullptr; v = v->Parent()) {
+			BRect shown = v->ConvertToScreen(v->Bounds());
+			shown.OffsetBy(-origin.x, -origin.y);
+			visible = visible & shown;
+		}
+		const BPoint scroll = view->Bounds().LeftTop();
+		BPoint offset = view->ConvertToScreen(BPoint(0, 0)) - origin;
+		// The view's left-top in the target when not scrolled.
+		const BPoint frameTop = offset + scroll;
+		const int32 vx = int32(std::floor(visible.left));
+		const int32 vy = int32(std::floor(visible.top));
+		const int32 vw = visible.IsValid()
+			? int32(std::floor(visible.right)) - vx + 1 : 0;
+		const int32 vh = visible.IsValid()
+			? int32(std::floor(visible.bottom)) - vy + 1 : 0;
+		const int32 targetStride = target->BytesPerRow();
+		for (int32 ty = 0; vw > 0 && vh > 0 && ty < height; ty += vh) {
+			for (int32 tx = 0; tx < width; tx += vw) {
+				const int32 partWidth = std::min(vw, width - tx);
+				const int32 partHeight = std::min(vh, height - ty);
+				// Scrolled so that the part's left-top shows at the
+				// visible place's left-top.
+				view->ScrollTo(rect.left + tx + frameTop.x - vx,
+					rect.top + ty + frameTop.y - vy);
+				for (int32 y = 0; y < vh; y++) {
+					memset(targetBits + size_t(vy + y) * targetStride
+						+ size_t(vx) * 4, 0xFF, size_t(vw) * 4);
+				}
+				view->_DrawTree(BRect(float(vx), float(vy),
+					float(vx + partWidth - 1), float(vy + partHeight - 1)));
+				for (int32 y = 0; y < partHeight; y++) {
+					memcpy(bits + size_t(ty + y) * stride + size_t(tx) * 4,
+						targetBits + size_t(vy + y) * targetStride
+							+ size_t(vx) * 4,
+						size_t(partWidth) * 4);
+				}
+			}
+		}
+		view->ScrollTo(scroll);
+		// The window shows the view again as it is.
+		if (!attached) {
+			if (BView* parent = view->Parent())
+				parent->Invalidate(view->Frame());
+			else
+				view->Invalidate();
+		}
+	}
+	if (attached)
+		view->_DetachFromTarget();
+	if (scratchSurface != nullptr)
+		cairo_surface_destroy(scratchSurface);
+}
 
 // The table's paper of that name (any case), or null.
 const Paper* FindPaper(const char* name)
@@ -100,20 +279,91 @@ BRect PaperRectOf(const Paper& paper, int32 orientation)
 	return BRect(0, 0, paper.width, paper.height);
 }
 
-}	// namespace
-
-
-// The dialog's window: the job's name, the paper menu, the orientation and
-// the two buttons. It hands its answer over once, to the waiting ConfigPage.
-class BPrintJob::Dialog : public BWindow {
+// A modal dialog that hands its answer, with the choice, over once to the
+// thread waiting for it: its buttons confirm or cancel it; Escape, closing
+// it, or its going without an answer (the program quitting) cancel it.
+template <typename Choice>
+class AnsweringDialog : public BWindow {
 public:
 	struct Shared {
 		std::mutex lock;
 		std::condition_variable answered;
 		bool done = false;
 		status_t answer = B_CANCELED;
-		page_setup_choice choice;
+		Choice choice;
 	};
+
+	AnsweringDialog(BRect frame, const char* title, const Choice& choice,
+		std::shared_ptr<Shared> shared)
+		:
+		BWindow(frame, title, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
+				| B_ASYNCHRONOUS_CONTROLS),
+		fChoice(choice),
+		fShared(std::move(shared))
+	{
+	}
+
+	~AnsweringDialog() override
+	{
+		Answer(B_CANCELED);
+	}
+
+	void DispatchMessage(BMessage* message, BHandler* handler) override
+	{
+		if (message->what == B_KEY_DOWN) {
+			const char* bytes = nullptr;
+			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
+				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
+				Answer(B_CANCELED);
+				Quit();
+				return;
+			}
+		}
+		BWindow::DispatchMessage(message, handler);
+	}
+
+	bool QuitRequested() override
+	{
+		Answer(B_CANCELED);
+		return true;
+	}
+
+protected:
+	// Centred on the screen, a third of the way down.
+	void Place()
+	{
+		BRect screen = Display::Current()->ScreenFrame();
+		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
+			screen.top + (screen.Height() - Bounds().Height()) / 3);
+	}
+
+	void Answer(status_t answer)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fShared->lock);
+			if (fShared->done)
+				return;
+			fShared->done = true;
+			fShared->answer = answer;
+			fShared->choice = fChoice;
+		}
+		fShared->answered.notify_all();
+	}
+
+	Choice fChoice;
+
+private:
+	std::shared_ptr<Shared> fShared;
+};
+
+}	// namespace
+
+
+// The dialog's window: the job's name, the paper menu, the orientation and
+// the two buttons. It hands its answer over once, to the waiting ConfigPage.
+class BPrintJob::Dialog : public AnsweringDialog<page_setup_choice> {
+public:
 
 	enum {
 		kConfirm = 'PSok',
@@ -122,11 +372,8 @@ public:
 
 	Dialog(const page_setup_choice& choice, std::shared_ptr<Shared> shared)
 		:
-		BWindow(BRect(0, 0, 299, 139), "Page Setup", B_MODAL_WINDOW_LOOK,
-			B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE
-				| B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
-		fShared(std::move(shared)),
-		fChoice(choice)
+		AnsweringDialog(BRect(0, 0, 299, 139), "Page Setup", choice,
+			std::move(shared))
 	{
 		BView* top = new BView(Bounds(), "page_setup", B_FOLLOW_ALL,
 			B_WILL_DRAW);
@@ -164,29 +411,7 @@ public:
 		top->AddChild(ok);
 		ok->MakeDefault(true);
 
-		BRect screen = Display::Current()->ScreenFrame();
-		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
-			screen.top + (screen.Height() - Bounds().Height()) / 3);
-	}
-
-	~Dialog() override
-	{
-		// Closed without an answer (the program quitting): cancelled.
-		_Answer(B_CANCELED);
-	}
-
-	void DispatchMessage(BMessage* message, BHandler* handler) override
-	{
-		if (message->what == B_KEY_DOWN) {
-			const char* bytes = nullptr;
-			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
-				_Answer(B_CANCELED);
-				Quit();
-				return;
-			}
-		}
-		BWindow::DispatchMessage(message, handler);
+		Place();
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -199,12 +424,12 @@ public:
 					fChoice.paper = kPapers[index].name;
 				fChoice.orientation = fLandscape->Value() == B_CONTROL_ON
 					? B_PRINT_LANDSCAPE : B_PRINT_PORTRAIT;
-				_Answer(B_OK);
+				Answer(B_OK);
 				Quit();
 				break;
 			}
 			case kCancel:
-				_Answer(B_CANCELED);
+				Answer(B_CANCELED);
 				Quit();
 				break;
 			default:
@@ -212,28 +437,7 @@ public:
 		}
 	}
 
-	bool QuitRequested() override
-	{
-		_Answer(B_CANCELED);
-		return true;
-	}
-
 private:
-	void _Answer(status_t answer)
-	{
-		{
-			std::lock_guard<std::mutex> guard(fShared->lock);
-			if (fShared->done)
-				return;
-			fShared->done = true;
-			fShared->answer = answer;
-			fShared->choice = fChoice;
-		}
-		fShared->answered.notify_all();
-	}
-
-	std::shared_ptr<Shared> fShared;
-	page_setup_choice fChoice;
 	BPopUpMenu* fPapers;
 	BRadioButton* fPortrait;
 	BRadioButton* fLandscape;
@@ -245,12 +449,6 @@ BPrintJob::BPrintJob(const char* jobName)
 	fName(jobName != nullptr ? jobName : ""),
 	fSettings(nullptr)
 {
-}
-
-
-BPrintJob::~BPrintJob()
-{
-	delete fSettings;
 }
 
 
@@ -381,19 +579,8 @@ BPrintJob::_RunDialog(page_setup_choice& choice)
 	Dialog* dialog = new Dialog(choice, shared);
 	dialog->Show();
 
-	// A window calling keeps drawing while it waits.
-	BWindow* caller = dynamic_cast<BWindow*>(
-		BLooper::LooperForThread(find_thread(nullptr)));
-	std::unique_lock<std::mutex> lock(shared->lock);
-	while (!shared->done) {
-		if (caller != nullptr) {
-			lock.unlock();
-			caller->UpdateIfNeeded();
-			lock.lock();
-			shared->answered.wait_for(lock, std::chrono::milliseconds(50));
-		} else
-			shared->answered.wait(lock);
-	}
+	WaitForAnswer(*shared);
+	std::lock_guard<std::mutex> lock(shared->lock);
 	if (shared->answer != B_OK)
 		return B_CANCELED;
 	choice = shared->choice;
@@ -432,4 +619,470 @@ BPrintJob::SetPageSetupAnswerer(Answerer answerer)
 		sAnswerer = std::make_shared<Answerer>(std::move(answerer));
 	else
 		sAnswerer.reset();
+}
+
+
+// The print dialog's window: the job's name, the output file, the format,
+// the paper, the page range and the two buttons. Like the page set-up
+// dialog, it hands its answer over once.
+class BPrintJob::JobDialog : public AnsweringDialog<print_job_choice> {
+public:
+
+	enum {
+		kConfirm = 'PJok',
+		kCancel = 'PJcn',
+		kRange = 'PJrg'
+	};
+
+	JobDialog(const print_job_choice& choice, std::shared_ptr<Shared> shared)
+		:
+		AnsweringDialog(BRect(0, 0, 379, 189), "Print", choice,
+			std::move(shared))
+	{
+		BView* top = new BView(Bounds(), "print", B_FOLLOW_ALL, B_WILL_DRAW);
+		top->SetViewColor(ui_panel_color());
+		AddChild(top);
+
+		top->AddChild(new BStringView(BRect(10, 10, 369, 27), "job",
+			choice.job.c_str()));
+
+		fFile = new BTextControl(BRect(10, 36, 369, 56), "file", "File:",
+			choice.file.c_str(), nullptr);
+		fFile->SetDivider(70);
+		top->AddChild(fFile);
+
+		fFormats = new BPopUpMenu("format");
+		const char* formats[] = {"PDF", "PostScript"};
+		for (int32 i = 0; i < 2; i++) {
+			BMenuItem* item = new BMenuItem(formats[i], nullptr);
+			item->SetMarked(choice.format == i);
+			fFormats->AddItem(item);
+		}
+		BMenuField* format = new BMenuField(BRect(10, 64, 369, 86), "format",
+			"Format:", fFormats);
+		format->SetDivider(70);
+		top->AddChild(format);
+
+		fPapers = new BPopUpMenu("paper");
+		for (const Paper& paper : kPapers) {
+			BMenuItem* item = new BMenuItem(paper.name, nullptr);
+			item->SetMarked(choice.paper == paper.name);
+			fPapers->AddItem(item);
+		}
+		BMenuField* paper = new BMenuField(BRect(10, 94, 369, 116), "paper",
+			"Paper:", fPapers);
+		paper->SetDivider(70);
+		top->AddChild(paper);
+
+		bool all = choice.first_page <= 1 && choice.last_page == kAllPages;
+		fAll = new BRadioButton(BRect(10, 126, 90, 144), "all", "All pages",
+			new BMessage(kRange));
+		fSome = new BRadioButton(BRect(100, 126, 160, 144), "range", "From",
+			new BMessage(kRange));
+		top->AddChild(fAll);
+		top->AddChild(fSome);
+		fFirst = new BTextControl(BRect(165, 125, 225, 145), "first", nullptr,
+			all ? "1" : std::to_string(choice.first_page).c_str(), nullptr);
+		fLast = new BTextControl(BRect(235, 125, 320, 145), "last", "to",
+			all ? "" : std::to_string(choice.last_page).c_str(), nullptr);
+		fLast->SetDivider(20);
+		top->AddChild(fFirst);
+		top->AddChild(fLast);
+		(all ? fAll : fSome)->SetValue(B_CONTROL_ON);
+
+		BButton* cancel = new BButton(BRect(190, 155, 275, 180), "cancel",
+			"Cancel", new BMessage(kCancel));
+		BButton* ok = new BButton(BRect(284, 155, 369, 180), "print", "Print",
+			new BMessage(kConfirm));
+		top->AddChild(cancel);
+		top->AddChild(ok);
+		ok->MakeDefault(true);
+
+		Place();
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case kConfirm:
+			{
+				fChoice.file = fFile->Text();
+				if (fChoice.file.empty())
+					break;
+				int32 format = fFormats->FindMarkedIndex();
+				fChoice.format = format == B_PRINT_FORMAT_POSTSCRIPT
+					? B_PRINT_FORMAT_POSTSCRIPT : B_PRINT_FORMAT_PDF;
+				int32 index = fPapers->FindMarkedIndex();
+				if (index >= 0 && index < kPaperCount)
+					fChoice.paper = kPapers[index].name;
+				fChoice.first_page = 1;
+				fChoice.last_page = kAllPages;
+				if (fSome->Value() == B_CONTROL_ON) {
+					long first = strtol(fFirst->Text(), nullptr, 10);
+					long last = fLast->Text()[0] == 0 ? kAllPages
+						: strtol(fLast->Text(), nullptr, 10);
+					if (first < 1 || last < first || last > kAllPages)
+						break;
+					fChoice.first_page = int32(first);
+					fChoice.last_page = int32(last);
+				}
+				Answer(B_OK);
+				Quit();
+				break;
+			}
+			case kCancel:
+				Answer(B_CANCELED);
+				Quit();
+				break;
+			case kRange:
+				break;
+			default:
+				BWindow::MessageReceived(message);
+		}
+	}
+
+private:
+	BTextControl* fFile;
+	BPopUpMenu* fFormats;
+	BPopUpMenu* fPapers;
+	BRadioButton* fAll;
+	BRadioButton* fSome;
+	BTextControl* fFirst;
+	BTextControl* fLast;
+};
+
+
+// The file being written: the surface, the open temporary file beside the
+// output, and the output's name.
+struct BPrintJob::Output {
+	cairo_surface_t* surface = nullptr;
+	cairo_t* cairo = nullptr;
+	FILE* file = nullptr;
+	std::string temporary;
+	std::string path;
+	bool drawn = false;
+
+	~Output()
+	{
+		if (cairo != nullptr)
+			cairo_destroy(cairo);
+		if (surface != nullptr)
+			cairo_surface_destroy(surface);
+		if (file != nullptr)
+			fclose(file);
+		if (!temporary.empty())
+			unlink(temporary.c_str());
+	}
+};
+
+
+BPrintJob::~BPrintJob()
+{
+	// A job never committed leaves no file.
+	delete fOutput;
+	delete fSettings;
+}
+
+
+print_job_choice
+BPrintJob::_CurrentJob() const
+{
+	page_setup_choice page = _Current();
+	print_job_choice choice;
+	choice.job = fName;
+	choice.paper = page.paper;
+	choice.format = B_PRINT_FORMAT_PDF;
+	choice.first_page = 1;
+	choice.last_page = kAllPages;
+	if (fSettings != nullptr) {
+		int32 format = 0;
+		if (fSettings->FindInt32(kFormatField, &format) == B_OK
+			&& format == B_PRINT_FORMAT_POSTSCRIPT) {
+			choice.format = B_PRINT_FORMAT_POSTSCRIPT;
+		}
+		const char* file = nullptr;
+		if (fSettings->FindString(kFileField, &file) == B_OK && file != nullptr)
+			choice.file = file;
+		int32 first = 1;
+		int32 last = kAllPages;
+		if (fSettings->FindInt32(kFirstPageField, &first) == B_OK
+			&& fSettings->FindInt32(kLastPageField, &last) == B_OK
+			&& first >= 1 && last >= first) {
+			choice.first_page = first;
+			choice.last_page = last;
+		}
+	}
+	if (choice.file.empty())
+		choice.file = DefaultOutput(fName, choice.format);
+	return choice;
+}
+
+
+status_t
+BPrintJob::ConfigJob()
+{
+	print_job_choice choice = _CurrentJob();
+	if (_RunJobDialog(choice) != B_OK)
+		return B_CANCELED;
+	page_setup_choice page = _Current();
+	page.paper = choice.paper;
+	_Store(page);
+	for (const char* field : {kFileField, kFormatField, kFirstPageField,
+			kLastPageField}) {
+		fSettings->RemoveName(field);
+	}
+	fSettings->AddString(kFileField, choice.file.c_str());
+	fSettings->AddInt32(kFormatField, choice.format);
+	fSettings->AddInt32(kFirstPageField, choice.first_page);
+	fSettings->AddInt32(kLastPageField, choice.last_page);
+	return B_OK;
+}
+
+
+status_t
+BPrintJob::_RunJobDialog(print_job_choice& choice)
+{
+	std::shared_ptr<PrintAnswerer> answerer;
+	{
+		std::lock_guard<std::mutex> lock(sAnswererLock);
+		answerer = sPrintAnswerer;
+	}
+	if (answerer && *answerer) {
+		print_job_choice asked = choice;
+		status_t answer = (*answerer)(asked);
+		if (answer != kShowDialog) {
+			if (answer != B_OK || asked.file.empty())
+				return B_CANCELED;
+			choice.file = asked.file;
+			choice.format = asked.format == B_PRINT_FORMAT_POSTSCRIPT
+				? B_PRINT_FORMAT_POSTSCRIPT : B_PRINT_FORMAT_PDF;
+			if (const Paper* paper = FindPaper(asked.paper.c_str()))
+				choice.paper = paper->name;
+			choice.first_page = 1;
+			choice.last_page = kAllPages;
+			if (asked.first_page >= 1 && asked.last_page >= asked.first_page) {
+				choice.first_page = asked.first_page;
+				choice.last_page = asked.last_page;
+			}
+			return B_OK;
+		}
+	} else if (Display::Current()->IsHeadless()) {
+		fprintf(stderr, "Print: %s: cancelled, no one to answer on a "
+			"headless display\n", fName.c_str());
+		return B_CANCELED;
+	}
+
+	auto shared = std::make_shared<JobDialog::Shared>();
+	JobDialog* dialog = new JobDialog(choice, shared);
+	dialog->Show();
+	WaitForAnswer(*shared);
+	std::lock_guard<std::mutex> lock(shared->lock);
+	if (shared->answer != B_OK)
+		return B_CANCELED;
+	choice = shared->choice;
+	return B_OK;
+}
+
+
+int32
+BPrintJob::FirstPage()
+{
+	return _CurrentJob().first_page;
+}
+
+
+int32
+BPrintJob::LastPage()
+{
+	return _CurrentJob().last_page;
+}
+
+
+status_t
+BPrintJob::BeginJob()
+{
+	if (fOutput != nullptr)
+		return B_ERROR;
+	print_job_choice choice = _CurrentJob();
+	BRect paper = PaperRect();
+	fPages = 0;
+	fCanContinue = false;
+
+	auto output = std::make_unique<Output>();
+	output->path = choice.file;
+	// The pages go to a temporary file beside the output, which takes its
+	// name only once the job is complete: a failed or cancelled job never
+	// leaves half a file, and never spoils an older one.
+	std::string pattern = choice.file + ".XXXXXX";
+	std::vector<char> name(pattern.begin(), pattern.end());
+	name.push_back(0);
+	int descriptor = mkstemp(name.data());
+	if (descriptor < 0) {
+		fprintf(stderr, "Print: %s: cannot write %s: %s\n", fName.c_str(),
+			choice.file.c_str(), strerror(errno));
+		return B_ERROR;
+	}
+	// The finished file gets the permissions of any file the user makes.
+	mode_t mask = umask(0);
+	umask(mask);
+	fchmod(descriptor, 0666 & ~mask);
+	output->temporary = name.data();
+	output->file = fdopen(descriptor, "wb");
+	if (output->file == nullptr) {
+		close(descriptor);
+		return B_ERROR;
+	}
+	double width = paper.Width();
+	double height = paper.Height();
+	if (choice.format == B_PRINT_FORMAT_POSTSCRIPT) {
+		output->surface = cairo_ps_surface_create_for_stream(WriteToFile,
+			output->file, width, height);
+	} else {
+		output->surface = cairo_pdf_surface_create_for_stream(WriteToFile,
+			output->file, width, height);
+	}
+	if (cairo_surface_status(output->surface) != CAIRO_STATUS_SUCCESS) {
+		fprintf(stderr, "Print: %s: cannot start %s: %s\n", fName.c_str(),
+			choice.file.c_str(),
+			cairo_status_to_string(cairo_surface_status(output->surface)));
+		return B_ERROR;
+	}
+	output->cairo = cairo_create(output->surface);
+	fOutput = output.release();
+	fCanContinue = true;
+	return B_OK;
+}
+
+
+void
+BPrintJob::DrawView(BView* view, BRect rect, BPoint where)
+{
+	DrawView(view, rect, where, 1);
+}
+
+
+void
+BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
+{
+	if (fOutput == nullptr || !fCanContinue || view == nullptr
+		|| !rect.IsValid() || !(scale > 0) || std::isinf(scale)) {
+		return;
+	}
+	// The part of the view, in whole units, that the view draws itself.
+	double left = std::floor(rect.left);
+	double top = std::floor(rect.top);
+	double width = std::floor(rect.right) - left + 1;
+	double height = std::floor(rect.bottom) - top + 1;
+	if (!(width >= 1 && height >= 1 && width <= kMaxDrawSide
+			&& height <= kMaxDrawSide)) {
+		fprintf(stderr, "Print: %s: a part of %g x %g units is too large to "
+			"draw\n", fName.c_str(), width, height);
+		return;
+	}
+	cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+		int(width), int(height));
+	if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+		cairo_surface_destroy(pixels);
+		return;
+	}
+	cairo_surface_flush(pixels);
+	DrawViewPart(view, BRect(float(left), float(top), float(left + width - 1),
+		float(top + height - 1)), cairo_image_surface_get_data(pixels),
+		cairo_image_surface_get_stride(pixels));
+	cairo_surface_mark_dirty(pixels);
+
+	cairo_t* cairo = fOutput->cairo;
+	BRect printable = PrintableRect();
+	cairo_save(cairo);
+	cairo_rectangle(cairo, printable.left, printable.top, printable.Width(),
+		printable.Height());
+	cairo_clip(cairo);
+	cairo_translate(cairo, where.x, where.y);
+	cairo_scale(cairo, scale, scale);
+	cairo_set_source_surface(cairo, pixels, 0, 0);
+	// At full size every pixel stays a sharp square; scaled, smoothed.
+	cairo_pattern_set_filter(cairo_get_source(cairo),
+		scale >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+	// Painted, not filled: the file then holds the picture itself rather
+	// than a pattern that readers smooth at its edges.
+	cairo_paint(cairo);
+	cairo_restore(cairo);
+	cairo_surface_destroy(pixels);
+	fOutput->drawn = true;
+	if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS)
+		fCanContinue = false;
+}
+
+
+void
+BPrintJob::SpoolPage()
+{
+	if (fOutput == nullptr || !fCanContinue)
+		return;
+	cairo_show_page(fOutput->cairo);
+	fOutput->drawn = false;
+	if (cairo_status(fOutput->cairo) != CAIRO_STATUS_SUCCESS) {
+		fprintf(stderr, "Print: %s: %s\n", fName.c_str(),
+			cairo_status_to_string(cairo_status(fOutput->cairo)));
+		fCanContinue = false;
+		return;
+	}
+	fPages++;
+}
+
+
+void
+BPrintJob::CancelJob()
+{
+	fCanContinue = false;
+}
+
+
+bool
+BPrintJob::CanContinue()
+{
+	return fOutput != nullptr && fCanContinue;
+}
+
+
+status_t
+BPrintJob::CommitJob()
+{
+	if (fOutput == nullptr)
+		return B_ERROR;
+	std::unique_ptr<Output> output(fOutput);
+	fOutput = nullptr;
+	fCanContinue = false;
+	if (fPages == 0)
+		return B_OK;
+	// Finishing the surface writes what is left of the file.
+	cairo_destroy(output->cairo);
+	output->cairo = nullptr;
+	cairo_surface_finish(output->surface);
+	cairo_status_t status = cairo_surface_status(output->surface);
+	bool written = status == CAIRO_STATUS_SUCCESS;
+	if (fflush(output->file) != 0 || fsync(fileno(output->file)) != 0)
+		written = false;
+	if (fclose(output->file) != 0)
+		written = false;
+	output->file = nullptr;
+	if (written && rename(output->temporary.c_str(), output->path.c_str()) == 0) {
+		output->temporary.clear();
+		return B_OK;
+	}
+	fprintf(stderr, "Print: %s: cannot write %s: %s\n", fName.c_str(),
+		output->path.c_str(), written ? strerror(errno)
+			: cairo_status_to_string(status));
+	return B_ERROR;
+}
+
+
+void
+BPrintJob::SetPrintAnswerer(PrintAnswerer answerer)
+{
+	std::lock_guard<std::mutex> lock(sAnswererLock);
+	if (answerer)
+		sPrintAnswerer = std::make_shared<PrintAnswerer>(std::move(answerer));
+	else
+		sPrintAnswerer.reset();
 }

@@ -7,6 +7,14 @@
 // and waits for it; a test may install an answerer instead, which answers
 // every dialog without a window. On a headless display without an answerer
 // nobody could answer, so the dialog prints the job's name and is cancelled.
+//
+// Printing writes a file: ConfigJob() shows the print dialog (output file,
+// its format, PDF or PostScript, the paper and the page range), whose choice
+// joins the settings ("file", a string; "format", an int32; "first_page" and
+// "last_page", int32s counted from 1, 0x7FFFFFFF for the last page of the
+// document). BeginJob() starts the file, DrawView() draws a part of a view
+// with the view's own painter onto the page, SpoolPage() ends the page and
+// CommitJob() finishes the file, which appears under its name only then.
 #ifndef PLATFORM_PRINT_JOB_H
 #define PLATFORM_PRINT_JOB_H
 
@@ -17,6 +25,7 @@
 #include "SupportDefs.h"
 
 class BMessage;
+class BView;
 
 enum {
 	B_PRINT_PORTRAIT = 0,
@@ -28,6 +37,22 @@ struct page_setup_choice {
 	std::string job;
 	std::string paper;
 	int32 orientation;
+};
+
+enum {
+	B_PRINT_FORMAT_PDF = 0,
+	B_PRINT_FORMAT_POSTSCRIPT = 1
+};
+
+// What the print dialog shows and what the user chooses in it. The page
+// range counts from 1; first 1 and last 0x7FFFFFFF print every page.
+struct print_job_choice {
+	std::string job;
+	std::string file;
+	int32 format;
+	std::string paper;
+	int32 first_page;
+	int32 last_page;
 };
 
 class BPrintJob {
@@ -74,8 +99,53 @@ public:
 	static void SetPageSetupAnswerer(Answerer answerer);
 	static const status_t kShowDialog = -1000;
 
+	// Shows the print dialog, starting from the job's settings (the output
+	// file defaults to the job's name in the home folder). B_OK when the
+	// user confirms: the settings then hold the choice. B_CANCELED, with
+	// the settings as they were, when the user cancels.
+	status_t ConfigJob();
+
+	// Starts the output file of the settings (the defaults without them).
+	// An error is reported on standard error and answered; the job then
+	// cannot continue and draws nothing.
+	status_t BeginJob();
+	// Draws `rect` of `view` (view coordinates; the caller holds the view's
+	// window locked) with its left-top at `where`, in the coordinates of
+	// PaperRect(), on the current page, clipped to the printable rectangle.
+	// One view unit is one point; with `scale` the drawing is scaled about
+	// `where` (the view still draws its own pixels, at full size).
+	void DrawView(BView* view, BRect rect, BPoint where);
+	void DrawView(BView* view, BRect rect, BPoint where, float scale);
+	// Ends the current page (a page nothing was drawn on stays blank).
+	void SpoolPage();
+	// Finishes the file and puts it in place; a job with no page spooled
+	// writes none. An error is reported on standard error and answered.
+	status_t CommitJob();
+	// Stops the job: nothing more is drawn or spooled; the pages spooled so
+	// far are written by CommitJob().
+	void CancelJob();
+	// False once the job was cancelled or writing failed.
+	bool CanContinue();
+
+	// The chosen page range (from 1; 0x7FFFFFFF as the last page: to the
+	// end), from the settings.
+	int32 FirstPage();
+	int32 LastPage();
+	// Pages spooled so far.
+	int32 SpooledPages() const { return fPages; }
+
+	// A test's answerer for the print dialog, like the page set-up one: it
+	// may change the choice and returns B_OK, B_CANCELED or kShowDialog.
+	typedef std::function<status_t(print_job_choice& choice)> PrintAnswerer;
+	static void SetPrintAnswerer(PrintAnswerer answerer);
+
 private:
 	class Dialog;
+	class JobDialog;
+	struct Output;
+
+	print_job_choice _CurrentJob() const;
+	status_t _RunJobDialog(print_job_choice& choice);
 
 	// The job's paper and orientation, known ones only.
 	page_setup_choice _Current() const;
@@ -85,6 +155,9 @@ private:
 
 	std::string fName;
 	BMessage* fSettings;
+	Output* fOutput = nullptr;
+	int32 fPages = 0;
+	bool fCanContinue = true;
 };
 
 #endif
