@@ -858,11 +858,9 @@ void BTextView::SetFontAndColor(int32 startOffset, int32 endOffset, const BFont*
   std::vector<Style> styles = StylesIn(from, to);
   for (Style& s : styles) s.Merge(font, mode, color);
   ApplyStyles(from, to - from, styles);
-  // A change of colour alone moves no line.
-  if (font != nullptr && mode != 0) {
-    fLines.clear();
-    LayoutAll();
-  }
+  // A change of colour alone moves no line; a change of font lays out
+  // again the lines from the range on, until they meet the old ones.
+  if (font != nullptr && mode != 0) Relayout(from, to, to);
   Invalidate();
 }
 
@@ -912,10 +910,7 @@ void BTextView::SetRunArray(int32 startOffset, int32 endOffset, const text_run_a
   std::vector<Style> after = StylesIn(from, to);
   bool moved = before.empty() || after.empty() || !oneFont(before, before.front().font) ||
                !oneFont(after, before.front().font);
-  if (moved) {
-    fLines.clear();
-    LayoutAll();
-  }
+  if (moved) Relayout(from, to, to);
   Invalidate();
 }
 

@@ -410,19 +410,29 @@ TEST_F(TextViewTest, LinesFollowEditsAsAFreshLayoutWould) {
   std::string text;
   for (int i = 0; i < 400; i++) text += std::string(words[random() % 8]) + " ";
   Locked([&] {
+    fView->SetStylable(true);
     fView->SetText(text.c_str());
     BTextView fresh(BRect(0, 0, 299, 199), "fresh", BRect(4, 4, 295, 195), B_FOLLOW_NONE, 0);
-    for (int edit = 0; edit < 60; edit++) {
+    fresh.SetStylable(true);
+    for (int edit = 0; edit < 90; edit++) {
       int32 at = static_cast<int32>(random() % (fView->TextLength() + 1));
       if (edit % 5 == 4) at = fView->TextLength();
-      if (edit % 3 == 0)
+      if (edit % 3 == 0) {
         fView->Delete(at, at + static_cast<int32>(random() % 30));
-      else {
+      } else if (edit % 3 == 1 && edit % 2 == 0) {
+        // A larger or smaller font over a range: its lines and those after
+        // it are laid out again.
+        BFont font(be_plain_font);
+        font.SetSize(static_cast<float>(6 + random() % 20));
+        fView->SetFontAndColor(at, at + static_cast<int32>(random() % 80), &font, B_FONT_SIZE);
+      } else {
         std::string piece = words[random() % 8];
         piece += words[random() % 8];
         fView->Insert(at, piece.c_str(), static_cast<int32>(piece.size()));
       }
-      fresh.SetText(fView->Text());
+      text_run_array* runs = fView->RunArray(0, fView->TextLength());
+      fresh.SetText(fView->Text(), runs);
+      BTextView::FreeRunArray(runs);
       ASSERT_EQ(fView->CountLines(), fresh.CountLines()) << "edit " << edit;
       for (int32 line = 0; line < fresh.CountLines(); line++) {
         ASSERT_EQ(fView->OffsetAt(line), fresh.OffsetAt(line)) << "edit " << edit;
