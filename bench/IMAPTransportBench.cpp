@@ -8,6 +8,13 @@
 // configuration, into a fresh maildir) and curl fetching every message over
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
 // folder is made under $PARLEC_BENCH_TMP (default /tmp).
+//
+// Every program starts from the same mailbox: every message already read
+// once in full by an untimed pass, none seen. The first full read of a
+// message costs the server a rewrite of its list of message names (synced
+// to disk, ~10 ms a message here) to note the message's size, and marking
+// a message \Seen costs it a rename: a program running after another one
+// would be spared that work, whichever program runs first.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -197,14 +204,22 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   }
   std::filesystem::create_directories(harness.Work() + "/curl");
   std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
+  auto unseen = [&] {
+    Run({"curl", "-s", "--user", std::string("alice:") + kPassword, "imap://127.0.0.1:" + port + "/INBOX", "-X",
+         "STORE 1:* -FLAGS (\\Seen)"});
+  };
   Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
   int32 rows = 0;
+  // The untimed pass that has the server note every message's size.
+  Run({"curl", "-s", "--config", curl_config});
   for (auto _ : state) {
+    unseen();
     auto start = Clock::now();
     rows = harness.LoadAndDownload(&load);
     ours += Clock::now() - start;
 
     std::filesystem::remove(bsmtp);
+    unseen();
     start = Clock::now();
     Run({"fetchmail", "-p", "IMAP", "--all", "--keep", "--bsmtp", bsmtp, "-f", rc, "--idfile",
          harness.Work() + "/fetchids", "--nosyslog", "--silent"});
@@ -212,10 +227,12 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
 
     std::filesystem::remove_all(maildir);
     std::filesystem::create_directories(maildir);
+    unseen();
     start = Clock::now();
     Run({"mbsync", "-c", mbsyncrc, "-q", "bench"});
     mbsync += Clock::now() - start;
 
+    unseen();
     start = Clock::now();
     Run({"curl", "-s", "--config", curl_config});
     curl += Clock::now() - start;
