@@ -9,12 +9,12 @@
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
 // folder is made under $PARLEC_BENCH_TMP (default /tmp).
 //
-// Every program starts from the same mailbox: every message already read
-// once in full by an untimed pass, none seen. The first full read of a
-// message costs the server a rewrite of its list of message names (synced
-// to disk, ~10 ms a message here) to note the message's size, and marking
-// a message \Seen costs it a rename: a program running after another one
-// would be spared that work, whichever program runs first.
+// Every program starts from the same mailbox: no message seen (a program
+// running after another one had marked every message would be spared the
+// server's work for \Seen). On dovecot's maildir each `FETCH n RFC822` that
+// sets \Seen costs the server a rename of the message file and a rewrite of
+// its list of message names synced to disk, before the tagged answer; a
+// `STORE +FLAGS (\Seen)` costs the rename only.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -210,8 +210,6 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   };
   Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
   int32 rows = 0;
-  // The untimed pass that has the server note every message's size.
-  Run({"curl", "-s", "--config", curl_config});
   for (auto _ : state) {
     unseen();
     auto start = Clock::now();
