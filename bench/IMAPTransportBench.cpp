@@ -8,6 +8,13 @@
 // configuration, into a fresh maildir) and curl fetching every message over
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
 // folder is made under $PARLEC_BENCH_TMP (default /tmp).
+//
+// Every program starts from the same mailbox: no message seen (a program
+// running after another one had marked every message would be spared the
+// server's work for \Seen). On dovecot's maildir each `FETCH n RFC822` that
+// sets \Seen costs the server a rename of the message file and a rewrite of
+// its list of message names synced to disk, before the tagged answer; a
+// `STORE +FLAGS (\Seen)` costs the rename only.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -197,14 +204,20 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   }
   std::filesystem::create_directories(harness.Work() + "/curl");
   std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
+  auto unseen = [&] {
+    Run({"curl", "-s", "--user", std::string("alice:") + kPassword, "imap://127.0.0.1:" + port + "/INBOX", "-X",
+         "STORE 1:* -FLAGS (\\Seen)"});
+  };
   Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
   int32 rows = 0;
   for (auto _ : state) {
+    unseen();
     auto start = Clock::now();
     rows = harness.LoadAndDownload(&load);
     ours += Clock::now() - start;
 
     std::filesystem::remove(bsmtp);
+    unseen();
     start = Clock::now();
     Run({"fetchmail", "-p", "IMAP", "--all", "--keep", "--bsmtp", bsmtp, "-f", rc, "--idfile",
          harness.Work() + "/fetchids", "--nosyslog", "--silent"});
@@ -212,10 +225,12 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
 
     std::filesystem::remove_all(maildir);
     std::filesystem::create_directories(maildir);
+    unseen();
     start = Clock::now();
     Run({"mbsync", "-c", mbsyncrc, "-q", "bench"});
     mbsync += Clock::now() - start;
 
+    unseen();
     start = Clock::now();
     Run({"curl", "-s", "--config", curl_config});
     curl += Clock::now() - start;

@@ -126,25 +126,41 @@ std::vector<BTextView::Style> BTextView::StylesIn(int32 from, int32 to) const {
 }
 
 // `styles` (offsets relative to `offset`) cover `length` bytes from `offset`;
-// the text after the range keeps the style it had.
+// the text after the range keeps the style it had. Only the runs of the
+// range and their neighbours change: an edit in a long text with many runs
+// costs no pass over all of them.
 void BTextView::ApplyStyles(int32 offset, int32 length, const std::vector<Style>& styles) {
   if (length <= 0 || styles.empty()) return;
   int32 end = offset + length;
   Style after = fStyles[RunIndexAt(end)];
-  fStyles.erase(std::remove_if(fStyles.begin(), fStyles.end(),
-                               [&](const Style& s) { return s.offset >= offset && s.offset <= end; }),
-                fStyles.end());
+  auto byOffset = [](const Style& a, const Style& b) { return a.offset < b.offset; };
+  // The runs starting inside offset..end (both included) give way.
+  Style key;
+  key.offset = offset;
+  auto first = std::lower_bound(fStyles.begin(), fStyles.end(), key, byOffset);
+  key.offset = end;
+  auto last = std::upper_bound(first, fStyles.end(), key, byOffset);
+  std::vector<Style> placed;
+  placed.reserve(styles.size() + 1);
   for (const Style& s : styles) {
-    if (s.offset >= length) break;
-    Style placed = s;
-    placed.offset = offset + std::max(0, s.offset);
-    fStyles.push_back(placed);
+    if (s.offset >= length) continue;
+    placed.push_back(s);
+    placed.back().offset = offset + std::max(0, s.offset);
   }
+  std::stable_sort(placed.begin(), placed.end(), byOffset);
   after.offset = end;
-  fStyles.push_back(after);
-  std::stable_sort(fStyles.begin(), fStyles.end(),
-                   [](const Style& a, const Style& b) { return a.offset < b.offset; });
-  NormalizeRuns();
+  placed.push_back(after);
+  int32 at = static_cast<int32>(first - fStyles.begin());
+  int32 removed = static_cast<int32>(last - first);
+  int32 added = static_cast<int32>(placed.size());
+  if (added <= removed) {
+    std::move(placed.begin(), placed.end(), first);
+    fStyles.erase(first + added, last);
+  } else {
+    std::move(placed.begin(), placed.begin() + removed, first);
+    fStyles.insert(fStyles.begin() + at + removed, placed.begin() + removed, placed.end());
+  }
+  NormalizeRuns(at, at + added);
 }
 
 void BTextView::ApplyRunArray(int32 offset, int32 length, const text_run_array* runs) {
@@ -165,27 +181,57 @@ void BTextView::ApplyRunArray(int32 offset, int32 length, const text_run_array* 
 
 // Keeps the runs sorted, starting at 0, inside the text, one per offset and
 // never two alike in a row.
-void BTextView::NormalizeRuns() {
+void BTextView::NormalizeRuns() { NormalizeRuns(0, static_cast<int32>(fStyles.size())); }
+
+// The same for the runs first..last (indexes, last excluded) when the runs
+// before and after them already keep those rules: the runs just outside are
+// looked at too, since a changed run may now match one of them.
+void BTextView::NormalizeRuns(int32 first, int32 last) {
   int32 length = TextLength();
+  int32 count = static_cast<int32>(fStyles.size());
+  first = std::max<int32>(0, first - 1);
+  last = std::min<int32>(count, last + 1);
+  if (first >= last) return;
   std::vector<Style> kept;
-  kept.reserve(fStyles.size());
-  for (const Style& s : fStyles) {
-    Style run = s;
-    if (!kept.empty() && run.offset >= length && length > 0) break;
-    if (kept.empty()) run.offset = 0;
+  kept.reserve(static_cast<size_t>(last - first));
+  // The run before the window: never changed, only compared with.
+  const Style* before = first > 0 ? &fStyles[first - 1] : nullptr;
+  auto previous = [&]() -> const Style* { return kept.empty() ? before : &kept.back(); };
+  bool cut = false;  // a run past the end of the text: all after it go
+  for (int32 i = first; i < last; i++) {
+    Style run = fStyles[i];
+    const Style* prior = previous();
+    if (prior != nullptr && run.offset >= length && length > 0) {
+      cut = true;
+      break;
+    }
+    if (prior == nullptr) run.offset = 0;
     if (!kept.empty() && kept.back().offset == run.offset) {
       kept.back() = run;
-    } else if (!kept.empty() && kept.back().SameAs(run)) {
+    } else if (prior != nullptr && prior->SameAs(run)) {
       continue;
     } else {
       kept.push_back(run);
     }
     // A run replaced at an offset may now match the one before it.
-    if (kept.size() >= 2 && kept[kept.size() - 2].SameAs(kept.back())) kept.pop_back();
+    if (kept.size() >= 2 && kept[kept.size() - 2].SameAs(kept.back()))
+      kept.pop_back();
+    else if (kept.size() == 1 && before != nullptr && before->SameAs(kept.back()))
+      kept.pop_back();
   }
-  if (kept.empty()) kept.push_back(fStyles.front());
-  if (length == 0) kept.resize(1);
-  fStyles.swap(kept);
+  int32 end = cut ? count : last;
+  if (first == 0 && kept.empty()) kept.push_back(fStyles.front());
+  if (!cut && end < count && !kept.empty() && fStyles[end].SameAs(kept.back())) end++;
+  if (!cut && end < count && kept.empty() && before != nullptr && fStyles[end].SameAs(*before)) end++;
+  int32 kept_count = static_cast<int32>(kept.size());
+  if (kept_count <= end - first) {
+    std::move(kept.begin(), kept.end(), fStyles.begin() + first);
+    fStyles.erase(fStyles.begin() + first + kept_count, fStyles.begin() + end);
+  } else {
+    std::move(kept.begin(), kept.begin() + (end - first), fStyles.begin() + first);
+    fStyles.insert(fStyles.begin() + end, kept.begin() + (end - first), kept.end());
+  }
+  if (length == 0) fStyles.resize(1);
 }
 
 std::string BTextView::CleanText(const char* text, int32 length) const {
@@ -218,14 +264,16 @@ void BTextView::InsertText(const char* text, int32 length, int32 offset,
   // for typed text); the text after it keeps its own.
   Style inserted = fTypingStyle ? *fTypingStyle : fStyles[RunIndexAt(offset > 0 ? offset - 1 : 0)];
   fText.insert(static_cast<size_t>(offset), clean);
-  for (Style& s : fStyles)
-    if (s.offset >= offset && s.offset > 0) s.offset += count;
+  int32 moved = RunIndexAt(offset);
+  if (fStyles[moved].offset < offset || fStyles[moved].offset == 0) moved++;
+  for (size_t i = static_cast<size_t>(moved); i < fStyles.size(); i++) fStyles[i].offset += count;
   if (fStylable) {
     inserted.offset = 0;
     ApplyStyles(offset, count, {inserted});
     ApplyRunArray(offset, count, runs);
   }
-  NormalizeRuns();
+  int32 around = RunIndexAt(offset);
+  NormalizeRuns(around, around + 2);
   auto shift = [offset, count](int32& mark) {
     if (mark > offset) mark += count;
   };
@@ -240,32 +288,25 @@ void BTextView::DeleteText(int32 fromOffset, int32 toOffset) {
   int32 to = Clamp(std::max(fromOffset, toOffset));
   if (to <= from) return;
   int32 count = to - from;
-  // The style in effect at `to` starts again at `from`.
-  Style atTo = fStyles[RunIndexAt(to)];
+  // The style in effect at `to` starts again at `from` (even at the start
+  // of the text: the bytes left keep their style). With nothing after the
+  // range, the text left empty keeps the style it started with.
+  const int32 length = TextLength();
+  Style atTo = fStyles[RunIndexAt(to < length ? to : from)];
   fText.erase(static_cast<size_t>(from), static_cast<size_t>(count));
-  std::vector<Style> kept;
-  kept.reserve(fStyles.size() + 1);
-  for (const Style& s : fStyles) {
-    if (s.offset < from || s.offset == 0) {
-      kept.push_back(s);
-    } else if (s.offset >= to) {
-      Style moved = s;
-      moved.offset -= count;
-      if (kept.empty() || kept.back().offset < from) {
-        if (moved.offset != from) {
-          atTo.offset = from;
-          kept.push_back(atTo);
-        }
-      }
-      kept.push_back(moved);
-    }
-  }
-  if (kept.back().offset < from) {
+  // Only the runs from `from` on change: those inside the range go, those
+  // after it move back.
+  auto byOffset = [](const Style& a, int32 value) { return a.offset < value; };
+  auto first = std::lower_bound(fStyles.begin(), fStyles.end(), from, byOffset);
+  auto last = std::lower_bound(first, fStyles.end(), to, byOffset);
+  int32 at = static_cast<int32>(first - fStyles.begin());
+  first = fStyles.erase(first, last);
+  for (auto it = first; it != fStyles.end(); ++it) it->offset -= count;
+  if (first == fStyles.end() || first->offset != from) {
     atTo.offset = from;
-    kept.push_back(atTo);
+    fStyles.insert(first, atTo);
   }
-  fStyles.swap(kept);
-  NormalizeRuns();
+  NormalizeRuns(at, at + 1);
   auto shift = [from, to, count](int32& mark) {
     if (mark >= to)
       mark -= count;
@@ -817,11 +858,9 @@ void BTextView::SetFontAndColor(int32 startOffset, int32 endOffset, const BFont*
   std::vector<Style> styles = StylesIn(from, to);
   for (Style& s : styles) s.Merge(font, mode, color);
   ApplyStyles(from, to - from, styles);
-  // A change of colour alone moves no line.
-  if (font != nullptr && mode != 0) {
-    fLines.clear();
-    LayoutAll();
-  }
+  // A change of colour alone moves no line; a change of font lays out
+  // again the lines from the range on, until they meet the old ones.
+  if (font != nullptr && mode != 0) Relayout(from, to, to);
   Invalidate();
 }
 
@@ -871,10 +910,7 @@ void BTextView::SetRunArray(int32 startOffset, int32 endOffset, const text_run_a
   std::vector<Style> after = StylesIn(from, to);
   bool moved = before.empty() || after.empty() || !oneFont(before, before.front().font) ||
                !oneFont(after, before.front().font);
-  if (moved) {
-    fLines.clear();
-    LayoutAll();
-  }
+  if (moved) Relayout(from, to, to);
   Invalidate();
 }
 

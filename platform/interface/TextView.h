@@ -198,6 +198,7 @@ private:
   void ApplyStyles(int32 offset, int32 length, const std::vector<Style>& styles);
   void ApplyRunArray(int32 offset, int32 length, const text_run_array* runs);
   void NormalizeRuns();
+  void NormalizeRuns(int32 first, int32 last);
   std::string CleanText(const char* text, int32 length) const;
   int32 FitToMax(const std::string& text, int32 replacedBytes) const;
   // Replaces a range with new text, with undo and relayout; `record` names

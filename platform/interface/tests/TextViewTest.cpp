@@ -334,6 +334,74 @@ TEST_F(TextViewTest, StyleRunsFollowEdits) {
   });
 }
 
+// Runs changed where an edit falls, in a text of many runs, give each byte
+// the colour a byte-by-byte model gives it, and stay tidy: sorted, from 0,
+// inside the text, never two alike in a row.
+TEST_F(TextViewTest, RunsOfManyEditsMatchAByteModel) {
+  std::mt19937 random(11);
+  const rgb_color palette[4] = {{0, 0, 0, 255}, {200, 0, 0, 255}, {0, 150, 0, 255}, {0, 0, 200, 255}};
+  std::string text;
+  for (int i = 0; i < 300; i++) text += (i % 7 == 6) ? '\n' : static_cast<char>('a' + i % 26);
+  std::vector<int> model(text.size(), 0);  // palette index per byte
+  auto colourOf = [&](rgb_color c) {
+    for (int k = 0; k < 4; k++)
+      if (c.red == palette[k].red && c.green == palette[k].green && c.blue == palette[k].blue) return k;
+    return -1;
+  };
+  Locked([&] {
+    fView->SetStylable(true);
+    fView->SetText(text.c_str());
+    fView->SetFontAndColor(0, fView->TextLength(), nullptr, 0, &palette[0]);
+    for (int edit = 0; edit < 400; edit++) {
+      int32 length = fView->TextLength();
+      int32 at = static_cast<int32>(random() % (length + 1));
+      int kind = static_cast<int>(random() % 4);
+      if (edit % 20 == 0) {
+        // Deleting at the start of the text.
+        at = 0;
+        kind = 3;
+      }
+      if (kind <= 1 || length == 0) {
+        // A colour over a range (often a single byte or up to the end).
+        int32 to = std::min<int32>(length, at + static_cast<int32>(random() % 12));
+        if (edit % 9 == 0) to = length;
+        int colour = static_cast<int>(random() % 4);
+        fView->SetFontAndColor(at, to, nullptr, 0, &palette[colour]);
+        for (int32 i = at; i < to; i++) model[i] = colour;
+      } else if (kind == 2) {
+        // Typed text takes the colour of the byte before it (of the first
+        // byte at the start).
+        std::string piece(1 + random() % 3, 'x');
+        fView->Insert(at, piece.c_str(), static_cast<int32>(piece.size()));
+        int colour = model.empty() ? 0 : model[at > 0 ? at - 1 : 0];
+        model.insert(model.begin() + at, piece.size(), colour);
+      } else {
+        int32 to = std::min<int32>(length, at + static_cast<int32>(random() % 6));
+        fView->Delete(at, to);
+        model.erase(model.begin() + at, model.begin() + to);
+      }
+      int32 size = 0;
+      text_run_array* runs = fView->RunArray(0, fView->TextLength(), &size);
+      ASSERT_NE(runs, nullptr);
+      ASSERT_EQ(runs->runs[0].offset, 0) << "edit " << edit;
+      for (int32 r = 1; r < runs->count; r++) {
+        ASSERT_LT(runs->runs[r - 1].offset, runs->runs[r].offset) << "edit " << edit;
+        ASSERT_LT(runs->runs[r].offset, fView->TextLength()) << "edit " << edit;
+        ASSERT_FALSE(runs->runs[r - 1].font == runs->runs[r].font &&
+                     colourOf(runs->runs[r - 1].color) == colourOf(runs->runs[r].color))
+            << "two alike in a row at run " << r << ", edit " << edit;
+      }
+      BTextView::FreeRunArray(runs);
+      ASSERT_EQ(static_cast<int32>(model.size()), fView->TextLength());
+      for (int32 i = 0; i < fView->TextLength(); i++) {
+        rgb_color colour;
+        fView->GetFontAndColor(i, nullptr, &colour);
+        ASSERT_EQ(colourOf(colour), model[i]) << "byte " << i << ", edit " << edit;
+      }
+    }
+  });
+}
+
 // The lines kept in step edit by edit match the lines of the same text laid
 // out from scratch.
 TEST_F(TextViewTest, LinesFollowEditsAsAFreshLayoutWould) {
@@ -342,19 +410,29 @@ TEST_F(TextViewTest, LinesFollowEditsAsAFreshLayoutWould) {
   std::string text;
   for (int i = 0; i < 400; i++) text += std::string(words[random() % 8]) + " ";
   Locked([&] {
+    fView->SetStylable(true);
     fView->SetText(text.c_str());
     BTextView fresh(BRect(0, 0, 299, 199), "fresh", BRect(4, 4, 295, 195), B_FOLLOW_NONE, 0);
-    for (int edit = 0; edit < 60; edit++) {
+    fresh.SetStylable(true);
+    for (int edit = 0; edit < 90; edit++) {
       int32 at = static_cast<int32>(random() % (fView->TextLength() + 1));
       if (edit % 5 == 4) at = fView->TextLength();
-      if (edit % 3 == 0)
+      if (edit % 3 == 0) {
         fView->Delete(at, at + static_cast<int32>(random() % 30));
-      else {
+      } else if (edit % 3 == 1 && edit % 2 == 0) {
+        // A larger or smaller font over a range: its lines and those after
+        // it are laid out again.
+        BFont font(be_plain_font);
+        font.SetSize(static_cast<float>(6 + random() % 20));
+        fView->SetFontAndColor(at, at + static_cast<int32>(random() % 80), &font, B_FONT_SIZE);
+      } else {
         std::string piece = words[random() % 8];
         piece += words[random() % 8];
         fView->Insert(at, piece.c_str(), static_cast<int32>(piece.size()));
       }
-      fresh.SetText(fView->Text());
+      text_run_array* runs = fView->RunArray(0, fView->TextLength());
+      fresh.SetText(fView->Text(), runs);
+      BTextView::FreeRunArray(runs);
       ASSERT_EQ(fView->CountLines(), fresh.CountLines()) << "edit " << edit;
       for (int32 line = 0; line < fresh.CountLines(); line++) {
         ASSERT_EQ(fView->OffsetAt(line), fresh.OffsetAt(line)) << "edit " << edit;
