@@ -132,7 +132,8 @@ void ParlecTextView::ShowColorPicker()
     return;
   if (color_picker == nullptr) {
     color_picker = new QVColorPicker(nullptr, 0);
-    color_picker->SetMessage(new BMessage('stcs'));
+    BMessage accepted('stcs');
+    color_picker->SetMessage(&accepted);
     color_picker->SetTarget(this, Looper());
     color_picker->Show();
     return;
