@@ -59,6 +59,8 @@ std::vector<std::string> Take(BList* list, bool read)
 ParlecPreviewTextView::ParlecPreviewTextView(uint32 end)
     : ParlecTextView(BRect(0, 0, 100, 100), false, end)
 {
+  // The text follows the pane's size: the host gadget resizes the view.
+  SetFlags(Flags() | B_FRAME_EVENTS | B_NAVIGABLE);
 }
 
 ParlecPreviewTextView::~ParlecPreviewTextView()

@@ -14,6 +14,9 @@
 #include "MenuItem.h"
 #include "MessageQueue.h"
 #include "NodeInfo.h"
+#include "ParlecAddOn.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecAddOnTextView.h"
 #include "ParlecArchive.h"
 #include "ParlecGlobals.h"
 #include "ParlecListOpeners.h"
@@ -468,4 +471,80 @@ TEST_F(Preview, SavingAsTextAndMakingAFilter)
   delete got;
   editor->Lock();
   editor->Quit();
+}
+
+namespace {
+
+// Appends a line to the text it is given, through the facade.
+class AppendingAddOn : public ParlecTextAddOn {
+public:
+  const char* Label() override { return "Append"; }
+  const char* Name() override { return "Append"; }
+  uint32 Context() override { return 3; }
+  int32 Status() override { return 0; }
+  BLooper* Process(ParlecAddOnTextView* text, BMessage*) override
+  {
+    runs++;
+    last = text;
+    return nullptr;
+  }
+  void ProcessEnded(BMessage*) override {}
+  int32 SettingsKind() override { return 0; }
+  BView* SettingsView() override { return nullptr; }
+  QVControl* SettingsGadget() override { return nullptr; }
+  void SettingsClosed() override {}
+  void SaveSettings(BMessage*) override {}
+  void LoadSettings(BMessage*) override {}
+
+  int runs = 0;
+  ParlecAddOnTextView* last = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Preview, TextAddOnsKeepTheSelectionAndIgnoreABareMessage)
+{
+  auto* addon = new AppendingAddOn;
+  liste_text_addons = new TextAddOnList;
+  liste_text_addons->ajouter(addon);
+  ParlecMultiListItem* row = Message("in", "addon", kHeaders, 2);
+  fList->AddItem(row, false);
+  fList->Select(0, false);
+  fWindow->Lock();
+  fText->reload(row->cache->ref, uint32(-1), 0);
+  fText->Select(10, 20);
+  fWindow->Unlock();
+  static BMenuItem chosen("Append", nullptr);
+  auto* const saved = ParlecMultiList::choose_text_addon;
+  ParlecMultiList::choose_text_addon = [](ParlecMultiList*) { return &chosen; };
+  Send(BMessage('adte'));
+  EXPECT_EQ(1, addon->runs);
+  ASSERT_NE(nullptr, addon->last);
+  EXPECT_EQ(static_cast<ParlecTextView*>(fText), addon->last->text_view);
+  int32 from = 0;
+  int32 to = 0;
+  fWindow->Lock();
+  fText->GetSelection(&from, &to);
+  fWindow->Unlock();
+  EXPECT_EQ(10, from);
+  EXPECT_EQ(20, to);
+
+  // The delay timer's bare 'sead' carries no index: nothing runs.
+  BMessage bare('sead');
+  bare.AddString("name", "Append");
+  Send(bare);
+  EXPECT_EQ(1, addon->runs);
+  BMessage menu('sead');
+  menu.AddString("name", "Append");
+  menu.AddInt32("index", 0);
+  Send(menu);
+  EXPECT_EQ(2, addon->runs);
+
+  // The pane frees the facades when it shows something else.
+  fWindow->Lock();
+  fText->clear();
+  fWindow->Unlock();
+  ParlecMultiList::choose_text_addon = saved;
+  delete liste_text_addons;
+  liste_text_addons = nullptr;
 }

@@ -6,6 +6,9 @@
 
 #include "Font.h"
 #include "Message.h"
+#include "MenuItem.h"
+#include "ParlecMenu.h"
+#include "ParlecMenuToolBarIcon.h"
 #include "ParlecTextView.h"
 #include "Preferences.h"
 #include "QVColorPicker.h"
@@ -177,4 +180,35 @@ TEST_F(TextCommands, ColoursAndThePicker)
   fView->GetFontAndColor(4, &font, &colour);
   EXPECT_EQ(100, colour.blue);  // the earlier colouring outside it stays
   fWindow->Unlock();
+}
+
+TEST_F(TextCommands, ColourButtonPopUp)
+{
+  ParlecMenuToolBarIcon button("Color", QVRect<int32>(0, 0, 13, 13), 1504, 'stco', fView, true,
+                               false);
+  ASSERT_NE(nullptr, button.popup);
+  ASSERT_EQ(10, button.popup->CountItems());
+  const char* labels[] = {"Black", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "White"};
+  for (int32 i = 0; i < 8; i++)
+    EXPECT_STREQ(labels[i], button.popup->ItemAt(i)->Label());
+  BMessage* yellow = button.popup->ItemAt(6)->Message();
+  ASSERT_NE(nullptr, yellow);
+  EXPECT_EQ(uint32('stco'), yellow->what);
+  int8 red = 0;
+  int8 green = 0;
+  int8 blue = 0;
+  yellow->FindInt8("color:red", &red);
+  yellow->FindInt8("color:green", &green);
+  yellow->FindInt8("color:blue", &blue);
+  EXPECT_EQ(255, uint8(red));
+  EXPECT_EQ(255, uint8(green));
+  EXPECT_EQ(100, uint8(blue));
+  BMessage* other = button.popup->ItemAt(9)->Message();
+  ASSERT_NE(nullptr, other);
+  EXPECT_STREQ("Other…", button.popup->ItemAt(9)->Label());
+  bool flag = false;
+  EXPECT_EQ(B_OK, other->FindBool("color:other", &flag));
+  EXPECT_TRUE(flag);
+  other->FindInt8("color:red", &red);
+  EXPECT_EQ(0, red);
 }
