@@ -145,6 +145,7 @@ ParlecApp::ParlecApp()
     return;
   my_app = this;
   Banner();
+  parlec_install_list_openers();
   // The folder layer tells the windows of moved, filed and fetched mail
   // through the application.
   ::maj_fenetre_mail = [](const entry_ref& ref, int32 etat) {

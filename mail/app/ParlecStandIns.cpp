@@ -3,7 +3,12 @@
 #include "Message.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
+#include "ParlecIMAPList.h"
+#include "ParlecListOpeners.h"
+#include "ParlecMainLists.h"
+#include "ParlecSaisieFilterWindow.h"
 #include "ParlecShellServices.h"
 
 ParlecStandInWindow::ParlecStandInWindow(const char* name)
@@ -127,4 +132,43 @@ std::vector<ParlecContactsStandIn::Contact> ParlecContactsStandIn::Added()
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fAdded;
+}
+
+void parlec_install_list_openers()
+{
+  parlec_list_openers.start_viewer = [](const entry_ref& ref, ParlecMultiList*) {
+    parlec_start_viewer(ref);
+  };
+  parlec_list_openers.find_writer = [](const entry_ref& ref) {
+    entry_ref file(ref);
+    return ParlecApp::FindWindowWriter(&file);
+  };
+  // Until the composer comes, a composer stand-in records the file it is
+  // opened on (none for a new message).
+  parlec_list_openers.open_writer = [](const ParlecComposerRequest& request) -> BWindow* {
+    auto* window = new ParlecWriterStandIn(request.existing ? request.message : nullptr);
+    return request.threaded ? nullptr : window;
+  };
+  parlec_list_openers.open_filter_editor = []() -> BWindow* {
+    return new ParlecSaisieFilterWindow(false);
+  };
+  parlec_list_openers.imap_session = [](ParlecMultiList* list) -> ParlecIMAP* {
+    auto* archives = dynamic_cast<ParlecArchivesList*>(list);
+    if (archives == nullptr || archives->liste_dossiers == nullptr)
+      return nullptr;
+    ParlecFolderList* folders = archives->liste_dossiers;
+    const int32 current = folders->FullCurrentSelection();
+    auto* row = dynamic_cast<ParlecStringItemIMAPFolder*>(current >= 0 ? folders->FullItemAt(current)
+                                                                         : nullptr);
+    return row != nullptr && row->account != nullptr ? row->account->imap : nullptr;
+  };
+  parlec_list_openers.news_folder = [](ParlecMultiList* list) -> void* {
+    auto* archives = dynamic_cast<ParlecArchivesList*>(list);
+    if (archives == nullptr || archives->liste_dossiers == nullptr)
+      return nullptr;
+    ParlecFolderList* folders = archives->liste_dossiers;
+    const int32 current = folders->FullCurrentSelection();
+    return dynamic_cast<ParlecStringItemNewsGroup*>(current >= 0 ? folders->FullItemAt(current)
+                                                                 : nullptr);
+  };
 }

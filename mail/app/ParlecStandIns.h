@@ -85,6 +85,10 @@ public:
 // comes); tests replace it.
 extern void (*parlec_start_viewer)(const entry_ref& ref);
 
+// Gives the message list's commands the viewer, composer and filter editor
+// windows and the IMAP session or newsgroup row of the folder shown.
+void parlec_install_list_openers();
+
 // The address books, favourites and contact index until the address book
 // comes: the index only records the contacts added to it.
 class ParlecContactsStandIn {

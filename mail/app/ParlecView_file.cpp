@@ -5,8 +5,10 @@
 
 #include "Looper.h"
 #include "Message.h"
+#include "ParlecFolderViews.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecMainLists.h"
+#include "ParlecPreviewTextView.h"
 #include "ParlecProgress.h"
 #include "ParlecStatusLooper.h"
 #include "ParlecWidgets.h"
@@ -206,11 +208,15 @@ ParlecView_file::ParlecView_file()
   counts->AddChild(progress, nullptr);
   preview->AddChild(counts, nullptr);
   // The preview text: the message shown comes with the preview text view.
-  preview_text = new BTextView(BRect(0, 0, 99, 59), "preview", BRect(3, 3, 96, 56), B_FOLLOW_NONE,
-                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
-  preview_text->MakeEditable(false);
+  auto* shown = new ParlecPreviewTextView('nxum');
+  preview_text = shown;
   preview_text->SetInsets(3, 3, 3, 3);
   preview_body = new QVBTextView(preview_text, nullptr, 0);
+  shown->host_gadget = preview_body;
+  // The pane passes the list's reloads and clears on to the text.
+  pane = new ParlecEnclosuresTabGroup(nullptr, shown);
+  liste_archives->preview = pane;
+  liste_archives->expander = expander;
   preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
   preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
   preview->AddChild(preview_body, nullptr);
@@ -232,6 +238,12 @@ ParlecView_file::ParlecView_file()
 
 ParlecView_file::~ParlecView_file()
 {
+  if (liste_archives != nullptr) {
+    liste_archives->preview = nullptr;
+    liste_archives->expander = nullptr;
+  }
+  delete pane;
+  pane = nullptr;
   mailbox_quit();
   // The folder loader reaches both lists: it stops before either goes.
   if (liste_dossiers != nullptr)
@@ -244,6 +256,8 @@ ParlecView_file::~ParlecView_file()
 
 void ParlecView_file::set_targets()
 {
+  if (expander != nullptr)
+    expander->SetTarget(liste_archives, nullptr);
   for (int32 i = 0; i < 12; i++)
     if (buttons[i] != nullptr)
       buttons[i]->SetTarget(targets[i], nullptr);

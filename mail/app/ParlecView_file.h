@@ -13,6 +13,7 @@
 #include "Point.h"
 #include "QVControl.h"
 
+class ParlecEnclosuresTabGroup;
 class BTextView;
 class ParlecFolderList;
 class ParlecGroup;
@@ -99,6 +100,9 @@ public:
   QVGroupExpanderFixedSize* expander;
   QVBTextView* preview_body;
   BTextView* preview_text;
+  // The preview pane the message list reloads and clears (its text is
+  // preview_text).
+  ParlecEnclosuresTabGroup* pane = nullptr;
 };
 
 #endif

@@ -66,7 +66,23 @@ ParlecStringItemArchiveFile::ParlecStringItemArchiveFile(const entry_ref* file, 
 
 void ParlecEnclosuresTabGroup::clear(bool)
 {
-  fLog->Add("clear preview");
+  if (fLog != nullptr)
+    fLog->Add("clear preview");
+  if (fText != nullptr)
+    fText->clear();
+}
+
+void ParlecEnclosuresTabGroup::reload(const entry_ref* message, uint32 charset, bool error)
+{
+  if (fLog != nullptr)
+    fLog->Add(error ? "reload error" : std::string("reload ") + (message != nullptr && message->name != nullptr ? message->name : ""));
+  if (fText == nullptr)
+    return;
+  fText->clear();
+  if (error)
+    fText->reload_error();
+  else
+    fText->reload(message, charset, 0);
 }
 
 // The message list

@@ -77,14 +77,33 @@ public:
 
 typedef QVList<QVListItem*> ParlecRowList;
 
-// The preview pane shown with the message list.
+// The text of the preview pane: the preview text view of the views layer
+// shows the message, the article notice or nothing.
+class ParlecPreviewShown {
+public:
+  virtual ~ParlecPreviewShown() = default;
+  virtual void reload(const entry_ref* message, uint32 charset, int8 full_header) = 0;
+  virtual void reload_error() = 0;
+  virtual void clear() = 0;
+};
+
+// The preview pane shown with the message list. It records what it is
+// asked and passes it on to its text when it has one (not owned).
 class ParlecEnclosuresTabGroup {
 public:
-  explicit ParlecEnclosuresTabGroup(ParlecViewLog* log) : fLog(log) {}
+  explicit ParlecEnclosuresTabGroup(ParlecViewLog* log, ParlecPreviewShown* text = nullptr)
+      : fLog(log), fText(text)
+  {
+  }
+  // Empties the pane, then shows the message in its text (with `error`,
+  // the notice that the article is gone); charset -1 keeps each part's own.
+  void reload(const entry_ref* message, uint32 charset, bool error);
   void clear(bool);
+  ParlecPreviewShown* text() const { return fText; }
 
 private:
   ParlecViewLog* fLog;
+  ParlecPreviewShown* fText;
 };
 
 class ParlecLoaderFolderList;

@@ -20,6 +20,9 @@ class BMenuItem;
 class BPopUpMenu;
 class BTimer;
 class ParlecEnclosuresTabGroup;
+class ParlecMail;
+class ParlecPreviewTextView;
+class TextAddOnItem;
 class ParlecMultiListItem;
 class ParlecMultiListColumn;
 class ParlecMultiListThread;
@@ -155,12 +158,25 @@ public:
   // preview text view does it once it exists.
   virtual void SelectPreviewText(bool all);
   // The number of header characters the preview shows above the body.
-  virtual int32 PreviewHeaderLength() { return 0; }
+  virtual int32 PreviewHeaderLength();
+  // The pane's text, or null without a pane.
+  ParlecPreviewTextView* PreviewText();
+  // Whether the preview expander is there and open.
+  bool PreviewOpen();
+  // The row of the current selection: the whole-tree index with the
+  // thread-aware ItemAt, or null.
+  ParlecMultiListItem* CurrentRow();
 
   // Chooses the destination of 'fiai' from the folders pop-up at the
   // pointer: its "texte", or empty when nothing was chosen. Tests replace
   // it.
   static std::string (*choose_folder)(ParlecMultiList* list);
+  // Chooses in the header-format pop-up at the pointer ('chhf'); tests
+  // replace it.
+  static BMenuItem* (*choose_header_format)(ParlecMultiList* list);
+  // Chooses in the text add-ons' pop-up at the pointer ('adte'); tests
+  // replace it.
+  static BMenuItem* (*choose_text_addon)(ParlecMultiList* list);
 
   BFilePanel* save_panel = nullptr;
   ParlecQVToolBarIcon* boutons[kButtons] = {};
@@ -194,6 +210,23 @@ private:
   void ClearPreviewWhenEmpty();
   // The unread rows of a row and its replies.
   static int32 UnreadIn(QVListItem* row);
+  // Preview commands.
+  void PreviewCurrent(uint32 code);
+  void NoSelection();
+  void ArticleAnswer(BMessage* message);
+  void OpenRow(ParlecMultiListItem* row, int8 kind);
+  void MarkAsRead(ParlecMail* mail, entry_ref* ref);
+  bool FetchIMAPBody(ParlecMultiListItem* row, ParlecMail* mail);
+  bool ContentLoaded(ParlecMultiListItem* row);
+  bool PreviewShows(const entry_ref* ref);
+  void UpdatePreviewScrollBar();
+  // Composing commands.
+  void QuotedRange(int32* start, int32* end);
+  std::vector<ParlecMultiListItem*> SelectedRows();
+  void Resend(ParlecMultiListItem* row);
+  // Saving and add-on commands.
+  void SaveSelected(BMessage* message);
+  void RunTextAddOn(TextAddOnItem* item, ParlecMultiListItem* row);
   // The unread rows, kept as rows come and go; -1 when it must be counted.
   int32 fUnread = 0;
   bool fUnreadValid = true;

@@ -88,10 +88,6 @@ void ParlecMultiList::MessageReceived(BMessage* message)
   QVListView::MessageReceived(message);
 }
 
-void ParlecMultiList::MessagePreview(BMessage*) {}
-void ParlecMultiList::MessageCompose(BMessage*) {}
-void ParlecMultiList::MessageSave(BMessage*) {}
-void ParlecMultiList::SelectPreviewText(bool) {}
 
 entry_ref* ParlecMultiList::CurrentRef()
 {

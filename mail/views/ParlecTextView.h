@@ -39,6 +39,9 @@ public:
   void FrameResized(float width, float height) override;
   void Paste(BClipboard* clipboard) override;
   void Undo(BClipboard* clipboard) override;
+  // Selecting, finding, the link commands and the style commands; the rest
+  // goes to the text-services view.
+  void MessageReceived(BMessage* message) override;
 
   // Add-on loopers. RemoveLooper may come from an add-on's thread.
   void AddLooper(BLooper* looper);
@@ -114,6 +117,11 @@ private:
   void AddFacade(ParlecAddOnTextView* facade);
   void RemoveFacade(ParlecAddOnTextView* facade);
 
+  // A style command on the selection: false when nothing changed.
+  bool ApplyStyle(uint32 code, const BMessage* message);
+  void ShowColorPicker();
+  // Saves the dragged link into the folder a drop target names.
+  void SaveDroppedLink(BMessage* message);
   void ScrollKey(char key, bool shift);
   void PageScroll(bool up, bool shift, bool caret_only);
   void ColourRange(int32 from, int32 to, rgb_color colour);

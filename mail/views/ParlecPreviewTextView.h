@@ -1,0 +1,55 @@
+// ParlecPreviewTextView: the read-only pane that shows one message without
+// a viewer window: the reader's header fields as labelled lines (or the
+// raw header), a separator, then the text parts of the body with quote
+// colours, links and clickable addresses. Loading an incoming message that
+// asks for a return receipt may write the receipt, asking first when the
+// preferences say so.
+#ifndef PARLEC_PREVIEW_TEXT_VIEW_H
+#define PARLEC_PREVIEW_TEXT_VIEW_H
+
+#include <string>
+#include <vector>
+
+#include "Entry.h"
+#include "ParlecFolderViews.h"
+#include "ParlecTextView.h"
+
+class ParlecMail;
+
+class ParlecPreviewTextView : public ParlecTextView, public ParlecPreviewShown {
+public:
+  explicit ParlecPreviewTextView(uint32 end_message);
+  ~ParlecPreviewTextView() override;
+
+  // The message shown, or null.
+  const entry_ref* ref() const { return fRef; }
+
+  // Shows a message; charset -1 decodes each part in its own set. With
+  // `full_header` the raw header stands in place of the labelled lines.
+  void reload(const entry_ref* message, uint32 charset, int8 full_header) override;
+  // Shows the notice that a news article is no longer on its server.
+  void reload_error() override;
+  // Empties the pane.
+  void clear() override;
+
+  // Takes a facade handed to a text add-on: it is freed, and made invalid
+  // for its add-on, when the pane shows something else or goes.
+  void keep_facade(ParlecAddOnTextView* facade);
+
+  // The labelled header lines of a message and their separator.
+  static std::string header_text(ParlecMail* mail);
+
+protected:
+  // Asks whether to send a return receipt; true for "Yes".
+  virtual bool AskReceipt();
+
+private:
+  void ReturnReceipt(ParlecMail* mail);
+
+  void FreeFacades();
+
+  entry_ref* fRef = nullptr;
+  std::vector<ParlecAddOnTextView*> fKept;
+};
+
+#endif
