@@ -23,6 +23,7 @@
 #include "ParlecMultiList.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecPreviewTextView.h"
+#include "ParlecPrint.h"
 #include "PopUpMenu.h"
 #include "Preferences.h"
 #include "QVAlert.h"
@@ -153,6 +154,21 @@ void ParlecMultiList::MessageSave(BMessage* message)
       return;
     }
     case 'ravm': SaveSelected(message); return;
+    case 'prse': printer.PageSetup("mail list"); return;
+    case 'prin': {
+      if (FullCurrentSelection() < 0)
+        return;
+      // The preview's character set while the pane is open, else the
+      // preference's.
+      ParlecPreviewTextView* text = PreviewText();
+      const uint32 set = PreviewOpen() && text != nullptr
+                             ? text->charset
+                             : (preferences != nullptr ? uint32(preferences->text_charset) : 0);
+      for (ParlecMultiListItem* row : SelectedRows())
+        if (row->cache != nullptr && row->cache->ref != nullptr)
+          printer.PrintMail(row->cache->ref, "mail list", set);
+      return;
+    }
     case 'mkfi': {
       if (!ask_confirmation() || CountSelectedItems() <= 0)
         return;

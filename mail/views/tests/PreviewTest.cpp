@@ -20,8 +20,12 @@
 #include "ParlecArchive.h"
 #include "ParlecGlobals.h"
 #include "ParlecListOpeners.h"
+#include "PageSetupScript.h"
 #include "ParlecPreviewTextView.h"
+#include "ParlecPrint.h"
+#include "PdfPages.h"
 #include "PopUpMenu.h"
+#include "PrintPanelScript.h"
 #include "Preferences.h"
 #include "QVGroupExpander.h"
 #include "ViewsTest.h"
@@ -547,4 +551,33 @@ TEST_F(Preview, TextAddOnsKeepTheSelectionAndIgnoreABareMessage)
   ParlecMultiList::choose_text_addon = saved;
   delete liste_text_addons;
   liste_text_addons = nullptr;
+}
+
+// Page Setup… asks the page set-up under the list's name; Print… prints
+// each selected message to its own file, and nothing without a selection.
+TEST_F(Preview, PageSetupAndPrintOfTheSelectedMessages)
+{
+  printer.Cleanup();
+  PageSetupScript pages;
+  PrintPanelScript prints;
+  ParlecMultiListItem* first = Message("in", "first", kHeaders, 1);
+  ParlecMultiListItem* second = Message("in", "second", kHeaders, 1);
+  fList->AddItem(first, false);
+  fList->AddItem(second, false);
+  pages.Confirm("A4", B_PRINT_PORTRAIT);
+  Send(BMessage('prse'));
+  ASSERT_EQ(1u, pages.Shown().size());
+  EXPECT_EQ("mail list", pages.Shown()[0].job);
+
+  Send(BMessage('prin'));  // no selection: no dialog, nothing printed
+  const std::string one = Real("/boot/home/one.pdf");
+  const std::string two = Real("/boot/home/two.pdf");
+  prints.Confirm(one);
+  prints.Confirm(two);
+  fList->Select(0, 1, false);
+  Send(BMessage('prin'));
+  EXPECT_EQ(1u, RenderPdf(one).size());
+  EXPECT_EQ(1u, RenderPdf(two).size());
+  EXPECT_NE(std::string::npos, printer.LastText().find("Lunch"));
+  printer.Cleanup();
 }
