@@ -338,6 +338,7 @@ TEST_F(PrintDialogWindowTest, FileAndRangeConfirmedWithEnterAndEscapeCancels)
 	EXPECT_EQ(answer.load(), 1);
 	SetText(window, "file", "/tmp/window.pdf");
 	input.Click(Middle(window, "range"));
+	ASSERT_TRUE(input.Sync());
 	SetText(window, "first", "2");
 	SetText(window, "last", "4");
 	input.PressKey("\n");
