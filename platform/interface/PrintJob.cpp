@@ -360,6 +360,23 @@ private:
 }	// namespace
 
 
+// Shows a dialog of type D over `choice` and waits for its answer; a
+// confirmed dialog's choice replaces `choice`.
+template <typename D, typename Choice>
+status_t RunDialog(Choice& choice)
+{
+	auto shared = std::make_shared<typename D::Shared>();
+	D* dialog = new D(choice, shared);
+	dialog->Show();
+	WaitForAnswer(*shared);
+	std::lock_guard<std::mutex> lock(shared->lock);
+	if (shared->answer != B_OK)
+		return B_CANCELED;
+	choice = shared->choice;
+	return B_OK;
+}
+
+
 // The dialog's window: the job's name, the paper menu, the orientation and
 // the two buttons. It hands its answer over once, to the waiting ConfigPage.
 class BPrintJob::Dialog : public AnsweringDialog<page_setup_choice> {
@@ -575,16 +592,7 @@ BPrintJob::_RunDialog(page_setup_choice& choice)
 		return B_CANCELED;
 	}
 
-	auto shared = std::make_shared<Dialog::Shared>();
-	Dialog* dialog = new Dialog(choice, shared);
-	dialog->Show();
-
-	WaitForAnswer(*shared);
-	std::lock_guard<std::mutex> lock(shared->lock);
-	if (shared->answer != B_OK)
-		return B_CANCELED;
-	choice = shared->choice;
-	return B_OK;
+	return RunDialog<Dialog>(choice);
 }
 
 
@@ -872,15 +880,7 @@ BPrintJob::_RunJobDialog(print_job_choice& choice)
 		return B_CANCELED;
 	}
 
-	auto shared = std::make_shared<JobDialog::Shared>();
-	JobDialog* dialog = new JobDialog(choice, shared);
-	dialog->Show();
-	WaitForAnswer(*shared);
-	std::lock_guard<std::mutex> lock(shared->lock);
-	if (shared->answer != B_OK)
-		return B_CANCELED;
-	choice = shared->choice;
-	return B_OK;
+	return RunDialog<JobDialog>(choice);
 }
 
 

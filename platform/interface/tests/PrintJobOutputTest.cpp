@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "DialogWindowTest.h"
 #include "EventInjector.h"
 #include "Message.h"
 #include "RadioButton.h"
@@ -268,7 +269,7 @@ TEST_F(PrintJobOutputTest, NothingSpooledCancelledOrUnwritableLeavesNoFile)
 }
 
 // The print dialog's own window, answered with the mouse and the keys.
-class PrintDialogWindowTest : public PlatformTest {
+class PrintDialogWindowTest : public DialogWindowTest {
 protected:
 	void SetUp() override
 	{
@@ -281,36 +282,7 @@ protected:
 		PlatformTest::TearDown();
 	}
 
-	BWindow* WaitForDialog()
-	{
-		BWindow* found = nullptr;
-		WaitForCondition([&] {
-			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				BWindow* window = be_app->WindowAt(i);
-				if (window != nullptr && window->Lock()) {
-					if (std::string(window->Title()) == "Print" && !window->IsHidden())
-						found = window;
-					window->Unlock();
-				}
-			}
-			return found != nullptr;
-		});
-		return found;
-	}
-
-	BPoint Middle(BWindow* window, const char* name)
-	{
-		BPoint middle;
-		if (window->Lock()) {
-			if (BView* view = window->FindView(name)) {
-				BRect frame = view->ConvertToScreen(view->Bounds());
-				frame.OffsetBy(-window->Frame().left, -window->Frame().top);
-				middle = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-			}
-			window->Unlock();
-		}
-		return middle;
-	}
+	BWindow* WaitForDialog() { return DialogWindowTest::WaitForDialog("Print"); }
 
 	void SetText(BWindow* window, const char* name, const char* text)
 	{

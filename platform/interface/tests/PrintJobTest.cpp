@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Application.h"
+#include "DialogWindowTest.h"
 #include "EventInjector.h"
 #include "Menu.h"
 #include "MenuField.h"
@@ -160,7 +161,7 @@ TEST_F(PrintJobTest, HeadlessWithoutAScriptCancels)
 	EXPECT_EQ(job.Settings(), nullptr);
 }
 
-class PageSetupWindowTest : public PlatformTest {
+class PageSetupWindowTest : public DialogWindowTest {
 protected:
 	void SetUp() override
 	{
@@ -174,36 +175,7 @@ protected:
 		PlatformTest::TearDown();
 	}
 
-	BWindow* WaitForDialog()
-	{
-		BWindow* found = nullptr;
-		WaitForCondition([&] {
-			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				BWindow* window = be_app->WindowAt(i);
-				if (window != nullptr && window->Lock()) {
-					if (std::string(window->Title()) == "Page Setup" && !window->IsHidden())
-						found = window;
-					window->Unlock();
-				}
-			}
-			return found != nullptr;
-		});
-		return found;
-	}
-
-	BPoint Middle(BWindow* window, const char* name)
-	{
-		BPoint middle;
-		if (window->Lock()) {
-			if (BView* view = window->FindView(name)) {
-				BRect frame = view->ConvertToScreen(view->Bounds());
-				frame.OffsetBy(-window->Frame().left, -window->Frame().top);
-				middle = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-			}
-			window->Unlock();
-		}
-		return middle;
-	}
+	BWindow* WaitForDialog() { return DialogWindowTest::WaitForDialog("Page Setup"); }
 };
 
 TEST_F(PageSetupWindowTest, ChoicesConfirmedWithEnterAndEscapeCancels)
