@@ -98,20 +98,29 @@ struct Root {
 };
 
 
+// Update Size of a 1920 x 1080 picture through one writer with these
+// parameters.
 void
-BM_UpdateSizeGif(benchmark::State& state)
+UpdateSize(benchmark::State& state, QVRasterStillIO& writer, QVMessage& params)
 {
 	Root root;
 	QVRaster* picture = MakePicture(1920, 1080, 7);
 	PictureDocument document(picture);
+	int32 bytes = 0;
+	for (auto _ : state)
+		bytes = writer.GuessSize(nullptr, &document, 0, &params, nullptr);
+	state.counters["bytes"] = bytes;
+	delete picture;
+}
+
+
+void
+BM_UpdateSizeGif(benchmark::State& state)
+{
 	QVSimpleGifIO gif;
 	QVMessage params;
 	params.AddInt32("ra_nb_colors", 256);
-	int32 bytes = 0;
-	for (auto _ : state)
-		bytes = gif.GuessSize(nullptr, &document, 0, &params, nullptr);
-	state.counters["bytes"] = bytes;
-	delete picture;
+	UpdateSize(state, gif, params);
 }
 BENCHMARK(BM_UpdateSizeGif)->Unit(benchmark::kMillisecond);
 
@@ -119,16 +128,9 @@ BENCHMARK(BM_UpdateSizeGif)->Unit(benchmark::kMillisecond);
 void
 BM_UpdateSizePng(benchmark::State& state)
 {
-	Root root;
-	QVRaster* picture = MakePicture(1920, 1080, 7);
-	PictureDocument document(picture);
 	QVPngIO png;
 	QVMessage params;
-	int32 bytes = 0;
-	for (auto _ : state)
-		bytes = png.GuessSize(nullptr, &document, 0, &params, nullptr);
-	state.counters["bytes"] = bytes;
-	delete picture;
+	UpdateSize(state, png, params);
 }
 BENCHMARK(BM_UpdateSizePng)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,7 @@
 #include "ParlecFoldersListLooper.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMailLooper.h"
+#include "ParlecBenchFolder.h"
 #include "PathMapping.h"
 
 namespace {
@@ -46,17 +47,7 @@ public:
 private:
   Folder()
   {
-    const char* root = getenv("PARLEC_BENCH_ROOT");
-    const char* folder = getenv("PARLEC_BENCH_FOLDER");
-    if (root != nullptr && folder != nullptr) {
-      PathMapping::SetRootForTesting(root);
-      name = folder;
-    } else {
-      char pattern[] = "/tmp/folder-load-bench-XXXXXX";
-      fMade = mkdtemp(pattern);
-      PathMapping::SetRootForTesting(fMade.c_str());
-      name = "Bench";
-    }
+    name = parlec_bench::UseBenchFolder("folder-load-bench", &fMade);
     liste_hierarchique = new ParlecHierarchieList;
     record = liste_hierarchique->ajouter(name.c_str(), 0);
     if (!fMade.empty())

@@ -39,6 +39,7 @@
 #include "ParlecMultiList.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecMultiListThread.h"
+#include "ParlecBenchFolder.h"
 #include "PathMapping.h"
 #include "Preferences.h"
 #include "QVContainer.h"
@@ -124,17 +125,7 @@ private:
   Folder()
   {
     HeadlessApplication("application/x-vnd.Parlec-list-bench");
-    const char* root = getenv("PARLEC_BENCH_ROOT");
-    const char* folder = getenv("PARLEC_BENCH_FOLDER");
-    if (root != nullptr && folder != nullptr) {
-      PathMapping::SetRootForTesting(root);
-      name = folder;
-    } else {
-      char pattern[] = "/tmp/message-list-bench-XXXXXX";
-      fMade = mkdtemp(pattern);
-      PathMapping::SetRootForTesting(fMade.c_str());
-      name = "Bench";
-    }
+    name = parlec_bench::UseBenchFolder("message-list-bench", &fMade);
     preferences = new Preferences;
     qv_preferences = new QVPreferences();
     dossier_files.SetTo("/boot/home/mail");
