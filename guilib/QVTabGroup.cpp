@@ -666,18 +666,21 @@ void QVTabGroup::ReturnChild(QVControl* page, QVTabGroupWindow* window)
 {
   {
     LooperLock lock(Looper());
-    {
-      std::lock_guard<std::mutex> links(gTornOffLock);
-      int32 index = fTornOff.IndexOf(window);
-      if (index >= 0) fTornOff.RemoveItem(index);
-      if (window != nullptr && window->fGroup == this) window->fGroup = nullptr;
-    }
-    if (page != nullptr) {
-      page->SetBorder(QVRect<int32>(0, 0, 0, 0));
-      AddChild(page, nullptr);
-    }
+    std::lock_guard<std::mutex> links(gTornOffLock);
+    TakeBack(page, window);
   }
   ResetLayout(true, false);
+}
+
+void QVTabGroup::TakeBack(QVControl* page, QVTabGroupWindow* window)
+{
+  int32 index = fTornOff.IndexOf(window);
+  if (index >= 0) fTornOff.RemoveItem(index);
+  if (window != nullptr && window->fGroup == this) window->fGroup = nullptr;
+  if (page != nullptr) {
+    page->SetBorder(QVRect<int32>(0, 0, 0, 0));
+    AddChild(page, nullptr);
+  }
 }
 
 // --- QVTabGroupWindow ---------------------------------------------------------
@@ -750,9 +753,21 @@ bool QVTabGroupWindow::QuitRequested()
       break;
     }
     if (looper == nullptr || !groupWindow.IsValid()) {
-      // The group is in no window: there is no lock to take.
+      // The group is in no window, so no window lock orders this return
+      // against the group's destructor: the link lock does, held for the
+      // whole return (the destructor unlinks its windows under it first, and
+      // then this window frees the page itself).
       detach();
-      group->ReturnChild(page, this);
+      bool returned = false;
+      {
+        std::lock_guard<std::mutex> links(gTornOffLock);
+        if (fGroup == group) {
+          group->TakeBack(page, this);
+          group->ResetLayout(true, false);
+          returned = true;
+        }
+      }
+      if (!returned) delete page;
       break;
     }
     // Waits in short tries, looking between them whether the group was

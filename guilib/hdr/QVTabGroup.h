@@ -70,6 +70,10 @@ public:
 private:
   friend class QVTabGroupWindow;
 
+  // Forgets the torn-off window and makes `page` a tab again; the caller
+  // holds the torn-off link lock.
+  void TakeBack(QVControl* page, QVTabGroupWindow* window);
+
   // The rectangle of tab `index` (a visible child), in container
   // coordinates; false for a hidden or missing child.
   bool TabRect(int32 index, QVRect<int32>* rect);
