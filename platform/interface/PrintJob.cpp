@@ -315,8 +315,7 @@ public:
 			const char* bytes = nullptr;
 			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
 				&& bytes[0] == B_ESCAPE && bytes[1] == 0) {
-				Answer(B_CANCELED);
-				Quit();
+				Close(B_CANCELED);
 				return;
 			}
 		}
@@ -336,6 +335,15 @@ protected:
 		BRect screen = Display::Current()->ScreenFrame();
 		MoveTo(screen.left + (screen.Width() - Bounds().Width()) / 2,
 			screen.top + (screen.Height() - Bounds().Height()) / 3);
+	}
+
+	// Hidden before the answer is handed over, so that whoever waits on it
+	// and opens the next dialog never finds this one still on screen.
+	void Close(status_t answer)
+	{
+		Hide();
+		Answer(answer);
+		Quit();
 	}
 
 	void Answer(status_t answer)
@@ -441,13 +449,11 @@ public:
 					fChoice.paper = kPapers[index].name;
 				fChoice.orientation = fLandscape->Value() == B_CONTROL_ON
 					? B_PRINT_LANDSCAPE : B_PRINT_PORTRAIT;
-				Answer(B_OK);
-				Quit();
+				Close(B_OK);
 				break;
 			}
 			case kCancel:
-				Answer(B_CANCELED);
-				Quit();
+				Close(B_CANCELED);
 				break;
 			default:
 				BWindow::MessageReceived(message);
@@ -734,13 +740,11 @@ public:
 					fChoice.first_page = int32(first);
 					fChoice.last_page = int32(last);
 				}
-				Answer(B_OK);
-				Quit();
+				Close(B_OK);
 				break;
 			}
 			case kCancel:
-				Answer(B_CANCELED);
-				Quit();
+				Close(B_CANCELED);
 				break;
 			case kRange:
 				break;

@@ -306,6 +306,9 @@ TEST_F(PrintDialogWindowTest, FileAndRangeConfirmedWithEnterAndEscapeCancels)
 	// An empty file name is not confirmed.
 	SetText(window, "file", "");
 	input.PressKey("\n");
+	// Enter invokes the default button, whose message lands behind the
+	// first sync: the second waits for it to be handled.
+	ASSERT_TRUE(input.Sync());
 	ASSERT_TRUE(input.Sync());
 	EXPECT_EQ(answer.load(), 1);
 	SetText(window, "file", "/tmp/window.pdf");
