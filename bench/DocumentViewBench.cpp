@@ -6,17 +6,27 @@
 // selection: the pulse's replay against the trace of a 2000 x 2000 mask.
 // Aims: a warm whole view under 16 ms, UpdateBitmap under 2 ms, a pulse
 // under 5 ms, the replay at least 10 times faster than the trace.
-// links: vellumixshell
+// The cold redraw is also measured against pixman composing the same ten
+// layer pictures over the white canvas and copying the result to a screen
+// image of the view's size, in the same passes (aim: ratio at most 1.0).
+// links: vellumixshell PkgConfig::PIXMAN
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
+
+#include <pixman.h>
 
 #include "OS.h"
 
 #include "HeadlessApplication.h"
+#include "PeerRatio.h"
 #include "QVAppDocumentWindow.h"
 #include "QVBitmap.h"
+#include "QVCacheLayer.h"
 #include "QVCycle.h"
+#include "QVRaster.h"
 #include "QVDocumentView.h"
 #include "QVLayerDocument.h"
 #include "QVObjectLayer.h"
@@ -133,6 +143,74 @@ BM_WholeViewCold(benchmark::State& state)
 	c.window->Unlock();
 }
 BENCHMARK(BM_WholeViewCold)->Unit(benchmark::kMillisecond);
+
+
+void
+BM_WholeViewColdVersusPixman(benchmark::State& state)
+{
+	typedef std::chrono::steady_clock Clock;
+	Canvas& c = canvas();
+	c.Zoom(7);
+	QVViewerLayer* root = c.document->ViewerLayer();
+	const QVRect<int32> frame = c.document->Frame();
+	const int32 width = frame.right - frame.left + 1;
+	const int32 height = frame.bottom - frame.top + 1;
+
+	// The same layer pictures, flattened once into plain pixel buffers.
+	c.window->Lock();
+	root->ComposeLayers(frame, 0);
+	std::vector<QVRaster*> rasters;
+	std::vector<pixman_image_t*> layers;
+	for (int32 i = 0; i < root->CountChildren(); i++) {
+		QVCacheLayer* layer = dynamic_cast<QVCacheLayer*>(root->ChildAt(i));
+		if (layer == nullptr || layer->Bitmap() == nullptr)
+			continue;
+		QVRaster* raster = layer->Bitmap()->Raster(frame);
+		if (raster == nullptr)
+			continue;
+		rasters.push_back(raster);
+		layers.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+			static_cast<uint32_t*>(raster->Bits()), int(raster->BytesPerRow())));
+	}
+	c.window->Unlock();
+	std::vector<uint32_t> canvasPixels(size_t(width) * height);
+	std::vector<uint32_t> screenPixels(size_t(width) * height);
+	pixman_image_t* canvasImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width,
+		height, canvasPixels.data(), width * 4);
+	pixman_image_t* screenImage = pixman_image_create_bits(PIXMAN_x8r8g8b8, width,
+		height, screenPixels.data(), width * 4);
+
+	Clock::duration ours{}, theirs{};
+	c.window->Lock();
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		root->ComposeLayers(frame, 0);
+		c.view->Draw(c.view->Bounds());
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		std::fill(canvasPixels.begin(), canvasPixels.end(), 0xFFFFFFFFu);
+		for (pixman_image_t* layer : layers) {
+			pixman_image_composite32(PIXMAN_OP_OVER, layer, nullptr, canvasImage,
+				0, 0, 0, 0, 0, 0, width, height);
+		}
+		pixman_image_composite32(PIXMAN_OP_SRC, canvasImage, nullptr, screenImage,
+			0, 0, 0, 0, 0, 0, width, height);
+		benchmark::DoNotOptimize(screenPixels.data());
+		benchmark::ClobberMemory();
+		ours += middle - start;
+		theirs += Clock::now() - middle;
+	}
+	c.window->Unlock();
+	for (pixman_image_t* layer : layers)
+		pixman_image_unref(layer);
+	pixman_image_unref(canvasImage);
+	pixman_image_unref(screenImage);
+	for (QVRaster* raster : rasters)
+		delete raster;
+	state.counters["layers"] = double(layers.size());
+	ReportPeerRatio(state, ours, theirs, "pixman_ms");
+}
+BENCHMARK(BM_WholeViewColdVersusPixman)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 void

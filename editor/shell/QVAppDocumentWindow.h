@@ -84,6 +84,9 @@ public:
 	QVStatusText* Status() const { return fStatus; }
 	QVCheckBox* OverscanBox() const { return fOverscan; }
 	BMenuBar* MainMenu() const;
+	// Points the zoom items of the View menu at the canvas view once the
+	// view is in the window.
+	void TargetViewItems();
 	// The picture the view draws from: the slot's 8-bit display when it
 	// has one, else its full-colour buffer.
 	QVDrawBitmap* Bitmap() const;
@@ -166,6 +169,7 @@ private:
 		BMenuItem* item;
 	};
 	std::vector<PanelItem> fPanelItems;
+	std::vector<BMenuItem*> fViewItems;
 	BFilePanel* fImportPanel = nullptr;
 };
 

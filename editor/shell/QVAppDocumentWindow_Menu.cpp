@@ -381,9 +381,12 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 		add(zoom, label, message);
 	}
 	view->AddItem(zoom);
-	add(view, "Zoom In", new BMessage('ZoIn'), '+', 0, fView);
-	add(view, "Zoom Out", new BMessage('Zout'), '-', 0, fView);
-	add(view, "Zoom Fit To View", new BMessage('ZoFt'), 'F', B_SHIFT_KEY);
+	fViewItems = {
+		add(view, "Zoom In", new BMessage('ZoIn'), '+', 0),
+		add(view, "Zoom Out", new BMessage('Zout'), '-', 0),
+		add(view, "Zoom Fit To View", new BMessage('ZoFt'), 'F', B_SHIFT_KEY)
+	};
+	TargetViewItems();
 	view->AddSeparatorItem();
 	BMenu* colorMode = new BMenu("Color Mode");
 	fColorModeMenu = colorMode;
@@ -569,4 +572,17 @@ QVAppDocumentWindow::UpdateObjectMenu(QVObjectLayer* object)
 	}
 	if (fObjectLockItem != nullptr)
 		fObjectLockItem->SetMarked(object != nullptr && object->IsLocked());
+}
+
+
+// The zoom items go to the canvas view, which can be their target only once
+// it is in the window: the menu is built before the view is hosted, so the
+// view calls this again when it is attached.
+void
+QVAppDocumentWindow::TargetViewItems()
+{
+	if (fView == nullptr || fView->Looper() == nullptr)
+		return;
+	for (BMenuItem* item : fViewItems)
+		item->SetTarget(fView, nullptr);
 }

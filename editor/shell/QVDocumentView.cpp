@@ -171,6 +171,8 @@ void
 QVDocumentView::AttachedToWindow()
 {
 	UpdateScrollBars();
+	if (fWindow != nullptr)
+		fWindow->TargetViewItems();
 	if (!fClickThread.joinable())
 		fClickThread = std::thread(&QVDocumentView::_ClickLoop, this);
 }
@@ -438,6 +440,11 @@ QVDocumentView::MessageReceived(BMessage* message)
 				zoom->SetCurrentSelection(index);
 				zoom->Invoke(nullptr);
 			}
+			break;
+		case 'ZoFt':
+			// Fitting the canvas to the view is the window's work.
+			if (fWindow != nullptr)
+				fWindow->MessageReceived(message);
 			break;
 		case 'ZOOM':
 			if (zoom != nullptr) {

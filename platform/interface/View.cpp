@@ -199,7 +199,10 @@ void BView::AddChild(BView* child, BView* sibling) {
   auto at = std::find(fChildren.begin(), fChildren.end(), sibling);
   fChildren.insert(sibling != nullptr ? at : fChildren.end(), child);
   child->fParent = this;
-  if (fTarget != nullptr) child->Attach(fTarget, fBitmap);
+  if (fTarget != nullptr) {
+    if (BWindow* window = Window()) window->_AdoptViews(child);
+    child->Attach(fTarget, fBitmap);
+  }
 }
 
 bool BView::RemoveChild(BView* child) {

@@ -250,6 +250,10 @@ public:
   // What the display shows of the drag's image while it follows the
   // pointer, or NULL.
   const DisplayDragImage* _DragImage() const { return fDragShown.get(); }
+  // A view and its children, added below a view already in this window,
+  // become the window's handlers before they hear they are attached, so
+  // that they can be message targets from AttachedToWindow on.
+  void _AdoptViews(BView* view) { AddHandlers(view); }
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,

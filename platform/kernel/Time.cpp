@@ -2,9 +2,11 @@
 // clock that every timed wait of the layer measures its deadlines against.
 #include "OS.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
+#include "KernelTesting.h"
 #include "ThreadSignals.h"
 #include "private/KernelPrivate.h"
 
@@ -54,8 +56,25 @@ bigtime_t real_time_clock_usecs(void)
       .count();
 }
 
+namespace {
+
+std::atomic<platform_snooze_hook> sSnoozeHook{nullptr};
+
+}  // namespace
+
+void platform_testing_set_snooze_hook(platform_snooze_hook hook)
+{
+  sSnoozeHook.store(hook);
+}
+
 status_t snooze(bigtime_t microseconds)
 {
+  if (platform_snooze_hook hook = sSnoozeHook.load()) {
+    if (hook(microseconds)) {
+      platform_check_thread_signals();
+      return B_OK;
+    }
+  }
   return snooze_until(DeadlineAfter(microseconds > 0 ? microseconds : 0), B_SYSTEM_TIMEBASE);
 }
 

@@ -29,6 +29,7 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "ShellFixture.h"
+#include "SnoozeScript.h"
 #include "String.h"
 
 namespace {
@@ -53,13 +54,19 @@ protected:
 		QVDocumentView::SetClickIntervalForTesting(-1);
 	}
 
-	// A press at a view point, tracked through the script's steps.
-	void Press(BPoint where, std::vector<MouseScript::Step> steps,
+	// A press at a view point, tracked through the script's steps; the
+	// tracking loops' 8 ms sleeps between reads are taken over. Answers how
+	// many sleeps and mouse reads the press took.
+	std::pair<int32, int32> Press(BPoint where, std::vector<MouseScript::Step> steps,
 		uint32 buttons = B_PRIMARY_MOUSE_BUTTON)
 	{
+		SnoozeScript sleeps(8000);
 		MouseScript script(steps);
 		BPoint inWindow = where;
-		ASSERT_TRUE(fWindow->Lock());
+		if (!fWindow->Lock()) {
+			ADD_FAILURE() << "the window could not be locked";
+			return {0, 0};
+		}
 		inWindow = fView->ConvertToParent(where);
 		for (BView* parent = fView->Parent(); parent != nullptr;
 				parent = parent->Parent())
@@ -67,7 +74,8 @@ protected:
 		fWindow->Unlock();
 		EventInjector injector(fWindow);
 		injector.MouseDown(inWindow, buttons);
-		ASSERT_TRUE(injector.Sync());
+		EXPECT_TRUE(injector.Sync());
+		return {sleeps.Count(), script.Reads()};
 	}
 
 	// Posts a command to the view and waits for it and for the zoom pop-up's
@@ -262,9 +270,13 @@ TEST_F(DocumentWindowTest, RightLimitDragIsHeldAndUndoneInOneStep)
 	fWindow->Unlock();
 	const int32 steps = fDocument->UndoManager()->UndoStackSize();
 
-	Press(BPoint(floor(limit.x), 50), {{BPoint(floor(limit.x), 50), 1},
+	// The drag sleeps once between two reads of the mouse, until the release.
+	const auto [sleeps, reads] = Press(BPoint(floor(limit.x), 50),
+		{{BPoint(floor(limit.x), 50), 1},
 		{BPoint(float(floor(target.x)), 60), 1},
 		{BPoint(float(floor(target.x)), 60), 0}});
+	EXPECT_GE(reads, 3);
+	EXPECT_EQ(reads - 1, sleeps);
 	ASSERT_TRUE(fWindow->Lock());
 	const double dropped = fView->ViewToBitmap(QVPoint<double>(
 		floor(target.x), 0)).x;

@@ -182,3 +182,34 @@ TEST_F(ViewFocusTest, DeletingATopLevelViewTakesItOutOfTheWindow) {
   ASSERT_TRUE(fInput->Sync());
   EXPECT_EQ(Keys(), std::vector<std::string>{"replacement key e"});
 }
+
+// A view added below a view already in a shown window is the window's
+// handler by the time it hears it is attached, so it can be a message
+// target from there on (a menu item pointed at it, say).
+TEST_F(ViewFocusTest, AViewAddedBelowAnAttachedViewIsAHandlerWhenAttached) {
+  class TargetView : public BView {
+  public:
+    TargetView() : BView(BRect(0, 0, 9, 9), "late", B_FOLLOW_NONE, 0) {}
+    void AttachedToWindow() override {
+      looperWhenAttached = Looper();
+      BMessenger messenger(this, nullptr, &targetStatus);
+    }
+    void MessageReceived(BMessage* message) override {
+      if (message->what == 'ping') pinged++;
+      else BView::MessageReceived(message);
+    }
+    BLooper* looperWhenAttached = nullptr;
+    status_t targetStatus = B_ERROR;
+    int32 pinged = 0;
+  };
+  auto* late = new TargetView;
+  ASSERT_TRUE(fWindow->Lock());
+  fOuter->AddChild(late);
+  EXPECT_EQ(late->looperWhenAttached, fWindow);
+  EXPECT_EQ(late->targetStatus, B_OK);
+  fWindow->Unlock();
+  BMessage ping('ping');
+  ASSERT_EQ(BMessenger(late, nullptr).SendMessage(&ping), B_OK);
+  ASSERT_TRUE(SyncLooper(fWindow));
+  EXPECT_EQ(late->pinged, 1);
+}
