@@ -732,3 +732,34 @@ TEST_F(Preview, IMAPMessagesFetchTheirBodyOnceAndARefusedFetchKeepsTheHeader)
   }
   parlec_list_openers.imap_session = nullptr;
 }
+
+TEST_F(Preview, PlainTextKeepsItsLinesAndEnrichedTextIsRead)
+{
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* body;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // Without a type, and as text/plain: every line and blank line kept.
+      {"untyped", "", "Hello Bob,\r\n\r\n> Are we on?\r\nYes.\r\n",
+       "Hello Bob,\n\n> Are we on?\nYes.\n"},
+      {"plain", "Content-Type: text/plain\r\n", "one\r\ntwo\r\n", "one\ntwo\n"},
+      // Enriched: commands read, a single line break joins the lines.
+      {"enriched", "MIME-Version: 1.0\r\nContent-Type: text/enriched\r\n", "<bold>Hi</bold>\r\nthere\r\n\r\nnext\r\n",
+       "Hi there\nnext"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(kMail) + "/in/" + c.name;
+    WriteFile(path, std::string("Subject: ") + c.name + "\r\n" + c.type + "\r\n" + c.body);
+    entry_ref ref = RefOf(path);
+    ParlecMail(&ref).re_parse(true);
+    fWindow->Lock();
+    fText->reload(&ref, uint32(-1), 0);
+    const std::string text = fText->Text();
+    const std::string body = text.substr(size_t(fText->displayed_header_length));
+    fWindow->Unlock();
+    EXPECT_EQ(0u, body.rfind(c.shown, 0)) << c.name << ": " << body;
+  }
+}
