@@ -763,3 +763,42 @@ TEST_F(Preview, PlainTextKeepsItsLinesAndEnrichedTextIsRead)
     EXPECT_EQ(0u, body.rfind(c.shown, 0)) << c.name << ": " << body;
   }
 }
+
+TEST_F(Preview, EachPartsOwnCharsetOrTheOneAskedFor)
+{
+  const std::string path = std::string(kMail) + "/in/latin";
+  WriteFile(path,
+            "Subject: Caf\xe9\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n");
+  entry_ref ref = RefOf(path);
+  ParlecMail(&ref).re_parse(true);
+  struct Case {
+    uint32 asked;
+    const char* body;
+  };
+  // -1 reads the part in its declared Latin-1; KOI8-R reads the same byte
+  // as a Cyrillic letter.
+  for (const Case& c : {Case{uint32(-1), "caf\xc3\xa9\n"}, Case{uint32('koi8'), "caf\xd0\x98\n"}}) {
+    fWindow->Lock();
+    fText->reload(&ref, c.asked, 0);
+    const std::string text = fText->Text();
+    const std::string body = text.substr(size_t(fText->displayed_header_length));
+    fWindow->Unlock();
+    EXPECT_EQ(0u, body.rfind(c.body, 0)) << std::hex << c.asked << ": " << body;
+  }
+}
+
+TEST_F(Preview, ALabelLongerThanTheColumnIsKeptWhole)
+{
+  const std::string folder = Real("/boot/home/config/settings/Vandoral/Catalogs/english");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/long") << "#1855\nSubject of the message\n#1856\nSender\n";
+  qv_locale = new QVLocale("long", "english");
+  ParlecMultiListItem* row = Message("in", "lunch", kHeaders, 2);
+  fWindow->Lock();
+  fText->reload(row->cache->ref, uint32(-1), 0);
+  const std::string text = fText->Text();
+  fWindow->Unlock();
+  EXPECT_EQ(0u, text.rfind("Subject of the message: Lunch\nSender      : Ann Lee <ann@example.org>\n", 0))
+      << text;
+}
