@@ -292,8 +292,8 @@ TEST_F(TextCommands, SavingALinkThroughThePanel)
     BMessage save('surl');
     save.AddInt32("index_url", 1);
     fWindow->PostMessage(&save, fView);
-    ASSERT_TRUE(WaitForCondition([] { return std::filesystem::exists(Real("/boot/home/marks/second")); }));
-    EXPECT_EQ("http://b.org/two", UrlOf("/boot/home/marks/second"));
+    // The file is made first, then its attributes are written.
+    ASSERT_TRUE(WaitForCondition([] { return UrlOf("/boot/home/marks/second") == "http://b.org/two"; }));
     // The next panel opens in the folder chosen last; a cancel saves nothing.
     fWindow->PostMessage(&save, fView);
     ASSERT_TRUE(WaitForCondition([&script] { return script.Shown().size() == 2; }));
