@@ -795,6 +795,7 @@ TEST_F(Preview, ALabelLongerThanTheColumnIsKeptWhole)
   std::ofstream(folder + "/long") << "#1855\nSubject of the message\n#1856\nSender\n";
   qv_locale = new QVLocale("long", "english");
   ParlecMultiListItem* row = Message("in", "lunch", kHeaders, 2);
+  fList->AddItem(row, false);
   fWindow->Lock();
   fText->reload(row->cache->ref, uint32(-1), 0);
   const std::string text = fText->Text();
