@@ -15,6 +15,7 @@
 #include "ParlecGroupeList.h"
 #include "ParlecIconMenuItem.h"
 #include "ParlecMenu.h"
+#include "ParlecMenuToolBarIcon.h"
 #include "QVContainer.h"
 #include "QVLocale.h"
 #include "Window.h"
@@ -95,15 +96,7 @@ void ParlecAddressSelectorIcon::prepare()
 bool ParlecAddressSelectorIcon::MouseDown(QVPoint<int32>, uint32, int32)
 {
   prepare();
-  BPoint point(0, 0);
-  if (Container() != nullptr) {
-    uint32 pressed = 0;
-    Container()->GetMouse(&point, &pressed, true);
-    point = Container()->ConvertToScreen(point);
-  }
-  BRect area(0, 4, 16, 14);
-  area.OffsetBy(point);
-  popup->Go(point, true, true, area, true);
+  parlec_popup_at_pointer(popup, Container());
   return false;
 }
 

@@ -94,6 +94,18 @@ protected:
     return mail.GetRef();
   }
 
+  // Three articles of "alt.test" on the server and its account "inn", whose
+  // row of the news list the article requests name.
+  void StartGroupServer(InnServer* server, ParlecNewsListItem** group_server)
+  {
+    ASSERT_TRUE(server->Ready()) << server->Log();
+    ASSERT_TRUE(server->Feed("alt.test", 3));
+    AddNewsAccount("inn", server->Port());
+    liste_news_cache->ajouter("inn");
+    *group_server = liste_news_cache->recherche("inn");
+    ASSERT_NE(nullptr, *group_server);
+  }
+
   AnswerRecorder* fRecorder = nullptr;
 };
 
@@ -102,12 +114,10 @@ protected:
 TEST_F(MultiListNewsTest, TheListsLooperFetchesWholeArticlesAndEndsWithTheList)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 3));
-  AddNewsAccount("inn", server.Port());
-  liste_news_cache->ajouter("inn");
-  ParlecNewsListItem* group_server = liste_news_cache->recherche("inn");
-  ASSERT_NE(nullptr, group_server);
+  ParlecNewsListItem* group_server = nullptr;
+  StartGroupServer(&server, &group_server);
+  if (HasFatalFailure())
+    return;
 
   entry_ref second = Overview("second", "<alt.test.2@feed.localdomain>");
   entry_ref missing = Overview("missing", "<nowhere@feed.localdomain>");
@@ -184,12 +194,10 @@ public:
 TEST_F(MultiListNewsTest, PreviewOfArticlesOfflineOnlineWithControlAndAStaleAnswer)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 3));
-  AddNewsAccount("inn", server.Port());
-  liste_news_cache->ajouter("inn");
-  ParlecNewsListItem* group_server = liste_news_cache->recherche("inn");
-  ASSERT_NE(nullptr, group_server);
+  ParlecNewsListItem* group_server = nullptr;
+  StartGroupServer(&server, &group_server);
+  if (HasFatalFailure())
+    return;
 
   auto* window = new NewsMainWindow;
   auto* text = new ParlecPreviewTextView('nxum');
