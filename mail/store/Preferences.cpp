@@ -428,6 +428,7 @@ void Preferences::FactoryValues() {
     font[i] = make_font("Haru Tohaba", "Regular", float(DEFAULT_FONT_TAILLE));
     font_print[i] = font[i];
   }
+  font_print_fallback = *be_plain_font;
 }
 
 void Preferences::demarrage() {
@@ -475,6 +476,9 @@ void Preferences::lire() {
     if (font[n].Size() > 100) font[n].SetSize(float(DEFAULT_FONT_TAILLE));
     if (font_print[n].Size() > 100) font_print[n].SetSize(float(DEFAULT_FONT_TAILLE));
   }
+  fichier.lire_attr("font_print_fallback:family", "font_print_fallback:style",
+                    "font_print_fallback:taille", &font_print_fallback);
+  if (font_print_fallback.Size() > 100) font_print_fallback.SetSize(be_plain_font->Size());
   for (int32 i = 0; i < kLabels; i++) {
     fichier.lire_attr(numbered("color label", i).c_str(), &color_label[i]);
     fichier.lire_attr(numbered("color", i).c_str(), &color[i]);
@@ -525,6 +529,8 @@ status_t Preferences::Write(Group group) {
                                numbered("font_print:style", n).c_str(),
                                numbered("font_print:taille", n).c_str(), &font_print[n]));
     }
+    note(fichier.ecrire_attr("font_print_fallback:family", "font_print_fallback:style",
+                             "font_print_fallback:taille", &font_print_fallback));
     for (int32 i = 0; i < kLabels; i++) {
       note(fichier.ecrire_attr(numbered("color label", i).c_str(), color_label[i].Text()));
       note(fichier.ecrire_attr(numbered("color", i).c_str(), color[i]));
@@ -589,5 +595,5 @@ BFont Preferences::get_font(uint32 charset) const {
 
 BFont Preferences::get_print_font(uint32 charset) const {
   const BFont* found = slot_font(font_charset, font_print, charset);
-  return found != nullptr ? *found : make_font("Haru Tohaba", "Regular", 11);
+  return found != nullptr ? *found : font_print_fallback;
 }

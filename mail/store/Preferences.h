@@ -48,7 +48,8 @@ public:
   // The bold and italic list fonts from the list font's family.
   void calcul_font_liste();
   // The display or printer font of a charset code ('jis ' shares the 'sjis'
-  // slot); a code without a slot gives "Haru Tohaba" Regular 11.
+  // slot); a code without a slot gives "Haru Tohaba" Regular 11 on screen
+  // and `font_print_fallback` in print.
   BFont get_font(uint32 charset) const;
   BFont get_print_font(uint32 charset) const;
   void PrintToStream() {}
@@ -206,6 +207,10 @@ public:
   BFont font[kCharsetSlots];
   BFont font_print[kCharsetSlots];
   uint32 font_charset[kCharsetSlots];
+  // The printing font of a character set without a slot
+  // ("font_print_fallback:family", ":style", ":taille"); the platform's
+  // plain font until the user sets one.
+  BFont font_print_fallback;
 
 private:
   // Sets every member to its factory value.

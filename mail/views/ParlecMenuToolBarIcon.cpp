@@ -21,6 +21,19 @@ const NamedColour kColours[] = {
 
 }  // namespace
 
+void parlec_popup_at_pointer(BPopUpMenu* popup, QVContainer* container)
+{
+  if (popup == nullptr || container == nullptr)
+    return;
+  BPoint point;
+  uint32 pressed = 0;
+  container->GetMouse(&point, &pressed, true);
+  point = container->ConvertToScreen(point);
+  BRect area(0, 4, 16, 14);
+  area.OffsetBy(point);
+  popup->Go(point, true, true, area, true);
+}
+
 ParlecMenuToolBarIcon::ParlecMenuToolBarIcon(const char* name, QVRect<int32> frame, long id,
                                              long disabled_id, uint32 what, BHandler* target,
                                              bool active, bool navigable)
@@ -59,14 +72,6 @@ bool ParlecMenuToolBarIcon::MouseDown(QVPoint<int32> where, uint32 buttons, int3
   BLooper* looper = nullptr;
   BHandler* target = Target(&looper);
   popup->SetTargetForItems(target);
-  if (Container() != nullptr) {
-    BPoint point;
-    uint32 pressed = 0;
-    Container()->GetMouse(&point, &pressed, true);
-    point = Container()->ConvertToScreen(point);
-    BRect area(0, 4, 16, 14);
-    area.OffsetBy(point);
-    popup->Go(point, true, true, area, true);
-  }
+  parlec_popup_at_pointer(popup, Container());
   return ParlecQVToolBarIcon::MouseDown(where, buttons, clicks);
 }

@@ -7,7 +7,15 @@
 
 #include "ParlecWrappers.h"
 
+class BPopUpMenu;
 class ParlecPopUpMenu;
+class QVContainer;
+
+// Opens `popup` at the pointer over `container` (nothing without one) and
+// returns at once; the chosen item later sends its message. The menu opens
+// whatever the click's length; the click-to-open area is 16 wide and 10
+// high from 4 pixels below the pointer.
+void parlec_popup_at_pointer(BPopUpMenu* popup, QVContainer* container);
 
 class ParlecMenuToolBarIcon : public ParlecQVToolBarIcon {
 public:

@@ -159,7 +159,7 @@ void ParlecPreviewTextView::reload(const entry_ref* message, uint32 set, int8 fu
   std::string body;
   bool enriched = false;
   if (readable) {
-    enriched = mail->is_enriched_text() != 0;
+    enriched = mail->is_enriched_text() >= 0;
     int8 loaded = 1;
     if (!mail->get_content_loaded(&loaded))
       loaded = 1;

@@ -99,8 +99,25 @@ TEST_F(PreferencesTest, FontsPerCharsetShareTheJapaneseSlot) {
   prefs.font[6].SetSize(17);
   EXPECT_EQ(17.0f, prefs.get_font('jis ').Size());
   EXPECT_EQ(17.0f, prefs.get_font('sjis').Size());
-  BFont none = prefs.get_print_font('none');
-  EXPECT_EQ(11.0f, none.Size());
+  // A character set without a slot prints in the fallback font: the
+  // plain font until one is set, then the one set, kept across a run.
+  auto describe = [](const BFont& font) {
+    font_family family;
+    font_style style;
+    font.GetFamilyAndStyle(&family, &style);
+    return std::string(family) + "/" + style + "/" + std::to_string(int(font.Size()));
+  };
+  EXPECT_EQ(describe(*be_plain_font), describe(prefs.get_print_font('none')));
+  BFont chosen;
+  chosen.SetFamilyAndStyle("Courier10 BT", "Bold");
+  chosen.SetSize(15);
+  ASSERT_NE(describe(*be_plain_font), describe(chosen));
+  prefs.font_print_fallback = chosen;
+  ASSERT_EQ(B_OK, prefs.ecrire());
+  Preferences again;
+  again.demarrage();
+  again.lire();
+  EXPECT_EQ(describe(chosen), describe(again.get_print_font('none')));
 }
 
 TEST_F(PreferencesTest, DependentValuesFollowTheirFlags) {

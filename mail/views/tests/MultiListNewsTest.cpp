@@ -2,21 +2,37 @@
 // transport's tests: the list makes it, whole articles replace the
 // overview-only messages of a newsgroup and the answers reach the looper's
 // target; a missing article keeps the message; the list's end ends it.
+// The preview of articles: offline, fetched when missing or with Control
+// held, and a late answer for another message ignored.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "AppDefs.h"
+#include "Bitmap.h"
+#include "QVContainer.h"
+#include "QVControl.h"
+#include "QVListColumn.h"
 #include "Messenger.h"
 #include "NewsServers.h"
 #include "NewsTest.h"
+#include "ParlecDataCache.h"
 #include "ParlecFolderViews.h"
+#include "ParlecListOpeners.h"
 #include "ParlecMail.h"
 #include "ParlecMultiList.h"
+#include "ParlecMultiListItem.h"
 #include "ParlecNewsLooper.h"
+#include "ParlecPreviewTextView.h"
+#include "Preferences.h"
+#include "QVGroupExpander.h"
+#include "QVWindow.h"
 
 using mail_servers::InnServer;
 
@@ -78,6 +94,18 @@ protected:
     return mail.GetRef();
   }
 
+  // Three articles of "alt.test" on the server and its account "inn", whose
+  // row of the news list the article requests name.
+  void StartGroupServer(InnServer* server, ParlecNewsListItem** group_server)
+  {
+    ASSERT_TRUE(server->Ready()) << server->Log();
+    ASSERT_TRUE(server->Feed("alt.test", 3));
+    AddNewsAccount("inn", server->Port());
+    liste_news_cache->ajouter("inn");
+    *group_server = liste_news_cache->recherche("inn");
+    ASSERT_NE(nullptr, *group_server);
+  }
+
   AnswerRecorder* fRecorder = nullptr;
 };
 
@@ -86,12 +114,10 @@ protected:
 TEST_F(MultiListNewsTest, TheListsLooperFetchesWholeArticlesAndEndsWithTheList)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 3));
-  AddNewsAccount("inn", server.Port());
-  liste_news_cache->ajouter("inn");
-  ParlecNewsListItem* group_server = liste_news_cache->recherche("inn");
-  ASSERT_NE(nullptr, group_server);
+  ParlecNewsListItem* group_server = nullptr;
+  StartGroupServer(&server, &group_server);
+  if (HasFatalFailure())
+    return;
 
   entry_ref second = Overview("second", "<alt.test.2@feed.localdomain>");
   entry_ref missing = Overview("missing", "<nowhere@feed.localdomain>");
@@ -133,4 +159,150 @@ TEST_F(MultiListNewsTest, TheListsLooperFetchesWholeArticlesAndEndsWithTheList)
   for (int i = 0; i < 100 && looper.IsValid(); i++)
     snooze(20000);
   EXPECT_FALSE(looper.IsValid());
+}
+
+namespace {
+
+// The main window's part in a news preview: it gets the looper's answers
+// and hands them to the list, as the main window passes 'nlcr' and 'nler'
+// on; the list's pane shows in it.
+class NewsMainWindow : public QVWindow {
+public:
+  NewsMainWindow()
+      : QVWindow(QVRect<int32>(0, 0, 399, 299), "main", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+                 0, 0)
+  {
+  }
+
+  void MessageReceived(BMessage* message) override
+  {
+    if ((message->what == kParlecNewsArticleLoaded || message->what == kParlecNewsArticleFailed) &&
+        list != nullptr) {
+      list->MessageReceived(message);
+      answers++;
+      return;
+    }
+    QVWindow::MessageReceived(message);
+  }
+
+  ParlecMultiList* list = nullptr;
+  std::atomic<int32> answers{0};
+};
+
+}  // namespace
+
+TEST_F(MultiListNewsTest, PreviewOfArticlesOfflineOnlineWithControlAndAStaleAnswer)
+{
+  InnServer server;
+  ParlecNewsListItem* group_server = nullptr;
+  StartGroupServer(&server, &group_server);
+  if (HasFatalFailure())
+    return;
+
+  auto* window = new NewsMainWindow;
+  auto* text = new ParlecPreviewTextView('nxum');
+  window->AddChild(text);
+  window->Run();
+  fenetre_Parlec = window;
+  ParlecViewLog log;
+  ParlecEnclosuresTabGroup pane(&log, text);
+  QVGroupExpander expander("preview", 0);
+  expander.SetValue(true);
+  // The list in an off-screen container, as in the main window.
+  BBitmap canvas(BRect(0, 0, 699, 299), B_RGB32, true);
+  auto* container = new QVContainer(QVRect<int32>(0, 0, 699, 299), "container");
+  canvas.AddChild(container);
+  auto* root = new QVControl("root", 0);
+  root->SetFrame(QVRect<int32>(0, 0, 699, 299));
+  container->SetContent(root);
+  auto* list = new ParlecMultiList;
+  root->AddChild(list, nullptr);
+  list->SetFrame(QVRect<int32>(0, 0, 699, 299));
+  list->FrameModified(list->Frame(), true);
+  list->RenderSetup(false);
+  for (int32 i = 0; i < list->CountColumns(); i++)
+    if (list->ColumnAt(i)->ID() == 6)
+      list->ColumnAt(i)->ColumnClicked(true);  // sorted by date
+  list->preview = &pane;
+  list->expander = &expander;
+  window->list = list;
+  parlec_list_openers = ParlecListOpeners();
+  parlec_list_openers.news_folder = [group_server](ParlecMultiList*) {
+    return static_cast<void*>(group_server);
+  };
+  entry_ref refs[2] = {Overview("second", "<alt.test.2@feed.localdomain>"),
+                       Overview("third", "<alt.test.3@feed.localdomain>")};
+  // The records are the folder's in the program; the test keeps them.
+  std::vector<std::unique_ptr<ParlecDataCache>> records;
+  for (const entry_ref& ref : refs) {
+    auto* row = new ParlecMultiListItem(const_cast<entry_ref*>(&ref));
+    row->mise_a_jour(nullptr, -1);
+    records.emplace_back(row->cache);
+    list->AddItem(row, false);
+  }
+  auto shown = [&] {
+    window->Lock();
+    std::string now = text->Text();
+    window->Unlock();
+    return now;
+  };
+  auto click = [&](int32 index) {
+    window->Lock();
+    list->Select(index, false);
+    BMessage message('nclk');
+    list->MessageReceived(&message);
+    window->Unlock();
+  };
+  const int32 second = list->recherche_ref(refs[0]);
+  const int32 third = list->recherche_ref(refs[1]);
+
+  // Offline: the stored overview shows, nothing is asked.
+  preferences->news_offline = 1;
+  click(second);
+  EXPECT_NE(std::string::npos, shown().find("overview only"));
+  EXPECT_EQ(0, window->answers.load());
+
+  // Online, a message without its article: the article is fetched, and
+  // its answer shows it.
+  preferences->news_offline = 0;
+  click(third);
+  ASSERT_TRUE(WaitForCondition([&] { return window->answers.load() == 1; })) << server.Log();
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_NE(std::string::npos, shown().find("article 3 of alt.test"));
+  const size_t reloads = log.Operations().size();
+
+  // A late answer for a message no longer selected changes nothing.
+  window->Lock();
+  list->Select(second, false);
+  BMessage stale(kParlecNewsArticleLoaded);
+  stale.AddRef("refs", &refs[1]);
+  list->MessageReceived(&stale);
+  window->Unlock();
+  EXPECT_EQ(reloads, log.Operations().size());
+  EXPECT_NE(std::string::npos, shown().find("article 3 of alt.test"));
+
+  // The second, still without its article, is fetched now.
+  click(second);
+  ASSERT_TRUE(WaitForCondition([&] { return window->answers.load() == 2; })) << server.Log();
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_NE(std::string::npos, shown().find("article 2 of alt.test"));
+  // The third is stored whole: shown without asking the server.
+  click(third);
+  ASSERT_TRUE(SyncLooper(list->news_looper));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_NE(std::string::npos, shown().find("article 3 of alt.test"));
+  EXPECT_EQ(2, window->answers.load());
+  // With Control held a stored article is fetched again.
+  platform_set_modifiers(B_CONTROL_KEY);
+  click(second);
+  platform_set_modifiers(0);
+  ASSERT_TRUE(WaitForCondition([&] { return window->answers.load() == 3; })) << server.Log();
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_NE(std::string::npos, shown().find("article 2 of alt.test"));
+
+  window->list = nullptr;
+  parlec_list_openers = ParlecListOpeners();
+  fenetre_Parlec = nullptr;
+  window->Lock();
+  window->Quit();
 }

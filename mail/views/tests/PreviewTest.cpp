@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "AlertScript.h"
+#include "Clipboard.h"
 #include "Directory.h"
 #include "File.h"
 #include "Message.h"
 #include "MenuItem.h"
+#include "MailServers.h"
 #include "MessageQueue.h"
 #include "NodeInfo.h"
 #include "ParlecAddOn.h"
@@ -19,12 +21,14 @@
 #include "ParlecAddOnTextView.h"
 #include "ParlecArchive.h"
 #include "ParlecGlobals.h"
+#include "ParlecIMAP.h"
 #include "ParlecListOpeners.h"
 #include "PageSetupScript.h"
 #include "ParlecPreviewTextView.h"
 #include "ParlecPrint.h"
 #include "PdfPages.h"
 #include "PopUpMenu.h"
+#include "PopUpScript.h"
 #include "PrintPanelScript.h"
 #include "Preferences.h"
 #include "QVGroupExpander.h"
@@ -95,6 +99,12 @@ protected:
     fWindow->Lock();
     fList->MessageReceived(&message);
     fWindow->Unlock();
+  }
+
+  static std::string ReadFile(const std::string& real)
+  {
+    std::ifstream in(real, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   std::string Text()
@@ -580,4 +590,216 @@ TEST_F(Preview, PageSetupAndPrintOfTheSelectedMessages)
   EXPECT_EQ(1u, RenderPdf(two).size());
   EXPECT_NE(std::string::npos, printer.LastText().find("Lunch"));
   printer.Cleanup();
+}
+
+TEST_F(Preview, ACollapsedThreadAboveShiftsNoCommand)
+{
+  // A thread (a and its reply b) collapsed above a message of its own (c):
+  // c's whole-tree index is 2 while it shows on the second line.
+  const char* headers[] = {
+      "Subject: Lunch\r\nMessage-ID: <a@x>\r\nDate: Tue, 15 Dec 2026 10:00:00 +0000\r\n",
+      "Subject: Re: Lunch\r\nMessage-ID: <b@x>\r\nIn-Reply-To: <a@x>\r\nReferences: <a@x>\r\n"
+      "Date: Tue, 15 Dec 2026 11:00:00 +0000\r\n",
+      "Subject: Budget\r\nMessage-ID: <c@x>\r\nDate: Tue, 15 Dec 2026 12:00:00 +0000\r\n"};
+  const char* names[] = {"a", "b", "c"};
+  ParlecMultiListItem* rows[3];
+  for (int32 i = 0; i < 3; i++) {
+    rows[i] = Message("in", names[i], headers[i], 1);
+    rows[i]->cache->message_id = (std::string(names[i]) + "@x").c_str();
+    rows[i]->cache->date = i + 1;
+    fList->AddItem(rows[i], false);
+  }
+  rows[1]->cache->in_reply_to = "a@x";
+  rows[1]->cache->references = "<a@x>";
+  SortBy(10);
+  ASSERT_EQ(rows[1], fList->ItemAt(1));
+  ASSERT_EQ(rows[2], fList->ItemAt(2));
+  fList->Collapse(rows[0], true, false);
+  ASSERT_EQ(2, fList->QVListView::CountItems());
+  fList->FullSelect(2, false);
+  ASSERT_EQ(2, fList->FullCurrentSelection());
+
+  Send(BMessage('carc'));
+  EXPECT_NE(std::string::npos, Text().find("Budget"));
+  EXPECT_EQ(std::string::npos, Text().find("Lunch"));
+  EXPECT_EQ(2, Status(rows[2]));  // the shown one is marked read
+  EXPECT_EQ(1, Status(rows[1]));
+  Send(BMessage('sfar'));
+  EXPECT_EQ((std::vector<std::string>{"c"}), fViewed);
+}
+
+TEST_F(Preview, HeaderFormatPopUpAndCopy)
+{
+  ParlecMultiListItem* row = Message("in", "lunch", kHeaders, 2);
+  fList->AddItem(row, false);
+  fList->Select(0, false);
+  Send(BMessage('carc'));
+  ASSERT_EQ(0u, Text().rfind("Subject     : Lunch", 0));
+  {
+    PopUpScript script;
+    script.Choose("All");
+    script.Dismiss();
+    script.Choose("Normal");
+    Send(BMessage('chhf'));
+    EXPECT_EQ(0u, Text().rfind("Subject: Lunch\nFrom: Ann Lee", 0));
+    EXPECT_NE(std::string::npos, Text().find("hidden@example.org"));  // the raw header
+    fWindow->Lock();
+    EXPECT_EQ(0, fText->displayed_header_length);
+    fWindow->Unlock();
+    Send(BMessage('chhf'));  // dismissed: the full header stays
+    EXPECT_EQ(0u, Text().rfind("Subject: Lunch\n", 0));
+    Send(BMessage('chhf'));
+    EXPECT_EQ(0u, Text().rfind("Subject     : Lunch", 0));
+    const std::vector<std::string> shown = script.Shown();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ("Normal|All", shown[0]);
+  }
+
+  // 'COPY' copies the preview's selection.
+  ASSERT_TRUE(be_clipboard->Lock());
+  be_clipboard->Clear();
+  be_clipboard->Commit();
+  be_clipboard->Unlock();
+  fWindow->Lock();
+  fText->Select(0, 7);
+  fWindow->Unlock();
+  Send(BMessage('COPY'));
+  ASSERT_TRUE(SyncLooper(fWindow));
+  ASSERT_TRUE(be_clipboard->Lock());
+  const void* data = nullptr;
+  ssize_t size = 0;
+  be_clipboard->Data()->FindData("text/plain", B_MIME_TYPE, &data, &size);
+  EXPECT_EQ("Subject", std::string(static_cast<const char*>(data), data != nullptr ? size_t(size) : 0));
+  be_clipboard->Unlock();
+}
+
+TEST_F(Preview, IMAPMessagesFetchTheirBodyOnceAndARefusedFetchKeepsTheHeader)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  const std::string whole =
+      "Subject: Remote\r\nFrom: Ann Lee <ann@example.org>\r\nMessage-Id: <r1@example.org>\r\n\r\n"
+      "the remote body\r\n";
+  DovecotServer dovecot;
+  dovecot.EnableImap();
+  dovecot.AddUser("alice", "Imap-pw7");
+  dovecot.AddFlaggedMessage("alice", "", whole, "");
+  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
+  ParlecIMAP session("acct");
+  session.host = "127.0.0.1";
+  session.port = static_cast<int16>(dovecot.ImapPort());
+  session.login_name = "alice";
+  session.password = "Imap-pw7";
+  session.timeout = 5;
+  ASSERT_TRUE(session.start_connection());
+  ASSERT_TRUE(session.capability());
+  ASSERT_TRUE(session.login());
+  int32 exists = 0, recent = 0, unseen = 0;
+  ASSERT_TRUE(session.select("INBOX", &exists, &recent, &unseen));
+  ASSERT_EQ(1, exists);
+  parlec_list_openers.imap_session = [&session](ParlecMultiList*) { return &session; };
+
+  // Header-only copies as the folder load leaves them: server number 1,
+  // and one whose number the server does not have.
+  const std::string header = "Subject: Remote\r\nFrom: Ann Lee <ann@example.org>\r\n";
+  ParlecMultiListItem* rows[2] = {Message("in", "remote", header, 1),
+                                  Message("in", "gone", "Subject: Gone\r\n", 1)};
+  for (int32 i = 0; i < 2; i++) {
+    ParlecMail(rows[i]->cache->ref).set_content_loaded(0);
+    rows[i]->number = i == 0 ? 1 : 99;
+    fList->AddItem(rows[i], false);
+  }
+  const std::string goneBefore = ReadFile(Real(std::string(kMail) + "/in/gone"));
+
+  fList->Select(fList->recherche_ref(*rows[0]->cache->ref), false);
+  Send(BMessage('iclk'));
+  EXPECT_NE(std::string::npos, Text().find("the remote body"));
+  EXPECT_EQ(whole, ReadFile(Real(std::string(kMail) + "/in/remote")));
+  int8 loaded = 0;
+  ParlecMail(rows[0]->cache->ref).get_content_loaded(&loaded);
+  EXPECT_EQ(1, loaded);
+
+  fList->Select(fList->recherche_ref(*rows[1]->cache->ref), false);
+  Send(BMessage('iclk'));
+  EXPECT_EQ(0u, Text().rfind("Subject     : Gone", 0));  // the stored header is shown
+  EXPECT_EQ(goneBefore, ReadFile(Real(std::string(kMail) + "/in/gone")));
+  ParlecMail(rows[1]->cache->ref).get_content_loaded(&loaded);
+  EXPECT_EQ(0, loaded);
+  // The session still serves after the refusal.
+  {
+    ParlecMail again(BDirectory((std::string(kMail) + "/in").c_str()), "again");
+    EXPECT_TRUE(session.get_content(1, &again));
+  }
+  parlec_list_openers.imap_session = nullptr;
+}
+
+TEST_F(Preview, PlainTextKeepsItsLinesAndEnrichedTextIsRead)
+{
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* body;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // Without a type, and as text/plain: every line and blank line kept.
+      {"untyped", "", "Hello Bob,\r\n\r\n> Are we on?\r\nYes.\r\n",
+       "Hello Bob,\n\n> Are we on?\nYes.\n"},
+      {"plain", "Content-Type: text/plain\r\n", "one\r\ntwo\r\n", "one\ntwo\n"},
+      // Enriched: commands read, a single line break joins the lines.
+      {"enriched", "MIME-Version: 1.0\r\nContent-Type: text/enriched\r\n", "<bold>Hi</bold>\r\nthere\r\n\r\nnext\r\n",
+       "Hi there\nnext"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(kMail) + "/in/" + c.name;
+    WriteFile(path, std::string("Subject: ") + c.name + "\r\n" + c.type + "\r\n" + c.body);
+    entry_ref ref = RefOf(path);
+    ParlecMail(&ref).re_parse(true);
+    fWindow->Lock();
+    fText->reload(&ref, uint32(-1), 0);
+    const std::string text = fText->Text();
+    const std::string body = text.substr(size_t(fText->displayed_header_length));
+    fWindow->Unlock();
+    EXPECT_EQ(0u, body.rfind(c.shown, 0)) << c.name << ": " << body;
+  }
+}
+
+TEST_F(Preview, EachPartsOwnCharsetOrTheOneAskedFor)
+{
+  const std::string path = std::string(kMail) + "/in/latin";
+  WriteFile(path,
+            "Subject: Caf\xe9\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n");
+  entry_ref ref = RefOf(path);
+  ParlecMail(&ref).re_parse(true);
+  struct Case {
+    uint32 asked;
+    const char* body;
+  };
+  // -1 reads the part in its declared Latin-1; KOI8-R reads the same byte
+  // as a Cyrillic letter.
+  for (const Case& c : {Case{uint32(-1), "caf\xc3\xa9\n"}, Case{uint32('koi8'), "caf\xd0\x98\n"}}) {
+    fWindow->Lock();
+    fText->reload(&ref, c.asked, 0);
+    const std::string text = fText->Text();
+    const std::string body = text.substr(size_t(fText->displayed_header_length));
+    fWindow->Unlock();
+    EXPECT_EQ(0u, body.rfind(c.body, 0)) << std::hex << c.asked << ": " << body;
+  }
+}
+
+TEST_F(Preview, ALabelLongerThanTheColumnIsKeptWhole)
+{
+  const std::string folder = Real("/boot/home/config/settings/Vandoral/Catalogs/english");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/long") << "#1855\nSubject of the message\n#1856\nSender\n";
+  qv_locale = new QVLocale("long", "english");
+  ParlecMultiListItem* row = Message("in", "lunch", kHeaders, 2);
+  fList->AddItem(row, false);
+  fWindow->Lock();
+  fText->reload(row->cache->ref, uint32(-1), 0);
+  const std::string text = fText->Text();
+  fWindow->Unlock();
+  EXPECT_EQ(0u, text.rfind("Subject of the message: Lunch\nSender      : Ann Lee <ann@example.org>\n", 0))
+      << text;
 }

@@ -2,10 +2,21 @@
 // composer's tool bar and the colour picker they open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "Entry.h"
+#include "FilePanelScript.h"
 #include "Font.h"
+#include "Looper.h"
 #include "Message.h"
+#include "Messenger.h"
+#include "Node.h"
 #include "MenuItem.h"
 #include "ParlecMenu.h"
 #include "ParlecMenuToolBarIcon.h"
@@ -211,4 +222,129 @@ TEST_F(TextCommands, ColourButtonPopUp)
   EXPECT_TRUE(flag);
   other->FindInt8("color:red", &red);
   EXPECT_EQ(0, red);
+}
+
+namespace {
+
+// A drop target asked for its folder: answers 'PGET' with `folder` as
+// "result", or keeps the request unanswered until the test ends.
+class DropTarget : public BLooper {
+public:
+  explicit DropTarget(const char* folder) : BLooper("drop target"), fFolder(folder ? folder : "") {}
+
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != 'PGET') {
+      BLooper::MessageReceived(message);
+      return;
+    }
+    fAsked++;
+    if (fFolder.empty()) {
+      fKept.reset(DetachCurrentMessage());  // never answered
+      return;
+    }
+    BMessage reply(B_REPLY);
+    entry_ref ref;
+    get_ref_for_path(fFolder.c_str(), &ref);
+    reply.AddRef("result", &ref);
+    message->SendReply(&reply);
+  }
+
+  std::atomic<int32> fAsked{0};
+
+private:
+  std::string fFolder;
+  std::unique_ptr<BMessage> fKept;
+};
+
+}  // namespace
+
+// The names of the files of a virtual folder.
+static std::vector<std::string> FilesOf(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathMapping::ToReal(folder)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+static std::string UrlOf(const std::string& path)
+{
+  BNode node(path.c_str());
+  char buffer[256] = {0};
+  node.ReadAttr("META:url", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
+  return buffer;
+}
+
+TEST_F(TextCommands, SavingALinkThroughThePanel)
+{
+  std::filesystem::create_directories(Real("/boot/home/marks"));
+  fWindow->Lock();
+  fView->SetText("see http://a.org/one and http://b.org/two");
+  fView->parse_hyper_links();
+  ASSERT_EQ(2, fView->hyper_links.CountItems());
+  fWindow->Unlock();
+  {
+    FilePanelScript script;
+    script.Save("/boot/home/marks", "second");
+    script.Cancel();
+    BMessage save('surl');
+    save.AddInt32("index_url", 1);
+    fWindow->PostMessage(&save, fView);
+    // The file is made first, then its attributes are written.
+    ASSERT_TRUE(WaitForCondition([] { return UrlOf("/boot/home/marks/second") == "http://b.org/two"; }));
+    // The next panel opens in the folder chosen last; a cancel saves nothing.
+    fWindow->PostMessage(&save, fView);
+    ASSERT_TRUE(WaitForCondition([&script] { return script.Shown().size() == 2; }));
+    ASSERT_TRUE(SyncLooper(fWindow));
+    EXPECT_EQ("save /boot/home/marks", script.Shown()[1]);
+  }
+  EXPECT_EQ((std::vector<std::string>{"second"}), FilesOf("/boot/home/marks"));
+}
+
+TEST_F(TextCommands, SavingALinkDroppedOnAFolder)
+{
+  std::filesystem::create_directories(Real("/boot/home/marks"));
+  fWindow->Lock();
+  fView->SetText("see http://a.org/one now");
+  fView->parse_hyper_links();
+  fWindow->Unlock();
+  // The reply to a link drag: the drop target's messenger and the drag.
+  auto drop = [this](DropTarget* target) {
+    BMessage drag('DATA');
+    drag.AddInt32("index_url", 0);
+    std::string flat(size_t(drag.FlattenedSize()), '\0');
+    drag.Flatten(&flat[0], flat.size());
+    BMessage reply('RPLY');
+    reply.AddMessenger("result", BMessenger(target));
+    reply.AddData("_previous_", 'RAWT', flat.data(), flat.size());
+    fWindow->PostMessage(&reply, fView);
+  };
+  struct Case {
+    const char* folder;
+    bool saved;
+  };
+  for (const Case& c : {Case{"/", false}, Case{"/boot/home/marks", true}}) {
+    auto* target = new DropTarget(c.folder);
+    target->Run();
+    drop(target);
+    ASSERT_TRUE(WaitForCondition([target] { return target->fAsked.load() == 1; })) << c.folder;
+    ASSERT_TRUE(SyncLooper(fWindow));
+    EXPECT_EQ(c.saved ? 1u : 0u, FilesOf("/boot/home/marks").size()) << c.folder;
+    target->Lock();
+    target->Quit();
+  }
+  EXPECT_EQ("http://a.org/one", UrlOf("/boot/home/marks/" + FilesOf("/boot/home/marks")[0]));
+
+  // A target that never answers: nothing saved, and the window handles
+  // messages again once the reply time-out has passed.
+  auto* silent = new DropTarget(nullptr);
+  silent->Run();
+  drop(silent);
+  ASSERT_TRUE(WaitForCondition([silent] { return silent->fAsked.load() == 1; }));
+  ASSERT_TRUE(SyncLooper(fWindow, 20000000));
+  EXPECT_EQ(1u, FilesOf("/boot/home/marks").size());
+  silent->Lock();
+  silent->Quit();
 }
