@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <stdio.h>
-#include <time.h>
 
 #include "AppDefs.h"
 #include "Entry.h"
@@ -11,7 +10,6 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "Path.h"
-#include "PathMapping.h"
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVExportGadgets.h"
@@ -378,27 +376,14 @@ bool
 QVRasterIOWin::GenerateHtml(const char* imagePath)
 {
 	SetProgress(-1, "Generating HTML\xE2\x80\xA6");
-	const std::string page = QVExportPages::PagePath(imagePath);
-	const std::string real = PathMapping::ToReal(page);
-	if (real.empty())
-		return false;
-	FILE* file = fopen(real.c_str(), "w");
-	if (file == nullptr)
-		return false;
 	int32 background = 0;
 	if (fView != nullptr)
 		fView->Info()->FindInt32("ra_back_col", &background);
 	const QVRect<int32> canvas = fView != nullptr ? fView->CanvasFrame()
 		: QVRect<int32>(0, 0, -1, -1);
-	time_t now = time(nullptr);
-	char when[64];
-	if (ctime_r(&now, when) == nullptr)
-		when[0] = '\0';
-	const std::string text = QVExportPages::StillPage(imagePath,
+	return QVExportPages::WriteStillPage(imagePath,
 		canvas.right - canvas.left + 1, canvas.bottom - canvas.top + 1,
-		uint32(background), when);
-	const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-	return fclose(file) == 0 && ok;
+		uint32(background));
 }
 
 

@@ -2,6 +2,8 @@
 // database: one flattened message per type under the settings folder.
 #include "MimeType.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -252,10 +254,21 @@ status_t BMimeType::GetFileExtensions(BMessage* extensions) const
   if (extensions == nullptr || Type() == nullptr) return B_BAD_VALUE;
   BMessage entry;
   status_t status = ReadEntry(Type(), &entry);
-  if (status != B_OK) return status;
-  extensions->MakeEmpty();
   const char* extension = nullptr;
-  if (entry.FindString(kExtensionsField, &extension) != B_OK) return B_ENTRY_NOT_FOUND;
+  if (status != B_OK || entry.FindString(kExtensionsField, &extension) != B_OK) {
+    // The image types the built-in translators write are known from the
+    // start, as if installed with them.
+    static const char* const kBuiltIn[][2] = {{"image/png", "png"}, {"image/jpeg", "jpg"},
+                                              {"image/x-targa", "tga"}, {"image/bmp", "bmp"}};
+    for (const auto& known : kBuiltIn) {
+      if (strcasecmp(known[0], Type()) != 0) continue;
+      extensions->MakeEmpty();
+      extensions->AddString(kExtensionsField, known[1]);
+      return B_OK;
+    }
+    return status != B_OK ? status : B_ENTRY_NOT_FOUND;
+  }
+  extensions->MakeEmpty();
   for (int32 i = 0; entry.FindString(kExtensionsField, i, &extension) == B_OK; i++)
     extensions->AddString(kExtensionsField, extension);
   return B_OK;
