@@ -76,6 +76,16 @@ button(const char* text, uint32 what, BHandler* target)
 }
 
 
+// A line down its row.
+QVControl*
+vertical_separator()
+{
+	QVSeparator* separator = new QVSeparator(nullptr, 0);
+	separator->SetOrientation(1);
+	return separator;
+}
+
+
 QVLayerDocument*
 layer_document(QVDocument* doc)
 {
@@ -228,7 +238,7 @@ QVExportView::QVExportView(int32 number, QVRasterStillIO* still,
 	sizes->AddChild(label("Size: "), nullptr);
 	fSize = label("(unknown)");
 	sizes->AddChild(fSize, nullptr);
-	sizes->AddChild(new QVSeparator(nullptr, 0), nullptr);
+	sizes->AddChild(vertical_separator(), nullptr);
 	fTime = label("??:??");
 	sizes->AddChild(fTime, nullptr);
 	sizes->AddChild(label("s @ "), nullptr);
@@ -595,7 +605,7 @@ QVExportWizard::_AddExport()
 	record->options->Hide(true);
 	fOptionsGroup->AddChild(record->options, nullptr);
 	if (fRow->CountChilds() > 0) {
-		record->separator = new QVSeparator(nullptr, 0);
+		record->separator = vertical_separator();
 		fRow->AddChild(record->separator, nullptr);
 	}
 	fRow->AddChild(record->summary, nullptr);

@@ -2,7 +2,9 @@
 # The GIF export window on a real display (a virtual X server, the SDL2
 # display): it opens as "Export to GIF Image" equal to its own drawing,
 # "Update Size" shows a size and the window still equals its drawing, and
-# saving writes the picture and its page. The screenshots stay in WORKDIR.
+# saving writes the picture and its page; the export wizard opens with its
+# first export and equals its drawing before and after a second export is
+# added. The screenshots stay in WORKDIR.
 #
 #   export-display-test.sh WORKDIR EXPORT-WINDOW-DEMO
 set -uo pipefail
@@ -43,6 +45,25 @@ poll 60 grep -q '^saved' "$work/demo-output" || fail "the export did not end"
 [[ "$(head -c 6 "$work/root/boot/home/picture.gif")" == "GIF89a" ]] || fail "the picture is no GIF"
 grep -q 'src="picture.gif"' "$work/root/boot/home/picture.html" || fail "no page naming the picture"
 poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the demo did not end"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+"$demo" --wizard --png "$work/wizard-drawn.png" --sized-png "$work/wizard-added-drawn.png" \
+  --go "$work/wizard" >"$work/wizard-output" 2>&1 &
+app_pid=$!
+poll 60 grep -q '^ready' "$work/wizard-output" || fail "the wizard did not open: $(cat "$work/wizard-output")"
+poll 20 find_named "Vellumix Export Wizard" || fail "no window \"Vellumix Export Wizard\""
+window=$found
+poll 20 same_as_drawn "$window" "$work/wizard-drawn.png" ||
+  fail "the wizard differs from its drawing in $(cat "$work/difference") pixels"
+cp "$work/screen.png" "$work/wizard.png"
+touch "$work/wizard-next"
+poll 60 grep -q '^added 2' "$work/wizard-output" || fail "the wizard added no second export"
+poll 20 same_as_drawn "$window" "$work/wizard-added-drawn.png" ||
+  fail "with two exports the wizard differs from its drawing in $(cat "$work/difference") pixels"
+cp "$work/screen.png" "$work/wizard-added.png"
+touch "$work/wizard-save"
+poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the wizard did not close"
 wait "$app_pid" 2>/dev/null
 app_pid=""
 echo "export-display-test: passed ($size)"

@@ -5,6 +5,12 @@
 // (--sized-png), reporting "size TEXT"; then waits for GO-save, saves the
 // picture with its page into the folder --save names (a path of the virtual
 // file system) and reports "saved" once the window has closed.
+//
+// With --wizard it opens the export wizard over the same document instead,
+// writes its pixels once its first export is prepared (--png), reports
+// "ready", waits for GO-next, adds a second export (PNG) and writes the
+// pixels again (--sized-png), reporting "added N" with the number of
+// exports, and ends when GO-save appears.
 #include <unistd.h>
 
 #include <string>
@@ -16,6 +22,8 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "QVApplication.h"
+#include "QVCycle.h"
+#include "QVExportWizard.h"
 #include "QVCheckBox.h"
 #include "QVExportWindows.h"
 #include "QVLayerDocument.h"
@@ -33,6 +41,7 @@ struct Options {
 	std::string sizedPng;
 	std::string go;
 	std::string save;
+	bool wizard = false;
 };
 Options gOptions;
 
@@ -89,6 +98,10 @@ public:
 	void ReadyToRun() override
 	{
 		QVExportInstall::Install();
+		if (gOptions.wizard) {
+			_OpenWizard();
+			return;
+		}
 		QVRasterFilters* registry = QVRasterFilters::Instantiate();
 		QVRasterStillIO* gif = nullptr;
 		for (uint32 i = 0; i < registry->CountFilters(); i++) {
@@ -113,12 +126,43 @@ public:
 	}
 
 private:
-	void _Snapshot(const std::string& path)
+	void _OpenWizard()
 	{
-		demo_snapshot::SyncWindow(fWindow);
-		if (!path.empty() && fWindow->Lock()) {
-			demo_snapshot::WritePng(fWindow->_BackingStore(), path);
-			fWindow->Unlock();
+		fWizard = new QVExportWizard(nullptr, &fDocument, 0);
+		// Its first export is added by a message it posts to itself.
+		demo_snapshot::SyncWindow(fWizard);
+		_Snapshot(gOptions.png, fWizard);
+		Report("ready");
+		fSteps = std::thread([this] {
+			WaitForFile(gOptions.go + "-next");
+			if (fWizard->Lock()) {
+				QVCycle* cycle = fWizard->ExportCycle();
+				cycle->SetCurrentSelection(cycle->FindLabel("PNG"));
+				fWizard->Unlock();
+			}
+			fWizard->PostMessage('exad');
+			_Snapshot(gOptions.sizedPng, fWizard);
+			if (fWizard->Lock()) {
+				Report("added " + std::to_string(fWizard->CountExports()));
+				fWizard->Unlock();
+			}
+			WaitForFile(gOptions.go + "-save");
+			BMessenger window(fWizard);
+			fWizard->PostMessage('clos');
+			while (window.IsValid())
+				snooze(50000);
+			PostMessage(B_QUIT_REQUESTED);
+		});
+	}
+
+	void _Snapshot(const std::string& path, BWindow* window = nullptr)
+	{
+		if (window == nullptr)
+			window = fWindow;
+		demo_snapshot::SyncWindow(window);
+		if (!path.empty() && window->Lock()) {
+			demo_snapshot::WritePng(window->_BackingStore(), path);
+			window->Unlock();
 		}
 	}
 
@@ -151,6 +195,7 @@ private:
 
 	PictureDocument fDocument;
 	QVRasterIOWin* fWindow = nullptr;
+	QVExportWizard* fWizard = nullptr;
 	std::thread fSteps;
 };
 
@@ -165,7 +210,8 @@ main(int argc, char** argv)
 		{ValueOption("--png", &gOptions.png),
 			ValueOption("--sized-png", &gOptions.sizedPng),
 			ValueOption("--go", &gOptions.go),
-			ValueOption("--save", &gOptions.save)});
+			ValueOption("--save", &gOptions.save),
+			FlagOption("--wizard", &gOptions.wizard)});
 	ExportWindowDemo app;
 	app.Run();
 	return 0;
