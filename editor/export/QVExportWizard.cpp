@@ -32,8 +32,7 @@
 
 namespace {
 
-// Posted by the export thread: a progress change, and the end.
-const uint32 kProgress = 'Xprg';
+// Posted by the export thread at its end.
 const uint32 kExportDone = 'Xend';
 
 const char kNoSelection[] = "(no export selected)";
@@ -303,9 +302,7 @@ QVExportView::SpeedText() const
 QVExportWizard::QVExportWizard(const char* path, QVDocument* document,
 	int32 viewer)
 	:
-	QVWindow(QVRect<int32>(0, 0, 32, 32), "Vellumix Export Wizard",
-		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE),
-	fCancel(false),
+	QVExportHost("Vellumix Export Wizard", 0),
 	fHandlerNumbers(0, 16),
 	fExports(nullptr, 8),
 	fDocument(document),
@@ -340,7 +337,6 @@ QVExportWizard::~QVExportWizard()
 		owner->RemoveDependentWindow(this);
 	// The views leave the gadget tree before the window deletes it.
 	_RemoveAll();
-	delete fSavePanel;
 	delete fParams;
 }
 
@@ -553,13 +549,6 @@ QVExportWizard::OptionsTitle() const
 }
 
 
-const char*
-QVExportWizard::StatusText() const
-{
-	return fStatus != nullptr ? fStatus->Label() : nullptr;
-}
-
-
 void
 QVExportWizard::_AddExport()
 {
@@ -609,7 +598,7 @@ QVExportWizard::_AddExport()
 		fRow->AddChild(record->separator, nullptr);
 	}
 	fRow->AddChild(record->summary, nullptr);
-	_Relayout();
+	Relayout();
 	selectExport(fExports.CountItems() - 1);
 }
 
@@ -636,7 +625,7 @@ QVExportWizard::selectExport(int32 position)
 			? static_cast<QVRasterIO*>(record->still) : record->anim;
 		fOptionsGroup->SetLabel(io->MenuName(), true);
 	}
-	_Relayout();
+	Relayout();
 	setState(false);
 }
 
@@ -681,7 +670,7 @@ QVExportWizard::_RemoveCurrent()
 	selectExport(-1);
 	fExports.RemoveItem(position);
 	_Discard(record);
-	_Relayout();
+	Relayout();
 	int32 next = position;
 	if (next >= fExports.CountItems())
 		next--;
@@ -735,6 +724,8 @@ QVExportWizard::MessageReceived(BMessage* message)
 	QVRasterIOView* view = currentRasterIOView();
 	if (view != nullptr && view->ProcessMessage(message))
 		return;
+	if (HandleProgress(message))
+		return;
 	switch (message->what) {
 		case 'exad':
 			_AddExport();
@@ -761,40 +752,14 @@ QVExportWizard::MessageReceived(BMessage* message)
 			break;
 		}
 		case 'brow':
-		{
-			if (view == nullptr)
-				break;
-			QVRasterIO* io = GetGuiInfo();
-			if (fSavePanel == nullptr) {
-				fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, nullptr, 0,
-					false, nullptr, nullptr, true, true);
-			}
-			BMessage reply('rply');
-			fSavePanel->SetMessage(&reply);
-			if (io != nullptr && io->LastFolder().length > 0)
-				fSavePanel->SetPanelDirectory(io->LastFolder().data);
-			if (io != nullptr && io->LastFileName().length > 0)
-				fSavePanel->SetSaveText(io->LastFileName().data);
-			fSavePanel->SetTarget(BMessenger(this));
-			fSavePanel->Show();
+			if (view != nullptr)
+				OpenSavePanel(GetGuiInfo());
 			break;
-		}
 		case 'rply':
 		{
-			const char* name = nullptr;
-			entry_ref directory;
-			if (view != nullptr && message->FindString("name", &name) == B_OK
-				&& message->FindRef("directory", &directory) == B_OK) {
-				BPath folder(&directory);
-				std::string path = folder.Path() != nullptr ? folder.Path() : "";
-				if (QVRasterIO* io = GetGuiInfo()) {
-					io->LastFolder().use(path.c_str());
-					io->LastFileName().use(name);
-				}
-				if (path.empty() || path.back() != '/')
-					path += '/';
-				view->SetFilename((path + name).c_str());
-			}
+			std::string path;
+			if (view != nullptr && TakeSaveReply(message, GetGuiInfo(), &path))
+				view->SetFilename(path.c_str());
 			PostMessage('expt');
 			break;
 		}
@@ -821,19 +786,6 @@ QVExportWizard::MessageReceived(BMessage* message)
 		case 'livu':
 		case '_CNC':
 			break;
-		case kProgress:
-		{
-			int32 step = -1;
-			int32 total = -1;
-			int32 show = 0;
-			const char* text = nullptr;
-			message->FindInt32("step", &step);
-			message->FindInt32("total", &total);
-			message->FindInt32("show", &show);
-			message->FindString("text", &text);
-			_ApplyProgress(step, text, total, show);
-			break;
-		}
 		case kExportDone:
 		{
 			bool written = false;
@@ -853,8 +805,7 @@ QVExportWizard::QuitRequested()
 {
 	if (!fRunning)
 		_RemoveAll();
-	delete fSavePanel;
-	fSavePanel = nullptr;
+	DeleteSavePanel();
 	QVWindow::QuitRequested();
 	PostMessage('clos');
 	return false;
@@ -956,90 +907,4 @@ QVExportWizard::generateHtml(const char* imagePath)
 	return QVExportPages::WriteStillPage(imagePath,
 		fFrame.right - fFrame.left + 1, fFrame.bottom - fFrame.top + 1,
 		uint32(background));
-}
-
-
-void
-QVExportWizard::_ApplyProgress(int32 step, const char* text, int32 total,
-	int32 show)
-{
-	if (fProgressBar == nullptr || fStatus == nullptr)
-		return;
-	if (total >= 0) {
-		fProgressBar->SetMaxValue(float(total));
-		fProgressBar->SetValue(0);
-	}
-	if (show > 0 && fProgressBar->IsHidden()) {
-		fProgressBar->Hide(false);
-		_Relayout();
-	} else if (show < 0 && !fProgressBar->IsHidden()) {
-		fProgressBar->Hide(true);
-		_Relayout();
-	}
-	if (step >= 0)
-		fProgressBar->SetValue(float(step));
-	if (text != nullptr)
-		fStatus->SetLabel(text, true);
-}
-
-
-void
-QVExportWizard::_Relayout()
-{
-	if (fOuter != nullptr && fOuter->Container() != nullptr)
-		fOuter->Container()->ResetLayout(nullptr, true);
-}
-
-
-void
-QVExportWizard::_Post(int32 step, const char* text, int32 total, int32 show)
-{
-	// In the window's thread (previews, size estimates) the change is made
-	// at once; from the export thread it travels as a message.
-	if (find_thread(nullptr) == Thread() || Thread() < 0) {
-		_ApplyProgress(step, text, total, show);
-		return;
-	}
-	BMessage message(kProgress);
-	message.AddInt32("step", step);
-	message.AddInt32("total", total);
-	message.AddInt32("show", show);
-	if (text != nullptr)
-		message.AddString("text", text);
-	PostMessage(&message);
-}
-
-
-void
-QVExportWizard::StartProgress(int32 total)
-{
-	_Post(-1, "Starting\xE2\x80\xA6", total, 1);
-}
-
-
-void
-QVExportWizard::SetProgress(int32 step, const char* text)
-{
-	_Post(step, text, -1, 0);
-}
-
-
-void
-QVExportWizard::TerminateProgress()
-{
-	_Post(-1, "Ending\xE2\x80\xA6", -1, 0);
-}
-
-
-void
-QVExportWizard::HideProgress()
-{
-	_Post(0, "", 1, -1);
-}
-
-
-bool
-QVExportWizard::CancelRequested()
-{
-	return fCancel;
 }

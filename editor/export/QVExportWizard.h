@@ -11,27 +11,23 @@
 #ifndef QV_EXPORT_WIZARD_H
 #define QV_EXPORT_WIZARD_H
 
-#include <atomic>
 #include <string>
 #include <thread>
 
 #include "QVControl.h"
+#include "QVExportHost.h"
 #include "QVList.h"
 #include "QVMessage.h"
 #include "QVRasterIO.h"
 #include "QVRect.h"
-#include "QVWindow.h"
 
-class BFilePanel;
 class QVButton;
 class QVCheckBox;
 class QVCycle;
 class QVExportWizard;
 class QVLabel;
-class QVProgressBar;
 class QVRaster;
 class QVRasterIOView;
-class QVStatusText;
 class QVTitleGroup;
 
 // A raster shown at a zoom from the gadget's top-left corner, the rest of
@@ -90,7 +86,7 @@ private:
 	QVButton* fSelect;
 };
 
-class QVExportWizard : public QVWindow, public QVRasterProgress {
+class QVExportWizard : public QVExportHost {
 public:
 	// One prepared export. The handlers are the registry's; the record owns
 	// its two views.
@@ -109,12 +105,6 @@ public:
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
 
-	void StartProgress(int32 total) override;
-	void SetProgress(int32 step, const char* text) override;
-	void TerminateProgress() override;
-	void HideProgress() override;
-	bool CancelRequested() override;
-
 	// The record numbered so, searched from the last; null when none.
 	_SExportParams* getExport(int32 number) const;
 	QVRasterIOView* currentRasterIOView() const;
@@ -130,7 +120,6 @@ public:
 	_SExportParams* ExportAt(int32 position) const;
 	QVCycle* ExportCycle() const { return fCycle; }
 	const char* OptionsTitle() const;
-	const char* StatusText() const;
 	bool Running() const { return fRunning; }
 	QVButton* PreviousButton() const { return fPrevious; }
 	QVButton* NextButton() const { return fNext; }
@@ -154,10 +143,6 @@ private:
 	void _StartExport();
 	void _ExportStep(std::string path, QVMessage* params, bool html);
 	void _ExportDone(bool written);
-	void _ApplyProgress(int32 step, const char* text, int32 total,
-		int32 show);
-	void _Post(int32 step, const char* text, int32 total, int32 show);
-	void _Relayout();
 
 	QVControl* fInfoPart = nullptr;
 	QVControl* fExportPart = nullptr;
@@ -174,13 +159,9 @@ private:
 	QVButton* fCancelButton = nullptr;
 	QVButton* fClose = nullptr;
 	QVButton* fExport = nullptr;
-	QVProgressBar* fProgressBar = nullptr;
 	QVTitleGroup* fOptionsGroup = nullptr;
 	QVControl* fRow = nullptr;
-	QVStatusText* fStatus = nullptr;
 	QVLabel* fSizeInfo = nullptr;
-	QVControl* fOuter = nullptr;
-	std::atomic<bool> fCancel;
 	bool fRunning = false;
 	bool fBusy = false;
 	bool fStateKnown = false;
@@ -198,7 +179,6 @@ private:
 	QVRect<int32> fFrame;
 	int32 fFrameCount = 1;
 	std::thread fThread;
-	BFilePanel* fSavePanel = nullptr;
 	// What the running export writes.
 	_SExportParams* fRunningExport = nullptr;
 	QVMessage* fRunningParams = nullptr;

@@ -22,8 +22,7 @@
 
 namespace {
 
-// Posted by the export thread: a progress change, and the end.
-const uint32 kProgress = 'Xprg';
+// Posted by the export thread at its end.
 const uint32 kExportDone = 'Xend';
 
 QVLayerDocument*
@@ -39,10 +38,7 @@ QVRasterIOWin::QVRasterIOWin(QVRasterStillIO* handler, const char* name,
 	QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
 	bool htmlAllowed)
 	:
-	QVWindow(QVRect<int32>(0, 0, 32, 32),
-		title != nullptr ? title : "Vellumix Export", B_TITLED_WINDOW_LOOK,
-		B_NORMAL_WINDOW_FEEL, 0x62, B_CURRENT_WORKSPACE),
-	fCancel(false),
+	QVExportHost(title != nullptr ? title : "Vellumix Export", 0x62),
 	fStill(handler)
 {
 	_Init(name, doc, viewer, params, htmlAllowed);
@@ -53,10 +49,7 @@ QVRasterIOWin::QVRasterIOWin(QVRasterAnimIO* handler, const char* name,
 	QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
 	bool htmlAllowed)
 	:
-	QVWindow(QVRect<int32>(0, 0, 32, 32),
-		title != nullptr ? title : "Vellumix Anim Export",
-		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0x62, B_CURRENT_WORKSPACE),
-	fCancel(false),
+	QVExportHost(title != nullptr ? title : "Vellumix Anim Export", 0x62),
 	fAnim(handler)
 {
 	_Init(name, doc, viewer, params, htmlAllowed);
@@ -86,7 +79,6 @@ QVRasterIOWin::~QVRasterIOWin()
 		fThread.join();
 	if (QVLayerDocument* owner = layer_document(fDocument))
 		owner->RemoveDependentWindow(this);
-	delete fSavePanel;
 	delete fExportParams;
 	delete fParams;
 }
@@ -96,13 +88,6 @@ QVRasterIO*
 QVRasterIOWin::GetGuiInfo() const
 {
 	return fView != nullptr ? fView->GetGuiInfo() : nullptr;
-}
-
-
-const char*
-QVRasterIOWin::StatusText() const
-{
-	return fStatus != nullptr ? fStatus->Label() : nullptr;
 }
 
 
@@ -192,26 +177,14 @@ QVRasterIOWin::MessageReceived(BMessage* message)
 {
 	if (fView != nullptr && fView->ProcessMessage(message))
 		return;
+	if (HandleProgress(message))
+		return;
 	switch (message->what) {
 		case B_CANCEL:
 			break;
 		case 'brow':
-		{
-			QVRasterIO* io = GetGuiInfo();
-			if (fSavePanel == nullptr) {
-				fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, nullptr, 0,
-					false, nullptr, nullptr, true, true);
-			}
-			BMessage reply('rply');
-			fSavePanel->SetMessage(&reply);
-			if (io != nullptr && io->LastFolder().length > 0)
-				fSavePanel->SetPanelDirectory(io->LastFolder().data);
-			if (io != nullptr && io->LastFileName().length > 0)
-				fSavePanel->SetSaveText(io->LastFileName().data);
-			fSavePanel->SetTarget(BMessenger(this));
-			fSavePanel->Show();
+			OpenSavePanel(GetGuiInfo());
 			break;
-		}
 		case 'cncl':
 			if (fExporting) {
 				SetProgress(-1, "Cancelling\xE2\x80\xA6");
@@ -224,41 +197,15 @@ QVRasterIOWin::MessageReceived(BMessage* message)
 			break;
 		case 'rply':
 		{
-			const char* name = nullptr;
-			entry_ref directory;
-			if (message->FindString("name", &name) == B_OK
-				&& message->FindRef("directory", &directory) == B_OK
-				&& fView != nullptr) {
-				BPath folder(&directory);
-				std::string path = folder.Path() != nullptr ? folder.Path() : "";
-				QVRasterIO* io = GetGuiInfo();
-				if (io != nullptr) {
-					io->LastFolder().use(path.c_str());
-					io->LastFileName().use(name);
-				}
-				if (path.empty() || path.back() != '/')
-					path += '/';
-				fView->SetFilename((path + name).c_str());
-			}
+			std::string path;
+			if (fView != nullptr && TakeSaveReply(message, GetGuiInfo(), &path))
+				fView->SetFilename(path.c_str());
 			PostMessage('save');
 			break;
 		}
 		case 'save':
 			_StartExport();
 			break;
-		case kProgress:
-		{
-			int32 step = -1;
-			int32 total = -1;
-			int32 show = 0;
-			const char* text = nullptr;
-			message->FindInt32("step", &step);
-			message->FindInt32("total", &total);
-			message->FindInt32("show", &show);
-			message->FindString("text", &text);
-			_ApplyProgress(step, text, total, show);
-			break;
-		}
 		case kExportDone:
 		{
 			bool written = false;
@@ -278,8 +225,7 @@ QVRasterIOWin::QuitRequested()
 {
 	if (fView != nullptr)
 		fView->PrepareQuit();
-	delete fSavePanel;
-	fSavePanel = nullptr;
+	DeleteSavePanel();
 	QVWindow::QuitRequested();
 	PostMessage('cncl');
 	return false;
@@ -384,90 +330,4 @@ QVRasterIOWin::GenerateHtml(const char* imagePath)
 	return QVExportPages::WriteStillPage(imagePath,
 		canvas.right - canvas.left + 1, canvas.bottom - canvas.top + 1,
 		uint32(background));
-}
-
-
-void
-QVRasterIOWin::_ApplyProgress(int32 step, const char* text, int32 total,
-	int32 show)
-{
-	if (fProgressBar == nullptr || fStatus == nullptr)
-		return;
-	if (total >= 0) {
-		fProgressBar->SetMaxValue(float(total));
-		fProgressBar->SetValue(0);
-	}
-	if (show > 0 && fProgressBar->IsHidden()) {
-		fProgressBar->Hide(false);
-		_Relayout();
-	} else if (show < 0 && !fProgressBar->IsHidden()) {
-		fProgressBar->Hide(true);
-		_Relayout();
-	}
-	if (step >= 0)
-		fProgressBar->SetValue(float(step));
-	if (text != nullptr)
-		fStatus->SetLabel(text, true);
-}
-
-
-void
-QVRasterIOWin::_Relayout()
-{
-	if (fOuter != nullptr && fOuter->Container() != nullptr)
-		fOuter->Container()->ResetLayout(nullptr, true);
-}
-
-
-void
-QVRasterIOWin::_Post(int32 step, const char* text, int32 total, int32 show)
-{
-	// In the window's thread (a size estimate) the change is made at once;
-	// from the export thread it travels as a message.
-	if (find_thread(nullptr) == Thread() || Thread() < 0) {
-		_ApplyProgress(step, text, total, show);
-		return;
-	}
-	BMessage message(kProgress);
-	message.AddInt32("step", step);
-	message.AddInt32("total", total);
-	message.AddInt32("show", show);
-	if (text != nullptr)
-		message.AddString("text", text);
-	PostMessage(&message);
-}
-
-
-void
-QVRasterIOWin::StartProgress(int32 total)
-{
-	_Post(-1, "Starting\xE2\x80\xA6", total, 1);
-}
-
-
-void
-QVRasterIOWin::SetProgress(int32 step, const char* text)
-{
-	_Post(step, text, -1, 0);
-}
-
-
-void
-QVRasterIOWin::TerminateProgress()
-{
-	_Post(-1, "Ending\xE2\x80\xA6", -1, 0);
-}
-
-
-void
-QVRasterIOWin::HideProgress()
-{
-	_Post(0, "", 1, -1);
-}
-
-
-bool
-QVRasterIOWin::CancelRequested()
-{
-	return fCancel;
 }
