@@ -593,6 +593,11 @@ QVExportWizard::_AddExport()
 
 	record->options->Hide(true);
 	fOptionsGroup->AddChild(record->options, nullptr);
+	// The view's gadgets take their values from the parameters, as in the
+	// export window.
+	record->options->SettingChanged(false);
+	if (record->options->Has24to8View())
+		record->options->Update24to8(1);
 	if (fRow->CountChilds() > 0) {
 		record->separator = vertical_separator();
 		fRow->AddChild(record->separator, nullptr);

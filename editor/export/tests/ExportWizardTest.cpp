@@ -203,6 +203,14 @@ TEST_F(ExportWizardTest, SelectingAndRemovingWorkOnPositions)
 {
 	Open();
 	Add("GIF");
+	// Its colour reduction lists the palette's methods at once.
+	ASSERT_TRUE(fWizard->Lock());
+	QVCycle* methods = fWizard->currentRasterIOView()->MethodCycle();
+	ASSERT_NE(methods, nullptr);
+	char method[256];
+	EXPECT_TRUE(methods->GetLabel(methods->CurrentSelection(), method));
+	EXPECT_STREQ(method, "Adaptive Reduction");
+	fWizard->Unlock();
 	Add("PNG Images");
 	EXPECT_EQ(State(), "Animated GIF|GIF|PNG Images| current 2 PNG Images");
 	Send('exnx');
