@@ -105,6 +105,12 @@ QVGifParams::MessageReceived(BMessage* message)
 {
 	QVMessage* info = fView.mInfo;
 	switch (message->what) {
+		case kExportGadgetsEnabled:
+			if (fLoop != nullptr && fCount != nullptr)
+				fCount->SetEnabled(fLoop->Value(), true);
+			if (fSpeed != nullptr && fDelay != nullptr)
+				fDelay->SetEnabled(fSpeed->Value(), true);
+			break;
 		case 'setc':
 		{
 			info->RemoveName("ra_interlace");

@@ -19,6 +19,10 @@ class QVSpinBox;
 class QVString;
 class QVStringSlider;
 
+// Sent to an options gadget when its view was enabled again: it disables
+// again the fields that its check boxes keep off.
+const uint32 kExportGadgetsEnabled = 'RiEn';
+
 class QVGifParams : public QVTitleGroup {
 public:
 	QVGifParams(QVRasterView& view, bool animation);

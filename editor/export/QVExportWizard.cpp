@@ -710,6 +710,12 @@ QVExportWizard::setState(bool busy)
 				fToolbar1, fToolbar2 })
 			part->SetEnabled(!busy, true);
 		fCancelButton->SetEnabled(busy, true);
+		// Enabling a part enables every gadget in it: the options views
+		// disable again what their settings keep off.
+		if (!busy) {
+			for (int32 i = 0; i < fExports.CountItems(); i++)
+				fExports.ItemAt(i)->options->RestoreEnabled();
+		}
 	}
 	if (busy)
 		return;
@@ -843,12 +849,12 @@ QVExportWizard::_StartExport()
 	setState(true);
 	fRunning = true;
 	fThread = std::thread(&QVExportWizard::_ExportStep, this, fRunningPath,
-		new QVMessage(*fRunningParams), fRunningHtml);
+		new QVMessage(*fRunningParams));
 }
 
 
 void
-QVExportWizard::_ExportStep(std::string path, QVMessage* params, bool)
+QVExportWizard::_ExportStep(std::string path, QVMessage* params)
 {
 	pthread_setname_np(pthread_self(), "gif_exporter");
 	bool written = false;
@@ -898,7 +904,6 @@ QVExportWizard::_ExportDone(bool written)
 		io->ShowExportFinished();
 		SetProgress(-1, ("Exported to " + fRunningPath + ".").c_str());
 	}
-	record->options->SetEnabled(true, true);
 	setState(false);
 }
 

@@ -300,7 +300,7 @@ QVRasterIOWin::_ExportDone(bool written)
 			+ fExportPath + ".";
 		HideProgress();
 		SetProgress(-1, text.c_str());
-		fView->SetEnabled(true, true);
+		fView->RestoreEnabled();
 		if (fUpdate != nullptr)
 			fUpdate->SetEnabled(true, true);
 		if (fSave != nullptr)

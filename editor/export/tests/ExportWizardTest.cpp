@@ -30,6 +30,7 @@
 #include "QVRaster.h"
 #include "QVRasterFilters.h"
 #include "QVRasterIOView.h"
+#include "QVString.h"
 #include "QVTranslatorIO.h"
 #include "View.h"
 
@@ -316,6 +317,14 @@ TEST_F(ExportWizardTest, ExportWritesTheChosenFileItsPageAndParameters)
 	ASSERT_TRUE(fWizard->Lock());
 	EXPECT_TRUE(fWizard->ExportButton()->IsEnabled());
 	EXPECT_FALSE(fWizard->CancelButton()->IsEnabled());
+	// What the settings keep off stays off: this handler's background is
+	// forced, and the GIF export's loop count waits for its check box.
+	EXPECT_TRUE(fWizard->currentRasterIOView()->IsEnabled());
+	EXPECT_FALSE(fWizard->currentRasterIOView()->BackgroundBox()->IsEnabled());
+	QVGifParams* gif = dynamic_cast<QVGifParams*>(
+		fWizard->ExportAt(0)->options->OptionsGadget());
+	ASSERT_NE(gif, nullptr);
+	EXPECT_FALSE(gif->LoopCount()->IsEnabled());
 	fWizard->Unlock();
 
 	// A folder that does not exist: shown, nothing stored.
