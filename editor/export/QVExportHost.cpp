@@ -1,5 +1,7 @@
 #include "QVExportHost.h"
 
+#include <pthread.h>
+
 #include "Entry.h"
 #include "FilePanel.h"
 #include "Message.h"
@@ -7,6 +9,7 @@
 #include "OS.h"
 #include "Path.h"
 #include "QVContainer.h"
+#include "QVRasterIOView.h"
 #include "QVProgressBar.h"
 #include "QVStatusText.h"
 
@@ -189,4 +192,30 @@ bool
 QVExportHost::CancelRequested()
 {
 	return fCancel;
+}
+
+
+void
+QVExportHost::RunExport(QVRasterIOView* view, const std::string& path,
+	QVDocument* doc, int32 viewer, QVMessage* params)
+{
+	pthread_setname_np(pthread_self(), "gif_exporter");
+	bool written = false;
+	if (view->StillIO() != nullptr) {
+		written = view->StillIO()->Write(path.c_str(), nullptr, doc, viewer,
+			params, this);
+	} else if (view->AnimIO() != nullptr) {
+		int32 first = 0;
+		int32 last = 0;
+		params->FindInt32("ra_1stframe", &first);
+		params->FindInt32("ra_lastframe", &last);
+		QVRasterList* frames = view->RasterList();
+		written = view->AnimIO()->Write(path.c_str(),
+			frames->CountItems() > 0 ? frames : nullptr, doc, viewer, first,
+			last, params, this);
+	}
+	delete params;
+	BMessage done(kExportEnded);
+	done.AddBool("written", written);
+	PostMessage(&done);
 }

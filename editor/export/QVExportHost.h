@@ -14,6 +14,8 @@
 
 class BFilePanel;
 class QVControl;
+class QVDocument;
+class QVRasterIOView;
 class QVProgressBar;
 class QVStatusText;
 
@@ -43,6 +45,14 @@ protected:
 	static bool TakeSaveReply(BMessage* message, QVRasterIO* io,
 		std::string* path);
 	void Relayout();
+	// The export thread's work: names the thread "gif_exporter", writes
+	// through the view's handler (an animation over the frames the view
+	// holds, or the document's when it holds none, between "ra_1stframe"
+	// and "ra_lastframe"), deletes `params` and posts kExportEnded with the
+	// bool "written".
+	void RunExport(QVRasterIOView* view, const std::string& path,
+		QVDocument* doc, int32 viewer, QVMessage* params);
+	static const uint32 kExportEnded = 'Xend';
 
 	// Set by the window as it builds its gadgets.
 	QVProgressBar* fProgressBar = nullptr;

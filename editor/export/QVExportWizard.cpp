@@ -32,9 +32,6 @@
 
 namespace {
 
-// Posted by the export thread at its end.
-const uint32 kExportDone = 'Xend';
-
 const char kNoSelection[] = "(no export selected)";
 
 QVControl*
@@ -797,7 +794,7 @@ QVExportWizard::MessageReceived(BMessage* message)
 		case 'livu':
 		case '_CNC':
 			break;
-		case kExportDone:
+		case kExportEnded:
 		{
 			bool written = false;
 			message->FindBool("written", &written);
@@ -848,34 +845,9 @@ QVExportWizard::_StartExport()
 		fThread.join();
 	setState(true);
 	fRunning = true;
-	fThread = std::thread(&QVExportWizard::_ExportStep, this, fRunningPath,
+	fThread = std::thread(&QVExportWizard::RunExport, this,
+		fRunningExport->options, fRunningPath, fDocument, fViewer,
 		new QVMessage(*fRunningParams));
-}
-
-
-void
-QVExportWizard::_ExportStep(std::string path, QVMessage* params)
-{
-	pthread_setname_np(pthread_self(), "gif_exporter");
-	bool written = false;
-	_SExportParams* record = fRunningExport;
-	if (record->still != nullptr) {
-		written = record->still->Write(path.c_str(), nullptr, fDocument,
-			fViewer, params, this);
-	} else if (record->anim != nullptr) {
-		int32 first = 0;
-		int32 last = 0;
-		params->FindInt32("ra_1stframe", &first);
-		params->FindInt32("ra_lastframe", &last);
-		QVRasterList* frames = record->options->RasterList();
-		written = record->anim->Write(path.c_str(),
-			frames->CountItems() > 0 ? frames : nullptr, fDocument, fViewer,
-			first, last, params, this);
-	}
-	delete params;
-	BMessage done(kExportDone);
-	done.AddBool("written", written);
-	PostMessage(&done);
 }
 
 

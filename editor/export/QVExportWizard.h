@@ -141,7 +141,6 @@ private:
 	void _Discard(_SExportParams* record);
 	void setState(bool busy);
 	void _StartExport();
-	void _ExportStep(std::string path, QVMessage* params);
 	void _ExportDone(bool written);
 
 	QVControl* fInfoPart = nullptr;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// Posted by the export thread at its end.
-const uint32 kExportDone = 'Xend';
-
 QVLayerDocument*
 layer_document(QVDocument* doc)
 {
@@ -206,7 +203,7 @@ QVRasterIOWin::MessageReceived(BMessage* message)
 		case 'save':
 			_StartExport();
 			break;
-		case kExportDone:
+		case kExportEnded:
 		{
 			bool written = false;
 			message->FindBool("written", &written);
@@ -255,33 +252,8 @@ QVRasterIOWin::_StartExport()
 		fThread.join();
 	fExporting = true;
 	QVMessage* params = new QVMessage(*fExportParams);
-	fThread = std::thread(&QVRasterIOWin::_ExportThread, this, fExportPath,
-		params);
-}
-
-
-void
-QVRasterIOWin::_ExportThread(std::string path, QVMessage* params)
-{
-	pthread_setname_np(pthread_self(), "gif_exporter");
-	bool written = false;
-	if (fStill != nullptr) {
-		written = fStill->Write(path.c_str(), nullptr, fDocument, fViewer,
-			params, this);
-	} else if (fAnim != nullptr) {
-		int32 first = 0;
-		int32 last = 0;
-		params->FindInt32("ra_1stframe", &first);
-		params->FindInt32("ra_lastframe", &last);
-		QVRasterList* frames = fView->RasterList();
-		written = fAnim->Write(path.c_str(),
-			frames->CountItems() > 0 ? frames : nullptr, fDocument, fViewer,
-			first, last, params, this);
-	}
-	delete params;
-	BMessage done(kExportDone);
-	done.AddBool("written", written);
-	PostMessage(&done);
+	fThread = std::thread(&QVRasterIOWin::RunExport, this, fView, fExportPath,
+		fDocument, fViewer, params);
 }
 
 

@@ -48,7 +48,6 @@ private:
 	void _Init(const char* name, QVDocument* doc, int32 viewer,
 		QVMessage* params, bool htmlAllowed);
 	void _StartExport();
-	void _ExportThread(std::string path, QVMessage* params);
 	void _ExportDone(bool written);
 
 	QVButton* fUpdate = nullptr;
