@@ -14,6 +14,7 @@
 #include "Bitmap.h"
 #include "DataIO.h"
 #include "private/ImageCodecs.h"
+#include "private/JpegQuiet.h"
 #include "SystemPalette.h"
 
 namespace translation_detail {
@@ -58,19 +59,6 @@ void PutLe32(uint8* p, uint32 value) {
   PutLe16(p, value);
   PutLe16(p + 2, value >> 16);
 }
-
-struct QuietErrors {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-
-void ExitByJump(j_common_ptr info) {
-  QuietErrors* errors = reinterpret_cast<QuietErrors*>(info->err);
-  longjmp(errors->jump, 1);
-}
-
-void NoMessage(j_common_ptr) {}
-void NoOutput(j_common_ptr, int) {}
 
 struct JpegState {
   const BBitmap* bitmap;
@@ -121,10 +109,7 @@ status_t EncodeJpeg(const BBitmap* bitmap, BPositionIO* output, int32 quality) {
   jpeg_compress_struct info;
   QuietErrors errors;
   memset(&info, 0, sizeof(info));
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = ExitByJump;
-  errors.manager.output_message = NoMessage;
-  errors.manager.emit_message = NoOutput;
+  info.err = QuietErrorManager(&errors);
   bool ok = RunJpeg(&info, &errors, &state);
   jpeg_destroy_compress(&info);
   status_t status = ok ? WriteAll(output, state.buffer, state.size) : B_ERROR;

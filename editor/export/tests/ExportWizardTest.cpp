@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Entry.h"
+#include "ExportTestSupport.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "PathMapping.h"
@@ -34,68 +35,8 @@
 #include "QVTranslatorIO.h"
 #include "View.h"
 
-namespace {
-
-// Every view shows a 40 x 30 picture: blue on the left, red on the right.
-class PictureDocument : public QVLayerDocument {
-public:
-	PictureDocument()
-		: QVLayerDocument("pic", QVRect<int32>(0, 0, 39, 29),
-			qv_color(255, 255, 255, 255))
-	{
-	}
-
-	QVRaster* ExportRaster(int32) override
-	{
-		QVRaster* raster = QVRasterIO::AllocRaster(CanvasFrame(), false);
-		if (raster == nullptr)
-			return nullptr;
-		for (int32 y = 0; y < raster->Height(); y++) {
-			uint32* row = reinterpret_cast<uint32*>(
-				static_cast<uint8*>(raster->Bits()) + y * raster->BytesPerRow());
-			for (int32 x = 0; x < raster->Width(); x++)
-				row[x] = x < 20 ? 0xFF3060C0u : 0xFFFF0000u;
-		}
-		return raster;
-	}
-};
-
-
-bool
-RealExists(const std::string& path)
-{
-	struct stat info;
-	return stat(path.c_str(), &info) == 0;
-}
-
-
-std::string
-ReadReal(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-}	// namespace
-
-
-class ExportWizardTest : public PlatformTest {
+class ExportWizardTest : public ExportFolderTest {
 protected:
-	void SetUp() override
-	{
-		PlatformTest::SetUp();
-		QVExportInstall::Install();
-		char name[64];
-		snprintf(name, sizeof(name), "/boot/home/wizard-%d", int(getpid()));
-		fFolder = name;
-		fReal = PathMapping::ToReal(fFolder);
-		mkdir(PathMapping::ToReal("/boot").c_str(), 0755);
-		mkdir(PathMapping::ToReal("/boot/home").c_str(), 0755);
-		mkdir(fReal.c_str(), 0755);
-	}
-
 	void TearDown() override
 	{
 		if (fWizard != nullptr) {
@@ -103,10 +44,7 @@ protected:
 			fWizard->PostMessage('clos');
 			EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
 		}
-		const std::string command = "rm -rf '" + fReal + "'";
-		if (system(command.c_str()) != 0)
-			ADD_FAILURE() << "could not remove " << fReal;
-		PlatformTest::TearDown();
+		ExportFolderTest::TearDown();
 	}
 
 	// Opens the wizard and waits for its first export.
@@ -153,10 +91,9 @@ protected:
 		return state;
 	}
 
-	PictureDocument fDocument;
+	// White behind a blue and red picture.
+	PictureDocument fDocument{qv_color(255, 255, 255, 255), 0xFFFF0000u};
 	QVExportWizard* fWizard = nullptr;
-	std::string fFolder;
-	std::string fReal;
 };
 
 
