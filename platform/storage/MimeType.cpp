@@ -88,9 +88,10 @@ const char kPreferredField[] = "preferred app";
 const char* IconField(icon_size which) { return which == B_MINI_ICON ? "mini icon" : "large icon"; }
 
 // The entry's file for a valid type: "mime_db/super/sub" in lower case, or
-// "mime_db/super/_super" for a supertype. A part "." or ".." would leave the
+// "mime_db/super/_super" for a supertype (`create` makes the settings folder
+// when missing; a lookup leaves it). A part "." or ".." would leave the
 // database folder and is refused.
-bool EntryPath(const char* type, std::string* folder, std::string* file)
+bool EntryPath(const char* type, std::string* folder, std::string* file, bool create)
 {
   std::string lower(type);
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -100,7 +101,7 @@ bool EntryPath(const char* type, std::string* folder, std::string* file)
   for (const std::string& part : {super, sub})
     if (part == "." || part == "..") return false;
   BPath settings;
-  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) != B_OK) return false;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, create) != B_OK) return false;
   *folder = std::string(settings.Path()) + "/" + kDatabaseFolder + "/" + super;
   *file = *folder + "/" + sub;
   return true;
@@ -109,7 +110,8 @@ bool EntryPath(const char* type, std::string* folder, std::string* file)
 status_t ReadEntry(const char* type, BMessage* entry)
 {
   std::string folder, path;
-  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  // Looking a type up creates no folder.
+  if (type == nullptr || !EntryPath(type, &folder, &path, false)) return B_BAD_VALUE;
   BFile file(path.c_str(), B_READ_ONLY);
   if (file.InitCheck() != B_OK) return B_ENTRY_NOT_FOUND;
   return entry->Unflatten(&file) == B_OK ? B_OK : B_ENTRY_NOT_FOUND;
@@ -118,7 +120,7 @@ status_t ReadEntry(const char* type, BMessage* entry)
 status_t WriteEntry(const char* type, const BMessage& entry)
 {
   std::string folder, path;
-  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  if (type == nullptr || !EntryPath(type, &folder, &path, true)) return B_BAD_VALUE;
   create_directory(folder.c_str(), 0755);
   BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
   if (file.InitCheck() != B_OK) return file.InitCheck();
@@ -185,7 +187,7 @@ status_t BMimeType::Install()
 status_t BMimeType::Delete()
 {
   std::string folder, path;
-  if (Type() == nullptr || !EntryPath(Type(), &folder, &path)) return B_BAD_VALUE;
+  if (Type() == nullptr || !EntryPath(Type(), &folder, &path, false)) return B_BAD_VALUE;
   BEntry entry(path.c_str());
   if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
   return entry.Remove();
