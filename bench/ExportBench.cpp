@@ -3,7 +3,9 @@
 // as GuessSize does it) as a 256-colour GIF (aim: under 1 s) and as PNG
 // (aim: under 0.5 s), and the roll-over export of three 640 x 480 frames
 // (three GIFs and the page; aim: under 1 s). The pictures are smooth ramps
-// with noise, made outside the timing.
+// with noise, made outside the timing. The same PNG export through the
+// platform's PNG translator stands beside the PNG handler's (aim: at most
+// 1.2 times its time).
 // links: vellumixexport
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include "QVPngIO.h"
 #include "QVRaster.h"
 #include "QVRollOverOutput.h"
+#include "QVTranslatorIO.h"
 
 namespace {
 
@@ -133,6 +136,27 @@ BM_UpdateSizePng(benchmark::State& state)
 	UpdateSize(state, png, params);
 }
 BENCHMARK(BM_UpdateSizePng)->Unit(benchmark::kMillisecond);
+
+
+void
+BM_UpdateSizePngTranslator(benchmark::State& state)
+{
+	QVList<QVRasterIO*> translators(nullptr, 8);
+	QVTranslatorIO::InstantiateMultiple(translators);
+	QVRasterStillIO* png = nullptr;
+	for (int32 i = 0; i < translators.CountItems(); i++) {
+		if (strcmp(translators.ItemAt(i)->MimeType(), "image/png") == 0)
+			png = dynamic_cast<QVRasterStillIO*>(translators.ItemAt(i));
+	}
+	QVMessage params;
+	if (png != nullptr)
+		UpdateSize(state, *png, params);
+	else
+		state.SkipWithError("no PNG translator");
+	for (int32 i = translators.CountItems() - 1; i >= 0; i--)
+		delete translators.ItemAt(i);
+}
+BENCHMARK(BM_UpdateSizePngTranslator)->Unit(benchmark::kMillisecond);
 
 
 void

@@ -1,8 +1,11 @@
 #include "QVExportPages.h"
 
 #include <stdio.h>
+#include <time.h>
 
 #include <mutex>
+
+#include "PathMapping.h"
 
 namespace {
 
@@ -127,4 +130,25 @@ QVExportPages::StillPage(const std::string& imagePath, int32 width,
 		+ "\nat " + when;
 	page += "</body>\n</html>\n";
 	return page;
+}
+
+
+bool
+QVExportPages::WriteStillPage(const std::string& imagePath, int32 width,
+	int32 height, uint32 background)
+{
+	const std::string real = PathMapping::ToReal(PagePath(imagePath));
+	if (real.empty())
+		return false;
+	FILE* file = fopen(real.c_str(), "w");
+	if (file == nullptr)
+		return false;
+	time_t now = time(nullptr);
+	char when[64];
+	if (ctime_r(&now, when) == nullptr)
+		when[0] = '\0';
+	const std::string text = StillPage(imagePath, width, height, background,
+		when);
+	const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+	return fclose(file) == 0 && ok;
 }

@@ -33,6 +33,11 @@ std::string PagePath(const std::string& imagePath);
 std::string StillPage(const std::string& imagePath, int32 width,
 	int32 height, uint32 background, const std::string& when);
 
+// Writes the still page beside the image at the virtual `imagePath` (the
+// page path of PagePath), dated now; false when it cannot be written.
+bool WriteStillPage(const std::string& imagePath, int32 width, int32 height,
+	uint32 background);
+
 }	// namespace QVExportPages
 
 #endif

@@ -1,5 +1,7 @@
 #include "QVExportParams.h"
 
+#include <algorithm>
+
 #include <assert.h>
 #include <math.h>
 #include <stdio.h>
@@ -7,12 +9,17 @@
 #include <string.h>
 
 #include "Message.h"
+#include "QVBView.h"
 #include "QVCheckBox.h"
+#include "QVContainer.h"
 #include "QVExportGadgets.h"
 #include "QVLabel.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
+#include "QVTranslatorIO.h"
+#include "QVView.h"
+#include "View.h"
 
 namespace {
 
@@ -98,6 +105,12 @@ QVGifParams::MessageReceived(BMessage* message)
 {
 	QVMessage* info = fView.mInfo;
 	switch (message->what) {
+		case kExportGadgetsEnabled:
+			if (fLoop != nullptr && fCount != nullptr)
+				fCount->SetEnabled(fLoop->Value(), true);
+			if (fSpeed != nullptr && fDelay != nullptr)
+				fDelay->SetEnabled(fSpeed->Value(), true);
+			break;
 		case 'setc':
 		{
 			info->RemoveName("ra_interlace");
@@ -255,4 +268,77 @@ QVTgaParams::MessageReceived(BMessage* message)
 		return;
 	}
 	QVTitleGroup::MessageReceived(message);
+}
+
+
+QVTranslatorParams::QVTranslatorParams(QVRasterView& view)
+	:
+	QVTitleGroup(nullptr, 0),
+	fView(view),
+	fRect(1, 1, -1, -1)
+{
+	set_title(this, "BeOS Translator Configuration");
+	QVTranslatorIO* io = dynamic_cast<QVTranslatorIO*>(view.fIO);
+	BView* config = nullptr;
+	BRect rect;
+	if (io != nullptr && io->MakeConfigurationView(config, rect)) {
+		// The translator's view sits in a frame of its own, which the
+		// gadget keeps at its place; the frame owns the view.
+		config->SetResizingMode(B_FOLLOW_NONE);
+		fConfig = config;
+		fRect = QVRect<int32>(int32(rect.left), int32(rect.top),
+			int32(rect.right), int32(rect.bottom));
+		fFrame = new QVView(fRect, "translator settings", B_WILL_DRAW);
+		config->MoveTo(0, 0);
+		fFrame->AddChild(config);
+		fHost = new QVBView(nullptr, 0);
+		fHost->SetView(fFrame);
+		fHost->SetUserMinSize(QVPoint<int32>(fRect.right - fRect.left,
+			fRect.bottom - fRect.top));
+		AddChild(fHost, nullptr);
+		return;
+	}
+	QVLabel* none = new QVLabel(nullptr, 0);
+	none->SetLabel("This BeOS Translator has no Configuration Parameters.",
+		false);
+	AddChild(none, nullptr);
+	AddChild(new QVControl(nullptr, 0), nullptr);
+}
+
+
+QVTranslatorParams::~QVTranslatorParams()
+{
+	// The hosting gadget never deletes the view it hosts.
+	if (fHost != nullptr)
+		fHost->SetView(nullptr);
+	if (fFrame != nullptr) {
+		if (fFrame->Parent() != nullptr)
+			fFrame->RemoveSelf();
+		delete fFrame;
+	}
+}
+
+
+void
+QVTranslatorParams::MessageReceived(BMessage* message)
+{
+	if (message->what != 'RiAw') {
+		QVTitleGroup::MessageReceived(message);
+		return;
+	}
+	if (fConfig == nullptr || fHost == nullptr)
+		return;
+	// Once in the window the view may have grown; the gadget takes the
+	// union of both rectangles, with room for the frame's edge.
+	fConfig->SetResizingMode(B_FOLLOW_NONE);
+	const BRect bounds = fConfig->Bounds();
+	fRect.left = std::min(fRect.left, int32(bounds.left));
+	fRect.top = std::min(fRect.top, int32(bounds.top));
+	fRect.right = std::max(fRect.right, int32(bounds.right));
+	fRect.bottom = std::max(fRect.bottom, int32(bounds.bottom));
+	fFrame->ResizeTo(fRect.right - fRect.left, fRect.bottom - fRect.top);
+	fHost->SetUserMinSize(QVPoint<int32>(fRect.right - fRect.left,
+		fRect.bottom - fRect.top + 16));
+	if (Container() != nullptr)
+		Container()->ResetLayout(nullptr, true);
 }

@@ -1,7 +1,8 @@
 // The option gadgets of the built-in writers, each a title group over the
 // export parameters of its QVRasterView record: GIF interlace (and, for
 // animations, loop count and frame delay), JPEG progressive and quality,
-// PNG interlace and Targa alpha. Each writes its settings into the record's
+// PNG interlace and Targa alpha; and the host of a platform translator's
+// own settings view. Each writes its settings into the record's
 // parameter message when a gadget changes.
 #ifndef QV_EXPORT_PARAMS_H
 #define QV_EXPORT_PARAMS_H
@@ -10,10 +11,17 @@
 #include "QVTitleGroup.h"
 
 class BMessage;
+class BView;
+class QVBView;
 class QVCheckBox;
+class QVView;
 class QVSpinBox;
 class QVString;
 class QVStringSlider;
+
+// Sent to an options gadget when its view was enabled again: it disables
+// again the fields that its check boxes keep off.
+const uint32 kExportGadgetsEnabled = 'RiEn';
 
 class QVGifParams : public QVTitleGroup {
 public:
@@ -71,6 +79,28 @@ public:
 private:
 	QVRasterView fView;
 	QVCheckBox* fAlpha;
+};
+
+// The settings of a platform translator: its own view, hosted in a
+// gadget, or a line saying that it has none. The translator's view keeps
+// its settings itself; the handler asks for them at each write.
+class QVTranslatorParams : public QVTitleGroup {
+public:
+	explicit QVTranslatorParams(QVRasterView& view);
+	~QVTranslatorParams() override;
+	void MessageReceived(BMessage* message) override;
+
+	// Null when the translator has no view.
+	BView* ConfigurationView() const { return fConfig; }
+	QVBView* Host() const { return fHost; }
+	QVRect<int32> ViewRect() const { return fRect; }
+
+private:
+	QVRasterView fView;
+	BView* fConfig = nullptr;
+	QVView* fFrame = nullptr;
+	QVBView* fHost = nullptr;
+	QVRect<int32> fRect;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "QVExportWindows.h"
 
 #include "QVExportParams.h"
+#include "QVExportWizard.h"
 #include "QVJavaScriptIOWin.h"
 #include "QVRasterIO.h"
 #include "QVRasterIOWin.h"
@@ -47,6 +48,10 @@ public:
 			case kTargaOptions:
 				view.fView = static_cast<QVControl*>(new QVTgaParams(view));
 				return true;
+			case kTranslatorOptions:
+				view.fView = static_cast<QVControl*>(
+					new QVTranslatorParams(view));
+				return true;
 		}
 		return false;
 	}
@@ -60,6 +65,17 @@ public:
 			return true;
 		window->Lock();
 		window->Quit();
+		return false;
+	}
+
+	bool ShowWizard(QVDocument* doc, int32 viewer) override
+	{
+		QVExportWizard* wizard = new QVExportWizard(nullptr, doc, viewer);
+		if (wizard->HasInterface())
+			return true;
+		// Never shown: the window ends without running.
+		wizard->Lock();
+		wizard->Quit();
 		return false;
 	}
 

@@ -14,6 +14,7 @@
 #include "QVDocument.h"
 #include "QVEnvelopManager.h"
 #include "QVExportGadgets.h"
+#include "QVExportParams.h"
 #include "QVLabel.h"
 #include "QVLayerDocument.h"
 #include "QVRasterFilters.h"
@@ -630,6 +631,21 @@ QVRasterIOView::SettingChanged(bool exporting)
 		}
 	}
 	_Estimate();
+}
+
+
+void
+QVRasterIOView::RestoreEnabled()
+{
+	SetEnabled(true, true);
+	if (fOverride != nullptr && (fFlags & kExportOptionalBackground) == 0)
+		fOverride->SetEnabled(false, true);
+	if (fColour != nullptr && fOverride != nullptr)
+		fColour->SetEnabled(fOverride->Value(), true);
+	if (fOptions != nullptr) {
+		BMessage enabled(kExportGadgetsEnabled);
+		fOptions->MessageReceived(&enabled);
+	}
 }
 
 

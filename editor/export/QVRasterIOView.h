@@ -56,6 +56,10 @@ public:
 	void UpdateSize();
 	void UpdateRaster();
 	void SettingChanged(bool exporting);
+	// Enables the view again after an export, keeping disabled what its
+	// settings keep disabled (a forced background, a colour without its
+	// override, the options gadget's dependent fields).
+	void RestoreEnabled();
 	// 1 palette changed, 2 method changed, 3 dithering changed.
 	void Update24to8(int32 what);
 	// Tells the handler's options gadget that the view is in its window.

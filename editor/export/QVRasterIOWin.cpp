@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <stdio.h>
-#include <time.h>
 
 #include "AppDefs.h"
 #include "Entry.h"
@@ -11,7 +10,6 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "Path.h"
-#include "PathMapping.h"
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVExportGadgets.h"
@@ -23,10 +21,6 @@
 #include "QVStatusText.h"
 
 namespace {
-
-// Posted by the export thread: a progress change, and the end.
-const uint32 kProgress = 'Xprg';
-const uint32 kExportDone = 'Xend';
 
 QVLayerDocument*
 layer_document(QVDocument* doc)
@@ -41,10 +35,7 @@ QVRasterIOWin::QVRasterIOWin(QVRasterStillIO* handler, const char* name,
 	QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
 	bool htmlAllowed)
 	:
-	QVWindow(QVRect<int32>(0, 0, 32, 32),
-		title != nullptr ? title : "Vellumix Export", B_TITLED_WINDOW_LOOK,
-		B_NORMAL_WINDOW_FEEL, 0x62, B_CURRENT_WORKSPACE),
-	fCancel(false),
+	QVExportHost(title != nullptr ? title : "Vellumix Export", 0x62),
 	fStill(handler)
 {
 	_Init(name, doc, viewer, params, htmlAllowed);
@@ -55,10 +46,7 @@ QVRasterIOWin::QVRasterIOWin(QVRasterAnimIO* handler, const char* name,
 	QVDocument* doc, int32 viewer, QVMessage* params, const char* title,
 	bool htmlAllowed)
 	:
-	QVWindow(QVRect<int32>(0, 0, 32, 32),
-		title != nullptr ? title : "Vellumix Anim Export",
-		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0x62, B_CURRENT_WORKSPACE),
-	fCancel(false),
+	QVExportHost(title != nullptr ? title : "Vellumix Anim Export", 0x62),
 	fAnim(handler)
 {
 	_Init(name, doc, viewer, params, htmlAllowed);
@@ -88,7 +76,6 @@ QVRasterIOWin::~QVRasterIOWin()
 		fThread.join();
 	if (QVLayerDocument* owner = layer_document(fDocument))
 		owner->RemoveDependentWindow(this);
-	delete fSavePanel;
 	delete fExportParams;
 	delete fParams;
 }
@@ -98,13 +85,6 @@ QVRasterIO*
 QVRasterIOWin::GetGuiInfo() const
 {
 	return fView != nullptr ? fView->GetGuiInfo() : nullptr;
-}
-
-
-const char*
-QVRasterIOWin::StatusText() const
-{
-	return fStatus != nullptr ? fStatus->Label() : nullptr;
 }
 
 
@@ -194,26 +174,14 @@ QVRasterIOWin::MessageReceived(BMessage* message)
 {
 	if (fView != nullptr && fView->ProcessMessage(message))
 		return;
+	if (HandleProgress(message))
+		return;
 	switch (message->what) {
 		case B_CANCEL:
 			break;
 		case 'brow':
-		{
-			QVRasterIO* io = GetGuiInfo();
-			if (fSavePanel == nullptr) {
-				fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, nullptr, 0,
-					false, nullptr, nullptr, true, true);
-			}
-			BMessage reply('rply');
-			fSavePanel->SetMessage(&reply);
-			if (io != nullptr && io->LastFolder().length > 0)
-				fSavePanel->SetPanelDirectory(io->LastFolder().data);
-			if (io != nullptr && io->LastFileName().length > 0)
-				fSavePanel->SetSaveText(io->LastFileName().data);
-			fSavePanel->SetTarget(BMessenger(this));
-			fSavePanel->Show();
+			OpenSavePanel(GetGuiInfo());
 			break;
-		}
 		case 'cncl':
 			if (fExporting) {
 				SetProgress(-1, "Cancelling\xE2\x80\xA6");
@@ -226,42 +194,16 @@ QVRasterIOWin::MessageReceived(BMessage* message)
 			break;
 		case 'rply':
 		{
-			const char* name = nullptr;
-			entry_ref directory;
-			if (message->FindString("name", &name) == B_OK
-				&& message->FindRef("directory", &directory) == B_OK
-				&& fView != nullptr) {
-				BPath folder(&directory);
-				std::string path = folder.Path() != nullptr ? folder.Path() : "";
-				QVRasterIO* io = GetGuiInfo();
-				if (io != nullptr) {
-					io->LastFolder().use(path.c_str());
-					io->LastFileName().use(name);
-				}
-				if (path.empty() || path.back() != '/')
-					path += '/';
-				fView->SetFilename((path + name).c_str());
-			}
+			std::string path;
+			if (fView != nullptr && TakeSaveReply(message, GetGuiInfo(), &path))
+				fView->SetFilename(path.c_str());
 			PostMessage('save');
 			break;
 		}
 		case 'save':
 			_StartExport();
 			break;
-		case kProgress:
-		{
-			int32 step = -1;
-			int32 total = -1;
-			int32 show = 0;
-			const char* text = nullptr;
-			message->FindInt32("step", &step);
-			message->FindInt32("total", &total);
-			message->FindInt32("show", &show);
-			message->FindString("text", &text);
-			_ApplyProgress(step, text, total, show);
-			break;
-		}
-		case kExportDone:
+		case kExportEnded:
 		{
 			bool written = false;
 			message->FindBool("written", &written);
@@ -280,8 +222,7 @@ QVRasterIOWin::QuitRequested()
 {
 	if (fView != nullptr)
 		fView->PrepareQuit();
-	delete fSavePanel;
-	fSavePanel = nullptr;
+	DeleteSavePanel();
 	QVWindow::QuitRequested();
 	PostMessage('cncl');
 	return false;
@@ -311,33 +252,8 @@ QVRasterIOWin::_StartExport()
 		fThread.join();
 	fExporting = true;
 	QVMessage* params = new QVMessage(*fExportParams);
-	fThread = std::thread(&QVRasterIOWin::_ExportThread, this, fExportPath,
-		params);
-}
-
-
-void
-QVRasterIOWin::_ExportThread(std::string path, QVMessage* params)
-{
-	pthread_setname_np(pthread_self(), "gif_exporter");
-	bool written = false;
-	if (fStill != nullptr) {
-		written = fStill->Write(path.c_str(), nullptr, fDocument, fViewer,
-			params, this);
-	} else if (fAnim != nullptr) {
-		int32 first = 0;
-		int32 last = 0;
-		params->FindInt32("ra_1stframe", &first);
-		params->FindInt32("ra_lastframe", &last);
-		QVRasterList* frames = fView->RasterList();
-		written = fAnim->Write(path.c_str(),
-			frames->CountItems() > 0 ? frames : nullptr, fDocument, fViewer,
-			first, last, params, this);
-	}
-	delete params;
-	BMessage done(kExportDone);
-	done.AddBool("written", written);
-	PostMessage(&done);
+	fThread = std::thread(&QVRasterIOWin::RunExport, this, fView, fExportPath,
+		fDocument, fViewer, params);
 }
 
 
@@ -356,7 +272,7 @@ QVRasterIOWin::_ExportDone(bool written)
 			+ fExportPath + ".";
 		HideProgress();
 		SetProgress(-1, text.c_str());
-		fView->SetEnabled(true, true);
+		fView->RestoreEnabled();
 		if (fUpdate != nullptr)
 			fUpdate->SetEnabled(true, true);
 		if (fSave != nullptr)
@@ -378,111 +294,12 @@ bool
 QVRasterIOWin::GenerateHtml(const char* imagePath)
 {
 	SetProgress(-1, "Generating HTML\xE2\x80\xA6");
-	const std::string page = QVExportPages::PagePath(imagePath);
-	const std::string real = PathMapping::ToReal(page);
-	if (real.empty())
-		return false;
-	FILE* file = fopen(real.c_str(), "w");
-	if (file == nullptr)
-		return false;
 	int32 background = 0;
 	if (fView != nullptr)
 		fView->Info()->FindInt32("ra_back_col", &background);
 	const QVRect<int32> canvas = fView != nullptr ? fView->CanvasFrame()
 		: QVRect<int32>(0, 0, -1, -1);
-	time_t now = time(nullptr);
-	char when[64];
-	if (ctime_r(&now, when) == nullptr)
-		when[0] = '\0';
-	const std::string text = QVExportPages::StillPage(imagePath,
+	return QVExportPages::WriteStillPage(imagePath,
 		canvas.right - canvas.left + 1, canvas.bottom - canvas.top + 1,
-		uint32(background), when);
-	const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-	return fclose(file) == 0 && ok;
-}
-
-
-void
-QVRasterIOWin::_ApplyProgress(int32 step, const char* text, int32 total,
-	int32 show)
-{
-	if (fProgressBar == nullptr || fStatus == nullptr)
-		return;
-	if (total >= 0) {
-		fProgressBar->SetMaxValue(float(total));
-		fProgressBar->SetValue(0);
-	}
-	if (show > 0 && fProgressBar->IsHidden()) {
-		fProgressBar->Hide(false);
-		_Relayout();
-	} else if (show < 0 && !fProgressBar->IsHidden()) {
-		fProgressBar->Hide(true);
-		_Relayout();
-	}
-	if (step >= 0)
-		fProgressBar->SetValue(float(step));
-	if (text != nullptr)
-		fStatus->SetLabel(text, true);
-}
-
-
-void
-QVRasterIOWin::_Relayout()
-{
-	if (fOuter != nullptr && fOuter->Container() != nullptr)
-		fOuter->Container()->ResetLayout(nullptr, true);
-}
-
-
-void
-QVRasterIOWin::_Post(int32 step, const char* text, int32 total, int32 show)
-{
-	// In the window's thread (a size estimate) the change is made at once;
-	// from the export thread it travels as a message.
-	if (find_thread(nullptr) == Thread() || Thread() < 0) {
-		_ApplyProgress(step, text, total, show);
-		return;
-	}
-	BMessage message(kProgress);
-	message.AddInt32("step", step);
-	message.AddInt32("total", total);
-	message.AddInt32("show", show);
-	if (text != nullptr)
-		message.AddString("text", text);
-	PostMessage(&message);
-}
-
-
-void
-QVRasterIOWin::StartProgress(int32 total)
-{
-	_Post(-1, "Starting\xE2\x80\xA6", total, 1);
-}
-
-
-void
-QVRasterIOWin::SetProgress(int32 step, const char* text)
-{
-	_Post(step, text, -1, 0);
-}
-
-
-void
-QVRasterIOWin::TerminateProgress()
-{
-	_Post(-1, "Ending\xE2\x80\xA6", -1, 0);
-}
-
-
-void
-QVRasterIOWin::HideProgress()
-{
-	_Post(0, "", 1, -1);
-}
-
-
-bool
-QVRasterIOWin::CancelRequested()
-{
-	return fCancel;
+		uint32(background));
 }

@@ -15,6 +15,7 @@
 #include "QVJpegIO.h"
 #include "QVPngIO.h"
 #include "QVTargaIO.h"
+#include "QVTranslatorIO.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ QVRasterFilters::QVRasterFilters()
 		else
 			delete handler;
 	}
+	// The platform's translators follow the editor's own handlers.
+	QVTranslatorIO::InstantiateMultiple(fFilters);
 	fQuantizers.AddItem(new OctreeQuantizerInfo());
 	fQuantizers.AddItem(new InverseQuantizerInfo());
 	fQuantizers.AddItem(new NeuralNetQuantizerInfo());

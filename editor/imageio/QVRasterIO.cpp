@@ -153,6 +153,13 @@ QVExportWindows::ShowRollOver(QVJavaScriptIO*, const char*, QVDocument*, int32,
 }
 
 
+bool
+QVExportWindows::ShowWizard(QVDocument*, int32)
+{
+	return false;
+}
+
+
 QVMessage*
 QVRasterIO::_ExportParams(QVDocument* doc, QVMessage* params)
 {

@@ -75,7 +75,7 @@ public:
 	// The option gadgets a handler asks for.
 	enum Options {
 		kGifOptions, kAnimGifOptions, kJpegOptions, kPngOptions,
-		kTargaOptions
+		kTargaOptions, kTranslatorOptions
 	};
 
 	virtual ~QVExportWindows();
@@ -93,6 +93,9 @@ public:
 	// window owns them); false when it is not shown.
 	virtual bool ShowRollOver(QVJavaScriptIO* io, const char* path,
 		QVDocument* doc, int32 viewer, QVMessage* params);
+	// The export wizard over the document's view; false when it is not
+	// shown.
+	virtual bool ShowWizard(QVDocument* doc, int32 viewer);
 };
 
 class QVRasterIO {

@@ -22,6 +22,7 @@
 #include "QVMerge.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVRasterIO.h"
 #include "QVScreen.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
@@ -360,6 +361,10 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		}
 		case 'vxPr':
 			_hack_print();
+			break;
+		case 'exWz':
+			if (QVRasterIO::ExportWindows() != nullptr && Document() != nullptr)
+				QVRasterIO::ExportWindows()->ShowWizard(Document(), view);
 			break;
 		default:
 			QVWindow::MessageReceived(message);

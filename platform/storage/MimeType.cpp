@@ -2,6 +2,8 @@
 // database: one flattened message per type under the settings folder.
 #include "MimeType.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -86,9 +88,10 @@ const char kPreferredField[] = "preferred app";
 const char* IconField(icon_size which) { return which == B_MINI_ICON ? "mini icon" : "large icon"; }
 
 // The entry's file for a valid type: "mime_db/super/sub" in lower case, or
-// "mime_db/super/_super" for a supertype. A part "." or ".." would leave the
+// "mime_db/super/_super" for a supertype (`create` makes the settings folder
+// when missing; a lookup leaves it). A part "." or ".." would leave the
 // database folder and is refused.
-bool EntryPath(const char* type, std::string* folder, std::string* file)
+bool EntryPath(const char* type, std::string* folder, std::string* file, bool create)
 {
   std::string lower(type);
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -98,7 +101,7 @@ bool EntryPath(const char* type, std::string* folder, std::string* file)
   for (const std::string& part : {super, sub})
     if (part == "." || part == "..") return false;
   BPath settings;
-  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) != B_OK) return false;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, create) != B_OK) return false;
   *folder = std::string(settings.Path()) + "/" + kDatabaseFolder + "/" + super;
   *file = *folder + "/" + sub;
   return true;
@@ -107,7 +110,8 @@ bool EntryPath(const char* type, std::string* folder, std::string* file)
 status_t ReadEntry(const char* type, BMessage* entry)
 {
   std::string folder, path;
-  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  // Looking a type up creates no folder.
+  if (type == nullptr || !EntryPath(type, &folder, &path, false)) return B_BAD_VALUE;
   BFile file(path.c_str(), B_READ_ONLY);
   if (file.InitCheck() != B_OK) return B_ENTRY_NOT_FOUND;
   return entry->Unflatten(&file) == B_OK ? B_OK : B_ENTRY_NOT_FOUND;
@@ -116,7 +120,7 @@ status_t ReadEntry(const char* type, BMessage* entry)
 status_t WriteEntry(const char* type, const BMessage& entry)
 {
   std::string folder, path;
-  if (type == nullptr || !EntryPath(type, &folder, &path)) return B_BAD_VALUE;
+  if (type == nullptr || !EntryPath(type, &folder, &path, true)) return B_BAD_VALUE;
   create_directory(folder.c_str(), 0755);
   BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
   if (file.InitCheck() != B_OK) return file.InitCheck();
@@ -183,7 +187,7 @@ status_t BMimeType::Install()
 status_t BMimeType::Delete()
 {
   std::string folder, path;
-  if (Type() == nullptr || !EntryPath(Type(), &folder, &path)) return B_BAD_VALUE;
+  if (Type() == nullptr || !EntryPath(Type(), &folder, &path, false)) return B_BAD_VALUE;
   BEntry entry(path.c_str());
   if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
   return entry.Remove();
@@ -252,10 +256,21 @@ status_t BMimeType::GetFileExtensions(BMessage* extensions) const
   if (extensions == nullptr || Type() == nullptr) return B_BAD_VALUE;
   BMessage entry;
   status_t status = ReadEntry(Type(), &entry);
-  if (status != B_OK) return status;
-  extensions->MakeEmpty();
   const char* extension = nullptr;
-  if (entry.FindString(kExtensionsField, &extension) != B_OK) return B_ENTRY_NOT_FOUND;
+  if (status != B_OK || entry.FindString(kExtensionsField, &extension) != B_OK) {
+    // The image types the built-in translators write are known from the
+    // start, as if installed with them.
+    static const char* const kBuiltIn[][2] = {{"image/png", "png"}, {"image/jpeg", "jpg"},
+                                              {"image/x-targa", "tga"}, {"image/bmp", "bmp"}};
+    for (const auto& known : kBuiltIn) {
+      if (strcasecmp(known[0], Type()) != 0) continue;
+      extensions->MakeEmpty();
+      extensions->AddString(kExtensionsField, known[1]);
+      return B_OK;
+    }
+    return status != B_OK ? status : B_ENTRY_NOT_FOUND;
+  }
+  extensions->MakeEmpty();
   for (int32 i = 0; entry.FindString(kExtensionsField, i, &extension) == B_OK; i++)
     extensions->AddString(kExtensionsField, extension);
   return B_OK;

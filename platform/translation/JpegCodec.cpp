@@ -11,25 +11,13 @@
 
 #include "Bitmap.h"
 #include "private/ImageCodecs.h"
+#include "private/JpegQuiet.h"
 
 namespace translation_detail {
 
 namespace {
 
 const uint64 kMaxJpegPixelsPerByte = 2048;
-
-struct QuietErrors {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-
-void ExitByJump(j_common_ptr info) {
-  QuietErrors* errors = reinterpret_cast<QuietErrors*>(info->err);
-  longjmp(errors->jump, 1);
-}
-
-void NoMessage(j_common_ptr) {}
-void NoOutput(j_common_ptr, int) {}
 
 struct DecodeState {
   const uint8* data;
@@ -101,10 +89,7 @@ BBitmap* DecodeJpeg(const uint8* data, size_t length, status_t* status) {
   jpeg_decompress_struct info;
   QuietErrors errors;
   memset(&info, 0, sizeof(info));
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = ExitByJump;
-  errors.manager.output_message = NoMessage;
-  errors.manager.emit_message = NoOutput;
+  info.err = QuietErrorManager(&errors);
   DecodeState state;
   state.data = data;
   state.length = length;

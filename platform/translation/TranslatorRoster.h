@@ -1,6 +1,8 @@
-// BTranslatorRoster: the image translators of the layer. One built-in
-// translator reads PNG, JPEG, TGA, BMP and the common bitmap format, and
-// writes the common bitmap format and PNG.
+// BTranslatorRoster: the image translators of the layer. Four built-in
+// translators, for PNG (1), JPEG (2), Targa (3) and BMP (4): each reads its
+// own format and the common bitmap format and writes both. Identify and a
+// Translate without a translator read PNG, JPEG, TGA, BMP and the common
+// bitmap format and write any of them.
 #ifndef PLATFORM_TRANSLATOR_ROSTER_H
 #define PLATFORM_TRANSLATOR_ROSTER_H
 
@@ -9,6 +11,8 @@
 
 class BMessage;
 class BPositionIO;
+class BRect;
+class BView;
 
 typedef int32 translator_id;
 
@@ -20,6 +24,16 @@ struct translator_info {
   float capability;
   char name[251];
   char MIME[251];
+};
+
+// One input or output format of a translator.
+struct translation_format {
+  uint32 type;
+  uint32 group;
+  float quality;
+  float capability;
+  char MIME[251];
+  char name[251];
 };
 
 class BTranslatorRoster {
@@ -45,6 +59,29 @@ public:
   virtual status_t Translate(BPositionIO* source, const translator_info* info,
                              BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
                              uint32 hintType = 0, const char* hintMIME = nullptr);
+
+  // The ids of every translator, in the roster's order; the caller frees
+  // the list with delete[].
+  virtual status_t GetAllTranslators(translator_id** outList, int32* outCount);
+  // The translator's name, description and version (100 is 1.0.0).
+  virtual status_t GetTranslatorInfo(translator_id id, const char** outName,
+                                     const char** outInfo, int32* outVersion);
+  // The formats the translator reads or writes; the roster keeps the lists.
+  virtual status_t GetInputFormats(translator_id id, const translation_format** outFormats,
+                                   int32* outCount);
+  virtual status_t GetOutputFormats(translator_id id, const translation_format** outFormats,
+                                    int32* outCount);
+  // Fills the message with the translator's current settings (the JPEG
+  // translator's "quality"; the others have none).
+  virtual status_t GetConfigurationMessage(translator_id id, BMessage* ioExtension);
+  // A new view in which the user changes the translator's settings, and the
+  // rectangle it wants; B_ERROR for a translator without settings.
+  virtual status_t MakeConfigurationView(translator_id id, BMessage* ioExtension,
+                                         BView** outView, BRect* outExtent);
+  // Translates with that translator: it must read the source's format and
+  // write wantOutType. Settings in ioExtension win over its own.
+  virtual status_t Translate(translator_id id, BPositionIO* source, BMessage* ioExtension,
+                             BPositionIO* destination, uint32 wantOutType);
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ExportTestSupport.h"
 #include "Looper.h"
 #include "Messenger.h"
 #include "PathMapping.h"
@@ -40,49 +41,6 @@
 
 namespace {
 
-// A document whose every view shows a 40 x 30 picture, half transparent.
-class PictureDocument : public QVLayerDocument {
-public:
-	PictureDocument()
-		: QVLayerDocument("pic", QVRect<int32>(0, 0, 39, 29),
-			qv_color(255, 0, 0, 255))
-	{
-	}
-
-	QVRaster* ExportRaster(int32) override
-	{
-		QVRaster* raster = QVRasterIO::AllocRaster(CanvasFrame(), false);
-		if (raster == nullptr)
-			return nullptr;
-		for (int32 y = 0; y < raster->Height(); y++) {
-			uint32* row = reinterpret_cast<uint32*>(
-				static_cast<uint8*>(raster->Bits()) + y * raster->BytesPerRow());
-			for (int32 x = 0; x < raster->Width(); x++)
-				row[x] = x < 20 ? 0xFF3060C0u : 0x00000000u;
-		}
-		return raster;
-	}
-};
-
-
-std::string
-ReadReal(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-
-bool
-RealExists(const std::string& path)
-{
-	struct stat info;
-	return stat(path.c_str(), &info) == 0;
-}
-
-
 // Counts the export windows' end notices.
 class FinishCounter : public BLooper {
 public:
@@ -100,29 +58,8 @@ public:
 }	// namespace
 
 
-class ExportWindowTest : public PlatformTest {
+class ExportWindowTest : public ExportFolderTest {
 protected:
-	void SetUp() override
-	{
-		PlatformTest::SetUp();
-		QVExportInstall::Install();
-		char name[64];
-		snprintf(name, sizeof(name), "/boot/home/export-%d", int(getpid()));
-		fFolder = name;
-		fReal = PathMapping::ToReal(fFolder);
-		mkdir(PathMapping::ToReal("/boot").c_str(), 0755);
-		mkdir(PathMapping::ToReal("/boot/home").c_str(), 0755);
-		mkdir(fReal.c_str(), 0755);
-	}
-
-	void TearDown() override
-	{
-		const std::string command = "rm -rf '" + fReal + "'";
-		if (system(command.c_str()) != 0)
-			ADD_FAILURE() << "could not remove " << fReal;
-		PlatformTest::TearDown();
-	}
-
 	// A window of `io` over the document, shown, with the file name set.
 	QVRasterIOWin* Open(QVRasterStillIO* io, QVMessage* params,
 		const std::string& path, bool html)
@@ -137,9 +74,8 @@ protected:
 		return window;
 	}
 
-	PictureDocument fDocument;
-	std::string fFolder;
-	std::string fReal;
+	// Red behind a picture whose right half is transparent.
+	PictureDocument fDocument{qv_color(255, 0, 0, 255), 0x00000000u};
 };
 
 

@@ -183,7 +183,10 @@ TEST_F(QVRasterFileTest, WriteToFileByExtension)
 	EXPECT_EQ(Pixels(back), Pixels(raster));
 	delete back;
 
-	EXPECT_FALSE(file.WriteToFile(1000, "/boot/home/out.bmp"));
+	// ".bmp" is the platform's BMP translator's.
+	ASSERT_TRUE(file.WriteToFile(1000, "/boot/home/out.bmp"));
+	EXPECT_EQ(ReadFile("/boot/home/out.bmp").substr(0, 2), "BM");
+	EXPECT_FALSE(file.WriteToFile(1000, "/boot/home/out.xyz"));
 	EXPECT_FALSE(file.WriteToFile(1000, "/boot/home/noextension"));
 	// The JavaScript handler writes no still images.
 	EXPECT_FALSE(file.WriteToFile(6, "/boot/home/page.html"));

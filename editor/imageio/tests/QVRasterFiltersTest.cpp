@@ -16,9 +16,10 @@ class QVRasterFiltersTest : public ImageTest {};
 }	// namespace
 
 
-TEST_F(QVRasterFiltersTest, SixHandlersAnswerTheirFixedTable)
+TEST_F(QVRasterFiltersTest, HandlersAnswerTheirFixedTable)
 {
-	// The registry is made first in this process: its handlers are 1 to 6.
+	// The registry is made first in this process: its own handlers are 1 to
+	// 6, the platform's four translators 7 to 10.
 	QVRasterFilters* filters = QVRasterFilters::Instantiate();
 	ASSERT_NE(filters, nullptr);
 	EXPECT_EQ(filters, QVRasterFilters::Instantiate());
@@ -36,9 +37,13 @@ TEST_F(QVRasterFiltersTest, SixHandlersAnswerTheirFixedTable)
 		{ "PNG", ".png", "image/png", 3, 15 },
 		{ "Targa", ".tga", "image/x-tga", 3, 15 },
 		{ "JavaScript", ".html", "text/html", 8, 15 },
+		{ "PNG Images", ".png", "image/png", 2, 15 },
+		{ "JPEG Images", ".jpg", "image/jpeg", 2, 15 },
+		{ "Targa Images", ".tga", "image/x-targa", 2, 15 },
+		{ "BMP Images", ".bmp", "image/bmp", 2, 15 },
 	};
-	ASSERT_EQ(filters->CountFilters(), 6u);
-	for (uint32 i = 0; i < 6; i++) {
+	ASSERT_EQ(filters->CountFilters(), 10u);
+	for (uint32 i = 0; i < 10; i++) {
 		QVRasterIO* handler = filters->FilterAt(i);
 		ASSERT_NE(handler, nullptr);
 		SCOPED_TRACE(rows[i].menu);
@@ -46,7 +51,7 @@ TEST_F(QVRasterFiltersTest, SixHandlersAnswerTheirFixedTable)
 		EXPECT_STREQ(handler->MenuName(), rows[i].menu);
 		EXPECT_STREQ(handler->Extension(), rows[i].extension);
 		EXPECT_STREQ(handler->MimeType(), rows[i].mime);
-		EXPECT_TRUE(handler->IsInternal());
+		EXPECT_EQ(handler->IsInternal(), i < 6);
 		EXPECT_EQ(handler->Capabilities(), rows[i].capabilities);
 		EXPECT_EQ(handler->DefaultInterfaceFlags(), rows[i].flags);
 		EXPECT_EQ(filters->FilterForId(i + 1), handler);
@@ -55,9 +60,9 @@ TEST_F(QVRasterFiltersTest, SixHandlersAnswerTheirFixedTable)
 		EXPECT_EQ(dynamic_cast<QVRasterAnimIO*>(handler) != nullptr, anim);
 		EXPECT_EQ(dynamic_cast<QVRasterStillIO*>(handler) != nullptr, !anim);
 	}
-	EXPECT_EQ(filters->FilterAt(6), nullptr);
+	EXPECT_EQ(filters->FilterAt(10), nullptr);
 	EXPECT_EQ(filters->FilterForId(0), nullptr);
-	EXPECT_EQ(filters->FilterForId(7), nullptr);
+	EXPECT_EQ(filters->FilterForId(11), nullptr);
 
 	// A handler made later takes the next number.
 	{
@@ -69,7 +74,7 @@ TEST_F(QVRasterFiltersTest, SixHandlersAnswerTheirFixedTable)
 			bool IsInternal() override { return false; }
 			uint32 Capabilities() override { return 2; }
 		} later;
-		EXPECT_EQ(later.Id(), 7u);
+		EXPECT_EQ(later.Id(), 11u);
 	}
 }
 
@@ -90,7 +95,8 @@ TEST_F(QVRasterFiltersTest, ExtensionLookup)
 		{ ".png", true, 4 },
 		{ ".tga", true, 5 },
 		{ ".html", true, 6 },
-		{ ".bmp", false, 0 },
+		{ ".bmp", true, 10 },	// a translator's
+		{ ".bm", true, 10 },
 		{ ".pngx", false, 0 },
 	};
 	for (const Case& c : cases) {

@@ -41,6 +41,14 @@ public:
 
 	bool CreateOptions(Options, QVRasterView&) override { return false; }
 
+	bool ShowWizard(QVDocument* doc, int32 viewer) override
+	{
+		wizardDocument = doc;
+		viewers.push_back(viewer);
+		calls++;
+		return false;
+	}
+
 	void Record(QVRasterIO* io, int32 viewer, QVMessage* params,
 		const char* title, int32 flags)
 	{
@@ -61,6 +69,7 @@ public:
 	std::vector<int32> viewers;
 	std::vector<int32> qualities;
 	std::atomic<int32> calls{0};
+	QVDocument* wizardDocument = nullptr;
 };
 
 
@@ -198,6 +207,12 @@ TEST_F(ExportMenuTest, ExportItemsOpenTheirHandlersWindow)
 	EXPECT_EQ("Animated GIF", exports.names[1]);
 	EXPECT_EQ("Export to Animated GIF", exports.titles[1]);
 	EXPECT_EQ(63, exports.flags[1]);
+	// The wizard opens over the window's document and view.
+	fWindow->PostMessage('exWz');
+	ASSERT_TRUE(SyncLooper(fWindow));
+	ASSERT_EQ(3, exports.calls.load());
+	EXPECT_EQ(static_cast<QVDocument*>(fDocument), exports.wizardDocument);
+	EXPECT_EQ(fWindow->ViewID(), exports.viewers[2]);
 }
 
 

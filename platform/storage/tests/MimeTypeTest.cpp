@@ -184,3 +184,21 @@ TEST_F(MimeTypeDatabase, FileExtensionsAndPreferredProgram)
   EXPECT_EQ(B_BAD_VALUE, BMimeType().GetFileExtensions(&read));
   EXPECT_EQ(B_BAD_VALUE, type.SetFileExtensions(nullptr));
 }
+
+TEST_F(MimeTypeDatabase, BuiltInImageTypesKnowTheirExtension)
+{
+  // Known without an entry, in any case; an installed list wins.
+  BMessage read;
+  const char* extension = nullptr;
+  ASSERT_EQ(B_OK, BMimeType("image/PNG").GetFileExtensions(&read));
+  ASSERT_EQ(B_OK, read.FindString("extensions", &extension));
+  EXPECT_STREQ("png", extension);
+  BMimeType jpeg("image/jpeg");
+  BMessage mine;
+  mine.AddString("extensions", "jpeg");
+  ASSERT_EQ(B_OK, jpeg.SetFileExtensions(&mine));
+  ASSERT_EQ(B_OK, jpeg.GetFileExtensions(&read));
+  ASSERT_EQ(B_OK, read.FindString("extensions", &extension));
+  EXPECT_STREQ("jpeg", extension);
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, BMimeType("image/x-unknown").GetFileExtensions(&read));
+}

@@ -49,6 +49,16 @@ BBitmap* DecodeImage(const uint8* data, size_t length, status_t* status);
 // RGB with alpha for the others).
 status_t EncodePng(const BBitmap* bitmap, BPositionIO* output);
 
+// Writes such a bitmap as baseline JPEG of that quality (1 to 100).
+status_t EncodeJpeg(const BBitmap* bitmap, BPositionIO* output, int32 quality);
+
+// Writes such a bitmap as uncompressed Targa, rows from the bottom: 24 bits a
+// pixel for B_RGB32, 32 with alpha for the others.
+status_t EncodeTga(const BBitmap* bitmap, BPositionIO* output);
+
+// Writes such a bitmap as a 24-bit BMP.
+status_t EncodeBmp(const BBitmap* bitmap, BPositionIO* output);
+
 // Writes a bitmap in the common bitmap format.
 status_t WriteTranslatorBitmap(const BBitmap* bitmap, BPositionIO* output);
 
