@@ -4,12 +4,34 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Display.h"
 #include "Font.h"
 #include "Message.h"
 #include "QVContainer.h"
 #include "QVGenericPanel.h"
 #include "QVPreferences.h"
 #include "QVSymbol.h"
+
+
+namespace {
+
+// The pointer on the screen. A real display tells it itself: the point of
+// a mouse event is relative to where the window was when the event was
+// made, and the window moves under the pointer while it is dragged, so
+// converting it with the window's present place would count each move
+// twice. Without a display's own idea (headless), the event's point.
+QVPoint<int32>
+screen_point(QVControl* gadget, QVPoint<int32> point)
+{
+	Display* display = Display::Existing();
+	BPoint where;
+	uint32 buttons = 0;
+	if (display != nullptr && display->ScreenPointer(&where, &buttons))
+		return QVPoint<int32>(int32(where.x), int32(where.y));
+	return gadget->ConvertToScreen(point);
+}
+
+} // namespace
 
 
 void
@@ -20,7 +42,7 @@ _QVPanelDragger::Remember(QVControl* gadget, QVPoint<int32> point)
 	BWindow* window = gadget->Container()->Window();
 	if (window == nullptr || !window->Lock())
 		return;
-	fPoint = gadget->ConvertToScreen(point);
+	fPoint = screen_point(gadget, point);
 	window->Unlock();
 }
 
@@ -30,7 +52,7 @@ _QVPanelDragger::Hold(QVControl* gadget, QVPoint<int32> point)
 {
 	if (gadget->Container() == nullptr || !fPanel->Lock())
 		return;
-	const QVPoint<int32> p = gadget->ConvertToScreen(point);
+	const QVPoint<int32> p = screen_point(gadget, point);
 	fPanel->MoveBy(p - fPoint);
 	fPoint = p;
 	fPanel->Unlock();
@@ -38,10 +60,15 @@ _QVPanelDragger::Hold(QVControl* gadget, QVPoint<int32> point)
 
 
 void
-_QVPanelDragger::Release()
+_QVPanelDragger::Release(QVControl* gadget, QVPoint<int32> point)
 {
 	if (!fPanel->Lock())
 		return;
+	if (gadget->Container() != nullptr) {
+		const QVPoint<int32> p = screen_point(gadget, point);
+		fPanel->MoveBy(p - fPoint);
+		fPoint = p;
+	}
 	fPanel->EndMove();
 	fPanel->Unlock();
 }
@@ -86,9 +113,8 @@ _QVTitle::MouseHold(QVPoint<int32> point, uint32 buttons)
 void
 _QVTitle::MouseUp(QVPoint<int32> point)
 {
-	(void)point;
 	if (fDragging)
-		fDragger.Release();
+		fDragger.Release(this, point);
 }
 
 
@@ -238,8 +264,7 @@ _QVSideBar::MouseHold(QVPoint<int32> point, uint32 buttons)
 void
 _QVSideBar::MouseUp(QVPoint<int32> point)
 {
-	(void)point;
-	fDragger.Release();
+	fDragger.Release(this, point);
 }
 
 
@@ -315,8 +340,7 @@ _QVToolBarTop::MouseHold(QVPoint<int32> point, uint32 buttons)
 void
 _QVToolBarTop::MouseUp(QVPoint<int32> point)
 {
-	(void)point;
-	fDragger.Release();
+	fDragger.Release(this, point);
 }
 
 
@@ -352,7 +376,7 @@ _QVResizeBar::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 	(void)clicks;
 	if (Container() != nullptr && Container()->Window() != nullptr
 		&& Container()->Window()->Lock()) {
-		fPoint = ConvertToScreen(point);
+		fPoint = screen_point(this, point);
 		Container()->Window()->Unlock();
 	}
 	return true;
@@ -365,7 +389,7 @@ _QVResizeBar::MouseHold(QVPoint<int32> point, uint32 buttons)
 	(void)buttons;
 	if (Container() == nullptr || !fPanel->Lock())
 		return;
-	const QVPoint<int32> p = ConvertToScreen(point);
+	const QVPoint<int32> p = screen_point(this, point);
 	const QVPoint<int32> d = p - fPoint;
 	const BRect f = fPanel->Frame();
 	if (fVertical) {

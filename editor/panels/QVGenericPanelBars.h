@@ -20,7 +20,9 @@ public:
 	// gadget's window can be locked.
 	void Remember(QVControl* gadget, QVPoint<int32> point);
 	void Hold(QVControl* gadget, QVPoint<int32> point);
-	void Release();
+	// Ends the move where the pointer was released, which the last hold
+	// event may not have reached.
+	void Release(QVControl* gadget, QVPoint<int32> point);
 
 	QVGenericPanel* Panel() const { return fPanel; }
 
