@@ -2,9 +2,13 @@
 #include "QVPanelKit.h"
 
 #include "Message.h"
+#include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
+#include "QVScreen.h"
+#include "QVToolBarPanel.h"
 
 
 QVNewDocumentDialog*
@@ -30,6 +34,39 @@ BWindow*
 QVPanelKit::MakePreferences()
 {
 	return new QVPreferenceWindow(QVPoint<int32>(0, 0));
+}
+
+
+BWindow*
+QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
+{
+	QVGenericPanel* panel = nullptr;
+	if (code == 'vxtp') {
+		panel = new QVToolBarPanel(30, QV_PANEL_LEFT);
+	} else if (code == 'vxAp') {
+		const QVRect<int32> screen = QVScreen().Frame();
+		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,
+			QV_PANEL_LEFT);
+	}
+	if (panel != nullptr)
+		panel->SetWindowList(windows);
+	return panel;
+}
+
+
+void
+QVPanelKit::MakePanelBitmaps()
+{
+	delete qv_panelbitmaps;
+	qv_panelbitmaps = new QVPanelBitmaps();
+}
+
+
+void
+QVPanelKit::FreePanelBitmaps()
+{
+	delete qv_panelbitmaps;
+	qv_panelbitmaps = nullptr;
 }
 
 

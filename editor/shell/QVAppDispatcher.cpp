@@ -75,7 +75,7 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 	fSavePanel(nullptr),
 	fSaveRequest(nullptr),
 	fPanels{},
-	fWindowList(new QVList<BWindow*>(nullptr, 16)),
+	fWindowList(new QVList<BWindow*>(nullptr, 16, 0, true)),
 	fQuitting(false)
 {
 	qv_dispatcher = this;
@@ -137,7 +137,11 @@ QVAppDispatcher::QuitPanels()
 		}
 	}
 	fToolBar = nullptr;
-	fWindowList->MakeEmpty();
+	// Panels still dragging read the list under its lock.
+	if (fWindowList->Lock()) {
+		fWindowList->MakeEmpty();
+		fWindowList->Unlock();
+	}
 }
 
 

@@ -17,7 +17,7 @@ class QVNewDocumentDialog;
 class QVLayerDocument;
 class QVRaster;
 class QVStandInPanel;
-class QVStandInToolBar;
+class QVToolBar;
 
 class QVAppDispatcher : public BLooper, public QVDispatcher {
 public:
@@ -106,7 +106,7 @@ private:
 
 	std::atomic<bool> fSaveInProgress;
 	QVNewDocumentDialog* fDocumentCreator;
-	QVStandInToolBar* fToolBar;
+	QVToolBar* fToolBar;
 	QVRaster* fOnIconPool;
 	QVRaster* fOffIconPool;
 	BFilePanel* fOpenPanel;

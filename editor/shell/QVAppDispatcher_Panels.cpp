@@ -107,13 +107,27 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
+	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp')) {
+		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
+			if (code == 'vxtp')
+				fToolBar = dynamic_cast<QVToolBar*>(window);
+			if (fWindowList->Lock()) {
+				fWindowList->AddItem(window);
+				fWindowList->Unlock();
+			}
+			return window;
+		}
+	}
 	QVStandInPanel* panel = nullptr;
 	bool listed = true;
 	switch (code) {
 		case 'vxtp':
-			fToolBar = new QVStandInToolBar(30, 0);
-			panel = fToolBar;
+		{
+			QVStandInToolBar* toolBar = new QVStandInToolBar(30, 0);
+			fToolBar = toolBar;
+			panel = toolBar;
 			break;
+		}
 		case 'vxLp':
 			panel = new QVStandInPanel(code, "Layers", 280, 0);
 			panel->Show();
@@ -163,8 +177,10 @@ QVAppDispatcher::newPanel(uint32 code)
 		default:
 			return nullptr;
 	}
-	if (listed)
+	if (listed && fWindowList->Lock()) {
 		fWindowList->AddItem(panel);
+		fWindowList->Unlock();
+	}
 	return panel;
 }
 

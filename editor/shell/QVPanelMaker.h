@@ -6,6 +6,7 @@
 #define QV_PANEL_MAKER_H
 
 #include "QVColor.h"
+#include "QVList.h"
 #include "QVRect.h"
 
 class BHandler;
@@ -47,6 +48,19 @@ public:
 	virtual BWindow* MakeCanvasPanel(BHandler* target) = 0;
 	// The preferences window ('vxPp').
 	virtual BWindow* MakePreferences() = 0;
+	// The tool bar ('vxtp', also a QVToolBar) and the alignment panel
+	// ('vxAp'), given the shared list of docked panels they snap to; null
+	// leaves the panel to the stand-ins.
+	virtual BWindow* MakePanel(uint32 code, QVList<BWindow*>* windows)
+	{
+		(void)code;
+		(void)windows;
+		return nullptr;
+	}
+	// The list rows' glyphs, made at start-up and freed as the last step of
+	// the quit.
+	virtual void MakePanelBitmaps() {}
+	virtual void FreePanelBitmaps() {}
 
 	// The registered maker (null: the stand-ins). Set it before the
 	// dispatcher is made; the maker stays owned by the caller.

@@ -23,6 +23,7 @@
 #include "QVLoadingStatusWindow.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVPanelMaker.h"
 #include "QVPrefSetting.h"
 #include "QVSplashWindow.h"
 #include "QVStandInPanels.h"
@@ -170,7 +171,8 @@ QVVellumix::ReadyToRun()
 	}
 
 	_Status("Loading Bitmaps \u2026");
-	// The panels' decoration bitmaps come with the panel kit.
+	if (QVPanelMaker* maker = QVPanelMaker::Current())
+		maker->MakePanelBitmaps();
 
 	_Status("Loading Filter Manager \u2026");
 	delete qv_filter_manager;
@@ -355,6 +357,8 @@ QVVellumix::QuitRequested()
 		delete qv_pref_settings;
 		qv_pref_settings = nullptr;
 	}
+	if (QVPanelMaker* maker = QVPanelMaker::Current())
+		maker->FreePanelBitmaps();
 	return BApplication::QuitRequested();
 }
 

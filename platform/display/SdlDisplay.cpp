@@ -46,6 +46,7 @@ struct SdlWindowState {
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
   bool avoidFocus = false;       // a pop-up that must never take the keys
+  bool bare = false;             // no border or tab (bordered or borderless look)
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
   bool minimized = false;             // display thread only
   // Until when (SDL ticks) a move is the window manager placing the window
@@ -220,6 +221,7 @@ public:
     if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
     bool bare = spec.look == B_BORDERED_WINDOW_LOOK || spec.look == B_NO_BORDER_WINDOW_LOOK;
     if (bare) flags |= SDL_WINDOW_BORDERLESS;
+    fState->bare = bare;
     if (bare && (spec.flags & B_AVOID_FOCUS) != 0) {
       // Help bubbles and menus: pop-ups that never take the focus.
       flags |= spec.look == B_BORDERED_WINDOW_LOOK ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
@@ -306,7 +308,11 @@ public:
       // A modal or floating window belongs to the window that had the
       // focus when it came: transient for it, the window manager keeps it
       // above that window, even after a click on it.
-      if (IsModalFeel(state->feel) || IsFloatingFeel(state->feel)) owner->AttachToOwner(state.get());
+      // A borderless floating window (a floating panel) stays above by
+      // itself: made transient for a window, it would draw the window
+      // manager's focus to itself whenever that window is clicked.
+      if (IsModalFeel(state->feel) || (IsFloatingFeel(state->feel) && !state->bare))
+        owner->AttachToOwner(state.get());
       if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
         state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
       SDL_ShowWindow(state->window);
@@ -335,6 +341,10 @@ public:
     fDisplay->Post([owner, state] {
       if (state->window == nullptr || (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
         return;
+      // A borderless floating window is kept on top by the window manager;
+      // raising it would activate it and take the keys from the window
+      // the user just clicked.
+      if (state->bare && IsFloatingFeel(state->feel)) return;
       // SDL raises a window by activating it: the focus goes back at once
       // to the window that had it.
       SDL_RaiseWindow(state->window);

@@ -253,6 +253,26 @@ int32 BDeskbar::CountItems() const {
   return count;
 }
 
+namespace {
+std::mutex gDeskbarFrameLock;
+bool gHasDeskbarFrame = false;
+BRect gDeskbarFrame;
+}  // namespace
+
+status_t get_deskbar_frame(BRect* frame) {
+  if (frame == nullptr) return B_BAD_VALUE;
+  std::lock_guard<std::mutex> guard(gDeskbarFrameLock);
+  if (!gHasDeskbarFrame) return B_ERROR;
+  *frame = gDeskbarFrame;
+  return B_OK;
+}
+
+void platform_set_deskbar_frame(const BRect* frame) {
+  std::lock_guard<std::mutex> guard(gDeskbarFrameLock);
+  gHasDeskbarFrame = frame != nullptr;
+  if (frame != nullptr) gDeskbarFrame = *frame;
+}
+
 BWindow* deskbar_tray_window() {
   TrayWindow* tray = LockTray(false);
   if (tray != nullptr) tray->Unlock();

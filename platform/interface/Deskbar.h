@@ -54,6 +54,12 @@ public:
 // a program look at it).
 BWindow* deskbar_tray_window();
 
+// The frame of the desktop's task bar, in screen coordinates. This desktop
+// has none that a program can see: B_ERROR, unless a test gave one with
+// platform_set_deskbar_frame (NULL takes it away again).
+status_t get_deskbar_frame(BRect* frame);
+void platform_set_deskbar_frame(const BRect* frame);
+
 // Scripting specifiers, kept in the request's "specifiers" field (each a
 // message with "property" and, by name, "name"). The current specifier is
 // the last one added; popping it makes the one before current.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel kit's windows on a real display (a virtual X server, the SDL2
 # display): Vellumix starts with the New Document dialog, whose Create
-# (Enter) opens the first template's document; the demo's pencil panel and
+# (Enter) opens the first template's document; the tool bar starts at the
+# left, snaps when dragged and keeps its place; the demo's pencil panel and
 # canvas size window equal their headless drawings and follow their
 # gadgets. The screenshots stay in WORKDIR.
 #
@@ -37,6 +38,57 @@ xdotool key ctrl+q
 poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
 wait "$app_pid" 2>/dev/null
 app_pid=""
+
+# The tool bar: at the left edge from y = 30, 49 pixels wide (logo and
+# two columns of tool buttons); dragged by its strip it snaps to the screen
+# edge, and it keeps its place when the editor starts again.
+toolbar_at() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$toolbar" 2>/dev/null) || return 1
+  [[ "$geometry" == *"Position: $1,$2 "* ]]
+}
+start_editor() {
+  "$vellumix" >>"$work/editor-output" 2>&1 &
+  app_pid=$!
+  poll 60 find_named "New Document" || fail "no New Document dialog"
+  poll 30 find_named "Vellumix" || fail "no tool bar"
+  toolbar=$found
+}
+quit_editor() {
+  local dialog
+  find_named "New Document" || fail "no New Document dialog to quit from"
+  dialog=$found
+  xdotool mousemove --window "$dialog" 20 20 click 1
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key Return
+  poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
+  xdotool key ctrl+q
+  poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+start_editor
+poll 20 toolbar_at 0 30 || fail "the tool bar is not at (0, 30): $(xdotool getwindowgeometry "$toolbar")"
+[[ "$(xdotool getwindowgeometry "$toolbar")" == *"Geometry: 49x"* ]] ||
+  fail "the tool bar is not 49 pixels wide"
+import -display "$DISPLAY" -window "$toolbar" "$work/toolbar.png" 2>/dev/null
+drag_toolbar() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.5
+  for step in 1 2 3 4; do xdotool mousemove_relative -- "$3" "$4"; sleep 0.1; done
+  sleep 0.5
+  xdotool mouseup 1
+}
+drag_toolbar 24 37 120 20
+poll 10 toolbar_at 480 110 || fail "the dragged tool bar is not at (480, 110): $(xdotool getwindowgeometry "$toolbar")"
+drag_toolbar 504 117 -119 0
+poll 10 toolbar_at 0 110 || fail "the tool bar at x = 4 did not snap to the screen edge: $(xdotool getwindowgeometry "$toolbar")"
+quit_editor
+start_editor
+poll 20 toolbar_at 0 110 || fail "the tool bar did not keep its place"
+quit_editor
 
 # The demo: each window equals its headless drawing.
 "$demo" --canvas --png "$work/pencil-drawn.png" --canvas-png "$work/canvas-drawn.png" \

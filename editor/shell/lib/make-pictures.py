@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the editor's own pictures into FOLDER/lib: the two tool icon strips
 (sixteen 23 x 23 icons one under the other, the normal look and the pressed
-look), the splash picture, and the help page FOLDER/index.html.
+look), the tool bar's logo, the splash picture, and the help page FOLDER/index.html.
 
     make-pictures.py FOLDER
 """
@@ -153,6 +153,18 @@ empty document and Open to read a document (".vx") or a picture.</p>
 """
 
 
+def logo():
+    """The 49 x 11 logo at the top of the tool bar: a rounded plate with
+    five stripes, opaque, on a transparent ground."""
+    image = Image.new("RGBA", (49, 11), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 48, 10), radius=3, fill=(40, 70, 140, 255))
+    for i, x in enumerate(range(6, 44, 8)):
+        ink = (240, 200 - 20 * i, 60 + 30 * i, 255)
+        draw.line((x, 8, x + 4, 2), fill=ink, width=2)
+    return image
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-pictures.py FOLDER")
@@ -162,6 +174,7 @@ def main():
     os.makedirs(os.path.join(folder, "Palettes"), exist_ok=True)
     strip(False).save(os.path.join(lib, "Vellumix_tool_off.tga"), compression=None)
     strip(True).save(os.path.join(lib, "Vellumix_tool_on.tga"), compression=None)
+    logo().save(os.path.join(lib, "Vellumix_Logo.tga"), compression=None)
     splash().save(os.path.join(lib, "Vellumix-splashscreen.jpg"), quality=90)
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as page:
         page.write(HELP)

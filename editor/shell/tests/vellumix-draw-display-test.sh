@@ -60,17 +60,26 @@ sleep 0.3
 xdotool mousemove --window "$dialog" 342 100 click 1
 poll 60 find_named "Untitled 1 : 1" || fail "no document window"
 doc=$found
-poll 20 find_named "Tools" || fail "no tool bar"
+# The tool bar of the panel kit has no title (the display names it after the
+# program); the stand-in tool bar is "Tools".
+poll 20 find_named "Vellumix" || poll 5 find_named "Tools" || fail "no tool bar"
 tools=$found
 sleep 1
 read -r dx dy dw dh < <(window_geometry "$doc")
 canvas_shot "$doc" "$work/blank.png"
 
-# The rectangle tool: the tool bar's "Rect" button, in its first row (the
-# first click only brings the tool bar forward).
+# The rectangle tool: in the kit's tool bar the sixth row's left button
+# (drag strip 15, logo 11, then rows of 24 pixels); in the stand-in the
+# "Rect" button of its first row (the first click only brings the tool bar
+# forward).
 read -r tx ty tw th < <(window_geometry "$tools")
-rect_x=$((tx + tw * 321 / 456))
-rect_y=$((ty + th / 4))
+if [[ "$tw" == 49 ]]; then
+  rect_x=$((tx + 12))
+  rect_y=$((ty + 15 + 11 + 1 + 5 * 24 + 11))
+else
+  rect_x=$((tx + tw * 321 / 456))
+  rect_y=$((ty + th / 4))
+fi
 click "$rect_x" "$rect_y"
 click "$rect_x" "$rect_y"
 # Bring the document window forward on its status row, then drag.

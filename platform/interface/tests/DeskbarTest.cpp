@@ -206,4 +206,18 @@ TEST_F(DeskbarTest, ReplicantsArePulsed) {
   EXPECT_EQ(lamp.colour, 1);
 }
 
+// This desktop shows programs no task bar frame; a test can give one.
+TEST(DeskbarFrame, AnErrorUnlessATestGivesOne) {
+  BRect frame(1, 2, 3, 4);
+  EXPECT_EQ(get_deskbar_frame(&frame), B_ERROR);
+  EXPECT_EQ(frame, BRect(1, 2, 3, 4));
+  EXPECT_EQ(get_deskbar_frame(nullptr), B_BAD_VALUE);
+  const BRect given(0, 740, 1023, 767);
+  platform_set_deskbar_frame(&given);
+  EXPECT_EQ(get_deskbar_frame(&frame), B_OK);
+  EXPECT_EQ(frame, given);
+  platform_set_deskbar_frame(nullptr);
+  EXPECT_EQ(get_deskbar_frame(&frame), B_ERROR);
+}
+
 }  // namespace
