@@ -44,8 +44,12 @@ void OpenChecked(const entry_ref* file, const char* application)
     if (answer == 1) {
       BPath folder;
       entry_ref folder_ref;
-      if (path.GetParent(&folder) == B_OK && get_ref_for_path(folder.Path(), &folder_ref) == B_OK)
-        be_roster->Launch(&folder_ref);
+      if (path.GetParent(&folder) == B_OK && get_ref_for_path(folder.Path(), &folder_ref) == B_OK) {
+        // The file manager shows the folder; the program in it stays closed.
+        BMessage show(B_REFS_RECEIVED);
+        show.AddRef("refs", &folder_ref);
+        be_roster->Launch(kFileManager, &show);
+      }
     }
     return;
   }

@@ -4,7 +4,9 @@
 // message file or the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "QVContainer.h"
 #include "QVListColumn.h"
 #include "QVWindow.h"
+#include "Roster.h"
 #include "ParlecEnclosuresList.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
@@ -57,6 +60,33 @@ const char kThreeParts[] =
     "--b\r\nContent-Type: application/octet-stream; name=\"c.bin\"\r\n"
     "Content-Transfer-Encoding: base64\r\n\r\nQ0NDQ0M=\r\n"
     "--b--\r\n";
+
+// A drop target in the file manager's place: it answers 'PGET' for "Path"
+// with its folder, or keeps the request and never answers.
+class DropTarget : public BHandler {
+public:
+  explicit DropTarget(const char* folder) : BHandler("drop target"), fFolder(folder != nullptr ? folder : "") {}
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != 'PGET') {
+      BHandler::MessageReceived(message);
+      return;
+    }
+    if (fFolder.empty()) {
+      fKept.reset(Looper()->DetachCurrentMessage());
+      return;
+    }
+    BMessage reply(B_REPLY);
+    entry_ref folder;
+    BEntry(fFolder.c_str()).GetRef(&folder);
+    reply.AddRef("result", &folder);
+    message->SendReply(&reply);
+  }
+
+private:
+  std::string fFolder;
+  std::unique_ptr<BMessage> fKept;
+};
 
 }  // namespace
 
@@ -510,4 +540,90 @@ TEST_F(EnclosuresListTest, OpenedPartsLiveUntilTheNextReloadAndHostileNamesStayI
   Locked([&] { fList->reload(nullptr); });
   for (const std::string& path : opened)
     EXPECT_FALSE(std::filesystem::exists(Real(path))) << path;
+}
+
+TEST_F(EnclosuresListTest, DraggedPartsAreSavedWhereTheTargetSaysAndNowhereElse)
+{
+  entry_ref message = PutMessage("m", kThreeParts);
+  std::string a = WriteFile("attached", "f");
+  {
+    ParlecMail mail(&message);
+    mail.set_enclosures(a.c_str(), false);
+    mail.set_nb_enclosures(1);
+  }
+  Make(4, false, &message);
+  Locked([&] {
+    fList->reload(nullptr);
+    ASSERT_EQ(4, fList->CountItems());
+    fList->Select(0, false);  // the file row: not extracted
+    fList->RowAt(1)->SetSelect(true);
+    fList->RowAt(3)->SetSelect(true);
+  });
+  ParlecEnclosuresList::reply_timeout = 300000;
+  const std::string drop = "/boot/home/drop";
+  std::filesystem::create_directories(Real(drop));
+  BLooper* looper = new BLooper("targets");
+  DropTarget folder(drop.c_str()), root("/"), silent(nullptr);
+  looper->AddHandler(&folder);
+  looper->AddHandler(&root);
+  looper->AddHandler(&silent);
+  looper->Run();
+
+  for (BHandler* target : std::initializer_list<BHandler*>{&root, &silent, &folder}) {
+    BMessage reply('RPLY');
+    reply.AddMessenger("result", BMessenger(target));
+    Send(reply);
+  }
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(Real(drop)))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ((std::vector<std::string>{"a.bin", "c.bin"}), written);
+  EXPECT_EQ("AAA", std::string(std::istreambuf_iterator<char>(std::ifstream(Real(drop + "/a.bin")).rdbuf()), {}));
+  EXPECT_FALSE(std::filesystem::exists(Real("/boot/home/config/settings/a.bin")));
+  ParlecEnclosuresList::reply_timeout = 5000000;
+
+  ASSERT_TRUE(looper->Lock());
+  looper->RemoveHandler(&folder);
+  looper->RemoveHandler(&root);
+  looper->RemoveHandler(&silent);
+  looper->Quit();
+}
+
+TEST_F(EnclosuresListTest, AProgramPartIsNeverOpenedWithoutAsking)
+{
+  const std::string script =
+      "Subject: run me\r\nMime-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: text/plain; name=\"run.txt\"\r\n\r\n#!/bin/sh\necho hi\r\n"
+      "--b--\r\n";
+  entry_ref message = PutMessage("m", script);
+  Make(4, false, &message);
+  Locked([&] {
+    fList->reload(nullptr);
+    ASSERT_EQ(1, fList->CountItems());
+    fList->Select(0, false);
+  });
+  roster_start_recording();
+  {
+    AlertScript alerts;
+    alerts.Expect("program", 0);
+    Send(BMessage('slen'));
+  }
+  EXPECT_TRUE(roster_recorded_requests().empty());
+  {
+    AlertScript alerts;
+    alerts.Expect("program", 1);
+    Send(BMessage('slen'));
+  }
+  std::vector<roster_request> requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(1u, requests.size());
+  std::string folder;
+  ASSERT_TRUE(parlec_private_temp_folder(&folder));
+  // The folder is shown, through the desktop's opener.
+  EXPECT_EQ("open", requests[0].kind);
+  ASSERT_EQ(1u, requests[0].args.size());
+  EXPECT_EQ("file://" + Real(folder), requests[0].args[0]);
 }
