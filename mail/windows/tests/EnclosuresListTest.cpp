@@ -135,6 +135,8 @@ protected:
   void Send(BMessage message)
   {
     ASSERT_EQ(B_OK, BMessenger(fList).SendMessage(&message));
+    // Twice: what the command posts to the window comes after the first.
+    ASSERT_TRUE(SyncLooper(fWindow));
     ASSERT_TRUE(SyncLooper(fWindow));
   }
 
