@@ -25,6 +25,7 @@
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
 #include "ParlecMenu.h"
+#include "ParlecMimeTypesList.h"
 #include "ParlecTempFiles.h"
 #include "Path.h"
 #include "ShellTest.h"
@@ -628,4 +629,79 @@ TEST_F(EnclosuresListTest, AProgramPartIsNeverOpenedWithoutAsking)
   EXPECT_EQ("open", requests[0].kind);
   ASSERT_EQ(1u, requests[0].args.size());
   EXPECT_EQ("file://" + Real(folder), requests[0].args[0]);
+}
+
+TEST_F(EnclosuresListTest, OpenSubmenuOffersTheSupportingApplicationsAndOpensWithTheChosenOne)
+{
+  const std::string home = fFolder + "/xdg";
+  std::filesystem::create_directories(home + "/applications");
+  std::ofstream(home + "/applications/viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nExec=viewer %f\nMimeType=image/png;\n";
+  std::ofstream(home + "/applications/painter.desktop")
+      << "[Desktop Entry]\nType=Application\nExec=painter %f\nMimeType=image/png;text/plain;\n";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  setenv("XDG_DATA_DIRS", (home + "/none").c_str(), 1);
+  liste_mime = new ParlecMimeTypesList;
+
+  const std::string picture =
+      "Subject: picture\r\nMime-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: image/png; name=\"p.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "iVBORw0KGgo=\r\n--b--\r\n";
+  entry_ref message = PutMessage("m", picture);
+  std::string file = WriteFile("notes.txt", "n", "text/plain");
+  {
+    ParlecMail mail(&message);
+    mail.set_enclosures(file.c_str(), false);
+    mail.set_nb_enclosures(1);
+  }
+  Make(4, false, &message);
+  std::vector<std::string> apps;
+  bool save_for_file = true, save_for_part = false;
+  Locked([&] {
+    fList->reload(nullptr);
+    ASSERT_EQ(2, fList->CountItems());
+    fList->RowAt(0)->PrepareMenu();
+    save_for_file = fList->PopUp()->ItemAt(1)->IsEnabled();
+    fList->RowAt(1)->PrepareMenu();
+    save_for_part = fList->PopUp()->ItemAt(1)->IsEnabled();
+    BMenu* open = fList->PopUp()->SubmenuAt(0);
+    for (int32 i = 0; i < open->CountItems(); i++)
+      apps.push_back(open->ItemAt(i)->Label());
+  });
+  EXPECT_FALSE(save_for_file);
+  EXPECT_TRUE(save_for_part);
+  EXPECT_EQ((std::vector<std::string>{"painter.desktop", "viewer.desktop"}), apps);
+
+  roster_start_recording();
+  BMessage beyond('slep');
+  beyond.AddInt32("index", 7);
+  beyond.AddBool("mail", true);
+  beyond.AddInt32("index_enclosure", 1);
+  beyond.AddString("preferred_app", "viewer.desktop");
+  Send(beyond);
+  EXPECT_TRUE(roster_recorded_requests().empty());
+
+  BMessage chosen(beyond);
+  chosen.ReplaceInt32("index", 1);
+  Send(chosen);
+  std::vector<roster_request> requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("viewer.desktop", requests[0].type);
+  // The copy opened with a chosen application stays after a reload.
+  entry_ref opened;
+  ASSERT_EQ(B_OK, requests[0].message.FindRef("refs", &opened));
+  BPath path(&opened);
+  Locked([&] {
+    EXPECT_TRUE(fList->OpenedParts().empty());
+    fList->reload(nullptr);
+  });
+  EXPECT_TRUE(std::filesystem::exists(Real(path.Path())));
+
+  delete liste_mime;
+  liste_mime = nullptr;
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_DATA_DIRS");
 }
