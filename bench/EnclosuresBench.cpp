@@ -121,22 +121,29 @@ void BM_PictureScroll(benchmark::State& state)
   scene.bitmap->Lock();
   auto* picture = new QVScrollPicture(nullptr, 0);
   scene.top->AddChild(picture, nullptr);
-  picture->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
-  picture->SetClipRect(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
   {
     BBitmap source(BRect(0, 0, 7999, 7999), B_RGB32);
     memset(source.Bits(), 0x5a, (size_t)source.BitsLength());
     picture->SetBitmap(&source);
   }
-  picture->FrameModified(picture->Frame(), true);
-  picture->RenderSetup(false);
+  // The area as the layout leaves it beside 16-pixel bars.
+  picture->SetFrame(QVRect<int32>(0, 0, kWidth - 1, kHeight - 1));
+  picture->picture_area->SetFrame(QVRect<int32>(0, 0, kWidth - 17, kHeight - 17));
+  picture->picture_area->SetClipRect(QVRect<int32>(0, 0, kWidth - 17, kHeight - 17));
+  picture->update_scrollbars();
   QVSlider* bar = picture->v_scroll->Slider();
   float value = 0;
   for (auto _ : state) {
     value = value + 40 > bar->MaxValue() ? 0 : value + 40;
     bar->SetCurrentValue(value, false);
     picture->update_bitmap();
+    // The visible part drawn into the window's pixels.
+    picture->picture_area->Draw(picture->picture_area->Frame());
   }
+  QVRect<int32> area = picture->picture_area->Frame();
+  state.counters["area_w"] = area.right - area.left + 1;
+  state.counters["area_h"] = area.bottom - area.top + 1;
+  state.counters["max"] = bar->MaxValue();
   scene.top->RemoveChild(picture);
   delete picture;
   scene.bitmap->Unlock();
