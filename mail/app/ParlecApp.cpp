@@ -734,7 +734,17 @@ BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 
 BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
-  return FindWindowOf<ParlecViewerStandIn>(ref);
+  if (BWindow* stand_in = FindWindowOf<ParlecViewerStandIn>(ref))
+    return stand_in;
+  if (ref == nullptr || parlec_viewer_shown == nullptr || be_app == nullptr)
+    return nullptr;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    const entry_ref* shown = parlec_viewer_shown(window);
+    if (shown != nullptr && *shown == *ref)
+      return window;
+  }
+  return nullptr;
 }
 
 void ParlecApp::ouvre_non_lus()

@@ -117,6 +117,8 @@ void StartViewerStandIn(const entry_ref& ref)
 }  // namespace
 
 void (*parlec_start_viewer)(const entry_ref& ref) = StartViewerStandIn;
+const entry_ref* (*parlec_viewer_shown)(BWindow* window) = nullptr;
+void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list) = nullptr;
 
 ParlecContactsStandIn* liste_contacts = nullptr;
 
@@ -136,8 +138,11 @@ std::vector<ParlecContactsStandIn::Contact> ParlecContactsStandIn::Added()
 
 void parlec_install_list_openers()
 {
-  parlec_list_openers.start_viewer = [](const entry_ref& ref, ParlecMultiList*) {
-    parlec_start_viewer(ref);
+  parlec_list_openers.start_viewer = [](const entry_ref& ref, ParlecMultiList* list) {
+    if (parlec_viewer_with_list != nullptr)
+      parlec_viewer_with_list(ref, list);
+    else
+      parlec_start_viewer(ref);
   };
   parlec_list_openers.find_writer = [](const entry_ref& ref) {
     entry_ref file(ref);

@@ -84,6 +84,12 @@ public:
 // Opens a viewer on a message file (the viewer stand-in until the viewer
 // comes); tests replace it.
 extern void (*parlec_start_viewer)(const entry_ref& ref);
+// Set by the viewer window's library: the message a viewer window shows
+// (null for another window), which the search for an open viewer asks, and
+// the opener of a viewer that walks a message list.
+extern const entry_ref* (*parlec_viewer_shown)(BWindow* window);
+class ParlecMultiList;
+extern void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list);
 
 // Gives the message list's commands the viewer, composer and filter editor
 // windows and the IMAP session or newsgroup row of the folder shown.

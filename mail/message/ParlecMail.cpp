@@ -96,13 +96,13 @@ int64 FileSize(const char* path)
 int64 ListSize(const String& list)
 {
   int64 total = 0;
-  const char* p = list.Text();
-  while (p != nullptr && *p != 0) {
-    const char* star = strchr(p, '*');
-    std::string path = star != nullptr ? std::string(p, (size_t)(star - p)) : std::string(p);
-    if (!path.empty())
-      total += FileSize(path.c_str());
-    p = star != nullptr ? star + 1 : nullptr;
+  int32 position = 0;
+  while ((uint32)position < list.Length()) {
+    String path;
+    int32 length = ParlecMail::recherche_enclosures(list, position, &path);
+    position += length + 1;
+    if (path.Length() > 0)
+      total += FileSize(path.Text());
   }
   return total;
 }

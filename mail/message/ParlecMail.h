@@ -246,7 +246,8 @@ public:
   bool get_group_bcc(BList* list);
   int32 compte_reply_to() { return compte(7); }
 
-  // Enclosure lists: "*"-separated paths with a count beside each list.
+  // Enclosure lists: "*"-separated paths (escaped by escape_enclosure_path)
+  // with a count beside each list.
   // Kinds: 0 files, 1 add-on files, 3 forwarded messages, 4 redirected
   // message.
   void set_enclosures(const char* text, bool append);
@@ -258,7 +259,12 @@ public:
   bool get_addon_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 1); }
   bool get_forward_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 3); }
   bool get_redirect_enclosures(String* path, String* type, int32 index) { return get_encl(path, type, index, 4); }
+  // Reads the entry that starts at `position` of a list into `entry`
+  // (unescaped) and answers how many bytes of the list it takes, up to the
+  // next unescaped '*'.
   static int32 recherche_enclosures(const String& list, int32 position, String* entry);
+  // A path as it goes into a list: '*' and '\' get a '\' in front.
+  static String escape_enclosure_path(const char* path);
   int32 compte_encl(int32 kind);
   int64 get_enclosures_size();
   void verif_enclosures();

@@ -391,7 +391,7 @@ void ParlecMail::Derive(ParlecMail* source, Derivation* how)
       std::string stamped = std::string(name.Text()) + TimeStamp();
       String path;
       if (source->extract_mail_enclosures(&folder, stamped.c_str(), &path, i)) {
-        set_forward_enclosures(path.Text(), listed > 0);
+        set_forward_enclosures(escape_enclosure_path(path.Text()).Text(), listed > 0);
         listed++;
       }
     }

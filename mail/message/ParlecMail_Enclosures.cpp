@@ -104,10 +104,31 @@ int32 ParlecMail::recherche_enclosures(const String& list, int32 position, Strin
   *entry = "";
   if (position < 0 || (uint32)position >= list.Length())
     return 0;
-  int32 star = list.Find('*', (uint32)position);
-  uint32 end = star >= 0 ? (uint32)star : list.Length();
-  entry->Set(list.Text() + position, end - (uint32)position);
-  return (int32)entry->Length();
+  // '\' keeps the '*' or '\' after it in the path; before any other byte
+  // (lists written before paths were escaped) it stays as it is.
+  uint32 end = (uint32)position;
+  while (end < list.Length() && list[end] != '*') {
+    char c = list[end];
+    if (c == '\\' && (list[end + 1] == '*' || list[end + 1] == '\\')) {
+      *entry += list[end + 1];
+      end += 2;
+      continue;
+    }
+    *entry += c;
+    end++;
+  }
+  return (int32)(end - (uint32)position);
+}
+
+String ParlecMail::escape_enclosure_path(const char* path)
+{
+  String escaped;
+  for (const char* c = path; c != nullptr && *c != 0; c++) {
+    if (*c == '*' || *c == '\\')
+      escaped += '\\';
+    escaped += *c;
+  }
+  return escaped;
 }
 
 bool ParlecMail::get_encl(String* path, String* type, int32 index, int32 kind)
@@ -197,7 +218,7 @@ void ParlecMail::verif_enclosures()
       }
       if (present++ > 0)
         kept += "*";
-      kept += path;
+      kept += escape_enclosure_path(path.Text());
     }
     if (!dropped)
       continue;
@@ -244,7 +265,7 @@ void ParlecMail::RemoveListed(int32 kind, int32 index)
       continue;
     if (kept++ > 0)
       rest += "*";
-    rest += path;
+    rest += escape_enclosure_path(path.Text());
   }
   SetList(kind, rest.Text(), false);
   RemoveFile(dropped);
@@ -425,7 +446,22 @@ void ParlecMail::remove_mail_enclosures(int32 index)
     int64 end = cut->second;
     if (begin < 1 || begin > size || end < begin - 1 || end > size)
       continue;
-    bytes.erase((size_t)(begin - 1), (size_t)(end - begin + 1));
+    // The part goes whole, from its boundary line on: a part left with its
+    // headers would be found again, empty, when the file is read next.
+    size_t from = (size_t)(begin - 1);
+    size_t line = from;
+    while (line > 0) {
+      size_t start = bytes.rfind('\n', line - 1);
+      start = start == std::string::npos ? 0 : start + 1;
+      if (bytes.compare(start, 2, "--") == 0) {
+        from = start;
+        break;
+      }
+      if (start == 0)
+        break;
+      line = start - 1;
+    }
+    bytes.erase(from, (size_t)(end - (int64)from));
     size = (int64)bytes.size();
   }
   fFile->SetSize(0);

@@ -413,6 +413,7 @@ void Preferences::FactoryValues() {
   search_tri = 6;
   search_reverse = false;
   font_liste = make_font("Swis721 BT", "Roman", float(DEFAULT_FONT_LISTE_TAILLE));
+  if (be_plain_font != nullptr) font_header = *be_plain_font;
   for (rgb_color& quoted : quoted_color) quoted = rgb_color{0, 0, 255, 255};
   for (int32 i = 0; i < kLabels; i++) {
     color_label[i] = String("label ") + String(i);
@@ -463,6 +464,7 @@ void Preferences::lire() {
 
   fichier.lire_attr("font_liste_family", "font_liste_style", "font_liste_taille", &font_liste);
   calcul_font_liste();
+  fichier.lire_attr("font_header_family", "font_header_style", "font_header_taille", &font_header);
 
   for (int32 i = 0; i < 5; i++) fichier.lire_attr(numbered("quoted color", i).c_str(), &quoted_color[i]);
   for (int32 n = 0; n < kCharsetSlots; n++) {
@@ -518,6 +520,8 @@ status_t Preferences::Write(Group group) {
   if (group == kGeneral) {
     note(fichier.ecrire_attr("font_liste_family", "font_liste_style", "font_liste_taille",
                              &font_liste));
+    note(fichier.ecrire_attr("font_header_family", "font_header_style", "font_header_taille",
+                             &font_header));
     for (int32 i = 0; i < 5; i++)
       note(fichier.ecrire_attr(numbered("quoted color", i).c_str(), quoted_color[i]));
     for (int32 n = 0; n < kCharsetSlots; n++) {

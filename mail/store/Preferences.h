@@ -196,6 +196,9 @@ public:
   // The list font ("font_liste_family", "font_liste_style",
   // "font_liste_taille") and its two derived fonts.
   BFont font_liste, font_liste_bold, font_liste_italic;
+  // The viewer's raw header font ("font_header_family", "font_header_style",
+  // "font_header_taille"); the platform's plain font until set.
+  BFont font_header;
   rgb_color quoted_color[5];   // "quoted color" numbered 0 to 4
   String color_label[kLabels];  // "color label" numbered 0 to 9
   rgb_color color[kLabels];     // "color" numbered 0 to 9

@@ -307,7 +307,8 @@ TEST_F(EnclosureListsTest, CuttingAttachedPartsOut)
   std::string bytes = Bytes(mail.get());
   EXPECT_EQ(std::string::npos, bytes.find("AAAA"));
   EXPECT_EQ(std::string::npos, bytes.find("BBBB"));
-  EXPECT_NE(std::string::npos, bytes.find("name=\"two.bin\""));
+  // The parts go whole, headers included: nothing is found again.
+  EXPECT_EQ(std::string::npos, bytes.find("name=\"two.bin\""));
   EXPECT_NE(std::string::npos, bytes.find("keep me"));
   EXPECT_NE(std::string::npos, bytes.find("--b--"));
 
@@ -319,6 +320,14 @@ TEST_F(EnclosureListsTest, CuttingAttachedPartsOut)
   EXPECT_EQ(std::string::npos, bytes.find("BBBB"));
   other->remove_mail_enclosures(7);  // no such part
   EXPECT_EQ(bytes, Bytes(other.get()));
+  entry_ref again = RefOf(InPath("n"));
+  ParlecMail reread(&again);
+  reread.re_parse(true);
+  ASSERT_EQ(1, reread.compte_mail_enclosures());
+  String name, type;
+  int64 size = 0;
+  ASSERT_TRUE(reread.get_mail_enclosures(&name, &type, &size, 0));
+  EXPECT_STREQ("one.bin", name.Text());
 }
 
 }  // namespace

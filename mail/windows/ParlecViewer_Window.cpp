@@ -1,0 +1,589 @@
+#include "ParlecViewer_Window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "AppDefs.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "Messenger.h"
+#include "ParlecArchive.h"
+#include "ParlecEnclosuresList.h"
+#include "ParlecGlobals.h"
+#include "ParlecGroupeStatus.h"
+#include "ParlecMail.h"
+#include "ParlecMultiList.h"
+#include "ParlecStartThreads.h"
+#include "ParlecTextView.h"
+#include "ParlecViewerHeaderTextView.h"
+#include "ParlecWrappers.h"
+#include "MailList.h"
+#include "Preferences.h"
+#include "QVBTextView.h"
+#include "QVBalance.h"
+#include "QVLocale.h"
+#include "QVOpenGroup.h"
+#include "QVTabGroup.h"
+
+namespace {
+
+QVRect<int32> ViewerFrame()
+{
+  if (preferences == nullptr)
+    return QVRect<int32>(80, 80, 679, 579);
+  const BRect& f = preferences->frame_viewer_window;
+  return QVRect<int32>(int32(f.left + 0.5f), int32(f.top + 0.5f), int32(f.right + 0.5f),
+                       int32(f.bottom + 0.5f));
+}
+
+uint32 ReplyCode()
+{
+  return preferences != nullptr && preferences->alert_reply_sender_all != 0 &&
+                 preferences->alert_reply_sender_all_default != 0
+             ? 'rmaa'
+             : 'rmai';
+}
+
+void MarkChanged(const entry_ref& ref)
+{
+  if (maj_fenetre_mail)
+    maj_fenetre_mail(ref, 0);
+}
+
+}  // namespace
+
+ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* list)
+    : ParlecMailWindow(ViewerFrame(), "Message", true, true, B_TITLED_WINDOW_LOOK, 0,
+                       B_CURRENT_WORKSPACE)
+{
+  loader_sem = create_sem(1, "chargeur_sem");
+  SetSizeLimits(480, 800, 300, 800);
+  source_list = list;
+  ref = new entry_ref(message);
+
+  // The viewer's own File menu first.
+  if (menu_bar != nullptr) {
+    auto* file = new BMenu(qv_locale_string(1000, "File"));
+    auto* fresh = new BMenu(qv_locale_string(1001, "New"));
+    auto* mail = new BMessage('amai');
+    mail->AddInt8("type_list", 1);
+    fresh->AddItem(new BMenuItem(qv_locale_string(1002, "Mail Message\xe2\x80\xa6"), mail));
+    file->AddItem(new BMenuItem(fresh));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem(qv_locale_string(2033, "Show message header\xe2\x80\xa6"),
+                                new BMessage('shea'), 'H', B_SHIFT_KEY));
+    file->AddItem(
+        new BMenuItem(qv_locale_string(2034, "Show as HTML\xe2\x80\xa6"), new BMessage('shtm')));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem(qv_locale_string(1007, "Page Setup\xe2\x80\xa6"), new BMessage('prse'),
+                                'P', B_SHIFT_KEY));
+    file->AddItem(new BMenuItem(qv_locale_string(1008, "Print\xe2\x80\xa6"), new BMessage('prin'), 'P'));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem(qv_locale_string(1009, "Close"), new BMessage(B_QUIT_REQUESTED), 'W'));
+    menu_bar->AddItem(file, 0);
+    menu_file = file;
+  }
+
+  // Toolbar.
+  auto* bar = new QVOpenGroup("toolbar", 0);
+  bar->SetBorder(QVRect<int32>(4, 4, 4, 4));
+  toolbar = bar;
+  content->AddChild(bar, nullptr);
+  const qv_toolbaricon_mode mode = preferences != nullptr
+                                       ? qv_toolbaricon_mode(preferences->toolbar_mode)
+                                       : QV_TOOLBARICON_PICTURE;
+  struct {
+    ParlecQVToolBarIcon** member;
+    uint32 label_id;
+    const char* label;
+    long strip, disabled;
+    uint32 code;
+  } icons[] = {
+      {&icon_reply, 1152, "Reply to Mail", 408, 409, ReplyCode()},
+      {&icon_forward, 1153, "Forward Mail", 410, 411, 'fmai'},
+      {&icon_redirect, 1154, "Redirect Mail", 412, 413, 'rdma'},
+      {&icon_file, 1155, "File Mail", 406, 407, 'fiai'},
+      {&icon_save, 1156, "Save Mail", 414, 415, 'savm'},
+      {&icon_delete, 1157, "Delete Mail", 404, 405, 'dmai'},
+      {&icon_previous, 1096, "View Previous Mail", 500, 501, 'prme'},
+      {&icon_next, 1101, "View Next Mail", 502, 503, 'nxme'},
+  };
+  for (auto& icon : icons) {
+    *icon.member = new ParlecQVToolBarIcon(qv_locale_string(icon.label_id, icon.label),
+                                           QVRect<int32>(0, 0, 31, 31), icon.strip, icon.disabled,
+                                           icon.code, this, true, true, mode);
+    bar->AddChild(*icon.member, nullptr);
+  }
+  bar->AddChild(new ParlecSpacer(QVPoint<int32>(10, 0), true), nullptr);
+  html_button = new ParlecButton(qv_locale_string(2034, "Show as HTML\xe2\x80\xa6"), 'shtm', this,
+                                 false, true);
+  bar->AddChild(html_button, nullptr);
+  if (preferences != nullptr && preferences->toolbar_hide_viewer != 0)
+    bar->Hide(true);
+
+  // Header pane, divider, tabs.
+  auto* body_area = new ParlecGroup(1);
+  BFont plain(be_plain_font);
+  const float s = plain.Size();
+  header_view = new ParlecViewerHeaderTextView(BRect(0, 0, 20, 7 * (s + 1) - 1));
+  header_scroll = new QVBTextView(header_view, nullptr, 0);
+  body_area->AddChild(header_scroll, nullptr);
+  body_area->AddChild(new QVBalance(nullptr, 0), nullptr);
+  enclosures_tabs = new QVTabGroup(nullptr, 0);
+  body_view = new ParlecTextView(BRect(0, 0, 399, 299), false, 'nxum');
+  body_scroll = new QVBTextView(body_view, nullptr, 0);
+  body_scroll->SetLabel(qv_locale_string(10100, "Text Body"), false);
+  body_scroll->SetBorder(QVRect<int32>(2, 2, 2, 2));
+  enclosures_tabs->AddChild(body_scroll, nullptr);
+  enclosures_list = new ParlecEnclosuresList(4, false, ref, nullptr);
+  enclosures_tabs->AddChild(enclosures_list, nullptr);
+  body_area->AddChild(enclosures_tabs, nullptr);
+  content->AddChild(body_area, nullptr);
+  nntp_status = new ParlecGroupeNNTPStatus();
+  content->AddChild(nntp_status, nullptr);
+
+  affiche_message(-1);
+  enclosures_list->affiche_nb_items();
+  reload_enclosures_tabs();
+
+  finish_root();
+  Run();
+  if (!liste_fenetres.HasItem(this))
+    liste_fenetres.AddItem(this);
+  AddShortcut(B_UP_ARROW, B_OPTION_KEY, new BMessage('prtr'));
+  AddShortcut(B_DOWN_ARROW, B_OPTION_KEY, new BMessage('netr'));
+  AddShortcut('H', B_SHIFT_KEY, new BMessage('shea'));
+}
+
+ParlecViewer_Window::~ParlecViewer_Window()
+{
+  // Loaders only post to the window through a messenger and hold their own
+  // copy of the message: none can touch what goes here.
+  closing = true;
+  while (liste_fenetres.RemoveItem(this)) {
+  }
+  if (loader_sem >= 0)
+    delete_sem(loader_sem);
+  delete ref;
+  ref = nullptr;
+}
+
+bool ParlecViewer_Window::QuitRequested()
+{
+  closing = true;
+  if (preferences != nullptr && preferences->keep_last_position_size != 0)
+    preferences->frame_viewer_window = Frame();
+  return true;
+}
+
+void ParlecViewer_Window::MenusBeginning()
+{
+  ParlecMailWindow::MenusBeginning();
+  if (menu_file != nullptr) {
+    if (BMenuItem* item = menu_file->FindItem('shea'))
+      item->SetMarked(header_view != nullptr && !header_view->mode());
+    if (BMenuItem* item = menu_file->FindItem('shtm'))
+      item->SetEnabled(html_button != nullptr && html_button->IsEnabled());
+  }
+  if (menu_edit != nullptr) {
+    int32 start = 0, end = 0;
+    body_view->GetSelection(&start, &end);
+    int32 hstart = 0, hend = 0;
+    header_view->GetSelection(&hstart, &hend);
+    if (BMenuItem* item = menu_edit->ItemAt(1))
+      item->SetEnabled(start != end || hstart != hend);
+    if (BMenuItem* item = menu_edit->ItemAt(9))
+      item->SetEnabled(start != end);
+  }
+}
+
+std::string ParlecViewer_Window::title_of(const entry_ref& message)
+{
+  entry_ref copy(message);
+  ParlecMail mail(&copy);
+  String from, subject;
+  mail.get_from(&from, false);
+  mail.get_subject(&subject);
+  std::string title = std::string(from.Text() != nullptr ? from.Text() : "") + " - " +
+                      (subject.Text() != nullptr ? subject.Text() : "");
+  uint32 when = 0;
+  if (mail.get_when(&when) && when != 0) {
+    time_t stamp = time_t(when);
+    char buffer[64];
+    if (ctime_r(&stamp, buffer) != nullptr) {
+      std::string date(buffer);
+      while (!date.empty() && date.back() == '\n')
+        date.pop_back();
+      title += " - " + date;
+    }
+  }
+  return title;
+}
+
+void ParlecViewer_Window::affiche_message(long charset)
+{
+  if (ref == nullptr)
+    return;
+  {
+    ParlecMail mail(ref);
+    int32 status = 0;
+    // Read once: a new message becomes read and its folder counts one
+    // unread message less.
+    if (mail.erreur() == B_OK && mail.get_status(&status) && status == 1) {
+      mail.set_status(int32(2));
+      update_dossier(ref, -1, true);
+      MarkChanged(*ref);
+    }
+    if (html_button != nullptr)
+      html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() != 0, true);
+  }
+  SetTitle(title_of(*ref).c_str());
+  header_view->reload(ref);
+
+  auto* param = new Chargeur_param{this, BMessenger(this), loader_sem, *ref, uint32(charset), ++generation};
+  thread_id loader = spawn_thread(Chargeur, "Chargeur", B_NORMAL_PRIORITY, param);
+  if (loader < 0 || resume_thread(loader) != B_OK)
+    delete param;
+}
+
+std::string ParlecViewer_Window::body_text(const entry_ref& message, uint32* charset)
+{
+  entry_ref copy(message);
+  ParlecMail mail(&copy);
+  if (mail.erreur() != B_OK)
+    return std::string();
+  std::string body;
+  const uint32 asked = *charset;
+  const int32 parts = mail.compte_content_bloc();
+  for (int32 i = 0; i < parts; i++) {
+    String text;
+    uint32 part_set = asked;
+    if (!mail.get_content_bloc(i, &text, &part_set, false))
+      continue;
+    if (i > 0)
+      body += "\n";
+    body += text.Text() != nullptr ? text.Text() : "";
+    if (asked == uint32(-1) && i == 0)
+      *charset = part_set;
+  }
+  if (parts == 0) {
+    String stored;
+    mail.get_content(&stored, false);
+    body = stored.Text() != nullptr ? stored.Text() : "";
+  }
+  return body;
+}
+
+int32 ParlecViewer_Window::Chargeur(void* data)
+{
+  auto* param = static_cast<Chargeur_param*>(data);
+  // Loads run one at a time; the window's semaphore is awaited here, never
+  // under the window's lock. A deleted semaphore (the window closed) ends
+  // the load.
+  if (acquire_sem(param->sem) == B_OK) {
+    uint32 charset = param->charset;
+    std::string body = body_text(param->ref, &charset);
+    BMessage insert(PARLEC_VIEWER_BODY);
+    insert.AddInt32("generation", param->generation);
+    insert.AddInt32("charset", int32(charset));
+    insert.AddString("body", body.c_str());
+    insert.AddRef("ref", &param->ref);
+    param->target.SendMessage(&insert);
+    release_sem(param->sem);
+  }
+  delete param;
+  return 0;
+}
+
+void ParlecViewer_Window::InsertBody(BMessage* message)
+{
+  int32 loaded = -1;
+  entry_ref loaded_ref;
+  // A load asked for before the latest one, or one of a message the
+  // window has left, is dropped: the body always belongs to the header.
+  if (closing || message->FindInt32("generation", &loaded) != B_OK || loaded != generation ||
+      message->FindRef("ref", &loaded_ref) != B_OK || ref == nullptr || !(loaded_ref == *ref))
+    return;
+  const char* body = nullptr;
+  message->FindString("body", &body);
+  int32 charset = -1;
+  if (message->FindInt32("charset", &charset) == B_OK)
+    body_view->charset = uint32(charset);
+  body_view->MakeEditable(true);
+  body_view->SetText(body != nullptr ? body : "");
+  body_view->MakeEditable(false);
+  body_view->Select(0, 0);
+  if (IsHidden())
+    Show();
+}
+
+void ParlecViewer_Window::reload(entry_ref next, long charset, bool force)
+{
+  if (ref != nullptr && next == *ref && !force)
+    return;
+  delete ref;
+  ref = new entry_ref(next);
+  SetTitle("");
+  header_view->MakeEditable(true);
+  header_view->SetText("");
+  header_view->MakeEditable(false);
+  body_view->clear_hyper_links();
+  body_view->clear_loopers();
+  body_view->clear_links();
+  body_view->MakeEditable(true);
+  body_view->SetText("");
+  body_view->MakeEditable(false);
+  enclosures_list->reload(ref);
+  enclosures_list->affiche_nb_items();
+  affiche_message(charset);
+  reload_enclosures_tabs();
+}
+
+void ParlecViewer_Window::reload_enclosures_tabs()
+{
+  // The inline tabs come with the enclosure tab group; the body and the
+  // list are the viewer's two tabs until then.
+}
+
+entry_ref* ParlecViewer_Window::Neighbour(uint32 code)
+{
+  if (source_list == nullptr || ref == nullptr)
+    return nullptr;
+  entry_ref current(*ref);
+  entry_ref* found = nullptr;
+  const bool locked = source_list->LockLooper();
+  switch (code) {
+    case 'prme': found = source_list->previous_mail(&current, false, false); break;
+    case 'prum': found = source_list->previous_mail(&current, true, false); break;
+    case 'prth': found = source_list->previous_thread(&current, false, false); break;
+    case 'prut': found = source_list->previous_thread(&current, true, false); break;
+    case 'nxme': found = source_list->next_mail(&current, true, false, false); break;
+    case 'nxum': found = source_list->next_mail(&current, true, true, false); break;
+    case 'nxth': found = source_list->next_thread(&current, true, false, false); break;
+    case 'nxut': found = source_list->next_thread(&current, true, true, false); break;
+  }
+  entry_ref* copy = found != nullptr && !(*found == current) ? new entry_ref(*found) : nullptr;
+  if (locked)
+    source_list->UnlockLooper();
+  return copy;
+}
+
+void ParlecViewer_Window::Show_other(entry_ref* next)
+{
+  if (next == nullptr)
+    return;
+  reload(*next, -1, false);
+  delete next;
+}
+
+void ParlecViewer_Window::MoveToTrash()
+{
+  entry_ref shown(*ref);
+  // The move tells the lists that the message left them.
+  delete archiveur.archive_vers(shown, "Deleted Mail", true, false, nullptr, true, false);
+}
+
+void ParlecViewer_Window::ChangeMark(uint32 code)
+{
+  ParlecMail mail(ref);
+  if (mail.erreur() != B_OK)
+    return;
+  const char last = char(code & 0xff);
+  if ((code >> 8) == ('lab0' >> 8)) {
+    int8 label = 0;
+    mail.get_label(&label);
+    if (label == last - '0')
+      return;
+    mail.set_label(int8(last - '0'));
+  } else {
+    int8 priority = 2;
+    mail.get_priority(&priority);
+    int8 wanted = priority;
+    if (code == 'prip')
+      wanted = priority > 0 ? int8(priority - 1) : int8(0);
+    else if (code == 'prim')
+      wanted = priority < 4 ? int8(priority + 1) : int8(4);
+    else
+      wanted = int8(last - '0');
+    if (wanted == priority)
+      return;
+    mail.set_priority(wanted);
+  }
+  MarkChanged(*ref);
+}
+
+void ParlecViewer_Window::ServerStatus(int8 status)
+{
+  if (liste_mails == nullptr)
+    return;
+  ParlecMail mail(ref);
+  String uidl, id, account;
+  const bool has_uidl = mail.get_UIDL(&uidl) && uidl.Text() != nullptr && uidl.Text()[0] != 0;
+  const bool has_id = mail.get_message_id(&id) && id.Text() != nullptr && id.Text()[0] != 0;
+  const bool has_account =
+      mail.get_account(&account) && account.Text() != nullptr && account.Text()[0] != 0;
+  const char* owner = has_account ? account.Text() : "";
+  long index = -1;
+  // The record of the message's own account; any account's only for a
+  // message that names none.
+  bool found = false;
+  if (has_uidl)
+    found = liste_mails->recherche_uidl(uidl.Text(), owner, &index, !has_account);
+  if (!found && has_id)
+    found = liste_mails->recherche_id(id.Text(), owner, &index, !has_account);
+  if (!found)
+    return;
+  liste_mails->Lock();
+  if (MailsData* record = liste_mails->retourne(index))
+    record->dele = status;
+  liste_mails->Unlock();
+  liste_mails->sauve_liste(true);
+}
+
+void ParlecViewer_Window::SelectionRange(int32* start, int32* end)
+{
+  body_view->GetSelection(start, end);
+  if (*start == *end)
+    *start = *end = -1;
+}
+
+void ParlecViewer_Window::Answer(uint32 code)
+{
+  int32 start = -1, end = -1;
+  SelectionRange(&start, &end);
+  bool close = false;
+  switch (code) {
+    case 'rmai':
+    case 'rmaa':
+      start_writer(0, ref, start, end, 1, code == 'rmaa' ? 1 : 0, nullptr);
+      close = preferences != nullptr && preferences->close_original_message_reply != 0;
+      break;
+    case 'fmai':
+      start_writer(0, ref, start, end, 2, -1, nullptr);
+      close = preferences != nullptr && preferences->close_original_message_forward != 0;
+      break;
+    case 'rdma':
+      start_writer(0, ref, start, end, 3, -1, nullptr);
+      close = preferences != nullptr && preferences->close_original_message_forward != 0;
+      break;
+  }
+  if (close)
+    PostMessage(B_QUIT_REQUESTED);
+}
+
+void ParlecViewer_Window::MessageReceived(BMessage* message)
+{
+  const uint32 code = message->what;
+  switch (code) {
+    case PARLEC_VIEWER_BODY:
+      InsertBody(message);
+      return;
+    case 'prme':
+    case 'prum':
+    case 'prth':
+    case 'prut':
+    case 'nxme':
+    case 'nxum':
+    case 'nxth':
+    case 'nxut':
+      Show_other(Neighbour(code));
+      return;
+    case 'dmai': {
+      entry_ref* next = Neighbour('nxme');
+      MoveToTrash();
+      if (next != nullptr && preferences != nullptr && preferences->delete_and_go_next != 0)
+        Show_other(next);
+      else {
+        delete next;
+        PostMessage(B_QUIT_REQUESTED);
+      }
+      return;
+    }
+    case 'netr':
+    case 'prtr': {
+      if (source_list == nullptr)
+        return;
+      entry_ref* next = Neighbour(code == 'netr' ? 'nxme' : 'prme');
+      MoveToTrash();
+      if (next != nullptr)
+        Show_other(next);
+      else
+        PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+    case 'rmai':
+    case 'rmaa':
+    case 'fmai':
+    case 'rdma':
+      Answer(code);
+      return;
+    case 'fiai': {
+      const char* folder = nullptr;
+      if (message->FindString("texte", &folder) != B_OK || folder == nullptr)
+        return;
+      entry_ref shown(*ref);
+      delete archiveur.archive_vers(shown, folder, true, false, nullptr, true, false);
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+    case 'coai': {
+      const char* folder = nullptr;
+      if (message->FindString("texte", &folder) != B_OK || folder == nullptr)
+        return;
+      // The copy joins its folder's list; the message stays in its own,
+      // so no list is told that it left.
+      delete archiveur.copie_vers(*ref, folder, false, true, nullptr, true, false);
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+    case 'shea':
+      header_view->change_mode(!header_view->mode());
+      header_view->reload(ref);
+      return;
+    case 'shtb':
+      if (toolbar != nullptr) {
+        const bool hidden = toolbar->IsHidden();
+        toolbar->Hide(!hidden);
+        toolbar->ResetLayout(true, false);
+        if (preferences != nullptr)
+          preferences->toolbar_hide_viewer = hidden ? 0 : 1;
+      }
+      return;
+    case 'upma': {
+      entry_ref old_ref, new_ref;
+      if (message->FindRef("ref_ancienne", &old_ref) == B_OK &&
+          message->FindRef("ref_nouvelle", &new_ref) == B_OK && ref != nullptr && old_ref == *ref) {
+        delete ref;
+        ref = new entry_ref(new_ref);
+      }
+      return;
+    }
+    case 'pri0':
+    case 'pri1':
+    case 'pri2':
+    case 'pri3':
+    case 'pri4':
+    case 'prip':
+    case 'prim':
+      ChangeMark(code);
+      return;
+    case 'css0':
+    case 'css1':
+    case 'css2':
+    case 'css3':
+      ServerStatus(int8((code & 0xff) - '0'));
+      return;
+    case 'seta':
+    case 'smaa':
+    case 'slen':
+      return;
+    default:
+      if ((code >> 8) == ('lab0' >> 8) && (code & 0xff) >= '0' && (code & 0xff) <= '9') {
+        ChangeMark(code);
+        return;
+      }
+      ParlecMailWindow::MessageReceived(message);
+  }
+}

@@ -1,0 +1,107 @@
+// ParlecViewer_Window: the window in which the user reads one stored
+// message, with its header pane, a tab group holding the body text and the
+// read-only enclosure list, and the commands that walk the list it was
+// opened from. The body is filled by a loader thread: it decodes the
+// message outside the window's lock and posts the text to the window,
+// which inserts it only when it still shows that message.
+#ifndef PARLEC_VIEWER_WINDOW_H
+#define PARLEC_VIEWER_WINDOW_H
+
+#include <string>
+
+#include "Entry.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "ParlecMailWindow.h"
+
+class BFilePanel;
+class ParlecButton;
+class ParlecEnclosuresList;
+class ParlecGroupeNNTPStatus;
+class ParlecMultiList;
+class ParlecNNTP;
+class ParlecQVToolBarIcon;
+class ParlecTextView;
+class ParlecViewerHeaderTextView;
+class ParlecViewer_Window;
+class QVBTextView;
+class QVTabGroup;
+
+// What one loader thread is handed; the thread frees it. `generation` is
+// the window's load count when the load was asked for: a load whose count
+// the window has passed is dropped.
+struct Chargeur_param {
+  ParlecViewer_Window* window;  // never dereferenced by the loader
+  // Made in the window's thread: the loader reaches the window only
+  // through it, so a closed window is simply not reached.
+  BMessenger target;
+  sem_id sem;
+  entry_ref ref;
+  uint32 charset;
+  int32 generation;
+};
+
+// The message a loader posts with the decoded body.
+enum : uint32 { PARLEC_VIEWER_BODY = 'vbdy' };
+
+class ParlecViewer_Window : public ParlecMailWindow {
+public:
+  ParlecViewer_Window(entry_ref ref, ParlecMultiList* list);
+  ~ParlecViewer_Window() override;
+
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void MenusBeginning() override;
+
+  // Shows `ref` (or the same message again in another character set when
+  // `force`).
+  void reload(entry_ref ref, long charset, bool force);
+  // Title, read mark and header of the current message, then a loader.
+  void affiche_message(long charset);
+  void reload_enclosures_tabs();
+
+  // The message shown.
+  const entry_ref* File() const { return ref; }
+  // The loads asked for so far; a body posted for an older one is dropped.
+  int32 Generation() const { return generation; }
+  // The body decoded from a message: its text parts joined by "\n"; the
+  // set of the first part in `charset` when it is -1.
+  static std::string body_text(const entry_ref& ref, uint32* charset);
+  // The window's title for a message: "From - Subject - date", or
+  // "From - Subject" without a date.
+  static std::string title_of(const entry_ref& ref);
+
+  ParlecViewerHeaderTextView* header_view = nullptr;
+  QVBTextView* body_scroll = nullptr;
+  QVBTextView* header_scroll = nullptr;
+  ParlecMultiList* source_list = nullptr;
+  entry_ref* ref = nullptr;
+  ParlecButton* html_button = nullptr;
+  ParlecTextView* body_view = nullptr;
+  sem_id loader_sem = -1;
+  ParlecEnclosuresList* enclosures_list = nullptr;
+  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecQVToolBarIcon *icon_reply = nullptr, *icon_forward = nullptr, *icon_redirect = nullptr,
+                      *icon_file = nullptr, *icon_save = nullptr, *icon_delete = nullptr,
+                      *icon_previous = nullptr, *icon_next = nullptr;
+  ParlecGroupeNNTPStatus* nntp_status = nullptr;
+  ParlecNNTP* nntp = nullptr;
+  BFilePanel* save_panel = nullptr;
+
+private:
+  static int32 Chargeur(void* param);
+  void InsertBody(BMessage* message);
+  // Moves through the source list: `next` finds the message to show.
+  void Show_other(entry_ref* next);
+  entry_ref* Neighbour(uint32 code);
+  void MoveToTrash();
+  void ChangeMark(uint32 code);
+  void ServerStatus(int8 status);
+  void SelectionRange(int32* start, int32* end);
+  void Answer(uint32 code);
+
+  int32 generation = 0;
+  bool closing = false;
+};
+
+#endif

@@ -1,0 +1,325 @@
+// The viewer window on message files of a scratch virtual root: what it
+// shows once its loader ran, loads that arrive late or after it closed,
+// its commands, and the threads that open viewers and composers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MailList.h"
+#include "Messenger.h"
+#include "ParlecApp.h"
+#include "ParlecArchive.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecMail.h"
+#include "ParlecStandIns.h"
+#include "ParlecStartThreads.h"
+#include "ParlecTextView.h"
+#include "ParlecViewer_Window.h"
+#include "ParlecWrappers.h"
+#include "QVOpenGroup.h"
+#include "ShellTest.h"
+
+namespace {
+
+const char kTwoParts[] =
+    "From: Ann <ann@example.com>\r\nSubject: two parts\r\nMime-Version: 1.0\r\n"
+    "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+    "--b\r\nContent-Type: text/plain\r\n\r\nfirst part\r\n"
+    "--b\r\nContent-Type: text/plain\r\n\r\nsecond part\r\n"
+    "--b--\r\n";
+
+bool WaitFor(const std::function<bool()>& done)
+{
+  for (int i = 0; i < 1000; i++) {
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+class ViewerTest : public ShellTest {
+protected:
+  void SetUp() override
+  {
+    ShellTest::SetUp();
+    for (const char* folder : {"in", "Deleted Mail", "Work"})
+      std::filesystem::create_directories(Real(std::string("/boot/home/mail/") + folder));
+    liste_hierarchique = new ParlecHierarchieList;
+    for (const char* folder : {"in", "Deleted Mail", "Work"})
+      liste_hierarchique->ajouter(folder, 0);
+    install_viewer_window();
+    maj_fenetre_mail = [this](const entry_ref& ref, int32 etat) {
+      std::lock_guard<std::mutex> hold(fLock);
+      fNotices.push_back(std::string(ref.name) + "/" + std::to_string(etat));
+    };
+  }
+  void TearDown() override
+  {
+    for (BWindow* window : Windows())
+      Close(window);
+    maj_fenetre_mail = nullptr;
+    delete liste_hierarchique;
+    liste_hierarchique = nullptr;
+    parlec_start_spawn = spawn_thread;
+    ShellTest::TearDown();
+  }
+
+  static entry_ref Put(const std::string& bytes, const char* name, int32 status = 2)
+  {
+    std::string path = std::string("/boot/home/mail/in/") + name;
+    std::ofstream(Real(path), std::ios::binary) << bytes;
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    ParlecMail mail(&ref);
+    mail.re_parse(true);
+    mail.set_status(status);
+    return ref;
+  }
+
+  static std::vector<BWindow*> Windows()
+  {
+    std::vector<BWindow*> found;
+    for (int32 i = 0; i < be_app->CountWindows(); i++) {
+      BWindow* window = be_app->WindowAt(i);
+      if (dynamic_cast<ParlecViewer_Window*>(window) != nullptr ||
+          dynamic_cast<ParlecWriterStandIn*>(window) != nullptr)
+        found.push_back(window);
+    }
+    return found;
+  }
+
+  static void Close(BWindow* window)
+  {
+    if (window->Lock())
+      window->Quit();
+  }
+
+  // Runs `step` in the window's thread, under its lock.
+  static void Locked(BWindow* window, const std::function<void()>& step)
+  {
+    ASSERT_TRUE(window->Lock());
+    step();
+    window->Unlock();
+  }
+
+  static std::string Body(ParlecViewer_Window* viewer)
+  {
+    std::string text;
+    if (viewer->Lock()) {
+      text = viewer->body_view->Text();
+      viewer->Unlock();
+    }
+    return text;
+  }
+
+  std::vector<std::string> Notices()
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    return fNotices;
+  }
+
+  std::mutex fLock;
+  std::vector<std::string> fNotices;
+};
+
+TEST_F(ViewerTest, ShowsTheMessageOnceItsLoaderRanAndMarksItReadOnce)
+{
+  entry_ref ref = Put(kTwoParts, "m1", 1);
+  preferences->toolbar_hide_viewer = 1;
+  preferences->alert_reply_sender_all = 1;
+  preferences->alert_reply_sender_all_default = 1;
+  auto* viewer = new ParlecViewer_Window(ref, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer) == "first part\nsecond part"; }))
+      << testing::PrintToString(Body(viewer));
+  Locked(viewer, [&] {
+    EXPECT_FALSE(viewer->IsHidden());
+    EXPECT_EQ(0u, std::string(viewer->Title()).find("Ann <ann@example.com> - two parts"))
+        << viewer->Title();
+    EXPECT_TRUE(viewer->toolbar->IsHidden());
+    EXPECT_EQ(uint32('rmaa'), viewer->icon_reply->Command());
+  });
+  int32 status = 0;
+  ParlecMail(&ref).get_status(&status);
+  EXPECT_EQ(2, status);
+  EXPECT_EQ(std::vector<std::string>{"m1/0"}, Notices());
+
+  // Shown again: already read, no second notice.
+  Locked(viewer, [&] { viewer->reload(ref, -1, true); });
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer) == "first part\nsecond part"; }));
+  EXPECT_EQ(1u, Notices().size());
+}
+
+TEST_F(ViewerTest, AStaleLoadNeverShowsAnotherMessagesText)
+{
+  entry_ref first = Put("Subject: one\r\n\r\nfirst body\r\n", "m1");
+  entry_ref second = Put("Subject: two\r\n\r\nsecond body\r\n", "m2");
+  auto* viewer = new ParlecViewer_Window(first, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("first body") == 0; }));
+
+  // Two quick moves: only the last message's body stays.
+  Locked(viewer, [&] {
+    viewer->reload(second, -1, false);
+    viewer->reload(first, -1, false);
+    viewer->reload(second, -1, false);
+  });
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("second body") == 0; })) << Body(viewer);
+
+  // A body posted for an earlier load (or for the right load but another
+  // message) arrives late: it is dropped.
+  int32 generation = 0;
+  Locked(viewer, [&] { generation = viewer->Generation(); });
+  for (const auto& [count, message] : {std::pair<int32, entry_ref>{generation - 1, second},
+                                       std::pair<int32, entry_ref>{generation, first}}) {
+    BMessage late(PARLEC_VIEWER_BODY);
+    late.AddInt32("generation", count);
+    late.AddRef("ref", &message);
+    late.AddString("body", "stale text");
+    BMessenger(viewer).SendMessage(&late);
+  }
+  // A marker handled after the two late bodies.
+  Locked(viewer, [] {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0u, Body(viewer).find("second body")) << Body(viewer);
+}
+
+TEST_F(ViewerTest, ClosingWhileLoadsRunFreesNothingInUse)
+{
+  std::string big = "Subject: big\r\n\r\n";
+  for (int i = 0; i < 2000; i++)
+    big += "a line of the body of a rather long message\r\n";
+  entry_ref a = Put(big, "big");
+  entry_ref b = Put("Subject: small\r\n\r\nsmall\r\n", "small");
+  for (int round = 0; round < 100; round++) {
+    auto* viewer = new ParlecViewer_Window(a, nullptr);
+    Locked(viewer, [&] {
+      viewer->reload(b, -1, false);
+      viewer->reload(a, -1, false);
+    });
+    Close(viewer);
+  }
+  // The loaders still running end without a window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(ViewerTest, PriorityAndLabelChangesNotifyOnlyWhenTheyChangeSomething)
+{
+  entry_ref ref = Put("Subject: p\r\n\r\nbody\r\n", "p");
+  auto* viewer = new ParlecViewer_Window(ref, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !Body(viewer).empty(); }));
+  struct Case {
+    int8 before;
+    uint32 code;
+    int8 after;
+    bool notice;
+  } cases[] = {
+      {4, 'prim', 4, false}, {0, 'prip', 0, false}, {2, 'pri2', 2, false},
+      {2, 'prim', 3, true},  {2, 'prip', 1, true},  {0, 'pri4', 4, true},
+  };
+  for (const Case& c : cases) {
+    ParlecMail(&ref).set_priority(c.before);
+    const size_t before = Notices().size();
+    Locked(viewer, [&] { BMessage command(c.code);
+      viewer->MessageReceived(&command); });
+    int8 priority = -1;
+    ParlecMail(&ref).get_priority(&priority);
+    EXPECT_EQ(c.after, priority) << c.code;
+    EXPECT_EQ(c.notice, Notices().size() > before) << c.code;
+  }
+  Locked(viewer, [&] { BMessage command('lab3');
+      viewer->MessageReceived(&command); });
+  int8 label = 0;
+  ParlecMail(&ref).get_label(&label);
+  EXPECT_EQ(3, label);
+}
+
+TEST_F(ViewerTest, ServerStatusTakesTheRecordOfTheMessagesOwnAccount)
+{
+  liste_mails = new MailList;
+  liste_mails->ajouter("<id@x>", "U1", "other", 0);
+  liste_mails->ajouter("<id@x>", "U1", "home", 0);
+  entry_ref ref = Put("Subject: s\r\nMessage-ID: <id@x>\r\n\r\nbody\r\n", "s");
+  {
+    ParlecMail mail(&ref);
+    mail.set_account("home");
+    mail.set_UIDL("U1");
+  }
+  auto* viewer = new ParlecViewer_Window(ref, nullptr);
+  Locked(viewer, [&] { BMessage command('css1');
+      viewer->MessageReceived(&command); });
+  EXPECT_EQ(0, liste_mails->retourne(0)->dele);
+  EXPECT_EQ(1, liste_mails->retourne(1)->dele);
+  Close(viewer);
+  delete liste_mails;
+  liste_mails = nullptr;
+}
+
+TEST_F(ViewerTest, CopyKeepsTheMessageInItsListAndDeleteWithoutAListCloses)
+{
+  entry_ref ref = Put("Subject: c\r\n\r\nbody\r\n", "c");
+  auto* viewer = new ParlecViewer_Window(ref, nullptr);
+  BMessenger messenger(viewer);
+  BMessage copy('coai');
+  copy.AddString("texte", "Work");
+  messenger.SendMessage(&copy);
+  ASSERT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/mail/in/c")));
+  EXPECT_FALSE(std::filesystem::is_empty(Real("/boot/home/mail/Work")));
+  for (const std::string& notice : Notices())
+    EXPECT_NE("c/-1", notice);
+  const size_t after_copy = Notices().size();
+
+  // Moves without a list do nothing; delete moves the message and closes.
+  viewer = new ParlecViewer_Window(ref, nullptr);
+  BMessenger second(viewer);
+  second.SendMessage('nxme');
+  second.SendMessage('prtr');
+  ASSERT_TRUE(WaitFor([&] { return !Body(viewer).empty(); }));
+  EXPECT_TRUE(second.IsValid());
+  second.SendMessage('dmai');
+  ASSERT_TRUE(WaitFor([&] { return !second.IsValid(); }));
+  EXPECT_FALSE(std::filesystem::exists(Real("/boot/home/mail/in/c")));
+  ASSERT_LT(after_copy, Notices().size());
+  EXPECT_EQ("c/-1", Notices()[after_copy]);
+}
+
+TEST_F(ViewerTest, OpeningThreadsReuseAnOpenWindow)
+{
+  entry_ref ref = Put("Subject: t\r\n\r\nbody\r\n", "t");
+  {
+    entry_ref caller(ref);
+    start_viewer(&caller, nullptr);
+    caller = entry_ref();  // the caller's copy is its own
+  }
+  ASSERT_TRUE(WaitFor([&] { return ParlecApp::FindWindowViewer(&ref) != nullptr; }));
+  start_viewer(&ref, nullptr);
+  // Two replies make one composer.
+  start_writer(0, &ref, -1, -1, 1, 0, nullptr);
+  start_writer(0, &ref, -1, -1, 1, 0, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return ParlecApp::FindWindowWriter(&ref) != nullptr; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int viewers = 0, writers = 0;
+  for (BWindow* window : Windows())
+    (dynamic_cast<ParlecViewer_Window*>(window) != nullptr ? viewers : writers)++;
+  EXPECT_EQ(1, viewers);
+  EXPECT_EQ(1, writers);
+
+  // A thread that cannot be made frees its record (the leak check of the
+  // sanitizers sees any left) and opens nothing.
+  parlec_start_spawn = [](thread_func, const char*, int32, void*) -> thread_id { return B_NO_MEMORY; };
+  entry_ref other = Put("Subject: u\r\n\r\nbody\r\n", "u");
+  start_viewer(&other, nullptr);
+  start_writer(0, &other, &other, -1, -1, 2, -1, nullptr);
+  EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
+}
+
+}  // namespace
