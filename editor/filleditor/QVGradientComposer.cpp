@@ -191,8 +191,8 @@ QVGradientComposer::SetGradient(QVGradientContainer* source)
 			copy->Copy(source->GetGradient());
 		else if (fBuffer->GetGradient() != nullptr)
 			copy->Copy(fBuffer->GetGradient());
-		// The buffer's own default list goes; the copy replaces it.
-		delete fBuffer->GetGradient();
+		// The buffer keeps (and frees) its own default list; it draws the
+		// copy, which the composer owns.
 		fBuffer->SetGradient(copy);
 		fGradient = copy;
 		if (fPreview != nullptr)
@@ -218,12 +218,13 @@ QVGradientComposer::BuildCurrentBitmap()
 		_MakeBuffer();
 		fBuffer->SetSxSy(40.0, 40.0);
 		fBuffer->SetExEy(80.0, 40.0);
-		fGradient = fBuffer->GetGradient();
-		if (fGradient == nullptr) {
-			fGradient = new QVGradient();
+		// The composer edits a list of its own; the buffer keeps its default.
+		fGradient = new QVGradient();
+		if (fBuffer->GetGradient() != nullptr)
+			fGradient->Copy(fBuffer->GetGradient());
+		else
 			fGradient->create_default_gradient();
-			fBuffer->SetGradient(fGradient);
-		}
+		fBuffer->SetGradient(fGradient);
 		if (fPreview != nullptr)
 			fPreview->SetGradBuf(fBuffer);
 	}
