@@ -15,6 +15,7 @@
 #include "QVPictButton.h"
 #include "QVPreferences.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 
 namespace {
 
@@ -119,10 +120,10 @@ PredefItem::DrawItem(QVControl* target, QVRect<int32> cell,
 	target->SetHighPen(QV_PEN_TEXT_FG_MARKED);
 	target->DrawString(name, QVPoint<int32>(left + 1, cell.top + 10), nullptr);
 	if (fEntry->PreviewPixels() != nullptr)
-		target->DrawRaster(fEntry->PreviewPixels(),
+		qv_draw_raster(target, fEntry->PreviewPixels(),
 			QVPoint<int32>(left, cell.top + 15));
 	if (fEntry->PreviewPicture() != nullptr)
-		target->DrawRaster(fEntry->PreviewPicture(),
+		qv_draw_raster(target, fEntry->PreviewPicture(),
 			QVPoint<int32>(left + 115, cell.top + 5));
 }
 
@@ -355,7 +356,7 @@ QVBrushItem::Draw(QVRect<int32> update)
 	const QVRect<int32> frame = Frame();
 	DrawFrame(frame);
 	if (fPreview != nullptr)
-		DrawRaster(fPreview, QVPoint<int32>(frame.left + 2, frame.top + 2));
+		qv_draw_raster(this, fPreview, QVPoint<int32>(frame.left + 2, frame.top + 2));
 	Sync();
 }
 

@@ -6,6 +6,7 @@
 #include "QVLabel.h"
 #include "QVPreferences.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 #include "QVStringSlider.h"
 
 namespace {
@@ -161,7 +162,7 @@ QVBrushShow::Draw(QVRect<int32> update)
 		return;
 	if (fPicture != nullptr) {
 		const QVRect<int32> inner = CutFrame(frame);
-		DrawRaster(fPicture, QVPoint<int32>(inner.left, inner.top));
+		qv_draw_raster(this, fPicture, QVPoint<int32>(inner.left, inner.top));
 	}
 	Unlock();
 }

@@ -20,6 +20,7 @@
 #include "QVGradientItem.h"
 #include "QVGradientPreview.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ QVGradientComposer::DropBitmap()
 		return;
 	const QVRect<int32> frame = Frame();
 	if (fStrip != nullptr) {
-		DrawRaster(fStrip, QVPoint<int32>(frame.left + 10, frame.top + 27));
+		qv_draw_raster(this, fStrip, QVPoint<int32>(frame.left + 10, frame.top + 27));
 		Sync();
 	}
 	DrawFrame(QVRect<int32>(frame.left + 8, frame.top + 25, frame.left + 192,

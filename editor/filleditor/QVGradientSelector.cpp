@@ -6,6 +6,7 @@
 #include "QVGradientItem.h"
 #include "QVPreferences.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 
 // #pragma mark - GradientTypeButton
 
@@ -47,7 +48,7 @@ GradientTypeButton::Draw(QVRect<int32> update)
 	QVRaster* image = fSelected ? fSelectedImage : fNormal;
 	if (image != nullptr) {
 		const QVRect<int32> inner = CutFrame(frame);
-		DrawRaster(image, QVPoint<int32>(inner.left, inner.top));
+		qv_draw_raster(this, image, QVPoint<int32>(inner.left, inner.top));
 	}
 }
 
@@ -186,7 +187,7 @@ QVGradientShow::SetBitmap(QVRaster* raster)
 		return;
 	if (raster != nullptr) {
 		const QVRect<int32> inner = CutFrame(Frame());
-		DrawRaster(raster, QVPoint<int32>(inner.left, inner.top));
+		qv_draw_raster(this, raster, QVPoint<int32>(inner.left, inner.top));
 	}
 	Unlock();
 }
