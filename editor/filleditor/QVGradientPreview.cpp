@@ -359,7 +359,9 @@ bool
 QVGradientPreview::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 {
 	QVControl::MouseDown(point, buttons, clicks);
-	if ((modifiers() & B_CONTROL_KEY) == 0)
+	// The Control key; the display reports the PC's Ctrl key as the command
+	// key when it is pressed alone, so either starts the drag.
+	if ((modifiers() & (B_CONTROL_KEY | B_COMMAND_KEY)) == 0)
 		return true;
 	BMessage* drag = MakeDragMessage();
 	if (drag == nullptr)

@@ -33,18 +33,26 @@ ReportPoint(const std::string& name, QVPoint<int32> point)
 
 
 // Reports each change of the edited fill ("fill changed kind K segments S")
-// and lets the window go on with the message.
+// and each drop ("dropped WHAT X Y"), and lets the window go on with the
+// message.
 class FillChanges : public BMessageFilter {
 public:
 	explicit FillChanges(QVFillerInspectorContainer* editor)
 		:
-		BMessageFilter('insp'),
+		BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE),
 		fEditor(editor)
 	{
 	}
 
-	filter_result Filter(BMessage*, BHandler**) override
+	filter_result Filter(BMessage* message, BHandler**) override
 	{
+		if (message->WasDropped()) {
+			const BPoint at = message->DropPoint();
+			demo_snapshot::Report("dropped " + std::to_string(message->what)
+				+ " " + demo_program::Point(int32(at.x), int32(at.y)));
+		}
+		if (message->what != 'insp')
+			return B_DISPATCH_MESSAGE;
 		qv_filler* fill = fEditor->Value();
 		QVGradient* list = fill->GetGradientPointer()->GetGradient();
 		demo_snapshot::Report("fill changed kind "
@@ -94,8 +102,10 @@ ShowFillEditorPage(const std::string& png)
 	ReportPoint("composer", QVPoint<int32>(composer.left, composer.top));
 	ReportPoint("gradient preview",
 		Centre(gradient->Preview()->Well()->Frame()));
+	// Near the list's top, which stays in the window at any height.
+	const QVRect<int32> list = gradient->Catalog()->List()->Frame();
 	ReportPoint("gradient catalog",
-		Centre(gradient->Catalog()->List()->Frame()));
+		QVPoint<int32>((list.left + list.right) / 2, list.top + 20));
 	demo_snapshot::Report("gradient catalog rows "
 		+ std::to_string(core_catalog != nullptr ? core_catalog->CountItems() : 0));
 	window->Unlock();

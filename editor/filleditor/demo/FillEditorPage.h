@@ -9,7 +9,8 @@
 // Shows the window beside the others. It reports, on standard output, the
 // centres of the kind buttons ("fill kind N X Y"), the composer's top-left
 // corner ("composer X Y"), the preview well's centre ("gradient preview X
-// Y") and the catalog list's centre ("gradient catalog X Y"), in window
+// Y") and a point near the top of the catalog list ("gradient catalog X
+// Y"), in window
 // coordinates, and the catalog's number of rows ("gradient catalog rows
 // N"); then each change of the fill ("fill changed kind K segments S").
 // With `png`, the window's pixels once drawn are written there.
