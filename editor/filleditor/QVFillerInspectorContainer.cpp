@@ -4,6 +4,7 @@
 
 #include "Bitmap.h"
 #include "Message.h"
+#include "QVRasterDrawing.h"
 #include "QVFillerInspectorBrush.h"
 #include "QVFillerInspectorColor.h"
 #include "QVFillerInspectorGradient.h"
@@ -103,9 +104,7 @@ QVFillerInspectorSelectorButton::MouseDown(QVPoint<int32> point,
 QVPoint<int32>
 QVFillerInspectorSelectorButton::MinSize()
 {
-	const QVRect<int32> insets = FrameRect();
-	return QVPoint<int32>(16 + insets.left + insets.right,
-		16 + insets.top + insets.bottom);
+	return qv_picture_size(this);
 }
 
 

@@ -12,6 +12,7 @@
 #include "QVGradientFiles.h"
 #include "QVPattern.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 #include "QVRasterFile.h"
 #include "QVSharedBitmap.h"
 #include "QVTitleGroup.h"
@@ -67,17 +68,8 @@ QVPatternShow::SetPattern(qv_pattern* pattern)
 	QVPattern* picture = shared != nullptr ? shared->Pattern() : nullptr;
 	if (picture != nullptr && picture->Data() != nullptr
 			&& picture->Width() > 0 && picture->Height() > 0) {
-		fPicture = new BBitmap(BRect(0, 0, picture->Width() - 1,
-			picture->Height() - 1), B_RGBA32);
-		uint8* bits = static_cast<uint8*>(fPicture->Bits());
-		const int32 rowBytes = picture->Width() * 4;
-		const int32 from = picture->BytesPerRow();
-		const int32 to = fPicture->BytesPerRow();
-		for (int32 y = 0; y < picture->Height(); y++) {
-			memcpy(bits + size_t(y) * to, picture->Data() + size_t(y) * from,
-				size_t(rowBytes < from && rowBytes < to ? rowBytes
-					: (from < to ? from : to)));
-		}
+		fPicture = qv_bitmap_from_pixels(picture->Data(),
+			picture->BytesPerRow(), picture->Width(), picture->Height());
 	}
 	_Redraw();
 }
@@ -96,23 +88,8 @@ QVPatternShow::SetPatternDrop(qv_pattern* pattern)
 		QVRasterFile file(path, false);
 		QVRaster* raster = file.DetachRaster();
 		if (raster != nullptr) {
-			const QVRect<int32> bounds = raster->Bounds();
-			fPicture = new BBitmap(BRect(bounds.left, bounds.top, bounds.right,
-				bounds.bottom), B_RGBA32);
-			const int32 length = raster->BitsLength() < fPicture->BitsLength()
-				? raster->BitsLength() : fPicture->BitsLength();
-			if (fPicture->BytesPerRow() == raster->BytesPerRow())
-				memcpy(fPicture->Bits(), raster->Bits(), size_t(length));
-			else {
-				const int32 row = raster->BytesPerRow() < fPicture->BytesPerRow()
-					? raster->BytesPerRow() : fPicture->BytesPerRow();
-				for (int32 y = 0; y < raster->Height(); y++) {
-					memcpy(static_cast<uint8*>(fPicture->Bits())
-							+ size_t(y) * fPicture->BytesPerRow(),
-						static_cast<uint8*>(raster->Bits())
-							+ size_t(y) * raster->BytesPerRow(), size_t(row));
-				}
-			}
+			fPicture = qv_bitmap_from_pixels(raster->Bits(),
+				raster->BytesPerRow(), raster->Width(), raster->Height());
 			printf("add bitmap to roster [%s]\n", path);
 			if (qv_bitmaproster != nullptr)
 				qv_bitmaproster->AddBitmap(raster, path);

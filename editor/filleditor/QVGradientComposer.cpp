@@ -708,32 +708,33 @@ QVGradientComposer::SplitHere(double p)
 
 
 void
-QVGradientComposer::Split(double p)
+QVGradientComposer::_Operate(double p, void (QVGradient::*operation)())
 {
 	if (_SelectAt(p) == nullptr)
 		return;
-	fGradient->split_midpoint();
+	(fGradient->*operation)();
 	_AfterOperation();
+}
+
+
+void
+QVGradientComposer::Split(double p)
+{
+	_Operate(p, &QVGradient::split_midpoint);
 }
 
 
 void
 QVGradientComposer::Flip(double p)
 {
-	if (_SelectAt(p) == nullptr)
-		return;
-	fGradient->flip();
-	_AfterOperation();
+	_Operate(p, &QVGradient::flip);
 }
 
 
 void
 QVGradientComposer::Recenter(double p)
 {
-	if (_SelectAt(p) == nullptr)
-		return;
-	fGradient->recenter();
-	_AfterOperation();
+	_Operate(p, &QVGradient::recenter);
 }
 
 

@@ -121,6 +121,8 @@ private:
 	QVGradientItem* _SelectAt(double p);
 	// Rebuilds strip and knobs after a segment operation and reports it.
 	void _AfterOperation();
+	// Runs a segment operation on the segment at p.
+	void _Operate(double p, void (QVGradient::*operation)());
 	void _Boot(int32 which, Knob* knob);
 	void _UnBoot(int32 which);
 	void _MakeBuffer();

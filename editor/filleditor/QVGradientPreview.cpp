@@ -13,6 +13,7 @@
 #include "QVGroupExpander.h"
 #include "QVLabel.h"
 #include "QVRaster.h"
+#include "QVRasterDrawing.h"
 #include "QVStringSlider.h"
 #include "QVTitleGroup.h"
 
@@ -366,15 +367,8 @@ QVGradientPreview::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 	BMessage* drag = MakeDragMessage();
 	if (drag == nullptr)
 		return true;
-	BBitmap* image = nullptr;
-	if (fImage != nullptr) {
-		const QVRect<int32> bounds = fImage->Bounds();
-		image = new BBitmap(BRect(bounds.left, bounds.top, bounds.right,
-			bounds.bottom), B_RGBA32);
-		const int32 length = image->BitsLength() < fImage->BitsLength()
-			? image->BitsLength() : fImage->BitsLength();
-		memcpy(image->Bits(), fImage->Bits(), size_t(length));
-	}
+	BBitmap* image = fImage != nullptr ? qv_bitmap_from_pixels(fImage->Bits(),
+		fImage->BytesPerRow(), fImage->Width(), fImage->Height()) : nullptr;
 	const QVRect<int32> well = fWell->Frame();
 	const QVPoint<int32> offset(point.x - well.left, point.y - well.top);
 	if (Lock()) {

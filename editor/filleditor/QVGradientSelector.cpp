@@ -71,9 +71,7 @@ GradientTypeButton::MouseDown(QVPoint<int32> point, uint32 buttons,
 QVPoint<int32>
 GradientTypeButton::MinSize()
 {
-	const QVRect<int32> insets = FrameRect();
-	return QVPoint<int32>(16 + insets.left + insets.right,
-		16 + insets.top + insets.bottom);
+	return qv_picture_size(this);
 }
 
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "QVRasterDrawing.h"
 #include "GraphicsDefs.h"
 
 namespace {
@@ -98,9 +99,7 @@ QVPictButton::MouseUp(QVPoint<int32> point)
 QVPoint<int32>
 QVPictButton::MinSize()
 {
-	const QVRect<int32> insets = FrameRect();
-	return QVPoint<int32>(16 + insets.left + insets.right,
-		16 + insets.top + insets.bottom);
+	return qv_picture_size(this);
 }
 
 
