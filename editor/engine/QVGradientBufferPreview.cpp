@@ -171,24 +171,103 @@ QVGradientBufferPreview::_DrawBar(QVRaster* raster, QVGradient* list)
 
 
 void
+QVGradientBufferPreview::_FindRepeats(int32 count, double centre,
+	double direction, std::vector<int32>& first) const
+{
+	// The number a column (row) contributes to a pixel's colour: for the
+	// linear shapes its offset times the direction (the shapes add the two
+	// and then the distance, so a zero of either sign is the same), for
+	// the radial one its offset squared. Other shapes have no such number.
+	const GradientType shape = GetGradientType();
+	const bool linear = shape == GRADIENT_LINEAR
+		|| shape == GRADIENT_BILINEAR;
+	const bool radial = shape == GRADIENT_RADIAL;
+	first.resize(static_cast<size_t>(count));
+	std::vector<double>& keys = fKeys;
+	keys.resize(static_cast<size_t>(count));
+	for (int32 i = 0; i < count; i++) {
+		first[i] = i;
+		if (!linear && !radial)
+			continue;
+		const double offset = static_cast<double>(i) - centre;
+		keys[i] = linear ? direction * offset : offset * offset;
+		// A repeat is the same number as the one before (a direction of 0)
+		// or as the mirror image across the centre; NaN never matches.
+		if (i > 0 && keys[i] == keys[i - 1]) {
+			first[i] = first[i - 1];
+			continue;
+		}
+		const double mirror = 2.0 * centre - i;
+		if (mirror >= 0.0 && mirror < i) {
+			const int32 m = static_cast<int32>(std::lround(mirror));
+			if (m >= 0 && m < i && keys[i] == keys[m])
+				first[i] = first[m];
+		}
+	}
+}
+
+
+void
 QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 {
 	CalcDistance();
 	if (raster == nullptr || raster->Bits() == nullptr)
 		return;
 	uint8* bits = static_cast<uint8*>(raster->Bits());
-	int32 bytesPerRow = raster->BytesPerRow();
-	QVRect<int32> bounds = raster->Bounds();
+	const int32 bytesPerRow = raster->BytesPerRow();
+	const QVRect<int32> bounds = raster->Bounds();
+	const int32 width = bounds.right + 1;
+	const int32 height = bounds.bottom + 1;
+	if (width <= 0 || height <= 0)
+		return;
 	const int32 cell = GetBiliInterp() ? 2 : 4;
-	for (int32 y = 0; y <= bounds.bottom; y++) {
+
+	// Columns and rows whose colours repeat an earlier one's are computed
+	// once; a row's stored pixels then depend only on its colours and on
+	// which checkerboard cells it crosses, so equal rows are copied.
+	_FindRepeats(width, GetSx(), DirectionX(), fColumnFirst);
+	_FindRepeats(height, GetSy(), DirectionY(), fRowFirst);
+	const size_t size = static_cast<size_t>(width) * height;
+	fColours.resize(size);
+	fOpaque.resize(size);
+	fRowDrawn.assign(static_cast<size_t>(height) * 2, -1);
+
+	const size_t rowBytes = static_cast<size_t>(width) * 4;
+	for (int32 y = 0; y < height; y++) {
 		uint32* row = reinterpret_cast<uint32*>(bits
 			+ static_cast<size_t>(y) * bytesPerRow);
-		for (int32 x = 0; x <= bounds.right; x++) {
-			double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
-			render_pixel(list, x, y, &r, &g, &b, &a);
-			bool opaque = 255.0 * a == 255.0;
-			row[x] = CheckerPixel(Channel(r, false), Channel(g, false),
-				Channel(b, false), Channel(a, false), opaque, x, y, cell);
+		const int32 source = fRowFirst[y];
+		const int32 band = (y / cell) & 1;
+		int32& drawn = fRowDrawn[static_cast<size_t>(source) * 2 + band];
+		if (drawn >= 0) {
+			memcpy(row, bits + static_cast<size_t>(drawn) * bytesPerRow,
+				rowBytes);
+			continue;
+		}
+		drawn = y;
+		uint32* colours = &fColours[static_cast<size_t>(source) * width];
+		uint8* opaque = &fOpaque[static_cast<size_t>(source) * width];
+		if (source == y) {
+			for (int32 x = 0; x < width; x++) {
+				const int32 column = fColumnFirst[x];
+				if (column != x) {
+					colours[x] = colours[column];
+					opaque[x] = opaque[column];
+					continue;
+				}
+				double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+				render_pixel(list, x, y, &r, &g, &b, &a);
+				opaque[x] = 255.0 * a == 255.0;
+				colours[x] = static_cast<uint32>(Channel(a, false)) << 24
+					| static_cast<uint32>(Channel(r, false)) << 16
+					| static_cast<uint32>(Channel(g, false)) << 8
+					| static_cast<uint32>(Channel(b, false));
+			}
+		}
+		for (int32 x = 0; x < width; x++) {
+			const uint32 c = colours[x];
+			row[x] = opaque[x] ? c : CheckerPixel(c >> 16 & 0xFF,
+				c >> 8 & 0xFF, c & 0xFF, c >> 24, false, x, y, cell);
 		}
 	}
 }
