@@ -2,11 +2,13 @@
 // colours shown over a checkerboard.
 #include "QVGradientBufferPreview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "QVGradient.h"
+#include "QVGradientItem.h"
 #include "QVRaster.h"
 
 namespace {
@@ -44,6 +46,29 @@ CheckerPixel(int32 r, int32 g, int32 b, int32 a, bool opaque, int32 x,
 		| static_cast<uint32>(g) << 8 | static_cast<uint32>(b);
 }
 
+
+// Both lists hold the same segments, every number the same down to the
+// sign of a zero.
+bool
+SameSegments(const QVGradient& a, const QVGradient& b)
+{
+	if (a.Size() != b.Size())
+		return false;
+	const QVGradientItem* s = a.get_first_item();
+	const QVGradientItem* t = b.get_first_item();
+	for (; s != nullptr && t != nullptr; s = s->Next(), t = t->Next()) {
+		double u[11], v[11];
+		s->GetBounds(&u[0], &u[1], &u[2]);
+		s->GetColor(&u[3], &u[4], &u[5], &u[6], &u[7], &u[8], &u[9], &u[10]);
+		t->GetBounds(&v[0], &v[1], &v[2]);
+		t->GetColor(&v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]);
+		if (memcmp(u, v, sizeof(u)) != 0 || s->GetType() != t->GetType()
+			|| s->GetColorType() != t->GetColorType())
+			return false;
+	}
+	return s == nullptr && t == nullptr;
+}
+
 }	// namespace
 
 
@@ -51,7 +76,8 @@ QVGradientBufferPreview::QVGradientBufferPreview(QVRect<int32> frame,
 	QVRect<int32> preview, const char* name)
 	:
 	QVGradientBuffer(frame, name, true),
-	fPreview(nullptr)
+	fPreview(nullptr),
+	fCopyHint(-1)
 {
 	int32 width = preview.right - preview.left;
 	int32 height = preview.bottom - preview.top;
@@ -109,12 +135,16 @@ QVGradientBufferPreview::Draw(QVRaster* target)
 {
 	// A fresh copy, so the picture shows the segments as they are now even
 	// when the list's own sample table was filled earlier.
-	std::unique_ptr<QVGradient> copy;
 	QVGradient* list = nullptr;
 	if (fList != nullptr) {
-		copy.reset(new QVGradient());
-		copy->Copy(fList);
-		list = copy.get();
+		const int32 hint = fList->hint_index();
+		if (fCopy == nullptr || hint != fCopyHint
+			|| !SameSegments(*fCopy, *fList)) {
+			fCopy.reset(new QVGradient());
+			fCopy->Copy(fList);
+			fCopyHint = hint;
+		}
+		list = fCopy.get();
 	}
 	if (target == nullptr)
 		_DrawBar(QVGradientBuffer::GetBuffer(), list);
@@ -199,8 +229,8 @@ QVGradientBufferPreview::_FindRepeats(int32 count, double centre,
 		}
 		const double mirror = 2.0 * centre - i;
 		if (mirror >= 0.0 && mirror < i) {
-			const int32 m = static_cast<int32>(std::lround(mirror));
-			if (m >= 0 && m < i && keys[i] == keys[m])
+			const int32 m = static_cast<int32>(mirror + 0.5);
+			if (m < i && keys[i] == keys[m])
 				first[i] = first[m];
 		}
 	}
@@ -264,10 +294,23 @@ QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 					| static_cast<uint32>(Channel(b, false));
 			}
 		}
-		for (int32 x = 0; x < width; x++) {
-			const uint32 c = colours[x];
-			row[x] = opaque[x] ? c : CheckerPixel(c >> 16 & 0xFF,
-				c >> 8 & 0xFF, c & 0xFF, c >> 24, false, x, y, cell);
+		// Cells alternate along the row, starting white where the row's
+		// band is white.
+		bool white = band == 0;
+		for (int32 x = 0; x < width; x += cell, white = !white) {
+			const int32 end = std::min(width, x + cell);
+			for (int32 i = x; i < end; i++) {
+				const uint32 c = colours[i];
+				if (opaque[i]) {
+					row[i] = c;
+					continue;
+				}
+				const uint32 a = c >> 24;
+				const uint32 base = white ? (255 - a) * 255 >> 8 : 0;
+				row[i] = a << 24 | (base + ((c >> 16 & 0xFF) * a >> 8)) << 16
+					| (base + ((c >> 8 & 0xFF) * a >> 8)) << 8
+					| (base + ((c & 0xFF) * a >> 8));
+			}
 		}
 	}
 }

@@ -6,6 +6,7 @@
 #ifndef QV_GRADIENT_BUFFER_PREVIEW_H
 #define QV_GRADIENT_BUFFER_PREVIEW_H
 
+#include <memory>
 #include <vector>
 
 #include "QVGradientBuffer.h"
@@ -34,6 +35,11 @@ private:
 		std::vector<int32>& first) const;
 
 	QVRaster* fPreview;
+	// The sampled copy of the segment list the last drawing used, and the
+	// list's search hint then: a list with the same segments and hint
+	// samples the same, so the copy is kept instead of made again.
+	std::unique_ptr<QVGradient> fCopy;
+	int32 fCopyHint;
 	// Working memory of the shape picture, kept between drawings: the
 	// first columns and rows, the colours (alpha in the top byte) and
 	// opacity of the rows computed, and per row and checkerboard band the
