@@ -241,6 +241,18 @@ QVGradient::Copy(QVGradient* other)
 }
 
 
+int32
+QVGradient::hint_index() const
+{
+	int32 index = 0;
+	for (QVGradientItem* s = fFirst; s != nullptr; s = s->fNext, index++) {
+		if (s == fHint)
+			return index;
+	}
+	return -1;
+}
+
+
 void
 QVGradient::Eraze()
 {

@@ -57,6 +57,11 @@ public:
 	void Trunc();
 	void CutHead();
 
+	// The place of the lookups' search hint in the list (0 for the first
+	// segment), -1 without one. Where segments touch or overlap, a lookup
+	// answers the one it reaches first from there.
+	int32 hint_index() const;
+
 	QVGradientItem* get_first_item() const { return fFirst; }
 	QVGradientItem* get_last_item() const { return fLast; }
 	void SetSelLeft(QVGradientItem* item) { fSelLeft = item; }

@@ -114,6 +114,10 @@ protected:
 	};
 	Geometry SaveGeometry() const;
 	void RestoreGeometry(const Geometry& geometry);
+	// The unit direction from the start to the end point, as the shapes use
+	// it.
+	double DirectionX() const { return fUx; }
+	double DirectionY() const { return fUy; }
 	QVRect<int32> fBounds;
 
 private:

@@ -2,11 +2,13 @@
 // colours shown over a checkerboard.
 #include "QVGradientBufferPreview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "QVGradient.h"
+#include "QVGradientItem.h"
 #include "QVRaster.h"
 
 namespace {
@@ -44,6 +46,29 @@ CheckerPixel(int32 r, int32 g, int32 b, int32 a, bool opaque, int32 x,
 		| static_cast<uint32>(g) << 8 | static_cast<uint32>(b);
 }
 
+
+// Both lists hold the same segments, every number the same down to the
+// sign of a zero.
+bool
+SameSegments(const QVGradient& a, const QVGradient& b)
+{
+	if (a.Size() != b.Size())
+		return false;
+	const QVGradientItem* s = a.get_first_item();
+	const QVGradientItem* t = b.get_first_item();
+	for (; s != nullptr && t != nullptr; s = s->Next(), t = t->Next()) {
+		double u[11], v[11];
+		s->GetBounds(&u[0], &u[1], &u[2]);
+		s->GetColor(&u[3], &u[4], &u[5], &u[6], &u[7], &u[8], &u[9], &u[10]);
+		t->GetBounds(&v[0], &v[1], &v[2]);
+		t->GetColor(&v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]);
+		if (memcmp(u, v, sizeof(u)) != 0 || s->GetType() != t->GetType()
+			|| s->GetColorType() != t->GetColorType())
+			return false;
+	}
+	return s == nullptr && t == nullptr;
+}
+
 }	// namespace
 
 
@@ -51,7 +76,8 @@ QVGradientBufferPreview::QVGradientBufferPreview(QVRect<int32> frame,
 	QVRect<int32> preview, const char* name)
 	:
 	QVGradientBuffer(frame, name, true),
-	fPreview(nullptr)
+	fPreview(nullptr),
+	fCopyHint(-1)
 {
 	int32 width = preview.right - preview.left;
 	int32 height = preview.bottom - preview.top;
@@ -109,12 +135,16 @@ QVGradientBufferPreview::Draw(QVRaster* target)
 {
 	// A fresh copy, so the picture shows the segments as they are now even
 	// when the list's own sample table was filled earlier.
-	std::unique_ptr<QVGradient> copy;
 	QVGradient* list = nullptr;
 	if (fList != nullptr) {
-		copy.reset(new QVGradient());
-		copy->Copy(fList);
-		list = copy.get();
+		const int32 hint = fList->hint_index();
+		if (fCopy == nullptr || hint != fCopyHint
+			|| !SameSegments(*fCopy, *fList)) {
+			fCopy.reset(new QVGradient());
+			fCopy->Copy(fList);
+			fCopyHint = hint;
+		}
+		list = fCopy.get();
 	}
 	if (target == nullptr)
 		_DrawBar(QVGradientBuffer::GetBuffer(), list);
@@ -171,24 +201,116 @@ QVGradientBufferPreview::_DrawBar(QVRaster* raster, QVGradient* list)
 
 
 void
+QVGradientBufferPreview::_FindRepeats(int32 count, double centre,
+	double direction, std::vector<int32>& first) const
+{
+	// The number a column (row) contributes to a pixel's colour: for the
+	// linear shapes its offset times the direction (the shapes add the two
+	// and then the distance, so a zero of either sign is the same), for
+	// the radial one its offset squared. Other shapes have no such number.
+	const GradientType shape = GetGradientType();
+	const bool linear = shape == GRADIENT_LINEAR
+		|| shape == GRADIENT_BILINEAR;
+	const bool radial = shape == GRADIENT_RADIAL;
+	first.resize(static_cast<size_t>(count));
+	std::vector<double>& keys = fKeys;
+	keys.resize(static_cast<size_t>(count));
+	for (int32 i = 0; i < count; i++) {
+		first[i] = i;
+		if (!linear && !radial)
+			continue;
+		const double offset = static_cast<double>(i) - centre;
+		keys[i] = linear ? direction * offset : offset * offset;
+		// A repeat is the same number as the one before (a direction of 0)
+		// or as the mirror image across the centre; NaN never matches.
+		if (i > 0 && keys[i] == keys[i - 1]) {
+			first[i] = first[i - 1];
+			continue;
+		}
+		const double mirror = 2.0 * centre - i;
+		if (mirror >= 0.0 && mirror < i) {
+			const int32 m = static_cast<int32>(mirror + 0.5);
+			if (m < i && keys[i] == keys[m])
+				first[i] = first[m];
+		}
+	}
+}
+
+
+void
 QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 {
 	CalcDistance();
 	if (raster == nullptr || raster->Bits() == nullptr)
 		return;
 	uint8* bits = static_cast<uint8*>(raster->Bits());
-	int32 bytesPerRow = raster->BytesPerRow();
-	QVRect<int32> bounds = raster->Bounds();
+	const int32 bytesPerRow = raster->BytesPerRow();
+	const QVRect<int32> bounds = raster->Bounds();
+	const int32 width = bounds.right + 1;
+	const int32 height = bounds.bottom + 1;
+	if (width <= 0 || height <= 0)
+		return;
 	const int32 cell = GetBiliInterp() ? 2 : 4;
-	for (int32 y = 0; y <= bounds.bottom; y++) {
+
+	// Columns and rows whose colours repeat an earlier one's are computed
+	// once; a row's stored pixels then depend only on its colours and on
+	// which checkerboard cells it crosses, so equal rows are copied.
+	_FindRepeats(width, GetSx(), DirectionX(), fColumnFirst);
+	_FindRepeats(height, GetSy(), DirectionY(), fRowFirst);
+	const size_t size = static_cast<size_t>(width) * height;
+	fColours.resize(size);
+	fOpaque.resize(size);
+	fRowDrawn.assign(static_cast<size_t>(height) * 2, -1);
+
+	const size_t rowBytes = static_cast<size_t>(width) * 4;
+	for (int32 y = 0; y < height; y++) {
 		uint32* row = reinterpret_cast<uint32*>(bits
 			+ static_cast<size_t>(y) * bytesPerRow);
-		for (int32 x = 0; x <= bounds.right; x++) {
-			double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
-			render_pixel(list, x, y, &r, &g, &b, &a);
-			bool opaque = 255.0 * a == 255.0;
-			row[x] = CheckerPixel(Channel(r, false), Channel(g, false),
-				Channel(b, false), Channel(a, false), opaque, x, y, cell);
+		const int32 source = fRowFirst[y];
+		const int32 band = (y / cell) & 1;
+		int32& drawn = fRowDrawn[static_cast<size_t>(source) * 2 + band];
+		if (drawn >= 0) {
+			memcpy(row, bits + static_cast<size_t>(drawn) * bytesPerRow,
+				rowBytes);
+			continue;
+		}
+		drawn = y;
+		uint32* colours = &fColours[static_cast<size_t>(source) * width];
+		uint8* opaque = &fOpaque[static_cast<size_t>(source) * width];
+		if (source == y) {
+			for (int32 x = 0; x < width; x++) {
+				const int32 column = fColumnFirst[x];
+				if (column != x) {
+					colours[x] = colours[column];
+					opaque[x] = opaque[column];
+					continue;
+				}
+				double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+				render_pixel(list, x, y, &r, &g, &b, &a);
+				opaque[x] = 255.0 * a == 255.0;
+				colours[x] = static_cast<uint32>(Channel(a, false)) << 24
+					| static_cast<uint32>(Channel(r, false)) << 16
+					| static_cast<uint32>(Channel(g, false)) << 8
+					| static_cast<uint32>(Channel(b, false));
+			}
+		}
+		// Cells alternate along the row, starting white where the row's
+		// band is white.
+		bool white = band == 0;
+		for (int32 x = 0; x < width; x += cell, white = !white) {
+			const int32 end = std::min(width, x + cell);
+			for (int32 i = x; i < end; i++) {
+				const uint32 c = colours[i];
+				if (opaque[i]) {
+					row[i] = c;
+					continue;
+				}
+				const uint32 a = c >> 24;
+				const uint32 base = white ? (255 - a) * 255 >> 8 : 0;
+				row[i] = a << 24 | (base + ((c >> 16 & 0xFF) * a >> 8)) << 16
+					| (base + ((c >> 8 & 0xFF) * a >> 8)) << 8
+					| (base + ((c & 0xFF) * a >> 8));
+			}
 		}
 	}
 }

@@ -6,6 +6,9 @@
 #ifndef QV_GRADIENT_BUFFER_PREVIEW_H
 #define QV_GRADIENT_BUFFER_PREVIEW_H
 
+#include <memory>
+#include <vector>
+
 #include "QVGradientBuffer.h"
 
 class QVGradientBufferPreview : public QVGradientBuffer {
@@ -26,8 +29,27 @@ public:
 private:
 	void _DrawBar(QVRaster* raster, QVGradient* list);
 	void _DrawShape(QVRaster* raster, QVGradient* list);
+	// first[i] is the earliest column (row) of `count` whose share of a
+	// pixel's colour equals that of column i, itself when there is none.
+	void _FindRepeats(int32 count, double centre, double direction,
+		std::vector<int32>& first) const;
 
 	QVRaster* fPreview;
+	// The sampled copy of the segment list the last drawing used, and the
+	// list's search hint then: a list with the same segments and hint
+	// samples the same, so the copy is kept instead of made again.
+	std::unique_ptr<QVGradient> fCopy;
+	int32 fCopyHint;
+	// Working memory of the shape picture, kept between drawings: the
+	// first columns and rows, the colours (alpha in the top byte) and
+	// opacity of the rows computed, and per row and checkerboard band the
+	// row already stored with those pixels.
+	std::vector<int32> fColumnFirst;
+	std::vector<int32> fRowFirst;
+	mutable std::vector<double> fKeys;
+	std::vector<uint32> fColours;
+	std::vector<uint8> fOpaque;
+	std::vector<int32> fRowDrawn;
 };
 
 #endif

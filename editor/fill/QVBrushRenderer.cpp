@@ -153,7 +153,9 @@ QVPencilBrushRenderer::QVPencilBrushRenderer(QVMessage* archive)
 	fTextureWidth(0),
 	fTextureHeight(0),
 	fRandomState(0x2545F4914F6CDD1DULL),
-	fWeakFor(-1)
+	fWeakFor(-1),
+	fTipExtent(0),
+	fWeakExtent(0)
 {
 	std::call_once(sDistBuilt, [] {
 		for (int i = 0; i < 64; i++) {
@@ -419,11 +421,17 @@ QVPencilBrushRenderer::CreatePencil(double size)
 		size = kMaxSize;
 	fSize = size;
 	fWeakFor = -1;
-	std::fill(fStamp.begin(), fStamp.end(), 0);
-	std::fill(fDistanceMap.begin(), fDistanceMap.end(), 255);
+	for (int32 y = 0; y < fTipExtent; y++) {
+		const size_t row = static_cast<size_t>(y) * kStampStride;
+		std::fill_n(fStamp.begin() + row, fTipExtent, 0);
+		std::fill_n(fDistanceMap.begin() + row, fTipExtent, 255);
+	}
+	fTipExtent = 0;
 	// A tip under one pixel is empty, so that stamping it changes nothing.
 	if (!(size >= 1.0))
 		return;
+	fTipExtent = std::min<int32>(kStampStride,
+		static_cast<int32>(ceil(size)));
 
 	const double r = size * 0.5;
 	const double c = floor(r);
@@ -1077,12 +1085,25 @@ void
 QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 {
 	fWeak.clear();
-	fStrengths.resize(kStampStride * kStampStride);
-	fLifts.resize(kStampStride * kStampStride);
-	for (size_t i = 0; i < fStrengths.size(); i++) {
-		fStrengths[i] = fStamp[i] * strength;
-		fLifts[i] = 255 - fDistanceMap[i];
+	// Stamping reads one row past the tip; the rows are allocated as tips
+	// need them (new ones empty), not all at once for the largest tip.
+	const size_t cells = static_cast<size_t>(std::min<int32>(kStampStride,
+		fTipExtent + 1)) * kStampStride;
+	if (fStrengths.size() < cells) {
+		fStrengths.resize(cells, 0);
+		fLifts.resize(cells, 0);
 	}
+	// An empty tip has strength and lift 0: only the corner the last tip
+	// or this one covers changes.
+	const int32 extent = std::max(fTipExtent, fWeakExtent);
+	for (int32 j = 0; j < extent; j++) {
+		const size_t row = static_cast<size_t>(j) * kStampStride;
+		for (int32 i = 0; i < extent; i++) {
+			fStrengths[row + i] = fStamp[row + i] * strength;
+			fLifts[row + i] = 255 - fDistanceMap[row + i];
+		}
+	}
+	fWeakExtent = fTipExtent;
 	fWeakStart.assign(kStampStride + 1, 0);
 	fCoveredFirst.assign(kStampStride, 0);
 	fCoveredLast.assign(kStampStride, -1);
@@ -1090,7 +1111,7 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 		fWeakStart[j] = static_cast<int32>(fWeak.size());
 		const uint8* stamp = fStamp.data() + j * kStampStride;
 		bool any = false;
-		for (int32 i = 0; i < kStampStride; i++) {
+		for (int32 i = 0; i < fTipExtent; i++) {
 			if (stamp[i] == 0)
 				continue;
 			if (!any)

@@ -206,6 +206,13 @@ private:
 	std::vector<int32> fWeakStart;
 	std::vector<int16> fCoveredFirst;
 	std::vector<int16> fCoveredLast;
+	// Rows and columns from 0 that the current tip (fTipExtent) and the
+	// strengths and lifts last made (fWeakExtent) may use; outside them
+	// the buffers hold an empty tip, so only that corner is cleared and
+	// remade. The strengths and lifts hold as many rows as tips so far
+	// needed.
+	int32 fTipExtent;
+	int32 fWeakExtent;
 };
 
 #endif

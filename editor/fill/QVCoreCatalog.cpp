@@ -331,3 +331,16 @@ QVCoreCatalog::RegisterMe(QVCoreCatalogView* view)
 {
 	fViews->AddItem(view);
 }
+
+
+int32
+QVCoreCatalog::UnregisterMe(QVCoreCatalogView* view)
+{
+	for (int32 i = fViews->CountItems() - 1; i >= 0; i--) {
+		if (fViews->ItemAt(i) == view)
+			fViews->RemoveItem(i);
+	}
+	if (fLastChanger == view)
+		fLastChanger = nullptr;
+	return fViews->CountItems();
+}

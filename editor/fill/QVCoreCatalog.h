@@ -102,6 +102,10 @@ public:
 	// -1 when there is no entry list.
 	int32 CountItems() const;
 	void RegisterMe(QVCoreCatalogView* view);
+	// Takes a view out of the list (it is no longer prompted, nor remembered
+	// as the last changer) and answers how many views stay registered, so
+	// that the last view to go can delete the shared catalog.
+	int32 UnregisterMe(QVCoreCatalogView* view);
 
 private:
 	QVList<QVCoreCatalogEntry*>* fEntries;

@@ -143,3 +143,73 @@ TEST(QVGradientBufferPreviewTest, GoldenPreviews)
 	EXPECT_TRUE(golden::CompareBGRA(shape->Bits(), shape->Width(),
 		shape->Height(), shape->BytesPerRow(), "gradient-preview-shape.pam"));
 }
+
+
+// The shape picture copies columns and rows whose colours repeat; every
+// pixel must still be the colour of its own place composed as the picture
+// composes it: channels cut, transparency over 4-pixel checkerboard cells.
+TEST(QVGradientBufferPreviewTest, ShapePictureEqualsPixelByPixel)
+{
+	QVGradient list;
+	list.create_default_gradient();
+	list.get_first_item()->SetColor(1, 0, 0, 1, 0, 0, 1, 1);
+	list.SetSelLeft(list.get_first_item());
+	list.SetSelRight(list.get_first_item());
+	list.split_point_color(0.4, 0, 1, 0.3, 0.5);
+	QVGradient reference;
+	reference.Copy(&list);
+
+	auto channel = [](double c) {
+		double v = 255.0 * c;
+		return !(v > 0.0) ? 0u : v >= 255.0 ? 255u : static_cast<uint32>(v);
+	};
+	struct Case {
+		GradientType type;
+		double sx, sy, ex, ey;
+	};
+	const Case cases[] = {
+		{ GRADIENT_LINEAR, 20, 20, 40, 20 },		// rows repeat
+		{ GRADIENT_LINEAR, 40, 20, 20, 20 },		// backwards
+		{ GRADIENT_LINEAR, 20.5, 10, 20.5, 30 },	// columns repeat
+		{ GRADIENT_LINEAR, 3, 4, 30, 33 },			// nothing repeats
+		{ GRADIENT_BILINEAR, 20, 20, 20, 35 },
+		{ GRADIENT_RADIAL, 20, 20, 35, 20 },		// mirrored both ways
+		{ GRADIENT_RADIAL, 13.25, 27.5, 30, 25 },	// mirrored rows only
+		{ GRADIENT_RADIAL, -10, 50, 10, 50 },		// centre outside
+		{ GRADIENT_RADIAL, 20, 20, 20, 20 },		// no distance
+		{ GRADIENT_SQUARE, 20, 20, 30, 25 },
+	};
+	for (const Case& c : cases) {
+		QVGradientBufferPreview preview(QVRect<int32>(0, 0, 20, 3),
+			QVRect<int32>(0, 0, 40, 38), "shape");
+		preview.SetGradient(&list);
+		preview.SetGradientType(c.type);
+		preview.SetSxSy(c.sx, c.sy);
+		preview.SetExEy(c.ex, c.ey);
+		QVRaster* picture = preview.GetBufferPreview();
+		int32 wrong = 0;
+		for (int32 y = 0; y <= 38 && wrong < 3; y++) {
+			for (int32 x = 0; x <= 40 && wrong < 3; x++) {
+				double r, g, b, a;
+				preview.render_pixel(&reference, x, y, &r, &g, &b, &a);
+				uint32 ca = channel(a), cr = channel(r), cg = channel(g),
+					cb = channel(b);
+				if (255.0 * a != 255.0) {
+					uint32 base = ((x / 4) & 1) == ((y / 4) & 1)
+						? (255 - ca) * 255 >> 8 : 0;
+					cr = base + (cr * ca >> 8);
+					cg = base + (cg * ca >> 8);
+					cb = base + (cb * ca >> 8);
+				}
+				uint32 expected = ca << 24 | cr << 16 | cg << 8 | cb;
+				if (Pixel(picture, x, y) != expected) {
+					wrong++;
+					ADD_FAILURE() << "shape " << c.type << " from " << c.sx
+						<< "," << c.sy << " at " << x << "," << y << ": "
+						<< std::hex << Pixel(picture, x, y) << " not "
+						<< expected;
+				}
+			}
+		}
+	}
+}

@@ -87,6 +87,48 @@ TEST(QVBrushRendererTest, TipOfTheDefaultBrush)
 }
 
 
+// A brush whose tip shrank after stamping with a large one keeps no trace
+// of it: its tip and distance map are a fresh brush's, and a stamp changes
+// nothing beyond the small tip's square.
+TEST(QVBrushRendererTest, SmallerTipAfterLargerIsAsFresh)
+{
+	const size_t cells = 128 * 128;
+	for (double small : { 9.0, 12.5, 0.5 }) {
+		QVPencilBrushRenderer reused;
+		reused.SetPressure(0.1);
+		reused.SetHardness(0.1);
+		QVPencilBrushRenderer fresh = reused;
+		QVBitmap scratch(nullptr, QV_RGBA_COLOR_SPACE);
+		Fill(scratch, 140, 140, 0xFF000000);
+		reused.CreatePencil(120.0);
+		reused.DrawBrush(&scratch, QVPoint<int32>(70, 70), nullptr);
+		reused.CreatePencil(small);
+		fresh.CreatePencil(small);
+		EXPECT_EQ(std::memcmp(reused.Stamp(), fresh.Stamp(), cells), 0)
+			<< small;
+		EXPECT_EQ(std::memcmp(reused.DistanceMap(), fresh.DistanceMap(),
+			cells), 0) << small;
+
+		// Stamped: nothing changes beyond the small tip's own square.
+		QVBitmap a(nullptr, QV_RGBA_COLOR_SPACE);
+		Fill(a, 40, 40, 0xFF102030);
+		reused.DrawBrush(&a, QVPoint<int32>(20, 20), nullptr);
+		const int32 n = static_cast<int32>(small);
+		const int32 from = 20 - n / 2;
+		const int32 to = from + static_cast<int32>(std::ceil(small));
+		const std::vector<uint32> pixels = Pixels(a, 40, 40);
+		for (int32 y = 0; y < 40; y++) {
+			for (int32 x = 0; x < 40; x++) {
+				if (x >= from && x < to && y >= from && y < to)
+					continue;
+				ASSERT_EQ(pixels[y * 40 + x], 0xFF102030u)
+					<< small << " at " << x << "," << y;
+			}
+		}
+	}
+}
+
+
 TEST(QVBrushRendererTest, SoftTipWithoutHardnessFallsLinearly)
 {
 	QVPencilBrushRenderer brush;

@@ -7,10 +7,15 @@
 //
 // Options: --png OUT writes the pencil window's pixels once drawn;
 // --canvas-png OUT the canvas window's; --quit-when-drawn ends after that.
+// --fill shows the fill editor's page (a window "Fill Editor"), and
+// --fill-png OUT writes its pixels once drawn.
 #include <string>
 
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
+#ifdef VELLUMIX_FILL_EDITOR_PAGE
+#include "FillEditorPage.h"
+#endif
 #include "Message.h"
 #include "QVApplication.h"
 #include "QVCanvasPanel.h"
@@ -30,6 +35,8 @@ struct Options {
 	std::string png;
 	std::string canvasPng;
 	bool canvas = false;
+	bool fill = false;
+	std::string fillPng;
 	bool quitWhenDrawn = false;
 };
 Options gOptions;
@@ -100,6 +107,10 @@ public:
 				canvas->Unlock();
 			}
 		}
+#ifdef VELLUMIX_FILL_EDITOR_PAGE
+		if (gOptions.fill)
+			ShowFillEditorPage(gOptions.fillPng);
+#endif
 		Report("ready");
 		if (gOptions.quitWhenDrawn)
 			PostMessage(B_QUIT_REQUESTED);
@@ -117,6 +128,8 @@ main(int argc, char** argv)
 		{ValueOption("--png", &gOptions.png),
 			ValueOption("--canvas-png", &gOptions.canvasPng),
 			FlagOption("--canvas", &gOptions.canvas),
+			FlagOption("--fill", &gOptions.fill),
+			ValueOption("--fill-png", &gOptions.fillPng),
 			FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
 	PanelsDemo app;
 	app.Run();

@@ -1,0 +1,126 @@
+#include "QVPictButton.h"
+
+#include <cstring>
+
+#include "Bitmap.h"
+#include "QVRasterDrawing.h"
+#include "GraphicsDefs.h"
+
+namespace {
+
+const BRect kPictureBounds(0, 0, 15, 15);
+
+} // namespace
+
+
+BBitmap*
+QVPictButton::MakePicture(const uint8* pixels)
+{
+	BBitmap* picture = new BBitmap(kPictureBounds, B_CMAP8);
+	uint8* bits = static_cast<uint8*>(picture->Bits());
+	const int32 perRow = picture->BytesPerRow();
+	for (int32 y = 0; y < 16; y++)
+		memcpy(bits + y * perRow, pixels + y * 16, 16);
+	return picture;
+}
+
+
+QVPictButton::QVPictButton(BBitmap* picture)
+	:
+	QVControl(NULL, 0),
+	fNormal(picture),
+	fDisabled(new BBitmap(kPictureBounds, B_CMAP8)),
+	fEnabled(true)
+{
+	SetFrameType(QV_FRAME_THIN_RAISED);
+	uint8* bits = static_cast<uint8*>(fDisabled->Bits());
+	const int32 perRow = fDisabled->BytesPerRow();
+	if (fNormal != nullptr && fNormal->BitsLength() == fDisabled->BitsLength())
+		memcpy(bits, fNormal->Bits(), size_t(fDisabled->BitsLength()));
+	for (int32 y = 0; y < 16; y++) {
+		for (int32 x = 0; x < 16; x++) {
+			if (((x + y) & 1) != 0)
+				bits[y * perRow + x] = B_TRANSPARENT_8_BIT;
+		}
+	}
+}
+
+
+QVPictButton::~QVPictButton()
+{
+	delete fNormal;
+	delete fDisabled;
+}
+
+
+void
+QVPictButton::RenderSetup(bool refresh)
+{
+	QVControl::RenderSetup(refresh);
+}
+
+
+void
+QVPictButton::Draw(QVRect<int32> update)
+{
+	(void)update;
+	const QVRect<int32> frame = Frame();
+	DrawFrame(frame);
+	const QVRect<int32> inner = CutFrame(frame);
+	const BBitmap* picture = fEnabled ? fNormal : fDisabled;
+	if (picture != nullptr)
+		DrawBitmap(picture, QVPoint<int32>(inner.left, inner.top));
+}
+
+
+bool
+QVPictButton::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+	(void)point;
+	(void)buttons;
+	(void)clicks;
+	if (fEnabled)
+		Invoke(NULL);
+	SetFrameState((FrameState() & 0xFF0) | QV_STATE_DOWN);
+	_RedrawNow();
+	return true;
+}
+
+
+void
+QVPictButton::MouseUp(QVPoint<int32> point)
+{
+	(void)point;
+	SetFrameState(FrameState() & 0xFF0);
+	_RedrawNow();
+}
+
+
+QVPoint<int32>
+QVPictButton::MinSize()
+{
+	return qv_picture_size(this);
+}
+
+
+QVPoint<int32>
+QVPictButton::MaxSize()
+{
+	return MinSize();
+}
+
+
+void
+QVPictButton::SetEnabled(bool enabled)
+{
+	fEnabled = enabled;
+	_RedrawNow();
+}
+
+
+void
+QVPictButton::_RedrawNow()
+{
+	if (Container() != nullptr && Window() != nullptr && !IsHidden())
+		RedrawSelf();
+}

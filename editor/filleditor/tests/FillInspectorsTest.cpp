@@ -1,0 +1,222 @@
+// The colour, brush and pattern inspectors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Clipboard.h"
+#include "FillEditorFixture.h"
+#include "QVCheckBox.h"
+#include "QVColorField.h"
+#include "QVColorSlider.h"
+#include "QVCycle.h"
+#include "QVFillerCatalog.h"
+#include "QVFillerInspectorBrush.h"
+#include "QVFillerInspectorColor.h"
+#include "QVFillerInspectorPattern.h"
+#include "QVRGBPicker.h"
+#include "QVAlphaPicker.h"
+#include "QVStringSlider.h"
+#include "TypeConstants.h"
+
+namespace {
+
+class FillInspectorsTest : public FillEditorTest {};
+
+
+bool
+SameBytes(qv_color a, qv_color b)
+{
+	return memcmp(&a, &b, sizeof(qv_color)) == 0;
+}
+
+
+TEST_F(FillInspectorsTest, ColourNudgesStayWithinTheChannelRange)
+{
+	const struct {
+		uint32 what;
+		qv_color from;
+		qv_color to;
+	} rows[] = {
+		{'LIGH', qv_color(255, 10, 0, 7), qv_color(255, 11, 1, 7)},
+		{'DARK', qv_color(0, 10, 255, 7), qv_color(0, 9, 254, 7)},
+		{'REDU', qv_color(255, 0, 0, 255), qv_color(255, 0, 0, 255)},
+		{'GRND', qv_color(0, 0, 0, 255), qv_color(0, 0, 0, 255)},
+		{'BLUU', qv_color(1, 2, 3, 4), qv_color(1, 2, 4, 4)},
+	};
+	QVFillerInspectorColor inspector;
+	Catch(&inspector, 'ins1');
+	for (const auto& row : rows) {
+		inspector.SetColor(row.from, true);
+		Send(&inspector, row.what);
+		const qv_color got = inspector.Color();
+		EXPECT_TRUE(got == row.to) << int(got.R()) << " " << int(got.G()) << " "
+			<< int(got.B()) << " " << int(got.A());
+		// Every picker and the swatch show it.
+		EXPECT_TRUE(inspector.RGBPicker(1)->Color() == row.to);
+		EXPECT_TRUE(inspector.Swatch()->Color() == row.to);
+	}
+	// Each nudge reports, even one that changed nothing.
+	EXPECT_EQ(5u, Caught().size());
+
+	// An alpha change keeps red, green and blue; an RGB change keeps alpha.
+	inspector.SetColor(qv_color(10, 20, 30, 40), true);
+	inspector.AlphaPicker(2)->SetColor(qv_color(99, 99, 99, 200));
+	Send(&inspector, 'ALP2');
+	EXPECT_TRUE(inspector.Color() == qv_color(10, 20, 30, 200));
+	inspector.RGBPicker(0)->SetColor(qv_color(1, 2, 3, 9));
+	Send(&inspector, 'RGB0');
+	EXPECT_TRUE(inspector.Color() == qv_color(1, 2, 3, 200));
+
+	// Pages: choosing one sends nothing.
+	inspector.Cycle()->SetCurrentSelection(1);
+	Send(&inspector, 1);
+	EXPECT_TRUE(inspector.Page(0)->IsHidden());
+	EXPECT_FALSE(inspector.Page(1)->IsHidden());
+	EXPECT_EQ(7u, Caught().size());
+}
+
+
+TEST_F(FillInspectorsTest, ColourDropsPreferTheEightByteColour)
+{
+	QVFillerInspectorColor inspector;
+	Catch(&inspector, 'ins1');
+	qv_color full;
+	full.SetCMYKA(10, 20, 30, 40, 50);
+	BMessage both('PSTE');
+	const uint8 small[4] = {1, 2, 3, 4};
+	both.AddData("color", B_RGB_COLOR_TYPE, small, 4);
+	both.AddData("RGBACMYK Color", 'QVRC', &full, sizeof(full));
+	EXPECT_TRUE(inspector.MessageDropped(&both, QVPoint<int32>(0, 0)));
+	EXPECT_TRUE(SameBytes(full, inspector.Color()));
+
+	// Too short to be colours: ignored.
+	BMessage shortOnes('PSTE');
+	shortOnes.AddData("RGBACMYK Color", 'QVRC', small, 4);
+	shortOnes.AddData("RGBColor", B_RGB_COLOR_TYPE, small, 3);
+	EXPECT_FALSE(inspector.MessageDropped(&shortOnes, QVPoint<int32>(0, 0)));
+	EXPECT_TRUE(SameBytes(full, inspector.Color()));
+
+	BMessage fallback('PSTE');
+	fallback.AddData("RGBColor", B_RGB_COLOR_TYPE, small, 4);
+	EXPECT_TRUE(inspector.MessageDropped(&fallback, QVPoint<int32>(0, 0)));
+	EXPECT_TRUE(inspector.Color() == qv_color(1, 2, 3, 4));
+	EXPECT_EQ(2u, Caught().size());
+}
+
+
+TEST_F(FillInspectorsTest, CopyAndPasteKeepAllEightChannels)
+{
+	QVFillerInspectorColor inspector;
+	Catch(&inspector, 'ins1');
+	qv_color color;
+	color.SetCMYKA(200, 3, 77, 9, 123);
+	inspector.SetColor(color, true);
+	Send(&inspector, 'COPY');
+	ASSERT_TRUE(be_clipboard->Lock());
+	const void* text = nullptr;
+	ssize_t size = 0;
+	ASSERT_EQ(B_OK, be_clipboard->Data()->FindData("text/plain", B_MIME_TYPE,
+		&text, &size));
+	char expected[8];
+	snprintf(expected, sizeof(expected), "#%02x%02x%02x", color.R(), color.G(),
+		color.B());
+	EXPECT_EQ(std::string(expected), std::string(static_cast<const char*>(text),
+		size_t(size)));
+	be_clipboard->Unlock();
+
+	inspector.SetColor(qv_color(0, 0, 0, 0), true);
+	Send(&inspector, 'PAST');
+	EXPECT_TRUE(SameBytes(color, inspector.Color()));
+	// The copy sends nothing; the paste reports once.
+	EXPECT_EQ(1u, Caught().size());
+
+	// 'COL0' shows the colour in the pickers, not in the swatch.
+	inspector.Swatch()->SetColor(qv_color(9, 9, 9, 9), false, false);
+	Send(&inspector, 'COL0');
+	EXPECT_TRUE(inspector.Swatch()->Color() == qv_color(9, 9, 9, 9));
+}
+
+
+TEST_F(FillInspectorsTest, BrushFollowsItsControls)
+{
+	QVFillerInspectorBrush inspector;
+	Catch(&inspector, 'ins4');
+	QVPencilBrushRenderer* brush = inspector.Brush();
+	EXPECT_DOUBLE_EQ(15, brush->PencilSize());
+	EXPECT_DOUBLE_EQ(1, brush->EllipseRatio());
+	EXPECT_DOUBLE_EQ(1, brush->Pressure());
+	EXPECT_DOUBLE_EQ(1, brush->Hardness());
+	EXPECT_DOUBLE_EQ(1.5, brush->Spacing());
+
+	const struct {
+		float size;
+		double spacing;
+	} sizes[] = {{40, 4.0}, {10, 1.0}, {10.5f, 1.05}, {1, 1.0}};
+	for (const auto& row : sizes) {
+		inspector.SizeSlider()->SetCurrentValue(row.size, false);
+		Send(&inspector, QVFillerInspectorBrush::kChanged);
+		EXPECT_NEAR(row.spacing, brush->Spacing(), 1e-6) << row.size;
+	}
+
+	// A tile gives its rotation and shape; the sliders and colour stay.
+	inspector.SizeSlider()->SetCurrentValue(33, false);
+	inspector.RatioSlider()->SetCurrentValue(0.7f, false);
+	inspector.PressureSlider()->SetCurrentValue(0.4f, false);
+	inspector.HardnessSlider()->SetCurrentValue(0.3f, false);
+	inspector.ColorInspector()->SetColor(qv_color(1, 2, 3, 255), true);
+	inspector.Catalog()->Tile(3)->MouseDown(QVPoint<int32>(0, 0), 1, 1);
+	Send(inspector.Catalog(), 3);
+	Send(&inspector, QVFillerInspectorBrush::kCatalog);
+	EXPECT_NEAR(1.1775, brush->Rotation(), 1e-9);
+	EXPECT_DOUBLE_EQ(33, brush->PencilSize());
+	EXPECT_NEAR(0.7, brush->EllipseRatio(), 1e-6);
+	EXPECT_NEAR(0.4, brush->Pressure(), 0.005);
+	EXPECT_NEAR(0.3, brush->Hardness(), 1e-6);
+	EXPECT_TRUE(brush->Color() == qv_color(1, 2, 3, 255));
+	EXPECT_FLOAT_EQ(33, inspector.SizeSlider()->CurrentValue());
+	EXPECT_EQ(5u, Caught().size());
+
+	// Loading a brush shows it and sends nothing.
+	QVPencilBrushRenderer other;
+	other.CreatePencil(60);
+	other.SetEllipseRatio(0.3);
+	inspector.SetBrush(&other);
+	EXPECT_FLOAT_EQ(60, inspector.SizeSlider()->CurrentValue());
+	EXPECT_NEAR(0.3, inspector.RatioSlider()->CurrentValue(), 1e-6);
+	EXPECT_EQ(5u, Caught().size());
+}
+
+
+TEST_F(FillInspectorsTest, PatternDropsKeepTheInspectorsSettings)
+{
+	QVFillerInspectorPattern inspector;
+	Catch(&inspector, 'ins3');
+	inspector.AlphaSlider()->SetValue(0.25f);
+	inspector.LockBox()->SetValue(true);
+	const std::string unreadable = fRoot + "/not-a-picture.png";
+	WriteBytes(unreadable, "this is no picture");
+	BMessage drop = FileDrop({unreadable});
+	EXPECT_TRUE(inspector.Well()->MessageDropped(&drop, QVPoint<int32>(0, 0)));
+	Send(&inspector, QVFillerInspectorPattern::kDropped);
+	qv_pattern* pattern = inspector.Pattern();
+	ASSERT_NE(nullptr, pattern->GetPathNamePointer());
+	EXPECT_EQ(unreadable, std::string(pattern->GetPathNamePointer()));
+	EXPECT_EQ(nullptr, inspector.Well()->Picture());
+	EXPECT_FLOAT_EQ(0.25f, pattern->GetRealPatternAlpha());
+	EXPECT_TRUE(pattern->GetLockedPosition());
+	// The well told the inspector, which told its owner.
+	SyncLooper(fLooper);
+	EXPECT_EQ(1u, Caught().size());
+
+	// Loading a pattern reads no file and sends nothing.
+	qv_pattern loaded;
+	loaded.SetPathName("/no/such/picture.png");
+	loaded.SetRealPatternAlpha(0.5f);
+	inspector.SetPattern(&loaded);
+	EXPECT_STREQ("/no/such/picture.png", inspector.Pattern()->GetPathNamePointer());
+	EXPECT_FLOAT_EQ(0.5f, inspector.AlphaSlider()->Value());
+	EXPECT_FALSE(inspector.LockBox()->Value());
+	EXPECT_EQ(1u, Caught().size());
+}
+
+} // namespace
