@@ -4,7 +4,8 @@
 //   (XOVER into overview records) and the whole load of the group into its
 //   folder (message files, summaries, summary file), each against Python's
 //   nntplib NNTP.over() reading the same range in the same run;
-// - LIST of 100,000 groups into a newsgroup list;
+// - LIST of 100,000 groups into a newsgroup list, against nntplib's
+//   NNTP.list() in the same run;
 // - the news cache file's save and load of that list.
 // PARLEC_NEWS_BENCH_ARTICLES and PARLEC_NEWS_BENCH_GROUPS set other sizes.
 // Run by hand: feeding the server takes a minute.
@@ -92,6 +93,31 @@ public:
     int lines = 0;
     if (pipe != nullptr) {
       if (fscanf(pipe, "%lf %d", &seconds, &lines) != 2)
+        seconds = -1;
+      pclose(pipe);
+    }
+    return seconds;
+  }
+
+  // The time nntplib's NNTP.list() takes for the server's groups, measured
+  // inside Python like NntplibOver.
+  double NntplibList() const
+  {
+    std::string script = fWork + "/list.py";
+    std::ofstream(script) << "import sys, time, warnings\n"
+                             "warnings.simplefilter('ignore')\n"
+                             "import nntplib\n"
+                             "s = nntplib.NNTP('127.0.0.1', int(sys.argv[1]))\n"
+                             "t = time.perf_counter()\n"
+                             "resp, groups = s.list()\n"
+                             "print(time.perf_counter() - t, len(groups))\n"
+                             "s.quit()\n";
+    std::string command = "python3 " + script + " " + std::to_string(Port());
+    FILE* pipe = popen(command.c_str(), "r");
+    double seconds = -1;
+    int groups = 0;
+    if (pipe != nullptr) {
+      if (fscanf(pipe, "%lf %d", &seconds, &groups) != 2)
         seconds = -1;
       pclose(pipe);
     }
@@ -241,14 +267,20 @@ void BM_List100kGroups(benchmark::State& state)
     state.SkipWithError("INN did not start");
     return;
   }
+  Clock::duration ours{};
+  double theirs = 0;
   for (auto _ : state) {
     auto session = Session();
     Listed().MakeEmpty(true);
     bool done = false;
+    auto start = Clock::now();
     session->list(&Listed(), -1, &done);
+    ours += Clock::now() - start;
     session->logout();
+    theirs += harness.NntplibList();
   }
   state.counters["groups"] = Listed().CountItems();
+  ReportPeerRatio(state, std::chrono::duration<double>(ours), std::chrono::duration<double>(theirs), "nntplib_ms");
 }
 BENCHMARK(BM_List100kGroups)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -175,7 +175,8 @@ bool QVListView::AddListReal(QVList<QVListItem*>* list, int32 index, bool redraw
   PushSelection();
   fCache.FlushCache();
   for (int32 i = 0; i < list->CountItems(); i++) {
-    if (!AddItem(list->ItemAt(i), index == -1 ? -1 : index + i, false)) {
+    // The window lock is held here already: each row is linked directly.
+    if (!AddItemReal(list->ItemAt(i), index == -1 ? -1 : index + i, false)) {
       SetHandCursor();
       return false;
     }

@@ -33,6 +33,24 @@ int32 parlec_direction_of_status(int32 status)
 
 ParlecCacheList::ParlecCacheList() : modification_date((int32)real_time_clock()) {}
 
+// The records are deleted by ParlecList's destructor, which takes no lock.
+ParlecCacheList::~ParlecCacheList()
+{
+  delete fLock.load(std::memory_order_acquire);
+}
+
+BLocker* ParlecCacheList::Locker() const
+{
+  BLocker* lock = fLock.load(std::memory_order_acquire);
+  if (lock != nullptr)
+    return lock;
+  auto* made = new BLocker("summary list");
+  if (fLock.compare_exchange_strong(lock, made, std::memory_order_acq_rel, std::memory_order_acquire))
+    return made;
+  delete made;
+  return lock;
+}
+
 namespace {
 
 // Lists shorter than this are searched record by record.

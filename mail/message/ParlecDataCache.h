@@ -5,6 +5,7 @@
 #ifndef PARLEC_DATA_CACHE_H
 #define PARLEC_DATA_CACHE_H
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,7 @@ int32 parlec_direction_of_status(int32 status);
 class ParlecCacheList : public ParlecList {
 public:
   ParlecCacheList();
+  ~ParlecCacheList() override;
 
   ParlecDataCache* Record(int32 index) const { return static_cast<ParlecDataCache*>(ItemAt(index)); }
 
@@ -117,8 +119,10 @@ public:
   // The list's lock: the folder loader, the incoming-mail looper, windows
   // and the message setters reach a summary list from different threads.
   // The list's own operations take it; a caller that walks the records
-  // holds it for the walk. It may be taken again by the same thread.
-  BLocker* Locker() const { return &fLock; }
+  // holds it for the walk. It may be taken again by the same thread. The
+  // lock is made on first use: a server's newsgroups are summary lists too,
+  // a hundred thousand of them from one LIST, and most are never locked.
+  BLocker* Locker() const;
 
   void MakeEmpty(bool delete_items) override;
   using ParlecList::MakeEmpty;
@@ -134,7 +138,9 @@ private:
   // rebuilt whenever the list changed other than through ajouter.
   ParlecDataCache* FindByRef(const entry_ref& ref);
 
-  mutable BLocker fLock{"summary list"};
+  // Made by the first Locker() call; when threads race, the first lock
+  // installed is kept and the others are deleted.
+  mutable std::atomic<BLocker*> fLock{nullptr};
   std::unordered_map<std::string, std::vector<ParlecDataCache*>> fIndex;
   void* fIndexedItems = nullptr;
   int32 fIndexedCount = -1;

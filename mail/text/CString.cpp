@@ -10,8 +10,20 @@
 
 namespace {
 
+// The block of every empty string: an empty text costs no allocation (a
+// message list makes hundreds of thousands of them). It holds its NUL
+// only and is never written nor freed.
+char gEmptyBlock[1] = {0};
+
+bool IsShared(const char* block)
+{
+  return block == gEmptyBlock;
+}
+
 char* NewBlock(const char* bytes, uint32 length)
 {
+  if (length == 0)
+    return gEmptyBlock;
   char* block = new char[length + 1];
   if (length > 0)
     memcpy(block, bytes, length);
@@ -70,15 +82,18 @@ String::String(String&& other) noexcept
 
 String::~String()
 {
-  delete[] fText;
+  if (!IsShared(fText))
+    delete[] fText;
 }
 
 void String::Adopt(char* block, uint32 length)
 {
-  delete[] fText;
+  if (!IsShared(fText))
+    delete[] fText;
   fText = block;
   fLength = length;
-  fText[fLength] = 0;
+  if (!IsShared(fText))
+    fText[fLength] = 0;
 }
 
 void String::SetBytes(const char* bytes, uint32 length)
@@ -100,7 +115,7 @@ void String::AppendBytes(const char* bytes, uint32 length)
 
 void String::EraseInPlace(uint32 position, uint32 count)
 {
-  if (position >= fLength)
+  if (position >= fLength || count == 0)
     return;
   if (count > fLength - position)
     count = fLength - position;

@@ -191,14 +191,20 @@ bool String::test_email() const
 
 bool String::coupure_addresse(String* name, String* email, bool email_only) const
 {
-  String whole(*this);
-  if (name)
-    *name = whole;
-  if (email)
-    *email = whole;
+  // A result may be this string itself: the split then reads a copy.
+  if (name == this || email == this) {
+    String whole(*this);
+    return whole.coupure_addresse(name, email, email_only);
+  }
+  // Each result is set once (the message list splits an address per row).
   int32 at = Find("@", 0, -1);
-  if (at <= 0)
+  if (at <= 0) {
+    if (name)
+      *name = *this;
+    if (email)
+      *email = *this;
     return false;
+  }
 
   uint32 start = (uint32)at;
   while (start > 0 && caractere_adresse_valide(fText[start - 1]))
@@ -212,15 +218,20 @@ bool String::coupure_addresse(String* name, String* email, bool email_only) cons
 
   if (email)
     email->Set(fText + start, end - start + 1);
-  if (email_only || name == nullptr)
+  if (email_only || name == nullptr) {
+    if (name)
+      *name = *this;
     return true;
+  }
 
   uint32 after = fLength - end;
   if (start > after) {
     name->Set(fText, start - 1);
   } else {
-    if (after < 2)
+    if (after < 2) {
+      *name = *this;
       return true;
+    }
     if (openAtStart && closeAtEnd) {
       *name = "";
       return true;

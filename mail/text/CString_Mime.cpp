@@ -460,6 +460,8 @@ void String::decode_quoted_printable(String* result, bool) const
 // Decodes in place: the text only ever shrinks.
 void String::decode_quoted_printable(bool)
 {
+  if (fLength == 0)
+    return;
   fLength = DecodeQuotedPrintable(fText, fLength, fText);
   fText[fLength] = 0;
 }

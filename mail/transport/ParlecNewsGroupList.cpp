@@ -134,7 +134,9 @@ ParlecNewsGroupListItem::ParlecNewsGroupListItem(const ParlecNewsGroupListItem* 
 
 ParlecNewsGroupListItem::~ParlecNewsGroupListItem()
 {
-  ParlecCacheList::MakeEmpty(true);
+  // Most groups hold no summaries: those need no lock made to be emptied.
+  if (CountItems() > 0)
+    ParlecCacheList::MakeEmpty(true);
 }
 
 void ParlecNewsGroupListItem::charge(const BMessage* record)

@@ -213,8 +213,10 @@ void ParlecMultiListItem::mise_a_jour_cache()
   if (cache == nullptr)
     return;
   cache->sens = IsReceivedStatus(cache->status) ? 1 : 0;
-  String text = AddressText(*cache);
-  update_cache(TextOf(text));
+  // The text made is the row's own: moved in, not copied (a folder's rows
+  // are made a hundred thousand at a time).
+  adresse = AddressText(*cache);
+  RefreshFromRecord();
 }
 
 void ParlecMultiListItem::update_cache(const char* address)
@@ -222,6 +224,11 @@ void ParlecMultiListItem::update_cache(const char* address)
   if (cache == nullptr)
     return;
   adresse = address != nullptr ? address : "";
+  RefreshFromRecord();
+}
+
+void ParlecMultiListItem::RefreshFromRecord()
+{
   date_tri = parlec_sort_date(cache->date, cache->timezoneoffset);
   fTextsDue = true;
   couleur = LabelColor(cache->label);

@@ -78,6 +78,9 @@ public:
   static void (*open_popup)(BPopUpMenu* menu, BPoint where, BRect area);
 
 private:
+  // Sort date, text colour, content-loaded flag and the texts due, from
+  // the record.
+  void RefreshFromRecord();
   // Makes the Size and When texts from the record when they are due.
   void MakeTexts();
   String date;

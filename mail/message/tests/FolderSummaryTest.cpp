@@ -2,6 +2,7 @@
 // directory attributes and their folder-tree cache record.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -421,6 +422,36 @@ TEST_F(FolderSummaryTest, SummaryListTakesAdditionsFromManyThreads)
     thread.join();
   EXPECT_EQ(800, list.CountItems());
   EXPECT_EQ(800, list.total);
+}
+
+// The lock is made on first use: threads asking for it together all get
+// the same one, and it excludes the others while one holds it.
+TEST_F(FolderSummaryTest, SummaryListLockMadeOnceForRacingThreads)
+{
+  for (int round = 0; round < 20; round++) {
+    ParlecCacheList list;
+    std::atomic<int> ready{0};
+    std::vector<BLocker*> seen(6, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); t++) {
+      threads.emplace_back([&, t] {
+        ready++;
+        while (ready.load() < static_cast<int>(seen.size())) {
+        }
+        seen[t] = list.Locker();
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    for (BLocker* lock : seen)
+      ASSERT_EQ(seen[0], lock);
+    ASSERT_EQ(seen[0], list.Locker());
+    ASSERT_TRUE(list.Locker()->Lock());
+    status_t other = B_OK;
+    std::thread([&] { other = list.Locker()->LockWithTimeout(0); }).join();
+    EXPECT_EQ(B_WOULD_BLOCK, other);
+    list.Locker()->Unlock();
+  }
 }
 
 TEST_F(FolderSummaryTest, LongListsFindRecordsThroughTheirIndex)

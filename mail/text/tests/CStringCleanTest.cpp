@@ -97,6 +97,20 @@ TEST(CStringCleanTest, AddressSplitting)
     EXPECT_EQ(c.found, String(c.text).coupure_addresse(&name, &email, false)) << c.text;
     EXPECT_STREQ(c.name, name.Text()) << c.text;
     EXPECT_STREQ(c.email, email.Text()) << c.text;
+    // Split into the string itself, as either part.
+    String intoName(c.text), otherEmail;
+    EXPECT_EQ(c.found, intoName.coupure_addresse(&intoName, &otherEmail, false)) << c.text;
+    EXPECT_STREQ(c.name, intoName.Text()) << c.text;
+    EXPECT_STREQ(c.email, otherEmail.Text()) << c.text;
+    String intoEmail(c.text), otherName;
+    EXPECT_EQ(c.found, intoEmail.coupure_addresse(&otherName, &intoEmail, false)) << c.text;
+    EXPECT_STREQ(c.name, otherName.Text()) << c.text;
+    EXPECT_STREQ(c.email, intoEmail.Text()) << c.text;
+    // The address alone leaves the name as the whole text.
+    String whole, alone;
+    EXPECT_EQ(c.found, String(c.text).coupure_addresse(&whole, &alone, true)) << c.text;
+    EXPECT_STREQ(c.text, whole.Text()) << c.text;
+    EXPECT_STREQ(c.email, alone.Text()) << c.text;
   }
   String bare("John <jd@example.org>");
   EXPECT_TRUE(bare.coupure_email());

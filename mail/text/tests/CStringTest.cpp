@@ -2,7 +2,9 @@
 // the free text helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "CString.h"
 
@@ -34,6 +36,68 @@ TEST(CStringTest, ConstructionAndAssignment)
   EXPECT_STREQ("self", self.Text());
   self.Set(nullptr, 0);
   EXPECT_EQ(0u, self.Length());
+}
+
+// Empty texts share one block: every way of making one, and every edit and
+// clean-up applied to one, leaves a valid empty text, and text given to one
+// of them reaches no other.
+TEST(CStringTest, EmptyTextsStaySeparateThroughEdits)
+{
+  struct Case {
+    const char* name;
+    void (*edit)(String* s);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](String*) {}, ""},
+      {"remove", [](String* s) { s->Remove(0); }, ""},
+      {"erase nothing", [](String* s) { s->Replace("", 0, 0); }, ""},
+      {"keep", [](String* s) { s->Keep(0, 0); }, ""},
+      {"reduce", [](String* s) { s->Reduce(0, 0); }, ""},
+      {"cut at a byte", [](String* s) { s->nettoyage('x', true); }, ""},
+      {"remove bytes", [](String* s) { s->nettoyage('x', false); }, ""},
+      {"back clean-up", [](String* s) { s->r_nettoyage('>', true); }, ""},
+      {"case", [](String* s) { s->ToUpper(); s->ToLower(); }, ""},
+      {"replace byte", [](String* s) { s->Replace('a', 'b'); }, ""},
+      {"spaces", [](String* s) { s->nettoyage_espace(false); }, ""},
+      {"leading spaces", [](String* s) { s->nettoyage_espace(true); }, ""},
+      {"quoted-printable", [](String* s) { s->decode_quoted_printable(false); }, ""},
+      {"line ends", [](String* s) { s->nettoyage_crlf(); }, ""},
+      {"NULs", [](String* s) { s->clean_NULL(); }, ""},
+      {"append", [](String* s) { *s += "x"; }, "x"},
+      {"append byte", [](String* s) { *s += 'y'; }, "y"},
+      {"insert", [](String* s) { s->Insert("ab", 0); }, "ab"},
+      {"pad", [](String* s) { s->Pad(3, '-'); }, "---"},
+      {"set then empty", [](String* s) { *s = "abc"; s->Keep(0, (uint32)-1); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    String made[] = {String(), String(""), String("abc", 0), String(nullptr)};
+    String moved("abc");
+    String taken(std::move(moved));
+    String assigned("abc");
+    assigned = "";
+    for (String* s : {&made[0], &made[1], &made[2], &made[3], &moved, &assigned}) {
+      String other;
+      c.edit(s);
+      EXPECT_STREQ(c.expected, s->Text());
+      EXPECT_EQ(strlen(c.expected), s->Length());
+      EXPECT_STREQ("", other.Text());
+      EXPECT_EQ(0u, other.Length());
+    }
+    EXPECT_STREQ("abc", taken.Text());
+  }
+  // A copy of an empty text and a text swapped with one by a move.
+  String empty;
+  String copy(empty);
+  copy += "z";
+  EXPECT_STREQ("", empty.Text());
+  String full("full");
+  full = std::move(empty);
+  EXPECT_STREQ("", full.Text());
+  full += "again";
+  EXPECT_STREQ("again", full.Text());
+  EXPECT_STREQ("", String().Text());
 }
 
 TEST(CStringTest, ComposeHasNoFixedLimit)

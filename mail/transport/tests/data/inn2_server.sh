@@ -103,7 +103,8 @@ done
   echo "junk 0000000000 0000000001 n"
   for g in alt.test alt.big local.post; do echo "$g 0000000000 0000000001 y"; done
   if [[ -f $dir/groups ]]; then
-    while read -r g; do [[ -n $g ]] && echo "$g 0000000000 0000000001 y"; done < "$dir/groups"
+    # awk, not a shell loop: a benchmark lists a hundred thousand groups.
+    awk 'NF { print $1 " 0000000000 0000000001 y" }' "$dir/groups"
   fi
 } > "$dir/db/active"
 printf 'alt.test\tTest group.\n' > "$dir/db/newsgroups"
