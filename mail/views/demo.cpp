@@ -10,6 +10,9 @@
 //   --headless-dir DIR  draws on the headless display, writes the window's
 //                       pixels to DIR/text.png (and after one Space to
 //                       DIR/text-paged.png) and quits
+//   --ftp-server HOST:PORT  the FTP link names that server's "/pub/" folder
+//                       instead of the sample's, so that a click on it opens
+//                       Drovi there
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +31,7 @@ namespace {
 struct Options {
   bool report = false;
   std::string headless_dir;
+  std::string ftp_server;
 } gOptions;
 
 void Report(const std::string& line)
@@ -79,7 +83,12 @@ public:
     AddChild(view);
     view->change_font();
     view->SetText(kHeader);
-    view->Insert_bloc(kBody);
+    std::string body = kBody;
+    if (!gOptions.ftp_server.empty()) {
+      const std::string sample = "ftp://anonymous@ftp.example.com/pub/notes/all.txt";
+      body.replace(body.find(sample), sample.size(), "ftp://anonymous@" + gOptions.ftp_server + "/pub/");
+    }
+    view->Insert_bloc(body.c_str());
     view->displayed_header_length = view->TextLength();
     String plain;
     view->parse_enriched_text(kEnriched, &plain);
@@ -174,9 +183,10 @@ int main(int argc, char** argv)
   bool known = demo_program::ReadOptions(
       argc, argv,
       {demo_program::FlagOption("--report", &gOptions.report),
-       demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
+       demo_program::ValueOption("--headless-dir", &gOptions.headless_dir),
+       demo_program::ValueOption("--ftp-server", &gOptions.ftp_server)});
   if (!known) {
-    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR]\n");
+    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR] [--ftp-server HOST:PORT]\n");
     return 2;
   }
   if (!gOptions.headless_dir.empty())
