@@ -10,9 +10,8 @@
 //   --headless-dir DIR  draws on the headless display, writes the window's
 //                       pixels to DIR/text.png (and after one Space to
 //                       DIR/text-paged.png) and quits
-//   --ftp-server HOST:PORT  the FTP link names that server's "/pub/" folder
-//                       instead of the sample's, so that a click on it opens
-//                       Drovi there
+//   --ftp-link URL      the FTP link of the sample instead of its own (a
+//                       click on it opens Drovi on that server)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,7 +30,7 @@ namespace {
 struct Options {
   bool report = false;
   std::string headless_dir;
-  std::string ftp_server;
+  std::string ftp_link;
 } gOptions;
 
 void Report(const std::string& line)
@@ -84,9 +83,9 @@ public:
     view->change_font();
     view->SetText(kHeader);
     std::string body = kBody;
-    if (!gOptions.ftp_server.empty()) {
+    if (!gOptions.ftp_link.empty()) {
       const std::string sample = "ftp://anonymous@ftp.example.com/pub/notes/all.txt";
-      body.replace(body.find(sample), sample.size(), "ftp://anonymous@" + gOptions.ftp_server + "/pub/");
+      body.replace(body.find(sample), sample.size(), gOptions.ftp_link);
     }
     view->Insert_bloc(body.c_str());
     view->displayed_header_length = view->TextLength();
@@ -184,9 +183,9 @@ int main(int argc, char** argv)
       argc, argv,
       {demo_program::FlagOption("--report", &gOptions.report),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir),
-       demo_program::ValueOption("--ftp-server", &gOptions.ftp_server)});
+       demo_program::ValueOption("--ftp-link", &gOptions.ftp_link)});
   if (!known) {
-    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR] [--ftp-server HOST:PORT]\n");
+    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR] [--ftp-link URL]\n");
     return 2;
   }
   if (!gOptions.headless_dir.empty())

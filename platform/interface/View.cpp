@@ -20,6 +20,8 @@
 #include "DrawingTarget.h"
 #include "FontEngine.h"
 #include "ListMenuLook.h"
+#include "Message.h"
+#include "MessageQueue.h"
 #include "Painter.h"
 #include "Polygon.h"
 #include "Window.h"
@@ -406,6 +408,31 @@ BRect BView::ConvertFromScreen(BRect r) const {
 }
 void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
+namespace {
+
+// The pointer of the last move or release waiting in the window's queue.
+void LatestQueuedMouse(BWindow* window, BPoint* screenWhere, uint32* buttons) {
+  BMessageQueue* queue = window != nullptr ? window->MessageQueue() : nullptr;
+  if (queue == nullptr || !queue->Lock()) return;
+  for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+    if (message->what != B_MOUSE_MOVED && message->what != B_MOUSE_UP) continue;
+    // A move passed on by the window pressed carries the screen point (in
+    // the field the window gives it); the others a point in this window.
+    BPoint where;
+    if (message->FindPoint("_held_screen_where", &where) != B_OK) {
+      if (message->FindPoint("where", &where) != B_OK) continue;
+      where = window->ConvertToScreen(where);
+    }
+    int32 held = 0;
+    message->FindInt32("buttons", &held);
+    *screenWhere = where;
+    *buttons = static_cast<uint32>(held);
+  }
+  queue->Unlock();
+}
+
+}  // namespace
+
 void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   if (interface_private::MouseScriptHook script = interface_private::sMouseScript.load()) {
     BPoint scripted;
@@ -419,6 +446,11 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   BPoint where;
   uint32 held;
   interface_private::GetMouseState(&where, &held);
+  // While the window's thread is busy with a press (a loop in MouseDown
+  // waiting for the release), the moves and the release that followed wait
+  // in its queue: the last of them is where the pointer is and what is held.
+  // They stay queued and are handled as usual afterwards.
+  if (held != 0 && Window() != nullptr) LatestQueuedMouse(Window(), &where, &held);
   // A button held anywhere on the screen counts, outside the program's
   // windows too, when the display can see it; while the program's own
   // events say a button is held (a press in one of its windows, whose

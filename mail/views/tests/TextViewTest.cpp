@@ -619,7 +619,7 @@ public:
       close(fOutput);
   }
 
-  // Starts `program` and reads its "port" and "log" lines; false when they
+  // Starts `program` and reads its "port", "root" and "log" lines; false when they
   // did not come within 20 s.
   bool Start(const char* program)
   {
@@ -640,7 +640,7 @@ public:
     }
     std::string text;
     bigtime_t deadline = system_time() + 20000000;
-    while ((port.empty() || log.empty()) && system_time() < deadline) {
+    while ((port.empty() || root.empty() || log.empty()) && system_time() < deadline) {
       pollfd p = {fOutput, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0)
         continue;
@@ -649,14 +649,15 @@ public:
       if (got <= 0)
         return false;
       text.append(buffer, size_t(got));
-      for (const char* key : {"port ", "log "}) {
+      for (std::string* value : {&port, &root, &log}) {
+        std::string key = value == &port ? "port " : value == &root ? "root " : "log ";
         size_t at = text.find(key);
         size_t end = at == std::string::npos ? at : text.find('\n', at);
         if (end != std::string::npos)
-          (key[0] == 'p' ? port : log) = text.substr(at + strlen(key), end - at - strlen(key));
+          *value = text.substr(at + key.size(), end - at - key.size());
       }
     }
-    return !port.empty() && !log.empty();
+    return !port.empty() && !root.empty() && !log.empty();
   }
 
   std::string Log() const
@@ -666,6 +667,7 @@ public:
   }
 
   std::string port;
+  std::string root;  // the server's root folder, which it names by its real path
   std::string log;
 
 private:
@@ -675,8 +677,8 @@ private:
 
 // A click on an FTP link of the mail starts the real Drovi, which the
 // roster finds in the table of installed programs and hands the link's
-// fields to: it logs in to the test's server on the link's port and opens
-// the link's folder.
+// fields to: it logs in to the test's server on the link's port, enters the
+// link's folder and lists it.
 TEST_F(TextViewTest, FtpLinkClickOpensDroviOnTheServer)
 {
 #ifndef DROVI_TEST_FTPD
@@ -692,7 +694,8 @@ TEST_F(TextViewTest, FtpLinkClickOpensDroviOnTheServer)
   roster_stop_recording();
 
   fWindow->Lock();
-  std::string text = "The files: ftp://127.0.0.1:" + server.port + "/pub/ as agreed.";
+  std::string folder = server.root + "/pub/";
+  std::string text = "The files: ftp://127.0.0.1:" + server.port + folder + " as agreed.";
   fView->SetText(text.c_str());
   fView->parse_hyper_links();
   ASSERT_EQ(1, fView->hyper_links.CountItems());
@@ -709,8 +712,9 @@ TEST_F(TextViewTest, FtpLinkClickOpensDroviOnTheServer)
   EXPECT_GT(drovi, 0);
   bool listed = WaitForCondition([&] {
     std::string log = server.Log();
-    return log.find("\"USER anonymous\"") != std::string::npos &&
-           log.find("\"CWD /pub") != std::string::npos && log.find("\"LIST") != std::string::npos;
+    size_t cwd = log.find("\"CWD " + folder + "\"");
+    return log.find("\"230 Login successful.\"") != std::string::npos && cwd != std::string::npos &&
+           log.find("\"250 ", cwd) != std::string::npos && log.find("\"LIST\"", cwd) != std::string::npos;
   }, 60000000);
   EXPECT_TRUE(listed) << server.Log();
   if (drovi > 0) {
