@@ -12,11 +12,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Application.h"
+#include "EchoHome.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "PlatformTest.h"
@@ -31,40 +31,12 @@ const char* const kHomeSignature = "application/x-vnd.Test-LaunchHome";
 const char* const kPeerSignature = "application/x-vnd.Test-LaunchPeer";
 const char* const kManySignature = "application/x-vnd.Test-LaunchMany";
 const uint32 kReady = FourCharCode("RDY!");
-const uint32 kEcho = FourCharCode("ECHO");
 const uint32 kBye = FourCharCode("BYE!");
 const uint32 kOpen = FourCharCode("open");
 
-class HomeApp : public BApplication {
+class HomeApp : public EchoHome {
 public:
-  HomeApp() : BApplication(kHomeSignature) {}
-
-  void MessageReceived(BMessage* message) override {
-    std::lock_guard<std::mutex> guard(fLock);
-    fMessages.push_back(*message);
-  }
-
-  std::vector<BMessage> Messages(uint32 what) {
-    std::lock_guard<std::mutex> guard(fLock);
-    std::vector<BMessage> found;
-    for (const BMessage& m : fMessages)
-      if (m.what == what) found.push_back(m);
-    return found;
-  }
-
-  std::vector<BMessage> Echoes(uint32 what) {
-    std::vector<BMessage> found;
-    for (const BMessage& m : Messages(kEcho)) {
-      int32 code;
-      if (m.FindInt32("what", &code) == B_OK && static_cast<uint32>(code) == what)
-        found.push_back(m);
-    }
-    return found;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<BMessage> fMessages;
+  HomeApp() : EchoHome(kHomeSignature) {}
 };
 
 bool Flag(const BMessage& message, const char* name) {
