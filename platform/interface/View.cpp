@@ -410,14 +410,16 @@ void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
 namespace {
 
-// The pointer of the last move or release waiting in the window's queue.
-void LatestQueuedMouse(BWindow* window, BPoint* screenWhere, uint32* buttons) {
-  BMessageQueue* queue = window != nullptr ? window->MessageQueue() : nullptr;
+// The release of the held buttons waiting in the window's queue, if any:
+// where it happened and what stays held. Moves waiting before it are not
+// read, so that a press handled now still sees its own point.
+void QueuedRelease(BWindow* window, BPoint* screenWhere, uint32* buttons) {
+  BMessageQueue* queue = window->MessageQueue();
   if (queue == nullptr || !queue->Lock()) return;
   for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
-    if (message->what != B_MOUSE_MOVED && message->what != B_MOUSE_UP) continue;
-    // A move passed on by the window pressed carries the screen point (in
-    // the field the window gives it); the others a point in this window.
+    if (message->what != B_MOUSE_UP) continue;
+    // A release passed on by the window pressed carries the screen point
+    // (in the field the window gives it); the others a point in this window.
     BPoint where;
     if (message->FindPoint("_held_screen_where", &where) != B_OK) {
       if (message->FindPoint("where", &where) != B_OK) continue;
@@ -427,6 +429,7 @@ void LatestQueuedMouse(BWindow* window, BPoint* screenWhere, uint32* buttons) {
     message->FindInt32("buttons", &held);
     *screenWhere = where;
     *buttons = static_cast<uint32>(held);
+    break;
   }
   queue->Unlock();
 }
@@ -447,10 +450,9 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   uint32 held;
   interface_private::GetMouseState(&where, &held);
   // While the window's thread is busy with a press (a loop in MouseDown
-  // waiting for the release), the moves and the release that followed wait
-  // in its queue: the last of them is where the pointer is and what is held.
-  // They stay queued and are handled as usual afterwards.
-  if (held != 0 && Window() != nullptr) LatestQueuedMouse(Window(), &where, &held);
+  // waiting for the release), the release waits in its queue: it tells that
+  // the button is up. It stays queued and is handled as usual afterwards.
+  if (held != 0 && Window() != nullptr) QueuedRelease(Window(), &where, &held);
   // A button held anywhere on the screen counts, outside the program's
   // windows too, when the display can see it; while the program's own
   // events say a button is held (a press in one of its windows, whose

@@ -1,6 +1,6 @@
 // A view that follows the pointer in a loop inside MouseDown, as click and
-// drag detection does: GetMouse gives the moves and the release that wait in
-// the window's queue meanwhile, and they are still handled afterwards.
+// drag detection does: GetMouse tells of the release that waits in the
+// window's queue meanwhile, and the release is still handled afterwards.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,7 +64,7 @@ protected:
   std::unique_ptr<EventInjector> fInput;
 };
 
-TEST_F(MouseTrackingTest, LoopInMouseDownSeesTheQueuedMovesAndRelease) {
+TEST_F(MouseTrackingTest, LoopInMouseDownSeesTheQueuedRelease) {
   // All three are queued before the window gets to the press.
   ASSERT_TRUE(fWindow->Lock());
   fInput->MouseDown(BPoint(20, 20));
