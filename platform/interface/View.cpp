@@ -434,6 +434,20 @@ void QueuedRelease(BWindow* window, BPoint* screenWhere, uint32* buttons) {
   queue->Unlock();
 }
 
+// Whether this thread already asked for the pointer while handling that
+// message (known by its address and time, as addresses are reused).
+bool LookedBefore(const BMessage* message) {
+  thread_local const BMessage* tMessage = nullptr;
+  thread_local int64 tWhen = -1;
+  if (message == nullptr) return false;
+  int64 when = -1;
+  message->FindInt64("when", &when);
+  bool again = message == tMessage && when == tWhen;
+  tMessage = message;
+  tWhen = when;
+  return again;
+}
+
 }  // namespace
 
 void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
@@ -450,9 +464,13 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   uint32 held;
   interface_private::GetMouseState(&where, &held);
   // While the window's thread is busy with a press (a loop in MouseDown
-  // waiting for the release), the release waits in its queue: it tells that
-  // the button is up. It stays queued and is handled as usual afterwards.
-  if (held != 0 && Window() != nullptr) QueuedRelease(Window(), &where, &held);
+  // waiting for the release), the release waits in its queue: from the
+  // second look during the same message on, it tells that the button is up.
+  // The first look gives the buttons of the press itself, which handlers
+  // read to tell one button from another. The release stays queued and is
+  // handled as usual afterwards.
+  if (held != 0 && Window() != nullptr && LookedBefore(Window()->CurrentMessage()))
+    QueuedRelease(Window(), &where, &held);
   // A button held anywhere on the screen counts, outside the program's
   // windows too, when the display can see it; while the program's own
   // events say a button is held (a press in one of its windows, whose
