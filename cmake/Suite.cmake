@@ -78,3 +78,30 @@ endfunction()
 function(_suite_test_code_options target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
+
+# suite_program(<target> <signature> [MULTIPLE_LAUNCH])
+# Puts a program of the suite in the table of installed programs, which the
+# roster reads to start a program by its signature: one line a program, the
+# signature, a tab and the executable's name, with a tab and
+# "multiple-launch" for a program that runs once per start. The program is
+# installed beside the table.
+function(suite_program target signature)
+  cmake_parse_arguments(P "MULTIPLE_LAUNCH" "" "" ${ARGN})
+  set(line "${signature}\t$<TARGET_FILE_NAME:${target}>")
+  if(P_MULTIPLE_LAUNCH)
+    string(APPEND line "\tmultiple-launch")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAM_LINES "${line}")
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+endfunction()
+
+# suite_write_program_table(): writes the table, "vandoral-programs", beside
+# the executables of the build, and installs it beside the programs.
+function(suite_write_program_table)
+  get_property(lines GLOBAL PROPERTY SUITE_PROGRAM_LINES)
+  string(JOIN "\n" body ${lines})
+  set(table ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vandoral-programs)
+  file(GENERATE OUTPUT ${table} CONTENT
+    "# The suite's programs: signature, tab, executable beside this file.\n${body}\n")
+  install(FILES ${table} DESTINATION bin)
+endfunction()

@@ -213,8 +213,18 @@ bool ParlecHyperLink::Open()
     }
     case kParlecLinkFTP: {
       BMessage open('open');
-      if (HasParameter(parameters, "Hyperlink_URL"))
-        open.AddString("Server", Parameter(parameters, "Hyperlink_URL").c_str());
+      if (HasParameter(parameters, "Hyperlink_URL")) {
+        // A port in the address ("host:2121") goes to Drovi's port field.
+        std::string server = Parameter(parameters, "Hyperlink_URL");
+        size_t colon = server.rfind(':');
+        if (colon != std::string::npos && colon > 0 && colon + 1 < server.size() &&
+            colon + 6 >= server.size() &&
+            server.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+          open.AddString("FTPPort", server.substr(colon + 1).c_str());
+          server.erase(colon);
+        }
+        open.AddString("Server", server.c_str());
+      }
       std::string login = Parameter(parameters, "Hyperlink_login");
       open.AddString("Login", login.empty() ? "anonymous" : login.c_str());
       std::string password = Parameter(parameters, "Hyperlink_password");

@@ -10,6 +10,8 @@
 //   --headless-dir DIR  draws on the headless display, writes the window's
 //                       pixels to DIR/text.png (and after one Space to
 //                       DIR/text-paged.png) and quits
+//   --ftp-link URL      the FTP link of the sample instead of its own (a
+//                       click on it opens Drovi on that server)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +30,7 @@ namespace {
 struct Options {
   bool report = false;
   std::string headless_dir;
+  std::string ftp_link;
 } gOptions;
 
 void Report(const std::string& line)
@@ -79,7 +82,12 @@ public:
     AddChild(view);
     view->change_font();
     view->SetText(kHeader);
-    view->Insert_bloc(kBody);
+    std::string body = kBody;
+    if (!gOptions.ftp_link.empty()) {
+      const std::string sample = "ftp://anonymous@ftp.example.com/pub/notes/all.txt";
+      body.replace(body.find(sample), sample.size(), gOptions.ftp_link);
+    }
+    view->Insert_bloc(body.c_str());
     view->displayed_header_length = view->TextLength();
     String plain;
     view->parse_enriched_text(kEnriched, &plain);
@@ -174,9 +182,10 @@ int main(int argc, char** argv)
   bool known = demo_program::ReadOptions(
       argc, argv,
       {demo_program::FlagOption("--report", &gOptions.report),
-       demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
+       demo_program::ValueOption("--headless-dir", &gOptions.headless_dir),
+       demo_program::ValueOption("--ftp-link", &gOptions.ftp_link)});
   if (!known) {
-    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR]\n");
+    std::fprintf(stderr, "usage: parlec-text-demo [--report] [--headless-dir DIR] [--ftp-link URL]\n");
     return 2;
   }
   if (!gOptions.headless_dir.empty())

@@ -205,6 +205,12 @@ void BApplication::Init(const char* signature, uint32 launchFlags, status_t* err
   }
   if (error != nullptr) *error = fInitStatus;
 
+  // Started by the roster with a message: it comes over the bus once this
+  // program is on it, ahead of B_READY_TO_RUN. Programs this one starts do
+  // not inherit the request.
+  bool awaitInitial = getenv(app_private::kLaunchMessageVariable) != nullptr;
+  if (awaitInitial) unsetenv(app_private::kLaunchMessageVariable);
+
   // The first messages of the loop, ahead of anything posted later, and
   // ahead of what other programs send once this one is on the bus.
   if (args.size() > 1) {
@@ -213,10 +219,19 @@ void BApplication::Init(const char* signature, uint32 launchFlags, status_t* err
     for (const std::string& arg : args) argv.AddString("argv", arg.c_str());
     PostMessage(&argv);
   }
-  PostMessage(B_READY_TO_RUN);
+  if (!awaitInitial) PostMessage(B_READY_TO_RUN);
   // Other programs of the user reach this one by its signature. Without
   // a usable bus folder the program still runs, unreachable.
-  if (joining) app_private::BusJoin(fSignature.c_str(), app_private::PortForLooper(this));
+  status_t joined = B_ERROR;
+  if (joining) joined = app_private::BusJoin(fSignature.c_str(), app_private::PortForLooper(this));
+  launchLock.reset();
+  if (awaitInitial) {
+    // The roster sends as soon as it sees the program on the bus; a roster
+    // that went away meanwhile holds the program up no longer than this.
+    const bigtime_t kInitialMessageWait = 10000000;
+    if (joined == B_OK) app_private::BusAwaitInitialMessage(kInitialMessageWait);
+    PostMessage(B_READY_TO_RUN);
+  }
 }
 
 BApplication::~BApplication() {

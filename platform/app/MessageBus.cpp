@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -404,6 +406,9 @@ struct Incoming {
   size_t start = 0;  // first byte not yet taken
 };
 
+// Wakes a program waiting for its initial message.
+void MarkInitialPosted();
+
 class Receiver {
 public:
   Receiver(int listenFd, int wakeFd, std::shared_ptr<LooperPort> port)
@@ -507,6 +512,17 @@ private:
   // or the looper and handler its fields name; a reply to a waiting send
   // goes to its slot instead.
   void Deliver(BMessage* message) {
+    bool initial = false;
+    if (message->FindBool(kBusInitialField, &initial) == B_OK) {
+      message->RemoveName(kBusInitialField);
+      DeliverAddressed(message);
+      MarkInitialPosted();
+      return;
+    }
+    DeliverAddressed(message);
+  }
+
+  void DeliverAddressed(BMessage* message) {
     int64 answer = -1;
     if (message->FindInt64(kBusAnswerField, &answer) == B_OK) {
       message->RemoveName(kBusAnswerField);
@@ -565,6 +581,16 @@ private:
   std::vector<Incoming> fIncoming;
 };
 
+std::mutex gInitialLock;
+std::condition_variable gInitialPosted;
+bool gInitialArrived = false;
+
+void MarkInitialPosted() {
+  std::lock_guard<std::mutex> hold(gInitialLock);
+  gInitialArrived = true;
+  gInitialPosted.notify_all();
+}
+
 std::mutex gJoinLock;
 std::string gOwnSocket;
 int gListenFd = -1;
@@ -593,6 +619,14 @@ const char* const kBusReplyLooperField = "_bus:reply_looper";
 const char* const kBusReplyHandlerField = "_bus:reply_handler";
 const char* const kBusSlotField = "_bus:slot";
 const char* const kBusAnswerField = "_bus:answer";
+const char* const kBusInitialField = "_bus:initial";
+const char* const kLaunchMessageVariable = "VANDORAL_LAUNCH_MESSAGE";
+
+bool BusAwaitInitialMessage(bigtime_t timeout) {
+  std::unique_lock<std::mutex> hold(gInitialLock);
+  return gInitialPosted.wait_for(hold, std::chrono::microseconds(timeout),
+                                 [] { return gInitialArrived; });
+}
 
 int64 BusRegisterSlot(const std::shared_ptr<ReplySlot>& slot) {
   std::lock_guard<std::mutex> hold(gSlotsLock);

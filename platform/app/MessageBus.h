@@ -81,6 +81,16 @@ extern const char* const kBusReplyHandlerField;
 extern const char* const kBusSlotField;
 extern const char* const kBusAnswerField;
 
+// A program started by the roster with an initial message waits for it
+// before its first B_READY_TO_RUN: the roster sends the message, marked with
+// this field, once the program is on the bus, and the receiving side takes
+// the field off, posts the message and wakes the wait. The environment
+// variable tells the started program to wait.
+extern const char* const kBusInitialField;
+extern const char* const kLaunchMessageVariable;
+// True once the marked message was posted; false when `timeout` passed.
+bool BusAwaitInitialMessage(bigtime_t timeout);
+
 // A waiting sender's slot, known by number until forgotten.
 int64 BusRegisterSlot(const std::shared_ptr<ReplySlot>& slot);
 void BusForgetSlot(int64 id);

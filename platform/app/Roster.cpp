@@ -15,6 +15,7 @@
 #include "List.h"
 #include "MessageBus.h"
 #include "PathMapping.h"
+#include "ProgramTable.h"
 #include "RosterPrivate.h"
 
 namespace {
@@ -124,6 +125,10 @@ void roster_stop_recording() {
   gRecords.clear();
 }
 
+void roster_set_program_table(const char* path) {
+  app_private::SetProgramTable(path != nullptr ? path : "");
+}
+
 std::vector<roster_request> roster_recorded_requests() {
   std::lock_guard<std::mutex> guard(gRecordLock);
   return gRecords;
@@ -211,7 +216,8 @@ status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id
   roster_request request{"launch", mimeType, {}, BMessage()};
   if (initialMessage != nullptr) request.message = *initialMessage;
   if (Record(request)) return B_OK;
-  return B_LAUNCH_FAILED_APP_NOT_FOUND;
+  status_t status = app_private::LaunchInstalled(mimeType, initialMessage, {}, appTeam);
+  return status == B_NAME_NOT_FOUND ? B_LAUNCH_FAILED_APP_NOT_FOUND : status;
 }
 
 status_t BRoster::Launch(const char* mimeType, int argc, char** args, team_id* appTeam) const {
@@ -237,8 +243,12 @@ status_t BRoster::Launch(const char* mimeType, int argc, const char* const* args
   }
   if (list.empty()) {
     if (Record(roster_request{"launch", mimeType, {}, BMessage()})) return B_OK;
-    return B_LAUNCH_FAILED_APP_NOT_FOUND;
+    status_t status = app_private::LaunchInstalled(mimeType, nullptr, {}, appTeam);
+    return status == B_NAME_NOT_FOUND ? B_LAUNCH_FAILED_APP_NOT_FOUND : status;
   }
+  // A program of the table takes any arguments as they stand.
+  status_t installed = app_private::LaunchInstalled(mimeType, nullptr, list, appTeam);
+  if (installed != B_NAME_NOT_FOUND) return installed;
   for (const std::string& a : list) {
     if (!IsOpenableAddress(a)) return B_BAD_VALUE;
   }

@@ -60,6 +60,11 @@ public:
 
   // Launches the program for `mimeType` (a signature or a document type).
   // The arguments of a document type must be addresses the opener may take.
+  // A signature of the table of installed programs (beside the suite's
+  // executables) starts its executable with the arguments, or hands it the
+  // initial message as its first message; B_ALREADY_RUNNING when a running
+  // single-launch one took it instead. Another signature starts the
+  // desktop application entry of that id.
   status_t Launch(const char* mimeType, BMessage* initialMessage = NULL,
                   team_id* appTeam = NULL) const;
   status_t Launch(const char* mimeType, int argc, char** args, team_id* appTeam = NULL) const;
@@ -111,6 +116,9 @@ struct roster_request {
 void roster_start_recording();
 void roster_stop_recording();
 std::vector<roster_request> roster_recorded_requests();
+// Launches read the table of installed programs at `path` instead of the
+// one beside the executable (NULL: back to that one).
+void roster_set_program_table(const char* path);
 // What a recorded launch of a signature, entry or program answers (B_OK
 // until set; starting or stopping the recording resets it).
 void roster_set_recorded_launch_result(status_t result);

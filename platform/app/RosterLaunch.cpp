@@ -71,9 +71,13 @@ status_t LaunchWithRefs(const char* signature, const BMessage& message, team_id*
     }
     return result;
   }
+  return LaunchEntry(signature, &message);
+}
+
+status_t LaunchEntry(const char* signature, const BMessage* message) {
   desktop_entries::Entry entry;
   if (!desktop_entries::Find(signature, &entry)) return B_NAME_NOT_FOUND;
-  return StartEntry(entry, signature, &message);
+  return StartEntry(entry, signature, message);
 }
 
 }  // namespace app_private

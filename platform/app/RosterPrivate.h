@@ -22,6 +22,15 @@ bool OpenAddress(const std::string& address);
 // desktop application entries. B_NAME_NOT_FOUND when the signature is
 // neither, so that the ordinary launch goes on.
 status_t LaunchWithRefs(const char* signature, const BMessage& message, team_id* appTeam);
+// Launch of the desktop application entry whose id is the signature, with
+// the message's "refs" if any; B_NAME_NOT_FOUND without such an entry.
+status_t LaunchEntry(const char* signature, const BMessage* message);
+// Launch of a program of the table of installed programs, with the initial
+// message or the arguments (RosterPrograms.cpp); without a line for the
+// signature, of the desktop entry of that id when there are no arguments.
+// B_NAME_NOT_FOUND when neither knows the signature.
+status_t LaunchInstalled(const char* signature, const BMessage* message,
+                         const std::vector<std::string>& args, team_id* team);
 
 }  // namespace app_private
 

@@ -20,6 +20,8 @@
 #include "DrawingTarget.h"
 #include "FontEngine.h"
 #include "ListMenuLook.h"
+#include "Message.h"
+#include "MessageQueue.h"
 #include "Painter.h"
 #include "Polygon.h"
 #include "Window.h"
@@ -409,6 +411,48 @@ BRect BView::ConvertFromScreen(BRect r) const {
 }
 void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
+namespace {
+
+// The release of the held buttons waiting in the window's queue, if any:
+// where it happened and what stays held. Moves waiting before it are not
+// read, so that a press handled now still sees its own point.
+void QueuedRelease(BWindow* window, BPoint* screenWhere, uint32* buttons) {
+  BMessageQueue* queue = window->MessageQueue();
+  if (queue == nullptr || !queue->Lock()) return;
+  for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+    if (message->what != B_MOUSE_UP) continue;
+    // A release passed on by the window pressed carries the screen point
+    // (in the field the window gives it); the others a point in this window.
+    BPoint where;
+    if (message->FindPoint("_held_screen_where", &where) != B_OK) {
+      if (message->FindPoint("where", &where) != B_OK) continue;
+      where = window->ConvertToScreen(where);
+    }
+    int32 held = 0;
+    message->FindInt32("buttons", &held);
+    *screenWhere = where;
+    *buttons = static_cast<uint32>(held);
+    break;
+  }
+  queue->Unlock();
+}
+
+// Whether this thread already asked for the pointer while handling that
+// message (known by its address and time, as addresses are reused).
+bool LookedBefore(const BMessage* message) {
+  thread_local const BMessage* tMessage = nullptr;
+  thread_local int64 tWhen = -1;
+  if (message == nullptr) return false;
+  int64 when = -1;
+  message->FindInt64("when", &when);
+  bool again = message == tMessage && when == tWhen;
+  tMessage = message;
+  tWhen = when;
+  return again;
+}
+
+}  // namespace
+
 void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   if (interface_private::MouseScriptHook script = interface_private::sMouseScript.load()) {
     BPoint scripted;
@@ -422,6 +466,14 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool) {
   BPoint where;
   uint32 held;
   interface_private::GetMouseState(&where, &held);
+  // While the window's thread is busy with a press (a loop in MouseDown
+  // waiting for the release), the release waits in its queue: from the
+  // second look during the same message on, it tells that the button is up.
+  // The first look gives the buttons of the press itself, which handlers
+  // read to tell one button from another. The release stays queued and is
+  // handled as usual afterwards.
+  if (held != 0 && Window() != nullptr && LookedBefore(Window()->CurrentMessage()))
+    QueuedRelease(Window(), &where, &held);
   // A button held anywhere on the screen counts, outside the program's
   // windows too, when the display can see it; while the program's own
   // events say a button is held (a press in one of its windows, whose

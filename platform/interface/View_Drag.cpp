@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AppDefs.h"
 #include "Bitmap.h"
 #include "Message.h"
 #include "View.h"
@@ -53,9 +54,17 @@ BBitmap* OutlineImage(BRect dragRect) {
 }  // namespace
 
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo) {
-  // The grab point is where the pointer is within the dragged outline.
+  // The grab point is where the pointer is within the dragged outline: the
+  // point of the press or move being handled (a release already waiting in
+  // the queue does not move it), else the pointer's.
   BPoint where;
-  GetMouse(&where, nullptr, false);
+  BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+  BPoint windowWhere;
+  if (current != nullptr && (current->what == B_MOUSE_DOWN || current->what == B_MOUSE_MOVED) &&
+      !current->HasPoint("_held_screen_where") && current->FindPoint("where", &windowWhere) == B_OK)
+    where = ConvertFromScreen(Window()->ConvertToScreen(windowWhere));
+  else
+    GetMouse(&where, nullptr, false);
   BBitmap* outline = message != nullptr && Window() != nullptr ? OutlineImage(dragRect) : nullptr;
   StartDrag(this, message, outline, where - dragRect.LeftTop(), replyTo);
 }

@@ -35,6 +35,8 @@ public:
 	// The commands received so far by all sessions, in the order logged,
 	// each as the client sent it ("CWD a", "LIST"); empty unless logged.
 	std::vector<std::string> Commands() const;
+	// The server's log file, where the logged commands go.
+	std::string CommandLog() const { return LogPath(); }
 
 	// The anonymous login the server accepts.
 	static const char* User() { return "anonymous"; }

@@ -1,7 +1,9 @@
 // drovi-test-ftpd: the tests' vsftpd as a program of its own, for the
 // display smoke test of the session window. Starts the server on a free
 // port of 127.0.0.1 with a fixed tree of folders and files in its root,
-// prints "port N" and "root PATH", and runs until SIGTERM or SIGINT.
+// prints "port N" and "root PATH", and runs until SIGTERM or SIGINT. With
+// --log-commands the server logs every command it receives, and the program
+// prints "log PATH" of the file they go to.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,9 +13,12 @@
 #include "FtpTestServer.h"
 #include "TestSupport.h"
 
-int main()
+int main(int argc, char** argv)
 {
 	FtpTestServer server;
+	bool logCommands = argc > 1 && std::string(argv[1]) == "--log-commands";
+	if (logCommands)
+		server.LogCommands();
 	if (!server.Start()) {
 		std::fprintf(stderr, "drovi-test-ftpd: vsftpd did not start\n");
 		return 1;
@@ -34,6 +39,8 @@ int main()
 	sigaddset(&stops, SIGINT);
 	pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 	std::printf("port %d\nroot %s\n", server.Port(), root.c_str());
+	if (logCommands)
+		std::printf("log %s\n", server.CommandLog().c_str());
 	std::fflush(stdout);
 
 	int signal = 0;

@@ -4,6 +4,13 @@
 // with scripted clicks, and the text-services scripting of a session.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +34,8 @@
 #include "TypeConstants.h"
 #include "Window.h"
 #include "WSTextView.h"
+
+extern char** environ;
 
 namespace {
 
@@ -495,6 +504,8 @@ TEST_F(TextViewTest, OpeningLinks)
   ftp.Open();
   ParlecHyperLink anonymous(0, 9, 3, "ftp.a.org");
   anonymous.Open();
+  ParlecHyperLink ported(0, 25, 3, "ftp://127.0.0.1:2121/pub/");
+  ported.Open();
 
   std::filesystem::create_directories(Real("/boot/home/docs"));
   std::ofstream(Real("/boot/home/docs/my file.txt")) << "text";
@@ -505,11 +516,19 @@ TEST_F(TextViewTest, OpeningLinks)
   program.Open();
   auto requests = roster_recorded_requests();
   roster_start_recording();
-  ASSERT_EQ(5u, requests.size());
+  ASSERT_EQ(6u, requests.size());
+  const char* value = nullptr;
+  // A port in the address goes to its own field; without one there is none.
+  BMessage portedOpen = requests[4].message;
+  requests.erase(requests.begin() + 4);
+  portedOpen.FindString("Server", &value);
+  EXPECT_STREQ("127.0.0.1", value);
+  portedOpen.FindString("FTPPort", &value);
+  EXPECT_STREQ("2121", value);
+  EXPECT_NE(B_OK, requests[2].message.FindString("FTPPort", &value));
   EXPECT_EQ(std::vector<std::string>{"http://www.a.org"}, requests[0].args);
   EXPECT_EQ(std::vector<std::string>{"https://a.org"}, requests[1].args);
   EXPECT_EQ("application/x-Vandoral-Drovi", requests[2].type);
-  const char* value = nullptr;
   ASSERT_EQ(B_OK, requests[2].message.FindString("Server", &value));
   EXPECT_STREQ("ftp.a.org", value);
   requests[2].message.FindString("Login", &value);
@@ -583,6 +602,127 @@ TEST_F(TextViewTest, BookmarksClipboardAndMaskedPassword)
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::string::npos, printed.find("secret"));
   EXPECT_NE(std::string::npos, printed.find("****"));
+}
+
+// The test's own vsftpd in a process of its own (drovi-test-ftpd), which
+// logs the commands it receives; stopped when the object goes.
+class FtpServerProcess {
+public:
+  ~FtpServerProcess()
+  {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      int status;
+      waitpid(fPid, &status, 0);
+    }
+    if (fOutput >= 0)
+      close(fOutput);
+  }
+
+  // Starts `program` and reads its "port", "root" and "log" lines; false when they
+  // did not come within 20 s.
+  bool Start(const char* program)
+  {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>("--log-commands"), nullptr};
+    int result = posix_spawn(&fPid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    fOutput = fds[0];
+    if (result != 0) {
+      fPid = -1;
+      return false;
+    }
+    std::string text;
+    bigtime_t deadline = system_time() + 20000000;
+    while ((port.empty() || root.empty() || log.empty()) && system_time() < deadline) {
+      pollfd p = {fOutput, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0)
+        continue;
+      char buffer[256];
+      ssize_t got = read(fOutput, buffer, sizeof buffer);
+      if (got <= 0)
+        return false;
+      text.append(buffer, size_t(got));
+      for (std::string* value : {&port, &root, &log}) {
+        std::string key = value == &port ? "port " : value == &root ? "root " : "log ";
+        size_t at = text.find(key);
+        size_t end = at == std::string::npos ? at : text.find('\n', at);
+        if (end != std::string::npos)
+          *value = text.substr(at + key.size(), end - at - key.size());
+      }
+    }
+    return !port.empty() && !root.empty() && !log.empty();
+  }
+
+  std::string Log() const
+  {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string port;
+  std::string root;  // the server's root folder, which it names by its real path
+  std::string log;
+
+private:
+  pid_t fPid = -1;
+  int fOutput = -1;
+};
+
+// A click on an FTP link of the mail starts the real Drovi, which the
+// roster finds in the table of installed programs and hands the link's
+// fields to: it logs in to the test's server on the link's port, enters the
+// link's folder and lists it.
+TEST_F(TextViewTest, FtpLinkClickOpensDroviOnTheServer)
+{
+#ifndef DROVI_TEST_FTPD
+  GTEST_SKIP() << "built without Drovi";
+#else
+  const char* const kDrovi = "application/x-Vandoral-Drovi";
+  FtpServerProcess server;
+  ASSERT_TRUE(server.Start(DROVI_TEST_FTPD));
+  ASSERT_FALSE(be_roster->IsRunning(kDrovi));
+  // Drovi draws headless and keeps its settings in this test's root.
+  setenv("VANDORAL_DISPLAY", "headless", 1);
+  setenv("VANDORAL_ROOT", fFolder.c_str(), 1);
+  roster_stop_recording();
+
+  fWindow->Lock();
+  std::string folder = server.root + "/pub/";
+  std::string text = "The files: ftp://127.0.0.1:" + server.port + folder + " as agreed.";
+  fView->SetText(text.c_str());
+  fView->parse_hyper_links();
+  ASSERT_EQ(1, fView->hyper_links.CountItems());
+  BPoint on = fView->PointAt(int32(text.find("ftp://")) + 3);
+  on.y += 2;
+  fView->samples = {{on, 0}};
+  fView->MouseDown(on);
+  fWindow->Unlock();
+  roster_start_recording();
+  unsetenv("VANDORAL_DISPLAY");
+  unsetenv("VANDORAL_ROOT");
+
+  team_id drovi = be_roster->TeamFor(kDrovi);
+  EXPECT_GT(drovi, 0);
+  bool listed = WaitForCondition([&] {
+    std::string log = server.Log();
+    size_t cwd = log.find("\"CWD " + folder + "\"");
+    return log.find("\"230 Login successful.\"") != std::string::npos && cwd != std::string::npos &&
+           log.find("\"250 ", cwd) != std::string::npos && log.find("\"LIST\"", cwd) != std::string::npos;
+  }, 60000000);
+  EXPECT_TRUE(listed) << server.Log();
+  if (drovi > 0) {
+    BMessenger(kDrovi, drovi).SendMessage(B_QUIT_REQUESTED);
+    if (!WaitForCondition([&] { return !be_roster->IsRunning(kDrovi); }, 30000000))
+      kill(drovi, SIGKILL);
+  }
+#endif
 }
 
 TEST_F(TextViewTest, LinkMouseHandling)

@@ -24,6 +24,7 @@
 
 #include "AppKitPrivate.h"
 #include "Application.h"
+#include "EchoHome.h"
 #include "List.h"
 #include "Message.h"
 #include "MessageBus.h"
@@ -40,41 +41,12 @@ namespace {
 const char* const kOwnSignature = "application/x-vnd.Test-BusHome";
 const char* const kPeerSignature = "application/x-vnd.Test-BusPeer";
 const uint32 kReady = FourCharCode("RDY!");
-const uint32 kEcho = FourCharCode("ECHO");
 const uint32 kBye = FourCharCode("BYE!");
 
 // Keeps every message that reaches the application.
-class BusApp : public BApplication {
+class BusApp : public EchoHome {
 public:
-  BusApp() : BApplication(kOwnSignature) {}
-
-  void MessageReceived(BMessage* message) override {
-    std::lock_guard<std::mutex> guard(fLock);
-    fMessages.push_back(*message);
-  }
-
-  std::vector<BMessage> Messages(uint32 what) {
-    std::lock_guard<std::mutex> guard(fLock);
-    std::vector<BMessage> found;
-    for (const BMessage& m : fMessages)
-      if (m.what == what) found.push_back(m);
-    return found;
-  }
-
-  // The echoes the peer sent of messages with code `what`.
-  std::vector<BMessage> Echoes(uint32 what) {
-    std::vector<BMessage> found;
-    for (const BMessage& m : Messages(kEcho)) {
-      int32 code;
-      if (m.FindInt32("what", &code) == B_OK && static_cast<uint32>(code) == what)
-        found.push_back(m);
-    }
-    return found;
-  }
-
-private:
-  std::mutex fLock;
-  std::vector<BMessage> fMessages;
+  BusApp() : EchoHome(kOwnSignature) {}
 };
 
 // Writes raw bytes to a socket, as a program that does not follow the

@@ -1,0 +1,86 @@
+// A view that follows the pointer in a loop inside MouseDown, as click and
+// drag detection does: GetMouse tells of the release that waits in the
+// window's queue meanwhile, and the release is still handled afterwards.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventInjector.h"
+#include "PlatformTest.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+// Loops on GetMouse from MouseDown until no button is held (at most two
+// seconds) and keeps what it read; keeps the releases handled afterwards.
+class TrackingView : public BView {
+public:
+  explicit TrackingView(BRect frame) : BView(frame, "tracking", B_FOLLOW_NONE, 0) {}
+
+  void MouseDown(BPoint) override {
+    bigtime_t deadline = system_time() + 2000000;
+    uint32 buttons = 1;
+    BPoint where;
+    while (buttons != 0 && system_time() < deadline) {
+      snooze(5000);
+      GetMouse(&where, &buttons, false);
+      samples.push_back(where);
+    }
+    released = buttons == 0;
+    releasedAt = where;
+  }
+
+  void MouseUp(BPoint where) override { ups.push_back(where); }
+
+  bool released = false;
+  BPoint releasedAt;
+  std::vector<BPoint> samples;
+  std::vector<BPoint> ups;
+};
+
+class MouseTrackingTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(EventInjector::UseHeadlessDisplay());
+    PlatformTest::SetUp();
+    fWindow = new BWindow(BRect(100, 100, 299, 199), "tracking", B_TITLED_WINDOW, 0);
+    fView = new TrackingView(BRect(10, 10, 109, 59));
+    fWindow->AddChild(fView);
+    fWindow->Show();
+    fInput = std::make_unique<EventInjector>(fWindow);
+    ASSERT_TRUE(fInput->Sync());
+  }
+
+  void TearDown() override {
+    if (fWindow != nullptr && fWindow->Lock()) fWindow->Quit();
+    PlatformTest::TearDown();
+  }
+
+  BWindow* fWindow = nullptr;
+  TrackingView* fView = nullptr;
+  std::unique_ptr<EventInjector> fInput;
+};
+
+TEST_F(MouseTrackingTest, LoopInMouseDownSeesTheQueuedRelease) {
+  // All three are queued before the window gets to the press.
+  ASSERT_TRUE(fWindow->Lock());
+  fInput->MouseDown(BPoint(20, 20));
+  fInput->MouseMoved(BPoint(40, 25), B_PRIMARY_MOUSE_BUTTON);
+  fInput->MouseUp(BPoint(45, 30));
+  fWindow->Unlock();
+  ASSERT_TRUE(fInput->Sync());
+
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_TRUE(fView->released);
+  // In the view's coordinates: window (45,30) is view (35,20).
+  EXPECT_EQ(fView->releasedAt, BPoint(35, 20));
+  // The release still reached the view afterwards.
+  ASSERT_EQ(fView->ups.size(), 1u);
+  EXPECT_EQ(fView->ups[0], BPoint(35, 20));
+  fWindow->Unlock();
+}
+
+}  // namespace
