@@ -75,7 +75,8 @@ public:
 	void Show() override;
 	void Hide() override;
 	// The platform's zoom request is ignored.
-	void Zoom(BPoint origin, float width, float height);
+	void Zoom(BPoint origin, float width, float height) override;
+	using QVWindow::Zoom;
 
 	virtual void StateChanged(qv_panel_state state, QVControl* content);
 

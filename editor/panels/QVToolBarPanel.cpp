@@ -360,8 +360,9 @@ QVToolBarPanel::QVToolBarPanel(int32 offset, qv_panel_position edge)
 	fLogo(nullptr)
 {
 	SetContentControl(CreateToolBar());
-	// The bordered look would add the window manager's frame on this
-	// desktop; the panel draws its own edge and stays borderless.
+	// Bordered, as the tool bar draws its thin edge; like the borderless
+	// look it gets no frame from the window manager.
+	SetLook(B_BORDERED_WINDOW_LOOK);
 	PanelLoadSettings("Toolbar");
 	Show();
 	fPoller = spawn_thread(&QVToolBarPanel::StartModifiersPool,

@@ -30,6 +30,11 @@ public:
   // display answers -1).
   virtual void SetFeel(int32 feel) { (void)feel; }
   virtual int32 Feel() const { return -1; }
+  // The window's look changed (a window_look): a real display adds or takes
+  // away the window manager's frame; the headless display records the look
+  // for tests, which read it back through Look (a real display answers -1).
+  virtual void SetLook(int32 look) { (void)look; }
+  virtual int32 Look() const { return -1; }
   // Minimises the window (to the task bar or the window manager's icons)
   // or brings it back; a real display reports the user's own minimising
   // as B_MINIMIZE messages. The headless display records the state for

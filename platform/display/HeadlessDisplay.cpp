@@ -17,7 +17,7 @@ std::atomic<int64> gStackCount{0};
 
 class HeadlessWindow : public DisplayWindow {
 public:
-  explicit HeadlessWindow(int32 feel) : fFeel(feel) {}
+  HeadlessWindow(int32 look, int32 feel) : fLook(look), fFeel(feel) {}
   void SetTitle(const char*) override {}
   void SetFrame(BRect) override {}
   void SetSizeLimits(float, float, float, float) override {}
@@ -30,6 +30,8 @@ public:
   bool Minimized() const override { return fMinimized.load(); }
   void SetFeel(int32 feel) override { fFeel = feel; }
   int32 Feel() const override { return fFeel.load(); }
+  void SetLook(int32 look) override { fLook = look; }
+  int32 Look() const override { return fLook.load(); }
   void Flush(const BBitmap& backing, BRect dirty) override {
     fFlushes++;
     BRect bounds = backing.Bounds();
@@ -53,6 +55,7 @@ public:
 private:
   std::atomic<int64> fFlushes{0};
   std::atomic<int64> fStack{0};
+  std::atomic<int32> fLook;
   std::atomic<int32> fFeel;
   std::atomic<bool> fMinimized{false};
   std::unique_ptr<BBitmap> fShown;
@@ -82,7 +85,7 @@ DisplayDragImage* HeadlessDisplay::ShowDragImage(const BBitmap& image, BPoint to
 BRect HeadlessDisplay::ScreenFrame() const { return BRect(0, 0, 1023, 767); }
 
 DisplayWindow* HeadlessDisplay::CreateWindow(BWindow*, const DisplayWindowSpec& spec) {
-  return new HeadlessWindow(spec.feel);
+  return new HeadlessWindow(spec.look, spec.feel);
 }
 
 void HeadlessDisplay::SetCursor(const uint8*) {}

@@ -362,6 +362,16 @@ public:
     });
   }
 
+  void SetLook(int32 look) override {
+    auto state = fState;
+    const bool bare = look == B_BORDERED_WINDOW_LOOK || look == B_NO_BORDER_WINDOW_LOOK;
+    fDisplay->Post([state, bare] {
+      if (state->window == nullptr || bare == state->bare) return;
+      state->bare = bare;
+      SDL_SetWindowBordered(state->window, bare ? SDL_FALSE : SDL_TRUE);
+    });
+  }
+
   void Minimize(bool minimize) override {
     auto state = fState;
     fDisplay->Post([state, minimize] {
@@ -978,6 +988,13 @@ void SdlDisplay::HandleEvent(const void* data) {
           message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
           break;
         case SDL_WINDOWEVENT_EXPOSED: Present(*state); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          // The window manager's maximise button: the window decides its
+          // zoomed frame itself (or keeps its frame), so the native window
+          // goes back to its size and the request goes to the window.
+          SDL_RestoreWindow(state->window);
+          message = new BMessage(B_ZOOM);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_RESTORED: {
           // The user's own minimising (and restoring) of the window; a

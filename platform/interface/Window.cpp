@@ -226,6 +226,38 @@ void BWindow::Minimize(bool minimize) {
 
 bool BWindow::IsMinimized() const { return fMinimized; }
 
+void BWindow::Zoom() {
+  if ((fFlags & B_NOT_ZOOMABLE) != 0) return;
+  // The content area of a framed window leaves room for the window
+  // manager's border and tab; borderless looks take the whole screen.
+  const bool bare = fLook == B_NO_BORDER_WINDOW_LOOK || fLook == B_BORDERED_WINDOW_LOOK;
+  BRect screen = Display::Current()->ScreenFrame();
+  if (!bare) {
+    screen.left += 5;
+    screen.right -= 5;
+    screen.top += 24;
+    screen.bottom -= 5;
+  }
+  const float width = std::max(fMinWidth, std::min(fMaxWidth, screen.Width()));
+  const float height = std::max(fMinHeight, std::min(fMaxHeight, screen.Height()));
+  BRect zoomed(screen.left, screen.top, screen.left + width, screen.top + height);
+  if (fFrame == zoomed && fUnzoomedFrame.IsValid()) {
+    const BRect back = fUnzoomedFrame;
+    fUnzoomedFrame = BRect();
+    Zoom(back.LeftTop(), back.Width(), back.Height());
+    return;
+  }
+  if (fFrame == zoomed) return;
+  fUnzoomedFrame = fFrame;
+  Zoom(zoomed.LeftTop(), width, height);
+}
+
+void BWindow::Zoom(BPoint origin, float width, float height) {
+  if ((fFlags & B_NOT_ZOOMABLE) != 0) return;
+  MoveTo(origin);
+  ResizeTo(width, height);
+}
+
 // --- Geometry -----------------------------------------------------------------
 
 BRect BWindow::Frame() const { return fFrame; }

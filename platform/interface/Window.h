@@ -160,6 +160,9 @@ public:
   // front). A window that leaves the subset feels drops its subset.
   // B_BAD_VALUE for an unknown feel.
   status_t SetFeel(window_feel feel);
+  // Changes how the window is framed; a shown window is framed again at
+  // once. B_BAD_VALUE for an unknown look.
+  status_t SetLook(window_look look);
   uint32 Flags() const { return fFlags; }
   uint32 Workspaces() const { return fWorkspaces; }
   // The workspaces the window shows on, as a mask; B_CURRENT_WORKSPACE (0)
@@ -212,6 +215,14 @@ public:
   // hook too.
   virtual void Minimize(bool minimize);
   bool IsMinimized() const;
+  // Zooming: the window grows to the largest frame its size limits allow
+  // on the screen, or, when it has that frame already, goes back to where
+  // it was before. Zoom() works the frame out and hands it to the hook,
+  // which moves and resizes the window; a window that must keep its frame
+  // overrides the hook. B_ZOOM (the user's zoom request) calls Zoom();
+  // B_NOT_ZOOMABLE windows ignore both.
+  void Zoom();
+  virtual void Zoom(BPoint origin, float width, float height);
 
   // The windows a modal or floating subset window serves: a shown modal
   // subset window blocks mouse and keys to the windows of its subset (a
@@ -315,6 +326,9 @@ private:
   bool fActive;
   bool fMinimized = false;
   bool fMinimizeFromDisplay = false;  // B_MINIMIZE is being handled
+  // The frame before the last zoom, for zooming back; invalid when the
+  // window was not zoomed.
+  BRect fUnzoomedFrame;
   bool fRegistered;
   bool fUpdating;
   bool fChangingFocus;  // _SetFocus is telling the previous focus

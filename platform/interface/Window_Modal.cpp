@@ -84,6 +84,22 @@ status_t BWindow::SetFeel(window_feel feel) {
   return B_OK;
 }
 
+status_t BWindow::SetLook(window_look look) {
+  switch (look) {
+    case B_BORDERED_WINDOW_LOOK:
+    case B_NO_BORDER_WINDOW_LOOK:
+    case B_TITLED_WINDOW_LOOK:
+    case B_DOCUMENT_WINDOW_LOOK:
+    case B_MODAL_WINDOW_LOOK:
+    case B_FLOATING_WINDOW_LOOK: break;
+    default: return B_BAD_VALUE;
+  }
+  if (look == fLook) return B_OK;
+  fLook = look;
+  if (fDisplayWindow) fDisplayWindow->SetLook(static_cast<int32>(look));
+  return B_OK;
+}
+
 void BWindow::ModalShown(bool shown, bool gone) {
   std::lock_guard<std::mutex> guard(gModalLock);
   const int32 token = _Token();

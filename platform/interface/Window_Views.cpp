@@ -486,6 +486,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       }
       break;
     }
+    case B_ZOOM: Zoom(); break;
     case B_PULSE: DispatchPulse(); break;
     case B_SCREEN_CHANGED: {
       BRect frame;

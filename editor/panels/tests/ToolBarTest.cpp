@@ -82,6 +82,11 @@ TEST_F(ToolBarTest, StartsAtTheLeftWithLogoAndSixteenButtons)
 	EXPECT_EQ(30, frame.top);
 	EXPECT_EQ(QV_PANEL_LEFT, bar->Position());
 	EXPECT_FALSE(bar->IsHidden());
+	EXPECT_EQ(B_BORDERED_WINDOW_LOOK, bar->Look());
+	EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, bar->Feel());
+	// The panel keeps its frame when the user asks to zoom it.
+	bar->Zoom();
+	EXPECT_EQ(frame, bar->IntegerFrame());
 	ASSERT_EQ(16, bar->Items()->CountItems());
 	QVControl* grid = bar->Items()->ItemAt(0)->Parent() != nullptr
 		? dynamic_cast<QVControl*>(bar->Items()->ItemAt(0)->Parent()) : nullptr;

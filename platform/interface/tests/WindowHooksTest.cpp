@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "Display.h"
 #include "DisplayWindow.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
@@ -200,6 +201,71 @@ TEST_F(WindowHooksTest, WorkspacesKeepTheMaskGiven) {
   EXPECT_EQ(uint32(B_ALL_WORKSPACES), fWindow->Workspaces());
   EXPECT_FALSE(fWindow->IsHidden());
   fWindow->Unlock();
+}
+
+TEST_F(WindowHooksTest, LookChangesReachTheDisplayAndUnknownOnesAreRefused) {
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_EQ(B_TITLED_WINDOW_LOOK, fWindow->Look());
+  EXPECT_EQ(B_OK, fWindow->SetLook(B_BORDERED_WINDOW_LOOK));
+  EXPECT_EQ(B_BORDERED_WINDOW_LOOK, fWindow->Look());
+  EXPECT_EQ(int32(B_BORDERED_WINDOW_LOOK), fWindow->_DisplayWindow()->Look());
+  EXPECT_EQ(B_OK, fWindow->SetLook(B_NO_BORDER_WINDOW_LOOK));
+  EXPECT_EQ(int32(B_NO_BORDER_WINDOW_LOOK), fWindow->_DisplayWindow()->Look());
+  EXPECT_EQ(B_BAD_VALUE, fWindow->SetLook(static_cast<window_look>(99)));
+  EXPECT_EQ(B_NO_BORDER_WINDOW_LOOK, fWindow->Look());
+  fWindow->Unlock();
+}
+
+// A window whose zoom hook keeps its frame (a floating panel) and records
+// what it was asked.
+class KeptFrameWindow : public BWindow {
+public:
+  KeptFrameWindow()
+      : BWindow(BRect(10, 10, 109, 59), "Kept", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0) {}
+  using BWindow::Zoom;
+  void Zoom(BPoint origin, float width, float height) override {
+    asked = BRect(origin.x, origin.y, origin.x + width, origin.y + height);
+  }
+  BRect asked;
+};
+
+TEST_F(WindowHooksTest, ZoomGrowsToTheLimitsOnScreenAndGoesBack) {
+  ASSERT_TRUE(fWindow->Lock());
+  const BRect before = fWindow->Frame();
+  fWindow->SetSizeLimits(50, 600, 50, 10000);
+  // The user's zoom request: as wide as the limits allow, as high as the
+  // screen less the window manager's frame.
+  fWindow->Unlock();
+  BMessage zoom(B_ZOOM);
+  fWindow->PostMessage(&zoom);
+  ASSERT_TRUE(SyncLooper(fWindow));
+  ASSERT_TRUE(fWindow->Lock());
+  const BRect screen = Display::Current()->ScreenFrame();
+  EXPECT_EQ(BRect(screen.left + 5, screen.top + 24, screen.left + 5 + 600, screen.bottom - 5),
+            fWindow->Frame());
+  // Zooming a zoomed window brings its old frame back; a third zoom grows
+  // it again.
+  fWindow->Zoom();
+  EXPECT_EQ(before, fWindow->Frame());
+  fWindow->Zoom();
+  EXPECT_EQ(600.0f, fWindow->Frame().Width());
+  fWindow->Unlock();
+
+  // A window that is not zoomable keeps its frame.
+  BWindow* fixed = new BWindow(BRect(20, 20, 119, 69), "Fixed", B_TITLED_WINDOW, B_NOT_ZOOMABLE);
+  ASSERT_TRUE(fixed->Lock());
+  fixed->Zoom();
+  EXPECT_EQ(BRect(20, 20, 119, 69), fixed->Frame());
+  fixed->Quit();
+
+  // An overriding hook is asked with the frame worked out and keeps its
+  // own; a borderless window's zoomed frame is the whole screen.
+  KeptFrameWindow* kept = new KeptFrameWindow();
+  ASSERT_TRUE(kept->Lock());
+  kept->Zoom();
+  EXPECT_EQ(BRect(10, 10, 109, 59), kept->Frame());
+  EXPECT_EQ(screen, kept->asked);
+  kept->Quit();
 }
 
 }  // namespace
