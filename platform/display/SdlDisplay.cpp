@@ -603,6 +603,13 @@ void SdlDisplay::_PushTextEditing(const std::string& text, int32 start, int32 le
 BRect SdlDisplay::ScreenFrame() const { return fScreen; }
 
 DisplayWindow* SdlDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec& spec) {
+  // Keys held since before the program's windows had the focus (Shift held
+  // at start to reset the panels' places) reach no window as events: the
+  // keyboard's state is read from the server whenever a window is made,
+  // until the program's windows get key events of their own.
+  unsigned int held = 0;
+  if (!fKeysSeen && display_private::XModifiersHeld(&held))
+    platform_set_modifiers(ModifiersFrom(static_cast<SDL_Keymod>(held)));
   return new SdlWindow(this, window, spec);
 }
 
@@ -1080,6 +1087,7 @@ void SdlDisplay::HandleEvent(const void* data) {
       // key for the others (see ModifiersFrom).
       uint32 mods = ModifiersFrom(static_cast<SDL_Keymod>(event.key.keysym.mod), bytes[0] == 0);
       platform_set_modifiers(mods);
+      fKeysSeen = true;
       SdlWindowState* state = StateForId(event.key.windowID);
       if (state == nullptr) return;
       bool down = event.type == SDL_KEYDOWN;

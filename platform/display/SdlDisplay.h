@@ -5,6 +5,7 @@
 #ifndef PLATFORM_SDL_DISPLAY_H
 #define PLATFORM_SDL_DISPLAY_H
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -117,6 +118,9 @@ private:
   // text input (typed while Alt is held) is dropped, and its window.
   char fShortcutChar = 0;
   uint32 fShortcutWindow = 0;
+  // Whether a key event reached the program (the modifiers follow them
+  // from then on).
+  std::atomic<bool> fKeysSeen{false};
   // Display thread only: the last window that took the focus, pop-ups aside.
   uint32 fFocusWindow = 0;
   // Display thread only: the windows that took the focus, the latest last.

@@ -75,6 +75,46 @@ void IgnoreXErrors() {
   if (FindX11()) gSetHandler(LogXError);
 }
 
+bool XModifiersHeld(unsigned int* sdlModifiers) {
+  static std::mutex lock;
+  static ::Display* connection = nullptr;
+  static bool tried = false;
+  static Bool (*queryPointer)(::Display*, Window, Window*, Window*, int*, int*, int*, int*,
+                              unsigned int*) = nullptr;
+  static Window (*rootWindow)(::Display*) = nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!tried) {
+    // A connection of its own, kept for the process: SDL's is used by its
+    // thread only.
+    tried = true;
+    const char* x11 = getenv("DISPLAY");
+    void* library = x11 != nullptr && x11[0] != '\0' ? dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)
+                                                      : nullptr;
+    if (library == nullptr) return false;
+    auto open = reinterpret_cast<::Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+    queryPointer = reinterpret_cast<decltype(queryPointer)>(dlsym(library, "XQueryPointer"));
+    rootWindow = reinterpret_cast<decltype(rootWindow)>(dlsym(library, "XDefaultRootWindow"));
+    if (open == nullptr || queryPointer == nullptr || rootWindow == nullptr) return false;
+    connection = open(nullptr);
+  }
+  if (connection == nullptr) return false;
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!queryPointer(connection, rootWindow(connection), &root, &child, &rootX, &rootY, &x, &y,
+                    &mask))
+    return false;
+  unsigned int held = 0;
+  if (mask & ShiftMask) held |= KMOD_LSHIFT;
+  if (mask & LockMask) held |= KMOD_CAPS;
+  if (mask & ControlMask) held |= KMOD_LCTRL;
+  if (mask & Mod1Mask) held |= KMOD_LALT;
+  if (mask & Mod2Mask) held |= KMOD_NUM;
+  if (mask & Mod4Mask) held |= KMOD_LGUI;
+  *sdlModifiers = held;
+  return true;
+}
+
 void BeforeHiding(void* sdlWindow) {
   if (gGoneWindows.empty() || gPutBackEvent == nullptr || sdlWindow == nullptr) return;
   SDL_SysWMinfo info;

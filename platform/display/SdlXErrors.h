@@ -33,6 +33,14 @@ bool XWindowsGone();
 // thread.
 void BeforeHiding(void* sdlWindow);
 
+// The modifier keys held on the X server's keyboard, as SDL modifier bits
+// (left keys for either side: the server does not tell them apart), read
+// from the server itself. SDL learns them only from key events sent to the
+// program's windows, so keys held before any window of the program had the
+// focus (Shift held while the program starts) are seen only here. False
+// outside an X session. Any thread.
+bool XModifiersHeld(unsigned int* sdlModifiers);
+
 }  // namespace display_private
 
 #endif

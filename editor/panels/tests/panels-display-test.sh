@@ -41,7 +41,8 @@ app_pid=""
 
 # The tool bar: at the left edge from y = 30, 49 pixels wide (logo and
 # two columns of tool buttons); dragged by its strip it snaps to the screen
-# edge, and it keeps its place when the editor starts again.
+# edge, and it keeps its place when the editor starts again (unless Shift is
+# held while it starts).
 toolbar_at() {
   local geometry
   geometry=$(xdotool getwindowgeometry "$toolbar" 2>/dev/null) || return 1
@@ -88,6 +89,17 @@ poll 10 toolbar_at 0 110 || fail "the tool bar at x = 4 did not snap to the scre
 quit_editor
 start_editor
 poll 20 toolbar_at 0 110 || fail "the tool bar did not keep its place"
+quit_editor
+# Shift held while the editor starts puts the panels in their default places.
+# (xdotool lets its keys go when it ends: one run holds Shift meanwhile.)
+xdotool keydown shift sleep 30 keyup shift &
+shift_pid=$!
+sleep 0.5
+start_editor
+poll 20 toolbar_at 0 30 || fail "with Shift held at start the tool bar is not at (0, 30): $(xdotool getwindowgeometry "$toolbar")"
+kill "$shift_pid" 2>/dev/null
+wait "$shift_pid" 2>/dev/null
+xdotool keyup shift
 quit_editor
 
 # The demo: each window equals its headless drawing.
