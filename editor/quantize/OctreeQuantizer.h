@@ -32,6 +32,7 @@ private:
 	// animations (many frames of large pictures) cannot overflow them.
 	struct Cube {
 		uint8 mask;				// which children exist
+		bool filled;			// a cube of its subtree holds pixels
 		Cube* children[8];
 		uint64 count;			// pixels that ended here
 		uint64 weight;
@@ -41,18 +42,23 @@ private:
 		uint64 sumG;
 	};
 
-	// A cube below the root as the merging passes see it.
-	struct Removal {
-		uint64 weight;
-		int32 depth;
-		int32 child;			// its index among its parent's children
-		Cube* cube;
-		Cube* parent;
-	};
-
 	Cube* _NewCube();
 	static int _Child(int r, int g, int b, int depth);
-	void _Collect(Cube* cube, int32 depth, std::vector<Removal>& cubes);
+	// Sorts the first `count` colour keys (`scratch` as large) and adds
+	// their colours to the tree.
+	void _AddKeys(std::vector<uint32>& keys, std::vector<uint32>& scratch,
+		size_t count);
+	// Marks the cubes whose subtrees hold pixels; counts the cubes that
+	// hold pixels and finds the heaviest cube below the root.
+	bool _Prepare(Cube* cube, int64& withPixels, uint64& heaviest);
+	// The cubes holding pixels in the subtree once every cube below it of
+	// weight `threshold` or less is merged into its parent.
+	int64 _LeavesLeft(const Cube* cube, uint64 threshold) const;
+	// Merges the cubes below `cube` of weight `threshold` or less into
+	// their parents; `lightest` becomes the lightest cube left.
+	void _Merge(Cube* cube, uint64 threshold, uint64& lightest);
+	// Adds the pixels of `child` and its subtree to `cube`.
+	static void _Absorb(Cube* cube, Cube* child);
 	void _Number(Cube* cube, int32& next);
 	// Where a nearest-colour search stands: the colour sought, the best
 	// palette entry so far (distance -1 before the first) and the bound.
@@ -79,6 +85,8 @@ private:
 	};
 	std::vector<std::unique_ptr<Cube[], FreeBlock> > fBlocks;
 	int32 fBlockUsed;
+	// Cubes made so far, the root aside.
+	size_t fCubes;
 	// Answers of QuantizePixel by colour (direct-mapped, the colour kept
 	// whole so a hit is exact); emptied whenever the tree changes.
 	std::vector<uint32> fCacheColors;
