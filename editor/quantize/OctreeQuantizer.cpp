@@ -99,7 +99,7 @@ OctreeQuantizer::OctreeQuantizer(int colors, int a, int b, int c)
 	fLeaves(0),
 	fThreshold(0),
 	fNext(1),
-	fBlockUsed(INT32_MAX),
+	fBlockUsed(0),
 	fCubes(0)
 {
 	std::memset(&fRoot, 0, sizeof(fRoot));
@@ -133,21 +133,21 @@ OctreeQuantizer::_ForgetAnswers()
 
 
 void
-OctreeQuantizer::FreeBlock::operator()(Cube* block) const
+OctreeQuantizer::FreeBlock::operator()(uint8* block) const
 {
 	munmap(block, kBlockBytes);
 }
 
 
-OctreeQuantizer::Cube*
-OctreeQuantizer::_NewCube()
+void*
+OctreeQuantizer::_Allocate(size_t bytes)
 {
-	constexpr int32 kCubesPerBlock = static_cast<int32>(kBlockBytes
-		/ sizeof(Cube));
-	if (fBlockUsed >= kCubesPerBlock) {
-		// Cubes are plain data: zeroed memory is an empty cube. The mapping
-		// is made a large page longer and trimmed to an aligned block.
+	if (fBlocks.empty() || fBlockUsed + bytes > kBlockBytes) {
+		// Cubes and leaves are plain data: zeroed memory is an empty one.
+		// The mapping is made a large page longer and trimmed to an aligned
+		// block.
 		static_assert(std::is_trivial<Cube>::value, "cubes are plain data");
+		static_assert(std::is_trivial<Leaf>::value, "leaves are plain data");
 		void* mapped = mmap(nullptr, kBlockBytes + kLargePage,
 			PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 		if (mapped == MAP_FAILED)
@@ -164,11 +164,31 @@ OctreeQuantizer::_NewCube()
 #ifdef MADV_HUGEPAGE
 		madvise(block, kBlockBytes, MADV_HUGEPAGE);
 #endif
-		fBlocks.emplace_back(static_cast<Cube*>(block));
+		fBlocks.emplace_back(static_cast<uint8*>(block));
 		fBlockUsed = 0;
 	}
+	void* memory = fBlocks.back().get() + fBlockUsed;
+	fBlockUsed += (bytes + 7) & ~size_t(7);
 	fCubes++;
-	return &fBlocks.back()[fBlockUsed++];
+	return memory;
+}
+
+
+OctreeQuantizer::Cube*
+OctreeQuantizer::_NewCube()
+{
+	return static_cast<Cube*>(_Allocate(sizeof(Cube)));
+}
+
+
+OctreeQuantizer::Leaf*
+OctreeQuantizer::_NewLeaf(uint32 key)
+{
+	Leaf* leaf = static_cast<Leaf*>(_Allocate(sizeof(Leaf)));
+	leaf->r = static_cast<uint8>(key_channel(key, 2));
+	leaf->g = static_cast<uint8>(key_channel(key, 1));
+	leaf->b = static_cast<uint8>(key_channel(key, 0));
+	return leaf;
 }
 
 
@@ -192,16 +212,23 @@ OctreeQuantizer::SetCmap(const Cmap& cmap)
 			continue;
 		const Cmap::Color& color = cmap.entries[i];
 		Cube* cube = &fRoot;
-		for (int depth = 1; depth <= 8; depth++) {
-			int child = _Child(color.r, color.g, color.b, depth);
+		for (int depth = 1; depth < 8; depth++) {
+			const int child = _Child(color.r, color.g, color.b, depth);
 			if (cube->children[child] == nullptr) {
 				cube->children[child] = _NewCube();
 				cube->mask |= 1 << child;
 			}
-			cube = cube->children[child];
+			cube = cube->Child(child);
 		}
-		cube->count = 1;
-		cube->index = i;
+		const int child = _Child(color.r, color.g, color.b, 8);
+		if (cube->children[child] == nullptr) {
+			cube->children[child] = _NewLeaf(color_key(uint32(color.r) << 16
+				| uint32(color.g) << 8 | color.b));
+			cube->mask |= 1 << child;
+		}
+		Leaf* leaf = cube->LeafAt(child);
+		leaf->count = 1;
+		leaf->index = i;
 	}
 }
 
@@ -255,12 +282,11 @@ OctreeQuantizer::_AddKeys(std::vector<uint32>& keys,
 	const uint32* sorted = sort_keys(keys.data(), scratch.data(), count);
 
 	// The path of the colour before: path[d] is its cube at depth d.
-	Cube* path[9];
+	Cube* path[8];
 	path[0] = &fRoot;
-	uint64 step[9];
+	uint64 step[8];
 	for (int depth = 0; depth < 8; depth++)
 		step[depth] = uint64(1) << fShift[depth + 1];
-	step[8] = uint64(1) << fShift[8];
 
 	size_t i = 0;
 	uint32 previous = 0;
@@ -281,41 +307,56 @@ OctreeQuantizer::_AddKeys(std::vector<uint32>& keys,
 		}
 		first = false;
 		previous = key;
-		for (int depth = shared + 1; depth <= 8; depth++) {
+		for (int depth = shared + 1; depth < 8; depth++) {
 			Cube* parent = path[depth - 1];
 			const int child = (key >> (3 * (8 - depth))) & 7;
-			Cube* next = parent->children[child];
+			Cube* next = parent->Child(child);
 			if (next == nullptr) {
 				next = _NewCube();
 				parent->children[child] = next;
 				parent->mask |= 1 << child;
-				if (depth == 8)
-					fLeaves++;
 			}
 			path[depth] = next;
 		}
-		for (int depth = 0; depth <= 8; depth++)
+		Cube* parent = path[7];
+		const int child = key & 7;
+		Leaf* leaf = parent->LeafAt(child);
+		if (leaf == nullptr) {
+			leaf = _NewLeaf(key);
+			parent->children[child] = leaf;
+			parent->mask |= 1 << child;
+			fLeaves++;
+		}
+		for (int depth = 0; depth < 8; depth++)
 			path[depth]->weight += n * step[depth];
-		Cube* leaf = path[8];
 		leaf->count += n;
-		leaf->sumR += n * key_channel(key, 2);
-		leaf->sumG += n * key_channel(key, 1);
-		leaf->sumB += n * key_channel(key, 0);
+		leaf->pixels += n;
 	}
 }
 
 
 bool
-OctreeQuantizer::_Prepare(Cube* cube, int64& withPixels, uint64& heaviest)
+OctreeQuantizer::_Prepare(Cube* cube, int depth, int64& withPixels,
+	uint64& heaviest)
 {
 	bool filled = cube->count >= 1;
 	if (filled)
 		withPixels++;
 	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
-		Cube* child = cube->children[__builtin_ctz(left)];
-		heaviest = std::max(heaviest, child->weight);
-		if (_Prepare(child, withPixels, heaviest))
-			filled = true;
+		const int i = __builtin_ctz(left);
+		if (depth == 7) {
+			const Leaf* leaf = cube->LeafAt(i);
+			heaviest = std::max(heaviest, _Weight(leaf));
+			if (leaf->count >= 1) {
+				withPixels++;
+				filled = true;
+			}
+		} else {
+			Cube* child = cube->Child(i);
+			heaviest = std::max(heaviest, child->weight);
+			if (_Prepare(child, depth + 1, withPixels, heaviest))
+				filled = true;
+		}
 	}
 	cube->filled = filled;
 	return filled;
@@ -323,26 +364,47 @@ OctreeQuantizer::_Prepare(Cube* cube, int64& withPixels, uint64& heaviest)
 
 
 int64
-OctreeQuantizer::_LeavesLeft(const Cube* cube, uint64 threshold) const
+OctreeQuantizer::_LeavesLeft(const Cube* cube, int depth,
+	uint64 threshold) const
 {
 	int64 leaves = 0;
 	bool hasPixels = cube->count >= 1;
 	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
-		const Cube* child = cube->children[__builtin_ctz(left)];
-		if (child->weight > threshold)
-			leaves += _LeavesLeft(child, threshold);
-		else if (child->filled)
-			hasPixels = true;
+		const int i = __builtin_ctz(left);
+		if (depth == 7) {
+			const Leaf* leaf = cube->LeafAt(i);
+			if (leaf->count >= 1) {
+				if (_Weight(leaf) > threshold)
+					leaves++;
+				else
+					hasPixels = true;
+			}
+		} else {
+			const Cube* child = cube->Child(i);
+			if (child->weight > threshold)
+				leaves += _LeavesLeft(child, depth + 1, threshold);
+			else if (child->filled)
+				hasPixels = true;
+		}
 	}
 	return hasPixels ? leaves + 1 : leaves;
 }
 
 
 void
-OctreeQuantizer::_Absorb(Cube* cube, Cube* child)
+OctreeQuantizer::_Absorb(Cube* cube, int depth, int i)
 {
+	if (depth == 7) {
+		const Leaf* leaf = cube->LeafAt(i);
+		cube->count += leaf->count;
+		cube->sumR += leaf->pixels * leaf->r;
+		cube->sumG += leaf->pixels * leaf->g;
+		cube->sumB += leaf->pixels * leaf->b;
+		return;
+	}
+	Cube* child = cube->Child(i);
 	for (unsigned left = child->mask; left != 0; left &= left - 1)
-		_Absorb(child, child->children[__builtin_ctz(left)]);
+		_Absorb(child, depth + 1, __builtin_ctz(left));
 	cube->count += child->count;
 	cube->sumR += child->sumR;
 	cube->sumG += child->sumG;
@@ -351,16 +413,19 @@ OctreeQuantizer::_Absorb(Cube* cube, Cube* child)
 
 
 void
-OctreeQuantizer::_Merge(Cube* cube, uint64 threshold, uint64& lightest)
+OctreeQuantizer::_Merge(Cube* cube, int depth, uint64 threshold,
+	uint64& lightest)
 {
 	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
 		const int i = __builtin_ctz(left);
-		Cube* child = cube->children[i];
-		if (child->weight > threshold) {
-			lightest = std::min(lightest, child->weight);
-			_Merge(child, threshold, lightest);
+		const uint64 weight = depth == 7 ? _Weight(cube->LeafAt(i))
+			: cube->Child(i)->weight;
+		if (weight > threshold) {
+			lightest = std::min(lightest, weight);
+			if (depth < 7)
+				_Merge(cube->Child(i), depth + 1, threshold, lightest);
 		} else {
-			_Absorb(cube, child);
+			_Absorb(cube, depth, i);
 			cube->children[i] = nullptr;
 			cube->mask &= ~(1 << i);
 		}
@@ -369,7 +434,7 @@ OctreeQuantizer::_Merge(Cube* cube, uint64 threshold, uint64& lightest)
 
 
 void
-OctreeQuantizer::_Number(Cube* cube, int32& next)
+OctreeQuantizer::_Number(Cube* cube, int depth, int32& next)
 {
 	if (cube->count >= 1 && next < _QUANTIZER_MAX_COLORS) {
 		cube->index = next;
@@ -379,9 +444,22 @@ OctreeQuantizer::_Number(Cube* cube, int32& next)
 		fFrequencies[next] = static_cast<uint32>(cube->count);
 		next++;
 	}
-	for (int i = 0; i < 8; i++) {
-		if (cube->children[i] != nullptr)
-			_Number(cube->children[i], next);
+	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
+		const int i = __builtin_ctz(left);
+		if (depth < 7) {
+			_Number(cube->Child(i), depth + 1, next);
+			continue;
+		}
+		Leaf* leaf = cube->LeafAt(i);
+		if (leaf->count >= 1 && next < _QUANTIZER_MAX_COLORS) {
+			leaf->index = next;
+			fCmap.entries[next] = {
+				static_cast<uint8>(leaf->pixels * leaf->r / leaf->count),
+				static_cast<uint8>(leaf->pixels * leaf->g / leaf->count),
+				static_cast<uint8>(leaf->pixels * leaf->b / leaf->count)};
+			fFrequencies[next] = static_cast<uint32>(leaf->count);
+			next++;
+		}
 	}
 }
 
@@ -404,12 +482,12 @@ OctreeQuantizer::Reduce()
 		// would leave, and the cubes under it are merged in one walk.
 		int64 withPixels = 0;
 		uint64 heaviest = 0;
-		_Prepare(&fRoot, withPixels, heaviest);
+		_Prepare(&fRoot, 0, withPixels, heaviest);
 		// The leaf count changes as each merge changes the number of cubes
 		// holding pixels.
 		const int64 counted = int64(fLeaves) - withPixels;
 		auto leavesLeft = [&](uint64 threshold) {
-			return counted + _LeavesLeft(&fRoot, threshold);
+			return counted + _LeavesLeft(&fRoot, 0, threshold);
 		};
 		uint64 threshold = fNext;
 		if (leavesLeft(threshold) > target && heaviest > threshold) {
@@ -432,14 +510,26 @@ OctreeQuantizer::Reduce()
 		}
 		fLeaves = static_cast<int32>(leavesLeft(threshold));
 		uint64 lightest = fRoot.weight;
-		_Merge(&fRoot, threshold, lightest);
+		_Merge(&fRoot, 0, threshold, lightest);
 		fThreshold = threshold;
 		fNext = lightest;
 	}
 	fNumColors = hasTransparent ? fLeaves + 1 : fLeaves;
 	fCmap.count = fNumColors;
 	int32 index = hasTransparent ? 1 : 0;
-	_Number(&fRoot, index);
+	_Number(&fRoot, 0, index);
+}
+
+
+void
+OctreeQuantizer::_Consider(int32 index, Nearest& nearest) const
+{
+	const int distance = RGBDistance(nearest.r, nearest.g, nearest.b,
+		fCmap.entries[index & 0xff]);
+	if (nearest.bestDistance < 0 || distance < nearest.bestDistance) {
+		nearest.bestDistance = distance;
+		nearest.bestIndex = index;
+	}
 }
 
 
@@ -448,15 +538,8 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 	Nearest& nearest) const
 {
 	const int r = nearest.r, g = nearest.g, b = nearest.b;
-	if (cube->count >= 1) {
-		int distance = RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]);
-		if (nearest.bestDistance < 0 || distance < nearest.bestDistance) {
-			nearest.bestDistance = distance;
-			nearest.bestIndex = cube->index;
-		}
-	}
-	if (depth >= 8)
-		return;
+	if (cube->count >= 1)
+		_Consider(cube->index, nearest);
 	// Every colour of a subtree lies in its box (a colour merged into a
 	// cube is the mean of pixels inside it), so a box no nearer than the
 	// best colour so far holds nothing that would replace it.
@@ -465,7 +548,6 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 	// are.
 	for (unsigned left = cube->mask; left != 0; left &= left - 1) {
 		const int i = __builtin_ctz(left);
-		const Cube* child = cube->children[i];
 		const int cr = r0 + ((i & 4) != 0 ? half : 0);
 		const int cg = g0 + ((i & 2) != 0 ? half : 0);
 		const int cb = b0 + ((i & 1) != 0 ? half : 0);
@@ -482,7 +564,10 @@ OctreeQuantizer::_Search(const Cube* cube, int depth, int r0, int g0, int b0,
 				continue;
 			}
 		}
-		_Search(child, depth + 1, cr, cg, cb, nearest);
+		if (depth < 7)
+			_Search(cube->Child(i), depth + 1, cr, cg, cb, nearest);
+		else if (cube->LeafAt(i)->count >= 1)
+			_Consider(cube->LeafAt(i)->index, nearest);
 	}
 }
 
@@ -500,16 +585,32 @@ OctreeQuantizer::QuantizePixel(int r, int g, int b)
 	if (fCacheColors[slot] == color)
 		return fCacheIndexes[slot];
 
+	// The deepest cube (or leaf) of the colour's path, and its parent.
 	const Cube* parent = &fRoot;
 	const Cube* cube = &fRoot;
 	int parentDepth = 0;
-	for (int depth = 1; depth <= 8; depth++) {
-		const Cube* next = cube->children[_Child(r, g, b, depth)];
+	int depth = 1;
+	for (; depth < 8; depth++) {
+		const Cube* next = cube->Child(_Child(r, g, b, depth));
 		if (next == nullptr)
 			break;
 		parent = cube;
 		parentDepth = depth - 1;
 		cube = next;
+	}
+	// The colour of the cube the pixel leads to bounds the answer: boxes
+	// farther than it are skipped from the start, and the answer is the
+	// same as without the bound.
+	int bound = cube != parent && cube->count >= 1
+		? RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]) : -1;
+	if (depth == 8) {
+		const Leaf* leaf = cube->LeafAt(_Child(r, g, b, 8));
+		if (leaf != nullptr) {
+			parent = cube;
+			parentDepth = 7;
+			bound = leaf->count >= 1
+				? RGBDistance(r, g, b, fCmap.entries[leaf->index & 0xff]) : -1;
+		}
 	}
 	const int corner = ~((256 >> parentDepth) - 1) & 0xff;
 	Nearest nearest;
@@ -518,11 +619,7 @@ OctreeQuantizer::QuantizePixel(int r, int g, int b)
 	nearest.b = b;
 	nearest.bestIndex = 0;
 	nearest.bestDistance = -1;
-	// The colour of the cube the pixel leads to bounds the answer: boxes
-	// farther than it are skipped from the start, and the answer is the
-	// same as without the bound.
-	nearest.bound = cube != parent && cube->count >= 1
-		? RGBDistance(r, g, b, fCmap.entries[cube->index & 0xff]) : -1;
+	nearest.bound = bound;
 	_Search(parent, parentDepth, r & corner, g & corner, b & corner, nearest);
 	fCacheColors[slot] = color;
 	fCacheIndexes[slot] = static_cast<uint8>(nearest.bestIndex);
