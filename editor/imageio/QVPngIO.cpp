@@ -129,6 +129,11 @@ encode(PngWriter& writer, bool interlace)
 		png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
 		interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
 		PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+	// The fastest deflate level: a saved picture and its size estimate
+	// (the same export into a temporary file) are written alike, and the
+	// default level took several times as long for a file a few hundredths
+	// smaller. The row filters stay chosen row by row.
+	png_set_compression_level(writer.png, 1);
 	png_write_info(writer.png, writer.info);
 	png_set_bgr(writer.png);
 	png_write_flush(writer.png);

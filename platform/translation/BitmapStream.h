@@ -28,10 +28,19 @@ public:
   // B_ERROR when there is none, or what was written is no valid bitmap.
   status_t DetachBitmap(BBitmap** outBitmap);
 
+  // The bitmap the stream was made with while nothing was written over
+  // it, for the built-in translators to read without copying; otherwise
+  // null.
+  const BBitmap* Bitmap() const { return fWritten ? nullptr : fBitmap; }
+
 private:
+  // Lays the bitmap out in fData if that is not done yet.
+  void _LayOut();
+
   BBitmap* fBitmap;
   std::vector<uint8> fData;  // header and pixels
   bool fWritten;             // fData changed since fBitmap was laid out
+  bool fLaidOut;             // fData holds the layout (or what was written)
   off_t fPosition;
 };
 

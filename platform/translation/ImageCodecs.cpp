@@ -130,6 +130,15 @@ status_t WriteTranslatorBitmap(const BBitmap* bitmap, BPositionIO* output) {
 status_t ReadStream(BPositionIO* stream, std::vector<uint8>* bytes) {
   if (stream == nullptr || bytes == nullptr) return B_BAD_VALUE;
   bytes->clear();
+  // A stream that knows its length is read into room made once: growing
+  // the buffer chunk by chunk copied a large picture's bytes many times.
+  const off_t here = stream->Position();
+  if (here >= 0) {
+    const off_t end = stream->Seek(0, SEEK_END);
+    stream->Seek(here, SEEK_SET);
+    if (end > here)
+      bytes->reserve(static_cast<size_t>(std::min<off_t>(end - here, kMaxInputBytes)) + 1);
+  }
   const size_t kChunk = 64 * 1024;
   for (;;) {
     size_t used = bytes->size();

@@ -115,6 +115,9 @@ bool RunEncode(png_structp png, png_infop info, EncodeState* state) {
   png_set_write_fn(png, state, WriteToStream, FlushStream);
   png_set_IHDR(png, info, width, height, 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The fastest deflate level, as the editor's own PNG writer uses: the
+  // default took several times as long for a file a few hundredths smaller.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   png_set_bgr(png);
   if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);

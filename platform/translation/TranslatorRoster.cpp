@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "BitmapStream.h"
 #include "DataIO.h"
 #include "Message.h"
 #include "Rect.h"
@@ -64,22 +65,42 @@ const BuiltIn* ForType(uint32 type) {
   return nullptr;
 }
 
-// Decodes the source and writes it as `type`, one of the types of the
-// built-in translators.
+// Writes the bitmap as `type`, one of the types of the built-in
+// translators.
+status_t Encode(const BBitmap* bitmap, BPositionIO* destination, uint32 type, int32 quality) {
+  switch (type) {
+    case B_PNG_FORMAT: return EncodePng(bitmap, destination);
+    case B_JPEG_FORMAT: return EncodeJpeg(bitmap, destination, quality);
+    case B_TGA_FORMAT: return EncodeTga(bitmap, destination);
+    case B_BMP_FORMAT: return EncodeBmp(bitmap, destination);
+    case B_TRANSLATOR_BITMAP: return WriteTranslatorBitmap(bitmap, destination);
+    default: return B_NO_TRANSLATOR;
+  }
+}
+
+// Decodes the source and writes it as `type`.
 status_t Convert(BPositionIO* source, BPositionIO* destination, uint32 type, int32 quality) {
+  // A bitmap stream read from its start while it still holds the bitmap it
+  // was made with gives that bitmap's pixels: they are encoded from it, not
+  // copied out whole and decoded again, when decoding would take them as
+  // they are.
+  if (BBitmapStream* stream = dynamic_cast<BBitmapStream*>(source)) {
+    const BBitmap* bitmap = stream->Bitmap();
+    if (bitmap != nullptr && stream->Position() == 0 && bitmap->InitCheck() == B_OK) {
+      const int64 width = bitmap->Bounds().IntegerWidth() + 1;
+      const int64 height = bitmap->Bounds().IntegerHeight() + 1;
+      const color_space space = bitmap->ColorSpace();
+      if ((space == B_RGB32 || space == B_RGBA32) && width <= kMaxImageSide &&
+          height <= kMaxImageSide && SizeAllowed(width, height))
+        return Encode(bitmap, destination, type, quality);
+    }
+  }
   std::vector<uint8> bytes;
   status_t status = ReadStream(source, &bytes);
   if (status != B_OK) return status;
   std::unique_ptr<BBitmap> bitmap(DecodeImage(bytes.data(), bytes.size(), &status));
   if (!bitmap) return status == B_NO_TRANSLATOR ? B_NO_TRANSLATOR : B_ILLEGAL_DATA;
-  switch (type) {
-    case B_PNG_FORMAT: return EncodePng(bitmap.get(), destination);
-    case B_JPEG_FORMAT: return EncodeJpeg(bitmap.get(), destination, quality);
-    case B_TGA_FORMAT: return EncodeTga(bitmap.get(), destination);
-    case B_BMP_FORMAT: return EncodeBmp(bitmap.get(), destination);
-    case B_TRANSLATOR_BITMAP: return WriteTranslatorBitmap(bitmap.get(), destination);
-    default: return B_NO_TRANSLATOR;
-  }
+  return Encode(bitmap.get(), destination, type, quality);
 }
 
 int32 QualityOf(const BMessage* ioExtension) {
@@ -234,13 +255,20 @@ status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source, BMe
   const BuiltIn* translator = Find(id);
   if (translator == nullptr) return B_NO_TRANSLATOR;
   if (wantOutType != B_TRANSLATOR_BITMAP && wantOutType != translator->type) return B_NO_TRANSLATOR;
-  // It reads only its own format and the common bitmap format.
-  off_t start = source->Position();
-  uint8 head[64];
-  ssize_t got = source->Read(head, sizeof(head));
-  source->Seek(start, SEEK_SET);
-  if (got < 0) return static_cast<status_t>(got);
-  uint32 format = IdentifyImage(head, static_cast<size_t>(got));
-  if (format != B_TRANSLATOR_BITMAP && format != translator->type) return B_NO_TRANSLATOR;
+  // It reads only its own format and the common bitmap format. A bitmap
+  // stream at its start still holding its bitmap is in the common format
+  // without reading its head, which would lay the whole bitmap out.
+  BBitmapStream* bitmapStream = dynamic_cast<BBitmapStream*>(source);
+  const bool wholeBitmap = bitmapStream != nullptr && bitmapStream->Bitmap() != nullptr &&
+                           bitmapStream->Bitmap()->InitCheck() == B_OK && source->Position() == 0;
+  if (!wholeBitmap) {
+    off_t start = source->Position();
+    uint8 head[64];
+    ssize_t got = source->Read(head, sizeof(head));
+    source->Seek(start, SEEK_SET);
+    if (got < 0) return static_cast<status_t>(got);
+    uint32 format = IdentifyImage(head, static_cast<size_t>(got));
+    if (format != B_TRANSLATOR_BITMAP && format != translator->type) return B_NO_TRANSLATOR;
+  }
   return Convert(source, destination, wantOutType, QualityOf(ioExtension));
 }

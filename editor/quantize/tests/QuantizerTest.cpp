@@ -2,6 +2,7 @@
 // neural-network kinds, error diffusion, and the 24-bit to 8-bit helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -299,6 +300,90 @@ TEST(OctreeQuantizer, ChannelSumsHoldOneColourOverManyFrames)
 	q.Reduce();
 	ASSERT_EQ(1, q.GetCmap().count);
 	EXPECT_EQ(Argb(0, 255, 254, 253), Rgb(q.GetCmap().entries[0]));
+}
+
+// A noisy photograph-like picture (ramps and a sine plus noise) larger
+// than one sorted run of the octree, with one transparent pixel; and a
+// smaller second frame of other colours.
+std::vector<uint32>
+NoisyPicture(int32 w, int32 h, uint32 seed)
+{
+	std::vector<uint32> pixels(static_cast<size_t>(w) * h);
+	for (int32 y = 0; y < h; y++) {
+		for (int32 x = 0; x < w; x++) {
+			seed = seed * 1664525u + 1013904223u;
+			const int noise = static_cast<int>((seed >> 24) % 33) - 16;
+			auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+			const int r = clamp(x * 255 / w + noise);
+			const int g = clamp(static_cast<int>(127.5 + 127.5
+				* std::sin(0.01 * x + 0.02 * y)) - noise);
+			const int b = clamp(255 - y * 255 / h + noise / 2);
+			pixels[static_cast<size_t>(y) * w + x] = Argb(255, r, g, b);
+		}
+	}
+	pixels[pixels.size() / 3] = Argb(0, 12, 34, 56);
+	return pixels;
+}
+
+// FNV-1a over the map, the frequencies and the indexes.
+uint64
+Fingerprint(const Quantizer& q, const std::vector<uint8>& indexes)
+{
+	uint64 hash = 14695981039346656037ull;
+	auto add = [&hash](uint32 value) {
+		for (int i = 0; i < 4; i++) {
+			hash ^= (value >> (8 * i)) & 0xff;
+			hash *= 1099511628211ull;
+		}
+	};
+	const Quantizer::Cmap& map = q.GetCmap();
+	add(static_cast<uint32>(map.count));
+	add(static_cast<uint32>(map.transparent));
+	for (int32 i = 0; i < map.count && i < _QUANTIZER_MAX_COLORS; i++) {
+		add(Rgb(map.entries[i]));
+		add(q.GetFrequencies()[i]);
+	}
+	for (uint8 index : indexes)
+		add(index);
+	return hash;
+}
+
+TEST(OctreeQuantizer, LargePicturesKeepTheirRecordedResult)
+{
+	// Palette, frequencies and indexes (plain and diffused) of a picture of
+	// over a million pixels and a second frame, as recorded when the tree
+	// still took its pixels one at a time: the tree is now built from
+	// sorted runs and merged by one threshold, and must give the same.
+	struct Case {
+		int colors;
+		bool transparent;
+		int count;
+		uint64 fingerprint;
+	};
+	const Case cases[] = {
+		{256, false, 256, 0xddf64e90e3d3d6c0ull},
+		{16, true, 16, 0x7ba46c8a7af61c82ull},
+		{2, false, 2, 0x89724801eb4128e0ull},
+	};
+	const int32 w = 1100, h = 1000;
+	std::vector<uint32> first = NoisyPicture(w, h, 5);
+	std::vector<uint32> second = NoisyPicture(300, 200, 9);
+	for (uint32& pixel : second)
+		pixel ^= 0x00FF00FF;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.colors);
+		OctreeQuantizer q(c.colors, w, h, 2);
+		q.Submit(View(first, w, h), c.transparent);
+		q.Submit(View(second, 300, 200), c.transparent);
+		q.Reduce();
+		std::vector<uint8> indexes(first.size() * 2);
+		q.Quantize(View(first, w, h), Pixmap<uint8>(w, h, w, indexes.data()),
+			Quantizer::kNoDither);
+		q.Quantize(View(first, w, h), Pixmap<uint8>(w, h, w,
+			indexes.data() + first.size()), Quantizer::kFloydSteinberg);
+		EXPECT_EQ(c.count, q.GetCmap().count);
+		EXPECT_EQ(c.fingerprint, Fingerprint(q, indexes));
+	}
 }
 
 TEST(OctreeQuantizer, LoadedMapAnswersItsOwnEntries)

@@ -136,6 +136,31 @@ TEST(TranslatorRoster, WritesEachFormatFromABitmapStream) {
   }
 }
 
+// A translator reads what a bitmap stream holds: after bytes were written
+// over the laid-out bitmap, the written pixel comes out, not the bitmap the
+// stream was made with; a stream read from its middle is no picture.
+TEST(TranslatorRoster, WritesWhatABitmapStreamHolds) {
+  BTranslatorRoster* roster = BTranslatorRoster::Default();
+  std::unique_ptr<BBitmap> original(MakePicture(B_RGBA32));
+  BBitmapStream source(new BBitmap(original.get()));
+  const uint8 pixel[4] = {1, 2, 3, 4};
+  ASSERT_EQ(4, source.WriteAt(kTranslatorBitmapHeaderSize, pixel, 4));
+  BMallocIO written;
+  ASSERT_EQ(B_OK, roster->Translate(1, &source, nullptr, &written, B_PNG_FORMAT));
+  written.Seek(0, SEEK_SET);
+  std::unique_ptr<BBitmap> back(BTranslationUtils::GetBitmap(&written));
+  ASSERT_NE(back, nullptr);
+  const uint8* got = static_cast<const uint8*>(back->Bits());
+  const uint8* want = static_cast<const uint8*>(original->Bits());
+  EXPECT_EQ(0, memcmp(pixel, got, 4));
+  EXPECT_EQ(0, memcmp(want + 4, got + 4, 4));
+
+  BBitmapStream middle(new BBitmap(original.get()));
+  ASSERT_EQ(8, middle.Seek(8, SEEK_SET));
+  BMallocIO nothing;
+  EXPECT_NE(B_OK, roster->Translate(1, &middle, nullptr, &nothing, B_PNG_FORMAT));
+}
+
 // Golden files made by an independent writer come out byte for byte when
 // read and written again by their translator.
 TEST(TranslatorRoster, WritesGoldenFilesAgain) {
