@@ -203,7 +203,7 @@ void ParlecPreviewTextView::reload(const entry_ref* message, uint32 set, int8 fu
   delete mail;
 }
 
-bool ParlecPreviewTextView::AskReceipt()
+bool parlec_ask_receipt()
 {
   QVAlert* alert = new QVAlert(
       qv_locale_string(1950, "The sender of this message request a receipt to be returned. Do "
@@ -212,7 +212,14 @@ bool ParlecPreviewTextView::AskReceipt()
   return alert->Go() == 1;
 }
 
+bool ParlecPreviewTextView::AskReceipt() { return parlec_ask_receipt(); }
+
 void ParlecPreviewTextView::ReturnReceipt(ParlecMail* mail)
+{
+  parlec_return_receipt(mail, [this] { return AskReceipt(); });
+}
+
+void parlec_return_receipt(ParlecMail* mail, const std::function<bool()>& ask)
 {
   int8 asked = 0;
   if (!mail->get_return_receipt(&asked) || asked == 0)
@@ -220,13 +227,13 @@ void ParlecPreviewTextView::ReturnReceipt(ParlecMail* mail)
   const int32 mode = preferences != nullptr ? preferences->return_receipt_receiving_message : 0;
   if (mode == 0)
     return;
-  if (mode == 1 && !AskReceipt()) {
+  if (mode == 1 && !ask()) {
     mail->set_return_receipt(0);
     return;
   }
   String subject;
   mail->get_subject(&subject);
-  std::string name = std::string(subject.Text()) + ":return_receipt";
+  std::string name = std::string(subject.Text() != nullptr ? subject.Text() : "") + ":return_receipt";
   // The request is cleared only once the receipt was written, so that a
   // receipt that could not be made is asked for again next time.
   bool written = false;

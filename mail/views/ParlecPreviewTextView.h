@@ -7,6 +7,7 @@
 #ifndef PARLEC_PREVIEW_TEXT_VIEW_H
 #define PARLEC_PREVIEW_TEXT_VIEW_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,14 @@ private:
   entry_ref* fRef = nullptr;
   std::vector<ParlecAddOnTextView*> fKept;
 };
+
+// The alert asking whether to return the receipt a message asks for; true
+// for "Yes".
+bool parlec_ask_receipt();
+// Answers the receipt a message asks for as "return_receipt:receiving_message"
+// says (0 never; 1 when `ask` says yes, a "No" clearing the request; else
+// at once): the receipt is written into the out folder and announced, and
+// the request cleared once written.
+void parlec_return_receipt(ParlecMail* mail, const std::function<bool()>& ask);
 
 #endif

@@ -9,8 +9,18 @@
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Messenger.h"
+#include "FilePanel.h"
+#include "ParlecAddOnTextView.h"
 #include "ParlecArchive.h"
+#include "ParlecCharsets.h"
+#include "ParlecListOpeners.h"
+#include "ParlecPreviewTextView.h"
+#include "ParlecPrint.h"
+#include "ParlecAddOn.h"
+#include "ParlecAddOnLists.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresOnlineGroup.h"
+#include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecMail.h"
@@ -25,7 +35,7 @@
 #include "QVBalance.h"
 #include "QVLocale.h"
 #include "QVOpenGroup.h"
-#include "QVTabGroup.h"
+#include "ParlecMimeTypesList.h"
 
 namespace {
 
@@ -131,7 +141,7 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   header_scroll = new QVBTextView(header_view, nullptr, 0);
   body_area->AddChild(header_scroll, nullptr);
   body_area->AddChild(new QVBalance(nullptr, 0), nullptr);
-  enclosures_tabs = new QVTabGroup(nullptr, 0);
+  enclosures_tabs = new ParlecEnclosuresTabGroup;
   body_view = new ParlecTextView(BRect(0, 0, 399, 299), false, 'nxum');
   body_scroll = new QVBTextView(body_view, nullptr, 0);
   body_scroll->SetLabel(qv_locale_string(10100, "Text Body"), false);
@@ -145,8 +155,11 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   content->AddChild(nntp_status, nullptr);
 
   affiche_message(-1);
-  enclosures_list->affiche_nb_items();
+  enclosures_tabs->clear(true);
+  enclosures_tabs->reload_HTML_tab(ref);
+  enclosures_list->reload(ref);
   reload_enclosures_tabs();
+  enclosures_list->affiche_nb_items();
 
   finish_root();
   Run();
@@ -168,6 +181,13 @@ ParlecViewer_Window::~ParlecViewer_Window()
     delete_sem(loader_sem);
   delete ref;
   ref = nullptr;
+  delete save_panel;
+  save_panel = nullptr;
+  if (body_view != nullptr)
+    body_view->clear_loopers();
+  facades.clear();
+  delete printer;
+  printer = nullptr;
 }
 
 bool ParlecViewer_Window::QuitRequested()
@@ -237,7 +257,7 @@ void ParlecViewer_Window::affiche_message(long charset)
       MarkChanged(*ref);
     }
     if (html_button != nullptr)
-      html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() != 0, true);
+      html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() >= 0, true);
   }
   SetTitle(title_of(*ref).c_str());
   header_view->reload(ref);
@@ -291,6 +311,13 @@ int32 ParlecViewer_Window::Chargeur(void* data)
     insert.AddString("body", body.c_str());
     insert.AddRef("ref", &param->ref);
     param->target.SendMessage(&insert);
+    // A received message asking for a return receipt is answered once it
+    // is shown (never a message of one's own).
+    {
+      ParlecMail mail(&param->ref);
+      if (mail.erreur() == B_OK && mail.get_direction() == 1)
+        parlec_return_receipt(&mail, parlec_ask_receipt);
+    }
     release_sem(param->sem);
   }
   delete param;
@@ -331,20 +358,52 @@ void ParlecViewer_Window::reload(entry_ref next, long charset, bool force)
   header_view->MakeEditable(false);
   body_view->clear_hyper_links();
   body_view->clear_loopers();
+  facades.clear();
   body_view->clear_links();
   body_view->MakeEditable(true);
   body_view->SetText("");
   body_view->MakeEditable(false);
   enclosures_list->reload(ref);
   enclosures_list->affiche_nb_items();
+  enclosures_tabs->clear(true);
   affiche_message(charset);
+  enclosures_tabs->reload_HTML_tab(ref);
   reload_enclosures_tabs();
 }
 
 void ParlecViewer_Window::reload_enclosures_tabs()
 {
-  // The inline tabs come with the enclosure tab group; the body and the
-  // list are the viewer's two tabs until then.
+  for (int32 i = 0; i < enclosures_list->CountItems(); i++) {
+    ParlecEnclosureStringItem* row = enclosures_list->RowAt(i);
+    if (row == nullptr || row->kind == ENCLOSURE_ADDON || liste_mime == nullptr)
+      continue;
+    // Shown inline: a known type set to be shown by an add-on that is
+    // loaded and says it can show things.
+    String addon_name;
+    bool inline_shown = false;
+    liste_mime->Lock();
+    const int32 found = liste_mime->recherche_type(row->type.Text());
+    if (ParlecMimeTypesListItem* record = found >= 0 ? liste_mime->Record(found) : nullptr) {
+      inline_shown = record->display_mode == 1;
+      addon_name = record->display_addon;
+    }
+    liste_mime->Unlock();
+    ParlecEnclosureAddOn* addon = inline_shown ? parlec_enclosure_addon(addon_name.Text(), nullptr) : nullptr;
+    if (addon == nullptr || (addon->Status() & 1) == 0)
+      continue;
+    if (row->kind == ENCLOSURE_MAIL) {
+      String name, type;
+      int64 size = 0;
+      {
+        ParlecMail mail(ref);
+        mail.get_mail_enclosures(&name, &type, &size, enclosures_list->enclosure_index(i));
+      }
+      enclosures_tabs->ajouter(ref, name.Text() != nullptr ? name.Text() : "", row);
+    } else if (row->ref != nullptr) {
+      enclosures_tabs->ajouter(nullptr, row->ref->name != nullptr ? row->ref->name : "", row);
+    }
+  }
+  enclosures_tabs->ResetLayout(true, false);
 }
 
 entry_ref* ParlecViewer_Window::Neighbour(uint32 code)
@@ -575,7 +634,60 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
     case 'css3':
       ServerStatus(int8((code & 0xff) - '0'));
       return;
-    case 'seta':
+    case 'seta': {
+      int32 index = -1;
+      if (message->FindInt32("index", &index) != B_OK || index < 2)
+        return;
+      if (!enclosures_tabs->select_inline(index, enclosures_tabs->OldSelection()))
+        printf("ParlecViewer_Window::MessageReceived : Error loading data !!!\n");
+      return;
+    }
+    case 'brpf': ApplyPreferences(); return;
+    case 'chen': {
+      int32 index = -1;
+      if (message->FindInt32("index", &index) != B_OK || ref == nullptr)
+        return;
+      reload(*ref, long(text_charset_v2(index)), true);
+      return;
+    }
+    case 'savm':
+    case 'rsma': SaveMessage(message); return;
+    case 'shtm': {
+      ParlecMail mail(ref);
+      const int32 part = mail.erreur() == B_OK ? mail.is_html() : -1;
+      if (part >= 0)
+        mail.view_as_html(part);
+      return;
+    }
+    case 'prse':
+    case 'prin': Print(code); return;
+    case 'COPY': {
+      BView* focus = CurrentFocus();
+      if (focus == header_view || focus == body_view)
+        PostMessage(message, focus);
+      return;
+    }
+    case 'sela':
+    case 'dela':
+      if (!body_view->IsSelectable())
+        return;
+      body_view->MakeFocus(true);
+      if (code == 'sela')
+        body_view->SelectAll();
+      else
+        body_view->Select(0, 0);
+      return;
+    case 'fiwn':
+    case 'finw':
+    case 'fiws': PostMessage(message, body_view); return;
+    case 'sead': RunTextAddOn(message); return;
+    case 'mkfi': MakeFilter(); return;
+    case 'amai':
+    case 'nmto':
+    case 'nmwi':
+      if (fenetre_Parlec != nullptr)
+        fenetre_Parlec->PostMessage(message);
+      return;
     case 'smaa':
     case 'slen':
       return;
@@ -586,4 +698,114 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
       }
       ParlecMailWindow::MessageReceived(message);
   }
+}
+
+void ParlecViewer_Window::ApplyPreferences()
+{
+  header_view->change_font();
+  body_view->change_font();
+  icon_reply->SetMessage(ReplyCode());
+  const qv_toolbaricon_mode mode = preferences != nullptr
+                                       ? qv_toolbaricon_mode(preferences->toolbar_mode)
+                                       : QV_TOOLBARICON_PICTURE;
+  for (ParlecQVToolBarIcon* icon :
+       {icon_reply, icon_forward, icon_redirect, icon_file, icon_save, icon_delete, icon_previous, icon_next})
+    icon->SetMode(mode);
+  content->ResetLayout(true, false);
+}
+
+void ParlecViewer_Window::SaveMessage(BMessage* message)
+{
+  if (message->what == 'savm') {
+    delete save_panel;
+    BMessage answer('rsma');
+    save_panel = new BFilePanel(B_SAVE_PANEL, nullptr, nullptr, 0, false, &answer, nullptr, false, true);
+    {
+      ParlecMail mail(ref);
+      String subject;
+      if (mail.get_subject(&subject) && subject.Length() > 0) {
+        subject.nettoyage_nom_fichier();
+        save_panel->SetSaveText(subject.Text());
+      } else {
+        save_panel->SetSaveText("my email");
+      }
+    }
+    save_panel->SetTarget(BMessenger(this));
+    save_panel->Show();
+    return;
+  }
+  delete save_panel;
+  save_panel = nullptr;
+  entry_ref folder;
+  const char* name = nullptr;
+  if (message->FindRef("directory", &folder) != B_OK || message->FindString("name", &name) != B_OK ||
+      name == nullptr || ref == nullptr)
+    return;
+  ParlecMail mail(ref);
+  if (mail.erreur() == B_OK)
+    mail.save(folder, name);
+}
+
+void ParlecViewer_Window::Print(uint32 code)
+{
+  if (printer == nullptr)
+    printer = new ParlecPrint;
+  if (code == 'prse')
+    printer->PageSetup("mail viewer");
+  else if (ref != nullptr)
+    printer->PrintMail(ref, "mail viewer", body_view->charset);
+}
+
+void ParlecViewer_Window::RunTextAddOn(BMessage* message)
+{
+  const char* name = nullptr;
+  message->FindString("name", &name);
+  TextAddOnItem* item =
+      liste_text_addons != nullptr && name != nullptr ? liste_text_addons->recherche_item(name) : nullptr;
+  if (item == nullptr || item->addon == nullptr) {
+    printf("add-on non trouve !!!\n");
+    return;
+  }
+  const uint32 set = preferences != nullptr ? uint32(preferences->text_charset) : 0;
+  // The body keeps the facade until it shows another message.
+  auto* facade = new ParlecAddOnTextView(item, body_view, set, ref);
+  facades.emplace_back(facade);
+  if (BLooper* looper = item->addon->Process(facade, &item->settings))
+    body_view->AddLooper(looper);
+  body_view->MakeEditable(true);
+  body_view->Select(0, 0);
+  body_view->marque_reply();
+  body_view->clear_hyper_links();
+  body_view->parse_hyper_links();
+  body_view->MakeEditable(false);
+}
+
+void ParlecViewer_Window::MakeFilter()
+{
+  BWindow* editor = parlec_list_openers.open_filter_editor ? parlec_list_openers.open_filter_editor() : nullptr;
+  if (editor == nullptr || ref == nullptr)
+    return;
+  BMessage fields('mkfi');
+  ParlecMail mail(ref);
+  String value;
+  if (mail.get_account(&value))
+    fields.AddString("account", value.Text());
+  if (mail.get_subject(&value))
+    fields.AddString("subject", value.Text());
+  if (mail.get_from(&value, true))
+    fields.AddString("from", value.Text());
+  for (const char* field : {"to", "cc"}) {
+    BList list;
+    const bool to = field[0] == 't';
+    if ((to ? mail.compte_to() : mail.compte_cc()) <= 0)
+      continue;
+    const bool read = to ? mail.get_to(&list, false, true) : mail.get_cc(&list, false, true);
+    for (int32 i = 0; i < list.CountItems(); i++) {
+      auto* address = static_cast<String*>(list.ItemAt(i));
+      if (read && address != nullptr && address->Text() != nullptr)
+        fields.AddString(field, address->Text());
+      delete address;
+    }
+  }
+  editor->PostMessage(&fields);
 }

@@ -7,7 +7,9 @@
 #ifndef PARLEC_VIEWER_WINDOW_H
 #define PARLEC_VIEWER_WINDOW_H
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Entry.h"
 #include "Messenger.h"
@@ -15,17 +17,19 @@
 #include "ParlecMailWindow.h"
 
 class BFilePanel;
+class ParlecAddOnTextView;
 class ParlecButton;
 class ParlecEnclosuresList;
+class ParlecEnclosuresTabGroup;
 class ParlecGroupeNNTPStatus;
 class ParlecMultiList;
 class ParlecNNTP;
+class ParlecPrint;
 class ParlecQVToolBarIcon;
 class ParlecTextView;
 class ParlecViewerHeaderTextView;
 class ParlecViewer_Window;
 class QVBTextView;
-class QVTabGroup;
 
 // What one loader thread is handed; the thread frees it. `generation` is
 // the window's load count when the load was asked for: a load whose count
@@ -80,7 +84,7 @@ public:
   ParlecTextView* body_view = nullptr;
   sem_id loader_sem = -1;
   ParlecEnclosuresList* enclosures_list = nullptr;
-  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecEnclosuresTabGroup* enclosures_tabs = nullptr;
   ParlecQVToolBarIcon *icon_reply = nullptr, *icon_forward = nullptr, *icon_redirect = nullptr,
                       *icon_file = nullptr, *icon_save = nullptr, *icon_delete = nullptr,
                       *icon_previous = nullptr, *icon_next = nullptr;
@@ -100,8 +104,18 @@ private:
   void SelectionRange(int32* start, int32* end);
   void Answer(uint32 code);
 
+  void ApplyPreferences();
+  void SaveMessage(BMessage* message);
+  void RunTextAddOn(BMessage* message);
+  void MakeFilter();
+  void Print(uint32 code);
+
   int32 generation = 0;
   bool closing = false;
+  ParlecPrint* printer = nullptr;
+  // The text add-ons' facades on the body, kept until it shows another
+  // message.
+  std::vector<std::unique_ptr<ParlecAddOnTextView>> facades;
 };
 
 #endif
