@@ -23,6 +23,13 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecGroupeStatus.h"
+#include "ParlecMailHeader.h"
+#include "ParlecNNTP.h"
+#include "ParlecTempFiles.h"
+#include "SocketIPS.h"
+#include "QVProgressBarSmall.h"
+#include "File.h"
+#include "InterfaceDefs.h"
 #include "ParlecMail.h"
 #include "ParlecMultiList.h"
 #include "ParlecStartThreads.h"
@@ -62,13 +69,83 @@ void MarkChanged(const entry_ref& ref)
     maj_fenetre_mail(ref, 0);
 }
 
+// The progress bar a download reports to: it passes each change on to the
+// window's own bar through the window's messenger, so that the loader never
+// touches a gadget of a window that may be gone.
+class RelayBar : public QVProgressBarSmall {
+public:
+  explicit RelayBar(const BMessenger& target) : QVProgressBarSmall(nullptr, 0), fTarget(target) {}
+  void SetMaxValue(float value) override
+  {
+    QVProgressBarSmall::SetMaxValue(value);
+    fMax = value;
+    Send("max", value);
+  }
+  void SetValue(float value) override
+  {
+    QVProgressBarSmall::SetValue(value);
+    // At most about a hundred updates per article.
+    if (fMax <= 0 || value - fSent >= fMax / 100 || value >= fMax) {
+      fSent = value;
+      Send("value", value);
+    }
+  }
+
+private:
+  void Send(const char* field, float value)
+  {
+    BMessage progress(PARLEC_VIEWER_NEWS);
+    progress.AddFloat(field, value);
+    fTarget.SendMessage(&progress);
+  }
+  BMessenger fTarget;
+  float fMax = 0;
+  float fSent = 0;
+};
+
+void NewsText(const BMessenger& target, const char* text)
+{
+  BMessage progress(PARLEC_VIEWER_NEWS);
+  progress.AddString("text", text);
+  target.SendMessage(&progress);
+}
+
+// Replaces the bytes of `file` by those of `source`; the file keeps its
+// node and so its attributes.
+bool CopyContent(const entry_ref& source, const entry_ref& file)
+{
+  BFile in(&source, B_READ_ONLY);
+  BFile out(&file, B_READ_WRITE | B_ERASE_FILE);
+  if (in.InitCheck() != B_OK || out.InitCheck() != B_OK)
+    return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = in.Read(buffer, sizeof buffer);
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    if (out.Write(buffer, size_t(got)) != got)
+      return false;
+  }
+}
+
 }  // namespace
+
+ParlecViewerNews::~ParlecViewerNews()
+{
+  if (client != nullptr) {
+    client->logout();
+    delete client;
+  }
+}
 
 ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* list)
     : ParlecMailWindow(ViewerFrame(), "Message", true, true, B_TITLED_WINDOW_LOOK, 0,
                        B_CURRENT_WORKSPACE)
 {
   loader_sem = create_sem(1, "chargeur_sem");
+  news = std::make_shared<ParlecViewerNews>();
   SetSizeLimits(480, 800, 300, 800);
   source_list = list;
   ref = new entry_ref(message);
@@ -175,6 +252,9 @@ ParlecViewer_Window::~ParlecViewer_Window()
   // Loaders only post to the window through a messenger and hold their own
   // copy of the message: none can touch what goes here.
   closing = true;
+  // A loader still downloading keeps the news client until it is done.
+  news->drop = true;
+  news.reset();
   while (liste_fenetres.RemoveItem(this)) {
   }
   if (loader_sem >= 0)
@@ -258,12 +338,18 @@ void ParlecViewer_Window::affiche_message(long charset)
     }
     if (html_button != nullptr)
       html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() >= 0, true);
+    // A news article cannot be deleted; its progress bar shows downloads.
+    const bool article = mail.erreur() == B_OK && mail.get_location() == 2;
+    icon_delete->SetEnabled(!article, true);
+    if (article != !nntp_status->IsHidden())
+      nntp_status->Hide(!article);
   }
   SetTitle(title_of(*ref).c_str());
   header_view->reload(ref);
 
-  auto* param = new Chargeur_param{this, BMessenger(this), loader_sem, *ref, uint32(charset), ++generation};
-  thread_id loader = spawn_thread(Chargeur, "Chargeur", B_NORMAL_PRIORITY, param);
+  auto* param = new Chargeur_param{this,         BMessenger(this), loader_sem, *ref, uint32(charset),
+                                   ++generation, news, (modifiers() & B_CONTROL_KEY) != 0};
+  thread_id loader = spawn_thread(Chargeur, "Chargeur", 15, param);
   if (loader < 0 || resume_thread(loader) != B_OK)
     delete param;
 }
@@ -303,6 +389,15 @@ int32 ParlecViewer_Window::Chargeur(void* data)
   // under the window's lock. A deleted semaphore (the window closed) ends
   // the load.
   if (acquire_sem(param->sem) == B_OK) {
+    bool download = false;
+    {
+      ParlecMail mail(&param->ref);
+      int8 loaded = 0;
+      if (mail.erreur() == B_OK && mail.get_location() == 2)
+        download = !mail.get_content_loaded(&loaded) || loaded == 0 || param->control;
+    }
+    if (download)
+      DownloadArticle(param);
     uint32 charset = param->charset;
     std::string body = body_text(param->ref, &charset);
     BMessage insert(PARLEC_VIEWER_BODY);
@@ -539,6 +634,8 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
     case PARLEC_VIEWER_BODY:
       InsertBody(message);
       return;
+    case PARLEC_VIEWER_NEWS: NewsProgress(message); return;
+    case 'brof': DropNews(); return;
     case 'prme':
     case 'prum':
     case 'prth':
@@ -808,4 +905,128 @@ void ParlecViewer_Window::MakeFilter()
     }
   }
   editor->PostMessage(&fields);
+}
+
+void ParlecViewer_Window::DownloadArticle(Chargeur_param* param)
+{
+  BMessage show(PARLEC_VIEWER_NEWS);
+  show.AddBool("show", true);
+  param->target.SendMessage(&show);
+  if (preferences != nullptr && preferences->news_offline != 0)
+    return;
+  ParlecViewerNews& state = *param->news;
+  std::lock_guard<std::mutex> hold(state.lock);
+  String group, account, id;
+  int32 number = 0;
+  {
+    ParlecMail mail(&param->ref);
+    mail.get_newsgroup(&group);
+    mail.get_account(&account);
+    mail.get_message_id(&id);
+    if (!mail.get_number(&number))
+      number = 0;
+  }
+  // A failed connection does not stop the request (which then fails); a
+  // group the server refuses does.
+  bool group_ok = true;
+  auto select = [&] {
+    int32 count = 0, first = 0, last = 0;
+    group_ok = state.client->group(group.Text() != nullptr ? group.Text() : "", &count, &first, &last);
+  };
+  if (state.client == nullptr) {
+    state.client = new ParlecNNTP(account.Text() != nullptr ? account.Text() : "");
+    NewsText(param->target, "Loading settings\xe2\x80\xa6");
+    state.client->charge_parametres();
+    NewsText(param->target, "Connecting\xe2\x80\xa6");
+    if (state.client->start_connection())
+      select();
+  } else if (state.client->Socket() == nullptr || state.client->Socket()->deconnecte()) {
+    NewsText(param->target, "Connecting\xe2\x80\xa6");
+    if (state.client->start_connection())
+      select();
+  }
+  if (group_ok) {
+    NewsText(param->target, "Loading article\xe2\x80\xa6");
+    // The article goes to a temporary message file first: the message
+    // keeps its old body unless the whole article came.
+    std::string folder;
+    entry_ref temporary;
+    bool got = false;
+    if (parlec_private_temp_folder(&folder)) {
+      ParlecMail fetched(BDirectory(folder.c_str()), "article");
+      temporary = fetched.GetRef();
+      if (state.client->is_xover_supported()) {
+        ParlecMailHeader overview;
+        if (!state.client->xover(number, &overview)) {
+          printf("ParlecViewer_Window::Chargeur : xover error\n");
+        } else {
+          ParlecGroupeNNTPStatus relay;
+          QVProgressBarSmall* own = relay.progress;
+          RelayBar bar(param->target);
+          relay.progress = &bar;
+          got = state.client->article_progress(&fetched, &relay, overview.bytes_count,
+                                               id.Text() != nullptr ? id.Text() : "");
+          relay.progress = own;
+          if (!got)
+            printf("ParlecViewer_Window::Chargeur : article_progress error\n");
+        }
+      } else {
+        got = state.client->article(&fetched, id.Text() != nullptr ? id.Text() : "");
+        if (!got)
+          printf("ParlecViewer_Window::Chargeur : article error\n");
+      }
+    }
+    if (got && CopyContent(temporary, param->ref)) {
+      ParlecMail mail(&param->ref);
+      mail.re_parse(true);
+      mail.set_content_loaded(1);
+    }
+    if (temporary.name != nullptr)
+      BEntry(&temporary).Remove();
+  }
+  BMessage idle(PARLEC_VIEWER_NEWS);
+  idle.AddString("text", "idle");
+  idle.AddFloat("value", 0);
+  param->target.SendMessage(&idle);
+  if (state.drop) {
+    delete state.client;
+    state.client = nullptr;
+    state.drop = false;
+  }
+}
+
+void ParlecViewer_Window::NewsProgress(BMessage* message)
+{
+  if (closing)
+    return;
+  bool show = false;
+  if (message->FindBool("show", &show) == B_OK && show) {
+    if (nntp_status->IsHidden())
+      nntp_status->Hide(false);
+    if (IsHidden())
+      Show();
+  }
+  const char* text = nullptr;
+  if (message->FindString("text", &text) == B_OK)
+    g_status_nntp(nntp_status, text);
+  float value = 0;
+  if (message->FindFloat("max", &value) == B_OK)
+    g_reset_status_nntp(nntp_status, int32(value));
+  if (message->FindFloat("value", &value) == B_OK)
+    nntp_status->progress->SetValue(value);
+}
+
+void ParlecViewer_Window::DropNews()
+{
+  // A loader using the client frees it once done.
+  if (news->lock.try_lock()) {
+    if (news->client != nullptr) {
+      news->client->logout();
+      delete news->client;
+      news->client = nullptr;
+    }
+    news->lock.unlock();
+  } else {
+    news->drop = true;
+  }
 }
