@@ -146,7 +146,11 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
 {
   loader_sem = create_sem(1, "chargeur_sem");
   news = std::make_shared<ParlecViewerNews>();
+  // The layout sets the window's limits from its root: the root carries
+  // them.
   SetSizeLimits(480, 800, 300, 800);
+  root->SetUserMinSize(QVPoint<int32>(480, 300));
+  root->SetUserMaxSize(QVPoint<int32>(800, 800));
   source_list = list;
   ref = new entry_ref(message);
 

@@ -162,6 +162,16 @@ TEST_F(ViewerTest, ShowsTheMessageOnceItsLoaderRanAndMarksItReadOnce)
   EXPECT_EQ(2, status);
   EXPECT_EQ(std::vector<std::string>{"m1/0"}, Notices());
 
+  // The layout keeps the window between 480 x 300 and 800 x 800.
+  Locked(viewer, [&] {
+    float min_width = 0, max_width = 0, min_height = 0, max_height = 0;
+    viewer->GetSizeLimits(&min_width, &max_width, &min_height, &max_height);
+    EXPECT_EQ(480, min_width);
+    EXPECT_EQ(800, max_width);
+    EXPECT_EQ(300, min_height);
+    EXPECT_EQ(800, max_height);
+  });
+
   // Shown again: already read, no second notice.
   Locked(viewer, [&] { viewer->reload(ref, -1, true); });
   ASSERT_TRUE(WaitFor([&] { return Body(viewer) == "first part\nsecond part"; }));
