@@ -141,7 +141,7 @@ ParlecViewerNews::~ParlecViewerNews()
 }
 
 ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* list)
-    : ParlecMailWindow(ViewerFrame(), "Message", true, true, B_TITLED_WINDOW_LOOK, 0,
+    : ParlecMailWindow(ViewerFrame(), "Message", false, true, B_TITLED_WINDOW_LOOK, 0,
                        B_CURRENT_WORKSPACE)
 {
   loader_sem = create_sem(1, "chargeur_sem");
@@ -175,6 +175,20 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
     file->AddItem(new BMenuItem(qv_locale_string(1009, "Close"), new BMessage(B_QUIT_REQUESTED), 'W'));
     menu_bar->AddItem(file, 0);
     menu_file = file;
+    // The shared menus after it; no folder menu in a viewer.
+    add_menu_edit();
+    add_menu_connection();
+    add_menu_mail();
+    add_menu_view();
+    BMenuItem* show = menu_view != nullptr ? menu_view->ItemAt(0) : nullptr;
+    if (show != nullptr && show->Submenu() != nullptr && show->Submenu()->ItemAt(1) != nullptr)
+      show->Submenu()->ItemAt(1)->SetEnabled(false);
+    add_menu_window();
+    add_menu_help();
+    // Resend, the server status submenu and Filter Mail concern the lists.
+    for (int32 index : {4, 19, 26})
+      if (menu_mail != nullptr && menu_mail->ItemAt(index) != nullptr)
+        menu_mail->ItemAt(index)->SetEnabled(false);
   }
 
   // Toolbar.
@@ -224,6 +238,9 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   body_area->AddChild(new QVBalance(nullptr, 0), nullptr);
   enclosures_tabs = new ParlecEnclosuresTabGroup;
   body_view = new ParlecTextView(BRect(0, 0, 399, 299), false, 'nxum');
+  // Both texts follow the size of their panes.
+  body_view->SetFlags(body_view->Flags() | B_FRAME_EVENTS);
+  header_view->SetFlags(header_view->Flags() | B_FRAME_EVENTS);
   body_scroll = new QVBTextView(body_view, nullptr, 0);
   body_scroll->SetLabel(qv_locale_string(10100, "Text Body"), false);
   body_scroll->SetBorder(QVRect<int32>(2, 2, 2, 2));
