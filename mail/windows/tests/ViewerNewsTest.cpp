@@ -1,8 +1,8 @@
 // The viewer on news articles whose body was never loaded: the loader
 // downloads it from the news server of the transport's tests (by overview
-// and progress, or by ARTICLE from a server without overview), shows its
-// progress, leaves the old body when the server refuses the article, and
-// never connects off-line.
+// and progress, or by ARTICLE from a server without overview; again with
+// Control held), shows its progress, leaves the old body when the server
+// refuses the article or the connection drops, and never connects off-line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "AppDefs.h"
 #include "File.h"
 #include "Messenger.h"
 #include "NewsServers.h"
@@ -50,6 +51,7 @@ protected:
   void TearDown() override
   {
     preferences->news_offline = 0;
+    platform_set_modifiers(0);
     NewsTest::TearDown();
   }
 
@@ -134,6 +136,36 @@ TEST_F(ViewerNewsTest, AnArticleIsDownloadedByOverviewWithProgressOrLeftAsItWas)
   EXPECT_GT(viewer->nntp_status->progress->MaxValue(), 0.0f);
   EXPECT_FALSE(viewer->icon_delete->IsEnabled());
   viewer->Unlock();
+
+  // With Control held an article already loaded is downloaded again over
+  // what its file holds; a local message is shown from its file, untouched.
+  {
+    BFile file(&second, B_READ_WRITE | B_ERASE_FILE);
+    const char stale[] = "Subject: article 2 of alt.test\r\n\r\nstale copy\r\n";
+    file.Write(stale, sizeof stale - 1);
+  }
+  std::filesystem::create_directories(Real(kIn));
+  entry_ref local;
+  {
+    ParlecMail mail(BDirectory(kIn), "local");
+    mail.set_content("Subject: local\r\n\r\nlocal text\r\n", 0, 0);
+    mail.re_parse(true);
+    mail.set_status(2);
+    local = mail.GetRef();
+  }
+  const std::string local_bytes = Contents(local);
+  platform_set_modifiers(B_CONTROL_KEY);
+  ASSERT_TRUE(viewer->Lock());
+  viewer->reload(second, -1, true);
+  viewer->Unlock();
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("Body of article 2.") != std::string::npos; }))
+      << Body(viewer);
+  ASSERT_TRUE(viewer->Lock());
+  viewer->reload(local, -1, false);
+  viewer->Unlock();
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("local text") != std::string::npos; })) << Body(viewer);
+  platform_set_modifiers(0);
+  EXPECT_EQ(local_bytes, Contents(local));
 
   // The server refuses an article: the message keeps its old body and
   // stays to be loaded. The connection of the first load is reused.
