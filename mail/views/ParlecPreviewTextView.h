@@ -53,6 +53,18 @@ private:
   std::vector<ParlecAddOnTextView*> fKept;
 };
 
+// The catalog ids of the labels of a message's header lines, and whether
+// Reply-To shows only its first address.
+struct ParlecHeaderLabels {
+  int32 subject, from, reply_to, to, cc, date;
+  bool first_reply_to_only;
+};
+// The labelled lines of a message's main header fields: each label padded
+// to 12 characters and ": " before the first value, 14 spaces before each
+// further one (Subject, Newsgroup, FollowUp-To, From, Reply-To, To and its
+// groups, Cc and its groups, Date), each only when the message has it.
+std::string parlec_header_lines(ParlecMail* mail, const ParlecHeaderLabels& labels);
+
 // The alert asking whether to return the receipt a message asks for; true
 // for "Yes".
 bool parlec_ask_receipt();
