@@ -5,10 +5,16 @@
 // 50 attached parts (pictures and documents, about 10 MB), the list drawn.
 // BM_PictureScroll: one step of the scroll bar of an 8000 x 8000 picture
 // and the redraw of the visible 800 x 600 part.
+// BM_ViewerOpen: a viewer window made on that message until its loader has
+// shown the body (aim 200 ms); "lock_max_ms" is the longest a probe thread
+// waited for the window's lock meanwhile (aim 16 ms).
 // links: parlec_windows
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +25,9 @@
 #include "HeadlessApplication.h"
 #include "ParlecEnclosuresList.h"
 #include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecTextView.h"
+#include "ParlecViewer_Window.h"
 #include "ParlecMail.h"
 #include "PathMapping.h"
 #include "Preferences.h"
@@ -63,6 +72,8 @@ private:
     preferences = new Preferences;
     qv_preferences = new QVPreferences();
     std::filesystem::create_directories(PathMapping::ToReal("/boot/home/mail/in"));
+    liste_hierarchique = new ParlecHierarchieList;
+    liste_hierarchique->ajouter("in", 0);
     // 50 parts of about 200 KB of base64 each.
     std::string bytes =
         "Subject: many parts\r\nMime-Version: 1.0\r\n"
@@ -149,5 +160,35 @@ void BM_PictureScroll(benchmark::State& state)
   scene.bitmap->Unlock();
 }
 BENCHMARK(BM_PictureScroll)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ViewerOpen(benchmark::State& state)
+{
+  Scene& scene = Scene::Get();
+  double lock_max = 0;
+  for (auto _ : state) {
+    auto* viewer = new ParlecViewer_Window(scene.message, nullptr);
+    std::atomic<bool> shown{false};
+    std::thread probe([&] {
+      while (!shown) {
+        const auto asked = std::chrono::steady_clock::now();
+        if (!viewer->Lock())
+          break;
+        const double waited =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+        lock_max = std::max(lock_max, waited);
+        shown = viewer->body_view->TextLength() > 0;
+        viewer->Unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    });
+    probe.join();
+    state.PauseTiming();
+    if (viewer->Lock())
+      viewer->Quit();
+    state.ResumeTiming();
+  }
+  state.counters["lock_max_ms"] = lock_max;
+}
+BENCHMARK(BM_ViewerOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

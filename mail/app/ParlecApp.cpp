@@ -115,6 +115,19 @@ void PostToWindows(uint32 code)
     window->PostMessage(code);
 }
 
+// The viewers, stand-ins and the installed viewer windows alike.
+void PostToViewers(uint32 code)
+{
+  PostToWindows<ParlecViewerStandIn>(code);
+  if (parlec_viewer_shown == nullptr || be_app == nullptr)
+    return;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (dynamic_cast<ParlecViewerStandIn*>(window) == nullptr && parlec_viewer_shown(window) != nullptr)
+      window->PostMessage(code);
+  }
+}
+
 // The first open window of the kind whose file is `ref`; windows without a
 // file yet are passed over.
 template <typename Kind>
@@ -649,7 +662,7 @@ void ParlecApp::MessageReceived(BMessage* message)
       auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
       if (window != nullptr)
         window->PostMessage('wolf', window->view);
-      PostToWindows<ParlecViewerStandIn>('brof');
+      PostToViewers('brof');
       return;
     }
     case 'opur': ouvre_non_lus(); return;
@@ -676,7 +689,7 @@ void ParlecApp::MessageReceived(BMessage* message)
         tree->RedrawSelf();
         window->Unlock();
       }
-      PostToWindows<ParlecViewerStandIn>('brpf');
+      PostToViewers('brpf');
       PostToWindows<ParlecWriterStandIn>('brpf');
       if (fenetre_addressbook != nullptr)
         fenetre_addressbook->PostMessage('brpf');

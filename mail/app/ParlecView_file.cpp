@@ -213,17 +213,19 @@ ParlecView_file::ParlecView_file()
   preview_text->SetInsets(3, 3, 3, 3);
   preview_body = new QVBTextView(preview_text, nullptr, 0);
   shown->host_gadget = preview_body;
-  // The pane passes the list's reloads and clears on to the text.
-  pane = new ParlecEnclosuresTabGroup(nullptr, shown);
-  liste_archives->preview = pane;
-  liste_archives->expander = expander;
   preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
   preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
-  preview->AddChild(preview_body, nullptr);
+  // The pane passes the list's reloads and clears on to the text; a pane
+  // with tabs holds the text gadget as its first tab.
+  pane = parlec_make_preview_pane(shown, preview_body);
+  liste_archives->preview = pane;
+  liste_archives->expander = expander;
+  QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : preview_body;
+  preview->AddChild(shown_gadget, nullptr);
   right->AddChild(preview, nullptr);
   // Closing the expander folds the text and the lower splitter: the
   // message list takes the whole column.
-  expander->AddTarget(preview_body);
+  expander->AddTarget(shown_gadget);
   expander->AddTarget(separateur_preview);
   row->AddChild(left, nullptr);
   row->AddChild(new QVBalance("separateur", 0), nullptr);
@@ -242,7 +244,9 @@ ParlecView_file::~ParlecView_file()
     liste_archives->preview = nullptr;
     liste_archives->expander = nullptr;
   }
-  delete pane;
+  // A pane placed in the gadget tree goes with it.
+  if (pane != nullptr && pane->gadget() == nullptr)
+    delete pane;
   pane = nullptr;
   mailbox_quit();
   // The folder loader reaches both lists: it stops before either goes.
@@ -378,12 +382,12 @@ void ParlecView_file::MessageReceived(BMessage* message)
       return;
     case 'seta': {
       // The tabs after the text body and the enclosures list hold the
-      // inline parts of the message shown; they come with the enclosures
-      // pane, so no index names a tab yet.
+      // inline parts of the message shown.
       int32 index = -1;
-      if (expander == nullptr || !expander->Value() ||
+      if (expander == nullptr || !expander->Value() || pane == nullptr ||
           message->FindInt32("index", &index) != B_OK || index < 2)
         return;
+      pane->tab_selected(index);
       return;
     }
     case 'exfi': exfi(); return;

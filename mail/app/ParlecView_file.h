@@ -13,7 +13,7 @@
 #include "Point.h"
 #include "QVControl.h"
 
-class ParlecEnclosuresTabGroup;
+class ParlecPreviewPane;
 class BTextView;
 class ParlecFolderList;
 class ParlecGroup;
@@ -102,7 +102,7 @@ public:
   BTextView* preview_text;
   // The preview pane the message list reloads and clears (its text is
   // preview_text).
-  ParlecEnclosuresTabGroup* pane = nullptr;
+  ParlecPreviewPane* pane = nullptr;
 };
 
 #endif

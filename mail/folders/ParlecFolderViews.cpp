@@ -64,7 +64,10 @@ ParlecStringItemArchiveFile::ParlecStringItemArchiveFile(const entry_ref* file, 
   mise_a_jour(mail);
 }
 
-void ParlecEnclosuresTabGroup::clear(bool)
+ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown*, QVControl*) =
+    [](ParlecPreviewShown* text, QVControl*) { return new ParlecPreviewPane(nullptr, text); };
+
+void ParlecPreviewPane::clear(bool)
 {
   if (fLog != nullptr)
     fLog->Add("clear preview");
@@ -72,7 +75,7 @@ void ParlecEnclosuresTabGroup::clear(bool)
     fText->clear();
 }
 
-void ParlecEnclosuresTabGroup::reload(const entry_ref* message, uint32 charset, bool error)
+void ParlecPreviewPane::reload(const entry_ref* message, uint32 charset, bool error)
 {
   if (fLog != nullptr)
     fLog->Add(error ? "reload error" : std::string("reload ") + (message != nullptr && message->name != nullptr ? message->name : ""));
@@ -114,7 +117,7 @@ void ParlecLoaderArchivesList::set_preview(bool shown)
 {
   BAutolock hold(fWindowLock);
   delete fPreview;
-  fPreview = shown ? new ParlecEnclosuresTabGroup(&log) : nullptr;
+  fPreview = shown ? new ParlecPreviewPane(&log) : nullptr;
 }
 
 void ParlecLoaderArchivesList::FullDeselectAll(bool)

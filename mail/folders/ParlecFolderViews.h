@@ -23,6 +23,7 @@ class BMessage;
 class FolderData;
 class ParlecDataCache;
 class ParlecMail;
+class QVControl;
 class QVWindow;
 
 // The order of operations asked of a view, one text per operation
@@ -87,24 +88,37 @@ public:
   virtual void clear() = 0;
 };
 
-// The preview pane shown with the message list. It records what it is
-// asked and passes it on to its text when it has one (not owned).
-class ParlecEnclosuresTabGroup {
+// The preview pane shown with the message list. This form records what it
+// is asked and passes it on to its text when it has one (not owned); the
+// windows layer puts its enclosure tab group in its place through
+// parlec_make_preview_pane.
+class ParlecPreviewPane {
 public:
-  explicit ParlecEnclosuresTabGroup(ParlecViewLog* log, ParlecPreviewShown* text = nullptr)
+  explicit ParlecPreviewPane(ParlecViewLog* log, ParlecPreviewShown* text = nullptr)
       : fLog(log), fText(text)
   {
   }
+  virtual ~ParlecPreviewPane() = default;
   // Empties the pane, then shows the message in its text (with `error`,
   // the notice that the article is gone); charset -1 keeps each part's own.
-  void reload(const entry_ref* message, uint32 charset, bool error);
-  void clear(bool);
+  virtual void reload(const entry_ref* message, uint32 charset, bool error);
+  virtual void clear(bool);
   ParlecPreviewShown* text() const { return fText; }
+  // The gadget the window places in the text gadget's stead (the text
+  // gadget is then inside it); null when the text gadget stands alone.
+  virtual QVControl* gadget() { return nullptr; }
+  // The user selected tab `index` of the pane.
+  virtual void tab_selected(int32 /*index*/) {}
 
-private:
+protected:
   ParlecViewLog* fLog;
   ParlecPreviewShown* fText;
 };
+
+// Makes the main window's preview pane around its text and the gadget
+// holding the text. The default makes the recording form; a gadget pane is
+// owned by the gadget tree once placed, any other by the caller.
+extern ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown* text, QVControl* text_gadget);
 
 class ParlecLoaderFolderList;
 
@@ -141,7 +155,7 @@ public:
   // otherwise, it takes the new count, is marked changed and its row redrawn.
   virtual void mise_a_jour_dossier(int32 index);
 
-  ParlecEnclosuresTabGroup* preview() { return fPreview; }
+  ParlecPreviewPane* preview() { return fPreview; }
   // Shows the list without its preview pane (null) or with one.
   void set_preview(bool shown);
 
@@ -150,7 +164,7 @@ public:
 private:
   mutable BLocker fWindowLock{"message list window"};
   ParlecLoaderFolderList* fFolders;
-  ParlecEnclosuresTabGroup* fPreview = nullptr;
+  ParlecPreviewPane* fPreview = nullptr;
   std::vector<ParlecLoaderRow*> fRows;
   int32 fSelection = -1;
 };

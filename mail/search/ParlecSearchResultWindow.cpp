@@ -168,7 +168,7 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
   expander->AddTarget(splitter);
 
   pane_log = std::make_unique<ParlecViewLog>();
-  pane = std::make_unique<ParlecEnclosuresTabGroup>(pane_log.get());
+  pane = std::make_unique<ParlecPreviewPane>(pane_log.get());
   liste->compteur = compteur;
   liste->expander = expander;
   liste->preview = pane.get();

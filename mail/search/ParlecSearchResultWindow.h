@@ -18,7 +18,7 @@
 
 class BMenuItem;
 class BTextView;
-class ParlecEnclosuresTabGroup;
+class ParlecPreviewPane;
 class ParlecGroup;
 class ParlecListSearchResult;
 class ParlecQVToolBarIcon;
@@ -59,7 +59,7 @@ public:
   // The attachment pane the list loads and empties as its current row
   // changes.
   std::unique_ptr<ParlecViewLog> pane_log;
-  std::unique_ptr<ParlecEnclosuresTabGroup> pane;
+  std::unique_ptr<ParlecPreviewPane> pane;
   // The search that feeds the window (none once it has ended) and the
   // search window opened from it.
   std::shared_ptr<ParlecSearchToken> token;

@@ -19,7 +19,7 @@ class BFilePanel;
 class BMenuItem;
 class BPopUpMenu;
 class BTimer;
-class ParlecEnclosuresTabGroup;
+class ParlecPreviewPane;
 class ParlecMail;
 class ParlecPreviewTextView;
 class TextAddOnItem;
@@ -184,7 +184,7 @@ public:
   BTimer* timer_mark = nullptr;
   QVStatusText* compteur = nullptr;
   QVGroupExpander* expander = nullptr;
-  ParlecEnclosuresTabGroup* preview = nullptr;
+  ParlecPreviewPane* preview = nullptr;
   ParlecMultiListThread* batch = nullptr;
   int32 index_preview = -1;
   int8 type = 1;

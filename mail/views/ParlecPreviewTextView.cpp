@@ -84,38 +84,41 @@ void ParlecPreviewTextView::FreeFacades()
   fKept.clear();
 }
 
-std::string ParlecPreviewTextView::header_text(ParlecMail* mail)
+std::string parlec_header_lines(ParlecMail* mail, const ParlecHeaderLabels& labels)
 {
   std::string out;
   String value;
   if (mail->get_subject(&value))
-    AddLines(&out, qv_locale_string(1855, "Subject"), {value.Text()});
+    AddLines(&out, qv_locale_string(labels.subject, "Subject"), {value.Text()});
   if (mail->get_newsgroup(&value))
     AddLines(&out, qv_locale_string(1857, "Newsgroup"), {value.Text()});
   if (mail->get_followup(&value))
     AddLines(&out, qv_locale_string(1858, "FollowUp-To"), {value.Text()});
   if (mail->get_from(&value, false))
-    AddLines(&out, qv_locale_string(1856, "From"), {value.Text()});
+    AddLines(&out, qv_locale_string(labels.from, "From"), {value.Text()});
   BList list;
   if (mail->compte_reply_to() > 0) {
-    bool read = mail->get_reply_to(&list, false, true);
-    AddLines(&out, qv_locale_string(1861, "Reply-To"), Take(&list, read));
+    bool read = mail->get_reply_to(&list, false, !labels.first_reply_to_only);
+    std::vector<std::string> replies = Take(&list, read);
+    if (labels.first_reply_to_only && replies.size() > 1)
+      replies.resize(1);
+    AddLines(&out, qv_locale_string(labels.reply_to, "Reply-To"), replies);
   }
   if (mail->compte_to() > 0) {
     bool read = mail->get_to(&list, false, true);
-    AddLines(&out, qv_locale_string(1859, "To"), Take(&list, read));
+    AddLines(&out, qv_locale_string(labels.to, "To"), Take(&list, read));
   }
   if (mail->compte_group_to() > 0) {
     bool read = mail->get_group_to(&list);
-    AddLines(&out, qv_locale_string(1859, "To"), Take(&list, read));
+    AddLines(&out, qv_locale_string(labels.to, "To"), Take(&list, read));
   }
   if (mail->compte_cc() > 0) {
     bool read = mail->get_cc(&list, false, true);
-    AddLines(&out, qv_locale_string(1860, "Cc"), Take(&list, read));
+    AddLines(&out, qv_locale_string(labels.cc, "Cc"), Take(&list, read));
   }
   if (mail->compte_group_cc() > 0) {
     bool read = mail->get_group_cc(&list);
-    AddLines(&out, qv_locale_string(1860, "Cc"), Take(&list, read));
+    AddLines(&out, qv_locale_string(labels.cc, "Cc"), Take(&list, read));
   }
   uint32 date = 0;
   if (mail->get_when(&date)) {
@@ -123,10 +126,14 @@ std::string ParlecPreviewTextView::header_text(ParlecMail* mail)
     if (!mail->get_timezoneoffset(&offset))
       offset = 0;
     String text = parlec_date_text(date, offset, parlec_sort_date(date, offset));
-    AddLines(&out, qv_locale_string(1862, "Date"), {text.Text()});
+    AddLines(&out, qv_locale_string(labels.date, "Date"), {text.Text()});
   }
-  out += kSeparator;
   return out;
+}
+
+std::string ParlecPreviewTextView::header_text(ParlecMail* mail)
+{
+  return parlec_header_lines(mail, {1855, 1856, 1861, 1859, 1860, 1862, false}) + kSeparator;
 }
 
 void ParlecPreviewTextView::reload(const entry_ref* message, uint32 set, int8 full_header)
@@ -203,7 +210,7 @@ void ParlecPreviewTextView::reload(const entry_ref* message, uint32 set, int8 fu
   delete mail;
 }
 
-bool ParlecPreviewTextView::AskReceipt()
+bool parlec_ask_receipt()
 {
   QVAlert* alert = new QVAlert(
       qv_locale_string(1950, "The sender of this message request a receipt to be returned. Do "
@@ -212,7 +219,14 @@ bool ParlecPreviewTextView::AskReceipt()
   return alert->Go() == 1;
 }
 
+bool ParlecPreviewTextView::AskReceipt() { return parlec_ask_receipt(); }
+
 void ParlecPreviewTextView::ReturnReceipt(ParlecMail* mail)
+{
+  parlec_return_receipt(mail, [this] { return AskReceipt(); });
+}
+
+void parlec_return_receipt(ParlecMail* mail, const std::function<bool()>& ask)
 {
   int8 asked = 0;
   if (!mail->get_return_receipt(&asked) || asked == 0)
@@ -220,13 +234,13 @@ void ParlecPreviewTextView::ReturnReceipt(ParlecMail* mail)
   const int32 mode = preferences != nullptr ? preferences->return_receipt_receiving_message : 0;
   if (mode == 0)
     return;
-  if (mode == 1 && !AskReceipt()) {
+  if (mode == 1 && !ask()) {
     mail->set_return_receipt(0);
     return;
   }
   String subject;
   mail->get_subject(&subject);
-  std::string name = std::string(subject.Text()) + ":return_receipt";
+  std::string name = std::string(subject.Text() != nullptr ? subject.Text() : "") + ":return_receipt";
   // The request is cleared only once the receipt was written, so that a
   // receipt that could not be made is asked for again next time.
   bool written = false;

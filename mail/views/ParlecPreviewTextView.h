@@ -7,6 +7,7 @@
 #ifndef PARLEC_PREVIEW_TEXT_VIEW_H
 #define PARLEC_PREVIEW_TEXT_VIEW_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,26 @@ private:
   entry_ref* fRef = nullptr;
   std::vector<ParlecAddOnTextView*> fKept;
 };
+
+// The catalog ids of the labels of a message's header lines, and whether
+// Reply-To shows only its first address.
+struct ParlecHeaderLabels {
+  int32 subject, from, reply_to, to, cc, date;
+  bool first_reply_to_only;
+};
+// The labelled lines of a message's main header fields: each label padded
+// to 12 characters and ": " before the first value, 14 spaces before each
+// further one (Subject, Newsgroup, FollowUp-To, From, Reply-To, To and its
+// groups, Cc and its groups, Date), each only when the message has it.
+std::string parlec_header_lines(ParlecMail* mail, const ParlecHeaderLabels& labels);
+
+// The alert asking whether to return the receipt a message asks for; true
+// for "Yes".
+bool parlec_ask_receipt();
+// Answers the receipt a message asks for as "return_receipt:receiving_message"
+// says (0 never; 1 when `ask` says yes, a "No" clearing the request; else
+// at once): the receipt is written into the out folder and announced, and
+// the request cleared once written.
+void parlec_return_receipt(ParlecMail* mail, const std::function<bool()>& ask);
 
 #endif

@@ -40,13 +40,13 @@ BMessage* SettingsOf(ParlecEnclosureAddOn* addon)
 
 ParlecEnclosuresOnlineGroup::ParlecEnclosuresOnlineGroup(const char* label) : QVControl(label, 0)
 {
-  Init(nullptr);
+  Init(nullptr, label);
 }
 
 ParlecEnclosuresOnlineGroup::ParlecEnclosuresOnlineGroup(const entry_ref* ref, const char* label, int32 part)
     : QVControl(label, 0)
 {
-  Init(ref);
+  Init(ref, label);
   part_index = part;
 }
 
@@ -54,13 +54,16 @@ ParlecEnclosuresOnlineGroup::ParlecEnclosuresOnlineGroup(const entry_ref* ref, c
                                                          ParlecEnclosureStringItem* shown)
     : QVControl(label, 0)
 {
-  Init(ref);
+  Init(ref, label);
   row = shown;
 }
 
-void ParlecEnclosuresOnlineGroup::Init(const entry_ref* ref)
+void ParlecEnclosuresOnlineGroup::Init(const entry_ref* ref, const char* label)
 {
+  // The tab strip shows the label.
+  SetLabel(label != nullptr ? label : "", false);
   SetOrientation(1);
+
   if (ref != nullptr)
     file_ref = new entry_ref(*ref);
 }

@@ -42,7 +42,7 @@ public:
   ParlecEnclosureStringItem* row = nullptr;
 
 private:
-  void Init(const entry_ref* ref);
+  void Init(const entry_ref* ref, const char* label);
   // Builds the content from `candidate` for `file` (null: an empty work
   // area); true when the add-on gave something to show.
   bool Build(ParlecEnclosureAddOn* candidate, BMessage* settings, entry_ref* file);

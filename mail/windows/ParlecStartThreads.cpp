@@ -1,5 +1,7 @@
 #include "ParlecStartThreads.h"
 
+#include "ParlecEnclosuresTabGroup.h"
+
 #include <mutex>
 
 #include "OS.h"
@@ -158,4 +160,5 @@ void install_viewer_window()
   parlec_viewer_with_list = [](const entry_ref& ref, ParlecMultiList* list) {
     start_viewer(&ref, list);
   };
+  parlec_enclosures_tab_group_install();
 }

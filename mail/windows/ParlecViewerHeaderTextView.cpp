@@ -1,40 +1,9 @@
 #include "ParlecViewerHeaderTextView.h"
 
-#include <vector>
-
-#include "List.h"
-#include "QVLocale.h"
-#include "ParlecMail.h"
-#include "ParlecMultiListItem.h"
 #include "ParlecGlobals.h"
+#include "ParlecMail.h"
+#include "ParlecPreviewTextView.h"
 #include "Preferences.h"
-
-namespace {
-
-void Lines(std::string* out, const char* label, const std::vector<std::string>& values)
-{
-  std::string head = label;
-  head.resize(std::max<size_t>(head.size(), 12), ' ');
-  for (size_t i = 0; i < values.size(); i++)
-    *out += (i == 0 ? head + ": " : std::string(14, ' ')) + values[i] + "\n";
-}
-
-// The entries of a recipient list as the message reads them (the list's
-// strings freed here); none when it cannot be read.
-std::vector<std::string> Entries(bool read, BList* list)
-{
-  std::vector<std::string> entries;
-  for (int32 i = 0; i < list->CountItems(); i++) {
-    String* entry = static_cast<String*>(list->ItemAt(i));
-    if (read && entry != nullptr)
-      entries.push_back(entry->Text());
-    delete entry;
-  }
-  list->MakeEmpty();
-  return entries;
-}
-
-}  // namespace
 
 ParlecViewerHeaderTextView::ParlecViewerHeaderTextView(BRect frame) : ParlecTextView(frame, false, '0000')
 {
@@ -89,39 +58,7 @@ void ParlecViewerHeaderTextView::change_mode(bool shown_formatted)
 
 std::string ParlecViewerHeaderTextView::header_lines(ParlecMail* mail)
 {
-  std::string out;
-  String value;
-  if (mail->get_subject(&value))
-    Lines(&out, qv_locale_string(2039, "Subject"), {value.Text()});
-  if (mail->get_newsgroup(&value))
-    Lines(&out, qv_locale_string(1857, "Newsgroup"), {value.Text()});
-  if (mail->get_followup(&value))
-    Lines(&out, qv_locale_string(1858, "FollowUp-To"), {value.Text()});
-  if (mail->get_from(&value, false))
-    Lines(&out, qv_locale_string(2040, "From"), {value.Text()});
-  BList list;
-  if (mail->compte_reply_to() > 0) {
-    std::vector<std::string> replies = Entries(mail->get_reply_to(&list, false, false), &list);
-    if (!replies.empty())
-      Lines(&out, qv_locale_string(2041, "Reply-To"), {replies.front()});
-  }
-  if (mail->compte_to() > 0)
-    Lines(&out, qv_locale_string(2042, "To"), Entries(mail->get_to(&list, false, true), &list));
-  if (mail->compte_group_to() > 0)
-    Lines(&out, qv_locale_string(2042, "To"), Entries(mail->get_group_to(&list), &list));
-  if (mail->compte_cc() > 0)
-    Lines(&out, qv_locale_string(2043, "Cc"), Entries(mail->get_cc(&list, false, true), &list));
-  if (mail->compte_group_cc() > 0)
-    Lines(&out, qv_locale_string(2043, "Cc"), Entries(mail->get_group_cc(&list), &list));
-  uint32 date = 0;
-  if (mail->get_when(&date)) {
-    int32 offset = 0;
-    if (!mail->get_timezoneoffset(&offset))
-      offset = 0;
-    String text = parlec_date_text(date, offset, parlec_sort_date(date, offset));
-    Lines(&out, qv_locale_string(2044, "Date"), {text.Text()});
-  }
-  return out;
+  return parlec_header_lines(mail, {2039, 2040, 2041, 2042, 2043, 2044, true});
 }
 
 void ParlecViewerHeaderTextView::reload(entry_ref* ref)

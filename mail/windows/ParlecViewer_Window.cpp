@@ -9,10 +9,27 @@
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Messenger.h"
+#include "FilePanel.h"
+#include "ParlecAddOnTextView.h"
 #include "ParlecArchive.h"
+#include "ParlecCharsets.h"
+#include "ParlecListOpeners.h"
+#include "ParlecPreviewTextView.h"
+#include "ParlecPrint.h"
+#include "ParlecAddOn.h"
+#include "ParlecAddOnLists.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresOnlineGroup.h"
+#include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecGroupeStatus.h"
+#include "ParlecMailHeader.h"
+#include "ParlecNNTP.h"
+#include "ParlecTempFiles.h"
+#include "SocketIPS.h"
+#include "QVProgressBarSmall.h"
+#include "File.h"
+#include "InterfaceDefs.h"
 #include "ParlecMail.h"
 #include "ParlecMultiList.h"
 #include "ParlecStartThreads.h"
@@ -25,7 +42,7 @@
 #include "QVBalance.h"
 #include "QVLocale.h"
 #include "QVOpenGroup.h"
-#include "QVTabGroup.h"
+#include "ParlecMimeTypesList.h"
 
 namespace {
 
@@ -52,14 +69,88 @@ void MarkChanged(const entry_ref& ref)
     maj_fenetre_mail(ref, 0);
 }
 
+// The progress bar a download reports to: it passes each change on to the
+// window's own bar through the window's messenger, so that the loader never
+// touches a gadget of a window that may be gone.
+class RelayBar : public QVProgressBarSmall {
+public:
+  explicit RelayBar(const BMessenger& target) : QVProgressBarSmall(nullptr, 0), fTarget(target) {}
+  void SetMaxValue(float value) override
+  {
+    QVProgressBarSmall::SetMaxValue(value);
+    fMax = value;
+    Send("max", value);
+  }
+  void SetValue(float value) override
+  {
+    QVProgressBarSmall::SetValue(value);
+    // At most about a hundred updates per article.
+    if (fMax <= 0 || value - fSent >= fMax / 100 || value >= fMax) {
+      fSent = value;
+      Send("value", value);
+    }
+  }
+
+private:
+  void Send(const char* field, float value)
+  {
+    BMessage progress(PARLEC_VIEWER_NEWS);
+    progress.AddFloat(field, value);
+    fTarget.SendMessage(&progress);
+  }
+  BMessenger fTarget;
+  float fMax = 0;
+  float fSent = 0;
+};
+
+void NewsText(const BMessenger& target, const char* text)
+{
+  BMessage progress(PARLEC_VIEWER_NEWS);
+  progress.AddString("text", text);
+  target.SendMessage(&progress);
+}
+
+// Replaces the bytes of `file` by those of `source`; the file keeps its
+// node and so its attributes.
+bool CopyContent(const entry_ref& source, const entry_ref& file)
+{
+  BFile in(&source, B_READ_ONLY);
+  BFile out(&file, B_READ_WRITE | B_ERASE_FILE);
+  if (in.InitCheck() != B_OK || out.InitCheck() != B_OK)
+    return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = in.Read(buffer, sizeof buffer);
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    if (out.Write(buffer, size_t(got)) != got)
+      return false;
+  }
+}
+
 }  // namespace
 
+ParlecViewerNews::~ParlecViewerNews()
+{
+  if (client != nullptr) {
+    client->logout();
+    delete client;
+  }
+}
+
 ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* list)
-    : ParlecMailWindow(ViewerFrame(), "Message", true, true, B_TITLED_WINDOW_LOOK, 0,
+    : ParlecMailWindow(ViewerFrame(), "Message", false, true, B_TITLED_WINDOW_LOOK, 0,
                        B_CURRENT_WORKSPACE)
 {
   loader_sem = create_sem(1, "chargeur_sem");
+  news = std::make_shared<ParlecViewerNews>();
+  // The layout sets the window's limits from its root: the root carries
+  // them.
   SetSizeLimits(480, 800, 300, 800);
+  root->SetUserMinSize(QVPoint<int32>(480, 300));
+  root->SetUserMaxSize(QVPoint<int32>(800, 800));
   source_list = list;
   ref = new entry_ref(message);
 
@@ -84,6 +175,20 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
     file->AddItem(new BMenuItem(qv_locale_string(1009, "Close"), new BMessage(B_QUIT_REQUESTED), 'W'));
     menu_bar->AddItem(file, 0);
     menu_file = file;
+    // The shared menus after it; no folder menu in a viewer.
+    add_menu_edit();
+    add_menu_connection();
+    add_menu_mail();
+    add_menu_view();
+    BMenuItem* show = menu_view != nullptr ? menu_view->ItemAt(0) : nullptr;
+    if (show != nullptr && show->Submenu() != nullptr && show->Submenu()->ItemAt(1) != nullptr)
+      show->Submenu()->ItemAt(1)->SetEnabled(false);
+    add_menu_window();
+    add_menu_help();
+    // Resend, the server status submenu and Filter Mail concern the lists.
+    for (int32 index : {4, 19, 26})
+      if (menu_mail != nullptr && menu_mail->ItemAt(index) != nullptr)
+        menu_mail->ItemAt(index)->SetEnabled(false);
   }
 
   // Toolbar.
@@ -131,8 +236,11 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   header_scroll = new QVBTextView(header_view, nullptr, 0);
   body_area->AddChild(header_scroll, nullptr);
   body_area->AddChild(new QVBalance(nullptr, 0), nullptr);
-  enclosures_tabs = new QVTabGroup(nullptr, 0);
+  enclosures_tabs = new ParlecEnclosuresTabGroup;
   body_view = new ParlecTextView(BRect(0, 0, 399, 299), false, 'nxum');
+  // Both texts follow the size of their panes.
+  body_view->SetFlags(body_view->Flags() | B_FRAME_EVENTS);
+  header_view->SetFlags(header_view->Flags() | B_FRAME_EVENTS);
   body_scroll = new QVBTextView(body_view, nullptr, 0);
   body_scroll->SetLabel(qv_locale_string(10100, "Text Body"), false);
   body_scroll->SetBorder(QVRect<int32>(2, 2, 2, 2));
@@ -145,8 +253,11 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   content->AddChild(nntp_status, nullptr);
 
   affiche_message(-1);
-  enclosures_list->affiche_nb_items();
+  enclosures_tabs->clear(true);
+  enclosures_tabs->reload_HTML_tab(ref);
+  enclosures_list->reload(ref);
   reload_enclosures_tabs();
+  enclosures_list->affiche_nb_items();
 
   finish_root();
   Run();
@@ -162,12 +273,22 @@ ParlecViewer_Window::~ParlecViewer_Window()
   // Loaders only post to the window through a messenger and hold their own
   // copy of the message: none can touch what goes here.
   closing = true;
+  // A loader still downloading keeps the news client until it is done.
+  news->drop = true;
+  news.reset();
   while (liste_fenetres.RemoveItem(this)) {
   }
   if (loader_sem >= 0)
     delete_sem(loader_sem);
   delete ref;
   ref = nullptr;
+  delete save_panel;
+  save_panel = nullptr;
+  if (body_view != nullptr)
+    body_view->clear_loopers();
+  facades.clear();
+  delete printer;
+  printer = nullptr;
 }
 
 bool ParlecViewer_Window::QuitRequested()
@@ -237,13 +358,19 @@ void ParlecViewer_Window::affiche_message(long charset)
       MarkChanged(*ref);
     }
     if (html_button != nullptr)
-      html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() != 0, true);
+      html_button->SetEnabled(mail.erreur() == B_OK && mail.is_html() >= 0, true);
+    // A news article cannot be deleted; its progress bar shows downloads.
+    const bool article = mail.erreur() == B_OK && mail.get_location() == 2;
+    icon_delete->SetEnabled(!article, true);
+    if (article != !nntp_status->IsHidden())
+      nntp_status->Hide(!article);
   }
   SetTitle(title_of(*ref).c_str());
   header_view->reload(ref);
 
-  auto* param = new Chargeur_param{this, BMessenger(this), loader_sem, *ref, uint32(charset), ++generation};
-  thread_id loader = spawn_thread(Chargeur, "Chargeur", B_NORMAL_PRIORITY, param);
+  auto* param = new Chargeur_param{this,         BMessenger(this), loader_sem, *ref, uint32(charset),
+                                   ++generation, news, (modifiers() & B_CONTROL_KEY) != 0};
+  thread_id loader = spawn_thread(Chargeur, "Chargeur", 15, param);
   if (loader < 0 || resume_thread(loader) != B_OK)
     delete param;
 }
@@ -283,6 +410,15 @@ int32 ParlecViewer_Window::Chargeur(void* data)
   // under the window's lock. A deleted semaphore (the window closed) ends
   // the load.
   if (acquire_sem(param->sem) == B_OK) {
+    bool download = false;
+    {
+      ParlecMail mail(&param->ref);
+      int8 loaded = 0;
+      if (mail.erreur() == B_OK && mail.get_location() == 2)
+        download = !mail.get_content_loaded(&loaded) || loaded == 0 || param->control;
+    }
+    if (download)
+      DownloadArticle(param);
     uint32 charset = param->charset;
     std::string body = body_text(param->ref, &charset);
     BMessage insert(PARLEC_VIEWER_BODY);
@@ -291,6 +427,13 @@ int32 ParlecViewer_Window::Chargeur(void* data)
     insert.AddString("body", body.c_str());
     insert.AddRef("ref", &param->ref);
     param->target.SendMessage(&insert);
+    // A received message asking for a return receipt is answered once it
+    // is shown (never a message of one's own).
+    {
+      ParlecMail mail(&param->ref);
+      if (mail.erreur() == B_OK && mail.get_direction() == 1)
+        parlec_return_receipt(&mail, parlec_ask_receipt);
+    }
     release_sem(param->sem);
   }
   delete param;
@@ -331,20 +474,52 @@ void ParlecViewer_Window::reload(entry_ref next, long charset, bool force)
   header_view->MakeEditable(false);
   body_view->clear_hyper_links();
   body_view->clear_loopers();
+  facades.clear();
   body_view->clear_links();
   body_view->MakeEditable(true);
   body_view->SetText("");
   body_view->MakeEditable(false);
   enclosures_list->reload(ref);
   enclosures_list->affiche_nb_items();
+  enclosures_tabs->clear(true);
   affiche_message(charset);
+  enclosures_tabs->reload_HTML_tab(ref);
   reload_enclosures_tabs();
 }
 
 void ParlecViewer_Window::reload_enclosures_tabs()
 {
-  // The inline tabs come with the enclosure tab group; the body and the
-  // list are the viewer's two tabs until then.
+  for (int32 i = 0; i < enclosures_list->CountItems(); i++) {
+    ParlecEnclosureStringItem* row = enclosures_list->RowAt(i);
+    if (row == nullptr || row->kind == ENCLOSURE_ADDON || liste_mime == nullptr)
+      continue;
+    // Shown inline: a known type set to be shown by an add-on that is
+    // loaded and says it can show things.
+    String addon_name;
+    bool inline_shown = false;
+    liste_mime->Lock();
+    const int32 found = liste_mime->recherche_type(row->type.Text());
+    if (ParlecMimeTypesListItem* record = found >= 0 ? liste_mime->Record(found) : nullptr) {
+      inline_shown = record->display_mode == 1;
+      addon_name = record->display_addon;
+    }
+    liste_mime->Unlock();
+    ParlecEnclosureAddOn* addon = inline_shown ? parlec_enclosure_addon(addon_name.Text(), nullptr) : nullptr;
+    if (addon == nullptr || (addon->Status() & 1) == 0)
+      continue;
+    if (row->kind == ENCLOSURE_MAIL) {
+      String name, type;
+      int64 size = 0;
+      {
+        ParlecMail mail(ref);
+        mail.get_mail_enclosures(&name, &type, &size, enclosures_list->enclosure_index(i));
+      }
+      enclosures_tabs->ajouter(ref, name.Text() != nullptr ? name.Text() : "", row);
+    } else if (row->ref != nullptr) {
+      enclosures_tabs->ajouter(nullptr, row->ref->name != nullptr ? row->ref->name : "", row);
+    }
+  }
+  enclosures_tabs->ResetLayout(true, false);
 }
 
 entry_ref* ParlecViewer_Window::Neighbour(uint32 code)
@@ -480,6 +655,8 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
     case PARLEC_VIEWER_BODY:
       InsertBody(message);
       return;
+    case PARLEC_VIEWER_NEWS: NewsProgress(message); return;
+    case 'brof': DropNews(); return;
     case 'prme':
     case 'prum':
     case 'prth':
@@ -575,7 +752,60 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
     case 'css3':
       ServerStatus(int8((code & 0xff) - '0'));
       return;
-    case 'seta':
+    case 'seta': {
+      int32 index = -1;
+      if (message->FindInt32("index", &index) != B_OK || index < 2)
+        return;
+      if (!enclosures_tabs->select_inline(index, enclosures_tabs->OldSelection()))
+        printf("ParlecViewer_Window::MessageReceived : Error loading data !!!\n");
+      return;
+    }
+    case 'brpf': ApplyPreferences(); return;
+    case 'chen': {
+      int32 index = -1;
+      if (message->FindInt32("index", &index) != B_OK || ref == nullptr)
+        return;
+      reload(*ref, long(text_charset_v2(index)), true);
+      return;
+    }
+    case 'savm':
+    case 'rsma': SaveMessage(message); return;
+    case 'shtm': {
+      ParlecMail mail(ref);
+      const int32 part = mail.erreur() == B_OK ? mail.is_html() : -1;
+      if (part >= 0)
+        mail.view_as_html(part);
+      return;
+    }
+    case 'prse':
+    case 'prin': Print(code); return;
+    case 'COPY': {
+      BView* focus = CurrentFocus();
+      if (focus == header_view || focus == body_view)
+        PostMessage(message, focus);
+      return;
+    }
+    case 'sela':
+    case 'dela':
+      if (!body_view->IsSelectable())
+        return;
+      body_view->MakeFocus(true);
+      if (code == 'sela')
+        body_view->SelectAll();
+      else
+        body_view->Select(0, 0);
+      return;
+    case 'fiwn':
+    case 'finw':
+    case 'fiws': PostMessage(message, body_view); return;
+    case 'sead': RunTextAddOn(message); return;
+    case 'mkfi': MakeFilter(); return;
+    case 'amai':
+    case 'nmto':
+    case 'nmwi':
+      if (fenetre_Parlec != nullptr)
+        fenetre_Parlec->PostMessage(message);
+      return;
     case 'smaa':
     case 'slen':
       return;
@@ -585,5 +815,239 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
         return;
       }
       ParlecMailWindow::MessageReceived(message);
+  }
+}
+
+void ParlecViewer_Window::ApplyPreferences()
+{
+  header_view->change_font();
+  body_view->change_font();
+  icon_reply->SetMessage(ReplyCode());
+  const qv_toolbaricon_mode mode = preferences != nullptr
+                                       ? qv_toolbaricon_mode(preferences->toolbar_mode)
+                                       : QV_TOOLBARICON_PICTURE;
+  for (ParlecQVToolBarIcon* icon :
+       {icon_reply, icon_forward, icon_redirect, icon_file, icon_save, icon_delete, icon_previous, icon_next})
+    icon->SetMode(mode);
+  content->ResetLayout(true, false);
+}
+
+void ParlecViewer_Window::SaveMessage(BMessage* message)
+{
+  if (message->what == 'savm') {
+    delete save_panel;
+    BMessage answer('rsma');
+    save_panel = new BFilePanel(B_SAVE_PANEL, nullptr, nullptr, 0, false, &answer, nullptr, false, true);
+    {
+      ParlecMail mail(ref);
+      String subject;
+      if (mail.get_subject(&subject) && subject.Length() > 0) {
+        subject.nettoyage_nom_fichier();
+        save_panel->SetSaveText(subject.Text());
+      } else {
+        save_panel->SetSaveText("my email");
+      }
+    }
+    save_panel->SetTarget(BMessenger(this));
+    save_panel->Show();
+    return;
+  }
+  delete save_panel;
+  save_panel = nullptr;
+  entry_ref folder;
+  const char* name = nullptr;
+  if (message->FindRef("directory", &folder) != B_OK || message->FindString("name", &name) != B_OK ||
+      name == nullptr || ref == nullptr)
+    return;
+  ParlecMail mail(ref);
+  if (mail.erreur() == B_OK)
+    mail.save(folder, name);
+}
+
+void ParlecViewer_Window::Print(uint32 code)
+{
+  if (printer == nullptr)
+    printer = new ParlecPrint;
+  if (code == 'prse')
+    printer->PageSetup("mail viewer");
+  else if (ref != nullptr)
+    printer->PrintMail(ref, "mail viewer", body_view->charset);
+}
+
+void ParlecViewer_Window::RunTextAddOn(BMessage* message)
+{
+  const char* name = nullptr;
+  message->FindString("name", &name);
+  TextAddOnItem* item =
+      liste_text_addons != nullptr && name != nullptr ? liste_text_addons->recherche_item(name) : nullptr;
+  if (item == nullptr || item->addon == nullptr) {
+    printf("add-on non trouve !!!\n");
+    return;
+  }
+  const uint32 set = preferences != nullptr ? uint32(preferences->text_charset) : 0;
+  // The body keeps the facade until it shows another message.
+  auto* facade = new ParlecAddOnTextView(item, body_view, set, ref);
+  facades.emplace_back(facade);
+  if (BLooper* looper = item->addon->Process(facade, &item->settings))
+    body_view->AddLooper(looper);
+  body_view->MakeEditable(true);
+  body_view->Select(0, 0);
+  body_view->marque_reply();
+  body_view->clear_hyper_links();
+  body_view->parse_hyper_links();
+  body_view->MakeEditable(false);
+}
+
+void ParlecViewer_Window::MakeFilter()
+{
+  BWindow* editor = parlec_list_openers.open_filter_editor ? parlec_list_openers.open_filter_editor() : nullptr;
+  if (editor == nullptr || ref == nullptr)
+    return;
+  BMessage fields('mkfi');
+  ParlecMail mail(ref);
+  String value;
+  if (mail.get_account(&value))
+    fields.AddString("account", value.Text());
+  if (mail.get_subject(&value))
+    fields.AddString("subject", value.Text());
+  if (mail.get_from(&value, true))
+    fields.AddString("from", value.Text());
+  for (const char* field : {"to", "cc"}) {
+    BList list;
+    const bool to = field[0] == 't';
+    if ((to ? mail.compte_to() : mail.compte_cc()) <= 0)
+      continue;
+    const bool read = to ? mail.get_to(&list, false, true) : mail.get_cc(&list, false, true);
+    for (int32 i = 0; i < list.CountItems(); i++) {
+      auto* address = static_cast<String*>(list.ItemAt(i));
+      if (read && address != nullptr && address->Text() != nullptr)
+        fields.AddString(field, address->Text());
+      delete address;
+    }
+  }
+  editor->PostMessage(&fields);
+}
+
+void ParlecViewer_Window::DownloadArticle(Chargeur_param* param)
+{
+  BMessage show(PARLEC_VIEWER_NEWS);
+  show.AddBool("show", true);
+  param->target.SendMessage(&show);
+  if (preferences != nullptr && preferences->news_offline != 0)
+    return;
+  ParlecViewerNews& state = *param->news;
+  std::lock_guard<std::mutex> hold(state.lock);
+  String group, account, id;
+  int32 number = 0;
+  {
+    ParlecMail mail(&param->ref);
+    mail.get_newsgroup(&group);
+    mail.get_account(&account);
+    mail.get_message_id(&id);
+    if (!mail.get_number(&number))
+      number = 0;
+  }
+  // A failed connection does not stop the request (which then fails); a
+  // group the server refuses does.
+  bool group_ok = true;
+  auto select = [&] {
+    int32 count = 0, first = 0, last = 0;
+    group_ok = state.client->group(group.Text() != nullptr ? group.Text() : "", &count, &first, &last);
+  };
+  if (state.client == nullptr) {
+    state.client = new ParlecNNTP(account.Text() != nullptr ? account.Text() : "");
+    NewsText(param->target, "Loading settings\xe2\x80\xa6");
+    state.client->charge_parametres();
+    NewsText(param->target, "Connecting\xe2\x80\xa6");
+    if (state.client->start_connection())
+      select();
+  } else if (state.client->Socket() == nullptr || state.client->Socket()->deconnecte()) {
+    NewsText(param->target, "Connecting\xe2\x80\xa6");
+    if (state.client->start_connection())
+      select();
+  }
+  if (group_ok) {
+    NewsText(param->target, "Loading article\xe2\x80\xa6");
+    // The article goes to a temporary message file first: the message
+    // keeps its old body unless the whole article came.
+    std::string folder;
+    entry_ref temporary;
+    bool got = false;
+    if (parlec_private_temp_folder(&folder)) {
+      ParlecMail fetched(BDirectory(folder.c_str()), "article");
+      temporary = fetched.GetRef();
+      if (state.client->is_xover_supported()) {
+        ParlecMailHeader overview;
+        if (!state.client->xover(number, &overview)) {
+          printf("ParlecViewer_Window::Chargeur : xover error\n");
+        } else {
+          ParlecGroupeNNTPStatus relay;
+          QVProgressBarSmall* own = relay.progress;
+          RelayBar bar(param->target);
+          relay.progress = &bar;
+          got = state.client->article_progress(&fetched, &relay, overview.bytes_count,
+                                               id.Text() != nullptr ? id.Text() : "");
+          relay.progress = own;
+          if (!got)
+            printf("ParlecViewer_Window::Chargeur : article_progress error\n");
+        }
+      } else {
+        got = state.client->article(&fetched, id.Text() != nullptr ? id.Text() : "");
+        if (!got)
+          printf("ParlecViewer_Window::Chargeur : article error\n");
+      }
+    }
+    if (got && CopyContent(temporary, param->ref)) {
+      ParlecMail mail(&param->ref);
+      mail.re_parse(true);
+      mail.set_content_loaded(1);
+    }
+    if (temporary.name != nullptr)
+      BEntry(&temporary).Remove();
+  }
+  BMessage idle(PARLEC_VIEWER_NEWS);
+  idle.AddString("text", "idle");
+  idle.AddFloat("value", 0);
+  param->target.SendMessage(&idle);
+  if (state.drop) {
+    delete state.client;
+    state.client = nullptr;
+    state.drop = false;
+  }
+}
+
+void ParlecViewer_Window::NewsProgress(BMessage* message)
+{
+  if (closing)
+    return;
+  bool show = false;
+  if (message->FindBool("show", &show) == B_OK && show) {
+    if (nntp_status->IsHidden())
+      nntp_status->Hide(false);
+    if (IsHidden())
+      Show();
+  }
+  const char* text = nullptr;
+  if (message->FindString("text", &text) == B_OK)
+    g_status_nntp(nntp_status, text);
+  float value = 0;
+  if (message->FindFloat("max", &value) == B_OK)
+    g_reset_status_nntp(nntp_status, int32(value));
+  if (message->FindFloat("value", &value) == B_OK)
+    nntp_status->progress->SetValue(value);
+}
+
+void ParlecViewer_Window::DropNews()
+{
+  // A loader using the client frees it once done.
+  if (news->lock.try_lock()) {
+    if (news->client != nullptr) {
+      news->client->logout();
+      delete news->client;
+      news->client = nullptr;
+    }
+    news->lock.unlock();
+  } else {
+    news->drop = true;
   }
 }

@@ -7,7 +7,11 @@
 #ifndef PARLEC_VIEWER_WINDOW_H
 #define PARLEC_VIEWER_WINDOW_H
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Entry.h"
 #include "Messenger.h"
@@ -15,17 +19,30 @@
 #include "ParlecMailWindow.h"
 
 class BFilePanel;
+class ParlecAddOnTextView;
 class ParlecButton;
 class ParlecEnclosuresList;
+class ParlecEnclosuresTabGroup;
 class ParlecGroupeNNTPStatus;
 class ParlecMultiList;
 class ParlecNNTP;
+class ParlecPrint;
 class ParlecQVToolBarIcon;
 class ParlecTextView;
 class ParlecViewerHeaderTextView;
 class ParlecViewer_Window;
 class QVBTextView;
-class QVTabGroup;
+
+// The window's news client, shared with its loaders: the loader holds
+// `lock` while it uses the client, so that the client is freed only when
+// no loader uses it (`drop` asks the loader to free it when it is done);
+// the last owner logs out.
+struct ParlecViewerNews {
+  ~ParlecViewerNews();
+  std::mutex lock;
+  ParlecNNTP* client = nullptr;
+  std::atomic<bool> drop{false};
+};
 
 // What one loader thread is handed; the thread frees it. `generation` is
 // the window's load count when the load was asked for: a load whose count
@@ -39,10 +56,17 @@ struct Chargeur_param {
   entry_ref ref;
   uint32 charset;
   int32 generation;
+  std::shared_ptr<ParlecViewerNews> news;
+  // The Control key was held: a news article is downloaded again.
+  bool control;
 };
 
 // The message a loader posts with the decoded body.
 enum : uint32 { PARLEC_VIEWER_BODY = 'vbdy' };
+// The message a loader posts about a news download: bool "show" (show the
+// window and its progress bar), string "text", float "max" and "value" of
+// the progress bar.
+enum : uint32 { PARLEC_VIEWER_NEWS = 'vnws' };
 
 class ParlecViewer_Window : public ParlecMailWindow {
 public:
@@ -80,16 +104,21 @@ public:
   ParlecTextView* body_view = nullptr;
   sem_id loader_sem = -1;
   ParlecEnclosuresList* enclosures_list = nullptr;
-  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecEnclosuresTabGroup* enclosures_tabs = nullptr;
   ParlecQVToolBarIcon *icon_reply = nullptr, *icon_forward = nullptr, *icon_redirect = nullptr,
                       *icon_file = nullptr, *icon_save = nullptr, *icon_delete = nullptr,
                       *icon_previous = nullptr, *icon_next = nullptr;
   ParlecGroupeNNTPStatus* nntp_status = nullptr;
-  ParlecNNTP* nntp = nullptr;
+  std::shared_ptr<ParlecViewerNews> news;
   BFilePanel* save_panel = nullptr;
 
 private:
   static int32 Chargeur(void* param);
+  // Downloads a news article into its message file (through a temporary
+  // file: the file changes only when the whole article came).
+  static void DownloadArticle(Chargeur_param* param);
+  void NewsProgress(BMessage* message);
+  void DropNews();
   void InsertBody(BMessage* message);
   // Moves through the source list: `next` finds the message to show.
   void Show_other(entry_ref* next);
@@ -100,8 +129,18 @@ private:
   void SelectionRange(int32* start, int32* end);
   void Answer(uint32 code);
 
+  void ApplyPreferences();
+  void SaveMessage(BMessage* message);
+  void RunTextAddOn(BMessage* message);
+  void MakeFilter();
+  void Print(uint32 code);
+
   int32 generation = 0;
   bool closing = false;
+  ParlecPrint* printer = nullptr;
+  // The text add-ons' facades on the body, kept until it shows another
+  // message.
+  std::vector<std::unique_ptr<ParlecAddOnTextView>> facades;
 };
 
 #endif

@@ -205,7 +205,7 @@ TEST_F(MultiListNewsTest, PreviewOfArticlesOfflineOnlineWithControlAndAStaleAnsw
   window->Run();
   fenetre_Parlec = window;
   ParlecViewLog log;
-  ParlecEnclosuresTabGroup pane(&log, text);
+  ParlecPreviewPane pane(&log, text);
   QVGroupExpander expander("preview", 0);
   expander.SetValue(true);
   // The list in an off-screen container, as in the main window.

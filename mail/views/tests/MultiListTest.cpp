@@ -149,7 +149,7 @@ TEST_F(MultiList, SelectionMessagesAreDelayedAndMerged)
   fList->Select(1, true);
   EXPECT_FALSE(fList->timer_mark->IsRunning());
   ParlecViewLog log;
-  ParlecEnclosuresTabGroup pane(&log);
+  ParlecPreviewPane pane(&log);
   QVGroupExpander expander("preview", 0);
   fList->preview = &pane;
   fList->expander = &expander;

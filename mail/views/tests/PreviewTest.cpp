@@ -57,7 +57,7 @@ protected:
     fText = new ParlecPreviewTextView('nxum');
     fWindow->AddChild(fText);
     fWindow->Run();
-    fPane = new ParlecEnclosuresTabGroup(&fLog, fText);
+    fPane = new ParlecPreviewPane(&fLog, fText);
     fExpander = new QVGroupExpander("preview", 0);
     fExpander->SetValue(true);
     fList->preview = fPane;
@@ -134,7 +134,7 @@ protected:
   PaneWindow* fWindow = nullptr;
   ParlecPreviewTextView* fText = nullptr;
   ParlecViewLog fLog;
-  ParlecEnclosuresTabGroup* fPane = nullptr;
+  ParlecPreviewPane* fPane = nullptr;
   QVGroupExpander* fExpander = nullptr;
   std::vector<std::pair<std::string, int32>> fNotices;
   std::vector<ParlecComposerRequest> fRequests;

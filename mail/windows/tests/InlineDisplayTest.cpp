@@ -21,80 +21,8 @@
 #include "ParlecMimeTypesList.h"
 #include "QVScrollPicture.h"
 #include "ShellTest.h"
+#include "TestEnclosureAddOn.h"
 
-namespace {
-
-// An enclosure add-on of a given kind that answers SupportsType as told and
-// records which files it was asked to show.
-class TestAddOn : public ParlecEnclosureAddOn {
-public:
-  TestAddOn(const char* name, int32 type, int8 supports, bool gives = true)
-      : fName(name), fType(type), fSupports(supports), fGives(gives)
-  {
-  }
-  ~TestAddOn() override
-  {
-    for (QVView* view : fViews)
-      delete view;
-  }
-  const char* Label() override { return fName.c_str(); }
-  const char* Name() override { return fName.c_str(); }
-  int32 Type() override { return fType; }
-  uint32 Context() override { return 0; }
-  int32 Status() override { return 0; }
-  bool CanHandleFile(entry_ref*) override { return true; }
-  int8 SupportsType(const char*) override { return fSupports; }
-  BBitmap* BitmapData(entry_ref* file, BMessage*, int32) override
-  {
-    shown.push_back(file != nullptr ? file->name : "");
-    if (!fGives)
-      return nullptr;
-    fBitmap = std::make_unique<BBitmap>(BRect(0, 0, 9, 9), B_RGB32);
-    return fBitmap.get();
-  }
-  void BitmapChanged() override {}
-  BView* get_view_data(entry_ref* file, BMessage* settings, int32) override
-  {
-    shown.push_back(file != nullptr ? file->name : "");
-    int32 encoding = -1;
-    if (settings != nullptr)
-      settings->FindInt32("encoding", &encoding);
-    encodings.push_back(encoding);
-    if (!fGives)
-      return nullptr;
-    fViews.push_back(new QVView(QVRect<int32>(0, 0, 10, 10), "addon view", 0));
-    return fViews.back();
-  }
-  void ViewChanged() override {}
-  void ViewReleased() override {}
-  QVControl* GadgetData(entry_ref* file, BMessage*, int32) override
-  {
-    shown.push_back(file != nullptr ? file->name : "<work area>");
-    return fGives ? new QVControl("gadget", 0) : nullptr;
-  }
-  void GadgetChanged() override {}
-  void GadgetReleased() override {}
-  status_t GenerateData(BDirectory*, entry_ref*, char*) override { return B_ERROR; }
-  int32 SettingsKind() override { return 0; }
-  BView* SettingsView() override { return nullptr; }
-  QVControl* SettingsGadget() override { return nullptr; }
-  void SettingsClosed() override {}
-  void SaveSettings(BMessage*) override {}
-  void LoadSettings(BMessage*) override {}
-
-  std::vector<std::string> shown;
-  std::vector<int32> encodings;
-
-private:
-  std::string fName;
-  int32 fType;
-  int8 fSupports;
-  bool fGives;
-  std::unique_ptr<BBitmap> fBitmap;
-  std::vector<QVView*> fViews;
-};
-
-}  // namespace
 
 class InlineDisplayTest : public ShellTest {
 protected:

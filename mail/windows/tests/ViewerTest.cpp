@@ -12,7 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "AlertScript.h"
+#include "FilePanelScript.h"
 #include "MailList.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecCharsets.h"
+#include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresOnlineGroup.h"
+#include "ParlecEnclosuresTabGroup.h"
+#include "ParlecListOpeners.h"
+#include "ParlecMimeTypesList.h"
+#include "TestEnclosureAddOn.h"
 #include "Messenger.h"
 #include "ParlecApp.h"
 #include "ParlecArchive.h"
@@ -151,6 +161,16 @@ TEST_F(ViewerTest, ShowsTheMessageOnceItsLoaderRanAndMarksItReadOnce)
   ParlecMail(&ref).get_status(&status);
   EXPECT_EQ(2, status);
   EXPECT_EQ(std::vector<std::string>{"m1/0"}, Notices());
+
+  // The layout keeps the window between 480 x 300 and 800 x 800.
+  Locked(viewer, [&] {
+    float min_width = 0, max_width = 0, min_height = 0, max_height = 0;
+    viewer->GetSizeLimits(&min_width, &max_width, &min_height, &max_height);
+    EXPECT_EQ(480, min_width);
+    EXPECT_EQ(800, max_width);
+    EXPECT_EQ(300, min_height);
+    EXPECT_EQ(800, max_height);
+  });
 
   // Shown again: already read, no second notice.
   Locked(viewer, [&] { viewer->reload(ref, -1, true); });
@@ -320,6 +340,203 @@ TEST_F(ViewerTest, OpeningThreadsReuseAnOpenWindow)
   start_viewer(&other, nullptr);
   start_writer(0, &other, &other, -1, -1, 2, -1, nullptr);
   EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
+}
+
+const char kPictures[] =
+    "Subject: pictures\r\nMime-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+    "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+    "--b\r\nContent-Type: image/png; name=\"one.png\"\r\n"
+    "Content-Disposition: attachment; filename=\"one.png\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\nQUFB\r\n"
+    "--b\r\nContent-Type: image/gif; name=\"two.gif\"\r\n"
+    "Content-Disposition: attachment; filename=\"two.gif\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\nQkJC\r\n"
+    "--b--\r\n";
+
+TEST_F(ViewerTest, InlineTabsFollowTheShownMessageAndAreBuiltWhenChosen)
+{
+  liste_enclosures_addons = new EnclosureAddOnList;
+  liste_mime = new ParlecMimeTypesList;
+  auto* pictures = new TestAddOn("pictures", 1, 0);
+  auto* asleep = new TestAddOn("asleep", 1, 0);
+  asleep->status = 0;
+  liste_enclosures_addons->ajouter(pictures);
+  liste_enclosures_addons->ajouter(asleep);
+  // PNG pictures by a ready add-on; GIF ones by an add-on whose status
+  // says it cannot show anything.
+  for (const auto& [type, addon] : {std::pair<const char*, const char*>{"image/png", "pictures"},
+                                    std::pair<const char*, const char*>{"image/gif", "asleep"}}) {
+    liste_mime->ajouter(type);
+    ParlecMimeTypesListItem* record = liste_mime->Record(liste_mime->recherche_type(type));
+    record->display_mode = 1;
+    record->display_addon = addon;
+  }
+  entry_ref shown = Put(kPictures, "pictures");
+  entry_ref plain = Put("Subject: plain\r\n\r\nbody\r\n", "plain");
+  auto* viewer = new ParlecViewer_Window(shown, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !Body(viewer).empty(); }));
+  Locked(viewer, [&] {
+    EXPECT_EQ(2, viewer->enclosures_list->CountItems());
+    ASSERT_EQ(3, viewer->enclosures_tabs->CountChilds());
+    EXPECT_STREQ("one.png", viewer->enclosures_tabs->ChildAt(2)->Label());
+    EXPECT_FALSE(viewer->enclosures_tabs->data_loaded(2));
+  });
+  // Choosing the body or the list builds nothing; choosing the picture
+  // builds it once.
+  for (int32 index : {0, 1, 2, 2}) {
+    BMessage choose('seta');
+    choose.AddInt32("index", index);
+    BMessenger(viewer).SendMessage(&choose);
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    bool loaded = false;
+    Locked(viewer, [&] { loaded = viewer->enclosures_tabs->data_loaded(2); });
+    return loaded;
+  }));
+  // A marker handled after the last choice.
+  BMessenger(viewer).SendMessage(B_PULSE, static_cast<BHandler*>(nullptr));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(std::vector<std::string>{"one.png"}, pictures->shown);
+
+  Locked(viewer, [&] { viewer->reload(plain, -1, false); });
+  Locked(viewer, [&] {
+    EXPECT_EQ(2, viewer->enclosures_tabs->CountChilds());
+    EXPECT_EQ(0, viewer->enclosures_list->CountItems());
+  });
+  Close(viewer);
+  delete liste_mime;
+  liste_mime = nullptr;
+  delete liste_enclosures_addons;
+  liste_enclosures_addons = nullptr;
+}
+
+// A filter editor in the filter window's place: it keeps the 'mkfi' it is
+// sent.
+class FilterEditor : public BWindow {
+public:
+  FilterEditor() : BWindow(BRect(0, 0, 99, 99), "filter", B_TITLED_WINDOW, 0) { Run(); }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what == 'mkfi') {
+      std::lock_guard<std::mutex> hold(lock);
+      fields = *message;
+      got = true;
+    }
+  }
+  std::mutex lock;
+  BMessage fields;
+  std::atomic<bool> got{false};
+};
+
+TEST_F(ViewerTest, SaveCharacterSetFilterAndPreferenceCommands)
+{
+  std::filesystem::create_directories(Real("/boot/home/saved"));
+  entry_ref ref = Put("From: Ann <ann@example.com>\r\nTo: bob@example.com, cy@example.com\r\n"
+                      "Subject: a/b report\r\n\r\nthe body\r\n",
+                      "cmd");
+  auto* viewer = new ParlecViewer_Window(ref, nullptr);
+  BMessenger messenger(viewer);
+  ASSERT_TRUE(WaitFor([&] { return !Body(viewer).empty(); }));
+
+  // Save: the panel proposes the subject made a file name and the answer
+  // writes the message as text there.
+  {
+    FilePanelScript panels;
+    panels.Save("/boot/home/saved", "kept");
+    messenger.SendMessage('savm');
+    ASSERT_TRUE(WaitFor([&] {
+      std::ifstream saved(Real("/boot/home/saved/kept"));
+      std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+      return text.find("the body") != std::string::npos;
+    }));
+  }
+  Locked(viewer, [&] { EXPECT_EQ(nullptr, viewer->save_panel); });
+
+  // Another character set shows the message again in it.
+  const int32 index = 3;
+  BMessage encoding('chen');
+  encoding.AddInt32("index", index);
+  messenger.SendMessage(&encoding);
+  ASSERT_TRUE(WaitFor([&] {
+    uint32 set = 0;
+    Locked(viewer, [&] { set = viewer->body_view->charset; });
+    return set == text_charset_v2(index);
+  }));
+
+  // Create Filter hands the sender, subject and recipients to a new editor.
+  FilterEditor* editor = nullptr;
+  parlec_list_openers.open_filter_editor = [&]() -> BWindow* { return editor = new FilterEditor; };
+  messenger.SendMessage('mkfi');
+  ASSERT_TRUE(WaitFor([&] { return editor != nullptr && editor->got; }));
+  {
+    std::lock_guard<std::mutex> hold(editor->lock);
+    const char* subject = nullptr;
+    const char* from = nullptr;
+    editor->fields.FindString("subject", &subject);
+    editor->fields.FindString("from", &from);
+    EXPECT_STREQ("a/b report", subject);
+    EXPECT_NE(std::string::npos, std::string(from != nullptr ? from : "").find("ann@example.com"));
+    int32 count = 0;
+    type_code type;
+    editor->fields.GetInfo("to", &type, &count);
+    EXPECT_EQ(2, count);
+  }
+  parlec_list_openers.open_filter_editor = nullptr;
+  if (editor->Lock())
+    editor->Quit();
+
+  // New preferences: the reply icon follows the reply alerts.
+  preferences->alert_reply_sender_all = 1;
+  preferences->alert_reply_sender_all_default = 1;
+  messenger.SendMessage('brpf');
+  ASSERT_TRUE(WaitFor([&] {
+    uint32 command = 0;
+    Locked(viewer, [&] { command = viewer->icon_reply->Command(); });
+    return command == 'rmaa';
+  }));
+}
+
+TEST_F(ViewerTest, AReturnReceiptIsAnsweredAsThePreferenceSays)
+{
+  std::filesystem::create_directories(Real("/boot/home/mail/out"));
+  dossier_outbox.SetTo("/boot/home/mail/out");
+  struct Case {
+    int32 preference;
+    int32 answer;  // -1: no question
+    bool made;
+    bool cleared;
+  } cases[] = {{0, -1, false, false}, {1, 0, false, true}, {1, 1, true, true}, {2, -1, true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    entry_ref ref = Put("From: ann@example.com\r\nSubject: rr\r\n\r\nbody\r\n",
+                        ("rr" + std::to_string(n++)).c_str());
+    ParlecMail(&ref).set_return_receipt(1);
+    std::filesystem::remove_all(Real("/boot/home/mail/out"));
+    std::filesystem::create_directories(Real("/boot/home/mail/out"));
+    preferences->return_receipt_receiving_message = c.preference;
+    {
+      AlertScript alerts;
+      if (c.answer >= 0)
+        alerts.Expect("receipt to be returned", c.answer);
+      auto* viewer = new ParlecViewer_Window(ref, nullptr);
+      ASSERT_TRUE(WaitFor([&] { return !Body(viewer).empty(); }));
+      // The loader answers after the body is shown: wait for it to end.
+      ASSERT_TRUE(WaitFor([&] {
+        int8 asked = 1;
+        ParlecMail(&ref).get_return_receipt(&asked);
+        return c.cleared ? asked == 0 : true;
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Close(viewer);
+    }
+    EXPECT_EQ(c.made, !std::filesystem::is_empty(Real("/boot/home/mail/out")));
+    int8 asked = 0;
+    ParlecMail(&ref).get_return_receipt(&asked);
+    EXPECT_EQ(c.cleared ? 0 : 1, asked);
+  }
+  dossier_outbox = BDirectory();
 }
 
 }  // namespace
