@@ -5,6 +5,7 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVOptionControlMaker.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -75,4 +76,6 @@ QVPanelKit::Install()
 {
 	static QVPanelKit kit;
 	QVPanelMaker::SetCurrent(&kit);
+	// The tool set takes its option controls from the inspector's makers.
+	QVOptionControlFactory::SetMaker(&qv_make_option_control);
 }
