@@ -12,6 +12,7 @@
 #include "QVFillerInspectorContainer.h"
 #include "QVLabel.h"
 #include "QVMessage.h"
+#include "QVPanelLayout.h"
 #include "QVSpinBox.h"
 #include "QVString.h"
 #include "QVTabGroup.h"
@@ -30,14 +31,6 @@ make_group(int32 columns)
 	return group;
 }
 
-QVLabel*
-make_label(const char* text)
-{
-	QVLabel* label = new QVLabel(nullptr, 0);
-	label->SetLabel(text, true);
-	return label;
-}
-
 }	// namespace
 
 
@@ -50,7 +43,7 @@ QVOptionControlMarqueeSelection::QVOptionControlMarqueeSelection()
 	DropTabGroup();
 	SetBorder(QVRect<int32>(3, 3, 3, 3));
 	SetColumns(2);
-	AddChild(make_label("Feather:"), nullptr);
+	AddChild(qv_panel_label("Feather:"), nullptr);
 	fFeather = new QVString(nullptr, 0);
 	fFeather->SetAllowedChars("0123456789");
 	fFeather->SetText("0", false);
@@ -160,12 +153,12 @@ QVOptionControl3D::QVOptionControl3D()
 	AddChild(TabGroup(), nullptr);
 	QVControl* page = make_group(1);
 	page->SetLabel("Properties", true);
-	fFaces = make_label("...");
+	fFaces = qv_panel_label("...");
 	page->AddChild(fFaces, nullptr);
 	QVControl* grid = make_group(2);
 	const char* const kLabels[] = {"Rotation X", "Rotation Y", "Rotation Z"};
 	for (int32 axis = 0; axis < 3; axis++) {
-		grid->AddChild(make_label(kLabels[axis]), nullptr);
+		grid->AddChild(qv_panel_label(kLabels[axis]), nullptr);
 		QVSpinBox* box = new QVSpinBox(nullptr, 0);
 		box->SetMinValue(-5000);
 		box->SetMaxValue(5000);
@@ -259,7 +252,7 @@ QVOptionControlBitmap::QVOptionControlBitmap()
 	AddChild(TabGroup(), nullptr);
 	QVControl* page = make_group(1);
 	page->SetLabel("Properties", true);
-	fFrames = make_label("...");
+	fFrames = qv_panel_label("...");
 	page->AddChild(fFrames, nullptr);
 	fInterpolation = new QVCheckBox(nullptr, 0);
 	fInterpolation->SetLabel("Interpolation", false);

@@ -10,6 +10,7 @@
 #include "QVFillerInspectorContainer.h"
 #include "QVLabel.h"
 #include "QVMessage.h"
+#include "QVPanelLayout.h"
 #include "QVOptionControlVector.h"
 #include "QVOptionFontPicker.h"
 #include "QVOptionPickers.h"
@@ -21,14 +22,6 @@ namespace {
 const uint32 kStrokeKind = 1;
 const uint32 kFillKind = 2;
 const uint32 kChanged = 3;
-
-QVLabel*
-make_label(const char* text)
-{
-	QVLabel* label = new QVLabel(nullptr, 0);
-	label->SetLabel(text, true);
-	return label;
-}
 
 QVCheckBox*
 make_flip(QVControl* target, const char* label)
@@ -73,7 +66,7 @@ QVOptionControlVectorText::QVOptionControlVectorText(QVFontCache* cache)
 
 	AddChild(fFont, nullptr);
 	QVControl* flips = new QVControl(nullptr, 0);
-	flips->AddChild(make_label("Flip:"), nullptr);
+	flips->AddChild(qv_panel_label("Flip:"), nullptr);
 	flips->AddChild(fFlipH, nullptr);
 	flips->AddChild(fFlipV, nullptr);
 	flips->AddChild(new QVControl(nullptr, 0), nullptr);
@@ -87,9 +80,9 @@ QVOptionControlVectorText::QVOptionControlVectorText(QVFontCache* cache)
 	fSettings = new QVControl(nullptr, 0);
 	fSettings->SetOrientation(1);
 	fSettings->SetColumns(2);
-	fSettings->AddChild(make_label("Width:"), nullptr);
+	fSettings->AddChild(qv_panel_label("Width:"), nullptr);
 	fSettings->AddChild(fWidth, nullptr);
-	fSettings->AddChild(make_label("Dash:"), nullptr);
+	fSettings->AddChild(qv_panel_label("Dash:"), nullptr);
 	fSettings->AddChild(fDash, nullptr);
 	fSettings->Hide(true);
 	page->AddChild(fSettings, nullptr);

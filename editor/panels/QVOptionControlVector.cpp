@@ -32,9 +32,7 @@ make_group(int32 columns)
 void
 add_row(QVControl* grid, const char* label, QVControl* gadget)
 {
-	QVLabel* text = new QVLabel(nullptr, 0);
-	text->SetLabel(label, true);
-	grid->AddChild(text, nullptr);
+	grid->AddChild(qv_panel_label(label), nullptr);
 	grid->AddChild(gadget, nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "QVFontCache.h"
 #include "QVLabel.h"
 #include "QVListView.h"
+#include "QVPanelLayout.h"
 #include "QVPopSliderString.h"
 #include "QVSpinBox.h"
 #include "QVStringItem.h"
@@ -26,14 +27,6 @@ cut(const char* text)
 	if (text == nullptr)
 		return std::string();
 	return std::string(text, strnlen(text, QVCustomFontItem::kMaxText));
-}
-
-QVLabel*
-make_label(const char* text)
-{
-	QVLabel* label = new QVLabel(nullptr, 0);
-	label->SetLabel(text, true);
-	return label;
 }
 
 QVSpinBox*
@@ -124,7 +117,7 @@ QVOptionControlFontPicker::QVOptionControlFontPicker(QVFontCache* cache)
 	AddChild(fList, nullptr);
 
 	QVControl* sizes = new QVControl(nullptr, 0);
-	sizes->AddChild(make_label("Size H:"), nullptr);
+	sizes->AddChild(qv_panel_label("Size H:"), nullptr);
 	fSizeH = make_size(this, 2);
 	sizes->AddChild(fSizeH, nullptr);
 	sizes->AddChild(new QVControl(nullptr, 0), nullptr);
@@ -133,17 +126,17 @@ QVOptionControlFontPicker::QVOptionControlFontPicker(QVFontCache* cache)
 	fLink->SetValue(true);
 	sizes->AddChild(fLink, nullptr);
 	sizes->AddChild(new QVControl(nullptr, 0), nullptr);
-	sizes->AddChild(make_label("Size V:"), nullptr);
+	sizes->AddChild(qv_panel_label("Size V:"), nullptr);
 	fSizeV = make_size(this, 3);
 	sizes->AddChild(fSizeV, nullptr);
 	AddChild(sizes, nullptr);
 
 	QVControl* shape = new QVControl(nullptr, 0);
-	shape->AddChild(make_label("Spacing"), nullptr);
+	shape->AddChild(qv_panel_label("Spacing"), nullptr);
 	fSpacing = make_slider(this, -100, 500);
 	shape->AddChild(fSpacing, nullptr);
 	shape->AddChild(new QVControl(nullptr, 0), nullptr);
-	shape->AddChild(make_label("Shearing"), nullptr);
+	shape->AddChild(qv_panel_label("Shearing"), nullptr);
 	fShearing = make_slider(this, -45, 45);
 	shape->AddChild(fShearing, nullptr);
 	AddChild(shape, nullptr);
