@@ -2,6 +2,7 @@
 // thread that writes the collected changes to them.
 #include "QVFillerPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "QVObjectLayer.h"
 #include "QVOptionControlView.h"
 #include "QVPopSliderString.h"
+#include "QVScreen.h"
 #include "QVProgressBar.h"
 #include "QVString.h"
 #include "QVTabGroup.h"
@@ -192,6 +194,46 @@ FillerPanelWindow::QuitRequested()
 
 
 void
+FillerPanelWindow::FrameResized(float width, float height)
+{
+	QVGenericPanel::FrameResized(width, height);
+	// A panel whose right edge was at the screen's keeps it there.
+	_KeepRightEdge(fRightEdge >= QVScreen().Frame().right);
+	fRightEdge = IntegerFrame().right;
+}
+
+
+void
+FillerPanelWindow::FrameMoved(BPoint position)
+{
+	QVGenericPanel::FrameMoved(position);
+	fRightEdge = IntegerFrame().right;
+}
+
+
+bool
+FillerPanelWindow::_RightDocked()
+{
+	return IntegerFrame().right >= QVScreen().Frame().right;
+}
+
+
+void
+FillerPanelWindow::_KeepRightEdge(bool docked)
+{
+	const QVRect<int32> frame = IntegerFrame();
+	const QVRect<int32> screen = QVScreen().Frame();
+	if (!docked && frame.right <= screen.right)
+		return;
+	int32 shift = screen.right - frame.right;
+	if (frame.left + shift < screen.left)
+		shift = screen.left - frame.left;
+	if (shift != 0)
+		BWindow::MoveBy(float(shift), 0.0f);
+}
+
+
+void
 FillerPanelWindow::PrepareToQuit()
 {
 	_RemoveFilterUI();
@@ -294,6 +336,15 @@ FillerPanelWindow::MessageReceived(QVMessage* message)
 {
 	if (message == nullptr)
 		return;
+	const bool docked = _RightDocked();
+	_Dispatch(message);
+	_KeepRightEdge(docked);
+}
+
+
+void
+FillerPanelWindow::_Dispatch(QVMessage* message)
+{
 	switch (message->what) {
 		case 3:
 		{
@@ -326,6 +377,16 @@ FillerPanelWindow::MessageReceived(QVMessage* message)
 
 void
 FillerPanelWindow::MessageReceived(BMessage* message)
+{
+	// Another control may change the panel's width.
+	const bool docked = _RightDocked();
+	_Dispatch(message);
+	_KeepRightEdge(docked);
+}
+
+
+void
+FillerPanelWindow::_Dispatch(BMessage* message)
 {
 	switch (message->what) {
 		case 1:

@@ -74,6 +74,9 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
+	// A wider control keeps the panel inside the screen's right edge.
+	void FrameResized(float width, float height) override;
+	void FrameMoved(BPoint position) override;
 	virtual void Filter_Merge_MessageReceived(BMessage* message);
 
 	// QVPanelWindow: what the document hands over directly ('oOPA', code 3,
@@ -155,6 +158,12 @@ private:
 	bool _TakeInput(RunInput& input);
 	void _RunThread();
 	QVLayerDocument* _DocumentOf(QVObjectLayer* object);
+	// Moves the panel left or right so that its right edge stays at the
+	// screen's when it was there, or comes back inside the screen.
+	void _KeepRightEdge(bool docked);
+	void _Dispatch(BMessage* message);
+	void _Dispatch(QVMessage* message);
+	bool _RightDocked();
 	QVOptionControl* _ShownOption();
 	std::string _FullName(QVObjectLayer* object);
 
@@ -196,6 +205,8 @@ private:
 	QVProgressBar* fOverall;
 	int32 fFinishedFilters;
 	int32 fRunFilters;
+	// The right edge of the frame before the last move or resize.
+	int32 fRightEdge = 0;
 };
 
 #endif
