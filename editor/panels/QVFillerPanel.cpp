@@ -157,6 +157,7 @@ FillerPanelWindow::FillerPanelWindow(int32 y, qv_panel_position position)
 	SetContentControl(fContent);
 	PanelLoadSettings("Filler");
 	Show();
+	fRightEdge = IntegerFrame().right;
 }
 
 
@@ -197,9 +198,13 @@ void
 FillerPanelWindow::FrameResized(float width, float height)
 {
 	QVGenericPanel::FrameResized(width, height);
-	// A panel whose right edge was at the screen's keeps it there.
-	_KeepRightEdge(fRightEdge >= QVScreen().Frame().right);
-	fRightEdge = IntegerFrame().right;
+	// A panel whose right edge was at the screen's keeps it there, once
+	// the layout that resized it is over.
+	if (!fPlacing) {
+		fPlacing = true;
+		fWasDocked = fRightEdge >= QVScreen().Frame().right;
+		PostMessage(kPlaceCode);
+	}
 }
 
 
@@ -207,14 +212,8 @@ void
 FillerPanelWindow::FrameMoved(BPoint position)
 {
 	QVGenericPanel::FrameMoved(position);
-	fRightEdge = IntegerFrame().right;
-}
-
-
-bool
-FillerPanelWindow::_RightDocked()
-{
-	return IntegerFrame().right >= QVScreen().Frame().right;
+	if (!fPlacing)
+		fRightEdge = IntegerFrame().right;
 }
 
 
@@ -336,15 +335,6 @@ FillerPanelWindow::MessageReceived(QVMessage* message)
 {
 	if (message == nullptr)
 		return;
-	const bool docked = _RightDocked();
-	_Dispatch(message);
-	_KeepRightEdge(docked);
-}
-
-
-void
-FillerPanelWindow::_Dispatch(QVMessage* message)
-{
 	switch (message->what) {
 		case 3:
 		{
@@ -378,17 +368,12 @@ FillerPanelWindow::_Dispatch(QVMessage* message)
 void
 FillerPanelWindow::MessageReceived(BMessage* message)
 {
-	// Another control may change the panel's width.
-	const bool docked = _RightDocked();
-	_Dispatch(message);
-	_KeepRightEdge(docked);
-}
-
-
-void
-FillerPanelWindow::_Dispatch(BMessage* message)
-{
 	switch (message->what) {
+		case kPlaceCode:
+			_KeepRightEdge(fWasDocked);
+			fRightEdge = IntegerFrame().right;
+			fPlacing = false;
+			break;
 		case 1:
 			if (fTarget != nullptr) {
 				_NoteNameChange();

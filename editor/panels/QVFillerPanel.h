@@ -161,9 +161,6 @@ private:
 	// Moves the panel left or right so that its right edge stays at the
 	// screen's when it was there, or comes back inside the screen.
 	void _KeepRightEdge(bool docked);
-	void _Dispatch(BMessage* message);
-	void _Dispatch(QVMessage* message);
-	bool _RightDocked();
 	QVOptionControl* _ShownOption();
 	std::string _FullName(QVObjectLayer* object);
 
@@ -205,8 +202,12 @@ private:
 	QVProgressBar* fOverall;
 	int32 fFinishedFilters;
 	int32 fRunFilters;
-	// The right edge of the frame before the last move or resize.
+	// The right edge of the frame before the last resize, and whether it
+	// was at the screen's; a posted kPlaceCode places the panel again.
 	int32 fRightEdge = 0;
+	bool fWasDocked = false;
+	bool fPlacing = false;
+	static constexpr uint32 kPlaceCode = 'fpPL';
 };
 
 #endif
