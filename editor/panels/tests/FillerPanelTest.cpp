@@ -15,6 +15,12 @@
 #include "QVFillerPanel.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
+#include "QVLayerDocument.h"
+#include "QVObjectLayer.h"
+#include "QVStringSlider.h"
+#include "QVOptionControlVector.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
 #include "QVListView.h"
 #include "QVMessage.h"
 #include "QVOptionControlMaker.h"
@@ -118,6 +124,80 @@ protected:
 
 	QVToolState* fTools = nullptr;
 };
+
+
+// A selected rectangle of an open document: its control with the composite
+// and filter pages, a width change written to it live, a tool change ending
+// the editing.
+TEST_F(FillerPanelTest, EditsASelectedObjectOfAnOpenDocument)
+{
+	MakeTools();
+	QVDispatcher dispatcher;
+	qv_dispatcher = &dispatcher;
+	qv_color white;
+	white.SetRGBA(255, 255, 255, 255);
+	QVLayerDocument* document = new QVLayerDocument("Doc",
+		QVRect<int32>(0, 0, 199, 99), white);
+	if (dispatcher.Documents()->IndexOf(document) < 0)
+		dispatcher.Documents()->AddItem(document);
+	QVViewerLayer* root = document->ViewerLayer();
+	QVUserLayer* layer = static_cast<QVUserLayer*>(root->ChildAt(0));
+	root->SetCurrentUserLayer(layer);
+	fTools->SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	QVObjectLayer* object = fTools->InstantiateLayerForTool(
+		int32(document->GetUniqueID()), "Shape");
+	layer->AddChild(object, true);
+	object->MouseDown(QVPoint<double>(10, 5), 1, 1, 0);
+	object->MouseHold(QVPoint<double>(20, 15), 1, 0);
+	object->MouseUp(QVPoint<double>(40, 25), 0);
+
+	FillerPanelWindow* panel = Keep(
+		new FillerPanelWindow(30, QV_PANEL_RIGHT), false);
+	SyncLooper(panel);
+	QVOptionControlVector* control = nullptr;
+	Locked(panel, [&] {
+		ASSERT_TRUE(panel->AddObjectToEditor(object));
+		control = dynamic_cast<QVOptionControlVector*>(
+			panel->Manager()->GetInspector());
+		ASSERT_NE(control, nullptr);
+		EXPECT_STREQ("Rectangle Tool Inspector", panel->Title());
+		EXPECT_FALSE(panel->ObjectRow()->IsHidden());
+		EXPECT_EQ(4, control->TabGroup()->CountTabs());
+		control->WidthSlider()->SetCurrentValue(6, true);
+	});
+	ASSERT_NE(control, nullptr);
+	auto widthOf = [&]() {
+		QVMessage* options = new QVMessage('gOPT');
+		document->SendMessage(object, options);
+		float width = 0;
+		options->FindFloat("Width", &width);
+		QVOptionControl::FreeOptionMessage(options);
+		return width;
+	};
+	// With "Live updates" on, the change reaches the object by itself.
+	Send(panel, 'insp');
+	EXPECT_TRUE(WaitForCondition([&] { return widthOf() == 6.0f; }));
+	EXPECT_EQ(1, panel->UpdateRuns());
+
+	// Choosing another tool ends the editing and takes the pages away.
+	fTools->SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	Send(panel, 10);
+	// The manager's code 2 follows the tool change.
+	SyncLooper(panel);
+	Locked(panel, [&] {
+		EXPECT_EQ(nullptr, panel->Target());
+		EXPECT_TRUE(panel->ObjectRow()->IsHidden());
+		EXPECT_EQ(2, control->TabGroup()->CountTabs());
+	});
+	// The panel goes before the document and the tool set it shows.
+	ASSERT_TRUE(panel->Lock());
+	panel->Quit();
+	fWindows.clear();
+	dispatcher.Documents()->RemoveItem(
+		dispatcher.Documents()->IndexOf(document));
+	delete document;
+	qv_dispatcher = nullptr;
+}
 
 
 TEST_F(FillerPanelTest, OpacityIsSentAsAByteScaledValue)
@@ -262,7 +342,9 @@ TEST_F(FillerPanelTest, FilterChainMovesFollowTheListRows)
 		Send(panel, 'eEfP');
 		load({"A", "B", "C"});
 		Locked(panel, [&] { panel->FilterList()->Select(move.row, true); });
+		SyncLooper(panel);
 		Send(panel, move.code);
+		SyncLooper(panel);
 		Locked(panel, [&] {
 			EXPECT_EQ(move.chain, panel->ChainNames()) << move.row;
 			EXPECT_EQ(move.selected, panel->FilterList()->CurrentSelection());
@@ -284,6 +366,8 @@ TEST_F(FillerPanelTest, AddingDeletingProgressAndTheMergeFilterChooser)
 	BMessage add('addf');
 	add.AddPointer("Filter", &prototype);
 	Send(panel, add);
+	// The list's selection message follows the addition.
+	SyncLooper(panel);
 	Locked(panel, [&] {
 		EXPECT_EQ(std::vector<std::string>{"Invert"}, panel->ChainNames());
 		EXPECT_EQ(0, panel->FilterList()->CurrentSelection());
