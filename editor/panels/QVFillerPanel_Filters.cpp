@@ -231,13 +231,11 @@ FillerPanelWindow::_UnplugFilterGUI(QVOptionControl* control)
 		delete fMergeCopy;
 		fMergeCopy = nullptr;
 	}
-	QVOptionControlView* view = QVOptionControlView::Of(control);
-	QVTabGroup* tabs = view != nullptr ? view->TabGroup() : nullptr;
-	if (tabs == nullptr)
-		return;
+	// The pages leave whichever control holds them: after a tool change the
+	// shown control is already the new one.
 	for (QVControl* page : {fFiltersPage, fCompositePage}) {
-		if (page->Parent() == tabs)
-			tabs->RemoveChild(page);
+		if (QVBase* parent = page->Parent())
+			parent->RemoveChild(page);
 	}
 }
 

@@ -179,8 +179,9 @@ TEST_F(FillerPanelTest, EditsASelectedObjectOfAnOpenDocument)
 	EXPECT_TRUE(WaitForCondition([&] { return widthOf() == 6.0f; }));
 	EXPECT_EQ(1, panel->UpdateRuns());
 
-	// Choosing another tool ends the editing and takes the pages away.
-	fTools->SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	// Choosing another tool ends the editing and takes the pages away from
+	// the object's control.
+	fTools->SetSelectedTool(fTools->Type2ID("Ellipse"), false);
 	Send(panel, 10);
 	// The manager's code 2 follows the tool change.
 	SyncLooper(panel);
@@ -188,6 +189,8 @@ TEST_F(FillerPanelTest, EditsASelectedObjectOfAnOpenDocument)
 		EXPECT_EQ(nullptr, panel->Target());
 		EXPECT_TRUE(panel->ObjectRow()->IsHidden());
 		EXPECT_EQ(2, control->TabGroup()->CountTabs());
+		EXPECT_STREQ("Circle Tool Inspector", panel->Title());
+		EXPECT_EQ(nullptr, panel->CompositePage()->Parent());
 	});
 	// The panel goes before the document and the tool set it shows.
 	ASSERT_TRUE(panel->Lock());
