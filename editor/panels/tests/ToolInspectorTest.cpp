@@ -14,9 +14,12 @@
 #include "QVCycle.h"
 #include "QVFillerPanel.h"
 #include "QVGenericFilter.h"
+#include "QVCacheLayer.h"
+#include "QVEnvelopInt32.h"
 #include "QVLabel.h"
 #include "QVLayerDocument.h"
 #include "QVObjectLayer.h"
+#include "QVPopSliderString.h"
 #include "QVStringSlider.h"
 #include "QVOptionControlVector.h"
 #include "QVUserLayer.h"
@@ -178,6 +181,32 @@ TEST_F(FillerPanelTest, EditsASelectedObjectOfAnOpenDocument)
 	Send(panel, 'insp');
 	EXPECT_TRUE(WaitForCondition([&] { return widthOf() == 6.0f; }));
 	EXPECT_EQ(1, panel->UpdateRuns());
+
+	// With "Live updates" off, changes wait for "Apply", which writes them
+	// in one run.
+	Locked(panel, [&] {
+		panel->LiveUpdates()->SetValue(false);
+		control->WidthSlider()->SetCurrentValue(9, true);
+		panel->OpacityField()->SetValue(50);
+	});
+	Send(panel, 'insp');
+	Send(panel, 'opac');
+	snooze(50000);
+	EXPECT_EQ(1, panel->UpdateRuns());
+	EXPECT_EQ(6.0f, widthOf());
+	Send(panel, 1);
+	EXPECT_TRUE(WaitForCondition([&] { return widthOf() == 9.0f; }));
+	EXPECT_EQ(2, panel->UpdateRuns());
+	EXPECT_TRUE(WaitForCondition([&] {
+		bool set = false;
+		if (root->LockHirarchy()) {
+			QVCacheLayer* parent = object->DedicatedParent();
+			set = parent != nullptr && parent->OpacityEnvelop() != nullptr
+				&& parent->OpacityEnvelop()->Value() == 127;
+			root->UnlockHirarchy();
+		}
+		return set;
+	}));
 
 	// Choosing another tool ends the editing and takes the pages away from
 	// the object's control.
