@@ -202,3 +202,176 @@ QVOptionControlVectorText::MessageReceived(BMessage* message)
 			QVOptionControlView::MessageReceived(message);
 	}
 }
+
+
+// #pragma mark - text on a curve
+
+
+QVOptionControlVectorTextBezier::QVOptionControlVectorTextBezier(
+	QVFontCache* cache)
+{
+	SetTitle("Text on Bezier Tool");
+	qv_filler_config config(true, true, true, false);
+
+	QVControl* top = new QVControl(nullptr, 0);
+	top->AddChild(qv_panel_label("Edit object:"), nullptr);
+	fSwitch = new QVCycle(nullptr, 0);
+	fSwitch->AddLabel("Text");
+	fSwitch->AddLabel("Bezier");
+	fSwitch->SetMessage(uint32(12));
+	fSwitch->SetTarget(this, nullptr);
+	top->AddChild(fSwitch, nullptr);
+	AddChild(top, nullptr);
+
+	fTextGroup = new QVControl(nullptr, 0);
+	fTextGroup->SetOrientation(1);
+	fFont = new QVOptionControlFontPicker(cache);
+	fFont->SetMessage(kChanged);
+	fFont->SetTarget(this, nullptr);
+	fTextGroup->AddChild(fFont, nullptr);
+	QVControl* row = new QVControl(nullptr, 0);
+	row->AddChild(qv_panel_label("Align:"), nullptr);
+	fDirection = new QVCycle(nullptr, 0);
+	fDirection->AddLabel("Horizontal");
+	fDirection->AddLabel("Vertical");
+	fDirection->DisableLabel(1, true);
+	fDirection->SetMessage(kChanged);
+	fDirection->SetTarget(this, nullptr);
+	row->AddChild(fDirection, nullptr);
+	row->AddChild(new QVControl(nullptr, 0), nullptr);
+	row->AddChild(qv_panel_label("Flip:"), nullptr);
+	fFlipH = make_flip(this, "Horiz");
+	fFlipH->SetEnabled(false, true);
+	row->AddChild(fFlipH, nullptr);
+	fFlipV = new QVCheckBox(nullptr, 0);
+	fFlipV->SetLabel("Vert", false);
+	fFlipV->SetEnabled(false, true);
+	row->AddChild(fFlipV, nullptr);
+	fTextGroup->AddChild(row, nullptr);
+	AddChild(fTextGroup, nullptr);
+	AddChild(TabGroup(), nullptr);
+
+	auto settings = [&](QVStringSlider** width, QVOptionControlDash** dash,
+			float start) {
+		QVControl* grid = new QVControl(nullptr, 0);
+		grid->SetOrientation(1);
+		grid->SetColumns(2);
+		*width = qv_option_width_slider(this, start);
+		grid->AddChild(qv_panel_label("Width:"), nullptr);
+		grid->AddChild(*width, nullptr);
+		*dash = new QVOptionControlDash();
+		(*dash)->SetMessage(kChanged);
+		(*dash)->SetTarget(this, nullptr);
+		grid->AddChild(qv_panel_label("Dash:"), nullptr);
+		grid->AddChild(*dash, nullptr);
+		return grid;
+	};
+	auto editor = [&](uint32 what) {
+		QVFillerInspectorContainer* paint
+			= new QVFillerInspectorContainer(&config, -1);
+		paint->SetMessage(what);
+		paint->SetTarget(this, nullptr);
+		return paint;
+	};
+
+	fPages[0] = new QVControl(nullptr, 0);
+	fPages[0]->SetOrientation(1);
+	fPages[0]->SetLabel("Stroke", true);
+	fStroke = editor(1);
+	fPages[0]->AddChild(fStroke, nullptr);
+	fSettings = settings(&fWidth, &fDash, 1);
+	fPages[0]->AddChild(fSettings, nullptr);
+	fFill = editor(2);
+	fFill->SetLabel("Fill", true);
+	fPages[1] = fFill;
+
+	fPages[2] = new QVControl(nullptr, 0);
+	fPages[2]->SetOrientation(1);
+	fPages[2]->SetLabel("Stroke", true);
+	fCurveStroke = editor(10);
+	fPages[2]->AddChild(fCurveStroke, nullptr);
+	fCurveSettings = settings(&fCurveWidth, &fCurveDash, 4);
+	fCurveCaps = new QVOptionControlVectorCaps();
+	fCurveCaps->SetMessage(kChanged);
+	fCurveCaps->SetTarget(this, nullptr);
+	fCurveSettings->AddChild(qv_panel_label("Caps:"), nullptr);
+	fCurveSettings->AddChild(fCurveCaps, nullptr);
+	fPages[2]->AddChild(fCurveSettings, nullptr);
+	fCurveFill = editor(11);
+	fCurveFill->SetLabel("Fill", true);
+	fPages[3] = fCurveFill;
+	for (QVControl* page : fPages)
+		TabGroup()->AddChild(page, nullptr);
+	fPages[2]->Hide(true);
+	fPages[3]->Hide(true);
+	SetValid(true);
+	RefreshSnapshot();
+}
+
+
+void
+QVOptionControlVectorTextBezier::_ShowObject(bool curve)
+{
+	fTextGroup->Hide(curve);
+	fPages[0]->Hide(curve);
+	fPages[1]->Hide(curve);
+	fPages[2]->Hide(!curve);
+	fPages[3]->Hide(!curve);
+	TabGroup()->Select(curve ? 2 : 0);
+	ResetLayout(true, false);
+}
+
+
+QVMessage*
+QVOptionControlVectorTextBezier::BuildOptionMessage()
+{
+	QVMessage* message = QVOptionControlView::BuildOptionMessage();
+	message->AddInt32("what", 9);
+	message->AddPointer("Stroke", fStroke->CopyOfValue());
+	message->AddPointer("Fill", fFill->CopyOfValue());
+	message->AddFloat("Width", fWidth->CurrentValue());
+	char* font = fFont->GetFontPath();
+	message->AddString("FontPathName", font);
+	free(font);
+	message->AddFloat("FontSize1", fFont->GetFontSize1());
+	message->AddBool("FlipH", fFlipH->Value());
+	message->AddBool("FlipV", fFlipV->Value());
+	message->AddPointer("Dash", fDash->GetDash());
+	message->AddPointer("Stroke_bez", fCurveStroke->CopyOfValue());
+	message->AddPointer("Fill_bez", fCurveFill->CopyOfValue());
+	message->AddFloat("Width_bez", fCurveWidth->CurrentValue());
+	message->AddInt32("Cap1_bez", fCurveCaps->GetCap1());
+	message->AddInt32("Cap2_bez", fCurveCaps->GetCap2());
+	message->AddPointer("Dash_bez", fCurveDash->GetDash());
+	return message;
+}
+
+
+void
+QVOptionControlVectorTextBezier::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case 1:
+		case 10:
+		{
+			PostChange();
+			QVFillerInspectorContainer* paint
+				= message->what == 1 ? fStroke : fCurveStroke;
+			QVControl* group = message->what == 1 ? fSettings : fCurveSettings;
+			group->Hide(paint->Selector()->Value() == 0);
+			ResetLayout(true, false);
+			RefreshSnapshot();
+			break;
+		}
+		case 2:
+		case 11:
+			PostChange();
+			RefreshSnapshot();
+			break;
+		case 12:
+			_ShowObject(fSwitch->CurrentSelection() == 1);
+			break;
+		default:
+			QVOptionControlView::MessageReceived(message);
+	}
+}

@@ -13,6 +13,7 @@ class QVFillerInspectorContainer;
 class QVFontCache;
 class QVOptionControlDash;
 class QVOptionControlFontPicker;
+class QVOptionControlVectorCaps;
 class QVStringSlider;
 
 class QVOptionControlVectorText : public QVOptionControlView {
@@ -52,6 +53,48 @@ private:
 	QVCheckBox* fFlipV;
 	QVOptionControlFontPicker* fFont;
 	QVControl* fSettings;
+};
+
+// The control designed for text set along a curve: the text's settings and
+// the curve's stroke, fill, width, dash and caps, on pages chosen by an
+// "Edit object:" switch. Loading does nothing; the tool set makes none.
+class QVOptionControlVectorTextBezier : public QVOptionControlView {
+public:
+	explicit QVOptionControlVectorTextBezier(QVFontCache* cache = nullptr);
+
+	void MessageReceived(BMessage* message) override;
+	void SetOptionMessage(QVMessage*) override {}
+	void NowUsedInGui() override {}
+
+	QVCycle* ObjectSwitch() const { return fSwitch; }
+	QVControl* TextGroup() const { return fTextGroup; }
+	QVControl* Page(int32 index) const { return fPages[index]; }
+
+protected:
+	QVMessage* BuildOptionMessage() override;
+
+private:
+	// Shows the text pages (0, 1) or the curve pages (2, 3).
+	void _ShowObject(bool curve);
+
+	QVCycle* fSwitch;
+	QVControl* fTextGroup;
+	QVOptionControlFontPicker* fFont;
+	QVCycle* fDirection;
+	QVCheckBox* fFlipH;
+	QVCheckBox* fFlipV;
+	QVFillerInspectorContainer* fStroke;
+	QVFillerInspectorContainer* fFill;
+	QVStringSlider* fWidth;
+	QVOptionControlDash* fDash;
+	QVControl* fSettings;
+	QVFillerInspectorContainer* fCurveStroke;
+	QVFillerInspectorContainer* fCurveFill;
+	QVStringSlider* fCurveWidth;
+	QVOptionControlDash* fCurveDash;
+	QVOptionControlVectorCaps* fCurveCaps;
+	QVControl* fCurveSettings;
+	QVControl* fPages[4];
 };
 
 #endif

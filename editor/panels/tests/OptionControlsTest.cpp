@@ -427,6 +427,36 @@ TEST_F(OptionControlsTest, TextControlMessageAndLoading)
 }
 
 
+// The text-on-curve control: its message carries the curve's fields (whose
+// paints go with the message), and its switch shows one object's pages.
+TEST_F(OptionControlsTest, TextOnCurveMessageAndObjectSwitch)
+{
+	std::unique_ptr<ListedFonts> fonts = TwoFamilies();
+	QVOptionControlVectorTextBezier control(fonts.get());
+	EXPECT_STREQ("Text on Bezier Tool Inspector", control.Title());
+	OptionMessage message(control.GetOptionMessage());
+	EXPECT_EQ((std::vector<std::string>{"what", "Stroke", "Fill", "Width",
+		"FontPathName", "FontSize1", "FlipH", "FlipV", "Dash", "Stroke_bez",
+		"Fill_bez", "Width_bez", "Cap1_bez", "Cap2_bez", "Dash_bez"}),
+		field_names(*message));
+	int32 what = 0;
+	EXPECT_TRUE(message->FindInt32("what", &what));
+	EXPECT_EQ(9, what);
+	EXPECT_EQ(4.0f, float_of(*message, "Width_bez"));
+	EXPECT_TRUE(paint(*message, "Stroke_bez")->usable);
+
+	EXPECT_FALSE(control.TextGroup()->IsHidden());
+	EXPECT_TRUE(control.Page(2)->IsHidden());
+	control.ObjectSwitch()->SetCurrentSelection(1);
+	Send(&control, 12);
+	EXPECT_TRUE(control.TextGroup()->IsHidden());
+	EXPECT_TRUE(control.Page(0)->IsHidden());
+	EXPECT_FALSE(control.Page(2)->IsHidden());
+	EXPECT_FALSE(control.Page(3)->IsHidden());
+	EXPECT_EQ(2, control.TabGroup()->CurrentSelection());
+}
+
+
 TEST_F(OptionControlsTest, FontListGroupsFamiliesAndDerivesNames)
 {
 	std::unique_ptr<ListedFonts> fonts = TwoFamilies();
