@@ -23,6 +23,19 @@ namespace {
 
 const int kFonts = 500;
 
+// The scratch root, removed when the program ends.
+struct Scratch {
+	std::string root;
+	~Scratch()
+	{
+		if (!root.empty()) {
+			std::error_code ignored;
+			std::filesystem::remove_all(root, ignored);
+		}
+	}
+};
+Scratch sScratch;
+
 // The folder of 500 font files inside a scratch root, with the editor's
 // font cache built for it; empty when no TrueType font is installed.
 const std::string&
@@ -43,6 +56,7 @@ FontFolder()
 		if (mkdtemp(pattern) == nullptr)
 			return std::string();
 		const std::string root = pattern;
+		sScratch.root = root;
 		PathMapping::SetRootForTesting(root.c_str());
 		const std::string fonts = root + "/boot/home/config/fonts/ttfonts";
 		std::filesystem::create_directories(fonts);
