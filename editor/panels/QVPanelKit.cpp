@@ -5,6 +5,8 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVFillerPanel.h"
+#include "QVOptionControlMaker.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -43,6 +45,8 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 	QVGenericPanel* panel = nullptr;
 	if (code == 'vxtp') {
 		panel = new QVToolBarPanel(30, QV_PANEL_LEFT);
+	} else if (code == 'vxFp') {
+		panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
 	} else if (code == 'vxAp') {
 		const QVRect<int32> screen = QVScreen().Frame();
 		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,
@@ -75,4 +79,6 @@ QVPanelKit::Install()
 {
 	static QVPanelKit kit;
 	QVPanelMaker::SetCurrent(&kit);
+	// The tool set takes its option controls from the inspector's makers.
+	QVOptionControlFactory::SetMaker(&qv_make_option_control);
 }

@@ -79,7 +79,8 @@ QVAppDispatcher::LayerPanel()
 QVPanelWindow*
 QVAppDispatcher::FillerPanel()
 {
-	return _Panel(2);
+	// The panel kit's Tool Inspector or the stand-in.
+	return dynamic_cast<QVPanelWindow*>(fPanels[2]);
 }
 
 
@@ -107,7 +108,8 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
-	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp')) {
+	if (maker != nullptr
+		&& (code == 'vxtp' || code == 'vxAp' || code == 'vxFp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);
