@@ -5,6 +5,7 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVGammaCorrection.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -67,6 +68,13 @@ QVPanelKit::FreePanelBitmaps()
 {
 	delete qv_panelbitmaps;
 	qv_panelbitmaps = nullptr;
+}
+
+
+void
+QVPanelKit::ShowGammaPanel()
+{
+	qv_gamma_correction.ShowPanel();
 }
 
 

@@ -380,6 +380,8 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 		case 'gamm':
 			// The monitor gamma window comes with the editor's panels,
 			// which define QVGammaCorrection::ShowPanel.
+			if (QVPanelMaker* maker = QVPanelMaker::Current())
+				maker->ShowGammaPanel();
 			return true;
 		case '_ABR':
 			_About();

@@ -61,6 +61,8 @@ public:
 	// the quit.
 	virtual void MakePanelBitmaps() {}
 	virtual void FreePanelBitmaps() {}
+	// Opens the monitor gamma window ('gamm'); the stand-ins have none.
+	virtual void ShowGammaPanel() {}
 
 	// The registered maker (null: the stand-ins). Set it before the
 	// dispatcher is made; the maker stays owned by the caller.
