@@ -9,6 +9,7 @@
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
+#include "QVTimingWindow.h"
 #include "QVToolBarPanel.h"
 
 
@@ -48,6 +49,8 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 		const QVRect<int32> screen = QVScreen().Frame();
 		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,
 			QV_PANEL_LEFT);
+	} else if (code == 'vxTp') {
+		panel = new QVTimingWindow(480, QV_PANEL_LEFT);
 	}
 	if (panel != nullptr)
 		panel->SetWindowList(windows);

@@ -107,7 +107,8 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
-	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp')) {
+	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp'
+			|| code == 'vxTp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);
