@@ -6,6 +6,7 @@
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
 #include "QVGammaCorrection.h"
+#include "QVObjectPanel.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -51,6 +52,9 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 			QV_PANEL_LEFT);
 	} else if (code == 'vxTp') {
 		panel = new QVTimingWindow(480, QV_PANEL_LEFT);
+	} else if (code == 'vxOp') {
+		panel = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
+		panel->Show();
 	}
 	if (panel != nullptr)
 		panel->SetWindowList(windows);

@@ -121,6 +121,7 @@ public:
 
 private:
 	bool _Describe(uint32 owner, QVTimeLineOwner* info);
+	QVKeyListItem* _Find(uint32 owner, const char* subName);
 	void _GoToFrame(int32 frame, bool previousButton = false);
 	void _FrameEditEnd();
 	void _RefreshCurrentFrame();

@@ -100,21 +100,23 @@ QVTimingWindow::_Describe(uint32 owner, QVTimeLineOwner* info)
 }
 
 
+QVKeyListItem*
+QVTimingWindow::_Find(uint32 owner, const char* subName)
+{
+	if (subName == nullptr) {
+		auto at = fOwnerRows.find(owner);
+		return at != fOwnerRows.end() ? at->second : nullptr;
+	}
+	auto at = fSubNameRows.find(std::make_pair(owner, std::string(subName)));
+	return at != fSubNameRows.end() ? at->second : nullptr;
+}
+
+
 bool
 QVTimingWindow::Exist(uint32 owner, const char* subName, int32& index,
 	QVKeyListItem** row)
 {
-	QVKeyListItem* found = nullptr;
-	if (subName == nullptr) {
-		auto at = fOwnerRows.find(owner);
-		if (at != fOwnerRows.end())
-			found = at->second;
-	} else {
-		auto at = fSubNameRows.find(std::make_pair(owner,
-			std::string(subName)));
-		if (at != fSubNameRows.end())
-			found = at->second;
-	}
+	QVKeyListItem* found = _Find(owner, subName);
 	if (row != nullptr)
 		*row = found;
 	if (found == nullptr) {
@@ -122,6 +124,7 @@ QVTimingWindow::Exist(uint32 owner, const char* subName, int32& index,
 		fSearchStart = 0;
 		return false;
 	}
+	// Counting the index walks the tree: only callers that ask pay for it.
 	index = fList->FullIndexOf(found);
 	fSearchStart = index >= 0 ? index : 0;
 	return true;
@@ -155,9 +158,8 @@ QVTimingWindow::AddEnvelopUnder(QVKeyListItem* ownerRow, QVEnvelop* envelope)
 		fList->AddItemUnder(ownerRow, row, -1, false);
 		return;
 	}
-	int32 index;
-	QVKeyListItem* group = nullptr;
-	if (!Exist(envelope->Owner(), subName, index, &group)) {
+	QVKeyListItem* group = _Find(envelope->Owner(), subName);
+	if (group == nullptr) {
 		group = _NewRow(envelope, false, subName);
 		group->SetCollapsable(true);
 		group->SetCollapsed(true);
@@ -190,9 +192,8 @@ QVTimingWindow::FoldObjectUnderHisLayer(QVKeyListItem* ownerRow)
 		fOwnerRows[owner] = ownerRow;
 		return true;
 	}
-	int32 index;
-	QVKeyListItem* layerRow = nullptr;
-	if (!Exist(info.userLayer, nullptr, index, &layerRow))
+	QVKeyListItem* layerRow = _Find(info.userLayer, nullptr);
+	if (layerRow == nullptr)
 		return false;
 	if (fList->HasItem(ownerRow))
 		fList->RemoveItem(ownerRow, false);
@@ -228,9 +229,8 @@ QVTimingWindow::_BuildRows(bool all, uint32 owner)
 				if (!_Describe(envelope->Owner(), &info) || !info.isUserLayer)
 					continue;
 			}
-			int32 index;
-			QVKeyListItem* ownerRow = nullptr;
-			if (Exist(envelope->Owner(), nullptr, index, &ownerRow)) {
+			QVKeyListItem* ownerRow = _Find(envelope->Owner(), nullptr);
+			if (ownerRow != nullptr) {
 				AddEnvelopUnder(ownerRow, envelope);
 				continue;
 			}
@@ -300,9 +300,8 @@ QVTimingWindow::RemoveObject(uint32 owner)
 {
 	if (!IsValid() || !Lock())
 		return;
-	int32 index;
-	QVKeyListItem* row = nullptr;
-	if (Exist(owner, nullptr, index, &row)) {
+	QVKeyListItem* row = _Find(owner, nullptr);
+	if (row != nullptr) {
 		_Forget(row);
 		if (QVListItem* parent = row->SuperItem();
 				parent != nullptr && parent != fList->RootItem())
@@ -402,9 +401,8 @@ QVTimingWindow::_Touched(BMessage* message)
 		return;
 	}
 	fSearchStart = 0;
-	int32 index;
-	QVKeyListItem* row = nullptr;
-	if (Exist(uint32(object), nullptr, index, &row) && !row->Collapsed()
+	QVKeyListItem* row = _Find(uint32(object), nullptr);
+	if (row != nullptr && !row->Collapsed()
 		&& row->ChildItemPresent())
 		UpdateSpecificObject(row->ChildItem());
 }

@@ -86,7 +86,7 @@ QVAppDispatcher::FillerPanel()
 QVPanelWindow*
 QVAppDispatcher::ObjectPanel()
 {
-	return _Panel(3);
+	return dynamic_cast<QVPanelWindow*>(fPanels[3]);
 }
 
 
@@ -108,7 +108,7 @@ QVAppDispatcher::newPanel(uint32 code)
 			return window;
 	}
 	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp'
-			|| code == 'vxTp')) {
+			|| code == 'vxTp' || code == 'vxOp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);
