@@ -116,11 +116,13 @@ struct Scene {
 		envelopes.push_back(envelope);
 	}
 
+	// Shows the document, as its window's activation does.
 	void Activate()
 	{
-		BMessage selected('dSel');
-		selected.AddPointer("document", document);
-		window->PostMessage(&selected, window);
+		if (window->Lock()) {
+			window->SetActiveDocument(document);
+			window->Unlock();
+		}
 	}
 
 	TimedDocument* document = nullptr;
@@ -147,8 +149,10 @@ BM_TimeLineRebuild(benchmark::State& state)
 	state.SetComplexityN(rows);
 	state.counters["rows"] = double(rows);
 }
+// A build takes tens of milliseconds: a few passes each, by the clock.
 BENCHMARK(BM_TimeLineRebuild)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)
-	->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+	->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond)
+	->Complexity(benchmark::oN);
 
 
 void

@@ -330,8 +330,11 @@ QVGammaCorrection::ShowPanel()
 {
 	if (sPanel == nullptr) {
 		sPanel = new QVGammaPanel();
-		sPanelWindow = sPanel->CreateWindow(QVRect<int32>(20, 20, 220, 120),
-			"Monitor Gamma Adjustment", window_look(1), window_feel(0), 0x20);
+		sPanelWindow = new QVWindow(QVRect<int32>(20, 20, 220, 120),
+			"Monitor Gamma Adjustment", window_look(1), window_feel(0), 0x20, 0);
+		// The window takes the size of the laid-out panel.
+		qv_panel_install(sPanelWindow, sPanel, QVRect<int32>(0, 0, 200, 100),
+			"Monitor Gamma Adjustment");
 		sPanelWindow->Run();
 	}
 	if (!sPanelWindow->Lock())
