@@ -172,12 +172,13 @@ BENCHMARK(BM_GammaPicture)->Unit(benchmark::kMicrosecond);
 
 // Ten loops of 30 frames of 4 hundredths: each frame is due 40 ms after
 // the one before within a loop; a loop starts when the one before ended.
+// One object of 10 properties on the time line.
 void
 BM_PlayTiming(benchmark::State& state)
 {
 	const int32 frames = 30;
 	const int32 loops = 10;
-	Scene scene(10, frames);
+	Scene scene(1, frames);
 	for (int32 f = 1; f <= frames; f++)
 		scene.document->EnvelopManager()->SetFrameDuration(f, 4);
 	scene.Activate();

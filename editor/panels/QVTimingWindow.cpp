@@ -108,7 +108,8 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fPlaying(false),
 	fUrgentStop(false),
 	fViewMode(0),
-	fPlayThread(-1)
+	fPlayThread(-1),
+	fLoopDue(0)
 {
 	QVControl* content = group(1);
 	content->SetUserMinSize(QVPoint<int32>(300, 100));
@@ -334,9 +335,16 @@ QVTimingWindow::MessageReceived(BMessage* message)
 			break;
 		}
 		case 5:
+			// A loop goes on from where the last one's time ended; the play
+			// button starts afresh.
+		{
+			bool loop = false;
+			if (message->FindBool("loop", &loop) != B_OK || !loop)
+				fLoopDue = 0;
 			if (valid)
 				_StartPlay();
 			break;
+		}
 		case 6:
 			Stop();
 			break;
@@ -839,7 +847,8 @@ QVTimingWindow::Play(void* data)
 	// waiting for that moment rather than for a duration keeps the drawing
 	// time out of the rhythm and stops errors from adding up. The views
 	// are switched without the window's lock.
-	bigtime_t due = system_time();
+	const bigtime_t loopDue = window->fLoopDue.exchange(0);
+	bigtime_t due = loopDue > 0 ? loopDue : system_time();
 	window->_SwitchToFrame(remembered);
 	due += bigtime_t(int32(manager->FrameDuration(1))) * 10000;
 	wait(due);
@@ -869,7 +878,10 @@ QVTimingWindow::Play(void* data)
 	end(false);
 	window->fStop->SetEnabled(false, true);
 	if (window->fLoop->Value()) {
-		window->PostMessage(5, window);
+		window->fLoopDue = due;
+		BMessage again(5);
+		again.AddBool("loop", true);
+		window->PostMessage(&again, window);
 	} else {
 		window->EnableForPlay(true);
 		window->UpdateUIForCurrentFrame(true);

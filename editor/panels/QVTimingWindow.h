@@ -155,6 +155,8 @@ private:
 	std::atomic<bool> fUrgentStop;
 	int32 fViewMode;
 	thread_id fPlayThread;
+	// When a looping play's next round is due (0: start now).
+	std::atomic<bigtime_t> fLoopDue;
 
 	QVControl* fBody;
 	QVListView* fList;
