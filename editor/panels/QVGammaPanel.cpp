@@ -28,22 +28,6 @@ QVGammaPanel* sPanel = nullptr;
 QVWindow* sPanelWindow = nullptr;
 
 
-QVControl*
-spacer()
-{
-	return new QVControl(nullptr, 0);
-}
-
-
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-
 QVStringSlider*
 gamma_slider(uint32 what, double value, BHandler* target)
 {
@@ -184,12 +168,12 @@ QVGammaPanel::QVGammaPanel()
 	fPicture(nullptr)
 {
 	SetBorder(QVRect<int32>(4, 4, 4, 4));
-	QVControl* body = group(1);
+	QVControl* body = qv_panel_group(1);
 
-	QVControl* top = group(0);
+	QVControl* top = qv_panel_group(0);
 	fPicture = new QVGammaBitmap();
 	top->AddChild(fPicture, nullptr);
-	QVControl* grid = group(1);
+	QVControl* grid = qv_panel_group(1);
 	grid->SetColumns(2);
 	fRedSlider = gamma_slider(kRed, fRed, this);
 	fGreenSlider = gamma_slider(kGreen, fGreen, this);
@@ -200,28 +184,28 @@ QVGammaPanel::QVGammaPanel()
 	} rows[] = {{"Red", fRedSlider}, {"Green", fGreenSlider},
 		{"Blue", fBlueSlider}};
 	for (const auto& row : rows) {
-		grid->AddChild(spacer(), nullptr);
-		grid->AddChild(spacer(), nullptr);
+		grid->AddChild(qv_panel_spacer(), nullptr);
+		grid->AddChild(qv_panel_spacer(), nullptr);
 		grid->AddChild(qv_panel_label(row.label, 2), nullptr);
 		grid->AddChild(row.slider, nullptr);
 	}
-	grid->AddChild(spacer(), nullptr);
-	grid->AddChild(spacer(), nullptr);
+	grid->AddChild(qv_panel_spacer(), nullptr);
+	grid->AddChild(qv_panel_spacer(), nullptr);
 	fLink = new QVCheckBox(nullptr, 0);
 	fLink->SetLabel("Link Channels", false);
 	fLink->SetValue(true);
-	grid->AddChild(spacer(), nullptr);
+	grid->AddChild(qv_panel_spacer(), nullptr);
 	grid->AddChild(fLink, nullptr);
-	grid->AddChild(spacer(), nullptr);
-	grid->AddChild(spacer(), nullptr);
+	grid->AddChild(qv_panel_spacer(), nullptr);
+	grid->AddChild(qv_panel_spacer(), nullptr);
 	top->AddChild(grid, nullptr);
 	body->AddChild(top, nullptr);
 
 	body->AddChild(new QVSeparator(nullptr, 0), nullptr);
 
-	QVControl* buttons = group(0);
-	buttons->AddChild(spacer(), nullptr);
-	buttons->AddChild(spacer(), nullptr);
+	QVControl* buttons = qv_panel_group(0);
+	buttons->AddChild(qv_panel_spacer(), nullptr);
+	buttons->AddChild(qv_panel_spacer(), nullptr);
 	buttons->AddChild(qv_panel_button("Cancel", 'CANC', this), nullptr);
 	buttons->AddChild(qv_panel_button("OK", 'OKAY', this), nullptr);
 	body->AddChild(buttons, nullptr);

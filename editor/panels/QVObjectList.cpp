@@ -34,15 +34,6 @@ send_to_document(QVLayer* object, uint32 what)
 ObjectListItem::Sender sSender = &send_to_document;
 
 
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-
 // A name cut to fit 128 bytes with its terminator.
 char*
 name_copy(const char* name)
@@ -312,11 +303,11 @@ ObjectInfoDisplay::ObjectInfoDisplay()
 		text = new QVStatusText(nullptr, 0);
 		text->SetLabel("", false);
 	}
-	QVControl* toolRow = group(0);
+	QVControl* toolRow = qv_panel_group(0);
 	toolRow->AddChild(qv_panel_label("Tool:"), nullptr);
 	toolRow->AddChild(fTexts[0], nullptr);
 	AddChild(toolRow, nullptr);
-	QVControl* grid = group(1);
+	QVControl* grid = qv_panel_group(1);
 	grid->SetColumns(2);
 	const char* const labels[6] = {"L:", "T:", "R:", "B:", "W:", "H:"};
 	for (int32 pair = 0; pair < 3; pair++) {
@@ -356,7 +347,7 @@ MergerInfoDisplay::MergerInfoDisplay()
 {
 	SetBorder(QVRect<int32>(3, 3, 3, 3));
 	fText->SetLabel("", false);
-	QVControl* row = group(0);
+	QVControl* row = qv_panel_group(0);
 	row->AddChild(qv_panel_label("Composite:"), nullptr);
 	row->AddChild(fText, nullptr);
 	AddChild(row, nullptr);
@@ -385,13 +376,13 @@ ObjectInformation::ObjectInformation(BWindow* window)
 	SetFrameType(qv_frame_type(7));
 	SetBorder(QVRect<int32>(3, 3, 3, 3));
 	SetOrientation(1);
-	QVControl* header = group(0);
+	QVControl* header = qv_panel_group(0);
 	QVGroupExpander* expander = new QVGroupExpander(nullptr, 0);
 	expander->SetLabel("Info", false);
 	header->AddChild(expander, nullptr);
 	header->AddChild(new QVControl(nullptr, 0), nullptr);
 	AddChild(header, nullptr);
-	QVControl* body = group(1);
+	QVControl* body = qv_panel_group(1);
 	body->AddChild(fObject, nullptr);
 	body->AddChild(fMerger, nullptr);
 	AddChild(body, nullptr);

@@ -40,8 +40,7 @@ const int32 kCompositeModes = 19;
 QVControl*
 group(int32 orientation, int32 space)
 {
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
+	QVControl* control = qv_panel_group(orientation);
 	control->SetSpace(space);
 	return control;
 }

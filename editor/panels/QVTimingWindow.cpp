@@ -36,22 +36,6 @@ namespace {
 const bigtime_t kPlayLockStep = 20000;
 
 
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-
-QVControl*
-spacer()
-{
-	return new QVControl(nullptr, 0);
-}
-
-
 QVButton*
 transport_button(const char* label, const char* help, uint32 what,
 	BHandler* target)
@@ -111,13 +95,13 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fPlayThread(-1),
 	fLoopDue(0)
 {
-	QVControl* content = group(1);
+	QVControl* content = qv_panel_group(1);
 	content->SetUserMinSize(QVPoint<int32>(300, 100));
 	content->SetAlignment(1);
 	content->SetBorder(QVRect<int32>(0, 0, 0, 0));
 	content->SetSpace(0);
 
-	QVControl* bar = group(0);
+	QVControl* bar = qv_panel_group(0);
 	bar->AddChild(transport_button("All", "View all envelops", 26, this),
 		nullptr);
 	bar->AddChild(transport_button("Changing",
@@ -129,16 +113,16 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 		nullptr);
 	bar->AddChild(transport_button("-", "Minimize all layers", 18, this),
 		nullptr);
-	bar->AddChild(spacer(), nullptr);
+	bar->AddChild(qv_panel_spacer(), nullptr);
 	content->AddChild(bar, nullptr);
 
-	fBody = group(0);
+	fBody = qv_panel_group(0);
 	fBody->SetUserMinSize(QVPoint<int32>(300, 100));
 	fBody->SetAlignment(1);
 	fBody->SetBorder(QVRect<int32>(0, 0, 0, 0));
 	fBody->SetSpace(0);
 
-	QVControl* left = group(1);
+	QVControl* left = qv_panel_group(1);
 	left->SetBorder(QVRect<int32>(4, 4, 4, 4));
 	QVTitleGroup* info = new QVTitleGroup(nullptr, 0);
 	info->SetLabel("Frame info", false);
@@ -146,24 +130,24 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fTotal = entry(info, "Total", "1", 4, this);
 	fCurrent = entry(info, "Current", "1", 3, this);
 	fDuration = entry(info, "Duration", "0", 9, this);
-	QVControl* exportRow = group(0);
+	QVControl* exportRow = qv_panel_group(0);
 	exportRow->SetSpace(0);
 	exportRow->SetBorder(QVRect<int32>(0, 0, 0, 0));
 	exportRow->AddChild(qv_panel_label("Export"), nullptr);
-	exportRow->AddChild(spacer(), nullptr);
+	exportRow->AddChild(qv_panel_spacer(), nullptr);
 	fExport = new QVCheckBox(nullptr, 0);
 	fExport->SetLabel("", false);
 	fExport->SetMessage(10);
 	fExport->SetTarget(this, nullptr);
 	exportRow->AddChild(fExport, nullptr);
-	exportRow->AddChild(spacer(), nullptr);
+	exportRow->AddChild(qv_panel_spacer(), nullptr);
 	info->AddChild(exportRow, nullptr);
 	left->AddChild(info, nullptr);
 
 	QVTitleGroup* animation = new QVTitleGroup(nullptr, 0);
 	animation->SetLabel("Animation", false);
 	animation->SetOrientation(1);
-	QVControl* moves = group(0);
+	QVControl* moves = qv_panel_group(0);
 	fPrevious = transport_button("<", "Previous frame", 1, this);
 	fNext = transport_button(">", "Next frame", 2, this);
 	fPlay = transport_button("Play", "Play", 5, this);
@@ -173,9 +157,9 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	moves->AddChild(fNext, nullptr);
 	moves->AddChild(fPlay, nullptr);
 	moves->AddChild(fStop, nullptr);
-	moves->AddChild(spacer(), nullptr);
+	moves->AddChild(qv_panel_spacer(), nullptr);
 	animation->AddChild(moves, nullptr);
-	QVControl* ends = group(0);
+	QVControl* ends = qv_panel_group(0);
 	fRewind = transport_button("|<", "First frame", 7, this);
 	fForward = transport_button(">|", "Last frame", 8, this);
 	fLoop = new QVCheckBox(nullptr, 0);
@@ -189,7 +173,7 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	QVTitleGroup* editKey = new QVTitleGroup(nullptr, 0);
 	editKey->SetLabel("Edit key", false);
 	editKey->SetOrientation(1);
-	QVControl* deleteRow = group(0);
+	QVControl* deleteRow = qv_panel_group(0);
 	deleteRow->AddChild(qv_panel_label("Delete"), nullptr);
 	fDelete = transport_button("Trash", "Delete the selected key", 35, this);
 	deleteRow->AddChild(fDelete, nullptr);
@@ -197,10 +181,10 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	editKey->Hide(true);
 	fEditKey = editKey;
 	left->AddChild(editKey, nullptr);
-	left->AddChild(spacer(), nullptr);
+	left->AddChild(qv_panel_spacer(), nullptr);
 	fBody->AddChild(left, nullptr);
 
-	QVControl* timeLine = group(1);
+	QVControl* timeLine = qv_panel_group(1);
 	timeLine->SetSpace(1);
 	fList = new QVListView(nullptr, 0);
 	fList->HideHideButton(true, false);
@@ -219,7 +203,7 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fFramesColumn = frames;
 	fList->ArrowSliderBottom()->Hide(true);
 	timeLine->AddChild(fList, nullptr);
-	QVControl* statusRow = group(0);
+	QVControl* statusRow = qv_panel_group(0);
 	fStatus = new QVStatusText(nullptr, 0);
 	fStatus->SetLabel("", false);
 	statusRow->AddChild(fStatus, nullptr);
