@@ -31,8 +31,6 @@
 
 namespace {
 
-// The entries of a recipient text: cut at every ",", one blank off each
-// end, empty ones skipped.
 std::vector<std::string> Entries(const char* text)
 {
   std::vector<std::string> entries;
@@ -82,6 +80,28 @@ std::function<void(const char*, const char*, const char*)> parlec_dest_new_conta
         fill.AddString("email", email);
       editor->PostMessage(&fill);
     };
+
+std::vector<std::string> parlec_field_entries(const char* text)
+{
+  return Entries(text);
+}
+
+QVPoint<int32> parlec_field_chooser_point(QVString* field)
+{
+  QVRect<int32> frame = field->Frame();
+  int32 ascent = 0;
+  QVPoint<int32> size = field->StringSize(field->Text(), &ascent, nullptr, -1, 0, false);
+  QVPoint<int32> point(frame.left + size.x + 5, frame.bottom + size.y + 10);
+  return field->Container() != nullptr ? field->ConvertToScreen(point) : point;
+}
+
+void parlec_field_selected_text(QVString* field, String* out)
+{
+  const char* text = field->Text();
+  int32 from = parlec_utf8_offset(text, field->SelectionStart());
+  int32 to = parlec_utf8_offset(text, field->SelectionEnd());
+  *out = to > from ? std::string(text + from, size_t(to - from)).c_str() : "";
+}
 
 int32 parlec_utf8_offset(const char* text, int32 chars)
 {
@@ -194,15 +214,6 @@ void ParlecDestString::AddEntry(entry_ref* person)
     AddEntry(Str(email), true);
 }
 
-QVPoint<int32> ParlecDestString::ChooserPoint()
-{
-  QVRect<int32> frame = Frame();
-  int32 ascent = 0;
-  QVPoint<int32> size = StringSize(Text(), &ascent, nullptr, -1, 0, false);
-  QVPoint<int32> point(frame.left + size.x + 5, frame.bottom + size.y + 10);
-  return Container() != nullptr ? ConvertToScreen(point) : point;
-}
-
 bool ParlecDestString::auto_complete(bool force)
 {
   if (completed)
@@ -285,7 +296,7 @@ bool ParlecDestString::auto_complete(bool force)
       String chosen;
       int32 index = -1;
       Adresse* contact = nullptr;
-      if (chooser->Go(ChooserPoint(), typed, &chosen, &index, &contact)) {
+      if (chooser->Go(parlec_field_chooser_point(this), typed, &chosen, &index, &contact)) {
         if (contact != nullptr) {
           String formatted;
           formatter_adresse(&formatted, contact, index);
@@ -367,10 +378,7 @@ void ParlecDestString::SetDomainString(const char* text)
 
 void ParlecDestString::GetSelectedText(String* out)
 {
-  const char* text = Text();
-  int32 from = parlec_utf8_offset(text, SelectionStart());
-  int32 to = parlec_utf8_offset(text, SelectionEnd());
-  *out = to > from ? std::string(text + from, size_t(to - from)).c_str() : "";
+  parlec_field_selected_text(this, out);
 }
 
 void ParlecDestString::Hide(bool hidden)

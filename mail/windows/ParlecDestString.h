@@ -9,6 +9,7 @@
 #define PARLEC_DEST_STRING_H
 
 #include <string>
+#include <vector>
 
 #include "CString.h"
 #include "Entry.h"
@@ -21,6 +22,15 @@ class ParlecPopUpMenu;
 // past the end), and the reverse.
 int32 parlec_utf8_offset(const char* text, int32 chars);
 int32 parlec_utf8_chars(const char* text, int32 bytes);
+
+// The entries of a recipient or newsgroup text: cut at every ",", one
+// blank off each end, empty ones skipped.
+std::vector<std::string> parlec_field_entries(const char* text);
+// Where a field's chooser opens: right of its text, below the field, in
+// screen coordinates.
+QVPoint<int32> parlec_field_chooser_point(QVString* field);
+// The selected text of a field, empty without a selection.
+void parlec_field_selected_text(QVString* field, String* out);
 
 class ParlecDestString : public QVString {
 public:
@@ -59,10 +69,6 @@ public:
   int32 address_format;
   ParlecPopUpMenu* popup_menu;
   String domain;
-
-  // Where the chooser of an ambiguous entry opens: right of the text, below
-  // the field, in screen coordinates.
-  QVPoint<int32> ChooserPoint();
 
 private:
   void AskAddToBook(const char* name);

@@ -82,9 +82,7 @@ void ParlecDestList::ajouter(Adresse* contact, const char* nickname, const char*
 
 // --- Rows -----------------------------------------------------------------------------------
 
-namespace {
-
-qv_text_style RowStyle(bool complete)
+qv_text_style parlec_chooser_row_style(bool complete)
 {
   qv_text_style style{};
   style.pen = -1;
@@ -92,14 +90,19 @@ qv_text_style RowStyle(bool complete)
   return style;
 }
 
-}  // namespace
+int32 parlec_chooser_row_height(QVControl* target, int32* baseline)
+{
+  QVPoint<int32> size = target->StringSize("Test", baseline, nullptr, -1, 0, false);
+  int32 height = size.y + 8;
+  return height < 17 ? 17 : height;
+}
 
 ParlecDestListViewItem::ParlecDestListViewItem(Adresse* contact_, int32 type_, int32 index_, bool complete_)
     : contact(contact_),
       type(type_),
       index(index_),
       complete(complete_),
-      text_style(RowStyle(complete_)),
+      text_style(parlec_chooser_row_style(complete_)),
       baseline(0)
 {
 }
@@ -111,7 +114,7 @@ ParlecDestListViewItem::ParlecDestListViewItem(const char* group, const char* th
       type(type_),
       index(-1),
       complete(complete_),
-      text_style(RowStyle(complete_)),
+      text_style(parlec_chooser_row_style(complete_)),
       baseline(0)
 {
 }
@@ -137,11 +140,7 @@ void ParlecDestListViewItem::MouseHold(QVPoint<int32>, uint32) {}
 
 void ParlecDestListViewItem::RenderSetup(QVControl* target)
 {
-  int32 ascent = 0;
-  QVPoint<int32> size = target->StringSize("Test", &ascent, nullptr, -1, 0, false);
-  baseline = ascent;
-  int32 height = size.y + 8;
-  SetHeight(height < 17 ? 17 : height);
+  SetHeight(parlec_chooser_row_height(target, &baseline));
 }
 
 void ParlecDestListViewItem::DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin,
@@ -149,24 +148,25 @@ void ParlecDestListViewItem::DrawItem(QVControl* target, QVRect<int32> cell, QVP
 {
   DrawBackground(target, cell, origin, flags);
   target->SetHighPen(QV_PEN_TEXT);
-  if (column == nullptr)
-    return;
+  if (column != nullptr)
+    parlec_chooser_draw_cell(target, cell, column->ID(), contact != nullptr ? icone_person : icone_group,
+                             ColumnText(column->ID()), Height(), baseline, &text_style);
+}
+
+void parlec_chooser_draw_cell(QVControl* target, QVRect<int32> cell, uint32 column, const BBitmap* icon,
+                              const char* text, int32 height, int32 baseline, qv_text_style* style)
+{
   const int32 width = cell.right - cell.left - 8;
-  const uint32 id = column->ID();
   int32 x = cell.left + 5;
-  if (id == 0) {
-    const BBitmap* icon = contact != nullptr ? icone_person : icone_group;
+  if (column == 0) {
     if (icon != nullptr) {
       int32 h = int32(icon->Bounds().Height());
-      target->DrawBitmap(icon, QVPoint<int32>(cell.left + 5, cell.top + (Height() - h) / 2));
+      target->DrawBitmap(icon, QVPoint<int32>(cell.left + 5, cell.top + (height - h) / 2));
     }
     x = cell.left + 22;
   }
-  if (width <= 0 || id > 2)
-    return;
-  const char* text = ColumnText(id);
-  if (text[0] != 0)
-    target->DrawString(text, QVPoint<int32>(x, cell.top + baseline + 4), &text_style, width);
+  if (width > 0 && text != nullptr && text[0] != 0)
+    target->DrawString(text, QVPoint<int32>(x, cell.top + baseline + 4), style, width);
 }
 
 int32 compare_mail_nickname(const QVListItem* a, const QVListItem* b, bool ascending)
@@ -201,18 +201,15 @@ void ParlecDestListViewColumn::Sort()
     ListView()->SortItems(kCompare[ID()], SortOrder(), false, true);
 }
 
-ParlecDestListView::ParlecDestListView() : QVListView(nullptr, 0)
+ParlecChooserListView::ParlecChooserListView() : QVListView(nullptr, 0)
 {
   SetListMode(0);
   SetMessage('okad');
   SetPersonalMode(1);
   HideHideButton(true, false);
-  AddColumn(new ParlecDestListViewColumn(0, qv_locale_string(1843, "Nickname")), -1);
-  AddColumn(new ParlecDestListViewColumn(1, qv_locale_string(1844, "email")), -1);
-  AddColumn(new ParlecDestListViewColumn(2, qv_locale_string(1845, "address book")), -1);
 }
 
-ParlecDestListView::~ParlecDestListView()
+ParlecChooserListView::~ParlecChooserListView()
 {
   while (QVListColumn* column = ColumnAt(0)) {
     RemoveColumn(column);
@@ -220,12 +217,12 @@ ParlecDestListView::~ParlecDestListView()
   }
 }
 
-bool ParlecDestListView::MouseMoved(QVPoint<int32>, int32, const BMessage*)
+bool ParlecChooserListView::MouseMoved(QVPoint<int32>, int32, const BMessage*)
 {
   return true;
 }
 
-bool ParlecDestListView::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
+bool ParlecChooserListView::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
   if (bytes != nullptr && bytes[0] == B_ESCAPE) {
     if (Window() != nullptr)
@@ -233,6 +230,13 @@ bool ParlecDestListView::KeyDown(const char* bytes, uint32 modifiers, uint32 key
     return true;
   }
   return QVListView::KeyDown(bytes, modifiers, key);
+}
+
+ParlecDestListView::ParlecDestListView()
+{
+  AddColumn(new ParlecDestListViewColumn(0, qv_locale_string(1843, "Nickname")), -1);
+  AddColumn(new ParlecDestListViewColumn(1, qv_locale_string(1844, "email")), -1);
+  AddColumn(new ParlecDestListViewColumn(2, qv_locale_string(1845, "address book")), -1);
 }
 
 // --- The shared wait ------------------------------------------------------------------------
@@ -257,58 +261,106 @@ ParlecChooserFit parlec_chooser_fit(QVRect<int32> window, int32 rows_bottom, QVR
   return fit;
 }
 
-void parlec_chooser_run(QVWindow* window, QVListView* list, QVListColumn* first_column, sem_id* wait_sem,
-                        const char* sem_name, QVPoint<int32> where, const char* typed)
+ParlecChooserWindow::ParlecChooserWindow(QVListView* list)
+    : QVWindow(QVRect<int32>(50, 50, 425, 150), qv_locale_string(1841, "Address"), B_FLOATING_WINDOW_LOOK,
+               B_FLOATING_SUBSET_WINDOW_FEEL, B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE, B_CURRENT_WORKSPACE),
+      wait_sem(-1),
+      result(false),
+      done(false),
+      chooser_list(list)
+{
+  SetSizeLimits(150, 5000, 150, 5000);
+  auto* root = new QVControl(nullptr, 0);
+  root->SetBorder(QVRect<int32>(4, 4, 4, 4));
+  root->AddChild(list, nullptr);
+  auto* container = new QVContainer(QVRect<int32>(0, 0, 475, 100), "view");
+  container->SetContent(root);
+  AddChild(container);
+}
+
+void ParlecChooserWindow::Decide(bool ok)
+{
+  result = ok;
+  done = true;
+  if (wait_sem >= 0) {
+    sem_id waiting = wait_sem;
+    wait_sem = -1;
+    delete_sem(waiting);
+  }
+}
+
+void ParlecChooserWindow::MessageReceived(BMessage* message)
+{
+  switch (message->what) {
+    case 'okad': Decide(true); return;
+    case 'caad': Decide(false); return;
+    default: QVWindow::MessageReceived(message); return;
+  }
+}
+
+bool ParlecChooserWindow::QuitRequested()
+{
+  if (done)
+    return true;
+  Decide(false);
+  return false;
+}
+
+void ParlecChooserWindow::ForceQuit()
+{
+  if (Lock()) {
+    Decide(false);
+    Quit();
+  }
+}
+
+int32 ParlecChooserWindow::Wait(QVListView* list, const char* sem_name, QVPoint<int32> where, const char* typed)
 {
   sem_id waiting = create_sem(0, sem_name);
   BWindow* caller = parlec_calling_window();
   std::string title = std::string(qv_locale_string(1842, "Matching \"")) + Or(typed) + "\"";
-  if (window->Lock()) {
-    *wait_sem = waiting;
-    window->SetTitle(title.c_str());
-    first_column->SetSelected(true);
-    first_column->SetSortOrder(true);
-    first_column->Sort();
-    window->MoveTo(where.x, where.y);
-    window->Show();
+  if (Lock()) {
+    wait_sem = waiting;
+    SetTitle(title.c_str());
+    QVListColumn* first = list->ColumnAt(0);
+    first->SetSelected(true);
+    first->SetSortOrder(true);
+    first->Sort();
+    MoveTo(where.x, where.y);
+    Show();
     if (list->CountItems() > 0) {
       QVRect<int32> last = list->ItemRect(list->CountItems() - 1);
       int32 y = list->ConvertToListView(QVPoint<int32>(last.left, last.bottom)).y;
-      BRect frame = window->Frame();
-      BRect screen = BScreen(window).Frame();
+      BRect frame = Frame();
+      BRect screen = BScreen(this).Frame();
       ParlecChooserFit fit = parlec_chooser_fit(
           QVRect<int32>(int32(frame.left), int32(frame.top), int32(frame.right), int32(frame.bottom)), y,
           QVRect<int32>(int32(screen.left), int32(screen.top), int32(screen.right), int32(screen.bottom)));
-      window->ResizeTo(frame.Width(), fit.height);
+      ResizeTo(frame.Width(), fit.height);
       if (fit.move)
-        window->MoveTo(fit.left, window->Frame().top);
+        MoveTo(fit.left, Frame().top);
       list->Select(0, false);
     }
     list->MakeFocus(true);
     if (list->Container() != nullptr)
       list->Container()->Invalidate();
-    window->Unlock();
+    Unlock();
   }
   parlec_modal_wait(waiting, caller);
+  int32 selected = -1;
+  if (Lock()) {
+    if (result)
+      selected = list->CurrentSelection();
+    Unlock();
+  }
+  return selected;
 }
 
 // --- The window -----------------------------------------------------------------------------
 
-ParlecDestWindow::ParlecDestWindow()
-    : QVWindow(QVRect<int32>(50, 50, 425, 150), qv_locale_string(1841, "Address"), B_FLOATING_WINDOW_LOOK,
-               B_FLOATING_SUBSET_WINDOW_FEEL, B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE, B_CURRENT_WORKSPACE),
-      list_view(new ParlecDestListView),
-      wait_sem(-1),
-      result(false),
-      done(false)
+ParlecDestWindow::ParlecDestWindow() : ParlecChooserWindow(new ParlecDestListView)
 {
-  SetSizeLimits(150, 5000, 150, 5000);
-  auto* root = new QVControl(nullptr, 0);
-  root->SetBorder(QVRect<int32>(4, 4, 4, 4));
-  root->AddChild(list_view, nullptr);
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 475, 100), "view");
-  container->SetContent(root);
-  AddChild(container);
+  list_view = static_cast<ParlecDestListView*>(chooser_list);
 }
 
 void ParlecDestWindow::AddEntry(Adresse* contact, int32 type, int32 index, bool complete)
@@ -333,54 +385,16 @@ void ParlecDestWindow::AddEntry(const char* group_name, const char* third_text, 
   list_view->AddItem(new ParlecDestListViewItem(group_name, third_text, type, complete), -1, false);
 }
 
-void ParlecDestWindow::Decide(bool ok)
-{
-  result = ok;
-  done = true;
-  if (wait_sem >= 0) {
-    sem_id waiting = wait_sem;
-    wait_sem = -1;
-    delete_sem(waiting);
-  }
-}
-
-void ParlecDestWindow::MessageReceived(BMessage* message)
-{
-  switch (message->what) {
-    case 'okad': Decide(true); return;
-    case 'caad': Decide(false); return;
-    default: QVWindow::MessageReceived(message); return;
-  }
-}
-
-bool ParlecDestWindow::QuitRequested()
-{
-  if (done)
-    return true;
-  // Closed while waiting: that is a Cancel; Go then asks again.
-  Decide(false);
-  return false;
-}
-
-void ParlecDestWindow::ForceQuit()
-{
-  if (Lock()) {
-    Decide(false);
-    Quit();
-  }
-}
-
 bool ParlecDestWindow::Go(QVPoint<int32> where, const char* typed, String* out, int32* index, Adresse** contact)
 {
   if (index != nullptr)
     *index = -1;
-  parlec_chooser_run(this, list_view, list_view->ColumnAt(0), &wait_sem, "ParlecDestWindow", where, typed);
+  int32 selected = Wait(list_view, "ParlecDestWindow", where, typed);
   bool answer = false;
   if (out != nullptr)
     *out = "";
   if (Lock()) {
-    int32 selected = list_view->CurrentSelection();
-    if (result && selected >= 0) {
+    if (selected >= 0) {
       auto* row = static_cast<ParlecDestListViewItem*>(list_view->ItemAt(selected));
       if (row->contact != nullptr) {
         if (contact != nullptr)

@@ -15,6 +15,7 @@
 #include "QVWindow.h"
 
 class Adresse;
+class BBitmap;
 
 // One candidate of a completion: a contact with one of its addresses, or a
 // group.
@@ -84,16 +85,33 @@ int32 compare_mail_nickname(const QVListItem* a, const QVListItem* b, bool ascen
 int32 compare_mail_email(const QVListItem* a, const QVListItem* b, bool ascending);
 int32 compare_mail_addressbook(const QVListItem* a, const QVListItem* b, bool ascending);
 
-class ParlecDestListView : public QVListView {
+// The list of a chooser: single selection, 'okad' on Enter or a double
+// click, clicks below the last row ignored; Escape posts 'caad' to the
+// window; the pointer's movement is ignored.
+class ParlecChooserListView : public QVListView {
 public:
-  ParlecDestListView();
+  ParlecChooserListView();
   // Deletes the columns, which the list view leaves to their maker.
-  ~ParlecDestListView() override;
-  // The list ignores the pointer's movement.
+  ~ParlecChooserListView() override;
   bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
-  // Escape cancels the choice ('caad' to the window); other keys as a list.
   bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
 };
+
+class ParlecDestListView : public ParlecChooserListView {
+public:
+  ParlecDestListView();
+};
+
+// A row's text style: red for a candidate equal to the entry, else blue.
+qv_text_style parlec_chooser_row_style(bool complete);
+// A row's height from the list's font ("Test" + 8, at least 17); the
+// baseline in `baseline`.
+int32 parlec_chooser_row_height(QVControl* target, int32* baseline);
+// Draws one cell of a chooser row of height `height` after its
+// background: in column 0 `icon` then `text` 22 pixels in, in the others
+// `text` 5 pixels in, cut to the cell's width less 8.
+void parlec_chooser_draw_cell(QVControl* target, QVRect<int32> cell, uint32 column, const BBitmap* icon,
+                              const char* text, int32 height, int32 baseline, qv_text_style* style);
 
 // Where a chooser of `window` goes once fitted to rows reaching `rows_bottom`
 // (the last row's bottom in list coordinates) on a screen `screen`: its new
@@ -105,13 +123,36 @@ struct ParlecChooserFit {
 };
 ParlecChooserFit parlec_chooser_fit(QVRect<int32> window, int32 rows_bottom, QVRect<int32> screen);
 
-// The part of Go shared by both choosers: titles the window, sorts by the
-// first column, places, fits and shows it, selects the first row, waits
-// until the window deletes `*wait_sem`.
-void parlec_chooser_run(QVWindow* window, QVListView* list, QVListColumn* first_column, sem_id* wait_sem,
-                        const char* sem_name, QVPoint<int32> where, const char* typed);
+// The window of a chooser: hidden until Go, which waits on `wait_sem`
+// until OK ('okad'), Cancel ('caad') or a close ends the choice; then it
+// quits by itself.
+class ParlecChooserWindow : public QVWindow {
+public:
+  ParlecChooserWindow(QVListView* list);
 
-class ParlecDestWindow : public QVWindow {
+  void MessageReceived(BMessage* message) override;
+  // A close while waiting is a Cancel; the quit Go posts then succeeds.
+  bool QuitRequested() override;
+  // Ends the wait without an answer and quits.
+  void ForceQuit();
+
+  sem_id wait_sem;
+  bool result;
+  bool done;
+
+protected:
+  // Titles the window, sorts by the first column, places, fits and shows
+  // it, selects the first row, and waits until the choice ends. The
+  // selected row when OK ended it, else -1; the caller then posts the quit.
+  int32 Wait(QVListView* list, const char* sem_name, QVPoint<int32> where, const char* typed);
+
+  QVListView* chooser_list;
+
+private:
+  void Decide(bool ok);
+};
+
+class ParlecDestWindow : public ParlecChooserWindow {
 public:
   ParlecDestWindow();
 
@@ -124,18 +165,7 @@ public:
   // up. The window deletes itself afterwards: do not touch it again.
   bool Go(QVPoint<int32> where, const char* typed, String* out, int32* index, Adresse** contact);
 
-  void MessageReceived(BMessage* message) override;
-  bool QuitRequested() override;
-  // Ends the wait without an answer and quits.
-  void ForceQuit();
-
   ParlecDestListView* list_view;
-  sem_id wait_sem;
-  bool result;
-  bool done;
-
-private:
-  void Decide(bool ok);
 };
 
 #endif
