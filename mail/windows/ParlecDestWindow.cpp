@@ -169,17 +169,17 @@ void parlec_chooser_draw_cell(QVControl* target, QVRect<int32> cell, uint32 colu
     target->DrawString(text, QVPoint<int32>(x, cell.top + baseline + 4), style, width);
 }
 
-int32 compare_mail_nickname(const QVListItem* a, const QVListItem* b, bool ascending)
+static int32 compare_mail_nickname(const QVListItem* a, const QVListItem* b, bool ascending)
 {
   return CompareColumn(a, b, ascending, 0);
 }
 
-int32 compare_mail_email(const QVListItem* a, const QVListItem* b, bool ascending)
+static int32 compare_mail_email(const QVListItem* a, const QVListItem* b, bool ascending)
 {
   return CompareColumn(a, b, ascending, 1);
 }
 
-int32 compare_mail_addressbook(const QVListItem* a, const QVListItem* b, bool ascending)
+static int32 compare_mail_addressbook(const QVListItem* a, const QVListItem* b, bool ascending)
 {
   return CompareColumn(a, b, ascending, 2);
 }

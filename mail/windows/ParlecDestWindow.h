@@ -81,9 +81,6 @@ public:
   void Sort() override;
 };
 
-int32 compare_mail_nickname(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_email(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_addressbook(const QVListItem* a, const QVListItem* b, bool ascending);
 
 // The list of a chooser: single selection, 'okad' on Enter or a double
 // click, clicks below the last row ignored; Escape posts 'caad' to the

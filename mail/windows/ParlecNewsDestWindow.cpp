@@ -202,12 +202,12 @@ void ParlecNewsDestListViewItem::DrawItem(QVControl* target, QVRect<int32> cell,
                              baseline, &text_style);
 }
 
-int32 compare_mail_nom(const QVListItem* a, const QVListItem* b, bool ascending)
+static int32 compare_mail_nom(const QVListItem* a, const QVListItem* b, bool ascending)
 {
   return CompareColumn(a, b, ascending, 0);
 }
 
-int32 compare_mail_serveur(const QVListItem* a, const QVListItem* b, bool ascending)
+static int32 compare_mail_serveur(const QVListItem* a, const QVListItem* b, bool ascending)
 {
   return CompareColumn(a, b, ascending, 1);
 }

@@ -66,8 +66,6 @@ public:
   void Sort() override;
 };
 
-int32 compare_mail_nom(const QVListItem* a, const QVListItem* b, bool ascending);
-int32 compare_mail_serveur(const QVListItem* a, const QVListItem* b, bool ascending);
 
 class ParlecNewsDestListView : public ParlecChooserListView {
 public:
