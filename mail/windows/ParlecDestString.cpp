@@ -5,9 +5,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "AddressBookList.h"
+#include "AddressBookLock.h"
 #include "Adresse.h"
 #include "AdressesList.h"
 #include "Clipboard.h"
@@ -66,6 +68,39 @@ bool IsPersonFile(entry_ref* ref)
   char type[B_MIME_TYPE_LENGTH] = "";
   return info.GetType(type) == B_OK && strcmp(type, "application/x-person") == 0;
 }
+
+// The groups in use, as ParlecGroupeList(nullptr) finds them (the non-blank
+// pieces of each contact's group list, in order of first sight), read from
+// the contact index's records, which keep each person file's group list,
+// instead of opening every person file again.
+void IndexGroups(ParlecGroupeList* groups)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (liste_adresse == nullptr)
+    return;
+  std::unordered_set<std::string> seen;
+  for (int32 i = 0; i < liste_adresse->CountItems(); i++) {
+    const String& list = liste_adresse->Item(i)->groupes;
+    const char* text = Str(list);
+    size_t length = list.Length(), start = 0;
+    for (size_t at = 0; at <= length; at++) {
+      if (at < length && text[at] != ',')
+        continue;
+      std::string piece(text + start, at - start);
+      start = at + 1;
+      if (piece.find_first_not_of(' ') == std::string::npos)
+        continue;
+      if (seen.insert(piece).second)
+        groups->ajouter(piece.c_str());
+    }
+  }
+}
+
+// A group list filled by IndexGroups: made for a book no contact has.
+class IndexGroupList : public ParlecGroupeList {
+public:
+  IndexGroupList() : ParlecGroupeList("\x01") { IndexGroups(this); }
+};
 
 }  // namespace
 
@@ -224,7 +259,7 @@ bool ParlecDestString::auto_complete(bool force)
   std::vector<std::string> entries = Entries(text.c_str());
   std::string result;
   bool cancelled = false;
-  ParlecGroupeList groups(nullptr);
+  IndexGroupList groups;
   for (const std::string& entry : entries) {
     if (!result.empty())
       result += ",";
@@ -318,7 +353,7 @@ void ParlecDestString::chaine_dest(String* out, int32* count, bool addresses)
 {
   std::string list;
   int32 n = 0;
-  ParlecGroupeList groups(nullptr);
+  IndexGroupList groups;
   auto add = [&](const char* piece) {
     if (!list.empty())
       list += ",";
