@@ -328,6 +328,9 @@ int32 ParlecChooserWindow::Wait(QVListView* list, const char* sem_name, QVPoint<
     first->Sort();
     MoveTo(where.x, where.y);
     Show();
+    // The keys go to the chooser (Enter, Escape, arrows), not to the
+    // waiting window.
+    Activate(true);
     if (list->CountItems() > 0) {
       QVRect<int32> last = list->ItemRect(list->CountItems() - 1);
       int32 y = list->ConvertToListView(QVPoint<int32>(last.left, last.bottom)).y;

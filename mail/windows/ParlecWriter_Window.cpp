@@ -182,6 +182,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, bool stationery)
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = false;
+  built = true;
 }
 
 ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref stationery)
@@ -195,6 +196,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref stationery
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = true;
+  built = true;
 }
 
 ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref file, long sel_start, long sel_end,
@@ -245,6 +247,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, const entry_ref* sta
     subject_field->SetMessage('mosu');
     ShowAndAnnounce(true);
     modified = true;
+    built = true;
     return;
   }
   // Not filled (the user cancelled): announced, never shown, and closed
@@ -254,6 +257,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, const entry_ref* sta
   be_app_messenger.SendMessage('adww');
   modified = false;
   origin = PARLEC_ORIGIN_UNFILLED;
+  built = true;
   PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -267,6 +271,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref file, bool
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = false;
+  built = true;
 }
 
 ParlecWriter_Window::~ParlecWriter_Window()
@@ -757,7 +762,7 @@ void install_writer_window()
 {
   parlec_writer_shown = [](BWindow* window) -> const entry_ref* {
     auto* writer = dynamic_cast<ParlecWriter_Window*>(window);
-    return writer != nullptr ? writer->File() : nullptr;
+    return writer != nullptr && writer->built ? writer->File() : nullptr;
   };
   parlec_writer_open = [](const ParlecComposerRequest& request) -> BWindow* {
     const signed char kind = request.type;

@@ -7,6 +7,8 @@
 #ifndef PARLEC_WRITER_WINDOW_H
 #define PARLEC_WRITER_WINDOW_H
 
+#include <atomic>
+
 #include "CString.h"
 #include "Entry.h"
 #include "ParlecMailWindow.h"
@@ -76,6 +78,10 @@ public:
 
   // The file the window works on, or null.
   const entry_ref* File() const { return message_ref; }
+  // Set when the constructor has finished: until then the search for an
+  // open composer passes the window over (its thread may still be showing
+  // it).
+  std::atomic<bool> built{false};
   // The Undo item's label for a text view's undo state.
   static const char* undo_label(int32 state, bool redo);
 
