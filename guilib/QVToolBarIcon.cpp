@@ -12,6 +12,11 @@ using namespace qv_detail;
 
 namespace {
 
+// Beside the label, the columns between the picture's right margin and the
+// label, and the columns after the label.
+const int32 kBesideGap = 2;
+const int32 kBesideTextRight = 4;
+
 // Marks every pixel whose column plus row is odd with the value 255 in all
 // four bytes (opaque white), the stipple of a derived disabled picture.
 void Stipple(QVRaster* raster)
@@ -116,6 +121,9 @@ QVPoint<int32> QVToolBarIcon::Size()
     case QV_TOOLBARICON_PICTURE_AND_TEXT:
       return QVPoint<int32>(std::max(f.x + fTextWidth + 8, f.x + p.x + padX),
                             f.y + p.y + padY + fTextHeight);
+    case QV_TOOLBARICON_PICTURE_BESIDE_TEXT:
+      return QVPoint<int32>(f.x + p.x + padX + kBesideGap + fTextWidth + kBesideTextRight,
+                            f.y + std::max(p.y + padY, fTextHeight + 6));
     default:
       return QVPoint<int32>(0, 0);
   }
@@ -141,6 +149,10 @@ void QVToolBarIcon::Draw(QVRect<int32> update)
   bool showsPicture = fMode == QV_TOOLBARICON_PICTURE || fMode == QV_TOOLBARICON_PICTURE_AND_TEXT;
   bool showsText = fMode == QV_TOOLBARICON_TEXT || fMode == QV_TOOLBARICON_PICTURE_AND_TEXT;
   QVPoint<int32> p = PictureExtent(fPicture);
+  if (fMode == QV_TOOLBARICON_PICTURE_BESIDE_TEXT) {
+    DrawBeside(inner, p, shift);
+    return;
+  }
   if (showsPicture && fPicture != nullptr) {
     int32 dx = ((inner.right - inner.left) - 1 - p.x) / 2;
     QVRaster* picture = !IsEnabled() && fDisabledPicture != nullptr ? fDisabledPicture : fPicture;
@@ -155,6 +167,20 @@ void QVToolBarIcon::Draw(QVRect<int32> update)
     DrawString(Label(), QVPoint<int32>(x + shift, top + fTextAscent + shift), nullptr, -1, 0,
                true);
   }
+}
+
+void QVToolBarIcon::DrawBeside(QVRect<int32> inner, QVPoint<int32> p, int32 shift)
+{
+  int32 height = inner.bottom - inner.top + 1;
+  if (fPicture != nullptr) {
+    QVRaster* picture = !IsEnabled() && fDisabledPicture != nullptr ? fDisabledPicture : fPicture;
+    DrawRaster(picture, QVPoint<int32>(inner.left + fBorder.x - 1 + shift,
+                                       inner.top + (height - p.y - 1) / 2 + shift));
+  }
+  SetHighPen(IsEnabled() ? QV_PEN_TEXT : QV_PEN_DISABLEDTEXT);
+  int32 x = inner.left + p.x + 2 * fBorder.x + kBesideGap;
+  int32 top = inner.top + (height - fTextHeight) / 2;
+  DrawString(Label(), QVPoint<int32>(x + shift, top + fTextAscent + shift), nullptr, -1, 0, true);
 }
 
 void create_shadow(QVRaster* raster)

@@ -1,6 +1,7 @@
 // QVToolBarIcon: the tool-bar button. By its display mode it shows its
-// picture, its label, or its picture with the label centred below; it never
-// stretches. Programs derive their tool-bar buttons from it.
+// picture, its label, its picture with the label centred below, or its
+// picture with the label at its right; it never stretches. Programs derive
+// their tool-bar buttons from it.
 #ifndef QVTOOLBARICON_H
 #define QVTOOLBARICON_H
 
@@ -12,7 +13,9 @@ typedef int32 qv_toolbaricon_mode;
 enum {
   QV_TOOLBARICON_PICTURE = 0,
   QV_TOOLBARICON_TEXT = 1,
-  QV_TOOLBARICON_PICTURE_AND_TEXT = 2
+  QV_TOOLBARICON_PICTURE_AND_TEXT = 2,
+  // The picture with the label at its right, both centred vertically.
+  QV_TOOLBARICON_PICTURE_BESIDE_TEXT = 4
 };
 
 class QVToolBarIcon : public QVButton {
@@ -45,6 +48,9 @@ private:
   void _copy_bitmap(QVRaster* raster);
   void _copy_disabledbitmap(QVRaster* raster);
   QVPoint<int32> Size();
+  // Draws the picture (extent `p`) and the label beside it inside `inner`,
+  // moved by `shift` while pressed.
+  void DrawBeside(QVRect<int32> inner, QVPoint<int32> p, int32 shift);
 
   QVRaster* fPicture = nullptr;
   QVRaster* fDisabledPicture = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ TEST_F(QVPictureButtonTest, ToolBarSizesFollowModeAndPicture)
       {1, true, {4 + text.x + 8, 4 + text.y + 6}},
       {2, true, {std::max(4 + text.x + 8, 4 + 7 + 4), 4 + 5 + 4 + text.y}},
       {2, false, {std::max(4 + text.x + 8, 4 + 4), 4 + 4 + text.y}},
+      {4, true, {4 + 7 + 4 + 2 + text.x + 4, 4 + std::max(5 + 4, text.y + 6)}},
+      {4, false, {4 + 4 + 2 + text.x + 4, 4 + std::max(4, text.y + 6)}},
+      {3, true, {0, 0}},
       {5, true, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -108,6 +112,51 @@ TEST_F(QVPictureButtonTest, ToolBarSizesFollowModeAndPicture)
     EXPECT_EQ(c.size, icon->MinSize()) << c.mode << c.picture;
     EXPECT_EQ(c.size, icon->MaxSize()) << c.mode << c.picture;
   }
+}
+
+// The label beside the picture: the whole picture at the left, centred
+// vertically, the label right of it after a gap, both inside the frame.
+TEST_F(QVPictureButtonTest, LabelBesideThePictureIsDrawnAtItsRight)
+{
+  auto picture = Solid(8, 6, kGreen);
+  auto* icon = Place(new QVToolBarIcon(nullptr, 0));
+  icon->SetLabel("HI", false);
+  icon->SetBitmap(picture.get());
+  icon->SetMode(QV_TOOLBARICON_PICTURE_BESIDE_TEXT);
+  fBitmap->Lock();
+  icon->RenderSetup(false);
+  fBitmap->Unlock();
+  QVPoint<int32> size = icon->MinSize();
+  ASSERT_LE(size.x, kWidth);
+  ASSERT_LE(size.y, kHeight);
+  icon->SetFrame(QVRect<int32>(0, 0, size.x - 1, size.y - 1));
+  DrawGadget(icon);
+
+  struct Box {
+    int left = kWidth, top = kHeight, right = -1, bottom = -1, count = 0;
+    void Add(int x, int y)
+    {
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      count++;
+    }
+  } green, blue;
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
+      if (Green(Pixel(x, y))) green.Add(x, y);
+      if (Bluish(Pixel(x, y))) blue.Add(x, y);
+    }
+  EXPECT_EQ(48, green.count);
+  EXPECT_EQ(2 + 1, green.left);
+  EXPECT_EQ(2 + (size.y - 4 - 6) / 2, green.top);
+  ASSERT_GT(blue.count, 0);
+  EXPECT_GE(blue.left - green.right - 1, 4);
+  EXPECT_LT(blue.right, size.x - 2);
+  EXPECT_GE(blue.top, 2);
+  EXPECT_LT(blue.bottom, size.y - 2);
+  EXPECT_LE(std::abs((blue.top + blue.bottom) - (green.top + green.bottom)), 6);
 }
 
 TEST_F(QVPictureButtonTest, FilePictureBringsAStippledDisabledPictureOnce)

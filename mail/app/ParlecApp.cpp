@@ -444,12 +444,12 @@ void ParlecApp::RefsReceived(BMessage* message)
         } else if (BWindow* composer = FindWindowWriter(&ref)) {
           composer->Activate(true);
         } else {
-          new ParlecWriterStandIn(&ref);
+          parlec_open_writer(0, &ref);
         }
         break;
       }
       case ParlecDroppedKind::Person: {
-        BWindow* composer = new ParlecWriterStandIn(nullptr);
+        BWindow* composer = parlec_open_writer(0, nullptr);
         BMessage recipient('daus');
         recipient.AddInt32("type", 0);
         recipient.AddRef("refs", &ref);
@@ -461,7 +461,7 @@ void ParlecApp::RefsReceived(BMessage* message)
   }
   entry_ref first;
   if (enclosures.FindRef("refs", &first) == B_OK) {
-    BWindow* composer = new ParlecWriterStandIn(nullptr);
+    BWindow* composer = parlec_open_writer(0, nullptr);
     composer->PostMessage(&enclosures);
   }
 }
@@ -668,7 +668,7 @@ void ParlecApp::MessageReceived(BMessage* message)
     case 'opur': ouvre_non_lus(); return;
     case 'scrp': {
       // A new, empty composer takes the scripted fields.
-      BWindow* composer = new ParlecWriterStandIn(nullptr);
+      BWindow* composer = parlec_open_writer(0, nullptr);
       composer->PostMessage(message);
       return;
     }
@@ -742,7 +742,17 @@ void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool
 
 BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
-  return FindWindowOf<ParlecWriterStandIn>(ref);
+  if (BWindow* stand_in = FindWindowOf<ParlecWriterStandIn>(ref))
+    return stand_in;
+  if (ref == nullptr || parlec_writer_shown == nullptr || be_app == nullptr)
+    return nullptr;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    const entry_ref* shown = parlec_writer_shown(window);
+    if (shown != nullptr && *shown == *ref)
+      return window;
+  }
+  return nullptr;
 }
 
 BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)

@@ -120,6 +120,20 @@ void (*parlec_start_viewer)(const entry_ref& ref) = StartViewerStandIn;
 const entry_ref* (*parlec_viewer_shown)(BWindow* window) = nullptr;
 void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list) = nullptr;
 
+const entry_ref* (*parlec_writer_shown)(BWindow* window) = nullptr;
+BWindow* (*parlec_writer_open)(const ParlecComposerRequest& request) = nullptr;
+
+BWindow* parlec_open_writer(int8 kind, const entry_ref* file)
+{
+  if (parlec_writer_open == nullptr)
+    return new ParlecWriterStandIn(file);
+  ParlecComposerRequest request;
+  request.type = kind;
+  request.existing = file != nullptr;
+  request.message = file;
+  return parlec_writer_open(request);
+}
+
 ParlecContactsStandIn* liste_contacts = nullptr;
 
 void ParlecContactsStandIn::initialisation() {}
@@ -151,6 +165,10 @@ void parlec_install_list_openers()
   // Until the composer comes, a composer stand-in records the file it is
   // opened on (none for a new message).
   parlec_list_openers.open_writer = [](const ParlecComposerRequest& request) -> BWindow* {
+    if (parlec_writer_open != nullptr) {
+      BWindow* composer = parlec_writer_open(request);
+      return request.threaded ? nullptr : composer;
+    }
     auto* window = new ParlecWriterStandIn(request.existing ? request.message : nullptr);
     return request.threaded ? nullptr : window;
   };

@@ -91,6 +91,16 @@ extern const entry_ref* (*parlec_viewer_shown)(BWindow* window);
 class ParlecMultiList;
 extern void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list);
 
+// Set by the composer's library: the file a composer window edits (null for
+// another window), which the search for an open composer asks, and the
+// opener of a composer. Unset, composers are the stand-in.
+struct ParlecComposerRequest;
+extern const entry_ref* (*parlec_writer_shown)(BWindow* window);
+extern BWindow* (*parlec_writer_open)(const ParlecComposerRequest& request);
+// Opens a composer of `kind` on the message file `file`, or a new message
+// without one.
+BWindow* parlec_open_writer(int8 kind, const entry_ref* file);
+
 // Gives the message list's commands the viewer, composer and filter editor
 // windows and the IMAP session or newsgroup row of the folder shown.
 void parlec_install_list_openers();

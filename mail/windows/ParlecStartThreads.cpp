@@ -1,4 +1,5 @@
 #include "ParlecStartThreads.h"
+#include "ParlecWriter_Window.h"
 
 #include "ParlecEnclosuresTabGroup.h"
 
@@ -142,9 +143,12 @@ int32 thread_start_writer(void* data)
     std::lock_guard<std::mutex> opening(OpeningLock());
     if (BWindow* open = ParlecApp::FindWindowWriter(copy->message))
       open->Activate(true);
+    else if (copy->stationery != nullptr)
+      new ParlecWriter_Window(copy->kind, *copy->stationery, *copy->message, copy->sel_start, copy->sel_end,
+                              copy->mode, copy->reply_all, copy->redirected);
     else
-      // The composer until it comes: a stand-in on the message answered.
-      new ParlecWriterStandIn(copy->message);
+      new ParlecWriter_Window(copy->kind, *copy->message, copy->sel_start, copy->sel_end, copy->mode,
+                              copy->reply_all, copy->redirected);
   }
   delete copy;
   return 0;
@@ -152,6 +156,7 @@ int32 thread_start_writer(void* data)
 
 void install_viewer_window()
 {
+  install_writer_window();
   parlec_start_viewer = [](const entry_ref& ref) { start_viewer(&ref, nullptr); };
   parlec_viewer_shown = [](BWindow* window) -> const entry_ref* {
     auto* viewer = dynamic_cast<ParlecViewer_Window*>(window);

@@ -33,6 +33,7 @@
 #include "ParlecStartThreads.h"
 #include "ParlecTextView.h"
 #include "ParlecViewer_Window.h"
+#include "ParlecWriter_Window.h"
 #include "ParlecWrappers.h"
 #include "QVOpenGroup.h"
 #include "ShellTest.h"
@@ -101,7 +102,8 @@ protected:
     for (int32 i = 0; i < be_app->CountWindows(); i++) {
       BWindow* window = be_app->WindowAt(i);
       if (dynamic_cast<ParlecViewer_Window*>(window) != nullptr ||
-          dynamic_cast<ParlecWriterStandIn*>(window) != nullptr)
+          dynamic_cast<ParlecWriterStandIn*>(window) != nullptr ||
+          dynamic_cast<ParlecWriter_Window*>(window) != nullptr)
         found.push_back(window);
     }
     return found;

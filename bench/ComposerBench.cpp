@@ -1,0 +1,179 @@
+// Speed of the composer's recipient work, run by hand, over a contact index
+// of 10,000 contacts (three addresses each) in 200 groups:
+//
+// - BM_AutoComplete: one entry completed to its contact (aim: under 50 ms);
+// - BM_StoredList: the stored address list of a field of 50 recipients,
+//   nicknames, groups and plain addresses mixed (aim: under 10 ms);
+// - BM_NewComposer: a new composer from its constructor to its first
+//   update handled (aim: under 150 ms).
+//
+// The "load1" counter is the machine's one-minute load average at the end
+// of each benchmark: the machine is shared, so figures are read against it.
+// links: parlec_windows
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AddressBookList.h"
+#include "AdressesList.h"
+#include "Entry.h"
+#include "FavoriteList.h"
+#include "HeadlessApplication.h"
+#include "Messenger.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "ParlecDestString.h"
+#include "ParlecGlobals.h"
+#include "ParlecWriter_Window.h"
+#include "PathMapping.h"
+#include "Preferences.h"
+#include "QVContainer.h"
+#include "QVPreferences.h"
+#include "QVWindow.h"
+#include "TypeConstants.h"
+
+namespace {
+
+const int kContacts = 10000;
+const int kGroups = 200;
+
+void Load(benchmark::State& state)
+{
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1)
+    state.counters["load1"] = load[0];
+}
+
+std::string Number(int i)
+{
+  char text[16];
+  snprintf(text, sizeof(text), "%05d", i);
+  return text;
+}
+
+class Scene {
+public:
+  static Scene& Get()
+  {
+    static Scene scene;
+    return scene;
+  }
+
+  QVWindow* window = nullptr;
+  ParlecDestString* field = nullptr;
+
+  ~Scene()
+  {
+    if (window->Lock())
+      window->Quit();
+    StopHeadlessApplication();
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fRoot);
+  }
+
+private:
+  Scene()
+  {
+    HeadlessApplication("application/x-vnd.Parlec-composer-bench");
+    char pattern[] = "/tmp/composer-bench-XXXXXX";
+    fRoot = mkdtemp(pattern);
+    PathMapping::SetRootForTesting(fRoot.c_str());
+    preferences = new Preferences;
+    qv_preferences = new QVPreferences();
+    std::filesystem::create_directories(PathMapping::ToReal("/boot/home/people"));
+    dossier_adresses.SetTo("/boot/home/people");
+    liste_addressbook = new AddressBookList;
+    liste_favorite = new FavoriteList;
+    liste_adresse = new AdressesList;
+    for (int i = 0; i < kContacts; i++) {
+      std::string n = Number(i);
+      std::string path = "/boot/home/people/user" + n;
+      { std::ofstream(PathMapping::ToReal(path)) << ""; }
+      BNode node(path.c_str());
+      std::string nickname = "user" + n;
+      std::string emails = "p" + n + "@a.org,w" + n + "@b.org,h" + n + "@c.org";
+      std::string group = "group" + Number(i % kGroups);
+      node.WriteAttr("META:nickname", B_STRING_TYPE, 0, nickname.c_str(), nickname.size() + 1);
+      node.WriteAttr("META:email", B_STRING_TYPE, 0, emails.c_str(), emails.size() + 1);
+      node.WriteAttr("META:group", B_STRING_TYPE, 0, group.c_str(), group.size() + 1);
+      BNodeInfo(&node).SetType("application/x-person");
+      entry_ref ref;
+      BEntry(path.c_str()).GetRef(&ref);
+      liste_adresse->ajouter(&ref, "");
+    }
+    window = new QVWindow(QVRect<int32>(50, 50, 650, 90), "bench", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+                          0, B_CURRENT_WORKSPACE);
+    field = new ParlecDestString(2);
+    auto* container = new QVContainer(QVRect<int32>(0, 0, 600, 40), "view");
+    container->SetContent(field);
+    window->AddChild(container);
+    window->Show();
+  }
+
+  std::string fRoot;
+};
+
+void BM_AutoComplete(benchmark::State& state)
+{
+  Scene& scene = Scene::Get();
+  scene.window->Lock();
+  for (auto _ : state) {
+    scene.field->SetText("user04321", false);
+    scene.field->completed = false;
+    scene.field->auto_complete(false);
+  }
+  if (std::string(scene.field->Text()) != "user04321 <p04321@a.org>")
+    state.SkipWithError("completed to something else");
+  scene.window->Unlock();
+  Load(state);
+}
+BENCHMARK(BM_AutoComplete)->Unit(benchmark::kMillisecond);
+
+void BM_StoredList(benchmark::State& state)
+{
+  Scene& scene = Scene::Get();
+  std::string text;
+  for (int i = 0; i < 50; i++) {
+    if (!text.empty())
+      text += ",";
+    text += i % 3 == 0 ? "user" + Number(i * 97) : i % 3 == 1 ? "group" + Number(i) : "x" + Number(i) + "@y.org";
+  }
+  scene.window->Lock();
+  scene.field->SetText(text.c_str(), false);
+  String out;
+  int32 count = 0;
+  for (auto _ : state)
+    scene.field->chaine_dest(&out, &count, true);
+  if (count != 50)
+    state.SkipWithError("wrong count");
+  scene.window->Unlock();
+  Load(state);
+}
+BENCHMARK(BM_StoredList)->Unit(benchmark::kMillisecond);
+
+void BM_NewComposer(benchmark::State& state)
+{
+  Scene::Get();
+  for (auto _ : state) {
+    auto* composer = new ParlecWriter_Window(0, false);
+    // The reply comes once the window handled what was queued before it,
+    // its first update included.
+    BMessage reply;
+    BMessenger(composer).SendMessage(B_PULSE, &reply);
+    state.PauseTiming();
+    if (composer->Lock())
+      composer->Quit();
+    state.ResumeTiming();
+  }
+  Load(state);
+}
+BENCHMARK(BM_NewComposer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

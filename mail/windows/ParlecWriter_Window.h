@@ -1,0 +1,149 @@
+// ParlecWriter_Window: the window in which one outgoing item is written, a
+// new mail message or news article, a reply, forward or redirect, a
+// reopened message file or a stationery being edited. Its kind (0 mail,
+// 1 news) and its origin (how it was opened) decide most commands. Every
+// composer joins liste_fenetres_writer and the application's count of
+// composers ('adww') until its destructor.
+#ifndef PARLEC_WRITER_WINDOW_H
+#define PARLEC_WRITER_WINDOW_H
+
+#include <atomic>
+
+#include "CString.h"
+#include "Entry.h"
+#include "ParlecMailWindow.h"
+
+class BFilePanel;
+class BMenu;
+class ParlecAddressSelectorIcon;
+class ParlecCheckBox;
+class ParlecCycle;
+class ParlecDestString;
+class ParlecMail;
+class ParlecNewsString;
+class ParlecQVToolBarIcon;
+class ParlecTitleGroup;
+class ParlecWriterSubjectTextControl;
+class ParlecWriterTextView;
+class ParlecWriterViewEnclosures;
+class QVBTextView;
+class QVControl;
+class QVOpenGroup;
+class QVTabGroup;
+
+// Values of `origin`.
+enum : int8 {
+  PARLEC_ORIGIN_NEW = 0,
+  PARLEC_ORIGIN_REPLY = 1,
+  PARLEC_ORIGIN_FORWARD = 2,
+  PARLEC_ORIGIN_REDIRECT = 3,
+  PARLEC_ORIGIN_FILE = 4,
+  PARLEC_ORIGIN_UNFILLED = 98,
+  PARLEC_ORIGIN_DONE = 99
+};
+
+class ParlecWriter_Window : public ParlecMailWindow {
+public:
+  // A new empty message (the default stationery laid over it unless
+  // `stationery_save`).
+  ParlecWriter_Window(signed char kind, bool stationery_save);
+  // A new message from a chosen stationery.
+  ParlecWriter_Window(signed char kind, entry_ref stationery);
+  // A reply (mode 1), forward (2) or redirect (3) of `file`.
+  ParlecWriter_Window(signed char kind, entry_ref file, long sel_start, long sel_end, signed char mode,
+                      signed char reply_all, ParlecMail* redirected);
+  // The same laid over a stationery.
+  ParlecWriter_Window(signed char kind, entry_ref stationery, entry_ref file, long sel_start, long sel_end,
+                      signed char mode, signed char reply_all, ParlecMail* redirected);
+  // A message file reopened as it is (with `stationery_save`, a stationery
+  // edited from the stationery window).
+  ParlecWriter_Window(signed char kind, entry_ref file, bool stationery_save);
+  ~ParlecWriter_Window() override;
+
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void MenusBeginning() override;
+
+  // Builds the menus and the gadgets.
+  void construction(signed char kind);
+  // Shows every address row that holds text.
+  void verification_champs();
+  // Refreshes the enclosure views.
+  void reload();
+  // Fills the window from a message file (or the defaults without one);
+  // false when it could not be filled.
+  bool affiche_message(entry_ref* ref, int8 mode, long sel_start, long sel_end, signed char reply_all);
+  // Lays a stationery over the window.
+  void affiche_message_stationery(entry_ref* stationery);
+
+  // The file the window works on, or null.
+  const entry_ref* File() const { return message_ref; }
+  // Set when the constructor has finished: until then the search for an
+  // open composer passes the window over (its thread may still be showing
+  // it).
+  std::atomic<bool> built{false};
+  // The Undo item's label for a text view's undo state.
+  static const char* undo_label(int32 state, bool redo);
+
+  bool modified = false;
+  int8 kind = 0;
+  entry_ref* message_ref = nullptr;
+  entry_ref* source_ref = nullptr;
+  ParlecCycle* mail_account_cycle = nullptr;
+  ParlecCycle* news_account_cycle = nullptr;
+  ParlecCycle* priority_cycle = nullptr;
+  ParlecCycle* signature_cycle = nullptr;
+  ParlecCheckBox* return_receipt_box = nullptr;
+  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecWriterTextView* text_view = nullptr;
+  QVBTextView* text_scroll = nullptr;
+  ParlecWriterViewEnclosures* enclosures_view = nullptr;
+  ParlecDestString *to_field = nullptr, *cc_field = nullptr, *bcc_field = nullptr, *reply_to_field = nullptr;
+  ParlecNewsString *newsgroups_field = nullptr, *followup_field = nullptr;
+  ParlecAddressSelectorIcon *to_icon = nullptr, *cc_icon = nullptr, *bcc_icon = nullptr,
+                            *reply_to_icon = nullptr, *newsgroups_icon = nullptr, *followup_icon = nullptr;
+  ParlecQVToolBarIcon *send_now_button = nullptr, *send_later_button = nullptr, *save_draft_button = nullptr,
+                      *delete_button = nullptr;
+  ParlecTitleGroup* recipients_group = nullptr;
+  ParlecTitleGroup* options_group = nullptr;
+  QVOpenGroup* format_toolbar = nullptr;
+  ParlecWriterSubjectTextControl* subject_field = nullptr;
+  BFilePanel* save_panel = nullptr;
+  String in_reply_to;
+  String references;
+  int8 origin = PARLEC_ORIGIN_NEW;
+  bool stationery_save = false;
+  BMenu* displayed_fields_menu = nullptr;
+  BMenu* add_enclosure_tab_menu = nullptr;
+  BMenu* remove_enclosure_tab_menu = nullptr;
+  void* spell_client = nullptr;
+
+  // The modifier keys held when the message being handled arrived.
+  bool shift_held = false;
+  bool control_held = false;
+  // Which group of commands took the last message ("message", "editing",
+  // "fields", "ignored", or "shared" for the shared window's): a trace of
+  // the dispatch until the commands are built.
+  const char* last_route = "";
+
+private:
+  ParlecWriter_Window(signed char kind, const entry_ref* stationery, entry_ref file, long sel_start,
+                      long sel_end, signed char mode, signed char reply_all, ParlecMail* redirected);
+  void Start(signed char kind, int8 origin, const entry_ref* file, bool reply_copy, bool stationery);
+  // Shows the window, focuses To or Newsgroup (or the text at 0) and
+  // announces it to the application.
+  void ShowAndAnnounce(bool focus_text);
+  void ToggleRow(int32 row);
+  void AddressRow(int32 row, signed char kind);
+  QVControl* FocusedField();
+};
+
+// Fills a composer from a message; the filling comes with its own commands
+// and until then every message counts as filled. Tests replace it.
+extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, int8 mode, long sel_start,
+                                  long sel_end, signed char reply_all);
+
+// Puts the composer in place of the program's stand-in.
+void install_writer_window();
+
+#endif
