@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -238,8 +239,43 @@ void ForEachView(BView* view, F&& function) {
   for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
 }
 
-BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
+// The signs of the common keyboard layout's keys, and what those keys type
+// with Shift, place for place.
+const char kPlainSigns[] = "`1234567890-=[]\\;',./";
+const char kShiftedSigns[] = "~!@#$%^&*()_+{}|:\"<>?";
+
+// The sign typed with Shift on the key whose own character is `key`, or 0.
+char ShiftedCharacter(char key) {
+  const char* at = key != 0 ? std::strchr(kPlainSigns, key) : nullptr;
+  return at != nullptr ? kShiftedSigns[at - kPlainSigns] : 0;
+}
+
+// Whether the character needs Shift to be typed on the common layout.
+bool NeedsShift(char character) {
+  return character != 0 && std::strchr(kShiftedSigns, character) != nullptr;
+}
+
+// Whether a key pressed with `pressed` modifiers is the item's shortcut
+// `shortcut` with `wanted` modifiers. Letters compare without case and
+// Shift counts (Command-Shift-Z is not Command-Z). For a sign that itself
+// needs Shift ("+", "?") the Shift held to type it is no modifier of the
+// shortcut: Command-+ answers whether the display reports "+" or, as
+// displays that send the key's own character do, "=" with Shift.
+bool ShortcutMatches(char shortcut, uint32 wanted, char key, uint32 pressed) {
   const uint32 mask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
+  wanted = (wanted | B_COMMAND_KEY) & mask;
+  pressed &= mask;
+  if (NeedsShift(shortcut)) {
+    const bool typed =
+        key == shortcut || ((pressed & B_SHIFT_KEY) != 0 && ShiftedCharacter(key) == shortcut);
+    return typed && (wanted & ~B_SHIFT_KEY) == (pressed & ~B_SHIFT_KEY);
+  }
+  if (std::tolower(static_cast<unsigned char>(shortcut)) != std::tolower(static_cast<unsigned char>(key)))
+    return false;
+  return wanted == pressed;
+}
+
+BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
   for (int32 i = 0; i < menu->CountItems(); i++) {
     BMenuItem* item = menu->ItemAt(i);
     if (item->Submenu() != nullptr) {
@@ -248,11 +284,7 @@ BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
     }
     uint32 wanted = 0;
     char shortcut = item->Shortcut(&wanted);
-    if (shortcut == 0) continue;
-    if (std::tolower(static_cast<unsigned char>(shortcut)) !=
-        std::tolower(static_cast<unsigned char>(key)))
-      continue;
-    if (((wanted | B_COMMAND_KEY) & mask) == (pressed & mask)) return item;
+    if (shortcut != 0 && ShortcutMatches(shortcut, wanted, key, pressed)) return item;
   }
   return nullptr;
 }
