@@ -9,7 +9,6 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -239,22 +238,6 @@ void ForEachView(BView* view, F&& function) {
   for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
 }
 
-// The signs of the common keyboard layout's keys, and what those keys type
-// with Shift, place for place.
-const char kPlainSigns[] = "`1234567890-=[]\\;',./";
-const char kShiftedSigns[] = "~!@#$%^&*()_+{}|:\"<>?";
-
-// The sign typed with Shift on the key whose own character is `key`, or 0.
-char ShiftedCharacter(char key) {
-  const char* at = key != 0 ? std::strchr(kPlainSigns, key) : nullptr;
-  return at != nullptr ? kShiftedSigns[at - kPlainSigns] : 0;
-}
-
-// Whether the character needs Shift to be typed on the common layout.
-bool NeedsShift(char character) {
-  return character != 0 && std::strchr(kShiftedSigns, character) != nullptr;
-}
-
 // Whether a key pressed with `pressed` modifiers is the item's shortcut
 // `shortcut` with `wanted` modifiers. Letters compare without case and
 // Shift counts (Command-Shift-Z is not Command-Z). For a sign that itself
@@ -265,9 +248,9 @@ bool ShortcutMatches(char shortcut, uint32 wanted, char key, uint32 pressed) {
   const uint32 mask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
   wanted = (wanted | B_COMMAND_KEY) & mask;
   pressed &= mask;
-  if (NeedsShift(shortcut)) {
+  if (NeedsShiftKey(shortcut)) {
     const bool typed =
-        key == shortcut || ((pressed & B_SHIFT_KEY) != 0 && ShiftedCharacter(key) == shortcut);
+        key == shortcut || ((pressed & B_SHIFT_KEY) != 0 && ShiftedKeySign(key) == shortcut);
     return typed && (wanted & ~B_SHIFT_KEY) == (pressed & ~B_SHIFT_KEY);
   }
   if (std::tolower(static_cast<unsigned char>(shortcut)) != std::tolower(static_cast<unsigned char>(key)))
