@@ -568,37 +568,6 @@ QVGradient::_Sample()
 }
 
 
-void
-QVGradient::get_buffered_color_at(double pos, double* r, double* g,
-	double* b, double* a)
-{
-	if (r == nullptr || g == nullptr || b == nullptr || a == nullptr)
-		return;
-	if (!fSampled)
-		_Sample();
-
-	// NaN, which only a degenerate geometry produces, reads as 0.
-	if (!(pos > 0.0))
-		pos = 0.0;
-	else if (pos > 1.0)
-		pos = 1.0;
-	double x = pos * 99.0;
-	int i = static_cast<int>(x);
-	float fraction = static_cast<float>(x - i);
-
-	double* out[4] = { r, g, b, a };
-	if (i > 98) {
-		for (int k = 0; k < 4; k++)
-			*out[k] = fSamples[k][i];
-	} else {
-		for (int k = 0; k < 4; k++) {
-			*out[k] = fSamples[k][i] * (1.0 - fraction)
-				+ fSamples[k][i + 1] * fraction;
-		}
-	}
-}
-
-
 namespace {
 
 // The low 8 bits of 255 × component cut toward zero. Components come from

@@ -77,8 +77,10 @@ public:
 	// get_buffered_color_at reads the sample table, filled on first use.
 	QVGradientItem* get_item_at(double pos);
 	void get_color_at(double pos, double* r, double* g, double* b, double* a);
-	void get_buffered_color_at(double pos, double* r, double* g, double* b,
-		double* a);
+	// Defined below the class, so that renderers taking one colour a pixel
+	// pay no call for it.
+	inline void get_buffered_color_at(double pos, double* r, double* g,
+		double* b, double* a);
 
 	// The buffered colours as ready 32-bit pixels (alpha in the top byte,
 	// blue in the lowest), entry i holding the colour at i / (kPixelCount -
@@ -188,5 +190,35 @@ private:
 	bool fPixelsReady = false;
 	uint64 fPixelsGeneration = 0;
 };
+
+inline void
+QVGradient::get_buffered_color_at(double pos, double* r, double* g,
+	double* b, double* a)
+{
+	if (r == nullptr || g == nullptr || b == nullptr || a == nullptr)
+		return;
+	if (!fSampled)
+		_Sample();
+
+	// NaN, which only a degenerate geometry produces, reads as 0.
+	if (!(pos > 0.0))
+		pos = 0.0;
+	else if (pos > 1.0)
+		pos = 1.0;
+	double x = pos * 99.0;
+	int i = static_cast<int>(x);
+	float fraction = static_cast<float>(x - i);
+
+	double* out[4] = { r, g, b, a };
+	if (i > 98) {
+		for (int k = 0; k < 4; k++)
+			*out[k] = fSamples[k][i];
+	} else {
+		for (int k = 0; k < 4; k++) {
+			*out[k] = fSamples[k][i] * (1.0 - fraction)
+				+ fSamples[k][i + 1] * fraction;
+		}
+	}
+}
 
 #endif

@@ -259,18 +259,53 @@ QVGradientBuffer::_Threshold(double q) const
 }
 
 
-double
-QVGradientBuffer::linear_coef()
+namespace {
+
+// The linear shape's coefficient at the offset (px, py) from the start
+// point, for the direction (ux, uy), the distance and the offset in per
+// cent.
+inline double
+LinearCoef(double ux, double uy, double distance, double offset, double px,
+	double py)
 {
-	if (fDistance == 0.0)
+	if (distance == 0.0)
 		return 0.0;
-	double t = (fUx * fPx + fUy * fPy + fDistance) / (2.0 * fDistance);
-	double off = fOffset / 100.0;
+	double t = (ux * px + uy * py + distance) / (2.0 * distance);
+	double off = offset / 100.0;
 	if (fabs(t) < off)
 		return 0.0;
 	if (off == 1.0)
 		return t >= 1.0 ? 1.0 : 0.0;
 	return (t - off) / (1.0 - off);
+}
+
+}	// namespace
+
+
+double
+QVGradientBuffer::linear_coef()
+{
+	return LinearCoef(fUx, fUy, fDistance, fOffset, fPx, fPy);
+}
+
+
+void
+QVGradientBuffer::LinearCoefRow(double y, int32 count, double* coefs) const
+{
+	// Copied out, so that the stores cannot be taken to change them.
+	const double ux = fUx, uy = fUy, distance = fDistance, offset = fOffset;
+	const double sx = fSx, py = y - fSy;
+	const double off = offset / 100.0;
+	if (distance != 0.0 && off == 0.0 && !std::signbit(off)) {
+		// No offset: the coefficient is the position along the direction
+		// itself ((t - 0) / 1 is t, and no t is below 0 in size).
+		const double twice = 2.0 * distance;
+		for (int32 x = 0; x < count; x++)
+			coefs[x] = (ux * (x - sx) + uy * py + distance) / twice;
+		return;
+	}
+	for (int32 x = 0; x < count; x++)
+		coefs[x] = LinearCoef(ux, uy, distance, offset, x - sx, py);
 }
 
 

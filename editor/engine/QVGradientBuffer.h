@@ -118,6 +118,9 @@ protected:
 	// it.
 	double DirectionX() const { return fUx; }
 	double DirectionY() const { return fUy; }
+	// The linear shape's coefficients of the pixels (0, y) to
+	// (count - 1, y): the numbers render_pixel finds there, in one pass.
+	void LinearCoefRow(double y, int32 count, double* coefs) const;
 	QVRect<int32> fBounds;
 
 private:

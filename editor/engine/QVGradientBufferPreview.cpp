@@ -21,10 +21,10 @@ Channel(double component, bool round)
 	double v = 255.0 * component;
 	if (round)
 		v = floor(v + 0.5);
-	if (!(v > 0.0))
-		return 0;
-	if (v >= 255.0)
-		return 255;
+	// Written as selections (NaN takes the 0) so that no branch is taken
+	// per channel.
+	v = v > 0.0 ? v : 0.0;
+	v = v < 255.0 ? v : 255.0;
 	return static_cast<int32>(v);
 }
 
@@ -222,11 +222,15 @@ QVGradientBufferPreview::_FindRepeats(int32 count, double centre,
 		const double offset = static_cast<double>(i) - centre;
 		keys[i] = linear ? direction * offset : offset * offset;
 		// A repeat is the same number as the one before (a direction of 0)
-		// or as the mirror image across the centre; NaN never matches.
+		// or, for the radial shape, as the mirror image across the centre
+		// (the linear shape's mirror images differ in sign); NaN never
+		// matches. A repeat missed only costs a column computed again.
 		if (i > 0 && keys[i] == keys[i - 1]) {
 			first[i] = first[i - 1];
 			continue;
 		}
+		if (!radial)
+			continue;
 		const double mirror = 2.0 * centre - i;
 		if (mirror >= 0.0 && mirror < i) {
 			const int32 m = static_cast<int32>(mirror + 0.5);
@@ -263,7 +267,15 @@ QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 	fRowDrawn.assign(static_cast<size_t>(height) * 2, -1);
 
 	const size_t rowBytes = static_cast<size_t>(width) * 4;
-	for (int32 y = 0; y < height; y++) {
+	// When every row shows the same colours (a shape across the X axis),
+	// the rows repeat with the checkerboard's period of two cells: past the
+	// first period the picture is copied onto itself in doubling blocks.
+	const int32 period = 2 * cell;
+	int32 rows = height;
+	if (height > period && std::all_of(fRowFirst.begin(), fRowFirst.end(),
+			[&](int32 first) { return first == fRowFirst[0]; }))
+		rows = period;
+	for (int32 y = 0; y < rows; y++) {
 		uint32* row = reinterpret_cast<uint32*>(bits
 			+ static_cast<size_t>(y) * bytesPerRow);
 		const int32 source = fRowFirst[y];
@@ -278,6 +290,15 @@ QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 		uint32* colours = &fColours[static_cast<size_t>(source) * width];
 		uint8* opaque = &fOpaque[static_cast<size_t>(source) * width];
 		if (source == y) {
+			// The linear shape's coefficients for the whole row first (the
+			// numbers render_pixel finds, without its dispatch for every
+			// pixel), then its colours straight from the list.
+			const bool linear = list != nullptr
+				&& GetGradientType() == GRADIENT_LINEAR;
+			if (linear) {
+				fCoefs.resize(static_cast<size_t>(width));
+				LinearCoefRow(y, width, fCoefs.data());
+			}
 			for (int32 x = 0; x < width; x++) {
 				const int32 column = fColumnFirst[x];
 				if (column != x) {
@@ -286,7 +307,11 @@ QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 					continue;
 				}
 				double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
-				render_pixel(list, x, y, &r, &g, &b, &a);
+				if (linear) {
+					list->get_buffered_color_at(fCoefs[x], &r, &g, &b, &a);
+				} else {
+					render_pixel(list, x, y, &r, &g, &b, &a);
+				}
 				opaque[x] = 255.0 * a == 255.0;
 				colours[x] = static_cast<uint32>(Channel(a, false)) << 24
 					| static_cast<uint32>(Channel(r, false)) << 16
@@ -295,22 +320,34 @@ QVGradientBufferPreview::_DrawShape(QVRaster* raster, QVGradient* list)
 			}
 		}
 		// Cells alternate along the row, starting white where the row's
-		// band is white.
-		bool white = band == 0;
-		for (int32 x = 0; x < width; x += cell, white = !white) {
-			const int32 end = std::min(width, x + cell);
-			for (int32 i = x; i < end; i++) {
-				const uint32 c = colours[i];
-				if (opaque[i]) {
-					row[i] = c;
-					continue;
-				}
-				const uint32 a = c >> 24;
-				const uint32 base = white ? (255 - a) * 255 >> 8 : 0;
-				row[i] = a << 24 | (base + ((c >> 16 & 0xFF) * a >> 8)) << 16
-					| (base + ((c >> 8 & 0xFF) * a >> 8)) << 8
-					| (base + ((c & 0xFF) * a >> 8));
+		// band is white; opaque colours are kept as they are. Every pixel
+		// is composed and the stored one selected, without branches.
+		const int32 cellShift = cell == 2 ? 1 : 2;
+		for (int32 i = 0; i < width; i++) {
+			const uint32 c = colours[i];
+			const uint32 a = c >> 24;
+			const bool white = ((i >> cellShift) & 1) == band;
+			const uint32 base = white ? (255 - a) * 255 >> 8 : 0;
+			const uint32 mixed = a << 24
+				| (base + ((c >> 16 & 0xFF) * a >> 8)) << 16
+				| (base + ((c >> 8 & 0xFF) * a >> 8)) << 8
+				| (base + ((c & 0xFF) * a >> 8));
+			row[i] = opaque[i] ? c : mixed;
+		}
+	}
+	// `done` stays a whole number of periods, so row y + done is row y.
+	const bool packed = static_cast<size_t>(bytesPerRow) == rowBytes;
+	for (int32 done = rows; done < height;) {
+		const int32 count = std::min(done, height - done);
+		uint8* to = bits + static_cast<size_t>(done) * bytesPerRow;
+		if (packed) {
+			memcpy(to, bits, rowBytes * count);
+		} else {
+			for (int32 y = 0; y < count; y++) {
+				memcpy(to + static_cast<size_t>(y) * bytesPerRow,
+					bits + static_cast<size_t>(y) * bytesPerRow, rowBytes);
 			}
 		}
+		done += count;
 	}
 }

@@ -47,6 +47,7 @@ private:
 	std::vector<int32> fColumnFirst;
 	std::vector<int32> fRowFirst;
 	mutable std::vector<double> fKeys;
+	std::vector<double> fCoefs;
 	std::vector<uint32> fColours;
 	std::vector<uint8> fOpaque;
 	std::vector<int32> fRowDrawn;

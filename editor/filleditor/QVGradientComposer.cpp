@@ -983,8 +983,11 @@ QVGradientComposer::MessageReceived(BMessage* message)
 		return;
 	QVDataSubscriber* subscriber = message->what == 1 ? fSubscriber1
 		: fSubscriber2;
+	// The shared value is a colour only when it holds exactly one; the
+	// read answers 0 when it copied it.
 	qv_color color;
-	if (subscriber->DS_RAWData(&color, sizeof(qv_color)) < int32(sizeof(qv_color)))
+	if (subscriber->DS_RAWDataSize() != int32(sizeof(qv_color))
+		|| subscriber->DS_RAWData(&color, sizeof(qv_color)) != 0)
 		return;
 	if (message->what == 1) {
 		knob->color1 = color;

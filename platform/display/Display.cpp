@@ -11,6 +11,11 @@
 
 namespace {
 
+// The signs of the common keyboard layout's keys, and what those keys type
+// with Shift, place for place.
+const char kPlainSigns[] = "`1234567890-=[]\\;',./";
+const char kShiftedSigns[] = "~!@#$%^&*()_+{}|:\"<>?";
+
 std::mutex gDisplayLock;
 Display* gDisplay = nullptr;
 
@@ -50,3 +55,11 @@ bool Display::UseHeadless() {
   if (gDisplay == nullptr) gDisplay = new HeadlessDisplay();
   return gDisplay->IsHeadless();
 }
+
+
+char ShiftedKeySign(char key) {
+  const char* at = key != 0 ? std::strchr(kPlainSigns, key) : nullptr;
+  return at != nullptr ? kShiftedSigns[at - kPlainSigns] : 0;
+}
+
+bool NeedsShiftKey(char sign) { return sign != 0 && std::strchr(kShiftedSigns, sign) != nullptr; }

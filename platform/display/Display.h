@@ -17,6 +17,14 @@ class BBitmap;
 class BWindow;
 class DisplayWindow;
 
+// The sign the common keyboard layout types with Shift on the key whose own
+// sign is `key` ("+" for "=", "?" for "/"), or 0 when it types none there.
+// Displays that report a shortcut by the key's own sign, and the menus that
+// match it, agree on it through this one table.
+char ShiftedKeySign(char key);
+// Whether `sign` is one that needs Shift on the common layout.
+bool NeedsShiftKey(char sign);
+
 // The image that follows the pointer during a drag: a pop-up of the display
 // above every window that never takes the focus nor the pointer's events.
 // Deleting it takes it off the screen. Used from the dragging window's

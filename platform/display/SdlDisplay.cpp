@@ -1196,8 +1196,12 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       const char shortcut = fShortcutChar;
       fShortcutChar = 0;
+      // The text is the shortcut's own key: its sign, or with Shift held
+      // the sign Shift types there ("+" after Ctrl+Shift+=), which the
+      // menus already took as the shortcut.
       if (shortcut != 0 && fShortcutWindow == event.text.windowID && event.text.text[1] == '\0' &&
-          std::tolower(static_cast<uint8>(event.text.text[0])) == shortcut)
+          (std::tolower(static_cast<uint8>(event.text.text[0])) == shortcut ||
+           ((modifiers() & B_SHIFT_KEY) != 0 && event.text.text[0] == ShiftedKeySign(shortcut))))
         return;
       // One key message per character (UTF-8 sequences stay whole).
       uint32 mods = modifiers();

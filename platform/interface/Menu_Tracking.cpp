@@ -238,8 +238,27 @@ void ForEachView(BView* view, F&& function) {
   for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
 }
 
-BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
+// Whether a key pressed with `pressed` modifiers is the item's shortcut
+// `shortcut` with `wanted` modifiers. Letters compare without case and
+// Shift counts (Command-Shift-Z is not Command-Z). For a sign that itself
+// needs Shift ("+", "?") the Shift held to type it is no modifier of the
+// shortcut: Command-+ answers whether the display reports "+" or, as
+// displays that send the key's own character do, "=" with Shift.
+bool ShortcutMatches(char shortcut, uint32 wanted, char key, uint32 pressed) {
   const uint32 mask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
+  wanted = (wanted | B_COMMAND_KEY) & mask;
+  pressed &= mask;
+  if (NeedsShiftKey(shortcut)) {
+    const bool typed =
+        key == shortcut || ((pressed & B_SHIFT_KEY) != 0 && ShiftedKeySign(key) == shortcut);
+    return typed && (wanted & ~B_SHIFT_KEY) == (pressed & ~B_SHIFT_KEY);
+  }
+  if (std::tolower(static_cast<unsigned char>(shortcut)) != std::tolower(static_cast<unsigned char>(key)))
+    return false;
+  return wanted == pressed;
+}
+
+BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
   for (int32 i = 0; i < menu->CountItems(); i++) {
     BMenuItem* item = menu->ItemAt(i);
     if (item->Submenu() != nullptr) {
@@ -248,11 +267,7 @@ BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
     }
     uint32 wanted = 0;
     char shortcut = item->Shortcut(&wanted);
-    if (shortcut == 0) continue;
-    if (std::tolower(static_cast<unsigned char>(shortcut)) !=
-        std::tolower(static_cast<unsigned char>(key)))
-      continue;
-    if (((wanted | B_COMMAND_KEY) & mask) == (pressed & mask)) return item;
+    if (shortcut != 0 && ShortcutMatches(shortcut, wanted, key, pressed)) return item;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,28 +127,68 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data,
 	return CAIRO_STATUS_SUCCESS;
 }
 
-// A page part's pixels for a view to draw into: a Cairo image surface,
-// whose layout is the views' own.
-class SurfaceTarget : public interface_private::DrawingTarget {
+// Pixels for a view to draw into, laid out as the views' own: a page
+// image, or a scratch surface a part of the page is drawn in.
+class PixelsTarget : public interface_private::DrawingTarget {
 public:
-	explicit SurfaceTarget(cairo_surface_t* surface) : fSurface(surface) {}
-	uint8* Bits() override { return cairo_image_surface_get_data(fSurface); }
-	int32 BytesPerRow() const override
-	{
-		return cairo_image_surface_get_stride(fSurface);
-	}
-	int32 Width() const override
-	{
-		return cairo_image_surface_get_width(fSurface);
-	}
-	int32 Height() const override
-	{
-		return cairo_image_surface_get_height(fSurface);
-	}
+	PixelsTarget(uint8* bits, int32 stride, int32 width, int32 height)
+		: fBits(bits), fStride(stride), fWidth(width), fHeight(height) {}
+	uint8* Bits() override { return fBits; }
+	int32 BytesPerRow() const override { return fStride; }
+	int32 Width() const override { return fWidth; }
+	int32 Height() const override { return fHeight; }
 
 private:
-	cairo_surface_t* fSurface;
+	uint8* fBits;
+	int32 fStride;
+	int32 fWidth;
+	int32 fHeight;
 };
+
+// The memory of a page image, released with the image. A page image is
+// large (a picture of 4000 x 3000 is 48 MB) and new for each page: it asks
+// for huge pages, so that filling it takes a few hundred page faults
+// rather than thousands.
+void FreeImageMemory(void* memory)
+{
+	free(memory);
+}
+
+const cairo_user_data_key_t kImageMemoryKey = {};
+
+// A Cairo image of `width` x `height` pixels laid out as the views' own,
+// or null when there is no memory for it.
+cairo_surface_t* NewPageImage(int width, int height)
+{
+	const size_t kHugePage = size_t(2) << 20;
+	const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+	if (stride <= 0)
+		return nullptr;
+	const size_t size = size_t(stride) * size_t(height);
+	void* memory = nullptr;
+	if (size >= kHugePage) {
+		const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+		if (posix_memalign(&memory, kHugePage, rounded) != 0)
+			memory = nullptr;
+		else
+			madvise(memory, rounded, MADV_HUGEPAGE);
+	} else {
+		memory = malloc(size);
+	}
+	if (memory == nullptr)
+		return nullptr;
+	cairo_surface_t* image = cairo_image_surface_create_for_data(
+		static_cast<unsigned char*>(memory), CAIRO_FORMAT_RGB24, width,
+		height, stride);
+	if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS
+		|| cairo_surface_set_user_data(image, &kImageMemoryKey, memory,
+			FreeImageMemory) != CAIRO_STATUS_SUCCESS) {
+		cairo_surface_destroy(image);
+		free(memory);
+		return nullptr;
+	}
+	return image;
+}
 
 // Draws `rect` of `view` (whole units) into `bits`, rows of `stride` bytes
 // laid out as the views' pixels, the rectangle's left-top at the first
@@ -159,26 +200,47 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 {
 	const int32 width = int32(rect.Width()) + 1;
 	const int32 height = int32(rect.Height()) + 1;
-	for (int32 y = 0; y < height; y++)
-		memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
 
-	std::unique_ptr<SurfaceTarget> scratch;
+	std::unique_ptr<PixelsTarget> scratch;
 	cairo_surface_t* scratchSurface = nullptr;
 	bool attached = false;
 	if (view->_Target() == nullptr) {
-		if (view->Parent() != nullptr)
+		if (view->Parent() != nullptr) {
+			for (int32 y = 0; y < height; y++)
+				memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
 			return;
+		}
 		BRect frame = view->Frame();
 		int32 scratchWidth = std::min(int32(frame.Width()) + 1, width);
 		int32 scratchHeight = std::min(int32(frame.Height()) + 1, height);
-		scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-			std::max(scratchWidth, int32(1)), std::max(scratchHeight, int32(1)));
-		scratch = std::make_unique<SurfaceTarget>(scratchSurface);
+		if (frame.LeftTop() == BPoint(0, 0) && scratchWidth == width
+			&& scratchHeight == height) {
+			// A lone view at the origin as large as the part draws it in
+			// one go, straight into the page image: no scratch to fill
+			// and copy out.
+			scratch = std::make_unique<PixelsTarget>(bits, stride, width,
+				height);
+		} else {
+			scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+				std::max(scratchWidth, int32(1)),
+				std::max(scratchHeight, int32(1)));
+			scratch = std::make_unique<PixelsTarget>(
+				cairo_image_surface_get_data(scratchSurface),
+				cairo_image_surface_get_stride(scratchSurface),
+				cairo_image_surface_get_width(scratchSurface),
+				cairo_image_surface_get_height(scratchSurface));
+		}
 		view->_AttachToTarget(scratch.get());
 		attached = true;
 	}
 	interface_private::DrawingTarget* target = view->_Target();
 	uint8* targetBits = target != nullptr ? target->Bits() : nullptr;
+	// What no part covers stays paper white; drawing straight into the
+	// page, the one part is made white where it is drawn.
+	if (targetBits != bits) {
+		for (int32 y = 0; y < height; y++)
+			memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
+	}
 	if (targetBits != nullptr) {
 		// Where the view shows in its target: its bounds within every
 		// parent's and within the target.
@@ -215,7 +277,7 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 				}
 				view->_DrawTree(BRect(float(vx), float(vy),
 					float(vx + partWidth - 1), float(vy + partHeight - 1)));
-				for (int32 y = 0; y < partHeight; y++) {
+				for (int32 y = 0; targetBits != bits && y < partHeight; y++) {
 					memcpy(bits + size_t(ty + y) * stride + size_t(tx) * 4,
 						targetBits + size_t(vy + y) * targetStride
 							+ size_t(vx) * 4,
@@ -773,6 +835,17 @@ struct BPrintJob::Output {
 	std::string temporary;
 	std::string path;
 	bool drawn = false;
+	// The page images drawn on the current page. They are kept until the
+	// page is out: one released while the surface still refers to it
+	// would be copied whole first.
+	std::vector<cairo_surface_t*> pictures;
+
+	void ReleasePictures()
+	{
+		for (cairo_surface_t* picture : pictures)
+			cairo_surface_destroy(picture);
+		pictures.clear();
+	}
 
 	~Output()
 	{
@@ -780,6 +853,7 @@ struct BPrintJob::Output {
 			cairo_destroy(cairo);
 		if (surface != nullptr)
 			cairo_surface_destroy(surface);
+		ReleasePictures();
 		if (file != nullptr)
 			fclose(file);
 		if (!temporary.empty())
@@ -983,12 +1057,9 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 			"draw\n", fName.c_str(), width, height);
 		return;
 	}
-	cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-		int(width), int(height));
-	if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-		cairo_surface_destroy(pixels);
+	cairo_surface_t* pixels = NewPageImage(int(width), int(height));
+	if (pixels == nullptr)
 		return;
-	}
 	cairo_surface_flush(pixels);
 	DrawViewPart(view, BRect(float(left), float(top), float(left + width - 1),
 		float(top + height - 1)), cairo_image_surface_get_data(pixels),
@@ -1011,7 +1082,7 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 	// than a pattern that readers smooth at its edges.
 	cairo_paint(cairo);
 	cairo_restore(cairo);
-	cairo_surface_destroy(pixels);
+	fOutput->pictures.push_back(pixels);
 	fOutput->drawn = true;
 	if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS)
 		fCanContinue = false;
@@ -1063,6 +1134,7 @@ BPrintJob::CommitJob()
 	cairo_destroy(output->cairo);
 	output->cairo = nullptr;
 	cairo_surface_finish(output->surface);
+	output->ReleasePictures();
 	cairo_status_t status = cairo_surface_status(output->surface);
 	bool written = status == CAIRO_STATUS_SUCCESS;
 	if (fflush(output->file) != 0 || fsync(fileno(output->file)) != 0)

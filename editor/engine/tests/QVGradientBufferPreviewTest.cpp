@@ -166,9 +166,13 @@ TEST(QVGradientBufferPreviewTest, ShapePictureEqualsPixelByPixel)
 	struct Case {
 		GradientType type;
 		double sx, sy, ex, ey;
+		double offset = 0;
 	};
 	const Case cases[] = {
 		{ GRADIENT_LINEAR, 20, 20, 40, 20 },		// rows repeat
+		{ GRADIENT_LINEAR, 20, 20, 40, 20, 30 },	// with an offset
+		{ GRADIENT_LINEAR, 20, 20, 40, 20, -0.0 },
+		{ GRADIENT_LINEAR, 20, 20, 40, 20, 100 },
 		{ GRADIENT_LINEAR, 40, 20, 20, 20 },		// backwards
 		{ GRADIENT_LINEAR, 20.5, 10, 20.5, 30 },	// columns repeat
 		{ GRADIENT_LINEAR, 3, 4, 30, 33 },			// nothing repeats
@@ -186,6 +190,7 @@ TEST(QVGradientBufferPreviewTest, ShapePictureEqualsPixelByPixel)
 		preview.SetGradientType(c.type);
 		preview.SetSxSy(c.sx, c.sy);
 		preview.SetExEy(c.ex, c.ey);
+		preview.SetOffset(c.offset);
 		QVRaster* picture = preview.GetBufferPreview();
 		int32 wrong = 0;
 		for (int32 y = 0; y <= 38 && wrong < 3; y++) {
@@ -204,7 +209,8 @@ TEST(QVGradientBufferPreviewTest, ShapePictureEqualsPixelByPixel)
 				uint32 expected = ca << 24 | cr << 16 | cg << 8 | cb;
 				if (Pixel(picture, x, y) != expected) {
 					wrong++;
-					ADD_FAILURE() << "shape " << c.type << " from " << c.sx
+					ADD_FAILURE() << "shape " << c.type << " offset "
+						<< c.offset << " from " << c.sx
 						<< "," << c.sy << " at " << x << "," << y << ": "
 						<< std::hex << Pixel(picture, x, y) << " not "
 						<< expected;

@@ -13,6 +13,7 @@
 #include "QVFillerCatalog.h"
 #include "QVFillerInspectorGradient.h"
 #include "QVGradientBufferPreview.h"
+#include "QVDataSubscriber.h"
 #include "QVGradientComposer.h"
 #include "QVGradientFiles.h"
 #include "QVGradientPreview.h"
@@ -433,6 +434,90 @@ TEST_F(GradientEditingTest, DragFileRoundTripsAndMatchesItsGoldenForm)
 	Free(fromGolden);
 	Free(back);
 	Free(gradient);
+}
+
+// The composer's colour pickers share a knob's colours through the
+// registry: booting one puts the knob's colour there; a colour set there
+// (as the picker sets it) comes back to the knob and its segments, one
+// side for a dual knob, both sides otherwise; after unbooting, no more.
+TEST_F(GradientEditingTest, PickerColoursGoThroughTheRegistryAndBack)
+{
+	MakeComposer(1);
+	fComposer->SplitHere(0.5);
+	QVGradientComposer::Knob* knob = fComposer->KnobAt(2);
+	ASSERT_EQ(QVGradientComposer::kBoundary, knob->kind);
+	ASSERT_NE(nullptr, knob->left);
+	ASSERT_NE(nullptr, knob->right);
+	auto end = [](QVGradientItem* item) {
+		double r, g, b, a;
+		item->GetRC(&r, &g, &b, &a);
+		return qv_color(uint8(std::lround(r * 255)), uint8(std::lround(g * 255)),
+			uint8(std::lround(b * 255)), uint8(std::lround(a * 255)));
+	};
+	auto start = [](QVGradientItem* item) {
+		double r, g, b, a;
+		item->GetLC(&r, &g, &b, &a);
+		return qv_color(uint8(std::lround(r * 255)), uint8(std::lround(g * 255)),
+			uint8(std::lround(b * 255)), uint8(std::lround(a * 255)));
+	};
+	// What the registry tells the composer when a picker's colour changes.
+	auto notice = [&](uint32 which) {
+		BMessage event(which);
+		event.AddPointer("Knob pointer", knob);
+		fComposer->MessageReceived(&event);
+	};
+	const struct {
+		uint32 which;
+		const char* attribute;
+		bool dual;
+		qv_color colour;
+	} cases[] = {
+		{ 1, "QVColorField color1", false, qv_color(10, 200, 30, 255) },
+		{ 1, "QVColorField color1", true, qv_color(40, 50, 60, 128) },
+		{ 2, "QVColorField color2", true, qv_color(250, 5, 7, 255) },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.attribute);
+		fComposer->SetColorModeForKnob(knob, c.dual);
+		const qv_color before1 = knob->color1;
+		const qv_color before2 = knob->color2;
+		if (c.which == 1)
+			fComposer->BootColor1(knob);
+		else
+			fComposer->BootColor2(knob);
+		QVDataSubscriber picker(c.attribute, 0);
+		qv_color shared;
+		ASSERT_EQ(0, picker.DS_RAWData(&shared, sizeof(shared)));
+		EXPECT_EQ(c.which == 1 ? before1 : before2, shared);
+
+		// A value of another size is no colour.
+		const uint32 word = 0x01020304;
+		picker.DS_SetRAWData(&word, sizeof(word), true);
+		notice(c.which);
+		EXPECT_EQ(before1, knob->color1);
+		EXPECT_EQ(before2, knob->color2);
+
+		picker.DS_SetRAWData(&c.colour, sizeof(c.colour), true);
+		notice(c.which);
+		const qv_color wanted1 = c.which == 1 ? c.colour : before1;
+		const qv_color wanted2 = c.which == 2 || !c.dual ? c.colour : before2;
+		EXPECT_EQ(wanted1, knob->color1);
+		EXPECT_EQ(wanted2, knob->color2);
+		// The segments on either side end and start with them.
+		EXPECT_EQ(wanted1, end(knob->left));
+		EXPECT_EQ(wanted2, start(knob->right));
+
+		// Unbooted, the picker no longer reaches the knob.
+		if (c.which == 1)
+			fComposer->UnBootColor1();
+		else
+			fComposer->UnBootColor2();
+		const qv_color other(1, 2, 3, 255);
+		picker.DS_SetRAWData(&other, sizeof(other), true);
+		notice(c.which);
+		EXPECT_EQ(wanted1, knob->color1);
+		EXPECT_EQ(wanted2, knob->color2);
+	}
 }
 
 } // namespace

@@ -219,6 +219,14 @@ TEST_F(MainMenuTest, ZoomShortcutsReachTheView)
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(start - 1, zoom->CurrentSelection());
 	fWindow->Unlock();
+
+	// Ctrl+Shift+= as a display reports it: the key's own sign with Shift.
+	input.PressKey("=", B_COMMAND_KEY | B_SHIFT_KEY);
+	ASSERT_TRUE(input.Sync());
+	ASSERT_TRUE(input.Sync());
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(start, zoom->CurrentSelection());
+	fWindow->Unlock();
 }
 
 }	// namespace

@@ -276,6 +276,10 @@ TEST_F(SdlDisplayKeysTest, AShortcutKeyIsOneKeyPressThoughXAlsoTypesItsLetter)
   Key(true, SDL_SCANCODE_V, SDLK_v, KMOD_LALT);
   Text("v");
   Key(false, SDL_SCANCODE_V, SDLK_v, KMOD_LALT);
+  // With Shift held X types the key's shifted sign: Ctrl+Shift+= is one
+  // press of "=" (the menus take it for "+"), not a "+" as well.
+  Key(true, SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LCTRL | KMOD_LSHIFT);
+  Text("+");
   // A character the key types with Alt held that is not its own letter
   // (a third-level character) still arrives.
   Key(true, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
@@ -284,15 +288,15 @@ TEST_F(SdlDisplayKeysTest, AShortcutKeyIsOneKeyPressThoughXAlsoTypesItsLetter)
   Key(true, SDL_SCANCODE_V, SDLK_v);
   Text("v");
 
-  std::vector<BMessage> seen = WaitFor(5);
-  ASSERT_EQ(seen.size(), 5u);
+  std::vector<BMessage> seen = WaitFor(6);
+  ASSERT_EQ(seen.size(), 6u);
   const struct {
     uint32 what;
     std::string bytes;
     bool command;
   } expected[] = {
-      {B_KEY_DOWN, "v", true}, {B_KEY_UP, "v", true}, {B_KEY_DOWN, "q", true},
-      {B_KEY_DOWN, "@", true}, {B_KEY_DOWN, "v", false},
+      {B_KEY_DOWN, "v", true}, {B_KEY_UP, "v", true},  {B_KEY_DOWN, "=", true},
+      {B_KEY_DOWN, "q", true}, {B_KEY_DOWN, "@", true}, {B_KEY_DOWN, "v", false},
   };
   for (size_t i = 0; i < seen.size(); i++) {
     SCOPED_TRACE(i);

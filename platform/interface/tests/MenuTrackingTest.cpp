@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,6 +92,26 @@ protected:
     ASSERT_TRUE(fInput->Sync());
     ASSERT_TRUE(SyncLooper(fWindow));
   }
+  // A key pressed with modifiers, and the code of the item it should run
+  // (0: nothing runs).
+  struct ShortcutCase {
+    const char* key;
+    uint32 modifiers;
+    uint32 expected;
+  };
+  // Presses each key and checks what the window got from it.
+  void ExpectShortcuts(std::initializer_list<ShortcutCase> cases) {
+    for (const ShortcutCase& c : cases) {
+      size_t before = fWindow->Whats().size();
+      fInput->PressKey(c.key, c.modifiers);
+      Settle();
+      std::vector<uint32> whats = fWindow->Whats();
+      std::vector<uint32> added(whats.begin() + before, whats.end());
+      std::vector<uint32> expected;
+      if (c.expected != 0) expected.push_back(c.expected);
+      EXPECT_EQ(added, expected) << c.key << " " << c.modifiers;
+    }
+  }
   bool Got(uint32 what) {
     for (uint32 code : fWindow->Whats())
       if (code == what) return true;
@@ -112,11 +133,7 @@ protected:
 };
 
 TEST_F(MenuTrackingTest, ShortcutsRunTheirItems) {
-  struct Case {
-    const char* key;
-    uint32 modifiers;
-    uint32 expected;  // 0: nothing runs
-  } cases[] = {
+  ExpectShortcuts({
       {"o", B_COMMAND_KEY, 'open'},
       {"O", B_COMMAND_KEY | B_SHIFT_KEY, 0},  // Open has no shift
       {"q", B_COMMAND_KEY, 0},                // Quit needs shift
@@ -124,17 +141,7 @@ TEST_F(MenuTrackingTest, ShortcutsRunTheirItems) {
       {"x", B_COMMAND_KEY, 'cut '},
       {"v", B_COMMAND_KEY, 0},  // disabled
       {"o", 0, 0},              // no command key
-  };
-  for (const Case& c : cases) {
-    size_t before = fWindow->Whats().size();
-    fInput->PressKey(c.key, c.modifiers);
-    Settle();
-    std::vector<uint32> whats = fWindow->Whats();
-    std::vector<uint32> added(whats.begin() + before, whats.end());
-    std::vector<uint32> expected;
-    if (c.expected != 0) expected.push_back(c.expected);
-    EXPECT_EQ(added, expected) << c.key << " " << c.modifiers;
-  }
+  });
   // A disabled menu disables its items' shortcuts too.
   fWindow->Lock();
   fEdit->SetEnabled(false);
@@ -143,6 +150,37 @@ TEST_F(MenuTrackingTest, ShortcutsRunTheirItems) {
   Settle();
   std::vector<uint32> whats = fWindow->Whats();
   EXPECT_EQ(std::count(whats.begin(), whats.end(), static_cast<uint32>('cut ')), 1);
+}
+
+// Signs that need Shift answer with or without it, and also when the
+// display reports the key's own sign with Shift (Ctrl+Shift+= for "+");
+// letters defined with Shift stay apart from the plain ones.
+TEST_F(MenuTrackingTest, ShiftedSignShortcutsIgnoreTheirShift) {
+  fWindow->Lock();
+  auto* view = new BMenu("View");
+  view->AddItem(new BMenuItem("Zoom In", new BMessage('zoin'), '+'));
+  view->AddItem(new BMenuItem("Zoom Out", new BMessage('zout'), '-'));
+  view->AddItem(new BMenuItem("Actual Size", new BMessage('zact'), '='));
+  view->AddItem(new BMenuItem("Help", new BMessage('help'), '?', B_OPTION_KEY));
+  view->AddItem(new BMenuItem("Undo", new BMessage('undo'), 'z'));
+  view->AddItem(new BMenuItem("Redo", new BMessage('redo'), 'Z', B_SHIFT_KEY));
+  fBar->AddItem(view);
+  fWindow->Unlock();
+  ExpectShortcuts({
+      {"+", B_COMMAND_KEY, 'zoin'},
+      {"+", B_COMMAND_KEY | B_SHIFT_KEY, 'zoin'},
+      {"=", B_COMMAND_KEY | B_SHIFT_KEY, 'zoin'},  // the key's own sign
+      {"=", B_COMMAND_KEY, 'zact'},
+      {"+", B_COMMAND_KEY | B_CONTROL_KEY, 0},  // other modifiers still count
+      {"-", B_COMMAND_KEY, 'zout'},
+      {"-", B_COMMAND_KEY | B_SHIFT_KEY, 0},  // "-" needs no Shift; that is "_"
+      {"/", B_COMMAND_KEY | B_OPTION_KEY | B_SHIFT_KEY, 'help'},
+      {"?", B_COMMAND_KEY, 0},
+      {"z", B_COMMAND_KEY, 'undo'},
+      {"Z", B_COMMAND_KEY | B_SHIFT_KEY, 'redo'},
+      {"z", B_COMMAND_KEY | B_SHIFT_KEY, 'redo'},
+      {"+", 0, 0},
+  });
 }
 
 TEST_F(MenuTrackingTest, ScriptAnswersSynchronousAndAsynchronousGo) {

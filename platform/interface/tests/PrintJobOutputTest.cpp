@@ -184,6 +184,61 @@ TEST_F(PrintJobOutputTest, PagesShowTheViewBeyondItsFrameWithoutItsWindow)
 	fWindow->Unlock();
 }
 
+// A view in no window draws into the page itself when it covers the part
+// from its origin, and through a scratch part by part otherwise (taller
+// parts, a frame away from the origin): the pages are the same.
+TEST_F(PrintJobOutputTest, LoneViewsPrintTheSameStraightOrPartByPart)
+{
+	PrintPanelScript script;
+	script.Confirm(Path("lone.pdf"));
+	BPrintJob job("lone");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	ASSERT_EQ(job.BeginJob(), B_OK);
+	const BRect printable = job.PrintableRect();
+	StripesView atOrigin;
+	StripesView moved;
+	moved.MoveTo(20, 10);
+	struct Part {
+		BView* view;
+		BRect rect;
+	} parts[] = {
+		{&atOrigin, BRect(0, 0, 99, 49)},  // straight into the page
+		{&atOrigin, BRect(0, 0, 99, 79)},  // taller than the view
+		{&moved, BRect(0, 0, 99, 49)},     // away from the origin
+	};
+	for (const Part& part : parts) {
+		job.DrawView(part.view, part.rect, printable.LeftTop());
+		job.SpoolPage();
+	}
+	ASSERT_EQ(job.CommitJob(), B_OK);
+
+	std::vector<RenderedPage> pages = RenderPdf(Path("lone.pdf"));
+	ASSERT_EQ(pages.size(), 3u);
+	const int left = int(printable.left);
+	const int top = int(printable.top);
+	for (size_t i = 0; i < pages.size(); i++) {
+		SCOPED_TRACE(i);
+		const RenderedPage& page = pages[i];
+		const int height = int(parts[i].rect.Height()) + 1;
+		for (int y = 11; y <= 18; y++)
+			EXPECT_EQ(page.At(left + 30, top + y), 0x000000u) << y;
+		EXPECT_EQ(page.At(left + 6, top + 11), 0x000000u);
+		EXPECT_FALSE(page.HasInk(0, top + 21, page.width - 1, top + 48, 100));
+		EXPECT_FALSE(page.HasInk(left + 55, 0, page.width - 1, page.height - 1, 100));
+		EXPECT_FALSE(page.HasInk(0, top + height + 1, page.width - 1, page.height - 1, 100));
+		if (height > 60) {
+			for (int y = 51; y <= 58; y++)
+				EXPECT_EQ(page.At(left + 30, top + y), 0x000000u) << y;
+		}
+	}
+	// Both views are left as they were: in no window, unscrolled.
+	for (StripesView* view : {&atOrigin, &moved}) {
+		EXPECT_EQ(view->Window(), nullptr);
+		EXPECT_EQ(view->Bounds(), BRect(0, 0, 99, 49));
+	}
+	EXPECT_EQ(moved.Frame().LeftTop(), BPoint(20, 10));
+}
+
 TEST_F(PrintJobOutputTest, ScaledDrawingAndPostScript)
 {
 	{
