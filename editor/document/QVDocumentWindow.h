@@ -91,6 +91,9 @@ public:
 	virtual bool Lock() { return true; }
 	virtual void Unlock() {}
 	virtual void MessageReceived(QVMessage* message);
+	// Closes what depends on the panel before the program quits; called
+	// with the panel locked.
+	virtual void PrepareToQuit() {}
 };
 
 // The tool bar's busy indicator.

@@ -41,7 +41,8 @@ public:
 	void UpdateLayer(QVObjectLayer* object, bool keepEvents);
 	void UpdateMenu(QVObjectLayer* object);
 	void ItemSelected(bool selectInDocument);
-	void PrepareToQuit();
+	// Closes the effects or filter panel opened from the panel.
+	void PrepareToQuit() override;
 	QVUserLayer* CurrentLayer() const { return fLayer; }
 
 	ObjectListView* List() const { return fList; }

@@ -45,7 +45,7 @@ public:
 	bool QuitRequested() override;
 
 	// Closes what depends on the panel before the program quits.
-	void PrepareToQuit() { fPrepared++; }
+	void PrepareToQuit() override { fPrepared++; }
 	int32 PrepareCount() const { return fPrepared.load(); }
 
 	// Every code received so far, posted or handed over, in order.

@@ -299,7 +299,7 @@ QVVellumix::QuitRequested()
 	QVAppDispatcher* dispatcher = app_dispatcher();
 	if (dispatcher != nullptr) {
 		for (uint32 code : {'vxFp', 'vxOp', 'vxLp'}) {
-			QVStandInPanel* panel = dynamic_cast<QVStandInPanel*>(
+			QVPanelWindow* panel = dynamic_cast<QVPanelWindow*>(
 				dispatcher->GetPanelPointer(code));
 			if (panel != nullptr && panel->Lock()) {
 				panel->PrepareToQuit();
