@@ -133,8 +133,8 @@ public:
 	std::vector<QVRect<int32> > LastTiles() const { return fLastTiles; }
 	QVRaster* ScreenRaster() const { return fScreenRaster; }
 
-	// Drops queued pointer motion that a later one or a waiting press
-	// supersedes.
+	// Drops queued pointer motion that a later one or a press waiting
+	// behind it supersedes; a press's own drag stays.
 	static void ThinQueue(BMessageQueue* queue);
 	// The key text with the waiting key presses appended while it fits
 	// 1,024 bytes; the presses taken are removed from the queue.

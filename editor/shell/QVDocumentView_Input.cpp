@@ -472,14 +472,16 @@ QVDocumentView::MouseMoved(BPoint, uint32 transit, const BMessage* dragged)
 void
 QVDocumentView::ThinQueue(BMessageQueue* queue)
 {
-	// At most the newest motion stays queued, and none while a press
-	// waits (the press reads the pointer itself).
+	// At most the newest motion stays queued, and none ahead of a waiting
+	// press (the press reads the pointer from its own place on). The moves
+	// behind a press are its drag, which the press's tracking reads from
+	// the queue: they stay, or a quick drag would lose its path.
 	if (queue == nullptr || !queue->Lock())
 		return;
 	std::vector<BMessage*> moves;
 	bool press = false;
 	for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
-		if (message->what == B_MOUSE_MOVED)
+		if (message->what == B_MOUSE_MOVED && !press)
 			moves.push_back(message);
 		else if (message->what == B_MOUSE_DOWN)
 			press = true;

@@ -456,7 +456,7 @@ queue_message(BMessageQueue& queue, uint32 what, const char* name,
 } // namespace
 
 
-TEST(DocumentViewQueueTest, MotionIsThinnedToTheNewestAndNoneBeforeAPress)
+TEST(DocumentViewQueueTest, MotionIsThinnedToTheNewestButAPressKeepsItsDrag)
 {
 	BMessageQueue moves;
 	queue_message(moves, B_MOUSE_MOVED, "A");
@@ -466,12 +466,16 @@ TEST(DocumentViewQueueTest, MotionIsThinnedToTheNewestAndNoneBeforeAPress)
 	QVDocumentView::ThinQueue(&moves);
 	EXPECT_EQ((std::vector<std::string>{"K", "C"}), queue_names(moves));
 
+	// The moves behind a waiting press are its drag: the press's tracking
+	// reads them, and its release, from the queue.
 	BMessageQueue press;
 	queue_message(press, B_MOUSE_MOVED, "A");
 	queue_message(press, B_MOUSE_DOWN, "P");
 	queue_message(press, B_MOUSE_MOVED, "B");
+	queue_message(press, B_MOUSE_MOVED, "C");
+	queue_message(press, B_MOUSE_UP, "U");
 	QVDocumentView::ThinQueue(&press);
-	EXPECT_EQ((std::vector<std::string>{"P"}), queue_names(press));
+	EXPECT_EQ((std::vector<std::string>{"P", "B", "C", "U"}), queue_names(press));
 }
 
 
