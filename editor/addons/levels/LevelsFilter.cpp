@@ -59,6 +59,10 @@ LevelsFilter::LevelsFilter(QVMessage* archive)
 
 LevelsFilter::~LevelsFilter()
 {
+	// A panel in a gadget tree belongs to it; one taken out of it (the
+	// filter panel does so when it closes) is the filter's.
+	if (fPanel != nullptr && fPanel->Parent() == nullptr)
+		delete fPanel;
 }
 
 

@@ -25,7 +25,7 @@ class LevelsFilter : public QVVandoralFilter {
 public:
 	LevelsFilter();
 	explicit LevelsFilter(QVMessage* archive);
-	// The panel belongs to the gadget tree that holds it.
+	// Deletes the panel unless a gadget tree holds it.
 	~LevelsFilter() override;
 
 	const char* Name() override;

@@ -278,7 +278,6 @@ TEST_F(LevelsFilterTest, PanelStartsWithTheMasterSliderAndMirrorsTheFilter)
 	filter.fRedLevel = 40;
 	filter.fBlueLevel = -20;
 	MyControl* panel = static_cast<MyControl*>(filter.CreateOptionQVControl());
-	std::unique_ptr<QVControl> owner(panel);
 	EXPECT_EQ(panel, filter.CreateOptionQVControl()) << "made once";
 	EXPECT_TRUE(panel->SameBox()->Value());
 	EXPECT_FALSE(panel->MasterSlider()->IsHidden());
@@ -321,7 +320,6 @@ TEST_F(LevelsFilterTest, PanelMessagesRebuildTheTables)
 	LevelsFilter filter;
 	filter.fGreenLevel = 10;
 	MyControl* panel = static_cast<MyControl*>(filter.CreateOptionQVControl());
-	std::unique_ptr<QVControl> owner(panel);
 
 	// Same values: the red table of the master level everywhere, alpha
 	// included; the other levels stay.
@@ -379,7 +377,6 @@ TEST_F(LevelsFilterTest, PanelAsksTheParentForAPreview)
 		filter.SetParent(looper);
 		MyControl* panel =
 			static_cast<MyControl*>(filter.CreateOptionQVControl());
-		std::unique_ptr<QVControl> owner(panel);
 		send(panel, 'sred');
 		send(panel, 'rgba');
 		ASSERT_TRUE(SyncLooper(looper));
