@@ -111,11 +111,20 @@ LevelsFilter::PerformFilterThread(QVBitmap* source, QVBitmap* destination,
 			mask->GetLineAt(y, band.left, band.right, true, maskRow.data());
 		else
 			std::fill(maskRow.begin(), maskRow.end(), 0xff000000u);
-		destination->GetLineAt(y, band.left, band.right, true,
-			destinationRow.data());
-		for (size_t x = 0; x < width; x++) {
-			if ((maskRow[x] >> 24) != 0)
+		// A row the mask lets through whole needs no destination pixels.
+		size_t open = 0;
+		while (open < width && (maskRow[open] >> 24) != 0)
+			open++;
+		if (open == width) {
+			for (size_t x = 0; x < width; x++)
 				destinationRow[x] = map_pixel(sourceRow[x], tables);
+		} else {
+			destination->GetLineAt(y, band.left, band.right, true,
+				destinationRow.data());
+			for (size_t x = 0; x < width; x++) {
+				if ((maskRow[x] >> 24) != 0)
+					destinationRow[x] = map_pixel(sourceRow[x], tables);
+			}
 		}
 		destination->SetLineAt(destinationRow.data(), y, band.left, band.right);
 	}
