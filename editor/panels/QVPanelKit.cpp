@@ -5,6 +5,7 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVLayerPanel.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -43,6 +44,9 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 	QVGenericPanel* panel = nullptr;
 	if (code == 'vxtp') {
 		panel = new QVToolBarPanel(30, QV_PANEL_LEFT);
+	} else if (code == 'vxLp') {
+		panel = new LayerPanelWindow(280, QV_PANEL_LEFT);
+		panel->Show();
 	} else if (code == 'vxAp') {
 		const QVRect<int32> screen = QVScreen().Frame();
 		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,

@@ -72,7 +72,8 @@ QVAppDispatcher::_Panel(int32 index)
 QVPanelWindow*
 QVAppDispatcher::LayerPanel()
 {
-	return _Panel(1);
+	// The panel kit's layers panel or the stand-in.
+	return dynamic_cast<QVPanelWindow*>(fPanels[1]);
 }
 
 
@@ -107,7 +108,8 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
-	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp')) {
+	if (maker != nullptr
+		&& (code == 'vxtp' || code == 'vxAp' || code == 'vxLp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);
