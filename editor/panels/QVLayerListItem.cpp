@@ -309,6 +309,8 @@ LayerListItem::ReDrawSelf()
 	if (window == nullptr || !window->Lock())
 		return;
 	list->DrawItem(index);
+	// Drawing outside an update reaches the screen when flushed.
+	list->Sync();
 	window->Unlock();
 }
 

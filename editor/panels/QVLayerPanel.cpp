@@ -621,6 +621,8 @@ LayerPanelWindow::_Select()
 	}
 	_ShowOpacity(row);
 	row->ReDrawSelf();
+	// The list's own selection drawing shows with the row's.
+	fLayerList->Sync();
 	fViewerLayer->EndInvalidate();
 	fViewerLayer->UnlockHirarchy();
 }
