@@ -25,6 +25,19 @@ public:
 	QVPanelWindow* panel = nullptr;
 };
 
+// Counts the opacity notices on their way to the panel.
+class CountingPanel : public QVPanelWindow {
+public:
+	void MessageReceived(QVMessage* message) override
+	{
+		if (message->what == 'lOPA')
+			notices++;
+		target->MessageReceived(message);
+	}
+	QVPanelWindow* target = nullptr;
+	int32 notices = 0;
+};
+
 class LayerPanelWindowTest : public LayerPanelTest {
 protected:
 	void SetUp() override
@@ -189,4 +202,23 @@ TEST_F(LayerPanelWindowTest, EffectsItemOpensTheEffectsPanelOnTheSelectedLayer)
 	ASSERT_TRUE(sub.IsValid());
 	sub.SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(WaitGone(sub));
+}
+
+
+TEST_F(LayerPanelWindowTest, BurstOfOpacityMessagesChangesTheLayerOnce)
+{
+	QVUserLayer* layer = Child(1);
+	CountingPanel counter;
+	counter.target = fPanel;
+	fPanelDispatcher.panel = &counter;
+	ASSERT_TRUE(static_cast<BWindow*>(fPanel)->Lock());
+	fPanel->OpacitySlider()->SetValue(40);
+	for (int32 i = 0; i < 100; i++)
+		fPanel->PostMessage('opac');
+	static_cast<BWindow*>(fPanel)->Unlock();
+	ASSERT_TRUE(SyncLooper(fPanel));
+	ASSERT_TRUE(SyncLooper(fPanel));
+	EXPECT_EQ(102, layer->OpacityEnvelop()->Value());
+	EXPECT_EQ(1, counter.notices) << "one change reached the layer";
+	fPanelDispatcher.panel = fPanel;
 }
