@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Message.h"
@@ -16,7 +17,6 @@
 #include "QVMessage.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferences.h"
-#include "QVRaster.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "VellumixGlobals.h"
@@ -248,26 +248,54 @@ LayerListItem::UpdateImage(QVBitmap* bitmap)
 	fThumbnail = new BBitmap(BRect(0, 0, fThumbRect.right, fThumbRect.bottom),
 		B_RGBA32);
 	memset(fThumbnail->Bits(), 0, size_t(fThumbnail->BitsLength()));
-	QVRaster* raster = bitmap->Raster(canvas, nullptr);
-	if (raster == nullptr)
-		return;
-	QVRaster* scaled = raster->CreateScaled(fThumbRect, true, 0.0,
-		QVPoint<double>(0, 0));
-	if (scaled != nullptr) {
-		// Row by row: the two pictures may pad their rows differently.
-		const int32 rows = std::min<int32>(fThumbRect.bottom + 1,
-			scaled->BitsLength() / std::max<int32>(scaled->BytesPerRow(), 1));
-		const size_t bytes = size_t(std::min<int32>(scaled->BytesPerRow(),
-			fThumbnail->BytesPerRow()));
-		for (int32 y = 0; y < rows; y++) {
-			memcpy(static_cast<uint8*>(fThumbnail->Bits())
-					+ size_t(y) * fThumbnail->BytesPerRow(),
-				static_cast<const uint8*>(scaled->Bits())
-					+ size_t(y) * scaled->BytesPerRow(), bytes);
+	// Bilinear samples at the thumbnail's pixel centres, read two canvas
+	// rows a thumbnail row: a full copy of a large canvas would cost far
+	// more than the 40 by 32 pixels need.
+	const int32 width = canvas.right - canvas.left + 1;
+	const int32 height = canvas.bottom - canvas.top + 1;
+	const int32 tw = fThumbRect.right + 1;
+	const int32 th = fThumbRect.bottom + 1;
+	std::vector<uint32> upper(static_cast<size_t>(width));
+	std::vector<uint32> lower(static_cast<size_t>(width));
+	std::vector<int32> x0(static_cast<size_t>(tw));
+	std::vector<int32> x1(static_cast<size_t>(tw));
+	std::vector<double> fx(static_cast<size_t>(tw));
+	for (int32 tx = 0; tx < tw; tx++) {
+		const double sx = std::min(std::max((tx + 0.5) * width / tw - 0.5, 0.0),
+			double(width - 1));
+		x0[tx] = int32(sx);
+		x1[tx] = std::min(x0[tx] + 1, width - 1);
+		fx[tx] = sx - x0[tx];
+	}
+	for (int32 ty = 0; ty < th; ty++) {
+		const double sy = std::min(std::max((ty + 0.5) * height / th - 0.5, 0.0),
+			double(height - 1));
+		const int32 y0 = int32(sy);
+		const int32 y1 = std::min(y0 + 1, height - 1);
+		const double fy = sy - y0;
+		bitmap->GetLineAt(canvas.top + y0, canvas.left, canvas.right, true,
+			upper.data());
+		bitmap->GetLineAt(canvas.top + y1, canvas.left, canvas.right, true,
+			lower.data());
+		uint32* out = reinterpret_cast<uint32*>(
+			static_cast<uint8*>(fThumbnail->Bits())
+				+ size_t(ty) * fThumbnail->BytesPerRow());
+		for (int32 tx = 0; tx < tw; tx++) {
+			const uint32 a = upper[x0[tx]];
+			const uint32 b = upper[x1[tx]];
+			const uint32 c = lower[x0[tx]];
+			const uint32 d = lower[x1[tx]];
+			uint32 pixel = 0;
+			for (int32 shift = 0; shift < 32; shift += 8) {
+				const double top = ((a >> shift) & 255) * (1 - fx[tx])
+					+ ((b >> shift) & 255) * fx[tx];
+				const double bottom = ((c >> shift) & 255) * (1 - fx[tx])
+					+ ((d >> shift) & 255) * fx[tx];
+				pixel |= uint32(top * (1 - fy) + bottom * fy + 0.5) << shift;
+			}
+			out[tx] = pixel;
 		}
 	}
-	delete scaled;
-	delete raster;
 }
 
 
