@@ -5,10 +5,13 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVGammaCorrection.h"
 #include "QVLayerPanel.h"
+#include "QVObjectPanel.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
+#include "QVTimingWindow.h"
 #include "QVToolBarPanel.h"
 
 
@@ -51,6 +54,11 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 		const QVRect<int32> screen = QVScreen().Frame();
 		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,
 			QV_PANEL_LEFT);
+	} else if (code == 'vxTp') {
+		panel = new QVTimingWindow(480, QV_PANEL_LEFT);
+	} else if (code == 'vxOp') {
+		panel = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
+		panel->Show();
 	}
 	if (panel != nullptr)
 		panel->SetWindowList(windows);
@@ -71,6 +79,13 @@ QVPanelKit::FreePanelBitmaps()
 {
 	delete qv_panelbitmaps;
 	qv_panelbitmaps = nullptr;
+}
+
+
+void
+QVPanelKit::ShowGammaPanel()
+{
+	qv_gamma_correction.ShowPanel();
 }
 
 

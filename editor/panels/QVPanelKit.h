@@ -14,6 +14,7 @@ public:
 	BWindow* MakePanel(uint32 code, QVList<BWindow*>* windows) override;
 	void MakePanelBitmaps() override;
 	void FreePanelBitmaps() override;
+	void ShowGammaPanel() override;
 
 	// Registers the kit with the dispatcher; call before the dispatcher is
 	// made (the program's start).

@@ -20,6 +20,22 @@ qv_panel_button(const char* label, uint32 what, BHandler* target)
 }
 
 
+QVControl*
+qv_panel_group(int32 orientation)
+{
+	QVControl* control = new QVControl(nullptr, 0);
+	control->SetOrientation(orientation);
+	return control;
+}
+
+
+QVControl*
+qv_panel_spacer()
+{
+	return new QVControl(nullptr, 0);
+}
+
+
 QVLabel*
 qv_panel_label(const char* text, int32 alignment)
 {

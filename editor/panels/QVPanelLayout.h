@@ -13,6 +13,9 @@ class QVLabel;
 
 // A button with a label and a message code sent to `target`.
 QVButton* qv_panel_button(const char* label, uint32 what, BHandler* target);
+// A plain layout group (orientation 0 across, 1 down) and an empty spacer.
+QVControl* qv_panel_group(int32 orientation);
+QVControl* qv_panel_spacer();
 // A label with a layout alignment (1 start, 2 end).
 QVLabel* qv_panel_label(const char* text, int32 alignment = 0);
 // Puts `content` into a container of `rect` named `name` and adds it to the

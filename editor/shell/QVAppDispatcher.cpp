@@ -431,8 +431,7 @@ QVAppDispatcher::_Cancelled(BMessage* message)
 void
 QVAppDispatcher::_StopPlayback()
 {
-	if (QVStandInTimingWindow* timing
-			= dynamic_cast<QVStandInTimingWindow*>(fPanels[8]))
+	if (QVTimingPanel* timing = dynamic_cast<QVTimingPanel*>(fPanels[8]))
 		timing->UrgentStop();
 }
 

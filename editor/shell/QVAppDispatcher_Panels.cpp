@@ -87,7 +87,7 @@ QVAppDispatcher::FillerPanel()
 QVPanelWindow*
 QVAppDispatcher::ObjectPanel()
 {
-	return _Panel(3);
+	return dynamic_cast<QVPanelWindow*>(fPanels[3]);
 }
 
 
@@ -108,8 +108,8 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
-	if (maker != nullptr
-		&& (code == 'vxtp' || code == 'vxAp' || code == 'vxLp')) {
+	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp'
+			|| code == 'vxLp' || code == 'vxTp' || code == 'vxOp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);
@@ -382,6 +382,8 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 		case 'gamm':
 			// The monitor gamma window comes with the editor's panels,
 			// which define QVGammaCorrection::ShowPanel.
+			if (QVPanelMaker* maker = QVPanelMaker::Current())
+				maker->ShowGammaPanel();
 			return true;
 		case '_ABR':
 			_About();

@@ -38,6 +38,15 @@ public:
 	virtual void SetColor(qv_color color) = 0;
 };
 
+// The animation window as the dispatcher uses it: stopping playback from
+// outside (before a document's last view closes, and at quit) and waiting
+// for it to end.
+class QVTimingPanel {
+public:
+	virtual ~QVTimingPanel() {}
+	virtual void UrgentStop() = 0;
+};
+
 class QVPanelMaker {
 public:
 	virtual ~QVPanelMaker() {}
@@ -49,9 +58,10 @@ public:
 	// The preferences window ('vxPp').
 	virtual BWindow* MakePreferences() = 0;
 	// The tool bar ('vxtp', also a QVToolBar), the layers panel ('vxLp',
-	// also a QVPanelWindow) and the alignment panel ('vxAp'), given the
-	// shared list of docked panels they snap to; null leaves the panel to
-	// the stand-ins.
+	// also a QVPanelWindow), the alignment panel ('vxAp'), the objects
+	// panel ('vxOp', also a QVPanelWindow) and the animation window ('vxTp',
+	// also a QVTimingPanel), given the shared list of docked panels they
+	// snap to; null leaves the panel to the stand-ins.
 	virtual BWindow* MakePanel(uint32 code, QVList<BWindow*>* windows)
 	{
 		(void)code;
@@ -62,6 +72,8 @@ public:
 	// the quit.
 	virtual void MakePanelBitmaps() {}
 	virtual void FreePanelBitmaps() {}
+	// Opens the monitor gamma window ('gamm'); the stand-ins have none.
+	virtual void ShowGammaPanel() {}
 
 	// The registered maker (null: the stand-ins). Set it before the
 	// dispatcher is made; the maker stays owned by the caller.

@@ -104,11 +104,11 @@ private:
 };
 
 // The animation window, also the global timing_window.
-class QVStandInTimingWindow : public QVStandInPanel {
+class QVStandInTimingWindow : public QVStandInPanel, public QVTimingPanel {
 public:
 	QVStandInTimingWindow(int32 y, int32 edge);
 	~QVStandInTimingWindow() override;
-	void UrgentStop() { fStops++; }
+	void UrgentStop() override { fStops++; }
 	int32 StopCount() const { return fStops.load(); }
 
 private:

@@ -1,0 +1,297 @@
+// The Objects panel: rows in reverse child order, reordering, the
+// document's notices, the rows' cells and drops, and the information area.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocumentFixture.h"
+#include "Message.h"
+#include "QVListColumn.h"
+#include "QVObjectLayer.h"
+#include "QVObjectList.h"
+#include "QVObjectPanel.h"
+#include "QVPanelButtons.h"
+#include "QVPopSliderString.h"
+#include "QVPrefSetting.h"
+#include "QVStandInPanels.h"
+#include "QVStatusText.h"
+#include "QVToolState.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
+
+using namespace document_test;
+
+namespace {
+
+std::vector<uint32> sSent;
+
+void
+record_sent(QVLayer*, uint32 what)
+{
+	sSent.push_back(what);
+}
+
+
+// The recording dispatcher with a real window as the tool inspector.
+class InspectorDispatcher : public RecordingDispatcher {
+public:
+	QVPanelWindow* FillerPanel() override { return inspector; }
+	QVStandInPanel* inspector = nullptr;
+};
+
+
+class ObjectPanelTest : public DocumentTest {
+protected:
+	void SetUp() override
+	{
+		DocumentTest::SetUp();
+		delete qv_pref_settings;
+		qv_pref_settings = new QVPrefSetting();
+		fInspector = new QVStandInPanel('vxFp', "Tool Inspector", 30, 1);
+		fInspector->Show();
+		fDispatcher2.inspector = fInspector;
+		qv_dispatcher = &fDispatcher2;
+		fDocument = WhiteDocument(QVRect<int32>(0, 0, 399, 299), &fTools);
+		fRoot = fDocument->ViewerLayer();
+		fLayer = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
+		fRoot->SetCurrentUserLayer(fLayer);
+		fA = Draw(10, 10, 20, 20, "A");
+		fB = Draw(40, 10, 20, 20, "B");
+		fC = Draw(70, 10, 20, 20, "C");
+		fPanel = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
+		BMessage layer('SLay');
+		layer.AddPointer("Layer", fLayer);
+		layer.AddPointer("Document", fDocument);
+		layer.AddPointer("Window", nullptr);
+		Send(layer);
+		sSent.clear();
+		ObjectListItem::SetSender(&record_sent);
+	}
+
+	void TearDown() override
+	{
+		ObjectListItem::SetSender(nullptr);
+		if (fPanel->Lock())
+			fPanel->Quit();
+		if (fInspector->Lock())
+			fInspector->Quit();
+		delete fDocument;
+		qv_toolstate = nullptr;
+		delete qv_pref_settings;
+		qv_pref_settings = nullptr;
+		DocumentTest::TearDown();
+	}
+
+	QVObjectLayer* Draw(double left, double top, double width, double height,
+		const char* name)
+	{
+		fTools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+		QVObjectLayer* object = fTools.InstantiateLayerForTool(
+			int32(fDocument->GetUniqueID()), name);
+		fLayer->AddChild(object, true);
+		object->MouseDown(QVPoint<double>(left, top), 1, 1, 0);
+		object->MouseHold(QVPoint<double>(left + width, top + height), 1, 0);
+		object->MouseUp(QVPoint<double>(left + width, top + height), 0);
+		object->SetObjectMode(QV_OBJECT_IDLE, true);
+		return object;
+	}
+
+	void Send(BMessage message)
+	{
+		fPanel->PostMessage(&message, fPanel);
+		ASSERT_TRUE(SyncLooper(fPanel));
+	}
+
+	void Notify(QVMessage message)
+	{
+		ASSERT_TRUE(fPanel->Lock());
+		fPanel->MessageReceived(&message);
+		fPanel->Unlock();
+	}
+
+	// The objects of the rows, top to bottom.
+	std::vector<QVLayer*> Rows()
+	{
+		std::vector<QVLayer*> rows;
+		if (!fPanel->Lock())
+			return rows;
+		ObjectListView* list = fPanel->List();
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			ObjectListItem* row = dynamic_cast<ObjectListItem*>(list->ItemAt(i));
+			rows.push_back(row != nullptr ? row->Layer() : nullptr);
+		}
+		fPanel->Unlock();
+		return rows;
+	}
+
+	void Select(int32 row)
+	{
+		ASSERT_TRUE(fPanel->Lock());
+		fPanel->List()->Select(row, true);
+		fPanel->Unlock();
+		ASSERT_TRUE(SyncLooper(fPanel));
+	}
+
+	int32 Selection()
+	{
+		int32 selection = -2;
+		if (fPanel->Lock()) {
+			selection = fPanel->List()->CurrentSelection();
+			fPanel->Unlock();
+		}
+		return selection;
+	}
+
+	QVToolState fTools;
+	InspectorDispatcher fDispatcher2;
+	QVStandInPanel* fInspector = nullptr;
+	QVLayerDocument* fDocument = nullptr;
+	QVViewerLayer* fRoot = nullptr;
+	QVUserLayer* fLayer = nullptr;
+	QVObjectLayer* fA = nullptr;
+	QVObjectLayer* fB = nullptr;
+	QVObjectLayer* fC = nullptr;
+	ObjectPanelWindow* fPanel = nullptr;
+};
+
+} // namespace
+
+
+TEST(ObjectDrop, ChildIndexesOfADroppedRow)
+{
+	const struct {
+		int32 rows, dragged, target, from, to;
+	} cases[] = {
+		// The back-most of four onto the front row: before position 4.
+		{4, 3, 0, 0, 4},
+		// Below the last row: the back-most place.
+		{4, 3, 4, 0, 0},
+		{4, 0, 2, 3, 2},
+	};
+	for (const auto& c : cases) {
+		int32 from, to;
+		qv_object_drop_move(c.rows, c.dragged, c.target, &from, &to);
+		EXPECT_EQ(c.from, from) << c.dragged << " " << c.target;
+		EXPECT_EQ(c.to, to) << c.dragged << " " << c.target;
+	}
+}
+
+
+TEST_F(ObjectPanelTest, InformationShowsBoundsWidthAndHeight)
+{
+	ObjectInformation* info = fPanel->Information();
+	const struct {
+		QVRect<int32> bounds;
+		const char* texts[6];
+	} cases[] = {
+		{{10, 20, 29, 39}, {"10", "20", "29", "39", "20", "20"}},
+		{{-5, -7, 4, 2}, {"-5", "-7", "4", "2", "10", "10"}},
+		{{3, 3, 3, 3}, {"3", "3", "3", "3", "1", "1"}},
+	};
+	ASSERT_TRUE(fPanel->Lock());
+	for (const auto& c : cases) {
+		info->SetTool("Rectangle", c.bounds);
+		EXPECT_STREQ("Rectangle", info->ObjectDisplay()->Text(0)->Label());
+		for (int32 i = 0; i < 6; i++) {
+			EXPECT_STREQ(c.texts[i], info->ObjectDisplay()->Text(1 + i)->Label())
+				<< c.bounds.left << " " << i;
+		}
+	}
+	fPanel->Unlock();
+}
+
+
+TEST_F(ObjectPanelTest, RowsInReverseOrderAndReordering)
+{
+	EXPECT_EQ((std::vector<QVLayer*>{fC, fB, fA}), Rows());
+	// B to the front: from child 1 to before position 3.
+	Select(1);
+	Send(BMessage('mUpT'));
+	EXPECT_EQ((std::vector<QVLayer*>{fB, fC, fA}), Rows());
+	EXPECT_EQ(fB, fLayer->ChildAt(2));
+	EXPECT_EQ(0, Selection());
+	// The front row cannot go up; its buttons are off.
+	Send(BMessage('mUp1'));
+	EXPECT_EQ((std::vector<QVLayer*>{fB, fC, fA}), Rows());
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_FALSE(fPanel->MoveButton(0)->IsEnabled());
+	EXPECT_TRUE(fPanel->MoveButton(3)->IsEnabled());
+	fPanel->Unlock();
+
+	// Shift + Up on C, with other modifiers held too.
+	Select(1);
+	ASSERT_TRUE(fPanel->Lock());
+	const char up[2] = {30, 0};
+	EXPECT_TRUE(fPanel->List()->KeyDown(up, 1 | 2 | 4, 0));
+	fPanel->Unlock();
+	ASSERT_TRUE(SyncLooper(fPanel));
+	EXPECT_EQ((std::vector<QVLayer*>{fC, fB, fA}), Rows());
+	EXPECT_EQ(0, Selection());
+
+	// A dropped row: A (row 2) onto row 0.
+	BMessage move('move');
+	move.AddInt32("from", 0);
+	move.AddInt32("to", 3);
+	Send(move);
+	EXPECT_EQ((std::vector<QVLayer*>{fA, fC, fB}), Rows());
+}
+
+
+TEST_F(ObjectPanelTest, DocumentNoticesKeepTheRowsInStep)
+{
+	// An object already listed adds no row and leaves events on.
+	QVMessage added('oADD');
+	added.AddPointer("Object", fA);
+	Notify(added);
+	EXPECT_EQ(3u, Rows().size());
+	EXPECT_EQ(-1, Selection());
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_TRUE(fPanel->List()->EventsEnabled());
+	fPanel->Unlock();
+
+	QVMessage locked('oLOC');
+	locked.AddPointer("Object", fB);
+	Notify(locked);
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_TRUE(dynamic_cast<ObjectListItem*>(
+		fPanel->List()->ItemAt(1))->IsLocked());
+	fPanel->Unlock();
+
+	// Double click: the tool inspector is asked to edit the object.
+	Select(0);
+	Send(BMessage('edit'));
+	ASSERT_TRUE(SyncLooper(fInspector));
+	BMessage edit = fInspector->LastReceived(3);
+	void* object = nullptr;
+	EXPECT_EQ(B_OK, edit.FindPointer("QVObjectLayer", &object));
+	EXPECT_EQ(fC, object);
+
+	ASSERT_TRUE(fPanel->Lock());
+	fPanel->OpacityEntry()->SetValue(40);
+	fPanel->Unlock();
+	Notify(QVMessage('noDc'));
+	EXPECT_TRUE(Rows().empty());
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_FLOAT_EQ(100.0f, fPanel->OpacityEntry()->Value());
+	fPanel->Unlock();
+}
+
+
+TEST_F(ObjectPanelTest, EyeAndPadlockCellsByColumnWidth)
+{
+	ASSERT_TRUE(fPanel->Lock());
+	ObjectListItem* row = dynamic_cast<ObjectListItem*>(
+		fPanel->List()->ItemAt(1));
+	ASSERT_NE(nullptr, row);
+	EXPECT_FALSE(row->MouseDown(QVPoint<int32>(14, 5), 1, 1));
+	EXPECT_TRUE(row->IsHidden());
+	EXPECT_FALSE(row->MouseDown(QVPoint<int32>(15, 5), 1, 1));
+	EXPECT_FALSE(row->MouseDown(QVPoint<int32>(30, 5), 1, 1));
+	row->MouseDown(QVPoint<int32>(31, 5), 1, 1);
+	// Within 2 pixels no drag starts; 3 pixels away one does.
+	row->MouseHold(QVPoint<int32>(33, 7), 1);
+	EXPECT_FALSE(row->DragStarted());
+	fPanel->Unlock();
+	EXPECT_EQ((std::vector<uint32>{'oHID', 'oLOC', 'oLOC'}), sSent);
+}
