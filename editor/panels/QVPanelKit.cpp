@@ -5,9 +5,11 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVFillerPanel.h"
 #include "QVGammaCorrection.h"
 #include "QVLayerPanel.h"
 #include "QVObjectPanel.h"
+#include "QVOptionControlMaker.h"
 #include "QVPanelBitmaps.h"
 #include "QVPreferenceWindow.h"
 #include "QVScreen.h"
@@ -50,6 +52,8 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 	} else if (code == 'vxLp') {
 		panel = new LayerPanelWindow(280, QV_PANEL_LEFT);
 		panel->Show();
+	} else if (code == 'vxFp') {
+		panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
 	} else if (code == 'vxAp') {
 		const QVRect<int32> screen = QVScreen().Frame();
 		panel = new QVAlignmentPanelWindow((screen.bottom - screen.top) / 2,
@@ -94,4 +98,6 @@ QVPanelKit::Install()
 {
 	static QVPanelKit kit;
 	QVPanelMaker::SetCurrent(&kit);
+	// The tool set takes its option controls from the inspector's makers.
+	QVOptionControlFactory::SetMaker(&qv_make_option_control);
 }

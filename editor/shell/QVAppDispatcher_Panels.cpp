@@ -80,7 +80,8 @@ QVAppDispatcher::LayerPanel()
 QVPanelWindow*
 QVAppDispatcher::FillerPanel()
 {
-	return _Panel(2);
+	// The panel kit's Tool Inspector or the stand-in.
+	return dynamic_cast<QVPanelWindow*>(fPanels[2]);
 }
 
 
@@ -109,7 +110,8 @@ QVAppDispatcher::newPanel(uint32 code)
 			return window;
 	}
 	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp'
-			|| code == 'vxLp' || code == 'vxTp' || code == 'vxOp')) {
+			|| code == 'vxLp' || code == 'vxTp' || code == 'vxOp'
+			|| code == 'vxFp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Tool Inspector on a real display (a virtual X server, the SDL2 display,
+# Openbox): choosing the rectangle tool in Vellumix's tool bar titles the
+# inspector "Rectangle Tool Inspector" and shows its options with the
+# window's right edge kept at the screen's; the ellipse tool then retitles
+# the same window. After each change the window equals a fresh drawing of
+# itself. The screenshots stay in WORKDIR.
+#
+#   inspector-display-test.sh WORKDIR VELLUMIX
+set -uo pipefail
+work=${1:?usage: inspector-display-test.sh WORKDIR VELLUMIX}
+vellumix=${2:?usage: inspector-display-test.sh WORKDIR VELLUMIX}
+rm -rf "$work" && mkdir -p "$work"
+work=$(cd "$work" && pwd)
+source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
+prepare_session inspector-display Xvfb xdotool xprop import compare openbox
+XVFB_SCREEN=1280x1024x24 start_xvfb inspector-display "$work"
+openbox >"$work/wm.log" 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null; stop_xvfb_session' EXIT
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll 30 wm_ready || fail "Openbox did not start"
+
+mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
+export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+
+"$vellumix" >"$work/editor-output" 2>&1 &
+app_pid=$!
+# Start-up ends with the New Document dialog; the tool bar and the
+# inspector are shown before it.
+poll 60 find_named "New Document" || fail "no New Document dialog"
+poll 30 find_named "Vellumix" || fail "no tool bar"
+toolbar=$found
+found_inspector() {
+  found=$(xdotool search --onlyvisible --name "Inspector\$" 2>/dev/null | head -n1)
+  [[ -n "$found" ]]
+}
+poll 30 found_inspector || fail "no Tool Inspector"
+inspector=$found
+
+# The tool bar's grid has two columns of 24-pixel cells from y = 27 under
+# the logo: the rectangle is the left cell of the sixth row, the ellipse
+# the one below it.
+titled() { [[ "$(xdotool getwindowname "$inspector" 2>/dev/null)" == "$1" ]]; }
+choose_tool() {
+  local x=$1 y=$2 title=$3 try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$toolbar" "$x" "$y" click 1
+    poll 10 titled "$title" && return 0
+  done
+  fail "the inspector is titled \"$(xdotool getwindowname "$inspector")\", not \"$title\""
+}
+right_edge_at() {
+  local geometry x width
+  geometry=$(xdotool getwindowgeometry "$inspector" 2>/dev/null) || return 1
+  x=$(sed -n 's/.*Position: \([0-9-]*\),.*/\1/p' <<<"$geometry")
+  width=$(sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' <<<"$geometry")
+  [[ -n "$x" && -n "$width" ]] && ((x + width == $1))
+}
+
+choose_tool 12 158 "Rectangle Tool Inspector"
+poll 20 right_edge_at 1280 ||
+  fail "the inspector's right edge is not the screen's: $(xdotool getwindowgeometry "$inspector")"
+window=$inspector
+fresh "choosing the rectangle tool"
+import -display "$DISPLAY" -window "$inspector" "$work/rectangle.png" 2>/dev/null
+
+choose_tool 12 182 "Circle Tool Inspector"
+poll 20 right_edge_at 1280 ||
+  fail "the inspector's right edge moved: $(xdotool getwindowgeometry "$inspector")"
+fresh "choosing the ellipse tool"
+import -display "$DISPLAY" -window "$inspector" "$work/ellipse.png" 2>/dev/null
+
+# Back to the rectangle: the same options as before.
+choose_tool 12 158 "Rectangle Tool Inspector"
+fresh "choosing the rectangle tool again"
+poll 20 same_as_drawn "$inspector" "$work/rectangle.png" ||
+  fail "the rectangle tool's inspector differs from its first showing in $(cat "$work/difference") pixels"
+echo "inspector-display-test: passed"
