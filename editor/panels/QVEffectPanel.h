@@ -47,6 +47,8 @@ public:
 	QVCycle* TypeCycle() const { return fTypeCycle; }
 	bool PendingChanges() const { return fPendingChanges; }
 	bool Previewed() const { return fPreviewed; }
+	// The identifier of the layer or object the panel edits.
+	int32 LayerID() const { return fLayerID; }
 
 private:
 	// The edited layer, looked up by its identifier in the tree it was in

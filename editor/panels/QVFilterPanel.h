@@ -41,6 +41,8 @@ public:
 	QVButton* CancelButton() const { return fCancelButton; }
 	// How many updates ran to their end.
 	int32 UpdatesDone() const { return fUpdatesDone; }
+	// The identifier of the layer or object the panel filters.
+	int32 TargetID() const { return fTargetID; }
 
 private:
 	void _Init(QVLayer* target);
