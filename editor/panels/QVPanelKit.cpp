@@ -5,8 +5,13 @@
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
 #include "QVDocumentCreator.h"
+#include "QVEffectPanel.h"
 #include "QVFillerPanel.h"
+#include "QVFilterPanel.h"
 #include "QVGammaCorrection.h"
+#include "QVGenericFilter.h"
+#include "QVLayerPanel.h"
+#include "QVObjectLayer.h"
 #include "QVObjectPanel.h"
 #include "QVOptionControlMaker.h"
 #include "QVPanelBitmaps.h"
@@ -48,6 +53,9 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 	QVGenericPanel* panel = nullptr;
 	if (code == 'vxtp') {
 		panel = new QVToolBarPanel(30, QV_PANEL_LEFT);
+	} else if (code == 'vxLp') {
+		panel = new LayerPanelWindow(280, QV_PANEL_LEFT);
+		panel->Show();
 	} else if (code == 'vxFp') {
 		panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
 	} else if (code == 'vxAp') {
@@ -89,11 +97,29 @@ QVPanelKit::ShowGammaPanel()
 }
 
 
+BWindow*
+QVPanelKit::MakeObjectSubPanel(QVObjectLayer* object, int32 mask,
+	QVGenericFilter* filter, bool merge)
+{
+	if (object == nullptr) {
+		delete filter;
+		return nullptr;
+	}
+	// No filter: the effects panel for the effect in `mask`; otherwise a
+	// filter panel that owns the filter copy.
+	if (filter == nullptr)
+		return new EffectPanel(object, uint32(mask));
+	return new QVFilterPanel(filter, object, merge);
+}
+
+
 void
 QVPanelKit::Install()
 {
 	static QVPanelKit kit;
 	QVPanelMaker::SetCurrent(&kit);
+	// The objects panel opens its effects and filter panels through the kit.
+	ObjectPanelWindow::SetSubPanelMaker(&QVPanelKit::MakeObjectSubPanel);
 	// The tool set takes its option controls from the inspector's makers.
 	QVOptionControlFactory::SetMaker(&qv_make_option_control);
 }

@@ -72,7 +72,8 @@ QVAppDispatcher::_Panel(int32 index)
 QVPanelWindow*
 QVAppDispatcher::LayerPanel()
 {
-	return _Panel(1);
+	// The panel kit's layers panel or the stand-in.
+	return dynamic_cast<QVPanelWindow*>(fPanels[1]);
 }
 
 
@@ -108,8 +109,9 @@ QVAppDispatcher::newPanel(uint32 code)
 		if (window != nullptr)
 			return window;
 	}
-	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp' || code == 'vxFp'
-			|| code == 'vxTp' || code == 'vxOp')) {
+	if (maker != nullptr && (code == 'vxtp' || code == 'vxAp'
+			|| code == 'vxLp' || code == 'vxTp' || code == 'vxOp'
+			|| code == 'vxFp')) {
 		if (BWindow* window = maker->MakePanel(code, fWindowList)) {
 			if (code == 'vxtp')
 				fToolBar = dynamic_cast<QVToolBar*>(window);

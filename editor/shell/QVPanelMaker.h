@@ -57,10 +57,11 @@ public:
 	virtual BWindow* MakeCanvasPanel(BHandler* target) = 0;
 	// The preferences window ('vxPp').
 	virtual BWindow* MakePreferences() = 0;
-	// The tool bar ('vxtp', also a QVToolBar), the alignment panel
-	// ('vxAp'), the objects panel ('vxOp', also a QVPanelWindow) and the
-	// animation window ('vxTp', also a QVTimingPanel), given the shared list of docked panels they snap to; null
-	// leaves the panel to the stand-ins.
+	// The tool bar ('vxtp', also a QVToolBar), the layers panel ('vxLp',
+	// also a QVPanelWindow), the alignment panel ('vxAp'), the objects
+	// panel ('vxOp', also a QVPanelWindow) and the animation window ('vxTp',
+	// also a QVTimingPanel), given the shared list of docked panels they
+	// snap to; null leaves the panel to the stand-ins.
 	virtual BWindow* MakePanel(uint32 code, QVList<BWindow*>* windows)
 	{
 		(void)code;

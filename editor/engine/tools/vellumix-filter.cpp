@@ -3,7 +3,9 @@
 // and writes the result as PNG through the translators.
 //
 // Usage: vellumix-filter --list
-//        vellumix-filter NAME IN.png OUT.png [--threads N]
+//        vellumix-filter NAME IN.png OUT.png [--threads N] [--param KEY=VALUE]...
+// Each --param goes into the archive the filter restores its parameters
+// from: "true" and "false" as booleans, anything else as a float.
 // Paths are the system's own (not virtual): the files are read and written
 // here, the translators only see their bytes.
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "QVBitmap.h"
 #include "QVFilterManager.h"
 #include "QVGenericFilter.h"
+#include "QVMessage.h"
 #include "TranslationUtils.h"
 #include "TranslatorRoster.h"
 
@@ -30,7 +33,8 @@ void
 usage()
 {
 	fprintf(stderr, "usage: vellumix-filter --list\n"
-		"       vellumix-filter NAME IN.png OUT.png [--threads N]\n");
+		"       vellumix-filter NAME IN.png OUT.png [--threads N]"
+		" [--param KEY=VALUE]...\n");
 }
 
 void
@@ -92,6 +96,24 @@ write_png(const BBitmap* picture, const char* path)
 	return out.good();
 }
 
+// KEY=VALUE into the parameter archive; false when it is not of that form.
+bool
+add_parameter(QVMessage& parameters, const char* argument)
+{
+	const char* equals = strchr(argument, '=');
+	if (equals == nullptr || equals == argument)
+		return false;
+	const std::string key(argument, equals);
+	const char* value = equals + 1;
+	if (strcmp(value, "true") == 0 || strcmp(value, "false") == 0)
+		return parameters.AddBool(key.c_str(), strcmp(value, "true") == 0);
+	char* end = nullptr;
+	const float number = strtof(value, &end);
+	if (end == value || *end != '\0')
+		return false;
+	return parameters.AddFloat(key.c_str(), number);
+}
+
 }	// namespace
 
 
@@ -105,17 +127,33 @@ main(int argc, char** argv)
 		return 0;
 	}
 	int32 threads = 0;
-	if (argc == 6 && strcmp(argv[4], "--threads") == 0) {
-		char* end = nullptr;
-		long value = strtol(argv[5], &end, 10);
-		if (end == argv[5] || *end != '\0' || value < 1) {
+	QVMessage parameters;
+	if (argc < 4) {
+		usage();
+		return 2;
+	}
+	for (int i = 4; i < argc; i += 2) {
+		if (i + 1 >= argc) {
 			usage();
 			return 2;
 		}
-		threads = static_cast<int32>(value > 8 ? 8 : value);
-	} else if (argc != 4) {
-		usage();
-		return 2;
+		if (strcmp(argv[i], "--threads") == 0) {
+			char* end = nullptr;
+			long value = strtol(argv[i + 1], &end, 10);
+			if (end == argv[i + 1] || *end != '\0' || value < 1) {
+				usage();
+				return 2;
+			}
+			threads = static_cast<int32>(value > 8 ? 8 : value);
+		} else if (strcmp(argv[i], "--param") == 0) {
+			if (!add_parameter(parameters, argv[i + 1])) {
+				usage();
+				return 2;
+			}
+		} else {
+			usage();
+			return 2;
+		}
 	}
 
 	QVFilterManager manager;
@@ -132,6 +170,8 @@ main(int argc, char** argv)
 		return 1;
 	}
 	filter->Init();
+	if (!parameters.IsEmpty())
+		filter->RestoreFilterParameters(&parameters);
 	if (threads > 0)
 		filter->SetCPUCount(threads);
 

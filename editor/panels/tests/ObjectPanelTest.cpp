@@ -1,5 +1,6 @@
 // The Objects panel: rows in reverse child order, reordering, the
-// document's notices, the rows' cells and drops, and the information area.
+// document's notices, the rows' cells and drops, the information area, and
+// the effects and filter panels opened for the selected object.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,17 +8,22 @@
 
 #include "DocumentFixture.h"
 #include "Message.h"
+#include "QVEffectLayer.h"
+#include "QVEffectPanel.h"
+#include "QVFilterPanel.h"
 #include "QVListColumn.h"
 #include "QVObjectLayer.h"
 #include "QVObjectList.h"
 #include "QVObjectPanel.h"
 #include "QVPanelButtons.h"
+#include "QVPanelKit.h"
 #include "QVPopSliderString.h"
 #include "QVPrefSetting.h"
 #include "QVStandInPanels.h"
 #include "QVStatusText.h"
 #include "QVToolState.h"
 #include "QVUserLayer.h"
+#include "QVVandoralFilter.h"
 #include "QVViewerLayer.h"
 
 using namespace document_test;
@@ -294,4 +300,59 @@ TEST_F(ObjectPanelTest, EyeAndPadlockCellsByColumnWidth)
 	EXPECT_FALSE(row->DragStarted());
 	fPanel->Unlock();
 	EXPECT_EQ((std::vector<uint32>{'oHID', 'oLOC', 'oLOC'}), sSent);
+}
+
+
+namespace {
+
+// A filter that only has a name.
+class PlainFilter : public QVVandoralFilter {
+public:
+	const char* Name() override { return "Plain"; }
+	int32 Type() override { return 2; }
+	QVGenericFilter* Duplicate() override { return new PlainFilter(); }
+};
+
+}	// namespace
+
+
+TEST_F(ObjectPanelTest, EffectsAndFilterMessagesOpenThePanelsForTheSelectedObject)
+{
+	QVPanelKit::Install();
+	Select(1);
+	BMessage effects('OFXs');
+	effects.AddInt32("QVEL:Mask", QV_EFFECT_INNER_GLOW);
+	Send(effects);
+	ASSERT_TRUE(fPanel->Lock());
+	EffectPanel* effectPanel = dynamic_cast<EffectPanel*>(fPanel->SubPanel());
+	fPanel->Unlock();
+	ASSERT_NE(nullptr, effectPanel);
+	EXPECT_EQ(fB->ID(), effectPanel->LayerID());
+
+	// A filter opens in place of the effects panel, on a copy of the filter.
+	PlainFilter filter;
+	BMessage filterMessage('OFlt');
+	filterMessage.AddPointer("Filter", &filter);
+	Send(filterMessage);
+	ASSERT_TRUE(fPanel->Lock());
+	QVFilterPanel* filterPanel = dynamic_cast<QVFilterPanel*>(
+		fPanel->SubPanel());
+	fPanel->Unlock();
+	ASSERT_NE(nullptr, filterPanel);
+	EXPECT_EQ(fB->ID(), filterPanel->TargetID());
+
+	// Another selection: the next panel is for that object.
+	Select(2);
+	Send(effects);
+	ASSERT_TRUE(fPanel->Lock());
+	effectPanel = dynamic_cast<EffectPanel*>(fPanel->SubPanel());
+	fPanel->Unlock();
+	ASSERT_NE(nullptr, effectPanel);
+	EXPECT_EQ(fA->ID(), effectPanel->LayerID());
+
+	ASSERT_TRUE(fPanel->Lock());
+	fPanel->PrepareToQuit();
+	EXPECT_EQ(nullptr, fPanel->SubPanel());
+	fPanel->Unlock();
+	ObjectPanelWindow::SetSubPanelMaker(nullptr);
 }

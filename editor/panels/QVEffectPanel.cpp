@@ -1,0 +1,565 @@
+// The effects panel.
+#include "QVEffectPanel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AppDefs.h"
+#include "Message.h"
+#include "MessageQueue.h"
+#include "QVButton.h"
+#include "QVCheckBox.h"
+#include "QVColorField.h"
+#include "QVCycle.h"
+#include "QVDocumentWindow.h"
+#include "QVEffectLayer.h"
+#include "QVLabel.h"
+#include "QVObjectLayer.h"
+#include "QVPopSliderString.h"
+#include "QVRootServices.h"
+#include "QVScreen.h"
+#include "QVSeparator.h"
+#include "QVUserLayer.h"
+
+namespace {
+
+enum : uint32 {
+	kUpdate = 'updt',
+	kActivate = 'actv',
+	kPreview = 'prvw',
+	kLive = 'live',
+	kApply = 'aply',
+	kRevert = 'rvrt',
+	kCancel = 'cncl'
+};
+
+struct effect_kind {
+	uint32 bit;
+	const char* title;
+	const char* group;
+};
+
+const effect_kind kEffects[] = {
+	{QV_EFFECT_OUTER_SHADOW, "Outer Shadow on %s", "Outer Shadow"},
+	{QV_EFFECT_INNER_SHADOW, "Inner Shadow on %s", "Inner Shadow"},
+	{QV_EFFECT_OUTER_GLOW, "Outer Glow on %s", "Outer Glow"},
+	{QV_EFFECT_INNER_GLOW, "Inner Glow on %s", "Inner Glow"},
+	{QV_EFFECT_EMBOSS, "Emboss & Bevel on %s", "Emboss & Bevel"},
+};
+
+const effect_kind&
+kind_of(uint32 effect)
+{
+	for (const effect_kind& kind : kEffects) {
+		if (kind.bit == effect)
+			return kind;
+	}
+	return kEffects[0];
+}
+
+
+QVControl*
+empty_cell()
+{
+	return new QVControl(nullptr, 0);
+}
+
+
+void
+add_label(QVControl* group, const char* text)
+{
+	QVLabel* label = new QVLabel(nullptr, 0);
+	label->SetLabel(text, false);
+	label->SetAlignment(2);
+	group->AddChild(label, nullptr);
+}
+
+
+void
+add_empty_row(QVControl* group)
+{
+	group->AddChild(empty_cell(), nullptr);
+	group->AddChild(empty_cell(), nullptr);
+}
+
+
+QVColorField*
+add_color(QVControl* group, const char* text, uint32 argb, BHandler* target)
+{
+	add_label(group, text);
+	QVColorField* field = new QVColorField(nullptr, 0);
+	field->SetAlignment(1);
+	field->SetColor(qv_color(argb), true, false);
+	field->SetTarget(target, nullptr);
+	field->SetMessage(kUpdate);
+	group->AddChild(field, nullptr);
+	return field;
+}
+
+
+QVPopSliderString*
+add_slider(QVControl* group, const char* text, float maximum, float step,
+	float value, BHandler* target)
+{
+	add_label(group, text);
+	QVPopSliderString* slider = new QVPopSliderString(nullptr, 0);
+	slider->SetMaxValue(maximum);
+	slider->SetMinValue(0);
+	slider->SetValue(value);
+	slider->SetModulaValue(step);
+	slider->SetTarget(target, nullptr);
+	slider->SetMessage(kUpdate);
+	slider->SetOrientation(1);
+	group->AddChild(slider, nullptr);
+	return slider;
+}
+
+
+QVButton*
+button(const char* label, uint32 what, BHandler* target)
+{
+	QVButton* button = new QVButton(nullptr, 0);
+	button->SetLabel(label, false);
+	button->SetMessage(what);
+	button->SetTarget(target, nullptr);
+	return button;
+}
+
+}	// namespace
+
+
+QVLayer*
+qv_find_layer(QVLayer* root, int32 id)
+{
+	if (root == nullptr)
+		return nullptr;
+	if (root->ID() == id)
+		return root;
+	for (int32 i = 0; i < root->CountChildren(); i++) {
+		QVLayer* found = qv_find_layer(root->ChildAt(i), id);
+		if (found != nullptr)
+			return found;
+	}
+	return nullptr;
+}
+
+
+EffectPanel::EffectPanel(QVEffectLayer* layer, uint32 effect)
+	:
+	QVGenericPanel(0, QV_PANEL_LEFT, "", qv_window_feel(0), false, false,
+		false, 0, true),
+	fRoot(layer->TopParent()),
+	fLayerID(layer->ID()),
+	fEffect(effect),
+	fOpenMask(layer->ProcessMask()),
+	fSaved(uint32(0)),
+	fPendingChanges(true),
+	fPreviewed(false),
+	fLastFrame(layer->Frame()),
+	fLiveBox(nullptr),
+	fActiveBox(nullptr),
+	fPreviewButton(nullptr),
+	fColorField(nullptr),
+	fIntensitySlider(nullptr),
+	fBlurSlider(nullptr),
+	fOffsetXSlider(nullptr),
+	fOffsetYSlider(nullptr),
+	fHighColorField(nullptr),
+	fLowColorField(nullptr),
+	fTypeCycle(nullptr)
+{
+	layer->QVEffectLayer::Archive(&fSaved, false);
+
+	const effect_kind& kind = kind_of(effect);
+	char name[128] = "";
+	if (layer->InheritsFrom("QVObjectLayer"))
+		static_cast<QVObjectLayer*>(layer)->GetFullName(name, sizeof(name));
+	else if (QVUserLayer* user = dynamic_cast<QVUserLayer*>(layer))
+		user->GetFullName(name, sizeof(name));
+	char title[256];
+	snprintf(title, sizeof(title), kind.title, name);
+	SetTitle(title);
+
+	QVControl* root = new QVControl(nullptr, 0);
+	root->SetBorder(QVRect<int32>(4, 4, 4, 4));
+	QVControl* left = new QVControl(nullptr, 0);
+	left->SetOrientation(1);
+	left->AddChild(empty_cell(), nullptr);
+	fActiveBox = new QVCheckBox(nullptr, 0);
+	fActiveBox->SetMessage(kActivate);
+	fActiveBox->SetLabel("Activate effect", false);
+	fActiveBox->SetValue(true);
+	fActiveBox->SetTarget(this, nullptr);
+	left->AddChild(fActiveBox, nullptr);
+	left->AddChild(empty_cell(), nullptr);
+
+	QVControl* group = new QVControl(nullptr, 0);
+	group->SetLabel(kind.group, false);
+	group->SetOrientation(1);
+	group->SetColumns(2);
+	add_empty_row(group);
+	switch (effect) {
+		case QV_EFFECT_OUTER_SHADOW:
+		case QV_EFFECT_INNER_SHADOW:
+		{
+			const bool outer = effect == QV_EFFECT_OUTER_SHADOW;
+			fColorField = add_color(group, "Shadow Color",
+				outer ? layer->OuterShadowColor() : layer->InnerShadowColor(),
+				this);
+			add_empty_row(group);
+			fIntensitySlider = add_slider(group, "Intensity", 600, 10,
+				float(outer ? layer->OuterShadowIntensity()
+					: layer->InnerShadowIntensity()), this);
+			fOffsetXSlider = add_slider(group, "Offset X", 24, 1,
+				float(outer ? layer->OuterShadowOffsetX()
+					: layer->InnerShadowOffsetX()), this);
+			fOffsetYSlider = add_slider(group, "Offset Y", 24, 1,
+				float(outer ? layer->OuterShadowOffsetY()
+					: layer->InnerShadowOffsetY()), this);
+			fBlurSlider = add_slider(group, "Blur", 32, 1,
+				outer ? layer->OuterShadowBlur() : layer->InnerShadowBlur(),
+				this);
+			break;
+		}
+		case QV_EFFECT_OUTER_GLOW:
+		case QV_EFFECT_INNER_GLOW:
+		{
+			const bool outer = effect == QV_EFFECT_OUTER_GLOW;
+			fColorField = add_color(group, "Glow Color",
+				outer ? layer->OuterGlowColor() : layer->InnerGlowColor(),
+				this);
+			add_empty_row(group);
+			fIntensitySlider = add_slider(group, "Intensity", 600, 10,
+				float(outer ? layer->OuterGlowIntensity()
+					: layer->InnerGlowIntensity()), this);
+			fBlurSlider = add_slider(group, "Blur", 32, 1,
+				outer ? layer->OuterGlowBlur() : layer->InnerGlowBlur(), this);
+			break;
+		}
+		default:
+		{
+			fHighColorField = add_color(group, "High Color",
+				layer->EmbossHighColor(), this);
+			fLowColorField = add_color(group, "Low Color",
+				layer->EmbossLowColor(), this);
+			add_empty_row(group);
+			fIntensitySlider = add_slider(group, "Intensity", 600, 10,
+				float(layer->EmbossIntensity()), this);
+			fOffsetXSlider = add_slider(group, "Offset X", 24, 1,
+				float(layer->EmbossOffsetX()), this);
+			fOffsetYSlider = add_slider(group, "Offset Y", 24, 1,
+				float(layer->EmbossOffsetY()), this);
+			fBlurSlider = add_slider(group, "Blur", 32, 1, layer->EmbossBlur(),
+				this);
+			add_label(group, "Type");
+			fTypeCycle = new QVCycle(nullptr, 0);
+			fTypeCycle->AddLabel("Full Emboss");
+			fTypeCycle->AddLabel("Outer Bevel");
+			fTypeCycle->AddLabel("Inner Bevel");
+			fTypeCycle->SetCurrentSelection(layer->EmbossType());
+			fTypeCycle->SetTarget(this, nullptr);
+			fTypeCycle->SetMessage(kUpdate);
+			group->AddChild(fTypeCycle, nullptr);
+			break;
+		}
+	}
+	add_empty_row(group);
+	left->AddChild(group, nullptr);
+	left->AddChild(empty_cell(), nullptr);
+	root->AddChild(left, nullptr);
+
+	QVSeparator* line = new QVSeparator(nullptr, 0);
+	line->SetOrientation(1);
+	root->AddChild(line, nullptr);
+
+	QVControl* buttons = new QVControl(nullptr, 0);
+	buttons->SetOrientation(1);
+	buttons->AddChild(button("Apply", kApply, this), nullptr);
+	buttons->AddChild(button("Revert", kRevert, this), nullptr);
+	buttons->AddChild(button("Cancel", kCancel, this), nullptr);
+	fPreviewButton = button("Preview", kPreview, this);
+	buttons->AddChild(fPreviewButton, nullptr);
+	fLiveBox = new QVCheckBox(nullptr, 0);
+	fLiveBox->SetLabel("Live preview", false);
+	fLiveBox->SetMessage(kLive);
+	fLiveBox->SetTarget(this, nullptr);
+	buttons->AddChild(fLiveBox, nullptr);
+	root->AddChild(buttons, nullptr);
+
+	SetContentControl(root);
+
+	const QVRect<int32> screen = QVScreen().Frame();
+	const BRect frame = Frame();
+	const int32 width = int32(frame.right) - int32(frame.left);
+	const int32 height = int32(frame.bottom) - int32(frame.top);
+	StartMove();
+	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
+		((screen.bottom - screen.top) - height) / 2));
+	EndMove();
+	PanelLoadSettings("Effect");
+	Show();
+}
+
+
+EffectPanel::~EffectPanel()
+{
+	PanelSaveSettings("Effect");
+}
+
+
+void
+EffectPanel::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kUpdate:
+		case kActivate:
+		case kPreview:
+		case kLive:
+		case kApply:
+		case kRevert:
+			// A command or an undo removed the layer: nothing to restore.
+			if (_Layer() == nullptr) {
+				fPreviewed = false;
+				_Close();
+				return;
+			}
+			break;
+		default:
+			break;
+	}
+	switch (message->what) {
+		case kUpdate:
+		case kActivate:
+			if (_NewerUpdateWaits())
+				break;
+			if (fLiveBox->Value()) {
+				Update();
+				fPendingChanges = false;
+				fPreviewed = true;
+			} else
+				fPendingChanges = true;
+			break;
+		case kPreview:
+		case kLive:
+			if (fPendingChanges) {
+				Update();
+				fPreviewed = true;
+				fPendingChanges = false;
+			}
+			break;
+		case kApply:
+		{
+			QVEffectLayer* layer = _Layer();
+			if (fPendingChanges)
+				Update();
+			if (qv_dispatcher != nullptr && layer != nullptr) {
+				QVMessage notice(layer->InheritsFrom("QVObjectLayer")
+					? uint32('UpOS') : uint32('UpLS'));
+				qv_dispatcher->PostMessage(&notice);
+			}
+			fPreviewed = false;
+			_Close();
+			break;
+		}
+		case kRevert:
+			if (fPreviewed) {
+				_Restore();
+				UpdateUI();
+				fPreviewed = false;
+				fPendingChanges = true;
+			}
+			break;
+		case kCancel:
+			_Close();
+			break;
+		default:
+			QVGenericPanel::MessageReceived(message);
+			break;
+	}
+}
+
+
+bool
+EffectPanel::QuitRequested()
+{
+	if (fPreviewed)
+		_Restore();
+	fPreviewed = false;
+	return true;
+}
+
+
+void
+EffectPanel::Update()
+{
+	QVEffectLayer* layer = _Layer();
+	if (layer == nullptr)
+		return;
+	QVRootServices* viewer = QVRootServices::Of(layer);
+	if (viewer == nullptr)
+		return;
+	viewer->BeginInvalidate();
+	SetParam();
+	if (fActiveBox->Value()) {
+		layer->SetEffectEnable(true);
+		layer->SetProcessMask(fOpenMask | fEffect);
+	} else {
+		const uint32 mask = fOpenMask & ~fEffect;
+		layer->SetProcessMask(mask);
+		layer->SetEffectEnable(mask != 0);
+	}
+	layer->ProcessEffect();
+	_Invalidate(layer);
+	viewer->EndInvalidate();
+	fLastFrame = layer->Frame();
+}
+
+
+void
+EffectPanel::SetParam()
+{
+	QVEffectLayer* layer = _Layer();
+	if (layer == nullptr)
+		return;
+	const int32 intensity = int32(fIntensitySlider->Value());
+	const float blur = fBlurSlider->Value();
+	const int32 offsetX = fOffsetXSlider != nullptr
+		? int32(fOffsetXSlider->Value()) : 0;
+	const int32 offsetY = fOffsetYSlider != nullptr
+		? int32(fOffsetYSlider->Value()) : 0;
+	switch (fEffect) {
+		case QV_EFFECT_OUTER_SHADOW:
+			layer->SetOuterShadowParam(blur, offsetX, offsetY, intensity,
+				fColorField->Color().ARGBPixel());
+			break;
+		case QV_EFFECT_INNER_SHADOW:
+			layer->SetInnerShadowParam(blur, offsetX, offsetY, intensity,
+				fColorField->Color().ARGBPixel());
+			break;
+		case QV_EFFECT_OUTER_GLOW:
+			layer->SetOuterGlowParam(blur, intensity,
+				fColorField->Color().ARGBPixel());
+			break;
+		case QV_EFFECT_INNER_GLOW:
+			layer->SetInnerGlowParam(blur, intensity,
+				fColorField->Color().ARGBPixel());
+			break;
+		default:
+			layer->SetEmbossParam(blur, offsetX, offsetY, intensity,
+				fHighColorField->Color().ARGBPixel(),
+				fLowColorField->Color().ARGBPixel(),
+				fTypeCycle->CurrentSelection());
+			break;
+	}
+}
+
+
+void
+EffectPanel::UpdateUI()
+{
+	QVEffectLayer* layer = _Layer();
+	if (layer == nullptr)
+		return;
+	uint32 colour = 0;
+	int32 intensity = 0;
+	int32 offsetX = 0;
+	int32 offsetY = 0;
+	float blur = 0;
+	switch (fEffect) {
+		case QV_EFFECT_OUTER_SHADOW:
+			colour = layer->OuterShadowColor();
+			intensity = layer->OuterShadowIntensity();
+			offsetX = layer->OuterShadowOffsetX();
+			offsetY = layer->OuterShadowOffsetY();
+			blur = layer->OuterShadowBlur();
+			break;
+		case QV_EFFECT_INNER_SHADOW:
+			colour = layer->InnerShadowColor();
+			intensity = layer->InnerShadowIntensity();
+			offsetX = layer->InnerShadowOffsetX();
+			offsetY = layer->InnerShadowOffsetY();
+			blur = layer->InnerShadowBlur();
+			break;
+		case QV_EFFECT_OUTER_GLOW:
+			colour = layer->OuterGlowColor();
+			intensity = layer->OuterGlowIntensity();
+			blur = layer->OuterGlowBlur();
+			break;
+		case QV_EFFECT_INNER_GLOW:
+			colour = layer->InnerGlowColor();
+			intensity = layer->InnerGlowIntensity();
+			blur = layer->InnerGlowBlur();
+			break;
+		default:
+			fHighColorField->SetColor(qv_color(layer->EmbossHighColor()), true,
+				false);
+			fLowColorField->SetColor(qv_color(layer->EmbossLowColor()), true,
+				false);
+			intensity = layer->EmbossIntensity();
+			offsetX = layer->EmbossOffsetX();
+			offsetY = layer->EmbossOffsetY();
+			blur = layer->EmbossBlur();
+			fTypeCycle->SetCurrentSelection(layer->EmbossType());
+			break;
+	}
+	if (fColorField != nullptr)
+		fColorField->SetColor(qv_color(colour), true, false);
+	fIntensitySlider->SetValue(float(intensity));
+	fBlurSlider->SetValue(blur);
+	if (fOffsetXSlider != nullptr)
+		fOffsetXSlider->SetValue(float(offsetX));
+	if (fOffsetYSlider != nullptr)
+		fOffsetYSlider->SetValue(float(offsetY));
+	if ((fOpenMask & fEffect) != 0)
+		fActiveBox->SetValue(true);
+}
+
+
+QVEffectLayer*
+EffectPanel::_Layer()
+{
+	return dynamic_cast<QVEffectLayer*>(qv_find_layer(fRoot, fLayerID));
+}
+
+
+void
+EffectPanel::_Restore()
+{
+	QVEffectLayer* layer = _Layer();
+	QVRootServices* viewer
+		= layer != nullptr ? QVRootServices::Of(layer) : nullptr;
+	if (viewer == nullptr)
+		return;
+	viewer->BeginInvalidate();
+	layer->SetEffectProperties(&fSaved);
+	layer->ProcessEffect();
+	_Invalidate(layer);
+	viewer->EndInvalidate();
+	fLastFrame = layer->Frame();
+}
+
+
+void
+EffectPanel::_Invalidate(QVEffectLayer* layer)
+{
+	const QVRect<int32> now = layer->Frame();
+	const QVRect<int32> area(std::min(fLastFrame.left, now.left),
+		std::min(fLastFrame.top, now.top), std::max(fLastFrame.right, now.right),
+		std::max(fLastFrame.bottom, now.bottom));
+	layer->InvalidateLayer(area, true, nullptr);
+}
+
+
+void
+EffectPanel::_Close()
+{
+	PostMessage(B_QUIT_REQUESTED);
+}
+
+
+bool
+EffectPanel::_NewerUpdateWaits()
+{
+	BMessageQueue* queue = MessageQueue();
+	return queue != nullptr && queue->FindMessage(kUpdate, 0) != nullptr;
+}
