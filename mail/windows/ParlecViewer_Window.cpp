@@ -494,7 +494,9 @@ void ParlecViewer_Window::reload_enclosures_tabs()
     if (row == nullptr || row->kind == ENCLOSURE_ADDON || liste_mime == nullptr)
       continue;
     // Shown inline: a known type set to be shown by an add-on that is
-    // loaded and says it can show things.
+    // loaded and offers itself where a message is read (bit 0 of its
+    // context). Its status is no help here: the application keeps only
+    // add-ons whose status is 0 (ready), so a status bit would never be set.
     String addon_name;
     bool inline_shown = false;
     liste_mime->Lock();
@@ -505,7 +507,7 @@ void ParlecViewer_Window::reload_enclosures_tabs()
     }
     liste_mime->Unlock();
     ParlecEnclosureAddOn* addon = inline_shown ? parlec_enclosure_addon(addon_name.Text(), nullptr) : nullptr;
-    if (addon == nullptr || (addon->Status() & 1) == 0)
+    if (addon == nullptr || (addon->Context() & 1) == 0)
       continue;
     if (row->kind == ENCLOSURE_MAIL) {
       String name, type;

@@ -30,8 +30,9 @@ public:
   const char* Label() override { return fName.c_str(); }
   const char* Name() override { return fName.c_str(); }
   int32 Type() override { return fType; }
-  // The change notice it wants: its own kind.
-  uint32 Context() override { return uint32(fType); }
+  // Where it is offered and the change notice it wants: its own kind
+  // unless a test sets another.
+  uint32 Context() override { return context >= 0 ? uint32(context) : uint32(fType); }
   int32 Status() override { return status; }
   bool CanHandleFile(entry_ref*) override { return true; }
   int8 SupportsType(const char*) override { return fSupports; }
@@ -77,7 +78,8 @@ public:
   std::vector<int32> encodings;
   int32 changed = 0;
   int32 released = 0;
-  int32 status = 1;
+  int32 status = 0;
+  int32 context = -1;
 
 private:
   std::string fName;

@@ -362,11 +362,11 @@ TEST_F(ViewerTest, InlineTabsFollowTheShownMessageAndAreBuiltWhenChosen)
   liste_mime = new ParlecMimeTypesList;
   auto* pictures = new TestAddOn("pictures", 1, 0);
   auto* asleep = new TestAddOn("asleep", 1, 0);
-  asleep->status = 0;
+  asleep->context = 2;
   liste_enclosures_addons->ajouter(pictures);
   liste_enclosures_addons->ajouter(asleep);
-  // PNG pictures by a ready add-on; GIF ones by an add-on whose status
-  // says it cannot show anything.
+  // PNG pictures by an add-on offered where messages are read; GIF ones by
+  // one offered only in the composer.
   for (const auto& [type, addon] : {std::pair<const char*, const char*>{"image/png", "pictures"},
                                     std::pair<const char*, const char*>{"image/gif", "asleep"}}) {
     liste_mime->ajouter(type);
