@@ -341,12 +341,14 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
       return;
     }
     row->mise_a_jour();
+    unread_changed();
     ForgetOrder();
     DrawItem(IndexOfItem(row));
     uint32 id;
     bool descending;
     if (!is_threaded && SortColumn(&id, &descending))
       Sort(-1);
+    affiche_nb_items();
     return;
   }
   if (etat != 1)

@@ -365,6 +365,23 @@ TEST_F(MessageListFixture, AClickInTheStatusCellTurnsNewAndReadMessages)
   EXPECT_EQ(2, Row(0)->cache->status);
 }
 
+TEST_F(MessageListFixture, AChangedMessageIsCountedAgain)
+{
+  Record("one")->status = 1;
+  ParlecDataCache* two = Record("two");
+  two->status = 1;
+  Show();
+  EXPECT_EQ(2, list->compte_non_lu());
+  // Read in the preview: the record changes, then the change notice comes.
+  two->status = 2;
+  entry_ref ref = Ref("two");
+  EXPECT_EQ(1, list->mise_a_jour(&ref, 0));
+  EXPECT_EQ(1, list->compte_non_lu());
+  two->status = 1;
+  list->mise_a_jour(&ref, 0);
+  EXPECT_EQ(2, list->compte_non_lu());
+}
+
 TEST_F(MessageListFixture, DraggingMessagesListsTheirFiles)
 {
   for (const char* name : {"a", "b", "c"})
