@@ -19,9 +19,11 @@ namespace {
 // Holds the text's place in the layout. An empty group could not grow along
 // its own axis (its maximum there is its border), so the place answers a
 // maximum of its own and the text view takes all the room the bar leaves.
+// It paints nothing: the text view covers it and draws itself, and a
+// redraw of the gadget alone (a focus change) must not paint over the text.
 class TextPlace : public QVControl {
 public:
-  TextPlace() : QVControl(nullptr, 0) {}
+  TextPlace() : QVControl(nullptr, 0) { SetBackgroundPen(QV_PEN_NONE); }
   QVPoint<int32> MaxSize() override { return QVPoint<int32>(65536, 65536); }
 };
 

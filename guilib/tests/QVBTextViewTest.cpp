@@ -10,6 +10,7 @@
 #include "EventInjector.h"
 #include "Message.h"
 #include "QVArrowSlider.h"
+#include "PixelProbe.h"
 #include "QVBTextView.h"
 #include "ScrollView.h"
 #include "TextView.h"
@@ -200,6 +201,32 @@ TEST_F(QVBTextViewTest, HidingTheGadgetHidesTheScrollViewAndFocusReachesTheText)
     EXPECT_FALSE(fText->IsFocus());
     EXPECT_FALSE(fGadget->FrameState() & QV_STATE_FOCUSED);
   });
+}
+
+// Redrawing the gadget alone (a focus change redraws its frame) leaves the
+// text view's pixels as they were: the gadget paints nothing over the room
+// the text view takes, which only the text view draws.
+TEST_F(QVBTextViewTest, FocusRedrawLeavesTheTextAsDrawn)
+{
+  InWindow([&] {
+    fText->SetViewColor(255, 255, 255);
+    fText->MakeEditable(false);
+  });
+  SetText(Lines(20));
+  InWindow([&] { fWindow->ChildAt(0)->Invalidate(); });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  // A blank pixel right of a short line below the first (the line of the
+  // empty selection, which the text view draws again itself).
+  BPoint inside;
+  InWindow([&] { inside = fText->ConvertToScreen(BPoint(80, 60)) - fWindow->Frame().LeftTop(); });
+  const rgb_color before = PixelProbe::WindowPixel(fWindow, int32(inside.x), int32(inside.y));
+  ASSERT_EQ(255, before.red);
+  for (bool focused : {true, false}) {
+    InWindow([&] { fGadget->MakeFocus(focused); });
+    ASSERT_TRUE(SyncLooper(fWindow));
+    const rgb_color after = PixelProbe::WindowPixel(fWindow, int32(inside.x), int32(inside.y));
+    EXPECT_TRUE(PixelProbe::SameColor(before, after)) << focused << " " << int(after.red);
+  }
 }
 
 TEST_F(QVBTextViewTest, RemovedGadgetTakesItsViewsAlong)
