@@ -22,6 +22,7 @@
 #include "ParlecMailLooper.h"
 #include "Messenger.h"
 #include "MessageFilter.h"
+#include "ParlecAddOnLists.h"
 #include "ParlecDataCache.h"
 #include "ParlecShellServices.h"
 #include "AppDefs.h"
@@ -174,6 +175,10 @@ ParlecView_file::ParlecView_file()
   AddChild(toolbar, nullptr);
   liste_dossiers->bouton_sous_dossier = buttons[1];
   liste_dossiers->bouton_effacer = buttons[2];
+  // The eight message buttons are the message list's: its selection
+  // enables and disables them.
+  for (int32 i = 0; i < 8; i++)
+    liste_archives->boutons[ParlecMultiList::kView + i] = buttons[3 + i];
   if (preferences != nullptr && preferences->toolbar_hide_folders != 0)
     toolbar->Hide(true);
 
@@ -215,12 +220,32 @@ ParlecView_file::ParlecView_file()
   shown->host_gadget = preview_body;
   preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
   preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
+  preview_body->SetNavigable(true);
+  // The "Text Body" page: the two small buttons of the shown message (its
+  // text add-ons, its header format), held by the message list, beside the
+  // text.
+  auto* text_page = new ParlecGroup(qv_locale_string(10100, "Text Body"), 0);
+  auto* small = new QVOpenGroup("text buttons", 0);
+  small->SetOrientation(1);
+  const bool addons = liste_text_addons != nullptr && liste_text_addons->CountItems() > 0;
+  auto* addon_button = new ParlecQVToolBarIcon(qv_locale_string(10101, "Text Add-on"),
+                                               QVRect<int32>(0, 0, 12, 12), 804, 805, 'adte', this,
+                                               addons, false, QV_TOOLBARICON_PICTURE);
+  auto* header_button = new ParlecQVToolBarIcon(qv_locale_string(10102, "Header Format"),
+                                                QVRect<int32>(0, 0, 12, 12), 812, 813, 'chhf', this,
+                                                true, false, QV_TOOLBARICON_PICTURE);
+  small->AddChild(addon_button, nullptr);
+  small->AddChild(header_button, nullptr);
+  text_page->AddChild(small, nullptr);
+  text_page->AddChild(preview_body, nullptr);
+  liste_archives->boutons[ParlecMultiList::kTextAddOn] = addon_button;
+  liste_archives->boutons[ParlecMultiList::kHeaderFormat] = header_button;
   // The pane passes the list's reloads and clears on to the text; a pane
-  // with tabs holds the text gadget as its first tab.
-  pane = parlec_make_preview_pane(shown, preview_body);
+  // with tabs holds the page as its first tab.
+  pane = parlec_make_preview_pane(shown, preview_body, text_page);
   liste_archives->preview = pane;
   liste_archives->expander = expander;
-  QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : preview_body;
+  QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : text_page;
   preview->AddChild(shown_gadget, nullptr);
   right->AddChild(preview, nullptr);
   // Closing the expander folds the text and the lower splitter: the

@@ -64,8 +64,8 @@ ParlecStringItemArchiveFile::ParlecStringItemArchiveFile(const entry_ref* file, 
   mise_a_jour(mail);
 }
 
-ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown*, QVControl*) =
-    [](ParlecPreviewShown* text, QVControl*) { return new ParlecPreviewPane(nullptr, text); };
+ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown*, QVControl*, QVControl*) =
+    [](ParlecPreviewShown* text, QVControl*, QVControl*) { return new ParlecPreviewPane(nullptr, text); };
 
 void ParlecPreviewPane::clear(bool)
 {

@@ -115,10 +115,13 @@ protected:
   ParlecPreviewShown* fText;
 };
 
-// Makes the main window's preview pane around its text and the gadget
-// holding the text. The default makes the recording form; a gadget pane is
-// owned by the gadget tree once placed, any other by the caller.
-extern ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown* text, QVControl* text_gadget);
+// Makes the main window's preview pane around its text, the gadget holding
+// the text and the page that shows it (the "Text Body" tab: the text gadget
+// with its small buttons; the text gadget itself when null). The default
+// makes the recording form; a gadget pane is owned by the gadget tree once
+// placed, any other by the caller.
+extern ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown* text, QVControl* text_gadget,
+                                                      QVControl* page);
 
 class ParlecLoaderFolderList;
 

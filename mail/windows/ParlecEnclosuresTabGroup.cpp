@@ -275,12 +275,15 @@ void ParlecEnclosuresTabGroup::MessageReceived(BMessage* message)
 
 void parlec_enclosures_tab_group_install()
 {
-  parlec_make_preview_pane = [](ParlecPreviewShown* text, QVControl* text_gadget) -> ParlecPreviewPane* {
+  parlec_make_preview_pane = [](ParlecPreviewShown* text, QVControl* text_gadget,
+                                QVControl* page) -> ParlecPreviewPane* {
     auto* group = new ParlecEnclosuresTabGroup;
     group->set_text(text);
     group->text_tab = dynamic_cast<QVBTextView*>(text_gadget);
-    if (text_gadget != nullptr)
-      group->AddChild(text_gadget, nullptr);
+    if (page == nullptr)
+      page = text_gadget;
+    if (page != nullptr)
+      group->AddChild(page, nullptr);
     group->enclosure_list = new ParlecEnclosuresList(4, false, nullptr);
     group->AddChild(group->enclosure_list, nullptr);
     return group;

@@ -1086,6 +1086,26 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
   window->Unlock();
   ASSERT_TRUE(WaitForRows(3));
   ASSERT_TRUE(window->Lock());
+  // The message buttons and the two small ones of the text are the list's:
+  // off without a selection, on (Delete and Text Add-on aside) with one.
+  ParlecMultiList* list = view->liste_archives;
+  for (int32 i = 0; i < 8; i++)
+    EXPECT_EQ(view->buttons[3 + i], list->boutons[ParlecMultiList::kView + i]) << i;
+  ASSERT_NE(nullptr, list->boutons[ParlecMultiList::kHeaderFormat]);
+  ASSERT_NE(nullptr, list->boutons[ParlecMultiList::kTextAddOn]);
+  EXPECT_FALSE(view->buttons[3]->IsEnabled());
+  view->liste_archives->Select(0, true);
+  window->Unlock();
+  // The list shows a selection after a short pause.
+  EXPECT_TRUE(WaitForCondition([&] {
+    bool on = false;
+    if (window->Lock()) {
+      on = view->buttons[3]->IsEnabled() && list->boutons[ParlecMultiList::kHeaderFormat]->IsEnabled();
+      window->Unlock();
+    }
+    return on;
+  }));
+  ASSERT_TRUE(window->Lock());
   view->liste_archives->Select(0, 1, true);
   std::unique_ptr<BMessage> filter(view->filtre_selection(false));
   ASSERT_NE(nullptr, filter);

@@ -246,17 +246,20 @@ TEST_F(TabGroupTest, OnlyFilesDraggedOverAComposersListTabShowIt)
 
 TEST_F(TabGroupTest, TheMainWindowsPreviewPaneIsATabGroupAroundItsText)
 {
-  ParlecPreviewPane* (*saved)(ParlecPreviewShown*, QVControl*) = parlec_make_preview_pane;
+  ParlecPreviewPane* (*saved)(ParlecPreviewShown*, QVControl*, QVControl*) = parlec_make_preview_pane;
   parlec_enclosures_tab_group_install();
   auto* text = new QVBTextView(new BTextView(BRect(0, 0, 99, 99), "text", BRect(0, 0, 99, 99), 0, 0), nullptr, 0);
-  ParlecPreviewPane* pane = parlec_make_preview_pane(nullptr, text);
+  // The first tab is the page holding the text gadget.
+  auto* page = new QVControl("Text Body", 0);
+  page->AddChild(text, nullptr);
+  ParlecPreviewPane* pane = parlec_make_preview_pane(nullptr, text, page);
   parlec_make_preview_pane = saved;
   auto* group = dynamic_cast<ParlecEnclosuresTabGroup*>(pane);
   ASSERT_NE(nullptr, group);
   EXPECT_EQ(static_cast<QVControl*>(group), pane->gadget());
   EXPECT_EQ(text, group->text_tab);
   ASSERT_EQ(2, group->CountChilds());
-  EXPECT_EQ(text, group->ChildAt(0));
+  EXPECT_EQ(page, group->ChildAt(0));
   ASSERT_NE(nullptr, group->enclosure_list);
   EXPECT_FALSE(group->enclosure_list->writer_mode);
   delete group;
