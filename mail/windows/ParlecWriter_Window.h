@@ -19,6 +19,7 @@ class ParlecAddressSelectorIcon;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecDestString;
+class ParlecEnclosuresTabGroup;
 class ParlecMail;
 class ParlecNewsString;
 class ParlecQVToolBarIcon;
@@ -94,7 +95,7 @@ public:
   ParlecCycle* priority_cycle = nullptr;
   ParlecCycle* signature_cycle = nullptr;
   ParlecCheckBox* return_receipt_box = nullptr;
-  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecEnclosuresTabGroup* enclosures_tabs = nullptr;
   ParlecWriterTextView* text_view = nullptr;
   QVBTextView* text_scroll = nullptr;
   ParlecWriterViewEnclosures* enclosures_view = nullptr;
@@ -117,6 +118,16 @@ public:
   BMenu* add_enclosure_tab_menu = nullptr;
   BMenu* remove_enclosure_tab_menu = nullptr;
   void* spell_client = nullptr;
+
+  // --- Filling from messages and stationery (ParlecWriterFill.cpp,
+  // ParlecWriterPhrases.cpp).
+  // One tab per enclosure row whose type a loaded add-on shows inside a
+  // composer; then the tab group's layout.
+  void reload_enclosures_tabs();
+  // The reply (kind 1) or forward (2) phrase of the preferences with its
+  // %-codes replaced from `mail`, followed by two line ends; `phrase` is
+  // left as it is for another kind or an empty preference.
+  void genere_phrase(ParlecMail* mail, long kind, String* phrase);
 
   // The modifier keys held when the message being handled arrived.
   bool shift_held = false;
