@@ -22,6 +22,11 @@
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
 #include "ParlecMailCodes.h"
+#include "ParlecMimeTypesList.h"
+#include "ParlecAddOnLists.h"
+#include "NodeInfo.h"
+#include "ParlecEnclosuresTabGroup.h"
+#include "TestEnclosureAddOn.h"
 #include "ParlecNewsDestWindow.h"
 #include "ParlecStandIns.h"
 #include "ParlecTempFiles.h"
@@ -437,6 +442,58 @@ TEST_F(WriterFillTest, StationeryOverAReply)
   auto* fresh = new ParlecWriter_Window(0, stationery);
   Locked(fresh, [&] { EXPECT_STREQ("Holiday", fresh->subject_field->Text()); });
   EXPECT_EQ("Dear %N, about %S (%x):", Body(fresh));
+}
+
+TEST_F(WriterFillTest, EnclosureTabsForTypesAComposerAddOnShows)
+{
+  liste_enclosures_addons = new EnclosureAddOnList;
+  liste_mime = new ParlecMimeTypesList;
+  auto* composer = new TestAddOn("composer", 1, 0);
+  composer->status = 2;
+  auto* viewer_only = new TestAddOn("viewer only", 1, 0);
+  viewer_only->status = 1;
+  liste_enclosures_addons->ajouter(composer);
+  liste_enclosures_addons->ajouter(viewer_only);
+  struct File {
+    const char* name;
+    const char* type;
+    const char* addon;
+  } const files[] = {{"a.png", "image/png", "composer"}, {"b.gif", "image/gif", "viewer only"},
+                     {"c.txt", "text/x-notes", nullptr}};
+  auto* window = new ParlecWriter_Window(0, false);
+  Locked(window, [&] {
+    for (const File& f : files) {
+      if (f.addon != nullptr) {
+        liste_mime->ajouter(f.type);
+        ParlecMimeTypesListItem* record = liste_mime->Record(liste_mime->recherche_type(f.type));
+        record->display_mode = 1;
+        record->display_addon = f.addon;
+      }
+      std::string path = std::string("/boot/home/") + f.name;
+      std::ofstream(Real(path)) << "data";
+      BNode node(path.c_str());
+      BNodeInfo(&node).SetType(f.type);
+      entry_ref ref;
+      BEntry(path.c_str()).GetRef(&ref);
+      BMessage inse('inse');
+      inse.AddRef("refs", &ref);
+      inse.AddInt8("select", 0);
+      window->enclosures_view->MessageReceived(&inse);
+    }
+    ASSERT_EQ(3, window->enclosures_view->enclosures_list->CountItems());
+    // Twice: the tabs are rebuilt, not added again.
+    window->reload();
+    window->reload();
+    ASSERT_EQ(3, window->enclosures_tabs->CountChilds());
+    EXPECT_STREQ("a.png", window->enclosures_tabs->ChildAt(2)->Label());
+  });
+  window->Lock();
+  window->Quit();
+  WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+  delete liste_mime;
+  liste_mime = nullptr;
+  delete liste_enclosures_addons;
+  liste_enclosures_addons = nullptr;
 }
 
 }  // namespace
