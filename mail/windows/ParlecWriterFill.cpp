@@ -490,15 +490,15 @@ struct Filler {
 
 }  // namespace parlec_fill
 
-// Without its own select_account the window takes the selected account's
-// defaults here: its domain in the address fields and its signature.
+// The selected account's defaults: its domain in the address fields and
+// its signature (index 0 without one).
 static void AccountDefaults(ParlecWriter_Window* w)
 {
   const bool news = w->kind == 1;
   String account = Selected(news ? w->news_account_cycle : w->mail_account_cycle);
   String domain, signature;
   if (!news) {
-    get_default_domain(account.Text(), &domain);
+    get_SMTP_domain(account.Text(), &domain);
     for (ParlecDestString* field : {w->to_field, w->cc_field, w->bcc_field, w->reply_to_field})
       if (field != nullptr)
         field->SetDomainString(domain.Text());

@@ -76,6 +76,15 @@ public:
   bool affiche_message(entry_ref* ref, int8 mode, long sel_start, long sel_end, signed char reply_all);
   // Lays a stationery over the window.
   void affiche_message_stationery(entry_ref* stationery);
+  // --- Filling from messages and stationery (ParlecWriterFill.cpp,
+  // ParlecWriterPhrases.cpp).
+  // One tab per enclosure row whose type a loaded add-on shows inside a
+  // composer; then the tab group's layout.
+  void reload_enclosures_tabs();
+  // The reply (kind 1) or forward (2) phrase of the preferences with its
+  // %-codes replaced from `mail`, followed by two line ends; `phrase` is
+  // left as it is for another kind or an empty preference.
+  void genere_phrase(ParlecMail* mail, long kind, String* phrase);
 
   // The file the window works on, or null.
   const entry_ref* File() const { return message_ref; }
@@ -118,16 +127,6 @@ public:
   BMenu* add_enclosure_tab_menu = nullptr;
   BMenu* remove_enclosure_tab_menu = nullptr;
   void* spell_client = nullptr;
-
-  // --- Filling from messages and stationery (ParlecWriterFill.cpp,
-  // ParlecWriterPhrases.cpp).
-  // One tab per enclosure row whose type a loaded add-on shows inside a
-  // composer; then the tab group's layout.
-  void reload_enclosures_tabs();
-  // The reply (kind 1) or forward (2) phrase of the preferences with its
-  // %-codes replaced from `mail`, followed by two line ends; `phrase` is
-  // left as it is for another kind or an empty preference.
-  void genere_phrase(ParlecMail* mail, long kind, String* phrase);
 
   // The modifier keys held when the message being handled arrived.
   bool shift_held = false;
