@@ -107,6 +107,17 @@ int32 AskSenderOrAll(ParlecWriter_Window* window, signed char reply_all, bool ne
   return 0;
 }
 
+// The font for the view's encoding on the whole text, not only on what is
+// typed next.
+void WholeFont(ParlecTextView* view)
+{
+  int32 start = 0, end = 0;
+  view->GetSelection(&start, &end);
+  view->Select(0, view->TextLength());
+  view->change_font();
+  view->Select(start, end);
+}
+
 }  // namespace
 
 namespace parlec_fill {
@@ -470,10 +481,11 @@ struct Filler {
       else
         view->Insert_bloc(block.Text(), 0);
     }
-    view->change_font();
+    WholeFont(view);
     if (enriched) {
       if (quoting) {
         view->Insert_bloc(whole.Text(), 0);
+        WholeFont(view);
       } else {
         String out;
         view->parse_enriched_text(whole.Text(), &out);
@@ -646,8 +658,10 @@ void ParlecWriter_Window::affiche_message_stationery(entry_ref* stationery_ref)
       parlec_replace_codes(&part, original.get());
     text_view->Insert_bloc(part.Text());
   }
-  if (any)
+  if (any) {
+    WholeFont(text_view);
     text_view->marque_reply();
+  }
 }
 
 void ParlecWriter_Window::reload_enclosures_tabs()
