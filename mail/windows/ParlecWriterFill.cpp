@@ -368,6 +368,14 @@ struct Filler {
       SetSubject(text);
   }
 
+  // The message's Reply-To, unless it is the account's own default.
+  void RestoreReplyTo(const String& account_default)
+  {
+    String reply_to;
+    if (mail->get_reply_to(&reply_to, false) && reply_to != account_default)
+      w->reply_to_field->SetText(reply_to.Text(), false);
+  }
+
   void ReopenMail()
   {
     BList list;
@@ -393,9 +401,7 @@ struct Filler {
       String selected = Selected(w->mail_account_cycle), name, address;
       get_name(selected.Text(), &name);
       get_reply_to(selected.Text(), &address);
-      String reply_to;
-      if (mail->get_reply_to(&reply_to, false) && reply_to != DefaultReplyTo(name, address))
-        w->reply_to_field->SetText(reply_to.Text(), false);
+      RestoreReplyTo(DefaultReplyTo(name, address));
     }
     CommonReopened();
   }
@@ -409,9 +415,7 @@ struct Filler {
       String selected = Selected(w->news_account_cycle), name, address;
       get_news_name(selected.Text(), &name);
       get_news_reply_to(selected.Text(), &address);
-      String reply_to;
-      if (mail->get_reply_to(&reply_to, false) && reply_to != DefaultReplyTo(name, address))
-        w->reply_to_field->SetText(reply_to.Text(), false);
+      RestoreReplyTo(DefaultReplyTo(name, address));
     }
     CommonReopened();
   }
@@ -671,20 +675,9 @@ void ParlecWriter_Window::reload_enclosures_tabs()
     return;
   for (int32 i = 0; i < list->CountItems(); i++) {
     ParlecEnclosureStringItem* row = list->RowAt(i);
-    if (row == nullptr || row->kind == ENCLOSURE_MAIL || row->ref == nullptr || liste_mime == nullptr)
-      continue;
-    String addon_name;
-    bool shown = false;
-    liste_mime->Lock();
-    const int32 found = liste_mime->recherche_type(row->type.Text());
-    if (ParlecMimeTypesListItem* record = found >= 0 ? liste_mime->Record(found) : nullptr) {
-      shown = record->display_mode == 1;
-      addon_name = record->display_addon;
-    }
-    liste_mime->Unlock();
-    // Shown inside a composer: the add-on's status has the bit of value 2.
-    ParlecEnclosureAddOn* addon = shown ? parlec_enclosure_addon(addon_name.Text(), nullptr) : nullptr;
-    if (addon == nullptr || (addon->Status() & 2) == 0)
+    // Shown inside a composer: the add-on offers itself there (bit 2).
+    if (row == nullptr || row->kind == ENCLOSURE_MAIL || row->ref == nullptr ||
+        parlec_inline_addon(row->type.Text(), 2) == nullptr)
       continue;
     enclosures_tabs->ajouter(nullptr, row->ref->name != nullptr ? row->ref->name : "", row);
   }

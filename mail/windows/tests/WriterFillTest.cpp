@@ -448,10 +448,10 @@ TEST_F(WriterFillTest, EnclosureTabsForTypesAComposerAddOnShows)
 {
   liste_enclosures_addons = new EnclosureAddOnList;
   liste_mime = new ParlecMimeTypesList;
-  auto* composer = new TestAddOn("composer", 1, 0);
-  composer->status = 2;
+  // Offered in composers (its kind, 2, is the context it asks for) and
+  // only where messages are read (1).
+  auto* composer = new TestAddOn("composer", 2, 0);
   auto* viewer_only = new TestAddOn("viewer only", 1, 0);
-  viewer_only->status = 1;
   liste_enclosures_addons->ajouter(composer);
   liste_enclosures_addons->ajouter(viewer_only);
   struct File {
