@@ -417,6 +417,27 @@ TEST_F(WriterFillTest, ReopenedDraftRestoresItsFields)
   Locked(other, [&] { EXPECT_STREQ("Me <me@reply.ex>", other->reply_to_field->Text()); });
 }
 
+TEST_F(WriterFillTest, ReopenedArticleRestoresNewsFieldsOnly)
+{
+  preferences->fielddisplayedreplytonews = 1;
+  auto news = static_cast<ParlecNewsAccountData*>(liste_news_accounts->ItemAt(0));
+  news->reply_to = "me@reply.news";
+  entry_ref ref = Put("article",
+                      Message({"From: me@news.ex", "To: bob@ex.com", "Newsgroups: comp.misc", "Followup-To: poster",
+                               "Reply-To: Me <me@reply.news>", "Subject: draft article"},
+                              "body\r\n"),
+                      "Usenet");
+  auto* reopened = new ParlecWriter_Window(1, ref, false);
+  Locked(reopened, [&] {
+    EXPECT_STREQ("comp.misc", reopened->newsgroups_field->Text());
+    EXPECT_STREQ("poster", reopened->followup_field->Text());
+    EXPECT_STREQ("", reopened->to_field->Text());
+    EXPECT_STREQ("", reopened->reply_to_field->Text());  // the news account's own
+    EXPECT_STREQ("draft article", reopened->Title());
+  });
+  EXPECT_EQ("body", Body(reopened));
+}
+
 TEST_F(WriterFillTest, StationeryOverAReply)
 {
   fs::create_directories(Real("/boot/home/stationery"));
