@@ -5,7 +5,10 @@
 // - BM_StoredList: the stored address list of a field of 50 recipients,
 //   nicknames, groups and plain addresses mixed (aim: under 10 ms);
 // - BM_NewComposer: a new composer from its constructor to its first
-//   update handled (aim: under 150 ms).
+//   update handled (aim: under 150 ms);
+// - BM_ReplyQuoting1MB: a reply to a message of 1 MB of text, quoted, with
+//   its phrase, from its constructor to its first update handled (aim:
+//   under 200 ms).
 //
 // The "load1" counter is the machine's one-minute load average at the end
 // of each benchmark: the machine is shared, so figures are read against it.
@@ -29,6 +32,7 @@
 #include "NodeInfo.h"
 #include "ParlecDestString.h"
 #include "ParlecGlobals.h"
+#include "ParlecMail.h"
 #include "ParlecWriter_Window.h"
 #include "PathMapping.h"
 #include "Preferences.h"
@@ -173,6 +177,41 @@ void BM_NewComposer(benchmark::State& state)
   Load(state);
 }
 BENCHMARK(BM_NewComposer)->Unit(benchmark::kMillisecond);
+
+void BM_ReplyQuoting1MB(benchmark::State& state)
+{
+  Scene::Get();
+  const char* path = "/boot/home/big-message";
+  {
+    std::string text = "From: Ann Lee <ann@ex.com>\r\nTo: me@ex.com\r\nSubject: big\r\n\r\n";
+    const std::string line = "The quick brown fox jumps over the lazy dog, again and again and again.\r\n";
+    while (text.size() < (1u << 20))
+      text += line;
+    std::ofstream(PathMapping::ToReal(path), std::ios::binary) << text;
+  }
+  entry_ref ref;
+  BEntry(path).GetRef(&ref);
+  {
+    ParlecMail mail(&ref);
+    mail.re_parse(true);
+  }
+  preferences->include_sender_message = 1;
+  preferences->quote_message = 1;
+  preferences->include_headers_reply = 2;
+  preferences->reply_phrase = "%n wrote:";
+  preferences->alert_reply_sender_all = 1;
+  for (auto _ : state) {
+    auto* composer = new ParlecWriter_Window(0, ref, -1, -1, 1, 0, nullptr);
+    BMessage reply;
+    BMessenger(composer).SendMessage(B_PULSE, &reply);
+    state.PauseTiming();
+    if (composer->Lock())
+      composer->Quit();
+    state.ResumeTiming();
+  }
+  Load(state);
+}
+BENCHMARK(BM_ReplyQuoting1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

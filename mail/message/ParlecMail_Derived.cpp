@@ -20,6 +20,7 @@
 #include "ParlecDate.h"
 #include "ParlecFile.h"
 #include "ParlecGlobals.h"
+#include "ParlecMailCodes.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
 #include "ParlecSignatures.h"
@@ -181,15 +182,9 @@ void ReplaceCodes(String* body, ParlecMail* source)
       case 's':
         source->get_subject(&value);
         break;
-      case 'd': {
-        uint32 date;
-        int32 offset = 0;
-        if (source->get_when(&date)) {
-          source->get_timezoneoffset(&offset);
-          value = FormatDate(date, preferences != nullptr && preferences->time_zone == 0, offset);
-        }
+      case 'd':
+        value = parlec_message_date(source);
         break;
-      }
       case 't': {
         String to;
         if (source->get_to(&to, true)) {
@@ -260,6 +255,22 @@ void FileInOutbox(ParlecMail* mail, int32 recipients)
 }
 
 }  // namespace
+
+String parlec_message_date(ParlecMail* mail)
+{
+  uint32 date;
+  int32 offset = 0;
+  if (mail == nullptr || !mail->get_when(&date))
+    return String();
+  mail->get_timezoneoffset(&offset);
+  return FormatDate(date, preferences != nullptr && preferences->time_zone == 0, offset);
+}
+
+void parlec_replace_codes(String* text, ParlecMail* source)
+{
+  if (text != nullptr && source != nullptr)
+    ReplaceCodes(text, source);
+}
 
 void ParlecMail::Derive(ParlecMail* source, Derivation* how)
 {

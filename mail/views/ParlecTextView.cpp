@@ -465,8 +465,23 @@ void ParlecTextView::marque_reply()
     Invalidate();
   }
   std::vector<std::pair<std::pair<int32, int32>, rgb_color>> spans;
-  for (const ParlecQuotedLine& line : parlec_find_quoted_lines(Text(), length, QuotingChars()))
-    spans.push_back({{line.start, line.end}, QuotedColour(line.level)});
+  const char* text = Text();
+  for (const ParlecQuotedLine& line : parlec_find_quoted_lines(text, length, QuotingChars())) {
+    const rgb_color colour = QuotedColour(line.level);
+    // Lines of one level that follow each other make one span, their line
+    // ends included: a long quotation stays a few runs.
+    if (!spans.empty()) {
+      auto& last = spans.back();
+      const rgb_color& was = last.second;
+      const int32 gap = last.first.second;
+      if (was.red == colour.red && was.green == colour.green && was.blue == colour.blue &&
+          was.alpha == colour.alpha && gap + 1 == line.start && gap >= 0 && gap < length && text[gap] == '\n') {
+        last.first.second = line.end;
+        continue;
+      }
+    }
+    spans.push_back({{line.start, line.end}, colour});
+  }
   ApplyColourSpans(this, spans);
   Select(start, end);
 }

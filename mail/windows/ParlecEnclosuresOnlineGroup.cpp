@@ -27,6 +27,23 @@ ParlecEnclosureAddOn* parlec_enclosure_addon(const char* name, BMessage** settin
   return item->addon;
 }
 
+ParlecEnclosureAddOn* parlec_inline_addon(const char* type, uint32 context_bits)
+{
+  if (liste_mime == nullptr)
+    return nullptr;
+  String addon_name;
+  bool shown = false;
+  liste_mime->Lock();
+  const int32 found = liste_mime->recherche_type(type);
+  if (ParlecMimeTypesListItem* record = found >= 0 ? liste_mime->Record(found) : nullptr) {
+    shown = record->display_mode == 1;
+    addon_name = record->display_addon;
+  }
+  liste_mime->Unlock();
+  ParlecEnclosureAddOn* addon = shown ? parlec_enclosure_addon(addon_name.Text(), nullptr) : nullptr;
+  return addon != nullptr && (addon->Context() & context_bits) != 0 ? addon : nullptr;
+}
+
 namespace {
 
 BMessage* SettingsOf(ParlecEnclosureAddOn* addon)

@@ -52,4 +52,10 @@ private:
 // name; null when none of that name is loaded.
 ParlecEnclosureAddOn* parlec_enclosure_addon(const char* name, BMessage** settings);
 
+// The loaded add-on that the per-type settings name to show files of `type`
+// inline, when it offers itself where `context_bits` say (1 where messages
+// are read, 2 in a composer); null otherwise. (The application keeps only
+// add-ons whose status is 0, so the status tells nothing here.)
+ParlecEnclosureAddOn* parlec_inline_addon(const char* type, uint32 context_bits);
+
 #endif

@@ -18,6 +18,7 @@
 #include "ParlecCharsets.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGeneral.h"
 #include "ParlecListOpeners.h"
 #include "ParlecStandIns.h"
@@ -25,6 +26,7 @@
 #include "ParlecMail.h"
 #include "ParlecMenuToolBarIcon.h"
 #include "ParlecNewsDestWindow.h"
+#include "ParlecSignatures.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
 #include "ParlecWriterGadgets.h"
@@ -37,8 +39,7 @@
 #include "WSTextView.h"
 
 bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, int8 mode, long sel_start, long sel_end,
-                           signed char reply_all) = [](ParlecWriter_Window*, entry_ref*, int8, long, long,
-                                                       signed char) { return true; };
+                           signed char reply_all) = nullptr;
 
 namespace {
 
@@ -176,8 +177,13 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, bool stationery)
 {
   Start(kind_, PARLEC_ORIGIN_NEW, nullptr, false, stationery);
   affiche_message(nullptr, 1, 0, 0, -1);
-  // The default stationery comes with the stationery list; a stationery
-  // named by the preferences that is not there leaves the message empty.
+  // The default stationery; one named by the preferences that is not in
+  // the stationery list leaves the message empty.
+  if (!stationery && preferences != nullptr && preferences->defaultstationery != 0)
+    if (StationeryData* found = retourne_stationery(preferences->defaultstationerynom.Text())) {
+      entry_ref chosen = *found->reference;
+      affiche_message_stationery(&chosen);
+    }
   verification_champs();
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
@@ -285,14 +291,6 @@ ParlecWriter_Window::~ParlecWriter_Window()
   if (my_app != nullptr)
     my_app->composer_closed();
 }
-
-bool ParlecWriter_Window::affiche_message(entry_ref* ref, int8 mode, long sel_start, long sel_end,
-                                          signed char reply_all)
-{
-  return parlec_writer_fill == nullptr || parlec_writer_fill(this, ref, mode, sel_start, sel_end, reply_all);
-}
-
-void ParlecWriter_Window::affiche_message_stationery(entry_ref*) {}
 
 void ParlecWriter_Window::verification_champs()
 {
@@ -474,7 +472,7 @@ void ParlecWriter_Window::construction(signed char kind_)
   subject_row->AddChild(subject_field, nullptr);
   inner->AddChild(subject_row, nullptr);
   inner->AddChild(new QVSeparator(nullptr, 0), nullptr);
-  enclosures_tabs = new QVTabGroup(nullptr, 0);
+  enclosures_tabs = new ParlecEnclosuresTabGroup;
   enclosures_tabs->SetOrientation(1);
   auto* page = new ParlecGroup(1);
   page->SetLabel(qv_locale_string(10100, "Text Body"), false);
@@ -484,6 +482,7 @@ void ParlecWriter_Window::construction(signed char kind_)
                         : new ParlecWriterViewEnclosures();
   enclosures_view->SetLabel(qv_locale_string(2084, "Enclosures"), false);
   enclosures_tabs->AddChild(enclosures_view, nullptr);
+  enclosures_tabs->enclosure_list = enclosures_view->enclosures_list;
   inner->AddChild(enclosures_tabs, nullptr);
   content->AddChild(body, nullptr);
   reload();
@@ -592,17 +591,13 @@ void ParlecWriter_Window::AddressRow(int32 row, signed char kind_)
 
 void ParlecWriter_Window::reload()
 {
-  // The inline tabs come with the enclosure tab group: only the text and
-  // the enclosure list are there until then.
-  while (enclosures_tabs->CountTabs() > 2) {
-    QVControl* extra = enclosures_tabs->ChildAt(2);
-    enclosures_tabs->RemoveChild(extra);
-    delete extra;
-  }
+  while (enclosures_tabs->CountTabs() > 2)
+    enclosures_tabs->supprimer(2);
   ParlecEnclosuresList* list = enclosures_view->enclosures_list;
   if (origin >= PARLEC_ORIGIN_FILE)
     list->reload(nullptr);
   list->affiche_nb_items();
+  reload_enclosures_tabs();
 }
 
 // --- Menus and commands ---------------------------------------------------------------------

@@ -19,6 +19,7 @@ class ParlecAddressSelectorIcon;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecDestString;
+class ParlecEnclosuresTabGroup;
 class ParlecMail;
 class ParlecNewsString;
 class ParlecQVToolBarIcon;
@@ -75,6 +76,15 @@ public:
   bool affiche_message(entry_ref* ref, int8 mode, long sel_start, long sel_end, signed char reply_all);
   // Lays a stationery over the window.
   void affiche_message_stationery(entry_ref* stationery);
+  // --- Filling from messages and stationery (ParlecWriterFill.cpp,
+  // ParlecWriterPhrases.cpp).
+  // One tab per enclosure row whose type a loaded add-on shows inside a
+  // composer; then the tab group's layout.
+  void reload_enclosures_tabs();
+  // The reply (kind 1) or forward (2) phrase of the preferences with its
+  // %-codes replaced from `mail`, followed by two line ends; `phrase` is
+  // left as it is for another kind or an empty preference.
+  void genere_phrase(ParlecMail* mail, long kind, String* phrase);
 
   // The file the window works on, or null.
   const entry_ref* File() const { return message_ref; }
@@ -94,7 +104,7 @@ public:
   ParlecCycle* priority_cycle = nullptr;
   ParlecCycle* signature_cycle = nullptr;
   ParlecCheckBox* return_receipt_box = nullptr;
-  QVTabGroup* enclosures_tabs = nullptr;
+  ParlecEnclosuresTabGroup* enclosures_tabs = nullptr;
   ParlecWriterTextView* text_view = nullptr;
   QVBTextView* text_scroll = nullptr;
   ParlecWriterViewEnclosures* enclosures_view = nullptr;

@@ -62,7 +62,7 @@ protected:
         window->Quit();
     }
     WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
-    parlec_writer_fill = [](ParlecWriter_Window*, entry_ref*, int8, long, long, signed char) { return true; };
+    parlec_writer_fill = nullptr;
     ShellTest::TearDown();
   }
 
