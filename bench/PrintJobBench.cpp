@@ -3,7 +3,9 @@
 // window takes (the copy flattened onto white, a bitmap view drawn by the
 // print job onto a page fitted to the printable rectangle, the page spooled
 // and the file committed) against Cairo painting the same picture, scaled
-// the same way, into a PDF surface alone, in the same passes.
+// the same way, into a PDF surface alone, in the same passes. The view is
+// alone, as the document window prints it; the second case puts it in an
+// 800 x 600 window, which the job draws through a part at a time.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -16,10 +18,12 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "HeadlessApplication.h"
 #include "PeerRatio.h"
 #include "PrintJob.h"
 #include "QVAlphaBlend.h"
 #include "View.h"
+#include "Window.h"
 
 namespace {
 
@@ -52,7 +56,7 @@ private:
 	BBitmap* fBitmap;
 };
 
-void BM_PrintPictureToPdf(benchmark::State& state)
+void PrintPictureToPdf(benchmark::State& state, BWindow* window)
 {
 	char folder[] = "/tmp/print-bench-XXXXXX";
 	if (mkdtemp(folder) == nullptr) {
@@ -84,14 +88,23 @@ void BM_PrintPictureToPdf(benchmark::State& state)
 				for (int x = 0; x < kWidth; x++)
 					row[x] = QVAlphaBlend::Compose(row[x], 0xFFFFFFFF);
 			}
-			PictureView view(&copy);
+			PictureView* view = new PictureView(&copy);
+			if (window != nullptr) {
+				window->Lock();
+				window->AddChild(view);
+			}
 			BRect printable = job.PrintableRect();
 			float scale = std::min((printable.Width() + 1) / kWidth,
 				(printable.Height() + 1) / kHeight);
 			BPoint where(printable.left,
 				printable.top + (printable.Height() + 1 - kHeight * scale) / 2);
-			job.DrawView(&view, view.Bounds(), where, scale);
+			job.DrawView(view, view->Bounds(), where, scale);
 			job.SpoolPage();
+			if (window != nullptr) {
+				window->RemoveChild(view);
+				window->Unlock();
+			}
+			delete view;
 			job.CommitJob();
 		}
 		auto middle = std::chrono::steady_clock::now();
@@ -126,6 +139,31 @@ void BM_PrintPictureToPdf(benchmark::State& state)
 	unlink(theirs.c_str());
 	rmdir(folder);
 }
+
+void BM_PrintPictureToPdf(benchmark::State& state)
+{
+	PrintPictureToPdf(state, nullptr);
+}
 BENCHMARK(BM_PrintPictureToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_PrintPictureInWindowToPdf(benchmark::State& state)
+{
+	HeadlessApplication("application/x-vnd.vandoral-print-bench");
+	BWindow* window = new BWindow(BRect(50, 50, 849, 649), "Print", B_TITLED_WINDOW, 0);
+	window->Show();
+	PrintPictureToPdf(state, window);
+	if (window->Lock())
+		window->Quit();
+}
+BENCHMARK(BM_PrintPictureInWindowToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	StopHeadlessApplication();
+	return 0;
+}

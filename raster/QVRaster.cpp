@@ -12,9 +12,8 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "Bitmap.h"
+#include "LargePages.h"
 #include "QVBitmapTools.h"
 #include "QVColor.h"
 #include "QVMessage.h"
@@ -23,24 +22,6 @@
 using qv_raster_detail::check;
 
 namespace {
-
-// Pixels of a large picture are first touched one page at a time, and each
-// first touch of a small page is a fault; large pages make a picture of
-// many megabytes cost a few dozen faults instead of thousands. Only a hint:
-// the memory is the same and the system may decline.
-void ask_for_large_pages(void* memory, size_t length)
-{
-#ifdef MADV_HUGEPAGE
-  const uintptr_t kLargePage = uintptr_t(2) << 20;
-  if (length < 2 * kLargePage) return;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + length) & ~(kLargePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)memory;
-  (void)length;
-#endif
-}
 
 // Names and type codes of the archive items.
 const char* const kNameItem = "QVRaster::_name";
@@ -262,7 +243,7 @@ QVRaster::~QVRaster()
 	if (fConstructionLock)
 		Unlock();
 	check(fLockCount == 0, "_lock_count == 0");
-	std::free(fMemory);
+	FreeLargePages(fMemory);
 	delete fBitmap;
 	delete[] fName;
 }
@@ -335,14 +316,13 @@ void QVRaster::_MakePixels(bool constructionLock)
 		return;
 	}
 	const int64 length = bytesPerRow * height;
-	// calloc hands large blocks over as fresh zeroed pages, without
-	// writing them first.
-	fMemory = static_cast<uint8*>(std::calloc(size_t(length), 1));
+	// Fresh zeroed pages, not written first; a large picture's in large
+	// pages, so that its first touch costs a few dozen faults.
+	fMemory = static_cast<uint8*>(AllocateLargePages(size_t(length)));
 	if (fMemory == nullptr) {
 		fValid = false;
 		return;
 	}
-	ask_for_large_pages(fMemory, size_t(length));
 	fBits = fMemory;
 	fBytesPerRow = int32(bytesPerRow);
 	if (constructionLock) {

@@ -1,12 +1,13 @@
 // The adaptive octree quantizer and its description.
 #include "OctreeQuantizer.h"
 
+#include "LargePages.h"
+
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <type_traits>
 
 namespace {
@@ -135,7 +136,7 @@ OctreeQuantizer::_ForgetAnswers()
 void
 OctreeQuantizer::FreeBlock::operator()(uint8* block) const
 {
-	munmap(block, kBlockBytes);
+	FreeLargePages(block);
 }
 
 
@@ -144,26 +145,11 @@ OctreeQuantizer::_Allocate(size_t bytes)
 {
 	if (fBlocks.empty() || fBlockUsed + bytes > kBlockBytes) {
 		// Cubes and leaves are plain data: zeroed memory is an empty one.
-		// The mapping is made a large page longer and trimmed to an aligned
-		// block.
 		static_assert(std::is_trivial<Cube>::value, "cubes are plain data");
 		static_assert(std::is_trivial<Leaf>::value, "leaves are plain data");
-		void* mapped = mmap(nullptr, kBlockBytes + kLargePage,
-			PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-		if (mapped == MAP_FAILED)
+		void* block = AllocateLargePages(kBlockBytes);
+		if (block == nullptr)
 			throw std::bad_alloc();
-		const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-		const uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
-		if (aligned > start)
-			munmap(mapped, aligned - start);
-		if (aligned + kBlockBytes < start + kBlockBytes + kLargePage) {
-			munmap(reinterpret_cast<void*>(aligned + kBlockBytes),
-				start + kLargePage - aligned);
-		}
-		void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-		madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
 		fBlocks.emplace_back(static_cast<uint8*>(block));
 		fBlockUsed = 0;
 	}

@@ -18,9 +18,8 @@
 
 namespace {
 
-// Draws a bitmap it does not own over its whole bounds (as made, unscrolled:
-// the print job scrolls it part by part); it lives only while one page is
-// spooled.
+// Draws a bitmap it does not own over its whole bounds; it lives only while
+// one page is spooled.
 class _BBitmapView : public BView {
 public:
 	explicit _BBitmapView(BBitmap* bitmap)
@@ -116,20 +115,19 @@ QVAppDocumentWindow::_hack_print()
 	if (copy != nullptr && copy->GetBBitmap() != nullptr) {
 		FlattenOntoWhite(copy.get());
 		BBitmap* bitmap = copy->GetBBitmap();
-		_BBitmapView* view = new _BBitmapView(bitmap);
-		Lock();
-		AddChild(view);
+		// The view stays out of the window: the job then draws it straight
+		// into the page in one go, where a view in the window would be
+		// drawn through the window's pixels, a window-sized part at a time.
+		// The window never shows it, so it cannot draw it meanwhile.
+		std::unique_ptr<_BBitmapView> view(new _BBitmapView(bitmap));
 		BRect bounds = bitmap->Bounds();
 		BRect place = FitOnPage(job.PrintableRect(), bounds.Width() + 1,
 			bounds.Height() + 1);
 		printf("job.DrawView\n");
-		job.DrawView(view, view->Bounds(), place.LeftTop(),
+		job.DrawView(view.get(), view->Bounds(), place.LeftTop(),
 			(place.Width()) / (bounds.Width() + 1));
 		printf("job.SpoolPage\n");
 		job.SpoolPage();
-		RemoveChild(view);
-		Unlock();
-		delete view;
 	}
 	printf("job.CommitJob\n");
 	job.CommitJob();

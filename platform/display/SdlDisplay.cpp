@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1232,26 +1231,7 @@ void SdlDisplay::HandleEvent(const void* data) {
 }
 
 void SdlDisplay::Beep() {
-  // SDL has no bell; on X11 the server's bell rings through libX11, which
-  // SDL's X11 driver has loaded already (nothing happens on Wayland).
-  static std::mutex lock;
-  static void* display = nullptr;
-  static int (*bell)(void*, int) = nullptr;
-  static int (*flush)(void*) = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (bell == nullptr) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr) return;
-    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    bell = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XBell"));
-    flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
-    if (open == nullptr || bell == nullptr || flush == nullptr) {
-      bell = nullptr;
-      return;
-    }
-    display = open(nullptr);
-  }
-  if (display == nullptr) return;
-  bell(display, 0);
-  flush(display);
+  // SDL has no bell; on X11 the server's bell rings (nothing happens on
+  // Wayland).
+  display_private::RingXBell();
 }

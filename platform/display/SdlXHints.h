@@ -1,5 +1,6 @@
-// Window manager hints SDL has no call for, set through the libX11 that
-// SDL's X11 driver loaded. Private to the SDL display; display thread only.
+// Requests to the X server SDL has no call for (window manager hints, the
+// bell), made through the libX11 that SDL's X11 driver loaded. Private to
+// the SDL display.
 #ifndef PLATFORM_SDL_X_HINTS_H
 #define PLATFORM_SDL_X_HINTS_H
 
@@ -9,7 +10,11 @@ namespace display_private {
 // (_NET_WM_WINDOW_TYPE_DIALOG), before it is first shown: window managers
 // keep dialogs above the window they are transient for, give them no task
 // bar entry of their own and centre them over it. Does nothing off X11.
+// Display thread.
 void MarkAsDialog(void* sdlWindow);
+
+// Rings the X server's bell; nothing outside an X session. Any thread.
+void RingXBell();
 
 }  // namespace display_private
 

@@ -71,6 +71,12 @@ bool MenuFilter(BWindow* window, BMessage* message);
 // shortcut it is. True when one ran.
 bool MenuShortcut(BWindow* window, BMessage* message);
 
+// Whether a key pressed with `pressed` modifiers is the shortcut
+// `shortcut` with `wanted` modifiers (Command implied), for menu items and
+// window shortcuts alike: letters compare without case, Shift counts except
+// for signs that need it.
+bool ShortcutMatches(char shortcut, uint32 wanted, char key, uint32 pressed);
+
 // Sizes shared by items and menus.
 std::string MenuShortcutText(char shortcut, uint32 modifierBits);
 float MenuItemWidth(BMenuItem* item, float contentWidth, bool column);

@@ -238,7 +238,26 @@ void ForEachView(BView* view, F&& function) {
   for (int32 i = 0; i < view->CountChildren(); i++) ForEachView(view->ChildAt(i), function);
 }
 
-// Whether a key pressed with `pressed` modifiers is the item's shortcut
+BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
+  for (int32 i = 0; i < menu->CountItems(); i++) {
+    BMenuItem* item = menu->ItemAt(i);
+    if (item->Submenu() != nullptr) {
+      if (BMenuItem* found = FindShortcut(item->Submenu(), key, pressed)) return found;
+      continue;
+    }
+    uint32 wanted = 0;
+    char shortcut = item->Shortcut(&wanted);
+    if (shortcut != 0 && interface_private::ShortcutMatches(shortcut, wanted, key, pressed))
+      return item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace interface_private {
+
+// Whether a key pressed with `pressed` modifiers is the shortcut
 // `shortcut` with `wanted` modifiers. Letters compare without case and
 // Shift counts (Command-Shift-Z is not Command-Z). For a sign that itself
 // needs Shift ("+", "?") the Shift held to type it is no modifier of the
@@ -257,24 +276,6 @@ bool ShortcutMatches(char shortcut, uint32 wanted, char key, uint32 pressed) {
     return false;
   return wanted == pressed;
 }
-
-BMenuItem* FindShortcut(BMenu* menu, char key, uint32 pressed) {
-  for (int32 i = 0; i < menu->CountItems(); i++) {
-    BMenuItem* item = menu->ItemAt(i);
-    if (item->Submenu() != nullptr) {
-      if (BMenuItem* found = FindShortcut(item->Submenu(), key, pressed)) return found;
-      continue;
-    }
-    uint32 wanted = 0;
-    char shortcut = item->Shortcut(&wanted);
-    if (shortcut != 0 && ShortcutMatches(shortcut, wanted, key, pressed)) return item;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-namespace interface_private {
 
 std::shared_ptr<MenuSession> StartMenuSession(BMenu* menu, BPoint where,
                                               const MenuTrackOptions& options) {

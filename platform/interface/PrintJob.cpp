@@ -7,7 +7,6 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "Control.h"
 #include "Display.h"
 #include "InterfaceDefs.h"
+#include "LargePages.h"
 #include "Looper.h"
 #include "Menu.h"
 #include "MenuField.h"
@@ -146,12 +146,12 @@ private:
 };
 
 // The memory of a page image, released with the image. A page image is
-// large (a picture of 4000 x 3000 is 48 MB) and new for each page: it asks
-// for huge pages, so that filling it takes a few hundred page faults
+// large (a picture of 4000 x 3000 is 48 MB) and new for each page: it is
+// taken in large pages, so that filling it takes a few hundred page faults
 // rather than thousands.
 void FreeImageMemory(void* memory)
 {
-	free(memory);
+	FreeLargePages(memory);
 }
 
 const cairo_user_data_key_t kImageMemoryKey = {};
@@ -160,21 +160,10 @@ const cairo_user_data_key_t kImageMemoryKey = {};
 // or null when there is no memory for it.
 cairo_surface_t* NewPageImage(int width, int height)
 {
-	const size_t kHugePage = size_t(2) << 20;
 	const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
 	if (stride <= 0)
 		return nullptr;
-	const size_t size = size_t(stride) * size_t(height);
-	void* memory = nullptr;
-	if (size >= kHugePage) {
-		const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-		if (posix_memalign(&memory, kHugePage, rounded) != 0)
-			memory = nullptr;
-		else
-			madvise(memory, rounded, MADV_HUGEPAGE);
-	} else {
-		memory = malloc(size);
-	}
+	void* memory = AllocateLargePages(size_t(stride) * size_t(height));
 	if (memory == nullptr)
 		return nullptr;
 	cairo_surface_t* image = cairo_image_surface_create_for_data(
@@ -184,7 +173,7 @@ cairo_surface_t* NewPageImage(int width, int height)
 		|| cairo_surface_set_user_data(image, &kImageMemoryKey, memory,
 			FreeImageMemory) != CAIRO_STATUS_SUCCESS) {
 		cairo_surface_destroy(image);
-		free(memory);
+		FreeLargePages(memory);
 		return nullptr;
 	}
 	return image;

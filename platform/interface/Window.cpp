@@ -16,6 +16,7 @@
 #include "Display.h"
 #include "DisplayWindow.h"
 #include "DrawingTarget.h"
+#include "MenuPrivate.h"
 #include "Message.h"
 
 namespace {
@@ -434,10 +435,17 @@ bool BWindow::RunShortcut(BMessage* message) {
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == 0 ||
       bytes[1] != 0)
     return false;
-  uint32 key = ShortcutKey(static_cast<unsigned char>(bytes[0]));
-  uint32 modifiers = static_cast<uint32>(pressed) & kShortcutModifiers;
+  const uint32 key = static_cast<unsigned char>(bytes[0]);
   for (const auto& s : fShortcuts) {
-    if (s->key != key || s->modifiers != modifiers) continue;
+    // Matched as menu shortcuts are, so that Command-+ answers also when
+    // the display reports "=" with Shift.
+    const bool matches =
+        s->key < 128 ? interface_private::ShortcutMatches(static_cast<char>(s->key), s->modifiers,
+                                                          static_cast<char>(key),
+                                                          static_cast<uint32>(pressed))
+                     : s->key == key && s->modifiers == (static_cast<uint32>(pressed) &
+                                                         kShortcutModifiers);
+    if (!matches) continue;
     BMessage copy(*s->message);
     PostMessage(&copy, s->target);
     return true;

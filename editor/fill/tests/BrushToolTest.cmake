@@ -1,5 +1,6 @@
 # Runs vellumix-brush as a user would and compares every picture it writes
-# with its golden copy in data/brush (9 tips and 10 strokes). After an
+# with its golden copy in data/brush (9 tips and 10 strokes), pixel for
+# pixel: the PNG bytes may differ with the compression. After an
 # intended change, run the tool into data/brush and look at the pictures.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -15,10 +16,10 @@ if(NOT count EQUAL 19 OR NOT "${written}" STREQUAL "${golden}")
   message(FATAL_ERROR "pictures written: ${written}\ngolden: ${golden}")
 endif()
 foreach(name ${golden})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-    ${OUT}/${name} ${GOLDEN}/${name} RESULT_VARIABLE differ)
-  if(differ)
-    message(FATAL_ERROR "${name} differs from its golden copy")
+  execute_process(COMMAND ${COMPARE} ${OUT}/${name} ${GOLDEN}/${name}
+    RESULT_VARIABLE differ ERROR_VARIABLE why)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${name} differs from its golden copy: ${why}")
   endif()
 endforeach()
 

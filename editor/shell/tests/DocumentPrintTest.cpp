@@ -1,9 +1,11 @@
 // Printing a document window: page set-up on the first print only, a
 // cancelled print dialog printing nothing, and the printed PDF rendered
 // back: the picture fitted and centred in the printable rectangle, never
-// enlarged, and a transparent canvas as white paper.
+// enlarged, a transparent canvas as white paper, and a picture larger than
+// the window drawn once, straight into the page, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,4 +188,74 @@ TEST_F(DocumentPrintTest, TransparentCanvasPrintsWhite)
 	ASSERT_EQ(1u, rendered.size());
 	EXPECT_FALSE(rendered[0].HasInk(0, 0, rendered[0].width - 1,
 		rendered[0].height - 1, 250));
+}
+
+
+TEST_F(DocumentPrintTest, PictureLargerThanTheWindowIsDrawnOnceIntoThePage)
+{
+	// Gradients across the whole picture, so that a part drawn out of place
+	// shows; without steps, which the reader smooths.
+	auto colourAt = [](int32 x, int32 y) {
+		return uint32(x / 2) << 16 | uint32(y * 255 / 699) << 8
+			| uint32((x + y) / 5);
+	};
+	const QVRect<int32> frame(0, 0, 499, 699);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->ResizeTo(299, 199);
+	fWindow->Unlock();
+	fDocument->SetFrame(frame, 0);
+	ASSERT_TRUE(SyncLooper(fWindow));
+	ASSERT_TRUE(SyncLooper(fWindow));
+	ASSERT_TRUE(fWindow->Lock());
+	ASSERT_LT(fWindow->Bounds().Width(), 499);
+	QVDrawBitmap* picture = fWindow->Bitmap();
+	ASSERT_NE(nullptr, picture);
+	for (int32 y = frame.top; y <= frame.bottom; y++) {
+		for (int32 x = frame.left; x <= frame.right; x++)
+			picture->SetPixelAt(y, x, 1, 0xFF000000 | colourAt(x, y),
+				QV_BITMAP_COPY);
+	}
+	fWindow->Unlock();
+
+	PageSetupScript pages;
+	PrintPanelScript prints;
+	pages.Confirm("A4", B_PRINT_PORTRAIT);
+	prints.Confirm(Output("large.pdf"));
+	testing::internal::CaptureStdout();
+	Print();
+	const std::string trace = testing::internal::GetCapturedStdout();
+	size_t draws = 0;
+	for (size_t at = trace.find("_BBitmapView::Draw"); at != std::string::npos;
+			at = trace.find("_BBitmapView::Draw", at + 1))
+		draws++;
+	// Drawn through the window, the view would be drawn a window-sized
+	// part at a time.
+	EXPECT_EQ(1u, draws) << trace;
+
+	std::vector<RenderedPage> rendered = RenderPdf(Output("large.pdf"));
+	ASSERT_EQ(1u, rendered.size());
+	// At one pixel a point, centred in 18..577 x 18..824.
+	const int left = 48;
+	const int top = 71;
+	const Box box = InkBox(rendered[0]);
+	EXPECT_EQ(left, box.left);
+	EXPECT_EQ(top, box.top);
+	int wrong = 0;
+	for (int32 y = frame.top; y <= frame.bottom; y++) {
+		for (int32 x = frame.left; x <= frame.right; x++) {
+			const uint32_t got = rendered[0].At(left + x, top + y);
+			const uint32_t want = colourAt(x, y);
+			for (int shift = 0; shift <= 16; shift += 8) {
+				if (std::abs(int((got >> shift) & 0xFF)
+						- int((want >> shift) & 0xFF)) > 2) {
+					if (wrong++ < 5) {
+						ADD_FAILURE() << "pixel " << x << ", " << y << ": "
+							<< std::hex << got << " for " << want;
+					}
+					break;
+				}
+			}
+		}
+	}
+	EXPECT_EQ(0, wrong);
 }

@@ -133,6 +133,37 @@ TEST_F(WindowHooksTest, ShortcutsPostTheirMessageForTheirExactModifiers) {
   EXPECT_TRUE(Press(std::string(1, B_HOME), B_COMMAND_KEY).empty());
 }
 
+// A sign typed with Shift ("+", "?") answers with or without the Shift it
+// needs, and as the key's own sign with Shift ("=" for "+"), as menu
+// shortcuts do; other modifiers still count, and "=" stays apart.
+TEST_F(WindowHooksTest, ShortcutsOfShiftedSignsIgnoreTheirShift) {
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddShortcut('+', 0, new BMessage('plus'));
+  fWindow->AddShortcut('=', 0, new BMessage('eqls'));
+  fWindow->AddShortcut('?', B_OPTION_KEY, new BMessage('help'));
+  fWindow->Unlock();
+  const struct {
+    const char* key;
+    uint32 modifiers;
+    uint32 expected;  // 0: nothing
+  } cases[] = {
+      {"+", B_COMMAND_KEY, 'plus'},
+      {"+", B_COMMAND_KEY | B_SHIFT_KEY, 'plus'},
+      {"=", B_COMMAND_KEY | B_SHIFT_KEY, 'plus'},
+      {"=", B_COMMAND_KEY, 'eqls'},
+      {"+", B_COMMAND_KEY | B_CONTROL_KEY, 0},
+      {"/", B_COMMAND_KEY | B_SHIFT_KEY | B_OPTION_KEY, 'help'},
+      {"?", B_COMMAND_KEY | B_OPTION_KEY, 'help'},
+      {"?", B_COMMAND_KEY, 0},
+      {"/", B_COMMAND_KEY | B_OPTION_KEY, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32> expected;
+    if (c.expected != 0) expected.push_back(c.expected);
+    EXPECT_EQ(expected, Press(c.key, c.modifiers)) << c.key << " " << c.modifiers;
+  }
+}
+
 TEST_F(WindowHooksTest, MenusBeginningRunsBeforeTheBarOpensAndMenusEndedAfter) {
   ASSERT_TRUE(fWindow->Lock());
   BRect item = fBar->ItemAt(0)->Frame();

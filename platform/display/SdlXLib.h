@@ -1,0 +1,41 @@
+// The calls of libX11 the SDL display makes itself, found in the copy SDL's
+// X11 driver loaded; nothing links it directly. Private to the SDL display's
+// X files (it brings in Xlib's names).
+#ifndef PLATFORM_SDL_X_LIB_H
+#define PLATFORM_SDL_X_LIB_H
+
+#include <X11/Xlib.h>
+
+#include <functional>
+
+namespace display_private {
+
+struct XLibCalls {
+  ::Display* (*openDisplay)(const char*) = nullptr;
+  XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+  int (*getErrorText)(::Display*, int, char*, int) = nullptr;
+  int (*putBackEvent)(::Display*, XEvent*) = nullptr;
+  Atom (*internAtom)(::Display*, const char*, Bool) = nullptr;
+  int (*changeProperty)(::Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                        int) = nullptr;
+  int (*flush)(::Display*) = nullptr;
+  int (*bell)(::Display*, int) = nullptr;
+  Bool (*queryPointer)(::Display*, Window, Window*, Window*, int*, int*, int*, int*,
+                       unsigned int*) = nullptr;
+  Window (*defaultRootWindow)(::Display*) = nullptr;
+};
+
+// libX11's calls, loaded once and kept for the process (so that SDL
+// unloading its own reference when it quits leaves them valid); null when
+// the library or one of the calls is missing. Any thread.
+const XLibCalls* XLib();
+
+// Runs `use` with a connection of the display's own to the X server,
+// opened at first use and kept for the process (SDL's connection is used
+// by its thread only); calls are one at a time. False, without running it,
+// outside an X session. Any thread.
+bool WithOwnXConnection(const std::function<void(::Display*, const XLibCalls&)>& use);
+
+}  // namespace display_private
+
+#endif
