@@ -50,41 +50,8 @@ void ParlecListItemSignature::MouseHold(QVPoint<int32>, uint32) {}
 
 // --- List -----------------------------------------------------------------------
 
-ParlecSignatureList::ParlecSignatureList() : QVListView(nullptr, 0)
+ParlecSignatureList::ParlecSignatureList() : ParlecManagerList('ssig', 'dsig', 'csig', qv_locale_string(7, "Name"))
 {
-  HideColumnBar(true, false);
-  HideHideButton(true, false);
-  SetListMode(0);
-  SetMessage('ssig');
-  QVListColumn* column = ColumnAt(0);
-  column->SetLabel(S(7, "Name"));
-  column->SetID(0);
-  column->SetMinWidth(0);
-  column->SetMaxWidth(50);
-  column->Hideable(false);
-}
-
-ParlecSignatureList::~ParlecSignatureList() { effacer_tout(); }
-
-void ParlecSignatureList::effacer_tout() { delete MakeEmpty(false); }
-
-bool ParlecSignatureList::MouseMoved(QVPoint<int32>, int32, const BMessage*) { return false; }
-
-bool ParlecSignatureList::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
-{
-  if (bytes != nullptr && (bytes[0] == B_DELETE || bytes[0] == B_BACKSPACE) && CurrentSelection() >= 0) {
-    BMessage message('dsig');
-    Invoke(&message);
-    return true;
-  }
-  return QVListView::KeyDown(bytes, modifiers, key);
-}
-
-void ParlecSignatureList::SelectionChanged()
-{
-  BMessage message('csig');
-  message.AddInt32("Value", CurrentSelection());
-  Invoke(&message);
 }
 
 // --- Manager --------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "CString.h"
 #include "ParlecTextView.h"
 #include "ParlecWindow.h"
-#include "QVListView.h"
+#include "ParlecManagerList.h"
 #include "QVStringItem.h"
 
 class BFilePanel;
@@ -36,20 +36,12 @@ public:
   SignatureData* signature;
 };
 
-// The list of the manager: one "Name" column; Delete and Backspace ask the
-// window to delete ('dsig'), every selection change tells it ('csig' with
-// "Value", -1 for none).
-class ParlecSignatureList : public QVListView {
+// The list of the manager: one "Name" column; a row invoked sends 'ssig',
+// Delete and Backspace 'dsig', a selection change 'csig'.
+class ParlecSignatureList : public ParlecManagerList {
 public:
   ParlecSignatureList();
-  ~ParlecSignatureList() override;
 
-  bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
-  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
-  void SelectionChanged() override;
-
-  // Destroys every row in one step; the signatures stay.
-  void effacer_tout();
   ParlecListItemSignature* Row(int32 index) { return static_cast<ParlecListItemSignature*>(ItemAt(index)); }
 };
 

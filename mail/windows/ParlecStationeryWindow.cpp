@@ -72,42 +72,7 @@ void ParlecListItemStationeryListItem::DrawItem(QVControl* target, QVRect<int32>
 
 // --- List -----------------------------------------------------------------------
 
-ParlecStationeryList::ParlecStationeryList() : QVListView(nullptr, 0)
-{
-  HideColumnBar(true, false);
-  HideHideButton(true, false);
-  SetListMode(0);
-  SetMessage('ssta');
-  QVListColumn* column = ColumnAt(0);
-  column->SetLabel("");
-  column->SetID(0);
-  column->SetMinWidth(0);
-  column->SetMaxWidth(50);
-  column->Hideable(false);
-}
-
-ParlecStationeryList::~ParlecStationeryList() { effacer_tout(); }
-
-void ParlecStationeryList::effacer_tout() { delete MakeEmpty(false); }
-
-bool ParlecStationeryList::MouseMoved(QVPoint<int32>, int32, const BMessage*) { return false; }
-
-bool ParlecStationeryList::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
-{
-  if (bytes != nullptr && (bytes[0] == B_DELETE || bytes[0] == B_BACKSPACE) && CurrentSelection() >= 0) {
-    BMessage message('dsta');
-    Invoke(&message);
-    return true;
-  }
-  return QVListView::KeyDown(bytes, modifiers, key);
-}
-
-void ParlecStationeryList::SelectionChanged()
-{
-  BMessage message('csta');
-  message.AddInt32("Value", CurrentSelection());
-  Invoke(&message);
-}
+ParlecStationeryList::ParlecStationeryList() : ParlecManagerList('ssta', 'dsta', 'csta', "") {}
 
 // --- Manager --------------------------------------------------------------------
 

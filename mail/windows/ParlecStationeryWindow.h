@@ -18,7 +18,7 @@
 #include "OS.h"
 #include "ParlecWindow.h"
 #include "QVListItem.h"
-#include "QVListView.h"
+#include "ParlecManagerList.h"
 
 class ParlecButton;
 class ParlecString;
@@ -41,18 +41,12 @@ public:
   int32 ascent = 0;
 };
 
-class ParlecStationeryList : public QVListView {
+// A row invoked sends 'ssta', Delete and Backspace 'dsta', a selection
+// change 'csta'.
+class ParlecStationeryList : public ParlecManagerList {
 public:
   ParlecStationeryList();
-  ~ParlecStationeryList() override;
 
-  bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override;
-  // Delete and Backspace with a row selected: 'dsta'.
-  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
-  // 'csta' with "Value" = the selection, -1 for none.
-  void SelectionChanged() override;
-
-  void effacer_tout();
   ParlecListItemStationeryListItem* Row(int32 index)
   {
     return static_cast<ParlecListItemStationeryListItem*>(ItemAt(index));

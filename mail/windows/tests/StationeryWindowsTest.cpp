@@ -49,12 +49,12 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* other = be_app->WindowAt(i);
-      if ((dynamic_cast<ParlecWriter_Window*>(other) != nullptr ||
-           dynamic_cast<ParlecSaisieStationeryWindow*>(other) != nullptr) &&
-          other->Lock())
-        other->Quit();
+    EntryGone();
+    BList composers(liste_fenetres_writer);
+    for (int32 i = 0; i < composers.CountItems(); i++) {
+      auto* composer = static_cast<BWindow*>(composers.ItemAt(i));
+      if (liste_fenetres_writer.HasItem(composer) && composer->Lock())
+        composer->Quit();
     }
     WaitForCondition([] { return liste_fenetres_writer.CountItems() == 0; });
     if (window != nullptr) {
