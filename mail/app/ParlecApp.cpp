@@ -45,6 +45,7 @@
 #include "ParlecNewsList.h"
 #include "ParlecIMAPList.h"
 #include "ParlecShellServices.h"
+#include "ParlecSignatures.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
 #include "ParlecAddonWindow.h"
@@ -275,9 +276,13 @@ ParlecApp::ParlecApp()
   fenetre_filtres = make_filters_window != nullptr ? make_filters_window()
                                                   : new ParlecStandInWindow("Filters");
   update_status_splashscreen("Loading Signatures Window…");
-  fenetre_signatures = new ParlecStandInWindow("Signatures");
+  fenetre_signatures = make_signatures_window != nullptr ? make_signatures_window()
+                                                        : new ParlecStandInWindow("Signatures");
   update_status_splashscreen("Loading Stationery Window…");
-  fenetre_stationery = new ParlecStandInWindow("Stationery");
+  if (liste_stationery == nullptr)
+    liste_stationery = new StationeryList;
+  fenetre_stationery = make_stationery_window != nullptr ? make_stationery_window()
+                                                        : new ParlecStandInWindow("Stationery");
   update_status_splashscreen("Loading Prefs Window…");
   prefs = make_prefs_window != nullptr ? make_prefs_window() : new ParlecStandInWindow("Preferences");
   update_status_splashscreen("Loading Address book Window…");
@@ -381,6 +386,11 @@ ParlecApp::~ParlecApp()
   }
   delete liste_mime;
   liste_mime = nullptr;
+  // The signatures file is written as the list goes.
+  delete liste_signatures;
+  liste_signatures = nullptr;
+  delete liste_stationery;
+  liste_stationery = nullptr;
   delete liste_contacts;
   liste_contacts = nullptr;
   if (parlec_addressbook_model.stop)

@@ -263,6 +263,10 @@ void ParlecSaisieFilterWindow::Build()
 void ParlecSaisieFilterWindow::FillSignatures()
 {
   signature_menu->ClearLabels();
+  if (liste_signatures == nullptr)
+    return;
+  // Filled under the list's lock: the signature windows change it meanwhile.
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
   for (int32 i = 0; i < count_signatures(); i++)
     if (SignatureData* one = get_signature(i))
       signature_menu->AddLabel(Or(one->nom));

@@ -354,40 +354,23 @@ void ParlecMail::ajouter_signature(String* text)
   get_signature(&name);
   if (name == "None")
     return;
-  SignatureData* chosen = nullptr;
-  if (name == "Random") {
-    int32 marked = 0;
-    for (int32 i = 0; i < total; i++)
-      if (::get_signature(i)->include_random != 0)
-        marked++;
-    // With none marked for the random choice, every signature takes part.
-    bool all = marked == 0;
-    int32 n = all ? total : marked;
-    static std::mt19937 generator{std::random_device{}()};
-    int32 r = (int32)(generator() & 0x7FFFFFFF);
-    int32 k = r / (2147483647 / n);
-    if (k > total - 1)
-      k = 0;
-    if (k > n - 1)
-      k = n - 1;
-    int32 seen = 0;
-    for (int32 i = 0; i < total && chosen == nullptr; i++) {
-      SignatureData* data = ::get_signature(i);
-      if ((all || data->include_random != 0) && seen++ == k)
-        chosen = data;
-    }
+  // The signature is read under the list's lock: an editor may change it in
+  // place meanwhile.
+  String body;
+  int8 fortune = 0;
+  {
+    std::lock_guard<SignaturesList> hold(*liste_signatures);
+    SignatureData* chosen = name == "Random" ? random_signature() : retourne_signature(name.Text());
     if (chosen == nullptr)
-      chosen = ::get_signature(total - 1);
-  } else {
-    chosen = retourne_signature(name.Text());
+      return;
+    body = chosen->signature;
+    fortune = chosen->fortune;
   }
-  if (chosen == nullptr)
-    return;
   *text += "\n";
-  if (chosen->signature.Find("-- \n", 0, 0) < 0)
+  if (body.Find("-- \n", 0, 0) < 0)
     *text += "-- \n";
-  *text += chosen->signature;
-  if (chosen->fortune != 0) {
+  *text += body;
+  if (fortune != 0) {
     std::string fortune = RunFortune();
     if (!fortune.empty()) {
       *text += "\n";

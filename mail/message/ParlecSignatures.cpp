@@ -2,8 +2,13 @@
 // stationery folder.
 #include "ParlecSignatures.h"
 
-#include <cstring>
+#include <stdio.h>
 
+#include <cstring>
+#include <random>
+
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Directory.h"
 #include "Message.h"
 #include "ParlecGlobals.h"
@@ -60,8 +65,22 @@ SignaturesList::~SignaturesList()
   MakeEmpty(true);
 }
 
+void SignaturesList::ajouter(SignatureData* data)
+{
+  std::lock_guard<std::recursive_mutex> hold(fLock);
+  AddItem(data);
+}
+
+void SignaturesList::retirer(SignatureData* data)
+{
+  std::lock_guard<std::recursive_mutex> hold(fLock);
+  if (RemoveItem(data))
+    fRemoved.AddItem(data);
+}
+
 void SignaturesList::charge_liste()
 {
+  std::lock_guard<std::recursive_mutex> hold(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty())
     return;
@@ -74,6 +93,7 @@ void SignaturesList::charge_liste()
 
 void SignaturesList::sauve_liste()
 {
+  std::lock_guard<std::recursive_mutex> hold(fLock);
   const std::string& folder = dossier_settings.VirtualPath();
   if (folder.empty())
     return;
@@ -86,36 +106,100 @@ int32 recherche_signature(const char* name)
 {
   if (liste_signatures == nullptr || name == nullptr)
     return -1;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
   for (int32 i = 0; i < liste_signatures->CountItems(); i++)
     if (static_cast<SignatureData*>(liste_signatures->ItemAt(i))->nom == name)
       return i;
   return -1;
 }
 
-SignatureData* retourne_signature(const char* name) { return get_signature(recherche_signature(name)); }
+SignatureData* retourne_signature(const char* name)
+{
+  if (liste_signatures == nullptr)
+    return nullptr;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
+  return get_signature(recherche_signature(name));
+}
 
 SignatureData* get_signature(int32 index)
 {
-  if (liste_signatures == nullptr || index < 0 || index >= liste_signatures->CountItems())
+  if (liste_signatures == nullptr)
+    return nullptr;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
+  if (index < 0 || index >= liste_signatures->CountItems())
     return nullptr;
   return static_cast<SignatureData*>(liste_signatures->ItemAt(index));
 }
 
-int32 count_signatures() { return liste_signatures != nullptr ? liste_signatures->CountItems() : 0; }
+int32 count_signatures()
+{
+  if (liste_signatures == nullptr)
+    return 0;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
+  return liste_signatures->CountItems();
+}
+
+SignatureData* random_signature()
+{
+  if (liste_signatures == nullptr)
+    return nullptr;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
+  const int32 total = liste_signatures->CountItems();
+  int32 marked = 0;
+  for (int32 i = 0; i < total; i++)
+    if (static_cast<SignatureData*>(liste_signatures->ItemAt(i))->include_random != 0)
+      marked++;
+  // With none marked for the random choice, every signature takes part.
+  const bool all = marked == 0;
+  const int32 n = all ? total : marked;
+  if (n == 0)
+    return nullptr;
+  static std::mutex generatorLock;
+  static std::mt19937 generator{std::random_device{}()};
+  int32 k;
+  {
+    std::lock_guard<std::mutex> draw(generatorLock);
+    k = std::uniform_int_distribution<int32>(0, n - 1)(generator);
+  }
+  for (int32 i = 0; i < total; i++) {
+    auto* data = static_cast<SignatureData*>(liste_signatures->ItemAt(i));
+    if ((all || data->include_random != 0) && k-- == 0)
+      return data;
+  }
+  return nullptr;
+}
 
 // Stationery
 
 StationeryData::StationeryData(const char* text, entry_ref* ref)
     : reference(new entry_ref(ref != nullptr ? *ref : entry_ref()))
 {
-  strncpy(name, text != nullptr ? text : "", sizeof(name) - 1);
-  name[sizeof(name) - 1] = 0;
+  parlec_copy_utf8(name, sizeof(name), text);
+}
+
+void parlec_copy_utf8(char* buffer, size_t size, const char* text)
+{
+  if (buffer == nullptr || size == 0)
+    return;
+  if (text == nullptr)
+    text = "";
+  size_t length = strlen(text);
+  if (length >= size) {
+    length = size - 1;
+    // A continuation byte at the cut means the character before it would be
+    // split: back up to that character's first byte.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+      length--;
+  }
+  memcpy(buffer, text, length);
+  buffer[length] = 0;
 }
 
 StationeryData::~StationeryData() { delete reference; }
 
 void StationeryList::charge_liste()
 {
+  std::lock_guard<std::recursive_mutex> hold(fLock);
   MakeEmpty(true);
   dossier_stationery.Rewind();
   entry_ref ref;
@@ -130,23 +214,52 @@ void StationeryList::charge_liste()
   }
 }
 
+void StationeryList::update_menu(BMenu* menu, uint32 what)
+{
+  if (menu == nullptr) {
+    printf("menu == NULL !!!\n");
+    return;
+  }
+  while (BMenuItem* item = menu->RemoveItem(int32(0)))
+    delete item;
+  std::lock_guard<std::recursive_mutex> hold(fLock);
+  for (int32 i = 0; i < CountItems(); i++)
+    menu->AddItem(new BMenuItem(static_cast<StationeryData*>(ItemAt(i))->name, new BMessage(what)));
+}
+
 int32 recherche_stationery(const char* name)
 {
   if (liste_stationery == nullptr || name == nullptr)
     return -1;
+  std::lock_guard<StationeryList> hold(*liste_stationery);
   for (int32 i = 0; i < liste_stationery->CountItems(); i++)
     if (strcmp(static_cast<StationeryData*>(liste_stationery->ItemAt(i))->name, name) == 0)
       return i;
   return -1;
 }
 
-StationeryData* retourne_stationery(const char* name) { return get_stationery(recherche_stationery(name)); }
+StationeryData* retourne_stationery(const char* name)
+{
+  if (liste_stationery == nullptr)
+    return nullptr;
+  std::lock_guard<StationeryList> hold(*liste_stationery);
+  return get_stationery(recherche_stationery(name));
+}
 
 StationeryData* get_stationery(int32 index)
 {
-  if (liste_stationery == nullptr || index < 0 || index >= liste_stationery->CountItems())
+  if (liste_stationery == nullptr)
+    return nullptr;
+  std::lock_guard<StationeryList> hold(*liste_stationery);
+  if (index < 0 || index >= liste_stationery->CountItems())
     return nullptr;
   return static_cast<StationeryData*>(liste_stationery->ItemAt(index));
 }
 
-int32 count_stationery() { return liste_stationery != nullptr ? liste_stationery->CountItems() : 0; }
+int32 count_stationery()
+{
+  if (liste_stationery == nullptr)
+    return 0;
+  std::lock_guard<StationeryList> hold(*liste_stationery);
+  return liste_stationery->CountItems();
+}

@@ -55,6 +55,9 @@ bool check_headers(const char* text, String* kept) {
 void fill_signatures(ParlecCycle* cycle) {
   cycle->ClearLabels();
   cycle->AddLabel("None");
+  if (liste_signatures == nullptr) return;
+  // Filled under the list's lock: the signature windows change it meanwhile.
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
   const int32 count = count_signatures();
   if (count <= 0) return;
   cycle->AddLabel("Random");

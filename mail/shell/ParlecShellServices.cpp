@@ -13,6 +13,8 @@ BWindow* (*make_prefs_window)() = nullptr;
 BWindow* (*make_account_window)() = nullptr;
 BWindow* (*make_addressbook_window)() = nullptr;
 BWindow* (*make_filters_window)() = nullptr;
+BWindow* (*make_signatures_window)() = nullptr;
+BWindow* (*make_stationery_window)() = nullptr;
 
 namespace {
 

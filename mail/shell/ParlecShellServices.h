@@ -33,6 +33,10 @@ extern BWindow* (*make_account_window)();
 extern BWindow* (*make_addressbook_window)();
 // Makes the filters window at start-up; null keeps the hidden stand-in.
 extern BWindow* (*make_filters_window)();
+// Make the signature and stationery managers at start-up; null keeps the
+// hidden stand-ins.
+extern BWindow* (*make_signatures_window)();
+extern BWindow* (*make_stationery_window)();
 
 struct ParlecShellServices {
   // The favourite contacts: how many, and a menu refilled with one item per

@@ -1,11 +1,17 @@
-// Linked into a program, puts the viewer window in place of the start-up's
-// hidden stand-in before the application is made.
+// Linked into a program, puts the viewer window and the signature and
+// stationery managers in place of the start-up's hidden stand-ins before
+// the application is made.
+#include "ParlecSignaturesWindow.h"
 #include "ParlecStartThreads.h"
 
 namespace {
 
 struct Installer {
-  Installer() { install_viewer_window(); }
+  Installer()
+  {
+    install_viewer_window();
+    install_signature_windows();
+  }
 } installer;
 
 }  // namespace
