@@ -11,7 +11,7 @@
 #include "Message.h"
 #include "PanelFixture.h"
 #include "QVArrowSlider.h"
-#include "QVButton.h"
+#include "QVPictButton.h"
 #include "QVCheckBox.h"
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
@@ -273,7 +273,7 @@ TEST_F(TimingWindowTest, OneFramePlaysOnceAndStops)
 	EXPECT_EQ(before + 1, fDocument->Switches());
 	EXPECT_EQ("Stopped.", Status());
 	bool stopEnabled = true;
-	Locked(fWindow, [&] { stopEnabled = fWindow->StopButton()->IsEnabled(); });
+	Locked(fWindow, [&] { stopEnabled = fWindow->StopButton()->Enabled(); });
 	EXPECT_FALSE(stopEnabled);
 }
 
@@ -295,10 +295,53 @@ TEST_F(TimingWindowTest, PlayingWalksEveryFrameAndLoopsUntilStopped)
 	// Two rounds at least: 4 switches each.
 	ASSERT_TRUE(WaitForCondition([&] { return fDocument->Switches() >= 13; },
 		5000000));
-	EXPECT_TRUE(fWindow->IsPlaying() || fWindow->StopButton() != nullptr);
+	// While it plays only the stop button answers (between two rounds the
+	// stop button is off until the next round starts: looked at under the
+	// window's lock while a round plays).
+	bool playEnabled = true;
+	bool stopEnabled = false;
+	bool playing = false;
+	ASSERT_TRUE(WaitForCondition([&] {
+		Locked(fWindow, [&] {
+			playing = fWindow->IsPlaying();
+			playEnabled = fWindow->PlayButton()->Enabled();
+			stopEnabled = fWindow->StopButton()->Enabled();
+		});
+		return playing;
+	}, 5000000));
+	EXPECT_FALSE(playEnabled);
+	EXPECT_TRUE(stopEnabled);
 	Send(fWindow, 6);
 	EXPECT_FALSE(fWindow->IsPlaying());
+	Locked(fWindow, [&] {
+		playEnabled = fWindow->PlayButton()->Enabled();
+		stopEnabled = fWindow->StopButton()->Enabled();
+	});
+	EXPECT_TRUE(playEnabled);
+	EXPECT_FALSE(stopEnabled);
 	EXPECT_EQ("Stopped.", Status());
+}
+
+
+// A stop that comes while a looping play goes from one round to the next
+// ends it: the next round, already asked for, does not start after it.
+TEST_F(TimingWindowTest, AStopBetweenRoundsEndsALoopingPlay)
+{
+	Owner(100, 100, "Layer");
+	Envelope(100, "Opacity", nullptr, {1});
+	fManager->SetFrameDuration(1, 1);
+	Activate();
+	Locked(fWindow, [&] { fWindow->LoopBox()->SetValue(true); });
+	for (int32 round = 0; round < 40; round++) {
+		Send(fWindow, 5);
+		snooze(bigtime_t(round % 8) * 2500);
+		Send(fWindow, 6);
+		ASSERT_FALSE(fWindow->IsPlaying()) << round;
+		snooze(20000);
+		ASSERT_TRUE(SyncLooper(fWindow));
+		ASSERT_FALSE(fWindow->IsPlaying()) << round;
+		ASSERT_EQ("Stopped.", Status()) << round;
+	}
 }
 
 
