@@ -58,7 +58,6 @@ entry(QVControl* parent, const char* label, const char* text, uint32 what,
 	field->SetText(text);
 	field->TextObject()->SetMessage(what);
 	field->TextObject()->SetTarget(target, nullptr);
-	field->TextObject()->SetKeyInvoke(true);
 	parent->AddChild(field, nullptr);
 	return field;
 }

@@ -3,9 +3,14 @@
 // and an opacity key on frames 1 and 40 for each rectangle; the " Objects "
 // panel lists the layer and the " Animation " window shows the document.
 // It reports the centres of the animation window's play and stop buttons
-// ("play X Y", "stop X Y", window coordinates), then "ready"; after the
-// window handled a play request "playing yes" (or "playing no"), and after
-// a stop request "stopped" followed by the status text.
+// and of its "Total", "Current" and "Duration" entries ("play X Y", "stop
+// X Y", "total X Y", "current X Y", "duration X Y") and of the Objects
+// panel's rows ("row 0 X Y" …), window coordinates, then "ready"; after
+// the window handled a play request "playing yes" (or "playing no"), after
+// a stop request "stopped" followed by the status text, and after an entry
+// was entered "entries" and the three entries' texts. The Objects panel
+// reports "selected ROW" after a selection and "rows" with the rows' names
+// after a move one step to the front.
 //
 // Options: --objects-png OUT and --animation-png OUT write the windows'
 // pixels once drawn; --stopped-png OUT the animation window's after each
@@ -18,10 +23,13 @@
 #include "QVApplication.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
+#include "QVLabeledString.h"
 #include "QVLayerDocument.h"
+#include "QVObjectList.h"
 #include "QVObjectLayer.h"
 #include "QVObjectPanel.h"
 #include "QVPictButton.h"
+#include "QVString.h"
 #include "QVTimingWindow.h"
 #include "QVToolState.h"
 #include "QVUserLayer.h"
@@ -43,6 +51,9 @@ Options gOptions;
 
 const uint32 kPlayed = 'Dply';
 const uint32 kStopped = 'Dstp';
+const uint32 kEntered = 'Dent';
+const uint32 kSelected = 'Dsel';
+const uint32 kMoved = 'Dmov';
 const int32 kFrames = 40;
 
 
@@ -96,6 +107,9 @@ public:
 
 		fObjects = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
 		fObjects->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		fObjects->AddCommonFilter(
+			new demo_snapshot::InputWatch('slct', kSelected));
+		fObjects->AddCommonFilter(new demo_snapshot::InputWatch('mUp1', kMoved));
 		BMessage select('SLay');
 		select.AddPointer("Layer", layer);
 		select.AddPointer("Document", fDocument);
@@ -107,6 +121,9 @@ public:
 		fAnimation->AddCommonFilter(new demo_snapshot::QuitWithWindow());
 		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(5, kPlayed));
 		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(6, kStopped));
+		for (uint32 code : {3, 4, 9})
+			fAnimation->AddCommonFilter(
+				new demo_snapshot::InputWatch(code, kEntered));
 		if (fAnimation->Lock()) {
 			fAnimation->SetActiveDocument(fDocument);
 			fAnimation->Unlock();
@@ -117,9 +134,27 @@ public:
 		if (fAnimation->Lock()) {
 			const QVPoint<int32> play = centre(fAnimation->PlayButton()->Frame());
 			const QVPoint<int32> stop = centre(fAnimation->StopButton()->Frame());
+			const QVPoint<int32> total
+				= centre(fAnimation->TotalEntry()->TextObject()->Frame());
+			const QVPoint<int32> current
+				= centre(fAnimation->CurrentEntry()->TextObject()->Frame());
+			const QVPoint<int32> duration
+				= centre(fAnimation->DurationEntry()->TextObject()->Frame());
 			fAnimation->Unlock();
 			Report("play " + Point(play.x, play.y));
 			Report("stop " + Point(stop.x, stop.y));
+			Report("total " + Point(total.x, total.y));
+			Report("current " + Point(current.x, current.y));
+			Report("duration " + Point(duration.x, duration.y));
+		}
+		if (fObjects->Lock()) {
+			ObjectListView* list = fObjects->List();
+			for (int32 row = 0; row < list->CountItems(); row++) {
+				const QVPoint<int32> at
+					= list->ConvertToListView(centre(list->ItemRect(row)));
+				Report("row " + std::to_string(row) + " " + Point(at.x, at.y));
+			}
+			fObjects->Unlock();
 		}
 		Report("ready");
 		if (gOptions.quitWhenDrawn)
@@ -144,6 +179,48 @@ public:
 					fAnimation->Unlock();
 				}
 				Report("stopped " + status);
+				break;
+			}
+			case kEntered:
+			{
+				demo_snapshot::SyncWindow(fAnimation);
+				std::string texts;
+				if (fAnimation->Lock()) {
+					for (QVLabeledString* entry : {fAnimation->TotalEntry(),
+							fAnimation->CurrentEntry(),
+							fAnimation->DurationEntry()})
+						texts += std::string(" ") + entry->Text();
+					fAnimation->Unlock();
+				}
+				Report("entries" + texts);
+				break;
+			}
+			case kSelected:
+			{
+				demo_snapshot::SyncWindow(fObjects);
+				int32 row = -1;
+				if (fObjects->Lock()) {
+					row = fObjects->List()->CurrentSelection();
+					fObjects->Unlock();
+				}
+				Report("selected " + std::to_string(row));
+				break;
+			}
+			case kMoved:
+			{
+				demo_snapshot::SyncWindow(fObjects);
+				std::string names;
+				if (fObjects->Lock()) {
+					ObjectListView* list = fObjects->List();
+					for (int32 row = 0; row < list->CountItems(); row++) {
+						ObjectListItem* item
+							= dynamic_cast<ObjectListItem*>(list->ItemAt(row));
+						names += std::string(" ")
+							+ (item != nullptr ? item->Name() : "?");
+					}
+					fObjects->Unlock();
+				}
+				Report("rows" + names);
 				break;
 			}
 			default:

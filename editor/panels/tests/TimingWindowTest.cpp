@@ -2,6 +2,7 @@
 // and deletion, the time line tree and the rows' key dragging.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 #include "Message.h"
 #include "PanelFixture.h"
 #include "QVArrowSlider.h"
-#include "QVPictButton.h"
 #include "QVCheckBox.h"
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
@@ -20,6 +20,8 @@
 #include "QVKeyListItem.h"
 #include "QVLabeledString.h"
 #include "QVListView.h"
+#include "QVPictButton.h"
+#include "QVString.h"
 #include "QVTimingWindow.h"
 
 namespace {
@@ -258,6 +260,39 @@ TEST_F(TimingWindowTest, FrameEntriesClampWhatIsTyped)
 	Send(fWindow, 'noDc');
 	Send(fWindow, 7);
 	EXPECT_EQ(5, fManager->CurrentFrame());
+}
+
+
+// The entries act when their text is entered, not on each key: typing "40"
+// into "Total" never cuts the animation to 4 frames on the way, and a
+// duration of 12.7 can be typed at all.
+TEST_F(TimingWindowTest, EntriesActOnEnterNotOnEachKey)
+{
+	Owner(100, 100, "Layer");
+	Envelope(100, "Opacity", nullptr, {1});
+	fManager->SetMaxFrame(20, false);
+	Activate();
+	auto typeKeys = [&](QVLabeledString* field, const char* keys) {
+		Locked(fWindow, [&] {
+			QVString* text = field->TextObject();
+			text->MakeFocus(true);
+			text->SetSelection(2, 0, int32(strlen(field->Text())));
+			for (const char* key = keys; *key != '\0'; key++) {
+				const char bytes[2] = {*key, '\0'};
+				text->KeyDown(bytes, 0, 0);
+			}
+		});
+		ASSERT_TRUE(SyncLooper(fWindow));
+	};
+	typeKeys(fWindow->TotalEntry(), "40");
+	EXPECT_EQ(20, fManager->MaxFrame());
+	typeKeys(fWindow->TotalEntry(), "\n");
+	EXPECT_EQ(40, fManager->MaxFrame());
+	EXPECT_EQ("40", Text(fWindow->TotalEntry()));
+
+	typeKeys(fWindow->DurationEntry(), "12.7\n");
+	EXPECT_FLOAT_EQ(12.7f, fManager->FrameDuration(fManager->CurrentFrame()));
+	EXPECT_EQ("12", Text(fWindow->DurationEntry()));
 }
 
 

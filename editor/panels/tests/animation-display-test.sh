@@ -3,8 +3,10 @@
 # server, the SDL2 display, Openbox), in the animation demo: both equal
 # their headless drawings; the play button starts playback, the stop button
 # ends it with "Stopped." and the window then equals the drawing the demo
-# made after the stop and a fresh drawing of itself. The screenshots stay
-# in WORKDIR.
+# made after the stop and a fresh drawing of itself; in the Objects panel a
+# row is chosen and moved with Shift + Up; the frame entries clamp what is
+# typed. After each change the window equals a fresh drawing of itself.
+# The screenshots stay in WORKDIR.
 #
 #   animation-display-test.sh WORKDIR ANIMATION-DEMO
 set -uo pipefail
@@ -71,4 +73,42 @@ button "$work/stopped.png" "$work/stop-after.png"
 difference=$(compare -metric AE -alpha off "$work/stop-before.png" "$work/stop-after.png" null: 2>&1)
 [[ "$difference" == "0" ]] ||
   fail "the stop button differs from its dimmed look by $difference pixels after the stop"
+
+# The Objects panel: the rows list the front-most rectangle first; the last
+# row ("Back") chosen and moved one step to the front with Shift + Up.
+read -r rx ry < <(point "row 2")
+xdotool mousemove --window "$objects" "$rx" "$ry" click 1
+poll 20 grep -q '^selected 2$' "$work/demo-output" || fail "clicking the last row did not select it"
+xdotool key shift+Up
+poll 20 grep -q '^rows' "$work/demo-output" || fail "Shift + Up sent nothing"
+[[ "$(point rows)" == "Front Back Middle" ]] ||
+  fail "after Shift + Up the rows are \"$(point rows)\", not \"Front Back Middle\""
+window=$objects
+fresh "moving a row"
+import -display "$DISPLAY" -window "$objects" "$work/objects-moved.png" 2>/dev/null
+
+# The frame entries clamp what is typed: "abc" as the current frame goes to
+# frame 1, a duration of 12.7 shows as 12, a total of 0 becomes 1.
+# (The entries tell the window of each key typed; the last report counts.)
+last_entries() {
+  entries=$(grep '^entries' "$work/demo-output" | tail -n1)
+  [[ "$entries" == "entries $1" ]]
+}
+enter() {
+  local x y
+  read -r x y < <(point "$1")
+  xdotool mousemove --window "$animation" "$x" "$y" click --repeat 2 1
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type "$2"
+  xdotool key Return
+  poll 20 last_entries "$3" ||
+    fail "after typing \"$2\" into \"$1\" the entries read \"${entries#entries }\", not \"$3\""
+}
+enter current abc "40 1 20"
+enter duration 12.7 "40 1 12"
+enter total 0 "1 1 12"
+window=$animation
+fresh "typing into the entries"
+import -display "$DISPLAY" -window "$animation" "$work/entries.png" 2>/dev/null
 echo "animation-display-test: passed"
