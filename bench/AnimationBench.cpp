@@ -1,9 +1,9 @@
 // The animation window and the monitor gamma window: how closely playback
 // keeps to each frame's due time (30 frames of 4 hundredths, looped ten
 // times: the median, 95th percentile and largest lateness of a frame and
-// the drift of the last loop's start), rebuilding the time line for 125 to 1,000 objects of 10
-// properties each (the time per build and its growth with the rows), and
-// recomputing the gamma test picture. No peer fits; the aims are 5 ms per
+// the drift of the last loop's start), rebuilding the time line for 125 to
+// 1,000 objects of 10 properties each (the time per build and its growth
+// with the rows), and recomputing the gamma test picture. No peer fits; the aims are 5 ms per
 // frame without drift, 100 ms for 500 objects growing linearly, and 1 ms
 // for the picture.
 // links: vellumixpanels

@@ -92,9 +92,10 @@ FillerPanelWindow::_CreateFilterGUI()
 	top->AddChild(fAddFilter, nullptr);
 	page->AddChild(top, nullptr);
 
-	for (BMenu* menu : qv_filter_category_menus([this](QVGenericFilter* filter) {
-			return qv_filter_menu_item(filter, 'addf', this, false);
-		}))
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'addf', this, false);
+			}))
 		fAddFilter->AddItem(menu);
 
 	QVControl* middle = group(0);

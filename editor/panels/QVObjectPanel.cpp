@@ -150,9 +150,10 @@ ObjectPanelWindow::ObjectPanelWindow(int32 offset, qv_panel_position position)
 	// Each filter category of the filter manager, its items opening a
 	// filter panel for the object: applied, or as its merge filter.
 	BMenu* apply = new BMenu("Apply Filter");
-	for (BMenu* menu : qv_filter_category_menus([this](QVGenericFilter* filter) {
-			return qv_filter_menu_item(filter, 'OFlt', this, true);
-		}))
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'OFlt', this, true);
+			}))
 		apply->AddItem(menu);
 	fOptions->AddItem(apply);
 	fComposite = new BMenu("Composite Method");
@@ -162,9 +163,10 @@ ObjectPanelWindow::ObjectPanelWindow(int32 offset, qv_panel_position position)
 			new BMessage('cpst')));
 	}
 	BMenu* mergeFilter = new BMenu("Filter");
-	for (BMenu* menu : qv_filter_category_menus([this](QVGenericFilter* filter) {
-			return qv_filter_menu_item(filter, 'OCmF', this, true);
-		}))
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'OCmF', this, true);
+			}))
 		mergeFilter->AddItem(menu);
 	fComposite->AddItem(mergeFilter);
 	fOptions->AddItem(fComposite);

@@ -105,17 +105,17 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	content->SetSpace(0);
 
 	QVControl* bar = qv_panel_group(0);
-	bar->AddChild(picture_button(AnimationViewAll, "View all envelops", 26, this),
-		nullptr);
+	bar->AddChild(picture_button(AnimationViewAll, "View all envelops", 26,
+		this), nullptr);
 	bar->AddChild(picture_button(AnimationViewNotAll,
 		"View envelops that change during the animation", 27, this), nullptr);
 	QVSeparator* line = new QVSeparator(nullptr, 0);
 	line->SetOrientation(1);
 	bar->AddChild(line, nullptr);
-	bar->AddChild(picture_button(AnimationELayers, "Expand all layers", 17, this),
-		nullptr);
-	bar->AddChild(picture_button(AnimationCLayers, "Minimize all layers", 18, this),
-		nullptr);
+	bar->AddChild(picture_button(AnimationELayers, "Expand all layers", 17,
+		this), nullptr);
+	bar->AddChild(picture_button(AnimationCLayers, "Minimize all layers", 18,
+		this), nullptr);
 	bar->AddChild(qv_panel_spacer(), nullptr);
 	content->AddChild(bar, nullptr);
 
@@ -178,7 +178,8 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	editKey->SetOrientation(1);
 	QVControl* deleteRow = qv_panel_group(0);
 	deleteRow->AddChild(qv_panel_label("Delete"), nullptr);
-	fDelete = picture_button(AnimationTrash, "Delete the selected key", 35, this);
+	fDelete = picture_button(AnimationTrash, "Delete the selected key", 35,
+		this);
 	deleteRow->AddChild(fDelete, nullptr);
 	editKey->AddChild(deleteRow, nullptr);
 	editKey->Hide(true);

@@ -109,7 +109,8 @@ public:
 		fObjects->AddCommonFilter(new demo_snapshot::QuitWithWindow());
 		fObjects->AddCommonFilter(
 			new demo_snapshot::InputWatch('slct', kSelected));
-		fObjects->AddCommonFilter(new demo_snapshot::InputWatch('mUp1', kMoved));
+		fObjects->AddCommonFilter(
+			new demo_snapshot::InputWatch('mUp1', kMoved));
 		BMessage select('SLay');
 		select.AddPointer("Layer", layer);
 		select.AddPointer("Document", fDocument);
@@ -132,8 +133,10 @@ public:
 		_Write(fObjects, gOptions.objectsPng);
 		_Write(fAnimation, gOptions.animationPng);
 		if (fAnimation->Lock()) {
-			const QVPoint<int32> play = centre(fAnimation->PlayButton()->Frame());
-			const QVPoint<int32> stop = centre(fAnimation->StopButton()->Frame());
+			const QVPoint<int32> play
+				= centre(fAnimation->PlayButton()->Frame());
+			const QVPoint<int32> stop
+				= centre(fAnimation->StopButton()->Frame());
 			const QVPoint<int32> total
 				= centre(fAnimation->TotalEntry()->TextObject()->Frame());
 			const QVPoint<int32> current
