@@ -1,9 +1,9 @@
 // The animation window and the monitor gamma window: how closely playback
 // keeps to each frame's due time (30 frames of 4 hundredths, looped ten
-// times: the largest lateness of a frame and the drift of the last loop's
-// start), rebuilding the time line for 125 to 1,000 objects of 10
-// properties each (the time per build and its growth with the rows), and
-// recomputing the gamma test picture. No peer fits; the aims are 5 ms per
+// times: the median, 95th percentile and largest lateness of a frame and
+// the drift of the last loop's start), rebuilding the time line for 125 to
+// 1,000 objects of 10 properties each (the time per build and its growth
+// with the rows), and recomputing the gamma test picture. No peer fits; the aims are 5 ms per
 // frame without drift, 100 ms for 500 objects growing linearly, and 1 ms
 // for the picture.
 // links: vellumixpanels
@@ -171,7 +171,8 @@ BENCHMARK(BM_GammaPicture)->Unit(benchmark::kMicrosecond);
 
 
 // Ten loops of 30 frames of 4 hundredths: each frame is due 40 ms after
-// the one before within a loop; a loop starts when the one before ended.
+// the one before, and a loop's first frame 40 ms after the last one of the
+// loop before.
 // One object of 10 properties on the time line.
 void
 BM_PlayTiming(benchmark::State& state)
@@ -184,6 +185,7 @@ BM_PlayTiming(benchmark::State& state)
 	scene.Activate();
 	double worst = 0;
 	double drift = 0;
+	std::vector<double> lateness;
 	for (auto _ : state) {
 		{
 			std::lock_guard<std::mutex> hold(scene.document->lock);
@@ -208,15 +210,15 @@ BM_PlayTiming(benchmark::State& state)
 			std::lock_guard<std::mutex> hold(scene.document->lock);
 			shown = scene.document->shown;
 		}
+		// Every frame is due 40 ms after the one before, across the loops
+		// too, counted from the first one shown.
 		const bigtime_t start = shown[0];
-		for (int32 loop = 0; loop < loops; loop++) {
-			const bigtime_t loopStart = shown[size_t(loop * frames)];
-			for (int32 f = 0; f < frames; f++) {
-				const bigtime_t due = loopStart + bigtime_t(f) * 40000;
-				const double late = double(shown[size_t(loop * frames + f)]
-					- due) / 1000.0;
-				worst = std::max(worst, std::abs(late));
-			}
+		lateness.clear();
+		for (int32 i = 0; i < frames * loops; i++) {
+			const bigtime_t due = start + bigtime_t(i) * 40000;
+			const double late = double(shown[size_t(i)] - due) / 1000.0;
+			worst = std::max(worst, std::abs(late));
+			lateness.push_back(std::abs(late));
 		}
 		// A loop lasts 30 frames of 40 ms; what the last one started later
 		// than that is the drift of ten loops.
@@ -224,6 +226,13 @@ BM_PlayTiming(benchmark::State& state)
 			- bigtime_t(loops - 1) * frames * 40000) / 1000.0;
 	}
 	state.counters["worst_late_ms"] = worst;
+	// The typical frame beside the worst one: what an overloaded machine
+	// adds now and then shows in the worst frame only.
+	std::sort(lateness.begin(), lateness.end());
+	if (!lateness.empty()) {
+		state.counters["median_late_ms"] = lateness[lateness.size() / 2];
+		state.counters["p95_late_ms"] = lateness[lateness.size() * 95 / 100];
+	}
 	state.counters["drift_ms"] = drift;
 }
 BENCHMARK(BM_PlayTiming)->Iterations(1)->Unit(benchmark::kMillisecond)

@@ -67,6 +67,13 @@ QVPictButton::Draw(QVRect<int32> update)
 	const QVRect<int32> frame = Frame();
 	DrawFrame(frame);
 	const QVRect<int32> inner = CutFrame(frame);
+	// The face is filled first: the dimmed picture's transparent pixels
+	// would otherwise keep the normal picture drawn there before.
+	if (BackgroundPen() >= 0)
+		SetHighPen(BackgroundPen());
+	else
+		SetHighColor(BackgroundColor());
+	FillRect(inner);
 	const BBitmap* picture = fEnabled ? fNormal : fDisabled;
 	if (picture != nullptr)
 		DrawBitmap(picture, QVPoint<int32>(inner.left, inner.top));

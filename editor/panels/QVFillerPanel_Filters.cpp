@@ -14,7 +14,7 @@
 #include "QVCheckBox.h"
 #include "QVCycle.h"
 #include "QVEnvelopInt32.h"
-#include "QVFilterManager.h"
+#include "QVFilterMenus.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
 #include "QVListColumn.h"
@@ -92,23 +92,11 @@ FillerPanelWindow::_CreateFilterGUI()
 	top->AddChild(fAddFilter, nullptr);
 	page->AddChild(top, nullptr);
 
-	for (int32 i = 0; qv_filter_manager != nullptr
-			&& i < qv_filter_manager->CountFilterLists(); i++) {
-		qv_filter_list* list = qv_filter_manager->FilterListAt(i);
-		BMenu* menu = new BMenu(list->name, B_ITEMS_IN_COLUMN);
-		for (int32 j = 0; j < list->filters->CountItems(); j++) {
-			QVGenericFilter* prototype = list->filters->ItemAt(j);
-			BMessage* add = new BMessage('addf');
-			add->AddPointer("Filter", prototype);
-			BMenuItem* item = new BMenuItem(prototype->Name(), add);
-			item->SetTarget(this);
-			menu->AddItem(item);
-		}
-		if (menu->CountItems() > 0)
-			fAddFilter->AddItem(menu);
-		else
-			delete menu;
-	}
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'addf', this, false);
+			}))
+		fAddFilter->AddItem(menu);
 
 	QVControl* middle = group(0);
 	QVControl* buttons = group(1);
@@ -331,24 +319,15 @@ FillerPanelWindow::_FillMergeMenu()
 {
 	fMergeFilter->MakeEmpty();
 	BMenuItem* current = nullptr;
-	for (int32 i = 0; qv_filter_manager != nullptr
-			&& i < qv_filter_manager->CountFilterLists(); i++) {
-		qv_filter_list* list = qv_filter_manager->FilterListAt(i);
-		BMenu* menu = new BMenu(list->name, B_ITEMS_IN_COLUMN);
-		for (int32 j = 0; j < list->filters->CountItems(); j++) {
-			QVGenericFilter* prototype = list->filters->ItemAt(j);
-			FilterListItem* item = new FilterListItem(prototype);
-			menu->AddItem(item);
-			if (fMergeCopy != nullptr
-				&& strcmp(prototype->Name(), fMergeCopy->Name()) == 0) {
-				current = item;
-			}
-		}
-		if (menu->CountItems() > 0)
-			fMergeFilter->AddItem(menu);
-		else
-			delete menu;
-	}
+	for (BMenu* menu : qv_filter_category_menus(
+			[this, &current](QVGenericFilter* prototype) {
+				FilterListItem* item = new FilterListItem(prototype);
+				if (fMergeCopy != nullptr
+					&& strcmp(prototype->Name(), fMergeCopy->Name()) == 0)
+					current = item;
+				return item;
+			}))
+		fMergeFilter->AddItem(menu);
 	fMergeFilter->SetCurrentItem(current);
 }
 

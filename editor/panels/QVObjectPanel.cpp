@@ -12,6 +12,7 @@
 #include "MessageQueue.h"
 #include "QVCacheLayer.h"
 #include "QVEventManager.h"
+#include "QVFilterMenus.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
 #include "QVLayerDocument.h"
@@ -146,12 +147,28 @@ ObjectPanelWindow::ObjectPanelWindow(int32 offset, qv_panel_position position)
 		fEffects->AddItem(new BMenuItem(kEffects[i], message));
 	}
 	fOptions->AddItem(fEffects);
+	// Each filter category of the filter manager, its items opening a
+	// filter panel for the object: applied, or as its merge filter.
+	BMenu* apply = new BMenu("Apply Filter");
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'OFlt', this, true);
+			}))
+		apply->AddItem(menu);
+	fOptions->AddItem(apply);
 	fComposite = new BMenu("Composite Method");
 	fComposite->SetRadioMode(true);
 	for (int32 mode = 0; mode < kCompositeModes; mode++) {
 		fComposite->AddItem(new BMenuItem(qv_composition_label[mode],
 			new BMessage('cpst')));
 	}
+	BMenu* mergeFilter = new BMenu("Filter");
+	for (BMenu* menu : qv_filter_category_menus(
+			[this](QVGenericFilter* filter) {
+				return qv_filter_menu_item(filter, 'OCmF', this, true);
+			}))
+		mergeFilter->AddItem(menu);
+	fComposite->AddItem(mergeFilter);
 	fOptions->AddItem(fComposite);
 	fOptions->SetTargetForItems(this);
 	fEffects->SetTargetForItems(this);

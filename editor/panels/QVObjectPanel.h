@@ -52,6 +52,7 @@ public:
 	// The move buttons (to top, up one, down one, to bottom) and delete.
 	BmpButtons* MoveButton(int32 index) const { return fMove[index]; }
 	BmpButtons* DeleteButton() const { return fDelete; }
+	QVMenuButton* OptionsButton() const { return fOptions; }
 
 	// Opens the effects panel ('OFXs': `mask` set, no filter) or a filter
 	// panel ('OFlt', 'OCmF' with `merge`: the filter copy, owned by the

@@ -53,6 +53,54 @@ constexpr const char* kTrash[16] = {"", "......####", "..############",
 	"...#+#++#++#", "...#+#++#++#", "...#+#++#++#", "...#+#++#++#",
 	"...#+#++#++#", "...#++++++++#", "....########", "", ""};
 
+// The animation window's buttons.
+constexpr const char* kViewAll[16] = {"", "", "..############",
+	"..#++++++++++#", "..############", "", "..############",
+	"..#++++++++++#", "..############", "", "..############",
+	"..#++++++++++#", "..############", "", "", ""};
+constexpr const char* kViewChanging[16] = {"", "", "", "", "...#.......#",
+	"..###.....###", ".#####...#####", "##############", ".#####...#####",
+	"..###.....###", "...#.......#", "", "", "", "", ""};
+constexpr const char* kExpandLayers[16] = {"", "", "..############",
+	"..#++++++++++#", "..#++++##++++#", "..#++++##++++#", "..#++++##++++#",
+	"..#+########+#", "..#+########+#", "..#++++##++++#", "..#++++##++++#",
+	"..#++++##++++#", "..#++++++++++#", "..############", "", ""};
+constexpr const char* kMinimizeLayers[16] = {"", "", "..############",
+	"..#++++++++++#", "..#++++++++++#", "..#++++++++++#", "..#++++++++++#",
+	"..#+########+#", "..#+########+#", "..#++++++++++#", "..#++++++++++#",
+	"..#++++++++++#", "..#++++++++++#", "..############", "", ""};
+constexpr const char* kPrevious[16] = {"", "", "", "", "........##",
+	"......####", "....######", "..########", "..########", "....######",
+	"......####", "........##", "", "", "", ""};
+constexpr const char* kNext[16] = {"", "", "", "", "......##",
+	"......####", "......######", "......########", "......########",
+	"......######", "......####", "......##", "", "", "", ""};
+constexpr const char* kPlay[16] = {"", "", "....##", "....####",
+	"....######", "....########", "....##########", "....############",
+	"....############", "....##########", "....########", "....######",
+	"....####", "....##", "", ""};
+constexpr const char* kStop[16] = {"", "", "", "...##########",
+	"...##########", "...##########", "...##########", "...##########",
+	"...##########", "...##########", "...##########", "...##########",
+	"...##########", "", "", ""};
+constexpr const char* kRewind[16] = {"", "", "", "", "..##.......##",
+	"..##.....####", "..##...######", "..##.########", "..##.########",
+	"..##...######", "..##.....####", "..##.......##", "", "", "", ""};
+constexpr const char* kForward[16] = {"", "", "", "", "...##.......##",
+	"...####.....##", "...######...##", "...########.##", "...########.##",
+	"...######...##", "...####.....##", "...##.......##", "", "", "", ""};
+
+constexpr Icon16 kViewAllIcon = make_icon(kViewAll);
+constexpr Icon16 kViewChangingIcon = make_icon(kViewChanging);
+constexpr Icon16 kExpandLayersIcon = make_icon(kExpandLayers);
+constexpr Icon16 kMinimizeLayersIcon = make_icon(kMinimizeLayers);
+constexpr Icon16 kPreviousIcon = make_icon(kPrevious);
+constexpr Icon16 kNextIcon = make_icon(kNext);
+constexpr Icon16 kPlayIcon = make_icon(kPlay);
+constexpr Icon16 kStopIcon = make_icon(kStop);
+constexpr Icon16 kRewindIcon = make_icon(kRewind);
+constexpr Icon16 kForwardIcon = make_icon(kForward);
+
 constexpr Icon16 kTopIcon = make_icon(kTop);
 constexpr Icon16 kUpIcon = make_icon(kUp);
 constexpr Icon16 kDownIcon = make_icon(kDown);
@@ -66,6 +114,17 @@ const unsigned char* const up_bmp = kUpIcon.bytes;
 const unsigned char* const down_bmp = kDownIcon.bytes;
 const unsigned char* const bottom_bmp = kBottomIcon.bytes;
 const unsigned char* const trash_bmp = kTrashIcon.bytes;
+const unsigned char* const AnimationViewAll = kViewAllIcon.bytes;
+const unsigned char* const AnimationViewNotAll = kViewChangingIcon.bytes;
+const unsigned char* const AnimationELayers = kExpandLayersIcon.bytes;
+const unsigned char* const AnimationCLayers = kMinimizeLayersIcon.bytes;
+const unsigned char* const AnimationPrev = kPreviousIcon.bytes;
+const unsigned char* const AnimationNext = kNextIcon.bytes;
+const unsigned char* const AnimationPlay = kPlayIcon.bytes;
+const unsigned char* const AnimationStop = kStopIcon.bytes;
+const unsigned char* const AnimationRew = kRewindIcon.bytes;
+const unsigned char* const AnimationFwd = kForwardIcon.bytes;
+const unsigned char* const AnimationTrash = kTrashIcon.bytes;
 
 
 void

@@ -23,6 +23,20 @@ extern const unsigned char* const up_bmp;
 extern const unsigned char* const down_bmp;
 extern const unsigned char* const bottom_bmp;
 extern const unsigned char* const trash_bmp;
+// The animation window's picture buttons, 16 × 16 colour-map indexes (255
+// transparent): the time line's views and folding, the frame moves and
+// playback, deleting a key.
+extern const unsigned char* const AnimationViewAll;
+extern const unsigned char* const AnimationViewNotAll;
+extern const unsigned char* const AnimationELayers;
+extern const unsigned char* const AnimationCLayers;
+extern const unsigned char* const AnimationPrev;
+extern const unsigned char* const AnimationNext;
+extern const unsigned char* const AnimationPlay;
+extern const unsigned char* const AnimationStop;
+extern const unsigned char* const AnimationRew;
+extern const unsigned char* const AnimationFwd;
+extern const unsigned char* const AnimationTrash;
 
 // Fills `enabled` with the icon's bytes (row by row when its rows are
 // longer than the icon) and `disabled` with the same picture thinned out:

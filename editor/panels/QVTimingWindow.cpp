@@ -8,7 +8,6 @@
 #include "Message.h"
 #include "MessageQueue.h"
 #include "QVArrowSlider.h"
-#include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVDocument.h"
 #include "QVDocumentWindow.h"
@@ -21,7 +20,9 @@
 #include "QVListColumn.h"
 #include "QVListView.h"
 #include "QVMessage.h"
+#include "QVPanelButtons.h"
 #include "QVPanelLayout.h"
+#include "QVPictButton.h"
 #include "QVSeparator.h"
 #include "QVSlider.h"
 #include "QVStatusText.h"
@@ -36,11 +37,13 @@ namespace {
 const bigtime_t kPlayLockStep = 20000;
 
 
-QVButton*
-transport_button(const char* label, const char* help, uint32 what,
+QVPictButton*
+picture_button(const unsigned char* picture, const char* help, uint32 what,
 	BHandler* target)
 {
-	QVButton* button = qv_panel_button(label, what, target);
+	QVPictButton* button = new QVPictButton(QVPictButton::MakePicture(picture));
+	button->SetMessage(what);
+	button->SetTarget(target, nullptr);
 	button->SetBubbleHelp(help);
 	return button;
 }
@@ -55,7 +58,6 @@ entry(QVControl* parent, const char* label, const char* text, uint32 what,
 	field->SetText(text);
 	field->TextObject()->SetMessage(what);
 	field->TextObject()->SetTarget(target, nullptr);
-	field->TextObject()->SetKeyInvoke(true);
 	parent->AddChild(field, nullptr);
 	return field;
 }
@@ -93,7 +95,8 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fUrgentStop(false),
 	fViewMode(0),
 	fPlayThread(-1),
-	fLoopDue(0)
+	fLoopDue(0),
+	fLoopPending(false)
 {
 	QVControl* content = qv_panel_group(1);
 	content->SetUserMinSize(QVPoint<int32>(300, 100));
@@ -102,17 +105,17 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	content->SetSpace(0);
 
 	QVControl* bar = qv_panel_group(0);
-	bar->AddChild(transport_button("All", "View all envelops", 26, this),
-		nullptr);
-	bar->AddChild(transport_button("Changing",
+	bar->AddChild(picture_button(AnimationViewAll, "View all envelops", 26,
+		this), nullptr);
+	bar->AddChild(picture_button(AnimationViewNotAll,
 		"View envelops that change during the animation", 27, this), nullptr);
 	QVSeparator* line = new QVSeparator(nullptr, 0);
 	line->SetOrientation(1);
 	bar->AddChild(line, nullptr);
-	bar->AddChild(transport_button("+", "Expand all layers", 17, this),
-		nullptr);
-	bar->AddChild(transport_button("-", "Minimize all layers", 18, this),
-		nullptr);
+	bar->AddChild(picture_button(AnimationELayers, "Expand all layers", 17,
+		this), nullptr);
+	bar->AddChild(picture_button(AnimationCLayers, "Minimize all layers", 18,
+		this), nullptr);
 	bar->AddChild(qv_panel_spacer(), nullptr);
 	content->AddChild(bar, nullptr);
 
@@ -148,11 +151,11 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	animation->SetLabel("Animation", false);
 	animation->SetOrientation(1);
 	QVControl* moves = qv_panel_group(0);
-	fPrevious = transport_button("<", "Previous frame", 1, this);
-	fNext = transport_button(">", "Next frame", 2, this);
-	fPlay = transport_button("Play", "Play", 5, this);
-	fStop = transport_button("Stop", "Stop", 6, this);
-	fStop->SetEnabled(false, false);
+	fPrevious = picture_button(AnimationPrev, "Previous frame", 1, this);
+	fNext = picture_button(AnimationNext, "Next frame", 2, this);
+	fPlay = picture_button(AnimationPlay, "Play", 5, this);
+	fStop = picture_button(AnimationStop, "Stop", 6, this);
+	fStop->SetEnabled(false);
 	moves->AddChild(fPrevious, nullptr);
 	moves->AddChild(fNext, nullptr);
 	moves->AddChild(fPlay, nullptr);
@@ -160,8 +163,8 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	moves->AddChild(qv_panel_spacer(), nullptr);
 	animation->AddChild(moves, nullptr);
 	QVControl* ends = qv_panel_group(0);
-	fRewind = transport_button("|<", "First frame", 7, this);
-	fForward = transport_button(">|", "Last frame", 8, this);
+	fRewind = picture_button(AnimationRew, "First frame", 7, this);
+	fForward = picture_button(AnimationFwd, "Last frame", 8, this);
 	fLoop = new QVCheckBox(nullptr, 0);
 	fLoop->SetLabel("Loop", false);
 	ends->AddChild(fRewind, nullptr);
@@ -175,7 +178,8 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	editKey->SetOrientation(1);
 	QVControl* deleteRow = qv_panel_group(0);
 	deleteRow->AddChild(qv_panel_label("Delete"), nullptr);
-	fDelete = transport_button("Trash", "Delete the selected key", 35, this);
+	fDelete = picture_button(AnimationTrash, "Delete the selected key", 35,
+		this);
 	deleteRow->AddChild(fDelete, nullptr);
 	editKey->AddChild(deleteRow, nullptr);
 	editKey->Hide(true);
@@ -323,8 +327,13 @@ QVTimingWindow::MessageReceived(BMessage* message)
 			// button starts afresh.
 		{
 			bool loop = false;
-			if (message->FindBool("loop", &loop) != B_OK || !loop)
+			if (message->FindBool("loop", &loop) != B_OK || !loop) {
 				fLoopDue = 0;
+				fLoopPending = false;
+			} else if (!fLoopPending.exchange(false)) {
+				// A stop came after this round was asked for.
+				break;
+			}
 			if (valid)
 				_StartPlay();
 			break;
@@ -692,11 +701,8 @@ QVTimingWindow::EnableForPlay(bool enable)
 {
 	if (!Lock())
 		return;
-	for (QVControl* control : {static_cast<QVControl*>(fPlay),
-			static_cast<QVControl*>(fPrevious), static_cast<QVControl*>(fNext),
-			static_cast<QVControl*>(fRewind),
-			static_cast<QVControl*>(fForward)})
-		control->SetEnabled(enable, true);
+	for (QVPictButton* button : {fPlay, fPrevious, fNext, fRewind, fForward})
+		button->SetEnabled(enable);
 	for (QVLabeledString* field : {fCurrent, fTotal, fDuration})
 		field->SetEnabled(enable, true);
 	if (!enable) {
@@ -719,7 +725,7 @@ QVTimingWindow::_StartPlay()
 	// collected first.
 	_WaitForPlay();
 	EnableForPlay(false);
-	fStop->SetEnabled(true, true);
+	fStop->SetEnabled(true);
 	fStopRequested = false;
 	fPlaying = true;
 	fPlayThread = spawn_thread(&QVTimingWindow::Play, "Play",
@@ -727,7 +733,7 @@ QVTimingWindow::_StartPlay()
 	if (fPlayThread < 0) {
 		fPlaying = false;
 		EnableForPlay(true);
-		fStop->SetEnabled(false, true);
+		fStop->SetEnabled(false);
 		return;
 	}
 	resume_thread(fPlayThread);
@@ -752,6 +758,7 @@ QVTimingWindow::_WaitForPlay()
 void
 QVTimingWindow::Stop()
 {
+	fLoopPending = false;
 	if (fPlaying.load()) {
 		fStopRequested = true;
 		_WaitForPlay();
@@ -761,7 +768,7 @@ QVTimingWindow::Stop()
 	EnableForPlay(true);
 	UpdateUIForCurrentFrame(true);
 	if (Lock()) {
-		fStop->SetEnabled(false, true);
+		fStop->SetEnabled(false);
 		Unlock();
 	}
 }
@@ -771,6 +778,7 @@ void
 QVTimingWindow::UrgentStop()
 {
 	fUrgentStop = true;
+	fLoopPending = false;
 	if (fPlaying.load())
 		fStopRequested = true;
 	if (find_thread(nullptr) == Thread()) {
@@ -824,16 +832,22 @@ QVTimingWindow::Play(void* data)
 	window->_SetPlayMode(true);
 	const int32 remembered = manager->CurrentFrame();
 	manager->SetCurrentFrame(1);
-	window->UpdateUIForCurrentFrame(true);
 	window->Unlock();
 
 	// Each frame is due a whole number of hundredths after the one before;
 	// waiting for that moment rather than for a duration keeps the drawing
 	// time out of the rhythm and stops errors from adding up. The views
-	// are switched without the window's lock.
+	// are switched without the window's lock, and before the window's
+	// entries and time line follow, so that the frame shows first.
 	const bigtime_t loopDue = window->fLoopDue.exchange(0);
 	bigtime_t due = loopDue > 0 ? loopDue : system_time();
 	window->_SwitchToFrame(remembered);
+	if (!lock()) {
+		end(true);
+		return 0;
+	}
+	window->UpdateUIForCurrentFrame(true);
+	window->Unlock();
 	due += bigtime_t(int32(manager->FrameDuration(1))) * 10000;
 	wait(due);
 
@@ -845,13 +859,18 @@ QVTimingWindow::Play(void* data)
 		}
 		const int32 current = manager->CurrentFrame();
 		const bool moved = current < manager->MaxFrame();
-		if (moved) {
-			manager->SetCurrentFrame(current + 1);
-			window->UpdateUIForCurrentFrame(true);
-		}
-		window->Unlock();
 		if (moved)
+			manager->SetCurrentFrame(current + 1);
+		window->Unlock();
+		if (moved) {
 			window->_SwitchToFrame(current);
+			if (!lock()) {
+				end(true);
+				return 0;
+			}
+			window->UpdateUIForCurrentFrame(true);
+			window->Unlock();
+		}
 		due += bigtime_t(int32(manager->FrameDuration(i + 1))) * 10000;
 		wait(due);
 	}
@@ -860,9 +879,10 @@ QVTimingWindow::Play(void* data)
 		return 0;
 	}
 	end(false);
-	window->fStop->SetEnabled(false, true);
+	window->fStop->SetEnabled(false);
 	if (window->fLoop->Value()) {
 		window->fLoopDue = due;
+		window->fLoopPending = true;
 		BMessage again(5);
 		again.AddBool("loop", true);
 		window->PostMessage(&again, window);

@@ -19,7 +19,7 @@
 #include "QVPanelMaker.h"
 
 class QVArrowSlider;
-class QVButton;
+class QVPictButton;
 class QVCheckBox;
 class QVDocument;
 class QVEnvelop;
@@ -111,8 +111,8 @@ public:
 	QVCheckBox* LoopBox() const { return fLoop; }
 	QVStatusText* StatusText() const { return fStatus; }
 	QVArrowSlider* FrameScroller() const { return fScroller; }
-	QVButton* PlayButton() const { return fPlay; }
-	QVButton* StopButton() const { return fStop; }
+	QVPictButton* PlayButton() const { return fPlay; }
+	QVPictButton* StopButton() const { return fStop; }
 	bool EditKeyShown();
 	// The status text.
 	const char* Status();
@@ -157,6 +157,9 @@ private:
 	thread_id fPlayThread;
 	// When a looping play's next round is due (0: start now).
 	std::atomic<bigtime_t> fLoopDue;
+	// A looping play posted its next round; a stop meanwhile clears it, so
+	// that the round is not started after the stop.
+	std::atomic<bool> fLoopPending;
 
 	QVControl* fBody;
 	QVListView* fList;
@@ -165,13 +168,13 @@ private:
 	QVStatusText* fStatus;
 	QVArrowSlider* fScroller;
 	QVControl* fEditKey;
-	QVButton* fDelete;
-	QVButton* fPrevious;
-	QVButton* fNext;
-	QVButton* fPlay;
-	QVButton* fStop;
-	QVButton* fRewind;
-	QVButton* fForward;
+	QVPictButton* fDelete;
+	QVPictButton* fPrevious;
+	QVPictButton* fNext;
+	QVPictButton* fPlay;
+	QVPictButton* fStop;
+	QVPictButton* fRewind;
+	QVPictButton* fForward;
 	QVLabeledString* fTotal;
 	QVLabeledString* fCurrent;
 	QVLabeledString* fDuration;

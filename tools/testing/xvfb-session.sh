@@ -12,6 +12,9 @@
 #   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds
 #   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
 #                                Xvfb cannot start
+#   start_openbox                starts Openbox on the display and waits
+#                                until it manages windows; it is stopped
+#                                with the session
 #   app_pid=PID                  the program under test, killed at the end
 #   find_named TITLE             finds a shown window of that title, in $found
 #   same_as_drawn WINDOW PNG     whether a screenshot of the window equals the
@@ -27,6 +30,7 @@
 
 xvfb_pid=""
 app_pid=""
+wm_pid=""
 
 fail() {
   echo "${0##*/}: $*" >&2
@@ -63,6 +67,7 @@ poll() {
 
 stop_xvfb_session() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap stop_xvfb_session EXIT
@@ -83,6 +88,13 @@ start_xvfb() {
   xvfb_work=$work
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
+}
+
+start_openbox() {
+  openbox >"$xvfb_work/wm.log" 2>&1 &
+  wm_pid=$!
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  poll 30 wm_ready || fail "Openbox did not start"
 }
 
 find_named() {

@@ -3,13 +3,19 @@
 // the effects and filter panels opened for the selected object.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Message.h"
+#include "PathMapping.h"
+#include "PopUpMenu.h"
 #include "QVEffectLayer.h"
 #include "QVEffectPanel.h"
+#include "QVFilterManager.h"
 #include "QVFilterPanel.h"
 #include "QVListColumn.h"
 #include "QVObjectLayer.h"
@@ -355,4 +361,119 @@ TEST_F(ObjectPanelTest, EffectsAndFilterMessagesOpenThePanelsForTheSelectedObjec
 	EXPECT_EQ(nullptr, fPanel->SubPanel());
 	fPanel->Unlock();
 	ObjectPanelWindow::SetSubPanelMaker(nullptr);
+}
+
+
+namespace {
+
+// What the sub-panel maker was last asked for.
+struct MadeSubPanel {
+	std::string filter;
+	bool merge = false;
+	int32 calls = 0;
+};
+MadeSubPanel sMade;
+
+BWindow*
+record_sub_panel(QVObjectLayer*, int32, QVGenericFilter* filter, bool merge)
+{
+	sMade.filter = filter != nullptr ? filter->Name() : "";
+	sMade.merge = merge;
+	sMade.calls++;
+	delete filter;
+	return nullptr;
+}
+
+
+std::vector<std::string>
+labels(BMenu* menu)
+{
+	std::vector<std::string> found;
+	for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++)
+		found.push_back(menu->ItemAt(i)->Label());
+	return found;
+}
+
+}	// namespace
+
+
+// The Options menu lists the filter manager's categories that hold filters
+// (the test add-ons: "Color" with Invert, "Other" with Plain and
+// Forty-two), under "Apply Filter" and as the composite "Filter" submenu;
+// choosing an item opens a filter panel on a copy of that filter, applied
+// or as the merge filter.
+TEST_F(ObjectPanelTest, OptionsMenuOffersTheFilterCategories)
+{
+	char pattern[] = "/tmp/object-panel-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(pattern));
+	PathMapping::SetRootForTesting(pattern);
+	PathMapping::Mount(PathMapping::AppFolder(), TEST_FILTER_FOLDER);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	qv_filter_manager = new QVFilterManager();
+	qv_filter_manager->Load();
+	testing::internal::GetCapturedStdout();
+	testing::internal::GetCapturedStderr();
+
+	ObjectPanelWindow* panel = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
+	ASSERT_TRUE(panel->Lock());
+	BMenu* options = panel->OptionsButton()->Menu();
+	EXPECT_EQ((std::vector<std::string>{"Duplicate", "Delete", "", "Flatten",
+		"", "Effects", "Apply Filter", "Composite Method"}), labels(options));
+	BMenu* apply = options->SubmenuAt(6);
+	ASSERT_NE(nullptr, apply);
+	EXPECT_EQ((std::vector<std::string>{"Color", "Other"}), labels(apply));
+	EXPECT_EQ((std::vector<std::string>{"Invert\xE2\x80\xA6"}),
+		labels(apply->SubmenuAt(0)));
+	EXPECT_EQ((std::vector<std::string>{"Plain\xE2\x80\xA6",
+		"Forty-two\xE2\x80\xA6"}), labels(apply->SubmenuAt(1)));
+	BMenu* composite = options->SubmenuAt(7);
+	ASSERT_NE(nullptr, composite);
+	ASSERT_EQ(20, composite->CountItems());
+	EXPECT_STREQ("Over", composite->ItemAt(18)->Label());
+	BMenu* mergeFilter = composite->SubmenuAt(19);
+	ASSERT_NE(nullptr, mergeFilter);
+	EXPECT_STREQ("Filter", mergeFilter->Name());
+	EXPECT_EQ((std::vector<std::string>{"Color", "Other"}),
+		labels(mergeFilter));
+	BMenuItem* invert = apply->SubmenuAt(0)->ItemAt(0);
+	BMenuItem* plain = mergeFilter->SubmenuAt(1)->ItemAt(0);
+	void* prototype = nullptr;
+	ASSERT_EQ(B_OK, plain->Message()->FindPointer("Filter", &prototype));
+	EXPECT_EQ(qv_filter_manager->FilterListAt(13)->filters->ItemAt(0),
+		prototype);
+	panel->Unlock();
+
+	// An object of a layer: its row selected, then each item chosen.
+	ObjectPanelWindow::SetSubPanelMaker(&record_sub_panel);
+	BMessage layer('SLay');
+	layer.AddPointer("Layer", fLayer);
+	layer.AddPointer("Document", fDocument);
+	layer.AddPointer("Window", nullptr);
+	panel->PostMessage(&layer, panel);
+	ASSERT_TRUE(SyncLooper(panel));
+	ASSERT_TRUE(panel->Lock());
+	panel->List()->Select(0, true);
+	panel->Unlock();
+	ASSERT_TRUE(SyncLooper(panel));
+	sMade = MadeSubPanel();
+	invert->Invoke();
+	ASSERT_TRUE(SyncLooper(panel));
+	EXPECT_EQ(1, sMade.calls);
+	EXPECT_EQ("Invert", sMade.filter);
+	EXPECT_FALSE(sMade.merge);
+	plain->Invoke();
+	ASSERT_TRUE(SyncLooper(panel));
+	EXPECT_EQ(2, sMade.calls);
+	EXPECT_EQ("Plain", sMade.filter);
+	EXPECT_TRUE(sMade.merge);
+
+	ASSERT_TRUE(panel->Lock());
+	panel->Quit();
+	ObjectPanelWindow::SetSubPanelMaker(nullptr);
+	// The filters' code belongs to the add-ons the manager unloads.
+	delete qv_filter_manager;
+	qv_filter_manager = nullptr;
+	PathMapping::SetRootForTesting(nullptr);
+	ASSERT_EQ(0, system((std::string("rm -rf '") + pattern + "'").c_str()));
 }

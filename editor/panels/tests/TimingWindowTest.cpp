@@ -2,6 +2,7 @@
 // and deletion, the time line tree and the rows' key dragging.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 #include "Message.h"
 #include "PanelFixture.h"
 #include "QVArrowSlider.h"
-#include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
@@ -20,6 +20,8 @@
 #include "QVKeyListItem.h"
 #include "QVLabeledString.h"
 #include "QVListView.h"
+#include "QVPictButton.h"
+#include "QVString.h"
 #include "QVTimingWindow.h"
 
 namespace {
@@ -261,6 +263,39 @@ TEST_F(TimingWindowTest, FrameEntriesClampWhatIsTyped)
 }
 
 
+// The entries act when their text is entered, not on each key: typing "40"
+// into "Total" never cuts the animation to 4 frames on the way, and a
+// duration of 12.7 can be typed at all.
+TEST_F(TimingWindowTest, EntriesActOnEnterNotOnEachKey)
+{
+	Owner(100, 100, "Layer");
+	Envelope(100, "Opacity", nullptr, {1});
+	fManager->SetMaxFrame(20, false);
+	Activate();
+	auto typeKeys = [&](QVLabeledString* field, const char* keys) {
+		Locked(fWindow, [&] {
+			QVString* text = field->TextObject();
+			text->MakeFocus(true);
+			text->SetSelection(2, 0, int32(strlen(field->Text())));
+			for (const char* key = keys; *key != '\0'; key++) {
+				const char bytes[2] = {*key, '\0'};
+				text->KeyDown(bytes, 0, 0);
+			}
+		});
+		ASSERT_TRUE(SyncLooper(fWindow));
+	};
+	typeKeys(fWindow->TotalEntry(), "40");
+	EXPECT_EQ(20, fManager->MaxFrame());
+	typeKeys(fWindow->TotalEntry(), "\n");
+	EXPECT_EQ(40, fManager->MaxFrame());
+	EXPECT_EQ("40", Text(fWindow->TotalEntry()));
+
+	typeKeys(fWindow->DurationEntry(), "12.7\n");
+	EXPECT_FLOAT_EQ(12.7f, fManager->FrameDuration(fManager->CurrentFrame()));
+	EXPECT_EQ("12", Text(fWindow->DurationEntry()));
+}
+
+
 TEST_F(TimingWindowTest, OneFramePlaysOnceAndStops)
 {
 	Owner(100, 100, "Layer");
@@ -273,7 +308,7 @@ TEST_F(TimingWindowTest, OneFramePlaysOnceAndStops)
 	EXPECT_EQ(before + 1, fDocument->Switches());
 	EXPECT_EQ("Stopped.", Status());
 	bool stopEnabled = true;
-	Locked(fWindow, [&] { stopEnabled = fWindow->StopButton()->IsEnabled(); });
+	Locked(fWindow, [&] { stopEnabled = fWindow->StopButton()->Enabled(); });
 	EXPECT_FALSE(stopEnabled);
 }
 
@@ -295,10 +330,53 @@ TEST_F(TimingWindowTest, PlayingWalksEveryFrameAndLoopsUntilStopped)
 	// Two rounds at least: 4 switches each.
 	ASSERT_TRUE(WaitForCondition([&] { return fDocument->Switches() >= 13; },
 		5000000));
-	EXPECT_TRUE(fWindow->IsPlaying() || fWindow->StopButton() != nullptr);
+	// While it plays only the stop button answers (between two rounds the
+	// stop button is off until the next round starts: looked at under the
+	// window's lock while a round plays).
+	bool playEnabled = true;
+	bool stopEnabled = false;
+	bool playing = false;
+	ASSERT_TRUE(WaitForCondition([&] {
+		Locked(fWindow, [&] {
+			playing = fWindow->IsPlaying();
+			playEnabled = fWindow->PlayButton()->Enabled();
+			stopEnabled = fWindow->StopButton()->Enabled();
+		});
+		return playing;
+	}, 5000000));
+	EXPECT_FALSE(playEnabled);
+	EXPECT_TRUE(stopEnabled);
 	Send(fWindow, 6);
 	EXPECT_FALSE(fWindow->IsPlaying());
+	Locked(fWindow, [&] {
+		playEnabled = fWindow->PlayButton()->Enabled();
+		stopEnabled = fWindow->StopButton()->Enabled();
+	});
+	EXPECT_TRUE(playEnabled);
+	EXPECT_FALSE(stopEnabled);
 	EXPECT_EQ("Stopped.", Status());
+}
+
+
+// A stop that comes while a looping play goes from one round to the next
+// ends it: the next round, already asked for, does not start after it.
+TEST_F(TimingWindowTest, AStopBetweenRoundsEndsALoopingPlay)
+{
+	Owner(100, 100, "Layer");
+	Envelope(100, "Opacity", nullptr, {1});
+	fManager->SetFrameDuration(1, 1);
+	Activate();
+	Locked(fWindow, [&] { fWindow->LoopBox()->SetValue(true); });
+	for (int32 round = 0; round < 40; round++) {
+		Send(fWindow, 5);
+		snooze(bigtime_t(round % 8) * 2500);
+		Send(fWindow, 6);
+		ASSERT_FALSE(fWindow->IsPlaying()) << round;
+		snooze(20000);
+		ASSERT_TRUE(SyncLooper(fWindow));
+		ASSERT_FALSE(fWindow->IsPlaying()) << round;
+		ASSERT_EQ("Stopped.", Status()) << round;
+	}
 }
 
 

@@ -15,11 +15,7 @@ work=$(cd "$work" && pwd)
 source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
 prepare_session inspector-display Xvfb xdotool xprop import compare openbox
 XVFB_SCREEN=1280x1024x24 start_xvfb inspector-display "$work"
-openbox >"$work/wm.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; stop_xvfb_session' EXIT
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-poll 30 wm_ready || fail "Openbox did not start"
+start_openbox
 
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
 export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \

@@ -1,0 +1,281 @@
+// The animation demo: a document of 200 by 150 pixels with three rectangles
+// ("Back", "Middle", "Front") on its user layer, 40 frames of 20 hundredths
+// and an opacity key on frames 1 and 40 for each rectangle; the " Objects "
+// panel lists the layer and the " Animation " window shows the document.
+// It reports the centres of the animation window's play and stop buttons
+// and of its "Total", "Current" and "Duration" entries ("play X Y", "stop
+// X Y", "total X Y", "current X Y", "duration X Y") and of the Objects
+// panel's rows ("row 0 X Y" …), window coordinates, then "ready"; after
+// the window handled a play request "playing yes" (or "playing no"), after
+// a stop request "stopped" followed by the status text, and after an entry
+// was entered "entries" and the three entries' texts. The Objects panel
+// reports "selected ROW" after a selection and "rows" with the rows' names
+// after a move one step to the front.
+//
+// Options: --objects-png OUT and --animation-png OUT write the windows'
+// pixels once drawn; --stopped-png OUT the animation window's after each
+// stop; --quit-when-drawn ends after the first two.
+#include <string>
+
+#include "DemoProgram.h"
+#include "DemoSnapshot.h"
+#include "Message.h"
+#include "QVApplication.h"
+#include "QVEnvelopDouble.h"
+#include "QVEnvelopManager.h"
+#include "QVLabeledString.h"
+#include "QVLayerDocument.h"
+#include "QVObjectList.h"
+#include "QVObjectLayer.h"
+#include "QVObjectPanel.h"
+#include "QVPictButton.h"
+#include "QVString.h"
+#include "QVTimingWindow.h"
+#include "QVToolState.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
+#include "Window.h"
+
+namespace {
+
+using demo_program::Point;
+using demo_snapshot::Report;
+
+struct Options {
+	std::string objectsPng;
+	std::string animationPng;
+	std::string stoppedPng;
+	bool quitWhenDrawn = false;
+};
+Options gOptions;
+
+const uint32 kPlayed = 'Dply';
+const uint32 kStopped = 'Dstp';
+const uint32 kEntered = 'Dent';
+const uint32 kSelected = 'Dsel';
+const uint32 kMoved = 'Dmov';
+const int32 kFrames = 40;
+
+
+QVPoint<int32>
+centre(QVRect<int32> frame)
+{
+	return QVPoint<int32>((frame.left + frame.right) / 2,
+		(frame.top + frame.bottom) / 2);
+}
+
+
+class AnimationDemo : public QVApplication {
+public:
+	AnimationDemo()
+		:
+		QVApplication("application/x-vnd.Vellumix-AnimationDemo",
+			"VellumixAnimationDemo")
+	{
+	}
+
+	~AnimationDemo() override
+	{
+		delete fDocument;
+		qv_toolstate = nullptr;
+	}
+
+	void ReadyToRun() override
+	{
+		qv_toolstate = &fTools;
+		qv_color white;
+		white.SetRGBA(255, 255, 255, 255);
+		fDocument = new QVLayerDocument("Demo", QVRect<int32>(0, 0, 199, 149),
+			white);
+		QVViewerLayer* viewer = fDocument->ViewerLayer();
+		QVUserLayer* layer = static_cast<QVUserLayer*>(viewer->ChildAt(0));
+		viewer->SetCurrentUserLayer(layer);
+		QVEnvelopManager* manager = fDocument->EnvelopManager();
+		manager->SetMaxFrame(kFrames, false);
+		for (int32 frame = 1; frame <= kFrames; frame++)
+			manager->SetFrameDuration(frame, 20);
+		const char* const names[3] = {"Back", "Middle", "Front"};
+		for (int32 i = 0; i < 3; i++) {
+			QVObjectLayer* object = _Draw(layer, 20 + 50 * i, 30 + 20 * i,
+				names[i]);
+			QVEnvelopDouble* opacity = new QVEnvelopDouble(object->ID(),
+				"Opacity");
+			opacity->SetValue(255.0, 1);
+			opacity->SetValue(64.0, kFrames);
+			manager->AddEnvelop(opacity);
+		}
+
+		fObjects = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
+		fObjects->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		fObjects->AddCommonFilter(
+			new demo_snapshot::InputWatch('slct', kSelected));
+		fObjects->AddCommonFilter(
+			new demo_snapshot::InputWatch('mUp1', kMoved));
+		BMessage select('SLay');
+		select.AddPointer("Layer", layer);
+		select.AddPointer("Document", fDocument);
+		select.AddPointer("Window", nullptr);
+		fObjects->PostMessage(&select, fObjects);
+		fObjects->Show();
+
+		fAnimation = new QVTimingWindow(480, QV_PANEL_LEFT);
+		fAnimation->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(5, kPlayed));
+		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(6, kStopped));
+		for (uint32 code : {3, 4, 9})
+			fAnimation->AddCommonFilter(
+				new demo_snapshot::InputWatch(code, kEntered));
+		if (fAnimation->Lock()) {
+			fAnimation->SetActiveDocument(fDocument);
+			fAnimation->Unlock();
+		}
+
+		_Write(fObjects, gOptions.objectsPng);
+		_Write(fAnimation, gOptions.animationPng);
+		if (fAnimation->Lock()) {
+			const QVPoint<int32> play
+				= centre(fAnimation->PlayButton()->Frame());
+			const QVPoint<int32> stop
+				= centre(fAnimation->StopButton()->Frame());
+			const QVPoint<int32> total
+				= centre(fAnimation->TotalEntry()->TextObject()->Frame());
+			const QVPoint<int32> current
+				= centre(fAnimation->CurrentEntry()->TextObject()->Frame());
+			const QVPoint<int32> duration
+				= centre(fAnimation->DurationEntry()->TextObject()->Frame());
+			fAnimation->Unlock();
+			Report("play " + Point(play.x, play.y));
+			Report("stop " + Point(stop.x, stop.y));
+			Report("total " + Point(total.x, total.y));
+			Report("current " + Point(current.x, current.y));
+			Report("duration " + Point(duration.x, duration.y));
+		}
+		if (fObjects->Lock()) {
+			ObjectListView* list = fObjects->List();
+			for (int32 row = 0; row < list->CountItems(); row++) {
+				const QVPoint<int32> at
+					= list->ConvertToListView(centre(list->ItemRect(row)));
+				Report("row " + std::to_string(row) + " " + Point(at.x, at.y));
+			}
+			fObjects->Unlock();
+		}
+		Report("ready");
+		if (gOptions.quitWhenDrawn)
+			PostMessage(B_QUIT_REQUESTED);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case kPlayed:
+				demo_snapshot::SyncWindow(fAnimation);
+				Report(std::string("playing ")
+					+ (fAnimation->IsPlaying() ? "yes" : "no"));
+				break;
+			case kStopped:
+			{
+				demo_snapshot::SyncWindow(fAnimation);
+				_Write(fAnimation, gOptions.stoppedPng);
+				std::string status;
+				if (fAnimation->Lock()) {
+					status = fAnimation->Status();
+					fAnimation->Unlock();
+				}
+				Report("stopped " + status);
+				break;
+			}
+			case kEntered:
+			{
+				demo_snapshot::SyncWindow(fAnimation);
+				std::string texts;
+				if (fAnimation->Lock()) {
+					for (QVLabeledString* entry : {fAnimation->TotalEntry(),
+							fAnimation->CurrentEntry(),
+							fAnimation->DurationEntry()})
+						texts += std::string(" ") + entry->Text();
+					fAnimation->Unlock();
+				}
+				Report("entries" + texts);
+				break;
+			}
+			case kSelected:
+			{
+				demo_snapshot::SyncWindow(fObjects);
+				int32 row = -1;
+				if (fObjects->Lock()) {
+					row = fObjects->List()->CurrentSelection();
+					fObjects->Unlock();
+				}
+				Report("selected " + std::to_string(row));
+				break;
+			}
+			case kMoved:
+			{
+				demo_snapshot::SyncWindow(fObjects);
+				std::string names;
+				if (fObjects->Lock()) {
+					ObjectListView* list = fObjects->List();
+					for (int32 row = 0; row < list->CountItems(); row++) {
+						ObjectListItem* item
+							= dynamic_cast<ObjectListItem*>(list->ItemAt(row));
+						names += std::string(" ")
+							+ (item != nullptr ? item->Name() : "?");
+					}
+					fObjects->Unlock();
+				}
+				Report("rows" + names);
+				break;
+			}
+			default:
+				QVApplication::MessageReceived(message);
+				break;
+		}
+	}
+
+private:
+	QVObjectLayer* _Draw(QVUserLayer* layer, double left, double top,
+		const char* name)
+	{
+		fTools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+		QVObjectLayer* object = fTools.InstantiateLayerForTool(
+			int32(fDocument->GetUniqueID()), name);
+		layer->AddChild(object, true);
+		object->MouseDown(QVPoint<double>(left, top), 1, 1, 0);
+		object->MouseHold(QVPoint<double>(left + 40, top + 30), 1, 0);
+		object->MouseUp(QVPoint<double>(left + 40, top + 30), 0);
+		object->SetObjectMode(QV_OBJECT_IDLE, true);
+		return object;
+	}
+
+	// The window's pixels once it handled what was posted to it.
+	static void _Write(BWindow* window, const std::string& path)
+	{
+		demo_snapshot::SyncWindow(window);
+		if (path.empty() || !window->Lock())
+			return;
+		demo_snapshot::WritePng(window->_BackingStore(), path);
+		window->Unlock();
+	}
+
+	QVToolState fTools;
+	QVLayerDocument* fDocument = nullptr;
+	ObjectPanelWindow* fObjects = nullptr;
+	QVTimingWindow* fAnimation = nullptr;
+};
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	using namespace demo_program;
+	ReadOptions(argc, argv,
+		{ValueOption("--objects-png", &gOptions.objectsPng),
+			ValueOption("--animation-png", &gOptions.animationPng),
+			ValueOption("--stopped-png", &gOptions.stoppedPng),
+			FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
+	AnimationDemo app;
+	app.Run();
+	return 0;
+}
