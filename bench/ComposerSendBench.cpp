@@ -159,12 +159,13 @@ void BM_SendLargeAgainstMsmtp(benchmark::State& state)
     return;
   }
   const std::string wire = PathMapping::ToReal("/boot/home/wire.eml");
-  Clock::duration ours{}, msmtp{};
+  Clock::duration ours{}, msmtp{}, composer{};
   for (auto _ : state) {
     size_t before = scene.server.Messages().size();
     ParlecWriter_Window* window = scene.Composer(1);
     auto start = Clock::now();
     window->envoi_message(true);
+    composer += Clock::now() - start;
     // What the connections looper's sending thread does with the file.
     entry_ref saved = *window->message_ref;
     ParlecSMTP client("home", nullptr);
@@ -190,6 +191,9 @@ void BM_SendLargeAgainstMsmtp(benchmark::State& state)
   }
   const double passes = double(state.iterations());
   state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / passes;
+  // The checks and the save alone; the rest is the SMTP session with the
+  // MIME encoding.
+  state.counters["composer_ms"] = std::chrono::duration<double, std::milli>(composer).count() / passes;
   state.counters["msmtp_ms"] = std::chrono::duration<double, std::milli>(msmtp).count() / passes;
   state.counters["ratio_msmtp"] =
       std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(msmtp).count();
