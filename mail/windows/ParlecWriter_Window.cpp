@@ -288,6 +288,8 @@ ParlecWriter_Window::~ParlecWriter_Window()
   message_ref = nullptr;
   delete source_ref;
   source_ref = nullptr;
+  // A batch spell check still running ends with the window.
+  HandleCheckTermination();
   if (my_app != nullptr)
     my_app->composer_closed();
 }

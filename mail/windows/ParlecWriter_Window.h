@@ -128,6 +128,36 @@ public:
   BMenu* remove_enclosure_tab_menu = nullptr;
   void* spell_client = nullptr;
 
+  // --- Checks, save, send and post; spell check and scripting ----------------------------
+  // True when the text fits the view's character set, or the user keeps
+  // it or takes the set proposed; `sending` words the keep button.
+  bool test_encoding_message(bool sending);
+  // True when the recipients complete, an account is chosen, there is a
+  // recipient, and the user sends an empty body or subject or an
+  // unchanged reply.
+  bool test_validite_message();
+  // Writes what the window shows to its message file (a new one in "out"
+  // or the stationery folder, else the file reopened). True when the file
+  // was created, its MIME text written and its attributes set; on failure
+  // the alert "The message could not be saved" is shown, a new file is
+  // removed, and `origin`, `modified` and `message_ref` stay as they were.
+  // A draft save that succeeded closes the window.
+  bool sauve_message(bool draft, bool notify, const char* name, bool* has_mail_recipients,
+                     bool* has_news_recipients);
+  // Checks, saves as pending, posts a news article at once and hands mail
+  // to the application (only when `now`), then closes the window. False
+  // when a check or the save stopped it (the window stays).
+  bool envoi_message(bool now);
+  // Applies the chosen account's default domain and signature.
+  void select_account();
+  void StartBatchCheck(BMessage* request);
+  void HandleCheckTermination();
+  void WindowActivated(bool active) override;
+  // Fills the fields from a scripting message ('scrp').
+  void scripting(BMessage* request);
+  // An address selector's choice ('iads', 'ifas', 'igps').
+  void traitement_popup(BMessage* choice);
+
   // The modifier keys held when the message being handled arrived.
   bool shift_held = false;
   bool control_held = false;
@@ -152,6 +182,12 @@ private:
 // and until then every message counts as filled. Tests replace it.
 extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, int8 mode, long sel_start,
                                   long sel_end, signed char reply_all);
+
+// Told when a composer saved a new stationery (the stationery manager
+// reloads its list); unset, nobody is told.
+extern void (*parlec_writer_stationery_saved)();
+// Where a news post that failed is logged (standard error by default).
+extern void (*parlec_writer_post_log)(const char* line);
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();
