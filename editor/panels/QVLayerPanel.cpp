@@ -17,6 +17,7 @@
 #include "QVFilterPanel.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
+#include "QVLayerEditPanel.h"
 #include "QVLayerDocument.h"
 #include "QVLayerListItem.h"
 #include "QVLayerOpacity.h"
@@ -397,8 +398,19 @@ LayerPanelWindow::_HandleNotice(QVMessage* notice)
 		case 'lOPA':
 			if (fFollowOpacity)
 				_ShowOpacity(_SelectedRow());
-			if (fSubPanel.IsValid())
-				fSubPanel.SendMessage('lOPA');
+			if (fSubPanel.IsValid()) {
+				// The dependent panel learns which layer changed and to
+				// what, without reading the tree itself.
+				BMessage forward('lOPA');
+				LayerListItem* row = _RowOf(layer);
+				if (row != nullptr && row->Layer() != nullptr
+					&& row->Layer()->OpacityEnvelop() != nullptr) {
+					forward.AddInt32("layer", row->Layer()->ID());
+					forward.AddInt32("opacity",
+						row->Layer()->OpacityEnvelop()->Value());
+				}
+				fSubPanel.SendMessage(&forward);
+			}
 			break;
 		case 'lBLT':
 		{
@@ -679,8 +691,7 @@ LayerPanelWindow::_OpenSubPanel(BMessage* message)
 	QVGenericFilter* duplicate = nullptr;
 	switch (message->what) {
 		case 'LPrp':
-			// The properties panel is not part of this panel kit yet.
-			return;
+			break;
 		case 'LFXs':
 			if (message->FindInt32("QVEL:Mask", &mask) != B_OK)
 				return;
@@ -705,7 +716,9 @@ LayerPanelWindow::_OpenSubPanel(BMessage* message)
 	if (fSubPanel.IsValid())
 		fSubPanel.SendMessage(B_QUIT_REQUESTED);
 	BWindow* panel = nullptr;
-	if (message->what == 'LFXs')
+	if (message->what == 'LPrp')
+		panel = new LayerEditPanel(layer);
+	else if (message->what == 'LFXs')
 		panel = new EffectPanel(layer, uint32(mask));
 	else
 		panel = new QVFilterPanel(duplicate, layer, message->what == 'LCmF');
