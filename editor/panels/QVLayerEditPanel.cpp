@@ -153,6 +153,22 @@ struct LayerEditPanel::push_job {
 };
 
 
+QVGenericFilter*
+qv_filter_copy_from(BMessage* message)
+{
+	void* pointer = nullptr;
+	if (message->FindPointer("Filter", &pointer) != B_OK) {
+		printf("Error getting filter from message: 1\n");
+		return nullptr;
+	}
+	if (pointer == nullptr) {
+		printf("Error getting filter from message: 2\n");
+		return nullptr;
+	}
+	return static_cast<QVGenericFilter*>(pointer)->Duplicate();
+}
+
+
 FilterItem::FilterItem(QVGenericFilter* prototype)
 	:
 	BMenuItem(prototype->Name(), nullptr),
@@ -787,16 +803,7 @@ LayerEditPanel::_AttachMergeControl()
 void
 LayerEditPanel::_AddFilter(BMessage* message)
 {
-	void* pointer = nullptr;
-	if (message->FindPointer("Filter", &pointer) != B_OK) {
-		printf("Error getting filter from message: 1\n");
-		return;
-	}
-	if (pointer == nullptr) {
-		printf("Error getting filter from message: 2\n");
-		return;
-	}
-	QVGenericFilter* copy = static_cast<QVGenericFilter*>(pointer)->Duplicate();
+	QVGenericFilter* copy = qv_filter_copy_from(message);
 	if (copy == nullptr)
 		return;
 	fWorkingFilters.push_back(copy);

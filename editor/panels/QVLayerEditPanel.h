@@ -39,6 +39,11 @@ class QVProgressBar;
 class QVString;
 class QVUserLayer;
 
+// A duplicate of the prototype filter in the message's pointer "Filter"
+// (the caller's), or null: a missing or null pointer is reported on
+// standard output ("Error getting filter from message: 1" or ": 2").
+QVGenericFilter* qv_filter_copy_from(BMessage* message);
+
 // A merge filter menu entry: the prototype filter (the filter manager's)
 // it stands for.
 class FilterItem : public BMenuItem {

@@ -697,21 +697,10 @@ LayerPanelWindow::_OpenSubPanel(BMessage* message)
 				return;
 			break;
 		default:
-		{
-			void* pointer = nullptr;
-			if (message->FindPointer("Filter", &pointer) != B_OK) {
-				printf("Error getting filter from message: 1\n");
-				return;
-			}
-			if (pointer == nullptr) {
-				printf("Error getting filter from message: 2\n");
-				return;
-			}
-			duplicate = static_cast<QVGenericFilter*>(pointer)->Duplicate();
+			duplicate = qv_filter_copy_from(message);
 			if (duplicate == nullptr)
 				return;
 			break;
-		}
 	}
 	if (fSubPanel.IsValid())
 		fSubPanel.SendMessage(B_QUIT_REQUESTED);

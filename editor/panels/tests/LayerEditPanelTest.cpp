@@ -3,10 +3,7 @@
 // Apply, pushes asked for while one runs, and a layer removed under it.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "LayerPanelFixture.h"
@@ -46,46 +43,6 @@ public:
 private:
 	const char* fName;
 	QVControl* fControl = nullptr;
-};
-
-// Holds the layer-tree lock in a thread of its own until released, so
-// that the panel's threads wait for it.
-class TreeHold {
-public:
-	explicit TreeHold(QVLayer* root)
-	{
-		fThread = std::thread([this, root] {
-			root->LockHirarchy();
-			{
-				std::unique_lock<std::mutex> hold(fLock);
-				fHeld = true;
-				fChanged.notify_all();
-				fChanged.wait(hold, [this] { return fRelease; });
-			}
-			root->UnlockHirarchy();
-		});
-		std::unique_lock<std::mutex> hold(fLock);
-		fChanged.wait(hold, [this] { return fHeld; });
-	}
-	~TreeHold() { Release(); }
-
-	void Release()
-	{
-		{
-			std::lock_guard<std::mutex> hold(fLock);
-			fRelease = true;
-			fChanged.notify_all();
-		}
-		if (fThread.joinable())
-			fThread.join();
-	}
-
-private:
-	std::thread fThread;
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fHeld = false;
-	bool fRelease = false;
 };
 
 class LayerEditPanelTest : public LayerPanelTest {
