@@ -437,6 +437,24 @@ TEST_F(LayerEditPanelTest, CancelWhileAPushRunsRestoresAfterIt)
 }
 
 
+TEST_F(LayerEditPanelTest, ApplyDuringAPushGoesAfterItAndACancelThenIsIgnored)
+{
+	Open();
+	{
+		TreeHold hold(fRoot);
+		SetOpacity(40);
+		Send(fPanel, 'Updt');
+		SetOpacity(10);
+		fPanel->PostMessage('aply');
+		fPanel->PostMessage('cncl');
+		ASSERT_TRUE(SyncLooper(fPanel));
+		EXPECT_TRUE(fWindow.IsValid());
+	}
+	ASSERT_TRUE(WaitGone(fWindow));
+	EXPECT_EQ(25, Opacity()) << "the applied value, pushed last, stays";
+}
+
+
 TEST_F(LayerEditPanelTest, ClosingAfterAPreviewWaitsForTheRestore)
 {
 	Open();
