@@ -17,6 +17,7 @@
 #include "QVFilterPanel.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
+#include "QVLayerEditPanel.h"
 #include "QVLayerDocument.h"
 #include "QVLayerListItem.h"
 #include "QVLayerOpacity.h"
@@ -397,8 +398,19 @@ LayerPanelWindow::_HandleNotice(QVMessage* notice)
 		case 'lOPA':
 			if (fFollowOpacity)
 				_ShowOpacity(_SelectedRow());
-			if (fSubPanel.IsValid())
-				fSubPanel.SendMessage('lOPA');
+			if (fSubPanel.IsValid()) {
+				// The dependent panel learns which layer changed and to
+				// what, without reading the tree itself.
+				BMessage forward('lOPA');
+				LayerListItem* row = _RowOf(layer);
+				if (row != nullptr && row->Layer() != nullptr
+					&& row->Layer()->OpacityEnvelop() != nullptr) {
+					forward.AddInt32("layer", row->Layer()->ID());
+					forward.AddInt32("opacity",
+						row->Layer()->OpacityEnvelop()->Value());
+				}
+				fSubPanel.SendMessage(&forward);
+			}
 			break;
 		case 'lBLT':
 		{
@@ -679,33 +691,23 @@ LayerPanelWindow::_OpenSubPanel(BMessage* message)
 	QVGenericFilter* duplicate = nullptr;
 	switch (message->what) {
 		case 'LPrp':
-			// The properties panel is not part of this panel kit yet.
-			return;
+			break;
 		case 'LFXs':
 			if (message->FindInt32("QVEL:Mask", &mask) != B_OK)
 				return;
 			break;
 		default:
-		{
-			void* pointer = nullptr;
-			if (message->FindPointer("Filter", &pointer) != B_OK) {
-				printf("Error getting filter from message: 1\n");
-				return;
-			}
-			if (pointer == nullptr) {
-				printf("Error getting filter from message: 2\n");
-				return;
-			}
-			duplicate = static_cast<QVGenericFilter*>(pointer)->Duplicate();
+			duplicate = qv_filter_copy_from(message);
 			if (duplicate == nullptr)
 				return;
 			break;
-		}
 	}
 	if (fSubPanel.IsValid())
 		fSubPanel.SendMessage(B_QUIT_REQUESTED);
 	BWindow* panel = nullptr;
-	if (message->what == 'LFXs')
+	if (message->what == 'LPrp')
+		panel = new LayerEditPanel(layer);
+	else if (message->what == 'LFXs')
 		panel = new EffectPanel(layer, uint32(mask));
 	else
 		panel = new QVFilterPanel(duplicate, layer, message->what == 'LCmF');

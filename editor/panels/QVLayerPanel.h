@@ -3,7 +3,8 @@
 // selected row is the current layer of the followed view. An options menu
 // offers the layer commands, effects, filters and composite methods, a
 // trash button deletes the selected layer and a slider sets its opacity.
-// It opens one dependent panel at a time (effects or filter panel).
+// It opens one dependent panel at a time (properties, effects or filter
+// panel).
 //
 // The document's notices reach the panel by posting: the document never
 // locks this window while it holds the layer tree, so the two locks are

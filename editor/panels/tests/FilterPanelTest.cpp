@@ -3,11 +3,6 @@
 // while one runs.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "LayerPanelFixture.h"
 #include "QVCacheLayer.h"
 #include "QVFilterPanel.h"
@@ -27,46 +22,6 @@ public:
 
 private:
 	const char* fName;
-};
-
-// Holds the layer-tree lock in a thread of its own, so that the panel's
-// threads wait for it, until released.
-class TreeHold {
-public:
-	explicit TreeHold(QVLayer* root)
-	{
-		fThread = std::thread([this, root] {
-			root->LockHirarchy();
-			{
-				std::unique_lock<std::mutex> hold(fLock);
-				fHeld = true;
-				fChanged.notify_all();
-				fChanged.wait(hold, [this] { return fRelease; });
-			}
-			root->UnlockHirarchy();
-		});
-		std::unique_lock<std::mutex> hold(fLock);
-		fChanged.wait(hold, [this] { return fHeld; });
-	}
-	~TreeHold() { Release(); }
-
-	void Release()
-	{
-		{
-			std::lock_guard<std::mutex> hold(fLock);
-			fRelease = true;
-			fChanged.notify_all();
-		}
-		if (fThread.joinable())
-			fThread.join();
-	}
-
-private:
-	std::thread fThread;
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fHeld = false;
-	bool fRelease = false;
 };
 
 class FilterPanelTest : public LayerPanelTest {

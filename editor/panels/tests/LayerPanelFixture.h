@@ -1,8 +1,13 @@
 // A document of 200 by 100 pixels with its first user layer current, the
 // recording dispatcher of the document tests, and the panel settings the
-// floating panels keep; for the panels that edit layers.
+// floating panels keep; for the panels that edit layers. TreeHold keeps
+// the layer tree locked, so that a panel's threads wait.
 #ifndef LAYER_PANEL_FIXTURE_H
 #define LAYER_PANEL_FIXTURE_H
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "DocumentFixture.h"
 #include "Messenger.h"
@@ -12,6 +17,46 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "Window.h"
+
+// Holds the layer-tree lock in a thread of its own until released, so
+// that a panel's threads wait for it.
+class TreeHold {
+public:
+	explicit TreeHold(QVLayer* root)
+	{
+		fThread = std::thread([this, root] {
+			root->LockHirarchy();
+			{
+				std::unique_lock<std::mutex> hold(fLock);
+				fHeld = true;
+				fChanged.notify_all();
+				fChanged.wait(hold, [this] { return fRelease; });
+			}
+			root->UnlockHirarchy();
+		});
+		std::unique_lock<std::mutex> hold(fLock);
+		fChanged.wait(hold, [this] { return fHeld; });
+	}
+	~TreeHold() { Release(); }
+
+	void Release()
+	{
+		{
+			std::lock_guard<std::mutex> hold(fLock);
+			fRelease = true;
+			fChanged.notify_all();
+		}
+		if (fThread.joinable())
+			fThread.join();
+	}
+
+private:
+	std::thread fThread;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fHeld = false;
+	bool fRelease = false;
+};
 
 class LayerPanelTest : public document_test::DocumentTest {
 protected:

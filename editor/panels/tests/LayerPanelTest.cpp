@@ -5,6 +5,7 @@
 #include "LayerPanelFixture.h"
 #include "Menu.h"
 #include "QVEnvelopInt32.h"
+#include "QVLayerEditPanel.h"
 #include "QVLayerListItem.h"
 #include "QVLayerPanel.h"
 #include "QVListColumn.h"
@@ -221,4 +222,27 @@ TEST_F(LayerPanelWindowTest, BurstOfOpacityMessagesChangesTheLayerOnce)
 	EXPECT_EQ(102, layer->OpacityEnvelop()->Value());
 	EXPECT_EQ(1, counter.notices) << "one change reached the layer";
 	fPanelDispatcher.panel = fPanel;
+}
+
+
+TEST_F(LayerPanelWindowTest, PropertiesItemOpensThePropertiesPanelOnTheSelectedLayer)
+{
+	Child(1)->SetName("Middle");
+	fPanel->PostMessage('LPrp');
+	ASSERT_TRUE(SyncLooper(fPanel));
+	BMessenger sub;
+	Locked(fPanel, [&] { sub = fPanel->SubPanel(); });
+	ASSERT_TRUE(sub.IsValid());
+	LayerEditPanel* properties = dynamic_cast<LayerEditPanel*>(sub.Target(nullptr));
+	ASSERT_NE(nullptr, properties);
+	EXPECT_EQ(Child(1)->ID(), properties->LayerID());
+	// The effects panel replaces it.
+	BMessage glow('LFXs');
+	glow.AddInt32("QVEL:Mask", 8);
+	fPanel->PostMessage(&glow);
+	ASSERT_TRUE(SyncLooper(fPanel));
+	EXPECT_TRUE(WaitGone(sub));
+	Locked(fPanel, [&] { sub = fPanel->SubPanel(); });
+	sub.SendMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(WaitGone(sub));
 }

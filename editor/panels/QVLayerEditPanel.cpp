@@ -1,0 +1,1236 @@
+// The layer properties panel, its pushes and its restores.
+#include "QVLayerEditPanel.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "AppDefs.h"
+#include "Menu.h"
+#include "Message.h"
+#include "MessageQueue.h"
+#include "QVButton.h"
+#include "QVCheckBox.h"
+#include "QVCycle.h"
+#include "QVDocumentWindow.h"
+#include "QVEffectPanel.h"
+#include "QVEnvelopInt32.h"
+#include "QVEnvelopManager.h"
+#include "QVFilterManager.h"
+#include "QVGenericFilter.h"
+#include "QVLabel.h"
+#include "QVLayerDocument.h"
+#include "QVLayerOpacity.h"
+#include "QVListColumn.h"
+#include "QVListView.h"
+#include "QVMessage.h"
+#include "QVPanelButtons.h"
+#include "QVPanelLayout.h"
+#include "QVPopSliderString.h"
+#include "QVProgressBar.h"
+#include "QVScreen.h"
+#include "QVSeparator.h"
+#include "QVString.h"
+#include "QVStringItem.h"
+#include "QVTabGroup.h"
+#include "QVTitleGroup.h"
+#include "QVUserLayer.h"
+#include "QVVandoralFilter.h"
+#include "QVViewerLayer.h"
+
+namespace {
+
+enum : uint32 {
+	kName = 'name',
+	kOpacity = 'opac',
+	kMethod = 'mrge',
+	kMergeFilter = 'fltr',
+	kAddFilter = 'addf',
+	kDeleteFilter = 'delO',
+	kSelect = 'slct',
+	kParameter = 'updt',
+	kLive = 'live',
+	kOpacityNotice = 'lOPA',
+	kFilterStart = 'strt',
+	kFilterProgress = 'pinc',
+	kFilterDone = 'done',
+	kPreview = 'Updt',
+	kApply = 'aply',
+	kRevert = 'rvrt',
+	kCancel = 'cncl',
+	// From the panel's threads: a push or restore starts or ends its
+	// recomposition.
+	kPushProgress = 'lePg'
+};
+
+// The composite methods offered, by mode number; 19 goes through a filter.
+const char* const kMethodLabels[] = {"Normal", "Multiply", "Screen", "Erase",
+	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
+	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
+	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
+	"Filter"};
+const int32 kFilterMethod = 19;
+const uint8 kLayoutBits = LayerEditPanel::kChangeOpacity
+	| LayerEditPanel::kChangeMethod;
+
+
+QVControl*
+group(int32 orientation)
+{
+	QVControl* control = new QVControl(nullptr, 0);
+	control->SetOrientation(orientation);
+	return control;
+}
+
+
+QVButton*
+button(const char* label, uint32 what, BHandler* target)
+{
+	QVButton* button = new QVButton(nullptr, 0);
+	button->SetLabel(label, false);
+	button->SetMessage(what);
+	button->SetTarget(target, nullptr);
+	return button;
+}
+
+
+// The option control of a filter that has one, or null.
+QVControl*
+option_control_of(QVGenericFilter* filter)
+{
+	if (filter == nullptr
+		|| strcmp(filter->ParentClassName(), "QVVandoralFilter") != 0) {
+		return nullptr;
+	}
+	QVVandoralFilter* own = dynamic_cast<QVVandoralFilter*>(filter);
+	return own != nullptr ? own->CreateOptionQVControl() : nullptr;
+}
+
+
+// Gives `filter` to `layer` as its merge filter; deletes it when the layer
+// did not take it.
+void
+set_merge_filter(QVCacheLayer* layer, QVGenericFilter* filter)
+{
+	if (filter == nullptr)
+		return;
+	layer->SetMergeMethod(kFilterMethod, filter);
+	if (layer->GetMergeFilter() != filter)
+		delete filter;
+}
+
+
+void
+add_filter(QVCacheLayer* layer, QVGenericFilter* filter)
+{
+	if (filter != nullptr && !layer->AddFilter(filter))
+		delete filter;
+}
+
+}	// namespace
+
+
+// What one push gives the layer: the pending changes taken and the values
+// read from the gadgets when it was asked for, with its own duplicates of
+// the working filters.
+struct LayerEditPanel::push_job {
+	uint8 changes = 0;
+	bool apply = false;
+	std::string name;
+	int32 opacity = 255;
+	int32 method = 0;
+	QVGenericFilter* merge = nullptr;
+	std::vector<QVGenericFilter*> filters;
+
+	~push_job()
+	{
+		delete merge;
+		for (QVGenericFilter* filter : filters)
+			delete filter;
+	}
+};
+
+
+QVGenericFilter*
+qv_filter_copy_from(BMessage* message)
+{
+	void* pointer = nullptr;
+	if (message->FindPointer("Filter", &pointer) != B_OK) {
+		printf("Error getting filter from message: 1\n");
+		return nullptr;
+	}
+	if (pointer == nullptr) {
+		printf("Error getting filter from message: 2\n");
+		return nullptr;
+	}
+	return static_cast<QVGenericFilter*>(pointer)->Duplicate();
+}
+
+
+FilterItem::FilterItem(QVGenericFilter* prototype)
+	:
+	BMenuItem(prototype->Name(), nullptr),
+	fFilter(prototype)
+{
+}
+
+
+LayerEditPanel::LayerEditPanel(QVUserLayer* layer)
+	:
+	QVGenericPanel(0, QV_PANEL_LEFT, layer->Name(), qv_window_feel(0), false,
+		false, false, 0, true),
+	fRoot(layer->TopParent()),
+	fLayerID(layer->ID()),
+	fSavedName(layer->Name()),
+	fSavedCopyNumber(layer->CopyNumber()),
+	fSavedOpacity(255),
+	fSavedMethod(layer->GetMergeMethod()),
+	fSavedMerge(nullptr),
+	fWorkingMerge(nullptr),
+	fPending(0),
+	fPushed(0),
+	fWorkersRunning(0),
+	fRestart(false),
+	fRestoreQueued(false),
+	fCloseAfter(false),
+	fApplying(false),
+	fRestoreFailed(false),
+	fPushesDone(0),
+	fLayerFilterCount(0),
+	fFiltersDone(0),
+	fContent(nullptr),
+	fNameColumn(nullptr),
+	fShownFilter(nullptr),
+	fShownMerge(nullptr)
+{
+	char fullName[128];
+	const bool locked = fRoot->LockHirarchy();
+	layer->GetFullName(fullName, sizeof(fullName));
+	if (layer->OpacityEnvelop() != nullptr)
+		fSavedOpacity = layer->OpacityEnvelop()->Value();
+	if (fSavedMethod == kFilterMethod && layer->GetMergeFilter() != nullptr) {
+		fSavedMerge = layer->GetMergeFilter()->Duplicate();
+		if (fSavedMerge != nullptr)
+			fWorkingMerge = fSavedMerge->Duplicate();
+	}
+	for (int32 i = 0; i < layer->CountFilters(); i++) {
+		QVGenericFilter* filter = layer->FilterAt(i);
+		if (filter == nullptr)
+			continue;
+		if (QVGenericFilter* saved = filter->Duplicate())
+			fSavedFilters.push_back(saved);
+		if (QVGenericFilter* working = filter->Duplicate())
+			fWorkingFilters.push_back(working);
+	}
+	if (locked)
+		fRoot->UnlockHirarchy();
+
+	fLayerName = fullName;
+	_BuildGadgets(fSavedMethod, fullName);
+	if (fWorkingMerge != nullptr) {
+		fWorkingMerge->SetParent(this);
+		_AttachMergeControl();
+	}
+	for (QVGenericFilter* filter : fWorkingFilters) {
+		filter->SetParent(this);
+		_AddListRow(filter);
+	}
+	SetContentControl(fContent);
+	_FillMergeMenu();
+
+	const QVRect<int32> screen = QVScreen().Frame();
+	const BRect frame = Frame();
+	const int32 width = int32(frame.right) - int32(frame.left);
+	const int32 height = int32(frame.bottom) - int32(frame.top);
+	StartMove();
+	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
+		((screen.bottom - screen.top) - height) / 2));
+	EndMove();
+	Show();
+}
+
+
+LayerEditPanel::~LayerEditPanel()
+{
+	// The last thread joined every one before it.
+	if (fLastWorker.joinable())
+		fLastWorker.join();
+	RemoveFilterUI();
+	RemoveMergeFilterUI();
+	delete fSavedMerge;
+	for (QVGenericFilter* filter : fSavedFilters)
+		delete filter;
+	delete fWorkingMerge;
+	for (QVGenericFilter* filter : fWorkingFilters)
+		delete filter;
+	// The list view does not own its columns.
+	delete fNameColumn;
+}
+
+
+void
+LayerEditPanel::_BuildGadgets(int32 method, const char* fullName)
+{
+	fContent = group(0);
+	fContent->SetBorder(QVRect<int32>(3, 3, 3, 3));
+	QVControl* column = group(1);
+
+	QVControl* nameRow = group(0);
+	nameRow->AddChild(qv_panel_label("Name"), nullptr);
+	fNameField = new QVString(nullptr, 0);
+	fNameField->SetText(fullName, false);
+	fNameField->SetMessage(kName);
+	fNameField->SetTarget(this, nullptr);
+	nameRow->AddChild(fNameField, nullptr);
+	column->AddChild(nameRow, nullptr);
+
+	QVTabGroup* tabs = new QVTabGroup(nullptr, 0);
+
+	QVControl* composite = group(1);
+	composite->SetLabel("Composite", false);
+	QVControl* opacityRow = group(0);
+	opacityRow->AddChild(qv_panel_label("Opacity:"), nullptr);
+	fOpacitySlider = new QVPopSliderString(nullptr, 0);
+	fOpacitySlider->SetOrientation(0);
+	fOpacitySlider->SetMinValue(0);
+	fOpacitySlider->SetMaxValue(300);
+	fOpacitySlider->SetModulaValue(1.0f);
+	fOpacitySlider->SetValue(qv_percent_from_opacity(fSavedOpacity));
+	fOpacitySlider->SetMessage(kOpacity);
+	fOpacitySlider->SetTarget(this, nullptr);
+	opacityRow->AddChild(fOpacitySlider, nullptr);
+	composite->AddChild(opacityRow, nullptr);
+	QVTitleGroup* methodGroup = new QVTitleGroup(nullptr, 0);
+	methodGroup->SetLabel("Composite Method", false);
+	methodGroup->SetOrientation(1);
+	fMethodCycle = new QVCycle(nullptr, 0);
+	for (const char* label : kMethodLabels)
+		fMethodCycle->AddLabel(label);
+	fMethodCycle->SetCurrentSelection(method);
+	fMethodCycle->SetMessage(kMethod);
+	fMethodCycle->SetTarget(this, nullptr);
+	methodGroup->AddChild(fMethodCycle, nullptr);
+	QVControl* filterRow = group(0);
+	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
+	fMergeField = new QVMenuFieldButton(nullptr, 0);
+	fMergeField->SetMessage(kMergeFilter);
+	fMergeField->SetTarget(this, nullptr);
+	fMergeField->SetEnabled(method == kFilterMethod, false);
+	filterRow->AddChild(fMergeField, nullptr);
+	methodGroup->AddChild(filterRow, nullptr);
+	fMergeArea = group(1);
+	methodGroup->AddChild(fMergeArea, nullptr);
+	composite->AddChild(methodGroup, nullptr);
+	tabs->AddChild(composite, nullptr);
+
+	QVControl* filters = group(1);
+	filters->SetLabel("Filters", false);
+	QVControl* addRow = group(0);
+	addRow->AddChild(new QVControl(nullptr, 0), nullptr);
+	QVMenuButton* add = new QVMenuButton("Add Filter", nullptr, 0);
+	for (int32 i = 0; qv_filter_manager != nullptr
+			&& i < qv_filter_manager->CountFilterLists(); i++) {
+		qv_filter_list* list = qv_filter_manager->FilterListAt(i);
+		BMenu* menu = new BMenu(list->name, B_ITEMS_IN_COLUMN);
+		for (int32 j = 0; j < list->filters->CountItems(); j++) {
+			QVGenericFilter* prototype = list->filters->ItemAt(j);
+			BMessage* message = new BMessage(kAddFilter);
+			message->AddPointer("Filter", prototype);
+			char label[256];
+			snprintf(label, sizeof(label), "%s", prototype->Name());
+			BMenuItem* item = new BMenuItem(label, message);
+			item->SetTarget(this);
+			menu->AddItem(item);
+		}
+		if (menu->CountItems() > 0)
+			add->AddItem(menu);
+		else
+			delete menu;
+	}
+	addRow->AddChild(add, nullptr);
+	filters->AddChild(addRow, nullptr);
+
+	QVControl* listRow = group(0);
+	QVControl* buttons = group(1);
+	buttons->SetSpace(0);
+	buttons->SetBorder(QVRect<int32>(1, 1, 1, 1));
+	const struct {
+		const unsigned char* const* icon;
+		uint32 what;
+	} kButtons[] = {{&top_bmp, 'mUpT'}, {&up_bmp, 'mUp1'}, {&down_bmp, 'mDn1'},
+		{&bottom_bmp, 'mDnB'}, {&trash_bmp, kDeleteFilter}};
+	for (int32 i = 0; i < 5; i++) {
+		if (i == 4)
+			buttons->AddChild(new QVControl(nullptr, 0), nullptr);
+		fListButtons[i] = new BmpButtons(*kButtons[i].icon, nullptr, 0);
+		fListButtons[i]->SetMessage(kButtons[i].what);
+		fListButtons[i]->SetTarget(this, nullptr);
+		fListButtons[i]->SetEnabled(false, false);
+		buttons->AddChild(fListButtons[i], nullptr);
+	}
+	listRow->AddChild(buttons, nullptr);
+	fFilterList = new QVListView(nullptr, 0);
+	fFilterList->HideColumnSorting(true, false);
+	fFilterList->HideHideButton(true, false);
+	fFilterList->SetSelectionMessage(kSelect);
+	fFilterList->SetListMode(1);
+	fFilterList->SetTarget(this, nullptr);
+	fFilterList->SetUserMinSize(QVPoint<int32>(150, 10));
+	fNameColumn = new QVListColumn();
+	fNameColumn->SetID('NAME');
+	fNameColumn->SetLabel("filters");
+	fNameColumn->SetWidth(0);
+	fFilterList->AddColumn(fNameColumn, -1);
+	listRow->AddChild(fFilterList, nullptr);
+	filters->AddChild(listRow, nullptr);
+
+	fFilterLabel = qv_panel_label("Filter:", 1);
+	filters->AddChild(fFilterLabel, nullptr);
+	fFilterProgress = new QVProgressBar(nullptr, 0);
+	filters->AddChild(fFilterProgress, nullptr);
+	filters->AddChild(qv_panel_label("Progress:", 1), nullptr);
+	fOverallProgress = new QVProgressBar(nullptr, 0);
+	filters->AddChild(fOverallProgress, nullptr);
+	QVControl* holder = group(1);
+	holder->AddChild(new QVControl(nullptr, 0), nullptr);
+	fFilterArea = group(1);
+	holder->AddChild(fFilterArea, nullptr);
+	holder->AddChild(new QVControl(nullptr, 0), nullptr);
+	filters->AddChild(holder, nullptr);
+	tabs->AddChild(filters, nullptr);
+	column->AddChild(tabs, nullptr);
+	fContent->AddChild(column, nullptr);
+
+	QVSeparator* line = new QVSeparator(nullptr, 0);
+	line->SetOrientation(1);
+	fContent->AddChild(line, nullptr);
+
+	QVControl* right = group(1);
+	fApplyButton = button("Apply", kApply, this);
+	right->AddChild(fApplyButton, nullptr);
+	fRevertButton = button("Revert", kRevert, this);
+	right->AddChild(fRevertButton, nullptr);
+	fCancelButton = button("Cancel", kCancel, this);
+	right->AddChild(fCancelButton, nullptr);
+	fPreviewButton = button("Preview", kPreview, this);
+	right->AddChild(fPreviewButton, nullptr);
+	fLiveBox = new QVCheckBox(nullptr, 0);
+	fLiveBox->SetLabel("Live preview", false);
+	fLiveBox->SetMessage(kLive);
+	fLiveBox->SetTarget(this, nullptr);
+	fLiveBox->SetValue(false);
+	right->AddChild(fLiveBox, nullptr);
+	fContent->AddChild(right, nullptr);
+}
+
+
+void
+LayerEditPanel::_FillMergeMenu()
+{
+	fMergeItems.clear();
+	for (int32 i = 0; qv_filter_manager != nullptr
+			&& i < qv_filter_manager->CountFilterLists(); i++) {
+		qv_filter_list* list = qv_filter_manager->FilterListAt(i);
+		BMenu* menu = new BMenu(list->name, B_ITEMS_IN_COLUMN);
+		std::vector<FilterItem*> items;
+		for (int32 j = 0; j < list->filters->CountItems(); j++) {
+			FilterItem* item = new FilterItem(list->filters->ItemAt(j));
+			menu->AddItem(item);
+			items.push_back(item);
+		}
+		if (menu->CountItems() > 0) {
+			fMergeField->AddItem(menu);
+			fMergeItems.insert(fMergeItems.end(), items.begin(), items.end());
+		} else
+			delete menu;
+	}
+	_SelectMergeItem();
+}
+
+
+void
+LayerEditPanel::_SelectMergeItem()
+{
+	const char* name = fWorkingMerge != nullptr ? fWorkingMerge->Name()
+		: fSavedMerge != nullptr && fSavedMethod == kFilterMethod
+			? fSavedMerge->Name() : nullptr;
+	FilterItem* current = nullptr;
+	for (FilterItem* item : fMergeItems) {
+		if (name != nullptr && strcmp(item->Filter()->Name(), name) == 0)
+			current = item;
+	}
+	fMergeField->SetCurrentItem(current);
+}
+
+
+void
+LayerEditPanel::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kName:
+			_Changed(kChangeName);
+			break;
+		case kOpacity:
+			_Changed(kChangeOpacity);
+			break;
+		case kMethod:
+			_MethodChanged();
+			break;
+		case kMergeFilter:
+			_MergeFilterChosen();
+			break;
+		case kAddFilter:
+			_AddFilter(message);
+			break;
+		case kDeleteFilter:
+			_DeleteFilter();
+			break;
+		case 'mUpT':
+		case 'mUp1':
+		case 'mDn1':
+		case 'mDnB':
+			_MoveFilter(message->what);
+			break;
+		case kSelect:
+			_SelectionChanged();
+			break;
+		case kParameter:
+			_ParameterChanged(message);
+			break;
+		case kLive:
+			_LiveSwitched();
+			break;
+		case kOpacityNotice:
+			_OpacityNotice(message);
+			break;
+		case kFilterStart:
+		{
+			const char* name = nullptr;
+			if (message->FindString("Name", &name) == B_OK && name != nullptr) {
+				char label[256];
+				snprintf(label, sizeof(label), "%s:", name);
+				fFilterLabel->SetLabel(label, true);
+			}
+			break;
+		}
+		case kFilterProgress:
+		{
+			float value = 0;
+			if (message->FindFloat("value", &value) == B_OK)
+				fFilterProgress->SetValue(value);
+			break;
+		}
+		case kFilterDone:
+			fFiltersDone++;
+			if (fLayerFilterCount > 0) {
+				fOverallProgress->SetValue(
+					100.0f * float(fFiltersDone) / float(fLayerFilterCount));
+			}
+			break;
+		case kPushProgress:
+			_Progress(message);
+			break;
+		case kPreview:
+			Update(false);
+			break;
+		case kApply:
+			_NoteTypedName();
+			Update(true);
+			break;
+		case kRevert:
+			if (!fCloseAfter)
+				Revert();
+			break;
+		case kCancel:
+			if (fApplying || fCloseAfter)
+				break;
+			fCloseAfter = true;
+			_SetButtonsEnabled(false);
+			Cancel();
+			break;
+		default:
+			QVGenericPanel::MessageReceived(message);
+			break;
+	}
+}
+
+
+bool
+LayerEditPanel::QuitRequested()
+{
+	RemoveFilterUI();
+	RemoveMergeFilterUI();
+	bool busy = false;
+	bool restoreQueued = false;
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		busy = fWorkersRunning > 0;
+		restoreQueued = fRestoreQueued;
+		// The last thread closes the window when it ends.
+		if (busy)
+			fCloseAfter = true;
+	}
+	if (busy) {
+		// A push under way is taken back after it, unless it is Apply's.
+		if (!fApplying && !restoreQueued)
+			Cancel();
+		return false;
+	}
+	if (fApplying || fRestoreFailed)
+		return true;
+	// A restore that finds the layer gone fails, and the close goes on.
+	if (fPushed != 0) {
+		fCloseAfter = true;
+		_SetButtonsEnabled(false);
+		Cancel();
+		return false;
+	}
+	return true;
+}
+
+
+void
+LayerEditPanel::RemoveFilterUI()
+{
+	if (fShownFilter != nullptr) {
+		fFilterArea->RemoveChild(fShownFilter);
+		fShownFilter = nullptr;
+	}
+}
+
+
+void
+LayerEditPanel::RemoveMergeFilterUI()
+{
+	if (fShownMerge != nullptr) {
+		fMergeArea->RemoveChild(fShownMerge);
+		fShownMerge = nullptr;
+	}
+}
+
+
+void
+LayerEditPanel::Update(bool apply)
+{
+	// A closing panel pushes nothing more.
+	if (fCloseAfter)
+		return;
+	if (apply) {
+		fApplying = true;
+		fCloseAfter = true;
+		_SetButtonsEnabled(false);
+		if (fPending == 0) {
+			bool busy = false;
+			{
+				std::lock_guard<std::mutex> lock(fWorkerLock);
+				busy = fWorkersRunning > 0;
+			}
+			// Otherwise the last thread posts the close when it ends.
+			if (!busy)
+				PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
+	} else {
+		BMessageQueue* queue = MessageQueue();
+		if (queue != nullptr && queue->FindMessage(kPreview, 0) != nullptr)
+			return;
+		if (fPending == 0)
+			return;
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		if (fWorkersRunning > 0) {
+			// However many come, the running thread asks for one more.
+			fRestart = true;
+			return;
+		}
+	}
+
+	push_job* job = new push_job;
+	job->apply = apply;
+	job->changes = fPending.exchange(0);
+	job->name = fNameField->Text() != nullptr ? fNameField->Text() : "";
+	if ((job->changes & kChangeName) != 0)
+		fLayerName = job->name;
+	job->opacity = qv_opacity_from_percent(fOpacitySlider->Value());
+	job->method = fMethodCycle->CurrentSelection();
+	if ((job->changes & kChangeMergeFilter) != 0 && fWorkingMerge != nullptr)
+		job->merge = fWorkingMerge->Duplicate();
+	if ((job->changes & kChangeFilters) != 0) {
+		for (QVGenericFilter* filter : fWorkingFilters) {
+			if (QVGenericFilter* copy = filter->Duplicate())
+				job->filters.push_back(copy);
+		}
+	}
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		fRestoreQueued = false;
+	}
+	_StartWorker("Update thread", &LayerEditPanel::_Push, job);
+}
+
+
+void
+LayerEditPanel::Revert()
+{
+	const uint8 pushed = fPushed;
+	if (pushed == 0)
+		return;
+	char name[128];
+	qv_copy_name(name, sizeof(name), fSavedName.c_str(), fSavedCopyNumber);
+	fNameField->SetText(name, true);
+	if ((pushed & kChangeName) != 0)
+		fLayerName = name;
+	if ((pushed & kChangeOpacity) != 0)
+		fOpacitySlider->SetValue(qv_percent_from_opacity(fSavedOpacity));
+	if ((pushed & (kChangeMethod | kChangeMergeFilter)) != 0)
+		fMethodCycle->SetCurrentSelection(fSavedMethod);
+	if ((pushed & kChangeFilters) != 0)
+		_ResetWorkingFilters();
+	Cancel();
+	// The working merge filter follows the method put back, with its
+	// option control shown again.
+	if ((pushed & (kChangeMethod | kChangeMergeFilter)) != 0)
+		_ResetWorkingMerge();
+}
+
+
+void
+LayerEditPanel::Cancel()
+{
+	RemoveFilterUI();
+	RemoveMergeFilterUI();
+	_Relayout();
+	fPending = 0;
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		fRestoreQueued = true;
+	}
+	_StartWorker("Filter thread", &LayerEditPanel::_Restore, nullptr);
+}
+
+
+std::vector<std::string>
+LayerEditPanel::WorkingFilterNames() const
+{
+	std::vector<std::string> names;
+	for (QVGenericFilter* filter : fWorkingFilters)
+		names.push_back(filter->Name());
+	return names;
+}
+
+
+QVUserLayer*
+LayerEditPanel::_Layer()
+{
+	return dynamic_cast<QVUserLayer*>(qv_find_layer(fRoot, fLayerID));
+}
+
+
+void
+LayerEditPanel::_Changed(uint8 add, uint8 remove)
+{
+	uint8 pending = fPending;
+	while (!fPending.compare_exchange_weak(pending,
+		uint8((pending | add) & ~remove))) {
+	}
+	_LiveStep();
+}
+
+
+void
+LayerEditPanel::_NoteTypedName()
+{
+	const char* text = fNameField->Text();
+	if (text != nullptr && fLayerName != text)
+		fPending |= kChangeName;
+}
+
+
+void
+LayerEditPanel::_LiveStep()
+{
+	if (fLiveBox->Value())
+		PostMessage(kPreview);
+}
+
+
+void
+LayerEditPanel::_MethodChanged()
+{
+	if (fMethodCycle->CurrentSelection() == kFilterMethod) {
+		fMergeField->SetEnabled(true, true);
+		_Changed(kChangeMergeFilter, kChangeMethod);
+		return;
+	}
+	RemoveMergeFilterUI();
+	delete fWorkingMerge;
+	fWorkingMerge = nullptr;
+	fMergeArea->ResetLayout(true, false);
+	fMergeField->SetEnabled(false, true);
+	_Changed(kChangeMethod, kChangeMergeFilter);
+}
+
+
+void
+LayerEditPanel::_MergeFilterChosen()
+{
+	FilterItem* item = dynamic_cast<FilterItem*>(fMergeField->FindMarked());
+	if (item == nullptr)
+		return;
+	QVGenericFilter* copy = item->Filter()->Duplicate();
+	if (copy == nullptr)
+		return;
+	RemoveMergeFilterUI();
+	delete fWorkingMerge;
+	fWorkingMerge = copy;
+	fWorkingMerge->SetParent(this);
+	_AttachMergeControl();
+	fMergeArea->ResetLayout(true, false);
+	_Changed(kChangeMergeFilter, kChangeMethod);
+}
+
+
+void
+LayerEditPanel::_AttachMergeControl()
+{
+	fShownMerge = option_control_of(fWorkingMerge);
+	if (fShownMerge != nullptr)
+		fMergeArea->AddChild(fShownMerge, nullptr);
+}
+
+
+void
+LayerEditPanel::_AddFilter(BMessage* message)
+{
+	QVGenericFilter* copy = qv_filter_copy_from(message);
+	if (copy == nullptr)
+		return;
+	fWorkingFilters.push_back(copy);
+	copy->SetParent(this);
+	_AddListRow(copy);
+	fFilterList->Select(0, true);
+	_Changed(kChangeFilters);
+}
+
+
+void
+LayerEditPanel::_AddListRow(QVGenericFilter* filter)
+{
+	fFilterList->AddItem(new QVStringItem(filter->Name()), 0, true);
+}
+
+
+void
+LayerEditPanel::_EmptyList()
+{
+	while (fFilterList->CountItems() > 0) {
+		delete fFilterList->RemoveItem(int32(0),
+			fFilterList->CountItems() == 1);
+	}
+}
+
+
+void
+LayerEditPanel::_DeleteFilter()
+{
+	const int32 row = fFilterList->CurrentSelection();
+	const int32 count = int32(fWorkingFilters.size());
+	if (row < 0)
+		return;
+	const int32 index = count - row - 1;
+	delete fFilterList->RemoveItem(row, true);
+	// The shown option control is the selected filter's.
+	RemoveFilterUI();
+	if (index >= 0 && index < count) {
+		delete fWorkingFilters[index];
+		fWorkingFilters.erase(fWorkingFilters.begin() + index);
+	}
+	_SelectionChanged();
+	_Changed(kChangeFilters);
+}
+
+
+void
+LayerEditPanel::_MoveFilter(uint32 code)
+{
+	const int32 row = fFilterList->CurrentSelection();
+	const int32 count = int32(fWorkingFilters.size());
+	if (row < 0 || row >= count || count != fFilterList->CountItems())
+		return;
+	const bool up = code == 'mUpT' || code == 'mUp1';
+	if ((up && row == 0) || (!up && row == count - 1))
+		return;
+	int32 target = 0;
+	switch (code) {
+		case 'mUpT': target = 0; break;
+		case 'mUp1': target = row - 1; break;
+		case 'mDn1': target = row + 1; break;
+		default: target = count - 1; break;
+	}
+	const int32 from = count - 1 - row;
+	QVGenericFilter* filter = fWorkingFilters[from];
+	fWorkingFilters.erase(fWorkingFilters.begin() + from);
+	fWorkingFilters.insert(fWorkingFilters.begin() + (count - 1 - target),
+		filter);
+	QVListItem* item = fFilterList->RemoveItem(row, false);
+	fFilterList->AddItem(item, target, true);
+	fFilterList->Select(target, true);
+	_Changed(kChangeFilters);
+}
+
+
+void
+LayerEditPanel::_SelectionChanged()
+{
+	const int32 row = fFilterList->CurrentSelection();
+	const int32 count = fFilterList->CountItems();
+	RemoveFilterUI();
+	if (row < 0) {
+		for (BmpButtons* button : fListButtons)
+			button->SetEnabled(false, true);
+	} else {
+		fListButtons[4]->SetEnabled(true, true);
+		fListButtons[0]->SetEnabled(row > 0, true);
+		fListButtons[1]->SetEnabled(row > 0, true);
+		fListButtons[2]->SetEnabled(row < count - 1, true);
+		fListButtons[3]->SetEnabled(row < count - 1, true);
+		const int32 index = int32(fWorkingFilters.size()) - 1 - row;
+		if (index >= 0 && index < int32(fWorkingFilters.size())) {
+			fShownFilter = option_control_of(fWorkingFilters[index]);
+			if (fShownFilter != nullptr)
+				fFilterArea->AddChild(fShownFilter, nullptr);
+		}
+	}
+	_Relayout();
+}
+
+
+void
+LayerEditPanel::_ParameterChanged(BMessage* message)
+{
+	BMessageQueue* queue = MessageQueue();
+	if (queue != nullptr && queue->FindMessage(kParameter, 0) != nullptr)
+		return;
+	void* pointer = nullptr;
+	if (message->FindPointer("QVGF:Filter", &pointer) != B_OK)
+		return;
+	if (pointer != nullptr && pointer == fWorkingMerge)
+		_Changed(kChangeMergeFilter);
+	else
+		_Changed(kChangeFilters);
+}
+
+
+void
+LayerEditPanel::_LiveSwitched()
+{
+	if (!fLiveBox->Value()) {
+		fPreviewButton->SetEnabled(!fCloseAfter, true);
+		return;
+	}
+	fPreviewButton->SetEnabled(false, true);
+	_NoteTypedName();
+	PostMessage(kPreview);
+}
+
+
+void
+LayerEditPanel::_OpacityNotice(BMessage* message)
+{
+	int32 layerID = fLayerID;
+	if (message->FindInt32("layer", &layerID) == B_OK && layerID != fLayerID)
+		return;
+	// The user's own edit, not pushed yet, and pushes under way win over
+	// what the layer says now.
+	if ((fPending & kChangeOpacity) != 0)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		if (fWorkersRunning > 0)
+			return;
+	}
+	int32 opacity = -1;
+	if (message->FindInt32("opacity", &opacity) != B_OK) {
+		opacity = -1;
+		if (fRoot->LockHirarchy()) {
+			QVUserLayer* layer = _Layer();
+			if (layer != nullptr && layer->OpacityEnvelop() != nullptr)
+				opacity = layer->OpacityEnvelop()->Value();
+			fRoot->UnlockHirarchy();
+		}
+	}
+	if (opacity < 0) {
+		fOpacitySlider->SetValue(100);
+		return;
+	}
+	// The echo of this panel's own push leaves the slider where the user
+	// put it.
+	if (qv_opacity_from_percent(fOpacitySlider->Value()) != opacity)
+		fOpacitySlider->SetValue(qv_percent_from_opacity(opacity));
+}
+
+
+void
+LayerEditPanel::_Progress(BMessage* message)
+{
+	bool start = false;
+	if (message->FindBool("start", &start) != B_OK)
+		return;
+	const float value = start ? 0 : 100;
+	fFilterProgress->SetValue(value);
+	fOverallProgress->SetValue(value);
+	if (start)
+		fFiltersDone = 0;
+}
+
+
+void
+LayerEditPanel::_ResetWorkingMerge()
+{
+	RemoveMergeFilterUI();
+	delete fWorkingMerge;
+	fWorkingMerge = nullptr;
+	if (fSavedMethod == kFilterMethod && fSavedMerge != nullptr) {
+		fWorkingMerge = fSavedMerge->Duplicate();
+		if (fWorkingMerge != nullptr) {
+			fWorkingMerge->SetParent(this);
+			_AttachMergeControl();
+		}
+	}
+	fMergeField->SetEnabled(fSavedMethod == kFilterMethod, true);
+	_SelectMergeItem();
+	_Relayout();
+}
+
+
+void
+LayerEditPanel::_ResetWorkingFilters()
+{
+	RemoveFilterUI();
+	_EmptyList();
+	for (QVGenericFilter* filter : fWorkingFilters)
+		delete filter;
+	fWorkingFilters.clear();
+	for (QVGenericFilter* saved : fSavedFilters) {
+		QVGenericFilter* copy = saved->Duplicate();
+		if (copy == nullptr)
+			continue;
+		copy->SetParent(this);
+		fWorkingFilters.push_back(copy);
+		_AddListRow(copy);
+	}
+	_SelectionChanged();
+}
+
+
+void
+LayerEditPanel::_SetButtonsEnabled(bool enabled)
+{
+	fApplyButton->SetEnabled(enabled, true);
+	fRevertButton->SetEnabled(enabled, true);
+	fCancelButton->SetEnabled(enabled, true);
+	fPreviewButton->SetEnabled(enabled && !fLiveBox->Value(), true);
+}
+
+
+void
+LayerEditPanel::_Relayout()
+{
+	if (fContent != nullptr)
+		fContent->ResetLayout(true, false);
+}
+
+
+void
+LayerEditPanel::_StartWorker(const char* name,
+	void (LayerEditPanel::*body)(void*), void* argument)
+{
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		fWorkersRunning++;
+	}
+	std::thread previous = std::move(fLastWorker);
+	fLastWorker = std::thread(
+		[this, name, body, argument](std::thread before) {
+			pthread_setname_np(pthread_self(), name);
+			// Pushes and restores reach the layer in the order asked for.
+			if (before.joinable())
+				before.join();
+			(this->*body)(argument);
+			_WorkerDone();
+		},
+		std::move(previous));
+}
+
+
+void
+LayerEditPanel::_WorkerDone()
+{
+	bool close = false;
+	bool again = false;
+	{
+		std::lock_guard<std::mutex> lock(fWorkerLock);
+		fWorkersRunning--;
+		if (fWorkersRunning == 0) {
+			close = fCloseAfter;
+			again = fRestart && !close;
+			fRestart = false;
+		}
+	}
+	if (close)
+		PostMessage(B_QUIT_REQUESTED);
+	else if (again)
+		PostMessage(kPreview);
+}
+
+
+void
+LayerEditPanel::_PostProgress(bool start)
+{
+	BMessage message(kPushProgress);
+	message.AddBool("start", start);
+	PostMessage(&message);
+}
+
+
+void
+LayerEditPanel::_Push(void* argument)
+{
+	std::unique_ptr<push_job> job(static_cast<push_job*>(argument));
+	const uint8 changes = job->changes;
+	QVViewerLayer* viewer = dynamic_cast<QVViewerLayer*>(fRoot);
+	QVLayerDocument* document = viewer != nullptr
+		? dynamic_cast<QVLayerDocument*>(viewer->Document()) : nullptr;
+	bool reached = false;
+	// Without a tree to change, the taken edits are dropped.
+	if (changes != 0 && document != nullptr && viewer->LockHirarchy()) {
+		QVUserLayer* layer = _Layer();
+		if (layer != nullptr) {
+			reached = true;
+			viewer->BeginInvalidate();
+			if ((changes & kChangeOpacity) != 0) {
+				QVMessage message('lOPA');
+				message.AddInt32("opacity", job->opacity);
+				document->SendMessage(layer, &message);
+				fPushed |= kChangeOpacity;
+			}
+			if ((changes & kChangeMethod) != 0) {
+				layer->SetMergeMethod(job->method, nullptr);
+				fPushed |= kChangeMethod;
+			}
+			if ((changes & ~kLayoutBits) != 0) {
+				QVEnvelopManager* manager = viewer->EnvelopManager();
+				if (manager != nullptr)
+					manager->SetAcceptRedraw(false, true);
+				if ((changes & kChangeName) != 0) {
+					QVMessage message('sNAM');
+					message.AddString("name", job->name.c_str());
+					document->SendMessage(layer, &message);
+					fPushed |= kChangeName;
+				}
+				// "Filter" without a chosen filter pushes nothing.
+				if ((changes & kChangeMergeFilter) != 0 && job->merge != nullptr) {
+					QVGenericFilter* merge = job->merge;
+					job->merge = nullptr;
+					set_merge_filter(layer, merge);
+					fPushed |= kChangeMergeFilter;
+				}
+				if ((changes & kChangeFilters) != 0) {
+					layer->DeleteAllFilters();
+					for (QVGenericFilter* filter : job->filters)
+						add_filter(layer, filter);
+					job->filters.clear();
+					fPushed |= kChangeFilters;
+				}
+				if (manager != nullptr) {
+					manager->SetAcceptRedraw(true, false);
+					manager->ObjectModified(uint32(layer->ID()));
+				}
+			}
+			fLayerFilterCount = layer->CountFilters();
+			_PostProgress(true);
+			// The layer's filters report to the panel while it recomposes.
+			layer->SetFilterParent(this);
+			viewer->EndInvalidate();
+			layer->SetFilterParent(nullptr);
+		}
+		viewer->UnlockHirarchy();
+	}
+	if (reached) {
+		_PostProgress(false);
+		fPushesDone++;
+		if (qv_dispatcher != nullptr) {
+			QVMessage notice('UpLS');
+			qv_dispatcher->PostMessage(&notice);
+		}
+	}
+	// Apply keeps what was pushed: closing restores nothing.
+	if (job->apply)
+		fPushed = 0;
+}
+
+
+void
+LayerEditPanel::_Restore(void*)
+{
+	const uint8 pushed = fPushed;
+	if (pushed == 0)
+		return;
+	QVViewerLayer* viewer = dynamic_cast<QVViewerLayer*>(fRoot);
+	bool restored = false;
+	if (viewer != nullptr && viewer->LockHirarchy()) {
+		QVUserLayer* layer = _Layer();
+		if (layer != nullptr) {
+			restored = true;
+			viewer->BeginInvalidate();
+			if ((pushed & kChangeOpacity) != 0)
+				layer->SetGlobalAlpha(fSavedOpacity);
+			if ((pushed & kChangeMethod) != 0) {
+				if (fSavedMethod == kFilterMethod && fSavedMerge != nullptr)
+					set_merge_filter(layer, fSavedMerge->Duplicate());
+				else
+					layer->SetMergeMethod(fSavedMethod, nullptr);
+			}
+			if ((pushed & ~kLayoutBits) != 0) {
+				QVEnvelopManager* manager = viewer->EnvelopManager();
+				if (manager != nullptr)
+					manager->SetAcceptRedraw(false, true);
+				if ((pushed & kChangeName) != 0) {
+					layer->SetName(fSavedName.c_str());
+					layer->SetCopyNumber(fSavedCopyNumber);
+				}
+				if ((pushed & kChangeMergeFilter) != 0) {
+					if (fSavedMerge != nullptr)
+						set_merge_filter(layer, fSavedMerge->Duplicate());
+					else
+						layer->SetMergeMethod(fSavedMethod, nullptr);
+				}
+				if ((pushed & kChangeFilters) != 0) {
+					layer->DeleteAllFilters();
+					for (QVGenericFilter* saved : fSavedFilters)
+						add_filter(layer, saved->Duplicate());
+				}
+				if (manager != nullptr) {
+					manager->SetAcceptRedraw(true, false);
+					manager->ObjectModified(uint32(layer->ID()));
+				}
+			}
+			fLayerFilterCount = layer->CountFilters();
+			layer->SetFilterParent(this);
+			viewer->EndInvalidate();
+			layer->SetFilterParent(nullptr);
+		}
+		viewer->UnlockHirarchy();
+	}
+	if (!restored) {
+		// Closing does not try again.
+		fRestoreFailed = true;
+		return;
+	}
+	fPushed &= uint8(~pushed);
+	if (qv_dispatcher != nullptr) {
+		QVMessage notice('UpLS');
+		qv_dispatcher->PostMessage(&notice);
+	}
+}
