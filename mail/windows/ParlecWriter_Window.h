@@ -8,6 +8,8 @@
 #define PARLEC_WRITER_WINDOW_H
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "CString.h"
 #include "Entry.h"
@@ -19,6 +21,7 @@ class ParlecAddressSelectorIcon;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecDestString;
+class ParlecAddOnTextView;
 class ParlecMail;
 class ParlecNewsString;
 class ParlecQVToolBarIcon;
@@ -126,6 +129,23 @@ public:
   // the dispatch until the commands are built.
   const char* last_route = "";
 
+  // --- Editing, field, option and notice commands (ParlecWriterCommands.cpp) ---
+  // Runs an editing or field command; false for a code handled elsewhere.
+  bool run_command(BMessage* message);
+  // Fills the signature pop-up ("None", "Random", "--", then every stored
+  // signature) and the Paste Signature submenu from the signature list, and
+  // enables Stamp Signature when one is stored.
+  void fill_signatures();
+  // Quotes ('doqo') or unquotes ('udoq') the selected lines of the text.
+  void quote_selection(bool quote);
+  // Runs a text add-on on the body; `from_strip` keeps the selection and
+  // marks the message modified.
+  void run_text_addon(const char* name, bool from_strip);
+  BMenu* paste_signature_menu = nullptr;
+  QVControl* stamp_signature_button = nullptr;
+  // The facades handed to text add-ons, kept while the window lives.
+  std::vector<std::shared_ptr<ParlecAddOnTextView>> addon_facades;
+
 private:
   ParlecWriter_Window(signed char kind, const entry_ref* stationery, entry_ref file, long sel_start,
                       long sel_end, signed char mode, signed char reply_all, ParlecMail* redirected);
@@ -142,6 +162,10 @@ private:
 // and until then every message counts as filled. Tests replace it.
 extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, int8 mode, long sel_start,
                                   long sel_end, signed char reply_all);
+
+// The index of a signature drawn at random among `count`, each as likely;
+// -1 when there is none.
+int32 parlec_random_signature_index(int32 count);
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();
