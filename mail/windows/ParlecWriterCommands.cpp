@@ -219,6 +219,17 @@ void ParlecWriter_Window::run_text_addon(const char* name, bool from_strip)
   }
 }
 
+void ParlecWriter_Window::DispatchMessage(BMessage* message, BHandler* handler)
+{
+  const uint32 code = message->what;
+  if ((handler == this || handler == nullptr) &&
+      (code == B_CUT || code == B_COPY || code == B_PASTE || code == B_UNDO)) {
+    MessageReceived(message);
+    return;
+  }
+  ParlecMailWindow::DispatchMessage(message, handler);
+}
+
 bool ParlecWriter_Window::run_command(BMessage* message)
 {
   const uint32 code = message->what;

@@ -132,6 +132,9 @@ public:
   // --- Editing, field, option and notice commands (ParlecWriterCommands.cpp) ---
   // Runs an editing or field command; false for a code handled elsewhere.
   bool run_command(BMessage* message);
+  // Cut, Copy, Paste and Undo sent to the window are its own commands
+  // (the platform would give them to the focused view straight away).
+  void DispatchMessage(BMessage* message, BHandler* handler) override;
   // Fills the signature pop-up ("None", "Random", "--", then every stored
   // signature) and the Paste Signature submenu from the signature list, and
   // enables Stamp Signature when one is stored.
