@@ -482,3 +482,14 @@ int32 count_WordServices()
   ForEachServer([&count](BEntry&) { count++; });
   return count;
 }
+
+bool is_WordServices_server(const entry_ref& ref)
+{
+  bool found = false;
+  ForEachServer([&](BEntry& entry) {
+    entry_ref candidate;
+    if (!found && entry.GetRef(&candidate) == B_OK && candidate == ref)
+      found = true;
+  });
+  return found;
+}

@@ -151,5 +151,7 @@ private:
 
 // The number of server files found on the mounted volumes.
 int32 count_WordServices();
+// Whether the file is one of the server files found on the mounted volumes.
+bool is_WordServices_server(const entry_ref& ref);
 
 #endif

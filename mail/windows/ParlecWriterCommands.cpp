@@ -340,6 +340,15 @@ bool ParlecWriter_Window::run_command(BMessage* message)
       return true;
     }
     case 'oURL': BrowserLauncher::GoToWebPage(message); return true;
+    case 'WsBC': StartBatchCheck(message); return true;
+    case 'WStp': HandleCheckTermination(); return true;
+    case 'scrp':
+      scripting(message);
+      verification_champs();
+      return true;
+    case 'ifas':
+    case 'iads':
+    case 'igps': traitement_popup(message); return true;
 
     // --- Fields, options and notices ---
     case 'modi': modified = true; return true;
@@ -378,14 +387,16 @@ bool ParlecWriter_Window::run_command(BMessage* message)
       if (kind == 1) {
         // A news composer chooses among news accounts; its address fields
         // keep their domain.
-        if (news_account_cycle != nullptr)
-          news_account_cycle->SetCurrentSelection(account);
+        if (news_account_cycle != nullptr && news_account_cycle->SetCurrentSelection(account))
+          select_account();
         return true;
       }
       mail_account_cycle->SetCurrentSelection(account);
       SetDomain(this, AccountDomain(account).c_str());
       return true;
     }
+    case 'seam':
+    case 'sean': select_account(); return true;
     case 'pri0':
     case 'pri1':
     case 'pri2':
@@ -419,8 +430,12 @@ bool ParlecWriter_Window::run_command(BMessage* message)
     case 'upsi': {
       const std::string chosen = Label(signature_cycle);
       fill_signatures();
-      if (chosen.empty() || !signature_cycle->SetCurrentSelection(chosen.c_str()))
+      // The signature chosen stays while it exists; else the account's
+      // default signature is taken.
+      if (chosen.empty() || !signature_cycle->SetCurrentSelection(chosen.c_str())) {
         signature_cycle->SetCurrentSelection(0);
+        select_account();
+      }
       root->ResetLayout(true, false);
       return true;
     }
@@ -435,14 +450,15 @@ bool ParlecWriter_Window::run_command(BMessage* message)
           mail_account_cycle->AddLabel(name.Text());
       }
       // The account chosen stays while it exists; else the default account
-      // (or the first) is chosen and its domain applied.
+      // (or the first) is chosen and applied: a composer never changes
+      // account unseen.
       if (chosen.empty() || !mail_account_cycle->SetCurrentSelection(chosen.c_str())) {
         String fallback;
         if (!get_default_mail_account(&fallback) || fallback.Text() == nullptr ||
             !mail_account_cycle->SetCurrentSelection(fallback.Text()))
           mail_account_cycle->SetCurrentSelection(0);
         if (kind == 0)
-          SetDomain(this, AccountDomain(Label(mail_account_cycle).c_str()).c_str());
+          select_account();
       }
       root->ResetLayout(true, false);
       return true;
@@ -556,6 +572,6 @@ bool ParlecWriter_Window::run_command(BMessage* message)
     case 'inse': enclosures_view->MessageReceived(message); return true;
     case 'reme':
     case 'slen': enclosures_view->enclosures_list->MessageReceived(message); return true;
-    default: return false;
+    default: return message_command(message);
   }
 }

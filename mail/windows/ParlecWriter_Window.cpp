@@ -282,6 +282,8 @@ ParlecWriter_Window::~ParlecWriter_Window()
   message_ref = nullptr;
   delete source_ref;
   source_ref = nullptr;
+  // A batch spell check still running ends with the window.
+  HandleCheckTermination();
   if (my_app != nullptr)
     my_app->composer_closed();
 }
@@ -728,13 +730,6 @@ void ParlecWriter_Window::MessageReceived(BMessage* message)
       // The other commands come with their own issue; they are routed here.
       return;
   }
-}
-
-bool ParlecWriter_Window::QuitRequested()
-{
-  if (preferences != nullptr && preferences->keep_last_position_size != 0 && !IsHidden())
-    preferences->frame_writer_window = Frame();
-  return true;
 }
 
 // --- Hook-up --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CString.h"
@@ -121,6 +122,36 @@ public:
   BMenu* remove_enclosure_tab_menu = nullptr;
   void* spell_client = nullptr;
 
+  // --- Checks, save, send and post; spell check and scripting ----------------------------
+  // True when the text fits the view's character set, or the user keeps
+  // it or takes the set proposed; `sending` words the keep button.
+  bool test_encoding_message(bool sending);
+  // True when the recipients complete, an account is chosen, there is a
+  // recipient, and the user sends an empty body or subject or an
+  // unchanged reply.
+  bool test_validite_message();
+  // Writes what the window shows to its message file (a new one in "out"
+  // or the stationery folder, else the file reopened). True when the file
+  // was created, its MIME text written and its attributes set; on failure
+  // the alert "The message could not be saved" is shown, a new file is
+  // removed, and `origin`, `modified` and `message_ref` stay as they were.
+  // A draft save that succeeded closes the window.
+  bool sauve_message(bool draft, bool notify, const char* name, bool* has_mail_recipients,
+                     bool* has_news_recipients);
+  // Checks, saves as pending, posts a news article at once and hands mail
+  // to the application (only when `now`), then closes the window. False
+  // when a check or the save stopped it (the window stays).
+  bool envoi_message(bool now);
+  // Applies the chosen account's default domain and signature.
+  void select_account();
+  void StartBatchCheck(BMessage* request);
+  void HandleCheckTermination();
+  void WindowActivated(bool active) override;
+  // Fills the fields from a scripting message ('scrp').
+  void scripting(BMessage* request);
+  // An address selector's choice ('iads', 'ifas', 'igps').
+  void traitement_popup(BMessage* choice);
+
   // The modifier keys held when the message being handled arrived.
   bool shift_held = false;
   bool control_held = false;
@@ -144,6 +175,21 @@ public:
   // Runs a text add-on on the body; `from_strip` keeps the selection and
   // marks the message modified.
   void run_text_addon(const char* name, bool from_strip);
+  // The commands on the whole message ('send' … 'rmaw'); false for
+  // another code (ParlecWriterMessage.cpp, with QuitRequested).
+  bool message_command(BMessage* message);
+  void save_stationery();
+  void resend();
+  void delete_message();
+  // Ends the window's work: no question when it closes.
+  void close_done();
+  // Removes the forwarded or redirected copies that this program made for
+  // the message (inside the enclosures or redirect folder only).
+  void remove_temporary_messages();
+  // 0 cancelled, 1 a new name, 2 an existing stationery to replace.
+  int32 ask_stationery_name(const char* proposed, std::string* name);
+  // A close refused: an application quit waiting for the composers stops.
+  void refuse_quit();
   BMenu* paste_signature_menu = nullptr;
   QVControl* stamp_signature_button = nullptr;
   // The facades handed to text add-ons, kept while the window lives.
@@ -169,6 +215,17 @@ extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, i
 // The index of a signature drawn at random among `count`, each as likely;
 // -1 when there is none.
 int32 parlec_random_signature_index(int32 count);
+
+// Told when a composer saved a new stationery (the stationery manager
+// reloads its list); unset, nobody is told.
+extern void (*parlec_writer_stationery_saved)();
+// Where a news post that failed is logged (standard error by default).
+extern void (*parlec_writer_post_log)(const char* line);
+
+// Asks for a stationery's name in the name entry, `proposed` shown first:
+// 0 cancelled, 1 a new name, 2 an existing stationery to replace (the name
+// in `name`). Set by the stationery windows; unset, no name is given.
+extern int32 (*parlec_writer_stationery_name)(BWindow* composer, const char* proposed, std::string* name);
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();
