@@ -72,8 +72,10 @@ void ParlecWriter_Window::remove_temporary_messages()
   if (list == nullptr || (origin != PARLEC_ORIGIN_FORWARD && origin != PARLEC_ORIGIN_REDIRECT))
     return;
   const bool forward = origin == PARLEC_ORIGIN_FORWARD;
-  const int32 count = forward ? list->compte_forward() : list->compte_redirect();
-  for (int32 i = 0; i < count; i++) {
+  // Every row is looked at: a plain file listed before a copy does not
+  // hide it.
+  const int32 rows = list->CountItems();
+  for (int32 i = 0; i < rows; i++) {
     String path;
     if (forward)
       list->chaine_forward(i, &path);
