@@ -3,6 +3,7 @@
 // answer saves, keeps or removes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ParlecEnclosuresList.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
+#include "ParlecSignatures.h"
 #include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
 #include "PathMapping.h"
@@ -264,6 +266,84 @@ TEST_F(WriterMessageTest, SaveToAFileWritesTheTextOrTheStoredMessage)
   });
   // The stored message's text, not the text the window shows.
   EXPECT_NE(std::string::npos, ReadReal("/boot/home/saved/copy").find("stored body"));
+}
+
+int gNameAsked = 0;
+int32 gNameAnswer = 0;
+const char* gNameGiven = "";
+
+int32 ScriptedName(BWindow*, const char*, std::string* name)
+{
+  gNameAsked++;
+  *name = gNameGiven;
+  return gNameAnswer;
+}
+
+TEST_F(WriterMessageTest, SaveAsStationeryAsksForANameReplacesAfterSavingOrCancels)
+{
+  const std::string folder = "/boot/home/config/settings/Vandoral/Parlec/Stationery";
+  liste_stationery = new StationeryList;
+  parlec_writer_stationery_name = ScriptedName;
+  auto stationery_names = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PathMapping::ToReal(folder))) {
+      Opened opened(folder + "/" + entry.path().filename().string());
+      names.push_back(Get(&ParlecMail::get_name, opened.mail));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    int32 answer;
+    const char* given;
+    std::vector<std::string> after;
+    bool closes;
+  };
+  // An old stationery named "Old" is there from the start.
+  const std::string old_file = Put(folder + "/old file", "Subject: old\r\n\r\nold\r\n");
+  {
+    entry_ref old_ref = Ref(old_file);
+    ParlecMail old(&old_ref);
+    old.set_name("Old");
+  }
+  liste_stationery->charge_liste();
+  const Case cases[] = {
+      {"cancel", 0, "", {"Old"}, false},
+      {"new name", 1, "Fresh", {"Fresh", "Old"}, true},
+      {"replace", 2, "Old", {"Fresh", "Old"}, true},
+  };
+  for (const Case& c : cases) {
+    gNameAsked = 0;
+    gNameAnswer = c.answer;
+    gNameGiven = c.given;
+    ParlecWriter_Window* window = Composer(0);
+    Locked(window, [&] {
+      window->subject_field->SetText(c.name, false);
+      BMessage save('sast');
+      window->run_command(&save);
+      EXPECT_EQ(c.closes, window->origin == PARLEC_ORIGIN_DONE) << c.name;
+    });
+    EXPECT_EQ(1, gNameAsked) << c.name;
+    EXPECT_EQ(c.after, stationery_names()) << c.name;
+    Close(window);
+    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+  }
+  // The replaced file is gone, its replacement kept.
+  EXPECT_FALSE(Exists(old_file));
+
+  // A reply whose answered message has no stored name asks for one.
+  gNameAsked = 0;
+  gNameAnswer = 0;
+  ParlecWriter_Window* reply = Reply(PutIn("answered"), 1);
+  Locked(reply, [&] {
+    BMessage save('sast');
+    reply->run_command(&save);
+    EXPECT_EQ(PARLEC_ORIGIN_REPLY, reply->origin);
+  });
+  EXPECT_EQ(1, gNameAsked);
+  delete liste_stationery;
+  liste_stationery = nullptr;
 }
 
 TEST_F(WriterMessageTest, SaveAsDraftStoresItAndCloses)
