@@ -174,15 +174,7 @@ void ParlecWriter_Window::quote_selection(bool quote)
   const bool empty_lines = preferences != nullptr && preferences->quote_empty_lines != 0;
   int32 changed = 0;
   if (quote) {
-    // The quoting drops the text's last line end: a selection that ended
-    // with one gets it back, so that the next line is not joined to the
-    // last quoted one, and one without gets no lone quote line.
-    const bool line_end = text.Length() > 0 && text.Text()[text.Length() - 1] == '\n';
-    if (!line_end)
-      text += "\n";
-    changed = text.cree_reply(width, '>', true, empty_lines, int32(text_view->charset));
-    if (line_end)
-      text += "\n";
+    changed = parlec_quote_lines(&text, width, empty_lines, int32(text_view->charset));
   } else {
     changed = text.cree_reply(width, '>', false, empty_lines, int32(text_view->charset));
   }

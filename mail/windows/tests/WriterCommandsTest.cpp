@@ -283,7 +283,7 @@ TEST_F(WriterCommandsTest, ClipboardCommandsReachTheFocusedGadgetAndMarkTheMessa
   SetClipboard("hi");
   SetBody("", 0, 0);
   Command('paqu');
-  EXPECT_EQ(">hi", Body().substr(0, 3));
+  EXPECT_EQ(">hi", Body());
   Locked([&] { fWindow->subject_field->MakeFocus(true); });
   Command('paqu');
   Locked([&] { EXPECT_STREQ("hi", fWindow->subject_field->Text()); });
