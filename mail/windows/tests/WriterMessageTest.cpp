@@ -6,18 +6,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AlertScript.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "Window.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "ParlecAccounts.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
 #include "ParlecGlobals.h"
+#include "ParlecListOpeners.h"
 #include "ParlecMail.h"
 #include "ParlecSignatures.h"
 #include "ParlecWriterGadgets.h"
@@ -344,6 +347,64 @@ TEST_F(WriterMessageTest, SaveAsStationeryAsksForANameReplacesAfterSavingOrCance
   EXPECT_EQ(1, gNameAsked);
   delete liste_stationery;
   liste_stationery = nullptr;
+}
+
+// A filter editor's stand-in: keeps the message it is sent.
+class FilterEditor : public BWindow {
+public:
+  FilterEditor() : BWindow(BRect(0, 0, 10, 10), "filter", B_TITLED_WINDOW, 0) {}
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what == 'mkfi') {
+      std::lock_guard<std::mutex> hold(lock);
+      fields = *message;
+      received = true;
+      return;
+    }
+    BWindow::MessageReceived(message);
+  }
+  std::mutex lock;
+  BMessage fields;
+  bool received = false;
+};
+
+TEST_F(WriterMessageTest, CreateFilterFillsTheEditorFromTheFields)
+{
+  liste_mail_accounts->Lock();
+  static_cast<ParlecMailAccountData*>(liste_mail_accounts->ItemAt(0))->par_default = 1;
+  liste_mail_accounts->Unlock();
+  auto* editor = new FilterEditor;
+  editor->Run();
+  auto saved = parlec_list_openers.open_filter_editor;
+  parlec_list_openers.open_filter_editor = [editor]() -> BWindow* { return editor; };
+  ParlecWriter_Window* window = Composer(0);
+  Locked(window, [&] {
+    window->subject_field->SetText("Invoices", false);
+    window->to_field->SetText("ann@a.org, ,bob@b.org", false);
+    BMessage make('mkfi');
+    window->run_command(&make);
+  });
+  EXPECT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> hold(editor->lock);
+    return editor->received;
+  }));
+  {
+    std::lock_guard<std::mutex> hold(editor->lock);
+    const char* subject = nullptr;
+    const char* from = nullptr;
+    editor->fields.FindString("subject", &subject);
+    editor->fields.FindString("from", &from);
+    EXPECT_STREQ("Invoices", subject);
+    EXPECT_STREQ("alice@example.org", from);
+    const char* to = nullptr;
+    std::vector<std::string> addresses;
+    for (int32 i = 0; editor->fields.FindString("to", i, &to) == B_OK; i++)
+      addresses.push_back(to);
+    EXPECT_EQ((std::vector<std::string>{"ann@a.org", "bob@b.org"}), addresses);
+  }
+  parlec_list_openers.open_filter_editor = saved;
+  if (editor->Lock())
+    editor->Quit();
 }
 
 TEST_F(WriterMessageTest, SaveAsDraftStoresItAndCloses)
