@@ -1,9 +1,12 @@
 // The composer's batch spell check through a text service, its filling from
 // scripting messages, and the choices of the address selector menus.
+#include <cstdio>
 #include <cstring>
 
 #include "Entry.h"
 #include "Message.h"
+#include "Messenger.h"
+#include "Node.h"
 #include "OS.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
@@ -24,9 +27,16 @@ SelectionClient* Client(void* client)
 }
 
 // The running program of the server file; launched when it is not running.
-// False when it is not running and cannot be started.
+// False when it is not running and cannot be started. Programs are reached
+// by their signature, which the file names in its "BEOS:APP_SIG" attribute.
 bool RunningServer(const entry_ref& server, app_info* info)
 {
+  char signature[B_MIME_TYPE_LENGTH] = "";
+  BNode node(&server);
+  const ssize_t length = node.ReadAttr("BEOS:APP_SIG", B_MIME_STRING_TYPE, 0, signature, sizeof(signature) - 1);
+  if (length <= 0)
+    return false;
+  signature[length] = 0;
   if (!be_roster->IsRunning(&server)) {
     team_id team = -1;
     if (be_roster->Launch(&server, nullptr, &team) != B_OK)
@@ -36,7 +46,13 @@ bool RunningServer(const entry_ref& server, app_info* info)
     for (int32 i = 0; i < 50 && !be_roster->IsRunning(&server); i++)
       snooze(100000);
   }
-  return be_roster->GetAppInfo(&server, info) == B_OK;
+  if (be_roster->GetAppInfo(&server, info) != B_OK)
+    return false;
+  snprintf(info->signature, sizeof(info->signature), "%s", signature);
+  // The program answers once its application object has joined the bus.
+  for (int32 i = 0; i < 50 && !BMessenger(info->signature, info->team).IsValid(); i++)
+    snooze(100000);
+  return BMessenger(info->signature, info->team).IsValid();
 }
 
 }  // namespace

@@ -149,25 +149,35 @@ TEST_F(WriterSaveTest, EmptySubjectsAreNumberedAndBodiesTakeTheirStyle)
   }
 }
 
-TEST_F(WriterSaveTest, AReplyJoinsItsReferencesAndMarksTheAnsweredMessageWhenNotifying)
+TEST_F(WriterSaveTest, AnAnswerJoinsItsReferencesAndMarksTheAnsweredMessageWhenNotifying)
 {
   AddMailAccount("home", "Alice", "alice@example.org", "smtp.example.org");
-  for (bool notify : {true, false}) {
-    entry_ref answered = PutIn(notify ? "answered" : "answered2");
-    ParlecWriter_Window* window = Reply(answered, 1);
+  struct Case {
+    signed char mode;  // reply, forward, redirect
+    bool notify;
+    const char* subject;
+    const char* file;
+    int32 answered_status;
+  } const cases[] = {
+      {1, true, "Re: one", "Re_ one", 11},   {1, false, "Re: two", "Re_ two", 0},
+      {2, true, "Fwd: three", "Fwd_ three", 12}, {3, true, "four", "four", 13},
+  };
+  for (const Case& c : cases) {
+    entry_ref answered = PutIn(c.file);
+    ParlecWriter_Window* window = Reply(answered, c.mode);
     Locked(window, [&] {
       window->to_field->SetText("bob@example.net", true);
-      window->subject_field->SetText(notify ? "Re: one" : "Re: two", false);
+      window->subject_field->SetText(c.subject, false);
       window->in_reply_to = "<orig@example.net>\r\n";
       window->references = "<first@example.net>";
       // A draft: the window closes after it.
-      EXPECT_TRUE(window->sauve_message(true, notify, nullptr, nullptr, nullptr));
+      EXPECT_TRUE(window->sauve_message(true, c.notify, nullptr, nullptr, nullptr));
       EXPECT_EQ(PARLEC_ORIGIN_DONE, window->origin);
       EXPECT_FALSE(window->modified);
     });
-    Opened opened(std::string(kOut) + "/" + (notify ? "Re_ one" : "Re_ two"));
-  ParlecMail& saved = opened.mail;
-    ASSERT_EQ(B_OK, saved.erreur());
+    Opened opened(std::string(kOut) + "/" + c.file);
+    ParlecMail& saved = opened.mail;
+    ASSERT_EQ(B_OK, saved.erreur()) << c.file;
     EXPECT_EQ("<first@example.net> <orig@example.net>", Get(&ParlecMail::get_references, saved));
     EXPECT_EQ("<orig@example.net>", Get(&ParlecMail::get_in_reply_to, saved));
     int32 status = 0;
@@ -176,9 +186,37 @@ TEST_F(WriterSaveTest, AReplyJoinsItsReferencesAndMarksTheAnsweredMessageWhenNot
     ParlecMail source(&answered);
     status = 0;
     source.get_status(&status);
-    EXPECT_EQ(notify ? 11 : 0, status);
+    EXPECT_EQ(c.answered_status, status) << c.file;
   }
   EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+}
+
+TEST_F(WriterSaveTest, AStationeryIsSavedInItsFolderAndListed)
+{
+  int calls = 0;
+  static int* counter = nullptr;
+  counter = &calls;
+  parlec_writer_stationery_saved = [] { ++*counter; };
+  liste_stationery = new StationeryList;
+  auto* window = new ParlecWriter_Window(0, true);
+  Locked(window, [&] {
+    window->subject_field->SetText("Greetings", false);
+    SetBody(window, "Dear %N,\n");
+    EXPECT_TRUE(window->sauve_message(false, false, "Holiday", nullptr, nullptr));
+  });
+  parlec_writer_stationery_saved = nullptr;
+  EXPECT_EQ(1, calls);
+  EXPECT_TRUE(Files(kOut).empty());
+  const std::string path = std::string(kStationery) + "/Greetings";
+  Opened opened(path);
+  ASSERT_EQ(B_OK, opened.mail.erreur());
+  EXPECT_EQ("Holiday", Get(&ParlecMail::get_name, opened.mail));
+  ASSERT_EQ(1, liste_stationery->CountItems());
+  auto* entry = static_cast<StationeryData*>(liste_stationery->ItemAt(0));
+  EXPECT_STREQ("Holiday", entry->name);
+  EXPECT_STREQ("Greetings", entry->reference->name);
+  delete liste_stationery;
+  liste_stationery = nullptr;
 }
 
 TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)

@@ -71,13 +71,16 @@ private:
 
 class WriterTestSupport {
 protected:
+  static constexpr const char* kStationery = "/boot/home/config/settings/Vandoral/Parlec/Stationery";
+
   void SetUpWriters(void*)
   {
     setenv("TZ", "UTC", 1);
     tzset();
     parlec_set_clock_for_testing(kWriterTestClock);
     liste_news_accounts = new ParlecNewsAccountsList;
-    std::filesystem::create_directories(PathMapping::ToReal("/boot/home/config/settings/Vandoral/Parlec/Stationery"));
+    std::filesystem::create_directories(PathMapping::ToReal(kStationery));
+    dossier_stationery.SetTo(kStationery);
     install_writer_window();
   }
 
@@ -89,6 +92,7 @@ protected:
         window->Quit();
     }
     WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    dossier_stationery = BDirectory();
     delete liste_news_accounts;
     liste_news_accounts = nullptr;
     parlec_set_clock_for_testing(0);
