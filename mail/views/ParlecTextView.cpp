@@ -696,6 +696,20 @@ void ParlecTextView::recherche(BMessage* options)
 
 // --- Paste and undo ------------------------------------------------------------------
 
+int32 parlec_quote_lines(String* text, int32 width, bool empty_lines, int32 charset)
+{
+  // The quoting drops the text's last line end: a text that ended with one
+  // gets it back (the line after an insertion stays a line of its own), and
+  // one without gets no lone quote line.
+  const bool line_end = text->Length() > 0 && text->Text()[text->Length() - 1] == '\n';
+  if (!line_end)
+    *text += "\n";
+  const int32 inserted = text->cree_reply(width, '>', true, empty_lines, charset);
+  if (line_end)
+    *text += "\n";
+  return inserted;
+}
+
 void ParlecTextView::Paste(BClipboard* clipboard, bool as_quotation)
 {
   if (clipboard == nullptr)
@@ -713,7 +727,7 @@ void ParlecTextView::Paste(BClipboard* clipboard, bool as_quotation)
       String text(static_cast<const char*>(data), uint32(size));
       const int32 width = preferences != nullptr ? preferences->line_length : 78;
       const bool empty_lines = preferences != nullptr && preferences->quote_empty_lines != 0;
-      text.cree_reply(width, '>', true, empty_lines, int32(charset));
+      parlec_quote_lines(&text, width, empty_lines, int32(charset));
       int32 start = 0, end = 0;
       GetSelection(&start, &end);
       Insert_bloc(text.Text(), start);

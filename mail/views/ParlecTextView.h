@@ -25,6 +25,12 @@ class ParlecAddOnTextView;
 class ParlecPopUpMenu;
 class QVColorPicker;
 
+// Quotes whole lines of `text` with '>' after re-wrapping them at `width`
+// (empty lines too with `empty_lines`), keeping the text's last line end
+// when it had one and adding no line for the remainder after it; answers
+// the number of '>' put in.
+int32 parlec_quote_lines(String* text, int32 width, bool empty_lines, int32 charset);
+
 class ParlecTextView : public ParlecAddressHeaderTextView {
 public:
   // `end_message` is posted to the window by Space at the end of a

@@ -353,9 +353,9 @@ void ParlecWriter_Window::construction(signed char kind_)
   Item(edit, 1015, "Copy", 'COPY', 'C');
   Item(edit, 1016, "Paste", 'PSTE', 'V');
   Item(edit, 2061, "Paste Quoted", 'paqu', '\'');
-  // One item per stored signature; the signature list comes with its own
-  // windows, until then the submenu is empty.
-  edit->AddItem(new BMenuItem(new BMenu(qv_locale_string(2062, "Paste Signature"))));
+  // One item per stored signature (fill_signatures).
+  paste_signature_menu = new BMenu(qv_locale_string(2062, "Paste Signature"));
+  edit->AddItem(new BMenuItem(paste_signature_menu));
   edit->AddSeparatorItem();
   Item(edit, 1017, "Select All", 'sela', 'A');
   Item(edit, 1018, "Deselect All", 'dela', 'A', B_SHIFT_KEY);
@@ -533,18 +533,20 @@ void ParlecWriter_Window::construction(signed char kind_)
       {2085, "Quote", 800, -1, 'doqo', true},
       {2086, "Unquote", 802, -1, 'udoq', true},
       {2087, "Text add-on", 804, 805, 'adte', liste_text_addons != nullptr && liste_text_addons->CountItems() > 0},
-      // Signatures come with their list: none is stored until then.
+      // Enabled by fill_signatures when a signature is stored.
       {2088, "Stamp Signature", 808, 809, 'stsi', false},
       {2090, "Services", 810, 811, 'pows', count_WordServices() > 0},
   };
   for (const auto& side : sides) {
     const char* label = qv_locale_string(side.id, side.label);
-    strip->AddChild(side.disabled < 0
-                        ? new ParlecQVToolBarIcon(label, tiny, side.cell, side.code, this, side.on, false,
-                                                  qv_toolbaricon_mode(0))
-                        : new ParlecQVToolBarIcon(label, tiny, side.cell, side.disabled, side.code, this, side.on,
-                                                  false, qv_toolbaricon_mode(0)),
-                    nullptr);
+    QVControl* button = side.disabled < 0
+                            ? new ParlecQVToolBarIcon(label, tiny, side.cell, side.code, this, side.on, false,
+                                                      qv_toolbaricon_mode(0))
+                            : new ParlecQVToolBarIcon(label, tiny, side.cell, side.disabled, side.code, this,
+                                                      side.on, false, qv_toolbaricon_mode(0));
+    strip->AddChild(button, nullptr);
+    if (side.code == 'stsi')
+      stamp_signature_button = button;
   }
   columns->AddChild(strip, nullptr);
   columns->AddChild(text_scroll, nullptr);
@@ -552,8 +554,7 @@ void ParlecWriter_Window::construction(signed char kind_)
   auto* signature_row = new QVControl(nullptr, 0);
   signature_row->AddChild(new ParlecLabel(qv_locale_string(2072, "Signature :"), 1), nullptr);
   signature_cycle = new ParlecCycle(0, nullptr);
-  for (const char* label : {"None", "Random", "--"})
-    signature_cycle->AddLabel(label);
+  fill_signatures();
   signature_cycle->SetCurrentSelection(0);
   signature_row->AddChild(signature_cycle, nullptr);
   columns->AddChild(signature_row, nullptr);
@@ -717,40 +718,13 @@ void ParlecWriter_Window::MessageReceived(BMessage* message)
     return;
   }
   last_route = route;
+  if (run_command(message))
+    return;
   switch (message->what) {
-    case 'modi': modified = true; return;
-    case 'mosu':
-    case 'adds': {
-      const char* subject = subject_field->Text();
-      SetTitle(subject[0] != 0 ? subject : qv_locale_string(2050, "New Message"));
-      if (message->what == 'mosu')
-        modified = true;
-      return;
-    }
-    case 'chdt': ToggleRow(0); return;
-    case 'chdc': ToggleRow(1); return;
-    case 'chdb': ToggleRow(2); return;
-    case 'chdr': ToggleRow(3); return;
-    case 'chdn': ToggleRow(4); return;
-    case 'chdf': ToggleRow(5); return;
-    case 'shtb': toolbar->Hide(!toolbar->IsHidden()); return;
-    case 'shft': format_toolbar->Hide(!format_toolbar->IsHidden()); return;
-    case 'adde':
-    case 'aden':
-    case 'inse': enclosures_view->MessageReceived(message); return;
-    case 'reme':
-    case 'slen': enclosures_view->enclosures_list->MessageReceived(message); return;
     default:
       // The other commands come with their own issue; they are routed here.
       return;
   }
-}
-
-bool ParlecWriter_Window::QuitRequested()
-{
-  if (preferences != nullptr && preferences->keep_last_position_size != 0 && !IsHidden())
-    preferences->frame_writer_window = Frame();
-  return true;
 }
 
 // --- Hook-up --------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #define PARLEC_WRITER_WINDOW_H
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "CString.h"
 #include "Entry.h"
@@ -19,6 +22,7 @@ class ParlecAddressSelectorIcon;
 class ParlecCheckBox;
 class ParlecCycle;
 class ParlecDestString;
+class ParlecAddOnTextView;
 class ParlecEnclosuresTabGroup;
 class ParlecMail;
 class ParlecNewsString;
@@ -166,6 +170,41 @@ public:
   // the dispatch until the commands are built.
   const char* last_route = "";
 
+  // --- Editing, field, option and notice commands (ParlecWriterCommands.cpp) ---
+  // Runs an editing or field command; false for a code handled elsewhere.
+  bool run_command(BMessage* message);
+  // Cut, Copy, Paste and Undo sent to the window are its own commands
+  // (the platform would give them to the focused view straight away).
+  void DispatchMessage(BMessage* message, BHandler* handler) override;
+  // Fills the signature pop-up ("None", "Random", "--", then every stored
+  // signature) and the Paste Signature submenu from the signature list, and
+  // enables Stamp Signature when one is stored.
+  void fill_signatures();
+  // Quotes ('doqo') or unquotes ('udoq') the selected lines of the text.
+  void quote_selection(bool quote);
+  // Runs a text add-on on the body; `from_strip` keeps the selection and
+  // marks the message modified.
+  void run_text_addon(const char* name, bool from_strip);
+  // The commands on the whole message ('send' … 'rmaw'); false for
+  // another code (ParlecWriterMessage.cpp, with QuitRequested).
+  bool message_command(BMessage* message);
+  void save_stationery();
+  void resend();
+  void delete_message();
+  // Ends the window's work: no question when it closes.
+  void close_done();
+  // Removes the forwarded or redirected copies that this program made for
+  // the message (inside the enclosures or redirect folder only).
+  void remove_temporary_messages();
+  // 0 cancelled, 1 a new name, 2 an existing stationery to replace.
+  int32 ask_stationery_name(const char* proposed, std::string* name);
+  // A close refused: an application quit waiting for the composers stops.
+  void refuse_quit();
+  BMenu* paste_signature_menu = nullptr;
+  QVControl* stamp_signature_button = nullptr;
+  // The facades handed to text add-ons, kept while the window lives.
+  std::vector<std::shared_ptr<ParlecAddOnTextView>> addon_facades;
+
 private:
   ParlecWriter_Window(signed char kind, const entry_ref* stationery, entry_ref file, long sel_start,
                       long sel_end, signed char mode, signed char reply_all, ParlecMail* redirected);
@@ -183,11 +222,20 @@ private:
 extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, int8 mode, long sel_start,
                                   long sel_end, signed char reply_all);
 
+// The index of a signature drawn at random among `count`, each as likely;
+// -1 when there is none.
+int32 parlec_random_signature_index(int32 count);
+
 // Told when a composer saved a new stationery (the stationery manager
 // reloads its list); unset, nobody is told.
 extern void (*parlec_writer_stationery_saved)();
 // Where a news post that failed is logged (standard error by default).
 extern void (*parlec_writer_post_log)(const char* line);
+
+// Asks for a stationery's name in the name entry, `proposed` shown first:
+// 0 cancelled, 1 a new name, 2 an existing stationery to replace (the name
+// in `name`). Set by the stationery windows; unset, no name is given.
+extern int32 (*parlec_writer_stationery_name)(BWindow* composer, const char* proposed, std::string* name);
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();

@@ -382,6 +382,8 @@ TEST_F(TextViewTest, PasteAsQuotationInsertsAtTheSelectionStartAndPostsModi)
   EXPECT_EQ(0u, shown.find("A>"));
   EXPECT_NE(std::string::npos, shown.find("quoted words"));
   EXPECT_EQ('B', shown.back());
+  // No lone quote line: the text after the insertion is not quoted.
+  EXPECT_EQ("A>quoted wordsB", shown);
   fWindow->Unlock();
   ASSERT_TRUE(SyncLooper(fWindow));
   fWindow->Lock();
