@@ -4,8 +4,8 @@
 # tool in Vellumix's tool bar titles the inspector "Rectangle Tool Inspector"
 # and shows its options with the window's right edge kept at the screen's;
 # the ellipse tool then retitles the same window. A rectangle drawn on a new
-# document brings its name row and pages, and a width change redraws it at
-# once. After each change the window equals a fresh drawing of itself. The
+# document brings its name row and pages, a width change redraws it at
+# once, and the Invert filter added from the "Filters" page changes it. After each change the window equals a fresh drawing of itself. The
 # screenshots stay in WORKDIR.
 #
 #   inspector-display-test.sh WORKDIR VELLUMIX
@@ -117,4 +117,23 @@ widen() {
 }
 widen || widen || widen || fail "the width change did not redraw the rectangle"
 fresh "changing the width"
+
+# The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
+# program) runs the filter on the rectangle, which the canvas shows.
+xdotool mousemove --window "$inspector" 155 31 click 1
+poll 10 settled || true
+import -display "$DISPLAY" -window "$document" "$work/plain.png" 2>/dev/null
+inverted() { ! same_as_drawn "$document" "$work/plain.png"; }
+add_invert() {
+  xdotool mousemove --window "$inspector" 98 56 click 1
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 50 78
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 126 78 sleep 0.3 click 1
+  poll 10 inverted
+}
+add_invert || { xdotool key Escape; add_invert; } ||
+  fail "Add Filter > Color > Invert did not change the rectangle"
+fresh "adding a filter"
+import -display "$DISPLAY" -window "$inspector" "$work/filters.png" 2>/dev/null
 echo "inspector-display-test: passed"
