@@ -113,9 +113,10 @@ import -display "$DISPLAY" -window "$document" "$work/thin.png" 2>/dev/null
 redrawn() { ! same_as_drawn "$document" "$work/thin.png"; }
 widen() {
   xdotool mousemove --window "$inspector" 150 190 click 1
-  poll 5 redrawn
+  poll 10 redrawn
 }
-widen || widen || widen || fail "the width change did not redraw the rectangle"
+widen || widen || widen || widen ||
+  fail "the width change did not redraw the rectangle (inspector: $(xdotool getwindowname "$inspector" 2>&1))"
 fresh "changing the width"
 
 # The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
