@@ -115,8 +115,10 @@ widen() {
   xdotool mousemove --window "$inspector" 150 190 click 1
   poll 10 redrawn
 }
-widen || widen || widen || widen ||
+widen || widen || widen || widen || {
+  import -display "$DISPLAY" -window "$inspector" "$work/widen-failed.png" 2>/dev/null
   fail "the width change did not redraw the rectangle (inspector: $(xdotool getwindowname "$inspector" 2>&1))"
+}
 fresh "changing the width"
 
 # The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
