@@ -40,7 +40,14 @@ ToolInspectorManager::ToolInspectorManager(const char* name)
 	QVControl(name, 0),
 	fPlaceholder(new QVOptionControlNotImplemented(""))
 {
-	_Show(fPlaceholder);
+	// Opens on the selected tool's options, which title the panel; the
+	// untitled placeholder only without a tool set.
+	QVOptionControlView* current = qv_toolstate != nullptr
+		? QVOptionControlView::Of(qv_toolstate->InstantiateInspectorForTool())
+		: nullptr;
+	_Show(current != nullptr ? current : fPlaceholder);
+	if (current != nullptr)
+		current->NowUsedInGui();
 }
 
 

@@ -351,6 +351,11 @@ bool
 QVMenuButton::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 {
 	const bool answer = QVButton::MouseDown(point, buttons, clicks);
+	// The pop-up menu takes the mouse from here: the release goes to the
+	// menu, never to the button, which would stay drawn pressed after the
+	// menu closes. The press ends, without invoking, before it opens.
+	SetPressed(false);
+	QVButton::MouseUp(point);
 	qv_panel_pop_menu(this, fMenu);
 	return answer;
 }
@@ -540,6 +545,11 @@ QVMenuFieldButton::MouseDown(QVPoint<int32> point, uint32 buttons,
 	int32 clicks)
 {
 	const bool answer = QVButton::MouseDown(point, buttons, clicks);
+	// The pop-up menu takes the mouse from here: the release goes to the
+	// menu, never to the button, which would stay drawn pressed after the
+	// menu closes. The press ends, without invoking, before it opens.
+	SetPressed(false);
+	QVButton::MouseUp(point);
 	qv_panel_pop_menu(this, fMenu);
 	return answer;
 }

@@ -24,6 +24,10 @@ namespace {
 
 const int32 kIconSide = 23;
 
+// Messages the tool bar posts itself to start and stop its busy band.
+const uint32 kBusyStart = 'tbBS';
+const uint32 kBusyStop = 'tbBO';
+
 BBitmap*
 icon_bitmap()
 {
@@ -498,19 +502,20 @@ QVToolBarPanel::SetValueItem(int32 id)
 }
 
 
+// The documents start and stop the busy band while they hold their layer
+// tree, which the tool bar's own thread takes when a tool is chosen: the band
+// is run from the tool bar's thread, never by locking it from theirs.
 void
 QVToolBarPanel::Start()
 {
-	if (fBusy != nullptr)
-		fBusy->Start();
+	PostMessage(uint32(kBusyStart));
 }
 
 
 void
 QVToolBarPanel::Stop()
 {
-	if (fBusy != nullptr)
-		fBusy->Stop();
+	PostMessage(uint32(kBusyStop));
 }
 
 
@@ -522,6 +527,14 @@ QVToolBarPanel::MessageReceived(BMessage* message)
 	if (message->FindBool("UpdateInspector", &update) != B_OK)
 		update = true;
 	switch (message->what) {
+		case kBusyStart:
+			if (fBusy != nullptr)
+				fBusy->Start();
+			return;
+		case kBusyStop:
+			if (fBusy != nullptr)
+				fBusy->Stop();
+			return;
 		case 'TOOL':
 		{
 			int32 id = 0;

@@ -1,7 +1,7 @@
 // Where the tool set and its containers get their option controls. The
-// inspector's real controls register a maker here; until one does, stand-in
-// controls hold each kind's settings and answer the option message a new
-// control of that kind gives, so that new objects get the usual defaults.
+// program registers the maker of the inspector's controls here before it
+// makes the tool set; without a maker the tool set has no controls, and new
+// objects keep the settings they start with.
 #ifndef QV_OPTION_CONTROL_FACTORY_H
 #define QV_OPTION_CONTROL_FACTORY_H
 
@@ -32,15 +32,12 @@ typedef QVOptionControl* (*QVOptionControlMaker)(QVOptionControlKind kind,
 
 class QVOptionControlFactory {
 public:
-	// A new control of the kind, owned by the caller.
+	// A new control of the kind, owned by the caller; null without a maker.
 	static QVOptionControl* Make(QVOptionControlKind kind,
 		const char* title = nullptr);
-	// Registers the maker of the real controls; null goes back to the
-	// stand-ins. Call it before the tool set is made.
+	// Registers the maker of the controls; null removes it. Call it before
+	// the tool set is made.
 	static void SetMaker(QVOptionControlMaker maker);
-	// The stand-in control of the kind.
-	static QVOptionControl* MakeStandIn(QVOptionControlKind kind,
-		const char* title);
 };
 
 #endif

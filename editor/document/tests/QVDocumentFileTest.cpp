@@ -29,6 +29,7 @@
 #include "QVToolState.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "TestOptionControl.h"
 #include "String.h"
 
 using namespace document_test;
@@ -132,6 +133,7 @@ protected:
 	}
 
 	std::string fFolder;
+	tool_test::TestOptionControl::Scope fControls;
 	QVToolState fTools;
 };
 

@@ -13,6 +13,7 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "SelectionFeatherer.h"
+#include "TestOptionControl.h"
 
 using namespace document_test;
 
@@ -183,6 +184,7 @@ namespace {
 
 TEST_F(SelectionMaskTest, SelectedObjectsAndLayersBecomeMaskPixels)
 {
+	tool_test::TestOptionControl::Scope controls;
 	QVToolState tools;
 	qv_toolstate = &tools;
 	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);

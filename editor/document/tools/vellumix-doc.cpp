@@ -23,6 +23,9 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "String.h"
+#ifdef VELLUMIX_PANEL_KIT
+#include "QVOptionControlMaker.h"
+#endif
 
 // The off-screen renderer of 3D layers keeps allocations of its own for the
 // process, which it never frees; they are not this program's leaks.
@@ -104,6 +107,11 @@ main(int argc, char** argv)
 	if (!save.empty() && script.empty())
 		return usage();
 
+#ifdef VELLUMIX_PANEL_KIT
+	// The tools draw with the editor's option controls, so that what a
+	// script draws gets the settings it gets in the editor.
+	QVOptionControlFactory::SetMaker(&qv_make_option_control);
+#endif
 	QVToolState tools;
 	qv_toolstate = &tools;
 	// The views are script windows, which track rubber bands for the

@@ -172,75 +172,111 @@ protected:
 };
 
 
-// Every kind's new control gives the fields, order and values that the
-// tool set's stand-in gave, so new objects keep their defaults; the text
-// control adds the font row.
-TEST_F(OptionControlsTest, RealControlsGiveTheStandInsDefaults)
+// A message's fields in order with their values: numbers, true/false, the
+// dash as null or dash, a paint as off, black, colour or brush, a string as
+// "str".
+std::string
+describe(const QVMessage& message)
 {
-	const QVOptionControlKind kinds[] = {
-		QVOptionControlKind::kMarqueeSelection, QVOptionControlKind::kBitmap,
-		QVOptionControlKind::k3D, QVOptionControlKind::kBitmapBrush,
-		QVOptionControlKind::kVectorLine, QVOptionControlKind::kVectorBezier,
-		QVOptionControlKind::kVectorRectangle,
-		QVOptionControlKind::kVectorCircle,
-		QVOptionControlKind::kVectorPolyLine, QVOptionControlKind::kVectorArc,
-		QVOptionControlKind::kVectorText,
-		QVOptionControlKind::kVectorFreeHand,
-		QVOptionControlKind::kVectorRoundRect};
-	for (QVOptionControlKind kind : kinds) {
-		std::unique_ptr<QVOptionControl> real(
-			qv_make_option_control(kind, nullptr));
-		std::unique_ptr<QVOptionControl> standIn(
-			QVOptionControlFactory::MakeStandIn(kind, nullptr));
-		ASSERT_NE(real, nullptr);
-		EXPECT_TRUE(real->IsValid());
-		EXPECT_STREQ(standIn->Title(), real->Title());
-		OptionMessage got(real->GetOptionMessage());
-		OptionMessage want(standIn->GetOptionMessage());
-		EXPECT_EQ(uint32('opti'), got->what);
-		std::vector<std::string> names = field_names(*got);
-		if (kind == QVOptionControlKind::kVectorText) {
-			auto font = std::find(names.begin(), names.end(), "FontPathName");
-			ASSERT_NE(font, names.end());
-			EXPECT_EQ("Width", *(font - 1));
-			names.erase(font);
+	std::string text;
+	for (const std::string& name : field_names(message)) {
+		const char* field = name.c_str();
+		std::string value;
+		const char* string = nullptr;
+		int32 number = 0;
+		float real = 0;
+		bool flag = false;
+		void* pointer = nullptr;
+		if (message.FindInt32(field, &number)) {
+			value = std::to_string(number);
+		} else if (message.FindFloat(field, &real)) {
+			char buffer[32];
+			snprintf(buffer, sizeof(buffer), "%g", real);
+			value = buffer;
+		} else if (message.FindBool(field, &flag)) {
+			value = flag ? "true" : "false";
+		} else if (message.FindString(field, &string)) {
+			value = "str";
+		} else if (message.FindPointer(field, &pointer)) {
+			qv_filler* paint = static_cast<qv_filler*>(pointer);
+			if (name == "Dash")
+				value = pointer == nullptr ? "null" : "dash";
+			else if (paint == nullptr)
+				value = "null";
+			else if (!paint->usable)
+				value = "off";
+			else if (paint->SelectedKind() == QV_FILL_BRUSH)
+				value = "brush";
+			else if (paint->SelectedKind() == QV_FILL_COLOR) {
+				const qv_color color = paint->GetColor();
+				value = color.R() + color.G() + color.B() == 0
+					&& color.A() == 255 ? "black" : "colour";
+			} else
+				value = "other";
+		} else {
+			value = "?";
 		}
-		ASSERT_EQ(field_names(*want), names) << real->Title();
-		for (const std::string& name : names) {
-			const char* field = name.c_str();
-			uint32 type = 0;
-			int32 count = 0;
-			ASSERT_TRUE(want->GetInfo(field, &type, &count));
-			int32 a = 0, b = 0;
-			float x = 0, y = 0;
-			bool p = false, q = false;
-			void* u = nullptr;
-			void* v = nullptr;
-			if (got->FindInt32(field, &a)) {
-				want->FindInt32(field, &b);
-				EXPECT_EQ(b, a) << real->Title() << " " << field;
-			} else if (got->FindFloat(field, &x)) {
-				want->FindFloat(field, &y);
-				EXPECT_EQ(y, x) << real->Title() << " " << field;
-			} else if (got->FindBool(field, &p)) {
-				want->FindBool(field, &q);
-				EXPECT_EQ(q, p) << real->Title() << " " << field;
-			} else if (got->FindPointer(field, &u)) {
-				want->FindPointer(field, &v);
-				if (name == "Dash") {
-					EXPECT_EQ(v, u);
-					continue;
-				}
-				qv_filler* mine = static_cast<qv_filler*>(u);
-				qv_filler* theirs = static_cast<qv_filler*>(v);
-				ASSERT_NE(mine, nullptr);
-				EXPECT_EQ(theirs->usable, mine->usable)
-					<< real->Title() << " " << field;
-				EXPECT_EQ(theirs->color_coef, mine->color_coef);
-				EXPECT_EQ(theirs->brush_coef, mine->brush_coef);
-			} else {
-				ADD_FAILURE() << "unexpected type of " << field;
-			}
+		text += (text.empty() ? "" : " ") + name + "=" + value;
+	}
+	return text;
+}
+
+
+// Every kind's new control: its title and the option message new objects
+// of its tool get, fields in order.
+TEST_F(OptionControlsTest, NewControlsGiveTheDefaults)
+{
+	const struct {
+		QVOptionControlKind kind;
+		const char* title;
+		const char* message;
+	} cases[] = {
+		{QVOptionControlKind::kMarqueeSelection, "Selection Inspector",
+			"feather=0 antialias=true"},
+		{QVOptionControlKind::kBitmap, "Bitmap Inspector",
+			"what=3000 _interpolation=true"},
+		{QVOptionControlKind::k3D, "3D Inspector",
+			"what=2000 _x_env=0 _y_env=0 _z_env=0"},
+		{QVOptionControlKind::kBitmapBrush, "Bitmap brush tool Inspector",
+			"what=1000 Stroke=brush"},
+		{QVOptionControlKind::kVectorLine, "Line tool Inspector",
+			"what=0 Stroke=black Width=1 Cap1=4 Cap2=4 Dash=null"},
+		{QVOptionControlKind::kVectorBezier, "Bezier Tool Inspector",
+			"what=1 Stroke=black Fill=off Width=1 Cap1=4 Cap2=4 Dash=null"},
+		{QVOptionControlKind::kVectorRectangle, "Rectangle Tool Inspector",
+			"what=2 Stroke=black Fill=off Width=1 Join=3 Dash=null"},
+		{QVOptionControlKind::kVectorCircle, "Circle Tool Inspector",
+			"what=3 Stroke=black Fill=off Width=1 Dash=null"},
+		{QVOptionControlKind::kVectorPolyLine, "Polyline tool Inspector",
+			"what=4 Stroke=black Fill=off Width=1 Cap1=4 Cap2=4 Join=3 "
+			"Dash=null"},
+		{QVOptionControlKind::kVectorArc, "Arc Tool Inspector",
+			"what=5 Stroke=black Fill=off Width=1 Cap1=4 Cap2=4 Dash=null"},
+		{QVOptionControlKind::kVectorText, "Text Tool Inspector",
+			"Direction=true what=6 Stroke=off Fill=black Width=1 "
+			"FontPathName=str FontSize1=30 FontSize2=30 Spacing=0 "
+			"Shearing=0 FlipH=false FlipV=false Dash=null"},
+		{QVOptionControlKind::kVectorFreeHand, "Freehand Tool Inspector",
+			"what=7 Stroke=black Fill=off Width=1 Cap1=4 Cap2=4 Dash=null"},
+		{QVOptionControlKind::kVectorRoundRect,
+			"Vector round rectangle Inspector",
+			"what=8 Stroke=black Fill=off Width=1 Rx=4 Ry=4 Dash=null"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.title);
+		std::unique_ptr<QVOptionControl> control(
+			qv_make_option_control(test.kind, nullptr));
+		ASSERT_NE(control, nullptr);
+		EXPECT_TRUE(control->IsValid());
+		EXPECT_STREQ(test.title, control->Title());
+		OptionMessage message(control->GetOptionMessage());
+		EXPECT_EQ(uint32('opti'), message->what);
+		EXPECT_EQ(test.message, describe(*message));
+		// Every message holds paints of its own.
+		OptionMessage again(control->GetOptionMessage());
+		for (const char* item : {"Stroke", "Fill"}) {
+			if (message->HasPointer(item))
+				EXPECT_NE(paint(*message, item), paint(*again, item)) << item;
 		}
 	}
 }

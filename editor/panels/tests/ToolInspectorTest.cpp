@@ -307,7 +307,14 @@ TEST_F(FillerPanelTest, FollowsTheToolAndRefusesObjectsItCannotEdit)
 {
 	MakeTools();
 	CountingPanel* panel = MakePanel(true);
+	// It opens on the selected tool's options, titled by them.
+	Locked(panel, [&] {
+		EXPECT_EQ(QVOptionControlView::Of(fTools->InstantiateInspectorForTool()),
+			panel->Manager()->GetInspector());
+		EXPECT_STREQ("Vector Selection Inspector", panel->Title());
+	});
 	QVControl* placeholder = nullptr;
+	Locked(panel, [&] { panel->Manager()->SetInspector(nullptr); });
 	Locked(panel, [&] { placeholder = panel->Manager()->GetInspector(); });
 	QVControl* first = placeholder;
 	// The same placeholder comes back every time nothing is shown.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Tool Inspector on a real display (a virtual X server, the SDL2 display,
-# Openbox): choosing the rectangle tool in Vellumix's tool bar titles the
-# inspector "Rectangle Tool Inspector" and shows its options with the
-# window's right edge kept at the screen's; the ellipse tool then retitles
-# the same window. After each change the window equals a fresh drawing of
-# itself. The screenshots stay in WORKDIR.
+# Openbox): it opens on the selection tool's options; choosing the rectangle
+# tool in Vellumix's tool bar titles the inspector "Rectangle Tool Inspector"
+# and shows its options with the window's right edge kept at the screen's;
+# the ellipse tool then retitles the same window. A rectangle drawn on a new
+# document brings its name row and pages, a width change redraws it at
+# once, and the Invert filter added from the "Filters" page changes it. After each change the window equals a fresh drawing of itself. The
+# screenshots stay in WORKDIR.
 #
 #   inspector-display-test.sh WORKDIR VELLUMIX
 set -uo pipefail
@@ -40,6 +42,8 @@ inspector=$found
 # the logo: the rectangle is the left cell of the sixth row, the ellipse
 # the one below it.
 titled() { [[ "$(xdotool getwindowname "$inspector" 2>/dev/null)" == "$1" ]]; }
+poll 10 titled "Vector Selection Inspector" ||
+  fail "at start the inspector is titled \"$(xdotool getwindowname "$inspector")\""
 choose_tool() {
   local x=$1 y=$2 title=$3 try
   for try in 1 2 3; do
@@ -74,4 +78,61 @@ choose_tool 12 158 "Rectangle Tool Inspector"
 fresh "choosing the rectangle tool again"
 poll 20 same_as_drawn "$inspector" "$work/rectangle.png" ||
   fail "the rectangle tool's inspector differs from its first showing in $(cat "$work/difference") pixels"
+
+# A document from the New Document dialog's Create button, and a rectangle
+# dragged on its canvas: the inspector edits it, grown by the object's name
+# row and its "Composite" and "Filters" pages.
+height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
+tool_height=$(height_of "$inspector")
+find_named "New Document" || fail "the New Document dialog is gone"
+dialog=$found
+create_document() {
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool key --window "$dialog" Return
+  poll 10 find_named "Untitled 1 : 1"
+}
+create_document || create_document || fail "no document window"
+document=$found
+xdotool windowactivate --sync "$document" 2>/dev/null
+sleep 0.5
+xdotool mousemove --window "$document" 44 62 mousedown 1 sleep 0.2 \
+  mousemove --window "$document" 80 75 sleep 0.2 \
+  mousemove --window "$document" 144 98 sleep 0.2 mouseup 1
+grown() { local h; h=$(height_of "$inspector"); [[ -n "$h" ]] && ((h > tool_height + 20)); }
+poll 30 grown || fail "drawing a rectangle did not bring its pages (height $(height_of "$inspector"), was $tool_height)"
+window=$inspector
+fresh "drawing a rectangle"
+import -display "$DISPLAY" -window "$inspector" "$work/object.png" 2>/dev/null
+
+# A click in the width slider widens the stroke: the canvas shows it at once.
+import -display "$DISPLAY" -window "$document" "$work/thin.png" 2>/dev/null
+redrawn() { ! same_as_drawn "$document" "$work/thin.png"; }
+widen() {
+  xdotool mousemove --window "$inspector" 150 190 click 1
+  poll 10 redrawn
+}
+widen || widen || widen || widen || {
+  import -display "$DISPLAY" -window "$inspector" "$work/widen-failed.png" 2>/dev/null
+  fail "the width change did not redraw the rectangle (inspector: $(xdotool getwindowname "$inspector" 2>&1))"
+}
+fresh "changing the width"
+
+# The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
+# program) runs the filter on the rectangle, which the canvas shows.
+xdotool mousemove --window "$inspector" 155 31 click 1
+poll 10 settled || true
+import -display "$DISPLAY" -window "$document" "$work/plain.png" 2>/dev/null
+inverted() { ! same_as_drawn "$document" "$work/plain.png"; }
+add_invert() {
+  xdotool mousemove --window "$inspector" 98 56 click 1
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 50 78
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 126 78 sleep 0.3 click 1
+  poll 10 inverted
+}
+add_invert || { xdotool key Escape; add_invert; } ||
+  fail "Add Filter > Color > Invert did not change the rectangle"
+fresh "adding a filter"
+import -display "$DISPLAY" -window "$inspector" "$work/filters.png" 2>/dev/null
 echo "inspector-display-test: passed"

@@ -1,5 +1,5 @@
-// The tool containers: type names, option controls, the option messages new
-// controls give, and the layers the containers make and rebuild.
+// The tool containers: type names, option controls, the settings new
+// layers take from them, and the layers the containers make and rebuild.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,42 +19,14 @@
 #include "QVUserLayer.h"
 #include "QVUtilities.h"
 #include "QVVectorEntity.h"
+#include "TestOptionControl.h"
 
 using layer_test::TestRoot;
+using tool_test::TestOptionControl;
 
 namespace {
 
 typedef QVPoint<double> Pt;
-
-struct MessageDeleter {
-	void operator()(QVMessage* message) const
-	{
-		QVOptionControl::FreeOptionMessage(message);
-	}
-};
-typedef std::unique_ptr<QVMessage, MessageDeleter> OptionMessage;
-
-std::string
-item_names(const QVMessage& message)
-{
-	std::string names;
-	for (int32 i = 0; i < message.CountNames(B_ANY_TYPE); i++) {
-		char* name = nullptr;
-		uint32 type = 0;
-		int32 count = 0;
-		if (message.GetInfo(B_ANY_TYPE, i, &name, &type, &count))
-			names += std::string(names.empty() ? "" : " ") + name;
-	}
-	return names;
-}
-
-qv_filler*
-paint(const QVMessage& message, const char* name)
-{
-	void* pointer = nullptr;
-	message.FindPointer(name, &pointer);
-	return static_cast<qv_filler*>(pointer);
-}
 
 
 TEST(ToolContainerTest, BaseTypeName)
@@ -74,6 +46,7 @@ TEST(ToolContainerTest, BaseTypeName)
 
 TEST(ToolContainerTest, OneCreationControlFreshOnesDistinct)
 {
+	TestOptionControl::Scope controls;
 	QVToolContainerVRectangle rectangle;
 	QVOptionControl* kept = rectangle.GetCreationOptionControl();
 	ASSERT_NE(nullptr, kept);
@@ -82,108 +55,11 @@ TEST(ToolContainerTest, OneCreationControlFreshOnesDistinct)
 	std::unique_ptr<QVOptionControl> second(rectangle.GetNewOptionControl());
 	EXPECT_NE(first.get(), second.get());
 	EXPECT_NE(kept, first.get());
-	EXPECT_STREQ("Rectangle Tool Inspector", kept->Title());
-	EXPECT_TRUE(kept->IsValid());
-}
-
-
-// Each control's option message as a new control gives it.
-TEST(ToolContainerTest, NewControlsGiveTheDefaults)
-{
-	const struct {
-		QVOptionControlKind kind;
-		int32 what;
-		const char* items;
-	} cases[] = {
-		{QVOptionControlKind::kVectorLine, 0,
-			"what Stroke Width Cap1 Cap2 Dash"},
-		{QVOptionControlKind::kVectorBezier, 1,
-			"what Stroke Fill Width Cap1 Cap2 Dash"},
-		{QVOptionControlKind::kVectorRectangle, 2,
-			"what Stroke Fill Width Join Dash"},
-		{QVOptionControlKind::kVectorCircle, 3, "what Stroke Fill Width Dash"},
-		{QVOptionControlKind::kVectorPolyLine, 4,
-			"what Stroke Fill Width Cap1 Cap2 Join Dash"},
-		{QVOptionControlKind::kVectorArc, 5,
-			"what Stroke Fill Width Cap1 Cap2 Dash"},
-		{QVOptionControlKind::kVectorFreeHand, 7,
-			"what Stroke Fill Width Cap1 Cap2 Dash"},
-		{QVOptionControlKind::kVectorRoundRect, 8,
-			"what Stroke Fill Width Rx Ry Dash"},
-		{QVOptionControlKind::kVectorText, 6,
-			"Direction what Stroke Fill Width FontSize1 FontSize2 Spacing "
-			"Shearing FlipH FlipV Dash"},
-		{QVOptionControlKind::kBitmapBrush, 1000, "what Stroke"},
-		{QVOptionControlKind::k3D, 2000, "what _x_env _y_env _z_env"},
-		{QVOptionControlKind::kBitmap, 3000, "what _interpolation"},
-	};
-	for (const auto& test : cases) {
-		std::unique_ptr<QVOptionControl> control(
-			QVOptionControlFactory::Make(test.kind));
-		OptionMessage message(control->GetOptionMessage());
-		SCOPED_TRACE(test.what);
-		EXPECT_EQ(uint32('opti'), message->what);
-		EXPECT_EQ(test.items, item_names(*message));
-		int32 what = -1;
-		EXPECT_TRUE(message->FindInt32("what", &what));
-		EXPECT_EQ(test.what, what);
+	for (QVOptionControl* control : {kept, first.get()}) {
+		TestOptionControl* test = dynamic_cast<TestOptionControl*>(control);
+		ASSERT_NE(nullptr, test);
+		EXPECT_EQ(QVOptionControlKind::kVectorRectangle, test->Kind());
 	}
-
-	// The rectangle's values: black stroke, no fill, width 1, bevel joins,
-	// no dash.
-	std::unique_ptr<QVOptionControl> control(
-		QVOptionControlFactory::Make(QVOptionControlKind::kVectorRectangle));
-	OptionMessage message(control->GetOptionMessage());
-	qv_filler* stroke = paint(*message, "Stroke");
-	qv_filler* fill = paint(*message, "Fill");
-	ASSERT_NE(nullptr, stroke);
-	ASSERT_NE(nullptr, fill);
-	EXPECT_EQ(QV_FILL_COLOR, stroke->SelectedKind());
-	EXPECT_TRUE(stroke->usable);
-	const qv_color black = stroke->GetColor();
-	EXPECT_EQ(0, black.R() + black.G() + black.B());
-	EXPECT_EQ(255, black.A());
-	EXPECT_EQ(QV_FILL_NONE, fill->SelectedKind());
-	EXPECT_FALSE(fill->usable);
-	float width = 0;
-	int32 join = 0;
-	void* dash = &join;
-	EXPECT_TRUE(message->FindFloat("Width", &width));
-	EXPECT_TRUE(message->FindInt32("Join", &join));
-	EXPECT_TRUE(message->FindPointer("Dash", &dash));
-	EXPECT_EQ(1.0f, width);
-	EXPECT_EQ(3, join);
-	EXPECT_EQ(nullptr, dash);
-	// Every message holds paints of its own.
-	OptionMessage again(control->GetOptionMessage());
-	EXPECT_NE(stroke, paint(*again, "Stroke"));
-}
-
-
-TEST(ToolContainerTest, LoadedSettingsAreTheNextDefaults)
-{
-	std::unique_ptr<QVOptionControl> control(
-		QVOptionControlFactory::Make(QVOptionControlKind::kVectorArc));
-	OptionMessage loaded(control->GetOptionMessage());
-	loaded->ReplaceFloat("Width", 9.0f);
-	paint(*loaded, "Stroke")->SetColor(qv_color(uint8(200), uint8(10), uint8(20), uint8(255)));
-	// Another kind's message and none change nothing.
-	std::unique_ptr<QVOptionControl> other(QVOptionControlFactory::Make(
-		QVOptionControlKind::kVectorRectangle));
-	OptionMessage rectangle(other->GetOptionMessage());
-	control->SetOptionMessage(rectangle.get());
-	control->SetOptionMessage(nullptr);
-	OptionMessage unchanged(control->GetOptionMessage());
-	float width = 0;
-	unchanged->FindFloat("Width", &width);
-	EXPECT_EQ(1.0f, width);
-
-	control->SetOptionMessage(loaded.get());
-	loaded.reset();
-	OptionMessage next(control->GetOptionMessage());
-	next->FindFloat("Width", &width);
-	EXPECT_EQ(9.0f, width);
-	EXPECT_EQ(200, paint(*next, "Stroke")->GetColor().R());
 }
 
 
@@ -195,6 +71,32 @@ protected:
 		root.AddChild(user, false);
 	}
 
+	// Loads the selected tool's control with a message of the kind `what`
+	// holding a stroke of the fill kind `stroke`, a switched-off fill and
+	// the width; the control keeps copies of the paints.
+	void Load(int32 what, int32 stroke, float width, float pencil = 0)
+	{
+		QVMessage* options = new QVMessage('opti');
+		options->AddInt32("what", what);
+		qv_filler* paint = new qv_filler();
+		paint->color_coef = stroke == QV_FILL_COLOR ? 1.0f : 0.0f;
+		paint->brush_coef = stroke == QV_FILL_BRUSH ? 1.0f : 0.0f;
+		if (pencil > 0)
+			paint->GetBrushPointer()->CreatePencil(pencil);
+		options->AddPointer("Stroke", paint);
+		qv_filler* fill = new qv_filler();
+		fill->color_coef = 0.0f;
+		fill->usable = false;
+		options->AddPointer("Fill", fill);
+		options->AddFloat("Width", width);
+		options->AddInt32("Join", 3);
+		QVOptionControl* control = tools.InstantiateInspectorForTool();
+		ASSERT_NE(nullptr, control);
+		control->SetOptionMessage(options);
+		QVOptionControl::FreeOptionMessage(options);
+	}
+
+	TestOptionControl::Scope controls;
 	TestRoot root;
 	QVUserLayer* user;
 	QVToolState tools;
@@ -221,6 +123,7 @@ TEST_F(ContainerLayerTest, DrawingsTakeTheToolsSettings)
 			layer->Entity()->getAttributes(record);
 		return std::make_pair(record[0], layer);
 	};
+	Load(QV_VECTOR_RECTANGLE, QV_FILL_COLOR, 1.0f);
 	auto [first, layer] = draw();
 	EXPECT_STREQ("Rectangle", layer->Type());
 	EXPECT_EQ(1.0, first.width);
@@ -228,10 +131,7 @@ TEST_F(ContainerLayerTest, DrawingsTakeTheToolsSettings)
 	EXPECT_EQ(QV_PAINT_OFF, first.fill_color_flag);
 	EXPECT_EQ(3, first.join);
 
-	QVOptionControl* control = tools.InstantiateInspectorForTool();
-	OptionMessage wider(control->GetOptionMessage());
-	wider->ReplaceFloat("Width", 6.0f);
-	control->SetOptionMessage(wider.get());
+	Load(QV_VECTOR_RECTANGLE, QV_FILL_COLOR, 6.0f);
 	auto [second, other] = draw();
 	EXPECT_EQ(6.0, second.width);
 	(void)other;
@@ -242,13 +142,7 @@ TEST_F(ContainerLayerTest, DrawingsTakeTheToolsSettings)
 TEST_F(ContainerLayerTest, StrokesTakeTheToolsBrush)
 {
 	tools.SetSelectedTool(QV_TOOL_BRUSH, false);
-	QVOptionControl* control = tools.InstantiateInspectorForTool();
-	OptionMessage options(control->GetOptionMessage());
-	qv_filler* filler = paint(*options, "Stroke");
-	ASSERT_NE(nullptr, filler);
-	EXPECT_EQ(QV_FILL_BRUSH, filler->SelectedKind());
-	filler->GetBrushPointer()->CreatePencil(24.0);
-	control->SetOptionMessage(options.get());
+	Load(1000, QV_FILL_BRUSH, 1.0f, 24.0f);
 	std::unique_ptr<QVPaintLayer> stroke(dynamic_cast<QVPaintLayer*>(
 		tools.InstantiateLayerForTool(3, "Stroke")));
 	ASSERT_NE(nullptr, stroke);

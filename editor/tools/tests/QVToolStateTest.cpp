@@ -21,8 +21,10 @@
 #include "QVToolState.h"
 #include "QVUserLayer.h"
 #include "QVVectorEntity.h"
+#include "TestOptionControl.h"
 
 using layer_test::TestRoot;
+using tool_test::TestOptionControl;
 
 namespace {
 
@@ -142,8 +144,18 @@ TEST(ToolStateTest, TypeNamesFindTheirContainers)
 }
 
 
+// The kind of control the tool set hands out.
+QVOptionControlKind
+kind_of(QVOptionControl* control)
+{
+	TestOptionControl* test = dynamic_cast<TestOptionControl*>(control);
+	return test != nullptr ? test->Kind() : QVOptionControlKind(-1);
+}
+
+
 TEST(ToolStateTest, ViewToolsHavePlaceholders)
 {
+	TestOptionControl::Scope controls;
 	QVToolState tools;
 	tools.SetSelectedTool(QV_TOOL_HAND, false);
 	EXPECT_EQ(QV_BEHAVIOR_VIEW, tools.ToolBehavior());
@@ -151,6 +163,7 @@ TEST(ToolStateTest, ViewToolsHavePlaceholders)
 	EXPECT_EQ(nullptr, tools.InstantiateLayerForTool(1, "Layer"));
 	QVOptionControl* hand = tools.InstantiateInspectorForTool();
 	ASSERT_NE(nullptr, hand);
+	EXPECT_EQ(QVOptionControlKind::kNotImplemented, kind_of(hand));
 	EXPECT_STREQ("Hand Inspector", hand->Title());
 	EXPECT_FALSE(hand->IsValid());
 	EXPECT_EQ(hand, tools.InstantiateInspectorForTool());
@@ -165,40 +178,40 @@ TEST(ToolStateTest, ViewToolsHavePlaceholders)
 	tools.SetSelectedTool(QV_TOOL_VECTOR_SELECTION, false);
 	EXPECT_STREQ("Vector Selection Inspector",
 		tools.InstantiateInspectorForTool()->Title());
-	// Each bitmap selection tool keeps its own control.
+	// Each bitmap selection tool keeps its own control, whose options the
+	// tool set hands out.
 	tools.SetSelectedTool(QV_TOOL_RECT_SELECTION, false);
 	QVOptionControl* rectangle = tools.InstantiateInspectorForTool();
 	tools.SetSelectedTool(QV_TOOL_LASSO_SELECTION, false);
 	QVOptionControl* lasso = tools.InstantiateInspectorForTool();
 	EXPECT_NE(rectangle, lasso);
-	EXPECT_STREQ("Selection Inspector", lasso->Title());
+	EXPECT_EQ(QVOptionControlKind::kMarqueeSelection, kind_of(lasso));
+	EXPECT_EQ(QVOptionControlKind::kMarqueeSelection, kind_of(rectangle));
+	QVMessage feathered('opti');
+	feathered.AddInt32("feather", 7);
+	lasso->SetOptionMessage(&feathered);
 	OptionMessage selection(tools.GetOptionMessage());
-	EXPECT_EQ("feather antialias", item_names(*selection));
 	int32 feather = -1;
-	bool antialias = false;
 	EXPECT_TRUE(selection->FindInt32("feather", &feather));
-	EXPECT_TRUE(selection->FindBool("antialias", &antialias));
-	EXPECT_EQ(0, feather);
-	EXPECT_TRUE(antialias);
+	EXPECT_EQ(7, feather);
 }
 
 
 TEST(ToolStateTest, InspectorsForObjectTypes)
 {
+	TestOptionControl::Scope controls;
 	QVToolState tools;
 	EXPECT_EQ(nullptr, tools.InstantiateInspectorForTool(nullptr));
 	EXPECT_EQ(nullptr, tools.InstantiateInspectorForTool("Text on Bezier"));
 	EXPECT_EQ(nullptr, tools.InstantiateInspectorForTool("Hand"));
-	QVOptionControl* bitmap = tools.InstantiateInspectorForTool("Bitmap");
-	ASSERT_NE(nullptr, bitmap);
-	EXPECT_STREQ("Bitmap Inspector", bitmap->Title());
-	QVOptionControl* threeD = tools.InstantiateInspectorForTool("3D object");
-	ASSERT_NE(nullptr, threeD);
-	EXPECT_STREQ("3D Inspector", threeD->Title());
+	EXPECT_EQ(QVOptionControlKind::kBitmap,
+		kind_of(tools.InstantiateInspectorForTool("Bitmap")));
+	EXPECT_EQ(QVOptionControlKind::k3D,
+		kind_of(tools.InstantiateInspectorForTool("3D object")));
 	EXPECT_EQ(tools.FindTool("Ellipse")->GetCreationOptionControl(),
 		tools.InstantiateInspectorForTool("Ellipse"));
-	EXPECT_STREQ("Circle Tool Inspector",
-		tools.InstantiateInspectorForTool("Ellipse")->Title());
+	EXPECT_EQ(QVOptionControlKind::kVectorCircle,
+		kind_of(tools.InstantiateInspectorForTool("Ellipse")));
 
 	// Object types no tool makes are not rebuilt by the tool set.
 	QVMessage archive(uint32(0));
@@ -210,6 +223,25 @@ TEST(ToolStateTest, InspectorsForObjectTypes)
 		nullptr));
 	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
 	EXPECT_EQ(nullptr, tools.InstantiateLayerForTool(1, nullptr));
+}
+
+
+// Without a registered maker the tool set has no controls: it hands out no
+// options, and its tools still make their layers.
+TEST(ToolStateTest, NoMakerNoControls)
+{
+	QVToolState tools;
+	for (int32 tool : {QV_TOOL_HAND, QV_TOOL_LASSO_SELECTION, QV_TOOL_RECTANGLE,
+			QV_TOOL_BRUSH}) {
+		tools.SetSelectedTool(tool, false);
+		EXPECT_EQ(nullptr, tools.InstantiateInspectorForTool());
+		EXPECT_EQ(nullptr, tools.GetOptionMessage());
+	}
+	EXPECT_EQ(nullptr, tools.InstantiateInspectorForTool("Bitmap"));
+	tools.SetSelectedTool(QV_TOOL_RECTANGLE, false);
+	std::unique_ptr<QVObjectLayer> layer(tools.InstantiateLayerForTool(1,
+		"Shape"));
+	EXPECT_NE(nullptr, layer);
 }
 
 
