@@ -224,12 +224,7 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 	}
 	interface_private::DrawingTarget* target = view->_Target();
 	uint8* targetBits = target != nullptr ? target->Bits() : nullptr;
-	// What no part covers stays paper white; drawing straight into the
-	// page, the one part is made white where it is drawn.
-	if (targetBits != bits) {
-		for (int32 y = 0; y < height; y++)
-			memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
-	}
+	bool covered = false;
 	if (targetBits != nullptr) {
 		// Where the view shows in its target: its bounds within every
 		// parent's and within the target.
@@ -252,6 +247,9 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 		const int32 vh = visible.IsValid()
 			? int32(std::floor(visible.bottom)) - vy + 1 : 0;
 		const int32 targetStride = target->BytesPerRow();
+		// The parts tile the whole rectangle, each copied out whole (or,
+		// straight into the page, drawn there over white).
+		covered = vw > 0 && vh > 0;
 		for (int32 ty = 0; vw > 0 && vh > 0 && ty < height; ty += vh) {
 			for (int32 tx = 0; tx < width; tx += vw) {
 				const int32 partWidth = std::min(vw, width - tx);
@@ -260,9 +258,11 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 				// visible place's left-top.
 				view->ScrollTo(rect.left + tx + frameTop.x - vx,
 					rect.top + ty + frameTop.y - vy);
-				for (int32 y = 0; y < vh; y++) {
+				// Only the part is drawn and copied out: only it is made
+				// paper white first.
+				for (int32 y = 0; y < partHeight; y++) {
 					memset(targetBits + size_t(vy + y) * targetStride
-						+ size_t(vx) * 4, 0xFF, size_t(vw) * 4);
+						+ size_t(vx) * 4, 0xFF, size_t(partWidth) * 4);
 				}
 				view->_DrawTree(BRect(float(vx), float(vy),
 					float(vx + partWidth - 1), float(vy + partHeight - 1)));
@@ -282,6 +282,11 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 			else
 				view->Invalidate();
 		}
+	}
+	// What no part covers (a view nowhere visible) stays paper white.
+	if (!covered) {
+		for (int32 y = 0; y < height; y++)
+			memset(bits + size_t(y) * stride, 0xFF, size_t(width) * 4);
 	}
 	if (attached)
 		view->_DetachFromTarget();
@@ -829,11 +834,46 @@ struct BPrintJob::Output {
 	// would be copied whole first.
 	std::vector<cairo_surface_t*> pictures;
 
+	// A page image the file no longer refers to, kept to be drawn into
+	// again: a new image for every page would cost its memory's first
+	// touch again on each page, which is most of drawing it.
+	cairo_surface_t* spare = nullptr;
+
 	void ReleasePictures()
 	{
 		for (cairo_surface_t* picture : pictures)
 			cairo_surface_destroy(picture);
 		pictures.clear();
+	}
+
+	// Once a page is out: an image only this job still holds becomes the
+	// spare (the file holds what it needs of it already); the others are
+	// released.
+	void KeepSpare()
+	{
+		for (cairo_surface_t* picture : pictures) {
+			if (spare == nullptr
+				&& cairo_surface_get_reference_count(picture) == 1) {
+				spare = picture;
+			} else {
+				cairo_surface_destroy(picture);
+			}
+		}
+		pictures.clear();
+	}
+
+	// The spare when it has that size, else a new page image.
+	cairo_surface_t* PageImage(int width, int height)
+	{
+		if (spare != nullptr) {
+			cairo_surface_t* image = spare;
+			spare = nullptr;
+			if (cairo_image_surface_get_width(image) == width
+				&& cairo_image_surface_get_height(image) == height)
+				return image;
+			cairo_surface_destroy(image);
+		}
+		return NewPageImage(width, height);
 	}
 
 	~Output()
@@ -843,6 +883,8 @@ struct BPrintJob::Output {
 		if (surface != nullptr)
 			cairo_surface_destroy(surface);
 		ReleasePictures();
+		if (spare != nullptr)
+			cairo_surface_destroy(spare);
 		if (file != nullptr)
 			fclose(file);
 		if (!temporary.empty())
@@ -1046,7 +1088,7 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 			"draw\n", fName.c_str(), width, height);
 		return;
 	}
-	cairo_surface_t* pixels = NewPageImage(int(width), int(height));
+	cairo_surface_t* pixels = fOutput->PageImage(int(width), int(height));
 	if (pixels == nullptr)
 		return;
 	cairo_surface_flush(pixels);
@@ -1084,6 +1126,7 @@ BPrintJob::SpoolPage()
 	if (fOutput == nullptr || !fCanContinue)
 		return;
 	cairo_show_page(fOutput->cairo);
+	fOutput->KeepSpare();
 	fOutput->drawn = false;
 	if (cairo_status(fOutput->cairo) != CAIRO_STATUS_SUCCESS) {
 		fprintf(stderr, "Print: %s: %s\n", fName.c_str(),

@@ -87,7 +87,7 @@ protected:
 
 	std::string fFolder;
 	BWindow* fWindow = nullptr;
-	StripesView* fView = nullptr;
+	BView* fView = nullptr;
 };
 
 bool Exists(const std::string& path)
@@ -237,6 +237,58 @@ TEST_F(PrintJobOutputTest, LoneViewsPrintTheSameStraightOrPartByPart)
 		EXPECT_EQ(view->Bounds(), BRect(0, 0, 99, 49));
 	}
 	EXPECT_EQ(moved.Frame().LeftTop(), BPoint(20, 10));
+}
+
+// Draws one black bar over rows 10 to 19 and one over rows 130 to 139,
+// nothing elsewhere: pages of 80 units each show something else.
+class TwoBarsView : public BView {
+public:
+	TwoBarsView() : BView(BRect(0, 0, 99, 49), "bars", B_FOLLOW_ALL, B_WILL_DRAW)
+	{
+		SetViewColor(B_TRANSPARENT_32_BIT);
+	}
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		FillRect(BRect(5, 10, 54, 19));
+		FillRect(BRect(5, 130, 54, 139));
+	}
+};
+
+// Pages of the same size share the job's page image one after another: each
+// page keeps what was drawn on it, and shows nothing of the page before.
+TEST_F(PrintJobOutputTest, EachPageShowsOnlyItsOwnPart)
+{
+	PrintPanelScript script;
+	script.Confirm(Path("bars.pdf"));
+	BPrintJob job("bars");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	TwoBarsView* bars = new TwoBarsView;
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->AddChild(bars);
+	fWindow->Unlock();
+	fView = bars;
+	ASSERT_EQ(Print(job, 3), B_OK);
+
+	std::vector<RenderedPage> pages = RenderPdf(Path("bars.pdf"));
+	ASSERT_EQ(pages.size(), 3u);
+	BRect printable = job.PrintableRect();
+	const int left = int(printable.left);
+	const int top = int(printable.top);
+	// The bar each page shows (its top in the page), or none.
+	const int bar[] = {10, 50, -1};
+	for (size_t i = 0; i < pages.size(); i++) {
+		SCOPED_TRACE(i);
+		const RenderedPage& page = pages[i];
+		if (bar[i] >= 0) {
+			for (int y = bar[i] + 1; y <= bar[i] + 8; y++)
+				EXPECT_EQ(page.At(left + 30, top + y), 0x000000u) << y;
+			EXPECT_FALSE(page.HasInk(0, 0, page.width - 1, top + bar[i] - 2, 100));
+			EXPECT_FALSE(page.HasInk(0, top + bar[i] + 11, page.width - 1, page.height - 1, 100));
+		} else {
+			EXPECT_FALSE(page.HasInk(0, 0, page.width - 1, page.height - 1, 100));
+		}
+	}
 }
 
 TEST_F(PrintJobOutputTest, ScaledDrawingAndPostScript)
