@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -124,6 +125,54 @@ QVTranslatorIO::MakeConfigurationView(BView*& view, BRect& rect)
 }
 
 
+namespace {
+
+// The translator's output written straight into the file as it comes,
+// rather than gathered in memory first: writes only append, and reading
+// back is refused, as the translators write their formats front to back.
+class FileOutput : public BPositionIO {
+public:
+	explicit FileOutput(qv_image::AtomicFile* file) : fFile(file) {}
+
+	ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
+
+	ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+	{
+		if (position != fLength)
+			return B_NOT_ALLOWED;
+		if (!fFile->Write(buffer, size))
+			return B_IO_ERROR;
+		fLength += off_t(size);
+		return ssize_t(size);
+	}
+
+	off_t Seek(off_t position, uint32 mode) override
+	{
+		const off_t base = mode == SEEK_SET ? 0
+			: mode == SEEK_CUR ? fPosition : fLength;
+		if (base + position < 0)
+			return B_BAD_VALUE;
+		fPosition = base + position;
+		return fPosition;
+	}
+
+	off_t Position() const override { return fPosition; }
+
+	status_t GetSize(off_t* size) const override
+	{
+		*size = fLength;
+		return B_OK;
+	}
+
+private:
+	qv_image::AtomicFile* fFile;
+	off_t fLength = 0;
+	off_t fPosition = 0;
+};
+
+} // namespace
+
+
 bool
 QVTranslatorIO::Write(const char* path, QVRaster* given, QVDocument* doc,
 	int32 viewer, QVMessage* params, QVRasterProgress* progress)
@@ -180,10 +229,9 @@ QVTranslatorIO::Write(const char* path, QVRaster* given, QVDocument* doc,
 		if (file.Create(path)) {
 			if (progress != nullptr)
 				progress->SetProgress(step++, "Exporting with the Translator…");
-			BMallocIO translated;
+			FileOutput translated(&file);
 			written = _Roster()->Translate(translator_id(fTranslator), &stream,
 					&fConfiguration, &translated, fFormat.type) == B_OK
-				&& file.Write(translated.Buffer(), translated.BufferLength())
 				&& file.Commit();
 		}
 	}

@@ -244,3 +244,32 @@ TEST_F(QVTranslatorIOTest, WritesThroughThePlatformTranslators)
 	EXPECT_NE(view, nullptr);
 	delete view;
 }
+
+
+// The translators' output goes straight into the file: each of the four
+// formats writes a whole picture that reads back at its size and colours.
+TEST_F(QVTranslatorIOTest, EachTranslatorWritesAWholeFile)
+{
+	QVTranslatorIO::InstantiateMultiple(fList);
+	ASSERT_EQ(fList.CountItems(), 4);
+	QVRaster* raster = MakeRaster(300, 200, 0xFF204060u);
+	for (int32 i = 0; i < fList.CountItems(); i++) {
+		QVTranslatorIO* handler = Handler(fList, i);
+		SCOPED_TRACE(handler->MimeType());
+		const std::string path = std::string("/boot/home/whole")
+			+ handler->Extension();
+		ASSERT_TRUE(handler->Write(path.c_str(), raster, nullptr, 0, nullptr,
+			nullptr));
+		std::unique_ptr<BBitmap> back(BTranslationUtils::GetBitmap(
+			path.c_str()));
+		ASSERT_NE(back, nullptr);
+		EXPECT_TRUE(back->Bounds() == BRect(0, 0, 299, 199));
+		const uint32 last = reinterpret_cast<const uint32*>(
+			static_cast<const uint8*>(back->Bits())
+				+ 199 * back->BytesPerRow())[299];
+		// JPEG may shift a colour by a step or two.
+		EXPECT_NEAR(int((last >> 8) & 0xFF), 0x40, 3);
+		EXPECT_NEAR(int(last & 0xFF), 0x60, 3);
+	}
+	delete raster;
+}

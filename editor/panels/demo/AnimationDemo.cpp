@@ -15,11 +15,19 @@
 // Options: --objects-png OUT and --animation-png OUT write the windows'
 // pixels once drawn; --stopped-png OUT the animation window's after each
 // stop; --quit-when-drawn ends after the first two.
+// --align selects "Back" and "Middle" and shows the tool bar and the
+// " Alignment " panel, whose buttons send their requests to the demo: it
+// aligns the selected objects and reports "aligned" with the left edges of
+// the three rectangles' bounding boxes; before "ready" it reports the
+// Align Left button's centre ("align left X Y") and the left edges as they
+// are ("lefts 20 70 120"). --toolbar-png OUT and --align-png OUT write those two windows' pixels
+// once drawn.
 #include <string>
 
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "Message.h"
+#include "QVAlignmentPanel.h"
 #include "QVApplication.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
@@ -28,11 +36,16 @@
 #include "QVObjectList.h"
 #include "QVObjectLayer.h"
 #include "QVObjectPanel.h"
+#include "QVPanelButtons.h"
 #include "QVPictButton.h"
+#include "QVRaster.h"
+#include "QVRasterFile.h"
 #include "QVString.h"
 #include "QVTimingWindow.h"
+#include "QVToolBarPanel.h"
 #include "QVToolState.h"
 #include "QVUserLayer.h"
+#include "QVVellumix.h"
 #include "QVViewerLayer.h"
 #include "Window.h"
 
@@ -45,6 +58,9 @@ struct Options {
 	std::string objectsPng;
 	std::string animationPng;
 	std::string stoppedPng;
+	bool align = false;
+	std::string toolbarPng;
+	std::string alignPng;
 	bool quitWhenDrawn = false;
 };
 Options gOptions;
@@ -54,6 +70,7 @@ const uint32 kStopped = 'Dstp';
 const uint32 kEntered = 'Dent';
 const uint32 kSelected = 'Dsel';
 const uint32 kMoved = 'Dmov';
+const uint32 kAlign = 'Alig';
 const int32 kFrames = 40;
 
 
@@ -77,6 +94,9 @@ public:
 	~AnimationDemo() override
 	{
 		delete fDocument;
+		fTools.SetIconStrips(nullptr, nullptr);
+		for (QVRaster* strip : fStrips)
+			delete strip;
 		qv_toolstate = nullptr;
 	}
 
@@ -98,6 +118,7 @@ public:
 		for (int32 i = 0; i < 3; i++) {
 			QVObjectLayer* object = _Draw(layer, 20 + 50 * i, 30 + 20 * i,
 				names[i]);
+			fRectangles[i] = object;
 			QVEnvelopDouble* opacity = new QVEnvelopDouble(object->ID(),
 				"Opacity");
 			opacity->SetValue(255.0, 1);
@@ -159,6 +180,8 @@ public:
 			}
 			fObjects->Unlock();
 		}
+		if (gOptions.align)
+			_ShowAlignment();
 		Report("ready");
 		if (gOptions.quitWhenDrawn)
 			PostMessage(B_QUIT_REQUESTED);
@@ -226,6 +249,16 @@ public:
 				Report("rows" + names);
 				break;
 			}
+			case kAlign:
+			{
+				int32 align = 0;
+				if (message->FindInt32("align", &align) != B_OK)
+					break;
+				fDocument->ViewerLayer()->AlignObjects(0,
+					qv_align_action(align));
+				_ReportLefts("aligned");
+				break;
+			}
 			default:
 				QVApplication::MessageReceived(message);
 				break;
@@ -247,6 +280,58 @@ private:
 		return object;
 	}
 
+	// "Back" and "Middle" selected; the tool bar at the left and the
+	// alignment panel, enabled for two objects, sending to the demo.
+	void _ShowAlignment()
+	{
+		for (int32 i = 0; i < 2; i++)
+			fRectangles[i]->SetObjectMode(QV_OBJECT_SELECTED, true);
+		// The tool buttons' icons, from the program folder as the editor
+		// reads them.
+		const char* const strips[2] = {"Vellumix_tool_off.tga",
+			"Vellumix_tool_on.tga"};
+		for (int32 i = 0; i < 2; i++) {
+			const std::string path = QVVellumix::ExecutableFolder() + "/lib/"
+				+ strips[i];
+			QVRasterFile file(path.c_str(), false);
+			fStrips[i] = file.DetachRaster();
+		}
+		if (fStrips[0] != nullptr && fStrips[1] != nullptr)
+			fTools.SetIconStrips(fStrips[0]->Bits(), fStrips[1]->Bits());
+		QVToolBarPanel* bar = new QVToolBarPanel(30, QV_PANEL_LEFT);
+		bar->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		QVAlignmentPanelWindow* panel
+			= new QVAlignmentPanelWindow(700, QV_PANEL_LEFT);
+		panel->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		QVPoint<int32> left;
+		if (panel->Lock()) {
+			for (int32 i = 0; i < panel->Buttons()->CountItems(); i++)
+				panel->Buttons()->ItemAt(i)->SetTarget(this, nullptr);
+			left = centre(panel->Buttons()->ItemAt(0)->Frame());
+			panel->Unlock();
+		}
+		BMessage selection('qvsn');
+		selection.AddInt32("Count", 2);
+		panel->PostMessage(&selection);
+		panel->Show();
+		_Write(bar, gOptions.toolbarPng);
+		_Write(panel, gOptions.alignPng);
+		if (panel->Lock()) {
+			left = centre(panel->Buttons()->ItemAt(0)->Frame());
+			panel->Unlock();
+		}
+		Report("align left " + Point(left.x, left.y));
+		_ReportLefts("lefts");
+	}
+
+	void _ReportLefts(const char* what)
+	{
+		std::string lefts;
+		for (QVObjectLayer* object : fRectangles)
+			lefts += " " + std::to_string(int32(object->BoundingBox().left));
+		Report(what + lefts);
+	}
+
 	// The window's pixels once it handled what was posted to it.
 	static void _Write(BWindow* window, const std::string& path)
 	{
@@ -259,6 +344,8 @@ private:
 
 	QVToolState fTools;
 	QVLayerDocument* fDocument = nullptr;
+	QVObjectLayer* fRectangles[3] = {};
+	QVRaster* fStrips[2] = {};
 	ObjectPanelWindow* fObjects = nullptr;
 	QVTimingWindow* fAnimation = nullptr;
 };
@@ -274,6 +361,9 @@ main(int argc, char** argv)
 		{ValueOption("--objects-png", &gOptions.objectsPng),
 			ValueOption("--animation-png", &gOptions.animationPng),
 			ValueOption("--stopped-png", &gOptions.stoppedPng),
+			FlagOption("--align", &gOptions.align),
+			ValueOption("--toolbar-png", &gOptions.toolbarPng),
+			ValueOption("--align-png", &gOptions.alignPng),
 			FlagOption("--quit-when-drawn", &gOptions.quitWhenDrawn)});
 	AnimationDemo app;
 	app.Run();

@@ -6,6 +6,8 @@
 # made after the stop and a fresh drawing of itself; in the Objects panel a
 # row is chosen and moved with Shift + Up; the frame entries clamp what is
 # typed. After each change the window equals a fresh drawing of itself.
+# A second run shows the tool bar and the alignment panel, compares them
+# with their headless drawings and aligns two rectangles with Align Left.
 # The screenshots stay in WORKDIR.
 #
 #   animation-display-test.sh WORKDIR ANIMATION-DEMO
@@ -107,4 +109,44 @@ enter total 0 "1 1 12"
 window=$animation
 fresh "typing into the entries"
 import -display "$DISPLAY" -window "$animation" "$work/entries.png" 2>/dev/null
+xdotool key ctrl+q 2>/dev/null
+kill "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# The tool bar and the alignment panel equal their headless drawings; with
+# "Back" and "Middle" selected, Align Left clicked on screen moves Middle's
+# left edge to Back's and leaves Front alone. The panel is then compared
+# with its headless drawing again: a real redraw check, since hiding and
+# showing a window under this display puts back the pixels it kept.
+"$demo" --align --toolbar-png "$work/toolbar-drawn.png" \
+  --align-png "$work/alignment-drawn.png" >"$work/align-output" 2>&1 &
+app_pid=$!
+poll 60 grep -q '^ready' "$work/align-output" || fail "the demo did not start with --align"
+poll 20 find_named "Alignment" || fail "no Alignment panel"
+alignment=$found
+point_in() { sed -n "s/^$1 //p" "$work/align-output" | head -1; }
+[[ "$(point_in lefts)" == "20 70 120" ]] ||
+  fail "the rectangles' left edges are \"$(point_in lefts)\" before aligning"
+poll 20 same_as_drawn "$alignment" "$work/alignment-drawn.png" ||
+  fail "the Alignment panel differs from its headless drawing in $(cat "$work/difference") pixels"
+import -display "$DISPLAY" -window "$alignment" "$work/alignment.png" 2>/dev/null
+# The tool bar has no title: it is the demo's window that equals its drawing.
+find_toolbar() {
+  local candidate
+  for candidate in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    same_as_drawn "$candidate" "$work/toolbar-drawn.png" && toolbar=$candidate && return 0
+  done
+  return 1
+}
+poll 20 find_toolbar || fail "no window of the demo equals the tool bar's headless drawing"
+import -display "$DISPLAY" -window "$toolbar" "$work/toolbar.png" 2>/dev/null
+read -r ax ay < <(point_in "align left")
+xdotool mousemove --window "$alignment" "$ax" "$ay" click 1
+poll 20 grep -q '^aligned' "$work/align-output" || fail "Align Left sent nothing"
+[[ "$(point_in aligned)" == "20 20 120" ]] ||
+  fail "after Align Left the left edges are \"$(point_in aligned)\", not \"20 20 120\""
+xdotool mousemove 640 1000
+poll 20 same_as_drawn "$alignment" "$work/alignment-drawn.png" ||
+  fail "after Align Left the Alignment panel differs from its headless drawing in $(cat "$work/difference") pixels"
 echo "animation-display-test: passed"
