@@ -12,6 +12,7 @@
 #include "ParlecGlobals.h"
 #include "ParlecListSearchResult.h"
 #include "ParlecAdressesList.h"
+#include "ParlecCharsets.h"
 #include "ParlecMultiListColumn.h"
 #include "ParlecPreviewTextView.h"
 #include "ParlecSearchLooper.h"
@@ -369,6 +370,9 @@ void ParlecSearchResultWindow::MenusBeginning()
   }
   if (edit_search_item != nullptr)
     edit_search_item->SetEnabled(!recherche.IsEmpty());
+  // The character set the preview shows its text in.
+  if (preview_text != nullptr)
+    mark_menu(menu_encoding, preview_text->charset);
 }
 
 bool ParlecSearchResultWindow::QuitRequested()

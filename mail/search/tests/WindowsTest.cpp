@@ -20,6 +20,7 @@
 #include "ParlecPreviewTextView.h"
 #include "PopUpScript.h"
 #include "ParlecAddOnLists.h"
+#include "ParlecCharsets.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
 #include "QVCycle.h"
@@ -621,6 +622,11 @@ TEST_F(Windows, PreviewShowsTheHitWithItsEnclosures)
   EXPECT_TRUE(window->header_button->IsEnabled());
   window->MenusBeginning();
   EXPECT_FALSE(state('fiwn'));  // nothing to find again yet
+  // The Encoding menu marks the set the preview shows.
+  ASSERT_NE(nullptr, window->menu_encoding);
+  BMenuItem* marked = window->menu_encoding->FindMarked();
+  ASSERT_NE(nullptr, marked);
+  EXPECT_EQ(text_charset_v(window->preview_text->charset), window->menu_encoding->IndexOf(marked));
   window->Unlock();
 
   {
