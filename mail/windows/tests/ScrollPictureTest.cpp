@@ -147,7 +147,6 @@ TEST_F(ScrollPictureTest, TheAreaFillsTheWindowBesideTheBars)
   ASSERT_TRUE(SyncLooper(fWindow));
   ASSERT_TRUE(fWindow->Lock());
   QVRect<int32> area = fPicture->picture_area->Frame();
-
   fWindow->Unlock();
   EXPECT_GT(area.right - area.left, 350);
   EXPECT_GT(area.bottom - area.top, 250);
