@@ -67,8 +67,8 @@ ParlecSignaturesWindow::ParlecSignaturesWindow()
   group->AddChild(liste, nullptr);
   auto* buttons = new QVControl(nullptr, 0);
   add = new ParlecButton(S(60, "Add"), 'adsi', this, true, true);
-  remove = new ParlecButton(S(61, "Delete"), 'dsig', this, true, true);
-  modify = new ParlecButton(S(62, "Modify"), 'msig', this, true, true);
+  remove = new ParlecButton(S(61, "Delete"), 'dsig', this, false, true);
+  modify = new ParlecButton(S(62, "Modify"), 'msig', this, false, true);
   import = new ParlecButton(S(251, "Import"), 'isig', this, true, true);
   for (ParlecButton* button : {add, remove, modify, import})
     buttons->AddChild(button, nullptr);
@@ -105,7 +105,10 @@ void ParlecSignaturesWindow::mise_a_jour()
       liste->AddItem(new ParlecListItemSignature(static_cast<SignatureData*>(liste_signatures->ItemAt(i))), -1,
                      false);
   }
+  // The rows come back without a selection: nothing to delete or modify.
   liste->DeselectAll(false);
+  remove->SetEnabled(false, true);
+  modify->SetEnabled(false, true);
   liste->RedrawSelf();
   Unlock();
   update_signatures(0);
