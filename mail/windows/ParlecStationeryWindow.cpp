@@ -369,6 +369,12 @@ int32 ParlecSaisieStationeryWindow::Go(char* buffer, size_t size)
 void install_stationery_windows()
 {
   make_stationery_window = []() -> BWindow* { return new ParlecStationeryWindow(); };
+  // A composer that saves a stationery has added it to the list: the
+  // manager, when it exists, redraws its rows.
+  parlec_writer_stationery_saved = [] {
+    if (fenetre_stationery != nullptr)
+      fenetre_stationery->PostMessage('rlta');
+  };
   ParlecShellServices& services = shell_services();
   services.count_stationery = [] { return count_stationery(); };
   services.stationery_menu = [](BMenu* menu, uint32 code) {

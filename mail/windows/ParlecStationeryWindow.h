@@ -116,7 +116,8 @@ private:
 std::function<void(const char*, const char*, bool)>& parlec_stationery_filters();
 
 // Puts the stationery manager in place of the start-up's stand-in and the
-// stationery list into the shared menus and the pop-up.
+// stationery list into the shared menus and the pop-up, and has composers
+// that save a stationery tell the manager.
 void install_stationery_windows();
 
 #endif

@@ -25,6 +25,7 @@
 #include "ParlecStartThreads.h"
 #include "ParlecStationeryWindow.h"
 #include "ParlecWrappers.h"
+#include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
 #include "ShellTest.h"
 
@@ -66,6 +67,7 @@ protected:
     fenetre_stationery = nullptr;
     make_signatures_window = nullptr;
     make_stationery_window = nullptr;
+    parlec_writer_stationery_saved = nullptr;
     parlec_stationery_filters() = check_filters_stationery;
     delete liste_stationery;
     liste_stationery = nullptr;
@@ -203,6 +205,37 @@ TEST_F(StationeryWindowsTest, RowsFollowTheFolderAndSelectionGovernsTheButtons)
   window->PostMessage('rlta');
   ASSERT_TRUE(SyncLooper(window));
   EXPECT_EQ(3u, Rows().size());
+}
+
+TEST_F(StationeryWindowsTest, AStationerySavedByAComposerShowsInTheManager)
+{
+  Put("a", "Thanks");
+  Build();
+  ASSERT_EQ(std::vector<std::string>{"Thanks"}, Rows());
+  auto* composer = new ParlecWriter_Window(0, true);
+  Locked(composer, [&] {
+    composer->subject_field->SetText("Greetings", false);
+    EXPECT_TRUE(composer->sauve_message(false, false, "Holiday", nullptr, nullptr));
+  });
+  // The manager is told by message, not by the composer's thread.
+  EXPECT_TRUE(WaitForCondition([this] { return Rows().size() == 2; }));
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ((std::vector<std::string>{"Holiday", "Thanks"}), rows);
+
+  // Without a manager the composer's save still succeeds.
+  on_quitte = true;
+  if (window->Lock())
+    window->Quit();
+  on_quitte = false;
+  window = nullptr;
+  EXPECT_EQ(nullptr, fenetre_stationery);
+  auto* second = new ParlecWriter_Window(0, true);
+  Locked(second, [&] {
+    second->subject_field->SetText("Again", false);
+    EXPECT_TRUE(second->sauve_message(false, false, "Second", nullptr, nullptr));
+  });
+  EXPECT_EQ(3, count_stationery());
 }
 
 TEST_F(StationeryWindowsTest, RenameKeepsAnUnchangedNameAndFollowsAFreeOne)
