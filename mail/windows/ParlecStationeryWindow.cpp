@@ -44,15 +44,6 @@ ParlecListItemStationeryListItem::ParlecListItemStationeryListItem(StationeryDat
   }
 }
 
-bool ParlecListItemStationeryListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
-{
-  if (buttons != 1)
-    return false;
-  return QVListItem::MouseDown(where, buttons, clicks);
-}
-
-void ParlecListItemStationeryListItem::MouseHold(QVPoint<int32>, uint32) {}
-
 void ParlecListItemStationeryListItem::RenderSetup(QVControl* target)
 {
   int32 measured = 0;
@@ -81,21 +72,12 @@ ParlecStationeryWindow::ParlecStationeryWindow()
 {
   auto* group = new QVControl(nullptr, 0);
   group->SetOrientation(1);
-  group->SetBorder(QVRect<int32>(4, 4, 4, 4));
   liste = new ParlecStationeryList();
-  liste->SetTarget(this, nullptr);
-  group->AddChild(liste, nullptr);
-  auto* buttons = new QVControl(nullptr, 0);
   add = new ParlecButton(S(60, "Add"), 'adst', this, true, true);
   remove = new ParlecButton(S(61, "Delete"), 'dsta', this, false, true);
   modify = new ParlecButton(S(62, "Modify"), 'msta', this, false, true);
   rename = new ParlecButton(S(63, "Rename"), 'rest', this, false, true);
-  for (ParlecButton* button : {add, remove, modify, rename})
-    buttons->AddChild(button, nullptr);
-  group->AddChild(buttons, nullptr);
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 200, 200), "view");
-  container->SetContent(group);
-  AddChild(container);
+  liste->PlaceIn(this, group, {add, remove, modify, rename});
 
   if (liste_stationery == nullptr)
     liste_stationery = new StationeryList;

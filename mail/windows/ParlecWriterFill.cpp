@@ -154,6 +154,14 @@ struct Filler {
     w->priority_cycle->SetCurrentSelection(int32(priority));
   }
 
+  // Selects the original's account in `cycle` when it names one.
+  void KeptAccount(ParlecCycle* cycle)
+  {
+    String account;
+    if (mail->get_account(&account))
+      SelectLabel(cycle, account);
+  }
+
   // The bare address a reply goes to: Reply-To, else From.
   String ReplyAddress()
   {
@@ -219,9 +227,7 @@ struct Filler {
   bool MailReply(signed char reply_all)
   {
     ThreadAndPriority();
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->mail_account_cycle, account);
+    KeptAccount(w->mail_account_cycle);
     String address = ReplyAddress();
     int32 choice = 1;
     if (mail->compte_to() > 1 || mail->compte_cc() >= 1)
@@ -240,9 +246,7 @@ struct Filler {
   bool NewsFollowUp(signed char reply_all)
   {
     ThreadAndPriority();
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->news_account_cycle, account);
+    KeptAccount(w->news_account_cycle);
     String address = ReplyAddress();
     String groups;
     if (mail->get_newsgroup(&groups) && groups.Length() > 0)
@@ -313,9 +317,7 @@ struct Filler {
     String subject;
     mail->get_subject(&subject);
     SetSubject(parlec_prefixed_subject(subject.Text(), "Fwd:"));
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->mail_account_cycle, account);
+    KeptAccount(w->mail_account_cycle);
     KeptPriority();
   }
 
