@@ -363,4 +363,17 @@ void install_stationery_windows()
     if (liste_stationery != nullptr)
       liste_stationery->update_menu(menu, code);
   };
+  // A composer naming its stationery: the proposed name is only a start,
+  // so it counts as typed (accepting it unchanged is not a cancel).
+  parlec_writer_stationery_name = [](BWindow*, const char* proposed, std::string* name) -> int32 {
+    auto* entry_window = new ParlecSaisieStationeryWindow(nullptr, false);
+    if (proposed != nullptr && *proposed != '\0')
+      entry_window->entry->SetText(proposed, false);
+    parlec_center_window(entry_window);
+    String typed;
+    const int32 answer = entry_window->Go(&typed);
+    if (name != nullptr)
+      *name = typed.Text() != nullptr ? typed.Text() : "";
+    return answer;
+  };
 }
