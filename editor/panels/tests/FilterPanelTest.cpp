@@ -3,8 +3,13 @@
 // while one runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "LayerPanelFixture.h"
+#include "LevelsFilter.h"
 #include "QVCacheLayer.h"
+#include "QVControl.h"
 #include "QVFilterPanel.h"
 #include "QVMessage.h"
 #include "QVVandoralFilter.h"
@@ -148,4 +153,52 @@ TEST_F(FilterPanelTest, UpdatesDuringAnUpdateMakeExactlyOneMore)
 	panel->PostMessage('aply');
 	ASSERT_TRUE(WaitGone(window));
 	EXPECT_TRUE(HasFilter(filter));
+}
+
+
+// The Levels gadget is the tallest option gadget: the panel opens at a
+// height its layout allows, with every shown gadget, down to the Apply and
+// Cancel row, inside the window, and laying it out again at that size
+// moves nothing.
+TEST_F(FilterPanelTest, LevelsPanelOpensWithEveryGadgetInsideTheWindow)
+{
+	QVFilterPanel* panel = new QVFilterPanel(new LevelsFilter(), fLayer, false);
+	const BMessenger window(panel);
+	ASSERT_TRUE(SyncLooper(panel));
+	auto frames = [panel] {
+		std::vector<QVRect<int32>> all;
+		std::function<void(QVControl*)> walk = [&](QVControl* gadget) {
+			if (gadget->IsHidden())
+				return;
+			all.push_back(gadget->Frame());
+			for (int32 i = 0; i < gadget->CountChilds(); i++)
+				walk(gadget->ChildAt(i));
+		};
+		walk(panel->RootGroup());
+		return all;
+	};
+	ASSERT_TRUE(panel->Lock());
+	const BRect bounds = panel->Bounds();
+	QVControl* root = panel->RootGroup();
+	EXPECT_GE(int32(bounds.Height()), root->CurrentMinSize().y);
+	EXPECT_LE(int32(bounds.Height()), root->CurrentMaxSize().y);
+	const std::vector<QVRect<int32>> opened = frames();
+	for (const QVRect<int32>& frame : opened) {
+		EXPECT_LE(frame.bottom, int32(bounds.bottom));
+		EXPECT_LE(frame.right, int32(bounds.right));
+	}
+	QVControl* buttons = panel->ContentControl()->ChildAt(
+		panel->ContentControl()->CountChilds() - 1);
+	EXPECT_LT(buttons->Frame().bottom, int32(bounds.bottom));
+	root->ResetLayout(true, false);
+	EXPECT_EQ(bounds, panel->Bounds());
+	const std::vector<QVRect<int32>> again = frames();
+	ASSERT_EQ(opened.size(), again.size());
+	for (size_t i = 0; i < opened.size(); i++) {
+		EXPECT_EQ(opened[i].top, again[i].top) << i;
+		EXPECT_EQ(opened[i].bottom, again[i].bottom) << i;
+	}
+	panel->Unlock();
+	panel->PostMessage('cncl');
+	ASSERT_TRUE(WaitGone(window));
 }
