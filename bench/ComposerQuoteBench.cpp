@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchLoad.h"
 #include "HeadlessApplication.h"
 #include "Message.h"
 #include "ParlecGlobals.h"
@@ -25,13 +26,6 @@
 #include "QVPreferences.h"
 
 namespace {
-
-void Load(benchmark::State& state)
-{
-  double load[1] = {0};
-  if (getloadavg(load, 1) == 1)
-    state.counters["load1"] = load[0];
-}
 
 class Scene {
 public:
@@ -87,7 +81,7 @@ void Run(benchmark::State& state, uint32 code, const std::string& text)
   }
   window->Unlock();
   state.counters["bytes"] = double(text.size());
-  Load(state);
+  ReportLoad(state);
 }
 
 void BM_Quote(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLoad.h"
 #include "Entry.h"
 #include "File.h"
 #include "HeadlessApplication.h"
@@ -44,13 +45,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const size_t kFileSize = 20 * 1024 * 1024;
-
-void Load(benchmark::State& state)
-{
-  double load[1] = {0};
-  if (getloadavg(load, 1) == 1)
-    state.counters["load1"] = load[0];
-}
 
 class Scene {
 public:
@@ -147,7 +141,7 @@ void BM_SaveWith100MBAttached(benchmark::State& state)
       state.SkipWithError("not saved");
     scene.ClearOut();
   }
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_SaveWith100MBAttached)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -197,7 +191,7 @@ void BM_SendLargeAgainstMsmtp(benchmark::State& state)
   state.counters["msmtp_ms"] = std::chrono::duration<double, std::milli>(msmtp).count() / passes;
   state.counters["ratio_msmtp"] =
       std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(msmtp).count();
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_SendLargeAgainstMsmtp)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchLoad.h"
 #include "Entry.h"
 #include "HeadlessApplication.h"
 #include "Menu.h"
@@ -37,13 +38,6 @@ const int kStationery = 500;
 const int kSignatures = 1000;
 const char* kSettings = "/boot/home/config/settings/Vandoral/Parlec";
 const char* kFolder = "/boot/home/config/settings/Vandoral/Parlec/ParlecBox/Stationery";
-
-void Load(benchmark::State& state)
-{
-  double load[1] = {0};
-  if (getloadavg(load, 1) == 1)
-    state.counters["load1"] = load[0];
-}
 
 class Scene {
 public:
@@ -112,7 +106,7 @@ void BM_StationeryReload(benchmark::State& state)
   }
   if (menus[3].CountItems() != kStationery)
     state.SkipWithError("wrong menu");
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_StationeryReload)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +126,7 @@ void BM_SignatureManagerShow(benchmark::State& state)
     }
     state.ResumeTiming();
   }
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_SignatureManagerShow)->Unit(benchmark::kMillisecond);
 

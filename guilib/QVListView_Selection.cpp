@@ -23,7 +23,11 @@ void QVListView::SelectReal(int32 index, bool notify)
   if (index == -1) {
     int32 former = fSelectionIndex;
     fSelectionIndex = -1;
-    if (AttachedToContainer()) DrawItem(former);
+    if (AttachedToContainer()) {
+      DrawItem(former);
+      // Rows drawn outside an update reach the screen when flushed.
+      Sync();
+    }
     changed = true;
   } else {
     QVListItem* item = ItemAt(index);
@@ -33,6 +37,7 @@ void QVListView::SelectReal(int32 index, bool notify)
       if (AttachedToContainer()) {
         DrawItem(former);
         DrawItem(index);
+        Sync();
       }
       changed = true;
     }

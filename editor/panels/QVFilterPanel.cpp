@@ -93,9 +93,13 @@ QVFilterPanel::QVFilterPanel(QVGenericFilter* filter, QVUserLayer* layer,
 
 QVFilterPanel::~QVFilterPanel()
 {
+	// The end thread joins the others itself: it is joined first, so that
+	// no thread is joined from two threads at once.
+	join(fEndThread);
 	join(fFirstPreviewThread);
 	join(fUpdateThread);
-	join(fEndThread);
+	if (fDocument != nullptr)
+		fDocument->RemoveDependentWindow(this);
 	PanelSaveSettings("Filter");
 	if (fOptionControl != nullptr && fContent != nullptr)
 		fContent->RemoveChild(fOptionControl);
@@ -111,6 +115,11 @@ void
 QVFilterPanel::_Init(QVLayer* target)
 {
 	fRoot = target->TopParent();
+	QVViewerLayer* viewer = dynamic_cast<QVViewerLayer*>(fRoot);
+	fDocument = viewer != nullptr
+		? dynamic_cast<QVLayerDocument*>(viewer->Document()) : nullptr;
+	if (fDocument != nullptr)
+		fDocument->AddDependentWindow(this);
 	fTargetID = target->ID();
 	fOldMergeMethod = 0;
 	fOldMergeFilter = nullptr;

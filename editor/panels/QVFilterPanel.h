@@ -3,7 +3,8 @@
 // gadget, previews at once and again whenever the filter asks, keeps the
 // filter on Apply and takes it off on Cancel or when the window closes.
 // The previews run in threads of their own; every thread the panel starts
-// is joined before the panel goes.
+// is joined before the panel goes, and the document quits the panel before
+// it deletes the tree the threads work on.
 #ifndef QV_FILTER_PANEL_H
 #define QV_FILTER_PANEL_H
 
@@ -16,6 +17,7 @@ class QVButton;
 class QVCacheLayer;
 class QVGenericFilter;
 class QVLayer;
+class QVLayerDocument;
 class QVObjectLayer;
 class QVProgressBar;
 class QVStatusText;
@@ -67,6 +69,9 @@ private:
 	QVGenericFilter* fFilter;
 	bool fObject;
 	QVLayer* fRoot;
+	// The document of the tree, which quits the panel (joining its threads)
+	// before it deletes the tree; null for a tree without one.
+	QVLayerDocument* fDocument;
 	int32 fTargetID;
 	bool fMerge;
 	int32 fOldMergeMethod;

@@ -182,6 +182,7 @@ LayerEditPanel::LayerEditPanel(QVUserLayer* layer)
 	QVGenericPanel(0, QV_PANEL_LEFT, layer->Name(), qv_window_feel(0), false,
 		false, false, 0, true),
 	fRoot(layer->TopParent()),
+	fDocument(nullptr),
 	fLayerID(layer->ID()),
 	fSavedName(layer->Name()),
 	fSavedCopyNumber(layer->CopyNumber()),
@@ -226,6 +227,11 @@ LayerEditPanel::LayerEditPanel(QVUserLayer* layer)
 	}
 	if (locked)
 		fRoot->UnlockHirarchy();
+	if (QVViewerLayer* viewer = dynamic_cast<QVViewerLayer*>(fRoot)) {
+		fDocument = dynamic_cast<QVLayerDocument*>(viewer->Document());
+		if (fDocument != nullptr)
+			fDocument->AddDependentWindow(this);
+	}
 
 	fLayerName = fullName;
 	_BuildGadgets(fSavedMethod, fullName);
@@ -257,6 +263,8 @@ LayerEditPanel::~LayerEditPanel()
 	// The last thread joined every one before it.
 	if (fLastWorker.joinable())
 		fLastWorker.join();
+	if (fDocument != nullptr)
+		fDocument->RemoveDependentWindow(this);
 	RemoveFilterUI();
 	RemoveMergeFilterUI();
 	delete fSavedMerge;

@@ -11,7 +11,9 @@
 // by the window thread when the work is asked for, and what they show is
 // posted back. The layer is looked up by its identifier, under the
 // layer-tree lock, at each use; when a command or an undo removed it, the
-// panel closes without restoring.
+// panel closes without restoring. When the document closes, it quits the
+// panel first: the panel's end joins the running push or restore while the
+// tree is still there.
 #ifndef QV_LAYER_EDIT_PANEL_H
 #define QV_LAYER_EDIT_PANEL_H
 
@@ -31,6 +33,7 @@ class QVCycle;
 class QVGenericFilter;
 class QVLabel;
 class QVLayer;
+class QVLayerDocument;
 class QVListColumn;
 class QVListView;
 class QVMenuFieldButton;
@@ -153,6 +156,9 @@ private:
 	void _PostProgress(bool start);
 
 	QVLayer* fRoot;
+	// The document of the tree, which quits the panel (joining its threads)
+	// before it deletes the tree; null for a tree without one.
+	QVLayerDocument* fDocument;
 	int32 fLayerID;
 
 	// The saved state, never changed after the panel opened.

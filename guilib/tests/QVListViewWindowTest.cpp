@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "DisplayWindow.h"
 #include "ListTestItems.h"
 #include "QVListColumn.h"
 #include "WindowFixture.h"
@@ -110,6 +111,28 @@ TEST_F(QVListViewWindowTest, SelectionMessageReachesItsTarget)
   });
   ASSERT_TRUE(WaitForCondition([&] { return !fCatcher.Whats().empty(); }));
   EXPECT_EQ(kSelected, fCatcher.Whats()[0]);
+}
+
+// A row selected in the window's thread outside an update (a click, a key)
+// is drawn at once and must reach the screen then, not with the next update.
+TEST_F(QVListViewWindowTest, SelectingOutsideAnUpdateFlushesTheRows)
+{
+  DrawRecorder* view = new DrawRecorder();
+  ASSERT_NO_FATAL_FAILURE(OpenList(view));
+  InWindow([&] {
+    for (int32 i = 0; i < 5; i++) view->AddItem(new NamedItem("row " + std::to_string(i)), -1, true);
+  });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  for (int32 index : {2, -1}) {
+    int64 before = 0;
+    int64 after = 0;
+    InWindow([&] {
+      before = fWindow->_DisplayWindow()->FlushCount();
+      view->Select(index, false);
+      after = fWindow->_DisplayWindow()->FlushCount();
+    });
+    EXPECT_GT(after, before) << "select " << index;
+  }
 }
 
 }  // namespace

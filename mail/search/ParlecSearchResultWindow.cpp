@@ -12,7 +12,9 @@
 #include "ParlecGlobals.h"
 #include "ParlecListSearchResult.h"
 #include "ParlecAdressesList.h"
+#include "ParlecCharsets.h"
 #include "ParlecMultiListColumn.h"
+#include "ParlecPreviewTextView.h"
 #include "ParlecSearchLooper.h"
 #include "ParlecSearcherWindow.h"
 #include "ParlecShellServices.h"
@@ -151,27 +153,32 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
   small->AddChild(addon_button, nullptr);
   small->AddChild(header_button, nullptr);
   text_tab->AddChild(small, nullptr);
-  preview_text = new BTextView(BRect(0, 0, 99, 59), "preview", BRect(3, 3, 96, 56), B_FOLLOW_NONE,
-                               B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
-  preview_text->MakeEditable(false);
+  // The text of the shown hit: paging on past its end goes to the next
+  // unread hit, as in the main window.
+  preview_text = new ParlecPreviewTextView('nxum');
   preview_text->SetInsets(3, 3, 3, 3);
-  auto* preview_body = new QVBTextView(preview_text, nullptr, 0);
+  preview_body = new QVBTextView(preview_text, nullptr, 0);
+  preview_text->host_gadget = preview_body;
   preview_body->SetLabel(qv_locale_string(10100, "Text Body"), false);
   preview_body->SetBorder(QVRect<int32>(2, 2, 2, 2));
+  preview_body->SetNavigable(true);
   text_tab->AddChild(preview_body, nullptr);
-  lower->AddChild(text_tab, nullptr);
+  liste->boutons[ParlecMultiList::kTextAddOn] = addon_button;
+  liste->boutons[ParlecMultiList::kHeaderFormat] = header_button;
+  // The pane holds the "Text Body" page as its first tab when it has tabs.
+  pane = parlec_make_preview_pane(preview_text, preview_body, text_tab);
+  QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : text_tab;
+  lower->AddChild(shown_gadget, nullptr);
   list_group->AddChild(lower, nullptr);
   content->AddChild(list_group, nullptr);
   // Folding the preview folds its text and the splitter: the list takes
   // the whole height.
-  expander->AddTarget(text_tab);
+  expander->AddTarget(shown_gadget);
   expander->AddTarget(splitter);
 
-  pane_log = std::make_unique<ParlecViewLog>();
-  pane = std::make_unique<ParlecPreviewPane>(pane_log.get());
   liste->compteur = compteur;
   liste->expander = expander;
-  liste->preview = pane.get();
+  liste->preview = pane;
   if (preferences != nullptr) {
     auto saved = [](const BPoint& point) { return !(point.x == -1 && point.y == -1); };
     auto weight = [](const BPoint& point) { return QVPoint<int32>(int32(point.x), int32(point.y)); };
@@ -192,9 +199,15 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
 
 ParlecSearchResultWindow::~ParlecSearchResultWindow()
 {
-  // The list goes with the window's gadgets, after the pane.
-  if (liste != nullptr)
+  // The list goes with the window's gadgets; a pane outside the gadget
+  // tree goes here.
+  if (liste != nullptr) {
     liste->preview = nullptr;
+    liste->expander = nullptr;
+  }
+  if (pane != nullptr && pane->gadget() == nullptr)
+    delete pane;
+  pane = nullptr;
   while (liste_fenetres.RemoveItem(this)) {
   }
 }
@@ -305,8 +318,11 @@ void ParlecSearchResultWindow::MessageReceived(BMessage* message)
     case 'finw':
     case 'fiwn':
     case 'fiws':
-      // The preview's text finds.
-      if (preview_text != nullptr && preview_text->Looper() == this)
+      // The preview's text finds: through the pane, which shows its text
+      // page first, when the pane is a gadget of this window.
+      if (pane != nullptr && pane->gadget() != nullptr && pane->gadget()->Looper() == this)
+        PostMessage(message, pane->gadget());
+      else if (preview_text != nullptr && preview_text->Looper() == this)
         PostMessage(message, preview_text);
       return;
     case 'brpf':
@@ -341,9 +357,10 @@ void ParlecSearchResultWindow::MenusBeginning()
     preview_text->GetSelection(&start, &end);
   Enable(menu_edit, 'COPY', shown && start != end);
   Enable(menu_edit, 'fiws', shown && start != end);
-  // The preview keeps no text to find until the find window or Find
-  // Selection gives it one.
-  Enable(menu_edit, 'fiwn', false);
+  // Find Next searches again for the text the find window or Find
+  // Selection left in the preview.
+  Enable(menu_edit, 'fiwn',
+         shown && preview_text != nullptr && preview_text->search_text.Length() > 0);
   if (menu_edit != nullptr) {
     for (int32 i = 0; i < menu_edit->CountItems(); i++) {
       BMenuItem* item = menu_edit->ItemAt(i);
@@ -353,6 +370,9 @@ void ParlecSearchResultWindow::MenusBeginning()
   }
   if (edit_search_item != nullptr)
     edit_search_item->SetEnabled(!recherche.IsEmpty());
+  // The character set the preview shows its text in.
+  if (preview_text != nullptr)
+    mark_menu(menu_encoding, preview_text->charset);
 }
 
 bool ParlecSearchResultWindow::QuitRequested()

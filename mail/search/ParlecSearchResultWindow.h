@@ -17,12 +17,12 @@
 #include "ParlecMailWindow.h"
 
 class BMenuItem;
-class BTextView;
 class ParlecPreviewPane;
+class ParlecPreviewTextView;
 class ParlecGroup;
 class ParlecListSearchResult;
 class ParlecQVToolBarIcon;
-class ParlecViewLog;
+class QVBTextView;
 class QVGroupExpander;
 class ParlecSearchResultViewAnim;
 class QVStatusText;
@@ -53,13 +53,18 @@ public:
   // which the expander folds.
   ParlecGroup* lower = nullptr;
   QVGroupExpander* expander = nullptr;
-  BTextView* preview_text = nullptr;
+  // The shown hit's text (header lines, quotes, links; it keeps the text to
+  // find), the gadget around it and the two small buttons beside it, which
+  // the list enables with its current row.
+  ParlecPreviewTextView* preview_text = nullptr;
+  QVBTextView* preview_body = nullptr;
   ParlecQVToolBarIcon* addon_button = nullptr;
   ParlecQVToolBarIcon* header_button = nullptr;
-  // The attachment pane the list loads and empties as its current row
-  // changes.
-  std::unique_ptr<ParlecViewLog> pane_log;
-  std::unique_ptr<ParlecPreviewPane> pane;
+  // The pane the list loads and empties as its current row changes: the
+  // enclosure tabs around the "Text Body" page once the windows are
+  // installed (then owned by the gadget tree), else a pane that passes on
+  // to the text (owned by the window).
+  ParlecPreviewPane* pane = nullptr;
   // The search that feeds the window (none once it has ended) and the
   // search window opened from it.
   std::shared_ptr<ParlecSearchToken> token;

@@ -176,13 +176,6 @@ void EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd,
     memcpy(out, lineEnd, lineEndLength);
 }
 
-std::string EncodeBase64(const unsigned char* bytes, size_t count, const char* lineEnd)
-{
-  std::string text(EncodedSize(count, lineEnd ? strlen(lineEnd) : 0), '\0');
-  EncodeBase64(bytes, count, lineEnd, &text[0]);
-  return text;
-}
-
 // Reads the source file of a decoding whole and opens its destination for
 // writing; NULL when either fails.
 FILE* ReadSourceOpenDestination(const char* source, const char* destination, std::string* contents)
@@ -244,11 +237,32 @@ void init_mm_decode_table()
 
 void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool crlf)
 {
-  std::string contents;
-  if (!parlec_private::ReadWholeFile(path, &contents))
+  FILE* file = path != nullptr ? parlec_private::OpenFile(path, "rb") : nullptr;
+  if (file == nullptr)
     return;
-  WriteOut(out, EncodeBase64((const unsigned char*)contents.data(), contents.size(),
-                             crlf ? "\r\n" : "\n"));
+  // The file goes through in blocks of whole lines (57 bytes each), so
+  // that the blocks' texts, each ending with a line end, join into the
+  // text of the whole file without holding it in memory.
+  const char* lineEnd = crlf ? "\r\n" : "\n";
+  const size_t kBlock = 57 * 16384;
+  std::vector<unsigned char> block(kBlock);
+  std::vector<char> text(EncodedSize(kBlock, strlen(lineEnd)));
+  bool any = false;
+  for (;;) {
+    size_t n = fread(block.data(), 1, kBlock, file);
+    if (n == 0 && (any || ferror(file)))
+      break;
+    any = true;
+    const size_t size = EncodedSize(n, strlen(lineEnd));
+    EncodeBase64(block.data(), n, lineEnd, text.data());
+    if (out != nullptr)
+      out->Write(text.data(), size);
+    if (n < kBlock)
+      break;
+  }
+  if (ferror(file))
+    fprintf(stderr, "base64 : read error\n");
+  fclose(file);
 }
 
 void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf)

@@ -153,7 +153,13 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
   const int32 previous_index = PreviousSelectedColumn();
   QVListColumn* previous = previous_index >= 0 ? ColumnAt(previous_index) : nullptr;
   const uint32 id = column->ID();
+  // The selected message stays selected whatever the rows become: the
+  // trees are rebuilt from the same rows, which keep no selection of their
+  // own once the list is emptied.
+  QVListItem* current = ItemAt(CurrentSelection());
+  bool rebuilt = false;
   if (previous != nullptr && previous != column && ((id == 10) != (previous->ID() == 10))) {
+    rebuilt = true;
     // Into or out of the threaded view: the trees are flattened first.
     DisableEvents();
     const int32 count = QVListView::FullCountItems();
@@ -187,6 +193,17 @@ void ParlecMultiList::sort_by_column(ParlecMultiListColumn* column)
       SortItemsByKey(key, column->SortOrder(), false, true);
   } else if (id == 10) {
     thread_liste();
+    rebuilt = true;
+  }
+  if (rebuilt && current != nullptr && ItemAt(CurrentSelection()) != current) {
+    int32 index = 0;
+    for (QVListItem* row = FirstItem(); row != nullptr; row = row->CollapsedTraverse(false), index++) {
+      if (row == current) {
+        Select(index, true);
+        JumpToSelected();
+        break;
+      }
+    }
   }
 }
 

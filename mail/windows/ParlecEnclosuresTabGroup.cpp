@@ -242,7 +242,7 @@ bool ParlecEnclosuresTabGroup::select_inline(int32 index, int32 left)
   if (data_loaded(index))
     return true;
   const bool built = load_data(index);
-  ResetLayout(true, false);
+  ResetLayout(true, true);
   return built;
 }
 

@@ -2,8 +2,11 @@
 
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "ParlecWrappers.h"
+#include "QVContainer.h"
 #include "QVListColumn.h"
 #include "QVListItem.h"
+#include "Window.h"
 
 ParlecManagerList::ParlecManagerList(uint32 invoke, uint32 remove, uint32 changed, const char* label)
     : QVListView(nullptr, 0), fRemove(remove), fChanged(changed)
@@ -35,6 +38,20 @@ void ParlecManagerList::effacer_tout()
     delete row;
     row = next;
   }
+}
+
+void ParlecManagerList::PlaceIn(BWindow* window, QVControl* group, std::initializer_list<ParlecButton*> buttons)
+{
+  group->SetBorder(QVRect<int32>(4, 4, 4, 4));
+  SetTarget(window, nullptr);
+  group->AddChild(this, nullptr);
+  auto* row = new QVControl(nullptr, 0);
+  for (ParlecButton* button : buttons)
+    row->AddChild(button, nullptr);
+  group->AddChild(row, nullptr);
+  auto* container = new QVContainer(QVRect<int32>(0, 0, 200, 200), "view");
+  container->SetContent(group);
+  window->AddChild(container);
 }
 
 bool ParlecManagerList::MouseMoved(QVPoint<int32>, int32, const BMessage*) { return false; }

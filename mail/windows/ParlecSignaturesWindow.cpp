@@ -35,18 +35,9 @@ const char* ParlecSignaturesWindow::kImportFolder = "/boot/home/config/settings/
 // --- Row ------------------------------------------------------------------------
 
 ParlecListItemSignature::ParlecListItemSignature(SignatureData* data)
-    : QVStringItem(data != nullptr ? data->nom.Text() : ""), signature(data)
+    : ParlecManagerRow<QVStringItem>(data != nullptr ? data->nom.Text() : ""), signature(data)
 {
 }
-
-bool ParlecListItemSignature::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
-{
-  if (buttons != 1)
-    return false;
-  return QVListItem::MouseDown(where, buttons, clicks);
-}
-
-void ParlecListItemSignature::MouseHold(QVPoint<int32>, uint32) {}
 
 // --- List -----------------------------------------------------------------------
 
@@ -60,22 +51,12 @@ ParlecSignaturesWindow::ParlecSignaturesWindow()
     : ParlecWindow(QVRect<int32>(150, 150, 350, 350), S(250, "Signatures"), B_TITLED_WINDOW_LOOK,
                    B_NOT_ZOOMABLE)
 {
-  auto* group = new ParlecGroup("", 1);
-  group->SetBorder(QVRect<int32>(4, 4, 4, 4));
   liste = new ParlecSignatureList();
-  liste->SetTarget(this, nullptr);
-  group->AddChild(liste, nullptr);
-  auto* buttons = new QVControl(nullptr, 0);
   add = new ParlecButton(S(60, "Add"), 'adsi', this, true, true);
-  remove = new ParlecButton(S(61, "Delete"), 'dsig', this, true, true);
-  modify = new ParlecButton(S(62, "Modify"), 'msig', this, true, true);
+  remove = new ParlecButton(S(61, "Delete"), 'dsig', this, false, true);
+  modify = new ParlecButton(S(62, "Modify"), 'msig', this, false, true);
   import = new ParlecButton(S(251, "Import"), 'isig', this, true, true);
-  for (ParlecButton* button : {add, remove, modify, import})
-    buttons->AddChild(button, nullptr);
-  group->AddChild(buttons, nullptr);
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 200, 200), "view");
-  container->SetContent(group);
-  AddChild(container);
+  liste->PlaceIn(this, new ParlecGroup("", 1), {add, remove, modify, import});
 
   if (liste_signatures == nullptr)
     liste_signatures = new SignaturesList;
@@ -105,7 +86,10 @@ void ParlecSignaturesWindow::mise_a_jour()
       liste->AddItem(new ParlecListItemSignature(static_cast<SignatureData*>(liste_signatures->ItemAt(i))), -1,
                      false);
   }
+  // The rows come back without a selection: nothing to delete or modify.
   liste->DeselectAll(false);
+  remove->SetEnabled(false, true);
+  modify->SetEnabled(false, true);
   liste->RedrawSelf();
   Unlock();
   update_signatures(0);

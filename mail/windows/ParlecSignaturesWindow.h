@@ -25,13 +25,9 @@ class QVBTextView;
 class SignatureData;
 
 // A row: the signature's name. It points at its signature without owning it.
-class ParlecListItemSignature : public QVStringItem {
+class ParlecListItemSignature : public ParlecManagerRow<QVStringItem> {
 public:
   explicit ParlecListItemSignature(SignatureData* data);
-
-  // Only the primary button goes on to the standard handling.
-  bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
-  void MouseHold(QVPoint<int32> where, uint32 buttons) override;
 
   SignatureData* signature;
 };

@@ -44,15 +44,6 @@ ParlecListItemStationeryListItem::ParlecListItemStationeryListItem(StationeryDat
   }
 }
 
-bool ParlecListItemStationeryListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
-{
-  if (buttons != 1)
-    return false;
-  return QVListItem::MouseDown(where, buttons, clicks);
-}
-
-void ParlecListItemStationeryListItem::MouseHold(QVPoint<int32>, uint32) {}
-
 void ParlecListItemStationeryListItem::RenderSetup(QVControl* target)
 {
   int32 measured = 0;
@@ -81,21 +72,12 @@ ParlecStationeryWindow::ParlecStationeryWindow()
 {
   auto* group = new QVControl(nullptr, 0);
   group->SetOrientation(1);
-  group->SetBorder(QVRect<int32>(4, 4, 4, 4));
   liste = new ParlecStationeryList();
-  liste->SetTarget(this, nullptr);
-  group->AddChild(liste, nullptr);
-  auto* buttons = new QVControl(nullptr, 0);
   add = new ParlecButton(S(60, "Add"), 'adst', this, true, true);
   remove = new ParlecButton(S(61, "Delete"), 'dsta', this, false, true);
   modify = new ParlecButton(S(62, "Modify"), 'msta', this, false, true);
   rename = new ParlecButton(S(63, "Rename"), 'rest', this, false, true);
-  for (ParlecButton* button : {add, remove, modify, rename})
-    buttons->AddChild(button, nullptr);
-  group->AddChild(buttons, nullptr);
-  auto* container = new QVContainer(QVRect<int32>(0, 0, 200, 200), "view");
-  container->SetContent(group);
-  AddChild(container);
+  liste->PlaceIn(this, group, {add, remove, modify, rename});
 
   if (liste_stationery == nullptr)
     liste_stationery = new StationeryList;
@@ -369,10 +351,29 @@ int32 ParlecSaisieStationeryWindow::Go(char* buffer, size_t size)
 void install_stationery_windows()
 {
   make_stationery_window = []() -> BWindow* { return new ParlecStationeryWindow(); };
+  // A composer that saves a stationery has added it to the list: the
+  // manager, when it exists, redraws its rows.
+  parlec_writer_stationery_saved = [] {
+    if (fenetre_stationery != nullptr)
+      fenetre_stationery->PostMessage('rlta');
+  };
   ParlecShellServices& services = shell_services();
   services.count_stationery = [] { return count_stationery(); };
   services.stationery_menu = [](BMenu* menu, uint32 code) {
     if (liste_stationery != nullptr)
       liste_stationery->update_menu(menu, code);
+  };
+  // A composer naming its stationery: the proposed name is only a start,
+  // so it counts as typed (accepting it unchanged is not a cancel).
+  parlec_writer_stationery_name = [](BWindow*, const char* proposed, std::string* name) -> int32 {
+    auto* entry_window = new ParlecSaisieStationeryWindow(nullptr, false);
+    if (proposed != nullptr && *proposed != '\0')
+      entry_window->entry->SetText(proposed, false);
+    parlec_center_window(entry_window);
+    String typed;
+    const int32 answer = entry_window->Go(&typed);
+    if (name != nullptr)
+      *name = typed.Text() != nullptr ? typed.Text() : "";
+    return answer;
   };
 }

@@ -24,12 +24,10 @@ class ParlecButton;
 class ParlecString;
 class StationeryData;
 
-class ParlecListItemStationeryListItem : public QVListItem {
+class ParlecListItemStationeryListItem : public ParlecManagerRow<QVListItem> {
 public:
   explicit ParlecListItemStationeryListItem(StationeryData* data);
 
-  bool MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks) override;
-  void MouseHold(QVPoint<int32> where, uint32 buttons) override;
   // The name at 10 pixels from the left, on the baseline top + ascent + 2.
   void DrawItem(QVControl* target, QVRect<int32> cell, QVPoint<int32> origin, QVListColumn* column,
                 int32 flags) override;
@@ -116,7 +114,8 @@ private:
 std::function<void(const char*, const char*, bool)>& parlec_stationery_filters();
 
 // Puts the stationery manager in place of the start-up's stand-in and the
-// stationery list into the shared menus and the pop-up.
+// stationery list into the shared menus and the pop-up, and has composers
+// that save a stationery tell the manager.
 void install_stationery_windows();
 
 #endif

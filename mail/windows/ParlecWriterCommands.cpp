@@ -6,6 +6,8 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Clipboard.h"
@@ -134,9 +136,27 @@ int32 parlec_random_signature_index(int32 count)
   return std::uniform_int_distribution<int32>(0, count - 1)(generator);
 }
 
+// The signatures' names and texts, copied under the list's lock: a
+// pop-up may wait on the user meanwhile without holding the lock, and
+// what is chosen is what was shown even if the list changes.
+static std::vector<std::pair<std::string, std::string>> signatures_snapshot()
+{
+  std::vector<std::pair<std::string, std::string>> copies;
+  if (liste_signatures == nullptr)
+    return copies;
+  std::lock_guard<SignaturesList> hold(*liste_signatures);
+  const int32 count = count_signatures();
+  for (int32 i = 0; i < count; i++)
+    if (SignatureData* signature = get_signature(i))
+      copies.emplace_back(signature->nom.Text() != nullptr ? signature->nom.Text() : "",
+                          signature->signature.Text() != nullptr ? signature->signature.Text() : "");
+  return copies;
+}
+
 void ParlecWriter_Window::fill_signatures()
 {
-  const int32 count = count_signatures();
+  const auto signatures = signatures_snapshot();
+  const int32 count = int32(signatures.size());
   if (signature_cycle != nullptr) {
     signature_cycle->ClearLabels();
     for (const char* label : {"None", "Random", "--"})
@@ -145,11 +165,8 @@ void ParlecWriter_Window::fill_signatures()
   if (paste_signature_menu != nullptr)
     while (BMenuItem* item = paste_signature_menu->RemoveItem(int32(0)))
       delete item;
-  for (int32 i = 0; i < count; i++) {
-    auto signature = get_signature(i);
-    if (!signature)
-      continue;
-    const char* name = signature->nom.Text() != nullptr ? signature->nom.Text() : "";
+  for (const auto& signature : signatures) {
+    const char* name = signature.first.c_str();
     if (signature_cycle != nullptr)
       signature_cycle->AddLabel(name);
     if (paste_signature_menu != nullptr) {
@@ -276,34 +293,40 @@ bool ParlecWriter_Window::run_command(BMessage* message)
       const char* name = nullptr;
       if (message->FindString("name", &name) != B_OK || name == nullptr)
         return true;
-      auto signature = retourne_signature(name);
-      if (!signature)
-        return true;
+      std::string text;
+      {
+        if (liste_signatures == nullptr)
+          return true;
+        std::lock_guard<SignaturesList> hold(*liste_signatures);
+        SignatureData* signature = retourne_signature(name);
+        if (signature == nullptr)
+          return true;
+        text = signature->signature.Text() != nullptr ? signature->signature.Text() : "";
+      }
       modified = true;
       text_view->Insert("\n");
-      text_view->Insert(signature->signature.Text() != nullptr ? signature->signature.Text() : "");
+      text_view->Insert(text.c_str());
       return true;
     }
     case 'stsi': {
       const BPoint where = MouseOnScreen(root);
-      const int32 count = count_signatures();
+      const auto signatures = signatures_snapshot();
+      const int32 count = int32(signatures.size());
       if (count <= 0)
         return true;
       BPopUpMenu menu("popup signature", true, false);
       menu.AddItem(new BMenuItem("Random", nullptr));
       menu.AddSeparatorItem();
-      for (int32 i = 0; i < count; i++)
-        if (auto signature = get_signature(i))
-          menu.AddItem(new BMenuItem(signature->nom.Text() != nullptr ? signature->nom.Text() : "", nullptr));
+      for (const auto& signature : signatures)
+        menu.AddItem(new BMenuItem(signature.first.c_str(), nullptr));
       BMenuItem* chosen = menu.Go(where, true, true);
       if (chosen == nullptr)
         return true;
       const int32 position = menu.IndexOf(chosen);
       const int32 index = position == 0 ? parlec_random_signature_index(count) : position - 2;
-      auto signature = get_signature(index);
-      if (!signature)
+      if (index < 0 || index >= count)
         return true;
-      text_view->Insert(signature->signature.Text() != nullptr ? signature->signature.Text() : "");
+      text_view->Insert(signatures[size_t(index)].second.c_str());
       modified = true;
       return true;
     }

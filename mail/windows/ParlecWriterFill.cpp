@@ -154,6 +154,14 @@ struct Filler {
     w->priority_cycle->SetCurrentSelection(int32(priority));
   }
 
+  // Selects the original's account in `cycle` when it names one.
+  void KeptAccount(ParlecCycle* cycle)
+  {
+    String account;
+    if (mail->get_account(&account))
+      SelectLabel(cycle, account);
+  }
+
   // The bare address a reply goes to: Reply-To, else From.
   String ReplyAddress()
   {
@@ -219,9 +227,7 @@ struct Filler {
   bool MailReply(signed char reply_all)
   {
     ThreadAndPriority();
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->mail_account_cycle, account);
+    KeptAccount(w->mail_account_cycle);
     String address = ReplyAddress();
     int32 choice = 1;
     if (mail->compte_to() > 1 || mail->compte_cc() >= 1)
@@ -240,9 +246,7 @@ struct Filler {
   bool NewsFollowUp(signed char reply_all)
   {
     ThreadAndPriority();
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->news_account_cycle, account);
+    KeptAccount(w->news_account_cycle);
     String address = ReplyAddress();
     String groups;
     if (mail->get_newsgroup(&groups) && groups.Length() > 0)
@@ -313,9 +317,7 @@ struct Filler {
     String subject;
     mail->get_subject(&subject);
     SetSubject(parlec_prefixed_subject(subject.Text(), "Fwd:"));
-    String account;
-    if (mail->get_account(&account))
-      SelectLabel(w->mail_account_cycle, account);
+    KeptAccount(w->mail_account_cycle);
     KeptPriority();
   }
 
@@ -506,28 +508,6 @@ struct Filler {
 
 }  // namespace parlec_fill
 
-// The selected account's defaults: its domain in the address fields and
-// its signature (index 0 without one).
-static void AccountDefaults(ParlecWriter_Window* w)
-{
-  const bool news = w->kind == 1;
-  String account = Selected(news ? w->news_account_cycle : w->mail_account_cycle);
-  String domain, signature;
-  if (!news) {
-    get_SMTP_domain(account.Text(), &domain);
-    for (ParlecDestString* field : {w->to_field, w->cc_field, w->bcc_field, w->reply_to_field})
-      if (field != nullptr)
-        field->SetDomainString(domain.Text());
-    get_signature(account.Text(), &signature);
-  } else {
-    get_news_signature(account.Text(), &signature);
-  }
-  if (w->signature_cycle == nullptr)
-    return;
-  if (signature.Length() == 0 || !w->signature_cycle->SetCurrentSelection(signature.Text()))
-    w->signature_cycle->SetCurrentSelection(0);
-}
-
 bool ParlecWriter_Window::affiche_message(entry_ref* ref, int8 mode, long sel_start, long sel_end,
                                           signed char reply_all)
 {
@@ -544,7 +524,7 @@ bool ParlecWriter_Window::affiche_message(entry_ref* ref, int8 mode, long sel_st
       mail.reset();
   }
   if (mail == nullptr) {
-    AccountDefaults(this);
+    select_account();
     text_view->change_font();
     modified = false;
     return true;
@@ -567,7 +547,7 @@ bool ParlecWriter_Window::affiche_message(entry_ref* ref, int8 mode, long sel_st
   String signature;
   if (!mail->get_signature(&signature) || signature.Length() == 0 ||
       !signature_cycle->SetCurrentSelection(signature.Text()))
-    AccountDefaults(this);
+    select_account();
   if (kind == 0 && mode == 2) {
     String account;
     mail->get_account(&account);
@@ -627,7 +607,7 @@ void ParlecWriter_Window::affiche_message_stationery(entry_ref* stationery_ref)
   String signature;
   if (!stationery.get_signature(&signature) || signature.Length() == 0 ||
       !signature_cycle->SetCurrentSelection(signature.Text()))
-    AccountDefaults(this);
+    select_account();
 
   const int32 files = stationery.compte_enclosures();
   for (int32 i = 0; i < files; i++) {

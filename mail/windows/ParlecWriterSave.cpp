@@ -15,6 +15,7 @@
 #include "ParlecDataCache.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
@@ -290,6 +291,14 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
     list->chaine_redirect(&paths);
     mail->set_redirect_enclosures(paths.Text(), false);
     mail->set_nb_redirect_enclosures(list->compte_redirect());
+    // Each inline tab's add-on writes its content to a file of its own,
+    // listed once however often the message is saved.
+    if (enclosures_tabs != nullptr)
+      for (int32 index = 2; index < enclosures_tabs->CountChilds(); index++) {
+        entry_ref written;
+        if (enclosures_tabs->generate_data(index, &written))
+          list->AddRefAddOn(&written, ENCLOSURE_ADDON, true);
+      }
     paths = "";
     list->chaine_addon(&paths);
     mail->set_addon_enclosures(paths.Text(), false);

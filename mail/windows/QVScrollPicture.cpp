@@ -19,6 +19,12 @@ QVScrollPictureBitmap::QVScrollPictureBitmap(const char* label, uint32 flags) : 
 
 QVScrollPictureBitmap::~QVScrollPictureBitmap() { delete bitmap; }
 
+QVPoint<int32> QVScrollPictureBitmap::MaxSize()
+{
+  // The layout takes one less than the size answered as the maximum.
+  return QVPoint<int32>(65536, 65536);
+}
+
 void QVScrollPictureBitmap::_copy_bitmap(BBitmap* source)
 {
   bitmap = nullptr;

@@ -16,6 +16,9 @@ public:
   ~QVScrollPictureBitmap() override;
 
   void Draw(QVRect<int32> update) override;
+  // Takes any room it is given: without children a gadget's own maximum
+  // would be nothing along its orientation.
+  QVPoint<int32> MaxSize() override;
   // Keeps a copy of `source` (none for null); the caller keeps its own.
   virtual void SetBitmap(BBitmap* source);
   // Reads the picture from a file through the translators (none when it

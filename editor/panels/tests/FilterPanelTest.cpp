@@ -56,6 +56,30 @@ TEST_F(FilterPanelTest, CancelDuringTheFirstPreviewTakesTheFilterOffAfterIt)
 }
 
 
+TEST_F(FilterPanelTest, ClosingTheDocumentDuringTheFirstPreviewLetsItEndFirst)
+{
+	std::atomic<bool> closed(false);
+	std::thread closer;
+	BMessenger window;
+	{
+		TreeHold hold(fRoot);
+		QVFilterPanel* panel
+			= new QVFilterPanel(new NamedFilter(), fLayer, false);
+		window = BMessenger(panel);
+		// The first preview and the cancel wait for the tree while the
+		// document closes.
+		ASSERT_TRUE(SyncLooper(panel));
+		panel->PostMessage('cncl');
+		ASSERT_TRUE(SyncLooper(panel));
+		closer = CloseDocumentTaking(panel, closed);
+		EXPECT_FALSE(closed) << "the tree stays until the panel has ended";
+	}
+	closer.join();
+	EXPECT_TRUE(closed);
+	EXPECT_FALSE(window.IsValid());
+}
+
+
 TEST_F(FilterPanelTest, ClosingAnAppliedPanelKeepsTheFilter)
 {
 	NamedFilter* filter = new NamedFilter();

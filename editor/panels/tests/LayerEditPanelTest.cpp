@@ -3,7 +3,9 @@
 // Apply, pushes asked for while one runs, and a layer removed under it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LayerPanelFixture.h"
@@ -469,6 +471,27 @@ TEST_F(LayerEditPanelTest, ClosingAfterAPreviewWaitsForTheRestore)
 	}
 	ASSERT_TRUE(WaitGone(fWindow));
 	EXPECT_EQ(255, Opacity());
+}
+
+
+TEST_F(LayerEditPanelTest, ClosingTheDocumentDuringARestoreLetsItEndFirst)
+{
+	Open();
+	SetOpacity(40);
+	Preview();
+	std::atomic<bool> closed(false);
+	std::thread closer;
+	{
+		TreeHold hold(fRoot);
+		// The restore waits for the tree while the document closes.
+		fPanel->PostMessage('cncl');
+		ASSERT_TRUE(SyncLooper(fPanel));
+		closer = CloseDocumentTaking(fPanel, closed);
+		EXPECT_FALSE(closed) << "the tree stays until the panel has ended";
+	}
+	closer.join();
+	EXPECT_TRUE(closed);
+	EXPECT_FALSE(fWindow.IsValid());
 }
 
 

@@ -5,6 +5,7 @@
 #ifndef LAYER_PANEL_FIXTURE_H
 #define LAYER_PANEL_FIXTURE_H
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -92,6 +93,26 @@ protected:
 	static bool WaitGone(const BMessenger& messenger)
 	{
 		return WaitForCondition([&] { return !messenger.IsValid(); });
+	}
+
+	// Deletes the document in a thread of its own, which sets `closed` at
+	// the end, and returns once the closing has taken the idle `panel`
+	// (locked by nobody else) to quit it.
+	std::thread CloseDocumentTaking(BWindow* panel, std::atomic<bool>& closed)
+	{
+		QVLayerDocument* document = fDocument;
+		fDocument = nullptr;
+		std::thread closer([&closed, document] {
+			delete document;
+			closed = true;
+		});
+		EXPECT_TRUE(WaitForCondition([&] {
+			if (panel->LockWithTimeout(0) != B_OK)
+				return true;
+			panel->Unlock();
+			return false;
+		}));
+		return closer;
 	}
 
 	// Runs `body` under the window's lock.

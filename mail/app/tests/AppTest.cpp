@@ -1085,6 +1085,10 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
   view->liste_dossiers->Select(4, true);
   window->Unlock();
   ASSERT_TRUE(WaitForRows(3));
+  // The folder's loading is over (its last step shows the folder again,
+  // which clears a selection made meanwhile).
+  ASSERT_TRUE(SyncLooper(view->liste_dossiers->chargeur()));
+  ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(window->Lock());
   // The message buttons and the two small ones of the text are the list's:
   // off without a selection, on (Delete and Text Add-on aside) with one.

@@ -14,6 +14,13 @@
 #include "Menu.h"
 #include "ParlecMail.h"
 #include "ParlecMultiListColumn.h"
+#include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresTabGroup.h"
+#include "ParlecMimeTypesList.h"
+#include "ParlecPreviewTextView.h"
+#include "PopUpScript.h"
+#include "ParlecAddOnLists.h"
+#include "ParlecCharsets.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
 #include "QVCycle.h"
@@ -47,6 +54,14 @@ std::string Mail(const std::string& subject, const std::string& date, const std:
   return "From: Joe <joe@example.com>\nTo: a@example.com\nSubject: " + subject + "\nDate: " + date +
          "\nMessage-ID: <" + id + ">\n" + (reply.empty() ? "" : "In-Reply-To: <" + reply + ">\n") +
          "\nbody\n";
+}
+
+std::string text_of(BTextView* view, int32 start, int32 end)
+{
+  const char* all = view->Text();
+  if (all == nullptr || start < 0 || end < start)
+    return "";
+  return std::string(all + start, all + end);
 }
 
 }  // namespace
@@ -512,7 +527,7 @@ TEST_F(Windows, PreviewSplitAndEditMenu)
   EXPECT_EQ(QVPoint<int32>(3, 100), window->liste->Weight());
   EXPECT_EQ(QVPoint<int32>(1, 100), window->lower->Weight());
   EXPECT_TRUE(window->expander->Value());
-  EXPECT_EQ(window->pane.get(), window->liste->preview);
+  EXPECT_EQ(window->pane, window->liste->preview);
   window->liste->mise_a_jour(&a, 1);
   window->preview_text->SetText("hello");
   window->preview_text->Select(0, 4);
@@ -541,4 +556,119 @@ TEST_F(Windows, PreviewSplitAndEditMenu)
   EXPECT_EQ(BPoint(3, 100), preferences->index_sep_search_preview_h);
   EXPECT_EQ(BPoint(2, 50), preferences->index_sep_search_preview_b);
   EXPECT_EQ(0, preferences->index_search_search_preview_p);
+}
+
+// A hit shown in the preview as the main window shows it: its header lines
+// and body, the raw header through the header format button, the enclosure
+// tabs counting its two attachments, and Find Next once a find left a text.
+TEST_F(Windows, PreviewShowsTheHitWithItsEnclosures)
+{
+  const char kTwoFiles[] =
+      "From: Joe <joe@example.com>\r\nTo: a@example.com\r\nSubject: Report\r\n"
+      "Date: Sun, 14 Jun 2026 08:00:00 +0000\r\nMessage-ID: <r@x>\r\nX-Hidden: raw only\r\n"
+      "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nThe figures are in.\r\n> older words\r\n"
+      "--b\r\nContent-Type: application/octet-stream; name=\"one.bin\"\r\n"
+      "Content-Disposition: attachment; filename=\"one.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nQUFB\r\n"
+      "--b\r\nContent-Type: application/octet-stream; name=\"two.bin\"\r\n"
+      "Content-Disposition: attachment; filename=\"two.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nQkJC\r\n"
+      "--b--\r\n";
+  entry_ref hit = Message("in", "report", kTwoFiles);
+  const bool own_lists = liste_enclosures_addons == nullptr;
+  if (own_lists) {
+    liste_enclosures_addons = new EnclosureAddOnList;
+    liste_mime = new ParlecMimeTypesList;
+  }
+  ParlecPreviewPane* (*saved)(ParlecPreviewShown*, QVControl*, QVControl*) = parlec_make_preview_pane;
+  parlec_enclosures_tab_group_install();
+  preferences->index_search_search_preview_p = 1;
+  auto* window = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400), nullptr, nullptr);
+  parlec_make_preview_pane = saved;
+  auto text = [&] {
+    EXPECT_TRUE(window->Lock());
+    std::string shown = window->preview_text->Text() != nullptr ? window->preview_text->Text() : "";
+    window->Unlock();
+    return shown;
+  };
+  auto state = [&](uint32 code) {
+    BMenuItem* item = window->menu_edit->FindItem(code);
+    return item != nullptr && item->IsEnabled();
+  };
+  BMessage found('ajou');
+  found.AddRef("refs", &hit);
+  BMessenger(window).SendMessage(&found);
+  SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  auto* tabs = dynamic_cast<ParlecEnclosuresTabGroup*>(window->pane);
+  ASSERT_NE(nullptr, tabs);
+  EXPECT_EQ(static_cast<QVBase*>(window->lower), tabs->Parent());
+  EXPECT_EQ("Text Body", std::string(tabs->ChildAt(0)->Label()));
+  ASSERT_EQ(1, window->liste->CountItems());
+  window->liste->Select(0, false);
+  window->Unlock();
+  BMessenger(window).SendMessage('carc');
+  SyncLooper(window);
+  std::string shown = text();
+  EXPECT_EQ(0u, shown.rfind("Subject     : Report", 0)) << shown;
+  EXPECT_NE(std::string::npos, shown.find("From        : Joe"));
+  EXPECT_NE(std::string::npos, shown.find("The figures are in."));
+  EXPECT_EQ(std::string::npos, shown.find("X-Hidden"));
+  ASSERT_TRUE(window->Lock());
+  ASSERT_NE(nullptr, tabs->enclosure_list);
+  EXPECT_EQ(2, tabs->enclosure_list->CountItems());
+  EXPECT_STREQ("2 enclosures", tabs->enclosure_list->Label());
+  EXPECT_TRUE(window->header_button->IsEnabled());
+  window->MenusBeginning();
+  EXPECT_FALSE(state('fiwn'));  // nothing to find again yet
+  // The Encoding menu marks the set the preview shows.
+  ASSERT_NE(nullptr, window->menu_encoding);
+  BMenuItem* marked = window->menu_encoding->FindMarked();
+  ASSERT_NE(nullptr, marked);
+  EXPECT_EQ(text_charset_v(window->preview_text->charset), window->menu_encoding->IndexOf(marked));
+  window->Unlock();
+
+  {
+    PopUpScript script;
+    script.Choose("All");
+    script.Choose("Normal");
+    BMessenger(window).SendMessage('chhf');
+    SyncLooper(window);
+    shown = text();
+    EXPECT_NE(std::string::npos, shown.find("X-Hidden: raw only")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Subject     : "));
+    BMessenger(window).SendMessage('chhf');
+    SyncLooper(window);
+    EXPECT_EQ(0u, text().rfind("Subject     : Report", 0));
+  }
+
+  // The find window's request finds in the shown text and leaves its text
+  // for Find Next, which a folded preview turns off again.
+  BMessage find('finw');
+  find.AddString("texte", "figures");
+  find.AddInt8("case_sensitive", 0);
+  find.AddInt8("entire_word", 0);
+  BMessenger(window).SendMessage(&find);
+  // The window passes it to the pane, which passes it to its text.
+  for (int hop = 0; hop < 3; hop++)
+    SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  int32 start = 0, end = 0;
+  window->preview_text->GetSelection(&start, &end);
+  EXPECT_EQ("figures", text_of(window->preview_text, start, end));
+  window->MenusBeginning();
+  EXPECT_TRUE(state('fiwn'));
+  EXPECT_TRUE(state('COPY'));
+  window->expander->SetValue(false);
+  window->MenusBeginning();
+  EXPECT_FALSE(state('fiwn'));
+  window->Unlock();
+  Close(window);
+  if (own_lists) {
+    delete liste_mime;
+    liste_mime = nullptr;
+    delete liste_enclosures_addons;
+    liste_enclosures_addons = nullptr;
+  }
 }

@@ -90,6 +90,28 @@ TEST_F(TransferCodecsTest, Base64FileRoundTrip)
   EXPECT_EQ(bytes, Read(Path("dec")));
 }
 
+TEST_F(TransferCodecsTest, Base64FileOfSeveralBlocksIsOneText)
+{
+  // Large files are encoded a block at a time: the text must equal the one
+  // of the whole buffer cut into lines of 76 characters, whatever the size
+  // against the block (57 * 16384 bytes).
+  const size_t block = 57 * 16384;
+  for (size_t size : {block - 1, block, block + 1, 2 * block + 2}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i++)
+      bytes[i] = char((i * 7919 + i / 251) & 0xFF);
+    String whole;
+    parlec_encode_base64_buffer(bytes.data(), (int32)bytes.size(), &whole);
+    const std::string flat(whole.Text());
+    std::string expected;
+    for (size_t at = 0; at < flat.size(); at += 76)
+      expected += flat.substr(at, 76) + "\r\n";
+    BMallocIO out;
+    parlec_encode_base64(&out, Write("big", bytes).c_str(), "big", true);
+    EXPECT_EQ(expected, Text(out)) << size;
+  }
+}
+
 TEST_F(TransferCodecsTest, Base64FileDecodesAsOneStream)
 {
   // Lines longer than 99 characters, groups split across lines, and a last

@@ -154,8 +154,12 @@ TEST_F(MultiListSort, FlattensOnlyIntoAndOutOfThreading)
   SortBy(8);
   EXPECT_EQ(0, reply->Level());
   EXPECT_EQ(reply, fList->ItemAt(0));
+  // The selected message stays selected into and out of the threaded view.
+  fList->Select(fList->IndexOfItem(other), true);
+  ASSERT_EQ(other, fList->ItemAt(fList->CurrentSelection()));
 
   SortBy(10);
+  EXPECT_EQ(other, fList->ItemAt(fList->CurrentSelection()));
   EXPECT_EQ(1, reply->Level());
   EXPECT_EQ(top, reply->SuperItem());
   EXPECT_TRUE(top->Collapsable());
@@ -174,6 +178,7 @@ TEST_F(MultiListSort, FlattensOnlyIntoAndOutOfThreading)
   EXPECT_EQ(other, fList->ItemAt(1));
   EXPECT_EQ(top, fList->ItemAt(2));
   EXPECT_EQ(3, fList->QVListView::CountItems());
+  EXPECT_EQ(other, fList->ItemAt(fList->CurrentSelection()));
 }
 
 TEST_F(MultiListSort, GeneratedFolderThreadsAsTheGeneratorSays)

@@ -135,3 +135,19 @@ TEST_F(ScrollPictureTest, NoPictureLeavesNothingToScroll)
   EXPECT_EQ(nullptr, fPicture->picture_area->Bitmap());
   fWindow->Unlock();
 }
+
+// Laid out in its window, the area takes the room that the bars leave,
+// whatever the picture's size.
+TEST_F(ScrollPictureTest, TheAreaFillsTheWindowBesideTheBars)
+{
+  auto bitmap = Picture(4000, 3000);
+  ASSERT_TRUE(fWindow->Lock());
+  fPicture->SetBitmap(bitmap.get());
+  fWindow->Unlock();
+  ASSERT_TRUE(SyncLooper(fWindow));
+  ASSERT_TRUE(fWindow->Lock());
+  QVRect<int32> area = fPicture->picture_area->Frame();
+  fWindow->Unlock();
+  EXPECT_GT(area.right - area.left, 350);
+  EXPECT_GT(area.bottom - area.top, 250);
+}

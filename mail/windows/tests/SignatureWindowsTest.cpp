@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AlertScript.h"
 #include "Application.h"
+#include "Bitmap.h"
 #include "File.h"
 #include "FilePanel.h"
 #include "ParlecGlobals.h"
@@ -21,6 +23,7 @@
 #include "ParlecSignatures.h"
 #include "ParlecSignaturesWindow.h"
 #include "ParlecWrappers.h"
+#include "PixelProbe.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
 
@@ -185,6 +188,41 @@ TEST_F(SignatureWindowsTest, RowsFollowTheListAndSelectionGovernsTheButtons)
   SignaturesList onDisk;
   EXPECT_EQ(1, onDisk.CountItems());
   onDisk.MakeEmpty(true);  // the destructor would write the file again
+}
+
+// Pixels that differ between two copies of the window above a given line.
+int32 DifferencesAbove(const BBitmap* a, const BBitmap* b, int32 limit)
+{
+  int32 count = 0;
+  for (int32 y = 0; y < limit; y++)
+    for (int32 x = 0; x < 200; x++)
+      if (!PixelProbe::SameColor(PixelProbe::BitmapPixel(a, x, y), PixelProbe::BitmapPixel(b, x, y)))
+        count++;
+  return count;
+}
+
+// The selected row is drawn highlighted across its width, and deselecting
+// gives back the list's pixels as it opened. The window opens without a
+// selection, so Delete and Modify start disabled.
+TEST_F(SignatureWindowsTest, TheSelectedRowIsHighlighted)
+{
+  liste_signatures->ajouter(new SignatureData("work", "W", 0, 1));
+  liste_signatures->ajouter(new SignatureData("home", "H", 0, 1));
+  ShowWindow();
+  EXPECT_FALSE(Enabled(window->remove));
+  EXPECT_FALSE(Enabled(window->modify));
+  // The list ends above the buttons, which lie in the window's last 30
+  // pixels (the window opens 200 pixels high).
+  constexpr int32 kListBottom = 165;
+  std::unique_ptr<BBitmap> plain = PixelProbe::CopyWindow(window);
+  ASSERT_NE(nullptr, plain);
+  Select(1);
+  std::unique_ptr<BBitmap> selected = PixelProbe::CopyWindow(window);
+  EXPECT_GT(DifferencesAbove(plain.get(), selected.get(), kListBottom), 1000);
+  Locked(window, [&] { window->liste->DeselectAll(true); });
+  ASSERT_TRUE(SyncLooper(window));
+  std::unique_ptr<BBitmap> cleared = PixelProbe::CopyWindow(window);
+  EXPECT_EQ(0, DifferencesAbove(plain.get(), cleared.get(), kListBottom));
 }
 
 TEST_F(SignatureWindowsTest, NewSignaturesStartWithDefaultsAndRefuseEmptyAndDuplicateNames)

@@ -25,6 +25,7 @@
 #include "ParlecStartThreads.h"
 #include "ParlecStationeryWindow.h"
 #include "ParlecWrappers.h"
+#include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
 #include "ShellTest.h"
 
@@ -66,6 +67,7 @@ protected:
     fenetre_stationery = nullptr;
     make_signatures_window = nullptr;
     make_stationery_window = nullptr;
+    parlec_writer_stationery_saved = nullptr;
     parlec_stationery_filters() = check_filters_stationery;
     delete liste_stationery;
     liste_stationery = nullptr;
@@ -205,6 +207,37 @@ TEST_F(StationeryWindowsTest, RowsFollowTheFolderAndSelectionGovernsTheButtons)
   EXPECT_EQ(3u, Rows().size());
 }
 
+TEST_F(StationeryWindowsTest, AStationerySavedByAComposerShowsInTheManager)
+{
+  Put("a", "Thanks");
+  Build();
+  ASSERT_EQ(std::vector<std::string>{"Thanks"}, Rows());
+  auto* composer = new ParlecWriter_Window(0, true);
+  Locked(composer, [&] {
+    composer->subject_field->SetText("Greetings", false);
+    EXPECT_TRUE(composer->sauve_message(false, false, "Holiday", nullptr, nullptr));
+  });
+  // The manager is told by message, not by the composer's thread.
+  EXPECT_TRUE(WaitForCondition([this] { return Rows().size() == 2; }));
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ((std::vector<std::string>{"Holiday", "Thanks"}), rows);
+
+  // Without a manager the composer's save still succeeds.
+  on_quitte = true;
+  if (window->Lock())
+    window->Quit();
+  on_quitte = false;
+  window = nullptr;
+  EXPECT_EQ(nullptr, fenetre_stationery);
+  auto* second = new ParlecWriter_Window(0, true);
+  Locked(second, [&] {
+    second->subject_field->SetText("Again", false);
+    EXPECT_TRUE(second->sauve_message(false, false, "Second", nullptr, nullptr));
+  });
+  EXPECT_EQ(3, count_stationery());
+}
+
 TEST_F(StationeryWindowsTest, RenameKeepsAnUnchangedNameAndFollowsAFreeOne)
 {
   entry_ref thanks = Put("a", "Thanks");
@@ -339,3 +372,81 @@ TEST_F(StationeryWindowsTest, SharedMenusAreFilledFromTheList)
 }
 
 }  // namespace
+
+// A composer's Save as Stationery asks in the name entry: a free name
+// saves a new stationery and closes, the name of an existing one saves
+// after Replace (the old file goes), Cancel saves nothing and keeps the
+// composer. Closing a changed stationery with "Save as Stationery" offers
+// its subject, which counts as typed.
+TEST_F(StationeryWindowsTest, SaveAsStationeryFromAComposerNamesItInTheEntry)
+{
+  entry_ref old = Put("old", "Old");
+  liste_stationery = new StationeryList;
+  liste_stationery->charge_liste();
+  auto names = [] {
+    std::vector<std::string> found;
+    for (const auto& file : std::filesystem::directory_iterator(Real(kStationery))) {
+      entry_ref ref;
+      BEntry((std::string(kStationery) + "/" + file.path().filename().string()).c_str()).GetRef(&ref);
+      found.push_back(DisplayName(ref));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  auto gone = [] { return WaitForCondition([] { return liste_fenetres_writer.CountItems() == 0; }); };
+  struct Case {
+    const char* typed;
+    uint32 code;
+    bool replace;
+    std::vector<std::string> after;
+    bool closes;
+  } cases[] = {
+      {"Never", 'caad', false, {"Old"}, false},
+      {"Fresh", 'okad', false, {"Fresh", "Old"}, true},
+      {"Old", 'okad', true, {"Fresh", "Old"}, true},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.typed);
+    AlertScript alerts;
+    if (one.replace)
+      alerts.Expect("This stationery already exists!", 0);
+    auto* composer = new ParlecWriter_Window(0, true);
+    Locked(composer, [&] { composer->subject_field->SetText("subject", false); });
+    composer->PostMessage('sast');
+    ParlecSaisieStationeryWindow* entry = Entry();
+    ASSERT_NE(nullptr, entry);
+    Locked(entry, [&] { EXPECT_STREQ("", entry->entry->Text()); });
+    Answer(one.typed, one.code);
+    ASSERT_TRUE(EntryGone());
+    if (one.closes) {
+      EXPECT_TRUE(gone());
+    } else {
+      ASSERT_TRUE(SyncLooper(composer));
+      EXPECT_EQ(1, liste_fenetres_writer.CountItems());
+      if (composer->Lock())
+        composer->Quit();
+      gone();
+    }
+    EXPECT_EQ(one.after, names());
+  }
+  EXPECT_FALSE(BEntry(&old).Exists());
+
+  preferences->deletion = 1;
+  AlertScript alerts;
+  alerts.Expect("Do you want to cancel this message?", 2);
+  auto* composer = new ParlecWriter_Window(0, true);
+  Locked(composer, [&] {
+    composer->subject_field->SetText("Monday", false);
+    composer->modified = true;
+  });
+  composer->PostMessage(B_QUIT_REQUESTED);
+  ParlecSaisieStationeryWindow* entry = Entry();
+  ASSERT_NE(nullptr, entry);
+  std::string offered;
+  Locked(entry, [&] { offered = entry->entry->Text() != nullptr ? entry->entry->Text() : ""; });
+  EXPECT_EQ("Monday", offered);
+  entry->PostMessage('okad');
+  ASSERT_TRUE(EntryGone());
+  EXPECT_TRUE(gone());
+  EXPECT_EQ((std::vector<std::string>{"Fresh", "Monday", "Old"}), names());
+}

@@ -4,11 +4,15 @@
 #ifndef PARLEC_TEST_ENCLOSURE_ADDON_H
 #define PARLEC_TEST_ENCLOSURE_ADDON_H
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
 #include "Message.h"
 #include "ParlecAddOn.h"
 #include "QVControl.h"
@@ -66,7 +70,21 @@ public:
   }
   void GadgetChanged() override { changed++; }
   void GadgetReleased() override { released++; }
-  status_t GenerateData(BDirectory*, entry_ref*, char*) override { return B_ERROR; }
+  // Writes `generates` (a file name) into the folder with `content`;
+  // without a name it reports failure.
+  status_t GenerateData(BDirectory* folder, entry_ref* file, char* mime_type) override
+  {
+    generated++;
+    if (generates.empty() || folder == nullptr)
+      return B_ERROR;
+    BFile out(folder, generates.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    if (out.InitCheck() != B_OK || out.Write(content.data(), content.size()) != ssize_t(content.size()))
+      return B_ERROR;
+    if (BEntry(folder, generates.c_str()).GetRef(file) != B_OK)
+      return B_ERROR;
+    std::strcpy(mime_type, "application/x-test-notes");
+    return 0;
+  }
   int32 SettingsKind() override { return 0; }
   BView* SettingsView() override { return nullptr; }
   QVControl* SettingsGadget() override { return nullptr; }
@@ -80,6 +98,9 @@ public:
   int32 released = 0;
   int32 status = 0;
   int32 context = -1;
+  std::string generates;
+  std::string content = "notes";
+  int32 generated = 0;
 
 private:
   std::string fName;

@@ -37,6 +37,7 @@
 #include "ParlecWrappers.h"
 #include "QVOpenGroup.h"
 #include "ShellTest.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ const char kTwoParts[] =
     "--b\r\nContent-Type: text/plain\r\n\r\nfirst part\r\n"
     "--b\r\nContent-Type: text/plain\r\n\r\nsecond part\r\n"
     "--b--\r\n";
-
-bool WaitFor(const std::function<bool()>& done)
-{
-  for (int i = 0; i < 1000; i++) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 class ViewerTest : public ShellTest {
 protected:

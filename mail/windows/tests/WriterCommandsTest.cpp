@@ -25,6 +25,8 @@
 #include "ParlecCharsets.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresOnlineGroup.h"
+#include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecSignatures.h"
 #include "ParlecStandIns.h"
@@ -37,6 +39,7 @@
 #include "QVOpenGroup.h"
 #include "Roster.h"
 #include "ShellTest.h"
+#include "TestEnclosureAddOn.h"
 
 namespace {
 
@@ -641,3 +644,83 @@ TEST_F(WriterCommandsTest, MovedFilesFollowTheDraftAndTheAnsweredMessage)
 }
 
 }  // namespace
+
+// The composer fills its signature menus holding the list's lock: a list
+// held elsewhere (the manager storing an edit) holds the refill back.
+TEST_F(WriterCommandsTest, SignatureMenusAreFilledUnderTheListLock)
+{
+  liste_signatures->AddItem(new SignatureData("work", "Ann", 0, 1));
+  Open();
+  Settle();
+  liste_signatures->Lock();
+  liste_signatures->AddItem(new SignatureData("home", "-- Ann", 0, 1));
+  fWindow->PostMessage('upsi');
+  BMessenger messenger(fWindow);
+  BMessage ping('zzzz');
+  BMessage reply;
+  EXPECT_NE(B_OK, messenger.SendMessage(&ping, &reply, 2000000, 300000));
+  liste_signatures->Unlock();
+  Settle();
+  Locked([&] {
+    EXPECT_EQ((std::vector<std::string>{"None", "Random", "--", "work", "home"}), Labels(fWindow->signature_cycle));
+  });
+}
+
+// Add-on tabs of the enclosures pane: added by name (their work area
+// built), the add-on of the tab left told on a tab change, removed by
+// their place among the add-on tabs; unknown names and places do nothing.
+TEST_F(WriterCommandsTest, EnclosureTabsAreAddedSwitchedAndRemoved)
+{
+  liste_enclosures_addons = new EnclosureAddOnList;
+  auto* sketch = new TestAddOn("sketch", 3, 1);
+  auto* drawing = new TestAddOn("drawing", 3, 1);
+  liste_enclosures_addons->ajouter(sketch);
+  liste_enclosures_addons->ajouter(drawing);
+  Open();
+  ParlecEnclosuresTabGroup* tabs = fWindow->enclosures_tabs;
+  int32 base = 0;
+  Locked([&] { base = tabs->CountTabs(); });
+  for (const char* name : {"sketch", "nothing", "drawing"}) {
+    BMessage add('adet');
+    add.AddString("name", name);
+    add.AddInt32("index", 0);
+    Command(add);
+  }
+  auto addon_at = [&](int32 index) {
+    auto* tab = dynamic_cast<ParlecEnclosuresOnlineGroup*>(tabs->ChildAt(index));
+    return tab != nullptr ? tab->addon : nullptr;
+  };
+  Locked([&] {
+    ASSERT_EQ(base + 2, tabs->CountTabs());
+    EXPECT_EQ(sketch, addon_at(base));
+    EXPECT_EQ(drawing, addon_at(base + 1));
+  });
+  EXPECT_EQ((std::vector<std::string>{"<work area>"}), sketch->shown);
+  EXPECT_EQ((std::vector<std::string>{"<work area>"}), drawing->shown);
+
+  // Leaving the drawing tab for the sketch tab tells the drawing add-on.
+  Locked([&] {
+    tabs->Select(base + 1);
+    tabs->Select(base);
+  });
+  BMessage select('seta');
+  select.AddInt32("index", base);
+  Command(select);
+  EXPECT_EQ(1, drawing->changed);
+  EXPECT_EQ(0, sketch->changed);
+
+  for (int32 place : {5, -1, 0}) {
+    BMessage remove('reet');
+    remove.AddInt32("index", place);
+    Command(remove);
+  }
+  Locked([&] {
+    ASSERT_EQ(base + 1, tabs->CountTabs());
+    EXPECT_EQ(drawing, addon_at(base));
+  });
+  if (fWindow->Lock())
+    fWindow->Quit();
+  WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+  delete liste_enclosures_addons;
+  liste_enclosures_addons = nullptr;
+}

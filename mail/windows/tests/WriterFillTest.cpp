@@ -36,20 +36,11 @@
 #include "ParlecWriter_Window.h"
 #include "Preferences.h"
 #include "ShellTest.h"
+#include "WaitFor.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done)
-{
-  for (int i = 0; i < 1000; i++) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 // Header lines joined by CR LF, an empty line, then the body.
 std::string Message(const std::vector<std::string>& header, const std::string& body)

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AlertScript.h"
@@ -19,7 +21,12 @@
 #include "ParlecCharsets.h"
 #include "ParlecDataCache.h"
 #include "ParlecDestString.h"
+#include "NodeInfo.h"
+#include "ParlecAddOnLists.h"
 #include "ParlecEnclosuresList.h"
+#include "ParlecEnclosuresTabGroup.h"
+#include "ParlecGlobals.h"
+#include "ParlecMimeTypesList.h"
 #include "ParlecNewsDestWindow.h"
 #include "ParlecSignatures.h"
 #include "ParlecTempFiles.h"
@@ -27,6 +34,7 @@
 #include "ParlecWrappers.h"
 #include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
+#include "TestEnclosureAddOn.h"
 #include "TransportTest.h"
 #include "WriterTestSupport.h"
 
@@ -217,6 +225,76 @@ TEST_F(WriterSaveTest, AStationeryIsSavedInItsFolderAndListed)
   EXPECT_STREQ("Greetings", entry->reference->name);
   delete liste_stationery;
   liste_stationery = nullptr;
+}
+
+TEST_F(WriterSaveTest, InlineTabsAddOnsWriteTheirFilesOnceAtEachSave)
+{
+  AddMailAccount("home", "Alice", "alice@example.org", "smtp.example.org");
+  std::filesystem::create_directories(PathMapping::ToReal("/boot/home/enclosures"));
+  dossier_enclosures.SetTo("/boot/home/enclosures");
+  liste_enclosures_addons = new EnclosureAddOnList;
+  liste_mime = new ParlecMimeTypesList;
+  auto* writer = new TestAddOn("writer", 3, 0);
+  writer->generates = "a-notes";
+  auto* silent = new TestAddOn("silent", 3, 0);
+  liste_enclosures_addons->ajouter(writer);
+  liste_enclosures_addons->ajouter(silent);
+  ParlecWriter_Window* window = Composer(0);
+  std::string last;
+  Locked(window, [&] {
+    window->to_field->SetText("bob@example.net", true);
+    window->subject_field->SetText("With notes", false);
+    SetBody(window, "see the notes\n");
+    for (auto [name, type, addon] : {std::tuple{"a.png", "image/png", "writer"}, {"b.gif", "image/gif", "silent"}}) {
+      liste_mime->ajouter(type);
+      ParlecMimeTypesListItem* record = liste_mime->Record(liste_mime->recherche_type(type));
+      record->display_mode = 1;
+      record->display_addon = addon;
+      const std::string path = std::string("/boot/home/") + name;
+      std::ofstream(PathMapping::ToReal(path)) << "data";
+      BNode node(path.c_str());
+      BNodeInfo(&node).SetType(type);
+      entry_ref ref;
+      BEntry(path.c_str()).GetRef(&ref);
+      BMessage inse('inse');
+      inse.AddRef("refs", &ref);
+      inse.AddInt8("select", 0);
+      window->enclosures_view->MessageReceived(&inse);
+    }
+    window->reload();
+    ASSERT_EQ(4, window->enclosures_tabs->CountChilds());
+    // Only a tab whose add-on has shown its content can write it.
+    EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, writer->generated + silent->generated);
+    ASSERT_TRUE(window->enclosures_tabs->load_data(2));
+    ASSERT_TRUE(window->enclosures_tabs->load_data(3));
+    EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr));
+    EXPECT_EQ(2, writer->generated);
+    EXPECT_EQ(2, silent->generated);
+    EXPECT_EQ(1, window->enclosures_view->enclosures_list->compte_addon());
+    last = window->message_ref->name;
+  });
+  // A new mail makes a file at each save; the last one lists the add-on's.
+  Opened opened(std::string(kOut) + "/" + last);
+  ASSERT_EQ(B_OK, opened.mail.erreur());
+  EXPECT_EQ(1, opened.mail.compte_addon_enclosures());
+  String path, type;
+  ASSERT_TRUE(opened.mail.get_addon_enclosures(&path, &type, 0));
+  EXPECT_EQ("/boot/home/enclosures/a-notes", std::string(path.Text()));
+  char mime[256] = "";
+  BNode written(path.Text());
+  BNodeInfo(&written).GetType(mime);
+  EXPECT_STREQ("application/x-test-notes", mime);
+  EXPECT_EQ("notes", ReadReal(path.Text()));
+  window->Lock();
+  window->Quit();
+  EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+  delete liste_mime;
+  liste_mime = nullptr;
+  delete liste_enclosures_addons;
+  liste_enclosures_addons = nullptr;
+  dossier_enclosures = BDirectory();
 }
 
 TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)

@@ -32,18 +32,9 @@
 #include "QVTabGroup.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
+#include "WaitFor.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done)
-{
-  for (int i = 0; i < 1000; i++) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 class WriterWindowTest : public ShellTest {
 protected:
