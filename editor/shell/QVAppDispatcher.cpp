@@ -515,6 +515,14 @@ QVAppDispatcher::_NoDocument()
 			panel->Unlock();
 		}
 	}
+	// The objects panel forgets the document at once, under its lock, so
+	// that no message it handles later follows the closed document.
+	QVPanelWindow* objects = ObjectPanel();
+	if (_Panel(3) == nullptr && objects != nullptr && objects->Lock()) {
+		QVMessage notice('noDc');
+		objects->MessageReceived(&notice);
+		objects->Unlock();
+	}
 	BMessage notice('noDc');
 	_PostTo(fPanels[2], &notice);
 	_PostTo(fPanels[8], &notice);
@@ -529,7 +537,14 @@ QVAppDispatcher::DeleteDocument(QVLayerDocument* document)
 	const int32 index = documents->IndexOf(document);
 	if (index < 0)
 		return;
+	// The objects panel checks the documents its queued messages name
+	// against this list with its lock held: the document leaves the list
+	// under that lock.
+	QVPanelWindow* objects = ObjectPanel();
+	const bool locked = objects != nullptr && objects->Lock();
 	documents->RemoveItem(index);
+	if (locked)
+		objects->Unlock();
 	if (qv_document.load() == document) {
 		qv_document.store(nullptr);
 		qv_document_window.store(nullptr);

@@ -65,6 +65,7 @@ protected:
 		fDispatcher2.inspector = fInspector;
 		qv_dispatcher = &fDispatcher2;
 		fDocument = WhiteDocument(QVRect<int32>(0, 0, 399, 299), &fTools);
+		fDispatcher2.Documents()->AddItem(fDocument);
 		fRoot = fDocument->ViewerLayer();
 		fLayer = static_cast<QVUserLayer*>(fRoot->ChildAt(0));
 		fRoot->SetCurrentUserLayer(fLayer);
@@ -286,6 +287,48 @@ TEST_F(ObjectPanelTest, DocumentNoticesKeepTheRowsInStep)
 	EXPECT_TRUE(Rows().empty());
 	ASSERT_TRUE(fPanel->Lock());
 	EXPECT_FLOAT_EQ(100.0f, fPanel->OpacityEntry()->Value());
+	fPanel->Unlock();
+}
+
+
+TEST_F(ObjectPanelTest, QueuedLayerOfAClosedDocumentIsIgnored)
+{
+	// A second document's layer is queued while the panel is busy; the
+	// document closes (leaving the open documents, as the dispatcher does,
+	// with the panel locked) before the panel reads the message.
+	QVLayerDocument* other = WhiteDocument(QVRect<int32>(0, 0, 99, 99),
+		&fTools);
+	fDispatcher2.Documents()->AddItem(other);
+	QVUserLayer* otherLayer
+		= static_cast<QVUserLayer*>(other->ViewerLayer()->ChildAt(0));
+	ASSERT_TRUE(fPanel->Lock());
+	BMessage layer('SLay');
+	layer.AddPointer("Layer", otherLayer);
+	layer.AddPointer("Document", other);
+	layer.AddPointer("Window", nullptr);
+	fPanel->PostMessage(&layer, fPanel);
+	fDispatcher2.Documents()->RemoveItem(
+		fDispatcher2.Documents()->IndexOf(other));
+	fPanel->Unlock();
+	delete other;
+	ASSERT_TRUE(SyncLooper(fPanel));
+
+	// The panel still shows the open document's layer and works on it.
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_EQ(fLayer, fPanel->CurrentLayer());
+	EXPECT_EQ(3, fPanel->List()->CountItems());
+	fPanel->Unlock();
+	Send(BMessage('frme'));
+
+	// An open document's layer still reaches it.
+	BMessage again('SLay');
+	again.AddPointer("Layer", fLayer);
+	again.AddPointer("Document", fDocument);
+	again.AddPointer("Window", nullptr);
+	Send(again);
+	ASSERT_TRUE(fPanel->Lock());
+	EXPECT_EQ(fLayer, fPanel->CurrentLayer());
+	EXPECT_EQ(3, fPanel->List()->CountItems());
 	fPanel->Unlock();
 }
 
