@@ -22,6 +22,8 @@
 #include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsList.h"
 #include "ParlecNewsWindows.h"
+#include "ParlecListOpeners.h"
+#include "ParlecStandIns.h"
 #include "ShellTest.h"
 
 namespace {
@@ -225,4 +227,15 @@ TEST_F(NewsCommandsTest, RefreshAndGetNextNameTheGroupForTheNewsLoader)
     EXPECT_EQ(static_cast<void*>(server->groups->Group(0)), seen[i].group) << i;
     EXPECT_EQ(i == 1, seen[i].next) << i;
   }
+}
+
+TEST_F(NewsCommandsTest, AnArticleIsLoadedThroughItsGroupsServerEntry)
+{
+  // The news looper reads the server entry: never the tree's row.
+  parlec_install_list_openers();
+  list->liste_dossiers = tree.get();
+  tree->Select(1, false);
+  EXPECT_EQ(static_cast<void*>(server), parlec_list_openers.news_folder(list.get()));
+  tree->Select(0, false);
+  EXPECT_EQ(nullptr, parlec_list_openers.news_folder(list.get()));
 }
