@@ -768,6 +768,14 @@ void ParlecFolderList::PostRowLoad(uint32 code, bool get_next)
     load.AddPointer("folder", imap_row->folder);
     load.AddString("nom", imap_row->folder != nullptr ? imap_row->folder->nom.Text() : "");
   }
+  // A newsgroup names its server and group records, and the news loader
+  // reads "next" for the next batch of articles.
+  if (auto* news_row = dynamic_cast<ParlecStringItemNewsGroup*>(ItemAt(CurrentSelection()))) {
+    load.AddPointer("server", news_row->server);
+    load.AddPointer("group", news_row->group);
+    if (get_next)
+      load.AddBool("next", true);
+  }
   if (get_next)
     load.AddBool("get_next", true);
   fLooper->PostMessage(&load);

@@ -191,7 +191,10 @@ void parlec_install_list_openers()
       return nullptr;
     ParlecFolderList* folders = archives->liste_dossiers;
     const int32 current = folders->FullCurrentSelection();
-    return dynamic_cast<ParlecStringItemNewsGroup*>(current >= 0 ? folders->FullItemAt(current)
-                                                                 : nullptr);
+    // The news looper takes the server entry, which outlives the tree's
+    // rows (they are made again when the subscriptions change).
+    auto* row = dynamic_cast<ParlecStringItemNewsGroup*>(current >= 0 ? folders->FullItemAt(current)
+                                                                      : nullptr);
+    return row != nullptr ? static_cast<void*>(row->server) : nullptr;
   };
 }

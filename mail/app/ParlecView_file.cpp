@@ -66,11 +66,12 @@ const std::set<uint32>& MessageListCodes()
 {
   static const std::set<uint32> codes = [] {
     std::set<uint32> all = {'COPY', 'adte', 'amai', 'carc', 'chac', 'chen', 'chhf', 'coai', 'dela',
-                            'dmai', 'fiai', 'fime', 'fmai', 'fmat', 'fmaw', 'iclk', 'lame', 'mkfi',
-                            'nclk', 'netr', 'nlcr', 'nler', 'nmto', 'nmwi', 'nxme', 'nxth', 'nxum',
-                            'nxut', 'prim', 'prin', 'prip', 'prme', 'prse', 'prth', 'prtr', 'prum',
-                            'prut', 'ravm', 'rdma', 'rdmt', 'rdmw', 'rema', 'rmaa', 'rmai', 'rmaw',
-                            'rmwa', 'savm', 'sead', 'sela', 'sfar', 'smaa', 'sta6', 'vmai'};
+                            'dmai', 'fiai', 'fime', 'fmai', 'fmat', 'fmaw', 'iclk', 'isel', 'lame',
+                            'mkfi', 'nclk', 'netr', 'nlcr', 'nler', 'nmto', 'nmwi', 'nsel', 'nxme',
+                            'nxth', 'nxum', 'nxut', 'prim', 'prin', 'prip', 'prme', 'prse', 'prth',
+                            'prtr', 'prum', 'prut', 'ravm', 'rdma', 'rdmt', 'rdmw', 'rema', 'rmaa',
+                            'rmai', 'rmaw', 'rmwa', 'savm', 'sead', 'sela', 'sfar', 'smaa', 'sta6',
+                            'vmai'};
     AddRange(&all, 'css0', 'css3');
     AddRange(&all, 'lab0', 'lab9');
     AddRange(&all, 'pri0', 'pri4');

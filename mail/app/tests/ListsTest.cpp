@@ -125,7 +125,9 @@ TEST(ParlecView, RoutesAndToolBar)
   } routes[] = {{'alfo', false, 0}, {'clfo', false, 0}, {'wolf', false, 0}, {'relo', false, 0},
                 {'relo', true, 2},  {'rmai', false, 1}, {'lab7', false, 1}, {'sta;', false, 1},
                 {'sta4', false, -1}, {'css3', false, 1}, {'shtb', false, 2}, {'marc', false, 2},
-                {'rmca', false, 2}, {'zzzz', false, -1}};
+                {'rmca', false, 2}, {'zzzz', false, -1},
+                // A double click in an IMAP folder's or a newsgroup's list.
+                {'isel', false, 1}, {'nsel', false, 1}};
   for (const auto& r : routes)
     EXPECT_EQ(r.route, parlec_view_route(r.code, r.redraw_only)) << r.code;
 

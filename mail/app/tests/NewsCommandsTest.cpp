@@ -1,23 +1,29 @@
 // The folder tree's news commands: subscribing through the window, the
 // rebuilding of a server's rows, a newsgroup's information emptying the
-// message list, and the synchronisation mode.
+// message list, the synchronisation mode, and the load of a newsgroup's
+// articles naming the group for the news loader.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ParlecAccounts.h"
 #include "ParlecFolderRows.h"
+#include "ParlecFoldersListLooper.h"
 #include "ParlecGlobals.h"
 #include "ParlecMainLists.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecNewsGroupList.h"
+#include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsList.h"
 #include "ParlecNewsWindows.h"
+#include "ParlecListOpeners.h"
+#include "ParlecStandIns.h"
 #include "ShellTest.h"
 
 namespace {
@@ -176,4 +182,60 @@ TEST_F(NewsCommandsTest, SynchronisationModeAndGroupInformation)
   });
   EXPECT_EQ(0, list->QVListView::FullCountItems());
   EXPECT_EQ(0, group->CountItems());
+}
+
+namespace {
+
+// What the news loader was handed.
+struct LoadSeen {
+  void* server = nullptr;
+  void* group = nullptr;
+  bool next = false;
+};
+std::mutex seen_lock;
+std::vector<LoadSeen> seen;
+
+}  // namespace
+
+TEST_F(NewsCommandsTest, RefreshAndGetNextNameTheGroupForTheNewsLoader)
+{
+  {
+    std::lock_guard<std::mutex> hold(seen_lock);
+    seen.clear();
+  }
+  parlec_set_news_folder_loader([](ParlecFoldersListLooper*, BMessage* request) {
+    LoadSeen load;
+    request->FindPointer("server", &load.server);
+    request->FindPointer("group", &load.group);
+    request->FindBool("next", &load.next);
+    std::lock_guard<std::mutex> hold(seen_lock);
+    seen.push_back(load);
+  });
+  BMessage refresh('rfng');
+  Command(&refresh, 1);
+  BMessage next('gxng');
+  Command(&next, 1);
+  bool both = WaitForCondition([] {
+    std::lock_guard<std::mutex> hold(seen_lock);
+    return seen.size() == 2;
+  });
+  parlec_install_news_folder_loader();
+  ASSERT_TRUE(both);
+  std::lock_guard<std::mutex> hold(seen_lock);
+  for (size_t i = 0; i < seen.size(); i++) {
+    EXPECT_EQ(static_cast<void*>(server), seen[i].server) << i;
+    EXPECT_EQ(static_cast<void*>(server->groups->Group(0)), seen[i].group) << i;
+    EXPECT_EQ(i == 1, seen[i].next) << i;
+  }
+}
+
+TEST_F(NewsCommandsTest, AnArticleIsLoadedThroughItsGroupsServerEntry)
+{
+  // The news looper reads the server entry: never the tree's row.
+  parlec_install_list_openers();
+  list->liste_dossiers = tree.get();
+  tree->Select(1, false);
+  EXPECT_EQ(static_cast<void*>(server), parlec_list_openers.news_folder(list.get()));
+  tree->Select(0, false);
+  EXPECT_EQ(nullptr, parlec_list_openers.news_folder(list.get()));
 }
