@@ -104,11 +104,13 @@ window=$inspector
 fresh "drawing a rectangle"
 import -display "$DISPLAY" -window "$inspector" "$work/object.png" 2>/dev/null
 
-# A click in the width slider widens the stroke: the canvas shows it at once.
+# Pressing in the width slider and holding it there widens the stroke (the
+# slider follows a held button, not a bare click): the canvas shows it at once.
 import -display "$DISPLAY" -window "$document" "$work/thin.png" 2>/dev/null
 redrawn() { ! same_as_drawn "$document" "$work/thin.png"; }
 widen() {
-  xdotool mousemove --window "$inspector" 150 190 click 1
+  xdotool mousemove --window "$inspector" 150 190 mousedown 1 sleep 0.3 \
+    mousemove --window "$inspector" 152 190 sleep 0.3 mouseup 1
   poll 10 redrawn
 }
 widen || widen || widen || widen || {
