@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "AlertScript.h"
 #include "QVCycle.h"
@@ -96,15 +97,20 @@ protected:
 
 TEST_F(NewDocumentTest, ShowsTheBuiltInsAndCreatesTheChosenSize)
 {
+	// The creation number is counted for the whole process, so documents
+	// made by earlier tests in the same run move it on.
+	const int32 number = QVLayerDocument::NextCreateID();
+	const std::string first = "Untitled " + std::to_string(number);
+	const std::string second = "Untitled " + std::to_string(number + 1);
 	ASSERT_TRUE(WaitForCondition([] {
 		return Locked([](QVDocumentCreator* dialog) {
 			return !dialog->IsHidden();
 		});
 	}));
 	EXPECT_EQ(0, CountDocuments());
-	ASSERT_TRUE(Locked([](QVDocumentCreator* dialog) {
+	ASSERT_TRUE(Locked([&first](QVDocumentCreator* dialog) {
 		const QVTemplateForm& form = dialog->Form();
-		EXPECT_STREQ("Untitled 1", form.name->Text());
+		EXPECT_STREQ(first.c_str(), form.name->Text());
 		EXPECT_EQ(7, form.templates->CountLabels());
 		char first[256];
 		EXPECT_TRUE(form.templates->GetLabel(0, first));
@@ -122,7 +128,7 @@ TEST_F(NewDocumentTest, ShowsTheBuiltInsAndCreatesTheChosenSize)
 	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
 	QVLayerDocument* document = DocumentAt(0);
 	ASSERT_NE(nullptr, document);
-	EXPECT_STREQ("Untitled 1", document->Name());
+	EXPECT_STREQ(first.c_str(), document->Name());
 	const QVRect<int32> frame = document->Frame();
 	EXPECT_EQ(32, frame.right - frame.left + 1);
 	EXPECT_EQ(32, frame.bottom - frame.top + 1);
@@ -133,8 +139,8 @@ TEST_F(NewDocumentTest, ShowsTheBuiltInsAndCreatesTheChosenSize)
 
 	// Shown again, it proposes the next number and keeps the rest.
 	Dispatch('ShoC');
-	EXPECT_TRUE(Locked([](QVDocumentCreator* dialog) {
-		EXPECT_STREQ("Untitled 2", dialog->Form().name->Text());
+	EXPECT_TRUE(Locked([&second](QVDocumentCreator* dialog) {
+		EXPECT_STREQ(second.c_str(), dialog->Form().name->Text());
 		EXPECT_EQ(32, dialog->Form().Width());
 		return !dialog->SizeThreadPaused();
 	}));
