@@ -4,9 +4,12 @@
 // filter is dragged, one change every 16 ms, with "Live updates" on. Each
 // iteration is one drag of ten changes; the time measured runs from the
 // last change to the end of the last update run, which rebuilds the object
-// and its filtered cache. The counters give the runs per drag, which never
-// exceed the changes. The Invert add-on is the one built beside the
-// programs (vellumix-filter-invert); without it the label says "no filter".
+// and its filtered cache, composes the document's layers again and draws
+// the changed part of the document window's view (the whole canvas shown
+// at 100 %), as the running editor does. The counters give the runs per
+// drag, which never exceed the changes. The Invert add-on is the one built
+// beside the programs (vellumix-filter-invert); without it the label says
+// "no filter".
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,6 +21,8 @@
 
 #include "HeadlessApplication.h"
 #include "PathMapping.h"
+#include "QVAppDocumentWindow.h"
+#include "QVDocumentView.h"
 #include "QVDocumentWindow.h"
 #include "QVFillerPanel.h"
 #include "QVFilterManager.h"
@@ -110,10 +115,18 @@ BM_InspectorWidthDrag(benchmark::State& state)
 
 	QVDispatcher* dispatcher = new QVDispatcher();
 	qv_dispatcher = dispatcher;
+	// The document's view is the editor's, which the update run draws into.
+	QVAppDocumentWindow::Install();
 	qv_color white;
 	white.SetRGBA(255, 255, 255, 255);
 	QVLayerDocument* document = new QVLayerDocument("Bench",
 		QVRect<int32>(0, 0, 1919, 1079), white);
+	QVAppDocumentWindow* window
+		= dynamic_cast<QVAppDocumentWindow*>(document->ViewerAt(0));
+	if (window != nullptr && window->Lock()) {
+		window->DocumentView()->ResizeTo(1919, 1079);
+		window->Unlock();
+	}
 	if (dispatcher->Documents()->IndexOf(document) < 0)
 		dispatcher->Documents()->AddItem(document);
 	QVViewerLayer* viewer = document->ViewerLayer();
