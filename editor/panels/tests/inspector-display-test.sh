@@ -5,8 +5,12 @@
 # and shows its options with the window's right edge kept at the screen's;
 # the ellipse tool then retitles the same window. A rectangle drawn on a new
 # document brings its name row and pages, a width change redraws it at
-# once, and the Invert filter added from the "Filters" page changes it. After each change the window equals a fresh drawing of itself. The
-# screenshots stay in WORKDIR.
+# once, and the Invert filter added from the "Filters" page changes it.
+# Levels added above Invert and moved below it swaps the list's rows;
+# deleting Invert brings back the unfiltered canvas. With "Live updates" off
+# width changes leave the canvas alone until "Apply" redraws it. After each
+# change the window equals a fresh drawing of itself. The screenshots stay
+# in WORKDIR.
 #
 #   inspector-display-test.sh WORKDIR VELLUMIX
 set -uo pipefail
@@ -15,7 +19,7 @@ vellumix=${2:?usage: inspector-display-test.sh WORKDIR VELLUMIX}
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
-prepare_session inspector-display Xvfb xdotool xprop import compare openbox
+prepare_session inspector-display Xvfb xdotool xprop import compare convert openbox
 XVFB_SCREEN=1280x1024x24 start_xvfb inspector-display "$work"
 start_openbox
 
@@ -137,4 +141,81 @@ add_invert || { xdotool key Escape; add_invert; } ||
   fail "Add Filter > Color > Invert did not change the rectangle"
 fresh "adding a filter"
 import -display "$DISPLAY" -window "$inspector" "$work/filters.png" 2>/dev/null
+
+# A second filter, Levels (Add Filter > Color, below Invert), goes on top of
+# the chain: the list shows it in its first row, selected, above Invert.
+changed_from() { ! same_as_drawn "$inspector" "$1"; }
+add_levels() {
+  xdotool mousemove --window "$inspector" 98 56 click 1
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 50 78
+  sleep 0.5
+  xdotool mousemove --window "$inspector" 126 96 sleep 0.3 click 1
+  poll 10 changed_from "$work/filters.png"
+}
+add_levels || { xdotool key Escape; add_levels; } ||
+  fail "Add Filter > Color > Levels did not change the filter list"
+fresh "adding a second filter"
+cp "$work/settle.png" "$work/two-filters.png"
+
+# The list's rows are 14 pixels high under its heading; the button to the
+# bottom moves the selected Levels below Invert, so the two rows change places.
+row() { convert "$1" -crop "147x14+38+$((90 + 14 * $2))" +repage "$3"; }
+row "$work/two-filters.png" 0 "$work/levels-row.png"
+row "$work/two-filters.png" 1 "$work/invert-row.png"
+[[ "$(compare -metric AE -alpha off "$work/levels-row.png" "$work/invert-row.png" null: 2>&1)" != "0" ]] ||
+  fail "the filter list shows the same row twice"
+swapped() {
+  import -display "$DISPLAY" -window "$inspector" "$work/moved.png" 2>/dev/null || return 1
+  row "$work/moved.png" 0 "$work/moved-0.png"
+  row "$work/moved.png" 1 "$work/moved-1.png"
+  [[ "$(compare -metric AE -alpha off "$work/moved-0.png" "$work/invert-row.png" null: 2>&1)" == "0" &&
+     "$(compare -metric AE -alpha off "$work/moved-1.png" "$work/levels-row.png" null: 2>&1)" == "0" ]]
+}
+xdotool mousemove --window "$inspector" 21 149 click 1
+poll 10 swapped || fail "the button to the bottom did not move Levels below Invert"
+fresh "moving a filter"
+
+# Invert, now in the first row, selected and deleted: Levels at its defaults
+# changes nothing, so the canvas is back to its picture before the filters.
+xdotool mousemove --window "$inspector" 100 96 click 1
+poll 10 changed_from "$work/moved.png" || fail "a click on Invert's row did not select it"
+fresh "selecting a filter"
+# Invert has no gadget of its own: the list grows into the room Levels'
+# gadget took, and the delete button stays at its foot.
+xdotool mousemove --window "$inspector" 21 268 click 1
+poll 10 same_as_drawn "$document" "$work/plain.png" || {
+  import -display "$DISPLAY" -window "$inspector" "$work/delete-failed.png" 2>/dev/null
+  fail "deleting Invert left the canvas differing from its unfiltered picture in $(cat "$work/difference") pixels"
+}
+fresh "deleting a filter"
+
+# "Live updates" off: width changes on the "Stroke" page leave the canvas as
+# it was, and "Apply" then redraws it once, with the last width.
+bottom() { echo $(($(height_of "$inspector") - 15)); }
+cp "$work/settle.png" "$work/live.png"
+xdotool mousemove --window "$inspector" 95 "$(bottom)" click 1
+poll 10 changed_from "$work/live.png" || fail "\"Live updates\" did not switch off"
+fresh "switching live updates off"
+xdotool mousemove --window "$inspector" 22 31 click 1
+fresh "turning to the Stroke page"
+import -display "$DISPLAY" -window "$document" "$work/before-apply.png" 2>/dev/null
+set_width() {
+  import -display "$DISPLAY" -window "$inspector" "$work/width-before.png" 2>/dev/null
+  xdotool mousemove --window "$inspector" "$1" 190 mousedown 1 sleep 0.3 \
+    mousemove --window "$inspector" "$(($1 + 2))" 190 sleep 0.3 mouseup 1
+  poll 10 changed_from "$work/width-before.png"
+}
+for x in 120 180 200; do
+  set_width "$x" || set_width "$x" || fail "the width slider did not follow a press at $x"
+done
+fresh "changing the width without live updates"
+same_as_drawn "$document" "$work/before-apply.png" ||
+  fail "with \"Live updates\" off a width change redrew the canvas ($(cat "$work/difference") pixels)"
+applied() { ! same_as_drawn "$document" "$work/before-apply.png"; }
+xdotool mousemove --window "$inspector" 42 "$(bottom)" click 1
+poll 10 applied || fail "\"Apply\" did not redraw the canvas"
+window=$document
+fresh "applying"
+cp "$work/settle.png" "$work/applied.png"
 echo "inspector-display-test: passed"
