@@ -382,21 +382,38 @@ void BWindow::Update() {
   // Each view draws in tree order over each dirty rectangle. Views clip
   // to their own visible area only, so what they draw outside the dirty
   // area is put back from a copy taken before: the pixels there stay as
-  // they were.
-  std::vector<uint8> before(bits, bits + static_cast<size_t>(bpr) * (Bounds().IntegerHeight() + 1));
+  // they were. Only that clean area is copied (nothing when the whole
+  // window is redrawn, as at its first show), into a buffer the window's
+  // thread keeps from one update to the next.
+  BRegion clean(Bounds());
+  clean.Exclude(&dirty);
+  static thread_local std::vector<uint8> before;
+  size_t kept = 0;
+  for (int32 i = 0; i < clean.CountRects(); i++) {
+    clipping_rect r = clean.RectAtInt(i);
+    kept += static_cast<size_t>(r.bottom - r.top + 1) * (r.right - r.left + 1) * 4;
+  }
+  if (before.size() < kept) before.resize(kept);
+  auto copyClean = [&](bool save) {
+    size_t at = 0;
+    for (int32 i = 0; i < clean.CountRects(); i++) {
+      clipping_rect r = clean.RectAtInt(i);
+      const size_t bytes = static_cast<size_t>(r.right - r.left + 1) * 4;
+      for (int32 y = r.top; y <= r.bottom; y++, at += bytes) {
+        uint8* row = bits + static_cast<size_t>(y) * bpr + static_cast<size_t>(r.left) * 4;
+        if (save)
+          std::memcpy(before.data() + at, row, bytes);
+        else
+          std::memcpy(row, before.data() + at, bytes);
+      }
+    }
+  };
+  copyClean(true);
   for (int32 i = 0; i < dirty.CountRects(); i++) {
     BRect rect = dirty.RectAt(i);
     for (size_t c = 0; c < fChildren.size(); c++) fChildren[c]->_DrawTree(rect);
   }
-  BRegion clean(Bounds());
-  clean.Exclude(&dirty);
-  for (int32 i = 0; i < clean.CountRects(); i++) {
-    clipping_rect r = clean.RectAtInt(i);
-    for (int32 y = r.top; y <= r.bottom; y++) {
-      size_t offset = static_cast<size_t>(y) * bpr + static_cast<size_t>(r.left) * 4;
-      std::memcpy(bits + offset, before.data() + offset, static_cast<size_t>(r.right - r.left + 1) * 4);
-    }
-  }
+  copyClean(false);
   fUpdating = false;
   if (fDisplayWindow && dirty.CountRects() > 0)
     fDisplayWindow->Flush(*fBackingStore, dirty.Frame());
