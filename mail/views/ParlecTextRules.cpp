@@ -101,6 +101,36 @@ const Prefix kPrefixes[] = {
 };
 const int kPrefixCount = int(sizeof(kPrefixes) / sizeof(kPrefixes[0]));
 
+// The first place at or after `from` where `prefix` stands in the text,
+// without regard to ASCII case, or -1; like String::Findn, the search ends
+// at the text's first zero byte. For texts with three-byte characters the
+// library's search (which matches only at character starts) is used. The
+// library's one-byte search measures the rest of the text at every call,
+// which made a scan of a long text with many links quadratic; this one
+// stops at the text's known length.
+int32 FindPrefix(const String& text, const char* prefix, int32 from, signed char method)
+{
+  if (method != 0)
+    return text.Findn(prefix, uint32(from), method);
+  const char* bytes = text.Text();
+  const size_t length = text.Length();
+  const size_t count = strlen(prefix);
+  if (bytes == nullptr || from < 0 || size_t(from) >= length || count == 0)
+    return -1;
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+  const char first = fold(prefix[0]);
+  for (size_t i = size_t(from); i + count <= length && bytes[i] != 0; i++) {
+    if (fold(bytes[i]) != first)
+      continue;
+    size_t k = 1;
+    while (k < count && fold(bytes[i + k]) == fold(prefix[k]))
+      k++;
+    if (k == count)
+      return int32(i);
+  }
+  return -1;
+}
+
 // Steps 5 to 8 of the scan for a candidate at `s`: answers where the scan
 // goes on, or -1 when it ends (a link reached the end of the text).
 int32 TakeCandidate(const String& text, int32 s, int32 kind, std::vector<ParlecLinkRange>* links)
@@ -139,7 +169,7 @@ std::vector<ParlecLinkRange> parlec_scan_links(const String& text)
     int32 kind = 0;
     for (int i = 0; i < kPrefixCount; i++) {
       if (next[i] != -1 && next[i] < p)
-        next[i] = text.Findn(kPrefixes[i].text, uint32(p), method);
+        next[i] = FindPrefix(text, kPrefixes[i].text, p, method);
       if (next[i] >= 0 && (best < 0 || next[i] < best)) {
         best = next[i];
         kind = kPrefixes[i].kind;
@@ -160,7 +190,7 @@ void parlec_scan_one_prefix(const String& text, const char* prefix, int32 kind, 
   const signed char method = three_byte_text ? 1 : 0;
   int32 p = 0;
   while (true) {
-    int32 s = text.Findn(prefix, uint32(p), method);
+    int32 s = FindPrefix(text, prefix, p, method);
     if (s < 0)
       return;
     p = TakeCandidate(text, s, kind, links);

@@ -375,12 +375,16 @@ void ParlecViewer_Window::affiche_message(long charset)
     delete param;
 }
 
-std::string ParlecViewer_Window::body_text(const entry_ref& message, uint32* charset)
+std::string ParlecViewer_Window::body_text(const entry_ref& message, uint32* charset, bool* enriched)
 {
   entry_ref copy(message);
   ParlecMail mail(&copy);
+  if (enriched != nullptr)
+    *enriched = false;
   if (mail.erreur() != B_OK)
     return std::string();
+  if (enriched != nullptr)
+    *enriched = mail.is_enriched_text() >= 0;
   std::string body;
   const uint32 asked = *charset;
   const int32 parts = mail.compte_content_bloc();
@@ -420,10 +424,12 @@ int32 ParlecViewer_Window::Chargeur(void* data)
     if (download)
       DownloadArticle(param);
     uint32 charset = param->charset;
-    std::string body = body_text(param->ref, &charset);
+    bool enriched = false;
+    std::string body = body_text(param->ref, &charset, &enriched);
     BMessage insert(PARLEC_VIEWER_BODY);
     insert.AddInt32("generation", param->generation);
     insert.AddInt32("charset", int32(charset));
+    insert.AddBool("enriched", enriched);
     insert.AddString("body", body.c_str());
     insert.AddRef("ref", &param->ref);
     param->target.SendMessage(&insert);
@@ -452,10 +458,27 @@ void ParlecViewer_Window::InsertBody(BMessage* message)
   const char* body = nullptr;
   message->FindString("body", &body);
   int32 charset = -1;
-  if (message->FindInt32("charset", &charset) == B_OK)
+  if (message->FindInt32("charset", &charset) == B_OK) {
+    // Both panes show their text in the font of the message's set.
     body_view->charset = uint32(charset);
+    header_view->charset = uint32(charset);
+    header_view->change_font();
+  }
+  bool enriched = false;
+  message->FindBool("enriched", &enriched);
   body_view->MakeEditable(true);
-  body_view->SetText(body != nullptr ? body : "");
+  body_view->SetText("");
+  body_view->change_font();
+  // A text/enriched body is read into styled text; any other is shown as
+  // it stands with its quoted lines coloured. Then its links are found.
+  if (enriched) {
+    String plain;
+    body_view->parse_enriched_text(body != nullptr ? body : "", &plain);
+  } else {
+    body_view->Insert(0, body != nullptr ? body : "", body != nullptr ? int32(strlen(body)) : 0);
+    body_view->marque_reply();
+  }
+  body_view->parse_hyper_links();
   body_view->MakeEditable(false);
   body_view->Select(0, 0);
   if (IsHidden())

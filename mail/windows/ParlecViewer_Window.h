@@ -89,8 +89,9 @@ public:
   // The loads asked for so far; a body posted for an older one is dropped.
   int32 Generation() const { return generation; }
   // The body decoded from a message: its text parts joined by "\n"; the
-  // set of the first part in `charset` when it is -1.
-  static std::string body_text(const entry_ref& ref, uint32* charset);
+  // set of the first part in `charset` when it is -1; whether the message
+  // has a text/enriched part in `enriched` when given.
+  static std::string body_text(const entry_ref& ref, uint32* charset, bool* enriched = nullptr);
   // The window's title for a message: "From - Subject - date", or
   // "From - Subject" without a date.
   static std::string title_of(const entry_ref& ref);

@@ -28,6 +28,7 @@
 #include "ParlecArchive.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecHyperLink.h"
 #include "ParlecMail.h"
 #include "ParlecStandIns.h"
 #include "ParlecStartThreads.h"
@@ -202,6 +203,47 @@ TEST_F(ViewerTest, AStaleLoadNeverShowsAnotherMessagesText)
   Locked(viewer, [] {});
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(0u, Body(viewer).find("second body")) << Body(viewer);
+}
+
+TEST_F(ViewerTest, TheBodyShowsItsQuotesAndLinksAndEnrichedTextStyled)
+{
+  // A plain body: the quoted line takes the first quote colour, the link is
+  // found and opens its address.
+  entry_ref plain = Put("Subject: links\r\n\r\nsee www.example.org/page today\r\n> quoted\r\nend\r\n",
+                        "plain");
+  auto* viewer = new ParlecViewer_Window(plain, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("end") != std::string::npos; })) << Body(viewer);
+  Locked(viewer, [&] {
+    ParlecTextView* body = viewer->body_view;
+    ASSERT_EQ(1, body->hyper_links.CountItems());
+    ParlecHyperLink* link = body->hyper_links.LinkAt(0);
+    String url;
+    link->URL(&url);
+    EXPECT_STREQ("www.example.org/page", url.Text());
+    EXPECT_EQ(int32(std::string(body->Text()).find("www")), link->start);
+    const int32 quote = int32(std::string(body->Text()).find("> quoted"));
+    BFont font;
+    rgb_color quoted{}, other{};
+    body->GetFontAndColor(quote + 2, &font, &quoted);
+    body->GetFontAndColor(0, &font, &other);
+    const rgb_color& wanted = preferences->quoted_color[0];
+    EXPECT_TRUE(quoted.red == wanted.red && quoted.green == wanted.green && quoted.blue == wanted.blue);
+    EXPECT_FALSE(other.red == wanted.red && other.green == wanted.green && other.blue == wanted.blue);
+  });
+
+  // A text/enriched body shows its text without the commands; moving on
+  // drops the links of the message before.
+  entry_ref enriched = Put("Subject: rich\r\nMime-Version: 1.0\r\nContent-Type: text/enriched\r\n\r\n"
+                           "<bold>strong</bold> words\r\n",
+                           "rich");
+  Locked(viewer, [&] { viewer->reload(enriched, -1, false); });
+  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("strong words") != std::string::npos; }))
+      << Body(viewer);
+  Locked(viewer, [&] {
+    EXPECT_EQ(std::string::npos, std::string(viewer->body_view->Text()).find("<bold>"));
+    EXPECT_EQ(0, viewer->body_view->hyper_links.CountItems());
+  });
+  Close(viewer);
 }
 
 TEST_F(ViewerTest, ClosingWhileLoadsRunFreesNothingInUse)
