@@ -4,9 +4,13 @@
 # their headless drawings; the play button starts playback, the stop button
 # ends it with "Stopped." and the window then equals the drawing the demo
 # made after the stop and a fresh drawing of itself; in the Objects panel a
-# row is chosen and moved with Shift + Up; the frame entries clamp what is
-# typed. After each change the window equals a fresh drawing of itself.
-# A second run shows the tool bar and the alignment panel, compares them
+# row is chosen and moved with Shift + Up; a key is added on frame 20,
+# dragged to frame 25 and the drag undone; the time line is scrolled; the
+# frame entries clamp what is typed; Loop plays the frame left round after
+# round until the stop button ends it. After each change the window equals
+# a fresh drawing of itself. A second run shows the gamma window for a
+# gamma of 2.2 and compares it with its headless drawing.
+# A third run shows the tool bar and the alignment panel, compares them
 # with their headless drawings and aligns two rectangles with Align Left.
 # The screenshots stay in WORKDIR.
 #
@@ -28,7 +32,8 @@ export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
 
 "$demo" --objects-png "$work/objects-drawn.png" \
   --animation-png "$work/animation-drawn.png" \
-  --stopped-png "$work/stopped-drawn.png" >"$work/demo-output" 2>&1 &
+  --stopped-png "$work/stopped-drawn.png" --keys-png "$work/keys-drawn.png" \
+  --scrolled-png "$work/scrolled-drawn.png" >"$work/demo-output" 2>&1 &
 app_pid=$!
 poll 60 grep -q '^ready' "$work/demo-output" || fail "the demo did not start"
 poll 20 find_named " Objects " || fail "no Objects panel"
@@ -103,13 +108,107 @@ enter() {
   poll 20 last_entries "$3" ||
     fail "after typing \"$2\" into \"$1\" the entries read \"${entries#entries }\", not \"$3\""
 }
+
+# Keys: on frame 20, Ctrl+K (the editor's "Add Keys To Frame") gives Back's
+# opacity a key there; that key dragged to frame 25 moves, and Ctrl+Z (Undo)
+# puts it back. Each time the window equals the demo's drawing after the
+# change and a fresh drawing of itself.
+last_keys() {
+  keys=$(grep '^keys' "$work/demo-output" | tail -n1)
+  [[ "$keys" == "keys $1" ]]
+}
+keys_shown() {
+  poll 20 last_keys "$1" ||
+    fail "after $2 the keys of Back's opacity are \"${keys#keys}\", not \" $1\""
+  poll 20 same_as_drawn "$animation" "$work/keys-drawn.png" ||
+    fail "after $2 the Animation window differs from its headless drawing in $(cat "$work/difference") pixels"
+  window=$animation
+  fresh "$2"
+}
+enter current 20 "40 20 20"
+xdotool key ctrl+k
+keys_shown "1 20 40" "adding keys"
+import -display "$DISPLAY" -window "$animation" "$work/keys-added.png" 2>/dev/null
+read -r kx ky < <(point "frame 20")
+read -r tx ty < <(point "frame 25")
+xdotool mousemove --window "$animation" "$kx" "$ky" mousedown 1 sleep 0.3 \
+  mousemove --window "$animation" "$((kx + 8))" "$ky" sleep 0.3 \
+  mousemove --window "$animation" "$tx" "$ty" sleep 0.3 mouseup 1
+keys_shown "1 25 40" "dragging a key"
+import -display "$DISPLAY" -window "$animation" "$work/key-dragged.png" 2>/dev/null
+xdotool key ctrl+z
+keys_shown "1 20 40" "undoing the drag"
+import -display "$DISPLAY" -window "$animation" "$work/drag-undone.png" 2>/dev/null
+
+# The time line scrolled by its arrow slider: no cell of the frames shown
+# before stays behind; the window equals the demo's drawing after the
+# scroll and a fresh drawing of itself.
+read -r rx ry < <(point "scroll right")
+scrolled_by() {
+  scrolled=$(grep '^scrolled' "$work/demo-output" | tail -n1)
+  [[ -n "$scrolled" && "${scrolled#scrolled }" -ge "$1" ]]
+}
+for step in 1 2 3; do
+  xdotool mousemove --window "$animation" "$rx" "$ry" click 1
+  poll 20 scrolled_by "$step" || fail "the scroller's arrow did not scroll the time line"
+done
+poll 20 same_as_drawn "$animation" "$work/scrolled-drawn.png" ||
+  fail "the scrolled Animation window differs from its headless drawing in $(cat "$work/difference") pixels"
+window=$animation
+fresh "scrolling the time line"
+import -display "$DISPLAY" -window "$animation" "$work/scrolled.png" 2>/dev/null
+difference=$(compare -metric AE -alpha off "$work/drag-undone.png" "$work/scrolled.png" null: 2>&1)
+[[ "$difference" != "0" ]] || fail "scrolling left the time line unchanged"
+
 enter current abc "40 1 20"
 enter duration 12.7 "40 1 12"
 enter total 0 "1 1 12"
 window=$animation
 fresh "typing into the entries"
 import -display "$DISPLAY" -window "$animation" "$work/entries.png" 2>/dev/null
+
+# Loop: the single frame left plays round after round until the stop
+# button ends it with "Stopped."; the window then equals the demo's drawing
+# after the stop and a fresh drawing of itself.
+count_of() { grep -c "^$1" "$work/demo-output"; }
+read -r lx ly < <(point loop)
+xdotool mousemove --window "$animation" "$lx" "$ly" click 1
+plays=$(count_of playing)
+stops=$(count_of stopped)
+xdotool mousemove --window "$animation" "$px" "$py" click 1
+looped() { (( $(count_of playing) >= plays + 4 )); }
+poll 20 looped || fail "with Loop on the play button did not play round after round"
+xdotool mousemove --window "$animation" "$sx" "$sy" click 1
+stopped_again() { (( $(count_of stopped) > stops )); }
+poll 20 stopped_again || fail "the stop button sent nothing while looping"
+status=$(grep '^stopped' "$work/demo-output" | tail -n1)
+[[ "$status" == "stopped Stopped." ]] ||
+  fail "after stopping the loop the status reads \"${status#stopped }\", not \"Stopped.\""
+window=$animation
+poll 20 same_as_drawn "$animation" "$work/stopped-drawn.png" ||
+  fail "the Animation window stopped while looping differs from its headless drawing in $(cat "$work/difference") pixels"
+fresh "stopping the loop"
+import -display "$DISPLAY" -window "$animation" "$work/loop-stopped.png" 2>/dev/null
 xdotool key ctrl+q 2>/dev/null
+kill "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# The gamma window for a monitor gamma of 2.2 shows 2.2 on each channel's
+# slider and equals its headless drawing.
+"$demo" --gamma --gamma-png "$work/gamma-drawn.png" >"$work/gamma-output" 2>&1 &
+app_pid=$!
+poll 60 grep -q '^ready' "$work/gamma-output" || fail "the demo did not start with --gamma"
+poll 20 find_named "Monitor Gamma Adjustment" || fail "no gamma window"
+gamma=$found
+sliders=$(sed -n 's/^gamma //p' "$work/gamma-output")
+[[ "$sliders" == "2.2 2.2 2.2" || "$sliders" == "2.20 2.20 2.20" ]] ||
+  fail "the gamma window's sliders read \"$sliders\", not 2.2"
+poll 20 same_as_drawn "$gamma" "$work/gamma-drawn.png" ||
+  fail "the gamma window differs from its headless drawing in $(cat "$work/difference") pixels"
+window=$gamma
+fresh "showing the gamma window"
+import -display "$DISPLAY" -window "$gamma" "$work/gamma.png" 2>/dev/null
 kill "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null
 app_pid=""
