@@ -439,6 +439,22 @@ TEST_F(TimingWindowTest, SelectedKeysAreDeletedOnlyWhileTheyExist)
 	EXPECT_EQ(2, twice->CountKeyFrames());
 	EXPECT_NE(nullptr, twice->KeyFramePointer(4));
 
+	// Nor is a key at the picked key's address on another frame: a freed
+	// key's address may be handed to a key made since.
+	BMessage reused(34);
+	reused.AddPointer("keyframe", twice->KeyFramePointer(4));
+	reused.AddPointer("envelop", twice);
+	Send(fWindow, reused);
+	QVKeyFrame* key = twice->RemoveKeyFrame(4);
+	key->SetFrameNumber(5);
+	twice->AddKeyFrame(key, false);
+	Send(fWindow, 35);
+	EXPECT_EQ(2, twice->CountKeyFrames());
+	EXPECT_EQ(key, twice->KeyFramePointer(5));
+	key = twice->RemoveKeyFrame(5);
+	key->SetFrameNumber(4);
+	twice->AddKeyFrame(key, false);
+
 	// A live key goes, as one undo step that brings it back.
 	BMessage live(34);
 	live.AddPointer("keyframe", twice->KeyFramePointer(4));
