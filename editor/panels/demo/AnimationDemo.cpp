@@ -1,20 +1,21 @@
 // The animation demo: a document of 200 by 150 pixels with three rectangles
 // ("Back", "Middle", "Front") on its user layer, 40 frames of 20 hundredths
 // and an opacity key on frames 1 and 40 for each rectangle; the " Objects "
-// panel lists the layer and the " Animation " window shows the document.
+// panel lists the layer and the " Animation " window shows the document
+// with the objects' rows unfolded.
 // It reports the centres of the animation window's play and stop buttons,
 // its Loop box and its "Total", "Current" and "Duration" entries ("play X
 // Y", "stop X Y", "loop X Y", "total X Y", "current X Y", "duration X Y"),
 // of the time line's scroller ("scroller X Y", its right end "scroll right
-// X Y"), of the cells of frames 20 and 25 on the "Opacity" row of "Back"
-// ("frame 20 X Y", "frame 25 X Y") and of the Objects panel's rows ("row 0
+// X Y"), of the cells of frames 3 and 5 on Back's first property row
+// ("frame 3 X Y", "frame 5 X Y") and of the Objects panel's rows ("row 0
 // X Y" …), window coordinates, then "ready"; after the window handled a
 // play request (a loop's next round too) "playing yes" (or "playing no"),
 // after a stop request "stopped" followed by the status text, and after an
 // entry was entered "entries" and the three entries' texts. The Objects
 // panel reports "selected ROW" after a selection and "rows" with the rows'
 // names after a move one step to the front. "keys" with the frames of the
-// keys of "Back"'s opacity follows a change of them: Ctrl+K in the
+// keys of Back's first property follows a change of them: Ctrl+K in the
 // animation window adds keys to the current frame as the editor's "Add
 // Keys To Frame" does, a key dragged on the time line moves, Ctrl+Z undoes
 // the last step as the editor's Undo does. "scrolled" with the first frame
@@ -51,6 +52,7 @@
 #include "QVKeyFrame.h"
 #include "QVKeyListItem.h"
 #include "QVLabeledString.h"
+#include "QVListColumn.h"
 #include "QVLayerDocument.h"
 #include "QVObjectList.h"
 #include "QVObjectLayer.h"
@@ -173,8 +175,6 @@ public:
 			opacity->SetValue(255.0, 1);
 			opacity->SetValue(64.0, kFrames);
 			manager->AddEnvelop(opacity);
-			if (i == 0)
-				fBackOpacity = opacity;
 		}
 
 		fObjects = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
@@ -207,6 +207,8 @@ public:
 			fAnimation->SetActiveDocument(fDocument);
 			fAnimation->Unlock();
 		}
+		// The objects' rows unfolded, as the window's unfold request does.
+		fAnimation->PostMessage(19, fAnimation);
 
 		demo_windows::WritePixels(fObjects, gOptions.objectsPng);
 		demo_windows::WritePixels(fAnimation, gOptions.animationPng);
@@ -224,14 +226,14 @@ public:
 			const QVPoint<int32> loop = centre(fAnimation->LoopBox()->Frame());
 			const QVRect<int32> bar = fAnimation->FrameScroller()->Frame();
 			const QVPoint<int32> scroller = centre(bar);
-			const QVPoint<int32> twenty = _FrameCell(20);
-			const QVPoint<int32> twentyFive = _FrameCell(25);
+			const QVPoint<int32> three = _FrameCell(3);
+			const QVPoint<int32> five = _FrameCell(5);
 			fAnimation->Unlock();
 			Report("loop " + Point(loop.x, loop.y));
 			Report("scroller " + Point(scroller.x, scroller.y));
 			Report("scroll right " + Point(bar.right - 4, scroller.y));
-			Report("frame 20 " + Point(twenty.x, twenty.y));
-			Report("frame 25 " + Point(twentyFive.x, twentyFive.y));
+			Report("frame 3 " + Point(three.x, three.y));
+			Report("frame 5 " + Point(five.x, five.y));
 			Report("play " + Point(play.x, play.y));
 			Report("stop " + Point(stop.x, stop.y));
 			Report("total " + Point(total.x, total.y));
@@ -417,21 +419,25 @@ private:
 		_ReportLefts("lefts");
 	}
 
-	// The centre of frame `frame`'s cell on the row of "Back"'s opacity, in
-	// window coordinates, with the time line not scrolled. The window is
-	// locked.
+	// The centre of frame `frame`'s cell on Back's first property row, the
+	// time line not scrolled, in window coordinates; that row's envelope
+	// is the one whose keys are reported. The window is locked.
 	QVPoint<int32> _FrameCell(int32 frame)
 	{
 		QVListView* list = fAnimation->TimeLine();
-		for (int32 i = 0; i < list->FullCountItems(); i++) {
-			QVKeyListItem* row
-				= dynamic_cast<QVKeyListItem*>(list->FullItemAt(i));
-			if (row == nullptr || row->Envelop() != fBackOpacity)
+		bool back = false;
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			QVKeyListItem* row = dynamic_cast<QVKeyListItem*>(list->ItemAt(i));
+			if (row == nullptr)
 				continue;
-			const int32 index = list->IndexOfItem(row);
-			if (index < 0)
-				break;
-			const QVRect<int32> rect = list->ItemRect(index);
+			if (!row->DisplayMode()) {
+				back = row->Owner() == uint32(fRectangles[0]->ID());
+				continue;
+			}
+			if (!back || row->Envelop() == nullptr)
+				continue;
+			fKeyEnvelope = row->Envelop();
+			const QVRect<int32> rect = list->ItemRect(i);
 			const int32 first = list->ColumnAt(0)->Width();
 			return list->ConvertToListView(QVPoint<int32>(rect.left + first
 				+ (frame - 1) * kQVFrameCellWidth + kQVFrameCellWidth / 2,
@@ -440,13 +446,15 @@ private:
 		return QVPoint<int32>(-1, -1);
 	}
 
-	// The key frames of "Back"'s opacity, and the animation window's pixels.
+	// The key frames of Back's first property, and the animation window's
+	// pixels.
 	void _ReportKeys()
 	{
 		demo_windows::WritePixels(fAnimation, gOptions.keysPng);
 		std::string frames;
 		if (fAnimation->Lock()) {
-			QVList<QVKeyFrame*>* keys = fBackOpacity->KeyFrameList();
+			QVList<QVKeyFrame*>* keys = fKeyEnvelope != nullptr
+				? fKeyEnvelope->KeyFrameList() : nullptr;
 			for (int32 i = 0; keys != nullptr && i < keys->CountItems(); i++)
 				frames += " " + std::to_string(keys->ItemAt(i)->FrameNumber());
 			fAnimation->Unlock();
@@ -497,7 +505,7 @@ private:
 	QVToolState fTools;
 	QVLayerDocument* fDocument = nullptr;
 	QVObjectLayer* fRectangles[3] = {};
-	QVEnvelopDouble* fBackOpacity = nullptr;
+	QVEnvelop* fKeyEnvelope = nullptr;
 	QVRaster* fStrips[2] = {};
 	ObjectPanelWindow* fObjects = nullptr;
 	QVTimingWindow* fAnimation = nullptr;
