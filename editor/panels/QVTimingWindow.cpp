@@ -644,9 +644,14 @@ QVTimingWindow::UpdateUIForMaxFrame()
 	if (!IsValid() || !Lock())
 		return;
 	_SetText(fTotal, fManager->MaxFrame());
+	const float last = float(fManager->MaxFrame() - 1);
 	fScroller->SetMinValue(0, true);
-	fScroller->SetMaxValue(float(fManager->MaxFrame() - 1), true);
-	fList->RedrawSelf();
+	fScroller->SetMaxValue(last, true);
+	// Frames scrolled past the new end: the time line goes back to the
+	// last frame, or it would show no cell at all.
+	if (fScroller->CurrentValue() > last)
+		fScroller->SetCurrentValue(last > 0 ? last : 0, true);
+	_Scrolled();
 	Unlock();
 }
 
@@ -656,7 +661,6 @@ QVTimingWindow::UpdateUI()
 {
 	if (!IsValid() || !Lock())
 		return;
-	fList->RedrawSelf();
 	_SetText(fTotal, fManager->MaxFrame());
 	_SetText(fCurrent, fManager->CurrentFrame());
 	_SetText(fDuration, int32(fManager->FrameDuration(
@@ -665,6 +669,8 @@ QVTimingWindow::UpdateUI()
 	fScroller->SetMinValue(0, true);
 	fScroller->SetMaxValue(float(fManager->MaxFrame() - 1), true);
 	fScroller->SetCurrentValue(0, true);
+	// The rows follow the scroller back to the first frame.
+	_Scrolled();
 	_SetStatus("");
 	Unlock();
 }
