@@ -184,6 +184,7 @@ BM_PlayTiming(benchmark::State& state)
 		scene.document->EnvelopManager()->SetFrameDuration(f, 4);
 	scene.Activate();
 	double worst = 0;
+	double worstLoopStart = 0;
 	double drift = 0;
 	std::vector<double> lateness;
 	for (auto _ : state) {
@@ -219,6 +220,9 @@ BM_PlayTiming(benchmark::State& state)
 			const double late = double(shown[size_t(i)] - due) / 1000.0;
 			worst = std::max(worst, std::abs(late));
 			lateness.push_back(std::abs(late));
+			// A loop's first frame comes from a play thread started anew.
+			if (i > 0 && i % frames == 0)
+				worstLoopStart = std::max(worstLoopStart, std::abs(late));
 		}
 		// A loop lasts 30 frames of 40 ms; what the last one started later
 		// than that is the drift of ten loops.
@@ -226,6 +230,7 @@ BM_PlayTiming(benchmark::State& state)
 			- bigtime_t(loops - 1) * frames * 40000) / 1000.0;
 	}
 	state.counters["worst_late_ms"] = worst;
+	state.counters["worst_loop_start_late_ms"] = worstLoopStart;
 	// The typical frame beside the worst one: what an overloaded machine
 	// adds now and then shows in the worst frame only.
 	std::sort(lateness.begin(), lateness.end());

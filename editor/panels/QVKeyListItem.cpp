@@ -374,6 +374,8 @@ QVKeyListItem::MouseUp(QVPoint<int32> where)
 	QVKeyFrame* key = SelectedKey();
 	if (fManager != nullptr && fMoved && key != nullptr && fEnvelop != nullptr) {
 		new QVUndoMoveKeyFrame(fEnvelop, key, fDragStart, key->FrameNumber());
+		// The window learns the key's new frame.
+		SendKeyFrameToWindow(key);
 		BMessage message(QV_ANIM_REDISPLAY_FRAME);
 		_Post(&message);
 	}

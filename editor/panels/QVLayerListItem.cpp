@@ -15,8 +15,8 @@
 #include "QVLayerDocument.h"
 #include "QVListColumn.h"
 #include "QVMessage.h"
-#include "QVPanelBitmaps.h"
 #include "QVPreferences.h"
+#include "QVRowCells.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "VellumixGlobals.h"
@@ -46,17 +46,6 @@ canvas_frame(QVUserLayer* layer)
 	return viewer->Document()->CanvasFrame();
 }
 
-
-void
-draw_glyph(QVControl* control, qv_panel_glyph glyph, int32 flags,
-	QVRect<int32> destination)
-{
-	if (qv_panelbitmaps == nullptr)
-		return;
-	BBitmap* bitmap = qv_panelbitmaps->Glyph(glyph, flags == 0 ? 0 : 1);
-	if (bitmap != nullptr)
-		control->DrawBitmap(bitmap, destination);
-}
 
 }	// namespace
 
@@ -133,57 +122,34 @@ LayerListItem::DrawItem(QVControl* control, QVRect<int32> cell,
 	const uint32 id = column != nullptr ? column->ID() : 0;
 	switch (id) {
 		case 'VIEW':
-			DrawBackground(control, cell, offset, flags);
-			_DrawFrame(control, cell);
-			if (!fHidden) {
-				draw_glyph(control, QV_GLYPH_EYE, flags,
-					QVRect<int32>(cell.left + 1, cell.top + 10, cell.left + 14,
-						cell.top + 23));
-			}
+			qv_row_switch_cell(this, control, cell, offset, flags, !fHidden,
+				QV_GLYPH_EYE, QVRect<int32>(cell.left + 1, cell.top + 10,
+					cell.left + 14, cell.top + 23));
 			break;
 		case 'LINK':
-			DrawBackground(control, cell, offset, flags);
-			_DrawFrame(control, cell);
-			if (fLinked) {
-				draw_glyph(control, QV_GLYPH_LINK, flags,
-					QVRect<int32>(cell.left + 4, cell.top + 11, cell.left + 10,
-						cell.top + 24));
-			} else if (fCurrent) {
-				draw_glyph(control, QV_GLYPH_PAINT, flags,
-					QVRect<int32>(cell.left + 2, cell.top + 12, cell.left + 12,
-						cell.top + 23));
+			// The current layer's paint mark stands where a link would.
+			if (fLinked || !fCurrent) {
+				qv_row_switch_cell(this, control, cell, offset, flags, fLinked,
+					QV_GLYPH_LINK, QVRect<int32>(cell.left + 4, cell.top + 11,
+						cell.left + 10, cell.top + 24));
+			} else {
+				qv_row_switch_cell(this, control, cell, offset, flags, true,
+					QV_GLYPH_PAINT, QVRect<int32>(cell.left + 2, cell.top + 12,
+						cell.left + 12, cell.top + 23));
 			}
 			break;
 		case '_FX_':
-			DrawBackground(control, cell, offset, flags);
-			_DrawFrame(control, cell);
-			if (fFxOn) {
-				draw_glyph(control, QV_GLYPH_EFFECTS, flags,
-					QVRect<int32>(cell.left + 3, cell.top + 13, cell.left + 10,
-						cell.top + 22));
-			}
+			qv_row_switch_cell(this, control, cell, offset, flags, fFxOn,
+				QV_GLYPH_EFFECTS, QVRect<int32>(cell.left + 3, cell.top + 13,
+					cell.left + 10, cell.top + 22));
 			break;
 		case 'NAME':
-		{
-			QVListItem::DrawItem(control, cell, offset, column, flags);
-			_DrawFrame(control, cell);
-			control->SetHighPen(QV_PEN_TEXT);
-			qv_text_style style = {0, 0, QV_PEN_TEXT, qv_color(), nullptr};
-			int32 ascent = 0;
-			const QVPoint<int32> size
-				= control->StringSize(fName, &ascent, &style, -1, 0, false);
-			const int32 height = size.y;
-			const int32 cellHeight = cell.bottom - cell.top + 1;
-			control->DrawString(fName,
-				QVPoint<int32>(cell.left + GetLeftOffset() + 10,
-					cell.top + (cellHeight - height) / 2 + ascent),
-				&style, -1, 0, false);
+			qv_row_name_cell(this, control, cell, offset, column, flags, fName);
 			break;
-		}
 		case 'IMAG':
 		{
 			DrawBackground(control, cell, offset, flags);
-			_DrawFrame(control, cell);
+			qv_row_cell_edges(control, cell);
 			QVRect<int32> destination = fThumbRect;
 			destination.OffsetBy(cell.left + 2 + fThumbOffset.x,
 				cell.top + 2 + fThumbOffset.y);
@@ -353,23 +319,6 @@ LayerListItem::_Send(uint32 what, bool withViewer)
 	if (withViewer)
 		message.AddInt32("viewer", fViewerID);
 	document->SendMessage(fLayer, &message);
-}
-
-
-void
-LayerListItem::_DrawFrame(QVControl* control, QVRect<int32> cell)
-{
-	control->SetHighPen(QV_PEN_SHINE);
-	control->StrokeLine(QVPoint<int32>(cell.left, cell.top),
-		QVPoint<int32>(cell.right, cell.top));
-	control->StrokeLine(QVPoint<int32>(cell.left, cell.top),
-		QVPoint<int32>(cell.left, cell.bottom));
-	control->SetHighPen(QV_PEN_HALFDARK);
-	control->StrokeLine(QVPoint<int32>(cell.left, cell.bottom),
-		QVPoint<int32>(cell.right, cell.bottom));
-	control->StrokeLine(QVPoint<int32>(cell.right, cell.top),
-		QVPoint<int32>(cell.right, cell.bottom));
-	control->SetHighPen(QV_PEN_TEXT);
 }
 
 

@@ -64,7 +64,6 @@ public:
 
 private:
 	void _Send(uint32 what, bool withViewer);
-	void _DrawFrame(QVControl* control, QVRect<int32> cell);
 
 	bool fCurrent;
 	bool fDragStarted;

@@ -15,6 +15,7 @@
 #include "QVObjectLayer.h"
 #include "QVPanelBitmaps.h"
 #include "QVPanelLayout.h"
+#include "QVRowCells.h"
 #include "QVStatusText.h"
 #include "VellumixGlobals.h"
 #include "Window.h"
@@ -180,47 +181,20 @@ ObjectListItem::DrawItem(QVControl* target, QVRect<int32> cell,
 	QVPoint<int32> origin, QVListColumn* column, int32 flags)
 {
 	const uint32 id = column != nullptr ? column->ID() : 0;
-	if (id == 'VIEW' || id == 'LOCK') {
-		DrawBackground(target, cell, origin, flags);
-		const bool eye = id == 'VIEW';
-		if ((eye ? !fHidden : fLocked) && qv_panelbitmaps != nullptr) {
-			BBitmap* glyph = qv_panelbitmaps->Glyph(
-				eye ? QV_GLYPH_EYE : QV_GLYPH_LOCK, flags == 0 ? 0 : 1);
-			if (glyph != nullptr) {
-				const QVRect<int32> to = eye
-					? QVRect<int32>(cell.left + 1, cell.top + 1, cell.left + 14,
-						cell.top + 14)
-					: QVRect<int32>(cell.left + 4, cell.top + 1, cell.left + 10,
-						cell.top + 14);
-				target->DrawBitmap(glyph, to);
-			}
-		}
+	if (id == 'VIEW') {
+		qv_row_switch_cell(this, target, cell, origin, flags, !fHidden,
+			QV_GLYPH_EYE, QVRect<int32>(cell.left + 1, cell.top + 1,
+				cell.left + 14, cell.top + 14));
+	} else if (id == 'LOCK') {
+		qv_row_switch_cell(this, target, cell, origin, flags, fLocked,
+			QV_GLYPH_LOCK, QVRect<int32>(cell.left + 4, cell.top + 1,
+				cell.left + 10, cell.top + 14));
 	} else if (id == 'NAME') {
-		QVListItem::DrawItem(target, cell, origin, column, flags);
-		target->SetHighPen(QV_PEN_TEXT);
-		const char* name = fName != nullptr ? fName : "";
-		int32 baseline = 0;
-		const QVPoint<int32> size = target->StringSize(name, &baseline,
-			nullptr);
-		target->SetFont(qv_font(0));
-		target->DrawString(name, QVPoint<int32>(cell.left + GetLeftOffset()
-			+ 10, cell.top + (cell.bottom - cell.top + 1 - size.y) / 2
-			+ baseline), nullptr);
+		qv_row_name_cell(this, target, cell, origin, column, flags, fName);
 	} else {
 		QVListItem::DrawItem(target, cell, origin, column, flags);
 		return;
 	}
-	target->SetHighPen(QV_PEN_SHINE);
-	target->StrokeLine(QVPoint<int32>(cell.right, cell.top),
-		QVPoint<int32>(cell.left, cell.top));
-	target->StrokeLine(QVPoint<int32>(cell.left, cell.bottom),
-		QVPoint<int32>(cell.left, cell.top));
-	target->SetHighPen(QV_PEN_HALFDARK);
-	target->StrokeLine(QVPoint<int32>(cell.right, cell.bottom),
-		QVPoint<int32>(cell.left, cell.bottom));
-	target->StrokeLine(QVPoint<int32>(cell.right, cell.bottom),
-		QVPoint<int32>(cell.right, cell.top));
-	target->SetHighPen(QV_PEN_TEXT);
 	target->Sync();
 }
 

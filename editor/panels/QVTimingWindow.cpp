@@ -90,6 +90,7 @@ QVTimingWindow::QVTimingWindow(int32 offset, qv_panel_position edge)
 	fSearchStart(0),
 	fSelectedKey(nullptr),
 	fSelectedEnvelop(nullptr),
+	fSelectedFrame(-1),
 	fStopRequested(false),
 	fPlaying(false),
 	fUrgentStop(false),
@@ -643,9 +644,14 @@ QVTimingWindow::UpdateUIForMaxFrame()
 	if (!IsValid() || !Lock())
 		return;
 	_SetText(fTotal, fManager->MaxFrame());
+	const float last = float(fManager->MaxFrame() - 1);
 	fScroller->SetMinValue(0, true);
-	fScroller->SetMaxValue(float(fManager->MaxFrame() - 1), true);
-	fList->RedrawSelf();
+	fScroller->SetMaxValue(last, true);
+	// Frames scrolled past the new end: the time line goes back to the
+	// last frame, or it would show no cell at all.
+	if (fScroller->CurrentValue() > last)
+		fScroller->SetCurrentValue(last > 0 ? last : 0, true);
+	_Scrolled();
 	Unlock();
 }
 
@@ -655,7 +661,6 @@ QVTimingWindow::UpdateUI()
 {
 	if (!IsValid() || !Lock())
 		return;
-	fList->RedrawSelf();
 	_SetText(fTotal, fManager->MaxFrame());
 	_SetText(fCurrent, fManager->CurrentFrame());
 	_SetText(fDuration, int32(fManager->FrameDuration(
@@ -664,6 +669,8 @@ QVTimingWindow::UpdateUI()
 	fScroller->SetMinValue(0, true);
 	fScroller->SetMaxValue(float(fManager->MaxFrame() - 1), true);
 	fScroller->SetCurrentValue(0, true);
+	// The rows follow the scroller back to the first frame.
+	_Scrolled();
 	_SetStatus("");
 	Unlock();
 }
@@ -907,6 +914,11 @@ QVTimingWindow::_SelectKey(BMessage* message)
 	message->FindPointer("envelop", &envelope);
 	fSelectedKey = static_cast<QVKeyFrame*>(key);
 	fSelectedEnvelop = static_cast<QVEnvelop*>(envelope);
+	// The key is read only while its envelope is known to hold it.
+	fSelectedFrame = fSelectedKey != nullptr && fSelectedEnvelop != nullptr
+			&& fManager != nullptr && fManager->HasEnvelop(fSelectedEnvelop)
+			&& qv_envelop_holds_key(fSelectedEnvelop, fSelectedKey)
+		? fSelectedKey->FrameNumber() : -1;
 	if (fSelectedKey == nullptr || fSelectedEnvelop == nullptr) {
 		_SetStatus("");
 		_ShowEditKey(false);
@@ -932,10 +944,12 @@ QVTimingWindow::_DeleteKey()
 	fSelectedKey = nullptr;
 	if (key == nullptr || envelope == nullptr || fManager == nullptr)
 		return;
-	// The envelope must still be registered and still hold the key: frame
-	// edits may have removed either since it was clicked.
+	// The envelope must still be registered and still hold the key on the
+	// frame it had when picked: frame edits may have removed either since
+	// it was clicked, and a key made since may have its address.
 	if (!fManager->HasEnvelop(envelope)
-		|| !qv_envelop_holds_key(envelope, key)) {
+		|| !qv_envelop_holds_key(envelope, key)
+		|| envelope->KeyFramePointer(fSelectedFrame) != key) {
 		_SetStatus("");
 		return;
 	}

@@ -150,6 +150,9 @@ private:
 	int32 fSearchStart;
 	QVKeyFrame* fSelectedKey;
 	QVEnvelop* fSelectedEnvelop;
+	// The selected key's frame when it was picked (or dropped after a
+	// drag): a key freed since may have left its address to a new one.
+	int32 fSelectedFrame;
 	std::atomic<bool> fStopRequested;
 	std::atomic<bool> fPlaying;
 	std::atomic<bool> fUrgentStop;

@@ -1,20 +1,33 @@
 // The animation demo: a document of 200 by 150 pixels with three rectangles
 // ("Back", "Middle", "Front") on its user layer, 40 frames of 20 hundredths
 // and an opacity key on frames 1 and 40 for each rectangle; the " Objects "
-// panel lists the layer and the " Animation " window shows the document.
-// It reports the centres of the animation window's play and stop buttons
-// and of its "Total", "Current" and "Duration" entries ("play X Y", "stop
-// X Y", "total X Y", "current X Y", "duration X Y") and of the Objects
-// panel's rows ("row 0 X Y" …), window coordinates, then "ready"; after
-// the window handled a play request "playing yes" (or "playing no"), after
-// a stop request "stopped" followed by the status text, and after an entry
-// was entered "entries" and the three entries' texts. The Objects panel
-// reports "selected ROW" after a selection and "rows" with the rows' names
-// after a move one step to the front.
+// panel lists the layer and the " Animation " window shows the document
+// with the objects' rows unfolded.
+// It reports the centres of the animation window's play and stop buttons,
+// its Loop box and its "Total", "Current" and "Duration" entries ("play X
+// Y", "stop X Y", "loop X Y", "total X Y", "current X Y", "duration X Y"),
+// of the time line's scroller ("scroller X Y", its right end "scroll right
+// X Y"), of the cells of frames 3 and 5 on Back's first property row
+// ("frame 3 X Y", "frame 5 X Y") and of the Objects panel's rows ("row 0
+// X Y" …), window coordinates, then "ready"; after the window handled a
+// play request (a loop's next round too) "playing yes" (or "playing no"),
+// after a stop request "stopped" followed by the status text, and after an
+// entry was entered "entries" and the three entries' texts. The Objects
+// panel reports "selected ROW" after a selection and "rows" with the rows'
+// names after a move one step to the front. "keys" with the frames of the
+// keys of Back's first property follows a change of them: Ctrl+K in the
+// animation window adds keys to the current frame as the editor's "Add
+// Keys To Frame" does, a key dragged on the time line moves, Ctrl+Z undoes
+// the last step as the editor's Undo does. "scrolled" with the first frame
+// shown follows a scroll of the time line.
 //
 // Options: --objects-png OUT and --animation-png OUT write the windows'
 // pixels once drawn; --stopped-png OUT the animation window's after each
-// stop; --quit-when-drawn ends after the first two.
+// stop, --keys-png OUT after each change of the keys, --scrolled-png OUT
+// after each scroll; --quit-when-drawn ends after the first two.
+// --gamma shows only the "Monitor Gamma Adjustment" window for a gamma of
+// 2.2 on every channel, reports "gamma" with its three sliders' texts and
+// then "ready"; --gamma-png OUT writes its pixels once drawn.
 // --align selects "Back" and "Middle" and shows the tool bar and the
 // " Alignment " panel, whose buttons send their requests to the demo: it
 // aligns the selected objects and reports "aligned" with the left edges of
@@ -27,11 +40,19 @@
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "Message.h"
+#include "DemoWindows.h"
 #include "QVAlignmentPanel.h"
+#include "QVArrowSlider.h"
+#include "QVCheckBox.h"
 #include "QVApplication.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
+#include "QVGammaCorrection.h"
+#include "QVGammaPanel.h"
+#include "QVKeyFrame.h"
+#include "QVKeyListItem.h"
 #include "QVLabeledString.h"
+#include "QVListColumn.h"
 #include "QVLayerDocument.h"
 #include "QVObjectList.h"
 #include "QVObjectLayer.h"
@@ -41,10 +62,13 @@
 #include "QVRaster.h"
 #include "QVRasterFile.h"
 #include "QVString.h"
+#include "QVStringSlider.h"
 #include "QVTimingWindow.h"
 #include "QVToolBarPanel.h"
 #include "QVToolState.h"
+#include "QVUndoManager.h"
 #include "QVUserLayer.h"
+#include "QVValueString.h"
 #include "QVVellumix.h"
 #include "QVViewerLayer.h"
 #include "Window.h"
@@ -53,11 +77,16 @@ namespace {
 
 using demo_program::Point;
 using demo_snapshot::Report;
+using demo_windows::centre;
 
 struct Options {
 	std::string objectsPng;
 	std::string animationPng;
 	std::string stoppedPng;
+	std::string keysPng;
+	std::string scrolledPng;
+	bool gamma = false;
+	std::string gammaPng;
 	bool align = false;
 	std::string toolbarPng;
 	std::string alignPng;
@@ -71,15 +100,33 @@ const uint32 kEntered = 'Dent';
 const uint32 kSelected = 'Dsel';
 const uint32 kMoved = 'Dmov';
 const uint32 kAlign = 'Alig';
+const uint32 kKeys = 'Dkey';
+const uint32 kAddKeys = 'Dadd';
+const uint32 kUndo = 'Dund';
+const uint32 kScrolled = 'Dscr';
 const int32 kFrames = 40;
 
 
-QVPoint<int32>
-centre(QVRect<int32> frame)
-{
-	return QVPoint<int32>((frame.left + frame.right) / 2,
-		(frame.top + frame.bottom) / 2);
-}
+// Ctrl+K and Ctrl+Z in the animation window, the stand-ins for the
+// editor's "Add Keys To Frame" and Undo: the demo is told, the window not.
+class CommandKeys : public BMessageFilter {
+public:
+	CommandKeys() : BMessageFilter(B_KEY_DOWN) {}
+	filter_result Filter(BMessage* message, BHandler**) override
+	{
+		const char* bytes = nullptr;
+		int32 modifiers = 0;
+		if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr
+			|| message->FindInt32("modifiers", &modifiers) != B_OK
+			|| (modifiers & B_COMMAND_KEY) == 0)
+			return B_DISPATCH_MESSAGE;
+		if (bytes[0] == 'k' || bytes[0] == 'z') {
+			be_app->PostMessage(bytes[0] == 'k' ? kAddKeys : kUndo);
+			return B_SKIP_MESSAGE;
+		}
+		return B_DISPATCH_MESSAGE;
+	}
+};
 
 
 class AnimationDemo : public QVApplication {
@@ -102,6 +149,10 @@ public:
 
 	void ReadyToRun() override
 	{
+		if (gOptions.gamma) {
+			_ShowGamma();
+			return;
+		}
 		qv_toolstate = &fTools;
 		qv_color white;
 		white.SetRGBA(255, 255, 255, 255);
@@ -127,7 +178,6 @@ public:
 		}
 
 		fObjects = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
-		fObjects->AddCommonFilter(new demo_snapshot::QuitWithWindow());
 		fObjects->AddCommonFilter(
 			new demo_snapshot::InputWatch('slct', kSelected));
 		fObjects->AddCommonFilter(
@@ -137,7 +187,7 @@ public:
 		select.AddPointer("Document", fDocument);
 		select.AddPointer("Window", nullptr);
 		fObjects->PostMessage(&select, fObjects);
-		fObjects->Show();
+		demo_windows::ShowEndingDemo(fObjects);
 
 		fAnimation = new QVTimingWindow(480, QV_PANEL_LEFT);
 		fAnimation->AddCommonFilter(new demo_snapshot::QuitWithWindow());
@@ -146,13 +196,22 @@ public:
 		for (uint32 code : {3, 4, 9})
 			fAnimation->AddCommonFilter(
 				new demo_snapshot::InputWatch(code, kEntered));
+		// A key dropped on the time line asks the window to show the frame
+		// again.
+		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(
+			QV_ANIM_REDISPLAY_FRAME, kKeys));
+		fAnimation->AddCommonFilter(new demo_snapshot::InputWatch(39,
+			kScrolled));
+		fAnimation->AddCommonFilter(new CommandKeys());
 		if (fAnimation->Lock()) {
 			fAnimation->SetActiveDocument(fDocument);
 			fAnimation->Unlock();
 		}
+		// The objects' rows unfolded, as the window's unfold request does.
+		fAnimation->PostMessage(19, fAnimation);
 
-		_Write(fObjects, gOptions.objectsPng);
-		_Write(fAnimation, gOptions.animationPng);
+		demo_windows::WritePixels(fObjects, gOptions.objectsPng);
+		demo_windows::WritePixels(fAnimation, gOptions.animationPng);
 		if (fAnimation->Lock()) {
 			const QVPoint<int32> play
 				= centre(fAnimation->PlayButton()->Frame());
@@ -164,7 +223,17 @@ public:
 				= centre(fAnimation->CurrentEntry()->TextObject()->Frame());
 			const QVPoint<int32> duration
 				= centre(fAnimation->DurationEntry()->TextObject()->Frame());
+			const QVPoint<int32> loop = centre(fAnimation->LoopBox()->Frame());
+			const QVRect<int32> bar = fAnimation->FrameScroller()->Frame();
+			const QVPoint<int32> scroller = centre(bar);
+			const QVPoint<int32> three = _FrameCell(3);
+			const QVPoint<int32> five = _FrameCell(5);
 			fAnimation->Unlock();
+			Report("loop " + Point(loop.x, loop.y));
+			Report("scroller " + Point(scroller.x, scroller.y));
+			Report("scroll right " + Point(bar.right - 4, scroller.y));
+			Report("frame 3 " + Point(three.x, three.y));
+			Report("frame 5 " + Point(five.x, five.y));
 			Report("play " + Point(play.x, play.y));
 			Report("stop " + Point(stop.x, stop.y));
 			Report("total " + Point(total.x, total.y));
@@ -198,7 +267,7 @@ public:
 			case kStopped:
 			{
 				demo_snapshot::SyncWindow(fAnimation);
-				_Write(fAnimation, gOptions.stoppedPng);
+				demo_windows::WritePixels(fAnimation, gOptions.stoppedPng);
 				std::string status;
 				if (fAnimation->Lock()) {
 					status = fAnimation->Status();
@@ -247,6 +316,33 @@ public:
 					fObjects->Unlock();
 				}
 				Report("rows" + names);
+				break;
+			}
+			case kAddKeys:
+				// What the editor's "Add Keys To Frame" sends.
+				fAnimation->PostMessage(15, fAnimation);
+				demo_snapshot::SyncWindow(fAnimation);
+				_ReportKeys();
+				break;
+			case kUndo:
+				fDocument->UndoManager()->UndoLast();
+				demo_snapshot::SyncWindow(fAnimation);
+				_ReportKeys();
+				break;
+			case kKeys:
+				demo_snapshot::SyncWindow(fAnimation);
+				_ReportKeys();
+				break;
+			case kScrolled:
+			{
+				demo_snapshot::SyncWindow(fAnimation);
+				demo_windows::WritePixels(fAnimation, gOptions.scrolledPng);
+				int32 first = 0;
+				if (fAnimation->Lock()) {
+					first = int32(fAnimation->FrameScroller()->CurrentValue());
+					fAnimation->Unlock();
+				}
+				Report("scrolled " + std::to_string(first));
 				break;
 			}
 			case kAlign:
@@ -302,7 +398,6 @@ private:
 		bar->AddCommonFilter(new demo_snapshot::QuitWithWindow());
 		QVAlignmentPanelWindow* panel
 			= new QVAlignmentPanelWindow(700, QV_PANEL_LEFT);
-		panel->AddCommonFilter(new demo_snapshot::QuitWithWindow());
 		QVPoint<int32> left;
 		if (panel->Lock()) {
 			for (int32 i = 0; i < panel->Buttons()->CountItems(); i++)
@@ -313,15 +408,89 @@ private:
 		BMessage selection('qvsn');
 		selection.AddInt32("Count", 2);
 		panel->PostMessage(&selection);
-		panel->Show();
-		_Write(bar, gOptions.toolbarPng);
-		_Write(panel, gOptions.alignPng);
+		demo_windows::ShowEndingDemo(panel);
+		demo_windows::WritePixels(bar, gOptions.toolbarPng);
+		demo_windows::WritePixels(panel, gOptions.alignPng);
 		if (panel->Lock()) {
 			left = centre(panel->Buttons()->ItemAt(0)->Frame());
 			panel->Unlock();
 		}
 		Report("align left " + Point(left.x, left.y));
 		_ReportLefts("lefts");
+	}
+
+	// The centre of frame `frame`'s cell on Back's first property row, the
+	// time line not scrolled, in window coordinates; that row's envelope
+	// is the one whose keys are reported. The window is locked.
+	QVPoint<int32> _FrameCell(int32 frame)
+	{
+		QVListView* list = fAnimation->TimeLine();
+		bool back = false;
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			QVKeyListItem* row = dynamic_cast<QVKeyListItem*>(list->ItemAt(i));
+			if (row == nullptr)
+				continue;
+			if (!row->DisplayMode()) {
+				back = row->Owner() == uint32(fRectangles[0]->ID());
+				continue;
+			}
+			if (!back || row->Envelop() == nullptr)
+				continue;
+			fKeyEnvelope = row->Envelop();
+			const QVRect<int32> rect = list->ItemRect(i);
+			const int32 first = list->ColumnAt(0)->Width();
+			return list->ConvertToListView(QVPoint<int32>(rect.left + first
+				+ (frame - 1) * kQVFrameCellWidth + kQVFrameCellWidth / 2,
+				(rect.top + rect.bottom) / 2));
+		}
+		return QVPoint<int32>(-1, -1);
+	}
+
+	// The key frames of Back's first property, and the animation window's
+	// pixels.
+	void _ReportKeys()
+	{
+		demo_windows::WritePixels(fAnimation, gOptions.keysPng);
+		std::string frames;
+		if (fAnimation->Lock()) {
+			QVList<QVKeyFrame*>* keys = fKeyEnvelope != nullptr
+				? fKeyEnvelope->KeyFrameList() : nullptr;
+			for (int32 i = 0; keys != nullptr && i < keys->CountItems(); i++)
+				frames += " " + std::to_string(keys->ItemAt(i)->FrameNumber());
+			fAnimation->Unlock();
+		}
+		Report("keys" + frames);
+	}
+
+	// The gamma window alone, as the editor opens it for a monitor gamma
+	// of 2.2.
+	void _ShowGamma()
+	{
+		qv_gamma_correction.SetRed(2.2);
+		qv_gamma_correction.SetGreen(2.2);
+		qv_gamma_correction.SetBlue(2.2);
+		qv_gamma_correction.CreateLookUpTable();
+		qv_gamma_correction.ShowPanel();
+		BWindow* window = QVGammaPanel::ShownWindow();
+		if (window == nullptr) {
+			Report("no gamma window");
+			PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
+		window->AddCommonFilter(new demo_snapshot::QuitWithWindow());
+		demo_windows::WritePixels(window, gOptions.gammaPng);
+		std::string texts;
+		if (window->Lock()) {
+			QVGammaPanel* panel = QVGammaPanel::Shown();
+			for (QVStringSlider* slider : {panel->RedSlider(),
+					panel->GreenSlider(), panel->BlueSlider()})
+				texts += std::string(" ") + slider->String()->Text();
+			window->Unlock();
+		}
+		Report("gamma" + texts);
+		Report("ready");
+		if (gOptions.quitWhenDrawn)
+			PostMessage(B_QUIT_REQUESTED);
 	}
 
 	void _ReportLefts(const char* what)
@@ -332,19 +501,11 @@ private:
 		Report(what + lefts);
 	}
 
-	// The window's pixels once it handled what was posted to it.
-	static void _Write(BWindow* window, const std::string& path)
-	{
-		demo_snapshot::SyncWindow(window);
-		if (path.empty() || !window->Lock())
-			return;
-		demo_snapshot::WritePng(window->_BackingStore(), path);
-		window->Unlock();
-	}
 
 	QVToolState fTools;
 	QVLayerDocument* fDocument = nullptr;
 	QVObjectLayer* fRectangles[3] = {};
+	QVEnvelop* fKeyEnvelope = nullptr;
 	QVRaster* fStrips[2] = {};
 	ObjectPanelWindow* fObjects = nullptr;
 	QVTimingWindow* fAnimation = nullptr;
@@ -361,6 +522,10 @@ main(int argc, char** argv)
 		{ValueOption("--objects-png", &gOptions.objectsPng),
 			ValueOption("--animation-png", &gOptions.animationPng),
 			ValueOption("--stopped-png", &gOptions.stoppedPng),
+			ValueOption("--keys-png", &gOptions.keysPng),
+			ValueOption("--scrolled-png", &gOptions.scrolledPng),
+			FlagOption("--gamma", &gOptions.gamma),
+			ValueOption("--gamma-png", &gOptions.gammaPng),
 			FlagOption("--align", &gOptions.align),
 			ValueOption("--toolbar-png", &gOptions.toolbarPng),
 			ValueOption("--align-png", &gOptions.alignPng),

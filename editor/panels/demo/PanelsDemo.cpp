@@ -13,6 +13,7 @@
 
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
+#include "DemoWindows.h"
 #ifdef VELLUMIX_FILL_EDITOR_PAGE
 #include "FillEditorPage.h"
 #endif
@@ -28,8 +29,8 @@
 namespace {
 
 using demo_program::Point;
-using demo_snapshot::QuitWithWindow;
 using demo_snapshot::Report;
+using demo_windows::centre;
 
 struct Options {
 	std::string png;
@@ -54,14 +55,6 @@ public:
 };
 
 
-QVPoint<int32>
-centre(QVRect<int32> frame)
-{
-	return QVPoint<int32>((frame.left + frame.right) / 2,
-		(frame.top + frame.bottom) / 2);
-}
-
-
 class PanelsDemo : public QVApplication {
 public:
 	PanelsDemo()
@@ -76,12 +69,9 @@ public:
 		DemoPencilPanel* panel = new DemoPencilPanel();
 		BWindow* window = panel->CreateWindow(QVRect<int32>(60, 60, 500, 300),
 			"Pencil Panel", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-		window->AddCommonFilter(new QuitWithWindow());
-		window->Show();
-		demo_snapshot::SyncWindow(window);
+		demo_windows::ShowEndingDemo(window);
+		demo_windows::WritePixels(window, gOptions.png);
 		if (window->Lock()) {
-			if (!gOptions.png.empty())
-				demo_snapshot::WritePng(window->_BackingStore(), gOptions.png);
 			const QVPoint<int32> preview = centre(panel->Preview()->Frame());
 			const QVPoint<int32> size
 				= centre(panel->SizeSlider()->String()->Frame());
@@ -100,12 +90,7 @@ public:
 				canvas->Show();
 				canvas->Unlock();
 			}
-			demo_snapshot::SyncWindow(canvas);
-			if (!gOptions.canvasPng.empty() && canvas->Lock()) {
-				demo_snapshot::WritePng(canvas->_BackingStore(),
-					gOptions.canvasPng);
-				canvas->Unlock();
-			}
+			demo_windows::WritePixels(canvas, gOptions.canvasPng);
 		}
 #ifdef VELLUMIX_FILL_EDITOR_PAGE
 		if (gOptions.fill)

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "Bitmap.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "QVMessage.h"
 #include "PathMapping.h"
 #include "PopUpMenu.h"
+#include "Window.h"
 #include "QVEffectLayer.h"
 #include "QVEffectPanel.h"
 #include "QVFilterManager.h"
@@ -349,6 +352,59 @@ TEST_F(ObjectPanelTest, EyeAndPadlockCellsByColumnWidth)
 	EXPECT_FALSE(row->DragStarted());
 	fPanel->Unlock();
 	EXPECT_EQ((std::vector<uint32>{'oHID', 'oLOC', 'oLOC'}), sSent);
+}
+
+
+namespace {
+
+// The dark pixels of the front row's name cell in the panel's pixels,
+// after the front object (C) was renamed `name`.
+int32
+name_ink(ObjectPanelWindow* panel, QVObjectLayer* object, const char* name)
+{
+	object->SetName(name);
+	QVMessage renamed('oREN');
+	renamed.AddPointer("Object", object);
+	if (!panel->Lock())
+		return -1;
+	panel->MessageReceived(&renamed);
+	panel->Unlock();
+	if (!SyncLooper(panel) || !panel->Lock())
+		return -1;
+	ObjectListView* list = panel->List();
+	const QVRect<int32> row = list->ItemRect(0);
+	const int32 left = row.left + list->ColumnAt(0)->Width()
+		+ list->ColumnAt(1)->Width() + 2;
+	const QVPoint<int32> from = list->ConvertToListView(
+		QVPoint<int32>(left, row.top + 1));
+	const QVPoint<int32> to = list->ConvertToListView(
+		QVPoint<int32>(row.right - 2, row.bottom - 1));
+	const BBitmap* pixels = panel->_BackingStore();
+	int32 ink = 0;
+	for (int32 y = from.y; y <= to.y; y++) {
+		const uint8* line = static_cast<const uint8*>(pixels->Bits())
+			+ size_t(y) * pixels->BytesPerRow();
+		for (int32 x = from.x; x <= to.x; x++) {
+			const uint8* pixel = line + size_t(x) * 4;
+			if (pixel[0] < 100 && pixel[1] < 100 && pixel[2] < 100)
+				ink++;
+		}
+	}
+	panel->Unlock();
+	return ink;
+}
+
+}	// namespace
+
+
+// A name is shown as typed: one that looks like a style tag is drawn as
+// its letters, not read as a switch to bold.
+TEST_F(ObjectPanelTest, NamesThatLookLikeTagsAreDrawnAsTyped)
+{
+	const int32 plain = name_ink(fPanel, fC, "");
+	const int32 tagged = name_ink(fPanel, fC, "<BOLD></BOLD>");
+	ASSERT_GE(plain, 0);
+	EXPECT_GT(tagged, plain + 20);
 }
 
 

@@ -266,6 +266,43 @@ TEST_F(TimingWindowTest, FrameEntriesClampWhatIsTyped)
 // The entries act when their text is entered, not on each key: typing "40"
 // into "Total" never cuts the animation to 4 frames on the way, and a
 // duration of 12.7 can be typed at all.
+// A smaller total brings a time line scrolled past its new end back: no
+// row is left showing frames that are gone.
+TEST_F(TimingWindowTest, FewerFramesScrollTheTimeLineBack)
+{
+	Owner(100, 100, "Layer");
+	Envelope(100, "Opacity", nullptr, {1});
+	Envelope(100, "Width", nullptr, {1, 3});
+	Activate();
+	Type(fWindow->TotalEntry(), "10", 4);
+	auto offsets = [&] {
+		std::vector<int32> firsts;
+		Locked(fWindow, [&] {
+			QVListView* list = fWindow->TimeLine();
+			for (int32 i = 0; i < list->FullCountItems(); i++) {
+				if (QVKeyListItem* row
+						= dynamic_cast<QVKeyListItem*>(list->FullItemAt(i)))
+					firsts.push_back(row->OffsetScroll());
+			}
+		});
+		return firsts;
+	};
+	Locked(fWindow, [&] { fWindow->FrameScroller()->SetCurrentValue(6, true); });
+	Send(fWindow, 39);
+	const std::vector<int32> scrolled = offsets();
+	ASSERT_FALSE(scrolled.empty());
+	EXPECT_EQ(std::vector<int32>(scrolled.size(), 6), scrolled);
+
+	Type(fWindow->TotalEntry(), "3", 4);
+	EXPECT_EQ(3, fManager->MaxFrame());
+	float first = -1;
+	Locked(fWindow, [&] { first = fWindow->FrameScroller()->CurrentValue(); });
+	EXPECT_LE(first, 2.0f);
+	const std::vector<int32> after = offsets();
+	EXPECT_EQ(std::vector<int32>(after.size(), int32(first)), after);
+}
+
+
 TEST_F(TimingWindowTest, EntriesActOnEnterNotOnEachKey)
 {
 	Owner(100, 100, "Layer");
@@ -438,6 +475,22 @@ TEST_F(TimingWindowTest, SelectedKeysAreDeletedOnlyWhileTheyExist)
 	Send(fWindow, 35);
 	EXPECT_EQ(2, twice->CountKeyFrames());
 	EXPECT_NE(nullptr, twice->KeyFramePointer(4));
+
+	// Nor is a key at the picked key's address on another frame: a freed
+	// key's address may be handed to a key made since.
+	BMessage reused(34);
+	reused.AddPointer("keyframe", twice->KeyFramePointer(4));
+	reused.AddPointer("envelop", twice);
+	Send(fWindow, reused);
+	QVKeyFrame* key = twice->RemoveKeyFrame(4);
+	key->SetFrameNumber(5);
+	twice->AddKeyFrame(key, false);
+	Send(fWindow, 35);
+	EXPECT_EQ(2, twice->CountKeyFrames());
+	EXPECT_EQ(key, twice->KeyFramePointer(5));
+	key = twice->RemoveKeyFrame(5);
+	key->SetFrameNumber(4);
+	twice->AddKeyFrame(key, false);
 
 	// A live key goes, as one undo step that brings it back.
 	BMessage live(34);
