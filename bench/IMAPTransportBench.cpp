@@ -9,6 +9,12 @@
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
 // folder is made under $PARLEC_BENCH_TMP (default /tmp).
 //
+// By default dovecot keeps its mail under /tmp and syncs it to disk as it
+// is configured out of the box. With PARLEC_IMAP_BENCH_SERVER_TMPFS set to
+// a folder on tmpfs (such as /dev/shm), its mail lies there instead and it
+// syncs nothing (mail_fsync = never): the same server for every program,
+// which leaves the clients' own costs.
+//
 // Every program starts from the same mailbox: no message seen (a program
 // running after another one had marked every message would be spared the
 // server's work for \Seen). On dovecot's maildir each `FETCH n RFC822` that
@@ -57,6 +63,13 @@ int Messages()
 {
   const char* text = getenv("PARLEC_IMAP_BENCH_MESSAGES");
   return text != nullptr ? atoi(text) : 10000;
+}
+
+// The tmpfs folder that dovecot's mail goes to, "" for the default server.
+std::string ServerTmpfs()
+{
+  const char* text = getenv("PARLEC_IMAP_BENCH_SERVER_TMPFS");
+  return text != nullptr ? text : "";
 }
 
 using mail_bench::Generated;
@@ -132,6 +145,7 @@ private:
     liste_mail_accounts = new ParlecMailAccountsList;
 
     fDovecot.EnableImap();
+    fDovecot.SetSyncing(ServerTmpfs().empty());
     fDovecot.AddUser("alice", kPassword);
     std::mt19937 random(7);
     std::uniform_int_distribution<size_t> sizes(2000, 14000);  // median 8 KB
@@ -169,7 +183,7 @@ private:
   std::string fWork;
   int fCount = 0;
   bool fReady = false;
-  DovecotServer fDovecot;
+  DovecotServer fDovecot{ServerTmpfs().empty() ? "/tmp" : ServerTmpfs()};
   ParlecLoaderFolderList* fFolders = nullptr;
   ParlecLoaderArchivesList* fMessages = nullptr;
   ParlecFoldersListLooper* fLooper = nullptr;
@@ -236,6 +250,7 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
     curl += Clock::now() - start;
   }
   state.counters["rows"] = rows;
+  state.counters["server_tmpfs_nosync"] = ServerTmpfs().empty() ? 0 : 1;
   ReportPeerRatio(state, ours, fetchmail, "fetchmail_ms");
   const double passes = static_cast<double>(state.iterations());
   auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / passes; };

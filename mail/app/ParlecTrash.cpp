@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "CString.h"
 #include "Entry.h"
 #include "FolderData.h"
@@ -202,7 +203,23 @@ struct FolderRecords {
   }
 };
 
-void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records)
+// Removes the files in groups, each in one transaction of the attribute
+// store: one transaction per file made the cost of each removal grow with
+// the folder. Nothing else happens inside a group, so no other lock is
+// taken while it holds the store.
+void RemoveFiles(const std::vector<entry_ref>& files)
+{
+  const size_t kGroup = 256;
+  for (size_t first = 0; first < files.size(); first += kGroup) {
+    AttributeBatch batch;
+    for (size_t i = first; i < files.size() && i < first + kGroup; i++)
+      BEntry(&files[i], false).Remove();
+  }
+}
+
+// Does what a message's removal asks of the database, the folder records
+// and its enclosures; the file itself is added to `doomed`.
+void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records, std::vector<entry_ref>* doomed)
 {
   entry_ref ref;
   if (entry.GetRef(&ref) != B_OK) {
@@ -246,7 +263,7 @@ void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records)
       }
     }
   }
-  entry.Remove();
+  doomed->push_back(ref);
 }
 
 }  // namespace
@@ -276,6 +293,7 @@ void efface_dossier(BDirectory folder, bool quitting)
       entries.push_back(ref);
   }
   FolderRecords records;
+  std::vector<entry_ref> doomed;
   for (entry_ref& ref : entries) {
     BEntry item(&ref, false);
     if (item.IsSymLink()) {
@@ -298,9 +316,10 @@ void efface_dossier(BDirectory folder, bool quitting)
     } else if (IsSummary(item)) {
       item.Remove();
     } else {
-      RemoveMessage(item, quitting, &records);
+      RemoveMessage(item, quitting, &records, &doomed);
     }
   }
+  RemoveFiles(doomed);
   records.Release();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppDefs.h"
+#include "AttributeBatch.h"
 #include "Autolock.h"
 #include "DataIO.h"
 #include "Directory.h"
@@ -274,6 +275,11 @@ void ParlecHierarchieList::sauve_liste()
 void ParlecHierarchieList::sauve_etat()
 {
   BAutolock lock(Locker());
+  // Five attributes or more per folder: one transaction of the attribute
+  // store for the whole tree instead of one per write. The batch begins
+  // under the list's lock, which single attribute writes are made under
+  // too, so the two are always taken in the same order.
+  AttributeBatch batch;
   for (int32 i = 0; i < CountItems(); i++) {
     BEntry entry;
     if (Folder(i)->GetEntry(&entry))

@@ -1366,6 +1366,13 @@ TEST_F(ParlecAppTrashTest, EmptyingTakesOutTheRecordsOfTheRemovedMessagesOnly)
   EXPECT_EQ(stale, folder->recherche_cache(&elsewhere));
   for (const entry_ref& ref : {refs[0], refs[150], refs[299]})
     EXPECT_EQ(nullptr, folder->recherche_cache(&ref));
+  // The files go in groups of the attribute store: their attributes went
+  // with them, in the first group and in the last.
+  for (const entry_ref& ref : {refs[0], refs[299]}) {
+    std::ofstream(Real(std::string("/boot/home/mail/Deleted Mail/") + ref.name)) << "new";
+    attr_info info;
+    EXPECT_NE(B_OK, BNode(&ref).GetAttrInfo("MAIL:status", &info)) << ref.name;
+  }
 }
 
 TEST_F(ParlecAppTrashTest, AtQuitTheQuestionCountsOldSentMailAndItsAnswersDecide)

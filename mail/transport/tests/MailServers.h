@@ -134,9 +134,9 @@ inline std::string ReadFile(const std::string& path)
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string MakeFolder(const char* prefix)
+inline std::string MakeFolder(const char* prefix, const std::string& parent = "/tmp")
 {
-  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::string pattern = parent + "/" + prefix + "-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
   if (mkdtemp(name.data()) == nullptr)
@@ -149,7 +149,12 @@ inline std::string MakeFolder(const char* prefix)
 
 class DovecotServer {
 public:
-  DovecotServer() : fFolder(mail_servers::MakeFolder("dovecot-test")) {}
+  // The server keeps its configuration and mail in a new folder under
+  // `parent`.
+  explicit DovecotServer(const std::string& parent = "/tmp")
+      : fFolder(mail_servers::MakeFolder("dovecot-test", parent))
+  {
+  }
 
   ~DovecotServer()
   {
@@ -167,6 +172,10 @@ public:
   // Serves IMAP beside POP3 (before Start).
   void EnableImap() { fImap = true; }
   int ImapPort() const { return fImapPort; }
+
+  // Without syncing, the server writes mail files and its indexes and lists
+  // without syncing them to disk ("mail_fsync = never"). Before Start.
+  void SetSyncing(bool sync) { fSync = sync; }
 
   // Puts a message into a folder of the user ("" for INBOX, "a/b" below
   // a), already seen by the server with the maildir flags given ("S" seen,
@@ -296,6 +305,7 @@ public:
            << "disable_plaintext_auth = no\n"
            << "auth_mechanisms = plain apop\n"
            << "mail_location = maildir:" << fFolder << "/mail/%u\n"
+           << (fSync ? "" : "mail_fsync = never\n")
            << "default_internal_user = " << user << "\n"
            << "default_internal_group = " << group << "\n"
            << "default_login_user = " << user << "\n"
@@ -359,6 +369,7 @@ private:
   int fSerial = 0;
   int fPort = 0;
   bool fImap = false;
+  bool fSync = true;
   int fImapPort = 0;
   pid_t fPid = -1;
 };
