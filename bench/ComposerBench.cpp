@@ -15,8 +15,6 @@
 // links: parlec_windows
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +22,10 @@
 
 #include "AddressBookList.h"
 #include "AdressesList.h"
+#include "BenchLoad.h"
+#include "ComposerBenchRoot.h"
 #include "Entry.h"
 #include "FavoriteList.h"
-#include "HeadlessApplication.h"
 #include "Messenger.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -37,7 +36,6 @@
 #include "PathMapping.h"
 #include "Preferences.h"
 #include "QVContainer.h"
-#include "QVPreferences.h"
 #include "QVWindow.h"
 #include "TypeConstants.h"
 
@@ -46,13 +44,6 @@ namespace {
 const int kContacts = 10000;
 const int kGroups = 200;
 
-void Load(benchmark::State& state)
-{
-  double load[1] = {0};
-  if (getloadavg(load, 1) == 1)
-    state.counters["load1"] = load[0];
-}
-
 std::string Number(int i)
 {
   char text[16];
@@ -60,7 +51,7 @@ std::string Number(int i)
   return text;
 }
 
-class Scene {
+class Scene : public ComposerBenchRoot {
 public:
   static Scene& Get()
   {
@@ -75,20 +66,11 @@ public:
   {
     if (window->Lock())
       window->Quit();
-    StopHeadlessApplication();
-    PathMapping::SetRootForTesting(nullptr);
-    std::filesystem::remove_all(fRoot);
   }
 
 private:
-  Scene()
+  Scene() : ComposerBenchRoot("application/x-vnd.Parlec-composer-bench", "composer-bench")
   {
-    HeadlessApplication("application/x-vnd.Parlec-composer-bench");
-    char pattern[] = "/tmp/composer-bench-XXXXXX";
-    fRoot = mkdtemp(pattern);
-    PathMapping::SetRootForTesting(fRoot.c_str());
-    preferences = new Preferences;
-    qv_preferences = new QVPreferences();
     std::filesystem::create_directories(PathMapping::ToReal("/boot/home/people"));
     dossier_adresses.SetTo("/boot/home/people");
     liste_addressbook = new AddressBookList;
@@ -118,8 +100,6 @@ private:
     window->AddChild(container);
     window->Show();
   }
-
-  std::string fRoot;
 };
 
 void BM_AutoComplete(benchmark::State& state)
@@ -134,7 +114,7 @@ void BM_AutoComplete(benchmark::State& state)
   if (std::string(scene.field->Text()) != "user04321 <p04321@a.org>")
     state.SkipWithError("completed to something else");
   scene.window->Unlock();
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_AutoComplete)->Unit(benchmark::kMillisecond);
 
@@ -156,7 +136,7 @@ void BM_StoredList(benchmark::State& state)
   if (count != 50)
     state.SkipWithError("wrong count");
   scene.window->Unlock();
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_StoredList)->Unit(benchmark::kMillisecond);
 
@@ -174,7 +154,7 @@ void BM_NewComposer(benchmark::State& state)
       composer->Quit();
     state.ResumeTiming();
   }
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_NewComposer)->Unit(benchmark::kMillisecond);
 
@@ -209,7 +189,7 @@ void BM_ReplyQuoting1MB(benchmark::State& state)
       composer->Quit();
     state.ResumeTiming();
   }
-  Load(state);
+  ReportLoad(state);
 }
 BENCHMARK(BM_ReplyQuoting1MB)->Unit(benchmark::kMillisecond);
 

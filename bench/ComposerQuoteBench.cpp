@@ -10,24 +10,18 @@
 // links: parlec_windows
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 #include "BenchLoad.h"
-#include "HeadlessApplication.h"
+#include "ComposerBenchRoot.h"
 #include "Message.h"
-#include "ParlecGlobals.h"
 #include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
-#include "PathMapping.h"
 #include "Preferences.h"
-#include "QVPreferences.h"
 
 namespace {
 
-class Scene {
+class Scene : public ComposerBenchRoot {
 public:
   static Scene& Get()
   {
@@ -42,28 +36,17 @@ public:
   {
     if (window->Lock())
       window->Quit();
-    StopHeadlessApplication();
-    PathMapping::SetRootForTesting(nullptr);
-    std::filesystem::remove_all(fRoot);
   }
 
 private:
-  Scene()
+  Scene() : ComposerBenchRoot("application/x-vnd.Parlec-quote-bench", "quote-bench")
   {
-    HeadlessApplication("application/x-vnd.Parlec-quote-bench");
-    char pattern[] = "/tmp/quote-bench-XXXXXX";
-    fRoot = mkdtemp(pattern);
-    PathMapping::SetRootForTesting(fRoot.c_str());
-    preferences = new Preferences;
     preferences->line_length = 72;
-    qv_preferences = new QVPreferences();
     const std::string line = "the quick brown fox jumps over the lazy dog and runs far away\n";
     while (plain.size() < (1u << 20))
       plain += line;
     window = new ParlecWriter_Window(0, false);
   }
-
-  std::string fRoot;
 };
 
 void Run(benchmark::State& state, uint32 code, const std::string& text)

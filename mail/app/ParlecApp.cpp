@@ -29,6 +29,7 @@
 #include "Roster.h"
 #include "MailSettings.h"
 #include "ParlecArchive.h"
+#include "ParlecBroadcasts.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
@@ -700,7 +701,7 @@ void ParlecApp::MessageReceived(BMessage* message)
         window->Unlock();
       }
       PostToViewers('brpf');
-      PostToWindows<ParlecWriterStandIn>('brpf');
+      broadcast_code(kReceiverWriter, 'brpf');
       if (fenetre_addressbook != nullptr)
         fenetre_addressbook->PostMessage('brpf');
       if (window != nullptr) {

@@ -7,6 +7,7 @@
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "ParlecBroadcasts.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
@@ -92,6 +93,10 @@ ParlecMailsWindow::ParlecMailsWindow(QVRect<int32> frame)
       trash_handled(false)
 {
   enable_SetWorkspaces(false);
+  // The notice of changed accounts reaches the main window's folder tree.
+  set_receiver_test(kReceiverMails, [](BWindow* window) {
+    return dynamic_cast<ParlecMailsWindow*>(window) != nullptr;
+  });
   SetSizeLimits(550, 5000, 200, 5000);
   view = new ParlecView_file();
   content->AddChild(view, nullptr);

@@ -451,12 +451,8 @@ int32 ParlecArchivesList::mise_a_jour(const entry_ref* ref, int32 etat)
     }
     default: {
       int32 index = recherche_ref(ref);
-      if (index >= 0) {
-        // A changed message may have been read or marked new: the kept
-        // unread count is counted again at the next display.
-        unread_changed();
-        Refresh(ref);
-      }
+      if (index >= 0)
+        RowChanged(FullItemAt(index));
       return index;
     }
   }

@@ -341,9 +341,8 @@ void ParlecListSearchResult::mise_a_jour(entry_ref* message, int32 etat)
       return;
     }
     row->mise_a_jour();
-    unread_changed();
     ForgetOrder();
-    DrawItem(IndexOfItem(row));
+    RowChanged(row);
     uint32 id;
     bool descending;
     if (!is_threaded && SortColumn(&id, &descending))

@@ -93,3 +93,8 @@ void update_mail(entry_ref old_ref, entry_ref new_ref, int8 status) {
 void update_labels(int8 status) {
   Broadcast({kReceiverSaisieFilter}, StatusMessage('upla', status));
 }
+
+void broadcast_code(ParlecReceiverKind kind, uint32 code) {
+  if (kind < 0 || kind >= kReceiverKinds) return;
+  Broadcast({kind}, BMessage(code));
+}

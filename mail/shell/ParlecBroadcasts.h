@@ -50,5 +50,8 @@ void update_stationery(int8 status);
 void update_mail(entry_ref old_ref, entry_ref new_ref, int8 status);
 // 'upla' with "status" to the filter editors.
 void update_labels(int8 status);
+// A message of `code` alone to every open window of `kind` (the
+// application's notice of new preferences to the composers).
+void broadcast_code(ParlecReceiverKind kind, uint32 code);
 
 #endif

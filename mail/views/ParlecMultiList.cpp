@@ -476,6 +476,14 @@ std::string ParlecMultiList::counts_text(int32 n, int32 u)
   return buffer;
 }
 
+void ParlecMultiList::RowChanged(QVListItem* row)
+{
+  unread_changed();
+  const int32 visible = row != nullptr ? IndexOfItem(row) : -1;
+  if (visible >= 0)
+    DrawItem(visible);
+}
+
 void ParlecMultiList::affiche_nb_items()
 {
   RedrawFolderList();

@@ -234,6 +234,10 @@ private:
 public:
   // Called by rows whose status may have changed.
   void unread_changed() { fUnreadValid = false; }
+  // A listed message changed in place (read, marked, relabelled): the kept
+  // unread count is counted again at the next display and the row, when
+  // shown, is drawn again.
+  void RowChanged(QVListItem* row);
 };
 
 #endif

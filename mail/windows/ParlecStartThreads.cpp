@@ -7,6 +7,7 @@
 
 #include "OS.h"
 #include "ParlecApp.h"
+#include "ParlecBroadcasts.h"
 #include "ParlecListOpeners.h"
 #include "ParlecStandIns.h"
 #include "ParlecViewer_Window.h"
@@ -157,6 +158,10 @@ int32 thread_start_writer(void* data)
 void install_viewer_window()
 {
   install_writer_window();
+  // The notice of a moved message file reaches every open viewer.
+  set_receiver_test(kReceiverViewer, [](BWindow* window) {
+    return dynamic_cast<ParlecViewer_Window*>(window) != nullptr;
+  });
   parlec_start_viewer = [](const entry_ref& ref) { start_viewer(&ref, nullptr); };
   parlec_viewer_shown = [](BWindow* window) -> const entry_ref* {
     auto* viewer = dynamic_cast<ParlecViewer_Window*>(window);

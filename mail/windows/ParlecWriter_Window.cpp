@@ -15,6 +15,7 @@
 #include "ParlecAddressSelectorIcon.h"
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
+#include "ParlecBroadcasts.h"
 #include "ParlecCharsets.h"
 #include "ParlecDestString.h"
 #include "ParlecEnclosuresList.h"
@@ -731,6 +732,11 @@ void ParlecWriter_Window::MessageReceived(BMessage* message)
 
 void install_writer_window()
 {
+  // The notices of changed signatures, accounts, moved files and new
+  // preferences reach every open composer.
+  set_receiver_test(kReceiverWriter, [](BWindow* window) {
+    return dynamic_cast<ParlecWriter_Window*>(window) != nullptr;
+  });
   parlec_writer_shown = [](BWindow* window) -> const entry_ref* {
     auto* writer = dynamic_cast<ParlecWriter_Window*>(window);
     return writer != nullptr && writer->built ? writer->File() : nullptr;

@@ -15,6 +15,8 @@
 
 #include "FolderData.h"
 #include "ParlecArchive.h"
+#include "ParlecBroadcasts.h"
+#include "ParlecNewsList.h"
 #include "ParlecDataCache.h"
 #include "QVBTextView.h"
 #include "QVGroupExpander.h"
@@ -888,7 +890,12 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   }
 
   // Work offline tells the viewers; new preferences reach viewers and
-  // composers; a scripted message opens a new composer with it.
+  // composers, those without a file too; a scripted message opens a new
+  // composer with it. The stand-ins take the place of the composer's
+  // library, which tells the notices which windows are composers.
+  set_receiver_test(kReceiverWriter, [](BWindow* window) {
+    return dynamic_cast<ParlecWriterStandIn*>(window) != nullptr;
+  });
   BMessage reply;
   BMessenger(App()).SendMessage('wolf', &reply);
   BMessenger(App()).SendMessage('brpf', &reply);
@@ -898,8 +905,10 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   ASSERT_TRUE(SyncLooper(App()));
   ASSERT_TRUE(SyncLooper(viewer));
   EXPECT_EQ((std::vector<std::string>{"brof", "brpf"}), viewer->Received());
-  ASSERT_TRUE(SyncLooper(first));
-  EXPECT_EQ(std::vector<std::string>{"brpf"}, first->Received());
+  for (ParlecWriterStandIn* composer : {unsaved, first, second}) {
+    ASSERT_TRUE(SyncLooper(composer));
+    EXPECT_EQ(std::vector<std::string>{"brpf"}, composer->Received());
+  }
   ParlecWriterStandIn* scripted = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
     for (int32 i = 0; i < App()->CountWindows(); i++) {
@@ -910,6 +919,31 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
     return scripted != nullptr && !scripted->Received().empty();
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
+  set_receiver_test(kReceiverWriter, nullptr);
+}
+
+TEST_F(ParlecAppTest, AccountChangesReachTheMainWindowsTree)
+{
+  ASSERT_NE(nullptr, liste_news_accounts);
+  ASSERT_NE(nullptr, liste_news_cache);
+  auto rows = [] {
+    int32 count = -1;
+    if (Window()->Lock()) {
+      count = Window()->view->liste_dossiers->CountItems();
+      Window()->Unlock();
+    }
+    return count;
+  };
+  const int32 before = rows();
+  ASSERT_TRUE(Window()->Lock());
+  auto* account = new ParlecNewsAccountData;
+  account->account_name = "News";
+  liste_news_accounts->AddItem(account);
+  liste_news_cache->ajouter("News");
+  Window()->Unlock();
+  // One more news account: the tree is filled again with its server row.
+  update_accounts(0, 1);
+  ASSERT_TRUE(WaitForCondition([&] { return rows() == before + 1; }));
 }
 
 TEST_F(ParlecAppTest, DroppedFilesOpenByTheirType)

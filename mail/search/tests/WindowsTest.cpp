@@ -409,6 +409,10 @@ TEST_F(Windows, ResultListKeepsItsOrder)
   }
   list->mise_a_jour(&refs[5], 0);
   EXPECT_STREQ(refs[5].name, static_cast<ParlecMultiListItem*>(list->FirstItem())->ref->name);
+  // An unread hit read elsewhere leaves the count.
+  ParlecMail(&refs[4]).set_status(2);
+  list->mise_a_jour(&refs[4], 0);
+  EXPECT_EQ(kHits / 4 - 1, list->compte_non_lu());
   EXPECT_TRUE(sorted(compare_mail_when, false));
   entry_ref late = Message("in", "late", Mail("S", "Mon, 15 Jun 2026 09:30:00 +0000", "late@x"));
   list->mise_a_jour(&late, 1);

@@ -74,6 +74,25 @@ TEST_F(MultiList, CountsLine)
   fList->compteur = nullptr;
 }
 
+TEST_F(MultiList, AChangedRowIsCountedAgain)
+{
+  QVStatusText counts("counts", 0);
+  fList->compteur = &counts;
+  Fill(3, 2);
+  fList->affiche_nb_items();
+  EXPECT_STREQ("3 messages - 2 unread messages", counts.Label());
+  ParlecMultiListItem* first = fList->ItemAt(0);
+  first->cache->status = 2;
+  fList->RowChanged(first);
+  fList->affiche_nb_items();
+  EXPECT_STREQ("3 messages - 1 unread message", counts.Label());
+  // A row not in the list only drops the kept count.
+  fList->RowChanged(nullptr);
+  fList->affiche_nb_items();
+  EXPECT_STREQ("3 messages - 1 unread message", counts.Label());
+  fList->compteur = nullptr;
+}
+
 TEST_F(MultiList, NoSortColumnGivesNothing)
 {
   Fill(3);

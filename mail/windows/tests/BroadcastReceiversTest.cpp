@@ -1,0 +1,157 @@
+// The application's notices reaching real viewers and composers: the
+// running program with the viewer and composer installed as the program
+// installs them, open windows of both kinds, and the notices sent the way
+// the signature manager, the accounts window, the file moves and the
+// preferences window send them.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Entry.h"
+#include "ParlecAccounts.h"
+#include "ParlecApp.h"
+#include "ParlecBroadcasts.h"
+#include "ParlecGlobals.h"
+#include "ParlecFolderViews.h"
+#include "ParlecMenuToolBarIcon.h"
+#include "ParlecSignatures.h"
+#include "ParlecStartThreads.h"
+#include "ParlecViewer_Window.h"
+#include "ParlecWidgets.h"
+#include "ParlecWriter_Window.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "Preferences.h"
+#include "WaitFor.h"
+
+namespace {
+
+class BroadcastReceiversTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/parlec-broadcast-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fFolder = pattern;
+    PathMapping::SetRootForTesting(fFolder.c_str());
+    // As the program's installer does before the application is made.
+    install_viewer_window();
+    PlatformTest::SetUp();
+    ASSERT_TRUE(WaitFor([] { return fenetre_Parlec != nullptr; }));
+    if (liste_signatures == nullptr)
+      liste_signatures = new SignaturesList;
+  }
+
+  void TearDown() override
+  {
+    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
+      BWindow* window = be_app->WindowAt(i);
+      if ((dynamic_cast<ParlecWriter_Window*>(window) != nullptr ||
+           dynamic_cast<ParlecViewer_Window*>(window) != nullptr) &&
+          window->Lock())
+        window->Quit();
+    }
+    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    BMessage reply;
+    BMessenger(be_app).SendMessage(B_QUIT_REQUESTED, &reply);
+    PlatformTest::TearDown();
+    on_quitte = false;
+    reset_receiver_tests();
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
+  }
+
+  BApplication* CreateApplication() override { return new ParlecApp(); }
+
+  static entry_ref Put(const char* name)
+  {
+    std::string path = std::string("/boot/home/mail/in/") + name;
+    std::ofstream(PathMapping::ToReal(path), std::ios::binary)
+        << "From: Ann <ann@example.com>\r\nSubject: s\r\n\r\nbody\r\n";
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    return ref;
+  }
+
+  // Answers `probe` run in the window's thread, under its lock.
+  template <typename Probe>
+  static auto Locked(BWindow* window, Probe probe) -> decltype(probe())
+  {
+    decltype(probe()) result{};
+    if (window->Lock()) {
+      result = probe();
+      window->Unlock();
+    }
+    return result;
+  }
+
+  static bool HasLabel(ParlecCycle* cycle, const char* wanted)
+  {
+    for (int32 i = 0; i < cycle->CountLabels(); i++) {
+      char label[256];
+      cycle->GetLabel(i, label);
+      if (std::string(label) == wanted)
+        return true;
+    }
+    return false;
+  }
+
+  std::string fFolder;
+};
+
+TEST_F(BroadcastReceiversTest, NoticesReachOpenViewersAndComposers)
+{
+  entry_ref shown = Put("shown"), draft = Put("draft");
+  entry_ref shown_moved = Put("shown-moved"), draft_moved = Put("draft-moved");
+  auto* viewer = new ParlecViewer_Window(shown, nullptr);
+  auto* composer = new ParlecWriter_Window(0, false);
+  auto* reopened = new ParlecWriter_Window(0, draft, false);
+  ASSERT_TRUE(WaitFor([&] { return reopened->built.load() && composer->built.load(); }));
+
+  // Signatures changed: every composer lists the new one.
+  liste_signatures->Lock();
+  liste_signatures->AddItem(new SignatureData("club", "Ann from the club", 0, 1));
+  liste_signatures->Unlock();
+  update_signatures(0);
+  for (ParlecWriter_Window* writer : {composer, reopened})
+    EXPECT_TRUE(WaitFor([&] { return Locked(writer, [&] { return HasLabel(writer->signature_cycle, "club"); }); }));
+
+  // Accounts changed: every composer lists the new mail account.
+  auto* account = new ParlecMailAccountData;
+  account->account_name = "work";
+  account->email = "ann@work.com";
+  liste_mail_accounts->Lock();
+  liste_mail_accounts->AddItem(account);
+  liste_mail_accounts->Unlock();
+  update_accounts(1, 0);
+  for (ParlecWriter_Window* writer : {composer, reopened})
+    EXPECT_TRUE(
+        WaitFor([&] { return Locked(writer, [&] { return HasLabel(writer->mail_account_cycle, "work"); }); }));
+
+  // Files moved: the viewer and the reopened draft follow their own file.
+  update_mail(shown, shown_moved, 0);
+  update_mail(draft, draft_moved, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return Locked(viewer, [&] { return viewer->File() != nullptr && *viewer->File() == shown_moved; });
+  }));
+  EXPECT_TRUE(WaitFor([&] {
+    return Locked(reopened, [&] { return reopened->File() != nullptr && *reopened->File() == draft_moved; });
+  }));
+
+  // New preferences, through the application: viewers and composers take
+  // the tool bar mode.
+  const qv_toolbaricon_mode mode =
+      preferences->toolbar_mode == QV_TOOLBARICON_TEXT ? QV_TOOLBARICON_PICTURE : QV_TOOLBARICON_TEXT;
+  preferences->toolbar_mode = mode;
+  be_app->PostMessage('brpf');
+  EXPECT_TRUE(WaitFor([&] { return Locked(viewer, [&] { return viewer->icon_reply->Mode() == mode; }); }));
+  for (ParlecWriter_Window* writer : {composer, reopened})
+    EXPECT_TRUE(WaitFor([&] { return Locked(writer, [&] { return writer->send_now_button->Mode() == mode; }); }));
+}
+
+}  // namespace
