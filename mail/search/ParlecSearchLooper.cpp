@@ -2,6 +2,7 @@
 // criteria of one message.
 #include "ParlecSearchLooper.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +267,54 @@ void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*,
 
 void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDescription* criteria)
 {
+  const std::string& virtual_folder = folder.VirtualPath();
+  const std::string real = PathMapping::ToReal(virtual_folder);
+  // A folder where the name space adds names, or the top of the tree, is
+  // walked through the kit's listing of it.
+  if (virtual_folder.empty() || virtual_folder == "/" || real == PathMapping::Root() ||
+      !PathMapping::MappedNames(virtual_folder).empty()) {
+    WalkEntries(folder, criteria);
+    return;
+  }
+  // Any other folder is listed once with the kinds of its entries, in the
+  // kit's order (by name), sparing a look at each entry before reading it.
+  DIR* listing = opendir(real.c_str());
+  if (listing == nullptr)
+    return;
+  std::vector<std::pair<std::string, unsigned char>> items;
+  while (struct dirent* item = readdir(listing)) {
+    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+      items.emplace_back(item->d_name, item->d_type);
+  }
+  std::sort(items.begin(), items.end());
+  std::string path;
+  for (const auto& item : items) {
+    if (!Running())
+      break;
+    const std::string& name = item.first;
+    bool directory = item.second == DT_DIR;
+    if (item.second != DT_DIR && item.second != DT_REG) {
+      struct stat st;
+      if (fstatat(dirfd(listing), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      directory = S_ISDIR(st.st_mode);
+    }
+    path = virtual_folder + "/" + name;
+    if (directory) {
+      recherche_dossier(BDirectory(path.c_str()), criteria);
+      continue;
+    }
+    if (name == "Parlec.cache")
+      continue;
+    entry_ref ref;
+    if (Judge(nullptr, path.c_str(), criteria) && BEntry(path.c_str()).GetRef(&ref) == B_OK)
+      Hit(ref);
+  }
+  closedir(listing);
+}
+
+void ParlecSearchLooper::WalkEntries(BDirectory& folder, ParlecSearcherDescription* criteria)
+{
   folder.Rewind();
   BEntry entry;
   while (Running() && folder.GetNextEntry(&entry, false) == B_OK) {
@@ -280,7 +329,7 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
       continue;
     // The reference is looked up only for a hit or a message to read.
     entry_ref ref;
-    if (Judge(nullptr, &entry, criteria) && entry.GetRef(&ref) == B_OK)
+    if (Judge(nullptr, path.c_str(), criteria) && entry.GetRef(&ref) == B_OK)
       Hit(ref);
   }
 }
@@ -290,7 +339,7 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
   return Judge(message, nullptr, criteria);
 }
 
-bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
+bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
                                ParlecSearcherDescription* criteria)
 {
   // The reference of an entry is looked up only when the message is read.
@@ -301,12 +350,11 @@ bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
       return message;
     if (!looked) {
       looked = true;
-      if (entry != nullptr && entry->GetRef(&found) == B_OK)
+      if (path != nullptr && BEntry(path).GetRef(&found) == B_OK)
         message = &found;
     }
     return message;
   };
-  const char* path = entry != nullptr ? entry->VirtualPath().c_str() : nullptr;
   // One reading of the message serves every criterion, and only when one
   // needs it: a body that the whole file does not hold settles "contains"
   // and "does not contain" from the file's bytes alone.
