@@ -10,11 +10,14 @@
 // The messages are written as the intake leaves them (file, mail type and
 // the attributes the index answers), each also as a plain mail file for the
 // peers. notmuch and grep run as programs of their own: their times hold a
-// process start.
-// links: parlec_search
+// process start. SQLite's full-text index (FTS5) over the same subjects and
+// senders, made in memory before the timing, is timed in process: the cost
+// of a MATCH alone.
+// links: parlec_search PkgConfig::SQLITE3
 #include <benchmark/benchmark.h>
 
 #include <ftw.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +97,7 @@ public:
     return box;
   }
   bool NotmuchReady() const { return fNotmuch; }
+  sqlite3* Fts() const { return fFts; }
   std::string Files() const { return fRoot + "/plain"; }
 
   int64_t Notmuch(const std::string& terms) const
@@ -131,6 +135,12 @@ private:
     mkdir(plain.c_str(), 0755);
     const int count = Messages();
     const char* statuses[] = {"New", "Read", "Read", "Sent", "Read"};
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_open(":memory:", &fFts) == SQLITE_OK &&
+        sqlite3_exec(fFts, "CREATE VIRTUAL TABLE mail USING fts5(subject, sender); BEGIN", nullptr,
+                     nullptr, nullptr) == SQLITE_OK)
+      sqlite3_prepare_v2(fFts, "INSERT INTO mail(rowid, subject, sender) VALUES (?, ?, ?)", -1,
+                         &insert, nullptr);
     uint32 seed = 2026;
     for (int i = 0; i < count; i++) {
       const int folder = i % kFolders;
@@ -164,11 +174,22 @@ private:
       file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, subject.c_str(), subject.size() + 1);
       file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, strlen(status) + 1);
       file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
+      if (insert != nullptr) {
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, subject.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, from.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
       snprintf(real, sizeof(real), "%s/f%02d/cur/m%06d:2,", plain.c_str(), folder, i);
       if (FILE* out = fopen(real, "w")) {
         fwrite(text.data(), 1, text.size(), out);
         fclose(out);
       }
+    }
+    if (insert != nullptr) {
+      sqlite3_finalize(insert);
+      sqlite3_exec(fFts, "COMMIT", nullptr, nullptr, nullptr);
     }
     if (system("command -v notmuch > /dev/null 2>&1") != 0)
       return;
@@ -186,12 +207,14 @@ private:
 
   ~Mailbox()
   {
+    sqlite3_close(fFts);
     nftw(fRoot.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
   }
 
   std::string fRoot;
   std::string fConfig;
   bool fNotmuch = false;
+  sqlite3* fFts = nullptr;
 };
 
 struct Criterion {
@@ -241,6 +264,29 @@ void RunNotmuch(benchmark::State& state, const std::string& terms)
   state.counters["hits"] = (double)hits;
 }
 
+// A MATCH over the full-text index, every row read.
+void RunFts(benchmark::State& state, const char* match)
+{
+  sqlite3* db = Mailbox::Get().Fts();
+  sqlite3_stmt* statement = nullptr;
+  if (db == nullptr ||
+      sqlite3_prepare_v2(db, "SELECT rowid FROM mail WHERE mail MATCH ?", -1, &statement,
+                         nullptr) != SQLITE_OK) {
+    state.SkipWithError("no FTS5 index");
+    return;
+  }
+  int64_t hits = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(statement, 1, match, -1, SQLITE_STATIC);
+    hits = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      hits++;
+    sqlite3_reset(statement);
+  }
+  sqlite3_finalize(statement);
+  state.counters["hits"] = (double)hits;
+}
+
 const std::string kAfter = std::to_string(kNewest - kYear / 4);
 
 void BM_SearchFrom(benchmark::State& state) { RunSearch(state, {{0, 2, 0, "s17@"}}); }
@@ -262,6 +308,8 @@ void BM_NotmuchCombined(benchmark::State& state)
 {
   RunNotmuch(state, "subject:offer or (Status:new and from:s17@example.org)");
 }
+void BM_Fts5From(benchmark::State& state) { RunFts(state, "sender:s17"); }
+void BM_Fts5Subject(benchmark::State& state) { RunFts(state, "subject:offer"); }
 void BM_WalkBody(benchmark::State& state) { RunSearch(state, {{5, 2, 0, "zanzibar"}}); }
 void BM_GrepBody(benchmark::State& state)
 {
@@ -310,6 +358,8 @@ BENCHMARK(BM_SearchDateRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotmuchDateRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchCombined)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotmuchCombined)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fts5From)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fts5Subject)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GrepBody)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotmuchBody)->Unit(benchmark::kMillisecond)->UseRealTime();

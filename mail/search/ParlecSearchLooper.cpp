@@ -2,6 +2,13 @@
 // criteria of one message.
 #include "ParlecSearchLooper.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +21,7 @@
 #include "ParlecMail.h"
 #include "ParlecSearcher.h"
 #include "Path.h"
+#include "PathMapping.h"
 #include "Query.h"
 #include "StopWatch.h"
 #include "Volume.h"
@@ -47,24 +55,68 @@ bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
                                 context);
 }
 
-// The bytes of a message file (at most 64 MB); nothing when it cannot be
-// read whole as text.
-void ReadWhole(const entry_ref* ref, const char* path, String* text)
+// The bytes of a message file (at most 64 MB) into `bytes`, which keeps its
+// room from file to file; false when the file cannot be read whole as text
+// (a file holding a zero byte is left to the message reader). The file is
+// opened by its real path without touching its access time, as a walk over
+// every message reads it.
+bool ReadWhole(const entry_ref* ref, const char* path, std::string* bytes)
 {
-  BFile file;
-  if (path != nullptr)
-    file.SetTo(path, B_READ_ONLY);
-  else if (ref != nullptr)
-    file.SetTo(ref, B_READ_ONLY);
-  off_t size = 0;
-  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
-      size > 64 * 1024 * 1024)
-    return;
-  std::string bytes((size_t)size, '\0');
-  ssize_t read = file.Read(&bytes[0], bytes.size());
-  // A file holding a zero byte is left to the message reader.
-  if (read > 0 && memchr(bytes.data(), 0, (size_t)read) == nullptr)
-    text->Set(bytes.data(), (uint32)read);
+  std::string virtual_path;
+  if (path == nullptr) {
+    if (ref == nullptr)
+      return false;
+    BEntry entry(ref);
+    if (entry.InitCheck() != B_OK)
+      return false;
+    virtual_path = entry.VirtualPath();
+    path = virtual_path.c_str();
+  }
+  const std::string real = PathMapping::ToReal(path);
+  // A file of another owner refuses O_NOATIME; a pipe must not block.
+  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+  if (fd < 0 && errno == EPERM)
+    fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            st.st_size <= 64 * 1024 * 1024;
+  size_t length = 0;
+  if (ok) {
+    bytes->resize((size_t)st.st_size);
+    while (length < bytes->size()) {
+      ssize_t got = read(fd, &(*bytes)[length], bytes->size() - length);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        break;
+      length += (size_t)got;
+    }
+  }
+  close(fd);
+  bytes->resize(length);
+  return length > 0 && memchr(bytes->data(), 0, length) == nullptr;
+}
+
+char FoldAscii(char c)
+{
+  return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
+}
+
+// Whether `needle` may be in `text`: false only when no run of bytes equals
+// it with ASCII letters folded. Both searches of String::Findn find such a
+// run where they find the needle, so a false here is their -1 as well.
+bool MayContain(const std::string& text, const char* needle, std::string* folded)
+{
+  const size_t length = strlen(needle);
+  if (length == 0)
+    return true;
+  folded->resize(text.size());
+  std::transform(text.begin(), text.end(), folded->begin(), FoldAscii);
+  std::string wanted(needle, length);
+  std::transform(wanted.begin(), wanted.end(), wanted.begin(), FoldAscii);
+  return memmem(folded->data(), folded->size(), wanted.data(), length) != nullptr;
 }
 
 }  // namespace
@@ -187,14 +239,13 @@ void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*,
     folders.push_back(folder[0] != '\0' ? root + "/" + folder : root);
   std::string previous;
   bool previous_hit = false;
-  BEntry entry;
-  while (Running() && query->GetNextEntry(&entry, false) == B_OK) {
-    entry_ref ref;
-    if (entry.GetRef(&ref) != B_OK || strcmp(ref.name, "Parlec.cache") == 0)
+  // The query hands out references to entries it has just found in their
+  // folder, grouped by folder.
+  entry_ref ref;
+  while (Running() && query->GetNextRef(&ref) == B_OK) {
+    if (strcmp(ref.name, "Parlec.cache") == 0)
       continue;
-    std::string path = entry.VirtualPath();
-    size_t slash = path.rfind('/');
-    std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string& parent = ref.folder;
     bool hit = false;
     if (parent == previous && previous_hit) {
       hit = true;
@@ -216,6 +267,54 @@ void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*,
 
 void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDescription* criteria)
 {
+  const std::string& virtual_folder = folder.VirtualPath();
+  const std::string real = PathMapping::ToReal(virtual_folder);
+  // A folder where the name space adds names, or the top of the tree, is
+  // walked through the kit's listing of it.
+  if (virtual_folder.empty() || virtual_folder == "/" || real == PathMapping::Root() ||
+      !PathMapping::MappedNames(virtual_folder).empty()) {
+    WalkEntries(folder, criteria);
+    return;
+  }
+  // Any other folder is listed once with the kinds of its entries, in the
+  // kit's order (by name), sparing a look at each entry before reading it.
+  DIR* listing = opendir(real.c_str());
+  if (listing == nullptr)
+    return;
+  std::vector<std::pair<std::string, unsigned char>> items;
+  while (struct dirent* item = readdir(listing)) {
+    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+      items.emplace_back(item->d_name, item->d_type);
+  }
+  std::sort(items.begin(), items.end());
+  std::string path;
+  for (const auto& item : items) {
+    if (!Running())
+      break;
+    const std::string& name = item.first;
+    bool directory = item.second == DT_DIR;
+    if (item.second != DT_DIR && item.second != DT_REG) {
+      struct stat st;
+      if (fstatat(dirfd(listing), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      directory = S_ISDIR(st.st_mode);
+    }
+    path = virtual_folder + "/" + name;
+    if (directory) {
+      recherche_dossier(BDirectory(path.c_str()), criteria);
+      continue;
+    }
+    if (name == "Parlec.cache")
+      continue;
+    entry_ref ref;
+    if (Judge(nullptr, path.c_str(), criteria) && BEntry(path.c_str()).GetRef(&ref) == B_OK)
+      Hit(ref);
+  }
+  closedir(listing);
+}
+
+void ParlecSearchLooper::WalkEntries(BDirectory& folder, ParlecSearcherDescription* criteria)
+{
   folder.Rewind();
   BEntry entry;
   while (Running() && folder.GetNextEntry(&entry, false) == B_OK) {
@@ -230,7 +329,7 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
       continue;
     // The reference is looked up only for a hit or a message to read.
     entry_ref ref;
-    if (Judge(nullptr, &entry, criteria) && entry.GetRef(&ref) == B_OK)
+    if (Judge(nullptr, path.c_str(), criteria) && entry.GetRef(&ref) == B_OK)
       Hit(ref);
   }
 }
@@ -240,7 +339,7 @@ bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDes
   return Judge(message, nullptr, criteria);
 }
 
-bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
+bool ParlecSearchLooper::Judge(entry_ref* message, const char* path,
                                ParlecSearcherDescription* criteria)
 {
   // The reference of an entry is looked up only when the message is read.
@@ -251,18 +350,22 @@ bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
       return message;
     if (!looked) {
       looked = true;
-      if (entry != nullptr && entry->GetRef(&found) == B_OK)
+      if (path != nullptr && BEntry(path).GetRef(&found) == B_OK)
         message = &found;
     }
     return message;
   };
-  const char* path = entry != nullptr ? entry->VirtualPath().c_str() : nullptr;
   // One reading of the message serves every criterion, and only when one
   // needs it: a body that the whole file does not hold settles "contains"
   // and "does not contain" from the file's bytes alone.
   std::unique_ptr<ParlecMail> mail;
   bool file_read = false;
+  bool whole_read = false;
+  bool text_made = false;
   String whole;
+  // The walk reads every message: its buffers keep their room.
+  thread_local std::string bytes;
+  thread_local std::string folded;
   std::vector<Searcher_and> records;
   for (int32 i = 0; i < criteria->CountItems(); i++) {
     ParlecSearcher* criterion = criteria->SearcherAt(i);
@@ -273,11 +376,22 @@ bool ParlecSearchLooper::Judge(entry_ref* message, const BEntry* entry,
         (criterion->test == kTestContains || criterion->test == kTestNotContains)) {
       if (!file_read) {
         file_read = true;
-        ReadWhole(path != nullptr ? nullptr : reference(), path, &whole);
+        whole_read = ReadWhole(path != nullptr ? nullptr : reference(), path, &bytes);
       }
-      if (whole.Length() > 0 && whole.Findn(criterion->comparaison.Text(), 0, -1) == -1) {
-        record.result = criterion->test == kTestNotContains;
-        decided = true;
+      if (whole_read) {
+        // The exact search runs only on a file that may hold the text.
+        bool absent = !MayContain(bytes, criterion->comparaison.Text(), &folded);
+        if (!absent) {
+          if (!text_made) {
+            text_made = true;
+            whole.Set(bytes.data(), (uint32)bytes.size());
+          }
+          absent = whole.Findn(criterion->comparaison.Text(), 0, -1) == -1;
+        }
+        if (absent) {
+          record.result = criterion->test == kTestNotContains;
+          decided = true;
+        }
       }
     }
     if (!decided) {

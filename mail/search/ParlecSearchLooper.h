@@ -70,8 +70,11 @@ private:
   bool Running() const { return fToken->running.load(); }
   void Post(BMessage* message);
   bool Hit(const entry_ref& ref);
-  // The criteria over one message, given by its reference or its entry.
-  bool Judge(entry_ref* message, const BEntry* entry, ParlecSearcherDescription* criteria);
+  // The criteria over one message, given by its reference or its virtual
+  // path.
+  bool Judge(entry_ref* message, const char* path, ParlecSearcherDescription* criteria);
+  // A folder walked entry by entry through the kit.
+  void WalkEntries(BDirectory& folder, ParlecSearcherDescription* criteria);
   void QueryPath(BMessage* search, ParlecSearcherDescription* criteria, BQuery* query);
 
   BMessenger fWindow;

@@ -270,44 +270,176 @@ QueryParameter Number(const Literal& literal) {
   return parameter;
 }
 
+// The same pattern for SQLite's LIKE, when there is one: LIKE folds ASCII
+// letters itself and reads the value once, where GLOB tries both cases of a
+// letter through a set. The two share their matching otherwise (`%` and `_`
+// are GLOB's `*` and `?`, a character at a time). A pattern with a letter of
+// one case only, or any other set, has none. The escape character is '\'.
+bool GlobAsLike(const std::string& glob, std::string* like) {
+  auto letter = [](char c) { return isascii(static_cast<unsigned char>(c)) && isalpha(c); };
+  auto literal = [&](char c) {
+    if (c == '%' || c == '_' || c == '\\') like->push_back('\\');
+    like->push_back(c);
+  };
+  like->clear();
+  for (size_t i = 0; i < glob.size(); i++) {
+    char c = glob[i];
+    if (c == '*') {
+      like->push_back('%');
+    } else if (c == '?') {
+      like->push_back('_');
+    } else if (c == '[') {
+      // "[c]" is the plain character c; "[xX]" is the letter x in either case.
+      if (i + 2 < glob.size() && glob[i + 2] == ']' && glob[i + 1] != '^' &&
+          isascii(static_cast<unsigned char>(glob[i + 1])) && !letter(glob[i + 1])) {
+        literal(glob[i + 1]);
+        i += 2;
+      } else if (i + 3 < glob.size() && glob[i + 3] == ']' && letter(glob[i + 1]) &&
+                 letter(glob[i + 2]) && glob[i + 1] != glob[i + 2] &&
+                 tolower(glob[i + 1]) == tolower(glob[i + 2])) {
+        like->push_back(static_cast<char>(tolower(glob[i + 1])));
+        i += 3;
+      } else {
+        return false;
+      }
+    } else if (letter(c)) {
+      return false;
+    } else {
+      literal(c);
+    }
+  }
+  return true;
+}
+
+// What a condition on a key admits: numbers only, texts only (blobs sort
+// with them), or either.
+enum class KeyKind { Any, Number, Text };
+
+// The bound that keeps a condition to its kind of key when the condition
+// alone would admit the other: numbers sort before texts in SQLite, and ''
+// is the smallest text.
+enum class Guard { None, BelowTexts, Texts };
+
 // A condition on one attribute row's key column, with its parameters.
 struct Condition {
   std::string sql;
   std::vector<QueryParameter> parameters;
+  KeyKind kind = KeyKind::Any;
+  Guard guard = Guard::None;
 };
+
+// The condition as SQL on `key`. The guard goes last: SQLite takes the first
+// bound it meets on each side as the range it scans, and the condition's own
+// bound is the narrower one.
+std::string Render(const Condition& condition, const std::string& key) {
+  switch (condition.guard) {
+    case Guard::None: return condition.sql;
+    case Guard::BelowTexts: return condition.sql + " AND " + key + " < ''";
+    case Guard::Texts: return condition.sql + " AND " + key + " >= ''";
+  }
+  return condition.sql;
+}
+
+// Both conditions on one row; false when no key can meet both.
+bool Combine(const Condition& a, const Condition& b, Condition* both) {
+  if ((a.kind == KeyKind::Number && b.kind == KeyKind::Text) ||
+      (a.kind == KeyKind::Text && b.kind == KeyKind::Number))
+    return false;
+  both->sql = a.sql + " AND " + b.sql;
+  both->parameters = a.parameters;
+  both->parameters.insert(both->parameters.end(), b.parameters.begin(), b.parameters.end());
+  both->kind = a.kind != KeyKind::Any ? a.kind : b.kind;
+  // A condition that keeps to its kind without a guard spares the other's.
+  bool kept = (a.kind != KeyKind::Any && a.guard == Guard::None) ||
+              (b.kind != KeyKind::Any && b.guard == Guard::None);
+  both->guard = kept ? Guard::None : (a.guard != Guard::None ? a.guard : b.guard);
+  return true;
+}
+
+// The alternatives joined by OR ("0" for none), parameters appended.
+std::string Either(const std::vector<Condition>& alternatives, const std::string& key,
+                   std::vector<QueryParameter>* parameters) {
+  if (alternatives.empty()) return "0";
+  std::string sql = "(";
+  for (size_t i = 0; i < alternatives.size(); i++) {
+    if (i > 0) sql += " OR ";
+    sql += "(" + Render(alternatives[i], key) + ")";
+    parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
+                       alternatives[i].parameters.end());
+  }
+  return sql + ")";
+}
+
+// Alternatives of merged terms are multiplied out; beyond this many the terms
+// keep rows of their own.
+constexpr size_t kMaxMergedAlternatives = 4;
+// And/or groups nested deeper than this test membership term by term rather
+// than as one compound select, which SQLite's parser could not take.
+constexpr int kMaxSetDepth = 8;
 
 class Compiler {
 public:
   status_t Compile(const PredicateNode& root, std::string* tail,
                    std::vector<QueryParameter>* parameters) {
     // The terms of the top-level conjunction drive the statement as joins on
-    // the value index; everything else tests membership of the node.
+    // the value index; everything else tests membership of the node. An
+    // attribute has one row per node, so the terms on one attribute are
+    // conditions on one row: a range is one scan of the index.
     std::vector<const PredicateNode*> conjuncts;
     Chain(root, PredicateNode::Kind::And, &conjuncts);
-    std::vector<const PredicateNode*> joined;
+    struct Row {
+      std::string attribute;
+      std::vector<Condition> alternatives;
+    };
+    std::vector<Row> rows;
     std::vector<const PredicateNode*> others;
     for (const PredicateNode* node : conjuncts) {
-      bool join = node->kind == PredicateNode::Kind::Term && joined.size() < kMaxJoinedTerms;
-      (join ? joined : others).push_back(node);
+      if (node->kind != PredicateNode::Kind::Term) {
+        others.push_back(node);
+        continue;
+      }
+      bool merged = false;
+      for (size_t i = 0; i < rows.size() && !merged; i++) {
+        if (rows[i].attribute != node->attribute) continue;
+        std::vector<Condition> alternatives;
+        status_t status = Alternatives(*node, Key(i), &alternatives);
+        if (status != B_OK) return status;
+        if (rows[i].alternatives.size() * alternatives.size() > kMaxMergedAlternatives) continue;
+        std::vector<Condition> product;
+        for (const Condition& a : rows[i].alternatives)
+          for (const Condition& b : alternatives) {
+            Condition both;
+            if (Combine(a, b, &both)) product.push_back(std::move(both));
+          }
+        rows[i].alternatives = std::move(product);
+        merged = true;
+      }
+      if (merged) continue;
+      if (rows.size() >= kMaxJoinedTerms) {
+        others.push_back(node);
+        continue;
+      }
+      Row row;
+      row.attribute = node->attribute;
+      status_t status = Alternatives(*node, Key(rows.size()), &row.alternatives);
+      if (status != B_OK) return status;
+      rows.push_back(std::move(row));
     }
 
     std::string from;
     std::string where;
     std::vector<QueryParameter> whereParameters;
-    if (joined.empty()) {
+    if (rows.empty()) {
       from = "nodes n";
     } else {
       from = "attrs a0 JOIN nodes n ON n.id = a0.node";
-      for (size_t i = 0; i < joined.size(); i++) {
+      for (size_t i = 0; i < rows.size(); i++) {
         std::string alias = "a" + std::to_string(i);
         if (i > 0) from += " JOIN attrs " + alias + " ON " + alias + ".node = a0.node";
-        std::vector<Condition> alternatives;
-        status_t status = Alternatives(*joined[i], alias + ".key", &alternatives);
-        if (status != B_OK) return status;
         if (!where.empty()) where += " AND ";
         where += alias + ".name = ?";
-        whereParameters.push_back(Name(joined[i]->attribute));
-        where += " AND " + Either(alternatives, &whereParameters);
+        whereParameters.push_back(Name(rows[i].attribute));
+        where += " AND " + Either(rows[i].alternatives, Key(i), &whereParameters);
       }
     }
     for (const PredicateNode* node : others) {
@@ -321,6 +453,8 @@ public:
   }
 
 private:
+  static std::string Key(size_t row) { return "a" + std::to_string(row) + ".key"; }
+
   // The operands of a chain of one operator, left to right.
   static void Chain(const PredicateNode& node, PredicateNode::Kind kind,
                     std::vector<const PredicateNode*>* out) {
@@ -346,9 +480,9 @@ private:
     return B_OK;
   }
 
-  // The conditions on `key` of which a row must meet one. Numbers sort before
-  // texts in SQLite, and '' is the smallest text, so each condition is one
-  // range of the value index. Only the kinds the attribute holds are asked.
+  // The conditions on `key` of which a row must meet one. Each condition is
+  // one range of the value index. Only the kinds the attribute holds are
+  // asked.
   status_t Alternatives(const PredicateNode& term, const std::string& key,
                         std::vector<Condition>* out) {
     // A value that is no number only ever compares as text, whatever the
@@ -364,52 +498,97 @@ private:
     using Op = PredicateNode::Op;
     if (term.op == Op::Equal || term.op == Op::NotEqual) {
       std::vector<Condition> equal;
-      if (numeric && !literal.isPattern) equal.push_back({key + " = ?", {Number(literal)}});
+      if (numeric && !literal.isPattern)
+        equal.push_back({key + " = ?", {Number(literal)}, KeyKind::Number, Guard::None});
       if (texts) {
         if (!literal.isPattern) {
-          equal.push_back({key + " = ?", {Text(literal.text)}});
+          equal.push_back({key + " = ?", {Text(literal.text)}, KeyKind::Text, Guard::None});
         } else {
+          std::string like;
+          bool folds = GlobAsLike(literal.glob, &like);
+          std::string match = folds ? key + " LIKE ? ESCAPE '\\'" : key + " GLOB ?";
+          QueryParameter pattern = Text(folds ? like : literal.glob);
           std::string end = PrefixEnd(literal.prefix);
           if (!literal.prefix.empty() && !end.empty())
-            equal.push_back({key + " >= ? AND " + key + " < ? AND " + key + " GLOB ?",
-                             {Text(literal.prefix), Text(end), Text(literal.glob)}});
+            equal.push_back({key + " >= ? AND " + key + " < ? AND " + match,
+                             {Text(literal.prefix), Text(end), pattern}, KeyKind::Text,
+                             Guard::None});
           else
-            equal.push_back({key + " >= '' AND " + key + " GLOB ?", {Text(literal.glob)}});
+            equal.push_back({match, {pattern}, KeyKind::Text, Guard::Texts});
         }
       }
       if (term.op == Op::Equal) {
         *out = std::move(equal);
       } else {
         Condition different;
-        different.sql = key + " IS NOT NULL AND NOT " + Either(equal, &different.parameters);
+        different.sql = key + " IS NOT NULL AND NOT " + Either(equal, key, &different.parameters);
         out->push_back(std::move(different));
       }
       return B_OK;
     }
 
+    bool below = term.op == Op::Less || term.op == Op::LessOrEqual;
     const char* comparison = term.op == Op::Less      ? " < ?"
                              : term.op == Op::Greater ? " > ?"
                              : term.op == Op::LessOrEqual ? " <= ?"
                                                           : " >= ?";
+    // Below a number is a number; above a text is a text (or a blob, as before).
     if (numeric)
-      out->push_back({key + comparison + " AND " + key + " < ''", {Number(literal)}});
+      out->push_back({key + comparison, {Number(literal)}, KeyKind::Number,
+                      below ? Guard::None : Guard::BelowTexts});
     if (texts)
-      out->push_back({key + " >= '' AND " + key + comparison, {Text(literal.text)}});
+      out->push_back({key + comparison, {Text(literal.text)}, KeyKind::Text,
+                      below ? Guard::Texts : Guard::None});
     return B_OK;
   }
 
-  // The alternatives joined by OR ("0" for none), parameters appended.
-  static std::string Either(const std::vector<Condition>& alternatives,
-                            std::vector<QueryParameter>* parameters) {
-    if (alternatives.empty()) return "0";
-    std::string sql = "(";
-    for (size_t i = 0; i < alternatives.size(); i++) {
-      if (i > 0) sql += " OR ";
-      sql += "(" + alternatives[i].sql + ")";
-      parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
-                         alternatives[i].parameters.end());
+  // Whether `node` is an and/or of terms that one compound select can list.
+  static bool Listable(const PredicateNode& node, int depth) {
+    if (node.kind == PredicateNode::Kind::Term) return true;
+    if (node.kind == PredicateNode::Kind::Not || depth >= kMaxSetDepth) return false;
+    std::vector<const PredicateNode*> operands;
+    Chain(node, node.kind, &operands);
+    for (const PredicateNode* operand : operands)
+      if (!Listable(*operand, depth + 1)) return false;
+    return true;
+  }
+
+  // The nodes a listable `node` accepts, as a select of one column "node":
+  // each term a range of the value index, and/or as INTERSECT/UNION.
+  status_t List(const PredicateNode& node, std::string* sql,
+                std::vector<QueryParameter>* parameters) {
+    if (node.kind == PredicateNode::Kind::Term) {
+      std::vector<Condition> alternatives;
+      status_t status = Alternatives(node, "key", &alternatives);
+      if (status != B_OK) return status;
+      if (alternatives.empty()) {
+        *sql += "SELECT node FROM attrs WHERE 0";
+        return B_OK;
+      }
+      if (alternatives.size() > 1) *sql += "SELECT node FROM (";
+      for (size_t i = 0; i < alternatives.size(); i++) {
+        if (i > 0) *sql += " UNION ALL ";
+        *sql += "SELECT node FROM attrs WHERE name = ? AND " + Render(alternatives[i], "key");
+        parameters->push_back(Name(node.attribute));
+        parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
+                           alternatives[i].parameters.end());
+      }
+      if (alternatives.size() > 1) *sql += ")";
+      return B_OK;
     }
-    return sql + ")";
+    std::vector<const PredicateNode*> operands;
+    Chain(node, node.kind, &operands);
+    for (size_t i = 0; i < operands.size(); i++) {
+      if (i > 0) *sql += node.kind == PredicateNode::Kind::And ? " INTERSECT " : " UNION ";
+      // A compound within a compound is a subquery: SQLite chains its
+      // operators left to right without precedence.
+      bool nested = operands[i]->kind != PredicateNode::Kind::Term;
+      if (nested) *sql += "SELECT node FROM (";
+      status_t status = List(*operands[i], sql, parameters);
+      if (status != B_OK) return status;
+      if (nested) *sql += ")";
+    }
+    return B_OK;
   }
 
   // Whether node n satisfies `node`, as an SQL condition.
@@ -428,7 +607,7 @@ private:
         *sql += "n.id IN (";
         for (size_t i = 0; i < alternatives.size(); i++) {
           if (i > 0) *sql += " UNION ALL ";
-          *sql += "SELECT node FROM attrs WHERE name = ? AND " + alternatives[i].sql;
+          *sql += "SELECT node FROM attrs WHERE name = ? AND " + Render(alternatives[i], "key");
           parameters->push_back(Name(node.attribute));
           parameters->insert(parameters->end(), alternatives[i].parameters.begin(),
                              alternatives[i].parameters.end());
@@ -452,6 +631,14 @@ private:
       }
       case PredicateNode::Kind::And:
       case PredicateNode::Kind::Or: {
+        // Terms without negation list their nodes in one select, which SQLite
+        // can run first and look each listed node up from.
+        if (Listable(node, 0)) {
+          *sql += "n.id IN (";
+          status_t status = List(node, sql, parameters);
+          *sql += ")";
+          return status;
+        }
         // A chain of one operator becomes one flat list: SQLite's parser
         // takes only so many nested parentheses.
         std::vector<const PredicateNode*> operands;

@@ -119,6 +119,13 @@ TEST_F(Engine, WalkOnlySearches)
   EXPECT_FALSE(indexed);
   // The summary file is never a hit.
   EXPECT_EQ((Set{"m1"}), Run(SearchMessage({{11, 2, 0, "offer"}}, {"in"}), &indexed));
+  // A link to a message is judged as that message; a link to a folder is no
+  // folder of the walk.
+  std::filesystem::create_symlink("m2", Real(std::string(kMail) + "/in/link"));
+  std::filesystem::create_directory_symlink(Real(std::string(kMail) + "/Work"),
+                                            Real(std::string(kMail) + "/in/folder link"));
+  EXPECT_EQ((Set{"m1", "m2", "link", "m3"}),
+            Run(SearchMessage({{5, 2, 0, "HELLO"}}, {"in"}), &indexed));
 }
 
 TEST_F(Engine, LostFolderStillEnds)

@@ -297,6 +297,82 @@ TEST_F(QueryTest, ResultsAreOnlyEntriesThatExistAsIndexed) {
   EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
 }
 
+// Terms on one attribute within a conjunction are one range of the index,
+// and-or groups are lists of nodes: the answers stay those of each term
+// alone, also where an attribute holds numbers and texts.
+TEST_F(QueryTest, RangesAndGroupsOfTermsAnswerAsTheirTerms) {
+  MakeMailbox();
+  // A date written as text compares as text with a text, as a number never.
+  Make("/boot/home/mail/in/typed", "text/x-email");
+  SetString("/boot/home/mail/in/typed", "MAIL:when", "2500");
+  const std::string typed = "/boot/home/mail/in/typed";
+  struct Case {
+    const char* predicate;
+    Paths expected;
+  };
+  const Case cases[] = {
+      {"MAIL:when >= 1000 && MAIL:when < 3000", {kM1, kM2, typed}},
+      {"MAIL:when > 1000 && MAIL:when <= 3000", {kM2, kM3, typed}},
+      {"MAIL:when >= 1000 && MAIL:when < 3000 && BEOS:TYPE == \"text/x-email\"",
+       {kM1, kM2, typed}},
+      {"MAIL:when < \"3000\" && MAIL:when > \"1000\" && MAIL:when != 2000", {typed}},
+      {"MAIL:when > 0 && MAIL:when < 1000 && MAIL:when >= 200", {kNote}},
+      {"MAIL:when > 3000 && MAIL:when < 1000", {}},
+      {"MAIL:when == 2000 && MAIL:when == 1000", {}},
+      {"MAIL:when >= 2000 && MAIL:status == \"[nN]*\"", {kM2}},
+      {"(MAIL:status == \"Read\" || (MAIL:status == \"[nN]ew\" && MAIL:when < 1500)) && "
+       "BEOS:TYPE == \"text/x-email\"",
+       {kM1, kM3}},
+      // As text, "2500" is not above "500".
+      {"(MAIL:status == \"Read\" || !(MAIL:when > 500)) && BEOS:TYPE == \"text/x-email\"",
+       {kM3, kM4, typed}},
+      {"MAIL:nothing == 5 || MAIL:status == \"Sent\"", {kM4}},
+      {"(MAIL:when < 600 || MAIL:when > 2500) && (MAIL:status == \"[sS]*\" || MAIL:status == \"N*\")",
+       {kM4, kNote}},
+      {"MAIL:when == 2000 || MAIL:when == \"2500\"", {kM2, typed}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
+}
+
+// Case-free patterns: letters in either case, other characters (LIKE's own
+// wildcards among them) as they are, a letter of one case only as written.
+TEST_F(QueryTest, CaseFreePatternsMatchOtherCharactersExactly) {
+  const struct {
+    const char* file;
+    const char* subject;
+  } messages[] = {
+      {"a", "50% OFF_now"}, {"b", "50x offXnow"}, {"c", "Tiered\\Off_"}, {"d", "n\xC3\xA9on Off"},
+      {"e", "N\xC3\x89ON"},
+  };
+  for (const auto& message : messages) {
+    std::string path = std::string("/boot/home/mail/in/") + message.file;
+    Make(path, "text/x-email");
+    SetString(path, "MAIL:subject", message.subject);
+  }
+  auto in = [](std::initializer_list<const char*> files) {
+    Paths paths;
+    for (const char* file : files) paths.insert(std::string("/boot/home/mail/in/") + file);
+    return paths;
+  };
+  struct Case {
+    const char* predicate;
+    Paths expected;
+  };
+  const Case cases[] = {
+      {"MAIL:subject == \"*[oO][fF][fF]_*\"", in({"a", "c"})},
+      {"MAIL:subject == \"*0% [oO]*\"", in({"a"})},
+      {"MAIL:subject == \"*[oO][fF][fF]?[nN][oO][wW]\"", in({"a", "b"})},
+      {"MAIL:subject == \"*\\\\[oO]*\"", in({"c"})},
+      {"MAIL:subject == \"*Off*\"", in({"c", "d"})},
+      {"MAIL:subject == \"[nN]\xC3\xA9*\"", in({"d"})},
+      {"MAIL:subject == \"[nN]?[oO][nN]*\"", in({"d", "e"})},
+      {"MAIL:subject == \"*[oO][fF][fF]\"", in({"d"})},
+      {"MAIL:subject == \"*[fF][fF][*]*\"", {}},
+      {"MAIL:subject != \"*[oO][fF][fF]*\"", in({"e"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
+}
+
 TEST_F(QueryTest, SqlTextInNamesAndValuesIsData) {
   MakeMailbox();
   const std::string hostile = "') OR 1=1 --";
