@@ -38,7 +38,7 @@ end_session() {
 }
 trap end_session EXIT
 
-start_xvfb "composer display test" "$work"
+XVFB_SCREEN=1600x1200x24 start_xvfb "composer display test" "$work"
 start_openbox
 
 root=$work/root
@@ -85,6 +85,9 @@ echo "" | "$transport" --root "$root" --add-account home --host 127.0.0.1 --smtp
 app_pid=$!
 poll 60 find_named "Vandoral Parlec 3.0" || { cat "$work/parlec.log" >&2; fail "no main window"; }
 main=$found
+# The composers open where the main window is; moved aside, it hides
+# nothing of them whatever the stacking Openbox chooses.
+xdotool windowmove --sync "$main" 800 600
 
 # Whether a window is drawn all over: a window just mapped stays black
 # where its first drawing has not arrived yet.
@@ -96,6 +99,14 @@ painted() {
   awk -v black="$black" 'BEGIN { exit !(black < 0.02) }'
 }
 
+# Openbox may leave a window opened from a key press below the active one;
+# a user brings it up (clicks it) until it shows all of itself.
+brought_up() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  xdotool windowraise "$1" 2>/dev/null
+  painted "$1"
+}
+
 # The files of a mail folder, one a line.
 files() { ls -1 "$mail/$1" 2>/dev/null; }
 
@@ -104,10 +115,7 @@ xdotool windowactivate --sync "$main"
 xdotool key ctrl+n
 poll 30 find_named "New Message" || fail "Compose Message (Command-N) opened no composer"
 window=$found
-# Openbox may leave a window opened from a key press below the active one;
-# a user brings it up.
-xdotool windowactivate --sync "$window"
-poll 60 painted "$window" || fail "the composer was never drawn"
+poll 30 brought_up "$window" || fail "the composer was never drawn"
 fresh "opening a composer"
 # To, then past Cc and Bcc to the subject, then the text.
 xdotool type --delay 20 "bob@example.net"
@@ -125,21 +133,25 @@ gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 poll 30 gone "Figures for March" || fail "the composer stayed open after Send"
 received() { [[ -s "$work/smtp/0001.json" ]]; }
 poll 30 received || fail "the SMTP server received nothing: $(cat "$work/smtp.log")"
-sent=$(files out)
-[[ $(wc -l <<<"$sent") == 1 ]] || fail "\"out\" holds not one message after Send: $sent"
-cp "$mail/out/$sent" "$work/out-copy.eml"
+# Once sent, the stored copy moves from "out" to "Sent Mail"; it holds the
+# very bytes the server received.
+moved() { [[ -n "$(files "Sent Mail")" && -z "$(files out)" ]]; }
+poll 30 moved || fail "the sent message did not move to \"Sent Mail\": out: $(files out)"
+sent=$(files "Sent Mail")
+[[ $(wc -l <<<"$sent") == 1 ]] || fail "\"Sent Mail\" holds more than the message sent: $sent"
+cmp "$mail/Sent Mail/$sent" "$work/smtp/0001.eml" ||
+  fail "the server received other bytes than the stored message"
+grep -q '"rcpt_tos": \["bob@example.net"\]' "$work/smtp/0001.json" ||
+  fail "wrong recipients: $(cat "$work/smtp/0001.json")"
 
 # --- A reply to the message of "in", changed, closed and saved as a draft.
-read -r mx my mw mh < <(xwininfo -id "$main" | awk -F: '
-  /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2} /Width/ {w=$2} /Height/ {h=$2}
-  END {print x + 0, y + 0, w + 0, h + 0}')
 xdotool windowactivate --sync "$main"
+# The first row of the message list.
 xdotool mousemove --window "$main" 500 101 click 1
 xdotool key ctrl+r
 poll 30 find_named "Re: Lunch on Friday" || fail "Reply (Command-R) opened no composer \"Re: Lunch on Friday\""
 window=$found
-xdotool windowactivate --sync "$window"
-poll 60 painted "$window" || fail "the reply was never drawn"
+poll 30 brought_up "$window" || fail "the reply was never drawn"
 fresh "opening a reply"
 import -display "$DISPLAY" -window "$window" "$work/reply.png" 2>/dev/null
 xdotool type --delay 20 "Noon suits me."
@@ -151,5 +163,25 @@ alert=$found
 import -display "$DISPLAY" -window "$alert" "$work/question.png" 2>/dev/null
 xdotool mousemove --window "$alert" 204 68 click 1
 poll 30 gone "Re: Lunch on Friday" || fail "the reply stayed open after Save as draft"
-two() { [[ $(files out | wc -l) == 2 ]]; }
-poll 30 two || fail "no draft in \"out\": $(files out)"
+drafted() { [[ -n "$(files out)" ]]; }
+poll 30 drafted || fail "no draft in \"out\""
+draft=$(files out)
+[[ $(wc -l <<<"$draft") == 1 ]] || fail "\"out\" holds more than the draft: $draft"
+# The status attribute, from the attribute store of the virtual root.
+status=$("$python" - "$root" "$mail/out/$draft" <<'PY'
+import os, sqlite3, sys
+db = sqlite3.connect("file:%s/.attributes/volume.db?mode=ro" % sys.argv[1], uri=True)
+node = os.stat(sys.argv[2]).st_ino
+for (value,) in db.execute("select a.value from attrs a join nodes n on a.node = n.id "
+                           "where n.inode = ? and a.name = ?", (node, b"MAIL:status")):
+    print(bytes(value).rstrip(b"\0").decode())
+PY
+)
+[[ "$status" == Draft ]] || fail "the saved reply has the status \"$status\", not Draft"
+"$message_tool" "$mail/out/$draft" >"$work/draft.txt" 2>&1 || fail "cannot read the draft: $(cat "$work/draft.txt")"
+grep -q '^Subject: Re: Lunch on Friday' "$mail/out/$draft" || fail "the draft lost its subject"
+grep -q '^Noon suits me\.' "$mail/out/$draft" || fail "the draft lost the text typed"
+grep -q '^>Shall we meet at noon?' "$mail/out/$draft" || fail "the draft lost the quoted text"
+[[ -z "$(files "Sent Mail" | grep -v "^$sent\$")" ]] || fail "the draft was sent"
+
+echo "composer display test: a typed message sent with Command-E reached the server byte for byte; a changed reply closed with \"Save as draft\" left a draft in \"out\"; every window on $DISPLAY equals a fresh drawing of itself"
