@@ -735,11 +735,11 @@ typedef int32 Lanes __attribute__((vector_size(32)));
 // The choosing runs while the library is relocated, before a sanitizer's
 // runtime is ready, so a sanitized build keeps the one plain copy.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QV_BRUSH_ONE_COPY 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QV_BRUSH_ONE_COPY 1
 #endif
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(QV_BRUSH_ONE_COPY)

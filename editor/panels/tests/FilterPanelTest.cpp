@@ -31,13 +31,24 @@ private:
 
 class FilterPanelTest : public LayerPanelTest {
 protected:
+	// The panel's threads change the layer under the layer-tree lock: the
+	// checks read it under the same lock.
 	bool HasFilter(QVGenericFilter* filter)
 	{
-		for (int32 i = 0; i < fLayer->CountFilters(); i++) {
-			if (fLayer->FilterAt(i) == filter)
-				return true;
-		}
-		return false;
+		fRoot->LockHirarchy();
+		bool found = false;
+		for (int32 i = 0; !found && i < fLayer->CountFilters(); i++)
+			found = fLayer->FilterAt(i) == filter;
+		fRoot->UnlockHirarchy();
+		return found;
+	}
+
+	int32 MergeMethod()
+	{
+		fRoot->LockHirarchy();
+		const int32 method = fLayer->GetMergeMethod();
+		fRoot->UnlockHirarchy();
+		return method;
 	}
 };
 
@@ -124,10 +135,10 @@ TEST_F(FilterPanelTest, CancelOfAMergeFilterGivesBackTheOldOne)
 	fLayer->SetMergeMethod(1, nullptr);
 	QVFilterPanel* second = new QVFilterPanel(new NamedFilter(), fLayer, true);
 	const BMessenger secondWindow(second);
-	ASSERT_TRUE(WaitForCondition([&] { return fLayer->GetMergeMethod() == 19; }));
+	ASSERT_TRUE(WaitForCondition([&] { return MergeMethod() == 19; }));
 	second->PostMessage('cncl');
 	ASSERT_TRUE(WaitGone(secondWindow));
-	EXPECT_EQ(1, fLayer->GetMergeMethod());
+	EXPECT_EQ(1, MergeMethod());
 }
 
 

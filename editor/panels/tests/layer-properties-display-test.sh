@@ -2,7 +2,11 @@
 # The layer properties panel on a real display (a virtual X server, the
 # SDL2 display): a double click on the Layers panel's row opens it for
 # "Layer 1"; a new name previewed shows in the Layers panel, Revert puts
-# the panel back as it was, Cancel closes it. After each change the panel
+# the panel back as it was, Cancel closes it. Then with three layers, listed
+# top first: an eye hides its layer, a dragged row moves its layer to the
+# top, Effects > Inner Glow previews and Cancel gives the canvas back as it
+# was, and Apply Filter > Color > Levels shows the curves, previews the red
+# level and Cancel takes the filter off. After each change the window
 # equals a fresh drawing of itself. The screenshots stay in WORKDIR.
 #
 #   layer-properties-display-test.sh WORKDIR VELLUMIX
@@ -33,9 +37,18 @@ poll 30 find_named " Layers " || fail "no Layers panel"
 layers=$found
 sleep 1
 
+# A double click on a row opens the properties panel of its layer (a few
+# tries: under load the two clicks can come too far apart to make one).
+open_row() {
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$layers" 80 "$1" click --repeat 2 --delay 80 1
+    poll 10 find_named "$2" && return 0
+  done
+  return 1
+}
 # The row of "Layer 1", under the panel's bar and the list's titles.
-xdotool mousemove --window "$layers" 80 75 click --repeat 2 --delay 80 1
-poll 20 find_named "Layer 1" || fail "a double click on the row opened no properties panel"
+open_row 75 "Layer 1" || fail "a double click on the row opened no properties panel"
 window=$found
 fresh "opening"
 cp "$work/opening-before.png" "$work/opened.png"
@@ -68,4 +81,90 @@ fresh "reverting"
 xdotool mousemove --window "$window" 248 95 click 1
 poll 20 bash -c "! xdotool search --onlyvisible --name '^Layer 1\$' >/dev/null 2>&1" ||
   fail "Cancel did not close the properties panel"
+
+# Options > New, twice: "Layer 3" on top of "Layer 2" on top of "Layer 1",
+# with the panel made tall enough for the three rows (36 pixels each).
+document=$(xdotool search --onlyvisible --name "^Untitled 1 : 1\$" | head -n1)
+options() {
+  # The Options button's menu opens below it, at (137, 324) on the screen.
+  xdotool mousemove --window "$layers" 172 33 click 1
+  sleep 0.7
+}
+closed() { ! find_named "$1"; }
+for layer in 2 3; do
+  options
+  xdotool mousemove 170 335 click 1
+  sleep 0.5
+done
+xdotool windowsize "$layers" 200 240
+window=$layers
+fresh "adding two layers"
+row_is() {
+  open_row "$1" "$2" || fail "the row at y = $1 is not \"$2\""
+  xdotool mousemove --window "$found" 248 95 click 1
+  poll 20 closed "$2" || fail "Cancel did not close the properties panel of \"$2\""
+}
+row_is 75 "Layer 3"
+row_is 147 "Layer 1"
+
+# The eye of "Layer 2" (not the current layer) hides it and shows it again.
+import -display "$DISPLAY" -window "$layers" "$work/eyes-before.png" 2>/dev/null
+xdotool mousemove --window "$layers" 12 111 click 1
+poll 10 bash -c "! compare -metric AE -alpha off '$work/eyes-before.png' <(import -display '$DISPLAY' -window '$layers' png:- 2>/dev/null) null: 2>/dev/null" ||
+  fail "the eye of \"Layer 2\" did not go"
+fresh "hiding a layer"
+xdotool mousemove --window "$layers" 12 111 click 1
+poll 10 same_as_drawn "$layers" "$work/eyes-before.png" ||
+  fail "showing \"Layer 2\" again left $(cat "$work/difference") pixels changed"
+
+# "Layer 1" dragged from the bottom row to the top.
+xdotool mousemove --window "$layers" 80 147 sleep 0.3 mousedown 1 sleep 0.4 \
+  mousemove --window "$layers" 80 140 sleep 0.2 mousemove --window "$layers" 80 100 \
+  sleep 0.2 mousemove --window "$layers" 80 62 sleep 0.4 mouseup 1
+fresh "dragging a row"
+row_is 75 "Layer 1"
+
+# Effects > Inner Glow on "Layer 1": Preview, then Cancel gives the canvas
+# back as it was.
+import -display "$DISPLAY" -window "$document" "$work/canvas-before.png" 2>/dev/null
+options
+xdotool mousemove 170 473 sleep 0.4 mousemove 330 473 sleep 0.4 mousemove 330 530 sleep 0.3 click 1
+poll 20 find_named "Inner Glow on Layer 1" || fail "Effects > Inner Glow opened no panel"
+window=$found
+fresh "opening the effects panel"
+xdotool mousemove --window "$window" 159 105 click 1
+fresh "previewing the inner glow"
+xdotool mousemove --window "$window" 159 82 click 1
+poll 20 closed "Inner Glow on Layer 1" || fail "Cancel did not close the effects panel"
+# (The closed menus can leave the strip they covered undrawn: the window is
+# drawn afresh before its canvas is compared.)
+canvas_as_before() {
+  xdotool windowunmap --sync "$document"
+  xdotool windowmap --sync "$document"
+  poll 20 same_as_drawn "$document" "$work/canvas-before.png"
+}
+canvas_as_before ||
+  fail "after the effect's Cancel the canvas differs in $(cat "$work/difference") pixels"
+
+# Apply Filter > Color > Levels: the filter panel with its curves; the red
+# level, once the channels are apart, redraws the curves and previews;
+# Cancel takes the filter off.
+options
+xdotool mousemove 170 492 sleep 0.4 mousemove 313 492 sleep 0.5 mousemove 390 492 \
+  sleep 0.4 mousemove 390 511 sleep 0.3 click 1
+poll 20 find_named "Levels" || fail "Apply Filter > Color > Levels opened no panel"
+window=$found
+fresh "opening the filter panel"
+xdotool mousemove --window "$window" 20 197 click 1
+fresh "parting the channels"
+cp "$work/parting the channels-before.png" "$work/levels-apart.png"
+xdotool mousemove --window "$window" 115 175 mousedown 1 sleep 0.3 \
+  mousemove --window "$window" 117 175 sleep 0.3 mouseup 1
+poll 10 bash -c "! compare -metric AE -alpha off '$work/levels-apart.png' <(import -display '$DISPLAY' -window '$window' png:- 2>/dev/null) null: 2>/dev/null" ||
+  fail "the red level did not redraw the curves"
+fresh "previewing the red level"
+xdotool mousemove --window "$window" 148 366 click 1
+poll 20 closed "Levels" || fail "Cancel did not close the filter panel"
+canvas_as_before ||
+  fail "after the filter's Cancel the canvas differs in $(cat "$work/difference") pixels"
 echo "layer-properties-display-test: passed"
