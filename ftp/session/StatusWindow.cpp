@@ -10,6 +10,7 @@
 #include "CheckBox.h"
 #include "Indicator.h"
 #include "Message.h"
+#include "OS.h"
 #include "StringView.h"
 #include "TTabView.h"
 
@@ -69,11 +70,13 @@ StatusWindow::StatusWindow(BWindow* ownerWindow)
 	fileIndicator->SetPercentInBar(1);
 	plainView->AddChild(fileIndicator);
 	fileIndicator->Hide();
+	fileIndicator->SetHeld(true);
 	totalIndicator = new Indicator(BRect(r.left + 5, r.top + 35, r.right - 5, r.top + 65),
 		"Multiple files...", 2, B_FOLLOW_LEFT_RIGHT, true);
 	totalIndicator->SetPercentInBar(1);
 	plainView->AddChild(totalIndicator);
 	totalIndicator->Hide();
+	totalIndicator->SetHeld(true);
 
 	logCheckBox = new BCheckBox(BRect(r.right - 170, r.bottom - 28, r.right - 85, r.bottom - 5),
 		"Log window", "Log window", new BMessage(kLogCheck), B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -163,6 +166,7 @@ void StatusWindow::SetNameFichier(const char* name)
 	BoundedCopy(fileNameText, sizeof(fileNameText), name);
 	fileNameGiven = true;
 	fileIndicator->SetText1(fileNameText);
+	DrawBars(false);
 	Unlock();
 }
 
@@ -197,6 +201,7 @@ void StatusWindow::SetNbFile(int n, int total)
 	totalIndicator->SetPosition(n);
 	snprintf(countText, sizeof(countText), "%d/%d", n, total);
 	totalIndicator->SetText2(countText);
+	DrawBars(false);
 	Unlock();
 }
 
@@ -215,6 +220,7 @@ void StatusWindow::SetMax(int64 size)
 	ShowView(fileIndicator);
 	// The bar counts in 32 bits; larger files are shown in kilobytes.
 	fileIndicator->SetMax(static_cast<int>(size > INT32_MAX ? size / 1024 : size));
+	DrawBars(false);
 	Unlock();
 }
 
@@ -288,8 +294,24 @@ void StatusWindow::Update()
 	}
 	if (bytesAtLastUpdate != done)
 		bytesAtLastUpdate = done;
+	DrawBars(true);
 	updating = 0;
 	Unlock();
+}
+
+void StatusWindow::DrawBars(bool now)
+{
+	// About one frame of a 60 Hz screen: a tree copy moves hundreds of
+	// small files a second, and drawing the bars for each is wasted work.
+	const bigtime_t kFrame = 16000;
+	if (!fileIndicator->IsPending() && !totalIndicator->IsPending())
+		return;
+	bigtime_t time = system_time();
+	if (!now && time - barsDrawn < kFrame)
+		return;
+	barsDrawn = time;
+	fileIndicator->DrawPending();
+	totalIndicator->DrawPending();
 }
 
 void StatusWindow::IndicatorPulsed(Indicator* indicator)
@@ -312,6 +334,7 @@ void StatusWindow::Reset()
 		indicator->SetText2("");
 		HideView(indicator);
 	}
+	DrawBars(true);
 	fileIndicator->Invalidate();
 	totalIndicator->Invalidate();
 	plainView->Invalidate();

@@ -68,6 +68,12 @@ private:
 	// at the bottom right, "Control window" left of "Log window".
 	void PlaceCheckBoxes();
 	int64 Now() const;
+	// The two bars are held (Indicator::SetHeld): the per-file calls only
+	// change what they show, and this redraws them at most once a frame,
+	// or at once when `now` is true (the pulse, Reset). A change made less
+	// than a frame after the last drawing is drawn by the next call or
+	// the next pulse. The caller holds the window's lock.
+	void DrawBars(bool now);
 
 	BLocker byteLock;
 	BStringView* operationView;
@@ -95,6 +101,7 @@ private:
 	char totalText[kTextSize];
 	char countText[kTextSize];
 	Clock fClock;
+	bigtime_t barsDrawn = 0;
 };
 
 #endif

@@ -209,6 +209,39 @@ TEST_F(StatusWindowTest, MultiFileBarCountsAndFetchedLine)
 	EXPECT_EQ(fStatus->CountText(), "");
 }
 
+// A tree copy reports hundreds of small files a second: the bars are drawn
+// at most once a frame, yet what they show is the last file's at once, and
+// the next pulse draws what a frame held back.
+TEST_F(StatusWindowTest, AFastRunOfFilesKeepsTheLastCountsAndThePulseDrawsThem)
+{
+	const int files = 300;
+	for (int k = 1; k <= files; k++) {
+		std::string name = "file-" + std::to_string(k);
+		fStatus->SetNbFile(k, files);
+		fStatus->SetNameFichier(name.c_str());
+		fStatus->SetMax(1000 + k);
+		fStatus->SetNbOctet(1000 + k);
+	}
+	Indicator* total = fStatus->TotalIndicator();
+	Indicator* file = fStatus->FileIndicator();
+	EXPECT_EQ(Locked([total] { return Take(total->Text2()); }), "300/300");
+	EXPECT_EQ(Locked([total] { return total->Max() * 1000 + total->Position(); }), 300300);
+	EXPECT_EQ(Line1(), "file-300");
+	EXPECT_EQ(Locked([file] { return file->Max(); }), 1300);
+	EXPECT_EQ(fStatus->BytesDone(), 1300);
+
+	// A change right after a drawing waits for the pulse, which draws it.
+	fStatus->Update();
+	fStatus->Lock();
+	total->SetText1("Multiple files, again.");
+	EXPECT_TRUE(total->IsPending());
+	fStatus->Unlock();
+	fStatus->Update();
+	EXPECT_FALSE(Locked([total] { return total->IsPending(); }));
+	EXPECT_FALSE(Locked([file] { return file->IsPending(); }));
+	EXPECT_EQ(Locked([total] { return Take(total->Text1()); }), "Multiple files, again.");
+}
+
 TEST_F(StatusWindowTest, ResetEmptiesBothBarsAndKeepsTheStep)
 {
 	fStatus->SetTypeOperation("DOWNLOADING...");

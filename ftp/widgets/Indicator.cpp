@@ -196,7 +196,9 @@ void Indicator::SetText1(const char* text)
 	if (text == nullptr)
 		return;
 	BoundedCopy(fText1, sizeof(fText1), text);
-	if (Window() != nullptr) {
+	if (fHeld) {
+		fPending = true;
+	} else if (Window() != nullptr) {
 		WriteTextLines();
 		DrawBox();
 	}
@@ -207,7 +209,9 @@ void Indicator::SetText2(const char* text)
 	if (text == nullptr)
 		return;
 	BoundedCopy(fText2, sizeof(fText2), text);
-	if (Window() != nullptr) {
+	if (fHeld) {
+		fPending = true;
+	} else if (Window() != nullptr) {
 		WriteTextLines();
 		DrawBox();
 	}
@@ -221,7 +225,7 @@ void Indicator::SetMax(int max)
 	if (max > 0)
 		fMax = max;
 	fPosition = 0;
-	Invalidate();
+	Changed();
 }
 
 void Indicator::SetPosition(int position)
@@ -234,16 +238,36 @@ void Indicator::SetPosition(int position)
 	}
 	if (position >= 0)
 		fPosition = position;
-	Invalidate();
+	Changed();
 }
 
 void Indicator::Add(int amount)
 {
 	fPosition += amount;
+	if (fHeld) {
+		fPending = true;
+		return;
+	}
 	// Drawn at once over the old bar, without erasing: a growing bar
 	// advances without flicker.
 	if (Window() != nullptr)
 		Draw(Bounds());
+}
+
+void Indicator::Changed()
+{
+	if (fHeld)
+		fPending = true;
+	else
+		Invalidate();
+}
+
+void Indicator::DrawPending()
+{
+	if (!fPending)
+		return;
+	fPending = false;
+	Invalidate();
 }
 
 void Indicator::SetBlueBar() { fBarColor = MakeColor(51, 152, 255); }

@@ -23,7 +23,8 @@ public:
 	void Pulse() override;
 
 	// Both ignore a null text and cut one of 256 bytes or more (at a
-	// character boundary). They draw at once: the caller holds the lock.
+	// character boundary). They draw at once unless the indicator is held:
+	// the caller holds the lock.
 	void SetText1(const char* text);
 	void SetText2(const char* text);
 	// Newly allocated copies, released by the caller with free.
@@ -36,6 +37,16 @@ public:
 	void SetBlueBar();
 	void SetPercentInBar(int on);
 	void SetDefaultInfo(int on);
+	// A held indicator draws nothing when its texts, maximum or position
+	// change: it only records that its picture is out of date, and the
+	// owner redraws it (DrawPending) when it chooses, so that many changes
+	// in a row cost one drawing.
+	void SetHeld(bool held) { fHeld = held; }
+	bool IsHeld() const { return fHeld; }
+	bool IsPending() const { return fPending; }
+	// A held indicator whose picture is out of date is redrawn through the
+	// window's update; the caller holds the lock.
+	void DrawPending();
 
 	int32 Mode() const { return fMode; }
 	int32 Max() const { return fMax; }
@@ -48,6 +59,9 @@ public:
 
 private:
 	void ComputeRects();
+	// Redrawn later: at once through the window's update, or by the owner
+	// of a held indicator.
+	void Changed();
 	void DrawBar(BPoint a, BPoint b);
 	void DrawPercent(BPoint a);
 	void WriteTextLines();
@@ -58,6 +72,8 @@ private:
 	char fText2[kTextSize];
 	int32 fMax;
 	int32 fPosition;
+	bool fHeld = false;
+	bool fPending = false;
 	bool fDefaultInfo;
 	bool fPercent;
 	bool fPulse;
