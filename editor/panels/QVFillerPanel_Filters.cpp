@@ -35,13 +35,7 @@
 
 namespace {
 
-// The composite methods offered, by mode number; 19 goes through a filter.
-const char* const kMergeLabels[] = {"Normal", "Multiply", "Screen", "Erase",
-	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
-	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
-	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
-	"Filter"};
-const int32 kFilterMethod = 19;
+const int32 kFilterMethod = kCompositeFilterMethod;
 
 // A merge filter menu entry: the prototype it stands for.
 class FilterListItem : public BMenuItem {
@@ -58,15 +52,6 @@ public:
 private:
 	QVGenericFilter* fFilter;
 };
-
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
 
 }	// namespace
 
@@ -91,43 +76,13 @@ FillerPanelWindow::_CreateFilterGUI()
 QVControl*
 FillerPanelWindow::_CreateMergeGUI()
 {
-	QVControl* page = group(1);
-	page->SetLabel("Composite", true);
-	QVControl* row = group(0);
-	row->AddChild(qv_panel_label("Opacity:"), nullptr);
-	fOpacity = new QVPopSliderString(nullptr, 0);
-	fOpacity->SetOrientation(0);
-	fOpacity->SetMinValue(0);
-	fOpacity->SetMaxValue(300);
-	fOpacity->SetModulaValue(1.0f);
-	fOpacity->SetValue(100);
-	fOpacity->SetMessage(uint32('opac'));
-	fOpacity->SetTarget(this, nullptr);
-	row->AddChild(fOpacity, nullptr);
-	row->AddChild(new QVControl(nullptr, 0), nullptr);
-	page->AddChild(row, nullptr);
-
-	QVTitleGroup* method = new QVTitleGroup(nullptr, 0);
-	method->SetLabel("Composite Method", true);
-	method->SetOrientation(1);
-	fMergeMethod = new QVCycle(nullptr, 0);
-	for (const char* label : kMergeLabels)
-		fMergeMethod->AddLabel(label);
-	fMergeMethod->SetMessage(uint32('mrge'));
-	fMergeMethod->SetTarget(this, nullptr);
-	method->AddChild(fMergeMethod, nullptr);
-	QVControl* filterRow = group(0);
-	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
-	fMergeFilter = new QVMenuFieldButton(nullptr, 0);
-	fMergeFilter->SetMessage(uint32('fltr'));
-	fMergeFilter->SetTarget(this, nullptr);
-	fMergeFilter->SetEnabled(false, true);
-	filterRow->AddChild(fMergeFilter, nullptr);
-	method->AddChild(filterRow, nullptr);
-	fMergeHolder = new QVControl(nullptr, 0);
-	method->AddChild(fMergeHolder, nullptr);
-	page->AddChild(method, nullptr);
-	return page;
+	QVCompositePage page = qv_composite_page(this, 100, 0);
+	page.opacityRow->AddChild(new QVControl(nullptr, 0), nullptr);
+	fOpacity = page.opacity;
+	fMergeMethod = page.method;
+	fMergeFilter = page.mergeFilter;
+	fMergeHolder = page.mergeHolder;
+	return page.page;
 }
 
 

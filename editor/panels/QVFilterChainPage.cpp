@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Menu.h"
+#include "QVCycle.h"
 #include "QVFilterMenus.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
@@ -11,8 +12,65 @@
 #include "QVListView.h"
 #include "QVPanelButtons.h"
 #include "QVPanelLayout.h"
+#include "QVPopSliderString.h"
 #include "QVProgressBar.h"
+#include "QVTitleGroup.h"
 #include "QVVandoralFilter.h"
+
+namespace {
+
+// The composite methods offered, by mode number.
+const char* const kMethodLabels[] = {"Normal", "Multiply", "Screen", "Erase",
+	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
+	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
+	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
+	"Filter"};
+
+}	// namespace
+
+
+QVCompositePage
+qv_composite_page(BHandler* target, int32 opacityPercent, int32 method)
+{
+	QVCompositePage page;
+	page.page = qv_panel_group(1);
+	page.page->SetLabel("Composite", false);
+	page.opacityRow = qv_panel_group(0);
+	page.opacityRow->AddChild(qv_panel_label("Opacity:"), nullptr);
+	page.opacity = new QVPopSliderString(nullptr, 0);
+	page.opacity->SetOrientation(0);
+	page.opacity->SetMinValue(0);
+	page.opacity->SetMaxValue(300);
+	page.opacity->SetModulaValue(1.0f);
+	page.opacity->SetValue(opacityPercent);
+	page.opacity->SetMessage(kCompositeOpacity);
+	page.opacity->SetTarget(target, nullptr);
+	page.opacityRow->AddChild(page.opacity, nullptr);
+	page.page->AddChild(page.opacityRow, nullptr);
+
+	QVTitleGroup* methodGroup = new QVTitleGroup(nullptr, 0);
+	methodGroup->SetLabel("Composite Method", false);
+	methodGroup->SetOrientation(1);
+	page.method = new QVCycle(nullptr, 0);
+	for (const char* label : kMethodLabels)
+		page.method->AddLabel(label);
+	page.method->SetCurrentSelection(method);
+	page.method->SetMessage(kCompositeMethod);
+	page.method->SetTarget(target, nullptr);
+	methodGroup->AddChild(page.method, nullptr);
+	QVControl* filterRow = qv_panel_group(0);
+	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
+	page.mergeFilter = new QVMenuFieldButton(nullptr, 0);
+	page.mergeFilter->SetMessage(kCompositeMergeFilter);
+	page.mergeFilter->SetTarget(target, nullptr);
+	page.mergeFilter->SetEnabled(method == kCompositeFilterMethod, false);
+	filterRow->AddChild(page.mergeFilter, nullptr);
+	methodGroup->AddChild(filterRow, nullptr);
+	page.mergeHolder = new QVControl(nullptr, 0);
+	methodGroup->AddChild(page.mergeHolder, nullptr);
+	page.page->AddChild(methodGroup, nullptr);
+	return page;
+}
 
 
 QVFilterChainPage

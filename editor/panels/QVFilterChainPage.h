@@ -1,4 +1,8 @@
-// The "Filters" page the layer and object panels share: an "Add Filter" menu,
+// The "Composite" and "Filters" pages the layer and object panels share.
+// The "Composite" page: the opacity slider, the composite method and, for
+// the method that goes through a filter, the merge filter's chooser and the
+// place it shows its options.
+// The "Filters" page: an "Add Filter" menu,
 // the chain's move and delete buttons, the chain list (the top filter in the
 // first row, so row r stands for chain[count - 1 - r]), the progress bars of
 // an update run and the place the selected filter shows its options. The
@@ -13,6 +17,9 @@
 class BHandler;
 class BmpButtons;
 class QVControl;
+class QVCycle;
+class QVMenuFieldButton;
+class QVPopSliderString;
 class QVLabel;
 class QVListColumn;
 class QVListView;
@@ -20,7 +27,34 @@ class QVGenericFilter;
 class QVMenuButton;
 class QVProgressBar;
 
-// The message codes of the page: a chosen "Add Filter" item carries its
+// The composite method that goes through the merge filter.
+const int32 kCompositeFilterMethod = 19;
+
+// The opacity slider sends kCompositeOpacity, the method cycle
+// kCompositeMethod, the merge filter chooser kCompositeMergeFilter.
+enum {
+	kCompositeOpacity = 'opac',
+	kCompositeMethod = 'mrge',
+	kCompositeMergeFilter = 'fltr'
+};
+
+struct QVCompositePage {
+	QVControl* page = nullptr;
+	QVControl* opacityRow = nullptr;
+	QVPopSliderString* opacity = nullptr;
+	QVCycle* method = nullptr;
+	QVMenuFieldButton* mergeFilter = nullptr;
+	// Holds the merge filter's option control.
+	QVControl* mergeHolder = nullptr;
+};
+
+// Builds the page, labelled "Composite", showing `opacityPercent` and
+// `method`, every message going to `target`; the merge filter chooser is
+// enabled when `method` goes through a filter.
+QVCompositePage qv_composite_page(BHandler* target, int32 opacityPercent,
+	int32 method);
+
+// The message codes of the Filters page: a chosen "Add Filter" item carries its
 // prototype as the pointer "Filter"; the buttons send the move codes and
 // the delete code, the list the select code.
 enum {

@@ -65,13 +65,7 @@ enum : uint32 {
 	kPushProgress = 'lePg'
 };
 
-// The composite methods offered, by mode number; 19 goes through a filter.
-const char* const kMethodLabels[] = {"Normal", "Multiply", "Screen", "Erase",
-	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
-	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
-	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
-	"Filter"};
-const int32 kFilterMethod = 19;
+const int32 kFilterMethod = kCompositeFilterMethod;
 const uint8 kLayoutBits = LayerEditPanel::kChangeOpacity
 	| LayerEditPanel::kChangeMethod;
 
@@ -278,42 +272,14 @@ LayerEditPanel::_BuildGadgets(int32 method, const char* fullName)
 
 	QVTabGroup* tabs = new QVTabGroup(nullptr, 0);
 
-	QVControl* composite = group(1);
-	composite->SetLabel("Composite", false);
-	QVControl* opacityRow = group(0);
-	opacityRow->AddChild(qv_panel_label("Opacity:"), nullptr);
-	fOpacitySlider = new QVPopSliderString(nullptr, 0);
-	fOpacitySlider->SetOrientation(0);
-	fOpacitySlider->SetMinValue(0);
-	fOpacitySlider->SetMaxValue(300);
-	fOpacitySlider->SetModulaValue(1.0f);
-	fOpacitySlider->SetValue(qv_percent_from_opacity(fSavedOpacity));
-	fOpacitySlider->SetMessage(kOpacity);
-	fOpacitySlider->SetTarget(this, nullptr);
-	opacityRow->AddChild(fOpacitySlider, nullptr);
-	composite->AddChild(opacityRow, nullptr);
-	QVTitleGroup* methodGroup = new QVTitleGroup(nullptr, 0);
-	methodGroup->SetLabel("Composite Method", false);
-	methodGroup->SetOrientation(1);
-	fMethodCycle = new QVCycle(nullptr, 0);
-	for (const char* label : kMethodLabels)
-		fMethodCycle->AddLabel(label);
-	fMethodCycle->SetCurrentSelection(method);
-	fMethodCycle->SetMessage(kMethod);
-	fMethodCycle->SetTarget(this, nullptr);
-	methodGroup->AddChild(fMethodCycle, nullptr);
-	QVControl* filterRow = group(0);
-	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
-	fMergeField = new QVMenuFieldButton(nullptr, 0);
-	fMergeField->SetMessage(kMergeFilter);
-	fMergeField->SetTarget(this, nullptr);
-	fMergeField->SetEnabled(method == kFilterMethod, false);
-	filterRow->AddChild(fMergeField, nullptr);
-	methodGroup->AddChild(filterRow, nullptr);
-	fMergeArea = group(1);
-	methodGroup->AddChild(fMergeArea, nullptr);
-	composite->AddChild(methodGroup, nullptr);
-	tabs->AddChild(composite, nullptr);
+	QVCompositePage composite = qv_composite_page(this,
+		qv_percent_from_opacity(fSavedOpacity), method);
+	composite.mergeHolder->SetOrientation(1);
+	fOpacitySlider = composite.opacity;
+	fMethodCycle = composite.method;
+	fMergeField = composite.mergeFilter;
+	fMergeArea = composite.mergeHolder;
+	tabs->AddChild(composite.page, nullptr);
 
 	QVFilterChainPage filters = qv_filter_chain_page(this);
 	filters.buttonColumn->SetSpace(0);
