@@ -17,7 +17,6 @@
 #include "QVObjectLayer.h"
 #include "QVPopSliderString.h"
 #include "QVRootServices.h"
-#include "QVScreen.h"
 #include "QVSeparator.h"
 #include "QVUserLayer.h"
 
@@ -288,14 +287,7 @@ EffectPanel::EffectPanel(QVEffectLayer* layer, uint32 effect)
 
 	SetContentControl(root);
 
-	const QVRect<int32> screen = QVScreen().Frame();
-	const BRect frame = Frame();
-	const int32 width = int32(frame.right) - int32(frame.left);
-	const int32 height = int32(frame.bottom) - int32(frame.top);
-	StartMove();
-	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
-		((screen.bottom - screen.top) - height) / 2));
-	EndMove();
+	CenterOnScreen();
 	PanelLoadSettings("Effect");
 	Show();
 }

@@ -14,6 +14,7 @@
 #include "QVCheckBox.h"
 #include "QVCycle.h"
 #include "QVEnvelopInt32.h"
+#include "QVFilterChainPage.h"
 #include "QVFilterMenus.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
@@ -34,13 +35,7 @@
 
 namespace {
 
-// The composite methods offered, by mode number; 19 goes through a filter.
-const char* const kMergeLabels[] = {"Normal", "Multiply", "Screen", "Erase",
-	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
-	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
-	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
-	"Filter"};
-const int32 kFilterMethod = 19;
+const int32 kFilterMethod = kCompositeFilterMethod;
 
 // A merge filter menu entry: the prototype it stands for.
 class FilterListItem : public BMenuItem {
@@ -58,135 +53,36 @@ private:
 	QVGenericFilter* fFilter;
 };
 
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-// The option control of a filter that has one, or null.
-QVControl*
-option_control_of(QVGenericFilter* filter)
-{
-	if (filter == nullptr
-		|| strcmp(filter->ParentClassName(), "QVVandoralFilter") != 0) {
-		return nullptr;
-	}
-	QVVandoralFilter* own = dynamic_cast<QVVandoralFilter*>(filter);
-	return own != nullptr ? own->CreateOptionQVControl() : nullptr;
-}
-
 }	// namespace
 
 
 QVControl*
 FillerPanelWindow::_CreateFilterGUI()
 {
-	QVControl* page = group(1);
-	page->SetLabel("Filters", true);
-	QVControl* top = group(0);
-	top->AddChild(new QVControl(nullptr, 0), nullptr);
-	fAddFilter = new QVMenuButton("Add Filter", nullptr, 0);
-	top->AddChild(fAddFilter, nullptr);
-	page->AddChild(top, nullptr);
-
-	for (BMenu* menu : qv_filter_category_menus(
-			[this](QVGenericFilter* filter) {
-				return qv_filter_menu_item(filter, 'addf', this, false);
-			}))
-		fAddFilter->AddItem(menu);
-
-	QVControl* middle = group(0);
-	QVControl* buttons = group(1);
-	buttons->SetBorder(QVRect<int32>(1, 1, 1, 1));
-	const struct {
-		const unsigned char* const* icon;
-		uint32 what;
-	} kButtons[] = {{&top_bmp, 'mUpT'}, {&up_bmp, 'mUp1'}, {&down_bmp, 'mDn1'},
-		{&bottom_bmp, 'mDnB'}, {&trash_bmp, 'delO'}};
-	for (int32 i = 0; i < 5; i++) {
-		if (i == 4)
-			buttons->AddChild(new QVControl(nullptr, 0), nullptr);
-		fButtons[i] = new BmpButtons(*kButtons[i].icon, nullptr, 0);
-		fButtons[i]->SetMessage(kButtons[i].what);
-		fButtons[i]->SetTarget(this, nullptr);
-		fButtons[i]->SetEnabled(false, true);
-		buttons->AddChild(fButtons[i], nullptr);
-	}
-	middle->AddChild(buttons, nullptr);
-	fFilterList = new QVListView(nullptr, 0);
-	fFilterList->HideHideButton(true, true);
-	fFilterList->SetSelectionMessage(uint32('slct'));
-	fFilterList->SetListMode(1);
-	fFilterList->SetTarget(this, nullptr);
-	fFilterList->SetUserMinSize(QVPoint<int32>(150, 10));
-	fColumn = new QVListColumn();
-	fColumn->SetLabel("filters");
-	fColumn->SetID('NAME');
-	fColumn->SetWidth(0);
-	fFilterList->AddColumn(fColumn, -1);
-	middle->AddChild(fFilterList, nullptr);
-	page->AddChild(middle, nullptr);
-
-	fCaption = qv_panel_label("Filter:", 1);
-	page->AddChild(fCaption, nullptr);
-	fProgress = new QVProgressBar(nullptr, 0);
-	page->AddChild(fProgress, nullptr);
-	page->AddChild(qv_panel_label("Progress:", 1), nullptr);
-	fOverall = new QVProgressBar(nullptr, 0);
-	page->AddChild(fOverall, nullptr);
-	QVControl* holder = group(1);
-	holder->AddChild(new QVControl(nullptr, 0), nullptr);
-	fFilterHolder = new QVControl(nullptr, 0);
-	holder->AddChild(fFilterHolder, nullptr);
-	holder->AddChild(new QVControl(nullptr, 0), nullptr);
-	page->AddChild(holder, nullptr);
-	return page;
+	QVFilterChainPage page = qv_filter_chain_page(this);
+	fAddFilter = page.add;
+	for (int32 i = 0; i < 5; i++)
+		fButtons[i] = page.buttons[i];
+	fFilterList = page.list;
+	fColumn = page.column;
+	fCaption = page.caption;
+	fProgress = page.progress;
+	fOverall = page.overall;
+	fFilterHolder = page.holder;
+	return page.page;
 }
 
 
 QVControl*
 FillerPanelWindow::_CreateMergeGUI()
 {
-	QVControl* page = group(1);
-	page->SetLabel("Composite", true);
-	QVControl* row = group(0);
-	row->AddChild(qv_panel_label("Opacity:"), nullptr);
-	fOpacity = new QVPopSliderString(nullptr, 0);
-	fOpacity->SetOrientation(0);
-	fOpacity->SetMinValue(0);
-	fOpacity->SetMaxValue(300);
-	fOpacity->SetModulaValue(1.0f);
-	fOpacity->SetValue(100);
-	fOpacity->SetMessage(uint32('opac'));
-	fOpacity->SetTarget(this, nullptr);
-	row->AddChild(fOpacity, nullptr);
-	row->AddChild(new QVControl(nullptr, 0), nullptr);
-	page->AddChild(row, nullptr);
-
-	QVTitleGroup* method = new QVTitleGroup(nullptr, 0);
-	method->SetLabel("Composite Method", true);
-	method->SetOrientation(1);
-	fMergeMethod = new QVCycle(nullptr, 0);
-	for (const char* label : kMergeLabels)
-		fMergeMethod->AddLabel(label);
-	fMergeMethod->SetMessage(uint32('mrge'));
-	fMergeMethod->SetTarget(this, nullptr);
-	method->AddChild(fMergeMethod, nullptr);
-	QVControl* filterRow = group(0);
-	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
-	fMergeFilter = new QVMenuFieldButton(nullptr, 0);
-	fMergeFilter->SetMessage(uint32('fltr'));
-	fMergeFilter->SetTarget(this, nullptr);
-	fMergeFilter->SetEnabled(false, true);
-	filterRow->AddChild(fMergeFilter, nullptr);
-	method->AddChild(filterRow, nullptr);
-	fMergeHolder = new QVControl(nullptr, 0);
-	method->AddChild(fMergeHolder, nullptr);
-	page->AddChild(method, nullptr);
-	return page;
+	QVCompositePage page = qv_composite_page(this, 100, 0);
+	page.opacityRow->AddChild(new QVControl(nullptr, 0), nullptr);
+	fOpacity = page.opacity;
+	fMergeMethod = page.method;
+	fMergeFilter = page.mergeFilter;
+	fMergeHolder = page.mergeHolder;
+	return page.page;
 }
 
 
@@ -231,20 +127,14 @@ FillerPanelWindow::_UnplugFilterGUI(QVOptionControl* control)
 void
 FillerPanelWindow::_RemoveFilterUI()
 {
-	if (fShownFilter != nullptr) {
-		fFilterHolder->RemoveChild(fShownFilter);
-		fShownFilter = nullptr;
-	}
+	qv_filter_chain_hide(fFilterHolder, fShownFilter);
 }
 
 
 void
 FillerPanelWindow::_RemoveMergeFilterUI()
 {
-	if (fShownMergeFilter != nullptr) {
-		fMergeHolder->RemoveChild(fShownMergeFilter);
-		fShownMergeFilter = nullptr;
-	}
+	qv_filter_chain_hide(fMergeHolder, fShownMergeFilter);
 }
 
 
@@ -297,7 +187,7 @@ FillerPanelWindow::_LoadFilterMerge()
 				std::lock_guard<std::mutex> lock(fFiltersLock);
 				fMergeCopy = copy;
 			}
-			fShownMergeFilter = option_control_of(copy);
+			fShownMergeFilter = qv_filter_option_control(copy);
 			if (fShownMergeFilter != nullptr)
 				fMergeHolder->AddChild(fShownMergeFilter, nullptr);
 		} else {
@@ -337,21 +227,15 @@ FillerPanelWindow::_SelectFilter()
 {
 	const int32 row = fFilterList->CurrentSelection();
 	const int32 count = fFilterList->CountItems();
-	fButtons[4]->SetEnabled(row >= 0, true);
-	fButtons[0]->SetEnabled(row > 0, true);
-	fButtons[1]->SetEnabled(row > 0, true);
-	fButtons[2]->SetEnabled(row >= 0 && row < count - 1, true);
-	fButtons[3]->SetEnabled(row >= 0 && row < count - 1, true);
+	qv_filter_chain_buttons(fButtons, row, count);
 	_RemoveFilterUI();
 	if (row >= 0) {
 		QVGenericFilter* filter = nullptr;
 		{
 			std::lock_guard<std::mutex> lock(fFiltersLock);
-			const int32 index = int32(fCopies.size()) - 1 - row;
-			if (index >= 0 && index < int32(fCopies.size()))
-				filter = fCopies[index];
+			filter = qv_filter_chain_at(fCopies, row);
 		}
-		fShownFilter = option_control_of(filter);
+		fShownFilter = qv_filter_option_control(filter);
 		if (fShownFilter != nullptr)
 			fFilterHolder->AddChild(fShownFilter, nullptr);
 	}
@@ -369,11 +253,7 @@ FillerPanelWindow::_DeleteFilter()
 	delete fFilterList->RemoveItem(row, true);
 	{
 		std::lock_guard<std::mutex> lock(fFiltersLock);
-		const int32 index = int32(fCopies.size()) - 1 - row;
-		if (index >= 0 && index < int32(fCopies.size())) {
-			delete fCopies[index];
-			fCopies.erase(fCopies.begin() + index);
-		}
+		qv_filter_chain_delete(fCopies, row);
 	}
 	_Changed(kChangeFilters);
 }
@@ -384,31 +264,15 @@ FillerPanelWindow::_MoveFilter(uint32 code)
 {
 	const int32 row = fFilterList->CurrentSelection();
 	const int32 count = fFilterList->CountItems();
-	if (row < 0)
-		return;
-	const bool up = code == 'mUpT' || code == 'mUp1';
-	if ((up && row == 0) || (!up && row == count - 1))
-		return;
 	int32 target = 0;
-	switch (code) {
-		case 'mUpT': target = 0; break;
-		case 'mUp1': target = row - 1; break;
-		case 'mDn1': target = row + 1; break;
-		default: target = count - 1; break;
-	}
+	if (!qv_filter_chain_target(code, row, count, &target))
+		return;
 	{
 		std::lock_guard<std::mutex> lock(fFiltersLock);
-		const int32 n = int32(fCopies.size());
-		const int32 from = n - 1 - row;
-		if (from < 0 || from >= n)
+		if (!qv_filter_chain_move(fCopies, row, target))
 			return;
-		QVGenericFilter* filter = fCopies[from];
-		fCopies.erase(fCopies.begin() + from);
-		fCopies.insert(fCopies.begin() + (n - 1 - target), filter);
 	}
-	QVListItem* item = fFilterList->RemoveItem(row, false);
-	fFilterList->AddItem(item, target, true);
-	fFilterList->Select(target, true);
+	qv_filter_list_move(fFilterList, row, target);
 	_Changed(kChangeFilters);
 }
 
@@ -471,7 +335,7 @@ FillerPanelWindow::_MergeFilterChosen()
 		delete fMergeCopy;
 		fMergeCopy = copy;
 	}
-	fShownMergeFilter = option_control_of(copy);
+	fShownMergeFilter = qv_filter_option_control(copy);
 	if (fShownMergeFilter != nullptr)
 		fMergeHolder->AddChild(fShownMergeFilter, nullptr);
 	fMergeHolder->ResetLayout(true, false);

@@ -18,7 +18,6 @@
 #include "QVObjectLayer.h"
 #include "QVProgressBar.h"
 #include "QVRootServices.h"
-#include "QVScreen.h"
 #include "QVSeparator.h"
 #include "QVStatusText.h"
 #include "QVUserLayer.h"
@@ -187,14 +186,7 @@ QVFilterPanel::_InitUI()
 	fContent->AddChild(row, nullptr);
 	SetContentControl(fContent);
 
-	const QVRect<int32> screen = QVScreen().Frame();
-	const BRect frame = Frame();
-	const int32 width = int32(frame.right) - int32(frame.left);
-	const int32 height = int32(frame.bottom) - int32(frame.top);
-	StartMove();
-	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
-		((screen.bottom - screen.top) - height) / 2));
-	EndMove();
+	CenterOnScreen();
 	PanelLoadSettings("Filter");
 	Show();
 	PostMessage(kReady);

@@ -102,6 +102,9 @@ public:
 	void MoveBy(QVPoint<int32> offset);
 	void EndMove();
 	void CheckPosition();
+	// Moves the panel from where it was made by half the room the screen
+	// leaves around it, as a drag would, so it lands in the middle.
+	void CenterOnScreen();
 
 	// Places kept in the preferences under `name`.
 	void PanelSaveSettings(const char* name);

@@ -124,6 +124,20 @@ QVGenericPanel::StartMove()
 
 
 void
+QVGenericPanel::CenterOnScreen()
+{
+	const QVRect<int32> screen = QVScreen().Frame();
+	const BRect frame = Frame();
+	const int32 width = int32(frame.right) - int32(frame.left);
+	const int32 height = int32(frame.bottom) - int32(frame.top);
+	StartMove();
+	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
+		((screen.bottom - screen.top) - height) / 2));
+	EndMove();
+}
+
+
+void
 QVGenericPanel::MoveBy(QVPoint<int32> offset)
 {
 	fDragPosition += offset;

@@ -18,6 +18,7 @@
 #include "QVEffectPanel.h"
 #include "QVEnvelopInt32.h"
 #include "QVEnvelopManager.h"
+#include "QVFilterChainPage.h"
 #include "QVFilterManager.h"
 #include "QVGenericFilter.h"
 #include "QVLabel.h"
@@ -30,7 +31,6 @@
 #include "QVPanelLayout.h"
 #include "QVPopSliderString.h"
 #include "QVProgressBar.h"
-#include "QVScreen.h"
 #include "QVSeparator.h"
 #include "QVString.h"
 #include "QVStringItem.h"
@@ -65,13 +65,7 @@ enum : uint32 {
 	kPushProgress = 'lePg'
 };
 
-// The composite methods offered, by mode number; 19 goes through a filter.
-const char* const kMethodLabels[] = {"Normal", "Multiply", "Screen", "Erase",
-	"Add", "Subtract", "Darkest", "Lightest", "Difference", "Average",
-	"Invert", "Dissolve", "Replace Hue", "Replace Saturation",
-	"Replace Luminosity", "Replace Color", "XOR Mask", "Copy", "Over",
-	"Filter"};
-const int32 kFilterMethod = 19;
+const int32 kFilterMethod = kCompositeFilterMethod;
 const uint8 kLayoutBits = LayerEditPanel::kChangeOpacity
 	| LayerEditPanel::kChangeMethod;
 
@@ -96,17 +90,6 @@ button(const char* label, uint32 what, BHandler* target)
 }
 
 
-// The option control of a filter that has one, or null.
-QVControl*
-option_control_of(QVGenericFilter* filter)
-{
-	if (filter == nullptr
-		|| strcmp(filter->ParentClassName(), "QVVandoralFilter") != 0) {
-		return nullptr;
-	}
-	QVVandoralFilter* own = dynamic_cast<QVVandoralFilter*>(filter);
-	return own != nullptr ? own->CreateOptionQVControl() : nullptr;
-}
 
 
 // Gives `filter` to `layer` as its merge filter; deletes it when the layer
@@ -246,14 +229,7 @@ LayerEditPanel::LayerEditPanel(QVUserLayer* layer)
 	SetContentControl(fContent);
 	_FillMergeMenu();
 
-	const QVRect<int32> screen = QVScreen().Frame();
-	const BRect frame = Frame();
-	const int32 width = int32(frame.right) - int32(frame.left);
-	const int32 height = int32(frame.bottom) - int32(frame.top);
-	StartMove();
-	MoveBy(QVPoint<int32>(((screen.right - screen.left) - width) / 2,
-		((screen.bottom - screen.top) - height) / 2));
-	EndMove();
+	CenterOnScreen();
 	Show();
 }
 
@@ -296,118 +272,28 @@ LayerEditPanel::_BuildGadgets(int32 method, const char* fullName)
 
 	QVTabGroup* tabs = new QVTabGroup(nullptr, 0);
 
-	QVControl* composite = group(1);
-	composite->SetLabel("Composite", false);
-	QVControl* opacityRow = group(0);
-	opacityRow->AddChild(qv_panel_label("Opacity:"), nullptr);
-	fOpacitySlider = new QVPopSliderString(nullptr, 0);
-	fOpacitySlider->SetOrientation(0);
-	fOpacitySlider->SetMinValue(0);
-	fOpacitySlider->SetMaxValue(300);
-	fOpacitySlider->SetModulaValue(1.0f);
-	fOpacitySlider->SetValue(qv_percent_from_opacity(fSavedOpacity));
-	fOpacitySlider->SetMessage(kOpacity);
-	fOpacitySlider->SetTarget(this, nullptr);
-	opacityRow->AddChild(fOpacitySlider, nullptr);
-	composite->AddChild(opacityRow, nullptr);
-	QVTitleGroup* methodGroup = new QVTitleGroup(nullptr, 0);
-	methodGroup->SetLabel("Composite Method", false);
-	methodGroup->SetOrientation(1);
-	fMethodCycle = new QVCycle(nullptr, 0);
-	for (const char* label : kMethodLabels)
-		fMethodCycle->AddLabel(label);
-	fMethodCycle->SetCurrentSelection(method);
-	fMethodCycle->SetMessage(kMethod);
-	fMethodCycle->SetTarget(this, nullptr);
-	methodGroup->AddChild(fMethodCycle, nullptr);
-	QVControl* filterRow = group(0);
-	filterRow->AddChild(qv_panel_label("Filter:"), nullptr);
-	fMergeField = new QVMenuFieldButton(nullptr, 0);
-	fMergeField->SetMessage(kMergeFilter);
-	fMergeField->SetTarget(this, nullptr);
-	fMergeField->SetEnabled(method == kFilterMethod, false);
-	filterRow->AddChild(fMergeField, nullptr);
-	methodGroup->AddChild(filterRow, nullptr);
-	fMergeArea = group(1);
-	methodGroup->AddChild(fMergeArea, nullptr);
-	composite->AddChild(methodGroup, nullptr);
-	tabs->AddChild(composite, nullptr);
+	QVCompositePage composite = qv_composite_page(this,
+		qv_percent_from_opacity(fSavedOpacity), method);
+	composite.mergeHolder->SetOrientation(1);
+	fOpacitySlider = composite.opacity;
+	fMethodCycle = composite.method;
+	fMergeField = composite.mergeFilter;
+	fMergeArea = composite.mergeHolder;
+	tabs->AddChild(composite.page, nullptr);
 
-	QVControl* filters = group(1);
-	filters->SetLabel("Filters", false);
-	QVControl* addRow = group(0);
-	addRow->AddChild(new QVControl(nullptr, 0), nullptr);
-	QVMenuButton* add = new QVMenuButton("Add Filter", nullptr, 0);
-	for (int32 i = 0; qv_filter_manager != nullptr
-			&& i < qv_filter_manager->CountFilterLists(); i++) {
-		qv_filter_list* list = qv_filter_manager->FilterListAt(i);
-		BMenu* menu = new BMenu(list->name, B_ITEMS_IN_COLUMN);
-		for (int32 j = 0; j < list->filters->CountItems(); j++) {
-			QVGenericFilter* prototype = list->filters->ItemAt(j);
-			BMessage* message = new BMessage(kAddFilter);
-			message->AddPointer("Filter", prototype);
-			char label[256];
-			snprintf(label, sizeof(label), "%s", prototype->Name());
-			BMenuItem* item = new BMenuItem(label, message);
-			item->SetTarget(this);
-			menu->AddItem(item);
-		}
-		if (menu->CountItems() > 0)
-			add->AddItem(menu);
-		else
-			delete menu;
-	}
-	addRow->AddChild(add, nullptr);
-	filters->AddChild(addRow, nullptr);
-
-	QVControl* listRow = group(0);
-	QVControl* buttons = group(1);
-	buttons->SetSpace(0);
-	buttons->SetBorder(QVRect<int32>(1, 1, 1, 1));
-	const struct {
-		const unsigned char* const* icon;
-		uint32 what;
-	} kButtons[] = {{&top_bmp, 'mUpT'}, {&up_bmp, 'mUp1'}, {&down_bmp, 'mDn1'},
-		{&bottom_bmp, 'mDnB'}, {&trash_bmp, kDeleteFilter}};
-	for (int32 i = 0; i < 5; i++) {
-		if (i == 4)
-			buttons->AddChild(new QVControl(nullptr, 0), nullptr);
-		fListButtons[i] = new BmpButtons(*kButtons[i].icon, nullptr, 0);
-		fListButtons[i]->SetMessage(kButtons[i].what);
-		fListButtons[i]->SetTarget(this, nullptr);
-		fListButtons[i]->SetEnabled(false, false);
-		buttons->AddChild(fListButtons[i], nullptr);
-	}
-	listRow->AddChild(buttons, nullptr);
-	fFilterList = new QVListView(nullptr, 0);
-	fFilterList->HideColumnSorting(true, false);
-	fFilterList->HideHideButton(true, false);
-	fFilterList->SetSelectionMessage(kSelect);
-	fFilterList->SetListMode(1);
-	fFilterList->SetTarget(this, nullptr);
-	fFilterList->SetUserMinSize(QVPoint<int32>(150, 10));
-	fNameColumn = new QVListColumn();
-	fNameColumn->SetID('NAME');
-	fNameColumn->SetLabel("filters");
-	fNameColumn->SetWidth(0);
-	fFilterList->AddColumn(fNameColumn, -1);
-	listRow->AddChild(fFilterList, nullptr);
-	filters->AddChild(listRow, nullptr);
-
-	fFilterLabel = qv_panel_label("Filter:", 1);
-	filters->AddChild(fFilterLabel, nullptr);
-	fFilterProgress = new QVProgressBar(nullptr, 0);
-	filters->AddChild(fFilterProgress, nullptr);
-	filters->AddChild(qv_panel_label("Progress:", 1), nullptr);
-	fOverallProgress = new QVProgressBar(nullptr, 0);
-	filters->AddChild(fOverallProgress, nullptr);
-	QVControl* holder = group(1);
-	holder->AddChild(new QVControl(nullptr, 0), nullptr);
-	fFilterArea = group(1);
-	holder->AddChild(fFilterArea, nullptr);
-	holder->AddChild(new QVControl(nullptr, 0), nullptr);
-	filters->AddChild(holder, nullptr);
-	tabs->AddChild(filters, nullptr);
+	QVFilterChainPage filters = qv_filter_chain_page(this);
+	filters.buttonColumn->SetSpace(0);
+	filters.list->HideColumnSorting(true, false);
+	filters.holder->SetOrientation(1);
+	for (int32 i = 0; i < 5; i++)
+		fListButtons[i] = filters.buttons[i];
+	fFilterList = filters.list;
+	fNameColumn = filters.column;
+	fFilterLabel = filters.caption;
+	fFilterProgress = filters.progress;
+	fOverallProgress = filters.overall;
+	fFilterArea = filters.holder;
+	tabs->AddChild(filters.page, nullptr);
 	column->AddChild(tabs, nullptr);
 	fContent->AddChild(column, nullptr);
 
@@ -602,20 +488,14 @@ LayerEditPanel::QuitRequested()
 void
 LayerEditPanel::RemoveFilterUI()
 {
-	if (fShownFilter != nullptr) {
-		fFilterArea->RemoveChild(fShownFilter);
-		fShownFilter = nullptr;
-	}
+	qv_filter_chain_hide(fFilterArea, fShownFilter);
 }
 
 
 void
 LayerEditPanel::RemoveMergeFilterUI()
 {
-	if (fShownMerge != nullptr) {
-		fMergeArea->RemoveChild(fShownMerge);
-		fShownMerge = nullptr;
-	}
+	qv_filter_chain_hide(fMergeArea, fShownMerge);
 }
 
 
@@ -802,7 +682,7 @@ LayerEditPanel::_MergeFilterChosen()
 void
 LayerEditPanel::_AttachMergeControl()
 {
-	fShownMerge = option_control_of(fWorkingMerge);
+	fShownMerge = qv_filter_option_control(fWorkingMerge);
 	if (fShownMerge != nullptr)
 		fMergeArea->AddChild(fShownMerge, nullptr);
 }
@@ -843,17 +723,12 @@ void
 LayerEditPanel::_DeleteFilter()
 {
 	const int32 row = fFilterList->CurrentSelection();
-	const int32 count = int32(fWorkingFilters.size());
 	if (row < 0)
 		return;
-	const int32 index = count - row - 1;
 	delete fFilterList->RemoveItem(row, true);
 	// The shown option control is the selected filter's.
 	RemoveFilterUI();
-	if (index >= 0 && index < count) {
-		delete fWorkingFilters[index];
-		fWorkingFilters.erase(fWorkingFilters.begin() + index);
-	}
+	qv_filter_chain_delete(fWorkingFilters, row);
 	_SelectionChanged();
 	_Changed(kChangeFilters);
 }
@@ -864,26 +739,13 @@ LayerEditPanel::_MoveFilter(uint32 code)
 {
 	const int32 row = fFilterList->CurrentSelection();
 	const int32 count = int32(fWorkingFilters.size());
-	if (row < 0 || row >= count || count != fFilterList->CountItems())
-		return;
-	const bool up = code == 'mUpT' || code == 'mUp1';
-	if ((up && row == 0) || (!up && row == count - 1))
+	if (count != fFilterList->CountItems())
 		return;
 	int32 target = 0;
-	switch (code) {
-		case 'mUpT': target = 0; break;
-		case 'mUp1': target = row - 1; break;
-		case 'mDn1': target = row + 1; break;
-		default: target = count - 1; break;
-	}
-	const int32 from = count - 1 - row;
-	QVGenericFilter* filter = fWorkingFilters[from];
-	fWorkingFilters.erase(fWorkingFilters.begin() + from);
-	fWorkingFilters.insert(fWorkingFilters.begin() + (count - 1 - target),
-		filter);
-	QVListItem* item = fFilterList->RemoveItem(row, false);
-	fFilterList->AddItem(item, target, true);
-	fFilterList->Select(target, true);
+	if (!qv_filter_chain_target(code, row, count, &target))
+		return;
+	qv_filter_chain_move(fWorkingFilters, row, target);
+	qv_filter_list_move(fFilterList, row, target);
 	_Changed(kChangeFilters);
 }
 
@@ -894,22 +756,11 @@ LayerEditPanel::_SelectionChanged()
 	const int32 row = fFilterList->CurrentSelection();
 	const int32 count = fFilterList->CountItems();
 	RemoveFilterUI();
-	if (row < 0) {
-		for (BmpButtons* button : fListButtons)
-			button->SetEnabled(false, true);
-	} else {
-		fListButtons[4]->SetEnabled(true, true);
-		fListButtons[0]->SetEnabled(row > 0, true);
-		fListButtons[1]->SetEnabled(row > 0, true);
-		fListButtons[2]->SetEnabled(row < count - 1, true);
-		fListButtons[3]->SetEnabled(row < count - 1, true);
-		const int32 index = int32(fWorkingFilters.size()) - 1 - row;
-		if (index >= 0 && index < int32(fWorkingFilters.size())) {
-			fShownFilter = option_control_of(fWorkingFilters[index]);
-			if (fShownFilter != nullptr)
-				fFilterArea->AddChild(fShownFilter, nullptr);
-		}
-	}
+	qv_filter_chain_buttons(fListButtons, row, count);
+	fShownFilter = qv_filter_option_control(
+		qv_filter_chain_at(fWorkingFilters, row));
+	if (fShownFilter != nullptr)
+		fFilterArea->AddChild(fShownFilter, nullptr);
 	_Relayout();
 }
 
