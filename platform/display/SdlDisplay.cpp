@@ -9,6 +9,7 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <array>
 #include <cctype>
@@ -52,6 +53,16 @@ struct SdlWindowState {
   // just shown, 0 once placed (display thread only).
   uint32 placingUntil = 0;
   BRect frame;                   // display thread only: the last frame asked for
+  // Sizes the program asked for in the last moments, oldest first, with
+  // the SDL ticks of each request (display thread only): reports of these
+  // sizes echo the program's own requests, and come late, possibly after a
+  // later request; they are not a resize by the user.
+  struct SizeAsked {
+    int width;
+    int height;
+    uint32 ticks;
+  };
+  std::deque<SizeAsked> sizesAsked;
   // The window's place in the stacking as far as this program saw it: set
   // from a shared count each time the window is shown, raised, activated
   // or given the focus (the window manager raises the window it focuses).
@@ -279,7 +290,16 @@ public:
       state->frame = frame;
       SDL_SetWindowPosition(state->window, static_cast<int>(frame.left),
                             static_cast<int>(frame.top));
-      SDL_SetWindowSize(state->window, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+      const int width = frame.IntegerWidth() + 1;
+      const int height = frame.IntegerHeight() + 1;
+      int shownWidth = 0;
+      int shownHeight = 0;
+      SDL_GetWindowSize(state->window, &shownWidth, &shownHeight);
+      if (width != shownWidth || height != shownHeight) {
+        state->sizesAsked.push_back({width, height, SDL_GetTicks()});
+        if (state->sizesAsked.size() > 16) state->sizesAsked.pop_front();
+      }
+      SDL_SetWindowSize(state->window, width, height);
     });
   }
 
@@ -950,14 +970,32 @@ void SdlDisplay::HandleEvent(const void* data) {
           message = new BMessage(B_WINDOW_ACTIVATED);
           message->AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (event.window.data1 == state->frame.IntegerWidth() + 1 &&
-              event.window.data2 == state->frame.IntegerHeight() + 1)
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          // A size the program asked for in the last two seconds is an echo
+          // of its own request, which may come after a later request:
+          // passing it on would take the window back to a size it has left
+          // while the screen ends at the latest one.
+          const uint32 now = SDL_GetTicks();
+          while (!state->sizesAsked.empty() && now - state->sizesAsked.front().ticks > 2000)
+            state->sizesAsked.pop_front();
+          const bool echo =
+              std::any_of(state->sizesAsked.begin(), state->sizesAsked.end(), [&](const auto& asked) {
+                return asked.width == event.window.data1 && asked.height == event.window.data2;
+              });
+          if (echo) {
+            Present(*state);
             break;
+          }
+          if (event.window.data1 == state->frame.IntegerWidth() + 1 &&
+              event.window.data2 == state->frame.IntegerHeight() + 1) {
+            Present(*state);
+            break;
+          }
           message = new BMessage(B_WINDOW_RESIZED);
           message->AddInt32("width", event.window.data1 - 1);
           message->AddInt32("height", event.window.data2 - 1);
           break;
+        }
         case SDL_WINDOWEVENT_MOVED:
           // Pop-ups go only where the program puts them; a move reported
           // late (from before the program placed it) must not pull them back
