@@ -37,15 +37,6 @@ anchor_offset(int32 outer, int32 inner, int32 place)
 
 
 QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-
-QVControl*
 filler()
 {
 	return new QVControl(nullptr, 0);
@@ -431,15 +422,15 @@ QVCanvasPanel::QVCanvasPanel(QVCanvasPanelWindow* window)
 	SetOrientation(1);
 	SetBorder(QVRect<int32>(4, 4, 4, 4));
 
-	QVControl* top = group(0);
-	QVControl* left = group(1);
+	QVControl* top = qv_panel_group(0);
+	QVControl* left = qv_panel_group(1);
 	left->AddChild(filler(), nullptr);
 	fPreview = new QVCanvasPreview();
 	left->AddChild(fPreview, nullptr);
 	left->AddChild(filler(), nullptr);
-	QVControl* legendRow = group(0);
+	QVControl* legendRow = qv_panel_group(0);
 	legendRow->AddChild(filler(), nullptr);
-	QVControl* legend = group(1);
+	QVControl* legend = qv_panel_group(1);
 	legend->SetColumns(2);
 	legend->AddChild(new QVColoredSquare(kOldColor), nullptr);
 	legend->AddChild(qv_panel_label("Current frame", 1), nullptr);
@@ -454,12 +445,12 @@ QVCanvasPanel::QVCanvasPanel(QVCanvasPanelWindow* window)
 	line->SetOrientation(1);
 	top->AddChild(line, nullptr);
 
-	QVControl* right = group(1);
+	QVControl* right = qv_panel_group(1);
 	right->AddChild(filler(), nullptr);
 	fCurrent = qv_panel_label("");
 	right->AddChild(fCurrent, nullptr);
 	right->AddChild(filler(), nullptr);
-	QVControl* sizes = group(1);
+	QVControl* sizes = qv_panel_group(1);
 	sizes->SetColumns(3);
 	fWidth = new QVSpinBox(nullptr, 0);
 	fHeight = new QVSpinBox(nullptr, 0);
@@ -479,9 +470,9 @@ QVCanvasPanel::QVCanvasPanel(QVCanvasPanelWindow* window)
 	sizes->AddChild(qv_panel_label("pixel", 1), nullptr);
 	right->AddChild(sizes, nullptr);
 	right->AddChild(filler(), nullptr);
-	QVControl* roseRow = group(0);
+	QVControl* roseRow = qv_panel_group(0);
 	roseRow->AddChild(filler(), nullptr);
-	QVControl* rose = group(1);
+	QVControl* rose = qv_panel_group(1);
 	rose->SetColumns(3);
 	rose->SetSpace(0);
 	for (int32 i = 0; i < 9; i++) {
@@ -498,13 +489,13 @@ QVCanvasPanel::QVCanvasPanel(QVCanvasPanelWindow* window)
 	AddChild(top, nullptr);
 
 	AddChild(new QVSeparator(nullptr, 0), nullptr);
-	QVControl* background = group(0);
+	QVControl* background = qv_panel_group(0);
 	background->AddChild(qv_panel_label("Background color:"), nullptr);
 	fColor = new QVColorField(nullptr, 0);
 	background->AddChild(fColor, nullptr);
 	AddChild(background, nullptr);
 	AddChild(new QVSeparator(nullptr, 0), nullptr);
-	QVControl* buttons = group(0);
+	QVControl* buttons = qv_panel_group(0);
 	buttons->AddChild(qv_panel_button("Cancel", 'CANC', this), nullptr);
 	buttons->AddChild(qv_panel_button("OK", 'OKAY', this), nullptr);
 	AddChild(buttons, nullptr);

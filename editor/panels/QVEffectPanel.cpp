@@ -15,6 +15,7 @@
 #include "QVEffectLayer.h"
 #include "QVLabel.h"
 #include "QVObjectLayer.h"
+#include "QVPanelLayout.h"
 #include "QVPopSliderString.h"
 #include "QVRootServices.h"
 #include "QVSeparator.h"
@@ -113,16 +114,6 @@ add_slider(QVControl* group, const char* text, float maximum, float step,
 	return slider;
 }
 
-
-QVButton*
-button(const char* label, uint32 what, BHandler* target)
-{
-	QVButton* button = new QVButton(nullptr, 0);
-	button->SetLabel(label, false);
-	button->SetMessage(what);
-	button->SetTarget(target, nullptr);
-	return button;
-}
 
 }	// namespace
 
@@ -273,10 +264,10 @@ EffectPanel::EffectPanel(QVEffectLayer* layer, uint32 effect)
 
 	QVControl* buttons = new QVControl(nullptr, 0);
 	buttons->SetOrientation(1);
-	buttons->AddChild(button("Apply", kApply, this), nullptr);
-	buttons->AddChild(button("Revert", kRevert, this), nullptr);
-	buttons->AddChild(button("Cancel", kCancel, this), nullptr);
-	fPreviewButton = button("Preview", kPreview, this);
+	buttons->AddChild(qv_panel_button("Apply", kApply, this), nullptr);
+	buttons->AddChild(qv_panel_button("Revert", kRevert, this), nullptr);
+	buttons->AddChild(qv_panel_button("Cancel", kCancel, this), nullptr);
+	fPreviewButton = qv_panel_button("Preview", kPreview, this);
 	buttons->AddChild(fPreviewButton, nullptr);
 	fLiveBox = new QVCheckBox(nullptr, 0);
 	fLiveBox->SetLabel("Live preview", false);

@@ -70,26 +70,6 @@ const uint8 kLayoutBits = LayerEditPanel::kChangeOpacity
 	| LayerEditPanel::kChangeMethod;
 
 
-QVControl*
-group(int32 orientation)
-{
-	QVControl* control = new QVControl(nullptr, 0);
-	control->SetOrientation(orientation);
-	return control;
-}
-
-
-QVButton*
-button(const char* label, uint32 what, BHandler* target)
-{
-	QVButton* button = new QVButton(nullptr, 0);
-	button->SetLabel(label, false);
-	button->SetMessage(what);
-	button->SetTarget(target, nullptr);
-	return button;
-}
-
-
 
 
 // Gives `filter` to `layer` as its merge filter; deletes it when the layer
@@ -257,11 +237,11 @@ LayerEditPanel::~LayerEditPanel()
 void
 LayerEditPanel::_BuildGadgets(int32 method, const char* fullName)
 {
-	fContent = group(0);
+	fContent = qv_panel_group(0);
 	fContent->SetBorder(QVRect<int32>(3, 3, 3, 3));
-	QVControl* column = group(1);
+	QVControl* column = qv_panel_group(1);
 
-	QVControl* nameRow = group(0);
+	QVControl* nameRow = qv_panel_group(0);
 	nameRow->AddChild(qv_panel_label("Name"), nullptr);
 	fNameField = new QVString(nullptr, 0);
 	fNameField->SetText(fullName, false);
@@ -301,14 +281,14 @@ LayerEditPanel::_BuildGadgets(int32 method, const char* fullName)
 	line->SetOrientation(1);
 	fContent->AddChild(line, nullptr);
 
-	QVControl* right = group(1);
-	fApplyButton = button("Apply", kApply, this);
+	QVControl* right = qv_panel_group(1);
+	fApplyButton = qv_panel_button("Apply", kApply, this);
 	right->AddChild(fApplyButton, nullptr);
-	fRevertButton = button("Revert", kRevert, this);
+	fRevertButton = qv_panel_button("Revert", kRevert, this);
 	right->AddChild(fRevertButton, nullptr);
-	fCancelButton = button("Cancel", kCancel, this);
+	fCancelButton = qv_panel_button("Cancel", kCancel, this);
 	right->AddChild(fCancelButton, nullptr);
-	fPreviewButton = button("Preview", kPreview, this);
+	fPreviewButton = qv_panel_button("Preview", kPreview, this);
 	right->AddChild(fPreviewButton, nullptr);
 	fLiveBox = new QVCheckBox(nullptr, 0);
 	fLiveBox->SetLabel("Live preview", false);
