@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "ParlecLogWindow.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
+#include "ParlecOpenFiles.h"
 #include "ParlecMimeTypesList.h"
 #include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
@@ -121,13 +123,7 @@ void PostToWindows(uint32 code)
 void PostToViewers(uint32 code)
 {
   PostToWindows<ParlecViewerStandIn>(code);
-  if (parlec_viewer_shown == nullptr || be_app == nullptr)
-    return;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (dynamic_cast<ParlecViewerStandIn*>(window) == nullptr && parlec_viewer_shown(window) != nullptr)
-      window->PostMessage(code);
-  }
+  parlec_open_viewers().Post(code);
 }
 
 // The first open window of the kind whose file is `ref`; windows without a
@@ -508,6 +504,38 @@ void ParlecApp::ReadyToRun()
   }
 }
 
+namespace {
+
+std::mutex ending_composers_lock;
+std::vector<thread_id> ending_composers;
+
+}  // namespace
+
+void parlec_composer_ending()
+{
+  thread_id self = find_thread(nullptr);
+  std::lock_guard<std::mutex> guard(ending_composers_lock);
+  ending_composers.push_back(self);
+}
+
+void parlec_wait_ended_composers()
+{
+  std::vector<thread_id> threads;
+  {
+    std::lock_guard<std::mutex> guard(ending_composers_lock);
+    threads.swap(ending_composers);
+  }
+  // Polled with a bound rather than joined: a view that waited on the
+  // caller's looper while it went would otherwise hold the quit for good.
+  thread_id self = find_thread(nullptr);
+  const bigtime_t deadline = system_time() + 10000000;
+  for (thread_id thread : threads) {
+    thread_info info;
+    while (thread != self && get_thread_info(thread, &info) == B_OK && system_time() < deadline)
+      snooze(2000);
+  }
+}
+
 void ParlecApp::composer_closed()
 {
   if (composer_count.fetch_sub(1) == 1) {
@@ -601,6 +629,8 @@ bool ParlecApp::QuitRequested()
     dont_call_timer = timer_was;
     return false;
   }
+  // The composers' threads are still deleting their windows' views.
+  parlec_wait_ended_composers();
 
   // An emptying of Deleted Mail started from the menu works on the main
   // window: it ends before the windows go.
@@ -755,30 +785,14 @@ BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
   if (BWindow* stand_in = FindWindowOf<ParlecWriterStandIn>(ref))
     return stand_in;
-  if (ref == nullptr || parlec_writer_shown == nullptr || be_app == nullptr)
-    return nullptr;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    const entry_ref* shown = parlec_writer_shown(window);
-    if (shown != nullptr && *shown == *ref)
-      return window;
-  }
-  return nullptr;
+  return ref != nullptr ? parlec_open_writers().Find(*ref) : nullptr;
 }
 
 BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
   if (BWindow* stand_in = FindWindowOf<ParlecViewerStandIn>(ref))
     return stand_in;
-  if (ref == nullptr || parlec_viewer_shown == nullptr || be_app == nullptr)
-    return nullptr;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    const entry_ref* shown = parlec_viewer_shown(window);
-    if (shown != nullptr && *shown == *ref)
-      return window;
-  }
-  return nullptr;
+  return ref != nullptr ? parlec_open_viewers().Find(*ref) : nullptr;
 }
 
 void ParlecApp::ouvre_non_lus()

@@ -88,6 +88,13 @@ public:
 
 extern ParlecApp* my_app;
 
+// A composer's window thread records itself here as the composer's teardown
+// starts; the views and the window itself are deleted after that, in the
+// same thread. Whoever frees what composers use (the quit, a test) first
+// waits for every recorded thread to end.
+void parlec_composer_ending();
+void parlec_wait_ended_composers();
+
 // The address book model (the tree of books, the favourites and the contact
 // index) belongs to a layer above this one: the program installs its start,
 // run at "Loading Address book…", and its stop, run by the destructor after

@@ -117,10 +117,8 @@ void StartViewerStandIn(const entry_ref& ref)
 }  // namespace
 
 void (*parlec_start_viewer)(const entry_ref& ref) = StartViewerStandIn;
-const entry_ref* (*parlec_viewer_shown)(BWindow* window) = nullptr;
 void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list) = nullptr;
 
-const entry_ref* (*parlec_writer_shown)(BWindow* window) = nullptr;
 BWindow* (*parlec_writer_open)(const ParlecComposerRequest& request) = nullptr;
 
 BWindow* parlec_open_writer(int8 kind, const entry_ref* file)

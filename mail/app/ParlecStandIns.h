@@ -84,18 +84,14 @@ public:
 // Opens a viewer on a message file (the viewer stand-in until the viewer
 // comes); tests replace it.
 extern void (*parlec_start_viewer)(const entry_ref& ref);
-// Set by the viewer window's library: the message a viewer window shows
-// (null for another window), which the search for an open viewer asks, and
-// the opener of a viewer that walks a message list.
-extern const entry_ref* (*parlec_viewer_shown)(BWindow* window);
+// Set by the viewer window's library: the opener of a viewer that walks a
+// message list.
 class ParlecMultiList;
 extern void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list);
 
-// Set by the composer's library: the file a composer window edits (null for
-// another window), which the search for an open composer asks, and the
-// opener of a composer. Unset, composers are the stand-in.
+// Set by the composer's library: the opener of a composer. Unset, composers
+// are the stand-in.
 struct ParlecComposerRequest;
-extern const entry_ref* (*parlec_writer_shown)(BWindow* window);
 extern BWindow* (*parlec_writer_open)(const ParlecComposerRequest& request);
 // Opens a composer of `kind` on the message file `file`, or a new message
 // without one.

@@ -163,10 +163,6 @@ void install_viewer_window()
     return dynamic_cast<ParlecViewer_Window*>(window) != nullptr;
   });
   parlec_start_viewer = [](const entry_ref& ref) { start_viewer(&ref, nullptr); };
-  parlec_viewer_shown = [](BWindow* window) -> const entry_ref* {
-    auto* viewer = dynamic_cast<ParlecViewer_Window*>(window);
-    return viewer != nullptr ? viewer->File() : nullptr;
-  };
   parlec_viewer_with_list = [](const entry_ref& ref, ParlecMultiList* list) {
     start_viewer(&ref, list);
   };

@@ -14,6 +14,7 @@
 #include "ParlecArchive.h"
 #include "ParlecCharsets.h"
 #include "ParlecListOpeners.h"
+#include "ParlecOpenFiles.h"
 #include "ParlecPreviewTextView.h"
 #include "ParlecPrint.h"
 #include "ParlecAddOn.h"
@@ -263,6 +264,7 @@ ParlecViewer_Window::ParlecViewer_Window(entry_ref message, ParlecMultiList* lis
   Run();
   if (!liste_fenetres.HasItem(this))
     liste_fenetres.AddItem(this);
+  parlec_open_viewers().Record(this, ref);
   AddShortcut(B_UP_ARROW, B_OPTION_KEY, new BMessage('prtr'));
   AddShortcut(B_DOWN_ARROW, B_OPTION_KEY, new BMessage('netr'));
   AddShortcut('H', B_SHIFT_KEY, new BMessage('shea'));
@@ -273,6 +275,7 @@ ParlecViewer_Window::~ParlecViewer_Window()
   // Loaders only post to the window through a messenger and hold their own
   // copy of the message: none can touch what goes here.
   closing = true;
+  parlec_open_viewers().Forget(this);
   // A loader still downloading keeps the news client until it is done.
   news->drop = true;
   news.reset();
@@ -491,6 +494,7 @@ void ParlecViewer_Window::reload(entry_ref next, long charset, bool force)
     return;
   delete ref;
   ref = new entry_ref(next);
+  parlec_open_viewers().Record(this, ref);
   SetTitle("");
   header_view->MakeEditable(true);
   header_view->SetText("");
@@ -759,6 +763,7 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
           message->FindRef("ref_nouvelle", &new_ref) == B_OK && ref != nullptr && old_ref == *ref) {
         delete ref;
         ref = new entry_ref(new_ref);
+        parlec_open_viewers().Record(this, ref);
       }
       return;
     }

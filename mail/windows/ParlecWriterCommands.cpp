@@ -26,6 +26,7 @@
 #include "ParlecEnclosuresOnlineGroup.h"
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
+#include "ParlecOpenFiles.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
 #include "ParlecWidgets.h"
@@ -485,6 +486,8 @@ bool ParlecWriter_Window::run_command(BMessage* message)
       if (origin == PARLEC_ORIGIN_FILE && message_ref != nullptr && *message_ref == old_ref) {
         delete message_ref;
         message_ref = new entry_ref(new_ref);
+        if (built)
+          parlec_open_writers().Record(this, message_ref);
       }
       if (source_ref != nullptr && origin >= PARLEC_ORIGIN_REPLY && origin <= PARLEC_ORIGIN_REDIRECT &&
           *source_ref == old_ref) {

@@ -21,6 +21,7 @@
 #include "ParlecMail.h"
 #include "ParlecNNTP.h"
 #include "ParlecNewsDestWindow.h"
+#include "ParlecOpenFiles.h"
 #include "ParlecWrappers.h"
 #include "ParlecSignatures.h"
 #include "ParlecTempFiles.h"
@@ -329,6 +330,8 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
   if (fresh) {
     delete message_ref;
     message_ref = new entry_ref(saved);
+    if (built)
+      parlec_open_writers().Record(this, message_ref);
   }
   if (!stationery_save) {
     FileInOut(mail.get(), recipients);

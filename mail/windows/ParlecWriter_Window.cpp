@@ -22,6 +22,7 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGeneral.h"
 #include "ParlecListOpeners.h"
+#include "ParlecOpenFiles.h"
 #include "ParlecStandIns.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
@@ -189,7 +190,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, bool stationery)
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = false;
-  built = true;
+  MarkBuilt();
 }
 
 ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref stationery)
@@ -203,7 +204,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref stationery
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = true;
-  built = true;
+  MarkBuilt();
 }
 
 ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref file, long sel_start, long sel_end,
@@ -254,7 +255,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, const entry_ref* sta
     subject_field->SetMessage('mosu');
     ShowAndAnnounce(true);
     modified = true;
-    built = true;
+    MarkBuilt();
     return;
   }
   // Not filled (the user cancelled): announced, never shown, and closed
@@ -264,7 +265,7 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, const entry_ref* sta
   be_app_messenger.SendMessage('adww');
   modified = false;
   origin = PARLEC_ORIGIN_UNFILLED;
-  built = true;
+  MarkBuilt();
   PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -278,11 +279,20 @@ ParlecWriter_Window::ParlecWriter_Window(signed char kind_, entry_ref file, bool
   subject_field->SetMessage('mosu');
   ShowAndAnnounce(false);
   modified = false;
+  MarkBuilt();
+}
+
+void ParlecWriter_Window::MarkBuilt()
+{
   built = true;
+  parlec_open_writers().Record(this, message_ref);
 }
 
 ParlecWriter_Window::~ParlecWriter_Window()
 {
+  parlec_open_writers().Forget(this);
+  if (Thread() == find_thread(nullptr))
+    parlec_composer_ending();
   while (liste_fenetres_writer.RemoveItem(this)) {
   }
   delete message_ref;
@@ -737,10 +747,6 @@ void install_writer_window()
   set_receiver_test(kReceiverWriter, [](BWindow* window) {
     return dynamic_cast<ParlecWriter_Window*>(window) != nullptr;
   });
-  parlec_writer_shown = [](BWindow* window) -> const entry_ref* {
-    auto* writer = dynamic_cast<ParlecWriter_Window*>(window);
-    return writer != nullptr && writer->built ? writer->File() : nullptr;
-  };
   parlec_writer_open = [](const ParlecComposerRequest& request) -> BWindow* {
     const signed char kind = request.type;
     if (request.existing && request.message != nullptr)

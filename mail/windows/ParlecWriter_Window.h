@@ -92,10 +92,11 @@ public:
 
   // The file the window works on, or null.
   const entry_ref* File() const { return message_ref; }
-  // Set when the constructor has finished: until then the search for an
-  // open composer passes the window over (its thread may still be showing
-  // it).
+  // Set when the constructor has finished; the window then enters the list
+  // of open composers that the search for an open composer reads (until
+  // then its thread may still be showing it).
   std::atomic<bool> built{false};
+  void MarkBuilt();
   // The Undo item's label for a text view's undo state.
   static const char* undo_label(int32 state, bool redo);
 

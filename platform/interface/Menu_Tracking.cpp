@@ -156,11 +156,27 @@ void OpenLevel(const std::shared_ptr<MenuSession>& session, BMenu* menu, BPoint 
     frame.OffsetBy(0, std::max(screen.top - frame.top, screen.bottom - frame.bottom));
   if (frame.left < screen.left) frame.OffsetBy(screen.left - frame.left, 0);
   if (frame.top < screen.top) frame.OffsetBy(0, screen.top - frame.top);
-  auto* window = new MenuWindow(frame, menu, session);
+  // A level opened for a session that has ended (a hover handled by a menu
+  // window just as an item was chosen in another) would stay on the screen
+  // for good: nothing closes the levels of an ended session again.
   {
     std::lock_guard<std::mutex> lock(sLock);
-    session->levels.push_back(MenuSession::Level{menu, BMessenger(window), frame});
-    session->windowsOpen++;
+    if (session->done) return;
+  }
+  auto* window = new MenuWindow(frame, menu, session);
+  bool opened = false;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    if (!session->done) {
+      session->levels.push_back(MenuSession::Level{menu, BMessenger(window), frame});
+      session->windowsOpen++;
+      opened = true;
+    }
+  }
+  if (!opened) {
+    // Never run: quitting deletes it at once.
+    window->Quit();
+    return;
   }
   window->TakeMenu();
   window->Show();

@@ -34,6 +34,12 @@ wm_pid=""
 
 fail() {
   echo "${0##*/}: $*" >&2
+  # What was on the screen, for the failure's report: the windows, top last,
+  # and a picture of the whole screen.
+  if [[ -n "${DISPLAY:-}" && -n "${xvfb_work:-}" ]]; then
+    xwininfo -root -tree >"$xvfb_work/windows-at-failure.txt" 2>/dev/null
+    import -display "$DISPLAY" -window root "$xvfb_work/screen-at-failure.png" 2>/dev/null
+  fi
   exit 1
 }
 

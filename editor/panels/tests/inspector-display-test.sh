@@ -41,6 +41,12 @@ found_inspector() {
 }
 poll 30 found_inspector || fail "no Tool Inspector"
 inspector=$found
+# The Objects panel starts below the inspector, in the same column: the
+# inspector, once grown by an object's pages, would reach down over it, and
+# whichever of the two floating panels was raised last would hide the
+# other's overlapping part. It moves aside.
+poll 30 find_named " Objects " || fail "no Objects panel"
+xdotool windowmove "$found" 860 760
 
 # The tool bar's grid has two columns of 24-pixel cells from y = 27 under
 # the logo: the rectangle is the left cell of the sixth row, the ellipse
@@ -190,4 +196,32 @@ poll 10 same_as_drawn "$document" "$work/plain.png" || {
 }
 fresh "deleting a filter"
 
+# "Live updates" off: width changes on the "Stroke" page leave the canvas as
+# it was, and "Apply" then redraws it once, with the last width.
+bottom() { echo $(($(height_of "$inspector") - 15)); }
+cp "$work/settle.png" "$work/live.png"
+xdotool mousemove --window "$inspector" 95 "$(bottom)" click 1
+poll 10 changed_from "$work/live.png" || fail "\"Live updates\" did not switch off"
+fresh "switching live updates off"
+xdotool mousemove --window "$inspector" 22 31 click 1
+fresh "turning to the Stroke page"
+import -display "$DISPLAY" -window "$document" "$work/before-apply.png" 2>/dev/null
+set_width() {
+  import -display "$DISPLAY" -window "$inspector" "$work/width-before.png" 2>/dev/null
+  xdotool mousemove --window "$inspector" "$1" 190 mousedown 1 sleep 0.3 \
+    mousemove --window "$inspector" "$(($1 + 2))" 190 sleep 0.3 mouseup 1
+  poll 10 changed_from "$work/width-before.png"
+}
+for x in 120 180 200; do
+  set_width "$x" || set_width "$x" || fail "the width slider did not follow a press at $x"
+done
+fresh "changing the width without live updates"
+same_as_drawn "$document" "$work/before-apply.png" ||
+  fail "with \"Live updates\" off a width change redrew the canvas ($(cat "$work/difference") pixels)"
+applied() { ! same_as_drawn "$document" "$work/before-apply.png"; }
+xdotool mousemove --window "$inspector" 42 "$(bottom)" click 1
+poll 10 applied || fail "\"Apply\" did not redraw the canvas"
+window=$document
+fresh "applying"
+cp "$work/settle.png" "$work/applied.png"
 echo "inspector-display-test: passed"

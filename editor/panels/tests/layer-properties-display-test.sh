@@ -101,8 +101,18 @@ window=$layers
 fresh "adding two layers"
 row_is() {
   open_row "$1" "$2" || fail "the row at y = $1 is not \"$2\""
-  xdotool mousemove --window "$found" 248 95 click 1
-  poll 20 closed "$2" || fail "Cancel did not close the properties panel of \"$2\""
+  # Cancel once the panel is in place and drawn: a click while the window
+  # manager still places a window just shown can miss it.
+  local shown=$window try
+  window=$found
+  rm -f "$work/settle.png"
+  poll 30 settled
+  window=$shown
+  for try in 1 2 3; do
+    xdotool mousemove --window "$found" 248 95 click 1
+    poll 7 closed "$2" && return 0
+  done
+  fail "Cancel did not close the properties panel of \"$2\""
 }
 row_is 75 "Layer 3"
 row_is 147 "Layer 1"
@@ -136,11 +146,9 @@ xdotool mousemove --window "$window" 159 105 click 1
 fresh "previewing the inner glow"
 xdotool mousemove --window "$window" 159 82 click 1
 poll 20 closed "Inner Glow on Layer 1" || fail "Cancel did not close the effects panel"
-# (The closed menus can leave the strip they covered undrawn: the window is
-# drawn afresh before its canvas is compared.)
+# The menus that covered the canvas have all closed: no sub-menu outlives
+# the choice made in another.
 canvas_as_before() {
-  xdotool windowunmap --sync "$document"
-  xdotool windowmap --sync "$document"
   poll 20 same_as_drawn "$document" "$work/canvas-before.png"
 }
 canvas_as_before ||

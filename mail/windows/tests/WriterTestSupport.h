@@ -20,6 +20,7 @@
 #include "Entry.h"
 #include "FolderData.h"
 #include "ParlecAccounts.h"
+#include "ParlecApp.h"
 #include "ParlecDataCache.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
@@ -92,6 +93,7 @@ protected:
         window->Quit();
     }
     WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    parlec_wait_ended_composers();
     dossier_stationery = BDirectory();
     delete liste_news_accounts;
     liste_news_accounts = nullptr;

@@ -20,6 +20,7 @@
 #include "MenuBar.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "MenuPrivate.h"
 #include "PlatformTest.h"
 #include "PopUpMenu.h"
 #include "PopUpScript.h"
@@ -337,6 +338,27 @@ TEST_F(MenuTrackingTest, MenuBarOpensMovesAlongAndChoosesFromSubmenus) {
   ASSERT_TRUE(WaitForCondition([&] { return !Open(fEdit); }));
   Settle();
   EXPECT_FALSE(Got('cut '));
+}
+
+// A hover that a menu's window handles just as another thread ends the
+// session (an item chosen elsewhere) opens no sub-menu that would outlive
+// the session.
+TEST_F(MenuTrackingTest, AHoverAsTheSessionEndsLeavesNoMenuOpen) {
+  fWindow->Lock();
+  BPoint file = ItemPoint(fBar, 0);
+  fWindow->Unlock();
+  for (int32 round = 0; round < 40; round++) {
+    fInput->Click(file);
+    ASSERT_TRUE(WaitForCondition([&] { return Open(fFile); })) << round;
+    BWindow* fileWindow = fFile->Window();
+    std::thread ender([] { interface_private::EndMenuSession(nullptr); });
+    if (fileWindow != nullptr && fileWindow->Lock()) {
+      interface_private::MenuSessionHover(fFile, 2);
+      fileWindow->Unlock();
+    }
+    ender.join();
+    ASSERT_TRUE(WaitForCondition([&] { return !Open(fFile) && !Open(fRecent); })) << round;
+  }
 }
 
 TEST_F(MenuTrackingTest, MenuFieldShowsTheMarkedItem) {
