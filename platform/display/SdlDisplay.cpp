@@ -63,6 +63,13 @@ struct SdlWindowState {
     uint32 ticks;
   };
   std::deque<SizeAsked> sizesAsked;
+  // The size limits last given to SDL (display thread only), in SDL's
+  // pixels; none yet while `limitsSet` is false.
+  bool limitsSet = false;
+  int minWidth = 0;
+  int minHeight = 0;
+  int maxWidth = 0;
+  int maxHeight = 0;
   // The window's place in the stacking as far as this program saw it: set
   // from a shared count each time the window is shown, raised, activated
   // or given the focus (the window manager raises the window it focuses).
@@ -307,15 +314,39 @@ public:
     auto state = fState;
     fDisplay->Post([state, minWidth, maxWidth, minHeight, maxHeight] {
       if (state->window == nullptr) return;
+      const int minW = static_cast<int>(minWidth) + 1;
+      const int minH = static_cast<int>(minHeight) + 1;
+      const int maxW = static_cast<int>(maxWidth) + 1;
+      const int maxH = static_cast<int>(maxHeight) + 1;
+      // On X11 SDL raises a resizable window each time it changes one of
+      // its limits: windows that lay themselves out again (and set the
+      // same limits each time) would come up over the window the user is
+      // working in. Only real changes reach SDL.
+      if (state->limitsSet && minW == state->minWidth && minH == state->minHeight &&
+          maxW == state->maxWidth && maxH == state->maxHeight)
+        return;
       // SDL refuses a minimum above the present maximum and a maximum
       // below the present minimum, and then clamps the window's size to
-      // the old limits: the minimum is lowered first, so that both new
-      // limits are taken whichever way they move.
-      SDL_SetWindowMinimumSize(state->window, 1, 1);
-      SDL_SetWindowMaximumSize(state->window, static_cast<int>(maxWidth) + 1,
-                               static_cast<int>(maxHeight) + 1);
-      SDL_SetWindowMinimumSize(state->window, static_cast<int>(minWidth) + 1,
-                               static_cast<int>(minHeight) + 1);
+      // the old limits: when the new maximum is below the old minimum, the
+      // minimum is lowered first, so that both new limits are taken
+      // whichever way they move.
+      const bool maxChanged = !state->limitsSet || maxW != state->maxWidth || maxH != state->maxHeight;
+      const bool minChanged = !state->limitsSet || minW != state->minWidth || minH != state->minHeight;
+      if (maxChanged) {
+        if (!state->limitsSet || maxW < state->minWidth || maxH < state->minHeight)
+          SDL_SetWindowMinimumSize(state->window, 1, 1);
+        SDL_SetWindowMaximumSize(state->window, maxW, maxH);
+      }
+      int shownMinW = 0;
+      int shownMinH = 0;
+      SDL_GetWindowMinimumSize(state->window, &shownMinW, &shownMinH);
+      if (minChanged || shownMinW != minW || shownMinH != minH)
+        SDL_SetWindowMinimumSize(state->window, minW, minH);
+      state->limitsSet = true;
+      state->minWidth = minW;
+      state->minHeight = minH;
+      state->maxWidth = maxW;
+      state->maxHeight = maxH;
     });
   }
 

@@ -99,13 +99,14 @@ painted() {
   awk -v black="$black" 'BEGIN { exit !(black < 0.02) }'
 }
 
-# Openbox may leave a window opened from a key press below the active one;
-# a user brings it up (clicks it) until it shows all of itself.
-brought_up() {
-  xdotool windowactivate --sync "$1" 2>/dev/null
-  xdotool windowraise "$1" 2>/dev/null
-  painted "$1"
+# A composer opened from the main window comes up over it, with the focus,
+# and shows all of itself.
+on_top() {
+  local top
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*, //; s/.*# //')
+  [[ -n "$top" && $((top)) == "$1" && "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]
 }
+brought_up() { on_top "$1" && painted "$1"; }
 
 # The files of a mail folder, one a line.
 files() { ls -1 "$mail/$1" 2>/dev/null; }
@@ -115,7 +116,7 @@ xdotool windowactivate --sync "$main"
 xdotool key ctrl+n
 poll 30 find_named "New Message" || fail "Compose Message (Command-N) opened no composer"
 window=$found
-poll 30 brought_up "$window" || fail "the composer was never drawn"
+poll 30 brought_up "$window" || fail "the composer did not come up over the main window, drawn and active"
 fresh "opening a composer"
 # To, then past Cc and Bcc to the subject, then the text.
 xdotool type --delay 20 "bob@example.net"
@@ -151,7 +152,7 @@ xdotool mousemove --window "$main" 500 101 click 1
 xdotool key ctrl+r
 poll 30 find_named "Re: Lunch on Friday" || fail "Reply (Command-R) opened no composer \"Re: Lunch on Friday\""
 window=$found
-poll 30 brought_up "$window" || fail "the reply was never drawn"
+poll 30 brought_up "$window" || fail "the reply did not come up over the main window, drawn and active"
 fresh "opening a reply"
 import -display "$DISPLAY" -window "$window" "$work/reply.png" 2>/dev/null
 xdotool type --delay 20 "Noon suits me."
