@@ -277,7 +277,7 @@ bool ParlecWriter_Window::run_command(BMessage* message)
     }
     case 'TSEL':
       if (text_view->IsSelectable()) {
-        text_view->MakeFocus(true);
+        FocusBody();
         text_view->SelectAll();
       }
       return true;

@@ -156,13 +156,23 @@ void ParlecWriter_Window::Start(signed char kind_, int8 origin_, const entry_ref
   construction(kind);
 }
 
+void ParlecWriter_Window::FocusBody()
+{
+  // Through the gadget that holds the text, so that its frame shows the
+  // focus; the text view alone would take the keys with its frame unlit.
+  if (text_scroll != nullptr)
+    text_scroll->MakeFocus(true);
+  else
+    text_view->MakeFocus(true);
+}
+
 void ParlecWriter_Window::ShowAndAnnounce(bool focus_text)
 {
   Show();
   if (Lock()) {
     if (focus_text) {
       text_view->Select(0, 0);
-      text_view->MakeFocus(true);
+      FocusBody();
     } else if (kind == 0 && to_field != nullptr) {
       to_field->MakeFocus(true);
     } else if (kind == 1 && newsgroups_field != nullptr) {

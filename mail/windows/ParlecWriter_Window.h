@@ -90,6 +90,8 @@ public:
   // left as it is for another kind or an empty preference.
   void genere_phrase(ParlecMail* mail, long kind, String* phrase);
 
+  // Gives the text body the keyboard focus, its frame lit.
+  void FocusBody();
   // The file the window works on, or null.
   const entry_ref* File() const { return message_ref; }
   // Set when the constructor has finished; the window then enters the list

@@ -24,6 +24,7 @@
 #include "ParlecMailWindow.h"
 #include "ParlecNewsDestWindow.h"
 #include "ParlecStandIns.h"
+#include "QVBTextView.h"
 #include "ParlecStartThreads.h"
 #include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
@@ -128,6 +129,10 @@ TEST_F(WriterWindowTest, ConstructorsSetOriginModifiedAndFocus)
                           : c.window->text_view->IsFocus()        ? "text"
                                                                   : "none";
       EXPECT_EQ(c.focus, focus) << int(c.origin);
+      // The text body's frame shows the focus it holds, as after a click or
+      // a Tab into it.
+      const bool framed = (c.window->text_scroll->FrameState() & QV_STATE_FOCUSED) != 0;
+      EXPECT_EQ(focus == "text", framed) << int(c.origin);
     });
   }
   EXPECT_EQ(5, liste_fenetres_writer.CountItems());
