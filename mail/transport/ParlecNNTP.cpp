@@ -441,8 +441,10 @@ bool ParlecNNTP::Store(const LineSink& sink, ParlecGroupeNNTPStatus* status, int
       return false;
     }
     offset += length;
+    // The bar moves by each whole kilobyte received, also when one long
+    // line crosses several at once.
     if (status != nullptr && offset / 1024 > reported) {
-      g_update_status_nntp(status, 1024);
+      g_update_status_nntp(status, static_cast<int32>((offset / 1024 - reported) * 1024));
       reported = offset / 1024;
     }
   }

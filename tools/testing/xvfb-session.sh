@@ -30,6 +30,11 @@
 
 xvfb_pid=""
 app_pid=""
+
+# No xdotool call waits for ever (a --sync wait for a window that the window
+# manager never maps or activates under load): each has 30 seconds, then
+# the script goes on and its next check says what is wrong.
+xdotool() { timeout 30 xdotool "$@"; }
 wm_pid=""
 
 fail() {

@@ -277,6 +277,7 @@ TEST_F(NNTPTest, ArticlesAreDotUnstuffedWithCrLfAndShowProgress)
              {{"HELP", kNntpHelp},
               {"ARTICLE <dots@x>", "220 0 <dots@x>\r\nSubject: dots\nFrom: a@x\n\n..\n.x\nend\n.\n"},
               {"ARTICLE <big@x>", "220 0 <big@x>\r\n" + big + ".\r\n"},
+              {"ARTICLE <long@x>", "220 0 <long@x>\r\n" + std::string(5000, 'l') + "\r\n.\r\n"},
               {"ARTICLE <>", "430 no such article (220 expected)\r\n"},
               {"BODY 7", "222 7 <b@x>\r\nbody only\r\n.\r\n"}});
   });
@@ -299,6 +300,13 @@ TEST_F(NNTPTest, ArticlesAreDotUnstuffedWithCrLfAndShowProgress)
     ASSERT_TRUE(session->article_progress(&mail, &bar, 3000, "<big@x>"));
   }
   EXPECT_EQ(2048.0f, bar.progress->Value());
+  // One line of 5,002 bytes crosses four kilobyte marks at once.
+  ParlecGroupeNNTPStatus long_bar;
+  {
+    ParlecMail mail(BDirectory(kIn), "long");
+    ASSERT_TRUE(session->article_progress(&mail, &long_bar, 5002, "<long@x>"));
+  }
+  EXPECT_EQ(4096.0f, long_bar.progress->Value());
 
   {
     ParlecMail mail(BDirectory(kIn), "refused");
