@@ -183,7 +183,7 @@ status_t BrowserLauncher::GoToWebPage(BMessage* message) {
 
 status_t BrowserLauncher::GoToWebPage(const char* url) {
   if (url == nullptr) return B_BAD_VALUE;
-  static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
+  static const char* const kSchemes[] = {"http://", "https://", "ftp://", "mailto:", "news:"};
   bool accepted = false;
   for (const char* scheme : kSchemes)
     if (strncasecmp(url, scheme, strlen(scheme)) == 0) accepted = true;

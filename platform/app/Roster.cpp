@@ -34,10 +34,10 @@ bool Record(const roster_request& request) {
   return true;
 }
 
-// Only these schemes go to the opener: they name documents or mail
-// addresses, never programs or commands.
+// Only these schemes go to the opener: they name documents, files on
+// servers, mail addresses and newsgroups, never programs or commands.
 bool IsOpenableAddress(const std::string& arg) {
-  static const char* const kSchemes[] = {"http://", "https://", "file://", "mailto:"};
+  static const char* const kSchemes[] = {"http://", "https://", "ftp://", "file://", "mailto:", "news:"};
   for (const char* scheme : kSchemes) {
     size_t length = strlen(scheme);
     if (arg.size() > length && strncasecmp(arg.c_str(), scheme, length) == 0) {

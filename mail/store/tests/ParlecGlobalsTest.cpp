@@ -179,7 +179,7 @@ TEST_F(ParlecGlobalsTest, WholePicturesAreOpaqueAndOfTheirOwnSize) {
   EXPECT_EQ(255, row0[350 * 4 + 1]);
 }
 
-TEST(BrowserLauncherTest, OpensOnlyWebAndMailAddresses) {
+TEST(BrowserLauncherTest, OpensOnlyWebFtpMailAndNewsAddresses) {
   roster_start_recording();
   BMessage withUrl('oURL');
   withUrl.AddString("URL", "https://example.org/page");
@@ -187,11 +187,17 @@ TEST(BrowserLauncherTest, OpensOnlyWebAndMailAddresses) {
   BMessage withoutUrl('oURL');
   EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage(&withoutUrl));
   EXPECT_EQ(B_OK, BrowserLauncher::GoToWebPage("mailto:joe@example.org"));
-  EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage("file:///etc/passwd"));
-  EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage("/bin/sh"));
+  EXPECT_EQ(B_OK, BrowserLauncher::GoToWebPage("FTP://ftp.example.org/pub/file"));
+  EXPECT_EQ(B_OK, BrowserLauncher::GoToWebPage("news:comp.lang.misc"));
+  for (const char* refused : {"file:///etc/passwd", "/bin/sh", "javascript:alert(1)", "-oProxyCommand=x", "ftp:/x", ""})
+    EXPECT_NE(B_OK, BrowserLauncher::GoToWebPage(refused)) << refused;
   std::vector<roster_request> requests = roster_recorded_requests();
   roster_stop_recording();
-  ASSERT_EQ(2u, requests.size());
+  ASSERT_EQ(4u, requests.size());
   EXPECT_EQ("https://example.org/page", requests[0].args.at(0));
   EXPECT_EQ("mailto:joe@example.org", requests[1].args.at(0));
+  EXPECT_EQ("FTP://ftp.example.org/pub/file", requests[2].args.at(0));
+  EXPECT_EQ("news:comp.lang.misc", requests[3].args.at(0));
+  for (const roster_request& request : requests)
+    EXPECT_EQ(1u, request.args.size());
 }

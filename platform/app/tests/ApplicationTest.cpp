@@ -141,17 +141,23 @@ TEST_F(RosterTest, OpensOnlyAddressesTheOpenerMayTake) {
   EXPECT_EQ(be_roster->Launch("text/html", 1, page), B_OK);
   const char* mail[] = {"mailto:someone@example.org"};
   EXPECT_EQ(be_roster->Launch("application/x-vnd.Be.URL.mailto", 1, mail), B_OK);
+  const char* server[] = {"ftp://example.org/pub/"};
+  EXPECT_EQ(be_roster->Launch("text/html", 1, server), B_OK);
+  const char* group[] = {"news:comp.lang.misc"};
+  EXPECT_EQ(be_roster->Launch("text/html", 1, group), B_OK);
 
   // Anything else is refused before anything is started.
-  const char* refused[][1] = {{"javascript:alert(1)"}, {"-e sh"}, {"/etc/passwd"},
-                              {"ftp://example.org/"}, {"http://a\nb"}, {"https://"}};
+  const char* refused[][1] = {{"javascript:alert(1)"}, {"-e sh"}, {"/etc/passwd"}, {"ftp:/x"},
+                              {"news:"}, {"http://a\nb"}, {"https://"}};
   for (auto& args : refused) EXPECT_EQ(be_roster->Launch("text/html", 1, args), B_BAD_VALUE);
 
   std::vector<roster_request> requests = roster_recorded_requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0].kind, "open");
   EXPECT_EQ(requests[0].args, std::vector<std::string>{"https://example.org/index.html"});
   EXPECT_EQ(requests[1].args, std::vector<std::string>{"mailto:someone@example.org"});
+  EXPECT_EQ(requests[2].args, std::vector<std::string>{"ftp://example.org/pub/"});
+  EXPECT_EQ(requests[3].args, std::vector<std::string>{"news:comp.lang.misc"});
 }
 
 TEST_F(RosterTest, LaunchingItselfSendsArgumentsAndBroadcastIsRecorded) {
