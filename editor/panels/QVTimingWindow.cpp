@@ -36,6 +36,12 @@ namespace {
 // its stop flag again.
 const bigtime_t kPlayLockStep = 20000;
 
+// How long before its last frame's time is up a looping round hands over
+// to the next one: the next round's thread is started through the window
+// in that time and waits for its first frame's due moment itself, so the
+// hand-over does not make that frame late.
+const bigtime_t kLoopHandOver = 10000;
+
 
 QVPictButton*
 picture_button(const unsigned char* picture, const char* help, uint32 what,
@@ -832,6 +838,11 @@ QVTimingWindow::Play(void* data)
 		}
 	};
 	QVEnvelopManager* manager = window->fManager;
+	// A looping round's first frame is due when the last round's time is
+	// up; the last round handed over a little before.
+	const bigtime_t loopDue = window->fLoopDue.exchange(0);
+	if (loopDue > 0)
+		wait(loopDue);
 	if (!lock()) {
 		end(true);
 		return 0;
@@ -846,7 +857,6 @@ QVTimingWindow::Play(void* data)
 	// time out of the rhythm and stops errors from adding up. The views
 	// are switched without the window's lock, and before the window's
 	// entries and time line follow, so that the frame shows first.
-	const bigtime_t loopDue = window->fLoopDue.exchange(0);
 	bigtime_t due = loopDue > 0 ? loopDue : system_time();
 	window->_SwitchToFrame(remembered);
 	if (!lock()) {
@@ -854,11 +864,17 @@ QVTimingWindow::Play(void* data)
 		return 0;
 	}
 	window->UpdateUIForCurrentFrame(true);
-	window->Unlock();
-	due += bigtime_t(int32(manager->FrameDuration(1))) * 10000;
-	wait(due);
-
+	// Read under the lock at each frame: whether this round will loop
+	// decides how long its last frame is waited for here.
+	bool looping = window->fLoop->Value() != 0;
 	const int32 count = manager->MaxFrame();
+	window->Unlock();
+	auto waitFrame = [&](bool last) {
+		wait(last && looping ? due - kLoopHandOver : due);
+	};
+	due += bigtime_t(int32(manager->FrameDuration(1))) * 10000;
+	waitFrame(count <= 1);
+
 	for (int32 i = 1; i < count; i++) {
 		if (window->fStopRequested.load() || !lock()) {
 			end(true);
@@ -876,10 +892,11 @@ QVTimingWindow::Play(void* data)
 				return 0;
 			}
 			window->UpdateUIForCurrentFrame(true);
+			looping = window->fLoop->Value() != 0;
 			window->Unlock();
 		}
 		due += bigtime_t(int32(manager->FrameDuration(i + 1))) * 10000;
-		wait(due);
+		waitFrame(i == count - 1);
 	}
 	if (window->fStopRequested.load() || !lock()) {
 		end(true);
