@@ -1,6 +1,7 @@
 #include "ParlecProgress.h"
 
 #include "Message.h"
+#include "OS.h"
 #include "QVProgressBar.h"
 #include "QVSymbol.h"
 
@@ -13,6 +14,9 @@ const int32 kShownAbove = 50;
 // The bar moves once per step of this many items.
 const int32 kStep = 5;
 const size_t kUpdatesKept = 256;
+// How long the looper waits for the gadget's window at a time before it
+// looks whether the gadget is still there.
+const bigtime_t kGadgetLockStep = 20000;
 
 // The calling side: the values of the current run, read and written by the
 // tasks' threads, and the messages posted to the looper.
@@ -103,7 +107,13 @@ ParlecProgressStatus::~ParlecProgressStatus() {
   set_progress_display(nullptr);
   ParlecProgressLooper* looper = looper_progress;
   looper_progress = nullptr;
-  if (looper != nullptr) looper->safe_quit();
+  if (looper == nullptr) return;
+  // The gadget goes with its window locked, while the looper may be
+  // waiting for that lock to show a value: taking the gadget away first
+  // lets it give up, so that quitting it does not wait for its time-out.
+  ParlecProgressStatus* self = this;
+  looper->status_gadget.compare_exchange_strong(self, nullptr);
+  looper->safe_quit();
 }
 
 // --- The looper ---------------------------------------------------------------
@@ -116,13 +126,27 @@ void ParlecProgressLooper::safe_quit() {
   Quit();
 }
 
+bool ParlecProgressLooper::LockGadget(ParlecProgressStatus* gadget) {
+  while (status_gadget.load() == gadget) {
+    const bigtime_t start = system_time();
+    if (gadget->LockWithTimeout(kGadgetLockStep)) {
+      if (status_gadget.load() == gadget) return true;
+      gadget->Unlock();
+      return false;
+    }
+    // Failing sooner than the time-out: there is no window to wait for.
+    if (system_time() - start < kGadgetLockStep) return false;
+  }
+  return false;
+}
+
 std::deque<int32> ParlecProgressLooper::UpdatesHandled() {
   std::lock_guard<std::mutex> hold(fLock);
   return fUpdates;
 }
 
 void ParlecProgressLooper::MessageReceived(BMessage* message) {
-  ParlecProgressStatus* gadget = status_gadget;
+  ParlecProgressStatus* gadget = status_gadget.load();
   switch (message->what) {
     case 'inip': {
       const char* title = nullptr;
@@ -135,7 +159,7 @@ void ParlecProgressLooper::MessageReceived(BMessage* message) {
       gadget->force_show = force;
       stopped = false;
       if (maximum <= kShownAbove && !force) return;
-      if (!gadget->Lock()) return;
+      if (!LockGadget(gadget)) return;
       gadget->stop_symbol->SetEnabled(stop, true);
       if (stop) gadget->stop_symbol->MakeFocus(true);
       stopped = false;
@@ -154,14 +178,14 @@ void ParlecProgressLooper::MessageReceived(BMessage* message) {
         if (fUpdates.size() > kUpdatesKept) fUpdates.pop_front();
       }
       if (gadget == nullptr || (gadget->max <= kShownAbove && !gadget->force_show)) return;
-      if (!gadget->Lock()) return;
+      if (!LockGadget(gadget)) return;
       gadget->bar->SetValue(float(value));
       gadget->Unlock();
       return;
     }
     case 'stop': stopped = true; return;
     case 'clsp':
-      if (gadget == nullptr || !gadget->Lock()) return;
+      if (gadget == nullptr || !LockGadget(gadget)) return;
       gadget->bar->SetValue(0);
       gadget->bar->SetMaxValue(1.0f);
       gadget->stop_symbol->SetEnabled(false, true);
@@ -169,7 +193,7 @@ void ParlecProgressLooper::MessageReceived(BMessage* message) {
       return;
     case 'ensp': {
       bool enable = false;
-      if (message->FindBool("enable", &enable) != B_OK || gadget == nullptr || !gadget->Lock()) return;
+      if (message->FindBool("enable", &enable) != B_OK || gadget == nullptr || !LockGadget(gadget)) return;
       gadget->stop_symbol->SetEnabled(enable, true);
       if (enable) gadget->stop_symbol->MakeFocus(true);
       gadget->Unlock();

@@ -23,7 +23,7 @@ public:
   // Also makes and starts the progress looper (looper_progress); the
   // creator stores the gadget in the looper's status_gadget.
   ParlecProgressStatus();
-  // Quits the looper.
+  // Quits the looper, which lets go of the gadget first.
   ~ParlecProgressStatus() override;
 
   QVProgressBar* bar;
@@ -42,10 +42,14 @@ public:
   // The values of the last 'updp' messages received, oldest first (tests).
   std::deque<int32> UpdatesHandled();
 
-  ParlecProgressStatus* status_gadget = nullptr;
+  // Cleared by the gadget as it goes, before it quits the looper.
+  std::atomic<ParlecProgressStatus*> status_gadget{nullptr};
   std::atomic<bool> stopped{false};
 
 private:
+  // Locks the gadget's window unless the gadget is taken away meanwhile.
+  bool LockGadget(ParlecProgressStatus* gadget);
+
   std::mutex fLock;
   std::deque<int32> fUpdates;
 };

@@ -2,7 +2,9 @@
 // the bar and the Stop symbol show, and how long Stop holds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "ParlecProgress.h"
 #include "QVContainer.h"
@@ -20,11 +22,11 @@ protected:
     fWindow = new QVWindow(QVRect<int32>(50, 50, 350, 100), "Status", B_TITLED_WINDOW_LOOK,
                            B_NORMAL_WINDOW_FEEL, 0, 0);
     // As in the main window's status area, the gadget is a child of a group.
-    auto* area = new QVControl(nullptr, 0);
+    fArea = new QVControl(nullptr, 0);
     fStatus = new ParlecProgressStatus();
-    area->AddChild(fStatus, nullptr);
+    fArea->AddChild(fStatus, nullptr);
     auto* container = new QVContainer(QVRect<int32>(0, 0, 300, 50), "view");
-    container->SetContent(area);
+    container->SetContent(fArea);
     fWindow->AddChild(container);
     looper_progress->status_gadget = fStatus;
     fWindow->Show();
@@ -57,6 +59,7 @@ protected:
   }
 
   QVWindow* fWindow;
+  QVControl* fArea;
   ParlecProgressStatus* fStatus;
 };
 
@@ -126,6 +129,33 @@ TEST_F(ProgressTest, StopCanBeEnabledAndCloseWithoutARunResets) {
   EXPECT_TRUE(Display().stop);
   EXPECT_TRUE(enable_stop(false));
   EXPECT_FALSE(Display().stop);
+}
+
+// The gadget goes with its window locked (the main window closing at the
+// quit) while the looper waits for that lock to show a new run: the looper
+// gives the gadget up instead of holding the window's end until its lock's
+// time-out.
+TEST_F(ProgressTest, TheGadgetGoesAtOnceWhileTheLooperWaitsForItsWindow) {
+  ParlecProgressLooper* looper = looper_progress;
+  std::atomic<bool> locked{false}, go{false}, gone{false};
+  std::thread closing([&] {
+    if (!fWindow->Lock()) return;
+    locked = true;
+    while (!go.load()) snooze(1000);
+    fArea->RemoveChild(fStatus);
+    delete fStatus;
+    fWindow->Unlock();
+    gone = true;
+  });
+  ASSERT_TRUE(WaitForCondition([&] { return locked.load(); }, 5000000));
+  init_progress("Checking", 500, true, false);
+  // The looper has taken the run and waits for the window held by the
+  // closing thread.
+  EXPECT_TRUE(WaitForCondition([&] { return looper->LockingThread() == looper->Thread(); }, 5000000));
+  go = true;
+  EXPECT_TRUE(WaitForCondition([&] { return gone.load(); }, 5000000));
+  closing.join();
+  EXPECT_EQ(nullptr, looper_progress);
 }
 
 }  // namespace
