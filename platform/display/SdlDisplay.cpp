@@ -1062,6 +1062,18 @@ void SdlDisplay::HandleEvent(const void* data) {
           message = new BMessage(B_WINDOW_MOVED);
           message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          // The pointer left the window: the view it was last over hears
+          // that it left, as when it moves onto another view, so that a
+          // hover highlight does not stay behind. Not while a button is
+          // held (the view it went down in follows the pointer then), nor
+          // for pop-ups, whose own tracking follows the pointer.
+          if (heldButtons != 0 || state->avoidFocus) break;
+          message = new BMessage(B_MOUSE_MOVED);
+          message->AddPoint("where", BPoint(-1, -1));
+          message->AddInt32("buttons", 0);
+          message->AddInt32("modifiers", static_cast<int32>(ModifiersFrom(SDL_GetModState())));
+          break;
         case SDL_WINDOWEVENT_EXPOSED: Present(*state); break;
         case SDL_WINDOWEVENT_MAXIMIZED:
           // The window manager's maximise button: the window decides its

@@ -24,6 +24,7 @@
 #include "Message.h"
 #include "PlatformTest.h"
 #include "SdlDisplay.h"
+#include "View.h"
 #include "Window.h"
 
 namespace {
@@ -441,6 +442,76 @@ TEST_F(SdlDisplayKeysTest, ButtonsAndClicksComeFromTheEventsThemselves)
     EXPECT_EQ(Int(seen[i], "buttons"), expected[i].buttons);
     EXPECT_EQ(Int(seen[i], "clicks"), expected[i].clicks);
   }
+}
+
+// A view that keeps the transit of every pointer move it hears.
+class TransitView : public BView {
+public:
+  TransitView() : BView(BRect(0, 0, 99, 99), "transits", B_FOLLOW_ALL, B_WILL_DRAW) {}
+
+  void MouseMoved(BPoint, uint32 transit, const BMessage*) override {
+    std::lock_guard<std::mutex> guard(fLock);
+    fTransits.push_back(transit);
+  }
+
+  std::vector<uint32> Transits() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fTransits;
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<uint32> fTransits;
+};
+
+// The pointer leaving the window tells the view it was over that it left
+// (a hover highlight must not stay), but not while a button is held: the
+// view the button went down in keeps following the pointer then.
+TEST_F(SdlDisplayKeysTest, LeavingTheWindowIsAnExitFromTheViewUnderThePointer)
+{
+  auto* view = new TransitView();
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddChild(view);
+  fWindow->Unlock();
+  auto push = [&](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
+  auto motion = [&](int32 x, int32 y, uint32 state) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = fId;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.state = state;
+    push(event);
+  };
+  auto leave = [&] {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = fId;
+    event.window.event = SDL_WINDOWEVENT_LEAVE;
+    push(event);
+  };
+  auto transits = [&](size_t count) {
+    EXPECT_TRUE(WaitForCondition([&] { return view->Transits().size() >= count; }));
+    return view->Transits();
+  };
+
+  motion(40, 40, 0);
+  motion(41, 40, 0);
+  leave();
+  EXPECT_EQ(transits(3), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
+
+  // With the button held the leave says nothing; the release and the next
+  // leave do.
+  motion(40, 40, 0);
+  Button(true, SDL_BUTTON_LEFT, 40, 40);
+  leave();
+  motion(41, 40, SDL_BUTTON_LMASK);
+  Button(false, SDL_BUTTON_LEFT, 41, 40);
+  leave();
+  EXPECT_EQ(transits(6), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW,
+                                              B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
 }
 
 // The display starts SDL only on drivers that show windows on the session's
