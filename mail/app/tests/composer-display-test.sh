@@ -15,21 +15,26 @@
 # program): each word it highlights is corrected, and the window then shows
 # what a composer with the corrected words typed in shows. After each
 # change, and after a resize and back, the window equals a fresh drawing of
-# itself. Waits are bounded polls, never fixed sleeps. Exits 77 (skipped)
-# when Xvfb cannot start or aiosmtpd is missing.
+# itself. A second server that highlights a misspelt word and waits, as a
+# checker waiting for the user does, leaves the word highlighted in the
+# selection's colours of a window in front and of a window in the back,
+# until the window is activated again, which aborts its session once.
+# Waits are bounded polls, never fixed sleeps. Exits 77 (skipped) when Xvfb
+# cannot start or aiosmtpd is missing.
 #
 #   composer-display-test.sh PARLEC IMPORT TRANSPORT MESSAGE SMTP_SERVER
-#                            WORD_SERVER WORD_SERVER_FILE WORKDIR
+#       WORD_SERVER HIGHLIGHT_SERVER WORD_SERVER_FILE WORKDIR
 set -uo pipefail
-usage="usage: composer-display-test.sh PARLEC IMPORT TRANSPORT MESSAGE SMTP_SERVER WORD_SERVER WORD_SERVER_FILE WORKDIR"
+usage="usage: composer-display-test.sh PARLEC IMPORT TRANSPORT MESSAGE SMTP_SERVER WORD_SERVER HIGHLIGHT_SERVER WORD_SERVER_FILE WORKDIR"
 parlec=${1:?$usage}
 import_tool=${2:?$usage}
 transport=${3:?$usage}
 message_tool=${4:?$usage}
 smtp_server=${5:?$usage}
 word_server=${6:?$usage}
-word_server_file=${7:?$usage}
-work=${8:?$usage}
+highlight_server=${7:?$usage}
+word_server_file=${8:?$usage}
+work=${9:?$usage}
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -51,7 +56,7 @@ end_session() {
   # copy of it, which outlives the program.
   local server
   [[ -n "${root:-}" ]] || return
-  for server in $(pgrep -x -f "$root/boot/apps/WordServer" 2>/dev/null); do
+  for server in $(pgrep -x -f "$root/boot/apps/(WordServer|HighlightServer)" 2>/dev/null); do
     kill "$server" 2>/dev/null
   done
 }
@@ -333,11 +338,12 @@ fresh "the spelling check"
 cp "$work/the spelling check-before.png" "$work/checked.png"
 # The same words typed correctly, in another composer with the caret at the
 # start as the check leaves it: the same picture.
-checked=$window
+composers=$window
 xdotool windowactivate --sync "$main"
 xdotool key ctrl+n
+# A composer "New Message" other than those in $composers, in $window.
 another() {
-  window=$(xdotool search --onlyvisible --name '^New Message$' 2>/dev/null | grep -vx "$checked" | head -n1)
+  window=$(xdotool search --onlyvisible --name '^New Message$' 2>/dev/null | grep -vxF "$composers" | head -n1)
   [[ -n "$window" ]]
 }
 poll 30 another || fail "Compose Message (Command-N) opened no second composer"
@@ -349,4 +355,49 @@ fresh "typing the corrected words"
 poll 30 same_as_drawn "$window" "$work/checked.png" ||
   fail "the checked text differs from the corrected words typed in $(cat "$work/difference") pixels"
 
-echo "composer display test: a typed message sent with Command-E reached the server byte for byte; a changed reply closed with \"Save as draft\" left a draft in \"out\"; a stationery saved from a composer and laid over a reply gave its subject, Cc and text; a spelling check corrected the words it highlighted; every window on $DISPLAY equals a fresh drawing of itself, also after a resize and back"
+# --- A highlight left by a server that waits: the only server listed now.
+"$word_server_file" --unregister /boot/apps/WordServer >>"$work/word-server.log" 2>&1 ||
+  fail "cannot unregister the spelling server: $(cat "$work/word-server.log")"
+"$word_server_file" "$highlight_server" /boot/apps/HighlightServer "Show Word" \
+  application/x-vnd.Vandoral-ParlecHighlightTestServer >>"$work/word-server.log" 2>&1 ||
+  fail "cannot install the highlighting server: $(cat "$work/word-server.log")"
+composers=$(printf '%s\n%s' "$composers" "$window")
+xdotool windowactivate --sync "$main"
+xdotool key ctrl+n
+poll 30 another || fail "Compose Message (Command-N) opened no composer to highlight in"
+poll 30 brought_up "$window" || fail "the composer to highlight in did not come up, drawn and active"
+xdotool key Tab Tab Tab Tab
+xdotool type --delay 20 "helo wrld"
+fresh "typing a word to highlight"
+# The pixels of a colour in the text body of a composer's picture.
+body_pixels() {
+  convert "$1" -crop 520x110+40+232 +repage -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null
+}
+front="rgb(168,196,236)" back="rgb(215,215,215)"
+shows() {
+  import -display "$DISPLAY" -window "$window" "$work/highlight.png" 2>/dev/null || return 1
+  (($(body_pixels "$work/highlight.png" "$1") >= 150 && $(body_pixels "$work/highlight.png" "$2") == 0))
+}
+[[ $(body_pixels "$work/typing a word to highlight-before.png" "$front") == 0 ]] ||
+  fail "the text body shows the selection's colour before any highlight"
+open_menu "$window" Edit 45 9 || fail "no Edit menu in the composer to highlight in"
+open_submenu "$found" "Services" 40 298 || fail "Edit > Services lists no highlighting server"
+xdotool mousemove --window "$found" 30 11 click 1
+highlighted() { grep -qx "hilite helo 0" "$work/spell.log" 2>/dev/null; }
+poll 60 highlighted || fail "the server's highlight was not taken: $(cat "$work/spell.log" 2>/dev/null)"
+poll 30 shows "$front" "$back" || fail "the word highlighted is not shown as the selection of a window in front"
+cp "$work/highlight.png" "$work/highlight-front.png"
+xdotool windowactivate --sync "$main"
+poll 30 shows "$back" "$front" || fail "the word highlighted is not shown as the selection of a window in the back"
+cp "$work/highlight.png" "$work/highlight-back.png"
+# Activated again: the session ends with one abort, the word stays selected,
+# and the window equals a fresh drawing.
+xdotool windowactivate --sync "$window"
+aborted() { grep -qx "WSAb" "$work/spell.log"; }
+poll 30 aborted || fail "activating the composer did not abort the server's session"
+poll 30 shows "$front" "$back" || fail "the selection went with the session's end"
+fresh "activating the composer with the highlight"
+[[ $(grep -cx "WSAb" "$work/spell.log") == 1 ]] || fail "the session was aborted more than once: $(cat "$work/spell.log")"
+
+echo "composer display test: a typed message sent with Command-E reached the server byte for byte; a changed reply closed with \"Save as draft\" left a draft in \"out\"; a stationery saved from a composer and laid over a reply gave its subject, Cc and text; a spelling check corrected the words it highlighted, and a highlight stayed shown in front and in the back until the window was activated again; every window on $DISPLAY equals a fresh drawing of itself, also after a resize and back"

@@ -2,9 +2,11 @@
 // composer's Services menu finds it: a copy of the program at PATH (a path
 // of the virtual root named by VANDORAL_ROOT) with the file attributes that
 // register it, one service labelled LABEL, and SIGNATURE as the program's
-// signature.
+// signature. With --unregister, the program at PATH stops being a
+// text-services server.
 //
 //   word-server-file PROGRAM PATH LABEL SIGNATURE
+//   word-server-file --unregister PATH
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +17,18 @@
 
 int main(int argc, char** argv)
 {
+  if (argc == 3 && strcmp(argv[1], "--unregister") == 0) {
+    BNode node(argv[2]);
+    const int32 zero = 0;
+    if (node.InitCheck() != B_OK ||
+        node.WriteAttr("WordServicesServer", B_INT32_TYPE, 0, &zero, sizeof(zero)) != sizeof(zero)) {
+      fprintf(stderr, "word-server-file: cannot unregister %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 5) {
-    fprintf(stderr, "usage: word-server-file PROGRAM PATH LABEL SIGNATURE\n");
+    fprintf(stderr, "usage: word-server-file PROGRAM PATH LABEL SIGNATURE | --unregister PATH\n");
     return 2;
   }
   const char *program = argv[1], *path = argv[2], *label = argv[3], *signature = argv[4];
