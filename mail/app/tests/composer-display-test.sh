@@ -95,7 +95,7 @@ for attempt in 1 2 3; do
   port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   "$python" "$smtp_server" "$work/smtp" "$port" alice unused --no-auth >"$work/smtp.log" 2>&1 &
   smtp_pid=$!
-  smtp_ready() { grep -q '^READY' "$work/smtp.log" || ! kill -0 "$smtp_pid" 2>/dev/null; }
+  smtp_ready() { grep -q '^READY' "$work/smtp.log" 2>/dev/null || ! kill -0 "$smtp_pid" 2>/dev/null; }
   poll 20 smtp_ready
   grep -q '^READY' "$work/smtp.log" && break
   kill "$smtp_pid" 2>/dev/null && wait "$smtp_pid" 2>/dev/null
