@@ -60,13 +60,17 @@ ParlecShellServices Defaults() {
   return s;
 }
 
-ParlecShellServices gServices = Defaults();
-
 }  // namespace
 
-ParlecShellServices& shell_services() { return gServices; }
+// Made on first use: the windows layer installs its hooks from static
+// objects of its own files, whose constructors may run before those of this
+// file, and a global here would then be set to the defaults after them.
+ParlecShellServices& shell_services() {
+  static ParlecShellServices services = Defaults();
+  return services;
+}
 
-void reset_shell_services() { gServices = Defaults(); }
+void reset_shell_services() { shell_services() = Defaults(); }
 
 std::vector<std::string> shell_services_record() {
   std::lock_guard<std::mutex> hold(gRecordLock);

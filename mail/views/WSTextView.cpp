@@ -219,12 +219,11 @@ void WSTextView::BackgroundHilite(bool on, long from, long to)
 
 void WSTextView::Draw(BRect update)
 {
+  // The text view draws the selection in a window in the background too,
+  // so the range a server works on stays visible there as it is drawn.
+  // Highlighting it from here would only mark its lines for drawing again,
+  // and draw them again and again while the window stays in the back.
   BTextView::Draw(update);
-  if (fBackgroundHilite && Window() != nullptr && !Window()->IsActive()) {
-    int32 start = 0, end = 0;
-    GetSelection(&start, &end);
-    Highlight(start, end);
-  }
 }
 
 void WSTextView::WindowActivated(bool active)
