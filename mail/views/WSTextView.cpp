@@ -432,6 +432,17 @@ void IconMenuItem::MakeBitmap(const char* bits, unsigned long)
   fIcon->SetBits(bits, 256, 0, B_CMAP8);
 }
 
+namespace {
+// The label starts this far right of the content's left edge, past the icon.
+const float kIconRoom = 20;
+}  // namespace
+
+void IconMenuItem::GetContentSize(float* width, float* height)
+{
+  BMenuItem::GetContentSize(width, height);
+  *width += kIconRoom;
+}
+
 void IconMenuItem::DrawContent()
 {
   BMenu* menu = Menu();
@@ -444,7 +455,7 @@ void IconMenuItem::DrawContent()
     menu->DrawBitmap(fIcon, location);
   float width = 0, height = 0;
   GetContentSize(&width, &height);
-  menu->DrawString(Label(), BPoint(location.x + 20, location.y + height - 3));
+  menu->DrawString(Label(), BPoint(location.x + kIconRoom, location.y + height - 3));
 }
 
 void IconMenuItem::Highlight(bool on)

@@ -118,6 +118,8 @@ public:
                const char* bits);
   ~IconMenuItem() override;
 
+  // The label's width and room for the icon before it.
+  void GetContentSize(float* width, float* height) override;
   void DrawContent() override;
   void Highlight(bool on) override;
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Messenger.h"
 #include "PlatformTest.h"
 #include "WSTextView.h"
@@ -57,6 +59,26 @@ TEST_F(WSTextViewTest, AHighlightInABackgroundWindowIsDrawnOnce)
   EXPECT_EQ(0, start);
   EXPECT_EQ(4, end);
   window->Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// A services item makes room for its icon: its label, drawn past the icon,
+// is not cut at the menu's edge.
+TEST_F(WSTextViewTest, AServiceItemIsWideEnoughForItsIconAndLabel)
+{
+  BMenu plain("Services");
+  BMenu withIcon("Services");
+  plain.AddItem(new BMenuItem("Fix Words", nullptr));
+  withIcon.AddItem(new IconMenuItem("Fix Words", nullptr, 0, 0, static_cast<const BBitmap*>(nullptr)));
+  float plainWidth = 0, plainHeight = 0, iconWidth = 0, iconHeight = 0;
+  plain.GetPreferredSize(&plainWidth, &plainHeight);
+  withIcon.GetPreferredSize(&iconWidth, &iconHeight);
+  EXPECT_GT(plainWidth, 0);
+  EXPECT_FLOAT_EQ(plainWidth + 20, iconWidth);
+  EXPECT_FLOAT_EQ(plainHeight, iconHeight);
 }
 
 }  // namespace
