@@ -3,8 +3,12 @@
 // rules, and the result window's commands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AppDefs.h"
 #include "Application.h"
+#include "Bitmap.h"
+#include "DisplayWindow.h"
 #include "ParlecFiltersList.h"
 #include "ParlecFinderWindow.h"
 #include "ParlecListSearchResult.h"
@@ -28,6 +32,7 @@
 #include "TextView.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
+#include "QVTabGroup.h"
 #include "SearchTest.h"
 
 namespace {
@@ -215,6 +220,40 @@ TEST_F(Windows, SearchWindowRowsFoldersAndSearch)
   EXPECT_EQ((std::vector<std::string>{"in/Work", "Work", "Sent Mail", "Deleted Mail", "out"}), chosen);
   results->Lock();
   results->Quit();
+}
+
+// A folder row clicked on or off shows its new mark on the screen at once:
+// the display holds the window's own pixels after the toggle.
+TEST_F(Windows, FolderMarkReachesTheScreen)
+{
+  auto* window = new ParlecSearcherWindow(false);
+  SyncLooper(window);
+  SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  auto* tabs = dynamic_cast<QVTabGroup*>(window->folders->Parent()->Parent());
+  ASSERT_NE(nullptr, tabs);
+  tabs->Select(1);
+  window->Unlock();
+  SyncLooper(window);
+  auto shown_as_drawn = [window] {
+    const BBitmap* drawn = window->_BackingStore();
+    const BBitmap* shown = window->_DisplayWindow()->ShownPixels();
+    return shown != nullptr && shown->BitsLength() == drawn->BitsLength() &&
+           std::memcmp(shown->Bits(), drawn->Bits(), drawn->BitsLength()) == 0;
+  };
+  ASSERT_TRUE(window->Lock());
+  ASSERT_TRUE(shown_as_drawn());
+  window->Unlock();
+  for (int8 mark : {0, 1}) {
+    BMessage toggle('clfo');
+    toggle.AddInt32("Value", 3);
+    BMessenger(window).SendMessage(&toggle);
+    SyncLooper(window);
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(mark, static_cast<ParlecSearcherFolderListItem*>(window->folders->ItemAt(3))->checked);
+    EXPECT_TRUE(shown_as_drawn()) << "mark " << int(mark);
+    window->Unlock();
+  }
 }
 
 // The criterion editor takes its texts from the search's own catalog ids,
