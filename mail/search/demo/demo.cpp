@@ -7,7 +7,9 @@
 //   --root DIR          the scratch root (made afresh; else one of its own
 //                       in /tmp, removed at the end)
 //   --report            prints "ready" once the search window is drawn and
-//                       "results N" once a search has ended with N hits
+//                       "results N" once a search has ended with N hits (the
+//                       busy picture then stands at its first frame, so that
+//                       every run draws the same)
 //   --headless-dir DIR  draws on the headless display and gives the windows
 //                       the input a display test gives them on the screen,
 //                       step by step, writing the window of each step to
@@ -18,11 +20,11 @@
 //
 // The steps, and the pictures: in the search window, the field cycle clicked
 // four times (Subject), the test cycle twice (contains), the value clicked
-// and "plan" typed (search-criteria); the "Search folders" tab clicked and
-// the "Deleted Mail" row clicked off (search-folders); "Search" clicked: the
-// result window once the search has ended (results); its second row
-// clicked (result); Command-F opens the find window, "friday" typed (find);
-// Enter finds it in the preview (result-found).
+// and "plan" typed (search-criteria); the "Search folders" tab clicked
+// (search-tab) and the "Deleted Mail" row clicked off (search-folders);
+// "Search" clicked: the result window once the search has ended (results);
+// its second row clicked (result); Command-F opens the find window,
+// "friday" typed (find); Enter finds it in the preview (result-found).
 #include <stdlib.h>
 
 #include <chrono>
@@ -259,6 +261,10 @@ public:
     int32 hits = 0;
     if (window->Lock()) {
       hits = window->liste->FullCountItems();
+      // The busy picture stops on whichever frame it had turned to; it
+      // stands at its first, so that every run shows the same pixels.
+      window->anim->offset = 0;
+      window->anim->RedrawSelf();
       window->Unlock();
     }
     {
@@ -343,6 +349,7 @@ private:
       return Fail("the search window has no tabs");
     Point("folders-tab", tab);
     Click(fSearch, tab);
+    Snapshot(fSearch, "search-tab");
     int32 deleted = -1;
     if (fSearch->Lock()) {
       if (tabs->CurrentSelection() == 1) {
