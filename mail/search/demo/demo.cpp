@@ -450,9 +450,12 @@ private:
     Report(std::string("point ") + name + " " + demo_program::Point(int32(at.x), int32(at.y)));
   }
 
+  // A click, once the window has handled it and what the click posted to
+  // the window in turn (a list's selection message, a cycle's new value).
   static void Click(BWindow* window, BPoint at)
   {
     demo_snapshot::PostClick(window, at);
+    demo_snapshot::SyncWindow(window);
     demo_snapshot::SyncWindow(window);
   }
 

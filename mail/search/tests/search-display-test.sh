@@ -7,8 +7,9 @@
 # tab and the "Deleted Mail" row clicked, Search clicked, the second hit
 # clicked, Command-F and "friday" typed into the find window, Enter. After
 # each step the search window, the result window with its hits and preview
-# and the find window show exactly the headless pixels. Waits are bounded
-# polls, never fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
+# and the find window show exactly the headless pixels, and equal a fresh
+# drawing of themselves. Waits are bounded polls, never fixed sleeps. Exits
+# 77 (skipped) only when Xvfb cannot start.
 #
 #   search-display-test.sh DEMO WORKDIR
 set -uo pipefail
@@ -51,12 +52,16 @@ click() {
 }
 pointer_away() { xdotool mousemove 1590 1190; }
 
+# The window shows the headless pixels of the step, and equals a fresh
+# drawing of itself once unmapped and mapped again.
 check_drawn() {
-  local window=$1 name=$2
-  if ! poll 30 same_as_drawn "$window" "$work/$name.png"; then
+  local shown=$1 name=$2
+  if ! poll 30 same_as_drawn "$shown" "$work/$name.png"; then
     compare -alpha off "$work/screen.png" "$work/$name.png" "$work/$name-difference.png" 2>/dev/null
     fail "after the step \"$name\" the window differs from the headless rendering in $(cat "$work/difference") pixels"
   fi
+  window=$shown
+  fresh "the step \"$name\""
 }
 
 active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
@@ -114,6 +119,7 @@ find=$found
 poll 30 active "$find" || fail "the find window did not get the focus"
 xdotool type --delay 20 friday
 check_drawn "$find" find
+poll 30 active "$find" || fail "the find window lost the focus"
 xdotool key Return
 poll 30 gone "Find" || fail "Enter left the find window open"
 check_drawn "$results" result-found
