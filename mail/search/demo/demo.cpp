@@ -27,6 +27,7 @@
 // "friday" typed (find); Enter finds it in the preview (result-found).
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

@@ -47,6 +47,19 @@ std::vector<Kind*> Open()
   return found;
 }
 
+// Waits until the application no longer lists a window that quits itself.
+// Only the pointer is compared: the window is being destroyed meanwhile, and
+// it leaves the list in its base destructor, after its own type has gone.
+bool Gone(const BWindow* window)
+{
+  return WaitForCondition([window] {
+    for (int32 i = 0; i < be_app->CountWindows(); i++)
+      if (be_app->WindowAt(i) == window)
+        return false;
+    return true;
+  });
+}
+
 void Close(BWindow* window)
 {
   if (window->Lock())
@@ -94,7 +107,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   auto* empty = new ParlecFinderWindow(reinterpret_cast<BWindow*>(0));
   empty->target = BMessenger(target);
   BMessenger(empty).SendMessage('dbre');
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  ASSERT_TRUE(Gone(empty));
 
   auto* find = new ParlecFinderWindow(nullptr);
   find->target = BMessenger(target);
@@ -104,7 +117,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   find->Unlock();
   BMessenger(find).SendMessage('dbre');
   ASSERT_TRUE(target->WaitFor('finw'));
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  ASSERT_TRUE(Gone(find));
   EXPECT_EQ(1u, target->Codes().size());
 
   // A target gone meanwhile gets nothing, and nothing breaks.
@@ -116,7 +129,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   late->texte->SetText("x", false);
   late->Unlock();
   BMessenger(late).SendMessage('dbre');
-  EXPECT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  EXPECT_TRUE(Gone(late));
 }
 
 TEST_F(Windows, FindRequestFields)
@@ -209,7 +222,7 @@ TEST_F(Windows, SearchWindowRowsFoldersAndSearch)
   };
   BMessenger(window).SendMessage('seme');
   ASSERT_TRUE(results->WaitFor('fini'));
-  EXPECT_TRUE(WaitForCondition([] { return Open<ParlecSearcherWindow>().empty(); }));
+  EXPECT_TRUE(Gone(window));
   int32 count = 0;
   started.FindInt32("SEAR:nb", &count);
   EXPECT_EQ(9, count);
@@ -326,6 +339,7 @@ TEST_F(Windows, ReopenedSearchWindowShowsTheSearch)
   // Its search refills that window: 'effa' first.
   BMessenger(window).SendMessage('seme');
   ASSERT_TRUE(results->WaitFor('fini'));
+  EXPECT_TRUE(Gone(window));
   EXPECT_EQ((uint32)'effa', results->Codes().front());
   results->Lock();
   results->Quit();
@@ -394,7 +408,7 @@ TEST_F(Windows, ResultListRules)
   // Closing writes the layout.
   preferences->search_tri = 3;
   window->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecSearchResultWindow>().empty(); }));
+  ASSERT_TRUE(Gone(window));
   EXPECT_EQ(threading, preferences->search_tri);
   EXPECT_EQ(first_id, preferences->search_id[0]);
 }
@@ -595,7 +609,7 @@ TEST_F(Windows, PreviewSplitAndEditMenu)
   window->lower->SetWeight(QVPoint<int32>(2, 50));
   window->Unlock();
   window->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecSearchResultWindow>().empty(); }));
+  ASSERT_TRUE(Gone(window));
   EXPECT_EQ(BPoint(3, 100), preferences->index_sep_search_preview_h);
   EXPECT_EQ(BPoint(2, 50), preferences->index_sep_search_preview_b);
   EXPECT_EQ(0, preferences->index_search_search_preview_p);
