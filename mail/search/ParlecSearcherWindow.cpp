@@ -437,6 +437,8 @@ void ParlecSearcherWindow::MessageReceived(BMessage* message)
         return;
       row->checked = row->checked != 0 ? 0 : 1;
       folders->DrawItem(value);
+      // A row drawn outside an update reaches the screen when flushed.
+      folders->Sync();
       return;
     }
     case 'seme': {

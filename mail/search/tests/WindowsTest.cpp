@@ -3,8 +3,12 @@
 // rules, and the result window's commands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AppDefs.h"
 #include "Application.h"
+#include "Bitmap.h"
+#include "DisplayWindow.h"
 #include "ParlecFiltersList.h"
 #include "ParlecFinderWindow.h"
 #include "ParlecListSearchResult.h"
@@ -28,6 +32,7 @@
 #include "TextView.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
+#include "QVTabGroup.h"
 #include "SearchTest.h"
 
 namespace {
@@ -40,6 +45,19 @@ std::vector<Kind*> Open()
     if (auto* window = dynamic_cast<Kind*>(be_app->WindowAt(i)))
       found.push_back(window);
   return found;
+}
+
+// Waits until the application no longer lists a window that quits itself.
+// Only the pointer is compared: the window is being destroyed meanwhile, and
+// it leaves the list in its base destructor, after its own type has gone.
+bool Gone(const BWindow* window)
+{
+  return WaitForCondition([window] {
+    for (int32 i = 0; i < be_app->CountWindows(); i++)
+      if (be_app->WindowAt(i) == window)
+        return false;
+    return true;
+  });
 }
 
 void Close(BWindow* window)
@@ -89,7 +107,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   auto* empty = new ParlecFinderWindow(reinterpret_cast<BWindow*>(0));
   empty->target = BMessenger(target);
   BMessenger(empty).SendMessage('dbre');
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  ASSERT_TRUE(Gone(empty));
 
   auto* find = new ParlecFinderWindow(nullptr);
   find->target = BMessenger(target);
@@ -99,7 +117,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   find->Unlock();
   BMessenger(find).SendMessage('dbre');
   ASSERT_TRUE(target->WaitFor('finw'));
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  ASSERT_TRUE(Gone(find));
   EXPECT_EQ(1u, target->Codes().size());
 
   // A target gone meanwhile gets nothing, and nothing breaks.
@@ -111,7 +129,7 @@ TEST_F(Windows, FindWindowSendsOneRequest)
   late->texte->SetText("x", false);
   late->Unlock();
   BMessenger(late).SendMessage('dbre');
-  EXPECT_TRUE(WaitForCondition([] { return Open<ParlecFinderWindow>().empty(); }));
+  EXPECT_TRUE(Gone(late));
 }
 
 TEST_F(Windows, FindRequestFields)
@@ -204,7 +222,7 @@ TEST_F(Windows, SearchWindowRowsFoldersAndSearch)
   };
   BMessenger(window).SendMessage('seme');
   ASSERT_TRUE(results->WaitFor('fini'));
-  EXPECT_TRUE(WaitForCondition([] { return Open<ParlecSearcherWindow>().empty(); }));
+  EXPECT_TRUE(Gone(window));
   int32 count = 0;
   started.FindInt32("SEAR:nb", &count);
   EXPECT_EQ(9, count);
@@ -215,6 +233,40 @@ TEST_F(Windows, SearchWindowRowsFoldersAndSearch)
   EXPECT_EQ((std::vector<std::string>{"in/Work", "Work", "Sent Mail", "Deleted Mail", "out"}), chosen);
   results->Lock();
   results->Quit();
+}
+
+// A folder row clicked on or off shows its new mark on the screen at once:
+// the display holds the window's own pixels after the toggle.
+TEST_F(Windows, FolderMarkReachesTheScreen)
+{
+  auto* window = new ParlecSearcherWindow(false);
+  SyncLooper(window);
+  SyncLooper(window);
+  ASSERT_TRUE(window->Lock());
+  auto* tabs = dynamic_cast<QVTabGroup*>(window->folders->Parent()->Parent());
+  ASSERT_NE(nullptr, tabs);
+  tabs->Select(1);
+  window->Unlock();
+  SyncLooper(window);
+  auto shown_as_drawn = [window] {
+    const BBitmap* drawn = window->_BackingStore();
+    const BBitmap* shown = window->_DisplayWindow()->ShownPixels();
+    return shown != nullptr && shown->BitsLength() == drawn->BitsLength() &&
+           std::memcmp(shown->Bits(), drawn->Bits(), drawn->BitsLength()) == 0;
+  };
+  ASSERT_TRUE(window->Lock());
+  ASSERT_TRUE(shown_as_drawn());
+  window->Unlock();
+  for (int8 mark : {0, 1}) {
+    BMessage toggle('clfo');
+    toggle.AddInt32("Value", 3);
+    BMessenger(window).SendMessage(&toggle);
+    SyncLooper(window);
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(mark, static_cast<ParlecSearcherFolderListItem*>(window->folders->ItemAt(3))->checked);
+    EXPECT_TRUE(shown_as_drawn()) << "mark " << int(mark);
+    window->Unlock();
+  }
 }
 
 // The criterion editor takes its texts from the search's own catalog ids,
@@ -287,6 +339,7 @@ TEST_F(Windows, ReopenedSearchWindowShowsTheSearch)
   // Its search refills that window: 'effa' first.
   BMessenger(window).SendMessage('seme');
   ASSERT_TRUE(results->WaitFor('fini'));
+  EXPECT_TRUE(Gone(window));
   EXPECT_EQ((uint32)'effa', results->Codes().front());
   results->Lock();
   results->Quit();
@@ -355,7 +408,7 @@ TEST_F(Windows, ResultListRules)
   // Closing writes the layout.
   preferences->search_tri = 3;
   window->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecSearchResultWindow>().empty(); }));
+  ASSERT_TRUE(Gone(window));
   EXPECT_EQ(threading, preferences->search_tri);
   EXPECT_EQ(first_id, preferences->search_id[0]);
 }
@@ -556,7 +609,7 @@ TEST_F(Windows, PreviewSplitAndEditMenu)
   window->lower->SetWeight(QVPoint<int32>(2, 50));
   window->Unlock();
   window->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitForCondition([] { return Open<ParlecSearchResultWindow>().empty(); }));
+  ASSERT_TRUE(Gone(window));
   EXPECT_EQ(BPoint(3, 100), preferences->index_sep_search_preview_h);
   EXPECT_EQ(BPoint(2, 50), preferences->index_sep_search_preview_b);
   EXPECT_EQ(0, preferences->index_search_search_preview_p);
