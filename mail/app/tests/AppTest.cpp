@@ -17,6 +17,7 @@
 #include "ParlecArchive.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecNewsList.h"
+#include "ParlecNewsGroupList.h"
 #include "ParlecDataCache.h"
 #include "QVBTextView.h"
 #include "QVGroupExpander.h"
@@ -1193,6 +1194,101 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   // The redraw took the marked row's mark away.
   ASSERT_TRUE(SyncLooper(Window()));
   EXPECT_FALSE(in->modifie);
+}
+
+// A newsgroup shown in the main window: reading its articles makes their
+// rows read, the counts below the list follow, and the group's summary file
+// keeps the new state for the next start.
+class ParlecAppNewsTest : public ParlecAppTest {
+protected:
+  void Prepare() override { ParlecFolderList::selection_delay = 1000; }
+
+  // The message list's counts line.
+  static std::string Counts(ParlecArchivesList* list)
+  {
+    return list->compteur != nullptr && list->compteur->Label() != nullptr ? list->compteur->Label() : "";
+  }
+};
+
+TEST_F(ParlecAppNewsTest, ReadArticlesLeaveTheUnreadCountAndStayReadInTheSummaryFile)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  preferences->news_offline = 1;
+  liste_news_cache->ajouter("srv");
+  ParlecNewsListItem* server = liste_news_cache->recherche("srv");
+  auto* group = new ParlecNewsGroupListItem("alt.test 2 1 y");
+  group->subscribed = 1;
+  server->groups->AddItem(group);
+  BDirectory folder;
+  ASSERT_TRUE(parlec_news_group_folder("srv", "alt.test", &folder, true));
+  std::vector<entry_ref> articles;
+  for (int32 n : {1, 2}) {
+    std::string name = "article" + std::to_string(n) + "@example.org";
+    ParlecMail mail(folder, name.c_str());
+    std::string head = "From: ann@example.org\r\nNewsgroups: alt.test\r\nSubject: article " +
+                       std::to_string(n) + "\r\nMessage-ID: <" + name + ">\r\n\r\nbody\r\n";
+    mail.set_content(head.c_str(), 0, 0);
+    mail.set_number(n);
+    mail.set_location(2);
+    mail.set_content_loaded(1);
+    mail.set_status(1);
+    mail.set_account("srv");
+    mail.re_parse(true);
+    articles.push_back(mail.GetRef());
+  }
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  tree->init();
+  int32 group_row = -1;
+  for (int32 i = 0; i < tree->FullCountItems(); i++)
+    if (dynamic_cast<ParlecStringItemNewsGroup*>(tree->FullItemAt(i)) != nullptr)
+      group_row = i;
+  ASSERT_GE(group_row, 0);
+  tree->Select(tree->IndexOfItem(tree->FullItemAt(group_row)), true);
+  ParlecArchivesList* list = window->view->liste_archives;
+  window->Unlock();
+
+  auto shown = [&] {
+    if (!window->Lock())
+      return false;
+    bool both = list->CountItems() == 2;
+    window->Unlock();
+    return both;
+  };
+  ASSERT_TRUE(WaitForCondition(shown));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ("2 messages - 2 unread messages", Counts(list));
+  window->Unlock();
+
+  // The first article is read through the mark-as-read delay of the
+  // preview, the second as the viewer reads one.
+  ASSERT_TRUE(window->Lock());
+  list->Select(0, true);
+  window->PostMessage('mard', list);
+  window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  {
+    ParlecMail mail(&articles[1]);
+    mail.set_status(2);
+  }
+  ParlecApp::maj_fenetre_mail(articles[1], 0, false, false);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(0, list->compte_non_lu());
+  EXPECT_EQ("2 messages - 0 unread messages", Counts(list));
+  for (int32 i = 0; i < group->CountItems(); i++)
+    EXPECT_EQ(2, group->Record(i)->status) << i;
+  window->Unlock();
+
+  // What the next start reads.
+  ParlecNewsGroupListItem again("alt.test 2 1 y");
+  again.charge_cache("srv");
+  ASSERT_EQ(2, again.CountItems());
+  for (int32 i = 0; i < again.CountItems(); i++)
+    EXPECT_EQ(2, again.Record(i)->status) << i;
 }
 
 // The quit asks every composer to close and waits for the last one; one
