@@ -21,6 +21,7 @@
 #include "ParlecDataCache.h"
 #include "QVBTextView.h"
 #include "QVGroupExpander.h"
+#include "QVColumnBar.h"
 #include "QVListColumn.h"
 #include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
@@ -1194,6 +1195,62 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   // The redraw took the marked row's mark away.
   ASSERT_TRUE(SyncLooper(Window()));
   EXPECT_FALSE(in->modifie);
+}
+
+// Widened, the folder tree's names column reaches the header's right edge:
+// no empty header cell after the counts. Narrowed again, it takes back the
+// width it had, which is also what the preferences keep.
+TEST_F(ParlecAppTest, TheFolderNamesFillAWidenedTreeAndGiveTheWidthBack)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  // Where the header's last cell ends, against its area's right edge.
+  auto header = [&](int32* names) {
+    EXPECT_TRUE(window->Lock());
+    const QVRect<int32> area = tree->ColumnBar()->CellArea();
+    int32 edge = area.left;
+    for (int32 i = 0; i < tree->CountColumns(); i++)
+      if (!tree->ColumnAt(i)->IsHidden())
+        edge += tree->ColumnAt(i)->Width();
+    *names = tree->ColumnAt(0)->Width();
+    const int32 gap = area.right - edge;
+    window->Unlock();
+    return gap;
+  };
+  int32 own = 0;
+  header(&own);
+  const BRect frame = window->Frame();
+  const struct {
+    float width;
+    bool filled;  // the names column is wider than its own width
+  } steps[] = {{frame.Width() + 700, true}, {frame.Width() + 300, true}, {frame.Width(), false}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(window->Lock());
+    window->ResizeTo(step.width, frame.Height());
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(window));
+    int32 names = 0;
+    const int32 gap = header(&names);
+    EXPECT_LE(gap, 0) << step.width;
+    EXPECT_EQ(step.filled, names > own) << step.width;
+    if (!step.filled)
+      EXPECT_EQ(own, names) << step.width;
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(own, tree->largeur_dossiers()) << step.width;
+    window->Unlock();
+  }
+
+  // Hiding a count while widened gives its width to the names too.
+  ASSERT_TRUE(window->Lock());
+  window->ResizeTo(frame.Width() + 700, frame.Height());
+  window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  tree->ColumnAt(2)->Hide(true);
+  tree->MouseUp(QVPoint<int32>(0, 0));
+  window->Unlock();
+  int32 names = 0;
+  EXPECT_LE(header(&names), 0);
 }
 
 // A newsgroup shown in the main window: reading its articles makes their
