@@ -356,9 +356,9 @@ void ParlecView_file::marc(BMessage* message)
     if (index >= 0)
       liste_archives->Select(index, true);
   }
-  // The group's summary file keeps the articles' new state for the next
-  // start: the change of an article's attributes leaves the folder's time
-  // alone, so a later save would take the file as up to date.
+  // The group's summary file takes the articles' new state at once: a
+  // later save rewrites it only when it finds the folder changed since, by
+  // the folder's time, which counts whole seconds.
   if (articles_changed && group->group != nullptr && group->server != nullptr)
     group->group->sauve_cache(group->server->nom.Text(), true);
   bool sort = false;
