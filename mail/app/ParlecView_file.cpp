@@ -324,10 +324,13 @@ void ParlecView_file::marc(BMessage* message)
   if (folder != nullptr && liste_hierarchique != nullptr)
     liste_hierarchique->chemin_inverse(folder, &shown_path);
   std::string shown = shown_path.Text() != nullptr ? shown_path.Text() : "";
-  // A newsgroup's summaries belong to the group, not to the folder tree:
-  // nothing else brings an article's new state into its row.
-  auto* group = dynamic_cast<ParlecStringItemNewsGroup*>(
-      liste_dossiers->ItemAt(liste_dossiers->CurrentSelection()));
+  // The summaries of a newsgroup or of an IMAP folder are their own, not
+  // the folder tree's: nothing else brings a message's new state into its
+  // row.
+  QVListItem* selected = liste_dossiers->ItemAt(liste_dossiers->CurrentSelection());
+  auto* group = dynamic_cast<ParlecStringItemNewsGroup*>(selected);
+  const bool own_records =
+      group != nullptr || dynamic_cast<ParlecStringItemIMAPFolder*>(selected) != nullptr;
   int32 kind = 1;
   message->FindInt32("index_maj", &kind);
   bool articles_changed = false;
@@ -338,7 +341,7 @@ void ParlecView_file::marc(BMessage* message)
     any = true;
     int32 change = 0;
     message->FindInt32("etat", i, &change);
-    if (group != nullptr && change == 0 && refresh_article(ref, kind))
+    if (own_records && change == 0 && refresh_article(ref, kind) && group != nullptr)
       articles_changed = true;
     // A file that left its folder is gone and has no path any more: its
     // row is looked for in the list shown whatever folder it was in.

@@ -17,6 +17,8 @@
 #include "ParlecArchive.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecNewsList.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecDataCache.h"
 #include "QVBTextView.h"
@@ -1346,6 +1348,71 @@ TEST_F(ParlecAppNewsTest, ReadArticlesLeaveTheUnreadCountAndStayReadInTheSummary
   ASSERT_EQ(2, again.CountItems());
   for (int32 i = 0; i < again.CountItems(); i++)
     EXPECT_EQ(2, again.Record(i)->status) << i;
+}
+
+// An IMAP folder's rows hold records of their own as well: a message read
+// while its folder is shown leaves the unread count.
+class ParlecAppIMAPRowsTest : public ParlecAppTest {
+protected:
+  // No selection is reported: the rows are the test's, not a load's.
+  void Prepare() override { ParlecFolderList::selection_delay = 3600000000LL; }
+};
+
+TEST_F(ParlecAppIMAPRowsTest, AMessageReadInAShownIMAPFolderLeavesTheUnreadCount)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  ParlecArchivesList* list = window->view->liste_archives;
+  ParlecIMAPListItem account("imap");
+  ParlecIMAPFoldersListItem box("INBOX", 0, 0, 1);
+  auto* server_row = new ParlecStringItemIMAPServer(&account);
+  tree->AddItem(server_row, -1, false);
+  server_row->ajouter_dessous(new ParlecStringItemIMAPFolder(&account, &box));
+  tree->Collapse(server_row, false, false);
+  tree->Select(tree->IndexOfItem(server_row->ChildItem()), false);
+  std::vector<entry_ref> messages;
+  std::vector<ParlecDataCache*> records;
+  QVList<QVListItem*> rows(nullptr);
+  for (const char* name : {"imap_1", "imap_2"}) {
+    ParlecMail mail(dossier_imap, name);
+    mail.set_content("Subject: s\r\n\r\nbody\r\n", 0, 0);
+    mail.set_location(1);
+    mail.re_parse(true);
+    mail.set_status(1);
+    entry_ref ref = mail.GetRef();
+    auto* record = new ParlecDataCache;
+    mail.remplit_cache(record);
+    records.push_back(record);
+    rows.AddItem(new ParlecMessageRow(record));
+    messages.push_back(ref);
+  }
+  list->AddList(&rows, -1, false);
+  EXPECT_EQ(2, list->compte_non_lu());
+  window->Unlock();
+
+  {
+    ParlecMail mail(&messages[0]);
+    mail.set_status(2);
+  }
+  ParlecApp::maj_fenetre_mail(messages[0], 0, false, false);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(1, list->compte_non_lu());
+  EXPECT_EQ(2, records[0]->status);
+  EXPECT_EQ(1, records[1]->status);
+  // The rows go before their records and the tree's rows before the entries
+  // they point to.
+  list->effacer_tout();
+  QVListItem* folder_row = server_row->ChildItem();
+  if (tree->RemoveItemFrom(server_row, folder_row, false))
+    delete folder_row;
+  if (tree->RemoveItem(server_row, false))
+    delete server_row;
+  window->Unlock();
+  for (ParlecDataCache* record : records)
+    delete record;
 }
 
 // The quit asks every composer to close and waits for the last one; one
