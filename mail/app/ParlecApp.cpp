@@ -585,7 +585,7 @@ bool ParlecApp::QuitRequested()
     // count columns whether hidden, the width and the column shown there.
     ParlecFolderList* tree = window->view != nullptr ? window->view->liste_dossiers : nullptr;
     if (tree != nullptr && tree->CountColumns() >= 3) {
-      preferences->folders_largeur_dossiers = tree->ColumnAt(0)->Width();
+      preferences->folders_largeur_dossiers = tree->largeur_dossiers();
       QVListColumn* unread = tree->ColumnAt(1);
       preferences->folders_cacher_unread = unread->IsHidden() ? 1 : 0;
       preferences->folders_largeur_unread = unread->Width();

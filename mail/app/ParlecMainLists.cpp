@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ctime>
 
@@ -27,6 +29,7 @@
 #include "ParlecListBridges.h"
 #include "ParlecThreadList.h"
 #include "Preferences.h"
+#include "QVColumnBar.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
 #include "ParlecWrappers.h"
@@ -840,10 +843,58 @@ void ParlecFolderList::enable_menu_local(int32 selection)
     menu->ItemAt(i)->SetEnabled(selection >= 0);
 }
 
+bool ParlecFolderList::FillWidth()
+{
+  QVListColumn* names = FindColumnByID(0);
+  if (names == nullptr || names->IsHidden() || ColumnBar() == nullptr)
+    return false;
+  if (names->Width() != fNamesShown)
+    fNamesWidth = names->Width();
+  // The header draws an empty cell after the last column unless the
+  // columns reach the right edge of its area.
+  const QVRect<int32> area = ColumnBar()->CellArea();
+  int32 free = area.right - area.left;
+  for (int32 i = 0; i < CountColumns(); i++) {
+    QVListColumn* column = ColumnAt(i);
+    if (column != names && !column->IsHidden() && column->Width() > 0)
+      free -= column->Width();
+  }
+  const int32 width = std::max(fNamesWidth, free);
+  fNamesShown = width;
+  if (width == names->Width())
+    return false;
+  if (width > names->MaxWidth())
+    names->SetMaxWidth(width);
+  names->SetWidth(width);
+  return true;
+}
+
+int32 ParlecFolderList::largeur_dossiers()
+{
+  QVListColumn* names = FindColumnByID(0);
+  if (names == nullptr)
+    return 0;
+  return names->Width() == fNamesShown && fNamesWidth > 0 ? fNamesWidth : names->Width();
+}
+
+void ParlecFolderList::FrameModified(QVRect<int32> frame, bool refresh)
+{
+  const bool widened = FillWidth();
+  QVListView::FrameModified(frame, refresh);
+  // The counts moved: every row and the header are drawn again.
+  if (widened)
+    RedrawSelf();
+}
+
 bool ParlecFolderList::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
 {
-  if (buttons == B_PRIMARY_MOUSE_BUTTON)
-    return QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+  if (buttons == B_PRIMARY_MOUSE_BUTTON) {
+    bool result = QVListView::MouseDown(point, B_PRIMARY_MOUSE_BUTTON, clicks);
+    // The hide button's menu may have shown or hidden a count.
+    if (FillWidth())
+      RedrawSelf();
+    return result;
+  }
   if ((buttons & B_SECONDARY_MOUSE_BUTTON) == 0)
     return true;
   // The right edge holds the scroll bar.
@@ -886,6 +937,9 @@ void ParlecFolderList::MouseUp(QVPoint<int32> point)
 {
   SetDragIsRunning(false);
   QVListView::MouseUp(point);
+  // A column resized by its border.
+  if (FillWidth())
+    RedrawSelf();
 }
 
 bool ParlecFolderList::prepare_drag(BMessage* message)

@@ -179,6 +179,13 @@ public:
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
   void MouseHold(QVPoint<int32> point, uint32 buttons) override;
   void MouseUp(QVPoint<int32> point) override;
+  // The folder names' column reaches the right edge of the header, so that
+  // a tree wider than its columns shows no empty header cell after the
+  // counts; narrowed again, the column goes back to its own width.
+  void FrameModified(QVRect<int32> frame, bool refresh) override;
+  // The folder names' own width: what the preferences or the user gave the
+  // column, without what it takes to fill the tree.
+  int32 largeur_dossiers();
   // Drags the selected local folder ('dmaf' with its path), never an
   // internal one.
   void DraggingRequested(QVPoint<int32> point, BMessage* message) override;
@@ -277,6 +284,9 @@ public:
   void boutons_dossier(bool on);
 
 private:
+  // Gives the names' column the tree's free width (never less than its own
+  // width); whether its width changed.
+  bool FillWidth();
   // Asks the looper to load the local folder of a visible row.
   void PostLoad(int32 index, bool force);
   // A folder row of an account with its sub-tree below a row.
@@ -294,6 +304,10 @@ private:
   ParlecFoldersListLooper* fLooper = nullptr;
   ParlecFolderTreeBridge* fTreeBridge = nullptr;
   ParlecMessageListBridge* fListBridge = nullptr;
+  // The names' column: its own width, and the width FillWidth last gave it
+  // (a different width was set by someone else and becomes its own).
+  int32 fNamesWidth = -1;
+  int32 fNamesShown = -1;
 };
 
 #endif

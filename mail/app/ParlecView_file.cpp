@@ -33,6 +33,9 @@
 #include "ParlecEntry.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecFolderRows.h"
+#include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
 
 uint32 parlec_reply_button_code(bool alert_reply, bool alert_reply_default)
 {
@@ -321,6 +324,16 @@ void ParlecView_file::marc(BMessage* message)
   if (folder != nullptr && liste_hierarchique != nullptr)
     liste_hierarchique->chemin_inverse(folder, &shown_path);
   std::string shown = shown_path.Text() != nullptr ? shown_path.Text() : "";
+  // The summaries of a newsgroup or of an IMAP folder are their own, not
+  // the folder tree's: nothing else brings a message's new state into its
+  // row.
+  QVListItem* selected = liste_dossiers->ItemAt(liste_dossiers->CurrentSelection());
+  auto* group = dynamic_cast<ParlecStringItemNewsGroup*>(selected);
+  const bool own_records =
+      group != nullptr || dynamic_cast<ParlecStringItemIMAPFolder*>(selected) != nullptr;
+  int32 kind = 1;
+  message->FindInt32("index_maj", &kind);
+  bool articles_changed = false;
   entry_ref ref;
   int32 index = -1, etat = 0;
   bool any = false;
@@ -328,6 +341,8 @@ void ParlecView_file::marc(BMessage* message)
     any = true;
     int32 change = 0;
     message->FindInt32("etat", i, &change);
+    if (own_records && change == 0 && refresh_article(ref, kind) && group != nullptr)
+      articles_changed = true;
     // A file that left its folder is gone and has no path any more: its
     // row is looked for in the list shown whatever folder it was in.
     if (folder != nullptr && (change == -1 || parlec_mail_folder_of(&ref) == shown)) {
@@ -344,12 +359,37 @@ void ParlecView_file::marc(BMessage* message)
     if (index >= 0)
       liste_archives->Select(index, true);
   }
+  // The group's summary file takes the articles' new state at once: a
+  // later save rewrites it only when it finds the folder changed since, by
+  // the folder's time, which counts whole seconds.
+  if (articles_changed && group->group != nullptr && group->server != nullptr)
+    group->group->sauve_cache(group->server->nom.Text(), true);
   bool sort = false;
   if (message->FindBool("sort", &sort) == B_OK && sort)
     liste_archives->Sort(-1);
   liste_archives->mise_a_jour_dossier();
   liste_archives->RedrawSelf();
   liste_archives->affiche_nb_items();
+}
+
+bool ParlecView_file::refresh_article(const entry_ref& ref, int32 kind)
+{
+  for (int32 i = 0; i < liste_archives->FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMultiListItem*>(liste_archives->FullItemAt(i));
+    if (row == nullptr || row->cache == nullptr || row->cache->ref == nullptr || !(*row->cache->ref == ref))
+      continue;
+    const int32 status = row->cache->status;
+    const int8 label = row->cache->label, priority = row->cache->priority;
+    // The notice says nothing of the article's body: whether it is here
+    // stays as the row knew it.
+    const int8 loaded = row->content_loaded;
+    row->mise_a_jour(nullptr, kind);
+    row->content_loaded = loaded;
+    liste_archives->RowChanged(row);
+    return status != row->cache->status || label != row->cache->label ||
+           priority != row->cache->priority;
+  }
+  return false;
 }
 
 void ParlecView_file::MessageReceived(BMessage* message)

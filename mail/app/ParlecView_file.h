@@ -67,6 +67,10 @@ public:
   void affiche_nb_items();
   // Message files changed ('marc'): the rows of the folder shown follow.
   void marc(BMessage* message);
+  // Refreshes the row of this message of a newsgroup or IMAP folder from
+  // its file (`kind` as the rows' refresh takes it); whether its status,
+  // label or priority changed.
+  bool refresh_article(const entry_ref& ref, int32 kind);
   // The stored pane weights: the two columns, then the message list and
   // the preview group; a pair holding (-1, -1) was never saved and keeps
   // the defaults. The expander opens when `preview_open`.

@@ -17,9 +17,13 @@
 #include "ParlecArchive.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecNewsList.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecNewsGroupList.h"
 #include "ParlecDataCache.h"
 #include "QVBTextView.h"
 #include "QVGroupExpander.h"
+#include "QVColumnBar.h"
 #include "QVListColumn.h"
 #include "ParlecWrappers.h"
 #include "ParlecFolderRows.h"
@@ -1193,6 +1197,222 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   // The redraw took the marked row's mark away.
   ASSERT_TRUE(SyncLooper(Window()));
   EXPECT_FALSE(in->modifie);
+}
+
+// Widened, the folder tree's names column reaches the header's right edge:
+// no empty header cell after the counts. Narrowed again, it takes back the
+// width it had, which is also what the preferences keep.
+TEST_F(ParlecAppTest, TheFolderNamesFillAWidenedTreeAndGiveTheWidthBack)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  // Where the header's last cell ends, against its area's right edge.
+  auto header = [&](int32* names) {
+    EXPECT_TRUE(window->Lock());
+    const QVRect<int32> area = tree->ColumnBar()->CellArea();
+    int32 edge = area.left;
+    for (int32 i = 0; i < tree->CountColumns(); i++)
+      if (!tree->ColumnAt(i)->IsHidden())
+        edge += tree->ColumnAt(i)->Width();
+    *names = tree->ColumnAt(0)->Width();
+    const int32 gap = area.right - edge;
+    window->Unlock();
+    return gap;
+  };
+  int32 own = 0;
+  header(&own);
+  const BRect frame = window->Frame();
+  const struct {
+    float width;
+    bool filled;  // the names column is wider than its own width
+  } steps[] = {{frame.Width() + 700, true}, {frame.Width() + 300, true}, {frame.Width(), false}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(window->Lock());
+    window->ResizeTo(step.width, frame.Height());
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(window));
+    int32 names = 0;
+    const int32 gap = header(&names);
+    EXPECT_LE(gap, 0) << step.width;
+    EXPECT_EQ(step.filled, names > own) << step.width;
+    if (!step.filled)
+      EXPECT_EQ(own, names) << step.width;
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(own, tree->largeur_dossiers()) << step.width;
+    window->Unlock();
+  }
+
+  // Hiding a count while widened gives its width to the names too.
+  ASSERT_TRUE(window->Lock());
+  window->ResizeTo(frame.Width() + 700, frame.Height());
+  window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  tree->ColumnAt(2)->Hide(true);
+  tree->MouseUp(QVPoint<int32>(0, 0));
+  window->Unlock();
+  int32 names = 0;
+  EXPECT_LE(header(&names), 0);
+}
+
+// A newsgroup shown in the main window: reading its articles makes their
+// rows read, the counts below the list follow, and the group's summary file
+// keeps the new state for the next start.
+class ParlecAppNewsTest : public ParlecAppTest {
+protected:
+  void Prepare() override { ParlecFolderList::selection_delay = 1000; }
+
+  // The message list's counts line.
+  static std::string Counts(ParlecArchivesList* list)
+  {
+    return list->compteur != nullptr && list->compteur->Label() != nullptr ? list->compteur->Label() : "";
+  }
+};
+
+TEST_F(ParlecAppNewsTest, ReadArticlesLeaveTheUnreadCountAndStayReadInTheSummaryFile)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  preferences->news_offline = 1;
+  liste_news_cache->ajouter("srv");
+  ParlecNewsListItem* server = liste_news_cache->recherche("srv");
+  auto* group = new ParlecNewsGroupListItem("alt.test 2 1 y");
+  group->subscribed = 1;
+  server->groups->AddItem(group);
+  BDirectory folder;
+  ASSERT_TRUE(parlec_news_group_folder("srv", "alt.test", &folder, true));
+  std::vector<entry_ref> articles;
+  for (int32 n : {1, 2}) {
+    std::string name = "article" + std::to_string(n) + "@example.org";
+    ParlecMail mail(folder, name.c_str());
+    std::string head = "From: ann@example.org\r\nNewsgroups: alt.test\r\nSubject: article " +
+                       std::to_string(n) + "\r\nMessage-ID: <" + name + ">\r\n\r\nbody\r\n";
+    mail.set_content(head.c_str(), 0, 0);
+    mail.set_number(n);
+    mail.set_location(2);
+    mail.set_content_loaded(1);
+    mail.set_status(1);
+    mail.set_account("srv");
+    mail.re_parse(true);
+    articles.push_back(mail.GetRef());
+  }
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  tree->init();
+  int32 group_row = -1;
+  for (int32 i = 0; i < tree->FullCountItems(); i++)
+    if (dynamic_cast<ParlecStringItemNewsGroup*>(tree->FullItemAt(i)) != nullptr)
+      group_row = i;
+  ASSERT_GE(group_row, 0);
+  tree->Select(tree->IndexOfItem(tree->FullItemAt(group_row)), true);
+  ParlecArchivesList* list = window->view->liste_archives;
+  window->Unlock();
+
+  auto shown = [&] {
+    if (!window->Lock())
+      return false;
+    bool both = list->CountItems() == 2;
+    window->Unlock();
+    return both;
+  };
+  ASSERT_TRUE(WaitForCondition(shown));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ("2 messages - 2 unread messages", Counts(list));
+  window->Unlock();
+
+  // The first article is read through the mark-as-read delay of the
+  // preview, the second as the viewer reads one.
+  ASSERT_TRUE(window->Lock());
+  list->Select(0, true);
+  window->PostMessage('mard', list);
+  window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  {
+    ParlecMail mail(&articles[1]);
+    mail.set_status(2);
+  }
+  ParlecApp::maj_fenetre_mail(articles[1], 0, false, false);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(0, list->compte_non_lu());
+  EXPECT_EQ("2 messages - 0 unread messages", Counts(list));
+  for (int32 i = 0; i < group->CountItems(); i++)
+    EXPECT_EQ(2, group->Record(i)->status) << i;
+  window->Unlock();
+
+  // What the next start reads.
+  ParlecNewsGroupListItem again("alt.test 2 1 y");
+  again.charge_cache("srv");
+  ASSERT_EQ(2, again.CountItems());
+  for (int32 i = 0; i < again.CountItems(); i++)
+    EXPECT_EQ(2, again.Record(i)->status) << i;
+}
+
+// An IMAP folder's rows hold records of their own as well: a message read
+// while its folder is shown leaves the unread count.
+class ParlecAppIMAPRowsTest : public ParlecAppTest {
+protected:
+  // No selection is reported: the rows are the test's, not a load's.
+  void Prepare() override { ParlecFolderList::selection_delay = 3600000000LL; }
+};
+
+TEST_F(ParlecAppIMAPRowsTest, AMessageReadInAShownIMAPFolderLeavesTheUnreadCount)
+{
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  ParlecArchivesList* list = window->view->liste_archives;
+  ParlecIMAPListItem account("imap");
+  ParlecIMAPFoldersListItem box("INBOX", 0, 0, 1);
+  auto* server_row = new ParlecStringItemIMAPServer(&account);
+  tree->AddItem(server_row, -1, false);
+  server_row->ajouter_dessous(new ParlecStringItemIMAPFolder(&account, &box));
+  tree->Collapse(server_row, false, false);
+  tree->Select(tree->IndexOfItem(server_row->ChildItem()), false);
+  std::vector<entry_ref> messages;
+  std::vector<ParlecDataCache*> records;
+  QVList<QVListItem*> rows(nullptr);
+  for (const char* name : {"imap_1", "imap_2"}) {
+    ParlecMail mail(dossier_imap, name);
+    mail.set_content("Subject: s\r\n\r\nbody\r\n", 0, 0);
+    mail.set_location(1);
+    mail.re_parse(true);
+    mail.set_status(1);
+    entry_ref ref = mail.GetRef();
+    auto* record = new ParlecDataCache;
+    mail.remplit_cache(record);
+    records.push_back(record);
+    rows.AddItem(new ParlecMessageRow(record));
+    messages.push_back(ref);
+  }
+  list->AddList(&rows, -1, false);
+  EXPECT_EQ(2, list->compte_non_lu());
+  window->Unlock();
+
+  {
+    ParlecMail mail(&messages[0]);
+    mail.set_status(2);
+  }
+  ParlecApp::maj_fenetre_mail(messages[0], 0, false, false);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(1, list->compte_non_lu());
+  EXPECT_EQ(2, records[0]->status);
+  EXPECT_EQ(1, records[1]->status);
+  // The rows go before their records and the tree's rows before the entries
+  // they point to.
+  list->effacer_tout();
+  QVListItem* folder_row = server_row->ChildItem();
+  if (tree->RemoveItemFrom(server_row, folder_row, false))
+    delete folder_row;
+  if (tree->RemoveItem(server_row, false))
+    delete server_row;
+  window->Unlock();
+  for (ParlecDataCache* record : records)
+    delete record;
 }
 
 // The quit asks every composer to close and waits for the last one; one
