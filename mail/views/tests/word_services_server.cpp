@@ -5,6 +5,11 @@
 // correction, each through a synchronous scripting request; then it answers
 // 'WStp'. What it did goes, one line per step, to the file named by
 // PARLEC_WS_TEST_LOG.
+//
+// Built with WS_TEST_HIGHLIGHT_ONLY, it is a second server that stops where
+// a spelling checker waits for the user: it highlights the first misspelt
+// word ("hilite WORD STATUS") and answers nothing more, so that the
+// highlight stays until the client ends the session ("WSAb").
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +24,13 @@
 
 namespace {
 
+#ifdef WS_TEST_HIGHLIGHT_ONLY
+const char kSignature[] = "application/x-vnd.Vandoral-ParlecHighlightTestServer";
+const bool kHighlightOnly = true;
+#else
 const char kSignature[] = "application/x-vnd.Vandoral-ParlecWordServicesTestServer";
+const bool kHighlightOnly = false;
+#endif
 const bigtime_t kTimeout = 5000000;
 
 const std::map<std::string, std::string> kCorrections = {{"helo", "hello"}, {"wrld", "world"}};
@@ -101,6 +112,20 @@ private:
         end++;
       found.emplace_back(int32(i), words.substr(i, end - i));
       i = end;
+    }
+    if (kHighlightOnly) {
+      for (const auto& word : found) {
+        if (kCorrections.count(word.second) == 0)
+          continue;
+        // The range counted back from the end of the session's text.
+        BMessage hilite('PSET');
+        add_range_specifier(&hilite, "BackgroundHilite", size - word.first, int32(word.second.size()), true);
+        hilite.AddBool("data", true);
+        Log("hilite " + word.second + " " + std::to_string(Ask(target, &hilite, &reply)));
+        return;
+      }
+      Log("nothing to highlight");
+      return;
     }
     for (auto word = found.rbegin(); word != found.rend(); ++word) {
       auto correction = kCorrections.find(word->second);
