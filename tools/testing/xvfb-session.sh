@@ -76,6 +76,18 @@ poll() {
   return 1
 }
 
+# Clicks at X Y of WINDOW until the command that follows succeeds, giving it
+# 10 seconds a try: a click lost under load is given again, three times.
+click_until() {
+  local window=$1 x=$2 y=$3 try
+  shift 3
+  for try in 1 2 3; do
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    poll 10 "$@" && return 0
+  done
+  return 1
+}
+
 stop_xvfb_session() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null

@@ -301,14 +301,7 @@ document=$found
 # the rectangle is the left cell of the sixth row; the inspector's title
 # tells the chosen tool.
 titled() { [[ "$(xdotool getwindowname "$inspector" 2>/dev/null)" == "$1" ]]; }
-choose_tool() {
-  local try
-  for try in 1 2 3; do
-    xdotool mousemove --window "$toolbar" "$1" "$2" click 1
-    poll 10 titled "$3" && return 0
-  done
-  return 1
-}
+choose_tool() { click_until "$toolbar" "$1" "$2" titled "$3"; }
 choose_tool 12 158 "Rectangle Tool Inspector" || fail "the rectangle tool could not be chosen"
 xdotool windowactivate --sync "$document" 2>/dev/null
 drag() {

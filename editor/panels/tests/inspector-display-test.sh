@@ -55,12 +55,8 @@ titled() { [[ "$(xdotool getwindowname "$inspector" 2>/dev/null)" == "$1" ]]; }
 poll 10 titled "Vector Selection Inspector" ||
   fail "at start the inspector is titled \"$(xdotool getwindowname "$inspector")\""
 choose_tool() {
-  local x=$1 y=$2 title=$3 try
-  for try in 1 2 3; do
-    xdotool mousemove --window "$toolbar" "$x" "$y" click 1
-    poll 10 titled "$title" && return 0
-  done
-  fail "the inspector is titled \"$(xdotool getwindowname "$inspector")\", not \"$title\""
+  click_until "$toolbar" "$1" "$2" titled "$3" && return 0
+  fail "the inspector is titled \"$(xdotool getwindowname "$inspector")\", not \"$3\""
 }
 right_edge_at() {
   local geometry x width

@@ -108,10 +108,7 @@ row_is() {
   rm -f "$work/settle.png"
   poll 30 settled
   window=$shown
-  for try in 1 2 3; do
-    xdotool mousemove --window "$found" 248 95 click 1
-    poll 7 closed "$2" && return 0
-  done
+  click_until "$found" 248 95 closed "$2" && return 0
   fail "Cancel did not close the properties panel of \"$2\""
 }
 row_is 75 "Layer 3"

@@ -1255,6 +1255,19 @@ TEST_F(ParlecAppTest, TheFolderNamesFillAWidenedTreeAndGiveTheWidthBack)
   EXPECT_LE(header(&names), 0);
 }
 
+// Marks a message read as the viewer does, with the notice that follows,
+// and waits until the main window has taken it.
+void ReadAsTheViewerDoes(BWindow* window, const entry_ref& ref)
+{
+  {
+    ParlecMail mail(&ref);
+    mail.set_status(2);
+  }
+  ParlecApp::maj_fenetre_mail(ref, 0, false, false);
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+}
+
 // A newsgroup shown in the main window: reading its articles makes their
 // rows read, the counts below the list follow, and the group's summary file
 // keeps the new state for the next start.
@@ -1327,13 +1340,7 @@ TEST_F(ParlecAppNewsTest, ReadArticlesLeaveTheUnreadCountAndStayReadInTheSummary
   window->Unlock();
   ASSERT_TRUE(SyncLooper(window));
   ASSERT_TRUE(SyncLooper(window));
-  {
-    ParlecMail mail(&articles[1]);
-    mail.set_status(2);
-  }
-  ParlecApp::maj_fenetre_mail(articles[1], 0, false, false);
-  ASSERT_TRUE(SyncLooper(window));
-  ASSERT_TRUE(SyncLooper(window));
+  ReadAsTheViewerDoes(window, articles[1]);
 
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(0, list->compte_non_lu());
@@ -1391,13 +1398,7 @@ TEST_F(ParlecAppIMAPRowsTest, AMessageReadInAShownIMAPFolderLeavesTheUnreadCount
   EXPECT_EQ(2, list->compte_non_lu());
   window->Unlock();
 
-  {
-    ParlecMail mail(&messages[0]);
-    mail.set_status(2);
-  }
-  ParlecApp::maj_fenetre_mail(messages[0], 0, false, false);
-  ASSERT_TRUE(SyncLooper(window));
-  ASSERT_TRUE(SyncLooper(window));
+  ReadAsTheViewerDoes(window, messages[0]);
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(1, list->compte_non_lu());
   EXPECT_EQ(2, records[0]->status);

@@ -232,14 +232,7 @@ PY
 
 # Opens the menu titled TITLE by a click at X Y of WINDOW; the menu's window
 # in $found. A click lost under load is given again.
-open_menu() {
-  local attempt
-  for attempt in 1 2 3; do
-    xdotool mousemove --window "$1" "$3" "$4" click 1
-    poll 10 find_named "$2" && return 0
-  done
-  return 1
-}
+open_menu() { click_until "$1" "$3" "$4" find_named "$2"; }
 # Points at X Y of MENU and waits for the submenu titled TITLE; in $found.
 open_submenu() {
   xdotool mousemove --window "$1" "$3" "$4"
