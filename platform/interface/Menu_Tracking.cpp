@@ -190,11 +190,15 @@ BPoint SubmenuPoint(BMenu* menu, BMenuItem* item) {
   return menu->ConvertToScreen(frame.RightTop() + BPoint(1, -2));
 }
 
-// The item is chosen: marked in a radio menu, and its message sent, to the
-// session's owner when the item has no target of its own.
-void Choose(BMenuItem* item, const MenuTrackOptions& options) {
+// A chosen item of a radio menu becomes the marked one.
+void MarkChosen(BMenuItem* item) {
   BMenu* menu = item->Menu();
   if (menu != nullptr && menu->IsRadioMode()) item->SetMarked(true);
+}
+
+// The chosen item's message is sent, to the session's owner when the item
+// has no target of its own.
+void Deliver(BMenuItem* item, const MenuTrackOptions& options) {
   if (!options.deliver) return;
   if (!item->Messenger().IsValid() && options.owner.IsValid()) item->SetTarget(options.owner);
   item->Invoke();
@@ -216,8 +220,13 @@ void Finish(const std::shared_ptr<MenuSession>& session, BMenuItem* item) {
   }
   for (const BMessenger& window : windows)
     if (window.IsValid()) window.SendMessage(kMenuCloseWindow);
-  if (item != nullptr) Choose(item, session->options);
+  // A chosen item of a radio menu is marked before the owner hears that
+  // the session ended (a menu field shows the marked item), and the owner
+  // hears it before the item's message: a title is no longer drawn pressed
+  // while the item's work runs (a modal window it opens, say).
+  if (item != nullptr) MarkChosen(item);
   if (session->options.notify.IsValid()) session->options.notify.SendMessage(kMenuSessionEnded);
+  if (item != nullptr) Deliver(item, session->options);
   sChanged.notify_all();
 }
 
@@ -529,7 +538,8 @@ bool MenuShortcut(BWindow* window, BMessage* message) {
   if (found == nullptr || !found->IsEnabled()) return found != nullptr;
   MenuTrackOptions options;
   options.owner = BMessenger(window);
-  Choose(found, options);
+  MarkChosen(found);
+  Deliver(found, options);
   return true;
 }
 

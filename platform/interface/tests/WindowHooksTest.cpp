@@ -180,6 +180,23 @@ TEST_F(WindowHooksTest, MenusBeginningRunsBeforeTheBarOpensAndMenusEndedAfter) {
     std::vector<uint32> now = fWindow->Whats();
     return !now.empty() && now.back() == uint32('ME__');
   }));
+  // An item chosen from the bar: the menus have ended (its title is no
+  // longer drawn pressed) before the item's message arrives.
+  fInput->Click(BPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+  ASSERT_TRUE(WaitForCondition([&] { return fWindow->menu->Window() != nullptr; }));
+  BWindow* menuWindow = fWindow->menu->Window();
+  EventInjector menuInput(menuWindow);
+  ASSERT_TRUE(menuWindow->Lock());
+  BRect open = fWindow->menu->ItemAt(0)->Frame();
+  menuWindow->Unlock();
+  menuInput.Click(BPoint((open.left + open.right) / 2, (open.top + open.bottom) / 2));
+  ASSERT_TRUE(WaitForCondition([&] {
+    std::vector<uint32> now = fWindow->Whats();
+    return !now.empty() && now.back() == uint32('open');
+  }));
+  std::vector<uint32> chosen = fWindow->Whats();
+  ASSERT_GE(chosen.size(), 2u);
+  EXPECT_EQ(uint32('ME__'), chosen[chosen.size() - 2]);
   // A shortcut runs its item without a refresh.
   size_t refreshes = 0;
   for (uint32 what : Press("o", B_COMMAND_KEY)) refreshes += what == uint32('MB__');
