@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "Application.h"
 #include "EventInjector.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -124,6 +125,10 @@ protected:
     return menu->ConvertToParent(BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
   }
   static bool Open(BMenu* menu) { return menu->Window() != nullptr; }
+  // Whether only the test's own window is left: a closing menu's window is
+  // deleted by its own thread, so asking the menu for its window then would
+  // read what that thread frees; the application's list is kept locked.
+  static bool MenusClosed() { return be_app->CountWindows() == 1; }
 
   RecordingWindow* fWindow = nullptr;
   BMenuBar* fBar = nullptr;
@@ -260,7 +265,7 @@ TEST_F(MenuTrackingTest, PopUpWindowChoosesWithMouseAndKeys) {
   ASSERT_TRUE(fInput->Sync());
   ASSERT_TRUE(WaitForCondition([&] { return menu->_Selected() == 3; }));
   fInput->PressKey(std::string(1, B_ENTER));
-  ASSERT_TRUE(WaitForCondition([&] { return !Open(menu.get()); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); }));
   Settle();
   EXPECT_TRUE(Got('gamm'));
 }
@@ -304,11 +309,11 @@ TEST_F(MenuTrackingTest, MenuBarOpensMovesAlongAndChoosesFromSubmenus) {
 
   // The right arrow moves to the next menu of the bar.
   fInput->PressKey(std::string(1, B_RIGHT_ARROW));
-  ASSERT_TRUE(WaitForCondition([&] { return Open(fEdit) && !Open(fFile); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Open(fEdit) && be_app->CountWindows() == 2; }));
   EXPECT_TRUE(WaitForCondition([&] { return fBar->_Selected() == 1; }));
   // The pointer moving over another bar item switches back.
   fInput->MouseMoved(file);
-  ASSERT_TRUE(WaitForCondition([&] { return Open(fFile) && !Open(fEdit); }));
+  ASSERT_TRUE(WaitForCondition([&] { return Open(fFile) && be_app->CountWindows() == 2; }));
 
   // Hovering "Recent" opens its sub-menu beside it; its item is chosen.
   BWindow* fileWindow = fFile->Window();
@@ -325,7 +330,7 @@ TEST_F(MenuTrackingTest, MenuBarOpensMovesAlongAndChoosesFromSubmenus) {
   BPoint one = ItemPoint(fRecent, 0);
   recentWindow->Unlock();
   recentInput.Click(one);
-  ASSERT_TRUE(WaitForCondition([&] { return !Open(fRecent) && !Open(fFile); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); }));
   Settle();
   // Items without a target send to the bar's window.
   EXPECT_TRUE(Got('rec1'));
@@ -335,7 +340,7 @@ TEST_F(MenuTrackingTest, MenuBarOpensMovesAlongAndChoosesFromSubmenus) {
   fInput->Click(edit);
   ASSERT_TRUE(WaitForCondition([&] { return Open(fEdit); }));
   fInput->Click(edit);
-  ASSERT_TRUE(WaitForCondition([&] { return !Open(fEdit); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); }));
   Settle();
   EXPECT_FALSE(Got('cut '));
 }
@@ -357,7 +362,7 @@ TEST_F(MenuTrackingTest, AHoverAsTheSessionEndsLeavesNoMenuOpen) {
       fileWindow->Unlock();
     }
     ender.join();
-    ASSERT_TRUE(WaitForCondition([&] { return !Open(fFile) && !Open(fRecent); })) << round;
+    ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); })) << round;
   }
 }
 
@@ -396,7 +401,7 @@ TEST_F(MenuTrackingTest, MenuFieldShowsTheMarkedItem) {
   EXPECT_EQ(menu->Window()->Frame().left, screenBox.left);
   EXPECT_GT(menu->Window()->Frame().top, screenBox.bottom);
   fInput->PressKey(std::string(1, B_ESCAPE));
-  ASSERT_TRUE(WaitForCondition([&] { return !Open(menu); }));
+  ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); }));
 }
 
 }  // namespace
