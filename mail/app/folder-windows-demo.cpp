@@ -13,17 +13,18 @@
 //   --steps             with --headless-dir: first does what the display
 //                       test does on screen: types "comp.l" into the
 //                       subscription window's filter, selects the second
-//                       row and presses Subscribe (with --port), and
-//                       chooses "Unix mbox" in the import panel's Format
-//                       pop-up and "Home" in its Account pop-up
-//
-// Shown on a display, the demo reports "ready" once the windows have their
-// content, then the screen points the display test clicks ("point NAME X
-// Y"), and "subscribed NAME..." each time Subscribe has been handled.
+//                       row and presses Subscribe (with --port), opens the
+//                       import panel's three pop-ups (writing each menu to
+//                       DIR/menu-NAME.png), closes the directory's and
+//                       chooses "Unix mbox" in Format and "Home" in Account
 //   --measure           with --port: times LIST into the subscription
 //                       window, a letter typed in its filter field and the
 //                       redraws while the count thread runs, prints the
 //                       times and quits
+//
+// Shown on a display, the demo reports "ready" once the windows have their
+// content, then the screen points the display test clicks ("point NAME X
+// Y"), and "subscribed NAME..." each time Subscribe has been handled.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -34,7 +35,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +49,6 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "Messenger.h"
-#include "PopUpMenu.h"
 #include "ParlecAccounts.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
@@ -60,6 +59,7 @@
 #include "ParlecNewsWindows.h"
 #include "ParlecWrappers.h"
 #include "PathMapping.h"
+#include "PopUpMenu.h"
 #include "Preferences.h"
 
 namespace {
