@@ -332,8 +332,16 @@ private:
 
   void Setup()
   {
-    char pattern[] = "/tmp/parlec-folder-windows-XXXXXX";
-    gRoot = mkdtemp(pattern);
+    // In $TMPDIR when set: a program stopped by a signal leaves its root
+    // where its caller cleans up.
+    const char* temporary = getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+                          "/parlec-folder-windows-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::fprintf(stderr, "parlec-folder-windows-demo: cannot make a folder in %s\n", pattern.c_str());
+      exit(1);
+    }
+    gRoot = pattern;
     PathMapping::SetRootForTesting(gRoot.c_str());
     namespace fs = std::filesystem;
     fs::create_directories(PathMapping::ToReal("/boot/home/mail/Projects"));

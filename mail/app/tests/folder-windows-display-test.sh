@@ -36,7 +36,7 @@ end_session() {
   # The server runs in a session of its own: innd and its readers go together.
   [[ -n "$inn_pid" ]] && kill -KILL -- "-$inn_pid" 2>/dev/null && wait "$inn_pid" 2>/dev/null
   stop_xvfb_session
-  rm -rf "$work/inn"
+  rm -rf "$work/inn" "$work/tmp"
 }
 trap end_session EXIT
 
@@ -62,7 +62,9 @@ report="$work/report.log"
 : >"$report"
 logged() { grep -qx "$1" "$report"; }
 point() { grep "^point $1 " "$report" | tail -n1 | awk '{print $(NF-1), $NF}'; }
-VANDORAL_DISPLAY=sdl "$demo" --port "$port" >"$report" 2>&1 &
+# Its scratch root in the work folder: the demo is stopped by a signal.
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" VANDORAL_DISPLAY=sdl "$demo" --port "$port" >"$report" 2>&1 &
 app_pid=$!
 poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew"; }
 poll 30 find_named News || fail "no subscription window on the screen"
