@@ -5,7 +5,10 @@
 //   folder (message files, summaries, summary file), each against Python's
 //   nntplib NNTP.over() reading the same range in the same run;
 // - LIST of 100,000 groups into a newsgroup list, against nntplib's
-//   NNTP.list() in the same run;
+//   NNTP.list() in the same run; and Refresh in the subscription window
+//   until its rows are shown (its connection, the LIST, the merge with the
+//   records in memory, the sort and the rows), against nntplib's
+//   connection and NNTP.list();
 // - the news cache file's save and load of that list.
 // PARLEC_NEWS_BENCH_ARTICLES and PARLEC_NEWS_BENCH_GROUPS set other sizes.
 // Run by hand: feeding the server takes a minute.
@@ -35,6 +38,8 @@
 #include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecNewsList.h"
+#include "ParlecNewsWindows.h"
+#include "ParlecWrappers.h"
 #include "PathMapping.h"
 #include "PeerRatio.h"
 #include "Preferences.h"
@@ -100,19 +105,23 @@ public:
   }
 
   // The time nntplib's NNTP.list() takes for the server's groups, measured
-  // inside Python like NntplibOver.
-  double NntplibList() const
+  // inside Python like NntplibOver; with the connection (the server's
+  // greeting comes once the reader has read its list of groups) when
+  // `connecting`.
+  double NntplibList(bool connecting = false) const
   {
     std::string script = fWork + "/list.py";
     std::ofstream(script) << "import sys, time, warnings\n"
                              "warnings.simplefilter('ignore')\n"
                              "import nntplib\n"
-                             "s = nntplib.NNTP('127.0.0.1', int(sys.argv[1]))\n"
                              "t = time.perf_counter()\n"
+                             "s = nntplib.NNTP('127.0.0.1', int(sys.argv[1]))\n"
+                             "if sys.argv[2] == 'list': t = time.perf_counter()\n"
                              "resp, groups = s.list()\n"
                              "print(time.perf_counter() - t, len(groups))\n"
                              "s.quit()\n";
-    std::string command = "python3 " + script + " " + std::to_string(Port());
+    std::string command =
+        "python3 " + script + " " + std::to_string(Port()) + (connecting ? " connect" : " list");
     FILE* pipe = popen(command.c_str(), "r");
     double seconds = -1;
     int groups = 0;
@@ -283,6 +292,44 @@ void BM_List100kGroups(benchmark::State& state)
   ReportPeerRatio(state, std::chrono::duration<double>(ours), std::chrono::duration<double>(theirs), "nntplib_ms");
 }
 BENCHMARK(BM_List100kGroups)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_List100kGroupsIntoSubscriptionWindow(benchmark::State& state)
+{
+  Harness& harness = Harness::Get();
+  if (!harness.Ready()) {
+    state.SkipWithError("INN did not start");
+    return;
+  }
+  ParlecNewsListItem* server = liste_news_cache->recherche("bench");
+  Clock::duration ours{};
+  double theirs = 0;
+  int32 rows = 0;
+  for (auto _ : state) {
+    // No record in memory, as on the first load of a server.
+    server->groups->MakeEmpty(true);
+    auto* window = new ParlecNewsSubscribeWindow(server);
+    window->Show();
+    auto start = Clock::now();
+    window->PostMessage('nref');
+    // Until the rows are in and Refresh is enabled again.
+    for (bool loaded = false; !loaded;) {
+      if (window->Lock()) {
+        loaded = window->liste_full->CountItems() > 0 && window->bouton_refresh->IsEnabled();
+        rows = window->liste_full->CountItems();
+        window->Unlock();
+      }
+      if (!loaded)
+        snooze(1000);
+    }
+    ours += Clock::now() - start;
+    if (window->Lock())
+      window->Quit();
+    theirs += harness.NntplibList(true);
+  }
+  state.counters["rows"] = rows;
+  ReportPeerRatio(state, std::chrono::duration<double>(ours), std::chrono::duration<double>(theirs), "nntplib_ms");
+}
+BENCHMARK(BM_List100kGroupsIntoSubscriptionWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_NewsCacheSave(benchmark::State& state)
 {

@@ -1,10 +1,12 @@
 #include "ParlecNewsWindows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Bitmap.h"
@@ -799,11 +801,14 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   // The lists shown and the server's list are read by the window's thread
   // (filter, search, drawing): they change only under the window's lock;
   // the sorting is done beside them.
-  auto finish = [&]() {
+  // in_order: the server's list was sorted by name just before, so its
+  // copy needs no sort of its own.
+  auto finish = [&](bool in_order) {
     ParlecNewsGroupList sorted;
-    AppendMatching(groups, &sorted, nullptr, false);
+    sorted.AddList(groups);
     set_status(qv_locale_string(9056, "Sorting Newsgroups List"));
-    sorted.trier();
+    if (!in_order)
+      sorted.trier();
     set_status(qv_locale_string(9057, "Displaying Newsgroups List"));
     if (lock()) {
       w->liste_full->groups.MakeEmpty(false);
@@ -819,7 +824,7 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   };
 
   if (from_memory) {
-    finish();
+    finish(false);
     if (preferences == nullptr || preferences->news_offline == 0) {
       count_thread = spawn_thread(thread_update_count, "thread_update_count", 10, this);
       resume_thread(count_thread);
@@ -894,44 +899,71 @@ void ParlecNewsSubscribeLooper::refresh_list(bool from_memory)
   }
 
   set_status(qv_locale_string(9055, "Synchronizing Newsgroups List"));
+  // The answer's lines in the byte order of their names, and of equal
+  // names in the answer's order; sorted before the window is locked.
+  auto name_of = [](ParlecNewsGroupListItem* record) {
+    return std::string_view(record->nom.Text() != nullptr ? record->nom.Text() : "");
+  };
+  std::vector<int32> lines(size_t(fresh.CountItems()));
+  for (int32 i = 0; i < fresh.CountItems(); i++)
+    lines[size_t(i)] = i;
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](int32 a, int32 b) { return name_of(fresh.Group(a)) < name_of(fresh.Group(b)); });
+  bool in_order = false;
   if (lock()) {
-    std::unordered_map<std::string, ParlecNewsGroupListItem*> known;
-    known.reserve(size_t(groups->CountItems()));
+    std::vector<ParlecNewsGroupListItem*> known(size_t(groups->CountItems()));
     for (int32 i = 0; i < groups->CountItems(); i++)
-      known.emplace(groups->Group(i)->nom.Text(), groups->Group(i));
+      known[size_t(i)] = groups->Group(i);
+    std::stable_sort(known.begin(), known.end(),
+                     [&](ParlecNewsGroupListItem* a, ParlecNewsGroupListItem* b) { return name_of(a) < name_of(b); });
     const int32 before = groups->CountItems();
+    // Walks both name orders at once. A name already in memory updates
+    // its (first) record; a new name keeps the first line that has it as
+    // a new record, which the later lines of that name update.
+    std::vector<char> kept(lines.size(), 0);
+    size_t k = 0;
+    for (size_t i = 0; i < lines.size();) {
+      const std::string_view name = name_of(fresh.Group(lines[i]));
+      while (k < known.size() && name_of(known[k]) < name)
+        k++;
+      ParlecNewsGroupListItem* record = nullptr;
+      if (k < known.size() && name_of(known[k]) == name) {
+        record = known[k];
+      } else {
+        record = fresh.Group(lines[i]);
+        kept[size_t(lines[i])] = 1;
+        i++;
+      }
+      for (; i < lines.size() && name_of(fresh.Group(lines[i])) == name; i++) {
+        // A subscribed group keeps its article numbers; every record
+        // keeps its settings and summaries.
+        ParlecNewsGroupListItem* line = fresh.Group(lines[i]);
+        if (record->subscribed == 0) {
+          record->index_first = line->index_first;
+          record->index_last = line->index_last;
+        }
+      }
+    }
+    // The new records in the answer's order, the other lines deleted.
     ParlecNewsGroupList added;
     for (int32 i = 0; i < fresh.CountItems(); i++) {
-      ParlecNewsGroupListItem* line = fresh.Group(i);
-      auto found = known.find(line->nom.Text());
-      if (found == known.end()) {
-        added.AddItem(line);
-        known.emplace(line->nom.Text(), line);
-        if (added.CountItems() >= 1000) {
-          groups->AddList(&added);
-          added.MakeEmpty(false);
-        }
-        continue;
-      }
-      // A subscribed group keeps its article numbers; every record keeps
-      // its settings and summaries.
-      ParlecNewsGroupListItem* record = found->second;
-      if (record->subscribed == 0) {
-        record->index_first = line->index_first;
-        record->index_last = line->index_last;
-      }
-      delete line;
+      if (kept[size_t(i)] != 0)
+        added.AddItem(fresh.Group(i));
+      else
+        delete fresh.Group(i);
     }
     groups->AddList(&added);
     added.MakeEmpty(false);
     fresh.MakeEmpty(false);
-    if (groups->CountItems() > before)
+    if (groups->CountItems() > before) {
       groups->trier();
+      in_order = true;
+    }
     w->Unlock();
   } else {
     fresh.MakeEmpty(true);
   }
-  finish();
+  finish(in_order);
 }
 
 int32 ParlecNewsSubscribeLooper::thread_update_count(void* data)

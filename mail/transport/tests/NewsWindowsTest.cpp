@@ -406,3 +406,57 @@ TEST_F(NewsWindowsTest, AFailedListStopsIdleWithRefreshEnabledAndCountsComeOnlin
   });
   EXPECT_EQ(100, entry->groups->Group(0)->index_first);
 }
+
+TEST_F(NewsWindowsTest, ARefreshMergesTheServersAnswerByExactName)
+{
+  // A name twice in the answer, a known name, one differing from it only
+  // in case, a new one; a subscribed group the server no longer lists.
+  static const char kAnswer[] =
+      "215 list follows\r\nzz.new 9 1 y\r\nalt.dup 4 1 y\r\ncomp.known 30 20 y\r\nalt.dup 8 2 y\r\n"
+      "Comp.known 7 1 y\r\n.\r\n";
+  ScriptedServer server(
+      [&](ScriptedConnection& connection) {
+        PlayNntp(connection, "200 ok\r\n", {{"LIST", kAnswer}, {"QUIT", "205 bye\r\n"}});
+      },
+      4);
+  ParlecNewsListItem* entry = Server(server.Port());
+  preferences->news_offline = 1;
+  auto* known = new ParlecNewsGroupListItem("comp.known 2 1 y");
+  auto* kept = new ParlecNewsGroupListItem("sub.kept 4 3 y");
+  kept->subscribed = 1;
+  entry->groups->AddItem(known);
+  entry->groups->AddItem(kept);
+
+  auto* window = new ParlecNewsSubscribeWindow(entry);
+  Run(window, [&] { window->Go(); }, [&] {
+    EXPECT_TRUE(Locked(window, [&] { return window->liste_full->CountItems() == 2; }));
+    window->PostMessage('nref');
+    EXPECT_TRUE(Locked(window, [&] {
+      return window->liste_full->CountItems() == 5 && window->bouton_refresh->IsEnabled() &&
+             std::string(window->status->Label()) == "idle";
+    }));
+    ASSERT_TRUE(window->Lock());
+    // The rows in name order (case aside), the known record before the
+    // new one that differs in case only.
+    const char* order[] = {"alt.dup", "comp.known", "Comp.known", "sub.kept", "zz.new"};
+    for (int32 i = 0; i < 5; i++) {
+      auto* row = dynamic_cast<ParlecNewsSubscribeListItem*>(window->liste_full->ItemAt(i));
+      ASSERT_NE(nullptr, row);
+      EXPECT_STREQ(order[i], row->group->nom.Text()) << i;
+    }
+    window->Unlock();
+    window->PostMessage('caad');
+  });
+  // A LIST line gives the last number; the first stays 0.
+  ASSERT_EQ(5, entry->groups->CountItems());
+  EXPECT_EQ(known, entry->groups->Group(1));
+  EXPECT_EQ(30, known->index_last);
+  EXPECT_EQ(kept, entry->groups->Group(3));
+  EXPECT_EQ(4, kept->index_last);
+  // One record for the name given twice, with the later line's number.
+  ParlecNewsGroupListItem* dup = entry->groups->Group(0);
+  EXPECT_STREQ("alt.dup", dup->nom.Text());
+  EXPECT_EQ(8, dup->index_last);
+  EXPECT_EQ(7, entry->groups->Group(2)->index_last);
+  EXPECT_EQ(9, entry->groups->Group(4)->index_last);
+}
