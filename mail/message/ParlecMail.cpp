@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cctype>
@@ -244,6 +245,12 @@ status_t ParlecMail::GetPath(BPath* path) const
 
 BFile* ParlecMail::get_bfile() const { return fFile; }
 
+bool ParlecMail::EmptyFile() const
+{
+  off_t size = -1;
+  return fFile != nullptr && fFile->GetSize(&size) == B_OK && size == 0;
+}
+
 int64 ParlecMail::get_size() const
 {
   off_t size = 0;
@@ -419,7 +426,7 @@ bool ParlecMail::set_content(const char* text, int32 length, int32 offset)
   ssize_t written;
   size_t wanted;
   if (offset == 0) {
-    if (fFile->SetSize(0) != B_OK)
+    if (!EmptyFile() && fFile->SetSize(0) != B_OK)
       return true;
     wanted = strlen(text);
     written = fFile->WriteAt(0, text, wanted);
@@ -494,6 +501,47 @@ bool ParlecMail::get_content(String* text, bool whole)
 
 BFile* ParlecMail::FileOf(BFile* file) const { return file != nullptr ? file : fFile; }
 
+void ParlecMail::BeginSnapshot()
+{
+  fSnapshot.clear();
+  fSnapshotHeld = fError == B_OK && fFile->ReadAttrs(&fSnapshot) == B_OK;
+}
+
+void ParlecMail::EndSnapshot()
+{
+  fSnapshot.clear();
+  fSnapshotHeld = false;
+}
+
+ssize_t ParlecMail::ReadOwnAttr(BFile* target, const char* name, type_code type, void* buffer, size_t size)
+{
+  if (!fSnapshotHeld || target != fFile)
+    return target->ReadAttr(name, type, 0, buffer, size);
+  for (const BNode::Attribute& attribute : fSnapshot) {
+    if (attribute.name != name)
+      continue;
+    size_t count = std::min(size, attribute.value.size());
+    if (count > 0)
+      memcpy(buffer, attribute.value.data(), count);
+    return (ssize_t)count;
+  }
+  return B_ENTRY_NOT_FOUND;
+}
+
+status_t ParlecMail::OwnAttrInfo(BFile* target, const char* name, attr_info* info)
+{
+  if (!fSnapshotHeld || target != fFile)
+    return target->GetAttrInfo(name, info);
+  for (const BNode::Attribute& attribute : fSnapshot) {
+    if (attribute.name != name)
+      continue;
+    info->type = attribute.type;
+    info->size = (off_t)attribute.value.size();
+    return B_OK;
+  }
+  return B_ENTRY_NOT_FOUND;
+}
+
 void ParlecMail::ecriture_chaine(const char* name, const char* value, bool append, BFile* file)
 {
   String text;
@@ -521,7 +569,7 @@ status_t ParlecMail::lecture_chaine(const char* name, String* value, BFile* file
   // Most values fit a small buffer and come in one read; a value that
   // fills it is read again at its full size.
   char small[1024];
-  ssize_t got = target->ReadAttr(name, B_STRING_TYPE, 0, small, sizeof small - 1);
+  ssize_t got = ReadOwnAttr(target, name, B_STRING_TYPE, small, sizeof small - 1);
   if (got < 0)
     return (status_t)got;
   if ((size_t)got < sizeof small - 1) {
@@ -533,13 +581,13 @@ status_t ParlecMail::lecture_chaine(const char* name, String* value, BFile* file
     return B_OK;
   }
   attr_info info;
-  status_t status = target->GetAttrInfo(name, &info);
+  status_t status = OwnAttrInfo(target, name, &info);
   if (status != B_OK)
     return status;
   if (info.size < 2)
     return B_OK;
   std::string bytes((size_t)info.size, '\0');
-  ssize_t read = target->ReadAttr(name, info.type, 0, &bytes[0], bytes.size());
+  ssize_t read = ReadOwnAttr(target, name, info.type, &bytes[0], bytes.size());
   if (read < 0)
     return (status_t)read;
   bytes.resize((size_t)read);
@@ -553,7 +601,7 @@ int32 ParlecMail::lecture_chaine(const char* name, char* buffer, int32 size, BFi
   buffer[0] = 0;
   if (size <= 0)
     return 0;
-  ssize_t read = FileOf(file)->ReadAttr(name, B_STRING_TYPE, 0, buffer, (size_t)size);
+  ssize_t read = ReadOwnAttr(FileOf(file), name, B_STRING_TYPE, buffer, (size_t)size);
   if (read < 0)
     return 0;
   buffer[read < size ? read : size] = 0;
@@ -578,21 +626,21 @@ void ParlecMail::set(const char* name, uint32 value, BFile* file)
 bool ParlecMail::get(const char* name, uint32* value)
 {
   attr_info info;
-  if (fFile->GetAttrInfo(name, &info) != B_OK)
+  if (OwnAttrInfo(fFile, name, &info) != B_OK)
     return false;
   if (info.type != B_TIME_TYPE && info.type != B_INT32_TYPE)
     return false;
-  return fFile->ReadAttr(name, info.type, 0, value, 4) == 4;
+  return ReadOwnAttr(fFile, name, info.type, value, 4) == 4;
 }
 
 bool ParlecMail::get(const char* name, int32* value)
 {
-  return fFile->ReadAttr(name, B_INT32_TYPE, 0, value, 4) == 4;
+  return ReadOwnAttr(fFile, name, B_INT32_TYPE, value, 4) == 4;
 }
 
 bool ParlecMail::get(const char* name, int8* value)
 {
-  return fFile->ReadAttr(name, B_INT8_TYPE, 0, value, 1) == 1;
+  return ReadOwnAttr(fFile, name, B_INT8_TYPE, value, 1) == 1;
 }
 
 bool ParlecMail::get(const char* name, String* value)
@@ -768,6 +816,15 @@ const char* ch_server_status(int8 status)
 // Folder summaries
 
 bool ParlecMail::remplit_cache(ParlecDataCache* record)
+{
+  // Only reads follow: every attribute comes from one read of the store.
+  BeginSnapshot();
+  bool result = FillRecord(record);
+  EndSnapshot();
+  return result;
+}
+
+bool ParlecMail::FillRecord(ParlecDataCache* record)
 {
   record->fichier = fRef->name != nullptr ? fRef->name : "";
   String text;

@@ -13,6 +13,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "Message.h"
+#include "Node.h"
 #include "ParlecMailBloc.h"
 #include "SupportDefs.h"
 
@@ -320,6 +321,21 @@ public:
 private:
   void Init();
   BFile* FileOf(BFile* file) const;
+  // Reads of the message file's own attributes: from the snapshot while
+  // one is held, from the file otherwise (and always for another file).
+  ssize_t ReadOwnAttr(BFile* target, const char* name, type_code type, void* buffer, size_t size);
+  status_t OwnAttrInfo(BFile* target, const char* name, attr_info* info);
+  // Holds every attribute of the message file, read at once, for a run of
+  // reads that writes nothing; released with EndSnapshot.
+  void BeginSnapshot();
+  void EndSnapshot();
+  // The file is there and holds nothing. An empty file is written without
+  // truncating it first: on ext4 a truncation to nothing makes the close
+  // write the file's data out at once, which a new message file need not
+  // wait for.
+  bool EmptyFile() const;
+  // remplit_cache's work, inside its snapshot.
+  bool FillRecord(ParlecDataCache* record);
   // Reads the string field; false when absent or empty.
   bool CacheString(const char* name, String* text);
   void SetCacheString(const char* name, const char* text, bool append);
@@ -371,6 +387,8 @@ private:
   // the attribute held before the field began.
   String fRawField;
   String fFieldBase;
+  std::vector<BNode::Attribute> fSnapshot;
+  bool fSnapshotHeld = false;
 };
 
 // Moves a message file into folder under a free name; with update moves its

@@ -94,12 +94,12 @@ bool ParlecMail::preload_cache(BMessage* into)
     return true;
   target->MakeEmpty();
   attr_info info;
-  if (fFile->GetAttrInfo(kParlecCacheAttribute, &info) != B_OK) {
+  if (OwnAttrInfo(fFile, kParlecCacheAttribute, &info) != B_OK) {
     printf("ParlecMail::preload_cache : error GetAttrInfo = %lx\n", (unsigned long)fError);
     return false;
   }
   std::vector<uint8> packed((size_t)info.size);
-  ssize_t read = fFile->ReadAttr(kParlecCacheAttribute, info.type, 0, packed.data(), packed.size());
+  ssize_t read = ReadOwnAttr(fFile, kParlecCacheAttribute, info.type, packed.data(), packed.size());
   if (read < 0 || (size_t)read < packed.size()) {
     fError = -1;
     printf("ParlecMail::preload_cache : error ReadAttr = %lx\n", (unsigned long)fError);

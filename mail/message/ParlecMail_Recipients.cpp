@@ -228,7 +228,7 @@ bool ParlecMail::set_content(const String* text, bool append)
   if (append) {
     written = fFile->WriteAt((off_t)get_size(), text->Text(), length);
   } else {
-    if (fFile->SetSize(0) != B_OK)
+    if (!EmptyFile() && fFile->SetSize(0) != B_OK)
       return false;
     written = fFile->WriteAt(0, text->Text(), length);
   }

@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -130,8 +131,14 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
   std::vector<ParlecIMAPSummary> batch;
   std::unordered_map<int32, size_t> in_batch;
   bool batched = false;
+  // The attribute writes of a run of messages (up to the next progress
+  // step) go in one transaction of the attribute store instead of one per
+  // message. Other threads wait for the store meanwhile, so the run ends
+  // before anything that may wait: the server, the progress display.
+  std::unique_ptr<AttributeBatch> attributes;
   for (int32 n = 1; n <= exists; n++) {
     if ((n - 1) % kFetchBatch == 0) {
+      attributes.reset();
       batched = account->imap->fetch_summaries(n, std::min(exists, n + kFetchBatch - 1), &batch);
       if (!batched && (account->imap->Socket() == nullptr || account->imap->Socket()->deconnecte()))
         break;
@@ -153,6 +160,7 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
         header = batch[found->second].header;
       }
     } else {
+      attributes.reset();
       read = account->imap->get_status(n, &flags, &size) && account->imap->fetch_header(n, &header);
     }
     if (!read) {
@@ -167,34 +175,39 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
     // numbered variants one by one, and give up after a thousand).
     char name[32];
     snprintf(name, sizeof name, "imap_%ld", static_cast<long>(n));
-    // The message's attributes (type, cache, status, account) are written
-    // in one transaction of the attribute store instead of one each.
-    AttributeBatch attributes;
-    ParlecMail mail(directory, name);
-    mail.set_content(header.Text(), 0, 0);
-    mail.set_location(1);
-    mail.set_content_loaded(0);
-    int32 status = (flags & 1) != 0 ? 2 : 1;
-    if ((flags & 2) != 0)
-      status = 11;
-    if ((flags & 8) != 0)
-      status = 14;
-    mail.set_account(account->nom.Text());
-    mail.re_parse(true);
-    mail.set_status(status);
-    entry_ref ref = mail.GetRef();
-    auto* row = new ParlecStringItemArchiveFile(&ref, &mail);
-    row->imap_number = n;
-    if (row->cache != nullptr) {
-      row->cache->number = n;
-      row->cache->fichier = ref.name != nullptr ? ref.name : "";
-      loaded.push_back(row->cache);
+    if (!attributes)
+      attributes = std::make_unique<AttributeBatch>();
+    {
+      // The message object goes (and writes what it keeps) inside the run.
+      ParlecMail mail(directory, name);
+      mail.set_content(header.Text(), 0, 0);
+      mail.set_location(1);
+      mail.set_content_loaded(0);
+      int32 status = (flags & 1) != 0 ? 2 : 1;
+      if ((flags & 2) != 0)
+        status = 11;
+      if ((flags & 8) != 0)
+        status = 14;
+      mail.set_account(account->nom.Text());
+      mail.re_parse(true);
+      mail.set_status(status);
+      entry_ref ref = mail.GetRef();
+      auto* row = new ParlecStringItemArchiveFile(&ref, &mail);
+      row->imap_number = n;
+      if (row->cache != nullptr) {
+        row->cache->number = n;
+        row->cache->fichier = ref.name != nullptr ? ref.name : "";
+        loaded.push_back(row->cache);
+      }
+      rows->AddItem(row);
     }
-    rows->AddItem(row);
     int32 k = n - 1;
-    if (k / kProgressStep != (k - 1) / kProgressStep)
+    if (k / kProgressStep != (k - 1) / kProgressStep) {
+      attributes.reset();
       update_progress(k);
+    }
   }
+  attributes.reset();
   {
     std::lock_guard<std::mutex> hold(records_lock);
     records.insert(records.end(), loaded.begin(), loaded.end());

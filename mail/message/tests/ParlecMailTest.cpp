@@ -368,6 +368,48 @@ TEST_F(ParlecMailTest, RemovingTheBodyNeedsAKnownHeader)
   EXPECT_EQ("Subject: s\r\n\r\n", Read(InPath("m")));
 }
 
+// A summary record is filled from one read of every attribute: each kind
+// of field (a long text, an address list, a date, a number, a flag, the
+// parse cache's counts) comes out as written, and once the record is made
+// the object reads its file again, so a later write is seen.
+TEST_F(ParlecMailTest, SummaryRecordHoldsEveryFieldAndLaterWritesAreSeen)
+{
+  const std::string subject(3000, 's');
+  entry_ref ref = Put("m", "Subject: " + subject + "\r\nFrom: Ann <ann@x>\r\nTo: a@x, b@x\r\n" +
+                               "Message-ID: <id@x>\r\nIn-Reply-To: <parent@x>\r\n\r\nbody\r\n");
+  ParlecMail mail(&ref);
+  mail.re_parse(true);
+  mail.set_status(2);
+  mail.set_when(123456);
+  mail.set_priority(4);
+  mail.set_number(77);
+  mail.set_account("acct");
+  mail.set_content_loaded(0);
+  ParlecDataCache record;
+  EXPECT_TRUE(mail.remplit_cache(&record));
+  EXPECT_EQ(subject, std::string(record.sujet.Text()));
+  EXPECT_NE(std::string::npos, std::string(record.adresse_from.Text()).find("ann@x"));
+  EXPECT_EQ("id@x", std::string(record.message_id.Text()));
+  EXPECT_EQ("parent@x", std::string(record.in_reply_to.Text()));
+  EXPECT_EQ("acct", std::string(record.account.Text()));
+  EXPECT_EQ(2, record.status);
+  EXPECT_EQ(123456u, record.date);
+  EXPECT_EQ(4, record.priority);
+  EXPECT_EQ(77, record.number);
+  EXPECT_EQ(2, record.comptage_dest);
+  EXPECT_EQ(0, record.content_loaded);
+
+  mail.set_subject("after");
+  mail.set_when(99);
+  String text;
+  EXPECT_TRUE(mail.get_subject(&text));
+  EXPECT_EQ("after", std::string(text.Text()));
+  ParlecDataCache again;
+  mail.remplit_cache(&again);
+  EXPECT_EQ("after", std::string(again.sujet.Text()));
+  EXPECT_EQ(99u, again.date);
+}
+
 class ParlecMailTreeTest : public ParlecMailTest {
 protected:
   void SetUp() override

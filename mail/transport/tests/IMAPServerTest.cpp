@@ -213,6 +213,42 @@ TEST_F(IMAPServerTest, LoadingGivesStatusesAndOneFilePerMessage)
   EXPECT_EQ(Message(2), ReadVirtual(std::string(kIn) + "/whole"));
 }
 
+// A folder larger than one run of the loader's attribute writes: every
+// mirror file, read back from the store once the load is over, carries its
+// own message's fields and status.
+TEST_F(IMAPServerTest, EveryLoadedMessageKeepsItsAttributes)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  const int kCount = 60;
+  fDovecot = std::make_unique<DovecotServer>();
+  fDovecot->EnableImap();
+  fDovecot->AddUser("alice", kPassword);
+  for (int n = 1; n <= kCount; n++)
+    fDovecot->AddFlaggedMessage("alice", "", Message(n), n % 3 == 0 ? "S" : "");
+  ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  ParlecIMAPListItem* entry = Account("Work");
+  ASSERT_TRUE(entry->start_connection());
+  entry->charge_subscribed_dossiers();
+  Load(entry, "INBOX");
+  ASSERT_EQ(kCount, fMessages->CountItems());
+  for (int n = 1; n <= kCount; n++) {
+    SCOPED_TRACE(n);
+    BEntry file((std::string(kMirror) + "/Work/INBOX/imap_" + std::to_string(n)).c_str());
+    entry_ref ref;
+    ASSERT_EQ(B_OK, file.GetRef(&ref));
+    ParlecMail mail(&ref);
+    String text;
+    ASSERT_TRUE(mail.get_subject(&text));
+    EXPECT_EQ("Message " + std::to_string(n), std::string(text.Text()));
+    ASSERT_TRUE(mail.get_account(&text));
+    EXPECT_EQ("Work", std::string(text.Text()));
+    int32 status = 0;
+    ASSERT_TRUE(mail.get_status(&status));
+    EXPECT_EQ(n % 3 == 0 ? 2 : 1, status);
+  }
+}
+
 TEST_F(IMAPServerTest, FailedSelectKeepsTheMirror)
 {
   StartDovecot();
