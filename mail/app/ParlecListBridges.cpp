@@ -76,8 +76,13 @@ void ParlecMessageListBridge::AddList(ParlecRowList* rows, int32 index, bool red
   QVList<QVListItem*> drawn(nullptr);
   for (int32 i = 0; i < rows->CountItems(); i++) {
     auto* row = dynamic_cast<ParlecLoaderRow*>(rows->ItemAt(i));
-    if (row != nullptr && row->cache != nullptr)
-      drawn.AddItem(new ParlecMessageRow(row->cache));
+    if (row != nullptr && row->cache != nullptr) {
+      auto* shown = new ParlecMessageRow(row->cache);
+      // An IMAP message's body is fetched later by its number in the
+      // selected mailbox (0 for other rows).
+      shown->number = row->imap_number;
+      drawn.AddItem(shown);
+    }
     delete rows->ItemAt(i);
   }
   rows->MakeEmpty();

@@ -535,6 +535,32 @@ TEST_F(ParlecAppLoadingTest, RowsSortedBeforeTheyGoInMatchTheListsOwnSort)
   }
 }
 
+// A row the IMAP loader made keeps the message's number in the mailbox in
+// the list, where showing the message fetches its body by that number.
+TEST_F(ParlecAppLoadingTest, AnIMAPRowKeepsItsMessageNumberInTheList)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecArchivesList* list = window->view->liste_archives;
+  ParlecDataCache record;
+  ParlecMessageListBridge bridge(list);
+  ParlecRowList rows(nullptr);
+  auto* loaded = new ParlecLoaderRow;
+  loaded->cache = &record;
+  loaded->imap_number = 7;
+  rows.AddItem(loaded);
+  bridge.AddList(&rows, -1, false);
+  ASSERT_TRUE(window->Lock());
+  ParlecMultiListItem* shown = nullptr;
+  for (int32 i = 0; i < list->CountItems(); i++)
+    if (list->ItemAt(i)->cache == &record)
+      shown = list->ItemAt(i);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(7, shown->number);
+  list->RemoveItem(shown, false);
+  delete shown;
+  window->Unlock();
+}
+
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
 {
   ParlecMailsWindow* window = Window();
