@@ -491,7 +491,8 @@ TEST_F(LayerEditPanelTest, ClosingTheDocumentDuringARestoreLetsItEndFirst)
 	}
 	closer.join();
 	EXPECT_TRUE(closed);
-	EXPECT_FALSE(fWindow.IsValid());
+	// The panel's thread ends after the document has closed.
+	EXPECT_TRUE(WaitGone(fWindow));
 }
 
 

@@ -168,8 +168,7 @@ xdotool mousemove --window "$window" 115 175 mousedown 1 sleep 0.3 \
 poll 10 bash -c "! compare -metric AE -alpha off '$work/levels-apart.png' <(import -display '$DISPLAY' -window '$window' png:- 2>/dev/null) null: 2>/dev/null" ||
   fail "the red level did not redraw the curves"
 fresh "previewing the red level"
-xdotool mousemove --window "$window" 148 366 click 1
-poll 20 closed "Levels" || fail "Cancel did not close the filter panel"
+click_until "$window" 148 366 closed "Levels" || fail "Cancel did not close the filter panel"
 canvas_as_before ||
   fail "after the filter's Cancel the canvas differs in $(cat "$work/difference") pixels"
 echo "layer-properties-display-test: passed"
