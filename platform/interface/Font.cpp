@@ -180,7 +180,9 @@ public:
 
   // The face a font draws with; the first family's first style when the
   // font's own cannot be found. Null without any font. Lock held.
-  FaceData* FaceFor(const BFont& font) {
+  // The style a font draws with: its own, or the first family's first
+  // style when its own cannot be found. Null without any font. Lock held.
+  const StyleEntry* StyleFor(const BFont& font) {
     font_family familyName;
     font_style styleName;
     font.GetFamilyAndStyle(&familyName, &styleName);
@@ -190,6 +192,12 @@ public:
       if (families.empty() || families[0].styles.empty()) return nullptr;
       style = &families[0].styles[0];
     }
+    return style;
+  }
+
+  FaceData* FaceFor(const BFont& font) {
+    const StyleEntry* style = StyleFor(font);
+    if (style == nullptr) return nullptr;
     std::string key = style->file + "#" + std::to_string(style->index);
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
@@ -773,13 +781,16 @@ BFont BFontAccess::Make(const char* family, const char* style, uint16 face, floa
   return BFont(family, style, face, size);
 }
 
-float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
-                          std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta) {
+namespace {
+
+// Lays the text out; with `render`, each placed glyph carries its image.
+float LayoutText(const BFont& font, const char* text, int32 length,
+                 std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta, bool render) {
   Catalog& catalog = Catalog::Get();
   std::lock_guard<std::mutex> guard(catalog.lock);
   FaceData* face = catalog.FaceFor(font);
   if (face == nullptr || text == nullptr) return 0.0f;
-  int32 size = static_cast<int32>(std::lround(font.Size() * 64.0f));
+  int32 size = BFontAccess::RenderSize(font);
   bool mono = (font.Flags() & B_DISABLE_ANTIALIASING) != 0;
   const GlyphSlant slant = SlantOf(font);
   const double angle = slant.rotation * M_PI / 180.0;
@@ -791,13 +802,43 @@ float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
     uint32 code;
     at += DecodeUTF8(text + at, length - at, &code);
     std::pair<uint32, int32> info = catalog.CharInfo(face, code);
-    if (glyphs != nullptr && code != ' ')
-      glyphs->push_back(PlacedGlyph{pen * along, catalog.Render(face, info.first, size, mono, slant),
-                                    -pen * up});
+    if (glyphs != nullptr && code != ' ') {
+      glyphs->push_back(PlacedGlyph{
+          pen * along, render ? catalog.Render(face, info.first, size, mono, slant) : nullptr,
+          -pen * up, info.first});
+    }
     pen += Advance(font, face, info.second);
     if (delta != nullptr) pen += code == ' ' ? delta->space : delta->nonspace;
   }
   return pen;
+}
+
+}  // namespace
+
+float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
+                          std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta) {
+  return LayoutText(font, text, length, glyphs, delta, true);
+}
+
+float BFontAccess::LayoutIndices(const BFont& font, const char* text, int32 length,
+                                 std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta) {
+  return LayoutText(font, text, length, glyphs, delta, false);
+}
+
+int32 BFontAccess::RenderSize(const BFont& font) {
+  return static_cast<int32>(std::lround(font.Size() * 64.0f));
+}
+
+bool BFontAccess::Source(const BFont& font, interface_private::FaceSource* source) {
+  Catalog& catalog = Catalog::Get();
+  std::lock_guard<std::mutex> guard(catalog.lock);
+  const StyleEntry* style = catalog.StyleFor(font);
+  if (style == nullptr || catalog.FaceFor(font) == nullptr) return false;
+  if (source != nullptr) {
+    source->file = style->file;
+    source->index = style->index;
+  }
+  return true;
 }
 
 uint32 BFont::FamilyAndStyle() const {

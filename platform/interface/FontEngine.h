@@ -5,6 +5,7 @@
 #define PLATFORM_FONT_ENGINE_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Font.h"
@@ -29,6 +30,14 @@ struct PlacedGlyph {
   float penX;
   std::shared_ptr<const GlyphImage> image;
   float penY = 0.0f;
+  // The glyph's index in the face.
+  uint32 glyph = 0;
+};
+
+// Where a font's face comes from: its file and the face's index in it.
+struct FaceSource {
+  std::string file;
+  int32 index = 0;
 };
 
 }  // namespace interface_private
@@ -47,6 +56,17 @@ public:
   static float Layout(const BFont& font, const char* text, int32 length,
                       std::vector<interface_private::PlacedGlyph>* glyphs,
                       const escapement_delta* delta = nullptr);
+  // The same layout without the glyph images: the glyph indices at their
+  // pens, for drawing the glyphs as outlines.
+  static float LayoutIndices(const BFont& font, const char* text, int32 length,
+                             std::vector<interface_private::PlacedGlyph>* glyphs,
+                             const escapement_delta* delta = nullptr);
+  // The file and face index the font's glyphs come from; false when the
+  // font has no face.
+  static bool Source(const BFont& font, interface_private::FaceSource* source);
+  // The size the glyphs are drawn at, in 1/64 units, as the engine renders
+  // them.
+  static int32 RenderSize(const BFont& font);
 };
 
 #endif

@@ -41,6 +41,7 @@
 #include "RadioButton.h"
 #include "StringView.h"
 #include "TextControl.h"
+#include "VectorPainter.h"
 #include "View.h"
 #include "Window.h"
 
@@ -292,6 +293,72 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 		view->_DetachFromTarget();
 	if (scratchSurface != nullptr)
 		cairo_surface_destroy(scratchSurface);
+}
+
+// Draws `rect` of `view` (whole units) onto the page as Cairo drawing: its
+// text as glyphs, its shapes as paths, on `cairo` set up with the view's
+// left-top of `rect` at the origin, clipped to `rect`. A first pass only
+// asks the view's drawing whether every call has an exact form there;
+// false, with nothing drawn, when one has not: the view then prints as a
+// picture. The view is not scrolled: its drawing reaches beyond its bounds.
+bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo)
+{
+	using interface_private::PrintSession;
+	using interface_private::VectorPainter;
+
+	if (view->_Target() == nullptr && view->Parent() != nullptr)
+		return false;
+	// A lone view draws through a target without pixels.
+	std::unique_ptr<PixelsTarget> scratch;
+	if (view->_Target() == nullptr) {
+		BRect frame = view->Frame();
+		scratch = std::make_unique<PixelsTarget>(nullptr, 0,
+			int32(frame.Width()) + 1, int32(frame.Height()) + 1);
+		view->_AttachToTarget(scratch.get());
+	}
+	interface_private::DrawingTarget* target = view->_Target();
+	const BPoint offset = view->ConvertToScreen(BPoint(0, 0))
+		- target->ScreenOrigin();
+	const clipping_rect area = {
+		int32(std::floor(rect.left + offset.x)),
+		int32(std::floor(rect.top + offset.y)),
+		int32(std::floor(rect.left + offset.x)) + int32(rect.Width()),
+		int32(std::floor(rect.top + offset.y)) + int32(rect.Height())};
+	const BRect areaRect(float(area.left), float(area.top), float(area.right),
+		float(area.bottom));
+
+	bool drawn = false;
+	{
+		VectorPainter probe(nullptr, area);
+		PrintSession session{view, areaRect, &probe};
+		PrintSession* previous = interface_private::SetPrintSession(&session);
+		interface_private::DrawPrintTree(view, areaRect, &probe);
+		interface_private::SetPrintSession(previous);
+		drawn = !probe.Unsupported();
+	}
+	if (drawn) {
+		cairo_save(cairo);
+		cairo_translate(cairo, -double(area.left), -double(area.top));
+		cairo_new_path(cairo);
+		cairo_rectangle(cairo, area.left, area.top, double(rect.Width()) + 1,
+			double(rect.Height()) + 1);
+		cairo_clip(cairo);
+		// Paper white under the view, as under its picture.
+		cairo_set_source_rgb(cairo, 1, 1, 1);
+		cairo_paint(cairo);
+		{
+			VectorPainter painter(cairo, area);
+			PrintSession session{view, areaRect, &painter};
+			PrintSession* previous
+				= interface_private::SetPrintSession(&session);
+			interface_private::DrawPrintTree(view, areaRect, &painter);
+			interface_private::SetPrintSession(previous);
+		}
+		cairo_restore(cairo);
+	}
+	if (scratch)
+		view->_DetachFromTarget();
+	return drawn;
 }
 
 // The table's paper of that name (any case), or null.
@@ -1088,6 +1155,25 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 			"draw\n", fName.c_str(), width, height);
 		return;
 	}
+	cairo_t* cairo = fOutput->cairo;
+	BRect printable = PrintableRect();
+	const BRect part(float(left), float(top), float(left + width - 1),
+		float(top + height - 1));
+	cairo_save(cairo);
+	cairo_rectangle(cairo, printable.left, printable.top, printable.Width(),
+		printable.Height());
+	cairo_clip(cairo);
+	cairo_translate(cairo, where.x, where.y);
+	cairo_scale(cairo, scale, scale);
+	const bool vectors = DrawViewVectors(view, part, cairo);
+	cairo_restore(cairo);
+	if (vectors) {
+		fOutput->drawn = true;
+		if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS)
+			fCanContinue = false;
+		return;
+	}
+
 	cairo_surface_t* pixels = fOutput->PageImage(int(width), int(height));
 	if (pixels == nullptr)
 		return;
@@ -1097,8 +1183,6 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 		cairo_image_surface_get_stride(pixels));
 	cairo_surface_mark_dirty(pixels);
 
-	cairo_t* cairo = fOutput->cairo;
-	BRect printable = PrintableRect();
 	cairo_save(cairo);
 	cairo_rectangle(cairo, printable.left, printable.top, printable.Width(),
 		printable.Height());

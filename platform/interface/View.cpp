@@ -24,6 +24,7 @@
 #include "MessageQueue.h"
 #include "Painter.h"
 #include "Polygon.h"
+#include "VectorPainter.h"
 #include "Window.h"
 
 using interface_private::DrawingTarget;
@@ -614,13 +615,21 @@ void BView::GetClippingRegion(BRegion* region) const {
 
 bool BView::TargetClip(BRegion* clip) const {
   if (fTarget == nullptr || IsHidden()) return false;
-  clip->Set(clipping_rect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
-  for (const BView* v = this; v != nullptr; v = v->fParent)
+  // A print job draws the part it prints whole, beyond the view's bounds
+  // and its target: only the views inside the printed one clip to their
+  // frames.
+  const interface_private::PrintSession* session = interface_private::PrintSessionFor(this);
+  const BView* top = session != nullptr ? session->root : nullptr;
+  if (session != nullptr)
+    clip->Set(session->area);
+  else
+    clip->Set(clipping_rect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+  for (const BView* v = this; v != top; v = v->fParent)
   {
     BPoint above = v->fParent != nullptr ? v->fParent->TargetOffset() : BPoint();
     clip->IntersectWith(v->ConvertToParent(v->Bounds()).OffsetByCopy(above.x, above.y));
   }
-  if (fUpdating) clip->IntersectWith(fUpdateRect);
+  if (fUpdating && session == nullptr) clip->IntersectWith(fUpdateRect);
   BPoint offset = TargetOffset();
   for (const State& s : fStates) {
     if (!s.clip) continue;
@@ -638,14 +647,16 @@ BPoint BView::PenLocation() const { return fStates.back().pen; }
 
 // ---- drawing ----
 
+// The drawing calls reach the pixel painter, or while a print job draws
+// the view, the job's vector painter, which takes the same calls.
 template <typename F>
 void BView::Paint(const ::pattern& p, F function) {
   if (fTarget == nullptr) return;
-  uint8* bits = fTarget->Bits();
-  if (bits == nullptr) return;
+  interface_private::PrintSession* session = interface_private::PrintSessionFor(this);
+  uint8* bits = session != nullptr ? nullptr : fTarget->Bits();
+  if (bits == nullptr && session == nullptr) return;
   BRegion clip;
   if (!TargetClip(&clip)) return;
-  Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip);
   const State& s = fStates.back();
   PaintState state;
   state.high = s.high;
@@ -658,6 +669,12 @@ void BView::Paint(const ::pattern& p, F function) {
   // Patterns start at the view's drawing origin.
   state.patternX = Floor(offset.x);
   state.patternY = Floor(offset.y);
+  if (session != nullptr) {
+    session->painter->SetState(state, clip);
+    function(*session->painter, offset);
+    return;
+  }
+  Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip);
   painter.SetState(state);
   function(painter, offset);
 }
@@ -666,7 +683,7 @@ void BView::StrokeLine(BPoint toPoint, ::pattern p) { StrokeLine(PenLocation(), 
 
 void BView::StrokeLine(BPoint start, BPoint end, ::pattern p) {
   float pen = PenSize();
-  Paint(p, [&](Painter& painter, BPoint o) {
+  Paint(p, [&](auto& painter, BPoint o) {
     if (pen <= 1.0f) {
       int32 points[4] = {Floor(start.x + o.x), Floor(start.y + o.y), Floor(end.x + o.x),
                          Floor(end.y + o.y)};
@@ -692,7 +709,7 @@ void BView::StrokeLine(BPoint start, BPoint end, ::pattern p) {
 void BView::StrokeRect(BRect rect, ::pattern p) {
   if (!rect.IsValid()) return;
   float pen = PenSize();
-  Paint(p, [&](Painter& painter, BPoint o) {
+  Paint(p, [&](auto& painter, BPoint o) {
     clipping_rect r = ToTarget(rect, o);
     if (pen <= 1.0f) {
       // Each pixel once, so that inverting twice restores the outline.
@@ -717,7 +734,7 @@ void BView::StrokeRect(BRect rect, ::pattern p) {
 
 void BView::FillRect(BRect rect, ::pattern p) {
   if (!rect.IsValid()) return;
-  Paint(p, [&](Painter& painter, BPoint o) { painter.FillRect(ToTarget(rect, o)); });
+  Paint(p, [&](auto& painter, BPoint o) { painter.FillRect(ToTarget(rect, o)); });
 }
 
 void BView::InvertRect(BRect rect) {
@@ -734,7 +751,7 @@ void BView::StrokeShape(const BRect& box, bool fill, bool outline, int kind, flo
                         float span, float rx, float ry, const ::pattern& p) {
   if (!box.IsValid()) return;
   float pen = PenSize();
-  Paint(p, [&](Painter& painter, BPoint o) {
+  Paint(p, [&](auto& painter, BPoint o) {
     clipping_rect r = ToTarget(box, o);
     double l = r.left, t = r.top, w = r.right - r.left, h = r.bottom - r.top;
     if (fill) {
@@ -836,7 +853,7 @@ void BView::PolygonShape(const BPoint* points, int32 count, bool closed, bool fi
                          const ::pattern& p) {
   if (points == nullptr || count < 1) return;
   float pen = PenSize();
-  Paint(p, [&](Painter& painter, BPoint o) {
+  Paint(p, [&](auto& painter, BPoint o) {
     std::vector<int32> xy(static_cast<size_t>(count) * 2);
     clipping_rect box{Floor(points[0].x + o.x), Floor(points[0].y + o.y), 0, 0};
     box.right = box.left;
@@ -896,7 +913,7 @@ void BView::FillPolygon(const BPoint* points, int32 count, ::pattern p) {
 
 void BView::FillRegion(BRegion* region, ::pattern p) {
   if (region == nullptr) return;
-  Paint(p, [&](Painter& painter, BPoint o) {
+  Paint(p, [&](auto& painter, BPoint o) {
     BRegion moved(*region);
     moved.OffsetBy(Floor(o.x), Floor(o.y));
     painter.FillRegion(moved);
@@ -917,7 +934,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
   if (string == nullptr || length <= 0) return;
   const BFont& font = fStates.back().font;
   float advance = -1.0f;
-  Paint(B_SOLID_HIGH, [&](Painter& painter, BPoint o) {
+  Paint(B_SOLID_HIGH, [&](auto& painter, BPoint o) {
     advance = painter.DrawString(font, string, length, where.x + o.x, where.y + o.y, delta);
   });
   // Nothing drawn (no target, all clipped): the pen moves all the same.
@@ -934,7 +951,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
   if (bitmap == nullptr || !source.IsValid() || !destination.IsValid()) return;
-  Paint(B_SOLID_HIGH, [&](Painter& painter, BPoint o) {
+  Paint(B_SOLID_HIGH, [&](auto& painter, BPoint o) {
     painter.DrawBitmap(bitmap, ToTarget(source, BPoint()), ToTarget(destination, o));
   });
 }
@@ -954,7 +971,7 @@ void BView::DrawBitmapAsync(const BBitmap* bitmap) { DrawBitmap(bitmap); }
 
 void BView::CopyBits(BRect source, BRect destination) {
   if (!source.IsValid() || !destination.IsValid()) return;
-  Paint(B_SOLID_HIGH, [&](Painter& painter, BPoint o) {
+  Paint(B_SOLID_HIGH, [&](auto& painter, BPoint o) {
     painter.CopyBits(ToTarget(source, o), ToTarget(destination, o));
   });
 }
