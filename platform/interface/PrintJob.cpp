@@ -1,6 +1,6 @@
 // Print jobs: the settings message, the papers, the page set-up and print
 // dialogs with the answerers tests install, and the Cairo surface a job
-// writes its pages to.
+// writes its pages to, the views drawn on it as drawing or as pictures.
 #include "PrintJob.h"
 
 #include <cairo-pdf.h>

@@ -13,8 +13,11 @@
 // joins the settings ("file", a string; "format", an int32; "first_page" and
 // "last_page", int32s counted from 1, 0x7FFFFFFF for the last page of the
 // document). BeginJob() starts the file, DrawView() draws a part of a view
-// with the view's own painter onto the page, SpoolPage() ends the page and
-// CommitJob() finishes the file, which appears under its name only then.
+// onto the page, SpoolPage() ends the page and CommitJob() finishes the
+// file, which appears under its name only then. A view's drawing goes to the
+// page as drawing (text as text, shapes as paths); a view whose drawing has
+// no exact form there (patterns, drawing modes other than copy, over and
+// alpha, pixels copied) prints as a picture drawn by its own painter.
 #ifndef PLATFORM_PRINT_JOB_H
 #define PLATFORM_PRINT_JOB_H
 
@@ -113,7 +116,8 @@ public:
 	// window locked) with its left-top at `where`, in the coordinates of
 	// PaperRect(), on the current page, clipped to the printable rectangle.
 	// One view unit is one point; with `scale` the drawing is scaled about
-	// `where` (the view still draws its own pixels, at full size).
+	// `where` (a view printed as a picture still draws its own pixels, at
+	// full size).
 	void DrawView(BView* view, BRect rect, BPoint where);
 	void DrawView(BView* view, BRect rect, BPoint where, float scale);
 	// Ends the current page (a page nothing was drawn on stays blank).

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <atomic>
 #include <fstream>
@@ -13,7 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "Bitmap.h"
 #include "DialogWindowTest.h"
+#include "Font.h"
+#include "Region.h"
 #include "EventInjector.h"
 #include "Message.h"
 #include "RadioButton.h"
@@ -373,6 +379,272 @@ TEST_F(PrintJobOutputTest, NothingSpooledCancelledOrUnwritableLeavesNoFile)
 	EXPECT_NE(job.BeginJob(), B_OK);
 	EXPECT_FALSE(job.CanContinue());
 	EXPECT_NE(job.CommitJob(), B_OK);
+}
+
+// The text pdftotext reads from page `page` (from 1) of a PDF file.
+std::string PdfText(const std::string& path, int page)
+{
+	std::string command = "pdftotext -q -f " + std::to_string(page) + " -l "
+		+ std::to_string(page) + " '" + path + "' - 2>/dev/null";
+	std::string text;
+	if (FILE* pipe = popen(command.c_str(), "r")) {
+		char buffer[4096];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			text.append(buffer, count);
+		pclose(pipe);
+	}
+	return text;
+}
+
+// The smallest rectangle holding every pixel of `box` darker than 128 in
+// any channel, `at(x, y)` giving the pixel as 0xRRGGBB; invalid when none.
+template <typename Pixel>
+BRect InkBox(BRect box, Pixel at)
+{
+	BRect ink(1, 1, 0, 0);
+	for (int y = int(box.top); y <= int(box.bottom); y++) {
+		for (int x = int(box.left); x <= int(box.right); x++) {
+			uint32 p = at(x, y);
+			if (((p >> 16) & 0xFF) >= 128 && ((p >> 8) & 0xFF) >= 128 && (p & 0xFF) >= 128)
+				continue;
+			if (!ink.IsValid()) {
+				ink.Set(x, y, x, y);
+			} else {
+				ink.left = std::min(ink.left, float(x));
+				ink.top = std::min(ink.top, float(y));
+				ink.right = std::max(ink.right, float(x));
+				ink.bottom = std::max(ink.bottom, float(y));
+			}
+		}
+	}
+	return ink;
+}
+
+// A view and the same view drawn on the screen: a bitmap it is drawn into,
+// read back as 0xRRGGBB pixels.
+class ScreenDrawing {
+public:
+	explicit ScreenDrawing(BView* view)
+		: fBitmap(view->Bounds(), B_RGB32, true)
+	{
+		fBitmap.AddChild(view);
+		fBitmap.Lock();
+		memset(fBitmap.Bits(), 0xFF, size_t(fBitmap.BytesPerRow())
+			* size_t(fBitmap.Bounds().IntegerHeight() + 1));
+		view->_DrawTree(view->Bounds());
+		fBitmap.Unlock();
+		fView = view;
+	}
+	~ScreenDrawing() { fBitmap.RemoveChild(fView); }
+
+	uint32 At(int x, int y) const
+	{
+		const uint8* p = static_cast<const uint8*>(fBitmap.Bits())
+			+ size_t(y) * fBitmap.BytesPerRow() + size_t(x) * 4;
+		return uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+	}
+
+private:
+	BBitmap fBitmap;
+	BView* fView;
+};
+
+// Words in boxes of 200 x 40 units, two boxes a row, each in a font of its
+// own: plain, bold and large, slanted, turned, widened by an escapement
+// delta, and cut by a clipping region.
+const int kWordBoxes = 6;
+
+class WordsView : public BView {
+public:
+	WordsView() : BView(BRect(0, 0, 399, 119), "words", B_FOLLOW_NONE, B_WILL_DRAW) {}
+
+	static BRect Box(int i)
+	{
+		float left = float(i % 2) * 200;
+		float top = float(i / 2) * 40;
+		return BRect(left, top, left + 199, top + 39);
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		for (int i = 0; i < kWordBoxes; i++) {
+			BFont font(be_plain_font);
+			font.SetSize(12);
+			escapement_delta wide = {4, 1};
+			escapement_delta* delta = nullptr;
+			const char* words = "Printed words";
+			switch (i) {
+				case 1:
+					font = *be_bold_font;
+					font.SetSize(20);
+					words = "Bold Heading";
+					break;
+				case 2:
+					font.SetShear(60);
+					words = "Slanted text";
+					break;
+				case 3:
+					font.SetRotation(20);
+					words = "Turned";
+					break;
+				case 4:
+					delta = &wide;
+					words = "wide spaced";
+					break;
+				case 5:
+					words = "Clipped halfway";
+					break;
+			}
+			PushState();
+			if (i == 5) {
+				// Only the left part of the words shows.
+				BRegion clip(BRect(Box(i).left, Box(i).top, Box(i).left + 50,
+					Box(i).bottom));
+				ConstrainClippingRegion(&clip);
+			}
+			SetFont(&font);
+			DrawString(words, Box(i).LeftTop() + BPoint(10, 28), delta);
+			PopState();
+		}
+	}
+};
+
+// Text prints as text: a reader finds the words, and their ink lies where
+// the screen shows it, in every font, slanted, turned and clipped.
+TEST_F(PrintJobOutputTest, TextPrintsAsTextWhereTheScreenShowsIt)
+{
+	WordsView* onScreen = new WordsView;
+	ScreenDrawing screen(onScreen);
+
+	PrintPanelScript script;
+	script.Confirm(Path("words.pdf"));
+	BPrintJob job("words");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	ASSERT_EQ(job.BeginJob(), B_OK);
+	WordsView printed;
+	const BRect printable = job.PrintableRect();
+	job.DrawView(&printed, printed.Bounds(), printable.LeftTop());
+	job.SpoolPage();
+	ASSERT_EQ(job.CommitJob(), B_OK);
+
+	const std::string text = PdfText(Path("words.pdf"), 1);
+	// (Turned words read back as pieces of lines.)
+	for (const char* words : {"Printed words", "Bold Heading", "Slanted text"})
+		EXPECT_NE(text.find(words), std::string::npos) << words << " in: " << text;
+	// The clipped words are there whole, as text; only their ink is cut.
+	EXPECT_NE(text.find("Clipped"), std::string::npos) << text;
+
+	std::vector<RenderedPage> pages = RenderPdf(Path("words.pdf"));
+	ASSERT_EQ(pages.size(), 1u);
+	const RenderedPage& page = pages[0];
+	const int left = int(printable.left);
+	const int top = int(printable.top);
+	for (int i = 0; i < kWordBoxes; i++) {
+		SCOPED_TRACE(i);
+		const BRect box = WordsView::Box(i);
+		BRect shown = InkBox(box, [&](int x, int y) { return screen.At(x, y); });
+		BRect ink = InkBox(box.OffsetByCopy(float(left), float(top)),
+			[&](int x, int y) { return page.At(x, y); });
+		ASSERT_TRUE(shown.IsValid());
+		ASSERT_TRUE(ink.IsValid());
+		ink.OffsetBy(-float(left), -float(top));
+		EXPECT_NEAR(ink.left, shown.left, 1);
+		EXPECT_NEAR(ink.top, shown.top, 1);
+		EXPECT_NEAR(ink.right, shown.right, 1);
+		EXPECT_NEAR(ink.bottom, shown.bottom, 1);
+	}
+}
+
+// Draws a string over a part drawn in a way a page cannot show exactly as
+// drawing: an 8 x 8 pattern, an inverting drawing mode, or pixels copied.
+class PictureView : public BView {
+public:
+	explicit PictureView(int kind)
+		: BView(BRect(0, 0, 119, 39), "picture", B_FOLLOW_NONE, B_WILL_DRAW), fKind(kind) {}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		SetLowColor(255, 255, 255);
+		switch (fKind) {
+			case 0:
+				FillRect(BRect(4, 4, 60, 35), B_MIXED_COLORS);
+				break;
+			case 1:
+				FillRect(BRect(4, 4, 60, 35));
+				InvertRect(BRect(10, 10, 90, 20));
+				break;
+			case 2:
+				FillRect(BRect(4, 4, 20, 12));
+				CopyBits(BRect(4, 4, 20, 12), BRect(30, 20, 46, 28));
+				break;
+		}
+		DrawString("Picture", BPoint(64, 30));
+	}
+
+private:
+	int fKind;
+};
+
+// The mean grey (0 black to 255 white) of the 4 x 4 pixels from (x, y),
+// `at(x, y)` giving the pixel as 0xRRGGBB.
+template <typename Pixel>
+int BlockGrey(int x, int y, Pixel at)
+{
+	int sum = 0;
+	for (int dy = 0; dy < 4; dy++) {
+		for (int dx = 0; dx < 4; dx++) {
+			uint32 p = at(x + dx, y + dy);
+			sum += int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+		}
+	}
+	return sum / 48;
+}
+
+// What a page cannot show as drawing prints as before, as the view's
+// picture: no text to read, and the screen's pixels. The reader smooths
+// pictures (by up to a quarter of black next to an edge), so they are
+// compared by blocks of 4 x 4 pixels: a pattern drawn solid, a part not
+// inverted or pixels not copied change whole blocks by half or more.
+TEST_F(PrintJobOutputTest, PatternsOtherModesAndCopiedPixelsPrintAsAPicture)
+{
+	PrintPanelScript script;
+	script.Confirm(Path("pictures.pdf"));
+	BPrintJob job("pictures");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	ASSERT_EQ(job.BeginJob(), B_OK);
+	const BRect printable = job.PrintableRect();
+	const int kinds = 3;
+	for (int kind = 0; kind < kinds; kind++) {
+		PictureView printed(kind);
+		job.DrawView(&printed, printed.Bounds(), printable.LeftTop());
+		job.SpoolPage();
+	}
+	ASSERT_EQ(job.CommitJob(), B_OK);
+
+	std::vector<RenderedPage> pages = RenderPdf(Path("pictures.pdf"));
+	ASSERT_EQ(pages.size(), size_t(kinds));
+	const int left = int(printable.left);
+	const int top = int(printable.top);
+	for (int kind = 0; kind < kinds; kind++) {
+		SCOPED_TRACE(kind);
+		EXPECT_EQ(PdfText(Path("pictures.pdf"), kind + 1).find("Picture"), std::string::npos);
+		PictureView* onScreen = new PictureView(kind);
+		ScreenDrawing screen(onScreen);
+		int different = 0;
+		for (int y = 0; y < 40; y += 4) {
+			for (int x = 0; x < 120; x += 4) {
+				int printedGrey = BlockGrey(left + x, top + y,
+					[&](int px, int py) { return pages[kind].At(px, py); });
+				int shownGrey = BlockGrey(x, y, [&](int px, int py) { return screen.At(px, py); });
+				if (std::abs(printedGrey - shownGrey) > 64)
+					different++;
+			}
+		}
+		EXPECT_EQ(different, 0);
+	}
 }
 
 // The print dialog's own window, answered with the mouse and the keys.
