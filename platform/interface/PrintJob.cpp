@@ -30,7 +30,6 @@
 #include "Control.h"
 #include "Display.h"
 #include "InterfaceDefs.h"
-#include "LargePages.h"
 #include "Looper.h"
 #include "Menu.h"
 #include "MenuField.h"
@@ -146,38 +145,11 @@ private:
 	int32 fHeight;
 };
 
-// The memory of a page image, released with the image. A page image is
-// large (a picture of 4000 x 3000 is 48 MB) and new for each page: it is
-// taken in large pages, so that filling it takes a few hundred page faults
-// rather than thousands.
-void FreeImageMemory(void* memory)
-{
-	FreeLargePages(memory);
-}
-
-const cairo_user_data_key_t kImageMemoryKey = {};
-
-// A Cairo image of `width` x `height` pixels laid out as the views' own,
-// or null when there is no memory for it.
+// A page image of `width` x `height` pixels laid out as the views' own, or
+// null when there is no memory for it.
 cairo_surface_t* NewPageImage(int width, int height)
 {
-	const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-	if (stride <= 0)
-		return nullptr;
-	void* memory = AllocateLargePages(size_t(stride) * size_t(height));
-	if (memory == nullptr)
-		return nullptr;
-	cairo_surface_t* image = cairo_image_surface_create_for_data(
-		static_cast<unsigned char*>(memory), CAIRO_FORMAT_RGB24, width,
-		height, stride);
-	if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS
-		|| cairo_surface_set_user_data(image, &kImageMemoryKey, memory,
-			FreeImageMemory) != CAIRO_STATUS_SUCCESS) {
-		cairo_surface_destroy(image);
-		FreeLargePages(memory);
-		return nullptr;
-	}
-	return image;
+	return interface_private::NewPrintImage(CAIRO_FORMAT_RGB24, width, height);
 }
 
 // Draws `rect` of `view` (whole units) into `bits`, rows of `stride` bytes
@@ -301,7 +273,9 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 // asks the view's drawing whether every call has an exact form there;
 // false, with nothing drawn, when one has not: the view then prints as a
 // picture. The view is not scrolled: its drawing reaches beyond its bounds.
-bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo)
+// The images drawn join `images`, to be kept until the page is out.
+bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo,
+	std::vector<cairo_surface_t*>* images)
 {
 	using interface_private::PrintSession;
 	using interface_private::VectorPainter;
@@ -353,6 +327,7 @@ bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo)
 				= interface_private::SetPrintSession(&session);
 			interface_private::DrawPrintTree(view, areaRect, &painter);
 			interface_private::SetPrintSession(previous);
+			painter.TakeImages(images);
 		}
 		cairo_restore(cairo);
 	}
@@ -906,11 +881,23 @@ struct BPrintJob::Output {
 	// touch again on each page, which is most of drawing it.
 	cairo_surface_t* spare = nullptr;
 
+	// The images of bitmaps drawn on the current page, kept for the same
+	// reason.
+	std::vector<cairo_surface_t*> images;
+
 	void ReleasePictures()
 	{
 		for (cairo_surface_t* picture : pictures)
 			cairo_surface_destroy(picture);
 		pictures.clear();
+		ReleaseImages();
+	}
+
+	void ReleaseImages()
+	{
+		for (cairo_surface_t* image : images)
+			cairo_surface_destroy(image);
+		images.clear();
 	}
 
 	// Once a page is out: an image only this job still holds becomes the
@@ -1165,7 +1152,7 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 	cairo_clip(cairo);
 	cairo_translate(cairo, where.x, where.y);
 	cairo_scale(cairo, scale, scale);
-	const bool vectors = DrawViewVectors(view, part, cairo);
+	const bool vectors = DrawViewVectors(view, part, cairo, &fOutput->images);
 	cairo_restore(cairo);
 	if (vectors) {
 		fOutput->drawn = true;
@@ -1211,6 +1198,7 @@ BPrintJob::SpoolPage()
 		return;
 	cairo_show_page(fOutput->cairo);
 	fOutput->KeepSpare();
+	fOutput->ReleaseImages();
 	fOutput->drawn = false;
 	if (cairo_status(fOutput->cairo) != CAIRO_STATUS_SUCCESS) {
 		fprintf(stderr, "Print: %s: %s\n", fName.c_str(),

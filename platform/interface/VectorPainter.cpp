@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "DrawingTarget.h"
 #include "Font.h"
 #include "FontEngine.h"
+#include "LargePages.h"
 #include "SystemPalette.h"
 #include "View.h"
 
@@ -90,6 +92,12 @@ VectorPainter::VectorPainter(cairo_t* cairo, clipping_rect area) : fCairo(cairo)
 
 VectorPainter::~VectorPainter() {
   if (fClipSaved) cairo_restore(fCairo);
+  for (cairo_surface_t* image : fImages) cairo_surface_destroy(image);
+}
+
+void VectorPainter::TakeImages(std::vector<cairo_surface_t*>* images) {
+  images->insert(images->end(), fImages.begin(), fImages.end());
+  fImages.clear();
 }
 
 void VectorPainter::SetState(const PaintState& state, const BRegion& clip) {
@@ -282,11 +290,8 @@ void VectorPainter::DrawBitmap(const BBitmap* bitmap, clipping_rect source,
   // alpha blends by the pixels' alpha or the high colour's.
   const bool opaque = fState.mode == B_OP_COPY;
   cairo_surface_t* image =
-      cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return;
-  }
+      NewPrintImage(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+  if (image == nullptr) return;
   const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
   const int32 bpr = bitmap->BytesPerRow();
   uint8* out = cairo_image_surface_get_data(image);
@@ -296,6 +301,11 @@ void VectorPainter::DrawBitmap(const BBitmap* bitmap, clipping_rect source,
   for (int32 y = 0; y < height; y++) {
     const uint8* row = bits + int64(top + y) * bpr;
     uint32* pixels = reinterpret_cast<uint32*>(out + int64(y) * stride);
+    if (opaque && space != B_CMAP8) {
+      // The views' pixels are laid out as Cairo's; its RGB24 reads no alpha.
+      memcpy(pixels, row + int64(left) * 4, size_t(width) * 4);
+      continue;
+    }
     for (int32 x = 0; x < width; x++) {
       rgb_color color;
       if (space == B_CMAP8) {
@@ -325,16 +335,47 @@ void VectorPainter::DrawBitmap(const BBitmap* bitmap, clipping_rect source,
   cairo_translate(fCairo, destination.left, destination.top);
   cairo_scale(fCairo, double(dw) / double(sw), double(dh) / double(sh));
   cairo_set_source_surface(fCairo, image, double(left) - source.left, double(top) - source.top);
-  // Each source pixel stays a sharp square, as on the screen.
-  cairo_pattern_set_filter(cairo_get_source(fCairo), CAIRO_FILTER_NEAREST);
+  // Each source pixel stays a sharp square, as on the screen, unless the
+  // page shows it smaller than a point: then it is smoothed, as the views'
+  // pictures are.
+  double unitX = 1, unitY = 0;
+  cairo_user_to_device_distance(fCairo, &unitX, &unitY);
+  cairo_pattern_set_filter(cairo_get_source(fCairo), std::hypot(unitX, unitY) >= 1
+                                                         ? CAIRO_FILTER_NEAREST
+                                                         : CAIRO_FILTER_GOOD);
   cairo_paint(fCairo);
   cairo_restore(fCairo);
-  cairo_surface_destroy(image);
+  fImages.push_back(image);
 }
 
 void VectorPainter::CopyBits(clipping_rect, clipping_rect) {
   // Pages are not read back: the view prints as a picture.
   fUnsupported = true;
+}
+
+namespace {
+
+void FreeImageMemory(void* memory) { FreeLargePages(memory); }
+
+const cairo_user_data_key_t kImageMemoryKey = {};
+
+}  // namespace
+
+cairo_surface_t* NewPrintImage(cairo_format_t format, int width, int height) {
+  const int stride = cairo_format_stride_for_width(format, width);
+  if (stride <= 0 || height <= 0) return nullptr;
+  void* memory = AllocateLargePages(size_t(stride) * size_t(height));
+  if (memory == nullptr) return nullptr;
+  cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory),
+                                                               format, width, height, stride);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(image, &kImageMemoryKey, memory, FreeImageMemory) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    FreeLargePages(memory);
+    return nullptr;
+  }
+  return image;
 }
 
 PrintSession* SetPrintSession(PrintSession* session) {

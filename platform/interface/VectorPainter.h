@@ -9,6 +9,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "Painter.h"
 #include "Rect.h"
 #include "Region.h"
@@ -36,6 +38,10 @@ public:
   void SetState(const PaintState& state, const BRegion& clip);
   // Whether a call had no exact form here (and was left out).
   bool Unsupported() const { return fUnsupported; }
+  // Hands the images of the bitmaps drawn over to `images`, whose owner
+  // keeps them until the page is out: an image released while the page
+  // still refers to it would be copied whole first.
+  void TakeImages(std::vector<cairo_surface_t*>* images);
 
   // The calls of the pixel painter, with the same coordinates.
   void FillRect(clipping_rect rect);
@@ -65,7 +71,14 @@ private:
   BRegion fApplied;
   bool fClipSaved = false;
   bool fUnsupported = false;
+  std::vector<cairo_surface_t*> fImages;
 };
+
+// A Cairo image of `width` x `height` pixels in `format`, its memory taken
+// in large pages (a printed image is large and new, and filling it then
+// takes a few hundred page faults rather than thousands); null when there
+// is no memory for it.
+cairo_surface_t* NewPrintImage(cairo_format_t format, int width, int height);
 
 // While a print job draws a view on this thread: the view, its part being
 // printed (target coordinates) and the painter its drawing goes to.
