@@ -269,10 +269,9 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 
 // Draws `rect` of `view` (whole units) onto the page as Cairo drawing: its
 // text as glyphs, its shapes as paths, on `cairo` set up with the view's
-// left-top of `rect` at the origin, clipped to `rect`. A first pass only
-// asks the view's drawing whether every call has an exact form there;
-// false, with nothing drawn, when one has not: the view then prints as a
-// picture. The view is not scrolled: its drawing reaches beyond its bounds.
+// left-top of `rect` at the origin, clipped to `rect`. False, with nothing
+// drawn, when a call of the view's drawing has no exact form there: the
+// view then prints as a picture. The view is not scrolled: its drawing reaches beyond its bounds.
 // The images drawn join `images`, to be kept until the page is out.
 bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo,
 	std::vector<cairo_surface_t*>* images)
@@ -301,36 +300,35 @@ bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo,
 	const BRect areaRect(float(area.left), float(area.top), float(area.right),
 		float(area.bottom));
 
+	cairo_save(cairo);
+	cairo_translate(cairo, -double(area.left), -double(area.top));
+	cairo_new_path(cairo);
+	cairo_rectangle(cairo, area.left, area.top, double(rect.Width()) + 1,
+		double(rect.Height()) + 1);
+	cairo_clip(cairo);
+	// Drawn as a group, which the page takes only once the whole drawing
+	// turned out to have its exact form.
+	cairo_push_group(cairo);
+	// Paper white under the view, as under its picture.
+	cairo_set_source_rgb(cairo, 1, 1, 1);
+	cairo_paint(cairo);
 	bool drawn = false;
 	{
-		VectorPainter probe(nullptr, area);
-		PrintSession session{view, areaRect, &probe};
+		VectorPainter painter(cairo, area);
+		PrintSession session{view, areaRect, &painter};
 		PrintSession* previous = interface_private::SetPrintSession(&session);
-		interface_private::DrawPrintTree(view, areaRect, &probe);
+		interface_private::DrawPrintTree(view, areaRect, &painter);
 		interface_private::SetPrintSession(previous);
-		drawn = !probe.Unsupported();
+		drawn = !painter.Unsupported();
+		painter.TakeImages(images);
 	}
+	cairo_pattern_t* group = cairo_pop_group(cairo);
 	if (drawn) {
-		cairo_save(cairo);
-		cairo_translate(cairo, -double(area.left), -double(area.top));
-		cairo_new_path(cairo);
-		cairo_rectangle(cairo, area.left, area.top, double(rect.Width()) + 1,
-			double(rect.Height()) + 1);
-		cairo_clip(cairo);
-		// Paper white under the view, as under its picture.
-		cairo_set_source_rgb(cairo, 1, 1, 1);
+		cairo_set_source(cairo, group);
 		cairo_paint(cairo);
-		{
-			VectorPainter painter(cairo, area);
-			PrintSession session{view, areaRect, &painter};
-			PrintSession* previous
-				= interface_private::SetPrintSession(&session);
-			interface_private::DrawPrintTree(view, areaRect, &painter);
-			interface_private::SetPrintSession(previous);
-			painter.TakeImages(images);
-		}
-		cairo_restore(cairo);
 	}
+	cairo_pattern_destroy(group);
+	cairo_restore(cairo);
 	if (scratch)
 		view->_DetachFromTarget();
 	return drawn;

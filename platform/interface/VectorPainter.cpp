@@ -81,13 +81,11 @@ uint32 Premultiply(uint32 r, uint32 g, uint32 b, uint32 a) {
 
 VectorPainter::VectorPainter(cairo_t* cairo, clipping_rect area) : fCairo(cairo), fArea(area) {
   fApplied.Set(area);
-  if (fCairo != nullptr) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(fCairo, options);
-    cairo_font_options_destroy(options);
-  }
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(fCairo, options);
+  cairo_font_options_destroy(options);
 }
 
 VectorPainter::~VectorPainter() {
@@ -126,6 +124,9 @@ void VectorPainter::ApplyClip() {
 }
 
 bool VectorPainter::BeginCall() {
+  // Once a call had no exact form, the drawing is not used: the rest is
+  // only looked at.
+  if (fUnsupported) return false;
   switch (fState.mode) {
     case B_OP_COPY:
     case B_OP_OVER:
@@ -135,7 +136,7 @@ bool VectorPainter::BeginCall() {
       fUnsupported = true;
       return false;
   }
-  if (fCairo == nullptr || fClip.CountRects() == 0) return false;
+  if (fClip.CountRects() == 0) return false;
   ApplyClip();
   return true;
 }

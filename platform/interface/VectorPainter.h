@@ -26,8 +26,7 @@ class VectorPainter {
 public:
   // Draws on `cairo`, whose user space is the target's pixel space, the
   // part `area` (target coordinates) of it being printed; `cairo` already
-  // clipped to that part. A null `cairo` makes a probe: it draws nothing
-  // and only notes whether every call could be drawn.
+  // clipped to that part.
   VectorPainter(cairo_t* cairo, clipping_rect area);
   ~VectorPainter();
 
