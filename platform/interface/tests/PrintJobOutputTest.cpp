@@ -557,6 +557,57 @@ TEST_F(PrintJobOutputTest, TextPrintsAsTextWhereTheScreenShowsIt)
 	}
 }
 
+// A view drawing black everywhere it may, inside a parent: printed, it
+// stays within its frame, as on the screen; a hidden one prints nothing.
+class FloodView : public BView {
+public:
+	explicit FloodView(BRect frame) : BView(frame, "flood", B_FOLLOW_NONE, B_WILL_DRAW) {}
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		FillRect(BRect(-1000, -1000, 1000, 1000));
+	}
+};
+
+TEST_F(PrintJobOutputTest, ChildrenPrintWithinTheirFramesAndHiddenOnesNot)
+{
+	auto makeTree = [] {
+		BView* parent = new BView(BRect(0, 0, 159, 79), "parent", B_FOLLOW_NONE, B_WILL_DRAW);
+		BView* box = new BView(BRect(20, 10, 139, 69), "box", B_FOLLOW_NONE, B_WILL_DRAW);
+		parent->AddChild(box);
+		// Reaching out of its parent's frame too.
+		box->AddChild(new FloodView(BRect(30, 20, 149, 39)));
+		FloodView* hidden = new FloodView(BRect(0, 0, 9, 9));
+		hidden->Hide();
+		parent->AddChild(hidden);
+		return parent;
+	};
+	BView* onScreen = makeTree();
+	ScreenDrawing screen(onScreen);
+
+	PrintPanelScript script;
+	script.Confirm(Path("tree.pdf"));
+	BPrintJob job("tree");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	ASSERT_EQ(job.BeginJob(), B_OK);
+	std::unique_ptr<BView> printed(makeTree());
+	const BRect printable = job.PrintableRect();
+	job.DrawView(printed.get(), printed->Bounds(), printable.LeftTop());
+	job.SpoolPage();
+	ASSERT_EQ(job.CommitJob(), B_OK);
+
+	std::vector<RenderedPage> pages = RenderPdf(Path("tree.pdf"));
+	ASSERT_EQ(pages.size(), 1u);
+	const BRect area(0, 0, 159, 79);
+	const BRect shown = InkBox(area, [&](int x, int y) { return screen.At(x, y); });
+	BRect ink = InkBox(area.OffsetByCopy(printable.left, printable.top),
+		[&](int x, int y) { return pages[0].At(x, y); });
+	ink.OffsetBy(-printable.left, -printable.top);
+	// The flood within the box: 50..139 x 30..49.
+	EXPECT_EQ(shown, BRect(50, 30, 139, 49));
+	EXPECT_EQ(ink, shown);
+}
+
 // Draws a string over a part drawn in a way a page cannot show exactly as
 // drawing: an 8 x 8 pattern, an inverting drawing mode, or pixels copied.
 class PictureView : public BView {
