@@ -178,8 +178,6 @@ public:
     return best;
   }
 
-  // The face a font draws with; the first family's first style when the
-  // font's own cannot be found. Null without any font. Lock held.
   // The style a font draws with: its own, or the first family's first
   // style when its own cannot be found. Null without any font. Lock held.
   const StyleEntry* StyleFor(const BFont& font) {
@@ -195,6 +193,8 @@ public:
     return style;
   }
 
+  // The face of the style a font draws with; null without any font or
+  // when the face cannot be opened. Lock held.
   FaceData* FaceFor(const BFont& font) {
     const StyleEntry* style = StyleFor(font);
     if (style == nullptr) return nullptr;

@@ -271,8 +271,9 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 // text as glyphs, its shapes as paths, on `cairo` set up with the view's
 // left-top of `rect` at the origin, clipped to `rect`. False, with nothing
 // drawn, when a call of the view's drawing has no exact form there: the
-// view then prints as a picture. The view is not scrolled: its drawing reaches beyond its bounds.
-// The images drawn join `images`, to be kept until the page is out.
+// view then prints as a picture. The view is not scrolled: its drawing
+// reaches beyond its bounds. The images drawn join `images`, to be kept
+// until the page is out.
 bool DrawViewVectors(BView* view, BRect rect, cairo_t* cairo,
 	std::vector<cairo_surface_t*>* images)
 {
