@@ -5,7 +5,8 @@
 // and the file committed) against Cairo painting the same picture, scaled
 // the same way, into a PDF surface alone, in the same passes. The view is
 // alone, as the document window prints it; the second case puts it in an
-// 800 x 600 window, which the job draws through a part at a time.
+// 800 x 600 window, smaller than the picture. The job draws the bitmap onto
+// the page as an image in both.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
