@@ -1,9 +1,8 @@
 // Printing a generated 1 MB mail (about 230 A4 pages) to a PDF file: our
 // printer (the text laid out in a hidden mail text view, quotes and links
 // marked, the view drawn page by page by the print job, its text as text)
-// against Qt 6's
-// QTextDocument::print on a QPdfWriter with the same font size, text width
-// and page size, in the same passes. Figures: "ours_ms", "qt_ms", "ratio".
+// against Qt 6's QTextDocument::print on a QPdfWriter with the same font
+// size, text width and page size, in the same passes. Figures: "ours_ms", "qt_ms", "ratio".
 // links: parlec_views Qt6::Gui
 #include <benchmark/benchmark.h>
 
