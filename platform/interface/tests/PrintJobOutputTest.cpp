@@ -608,6 +608,76 @@ TEST_F(PrintJobOutputTest, ChildrenPrintWithinTheirFramesAndHiddenOnesNot)
 	EXPECT_EQ(ink, shown);
 }
 
+// A 4 x 1 bitmap (red, the transparent colour, half-transparent blue,
+// green) drawn ten times its size over black, in copy, over and alpha
+// modes, one band each, with a word that shows the view printed as drawing.
+class BitmapsView : public BView {
+public:
+	BitmapsView()
+		: BView(BRect(0, 0, 59, 44), "bitmaps", B_FOLLOW_NONE, B_WILL_DRAW),
+		  fBitmap(BRect(0, 0, 3, 0), B_RGBA32)
+	{
+		const rgb_color& t = B_TRANSPARENT_32_BIT;
+		const uint8 pixels[16] = {0, 0, 255, 255, t.blue, t.green, t.red, t.alpha,
+			255, 0, 0, 128, 0, 255, 0, 255};
+		memcpy(fBitmap.Bits(), pixels, sizeof(pixels));
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		FillRect(BRect(0, 0, 39, 29));
+		const drawing_mode modes[] = {B_OP_COPY, B_OP_OVER, B_OP_ALPHA};
+		for (int i = 0; i < 3; i++) {
+			SetDrawingMode(modes[i]);
+			DrawBitmap(&fBitmap, BRect(0, float(i) * 10, 39, float(i) * 10 + 9));
+		}
+		SetDrawingMode(B_OP_COPY);
+		DrawString("Bitmaps", BPoint(2, 42));
+	}
+
+private:
+	BBitmap fBitmap;
+};
+
+// Bitmaps print as images, in the colours the screen shows for each mode.
+TEST_F(PrintJobOutputTest, BitmapsPrintAsImagesInEveryMode)
+{
+	BitmapsView* onScreen = new BitmapsView;
+	ScreenDrawing screen(onScreen);
+
+	PrintPanelScript script;
+	script.Confirm(Path("bitmaps.pdf"));
+	BPrintJob job("bitmaps");
+	ASSERT_EQ(job.ConfigJob(), B_OK);
+	ASSERT_EQ(job.BeginJob(), B_OK);
+	BitmapsView printed;
+	const BRect printable = job.PrintableRect();
+	job.DrawView(&printed, printed.Bounds(), printable.LeftTop());
+	job.SpoolPage();
+	ASSERT_EQ(job.CommitJob(), B_OK);
+
+	EXPECT_NE(PdfText(Path("bitmaps.pdf"), 1).find("Bitmaps"), std::string::npos);
+	std::vector<RenderedPage> pages = RenderPdf(Path("bitmaps.pdf"));
+	ASSERT_EQ(pages.size(), 1u);
+	// The middle of each cell: the transparent colour is black (the
+	// background) only where it is left out, blue half over black only in
+	// alpha mode.
+	for (int band = 0; band < 3; band++) {
+		for (int cell = 0; cell < 4; cell++) {
+			SCOPED_TRACE(testing::Message() << "band " << band << " cell " << cell);
+			const int x = cell * 10 + 5;
+			const int y = band * 10 + 5;
+			const uint32 shown = screen.At(x, y);
+			const uint32 ink = pages[0].At(int(printable.left) + x, int(printable.top) + y);
+			for (int shift : {0, 8, 16}) {
+				EXPECT_NEAR(int((ink >> shift) & 0xFF), int((shown >> shift) & 0xFF), 8)
+					<< std::hex << ink << " " << shown;
+			}
+		}
+	}
+}
+
 // Draws a string over a part drawn in a way a page cannot show exactly as
 // drawing: an 8 x 8 pattern, an inverting drawing mode, or pixels copied.
 class PictureView : public BView {
