@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -184,7 +184,7 @@ ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
 	uint32* out, int32 count, const ShownTables* gamma)
 {
 	int32 i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 	const __m128i zero = _mm_setzero_si128();
 	const __m128i one = _mm_set1_epi16(1);
 	const __m128i full = _mm_set1_epi16(255);
@@ -203,7 +203,6 @@ ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
 	__m128i lastOut = _mm_set1_epi32(0);
 	if (kCorrect)
 		lastOut = _mm_set1_epi32(int32(gamma->Correct(0)));
-	alignas(16) uint32 composed[4];
 	for (; i + 4 <= count; i += 4) {
 		const __m128i p = _mm_loadu_si128(
 			reinterpret_cast<const __m128i*>(source + i));
@@ -232,15 +231,16 @@ ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
 			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lastOut);
 			continue;
 		}
-		_mm_store_si128(reinterpret_cast<__m128i*>(composed), v);
-		// The bytes of each pixel word are blue, green, red, alpha.
-		const uint8* bytes = reinterpret_cast<const uint8*>(composed);
-		for (int32 k = 0; k < 4; k++) {
-			out[i + k] = gamma->red[bytes[4 * k + 2]]
-				| gamma->green[bytes[4 * k + 1]] | gamma->blue[bytes[4 * k]];
-		}
+		// Two pixels a 64-bit word, looked up channel by channel.
+		const uint64 low = uint64(_mm_cvtsi128_si64(v));
+		const uint64 high = uint64(_mm_cvtsi128_si64(
+			_mm_unpackhi_epi64(v, v)));
+		out[i] = gamma->Correct(uint32(low));
+		out[i + 1] = gamma->Correct(uint32(low >> 32));
+		out[i + 2] = gamma->Correct(uint32(high));
+		out[i + 3] = gamma->Correct(uint32(high >> 32));
 		// Only four equal pixels can match all four lanes again.
-		lastIn = _mm_set1_epi32(int32(composed[3]));
+		lastIn = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
 		lastOut = _mm_set1_epi32(int32(out[i + 3]));
 	}
 #endif
