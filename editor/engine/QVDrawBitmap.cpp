@@ -494,11 +494,21 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	// The blocks of the block row being drawn, and those of the block row
 	// that holds the screen row kPrefetchRows further down, whose pixels are
 	// asked for ahead of time (across block rows too, or the first rows of
-	// every block row would wait for memory).
-	const int32 kPrefetchRows = 2;
+	// every block row would wait for memory). The block rows from the one
+	// drawn to the one ahead are kept, each looked up once.
+	constexpr int32 kPrefetchRows = 2;
+	constexpr size_t kKept = kPrefetchRows + 1;
 	const size_t columnRuns = columns.runs.size();
-	auto fetchBlocks = [&](const BlockRun& rowRun,
-			std::vector<const uint32*>& into) {
+	std::vector<const uint32*> kept[kKept];
+	size_t keptRun[kKept];
+	for (size_t k = 0; k < kKept; k++)
+		keptRun[k] = std::numeric_limits<size_t>::max();
+	auto blocksOf = [&](size_t run) -> const std::vector<const uint32*>& {
+		std::vector<const uint32*>& into = kept[run % kKept];
+		if (keptRun[run % kKept] == run)
+			return into;
+		keptRun[run % kKept] = run;
+		const BlockRun& rowRun = rows.runs[run];
 		into.resize(columnRuns);
 		for (size_t c = 0; c < columnRuns; c++) {
 			const BlockRun& columnRun = columns.runs[c];
@@ -507,19 +517,14 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 					Get(columnRun.block, rowRun.block, false))
 				: nullptr;
 		}
+		return into;
 	};
-	std::vector<const uint32*> blocks;
-	std::vector<const uint32*> aheadBlocks;
 	size_t aheadRun = 0;
-	fetchBlocks(rows.runs[0], aheadBlocks);
 	const int32 rowCount = rect.bottom - rect.top + 1;
 
 	for (size_t r = 0; r < rows.runs.size(); r++) {
 		const BlockRun& rowRun = rows.runs[r];
-		if (aheadRun == r)
-			blocks = aheadBlocks;
-		else
-			fetchBlocks(rowRun, blocks);
+		const std::vector<const uint32*>& blocks = blocksOf(r);
 
 		for (int32 y = rowRun.first; y <= rowRun.last; y++) {
 			uint32* out = firstPixel + int64(y) * pixelsPerRow;
@@ -535,12 +540,12 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			// keeps track of.
 			const int32 ahead = y + kPrefetchRows;
 			int32 aheadInBlock = -1;
+			const std::vector<const uint32*>* aheadBlocks = nullptr;
 			if (ahead < rowCount && (fZoom <= 0
 					|| rows.inBlock[ahead] != rows.inBlock[ahead - 1])) {
-				while (rows.runs[aheadRun].last < ahead) {
+				while (rows.runs[aheadRun].last < ahead)
 					aheadRun++;
-					fetchBlocks(rows.runs[aheadRun], aheadBlocks);
-				}
+				aheadBlocks = &blocksOf(aheadRun);
 				aheadInBlock = rows.inBlock[ahead];
 			}
 
@@ -555,8 +560,9 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				memcpy(out, repeat ? out - pixelsPerRow : shownRow,
 					size_t(width) * 4);
 				for (size_t c = 0; aheadInBlock >= 0 && c < columnRuns; c++) {
-					if (aheadBlocks[c] != nullptr) {
-						PrefetchRun(aheadBlocks[c] + aheadInBlock * kQVBlockSize,
+					const uint32* block = (*aheadBlocks)[c];
+					if (block != nullptr) {
+						PrefetchRun(block + aheadInBlock * kQVBlockSize,
 							columns.inBlock[columns.runs[c].first],
 							columns.inBlock[columns.runs[c].last]);
 					}
@@ -574,8 +580,9 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			uint32* const picked = gathered.data();
 			for (size_t c = 0; c < columnRuns; c++) {
 				const BlockRun& columnRun = columns.runs[c];
-				if (aheadInBlock >= 0 && aheadBlocks[c] != nullptr) {
-					PrefetchRun(aheadBlocks[c] + aheadInBlock * kQVBlockSize,
+				if (aheadInBlock >= 0 && (*aheadBlocks)[c] != nullptr) {
+					PrefetchRun((*aheadBlocks)[c]
+						+ aheadInBlock * kQVBlockSize,
 						columns.inBlock[columnRun.first],
 						columns.inBlock[columnRun.last]);
 				}

@@ -329,7 +329,7 @@ TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 		}
 		for (bool checker : {true, false}) {
 			b.SetBoardColor(checker ? 0x00FFFFFFu : 0xFF3060A0u, checker);
-			for (int32 level : {-4, -3, -1, 0, 1, 2, 3}) {
+			for (int32 level : {-70, -4, -3, -1, 0, 1, 2, 3, 5}) {
 				b.SetZoom(level);
 				for (bool overscan : {true, false}) {
 					b.SetOverscan(overscan);
