@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -138,40 +138,53 @@ IsIdentity(const QVGammaCorrection& gamma)
 	return true;
 }
 
-// Opaque pixels through the gamma tables (a copy when they are the
-// identity). Neighbouring pixels are often equal, so the last result is
-// kept.
-void
-CorrectRow(const QVGammaCorrection& gamma, bool identity, const uint32* from,
-	uint32* to, int32 count)
-{
-	if (identity) {
-		if (from != to)
-			memcpy(to, from, size_t(count) * 4);
-		return;
-	}
-	uint32 last = 0;
-	uint32 lastShown = gamma.Correct(last);
-	for (int32 i = 0; i < count; i++) {
-		const uint32 p = from[i];
-		if (p != last) {
-			last = p;
-			lastShown = gamma.Correct(p);
+// The gamma tables widened to whole pixel words, so that a pixel's shown
+// colour is three look-ups joined by or: red's entries carry the opaque
+// alpha and sit in bits 16 to 23, green's in 8 to 15, blue's in 0 to 7.
+struct ShownTables {
+	explicit ShownTables(const QVGammaCorrection& gamma)
+	{
+		for (int32 i = 0; i < 256; i++) {
+			red[i] = 0xFF000000u | uint32(gamma.RedTable()[i]) << 16;
+			green[i] = uint32(gamma.GreenTable()[i]) << 8;
+			blue[i] = gamma.BlueTable()[i];
 		}
-		to[i] = lastShown;
 	}
-}
+	uint32 Correct(uint32 pixel) const
+	{
+		return red[(pixel >> 16) & 0xFF] | green[(pixel >> 8) & 0xFF]
+			| blue[pixel & 0xFF];
+	}
+	uint32 red[256];
+	uint32 green[256];
+	uint32 blue[256];
+};
 
-// ComposeOver over a row: out[i] = source[i] over under[i]. With SSE2 the
-// channels are worked in 16-bit lanes, four pixels at a time, by the same
-// integer steps (each product sum stays below 65536), so the result is the
-// same to the bit.
+// Opaque pixels through the gamma tables.
 void
-ComposeRow(const uint32* source, const uint32* under, uint32* out,
+CorrectRow(const ShownTables& gamma, const uint32* from, uint32* to,
 	int32 count)
 {
+	for (int32 i = 0; i < count; i++)
+		to[i] = gamma.Correct(from[i]);
+}
+
+// ComposeOver over a row, then the gamma tables: out[i] = the gamma of
+// (source[i] over under[i]), where shown[i] is the gamma of under[i] (the
+// same as under[i] without kCorrect, which stands for identity tables).
+// With SSE2 the channels are worked in 16-bit lanes, four pixels at a time,
+// by the same integer steps (each product sum stays below 65536), so the
+// result is the same to the bit. Four opaque pixels give themselves and four
+// transparent ones what lies under them, so those skip the arithmetic; four
+// that equal the last four looked up skip the tables, which flat colours and
+// magnified pixels often do.
+template <bool kCorrect>
+void
+ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
+	uint32* out, int32 count, const ShownTables* gamma)
+{
 	int32 i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 	const __m128i zero = _mm_setzero_si128();
 	const __m128i one = _mm_set1_epi16(1);
 	const __m128i full = _mm_set1_epi16(255);
@@ -185,37 +198,77 @@ ComposeRow(const uint32* source, const uint32* under, uint32* out,
 		d = _mm_add_epi16(_mm_add_epi16(d, _mm_srli_epi16(d, 8)), one);
 		return _mm_srli_epi16(d, 8);
 	};
-	const __m128i alphaMask = _mm_set1_epi32(int32(0xFF000000u));
+	// The last four pixels put through the tables and what they gave.
+	__m128i lastIn = _mm_set1_epi32(0);
+	__m128i lastOut = _mm_set1_epi32(0);
+	if (kCorrect)
+		lastOut = _mm_set1_epi32(int32(gamma->Correct(0)));
 	for (; i + 4 <= count; i += 4) {
 		const __m128i p = _mm_loadu_si128(
 			reinterpret_cast<const __m128i*>(source + i));
-		const __m128i c = _mm_loadu_si128(
-			reinterpret_cast<const __m128i*>(under + i));
-		// Four opaque pixels give themselves, four transparent ones what
-		// lies under them (which is opaque): the same as composing them.
-		const int alphaBits = _mm_movemask_epi8(
-			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), alphaMask));
-		if (alphaBits == 0xFFFF) {
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), p);
+		const __m128i alpha = _mm_and_si128(p, opaque);
+		__m128i v = p;
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) != 0xFFFF) {
+			if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+				_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+					_mm_loadu_si128(
+						reinterpret_cast<const __m128i*>(shown + i)));
+				continue;
+			}
+			const __m128i c = _mm_loadu_si128(
+				reinterpret_cast<const __m128i*>(under + i));
+			const __m128i low = half(_mm_unpacklo_epi8(p, zero),
+				_mm_unpacklo_epi8(c, zero));
+			const __m128i high = half(_mm_unpackhi_epi8(p, zero),
+				_mm_unpackhi_epi8(c, zero));
+			v = _mm_or_si128(_mm_packus_epi16(low, high), opaque);
+		}
+		if (!kCorrect) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
 			continue;
 		}
-		const int clearBits = _mm_movemask_epi8(
-			_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero));
-		if (clearBits == 0xFFFF) {
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-				_mm_or_si128(c, opaque));
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, lastIn)) == 0xFFFF) {
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lastOut);
 			continue;
 		}
-		const __m128i low = half(_mm_unpacklo_epi8(p, zero),
-			_mm_unpacklo_epi8(c, zero));
-		const __m128i high = half(_mm_unpackhi_epi8(p, zero),
-			_mm_unpackhi_epi8(c, zero));
-		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-			_mm_or_si128(_mm_packus_epi16(low, high), opaque));
+		// Two pixels a 64-bit word, looked up channel by channel.
+		const uint64 low = uint64(_mm_cvtsi128_si64(v));
+		const uint64 high = uint64(_mm_cvtsi128_si64(
+			_mm_unpackhi_epi64(v, v)));
+		out[i] = gamma->Correct(uint32(low));
+		out[i + 1] = gamma->Correct(uint32(low >> 32));
+		out[i + 2] = gamma->Correct(uint32(high));
+		out[i + 3] = gamma->Correct(uint32(high >> 32));
+		// Only four equal pixels can match all four lanes again.
+		lastIn = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+		lastOut = _mm_set1_epi32(int32(out[i + 3]));
 	}
 #endif
-	for (; i < count; i++)
-		out[i] = ComposeOver(source[i], under[i]);
+	for (; i < count; i++) {
+		const uint32 v = ComposeOver(source[i], under[i]);
+		out[i] = kCorrect ? gamma->Correct(v) : v;
+	}
+}
+
+// ComposeRowOf with the gamma tables, or without them when `gamma` is null.
+inline void
+ComposeRow(const uint32* source, const uint32* under, const uint32* shown,
+	uint32* out, int32 count, const ShownTables* gamma)
+{
+	if (gamma != nullptr)
+		ComposeRowOf<true>(source, under, shown, out, count, gamma);
+	else
+		ComposeRowOf<false>(source, under, shown, out, count, nullptr);
+}
+
+// Asks for the cache lines of `row` between pixels first and last (16 a
+// line): blocks lie apart in memory, which the processor does not foresee.
+inline void
+PrefetchRun(const uint32* row, int32 first, int32 last)
+{
+	for (int32 i = first; i <= last; i += 16)
+		__builtin_prefetch(row + i);
+	__builtin_prefetch(row + last);
 }
 
 }	// namespace
@@ -384,8 +437,9 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	BuildAxis(rows, rect.top, rect.bottom, fZoom, offset.y,
 		fDocumentFrame.top, fDocumentFrame.bottom, frameValid);
 
-	const QVGammaCorrection& gamma = qv_gamma_correction;
-	const bool identity = IsIdentity(gamma);
+	const bool identity = IsIdentity(qv_gamma_correction);
+	const ShownTables shownTables(qv_gamma_correction);
+	const ShownTables* gamma = identity ? nullptr : &shownTables;
 	// What lies under the pixels, by [inside the document][checker cell]:
 	// the grey surround, or the board taken as opaque, colour A where the
 	// checker bits of X and Y differ.
@@ -398,18 +452,27 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	// under it): an opaque pixel gives its own colour and a transparent one
 	// the board, so one composition covers every case. What lies under a
 	// row depends only on whether the row is inside the document and on its
-	// checker bit: the four possible rows are made once.
+	// checker bit: the four possible rows are made once, and with them what
+	// they show through the gamma tables (where the document is transparent
+	// or missing).
 	std::vector<uint32> underRows(size_t(4) * width);
+	std::vector<uint32> shownRows;
+	if (gamma != nullptr)
+		shownRows.resize(size_t(4) * width);
 	for (int32 rowInside = 0; rowInside < 2; rowInside++) {
 		for (int32 rowChecker = 0; rowChecker < 2; rowChecker++) {
-			uint32* line = &underRows[size_t(rowInside * 2 + rowChecker)
-				* width];
+			const size_t kind = size_t(rowInside * 2 + rowChecker);
+			uint32* line = &underRows[kind * width];
 			for (int32 x = 0; x < width; x++) {
 				line[x] = under[rowInside & columns.inside[x]]
 					[columns.checker[x] ^ rowChecker];
 			}
+			if (gamma != nullptr)
+				CorrectRow(*gamma, line, &shownRows[kind * width], width);
 		}
 	}
+	const std::vector<uint32>& shownSource
+		= gamma != nullptr ? shownRows : underRows;
 	// Layer pixels outside the document show only with overscan; without
 	// it, columns outside the document read as transparent.
 	std::vector<uint32> columnMask;
@@ -428,34 +491,82 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 		+ (int64(rect.top) - frame.top) * pixelsPerRow
 		+ (int64(rect.left) - frame.left);
 
-	std::vector<const uint32*> blocks(columns.runs.size());
-	for (const BlockRun& rowRun : rows.runs) {
-		// Each block of this block row is fetched once.
-		for (size_t c = 0; c < columns.runs.size(); c++) {
+	// The blocks of the block row being drawn, and those of the block row
+	// that holds the screen row kPrefetchRows further down, whose pixels are
+	// asked for ahead of time (across block rows too, or the first rows of
+	// every block row would wait for memory). The block rows from the one
+	// drawn to the one ahead are kept, each looked up once.
+	constexpr int32 kPrefetchRows = 2;
+	constexpr size_t kKept = kPrefetchRows + 1;
+	const size_t columnRuns = columns.runs.size();
+	std::vector<const uint32*> kept[kKept];
+	size_t keptRun[kKept];
+	for (size_t k = 0; k < kKept; k++)
+		keptRun[k] = std::numeric_limits<size_t>::max();
+	auto blocksOf = [&](size_t run) -> const std::vector<const uint32*>& {
+		std::vector<const uint32*>& into = kept[run % kKept];
+		if (keptRun[run % kKept] == run)
+			return into;
+		keptRun[run % kKept] = run;
+		const BlockRun& rowRun = rows.runs[run];
+		into.resize(columnRuns);
+		for (size_t c = 0; c < columnRuns; c++) {
 			const BlockRun& columnRun = columns.runs[c];
-			blocks[c] = rowRun.valid && columnRun.valid
+			into[c] = rowRun.valid && columnRun.valid
 				? static_cast<const uint32*>(
 					Get(columnRun.block, rowRun.block, false))
 				: nullptr;
 		}
+		return into;
+	};
+	size_t aheadRun = 0;
+	const int32 rowCount = rect.bottom - rect.top + 1;
+
+	for (size_t r = 0; r < rows.runs.size(); r++) {
+		const BlockRun& rowRun = rows.runs[r];
+		const std::vector<const uint32*>& blocks = blocksOf(r);
 
 		for (int32 y = rowRun.first; y <= rowRun.last; y++) {
 			uint32* out = firstPixel + int64(y) * pixelsPerRow;
 			const uint8 rowInside = rows.inside[y];
 			const uint8 rowChecker = rows.checker[y];
-			const uint32* underRow
-				= &underRows[size_t(rowInside * 2 + rowChecker) * width];
+			const size_t kind = size_t(rowInside * 2 + rowChecker);
+			const uint32* underRow = &underRows[kind * width];
+			const uint32* shownRow = &shownSource[kind * width];
+
+			// The row kPrefetchRows further down, unless it repeats one
+			// asked for already; its runs are asked for one by one among
+			// this row's, as a whole row at once is more than the processor
+			// keeps track of.
+			const int32 ahead = y + kPrefetchRows;
+			int32 aheadInBlock = -1;
+			const std::vector<const uint32*>* aheadBlocks = nullptr;
+			if (ahead < rowCount && (fZoom <= 0
+					|| rows.inBlock[ahead] != rows.inBlock[ahead - 1])) {
+				while (rows.runs[aheadRun].last < ahead)
+					aheadRun++;
+				aheadBlocks = &blocksOf(aheadRun);
+				aheadInBlock = rows.inBlock[ahead];
+			}
+
 			// Magnified, a document row shows on several screen rows: one
 			// that repeats the row above it (the same document row and
-			// checker bit) is a copy of it.
-			if (fZoom > 0 && y > rowRun.first
+			// checker bit) is a copy of it. A row outside the document
+			// without overscan is what lies under it.
+			const bool repeat = fZoom > 0 && y > rowRun.first
 				&& rows.inBlock[y] == rows.inBlock[y - 1]
-				&& rows.checker[y] == rows.checker[y - 1]) {
-				memcpy(out, out - pixelsPerRow, size_t(width) * 4);
-				continue;
-			}
-			if (rowInside == 0 && !fOverscan) {
-				CorrectRow(gamma, identity, underRow, out, width);
+				&& rows.checker[y] == rows.checker[y - 1];
+			if (repeat || (rowInside == 0 && !fOverscan)) {
+				memcpy(out, repeat ? out - pixelsPerRow : shownRow,
+					size_t(width) * 4);
+				for (size_t c = 0; aheadInBlock >= 0 && c < columnRuns; c++) {
+					const uint32* block = (*aheadBlocks)[c];
+					if (block != nullptr) {
+						PrefetchRun(block + aheadInBlock * kQVBlockSize,
+							columns.inBlock[columns.runs[c].first],
+							columns.inBlock[columns.runs[c].last]);
+					}
+				}
 				continue;
 			}
 
@@ -464,41 +575,34 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			// off) first pick the whole row's pixels, a block that is missing
 			// giving transparent ones (which show what lies under them), and
 			// compose it in one go.
-			const bool pick = fZoom != 0 || (anyColumnMasked && rowInside != 0);
 			const bool masked = anyColumnMasked && rowInside != 0;
+			const bool pick = fZoom != 0 || masked;
 			uint32* const picked = gathered.data();
-			for (size_t c = 0; c < columns.runs.size(); c++) {
+			for (size_t c = 0; c < columnRuns; c++) {
 				const BlockRun& columnRun = columns.runs[c];
+				if (aheadInBlock >= 0 && (*aheadBlocks)[c] != nullptr) {
+					PrefetchRun((*aheadBlocks)[c]
+						+ aheadInBlock * kQVBlockSize,
+						columns.inBlock[columnRun.first],
+						columns.inBlock[columnRun.last]);
+				}
 				const int32 first = columnRun.first;
 				const int32 count = columnRun.last - first + 1;
 				if (blocks[c] == nullptr) {
 					if (pick)
 						memset(picked + first, 0, size_t(count) * 4);
 					else {
-						CorrectRow(gamma, identity, underRow + first,
-							out + first, count);
+						memcpy(out + first, shownRow + first,
+							size_t(count) * 4);
 					}
 					continue;
 				}
 				const uint32* blockRow
 					= blocks[c] + rows.inBlock[y] * kQVBlockSize;
-				if (y + 1 < rowRun.last) {
-					// Blocks lie apart in memory, which the processor does not
-					// foresee: ask now for the part of the row after next that
-					// this run will read (16 pixels a cache line).
-					const uint32* next = blocks[c]
-						+ rows.inBlock[y + 2] * kQVBlockSize;
-					for (int32 i = columns.inBlock[first];
-							i <= columns.inBlock[columnRun.last]; i += 16)
-						__builtin_prefetch(next + i);
-				}
 				if (!pick) {
 					ComposeRow(blockRow + columns.inBlock[first],
-						underRow + first, out + first, count);
-					if (!identity) {
-						CorrectRow(gamma, false, out + first, out + first,
-							count);
-					}
+						underRow + first, shownRow + first, out + first, count,
+						gamma);
 					continue;
 				}
 				const uint8* index = &columns.inBlock[first];
@@ -507,16 +611,19 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 					const uint32* mask = &columnMask[first];
 					for (int32 i = 0; i < count; i++)
 						to[i] = blockRow[index[i]] & mask[i];
+				} else if (fZoom < 0) {
+					// Reduced, the run reads every (1 - n)th pixel.
+					const uint32* from = blockRow + index[0];
+					const int32 step = 1 - fZoom;
+					for (int32 i = 0; i < count; i++)
+						to[i] = from[i * step];
 				} else {
 					for (int32 i = 0; i < count; i++)
 						to[i] = blockRow[index[i]];
 				}
 			}
-			if (pick) {
-				ComposeRow(picked, underRow, out, width);
-				if (!identity)
-					CorrectRow(gamma, false, out, out, width);
-			}
+			if (pick)
+				ComposeRow(picked, underRow, shownRow, out, width, gamma);
 		}
 	}
 }

@@ -4,6 +4,7 @@
 // one scene at three zooms.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,75 @@ TEST_F(DrawBitmapTest, MatchesThePerPixelRules)
 							ASSERT_EQ(s.At(x, y), want) << "zoom " << level
 								<< " overscan " << overscan << " gamma "
 								<< corrected << " at " << x << ", " << y;
+						}
+					}
+				}
+			}
+		}
+	}
+}
+
+// Random pixels in every mix the row loops tell apart (runs of opaque,
+// transparent, equal and half-transparent pixels, and lone ones), drawn at
+// each zoom, board and gamma with rectangles that start and end inside
+// blocks and checker cells, against the per-pixel rules.
+TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
+{
+	std::mt19937 random(51);
+	QVDrawBitmap b;
+	b.SetDocumentFrame(QVRect<int32>(-3, 5, 180, 150));
+	std::vector<uint32> row(230);
+	for (int32 y = -20; y < 170; y++) {
+		int32 x = 0;
+		while (x < int32(row.size())) {
+			const int32 run = 1 + int32(random() % 23);
+			const uint32 kind = random() % 5;
+			for (int32 i = 0; i < run && x < int32(row.size()); i++, x++) {
+				const uint32 rgb = random() & 0x00FFFFFFu;
+				switch (kind) {
+					case 0: row[x] = 0xFF000000u | rgb; break;
+					case 1: row[x] = rgb; break;
+					case 2: row[x] = i == 0 ? (random() | 0xFF000000u)
+						: row[x - 1]; break;
+					case 3: row[x] = 0x80FF8040u; break;
+					default: row[x] = uint32(random()); break;
+				}
+			}
+		}
+		b.SetLineAt(row.data(), y, -30, -30 + int32(row.size()) - 1);
+	}
+
+	const QVRect<int32> rects[] = {
+		{-37, -29, 250, 201},
+		{5, 3, 68, 66},
+		{-11, 61, 140, 63},
+		{130, -7, 131, 190},
+	};
+	for (bool corrected : {true, false}) {
+		ResetGamma();
+		if (corrected) {
+			qv_gamma_correction.SetRed(2.2);
+			qv_gamma_correction.SetGreen(0.7);
+			qv_gamma_correction.SetBlue(1.8);
+			qv_gamma_correction.CreateLookUpTable();
+		}
+		for (bool checker : {true, false}) {
+			b.SetBoardColor(checker ? 0x00FFFFFFu : 0xFF3060A0u, checker);
+			for (int32 level : {-70, -4, -3, -1, 0, 1, 2, 3, 5}) {
+				b.SetZoom(level);
+				for (bool overscan : {true, false}) {
+					b.SetOverscan(overscan);
+					for (const QVRect<int32>& rect : rects) {
+						Screen s(rect);
+						b.DrawIn(&s.raster, rect);
+						for (int32 y = rect.top; y <= rect.bottom; y++) {
+							for (int32 x = rect.left; x <= rect.right; x++) {
+								ASSERT_EQ(s.At(x, y), Expected(b, x, y))
+									<< "zoom " << level << " overscan "
+									<< overscan << " gamma " << corrected
+									<< " checker " << checker << " at " << x
+									<< ", " << y;
+							}
 						}
 					}
 				}
