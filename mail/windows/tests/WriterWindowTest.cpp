@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Clipboard.h"
+#include "CloseComposers.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuBar.h"
@@ -33,6 +36,7 @@
 #include "QVTabGroup.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
+#include "View.h"
 #include "WaitFor.h"
 
 namespace {
@@ -48,12 +52,8 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecWriter_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    Hold().Release();
+    CloseComposers();
     parlec_writer_fill = nullptr;
     ShellTest::TearDown();
   }
@@ -73,6 +73,53 @@ protected:
     step();
     window->Unlock();
   }
+
+  // Where a held view stands: its destructor, on the composer's thread,
+  // waits until the test releases it (or 10 s have gone).
+  struct HeldState {
+    std::mutex lock;
+    std::condition_variable changed;
+    thread_id thread = -1;
+    bool released = false;
+
+    void Reset()
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      thread = -1;
+      released = false;
+    }
+    void Release()
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      released = true;
+      changed.notify_all();
+    }
+    thread_id Holding()
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      return thread;
+    }
+  };
+  static HeldState& Hold()
+  {
+    static HeldState state;
+    return state;
+  }
+
+  // One of the views a composer's thread deletes with the window, after the
+  // composer has left the list of composers.
+  class HeldView : public BView {
+  public:
+    HeldView() : BView(BRect(0, 0, 1, 1), "held", B_FOLLOW_NONE, 0) {}
+    ~HeldView() override
+    {
+      HeldState& hold = Hold();
+      std::unique_lock<std::mutex> guard(hold.lock);
+      hold.thread = find_thread(nullptr);
+      hold.changed.notify_all();
+      hold.changed.wait_for(guard, std::chrono::seconds(10), [&] { return hold.released; });
+    }
+  };
 
   static std::vector<std::string> Table(BMenu* menu)
   {
@@ -155,6 +202,32 @@ TEST_F(WriterWindowTest, AReplyThatCannotBeFilledClosesUnseen)
   auto* reply = new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
   (void)reply;
   EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+}
+
+// The composer's thread goes on deleting the window's views after the
+// composer has left the list: closing the composers waits for that thread
+// too, so that nothing the views use is taken from under it.
+TEST_F(WriterWindowTest, ClosingComposersWaitsForTheThreadOfOneThatClosedItself)
+{
+  Hold().Reset();
+  parlec_writer_fill = [](ParlecWriter_Window* window, entry_ref* ref, int8, long, long, signed char) {
+    if (window->Lock()) {
+      window->AddChild(new HeldView);
+      window->Unlock();
+    }
+    return ref == nullptr;
+  };
+  entry_ref answered = Put("answered");
+  new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
+  ASSERT_TRUE(WaitFor([] { return Hold().Holding() >= 0; }));
+  const thread_id composer = Hold().Holding();
+  thread_info info;
+  EXPECT_EQ(0, liste_fenetres_writer.CountItems());
+  EXPECT_EQ(B_OK, get_thread_info(composer, &info));
+
+  Hold().Release();
+  EXPECT_TRUE(CloseComposers());
+  EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(composer, &info));
 }
 
 TEST_F(WriterWindowTest, FileAndEditMenus)
