@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Clipboard.h"
 #include "CloseComposers.h"
+#include "HeldView.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuBar.h"
@@ -36,7 +35,6 @@
 #include "QVTabGroup.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
-#include "View.h"
 #include "WaitFor.h"
 
 namespace {
@@ -52,7 +50,7 @@ protected:
 
   void TearDown() override
   {
-    Hold().Release();
+    HeldView::Release();
     CloseComposers();
     parlec_writer_fill = nullptr;
     ShellTest::TearDown();
@@ -73,53 +71,6 @@ protected:
     step();
     window->Unlock();
   }
-
-  // Where a held view stands: its destructor, on the composer's thread,
-  // waits until the test releases it (or 10 s have gone).
-  struct HeldState {
-    std::mutex lock;
-    std::condition_variable changed;
-    thread_id thread = -1;
-    bool released = false;
-
-    void Reset()
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      thread = -1;
-      released = false;
-    }
-    void Release()
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      released = true;
-      changed.notify_all();
-    }
-    thread_id Holding()
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      return thread;
-    }
-  };
-  static HeldState& Hold()
-  {
-    static HeldState state;
-    return state;
-  }
-
-  // One of the views a composer's thread deletes with the window, after the
-  // composer has left the list of composers.
-  class HeldView : public BView {
-  public:
-    HeldView() : BView(BRect(0, 0, 1, 1), "held", B_FOLLOW_NONE, 0) {}
-    ~HeldView() override
-    {
-      HeldState& hold = Hold();
-      std::unique_lock<std::mutex> guard(hold.lock);
-      hold.thread = find_thread(nullptr);
-      hold.changed.notify_all();
-      hold.changed.wait_for(guard, std::chrono::seconds(10), [&] { return hold.released; });
-    }
-  };
 
   static std::vector<std::string> Table(BMenu* menu)
   {
@@ -209,7 +160,7 @@ TEST_F(WriterWindowTest, AReplyThatCannotBeFilledClosesUnseen)
 // too, so that nothing the views use is taken from under it.
 TEST_F(WriterWindowTest, ClosingComposersWaitsForTheThreadOfOneThatClosedItself)
 {
-  Hold().Reset();
+  HeldView::Reset();
   parlec_writer_fill = [](ParlecWriter_Window* window, entry_ref* ref, int8, long, long, signed char) {
     if (window->Lock()) {
       window->AddChild(new HeldView);
@@ -219,13 +170,13 @@ TEST_F(WriterWindowTest, ClosingComposersWaitsForTheThreadOfOneThatClosedItself)
   };
   entry_ref answered = Put("answered");
   new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
-  ASSERT_TRUE(WaitFor([] { return Hold().Holding() >= 0; }));
-  const thread_id composer = Hold().Holding();
+  ASSERT_TRUE(WaitFor([] { return HeldView::Holding() >= 0; }));
+  const thread_id composer = HeldView::Holding();
   thread_info info;
   EXPECT_EQ(0, liste_fenetres_writer.CountItems());
   EXPECT_EQ(B_OK, get_thread_info(composer, &info));
 
-  Hold().Release();
+  HeldView::Release();
   EXPECT_TRUE(CloseComposers());
   EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(composer, &info));
 }
