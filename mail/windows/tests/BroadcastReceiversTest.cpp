@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CloseComposers.h"
 #include "Entry.h"
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
@@ -49,14 +50,12 @@ protected:
 
   void TearDown() override
   {
+    CloseComposers();
     for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
       BWindow* window = be_app->WindowAt(i);
-      if ((dynamic_cast<ParlecWriter_Window*>(window) != nullptr ||
-           dynamic_cast<ParlecViewer_Window*>(window) != nullptr) &&
-          window->Lock())
+      if (dynamic_cast<ParlecViewer_Window*>(window) != nullptr && window->Lock())
         window->Quit();
     }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
     BMessage reply;
     BMessenger(be_app).SendMessage(B_QUIT_REQUESTED, &reply);
     PlatformTest::TearDown();

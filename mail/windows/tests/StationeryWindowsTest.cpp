@@ -13,6 +13,7 @@
 
 #include "AlertScript.h"
 #include "Application.h"
+#include "CloseComposers.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParlecApp.h"
@@ -51,13 +52,7 @@ protected:
   void TearDown() override
   {
     EntryGone();
-    BList composers(liste_fenetres_writer);
-    for (int32 i = 0; i < composers.CountItems(); i++) {
-      auto* composer = static_cast<BWindow*>(composers.ItemAt(i));
-      if (liste_fenetres_writer.HasItem(composer) && composer->Lock())
-        composer->Quit();
-    }
-    WaitForCondition([] { return liste_fenetres_writer.CountItems() == 0; });
+    CloseComposers();
     if (window != nullptr) {
       on_quitte = true;
       if (window->Lock())

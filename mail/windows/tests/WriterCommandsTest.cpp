@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "CloseComposers.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Node.h"
@@ -42,16 +43,6 @@
 #include "TestEnclosureAddOn.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done)
-{
-  for (int i = 0; i < 1000; i++) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 // Upper-cases the selection, or the whole text when nothing is selected.
 class UpperAddOn : public ParlecTextAddOn {
@@ -96,12 +87,7 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecWriter_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    CloseComposers();
     delete liste_signatures;
     liste_signatures = nullptr;
     delete liste_text_addons;

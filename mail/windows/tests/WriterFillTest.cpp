@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AdressesList.h"
+#include "CloseComposers.h"
 #include "ParlecAccounts.h"
 #include "ParlecAddressBookStart.h"
 #include "ParlecDestString.h"
@@ -95,12 +96,7 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecWriter_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    CloseComposers();
     parlec_addressbook_stop();
     delete liste_news_accounts;
     liste_news_accounts = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "CloseComposers.h"
 #include "Entry.h"
 #include "FolderData.h"
 #include "ParlecAccounts.h"
@@ -87,13 +88,7 @@ protected:
 
   void TearDownWriters()
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecWriter_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
-    parlec_wait_ended_composers();
+    CloseComposers();
     dossier_stationery = BDirectory();
     delete liste_news_accounts;
     liste_news_accounts = nullptr;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "CloseComposers.h"
+#include "HeldView.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuBar.h"
@@ -48,12 +50,8 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecWriter_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    HeldView::Release();
+    CloseComposers();
     parlec_writer_fill = nullptr;
     ShellTest::TearDown();
   }
@@ -155,6 +153,32 @@ TEST_F(WriterWindowTest, AReplyThatCannotBeFilledClosesUnseen)
   auto* reply = new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
   (void)reply;
   EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+}
+
+// The composer's thread goes on deleting the window's views after the
+// composer has left the list: closing the composers waits for that thread
+// too, so that nothing the views use is taken from under it.
+TEST_F(WriterWindowTest, ClosingComposersWaitsForTheThreadOfOneThatClosedItself)
+{
+  HeldView::Reset();
+  parlec_writer_fill = [](ParlecWriter_Window* window, entry_ref* ref, int8, long, long, signed char) {
+    if (window->Lock()) {
+      window->AddChild(new HeldView);
+      window->Unlock();
+    }
+    return ref == nullptr;
+  };
+  entry_ref answered = Put("answered");
+  new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
+  ASSERT_TRUE(WaitFor([] { return HeldView::Holding() >= 0; }));
+  const thread_id composer = HeldView::Holding();
+  thread_info info;
+  EXPECT_EQ(0, liste_fenetres_writer.CountItems());
+  EXPECT_EQ(B_OK, get_thread_info(composer, &info));
+
+  HeldView::Release();
+  EXPECT_TRUE(CloseComposers());
+  EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(composer, &info));
 }
 
 TEST_F(WriterWindowTest, FileAndEditMenus)
