@@ -15,12 +15,14 @@
 namespace {
 
 // Every list view of the program, so that a drop can tell whether the
-// "Source" of a message is a list view that still exists.
+// "Source" of a message is a list view that still exists. The set lives as
+// long as the process: a window thread still deleting its views while the
+// program exits must not find it already destroyed.
 std::mutex sLiveLock;
 std::set<const void*>& LiveLists()
 {
-  static std::set<const void*> lists;
-  return lists;
+  static auto* lists = new std::set<const void*>;
+  return *lists;
 }
 
 }  // namespace
