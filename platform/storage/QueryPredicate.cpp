@@ -311,6 +311,51 @@ bool GlobAsLike(const std::string& glob, std::string* like) {
   return true;
 }
 
+// Texts a case-free pattern may stand for one by one: beyond this many the
+// pattern is matched against every value of the attribute instead.
+constexpr size_t kMaxCaseVariants = 64;
+
+// The texts a pattern without wildcards matches, when it is made only of
+// plain characters and sets of one letter in both cases ("[nN][eE][wW]", the
+// form of a case-free search for a word): each text is then one probe of the
+// value index where the pattern would be tried on every value of the
+// attribute. False for any other pattern, or one of more than
+// kMaxCaseVariants texts.
+bool CaseVariants(const std::string& glob, std::vector<std::string>* variants) {
+  auto letter = [](char c) { return isascii(static_cast<unsigned char>(c)) && isalpha(c); };
+  variants->assign(1, std::string());
+  for (size_t i = 0; i < glob.size(); i++) {
+    char c = glob[i];
+    if (c == '*' || c == '?') return false;
+    std::string choices(1, c);
+    if (c == '[') {
+      // "[c]" is the plain character c; "[xX]" is the letter x in either case.
+      if (i + 2 < glob.size() && glob[i + 2] == ']' && glob[i + 1] != '^') {
+        choices.assign(1, glob[i + 1]);
+        i += 2;
+      } else if (i + 3 < glob.size() && glob[i + 3] == ']' && letter(glob[i + 1]) &&
+                 letter(glob[i + 2]) && glob[i + 1] != glob[i + 2] &&
+                 tolower(glob[i + 1]) == tolower(glob[i + 2])) {
+        choices.assign(glob, i + 1, 2);
+        i += 3;
+      } else {
+        return false;
+      }
+    }
+    if (choices.size() > 1) {
+      if (variants->size() * choices.size() > kMaxCaseVariants) return false;
+      std::vector<std::string> longer;
+      longer.reserve(variants->size() * choices.size());
+      for (const std::string& variant : *variants)
+        for (char choice : choices) longer.push_back(variant + choice);
+      *variants = std::move(longer);
+    } else {
+      for (std::string& variant : *variants) variant += choices[0];
+    }
+  }
+  return true;
+}
+
 // What a condition on a key admits: numbers only, texts only (blobs sort
 // with them), or either.
 enum class KeyKind { Any, Number, Text };
@@ -501,8 +546,17 @@ private:
       if (numeric && !literal.isPattern)
         equal.push_back({key + " = ?", {Number(literal)}, KeyKind::Number, Guard::None});
       if (texts) {
+        std::vector<std::string> variants;
         if (!literal.isPattern) {
           equal.push_back({key + " = ?", {Text(literal.text)}, KeyKind::Text, Guard::None});
+        } else if (CaseVariants(literal.glob, &variants)) {
+          Condition any{key + " IN (", {}, KeyKind::Text, Guard::None};
+          for (size_t i = 0; i < variants.size(); i++) {
+            any.sql += i == 0 ? "?" : ", ?";
+            any.parameters.push_back(Text(variants[i]));
+          }
+          any.sql += ")";
+          equal.push_back(std::move(any));
         } else {
           std::string like;
           bool folds = GlobAsLike(literal.glob, &like);
