@@ -373,6 +373,12 @@ TEST_F(QueryTest, RangesAndGroupsOfTermsAnswerAsTheirTerms) {
       {"(MAIL:when < 600 || MAIL:when > 2500) && (MAIL:status == \"[sS]*\" || MAIL:status == \"N*\")",
        {kM4, kNote}},
       {"MAIL:when == 2000 || MAIL:when == \"2500\"", {kM2, typed}},
+      // A range or a pattern after a term of one value lists the nodes the
+      // others are checked against.
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when > 1500 && MAIL:status == \"[nN]*\"", {kM2}},
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when < 50", {typed}},
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when != 2000", {kM1, kM3, kM4, typed}},
+      {"MAIL:status == \"[nN]*\" && BEOS:TYPE == \"text/plain\"", {kNote}},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
 }
