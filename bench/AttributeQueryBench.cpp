@@ -3,10 +3,13 @@
 // and a query with no hit, each fetched and walked to the last ref.
 //
 // Two comparisons:
-// - a floor: the same selection written by hand as one SQL statement on the
-//   store's own database (BM_Sql…). It is the least any query over that
-//   database can cost, so the ratio says what the predicate layer (parsing,
-//   planning, the refs it makes) adds over the SQL it runs.
+// - SQL on the store's own database, two ways. BM_Sql… is the selection
+//   written by hand as the plain join one would write; the ratio to it says
+//   what the predicate layer costs or saves overall. BM_Sql…AsRun is the
+//   statement the layer runs for the predicate (an IN list of the spellings
+//   of a case-free word, a range read as a sorted list of nodes), reading
+//   the same columns; the ratio to it says what the layer adds over the SQL
+//   it runs: parsing, sorting by path, and the check of each hit on disk.
 // - a peer: notmuch search over the same 100,000 messages written as mail
 //   files (the status in a header it indexes, the date in "Date:"), listing
 //   the files of the hits (BM_Notmuch…). notmuch runs as its own program,
@@ -154,12 +157,31 @@ void BM_SqlStatusPattern(benchmark::State& state) {
          [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
 }
 
+void BM_SqlStatusPatternAsRun(benchmark::State& state) {
+  RunSql(state,
+         "SELECT n.path, n.device, n.inode, n.birth FROM attrs a0 JOIN nodes n ON n.id = a0.node "
+         "WHERE a0.name = ?1 AND a0.key IN ('new', 'neW', 'nEw', 'nEW', 'New', 'NeW', 'NEw', 'NEW')",
+         [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
+}
+
 void BM_QueryOldMessages(benchmark::State& state) { RunQuery(state, kDatePredicate); }
 
 void BM_SqlOldMessages(benchmark::State& state) {
   RunSql(state,
          "SELECT n.path FROM attrs t JOIN attrs w ON w.node = t.node JOIN nodes n ON n.id = t.node "
          "WHERE t.name = ?1 AND t.key = 'text/x-email' AND w.name = ?2 AND w.key < ?3",
+         [](sqlite3_stmt* statement) {
+           BindName(statement, 1, "BEOS:TYPE");
+           BindName(statement, 2, "MAIL:when");
+           sqlite3_bind_int64(statement, 3, kLimit);
+         });
+}
+
+void BM_SqlOldMessagesAsRun(benchmark::State& state) {
+  RunSql(state,
+         "SELECT n.path, n.device, n.inode, n.birth FROM nodes n CROSS JOIN attrs t ON t.node = n.id "
+         "WHERE n.id IN (SELECT w.node FROM attrs w WHERE w.name = ?2 AND w.key < ?3) "
+         "AND t.name = ?1 AND t.key = 'text/x-email'",
          [](sqlite3_stmt* statement) {
            BindName(statement, 1, "BEOS:TYPE");
            BindName(statement, 2, "MAIL:when");
@@ -275,8 +297,10 @@ void BM_NotmuchNoHit(benchmark::State& state) { RunNotmuch(state, "Status:nothin
 
 BENCHMARK(BM_QueryStatusPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlStatusPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlStatusPatternAsRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryOldMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlOldMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlOldMessagesAsRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryNoHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlNoHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NotmuchStatusPattern)->Unit(benchmark::kMillisecond)->UseRealTime();

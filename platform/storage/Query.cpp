@@ -90,9 +90,14 @@ struct BQuery::Data {
     return B_OK;
   }
 
-  bool OpenFolder(const std::string& folder) {
-    if (folder == lastFolder && lastFolderFd >= 0) return true;
+  // Opens the folder given as the first `length` bytes of `path`, unless it
+  // is the one open already.
+  bool OpenFolder(const std::string& path, size_t length) {
+    if (lastFolderFd >= 0 && length == lastFolder.size() &&
+        path.compare(0, length, lastFolder) == 0)
+      return true;
     CloseFolder();
+    std::string folder = length == 0 ? std::string("/") : path.substr(0, length);
     int fd = open(PathMapping::ToReal(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
     if (fd < 0) return false;
@@ -100,7 +105,7 @@ struct BQuery::Data {
       close(fd);
       return false;
     }
-    lastFolder = folder;
+    lastFolder = std::move(folder);
     lastFolderFd = fd;
     lastDevice = st.st_dev;
     lastDirectory = st.st_ino;
@@ -113,15 +118,14 @@ struct BQuery::Data {
       const QueryHit& hit = hits[next++];
       size_t slash = hit.path.rfind('/');
       if (slash == std::string::npos || slash + 1 >= hit.path.size()) continue;
-      std::string folder = slash == 0 ? std::string("/") : hit.path.substr(0, slash);
       const char* leaf = hit.path.c_str() + slash + 1;
       NodeIdentity current;
-      if (!OpenFolder(folder) || IdentityAt(lastFolderFd, leaf, &current) != B_OK ||
+      if (!OpenFolder(hit.path, slash) || IdentityAt(lastFolderFd, leaf, &current) != B_OK ||
           !current.Matches(hit.identity))
         continue;
       ref->device = lastDevice;
       ref->directory = lastDirectory;
-      ref->folder = folder;
+      ref->folder = lastFolder;
       ref->set_name(leaf);
       return true;
     }

@@ -311,6 +311,51 @@ bool GlobAsLike(const std::string& glob, std::string* like) {
   return true;
 }
 
+// Texts a case-free pattern may stand for one by one: beyond this many the
+// pattern is matched against every value of the attribute instead.
+constexpr size_t kMaxCaseVariants = 64;
+
+// The texts a pattern without wildcards matches, when it is made only of
+// plain characters and sets of one letter in both cases ("[nN][eE][wW]", the
+// form of a case-free search for a word): each text is then one probe of the
+// value index where the pattern would be tried on every value of the
+// attribute. False for any other pattern, or one of more than
+// kMaxCaseVariants texts.
+bool CaseVariants(const std::string& glob, std::vector<std::string>* variants) {
+  auto letter = [](char c) { return isascii(static_cast<unsigned char>(c)) && isalpha(c); };
+  variants->assign(1, std::string());
+  for (size_t i = 0; i < glob.size(); i++) {
+    char c = glob[i];
+    if (c == '*' || c == '?') return false;
+    std::string choices(1, c);
+    if (c == '[') {
+      // "[c]" is the plain character c; "[xX]" is the letter x in either case.
+      if (i + 2 < glob.size() && glob[i + 2] == ']' && glob[i + 1] != '^') {
+        choices.assign(1, glob[i + 1]);
+        i += 2;
+      } else if (i + 3 < glob.size() && glob[i + 3] == ']' && letter(glob[i + 1]) &&
+                 letter(glob[i + 2]) && glob[i + 1] != glob[i + 2] &&
+                 tolower(glob[i + 1]) == tolower(glob[i + 2])) {
+        choices.assign(glob, i + 1, 2);
+        i += 3;
+      } else {
+        return false;
+      }
+    }
+    if (choices.size() > 1) {
+      if (variants->size() * choices.size() > kMaxCaseVariants) return false;
+      std::vector<std::string> longer;
+      longer.reserve(variants->size() * choices.size());
+      for (const std::string& variant : *variants)
+        for (char choice : choices) longer.push_back(variant + choice);
+      *variants = std::move(longer);
+    } else {
+      for (std::string& variant : *variants) variant += choices[0];
+    }
+  }
+  return true;
+}
+
 // What a condition on a key admits: numbers only, texts only (blobs sort
 // with them), or either.
 enum class KeyKind { Any, Number, Text };
@@ -326,6 +371,9 @@ struct Condition {
   std::vector<QueryParameter> parameters;
   KeyKind kind = KeyKind::Any;
   Guard guard = Guard::None;
+  // Whether the condition fixes the key (equal to one value or to one of a
+  // list): its range of the value index then lists the nodes in order.
+  bool fixesKey = false;
 };
 
 // The condition as SQL on `key`. The guard goes last: SQLite takes the first
@@ -353,6 +401,7 @@ bool Combine(const Condition& a, const Condition& b, Condition* both) {
   bool kept = (a.kind != KeyKind::Any && a.guard == Guard::None) ||
               (b.kind != KeyKind::Any && b.guard == Guard::None);
   both->guard = kept ? Guard::None : (a.guard != Guard::None ? a.guard : b.guard);
+  both->fixesKey = a.fixesKey || b.fixesKey;
   return true;
 }
 
@@ -426,11 +475,48 @@ public:
       rows.push_back(std::move(row));
     }
 
+    // A row whose conditions do not all fix the key (a range of values, a
+    // pattern) is the one SQLite drives the join from, and its index range
+    // lists the nodes in the order of their values: looking each up in the
+    // node table and in the other rows' indexes then reads pages at random.
+    // The first such row becomes a list of nodes instead, which SQLite keeps
+    // sorted, so that the nodes and the other rows are read in order.
+    size_t driver = rows.size();
+    for (size_t i = 0; i < rows.size() && driver == rows.size(); i++) {
+      const std::vector<Condition>& alternatives = rows[i].alternatives;
+      for (const Condition& condition : alternatives)
+        if (!condition.fixesKey) driver = i;
+    }
+
     std::string from;
     std::string where;
     std::vector<QueryParameter> whereParameters;
     if (rows.empty()) {
       from = "nodes n";
+    } else if (driver < rows.size()) {
+      // The driving row's conditions keep their alias, now the subquery's.
+      const std::string alias = "a" + std::to_string(driver);
+      from = "nodes n";
+      where = "n.id IN (";
+      const std::vector<Condition>& alternatives = rows[driver].alternatives;
+      for (size_t j = 0; j < alternatives.size(); j++) {
+        if (j > 0) where += " UNION ALL ";
+        where += "SELECT " + alias + ".node FROM attrs " + alias + " WHERE " + alias +
+                 ".name = ? AND " + Render(alternatives[j], Key(driver));
+        whereParameters.push_back(Name(rows[driver].attribute));
+        whereParameters.insert(whereParameters.end(), alternatives[j].parameters.begin(),
+                               alternatives[j].parameters.end());
+      }
+      where += ")";
+      // CROSS JOIN keeps the node table first, read through the list.
+      for (size_t i = 0; i < rows.size(); i++) {
+        if (i == driver) continue;
+        std::string other = "a" + std::to_string(i);
+        from += " CROSS JOIN attrs " + other + " ON " + other + ".node = n.id";
+        where += " AND " + other + ".name = ?";
+        whereParameters.push_back(Name(rows[i].attribute));
+        where += " AND " + Either(rows[i].alternatives, Key(i), &whereParameters);
+      }
     } else {
       from = "attrs a0 JOIN nodes n ON n.id = a0.node";
       for (size_t i = 0; i < rows.size(); i++) {
@@ -499,10 +585,19 @@ private:
     if (term.op == Op::Equal || term.op == Op::NotEqual) {
       std::vector<Condition> equal;
       if (numeric && !literal.isPattern)
-        equal.push_back({key + " = ?", {Number(literal)}, KeyKind::Number, Guard::None});
+        equal.push_back({key + " = ?", {Number(literal)}, KeyKind::Number, Guard::None, true});
       if (texts) {
+        std::vector<std::string> variants;
         if (!literal.isPattern) {
-          equal.push_back({key + " = ?", {Text(literal.text)}, KeyKind::Text, Guard::None});
+          equal.push_back({key + " = ?", {Text(literal.text)}, KeyKind::Text, Guard::None, true});
+        } else if (CaseVariants(literal.glob, &variants)) {
+          Condition any{key + " IN (", {}, KeyKind::Text, Guard::None, true};
+          for (size_t i = 0; i < variants.size(); i++) {
+            any.sql += i == 0 ? "?" : ", ?";
+            any.parameters.push_back(Text(variants[i]));
+          }
+          any.sql += ")";
+          equal.push_back(std::move(any));
         } else {
           std::string like;
           bool folds = GlobAsLike(literal.glob, &like);

@@ -297,6 +297,49 @@ TEST_F(QueryTest, ResultsAreOnlyEntriesThatExistAsIndexed) {
   EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
 }
 
+// Results are checked as they are handed out: entries removed, replaced or
+// whose folder went after the fetch are skipped, the rest come in path order,
+// also after a rewind.
+TEST_F(QueryTest, EntriesGoneAfterTheFetchAreSkipped) {
+  MakeMailbox();
+  ASSERT_EQ(mkdir(Real("/boot/home/mail/gone").c_str(), 0755), 0);
+  Message("/boot/home/mail/gone/m5", "New", 5000);
+  Message("/boot/home/mail/in/m6", "New", 6000);
+
+  BQuery query;
+  BVolume volume;
+  ASSERT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
+  ASSERT_EQ(query.SetVolume(&volume), B_OK);
+  ASSERT_EQ(query.SetPredicate("BEOS:TYPE == \"text/x-email\""), B_OK);
+  ASSERT_EQ(query.Fetch(), B_OK);
+
+  entry_ref first;
+  ASSERT_EQ(query.GetNextRef(&first), B_OK);
+  EXPECT_EQ(BPath(&first).Path(), std::string("/boot/home/mail/gone/m5"));
+  // Behind the layer's back, once the first result was handed out.
+  ASSERT_EQ(unlink(Real(kM2).c_str()), 0);
+  WriteReal("/boot/home/mail/in/m6.new", "other");
+  ASSERT_EQ(rename(Real("/boot/home/mail/in/m6.new").c_str(), Real("/boot/home/mail/in/m6").c_str()),
+            0);
+  std::vector<std::string> rest;
+  entry_ref ref;
+  while (query.GetNextRef(&ref) == B_OK) rest.push_back(BPath(&ref).Path());
+  EXPECT_EQ(rest, (std::vector<std::string>{kM1, kM3, kM4}));
+  EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
+
+  ASSERT_EQ(unlink(Real("/boot/home/mail/gone/m5").c_str()), 0);
+  ASSERT_EQ(rmdir(Real("/boot/home/mail/gone").c_str()), 0);
+  ASSERT_EQ(query.Rewind(), B_OK);
+  BEntry entry;
+  std::vector<std::string> again;
+  while (query.GetNextEntry(&entry) == B_OK) {
+    BPath path;
+    ASSERT_EQ(entry.GetPath(&path), B_OK);
+    again.push_back(path.Path());
+  }
+  EXPECT_EQ(again, (std::vector<std::string>{kM1, kM3, kM4}));
+}
+
 // Terms on one attribute within a conjunction are one range of the index,
 // and-or groups are lists of nodes: the answers stay those of each term
 // alone, also where an attribute holds numbers and texts.
@@ -330,6 +373,12 @@ TEST_F(QueryTest, RangesAndGroupsOfTermsAnswerAsTheirTerms) {
       {"(MAIL:when < 600 || MAIL:when > 2500) && (MAIL:status == \"[sS]*\" || MAIL:status == \"N*\")",
        {kM4, kNote}},
       {"MAIL:when == 2000 || MAIL:when == \"2500\"", {kM2, typed}},
+      // A range or a pattern after a term of one value lists the nodes the
+      // others are checked against.
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when > 1500 && MAIL:status == \"[nN]*\"", {kM2}},
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when < 50", {typed}},
+      {"BEOS:TYPE == \"text/x-email\" && MAIL:when != 2000", {kM1, kM3, kM4, typed}},
+      {"MAIL:status == \"[nN]*\" && BEOS:TYPE == \"text/plain\"", {kNote}},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
 }
@@ -369,6 +418,43 @@ TEST_F(QueryTest, CaseFreePatternsMatchOtherCharactersExactly) {
       {"MAIL:subject == \"*[oO][fF][fF]\"", in({"d"})},
       {"MAIL:subject == \"*[fF][fF][*]*\"", {}},
       {"MAIL:subject != \"*[oO][fF][fF]*\"", in({"e"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
+}
+
+// A case-free word without wildcards stands for its spellings, each a probe of
+// the index: the answers are the pattern's, with plain characters, sets of
+// one character, too many spellings and numbers kept apart as before.
+TEST_F(QueryTest, CaseFreeWordsFindEverySpellingAndNothingElse) {
+  MakeMailbox();
+  Make("/boot/home/mail/in/star", "text/x-email");
+  SetString("/boot/home/mail/in/star", "MAIL:status", "N*");
+  Make("/boot/home/mail/in/long", "text/x-email");
+  SetString("/boot/home/mail/in/long", "MAIL:status", "PeNdInG");
+  Make("/boot/home/mail/in/typed", "text/x-email");
+  SetString("/boot/home/mail/in/typed", "MAIL:when", "2500");
+  const std::string star = "/boot/home/mail/in/star";
+  const std::string pending = "/boot/home/mail/in/long";
+  const std::string typed = "/boot/home/mail/in/typed";
+  struct Case {
+    const char* predicate;
+    Paths expected;
+  };
+  const Case cases[] = {
+      {"MAIL:status == \"[nN]ew\"", {kM1, kM2}},
+      {"MAIL:status == \"[nN][eE][wW]\" && MAIL:status != \"new\"", {kM1, kNote}},
+      {"MAIL:status == \"[nN]\\*\"", {star}},
+      {"MAIL:status == \"[nN][*]\"", {star}},
+      {"MAIL:status == \"[nN][eE]\"", {}},
+      {"MAIL:status == \"[pP][eE][nN][dD][iI][nN][gG]\"", {pending}},
+      {"MAIL:status != \"[rR][eE][aA][dD]\" && BEOS:TYPE == \"text/x-email\"",
+       {kM1, kM2, kM4, star, pending}},
+      {"(MAIL:status == \"[rR][eE][aA][dD]\" || MAIL:status == \"[sS]ent\") && "
+       "BEOS:TYPE == \"text/x-email\"",
+       {kM3, kM4}},
+      // A text pattern never matches a number, whatever its digits.
+      {"MAIL:when == \"[2]500\"", {typed}},
+      {"MAIL:when == \"[1]000\"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.predicate), c.expected) << c.predicate;
 }
