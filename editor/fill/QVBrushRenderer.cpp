@@ -723,190 +723,252 @@ TexturedSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
-// Eight 32-bit lanes; the compiler maps them to one AVX2 register where
-// the processor has it.
+// Eight 32-bit lanes; one register in the AVX2 copies.
 typedef int32 Lanes __attribute__((vector_size(32)));
 
 
-// Every mode that changes pixels, on `groups` runs of eight pixels without
-// a texture, from the strengths and lifts of the context, with the same
-// results as TexturedSpan's rules, pixel for pixel. On x86 a second copy
-// for AVX2 is chosen when the program loads, where the processor has it.
-// The choosing runs while the library is relocated, before a sanitizer's
-// runtime is ready, so a sanitized build keeps the one plain copy.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QV_BRUSH_ONE_COPY 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QV_BRUSH_ONE_COPY 1
-#endif
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(QV_BRUSH_ONE_COPY)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void
-StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
+// Pixels under one tip row without a texture: `count` pixels from
+// `pixels`, whose strengths and lifts start at `cell` in the tip's tables.
+struct StampPiece {
+	uint32* pixels;
+	int32 cell;
+	int32 count;
+};
+
+
+// The values of a stamp that every group of eight shares.
+struct GroupValues {
+	Lanes fresh;		// what a transparent pixel starts from
+	Lanes target[4];	// colour mode: the colour + 1, alpha first
+	Lanes color[4];		// the colour, alpha first
+};
+
+
+// One group of eight pixels by a mode, from their strengths and lifts, with
+// the same results as TexturedSpan's rules, pixel for pixel. A place whose
+// lane of `keep` is 0, or whose strength is not above 0, stays as it is.
+template <int Mode>
+inline __attribute__((always_inline)) void
+StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
+	const Lanes& keep, const GroupValues& values)
 {
 	const Lanes zero = {};
 	const Lanes full = zero + 255;
-	const bool burn = mode == QV_BRUSH_BURN_SUN
-		|| mode == QV_BRUSH_BURN_DARKNESS;
-	// A transparent pixel is blended from the brush colour, or starts from
-	// nothing in the burn modes.
-	const Lanes fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
-	const Lanes color[4] = { zero + c.alpha, zero + c.red, zero + c.green,
-		zero + c.blue };
+	Lanes v;
+	memcpy(&v, strengths, sizeof(v));
+	const Lanes changes = (v > 0) & keep;
 
-	for (int32 group = 0; group < groups; group++) {
-		const int32 first = group * 8;
-		Lanes v;
-		memcpy(&v, c.strengths + first, sizeof(v));
-		const Lanes changes = v > 0;
-
-		Lanes original;
-		memcpy(&original, pixels + first, sizeof(original));
-		const Lanes p = ((original >> 24) & 255) == 0 ? fresh : original;
-		Lanes ch[4] = { (p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255,
-			p & 255 };
-		const Lanes K = v >> 16;
-		switch (mode) {
-			case QV_BRUSH_COLOR:
-			case QV_BRUSH_BURN_SUN_COLOR:
-			case QV_BRUSH_BURN_DARKNESS_COLOR:
-			{
-				Lanes target[4];
-				if (mode == QV_BRUSH_COLOR) {
-					for (int k = 0; k < 4; k++)
-						target[k] = color[k] + 1;
-				} else {
-					Lanes lift;
-					memcpy(&lift, c.lifts + first, sizeof(lift));
-					const Lanes alpha = color[0] + lift;
-					target[0] = alpha < full ? alpha : full;
-					for (int k = 1; k < 4; k++) {
-						const Lanes raised = color[k] + lift;
-						const Lanes lowered = color[k] - lift;
-						target[k] = mode == QV_BRUSH_BURN_SUN_COLOR
-							? (raised < full ? raised : full)
-							: (lowered > zero ? lowered : zero);
+	Lanes original;
+	memcpy(&original, pixels, sizeof(original));
+	const Lanes p = ((original >> 24) & 255) == 0 ? values.fresh : original;
+	Lanes ch[4] = { (p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255,
+		p & 255 };
+	const Lanes K = v >> 16;
+	switch (Mode) {
+		case QV_BRUSH_COLOR:
+		case QV_BRUSH_BURN_SUN_COLOR:
+		case QV_BRUSH_BURN_DARKNESS_COLOR:
+		{
+			Lanes target[4];
+			if (Mode == QV_BRUSH_COLOR) {
+				for (int k = 0; k < 4; k++)
+					target[k] = values.target[k];
+			} else {
+				Lanes lift;
+				memcpy(&lift, lifts, sizeof(lift));
+				const Lanes alpha = values.color[0] + lift;
+				target[0] = alpha < full ? alpha : full;
+				for (int k = 1; k < 4; k++) {
+					if (Mode == QV_BRUSH_BURN_SUN_COLOR) {
+						const Lanes raised = values.color[k] + lift;
+						target[k] = raised < full ? raised : full;
+					} else {
+						const Lanes lowered = values.color[k] - lift;
+						target[k] = lowered > zero ? lowered : zero;
 					}
 				}
-				// c + floor((t - c) × v / 2^24) in 32-bit lanes: with
-				// v = 256 vh + vl the product splits into (t - c) × vh,
-				// which fits, and (t - c) × vl, whose floor by 256 joins
-				// it exactly before the last shift.
-				const Lanes vh = v >> 8;
-				const Lanes vl = v & 255;
-				for (int k = 0; k < 4; k++) {
-					const Lanes d = target[k] - ch[k];
-					ch[k] = ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16);
-				}
-				break;
 			}
-			case QV_BRUSH_ERASE:
-				ch[0] = ch[0] - K;
-				ch[0] = ch[0] > zero ? ch[0] : zero;
-				break;
-			case QV_BRUSH_BURN_SUN:
-				for (int k = 0; k < 4; k++) {
-					ch[k] = ch[k] + K;
-					ch[k] = ch[k] < full ? ch[k] : full;
-				}
-				break;
-			case QV_BRUSH_BURN_DARKNESS:
-				ch[0] = ch[0] + K;
-				ch[0] = ch[0] < full ? ch[0] : full;
-				for (int k = 1; k < 4; k++) {
-					ch[k] = ch[k] - K;
-					ch[k] = ch[k] > zero ? ch[k] : zero;
-				}
-				break;
-			case QV_BRUSH_RGB_CYCLE_UP:
-				for (int k = 1; k < 4; k++)
-					ch[k] = ch[k] - K;
-				break;
-			case QV_BRUSH_RGB_CYCLE_DOWN:
-				for (int k = 1; k < 4; k++)
-					ch[k] = ch[k] + K;
-				break;
+			// c + floor((t - c) × v / 2^24) in 32-bit lanes: with
+			// v = 256 vh + vl the product splits into (t - c) × vh,
+			// which fits, and (t - c) × vl, whose floor by 256 joins
+			// it exactly before the last shift.
+			const Lanes vh = v >> 8;
+			const Lanes vl = v & 255;
+			for (int k = 0; k < 4; k++) {
+				const Lanes d = target[k] - ch[k];
+				ch[k] = ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16);
+			}
+			break;
 		}
-		Lanes out = (ch[0] & 255) << 24 | (ch[1] & 255) << 16
-			| (ch[2] & 255) << 8 | (ch[3] & 255);
-		out = changes != 0 ? out : original;
-		memcpy(pixels + first, &out, sizeof(out));
+		case QV_BRUSH_ERASE:
+			ch[0] = ch[0] - K;
+			ch[0] = ch[0] > zero ? ch[0] : zero;
+			break;
+		case QV_BRUSH_BURN_SUN:
+			for (int k = 0; k < 4; k++) {
+				ch[k] = ch[k] + K;
+				ch[k] = ch[k] < full ? ch[k] : full;
+			}
+			break;
+		case QV_BRUSH_BURN_DARKNESS:
+			ch[0] = ch[0] + K;
+			ch[0] = ch[0] < full ? ch[0] : full;
+			for (int k = 1; k < 4; k++) {
+				ch[k] = ch[k] - K;
+				ch[k] = ch[k] > zero ? ch[k] : zero;
+			}
+			break;
+		case QV_BRUSH_RGB_CYCLE_UP:
+			for (int k = 1; k < 4; k++)
+				ch[k] = ch[k] - K;
+			break;
+		case QV_BRUSH_RGB_CYCLE_DOWN:
+			for (int k = 1; k < 4; k++)
+				ch[k] = ch[k] + K;
+			break;
+	}
+	Lanes out = (ch[0] & 255) << 24 | (ch[1] & 255) << 16
+		| (ch[2] & 255) << 8 | (ch[3] & 255);
+	out = changes != 0 ? out : original;
+	memcpy(pixels, &out, sizeof(out));
+}
+
+
+// Every piece of a stamp in groups of eight. A piece's last few pixels go
+// through one more group: its last eight with the places done already
+// kept, or, in a piece shorter than eight, a copy whose other places do
+// not change.
+template <int Mode>
+inline __attribute__((always_inline)) void
+StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
+	const SpanContext& c)
+{
+	const Lanes zero = {};
+	const bool burn = Mode == QV_BRUSH_BURN_SUN
+		|| Mode == QV_BRUSH_BURN_DARKNESS;
+	GroupValues values;
+	values.fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
+	const int32 color[4] = { c.alpha, c.red, c.green, c.blue };
+	for (int k = 0; k < 4; k++) {
+		values.color[k] = zero + color[k];
+		values.target[k] = values.color[k] + 1;
+	}
+	const Lanes all = zero - 1;
+	const Lanes lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+	for (int32 n = 0; n < pieceCount; n++) {
+		uint32* const pixels = pieces[n].pixels;
+		const int32* const strengths = c.strengths + pieces[n].cell;
+		const int32* const lifts = c.lifts + pieces[n].cell;
+		const int32 count = pieces[n].count;
+		if (count >= 8) {
+			int32 i = 0;
+			for (; i + 8 <= count; i += 8) {
+				StampGroup<Mode>(pixels + i, strengths + i, lifts + i, all,
+					values);
+			}
+			if (i < count) {
+				const int32 last = count - 8;
+				const Lanes keep = lane >= (zero + (i - last));
+				StampGroup<Mode>(pixels + last, strengths + last,
+					lifts + last, keep, values);
+			}
+			continue;
+		}
+		uint32 tail[8] = {};
+		int32 tailStrengths[8] = {};
+		int32 tailLifts[8] = {};
+		memcpy(tail, pixels, count * sizeof(uint32));
+		memcpy(tailStrengths, strengths, count * sizeof(int32));
+		memcpy(tailLifts, lifts, count * sizeof(int32));
+		StampGroup<Mode>(tail, tailStrengths, tailLifts, all, values);
+		memcpy(pixels, tail, count * sizeof(uint32));
 	}
 }
 
 
-// A run without a texture, in groups of eight. The last few pixels go
-// through one more group: the run's last eight with the places done
-// already at no strength, or, in a shorter run, a copy whose other places
-// do not change.
+typedef void (*PieceFunction)(const StampPiece*, int32, const SpanContext&);
+
 template <int Mode>
 void
-GroupedSpan(uint32* pixels, int32 count, const SpanContext& c)
+StampPieces(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	const int32 groups = count / 8;
-	StampGroups(pixels, groups, c, Mode);
-	const int32 rest = count - groups * 8;
-	if (rest == 0)
-		return;
-	if (groups > 0) {
-		int32 lastStrengths[8];
-		memcpy(lastStrengths, c.strengths + count - 8, sizeof(lastStrengths));
-		for (int32 k = 0; k < 8 - rest; k++)
-			lastStrengths[k] = 0;
-		SpanContext last = c;
-		last.strengths = lastStrengths;
-		last.lifts = c.lifts + count - 8;
-		StampGroups(pixels + count - 8, 1, last, Mode);
-		return;
-	}
-	uint32 tail[8] = {};
-	int32 tailStrengths[8] = {};
-	int32 tailLifts[8] = {};
-	const int32 first = groups * 8;
-	memcpy(tail, pixels + first, rest * sizeof(uint32));
-	memcpy(tailStrengths, c.strengths + first, rest * sizeof(int32));
-	memcpy(tailLifts, c.lifts + first, rest * sizeof(int32));
-	SpanContext last = c;
-	last.strengths = tailStrengths;
-	last.lifts = tailLifts;
-	StampGroups(tail, 1, last, Mode);
-	memcpy(pixels + first, tail, rest * sizeof(uint32));
+	StampPiecesBody<Mode>(pieces, count, c);
+}
+
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same for processors with AVX2, chosen when first needed.
+template <int Mode>
+__attribute__((target("avx2"))) void
+StampPiecesAvx2(const StampPiece* pieces, int32 count, const SpanContext& c)
+{
+	StampPiecesBody<Mode>(pieces, count, c);
+}
+#endif
+
+
+template <int Mode>
+PieceFunction
+PiecesFor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	static const bool avx2 = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx2") != 0;
+	}();
+	if (avx2)
+		return StampPiecesAvx2<Mode>;
+#endif
+	return StampPieces<Mode>;
 }
 
 
 typedef void (*SpanFunction)(uint32*, int32, const SpanContext&);
 
-template <int Mode>
+// The run function under a textured tip, and below the piece function
+// without one, of a mode that changes pixels; null for the others (smear,
+// blur and unknown values change nothing).
 SpanFunction
-SpanFor(bool textured)
+TexturedSpanFor(int mode)
 {
-	return textured ? TexturedSpan<Mode> : GroupedSpan<Mode>;
+	switch (mode) {
+		case QV_BRUSH_COLOR: return TexturedSpan<QV_BRUSH_COLOR>;
+		case QV_BRUSH_ERASE: return TexturedSpan<QV_BRUSH_ERASE>;
+		case QV_BRUSH_BURN_SUN: return TexturedSpan<QV_BRUSH_BURN_SUN>;
+		case QV_BRUSH_BURN_DARKNESS:
+			return TexturedSpan<QV_BRUSH_BURN_DARKNESS>;
+		case QV_BRUSH_BURN_SUN_COLOR:
+			return TexturedSpan<QV_BRUSH_BURN_SUN_COLOR>;
+		case QV_BRUSH_BURN_DARKNESS_COLOR:
+			return TexturedSpan<QV_BRUSH_BURN_DARKNESS_COLOR>;
+		case QV_BRUSH_RGB_CYCLE_UP:
+			return TexturedSpan<QV_BRUSH_RGB_CYCLE_UP>;
+		case QV_BRUSH_RGB_CYCLE_DOWN:
+			return TexturedSpan<QV_BRUSH_RGB_CYCLE_DOWN>;
+		default:
+			return nullptr;
+	}
 }
 
 
-// The run function of a mode that changes pixels; null for the others
-// (smear, blur and unknown values change nothing).
-SpanFunction
-SpanForMode(qv_brush_mode mode, bool textured)
+PieceFunction
+PiecesForMode(int mode)
 {
 	switch (mode) {
-		case QV_BRUSH_COLOR: return SpanFor<QV_BRUSH_COLOR>(textured);
-		case QV_BRUSH_ERASE: return SpanFor<QV_BRUSH_ERASE>(textured);
-		case QV_BRUSH_BURN_SUN: return SpanFor<QV_BRUSH_BURN_SUN>(textured);
+		case QV_BRUSH_COLOR: return PiecesFor<QV_BRUSH_COLOR>();
+		case QV_BRUSH_ERASE: return PiecesFor<QV_BRUSH_ERASE>();
+		case QV_BRUSH_BURN_SUN: return PiecesFor<QV_BRUSH_BURN_SUN>();
 		case QV_BRUSH_BURN_DARKNESS:
-			return SpanFor<QV_BRUSH_BURN_DARKNESS>(textured);
+			return PiecesFor<QV_BRUSH_BURN_DARKNESS>();
 		case QV_BRUSH_BURN_SUN_COLOR:
-			return SpanFor<QV_BRUSH_BURN_SUN_COLOR>(textured);
+			return PiecesFor<QV_BRUSH_BURN_SUN_COLOR>();
 		case QV_BRUSH_BURN_DARKNESS_COLOR:
-			return SpanFor<QV_BRUSH_BURN_DARKNESS_COLOR>(textured);
+			return PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR>();
 		case QV_BRUSH_RGB_CYCLE_UP:
-			return SpanFor<QV_BRUSH_RGB_CYCLE_UP>(textured);
+			return PiecesFor<QV_BRUSH_RGB_CYCLE_UP>();
 		case QV_BRUSH_RGB_CYCLE_DOWN:
-			return SpanFor<QV_BRUSH_RGB_CYCLE_DOWN>(textured);
+			return PiecesFor<QV_BRUSH_RGB_CYCLE_DOWN>();
 		default:
 			return nullptr;
 	}
@@ -935,8 +997,10 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	bitmap->AddFrame(QVRect<int32>(left, top, left + n + 1, top + n + 1));
 	const bool textured = !fTexture.empty() && fTextureWidth > 0
 		&& fTextureHeight > 0;
-	const SpanFunction span = SpanForMode(fMode, textured);
-	if (span == nullptr)
+	const SpanFunction span = textured ? TexturedSpanFor(fMode) : nullptr;
+	const PieceFunction stampPieces = textured ? nullptr
+		: PiecesForMode(fMode);
+	if (span == nullptr && stampPieces == nullptr)
 		return;
 
 	SpanContext context;
@@ -951,8 +1015,12 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	context.random = &fRandomState;
 	context.strengths = nullptr;
 	context.lifts = nullptr;
-	if (!textured && fWeakFor != context.strength)
-		_FindWeakPlaces(context.strength);
+	if (!textured) {
+		if (fWeakFor != context.strength)
+			_FindWeakPlaces(context.strength);
+		context.strengths = fStrengths.data();
+		context.lifts = fLifts.data();
+	}
 	const int passes = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
 	// The texture's columns count from the left edge of the bitmap's frame.
 	const int64 textureLeft = static_cast<int64>(left) - bitmap->Frame().left
@@ -973,6 +1041,11 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	int32 blockRow = 0;
 	bool haveBlocks = false;
 	fRow.resize(static_cast<size_t>(width));
+	// Without a texture the rows' pieces in the blocks are gathered, their
+	// weak places dithered row by row as they are reached, and all stamped
+	// in one call; a row covers at most three blocks.
+	StampPiece pieces[3 * kStampStride];
+	int32 pieceCount = 0;
 
 	for (int32 j = 0; j < width; j++) {
 		const int32 y = top + j;
@@ -992,19 +1065,28 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 			context.textureColumn = Wrap(textureLeft, fTextureWidth);
 		} else {
 			strengths = fStrengths.data() + j * kStampStride;
-			context.strengths = strengths;
-			context.lifts = fLifts.data() + j * kStampStride;
 			weak = fWeak.data() + fWeakStart[j];
 			weakEnd = fWeak.data() + fWeakStart[j + 1];
 			covered = fCoveredFirst[j];
 			coveredLast = fCoveredLast[j];
 		}
-		const uint16* const weakFirst = weak;
 		if (!direct) {
+			if (textured) {
+				bitmap->GetLineAt(y, left, left + n, false, fRow.data());
+				span(fRow.data(), width, context);
+				bitmap->SetLineAt(fRow.data(), y, left, left + n);
+				continue;
+			}
+			const uint16* const weakFirst = weak;
 			for (; weak != weakEnd; weak++)
 				strengths[*weak] = Dither(strengths[*weak], passes, fRandomState);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
-			span(fRow.data(), width, context);
+			// Only the covered places can change.
+			if (covered <= coveredLast) {
+				const StampPiece piece = { fRow.data() + covered,
+					j * kStampStride + covered, coveredLast - covered + 1 };
+				stampPieces(&piece, 1, context);
+			}
 			bitmap->SetLineAt(fRow.data(), y, left, left + n);
 			_UndoDither(j, weakFirst, weakEnd);
 			continue;
@@ -1050,19 +1132,22 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				const int32 from = std::max(done, covered);
 				const int32 to = std::min(done + count - 1, coveredLast);
 				if (from <= to) {
-					SpanContext part = context;
-					part.stamp += from;
-					part.distance += from;
-					part.strengths += from;
-					part.lifts += from;
-					span(reinterpret_cast<uint32*>(block + rowOffset)
-						+ (start & (kQVBlockSize - 1)) + (from - done),
-						to - from + 1, part);
+					StampPiece& piece = pieces[pieceCount++];
+					piece.pixels = reinterpret_cast<uint32*>(block + rowOffset)
+						+ (start & (kQVBlockSize - 1)) + (from - done);
+					piece.cell = j * kStampStride + from;
+					piece.count = to - from + 1;
 				}
 			}
 			done += count;
 		}
-		_UndoDither(j, weakFirst, weakEnd);
+	}
+	if (direct && !textured) {
+		stampPieces(pieces, pieceCount, context);
+		for (int32 j = 0; j < width; j++) {
+			_UndoDither(j, fWeak.data() + fWeakStart[j],
+				fWeak.data() + fWeakStart[j + 1]);
+		}
 	}
 }
 
