@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "QVBitmap.h"
+#include "QVBrushBlend.h"
 #include "QVMessage.h"
 
 namespace {
@@ -747,7 +748,9 @@ struct GroupValues {
 // One group of eight pixels by a mode, from their strengths and lifts, with
 // the same results as TexturedSpan's rules, pixel for pixel. A place whose
 // lane of `keep` is 0, or whose strength is not above 0, stays as it is.
-template <int Mode>
+// Wide is for a colour with a channel outside 0 to 255 (an archive can hold
+// one): its blends take a second multiply and wrap their channels.
+template <int Mode, bool Wide>
 inline __attribute__((always_inline)) void
 StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 	const Lanes& keep, const GroupValues& values)
@@ -788,16 +791,22 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 					}
 				}
 			}
-			// c + floor((t - c) × v / 2^24) in 32-bit lanes: with
-			// v = 256 vh + vl the product splits into (t - c) × vh,
-			// which fits, and (t - c) × vl, whose floor by 256 joins
-			// it exactly before the last shift.
-			const Lanes vh = v >> 8;
-			const Lanes vl = v & 255;
-			for (int k = 0; k < 4; k++) {
-				const Lanes d = target[k] - ch[k];
-				ch[k] = ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16);
+			if (Wide) {
+				// With v = 256 vh + vl the product splits into
+				// (t - c) × vh, which fits, and (t - c) × vl, whose floor
+				// by 256 joins it exactly before the last shift.
+				const Lanes vh = v >> 8;
+				const Lanes vl = v & 255;
+				for (int k = 0; k < 4; k++) {
+					const Lanes d = target[k] - ch[k];
+					ch[k] = (ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16)) & 255;
+				}
+				break;
 			}
+			const Lanes half = v >> 1;
+			const Lanes odd = zero - (v & 1);
+			for (int k = 0; k < 4; k++)
+				qv_brush::BlendStep(ch[k], target[k], half, odd);
 			break;
 		}
 		case QV_BRUSH_ERASE:
@@ -827,10 +836,15 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 				ch[k] = ch[k] + K;
 			break;
 	}
-	Lanes out = (ch[0] & 255) << 24 | (ch[1] & 255) << 16
-		| (ch[2] & 255) << 8 | (ch[3] & 255);
-	out = changes != 0 ? out : original;
-	memcpy(pixels, &out, sizeof(out));
+	// Only the cycles leave the channels outside 0 to 255 here; every other
+	// mode clamps them, or blends between two values inside.
+	if (Mode == QV_BRUSH_RGB_CYCLE_UP || Mode == QV_BRUSH_RGB_CYCLE_DOWN) {
+		for (int k = 1; k < 4; k++)
+			ch[k] = ch[k] & 255;
+	}
+	const Lanes out = ch[0] << 24 | ch[1] << 16 | ch[2] << 8 | ch[3];
+	const Lanes result = changes != 0 ? out : original;
+	memcpy(pixels, &result, sizeof(result));
 }
 
 
@@ -838,7 +852,7 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 // through one more group: its last eight with the places done already
 // kept, or, in a piece shorter than eight, a copy whose other places do
 // not change.
-template <int Mode>
+template <int Mode, bool Wide>
 inline __attribute__((always_inline)) void
 StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 	const SpanContext& c)
@@ -864,13 +878,13 @@ StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 		if (count >= 8) {
 			int32 i = 0;
 			for (; i + 8 <= count; i += 8) {
-				StampGroup<Mode>(pixels + i, strengths + i, lifts + i, all,
+				StampGroup<Mode, Wide>(pixels + i, strengths + i, lifts + i, all,
 					values);
 			}
 			if (i < count) {
 				const int32 last = count - 8;
 				const Lanes keep = lane >= (zero + (i - last));
-				StampGroup<Mode>(pixels + last, strengths + last,
+				StampGroup<Mode, Wide>(pixels + last, strengths + last,
 					lifts + last, keep, values);
 			}
 			continue;
@@ -881,7 +895,7 @@ StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 		memcpy(tail, pixels, count * sizeof(uint32));
 		memcpy(tailStrengths, strengths, count * sizeof(int32));
 		memcpy(tailLifts, lifts, count * sizeof(int32));
-		StampGroup<Mode>(tail, tailStrengths, tailLifts, all, values);
+		StampGroup<Mode, Wide>(tail, tailStrengths, tailLifts, all, values);
 		memcpy(pixels, tail, count * sizeof(uint32));
 	}
 }
@@ -889,26 +903,26 @@ StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 
 typedef void (*PieceFunction)(const StampPiece*, int32, const SpanContext&);
 
-template <int Mode>
+template <int Mode, bool Wide>
 void
 StampPieces(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	StampPiecesBody<Mode>(pieces, count, c);
+	StampPiecesBody<Mode, Wide>(pieces, count, c);
 }
 
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same for processors with AVX2, chosen when first needed.
-template <int Mode>
+template <int Mode, bool Wide>
 __attribute__((target("avx2"))) void
 StampPiecesAvx2(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	StampPiecesBody<Mode>(pieces, count, c);
+	StampPiecesBody<Mode, Wide>(pieces, count, c);
 }
 #endif
 
 
-template <int Mode>
+template <int Mode, bool Wide = false>
 PieceFunction
 PiecesFor()
 {
@@ -918,9 +932,9 @@ PiecesFor()
 		return __builtin_cpu_supports("avx2") != 0;
 	}();
 	if (avx2)
-		return StampPiecesAvx2<Mode>;
+		return StampPiecesAvx2<Mode, Wide>;
 #endif
-	return StampPieces<Mode>;
+	return StampPieces<Mode, Wide>;
 }
 
 
@@ -953,18 +967,22 @@ TexturedSpanFor(int mode)
 
 
 PieceFunction
-PiecesForMode(int mode)
+PiecesForMode(int mode, bool wide)
 {
 	switch (mode) {
-		case QV_BRUSH_COLOR: return PiecesFor<QV_BRUSH_COLOR>();
+		case QV_BRUSH_COLOR:
+			return wide ? PiecesFor<QV_BRUSH_COLOR, true>()
+				: PiecesFor<QV_BRUSH_COLOR>();
 		case QV_BRUSH_ERASE: return PiecesFor<QV_BRUSH_ERASE>();
 		case QV_BRUSH_BURN_SUN: return PiecesFor<QV_BRUSH_BURN_SUN>();
 		case QV_BRUSH_BURN_DARKNESS:
 			return PiecesFor<QV_BRUSH_BURN_DARKNESS>();
 		case QV_BRUSH_BURN_SUN_COLOR:
-			return PiecesFor<QV_BRUSH_BURN_SUN_COLOR>();
+			return wide ? PiecesFor<QV_BRUSH_BURN_SUN_COLOR, true>()
+				: PiecesFor<QV_BRUSH_BURN_SUN_COLOR>();
 		case QV_BRUSH_BURN_DARKNESS_COLOR:
-			return PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR>();
+			return wide ? PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR, true>()
+				: PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR>();
 		case QV_BRUSH_RGB_CYCLE_UP:
 			return PiecesFor<QV_BRUSH_RGB_CYCLE_UP>();
 		case QV_BRUSH_RGB_CYCLE_DOWN:
@@ -998,8 +1016,11 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	const bool textured = !fTexture.empty() && fTextureWidth > 0
 		&& fTextureHeight > 0;
 	const SpanFunction span = textured ? TexturedSpanFor(fMode) : nullptr;
+	auto inByte = [](int32 value) { return value >= 0 && value <= 255; };
+	const bool wide = !inByte(fRed) || !inByte(fGreen) || !inByte(fBlue)
+		|| !inByte(fAlpha);
 	const PieceFunction stampPieces = textured ? nullptr
-		: PiecesForMode(fMode);
+		: PiecesForMode(fMode, wide);
 	if (span == nullptr && stampPieces == nullptr)
 		return;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "QVBitmap.h"
+#include "QVBrushBlend.h"
 #include "QVBrushRenderer.h"
 #include "QVMessage.h"
 #include "TypeConstants.h"
@@ -642,5 +643,63 @@ TEST(QVBrushRendererTest, FullTextureStampsAsNoTexture)
 				}
 			}
 		}
+	}
+}
+
+
+TEST(QVBrushRendererTest, ColourOutsideAByteStampsAsTheTexturedRules)
+{
+	// An archive may hold colour channels outside 0 to 255; the blending
+	// modes then take them as they are, with and without a texture.
+	const unsigned char full[4] = { 255, 255, 255, 255 };
+	const qv_brush_mode modes[] = { QV_BRUSH_COLOR, QV_BRUSH_BURN_SUN_COLOR,
+		QV_BRUSH_BURN_DARKNESS_COLOR };
+	for (qv_brush_mode mode : modes) {
+		QVMessage archive;
+		archive.AddInt32("_r2", 300);
+		archive.AddInt32("_g2", -40);
+		archive.AddInt32("_b2", 1000);
+		archive.AddInt32("_a2", 511);
+		archive.AddDouble("_hardness", 0.5);
+		archive.AddDouble("_size", 40.0);
+		archive.AddInt32("_mode", mode);
+		QVPencilBrushRenderer brush(&archive);
+		QVPencilBrushRenderer texturedBrush(&archive);
+		texturedBrush.SetTexture(full, 2, 2);
+		QVBitmap plain;
+		QVBitmap textured;
+		FillVaried(plain, kGrowing);
+		FillVaried(textured, kGrowing);
+		StampPlaces(brush, plain);
+		StampPlaces(texturedBrush, textured);
+		EXPECT_EQ(FramePixels(plain), FramePixels(textured)) << "mode " << mode;
+	}
+}
+
+
+TEST(QVBrushRendererTest, BlendStepIsExact)
+{
+	// Every difference the blends meet against strengths near the ends of
+	// their range, both parities, and a spread between.
+	std::vector<int32> strengths;
+	for (int32 v = 0; v < 70000; v++)
+		strengths.push_back(v);
+	for (int32 v = (1 << 24) - 70000; v < (1 << 24); v++)
+		strengths.push_back(v);
+	for (int32 v = (1 << 23) - 300; v < (1 << 23) + 300; v++)
+		strengths.push_back(v);
+	for (int32 v = 70000; v < (1 << 24) - 70000; v += 997)
+		strengths.push_back(v);
+	for (int32 d = -255; d <= 256; d++) {
+		const int32 c = d < 0 ? 255 : 0;
+		const int32 t = c + d;
+		int32 wrongAt = -1;
+		for (int32 v : strengths) {
+			int32 blended = c;
+			qv_brush::BlendStep(blended, t, v >> 1, -(v & 1));
+			if (blended != c + ((static_cast<int64>(d) * v) >> 24))
+				wrongAt = v;
+		}
+		ASSERT_EQ(wrongAt, -1) << "d " << d;
 	}
 }
