@@ -1076,7 +1076,6 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 		// pixels are reached; places in a missing block take no numbers.
 		const uint16* weak = nullptr;
 		const uint16* weakEnd = nullptr;
-		int32* strengths = nullptr;
 		int32 covered = 0;
 		int32 coveredLast = -1;
 		if (textured) {
@@ -1085,7 +1084,6 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 					fTextureHeight)) * fTextureWidth;
 			context.textureColumn = Wrap(textureLeft, fTextureWidth);
 		} else {
-			strengths = fStrengths.data() + j * kStampStride;
 			weak = fWeak.data() + fWeakStart[j];
 			weakEnd = fWeak.data() + fWeakStart[j + 1];
 			covered = fCoveredFirst[j];
@@ -1098,9 +1096,7 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				bitmap->SetLineAt(fRow.data(), y, left, left + n);
 				continue;
 			}
-			const uint16* const weakFirst = weak;
-			for (; weak != weakEnd; weak++)
-				strengths[*weak] = Dither(strengths[*weak], passes, fRandomState);
+			_DitherWeak(j, weak, weakEnd, passes);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
 			// Only the covered places can change.
 			if (covered <= coveredLast) {
@@ -1109,7 +1105,6 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				stampPieces(&piece, 1, context);
 			}
 			bitmap->SetLineAt(fRow.data(), y, left, left + n);
-			_UndoDither(j, weakFirst, weakEnd);
 			continue;
 		}
 
@@ -1132,9 +1127,11 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				bx * kQVBlockSize + kQVBlockSize - 1);
 			const int32 count = end - start + 1;
 			uint8* block = blocks[bx - firstBlock];
+			const uint16* const weakFirst = weak;
+			while (weak != weakEnd && *weak < done + count)
+				weak++;
 			if (block == nullptr) {
-				while (weak != weakEnd && *weak < done + count)
-					weak++;
+				// Its places take no random numbers.
 			} else if (textured) {
 				SpanContext part = context;
 				part.stamp += done;
@@ -1145,10 +1142,7 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				span(reinterpret_cast<uint32*>(block + rowOffset)
 					+ (start & (kQVBlockSize - 1)), count, part);
 			} else {
-				for (; weak != weakEnd && *weak < done + count; weak++) {
-					strengths[*weak] = Dither(strengths[*weak], passes,
-						fRandomState);
-				}
+				_DitherWeak(j, weakFirst, weak, passes);
 				// Only the covered places can change.
 				const int32 from = std::max(done, covered);
 				const int32 to = std::min(done + count - 1, coveredLast);
@@ -1163,27 +1157,37 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 			done += count;
 		}
 	}
-	if (direct && !textured) {
+	if (direct && !textured)
 		stampPieces(pieces, pieceCount, context);
-		for (int32 j = 0; j < width; j++) {
-			_UndoDither(j, fWeak.data() + fWeakStart[j],
-				fWeak.data() + fWeakStart[j + 1]);
-		}
-	}
 }
 
 
-// The weak places of tip row j back to their strengths before dithering.
+// The strengths of the weak places [weak, end) of tip row j, dithered
+// afresh from the tip. Each stamp rewrites the weak places it reaches
+// before it reads them, so the draws of earlier stamps left in the table
+// are never read.
 void
-QVPencilBrushRenderer::_UndoDither(int32 j, const uint16* weak,
-	const uint16* end)
+QVPencilBrushRenderer::_DitherWeak(int32 j, const uint16* weak,
+	const uint16* end, int passes)
 {
-	if (weak == end)
-		return;
 	int32* const strengths = fStrengths.data() + j * kStampStride;
 	const uint8* const stamp = fStamp.data() + j * kStampStride;
-	for (; weak != end; weak++)
-		strengths[*weak] = stamp[*weak] * fWeakFor;
+	const int32 strength = fWeakFor;
+	uint64 random = fRandomState;
+	if (passes == 1) {
+		// A weak place is at most kDitherLimit, so it takes one number.
+		for (; weak != end; weak++) {
+			const int32 v = stamp[*weak] * strength;
+			const int64 f = (v >> 8) & 0xFF;
+			const bool raise = static_cast<int64>(NextRandom(random)) * f
+				>= 63 * 2147483647LL;
+			strengths[*weak] = v + (raise ? 65536 : 0);
+		}
+	} else {
+		for (; weak != end; weak++)
+			strengths[*weak] = Dither(stamp[*weak] * strength, passes, random);
+	}
+	fRandomState = random;
 }
 
 

@@ -163,7 +163,8 @@ public:
 private:
 	int32 _Random();
 	void _FindWeakPlaces(int32 strength);
-	void _UndoDither(int32 row, const uint16* weak, const uint16* end);
+	void _DitherWeak(int32 row, const uint16* weak, const uint16* end,
+		int passes);
 	void _CopyFrom(const QVPencilBrushRenderer& other);
 
 	std::vector<uint8> fStamp;
@@ -195,10 +196,10 @@ private:
 	// One bitmap row at a time while stamping.
 	std::vector<uint32> fRow;
 	// For the strength fWeakFor (-1: not made yet): the tip as strengths
-	// (coverage × strength; a row's weak places are dithered while it is
-	// stamped, then put back), 255 - the distance map, and per tip row the places weak enough to be
-	// dithered, left to right (fWeak, from fWeakStart[row]), and the first
-	// and last place with any coverage.
+	// (coverage × strength; each stamp dithers afresh the weak places of
+	// the rows it stamps), 255 - the distance map, and per tip row the
+	// places weak enough to be dithered, left to right (fWeak, from
+	// fWeakStart[row]), and the first and last place with any coverage.
 	int32 fWeakFor;
 	std::vector<int32> fStrengths;
 	std::vector<int32> fLifts;
