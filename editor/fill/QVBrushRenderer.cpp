@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "QVBitmap.h"
 #include "QVBrushBlend.h"
@@ -1062,18 +1063,18 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	int32 blockRow = 0;
 	bool haveBlocks = false;
 	fRow.resize(static_cast<size_t>(width));
-	// Without a texture the rows' pieces in the blocks are gathered, their
-	// weak places dithered row by row as they are reached, and all stamped
-	// in one call; a row covers at most three blocks.
+	// Without a texture the rows' pieces in the blocks are gathered, then
+	// the weak places dithered in the order of the rows and all pieces
+	// stamped in one call; a row covers at most three blocks.
 	StampPiece pieces[3 * kStampStride];
 	int32 pieceCount = 0;
+	std::vector<std::pair<const uint16*, const uint16*> > skipped;
 
 	for (int32 j = 0; j < width; j++) {
 		const int32 y = top + j;
 		context.stamp = fStamp.data() + j * kStampStride;
 		context.distance = fDistanceMap.data() + j * kStampStride;
-		// The weak places of the row, dithered left to right as the
-		// pixels are reached; places in a missing block take no numbers.
+		// The weak places of the row, as cells of the tip.
 		const uint16* weak = nullptr;
 		const uint16* weakEnd = nullptr;
 		int32 covered = 0;
@@ -1096,7 +1097,7 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				bitmap->SetLineAt(fRow.data(), y, left, left + n);
 				continue;
 			}
-			_DitherWeak(j, weak, weakEnd, passes);
+			_DitherWeak(weak, weakEnd, passes);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
 			// Only the covered places can change.
 			if (covered <= coveredLast) {
@@ -1127,11 +1128,15 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				bx * kQVBlockSize + kQVBlockSize - 1);
 			const int32 count = end - start + 1;
 			uint8* block = blocks[bx - firstBlock];
-			const uint16* const weakFirst = weak;
-			while (weak != weakEnd && *weak < done + count)
-				weak++;
 			if (block == nullptr) {
-				// Its places take no random numbers.
+				if (!textured) {
+					// Its weak places take no random numbers.
+					const uint16* const first = std::lower_bound(weak,
+						weakEnd, j * kStampStride + done);
+					const uint16* const last = std::lower_bound(first,
+						weakEnd, j * kStampStride + done + count);
+					skipped.emplace_back(first, last);
+				}
 			} else if (textured) {
 				SpanContext part = context;
 				part.stamp += done;
@@ -1142,7 +1147,6 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				span(reinterpret_cast<uint32*>(block + rowOffset)
 					+ (start & (kQVBlockSize - 1)), count, part);
 			} else {
-				_DitherWeak(j, weakFirst, weak, passes);
 				// Only the covered places can change.
 				const int32 from = std::max(done, covered);
 				const int32 to = std::min(done + count - 1, coveredLast);
@@ -1157,21 +1161,29 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 			done += count;
 		}
 	}
-	if (direct && !textured)
+	if (direct && !textured) {
+		// The weak places of all rows in order, left to right, but for
+		// those skipped.
+		const uint16* weak = fWeak.data() + fWeakStart[0];
+		for (const auto& skip : skipped) {
+			_DitherWeak(weak, skip.first, passes);
+			weak = skip.second;
+		}
+		_DitherWeak(weak, fWeak.data() + fWeakStart[width], passes);
 		stampPieces(pieces, pieceCount, context);
+	}
 }
 
 
-// The strengths of the weak places [weak, end) of tip row j, dithered
-// afresh from the tip. Each stamp rewrites the weak places it reaches
-// before it reads them, so the draws of earlier stamps left in the table
-// are never read.
+// The strengths of the weak places [weak, end), dithered afresh from the
+// tip. Each stamp rewrites the weak places it reaches before it reads
+// them, so the draws of earlier stamps left in the table are never read.
 void
-QVPencilBrushRenderer::_DitherWeak(int32 j, const uint16* weak,
-	const uint16* end, int passes)
+QVPencilBrushRenderer::_DitherWeak(const uint16* weak, const uint16* end,
+	int passes)
 {
-	int32* const strengths = fStrengths.data() + j * kStampStride;
-	const uint8* const stamp = fStamp.data() + j * kStampStride;
+	int32* const strengths = fStrengths.data();
+	const uint8* const stamp = fStamp.data();
 	const int32 strength = fWeakFor;
 	uint64 random = fRandomState;
 	if (passes == 1) {
@@ -1229,7 +1241,7 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 			any = true;
 			fCoveredLast[j] = static_cast<int16>(i);
 			if (stamp[i] * strength <= kDitherLimit)
-				fWeak.push_back(static_cast<uint16>(i));
+				fWeak.push_back(static_cast<uint16>(j * kStampStride + i));
 		}
 	}
 	fWeakStart[kStampStride] = static_cast<int32>(fWeak.size());

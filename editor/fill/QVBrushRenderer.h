@@ -163,8 +163,7 @@ public:
 private:
 	int32 _Random();
 	void _FindWeakPlaces(int32 strength);
-	void _DitherWeak(int32 row, const uint16* weak, const uint16* end,
-		int passes);
+	void _DitherWeak(const uint16* weak, const uint16* end, int passes);
 	void _CopyFrom(const QVPencilBrushRenderer& other);
 
 	std::vector<uint8> fStamp;
@@ -198,7 +197,7 @@ private:
 	// For the strength fWeakFor (-1: not made yet): the tip as strengths
 	// (coverage × strength; each stamp dithers afresh the weak places of
 	// the rows it stamps), 255 - the distance map, and per tip row the
-	// places weak enough to be dithered, left to right (fWeak, from
+	// cells weak enough to be dithered, left to right (fWeak, from
 	// fWeakStart[row]), and the first and last place with any coverage.
 	int32 fWeakFor;
 	std::vector<int32> fStrengths;
