@@ -725,8 +725,9 @@ TexturedSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
-// Eight 32-bit lanes; one register in the AVX2 copies.
+// Eight 32-bit lanes, one register in the AVX2 copies; the same unsigned.
 typedef int32 Lanes __attribute__((vector_size(32)));
+typedef uint32 UnsignedLanes __attribute__((vector_size(32)));
 
 
 // Pixels under one tip row without a texture: `count` pixels from
@@ -764,9 +765,10 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 
 	Lanes original;
 	memcpy(&original, pixels, sizeof(original));
-	const Lanes p = ((original >> 24) & 255) == 0 ? values.fresh : original;
-	Lanes ch[4] = { (p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255,
-		p & 255 };
+	// Alpha 0, whatever the sign the shift spreads.
+	const Lanes p = (original >> 24) == 0 ? values.fresh : original;
+	Lanes ch[4] = { (Lanes)((UnsignedLanes)p >> 24), (p >> 16) & 255,
+		(p >> 8) & 255, p & 255 };
 	const Lanes K = v >> 16;
 	switch (Mode) {
 		case QV_BRUSH_COLOR:
