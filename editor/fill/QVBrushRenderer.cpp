@@ -996,6 +996,22 @@ PiecesForMode(int mode, bool wide)
 }
 
 
+// Places from..to of a run of `count` from `first`, widened inside the run
+// to whole groups of eight where it has room: right first, then left. The
+// last few places are then not stamped through a copy, nor by a group
+// overlapping the one before, whose pixels it would read back just after
+// they were stored. The places added lie outside the tip's coverage, have
+// no strength and stay.
+inline void
+WidenToGroups(int32 first, int32 count, int32& from, int32& to)
+{
+	const int32 missing = (8 - (to - from + 1) % 8) % 8;
+	const int32 right = std::min(missing, first + count - 1 - to);
+	to += right;
+	from = std::max(first, from - (missing - right));
+}
+
+
 // x mod m, 0 to m - 1, for m > 0.
 int32
 Wrap(int64 x, int32 m)
@@ -1102,9 +1118,12 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 			_DitherWeak(weak, weakEnd, passes);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
 			// Only the covered places can change.
-			if (covered <= coveredLast) {
-				const StampPiece piece = { fRow.data() + covered,
-					j * kStampStride + covered, coveredLast - covered + 1 };
+			int32 from = covered;
+			int32 to = coveredLast;
+			if (from <= to) {
+				WidenToGroups(0, width, from, to);
+				const StampPiece piece = { fRow.data() + from,
+					j * kStampStride + from, to - from + 1 };
 				stampPieces(&piece, 1, context);
 			}
 			bitmap->SetLineAt(fRow.data(), y, left, left + n);
@@ -1150,9 +1169,10 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 					+ (start & (kQVBlockSize - 1)), count, part);
 			} else {
 				// Only the covered places can change.
-				const int32 from = std::max(done, covered);
-				const int32 to = std::min(done + count - 1, coveredLast);
+				int32 from = std::max(done, covered);
+				int32 to = std::min(done + count - 1, coveredLast);
 				if (from <= to) {
+					WidenToGroups(done, count, from, to);
 					StampPiece& piece = pieces[pieceCount++];
 					piece.pixels = reinterpret_cast<uint32*>(block + rowOffset)
 						+ (start & (kQVBlockSize - 1)) + (from - done);
