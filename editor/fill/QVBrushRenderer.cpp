@@ -588,12 +588,12 @@ QVPencilBrushRenderer::BresenhamLine(QVBitmap* bitmap, QVPoint<int32> from,
 
 namespace {
 
-// What one stamp row needs to change a run of pixels.
+// What a stamp needs to change its pixels.
 struct SpanContext {
-	const uint8* stamp;		// coverage of the run's first pixel
-	const uint8* distance;	// distance map at the same place
-	const int32* strengths;	// without a texture: each pixel's strength,
-							// dithered already
+	const uint8* stamp;		// textured: coverage of the run's first pixel
+	const uint8* distance;	// and the distance map at the same place
+	const int32* strengths;	// without a texture: the tip's strengths by
+							// cell, dithered already
 	const int32* lifts;		// and 255 - its distance map
 	int32 strength;			// pressure × colour alpha
 	const uint8* texture;	// texture row, or null
