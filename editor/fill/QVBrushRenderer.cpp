@@ -1077,113 +1077,77 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	const int32 localLeft = left - offset.x;
 	const int32 firstBlock = localLeft >> kQVBlockShift;
 	const int32 lastBlock = (localLeft + n) >> kQVBlockShift;
-	uint8* blocks[4] = { nullptr, nullptr, nullptr, nullptr };
-	int32 blockRow = 0;
-	bool haveBlocks = false;
-	fRow.resize(static_cast<size_t>(width));
-	// Without a texture the rows' pieces in the blocks are gathered, then
-	// the weak places dithered in the order of the rows and all pieces
-	// stamped in one call; a row covers at most three blocks.
-	StampPiece pieces[3 * kStampStride];
-	int32 pieceCount = 0;
-	std::vector<std::pair<const uint16*, const uint16*> > skipped;
+	// A row covers at most three blocks: where its columns fall in them is
+	// the same for every row.
+	struct Segment {
+		int32 done;		// the columns of the stamp before it
+		int32 count;
+		int32 column;	// its first column in the block
+	};
+	Segment segments[3];
+	const int32 blockCount = lastBlock - firstBlock + 1;
+	for (int32 k = 0, done = 0; k < blockCount; k++) {
+		const int32 bx = firstBlock + k;
+		const int32 start = std::max(localLeft, bx * kQVBlockSize);
+		const int32 end = std::min(localLeft + n,
+			bx * kQVBlockSize + kQVBlockSize - 1);
+		segments[k].done = done;
+		segments[k].count = end - start + 1;
+		segments[k].column = start & (kQVBlockSize - 1);
+		done += segments[k].count;
+	}
+	uint8* blocks[3] = { nullptr, nullptr, nullptr };
+	const size_t bytesPerBlockRow = direct ? bitmap->BytesPerBlockRow() : 0;
 
-	for (int32 j = 0; j < width; j++) {
-		const int32 y = top + j;
-		context.stamp = fStamp.data() + j * kStampStride;
-		context.distance = fDistanceMap.data() + j * kStampStride;
-		// The weak places of the row, as cells of the tip.
-		const uint16* weak = nullptr;
-		const uint16* weakEnd = nullptr;
-		int32 covered = 0;
-		int32 coveredLast = -1;
-		if (textured) {
-			context.texture = fTexture.data()
-				+ static_cast<size_t>(Wrap(static_cast<int64>(y) + 134217727,
-					fTextureHeight)) * fTextureWidth;
-			context.textureColumn = Wrap(textureLeft, fTextureWidth);
-		} else {
-			weak = fWeak.data() + fWeakStart[j];
-			weakEnd = fWeak.data() + fWeakStart[j + 1];
-			covered = fCoveredFirst[j];
-			coveredLast = fCoveredLast[j];
-		}
-		if (!direct) {
-			if (textured) {
-				bitmap->GetLineAt(y, left, left + n, false, fRow.data());
-				span(fRow.data(), width, context);
-				bitmap->SetLineAt(fRow.data(), y, left, left + n);
-				continue;
+	if (direct && !textured) {
+		// The covered pieces of the rows in the blocks are gathered, then
+		// the weak places dithered in the order of the rows and all pieces
+		// stamped in one call.
+		StampPiece pieces[3 * kStampStride];
+		int32 pieceCount = 0;
+		std::vector<std::pair<const uint16*, const uint16*> > skipped;
+		for (int32 j = 0; j < width;) {
+			const int32 localY = top + j - offset.y;
+			for (int32 k = 0; k < blockCount; k++) {
+				blocks[k] = static_cast<uint8*>(bitmap->Get(firstBlock + k,
+					localY >> kQVBlockShift, true));
 			}
-			_DitherWeak(weak, weakEnd, passes);
-			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
-			// Only the covered places can change.
-			int32 from = covered;
-			int32 to = coveredLast;
-			if (from <= to) {
-				WidenToGroups(0, width, from, to);
-				const StampPiece piece = { fRow.data() + from,
-					j * kStampStride + from, to - from + 1 };
-				stampPieces(&piece, 1, context);
-			}
-			bitmap->SetLineAt(fRow.data(), y, left, left + n);
-			continue;
-		}
-
-		const int32 localY = y - offset.y;
-		const int32 by = localY >> kQVBlockShift;
-		if (!haveBlocks || by != blockRow) {
-			for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
-				blocks[bx - firstBlock] = static_cast<uint8*>(
-					bitmap->Get(bx, by, true));
-			}
-			blockRow = by;
-			haveBlocks = true;
-		}
-		const size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
-			* bitmap->BytesPerBlockRow();
-		int32 done = 0;
-		for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
-			const int32 start = std::max(localLeft, bx * kQVBlockSize);
-			const int32 end = std::min(localLeft + n,
-				bx * kQVBlockSize + kQVBlockSize - 1);
-			const int32 count = end - start + 1;
-			uint8* block = blocks[bx - firstBlock];
-			if (block == nullptr) {
-				if (!textured) {
-					// Its weak places take no random numbers.
-					const uint16* const first = std::lower_bound(weak,
-						weakEnd, j * kStampStride + done);
-					const uint16* const last = std::lower_bound(first,
-						weakEnd, j * kStampStride + done + count);
-					skipped.emplace_back(first, last);
-				}
-			} else if (textured) {
-				SpanContext part = context;
-				part.stamp += done;
-				part.distance += done;
-				part.textureColumn = Wrap(
-					static_cast<int64>(context.textureColumn) + done,
-					fTextureWidth);
-				span(reinterpret_cast<uint32*>(block + rowOffset)
-					+ (start & (kQVBlockSize - 1)), count, part);
-			} else {
-				// Only the covered places can change.
-				int32 from = std::max(done, covered);
-				int32 to = std::min(done + count - 1, coveredLast);
-				if (from <= to) {
-					WidenToGroups(done, count, from, to);
+			// The rows in this row of blocks.
+			const int32 rowEnd = std::min(width,
+				j + kQVBlockSize - (localY & (kQVBlockSize - 1)));
+			size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
+				* bytesPerBlockRow;
+			for (; j < rowEnd; j++, rowOffset += bytesPerBlockRow) {
+				const int32 covered = fCoveredFirst[j];
+				const int32 coveredLast = fCoveredLast[j];
+				for (int32 k = 0; k < blockCount; k++) {
+					const Segment& segment = segments[k];
+					int32 from = std::max(segment.done, covered);
+					int32 to = std::min(segment.done + segment.count - 1,
+						coveredLast);
+					if (from > to)
+						continue;
+					if (blocks[k] == nullptr) {
+						// Its weak places take no random numbers.
+						const uint16* const weak = fWeak.data() + fWeakStart[j];
+						const uint16* const weakEnd = fWeak.data()
+							+ fWeakStart[j + 1];
+						const uint16* const first = std::lower_bound(weak,
+							weakEnd, j * kStampStride + segment.done);
+						skipped.emplace_back(first, std::lower_bound(first,
+							weakEnd, j * kStampStride + segment.done
+								+ segment.count));
+						continue;
+					}
+					WidenToGroups(segment.done, segment.count, from, to);
 					StampPiece& piece = pieces[pieceCount++];
-					piece.pixels = reinterpret_cast<uint32*>(block + rowOffset)
-						+ (start & (kQVBlockSize - 1)) + (from - done);
+					piece.pixels = reinterpret_cast<uint32*>(blocks[k]
+						+ rowOffset) + segment.column + (from - segment.done);
 					piece.cell = j * kStampStride + from;
 					piece.count = to - from + 1;
 				}
 			}
-			done += count;
 		}
-	}
-	if (direct && !textured) {
 		// The weak places of all rows in order, left to right, but for
 		// those skipped.
 		const uint16* weak = fWeak.data() + fWeakStart[0];
@@ -1193,6 +1157,69 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 		}
 		_DitherWeak(weak, fWeak.data() + fWeakStart[width], passes);
 		stampPieces(pieces, pieceCount, context);
+		return;
+	}
+
+	int32 blockRow = 0;
+	bool haveBlocks = false;
+	fRow.resize(static_cast<size_t>(width));
+	for (int32 j = 0; j < width; j++) {
+		const int32 y = top + j;
+		context.stamp = fStamp.data() + j * kStampStride;
+		context.distance = fDistanceMap.data() + j * kStampStride;
+		if (textured) {
+			context.texture = fTexture.data()
+				+ static_cast<size_t>(Wrap(static_cast<int64>(y) + 134217727,
+					fTextureHeight)) * fTextureWidth;
+			context.textureColumn = Wrap(textureLeft, fTextureWidth);
+		}
+		if (!direct) {
+			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
+			if (textured) {
+				span(fRow.data(), width, context);
+			} else {
+				_DitherWeak(fWeak.data() + fWeakStart[j],
+					fWeak.data() + fWeakStart[j + 1], passes);
+				// Only the covered places can change.
+				int32 from = fCoveredFirst[j];
+				int32 to = fCoveredLast[j];
+				if (from <= to) {
+					WidenToGroups(0, width, from, to);
+					const StampPiece piece = { fRow.data() + from,
+						j * kStampStride + from, to - from + 1 };
+					stampPieces(&piece, 1, context);
+				}
+			}
+			bitmap->SetLineAt(fRow.data(), y, left, left + n);
+			continue;
+		}
+
+		// A textured stamp on the blocks.
+		const int32 localY = y - offset.y;
+		const int32 by = localY >> kQVBlockShift;
+		if (!haveBlocks || by != blockRow) {
+			for (int32 k = 0; k < blockCount; k++) {
+				blocks[k] = static_cast<uint8*>(bitmap->Get(firstBlock + k, by,
+					true));
+			}
+			blockRow = by;
+			haveBlocks = true;
+		}
+		const size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
+			* bytesPerBlockRow;
+		for (int32 k = 0; k < blockCount; k++) {
+			if (blocks[k] == nullptr)
+				continue;
+			const Segment& segment = segments[k];
+			SpanContext part = context;
+			part.stamp += segment.done;
+			part.distance += segment.done;
+			part.textureColumn = Wrap(
+				static_cast<int64>(context.textureColumn) + segment.done,
+				fTextureWidth);
+			span(reinterpret_cast<uint32*>(blocks[k] + rowOffset)
+				+ segment.column, segment.count, part);
+		}
 	}
 }
 
