@@ -725,9 +725,25 @@ TexturedSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
-// Eight 32-bit lanes, one register in the AVX2 copies; the same unsigned.
-typedef int32 Lanes __attribute__((vector_size(32)));
-typedef uint32 UnsignedLanes __attribute__((vector_size(32)));
+// 32-bit lanes: eight, one AVX2 register, and four, one SSE2 register;
+// with the unsigned lanes of each.
+typedef int32 Lanes8 __attribute__((vector_size(32)));
+typedef uint32 UnsignedLanes8 __attribute__((vector_size(32)));
+typedef int32 Lanes4 __attribute__((vector_size(16)));
+typedef uint32 UnsignedLanes4 __attribute__((vector_size(16)));
+
+template <class Lanes>
+struct UnsignedOf;
+
+template <>
+struct UnsignedOf<Lanes8> {
+	typedef UnsignedLanes8 Type;
+};
+
+template <>
+struct UnsignedOf<Lanes4> {
+	typedef UnsignedLanes4 Type;
+};
 
 
 // Pixels under one tip row without a texture: `count` pixels from
@@ -739,7 +755,8 @@ struct StampPiece {
 };
 
 
-// The values of a stamp that every group of eight shares.
+// The values of a stamp that every group shares.
+template <class Lanes>
 struct GroupValues {
 	Lanes fresh;		// what a transparent pixel starts from
 	Lanes target[4];	// colour mode: the colour + 1, alpha first
@@ -747,16 +764,17 @@ struct GroupValues {
 };
 
 
-// One group of eight pixels by a mode, from their strengths and lifts, with
+// One group of pixels, as many as Lanes has, by a mode, from their strengths and lifts, with
 // the same results as TexturedSpan's rules, pixel for pixel. A place whose
 // lane of `keep` is 0, or whose strength is not above 0, stays as it is.
 // Wide is for a colour with a channel outside 0 to 255 (an archive can hold
 // one): its blends take a second multiply and wrap their channels.
-template <int Mode, bool Wide>
+template <int Mode, bool Wide, class Lanes>
 inline __attribute__((always_inline)) void
 StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
-	const Lanes& keep, const GroupValues& values)
+	const Lanes& keep, const GroupValues<Lanes>& values)
 {
+	typedef typename UnsignedOf<Lanes>::Type UnsignedLanes;
 	const Lanes zero = {};
 	const Lanes full = zero + 255;
 	Lanes v;
@@ -851,19 +869,20 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 }
 
 
-// Every piece of a stamp in groups of eight. A piece's last few pixels go
-// through one more group: its last eight with the places done already
-// kept, or, in a piece shorter than eight, a copy whose other places do
-// not change.
-template <int Mode, bool Wide>
+// Every piece of a stamp in groups of as many pixels as Lanes has. A
+// piece's last few pixels go through one more group: its last ones with
+// the places done already kept, or, in a shorter piece, a copy whose other
+// places do not change.
+template <int Mode, bool Wide, class Lanes>
 inline __attribute__((always_inline)) void
 StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 	const SpanContext& c)
 {
+	const int32 kGroup = sizeof(Lanes) / sizeof(int32);
 	const Lanes zero = {};
 	const bool burn = Mode == QV_BRUSH_BURN_SUN
 		|| Mode == QV_BRUSH_BURN_DARKNESS;
-	GroupValues values;
+	GroupValues<Lanes> values;
 	values.fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
 	const int32 color[4] = { c.alpha, c.red, c.green, c.blue };
 	for (int k = 0; k < 4; k++) {
@@ -871,34 +890,36 @@ StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 		values.target[k] = values.color[k] + 1;
 	}
 	const Lanes all = zero - 1;
-	const Lanes lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+	Lanes lane;
+	for (int32 k = 0; k < kGroup; k++)
+		lane[k] = k;
 
 	for (int32 n = 0; n < pieceCount; n++) {
 		uint32* const pixels = pieces[n].pixels;
 		const int32* const strengths = c.strengths + pieces[n].cell;
 		const int32* const lifts = c.lifts + pieces[n].cell;
 		const int32 count = pieces[n].count;
-		if (count >= 8) {
+		if (count >= kGroup) {
 			int32 i = 0;
-			for (; i + 8 <= count; i += 8) {
-				StampGroup<Mode, Wide>(pixels + i, strengths + i, lifts + i, all,
+			for (; i + kGroup <= count; i += kGroup) {
+				StampGroup<Mode, Wide, Lanes>(pixels + i, strengths + i, lifts + i, all,
 					values);
 			}
 			if (i < count) {
-				const int32 last = count - 8;
+				const int32 last = count - kGroup;
 				const Lanes keep = lane >= (zero + (i - last));
-				StampGroup<Mode, Wide>(pixels + last, strengths + last,
+				StampGroup<Mode, Wide, Lanes>(pixels + last, strengths + last,
 					lifts + last, keep, values);
 			}
 			continue;
 		}
-		uint32 tail[8] = {};
-		int32 tailStrengths[8] = {};
-		int32 tailLifts[8] = {};
+		uint32 tail[kGroup] = {};
+		int32 tailStrengths[kGroup] = {};
+		int32 tailLifts[kGroup] = {};
 		memcpy(tail, pixels, count * sizeof(uint32));
 		memcpy(tailStrengths, strengths, count * sizeof(int32));
 		memcpy(tailLifts, lifts, count * sizeof(int32));
-		StampGroup<Mode, Wide>(tail, tailStrengths, tailLifts, all, values);
+		StampGroup<Mode, Wide, Lanes>(tail, tailStrengths, tailLifts, all, values);
 		memcpy(pixels, tail, count * sizeof(uint32));
 	}
 }
@@ -910,7 +931,7 @@ template <int Mode, bool Wide>
 void
 StampPieces(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	StampPiecesBody<Mode, Wide>(pieces, count, c);
+	StampPiecesBody<Mode, Wide, Lanes4>(pieces, count, c);
 }
 
 
@@ -920,7 +941,7 @@ template <int Mode, bool Wide>
 __attribute__((target("avx2"))) void
 StampPiecesAvx2(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	StampPiecesBody<Mode, Wide>(pieces, count, c);
+	StampPiecesBody<Mode, Wide, Lanes8>(pieces, count, c);
 }
 #endif
 
