@@ -609,6 +609,19 @@ struct SpanContext {
 // and then, so faint strokes still build up; burn darkness tries twice.
 const int32 kDitherLimit = 1048574;
 
+// The least random number r with r × f / 2147483647, rounded down, over
+// 62, for the step f of v; 2^31, which no number reaches, when f is
+// under 63.
+inline uint32
+DitherThreshold(int32 v)
+{
+	const int64 f = (v >> 8) & 0xFF;
+	if (f < 63)
+		return 0x80000000u;
+	return static_cast<uint32>((63 * 2147483647LL + f - 1) / f);
+}
+
+
 inline int32
 Dither(int32 v, int passes, uint64& random)
 {
@@ -1258,12 +1271,13 @@ QVPencilBrushRenderer::_DitherWeak(const uint16* weak, const uint16* end,
 	uint64 random = fRandomState;
 	if (passes == 1) {
 		// A weak place is at most kDitherLimit, so it takes one number.
-		for (; weak != end; weak++) {
-			const int32 v = stamp[*weak] * strength;
-			const int64 f = (v >> 8) & 0xFF;
-			const bool raise = static_cast<int64>(NextRandom(random)) * f
-				>= 63 * 2147483647LL;
-			strengths[*weak] = v + (raise ? 65536 : 0);
+		const size_t first = static_cast<size_t>(weak - fWeak.data());
+		const int32* const base = fWeakBase.data() + first;
+		const uint32* const threshold = fWeakThreshold.data() + first;
+		const size_t count = static_cast<size_t>(end - weak);
+		for (size_t k = 0; k < count; k++) {
+			const uint32 r = static_cast<uint32>(NextRandom(random));
+			strengths[weak[k]] = base[k] + (r >= threshold[k] ? 65536 : 0);
 		}
 	} else {
 		for (; weak != end; weak++)
@@ -1277,6 +1291,8 @@ void
 QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 {
 	fWeak.clear();
+	fWeakBase.clear();
+	fWeakThreshold.clear();
 	// Stamping reads one row past the tip; the rows are allocated as tips
 	// need them (new ones empty), not all at once for the largest tip.
 	const size_t cells = static_cast<size_t>(std::min<int32>(kStampStride,
@@ -1310,8 +1326,12 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 				fCoveredFirst[j] = static_cast<int16>(i);
 			any = true;
 			fCoveredLast[j] = static_cast<int16>(i);
-			if (stamp[i] * strength <= kDitherLimit)
+			const int32 v = stamp[i] * strength;
+			if (v <= kDitherLimit) {
 				fWeak.push_back(static_cast<uint16>(j * kStampStride + i));
+				fWeakBase.push_back(v);
+				fWeakThreshold.push_back(DitherThreshold(v));
+			}
 		}
 	}
 	fWeakStart[kStampStride] = static_cast<int32>(fWeak.size());

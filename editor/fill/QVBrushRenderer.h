@@ -203,6 +203,11 @@ private:
 	std::vector<int32> fStrengths;
 	std::vector<int32> fLifts;
 	std::vector<uint16> fWeak;
+	// Per weak cell: its strength before dithering, and the least random
+	// number that raises it by one step (2^31, out of reach, where none
+	// does).
+	std::vector<int32> fWeakBase;
+	std::vector<uint32> fWeakThreshold;
 	std::vector<int32> fWeakStart;
 	std::vector<int16> fCoveredFirst;
 	std::vector<int16> fCoveredLast;
