@@ -156,6 +156,7 @@ QVPencilBrushRenderer::QVPencilBrushRenderer(QVMessage* archive)
 	fTextureHeight(0),
 	fRandomState(0x2545F4914F6CDD1DULL),
 	fWeakFor(-1),
+	fWeakLifted(false),
 	fTipExtent(0),
 	fWeakExtent(0)
 {
@@ -593,8 +594,8 @@ struct SpanContext {
 	const uint8* stamp;		// textured: coverage of the run's first pixel
 	const uint8* distance;	// and the distance map at the same place
 	const int32* strengths;	// without a texture: the tip's strengths by
-							// cell, dithered already
-	const int32* lifts;		// and 255 - its distance map
+							// cell, dithered already, with the lifts of
+							// the colour burns in their top byte
 	int32 strength;			// pressure × colour alpha
 	const uint8* texture;	// texture row, or null
 	int32 textureWidth;
@@ -760,7 +761,7 @@ struct UnsignedOf<Lanes4> {
 
 
 // Pixels under one tip row without a texture: `count` pixels from
-// `pixels`, whose strengths and lifts start at `cell` in the tip's tables.
+// `pixels`, whose strengths start at `cell` in the tip's table.
 struct StampPiece {
 	uint32* pixels;
 	int32 cell;
@@ -777,21 +778,27 @@ struct GroupValues {
 };
 
 
-// One group of pixels, as many as Lanes has, by a mode, from their strengths and lifts, with
-// the same results as TexturedSpan's rules, pixel for pixel. A place whose
-// lane of `keep` is 0, or whose strength is not above 0, stays as it is.
+// One group of pixels, as many as Lanes has, by a mode, from their
+// strengths (and lifts), with the same results as TexturedSpan's rules,
+// pixel for pixel. A place whose lane of `keep` is 0, or whose strength is
+// not above 0, stays as it is.
 // Wide is for a colour with a channel outside 0 to 255 (an archive can hold
 // one): its blends take a second multiply and wrap their channels.
 template <int Mode, bool Wide, class Lanes>
 inline __attribute__((always_inline)) void
-StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
-	const Lanes& keep, const GroupValues<Lanes>& values)
+StampGroup(uint32* pixels, const int32* strengths, const Lanes& keep,
+	const GroupValues<Lanes>& values)
 {
 	typedef typename UnsignedOf<Lanes>::Type UnsignedLanes;
+	const bool lifted = Mode == QV_BRUSH_BURN_SUN_COLOR
+		|| Mode == QV_BRUSH_BURN_DARKNESS_COLOR;
 	const Lanes zero = {};
 	const Lanes full = zero + 255;
 	Lanes v;
 	memcpy(&v, strengths, sizeof(v));
+	const Lanes lift = (Lanes)((UnsignedLanes)v >> 24);
+	if (lifted)
+		v = v & 0xFFFFFF;
 	const Lanes changes = (v > 0) & keep;
 
 	Lanes original;
@@ -811,8 +818,6 @@ StampGroup(uint32* pixels, const int32* strengths, const int32* lifts,
 				for (int k = 0; k < 4; k++)
 					target[k] = values.target[k];
 			} else {
-				Lanes lift;
-				memcpy(&lift, lifts, sizeof(lift));
 				const Lanes alpha = values.color[0] + lift;
 				target[0] = alpha < full ? alpha : full;
 				for (int k = 1; k < 4; k++) {
@@ -910,29 +915,26 @@ StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
 	for (int32 n = 0; n < pieceCount; n++) {
 		uint32* const pixels = pieces[n].pixels;
 		const int32* const strengths = c.strengths + pieces[n].cell;
-		const int32* const lifts = c.lifts + pieces[n].cell;
 		const int32 count = pieces[n].count;
 		if (count >= kGroup) {
 			int32 i = 0;
 			for (; i + kGroup <= count; i += kGroup) {
-				StampGroup<Mode, Wide, Lanes>(pixels + i, strengths + i, lifts + i, all,
+				StampGroup<Mode, Wide, Lanes>(pixels + i, strengths + i, all,
 					values);
 			}
 			if (i < count) {
 				const int32 last = count - kGroup;
 				const Lanes keep = lane >= (zero + (i - last));
 				StampGroup<Mode, Wide, Lanes>(pixels + last, strengths + last,
-					lifts + last, keep, values);
+					keep, values);
 			}
 			continue;
 		}
 		uint32 tail[kGroup] = {};
 		int32 tailStrengths[kGroup] = {};
-		int32 tailLifts[kGroup] = {};
 		memcpy(tail, pixels, count * sizeof(uint32));
 		memcpy(tailStrengths, strengths, count * sizeof(int32));
-		memcpy(tailLifts, lifts, count * sizeof(int32));
-		StampGroup<Mode, Wide, Lanes>(tail, tailStrengths, tailLifts, all, values);
+		StampGroup<Mode, Wide, Lanes>(tail, tailStrengths, all, values);
 		memcpy(pixels, tail, count * sizeof(uint32));
 	}
 }
@@ -1088,12 +1090,12 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	context.brushRgb = Low8(fRed) << 16 | Low8(fGreen) << 8 | Low8(fBlue);
 	context.random = &fRandomState;
 	context.strengths = nullptr;
-	context.lifts = nullptr;
 	if (!textured) {
-		if (fWeakFor != context.strength)
-			_FindWeakPlaces(context.strength);
+		const bool lifted = fMode == QV_BRUSH_BURN_SUN_COLOR
+			|| fMode == QV_BRUSH_BURN_DARKNESS_COLOR;
+		if (fWeakFor != context.strength || fWeakLifted != lifted)
+			_FindWeakPlaces(context.strength, lifted);
 		context.strengths = fStrengths.data();
-		context.lifts = fLifts.data();
 	}
 	const int passes = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
 	// The texture's columns count from the left edge of the bitmap's frame.
@@ -1280,6 +1282,7 @@ QVPencilBrushRenderer::_DitherWeak(const uint16* weak, const uint16* end,
 			strengths[weak[k]] = base[k] + (r >= threshold[k] ? 65536 : 0);
 		}
 	} else {
+		// Burn darkness, whose table holds no lifts.
 		for (; weak != end; weak++)
 			strengths[*weak] = Dither(stamp[*weak] * strength, passes, random);
 	}
@@ -1288,7 +1291,7 @@ QVPencilBrushRenderer::_DitherWeak(const uint16* weak, const uint16* end,
 
 
 void
-QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
+QVPencilBrushRenderer::_FindWeakPlaces(int32 strength, bool lifted)
 {
 	fWeak.clear();
 	fWeakBase.clear();
@@ -1297,18 +1300,18 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 	// need them (new ones empty), not all at once for the largest tip.
 	const size_t cells = static_cast<size_t>(std::min<int32>(kStampStride,
 		fTipExtent + 1)) * kStampStride;
-	if (fStrengths.size() < cells) {
+	if (fStrengths.size() < cells)
 		fStrengths.resize(cells, 0);
-		fLifts.resize(cells, 0);
-	}
 	// An empty tip has strength and lift 0: only the corner the last tip
 	// or this one covers changes.
 	const int32 extent = std::max(fTipExtent, fWeakExtent);
 	for (int32 j = 0; j < extent; j++) {
 		const size_t row = static_cast<size_t>(j) * kStampStride;
 		for (int32 i = 0; i < extent; i++) {
-			fStrengths[row + i] = fStamp[row + i] * strength;
-			fLifts[row + i] = 255 - fDistanceMap[row + i];
+			const int32 lift = lifted ? 255 - fDistanceMap[row + i] : 0;
+			fStrengths[row + i] = static_cast<int32>(
+				static_cast<uint32>(lift) << 24
+				| static_cast<uint32>(fStamp[row + i] * strength));
 		}
 	}
 	fWeakExtent = fTipExtent;
@@ -1329,11 +1332,12 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 			const int32 v = stamp[i] * strength;
 			if (v <= kDitherLimit) {
 				fWeak.push_back(static_cast<uint16>(j * kStampStride + i));
-				fWeakBase.push_back(v);
+				fWeakBase.push_back(fStrengths[j * kStampStride + i]);
 				fWeakThreshold.push_back(DitherThreshold(v));
 			}
 		}
 	}
 	fWeakStart[kStampStride] = static_cast<int32>(fWeak.size());
 	fWeakFor = strength;
+	fWeakLifted = lifted;
 }
