@@ -531,7 +531,8 @@ StampPlaces(QVPencilBrushRenderer& brush, QVBitmap& bitmap)
 {
 	const QVPoint<int32> origin = bitmap.Frame().LeftTop();
 	const QVPoint<int32> places[] = { QVPoint<int32>(100, 80),
-		QVPoint<int32>(2, 3), QVPoint<int32>(63, 64), QVPoint<int32>(197, 157) };
+		QVPoint<int32>(2, 3), QVPoint<int32>(63, 64),
+		QVPoint<int32>(197, 157) };
 	for (const QVPoint<int32>& place : places) {
 		for (int32 k = 0; k < 3; k++) {
 			brush.DrawBrushReal(&bitmap, QVPoint<int32>(origin.x + place.x + k,
@@ -604,7 +605,8 @@ TEST(QVBrushRendererTest, StampsKeepTheirPixels)
 					QVBitmap bitmap;
 					FillVaried(bitmap, target);
 					QVPencilBrushRenderer brush = VariedBrush(
-						static_cast<qv_brush_mode>(mode), kVariedSizes[s], alpha);
+						static_cast<qv_brush_mode>(mode), kVariedSizes[s],
+						alpha);
 					StampPlaces(brush, bitmap);
 					hash = Fnv1a(FramePixels(bitmap), hash);
 				}
