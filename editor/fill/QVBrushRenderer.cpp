@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "QVBitmap.h"
+#include "QVBrushBlend.h"
 #include "QVMessage.h"
 
 namespace {
@@ -154,6 +156,7 @@ QVPencilBrushRenderer::QVPencilBrushRenderer(QVMessage* archive)
 	fTextureHeight(0),
 	fRandomState(0x2545F4914F6CDD1DULL),
 	fWeakFor(-1),
+	fWeakLifted(false),
 	fTipExtent(0),
 	fWeakExtent(0)
 {
@@ -586,13 +589,13 @@ QVPencilBrushRenderer::BresenhamLine(QVBitmap* bitmap, QVPoint<int32> from,
 
 namespace {
 
-// What one stamp row needs to change a run of pixels.
+// What a stamp needs to change its pixels.
 struct SpanContext {
-	const uint8* stamp;		// coverage of the run's first pixel
-	const uint8* distance;	// distance map at the same place
-	const int32* strengths;	// without a texture: each pixel's strength,
-							// dithered already
-	const int32* lifts;		// and 255 - its distance map
+	const uint8* stamp;		// textured: coverage of the run's first pixel
+	const uint8* distance;	// and the distance map at the same place
+	const int32* strengths;	// without a texture: the tip's strengths by
+							// cell, dithered already, with the lifts of
+							// the colour burns in their top byte
 	int32 strength;			// pressure × colour alpha
 	const uint8* texture;	// texture row, or null
 	int32 textureWidth;
@@ -606,6 +609,19 @@ struct SpanContext {
 // Weak coverage, a strength up to kDitherLimit, is raised by one step now
 // and then, so faint strokes still build up; burn darkness tries twice.
 const int32 kDitherLimit = 1048574;
+
+// The least random number r with r × f / 2147483647, rounded down, over
+// 62, for the step f of v; 2^31, which no number reaches, when f is
+// under 63.
+inline uint32
+DitherThreshold(int32 v)
+{
+	const int64 f = (v >> 8) & 0xFF;
+	if (f < 63)
+		return 0x80000000u;
+	return static_cast<uint32>((63 * 2147483647LL + f - 1) / f);
+}
+
 
 inline int32
 Dither(int32 v, int passes, uint64& random)
@@ -723,193 +739,312 @@ TexturedSpan(uint32* pixels, int32 count, const SpanContext& c)
 }
 
 
-// Eight 32-bit lanes; the compiler maps them to one AVX2 register where
-// the processor has it.
-typedef int32 Lanes __attribute__((vector_size(32)));
+// 32-bit lanes: eight, one AVX2 register, and four, one SSE2 register;
+// with the unsigned lanes of each.
+typedef int32 Lanes8 __attribute__((vector_size(32)));
+typedef uint32 UnsignedLanes8 __attribute__((vector_size(32)));
+typedef int32 Lanes4 __attribute__((vector_size(16)));
+typedef uint32 UnsignedLanes4 __attribute__((vector_size(16)));
+
+template <class Lanes>
+struct UnsignedOf;
+
+template <>
+struct UnsignedOf<Lanes8> {
+	typedef UnsignedLanes8 Type;
+};
+
+template <>
+struct UnsignedOf<Lanes4> {
+	typedef UnsignedLanes4 Type;
+};
 
 
-// Every mode that changes pixels, on `groups` runs of eight pixels without
-// a texture, from the strengths and lifts of the context, with the same
-// results as TexturedSpan's rules, pixel for pixel. On x86 a second copy
-// for AVX2 is chosen when the program loads, where the processor has it.
-// The choosing runs while the library is relocated, before a sanitizer's
-// runtime is ready, so a sanitized build keeps the one plain copy.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QV_BRUSH_ONE_COPY 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QV_BRUSH_ONE_COPY 1
-#endif
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(QV_BRUSH_ONE_COPY)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void
-StampGroups(uint32* pixels, int32 groups, const SpanContext& c, int32 mode)
+// Pixels under one tip row without a texture: `count` pixels from
+// `pixels`, whose strengths start at `cell` in the tip's table.
+struct StampPiece {
+	uint32* pixels;
+	int32 cell;
+	int32 count;
+};
+
+
+// The values of a stamp that every group shares.
+template <class Lanes>
+struct GroupValues {
+	Lanes fresh;		// what a transparent pixel starts from
+	Lanes target[4];	// colour mode: the colour + 1, alpha first
+	Lanes color[4];		// the colour, alpha first
+};
+
+
+// One group of pixels, as many as Lanes has, by a mode, from their
+// strengths (and lifts), with the same results as TexturedSpan's rules,
+// pixel for pixel. A place whose lane of `keep` is 0, or whose strength is
+// not above 0, stays as it is.
+// Wide is for a colour with a channel outside 0 to 255 (an archive can hold
+// one): its blends take a second multiply and wrap their channels.
+template <int Mode, bool Wide, class Lanes>
+inline __attribute__((always_inline)) void
+StampGroup(uint32* pixels, const int32* strengths, const Lanes& keep,
+	const GroupValues<Lanes>& values)
 {
+	typedef typename UnsignedOf<Lanes>::Type UnsignedLanes;
+	const bool lifted = Mode == QV_BRUSH_BURN_SUN_COLOR
+		|| Mode == QV_BRUSH_BURN_DARKNESS_COLOR;
 	const Lanes zero = {};
 	const Lanes full = zero + 255;
-	const bool burn = mode == QV_BRUSH_BURN_SUN
-		|| mode == QV_BRUSH_BURN_DARKNESS;
-	// A transparent pixel is blended from the brush colour, or starts from
-	// nothing in the burn modes.
-	const Lanes fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
-	const Lanes color[4] = { zero + c.alpha, zero + c.red, zero + c.green,
-		zero + c.blue };
+	Lanes v;
+	memcpy(&v, strengths, sizeof(v));
+	const Lanes lift = (Lanes)((UnsignedLanes)v >> 24);
+	if (lifted)
+		v = v & 0xFFFFFF;
+	const Lanes changes = (v > 0) & keep;
 
-	for (int32 group = 0; group < groups; group++) {
-		const int32 first = group * 8;
-		Lanes v;
-		memcpy(&v, c.strengths + first, sizeof(v));
-		const Lanes changes = v > 0;
-
-		Lanes original;
-		memcpy(&original, pixels + first, sizeof(original));
-		const Lanes p = ((original >> 24) & 255) == 0 ? fresh : original;
-		Lanes ch[4] = { (p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255,
-			p & 255 };
-		const Lanes K = v >> 16;
-		switch (mode) {
-			case QV_BRUSH_COLOR:
-			case QV_BRUSH_BURN_SUN_COLOR:
-			case QV_BRUSH_BURN_DARKNESS_COLOR:
-			{
-				Lanes target[4];
-				if (mode == QV_BRUSH_COLOR) {
-					for (int k = 0; k < 4; k++)
-						target[k] = color[k] + 1;
-				} else {
-					Lanes lift;
-					memcpy(&lift, c.lifts + first, sizeof(lift));
-					const Lanes alpha = color[0] + lift;
-					target[0] = alpha < full ? alpha : full;
-					for (int k = 1; k < 4; k++) {
-						const Lanes raised = color[k] + lift;
-						const Lanes lowered = color[k] - lift;
-						target[k] = mode == QV_BRUSH_BURN_SUN_COLOR
-							? (raised < full ? raised : full)
-							: (lowered > zero ? lowered : zero);
+	Lanes original;
+	memcpy(&original, pixels, sizeof(original));
+	// Alpha 0, whatever the sign the shift spreads.
+	const Lanes p = (original >> 24) == 0 ? values.fresh : original;
+	Lanes ch[4] = { (Lanes)((UnsignedLanes)p >> 24), (p >> 16) & 255,
+		(p >> 8) & 255, p & 255 };
+	const Lanes K = v >> 16;
+	switch (Mode) {
+		case QV_BRUSH_COLOR:
+		case QV_BRUSH_BURN_SUN_COLOR:
+		case QV_BRUSH_BURN_DARKNESS_COLOR:
+		{
+			Lanes target[4];
+			if (Mode == QV_BRUSH_COLOR) {
+				for (int k = 0; k < 4; k++)
+					target[k] = values.target[k];
+			} else {
+				const Lanes alpha = values.color[0] + lift;
+				target[0] = alpha < full ? alpha : full;
+				for (int k = 1; k < 4; k++) {
+					if (Mode == QV_BRUSH_BURN_SUN_COLOR) {
+						const Lanes raised = values.color[k] + lift;
+						target[k] = raised < full ? raised : full;
+					} else {
+						const Lanes lowered = values.color[k] - lift;
+						target[k] = lowered > zero ? lowered : zero;
 					}
 				}
-				// c + floor((t - c) × v / 2^24) in 32-bit lanes: with
-				// v = 256 vh + vl the product splits into (t - c) × vh,
-				// which fits, and (t - c) × vl, whose floor by 256 joins
-				// it exactly before the last shift.
+			}
+			if (Wide) {
+				// With v = 256 vh + vl the product splits into
+				// (t - c) × vh, which fits, and (t - c) × vl, whose floor
+				// by 256 joins it exactly before the last shift.
 				const Lanes vh = v >> 8;
 				const Lanes vl = v & 255;
 				for (int k = 0; k < 4; k++) {
 					const Lanes d = target[k] - ch[k];
-					ch[k] = ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16);
+					ch[k] = (ch[k] + ((d * vh + ((d * vl) >> 8)) >> 16)) & 255;
 				}
 				break;
 			}
-			case QV_BRUSH_ERASE:
-				ch[0] = ch[0] - K;
-				ch[0] = ch[0] > zero ? ch[0] : zero;
-				break;
-			case QV_BRUSH_BURN_SUN:
-				for (int k = 0; k < 4; k++) {
-					ch[k] = ch[k] + K;
-					ch[k] = ch[k] < full ? ch[k] : full;
-				}
-				break;
-			case QV_BRUSH_BURN_DARKNESS:
-				ch[0] = ch[0] + K;
-				ch[0] = ch[0] < full ? ch[0] : full;
-				for (int k = 1; k < 4; k++) {
-					ch[k] = ch[k] - K;
-					ch[k] = ch[k] > zero ? ch[k] : zero;
-				}
-				break;
-			case QV_BRUSH_RGB_CYCLE_UP:
-				for (int k = 1; k < 4; k++)
-					ch[k] = ch[k] - K;
-				break;
-			case QV_BRUSH_RGB_CYCLE_DOWN:
-				for (int k = 1; k < 4; k++)
-					ch[k] = ch[k] + K;
-				break;
+			const Lanes half = v >> 1;
+			const Lanes odd = zero - (v & 1);
+			for (int k = 0; k < 4; k++)
+				qv_brush::BlendStep(ch[k], target[k], half, odd);
+			break;
 		}
-		Lanes out = (ch[0] & 255) << 24 | (ch[1] & 255) << 16
-			| (ch[2] & 255) << 8 | (ch[3] & 255);
-		out = changes != 0 ? out : original;
-		memcpy(pixels + first, &out, sizeof(out));
+		case QV_BRUSH_ERASE:
+			ch[0] = ch[0] - K;
+			ch[0] = ch[0] > zero ? ch[0] : zero;
+			break;
+		case QV_BRUSH_BURN_SUN:
+			for (int k = 0; k < 4; k++) {
+				ch[k] = ch[k] + K;
+				ch[k] = ch[k] < full ? ch[k] : full;
+			}
+			break;
+		case QV_BRUSH_BURN_DARKNESS:
+			ch[0] = ch[0] + K;
+			ch[0] = ch[0] < full ? ch[0] : full;
+			for (int k = 1; k < 4; k++) {
+				ch[k] = ch[k] - K;
+				ch[k] = ch[k] > zero ? ch[k] : zero;
+			}
+			break;
+		case QV_BRUSH_RGB_CYCLE_UP:
+			for (int k = 1; k < 4; k++)
+				ch[k] = ch[k] - K;
+			break;
+		case QV_BRUSH_RGB_CYCLE_DOWN:
+			for (int k = 1; k < 4; k++)
+				ch[k] = ch[k] + K;
+			break;
+	}
+	// Only the cycles leave the channels outside 0 to 255 here; every other
+	// mode clamps them, or blends between two values inside.
+	if (Mode == QV_BRUSH_RGB_CYCLE_UP || Mode == QV_BRUSH_RGB_CYCLE_DOWN) {
+		for (int k = 1; k < 4; k++)
+			ch[k] = ch[k] & 255;
+	}
+	const Lanes out = ch[0] << 24 | ch[1] << 16 | ch[2] << 8 | ch[3];
+	const Lanes result = changes != 0 ? out : original;
+	memcpy(pixels, &result, sizeof(result));
+}
+
+
+// Every piece of a stamp in groups of as many pixels as Lanes has. A
+// piece's last few pixels go through one more group: its last ones with
+// the places done already kept, or, in a shorter piece, a copy whose other
+// places do not change.
+template <int Mode, bool Wide, class Lanes>
+inline __attribute__((always_inline)) void
+StampPiecesBody(const StampPiece* pieces, int32 pieceCount,
+	const SpanContext& c)
+{
+	const int32 kGroup = sizeof(Lanes) / sizeof(int32);
+	const Lanes zero = {};
+	const bool burn = Mode == QV_BRUSH_BURN_SUN
+		|| Mode == QV_BRUSH_BURN_DARKNESS;
+	GroupValues<Lanes> values;
+	values.fresh = zero + static_cast<int32>(burn ? 0 : c.brushRgb);
+	const int32 color[4] = { c.alpha, c.red, c.green, c.blue };
+	for (int k = 0; k < 4; k++) {
+		values.color[k] = zero + color[k];
+		values.target[k] = values.color[k] + 1;
+	}
+	const Lanes all = zero - 1;
+	Lanes lane;
+	for (int32 k = 0; k < kGroup; k++)
+		lane[k] = k;
+
+	for (int32 n = 0; n < pieceCount; n++) {
+		uint32* const pixels = pieces[n].pixels;
+		const int32* const strengths = c.strengths + pieces[n].cell;
+		const int32 count = pieces[n].count;
+		if (count >= kGroup) {
+			int32 i = 0;
+			for (; i + kGroup <= count; i += kGroup) {
+				StampGroup<Mode, Wide, Lanes>(pixels + i, strengths + i, all,
+					values);
+			}
+			if (i < count) {
+				const int32 last = count - kGroup;
+				const Lanes keep = lane >= (zero + (i - last));
+				StampGroup<Mode, Wide, Lanes>(pixels + last, strengths + last,
+					keep, values);
+			}
+			continue;
+		}
+		uint32 tail[kGroup] = {};
+		int32 tailStrengths[kGroup] = {};
+		memcpy(tail, pixels, count * sizeof(uint32));
+		memcpy(tailStrengths, strengths, count * sizeof(int32));
+		StampGroup<Mode, Wide, Lanes>(tail, tailStrengths, all, values);
+		memcpy(pixels, tail, count * sizeof(uint32));
 	}
 }
 
 
-// A run without a texture, in groups of eight. The last few pixels go
-// through one more group: the run's last eight with the places done
-// already at no strength, or, in a shorter run, a copy whose other places
-// do not change.
-template <int Mode>
+typedef void (*PieceFunction)(const StampPiece*, int32, const SpanContext&);
+
+template <int Mode, bool Wide>
 void
-GroupedSpan(uint32* pixels, int32 count, const SpanContext& c)
+StampPieces(const StampPiece* pieces, int32 count, const SpanContext& c)
 {
-	const int32 groups = count / 8;
-	StampGroups(pixels, groups, c, Mode);
-	const int32 rest = count - groups * 8;
-	if (rest == 0)
-		return;
-	if (groups > 0) {
-		int32 lastStrengths[8];
-		memcpy(lastStrengths, c.strengths + count - 8, sizeof(lastStrengths));
-		for (int32 k = 0; k < 8 - rest; k++)
-			lastStrengths[k] = 0;
-		SpanContext last = c;
-		last.strengths = lastStrengths;
-		last.lifts = c.lifts + count - 8;
-		StampGroups(pixels + count - 8, 1, last, Mode);
-		return;
-	}
-	uint32 tail[8] = {};
-	int32 tailStrengths[8] = {};
-	int32 tailLifts[8] = {};
-	const int32 first = groups * 8;
-	memcpy(tail, pixels + first, rest * sizeof(uint32));
-	memcpy(tailStrengths, c.strengths + first, rest * sizeof(int32));
-	memcpy(tailLifts, c.lifts + first, rest * sizeof(int32));
-	SpanContext last = c;
-	last.strengths = tailStrengths;
-	last.lifts = tailLifts;
-	StampGroups(tail, 1, last, Mode);
-	memcpy(pixels + first, tail, rest * sizeof(uint32));
+	StampPiecesBody<Mode, Wide, Lanes4>(pieces, count, c);
+}
+
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same for processors with AVX2, chosen when first needed.
+template <int Mode, bool Wide>
+__attribute__((target("avx2"))) void
+StampPiecesAvx2(const StampPiece* pieces, int32 count, const SpanContext& c)
+{
+	StampPiecesBody<Mode, Wide, Lanes8>(pieces, count, c);
+}
+#endif
+
+
+template <int Mode, bool Wide = false>
+PieceFunction
+PiecesFor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	static const bool avx2 = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx2") != 0;
+	}();
+	if (avx2)
+		return StampPiecesAvx2<Mode, Wide>;
+#endif
+	return StampPieces<Mode, Wide>;
 }
 
 
 typedef void (*SpanFunction)(uint32*, int32, const SpanContext&);
 
-template <int Mode>
+// The run function under a textured tip, and below the piece function
+// without one, of a mode that changes pixels; null for the others (smear,
+// blur and unknown values change nothing).
 SpanFunction
-SpanFor(bool textured)
-{
-	return textured ? TexturedSpan<Mode> : GroupedSpan<Mode>;
-}
-
-
-// The run function of a mode that changes pixels; null for the others
-// (smear, blur and unknown values change nothing).
-SpanFunction
-SpanForMode(qv_brush_mode mode, bool textured)
+TexturedSpanFor(int mode)
 {
 	switch (mode) {
-		case QV_BRUSH_COLOR: return SpanFor<QV_BRUSH_COLOR>(textured);
-		case QV_BRUSH_ERASE: return SpanFor<QV_BRUSH_ERASE>(textured);
-		case QV_BRUSH_BURN_SUN: return SpanFor<QV_BRUSH_BURN_SUN>(textured);
+		case QV_BRUSH_COLOR: return TexturedSpan<QV_BRUSH_COLOR>;
+		case QV_BRUSH_ERASE: return TexturedSpan<QV_BRUSH_ERASE>;
+		case QV_BRUSH_BURN_SUN: return TexturedSpan<QV_BRUSH_BURN_SUN>;
 		case QV_BRUSH_BURN_DARKNESS:
-			return SpanFor<QV_BRUSH_BURN_DARKNESS>(textured);
+			return TexturedSpan<QV_BRUSH_BURN_DARKNESS>;
 		case QV_BRUSH_BURN_SUN_COLOR:
-			return SpanFor<QV_BRUSH_BURN_SUN_COLOR>(textured);
+			return TexturedSpan<QV_BRUSH_BURN_SUN_COLOR>;
 		case QV_BRUSH_BURN_DARKNESS_COLOR:
-			return SpanFor<QV_BRUSH_BURN_DARKNESS_COLOR>(textured);
+			return TexturedSpan<QV_BRUSH_BURN_DARKNESS_COLOR>;
 		case QV_BRUSH_RGB_CYCLE_UP:
-			return SpanFor<QV_BRUSH_RGB_CYCLE_UP>(textured);
+			return TexturedSpan<QV_BRUSH_RGB_CYCLE_UP>;
 		case QV_BRUSH_RGB_CYCLE_DOWN:
-			return SpanFor<QV_BRUSH_RGB_CYCLE_DOWN>(textured);
+			return TexturedSpan<QV_BRUSH_RGB_CYCLE_DOWN>;
 		default:
 			return nullptr;
 	}
+}
+
+
+PieceFunction
+PiecesForMode(int mode, bool wide)
+{
+	switch (mode) {
+		case QV_BRUSH_COLOR:
+			return wide ? PiecesFor<QV_BRUSH_COLOR, true>()
+				: PiecesFor<QV_BRUSH_COLOR>();
+		case QV_BRUSH_ERASE: return PiecesFor<QV_BRUSH_ERASE>();
+		case QV_BRUSH_BURN_SUN: return PiecesFor<QV_BRUSH_BURN_SUN>();
+		case QV_BRUSH_BURN_DARKNESS:
+			return PiecesFor<QV_BRUSH_BURN_DARKNESS>();
+		case QV_BRUSH_BURN_SUN_COLOR:
+			return wide ? PiecesFor<QV_BRUSH_BURN_SUN_COLOR, true>()
+				: PiecesFor<QV_BRUSH_BURN_SUN_COLOR>();
+		case QV_BRUSH_BURN_DARKNESS_COLOR:
+			return wide ? PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR, true>()
+				: PiecesFor<QV_BRUSH_BURN_DARKNESS_COLOR>();
+		case QV_BRUSH_RGB_CYCLE_UP:
+			return PiecesFor<QV_BRUSH_RGB_CYCLE_UP>();
+		case QV_BRUSH_RGB_CYCLE_DOWN:
+			return PiecesFor<QV_BRUSH_RGB_CYCLE_DOWN>();
+		default:
+			return nullptr;
+	}
+}
+
+
+// Places from..to of a run of `count` from `first`, widened inside the run
+// to whole groups of eight where it has room: right first, then left. The
+// last few places are then not stamped through a copy, nor by a group
+// overlapping the one before, whose pixels it would read back just after
+// they were stored. The places added lie outside the tip's coverage, have
+// no strength and stay.
+inline void
+WidenToGroups(int32 first, int32 count, int32& from, int32& to)
+{
+	const int32 missing = (8 - (to - from + 1) % 8) % 8;
+	const int32 right = std::min(missing, first + count - 1 - to);
+	to += right;
+	from = std::max(first, from - (missing - right));
 }
 
 
@@ -935,8 +1070,13 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	bitmap->AddFrame(QVRect<int32>(left, top, left + n + 1, top + n + 1));
 	const bool textured = !fTexture.empty() && fTextureWidth > 0
 		&& fTextureHeight > 0;
-	const SpanFunction span = SpanForMode(fMode, textured);
-	if (span == nullptr)
+	const SpanFunction span = textured ? TexturedSpanFor(fMode) : nullptr;
+	auto inByte = [](int32 value) { return value >= 0 && value <= 255; };
+	const bool wide = !inByte(fRed) || !inByte(fGreen) || !inByte(fBlue)
+		|| !inByte(fAlpha);
+	const PieceFunction stampPieces = textured ? nullptr
+		: PiecesForMode(fMode, wide);
+	if (span == nullptr && stampPieces == nullptr)
 		return;
 
 	SpanContext context;
@@ -950,9 +1090,13 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	context.brushRgb = Low8(fRed) << 16 | Low8(fGreen) << 8 | Low8(fBlue);
 	context.random = &fRandomState;
 	context.strengths = nullptr;
-	context.lifts = nullptr;
-	if (!textured && fWeakFor != context.strength)
-		_FindWeakPlaces(context.strength);
+	if (!textured) {
+		const bool lifted = fMode == QV_BRUSH_BURN_SUN_COLOR
+			|| fMode == QV_BRUSH_BURN_DARKNESS_COLOR;
+		if (fWeakFor != context.strength || fWeakLifted != lifted)
+			_FindWeakPlaces(context.strength, lifted);
+		context.strengths = fStrengths.data();
+	}
 	const int passes = fMode == QV_BRUSH_BURN_DARKNESS ? 2 : 1;
 	// The texture's columns count from the left edge of the bitmap's frame.
 	const int64 textureLeft = static_cast<int64>(left) - bitmap->Frame().left
@@ -969,138 +1113,205 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	const int32 localLeft = left - offset.x;
 	const int32 firstBlock = localLeft >> kQVBlockShift;
 	const int32 lastBlock = (localLeft + n) >> kQVBlockShift;
-	uint8* blocks[4] = { nullptr, nullptr, nullptr, nullptr };
+	// A row covers at most three blocks: where its columns fall in them is
+	// the same for every row.
+	struct Segment {
+		int32 done;		// the columns of the stamp before it
+		int32 count;
+		int32 column;	// its first column in the block
+	};
+	Segment segments[3];
+	const int32 blockCount = lastBlock - firstBlock + 1;
+	for (int32 k = 0, done = 0; k < blockCount; k++) {
+		const int32 bx = firstBlock + k;
+		const int32 start = std::max(localLeft, bx * kQVBlockSize);
+		const int32 end = std::min(localLeft + n,
+			bx * kQVBlockSize + kQVBlockSize - 1);
+		segments[k].done = done;
+		segments[k].count = end - start + 1;
+		segments[k].column = start & (kQVBlockSize - 1);
+		done += segments[k].count;
+	}
+	uint8* blocks[3] = { nullptr, nullptr, nullptr };
+	const size_t bytesPerBlockRow = direct ? bitmap->BytesPerBlockRow() : 0;
+
+	if (direct && !textured) {
+		// The covered pieces of the rows in the blocks are gathered, then
+		// the weak places dithered in the order of the rows and all pieces
+		// stamped in one call.
+		StampPiece pieces[3 * kStampStride];
+		int32 pieceCount = 0;
+		std::vector<std::pair<const uint16*, const uint16*> > skipped;
+		for (int32 j = 0; j < width;) {
+			const int32 localY = top + j - offset.y;
+			for (int32 k = 0; k < blockCount; k++) {
+				blocks[k] = static_cast<uint8*>(bitmap->Get(firstBlock + k,
+					localY >> kQVBlockShift, true));
+			}
+			// The rows in this row of blocks.
+			const int32 rowEnd = std::min(width,
+				j + kQVBlockSize - (localY & (kQVBlockSize - 1)));
+			size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
+				* bytesPerBlockRow;
+			for (; j < rowEnd; j++, rowOffset += bytesPerBlockRow) {
+				const int32 covered = fCoveredFirst[j];
+				const int32 coveredLast = fCoveredLast[j];
+				for (int32 k = 0; k < blockCount; k++) {
+					const Segment& segment = segments[k];
+					int32 from = std::max(segment.done, covered);
+					int32 to = std::min(segment.done + segment.count - 1,
+						coveredLast);
+					if (from > to)
+						continue;
+					if (blocks[k] == nullptr) {
+						// Its weak places take no random numbers.
+						const uint16* const weak = fWeak.data() + fWeakStart[j];
+						const uint16* const weakEnd = fWeak.data()
+							+ fWeakStart[j + 1];
+						const uint16* const first = std::lower_bound(weak,
+							weakEnd, j * kStampStride + segment.done);
+						skipped.emplace_back(first, std::lower_bound(first,
+							weakEnd, j * kStampStride + segment.done
+								+ segment.count));
+						continue;
+					}
+					WidenToGroups(segment.done, segment.count, from, to);
+					StampPiece& piece = pieces[pieceCount++];
+					piece.pixels = reinterpret_cast<uint32*>(blocks[k]
+						+ rowOffset) + segment.column + (from - segment.done);
+					piece.cell = j * kStampStride + from;
+					piece.count = to - from + 1;
+				}
+			}
+		}
+		// The weak places of all rows in order, left to right, but for
+		// those skipped.
+		const uint16* weak = fWeak.data() + fWeakStart[0];
+		for (const auto& skip : skipped) {
+			_DitherWeak(weak, skip.first, passes);
+			weak = skip.second;
+		}
+		_DitherWeak(weak, fWeak.data() + fWeakStart[width], passes);
+		stampPieces(pieces, pieceCount, context);
+		return;
+	}
+
 	int32 blockRow = 0;
 	bool haveBlocks = false;
 	fRow.resize(static_cast<size_t>(width));
-
 	for (int32 j = 0; j < width; j++) {
 		const int32 y = top + j;
 		context.stamp = fStamp.data() + j * kStampStride;
 		context.distance = fDistanceMap.data() + j * kStampStride;
-		// The weak places of the row, dithered left to right as the
-		// pixels are reached; places in a missing block take no numbers.
-		const uint16* weak = nullptr;
-		const uint16* weakEnd = nullptr;
-		int32* strengths = nullptr;
-		int32 covered = 0;
-		int32 coveredLast = -1;
 		if (textured) {
 			context.texture = fTexture.data()
 				+ static_cast<size_t>(Wrap(static_cast<int64>(y) + 134217727,
 					fTextureHeight)) * fTextureWidth;
 			context.textureColumn = Wrap(textureLeft, fTextureWidth);
-		} else {
-			strengths = fStrengths.data() + j * kStampStride;
-			context.strengths = strengths;
-			context.lifts = fLifts.data() + j * kStampStride;
-			weak = fWeak.data() + fWeakStart[j];
-			weakEnd = fWeak.data() + fWeakStart[j + 1];
-			covered = fCoveredFirst[j];
-			coveredLast = fCoveredLast[j];
 		}
-		const uint16* const weakFirst = weak;
 		if (!direct) {
-			for (; weak != weakEnd; weak++)
-				strengths[*weak] = Dither(strengths[*weak], passes, fRandomState);
 			bitmap->GetLineAt(y, left, left + n, false, fRow.data());
-			span(fRow.data(), width, context);
+			if (textured) {
+				span(fRow.data(), width, context);
+			} else {
+				_DitherWeak(fWeak.data() + fWeakStart[j],
+					fWeak.data() + fWeakStart[j + 1], passes);
+				// Only the covered places can change.
+				int32 from = fCoveredFirst[j];
+				int32 to = fCoveredLast[j];
+				if (from <= to) {
+					WidenToGroups(0, width, from, to);
+					const StampPiece piece = { fRow.data() + from,
+						j * kStampStride + from, to - from + 1 };
+					stampPieces(&piece, 1, context);
+				}
+			}
 			bitmap->SetLineAt(fRow.data(), y, left, left + n);
-			_UndoDither(j, weakFirst, weakEnd);
 			continue;
 		}
 
+		// A textured stamp on the blocks.
 		const int32 localY = y - offset.y;
 		const int32 by = localY >> kQVBlockShift;
 		if (!haveBlocks || by != blockRow) {
-			for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
-				blocks[bx - firstBlock] = static_cast<uint8*>(
-					bitmap->Get(bx, by, true));
+			for (int32 k = 0; k < blockCount; k++) {
+				blocks[k] = static_cast<uint8*>(bitmap->Get(firstBlock + k, by,
+					true));
 			}
 			blockRow = by;
 			haveBlocks = true;
 		}
 		const size_t rowOffset = static_cast<size_t>(localY & (kQVBlockSize - 1))
-			* bitmap->BytesPerBlockRow();
-		int32 done = 0;
-		for (int32 bx = firstBlock; bx <= lastBlock; bx++) {
-			const int32 start = std::max(localLeft, bx * kQVBlockSize);
-			const int32 end = std::min(localLeft + n,
-				bx * kQVBlockSize + kQVBlockSize - 1);
-			const int32 count = end - start + 1;
-			uint8* block = blocks[bx - firstBlock];
-			if (block == nullptr) {
-				while (weak != weakEnd && *weak < done + count)
-					weak++;
-			} else if (textured) {
-				SpanContext part = context;
-				part.stamp += done;
-				part.distance += done;
-				part.textureColumn = Wrap(
-					static_cast<int64>(context.textureColumn) + done,
-					fTextureWidth);
-				span(reinterpret_cast<uint32*>(block + rowOffset)
-					+ (start & (kQVBlockSize - 1)), count, part);
-			} else {
-				for (; weak != weakEnd && *weak < done + count; weak++) {
-					strengths[*weak] = Dither(strengths[*weak], passes,
-						fRandomState);
-				}
-				// Only the covered places can change.
-				const int32 from = std::max(done, covered);
-				const int32 to = std::min(done + count - 1, coveredLast);
-				if (from <= to) {
-					SpanContext part = context;
-					part.stamp += from;
-					part.distance += from;
-					part.strengths += from;
-					part.lifts += from;
-					span(reinterpret_cast<uint32*>(block + rowOffset)
-						+ (start & (kQVBlockSize - 1)) + (from - done),
-						to - from + 1, part);
-				}
-			}
-			done += count;
+			* bytesPerBlockRow;
+		for (int32 k = 0; k < blockCount; k++) {
+			if (blocks[k] == nullptr)
+				continue;
+			const Segment& segment = segments[k];
+			SpanContext part = context;
+			part.stamp += segment.done;
+			part.distance += segment.done;
+			part.textureColumn = Wrap(
+				static_cast<int64>(context.textureColumn) + segment.done,
+				fTextureWidth);
+			span(reinterpret_cast<uint32*>(blocks[k] + rowOffset)
+				+ segment.column, segment.count, part);
 		}
-		_UndoDither(j, weakFirst, weakEnd);
 	}
 }
 
 
-// The weak places of tip row j back to their strengths before dithering.
+// The strengths of the weak places [weak, end), dithered afresh from the
+// tip. Each stamp rewrites the weak places it reaches before it reads
+// them, so the draws of earlier stamps left in the table are never read.
 void
-QVPencilBrushRenderer::_UndoDither(int32 j, const uint16* weak,
-	const uint16* end)
+QVPencilBrushRenderer::_DitherWeak(const uint16* weak, const uint16* end,
+	int passes)
 {
-	if (weak == end)
-		return;
-	int32* const strengths = fStrengths.data() + j * kStampStride;
-	const uint8* const stamp = fStamp.data() + j * kStampStride;
-	for (; weak != end; weak++)
-		strengths[*weak] = stamp[*weak] * fWeakFor;
+	int32* const strengths = fStrengths.data();
+	const uint8* const stamp = fStamp.data();
+	const int32 strength = fWeakFor;
+	uint64 random = fRandomState;
+	if (passes == 1) {
+		// A weak place is at most kDitherLimit, so it takes one number.
+		const size_t first = static_cast<size_t>(weak - fWeak.data());
+		const int32* const base = fWeakBase.data() + first;
+		const uint32* const threshold = fWeakThreshold.data() + first;
+		const size_t count = static_cast<size_t>(end - weak);
+		for (size_t k = 0; k < count; k++) {
+			const uint32 r = static_cast<uint32>(NextRandom(random));
+			strengths[weak[k]] = base[k] + (r >= threshold[k] ? 65536 : 0);
+		}
+	} else {
+		// Burn darkness, whose table holds no lifts.
+		for (; weak != end; weak++)
+			strengths[*weak] = Dither(stamp[*weak] * strength, passes, random);
+	}
+	fRandomState = random;
 }
 
 
 void
-QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
+QVPencilBrushRenderer::_FindWeakPlaces(int32 strength, bool lifted)
 {
 	fWeak.clear();
+	fWeakBase.clear();
+	fWeakThreshold.clear();
 	// Stamping reads one row past the tip; the rows are allocated as tips
 	// need them (new ones empty), not all at once for the largest tip.
 	const size_t cells = static_cast<size_t>(std::min<int32>(kStampStride,
 		fTipExtent + 1)) * kStampStride;
-	if (fStrengths.size() < cells) {
+	if (fStrengths.size() < cells)
 		fStrengths.resize(cells, 0);
-		fLifts.resize(cells, 0);
-	}
 	// An empty tip has strength and lift 0: only the corner the last tip
 	// or this one covers changes.
 	const int32 extent = std::max(fTipExtent, fWeakExtent);
 	for (int32 j = 0; j < extent; j++) {
 		const size_t row = static_cast<size_t>(j) * kStampStride;
 		for (int32 i = 0; i < extent; i++) {
-			fStrengths[row + i] = fStamp[row + i] * strength;
-			fLifts[row + i] = 255 - fDistanceMap[row + i];
+			const int32 lift = lifted ? 255 - fDistanceMap[row + i] : 0;
+			fStrengths[row + i] = static_cast<int32>(
+				static_cast<uint32>(lift) << 24
+				| static_cast<uint32>(fStamp[row + i] * strength));
 		}
 	}
 	fWeakExtent = fTipExtent;
@@ -1118,10 +1329,15 @@ QVPencilBrushRenderer::_FindWeakPlaces(int32 strength)
 				fCoveredFirst[j] = static_cast<int16>(i);
 			any = true;
 			fCoveredLast[j] = static_cast<int16>(i);
-			if (stamp[i] * strength <= kDitherLimit)
-				fWeak.push_back(static_cast<uint16>(i));
+			const int32 v = stamp[i] * strength;
+			if (v <= kDitherLimit) {
+				fWeak.push_back(static_cast<uint16>(j * kStampStride + i));
+				fWeakBase.push_back(fStrengths[j * kStampStride + i]);
+				fWeakThreshold.push_back(DitherThreshold(v));
+			}
 		}
 	}
 	fWeakStart[kStampStride] = static_cast<int32>(fWeak.size());
 	fWeakFor = strength;
+	fWeakLifted = lifted;
 }

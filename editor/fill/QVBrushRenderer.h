@@ -162,8 +162,8 @@ public:
 
 private:
 	int32 _Random();
-	void _FindWeakPlaces(int32 strength);
-	void _UndoDither(int32 row, const uint16* weak, const uint16* end);
+	void _FindWeakPlaces(int32 strength, bool lifted);
+	void _DitherWeak(const uint16* weak, const uint16* end, int passes);
 	void _CopyFrom(const QVPencilBrushRenderer& other);
 
 	std::vector<uint8> fStamp;
@@ -195,22 +195,27 @@ private:
 	// One bitmap row at a time while stamping.
 	std::vector<uint32> fRow;
 	// For the strength fWeakFor (-1: not made yet): the tip as strengths
-	// (coverage × strength; a row's weak places are dithered while it is
-	// stamped, then put back), 255 - the distance map, and per tip row the places weak enough to be
-	// dithered, left to right (fWeak, from fWeakStart[row]), and the first
-	// and last place with any coverage.
+	// (coverage × strength, under 2^24; each stamp dithers afresh the weak
+	// places of the rows it stamps), with 255 - the distance map in the
+	// top byte when fWeakLifted, for the colour burns; and per tip row the
+	// cells weak enough to be dithered, left to right (fWeak, from
+	// fWeakStart[row]), and the first and last place with any coverage.
 	int32 fWeakFor;
+	bool fWeakLifted;
 	std::vector<int32> fStrengths;
-	std::vector<int32> fLifts;
 	std::vector<uint16> fWeak;
+	// Per weak cell: its table value before dithering, and the least
+	// random number that raises it by one step (2^31, out of reach, where
+	// none does).
+	std::vector<int32> fWeakBase;
+	std::vector<uint32> fWeakThreshold;
 	std::vector<int32> fWeakStart;
 	std::vector<int16> fCoveredFirst;
 	std::vector<int16> fCoveredLast;
 	// Rows and columns from 0 that the current tip (fTipExtent) and the
-	// strengths and lifts last made (fWeakExtent) may use; outside them
-	// the buffers hold an empty tip, so only that corner is cleared and
-	// remade. The strengths and lifts hold as many rows as tips so far
-	// needed.
+	// strengths last made (fWeakExtent) may use; outside them the buffers
+	// hold an empty tip, so only that corner is cleared and remade. The
+	// strengths hold as many rows as tips so far needed.
 	int32 fTipExtent;
 	int32 fWeakExtent;
 };

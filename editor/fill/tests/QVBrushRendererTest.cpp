@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "QVBitmap.h"
+#include "QVBrushBlend.h"
 #include "QVBrushRenderer.h"
 #include "QVMessage.h"
 #include "TypeConstants.h"
@@ -489,4 +490,218 @@ TEST(QVBrushRendererTest, AssignmentCopiesParametersAndTexture)
 	copy = plain;
 	copy.Texture(&b, nullptr, nullptr);
 	EXPECT_EQ(b, nullptr);
+}
+
+
+namespace {
+
+// A bitmap that grows, one whose frame is locked (its rows are read and
+// written through copies) and one moved off the origin.
+enum StampTarget { kGrowing, kLocked, kMoved };
+
+
+// A 200 × 160 bitmap of varied pixels, every seventh one transparent.
+void
+FillVaried(QVBitmap& bitmap, StampTarget target)
+{
+	bitmap.InitFrame(QVRect<int32>(0, 0, 199, 159));
+	std::vector<uint32> row(200);
+	uint32 state = 12345;
+	for (int32 y = 0; y < 160; y++) {
+		for (int32 x = 0; x < 200; x++) {
+			state = state * 1103515245u + 12345u;
+			uint32 pixel = state ^ (state >> 13);
+			if ((x + 3 * y) % 7 == 0)
+				pixel &= 0x00FFFFFFu;
+			row[x] = pixel;
+		}
+		bitmap.SetLineAt(row.data(), y, 0, 199);
+	}
+	if (target == kLocked)
+		bitmap.LockFrame();
+	if (target == kMoved)
+		bitmap.MoveTo(QVPoint<int32>(-37, 21));
+}
+
+
+// Three stamps at each place: inside, over the top-left corner, across
+// block edges, and over the bottom-right corner.
+void
+StampPlaces(QVPencilBrushRenderer& brush, QVBitmap& bitmap)
+{
+	const QVPoint<int32> origin = bitmap.Frame().LeftTop();
+	const QVPoint<int32> places[] = { QVPoint<int32>(100, 80),
+		QVPoint<int32>(2, 3), QVPoint<int32>(63, 64),
+		QVPoint<int32>(197, 157) };
+	for (const QVPoint<int32>& place : places) {
+		for (int32 k = 0; k < 3; k++) {
+			brush.DrawBrushReal(&bitmap, QVPoint<int32>(origin.x + place.x + k,
+				origin.y + place.y + (k & 1)));
+		}
+	}
+}
+
+
+QVPencilBrushRenderer
+VariedBrush(qv_brush_mode mode, double size, int32 alpha)
+{
+	QVPencilBrushRenderer brush;
+	brush.SetMode(mode);
+	brush.SetHardness(0.5);
+	brush.SetColor(qv_color(200, 40, 30, static_cast<uint8>(alpha)));
+	brush.SetRandomSeed(99);
+	brush.CreatePencil(size);
+	return brush;
+}
+
+
+// The bitmap's frame and every pixel in it.
+std::vector<uint32>
+FramePixels(QVBitmap& bitmap)
+{
+	const QVRect<int32> frame = bitmap.Frame();
+	std::vector<uint32> out = { static_cast<uint32>(frame.left),
+		static_cast<uint32>(frame.top), static_cast<uint32>(frame.right),
+		static_cast<uint32>(frame.bottom) };
+	std::vector<uint32> row(static_cast<size_t>(frame.Width()) + 1);
+	for (int32 y = frame.top; y <= frame.bottom; y++) {
+		bitmap.GetLineAt(y, frame.left, frame.right, false, row.data());
+		out.insert(out.end(), row.begin(), row.end());
+	}
+	return out;
+}
+
+
+uint32
+Fnv1a(const std::vector<uint32>& values, uint32 hash)
+{
+	for (uint32 value : values) {
+		for (int shift = 0; shift < 32; shift += 8) {
+			hash ^= (value >> shift) & 0xFF;
+			hash *= 16777619u;
+		}
+	}
+	return hash;
+}
+
+const double kVariedSizes[] = { 1.0, 7.0, 16.0, 64.0, 126.0 };
+const int32 kVariedAlphas[] = { 255, 90, 3 };
+
+}	// namespace
+
+
+TEST(QVBrushRendererTest, StampsKeepTheirPixels)
+{
+	// Hashes of the pixels every mode gave at each size, over three
+	// opacities, the three kinds of bitmap and the stamp places above.
+	const uint32 expected[10][5] = {
+#include "data/brush-stamp-hashes.inc"
+	};
+	for (int32 mode = 0; mode < 10; mode++) {
+		for (int32 s = 0; s < 5; s++) {
+			uint32 hash = 2166136261u;
+			for (int32 alpha : kVariedAlphas) {
+				for (StampTarget target : { kGrowing, kLocked, kMoved }) {
+					QVBitmap bitmap;
+					FillVaried(bitmap, target);
+					QVPencilBrushRenderer brush = VariedBrush(
+						static_cast<qv_brush_mode>(mode), kVariedSizes[s],
+						alpha);
+					StampPlaces(brush, bitmap);
+					hash = Fnv1a(FramePixels(bitmap), hash);
+				}
+			}
+			EXPECT_EQ(hash, expected[mode][s])
+				<< "mode " << mode << " size " << kVariedSizes[s];
+		}
+	}
+}
+
+
+TEST(QVBrushRendererTest, FullTextureStampsAsNoTexture)
+{
+	// At full pressure a texture of 255 everywhere scales no strength, so
+	// the per-pixel textured rules and the tip's strength table must agree
+	// on every pixel, random dithering included.
+	const unsigned char full[4] = { 255, 255, 255, 255 };
+	for (int32 mode = 0; mode < 10; mode++) {
+		for (double size : kVariedSizes) {
+			for (int32 alpha : kVariedAlphas) {
+				for (StampTarget target : { kGrowing, kLocked, kMoved }) {
+					QVBitmap plain;
+					QVBitmap textured;
+					FillVaried(plain, target);
+					FillVaried(textured, target);
+					QVPencilBrushRenderer brush = VariedBrush(
+						static_cast<qv_brush_mode>(mode), size, alpha);
+					QVPencilBrushRenderer texturedBrush = VariedBrush(
+						static_cast<qv_brush_mode>(mode), size, alpha);
+					texturedBrush.SetTexture(full, 2, 2);
+					StampPlaces(brush, plain);
+					StampPlaces(texturedBrush, textured);
+					ASSERT_EQ(FramePixels(plain), FramePixels(textured))
+						<< "mode " << mode << " size " << size << " alpha "
+						<< alpha << " bitmap " << target;
+				}
+			}
+		}
+	}
+}
+
+
+TEST(QVBrushRendererTest, ColourOutsideAByteStampsAsTheTexturedRules)
+{
+	// An archive may hold colour channels outside 0 to 255; the blending
+	// modes then take them as they are, with and without a texture.
+	const unsigned char full[4] = { 255, 255, 255, 255 };
+	const qv_brush_mode modes[] = { QV_BRUSH_COLOR, QV_BRUSH_BURN_SUN_COLOR,
+		QV_BRUSH_BURN_DARKNESS_COLOR };
+	for (qv_brush_mode mode : modes) {
+		QVMessage archive;
+		archive.AddInt32("_r2", 300);
+		archive.AddInt32("_g2", -40);
+		archive.AddInt32("_b2", 1000);
+		archive.AddInt32("_a2", 511);
+		archive.AddDouble("_hardness", 0.5);
+		archive.AddDouble("_size", 40.0);
+		archive.AddInt32("_mode", mode);
+		QVPencilBrushRenderer brush(&archive);
+		QVPencilBrushRenderer texturedBrush(&archive);
+		texturedBrush.SetTexture(full, 2, 2);
+		QVBitmap plain;
+		QVBitmap textured;
+		FillVaried(plain, kGrowing);
+		FillVaried(textured, kGrowing);
+		StampPlaces(brush, plain);
+		StampPlaces(texturedBrush, textured);
+		EXPECT_EQ(FramePixels(plain), FramePixels(textured)) << "mode " << mode;
+	}
+}
+
+
+TEST(QVBrushRendererTest, BlendStepIsExact)
+{
+	// Every difference the blends meet against strengths near the ends of
+	// their range, both parities, and a spread between.
+	std::vector<int32> strengths;
+	for (int32 v = 0; v < 70000; v++)
+		strengths.push_back(v);
+	for (int32 v = (1 << 24) - 70000; v < (1 << 24); v++)
+		strengths.push_back(v);
+	for (int32 v = (1 << 23) - 300; v < (1 << 23) + 300; v++)
+		strengths.push_back(v);
+	for (int32 v = 70000; v < (1 << 24) - 70000; v += 997)
+		strengths.push_back(v);
+	for (int32 d = -255; d <= 256; d++) {
+		const int32 c = d < 0 ? 255 : 0;
+		const int32 t = c + d;
+		int32 wrongAt = -1;
+		for (int32 v : strengths) {
+			int32 blended = c;
+			qv_brush::BlendStep(blended, t, v >> 1, -(v & 1));
+			if (blended != c + ((static_cast<int64>(d) * v) >> 24))
+				wrongAt = v;
+		}
+		ASSERT_EQ(wrongAt, -1) << "d " << d;
+	}
 }
