@@ -81,6 +81,30 @@ BM_InvertAddOn(benchmark::State& state)
 BENCHMARK(BM_InvertAddOn)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same add-on over one row of 64 pixels: what a run costs besides the
+// pixels (the workers' start and end, the hooks), which a cheap filter over
+// a small area pays in full.
+void
+BM_InvertAddOnOneRow(benchmark::State& state)
+{
+	QVGenericFilter* filter = Invert();
+	if (filter == nullptr) {
+		state.SkipWithError("no Invert add-on beside the program");
+		return;
+	}
+	filter->SetCPUCount(static_cast<int32>(state.range(0)));
+	std::vector<uint32> pixels(64, 0xff102030u);
+	QVBitmap source;
+	source.SetLineAt(pixels.data(), 0, 0, 63);
+	QVBitmap dest;
+	const QVRect<int32> rect(0, 0, 63, 0);
+	for (auto _ : state)
+		filter->PerformFilter(&source, &dest, nullptr, rect, false);
+	delete filter;
+}
+BENCHMARK(BM_InvertAddOnOneRow)->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)
+	->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Worker threads started once, each inverting its band when a pass begins;
 // Run() starts a pass and returns when every band is done.
 class BandPool {

@@ -56,8 +56,26 @@ clamp_opacity(int32 opacity)
 
 const QVRect<int32> kEmptyFrame(1, 1, -1, -1);
 
-// Row look-ups of up to this many blocks (1024 pixels) need no allocation.
-constexpr int32 kRowBlocksOnStack = 16;
+// Row look-ups of up to this many blocks (8192 pixels) need no allocation
+// and are remembered (below).
+constexpr int32 kRowBlocksOnStack = 128;
+
+// The blocks of a row's run a thread looked up last, for each of the two
+// bitmaps it used last: a filter reads rows of one bitmap and writes them
+// to another, and the rows of one block row (64 of them) have the same
+// blocks, so that only the first row of each block row looks them up. The
+// store's layout stamp tells whether the blocks are still those.
+struct RowBlocksSeen {
+	uint64 layout = 0;	// no store has this stamp
+	int32 by = 0;
+	int32 first = 0;
+	int32 last = -1;
+	uint8* blocks[kRowBlocksOnStack];
+};
+
+thread_local RowBlocksSeen tRowBlocksSeen[2];
+// The entry the next new look-up replaces: the one not used last.
+thread_local int32 tRowBlocksNext = 0;
 
 // Block columns a writer keeps at hand in one block row; runs reaching
 // further look their blocks up one by one.
@@ -503,8 +521,30 @@ QVBitmap::_RowBlocks(int32 by, int32 first, int32 last, uint8** blocks,
 {
 	std::shared_lock<std::shared_mutex> shared(fLock);
 	*frame = fFrame;
+	const int32 count = last - first + 1;
+	if (count > kRowBlocksOnStack) {
+		for (int32 bx = first; bx <= last; bx++)
+			blocks[bx - first] = static_cast<uint8*>(_Find(bx, by));
+		return;
+	}
+	for (int32 i = 0; i < 2; i++) {
+		const RowBlocksSeen& seen = tRowBlocksSeen[i];
+		if (seen.layout == fLayout && seen.by == by && seen.first == first
+			&& seen.last == last) {
+			std::memcpy(blocks, seen.blocks, sizeof(uint8*) * count);
+			tRowBlocksNext = 1 - i;
+			return;
+		}
+	}
+	RowBlocksSeen& seen = tRowBlocksSeen[tRowBlocksNext];
+	tRowBlocksNext = 1 - tRowBlocksNext;
 	for (int32 bx = first; bx <= last; bx++)
 		blocks[bx - first] = static_cast<uint8*>(_Find(bx, by));
+	std::memcpy(seen.blocks, blocks, sizeof(uint8*) * count);
+	seen.layout = fLayout;
+	seen.by = by;
+	seen.first = first;
+	seen.last = last;
 }
 
 

@@ -107,7 +107,8 @@ private:
 	QVRect<int32> _LocalFrame() const;
 	// Looks up the blocks first..last of block row `by` (null where there is
 	// none) and takes the frame, under one hold of the lock, so that a row
-	// costs one lock rather than one a block.
+	// costs one lock rather than one a block; the later rows of a block row
+	// take the blocks the thread found for its first row.
 	void _RowBlocks(int32 by, int32 first, int32 last, uint8** blocks,
 		QVRect<int32>* frame) const;
 	void _GrowFrameLocked(const QVRect<int32>& local);

@@ -1,6 +1,7 @@
 // The block store of the tiled bitmap and the registry of all stores.
 #include "QVMatrixManager.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -26,6 +27,21 @@ QVList<QVMatrixManager*>& bitmap_list = registry_list();
 QVLocker* bitmap_list_locker = nullptr;
 
 namespace {
+
+// A new block of `size` bytes (a whole number of cache lines), starting on
+// a cache line, so that each of its pixel rows takes as few lines as it
+// can; null when memory runs out. Freed by std::free.
+void*
+allocate_block(size_t size)
+{
+	void* block = nullptr;
+	if (posix_memalign(&block, 64, size) != 0)
+		return nullptr;
+	return block;
+}
+
+// The last layout stamp handed out, for all stores of the process.
+std::atomic<uint64> sLayoutStamps(0);
 
 // Time-out of the registry lock, in milliseconds.
 constexpr int32 kRegistryTimeout = 1000000;
@@ -58,8 +74,10 @@ QVMatrixManager::QVMatrixManager(qv_color_space space)
 	fBytesPerBlockRow(0),
 	fBytesPerPixel(0),
 	fBlocks(nullptr),
-	fCoordinates(QVPoint<int32>())
+	fCoordinates(QVPoint<int32>()),
+	fLayout(0)
 {
+	_LayoutChanged();
 	SetColorSpace(space);
 	_Register();
 }
@@ -71,8 +89,10 @@ QVMatrixManager::QVMatrixManager(QVMatrixManager& other)
 	fBytesPerBlockRow(0),
 	fBytesPerPixel(0),
 	fBlocks(nullptr),
-	fCoordinates(QVPoint<int32>())
+	fCoordinates(QVPoint<int32>()),
+	fLayout(0)
 {
+	_LayoutChanged();
 	SetColorSpace(other.fColorSpace);
 	_Register();
 	*this = other;
@@ -101,7 +121,7 @@ QVMatrixManager::operator=(QVMatrixManager& other)
 	_FreeAllLocked();
 	size_t size = static_cast<size_t>(fBytesPerBlockRow) * kQVBlockSize;
 	for (int32 i = 0; i < other.fBlocks.CountItems(); i++) {
-		void* block = std::malloc(size);
+		void* block = allocate_block(size);
 		if (block == nullptr)
 			continue;
 		std::memcpy(block, other.fBlocks.ItemAt(i), size);
@@ -117,6 +137,7 @@ QVMatrixManager::operator=(QVMatrixManager& other)
 		}
 		fIndex[block_key(where.x, where.y)] = fBlocks.CountItems() - 1;
 	}
+	_LayoutChanged();
 	return *this;
 }
 
@@ -172,9 +193,11 @@ QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y)
 	void* block = _Find(x, y);
 	if (block != nullptr)
 		return block;
-	block = std::calloc(kQVBlockSize, static_cast<size_t>(fBytesPerBlockRow));
+	const size_t size = static_cast<size_t>(fBytesPerBlockRow) * kQVBlockSize;
+	block = allocate_block(size);
 	if (block == nullptr)
 		return nullptr;
+	std::memset(block, 0, size);
 	if (!fBlocks.AddItem(block)) {
 		std::free(block);
 		return nullptr;
@@ -185,6 +208,7 @@ QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y)
 		return nullptr;
 	}
 	fIndex[block_key(x, y)] = fBlocks.CountItems() - 1;
+	_LayoutChanged();
 	return block;
 }
 
@@ -204,6 +228,7 @@ QVMatrixManager::Clr(int32 x, int32 y)
 		if (entry.second > index)
 			entry.second--;
 	}
+	_LayoutChanged();
 }
 
 
@@ -223,6 +248,14 @@ QVMatrixManager::_FreeAllLocked()
 	fBlocks.MakeEmpty();
 	fCoordinates.MakeEmpty();
 	fIndex.clear();
+	_LayoutChanged();
+}
+
+
+void
+QVMatrixManager::_LayoutChanged()
+{
+	fLayout = sLayoutStamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 

@@ -59,6 +59,14 @@ protected:
 	// Guards the two lists, their index and (in the bitmap) the frame: block
 	// look-ups share it, block creation and removal take it alone.
 	mutable std::shared_mutex fLock;
+	// Changes (under fLock alone) whenever a block is made or removed, to a
+	// value no store has had before: block pointers looked up while it had
+	// a value stay valid as long as it keeps it.
+	uint64 fLayout;
+
+	// Gives fLayout a new value; the caller holds fLock alone (or the store
+	// is not shared yet).
+	void _LayoutChanged();
 
 	// The block at (x, y) or null; the caller holds fLock (shared or alone).
 	void* _Find(int32 x, int32 y) const;

@@ -1,7 +1,9 @@
-// The tiled bitmap: blocks, frame, merging, rows, raster conversion and
-// concurrent block creation.
+// The tiled bitmap: blocks, frame, merging, rows, raster conversion,
+// concurrent block creation and rows read after the blocks changed.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -467,5 +469,93 @@ TEST(QVBitmap, OptimizedFrameIsTheBoxOfTheVisiblePixels)
 			expected = QVRect<int32>(1, 1, -1, -1);
 		b.OptimizeFrame();
 		EXPECT_EQ(b.Frame(), expected) << c.visible.size();
+	}
+}
+
+// A row reader asks for the same blocks for every row of a block row; what
+// it reads must follow every change of the blocks in between, however the
+// change came. Each case writes rows 0 and 1 of a two-block row, reads row
+// 0, changes the bitmap and reads row 1 (same blocks' row), then writes
+// row 2 through the same look-up.
+TEST(QVBitmap, RowsOfOneBlockRowFollowChangesOfTheBlocks)
+{
+	constexpr int32 kWidth = 128;
+	const std::vector<uint32> red(kWidth, kRed);
+	const std::vector<uint32> blue(kWidth, kBlue);
+	struct Case {
+		const char* name;
+		// Changes `b` (or puts another bitmap in its place) between the reads;
+		// `other` is a second bitmap the reader used meanwhile.
+		void (*change)(QVBitmap*& b, QVBitmap& other);
+		uint32 left;	// row 1 at x = 0 afterwards
+		uint32 right;	// row 1 at x = 64
+	} cases[] = {
+		{"block removed", [](QVBitmap*& b, QVBitmap&) { b->Clr(1, 0); },
+			kRed, 0},
+		{"all blocks removed", [](QVBitmap*& b, QVBitmap&) { b->ClrAll(); },
+			0, 0},
+		{"block made by another thread",
+			[](QVBitmap*& b, QVBitmap&) {
+				b->Clr(1, 0);
+				uint32 row[kWidth];
+				b->GetLineAt(1, 0, kWidth - 1, false, row);
+				std::thread([&] {
+					b->SetPixelAt(1, 64, 64, kBlue, QV_BITMAP_COPY);
+				}).join();
+			},
+			kRed, kBlue},
+		{"assigned another bitmap's blocks",
+			[](QVBitmap*& b, QVBitmap& other) { *b = other; }, kBlue, kBlue},
+		{"destroyed and remade at the same address",
+			[](QVBitmap*& b, QVBitmap&) {
+				b->~QVBitmap();
+				b = new (b) QVBitmap();
+				b->SetPixelAt(1, 0, 1, kBlue, QV_BITMAP_COPY);
+			},
+			kBlue, 0},
+	};
+	for (const Case& c : cases) {
+		alignas(QVBitmap) unsigned char storage[sizeof(QVBitmap)];
+		QVBitmap* b = new (storage) QVBitmap();
+		QVBitmap other;
+		for (int32 y = 0; y < 3; y++) {
+			b->SetLineAt(const_cast<uint32*>(red.data()), y, 0, kWidth - 1);
+			other.SetLineAt(const_cast<uint32*>(blue.data()), y, 0, kWidth - 1);
+		}
+		std::vector<uint32> row(kWidth);
+		b->GetLineAt(0, 0, kWidth - 1, false, row.data());
+		other.GetLineAt(0, 0, kWidth - 1, false, row.data());
+		c.change(b, other);
+		b->GetLineAt(1, 0, kWidth - 1, false, row.data());
+		EXPECT_EQ(row[0], c.left) << c.name;
+		EXPECT_EQ(row[kWidth - 1], c.right) << c.name;
+		b->SetLineAt(const_cast<uint32*>(blue.data()), 2, 0, kWidth - 1);
+		b->GetLineAt(2, 0, kWidth - 1, false, row.data());
+		EXPECT_EQ(row, blue) << c.name;
+		b->~QVBitmap();
+	}
+}
+
+// A reader that goes between three bitmaps row after row reads each one's
+// own pixels, and blocks start on a 64-byte line in every colour space.
+TEST(QVBitmap, RowsFromSeveralBitmapsInTurn)
+{
+	QVBitmap bitmaps[3];
+	for (int32 k = 0; k < 3; k++)
+		FillRect(bitmaps[k], QVRect<int32>(0, 0, 199, 63), kRed + k);
+	std::vector<uint32> row(200);
+	for (int32 y = 0; y < 64; y++) {
+		for (int32 k = 0; k < 3; k++) {
+			bitmaps[k].GetLineAt(y, 0, 199, false, row.data());
+			ASSERT_EQ(row, std::vector<uint32>(200, kRed + k)) << k << "," << y;
+		}
+	}
+	for (qv_color_space space : {QV_RGBA_COLOR_SPACE, qv_color_space(0),
+			qv_color_space(2), qv_color_space(4)}) {
+		QVBitmap b(nullptr, space);
+		for (int32 bx = 0; bx < 4; bx++) {
+			EXPECT_EQ(reinterpret_cast<uintptr_t>(b.Get(bx, 0, true)) % 64, 0u)
+				<< space << " block " << bx;
+		}
 	}
 }
