@@ -56,6 +56,24 @@ const char kSchema[] =
     "  UNIQUE(node, name));"
     "CREATE INDEX IF NOT EXISTS attrs_by_value ON attrs(name, key, node);";
 
+// The two copies of the WAL index header at the start of the database's
+// shared memory, which a writer updates at every commit.
+constexpr size_t kIndexHeaderSize = 96;
+// Kept for a while; the cache starts over beyond it. Bigger values are
+// read from the database each time.
+constexpr size_t kMaxCachedValues = 8192;
+constexpr size_t kMaxCachedValueSize = 64 * 1024;
+
+// What a read of one attribute of one node found: no row of the node, or
+// the row's birth time and (when `found`) the value.
+struct CachedValue {
+  bool row = false;
+  int64 birth = 0;
+  bool found = false;
+  type_code type = 0;
+  std::string data;
+};
+
 struct StoreState {
   std::mutex lock;
   sqlite3* db = nullptr;
@@ -70,6 +88,14 @@ struct StoreState {
   std::atomic<std::thread::id> batchOwner{std::thread::id()};
   int batchDepth = 0;
   bool batchBegun = false;
+  // Values read lately, by node (device and inode) and name, kept while no
+  // process has committed to the database since they were read: the header
+  // of the WAL index in shared memory, which every commit changes, is still
+  // the one copied before they were read. A read answered from here takes
+  // no read transaction, whose locks cost system calls.
+  std::unordered_map<std::string, CachedValue> values;
+  unsigned char valuesHeader[kIndexHeaderSize];
+  bool valuesValid = false;
 };
 
 StoreState& State() {
@@ -167,7 +193,13 @@ private:
   sqlite3_stmt* fStatement;
 };
 
+void ForgetValues(StoreState& state) {
+  state.values.clear();
+  state.valuesValid = false;
+}
+
 void CloseDatabase(StoreState& state) {
+  ForgetValues(state);
   for (auto& entry : state.statements) sqlite3_finalize(entry.second);
   state.statements.clear();
   if (state.db != nullptr) sqlite3_close_v2(state.db);
@@ -290,6 +322,7 @@ status_t OpenLocked(StoreState& state, const std::string& root, bool create = tr
     state.statements.clear();
     state.db = nullptr;
     state.batchBegun = false;
+    ForgetValues(state);
   }
   // A batch keeps what it wrote on the volume it wrote it to.
   if (state.batchBegun && state.db != nullptr && state.root != root) {
@@ -323,6 +356,43 @@ status_t OpenLocked(StoreState& state, const std::string& root, bool create = tr
   }
   state.db = db;
   state.root = root;
+  return B_OK;
+}
+
+// Copies the header of the database's WAL index (from the shared memory
+// the connection has mapped; no system call); false when there is none yet
+// or a writer was halfway through it.
+bool IndexHeader(StoreState& state, unsigned char* header) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(state.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2)
+    return false;
+  volatile void* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || region == nullptr)
+    return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
+  for (size_t i = 0; i < kIndexHeaderSize; i++) header[i] = shared[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return memcmp(header, header + kIndexHeaderSize / 2, kIndexHeaderSize / 2) == 0;
+}
+
+std::string ValueKey(const NodeIdentity& node, const char* name) {
+  std::string key(2 * sizeof(int64), '\0');
+  memcpy(&key[0], &node.device, sizeof(int64));
+  memcpy(&key[sizeof(int64)], &node.inode, sizeof(int64));
+  key += name;
+  return key;
+}
+
+// What a read that found `read` answers the node.
+status_t Answer(const CachedValue& read, const NodeIdentity& node, AttributeValue* value) {
+  // No row, or an earlier node's: none for this node.
+  if (!read.row || !NodeIdentity{node.device, node.inode, read.birth}.Matches(node))
+    return B_ENTRY_NOT_FOUND;
+  if (!read.found) return B_ENTRY_NOT_FOUND;
+  value->type = read.type;
+  value->data = read.data;
   return B_OK;
 }
 
@@ -625,13 +695,39 @@ status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
               AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  // The node's row and the value in one statement, which reads one snapshot
-  // of the database on its own: no transaction of its own is needed.
   StoreState& state = State();
   StoreLock guard(state);
   status = OpenLocked(state, guard.Root(), false);
   if (status == B_ENTRY_NOT_FOUND) return B_ENTRY_NOT_FOUND;
   if (status != B_OK) return status;
+
+  // A batch's own writes are not committed yet: its reads go to the
+  // database. Others answer from the values read lately while no commit
+  // has happened since, unless the row's path is to be checked.
+  std::string key;
+  bool caching = !InBatch(state);
+  if (caching) {
+    unsigned char header[kIndexHeaderSize];
+    caching = IndexHeader(state, header);
+    key = ValueKey(node, name);
+    if (caching && state.valuesValid &&
+        memcmp(header, state.valuesHeader, kIndexHeaderSize) == 0) {
+      auto found = state.values.find(key);
+      if (found != state.values.end() && !path.Wanted())
+        return Answer(found->second, node, value);
+    } else if (caching) {
+      ForgetValues(state);
+      memcpy(state.valuesHeader, header, kIndexHeaderSize);
+      state.valuesValid = true;
+    } else {
+      ForgetValues(state);
+    }
+  }
+
+  // The node's row and the value in one statement, which reads one snapshot
+  // of the database on its own: no transaction of its own is needed. The
+  // snapshot is no older than the header copied above.
+  CachedValue read;
   std::string rowPath;
   {
     Statement select(state,
@@ -643,24 +739,30 @@ status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
     select.Bind(2, node.inode);
     select.BindBlob(3, name, strlen(name));
     int result = select.Step();
-    if (result == SQLITE_DONE) return B_ENTRY_NOT_FOUND;
-    if (result != SQLITE_ROW) return B_IO_ERROR;
-    NodeIdentity stored{node.device, node.inode, select.Integer(0)};
-    // An earlier node's row: none for this node.
-    if (!stored.Matches(node)) return B_ENTRY_NOT_FOUND;
-    rowPath = select.Blob(1);
-    if (sqlite3_column_type(select.Raw(), 2) == SQLITE_NULL) {
-      status = B_ENTRY_NOT_FOUND;
-    } else {
-      value->type = static_cast<type_code>(select.Integer(2));
-      value->data = select.Blob(3);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) return B_IO_ERROR;
+    if (result == SQLITE_ROW) {
+      read.row = true;
+      read.birth = select.Integer(0);
+      rowPath = select.Blob(1);
+      if (sqlite3_column_type(select.Raw(), 2) != SQLITE_NULL) {
+        read.found = true;
+        read.type = static_cast<type_code>(select.Integer(2));
+        read.data = select.Blob(3);
+      }
     }
   }
-  // A row whose path no longer names the node takes its current one, as in
-  // WithNodeForReading (once the read has ended).
-  if (Moved(rowPath, node, path)) {
+  status = Answer(read, node, value);
+  // A row of this node whose path no longer names it takes its current
+  // one, as in WithNodeForReading (once the read has ended). That commit
+  // changes the header, which leaves the values read so far behind.
+  if (read.row && NodeIdentity{node.device, node.inode, read.birth}.Matches(node) &&
+      Moved(rowPath, node, path)) {
     Transaction write(state, true);
     if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  }
+  if (caching && state.valuesValid && read.data.size() <= kMaxCachedValueSize) {
+    if (state.values.size() >= kMaxCachedValues) state.values.clear();
+    state.values[key] = std::move(read);
   }
   return status;
 }

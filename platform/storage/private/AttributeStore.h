@@ -18,7 +18,9 @@
 // Each call is one transaction in a WAL journal (or one savepoint of a
 // batch's transaction), so a process killed at any moment leaves every value
 // either old or new. One connection per process
-// serves every thread under one lock.
+// serves every thread under one lock. A node's repeated reads of a value
+// are answered from memory for as long as no process has committed to the
+// database since the value was read.
 #ifndef PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 #define PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 

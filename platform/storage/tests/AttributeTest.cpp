@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
@@ -560,6 +561,54 @@ TEST_F(AttributeTest, AForkedChildAndItsParentBothUseTheStore) {
   WriteString(&node, "MAIL:subject", "parent again");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "parent again");
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// A node that has read its values reads them again at once; values that
+// changed since, written by this process (in a batch or not) or by
+// another, are read as they are now.
+TEST_F(AttributeTest, ReadsAgainSeeEveryChangeMadeSince) {
+  MakeFile("/boot/mail/in/m");
+  BNode node("/boot/mail/in/m");
+  WriteString(&node, "MAIL:subject", "first");
+  auto read = [&node](const char* name) {
+    char buffer[64] = {};
+    ssize_t read = node.ReadAttr(name, B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
+    return read < 0 ? std::string("<missing>") : std::string(buffer);
+  };
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(read("MAIL:subject"), "first");
+    EXPECT_EQ(read("MAIL:status"), "<missing>");
+  }
+
+  BNode other("/boot/mail/in/m");
+  WriteString(&other, "MAIL:subject", "second");
+  EXPECT_EQ(read("MAIL:subject"), "second");
+  {
+    AttributeBatch batch;
+    WriteString(&other, "MAIL:status", "batched");
+    EXPECT_EQ(read("MAIL:status"), "batched");
+    ASSERT_EQ(other.RemoveAttr("MAIL:subject"), B_OK);
+    EXPECT_EQ(read("MAIL:subject"), "<missing>");
+  }
+  EXPECT_EQ(read("MAIL:subject"), "<missing>");
+  EXPECT_EQ(read("MAIL:status"), "batched");
+
+  for (const char* value : {"from a child", "again from a child"}) {
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BNode mine("/boot/mail/in/m");
+      bool ok = mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
+                static_cast<ssize_t>(strlen(value) + 1);
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("MAIL:status"), value);
+    EXPECT_EQ(read("MAIL:status"), value);
+  }
 }
 
 TEST_F(AttributeTest, FileTypeAttribute) {
