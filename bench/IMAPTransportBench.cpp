@@ -20,7 +20,10 @@
 // server's work for \Seen). On dovecot's maildir each `FETCH n RFC822` that
 // sets \Seen costs the server a rename of the message file and a rewrite of
 // its list of message names synced to disk, before the tagged answer; a
-// `STORE +FLAGS (\Seen)` costs the rename only.
+// `STORE +FLAGS (\Seen)` costs the rename only. With PARLEC_IMAP_BENCH_SEEN
+// set, every program starts from a mailbox whose every message is seen
+// already (":2,S" names in the maildir), so that no fetch changes a flag:
+// the server's work for \Seen is left out for all of them alike.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -63,6 +66,13 @@ int Messages()
 {
   const char* text = getenv("PARLEC_IMAP_BENCH_MESSAGES");
   return text != nullptr ? atoi(text) : 10000;
+}
+
+// Whether every message is seen before each program runs.
+bool AllSeen()
+{
+  const char* text = getenv("PARLEC_IMAP_BENCH_SEEN");
+  return text != nullptr && text[0] != '\0' && text[0] != '0';
 }
 
 // The tmpfs folder that dovecot's mail goes to, "" for the default server.
@@ -150,7 +160,7 @@ private:
     std::mt19937 random(7);
     std::uniform_int_distribution<size_t> sizes(2000, 14000);  // median 8 KB
     for (int i = 1; i <= fCount; i++)
-      fDovecot.AddFlaggedMessage("alice", "", Generated(i, sizes(random)), "");
+      fDovecot.AddFlaggedMessage("alice", "", Generated(i, sizes(random)), AllSeen() ? "S" : "");
     fReady = fDovecot.Start();
 
     auto* account = new ParlecMailAccountData;
@@ -218,20 +228,22 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
   }
   std::filesystem::create_directories(harness.Work() + "/curl");
   std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
-  auto unseen = [&] {
+  // Puts the mailbox back as every program finds it: no message seen (or,
+  // with PARLEC_IMAP_BENCH_SEEN, every message seen).
+  auto reset_flags = [&] {
     Run({"curl", "-s", "--user", std::string("alice:") + kPassword, "imap://127.0.0.1:" + port + "/INBOX", "-X",
-         "STORE 1:* -FLAGS (\\Seen)"});
+         AllSeen() ? "STORE 1:* +FLAGS (\\Seen)" : "STORE 1:* -FLAGS (\\Seen)"});
   };
   Clock::duration ours{}, load{}, fetchmail{}, mbsync{}, curl{};
   int32 rows = 0;
   for (auto _ : state) {
-    unseen();
+    reset_flags();
     auto start = Clock::now();
     rows = harness.LoadAndDownload(&load);
     ours += Clock::now() - start;
 
     std::filesystem::remove(bsmtp);
-    unseen();
+    reset_flags();
     start = Clock::now();
     Run({"fetchmail", "-p", "IMAP", "--all", "--keep", "--bsmtp", bsmtp, "-f", rc, "--idfile",
          harness.Work() + "/fetchids", "--nosyslog", "--silent"});
@@ -239,18 +251,19 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
 
     std::filesystem::remove_all(maildir);
     std::filesystem::create_directories(maildir);
-    unseen();
+    reset_flags();
     start = Clock::now();
     Run({"mbsync", "-c", mbsyncrc, "-q", "bench"});
     mbsync += Clock::now() - start;
 
-    unseen();
+    reset_flags();
     start = Clock::now();
     Run({"curl", "-s", "--config", curl_config});
     curl += Clock::now() - start;
   }
   state.counters["rows"] = rows;
   state.counters["server_tmpfs_nosync"] = ServerTmpfs().empty() ? 0 : 1;
+  state.counters["all_seen"] = AllSeen() ? 1 : 0;
   ReportPeerRatio(state, ours, fetchmail, "fetchmail_ms");
   const double passes = static_cast<double>(state.iterations());
   auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / passes; };

@@ -8,7 +8,9 @@
 // bytes in the file's inode, while the store keeps typed attributes in its
 // SQLite index (so that queries can find them) under the platform's
 // attribute rules. The ratio says what the index costs over the bare
-// kernel call; it is kept as the measure of the store's overhead.
+// kernel call; it is kept as the measure of the store's overhead. A value
+// read again while nothing was committed to the store comes from memory;
+// BM_ReadPreferencesAfterCommit gives the reads that go to the database.
 // links: parlec_store
 #include <benchmark/benchmark.h>
 
@@ -127,6 +129,26 @@ void BM_ReadPreferences(benchmark::State& state) {
   for (auto _ : state) prefs.lire();
 }
 BENCHMARK(BM_ReadPreferences)->Unit(benchmark::kMicrosecond);
+
+// The same read after another file's attribute was written (untimed): a
+// commit to the store, as another program's would be, so that no value read
+// before is answered from memory and every read goes to the database.
+void BM_ReadPreferencesAfterCommit(benchmark::State& state) {
+  Root root;
+  WritePreferences();
+  BFile other("/boot/home/mail/in/other", B_READ_WRITE | B_CREATE_FILE);
+  Preferences prefs;
+  prefs.demarrage();
+  int32 n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    n++;
+    other.WriteAttr("MAIL:status", B_INT32_TYPE, 0, &n, sizeof n);
+    state.ResumeTiming();
+    prefs.lire();
+  }
+}
+BENCHMARK(BM_ReadPreferencesAfterCommit)->Unit(benchmark::kMicrosecond);
 
 // The same number of attributes of the same sizes read with getxattr.
 void BM_ReadPreferencesXattrs(benchmark::State& state) {

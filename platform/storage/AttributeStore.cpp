@@ -3,6 +3,7 @@
 #include "private/AttributeStore.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "PathMapping.h"
 #include "StorageDefs.h"
@@ -54,21 +56,56 @@ const char kSchema[] =
     "  UNIQUE(node, name));"
     "CREATE INDEX IF NOT EXISTS attrs_by_value ON attrs(name, key, node);";
 
+// The two copies of the WAL index header at the start of the database's
+// shared memory, which a writer updates at every commit.
+constexpr size_t kIndexHeaderSize = 96;
+// Kept for a while; the cache starts over beyond it. Bigger values are
+// read from the database each time.
+constexpr size_t kMaxCachedValues = 8192;
+constexpr size_t kMaxCachedValueSize = 64 * 1024;
+
+// What a read of one attribute of one node found: no row of the node, or
+// the row's birth time and (when `found`) the value.
+struct CachedValue {
+  bool row = false;
+  int64 birth = 0;
+  bool found = false;
+  type_code type = 0;
+  std::string data;
+};
+
 struct StoreState {
   std::mutex lock;
   sqlite3* db = nullptr;
   std::string root;
-  pid_t pid = 0;
-  std::map<std::string, sqlite3_stmt*> statements;
+  // Set in the child of a fork(): the connection is the parent's.
+  std::atomic<bool> inherited{false};
+  // Prepared statements by the address of their SQL text, which is always a
+  // literal: one hash of a pointer finds them.
+  std::unordered_map<const char*, sqlite3_stmt*> statements;
   // A batch: its thread holds `lock` from its start to its end, and its
   // calls run as savepoints of one transaction, begun by the first of them.
   std::atomic<std::thread::id> batchOwner{std::thread::id()};
   int batchDepth = 0;
   bool batchBegun = false;
+  // Values read lately, by node (device and inode) and name, kept while no
+  // process has committed to the database since they were read: the header
+  // of the WAL index in shared memory, which every commit changes, is still
+  // the one copied before they were read. A read answered from here takes
+  // no read transaction, whose locks cost system calls.
+  std::unordered_map<std::string, CachedValue> values;
+  unsigned char valuesHeader[kIndexHeaderSize];
+  bool valuesValid = false;
 };
 
 StoreState& State() {
   static StoreState state;
+  // A child of fork() learns it here rather than asking for its pid at every
+  // call.
+  static const bool watching = pthread_atfork(nullptr, nullptr, [] {
+    State().inherited.store(true, std::memory_order_relaxed);
+  }) == 0;
+  (void)watching;
   return state;
 }
 
@@ -78,12 +115,13 @@ bool InBatch(const StoreState& state) {
 
 // The store's lock for one call; the thread of a batch holds it already. The
 // name space is made ready before the lock is taken: its first use may move
-// an earlier layout's files, and that move writes through the store.
+// an earlier layout's files, and that move writes through the store. The
+// root it answers is the one the call opens the store of.
 class StoreLock {
 public:
   explicit StoreLock(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
     if (fTaken) {
-      PathMapping::Root();
+      fRoot = PathMapping::Root();
       fState.lock.lock();
     }
   }
@@ -93,12 +131,18 @@ public:
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
 
+  // The root the name space had when the lock was taken (asked for now
+  // inside a batch, whose thread reached the name space before).
+  std::string Root() const { return fTaken ? fRoot : PathMapping::Root(); }
+
 private:
   StoreState& fState;
   bool fTaken;
+  std::string fRoot;
 };
 
 // A statement from the connection's cache, reset and cleared on release.
+// `sql` is a literal: the cache knows it by its address.
 class Statement {
 public:
   Statement(StoreState& state, const char* sql) : fStatement(nullptr) {
@@ -149,7 +193,13 @@ private:
   sqlite3_stmt* fStatement;
 };
 
+void ForgetValues(StoreState& state) {
+  state.values.clear();
+  state.valuesValid = false;
+}
+
 void CloseDatabase(StoreState& state) {
+  ForgetValues(state);
   for (auto& entry : state.statements) sqlite3_finalize(entry.second);
   state.statements.clear();
   if (state.db != nullptr) sqlite3_close_v2(state.db);
@@ -261,21 +311,23 @@ bool PrepareSchema(sqlite3* db) {
   return false;
 }
 
-// Opens the database of the current root; called with the state locked. A
-// connection inherited across fork() is abandoned, not closed: SQLite's locks
-// belong to the parent.
+// Opens the database of `root`, the current one; called with the state
+// locked. A connection inherited across fork() is abandoned, not closed:
+// SQLite's locks belong to the parent.
 // Without `create`, a volume that has no database yet gives B_ENTRY_NOT_FOUND
 // (so that moving files around does not make one).
-status_t OpenLocked(StoreState& state, bool create = true) {
-  std::string root = PathMapping::Root();
+status_t OpenLocked(StoreState& state, const std::string& root, bool create = true) {
+  if (state.inherited.load(std::memory_order_relaxed)) {
+    state.inherited.store(false, std::memory_order_relaxed);
+    state.statements.clear();
+    state.db = nullptr;
+    state.batchBegun = false;
+    ForgetValues(state);
+  }
   // A batch keeps what it wrote on the volume it wrote it to.
   if (state.batchBegun && state.db != nullptr && state.root != root) {
     if (!Execute(state.db, "COMMIT")) Execute(state.db, "ROLLBACK");
     state.batchBegun = false;
-  }
-  if (state.db != nullptr && state.pid != getpid()) {
-    state.statements.clear();
-    state.db = nullptr;
   }
   if (state.db != nullptr && state.root == root) return B_OK;
   CloseDatabase(state);
@@ -304,7 +356,43 @@ status_t OpenLocked(StoreState& state, bool create = true) {
   }
   state.db = db;
   state.root = root;
-  state.pid = getpid();
+  return B_OK;
+}
+
+// Copies the header of the database's WAL index (from the shared memory
+// the connection has mapped; no system call); false when there is none yet
+// or a writer was halfway through it.
+bool IndexHeader(StoreState& state, unsigned char* header) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(state.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2)
+    return false;
+  volatile void* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || region == nullptr)
+    return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
+  for (size_t i = 0; i < kIndexHeaderSize; i++) header[i] = shared[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return memcmp(header, header + kIndexHeaderSize / 2, kIndexHeaderSize / 2) == 0;
+}
+
+std::string ValueKey(const NodeIdentity& node, const char* name) {
+  std::string key(2 * sizeof(int64), '\0');
+  memcpy(&key[0], &node.device, sizeof(int64));
+  memcpy(&key[sizeof(int64)], &node.inode, sizeof(int64));
+  key += name;
+  return key;
+}
+
+// What a read that found `read` answers the node.
+status_t Answer(const CachedValue& read, const NodeIdentity& node, AttributeValue* value) {
+  // No row, or an earlier node's: none for this node.
+  if (!read.row || !NodeIdentity{node.device, node.inode, read.birth}.Matches(node))
+    return B_ENTRY_NOT_FOUND;
+  if (!read.found) return B_ENTRY_NOT_FOUND;
+  value->type = read.type;
+  value->data = read.data;
   return B_OK;
 }
 
@@ -458,28 +546,43 @@ void DeleteNodeRows(StoreState& state, int64 id) {
   node.Step();
 }
 
+// Whether a row's path still names the node: then the row has the path
+// queries need, and the node's own (which takes the kernel longer to tell)
+// is not asked for. A node with several names keeps the one its row has.
+bool StillAt(const std::string& rowPath, const NodeIdentity& node) {
+  NodeIdentity there;
+  return !rowPath.empty() && IdentityOfPath(rowPath, &there) == B_OK && there.Matches(node);
+}
+
+// Whether a row that had `rowPath` should take the node's current path.
+bool Moved(const std::string& rowPath, const NodeIdentity& node, const NodePath& path) {
+  return path.Wanted() && !StillAt(rowPath, node) && !path.Get().empty() && path.Get() != rowPath;
+}
+
 // The row of the node, inside a transaction; 0 when there is none. A row of
 // the same device and inode but another birth time belongs to an earlier
 // node whose inode this one took after it was removed behind the layer's
 // back: it counts as none, and with `create` it is emptied and taken over.
-// With `create` a missing row is made, and `path` (where not empty) becomes
-// the row's path, so that queries find the node where it is now.
+// With `create` a missing row is made, and a row whose path no longer names
+// the node takes `path` (where not empty), so that queries find the node
+// where it is now. `rowPath`, where given, receives the path the row had.
 int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
-               const std::string& path = std::string()) {
+               const NodePath& path = NodePath(std::string()), std::string* rowPath = nullptr) {
   int64 id = 0;
   bool stale = false;
-  bool pathDiffers = false;
+  std::string stored;
   {
     Statement find(state, "SELECT id, birth, path FROM nodes WHERE device = ?1 AND inode = ?2");
     find.Bind(1, node.device);
     find.Bind(2, node.inode);
     if (find.Step() == SQLITE_ROW) {
       id = find.Integer(0);
-      NodeIdentity stored{node.device, node.inode, find.Integer(1)};
-      stale = !stored.Matches(node);
-      pathDiffers = find.Blob(2) != path;
+      NodeIdentity identity{node.device, node.inode, find.Integer(1)};
+      stale = !identity.Matches(node);
+      stored = find.Blob(2);
     }
   }
+  if (rowPath != nullptr) *rowPath = stored;
   if (!create) return stale ? 0 : id;
 
   if (id != 0 && stale) {
@@ -488,14 +591,14 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
     if (clear.Step() != SQLITE_DONE) return 0;
     Statement update(state, "UPDATE nodes SET birth = ?1, path = ?2 WHERE id = ?3");
     update.Bind(1, node.birth);
-    update.BindBlob(2, path);
+    update.BindBlob(2, path.Get());
     update.Bind(3, id);
     return update.Step() == SQLITE_DONE ? id : 0;
   }
   if (id != 0) {
-    if (pathDiffers && !path.empty()) {
+    if (Moved(stored, node, path)) {
       Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
-      repath.BindBlob(1, path);
+      repath.BindBlob(1, path.Get());
       repath.Bind(2, id);
       if (repath.Step() != SQLITE_DONE) return 0;
     }
@@ -505,7 +608,7 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
   insert.Bind(1, node.device);
   insert.Bind(2, node.inode);
   insert.Bind(3, node.birth);
-  insert.BindBlob(4, path);
+  insert.BindBlob(4, path.Get());
   if (insert.Step() != SQLITE_DONE) return 0;
   return sqlite3_last_insert_rowid(state.db);
 }
@@ -515,27 +618,22 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
 // behind the layer's back, or one interrupted before its rows followed)
 // takes the current path afterwards, so that queries find the node again.
 template <typename Body>
-status_t WithNodeForReading(const NodeIdentity& node, const std::string& path, Body body) {
+status_t WithNodeForReading(const NodeIdentity& node, const NodePath& path, Body body) {
   StoreState& state = State();
   StoreLock guard(state);
-  status_t status = OpenLocked(state, false);
+  status_t status = OpenLocked(state, guard.Root(), false);
   if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
   if (status != B_OK) return status;
   int64 id = 0;
-  bool moved = false;
+  std::string rowPath;
   {
     Transaction read(state, false);
     if (!read.Ok()) return B_IO_ERROR;
-    id = FindNode(state, node, false);
-    if (id != 0 && !path.empty()) {
-      Statement where(state, "SELECT path FROM nodes WHERE id = ?1");
-      where.Bind(1, id);
-      moved = where.Step() == SQLITE_ROW && where.Blob(0) != path;
-    }
+    id = FindNode(state, node, false, NodePath(std::string()), &rowPath);
     status = body(state, id);
     read.Commit();
   }
-  if (moved) {
+  if (id != 0 && Moved(rowPath, node, path)) {
     Transaction write(state, true);
     if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
   }
@@ -593,18 +691,44 @@ status_t CheckName(const char* name) {
   return B_OK;
 }
 
-status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
+status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
               AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  // The node's row and the value in one statement, which reads one snapshot
-  // of the database on its own: no transaction of its own is needed.
   StoreState& state = State();
   StoreLock guard(state);
-  status = OpenLocked(state, false);
+  status = OpenLocked(state, guard.Root(), false);
   if (status == B_ENTRY_NOT_FOUND) return B_ENTRY_NOT_FOUND;
   if (status != B_OK) return status;
-  bool moved = false;
+
+  // A batch's own writes are not committed yet: its reads go to the
+  // database. Others answer from the values read lately while no commit
+  // has happened since, unless the row's path is to be checked.
+  std::string key;
+  bool caching = !InBatch(state);
+  if (caching) {
+    unsigned char header[kIndexHeaderSize];
+    caching = IndexHeader(state, header);
+    key = ValueKey(node, name);
+    if (caching && state.valuesValid &&
+        memcmp(header, state.valuesHeader, kIndexHeaderSize) == 0) {
+      auto found = state.values.find(key);
+      if (found != state.values.end() && !path.Wanted())
+        return Answer(found->second, node, value);
+    } else if (caching) {
+      ForgetValues(state);
+      memcpy(state.valuesHeader, header, kIndexHeaderSize);
+      state.valuesValid = true;
+    } else {
+      ForgetValues(state);
+    }
+  }
+
+  // The node's row and the value in one statement, which reads one snapshot
+  // of the database on its own: no transaction of its own is needed. The
+  // snapshot is no older than the header copied above.
+  CachedValue read;
+  std::string rowPath;
   {
     Statement select(state,
                      "SELECT n.birth, n.path, a.type, a.value FROM nodes n "
@@ -615,29 +739,35 @@ status_t Read(const NodeIdentity& node, const std::string& path, const char* nam
     select.Bind(2, node.inode);
     select.BindBlob(3, name, strlen(name));
     int result = select.Step();
-    if (result == SQLITE_DONE) return B_ENTRY_NOT_FOUND;
-    if (result != SQLITE_ROW) return B_IO_ERROR;
-    NodeIdentity stored{node.device, node.inode, select.Integer(0)};
-    // An earlier node's row: none for this node.
-    if (!stored.Matches(node)) return B_ENTRY_NOT_FOUND;
-    moved = !path.empty() && select.Blob(1) != path;
-    if (sqlite3_column_type(select.Raw(), 2) == SQLITE_NULL) {
-      status = B_ENTRY_NOT_FOUND;
-    } else {
-      value->type = static_cast<type_code>(select.Integer(2));
-      value->data = select.Blob(3);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) return B_IO_ERROR;
+    if (result == SQLITE_ROW) {
+      read.row = true;
+      read.birth = select.Integer(0);
+      rowPath = select.Blob(1);
+      if (sqlite3_column_type(select.Raw(), 2) != SQLITE_NULL) {
+        read.found = true;
+        read.type = static_cast<type_code>(select.Integer(2));
+        read.data = select.Blob(3);
+      }
     }
   }
-  // A row whose path is not the node's current one takes it, as in
-  // WithNodeForReading.
-  if (moved) {
+  status = Answer(read, node, value);
+  // A row of this node whose path no longer names it takes its current
+  // one, as in WithNodeForReading (once the read has ended). That commit
+  // changes the header, which leaves the values read so far behind.
+  if (read.row && NodeIdentity{node.device, node.inode, read.birth}.Matches(node) &&
+      Moved(rowPath, node, path)) {
     Transaction write(state, true);
     if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  }
+  if (caching && state.valuesValid && read.data.size() <= kMaxCachedValueSize) {
+    if (state.values.size() >= kMaxCachedValues) state.values.clear();
+    state.values[key] = std::move(read);
   }
   return status;
 }
 
-status_t ListNames(const NodeIdentity& node, const std::string& path,
+status_t ListNames(const NodeIdentity& node, const NodePath& path,
                    std::vector<std::string>* names) {
   names->clear();
   return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
@@ -650,7 +780,7 @@ status_t ListNames(const NodeIdentity& node, const std::string& path,
   });
 }
 
-status_t ReadAll(const NodeIdentity& node, const std::string& path,
+status_t ReadAll(const NodeIdentity& node, const NodePath& path,
                  std::vector<std::pair<std::string, AttributeValue>>* values) {
   values->clear();
   return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
@@ -668,7 +798,7 @@ status_t ReadAll(const NodeIdentity& node, const std::string& path,
   });
 }
 
-status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
+status_t Write(const NodeIdentity& node, const NodePath& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
@@ -679,7 +809,7 @@ status_t Write(const NodeIdentity& node, const std::string& path, const char* na
 
   StoreState& state = State();
   StoreLock guard(state);
-  status = OpenLocked(state);
+  status = OpenLocked(state, guard.Root());
   if (status != B_OK) return status;
   Transaction write(state, true);
   if (!write.Ok()) return B_IO_ERROR;
@@ -717,7 +847,7 @@ status_t Remove(const NodeIdentity& node, const char* name) {
   if (status != B_OK) return status;
   StoreState& state = State();
   StoreLock guard(state);
-  status = OpenLocked(state, false);
+  status = OpenLocked(state, guard.Root(), false);
   if (status != B_OK) return status;
   Transaction write(state, true);
   if (!write.Ok()) return B_IO_ERROR;
@@ -743,7 +873,7 @@ void EntryMoved(const std::string& from, const std::string& to, const NodeIdenti
                 const NodeIdentity& replaced) {
   StoreState& state = State();
   StoreLock guard(state);
-  if (OpenLocked(state, false) != B_OK) return;
+  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
   // The node the rename replaced is gone with its last name.
@@ -773,7 +903,7 @@ void EntryMoved(const std::string& from, const std::string& to, const NodeIdenti
 void NodeRemoved(const NodeIdentity& node) {
   StoreState& state = State();
   StoreLock guard(state);
-  if (OpenLocked(state, false) != B_OK) return;
+  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
   int64 id = FindNode(state, node, false);
@@ -784,7 +914,7 @@ void NodeRemoved(const NodeIdentity& node) {
 void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to) {
   StoreState& state = State();
   StoreLock guard(state);
-  if (OpenLocked(state, false) != B_OK) return;
+  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
   Transaction write(state, true);
   if (!write.Ok()) return;
   int64 id = FindNode(state, from, false);
@@ -805,7 +935,7 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
   hits->clear();
   StoreState& state = State();
   StoreLock guard(state);
-  status_t status = OpenLocked(state, false);
+  status_t status = OpenLocked(state, guard.Root(), false);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;
   if (status != B_OK) return status;
   std::string sql = "SELECT n.path, n.device, n.inode, n.birth FROM " + tail;
@@ -856,7 +986,7 @@ status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
   StoreState& state = State();
   StoreLock guard(state);
   *hasNumbers = *hasTexts = false;
-  status_t status = OpenLocked(state, false);
+  status_t status = OpenLocked(state, guard.Root(), false);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;
   if (status != B_OK) return status;
   // Numbers sort before texts, and the empty text is the smallest text.
@@ -901,7 +1031,7 @@ std::string DatabasePath() { return DatabaseFileFor(PathMapping::Root()); }
 std::string IntegrityCheck() {
   StoreState& state = State();
   StoreLock guard(state);
-  if (OpenLocked(state) != B_OK) return "cannot open";
+  if (OpenLocked(state, guard.Root()) != B_OK) return "cannot open";
   Statement check(state, "PRAGMA integrity_check");
   if (!check.Ok() || check.Step() != SQLITE_ROW) return "cannot check";
   const unsigned char* text = sqlite3_column_text(check.Raw(), 0);

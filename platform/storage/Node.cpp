@@ -80,6 +80,7 @@ void BNode::CloseNode() {
   fDevice = -1;
   fInode = -1;
   fBirth = 0;
+  fRowPathChecked = false;
 }
 
 status_t BNode::GetIdentity(NodeIdentity* identity) const {
@@ -176,6 +177,19 @@ static std::string CurrentPath(int fd, const std::string& openedAs) {
   return openedAs;
 }
 
+std::string BNode::FindCurrentPath(const void* node) {
+  const BNode* self = static_cast<const BNode*>(node);
+  return CurrentPath(self->fFd, self->fPath);
+}
+
+NodePath BNode::PathForReading() const {
+  if (fRowPathChecked) return NodePath(std::string());
+  fRowPathChecked = true;
+  return NodePath(FindCurrentPath, this);
+}
+
+NodePath BNode::PathForWriting() const { return NodePath(FindCurrentPath, this); }
+
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
   if (fStatus != B_OK) return B_FILE_ERROR;
@@ -184,7 +198,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
+  status = attribute_store::Read(identity, PathForReading(), name, &value);
   if (status != B_OK) return status;
   if (static_cast<uint64>(offset) >= value.data.size()) return 0;
   size_t count = std::min(length, value.data.size() - static_cast<size_t>(offset));
@@ -198,8 +212,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   NodeIdentity identity;
   status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
-  status = attribute_store::Write(identity, CurrentPath(fFd, fPath), name, type, offset, buffer,
-                                  length);
+  status = attribute_store::Write(identity, PathForWriting(), name, type,
+                                  offset, buffer, length);
   if (status != B_OK) return status;
   return static_cast<ssize_t>(length);
 }
@@ -219,7 +233,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, CurrentPath(fFd, fPath), name, &value);
+  status = attribute_store::Read(identity, PathForReading(), name, &value);
   if (status != B_OK) return status;
   info->type = value.type;
   info->size = static_cast<off_t>(value.data.size());
@@ -234,7 +248,7 @@ status_t BNode::ReadAttrs(std::vector<Attribute>* attributes) const {
   status_t status = GetIdentity(&identity);
   if (status != B_OK) return status;
   std::vector<std::pair<std::string, AttributeValue>> values;
-  status = attribute_store::ReadAll(identity, CurrentPath(fFd, fPath), &values);
+  status = attribute_store::ReadAll(identity, PathForReading(), &values);
   if (status != B_OK) return status;
   for (auto& value : values) {
     Attribute attribute;
@@ -259,7 +273,8 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (!fAttrsListed) {
     NodeIdentity identity;
     status_t status = GetIdentity(&identity);
-    if (status == B_OK) status = attribute_store::ListNames(identity, CurrentPath(fFd, fPath), &fAttrNames);
+    if (status == B_OK)
+      status = attribute_store::ListNames(identity, PathForReading(), &fAttrNames);
     if (status != B_OK) return status;
     fNextAttr = 0;
     fAttrsListed = true;

@@ -26,6 +26,7 @@ struct attr_info {
 
 namespace storage_detail {
 struct NodeIdentity;
+class NodePath;
 }
 
 class BNode : public BStatable {
@@ -96,6 +97,13 @@ private:
   // at the first attribute call and kept: a descriptor names the same node
   // for as long as it is open. fInode is -1 until it is known.
   status_t GetIdentity(storage_detail::NodeIdentity* identity) const;
+  // Where the node is now, for the store, which asks only when the node's
+  // row has lost its path (the node was moved behind the layer's back).
+  // Reads have the row checked once per opening: a node's later reads ask
+  // for nothing. Writes have it checked every time.
+  storage_detail::NodePath PathForReading() const;
+  storage_detail::NodePath PathForWriting() const;
+  static std::string FindCurrentPath(const void* node);
 
   std::vector<std::string> fAttrNames;
   size_t fNextAttr = 0;
@@ -103,6 +111,7 @@ private:
   mutable int64 fDevice = -1;
   mutable int64 fInode = -1;
   mutable int64 fBirth = 0;
+  mutable bool fRowPathChecked = false;
 };
 
 #endif

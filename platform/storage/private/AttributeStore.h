@@ -18,7 +18,9 @@
 // Each call is one transaction in a WAL journal (or one savepoint of a
 // batch's transaction), so a process killed at any moment leaves every value
 // either old or new. One connection per process
-// serves every thread under one lock.
+// serves every thread under one lock. A node's repeated reads of a value
+// are answered from memory for as long as no process has committed to the
+// database since the value was read.
 #ifndef PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 #define PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 
@@ -79,6 +81,35 @@ struct QueryHit {
   NodeIdentity identity;
 };
 
+// A node's current virtual path for the store, worked out only when the store
+// needs it: a row whose path still names the node has no use for it. Made
+// from a known path, or from a function that finds it (an open node asks the
+// kernel where its descriptor is now). Empty when unknown or when the node
+// has no name left.
+class NodePath {
+public:
+  NodePath(const std::string& path) : fPath(path), fKnown(true) {}
+  NodePath(std::string (*find)(const void* context), const void* context)
+      : fFind(find), fContext(context) {}
+
+  // False for a path known to be empty: the caller asks for no repair.
+  bool Wanted() const { return !fKnown || !fPath.empty(); }
+
+  const std::string& Get() const {
+    if (!fKnown) {
+      fPath = fFind(fContext);
+      fKnown = true;
+    }
+    return fPath;
+  }
+
+private:
+  std::string (*fFind)(const void*) = nullptr;
+  const void* fContext = nullptr;
+  mutable std::string fPath;
+  mutable bool fKnown = false;
+};
+
 namespace attribute_store {
 
 // Checks an attribute name: B_BAD_VALUE for null or empty, B_NAME_TOO_LONG
@@ -89,20 +120,21 @@ status_t CheckName(const char* name);
 // node (an open BNode, a batch of writes) finds the same row each time
 // whatever the node's path; the row is found through the unique index on
 // (device, inode). `path`, where given, is the node's virtual path as it is
-// now (empty when unknown or when the node has no name left): the row takes
-// it, so that queries find the node there.
-status_t Read(const NodeIdentity& node, const std::string& path, const char* name,
+// now: a row whose own path no longer names the node takes it, so that
+// queries find the node there. It is asked for only then, and when a row is
+// made.
+status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
               AttributeValue* value);
 // Offset 0 replaces the whole value; a later offset writes into the old
 // value, filling any gap with zero bytes.
-status_t Write(const NodeIdentity& node, const std::string& path, const char* name,
+status_t Write(const NodeIdentity& node, const NodePath& path, const char* name,
                type_code type, off_t offset, const void* data, size_t length);
 status_t Remove(const NodeIdentity& node, const char* name);
 // The node's attribute names in byte order.
-status_t ListNames(const NodeIdentity& node, const std::string& path,
+status_t ListNames(const NodeIdentity& node, const NodePath& path,
                    std::vector<std::string>* names);
 // Every attribute of the node, names in byte order, in one read.
-status_t ReadAll(const NodeIdentity& node, const std::string& path,
+status_t ReadAll(const NodeIdentity& node, const NodePath& path,
                  std::vector<std::pair<std::string, AttributeValue>>* values);
 
 // Keeps rows in step after the layer renamed `from` to `to`: the rows of

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
@@ -464,6 +466,149 @@ TEST_F(AttributeTest, RowsLeftBehindByAnInterruptedMoveAreFoundAgain) {
   EXPECT_EQ(ReadString("/boot/mail/out/box/inner", "MAIL:subject"), "inner");
   MakeFile("/boot/mail/in/m");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
+}
+
+// Nodes moved behind the layer's back, a file by itself and another with
+// its folder, and a new file at the first one's old name: a node opened
+// where the moved one is now shows queries that place at its first read,
+// and an open node at its next write; a node's later reads ask nothing of
+// the kernel and still read its own values.
+TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreAfterTheirNextUse) {
+  ASSERT_EQ(mkdir(Real("/boot/mail/in/box").c_str(), 0755), 0);
+  MakeFile("/boot/mail/in/m");
+  MakeFile("/boot/mail/in/box/inner");
+  {
+    BNode inner("/boot/mail/in/box/inner");
+    WriteString(&inner, "MAIL:subject", "inner");
+  }
+  BNode open("/boot/mail/in/m");
+  WriteString(&open, "MAIL:subject", "moved");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "moved");
+  char buffer[16] = {};
+  ASSERT_GT(open.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1), 0);
+
+  ASSERT_EQ(rename(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/out/m").c_str()), 0);
+  ASSERT_EQ(rename(Real("/boot/mail/in/box").c_str(), Real("/boot/mail/out/box").c_str()), 0);
+  MakeFile("/boot/mail/in/m");
+  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{});
+
+  memset(buffer, 0, sizeof(buffer));
+  ASSERT_EQ(open.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1), 6);
+  EXPECT_STREQ(buffer, "moved");
+  EXPECT_EQ(ReadString("/boot/mail/out/box/inner", "MAIL:subject"), "inner");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
+  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{"/boot/mail/out/box/inner"});
+
+  WriteString(&open, "MAIL:status", "Read");
+  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+            (std::vector<std::string>{"/boot/mail/out/box/inner", "/boot/mail/out/m"}));
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
+}
+
+// A file removed while a node holds it open, and a new file made at once
+// (which the file system may give the same inode number): the new file has
+// no attributes, and once it has some the old node does not read them.
+TEST_F(AttributeTest, ANewFileInARemovedOnesPlaceHasNoneOfItsAttributes) {
+  MakeFile("/boot/mail/in/old");
+  BNode held("/boot/mail/in/old");
+  WriteString(&held, "MAIL:subject", "old");
+  struct stat before;
+  ASSERT_EQ(stat(Real("/boot/mail/in/old").c_str(), &before), 0);
+  ASSERT_EQ(unlink(Real("/boot/mail/in/old").c_str()), 0);
+  MakeFile("/boot/mail/in/new");
+  struct stat after;
+  ASSERT_EQ(stat(Real("/boot/mail/in/new").c_str(), &after), 0);
+  if (after.st_ino != before.st_ino) std::printf("the new file has another inode number\n");
+
+  char buffer[16] = {};
+  EXPECT_EQ(held.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1), 4);
+  EXPECT_STREQ(buffer, "old");
+  EXPECT_EQ(ReadString("/boot/mail/in/new", "MAIL:subject"), "<missing>");
+  {
+    BNode fresh("/boot/mail/in/new");
+    EXPECT_TRUE(Names(&fresh).empty());
+    WriteString(&fresh, "MAIL:subject", "new");
+  }
+  EXPECT_EQ(ReadString("/boot/mail/in/new", "MAIL:subject"), "new");
+  memset(buffer, 0, sizeof(buffer));
+  ssize_t read = held.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
+  EXPECT_NE(std::string(buffer, read > 0 ? static_cast<size_t>(read) : 0), std::string("new", 4));
+  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{"/boot/mail/in/new"});
+}
+
+// A child of fork() works on the store through a connection of its own; the
+// parent's, open before, goes on working and sees what the child wrote.
+TEST_F(AttributeTest, AForkedChildAndItsParentBothUseTheStore) {
+  MakeFile("/boot/mail/in/m");
+  BNode node("/boot/mail/in/m");
+  WriteString(&node, "MAIL:subject", "parent");
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = ReadString("/boot/mail/in/m", "MAIL:subject") == "parent";
+    BNode mine("/boot/mail/in/m");
+    const char value[] = "child";
+    ok = ok && mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, sizeof(value)) ==
+                   static_cast<ssize_t>(sizeof(value));
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "child");
+  WriteString(&node, "MAIL:subject", "parent again");
+  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "parent again");
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// A node that has read its values reads them again at once; values that
+// changed since, written by this process (in a batch or not) or by
+// another, are read as they are now.
+TEST_F(AttributeTest, ReadsAgainSeeEveryChangeMadeSince) {
+  MakeFile("/boot/mail/in/m");
+  BNode node("/boot/mail/in/m");
+  WriteString(&node, "MAIL:subject", "first");
+  auto read = [&node](const char* name) {
+    char buffer[64] = {};
+    ssize_t read = node.ReadAttr(name, B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
+    return read < 0 ? std::string("<missing>") : std::string(buffer);
+  };
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(read("MAIL:subject"), "first");
+    EXPECT_EQ(read("MAIL:status"), "<missing>");
+  }
+
+  BNode other("/boot/mail/in/m");
+  WriteString(&other, "MAIL:subject", "second");
+  EXPECT_EQ(read("MAIL:subject"), "second");
+  {
+    AttributeBatch batch;
+    WriteString(&other, "MAIL:status", "batched");
+    EXPECT_EQ(read("MAIL:status"), "batched");
+    ASSERT_EQ(other.RemoveAttr("MAIL:subject"), B_OK);
+    EXPECT_EQ(read("MAIL:subject"), "<missing>");
+  }
+  EXPECT_EQ(read("MAIL:subject"), "<missing>");
+  EXPECT_EQ(read("MAIL:status"), "batched");
+
+  for (const char* value : {"from a child", "again from a child"}) {
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BNode mine("/boot/mail/in/m");
+      bool ok = mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
+                static_cast<ssize_t>(strlen(value) + 1);
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("MAIL:status"), value);
+    EXPECT_EQ(read("MAIL:status"), value);
+  }
 }
 
 TEST_F(AttributeTest, FileTypeAttribute) {
