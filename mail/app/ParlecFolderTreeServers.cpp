@@ -347,6 +347,7 @@ bool ParlecFolderList::imap_command(BMessage* message)
       if (!on_server_row)
         return true;
       auto* wait = new ParlecWaitWindow("Connecting\xE2\x80\xA6", -1);
+      ParlecBusyCursor busy;
       if (!account->start_connection()) {
         char text[255];
         account->imap->erreur(text);
@@ -369,12 +370,14 @@ bool ParlecFolderList::imap_command(BMessage* message)
         RedrawSelf();
       }
       return true;
-    case 'refl':
+    case 'refl': {
+      ParlecBusyCursor busy;
       if (on_server_row && account->refresh_folders_list()) {
         rebuild_start(true);
         rebuild_end();
       }
       return true;
+    }
     case 'sufo':
     case 'usfo':
       if (on_server_row)
@@ -387,6 +390,7 @@ bool ParlecFolderList::imap_command(BMessage* message)
   // The commands below talk to the server: refused without a connection.
   if (!account->connected())
     return true;
+  ParlecBusyCursor busy;
   ParlecIMAP* imap = account->imap;
   char name[kParlecFolderNameSize];
 

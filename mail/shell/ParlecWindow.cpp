@@ -1,5 +1,7 @@
 #include "ParlecWindow.h"
 
+#include <cstring>
+
 #include "Application.h"
 #include "Cursor.h"
 #include "ParlecGlobals.h"
@@ -13,6 +15,27 @@ BPoint parlec_screen_limit() {
 void parlec_hand_cursor() {
   if (be_app != nullptr) be_app->SetCursor(B_HAND_CURSOR);
 }
+
+namespace {
+
+// A 16 x 16 hourglass: the cursor block's size, depth and hot spot (row,
+// column), then the rows of black bits, then the rows of drawn bits.
+const uint8 kBusyCursor[B_CURSOR_DATA_SIZE] = {
+    16, 1, 7, 7,
+    0x3F, 0xFC, 0x20, 0x04, 0x10, 0x08, 0x10, 0x08, 0x08, 0x10, 0x04, 0x20, 0x02, 0x40, 0x01, 0x80,
+    0x01, 0x80, 0x02, 0x40, 0x04, 0x20, 0x08, 0x10, 0x10, 0x08, 0x13, 0xC8, 0x2F, 0xF4, 0x3F, 0xFC,
+    0x3F, 0xFC, 0x3F, 0xFC, 0x1F, 0xF8, 0x1F, 0xF8, 0x0F, 0xF0, 0x07, 0xE0, 0x03, 0xC0, 0x01, 0x80,
+    0x01, 0x80, 0x03, 0xC0, 0x07, 0xE0, 0x0F, 0xF0, 0x1F, 0xF8, 0x1F, 0xF8, 0x3F, 0xFC, 0x3F, 0xFC};
+
+}  // namespace
+
+ParlecBusyCursor::ParlecBusyCursor() {
+  static_assert(sizeof(previous) == B_CURSOR_DATA_SIZE, "a whole cursor block");
+  memcpy(previous, platform_current_cursor(), sizeof(previous));
+  platform_set_cursor(kBusyCursor);
+}
+
+ParlecBusyCursor::~ParlecBusyCursor() { platform_set_cursor(previous); }
 
 void parlec_center_window(BWindow* window) {
   BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();

@@ -15,6 +15,19 @@ BPoint parlec_screen_limit();
 // Makes the hand (arrow) cursor the application's cursor, when there is an
 // application.
 void parlec_hand_cursor();
+// The hourglass the application shows while a command waits for a server
+// in the calling thread: set by the constructor, the cursor shown before
+// put back by the destructor.
+class ParlecBusyCursor {
+public:
+  ParlecBusyCursor();
+  ~ParlecBusyCursor();
+  ParlecBusyCursor(const ParlecBusyCursor&) = delete;
+  ParlecBusyCursor& operator=(const ParlecBusyCursor&) = delete;
+
+private:
+  uint8 previous[68];
+};
 // Moves a locked-or-not window so that it is centred on the main screen.
 void parlec_center_window(BWindow* window);
 

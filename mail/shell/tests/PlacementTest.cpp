@@ -3,6 +3,10 @@
 // visible window, hiding a hidden one, and the workspace a window is put on.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Application.h"
+#include "Cursor.h"
 #include "ParlecMailWindow.h"
 #include "ParlecWindow.h"
 #include "Screen.h"
@@ -140,3 +144,19 @@ TEST_F(PlacementTest, ToolWindowsAlwaysAskForTheCurrentWorkspaceUnanchored) {
 }
 
 }  // namespace
+
+// A command waiting for a server shows the hourglass and gives back the
+// cursor shown before it, whichever that was.
+TEST_F(PlacementTest, TheBusyCursorGivesBackTheCursorShownBefore) {
+  for (const uint8* before : {B_I_BEAM_CURSOR, B_HAND_CURSOR}) {
+    be_app->SetCursor(before);
+    {
+      ParlecBusyCursor busy;
+      const uint8* shown = platform_current_cursor();
+      EXPECT_TRUE(BCursor(shown).IsValid());
+      EXPECT_NE(0, memcmp(shown, B_HAND_CURSOR, B_CURSOR_DATA_SIZE));
+      EXPECT_NE(0, memcmp(shown, B_I_BEAM_CURSOR, B_CURSOR_DATA_SIZE));
+    }
+    EXPECT_EQ(0, memcmp(platform_current_cursor(), before, B_CURSOR_DATA_SIZE));
+  }
+}
