@@ -1145,12 +1145,17 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 	BRect printable = PrintableRect();
 	const BRect part(float(left), float(top), float(left + width - 1),
 		float(top + height - 1));
-	cairo_save(cairo);
-	cairo_rectangle(cairo, printable.left, printable.top, printable.Width(),
-		printable.Height());
-	cairo_clip(cairo);
-	cairo_translate(cairo, where.x, where.y);
-	cairo_scale(cairo, scale, scale);
+	// The view's units on the page: clipped to the printable area, its
+	// left-top at `where`, scaled.
+	auto placeOnPage = [&]() {
+		cairo_save(cairo);
+		cairo_rectangle(cairo, printable.left, printable.top,
+			printable.Width(), printable.Height());
+		cairo_clip(cairo);
+		cairo_translate(cairo, where.x, where.y);
+		cairo_scale(cairo, scale, scale);
+	};
+	placeOnPage();
 	const bool vectors = DrawViewVectors(view, part, cairo, &fOutput->images);
 	cairo_restore(cairo);
 	if (vectors) {
@@ -1164,17 +1169,11 @@ BPrintJob::DrawView(BView* view, BRect rect, BPoint where, float scale)
 	if (pixels == nullptr)
 		return;
 	cairo_surface_flush(pixels);
-	DrawViewPart(view, BRect(float(left), float(top), float(left + width - 1),
-		float(top + height - 1)), cairo_image_surface_get_data(pixels),
+	DrawViewPart(view, part, cairo_image_surface_get_data(pixels),
 		cairo_image_surface_get_stride(pixels));
 	cairo_surface_mark_dirty(pixels);
 
-	cairo_save(cairo);
-	cairo_rectangle(cairo, printable.left, printable.top, printable.Width(),
-		printable.Height());
-	cairo_clip(cairo);
-	cairo_translate(cairo, where.x, where.y);
-	cairo_scale(cairo, scale, scale);
+	placeOnPage();
 	cairo_set_source_surface(cairo, pixels, 0, 0);
 	// At full size every pixel stays a sharp square; scaled, smoothed.
 	cairo_pattern_set_filter(cairo_get_source(cairo),

@@ -75,6 +75,21 @@ protected:
 
 	std::string Path(const char* name) const { return fFolder + "/" + name; }
 
+	// Prints the whole of `view` on one page of `file`, at the printable
+	// area's left-top, which it gives through `printable`.
+	void PrintOnePage(BView* view, const char* file, BRect* printable)
+	{
+		PrintPanelScript script;
+		script.Confirm(Path(file));
+		BPrintJob job(file);
+		ASSERT_EQ(job.ConfigJob(), B_OK);
+		ASSERT_EQ(job.BeginJob(), B_OK);
+		*printable = job.PrintableRect();
+		job.DrawView(view, view->Bounds(), printable->LeftTop());
+		job.SpoolPage();
+		ASSERT_EQ(job.CommitJob(), B_OK);
+	}
+
 	// Prints `pages` pages of the view into `file`, each page `page` units
 	// of the view further down.
 	status_t Print(BPrintJob& job, int32 pages, float page = 80, float scale = 1)
@@ -518,16 +533,9 @@ TEST_F(PrintJobOutputTest, TextPrintsAsTextWhereTheScreenShowsIt)
 	WordsView* onScreen = new WordsView;
 	ScreenDrawing screen(onScreen);
 
-	PrintPanelScript script;
-	script.Confirm(Path("words.pdf"));
-	BPrintJob job("words");
-	ASSERT_EQ(job.ConfigJob(), B_OK);
-	ASSERT_EQ(job.BeginJob(), B_OK);
 	WordsView printed;
-	const BRect printable = job.PrintableRect();
-	job.DrawView(&printed, printed.Bounds(), printable.LeftTop());
-	job.SpoolPage();
-	ASSERT_EQ(job.CommitJob(), B_OK);
+	BRect printable;
+	ASSERT_NO_FATAL_FAILURE(PrintOnePage(&printed, "words.pdf", &printable));
 
 	const std::string text = PdfText(Path("words.pdf"), 1);
 	// (Turned words read back as pieces of lines.)
@@ -585,16 +593,9 @@ TEST_F(PrintJobOutputTest, ChildrenPrintWithinTheirFramesAndHiddenOnesNot)
 	BView* onScreen = makeTree();
 	ScreenDrawing screen(onScreen);
 
-	PrintPanelScript script;
-	script.Confirm(Path("tree.pdf"));
-	BPrintJob job("tree");
-	ASSERT_EQ(job.ConfigJob(), B_OK);
-	ASSERT_EQ(job.BeginJob(), B_OK);
 	std::unique_ptr<BView> printed(makeTree());
-	const BRect printable = job.PrintableRect();
-	job.DrawView(printed.get(), printed->Bounds(), printable.LeftTop());
-	job.SpoolPage();
-	ASSERT_EQ(job.CommitJob(), B_OK);
+	BRect printable;
+	ASSERT_NO_FATAL_FAILURE(PrintOnePage(printed.get(), "tree.pdf", &printable));
 
 	std::vector<RenderedPage> pages = RenderPdf(Path("tree.pdf"));
 	ASSERT_EQ(pages.size(), 1u);
@@ -646,16 +647,9 @@ TEST_F(PrintJobOutputTest, BitmapsPrintAsImagesInEveryMode)
 	BitmapsView* onScreen = new BitmapsView;
 	ScreenDrawing screen(onScreen);
 
-	PrintPanelScript script;
-	script.Confirm(Path("bitmaps.pdf"));
-	BPrintJob job("bitmaps");
-	ASSERT_EQ(job.ConfigJob(), B_OK);
-	ASSERT_EQ(job.BeginJob(), B_OK);
 	BitmapsView printed;
-	const BRect printable = job.PrintableRect();
-	job.DrawView(&printed, printed.Bounds(), printable.LeftTop());
-	job.SpoolPage();
-	ASSERT_EQ(job.CommitJob(), B_OK);
+	BRect printable;
+	ASSERT_NO_FATAL_FAILURE(PrintOnePage(&printed, "bitmaps.pdf", &printable));
 
 	EXPECT_NE(PdfText(Path("bitmaps.pdf"), 1).find("Bitmaps"), std::string::npos);
 	std::vector<RenderedPage> pages = RenderPdf(Path("bitmaps.pdf"));
