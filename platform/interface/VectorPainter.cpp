@@ -67,6 +67,16 @@ cairo_font_face_t* CairoFace(const FaceSource& source) {
   return face;
 }
 
+// A path of the inclusive pixel rectangle `r`, or of every rectangle of a
+// region, added to the current one.
+void AddRect(cairo_t* cairo, clipping_rect r) {
+  cairo_rectangle(cairo, r.left, r.top, double(r.right) - r.left + 1, double(r.bottom) - r.top + 1);
+}
+
+void AddRects(cairo_t* cairo, const BRegion& region) {
+  for (int32 i = 0; i < region.CountRects(); i++) AddRect(cairo, region.RectAtInt(i));
+}
+
 bool Contains(clipping_rect outer, clipping_rect inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
@@ -115,11 +125,7 @@ void VectorPainter::ApplyClip() {
   cairo_save(fCairo);
   fClipSaved = true;
   cairo_new_path(fCairo);
-  for (int32 i = 0; i < fClip.CountRects(); i++) {
-    clipping_rect r = fClip.RectAtInt(i);
-    cairo_rectangle(fCairo, r.left, r.top, double(r.right) - r.left + 1,
-                    double(r.bottom) - r.top + 1);
-  }
+  AddRects(fCairo, fClip);
   cairo_clip(fCairo);
 }
 
@@ -162,19 +168,14 @@ bool VectorPainter::BeginFill() {
 void VectorPainter::FillRect(clipping_rect rect) {
   if (rect.left > rect.right || rect.top > rect.bottom || !BeginFill()) return;
   cairo_new_path(fCairo);
-  cairo_rectangle(fCairo, rect.left, rect.top, double(rect.right) - rect.left + 1,
-                  double(rect.bottom) - rect.top + 1);
+  AddRect(fCairo, rect);
   cairo_fill(fCairo);
 }
 
 void VectorPainter::FillRegion(const BRegion& region) {
   if (region.CountRects() == 0 || !BeginFill()) return;
   cairo_new_path(fCairo);
-  for (int32 i = 0; i < region.CountRects(); i++) {
-    clipping_rect r = region.RectAtInt(i);
-    cairo_rectangle(fCairo, r.left, r.top, double(r.right) - r.left + 1,
-                    double(r.bottom) - r.top + 1);
-  }
+  AddRects(fCairo, region);
   cairo_fill(fCairo);
 }
 
