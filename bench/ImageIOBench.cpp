@@ -6,7 +6,10 @@
 // DCT); and the still GIF writer (octree, 256 colours, with and without
 // dithering) against MagickCore quantizing to 256 colours and writing a GIF
 // to memory (one thread, the picture made outside the timing). Each
-// benchmark reports the size of what it wrote ("bytes").
+// benchmark reports the size of what it wrote ("bytes"); the GIF pairs also
+// report the mean squared error of their result against the picture ("mse",
+// per channel), ours from the file read back, MagickCore's from its
+// quantized image.
 // links: vellumiximage PkgConfig::MAGICKCORE PNG::PNG JPEG::JPEG
 #include <benchmark/benchmark.h>
 
@@ -294,6 +297,25 @@ BENCHMARK(BM_JpegRead)->ArgName("libjpeg")->Arg(0)->Arg(1)->Arg(2)
 
 // #pragma mark - GIF
 
+// The mean squared error per channel of BGRA pixels against the picture.
+double
+MeanSquaredError(const Fixture& fixture, const uint8* bgra, int32 bytesPerRow)
+{
+	const uint8* source = static_cast<const uint8*>(fixture.raster->Bits());
+	double sum = 0;
+	for (int32 y = 0; y < kHeight; y++) {
+		const uint8* s = source + int64(y) * fixture.raster->BytesPerRow();
+		const uint8* p = bgra + int64(y) * bytesPerRow;
+		for (int32 i = 0; i < kWidth * 4; i += 4) {
+			for (int32 c = 0; c < 3; c++) {
+				const int d = int(s[i + c]) - int(p[i + c]);
+				sum += d * d;
+			}
+		}
+	}
+	return sum / (3.0 * kWidth * kHeight);
+}
+
 void
 BM_GifWrite(benchmark::State& state)
 {
@@ -307,6 +329,13 @@ BM_GifWrite(benchmark::State& state)
 			nullptr);
 	}
 	state.counters["bytes"] = double(FileSize(fixture.Real("/boot/ours.gif")));
+	QVRaster* back = io.Read("/boot/ours.gif", nullptr, false);
+	if (back != nullptr && back->Width() == kWidth
+		&& back->Height() == kHeight) {
+		state.counters["mse"] = MeanSquaredError(fixture,
+			static_cast<const uint8*>(back->Bits()), back->BytesPerRow());
+	}
+	delete back;
 }
 BENCHMARK(BM_GifWrite)->ArgName("dither")->Arg(0)->Arg(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -324,6 +353,7 @@ BM_MagickGifToMemory(benchmark::State& state)
 	ExceptionInfo* exception = AcquireExceptionInfo();
 	ImageInfo* imageInfo = AcquireImageInfo();
 	size_t length = 0;
+	std::vector<uint8> result(size_t(kWidth) * kHeight * 4);
 	for (auto _ : state) {
 		state.PauseTiming();
 		Image* image = ConstituteImage(kWidth, kHeight, "BGRA", CharPixel,
@@ -341,12 +371,16 @@ BM_MagickGifToMemory(benchmark::State& state)
 		void* blob = ImageToBlob(imageInfo, image, &length, exception);
 		RelinquishMagickMemory(blob);
 		state.PauseTiming();
+		ExportImagePixels(image, 0, 0, kWidth, kHeight, "BGRA", CharPixel,
+			result.data(), exception);
 		DestroyImage(image);
 		state.ResumeTiming();
 	}
 	DestroyImageInfo(imageInfo);
 	DestroyExceptionInfo(exception);
 	state.counters["bytes"] = double(length);
+	state.counters["mse"] = MeanSquaredError(fixture, result.data(),
+		kWidth * 4);
 }
 BENCHMARK(BM_MagickGifToMemory)->ArgName("dither")->Arg(0)->Arg(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
