@@ -91,10 +91,34 @@ options() {
   sleep 0.7
 }
 closed() { ! find_named "$1"; }
+# Opens the Options menu and makes the pointer moves "${@:2}" in it until
+# the check $1 holds: under load the menu can open late and the click be
+# lost, so the menu is closed with Escape and the choice made again.
+choose_until() {
+  local check=$1 try
+  shift
+  for try in 1 2 3; do
+    options
+    xdotool "$@"
+    poll 10 "$check" && return 0
+    xdotool key Escape
+    sleep 0.3
+  done
+  return 1
+}
+# The name cell of the top row, which shows each new layer.
+top_row() {
+  import -display "$DISPLAY" -window "$layers" png:- 2>/dev/null |
+    convert - -crop 120x20+40+65 +repage "$1"
+}
+top_row_changed() {
+  top_row "$work/top-now.png" &&
+    [[ "$(compare -metric AE -alpha off "$work/top-last.png" "$work/top-now.png" null: 2>&1)" != "0" ]]
+}
 for layer in 2 3; do
-  options
-  xdotool mousemove 170 335 click 1
-  sleep 0.5
+  top_row "$work/top-last.png"
+  choose_until top_row_changed mousemove 170 335 click 1 ||
+    fail "Options > New did not add \"Layer $layer\""
 done
 xdotool windowsize "$layers" 200 240
 window=$layers
@@ -134,9 +158,9 @@ row_is 75 "Layer 1"
 # Effects > Inner Glow on "Layer 1": Preview, then Cancel gives the canvas
 # back as it was.
 import -display "$DISPLAY" -window "$document" "$work/canvas-before.png" 2>/dev/null
-options
-xdotool mousemove 170 473 sleep 0.4 mousemove 330 473 sleep 0.4 mousemove 330 530 sleep 0.3 click 1
-poll 20 find_named "Inner Glow on Layer 1" || fail "Effects > Inner Glow opened no panel"
+glow_shown() { find_named "Inner Glow on Layer 1"; }
+choose_until glow_shown mousemove 170 473 sleep 0.4 mousemove 330 473 sleep 0.4 \
+  mousemove 330 530 sleep 0.3 click 1 || fail "Effects > Inner Glow opened no panel"
 window=$found
 fresh "opening the effects panel"
 xdotool mousemove --window "$window" 159 105 click 1
