@@ -463,9 +463,12 @@ ParlecNewsGroupInfoWindow::ParlecNewsGroupInfoWindow(ParlecNewsListItem* server,
 ParlecNewsGroupInfoWindow::~ParlecNewsGroupInfoWindow()
 {
   busy->Stop();
-  Release();
+  // The looper ends first (a count asked after the last removal may still
+  // be on its way): whoever waits for the window may free the server and
+  // the group as soon as it is released.
   if (looper->Lock())
     looper->Quit();
+  Release();
 }
 
 void ParlecNewsGroupInfoWindow::Texts(int32 count, int64 size, std::string* count_text, std::string* size_text)
