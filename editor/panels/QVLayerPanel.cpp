@@ -437,13 +437,21 @@ LayerPanelWindow::_HandleNotice(QVMessage* notice)
 			break;
 		}
 		case 'lUTN':
+			// A layer's picture is composed under the tree's lock, as the
+			// rows are built: a filter's thread may be composing the same
+			// layers meanwhile.
 			if (LayerListItem* row = _SelectedRow()) {
-				if (row->Layer() != nullptr)
+				if (row->Layer() != nullptr && fViewerLayer != nullptr
+					&& fViewerLayer->LockHirarchy()) {
 					row->UpdateImage(row->Layer()->Bitmap());
+					fViewerLayer->UnlockHirarchy();
+				}
 				row->ReDrawSelf();
 			}
 			break;
 		case 'lUaT':
+			if (fViewerLayer == nullptr || !fViewerLayer->LockHirarchy())
+				break;
 			for (int32 i = 0; i < fLayerList->CountItems(); i++) {
 				LayerListItem* row
 					= dynamic_cast<LayerListItem*>(fLayerList->ItemAt(i));
@@ -454,6 +462,7 @@ LayerPanelWindow::_HandleNotice(QVMessage* notice)
 				row->UpdateImage(row->Layer()->Bitmap());
 				row->ReDrawSelf();
 			}
+			fViewerLayer->UnlockHirarchy();
 			break;
 		case 'noDc':
 			fDocumentWindow = nullptr;
