@@ -10,6 +10,9 @@
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Bitmap.h"
 #include "GraphicsDefs.h"
@@ -148,6 +151,9 @@ struct ShownTables {
 			red[i] = 0xFF000000u | uint32(gamma.RedTable()[i]) << 16;
 			green[i] = uint32(gamma.GreenTable()[i]) << 8;
 			blue[i] = gamma.BlueTable()[i];
+			bytes[0][i] = gamma.RedTable()[i];
+			bytes[1][i] = gamma.GreenTable()[i];
+			bytes[2][i] = gamma.BlueTable()[i];
 		}
 	}
 	uint32 Correct(uint32 pixel) const
@@ -158,6 +164,9 @@ struct ShownTables {
 	uint32 red[256];
 	uint32 green[256];
 	uint32 blue[256];
+	// The same tables as bytes (red, green, blue), for the byte shuffles
+	// of the wide row loop.
+	alignas(64) uint8 bytes[3][256];
 };
 
 // Opaque pixels through the gamma tables.
@@ -168,6 +177,13 @@ CorrectRow(const ShownTables& gamma, const uint32* from, uint32* to,
 	for (int32 i = 0; i < count; i++)
 		to[i] = gamma.Correct(from[i]);
 }
+
+// A piece of a screen row: `count` pixels from `source`, or what lies under
+// them where `source` is null (a block that is missing is transparent).
+struct RowPiece {
+	const uint32* source;
+	int32 count;
+};
 
 // ComposeOver over a row, then the gamma tables: out[i] = the gamma of
 // (source[i] over under[i]), where shown[i] is the gamma of under[i] (the
@@ -250,15 +266,158 @@ ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
 	}
 }
 
-// ComposeRowOf with the gamma tables, or without them when `gamma` is null.
-inline void
-ComposeRow(const uint32* source, const uint32* under, const uint32* shown,
-	uint32* out, int32 count, const ShownTables* gamma)
+#if defined(__x86_64__)
+#define QV_WIDE_ROWS __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// ComposeRowOf for processors with 512-bit byte shuffles: sixteen pixels at a
+// time by the same integer steps in 16-bit lanes, and the gamma tables
+// looked up in registers, 64 bytes of a table per shuffle. A row's end is
+// done with masked loads and stores, so it needs no loop of its own.
+template <bool kCorrect>
+QV_WIDE_ROWS void
+ComposeRowWide(const RowPiece* pieces, size_t pieceCount, const uint32* under,
+	const uint32* shown, uint32* out, const ShownTables* gamma)
 {
-	if (gamma != nullptr)
-		ComposeRowOf<true>(source, under, shown, out, count, gamma);
-	else
-		ComposeRowOf<false>(source, under, shown, out, count, nullptr);
+	const __m512i zero = _mm512_setzero_si512();
+	const __m512i full = _mm512_set1_epi16(255);
+	const __m512i reciprocal = _mm512_set1_epi16(int16(0x8081));
+	const __m512i opaque = _mm512_set1_epi32(int32(0xFF000000u));
+	// The division by 255 as (d × 0x8081) >> 23, which gives the same as
+	// (d + (d >> 8) + 1) >> 8 for every d from 0 to 65025 in two steps.
+	auto half = [&](__m512i p, __m512i c) QV_WIDE_ROWS {
+		__m512i a = _mm512_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3));
+		a = _mm512_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+		const __m512i na = _mm512_sub_epi16(full, a);
+		const __m512i d = _mm512_add_epi16(_mm512_mullo_epi16(p, a),
+			_mm512_mullo_epi16(c, na));
+		return _mm512_srli_epi16(_mm512_mulhi_epu16(d, reciprocal), 7);
+	};
+	// Each table in four registers of 64 entries; bit 7 of an index picks
+	// the upper two.
+	__m512i table[3][4];
+	if (kCorrect) {
+		for (int t = 0; t < 3; t++) {
+			for (int k = 0; k < 4; k++)
+				table[t][k] = _mm512_load_si512(gamma->bytes[t] + 64 * k);
+		}
+	}
+	auto lookUp = [&](__m512i v) QV_WIDE_ROWS {
+		const __mmask64 upper = _mm512_movepi8_mask(v);
+		__m512i looked[3];
+		for (int t = 0; t < 3; t++) {
+			looked[t] = _mm512_mask_blend_epi8(upper,
+				_mm512_permutex2var_epi8(table[t][0], v, table[t][1]),
+				_mm512_permutex2var_epi8(table[t][2], v, table[t][3]));
+		}
+		// Blue is byte 0 of each pixel, green byte 1, red byte 2, and the
+		// shown pixel is opaque.
+		__m512i result = _mm512_mask_blend_epi8(0x2222222222222222ull,
+			looked[2], looked[1]);
+		result = _mm512_mask_blend_epi8(0x4444444444444444ull, result,
+			looked[0]);
+		return _mm512_mask_blend_epi8(0x8888888888888888ull, result, opaque);
+	};
+	// Sixteen pixels over what lies under them, through the tables.
+	auto compose = [&](__m512i p, __m512i c) QV_WIDE_ROWS {
+		const __m512i low = half(_mm512_unpacklo_epi8(p, zero),
+			_mm512_unpacklo_epi8(c, zero));
+		const __m512i high = half(_mm512_unpackhi_epi8(p, zero),
+			_mm512_unpackhi_epi8(c, zero));
+		const __m512i v = _mm512_or_si512(_mm512_packus_epi16(low, high),
+			opaque);
+		return kCorrect ? lookUp(v) : v;
+	};
+	// Sixteen opaque pixels give themselves and sixteen transparent ones
+	// what lies under them, which skips the arithmetic.
+	for (size_t k = 0; k < pieceCount; k++) {
+		const uint32* source = pieces[k].source;
+		const int32 count = pieces[k].count;
+		if (source == nullptr)
+			memcpy(out, shown, size_t(count) * 4);
+		int32 i = 0;
+		for (; source != nullptr && i + 16 <= count; i += 16) {
+			const __m512i p = _mm512_loadu_si512(source + i);
+			const __m512i alpha = _mm512_and_si512(p, opaque);
+			__m512i v;
+			if (_mm512_cmpeq_epi32_mask(alpha, opaque) == 0xFFFF)
+				v = kCorrect ? lookUp(p) : p;
+			else if (_mm512_cmpeq_epi32_mask(alpha, zero) == 0xFFFF)
+				v = _mm512_loadu_si512(shown + i);
+			else
+				v = compose(p, _mm512_loadu_si512(under + i));
+			_mm512_storeu_si512(out + i, v);
+		}
+		if (source != nullptr && i < count) {
+			const __mmask16 lanes = __mmask16((1u << (count - i)) - 1);
+			_mm512_mask_storeu_epi32(out + i, lanes,
+				compose(_mm512_maskz_loadu_epi32(lanes, source + i),
+					_mm512_maskz_loadu_epi32(lanes, under + i)));
+		}
+		under += count;
+		shown += count;
+		out += count;
+	}
+}
+#endif
+
+// Composes the pieces of a screen row one after the other into `out`, with
+// `under` and `shown` the whole row's.
+typedef void (*ComposeFunction)(const RowPiece*, size_t, const uint32*,
+	const uint32*, uint32*, const ShownTables*);
+
+template <bool kCorrect>
+void
+ComposeRowPortable(const RowPiece* pieces, size_t pieceCount,
+	const uint32* under, const uint32* shown, uint32* out,
+	const ShownTables* gamma)
+{
+	for (size_t k = 0; k < pieceCount; k++) {
+		const int32 count = pieces[k].count;
+		if (pieces[k].source == nullptr)
+			memcpy(out, shown, size_t(count) * 4);
+		else {
+			ComposeRowOf<kCorrect>(pieces[k].source, under, shown, out, count,
+				gamma);
+		}
+		under += count;
+		shown += count;
+		out += count;
+	}
+}
+
+// Whether the wide row loop may be used: where the processor has it, unless
+// a test asked for the portable one.
+bool sPortableRows = false;
+
+bool
+WideRows()
+{
+#if defined(__x86_64__)
+	static const bool wide = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx512f") != 0
+			&& __builtin_cpu_supports("avx512bw") != 0
+			&& __builtin_cpu_supports("avx512vbmi") != 0;
+	}();
+	return wide && !sPortableRows;
+#else
+	return false;
+#endif
+}
+
+// The row loop for drawing with the gamma tables, or without them when
+// `gamma` is null.
+ComposeFunction
+ComposeFor(const ShownTables* gamma)
+{
+#if defined(__x86_64__)
+	if (WideRows()) {
+		return gamma != nullptr ? ComposeRowWide<true>
+			: ComposeRowWide<false>;
+	}
+#endif
+	return gamma != nullptr ? ComposeRowPortable<true>
+		: ComposeRowPortable<false>;
 }
 
 // Asks for the cache lines of `row` between pixels first and last (16 a
@@ -272,6 +431,13 @@ PrefetchRun(const uint32* row, int32 first, int32 last)
 }
 
 }	// namespace
+
+
+void
+qv_draw_bitmap_portable_rows(bool portable)
+{
+	sPortableRows = portable;
+}
 
 
 QVDrawBitmap::QVDrawBitmap(const char* name)
@@ -440,6 +606,7 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	const bool identity = IsIdentity(qv_gamma_correction);
 	const ShownTables shownTables(qv_gamma_correction);
 	const ShownTables* gamma = identity ? nullptr : &shownTables;
+	const ComposeFunction composeRow = ComposeFor(gamma);
 	// What lies under the pixels, by [inside the document][checker cell]:
 	// the grey surround, or the board taken as opaque, colour A where the
 	// checker bits of X and Y differ.
@@ -485,6 +652,7 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 		}
 	}
 	std::vector<uint32> gathered(width);
+	std::vector<RowPiece> pieces(columns.runs.size() + 1);
 
 	const int32 pixelsPerRow = bytesPerRow / 4;
 	uint32* const firstPixel = static_cast<uint32*>(bits)
@@ -571,13 +739,14 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			}
 
 			// At 1:1 each run's pixels lie side by side in its block and are
-			// composed from there; other zooms (and rows with columns masked
+			// composed from there, the row's runs in one go; other zooms (and rows with columns masked
 			// off) first pick the whole row's pixels, a block that is missing
 			// giving transparent ones (which show what lies under them), and
 			// compose it in one go.
 			const bool masked = anyColumnMasked && rowInside != 0;
 			const bool pick = fZoom != 0 || masked;
 			uint32* const picked = gathered.data();
+			size_t pieceCount = 0;
 			for (size_t c = 0; c < columnRuns; c++) {
 				const BlockRun& columnRun = columns.runs[c];
 				if (aheadInBlock >= 0 && (*aheadBlocks)[c] != nullptr) {
@@ -591,18 +760,15 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				if (blocks[c] == nullptr) {
 					if (pick)
 						memset(picked + first, 0, size_t(count) * 4);
-					else {
-						memcpy(out + first, shownRow + first,
-							size_t(count) * 4);
-					}
+					else
+						pieces[pieceCount++] = RowPiece{nullptr, count};
 					continue;
 				}
 				const uint32* blockRow
 					= blocks[c] + rows.inBlock[y] * kQVBlockSize;
 				if (!pick) {
-					ComposeRow(blockRow + columns.inBlock[first],
-						underRow + first, shownRow + first, out + first, count,
-						gamma);
+					pieces[pieceCount++]
+						= RowPiece{blockRow + columns.inBlock[first], count};
 					continue;
 				}
 				const uint8* index = &columns.inBlock[first];
@@ -623,7 +789,9 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				}
 			}
 			if (pick)
-				ComposeRow(picked, underRow, shownRow, out, width, gamma);
+				pieces[pieceCount++] = RowPiece{picked, width};
+			composeRow(pieces.data(), pieceCount, underRow, shownRow, out,
+				gamma);
 		}
 	}
 }

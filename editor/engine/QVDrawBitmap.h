@@ -82,4 +82,8 @@ private:
 	bool fOverscan;
 };
 
+// For tests: whether DrawIn keeps to its portable row loop even where the
+// processor has wider vector instructions (both give the same pixels).
+void qv_draw_bitmap_portable_rows(bool portable);
+
 #endif

@@ -286,7 +286,8 @@ TEST_F(DrawBitmapTest, MatchesThePerPixelRules)
 // Random pixels in every mix the row loops tell apart (runs of opaque,
 // transparent, equal and half-transparent pixels, and lone ones), drawn at
 // each zoom, board and gamma with rectangles that start and end inside
-// blocks and checker cells, against the per-pixel rules.
+// blocks and checker cells, against the per-pixel rules; with the wide row
+// loop where the processor has it, and with the portable one.
 TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 {
 	std::mt19937 random(51);
@@ -319,30 +320,33 @@ TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 		{-11, 61, 140, 63},
 		{130, -7, 131, 190},
 	};
-	for (bool corrected : {true, false}) {
-		ResetGamma();
-		if (corrected) {
-			qv_gamma_correction.SetRed(2.2);
-			qv_gamma_correction.SetGreen(0.7);
-			qv_gamma_correction.SetBlue(1.8);
-			qv_gamma_correction.CreateLookUpTable();
-		}
-		for (bool checker : {true, false}) {
-			b.SetBoardColor(checker ? 0x00FFFFFFu : 0xFF3060A0u, checker);
-			for (int32 level : {-70, -4, -3, -1, 0, 1, 2, 3, 5}) {
-				b.SetZoom(level);
-				for (bool overscan : {true, false}) {
-					b.SetOverscan(overscan);
-					for (const QVRect<int32>& rect : rects) {
-						Screen s(rect);
-						b.DrawIn(&s.raster, rect);
-						for (int32 y = rect.top; y <= rect.bottom; y++) {
-							for (int32 x = rect.left; x <= rect.right; x++) {
-								ASSERT_EQ(s.At(x, y), Expected(b, x, y))
-									<< "zoom " << level << " overscan "
-									<< overscan << " gamma " << corrected
-									<< " checker " << checker << " at " << x
-									<< ", " << y;
+	for (int32 loop = 0; loop < 2; loop++) {
+		qv_draw_bitmap_portable_rows(loop == 1);
+		for (bool corrected : {true, false}) {
+			ResetGamma();
+			if (corrected) {
+				qv_gamma_correction.SetRed(2.2);
+				qv_gamma_correction.SetGreen(0.7);
+				qv_gamma_correction.SetBlue(1.8);
+				qv_gamma_correction.CreateLookUpTable();
+			}
+			for (bool checker : {true, false}) {
+				b.SetBoardColor(checker ? 0x00FFFFFFu : 0xFF3060A0u, checker);
+				for (int32 level : {-70, -4, -3, -1, 0, 1, 2, 3, 5}) {
+					b.SetZoom(level);
+					for (bool overscan : {true, false}) {
+						b.SetOverscan(overscan);
+						for (const QVRect<int32>& rect : rects) {
+							Screen s(rect);
+							b.DrawIn(&s.raster, rect);
+							for (int32 y = rect.top; y <= rect.bottom; y++) {
+								for (int32 x = rect.left; x <= rect.right; x++) {
+									ASSERT_EQ(s.At(x, y), Expected(b, x, y))
+										<< "zoom " << level << " overscan "
+										<< overscan << " gamma " << corrected
+										<< " checker " << checker << " portable "
+										<< loop << " at " << x << ", " << y;
+								}
 							}
 						}
 					}
@@ -350,6 +354,7 @@ TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 			}
 		}
 	}
+	qv_draw_bitmap_portable_rows(false);
 }
 
 TEST_F(DrawBitmapTest, DrawsNothingWhereItCannot)
