@@ -24,6 +24,7 @@
 #include "QVBitmap.h"
 #include "QVFilterManager.h"
 #include "QVGenericFilter.h"
+#include "QVMatrixManager.h"
 
 namespace {
 
@@ -104,6 +105,57 @@ BM_InvertAddOnOneRow(benchmark::State& state)
 }
 BENCHMARK(BM_InvertAddOnOneRow)->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)
 	->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What the editor's tiled bitmap costs by itself: the same inversion done
+// straight on the blocks of the two bitmaps on one thread, without the
+// add-on, its row copies or any look-up in the loop, walking them in
+// memory order (order 0: block after block) or as the add-on does (order 1:
+// row after row, each row crossing a block row's 63 blocks). Next to
+// BM_InvertStdThreads/1 this is the floor of any row filter on the layout.
+void
+BM_InvertTiledFloor(benchmark::State& state)
+{
+	const bool rowOrder = state.range(0) != 0;
+	std::vector<uint32> pixels = Picture();
+	QVBitmap source;
+	for (int32 y = 0; y < kHeight; y++)
+		source.SetLineAt(&pixels[static_cast<size_t>(y) * kWidth], y, 0, kWidth - 1);
+	QVBitmap dest;
+	const int32 columns = (kWidth + kQVBlockSize - 1) / kQVBlockSize;
+	const int32 rows = (kHeight + kQVBlockSize - 1) / kQVBlockSize;
+	std::vector<const uint32*> from;
+	std::vector<uint32*> to;
+	for (int32 by = 0; by < rows; by++) {
+		for (int32 bx = 0; bx < columns; bx++) {
+			from.push_back(static_cast<const uint32*>(source.Get(bx, by, false)));
+			to.push_back(static_cast<uint32*>(dest.Get(bx, by, true)));
+		}
+	}
+	constexpr int32 kBlockPixels = kQVBlockSize * kQVBlockSize;
+	for (auto _ : state) {
+		if (!rowOrder) {
+			for (size_t k = 0; k < from.size(); k++) {
+				for (int32 i = 0; i < kBlockPixels; i++)
+					to[k][i] = from[k][i] ^ 0x00ffffffu;
+			}
+		} else {
+			for (int32 y = 0; y < rows * kQVBlockSize; y++) {
+				const size_t first = static_cast<size_t>(y / kQVBlockSize) * columns;
+				const int32 offset = (y % kQVBlockSize) * kQVBlockSize;
+				for (int32 bx = 0; bx < columns; bx++) {
+					const uint32* in = from[first + bx] + offset;
+					uint32* out = to[first + bx] + offset;
+					for (int32 i = 0; i < kQVBlockSize; i++)
+						out[i] = in[i] ^ 0x00ffffffu;
+				}
+			}
+		}
+		benchmark::DoNotOptimize(to.data());
+	}
+	state.SetItemsProcessed(state.iterations() * pixels.size());
+}
+BENCHMARK(BM_InvertTiledFloor)->ArgName("rowOrder")->Arg(0)->Arg(1)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Worker threads started once, each inverting its band when a pass begins;
 // Run() starts a pass and returns when every band is done.
