@@ -93,16 +93,20 @@ options() {
 closed() { ! find_named "$1"; }
 # Opens the Options menu and makes the pointer moves "${@:2}" in it until
 # the check $1 holds: under load the menu can open late and the click be
-# lost, so the menu is closed with Escape and the choice made again.
+# lost, so the menu is closed with Escape (once per open menu level, $depth,
+# 1 unless set) and the choice made again.
+depth=1
 choose_until() {
-  local check=$1 try
+  local check=$1 try level
   shift
   for try in 1 2 3; do
     options
     xdotool "$@"
     poll 10 "$check" && return 0
-    xdotool key Escape
-    sleep 0.3
+    for ((level = 0; level < depth; level++)); do
+      xdotool key Escape
+      sleep 0.3
+    done
   done
   return 1
 }
@@ -159,8 +163,10 @@ row_is 75 "Layer 1"
 # back as it was.
 import -display "$DISPLAY" -window "$document" "$work/canvas-before.png" 2>/dev/null
 glow_shown() { find_named "Inner Glow on Layer 1"; }
+depth=2
 choose_until glow_shown mousemove 170 473 sleep 0.4 mousemove 330 473 sleep 0.4 \
   mousemove 330 530 sleep 0.3 click 1 || fail "Effects > Inner Glow opened no panel"
+depth=1
 window=$found
 fresh "opening the effects panel"
 xdotool mousemove --window "$window" 159 105 click 1
@@ -178,10 +184,12 @@ canvas_as_before ||
 # Apply Filter > Color > Levels: the filter panel with its curves; the red
 # level, once the channels are apart, redraws the curves and previews;
 # Cancel takes the filter off.
-options
-xdotool mousemove 170 492 sleep 0.4 mousemove 313 492 sleep 0.5 mousemove 390 492 \
-  sleep 0.4 mousemove 390 511 sleep 0.3 click 1
-poll 20 find_named "Levels" || fail "Apply Filter > Color > Levels opened no panel"
+levels_shown() { find_named "Levels"; }
+depth=3
+choose_until levels_shown mousemove 170 492 sleep 0.4 mousemove 313 492 sleep 0.5 \
+  mousemove 390 492 sleep 0.4 mousemove 390 511 sleep 0.3 click 1 ||
+  fail "Apply Filter > Color > Levels opened no panel"
+depth=1
 window=$found
 fresh "opening the filter panel"
 xdotool mousemove --window "$window" 20 197 click 1
