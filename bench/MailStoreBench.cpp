@@ -1,6 +1,9 @@
 // Speed of the mail store's attributes: writing the attributes of a new
-// message file through ParlecNode, and reading the whole preferences file
-// (ParlecPrefs). Each is compared with the same work done straight on Linux
+// message file through ParlecNode, in one batch of the attribute store as
+// the mail program writes a message's header attributes (re-reading a
+// message's header; the IMAP loader and the importer batch whole runs of
+// messages), and one call at a time (BM_WriteMessageAttributesOneByOne, a
+// transaction each); and reading the whole preferences file (ParlecPrefs). Each is compared with the same work done straight on Linux
 // extended attributes (setxattr and getxattr on a real file), the plain
 // alternative a program would use on Linux.
 //
@@ -21,9 +24,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "File.h"
 #include "ParlecGlobals.h"
 #include "ParlecNode.h"
@@ -73,7 +78,7 @@ const TextAttr kTexts[] = {
 };
 const char* const kNumbers[] = {"MAIL:when", "MAIL:status", "MAIL:priority", "MAIL:size"};
 
-void BM_WriteMessageAttributes(benchmark::State& state) {
+void WriteMessages(benchmark::State& state, bool batched) {
   Root root;
   int64 n = 0;
   for (auto _ : state) {
@@ -81,12 +86,19 @@ void BM_WriteMessageAttributes(benchmark::State& state) {
     BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
     ParlecNode node;
     node.SetTo(path.c_str());
+    std::unique_ptr<AttributeBatch> batch;
+    if (batched) batch = std::make_unique<AttributeBatch>();
     for (const TextAttr& attr : kTexts) node.ecrire_attr(attr.name, attr.value);
     for (const char* name : kNumbers) node.ecrire_attr(name, int32(n));
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_WriteMessageAttributes(benchmark::State& state) { WriteMessages(state, true); }
 BENCHMARK(BM_WriteMessageAttributes)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteMessageAttributesOneByOne(benchmark::State& state) { WriteMessages(state, false); }
+BENCHMARK(BM_WriteMessageAttributesOneByOne)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteMessageXattrs(benchmark::State& state) {
   Root root;

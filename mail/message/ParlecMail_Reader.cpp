@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "File.h"
 #include "ParlecCharsets.h"
 #include "ParlecDate.h"
@@ -689,6 +690,11 @@ void ParlecMail::re_parse(bool force)
 {
   if (!force && get_direction() != 1)
     return;
+  // The header's attributes are written in one transaction of the
+  // attribute store instead of one each. Other threads wait for the store
+  // meanwhile, so the batch ends before the parts are parsed, which can
+  // take long on a large message.
+  AttributeBatch batch;
   const char* const kHeaderAttributes[] = {"MAIL:subject", "MAIL:to", "cc", "bcc",
                                            "MAIL:from", "MAIL:when", "MAIL:reply",
                                            "MAIL:header_length"};
@@ -737,6 +743,7 @@ void ParlecMail::re_parse(bool force)
   }
   fHeaderField = 0;
   set_header((int32)position);
+  batch.Commit();
   parse();
 }
 
