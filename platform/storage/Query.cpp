@@ -126,10 +126,10 @@ enum class Remembered { Unknown, Absent, Present };
 // folder (by identity, so a folder renamed keeps it and a new folder at the
 // old path starts without), the stamp it had when checked and the entries
 // found then, or found missing (rows of nodes removed behind the layer's
-// back stay in the index). An entry is only ever recorded under the stamp the recording
-// walk saw before it looked the entry up: any later change of the folder
-// gives it another stamp, under which the entry is not believed. Queries
-// run on several threads; one lock guards it all.
+// back stay in the index). An entry is only ever recorded under the stamp
+// the recording walk saw before it looked the entry up: any later change of
+// the folder gives it another stamp, under which the entry is not believed.
+// Queries run on several threads; one lock guards it all.
 class VerifiedFolders {
 public:
   static VerifiedFolders& Get() {
