@@ -10,6 +10,14 @@
 //   of a case-free word, a range read as a sorted list of nodes), reading
 //   the same columns; the ratio to it says what the layer adds over the SQL
 //   it runs: parsing, sorting by path, and the check of each hit on disk.
+//   A query checks a hit on disk unless an earlier query checked it in a
+//   folder whose times have not changed since and were at least two seconds
+//   old then. The mailbox is made just before the first benchmark, so its
+//   set-up waits until its folders' times are that old: BM_Query… then show
+//   the steady state of a user's repeated queries, and
+//   BM_QueryStatusPatternFirstRun, whose every run starts with that memory
+//   forgotten, the first query after the program starts (each hit looked up
+//   on disk and remembered).
 // - a peer: notmuch search over the same 100,000 messages written as mail
 //   files (the status in a header it indexes, the date in "Date:"), listing
 //   the files of the hits (BM_Notmuch…). notmuch runs as its own program,
@@ -22,8 +30,10 @@
 #include <ftw.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +49,7 @@
 #include "TypeConstants.h"
 #include "VolumeRoster.h"
 #include "private/AttributeStore.h"
+#include "private/QueryFolderCache.h"
 
 namespace {
 
@@ -93,9 +104,32 @@ private:
       int32 when = kNewest - static_cast<int32>((seed >> 1) % kTenYears);
       file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
     }
+    WaitUntilSettled();
     std::string database = storage_detail::attribute_store::DatabasePath();
     if (sqlite3_open_v2(database.c_str(), &fDatabase, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       abort();
+  }
+
+  // Waits until the last folder changed is two seconds old (and a little),
+  // so that queries may trust what they find in every folder.
+  void WaitUntilSettled() const {
+    struct timespec newest = {0, 0};
+    for (int folder = 0; folder < kFolders; folder++) {
+      char path[64];
+      snprintf(path, sizeof(path), "/boot/home/mail/f%03d", folder);
+      struct stat st;
+      if (stat((fRoot + path).c_str(), &st) != 0) abort();
+      if (st.st_ctim.tv_sec > newest.tv_sec ||
+          (st.st_ctim.tv_sec == newest.tv_sec && st.st_ctim.tv_nsec > newest.tv_nsec))
+        newest = st.st_ctim;
+    }
+    struct timespec until = {newest.tv_sec + 2, newest.tv_nsec + 100000000};
+    if (until.tv_nsec >= 1000000000) {
+      until.tv_sec++;
+      until.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
   }
 
   ~Mailbox() {
@@ -107,12 +141,17 @@ private:
   sqlite3* fDatabase = nullptr;
 };
 
-void RunQuery(benchmark::State& state, const std::string& predicate) {
+void RunQuery(benchmark::State& state, const std::string& predicate, bool forget = false) {
   Mailbox::Get();
   BVolume volume;
   BVolumeRoster().GetBootVolume(&volume);
   int64_t found = 0;
   for (auto _ : state) {
+    if (forget) {
+      state.PauseTiming();
+      storage_detail::ForgetVerifiedFolders();
+      state.ResumeTiming();
+    }
     BQuery query;
     query.SetVolume(&volume);
     query.SetPredicate(predicate.c_str());
@@ -149,6 +188,10 @@ void BindName(sqlite3_stmt* statement, int index, const char* name) {
 }
 
 void BM_QueryStatusPattern(benchmark::State& state) { RunQuery(state, kStatusPredicate); }
+
+void BM_QueryStatusPatternFirstRun(benchmark::State& state) {
+  RunQuery(state, kStatusPredicate, true);
+}
 
 void BM_SqlStatusPattern(benchmark::State& state) {
   RunSql(state,
@@ -296,6 +339,7 @@ void BM_NotmuchOldMessages(benchmark::State& state) {
 void BM_NotmuchNoHit(benchmark::State& state) { RunNotmuch(state, "Status:nothing"); }
 
 BENCHMARK(BM_QueryStatusPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryStatusPatternFirstRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlStatusPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlStatusPatternAsRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryOldMessages)->Unit(benchmark::kMillisecond);

@@ -1,22 +1,30 @@
 // BQuery over the attribute store: the predicate is parsed, turned into one
 // SQL statement with bound values, and its rows checked against the nodes on
-// disk as they are handed out.
+// disk as they are handed out (or against what an earlier check of their
+// folder found, while the folder's times show no entry changed since).
 #include "Query.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "Entry.h"
 #include "PathMapping.h"
 #include "String.h"
 #include "Volume.h"
 #include "private/AttributeStore.h"
+#include "private/QueryFolderCache.h"
 #include "private/QueryPredicate.h"
 #include "private/StoragePrivate.h"
 
@@ -45,7 +53,172 @@ std::string Quote(const std::string& value) {
   return quoted + "\"";
 }
 
+constexpr int64 kSecond = 1000000000;
+// How old a folder's change time must be before its entries are remembered:
+// far above the kernel's stamping tick, so that no change can still land
+// in the tick the folder was last stamped in.
+constexpr int64 kSettledAge = 2 * kSecond;
+// A walk looks at a folder's times again before it trusts what it remembers
+// once this long has passed since it last looked, so that a slow reader is
+// not handed entries removed in the meantime.
+constexpr int64 kRecheckAfter = 5 * 1000000;
+// Past either bound, every folder is forgotten at once.
+constexpr size_t kMaxRememberedEntries = 200000;
+constexpr size_t kMaxRememberedFolders = 500;
+
+std::atomic<int64 (*)()> sClockForTesting{nullptr};
+std::atomic<int64> sEntryChecks{0};
+
+int64 Nanoseconds(const struct timespec& time) {
+  return static_cast<int64>(time.tv_sec) * kSecond + time.tv_nsec;
+}
+
+int64 Nanoseconds(const struct statx_timestamp& time) {
+  return static_cast<int64>(time.tv_sec) * kSecond + time.tv_nsec;
+}
+
+int64 RealTimeNow() {
+  int64 (*clock)() = sClockForTesting.load(std::memory_order_relaxed);
+  if (clock != nullptr) return clock();
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+// The clock a walk measures time since it last looked at a folder with (the
+// test clock, when one is set).
+int64 MonotonicNow() {
+  int64 (*clock)() = sClockForTesting.load(std::memory_order_relaxed);
+  if (clock != nullptr) return clock();
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return Nanoseconds(now);
+}
+
+// A folder's change and modification times: creating, removing or renaming
+// an entry in it sets both, and nobody can set the change time by hand.
+struct FolderStamp {
+  int64 changed = 0;
+  int64 modified = 0;
+
+  bool operator==(const FolderStamp& other) const {
+    return changed == other.changed && modified == other.modified;
+  }
+};
+
+struct FolderKeyHash {
+  size_t operator()(const NodeIdentity& key) const {
+    return std::hash<int64>()(key.inode) ^ (std::hash<int64>()(key.device) << 1) ^
+           (std::hash<int64>()(key.birth) << 2);
+  }
+};
+
+struct FolderKeyEqual {
+  bool operator()(const NodeIdentity& a, const NodeIdentity& b) const {
+    return a.device == b.device && a.inode == b.inode && a.birth == b.birth;
+  }
+};
+
+// What a folder's memory says of one of its entries.
+enum class Remembered { Unknown, Absent, Present };
+
+// The process's memory of folders whose entries queries checked: for each
+// folder (by identity, so a folder renamed keeps it and a new folder at the
+// old path starts without), the stamp it had when checked and the entries
+// found then, or found missing (rows of nodes removed behind the layer's
+// back stay in the index). An entry is only ever recorded under the stamp
+// the recording walk saw before it looked the entry up: any later change of
+// the folder gives it another stamp, under which the entry is not believed.
+// Queries run on several threads; one lock guards it all.
+class VerifiedFolders {
+public:
+  static VerifiedFolders& Get() {
+    static VerifiedFolders* folders = new VerifiedFolders;  // outlives every query
+    return *folders;
+  }
+
+  // A walk reached `folder` and found it stamped `stamp`: what is remembered
+  // under another stamp goes. A settled folder is remembered from now on.
+  void Reached(const NodeIdentity& folder, const FolderStamp& stamp, bool settled) {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto found = fFolders.find(folder);
+    if (found != fFolders.end() && !(found->second.stamp == stamp)) {
+      fEntries -= found->second.entries.size();
+      fFolders.erase(found);
+      found = fFolders.end();
+    }
+    if (found != fFolders.end() || !settled) return;
+    if (fFolders.size() >= kMaxRememberedFolders) ForgetLocked();
+    fFolders[folder].stamp = stamp;
+  }
+
+  // What is remembered of `leaf` of a folder stamped `stamp`, and the
+  // identity of an entry present.
+  Remembered Find(const NodeIdentity& folder, const FolderStamp& stamp, const char* leaf,
+                  NodeIdentity* identity) {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto found = fFolders.find(folder);
+    if (found == fFolders.end() || !(found->second.stamp == stamp)) return Remembered::Unknown;
+    auto entry = found->second.entries.find(leaf);
+    if (entry == found->second.entries.end()) return Remembered::Unknown;
+    if (!entry->second.present) return Remembered::Absent;
+    *identity = entry->second.identity;
+    return Remembered::Present;
+  }
+
+  // Remembers what a lookup of `leaf` found (its identity, or nothing when
+  // `identity` is null), made after the folder was seen stamped `stamp`.
+  void Record(const NodeIdentity& folder, const FolderStamp& stamp, const char* leaf,
+              const NodeIdentity* identity) {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto found = fFolders.find(folder);
+    if (found == fFolders.end() || !(found->second.stamp == stamp)) return;
+    Entry entry{identity != nullptr, identity != nullptr ? *identity : NodeIdentity()};
+    auto inserted = found->second.entries.emplace(leaf, entry);
+    if (!inserted.second) {
+      inserted.first->second = entry;
+      return;
+    }
+    if (++fEntries > kMaxRememberedEntries) ForgetLocked();
+  }
+
+  void Forget() {
+    std::lock_guard<std::mutex> lock(fLock);
+    ForgetLocked();
+  }
+
+private:
+  struct Entry {
+    bool present;
+    NodeIdentity identity;
+  };
+
+  struct Folder {
+    FolderStamp stamp;
+    std::unordered_map<std::string, Entry> entries;
+  };
+
+  void ForgetLocked() {
+    fFolders.clear();
+    fEntries = 0;
+  }
+
+  std::mutex fLock;
+  std::unordered_map<NodeIdentity, Folder, FolderKeyHash, FolderKeyEqual> fFolders;
+  size_t fEntries = 0;
+};
+
 }  // namespace
+
+namespace storage_detail {
+
+void SetQueryClockForTesting(int64 (*now)()) { sClockForTesting.store(now); }
+
+int64 QueryEntryChecksForTesting() { return sEntryChecks.load(); }
+
+void ForgetVerifiedFolders() { VerifiedFolders::Get().Forget(); }
+
+}  // namespace storage_detail
 
 struct BQuery::Data {
   std::vector<StackItem> stack;
@@ -64,6 +237,13 @@ struct BQuery::Data {
   int lastFolderFd = -1;
   dev_t lastDevice = -1;
   ino_t lastDirectory = -1;
+  // That folder's identity and stamp when last looked at, whether the stamp
+  // was settled then (what is remembered of it may be believed), and when
+  // (monotonic clock) it was looked at.
+  NodeIdentity folderIdentity;
+  FolderStamp folderStamp;
+  bool folderSettled = false;
+  int64 folderSeenAt = 0;
 
   ~Data() { CloseFolder(); }
 
@@ -99,17 +279,60 @@ struct BQuery::Data {
     CloseFolder();
     std::string folder = length == 0 ? std::string("/") : path.substr(0, length);
     int fd = open(PathMapping::ToReal(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
     if (fd < 0) return false;
-    if (fstat(fd, &st) != 0) {
-      close(fd);
+    lastFolderFd = fd;
+    if (!LookAtFolder()) {
+      CloseFolder();
       return false;
     }
     lastFolder = std::move(folder);
-    lastFolderFd = fd;
-    lastDevice = st.st_dev;
-    lastDirectory = st.st_ino;
+    lastDevice = static_cast<dev_t>(folderIdentity.device);
+    lastDirectory = static_cast<ino_t>(folderIdentity.inode);
     return true;
+  }
+
+  // Reads the open folder's identity and stamp, and tells the process's
+  // memory of folders what it found.
+  bool LookAtFolder() {
+    // The clock is read before the folder: a stamp settled by then was
+    // settled when the folder was read, and every entry looked up after
+    // that is as the stamp says, or the stamp has moved on.
+    int64 now = RealTimeNow();
+    struct statx info;
+    if (statx(lastFolderFd, "", AT_EMPTY_PATH,
+              STATX_INO | STATX_BTIME | STATX_CTIME | STATX_MTIME, &info) != 0) {
+      folderSettled = false;
+      return false;
+    }
+    folderIdentity.device = static_cast<int64>(makedev(info.stx_dev_major, info.stx_dev_minor));
+    folderIdentity.inode = static_cast<int64>(info.stx_ino);
+    folderIdentity.birth = (info.stx_mask & STATX_BTIME) ? Nanoseconds(info.stx_btime) : 0;
+    folderStamp.changed = Nanoseconds(info.stx_ctime);
+    folderStamp.modified = Nanoseconds(info.stx_mtime);
+    bool stamped = (info.stx_mask & (STATX_CTIME | STATX_MTIME)) == (STATX_CTIME | STATX_MTIME);
+    folderSettled = stamped && folderStamp.changed <= now - kSettledAge;
+    folderSeenAt = MonotonicNow();
+    if (stamped) VerifiedFolders::Get().Reached(folderIdentity, folderStamp, folderSettled);
+    return true;
+  }
+
+  // The identity of entry `leaf` of the open folder, false when it has none:
+  // what an earlier check found, while the folder's stamp is settled and
+  // unchanged, else looked up (and remembered when the stamp is settled; of
+  // failures, only a missing entry is certain to stay so).
+  bool LeafIdentity(const char* leaf, NodeIdentity* identity) {
+    VerifiedFolders& verified = VerifiedFolders::Get();
+    if (folderSettled && MonotonicNow() - folderSeenAt > kRecheckAfter && !LookAtFolder())
+      folderSettled = false;
+    if (folderSettled) {
+      Remembered remembered = verified.Find(folderIdentity, folderStamp, leaf, identity);
+      if (remembered != Remembered::Unknown) return remembered == Remembered::Present;
+    }
+    sEntryChecks.fetch_add(1, std::memory_order_relaxed);
+    status_t status = IdentityAt(lastFolderFd, leaf, identity);
+    if (folderSettled && (status == B_OK || status == B_ENTRY_NOT_FOUND))
+      verified.Record(folderIdentity, folderStamp, leaf, status == B_OK ? identity : nullptr);
+    return status == B_OK;
   }
 
   // The next result that still exists as the node the index knows.
@@ -120,7 +343,7 @@ struct BQuery::Data {
       if (slash == std::string::npos || slash + 1 >= hit.path.size()) continue;
       const char* leaf = hit.path.c_str() + slash + 1;
       NodeIdentity current;
-      if (!OpenFolder(hit.path, slash) || IdentityAt(lastFolderFd, leaf, &current) != B_OK ||
+      if (!OpenFolder(hit.path, slash) || !LeafIdentity(leaf, &current) ||
           !current.Matches(hit.identity))
         continue;
       ref->device = lastDevice;
@@ -332,6 +555,8 @@ int32 BQuery::GetNextDirents(struct dirent* buffer, size_t length, int32 count) 
 status_t BQuery::Rewind() {
   if (!fData->fetched) return B_FILE_ERROR;
   fData->next = 0;
+  // The walk starts again: its folders are looked at again.
+  fData->CloseFolder();
   return B_OK;
 }
 
