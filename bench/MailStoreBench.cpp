@@ -23,6 +23,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "File.h"
 #include "ParlecGlobals.h"
 #include "ParlecNode.h"
+#include "PeerRatio.h"
 #include "PathMapping.h"
 #include "Preferences.h"
 #include "StorageDefs.h"
@@ -78,19 +80,36 @@ const TextAttr kTexts[] = {
 };
 const char* const kNumbers[] = {"MAIL:when", "MAIL:status", "MAIL:priority", "MAIL:size"};
 
+// One message file written with its attributes through the store, in one
+// batch or a call at a time.
+void WriteOneMessage(int64 n, bool batched) {
+  std::string path = "/boot/home/mail/in/message " + std::to_string(n);
+  BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+  ParlecNode node;
+  node.SetTo(path.c_str());
+  std::unique_ptr<AttributeBatch> batch;
+  if (batched) batch = std::make_unique<AttributeBatch>();
+  for (const TextAttr& attr : kTexts) node.ecrire_attr(attr.name, attr.value);
+  for (const char* name : kNumbers) node.ecrire_attr(name, int32(n));
+}
+
+// The same file and attributes straight on extended attributes.
+void WriteOneMessageXattrs(const std::string& folder, int64 n) {
+  std::string path = folder + "/message " + std::to_string(n);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  for (const TextAttr& attr : kTexts)
+    fsetxattr(fd, (std::string("user.") + attr.name).c_str(), attr.value, strlen(attr.value) + 1, 0);
+  for (const char* name : kNumbers) {
+    int32 value = int32(n);
+    fsetxattr(fd, (std::string("user.") + name).c_str(), &value, sizeof value, 0);
+  }
+  close(fd);
+}
+
 void WriteMessages(benchmark::State& state, bool batched) {
   Root root;
   int64 n = 0;
-  for (auto _ : state) {
-    std::string path = "/boot/home/mail/in/message " + std::to_string(n++);
-    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
-    ParlecNode node;
-    node.SetTo(path.c_str());
-    std::unique_ptr<AttributeBatch> batch;
-    if (batched) batch = std::make_unique<AttributeBatch>();
-    for (const TextAttr& attr : kTexts) node.ecrire_attr(attr.name, attr.value);
-    for (const char* name : kNumbers) node.ecrire_attr(name, int32(n));
-  }
+  for (auto _ : state) WriteOneMessage(n++, batched);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -105,20 +124,33 @@ void BM_WriteMessageXattrs(benchmark::State& state) {
   std::string folder = root.Path() + "/x";
   std::filesystem::create_directory(folder);
   int64 n = 0;
-  for (auto _ : state) {
-    std::string path = folder + "/message " + std::to_string(n++);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    for (const TextAttr& attr : kTexts)
-      fsetxattr(fd, (std::string("user.") + attr.name).c_str(), attr.value, strlen(attr.value) + 1, 0);
-    for (const char* name : kNumbers) {
-      int32 value = int32(n);
-      fsetxattr(fd, (std::string("user.") + name).c_str(), &value, sizeof value, 0);
-    }
-    close(fd);
-  }
+  for (auto _ : state) WriteOneMessageXattrs(folder, n++);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteMessageXattrs)->Unit(benchmark::kMicrosecond);
+
+// Both sides in turn, a message each per pass, each timed on its own, so
+// that the machine's load weighs on both alike: batched (1) or a call at a
+// time (0) on our side.
+void BM_WriteMessageVersus(benchmark::State& state) {
+  typedef std::chrono::steady_clock Clock;
+  const bool batched = state.range(0) != 0;
+  Root root;
+  std::string folder = root.Path() + "/x";
+  std::filesystem::create_directory(folder);
+  Clock::duration ours{}, theirs{};
+  int64 n = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    WriteOneMessage(n, batched);
+    const Clock::time_point middle = Clock::now();
+    WriteOneMessageXattrs(folder, n++);
+    ours += middle - start;
+    theirs += Clock::now() - middle;
+  }
+  ReportPeerRatio(state, ours, theirs, "xattrs_ms");
+}
+BENCHMARK(BM_WriteMessageVersus)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A preferences file with every flag set, so that every dependent value is
 // stored and read too.
