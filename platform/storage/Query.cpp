@@ -77,23 +77,20 @@ int64 Nanoseconds(const struct statx_timestamp& time) {
   return static_cast<int64>(time.tv_sec) * kSecond + time.tv_nsec;
 }
 
-int64 RealTimeNow() {
-  int64 (*clock)() = sClockForTesting.load(std::memory_order_relaxed);
-  if (clock != nullptr) return clock();
+// The time on `clock`, or on the test clock when one is set.
+int64 Now(clockid_t clock) {
+  int64 (*testClock)() = sClockForTesting.load(std::memory_order_relaxed);
+  if (testClock != nullptr) return testClock();
   struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(clock, &now);
   return Nanoseconds(now);
 }
 
-// The clock a walk measures time since it last looked at a folder with (the
-// test clock, when one is set).
-int64 MonotonicNow() {
-  int64 (*clock)() = sClockForTesting.load(std::memory_order_relaxed);
-  if (clock != nullptr) return clock();
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return Nanoseconds(now);
-}
+// The wall clock, which folder stamps are in.
+int64 RealTimeNow() { return Now(CLOCK_REALTIME); }
+
+// The clock a walk measures time since it last looked at a folder with.
+int64 MonotonicNow() { return Now(CLOCK_MONOTONIC_COARSE); }
 
 // A folder's change and modification times: creating, removing or renaming
 // an entry in it sets both, and nobody can set the change time by hand.

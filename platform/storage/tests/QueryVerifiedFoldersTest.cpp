@@ -96,15 +96,20 @@ protected:
     return static_cast<int64>(now.tv_sec) * kSecond + now.tv_nsec;
   }
 
+  // Starts the query for new messages on the boot volume.
+  static void FetchNew(BQuery& query) {
+    BVolume volume;
+    ASSERT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
+    ASSERT_EQ(query.SetVolume(&volume), B_OK);
+    ASSERT_EQ(query.SetPredicate(kNewPredicate), B_OK);
+    ASSERT_EQ(query.Fetch(), B_OK);
+  }
+
   // Runs the query for new messages: its results in order, and how many of
   // its results were looked up on disk.
   static std::vector<Result> Run(int64* checks = nullptr) {
-    BVolume volume;
-    EXPECT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
     BQuery query;
-    EXPECT_EQ(query.SetVolume(&volume), B_OK);
-    EXPECT_EQ(query.SetPredicate(kNewPredicate), B_OK);
-    EXPECT_EQ(query.Fetch(), B_OK);
+    FetchNew(query);
     int64 before = QueryEntryChecksForTesting();
     std::vector<Result> results;
     entry_ref ref;
@@ -210,12 +215,8 @@ TEST_F(QueryVerifiedFoldersTest, SlowReaderSkipsEntriesRemovedMeanwhile) {
   sNow = RealNow() + 3600 * kSecond;
   ASSERT_EQ(Run().size(), 3u);
 
-  BVolume volume;
-  ASSERT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
   BQuery query;
-  ASSERT_EQ(query.SetVolume(&volume), B_OK);
-  ASSERT_EQ(query.SetPredicate(kNewPredicate), B_OK);
-  ASSERT_EQ(query.Fetch(), B_OK);
+  ASSERT_NO_FATAL_FAILURE(FetchNew(query));
   entry_ref ref;
   ASSERT_EQ(query.GetNextRef(&ref), B_OK);
   EXPECT_STREQ(ref.name, "m1");
