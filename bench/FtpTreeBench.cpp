@@ -189,10 +189,10 @@ bool SameTree(const std::string& a, const std::string& b)
 // includes starting the program, logging on and quitting, a few
 // milliseconds of a pass. As it comes, mirror does more than the tree
 // buttons: down, an MDTM for every entry to give the copies the server's
-// times; up, a second listing (NLST) of every folder, a SITE UTIME and a
-// SITE CHMOD for every file. "Lean" turns those off, so that both sides
-// send the same kinds of commands: CWD, TYPE, PASV and LIST per folder,
-// PASV and RETR or STOR per file.
+// times; up, a SITE UTIME and a SITE CHMOD for every file. "Lean" turns
+// those off: then both sides send CWD, TYPE, PASV and LIST per folder and
+// PASV and RETR or STOR per file, lftp up listing each new folder twice
+// (LIST and NLST, to compare) where the ">" button lists it once, full.
 int RunLftp(const std::string& script, bool lean)
 {
 	std::string settings = "set ftp:use-mlsd no; set ftp:passive-mode yes; ";
