@@ -1,12 +1,12 @@
 // links: drovi_engine drovi_test_support
 // Tree copies of the session window against the tests' vsftpd on loopback:
 // a tree of 10,000 files in 500 folders downloaded (the "<" tree button)
-// and uploaded (the ">" tree button), side by side with lftp's "mirror" and
-// "mirror -R" on the same trees (wall time of the whole program). The aim
-// is to stay within 1.5 times lftp's time. Then the transfers window's
-// refresh pass with 50 detached downloads running at once: the time of one
-// pass over 500 ms is the refresh thread's share of one core (aim: under
-// 2 %).
+// and uploaded (the ">" tree button), each pass timing in turn the same copy
+// by lftp's "mirror" and "mirror -R" (as it comes, and lean: doing no more
+// than the tree buttons do), wall time of the whole copy. The aim is at most
+// lftp's time. Then the transfers window's refresh pass with 50 detached
+// downloads running at once: the time of one pass over 500 ms is the
+// refresh thread's share of one core (aim: under 2 %).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -183,68 +184,153 @@ bool SameTree(const std::string& a, const std::string& b)
 	return RunProgram({"diff", "-r", "-q", a, b}) == 0;
 }
 
-int RunLftp(const std::string& script)
+// lftp's mirror against the bench's server, one file at a time (--parallel=1,
+// one data connection at a time, as the session window copies). Its time
+// includes starting the program, logging on and quitting, a few
+// milliseconds of a pass. As it comes, mirror does more than the tree
+// buttons: down, an MDTM for every entry to give the copies the server's
+// times; up, a SITE UTIME and a SITE CHMOD for every file. "Lean" turns
+// those off: then both sides send CWD, TYPE, PASV and LIST per folder and
+// PASV and RETR or STOR per file, lftp up listing each new folder twice
+// (LIST and NLST, to compare) where the ">" button lists it once, full.
+int RunLftp(const std::string& script, bool lean)
 {
+	std::string settings = "set ftp:use-mlsd no; set ftp:passive-mode yes; ";
+	if (lean) {
+		settings += "set ftp:use-mdtm no; set ftp:use-mdtm-overloaded no; "
+					"set ftp:use-site-utime no; set ftp:use-site-utime2 no; ";
+	}
 	return RunProgram({"lftp", "-u", "anonymous,bench@", "-p", Server().PortText(), "-e",
-		"set ftp:use-mlsd no; set ftp:passive-mode yes; " + script + "; quit", "127.0.0.1"});
+		settings + script + "; quit", "127.0.0.1"});
 }
 
-void BM_DroviTreeDown(benchmark::State& state)
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	size_t n = values.size();
+	if (n == 0)
+		return 0;
+	return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The sides of a tree row, each timed once per pass: the session window,
+// lftp's mirror as it comes and lean. Every pass starts from the same state
+// for each side (no copy at the target, the server's tree and the local
+// source in the page cache, the session's listing cache empty), and the side
+// that goes first moves on by one every pass, so that a slow spell of the
+// machine falls on each side alike. The row reports the median of each side
+// and the ratios of the medians; the time column is the session window's.
+enum Side { kOurs, kLftp, kLean, kSides };
+
+class Passes {
+public:
+	// Runs one pass: copy(side) copies the tree and returns false on a
+	// failure; check(side) compares and removes the copy, untimed.
+	template <typename Copy, typename Check>
+	bool Run(benchmark::State& state, Copy copy, Check check)
+	{
+		double ours = 0;
+		for (int turn = 0; turn < kSides; turn++) {
+			Side side = static_cast<Side>((fPass + turn) % kSides);
+			auto start = std::chrono::steady_clock::now();
+			bool copied = copy(side);
+			std::chrono::duration<double, std::milli> took
+				= std::chrono::steady_clock::now() - start;
+			if (!copied || !check(side)) {
+				state.SkipWithError(side == kOurs ? "our copy failed or differs"
+					: "lftp's copy failed or differs");
+				return false;
+			}
+			fMillis[side].push_back(took.count());
+			if (side == kOurs)
+				ours = took.count();
+		}
+		fPass++;
+		state.SetIterationTime(ours / 1000);
+		return true;
+	}
+
+	void Report(benchmark::State& state) const
+	{
+		double ours = Median(fMillis[kOurs]);
+		double lftp = Median(fMillis[kLftp]);
+		double lean = Median(fMillis[kLean]);
+		state.counters["ours_ms"] = ours;
+		state.counters["lftp_ms"] = lftp;
+		state.counters["ratio"] = lftp > 0 ? ours / lftp : 0;
+		state.counters["lean_ms"] = lean;
+		state.counters["ratio_lean"] = lean > 0 ? ours / lean : 0;
+		state.SetItemsProcessed(state.iterations() * kFiles);
+	}
+
+private:
+	int fPass = 0;
+	std::vector<double> fMillis[kSides];
+};
+
+std::string LftpMirror(Side side)
+{
+	return side == kLean ? "mirror --parallel=1 --no-perms " : "mirror --parallel=1 ";
+}
+
+// The session window's listing cache emptied and its host pane listed
+// again, so that the next copy lists every folder from the server.
+void ForgetHost(FTPWindow* window)
+{
+	window->Lock();
+	window->cache.MakeEmpty();
+	window->Unlock();
+	RunCode(window, FTPWindow::kReloadHost);
+}
+
+// The "<" tree button on the server's tree, and lftp's mirror of it.
+void BM_TreeDown(benchmark::State& state)
 {
 	Server();
 	std::string work = Scratch().Path() + "/boot/home/work";
+	std::string lftpTarget = Scratch().Path() + "/lftp-down";
 	App();
 	FTPWindow* window = OpenSession();
 	if (window == nullptr) {
 		state.SkipWithError("logon failed");
 		return;
 	}
-	for (auto _ : state) {
-		if (!SelectRow(window, window->HostDirList(), "tree")) {
-			state.SkipWithError("no tree row");
-			break;
-		}
+	auto copy = [&](Side side) {
+		if (side != kOurs)
+			return RunLftp(LftpMirror(side) + "tree " + lftpTarget, side == kLean) == 0;
+		if (!SelectRow(window, window->HostDirList(), "tree"))
+			return false;
 		RunCode(window, FTPWindow::kDownloadTree);
-		state.PauseTiming();
-		if (!SameTree(Server().Root() + "/tree", work + "/tree"))
-			state.SkipWithError("the copy differs");
-		RunProgram({"rm", "-rf", work + "/tree"});
-		RunCode(window, FTPWindow::kReloadLocal);
-		// The next copy lists every folder again, not from the cache.
-		window->Lock();
-		window->cache.MakeEmpty();
-		window->Unlock();
-		RunCode(window, FTPWindow::kReloadHost);
-		state.ResumeTiming();
+		return true;
+	};
+	auto check = [&](Side side) {
+		std::string target = side == kOurs ? work + "/tree" : lftpTarget;
+		bool same = SameTree(Server().Root() + "/tree", target);
+		RunProgram({"rm", "-rf", target});
+		if (side == kOurs) {
+			RunCode(window, FTPWindow::kReloadLocal);
+			ForgetHost(window);
+		}
+		return same;
+	};
+	Passes passes;
+	for (auto _ : state) {
+		if (!passes.Run(state, copy, check))
+			break;
 	}
 	window->PostMessage(FTPWindow::kQuickLogout);
-	state.SetItemsProcessed(state.iterations() * kFiles);
+	passes.Report(state);
 }
-BENCHMARK(BM_DroviTreeDown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TreeDown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_LftpMirrorDown(benchmark::State& state)
+// The ">" tree button on a local copy of the tree, and lftp's reverse
+// mirror of the same local folder.
+void BM_TreeUp(benchmark::State& state)
 {
 	Server();
-	std::string target = Scratch().Path() + "/lftp-down";
-	for (auto _ : state) {
-		if (RunLftp("mirror tree " + target) != 0)
-			state.SkipWithError("lftp failed");
-		state.PauseTiming();
-		if (!SameTree(Server().Root() + "/tree", target))
-			state.SkipWithError("the copy differs");
-		RunProgram({"rm", "-rf", target});
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(state.iterations() * kFiles);
-}
-BENCHMARK(BM_LftpMirrorDown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_DroviTreeUp(benchmark::State& state)
-{
-	Server();
-	std::string work = Scratch().Path() + "/boot/home/work";
-	RunProgram({"rm", "-rf", work + "/source"});
-	RunProgram({"cp", "-r", Server().Root() + "/tree", work + "/source"});
+	std::string source = Scratch().Path() + "/boot/home/work/source";
+	RunProgram({"rm", "-rf", source});
+	RunProgram({"cp", "-r", Server().Root() + "/tree", source});
 	App();
 	FTPWindow* window = OpenSession();
 	if (window == nullptr) {
@@ -252,45 +338,31 @@ void BM_DroviTreeUp(benchmark::State& state)
 		return;
 	}
 	RunCode(window, FTPWindow::kReloadLocal);
-	for (auto _ : state) {
-		if (!SelectRow(window, window->LocalDirList(), "source")) {
-			state.SkipWithError("no source row");
-			break;
-		}
+	auto copy = [&](Side side) {
+		if (side != kOurs)
+			return RunLftp(LftpMirror(side) + "-R " + source + " lftp-up", side == kLean) == 0;
+		if (!SelectRow(window, window->LocalDirList(), "source"))
+			return false;
 		RunCode(window, FTPWindow::kUploadTree);
-		state.PauseTiming();
-		if (!SameTree(work + "/source", Server().Root() + "/source"))
-			state.SkipWithError("the copy differs");
-		RunProgram({"rm", "-rf", Server().Root() + "/source"});
-		window->Lock();
-		window->cache.MakeEmpty();
-		window->Unlock();
-		RunCode(window, FTPWindow::kReloadHost);
-		state.ResumeTiming();
+		return true;
+	};
+	auto check = [&](Side side) {
+		std::string target = Server().Root() + (side == kOurs ? "/source" : "/lftp-up");
+		bool same = SameTree(source, target);
+		RunProgram({"rm", "-rf", target});
+		if (side == kOurs)
+			ForgetHost(window);
+		return same;
+	};
+	Passes passes;
+	for (auto _ : state) {
+		if (!passes.Run(state, copy, check))
+			break;
 	}
 	window->PostMessage(FTPWindow::kQuickLogout);
-	state.SetItemsProcessed(state.iterations() * kFiles);
+	passes.Report(state);
 }
-BENCHMARK(BM_DroviTreeUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_LftpMirrorUp(benchmark::State& state)
-{
-	Server();
-	std::string source = Scratch().Path() + "/lftp-source";
-	RunProgram({"rm", "-rf", source});
-	RunProgram({"cp", "-r", Server().Root() + "/tree", source});
-	for (auto _ : state) {
-		if (RunLftp("mirror -R " + source + " lftp-up") != 0)
-			state.SkipWithError("lftp failed");
-		state.PauseTiming();
-		if (!SameTree(source, Server().Root() + "/lftp-up"))
-			state.SkipWithError("the copy differs");
-		RunProgram({"rm", "-rf", Server().Root() + "/lftp-up"});
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(state.iterations() * kFiles);
-}
-BENCHMARK(BM_LftpMirrorUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TreeUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // 50 downloads, slowed by the server so that they run through the whole
 // measurement, listed in a transfers window whose refresh passes are timed.

@@ -323,9 +323,12 @@ int FTPcommand::StartTransfer(const char* command, const char* name, Direction d
 			}
 		}
 		if (mode == kPassive) {
+			// The host named at logon was looked up once: the data goes to
+			// the address the control connection reached (the reply's own
+			// address is not trusted either).
 			SocketIPS* data = new SocketIPS;
 			data->SetConnectTimeout(fConnectTimeout);
-			if (data->Connect(fHost, dataPort) != 0) {
+			if (fControl == nullptr || data->ConnectToPeerOf(*fControl, dataPort) != 0) {
 				delete data;
 				return 1;
 			}

@@ -154,8 +154,44 @@ int SocketIPS::Connect(const char* host, int port)
 		fConnectFailure = ConnectFailure::kStopped;
 	if (result != 0)
 		return result;
-	fConnectFailure = ConnectFailure::kNone;
+	return NoteConnected();
+}
 
+int SocketIPS::ConnectToPeerOf(const SocketIPS& other, int port)
+{
+	if (fDescriptor != -1) {
+		close(fDescriptor);
+		fDescriptor = -1;
+	}
+	fClosed = true;
+	fReceiveLength = fReceivePosition = 0;
+	fHost = other.fHost;
+	fPort = htons(static_cast<uint16>(port));
+	fConnectFailure = ConnectFailure::kOther;
+	fConnectError = 0;
+	sockaddr_storage peer{};
+	socklen_t length = sizeof(peer);
+	if (other.fDescriptor == -1 || port <= 0 || port > 65535
+		|| getpeername(other.fDescriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+		return 1;
+	if (peer.ss_family == AF_INET)
+		reinterpret_cast<sockaddr_in*>(&peer)->sin_port = fPort;
+	else if (peer.ss_family == AF_INET6)
+		reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = fPort;
+	else
+		return 1;
+	int result = ConnectTo(reinterpret_cast<const sockaddr*>(&peer), length, peer.ss_family);
+	if (result != 0) {
+		if (fAborted)
+			fConnectFailure = ConnectFailure::kStopped;
+		return result;
+	}
+	return NoteConnected();
+}
+
+int SocketIPS::NoteConnected()
+{
+	fConnectFailure = ConnectFailure::kNone;
 	fAddress = sockaddr_in{};
 	sockaddr_storage local{};
 	socklen_t length = sizeof(local);

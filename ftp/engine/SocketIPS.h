@@ -32,6 +32,10 @@ public:
 	// in turn, each for at most the connect time-out. After success,
 	// Address() is the local end of an IPv4 connection.
 	int Connect(const char* host, int port);
+	// Connects to port at the address the connected socket `other` is
+	// connected to, without looking a name up: a data connection goes to the
+	// very server of its control connection. Results as Connect.
+	int ConnectToPeerOf(const SocketIPS& other, int port);
 	// How long one address is tried (default 30 s).
 	void SetConnectTimeout(int32 milliseconds);
 
@@ -115,6 +119,8 @@ private:
 	void NoteConnectError(int error);
 	// Tries one resolved address; 0 connected, 2 failed or aborted.
 	int ConnectTo(const sockaddr* address, socklen_t length, int family);
+	// The socket's own address once connected; 0, or 1 when it is unknown.
+	int NoteConnected();
 	// Waits until the descriptor is ready for events or the time runs out
 	// (negative: no limit); false on time-out, error or CloseSocket.
 	bool WaitReady(short events, int32 timeoutMs);

@@ -146,9 +146,6 @@ public:
 	// went over the session's connection, 1 otherwise.
 	int IN(char* name);
 	int OUT(char* name);
-	// OUT without listing the host folder afterwards, for a tree upload,
-	// which lists each folder once when it is complete.
-	int OUTUnlisted(char* name);
 	// Moves each name of the run in order; the first failure ends the run
 	// with its one abort alert. status may be null (detached runs).
 	static void ProcedeIN(TransferRun& run, FTPcommand* connection, StatusWindow* status);
@@ -278,8 +275,6 @@ private:
 	// A detached run: a second logged-on connection, then a thread of its
 	// own that moves the files and reaches this window only by messages.
 	void Detach(TransferRun& run, bool download);
-	// OUT's work; the host folder is listed afterwards when `listAfter`.
-	int SendLocal(char* name, bool listAfter);
 	FTPcommand* DuplicateNewConnection(struct DetachedJob& job);
 	void DetachedEnded(BMessage* message);
 	// The session's status line while a transfer runs on its own
@@ -294,9 +289,10 @@ private:
 	void WalkTree(struct TreeWalk& walk, const std::string& startLocal,
 		const std::string& name, const std::string& startHost,
 		void (FTPWindow::*recur)(struct TreeWalk&), const std::string* firstHost);
-	// Selects every listed file that is not a link and moves them with
-	// `transfer` (IN or OUT); false when the window went away.
-	bool TransferListedFiles(BListView* files, int (FTPWindow::*transfer)(char*));
+	// Moves every listed file that is not a link over the session's
+	// connection, down from the host pane or up from the local one; false
+	// when the window went away.
+	bool TransferListedFiles(BListView* files, bool download);
 	void ShowStatusWindow();
 	TransferRun StartRun(std::vector<std::string> names);
 	void EndRun(const TransferRun& run);

@@ -496,25 +496,33 @@ void FTPWindow::WalkTree(TreeWalk& walk, const std::string& startLocal, const st
 	loginPhase = 0;
 }
 
-bool FTPWindow::TransferListedFiles(BListView* list, int (FTPWindow::*transfer)(char*))
+bool FTPWindow::TransferListedFiles(BListView* list, bool download)
 {
+	// The names go to the run as they are listed: selecting the rows would
+	// have the window show each selection in its status line, a message
+	// and a look at the file for every row of every folder of the tree.
 	if (!LockAlive())
 		return false;
-	bool any = false;
+	std::vector<std::string> names;
 	for (int32 i = 0; i < list->CountItems(); i++) {
 		EntryStringItem* item = dynamic_cast<EntryStringItem*>(list->ItemAt(i));
-		if (item != nullptr && item->Type() != EntryStringItem::kLink) {
-			list->Select(i, true);
-			any = true;
-		}
+		if (item != nullptr && item->Text() != nullptr && item->Type() != EntryStringItem::kLink)
+			names.emplace_back(item->Text());
 	}
+	TransferRun run = StartRun(std::move(names));
 	Unlock();
-	if (any)
-		(this->*transfer)(nullptr);
-	if (!LockAlive())
+	if (run.names.empty())
+		return true;
+	if (!statusWindow->Lock())
 		return false;
-	UnSelectAll(list);
-	Unlock();
+	statusWindow->Reset();
+	statusWindow->Unlock();
+	ShowTransferLine(download ? "Receiving" : "Sending", run);
+	if (download)
+		ProcedeIN(run, command, statusWindow);
+	else
+		ProcedeOUT(run, command, statusWindow);
+	EndRun(run);
 	return true;
 }
 
@@ -528,7 +536,7 @@ void FTPWindow::RECURIN(TreeWalk& walk)
 	if (files > 0) {
 		// Links are shown in both panes; they are walked as folders below,
 		// and fetched as files only when they are not folders.
-		if (!TransferListedFiles(hostFileList, &FTPWindow::IN))
+		if (!TransferListedFiles(hostFileList, true))
 			return;
 	}
 	if (!LockAlive())
@@ -633,7 +641,8 @@ void FTPWindow::RECUROUT(TreeWalk& walk)
 	statusWindow->LoadFD(files, 0);
 	if (files > 0) {
 		// Links are not uploaded: the files they name are not in this tree.
-		if (!TransferListedFiles(localFileList, &FTPWindow::OUTUnlisted))
+		// The host folder is listed once, when it is complete (below).
+		if (!TransferListedFiles(localFileList, false))
 			return;
 	}
 	if (!LockAlive())

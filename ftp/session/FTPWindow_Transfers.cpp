@@ -272,16 +272,6 @@ int FTPWindow::IN(char*)
 
 int FTPWindow::OUT(char* name)
 {
-	return SendLocal(name, true);
-}
-
-int FTPWindow::OUTUnlisted(char* name)
-{
-	return SendLocal(name, false);
-}
-
-int FTPWindow::SendLocal(char* name, bool listAfter)
-{
 	if (!LockAlive())
 		return 1;
 	TransferRun run = StartRun(DuplicateBListItemSelected(localFileList));
@@ -305,8 +295,7 @@ int FTPWindow::SendLocal(char* name, bool listAfter)
 	ShowTransferLine("Sending", run);
 	ProcedeOUT(run, command, statusWindow);
 	EndRun(run);
-	if (listAfter)
-		UpdateServeur(nullptr);
+	UpdateServeur(nullptr);
 	return 0;
 }
 

@@ -1,6 +1,7 @@
 // The session's log and full-listing windows.
 #include "LogWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Font.h"
@@ -10,6 +11,7 @@
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "OS.h"
 #include "ScrollView.h"
 #include "ViewHelpers.h"
 
@@ -192,7 +194,15 @@ void LogWindow::TakePending()
 void LogWindow::MessageReceived(BMessage* message)
 {
 	if (message->what == kFlushLines) {
+		// A transfer writes several lines for every file: the window waits
+		// out the rest of the frame since its last flush, and the lines of
+		// that frame come in one go.
+		const bigtime_t kFrame = 16000;
+		bigtime_t wait = fLastFlush + kFrame - system_time();
+		if (wait > 0)
+			snooze(std::min(wait, kFrame));
 		FlushLines();
+		fLastFlush = system_time();
 		return;
 	}
 	if (message->what != kClearLog) {

@@ -63,8 +63,9 @@ public:
 
 	// Appends one line, selects and shows it; callable from any thread. A
 	// null text is ignored. The line is queued and the window takes every
-	// queued line in one go, so a burst of lines costs one relayout of the
-	// new rows and one redraw, and the caller never waits for the window.
+	// queued line in one go, at most once a frame, so a burst of lines costs
+	// one relayout of the new rows, one redraw and one wake-up of the
+	// window's thread a frame, and the caller never waits for the window.
 	void AddLine(const char* text);
 	// Moves the queued lines into the list now. The caller holds the
 	// window's lock.
@@ -76,6 +77,7 @@ protected:
 private:
 	std::mutex fPendingLock;
 	std::vector<std::string> fPending;
+	bigtime_t fLastFlush = 0;
 };
 
 class DirWindow : public LineListWindow {

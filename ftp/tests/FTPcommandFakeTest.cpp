@@ -1011,6 +1011,60 @@ TEST(FTPcommandFakeTest, ConnectTriesEveryAddressOfTheName)
 	SocketIPS::SetAddressLookup(nullptr);
 }
 
+int gLookups = 0;
+
+// The name gives gAddresses the first time, then only an address where
+// nobody listens, as a name served by several machines in turn can.
+std::vector<SocketIPS::ResolvedAddress> CountingLookup(const char*, int)
+{
+	if (gLookups++ == 0)
+		return gAddresses;
+	return {Loopback(FindFreePort())};
+}
+
+// The host's name is looked up once, at logon; data connections go to the
+// address the control connection reached, not to wherever the name leads
+// next.
+TEST(FTPcommandFakeTest, DataConnectionsGoWhereTheControlConnectionWent)
+{
+	TempDir dir;
+	AlertRecorder alerts;
+	FakeFtpServer server([](FakeSession& s) {
+		s.Reply("220 hi");
+		s.Expect("USER");
+		s.Reply("230 in");
+		for (const char* content : {"first", "second"}) {
+			if (!s.Expect("PASV"))
+				return;
+			s.Reply(s.OpenPassive());
+			if (!s.Expect("RETR"))
+				return;
+			s.AcceptData();
+			s.Reply("150 ok");
+			s.SendData(content);
+			s.CloseData();
+			s.Reply("226 done");
+		}
+		s.WaitClosed();
+	});
+	gAddresses = {Loopback(FindFreePort()), Loopback(server.Port())};
+	gLookups = 0;
+	SocketIPS::SetAddressLookup(CountingLookup);
+	FTPcommand engine;
+	engine.SetConnectTimeout(1000);
+	engine.SetAcceptTimeout(1000);
+	ASSERT_EQ(engine.Init("ftp.example", "21", "joe", nullptr, nullptr), 0);
+	EXPECT_EQ(engine.GETBINARY("a", dir.Slash().c_str(), nullptr, FTPcommand::kPassive, false), 0);
+	EXPECT_EQ(engine.GETBINARY("b", dir.Slash().c_str(), nullptr, FTPcommand::kPassive, false), 0);
+	SocketIPS::SetAddressLookup(nullptr);
+	EXPECT_EQ(ReadFile(dir.Path() + "/a"), "first");
+	EXPECT_EQ(ReadFile(dir.Path() + "/b"), "second");
+	EXPECT_EQ(gLookups, 1);
+	engine.STOP();
+	server.Join();
+	EXPECT_TRUE(alerts.Texts().empty());
+}
+
 // #pragma mark - Listing
 
 TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
