@@ -473,20 +473,29 @@ TEST(FTPcommandFakeTest, PortSkipsPortsInUseAndCountsOn)
 
 namespace {
 
+// Serves one passive download of `bytes` up to the closing of its data
+// connection; false when the client asked for something else.
+bool ServePassiveRetr(FakeSession& s, const std::string& bytes)
+{
+	if (!s.Expect("PASV"))
+		return false;
+	s.Reply(s.OpenPassive());
+	if (!s.Expect("RETR"))
+		return false;
+	s.AcceptData();
+	s.Reply("150 Opening data connection");
+	s.SendData(bytes);
+	s.CloseData();
+	return true;
+}
+
 // Scripts one passive download of the given bytes with a final reply.
 FakeFtpServer::Script PassiveRetr(std::string bytes, std::string finalReply,
 	bool closeEarly = false)
 {
 	return [bytes, finalReply, closeEarly](FakeSession& s) {
-		if (!s.Expect("PASV"))
+		if (!ServePassiveRetr(s, bytes))
 			return;
-		s.Reply(s.OpenPassive());
-		if (!s.Expect("RETR"))
-			return;
-		s.AcceptData();
-		s.Reply("150 Opening data connection");
-		s.SendData(bytes);
-		s.CloseData();
 		if (closeEarly) {
 			s.CloseControl();
 			return;
@@ -1034,15 +1043,8 @@ TEST(FTPcommandFakeTest, DataConnectionsGoWhereTheControlConnectionWent)
 		s.Expect("USER");
 		s.Reply("230 in");
 		for (const char* content : {"first", "second"}) {
-			if (!s.Expect("PASV"))
+			if (!ServePassiveRetr(s, content))
 				return;
-			s.Reply(s.OpenPassive());
-			if (!s.Expect("RETR"))
-				return;
-			s.AcceptData();
-			s.Reply("150 ok");
-			s.SendData(content);
-			s.CloseData();
 			s.Reply("226 done");
 		}
 		s.WaitClosed();
