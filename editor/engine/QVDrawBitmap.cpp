@@ -146,14 +146,13 @@ IsIdentity(const QVGammaCorrection& gamma)
 // alpha and sit in bits 16 to 23, green's in 8 to 15, blue's in 0 to 7.
 struct ShownTables {
 	explicit ShownTables(const QVGammaCorrection& gamma)
+		:
+		bytes{ gamma.RedTable(), gamma.GreenTable(), gamma.BlueTable() }
 	{
 		for (int32 i = 0; i < 256; i++) {
 			red[i] = 0xFF000000u | uint32(gamma.RedTable()[i]) << 16;
 			green[i] = uint32(gamma.GreenTable()[i]) << 8;
 			blue[i] = gamma.BlueTable()[i];
-			bytes[0][i] = gamma.RedTable()[i];
-			bytes[1][i] = gamma.GreenTable()[i];
-			bytes[2][i] = gamma.BlueTable()[i];
 		}
 	}
 	uint32 Correct(uint32 pixel) const
@@ -164,9 +163,9 @@ struct ShownTables {
 	uint32 red[256];
 	uint32 green[256];
 	uint32 blue[256];
-	// The same tables as bytes (red, green, blue), for the byte shuffles
-	// of the wide row loop.
-	alignas(64) uint8 bytes[3][256];
+	// The tables themselves (red, green, blue), for the byte shuffles of
+	// the wide row loop.
+	const uint8* bytes[3];
 };
 
 // Opaque pixels through the gamma tables.
@@ -298,7 +297,7 @@ ComposeRowWide(const RowPiece* pieces, size_t pieceCount, const uint32* under,
 	if (kCorrect) {
 		for (int t = 0; t < 3; t++) {
 			for (int k = 0; k < 4; k++)
-				table[t][k] = _mm512_load_si512(gamma->bytes[t] + 64 * k);
+				table[t][k] = _mm512_loadu_si512(gamma->bytes[t] + 64 * k);
 		}
 	}
 	auto lookUp = [&](__m512i v) QV_WIDE_ROWS {
@@ -332,10 +331,12 @@ ComposeRowWide(const RowPiece* pieces, size_t pieceCount, const uint32* under,
 	for (size_t k = 0; k < pieceCount; k++) {
 		const uint32* source = pieces[k].source;
 		const int32 count = pieces[k].count;
-		if (source == nullptr)
-			memcpy(out, shown, size_t(count) * 4);
 		int32 i = 0;
-		for (; source != nullptr && i + 16 <= count; i += 16) {
+		if (source == nullptr) {
+			memcpy(out, shown, size_t(count) * 4);
+			i = count;
+		}
+		for (; i + 16 <= count; i += 16) {
 			const __m512i p = _mm512_loadu_si512(source + i);
 			const __m512i alpha = _mm512_and_si512(p, opaque);
 			__m512i v;
@@ -347,7 +348,7 @@ ComposeRowWide(const RowPiece* pieces, size_t pieceCount, const uint32* under,
 				v = compose(p, _mm512_loadu_si512(under + i));
 			_mm512_storeu_si512(out + i, v);
 		}
-		if (source != nullptr && i < count) {
+		if (i < count) {
 			const __mmask16 lanes = __mmask16((1u << (count - i)) - 1);
 			_mm512_mask_storeu_epi32(out + i, lanes,
 				compose(_mm512_maskz_loadu_epi32(lanes, source + i),

@@ -295,6 +295,9 @@ private:
 	bool TransferListedFiles(BListView* files, bool download);
 	void ShowStatusWindow();
 	TransferRun StartRun(std::vector<std::string> names);
+	// Moves a run over the session's connection with the status window
+	// showing it; false when the status window is gone.
+	bool MoveOnSession(TransferRun& run, bool download);
 	void EndRun(const TransferRun& run);
 	void DropReceived(BMessage* message);
 	// Runs the archive tool of each selected local file.

@@ -511,19 +511,7 @@ bool FTPWindow::TransferListedFiles(BListView* list, bool download)
 	}
 	TransferRun run = StartRun(std::move(names));
 	Unlock();
-	if (run.names.empty())
-		return true;
-	if (!statusWindow->Lock())
-		return false;
-	statusWindow->Reset();
-	statusWindow->Unlock();
-	ShowTransferLine(download ? "Receiving" : "Sending", run);
-	if (download)
-		ProcedeIN(run, command, statusWindow);
-	else
-		ProcedeOUT(run, command, statusWindow);
-	EndRun(run);
-	return true;
+	return run.names.empty() || MoveOnSession(run, download);
 }
 
 void FTPWindow::RECURIN(TreeWalk& walk)

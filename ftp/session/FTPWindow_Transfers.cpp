@@ -259,13 +259,8 @@ int FTPWindow::IN(char*)
 		Detach(run, true);
 		return 1;
 	}
-	if (!statusWindow->Lock())
+	if (!MoveOnSession(run, true))
 		return 1;
-	statusWindow->Reset();
-	statusWindow->Unlock();
-	ShowTransferLine("Receiving", run);
-	ProcedeIN(run, command, statusWindow);
-	EndRun(run);
 	UpdateClient(nullptr);
 	return 0;
 }
@@ -288,15 +283,25 @@ int FTPWindow::OUT(char* name)
 		Detach(run, false);
 		return 1;
 	}
-	if (!statusWindow->Lock())
+	if (!MoveOnSession(run, false))
 		return 1;
-	statusWindow->Reset();
-	statusWindow->Unlock();
-	ShowTransferLine("Sending", run);
-	ProcedeOUT(run, command, statusWindow);
-	EndRun(run);
 	UpdateServeur(nullptr);
 	return 0;
+}
+
+bool FTPWindow::MoveOnSession(TransferRun& run, bool download)
+{
+	if (!statusWindow->Lock())
+		return false;
+	statusWindow->Reset();
+	statusWindow->Unlock();
+	ShowTransferLine(download ? "Receiving" : "Sending", run);
+	if (download)
+		ProcedeIN(run, command, statusWindow);
+	else
+		ProcedeOUT(run, command, statusWindow);
+	EndRun(run);
+	return true;
 }
 
 // ---- detached runs ----
