@@ -31,11 +31,13 @@ QVApplication::~QVApplication()
   // Windows still open at this point would go on drawing with the settings
   // and the catalog that are about to be deleted: they are closed first.
   // Quitting one window may delete others (a window that owns file
-  // panels): each is reached through a messenger, which fails to lock a
-  // window that has gone meanwhile instead of touching freed memory.
+  // panels), and a window may quit on its own thread at any time: each is
+  // reached through a messenger made from the window as a looper (which
+  // reads nothing from the window itself), and that messenger fails to lock
+  // a window that has gone meanwhile instead of touching freed memory.
   std::vector<BMessenger> windows;
   for (int32 i = 0; i < CountWindows(); i++) {
-    if (BWindow* window = WindowAt(i)) windows.emplace_back(window);
+    if (BWindow* window = WindowAt(i)) windows.emplace_back(nullptr, window);
   }
   for (const BMessenger& messenger : windows) {
     if (!messenger.LockTarget()) continue;

@@ -37,8 +37,11 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
         _SetTokens(handler->_Token(), looperToken, getpid());
     }
   } else if (looper != nullptr) {
-    if (app_private::PortForLooper(looper))
-      _SetTokens(-1, looper->_Token(), getpid());
+    // The token is taken from the looper's port, not the looper: a caller
+    // may hold a pointer to a looper that its own thread deletes meanwhile
+    // (a window read from the program's list), and the port outlives it.
+    if (std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(looper))
+      _SetTokens(-1, port->token, getpid());
     else
       status = B_BAD_VALUE;
   } else {

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "Application.h"
 #include "Cursor.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "OS.h"
 #include "PlatformTest.h"
 #include "Window.h"
@@ -117,6 +119,40 @@ TEST_F(ApplicationWindowsTest, ListIsReadableWhileTheApplicationIsLockedElsewher
   status_t exitValue = B_ERROR;
   EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
   EXPECT_EQ(exitValue, 0);
+}
+
+TEST_F(ApplicationWindowsTest, MessengerMadeFromAWindowThatWentReadsNothingOfIt) {
+  // A pointer read from the list can outlive its window, which its own
+  // thread deletes when it quits; the toolkit's application makes
+  // messengers of such pointers when it closes what is left at exit. A
+  // messenger made from the window as a looper must not read the freed
+  // window (the memory checker of the test build reports that) and must
+  // come out unusable; one made while the window lives reaches it.
+  std::vector<BWindow*> windows;
+  for (int i = 0; i < 8; i++) {
+    windows.push_back(new BWindow(BRect(0, 0, 19, 19), "short-lived", B_TITLED_WINDOW, 0));
+    windows.back()->Run();
+  }
+  ASSERT_EQ(App()->CountWindows(), 8);
+  std::vector<BMessenger> before;
+  for (int32 i = 0; BWindow* window = App()->WindowAt(i); i++) before.emplace_back(nullptr, window);
+  for (int i = 0; i < 8; i++) {
+    EXPECT_TRUE(before[i].IsValid());
+    BLooper* looper = nullptr;
+    before[i].Target(&looper);
+    EXPECT_EQ(looper, windows[i]);
+  }
+
+  for (BWindow* window : windows) window->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(WaitForCondition([&] { return App()->CountWindows() == 0; }));
+  for (BWindow* gone : windows) {
+    status_t status = B_OK;
+    BMessenger after(nullptr, gone, &status);
+    EXPECT_NE(status, B_OK);
+    EXPECT_FALSE(after.IsValid());
+    EXPECT_FALSE(after.LockTarget());
+  }
+  for (const BMessenger& messenger : before) EXPECT_FALSE(messenger.LockTarget());
 }
 
 TEST_F(ApplicationWindowsTest, SetCursorChangesTheApplicationsCursor) {
