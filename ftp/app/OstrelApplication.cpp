@@ -51,10 +51,20 @@ OstrelApplication::~OstrelApplication()
 	// The windows go before the application object: sessions log out
 	// without the question, the form window saves the settings as it does
 	// when it is closed, then the about box and the transfers window.
+	// A window can quit on its own thread at any time: each is looked at
+	// only under its lock, taken through a messenger made from the window
+	// as a looper, which fails for a window that has gone.
 	std::vector<BMessenger> sessionWindows;
 	for (int32 i = 0; i < CountWindows(); i++) {
-		if (dynamic_cast<FTPWindow*>(WindowAt(i)) != nullptr)
-			sessionWindows.emplace_back(nullptr, WindowAt(i));
+		BWindow* window = WindowAt(i);
+		if (window == nullptr)
+			continue;
+		BMessenger messenger(nullptr, window);
+		if (messenger.LockTargetWithTimeout(2000000) != B_OK)
+			continue;
+		if (dynamic_cast<FTPWindow*>(window) != nullptr)
+			sessionWindows.push_back(messenger);
+		window->Unlock();
 	}
 	for (BMessenger& session : sessionWindows)
 		session.SendMessage(FTPWindow::kQuickLogout);
