@@ -179,6 +179,12 @@ private:
     demo_snapshot::SyncWindow(fGallery);
     if (!fPicker->Lock()) return;
     const int32 page = fPicker->TabGroup()->CurrentSelection();
+    // Where the picker is and what has the keys, for a failing check's log.
+    const BRect frame = fPicker->Frame();
+    const std::string state = "released at " + std::to_string(int32(frame.left)) + " " +
+                              std::to_string(int32(frame.top)) + " tabs focused " +
+                              std::to_string(fPicker->TabGroup()->IsFocus() ? 1 : 0) + " active " +
+                              std::to_string(fPicker->IsActive() ? 1 : 0);
     std::string hue;
     if (std::strcmp(fPicker->TabGroup()->ChildAt(page)->Label(), "HSB") == 0) {
       const QVRect<int32> slider = fPicker->HSVPicker()->HueSlider()->Frame();
@@ -186,6 +192,7 @@ private:
             " " + std::to_string((slider.top + slider.bottom) / 2);
     }
     fPicker->Unlock();
+    Report(state);
     Report("page " + std::to_string(page));
     if (!hue.empty()) Report(hue);
     ReportColours();
