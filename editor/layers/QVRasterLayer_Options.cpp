@@ -121,7 +121,7 @@ qv_init_attributes(attributes* record)
 {
 	for (int32 i = 0; i < 2; i++) {
 		attributes& each = record[i];
-		memset(&each, 0, sizeof(each));
+		memset(static_cast<void*>(&each), 0, sizeof(each));
 		each.stroke_pattern_alpha = 255.0;
 		each.fill_pattern_alpha = 255.0;
 		each.stroke_color_flag = QV_PAINT_NONE;

@@ -25,10 +25,13 @@ struct ShownFloater {
   BMessenger messenger;
 };
 
+// The lists are never destroyed: a window thread that is still closing
+// while the program exits may take them after static objects are gone.
 std::mutex gModalLock;
-std::vector<ShownModal> gShownModals;
-std::vector<ShownFloater> gShownFloaters;
-std::map<int32, std::vector<int32>> gSubsets;  // subset window -> its members
+std::vector<ShownModal>& gShownModals = *new std::vector<ShownModal>;
+std::vector<ShownFloater>& gShownFloaters = *new std::vector<ShownFloater>;
+// subset window -> its members
+std::map<int32, std::vector<int32>>& gSubsets = *new std::map<int32, std::vector<int32>>;
 int64 gShowCount = 0;
 
 bool IsModalFeel(window_feel feel) {
