@@ -463,12 +463,19 @@ ParlecNewsGroupInfoWindow::ParlecNewsGroupInfoWindow(ParlecNewsListItem* server,
 ParlecNewsGroupInfoWindow::~ParlecNewsGroupInfoWindow()
 {
   busy->Stop();
-  // The looper ends first (a count asked after the last removal may still
-  // be on its way): whoever waits for the window may free the server and
-  // the group as soon as it is released.
-  if (looper->Lock())
-    looper->Quit();
+  StopLooper();
   Release();
+}
+
+// The looper ends before the window lets its waiter go (a count asked after
+// the last removal may still be on its way, and it reads the server and the
+// group): whoever waits for the window may free them as soon as it is
+// released. Locking the looper waits for the request it is working on.
+void ParlecNewsGroupInfoWindow::StopLooper()
+{
+  if (looper != nullptr && looper->Lock())
+    looper->Quit();
+  looper = nullptr;
 }
 
 void ParlecNewsGroupInfoWindow::Texts(int32 count, int64 size, std::string* count_text, std::string* size_text)
@@ -499,12 +506,15 @@ bool ParlecNewsGroupInfoWindow::Go(bool* was_changed)
   BMessenger self(this);
   ShowAndWait(this, &fSemaphore, "ParlecNewsGroupInfoWindowSem");
   *was_changed = changed.load();
-  self.SendMessage(B_QUIT_REQUESTED);
+  // Waits for the answer: the window's looper has ended by then.
+  BMessage reply;
+  self.SendMessage(B_QUIT_REQUESTED, &reply);
   return true;
 }
 
 bool ParlecNewsGroupInfoWindow::QuitRequested()
 {
+  StopLooper();
   Release();
   return true;
 }

@@ -119,6 +119,7 @@ public:
 
 private:
   void Release();
+  void StopLooper();
   sem_id fSemaphore = -1;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "Messenger.h"
 #include "NewsTest.h"
 #include "ParlecMail.h"
 #include "ParlecNNTP.h"
@@ -241,13 +242,18 @@ TEST_F(NewsWindowsTest, NewsgroupInformationCountsAndOperations)
   EXPECT_EQ(0, group->index_last);
   EXPECT_EQ(0, group->article_max);
 
-  // Remove all: Go says so, after the looper's work.
+  // Remove all: Go says so, after the looper's work. The removal asks for
+  // a count after it; when Go returns, the looper that reads the server
+  // and the group has ended, as the caller may free them at once.
   std::ofstream(path + "3") << "x";
   window = new ParlecNewsGroupInfoWindow(entry, group);
+  BMessenger looper(nullptr, window->looper);
+  EXPECT_TRUE(looper.IsValid());
   Run(window, [&] { window->Go(&changed); }, [&] {
     window->PostMessage('mraa');
     window->PostMessage('okad');
   });
+  EXPECT_FALSE(looper.LockTarget());
   EXPECT_TRUE(changed);
   EXPECT_FALSE(fs::exists(path + "3"));
 }
