@@ -86,8 +86,8 @@ difference=$(compare -metric AE -alpha off "$work/stop-before.png" "$work/stop-a
 # The Objects panel: the rows list the front-most rectangle first; the last
 # row ("Back") chosen and moved one step to the front with Shift + Up.
 read -r rx ry < <(point "row 2")
-xdotool mousemove --window "$objects" "$rx" "$ry" click 1
-poll 20 grep -q '^selected 2$' "$work/demo-output" || fail "clicking the last row did not select it"
+click_until "$objects" "$rx" "$ry" grep -q '^selected 2$' "$work/demo-output" ||
+  fail "clicking the last row did not select it"
 xdotool key shift+Up
 poll 20 grep -q '^rows' "$work/demo-output" || fail "Shift + Up sent nothing"
 [[ "$(point rows)" == "Front Back Middle" ]] ||
