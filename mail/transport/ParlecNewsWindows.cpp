@@ -263,7 +263,9 @@ bool ParlecNewsServerInfoWindow::Go()
 {
   BMessenger self(this);
   ShowAndWait(this, &fSemaphore, "ParlecNewsServerInfoWindowSem");
-  self.SendMessage(B_QUIT_REQUESTED);
+  // Waits for the answer: the window's thread has ended by then.
+  BMessage reply;
+  self.SendMessage(B_QUIT_REQUESTED, &reply);
   return true;
 }
 
@@ -1175,7 +1177,10 @@ int32 ParlecNewsSubscribeWindow::Go()
     looper_subscribe->safe_quit();
     looper_subscribe = nullptr;
   }
-  self.SendMessage(B_QUIT_REQUESTED);
+  // Waits for the answer: the window handles nothing more that reads the
+  // server's groups, which the caller may free once this returns.
+  BMessage reply;
+  self.SendMessage(B_QUIT_REQUESTED, &reply);
   return 1;
 }
 
