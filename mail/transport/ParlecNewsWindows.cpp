@@ -92,6 +92,15 @@ sem_id ShowAndWait(BWindow* window, sem_id* field, const char* name)
   return waiting;
 }
 
+// Asks the window to quit and waits for its answer, so that what its
+// QuitRequested ends (a thread, a looper) has ended when this returns and
+// the caller may free what the window showed.
+void QuitAndWait(const BMessenger& window)
+{
+  BMessage reply;
+  window.SendMessage(B_QUIT_REQUESTED, &reply);
+}
+
 void ReleaseSemaphore(sem_id* semaphore)
 {
   if (*semaphore < 0)
@@ -263,9 +272,7 @@ bool ParlecNewsServerInfoWindow::Go()
 {
   BMessenger self(this);
   ShowAndWait(this, &fSemaphore, "ParlecNewsServerInfoWindowSem");
-  // Waits for the answer: the window's thread has ended by then.
-  BMessage reply;
-  self.SendMessage(B_QUIT_REQUESTED, &reply);
+  QuitAndWait(self);
   return true;
 }
 
@@ -508,9 +515,7 @@ bool ParlecNewsGroupInfoWindow::Go(bool* was_changed)
   BMessenger self(this);
   ShowAndWait(this, &fSemaphore, "ParlecNewsGroupInfoWindowSem");
   *was_changed = changed.load();
-  // Waits for the answer: the window's looper has ended by then.
-  BMessage reply;
-  self.SendMessage(B_QUIT_REQUESTED, &reply);
+  QuitAndWait(self);
   return true;
 }
 
@@ -1177,10 +1182,7 @@ int32 ParlecNewsSubscribeWindow::Go()
     looper_subscribe->safe_quit();
     looper_subscribe = nullptr;
   }
-  // Waits for the answer: the window handles nothing more that reads the
-  // server's groups, which the caller may free once this returns.
-  BMessage reply;
-  self.SendMessage(B_QUIT_REQUESTED, &reply);
+  QuitAndWait(self);
   return 1;
 }
 
