@@ -147,7 +147,9 @@ IsIdentity(const QVGammaCorrection& gamma)
 struct ShownTables {
 	explicit ShownTables(const QVGammaCorrection& gamma)
 		:
-		bytes{ gamma.RedTable(), gamma.GreenTable(), gamma.BlueTable() }
+		bytes{ gamma.RedTable(), gamma.GreenTable(), gamma.BlueTable() },
+		shared(memcmp(gamma.RedTable(), gamma.GreenTable(), 256) == 0
+			&& memcmp(gamma.RedTable(), gamma.BlueTable(), 256) == 0)
 	{
 		for (int32 i = 0; i < 256; i++) {
 			red[i] = 0xFF000000u | uint32(gamma.RedTable()[i]) << 16;
@@ -166,6 +168,9 @@ struct ShownTables {
 	// The tables themselves (red, green, blue), for the byte shuffles of
 	// the wide row loop.
 	const uint8* bytes[3];
+	// Whether the three tables are the same (one gamma for all channels, as
+	// usual), so that the wide row loop looks up every byte in one table.
+	bool shared;
 };
 
 // Opaque pixels through the gamma tables.
@@ -272,58 +277,76 @@ ComposeRowOf(const uint32* source, const uint32* under, const uint32* shown,
 // time by the same integer steps in 16-bit lanes, and the gamma tables
 // looked up in registers, 64 bytes of a table per shuffle. A row's end is
 // done with masked loads and stores, so it needs no loop of its own.
-template <bool kCorrect>
+// kTables is 0 without gamma, 1 with one table for all three channels and 3
+// with a table each.
+template <int kTables>
 QV_WIDE_ROWS void
 ComposeRowWide(const RowPiece* pieces, size_t pieceCount, const uint32* under,
 	const uint32* shown, uint32* out, const ShownTables* gamma)
 {
+	constexpr bool kCorrect = kTables != 0;
 	const __m512i zero = _mm512_setzero_si512();
 	const __m512i full = _mm512_set1_epi16(255);
+	const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
 	const __m512i reciprocal = _mm512_set1_epi16(int16(0x8081));
 	const __m512i opaque = _mm512_set1_epi32(int32(0xFF000000u));
-	// The division by 255 as (d × 0x8081) >> 23, which gives the same as
-	// (d + (d >> 8) + 1) >> 8 for every d from 0 to 65025 in two steps.
-	auto half = [&](__m512i p, __m512i c) QV_WIDE_ROWS {
-		__m512i a = _mm512_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3));
-		a = _mm512_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-		const __m512i na = _mm512_sub_epi16(full, a);
+	// Each pixel's alpha in both of its 16-bit lanes (the byte shuffle
+	// works within each 16 bytes).
+	const __m512i alphaBytes = _mm512_set_epi64(
+		int64(0x800F800F800B800Bull), int64(0x8007800780038003ull),
+		int64(0x800F800F800B800Bull), int64(0x8007800780038003ull),
+		int64(0x800F800F800B800Bull), int64(0x8007800780038003ull),
+		int64(0x800F800F800B800Bull), int64(0x8007800780038003ull));
+	// The channels are worked in two sets of 16-bit lanes, blue and red in
+	// one, green and alpha in the other; the division by 255 is
+	// (d × 0x8081) >> 23, which gives the same as (d + (d >> 8) + 1) >> 8
+	// for every d from 0 to 65025 in two steps.
+	auto blend = [&](__m512i p, __m512i c, __m512i a, __m512i na)
+		QV_WIDE_ROWS {
 		const __m512i d = _mm512_add_epi16(_mm512_mullo_epi16(p, a),
 			_mm512_mullo_epi16(c, na));
-		return _mm512_srli_epi16(_mm512_mulhi_epu16(d, reciprocal), 7);
+		return _mm512_mulhi_epu16(d, reciprocal);
 	};
 	// Each table in four registers of 64 entries; bit 7 of an index picks
 	// the upper two.
 	__m512i table[3][4];
-	if (kCorrect) {
-		for (int t = 0; t < 3; t++) {
-			for (int k = 0; k < 4; k++)
-				table[t][k] = _mm512_loadu_si512(gamma->bytes[t] + 64 * k);
-		}
+	for (int t = 0; t < kTables; t++) {
+		for (int k = 0; k < 4; k++)
+			table[t][k] = _mm512_loadu_si512(gamma->bytes[t] + 64 * k);
 	}
 	auto lookUp = [&](__m512i v) QV_WIDE_ROWS {
 		const __mmask64 upper = _mm512_movepi8_mask(v);
 		__m512i looked[3];
-		for (int t = 0; t < 3; t++) {
+		for (int t = 0; t < kTables; t++) {
 			looked[t] = _mm512_mask_blend_epi8(upper,
 				_mm512_permutex2var_epi8(table[t][0], v, table[t][1]),
 				_mm512_permutex2var_epi8(table[t][2], v, table[t][3]));
 		}
 		// Blue is byte 0 of each pixel, green byte 1, red byte 2, and the
 		// shown pixel is opaque.
-		__m512i result = _mm512_mask_blend_epi8(0x2222222222222222ull,
-			looked[2], looked[1]);
-		result = _mm512_mask_blend_epi8(0x4444444444444444ull, result,
-			looked[0]);
+		__m512i result = looked[0];
+		if (kTables == 3) {
+			result = _mm512_mask_blend_epi8(0x2222222222222222ull,
+				looked[2], looked[1]);
+			result = _mm512_mask_blend_epi8(0x4444444444444444ull, result,
+				looked[0]);
+		}
 		return _mm512_mask_blend_epi8(0x8888888888888888ull, result, opaque);
 	};
 	// Sixteen pixels over what lies under them, through the tables.
 	auto compose = [&](__m512i p, __m512i c) QV_WIDE_ROWS {
-		const __m512i low = half(_mm512_unpacklo_epi8(p, zero),
-			_mm512_unpacklo_epi8(c, zero));
-		const __m512i high = half(_mm512_unpackhi_epi8(p, zero),
-			_mm512_unpackhi_epi8(c, zero));
-		const __m512i v = _mm512_or_si512(_mm512_packus_epi16(low, high),
-			opaque);
+		const __m512i a = _mm512_shuffle_epi8(p, alphaBytes);
+		const __m512i na = _mm512_sub_epi16(full, a);
+		const __m512i blueRed = blend(_mm512_and_si512(p, lowBytes),
+			_mm512_and_si512(c, lowBytes), a, na);
+		const __m512i greenAlpha = blend(_mm512_srli_epi16(p, 8),
+			_mm512_srli_epi16(c, 8), a, na);
+		// Blue and red are bits 7 to 14 of their lanes, green bits 7 to 14
+		// of the lower half of its own; alpha is made opaque.
+		const __m512i v = _mm512_ternarylogic_epi32(
+			_mm512_srli_epi16(blueRed, 7),
+			_mm512_slli_epi16(_mm512_srli_epi16(greenAlpha, 7), 8), opaque,
+			0xFE);
 		return kCorrect ? lookUp(v) : v;
 	};
 	// Sixteen opaque pixels give themselves and sixteen transparent ones
@@ -413,8 +436,9 @@ ComposeFor(const ShownTables* gamma)
 {
 #if defined(__x86_64__)
 	if (WideRows()) {
-		return gamma != nullptr ? ComposeRowWide<true>
-			: ComposeRowWide<false>;
+		if (gamma == nullptr)
+			return ComposeRowWide<0>;
+		return gamma->shared ? ComposeRowWide<1> : ComposeRowWide<3>;
 	}
 #endif
 	return gamma != nullptr ? ComposeRowPortable<true>

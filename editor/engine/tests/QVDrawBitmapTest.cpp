@@ -322,12 +322,14 @@ TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 	};
 	for (int32 loop = 0; loop < 2; loop++) {
 		qv_draw_bitmap_portable_rows(loop == 1);
-		for (bool corrected : {true, false}) {
+		// No gamma, a gamma for each channel, and one for all three (which
+		// the wide loop looks up in one table).
+		for (int32 corrected : {1, 2, 0}) {
 			ResetGamma();
-			if (corrected) {
+			if (corrected != 0) {
 				qv_gamma_correction.SetRed(2.2);
-				qv_gamma_correction.SetGreen(0.7);
-				qv_gamma_correction.SetBlue(1.8);
+				qv_gamma_correction.SetGreen(corrected == 1 ? 0.7 : 2.2);
+				qv_gamma_correction.SetBlue(corrected == 1 ? 1.8 : 2.2);
 				qv_gamma_correction.CreateLookUpTable();
 			}
 			for (bool checker : {true, false}) {
