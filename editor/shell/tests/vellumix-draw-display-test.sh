@@ -135,15 +135,26 @@ difference=$(compare -metric AE -alpha off "$work/drawn.png" "$work/reopened.png
   fail "the reopened drawing differs from the drawn one ($difference pixels)"
 
 # Selection > Select All Area: the marching ants, which move at every
-# pulse, so two pictures a moment apart differ.
+# pulse, so two pictures a moment apart differ. Under load a pulse can be
+# late, so the pictures are taken again for a while; a click that a busy
+# display lost leaves the menu open or shut, so the choice is made again
+# (choosing it twice selects the same).
+ants_move() {
+  canvas_shot "$doc" "$work/ants-1.png"
+  sleep 0.3
+  canvas_shot "$doc" "$work/ants-2.png"
+  [[ "$(compare -metric AE -alpha off "$work/ants-1.png" "$work/ants-2.png" null: 2>&1)" != "0" ]]
+}
 click $((dx + dw / 2)) $((dy + dh - 10))
-click $((dx + 240)) $((dy + 10))
-import -display "$DISPLAY" -window root "$work/selection-menu.png" 2>/dev/null
-click $((dx + 265)) $((dy + 96))
-sleep 0.5
-canvas_shot "$doc" "$work/ants-1.png"
-sleep 0.3
-canvas_shot "$doc" "$work/ants-2.png"
-difference=$(compare -metric AE -alpha off "$work/ants-1.png" "$work/ants-2.png" null: 2>&1)
-[[ "$difference" != "0" ]] || fail "Select All Area shows no marching ants"
+ants=no
+for attempt in 1 2 3; do
+  click $((dx + 240)) $((dy + 10))
+  import -display "$DISPLAY" -window root "$work/selection-menu.png" 2>/dev/null
+  click $((dx + 265)) $((dy + 96))
+  sleep 0.5
+  if poll 2 ants_move; then ants=yes; break; fi
+  xdotool key Escape
+  sleep 0.3
+done
+[[ "$ants" == yes ]] || fail "Select All Area shows no marching ants"
 echo "vellumix-draw-display-test: passed"

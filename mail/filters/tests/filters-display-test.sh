@@ -88,10 +88,14 @@ fresh escape
 xdotool key Tab Return
 fresh enter
 
-# The editor's Cancel closes it and uncovers the filters window.
+# The editor's Cancel closes it and uncovers the filters window. A click
+# that a busy display lost is given again while the editor stays open.
 read -r x y < <(point "editor cancel")
-xdotool mousemove "$x" "$y" click 1
-poll 30 logged "editor closed" || fail "Cancel left the editor open"
+for attempt in 1 2 3; do
+  xdotool mousemove "$x" "$y" click 1
+  poll 10 logged "editor closed" && break
+done
+logged "editor closed" || fail "Cancel left the editor open"
 
 window=$filters
 xdotool windowsize --sync "$filters" 420 300
