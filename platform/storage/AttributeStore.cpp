@@ -88,6 +88,13 @@ struct StoreState {
   std::atomic<std::thread::id> batchOwner{std::thread::id()};
   int batchDepth = 0;
   bool batchBegun = false;
+  // The row (and its node) whose path the batch has checked already: a
+  // batch writes a node's attributes one after the other, and its thread
+  // holds the store meanwhile, so the first of them checks the row's path
+  // for the rest. 0 when none.
+  int64 batchCheckedRow = 0;
+  int64 batchCheckedDevice = -1;
+  int64 batchCheckedInode = -1;
   // Values read lately, by node (device and inode) and name, kept while no
   // process has committed to the database since they were read: the header
   // of the WAL index in shared memory, which every commit changes, is still
@@ -331,6 +338,7 @@ status_t OpenLocked(StoreState& state, const std::string& root, bool create = tr
   }
   if (state.db != nullptr && state.root == root) return B_OK;
   CloseDatabase(state);
+  state.batchCheckedRow = 0;
 
   struct stat st;
   if (!create && stat(DatabaseFileFor(root).c_str(), &st) != 0) return B_ENTRY_NOT_FOUND;
@@ -437,6 +445,8 @@ public:
 private:
   void Abandon() {
     if (fSavepoint) {
+      // A path the call put right may be undone with it.
+      fState.batchCheckedRow = 0;
       Run(fState, "ROLLBACK TO attribute_call");
       Run(fState, "RELEASE attribute_call");
     } else {
@@ -585,6 +595,16 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
   if (rowPath != nullptr) *rowPath = stored;
   if (!create) return stale ? 0 : id;
 
+  // Inside a batch, a row this batch has made or checked keeps its path.
+  const bool batch = InBatch(state);
+  auto checked = [&](int64 row) {
+    if (batch) {
+      state.batchCheckedRow = row;
+      state.batchCheckedDevice = node.device;
+      state.batchCheckedInode = node.inode;
+    }
+    return row;
+  };
   if (id != 0 && stale) {
     Statement clear(state, "DELETE FROM attrs WHERE node = ?1");
     clear.Bind(1, id);
@@ -593,16 +613,19 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
     update.Bind(1, node.birth);
     update.BindBlob(2, path.Get());
     update.Bind(3, id);
-    return update.Step() == SQLITE_DONE ? id : 0;
+    return update.Step() == SQLITE_DONE ? checked(id) : 0;
   }
   if (id != 0) {
+    if (batch && state.batchCheckedRow == id && state.batchCheckedDevice == node.device &&
+        state.batchCheckedInode == node.inode)
+      return id;
     if (Moved(stored, node, path)) {
       Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
       repath.BindBlob(1, path.Get());
       repath.Bind(2, id);
       if (repath.Step() != SQLITE_DONE) return 0;
     }
-    return id;
+    return checked(id);
   }
   Statement insert(state, "INSERT INTO nodes(device, inode, birth, path) VALUES(?1, ?2, ?3, ?4)");
   insert.Bind(1, node.device);
@@ -610,7 +633,7 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
   insert.Bind(3, node.birth);
   insert.BindBlob(4, path.Get());
   if (insert.Step() != SQLITE_DONE) return 0;
-  return sqlite3_last_insert_rowid(state.db);
+  return checked(sqlite3_last_insert_rowid(state.db));
 }
 
 // Runs `body` with the node's row id (0 when it has none) in a read
@@ -1009,6 +1032,7 @@ void BeginBatch() {
   state.batchOwner.store(std::this_thread::get_id());
   state.batchDepth = 1;
   state.batchBegun = false;
+  state.batchCheckedRow = 0;
 }
 
 status_t EndBatch() {
@@ -1021,6 +1045,7 @@ status_t EndBatch() {
     status = B_IO_ERROR;
   }
   state.batchBegun = false;
+  state.batchCheckedRow = 0;
   state.batchOwner.store(std::thread::id());
   state.lock.unlock();
   return status;

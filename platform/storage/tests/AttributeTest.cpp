@@ -505,6 +505,43 @@ TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreAfterThei
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
 }
 
+// Inside a batch the first write to a node puts its row's path right and
+// the node's later writes of the batch take it as checked: nodes moved
+// behind the layer's back before the batch, written in turns with each
+// other and with a node the batch makes, are all found where they are.
+TEST_F(AttributeTest, ABatchPutsEachMovedNodesRowRightAtItsFirstWrite) {
+  MakeFile("/boot/mail/in/a");
+  MakeFile("/boot/mail/in/b");
+  {
+    BNode a("/boot/mail/in/a");
+    WriteString(&a, "MAIL:subject", "a");
+    BNode b("/boot/mail/in/b");
+    WriteString(&b, "MAIL:subject", "b");
+  }
+  ASSERT_EQ(rename(Real("/boot/mail/in/a").c_str(), Real("/boot/mail/out/a").c_str()), 0);
+  ASSERT_EQ(rename(Real("/boot/mail/in/b").c_str(), Real("/boot/mail/out/b").c_str()), 0);
+  MakeFile("/boot/mail/in/fresh");
+  {
+    AttributeBatch batch;
+    BNode a("/boot/mail/out/a");
+    BNode b("/boot/mail/out/b");
+    BNode fresh("/boot/mail/in/fresh");
+    WriteString(&a, "MAIL:status", "New");
+    WriteString(&fresh, "MAIL:subject", "fresh");
+    WriteString(&a, "MAIL:from", "x");
+    WriteString(&b, "MAIL:status", "Read");
+    WriteString(&fresh, "MAIL:status", "New");
+    WriteString(&b, "MAIL:from", "y");
+  }
+  std::vector<std::string> found = Found("MAIL:subject == \"*\"");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"/boot/mail/in/fresh", "/boot/mail/out/a",
+                                             "/boot/mail/out/b"}));
+  EXPECT_EQ(ReadString("/boot/mail/out/a", "MAIL:from"), "x");
+  EXPECT_EQ(ReadString("/boot/mail/out/b", "MAIL:from"), "y");
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
 // A file removed while a node holds it open, and a new file made at once
 // (which the file system may give the same inode number): the new file has
 // no attributes, and once it has some the old node does not read them.
