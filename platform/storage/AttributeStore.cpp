@@ -20,6 +20,7 @@
 #include "PathMapping.h"
 #include "StorageDefs.h"
 #include "TypeConstants.h"
+#include "private/LogWriteVfs.h"
 #include "private/StoragePrivate.h"
 
 namespace storage_detail {
@@ -345,9 +346,10 @@ status_t OpenLocked(StoreState& state, const std::string& root, bool create = tr
   std::string folder = (root == "/" ? std::string() : root) + "/" + kStoreFolderName;
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return StatusForErrno(errno);
   sqlite3* db = nullptr;
+  // The log's writes of a commit go to the disk in one call.
   int result = sqlite3_open_v2(DatabaseFileFor(root).c_str(), &db,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
+                               LogWriteVfsName());
   if (result != SQLITE_OK) {
     if (db != nullptr) sqlite3_close_v2(db);
     return B_IO_ERROR;
