@@ -124,10 +124,16 @@ int Close(sqlite3_file* file) {
   return flushed != SQLITE_OK ? flushed : closed;
 }
 
-int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+// Flushes the gathered writes, then calls the real file's `method`.
+template <typename Method, typename... Arguments>
+int FlushThen(sqlite3_file* file, Method method, Arguments... arguments) {
   LogFile* f = Of(file);
   int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xRead(f->real, buffer, amount, offset);
+  return rc != SQLITE_OK ? rc : (Real(f)->*method)(f->real, arguments...);
+}
+
+int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+  return FlushThen(file, &sqlite3_io_methods::xRead, buffer, amount, offset);
 }
 
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -169,33 +175,19 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xTruncate(f->real, size);
+  return FlushThen(file, &sqlite3_io_methods::xTruncate, size);
 }
 
-int Sync(sqlite3_file* file, int flags) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xSync(f->real, flags);
-}
+int Sync(sqlite3_file* file, int flags) { return FlushThen(file, &sqlite3_io_methods::xSync, flags); }
 
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xFileSize(f->real, size);
+  return FlushThen(file, &sqlite3_io_methods::xFileSize, size);
 }
 
-int Lock(sqlite3_file* file, int level) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xLock(f->real, level);
-}
+int Lock(sqlite3_file* file, int level) { return FlushThen(file, &sqlite3_io_methods::xLock, level); }
 
 int Unlock(sqlite3_file* file, int level) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xUnlock(f->real, level);
+  return FlushThen(file, &sqlite3_io_methods::xUnlock, level);
 }
 
 int CheckReservedLock(sqlite3_file* file, int* out) {
@@ -204,9 +196,7 @@ int CheckReservedLock(sqlite3_file* file, int* out) {
 }
 
 int FileControl(sqlite3_file* file, int op, void* argument) {
-  LogFile* f = Of(file);
-  int rc = Flush(f);
-  return rc != SQLITE_OK ? rc : Real(f)->xFileControl(f->real, op, argument);
+  return FlushThen(file, &sqlite3_io_methods::xFileControl, op, argument);
 }
 
 int SectorSize(sqlite3_file* file) {

@@ -510,16 +510,13 @@ TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreAfterThei
 // behind the layer's back before the batch, written in turns with each
 // other and with a node the batch makes, are all found where they are.
 TEST_F(AttributeTest, ABatchPutsEachMovedNodesRowRightAtItsFirstWrite) {
-  MakeFile("/boot/mail/in/a");
-  MakeFile("/boot/mail/in/b");
-  {
-    BNode a("/boot/mail/in/a");
-    WriteString(&a, "MAIL:subject", "a");
-    BNode b("/boot/mail/in/b");
-    WriteString(&b, "MAIL:subject", "b");
+  for (const std::string leaf : {"a", "b"}) {
+    MakeFile("/boot/mail/in/" + leaf);
+    BNode node(("/boot/mail/in/" + leaf).c_str());
+    WriteString(&node, "MAIL:subject", leaf);
+    ASSERT_EQ(rename(Real("/boot/mail/in/" + leaf).c_str(), Real("/boot/mail/out/" + leaf).c_str()),
+              0);
   }
-  ASSERT_EQ(rename(Real("/boot/mail/in/a").c_str(), Real("/boot/mail/out/a").c_str()), 0);
-  ASSERT_EQ(rename(Real("/boot/mail/in/b").c_str(), Real("/boot/mail/out/b").c_str()), 0);
   MakeFile("/boot/mail/in/fresh");
   {
     AttributeBatch batch;
