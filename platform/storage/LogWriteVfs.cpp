@@ -16,8 +16,10 @@
 // files pass straight through.
 #include "private/LogWriteVfs.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -49,6 +51,10 @@ struct FileState {
   sqlite3_int64 start = 0;
   // The last write was the header of a commit's last frame.
   bool commitHeader = false;
+  // The process it was opened in, counted by forks: a child of fork()
+  // abandons its parent's connections, and their gathered writes are the
+  // parent's to make.
+  unsigned generation = 0;
 };
 
 struct LogFile {
@@ -63,6 +69,7 @@ sqlite3_vfs* gReal = nullptr;
 
 // The logs open in this process, for the barriers of their databases.
 std::mutex gLogsLock;
+std::atomic<unsigned> gGeneration{0};
 std::vector<LogFile*>& Logs() {
   static std::vector<LogFile*>* logs = new std::vector<LogFile*>();
   return *logs;
@@ -99,8 +106,9 @@ int Flush(LogFile* f) {
 // frame headers rewritten in place, which only a recovery reads.
 void FlushLogsOf(const std::string& database) {
   std::lock_guard<std::mutex> hold(gLogsLock);
+  const unsigned generation = gGeneration.load(std::memory_order_relaxed);
   for (LogFile* f : Logs()) {
-    if (f->state->database == database) Flush(f);
+    if (f->state->generation == generation && f->state->database == database) Flush(f);
   }
 }
 
@@ -262,6 +270,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   // close it.
   if (f->real->pMethods == nullptr) return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
   f->state = new FileState();
+  f->state->generation = gGeneration.load(std::memory_order_relaxed);
   f->state->log = (flags & SQLITE_OPEN_WAL) != 0;
   if (f->state->log)
     f->state->database = sqlite3_filename_database(name);
@@ -324,6 +333,13 @@ const char* LogWriteVfsName() {
   static const char* const name = []() -> const char* {
     gReal = sqlite3_vfs_find(nullptr);
     if (gReal == nullptr) return nullptr;
+    // The list's lock is not held across a fork, and the child starts a
+    // generation of its own.
+    pthread_atfork([] { gLogsLock.lock(); }, [] { gLogsLock.unlock(); },
+                   [] {
+                     gGeneration.fetch_add(1, std::memory_order_relaxed);
+                     gLogsLock.unlock();
+                   });
     memset(&gVfs, 0, sizeof(gVfs));
     gVfs.iVersion = 2;
     gVfs.szOsFile = kRealOffset + gReal->szOsFile;

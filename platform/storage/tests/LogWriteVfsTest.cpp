@@ -4,10 +4,12 @@
 // commit (which rewrites and reads back frames), read back the same through
 // SQLite's own layer, whole and consistent; a second connection reading
 // between the commits sees each commit whole, and the files on disk recover
-// every commit while the writer still has them open.
+// every commit while the writer still has them open. A child of fork()
+// leaves its parent's gathered writes to the parent.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,6 +104,48 @@ TEST_F(LogWriteVfsTest, CommitsOfEverySizeReadBackWholeThroughTheDefaultLayer) {
   EXPECT_EQ(Text(reader, "SELECT sum(length(v)) || '/' || count(*) FROM t"), sum);
   EXPECT_EQ(Text(reader, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(sqlite3_close(reader), SQLITE_OK);
+}
+
+// The parent gathers frames of a transaction larger than the page cache,
+// forks, rolls the transaction back and commits other rows over the same
+// part of the log; only then does the child read the database through the
+// layer. The parent's data stays whole: the child does not write the
+// frames its copy of the parent's memory still holds.
+TEST_F(LogWriteVfsTest, AChildOfForkLeavesItsParentsGatheredWritesAlone) {
+  const char* layer = storage_detail::LogWriteVfsName();
+  ASSERT_NE(layer, nullptr);
+  sqlite3* parent = Open(layer);
+  Exec(parent, "PRAGMA wal_autocheckpoint=0; CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB);"
+               "PRAGMA cache_size=10; BEGIN;"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO t(k, v) SELECT i, randomblob(100) FROM n;");
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(fPath.c_str(), &db, SQLITE_OPEN_READWRITE, layer) != SQLITE_OK) _exit(3);
+    const std::string count = Text(db, "SELECT count(*) FROM t");
+    sqlite3_close(db);
+    _exit(count == "300" ? 0 : 4);
+  }
+  Exec(parent, "ROLLBACK; BEGIN;"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+               "INSERT INTO t(k, v) SELECT i, zeroblob(400) FROM n; COMMIT;");
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  sqlite3* reader = Open(nullptr);
+  EXPECT_EQ(Text(reader, "SELECT count(*) || '/' || sum(length(v)) FROM t"), "300/120000");
+  EXPECT_EQ(Text(reader, "PRAGMA integrity_check"), "ok");
+  sqlite3_close(reader);
+  sqlite3_close(parent);
+  close(go[0]);
+  close(go[1]);
 }
 
 }  // namespace
