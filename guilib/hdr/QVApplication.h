@@ -17,6 +17,10 @@ public:
   ~QVApplication() override;
 
   void MessageReceived(BMessage* message) override;
+
+  // Quits every window still open, without asking, and waits (up to about a
+  // second) until none is left, so that none outlives what it shows.
+  void QuitEveryWindow();
 };
 
 #endif

@@ -333,21 +333,6 @@ void ScanAddOns(List* list, const char* symbol)
   }
 }
 
-// Quits every window of the program that is still open, without asking, so
-// that none outlives the lists and pictures it shows: the main window takes
-// the connection status bar and its loaders with it. A window that went
-// meanwhile fails its lock and is tried again from the start of the list.
-void QuitEveryWindow(BApplication* app)
-{
-  for (int32 tries = 0; app->CountWindows() > 0 && tries < 1000; tries++) {
-    BWindow* other = app->WindowAt(0);
-    if (other != nullptr && other->Lock())
-      other->Quit();
-    else
-      snooze(1000);
-  }
-}
-
 }  // namespace
 
 void ParlecApp::scan_text_addons()
@@ -375,7 +360,7 @@ ParlecApp::~ParlecApp()
   suppression_icone_deskbar();
   // Windows still open when the program ends without a quit go next, while
   // what they show still exists.
-  QuitEveryWindow(this);
+  QuitEveryWindow();
   // The emptying of Deleted Mail started by the quit ends first: it saves
   // the database of fetched messages.
   if (thread_vider_poubelle_id != -1) {
@@ -668,7 +653,7 @@ bool ParlecApp::QuitRequested()
       open->Unlock();
   }
   // Then every other window, before the lists they show go.
-  QuitEveryWindow(this);
+  QuitEveryWindow();
   fenetre_account = fenetre_addressbook = fenetre_filtres = fenetre_signatures = nullptr;
   fenetre_stationery = prefs = nullptr;
   fenetre_log = nullptr;
