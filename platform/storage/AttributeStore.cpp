@@ -92,10 +92,9 @@ struct StoreState {
   // The row (and its node) whose path the batch has checked already: a
   // batch writes a node's attributes one after the other, and its thread
   // holds the store meanwhile, so the first of them checks the row's path
-  // for the rest. 0 when none.
+  // for the rest (a row is found by its node, so the row names the node).
+  // 0 when none.
   int64 batchCheckedRow = 0;
-  int64 batchCheckedDevice = -1;
-  int64 batchCheckedInode = -1;
   // Values read lately, by node (device and inode) and name, kept while no
   // process has committed to the database since they were read: the header
   // of the WAL index in shared memory, which every commit changes, is still
@@ -600,11 +599,7 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
   // Inside a batch, a row this batch has made or checked keeps its path.
   const bool batch = InBatch(state);
   auto checked = [&](int64 row) {
-    if (batch) {
-      state.batchCheckedRow = row;
-      state.batchCheckedDevice = node.device;
-      state.batchCheckedInode = node.inode;
-    }
+    if (batch) state.batchCheckedRow = row;
     return row;
   };
   if (id != 0 && stale) {
@@ -618,9 +613,7 @@ int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
     return update.Step() == SQLITE_DONE ? checked(id) : 0;
   }
   if (id != 0) {
-    if (batch && state.batchCheckedRow == id && state.batchCheckedDevice == node.device &&
-        state.batchCheckedInode == node.inode)
-      return id;
+    if (batch && state.batchCheckedRow == id) return id;
     if (Moved(stored, node, path)) {
       Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
       repath.BindBlob(1, path.Get());

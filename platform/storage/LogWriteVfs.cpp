@@ -156,6 +156,7 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
     rc = FlushLocked(f);
     if (rc != SQLITE_OK) return rc;
   }
+  // SQLite writes a log a frame header or a page at a time (64 KB at most).
   if (amount > kMaxGathered) return Real(f)->xWrite(f->real, buffer, amount, offset);
   if (state->size + amount > state->capacity) {
     int capacity = state->capacity == 0 ? 64 * 1024 : state->capacity;
