@@ -83,16 +83,22 @@ poll 20 grep -q '^picker #ff8000$' "$log" || fail "the picker did not take the f
 for ((i = 0; i < 6; i++)); do
   read -r _ _ tab_x tab_y < <(grep "^tab $i " "$log" | head -n1)
   [[ -n "$tab_y" ]] || fail "the check did not say where the picker's tab $i is"
-  clicks_before=$(grep -c '^page ' "$log")
-  xdotool mousemove --window "$picker" "$tab_x" "$tab_y" click 1
-  page_reported() { (($(grep -c '^page ' "$log") > clicks_before)); }
-  poll 20 page_reported || fail "the click on the picker's tab $i never arrived"
+  # A click on a tab gives the tab group the keys. The picker's first
+  # click can come while the program still has the window where it first
+  # placed it, and miss the tab: the tab is clicked again then.
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    clicks_before=$(grep -c '^page ' "$log")
+    xdotool mousemove --window "$picker" "$tab_x" "$tab_y" click 1
+    page_reported() { (($(grep -c '^page ' "$log") > clicks_before)); }
+    poll 20 page_reported || fail "the click on the picker's tab $i never arrived"
+    grep '^released at ' "$log" | tail -n1 | grep -q ' tabs focused 1 ' && break
+  done
   [[ "$(grep '^page ' "$log" | tail -n1)" == "page $i" ]] ||
     fail "a click on tab $i showed $(grep '^page ' "$log" | tail -n1)"
   if ! poll 30 same_as_drawn "$picker" "$work/pages/page-$i.png"; then
     compare -alpha off "$xvfb_work/screen.png" "$work/pages/page-$i.png" \
       "$work/difference-page-$i.png" 2>/dev/null
-    fail "the picker's page $i on the screen differs from the headless rendering in $(cat "$work/difference") pixels"
+    fail "the picker's page $i on the screen differs from the headless rendering in $(cat "$work/difference") pixels (last click: $(grep '^released at ' "$log" | tail -n1))"
   fi
   cp "$xvfb_work/screen.png" "$work/screen-page-$i.png"
 done
