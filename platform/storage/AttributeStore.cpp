@@ -20,6 +20,7 @@
 #include "PathMapping.h"
 #include "StorageDefs.h"
 #include "TypeConstants.h"
+#include "private/Checkpointer.h"
 #include "private/LogWriteVfs.h"
 #include "private/StoragePrivate.h"
 
@@ -363,6 +364,8 @@ status_t OpenLocked(StoreState& state, const std::string& root, bool create = tr
     sqlite3_close_v2(db);
     return B_IO_ERROR;
   }
+  // A commit that fills the log leaves copying it back to another thread.
+  CheckpointInBackground(db);
   state.db = db;
   state.root = root;
   return B_OK;
