@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -54,9 +55,12 @@ Checkpointer* gCheckpointer = nullptr;
 std::once_flag gOnce;
 
 void Copy(const std::string& path) {
+  // A database (or a log) that went meanwhile is not made again, nor is its
+  // folder filled while it is being removed.
+  struct stat st;
+  if (stat((path + "-wal").c_str(), &st) != 0) return;
   sqlite3* db = nullptr;
-  // A database that went meanwhile is not made again. A connection knows
-  // the database's log once it has read the database.
+  // A connection knows the database's log once it has read the database.
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                       LogWriteVfsName()) == SQLITE_OK &&
       sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)

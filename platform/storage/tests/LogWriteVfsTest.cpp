@@ -15,9 +15,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "SqlHelpers.h"
 #include "private/LogWriteVfs.h"
 
 namespace {
+
+using sql_test::Exec;
+using sql_test::Text;
 
 class LogWriteVfsTest : public ::testing::Test {
 protected:
@@ -35,25 +39,6 @@ protected:
               SQLITE_OK);
     Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     return db;
-  }
-
-  static void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error != nullptr ? error : "");
-    sqlite3_free(error);
-  }
-
-  static std::string Text(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string text = "<none>";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      const unsigned char* value = sqlite3_column_text(statement, 0);
-      text = value != nullptr ? reinterpret_cast<const char*>(value) : "<null>";
-    }
-    sqlite3_finalize(statement);
-    return text;
   }
 
   std::string fFolder;
