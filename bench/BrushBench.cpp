@@ -3,9 +3,12 @@
 // the colour, erase and burn-sun-and-colour modes on a 1024 × 1024 bitmap,
 // and a continuous 1,000-point stroke at spacing 1; against Cairo painting
 // the same tip as an A8 mask (cairo_mask_surface) at the same points onto an
-// ARGB32 surface. Items per second are stamps.
+// ARGB32 surface. Items per second are stamps. BM_StampVersus times both
+// in turn in the same passes (64 stamps each), so that the machine's load
+// weighs on both alike.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +16,7 @@
 #include <cairo.h>
 
 #include "QVBitmap.h"
+#include "PeerRatio.h"
 #include "QVBrushRenderer.h"
 
 namespace {
@@ -192,5 +196,44 @@ BM_CairoStroke(benchmark::State& state)
 	cairo_surface_destroy(mask);
 }
 BENCHMARK(BM_CairoStroke)->Unit(benchmark::kMillisecond);
+
+
+// Ours and Cairo's stamps in turn: each pass places 64 stamps of a size and
+// mode of ours, then 64 of Cairo's at the same places.
+void
+BM_StampVersus(benchmark::State& state)
+{
+	const int32 size = static_cast<int32>(state.range(0));
+	const qv_brush_mode mode = static_cast<qv_brush_mode>(state.range(1));
+	QVBitmap bitmap;
+	FillBitmap(bitmap);
+	QVPencilBrushRenderer brush = MakeBrush(size, mode);
+	cairo_surface_t* mask = TipMask(MakeBrush(size, QV_BRUSH_COLOR));
+	CairoTarget target;
+	const std::vector<QVPoint<int32> > points = ScatteredPoints(size);
+	const int32 half = size / 2;
+	constexpr size_t kStamps = 64;
+	size_t i = 0;
+	std::chrono::steady_clock::duration ours{};
+	std::chrono::steady_clock::duration theirs{};
+	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
+		for (size_t k = 0; k < kStamps; k++)
+			brush.DrawBrushReal(&bitmap, points[(i + k) % points.size()]);
+		const auto middle = std::chrono::steady_clock::now();
+		for (size_t k = 0; k < kStamps; k++) {
+			const QVPoint<int32>& p = points[(i + k) % points.size()];
+			cairo_mask_surface(target.cr, mask, p.x - half, p.y - half);
+		}
+		cairo_surface_flush(target.surface);
+		const auto end = std::chrono::steady_clock::now();
+		ours += middle - start;
+		theirs += end - middle;
+		i = (i + kStamps) % points.size();
+	}
+	ReportPeerRatio(state, ours, theirs, "cairo_ms");
+	cairo_surface_destroy(mask);
+}
+BENCHMARK(BM_StampVersus)->ArgsProduct({ { 64, 126 }, { 0, 4 } });
 
 }	// namespace
