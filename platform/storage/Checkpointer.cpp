@@ -1,7 +1,7 @@
 // A checkpoint copies the pages of the write-ahead log back into the
 // database and syncs both files, which takes milliseconds on a real disk.
-// SQLite runs it on the thread whose commit filled the log, so every
-// hundredth call or so would wait for the disk. Here the committing thread
+// SQLite runs it on the thread whose commit filled the log, so one call in
+// some dozens would wait for the disk. Here the committing thread
 // only asks for it: one thread of the process opens a connection of its own
 // on the database, copies what the log holds without stopping writers or
 // readers (SQLite's passive checkpoint), and closes it again, so that it
@@ -33,7 +33,7 @@ constexpr int kCheckpointPages = 1000;
 constexpr int kWriterCheckpointPages = 8 * kCheckpointPages;
 
 struct Checkpointer {
-  // Guards the fields below.
+  // Guards `pending`, `requested` and `started`.
   std::mutex lock;
   std::condition_variable wake;
   // The databases whose logs are to be copied, by path.
