@@ -80,19 +80,35 @@ MakeBrush(int32 size, qv_brush_mode mode)
 }
 
 
+// Our stamps of the size and mode a benchmark's arguments name (0 and 1),
+// onto a filled bitmap at scattered places.
+struct StampScene {
+	explicit StampScene(const benchmark::State& state)
+		:
+		size(static_cast<int32>(state.range(0))),
+		brush(MakeBrush(size, static_cast<qv_brush_mode>(state.range(1)))),
+		points(ScatteredPoints(size))
+	{
+		FillBitmap(bitmap);
+	}
+
+	void Stamp(size_t i) { brush.DrawBrushReal(&bitmap, points[i % points.size()]); }
+
+	const int32 size;
+	QVBitmap bitmap;
+	QVPencilBrushRenderer brush;
+	const std::vector<QVPoint<int32> > points;
+};
+
+
 void
 BM_BrushStamp(benchmark::State& state)
 {
-	const int32 size = static_cast<int32>(state.range(0));
-	const qv_brush_mode mode = static_cast<qv_brush_mode>(state.range(1));
-	QVBitmap bitmap;
-	FillBitmap(bitmap);
-	QVPencilBrushRenderer brush = MakeBrush(size, mode);
-	const std::vector<QVPoint<int32> > points = ScatteredPoints(size);
+	StampScene scene(state);
 	size_t i = 0;
 	for (auto _ : state) {
-		brush.DrawBrushReal(&bitmap, points[i]);
-		i = (i + 1) % points.size();
+		scene.Stamp(i);
+		i = (i + 1) % scene.points.size();
 	}
 	state.SetItemsProcessed(state.iterations());
 }
@@ -203,15 +219,11 @@ BENCHMARK(BM_CairoStroke)->Unit(benchmark::kMillisecond);
 void
 BM_StampVersus(benchmark::State& state)
 {
-	const int32 size = static_cast<int32>(state.range(0));
-	const qv_brush_mode mode = static_cast<qv_brush_mode>(state.range(1));
-	QVBitmap bitmap;
-	FillBitmap(bitmap);
-	QVPencilBrushRenderer brush = MakeBrush(size, mode);
-	cairo_surface_t* mask = TipMask(MakeBrush(size, QV_BRUSH_COLOR));
+	StampScene scene(state);
+	const std::vector<QVPoint<int32> >& points = scene.points;
+	cairo_surface_t* mask = TipMask(MakeBrush(scene.size, QV_BRUSH_COLOR));
 	CairoTarget target;
-	const std::vector<QVPoint<int32> > points = ScatteredPoints(size);
-	const int32 half = size / 2;
+	const int32 half = scene.size / 2;
 	constexpr size_t kStamps = 64;
 	size_t i = 0;
 	std::chrono::steady_clock::duration ours{};
@@ -219,7 +231,7 @@ BM_StampVersus(benchmark::State& state)
 	for (auto _ : state) {
 		const auto start = std::chrono::steady_clock::now();
 		for (size_t k = 0; k < kStamps; k++)
-			brush.DrawBrushReal(&bitmap, points[(i + k) % points.size()]);
+			scene.Stamp(i + k);
 		const auto middle = std::chrono::steady_clock::now();
 		for (size_t k = 0; k < kStamps; k++) {
 			const QVPoint<int32>& p = points[(i + k) % points.size()];
