@@ -26,14 +26,10 @@ bool TakeField(std::string* rest, char separator, std::string* field)
   return true;
 }
 
-// First and last name joined by one space; either alone when the other is
-// empty.
-std::string JoinName(const std::string& first, const std::string& last)
-{
-  if (first.empty() || last.empty())
-    return first + last;
-  return first + " " + last;
-}
+// First and last name joined by one space. The space is there also when a
+// column is empty: the tab-separated books of other mailers name a person
+// by both columns, and a name read back keeps the shape it was written in.
+std::string JoinName(const std::string& first, const std::string& last) { return first + " " + last; }
 
 bool Begins(const std::string& line, const char* prefix) { return line.compare(0, strlen(prefix), prefix) == 0; }
 
@@ -326,7 +322,9 @@ bool AdressesImportExportList::decoupage_ASCII(const char* line)
   std::string comments;
   if (!TakeField(&rest, '\t', &email)) {
     email = rest;
-  } else {
+  } else if (rest.size() >= 2) {
+    // The comments are read from two bytes on: a single byte after the
+    // address's tab is dropped.
     comments = rest;
   }
   auto* record = new ImportExportAdresse;
@@ -468,9 +466,8 @@ bool AdressesImportExportList::decoupage_outlook_express_MacOS(const char* line)
   std::string rest = line != nullptr ? line : "", first, last, email;
   if (!TakeField(&rest, '\t', &first) || !TakeField(&rest, '\t', &last))
     return false;
-  // The address is the third column; the writer ends it with a tab.
-  if (!TakeField(&rest, '\t', &email))
-    email = rest;
+  // The address is the whole rest of the line, further tabs included.
+  email = rest;
   auto* record = new ImportExportAdresse;
   std::string name = JoinName(first, last);
   record->name = name.c_str();

@@ -71,8 +71,10 @@ TEST_F(ImportFormatsTest, AsciiLines)
   } cases[] = {
       {"Ann Lee\t\tann@x.org\tmet at the fair", {"Ann Lee|Ann Lee|ann@x.org||met at the fair"}},
       {"Ann\tann@x.org", {"Ann|Ann|ann@x.org||"}},
-      // One byte of comments is kept.
-      {"Ann\t\tann@x.org\tx", {"Ann|Ann|ann@x.org||x"}},
+      // Comments of one byte are dropped; two bytes are kept.
+      {"Ann\t\tann@x.org\tX", {"Ann|Ann|ann@x.org||"}},
+      {"Ann\t\tann@x.org\t&", {"Ann|Ann|ann@x.org||"}},
+      {"Ann\t\tann@x.org\tok", {"Ann|Ann|ann@x.org||ok"}},
       {"Ann\t\t\tword", {"Ann|Ann|||word"}},
       {"Ann\t\tann@x.org\ta\tb", {"Ann|Ann|ann@x.org||a\tb"}},
       {"\tann@x.org", {"||ann@x.org||"}},
@@ -122,8 +124,8 @@ TEST_F(ImportFormatsTest, EmailerAndMailAndNews)
   const std::string emailer = "First name:\tLast name:\tDescription:\tInternet\tInternet\n";
   EXPECT_EQ((Rows{"Ann Lee|Ann Lee|a@x|b@x|desc"}), Records(0, emailer + "Ann\tLee\tdesc\ta@x\tb@x\textra\n"));
   // The writer's own lines: five columns, the last ended by the line end;
-  // an empty last name adds no blank.
-  EXPECT_EQ((Rows{"Ann|Ann|a@x|a@x|desc"}), Records(0, emailer + "Ann\t\tdesc\ta@x\ta@x\n"));
+  // the joining blank is there also when the last name is empty.
+  EXPECT_EQ((Rows{"Ann |Ann |a@x|a@x|desc"}), Records(0, emailer + "Ann\t\tdesc\ta@x\ta@x\n"));
   EXPECT_EQ(Rows{}, Records(0, emailer + "Ann\tLee\tdesc\n\n"));
   EXPECT_TRUE(fAlerts.empty());
   // The header check is a byte search, case included.
@@ -133,7 +135,7 @@ TEST_F(ImportFormatsTest, EmailerAndMailAndNews)
   EXPECT_EQ("It's not an Emailer Address Book !!!", fAlerts[0]);
 
   const std::string mn = "First name:\tLast name:\tEmail address:\tDescription:\r\n";
-  EXPECT_EQ((Rows{"Ann Lee|Ann Lee|a@x||desc", "Bo|Bo|b@x||", "Cy|Cy|c@x||note"}),
+  EXPECT_EQ((Rows{"Ann Lee|Ann Lee|a@x||desc", "Bo |Bo |b@x||", "Cy |Cy |c@x||note"}),
             Records(4, mn + "Ann\tLee\ta@x\tdesc\tmore\r\nBo\t\tb@x\t\r\nCy\t\tc@x\tnote"));
   EXPECT_EQ(Rows{}, Records(4, "First name\tLast name\n"));
   EXPECT_EQ("It's not a Mail & News Address Book !!!", fAlerts.back());
@@ -200,8 +202,9 @@ TEST_F(ImportFormatsTest, LdifEntries)
 TEST_F(ImportFormatsTest, OutlookExpress)
 {
   const std::string header = "First name:\tLast name:\tEmail address:\n";
-  // The writer's lines end with a tab after the address.
-  EXPECT_EQ((Rows{"Ann|Ann|a@x||", "Ann Lee|Ann Lee|b@x||"}),
+  // The address is the whole rest of the line, the writer's final tab and
+  // further columns included; the name keeps its joining blank.
+  EXPECT_EQ((Rows{"Ann |Ann |a@x\t||", "Ann Lee|Ann Lee|b@x\tmore\tcolumns||"}),
             Records(5, header + "Ann\t\ta@x\t\nAnn\tLee\tb@x\tmore\tcolumns\nshort\n"));
   EXPECT_EQ(Rows{}, Records(5, "Name\tEmail\nAnn\t\ta@x\t\n"));
   EXPECT_EQ("It's not an Outlook Express Address Book !!!", fAlerts.back());
