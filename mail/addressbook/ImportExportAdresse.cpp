@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <libical/vcc.h>
@@ -90,6 +92,24 @@ std::string Escaped(const BString& text)
 
 void SetText(BString* field, const std::string& value) { field->SetTo(value.data(), (int32)value.size()); }
 
+// Sets a field a card has not set yet: a second value of the same kind
+// (another home number, another address) never replaces the first.
+void SetOnce(BString* field, const std::string& value)
+{
+  if (field->Length() == 0)
+    SetText(field, value);
+}
+
+// A property with a text value and the bare parameters `types`.
+void AddTyped(VObject* card, const char* name, const BString& value, std::initializer_list<const char*> types)
+{
+  if (value.Length() == 0)
+    return;
+  VObject* property = addPropValue(card, name, Escaped(value).c_str());
+  for (const char* type : types)
+    addProp(property, type);
+}
+
 }  // namespace
 
 namespace parlec_vcard {
@@ -134,15 +154,41 @@ bool ImportExportAdresse::has_identity() const
          email[2].Length() > 0;
 }
 
+BString ImportExportAdresse::email_list() const
+{
+  BString list;
+  for (const BString& address : email)
+    if (address.Length() > 0) {
+      if (list.Length() > 0)
+        list += ",";
+      list += address;
+    }
+  return list;
+}
+
+BString ImportExportAdresse::postal_address() const
+{
+  BString whole = street;
+  if (whole.Length() > 0 && address.Length() > 0)
+    whole += ", ";
+  whole += address;
+  return whole;
+}
+
 void ImportExportAdresse::copy_data(Adresse* contact)
 {
   if (contact == nullptr)
     return;
   name = contact->name.Text();
   nickname = contact->nickname.Text();
-  const char* first = contact->email(-1);
-  email[0] = first != nullptr ? first : "";
-  email_count = 1;
+  // The contact's addresses in their order, the default one first, as many
+  // as the record holds.
+  email_count = 0;
+  for (int32 i = 0; i < contact->emails.CountItems() && email_count < 3; i++)
+    if (const char* address = contact->email(i))
+      if (address[0] != 0)
+        email[email_count++] = address;
+  cphone = contact->cphone.Text();
   company = contact->company.Text();
   company_title = contact->company_title.Text();
   comments = contact->comments.Text();
@@ -251,6 +297,24 @@ void ImportExportAdresse::parse(VObject* card)
     VObject* property = nextVObject(&it);
     parse(property, vObjectName(property));
   }
+  // A card without a formatted name (a 2.1 card may have none) is named by
+  // its structured name: given, additional and family names.
+  VObject* parts = name.Length() == 0 ? isAPropertyOf(card, VCNameProp) : nullptr;
+  if (parts != nullptr) {
+    std::string whole;
+    for (const char* part : {VCGivenNameProp, VCAdditionalNamesProp, VCFamilyNameProp}) {
+      VObject* piece = isAPropertyOf(parts, part);
+      std::string value = piece != nullptr ? VCPropStringValue(piece) : std::string();
+      if (value.empty())
+        continue;
+      if (!whole.empty())
+        whole += ' ';
+      whole += value;
+    }
+    if (whole.empty() && vObjectValueType(parts) != VCVT_NOVALUE)
+      whole = VCPropStringValue(parts);
+    SetText(&name, whole);
+  }
 }
 
 void ImportExportAdresse::parse(VObject* property, const char* name)
@@ -269,7 +333,21 @@ int ImportExportAdresse::InitNamePage(VObject* property, const char* name)
     SetText(&this->name, VCPropStringValue(property));
     return 1;
   }
-  // The name parts, pictures and sound are taken and left: nothing stores
+  // The nickname, the note and the birthday have fields of their own.
+  if (Named(name, "NICKNAME")) {
+    SetOnce(&nickname, VCPropStringValue(property));
+    return 1;
+  }
+  if (Named(name, VCNoteProp)) {
+    SetOnce(&comments, VCPropStringValue(property));
+    return 1;
+  }
+  if (Named(name, VCBirthDateProp)) {
+    SetOnce(&birthday, VCPropStringValue(property));
+    return 1;
+  }
+  // The structured name is read once the card is walked (when it has no
+  // formatted name); pictures and sound are taken and left: nothing stores
   // them.
   return Named(name, VCNameProp) || Named(name, VCPhotoProp) || Named(name, VCLogoProp) ||
                  Named(name, "SOUND")
@@ -303,6 +381,13 @@ int ImportExportAdresse::InitLocXPage(VObject* property, const char* name)
 {
   if (!Named(name, VCAdrProp))
     return 0;
+  // The record holds one postal address: the card's first.
+  if (address.Length() > 0 || street.Length() > 0 || city.Length() > 0 || state.Length() > 0 ||
+      zip_code.Length() > 0 || country.Length() > 0)
+    return 1;
+  // Each part to its own field: the post office box is the postal address,
+  // the extended address follows the street.
+  std::string extended, street_text;
   VObjectIterator it;
   initPropIterator(&it, property);
   while (moreIteration(&it)) {
@@ -310,11 +395,13 @@ int ImportExportAdresse::InitLocXPage(VObject* property, const char* name)
     const char* part_name = vObjectName(part);
     std::string value = VCPropStringValue(part);
     if (Named(part_name, VCExtAddressProp))
-      street += value.c_str();
+      extended = value;
     else if (Named(part_name, VCStreetAddressProp))
-      SetText(&street, value);
-    else if (Named(part_name, VCPostalBoxProp) || Named(part_name, VCPostalCodeProp))
-      zip_code += value.c_str();
+      street_text = value;
+    else if (Named(part_name, VCPostalBoxProp))
+      SetText(&address, value);
+    else if (Named(part_name, VCPostalCodeProp))
+      SetText(&zip_code, value);
     else if (Named(part_name, VCCityProp))
       SetText(&city, value);
     else if (Named(part_name, VCRegionProp))
@@ -322,6 +409,9 @@ int ImportExportAdresse::InitLocXPage(VObject* property, const char* name)
     else if (Named(part_name, VCCountryNameProp))
       SetText(&country, value);
   }
+  if (!street_text.empty() && !extended.empty())
+    street_text += ", ";
+  SetText(&street, street_text + extended);
   return 1;
 }
 
@@ -356,18 +446,26 @@ int ImportExportAdresse::InitTelsPage(VObject* property, const char* name)
   std::string value = VCPropStringValue(property);
   if (value.compare(0, 4, "tel:") == 0)
     value.erase(0, 4);
-  for (const std::string& type : Types(property)) {
-    if (type == "FAX")
-      SetText(&fax, value);
-    else if (type == "HOME")
-      SetText(&hphone, value);
-    else if (type == "WORK")
-      SetText(&wphone, value);
-    else if (type == "CELL")
-      SetText(&cphone, value);
-    else if (type == "MSG" || type == "PAGER")
-      SetText(&pager, value);
-  }
+  if (value.empty())
+    return 1;
+  // One number, one field: a fax, a mobile or a pager number goes there
+  // whatever place it is of; otherwise home or work, and a number without
+  // either to the first of the two still free.
+  std::vector<std::string> types = Types(property);
+  if (Has(types, "FAX"))
+    SetOnce(&fax, value);
+  else if (Has(types, "CELL"))
+    SetOnce(&cphone, value);
+  else if (Has(types, "PAGER") || Has(types, "MSG"))
+    SetOnce(&pager, value);
+  else if (Has(types, "HOME"))
+    SetOnce(&hphone, value);
+  else if (Has(types, "WORK"))
+    SetOnce(&wphone, value);
+  else if (hphone.Length() == 0)
+    SetText(&hphone, value);
+  else
+    SetOnce(&wphone, value);
   return 1;
 }
 
@@ -401,6 +499,30 @@ void ImportExportAdresse::write_data(VObject* card)
   }
   if (company_title.Length() > 0)
     addPropValue(card, VCTitleProp, Escaped(company_title).c_str());
+  AddTyped(card, "NICKNAME", nickname, {});
+  if (address.Length() > 0 || street.Length() > 0 || city.Length() > 0 || state.Length() > 0 ||
+      zip_code.Length() > 0 || country.Length() > 0) {
+    // A contact's postal address is its street line: it goes to the street
+    // part unless the record has a street of its own.
+    const bool box = street.Length() > 0;
+    const BString empty;
+    VObject* parts = addProp(card, VCAdrProp);
+    const std::pair<const char*, const BString*> fields[] = {
+        {VCPostalBoxProp, box ? &address : &empty},
+        {VCStreetAddressProp, box ? &street : &address},
+        {VCCityProp, &city},
+        {VCRegionProp, &state},      {VCPostalCodeProp, &zip_code},  {VCCountryNameProp, &country}};
+    for (const auto& field : fields)
+      addPropValue(parts, field.first, Escaped(*field.second).c_str());
+  }
+  AddTyped(card, VCTelephoneProp, hphone, {VCHomeProp, VCVoiceProp});
+  AddTyped(card, VCTelephoneProp, wphone, {VCWorkProp, VCVoiceProp});
+  AddTyped(card, VCTelephoneProp, fax, {VCFaxProp});
+  AddTyped(card, VCTelephoneProp, cphone, {VCCellularProp});
+  AddTyped(card, VCTelephoneProp, pager, {VCPagerProp});
+  AddTyped(card, VCNoteProp, comments, {});
+  AddTyped(card, VCBirthDateProp, birthday, {});
+  AddTyped(card, VCURLProp, url, {});
 }
 
 bool ImportExportAdresse::write_file(const char* path)

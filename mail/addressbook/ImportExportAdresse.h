@@ -28,6 +28,11 @@ public:
 
   // Fills the record from a contact of the index; nothing for null.
   void copy_data(Adresse* contact);
+  // The record's addresses joined by commas, as a person file keeps them.
+  BString email_list() const;
+  // The street and the postal address (a post office box) in the one field
+  // a person file has for them: joined by ", ", or the one that is set.
+  BString postal_address() const;
 
   // vCard reading. parse_file reads the first card of a file (the import
   // list reads every card through parse_cards); parse_buffer the same from

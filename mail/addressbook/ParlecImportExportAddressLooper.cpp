@@ -208,8 +208,10 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
       record->nickname = record->email[0];
       record->name = record->email[0];
     }
-    // A structured street stands for the postal address when there is none.
-    const BString& address = record->address.Length() > 0 ? record->address : record->street;
+    // The street and the postal address share the person file's field.
+    const BString address = record->postal_address();
+    // Every address of the record, the first being the default one.
+    const BString emails = record->email_list();
     entry_ref ref;
     bool written = false;
     {
@@ -224,7 +226,7 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
       // empty text writes nothing, as there.
       const std::pair<const char*, const BString*> fields[] = {
           {"META:nickname", &record->nickname}, {"META:name", &record->name},
-          {"META:email", &record->email[0]},    {"META:comments", &record->comments},
+          {"META:email", &emails},              {"META:comments", &record->comments},
           {"META:address", &address},           {"META:city", &record->city},
           {"META:state", &record->state},       {"META:zip", &record->zip_code},
           {"META:country", &record->country},   {"META:hphone", &record->hphone},

@@ -92,12 +92,13 @@ TEST_F(ImportLooperTest, RecordsBecomePersonFilesWithTheirFallbacks)
   list.AddItem(Record("", "", "cy@x.org"));
   auto* with_address = Record("Dee", "", "dee@x.org");
   with_address->address = "Box 7";
-  with_address->street = "not written";
+  with_address->street = "2 Side St";
   list.AddItem(with_address);
   EXPECT_EQ(4, fLooper->import_liste(&list, "Work"));
 
   EXPECT_EQ("annie", Attr("Work/Ann Lee", "META:nickname"));
-  EXPECT_EQ("ann@x.org", Attr("Work/Ann Lee", "META:email"));
+  // Every address of the record, the first being the default one.
+  EXPECT_EQ("ann@x.org,second@x.org", Attr("Work/Ann Lee", "META:email"));
   EXPECT_EQ("1 Main St", Attr("Work/Ann Lee", "META:address"));
   EXPECT_EQ("Town", Attr("Work/Ann Lee", "META:city"));
   EXPECT_EQ("555", Attr("Work/Ann Lee", "META:cphone"));
@@ -108,7 +109,8 @@ TEST_F(ImportLooperTest, RecordsBecomePersonFilesWithTheirFallbacks)
   // Without name and nickname, the address names the file and fills both.
   EXPECT_EQ("cy@x.org", Attr("Work/cy@x.org", "META:name"));
   EXPECT_EQ("cy@x.org", Attr("Work/cy@x.org", "META:nickname"));
-  EXPECT_EQ("Box 7", Attr("Work/Dee", "META:address"));
+  // The street and the post office box share the postal address.
+  EXPECT_EQ("2 Side St, Box 7", Attr("Work/Dee", "META:address"));
 
   ASSERT_EQ(4, liste_adresse->CountItems());
   EXPECT_STREQ("Work", liste_adresse->Item(0)->addressbook.Text());

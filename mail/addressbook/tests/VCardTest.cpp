@@ -51,16 +51,17 @@ TEST_F(VCardTest, Version21)
   EXPECT_STREQ("ann@home.org", r->email[1].String());
   EXPECT_STREQ("third@x.org", r->email[2].String());
   EXPECT_EQ(3, r->email_count);
-  // WORK and FAX together give both.
-  EXPECT_STREQ("555-1000", r->wphone.String());
+  // A work fax is a fax number only.
+  EXPECT_STREQ("", r->wphone.String());
   EXPECT_STREQ("555-1000", r->fax.String());
   EXPECT_STREQ("555-2000", r->hphone.String());
   EXPECT_STREQ("555-3000", r->cphone.String());
   EXPECT_STREQ("555-4000", r->pager.String());
-  // The box and the postal code run together; the extended address before
-  // the street is replaced by it.
-  EXPECT_STREQ("Box 712345", r->zip_code.String());
-  EXPECT_STREQ("1 Main St", r->street.String());
+  // Each part of the address to its own field; the extended address
+  // follows the street.
+  EXPECT_STREQ("Box 7", r->address.String());
+  EXPECT_STREQ("12345", r->zip_code.String());
+  EXPECT_STREQ("1 Main St, Suite 1", r->street.String());
   EXPECT_STREQ("Town", r->city.String());
   EXPECT_STREQ("ST", r->state.String());
   EXPECT_STREQ("Land", r->country.String());
@@ -82,7 +83,7 @@ TEST_F(VCardTest, Versions30And40)
   EXPECT_STREQ("John Doe", john->name.String());
   EXPECT_STREQ("john@x.org", john->email[0].String());
   EXPECT_STREQ("john@work.org", john->email[1].String());
-  EXPECT_STREQ("123", john->wphone.String());
+  EXPECT_STREQ("", john->wphone.String());
   EXPECT_STREQ("123", john->fax.String());
   EXPECT_STREQ("456", john->cphone.String());
   EXPECT_STREQ("Acme, Inc.", john->company.String());
@@ -103,11 +104,14 @@ TEST_F(VCardTest, Versions30And40)
 TEST_F(VCardTest, CardsWithoutNamesAndFilesWithoutCards)
 {
   AdressesImportExportList list;
-  // Only N and an address: no name, the address stays. Only N: nothing.
-  Read(&list, "BEGIN:VCARD\nN:Lee;Ann\nEMAIL:ann@x.org\nEND:VCARD\nBEGIN:VCARD\nN:Bo\nEND:VCARD\n");
-  ASSERT_EQ(1, list.CountItems());
-  EXPECT_STREQ("", list.Item(0)->name.String());
+  // Without a formatted name, the structured one names the contact; a card
+  // with neither name nor address gives none.
+  Read(&list, "BEGIN:VCARD\nN:Lee;Ann;B.\nEMAIL:ann@x.org\nEND:VCARD\nBEGIN:VCARD\nN:Bo\nEND:VCARD\n"
+              "BEGIN:VCARD\nNOTE:nobody\nEND:VCARD\n");
+  ASSERT_EQ(2, list.CountItems());
+  EXPECT_STREQ("Ann B. Lee", list.Item(0)->name.String());
   EXPECT_STREQ("ann@x.org", list.Item(0)->email[0].String());
+  EXPECT_STREQ("Bo", list.Item(1)->name.String());
   EXPECT_TRUE(fAlerts.empty());
   for (const char* text : {"", "not a card at all\n", "BEGIN:VCALENDAR\nEND:VCALENDAR\n"}) {
     fAlerts.clear();
@@ -183,6 +187,40 @@ TEST_F(VCardTest, DamagedFilesSayWhereTheyStopped)
   EXPECT_EQ(10 * 1024 * 1024, big.Item(0)->company_title.Length());
 }
 
+// The fields a card carries beside the name and addresses, each into its
+// own field of the record: nothing of one lands in another.
+TEST_F(VCardTest, EachPropertyToItsOwnField)
+{
+  AdressesImportExportList list;
+  Read(&list,
+       "BEGIN:VCARD\nVERSION:3.0\nN:Sch\xC3\xA4" "fer;D\xC3\xB6rte\nFN:D\xC3\xB6rte Sch\xC3\xA4" "fer\nNICKNAME:dodo\n"
+       "EMAIL;TYPE=work:d@work.de\nEMAIL;TYPE=home:d@home.de\nTEL;TYPE=home:1\nTEL;TYPE=home:2\n"
+       "TEL;TYPE=voice:3\nTEL:4\nNOTE:met at the fair\\nin May\nBDAY:1980-02-29\n"
+       "ADR;TYPE=home:;;Hauptstr. 1;Berlin;BE;10115;Germany\nADR;TYPE=work:;;Other 2;Bonn;NW;53111;Germany\n"
+       "END:VCARD\n");
+  ASSERT_EQ(1, list.CountItems());
+  const ImportExportAdresse* r = list.Item(0);
+  EXPECT_STREQ("D\xC3\xB6rte Sch\xC3\xA4" "fer", r->name.String());
+  EXPECT_STREQ("dodo", r->nickname.String());
+  EXPECT_STREQ("d@work.de", r->email[0].String());
+  EXPECT_STREQ("d@home.de", r->email[1].String());
+  EXPECT_STREQ("d@work.de,d@home.de", r->email_list().String());
+  // The first home number stays; an untyped one fills the work number.
+  EXPECT_STREQ("1", r->hphone.String());
+  EXPECT_STREQ("3", r->wphone.String());
+  EXPECT_STREQ("", r->cphone.String());
+  EXPECT_STREQ("met at the fair\nin May", r->comments.String());
+  EXPECT_STREQ("1980-02-29", r->birthday.String());
+  // The first address, whole; the second is not mixed into it.
+  EXPECT_STREQ("Hauptstr. 1", r->street.String());
+  EXPECT_STREQ("Berlin", r->city.String());
+  EXPECT_STREQ("BE", r->state.String());
+  EXPECT_STREQ("10115", r->zip_code.String());
+  EXPECT_STREQ("Germany", r->country.String());
+  EXPECT_STREQ("", r->address.String());
+  EXPECT_STREQ("Hauptstr. 1", r->postal_address().String());
+}
+
 TEST_F(VCardTest, WrittenCardsReadBack)
 {
   AdressesImportExportList list;
@@ -193,21 +231,53 @@ TEST_F(VCardTest, WrittenCardsReadBack)
     r->email[0] = (std::string("p") + std::to_string(i) + "@x.org").c_str();
     r->company = i == 1 ? "" : "Acme";
     r->company_title = "Boss";
-    r->hphone = "not written";
     list.AddItem(r);
   }
+  // One card with every field the record holds.
+  auto* full = list.Item(0);
+  full->nickname = "annie";
+  full->email[1] = "ann@home.org";
+  full->email[2] = "ann@third.org";
+  full->comments = "one; two,\nthree";
+  full->street = "1 Main St";
+  full->address = "Box 7";
+  full->city = "Town";
+  full->state = "ST";
+  full->zip_code = "12345";
+  full->country = "Land";
+  full->hphone = "1";
+  full->wphone = "2";
+  full->fax = "3";
+  full->cphone = "4";
+  full->pager = "5";
+  full->birthday = "1970-01-01";
+  full->url = "http://x.org/";
   std::string text;
   ASSERT_TRUE(list.export_text(10, 0, &text));
   AdressesImportExportList back;
   Read(&back, text);
   ASSERT_EQ(3, back.CountItems());
+  BString ImportExportAdresse::*fields[] = {
+      &ImportExportAdresse::name,     &ImportExportAdresse::nickname, &ImportExportAdresse::company,
+      &ImportExportAdresse::company_title, &ImportExportAdresse::comments, &ImportExportAdresse::address,
+      &ImportExportAdresse::street,   &ImportExportAdresse::city,     &ImportExportAdresse::state,
+      &ImportExportAdresse::zip_code, &ImportExportAdresse::country,  &ImportExportAdresse::hphone,
+      &ImportExportAdresse::wphone,   &ImportExportAdresse::fax,      &ImportExportAdresse::cphone,
+      &ImportExportAdresse::pager,    &ImportExportAdresse::birthday, &ImportExportAdresse::url};
   for (int i = 0; i < 3; i++) {
-    EXPECT_STREQ(list.Item(i)->name.String(), back.Item(i)->name.String());
-    EXPECT_STREQ(list.Item(i)->email[0].String(), back.Item(i)->email[0].String());
-    EXPECT_STREQ(list.Item(i)->company.String(), back.Item(i)->company.String());
-    EXPECT_STREQ("Boss", back.Item(i)->company_title.String());
-    EXPECT_STREQ("", back.Item(i)->hphone.String());
+    for (auto field : fields)
+      EXPECT_STREQ((list.Item(i)->*field).String(), (back.Item(i)->*field).String()) << i;
+    for (int e = 0; e < 3; e++)
+      EXPECT_STREQ(list.Item(i)->email[e].String(), back.Item(i)->email[e].String()) << i << " " << e;
   }
+  // A contact's one postal address goes out as its street.
+  AdressesImportExportList street;
+  auto* only = new ImportExportAdresse;
+  only->name = "Cy";
+  only->address = "9 Elm St";
+  street.AddItem(only);
+  ASSERT_TRUE(street.export_text(10, 0, &text));
+  EXPECT_NE(std::string::npos, text.find("ADR:;;9 Elm St;;;;")) << text;
 }
 
 }  // namespace
