@@ -1,16 +1,19 @@
-// parlec-contacts: imports another program's address book into a book of a
-// virtual root, or exports a book of it, through the import and export
+// parlec-contacts: imports another program's address book into one of the
+// user's address books, or exports a book, through the import and export
 // looper's own steps.
 //
-//   parlec-contacts import --format N ROOT FILE BOOK
-//   parlec-contacts export --format N [--platform P] ROOT FILE BOOK
+//   parlec-contacts import --format N [--root DIR] FILE BOOK
+//   parlec-contacts export --format N [--platform P] [--root DIR] FILE BOOK
 //
-// ROOT is a real directory used as the virtual root (made when missing); the
-// contacts are the person files below ROOT/boot/home/people, BOOK is a book
-// path ("Main Address Book", "Work/Team"). Formats 0 to 10 and platforms 0
-// to 2 as the file panel numbers them. Alerts (a duplicate question is
-// answered "No") and the count of contacts made or written go to standard
-// error and standard output.
+// The contacts are the person files of the user's people folder (~/people);
+// with --root, those of the virtual root DIR instead (DIR/boot/home/people,
+// made when missing). BOOK is a book path ("Main Address Book",
+// "Work/Team"); formats 0 to 10 and platforms 0 to 2 as the file panel
+// numbers them. Alerts (a duplicate question is answered "No") go to
+// standard error, the count of contacts made or written to standard output.
+// The status is 0 when the whole file was read and every contact written,
+// 1 when something could not be (the message says what), 2 for a wrong
+// command line.
 #include <unistd.h>
 
 #include <chrono>
@@ -23,53 +26,81 @@
 #include "AddressBookList.h"
 #include "AdressesImportExportList.h"
 #include "AdressesList.h"
+#include "Directory.h"
 #include "Entry.h"
 #include "FavoriteList.h"
+#include "ParlecAddress.h"
 #include "ParlecGlobals.h"
 #include "ParlecImportExportAddressLooper.h"
 #include "PathMapping.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: parlec-contacts import|export --format N [--platform P] [--root DIR] FILE BOOK\n";
+
+bool gAlerted = false;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
   if (argc < 2) {
-    fprintf(stderr, "usage: parlec-contacts import|export --format N [--platform P] ROOT FILE BOOK\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   std::string command = argv[1];
   int32 format = -1, platform = 0;
+  const char* root_option = nullptr;
   int first = 2;
-  while (argc - first > 3) {
+  while (argc - first > 2) {
     if (strcmp(argv[first], "--format") == 0)
       format = atoi(argv[first + 1]);
     else if (strcmp(argv[first], "--platform") == 0)
       platform = atoi(argv[first + 1]);
+    else if (strcmp(argv[first], "--root") == 0)
+      root_option = argv[first + 1];
     else
       break;
     first += 2;
   }
-  if ((command != "import" && command != "export") || argc - first != 3 || format < 0 ||
+  if ((command != "import" && command != "export") || argc - first != 2 || format < 0 ||
       format >= kImportExportFormats || platform < 0 || platform >= kImportExportPlatforms) {
-    fprintf(stderr, "usage: parlec-contacts import|export --format N [--platform P] ROOT FILE BOOK\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   namespace fs = std::filesystem;
-  fs::path root = fs::absolute(argv[first]);
-  fs::path file = fs::absolute(argv[first + 1]);
-  const char* book = argv[first + 2];
+  // Absolute paths outside the suite's tree name the real files, so the
+  // file is reached by its own path whatever root is used.
+  fs::path file = fs::absolute(argv[first]);
+  const char* book = argv[first + 1];
   std::error_code error;
-  fs::create_directories(root / "boot/home/people", error);
-  // The file's folder is reached from inside the root through a link.
-  fs::path link = root / "boot/home/contacts-files";
-  fs::remove(link, error);
-  fs::create_directory_symlink(file.parent_path(), link, error);
-  if (error) {
-    fprintf(stderr, "parlec-contacts: cannot reach %s from the root\n", file.parent_path().c_str());
+  if (root_option != nullptr) {
+    fs::path root = fs::absolute(root_option);
+    fs::create_directories(root / "boot/home/people", error);
+    PathMapping::SetRootForTesting(root.c_str());
+  }
+  AdressesImportExportList::alerte = [](const char* text) {
+    gAlerted = true;
+    fprintf(stderr, "alert: %s\n", text);
+  };
+
+  BDirectory people("/boot/home");
+  if (people.InitCheck() == B_OK && !BEntry("/boot/home/people").Exists())
+    people.CreateDirectory("people", nullptr);
+  dossier_adresses.SetTo("/boot/home/people");
+  BDirectory book_folder;
+  if (dossier_adresses.InitCheck() != B_OK) {
+    fprintf(stderr, "parlec-contacts: the people folder %s cannot be opened\n",
+            PathMapping::ToReal("/boot/home/people").c_str());
     return 1;
   }
-  PathMapping::SetRootForTesting(root.c_str());
-  AdressesImportExportList::alerte = [](const char* text) { fprintf(stderr, "alert: %s\n", text); };
-
-  dossier_adresses.SetTo("/boot/home/people");
+  if (parlec_book_folder(book, &book_folder) != B_OK) {
+    fprintf(stderr, "parlec-contacts: there is no address book \"%s\" in %s\n", book,
+            PathMapping::ToReal("/boot/home/people").c_str());
+    dossier_adresses.Unset();
+    return 1;
+  }
   liste_addressbook = new AddressBookList;
   liste_favorite = new FavoriteList;
   liste_adresse = new AdressesList;
@@ -80,12 +111,10 @@ int main(int argc, char** argv)
     auto* steps = new ParlecImportExportAddressLooper;
     ParlecImportExportAddressLooper::envoi_notice = nullptr;
     AdressesImportExportList list;
-    std::string virtual_folder = "/boot/home/contacts-files";
     auto start = std::chrono::steady_clock::now();
     if (command == "import") {
       entry_ref ref;
-      std::string path = virtual_folder + "/" + file.filename().string();
-      if (get_ref_for_path(path.c_str(), &ref) != B_OK) {
+      if (!fs::is_regular_file(file, error) || get_ref_for_path(file.c_str(), &ref) != B_OK) {
         fprintf(stderr, "parlec-contacts: no file %s\n", file.c_str());
         status = 1;
       } else {
@@ -98,8 +127,10 @@ int main(int argc, char** argv)
     } else {
       entry_ref folder;
       steps->export_liste(&list, book);
-      if (get_ref_for_path(virtual_folder.c_str(), &folder) != B_OK ||
+      std::string parent = file.parent_path().string();
+      if (get_ref_for_path(parent.c_str(), &folder) != B_OK ||
           !list.export_format(format, &folder, file.filename().c_str(), platform)) {
+        fprintf(stderr, "parlec-contacts: %s cannot be written\n", file.c_str());
         status = 1;
       } else {
         printf("%ld contacts written\n", (long)list.CountItems());
@@ -107,11 +138,13 @@ int main(int argc, char** argv)
     }
     steps->safe_quit();
   }
+  if (gAlerted)
+    status = 1;
   delete liste_adresse;
   delete liste_favorite;
   delete liste_addressbook;
   dossier_adresses.Unset();
-  fs::remove(link, error);
-  PathMapping::SetRootForTesting(nullptr);
+  if (root_option != nullptr)
+    PathMapping::SetRootForTesting(nullptr);
   return status;
 }
