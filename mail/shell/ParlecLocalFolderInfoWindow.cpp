@@ -234,6 +234,10 @@ ParlecLocalFolderInfoWindow::ParlecLocalFolderInfoWindow(FolderData* folder)
                    B_NOT_CLOSABLE | B_NO_WORKSPACE_ACTIVATION),
       folder(folder)
 {
+  // The window shows from here on and can be answered before Go: the
+  // semaphore Go waits for exists before that, and an early answer deletes
+  // it and stays in result.
+  fSemaphore = create_sem(0, "ParlecNewsGroupInfoWindowSem");
   SetSizeLimits(300, 500, 200, 800);
   parlec_hand_cursor();
   looper = new ParlecLocalFolderInfoWindowLooper(this);
@@ -422,19 +426,21 @@ void ParlecLocalFolderInfoWindow::MessageReceived(BMessage* message)
 
 bool ParlecLocalFolderInfoWindow::Go(int8* answer)
 {
-  sem_id waiting = create_sem(0, "ParlecNewsGroupInfoWindowSem");
   *answer = 0;
   BWindow* caller = parlec_calling_window();
   BMessenger window(this);
+  sem_id waiting = -1;
   if (Lock()) {
-    fSemaphore = waiting;
-    fAnswer = answer;
+    waiting = fSemaphore;
+    if (waiting >= 0)
+      fAnswer = answer;
+    else
+      *answer = result;
     Show();
     Unlock();
-  } else {
-    delete_sem(waiting);
   }
-  parlec_modal_wait(waiting, caller);
+  if (waiting >= 0)
+    parlec_modal_wait(waiting, caller);
   window.SendMessage(B_QUIT_REQUESTED);
   return true;
 }

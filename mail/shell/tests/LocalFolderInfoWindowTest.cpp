@@ -13,6 +13,7 @@
 #include "AlertScript.h"
 #include "Bitmap.h"
 #include "FolderData.h"
+#include "OS.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecLocalFolderInfoWindow.h"
@@ -96,26 +97,42 @@ protected:
     ShellTest::TearDown();
   }
 
-  // Opens the window, runs `act` on it once it is up, and answers Go's
-  // result.
+  // Opens the window, runs `act` on it once Go has been called, and answers
+  // Go's result. The window shows (and could quit) from its constructor on:
+  // the test holds its lock until Go's thread waits for that lock, so that
+  // Go is called on a window that is still there.
   int8 Run(const std::function<void(ParlecLocalFolderInfoWindow*)>& act)
   {
-    auto* window = new ParlecLocalFolderInfoWindow(folder);
-    const BMessenger messenger(window);
-    std::atomic<bool> done{false};
-    int8 result = -1;
-    std::thread waiting([&] {
-      window->Go(&result);
-      done = true;
-    });
-    EXPECT_TRUE(WaitForCondition([&] { return !window->IsHidden(); }));
-    act(window);
-    EXPECT_TRUE(WaitForCondition([&] { return done.load(); }));
-    waiting.join();
+    struct Call {
+      ParlecLocalFolderInfoWindow* window;
+      int8 result = -1;
+      std::atomic<bool> done{false};
+    } call;
+    call.window = new ParlecLocalFolderInfoWindow(folder);
+    const BMessenger messenger(call.window);
+    EXPECT_TRUE(call.window->Lock());
+    const thread_id go = spawn_thread(
+        [](void* data) -> int32 {
+          auto* call = static_cast<Call*>(data);
+          call->window->Go(&call->result);
+          call->done = true;
+          return 0;
+        },
+        "go", B_NORMAL_PRIORITY, &call);
+    resume_thread(go);
+    EXPECT_TRUE(WaitForCondition([&] {
+      thread_info info;
+      return get_thread_info(go, &info) == B_OK && info.state == B_THREAD_WAITING;
+    }));
+    call.window->Unlock();
+    act(call.window);
+    EXPECT_TRUE(WaitForCondition([&] { return call.done.load(); }));
+    status_t ignored;
+    wait_for_thread(go, &ignored);
     // The window quits on its own thread after Go answers: it must be gone
     // before the test ends, or it would outlive the lists it leaves.
     EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
-    return result;
+    return call.result;
   }
 
   static void SetName(ParlecLocalFolderInfoWindow* window, const char* name)
@@ -194,6 +211,31 @@ TEST_F(LocalFolderInfoWindowTest, AnswersForNameAndIcon)
   EXPECT_EQ(2, result);
   EXPECT_EQ(nullptr, folder->bitmap);
   EXPECT_EQ(nullptr, folder->bitmap32);
+}
+
+// The window shows from its constructor on: an OK clicked before Go is
+// called is Go's answer, not lost while Go waits for another.
+TEST_F(LocalFolderInfoWindowTest, AnAnswerGivenBeforeGoIsGosAnswer)
+{
+  auto* window = new ParlecLocalFolderInfoWindow(folder);
+  const BMessenger messenger(window);
+  SetName(window, "Jobs");
+  window->PostMessage('okad');
+  ASSERT_TRUE(SyncLooper(window));
+  int8 result = -1;
+  std::atomic<bool> done{false};
+  std::thread waiting([&] {
+    window->Go(&result);
+    done = true;
+  });
+  const bool returned = WaitForCondition([&] { return done.load(); });
+  EXPECT_TRUE(returned) << "Go waited for an answer already given";
+  if (!returned)
+    messenger.SendMessage('caad');
+  waiting.join();
+  EXPECT_EQ(1, result);
+  EXPECT_STREQ("Jobs", folder->nom.Text());
+  EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
 }
 
 TEST_F(LocalFolderInfoWindowTest, DroppedPictureBecomesASixteenPixelIcon)
