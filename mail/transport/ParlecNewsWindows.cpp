@@ -77,19 +77,22 @@ void AppendMatching(ParlecNewsGroupList* source, ParlecNewsGroupList* dest, cons
   dest->AddList(&block);
 }
 
-sem_id ShowAndWait(BWindow* window, sem_id* field, const char* name)
+// Shows the window and waits until its semaphore goes. The semaphore is made
+// with the window, before anything can show it: an answer given before this
+// call (a window its constructor shows can be answered at once) has deleted
+// it already, and the wait ends at once instead of waiting for an answer
+// that came.
+void ShowAndWait(BWindow* window, const sem_id* field)
 {
-  sem_id waiting = create_sem(0, name);
   BWindow* caller = parlec_calling_window();
+  sem_id waiting = -1;
   if (window->Lock()) {
-    *field = waiting;
+    waiting = *field;
     window->Show();
     window->Unlock();
-  } else {
-    delete_sem(waiting);
   }
-  parlec_modal_wait(waiting, caller);
-  return waiting;
+  if (waiting >= 0)
+    parlec_modal_wait(waiting, caller);
 }
 
 // Asks the window to quit and waits for its answer, so that what its
@@ -183,6 +186,7 @@ ParlecNewsServerInfoWindow::ParlecNewsServerInfoWindow(ParlecNewsListItem* serve
       connection(new ParlecNNTP(server->nom.Text())),
       server(server)
 {
+  fSemaphore = create_sem(0, "ParlecNewsServerInfoWindowSem");
   SetSizeLimits(300, 500, 200, 800);
   connection->charge_parametres();
   parlec_hand_cursor();
@@ -271,7 +275,7 @@ void ParlecNewsServerInfoWindow::Release()
 bool ParlecNewsServerInfoWindow::Go()
 {
   BMessenger self(this);
-  ShowAndWait(this, &fSemaphore, "ParlecNewsServerInfoWindowSem");
+  ShowAndWait(this, &fSemaphore);
   QuitAndWait(self);
   return true;
 }
@@ -406,6 +410,9 @@ ParlecNewsGroupInfoWindow::ParlecNewsGroupInfoWindow(ParlecNewsListItem* server,
       group(group),
       server(server)
 {
+  // Made before the window shows, so that an OK clicked before Go is not
+  // lost (see ShowAndWait).
+  fSemaphore = create_sem(0, "ParlecNewsGroupInfoWindowSem");
   looper = new ParlecNewsGroupInfoLooper(this);
   parlec_hand_cursor();
   SetSizeLimits(300, 500, 200, 800);
@@ -513,8 +520,12 @@ bool ParlecNewsGroupInfoWindow::Go(bool* was_changed)
 {
   *was_changed = false;
   BMessenger self(this);
-  ShowAndWait(this, &fSemaphore, "ParlecNewsGroupInfoWindowSem");
-  *was_changed = changed.load();
+  ShowAndWait(this, &fSemaphore);
+  // A window made to quit another way than by OK may be gone by now.
+  if (self.LockTarget()) {
+    *was_changed = changed.load();
+    Unlock();
+  }
   QuitAndWait(self);
   return true;
 }

@@ -258,6 +258,34 @@ TEST_F(NewsWindowsTest, NewsgroupInformationCountsAndOperations)
   EXPECT_FALSE(fs::exists(path + "3"));
 }
 
+// The window shows from its constructor on: an OK clicked before Go is
+// called is Go's answer, not lost while Go waits for another.
+TEST_F(NewsWindowsTest, NewsgroupInformationKeepsAnOKGivenBeforeGo)
+{
+  ParlecNewsListItem* entry = Server(119);
+  auto* group = new ParlecNewsGroupListItem("alt.test 30 10 y");
+  entry->groups->AddItem(group);
+  BDirectory folder;
+  ASSERT_TRUE(parlec_news_group_folder("srv", "alt.test", &folder, true));
+  auto* window = new ParlecNewsGroupInfoWindow(entry, group);
+  const BMessenger messenger(window);
+  window->PostMessage('okad');
+  ASSERT_TRUE(SyncLooper(window));
+  bool changed = true;
+  std::atomic<bool> done{false};
+  std::thread waiting([&] {
+    window->Go(&changed);
+    done = true;
+  });
+  const bool returned = WaitForCondition([&] { return done.load(); });
+  EXPECT_TRUE(returned) << "Go waited for an answer already given";
+  if (!returned)
+    messenger.SendMessage('okad');
+  waiting.join();
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
+}
+
 TEST_F(NewsWindowsTest, SubscriptionWindowLoadsFiltersSearchesAndSubscribes)
 {
   std::atomic<int> lists{0};
