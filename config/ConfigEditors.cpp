@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AppFiles.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "Message.h"
-#include "PathMapping.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
@@ -343,7 +343,7 @@ ConfigWindowParts BuildConfigWindow(BHandler* target, bool show)
 	settings->SetOrientation(0);
 	QVControl* column = Group(1);
 	QVPicture* picture = new QVPicture(nullptr, 0);
-	picture->SetBitmap((PathMapping::AppFolder() + "/" + kPictureName).c_str());
+	picture->SetBitmap((AppFiles::DataFolder() + "/" + kPictureName).c_str());
 	column->AddChild(picture, nullptr);
 	TQListView* pages = new TQListView(nullptr, 0);
 	pages->SetListMode(0);

@@ -38,7 +38,7 @@ enum : uint32 {
 
 // The folder whose entries are the languages offered.
 extern const char* const kCatalogsFolder;
-// The program's picture, read from the program's own folder.
+// The program's picture, read from the folder of its own files.
 extern const char* const kPictureName;
 
 // The registry. Entries are set once when the window is built and point into

@@ -1,5 +1,6 @@
-// The filter manager: the start-up scan of the "add-ons" folder beside the
-// program, the categories, and restoring archived filters.
+// The filter manager: the start-up scan of the program's "add-ons" folder
+// (beside the program in its build tree, in P/lib/vandoral once installed),
+// the categories, and restoring archived filters.
 #include "QVFilterManager.h"
 
 #include <unistd.h>
@@ -9,11 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "Application.h"
+#include "AppFiles.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "Path.h"
-#include "Roster.h"
 #include "QVGenericFilter.h"
 #include "QVSplashScreen.h"
 #include "image.h"
@@ -40,19 +40,13 @@ refuse(const char* line, const char* path, const char* reason)
 	fprintf(stderr, "%s: %s\n", path, reason);
 }
 
-// The folder "add-ons" beside the running program's executable, when it is
-// a real folder (links are not followed).
+// The program's folder "add-ons", when it is a real folder (links are not
+// followed).
 bool
 find_add_ons_folder(BDirectory* folder)
 {
-	app_info info;
-	status_t status = be_app != nullptr ? be_app->GetAppInfo(&info)
-		: be_roster->GetRunningAppInfo(getpid(), &info);
-	if (status != B_OK)
-		return false;
-	BEntry executable(&info.ref);
-	BDirectory programFolder;
-	if (executable.GetParent(&programFolder) != B_OK)
+	BDirectory programFolder(AppFiles::LibFolder().c_str());
+	if (programFolder.InitCheck() != B_OK)
 		return false;
 	BEntry entry(&programFolder, "add-ons", false);
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.IsSymLink()

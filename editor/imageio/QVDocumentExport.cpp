@@ -3,7 +3,6 @@
 // alpha, and the 32,768-byte inverse table; it is n + 33,796 bytes long.
 #include "QVDocumentExport.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,12 +10,10 @@
 #include <vector>
 
 #include "AppDefs.h"
-#include "Application.h"
+#include "AppFiles.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
-#include "Path.h"
-#include "Roster.h"
 #include "SystemPalette.h"
 
 QVDocumentExport* qv_document_export = nullptr;
@@ -125,19 +122,7 @@ QVDocumentExport::SetStatusReporter(void (*reporter)(const char* text))
 void
 QVDocumentExport::LoadPalettes()
 {
-	app_info info;
-	status_t status = be_app != nullptr ? be_app->GetAppInfo(&info)
-		: be_roster->GetRunningAppInfo(getpid(), &info);
-	if (status != B_OK)
-		return;
-	BEntry executable(&info.ref);
-	BPath folder;
-	if (executable.GetPath(&folder) != B_OK || folder.GetParent(&folder)
-			!= B_OK) {
-		return;
-	}
-	folder.Append("Palettes");
-	LoadPalettes(folder.Path());
+	LoadPalettes((AppFiles::DataFolder() + "/Palettes").c_str());
 }
 
 

@@ -24,7 +24,8 @@ public:
 	QVDocumentExport(const QVDocumentExport&) = delete;
 	QVDocumentExport& operator=(const QVDocumentExport&) = delete;
 
-	// Appends the maps of the palette files beside the executable.
+	// Appends the maps of the palette files of the program's "Palettes"
+	// folder (AppFiles::DataFolder()).
 	void LoadPalettes();
 	// The same from a folder of the virtual file system.
 	void LoadPalettes(const char* folder);

@@ -410,7 +410,7 @@ QVToolBarPanel::CreateToolBar()
 	content->SetBorder(QVRect<int32>(0, 0, 0, 0));
 	content->SetSpace(0);
 
-	const std::string path = QVVellumix::ExecutableFolder() + "/" + kLogoPath;
+	const std::string path = QVVellumix::DataFolder() + "/" + kLogoPath;
 	QVRaster* raster = nullptr;
 	{
 		QVRasterFile file(path.c_str(), false);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AppFiles.h"
 #include "Entry.h"
-#include "Path.h"
 #include "PathMapping.h"
 #include "QVAlert.h"
 #include "QVAppDispatcher.h"
@@ -364,23 +364,16 @@ QVVellumix::QuitRequested()
 
 
 std::string
-QVVellumix::ExecutableFolder()
+QVVellumix::DataFolder()
 {
-	app_info info;
-	if (be_app == nullptr || be_app->GetAppInfo(&info) != B_OK)
-		return std::string();
-	BEntry executable(&info.ref);
-	BPath path;
-	if (executable.GetPath(&path) != B_OK || path.GetParent(&path) != B_OK)
-		return std::string();
-	return path.Path();
+	return AppFiles::DataFolder();
 }
 
 
 void
 QVVellumix::GetAppPath()
 {
-	const std::string folder = ExecutableFolder();
+	const std::string folder = DataFolder();
 	if (folder.empty() || fAppFolder.SetTo(folder.c_str()) != B_OK)
 		return;
 	if (chdir(PathMapping::ToReal(folder).c_str()) != 0)

@@ -26,18 +26,19 @@ public:
 	// the about box as the About command does.
 	void AboutRequested() override;
 
-	// Finds the executable's folder (which holds "lib", "add-ons" and
-	// "Palettes"), keeps it and makes it the current folder; unchanged
-	// when a step fails.
+	// Finds the folder of the program's own files (which holds "lib",
+	// "Palettes" and the help page), keeps it and makes it the current
+	// folder; unchanged when a step fails.
 	void GetAppPath();
 	const char* AppPath() const { return fAppPath.c_str(); }
 	void BrowseWebPage(const char* address);
 	void OpenHtmlFile(const char* name);
 	// The path OpenHtmlFile opens: the folder, one slash, the name.
 	static std::string HelpPath(const std::string& folder, const char* name);
-	// The folder of the running executable (a path of the virtual file
-	// system), empty when it cannot be found.
-	static std::string ExecutableFolder();
+	// The folder of the program's own files, a path of the virtual file
+	// system: the executable's folder in the build tree, P/share/vandoral
+	// once installed.
+	static std::string DataFolder();
 
 	bool IsReady() const { return fReady.load(); }
 	// The references collected while launching.

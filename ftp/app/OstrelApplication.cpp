@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AppFiles.h"
 #include "Entry.h"
 #include "FTPWindow.h"
 #include "Message.h"
@@ -196,15 +197,8 @@ void OstrelApplication::Open(BMessage* message)
 
 void OstrelApplication::Help()
 {
-	app_info info;
-	if (GetAppInfo(&info) != B_OK)
-		return;
-	BEntry program(&info.ref);
-	BPath path;
-	if (program.GetPath(&path) != B_OK || path.GetParent(&path) != B_OK)
-		return;
-	path.Append("index.html");
-	BEntry page(path.Path(), false);
+	// The help page lies among the program's own files.
+	BEntry page((AppFiles::DataFolder() + "/index.html").c_str(), false);
 	entry_ref ref;
 	if (!page.Exists() || page.GetRef(&ref) != B_OK)
 		return;

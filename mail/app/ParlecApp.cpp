@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFiles.h"
 #include "Autolock.h"
 #include "Directory.h"
 #include "File.h"
@@ -18,6 +18,7 @@
 #include "MailList.h"
 #include "MessageFilter.h"
 #include "NodeInfo.h"
+#include "PathMapping.h"
 #include "ParlecCommandLine.h"
 #include "ParlecMailLooper.h"
 #include "ParlecMail.h"
@@ -84,17 +85,12 @@ void Banner()
   std::fflush(stdout);
 }
 
-// The folder of the running program, with a trailing "/".
-std::string ProgramFolder()
+// The real folder of the program's own files (its help page), with a
+// trailing "/": beside the executable in the build tree, P/share/vandoral
+// once installed.
+std::string FilesFolder()
 {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return "./";
-  path[length] = '\0';
-  std::string whole(path);
-  size_t slash = whole.rfind('/');
-  return slash == std::string::npos ? "./" : whole.substr(0, slash + 1);
+  return PathMapping::ToReal(AppFiles::DataFolder()) + "/";
 }
 
 // The open windows of one kind, in the platform's window order.
@@ -172,7 +168,7 @@ ParlecApp::ParlecApp()
       window->Unlock();
     }
   };
-  chemin_appli = ProgramFolder().c_str();
+  chemin_appli = FilesFolder().c_str();
   if (BDirectory* found = addons_directory(PARLEC_SIGNATURE, true)) {
     addons = *found;
     delete found;

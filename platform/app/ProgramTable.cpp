@@ -2,10 +2,11 @@
 #include "ProgramTable.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
+
+#include "AppFiles.h"
 
 
 namespace app_private {
@@ -27,16 +28,6 @@ bool HasControlCharacter(const std::string& text) {
 // A plain file name: no folder part, and never "." or "..".
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// The folder of this program's executable, empty when unknown.
-std::string ExecutableFolder() {
-  char real[4096];
-  ssize_t length = readlink("/proc/self/exe", real, sizeof(real) - 1);
-  if (length <= 0) return std::string();
-  std::string path(real, static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // The table is a short text file; a larger one is not read.
@@ -100,9 +91,12 @@ bool FindInstalledProgram(const char* signature, InstalledProgram* found) {
   }
   std::string folder;
   if (path.empty()) {
-    folder = ExecutableFolder();
+    folder = AppFiles::ExecutableFolder();
     if (folder.empty()) return false;
-    path = folder + "/" + kProgramTableName;
+    // An installed program's table lies among its libraries.
+    std::string data, lib;
+    if (!AppFiles::InstalledFolders(folder, &data, &lib)) lib = folder;
+    path = lib + "/" + kProgramTableName;
   } else {
     size_t slash = path.rfind('/');
     folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);

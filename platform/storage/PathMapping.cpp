@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppFiles.h"
 #include "private/AttributeStore.h"
 #include "private/EarlierLayout.h"
 
@@ -120,15 +121,7 @@ std::string XdgFolder(const char* variable, const std::string& home, const char*
   return home + fallback;
 }
 
-std::string ProgramFolder() {
-  std::vector<char> buffer(4096);
-  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) return std::string();
-  std::string exe(buffer.data(), static_cast<size_t>(length));
-  size_t slash = exe.rfind('/');
-  if (slash == std::string::npos || slash == 0) return std::string();
-  return exe.substr(0, slash);
-}
+std::string ProgramFolder() { return AppFiles::ExecutableFolder(); }
 
 std::string LeafOf(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -387,7 +387,7 @@ private:
 		const char* const strips[2] = {"Vellumix_tool_off.tga",
 			"Vellumix_tool_on.tga"};
 		for (int32 i = 0; i < 2; i++) {
-			const std::string path = QVVellumix::ExecutableFolder() + "/lib/"
+			const std::string path = QVVellumix::DataFolder() + "/lib/"
 				+ strips[i];
 			QVRasterFile file(path.c_str(), false);
 			fStrips[i] = file.DetachRaster();
