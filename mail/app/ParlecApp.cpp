@@ -422,12 +422,27 @@ ParlecApp::~ParlecApp()
 
 void ParlecApp::ArgvReceived(int32 argc, char** argv)
 {
+  // Message files the desktop opens with the program come as arguments:
+  // they open as dropped files do.
+  BMessage refs(B_REFS_RECEIVED);
+  for (const std::string& path : parlec_argument_files(argc, argv)) {
+    entry_ref ref;
+    if (get_ref_for_path(path.c_str(), &ref) == B_OK)
+      refs.AddRef("refs", &ref);
+  }
+  if (!refs.IsEmpty())
+    OpenFiles(&refs, true);
   BMessage script('scrp');
   if (parlec_script_message(argc, argv, &script))
     PostMessage(&script);
 }
 
 void ParlecApp::RefsReceived(BMessage* message)
+{
+  OpenFiles(message, false);
+}
+
+void ParlecApp::OpenFiles(BMessage* message, bool untypedMessages)
 {
   BMessage enclosures('inse');
   entry_ref ref;
@@ -438,7 +453,10 @@ void ParlecApp::RefsReceived(BMessage* message)
       continue;
     char type[B_MIME_TYPE_LENGTH] = "";
     BNodeInfo(&file).GetType(type);
-    switch (parlec_dropped_kind(type)) {
+    ParlecDroppedKind kind = parlec_dropped_kind(type);
+    if (untypedMessages && type[0] == '\0' && parlec_looks_like_message(ref))
+      kind = ParlecDroppedKind::Mail;
+    switch (kind) {
       case ParlecDroppedKind::Mail: {
         ParlecMail mail(&ref);
         if (!mail.IsValid()) {

@@ -28,7 +28,10 @@ public:
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
   void ReadyToRun() override;
-  // mailto: style arguments open a new composer with their fields.
+  // mailto: style arguments open a new composer with their fields; files
+  // named there open as dropped files do, those without a type that read
+  // as a mail message as mail files (the desktop opens message files with
+  // the program so).
   void ArgvReceived(int32 argc, char** argv) override;
   // Opened or dropped files: mail files in a viewer (incoming) or their
   // composer, person files as the recipient of a new message, any other
@@ -77,6 +80,9 @@ public:
   // attribute index holds them; the news folder's two attributes.
   static void reindex(BDirectory* folder, const char* attribute);
   static void reindex_news();
+  // RefsReceived's work; with `untypedMessages` a file without a type that
+  // reads as a mail message is taken as a mail file.
+  void OpenFiles(BMessage* message, bool untypedMessages);
 
   // Set when start-up could not make the people or mail folder: the
   // program ends with -1 before running.

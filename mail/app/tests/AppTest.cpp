@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "FolderData.h"
 #include "ParlecArchive.h"
@@ -1063,6 +1064,39 @@ TEST_F(ParlecAppTest, ArgumentsSentToTheRunningProgramOpenAComposer)
     return composer != nullptr && !composer->Received().empty();
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, composer->Received());
+}
+
+TEST_F(ParlecAppTest, MessageFilesNamedAsArgumentsOpenInAViewerBesideTheLinksComposer)
+{
+  // As the desktop opens a saved message (no type attribute) and a mailto:
+  // link with the program: the message in a viewer, the link in one
+  // composer, and an untyped file that is no message as an enclosure.
+  std::ofstream(Real("/boot/home/saved.eml")) << "From: ann@example.org\nSubject: Saved\n\nbody\n";
+  std::ofstream(Real("/boot/home/notes.txt")) << "just notes\n";
+  BMessage argv(B_ARGV_RECEIVED);
+  for (const char* argument : {"Parlec", "file:///boot/home/saved.eml", "/boot/home/notes.txt",
+                               "mailto:bob@example.org?subject=Hi"})
+    argv.AddString("argv", argument);
+  BMessage reply;
+  BMessenger(App()).SendMessage(&argv, &reply);
+  ASSERT_TRUE(SyncLooper(App()));
+  ASSERT_TRUE(SyncLooper(App()));
+  std::multiset<std::string> found;
+  ASSERT_TRUE(WaitForCondition([&] {
+    found.clear();
+    for (int32 i = 0; i < App()->CountWindows(); i++) {
+      BWindow* window = App()->WindowAt(i);
+      if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(window)) {
+        SyncLooper(writer);
+        for (const std::string& code : writer->Received())
+          found.insert("writer " + code);
+      } else if (auto* viewer = dynamic_cast<ParlecViewerStandIn*>(window)) {
+        found.insert(std::string("viewer ") + (viewer->File() ? viewer->File()->name : ""));
+      }
+    }
+    return found.size() == 3;
+  }));
+  EXPECT_EQ((std::multiset<std::string>{"viewer saved.eml", "writer inse", "writer scrp"}), found);
 }
 
 TEST_F(ParlecAppLoadingTest, FolderButtonsFollowTheShownFolderAndServerCommandsIgnoreLocalRows)

@@ -1,8 +1,12 @@
 // The command line's scripted composer message: mailto: style arguments
 // with their queries, "-subject" and "-body" taking the next argument,
-// "enclosure:" paths, and "--workspace N" left to the start-up.
+// "enclosure:" paths, and "--workspace N" left to the start-up; the files
+// named as arguments, and which untyped files read as mail messages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,15 +91,31 @@ TEST(ParlecCommandLine, NothingToLookAtMakesNoMessage)
   EXPECT_FALSE(parlec_script_message(3, workspace, &script));
 }
 
-class ParlecCommandLineFiles : public PlatformTest {};
+// Each test in a virtual root of its own with a home folder.
+class ParlecCommandLineFiles : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    PlatformTest::SetUp();
+    char pattern[] = "/tmp/parlec-argv-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fRoot = pattern;
+    PathMapping::SetRootForTesting(fRoot.c_str());
+    std::filesystem::create_directories(PathMapping::ToReal("/boot/home"));
+  }
+
+  void TearDown() override
+  {
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fRoot);
+    PlatformTest::TearDown();
+  }
+
+  std::string fRoot;
+};
 
 TEST_F(ParlecCommandLineFiles, EnclosuresThatExistAreAttached)
 {
-  char pattern[] = "/tmp/parlec-argv-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  std::string root = pattern;
-  PathMapping::SetRootForTesting(root.c_str());
-  std::filesystem::create_directories(PathMapping::ToReal("/boot/home"));
   std::ofstream(PathMapping::ToReal("/boot/home/notes.txt")) << "notes";
   const char* arguments[] = {"Parlec", "enclosure:/boot/home/notes.txt", "ENCLOSURE:/boot/home/missing",
                              "mailto:ann"};
@@ -107,6 +127,66 @@ TEST_F(ParlecCommandLineFiles, EnclosuresThatExistAreAttached)
   EXPECT_EQ(wanted, ref);
   EXPECT_NE(B_OK, script.FindRef("Parlec:enclosure", 1, &ref));
   EXPECT_EQ(Want{"to=ann"}, Fields(script));
-  PathMapping::SetRootForTesting(nullptr);
-  std::filesystem::remove_all(root);
+}
+
+TEST_F(ParlecCommandLineFiles, FilesNamedByPathOrAddressAreOpenedNotScripted)
+{
+  std::filesystem::create_directories(PathMapping::ToReal("/boot/home/sub folder"));
+  std::ofstream(PathMapping::ToReal("/boot/home/a.eml")) << "Subject: a\n";
+  std::ofstream(PathMapping::ToReal("/boot/home/sub folder/b c.eml")) << "Subject: b\n";
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_EQ(0, chdir(PathMapping::ToReal("/boot/home").c_str()));
+
+  const struct {
+    std::vector<const char*> arguments;
+    Want files;
+    bool script;
+  } cases[] = {
+      {{"/boot/home/a.eml"}, {"/boot/home/a.eml"}, false},
+      {{"a.eml"}, {"/boot/home/a.eml"}, false},
+      {{"file:///boot/home/sub%20folder/b%20c.eml"}, {"/boot/home/sub folder/b c.eml"}, false},
+      {{"FILE://localhost/boot/home/a.eml"}, {"/boot/home/a.eml"}, false},
+      // Another host, a relative address, a folder and a missing file are
+      // no files to open.
+      {{"file://elsewhere/boot/home/a.eml"}, {}, true},
+      {{"file:a.eml"}, {}, true},
+      {{"/boot/home/sub folder"}, {}, true},
+      {{"/boot/home/missing.eml"}, {}, true},
+      // The texts of "-subject" and "-body" stay texts.
+      {{"-subject", "a.eml", "-body", "/boot/home/a.eml"}, {}, true},
+      {{"--workspace", "2", "a.eml", "mailto:ann"}, {"/boot/home/a.eml"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "Parlec");
+    int32 count = int32(arguments.size());
+    EXPECT_EQ(c.files, parlec_argument_files(count, arguments.data())) << c.arguments[0];
+    BMessage script;
+    EXPECT_EQ(c.script, parlec_script_message(count, arguments.data(), &script)) << c.arguments[0];
+  }
+  EXPECT_EQ(0, chdir(saved));
+  free(saved);
+}
+
+TEST_F(ParlecCommandLineFiles, UntypedFilesReadAsMessagesByTheirFirstLine)
+{
+  const struct {
+    const char* text;
+    bool message;
+  } cases[] = {
+      {"Return-Path: <ann@example.org>\nSubject: x\n\nbody\n", true},
+      {"From ann@example.org Mon Jan  1 00:00:00 2024\nSubject: x\n", true},
+      {"X-Mailer:\n", true},
+      {"Dear Ann: hello\n", false},
+      {": no name\n", false},
+      {"no colon at all\n", false},
+      {"\xff\xd8\xff\xe0:\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(PathMapping::ToReal("/boot/home/file"), std::ios::trunc) << c.text;
+    entry_ref ref;
+    ASSERT_EQ(B_OK, get_ref_for_path("/boot/home/file", &ref));
+    EXPECT_EQ(c.message, parlec_looks_like_message(ref)) << c.text;
+  }
 }
