@@ -84,7 +84,7 @@ endfunction()
 # roster reads to start a program by its signature: one line a program, the
 # signature, a tab and the executable's name, with a tab and
 # "multiple-launch" for a program that runs once per start. The program is
-# installed beside the table.
+# installed in P/bin.
 function(suite_program target signature)
   cmake_parse_arguments(P "MULTIPLE_LAUNCH" "" "" ${ARGN})
   set(line "${signature}\t$<TARGET_FILE_NAME:${target}>")
@@ -96,12 +96,13 @@ function(suite_program target signature)
 endfunction()
 
 # suite_write_program_table(): writes the table, "vandoral-programs", beside
-# the executables of the build, and installs it beside the programs.
+# the executables of the build, and installs it among the installed
+# programs' libraries, where they read it.
 function(suite_write_program_table)
   get_property(lines GLOBAL PROPERTY SUITE_PROGRAM_LINES)
   string(JOIN "\n" body ${lines})
   set(table ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vandoral-programs)
   file(GENERATE OUTPUT ${table} CONTENT
-    "# The suite's programs: signature, tab, executable beside this file.\n${body}\n")
-  install(FILES ${table} DESTINATION bin)
+    "# The suite's programs: signature, tab, executable in the programs' folder.\n${body}\n")
+  install(FILES ${table} DESTINATION lib/vandoral)
 endfunction()
