@@ -125,16 +125,18 @@ status_t EncodeTga(const BBitmap* bitmap, BPositionIO* output) {
   if (width > 65535 || height > 65535) return B_NO_TRANSLATOR;
   const bool withAlpha = bitmap->ColorSpace() != B_RGB32;
   const int32 bytes = withAlpha ? 4 : 3;
-  // Uncompressed true colour, rows from the bottom as most readers expect.
+  // Uncompressed true colour, rows from the top with the descriptor saying
+  // so: readers that follow the descriptor and readers that ignore it (and
+  // take the rows as they come) both show the picture upright.
   uint8 header[18] = {};
   header[2] = 2;
   PutLe16(header + 12, static_cast<uint32>(width));
   PutLe16(header + 14, static_cast<uint32>(height));
   header[16] = static_cast<uint8>(bytes * 8);
-  header[17] = static_cast<uint8>(withAlpha ? 8 : 0);
+  header[17] = static_cast<uint8>(0x20 | (withAlpha ? 8 : 0));
   status_t status = WriteAll(output, header, sizeof(header));
   std::vector<uint8> bgra(static_cast<size_t>(width) * 4), row(static_cast<size_t>(width) * bytes);
-  for (int32 y = height - 1; status == B_OK && y >= 0; y--) {
+  for (int32 y = 0; status == B_OK && y < height; y++) {
     RowAsBgra(bitmap, y, bgra.data());
     for (int32 x = 0; x < width; x++)
       memcpy(&row[static_cast<size_t>(x) * bytes], &bgra[static_cast<size_t>(x) * 4], static_cast<size_t>(bytes));

@@ -52,7 +52,7 @@ status_t EncodePng(const BBitmap* bitmap, BPositionIO* output);
 // Writes such a bitmap as baseline JPEG of that quality (1 to 100).
 status_t EncodeJpeg(const BBitmap* bitmap, BPositionIO* output, int32 quality);
 
-// Writes such a bitmap as uncompressed Targa, rows from the bottom: 24 bits a
+// Writes such a bitmap as uncompressed Targa, rows from the top: 24 bits a
 // pixel for B_RGB32, 32 with alpha for the others.
 status_t EncodeTga(const BBitmap* bitmap, BPositionIO* output);
 

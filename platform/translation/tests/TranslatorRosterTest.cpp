@@ -162,14 +162,18 @@ TEST(TranslatorRoster, WritesWhatABitmapStreamHolds) {
 }
 
 // Golden files made by an independent writer come out byte for byte when
-// read and written again by their translator.
+// read and written again by their translator; a Targa file of either row
+// order is written with its rows from the top.
 TEST(TranslatorRoster, WritesGoldenFilesAgain) {
   BTranslatorRoster* roster = BTranslatorRoster::Default();
   struct Golden {
     const char* name;
+    const char* written;
     translator_id id;
     uint32 type;
-  } goldens[] = {{"bmp24.bmp", 4, B_BMP_FORMAT}, {"tga24.tga", 3, B_TGA_FORMAT}};
+  } goldens[] = {{"bmp24.bmp", "bmp24.bmp", 4, B_BMP_FORMAT},
+                 {"tga24.tga", "tga24_topdown.tga", 3, B_TGA_FORMAT},
+                 {"tga24_topdown.tga", "tga24_topdown.tga", 3, B_TGA_FORMAT}};
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.name);
     std::vector<uint8> bytes = ReadData(golden.name);
@@ -177,7 +181,7 @@ TEST(TranslatorRoster, WritesGoldenFilesAgain) {
     BMemoryIO source(bytes.data(), bytes.size());
     BMallocIO written;
     ASSERT_EQ(B_OK, roster->Translate(golden.id, &source, nullptr, &written, golden.type));
-    EXPECT_EQ(bytes, Contents(written));
+    EXPECT_EQ(ReadData(golden.written), Contents(written));
   }
 }
 

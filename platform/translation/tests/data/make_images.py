@@ -107,6 +107,8 @@ def tga(name, image_type, bits, descriptor, body, cmap=b"", cmap_len=0, cmap_bit
 def make_tgas():
     bottom_up = list(reversed(GOLDEN))
     tga("tga24.tga", 2, 24, 0, b"".join(bytes((p[2], p[1], p[0])) for row in bottom_up for p in row))
+    # The same picture as the Targa translator writes it: rows from the top.
+    tga("tga24_topdown.tga", 2, 24, 0x20, b"".join(bytes((p[2], p[1], p[0])) for row in GOLDEN for p in row))
     # 32 bits with 8 alpha bits, top-down, run-length encoded: the first row
     # as one raw packet, the others pixel by pixel with runs of one.
     body = bytearray()
