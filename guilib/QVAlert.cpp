@@ -45,11 +45,29 @@ std::string ProgramName()
   return "";
 }
 
-// The alert's picture: a message with one button informs, a question with
-// several warns.
-const char* PictureFor(int32 buttons)
+// The alert's picture and the platform's alert type of each kind.
+const char* PictureFor(qv_alert_kind kind)
 {
-  return buttons <= 1 ? "Information" : "Warning";
+  switch (kind) {
+    case QV_ALERT_WARNING:
+      return "Warning";
+    case QV_ALERT_ERROR:
+      return "Stop";
+    default:
+      return "Information";
+  }
+}
+
+alert_type TypeFor(qv_alert_kind kind)
+{
+  switch (kind) {
+    case QV_ALERT_WARNING:
+      return B_WARNING_ALERT;
+    case QV_ALERT_ERROR:
+      return B_STOP_ALERT;
+    default:
+      return B_INFO_ALERT;
+  }
 }
 
 QVRect<int32> Truncated(BRect r)
@@ -126,10 +144,13 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
   auto* textRow = new QVControl(nullptr, 0);
   textRow->SetBorder(QVRect<int32>(6, 6, 6, 6));
   auto* icon = new QVPicture(nullptr, 0);
+  fIcon = icon;
   const char* texts[4] = {button1, button2, button3, button4};
   int32 buttons = 0;
   for (const char* t : texts) buttons += t != nullptr ? 1 : 0;
-  icon->SetBitmap(QVIconManager::GetIcon(PictureFor(buttons), QV_ICON_NORMAL));
+  // A message with one button informs, a question with several warns.
+  fKind = buttons <= 1 ? QV_ALERT_INFO : QV_ALERT_WARNING;
+  icon->SetBitmap(QVIconManager::GetIcon(PictureFor(fKind), QV_ICON_NORMAL));
   auto* label = new QVLabel(nullptr, 0);
   const BFont& font = qv_preferences->Font(QV_FONT_NORMAL);
   fText = qv_wrap_text_to_width(font, text != nullptr ? text : "", font.StringWidth(kSample));
@@ -190,6 +211,17 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
 
 QVAlert::~QVAlert() = default;
 
+void QVAlert::SetKind(qv_alert_kind kind)
+{
+  if (kind == fKind) return;
+  fKind = kind;
+  // The icons share one size, so the layout stays as it is.
+  if (Lock()) {
+    fIcon->SetBitmap(QVIconManager::GetIcon(PictureFor(kind), QV_ICON_NORMAL));
+    Unlock();
+  }
+}
+
 QVButton* QVAlert::Button(int32 index) const
 {
   return index >= 0 && index < 4 ? fButtons[index] : nullptr;
@@ -218,7 +250,8 @@ int32 QVAlert::Go()
   int32 count = 0;
   for (int32 i = 0; i < 4; i++)
     if (fButtons[i] != nullptr) labels[count++] = fLabels[i].c_str();
-  BAlert probe("", fText.c_str(), labels[0], labels[1], labels[2]);
+  BAlert probe("", fText.c_str(), labels[0], labels[1], labels[2], B_WIDTH_AS_USUAL,
+               TypeFor(fKind));
   int32 scripted = 0;
   if (BAlert::AnswerElsewhere(probe, &scripted)) {
     int32 answer = ValidAnswer(scripted);

@@ -230,6 +230,8 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 	bool firstName = true;
 	std::unique_ptr<QVRasterList> frames(sequence
 		? new QVRasterList(nullptr, 32, 0, false) : nullptr);
+	// Damaged files of which only a part could be read and added.
+	std::vector<std::string> damaged;
 
 	for (int32 i = count - 1; i >= 0; i--) {
 		if (status != nullptr)
@@ -254,36 +256,27 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 			continue;
 		}
 
-		QVRasterList* animation = nullptr;
-		QVRaster* raster = nullptr;
-		{
-			QVRasterAnimFile file_(file.c_str(), false);
-			if (file_.IsValid() && file_.CountFrames() >= 2)
-				animation = file_.DetachList();
-			else if (file_.IsValid() && file_.CountFrames() == 1) {
-				if (QVRasterList* list = file_.DetachList()) {
-					raster = list->RemoveItem(int32(0));
-					delete list;
-				}
-			}
-		}
-		if (animation == nullptr && raster == nullptr) {
-			QVRasterFile still(file.c_str(), false);
-			raster = still.DetachRaster();
-		}
+		QVPictureFile picture(file.c_str());
+		QVRasterList* animation = picture.DetachFrames();
+		QVRaster* raster = picture.DetachRaster();
+		if (picture.Damaged() && (animation != nullptr || raster != nullptr))
+			damaged.push_back(file);
 
 		if (animation == nullptr && raster == nullptr) {
-			const std::string text = "\"" + file
-				+ "\" cannot be loaded. Unknown file format.";
+			const std::string text = "\"" + file + "\" cannot be loaded. "
+				+ (picture.Damaged() ? "The file is damaged or incomplete."
+					: "Unknown file format.");
 			// Shown without the tree lock: a modal alert held over it froze
 			// playback, export and the panels until it was answered.
 			fRoot->EndInvalidate();
 			fRoot->UnlockHirarchy();
-			int32 answer = i == 0
-				? (new QVAlert(text.c_str(), "OK", nullptr, nullptr, nullptr,
-					nullptr))->Go()
-				: (new QVAlert(text.c_str(), "Abort All", "Continue", nullptr,
-					nullptr, nullptr))->Go();
+			QVAlert* alert = i == 0
+				? new QVAlert(text.c_str(), "OK", nullptr, nullptr, nullptr,
+					nullptr)
+				: new QVAlert(text.c_str(), "Abort All", "Continue", nullptr,
+					nullptr, nullptr);
+			alert->SetKind(QV_ALERT_ERROR);
+			const int32 answer = alert->Go();
 			const bool relocked = fRoot->LockHirarchy();
 			fRoot->BeginInvalidate();
 			if (!relocked || i == 0 || answer != 1)
@@ -324,4 +317,20 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 		last->SetTerminator();
 	_PostSelectionChanged();
 	fRoot->EndInvalidate();
+	if (!damaged.empty()) {
+		std::string text = damaged.size() == 1
+			? "This picture is damaged or incomplete: only what could be read "
+				"of it was added.\n"
+			: "These pictures are damaged or incomplete: only what could be "
+				"read of them was added.\n";
+		for (const std::string& file : damaged)
+			text += "\n" + file;
+		// Shown without the tree lock, as above.
+		fRoot->UnlockHirarchy();
+		QVAlert* alert = new QVAlert(text.c_str(), "OK", nullptr, nullptr,
+			nullptr, nullptr);
+		alert->SetKind(QV_ALERT_ERROR);
+		alert->Go();
+		fRoot->LockHirarchy();
+	}
 }

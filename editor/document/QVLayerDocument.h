@@ -91,11 +91,13 @@ public:
 	// The document file. Load opens a document file, or else a picture,
 	// an animation or a 3D object as a new document, and adds it to the
 	// dispatcher's documents. Null on failure, with the combined alert
-	// when showErrors; `error` receives the alert's text.
+	// when showErrors; `error` receives the alert's text. A damaged picture
+	// opens with what could be read, with an alert saying so.
 	static QVLayerDocument* Load(const char* path, const char* name,
 		bool showErrors, BString* error = nullptr);
 	// A picture, animation or 3D object file as a new document; null with
-	// the failure's text in `error`.
+	// the failure's text in `error`. A document made from what could be
+	// read of a damaged picture comes with a text in `error` saying so.
 	static QVLayerDocument* LoadImage(const char* path, const char* name,
 		BString* error);
 	// Saves into Path() unless saveAs is set or there is no path; then asks

@@ -62,11 +62,14 @@ add_to_dispatcher(QVLayerDocument* document)
 		qv_dispatcher->Documents()->AddItem(document);
 }
 
+// Failures to load or save are errors: the alert shows the stop sign.
 void
 alert(const BString& text)
 {
-	(new QVAlert(text.String(), "OK", nullptr, nullptr, nullptr, nullptr))
-		->Go();
+	QVAlert* alert = new QVAlert(text.String(), "OK", nullptr, nullptr,
+		nullptr, nullptr);
+	alert->SetKind(QV_ALERT_ERROR);
+	alert->Go();
 }
 
 } // namespace
@@ -233,8 +236,19 @@ QVLayerDocument::Load(const char* path, const char* name, bool showErrors,
 
 	BString imageFailure;
 	QVLayerDocument* document = LoadImage(path, name, &imageFailure);
-	if (document != nullptr)
+	if (document != nullptr) {
+		// A damaged picture opens with what could be read of it, and says
+		// so.
+		if (imageFailure.Length() > 0) {
+			BString text(imageFailure);
+			text << "File: " << path;
+			if (error != nullptr)
+				*error = text;
+			if (showErrors)
+				alert(text);
+		}
 		return document;
+	}
 
 	BString text("Error while loading document!\nError: ");
 	text << failure;
@@ -261,23 +275,14 @@ QVLayerDocument::LoadImage(const char* path, const char* name, BString* error)
 	qv_color background;
 	background.SetRGBA(255, 255, 255, 0);
 
-	QVRasterList* frames = nullptr;
-	QVRaster* raster = nullptr;
-	{
-		QVRasterAnimFile animation(path, false);
-		if (animation.IsValid() && animation.CountFrames() > 1)
-			frames = animation.DetachList();
-		else if (animation.IsValid() && animation.CountFrames() == 1) {
-			QVRasterList* list = animation.DetachList();
-			if (list != nullptr) {
-				raster = list->RemoveItem(0);
-				delete list;
-			}
-		}
-	}
-	if (frames == nullptr && raster == nullptr) {
-		QVRasterFile still(path, false);
-		raster = still.DetachRaster();
+	QVPictureFile picture(path);
+	QVRasterList* frames = picture.DetachFrames();
+	QVRaster* raster = picture.DetachRaster();
+	if (picture.Damaged() && error != nullptr) {
+		*error = frames != nullptr || raster != nullptr
+			? "This picture is damaged or incomplete: only what could be "
+				"read of it is shown.\n"
+			: "File cannot be loaded. The file is damaged or incomplete.\n";
 	}
 
 	if (frames != nullptr || raster != nullptr) {
@@ -313,7 +318,7 @@ QVLayerDocument::LoadImage(const char* path, const char* name, BString* error)
 		return document;
 	}
 
-	if (QV3DLayer::Check(path)) {
+	if (!picture.Damaged() && QV3DLayer::Check(path)) {
 		QVLayerDocument* document = new QVLayerDocument(name,
 			QVRect<int32>(-128, -128, 127, 127), background);
 		add_to_dispatcher(document);
@@ -331,7 +336,7 @@ QVLayerDocument::LoadImage(const char* path, const char* name, BString* error)
 		return document;
 	}
 
-	if (error != nullptr)
+	if (error != nullptr && !picture.Damaged())
 		*error = "File cannot be loaded. Unknown file format.\n";
 	return nullptr;
 }

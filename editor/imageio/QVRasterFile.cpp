@@ -9,7 +9,9 @@
 #include "QVRaster.h"
 #include "QVRasterFilters.h"
 #include "QVRasterIO.h"
+#include "File.h"
 #include "TranslationUtils.h"
+#include "TranslatorRoster.h"
 
 namespace {
 
@@ -135,6 +137,8 @@ QVRasterFile::_Load()
 	if (filters == nullptr)
 		return;
 	QVRaster* raster = nullptr;
+	// Whether a reader took the file for one of its format.
+	bool known = false;
 	for (uint32 i = 0; i < filters->CountFilters() && raster == nullptr;
 			i++) {
 		QVRasterIO* handler = filters->FilterAt(i);
@@ -142,11 +146,13 @@ QVRasterFile::_Load()
 		QVRasterStillIO* still = dynamic_cast<QVRasterStillIO*>(handler);
 		if ((capabilities & kRasterIOReadsStill) != 0 && still != nullptr
 			&& still->Accept(fPath)) {
+			known = true;
 			raster = still->Read(fPath, &fInfo, fNative);
 		}
 		QVRasterAnimIO* anim = dynamic_cast<QVRasterAnimIO*>(handler);
 		if (raster == nullptr && (capabilities & kRasterIOReadsAnim) != 0
 			&& anim != nullptr && anim->Accept(fPath, &fInfo)) {
+			known = true;
 			QVRasterList frames(nullptr, 32);
 			if (anim->Read(fPath, frames, 0, 0, &fInfo, fNative)
 				&& frames.CountItems() > 0) {
@@ -160,14 +166,29 @@ QVRasterFile::_Load()
 			raster = raster_from_bitmap(bitmap, fNative);
 			if (raster != nullptr && raster->Bits() != nullptr)
 				repair_alpha(raster);
+		} else if (!known) {
+			BFile file(fPath, B_READ_ONLY);
+			translator_info format;
+			known = file.InitCheck() == B_OK
+				&& BTranslatorRoster::Default()->Identify(&file, nullptr,
+					&format) == B_OK;
 		}
 	}
 	if (raster == nullptr) {
-		fError = -3;
+		fError = known ? -4 : -3;
 		return;
 	}
 	fRaster = raster;
 	fOwnsRaster = true;
+}
+
+
+bool
+QVRasterFile::Damaged() const
+{
+	bool damaged = false;
+	return fError == -4
+		|| (fInfo.FindBool(kRasterInfoDamaged, &damaged) && damaged);
 }
 
 
@@ -261,6 +282,14 @@ QVRasterAnimFile::IsValid()
 }
 
 
+bool
+QVRasterAnimFile::Damaged() const
+{
+	bool damaged = false;
+	return fValid && fInfo.FindBool(kRasterInfoDamaged, &damaged) && damaged;
+}
+
+
 int32
 QVRasterAnimFile::CountFrames() const
 {
@@ -293,4 +322,58 @@ QVRasterAnimFile::DetachList()
 	QVRasterList* frames = fFrames;
 	fFrames = nullptr;
 	return frames;
+}
+
+
+// #pragma mark - QVPictureFile
+
+QVPictureFile::QVPictureFile(const char* path)
+	:
+	fFrames(nullptr),
+	fRaster(nullptr),
+	fDamaged(false)
+{
+	{
+		QVRasterAnimFile animation(path, false);
+		if (animation.IsValid() && animation.CountFrames() > 0) {
+			fDamaged = animation.Damaged();
+			QVRasterList* list = animation.DetachList();
+			if (list != nullptr && list->CountItems() > 1)
+				fFrames = list;
+			else if (list != nullptr) {
+				fRaster = list->RemoveItem(0);
+				delete list;
+			}
+		}
+	}
+	if (fFrames == nullptr && fRaster == nullptr) {
+		QVRasterFile still(path, false);
+		fRaster = still.DetachRaster();
+		fDamaged = still.Damaged();
+	}
+}
+
+
+QVPictureFile::~QVPictureFile()
+{
+	delete fFrames;
+	delete fRaster;
+}
+
+
+QVRasterList*
+QVPictureFile::DetachFrames()
+{
+	QVRasterList* frames = fFrames;
+	fFrames = nullptr;
+	return frames;
+}
+
+
+QVRaster*
+QVPictureFile::DetachRaster()
+{
+	QVRaster* raster = fRaster;
+	fRaster = nullptr;
+	return raster;
 }

@@ -28,8 +28,13 @@ public:
 	// the path's extension, and stamps the file's type.
 	virtual bool WriteToFile(uint32 handlerId, const char* path);
 
-	// 0 after a load, -1 without a path, -3 when nothing could read it.
+	// 0 after a load, -1 without a path, -3 when nothing could read it, -4
+	// when a reader knew its format but could read nothing of it: the file
+	// is damaged.
 	int32 Error() const { return fError; }
+	// Whether the file is damaged: nothing could be read of it (error -4),
+	// or the raster holds only what was read before the damage.
+	bool Damaged() const;
 	QVMessage* Info() { return &fInfo; }
 
 private:
@@ -53,6 +58,8 @@ public:
 
 	bool IsValid();
 	int32 CountFrames() const;
+	// Whether the frames hold only what was read before the file's damage.
+	bool Damaged() const;
 	QVMessage* Info() { return &fInfo; }
 	QVRaster* DuplicateRaster(int32 index);
 	// The caller then owns the list and its rasters.
@@ -66,6 +73,30 @@ private:
 	bool fNative;
 	QVRasterList* fFrames;
 	QVMessage fInfo;
+};
+
+// A picture file opened the way the editor opens a file the user gives it:
+// an animation of two or more frames as a frame list, anything else as one
+// still image.
+struct QVPictureFile {
+	explicit QVPictureFile(const char* path);
+	~QVPictureFile();
+
+	QVPictureFile(const QVPictureFile&) = delete;
+	QVPictureFile& operator=(const QVPictureFile&) = delete;
+
+	// Hand the frames or the raster over (null when there are none).
+	QVRasterList* DetachFrames();
+	QVRaster* DetachRaster();
+
+	bool Read() const { return fFrames != nullptr || fRaster != nullptr; }
+	// The file is damaged: what was read of it, if anything, is given.
+	bool Damaged() const { return fDamaged; }
+
+private:
+	QVRasterList* fFrames;
+	QVRaster* fRaster;
+	bool fDamaged;
 };
 
 #endif

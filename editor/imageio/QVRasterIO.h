@@ -28,6 +28,10 @@ enum {
 	kRasterIOWritesAnim = 8
 };
 
+// The bool a reader adds to its information message when the file broke off
+// or its data is broken: the raster it gives holds what could be read.
+constexpr const char kRasterInfoDamaged[] = "ra_damaged";
+
 // What a running export reports to its host, and how the host asks it to
 // stop: writers ask CancelRequested between their steps.
 class QVRasterProgress {

@@ -1,5 +1,6 @@
 // The GIF decoder. The whole file is read into memory first; every read of
-// it is bounded, a byte past the end reads as the end of the data.
+// it is bounded, a byte past the end reads as the end of the data and marks
+// the file damaged.
 #include "QVReadGif.h"
 
 #include <cstring>
@@ -53,6 +54,7 @@ QVReadGif::QVReadGif()
 	fInfo(nullptr),
 	fPosition(0),
 	fNative(false),
+	fDamaged(false),
 	fWidth(0),
 	fHeight(0),
 	fHasGlobal(false),
@@ -91,6 +93,8 @@ QVReadGif::ReadAllFile(const char* path, QVRasterList& frames,
 		return false;
 	while (ReadNextImage(frames)) {
 	}
+	if (fDamaged && fInfo != nullptr)
+		fInfo->AddBool(kRasterInfoDamaged, true);
 	return EndRead();
 }
 
@@ -109,6 +113,7 @@ QVReadGif::BeginRead(const char* path, QVMessage* info, bool native)
 	fGceDelay = 0;
 	fGceTransparent = -1;
 	fImageCount = 0;
+	fDamaged = false;
 	delete fCanvas;
 	fCanvas = nullptr;
 	delete fPrevious;
@@ -138,6 +143,8 @@ QVReadGif::BeginRead(const char* path, QVMessage* info, bool native)
 			const int red = _Get();
 			const int green = _Get();
 			const int blue = _Get();
+			if (blue < 0)
+				fDamaged = true;
 			fGlobal[i] = opaque(uint8(red < 0 ? 0 : red),
 				uint8(green < 0 ? 0 : green), uint8(blue < 0 ? 0 : blue));
 		}
@@ -194,13 +201,29 @@ QVReadGif::_Get16()
 void
 QVReadGif::_SkipSubBlocks()
 {
+	_ReadSubBlocks(nullptr);
+}
+
+
+void
+QVReadGif::_ReadSubBlocks(std::vector<uint8>* data)
+{
 	while (true) {
 		const int length = _Get();
+		if (length < 0)
+			fDamaged = true;
 		if (length <= 0)
 			return;
-		fPosition += size_t(length);
-		if (fPosition > fBytes.size())
-			fPosition = fBytes.size();
+		const size_t available = fBytes.size() - fPosition;
+		const size_t take = size_t(length) < available ? size_t(length)
+			: available;
+		if (take < size_t(length))
+			fDamaged = true;
+		if (data != nullptr) {
+			data->insert(data->end(), fBytes.begin() + long(fPosition),
+				fBytes.begin() + long(fPosition + take));
+		}
+		fPosition += take;
 	}
 }
 
@@ -270,11 +293,15 @@ QVReadGif::ReadNextImage(QVRaster*& frame, bool loop)
 		} else if (label == 0xFE) {
 			while (true) {
 				const int length = _Get();
+				if (length < 0)
+					fDamaged = true;
 				if (length <= 0)
 					break;
 				const size_t available = fBytes.size() - fPosition;
 				const size_t take = size_t(length) < available
 					? size_t(length) : available;
+				if (take < size_t(length))
+					fDamaged = true;
 				if (fInfo != nullptr) {
 					std::string text(reinterpret_cast<const char*>(
 						fBytes.data() + fPosition), take);
@@ -283,6 +310,7 @@ QVReadGif::ReadNextImage(QVRaster*& frame, bool loop)
 				fPosition += take;
 			}
 		} else if (label < 0) {
+			fDamaged = true;
 			break;
 		} else
 			_SkipSubBlocks();
@@ -343,8 +371,10 @@ QVReadGif::_CopyPixels(const QVRaster* source, QVRaster* target)
 QVReadGif::ImageResult
 QVReadGif::_ReadImage(QVRaster*& frame)
 {
-	if (fBytes.size() - fPosition < 9)
+	if (fBytes.size() - fPosition < 9) {
+		fDamaged = true;
 		return kImageRefused;
+	}
 	const int32 left = _Get16();
 	const int32 top = _Get16();
 	const int32 width = _Get16();
@@ -361,27 +391,21 @@ QVReadGif::_ReadImage(QVRaster*& frame)
 			const int red = _Get();
 			const int green = _Get();
 			const int blue = _Get();
+			if (blue < 0)
+				fDamaged = true;
 			local[i] = opaque(uint8(red < 0 ? 0 : red),
 				uint8(green < 0 ? 0 : green), uint8(blue < 0 ? 0 : blue));
 		}
 		table = local;
 	}
 	const int codeSize = _Get();
+	if (codeSize < 0)
+		fDamaged = true;
 	// Codes wider than 12 bits cannot index the 4096-entry tables.
 	if (codeSize > 11)
 		return kImageRefused;
 	std::vector<uint8> data;
-	while (true) {
-		const int length = _Get();
-		if (length <= 0)
-			break;
-		const size_t available = fBytes.size() - fPosition;
-		const size_t take = size_t(length) < available ? size_t(length)
-			: available;
-		data.insert(data.end(), fBytes.begin() + long(fPosition),
-			fBytes.begin() + long(fPosition + take));
-		fPosition += take;
-	}
+	_ReadSubBlocks(&data);
 	if (width < 1 || height < 1)
 		return kImageSkipped;
 	if (!qv_image::size_allowed(width, height))
@@ -394,8 +418,12 @@ QVReadGif::_ReadImage(QVRaster*& frame)
 		return kImageSkipped;
 
 	std::vector<uint8> indexes(size_t(width) * size_t(height), 0);
-	_Decode(codeSize < 0 ? 0 : codeSize, data, width, height,
-		(packed & 0x40) != 0, uint32(tableCount - 1), indexes);
+	std::vector<int32> decodedColumns;
+	const int64 decoded = _Decode(codeSize < 0 ? 0 : codeSize, data, width,
+		height, (packed & 0x40) != 0, uint32(tableCount - 1), indexes,
+		decodedColumns);
+	if (decoded < int64(width) * height)
+		fDamaged = true;
 
 	const uint32 background = fBackgroundIndex >= 0
 		&& fBackgroundIndex < fGlobalCount ? fGlobal[fBackgroundIndex] : 0;
@@ -427,12 +455,15 @@ QVReadGif::_ReadImage(QVRaster*& frame)
 	} else
 		frame = canvas;
 
-	// The image over it.
+	// The image over it: only the pixels its data gave, so that what a
+	// broken file lacks shows what lies below instead of colour 0.
 	frame->Lock();
 	for (int32 y = clipTop; y < clipBottom; y++) {
 		uint32* row = row_of(frame, y);
 		const uint8* source = indexes.data() + size_t(y - top) * size_t(width);
-		for (int32 x = clipLeft; x < clipRight; x++) {
+		const int32 rowRight = left + decodedColumns[size_t(y - top)];
+		const int32 right = rowRight < clipRight ? rowRight : clipRight;
+		for (int32 x = clipLeft; x < right; x++) {
 			const uint8 index = source[x - left];
 			if (int32(index) != transparent)
 				row[x] = table[index];
@@ -473,10 +504,10 @@ QVReadGif::_ReadImage(QVRaster*& frame)
 }
 
 
-bool
+int64
 QVReadGif::_Decode(int codeSize, const std::vector<uint8>& data,
 	int32 width, int32 height, bool interlaced, uint32 mask,
-	std::vector<uint8>& out)
+	std::vector<uint8>& out, std::vector<int32>& decodedColumns)
 {
 	// Rows in the order the data fills them.
 	std::vector<int32> rows;
@@ -520,6 +551,17 @@ QVReadGif::_Decode(int codeSize, const std::vector<uint8>& data,
 			= uint8(value & mask);
 		produced++;
 	};
+	// Rows are filled whole in the data's order: every row before the one
+	// being filled is complete.
+	auto noteDecoded = [&]() {
+		decodedColumns.assign(size_t(height), 0);
+		const int64 whole = produced / width;
+		for (int64 i = 0; i < whole; i++)
+			decodedColumns[size_t(rows[size_t(i)])] = width;
+		if (whole < height)
+			decodedColumns[size_t(rows[size_t(whole)])] = int32(produced % width);
+		return produced;
+	};
 
 	while (produced < total) {
 		while (accumulated < bits && bytePosition < data.size()) {
@@ -560,7 +602,7 @@ QVReadGif::_Decode(int codeSize, const std::vector<uint8>& data,
 		}
 		while (code > clear) {
 			if (depth >= kMaxCodes)
-				return false;
+				return noteDecoded();
 			stack[depth++] = suffix[code];
 			code = prefix[code];
 		}
@@ -578,5 +620,5 @@ QVReadGif::_Decode(int codeSize, const std::vector<uint8>& data,
 		}
 		oldCode = inCode;
 	}
-	return true;
+	return noteDecoded();
 }

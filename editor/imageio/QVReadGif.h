@@ -2,7 +2,9 @@
 // a full-screen 32-bit frame composed over what the previous image left by
 // that image's disposal method. It reports each frame's graphic control
 // values ("gce_flags", "gce_delay", "gce_transp") and the comments
-// ("ra_descript") in the information message.
+// ("ra_descript") in the information message. A file that breaks off or
+// whose image data is broken gives what was read, and says so with
+// kRasterInfoDamaged in the information message.
 #ifndef QV_READ_GIF_H
 #define QV_READ_GIF_H
 
@@ -36,6 +38,10 @@ public:
 	void SetLoopFrame(int32 frame);
 	bool EndRead();
 
+	// Whether the file broke off, or an image's data ended, before every
+	// pixel of the images read so far was decoded.
+	bool Damaged() const { return fDamaged; }
+
 	int32 ScreenWidth() const { return fWidth; }
 	int32 ScreenHeight() const { return fHeight; }
 
@@ -45,9 +51,16 @@ private:
 	int _Get();
 	int _Get16();
 	void _SkipSubBlocks();
+	// Gathers data sub-blocks up to the empty one; notes a file that ends
+	// before it.
+	void _ReadSubBlocks(std::vector<uint8>* data);
 	ImageResult _ReadImage(QVRaster*& frame);
-	bool _Decode(int codeSize, const std::vector<uint8>& data, int32 width,
-		int32 height, bool interlaced, uint32 mask, std::vector<uint8>& out);
+	// Decodes into `out` and answers how many pixels, in the data's order,
+	// were decoded; `decodedColumns` gets for each row the columns decoded
+	// from its left.
+	int64 _Decode(int codeSize, const std::vector<uint8>& data, int32 width,
+		int32 height, bool interlaced, uint32 mask, std::vector<uint8>& out,
+		std::vector<int32>& decodedColumns);
 	bool _RestartLoop(QVRaster*& frame);
 	QVRaster* _Copy(const QVRaster* source) const;
 	static void _CopyPixels(const QVRaster* source, QVRaster* target);
@@ -56,6 +69,7 @@ private:
 	std::vector<uint8> fBytes;
 	size_t fPosition;
 	bool fNative;
+	bool fDamaged;
 
 	int32 fWidth;
 	int32 fHeight;

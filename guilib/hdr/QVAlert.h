@@ -1,5 +1,5 @@
-// QVAlert: the toolkit's modal alert, a window with a question-mark icon, a
-// text wrapped to a fixed width and up to four buttons. Go() shows it,
+// QVAlert: the toolkit's modal alert, a window with an icon for the kind of
+// message, a text wrapped to a fixed width and up to four buttons. Go() shows it,
 // blocks the calling thread until a button is chosen and answers that
 // button's index. Buttons, their number keys, Escape and '.' reach the
 // window as the messages 'BUT1' to 'BUT4'.
@@ -12,6 +12,14 @@
 #include "QVWindow.h"
 
 class QVButton;
+class QVPicture;
+
+// The kind of message an alert gives, shown by its icon.
+enum qv_alert_kind {
+  QV_ALERT_INFO,
+  QV_ALERT_WARNING,
+  QV_ALERT_ERROR
+};
 
 enum {
   QV_ALERT_BUTTON_1 = 'BUT1',
@@ -35,6 +43,11 @@ public:
   // window's thread, that window keeps drawing its updates meanwhile.
   int32 Go();
 
+  // An alert with one button informs and one with several warns, unless
+  // given another kind before Go: an error shows the stop sign.
+  void SetKind(qv_alert_kind kind);
+  qv_alert_kind Kind() const { return fKind; }
+
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
 
@@ -49,6 +62,8 @@ private:
   void QuitUnshown();
 
   QVButton* fButtons[4] = {nullptr, nullptr, nullptr, nullptr};
+  QVPicture* fIcon = nullptr;
+  qv_alert_kind fKind = QV_ALERT_INFO;
   uint32 fSemaphore = 0;
   int32 fChosen = 0;
   bool fMayQuit = false;

@@ -151,6 +151,26 @@ TEST_F(QVAlertTest, ScriptAnswersWithoutAWindow)
   EXPECT_EQ(3, (new QVAlert("Four ways", "1", "2", "3", "4", nullptr))->Go());
 }
 
+TEST_F(QVAlertTest, KindGivesTheIcon)
+{
+  // A message with one button informs, a question warns, and an error
+  // says so whatever its buttons; the script sees the kind as the type.
+  fScript.Expect("Saved", 0);
+  fScript.Expect("Replace", 0);
+  fScript.Expect("Damaged", 0);
+  (new QVAlert("Saved.", "OK", nullptr, nullptr, nullptr, nullptr))->Go();
+  auto* question = new QVAlert("Replace it?", "No", "Yes", nullptr, nullptr, nullptr);
+  EXPECT_EQ(QV_ALERT_WARNING, question->Kind());
+  question->Go();
+  auto* error = new QVAlert("Damaged file.", "OK", nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(QV_ALERT_INFO, error->Kind());
+  error->SetKind(QV_ALERT_ERROR);
+  EXPECT_EQ(QV_ALERT_ERROR, error->Kind());
+  error->Go();
+  EXPECT_EQ(fScript.ShownTypes(),
+            (std::vector<alert_type>{B_INFO_ALERT, B_WARNING_ALERT, B_STOP_ALERT}));
+}
+
 TEST_F(QVAlertTest, TitleIsTheProgramsNameNotTheClassName)
 {
   auto* alert = new QVAlert("Hi", "OK", nullptr, nullptr, nullptr, nullptr);

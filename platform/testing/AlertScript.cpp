@@ -12,6 +12,7 @@ AlertScript::AlertScript()
 		std::lock_guard<std::mutex> lock(fLock);
 		std::string text = alert.Text();
 		fShown.push_back(text);
+		fShownTypes.push_back(alert.Type());
 		if (fExpected.empty()) {
 			ADD_FAILURE() << "unexpected alert: " << text;
 			return 0;
@@ -45,4 +46,10 @@ std::vector<std::string> AlertScript::Shown() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fShown;
+}
+
+std::vector<alert_type> AlertScript::ShownTypes() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fShownTypes;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Alert.h"
 #include "SupportDefs.h"
 
 class AlertScript {
@@ -26,6 +27,8 @@ public:
 	void Expect(const std::string& text, int32 button = 0);
 	// Texts of every alert shown so far, expected or not.
 	std::vector<std::string> Shown() const;
+	// The type (the icon) of every alert shown so far, in the same order.
+	std::vector<alert_type> ShownTypes() const;
 
 private:
 	struct Expected {
@@ -36,6 +39,7 @@ private:
 	mutable std::mutex fLock;
 	std::deque<Expected> fExpected;
 	std::vector<std::string> fShown;
+	std::vector<alert_type> fShownTypes;
 };
 
 #endif

@@ -256,6 +256,8 @@ TEST_F(DocumentFileTest, RefusedFilesGiveTheCombinedText)
 		EXPECT_EQ(std::string(error.String()), expected);
 	}
 	ASSERT_EQ(fScript.Shown().size(), 2u);
+	EXPECT_EQ(fScript.ShownTypes(),
+		std::vector<alert_type>(2, B_STOP_ALERT));
 
 	// A 10-byte file is no message file and no picture.
 	std::string shortFile = Path("short");
@@ -551,6 +553,55 @@ TEST_F(DocumentFileTest, ExportedGifOpensAsOneImageLayer)
 	EXPECT_GE(count, 1);
 	EXPECT_EQ(image->IsAnimation(), count > 1);
 	EXPECT_EQ(image->RasterList().CountItems(), count);
+}
+
+
+TEST_F(DocumentFileTest, DamagedPicturesSaySoWithTheErrorIcon)
+{
+	// A GIF cut short opens with what was read and an error alert; a PNG
+	// cut short fails with an error alert that says it is damaged, not
+	// that its format is unknown.
+	std::string gif = Path("cut.gif");
+	std::string png = Path("cut.png");
+	{
+		QVLayerDocument source("Source", QVRect<int32>(0, 0, 39, 29),
+			White());
+		source.ViewerLayer()->ChildAt(0)->AddChild(new QVBitmapLayer(
+			int32(source.GetUniqueID()), Picture(40, 30), "Picture",
+			QVPoint<int32>(0, 0)), true);
+		QVSimpleGifIO gifWriter;
+		ASSERT_TRUE(gifWriter.Write(gif.c_str(), nullptr, &source, 0,
+			nullptr, nullptr));
+		QVRasterFile pngWriter(png.c_str(), false);
+		std::unique_ptr<QVRaster> raster(Picture(40, 30));
+		pngWriter.SetRaster(raster.get());
+		ASSERT_TRUE(pngWriter.WriteToFile(0, png.c_str()));
+	}
+	for (const std::string& path : {gif, png}) {
+		std::vector<uint8_t> bytes = ReadBytes(path);
+		bytes.resize(bytes.size() / 2);
+		WriteBytes(path, bytes);
+	}
+
+	fScript.Expect("This picture is damaged or incomplete", 0);
+	BString error;
+	std::unique_ptr<QVLayerDocument> document(QVLayerDocument::Load(
+		gif.c_str(), "cut.gif", true, &error));
+	ASSERT_NE(document, nullptr);
+	EXPECT_EQ(std::string(error.String()), "This picture is damaged or "
+		"incomplete: only what could be read of it is shown.\nFile: " + gif);
+	EXPECT_EQ(document->Frame(), QVRect<int32>(-20, -15, 19, 14));
+	EXPECT_EQ(document->CountObjects(), 1);
+	fDispatcher.Documents()->MakeEmpty();
+
+	fScript.Expect("The file is damaged or incomplete", 0);
+	EXPECT_EQ(QVLayerDocument::Load(png.c_str(), "cut.png", true, &error),
+		nullptr);
+	EXPECT_NE(std::string(error.String()).find("File cannot be loaded. The "
+		"file is damaged or incomplete.\n\nFile: " + png), std::string::npos)
+		<< error.String();
+	EXPECT_EQ(fScript.ShownTypes(), std::vector<alert_type>(2, B_STOP_ALERT));
+	EXPECT_EQ(fDispatcher.Documents()->CountItems(), 0);
 }
 
 } // namespace

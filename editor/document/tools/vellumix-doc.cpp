@@ -128,6 +128,9 @@ main(int argc, char** argv)
 		qv_toolstate = nullptr;
 		return 1;
 	}
+	// A damaged picture opens with what could be read of it.
+	if (error.Length() > 0)
+		fprintf(stderr, "vellumix-doc: %s\n", error.String());
 	QVRect<int32> frame = document->Frame();
 	printf("frame %d %d %d %d\nobjects %d\n", int(frame.left), int(frame.top),
 		int(frame.right), int(frame.bottom), int(document->CountObjects()));

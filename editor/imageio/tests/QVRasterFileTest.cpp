@@ -9,6 +9,8 @@
 #include "QVPngIO.h"
 #include "QVRasterFile.h"
 
+#include <memory>
+
 namespace {
 
 class QVRasterFileTest : public ImageTest {};
@@ -133,14 +135,61 @@ TEST_F(QVRasterFileTest, Errors)
 	EXPECT_EQ(none.Error(), -1);
 
 	WriteFile("/boot/home/text.txt", "not a picture");
-	const char* unreadable[] = { "/boot/home/text.txt", "/boot/home/missing",
-		"/boot/home/data/screenonly.gif" };
+	const char* unreadable[] = { "/boot/home/text.txt", "/boot/home/missing" };
 	for (const char* path : unreadable) {
 		SCOPED_TRACE(path);
 		QVRasterFile file(path, false);
 		EXPECT_EQ(file.DetachRaster(), nullptr);
 		EXPECT_EQ(file.Error(), -3);
+		EXPECT_FALSE(file.Damaged());
 	}
+}
+
+
+TEST_F(QVRasterFileTest, DamagedFilesAreToldFromUnknownOnes)
+{
+	// Cut short, a file of a known format is damaged: a GIF gives
+	// what was read, a PNG nothing, whichever reader takes it (the editor's
+	// reads RGBA files, the translator the others). A GIF that ends after
+	// its screen has no picture at all.
+	struct Case {
+		const char* name;
+		size_t cut;
+		bool gives;
+	};
+	const Case cases[] = {
+		{ "rows.gif", 4, true },
+		{ "rgba.png", 30, false },
+		{ "rgb.png", 30, false },
+		{ "screenonly.gif", 10, false },
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string whole = ReadFile(std::string("/boot/home/data/")
+			+ c.name);
+		WriteFile("/boot/home/whole", whole);
+		{
+			QVRasterFile file("/boot/home/whole", false);
+			std::unique_ptr<QVRaster> raster(file.DetachRaster());
+			EXPECT_EQ(raster != nullptr, std::string(c.name) != "screenonly.gif");
+			EXPECT_EQ(file.Damaged(), raster == nullptr);
+		}
+		ASSERT_GT(whole.size(), c.cut);
+		WriteFile("/boot/home/cut", whole.substr(0, whole.size() - c.cut));
+		QVRasterFile file("/boot/home/cut", false);
+		std::unique_ptr<QVRaster> raster(file.DetachRaster());
+		EXPECT_EQ(raster != nullptr, c.gives);
+		EXPECT_EQ(file.Error(), c.gives ? 0 : -4);
+		EXPECT_TRUE(file.Damaged());
+		QVPictureFile picture("/boot/home/cut");
+		EXPECT_EQ(picture.Read(), c.gives);
+		EXPECT_TRUE(picture.Damaged());
+	}
+	QVPictureFile whole("/boot/home/data/anim3.gif");
+	std::unique_ptr<QVRasterList> frames(whole.DetachFrames());
+	ASSERT_NE(frames, nullptr);
+	EXPECT_EQ(frames->CountItems(), 3);
+	EXPECT_FALSE(whole.Damaged());
 }
 
 

@@ -229,8 +229,8 @@ TEST_F(QVReadGifTest, AbsurdSizesAreRefusedBeforeAllocating)
 		// A code size of 12 would give codes wider than the tables.
 		{ "code size 12", Screen(2, 1) + Descriptor(2, 1, 12)
 			+ std::string("\x02\x00\x10\x00;", 5), true, 0 },
-		// Code 7 names an entry not made yet: decoding ends, the frame
-		// keeps index 0 (red) for what was not decoded.
+		// Code 7 names an entry not made yet: decoding ends, and what was
+		// not decoded keeps what lay below, transparency here.
 		{ "code beyond the table", Screen(2, 1) + Descriptor(2, 1, 2)
 			+ std::string("\x01\x3C\x00;", 4), true, 1 },
 	};
@@ -242,7 +242,7 @@ TEST_F(QVReadGifTest, AbsurdSizesAreRefusedBeforeAllocating)
 		EXPECT_EQ(ok, c.header);
 		ASSERT_EQ(frames.size(), c.frames);
 		if (c.frames == 1)
-			EXPECT_EQ(frames[0], (std::vector<uint32>{ kRed, kRed }));
+			EXPECT_EQ(frames[0], (std::vector<uint32>{ 0u, 0u }));
 	}
 }
 
@@ -251,7 +251,7 @@ TEST_F(QVReadGifTest, DamagedFilesNeverReadPastTheirData)
 {
 	// Every truncation and seeded byte flips of every GIF fixture: the
 	// decoder answers, and a file cut inside its image data still gives a
-	// frame of the screen's size.
+	// frame of the screen's size. Whole, none of them is damaged.
 	const char* names[] = { "noglobal.gif", "transpflag.gif", "dispose2.gif",
 		"interlace8.gif", "localtable.gif", "comment.gif", "anim3.gif",
 		"magickanim.gif" };
@@ -272,6 +272,12 @@ TEST_F(QVReadGifTest, DamagedFilesNeverReadPastTheirData)
 				EXPECT_EQ(list.ItemAt(i)->Height(), reader.ScreenHeight());
 			}
 		}
+		WriteFile("/boot/home/cut.gif", whole);
+		QVRasterList list(nullptr, 32);
+		QVReadGif reader;
+		ASSERT_TRUE(reader.ReadAllFile("/boot/home/cut.gif", list, nullptr,
+			false));
+		EXPECT_FALSE(reader.Damaged());
 		for (int round = 0; round < 200; round++) {
 			std::string flipped = whole;
 			for (int n = 0; n < 3; n++) {
@@ -283,5 +289,53 @@ TEST_F(QVReadGifTest, DamagedFilesNeverReadPastTheirData)
 			QVReadGif reader;
 			reader.ReadAllFile("/boot/home/flip.gif", list, nullptr, false);
 		}
+	}
+}
+
+
+TEST_F(QVReadGifTest, AFileCutShortGivesWhatWasReadAndSaysItIsDamaged)
+{
+	// rows.gif: four rows of colours 1 to 3 over background colour 0 (red),
+	// plain and interlaced. Cut anywhere in its image, every pixel is the
+	// whole file's or transparent, never colour 0 or the background; plain
+	// rows come top first, so the transparent pixels end the picture.
+	const std::string whole = ReadFile("/boot/home/data/rows.gif");
+	WriteFile("/boot/home/whole.gif", whole);
+	const std::vector<uint32> picture = Frames("/boot/home/whole.gif")[0];
+	const size_t imageStart = 13 + 12;
+	size_t longestCut = 0;
+	for (size_t length = imageStart + 1; length + 1 < whole.size();
+			length++) {
+		SCOPED_TRACE(length);
+		WriteFile("/boot/home/cut.gif", whole.substr(0, length));
+		QVMessage info;
+		QVRasterList list(nullptr, 32);
+		QVReadGif reader;
+		ASSERT_TRUE(reader.ReadAllFile("/boot/home/cut.gif", list, &info,
+			false));
+		EXPECT_TRUE(reader.Damaged());
+		bool damaged = false;
+		EXPECT_TRUE(info.FindBool(kRasterInfoDamaged, &damaged) && damaged);
+		if (list.CountItems() == 0)
+			continue;
+		const std::vector<uint32> pixels = Pixels(list.ItemAt(0));
+		ASSERT_EQ(pixels.size(), picture.size());
+		size_t read = 0;
+		while (read < pixels.size() && pixels[read] == picture[read])
+			read++;
+		for (size_t i = read; i < pixels.size(); i++)
+			EXPECT_EQ(pixels[i], 0u) << i;
+		longestCut = std::max(longestCut, read);
+	}
+	// The last cuts keep all but the last pixels.
+	EXPECT_GE(longestCut, picture.size() - 4);
+
+	// A cut inside the colour table or the image's descriptor says so too.
+	for (size_t length : { size_t(20), imageStart + 5 }) {
+		WriteFile("/boot/home/cut.gif", whole.substr(0, length));
+		QVRasterList list(nullptr, 32);
+		QVReadGif reader;
+		reader.ReadAllFile("/boot/home/cut.gif", list, nullptr, false);
+		EXPECT_TRUE(reader.Damaged()) << length;
 	}
 }

@@ -102,6 +102,9 @@ write("localtable.gif", screen(1, 1, RGBK) + gce(4) + image(0, 0, 1, 1, [1]) + g
 # A comment of two sub-blocks.
 write("comment.gif", screen(1, 1, RGBK) + bytes([0x21, 0xFE, 2]) + b"ab" + bytes([2]) + b"cd\0"
       + image(0, 0, 1, 1, [0]) + b";")
+# Four rows of colours 1 to 3 over background colour 0, for cutting short.
+write("rows.gif", screen(4, 4, RGBK, 0) + image(0, 0, 4, 4, [1] * 4 + [2] * 4 + [3] * 4 + [1, 2, 3, 1])
+      + b";")
 # Nothing after the logical screen.
 write("screenonly.gif", screen(4, 4, RGBK))
 
