@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FontFolders.h"
 #include "PathMapping.h"
@@ -76,6 +81,43 @@ show_alert(const char* text)
 {
 	(new QVAlert(text, "OK", nullptr, nullptr, nullptr, nullptr))->Go();
 }
+
+std::string
+lower_extension(const char* name)
+{
+	const char* dot = std::strrchr(name, '.');
+	std::string extension(dot != nullptr ? dot : "");
+	std::transform(extension.begin(), extension.end(), extension.begin(),
+		[](unsigned char c) { return char(std::tolower(c)); });
+	return extension;
+}
+
+// A TrueType file has ".ttf" or ".TTF" anywhere in its name; OpenType and
+// Type 1 files end with their extension in any case.
+bool
+is_font_name(const char* name)
+{
+	if (std::strstr(name, ".ttf") != nullptr
+		|| std::strstr(name, ".TTF") != nullptr)
+		return true;
+	const std::string extension = lower_extension(name);
+	return extension == ".otf" || extension == ".pfb" || extension == ".pfa"
+		|| extension == ".t1";
+}
+
+bool
+is_type1_name(const char* name)
+{
+	const std::string extension = lower_extension(name);
+	return extension == ".pfb" || extension == ".pfa" || extension == ".t1";
+}
+
+struct FontRecord {
+	std::string path;
+	std::string name;
+	std::string family;
+	std::string style;
+};
 
 }	// namespace
 
@@ -257,6 +299,7 @@ QVFontCacheFreetype::BuildCache()
 
 	fCount = 0;
 	WriteHeader();
+	std::vector<FontRecord> records;
 	const char* folders[] = { B_SYSTEM_TTFONTS_FOLDER, B_USER_TTFONTS_FOLDER };
 	for (const char* folder : folders) {
 		DIR* dir = opendir(PathMapping::ToReal(folder).c_str());
@@ -264,8 +307,7 @@ QVFontCacheFreetype::BuildCache()
 			continue;
 		while (dirent* entry = readdir(dir)) {
 			const char* name = entry->d_name;
-			if (std::strstr(name, ".ttf") == nullptr
-				&& std::strstr(name, ".TTF") == nullptr)
+			if (!is_font_name(name))
 				continue;
 			std::string virtualPath = std::string(folder) + name;
 			struct stat info;
@@ -273,10 +315,27 @@ QVFontCacheFreetype::BuildCache()
 			if (stat(PathMapping::ToReal(virtualPath).c_str(), &info) != 0
 				|| !S_ISREG(info.st_mode))
 				continue;
-			FillFontInfoToCache(virtualPath.c_str(), name);
-			fCount++;
+			FontRecord record = { virtualPath, name, "", "" };
+			_ReadNames(virtualPath.c_str(), &record.family, &record.style);
+			records.push_back(record);
 		}
 		closedir(dir);
+	}
+	// Systems often install a family both as OpenType and as Type 1: the
+	// Type 1 file of a family and style that another file has is left out,
+	// so that the style is offered once.
+	std::set<std::pair<std::string, std::string>> others;
+	for (const FontRecord& record : records) {
+		if (!is_type1_name(record.name.c_str()) && !record.family.empty())
+			others.insert({ record.family, record.style });
+	}
+	for (const FontRecord& record : records) {
+		if (is_type1_name(record.name.c_str())
+			&& others.count({ record.family, record.style }) != 0)
+			continue;
+		_PutRecord(record.path.c_str(), record.name.c_str(),
+			record.family.c_str(), record.style.c_str());
+		fCount++;
 	}
 	WriteHeader();
 
@@ -295,21 +354,37 @@ QVFontCacheFreetype::FillFontInfoToCache(const char* path, const char* name)
 {
 	std::string family;
 	std::string style;
-	if (qv_tt_engine_init() == B_OK) {
-		lock_freetype_access.Lock();
-		FT_Face face = nullptr;
-		std::string real = PathMapping::ToReal(path);
-		if (FT_New_Face(qv_tt_engine, real.c_str(), 0, &face) == 0) {
-			if (face->family_name != nullptr)
-				family = face->family_name;
-			if (face->style_name != nullptr)
-				style = face->style_name;
-			FT_Done_Face(face);
-		}
-		lock_freetype_access.Unlock();
+	_ReadNames(path, &family, &style);
+	_PutRecord(path, name, family.c_str(), style.c_str());
+}
+
+
+void
+QVFontCacheFreetype::_ReadNames(const char* path, std::string* family,
+	std::string* style)
+{
+	if (qv_tt_engine_init() != B_OK)
+		return;
+	lock_freetype_access.Lock();
+	FT_Face face = nullptr;
+	std::string real = PathMapping::ToReal(path);
+	if (FT_New_Face(qv_tt_engine, real.c_str(), 0, &face) == 0) {
+		if (face->family_name != nullptr)
+			*family = face->family_name;
+		if (face->style_name != nullptr)
+			*style = face->style_name;
+		FT_Done_Face(face);
 	}
+	lock_freetype_access.Unlock();
+}
+
+
+void
+QVFontCacheFreetype::_PutRecord(const char* path, const char* name,
+	const char* family, const char* style)
+{
 	PutLine(path);
 	PutLine(name);
-	PutLine(family.c_str());
-	PutLine(style.c_str());
+	PutLine(family);
+	PutLine(style);
 }

@@ -1,5 +1,5 @@
-// The list of installed TrueType fonts by family and style that the text
-// tool offers, kept in the font cache file
+// The list of installed outline fonts (TrueType, OpenType and Type 1) by
+// family and style that the text tool offers, kept in the font cache file
 // "/boot/home/config/settings/Vandoral/Vellumix/fontcache". The file is
 // built again when it is missing, when the user forces it, or when the
 // platform's font list changed after it was written.
@@ -12,6 +12,7 @@
 #define QV_FONT_CACHE_H
 
 #include <cstdio>
+#include <string>
 
 #include "SupportDefs.h"
 
@@ -57,6 +58,11 @@ public:
 private:
 	// Whether the whole file reads as the count and that many records.
 	bool _Readable();
+	// The family and style names of a font file, left empty when FreeType
+	// cannot open it.
+	void _ReadNames(const char* path, std::string* family, std::string* style);
+	void _PutRecord(const char* path, const char* name, const char* family,
+		const char* style);
 
 	int32 fCount;
 	FILE* fFile;

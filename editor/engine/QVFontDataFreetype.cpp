@@ -1,7 +1,8 @@
-// The TrueType glyph source over FreeType 2. All values inside are working
-// units: FreeType's 26.6 fixed point at 32 times the requested size, that is
-// 1/2048 pixel; placement (flips, shear, rotation, pen) is done on those
-// integers and converted to pixels only when a point is appended.
+// The outline glyph source over FreeType 2, for TrueType, OpenType and
+// Type 1 files. All values inside are working units: FreeType's 26.6 fixed
+// point at 32 times the requested size, that is 1/2048 pixel; placement
+// (flips, shear, rotation, pen) is done on those integers and converted to
+// pixels only when a point is appended.
 #include "QVFontDataFreetype.h"
 
 #include <sys/stat.h>
@@ -107,6 +108,55 @@ file_exists(const std::string& path)
 {
 	struct stat info;
 	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The face's Unicode map, or null. The caller holds the engine lock.
+FT_CharMap
+unicode_map(FT_Face face)
+{
+	// The Unicode maps in order of preference: the three classic ones first,
+	// then the full-repertoire ones, which some fonts carry alone.
+	static const FT_UShort kPreferred[2][3][2] = {
+		{ { 3, 1 }, { 0, 0 }, { 0, 1 } },
+		{ { 0, 3 }, { 0, 4 }, { 3, 10 } }
+	};
+	for (int round = 0; round < 2; round++) {
+		for (FT_Int i = 0; i < face->num_charmaps; i++) {
+			FT_CharMap map = face->charmaps[i];
+			// Maps FreeType makes up from glyph names are not a TrueType
+			// or OpenType font's; a Type 1 font's Unicode map is always
+			// made up that way.
+			if (FT_IS_SFNT(face) && FT_Get_CMap_Format(map) < 0)
+				continue;
+			for (int k = 0; k < 3; k++) {
+				if (map->platform_id == kPreferred[round][k][0]
+					&& map->encoding_id == kPreferred[round][k][1])
+					return map;
+			}
+		}
+	}
+	return nullptr;
+}
+
+// The character at p as a code point of the Basic Multilingual Plane; '?'
+// for a byte sequence that is not one.
+uint32
+char_code(const char* text)
+{
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+	uint32 code = '?';
+	if (p[0] < 0x80) {
+		code = p[0];
+	} else if (p[0] >= 0xC0 && p[0] <= 0xDF) {
+		if (is_continuation(p[1]))
+			code = ((p[0] - 0xC0u) << 6) | (p[1] - 0x80u);
+	} else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+		if (is_continuation(p[1]) && is_continuation(p[2])) {
+			code = ((uint32(p[0]) << 12) | ((p[1] - 0x80u) << 6)
+				| (p[2] - 0x80u)) & 0xFFFF;
+		}
+	}
+	return code;
 }
 
 }	// namespace
@@ -235,29 +285,7 @@ QVFontDataFreetype::_OpenFace(const char* path)
 void
 QVFontDataFreetype::_SetCharMap()
 {
-	// The Unicode maps in order of preference: the three classic ones first,
-	// then the full-repertoire ones, which some fonts carry alone.
-	static const FT_UShort kPreferred[2][3][2] = {
-		{ { 3, 1 }, { 0, 0 }, { 0, 1 } },
-		{ { 0, 3 }, { 0, 4 }, { 3, 10 } }
-	};
-	fCharMap = nullptr;
-	for (int round = 0; round < 2 && fCharMap == nullptr; round++) {
-		for (FT_Int i = 0; i < fFace->num_charmaps && fCharMap == nullptr;
-				i++) {
-			FT_CharMap map = fFace->charmaps[i];
-			// Maps FreeType makes up from glyph names are not the font's.
-			if (FT_Get_CMap_Format(map) < 0)
-				continue;
-			for (int k = 0; k < 3; k++) {
-				if (map->platform_id == kPreferred[round][k][0]
-					&& map->encoding_id == kPreferred[round][k][1]) {
-					fCharMap = map;
-					break;
-				}
-			}
-		}
-	}
+	fCharMap = unicode_map(fFace);
 	if (fCharMap != nullptr) {
 		FT_Set_Charmap(fFace, fCharMap);
 		return;
@@ -474,22 +502,32 @@ QVFontDataFreetype::_Steps(const char* text, int32 limit, int32* count)
 uint32
 QVFontDataFreetype::_CharToUnicode(const char* text) const
 {
-	const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-	uint32 code = '?';
-	if (p[0] < 0x80) {
-		code = p[0];
-	} else if (p[0] >= 0xC0 && p[0] <= 0xDF) {
-		if (is_continuation(p[1]))
-			code = ((p[0] - 0xC0u) << 6) | (p[1] - 0x80u);
-	} else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
-		if (is_continuation(p[1]) && is_continuation(p[2])) {
-			code = ((uint32(p[0]) << 12) | ((p[1] - 0x80u) << 6)
-				| (p[2] - 0x80u)) & 0xFFFF;
-		}
-	}
 	if (fFace == nullptr || fFace->charmap == nullptr)
 		return 0;
-	return FT_Get_Char_Index(fFace, code);
+	return FT_Get_Char_Index(fFace, char_code(text));
+}
+
+
+bool
+QVFontDataFreetype::DrawsText(const char* path, const char* text)
+{
+	if (path == nullptr || text == nullptr || qv_tt_engine_init() != B_OK)
+		return false;
+	std::string real = PathMapping::ToReal(path);
+	if (!file_exists(real))
+		real = path;
+	EngineLock lock;
+	FT_Face face = nullptr;
+	if (FT_New_Face(qv_tt_engine, real.c_str(), 0, &face) != 0)
+		return false;
+	FT_CharMap map = unicode_map(face);
+	bool draws = map != nullptr && FT_Set_Charmap(face, map) == 0;
+	for (const char* p = text; draws && *p != '\0'; p += char_size(p)) {
+		const uint32 code = char_code(p);
+		draws = code == ' ' || FT_Get_Char_Index(face, code) != 0;
+	}
+	FT_Done_Face(face);
+	return draws;
 }
 
 

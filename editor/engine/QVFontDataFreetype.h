@@ -1,7 +1,8 @@
-// The TrueType glyph source: reads a font file through FreeType, loads its
-// glyphs scaled and unhinted at 32 times the requested size (so that
-// FreeType's 26.6 values are 1/2048 pixel), keeps their metrics in a cache
-// and turns their outlines into closed polygons in document pixels.
+// The outline glyph source: reads a TrueType, OpenType or Type 1 font file
+// through FreeType, loads its glyphs scaled and unhinted at 32 times the
+// requested size (so that FreeType's 26.6 values are 1/2048 pixel), keeps
+// their metrics in a cache and turns their outlines into closed polygons in
+// document pixels.
 #ifndef QV_FONT_DATA_FREETYPE_H
 #define QV_FONT_DATA_FREETYPE_H
 
@@ -60,6 +61,12 @@ public:
 	// installed DejaVu Sans in the system font folder.
 	static void SetDefaultFontFile(const char* path);
 	static const char* DefaultFontFile();
+
+	// Whether the font file (a virtual path, or else one of the machine)
+	// has a glyph for every character of the UTF-8 text but the spaces:
+	// false for an icon or symbol font asked for letters, and for a file
+	// it cannot open.
+	static bool DrawsText(const char* path, const char* text);
 
 private:
 	bool _SetData(const char* path);

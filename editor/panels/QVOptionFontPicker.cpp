@@ -12,6 +12,7 @@
 #include "QVCheckBox.h"
 #include "QVComboListItem.h"
 #include "QVFontCache.h"
+#include "QVFontDataFreetype.h"
 #include "QVLabel.h"
 #include "QVListView.h"
 #include "QVPanelLayout.h"
@@ -88,9 +89,16 @@ QVCustomFontItem::DrawItem(QVControl* target, QVRect<int32> cell,
 	std::string label = fFamily;
 	if (!fStyle.empty())
 		label += " " + fStyle;
-	// Each row shows its font in that font, at 11 points.
+	// Each row shows its font in that font, at 11 points, unless the font
+	// has no letters for its own name (icon and symbol fonts), which would
+	// show boxes: that row shows in the plain font.
+	if (fDrawsOwnName < 0) {
+		fDrawsOwnName = QVFontDataFreetype::DrawsText(fPath.c_str(),
+			label.c_str()) ? 1 : 0;
+	}
 	BFont font;
-	font.SetFamilyAndStyle(fFamily.c_str(), fStyle.c_str());
+	if (fDrawsOwnName == 1)
+		font.SetFamilyAndStyle(fFamily.c_str(), fStyle.c_str());
 	font.SetSize(11);
 	target->SetHighPen(QVStringItem::TextPen(flags));
 	qv_text_style style = {};

@@ -1,5 +1,5 @@
 // The font part of the text option control: a drop-down list of the
-// installed TrueType fonts grouped by family (the first file of a family
+// installed TrueType, OpenType and Type 1 fonts grouped by family (the first file of a family
 // at the top, the others as its collapsed children), the horizontal and
 // vertical sizes with a link that keeps them equal, the letter spacing and
 // the shearing. The rows come from the font cache file, never from the
@@ -34,6 +34,9 @@ public:
 	const char* FileName() const { return fFileName.c_str(); }
 	const char* FontName() const { return fFamily.c_str(); }
 	const char* FontStyle() const { return fStyle.c_str(); }
+	// Whether the row shows its name in its own font: not when the font
+	// lacks letters for it. Known once the row was drawn (-1 before).
+	int32 DrawsOwnName() const { return fDrawsOwnName; }
 	// "path family style", as the option messages carry it.
 	std::string JoinedName() const;
 
@@ -44,6 +47,7 @@ private:
 	std::string fFileName;
 	std::string fFamily;
 	std::string fStyle;
+	int32 fDrawsOwnName = -1;
 };
 
 class QVOptionControlFontPicker : public QVControl {

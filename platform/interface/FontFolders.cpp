@@ -1,5 +1,5 @@
 // The system font folder of the virtual root and the font list, kept in step
-// with the installed TrueType files.
+// with the installed outline font files.
 #include "FontFolders.h"
 
 #include <dirent.h>
@@ -30,14 +30,19 @@ std::mutex sLock;
 std::string sTestFolder;
 bool sUseTestFolder = false;
 
+// The kinds of font file a program can draw with, each one face a file:
+// TrueType, OpenType and Type 1 (binary or text). Collections (".ttc")
+// hold several faces and are left out.
 bool
-is_truetype_name(const std::string& name)
+is_outline_font_name(const std::string& name)
 {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".ttf";
+  return extension == ".ttf" || extension == ".otf" || extension == ".pfb" ||
+         extension == ".pfa" || extension == ".t1";
 }
 
 std::string
@@ -47,7 +52,7 @@ leaf_of(const std::string& path)
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Real paths of the installed TrueType files, in a stable order.
+// Real paths of the installed outline font files, in a stable order.
 std::vector<std::string>
 installed_files()
 {
@@ -58,7 +63,7 @@ installed_files()
         std::string path = sTestFolder + "/" + entry->d_name;
         struct stat info;
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            is_truetype_name(entry->d_name))
+            is_outline_font_name(entry->d_name))
           files.push_back(path);
       }
       closedir(dir);
@@ -72,7 +77,7 @@ installed_files()
       FcChar8* file = nullptr;
       if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
       std::string path = reinterpret_cast<const char*>(file);
-      if (is_truetype_name(leaf_of(path))) files.push_back(path);
+      if (is_outline_font_name(leaf_of(path))) files.push_back(path);
     }
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);

@@ -160,6 +160,27 @@ TEST_F(FontCacheTest, BuildListsBothFoldersWithNamesFromTheFonts)
 }
 
 
+TEST_F(FontCacheTest, OpenTypeAndType1FontsAreListedOnce)
+{
+	// Installed as the system installs them: Nimbus Sans both as OpenType
+	// and as Type 1, URW Gothic only as Type 1 (with its metrics beside).
+	const std::string installed = fRoot.Installed();
+	fs::copy_file(NIMBUS_SANS_OTF, installed + "/NimbusSans-Regular.otf");
+	fs::copy_file(NIMBUS_SANS_PFB, installed + "/NimbusSans-Regular.pfb");
+	fs::copy_file(URW_GOTHIC_PFB, installed + "/URWGothic-Book.pfb");
+	WriteFileBytes(installed + "/URWGothic-Book.afm", { 'x' });
+
+	QVFontCacheFreetype cache(false);
+	std::set<Record> expected = {
+		{ "/boot/beos/etc/fonts/ttfonts/NimbusSans-Regular.otf",
+			"NimbusSans-Regular.otf", "Nimbus Sans", "Regular" },
+		{ "/boot/beos/etc/fonts/ttfonts/URWGothic-Book.pfb",
+			"URWGothic-Book.pfb", "URW Gothic", "Book" },
+	};
+	EXPECT_EQ(expected, Read(cache));
+}
+
+
 TEST_F(FontCacheTest, RebuildsWhenTheListIsNewerForcedOrFontsChange)
 {
 	{ QVFontCacheFreetype built(false); }

@@ -370,3 +370,49 @@ TEST_F(QVFontDataFreetypeAlertTest, FontWithoutUnicodeMapShowsGlyphZero)
 	ASSERT_FALSE(a.empty());
 	EXPECT_EQ(a, Outlines(font, "z").Points());
 }
+
+
+TEST_F(QVFontDataFreetypeAlertTest, OpenTypeAndType1FontsDrawTheirLetters)
+{
+	// The same family as OpenType (cubic outlines, a Unicode map of its own)
+	// and as Type 1 (a Unicode map FreeType makes from the glyph names):
+	// each letter has its own glyph, of the same width in both, and no
+	// alert says a map is missing.
+	QVFontDataFreetype otf(NIMBUS_SANS_OTF " Nimbus Sans Regular");
+	QVFontDataFreetype pfb(NIMBUS_SANS_PFB " Nimbus Sans Regular");
+	for (QVFontDataFreetype* font : { &otf, &pfb }) {
+		SCOPED_TRACE(font->Name());
+		font->SetSize(40, 40);
+		auto a = Outlines(*font, "A").Points();
+		ASSERT_FALSE(a.empty());
+		EXPECT_NE(a, Outlines(*font, "z").Points());
+	}
+	char text[] = "Hamburgefonts";
+	EXPECT_NEAR(otf.StringWidth(text, 0), pfb.StringWidth(text, 0), 1.0);
+	EXPECT_GT(otf.StringWidth(text, 0), 200.0);
+	EXPECT_TRUE(fScript.Shown().empty());
+}
+
+
+TEST(QVFontDataFreetype, DrawsTextOnlyWithGlyphsForEveryLetter)
+{
+	// The font list shows each font's name in that font unless the font
+	// lacks its letters, as a dingbat font does.
+	struct Case {
+		const char* path;
+		const char* text;
+		bool draws;
+	};
+	const Case cases[] = {
+		{ DEJAVU_SANS, "DejaVu Sans Book", true },
+		{ DEJAVU_SANS, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", true },
+		{ NIMBUS_SANS_PFB, "Nimbus Sans Regular", true },
+		{ DINGBATS_PFB, "D050000L Regular", false },
+		{ DINGBATS_PFB, " ", true },
+		{ "/no/such/font.ttf", "A", false },
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.path) + ": " + c.text);
+		EXPECT_EQ(c.draws, QVFontDataFreetype::DrawsText(c.path, c.text));
+	}
+}

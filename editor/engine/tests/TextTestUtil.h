@@ -22,6 +22,12 @@
 #include "QVPoint.h"
 
 #define DEJAVU_SANS "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+// The same family as OpenType and as Type 1, and a family only as Type 1.
+#define NIMBUS_SANS_OTF "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"
+#define NIMBUS_SANS_PFB "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb"
+#define URW_GOTHIC_PFB "/usr/share/fonts/X11/Type1/URWGothic-Book.pfb"
+// Pictures, without letters.
+#define DINGBATS_PFB "/usr/share/fonts/X11/Type1/D050000L.pfb"
 
 // The folder of the golden files beside this header.
 #define TEXT_TEST_DATA \

@@ -1,5 +1,5 @@
 // The system font folder's links and the font list follow the installed
-// TrueType files; the list is rewritten only when they change.
+// outline font files; the list is rewritten only when they change.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -70,11 +70,15 @@ protected:
 
 TEST_F(FontFoldersTest, LinksFollowTheInstalledFiles)
 {
-	Install("Alpha.ttf");
-	Install("Beta.TTF");
-	Install("notes.txt");
+	// TrueType, OpenType and Type 1 files; not collections, bitmap fonts,
+	// nor the metrics beside a Type 1 font.
+	for (const char* name : { "Alpha.ttf", "Beta.TTF", "Gamma.otf",
+			"Delta.pfb", "Epsilon.PFA", "Zeta.t1", "notes.txt", "Many.ttc",
+			"fixed.pcf.gz", "Delta.afm", ".ttf" })
+		Install(name);
 	ASSERT_EQ(B_OK, update_font_folders());
-	EXPECT_EQ((std::set<std::string>{ "Alpha.ttf", "Beta.TTF" }), Links());
+	EXPECT_EQ((std::set<std::string>{ "Alpha.ttf", "Beta.TTF", "Gamma.otf",
+		"Delta.pfb", "Epsilon.PFA", "Zeta.t1" }), Links());
 	EXPECT_TRUE(fs::is_directory(fBase + "/root" B_USER_TTFONTS_FOLDER));
 	// A link reads as its file.
 	std::ifstream in(fBase + "/root" B_SYSTEM_TTFONTS_FOLDER "Alpha.ttf");
@@ -87,7 +91,8 @@ TEST_F(FontFoldersTest, LinksFollowTheInstalledFiles)
 	std::ofstream(fBase + "/root" B_SYSTEM_TTFONTS_FOLDER "Mine.ttf") << "x";
 	fs::remove(fBase + "/installed/Alpha.ttf");
 	ASSERT_EQ(B_OK, update_font_folders());
-	EXPECT_EQ((std::set<std::string>{ "Beta.TTF", "Mine.ttf" }), Links());
+	EXPECT_EQ((std::set<std::string>{ "Beta.TTF", "Gamma.otf", "Delta.pfb",
+		"Epsilon.PFA", "Zeta.t1", "Mine.ttf" }), Links());
 }
 
 
