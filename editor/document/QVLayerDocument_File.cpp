@@ -3,7 +3,10 @@
 // animation or a 3D object as a new document; saving it whole.
 #include "QVLayerDocument.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "QV3DLayer.h"
 #include "QVAlert.h"
@@ -349,11 +352,20 @@ QVLayerDocument::Save(bool saveAs)
 		SaveInto(fPath, true);
 		return false;
 	}
-	BString name(fName != nullptr ? fName : "");
-	if (strncmp(name.String(), "Untitled", 8) == 0)
-		name << ".vx";
+	// The panel offers the name with the document file's extension, in
+	// place of the extension of a picture the document was opened from, so
+	// that the file is known for what it is by other programs too.
+	std::string name(fName != nullptr ? fName : "");
+	const size_t dot = name.rfind('.');
+	if (dot != std::string::npos && dot + 1 < name.size()
+		&& name.size() - dot - 1 <= 4
+		&& std::all_of(name.begin() + long(dot) + 1, name.end(),
+			[](unsigned char c) { return std::isalnum(c) != 0; })) {
+		name.erase(dot);
+	}
+	name += ".vx";
 	QVMessage request('vxOs');
-	request.AddString("docname", name.String());
+	request.AddString("docname", name.c_str());
 	request.AddPointer("document", this);
 	if (qv_dispatcher != nullptr)
 		qv_dispatcher->PostMessage(&request);

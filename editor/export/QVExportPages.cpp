@@ -10,7 +10,9 @@
 namespace {
 
 std::mutex sAddressLock;
-std::string sAddress = "http://www.example.invalid/";
+// No address by default: a link to a page that is not there would only
+// mislead the reader.
+std::string sAddress;
 
 }	// namespace
 
@@ -100,6 +102,7 @@ QVExportPages::StillPage(const std::string& imagePath, int32 width,
 	const std::string name = FileName(imagePath);
 	const std::string shown = HtmlEscape(name);
 	const std::string address = HtmlEscape(MakerAddress());
+	const bool linked = !address.empty();
 	char colour[32];
 	snprintf(colour, sizeof(colour), " bgcolor=#%02X%02X%02X",
 		unsigned((background >> 16) & 0xFF), unsigned((background >> 8) & 0xFF),
@@ -118,16 +121,21 @@ QVExportPages::StillPage(const std::string& imagePath, int32 width,
 	page += colour;
 	page += ">\n\n";
 	page += "<!-- Copy the image code below and paste it where it should\n"
-		"appear in your html document.\n"
-		"After 'href', replace Vandoral's link by your destination link.\n"
-		"In the 'img src' line, replace the text after 'alt' by your own\n"
+		"appear in your html document.\n";
+	if (linked)
+		page += "After 'href', replace Vandoral's link by your destination link.\n";
+	page += "In the 'img src' line, replace the text after 'alt' by your own\n"
 		"comment for this image. -->\n\n<!-- BEGIN CUT HERE -->\n\n";
-	page += "<a href=\"" + address + "\">\n<img src=\"" + UrlEncode(name)
-		+ size + shown + ", made with Vellumix\" border=\"0\"></a>\n\n";
+	const std::string image = "<img src=\"" + UrlEncode(name) + size + shown
+		+ ", made with Vellumix\" border=\"0\">";
+	if (linked)
+		page += "<a href=\"" + address + "\">\n" + image + "</a>\n\n";
+	else
+		page += image + "\n\n";
 	page += "<!-- END CUT HERE -->\n\n";
-	page += "<hr>\n<p>\nCreated with <a href=\"" + address
-		+ "\">Vandoral</a>'s Vellumix\nfrom file " + HtmlEscape(imagePath)
-		+ "\nat " + when;
+	page += "<hr>\n<p>\nCreated with ";
+	page += linked ? "<a href=\"" + address + "\">Vandoral</a>'s" : "Vandoral's";
+	page += " Vellumix\nfrom file " + HtmlEscape(imagePath) + "\nat " + when;
 	page += "</body>\n</html>\n";
 	return page;
 }
@@ -137,8 +145,11 @@ bool
 QVExportPages::WriteStillPage(const std::string& imagePath, int32 width,
 	int32 height, uint32 background)
 {
+	// The page names the picture by its place on this machine: the
+	// program's own names for the home folder mean nothing to a browser.
+	const std::string realImage = PathMapping::ToReal(imagePath);
 	const std::string real = PathMapping::ToReal(PagePath(imagePath));
-	if (real.empty())
+	if (real.empty() || realImage.empty())
 		return false;
 	FILE* file = fopen(real.c_str(), "w");
 	if (file == nullptr)
@@ -147,7 +158,7 @@ QVExportPages::WriteStillPage(const std::string& imagePath, int32 width,
 	char when[64];
 	if (ctime_r(&now, when) == nullptr)
 		when[0] = '\0';
-	const std::string text = StillPage(imagePath, width, height, background,
+	const std::string text = StillPage(realImage, width, height, background,
 		when);
 	const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
 	return fclose(file) == 0 && ok;

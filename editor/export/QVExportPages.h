@@ -11,8 +11,8 @@
 
 namespace QVExportPages {
 
-// The web address the pages link their image to; a setting whose default is
-// a neutral placeholder.
+// The web address the pages link their image to; a setting, empty by
+// default, and the pages link nothing then.
 std::string MakerAddress();
 void SetMakerAddress(const char* address);
 
@@ -34,7 +34,8 @@ std::string StillPage(const std::string& imagePath, int32 width,
 	int32 height, uint32 background, const std::string& when);
 
 // Writes the still page beside the image at the virtual `imagePath` (the
-// page path of PagePath), dated now; false when it cannot be written.
+// page path of PagePath), dated now and naming the image by its real path;
+// false when it cannot be written.
 bool WriteStillPage(const std::string& imagePath, int32 width, int32 height,
 	uint32 background);
 

@@ -9,6 +9,8 @@ namespace {
 
 const char* const kOver = "onMouseOver";
 const char* const kOut = "onMouseOut";
+// The roll-over window's name for a press on the image.
+const char* const kClick = "onclick";
 
 }	// namespace
 
@@ -102,6 +104,8 @@ QVJavaScriptGen::DumpImgDefs()
 			fText += "img1over = new Image();\nimg1over.src = \"" + image + "\";\n";
 		else if (_Is(event, kOut))
 			fText += "img1out = new Image();\nimg1out.src = \"" + image + "\";\n";
+		else if (_Is(event, kClick))
+			fText += "img1click = new Image();\nimg1click.src = \"" + image + "\";\n";
 	}
 	fText += "}\n}\n\n";
 }
@@ -120,6 +124,10 @@ QVJavaScriptGen::DumpFunctions()
 			fText += "// Out event function code\n"
 				"function QV_imgOut(imgName) {\nif (document.images) {\n"
 				"document[imgName].src = eval(imgName + \"out.src\");\n}\n}\n\n";
+		} else if (_Is(event, kClick)) {
+			fText += "// Click event function code\n"
+				"function QV_imgClick(imgName) {\nif (document.images) {\n"
+				"document[imgName].src = eval(imgName + \"click.src\");\n}\n}\n\n";
 		}
 	}
 }
@@ -136,15 +144,20 @@ QVJavaScriptGen::DumpJSEnd()
 void
 QVJavaScriptGen::DumpBody()
 {
-	fText += "<body>\n\n<!-- Http link, image declaration and default value. -->\n<a ";
+	fText += "<body>\n\n<!-- Http link, image declaration and default value. -->\n<a";
 	for (const JSEvent* event : fEvents) {
 		if (_Is(event, kOver))
-			fText += "onMouseOver=\"QV_imgOver('img1')\" ";
+			fText += " onMouseOver=\"QV_imgOver('img1')\"";
 		else if (_Is(event, kOut))
-			fText += "onMouseOut=\"QV_imgOut('img1')\" ";
+			fText += " onMouseOut=\"QV_imgOut('img1')\"";
+		else if (_Is(event, kClick))
+			fText += " onClick=\"QV_imgClick('img1')\"";
 	}
-	fText += "href=\"" + QVExportPages::HtmlEscape(QVExportPages::MakerAddress())
-		+ "\"> <img NAME=\"img1\" src=\""
+	// The image links somewhere only when an address was set.
+	const std::string address = QVExportPages::MakerAddress();
+	if (!address.empty())
+		fText += " href=\"" + QVExportPages::HtmlEscape(address) + "\"";
+	fText += "> <img NAME=\"img1\" src=\""
 		+ QVExportPages::UrlEncode(fDefaultImage) + "\" border=\"0\"></a>\n\n";
 	fText += "</body>\n</html>\n";
 }

@@ -1,6 +1,7 @@
 // The text of the roll-over page: one image named "img1" whose picture
 // changes when the pointer enters ("onMouseOver") or leaves ("onMouseOut")
-// it. Events of other names only add a comment line. Image names are
+// it, or when it is clicked ("onclick"). Events of other names only add a
+// comment line. Image names are
 // percent-encoded where they enter the page, so a file name cannot change
 // its markup or script; the page grows as needed.
 #ifndef QV_JAVASCRIPT_GEN_H

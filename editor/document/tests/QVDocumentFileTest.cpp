@@ -4,6 +4,8 @@
 // saves that keep the previous file and the document's changes.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <climits>
 
 #include <cstdlib>
@@ -302,7 +304,7 @@ TEST_F(DocumentFileTest, PicturesOpenCentredOnTheOrigin)
 }
 
 
-TEST_F(DocumentFileTest, UntitledSavesAskForANameWithTheExtension)
+TEST_F(DocumentFileTest, SavesAskForANameWithTheDocumentExtension)
 {
 	QVLayerDocument untitled(nullptr, QVRect<int32>(0, 0, 9, 9), White());
 	EXPECT_TRUE(untitled.Save(false));
@@ -312,11 +314,26 @@ TEST_F(DocumentFileTest, UntitledSavesAskForANameWithTheExtension)
 		&name));
 	EXPECT_EQ(std::string(name), std::string(untitled.Name()) + ".vx");
 
-	QVLayerDocument named("Poster", QVRect<int32>(0, 0, 9, 9), White());
-	EXPECT_TRUE(named.Save(false));
-	ASSERT_TRUE(fDispatcher.posted.messages.back().FindString("docname",
-		&name));
-	EXPECT_STREQ(name, "Poster");
+	// Every name is offered with the document's extension, in place of a
+	// picture's: the file saved is a document, whatever it was opened from.
+	const struct {
+		const char* document;
+		const char* offered;
+	} cases[] = {
+		{ "Poster", "Poster.vx" },
+		{ "picture", "picture.vx" },
+		{ "picture.png", "picture.vx" },
+		{ "photo.jpeg", "photo.vx" },
+		{ "plan.vx", "plan.vx" },
+		{ "Version 2.0 draft", "Version 2.0 draft.vx" },
+	};
+	for (const auto& c : cases) {
+		QVLayerDocument named(c.document, QVRect<int32>(0, 0, 9, 9), White());
+		EXPECT_TRUE(named.Save(false));
+		ASSERT_TRUE(fDispatcher.posted.messages.back().FindString("docname",
+			&name));
+		EXPECT_STREQ(name, c.offered);
+	}
 }
 
 
@@ -602,6 +619,37 @@ TEST_F(DocumentFileTest, DamagedPicturesSaySoWithTheErrorIcon)
 		<< error.String();
 	EXPECT_EQ(fScript.ShownTypes(), std::vector<alert_type>(2, B_STOP_ALERT));
 	EXPECT_EQ(fDispatcher.Documents()->CountItems(), 0);
+}
+
+
+
+TEST_F(DocumentFileTest, SavedDocumentsAreKnownToOtherPrograms)
+{
+	// Saved under a name without an extension, a document still tells the
+	// desktop what it is: by the type in the file's extended attribute, and
+	// by its first bytes to a MIME database holding the suite's file types.
+	QVLayerDocument document("picture", QVRect<int32>(0, 0, 9, 9), White());
+	const std::string path = Path("picture");
+	ASSERT_TRUE(document.SaveInto(path.c_str(), false));
+	char type[256] = {};
+	const ssize_t size = getxattr(path.c_str(), "user.mime_type", type,
+		sizeof(type) - 1);
+	ASSERT_GT(size, 0);
+	EXPECT_STREQ(type, "image/x-vandoral-vellumixdocument");
+
+	const std::string data = Path("xdg");
+	std::filesystem::create_directories(data + "/mime/packages");
+	std::filesystem::copy_file(DESKTOP_FILE_TYPES,
+		data + "/mime/packages/vandoral.xml");
+	ASSERT_EQ(0, system(("update-mime-database '" + data + "/mime'").c_str()));
+	const std::string typeFile = Path("type.txt");
+	ASSERT_EQ(0, system(("env XDG_DATA_HOME='" + data + "' XDG_DATA_DIRS='"
+		+ data + ":/usr/share' gio info -a standard::content-type '" + path
+		+ "' > '" + typeFile + "' 2>/dev/null").c_str()));
+	std::vector<uint8_t> answer = ReadBytes(typeFile);
+	EXPECT_NE(std::string(answer.begin(), answer.end()).find(
+		"standard::content-type: image/x-vandoral-vellumixdocument"),
+		std::string::npos);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "PathMapping.h"
 #include "QVExportPages.h"
 #include "QVJavaScriptGen.h"
 #include "QVRasterIOView.h"
@@ -80,7 +81,8 @@ TEST(RollOverPageTest, PagesEqualTheirGoldens)
 		{ "rollover-out-over.html", Page({
 			new JSEvent(1, "onMouseOut", "Image_onMouseOut.gif"),
 			new JSEvent(0, "onMouseOver", "Image_onMouseOver.gif") }) },
-		// "onclick" and a name in other letter case only add the comment.
+		// "onclick" swaps in its picture when the image is clicked; a name
+		// in other letter case only adds the comment.
 		{ "rollover-click.html", Page({
 			new JSEvent(1, "onMouseOut", "Image_onMouseOut.gif"),
 			new JSEvent(0, "onclick", "Image_onclick.gif"),
@@ -146,10 +148,43 @@ TEST(StillPageTest, PageNamesItsImage)
 	EXPECT_NE(page.find("<body bgcolor=#FF0000>"), std::string::npos);
 	EXPECT_NE(page.find("from file /boot/home/pic.png\nat Tue Dec 15"),
 		std::string::npos);
-	EXPECT_NE(page.find("example.invalid"), std::string::npos);
+	// No address was set: the image links nowhere.
+	EXPECT_EQ(page.find("href"), std::string::npos);
+	EXPECT_NE(page.find("Created with Vandoral's Vellumix"), std::string::npos);
 	const int tidy = TidyStatus(page);
 	if (tidy >= 0)
 		EXPECT_LT(tidy, 2);
+
+	// With an address set, the image and the credit link to it.
+	SetMakerAddress("https://example.org/");
+	const std::string linked = StillPage("/boot/home/pic.png", 40, 30, 0,
+		"now\n");
+	SetMakerAddress("");
+	EXPECT_NE(linked.find("<a href=\"https://example.org/\">\n<img src="),
+		std::string::npos);
+	EXPECT_NE(linked.find("<a href=\"https://example.org/\">Vandoral</a>'s"),
+		std::string::npos);
+}
+
+
+TEST(StillPageTest, WrittenPageNamesTheImageByItsRealPath)
+{
+	// The program's "/boot/home" is the user's home folder on this machine:
+	// a page that named it so would name nothing a browser can find.
+	char pattern[] = "/tmp/export-root-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern), nullptr);
+	const std::string root = pattern;
+	PathMapping::SetRootForTesting(root.c_str());
+	const std::string home = PathMapping::ToReal("/boot/home");
+	ASSERT_EQ(0, system(("mkdir -p '" + home + "'").c_str()));
+	ASSERT_TRUE(QVExportPages::WriteStillPage("/boot/home/pic.png", 4, 3,
+		0xFFFFFFFFu));
+	const std::string page = ReadFile(home + "/pic.html");
+	PathMapping::SetRootForTesting(nullptr);
+	ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
+	EXPECT_NE(page.find("from file " + home + "/pic.png\n"), std::string::npos)
+		<< page;
+	EXPECT_NE(page.find("<img src=\"pic.png\""), std::string::npos);
 }
 
 

@@ -385,6 +385,7 @@ TEST_F(ExportWindowTest, ExportWritesThePictureItsPageAndTheParameters)
 	EXPECT_NE(page.find("<img src=\"pic.png\" width=\"40\" height=\"30\""),
 		std::string::npos);
 	EXPECT_NE(page.find("bgcolor=#FF0000"), std::string::npos);
+	EXPECT_NE(page.find("from file " + fReal + "/pic.png"), std::string::npos);
 
 	// The parameters come back at the next export.
 	QVMessage stored;
@@ -476,7 +477,10 @@ TEST_F(ExportWindowTest, RollOverWritesOneImagePerEventAndThePage)
 		std::string::npos);
 	EXPECT_NE(page.find("img1over.src = \"Image_onMouseOver.gif\";"),
 		std::string::npos);
-	EXPECT_EQ(page.find("Image_onclick.gif"), std::string::npos);
+	// The click picture shows when the image is clicked.
+	EXPECT_NE(page.find("img1click.src = \"Image_onclick.gif\";"),
+		std::string::npos);
+	EXPECT_NE(page.find("onClick=\"QV_imgClick('img1')\""), std::string::npos);
 
 	// Unwritable images and page are reported, not dropped.
 	const std::string missing = fFolder + "/missing";

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -661,10 +662,25 @@ TEST_F(AttributeTest, FileTypeAttribute) {
   EXPECT_EQ(attr.type, B_MIME_STRING_TYPE);
   EXPECT_EQ(attr.size, 13);
 
+  // The desktop's programs find the type in the file's extended
+  // attribute, in lower case; it goes with the type.
+  auto desktopType = [&]() {
+    char value[B_MIME_TYPE_LENGTH] = {};
+    ssize_t size = getxattr(Real("/boot/mail/in/m").c_str(), "user.mime_type", value,
+                            sizeof(value) - 1);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(size));
+  };
+  EXPECT_EQ(desktopType(), "text/x-email");
+  ASSERT_EQ(info.SetType("image/x-Vandoral-VellumixDocument"), B_OK);
+  EXPECT_EQ(desktopType(), "image/x-vandoral-vellumixdocument");
+  ASSERT_EQ(info.GetType(type), B_OK);
+  EXPECT_STREQ(type, "image/x-Vandoral-VellumixDocument");
+
   std::string tooLong(B_MIME_TYPE_LENGTH, 't');
   EXPECT_EQ(info.SetType(tooLong.c_str()), B_BAD_VALUE);
   ASSERT_EQ(info.SetType(nullptr), B_OK);
   EXPECT_EQ(info.GetType(type), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(desktopType(), "(none)");
   EXPECT_EQ(info.SetType(nullptr), B_OK);
 
   BNode unset;
