@@ -88,20 +88,15 @@ The usual place.
 EOF
 "$import_tool" "$root" "$work/in.mbox" in >"$work/import.log" 2>&1 || fail "cannot import the message"
 
-# The SMTP server, on a free port of the loopback, and an account that sends
-# through it.
+# The SMTP server, on a free port of the loopback that it takes itself and
+# names in its READY line, and an account that sends through it.
 mkdir -p "$work/smtp"
-for attempt in 1 2 3; do
-  port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  "$python" "$smtp_server" "$work/smtp" "$port" alice unused --no-auth >"$work/smtp.log" 2>&1 &
-  smtp_pid=$!
-  smtp_ready() { grep -q '^READY' "$work/smtp.log" 2>/dev/null || ! kill -0 "$smtp_pid" 2>/dev/null; }
-  poll 20 smtp_ready
-  grep -q '^READY' "$work/smtp.log" && break
-  kill "$smtp_pid" 2>/dev/null && wait "$smtp_pid" 2>/dev/null
-  smtp_pid=""
-done
-[[ -n "$smtp_pid" ]] || fail "the SMTP server did not start: $(cat "$work/smtp.log")"
+"$python" "$smtp_server" "$work/smtp" 0 alice unused --no-auth >"$work/smtp.log" 2>&1 &
+smtp_pid=$!
+smtp_ready() { grep -q '^READY' "$work/smtp.log" 2>/dev/null || ! kill -0 "$smtp_pid" 2>/dev/null; }
+poll 60 smtp_ready
+port=$(sed -n 's/^READY \([0-9][0-9]*\)$/\1/p' "$work/smtp.log")
+[[ -n "$port" ]] || fail "the SMTP server did not start: $(cat "$work/smtp.log")"
 echo "" | "$transport" --root "$root" --add-account home --host 127.0.0.1 --smtp-port "$port" \
   --pop3-port 1 --login home >"$work/account.log" 2>&1 || fail "cannot write the account"
 

@@ -40,13 +40,25 @@ end_session() {
 }
 trap end_session EXIT
 
-mkdir -p "$work/inn"
-printf '%s\n' comp.lang.c comp.lang.python rec.arts.books sci.physics >"$work/inn/groups"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-setsid bash "$inn_script" "$work/inn" "$port" open >"$work/inn.log" 2>&1 &
-inn_pid=$!
-greets() { [[ "$(timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port && head -c 3 <&3" 2>/dev/null)" == 200 ]]; }
-poll 60 greets || { cat "$work/inn.log" >&2; fail "the news server did not start"; }
+# The server names itself after its folder in its greeting ("200
+# server-XXXXXX.localdomain ..."): another program's server that took the
+# port first greets otherwise. A port taken before innd binds it ends innd,
+# and the server starts again, afresh, on another port.
+for attempt in 1 2 3; do
+  rm -rf "$work/inn" && mkdir -p "$work/inn"
+  inn_dir=$(mktemp -d "$work/inn/server-XXXXXX")
+  printf '%s\n' comp.lang.c comp.lang.python rec.arts.books sci.physics >"$inn_dir/groups"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  setsid bash "$inn_script" "$inn_dir" "$port" open >"$work/inn.log" 2>&1 &
+  inn_pid=$!
+  greeting="200 ${inn_dir##*/}.localdomain "
+  greets() { [[ "$(timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port && head -c ${#greeting} <&3" 2>/dev/null)" == "$greeting" ]]; }
+  greets_or_ended() { greets || ! kill -0 "$inn_pid" 2>/dev/null; }
+  poll 60 greets_or_ended && greets && break
+  kill -KILL -- "-$inn_pid" 2>/dev/null && wait "$inn_pid" 2>/dev/null
+  inn_pid=""
+done
+[[ -n "$inn_pid" ]] || { cat "$work/inn.log" >&2; fail "the news server did not start"; }
 
 names=(folder-info group-info server-info subscribe import-panel menu-directory menu-format menu-account)
 "$demo" --port "$port" --headless-dir "$work" --steps >"$work/headless.log" 2>&1 ||

@@ -93,8 +93,10 @@ inline void Stop(pid_t pid)
   waitpid(pid, nullptr, 0);
 }
 
-// Connects and reads the first line: the server answers.
-inline bool Greets(int port, const char* start)
+// Connects and reads the first line: the server answers with a line that
+// starts with `start` and holds `mark`, which names this test's own server
+// (another test's that took the port first greets otherwise).
+inline bool Greets(int port, const char* start, const std::string& mark)
 {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
@@ -103,12 +105,17 @@ inline bool Greets(int port, const char* start)
   address.sin_port = htons(port);
   bool ok = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    std::string line;
     pollfd wanted = {fd, POLLIN, 0};
     char buffer[256];
-    if (poll(&wanted, 1, 2000) > 0) {
-      ssize_t count = recv(fd, buffer, sizeof buffer - 1, 0);
-      ok = count > 0 && std::string(buffer, count).rfind(start, 0) == 0;
+    while (line.find("\r\n") == std::string::npos && line.size() < 4096 && poll(&wanted, 1, 2000) > 0) {
+      ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+      if (count <= 0)
+        break;
+      line.append(buffer, count);
     }
+    line = line.substr(0, line.find("\r\n"));
+    ok = line.rfind(start, 0) == 0 && line.find(mark) != std::string::npos;
     if (ok)
       (void)!write(fd, "QUIT\r\n", 6);
   }
@@ -116,16 +123,40 @@ inline bool Greets(int port, const char* start)
   return ok;
 }
 
-inline bool WaitGreeting(int port, const char* start, pid_t pid)
+// Waits until the server greets, or its process ends. A server that starts
+// takes seconds on a busy machine (INN builds its databases first): the
+// minute given is only a bound for one that never answers.
+inline bool WaitGreeting(int port, const char* start, pid_t pid, const std::string& mark = "")
 {
-  for (int i = 0; i < 300; i++) {
-    if (Greets(port, start))
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Greets(port, start, mark))
       return true;
     if (waitpid(pid, nullptr, WNOHANG) == pid)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// The port of a server that chose a free one itself and says so on its
+// output in a line "READY PORT"; 0 when it ended (or stayed silent for a
+// minute) without saying it.
+inline int ReadyPort(int output)
+{
+  std::string line;
+  pollfd wanted = {output, POLLIN, 0};
+  char c = 0;
+  while (poll(&wanted, 1, 60000) > 0 && read(output, &c, 1) == 1) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line.rfind("READY ", 0) == 0)
+      return std::atoi(line.c_str() + 6);
+    line.clear();
+  }
+  return 0;
 }
 
 inline std::string ReadFile(const std::string& path)
@@ -302,6 +333,7 @@ public:
            << (fImap ? "protocols = pop3 imap\n" : "protocols = pop3\n")
            << "listen = 127.0.0.1\n"
            << "ssl = no\n"
+           << "login_greeting = " << Greeting() << "\n"
            << "disable_plaintext_auth = no\n"
            << "auth_mechanisms = plain apop\n"
            << "mail_location = maildir:" << fFolder << "/mail/%u\n"
@@ -324,8 +356,8 @@ public:
       conf.close();
       fPid = mail_servers::Start(
           {"/usr/sbin/dovecot", "-F", "-c", fFolder + "/dovecot.conf"}, fFolder + "/start.log");
-      if (mail_servers::WaitGreeting(fPort, "+OK", fPid) &&
-          (!fImap || mail_servers::WaitGreeting(fImapPort, "* OK", fPid)))
+      if (mail_servers::WaitGreeting(fPort, "+OK", fPid, Greeting()) &&
+          (!fImap || mail_servers::WaitGreeting(fImapPort, "* OK", fPid, Greeting())))
         return true;
       mail_servers::Stop(fPid);
       fPid = -1;
@@ -337,6 +369,9 @@ public:
   std::string Log() const { return mail_servers::ReadFile(fFolder + "/dovecot.log"); }
 
 private:
+  // The greeting names the server's own folder.
+  std::string Greeting() const { return "Dovecot test server " + fFolder; }
+
   // Mail processes never run as root: under "nobody" when the tests do.
   static std::string ProcessUser()
   {
@@ -406,21 +441,14 @@ public:
   bool Start(const std::string& user, const std::string& password)
   {
     std::filesystem::create_directories(fFolder + "/messages");
-    for (int attempt = 0; attempt < 3; attempt++) {
-      fPort = mail_servers::FreePort();
-      std::vector<std::string> arguments = {Python(), std::string(TRANSPORT_TEST_DATA) + "/smtp_server.py",
-                                            fFolder + "/messages", std::to_string(fPort), user,
-                                            password};
-      arguments.insert(arguments.end(), fOptions.begin(), fOptions.end());
-      fPid = mail_servers::Start(arguments, fFolder + "/server.log", &fOutput);
-      if (mail_servers::WaitGreeting(fPort, "220", fPid))
-        return true;
-      mail_servers::Stop(fPid);
-      fPid = -1;
-      close(fOutput);
-      fOutput = -1;
-    }
-    return false;
+    // The server takes a free port itself and says which.
+    std::vector<std::string> arguments = {Python(), std::string(TRANSPORT_TEST_DATA) + "/smtp_server.py",
+                                          fFolder + "/messages", "0", user, password};
+    arguments.insert(arguments.end(), fOptions.begin(), fOptions.end());
+    fPid = mail_servers::Start(arguments, fFolder + "/server.log", &fOutput);
+    if (fPid > 0)
+      fPort = mail_servers::ReadyPort(fOutput);
+    return fPort > 0;
   }
 
   int Port() const { return fPort; }

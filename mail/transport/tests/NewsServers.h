@@ -29,6 +29,35 @@ public:
   // created empty beside alt.test, alt.big and local.post.
   explicit InnServer(bool auth = false, const std::vector<std::string>& groups = {})
   {
+    // A port taken by another program between its choice and innd's start
+    // makes innd end: the server starts again, afresh, on another.
+    for (int attempt = 0; attempt < 3 && !fReady; attempt++) {
+      Clear();
+      StartOnce(auth, groups);
+    }
+  }
+
+  ~InnServer() { Clear(); }
+
+  InnServer(const InnServer&) = delete;
+  InnServer& operator=(const InnServer&) = delete;
+
+  bool Ready() const { return fReady; }
+  int Port() const { return fPort; }
+  std::string Log() const { return ReadFile(fDir + ".log"); }
+
+  // Feeds count articles numbered from first to the group, dated days ago.
+  bool Feed(const std::string& group, int count, double days = 0, int first = 1) const
+  {
+    std::string command = "python3 " + std::string(TRANSPORT_TEST_DATA) + "/nntp_feed.py " +
+                          std::to_string(fPort) + " " + group + " " + std::to_string(count) + " " +
+                          std::to_string(days) + " " + std::to_string(first) + " >> " + fDir + ".log 2>&1";
+    return system(command.c_str()) == 0;
+  }
+
+private:
+  void StartOnce(bool auth, const std::vector<std::string>& groups)
+  {
     char pattern[] = "/tmp/parlec-inn-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
       return;
@@ -52,39 +81,26 @@ public:
             auth ? "auth" : "open", static_cast<char*>(nullptr));
       _exit(127);
     }
-    fReady = fPid > 0 && WaitGreeting(fPort, "200", fPid);
+    // The server names itself after its folder in its greeting: another
+    // test's server that took the port first greets otherwise.
+    fReady = fPid > 0 && WaitGreeting(fPort, "200", fPid, fDir.substr(fDir.rfind('/') + 1) + ".localdomain");
   }
 
-  ~InnServer()
+  void Clear()
   {
     if (fPid > 0) {
       kill(-fPid, SIGKILL);
       waitpid(fPid, nullptr, 0);
     }
+    fPid = -1;
     if (!fDir.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(fDir, ignored);
       std::filesystem::remove(fDir + ".log", ignored);
     }
+    fDir.clear();
   }
 
-  InnServer(const InnServer&) = delete;
-  InnServer& operator=(const InnServer&) = delete;
-
-  bool Ready() const { return fReady; }
-  int Port() const { return fPort; }
-  std::string Log() const { return ReadFile(fDir + ".log"); }
-
-  // Feeds count articles numbered from first to the group, dated days ago.
-  bool Feed(const std::string& group, int count, double days = 0, int first = 1) const
-  {
-    std::string command = "python3 " + std::string(TRANSPORT_TEST_DATA) + "/nntp_feed.py " +
-                          std::to_string(fPort) + " " + group + " " + std::to_string(count) + " " +
-                          std::to_string(days) + " " + std::to_string(first) + " >> " + fDir + ".log 2>&1";
-    return system(command.c_str()) == 0;
-  }
-
-private:
   static std::string ReadFile(const std::string& path)
   {
     std::ifstream in(path, std::ios::binary);

@@ -5,7 +5,9 @@
 # with AUTHINFO as alice (password "wonderland"). The groups are alt.test,
 # alt.big, local.post (where posting goes) and those named in DIR/groups
 # (one name a line), all empty. Articles are fed by nntp_feed.py from
-# 127.0.0.2, the one peer. Run as root, innd runs as the user news.
+# 127.0.0.2, the one peer. Run as root, innd runs as the user news. The
+# server's name (its path host, which its greeting shows) is DIR's last
+# name followed by ".localdomain".
 set -euo pipefail
 dir=$1
 port=$2
@@ -17,7 +19,7 @@ if [[ $(id -u) -eq 0 ]]; then user=news; group=news; else user=$(id -un); group=
 
 cat > "$dir/etc/inn.conf" <<CONF
 domain: localdomain
-pathhost: test.localdomain
+pathhost: ${dir##*/}.localdomain
 fromhost: localdomain
 server: 127.0.0.1
 bindaddress: 127.0.0.1

@@ -6,7 +6,9 @@ recipients whose address starts with "refuse" are refused; the AUTH
 parameter of MAIL FROM is taken and kept.
 
 usage: smtp_server.py FOLDER PORT USER PASSWORD [--cram-only] [--no-auth]
-Prints "READY" on standard output once it listens."""
+Prints "READY PORT" on standard output once it listens; with PORT 0 the
+system chooses a free port, so that no other program can take it between
+its choice and the server's start."""
 import asyncio
 import base64
 import hashlib
@@ -104,7 +106,7 @@ def main():
 
     server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", port))
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
-    print("READY", flush=True)
+    print("READY", server.sockets[0].getsockname()[1], flush=True)
     try:
         loop.run_forever()
     finally:
