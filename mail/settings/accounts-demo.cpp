@@ -6,14 +6,21 @@
 //                       editor on the first account at one page: "mail-N"
 //                       (N 0 to 6; page 3 in an IMAP account's editor) or
 //                       "news-N" (N 0 to 4); prints "ready" once drawn
+//   --show-each WHAT,.. shows each of those in turn, in one run: prints
+//                       "ready WHAT" once one is drawn, goes on to the next
+//                       when a line is read on standard input, and quits at
+//                       the end of its input
 //   --headless-dir DIR  draws each of those on the headless display into
 //                       DIR/WHAT.png and quits
 //   --measure           times, on the headless display, rebuilding the rows
 //                       of 200 accounts and opening a mail account editor
 //                       on an account, prints the times and quits
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
@@ -37,6 +44,7 @@ namespace {
 struct Options {
   bool measure = false;
   std::string show;
+  std::string show_each;
   std::string headless_dir;
 } gOptions;
 
@@ -94,9 +102,36 @@ public:
       PostMessage(B_QUIT_REQUESTED);
       return;
     }
+    if (!gOptions.show_each.empty()) {
+      std::istringstream list(gOptions.show_each);
+      for (std::string what; std::getline(list, what, ',');)
+        if (!what.empty()) fEach.push_back(what);
+      ShowNext();
+      // Each line read shows the next view; the end of the input, or of
+      // the views, ends the program. The thread ends with its input, before
+      // the application it posts to goes.
+      fSteps = std::thread([] {
+        for (std::string line; std::getline(std::cin, line);) be_app->PostMessage(kNext);
+        be_app->PostMessage(B_QUIT_REQUESTED);
+      });
+      return;
+    }
     BWindow* shown = Open(gOptions.show.empty() ? "accounts" : gOptions.show);
     ReportPoints(shown);
     demo_snapshot::Report("ready");
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what == kNext) {
+      ShowNext();
+      return;
+    }
+    BApplication::MessageReceived(message);
+  }
+
+  // Waits for the thread that reads the steps, which ends with its input.
+  void JoinSteps() {
+    if (fSteps.joinable()) fSteps.join();
   }
 
   bool QuitRequested() override {
@@ -112,6 +147,18 @@ public:
   }
 
 private:
+  static constexpr uint32 kNext = 'next';
+
+  // Closes the view shown by --show-each and shows the next one.
+  void ShowNext() {
+    if (fShown != nullptr) Close(fShown);
+    fShown = nullptr;
+    if (fNext >= fEach.size()) return;
+    const std::string what = fEach[fNext++];
+    fShown = Open(what);
+    demo_snapshot::Report("ready " + what);
+  }
+
   // Shows the accounts window, and an editor at a page when asked; answers
   // the window to picture.
   BWindow* Open(const std::string& what) {
@@ -217,6 +264,10 @@ private:
   }
 
   ParlecAccountWindow* fWindow = nullptr;
+  std::vector<std::string> fEach;
+  size_t fNext = 0;
+  BWindow* fShown = nullptr;
+  std::thread fSteps;
 };
 
 }  // namespace
@@ -226,15 +277,18 @@ int main(int argc, char** argv) {
       argc, argv,
       {demo_program::FlagOption("--measure", &gOptions.measure),
        demo_program::ValueOption("--show", &gOptions.show),
+       demo_program::ValueOption("--show-each", &gOptions.show_each),
        demo_program::ValueOption("--headless-dir", &gOptions.headless_dir)});
   if (!known) {
     std::fprintf(stderr,
-                 "usage: parlec-accounts-demo [--show WHAT] [--measure] [--headless-dir DIR]\n");
+                 "usage: parlec-accounts-demo [--show WHAT | --show-each WHAT,...] [--measure] "
+                 "[--headless-dir DIR]\n");
     return 2;
   }
   if (!gOptions.headless_dir.empty() || gOptions.measure) setenv("VANDORAL_DISPLAY", "headless", 1);
   auto app = std::make_unique<DemoApplication>();
   app->Run();
+  app->JoinSteps();
   app.reset();
   // The samples are not written over the user's accounts.
   liste_mail_accounts->MakeEmpty(true);

@@ -33,20 +33,39 @@ stop_demo() {
   app_pid=""
 }
 
+# One run of the demo shows every view in turn, the next one each time a
+# line is written to it: a program started once rather than once a view,
+# which on a busy machine takes the test's time.
+mkfifo "$work/steps"
+# A demo that ended early makes the write fail rather than end the script.
+trap '' PIPE
+views_list=$(IFS=,; echo "${views[*]}")
+VANDORAL_DISPLAY=sdl "$demo" --show-each "$views_list" <"$work/steps" >"$report" 2>&1 &
+app_pid=$!
+exec 4>"$work/steps"
+shown=""
+other_than_shown() { find_named "$1" && [[ "$found" != "$shown" ]]; }
 for view in "${views[@]}"; do
   [[ -s "$work/$view.png" ]] || fail "no headless rendering of $view"
-  VANDORAL_DISPLAY=sdl "$demo" --show "$view" >"$report" 2>&1 &
-  app_pid=$!
-  poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew $view"; }
+  poll 60 logged "ready $view" || { cat "$report" >&2; fail "the demo never drew $view"; }
   title="Edit Account"
   [[ "$view" == accounts ]] && title="Accounts"
-  poll 30 find_named "$title" || fail "no window \"$title\" on the screen for $view"
+  # The editor of the view before has gone: the one found is this view's.
+  poll 30 other_than_shown "$title" || fail "no window \"$title\" on the screen for $view"
   if ! poll 30 same_as_drawn "$found" "$work/$view.png"; then
     compare -alpha off "$work/screen.png" "$work/$view.png" "$work/$view-difference.png" 2>/dev/null
     fail "$view differs from the headless rendering in $(cat "$work/difference") pixels"
   fi
-  stop_demo
+  shown=$found
+  echo next >&4 2>/dev/null || fail "the demo ended after $view"
 done
+trap - PIPE
+# The end of its input ends the demo.
+exec 4>&-
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+poll 60 ended || fail "the demo did not end with its input"
+wait "$app_pid" 2>/dev/null
+app_pid=""
 
 # The mail editor: a new account name typed over, Tab to the buttons, then
 # a larger window.
