@@ -2,6 +2,7 @@
 // walks the screen rectangle block by block of the composed bitmap.
 #include "QVDrawBitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -90,10 +91,10 @@ struct Axis {
 // Maps the screen coordinates first .. last to document and then local
 // coordinates, and cuts them into runs of one block each.
 void
-BuildAxis(Axis& axis, int32 first, int32 last, int32 level, int32 offset,
+BuildAxis(Axis& axis, int64 first, int64 last, int32 level, int32 offset,
 	int32 frameFirst, int32 frameLast, bool frameValid)
 {
-	const int32 count = last - first + 1;
+	const int32 count = int32(last - first + 1);
 	axis.inBlock.resize(count);
 	axis.inside.resize(count);
 	axis.checker.resize(count);
@@ -102,7 +103,7 @@ BuildAxis(Axis& axis, int32 first, int32 last, int32 level, int32 offset,
 	const int64 minLocal = int64(std::numeric_limits<int32>::min());
 	const int64 maxLocal = int64(std::numeric_limits<int32>::max());
 	for (int32 i = 0; i < count; i++) {
-		const int64 screen = int64(first) + i;
+		const int64 screen = first + i;
 		const int64 document = ScreenToDocument(screen, level);
 		const int64 local = document - offset;
 		axis.inside[i] = frameValid && document >= frameFirst
@@ -455,6 +456,126 @@ PrefetchRun(const uint32* row, int32 first, int32 last)
 	__builtin_prefetch(row + last);
 }
 
+// Sums of the pixels a reduced view's screen pixel covers, four a screen
+// column in the pixels' byte order: blue, green and red each weighted by
+// the pixel's alpha, and alpha. Up to 256 × 256 pixels a screen pixel
+// (every zoom the view offers) they fit 32 bits and are added four at a
+// time; beyond, they are kept in 64 bits.
+struct CoverSums {
+	static constexpr int32 kNarrowStep = 256;
+
+	std::vector<uint32> narrow;
+	std::vector<uint64> wide;
+	bool isWide = false;
+
+	void Reset(int32 width, int32 step)
+	{
+		isWide = step > kNarrowStep;
+		if (isWide)
+			wide.assign(size_t(width) * 4, 0);
+		else
+			narrow.assign(size_t(width) * 4, 0);
+	}
+
+	// Adds one document row to screen columns first to last: `step` pixels
+	// to each.
+	void Add(const uint32* line, int32 first, int32 last, int32 step)
+	{
+		if (isWide) {
+			for (int32 i = first; i <= last; i++) {
+				const uint32* from = line + int64(i) * step;
+				uint64* to = &wide[size_t(i) * 4];
+				for (int32 k = 0; k < step; k++) {
+					const uint32 p = from[k];
+					const uint32 pa = p >> 24;
+					to[0] += (p & 0xFF) * pa;
+					to[1] += ((p >> 8) & 0xFF) * pa;
+					to[2] += ((p >> 16) & 0xFF) * pa;
+					to[3] += pa;
+				}
+			}
+			return;
+		}
+#if defined(__SSE2__) && defined(__x86_64__)
+		// Two pixels at a time as eight 16-bit lanes, each colour lane
+		// times its pixel's alpha (255 × 255 fits), the alpha lane times
+		// one, then widened to 32 bits and added.
+		const __m128i zero = _mm_setzero_si128();
+		const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1,
+			-1);
+		const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+		auto weigh = [&](__m128i pixels) {
+			const __m128i wide16 = _mm_unpacklo_epi8(pixels, zero);
+			__m128i alpha = _mm_shufflelo_epi16(wide16, _MM_SHUFFLE(3, 3, 3, 3));
+			alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+			const __m128i factor = _mm_or_si128(
+				_mm_and_si128(alpha, colourLanes), alphaOne);
+			return _mm_mullo_epi16(wide16, factor);
+		};
+		for (int32 i = first; i <= last; i++) {
+			const uint32* from = line + int64(i) * step;
+			__m128i sum = zero;
+			int32 k = 0;
+			for (; k + 1 < step; k += 2) {
+				const __m128i weighed = weigh(_mm_loadl_epi64(
+					reinterpret_cast<const __m128i*>(from + k)));
+				sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(weighed, zero));
+				sum = _mm_add_epi32(sum, _mm_unpackhi_epi16(weighed, zero));
+			}
+			if (k < step) {
+				const __m128i weighed = weigh(_mm_cvtsi32_si128(
+					int(from[k])));
+				sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(weighed, zero));
+			}
+			__m128i* to = reinterpret_cast<__m128i*>(&narrow[size_t(i) * 4]);
+			_mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), sum));
+		}
+#else
+		for (int32 i = first; i <= last; i++) {
+			const uint32* from = line + int64(i) * step;
+			uint32* to = &narrow[size_t(i) * 4];
+			for (int32 k = 0; k < step; k++) {
+				const uint32 p = from[k];
+				const uint32 pa = p >> 24;
+				to[0] += (p & 0xFF) * pa;
+				to[1] += ((p >> 8) & 0xFF) * pa;
+				to[2] += ((p >> 16) & 0xFF) * pa;
+				to[3] += pa;
+			}
+		}
+#endif
+	}
+
+	// The mean of the `count` pixels of each column, rounded: its alpha the
+	// mean alpha, its colour the mean of the colours weighted by alpha, so
+	// that a transparent pixel lends no colour. The quotients are taken in
+	// double precision, exact for these sums and quicker than integer
+	// division.
+	void Average(uint32* to, int32 width, uint64 count) const
+	{
+		const double pixels = double(count);
+		for (int32 i = 0; i < width; i++) {
+			uint64 sum[4];
+			for (int c = 0; c < 4; c++) {
+				sum[c] = isWide ? wide[size_t(i) * 4 + c]
+					: narrow[size_t(i) * 4 + c];
+			}
+			const uint64 a = sum[3];
+			if (a == 0) {
+				to[i] = 0;
+				continue;
+			}
+			const double alpha = double(a);
+			const uint64 half = a / 2;
+			auto mean = [&](uint64 value) {
+				return uint32(double(value + half) / alpha);
+			};
+			to[i] = uint32(double(a + count / 2) / pixels) << 24
+				| mean(sum[2]) << 16 | mean(sum[1]) << 8 | mean(sum[0]);
+		}
+	}
+};
+
 }	// namespace
 
 
@@ -679,6 +800,130 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	std::vector<uint32> gathered(width);
 	std::vector<RowPiece> pieces(columns.runs.size() + 1);
 
+	// Reduced, a screen pixel shows the mean of the step × step document
+	// pixels it covers, so that lines thinner than a step still show (as
+	// lighter lines) instead of dropping out where they fall between the
+	// pixels a sample would take. The document pixels are read a document
+	// row at a time, only those that can show: without overscan only the
+	// columns of the document frame, and in each row only from the first
+	// block there is to the last, so that a view zoomed far out over the
+	// surround reads no more than the document's blocks.
+	const int32 step = fZoom < 0 ? 1 - fZoom : 1;
+	int32 reducedFirst = 0;
+	int32 reducedLast = -1;
+	Axis documentColumns;
+	std::vector<uint32> documentLine;
+	std::vector<const uint32*> lineBlocks;
+	std::vector<uint8> runInside;
+	CoverSums sums;
+	if (fZoom < 0) {
+		const int64 left = ScreenToDocument(rect.left, fZoom);
+		if (fOverscan) {
+			reducedLast = width - 1;
+		} else if (frameValid) {
+			reducedFirst = int32(std::max<int64>(0,
+				FloorDiv(int64(fDocumentFrame.left) - left, step)));
+			reducedLast = int32(std::min<int64>(width - 1,
+				FloorDiv(int64(fDocumentFrame.right) - left, step)));
+		}
+		if (reducedFirst <= reducedLast) {
+			const int64 first = left + int64(reducedFirst) * step;
+			const int32 count = reducedLast - reducedFirst + 1;
+			BuildAxis(documentColumns, first, first + int64(count) * step - 1,
+				0, offset.x, fDocumentFrame.left, fDocumentFrame.right,
+				frameValid);
+			documentLine.resize(size_t(count) * step);
+			lineBlocks.resize(documentColumns.runs.size());
+			// Runs wholly inside the document frame need no clearing.
+			runInside.resize(documentColumns.runs.size());
+			for (size_t c = 0; c < documentColumns.runs.size(); c++) {
+				const BlockRun& run = documentColumns.runs[c];
+				runInside[c] = 1;
+				for (int32 i = run.first; i <= run.last; i++)
+					runInside[c] &= documentColumns.inside[size_t(i)];
+			}
+		}
+	}
+	// Fills `to` with the means of screen row `y` of the rectangle.
+	auto reduceRow = [&](int32 y, uint32* to) {
+		memset(to, 0, size_t(width) * 4);
+		if (reducedFirst > reducedLast)
+			return;
+		const int32 count = reducedLast - reducedFirst + 1;
+		sums.Reset(count, step);
+		const int64 top = ScreenToDocument(int64(rect.top) + y, fZoom);
+		int64 lineBlockRow = std::numeric_limits<int64>::min();
+		// The document columns from the first block of the block row to its
+		// last, in documentLine's indexes; none when first > last.
+		int32 blocksFirst = 0;
+		int32 blocksLast = -1;
+		bool any = false;
+		for (int32 k = 0; k < step; k++) {
+			const int64 document = top + k;
+			const int64 local = document - offset.y;
+			const bool rowShown = fOverscan || (frameValid
+				&& document >= fDocumentFrame.top
+				&& document <= fDocumentFrame.bottom);
+			if (!rowShown || local < std::numeric_limits<int32>::min()
+				|| local > std::numeric_limits<int32>::max())
+				continue;
+			const int64 blockRow = FloorDiv(local, kQVBlockSize);
+			if (blockRow != lineBlockRow) {
+				lineBlockRow = blockRow;
+				blocksFirst = 0;
+				blocksLast = -1;
+				for (size_t c = 0; c < documentColumns.runs.size(); c++) {
+					const BlockRun& run = documentColumns.runs[c];
+					lineBlocks[c] = run.valid
+						? static_cast<const uint32*>(
+							Get(run.block, int32(blockRow), false))
+						: nullptr;
+					if (lineBlocks[c] != nullptr) {
+						if (blocksFirst > blocksLast)
+							blocksFirst = run.first;
+						blocksLast = run.last;
+					}
+				}
+			}
+			if (blocksFirst > blocksLast)
+				continue;
+			const int32 inBlock = int32(local & (kQVBlockSize - 1));
+			for (size_t c = 0; c < documentColumns.runs.size(); c++) {
+				const BlockRun& run = documentColumns.runs[c];
+				if (run.last < blocksFirst || run.first > blocksLast)
+					continue;
+				uint32* into = documentLine.data() + run.first;
+				const int32 runCount = run.last - run.first + 1;
+				if (lineBlocks[c] == nullptr) {
+					memset(into, 0, size_t(runCount) * 4);
+					continue;
+				}
+				const uint32* from = lineBlocks[c] + inBlock * kQVBlockSize
+					+ documentColumns.inBlock[run.first];
+				memcpy(into, from, size_t(runCount) * 4);
+				if (!fOverscan && runInside[c] == 0) {
+					const uint8* inside = &documentColumns.inside[run.first];
+					for (int32 i = 0; i < runCount; i++) {
+						if (inside[i] == 0)
+							into[i] = 0;
+					}
+				}
+			}
+			// The screen columns those document columns fall in; the
+			// document columns of their cells beyond the blocks are cleared.
+			const int32 firstColumn = blocksFirst / step;
+			const int32 lastColumn = blocksLast / step;
+			memset(documentLine.data() + int64(firstColumn) * step, 0,
+				size_t(blocksFirst - firstColumn * step) * 4);
+			const int32 tail = (lastColumn + 1) * step - 1 - blocksLast;
+			memset(documentLine.data() + blocksLast + 1, 0, size_t(tail) * 4);
+			sums.Add(documentLine.data(), firstColumn, lastColumn, step);
+			any = true;
+		}
+		if (any)
+			sums.Average(to + reducedFirst, count, uint64(step) * uint64(step));
+	};
+
 	const int32 pixelsPerRow = bytesPerRow / 4;
 	uint32* const firstPixel = static_cast<uint32*>(bits)
 		+ (int64(rect.top) - frame.top) * pixelsPerRow
@@ -772,6 +1017,17 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			const bool pick = fZoom != 0 || masked;
 			uint32* const picked = gathered.data();
 			size_t pieceCount = 0;
+			if (fZoom < 0) {
+				reduceRow(y, picked);
+				if (masked) {
+					for (int32 i = 0; i < width; i++)
+						picked[i] &= columnMask[i];
+				}
+				pieces[pieceCount++] = RowPiece{picked, width};
+				composeRow(pieces.data(), pieceCount, underRow, shownRow, out,
+					gamma);
+				continue;
+			}
 			for (size_t c = 0; c < columnRuns; c++) {
 				const BlockRun& columnRun = columns.runs[c];
 				if (aheadInBlock >= 0 && (*aheadBlocks)[c] != nullptr) {
@@ -802,12 +1058,6 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 					const uint32* mask = &columnMask[first];
 					for (int32 i = 0; i < count; i++)
 						to[i] = blockRow[index[i]] & mask[i];
-				} else if (fZoom < 0) {
-					// Reduced, the run reads every (1 - n)th pixel.
-					const uint32* from = blockRow + index[0];
-					const int32 step = 1 - fZoom;
-					for (int32 i = 0; i < count; i++)
-						to[i] = from[i * step];
 				} else {
 					for (int32 i = 0; i < count; i++)
 						to[i] = blockRow[index[i]];

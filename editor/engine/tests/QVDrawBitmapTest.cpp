@@ -1,7 +1,7 @@
 // The screen buffer of a document view: zoom and board settings, DrawIn
 // against a plain per-pixel rendering of the same rules at many zooms and
-// placements, the surround with and without overscan, and golden images of
-// one scene at three zooms.
+// placements, the surround with and without overscan, thin lines kept when
+// reduced, and golden images of one scene at three zooms.
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -62,9 +62,46 @@ Over(uint32 p, uint32 c)
 	return result;
 }
 
+// The mean of the step × step document pixels from (dx, dy): alpha the
+// mean alpha, colour the alpha-weighted mean, each rounded; pixels outside
+// the frame count as transparent without overscan. Only the bitmap's frame
+// is read: the tests write through calls that grow it to every pixel
+// written, and the rest is transparent.
+uint32
+Mean(QVDrawBitmap& b, int32 dx, int32 dy, int32 step)
+{
+	const QVRect<int32> frame = b.DocumentFrame();
+	const QVRect<int32> cell(dx, dy, dx + step - 1, dy + step - 1);
+	const QVRect<int32> read = cell & b.Frame();
+	uint64 a = 0;
+	uint64 c[3] = {0, 0, 0};
+	std::vector<uint32> line(read.IsValid() ? size_t(read.Width() + 1) : 0);
+	for (int32 y = read.top; read.IsValid() && y <= read.bottom; y++) {
+		b.GetLineAt(y, read.left, read.right, false, line.data());
+		for (int32 x = read.left; x <= read.right; x++) {
+			uint32 p = line[size_t(x - read.left)];
+			if (!b.Overscan() && !(frame.IsValid()
+					&& frame.Contains(QVPoint<int32>(x, y))))
+				p = 0;
+			const uint64 pa = p >> 24;
+			a += pa;
+			for (int i = 0; i < 3; i++)
+				c[i] += ((p >> (16 - 8 * i)) & 0xFF) * pa;
+		}
+	}
+	if (a == 0)
+		return 0;
+	const uint64 count = uint64(step) * step;
+	uint32 mean = uint32((a + count / 2) / count) << 24;
+	for (int i = 0; i < 3; i++)
+		mean |= uint32((c[i] + a / 2) / a) << (16 - 8 * i);
+	return mean;
+}
+
 // What one screen pixel must show, worked out alone from the rules: the
-// document pixel under it (by floating-point division), its place against
-// the document frame, the 8 × 8 board and the gamma tables.
+// document pixel under it (by floating-point division) or, reduced, the
+// mean of the pixels it covers; its place against the document frame, the
+// 8 × 8 board and the gamma tables.
 uint32
 Expected(QVDrawBitmap& b, int32 x, int32 y)
 {
@@ -77,7 +114,10 @@ Expected(QVDrawBitmap& b, int32 x, int32 y)
 	const int32 dx = toDocument(x);
 	const int32 dy = toDocument(y);
 	uint32 p = 0;
-	b.GetLineAt(dy, dx, dx, false, &p);
+	if (n < 0)
+		p = Mean(b, dx, dy, 1 - n);
+	else
+		b.GetLineAt(dy, dx, dx, false, &p);
 	QVRect<int32> frame = b.DocumentFrame();
 	const bool inside = frame.IsValid() && frame.Contains(QVPoint<int32>(dx, dy));
 	uint32 under = kGrey;
@@ -357,6 +397,41 @@ TEST_F(DrawBitmapTest, RandomPixelsMatchThePerPixelRules)
 		}
 	}
 	qv_draw_bitmap_portable_rows(false);
+}
+
+TEST_F(DrawBitmapTest, ReducedViewsKeepThinLines)
+{
+	// One-pixel lines on odd and even columns and rows, as the sides of a
+	// rectangle drawn at 1:1 fall: at 50 % and 25 % every line still shows
+	// as a line of its colour made lighter, none drops out.
+	QVDrawBitmap b;
+	b.SetDocumentFrame(QVRect<int32>(0, 0, 63, 63));
+	b.SetBoardColor(0xFFFFFFFFu, false);
+	Fill(b, QVRect<int32>(0, 0, 63, 63), 0xFFFFFFFFu);
+	for (int32 v : {5, 10, 21, 40}) {
+		Fill(b, QVRect<int32>(v, 0, v, 63), 0xFF000000u);
+		Fill(b, QVRect<int32>(0, v, 63, v), 0xFF000000u);
+	}
+	for (int32 level : {-1, -3}) {
+		SCOPED_TRACE(level);
+		b.SetZoom(level);
+		const int32 step = 1 - level;
+		const int32 side = 64 / step;
+		Screen s(QVRect<int32>(0, 0, side - 1, side - 1));
+		b.DrawIn(&s.raster, s.raster.Frame());
+		for (int32 v : {5, 10, 21, 40}) {
+			// The screen column and row holding the line, away from the
+			// crossings: darker than white, lighter than black.
+			const int32 at = v / step;
+			const int32 across = (at + 2 * side / 3) % side;
+			// One black pixel in each row of step: 255 × (step - 1) / step,
+			// rounded.
+			const uint32 mean = (510u * uint32(step - 1) + uint32(step))
+				/ (2u * uint32(step));
+			for (uint32 pixel : {s.At(at, across), s.At(across, at)})
+				EXPECT_EQ(mean, pixel & 0xFF) << v;
+		}
+	}
 }
 
 TEST_F(DrawBitmapTest, DrawsNothingWhereItCannot)
