@@ -660,8 +660,13 @@ QVDocumentView::Draw(BRect update)
 		u.right = std::min(u.right, bounds.right);
 		u.bottom = std::min(u.bottom, bounds.bottom);
 
-		const int32 a = int32(ApplyZoom(fCenterX) - halfWidth);
-		const int32 b = int32(ApplyZoom(fCenterY) - halfHeight);
+		// The zoomed coordinates of the view's top left pixel, the centre
+		// taken down to a whole pixel: every tile's raster starts where its
+		// rectangle does. (Truncated, a centre between pixels put the tiles
+		// on one side of the centre one pixel off their rectangles, leaving
+		// a column or row of each undrawn.)
+		const int32 a = int32(floor(ApplyZoom(fCenterX))) - halfWidth;
+		const int32 b = int32(floor(ApplyZoom(fCenterY))) - halfHeight;
 		for (int32 ty = u.top; valid(u) && ty <= u.bottom; ty += kTile) {
 			for (int32 tx = u.left; tx <= u.right; tx += kTile) {
 				if (!fScreenRaster->Lock())
@@ -671,8 +676,7 @@ QVDocumentView::Draw(BRect update)
 				const BRect source(0, 0, tile.Width(), tile.Height());
 				fLastTiles.push_back(QVRect<int32>(int32(tile.left),
 					int32(tile.top), int32(tile.right), int32(tile.bottom)));
-				fScreenRaster->OffsetTo(int32(ApplyZoom(fCenterX) + (tx - halfWidth)),
-					int32(ApplyZoom(fCenterY) + (ty - halfHeight)));
+				fScreenRaster->OffsetTo(a + tx, b + ty);
 				if (bitmap != nullptr) {
 					bitmap->DrawIn(fScreenRaster, QVRect<int32>(
 						int32(tile.left) + a, int32(tile.top) + b,
