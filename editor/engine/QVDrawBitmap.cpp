@@ -482,18 +482,7 @@ struct CoverSums {
 	void Add(const uint32* line, int32 first, int32 last, int32 step)
 	{
 		if (isWide) {
-			for (int32 i = first; i <= last; i++) {
-				const uint32* from = line + int64(i) * step;
-				uint64* to = &wide[size_t(i) * 4];
-				for (int32 k = 0; k < step; k++) {
-					const uint32 p = from[k];
-					const uint32 pa = p >> 24;
-					to[0] += (p & 0xFF) * pa;
-					to[1] += ((p >> 8) & 0xFF) * pa;
-					to[2] += ((p >> 16) & 0xFF) * pa;
-					to[3] += pa;
-				}
-			}
+			AddEach(line, first, last, step, wide.data());
 			return;
 		}
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -531,9 +520,18 @@ struct CoverSums {
 			_mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), sum));
 		}
 #else
+		AddEach(line, first, last, step, narrow.data());
+#endif
+	}
+
+	// Add, one pixel at a time, into sums of either width.
+	template <typename Sum>
+	static void AddEach(const uint32* line, int32 first, int32 last,
+		int32 step, Sum* sums)
+	{
 		for (int32 i = first; i <= last; i++) {
 			const uint32* from = line + int64(i) * step;
-			uint32* to = &narrow[size_t(i) * 4];
+			Sum* to = sums + size_t(i) * 4;
 			for (int32 k = 0; k < step; k++) {
 				const uint32 p = from[k];
 				const uint32 pa = p >> 24;
@@ -543,7 +541,6 @@ struct CoverSums {
 				to[3] += pa;
 			}
 		}
-#endif
 	}
 
 	// The mean of the `count` pixels of each column, rounded: its alpha the

@@ -4,8 +4,6 @@
 // read of it, a PNG opening nothing).
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,30 +12,14 @@
 
 #include "AlertScript.h"
 #include "FilePanelScript.h"
-#include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
-#include "QVAppDocumentWindow.h"
 #include "QVGifIO.h"
 #include "QVRaster.h"
 #include "QVRasterFile.h"
 #include "ShellFixture.h"
 
 namespace {
-
-BMenuItem*
-find_item(BMenu* menu, const char* label)
-{
-	for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
-		BMenuItem* item = menu->ItemAt(i);
-		if (item->Label() != nullptr && strcmp(item->Label(), label) == 0)
-			return item;
-		if (BMenuItem* inner = find_item(item->Submenu(), label))
-			return inner;
-	}
-	return nullptr;
-}
-
 
 // A 4 × 4 true-colour Targa file, red above blue, its rows stored from the
 // top (descriptor 0x20) or from the bottom (descriptor 0).
@@ -61,14 +43,8 @@ RedOverBlue(bool fromTop)
 }
 
 
-class PictureFilesTest : public ShellTest {
+class PictureFilesTest : public DocumentWindowShellTest {
 protected:
-	void SetUp() override
-	{
-		ShellTest::SetUp();
-		ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
-	}
-
 	void Write(const std::string& name, const std::string& bytes)
 	{
 		std::ofstream(Real("/boot/home/" + name), std::ios::binary) << bytes;
@@ -80,14 +56,12 @@ protected:
 	{
 		FilePanelScript panels;
 		panels.Open("/boot/home", { name });
-		QVAppDocumentWindow* window = dynamic_cast<QVAppDocumentWindow*>(
-			DocumentAt(0)->ViewerAt(0));
-		ASSERT_NE(nullptr, window);
-		ASSERT_TRUE(window->Lock());
-		BMenuItem* open = find_item(window->MainMenu(), "Open\xE2\x80\xA6");
+		ASSERT_TRUE(fWindow->Lock());
+		BMenuItem* open = find_menu_item(fWindow->MainMenu(),
+			"Open\xE2\x80\xA6");
 		ASSERT_NE(nullptr, open);
 		open->Invoke();
-		window->Unlock();
+		fWindow->Unlock();
 		// The request for the open panel, then the panel's answer.
 		ASSERT_TRUE(SyncLooper(Dispatcher()));
 		ASSERT_TRUE(SyncLooper(Dispatcher()));

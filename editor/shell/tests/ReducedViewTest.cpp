@@ -7,41 +7,13 @@
 
 #include "Bitmap.h"
 #include "PixelProbe.h"
-#include "QVAppDocumentWindow.h"
 #include "QVArrowSlider.h"
 #include "QVCycle.h"
-#include "QVDocumentView.h"
 #include "ShellFixture.h"
 
 namespace {
 
-class ReducedViewTest : public ShellTest {
-protected:
-	void SetUp() override
-	{
-		ShellTest::SetUp();
-		ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
-		fDocument = DocumentAt(0);
-		ASSERT_NE(nullptr, fDocument);
-		fWindow = dynamic_cast<QVAppDocumentWindow*>(fDocument->ViewerAt(0));
-		ASSERT_NE(nullptr, fWindow);
-		fView = fWindow->DocumentView();
-	}
-
-	// Posts a command to the view and waits for it and for the zoom pop-up's
-	// message it may send on.
-	void ToView(uint32 what)
-	{
-		BMessage message(what);
-		fWindow->PostMessage(&message, fView);
-		ASSERT_TRUE(SyncLooper(fWindow));
-		ASSERT_TRUE(SyncLooper(fWindow));
-	}
-
-	QVLayerDocument* fDocument = nullptr;
-	QVAppDocumentWindow* fWindow = nullptr;
-	QVDocumentView* fView = nullptr;
-};
+class ReducedViewTest : public DocumentWindowShellTest {};
 
 
 TEST_F(ReducedViewTest, TilesMeetWithoutASeamWhateverTheCentre)

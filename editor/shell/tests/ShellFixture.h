@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "Menu.h"
+#include "MenuItem.h"
 #include "MimeType.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
 #include "QVAppDispatcher.h"
+#include "QVAppDocumentWindow.h"
+#include "QVDocumentView.h"
 #include "QVLayerDocument.h"
 #include "QVPrefSetting.h"
 #include "QVSplashWindow.h"
@@ -159,6 +164,49 @@ protected:
 	bool fQuitAtEnd = true;
 	std::mutex fStatusLock;
 	std::vector<std::string> fStatuses;
+};
+
+// The item of that label in a menu or its submenus, or null.
+inline BMenuItem*
+find_menu_item(BMenu* menu, const char* label)
+{
+	for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		if (item->Label() != nullptr && strcmp(item->Label(), label) == 0)
+			return item;
+		if (BMenuItem* inner = find_menu_item(item->Submenu(), label))
+			return inner;
+	}
+	return nullptr;
+}
+
+// The editor with its first document's window and canvas view at hand.
+class DocumentWindowShellTest : public ShellTest {
+protected:
+	void SetUp() override
+	{
+		ShellTest::SetUp();
+		ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
+		fDocument = DocumentAt(0);
+		ASSERT_NE(nullptr, fDocument);
+		fWindow = dynamic_cast<QVAppDocumentWindow*>(fDocument->ViewerAt(0));
+		ASSERT_NE(nullptr, fWindow);
+		fView = fWindow->DocumentView();
+	}
+
+	// Posts a command to the view and waits for it and for the zoom pop-up's
+	// message it may send on.
+	void ToView(uint32 what)
+	{
+		BMessage message(what);
+		fWindow->PostMessage(&message, fView);
+		ASSERT_TRUE(SyncLooper(fWindow));
+		ASSERT_TRUE(SyncLooper(fWindow));
+	}
+
+	QVLayerDocument* fDocument = nullptr;
+	QVAppDocumentWindow* fWindow = nullptr;
+	QVDocumentView* fView = nullptr;
 };
 
 #endif
