@@ -8,10 +8,13 @@
 FilePanelScript::FilePanelScript() {
   BFilePanel::SetAnswerer([this](BFilePanel& panel) {
     Step next;
+    // Read from the panel's window before the script's lock is taken.
+    const bool save = panel.PanelMode() == B_SAVE_PANEL;
+    const std::string offered = save ? panel._SaveText() : "";
     {
       std::lock_guard<std::mutex> lock(fLock);
-      bool save = panel.PanelMode() == B_SAVE_PANEL;
       fShown.push_back((save ? "save " : "open ") + panel._Directory());
+      if (save) fOffered.push_back(offered);
       if (fSteps.empty()) {
         ADD_FAILURE() << "unexpected file panel in " << panel._Directory();
         next.kind = Kind::kCancel;
@@ -67,4 +70,9 @@ void FilePanelScript::Cancel() {
 std::vector<std::string> FilePanelScript::Shown() const {
   std::lock_guard<std::mutex> lock(fLock);
   return fShown;
+}
+
+std::vector<std::string> FilePanelScript::OfferedNames() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return fOffered;
 }

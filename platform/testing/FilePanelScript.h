@@ -29,6 +29,8 @@ public:
   // "open <folder>" or "save <folder>" for every panel shown so far, with
   // the folder it showed when it came.
   std::vector<std::string> Shown() const;
+  // The name each save panel offered when it came, before the script's.
+  std::vector<std::string> OfferedNames() const;
 
 private:
   enum class Kind { kOpen, kSave, kCancel };
@@ -41,6 +43,7 @@ private:
   mutable std::mutex fLock;
   std::deque<Step> fSteps;
   std::vector<std::string> fShown;
+  std::vector<std::string> fOffered;
 };
 
 #endif

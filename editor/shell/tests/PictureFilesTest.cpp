@@ -1,8 +1,12 @@
 // Picture files opened through File ▸ Open of the running editor, as a user
-// opens them: Targa files of either row order open upright, and a file cut
+// opens them: Targa files of either row order open upright, a file cut
 // short says that it is damaged with the stop sign (a GIF showing what was
-// read of it, a PNG opening nothing).
+// read of it, a PNG opening nothing), and a picture saved through
+// File ▸ Save As… is offered the document's extension and carries its
+// type where the desktop looks for it.
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
@@ -159,6 +163,38 @@ TEST_F(PictureFilesTest, FilesCutShortSayTheyAreDamaged)
 	EXPECT_EQ(std::string::npos, alerts.Shown()[1].find("Unknown file format"));
 	EXPECT_EQ(std::vector<alert_type>(2, B_STOP_ALERT), alerts.ShownTypes());
 	EXPECT_EQ(3, CountDocuments());
+}
+
+TEST_F(PictureFilesTest, SavedPicturesAreOfferedTheDocumentExtensionAndTyped)
+{
+	std::filesystem::copy_file(std::string(SHELL_APP_FOLDER)
+		+ "/lib/Vellumix_tool_on.tga", Real("/boot/home/photo.tga"));
+	Open("photo.tga");
+	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 2; }));
+	QVAppDocumentWindow* window = dynamic_cast<QVAppDocumentWindow*>(
+		DocumentAt(1)->ViewerAt(0));
+	ASSERT_NE(nullptr, window);
+
+	// The panel offers "photo.vx"; the user names the file "picture".
+	FilePanelScript panels;
+	panels.Save("/boot/home", "picture");
+	ASSERT_TRUE(window->Lock());
+	BMenuItem* saveAs = find_menu_item(window->MainMenu(),
+		"Save As\xE2\x80\xA6");
+	ASSERT_NE(nullptr, saveAs);
+	saveAs->Invoke();
+	window->Unlock();
+	const std::string real = Real("/boot/home/picture");
+	ASSERT_TRUE(WaitForCondition([&real] {
+		return std::filesystem::exists(real)
+			&& !Dispatcher()->IsSaveInProgress();
+	}));
+	EXPECT_EQ(std::vector<std::string>{ "photo.vx" }, panels.OfferedNames());
+	char type[256] = {};
+	const ssize_t size = getxattr(real.c_str(), "user.mime_type", type,
+		sizeof(type) - 1);
+	ASSERT_GT(size, 0);
+	EXPECT_STREQ("image/x-vandoral-vellumixdocument", type);
 }
 
 } // namespace
