@@ -9,7 +9,10 @@
 #                                from failing the programs for what the
 #                                system libraries SDL loads keep until the
 #                                end (leaks are the unit tests' job)
-#   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds
+#   poll SECONDS COMMAND...      retries every 0.1 s until COMMAND succeeds,
+#                                SECONDS * 10 tries at most
+#   poll_clock SECONDS COMMAND...   the same, for SECONDS of the clock
+#   click_until WINDOW X Y COMMAND...  clicks until COMMAND succeeds
 #   start_xvfb NAME WORKDIR      exports DISPLAY; exits 77 (skipped) when
 #                                Xvfb cannot start
 #   start_openbox                starts Openbox on the display and waits
@@ -65,6 +68,9 @@ prepare_session() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
+# A poll gives its command 10 tries a second: on a busy machine, where one
+# try (a screenshot, a search of the windows) takes a while, it waits
+# longer than SECONDS, as a program that starts or draws does too.
 poll() {
   local deadline=$1
   shift
@@ -76,14 +82,28 @@ poll() {
   return 1
 }
 
+# The same bounded by the clock: for a wait after an action that is given
+# again when it was lost, which counted in tries came minutes late on a
+# busy machine.
+poll_clock() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while true; do
+    "$@" && return 0
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
 # Clicks at X Y of WINDOW until the command that follows succeeds, giving it
-# 10 seconds a try: a click lost under load is given again, three times.
+# 10 seconds of the clock a try: a click lost under load is given again,
+# three times.
 click_until() {
   local window=$1 x=$2 y=$3 try
   shift 3
   for try in 1 2 3; do
     xdotool mousemove --window "$window" "$x" "$y" click 1
-    poll 10 "$@" && return 0
+    poll_clock 10 "$@" && return 0
   done
   return 1
 }
