@@ -16,7 +16,7 @@ vellumix=${2:?usage: layer-properties-display-test.sh WORKDIR VELLUMIX}
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
-prepare_session layer-properties-display Xvfb xdotool import compare
+prepare_session layer-properties-display Xvfb xdotool import compare identify
 XVFB_SCREEN=1280x1024x24 start_xvfb layer-properties-display "$work"
 
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
@@ -192,7 +192,14 @@ choose_until levels_shown mousemove 170 492 sleep 0.4 mousemove 313 492 sleep 0.
 depth=1
 window=$found
 fresh "opening the filter panel"
-xdotool mousemove --window "$window" 20 197 click 1
+# "Same values for all channels" unticked: the panel grows to show each
+# channel's row. A click lost under load is given again.
+parted() {
+  import -display "$DISPLAY" -window "$window" "$work/levels-now.png" 2>/dev/null &&
+    [[ "$(identify -format %h "$work/levels-now.png" 2>/dev/null)" != \
+      "$(identify -format %h "$work/opening the filter panel-before.png" 2>/dev/null)" ]]
+}
+click_until "$window" 20 197 parted || fail "unticking \"Same values for all channels\" parted no channels"
 fresh "parting the channels"
 cp "$work/parting the channels-before.png" "$work/levels-apart.png"
 xdotool mousemove --window "$window" 115 175 mousedown 1 sleep 0.3 \
