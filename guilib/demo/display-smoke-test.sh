@@ -20,9 +20,11 @@ source "$(dirname "$0")/../../tools/testing/xvfb-session.sh"
 prepare_session "gallery smoke test" Xvfb xdotool import compare identify
 start_xvfb "gallery smoke test" "$work"
 
-# Default toolkit settings: a fresh, empty root.
+# Default toolkit settings: a fresh, empty root. The gallery's own time
+# limit stays beyond the check's: on a busy machine the check takes minutes,
+# and it ends the gallery itself however it ends.
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
-  "$gallery" --report --smoke --png "$work/drawn.png" >"$work/gallery.log" 2>&1 &
+  "$gallery" --report --smoke --smoke-seconds 600 --png "$work/drawn.png" >"$work/gallery.log" 2>&1 &
 app_pid=$!
 ready() { grep -q '^ready ' "$work/gallery.log"; }
 poll 60 ready || fail "the gallery never drew its window"

@@ -25,7 +25,7 @@ VANDORAL_ROOT="$work/headless-root" VANDORAL_DISPLAY=headless \
 [[ -s "$work/headless.png" ]] || fail "the gallery drew no headless picture of the page"
 
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
-  "$gallery" --tab "$tab" --report --smoke --smoke-seconds 120 --png "$work/drawn.png" \
+  "$gallery" --tab "$tab" --report --smoke --smoke-seconds 600 --png "$work/drawn.png" \
   >"$work/gallery.log" 2>&1 &
 app_pid=$!
 ready() { grep -q '^ready ' "$work/gallery.log"; }

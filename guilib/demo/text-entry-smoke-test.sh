@@ -33,8 +33,9 @@ VANDORAL_ROOT="$work/headless-root" VANDORAL_DISPLAY=headless \
 
 start_xvfb "text entry smoke test" "$work"
 
+# The program's own time limit stays beyond the check's, which ends it.
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
-  "$program" --report --png "$work/drawn.png" >"$work/program.log" 2>&1 &
+  "$program" --report --smoke-seconds 600 --png "$work/drawn.png" >"$work/program.log" 2>&1 &
 app_pid=$!
 ready() { grep -q '^ready ' "$work/program.log"; }
 poll 60 ready || fail "the program never drew its window"
@@ -116,7 +117,7 @@ app_pid=""
 # A composition: the program pushes an SDL editing event into its first
 # entry and reports what it shows and where SDL's text-input rectangle is.
 VANDORAL_ROOT="$work/root" VANDORAL_DISPLAY=sdl \
-  "$program" --report --compose --png "$work/composed.png" >"$work/compose.log" 2>&1 &
+  "$program" --report --compose --smoke-seconds 600 --png "$work/composed.png" >"$work/compose.log" 2>&1 &
 app_pid=$!
 composed() { grep -q '^input-rect ' "$work/compose.log"; }
 poll 120 composed || fail "the composition was not reported: $(cat "$work/compose.log")"
