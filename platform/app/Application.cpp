@@ -24,6 +24,7 @@
 #include "Message.h"
 #include "MessageBus.h"
 #include "Roster.h"
+#include "TemporaryFiles.h"
 #include "Window.h"
 
 BApplication* be_app = nullptr;
@@ -204,6 +205,9 @@ void BApplication::Init(const char* signature, uint32 launchFlags, status_t* err
     }
   }
   if (error != nullptr) *error = fInitStatus;
+  // The program really starts here: what an earlier run of it, killed while
+  // it wrote a file, left under a temporary name goes now.
+  if (joining) platform_detail::RemoveStaleTemporaries();
 
   // Started by the roster with a message: it comes over the bus once this
   // program is on it, ahead of B_READY_TO_RUN. Programs this one starts do

@@ -1,6 +1,7 @@
 // Atomic replacement of a file's contents: temporary file, checked writes,
 // fsync, rename.
 #include "AtomicFile.h"
+#include "TemporaryFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,16 +41,19 @@ bool ReplaceFileContents(const std::string& realPath, const void* data, size_t s
   const std::string folder = slash == std::string::npos ? std::string(".")
                              : slash == 0               ? std::string("/")
                                                         : realPath.substr(0, slash);
-  std::string temporary = realPath + ".XXXXXX";
-  int fd = mkstemp(&temporary[0]);
+  // The temporary file is noted in the process's list of files in flight,
+  // so that the program's next start removes it after a kill.
+  std::string temporary;
+  int fd = CreateTemporary(realPath, &temporary);
   if (fd < 0) return false;
   bool done = fchmod(fd, mode) == 0 &&
               WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
   int error = done ? 0 : errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), realPath.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
+  TemporaryGone(temporary);
   if (error != 0) {
-    unlink(temporary.c_str());
     errno = error;
     return false;
   }

@@ -15,7 +15,8 @@ namespace platform_detail {
 // flushed to disk and then renamed over the old file; the folder is flushed
 // too, so that the rename itself survives a crash. On failure the old file is
 // left as it was, no temporary file stays behind, the result is false and
-// errno tells why.
+// errno tells why. A temporary file that a kill leaves is removed at the
+// program's next start (TemporaryFiles.h).
 bool ReplaceFileContents(const std::string& realPath, const void* data, size_t size,
                          mode_t mode);
 

@@ -45,12 +45,14 @@ protected:
     return buffer.str();
   }
 
+  // The names in a folder of the root, the root's "boot" aside: the
+  // platform keeps its list of temporary files in flight there.
   std::vector<std::string> Names(const std::string& realFolder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(realFolder.c_str())) {
       while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != ".." && name != "boot") names.push_back(name);
       }
       closedir(dir);
     }
