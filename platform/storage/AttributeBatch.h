@@ -24,8 +24,9 @@ public:
   AttributeBatch& operator=(const AttributeBatch&) = delete;
 
   // Ends the batch early: B_OK when its writes were committed (or an outer
-  // batch will commit them), B_IO_ERROR when the commit failed and none of
-  // them was kept. Later calls answer B_OK and do nothing.
+  // batch will commit them), B_DEVICE_FULL (a full disk) or B_IO_ERROR when
+  // the commit failed and none of them was kept. Later calls answer B_OK and
+  // do nothing.
   status_t Commit();
 
 private:

@@ -415,6 +415,13 @@ bool Run(StoreState& state, const char* sql) {
   return statement.Ok() && statement.Step() == SQLITE_DONE;
 }
 
+// Why the last statement failed, for the caller: a full disk is said as
+// such, anything else is an input/output error.
+status_t FailureOf(sqlite3* db) {
+  return db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL ? B_DEVICE_FULL
+                                                                                 : B_IO_ERROR;
+}
+
 // A transaction on the locked store; rolled back unless committed. Inside a
 // batch it is a savepoint of the batch's transaction, so that each call
 // still takes effect whole or not at all.
@@ -442,8 +449,9 @@ public:
     if (!fOpen) return B_IO_ERROR;
     fOpen = false;
     if (Run(fState, fSavepoint ? "RELEASE attribute_call" : "COMMIT")) return B_OK;
+    status_t failure = FailureOf(fState.db);
     Abandon();
-    return B_IO_ERROR;
+    return failure;
   }
 
 private:
@@ -859,7 +867,7 @@ status_t Write(const NodeIdentity& node, const NodePath& path, const char* name,
   upsert.Bind(3, static_cast<int64>(type));
   upsert.BindBlob(4, value);
   BindKey(upsert, 5, type, value);
-  if (upsert.Step() != SQLITE_DONE) return B_IO_ERROR;
+  if (upsert.Step() != SQLITE_DONE) return FailureOf(state.db);
   return write.Commit();
 }
 
@@ -1039,8 +1047,8 @@ status_t EndBatch() {
   if (--state.batchDepth > 0) return B_OK;
   status_t status = B_OK;
   if (state.batchBegun && state.db != nullptr && !Execute(state.db, "COMMIT")) {
+    status = FailureOf(state.db);
     Execute(state.db, "ROLLBACK");
-    status = B_IO_ERROR;
   }
   state.batchBegun = false;
   state.batchCheckedRow = 0;
