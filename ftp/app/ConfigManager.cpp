@@ -1,6 +1,7 @@
 // Reading and writing the FTP client's settings file.
 #include "ConfigManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 
 std::mutex gHandlerLock;
 std::function<void()> gCorruptionHandler;
-std::function<void()> gWriteFailureHandler;
+std::function<void(const std::string&)> gUnreadableHandler;
+std::function<void(const std::string&)> gWriteFailureHandler;
 
 const char* kCorruptedText =
 	"Your settings file looks corrupted\nRemove Drovi_settings_data and restart Drovi.";
@@ -133,10 +135,41 @@ void ConfigManager::SetCorruptionHandler(std::function<void()> handler)
 	gCorruptionHandler = std::move(handler);
 }
 
-void ConfigManager::SetWriteFailureHandler(std::function<void()> handler)
+void ConfigManager::SetUnreadableHandler(std::function<void(const std::string&)> handler)
+{
+	std::lock_guard<std::mutex> hold(gHandlerLock);
+	gUnreadableHandler = std::move(handler);
+}
+
+void ConfigManager::SetWriteFailureHandler(std::function<void(const std::string&)> handler)
 {
 	std::lock_guard<std::mutex> hold(gHandlerLock);
 	gWriteFailureHandler = std::move(handler);
+}
+
+namespace {
+
+// Hands the text to the handler, or shows it in a warning alert.
+void Tell(const std::function<void(const std::string&)>& wanted, const std::string& text)
+{
+	std::function<void(const std::string&)> handler;
+	{
+		std::lock_guard<std::mutex> hold(gHandlerLock);
+		handler = wanted;
+	}
+	if (handler)
+		handler(text);
+	else
+		(new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+			->Go();
+}
+
+}  // namespace
+
+std::string ConfigManager::FileName() const
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 const char* ConfigManager::CorruptedText()
@@ -211,12 +244,23 @@ Record_tag* ConfigManager::LoadRecord(Reader& reader)
 bool ConfigManager::LoadConfig()
 {
 	Clear();
-	if (path.empty() || corrupted)
+	if (path.empty() || corrupted || unreadable)
 		return false;
 	std::string bytes;
-	if (!safe_file::ReadAll(path, &bytes)) {
-		// A missing file is created empty, as the first start expects.
-		safe_file::Replace(path, std::string());
+	int error = 0;
+	if (!safe_file::ReadAll(path, &bytes, &error)) {
+		if (error == ENOENT) {
+			// A missing file is created empty, as the first start expects.
+			safe_file::Replace(path, std::string());
+			return false;
+		}
+		// The file holds the user's saved connections even when this run
+		// cannot read them (owned by another user after a run as root, a
+		// damaged disk): it is never replaced by the defaults.
+		unreadable = true;
+		Tell(gUnreadableHandler, "The settings file " + FileName() + " could not be read: "
+			+ safe_file::Reason(error) + ".\nIt is left as it is, and the changes made in "
+			+ "this session will not be saved.");
 		return false;
 	}
 	if (bytes.empty())
@@ -312,22 +356,15 @@ std::string ConfigManager::Encode() const
 
 bool ConfigManager::SaveConfig()
 {
-	// A corrupted file stays as it is, for the user to look at or remove.
-	if (path.empty() || corrupted)
+	// A corrupted or unreadable file stays as it is, for the user to look
+	// at, mend or remove.
+	if (path.empty() || corrupted || unreadable)
 		return false;
 	if (safe_file::Replace(path, Encode()))
 		return true;
-	std::function<void()> handler;
-	{
-		std::lock_guard<std::mutex> hold(gHandlerLock);
-		handler = gWriteFailureHandler;
-	}
-	if (handler)
-		handler();
-	else
-		(new BAlert("", "The settings file could not be saved.", "OK", nullptr, nullptr,
-			 B_WIDTH_AS_USUAL, B_WARNING_ALERT))
-			->Go();
+	int error = errno;
+	Tell(gWriteFailureHandler, "The settings file " + FileName() + " could not be saved: "
+		+ safe_file::Reason(error) + ".");
 	return false;
 }
 

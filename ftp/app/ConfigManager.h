@@ -79,10 +79,16 @@ public:
 	// Replaces memory by the file's content; true when the whole file was
 	// read. A string length outside 0..100 marks the file corrupted: the
 	// corruption handler runs (by default an alert and the end of the
-	// program) and the file is never written again by this manager.
+	// program) and the file is never written again by this manager. Only a
+	// missing file starts from nothing (and is created empty); a file that
+	// is there but cannot be read (its permissions, not a regular file, a
+	// read error) is left as it is: the unreadable handler tells the user
+	// why, and this manager never writes over it.
 	bool LoadConfig();
 	// Rewrites the whole file from memory (atomically); false when it could
-	// not be written, after the write-failure handler ran.
+	// not be written, after the write-failure handler ran with the text that
+	// says why. A corrupted or unreadable file is not written (false, no
+	// handler: the user was told when it was read).
 	bool SaveConfig();
 
 	BList* GetListName();
@@ -99,15 +105,19 @@ public:
 	Record_tag* RecordAt(int32 index) const;
 	const char* Path() const { return path.c_str(); }
 	bool Corrupted() const { return corrupted; }
+	bool Unreadable() const { return unreadable; }
 
 	// The file's bytes for what memory holds.
 	std::string Encode() const;
 
-	// What happens on a corrupted file and on a failed save. The defaults
-	// show the platform alert; the corrupted one then ends the program with
-	// status 1. Tests replace them.
+	// What happens on a corrupted file, on a file that cannot be read and
+	// on a failed save. The defaults show the platform alert (the last two
+	// with the text they are given, which names the file and the reason);
+	// the corrupted one then ends the program with status 1. Tests replace
+	// them.
 	static void SetCorruptionHandler(std::function<void()> handler);
-	static void SetWriteFailureHandler(std::function<void()> handler);
+	static void SetUnreadableHandler(std::function<void(const std::string& text)> handler);
+	static void SetWriteFailureHandler(std::function<void(const std::string& text)> handler);
 	static const char* CorruptedText();
 
 private:
@@ -117,11 +127,14 @@ private:
 	char* LoadString(Reader& reader);
 	Record_tag* LoadRecord(Reader& reader);
 	void Corrupt();
+	// The file's name without its folder, for the texts the user reads.
+	std::string FileName() const;
 
 	std::string path;
 	GRecord_tag* global;
 	std::vector<Record_tag*> records;
 	bool corrupted;
+	bool unreadable = false;
 };
 
 // A heap copy (new[]) of text; a copy of "" for null.

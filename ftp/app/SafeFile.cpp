@@ -15,24 +15,34 @@ namespace safe_file {
 bool Replace(const std::string& virtualPath, const std::string& bytes)
 {
 	std::string real;
-	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
+	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK) {
+		errno = ENOENT;
 		return false;
+	}
 	return platform_detail::ReplaceFileContents(real, bytes.data(), bytes.size(), 0600);
 }
 
-bool ReadAll(const std::string& virtualPath, std::string* bytes)
+bool ReadAll(const std::string& virtualPath, std::string* bytes, int* error)
 {
+	int ignored = 0;
+	int& failure = error != nullptr ? *error : ignored;
+	failure = 0;
 	std::string real;
-	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK)
+	if (PathMapping::ToReal(virtualPath.c_str(), &real) != B_OK) {
+		failure = ENOENT;
 		return false;
+	}
 	// Only a regular file is read: a path from outside (a file another
 	// program handed over) may name a pipe or a device, whose open or read
 	// would never end.
 	int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fd < 0)
+	if (fd < 0) {
+		failure = errno;
 		return false;
+	}
 	struct stat st;
 	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		failure = EINVAL;
 		close(fd);
 		return false;
 	}
@@ -44,6 +54,7 @@ bool ReadAll(const std::string& virtualPath, std::string* bytes)
 		if (got < 0 && errno == EINTR)
 			continue;
 		if (got < 0) {
+			failure = errno;
 			done = false;
 			break;
 		}
@@ -53,6 +64,13 @@ bool ReadAll(const std::string& virtualPath, std::string* bytes)
 	}
 	close(fd);
 	return done;
+}
+
+std::string Reason(int error)
+{
+	if (error == EINVAL)
+		return "it is not a regular file";
+	return strerror(error != 0 ? error : EIO);
 }
 
 bool MakePrivateFolder(const std::string& virtualFolder)

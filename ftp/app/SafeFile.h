@@ -12,12 +12,19 @@
 namespace safe_file {
 
 // Replaces the file at the virtual path with `bytes` (mode 0600). False when
-// any step fails; the old file, if any, is then untouched.
+// any step fails; the old file, if any, is then untouched, and errno tells
+// why.
 bool Replace(const std::string& virtualPath, const std::string& bytes);
 
 // Reads the whole regular file at the virtual path; false when it cannot be
-// read or is not a regular file (a pipe, a device, a folder).
-bool ReadAll(const std::string& virtualPath, std::string* bytes);
+// read or is not a regular file (a pipe, a device, a folder). On failure
+// `error` (when given) receives errno, ENOENT for a missing file, or EINVAL
+// for a file that is not a regular file.
+bool ReadAll(const std::string& virtualPath, std::string* bytes, int* error = nullptr);
+
+// Why a file operation failed, for the user: the system's text for errno
+// ("No space left on device"), or "it is not a regular file" for EINVAL.
+std::string Reason(int error);
 
 // Creates the virtual folder and its missing parents; the folder itself is
 // kept private to its owner (0700).

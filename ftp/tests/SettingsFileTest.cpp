@@ -3,7 +3,11 @@
 // writes, and the record list operations the form window relies on.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -12,6 +16,7 @@
 #include "PathMapping.h"
 #include "PlatformTest.h"
 #include "SafeFile.h"
+#include "SmallFileSystem.h"
 #include "TestSupport.h"
 
 namespace {
@@ -63,12 +68,20 @@ protected:
 		PathMapping::SetRootForTesting(fRoot.Path().c_str());
 		ASSERT_TRUE(safe_file::MakePrivateFolder(kFolder));
 		ConfigManager::SetCorruptionHandler([this] { corruptions++; });
-		ConfigManager::SetWriteFailureHandler([this] { writeFailures++; });
+		ConfigManager::SetUnreadableHandler([this](const std::string& text) {
+			unreadable++;
+			lastText = text;
+		});
+		ConfigManager::SetWriteFailureHandler([this](const std::string& text) {
+			writeFailures++;
+			lastText = text;
+		});
 	}
 
 	void TearDown() override
 	{
 		ConfigManager::SetCorruptionHandler(nullptr);
+		ConfigManager::SetUnreadableHandler(nullptr);
 		ConfigManager::SetWriteFailureHandler(nullptr);
 		PlatformTest::TearDown();
 		PathMapping::SetRootForTesting(nullptr);
@@ -93,7 +106,9 @@ protected:
 
 	TempDir fRoot;
 	int corruptions = 0;
+	int unreadable = 0;
 	int writeFailures = 0;
+	std::string lastText;
 };
 
 TEST_F(SettingsFileTest, Version3GoldenFileReadsAndWritesBackTheSameBytes)
@@ -331,6 +346,9 @@ TEST_F(SettingsFileTest, FailedSaveReportsAndKeepsTheOldFile)
 	blocked.AddRecord(NewRecord("x", "y"), -1);
 	EXPECT_FALSE(blocked.SaveConfig());
 	EXPECT_EQ(1, writeFailures);
+	// The user is told which file and why.
+	EXPECT_EQ("The settings file taken could not be saved: " + std::string(strerror(EISDIR)) + ".",
+		lastText);
 
 	if (geteuid() == 0)
 		return;  // the superuser writes into read-only folders
@@ -343,7 +361,82 @@ TEST_F(SettingsFileTest, FailedSaveReportsAndKeepsTheOldFile)
 	EXPECT_FALSE(config.SaveConfig());
 	chmod(realFolder.c_str(), 0700);
 	EXPECT_EQ(2, writeFailures);
+	EXPECT_NE(std::string::npos, lastText.find(strerror(EACCES))) << lastText;
 	EXPECT_EQ(Golden("settings-v3.bin"), FileBytes());
+}
+
+TEST_F(SettingsFileTest, AFullDiskIsSaidAndKeepsTheOldFile)
+{
+	SmallFileSystem disk(128 * 1024);
+	if (!disk.Available())
+		GTEST_SKIP() << "no small file system for a full disk here: " << disk.Why();
+	// A real path outside the suite's tree is its own virtual path.
+	const std::string path = disk.Path() + "/Drovi_settings_data";
+	std::ofstream(path, std::ios::binary) << Golden("settings-v3.bin");
+	ConfigManager config(path.c_str());
+	ASSERT_TRUE(config.LoadConfig());
+	config.AddRecord(NewRecord("another", std::string(90, 'h').c_str()), -1);
+	disk.Fill();
+	EXPECT_FALSE(config.SaveConfig());
+	EXPECT_EQ(1, writeFailures);
+	EXPECT_EQ("The settings file Drovi_settings_data could not be saved: "
+		+ std::string(strerror(ENOSPC)) + ".", lastText);
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream kept;
+	kept << in.rdbuf();
+	EXPECT_EQ(Golden("settings-v3.bin"), kept.str());
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeReadIsLeftAloneAndTheUserTold)
+{
+	// Something at the settings path that this run cannot read: it may hold
+	// the user's forms, so neither the load nor the save at quit replaces it.
+	const std::string real = PathMapping::ToReal(std::string(kSettings));
+	struct Case {
+		const char* what;
+		std::function<bool()> make;
+		const char* reason;
+	} cases[] = {
+		{"a pipe", [&] { return mkfifo(real.c_str(), 0600) == 0; }, "not a regular file"},
+		{"a folder", [&] { return mkdir(real.c_str(), 0700) == 0; }, "not a regular file"},
+		{"a file without read permission",
+			[&] {
+				std::ofstream(real, std::ios::binary) << Golden("settings-v3.bin");
+				return chmod(real.c_str(), 0200) == 0;
+			},
+			strerror(EACCES)},
+	};
+	for (const Case& item : cases) {
+		SCOPED_TRACE(item.what);
+		if (std::string(item.what).find("permission") != std::string::npos && geteuid() == 0)
+			continue;  // the superuser reads it all the same
+		std::error_code ignored;
+		std::filesystem::remove_all(real, ignored);
+		ASSERT_TRUE(item.make());
+		struct stat before;
+		ASSERT_EQ(0, lstat(real.c_str(), &before));
+		unreadable = 0;
+
+		ConfigManager config(kSettings);
+		EXPECT_FALSE(config.LoadConfig());
+		EXPECT_TRUE(config.Unreadable());
+		EXPECT_EQ(1, unreadable);
+		EXPECT_NE(std::string::npos, lastText.find("Drovi_settings_data could not be read: "))
+			<< lastText;
+		EXPECT_NE(std::string::npos, lastText.find(item.reason)) << lastText;
+		config.AddRecord(NewRecord("new", "host"), -1);
+		EXPECT_FALSE(config.SaveConfig());
+		EXPECT_EQ(0, writeFailures);
+
+		struct stat after;
+		ASSERT_EQ(0, lstat(real.c_str(), &after));
+		EXPECT_EQ(before.st_ino, after.st_ino);
+		EXPECT_EQ(before.st_mode, after.st_mode);
+		EXPECT_EQ(before.st_size, after.st_size);
+		chmod(real.c_str(), 0600);
+	}
+	std::error_code ignored;
+	std::filesystem::remove_all(real, ignored);
 }
 
 }  // namespace
