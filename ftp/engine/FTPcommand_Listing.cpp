@@ -149,7 +149,8 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 	for (;;) {
 		if (fStop)
 			return drop();
-		bool got = data->RecvLine(line);
+		bool cut = false;
+		bool got = data->RecvListingLine(line, &cut);
 		if (fStop)
 			return drop();
 		if (!got)
@@ -159,10 +160,19 @@ bool FTPcommand::ExpoitLISTING(EntryList* files, EntryList* directories,
 
 		ListingLine entry;
 		std::string overLimit;
-		if (!ParseListingLine(line, entry, &overLimit)) {
-			// An entry the listing cannot hold is not lost without a word.
+		if (cut)
+			overLimit = "a line longer than " + std::to_string(SocketIPS::kMaxLine) + " bytes";
+		if (cut || !ParseListingLine(line, entry, &overLimit)) {
+			// An entry the listing cannot hold is not lost without a word;
+			// the line is shown with its control characters made visible.
 			if (!overLimit.empty()) {
-				std::string shown = line.size() > 80 ? line.substr(0, 80) + "..." : line;
+				std::string shown;
+				for (char c : line.substr(0, 80)) {
+					unsigned char byte = static_cast<unsigned char>(c);
+					shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+				}
+				if (line.size() > 80)
+					shown += "...";
 				Log(("Entry not listed, " + overLimit + ": " + shown).c_str());
 			}
 			continue;

@@ -1,7 +1,9 @@
 // Parsing of Unix long-listing lines.
 #include "ListingLine.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -57,12 +59,27 @@ bool ParseListingLine(const std::string& line, ListingLine& entry, std::string* 
 	}
 	entry.permissions = fields[0];
 	entry.owner = fields[2];
-	if (fields[4].size() > kMaxListingSize)
-		return tooLong("a size", fields[4].size(), kMaxListingSize);
+	if (fields[4].size() > kMaxListingSize) {
+		if (overLimit != nullptr)
+			*overLimit = "a size of " + std::to_string(fields[4].size()) + " digits (at most "
+				+ std::to_string(kMaxListingSize) + ")";
+		return false;
+	}
 	if (entry.owner.size() > kMaxListingOwner)
 		return tooLong("an owner", entry.owner.size(), kMaxListingOwner);
-	long long size = strtoll(fields[4].c_str(), nullptr, 10);
-	entry.size = size > 0 ? size : 0;
+	// A size is a number of bytes that a file can have: digits only, within
+	// 64 bits. Anything else ("-1", "12k", "9999999999999999999") would be
+	// shown, compared and transferred as a size it is not.
+	errno = 0;
+	char* end = nullptr;
+	long long size = strtoll(fields[4].c_str(), &end, 10);
+	if (fields[4].find_first_not_of("0123456789") != std::string::npos || errno == ERANGE
+		|| end == nullptr || *end != '\0') {
+		if (overLimit != nullptr)
+			*overLimit = "a size that is no number of bytes (\"" + fields[4] + "\")";
+		return false;
+	}
+	entry.size = size;
 
 	// After the eighth field the name runs to the end of the line, blanks
 	// included; a line that ends with the eighth field names the entry by
@@ -87,6 +104,19 @@ bool ParseListingLine(const std::string& line, ListingLine& entry, std::string* 
 		return false;
 	if (entry.name.size() > kMaxListingName)
 		return tooLong("a name", entry.name.size(), kMaxListingName);
+	// A name with a control character cannot be asked for: in a command a
+	// carriage return or line feed would end it there, and the file fetched
+	// would be another one, under a name cut short.
+	for (char c : entry.name) {
+		unsigned char byte = static_cast<unsigned char>(c);
+		if (byte < 0x20 || byte == 0x7F) {
+			if (overLimit != nullptr)
+				*overLimit = byte == '\r' ? "a name with a carriage return"
+					: byte == '\n' ? "a name with a line feed"
+					: "a name with a control character";
+			return false;
+		}
+	}
 	if (entry.type != ListingLine::kFile && (entry.name == "." || entry.name == ".."))
 		return false;
 	return true;

@@ -26,10 +26,12 @@ const size_t kMaxListingOwner = 255;
 // owner, group, size, month, day, time or year, then the name, blanks
 // included). False for a line that is no entry: one that does not begin
 // with "-", "d" or "l", one with fewer than eight fields, one with blanks
-// but no name after the eighth, one whose fields are too long, and the "."
-// and ".." entries of directories and links. When the line is an entry that
-// a bound drops, overLimit (when given) receives what was too long ("a name
-// of 300 bytes"), for the log; it is emptied otherwise.
+// but no name after the eighth, one whose fields are too long, one whose
+// size is no number of bytes, one whose name holds a control character (a
+// carriage return would cut it in a command), and the "." and ".." entries
+// of directories and links. When the line is an entry that is dropped so,
+// overLimit (when given) receives why ("a name of 300 bytes (at most 255)",
+// "a name with a carriage return"), for the log; it is emptied otherwise.
 bool ParseListingLine(const std::string& line, ListingLine& entry,
 	std::string* overLimit = nullptr);
 

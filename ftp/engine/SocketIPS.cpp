@@ -527,6 +527,29 @@ bool SocketIPS::RecvLine(std::string& line)
 	return !fClosed;
 }
 
+bool SocketIPS::RecvListingLine(std::string& line, bool* cut)
+{
+	line.clear();
+	*cut = false;
+	int c = RecvCar();
+	if (fClosed)
+		return false;
+	while (c != '\n' && c != 0) {
+		if (static_cast<int32>(line.size()) < kMaxLine)
+			line.push_back(static_cast<char>(c));
+		else
+			*cut = true;
+		c = RecvCar();
+	}
+	if (c == 0) {
+		line.clear();
+		return false;
+	}
+	if (!*cut && !line.empty() && line.back() == '\r')
+		line.pop_back();
+	return !fClosed;
+}
+
 char* SocketIPS::RecvString()
 {
 	std::string line;

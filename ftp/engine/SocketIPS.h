@@ -94,6 +94,11 @@ public:
 	// One line without its end (CR, LF or CR LF), or false at end of stream,
 	// on error, after CloseSocket, or when the line ended on a NUL byte.
 	bool RecvLine(std::string& line);
+	// One line of a listing, which only a LF ends (a CR just before it is
+	// dropped; a CR anywhere else stays, as a name may hold one). A line
+	// longer than kMaxLine keeps its first kMaxLine bytes, the rest is read
+	// and dropped, and *cut is set. False as RecvLine.
+	bool RecvListingLine(std::string& line, bool* cut);
 	// RecvLine as a new string the caller frees with delete[]; null when
 	// RecvLine gives false.
 	char* RecvString();

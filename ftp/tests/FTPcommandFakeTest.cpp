@@ -1069,6 +1069,26 @@ TEST(FTPcommandFakeTest, DataConnectionsGoWhereTheControlConnectionWent)
 
 // #pragma mark - Listing
 
+namespace {
+
+// A server that sends `listing` over a passive data connection for LIST.
+FakeFtpServer::Script PassiveListing(const std::string& listing)
+{
+	return [listing](FakeSession& s) {
+		s.Expect("PASV");
+		s.Reply(s.OpenPassive());
+		s.Expect("LIST");
+		s.AcceptData();
+		s.Reply("150 Here comes the directory listing.");
+		s.SendData(listing);
+		s.CloseData();
+		s.Reply("226 Directory send OK.");
+		s.WaitClosed();
+	};
+}
+
+}  // namespace
+
 TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
 {
 	const char* listing =
@@ -1082,17 +1102,7 @@ TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
 		"-rw-r--r-- 1 too few\r\n"
 		"\r\n"
 		"-rw-r--r--    1 ftp      ftp             9 Jan  5 12:00 after-the-blank\r\n";
-	FakeConnection c([listing](FakeSession& s) {
-		s.Expect("PASV");
-		s.Reply(s.OpenPassive());
-		s.Expect("LIST");
-		s.AcceptData();
-		s.Reply("150 Here comes the directory listing.");
-		s.SendData(listing);
-		s.CloseData();
-		s.Reply("226 Directory send OK.");
-		s.WaitClosed();
-	});
+	FakeConnection c(PassiveListing(listing));
 	EntryList files, directories;
 	BListView view;
 	OwnedWindow<StatusWindow> status(nullptr);
@@ -1131,6 +1141,43 @@ TEST(FTPcommandFakeTest, ListingFillsPanesViewTableAndStatusLine)
 	EXPECT_EQ(cache.SearchCOMPLET("/")->size(), 4u);
 	view.MakeEmpty();
 	c.engine.STOP();
+}
+
+// A hostile server's entries: a name with a carriage return (which a RETR
+// would cut), a name of 10,000 bytes, a line longer than any line the
+// listing reads and an absurd size are each left out, and the log says which
+// and why; the entries around them are listed.
+TEST(FTPcommandFakeTest, ListingLeavesOutHostileEntriesAndSaysWhy)
+{
+	const std::string prefix = "-rw-r--r--    1 ftp      ftp             7 Jan  5 12:00 ";
+	const std::string listing = prefix + "first\r\n"
+		+ prefix + "report\rsecret.txt\r\n"
+		+ prefix + std::string(10000, 'n') + "\r\n"
+		+ "-rw-r--r--    1 ftp      ftp   99999999999999999999 Jan  5 12:00 huge\r\n"
+		+ "-rw-r--r--    1 ftp      ftp   -1 Jan  5 12:00 negative\r\n"
+		+ prefix + "last\r\n";
+	FakeConnection c(PassiveListing(listing));
+	EntryList files, directories;
+	EXPECT_EQ(c.engine.LISTING(nullptr, &files, &directories, nullptr, FTPcommand::kPassive,
+		nullptr, nullptr), 0);
+	std::vector<std::string> names;
+	for (EntryStringItem* item : files)
+		names.push_back(item->Text());
+	EXPECT_EQ(names, (std::vector<std::string>{"first", "last"}));
+	EXPECT_EQ(c.engine.FindSize("report"), 0);
+
+	std::vector<std::string> said;
+	for (const std::string& line : c.log->Lines())
+		if (line.rfind("Entry not listed, ", 0) == 0)
+			said.push_back(line.substr(0, line.find(':')));
+	EXPECT_EQ(said, (std::vector<std::string>{
+		"Entry not listed, a name with a carriage return",
+		"Entry not listed, a line longer than 5119 bytes",
+		"Entry not listed, a size of 20 digits (at most 19)",
+		"Entry not listed, a size that is no number of bytes (\"-1\")"}));
+	c.engine.STOP();
+	DeleteItems(files);
+	DeleteItems(directories);
 }
 
 TEST(FTPcommandFakeTest, ActiveListingAfter425MovesTenPortsOn)

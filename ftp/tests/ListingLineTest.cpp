@@ -66,7 +66,15 @@ TEST(ListingLineTest, DropsNamesLongerThanTheBound)
 		{prefix + std::string(256, 'n'), "a name of 256 bytes (at most 255)"},
 		{"-rw-r--r-- 1 " + std::string(300, 'o') + " g 1 Jan 5 1:00 x",
 			"an owner"},
-		{"-rw-r--r-- 1 o g 12345678901234567890 Jan 5 1:00 x", "a size of 20 bytes (at most 19)"},
+		{"-rw-r--r-- 1 o g 12345678901234567890 Jan 5 1:00 x", "a size of 20 digits (at most 19)"},
+		// Sizes that are no numbers of bytes, and names a command would cut.
+		{"-rw-r--r-- 1 o g 9999999999999999999 Jan 5 1:00 x",
+			"a size that is no number of bytes (\"9999999999999999999\")"},
+		{"-rw-r--r-- 1 o g -1 Jan 5 1:00 x", "a size that is no number of bytes (\"-1\")"},
+		{"-rw-r--r-- 1 o g 12k Jan 5 1:00 x", "a size that is no number of bytes (\"12k\")"},
+		{"-rw-r--r-- 1 o g 1 Jan 5 1:00 report\rsecret", "a name with a carriage return"},
+		{"-rw-r--r-- 1 o g 1 Jan 5 1:00 two\nlines", "a name with a line feed"},
+		{"-rw-r--r-- 1 o g 1 Jan 5 1:00 bell\x07", "a name with a control character"},
 		{"total 12", ""},
 		{"drwxr-xr-x 2 o g 4096 Jan 5 1:00 ..", ""},
 	};
