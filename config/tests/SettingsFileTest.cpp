@@ -1,23 +1,34 @@
 // The settings file as the configuration tool writes and reads it: the
 // written text against a golden file, the reader's line rules (compared with
-// what the toolkit itself reads from the same file) and the one-step write.
+// what the toolkit itself reads from the same file), the one-step write that
+// a kill or a full disk never leaves torn, and the next start that removes
+// what a killed write left.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Font.h"
 #include "QVPreferences.h"
 #include "SettingsFile.h"
+#include "SmallFileSystem.h"
+#include "TemporaryFiles.h"
 #include "ToolkitTestRoot.h"
 
 using namespace tessaline_config;
@@ -358,6 +369,95 @@ TEST_F(SettingsFileTest, UnwritableFolderKeepsOldFile)
 		count += entry->d_name[0] == '.' ? 0 : 1;
 	closedir(entries);
 	EXPECT_EQ(1, count);
+}
+
+// The temporary files in a real folder.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+	std::vector<std::string> found;
+	if (DIR* entries = opendir(folder.c_str())) {
+		while (dirent* entry = readdir(entries))
+			if (platform_detail::IsTemporaryName(entry->d_name))
+				found.push_back(entry->d_name);
+		closedir(entries);
+	}
+	return found;
+}
+
+// Two settings texts that differ, the second longer.
+std::pair<std::string, std::string> TwoTexts()
+{
+	SettingsValues first = ConformValues(), second = ConformValues();
+	second.look = "Tessaline";
+	second.language = "francais";
+	for (int32 i = 0; i < 8; i++)
+		second.backgrounds[i] = "/boot/home/pictures/a picture with a long name " + std::to_string(i) + ".png";
+	return {FormatSettings(first), FormatSettings(second)};
+}
+
+// A writer killed at random points, again and again (a program applying its
+// settings when it is killed): the file is always whole, old or new, and the
+// program's next start removes the temporary file a kill left.
+TEST_F(SettingsFileTest, KilledWritesLeaveTheFileWholeAndTheNextStartRemovesTheRest)
+{
+	const auto [first, second] = TwoTexts();
+	std::string reason;
+	ASSERT_TRUE(WriteSettingsFile(kSettings, first, &reason)) << reason;
+	const std::string folder = Real("/boot/home/config/settings");
+	std::mt19937 random(std::random_device{}());
+	int left = 0;
+	for (int round = 0; round < 25; round++) {
+		SCOPED_TRACE("kill " + std::to_string(round));
+		int ready[2];
+		ASSERT_EQ(0, pipe2(ready, O_CLOEXEC));
+		pid_t writer = fork();
+		ASSERT_GE(writer, 0);
+		if (writer == 0) {
+			close(ready[0]);
+			for (int i = 0;; i++) {
+				std::string why;
+				WriteSettingsFile(kSettings, i % 2 == 0 ? second : first, &why);
+				if (i == 0)
+					(void)!write(ready[1], "r", 1);
+			}
+		}
+		close(ready[1]);
+		char byte;
+		ASSERT_EQ(1, read(ready[0], &byte, 1));
+		close(ready[0]);
+		std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+		kill(writer, SIGKILL);
+		ASSERT_EQ(writer, waitpid(writer, nullptr, 0));
+
+		const std::string now = ReadReal(Real(kSettings));
+		EXPECT_TRUE(now == first || now == second) << now.size() << " bytes";
+		SettingsValues read;
+		EXPECT_TRUE(ReadSettingsFile(kSettings, kLanguages, &read));
+		left += Temporaries(folder).empty() ? 0 : 1;
+		// The program's next start.
+		platform_detail::RemoveStaleTemporariesNow();
+		EXPECT_EQ(std::vector<std::string>(), Temporaries(folder));
+	}
+	// The kills did come while a temporary file was there.
+	EXPECT_GT(left, 0);
+}
+
+// A full disk: the write says so and the old file stays whole.
+TEST_F(SettingsFileTest, FullDiskSaysSoAndKeepsTheOldFile)
+{
+	SmallFileSystem disk(256 * 1024);
+	if (!disk.Available())
+		GTEST_SKIP() << "no small file system for a full disk here: " << disk.Why();
+	const auto [first, second] = TwoTexts();
+	// A real path outside the suite's tree is its own virtual path.
+	const std::string path = disk.Path() + "/Tessaline_settings";
+	std::string reason;
+	ASSERT_TRUE(WriteSettingsFile(path.c_str(), first, &reason)) << reason;
+	disk.Fill();
+	EXPECT_FALSE(WriteSettingsFile(path.c_str(), second, &reason));
+	EXPECT_EQ(strerror(ENOSPC), reason);
+	EXPECT_EQ(first, ReadReal(path));
+	EXPECT_EQ(std::vector<std::string>(), Temporaries(disk.Path()));
 }
 
 TEST_F(SettingsFileTest, WriteMakesMissingFolders)
