@@ -1,20 +1,27 @@
 // Flattening, merging and the clipboard of the document core.
 //
 // - Flatten Image of a 1024 × 768 document of 20 user layers holding 50
-//   rectangles each, against pixman composing the same 20 layer pictures
-//   (each layer as the flatten composes it) into one with OVER, in the same
-//   passes; the document is put back by an untimed undo after each pass.
+//   painted rectangles each (a 2-pixel dark stroke, a fill that is opaque
+//   on even layers and translucent on odd ones), against pixman composing
+//   the same 20 layer pictures (each layer as the flatten composes it) into
+//   one with OVER, in the same passes; the document is put back by an
+//   untimed undo after each pass. Before the timing, the flattened picture
+//   is checked against pixman's: "max_diff" is the largest difference of a
+//   premultiplied channel, and the benchmark fails above 2.
 // - Merge Image and its undo over 20 layers of 10, 50 and 250 objects: the
 //   time per pass and per object moved, and how often the objects were
 //   drawn meanwhile ("draws", expected 0).
 // - Copy and paste of 1,000 selected objects through a private clipboard,
-//   each pass undone untimed.
+//   each pass undone untimed; the undo of such a paste, the paste made
+//   again untimed after each pass.
 // links: vellumixdocument PkgConfig::PIXMAN
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,12 +30,15 @@
 #include "PeerRatio.h"
 #include "QVBitmap.h"
 #include "QVLayerDocument.h"
+#include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVOptionControl.h"
 #include "QVRaster.h"
 #include "QVRasterLayer.h"
 #include "QVToolState.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
+#include "QVUtilities.h"
 #include "QVViewerLayer.h"
 
 namespace {
@@ -39,8 +49,31 @@ const int32 kWidth = 1024;
 const int32 kHeight = 768;
 const int32 kLayers = 20;
 
-// A document of `layers` user layers of `perLayer` rectangles each, spread
-// over the canvas.
+// Paints a rectangle: a dark stroke 2 wide and a fill of its own colour,
+// translucent when `alpha` is below 255.
+void
+paint(QVObjectLayer* object, int32 seed, uint8 alpha)
+{
+	QVRasterLayer* shape = dynamic_cast<QVRasterLayer*>(object);
+	if (shape == nullptr)
+		return;
+	attributes record[2];
+	qv_init_attributes(record);
+	record[0].width = 2;
+	record[0].stroke_color_flag = QV_PAINT_COLOR;
+	record[0].stroke_color = qv_color(20, 20, 40, 255);
+	record[0].fill_color_flag = QV_PAINT_COLOR;
+	record[0].fill_color = qv_color(uint8(seed * 37), uint8(seed * 91 + 40),
+		uint8(255 - seed * 23), alpha);
+	QVMessage* message = new QVMessage('sOPT');
+	shape->FillWithAttributes(message, record);
+	shape->MessageReceived(message);
+	QVOptionControl::FreeOptionMessage(message);
+}
+
+
+// A document of `layers` user layers of `perLayer` painted rectangles
+// each, spread over the canvas.
 struct Document {
 	QVToolState tools;
 	std::unique_ptr<QVLayerDocument> document;
@@ -69,6 +102,7 @@ struct Document {
 				object->MouseDown(QVPoint<double>(x, y), 1, 1, 0);
 				object->MouseHold(QVPoint<double>(x + 110, y + 80), 1, 0);
 				object->MouseUp(QVPoint<double>(x + 110, y + 80), 0);
+				paint(object, l * 7 + i, l % 2 == 0 ? 255 : 150);
 				object->SetObjectMode(QV_OBJECT_IDLE, true);
 			}
 		}
@@ -95,6 +129,36 @@ struct Document {
 };
 
 
+// Premultiplies a pixel of the editor's bitmaps (0xAARRGGBB, straight) for
+// pixman.
+uint32
+premultiplied(uint32 pixel)
+{
+	const uint32 a = pixel >> 24;
+	const uint32 r = ((pixel >> 16) & 0xff) * a / 255;
+	const uint32 g = ((pixel >> 8) & 0xff) * a / 255;
+	const uint32 b = (pixel & 0xff) * a / 255;
+	return a << 24 | r << 16 | g << 8 | b;
+}
+
+
+// The pixels of `area` of a bitmap, premultiplied, row after row.
+std::vector<uint32>
+premultiplied_pixels(QVBitmap* bitmap, QVRect<int32> area)
+{
+	const int32 width = area.PixelWidth();
+	std::vector<uint32> pixels(size_t(width) * area.PixelHeight());
+	std::vector<uint32> row(static_cast<size_t>(width));
+	for (int32 y = 0; y < area.PixelHeight(); y++) {
+		bitmap->GetLineAt(area.top + y, area.left, area.right, false,
+			row.data());
+		for (int32 x = 0; x < width; x++)
+			pixels[size_t(y) * width + x] = premultiplied(row[size_t(x)]);
+	}
+	return pixels;
+}
+
+
 // The picture of each user layer as the flatten composes it, premultiplied
 // for pixman.
 std::vector<std::vector<uint32>>
@@ -107,21 +171,40 @@ LayerPictures(QVViewerLayer* root, QVRect<int32> area)
 		QVUserLayer* user = static_cast<QVUserLayer*>(root->ChildAt(l));
 		user->TouchLayer(true);
 		user->ForceComposeLayer(&bitmap, area);
-		std::unique_ptr<QVRaster> raster(bitmap.Raster(area));
-		std::vector<uint32> pixels(size_t(area.PixelWidth()) * area.PixelHeight());
-		for (int32 y = 0; y < area.PixelHeight(); y++) {
-			const uint8* row = static_cast<const uint8*>(raster->Bits())
-				+ size_t(y) * raster->BytesPerRow();
-			for (int32 x = 0; x < area.PixelWidth(); x++) {
-				uint32 r = row[x * 4], g = row[x * 4 + 1], b = row[x * 4 + 2];
-				uint32 a = row[x * 4 + 3];
-				pixels[size_t(y) * area.PixelWidth() + x] = a << 24
-					| (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
-			}
-		}
-		pictures.push_back(std::move(pixels));
+		pictures.push_back(premultiplied_pixels(&bitmap, area));
 	}
 	return pictures;
+}
+
+
+// The largest difference of one channel between two premultiplied
+// pictures of the same size.
+int32
+max_difference(const std::vector<uint32>& a, const std::vector<uint32>& b)
+{
+	int32 most = 0;
+	for (size_t i = 0; i < a.size(); i++) {
+		for (int shift = 0; shift < 32; shift += 8) {
+			most = std::max(most, std::abs(int32((a[i] >> shift) & 0xff)
+				- int32((b[i] >> shift) & 0xff)));
+		}
+	}
+	return most;
+}
+
+
+// The pixels of the one picture a Flatten Image left, premultiplied; empty
+// when the document does not hold one.
+std::vector<uint32>
+flattened_pixels(QVViewerLayer* root, QVRect<int32> area)
+{
+	if (root->CountChildren() != 1 || root->ChildAt(0)->CountChildren() != 1)
+		return {};
+	QVObjectLayer* image = dynamic_cast<QVObjectLayer*>(
+		root->ChildAt(0)->ChildAt(0));
+	if (image == nullptr || image->Bitmap() == nullptr)
+		return {};
+	return premultiplied_pixels(image->Bitmap(), area);
 }
 
 
@@ -134,6 +217,10 @@ BM_FlattenImageVersusPixman(benchmark::State& state)
 	const QVRect<int32> area = root->RealFrame();
 	const int32 width = area.PixelWidth();
 	const int32 height = area.PixelHeight();
+	if (!area.IsValid()) {
+		state.SkipWithError("the document draws nothing");
+		return;
+	}
 	std::vector<std::vector<uint32>> pictures = LayerPictures(root, area);
 
 	std::vector<uint32> theirs(size_t(width) * height, 0);
@@ -143,6 +230,29 @@ BM_FlattenImageVersusPixman(benchmark::State& state)
 	for (std::vector<uint32>& picture : pictures) {
 		sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, width,
 			height, picture.data(), width * 4));
+	}
+
+	// Both sides make the same picture.
+	root->FlattenImage(0, int32(scene.document->GetObjectID()));
+	const std::vector<uint32> flattened = flattened_pixels(root, area);
+	undo->UndoLast();
+	undo->emptyRedoStack();
+	for (pixman_image_t* source : sources) {
+		pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dst, 0, 0,
+			0, 0, 0, 0, width, height);
+	}
+	const int32 difference = flattened.size() == theirs.size()
+		? max_difference(flattened, theirs) : 256;
+	state.counters["max_diff"] = difference;
+	state.counters["covered"] = double(std::count_if(theirs.begin(),
+		theirs.end(), [](uint32 pixel) { return pixel != 0; }))
+		/ double(theirs.size());
+	if (difference > 2) {
+		state.SkipWithError("the flattened picture is not pixman's");
+		for (pixman_image_t* source : sources)
+			pixman_image_unref(source);
+		pixman_image_unref(dst);
+		return;
 	}
 
 	Clock::duration ours{};
@@ -243,6 +353,32 @@ BM_Paste1000(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_Paste1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// Undo of a paste of 1,000 objects; the paste is made before each pass and
+// the undone objects deleted after it, both untimed.
+void
+BM_UndoPaste1000(benchmark::State& state)
+{
+	Document scene(1, 1000);
+	QVViewerLayer* root = scene.root;
+	QVUndoManager* undo = scene.document->UndoManager();
+	QVLayer* layer = root->ChildAt(0);
+	root->SelectAll(0, nullptr);
+	BClipboard clipboard("vellumix-bench-clipboard");
+	root->Copy(0, &clipboard);
+	for (auto _ : state) {
+		state.PauseTiming();
+		root->Paste(0, QVPoint<double>(20, 20), &clipboard);
+		state.ResumeTiming();
+		undo->UndoLast();
+		state.PauseTiming();
+		undo->Purge();
+		state.ResumeTiming();
+	}
+	state.counters["objects"] = layer->CountChildren();
+}
+BENCHMARK(BM_UndoPaste1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
