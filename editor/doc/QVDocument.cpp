@@ -75,6 +75,18 @@ QVDocument::MessageReceived(QVLayer*, QVMessage*)
 
 
 void
+QVDocument::UndoGroupStarting()
+{
+}
+
+
+void
+QVDocument::UndoGroupEnded()
+{
+}
+
+
+void
 QVDocument::ReplaceEnvelopManager(QVEnvelopManager* manager)
 {
 	if (manager == nullptr || manager == fEnvelopManager)

@@ -65,6 +65,13 @@ public:
 	// with the layer tree routes it to the panels.
 	virtual void MessageReceived(QVLayer* from, QVMessage* message);
 
+	// The undo manager calls these around the undo or the redo of one
+	// group, with its locks held, so that the document can run the group's
+	// steps as one edit of its drawing (one lock of it, one redraw at the
+	// end) rather than one edit per step. They do nothing here.
+	virtual void UndoGroupStarting();
+	virtual void UndoGroupEnded();
+
 	// The counters kept in the document file: each call answers the
 	// incremented value. Layer identifiers, object numbers and the numbers
 	// of default layer names.

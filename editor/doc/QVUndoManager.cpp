@@ -79,6 +79,8 @@ QVUndoManager::UndoLast()
 		// The top item goes whatever its flag: a group left open is undone
 		// down to the item that closes the group before it.
 		QVUndoItem* item = fUndoStack.RemoveItem(index);
+		if (fDocument != nullptr)
+			fDocument->UndoGroupStarting();
 		for (;;) {
 			item->Undo();
 			fRedoStack.AddItem(item);
@@ -89,6 +91,8 @@ QVUndoManager::UndoLast()
 				break;
 			item = fUndoStack.RemoveItem(index);
 		}
+		if (fDocument != nullptr)
+			fDocument->UndoGroupEnded();
 		_SetModified();
 	}
 	fUndoDirtyCount++;
@@ -107,6 +111,9 @@ QVUndoManager::RedoLast()
 	if (fRedoStack.CountItems() > 0)
 		_SetModified();
 	fRedoDirtyCount++;
+	const bool group = fDocument != nullptr && fRedoStack.CountItems() > 0;
+	if (group)
+		fDocument->UndoGroupStarting();
 	for (int32 index = fRedoStack.CountItems() - 1; index >= 0; index--) {
 		QVUndoItem* item = fRedoStack.RemoveItem(index);
 		item->Redo();
@@ -115,6 +122,8 @@ QVUndoManager::RedoLast()
 		if (terminator)
 			break;
 	}
+	if (group)
+		fDocument->UndoGroupEnded();
 
 	_UnlockBoth();
 }

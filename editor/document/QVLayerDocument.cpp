@@ -73,6 +73,7 @@ QVLayerDocument::_InitFields()
 	fCloseAfterSave = false;
 	fPageSettings = nullptr;
 	fPreviewMode = 0;
+	fUndoGroupLocked = false;
 }
 
 
@@ -412,6 +413,30 @@ QVLayerDocument::SwitchViewerToFrame(int32)
 	QVEnvelopManager* manager = EnvelopManager();
 	if (manager != nullptr)
 		fViewerLayer->SwitchToFrame(manager->CurrentFrame());
+}
+
+
+void
+QVLayerDocument::UndoGroupStarting()
+{
+	// The steps of the group lock the tree and open a batch each; inside
+	// this one their invalidations add up, and the views and the layers'
+	// caches are brought up to date once, when the group is done.
+	fUndoGroupLocked = fViewerLayer != nullptr
+		&& fViewerLayer->LockHirarchy();
+	if (fUndoGroupLocked)
+		fViewerLayer->BeginInvalidate();
+}
+
+
+void
+QVLayerDocument::UndoGroupEnded()
+{
+	if (!fUndoGroupLocked)
+		return;
+	fUndoGroupLocked = false;
+	fViewerLayer->EndInvalidate();
+	fViewerLayer->UnlockHirarchy();
 }
 
 

@@ -87,6 +87,8 @@ public:
 	QVRaster* ExportRaster(int32 viewer) override;
 	void SwitchViewerToFrame(int32 oldFrame) override;
 	void MessageReceived(QVLayer* from, QVMessage* message) override;
+	void UndoGroupStarting() override;
+	void UndoGroupEnded() override;
 
 	// The document file. Load opens a document file, or else a picture,
 	// an animation or a 3D object as a new document, and adds it to the
@@ -134,6 +136,8 @@ private:
 	bool fCloseAfterSave;
 	BMessage* fPageSettings;
 	int32 fPreviewMode;
+	// Whether UndoGroupStarting holds the tree and its batch.
+	bool fUndoGroupLocked;
 	BLocker fDependentLock;
 	std::vector<QVWindow*> fDependentWindows;
 };

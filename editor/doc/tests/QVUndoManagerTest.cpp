@@ -252,6 +252,45 @@ TEST_F(UndoManagerTest, ManagerDeletesItsStepsWithTheDocument)
 }
 
 
+// A document that writes the undo manager's group calls into the log its
+// steps write into.
+class GroupLoggingDocument : public QVDocument {
+public:
+	explicit GroupLoggingDocument(std::vector<std::string>* log) : fLog(log) {}
+	void UndoGroupStarting() override { fLog->push_back("group starts"); }
+	void UndoGroupEnded() override { fLog->push_back("group ends"); }
+
+private:
+	std::vector<std::string>* fLog;
+};
+
+
+TEST(UndoGroupTest, EachGroupRunsBetweenTheDocumentsGroupCalls)
+{
+	std::vector<std::string> log;
+	GroupLoggingDocument document(&log);
+	QVUndoManager* manager = document.UndoManager();
+	// Nothing to undo or redo: no group is opened.
+	manager->UndoLast();
+	manager->RedoLast();
+	EXPECT_TRUE(log.empty());
+
+	document.AddUndoItem(new LoggedStep(&log, "a"), true);
+	document.AddUndoItem(new LoggedStep(&log, "b"), false);
+	document.AddUndoItem(new LoggedStep(&log, "c"), true);
+	manager->UndoLast();
+	manager->UndoLast();
+	EXPECT_EQ(Log({ "group starts", "undo c", "undo b", "group ends",
+		"group starts", "undo a", "group ends" }), log);
+	log.clear();
+	manager->RedoLast();
+	manager->RedoLast();
+	EXPECT_EQ(Log({ "group starts", "redo a", "group ends",
+		"group starts", "redo b", "redo c", "group ends" }), log);
+	log.clear();
+}
+
+
 TEST(UndoItemTest, NamedBasesAndStoredMessages)
 {
 	QVUndoCreate create;

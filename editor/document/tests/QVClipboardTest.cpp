@@ -12,9 +12,12 @@
 #include "Message.h"
 #include "QVLayerDocument.h"
 #include "QVObjectLayer.h"
+#include "QVOptionControl.h"
+#include "QVRasterLayer.h"
 #include "QVToolState.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
+#include "QVUtilities.h"
 #include "QVViewerLayer.h"
 
 using namespace document_test;
@@ -54,6 +57,24 @@ protected:
 		object->MouseUp(QVPoint<double>(left + width, top + height), 0);
 		object->SetObjectMode(QV_OBJECT_IDLE, true);
 		return object;
+	}
+
+	// Gives a shape a stroke and a solid fill, so that it has pixels.
+	static void Fill(QVObjectLayer* object)
+	{
+		QVRasterLayer* shape = dynamic_cast<QVRasterLayer*>(object);
+		ASSERT_NE(shape, nullptr);
+		attributes record[2];
+		qv_init_attributes(record);
+		record[0].width = 1;
+		record[0].stroke_color_flag = QV_PAINT_COLOR;
+		record[0].stroke_color = qv_color(0, 0, 0, 255);
+		record[0].fill_color_flag = QV_PAINT_COLOR;
+		record[0].fill_color = qv_color(200, 40, 40, 255);
+		QVMessage* options = new QVMessage('sOPT');
+		shape->FillWithAttributes(options, record);
+		shape->MessageReceived(options);
+		QVOptionControl::FreeOptionMessage(options);
 	}
 
 	void Select(QVObjectLayer* object)
@@ -169,6 +190,41 @@ TEST_F(ObjectClipboardTest, PastedObjectsAreNewCopiesInOneUndoGroup)
 	// A second paste counts on.
 	fRoot->Paste(0, QVPoint<double>(0, 0), &fClipboard);
 	EXPECT_EQ(static_cast<QVObjectLayer*>(fLayer->ChildAt(5))->CopyNumber(), 2);
+}
+
+
+TEST_F(ObjectClipboardTest, UndoAndRedoOfAPasteRedrawTheViewOnce)
+{
+	for (int32 i = 0; i < 5; i++) {
+		QVObjectLayer* object = Draw(10 + 40 * i, 10, 30, 20);
+		Select(object);
+		Fill(object);
+
+	}
+	fRoot->Copy(0, &fClipboard);
+	fRoot->Paste(0, QVPoint<double>(5, 40), &fClipboard);
+	ASSERT_EQ(fLayer->CountChildren(), 10);
+	RecordingWindow* window = dynamic_cast<RecordingWindow*>(
+		fDocument->ViewerAt(0));
+	ASSERT_NE(window, nullptr);
+
+	// The group's five steps make one batch of the tree, which ends in one
+	// refresh of the view over everything they changed.
+	for (bool undo : {true, false}) {
+		SCOPED_TRACE(undo ? "undo" : "redo");
+		const int32 batches = fDispatcher.toolBar.starts;
+		const size_t refreshes = window->refreshed.size();
+		if (undo)
+			fDocument->UndoManager()->UndoLast();
+		else
+			fDocument->UndoManager()->RedoLast();
+		EXPECT_EQ(fLayer->CountChildren(), undo ? 5 : 10);
+		EXPECT_EQ(fDispatcher.toolBar.starts, batches + 1);
+		ASSERT_EQ(window->refreshed.size(), refreshes + 1);
+		const QVRect<int32> area = window->refreshed.back();
+		EXPECT_LE(area.left, 15);
+		EXPECT_GE(area.right, 15 + 40 * 4 + 30);
+	}
 }
 
 
