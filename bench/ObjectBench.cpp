@@ -11,6 +11,10 @@
 // - typing one more character into a text of 100 and of 1,000 glyphs (a
 //   key and Backspace per pass, reported per key): only the glyphs from the
 //   changed one on are drawn, so the cost must not grow with the length;
+// - a click into a text of 250, 1,000 and 4,000 glyphs near its start (a
+//   press and a release that put the insertion point there): the cost must
+//   grow with the length no faster than the text's measuring does, about
+//   linearly ("complexity" is reported);
 // - GetKnob, and the point hit test, on a free-hand object of 10,000
 //   points.
 #include <benchmark/benchmark.h>
@@ -316,6 +320,49 @@ BM_TypeText(benchmark::State& state)
 }
 
 
+// A text object of `glyphs` letters, its writing ended by Escape.
+QVRasterLayer*
+long_text(Scene& scene, QVGradientContainer* gradient, int64_t glyphs)
+{
+	QVRasterLayer* layer = scene.Add(QV_VECTOR_TEXT);
+	layer->MouseDown(Pt(20, 100), 1, 1, 0);
+	layer->MouseUp(Pt(20, 100), 0);
+	apply_options(layer, gradient);
+	layer->MouseDown(Pt(20, 100), 1, 1, 0);
+	layer->MouseUp(Pt(20, 100), 0);
+	for (int64_t i = 0; i < glyphs; i++) {
+		char key[2] = {char('a' + i % 26), 0};
+		layer->KeyDown(key, 0, 0, 0);
+	}
+	return layer;
+}
+
+
+void
+BM_ClickText(benchmark::State& state)
+{
+	Scene scene;
+	QVGradientContainer* gradient = make_gradient();
+	QVRasterLayer* layer = long_text(scene, gradient, state.range(0));
+	QVRect<double> box(1, 1, -1, -1);
+	layer->Entity()->getBox(&box);
+	state.counters["width"] = box.right - box.left;
+	// Near the start, alternating between two places so that each click
+	// moves the insertion point.
+	const Pt places[] = {Pt(box.left + 30, (box.top + box.bottom) / 2),
+		Pt(box.left + 60, (box.top + box.bottom) / 2)};
+	int i = 0;
+	for (auto _ : state) {
+		const Pt place = places[i++ & 1];
+		layer->MouseDown(place, 1, 1, 0);
+		layer->MouseUp(place, 0);
+	}
+	state.SetComplexityN(state.range(0));
+	layer->KeyDown("\x1b", 0, 0, 0);
+	delete_gradient(gradient);
+}
+
+
 QVRasterLayer*
 free_hand(Scene& scene, int points)
 {
@@ -364,5 +411,7 @@ BENCHMARK(BM_MoveRectangle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeRectangle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickText)->Arg(250)->Arg(1000)->Arg(4000)
+	->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_GetKnobFreeHand)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MousePointFreeHand)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -150,27 +150,41 @@ QVVectorText::bufferIndFromPoint(QVPoint<double>* p)
 		q = _Turn(q, -fGlobalAngle);
 	const Pt o = fPoints.items[0];
 	QVFontData* font = fAtt->font;
+	// The insertion point goes before the last character from which the
+	// rest of the text still reaches the click: the largest i whose part
+	// [i, length) measures at least `limit`. A part measures no less than
+	// any part that starts after it, so halving the range finds that i
+	// with a logarithmic number of measures, where trying every i from the
+	// end made a click cost the square of the text's length.
+	auto last_reaching = [this](auto reaches) {
+		int32 found = 0;
+		int32 low = 1;
+		int32 high = fLength;
+		while (low <= high) {
+			const int32 middle = low + (high - low) / 2;
+			if (reaches(middle)) {
+				found = middle;
+				low = middle + 1;
+			} else
+				high = middle - 1;
+		}
+		return found;
+	};
 	int result = 0;
 	if (fAtt->direction) {
 		const double whole = _Width(0, fLength);
 		const double limit = whole - (q.x - o.x) - 0.2 * (fAtt->size_h != nullptr ? fAtt->size_h->Value() : 0);
-		for (int32 i = fLength; i >= 1; i--) {
-			if (_Width(i, fLength) >= limit) {
-				result = i;
-				break;
-			}
-		}
+		result = last_reaching([&](int32 i) {
+			return _Width(i, fLength) >= limit;
+		});
 	} else {
 		_Height(0, fLength);
 		const double limit = font->Height() - (q.y - o.y)
 			- 0.2 * (fAtt->size_v != nullptr ? fAtt->size_v->Value() : 0);
-		for (int32 i = fLength; i >= 1; i--) {
+		result = last_reaching([&](int32 i) {
 			_Height(i, fLength);
-			if (font->Height() >= limit) {
-				result = i;
-				break;
-			}
-		}
+			return font->Height() >= limit;
+		});
 	}
 	_MeasureCurrent();
 	return result;

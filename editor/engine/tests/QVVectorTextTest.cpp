@@ -164,6 +164,22 @@ TEST_F(TextTest, InvalidBytesFromKeysBecomeQuestionMarks)
 }
 
 
+TEST_F(TextTest, AClickPutsTheCaretAtTheNearestBoundaryBeforeIt)
+{
+	// Glyphs of very different widths, and a multi-byte one.
+	auto text = Make("Wil jMm fi.WWii AV\xC3\xA9mw");
+	const int32 length = text->stringLen();
+	for (int32 at = 0; at <= length; at++) {
+		Pt p = After(text.get(), at);
+		EXPECT_EQ(at, text->bufferIndFromPoint(&p)) << at;
+	}
+	Pt before(-50, 100);
+	EXPECT_EQ(0, text->bufferIndFromPoint(&before));
+	Pt beyond(After(text.get(), length).x + 200, 100);
+	EXPECT_EQ(length, text->bufferIndFromPoint(&beyond));
+}
+
+
 TEST_F(TextTest, WordSelectionStopsAtSpaces)
 {
 	struct Case {
