@@ -1,6 +1,7 @@
 // The event manager and the undo history: one drag step of three selected
-// objects in a layer of 100 to 5,000 rectangles (the holds to the
-// three and the one batch they compose in a 1024 x 768 view), with the undo
+// objects in a layer of 100 to 5,000 painted rectangles (the holds to the
+// three and the one batch they compose in a 1024 x 768 view; the first
+// step, which splits the layer's cache, reported apart), with the undo
 // steps its release records; and the resident memory and heap that 10,000
 // "Move" steps of one object cost, each the key release after an arrow
 // key (the steps keep the envelopes' keys, not copies of the object).
@@ -10,9 +11,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "PaintedShape.h"
 #include "QVEventManager.h"
 #include "QVDocumentWindow.h"
 #include "QVLayerDocument.h"
@@ -59,6 +62,7 @@ struct Drawing {
 			object->MouseDown(Pt(x, y), 1, 1, 0);
 			object->MouseHold(Pt(x + 6, y + 6), 1, 0);
 			object->MouseUp(Pt(x + 6, y + 6), 0);
+			PaintShape(object, i, i % 2 == 0 ? 255 : 150);
 			object->SetObjectMode(1, true);
 		}
 		root->EndInvalidate();
@@ -90,6 +94,12 @@ BM_DragThreeSelectedObjects(benchmark::State& state)
 	QVUndoManager* undo = drawing.document->UndoManager();
 	const int32 before = undo->UndoStackSize();
 	drawing.events->MouseDown(press, 1, 1);
+	// The first step splits the layer's cache around the dragged objects,
+	// which composes everything else once: timed on its own.
+	const auto firstStart = std::chrono::steady_clock::now();
+	drawing.events->MouseHold(Pt(press.x + 1, press.y), 1);
+	state.counters["first_step_ms"] = std::chrono::duration<double,
+		std::milli>(std::chrono::steady_clock::now() - firstStart).count();
 	int32 step = 0;
 	for (auto _ : state) {
 		// Back and forth by a few pixels, as a slow drag goes.

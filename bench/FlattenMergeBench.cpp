@@ -27,18 +27,16 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "PaintedShape.h"
 #include "PeerRatio.h"
 #include "QVBitmap.h"
 #include "QVLayerDocument.h"
-#include "QVMessage.h"
 #include "QVObjectLayer.h"
-#include "QVOptionControl.h"
 #include "QVRaster.h"
 #include "QVRasterLayer.h"
 #include "QVToolState.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
-#include "QVUtilities.h"
 #include "QVViewerLayer.h"
 
 namespace {
@@ -48,29 +46,6 @@ using Clock = std::chrono::steady_clock;
 const int32 kWidth = 1024;
 const int32 kHeight = 768;
 const int32 kLayers = 20;
-
-// Paints a rectangle: a dark stroke 2 wide and a fill of its own colour,
-// translucent when `alpha` is below 255.
-void
-paint(QVObjectLayer* object, int32 seed, uint8 alpha)
-{
-	QVRasterLayer* shape = dynamic_cast<QVRasterLayer*>(object);
-	if (shape == nullptr)
-		return;
-	attributes record[2];
-	qv_init_attributes(record);
-	record[0].width = 2;
-	record[0].stroke_color_flag = QV_PAINT_COLOR;
-	record[0].stroke_color = qv_color(20, 20, 40, 255);
-	record[0].fill_color_flag = QV_PAINT_COLOR;
-	record[0].fill_color = qv_color(uint8(seed * 37), uint8(seed * 91 + 40),
-		uint8(255 - seed * 23), alpha);
-	QVMessage* message = new QVMessage('sOPT');
-	shape->FillWithAttributes(message, record);
-	shape->MessageReceived(message);
-	QVOptionControl::FreeOptionMessage(message);
-}
-
 
 // A document of `layers` user layers of `perLayer` painted rectangles
 // each, spread over the canvas.
@@ -102,7 +77,7 @@ struct Document {
 				object->MouseDown(QVPoint<double>(x, y), 1, 1, 0);
 				object->MouseHold(QVPoint<double>(x + 110, y + 80), 1, 0);
 				object->MouseUp(QVPoint<double>(x + 110, y + 80), 0);
-				paint(object, l * 7 + i, l % 2 == 0 ? 255 : 150);
+				PaintShape(object, l * 7 + i, l % 2 == 0 ? 255 : 150);
 				object->SetObjectMode(QV_OBJECT_IDLE, true);
 			}
 		}

@@ -5,7 +5,7 @@
 //   caches into a QVDrawBitmap, against pixman composing the same 20
 //   pictures OVER with a constant mask of 200;
 // - one drag step (the old and new place of a 100 × 100 object invalidated,
-//   one batch recomposed) in a layer of 10, 100 and 1,000 objects, after the
+//   one batch recomposed) in a layer of 10, 100, 1,000 and 5,000 objects, after the
 //   first batch has split the cache;
 // - ProcessEffect with outer shadow, outer glow and emboss on 1024 × 1024
 //   content at blur 4, 16 and 32, against MagickCore's BlurImage (one
@@ -255,7 +255,7 @@ BM_DragStep(benchmark::State& state)
 	}
 	state.counters["objects"] = count;
 }
-BENCHMARK(BM_DragStep)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK(BM_DragStep)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)
 	->Unit(benchmark::kMicrosecond);
 
 

@@ -70,10 +70,15 @@ QVCacheLayer::QVCacheLayer(QVMessage* archive)
 void
 QVCacheLayer::_Init(int32 id, QVEnvelopInt32* opacity)
 {
+	SetTakesSplits();
 	fFiltersOn = false;
 	fBelowValid = false;
 	fAboveValid = false;
 	fSplitLayer = nullptr;
+	fRunFirst = nullptr;
+	fRunLast = nullptr;
+	fRunFirstIndex = -1;
+	fRunLastIndex = -1;
 	fSplitLive = false;
 	fSplitInside = false;
 	fSingle = false;
@@ -221,6 +226,27 @@ QVCacheLayer::_ChildHolding(QVLayer* layer)
 }
 
 
+std::vector<QVLayer*>
+QVCacheLayer::_LiveChildren()
+{
+	std::vector<QVLayer*> live;
+	if (fRunFirst == nullptr || fRunLast == nullptr) {
+		if (QVLayer* child = _ChildHolding(fSplitLayer))
+			live.push_back(child);
+		return live;
+	}
+	if (ChildAt(fRunFirstIndex) != fRunFirst)
+		fRunFirstIndex = IndexOfChild(fRunFirst);
+	if (ChildAt(fRunLastIndex) != fRunLast)
+		fRunLastIndex = IndexOfChild(fRunLast);
+	if (fRunFirstIndex < 0 || fRunLastIndex < fRunFirstIndex)
+		return live;
+	for (int32 i = fRunFirstIndex; i <= fRunLastIndex; i++)
+		live.push_back(ChildAt(i));
+	return live;
+}
+
+
 void
 QVCacheLayer::_ComposeChildren(QVBitmap* destination, QVRect<int32> rect)
 {
@@ -233,8 +259,7 @@ QVCacheLayer::_ComposeChildren(QVBitmap* destination, QVRect<int32> rect)
 	if (fBelowValid)
 		destination->MergeWith(&fBelow, rect, QV_BITMAP_NORMAL, 255);
 	if (fSplitLive) {
-		QVLayer* child = _ChildHolding(fSplitLayer);
-		if (child != nullptr)
+		for (QVLayer* child : _LiveChildren())
 			child->ComposeLayer(destination, rect);
 	}
 	if (fAboveValid)
@@ -421,8 +446,10 @@ QVCacheLayer::ComposesOpaque(QVRect<int32> rect)
 	if (fBelowValid && _BelowOpaque(rect))
 		return true;
 	if (fSplitLive) {
-		QVLayer* child = _ChildHolding(fSplitLayer);
-		return child != nullptr && child->ComposesOpaque(rect);
+		for (QVLayer* child : _LiveChildren()) {
+			if (child->ComposesOpaque(rect))
+				return true;
+		}
 	}
 	return false;
 }
@@ -457,8 +484,7 @@ QVCacheLayer::SkipComposition(QVBitmap* target, QVRect<int32> rect)
 		if (fBelowValid)
 			grow(fBelow);
 		if (fSplitLive) {
-			QVLayer* child = _ChildHolding(fSplitLayer);
-			if (child != nullptr)
+			for (QVLayer* child : _LiveChildren())
 				pass(child);
 		}
 		if (fAboveValid)
@@ -596,6 +622,8 @@ QVCacheLayer::_SetSingleState()
 	fBelowValid = true;
 	fSingle = true;
 	fSplitLayer = nullptr;
+	fRunFirst = nullptr;
+	fRunLast = nullptr;
 	fSplitLive = false;
 	fSplitInside = false;
 	fAboveValid = false;
@@ -623,9 +651,9 @@ QVCacheLayer::_FoldSplit()
 	// composition does, so that a dedicated cache layer between them keeps
 	// its filters, opacity and merge mode.
 	QVRect<int32> frame = Frame();
-	if (fSplitLive && HirarchyHasItem(fSplitLayer, this)) {
-		QVLayer* child = _ChildHolding(fSplitLayer);
-		if (child != nullptr && frame.IsValid())
+	if (fSplitLive && frame.IsValid()
+		&& (fRunFirst != nullptr || HirarchyHasItem(fSplitLayer, this))) {
+		for (QVLayer* child : _LiveChildren())
 			child->ComposeLayer(&fBelow, frame);
 	}
 	if (fAboveValid && frame.IsValid())
@@ -633,10 +661,40 @@ QVCacheLayer::_FoldSplit()
 }
 
 
+bool
+QVCacheLayer::_LaterLayerMerges(QVLayer* origin)
+{
+	QVLayer* user = origin != nullptr ? origin->UserLayer() : nullptr;
+	if (user == nullptr)
+		return false;
+	for (QVLayer* layer = origin->IterateHirarchyToNext("QVObjectLayer", user);
+			layer != nullptr;
+			layer = layer->IterateHirarchyToNext("QVObjectLayer", user)) {
+		QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(layer);
+		if (object != nullptr && object->MergeMethod() != 0)
+			return true;
+	}
+	for (QVLayer* layer = origin->IterateHirarchyToNext("QVCacheLayer", user);
+			layer != nullptr;
+			layer = layer->IterateHirarchyToNext("QVCacheLayer", user)) {
+		QVCacheLayer* cache = dynamic_cast<QVCacheLayer*>(layer);
+		if (cache != nullptr && cache->GetMergeMethod() != 0)
+			return true;
+	}
+	return false;
+}
+
+
 void
 QVCacheLayer::PrepareSplit()
 {
 	_BelowChanged();
+	if (fOrigins.CountItems() > 1
+		&& fOrigins.IndexOf(qv_origin_all_below()) < 0
+		&& fOrigins.IndexOf(qv_origin_fold()) < 0) {
+		_PrepareRunSplit();
+		return;
+	}
 	if (fOrigins.CountItems() != 1
 		|| fOrigins.ItemAt(0) == qv_origin_all_below()) {
 		PrepareSingleBitmap();
@@ -662,30 +720,9 @@ QVCacheLayer::PrepareSplit()
 
 	// A layer after the edited one that merges in another mode than Normal
 	// needs what lies below it composed each time: no split.
-	if (origin != nullptr) {
-		QVLayer* user = origin->UserLayer();
-		if (user != nullptr) {
-			for (QVLayer* layer = origin->IterateHirarchyToNext(
-						"QVObjectLayer", user);
-					layer != nullptr;
-					layer = layer->IterateHirarchyToNext("QVObjectLayer", user)) {
-				QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(layer);
-				if (object != nullptr && object->MergeMethod() != 0) {
-					PrepareSingleBitmap();
-					return;
-				}
-			}
-			for (QVLayer* layer = origin->IterateHirarchyToNext(
-						"QVCacheLayer", user);
-					layer != nullptr;
-					layer = layer->IterateHirarchyToNext("QVCacheLayer", user)) {
-				QVCacheLayer* cache = dynamic_cast<QVCacheLayer*>(layer);
-				if (cache != nullptr && cache->GetMergeMethod() != 0) {
-					PrepareSingleBitmap();
-					return;
-				}
-			}
-		}
+	if (_LaterLayerMerges(origin)) {
+		PrepareSingleBitmap();
+		return;
 	}
 
 	fSplitInside = inside;
@@ -709,6 +746,8 @@ QVCacheLayer::PrepareSplit()
 		}
 		fBelowValid = true;
 		fSplitLayer = origin;
+		fRunFirst = nullptr;
+		fRunLast = nullptr;
 		fSplitLive = true;
 		fSplitInside = true;
 		fAboveValid = false;
@@ -717,6 +756,8 @@ QVCacheLayer::PrepareSplit()
 		return;
 	}
 
+	fRunFirst = nullptr;
+	fRunLast = nullptr;
 	fBelowValid = false;
 	fSplitLive = false;
 	fAboveValid = false;
@@ -744,6 +785,69 @@ QVCacheLayer::PrepareSplit()
 		}
 		if (frame.IsValid())
 			child->ComposeLayer(&fAbove, frame);
+	}
+}
+
+
+void
+QVCacheLayer::_PrepareRunSplit()
+{
+	// The children holding the edited layers; one outside this layer ends
+	// the split.
+	int32 first = -1;
+	int32 last = -1;
+	for (int32 i = 0; i < fOrigins.CountItems(); i++) {
+		QVLayer* child = _ChildHolding(fOrigins.ItemAt(i));
+		const int32 index = child != nullptr ? IndexOfChild(child) : -1;
+		if (index < 0) {
+			PrepareSingleBitmap();
+			return;
+		}
+		first = first < 0 ? index : std::min(first, index);
+		last = std::max(last, index);
+	}
+	// A run of every child leaves nothing to keep apart.
+	if (first == 0 && last == CountChildren() - 1) {
+		PrepareSingleBitmap();
+		return;
+	}
+
+	// The same run edited again: nothing changes.
+	if (fSplitLive && fSplitInside && fRunFirst == ChildAt(first)
+		&& fRunLast == ChildAt(last)) {
+		return;
+	}
+
+	for (int32 i = 0; i < fOrigins.CountItems(); i++) {
+		if (_LaterLayerMerges(fOrigins.ItemAt(i))) {
+			PrepareSingleBitmap();
+			return;
+		}
+	}
+
+	fSingle = false;
+	fObjectAdded = false;
+	fSplitLayer = fOrigins.ItemAt(0);
+	fSplitInside = true;
+	fSplitLive = true;
+	fRunFirst = ChildAt(first);
+	fRunLast = ChildAt(last);
+	fRunFirstIndex = first;
+	fRunLastIndex = last;
+	fBelow.MakeEmpty();
+	fBelowValid = true;
+	fAboveValid = false;
+	const QVRect<int32> frame = Frame();
+	if (!frame.IsValid())
+		return;
+	for (int32 i = 0; i < first; i++)
+		ChildAt(i)->ComposeLayer(&fBelow, frame);
+	for (int32 i = last + 1; i < CountChildren(); i++) {
+		if (!fAboveValid) {
+			fAbove.MakeEmpty();
+			fAboveValid = true;
+		}
+		ChildAt(i)->ComposeLayer(&fAbove, frame);
 	}
 }
 

@@ -13,6 +13,7 @@
 #define QV_CACHE_LAYER_H
 
 #include <unordered_map>
+#include <vector>
 
 #include "QVEffectLayer.h"
 
@@ -98,6 +99,17 @@ private:
 	bool _NeedsCache();
 	// The child that is `layer` or holds it in its subtree, or null.
 	QVLayer* _ChildHolding(QVLayer* layer);
+	// The children composed live between the below and above bitmaps,
+	// lowest first: the one holding the split layer, or the run of children
+	// of a split made around several layers.
+	std::vector<QVLayer*> _LiveChildren();
+	// Whether a layer after `origin` in its user layer merges in another
+	// mode than Normal, which needs what lies below composed each time.
+	bool _LaterLayerMerges(QVLayer* origin);
+	// The split around several layers edited in one batch (several objects
+	// dragged at once): the children from the lowest to the highest of
+	// those holding them stay live.
+	void _PrepareRunSplit();
 	// Folds the split into the below bitmap: the child holding the split
 	// layer composed into it, then the above bitmap merged over it.
 	void _FoldSplit();
@@ -125,6 +137,13 @@ private:
 	QVBitmap fAbove;
 	bool fAboveValid;
 	QVLayer* fSplitLayer;
+	// A split around several layers: the lowest and highest child of the
+	// live run (null when the split keeps the one child holding
+	// fSplitLayer live), with their indexes when last looked up.
+	QVLayer* fRunFirst;
+	QVLayer* fRunLast;
+	int32 fRunFirstIndex;
+	int32 fRunLastIndex;
 	bool fSplitLive;
 	bool fSplitInside;
 	bool fSingle;

@@ -2,6 +2,7 @@
 // the default of every virtual operation.
 #include "QVLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -242,10 +243,20 @@ QVLayer::operator=(const QVLayer& other)
 		return *this;
 	while (fChildren.CountItems() > 0)
 		delete fChildren.RemoveItem(fChildren.CountItems() - 1);
+	const bool before = _PassesSplits();
+	fSplitChildren.clear();
 	for (int32 i = 0; i < other.CountChildren(); i++) {
 		QVLayer* replica = other.ChildAt(i)->Replicate();
-		if (replica != nullptr)
-			fChildren.AddItem(replica);
+		if (replica != nullptr && fChildren.AddItem(replica)
+			&& replica->_PassesSplits()) {
+			fSplitChildren.push_back(replica);
+		}
+	}
+	if (fParent != nullptr && before != _PassesSplits()) {
+		if (before)
+			fParent->_SplitChildRemoved(this);
+		else
+			fParent->_SplitChildAdded(this);
 	}
 	return *this;
 }
@@ -453,6 +464,8 @@ QVLayer::AddChild(QVLayer* child, int32 index, bool notify)
 		return false;
 	}
 	child->SetParent(this);
+	if (child->_PassesSplits())
+		_SplitChildAdded(child);
 	if (index == CountChildren() - 1)
 		SetObjectAdded();
 	if (notify)
@@ -470,6 +483,7 @@ QVLayer::_Detach(int32 index, bool notify)
 	if (child == nullptr)
 		return nullptr;
 	child->SelfRemoved();
+	_SplitChildRemoved(child);
 	child->SetParent(nullptr);
 	if (notify)
 		InvalidateLayer(child->Frame(), true, qv_origin_all_below());
@@ -557,16 +571,53 @@ QVLayer::IsUserLayerHidden(int32 view)
 void
 QVLayer::PreSplit()
 {
-	for (int32 i = 0; i < CountChildren(); i++)
-		ChildAt(i)->PreSplit();
+	for (QVLayer* child : fSplitChildren)
+		child->PreSplit();
 }
 
 
 void
 QVLayer::PostSplit()
 {
-	for (int32 i = 0; i < CountChildren(); i++)
-		ChildAt(i)->PostSplit();
+	for (QVLayer* child : fSplitChildren)
+		child->PostSplit();
+}
+
+
+void
+QVLayer::SetTakesSplits()
+{
+	const bool before = _PassesSplits();
+	fTakesSplits = true;
+	if (!before && fParent != nullptr)
+		fParent->_SplitChildAdded(this);
+}
+
+
+void
+QVLayer::_SplitChildAdded(QVLayer* child)
+{
+	if (std::find(fSplitChildren.begin(), fSplitChildren.end(), child)
+			!= fSplitChildren.end()) {
+		return;
+	}
+	const bool before = _PassesSplits();
+	fSplitChildren.push_back(child);
+	if (!before && fParent != nullptr)
+		fParent->_SplitChildAdded(this);
+}
+
+
+void
+QVLayer::_SplitChildRemoved(QVLayer* child)
+{
+	auto found = std::find(fSplitChildren.begin(), fSplitChildren.end(),
+		child);
+	if (found == fSplitChildren.end())
+		return;
+	fSplitChildren.erase(found);
+	if (!_PassesSplits() && fParent != nullptr)
+		fParent->_SplitChildRemoved(this);
 }
 
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "QVList.h"
 #include "QVPoint.h"
@@ -151,6 +152,10 @@ public:
 	virtual QVLayer* UserLayer();
 	virtual bool IsUserLayerSelected(int32 view);
 	virtual bool IsUserLayerHidden(int32 view);
+	// The start and end of an invalidation batch, handed down the tree to
+	// the layers that keep split caches and to those that hold such layers,
+	// and to no other: a batch costs the same in a layer of thousands of
+	// objects as in a layer of ten.
 	virtual void PreSplit();
 	virtual void PostSplit();
 	virtual double KnobSize();
@@ -158,11 +163,24 @@ public:
 	virtual QVLayer* Replicate() { return nullptr; }
 	virtual void ForwardMessage(QVLayer* origin, QVMessage* message);
 
+protected:
+	// Set by the layers that override PreSplit() and PostSplit() to keep a
+	// split cache.
+	void SetTakesSplits();
+
 private:
 	QVLayer(const QVLayer&) = delete;
 	// Takes the child out of the list at `index` and detaches it (tree lock
 	// held by the caller).
 	QVLayer* _Detach(int32 index, bool notify);
+	// Whether the batch notices reach this layer: it keeps split caches or
+	// holds a layer that does.
+	bool _PassesSplits() const
+		{ return fTakesSplits || !fSplitChildren.empty(); }
+	// A child starts or stops passing the notices on; the parent follows
+	// when this layer starts or stops.
+	void _SplitChildAdded(QVLayer* child);
+	void _SplitChildRemoved(QVLayer* child);
 
 	bool fTouched;
 	int32 fID;
@@ -174,6 +192,9 @@ private:
 	mutable std::atomic<int32> fIndexHint{-1};
 	bool fHidden;
 	bool fLocked;
+	bool fTakesSplits = false;
+	// The children the batch notices go to.
+	std::vector<QVLayer*> fSplitChildren;
 };
 
 #endif

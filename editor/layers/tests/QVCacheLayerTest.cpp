@@ -52,6 +52,14 @@ protected:
 
 	void Touch(PaintLayer* layer) { layer->MoveTo(layer->Frame()); }
 
+	// Everything below the user layer changed: the single state.
+	void Rebuild()
+	{
+		Batch([&] {
+			user->InvalidateLayer(user->Frame(), true, qv_origin_all_below());
+		});
+	}
+
 	TestRoot root;
 	QVUserLayer* user;
 	PaintLayer* a;
@@ -60,20 +68,98 @@ protected:
 };
 
 
-TEST_F(SplitCacheTest, TwoOriginsGiveTheSingleState)
+TEST_F(SplitCacheTest, SeveralEditedChildrenSplitAroundTheRunBetweenThem)
 {
-	Batch([&] { Touch(a); Touch(b); });
+	// z below the run a..c (b inside it, not edited), y above it; a and c
+	// dragged down together across both.
+	PaintLayer* z = new PaintLayer(6, QVRect<int32>(0, 25, 79, 34), 0xff404040);
+	PaintLayer* y = new PaintLayer(7, QVRect<int32>(0, 28, 79, 31), 0xff808080);
+	user->AddChild(z, 0, false);
+	user->AddChild(y, false);
+	Batch([&] { Touch(a); Touch(c); });
+	EXPECT_TRUE(user->IsSplit());
+	EXPECT_FALSE(user->IsSingle());
+	EXPECT_TRUE(user->AboveValid());
+	// The whole view, through the split.
+	root.ComposeLayers(QVRect<int32>(0, 0, 79, 39), 0);
+	const int32 zCount = z->composed;
+	const int32 yCount = y->composed;
+	const int32 bCount = b->composed;
+	for (int32 step = 1; step <= 10; step++) {
+		Batch([&] {
+			a->MoveTo(QVRect<int32>(0, step, 19, 19 + step));
+			c->MoveTo(QVRect<int32>(60, step, 79, 19 + step));
+		});
+		EXPECT_TRUE(user->IsSplit());
+	}
+	EXPECT_EQ(zCount, z->composed);
+	EXPECT_EQ(yCount, y->composed);
+	EXPECT_GT(b->composed, bCount);
+
+	// a over z, y over a, z alone under them; b and c where they are.
+	auto check = [&] {
+		EXPECT_EQ(kRed, root.PixelAt(5, 26));
+		EXPECT_EQ(0xff808080u, root.PixelAt(5, 29));
+		EXPECT_EQ(0xff404040u, root.PixelAt(5, 33));
+		EXPECT_EQ(kGreen, root.PixelAt(35, 5));
+		EXPECT_EQ(kBlue, root.PixelAt(65, 12));
+		EXPECT_EQ(0u, root.PixelAt(65, 5));
+	};
+	check();
+	// The same picture as composing everything again.
+	Rebuild();
 	EXPECT_TRUE(user->IsSingle());
-	EXPECT_TRUE(user->BelowValid());
-	EXPECT_FALSE(user->IsSplit());
-	EXPECT_EQ(kRed, root.PixelAt(5, 5));
-	EXPECT_EQ(kGreen, root.PixelAt(35, 5));
+	root.ComposeLayers(QVRect<int32>(0, 0, 79, 39), 0);
+	check();
+
+	// Another pair within the old run splits around the new run.
+	Batch([&] { Touch(a); Touch(b); });
+	EXPECT_TRUE(user->IsSplit());
+	EXPECT_TRUE(user->AboveValid());
+	check();
+}
+
+
+// The batch notices reach a cache layer however deep it stands, whether it
+// joined its group before or after the group joined the tree, and stop
+// when it leaves.
+TEST_F(SplitCacheTest, BatchNoticesReachNestedCacheLayers)
+{
+	for (bool groupFirst : {true, false}) {
+		SCOPED_TRACE(groupFirst ? "group in the tree first" : "cache first");
+		QVLayer* group = new QVLayer(20u);
+		QVCacheLayer* inner = new QVCacheLayer(21, (QVEnvelopInt32*)nullptr);
+		PaintLayer* p = new PaintLayer(22, QVRect<int32>(0, 50, 9, 59), kRed);
+		PaintLayer* q = new PaintLayer(23, QVRect<int32>(20, 50, 29, 59), kBlue);
+		inner->AddChild(p, false);
+		inner->AddChild(q, false);
+		if (groupFirst) {
+			user->AddChild(group, false);
+			group->AddChild(inner, false);
+		} else {
+			group->AddChild(inner, false);
+			user->AddChild(group, false);
+		}
+		Batch([&] { Touch(p); });
+		EXPECT_TRUE(inner->IsSplit());
+		EXPECT_EQ(p, inner->SplitLayer());
+		Batch([&] { Touch(q); });
+		EXPECT_EQ(q, inner->SplitLayer());
+		EXPECT_EQ(kRed, root.PixelAt(5, 55));
+
+		// Taken out and deleted, the group is no longer handed the notices
+		// of the next batch.
+		ASSERT_TRUE(user->RemoveChild(group, false));
+		delete group;
+		Batch([&] { Touch(a); });
+		EXPECT_EQ(a, user->SplitLayer());
+	}
 }
 
 
 TEST_F(SplitCacheTest, ObjectOnTopSplitsWithoutRecomposing)
 {
-	Batch([&] { Touch(a); Touch(b); });
+	Rebuild();
 	ASSERT_TRUE(user->IsSingle());
 	int32 counts[] = {a->composed, b->composed, c->composed};
 
@@ -193,7 +279,7 @@ TEST_F(SplitCacheTest, CacheHoldsEveryAreaItIsAskedFor)
 	EXPECT_EQ(200u, root.PixelAt(5, 5) >> 24);
 
 	// In the single state the kept below bitmap is merged directly.
-	Batch([&] { Touch(a); Touch(c); });
+	Rebuild();
 	ASSERT_TRUE(user->IsSingle());
 	EXPECT_FALSE(user->CacheInUse());
 	EXPECT_EQ(200u, root.PixelAt(35, 5) >> 24);
@@ -442,7 +528,7 @@ TEST_F(CacheFilterTest, MalformedArchivesRestoreSafely)
 // opacity; what is known of that bitmap is learnt again when it changes.
 TEST_F(SplitCacheTest, CoversWhereTheBelowBitmapIsOpaque)
 {
-	Batch([&] { Touch(a); Touch(b); });
+	Rebuild();
 	ASSERT_TRUE(user->IsSingle());
 	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(0, 0, 19, 19)));
 	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(61, 2, 79, 19)));
@@ -451,7 +537,8 @@ TEST_F(SplitCacheTest, CoversWhereTheBelowBitmapIsOpaque)
 
 	// a moves away from the left square: a single state again, without a
 	// covered left square.
-	Batch([&] { a->MoveTo(QVRect<int32>(0, 40, 19, 59)); Touch(b); });
+	Batch([&] { a->MoveTo(QVRect<int32>(0, 40, 19, 59)); });
+	Rebuild();
 	ASSERT_TRUE(user->IsSingle());
 	EXPECT_FALSE(user->ComposesOpaque(QVRect<int32>(0, 0, 19, 19)));
 	EXPECT_TRUE(user->ComposesOpaque(QVRect<int32>(0, 40, 19, 59)));
