@@ -399,6 +399,55 @@ QVBitmap::MergeWith(QVRaster* source, QVRect<int32> rect, int32 mode,
 }
 
 
+namespace {
+
+// Normal composition of a row onto transparent pixels, at opacity `alpha`:
+// each pixel takes the source's colour with the source's alpha weakened by
+// the opacity, or stays clear where that alpha is 0; the same pixels as the
+// Normal kernel over a cleared row, without reading it.
+void
+normal_onto_clear(uint32* to, const uint32* from, uint32 alpha, int32 count)
+{
+	if (alpha == 255) {
+		for (int32 i = 0; i < count; i++)
+			to[i] = (from[i] >> 24) != 0 ? from[i] : 0;
+		return;
+	}
+	for (int32 i = 0; i < count; i++) {
+		// The source's alpha times the opacity, divided by 255 with
+		// rounding.
+		const uint32 x = (from[i] >> 24) * alpha;
+		const uint32 a = (x + (x >> 8) + 1) >> 8;
+		to[i] = a != 0 ? (from[i] & 0x00FFFFFFu) | a << 24 : 0;
+	}
+}
+
+// The destination block at (bx, by) for a merge that covers `common` of it:
+// made without clearing, and filled by `fill` (which writes its rows of
+// `common`), when it does not exist yet and `common` is the whole block;
+// otherwise made cleared as usual and null returned, so that the caller
+// merges into it. *block receives it either way.
+template <typename Fill>
+bool
+fill_fresh_block(QVBitmap* dest, int32 bx, int32 by, QVRect<int32> common,
+	bool normal, uint32** block, Fill fill)
+{
+	if (normal && common == block_rect(bx, by)) {
+		bool made = false;
+		*block = static_cast<uint32*>(dest->GetForOverwrite(bx, by, &made));
+		if (*block != nullptr && made) {
+			fill(*block);
+			return true;
+		}
+		return false;
+	}
+	*block = static_cast<uint32*>(dest->Get(bx, by, true));
+	return false;
+}
+
+}	// namespace
+
+
 void
 QVBitmap::Merge(QVBitmap* dest, QVBitmap* source, QVRect<int32> destRect,
 	QVRect<int32> sourceRect, int32 mode, int32 opacity)
@@ -418,6 +467,8 @@ QVBitmap::Merge(QVBitmap* dest, QVBitmap* source, QVRect<int32> destRect,
 	s.bottom = std::min(s.bottom, s.top + (d.bottom - d.top));
 	const int32 dx = d.left - s.left;
 	const int32 dy = d.top - s.top;
+	// Normal onto a block not made yet writes every pixel of it.
+	const bool normal = mode == QV_BITMAP_NORMAL;
 
 	for (int32 by = block_of(s.top); by <= block_of(s.bottom); by++) {
 		for (int32 bx = block_of(s.left); bx <= block_of(s.right); bx++) {
@@ -437,19 +488,27 @@ QVBitmap::Merge(QVBitmap* dest, QVBitmap* source, QVRect<int32> destRect,
 					QVRect<int32> common = moved & block_rect(dbx, dby);
 					if (!common.IsValid())
 						continue;
-					uint32* destBlock = static_cast<uint32*>(
-						dest->Get(dbx, dby, true));
-					if (destBlock == nullptr)
-						continue;
 					int32 n = common.right - common.left + 1;
 					int32 sx = in_block(common.left - dx);
-					for (int32 y = common.top; y <= common.bottom; y++) {
-						uint32* to = destBlock + in_block(y) * kQVBlockSize
-							+ in_block(common.left);
-						uint32* from = sourceBlock
-							+ in_block(y - dy) * kQVBlockSize + sx;
-						kernel(to, from, alpha, n);
+					auto rows = [&](uint32* destBlock, auto row) {
+						for (int32 y = common.top; y <= common.bottom; y++) {
+							uint32* to = destBlock + in_block(y) * kQVBlockSize
+								+ in_block(common.left);
+							uint32* from = sourceBlock
+								+ in_block(y - dy) * kQVBlockSize + sx;
+							row(to, from, alpha, n);
+						}
+					};
+					uint32* destBlock = nullptr;
+					if (fill_fresh_block(dest, dbx, dby, common, normal,
+							&destBlock, [&](uint32* fresh) {
+								rows(fresh, normal_onto_clear);
+							})) {
+						continue;
 					}
+					if (destBlock == nullptr)
+						continue;
+					rows(destBlock, kernel);
 				}
 			}
 		}
@@ -491,24 +550,33 @@ QVBitmap::Merge(QVBitmap* dest, QVRaster* source, QVRect<int32> destRect,
 	const int32 rowShift = s.top - d.top - rasterFrame.top;
 	QVRect<int32> local = to_local(d, dest->fOffset);
 	const QVPoint<int32> offset = dest->fOffset;
+	// Normal onto a block not made yet writes every pixel of it.
+	const bool normal = mode == QV_BITMAP_NORMAL;
 
 	for (int32 by = block_of(local.top); by <= block_of(local.bottom); by++) {
 		for (int32 bx = block_of(local.left); bx <= block_of(local.right);
 				bx++) {
 			QVRect<int32> part = local & block_rect(bx, by);
-			uint32* block = static_cast<uint32*>(dest->Get(bx, by, true));
+			int32 n = part.right - part.left + 1;
+			auto rows = [&](uint32* block, auto row) {
+				for (int32 y = part.top; y <= part.bottom; y++) {
+					int32 line = y + offset.y + rowShift;
+					int32 column = part.left + offset.x + columnShift;
+					uint32* from = reinterpret_cast<uint32*>(bits
+						+ static_cast<int64>(line) * bytesPerRow) + column;
+					uint32* to = block + in_block(y) * kQVBlockSize
+						+ in_block(part.left);
+					row(to, from, alpha, n);
+				}
+			};
+			uint32* block = nullptr;
+			if (fill_fresh_block(dest, bx, by, part, normal, &block,
+					[&](uint32* fresh) { rows(fresh, normal_onto_clear); })) {
+				continue;
+			}
 			if (block == nullptr)
 				continue;
-			int32 n = part.right - part.left + 1;
-			for (int32 y = part.top; y <= part.bottom; y++) {
-				int32 row = y + offset.y + rowShift;
-				int32 column = part.left + offset.x + columnShift;
-				uint32* from = reinterpret_cast<uint32*>(bits
-					+ static_cast<int64>(row) * bytesPerRow) + column;
-				uint32* to = block + in_block(y) * kQVBlockSize
-					+ in_block(part.left);
-				kernel(to, from, alpha, n);
-			}
+			rows(block, kernel);
 		}
 	}
 	source->Unlock();

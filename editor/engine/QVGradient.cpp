@@ -112,7 +112,6 @@ QVGradient::QVGradient()
 	fSelLeft(nullptr),
 	fSelRight(nullptr),
 	fCount(0),
-	fSamples(),
 	fSampled(false)
 {
 }

@@ -181,12 +181,14 @@ private:
 	QVGradientItem* fSelLeft;
 	QVGradientItem* fSelRight;
 	int32 fCount;
-	// Red, green, blue and alpha samples at i / 99 for i = 0..99.
+	// Red, green, blue and alpha samples at i / 99 for i = 0..99, written
+	// by the first sampling (a gradient that is never drawn, such as the
+	// one every shape keeps for its fill, never fills them).
 	double fSamples[4][kSampleCount];
 	bool fSampled;
 	// The pixel tables, wrapping [0] and saturating [1]; valid while
 	// fPixelsReady is set, which only a new sampling clears.
-	uint32 fPixels[2][kPixelCount] = {};
+	uint32 fPixels[2][kPixelCount];
 	bool fPixelsReady = false;
 	uint64 fPixelsGeneration = 0;
 };

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "QVLocker.h"
 
@@ -28,16 +31,74 @@ QVLocker* bitmap_list_locker = nullptr;
 
 namespace {
 
+// Blocks of the usual size (RGBA) that stores gave back, kept for the next
+// block made anywhere in the process: a composition or a drawing frees and
+// makes the same blocks over and over, and taking them back from here spares
+// the allocator's search and the kernel's first-touch faults of fresh
+// memory. At most kPooledBlocks (64 MB) are kept; the rest go back to the
+// allocator.
+constexpr size_t kPooledSize = 16384;
+constexpr size_t kPooledBlocks = 4096;
+
+struct BlockPool {
+	std::mutex lock;
+	std::vector<void*> blocks;
+};
+
+// Made on first use and never destroyed, so that stores destroyed during
+// exit still find it.
+BlockPool&
+block_pool()
+{
+	static BlockPool* pool = new BlockPool();
+	return *pool;
+}
+
 // A new block of `size` bytes (a whole number of cache lines), starting on
 // a cache line, so that each of its pixel rows takes as few lines as it
-// can; null when memory runs out. Freed by std::free.
+// can; null when memory runs out. Its bytes are undefined. The cache line
+// before it records its size, so that release_block knows what it gives
+// back whatever colour space its store has by then.
+constexpr size_t kBlockHeader = 64;
+
 void*
 allocate_block(size_t size)
 {
-	void* block = nullptr;
-	if (posix_memalign(&block, 64, size) != 0)
+	if (size == kPooledSize) {
+		BlockPool& pool = block_pool();
+		std::lock_guard<std::mutex> guard(pool.lock);
+		if (!pool.blocks.empty()) {
+			void* block = pool.blocks.back();
+			pool.blocks.pop_back();
+			ASAN_UNPOISON_MEMORY_REGION(block, size);
+			return block;
+		}
+	}
+	void* raw = nullptr;
+	if (posix_memalign(&raw, 64, size + kBlockHeader) != 0)
 		return nullptr;
-	return block;
+	*static_cast<size_t*>(raw) = size;
+	return static_cast<uint8*>(raw) + kBlockHeader;
+}
+
+void
+release_block(void* block)
+{
+	if (block == nullptr)
+		return;
+	void* raw = static_cast<uint8*>(block) - kBlockHeader;
+	if (*static_cast<size_t*>(raw) == kPooledSize) {
+		BlockPool& pool = block_pool();
+		std::lock_guard<std::mutex> guard(pool.lock);
+		if (pool.blocks.size() < kPooledBlocks) {
+			// A pooled block is out of bounds until it is taken again, as a
+			// freed one would be.
+			ASAN_POISON_MEMORY_REGION(block, kPooledSize);
+			pool.blocks.push_back(block);
+			return;
+		}
+	}
+	std::free(raw);
 }
 
 // The last layout stamp handed out, for all stores of the process.
@@ -127,12 +188,12 @@ QVMatrixManager::operator=(QVMatrixManager& other)
 		std::memcpy(block, other.fBlocks.ItemAt(i), size);
 		QVPoint<int32> where = other.fCoordinates.ItemAt(i);
 		if (!fBlocks.AddItem(block)) {
-			std::free(block);
+			release_block(block);
 			continue;
 		}
 		if (!fCoordinates.AddItem(where)) {
 			fBlocks.RemoveItem(fBlocks.CountItems() - 1);
-			std::free(block);
+			release_block(block);
 			continue;
 		}
 		fIndex[block_key(where.x, where.y)] = fBlocks.CountItems() - 1;
@@ -188,7 +249,22 @@ QVMatrixManager::Get(int32 x, int32 y, bool create)
 
 
 void*
-QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y)
+QVMatrixManager::GetForOverwrite(int32 x, int32 y, bool* made)
+{
+	*made = false;
+	{
+		std::shared_lock<std::shared_mutex> shared(fLock);
+		void* block = _Find(x, y);
+		if (block != nullptr)
+			return block;
+	}
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	return _FindOrMakeLocked(x, y, false, made);
+}
+
+
+void*
+QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y, bool clear, bool* made)
 {
 	void* block = _Find(x, y);
 	if (block != nullptr)
@@ -197,18 +273,21 @@ QVMatrixManager::_FindOrMakeLocked(int32 x, int32 y)
 	block = allocate_block(size);
 	if (block == nullptr)
 		return nullptr;
-	std::memset(block, 0, size);
+	if (clear)
+		std::memset(block, 0, size);
 	if (!fBlocks.AddItem(block)) {
-		std::free(block);
+		release_block(block);
 		return nullptr;
 	}
 	if (!fCoordinates.AddItem(QVPoint<int32>(x, y))) {
 		fBlocks.RemoveItem(fBlocks.CountItems() - 1);
-		std::free(block);
+		release_block(block);
 		return nullptr;
 	}
 	fIndex[block_key(x, y)] = fBlocks.CountItems() - 1;
 	_LayoutChanged();
+	if (made != nullptr)
+		*made = true;
 	return block;
 }
 
@@ -222,7 +301,7 @@ QVMatrixManager::Clr(int32 x, int32 y)
 		return;
 	int32 index = found->second;
 	fIndex.erase(found);
-	std::free(fBlocks.RemoveItem(index));
+	release_block(fBlocks.RemoveItem(index));
 	fCoordinates.RemoveItem(index);
 	for (auto& entry : fIndex) {
 		if (entry.second > index)
@@ -244,7 +323,7 @@ void
 QVMatrixManager::_FreeAllLocked()
 {
 	for (int32 i = fBlocks.CountItems() - 1; i >= 0; i--)
-		std::free(fBlocks.ItemAt(i));
+		release_block(fBlocks.ItemAt(i));
 	fBlocks.MakeEmpty();
 	fCoordinates.MakeEmpty();
 	fIndex.clear();

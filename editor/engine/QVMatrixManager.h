@@ -31,6 +31,11 @@ public:
 	// missing block is made, cleared to zero and appended (null when memory
 	// runs out). Safe to call from several threads at once.
 	void* Get(int32 x, int32 y, bool create);
+	// For a caller that writes every byte of the block at (x, y) before it
+	// reads any: the block, made when missing without being cleared (and
+	// *made set), so that a block about to be overwritten whole is not
+	// cleared first. Null when memory runs out.
+	void* GetForOverwrite(int32 x, int32 y, bool* made);
 	// Removes and frees the block; later entries move down one.
 	void Clr(int32 x, int32 y);
 	// Frees all blocks, last first.
@@ -70,9 +75,11 @@ protected:
 
 	// The block at (x, y) or null; the caller holds fLock (shared or alone).
 	void* _Find(int32 x, int32 y) const;
-	// The block at (x, y), made (cleared to zero) and appended when missing;
-	// null when memory runs out. The caller holds fLock alone.
-	void* _FindOrMakeLocked(int32 x, int32 y);
+	// The block at (x, y), made (cleared to zero unless `clear` is false)
+	// and appended when missing, *made telling which; null when memory runs
+	// out. The caller holds fLock alone.
+	void* _FindOrMakeLocked(int32 x, int32 y, bool clear = true,
+		bool* made = nullptr);
 
 private:
 	void _Register();

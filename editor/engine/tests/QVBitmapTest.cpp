@@ -141,6 +141,80 @@ TEST(QVBitmap, MergeModesAndOffsets)
 	EXPECT_EQ(PixelAt(normal, 60, 30), kRed);
 }
 
+// A Normal merge writes the blocks it makes whole without reading them; the
+// pixels must be those of the same merge into blocks that already exist,
+// cleared, for every alpha, at full and partial opacity, from a bitmap and
+// from a raster, where the merge covers blocks whole and where it covers
+// them in part.
+TEST(QVBitmap, NormalMergeIntoNewBlocksMatchesMergeIntoClearedOnes)
+{
+	const uint8 alphas[] = { 0, 1, 127, 128, 200, 254, 255 };
+	QVBitmap source;
+	// 200 × 150: three whole blocks across and two down, and parts beyond.
+	const QVRect<int32> area(0, 0, 199, 149);
+	std::vector<uint32> row(200);
+	for (int32 y = area.top; y <= area.bottom; y++) {
+		for (int32 x = area.left; x <= area.right; x++) {
+			row[size_t(x)] = uint32(alphas[(x + 3 * y) % 7]) << 24
+				| ((uint32(x * 7 + y * 13) * 2654435761u) >> 8);
+		}
+		source.SetLineAt(row.data(), y, area.left, area.right);
+	}
+	QVRaster* raster = source.Raster(area);
+	ASSERT_NE(raster, nullptr);
+
+	for (int32 opacity : { 255, 200, 1, 0 }) {
+		for (bool fromRaster : { false, true }) {
+			QVBitmap fresh;
+			QVBitmap cleared;
+			for (int32 by = 0; by < 3; by++) {
+				for (int32 bx = 0; bx < 4; bx++)
+					ASSERT_NE(cleared.Get(bx, by, true), nullptr);
+			}
+			if (fromRaster) {
+				fresh.MergeWith(raster, area, QV_BITMAP_NORMAL, opacity);
+				cleared.MergeWith(raster, area, QV_BITMAP_NORMAL, opacity);
+			} else {
+				fresh.MergeWith(&source, area, QV_BITMAP_NORMAL, opacity);
+				cleared.MergeWith(&source, area, QV_BITMAP_NORMAL, opacity);
+			}
+			std::vector<uint32> a(200), b(200);
+			for (int32 y = area.top; y <= area.bottom; y++) {
+				fresh.GetLineAt(y, area.left, area.right, false, a.data());
+				cleared.GetLineAt(y, area.left, area.right, false, b.data());
+				ASSERT_EQ(a, b) << "row " << y << " at opacity " << opacity
+					<< (fromRaster ? " from the raster" : " from the bitmap");
+			}
+		}
+	}
+	delete raster;
+}
+
+// Blocks given back by one bitmap are taken again by the next ones: a block
+// made for a write reads clear wherever nothing was written, whatever the
+// block held before.
+TEST(QVBitmap, ReusedBlocksReadClear)
+{
+	{
+		QVBitmap old;
+		FillRect(old, QVRect<int32>(0, 0, 64 * 8 - 1, 64 * 8 - 1), kRed);
+	}
+	QVBitmap next;
+	next.SetPixelAt(10, 10, 1, kBlue, QV_BITMAP_COPY);
+	next.SetPixelAt(300, 300, 1, kBlue, QV_BITMAP_COPY);
+	for (QVPoint<int32> at : { QVPoint<int32>(0, 0), QVPoint<int32>(63, 63),
+			QVPoint<int32>(11, 10), QVPoint<int32>(301, 300),
+			QVPoint<int32>(256, 319) }) {
+		EXPECT_EQ(PixelAt(next, at.x, at.y), 0u) << at.x << "," << at.y;
+	}
+	EXPECT_EQ(PixelAt(next, 10, 10), kBlue);
+	// Copying a bitmap copies every byte of its blocks into blocks that
+	// may have been used before.
+	QVBitmap copy(next);
+	EXPECT_EQ(PixelAt(copy, 11, 10), 0u);
+	EXPECT_EQ(PixelAt(copy, 300, 300), kBlue);
+}
+
 TEST(QVBitmap, LockedFrameLimitsMergesAndMoves)
 {
 	QVBitmap dest;
