@@ -1,9 +1,12 @@
 // links: vellumixlayers PkgConfig::PIXMAN PkgConfig::MAGICKCORE
 // Speed of the layer model:
 // - a full recomposition of a user layer of 20 pictures (1920 × 1080, with
-//   opaque, translucent and clear bands), Normal at opacity 200, through its
-//   caches into a QVDrawBitmap, against pixman composing the same 20
-//   pictures OVER with a constant mask of 200;
+//   opaque, translucent and clear bands) at the layer's opacity of 200,
+//   through its caches into a QVDrawBitmap, against pixman composing the
+//   same 20 pictures OVER into a group picture and the group OVER the
+//   screen with a constant mask of 200, as the layer does. Before the
+//   timing both screens are compared: "max_diff" is the largest difference
+//   of a premultiplied channel, and the benchmark fails above 3;
 // - one drag step (the old and new place of a 100 × 100 object invalidated,
 //   one batch recomposed) in a layer of 10, 100, 1,000 and 5,000 objects, after the
 //   first batch has split the cache;
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -193,30 +197,75 @@ BM_ComposeUserLayerVersusPixman(benchmark::State& state)
 			kWidth * 4));
 	}
 
-	Clock::duration oursTime{}, theirsTime{};
-	for (auto _ : state) {
+	// The layer's group: its pictures composed at full strength, then laid
+	// on the screen at the layer's opacity.
+	std::vector<uint32> group(theirs.size(), 0);
+	pixman_image_t* groupImage = pixman_image_create_bits(PIXMAN_a8r8g8b8,
+		kWidth, kHeight, group.data(), kWidth * 4);
+	auto compose_theirs = [&]() {
+		std::fill(group.begin(), group.end(), 0);
+		for (pixman_image_t* source : sources) {
+			pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr,
+				groupImage, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+		}
+		std::fill(theirs.begin(), theirs.end(), 0);
+		pixman_image_composite32(PIXMAN_OP_OVER, groupImage, mask, dst, 0, 0,
+			0, 0, 0, 0, kWidth, kHeight);
+	};
+	auto compose_ours = [&]() {
 		// Everything below the layer changed: the caches are rebuilt and
 		// the screen recomposed.
-		const Clock::time_point start = Clock::now();
 		root.BeginInvalidate();
 		user->InvalidateLayer(screen, true, qv_origin_all_below());
 		root.EndInvalidate();
+	};
+	auto release = [&]() {
+		for (pixman_image_t* source : sources)
+			pixman_image_unref(source);
+		pixman_image_unref(groupImage);
+		pixman_image_unref(mask);
+		pixman_image_unref(dst);
+	};
+
+	// Both sides make the same screen.
+	compose_ours();
+	compose_theirs();
+	int32 difference = 0;
+	std::vector<uint32> row(kWidth);
+	for (int32 y = 0; y < kHeight; y++) {
+		root.Buffer()->GetLineAt(y, 0, kWidth - 1, false, row.data());
+		for (int32 x = 0; x < kWidth; x++) {
+			const uint32 pixel = row[size_t(x)];
+			const uint32 a = pixel >> 24;
+			const uint32 peer = theirs[size_t(y) * kWidth + x];
+			for (int shift = 0; shift < 32; shift += 8) {
+				const uint32 mine = shift == 24 ? a
+					: ((pixel >> shift) & 0xff) * a / 255;
+				difference = std::max(difference,
+					std::abs(int32(mine) - int32((peer >> shift) & 0xff)));
+			}
+		}
+	}
+	state.counters["max_diff"] = difference;
+	if (difference > 3) {
+		state.SkipWithError("the composed screen is not pixman's");
+		release();
+		return;
+	}
+
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		compose_ours();
 		benchmark::ClobberMemory();
 		const Clock::time_point middle = Clock::now();
-		std::fill(theirs.begin(), theirs.end(), 0);
-		for (pixman_image_t* source : sources) {
-			pixman_image_composite32(PIXMAN_OP_OVER, source, mask, dst, 0, 0,
-				0, 0, 0, 0, kWidth, kHeight);
-		}
+		compose_theirs();
 		benchmark::DoNotOptimize(theirs.data());
 		benchmark::ClobberMemory();
 		oursTime += middle - start;
 		theirsTime += Clock::now() - middle;
 	}
-	for (pixman_image_t* source : sources)
-		pixman_image_unref(source);
-	pixman_image_unref(mask);
-	pixman_image_unref(dst);
+	release();
 	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 BENCHMARK(BM_ComposeUserLayerVersusPixman)->Unit(benchmark::kMillisecond)
