@@ -543,14 +543,14 @@ struct CoverSums {
 		}
 	}
 
-	// The mean of the `count` pixels of each column, rounded: its alpha the
-	// mean alpha, its colour the mean of the colours weighted by alpha, so
-	// that a transparent pixel lends no colour. The quotients are taken in
-	// double precision, exact for these sums and quicker than integer
-	// division.
-	void Average(uint32* to, int32 width, uint64 count) const
+	// The mean of each column's pixels, `counts[i]` × `rows` of them,
+	// rounded: its alpha the mean alpha, its colour the mean of the colours
+	// weighted by alpha, so that a transparent pixel lends no colour. The
+	// quotients are taken in double precision, exact for these sums and
+	// quicker than integer division.
+	void Average(uint32* to, int32 width, const int32* counts, int32 rows)
+		const
 	{
-		const double pixels = double(count);
 		for (int32 i = 0; i < width; i++) {
 			uint64 sum[4];
 			for (int c = 0; c < 4; c++) {
@@ -562,12 +562,13 @@ struct CoverSums {
 				to[i] = 0;
 				continue;
 			}
+			const uint64 count = uint64(counts[i]) * uint64(rows);
 			const double alpha = double(a);
 			const uint64 half = a / 2;
 			auto mean = [&](uint64 value) {
 				return uint32(double(value + half) / alpha);
 			};
-			to[i] = uint32(double(a + count / 2) / pixels) << 24
+			to[i] = uint32(double(a + count / 2) / double(count)) << 24
 				| mean(sum[2]) << 16 | mean(sum[1]) << 8 | mean(sum[0]);
 		}
 	}
@@ -811,7 +812,9 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 	Axis documentColumns;
 	std::vector<uint32> documentLine;
 	std::vector<const uint32*> lineBlocks;
-	std::vector<uint8> runInside;
+	std::vector<uint8> keep;
+	std::vector<uint8> runKept;
+	std::vector<int32> columnCounts;
 	CoverSums sums;
 	if (fZoom < 0) {
 		const int64 left = ScreenToDocument(rect.left, fZoom);
@@ -831,13 +834,32 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				frameValid);
 			documentLine.resize(size_t(count) * step);
 			lineBlocks.resize(documentColumns.runs.size());
-			// Runs wholly inside the document frame need no clearing.
-			runInside.resize(documentColumns.runs.size());
+			// A screen pixel covers the document columns on the same side of
+			// the frame's edges as its first: a pixel of the document shows
+			// the mean of the document's pixels only (so that its edge shows
+			// no lighter line), one beyond it (with overscan) the mean of
+			// all. `keep` clears the others; runs that keep every column
+			// need no clearing.
+			columnCounts.assign(size_t(count), 0);
+			keep.resize(documentLine.size());
+			for (int32 i = 0; i < count; i++) {
+				const bool firstInside
+					= documentColumns.inside[size_t(i) * step] != 0;
+				for (int32 k = 0; k < step; k++) {
+					const size_t j = size_t(i) * step + size_t(k);
+					keep[j] = uint8(documentColumns.inside[j] != 0
+						? firstInside || fOverscan
+						: !firstInside && fOverscan);
+					columnCounts[size_t(i)] += firstInside
+						? documentColumns.inside[j] != 0 : 1;
+				}
+			}
+			runKept.resize(documentColumns.runs.size());
 			for (size_t c = 0; c < documentColumns.runs.size(); c++) {
 				const BlockRun& run = documentColumns.runs[c];
-				runInside[c] = 1;
+				runKept[c] = 1;
 				for (int32 i = run.first; i <= run.last; i++)
-					runInside[c] &= documentColumns.inside[size_t(i)];
+					runKept[c] &= keep[size_t(i)];
 			}
 		}
 	}
@@ -855,13 +877,23 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 		int32 blocksFirst = 0;
 		int32 blocksLast = -1;
 		bool any = false;
+		// The rows on the same side of the frame's edges as the first, as
+		// for the columns.
+		auto inFrame = [&](int64 document) {
+			return frameValid && document >= fDocumentFrame.top
+				&& document <= fDocumentFrame.bottom;
+		};
+		const bool firstRowInside = inFrame(top);
+		int32 rows = 0;
 		for (int32 k = 0; k < step; k++) {
 			const int64 document = top + k;
 			const int64 local = document - offset.y;
-			const bool rowShown = fOverscan || (frameValid
-				&& document >= fDocumentFrame.top
-				&& document <= fDocumentFrame.bottom);
-			if (!rowShown || local < std::numeric_limits<int32>::min()
+			const bool rowShown = inFrame(document)
+				? firstRowInside || fOverscan : !firstRowInside && fOverscan;
+			if (!rowShown)
+				continue;
+			rows++;
+			if (local < std::numeric_limits<int32>::min()
 				|| local > std::numeric_limits<int32>::max())
 				continue;
 			const int64 blockRow = FloorDiv(local, kQVBlockSize);
@@ -898,10 +930,10 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 				const uint32* from = lineBlocks[c] + inBlock * kQVBlockSize
 					+ documentColumns.inBlock[run.first];
 				memcpy(into, from, size_t(runCount) * 4);
-				if (!fOverscan && runInside[c] == 0) {
-					const uint8* inside = &documentColumns.inside[run.first];
+				if (runKept[c] == 0) {
+					const uint8* kept = &keep[size_t(run.first)];
 					for (int32 i = 0; i < runCount; i++) {
-						if (inside[i] == 0)
+						if (kept[i] == 0)
 							into[i] = 0;
 					}
 				}
@@ -918,7 +950,7 @@ QVDrawBitmap::DrawIn(void* bits, int32 bytesPerRow, QVRect<int32> frame,
 			any = true;
 		}
 		if (any)
-			sums.Average(to + reducedFirst, count, uint64(step) * uint64(step));
+			sums.Average(to + reducedFirst, count, columnCounts.data(), rows);
 	};
 
 	const int32 pixelsPerRow = bytesPerRow / 4;

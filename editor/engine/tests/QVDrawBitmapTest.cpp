@@ -62,36 +62,53 @@ Over(uint32 p, uint32 c)
 	return result;
 }
 
-// The mean of the step × step document pixels from (dx, dy): alpha the
-// mean alpha, colour the alpha-weighted mean, each rounded; pixels outside
-// the frame count as transparent without overscan. Only the bitmap's frame
-// is read: the tests write through calls that grow it to every pixel
-// written, and the rest is transparent.
+// The mean of the step × step document pixels from (dx, dy), of those of
+// its rows and columns on the same side of the frame's edges as its first
+// (all of them beyond the frame, and none there without overscan): alpha
+// the mean alpha, colour the alpha-weighted mean, each rounded. Only the
+// bitmap's frame is read: the tests write through calls that grow it to
+// every pixel written, and the rest is transparent.
 uint32
 Mean(QVDrawBitmap& b, int32 dx, int32 dy, int32 step)
 {
 	const QVRect<int32> frame = b.DocumentFrame();
+	const bool valid = frame.IsValid();
+	auto sameSide = [&](int32 v, int32 first, int32 low, int32 high) {
+		const bool inside = valid && v >= low && v <= high;
+		const bool firstInside = valid && first >= low && first <= high;
+		return inside ? firstInside || b.Overscan()
+			: !firstInside && b.Overscan();
+	};
+	uint64 count = 0;
+	int32 columns = 0;
+	for (int32 k = 0; k < step; k++) {
+		columns += sameSide(dx + k, dx, frame.left, frame.right) ? 1 : 0;
+	}
+	for (int32 k = 0; k < step; k++) {
+		if (sameSide(dy + k, dy, frame.top, frame.bottom))
+			count += uint64(columns);
+	}
 	const QVRect<int32> cell(dx, dy, dx + step - 1, dy + step - 1);
 	const QVRect<int32> read = cell & b.Frame();
 	uint64 a = 0;
 	uint64 c[3] = {0, 0, 0};
 	std::vector<uint32> line(read.IsValid() ? size_t(read.Width() + 1) : 0);
 	for (int32 y = read.top; read.IsValid() && y <= read.bottom; y++) {
+		if (!sameSide(y, dy, frame.top, frame.bottom))
+			continue;
 		b.GetLineAt(y, read.left, read.right, false, line.data());
 		for (int32 x = read.left; x <= read.right; x++) {
-			uint32 p = line[size_t(x - read.left)];
-			if (!b.Overscan() && !(frame.IsValid()
-					&& frame.Contains(QVPoint<int32>(x, y))))
-				p = 0;
+			if (!sameSide(x, dx, frame.left, frame.right))
+				continue;
+			const uint32 p = line[size_t(x - read.left)];
 			const uint64 pa = p >> 24;
 			a += pa;
 			for (int i = 0; i < 3; i++)
 				c[i] += ((p >> (16 - 8 * i)) & 0xFF) * pa;
 		}
 	}
-	if (a == 0)
+	if (a == 0 || count == 0)
 		return 0;
-	const uint64 count = uint64(step) * step;
 	uint32 mean = uint32((a + count / 2) / count) << 24;
 	for (int i = 0; i < 3; i++)
 		mean |= uint32((c[i] + a / 2) / a) << (16 - 8 * i);
@@ -403,10 +420,12 @@ TEST_F(DrawBitmapTest, ReducedViewsKeepThinLines)
 {
 	// One-pixel lines on odd and even columns and rows, as the sides of a
 	// rectangle drawn at 1:1 fall: at 50 % and 25 % every line still shows
-	// as a line of its colour made lighter, none drops out.
+	// as a line of its colour made lighter, none drops out. The document
+	// ends inside the last screen pixels, which show its white unmixed
+	// with the blue board beyond.
 	QVDrawBitmap b;
-	b.SetDocumentFrame(QVRect<int32>(0, 0, 63, 63));
-	b.SetBoardColor(0xFFFFFFFFu, false);
+	b.SetDocumentFrame(QVRect<int32>(0, 0, 62, 62));
+	b.SetBoardColor(0xFF0000FFu, false);
 	Fill(b, QVRect<int32>(0, 0, 63, 63), 0xFFFFFFFFu);
 	for (int32 v : {5, 10, 21, 40}) {
 		Fill(b, QVRect<int32>(v, 0, v, 63), 0xFF000000u);
@@ -431,6 +450,9 @@ TEST_F(DrawBitmapTest, ReducedViewsKeepThinLines)
 			for (uint32 pixel : {s.At(at, across), s.At(across, at)})
 				EXPECT_EQ(mean, pixel & 0xFF) << v;
 		}
+		for (uint32 edge : {s.At(side - 1, 7), s.At(7, side - 1),
+				s.At(side - 1, side - 1)})
+			EXPECT_EQ(0xFFFFFFFFu, edge);
 	}
 }
 
