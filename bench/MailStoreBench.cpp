@@ -7,13 +7,15 @@
 // extended attributes (setxattr and getxattr on a real file), the plain
 // alternative a program would use on Linux.
 //
-// The extended attributes are a floor, not a peer: they write and read
-// bytes in the file's inode, while the store keeps typed attributes in its
-// SQLite index (so that queries can find them) under the platform's
-// attribute rules. The ratio says what the index costs over the bare
-// kernel call; it is kept as the measure of the store's overhead. A value
-// read again while nothing was committed to the store comes from memory;
-// BM_ReadPreferencesAfterCommit gives the reads that go to the database.
+// The extended attributes are a floor, not a peer: the store writes the
+// same extended attributes (typed, under its own names) and keeps its
+// SQLite index of them (so that queries can find them) in step on a thread
+// of its own. The ratio says what the store costs over the bare kernel
+// call. The preferences file holds more attributes than ext4 keeps on one
+// file (about 4 KB), so most of its values are kept in the index alone:
+// read again while nothing was committed to the store, those come from
+// memory; BM_ReadPreferencesAfterCommit gives the reads that go to the
+// database.
 // links: parlec_store
 #include <benchmark/benchmark.h>
 

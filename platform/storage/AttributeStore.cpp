@@ -1,27 +1,48 @@
-// The attribute store over SQLite. Every statement binds its values; no
-// name, value or path ever becomes part of SQL text.
+// The attribute store: values on the nodes' extended attributes, and the
+// index kept in step by a thread of the process.
+//
+// A write takes the store's write lock (a batch holds it throughout), notes
+// the change in the process's journal, changes the node, and queues the
+// change for the index thread, so that the queue's order is the order in
+// which the nodes changed. The thread takes what is queued in rounds, each
+// one transaction of the index, after gathering for a moment unless someone
+// waits; then it lets the journal's notes of what it took go. Where the node
+// has values the index alone holds, the index is written at once instead,
+// after the queue: what the index holds and what the node holds never
+// cross.
 #include "private/AttributeStore.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "PathMapping.h"
 #include "StorageDefs.h"
-#include "TypeConstants.h"
-#include "private/Checkpointer.h"
-#include "private/LogWriteVfs.h"
+#include "SysLog.h"
+#include "private/AttributeIndex.h"
+#include "private/AttributeScan.h"
+#include "private/FileAttributes.h"
+#include "private/IndexJournal.h"
 #include "private/StoragePrivate.h"
 
 namespace storage_detail {
@@ -30,446 +51,166 @@ const char kStoreFolderName[] = ".attributes";
 
 namespace {
 
-// The schema's version, kept in the database's user_version. Version 0 keyed
-// node rows by path (a path was unique, an identity was not); version 2 keys
-// them by identity and keeps the path beside it.
-constexpr int kSchemaVersion = 2;
+using attribute_index::Session;
+using attribute_scan::FolderStamp;
+using index_journal::Note;
+namespace fa = file_attributes;
 
-// The columns of the node table, for its creation and for the upgrade that
-// rebuilds it.
-#define NODE_COLUMNS                   \
-  "(  id INTEGER PRIMARY KEY,"         \
-  "  device INTEGER NOT NULL,"         \
-  "  inode INTEGER NOT NULL,"          \
-  "  birth INTEGER NOT NULL,"          \
-  "  path BLOB NOT NULL,"              \
-  "  UNIQUE(device, inode));"
+// One change the index thread is to take.
+struct Change {
+  enum class Kind { Set, Remove, Moved, Removed } kind = Kind::Set;
+  std::string root;
+  NodeIdentity node;
+  NodeIdentity other;   // Moved: the node the rename put out, if any
+  std::string path;     // Set, Remove: where the node was opened; Moved: from; Removed: its path
+  std::string to;       // Moved
+  int fd = -1;          // Set: the writer's descriptor (which may be closed by then)
+  std::string name;     // Set, Remove
+  type_code type = 0;   // Set
+  std::string data;     // Set
+  int64 note = -1;      // the journal's note that covers it
+  uint64 sequence = 0;
+};
 
-const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS nodes" NODE_COLUMNS
-    "CREATE INDEX IF NOT EXISTS nodes_by_path ON nodes(path);"
-    "CREATE TABLE IF NOT EXISTS attrs("
-    "  id INTEGER PRIMARY KEY,"
-    "  node INTEGER NOT NULL,"
-    "  name BLOB NOT NULL,"
-    "  type INTEGER NOT NULL,"
-    "  value BLOB NOT NULL,"
-    "  key,"
-    "  UNIQUE(node, name));"
-    "CREATE INDEX IF NOT EXISTS attrs_by_value ON attrs(name, key, node);";
+// The changes one round takes at most, and how long the thread gathers
+// changes before a round when nobody waits for it.
+constexpr size_t kRoundLimit = 4096;
+constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// A value this size or smaller makes room for itself on its node by moving
+// larger values to the index: small values (a message's status, a contact's
+// name) are the ones that must travel.
+constexpr size_t kMaxEvictions = 4;
+constexpr int32 kLogError = 3;
 
-// The two copies of the WAL index header at the start of the database's
-// shared memory, which a writer updates at every commit.
-constexpr size_t kIndexHeaderSize = 96;
-// Kept for a while; the cache starts over beyond it. Bigger values are
-// read from the database each time.
-constexpr size_t kMaxCachedValues = 8192;
-constexpr size_t kMaxCachedValueSize = 64 * 1024;
+struct IdentityHash {
+  size_t operator()(const NodeIdentity& key) const {
+    return std::hash<int64>()(key.inode) ^ (std::hash<int64>()(key.device) << 1) ^
+           (std::hash<int64>()(key.birth) << 2);
+  }
+};
 
-// What a read of one attribute of one node found: no row of the node, or
-// the row's birth time and (when `found`) the value.
-struct CachedValue {
-  bool row = false;
-  int64 birth = 0;
-  bool found = false;
-  type_code type = 0;
-  std::string data;
+struct IdentityEqual {
+  bool operator()(const NodeIdentity& a, const NodeIdentity& b) const {
+    return a.device == b.device && a.inode == b.inode && a.birth == b.birth;
+  }
 };
 
 struct StoreState {
-  std::mutex lock;
-  sqlite3* db = nullptr;
-  std::string root;
-  // Set in the child of a fork(): the connection is the parent's.
-  std::atomic<bool> inherited{false};
-  // Prepared statements by the address of their SQL text, which is always a
-  // literal: one hash of a pointer finds them.
-  std::unordered_map<const char*, sqlite3_stmt*> statements;
-  // A batch: its thread holds `lock` from its start to its end, and its
-  // calls run as savepoints of one transaction, begun by the first of them.
+  // Taken by every write and held by a batch throughout, so that other
+  // threads' writes come before or after a batch, never inside it.
+  std::mutex writeLock;
   std::atomic<std::thread::id> batchOwner{std::thread::id()};
   int batchDepth = 0;
-  bool batchBegun = false;
-  // The row (and its node) whose path the batch has checked already: a
-  // batch writes a node's attributes one after the other, and its thread
-  // holds the store meanwhile, so the first of them checks the row's path
-  // for the rest (a row is found by its node, so the row names the node).
-  // 0 when none.
-  int64 batchCheckedRow = 0;
-  // Values read lately, by node (device and inode) and name, kept while no
-  // process has committed to the database since they were read: the header
-  // of the WAL index in shared memory, which every commit changes, is still
-  // the one copied before they were read. A read answered from here takes
-  // no read transaction, whose locks cost system calls.
-  std::unordered_map<std::string, CachedValue> values;
-  unsigned char valuesHeader[kIndexHeaderSize];
-  bool valuesValid = false;
+
+  // Guards the queue, the journal and the thread's state. Never held while
+  // the index's lock is taken, nor taken while it is held. The index thread
+  // allocates only with one or the other held, so that a fork (which waits
+  // for both) never finds it inside the allocator.
+  std::mutex queueLock;
+  std::condition_variable wake;   // for the thread
+  std::condition_variable ended;  // for those waiting for a round
+  std::deque<Change> queue;
+  uint64 queued = 0;  // the sequence of the last change queued
+  uint64 tried = 0;   // the sequence of the last change a round tried
+  int waiting = 0;    // callers waiting for a round
+  bool running = false;
+  bool idle = false;
+  // Set at exit: the writers take their changes to the index themselves.
+  bool stopped = false;
+  std::thread thread;
+  index_journal::Journal journal;
+  std::string journalRoot;
+  // The journal's root and file name, for those who collect other
+  // processes' journals with the index's lock held.
+  std::mutex journalNameLock;
+  std::string journalNameRoot;
+  std::string journalName;
+  // The first note of a round that could not commit, kept for whoever
+  // replays the journal (-1 when none).
+  int64 keptNote = -1;
+  // The note of the write under way, whose change is not queued yet: a
+  // round that ends meanwhile (the write made room on its node first)
+  // must not let it go.
+  int64 writingNote = -1;
+
+  // Folders whose entries a listing found as the index holds them, with
+  // their stamp then (settled stamps only).
+  std::mutex metLock;
+  std::string metRoot;
+  std::unordered_map<NodeIdentity, FolderStamp, IdentityHash, IdentityEqual> met;
+
+  // Guarded by the index's session lock.
+  index_journal::Orphans orphans;
 };
 
+void StopAtExit();
+
 StoreState& State() {
-  static StoreState state;
-  // A child of fork() learns it here rather than asking for its pid at every
-  // call.
-  static const bool watching = pthread_atfork(nullptr, nullptr, [] {
-    State().inherited.store(true, std::memory_order_relaxed);
-  }) == 0;
-  (void)watching;
-  return state;
+  static StoreState* state = [] {
+    StoreState* made = new StoreState;  // outlives threads still working at exit
+    // A fork waits until the index thread is not at its queue; the child
+    // makes every lock anew.
+    pthread_atfork([] { State().queueLock.lock(); }, [] { State().queueLock.unlock(); }, [] {
+      // Only the forking thread lives on in the child: locks other threads
+      // held are made anew, the index thread is the parent's, and so are the
+      // journal and its lock.
+      StoreState& s = State();
+      new (&s.queueLock) std::mutex();
+      new (&s.wake) std::condition_variable();
+      new (&s.ended) std::condition_variable();
+      new (&s.metLock) std::mutex();
+      new (&s.journalNameLock) std::mutex();
+      s.journalNameRoot.clear();
+      s.journalName.clear();
+      if (s.batchOwner.load() != std::this_thread::get_id()) {
+        new (&s.writeLock) std::mutex();
+        s.batchOwner.store(std::thread::id());
+        s.batchDepth = 0;
+      }
+      s.queue.clear();
+      s.waiting = 0;
+      s.running = false;
+      s.idle = false;
+      s.tried = s.queued;
+      // The parent's thread object is not this process's to join.
+      new (&s.thread) std::thread();
+      s.journal.Abandon();
+      s.journalRoot.clear();
+      s.keptNote = -1;
+      s.writingNote = -1;
+      s.orphans.Forget();
+    });
+    return made;
+  }();
+  return *state;
 }
 
 bool InBatch(const StoreState& state) {
   return state.batchOwner.load() == std::this_thread::get_id();
 }
 
-// The store's lock for one call; the thread of a batch holds it already. The
-// name space is made ready before the lock is taken: its first use may move
-// an earlier layout's files, and that move writes through the store. The
-// root it answers is the one the call opens the store of.
-class StoreLock {
+// The write lock for one call; the thread of a batch holds it already.
+class WriteGuard {
 public:
-  explicit StoreLock(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
-    if (fTaken) {
-      fRoot = PathMapping::Root();
-      fState.lock.lock();
-    }
+  explicit WriteGuard(StoreState& state) : fState(state), fTaken(!InBatch(state)) {
+    if (fTaken) fState.writeLock.lock();
   }
-  ~StoreLock() {
-    if (fTaken) fState.lock.unlock();
+  ~WriteGuard() {
+    if (fTaken) fState.writeLock.unlock();
   }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
-  // The root the name space had when the lock was taken (asked for now
-  // inside a batch, whose thread reached the name space before).
-  std::string Root() const { return fTaken ? fRoot : PathMapping::Root(); }
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
 
 private:
   StoreState& fState;
   bool fTaken;
-  std::string fRoot;
 };
 
-// A statement from the connection's cache, reset and cleared on release.
-// `sql` is a literal: the cache knows it by its address.
-class Statement {
-public:
-  Statement(StoreState& state, const char* sql) : fStatement(nullptr) {
-    auto found = state.statements.find(sql);
-    if (found != state.statements.end()) {
-      fStatement = found->second;
-    } else if (sqlite3_prepare_v2(state.db, sql, -1, &fStatement, nullptr) == SQLITE_OK) {
-      state.statements[sql] = fStatement;
-    } else {
-      fStatement = nullptr;
-    }
-  }
-  ~Statement() {
-    if (fStatement != nullptr) {
-      sqlite3_reset(fStatement);
-      sqlite3_clear_bindings(fStatement);
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+fa::Place PlaceOf(const NodeHandle& node) { return fa::Place{node.fd, node.realPath, false}; }
 
-  bool Ok() const { return fStatement != nullptr; }
-  void Bind(int index, int64 value) { sqlite3_bind_int64(fStatement, index, value); }
-  void BindBlob(int index, const std::string& bytes) {
-    sqlite3_bind_blob(fStatement, index, bytes.empty() ? "" : bytes.data(),
-                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-  }
-  void BindBlob(int index, const void* data, size_t length) {
-    sqlite3_bind_blob(fStatement, index, length == 0 ? "" : data, static_cast<int>(length),
-                      SQLITE_TRANSIENT);
-  }
-  void BindText(int index, const std::string& text) {
-    sqlite3_bind_text(fStatement, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int Step() { return sqlite3_step(fStatement); }
-  int64 Integer(int column) { return sqlite3_column_int64(fStatement, column); }
-  std::string Blob(int column) {
-    const void* data = sqlite3_column_blob(fStatement, column);
-    int size = sqlite3_column_bytes(fStatement, column);
-    if (data == nullptr || size <= 0) return std::string();
-    return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
-  }
-  sqlite3_stmt* Raw() { return fStatement; }
-
-private:
-  sqlite3_stmt* fStatement;
-};
-
-void ForgetValues(StoreState& state) {
-  state.values.clear();
-  state.valuesValid = false;
+std::string VirtualPathOf(const NodeHandle& node) {
+  return node.virtualPath != nullptr ? *node.virtualPath : std::string();
 }
-
-void CloseDatabase(StoreState& state) {
-  ForgetValues(state);
-  for (auto& entry : state.statements) sqlite3_finalize(entry.second);
-  state.statements.clear();
-  if (state.db != nullptr) sqlite3_close_v2(state.db);
-  state.db = nullptr;
-}
-
-bool Execute(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string DatabaseFileFor(const std::string& root) {
-  return (root == "/" ? std::string() : root) + "/" + kStoreFolderName + "/volume.db";
-}
-
-int UserVersion(sqlite3* db) {
-  sqlite3_stmt* statement = nullptr;
-  int version = -1;
-  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    version = sqlite3_column_int(statement, 0);
-  sqlite3_finalize(statement);
-  return version;
-}
-
-bool HasNodesTable(sqlite3* db) {
-  sqlite3_stmt* statement = nullptr;
-  bool found = false;
-  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'nodes'",
-                         -1, &statement, nullptr) == SQLITE_OK)
-    found = sqlite3_step(statement) == SQLITE_ROW;
-  sqlite3_finalize(statement);
-  return found;
-}
-
-// Turns a database whose node rows were keyed by path into one keyed by
-// identity, inside the caller's transaction. Where hard links or a node
-// replaced behind the layer's back left several rows of one identity, the
-// row whose path still holds the node is kept (else the newest), and it
-// takes over the others' attributes of names it lacks.
-bool UpgradeFromPathKeys(sqlite3* db) {
-  struct Row {
-    int64 id;
-    std::string path;
-    NodeIdentity identity;
-  };
-  std::map<std::pair<int64, int64>, std::vector<Row>> groups;
-  {
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT id, path, device, inode, birth FROM nodes WHERE (device, inode) "
-                           "IN (SELECT device, inode FROM nodes GROUP BY device, inode "
-                           "HAVING COUNT(*) > 1) ORDER BY id DESC",
-                           -1, &select, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(select);
-      return false;
-    }
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      Row row;
-      row.id = sqlite3_column_int64(select, 0);
-      const void* bytes = sqlite3_column_blob(select, 1);
-      int size = sqlite3_column_bytes(select, 1);
-      if (bytes != nullptr && size > 0) row.path.assign(static_cast<const char*>(bytes), size);
-      row.identity = {sqlite3_column_int64(select, 2), sqlite3_column_int64(select, 3),
-                      sqlite3_column_int64(select, 4)};
-      groups[{row.identity.device, row.identity.inode}].push_back(row);
-    }
-    sqlite3_finalize(select);
-  }
-  for (const auto& group : groups) {
-    const std::vector<Row>& rows = group.second;
-    size_t keep = 0;
-    for (size_t i = 0; i < rows.size(); i++) {
-      NodeIdentity current;
-      if (IdentityOfPath(rows[i].path, &current) == B_OK && current.Matches(rows[i].identity)) {
-        keep = i;
-        break;
-      }
-    }
-    for (size_t i = 0; i < rows.size(); i++) {
-      if (i == keep) continue;
-      std::string keeper = std::to_string(rows[keep].id);
-      std::string other = std::to_string(rows[i].id);
-      // Ids are numbers the database made; no outside text reaches this SQL.
-      std::string sql = "UPDATE OR IGNORE attrs SET node = " + keeper + " WHERE node = " + other +
-                        "; DELETE FROM attrs WHERE node = " + other +
-                        "; DELETE FROM nodes WHERE id = " + other + ";";
-      if (!Execute(db, sql.c_str())) return false;
-    }
-  }
-  return Execute(db,
-                 "CREATE TABLE nodes_by_identity" NODE_COLUMNS
-                 "INSERT INTO nodes_by_identity(id, device, inode, birth, path) "
-                 "  SELECT id, device, inode, birth, path FROM nodes;"
-                 "DROP TABLE nodes;"
-                 "ALTER TABLE nodes_by_identity RENAME TO nodes;");
-}
-
-// Makes the schema, or brings an older one up to date, in one transaction.
-bool PrepareSchema(sqlite3* db) {
-  int version = UserVersion(db);
-  if (version == kSchemaVersion) return Execute(db, kSchema);
-  if (version < 0 || version > kSchemaVersion || !Execute(db, "BEGIN IMMEDIATE")) return false;
-  bool ok = true;
-  if (UserVersion(db) < kSchemaVersion && HasNodesTable(db)) ok = UpgradeFromPathKeys(db);
-  std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-  ok = ok && Execute(db, kSchema) && Execute(db, mark.c_str());
-  if (ok && Execute(db, "COMMIT")) return true;
-  Execute(db, "ROLLBACK");
-  return false;
-}
-
-// Opens the database of `root`, the current one; called with the state
-// locked. A connection inherited across fork() is abandoned, not closed:
-// SQLite's locks belong to the parent.
-// Without `create`, a volume that has no database yet gives B_ENTRY_NOT_FOUND
-// (so that moving files around does not make one).
-status_t OpenLocked(StoreState& state, const std::string& root, bool create = true) {
-  if (state.inherited.load(std::memory_order_relaxed)) {
-    state.inherited.store(false, std::memory_order_relaxed);
-    state.statements.clear();
-    state.db = nullptr;
-    state.batchBegun = false;
-    ForgetValues(state);
-  }
-  // A batch keeps what it wrote on the volume it wrote it to.
-  if (state.batchBegun && state.db != nullptr && state.root != root) {
-    if (!Execute(state.db, "COMMIT")) Execute(state.db, "ROLLBACK");
-    state.batchBegun = false;
-  }
-  if (state.db != nullptr && state.root == root) return B_OK;
-  CloseDatabase(state);
-  state.batchCheckedRow = 0;
-
-  struct stat st;
-  if (!create && stat(DatabaseFileFor(root).c_str(), &st) != 0) return B_ENTRY_NOT_FOUND;
-  std::string folder = (root == "/" ? std::string() : root) + "/" + kStoreFolderName;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return StatusForErrno(errno);
-  sqlite3* db = nullptr;
-  // The log's writes of a commit go to the disk in one call.
-  int result = sqlite3_open_v2(DatabaseFileFor(root).c_str(), &db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               LogWriteVfsName());
-  if (result != SQLITE_OK) {
-    if (db != nullptr) sqlite3_close_v2(db);
-    return B_IO_ERROR;
-  }
-  // Writers of other processes (or a crashed one's recovery) may hold the
-  // lock for a moment; waiting is better than failing the call.
-  sqlite3_busy_timeout(db, 10000);
-  // WAL commits are atomic against a killed process; NORMAL synchronisation
-  // leaves the flushing to sync() and checkpoints.
-  if (!Execute(db, "PRAGMA journal_mode=WAL;") || !Execute(db, "PRAGMA synchronous=NORMAL;") ||
-      !PrepareSchema(db)) {
-    sqlite3_close_v2(db);
-    return B_IO_ERROR;
-  }
-  // A commit that fills the log leaves copying it back to another thread.
-  CheckpointInBackground(db);
-  state.db = db;
-  state.root = root;
-  return B_OK;
-}
-
-// Copies the header of the database's WAL index (from the shared memory
-// the connection has mapped; no system call); false when there is none yet
-// or a writer was halfway through it.
-bool IndexHeader(StoreState& state, unsigned char* header) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(state.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-      file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2)
-    return false;
-  volatile void* region = nullptr;
-  if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || region == nullptr)
-    return false;
-  std::atomic_thread_fence(std::memory_order_acquire);
-  const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
-  for (size_t i = 0; i < kIndexHeaderSize; i++) header[i] = shared[i];
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return memcmp(header, header + kIndexHeaderSize / 2, kIndexHeaderSize / 2) == 0;
-}
-
-std::string ValueKey(const NodeIdentity& node, const char* name) {
-  std::string key(2 * sizeof(int64), '\0');
-  memcpy(&key[0], &node.device, sizeof(int64));
-  memcpy(&key[sizeof(int64)], &node.inode, sizeof(int64));
-  key += name;
-  return key;
-}
-
-// What a read that found `read` answers the node.
-status_t Answer(const CachedValue& read, const NodeIdentity& node, AttributeValue* value) {
-  // No row, or an earlier node's: none for this node.
-  if (!read.row || !NodeIdentity{node.device, node.inode, read.birth}.Matches(node))
-    return B_ENTRY_NOT_FOUND;
-  if (!read.found) return B_ENTRY_NOT_FOUND;
-  value->type = read.type;
-  value->data = read.data;
-  return B_OK;
-}
-
-// Runs a statement without parameters or rows (the transaction steps) from
-// the connection's cache, so that it is parsed once.
-bool Run(StoreState& state, const char* sql) {
-  Statement statement(state, sql);
-  return statement.Ok() && statement.Step() == SQLITE_DONE;
-}
-
-// Why the last statement failed, for the caller: a full disk is said as
-// such, anything else is an input/output error.
-status_t FailureOf(sqlite3* db) {
-  return db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL ? B_DEVICE_FULL
-                                                                                 : B_IO_ERROR;
-}
-
-// A transaction on the locked store; rolled back unless committed. Inside a
-// batch it is a savepoint of the batch's transaction, so that each call
-// still takes effect whole or not at all.
-class Transaction {
-public:
-  Transaction(StoreState& state, bool write) : fState(state), fSavepoint(InBatch(state)) {
-    if (!fSavepoint) {
-      fOpen = Run(state, write ? "BEGIN IMMEDIATE" : "BEGIN");
-      return;
-    }
-    if (!state.batchBegun) {
-      if (!Run(state, "BEGIN IMMEDIATE")) {
-        fOpen = false;
-        return;
-      }
-      state.batchBegun = true;
-    }
-    fOpen = Run(state, "SAVEPOINT attribute_call");
-  }
-  ~Transaction() {
-    if (fOpen) Abandon();
-  }
-  bool Ok() const { return fOpen; }
-  status_t Commit() {
-    if (!fOpen) return B_IO_ERROR;
-    fOpen = false;
-    if (Run(fState, fSavepoint ? "RELEASE attribute_call" : "COMMIT")) return B_OK;
-    status_t failure = FailureOf(fState.db);
-    Abandon();
-    return failure;
-  }
-
-private:
-  void Abandon() {
-    if (fSavepoint) {
-      // A path the call put right may be undone with it.
-      fState.batchCheckedRow = 0;
-      Run(fState, "ROLLBACK TO attribute_call");
-      Run(fState, "RELEASE attribute_call");
-    } else {
-      Run(fState, "ROLLBACK");
-    }
-  }
-
-  StoreState& fState;
-  bool fSavepoint;
-  bool fOpen;
-};
 
 NodeIdentity IdentityFromStatx(const struct statx& info) {
   NodeIdentity identity;
@@ -480,209 +221,458 @@ NodeIdentity IdentityFromStatx(const struct statx& info) {
   return identity;
 }
 
-bool IsStringType(type_code type) {
-  return type == B_STRING_TYPE || type == B_MIME_STRING_TYPE || type == B_ASCII_TYPE;
-}
+// ---- the index's first opening, and the journals of processes gone ----
 
-template <typename T>
-T LoadAs(const std::string& data) {
-  T value;
-  memcpy(&value, data.data(), sizeof(T));
-  return value;
-}
-
-// Binds the comparable form of a value, or null for types queries cannot
-// compare.
-void BindKey(Statement& statement, int index, type_code type, const std::string& data) {
-  sqlite3_stmt* raw = statement.Raw();
-  if (IsStringType(type)) {
-    size_t end = data.find('\0');
-    statement.BindText(index, end == std::string::npos ? data : data.substr(0, end));
-    return;
-  }
-  size_t size = data.size();
-  switch (type) {
-    case B_INT8_TYPE:
-    case B_CHAR_TYPE:
-      if (size == 1) return statement.Bind(index, LoadAs<int8>(data));
-      break;
-    case B_UINT8_TYPE:
-    case B_BOOL_TYPE:
-      if (size == 1) return statement.Bind(index, LoadAs<uint8>(data));
-      break;
-    case B_INT16_TYPE:
-      if (size == 2) return statement.Bind(index, LoadAs<int16>(data));
-      break;
-    case B_UINT16_TYPE:
-      if (size == 2) return statement.Bind(index, LoadAs<uint16>(data));
-      break;
-    case B_INT32_TYPE:
-      if (size == 4) return statement.Bind(index, LoadAs<int32>(data));
-      break;
-    case B_UINT32_TYPE:
-      if (size == 4) return statement.Bind(index, LoadAs<uint32>(data));
-      break;
-    case B_TIME_TYPE:
-    case B_INT64_TYPE:
-    case B_OFF_T_TYPE:
-    case B_SSIZE_T_TYPE:
-      // Times were 32-bit on the original platform and are 64-bit here; both
-      // sizes read as signed numbers.
-      if (size == 4) return statement.Bind(index, LoadAs<int32>(data));
-      if (size == 8) return statement.Bind(index, LoadAs<int64>(data));
-      break;
-    case B_UINT64_TYPE:
-    case B_SIZE_T_TYPE: {
-      if (size == 4) return statement.Bind(index, LoadAs<uint32>(data));
-      if (size != 8) break;
-      uint64 value = LoadAs<uint64>(data);
-      if (value <= static_cast<uint64>(INT64_MAX))
-        return statement.Bind(index, static_cast<int64>(value));
-      sqlite3_bind_double(raw, index, static_cast<double>(value));
-      return;
-    }
-    case B_FLOAT_TYPE:
-      if (size == 4) {
-        sqlite3_bind_double(raw, index, LoadAs<float>(data));
-        return;
-      }
-      break;
-    case B_DOUBLE_TYPE:
-      if (size == 8) {
-        sqlite3_bind_double(raw, index, LoadAs<double>(data));
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  sqlite3_bind_null(raw, index);
-}
-
-void DeleteNodeRows(StoreState& state, int64 id) {
-  Statement attrs(state, "DELETE FROM attrs WHERE node = ?1");
-  attrs.Bind(1, id);
-  attrs.Step();
-  Statement node(state, "DELETE FROM nodes WHERE id = ?1");
-  node.Bind(1, id);
-  node.Step();
-}
-
-// Whether a row's path still names the node: then the row has the path
-// queries need, and the node's own (which takes the kernel longer to tell)
-// is not asked for. A node with several names keeps the one its row has.
-bool StillAt(const std::string& rowPath, const NodeIdentity& node) {
-  NodeIdentity there;
-  return !rowPath.empty() && IdentityOfPath(rowPath, &there) == B_OK && there.Matches(node);
-}
-
-// Whether a row that had `rowPath` should take the node's current path.
-bool Moved(const std::string& rowPath, const NodeIdentity& node, const NodePath& path) {
-  return path.Wanted() && !StillAt(rowPath, node) && !path.Get().empty() && path.Get() != rowPath;
-}
-
-// The row of the node, inside a transaction; 0 when there is none. A row of
-// the same device and inode but another birth time belongs to an earlier
-// node whose inode this one took after it was removed behind the layer's
-// back: it counts as none, and with `create` it is emptied and taken over.
-// With `create` a missing row is made, and a row whose path no longer names
-// the node takes `path` (where not empty), so that queries find the node
-// where it is now. `rowPath`, where given, receives the path the row had.
-int64 FindNode(StoreState& state, const NodeIdentity& node, bool create,
-               const NodePath& path = NodePath(std::string()), std::string* rowPath = nullptr) {
-  int64 id = 0;
-  bool stale = false;
-  std::string stored;
-  {
-    Statement find(state, "SELECT id, birth, path FROM nodes WHERE device = ?1 AND inode = ?2");
-    find.Bind(1, node.device);
-    find.Bind(2, node.inode);
-    if (find.Step() == SQLITE_ROW) {
-      id = find.Integer(0);
-      NodeIdentity identity{node.device, node.inode, find.Integer(1)};
-      stale = !identity.Matches(node);
-      stored = find.Blob(2);
-    }
-  }
-  if (rowPath != nullptr) *rowPath = stored;
-  if (!create) return stale ? 0 : id;
-
-  // Inside a batch, a row this batch has made or checked keeps its path.
-  const bool batch = InBatch(state);
-  auto checked = [&](int64 row) {
-    if (batch) state.batchCheckedRow = row;
-    return row;
-  };
-  if (id != 0 && stale) {
-    Statement clear(state, "DELETE FROM attrs WHERE node = ?1");
-    clear.Bind(1, id);
-    if (clear.Step() != SQLITE_DONE) return 0;
-    Statement update(state, "UPDATE nodes SET birth = ?1, path = ?2 WHERE id = ?3");
-    update.Bind(1, node.birth);
-    update.BindBlob(2, path.Get());
-    update.Bind(3, id);
-    return update.Step() == SQLITE_DONE ? checked(id) : 0;
-  }
-  if (id != 0) {
-    if (batch && state.batchCheckedRow == id) return id;
-    if (Moved(stored, node, path)) {
-      Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
-      repath.BindBlob(1, path.Get());
-      repath.Bind(2, id);
-      if (repath.Step() != SQLITE_DONE) return 0;
-    }
-    return checked(id);
-  }
-  Statement insert(state, "INSERT INTO nodes(device, inode, birth, path) VALUES(?1, ?2, ?3, ?4)");
-  insert.Bind(1, node.device);
-  insert.Bind(2, node.inode);
-  insert.Bind(3, node.birth);
-  insert.BindBlob(4, path.Get());
-  if (insert.Step() != SQLITE_DONE) return 0;
-  return checked(sqlite3_last_insert_rowid(state.db));
-}
-
-// Runs `body` with the node's row id (0 when it has none) in a read
-// transaction. A row whose path is not the node's current one (a rename
-// behind the layer's back, or one interrupted before its rows followed)
-// takes the current path afterwards, so that queries find the node again.
-template <typename Body>
-status_t WithNodeForReading(const NodeIdentity& node, const NodePath& path, Body body) {
+// Brings in the journals of processes that died before their changes were
+// indexed; the session's lock guards the list of journals.
+void CollectOrphans(Session& session) {
+  if (session.Status() != B_OK) return;
   StoreState& state = State();
-  StoreLock guard(state);
-  status_t status = OpenLocked(state, guard.Root(), false);
-  if (status == B_ENTRY_NOT_FOUND) return body(state, 0);
-  if (status != B_OK) return status;
-  int64 id = 0;
-  std::string rowPath;
+  std::string own;
   {
-    Transaction read(state, false);
-    if (!read.Ok()) return B_IO_ERROR;
-    id = FindNode(state, node, false, NodePath(std::string()), &rowPath);
-    status = body(state, id);
-    read.Commit();
+    std::lock_guard<std::mutex> hold(state.journalNameLock);
+    if (state.journalNameRoot == session.Root()) own = state.journalName;
   }
-  if (id != 0 && Moved(rowPath, node, path)) {
-    Transaction write(state, true);
-    if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
+  std::string folder = ParentOf(attribute_index::DatabaseFileFor(session.Root()));
+  state.orphans.Collect(folder, own, [&session](const std::vector<Note>& notes) {
+    if (!session.Begin()) return false;
+    attribute_scan::Replay(session, notes);
+    return session.Commit() == B_OK;
+  });
+}
+
+// Runs the work of the index's first opening in this process.
+void StartIfNeeded(Session& session) {
+  if (!session.NeedsStart()) return;
+  // Marked first: the work below opens sessions of its own.
+  session.Started();
+  CollectOrphans(session);
+  attribute_scan::Start(session);
+}
+
+// ---- the index thread ----
+
+// Where the node of a change is now, as a virtual path: where it was opened
+// when it is still there, else where the writer's descriptor (if still open
+// and still the node's) says, else where its row says when that still holds
+// it, else where it was opened. `changed` gets its change time when found.
+std::string PlaceNow(Session& session, const Change& change, int64* changed) {
+  struct statx info;
+  auto there = [&](const std::string& real) {
+    return statx(AT_FDCWD, real.c_str(), AT_SYMLINK_NOFOLLOW,
+                 STATX_INO | STATX_BTIME | STATX_CTIME, &info) == 0 &&
+           IdentityFromStatx(info).Matches(change.node);
+  };
+  auto found = [&](const std::string& path) {
+    *changed = static_cast<int64>(info.stx_ctime.tv_sec) * 1000000000 + info.stx_ctime.tv_nsec;
+    return path;
+  };
+  if (!change.path.empty() && there(PathMapping::ToReal(change.path))) return found(change.path);
+  if (change.fd >= 0) {
+    char link[64];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", change.fd);
+    char buffer[PATH_MAX + 1];
+    ssize_t length = readlink(link, buffer, sizeof(buffer) - 1);
+    std::string path;
+    if (length > 0 && buffer[0] == '/' &&
+        PathMapping::ToVirtual(std::string(buffer, static_cast<size_t>(length)), &path) &&
+        there(PathMapping::ToReal(path)))
+      return found(path);
+  }
+  attribute_index::NodeRecord record;
+  if (session.FindNode(change.node, &record) != 0 && !record.path.empty() &&
+      there(PathMapping::ToReal(record.path)))
+    return found(record.path);
+  *changed = 0;
+  return change.path;
+}
+
+// Takes changes of one tree into its index in one transaction.
+status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) {
+  const std::string& root = changes[first].root;
+  bool create = false;
+  for (size_t i = first; i < end; i++)
+    if (changes[i].kind == Change::Kind::Set) create = true;
+  Session session(root, create);
+  if (session.Status() == B_ENTRY_NOT_FOUND) return B_OK;
+  if (session.Status() != B_OK) return session.Status();
+  StartIfNeeded(session);
+  if (!session.Begin()) return B_IO_ERROR;
+  // Each node's row is found (and its place worked out) once a round.
+  struct Known {
+    int64 id;
+    std::string path;
+    int64 changed;
+  };
+  std::unordered_map<NodeIdentity, Known, IdentityHash, IdentityEqual> rows;
+  // Nodes the round read whole from their files: their changes of the
+  // round are in what was read.
+  std::unordered_map<NodeIdentity, bool, IdentityHash, IdentityEqual> readWhole;
+  std::unordered_map<std::string, int64> folders;
+  auto folderOf = [&](const std::string& path) {
+    std::string parent = ParentOf(path);
+    auto found = folders.find(parent);
+    if (found != folders.end()) return found->second;
+    int64 folder = attribute_scan::FolderOf(session, path);
+    folders.emplace(parent, folder);
+    return folder;
+  };
+  for (size_t i = first; i < end; i++) {
+    const Change& change = changes[i];
+    switch (change.kind) {
+      case Change::Kind::Set: {
+        if (readWhole.count(change.node) != 0) break;
+        auto row = rows.find(change.node);
+        if (row == rows.end()) {
+          int64 changed = 0;
+          std::string path = PlaceNow(session, change, &changed);
+          attribute_index::NodeRecord record;
+          int64 id = session.FindNode(change.node, &record);
+          if (id == 0 && changed != 0) {
+            // A node new to the index (or one it lost track of) is read
+            // whole: it may hold more than this round wrote.
+            attribute_scan::ReadNode(session, change.node, path, changed,
+                                     PathMapping::ToReal(path));
+            readWhole.emplace(change.node, true);
+            break;
+          }
+          NodeIdentity there;
+          if (id == 0) {
+            id = session.MakeNode(change.node, path, folderOf(path));
+          } else if (record.path != path &&
+                     (IdentityOfPath(record.path, &there) != B_OK || !there.Matches(change.node))) {
+            // A node with several names keeps the one its row has.
+            session.SetNodePlace(id, path, folderOf(path));
+          }
+          if (id == 0) break;
+          row = rows.emplace(change.node, Known{id, path, changed}).first;
+        }
+        if (session.PutAttribute(row->second.id, change.name, change.type, change.data, false) !=
+            B_OK) {
+          // The row may have gone (the last attribute removed): made again.
+          rows.erase(row);
+        }
+        break;
+      }
+      case Change::Kind::Remove: {
+        if (readWhole.count(change.node) != 0) break;
+        int64 id = session.FindNode(change.node);
+        if (id != 0) session.DropAttribute(id, change.name);
+        // A node left without rows is made again by a later write.
+        rows.erase(change.node);
+        break;
+      }
+      case Change::Kind::Moved: {
+        int64 folder = session.FindNode(change.node) != 0 ? folderOf(change.to) : 0;
+        session.Moved(change.path, change.to, change.node, folder, change.other);
+        rows.clear();
+        readWhole.clear();
+        break;
+      }
+      case Change::Kind::Removed: {
+        int64 id = session.FindNode(change.node);
+        if (id != 0) session.DropNode(id, false);
+        int64 folder = session.FindFolder(change.node);
+        if (folder != 0) session.DropFolder(folder);
+        rows.erase(change.node);
+        break;
+      }
+    }
+  }
+  // The change times read as the round began hold every write it took.
+  for (const auto& row : rows)
+    if (row.second.changed != 0) session.SetNodeChanged(row.second.id, row.second.changed);
+  return session.Commit();
+}
+
+// Takes changes into the index, each tree's in one transaction.
+status_t Apply(const std::vector<Change>& changes) {
+  status_t status = B_OK;
+  for (size_t first = 0; first < changes.size();) {
+    size_t end = first + 1;
+    while (end < changes.size() && changes[end].root == changes[first].root) end++;
+    status_t result = ApplyRun(changes, first, end);
+    if (result != B_OK && status == B_OK) status = result;
+    first = end;
   }
   return status;
 }
 
-// Rows whose paths are `path` or lie below it, as a byte range ('0' follows
-// '/').
-std::vector<std::pair<int64, std::string>> RowsAtOrBelow(StoreState& state,
-                                                         const std::string& path) {
-  std::vector<std::pair<int64, std::string>> rows;
-  std::string low = path == "/" ? "/" : path + "/";
-  std::string high = path == "/" ? "0" : path + "0";
-  Statement select(state,
-                   "SELECT id, path FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
-  select.BindBlob(1, path);
-  select.BindBlob(2, low);
-  select.BindBlob(3, high);
-  while (select.Step() == SQLITE_ROW) rows.emplace_back(select.Integer(0), select.Blob(1));
-  return rows;
+void LogIndexFailure(status_t status) {
+  static std::atomic<bool> logged{false};
+  if (logged.exchange(true)) return;
+  std::string text = std::string("The attribute index could not take changes (") +
+                     (status == B_DEVICE_FULL ? "the disk is full" : "the database failed") +
+                     "); it is brought up to date at the next start.";
+  log_syslog(B_LOG_USER | kLogError, text.c_str());
+}
+
+void Loop(StoreState* state) {
+  std::unique_lock<std::mutex> hold(state->queueLock);
+  for (;;) {
+    state->idle = true;
+    state->wake.wait(hold, [state] { return !state->queue.empty() || !state->running; });
+    state->idle = false;
+    if (state->queue.empty()) break;
+    // Gathers while nobody waits, so that a run of writes is one round.
+    if (state->waiting == 0 && state->queue.size() < kRoundLimit)
+      state->wake.wait_for(hold, kGatherTime, [state] {
+        return state->waiting > 0 || state->queue.size() >= kRoundLimit || !state->running;
+      });
+    size_t count = std::min(state->queue.size(), kRoundLimit);
+    std::vector<Change> round;
+    round.reserve(count);
+    for (size_t i = 0; i < count; i++) {
+      round.push_back(std::move(state->queue.front()));
+      state->queue.pop_front();
+    }
+    hold.unlock();
+    status_t status = Apply(round);
+    hold.lock();
+    if (status != B_OK) {
+      LogIndexFailure(status);
+      for (const Change& change : round)
+        if (change.note >= 0 && (state->keptNote < 0 || change.note < state->keptNote))
+          state->keptNote = change.note;
+    }
+    state->tried = round.back().sequence;
+    int64 release = state->queue.empty() ? state->journal.End() : state->queue.front().note;
+    for (int64 kept : {state->keptNote, state->writingNote})
+      if (kept >= 0 && (release < 0 || release > kept)) release = kept;
+    state->journal.Release(release);
+    state->ended.notify_all();
+  }
+}
+
+// Starts the thread; false when it cannot run (the writers then take their
+// changes themselves). Called with the queue locked.
+bool StartThread(StoreState& state) {
+  if (state.running) return true;
+  if (state.stopped) return false;
+  static std::once_flag registered;
+  std::call_once(registered, [] { atexit(StopAtExit); });
+  try {
+    if (state.thread.joinable()) state.thread.join();
+    state.running = true;
+    state.thread = std::thread(Loop, &state);
+  } catch (const std::system_error&) {
+    state.running = false;
+    return false;
+  }
+  return true;
+}
+
+// Waits until every change queued so far has been tried. Called without
+// the queue's lock.
+void Drain() {
+  StoreState& state = State();
+  std::unique_lock<std::mutex> hold(state.queueLock);
+  if (!state.running || state.tried >= state.queued) return;
+  uint64 target = state.queued;
+  state.waiting++;
+  state.wake.notify_one();
+  state.ended.wait(hold, [&state, target] { return state.tried >= target || !state.running; });
+  state.waiting--;
+}
+
+// Lets the journal go once everything it noted is indexed (its file then
+// goes too); with failures kept for replay it stays for another process.
+void CloseJournal(StoreState& state) {
+  state.journal.Close(state.keptNote < 0 && state.queue.empty());
+  state.journalRoot.clear();
+  state.keptNote = -1;
+  std::lock_guard<std::mutex> hold(state.journalNameLock);
+  state.journalNameRoot.clear();
+  state.journalName.clear();
+}
+
+// Notes a change in the journal of `root` (opened, after the journal of
+// another tree is done with, when needed) and queues it; with `change`
+// null, only notes. Called with the write lock held.
+int64 NoteChange(const std::string& root, const Note& note) {
+  StoreState& state = State();
+  std::unique_lock<std::mutex> hold(state.queueLock);
+  if (state.stopped) return -1;
+  if (note.kind == Note::Kind::Wrote) {
+    int64 last = state.journal.LastWrite(note.node, note.path);
+    if (last >= 0 && state.journalRoot == root) return state.writingNote = last;
+  }
+  if (state.journalRoot != root) {
+    if (state.journal.IsOpen()) {
+      // The other tree's changes are taken first.
+      hold.unlock();
+      Drain();
+      hold.lock();
+      CloseJournal(state);
+    }
+    std::string folder = ParentOf(attribute_index::DatabaseFileFor(root));
+    // A second try: another process may have taken the file being made
+    // for a dead one's.
+    if (!state.journal.Open(folder) && !state.journal.Open(folder)) return -1;
+    state.journalRoot = root;
+    std::lock_guard<std::mutex> name(state.journalNameLock);
+    state.journalNameRoot = root;
+    state.journalName = state.journal.Name();
+  }
+  int64 position = state.journal.Add(note);
+  if (position < 0 && state.running) {
+    // The ring is full: one round lets notes go.
+    hold.unlock();
+    Drain();
+    hold.lock();
+    position = state.journal.Add(note);
+  }
+  if (note.kind == Note::Kind::Wrote) state.writingNote = position;
+  return position;
+}
+
+// Ends the write under way: its note is the queue's now, or not needed.
+class WritingNote {
+public:
+  ~WritingNote() {
+    StoreState& state = State();
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    state.writingNote = -1;
+  }
+};
+
+// Queues a change for the thread, or takes it at once when there is none.
+void Queue(Change&& change) {
+  StoreState& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    if (StartThread(state)) {
+      change.sequence = ++state.queued;
+      state.queue.push_back(std::move(change));
+      if (state.idle) state.wake.notify_one();
+      return;
+    }
+  }
+  std::vector<Change> one;
+  one.push_back(std::move(change));
+  status_t status = Apply(one);
+  if (status != B_OK) LogIndexFailure(status);
+}
+
+void StopAtExit() {
+  StoreState& state = State();
+  Drain();
+  std::unique_lock<std::mutex> hold(state.queueLock);
+  state.stopped = true;
+  if (state.running) {
+    state.running = false;
+    state.wake.notify_one();
+    std::thread thread = std::move(state.thread);
+    hold.unlock();
+    if (thread.joinable()) thread.join();
+    hold.lock();
+  }
+  CloseJournal(state);
+}
+
+// Whether moves and removals in the tree at `root` concern an index: there
+// is one, or this process has changes on their way to one.
+bool IndexInUse(const std::string& root) {
+  StoreState& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    if (state.journalRoot == root && state.journal.IsOpen()) return true;
+  }
+  struct stat st;
+  return stat(attribute_index::DatabaseFileFor(root).c_str(), &st) == 0;
+}
+
+// ---- values the index alone holds ----
+
+// Keeps a value in the index alone, then takes the node's copy (if any) off
+// it; answers what the caller answers.
+status_t KeepInIndex(const std::string& root, const NodeHandle& node, const std::string& name,
+                     type_code type, const std::string& data, int error) {
+  // What is queued goes first: an older change must not follow this one.
+  Drain();
+  std::string path = VirtualPathOf(node);
+  status_t status;
+  {
+    Session session(root, true);
+    if (session.Status() != B_OK) return session.Status();
+    StartIfNeeded(session);
+    if (!session.Begin()) return B_IO_ERROR;
+    int64 id = session.MakeNode(node.identity, path, attribute_scan::FolderOf(session, path));
+    status = id != 0 ? session.PutAttribute(id, name, type, data, true) : B_IO_ERROR;
+    if (status == B_OK)
+      status = session.Commit();
+    else
+      session.Rollback();
+  }
+  if (status != B_OK) return error == ENOSPC || status == B_DEVICE_FULL ? B_DEVICE_FULL : status;
+  attribute_index::NoteIndexOnly(root, node.identity);
+  fa::Remove(PlaceOf(node), name);
+  attribute_scan::WarnIndexOnly(node.identity, path, name, error);
+  return B_OK;
+}
+
+// Moves values larger than `size` bytes off the node into the index, the
+// largest first, until a value of that size fits; false when it cannot.
+bool MakeRoom(const std::string& root, const NodeHandle& node, const std::string& name,
+              type_code type, const std::string& data) {
+  std::vector<std::pair<std::string, size_t>> sizes;
+  if (fa::ListWithSizes(PlaceOf(node), &sizes) != fa::Outcome::Done) return false;
+  std::sort(sizes.begin(), sizes.end(),
+            [](const auto& a, const auto& b) { return a.second > b.second; });
+  size_t evicted = 0;
+  for (const auto& candidate : sizes) {
+    if (evicted >= kMaxEvictions || candidate.second <= data.size() + 4) break;
+    if (candidate.first == name) continue;
+    AttributeValue value;
+    if (fa::Get(PlaceOf(node), candidate.first, &value) != fa::Outcome::Done) continue;
+    if (KeepInIndex(root, node, candidate.first, value.type, value.data, ENOSPC) != B_OK)
+      return false;
+    evicted++;
+    if (fa::Set(PlaceOf(node), name, type, data.data(), data.size()) == fa::Outcome::Done)
+      return true;
+  }
+  return false;
+}
+
+// Merges the index's own values into what the node holds; the index's win.
+template <typename T, typename Name>
+void MergeIndexOnly(std::vector<T>* onNode, std::vector<T>&& indexOnly, Name nameOf) {
+  for (T& item : indexOnly) {
+    auto same = std::find_if(onNode->begin(), onNode->end(),
+                             [&](const T& other) { return nameOf(other) == nameOf(item); });
+    if (same != onNode->end())
+      *same = std::move(item);
+    else
+      onNode->push_back(std::move(item));
+  }
+  std::sort(onNode->begin(), onNode->end(),
+            [&](const T& a, const T& b) { return nameOf(a) < nameOf(b); });
+}
+
+// Reads a value: the index's own where it has one, else the node's.
+status_t ReadValue(const std::string& root, const NodeHandle& node, const std::string& name,
+                   AttributeValue* value) {
+  bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, false);
+  if (indexOnly) {
+    Session session(root, false);
+    if (session.ReadIndexOnly(node.identity, name, value) == B_OK) return B_OK;
+  }
+  int error = 0;
+  switch (fa::Get(PlaceOf(node), name, value, &error)) {
+    case fa::Outcome::Done:
+      return B_OK;
+    case fa::Outcome::Failed:
+      return StatusForErrno(error);
+    case fa::Outcome::Missing:
+    case fa::Outcome::NotKept:
+      break;
+  }
+  // The index may have taken a value since it was last asked.
+  if (!indexOnly && attribute_index::MayHaveIndexOnly(root, node.identity, true)) {
+    Session session(root, false);
+    return session.ReadIndexOnly(node.identity, name, value);
+  }
+  return B_ENTRY_NOT_FOUND;
 }
 
 }  // namespace
@@ -720,312 +710,271 @@ status_t CheckName(const char* name) {
   return B_OK;
 }
 
-status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
-              AttributeValue* value) {
+status_t Read(const NodeHandle& node, const char* name, AttributeValue* value) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
-  StoreState& state = State();
-  StoreLock guard(state);
-  status = OpenLocked(state, guard.Root(), false);
-  if (status == B_ENTRY_NOT_FOUND) return B_ENTRY_NOT_FOUND;
-  if (status != B_OK) return status;
-
-  // A batch's own writes are not committed yet: its reads go to the
-  // database. Others answer from the values read lately while no commit
-  // has happened since, unless the row's path is to be checked.
-  std::string key;
-  bool caching = !InBatch(state);
-  if (caching) {
-    unsigned char header[kIndexHeaderSize];
-    caching = IndexHeader(state, header);
-    key = ValueKey(node, name);
-    if (caching && state.valuesValid &&
-        memcmp(header, state.valuesHeader, kIndexHeaderSize) == 0) {
-      auto found = state.values.find(key);
-      if (found != state.values.end() && !path.Wanted())
-        return Answer(found->second, node, value);
-    } else if (caching) {
-      ForgetValues(state);
-      memcpy(state.valuesHeader, header, kIndexHeaderSize);
-      state.valuesValid = true;
-    } else {
-      ForgetValues(state);
-    }
-  }
-
-  // The node's row and the value in one statement, which reads one snapshot
-  // of the database on its own: no transaction of its own is needed. The
-  // snapshot is no older than the header copied above.
-  CachedValue read;
-  std::string rowPath;
-  {
-    Statement select(state,
-                     "SELECT n.birth, n.path, a.type, a.value FROM nodes n "
-                     "LEFT JOIN attrs a ON a.node = n.id AND a.name = ?3 "
-                     "WHERE n.device = ?1 AND n.inode = ?2");
-    if (!select.Ok()) return B_IO_ERROR;
-    select.Bind(1, node.device);
-    select.Bind(2, node.inode);
-    select.BindBlob(3, name, strlen(name));
-    int result = select.Step();
-    if (result != SQLITE_ROW && result != SQLITE_DONE) return B_IO_ERROR;
-    if (result == SQLITE_ROW) {
-      read.row = true;
-      read.birth = select.Integer(0);
-      rowPath = select.Blob(1);
-      if (sqlite3_column_type(select.Raw(), 2) != SQLITE_NULL) {
-        read.found = true;
-        read.type = static_cast<type_code>(select.Integer(2));
-        read.data = select.Blob(3);
-      }
-    }
-  }
-  status = Answer(read, node, value);
-  // A row of this node whose path no longer names it takes its current
-  // one, as in WithNodeForReading (once the read has ended). That commit
-  // changes the header, which leaves the values read so far behind.
-  if (read.row && NodeIdentity{node.device, node.inode, read.birth}.Matches(node) &&
-      Moved(rowPath, node, path)) {
-    Transaction write(state, true);
-    if (write.Ok() && FindNode(state, node, true, path) != 0) write.Commit();
-  }
-  if (caching && state.valuesValid && read.data.size() <= kMaxCachedValueSize) {
-    if (state.values.size() >= kMaxCachedValues) state.values.clear();
-    state.values[key] = std::move(read);
-  }
-  return status;
+  return ReadValue(PathMapping::Root(), node, name, value);
 }
 
-status_t ListNames(const NodeIdentity& node, const NodePath& path,
-                   std::vector<std::string>* names) {
-  names->clear();
-  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
-    if (id == 0) return B_OK;
-    Statement select(state, "SELECT name FROM attrs WHERE node = ?1 ORDER BY name");
-    select.Bind(1, id);
-    int result;
-    while ((result = select.Step()) == SQLITE_ROW) names->push_back(select.Blob(0));
-    return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
-  });
-}
-
-status_t ReadAll(const NodeIdentity& node, const NodePath& path,
-                 std::vector<std::pair<std::string, AttributeValue>>* values) {
-  values->clear();
-  return WithNodeForReading(node, path, [&](StoreState& state, int64 id) -> status_t {
-    if (id == 0) return B_OK;
-    Statement select(state, "SELECT name, type, value FROM attrs WHERE node = ?1 ORDER BY name");
-    select.Bind(1, id);
-    int result;
-    while ((result = select.Step()) == SQLITE_ROW) {
-      AttributeValue value;
-      value.type = static_cast<type_code>(select.Integer(1));
-      value.data = select.Blob(2);
-      values->emplace_back(select.Blob(0), std::move(value));
-    }
-    return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
-  });
-}
-
-status_t Write(const NodeIdentity& node, const NodePath& path, const char* name,
-               type_code type, off_t offset, const void* data, size_t length) {
+status_t Write(const NodeHandle& node, const char* name, type_code type, off_t offset,
+               const void* data, size_t length) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
   if (data == nullptr && length > 0) return B_BAD_VALUE;
   if (offset < 0 || length > kMaxAttributeSize ||
       static_cast<uint64>(offset) > kMaxAttributeSize - length)
     return B_BAD_VALUE;
-
+  // The name space is made ready before any lock: its first use may move
+  // files, which writes through the store.
+  std::string root = PathMapping::Root();
   StoreState& state = State();
-  StoreLock guard(state);
-  status = OpenLocked(state, guard.Root());
-  if (status != B_OK) return status;
-  Transaction write(state, true);
-  if (!write.Ok()) return B_IO_ERROR;
-  int64 id = FindNode(state, node, true, path);
-  if (id == 0) return B_IO_ERROR;
+  WriteGuard guard(state);
 
   std::string value;
   if (offset > 0) {
-    Statement select(state, "SELECT value FROM attrs WHERE node = ?1 AND name = ?2");
-    select.Bind(1, id);
-    select.BindBlob(2, name, strlen(name));
-    if (select.Step() == SQLITE_ROW) value = select.Blob(0);
+    AttributeValue old;
+    if (ReadValue(root, node, name, &old) == B_OK) value = std::move(old.data);
     size_t end = static_cast<size_t>(offset) + length;
     if (value.size() < end) value.resize(end, '\0');
-    if (length > 0) value.replace(static_cast<size_t>(offset), length, static_cast<const char*>(data), length);
+    if (length > 0)
+      value.replace(static_cast<size_t>(offset), length, static_cast<const char*>(data), length);
   } else if (length > 0) {
     value.assign(static_cast<const char*>(data), length);
   }
 
-  Statement upsert(state,
-                   "INSERT INTO attrs(node, name, type, value, key) VALUES(?1, ?2, ?3, ?4, ?5) "
-                   "ON CONFLICT(node, name) DO UPDATE SET type = excluded.type, "
-                   "value = excluded.value, key = excluded.key");
-  upsert.Bind(1, id);
-  upsert.BindBlob(2, name, strlen(name));
-  upsert.Bind(3, static_cast<int64>(type));
-  upsert.BindBlob(4, value);
-  BindKey(upsert, 5, type, value);
-  if (upsert.Step() != SQLITE_DONE) return FailureOf(state.db);
-  return write.Commit();
+  const std::string path = VirtualPathOf(node);
+  // Asked fresh: another process may have given the node an index-only
+  // value, which this write must take over at once.
+  bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
+  WritingNote writing;
+  int64 note = -1;
+  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  int error = 0;
+  fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, value.data(), value.size(), &error);
+  if (outcome == fa::Outcome::NotKept && fa::NoRoomError(error) &&
+      MakeRoom(root, node, name, type, value))
+    outcome = fa::Outcome::Done;
+  if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
+  if (outcome == fa::Outcome::NotKept) return KeepInIndex(root, node, name, type, value, error);
+  if (!indexOnly) {
+    Change change;
+    change.kind = Change::Kind::Set;
+    change.root = root;
+    change.node = node.identity;
+    change.path = path;
+    change.fd = node.fd;
+    change.name = name;
+    change.type = type;
+    change.data = std::move(value);
+    change.note = note;
+    Queue(std::move(change));
+    return B_OK;
+  }
+  // A node with values of the index's own: the index is written at once.
+  Drain();
+  Session session(root, true);
+  if (session.Status() != B_OK) return session.Status();
+  StartIfNeeded(session);
+  if (!session.Begin()) return B_IO_ERROR;
+  int64 id = session.MakeNode(node.identity, path, attribute_scan::FolderOf(session, path));
+  if (id == 0 || session.PutAttribute(id, name, type, value, false) != B_OK) {
+    session.Rollback();
+    return B_IO_ERROR;
+  }
+  return session.Commit();
 }
 
-status_t Remove(const NodeIdentity& node, const char* name) {
+status_t Remove(const NodeHandle& node, const char* name) {
   status_t status = CheckName(name);
   if (status != B_OK) return status;
+  std::string root = PathMapping::Root();
   StoreState& state = State();
-  StoreLock guard(state);
-  status = OpenLocked(state, guard.Root(), false);
-  if (status != B_OK) return status;
-  Transaction write(state, true);
-  if (!write.Ok()) return B_IO_ERROR;
-  int64 id = FindNode(state, node, false);
-  if (id == 0) return B_ENTRY_NOT_FOUND;
-  {
-    Statement remove(state, "DELETE FROM attrs WHERE node = ?1 AND name = ?2");
-    remove.Bind(1, id);
-    remove.BindBlob(2, name, strlen(name));
-    if (remove.Step() != SQLITE_DONE) return B_IO_ERROR;
+  WriteGuard guard(state);
+  const std::string path = VirtualPathOf(node);
+  bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
+  WritingNote writing;
+  int64 note = -1;
+  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  int error = 0;
+  fa::Outcome outcome = fa::Remove(PlaceOf(node), name, &error);
+  if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
+  if (!indexOnly && outcome == fa::Outcome::Done) {
+    Change change;
+    change.kind = Change::Kind::Remove;
+    change.root = root;
+    change.node = node.identity;
+    change.path = path;
+    change.name = name;
+    change.note = note;
+    Queue(std::move(change));
+    return B_OK;
   }
-  if (sqlite3_changes(state.db) == 0) return B_ENTRY_NOT_FOUND;
-  // A node without attributes keeps no row.
-  Statement prune(state,
-                  "DELETE FROM nodes WHERE id = ?1 AND NOT EXISTS "
-                  "(SELECT 1 FROM attrs WHERE node = ?1)");
-  prune.Bind(1, id);
-  if (prune.Step() != SQLITE_DONE) return B_IO_ERROR;
-  return write.Commit();
+  if (!indexOnly && !attribute_index::MayHaveIndexOnly(root, node.identity, true))
+    return outcome == fa::Outcome::Done ? B_OK : B_ENTRY_NOT_FOUND;
+  Drain();
+  Session session(root, false);
+  if (session.Status() != B_OK)
+    return outcome == fa::Outcome::Done ? B_OK : B_ENTRY_NOT_FOUND;
+  if (!session.Begin()) return B_IO_ERROR;
+  bool existed = false;
+  int64 id = session.FindNode(node.identity);
+  if (id != 0 && session.DropAttribute(id, name, &existed) != B_OK) {
+    session.Rollback();
+    return B_IO_ERROR;
+  }
+  status = session.Commit();
+  if (status != B_OK) return status;
+  return outcome == fa::Outcome::Done || existed ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t ListNames(const NodeHandle& node, std::vector<std::string>* names) {
+  names->clear();
+  std::string root = PathMapping::Root();
+  int error = 0;
+  fa::Outcome outcome = fa::List(PlaceOf(node), names, &error);
+  if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
+  if (attribute_index::MayHaveIndexOnly(root, node.identity, true)) {
+    std::vector<std::pair<std::string, AttributeValue>> values;
+    {
+      Session session(root, false);
+      status_t status = session.AllIndexOnly(node.identity, &values);
+      if (status != B_OK) return status;
+    }
+    std::vector<std::string> more;
+    for (auto& value : values) more.push_back(std::move(value.first));
+    MergeIndexOnly(names, std::move(more), [](const std::string& n) -> const std::string& { return n; });
+  } else {
+    std::sort(names->begin(), names->end());
+  }
+  return B_OK;
+}
+
+status_t ReadAll(const NodeHandle& node,
+                 std::vector<std::pair<std::string, AttributeValue>>* values) {
+  values->clear();
+  std::string root = PathMapping::Root();
+  int error = 0;
+  fa::Outcome outcome = fa::GetAll(PlaceOf(node), values, &error);
+  if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
+  auto nameOf = [](const std::pair<std::string, AttributeValue>& v) -> const std::string& {
+    return v.first;
+  };
+  if (attribute_index::MayHaveIndexOnly(root, node.identity, true)) {
+    std::vector<std::pair<std::string, AttributeValue>> more;
+    {
+      Session session(root, false);
+      status_t status = session.AllIndexOnly(node.identity, &more);
+      if (status != B_OK) return status;
+    }
+    MergeIndexOnly(values, std::move(more), nameOf);
+  } else {
+    std::sort(values->begin(), values->end(),
+              [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
+  }
+  return B_OK;
 }
 
 void EntryMoved(const std::string& from, const std::string& to, const NodeIdentity& node,
                 const NodeIdentity& replaced) {
+  std::string root = PathMapping::Root();
   StoreState& state = State();
-  StoreLock guard(state);
-  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
-  Transaction write(state, true);
-  if (!write.Ok()) return;
-  // The node the rename replaced is gone with its last name.
-  if (replaced.inode >= 0 && !(replaced.device == node.device && replaced.inode == node.inode)) {
-    int64 gone = FindNode(state, replaced, false);
-    if (gone != 0) DeleteNodeRows(state, gone);
-  }
-  // The rows at or below the old path follow it (a folder's entries keep
-  // their place inside it); the moved node's own row follows whatever path
-  // it had.
-  for (const auto& row : RowsAtOrBelow(state, from)) {
-    Statement repath(state, "UPDATE nodes SET path = ?1 WHERE id = ?2");
-    repath.BindBlob(1, to + row.second.substr(from.size()));
-    repath.Bind(2, row.first);
-    if (repath.Step() != SQLITE_DONE) return;
-  }
-  if (node.inode >= 0) {
-    Statement repath(state, "UPDATE nodes SET path = ?1 WHERE device = ?2 AND inode = ?3");
-    repath.BindBlob(1, to);
-    repath.Bind(2, node.device);
-    repath.Bind(3, node.inode);
-    if (repath.Step() != SQLITE_DONE) return;
-  }
-  write.Commit();
+  WriteGuard guard(state);
+  if (!IndexInUse(root)) return;
+  Change change;
+  change.kind = Change::Kind::Moved;
+  change.root = root;
+  change.node = node;
+  change.other = replaced;
+  change.path = from;
+  change.to = to;
+  change.note = NoteChange(root, Note{Note::Kind::Moved, node, replaced, from, to});
+  Queue(std::move(change));
 }
 
-void NodeRemoved(const NodeIdentity& node) {
+void NodeRemoved(const NodeIdentity& node, const std::string& path) {
+  std::string root = PathMapping::Root();
   StoreState& state = State();
-  StoreLock guard(state);
-  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
-  Transaction write(state, true);
-  if (!write.Ok()) return;
-  int64 id = FindNode(state, node, false);
-  if (id != 0) DeleteNodeRows(state, id);
-  write.Commit();
+  WriteGuard guard(state);
+  if (!IndexInUse(root)) return;
+  Change change;
+  change.kind = Change::Kind::Removed;
+  change.root = root;
+  change.node = node;
+  change.path = path;
+  change.note = NoteChange(root, Note{Note::Kind::Removed, node, {}, path, {}});
+  Queue(std::move(change));
 }
 
 void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to) {
+  std::string root = PathMapping::Root();
+  Drain();
+  Session session(root, false);
+  if (session.Status() != B_OK || !session.Begin()) return;
+  session.Replaced(from, to);
+  session.Commit();
+}
+
+void MeetFolder(int folderFd, const std::string& path) {
+  NodeIdentity identity;
+  FolderStamp stamp;
+  if (!attribute_scan::LookAtFolder(folderFd, &identity, &stamp)) return;
+  std::string root = PathMapping::Root();
   StoreState& state = State();
-  StoreLock guard(state);
-  if (OpenLocked(state, guard.Root(), false) != B_OK) return;
-  Transaction write(state, true);
-  if (!write.Ok()) return;
-  int64 id = FindNode(state, from, false);
-  if (id == 0) return;
-  int64 taken = FindNode(state, to, false);
-  if (taken != 0 && taken != id) DeleteNodeRows(state, taken);
-  Statement rekey(state, "UPDATE nodes SET device = ?1, inode = ?2, birth = ?3 WHERE id = ?4");
-  rekey.Bind(1, to.device);
-  rekey.Bind(2, to.inode);
-  rekey.Bind(3, to.birth);
-  rekey.Bind(4, id);
-  if (rekey.Step() != SQLITE_DONE) return;
-  write.Commit();
+  {
+    std::lock_guard<std::mutex> hold(state.metLock);
+    if (state.metRoot != root) {
+      state.met.clear();
+      state.metRoot = root;
+    }
+    auto found = state.met.find(identity);
+    if (found != state.met.end() && found->second == stamp) return;
+  }
+  auto remember = [&]() {
+    if (!stamp.settled) return;
+    std::lock_guard<std::mutex> hold(state.metLock);
+    if (state.metRoot == root) state.met[identity] = stamp;
+  };
+  std::unique_ptr<Session> session(new Session(root, false));
+  if (session->Status() == B_ENTRY_NOT_FOUND) {
+    // No index: one is made only for a folder with attributes in it, and
+    // its first opening reads everything the trees hold.
+    if (!attribute_scan::FolderHasAttributes(folderFd)) return remember();
+    session.reset();
+    session.reset(new Session(root, true));
+  }
+  if (session->Status() != B_OK) return;
+  StartIfNeeded(*session);
+  attribute_index::FolderRecord record;
+  if (session->FindFolder(identity, &record) != 0 && record.settled &&
+      record.changed == stamp.changed && record.modified == stamp.modified)
+    return remember();
+  if (!session->Begin()) return;
+  attribute_scan::ScanFolder(*session, folderFd, identity, stamp, path);
+  if (session->Commit() == B_OK) remember();
 }
 
 status_t Select(const std::string& tail, const std::vector<QueryParameter>& parameters,
                 std::vector<QueryHit>* hits) {
   hits->clear();
-  StoreState& state = State();
-  StoreLock guard(state);
-  status_t status = OpenLocked(state, guard.Root(), false);
-  if (status == B_ENTRY_NOT_FOUND) return B_OK;
-  if (status != B_OK) return status;
-  std::string sql = "SELECT n.path, n.device, n.inode, n.birth FROM " + tail;
-  sqlite3_stmt* statement = nullptr;
-  // A statement SQLite cannot take (too deep for its parser) is a predicate
-  // the store cannot answer.
-  if (sqlite3_prepare_v2(state.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(statement);
-    return B_BAD_VALUE;
-  }
-  int index = 1;
-  for (const QueryParameter& parameter : parameters) {
-    switch (parameter.kind) {
-      case QueryParameter::Kind::Integer:
-        sqlite3_bind_int64(statement, index, parameter.integer);
-        break;
-      case QueryParameter::Kind::Real:
-        sqlite3_bind_double(statement, index, parameter.real);
-        break;
-      case QueryParameter::Kind::Text:
-        sqlite3_bind_text(statement, index, parameter.text.data(),
-                          static_cast<int>(parameter.text.size()), SQLITE_TRANSIENT);
-        break;
-      case QueryParameter::Kind::Blob:
-        sqlite3_bind_blob(statement, index, parameter.text.empty() ? "" : parameter.text.data(),
-                          static_cast<int>(parameter.text.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    index++;
-  }
-  int result;
-  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    QueryHit hit;
-    const void* path = sqlite3_column_blob(statement, 0);
-    int size = sqlite3_column_bytes(statement, 0);
-    if (path != nullptr && size > 0)
-      hit.path.assign(static_cast<const char*>(path), static_cast<size_t>(size));
-    hit.identity.device = sqlite3_column_int64(statement, 1);
-    hit.identity.inode = sqlite3_column_int64(statement, 2);
-    hit.identity.birth = sqlite3_column_int64(statement, 3);
-    hits->push_back(std::move(hit));
-  }
-  sqlite3_finalize(statement);
-  return result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+  std::string root = PathMapping::Root();
+  Drain();
+  // A query makes the index when there is none: its first opening reads
+  // what the trees hold.
+  Session session(root, true);
+  if (session.Status() != B_OK) return session.Status();
+  StartIfNeeded(session);
+  CollectOrphans(session);
+  return session.Select(tail, parameters, hits);
 }
 
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
-  StoreState& state = State();
-  StoreLock guard(state);
-  *hasNumbers = *hasTexts = false;
-  status_t status = OpenLocked(state, guard.Root(), false);
-  if (status == B_ENTRY_NOT_FOUND) return B_OK;
-  if (status != B_OK) return status;
-  // Numbers sort before texts, and the empty text is the smallest text.
-  Statement numbers(state, "SELECT EXISTS(SELECT 1 FROM attrs WHERE name = ?1 AND key < '')");
-  numbers.BindBlob(1, name);
-  *hasNumbers = numbers.Step() == SQLITE_ROW && numbers.Integer(0) != 0;
-  Statement texts(state, "SELECT EXISTS(SELECT 1 FROM attrs WHERE name = ?1 AND key >= '')");
-  texts.BindBlob(1, name);
-  *hasTexts = texts.Step() == SQLITE_ROW && texts.Integer(0) != 0;
-  return B_OK;
+  std::string root = PathMapping::Root();
+  Drain();
+  Session session(root, true);
+  if (session.Status() != B_OK) return session.Status();
+  StartIfNeeded(session);
+  CollectOrphans(session);
+  return session.KeyKinds(name, hasNumbers, hasTexts);
 }
 
 void BeginBatch() {
@@ -1034,40 +983,61 @@ void BeginBatch() {
     state.batchDepth++;
     return;
   }
-  state.lock.lock();
+  state.writeLock.lock();
   state.batchOwner.store(std::this_thread::get_id());
   state.batchDepth = 1;
-  state.batchBegun = false;
-  state.batchCheckedRow = 0;
 }
 
 status_t EndBatch() {
   StoreState& state = State();
   if (!InBatch(state)) return B_BAD_VALUE;
   if (--state.batchDepth > 0) return B_OK;
-  status_t status = B_OK;
-  if (state.batchBegun && state.db != nullptr && !Execute(state.db, "COMMIT")) {
-    status = FailureOf(state.db);
-    Execute(state.db, "ROLLBACK");
-  }
-  state.batchBegun = false;
-  state.batchCheckedRow = 0;
   state.batchOwner.store(std::thread::id());
-  state.lock.unlock();
-  return status;
+  state.writeLock.unlock();
+  return B_OK;
 }
 
-std::string DatabasePath() { return DatabaseFileFor(PathMapping::Root()); }
+void Settle() {
+  StoreState& state = State();
+  Drain();
+  std::string root;
+  {
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    root = state.journalRoot;
+    if (state.queue.empty()) CloseJournal(state);
+  }
+  if (!root.empty()) {
+    Session session(root, false);
+    CollectOrphans(session);
+  }
+}
+
+void RestartForTesting() {
+  Settle();
+  StoreState& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.metLock);
+    state.met.clear();
+  }
+  {
+    Session session(PathMapping::Root(), false);
+    state.orphans.Forget();
+    attribute_index::CloseForTesting();
+  }
+  attribute_scan::ForgetWarnings();
+}
+
+std::string DatabasePath() { return attribute_index::DatabaseFileFor(PathMapping::Root()); }
 
 std::string IntegrityCheck() {
-  StoreState& state = State();
-  StoreLock guard(state);
-  if (OpenLocked(state, guard.Root()) != B_OK) return "cannot open";
-  Statement check(state, "PRAGMA integrity_check");
-  if (!check.Ok() || check.Step() != SQLITE_ROW) return "cannot check";
-  const unsigned char* text = sqlite3_column_text(check.Raw(), 0);
-  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  std::string root = PathMapping::Root();
+  Drain();
+  Session session(root, true);
+  if (session.Status() != B_OK) return "cannot open";
+  return session.IntegrityCheck();
 }
+
+void SetMoveHookForTesting(void (*hook)(size_t moved)) { attribute_scan::SetMoveHook(hook); }
 
 }  // namespace attribute_store
 }  // namespace storage_detail

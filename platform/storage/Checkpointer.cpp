@@ -141,4 +141,6 @@ int AfterCommit(void*, sqlite3* db, const char* name, int pages) {
 
 void CheckpointInBackground(sqlite3* db) { sqlite3_wal_hook(db, AfterCommit, nullptr); }
 
+void SetUpCheckpointer() { Shared(); }
+
 }  // namespace storage_detail

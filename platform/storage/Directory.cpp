@@ -139,6 +139,8 @@ std::vector<std::string> BDirectory::ReadNames() const {
   if (fStatus != B_OK) return names;
   int fd = openat(fFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return names;
+  // The index learns of entries that got attributes behind its back.
+  attribute_store::MeetFolder(fd, fPath);
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     close(fd);

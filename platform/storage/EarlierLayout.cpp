@@ -1,5 +1,6 @@
 // The one-time move of the earlier layout's home folder out of the suite's
-// tree, over real paths only.
+// tree, over real paths only; copies to another file system take the
+// nodes' extended attributes with them.
 #include "private/EarlierLayout.h"
 
 #include <dirent.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "private/FileAttributes.h"
 
 namespace storage_detail {
 
@@ -45,6 +48,15 @@ bool CopyBytes(int from, int to) {
       done += put;
     }
   }
+}
+
+// Copies the extended attributes of one folder onto another.
+void CopyAttributes(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  int out = open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (in >= 0 && out >= 0) file_attributes::CopyAll(in, out);
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
 }
 
 class Mover {
@@ -110,6 +122,7 @@ private:
       bool whole = true;
       for (const std::string& name : NamesIn(from))
         if (!CopyTree(from + "/" + name, to + "/" + name)) whole = false;
+      CopyAttributes(from, to);
       chmod(to.c_str(), st.st_mode & 07777);
       struct timespec times[2] = {st.st_atim, st.st_mtim};
       utimensat(AT_FDCWD, to.c_str(), times, 0);
@@ -123,7 +136,10 @@ private:
     } else if (S_ISREG(st.st_mode)) {
       int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-      copied = in >= 0 && out >= 0 && CopyBytes(in, out) && fsync(out) == 0;
+      // The attributes go with the contents (where the other file system
+      // takes them; the index keeps the rest).
+      copied = in >= 0 && out >= 0 && CopyBytes(in, out) &&
+               (file_attributes::CopyAll(in, out), true) && fsync(out) == 0;
       if (out >= 0) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);

@@ -224,8 +224,8 @@ static status_t MoveEntry(const std::string& from, const std::string& to, bool c
     if (S_ISDIR(target.st_mode) || target.st_nlink <= 1) IdentityOfPath(to, &replaced);
   }
   if (rename(realFrom.c_str(), realTo.c_str()) != 0) return StatusForErrno(errno);
-  // The attributes belong to the node and stay with it whatever happens
-  // next; the rows' paths, which queries use, follow here.
+  // The attributes belong to the node and went with it; the index's paths,
+  // which queries use, follow.
   attribute_store::EntryMoved(from, to, moved, replaced);
   return B_OK;
 }
@@ -266,7 +266,7 @@ status_t BEntry::Remove() {
   int result = S_ISDIR(st.st_mode) ? rmdir(real.c_str()) : unlink(real.c_str());
   if (result != 0) return StatusForErrno(errno);
   // A node with other names (hard links) keeps its attributes.
-  if (S_ISDIR(st.st_mode) || st.st_nlink <= 1) attribute_store::NodeRemoved(node);
+  if (S_ISDIR(st.st_mode) || st.st_nlink <= 1) attribute_store::NodeRemoved(node, fPath);
   return B_OK;
 }
 

@@ -1,4 +1,5 @@
-// BNode over file descriptors of the real files behind virtual paths.
+// BNode over file descriptors of the real files behind virtual paths; the
+// attributes live on the nodes, through the attribute store.
 #include "Node.h"
 
 #include <fcntl.h>
@@ -45,9 +46,7 @@ BNode& BNode::operator=(const BNode& node) {
       fStatus = StatusForErrno(errno);
     } else {
       fPath = node.fPath;
-      fDevice = node.fDevice;
-      fInode = node.fInode;
-      fBirth = node.fBirth;
+      fPathOnly = node.fPathOnly;
       fStatus = B_OK;
     }
   }
@@ -71,31 +70,58 @@ status_t BNode::OpenNode(const std::string& virtualPath, int openFlags, mode_t c
   fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
   if (fFd < 0) return fStatus = StatusForErrno(errno);
   fPath = virtualPath;
+  fPathOnly = (openFlags & O_PATH) != 0;
   return fStatus = B_OK;
 }
 
 void BNode::CloseNode() {
   if (fFd >= 0) close(fFd);
+  if (fAttrFd >= 0) close(fAttrFd);
   fFd = -1;
+  fAttrFd = -1;
+  fPathOnly = false;
   fDevice = -1;
   fInode = -1;
   fBirth = 0;
-  fRowPathChecked = false;
 }
 
 status_t BNode::GetIdentity(NodeIdentity* identity) const {
   if (fInode < 0) {
     status_t status = IdentityOfFd(fFd, identity);
-    if (status == B_OK) {
-      fDevice = identity->device;
-      fInode = identity->inode;
-      fBirth = identity->birth;
+    if (status != B_OK) return status;
+    fDevice = identity->device;
+    fInode = identity->inode;
+    fBirth = identity->birth;
+    if (fPathOnly) {
+      // Files and folders only: opening anything else for reading may do
+      // something (a pipe waits, a device acts), and they have no
+      // attributes of their own anyway.
+      struct stat st;
+      char link[64];
+      snprintf(link, sizeof(link), "/proc/self/fd/%d", fFd);
+      if (fstat(fFd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        fAttrFd = open(link, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
-    return status;
+    return B_OK;
   }
   identity->device = fDevice;
   identity->inode = fInode;
   identity->birth = fBirth;
+  return B_OK;
+}
+
+status_t BNode::GetHandle(NodeHandle* handle, char* procPath) const {
+  status_t status = GetIdentity(&handle->identity);
+  if (status != B_OK) return status;
+  handle->virtualPath = &fPath;
+  if (fAttrFd >= 0) {
+    handle->fd = fAttrFd;
+  } else if (fPathOnly) {
+    snprintf(procPath, 64, "/proc/self/fd/%d", fFd);
+    handle->realPath = procPath;
+  } else {
+    handle->fd = fFd;
+  }
   return B_OK;
 }
 
@@ -152,53 +178,16 @@ status_t BNode::SetTimes(const struct timespec times[2]) {
   return B_OK;
 }
 
-// The node's virtual path as it is now, wherever it was renamed or moved
-// since it was opened: the kernel keeps the descriptor's path. Empty when the
-// node has no name left.
-static std::string CurrentPath(int fd, const std::string& openedAs) {
-  char link[64];
-  snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
-  char buffer[PATH_MAX + 1];
-  ssize_t length = readlink(link, buffer, sizeof(buffer) - 1);
-  // A node without a name left shows as its last path with " (deleted)"
-  // after it; only then (or when the link cannot be read) is the link count
-  // asked for, as a name may end so too.
-  static const char kDeleted[] = " (deleted)";
-  const size_t deletedLength = sizeof(kDeleted) - 1;
-  if (length <= 0 || (static_cast<size_t>(length) >= deletedLength &&
-                      memcmp(buffer + length - deletedLength, kDeleted, deletedLength) == 0)) {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_nlink == 0) return std::string();
-  }
-  std::string path;
-  if (length > 0 && buffer[0] == '/' &&
-      PathMapping::ToVirtual(std::string(buffer, static_cast<size_t>(length)), &path))
-    return path;
-  return openedAs;
-}
-
-std::string BNode::FindCurrentPath(const void* node) {
-  const BNode* self = static_cast<const BNode*>(node);
-  return CurrentPath(self->fFd, self->fPath);
-}
-
-NodePath BNode::PathForReading() const {
-  if (fRowPathChecked) return NodePath(std::string());
-  fRowPathChecked = true;
-  return NodePath(FindCurrentPath, this);
-}
-
-NodePath BNode::PathForWriting() const { return NodePath(FindCurrentPath, this); }
-
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
   if (fStatus != B_OK) return B_FILE_ERROR;
   if ((buffer == nullptr && length > 0) || offset < 0) return B_BAD_VALUE;
-  NodeIdentity identity;
-  status_t status = GetIdentity(&identity);
+  NodeHandle handle;
+  char procPath[64];
+  status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, PathForReading(), name, &value);
+  status = attribute_store::Read(handle, name, &value);
   if (status != B_OK) return status;
   if (static_cast<uint64>(offset) >= value.data.size()) return 0;
   size_t count = std::min(length, value.data.size() - static_cast<size_t>(offset));
@@ -209,31 +198,33 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
                          size_t length) {
   if (fStatus != B_OK) return B_FILE_ERROR;
-  NodeIdentity identity;
-  status_t status = GetIdentity(&identity);
+  NodeHandle handle;
+  char procPath[64];
+  status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
-  status = attribute_store::Write(identity, PathForWriting(), name, type,
-                                  offset, buffer, length);
+  status = attribute_store::Write(handle, name, type, offset, buffer, length);
   if (status != B_OK) return status;
   return static_cast<ssize_t>(length);
 }
 
 status_t BNode::RemoveAttr(const char* name) {
   if (fStatus != B_OK) return B_FILE_ERROR;
-  NodeIdentity identity;
-  status_t status = GetIdentity(&identity);
+  NodeHandle handle;
+  char procPath[64];
+  status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
-  return attribute_store::Remove(identity, name);
+  return attribute_store::Remove(handle, name);
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   if (fStatus != B_OK) return B_FILE_ERROR;
   if (info == nullptr) return B_BAD_VALUE;
-  NodeIdentity identity;
-  status_t status = GetIdentity(&identity);
+  NodeHandle handle;
+  char procPath[64];
+  status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
   AttributeValue value;
-  status = attribute_store::Read(identity, PathForReading(), name, &value);
+  status = attribute_store::Read(handle, name, &value);
   if (status != B_OK) return status;
   info->type = value.type;
   info->size = static_cast<off_t>(value.data.size());
@@ -244,11 +235,12 @@ status_t BNode::ReadAttrs(std::vector<Attribute>* attributes) const {
   if (attributes == nullptr) return B_BAD_VALUE;
   attributes->clear();
   if (fStatus != B_OK) return B_FILE_ERROR;
-  NodeIdentity identity;
-  status_t status = GetIdentity(&identity);
+  NodeHandle handle;
+  char procPath[64];
+  status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
   std::vector<std::pair<std::string, AttributeValue>> values;
-  status = attribute_store::ReadAll(identity, PathForReading(), &values);
+  status = attribute_store::ReadAll(handle, &values);
   if (status != B_OK) return status;
   for (auto& value : values) {
     Attribute attribute;
@@ -271,10 +263,10 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (buffer == nullptr) return B_BAD_VALUE;
   if (fStatus != B_OK) return B_FILE_ERROR;
   if (!fAttrsListed) {
-    NodeIdentity identity;
-    status_t status = GetIdentity(&identity);
-    if (status == B_OK)
-      status = attribute_store::ListNames(identity, PathForReading(), &fAttrNames);
+    NodeHandle handle;
+    char procPath[64];
+    status_t status = GetHandle(&handle, procPath);
+    if (status == B_OK) status = attribute_store::ListNames(handle, &fAttrNames);
     if (status != B_OK) return status;
     fNextAttr = 0;
     fAttrsListed = true;

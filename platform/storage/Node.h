@@ -1,8 +1,8 @@
 // BNode: an open handle on one existing node (file, folder or link) of the
-// virtual file system, and its attributes: named, typed values of any size
-// kept beside the node in the attribute store. The attributes belong to the
-// node, not to its name: after the node is renamed or moved an open handle
-// still reads and writes its own.
+// virtual file system, and its attributes: named, typed values of any size,
+// kept on the node itself (see the attribute store). The attributes belong
+// to the node, not to its name: after the node is renamed, moved or copied
+// whole, it still has them.
 #ifndef PLATFORM_NODE_H
 #define PLATFORM_NODE_H
 
@@ -26,7 +26,7 @@ struct attr_info {
 
 namespace storage_detail {
 struct NodeIdentity;
-class NodePath;
+struct NodeHandle;
 }
 
 class BNode : public BStatable {
@@ -95,23 +95,23 @@ protected:
 private:
   // The node's identity for the attribute store, read from the descriptor
   // at the first attribute call and kept: a descriptor names the same node
-  // for as long as it is open. fInode is -1 until it is known.
+  // for as long as it is open. fInode is -1 until it is known. A node opened
+  // with O_PATH (a plain BNode) then also opens its file or folder for
+  // reading, which the calls on extended attributes need; where it cannot,
+  // they go through the descriptor's /proc path.
   status_t GetIdentity(storage_detail::NodeIdentity* identity) const;
-  // Where the node is now, for the store, which asks only when the node's
-  // row has lost its path (the node was moved behind the layer's back).
-  // Reads have the row checked once per opening: a node's later reads ask
-  // for nothing. Writes have it checked every time.
-  storage_detail::NodePath PathForReading() const;
-  storage_detail::NodePath PathForWriting() const;
-  static std::string FindCurrentPath(const void* node);
+  // How the store reaches the node for one call; `procPath` (64 bytes)
+  // holds the /proc path when needed.
+  status_t GetHandle(storage_detail::NodeHandle* handle, char* procPath) const;
 
   std::vector<std::string> fAttrNames;
   size_t fNextAttr = 0;
   bool fAttrsListed = false;
+  bool fPathOnly = false;  // fFd is an O_PATH descriptor
+  mutable int fAttrFd = -1;
   mutable int64 fDevice = -1;
   mutable int64 fInode = -1;
   mutable int64 fBirth = 0;
-  mutable bool fRowPathChecked = false;
 };
 
 #endif

@@ -376,6 +376,8 @@ std::string PathMapping::AppFolder() {
 }
 
 void PathMapping::SetRootForTesting(const char* realRoot) {
+  // The index takes what was written in the tree being left first.
+  storage_detail::attribute_store::Settle();
   MappingState& state = State();
   std::unique_lock<std::mutex> guard(state.lock);
   state.moveDone.wait(guard, [&state] { return !state.movePending || state.mover == std::thread::id(); });

@@ -282,6 +282,9 @@ struct BQuery::Data {
       CloseFolder();
       return false;
     }
+    // A folder whose entries changed since the index looked is looked at
+    // again, so that the next query finds what was copied in.
+    attribute_store::MeetFolder(fd, folder);
     lastFolder = std::move(folder);
     lastDevice = static_cast<dev_t>(folderIdentity.device);
     lastDirectory = static_cast<ino_t>(folderIdentity.inode);

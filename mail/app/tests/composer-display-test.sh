@@ -195,14 +195,11 @@ drafted() { [[ -n "$(files out)" ]]; }
 poll 30 drafted || fail "no draft in \"out\""
 draft=$(files out)
 [[ $(wc -l <<<"$draft") == 1 ]] || fail "\"out\" holds more than the draft: $draft"
-# The status attribute, from the attribute store of the virtual root.
-status=$("$python" - "$root" "$mail/out/$draft" <<'PY'
-import os, sqlite3, sys
-db = sqlite3.connect("file:%s/.attributes/volume.db?mode=ro" % sys.argv[1], uri=True)
-node = os.stat(sys.argv[2]).st_ino
-for (value,) in db.execute("select a.value from attrs a join nodes n on a.node = n.id "
-                           "where n.inode = ? and a.name = ?", (node, b"MAIL:status")):
-    print(bytes(value).rstrip(b"\0").decode())
+# The status attribute, from the file's own extended attribute (its type
+# code, then its value).
+status=$("$python" - "$mail/out/$draft" <<'PY'
+import os, sys
+print(os.getxattr(sys.argv[1], "user.vandoral.MAIL:status")[4:].rstrip(b"\0").decode())
 PY
 )
 [[ "$status" == Draft ]] || fail "the saved reply has the status \"$status\", not Draft"
@@ -213,15 +210,14 @@ grep -q '^>Shall we meet at noon?' "$mail/out/$draft" || fail "the draft lost th
 [[ -z "$(files "Sent Mail" | grep -v "^$sent\$")" ]] || fail "the draft was sent"
 
 
-# A window's attribute as text, from the attribute store of the virtual root.
+# A window's attribute as text, from the file's own extended attribute.
 attribute() {
-  "$python" - "$root" "$1" "$2" <<'PY'
-import os, sqlite3, sys
-db = sqlite3.connect("file:%s/.attributes/volume.db?mode=ro" % sys.argv[1], uri=True)
-node = os.stat(sys.argv[2]).st_ino
-for (value,) in db.execute("select a.value from attrs a join nodes n on a.node = n.id "
-                           "where n.inode = ? and a.name = ?", (node, sys.argv[3].encode())):
-    print(bytes(value).rstrip(b"\0").decode())
+  "$python" - "$1" "$2" <<'PY'
+import os, sys
+try:
+    print(os.getxattr(sys.argv[1], "user.vandoral." + sys.argv[2])[4:].rstrip(b"\0").decode())
+except OSError:
+    pass
 PY
 }
 

@@ -1,26 +1,30 @@
-// The attribute store: one SQLite database in the suite's own tree that holds
-// every attribute of every node the programs give attributes, wherever the
-// node lies (the suite's folders, the home folder, any other file system the
-// user reaches), indexed by attribute name and value so that queries can
-// answer from the index. Not for programs: BNode, BEntry and BQuery call it.
-// One database serves every file system because most of them cannot hold
-// one of their own (read-only ones, other users' folders, removable media).
+// The attribute store: the attributes the programs give files and folders,
+// wherever the node lies. Not for programs: BNode, BEntry, BDirectory and
+// BQuery call it.
 //
-// Rows are keyed by the node's identity (device, inode and birth time), so
-// that attributes follow the node whatever its path becomes: an open node
-// renamed or moved, by the layer or behind its back, keeps them, and a new
-// node at the old name starts without any. A row of the same inode but
-// another birth time is an earlier node's, removed behind the layer's back:
-// it is not trusted. Each row also carries the node's last known virtual
-// path, which queries answer with and check against the node on disk; the
-// layer's renames, moves and attribute writes keep it current.
+// An attribute lives with its node, as one of the node's extended
+// attributes (see FileAttributes.h), so that it goes wherever the node
+// goes: renames, moves, copies with cp -a, rsync -X, tar --xattrs and file
+// managers, moves to other file systems. The attribute index (see
+// AttributeIndex.h), one SQLite database in the suite's tree, lists the
+// attributes' keys so that queries answer from it. Where a node's file
+// system cannot keep a value (too large, a name too long, no extended
+// attributes, no permission), the value is kept in the index alone, with a
+// warning written once to the system log; such a value does not travel
+// with copies of the node.
 //
-// Each call is one transaction in a WAL journal (or one savepoint of a
-// batch's transaction), so a process killed at any moment leaves every value
-// either old or new. One connection per process
-// serves every thread under one lock. A node's repeated reads of a value
-// are answered from memory for as long as no process has committed to the
-// database since the value was read.
+// A write changes the node at once, then notes the change in the process's
+// journal (see IndexJournal.h) and leaves the index's rows to the process's
+// index thread, which takes changes in groups: a query waits until the
+// thread has taken this process's changes, and first brings in the changes
+// of processes that died before theirs were taken. The index learns of
+// nodes that got attributes behind its back (files copied in, a restored
+// backup) when a listing meets them, when a query's walk reaches their
+// folder, and at the first opening of the index in a process, which looks
+// again at the folders it knows; a new index (or one whose database was
+// deleted) walks the suite's trees once. An index of the earlier kind,
+// which held every value itself, has its values moved onto their nodes at
+// its first opening, resumed at the next should it be interrupted.
 #ifndef PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 #define PLATFORM_STORAGE_ATTRIBUTE_STORE_H
 
@@ -55,6 +59,8 @@ status_t IdentityOfPath(const std::string& virtualPath, NodeIdentity* identity);
 status_t IdentityAt(int folderFd, const char* leaf, NodeIdentity* identity);
 
 // The largest attribute value the store keeps; bigger writes are refused.
+// Values beyond what the node's file system keeps (64 KB at most, about
+// 4 KB for all of a node's attributes on ext4) stay in the index alone.
 constexpr size_t kMaxAttributeSize = 32 * 1024 * 1024;
 
 // The folder (at the top of the volume) that holds the database; directory
@@ -81,33 +87,14 @@ struct QueryHit {
   NodeIdentity identity;
 };
 
-// A node's current virtual path for the store, worked out only when the store
-// needs it: a row whose path still names the node has no use for it. Made
-// from a known path, or from a function that finds it (an open node asks the
-// kernel where its descriptor is now). Empty when unknown or when the node
-// has no name left.
-class NodePath {
-public:
-  NodePath(const std::string& path) : fPath(path), fKnown(true) {}
-  NodePath(std::string (*find)(const void* context), const void* context)
-      : fFind(find), fContext(context) {}
-
-  // False for a path known to be empty: the caller asks for no repair.
-  bool Wanted() const { return !fKnown || !fPath.empty(); }
-
-  const std::string& Get() const {
-    if (!fKnown) {
-      fPath = fFind(fContext);
-      fKnown = true;
-    }
-    return fPath;
-  }
-
-private:
-  std::string (*fFind)(const void*) = nullptr;
-  const void* fContext = nullptr;
-  mutable std::string fPath;
-  mutable bool fKnown = false;
+// How one call reaches a node: its identity, how its extended attributes
+// are reached (an open descriptor that takes them, else a real path), and
+// the virtual path it was opened at (where the index looks for it first).
+struct NodeHandle {
+  NodeIdentity identity;
+  int fd = -1;
+  const char* realPath = nullptr;
+  const std::string* virtualPath = nullptr;
 };
 
 namespace attribute_store {
@@ -116,38 +103,36 @@ namespace attribute_store {
 // beyond B_ATTR_NAME_LENGTH bytes.
 status_t CheckName(const char* name);
 
-// Every call names its node by identity, so that a caller working on one
-// node (an open BNode, a batch of writes) finds the same row each time
-// whatever the node's path; the row is found through the unique index on
-// (device, inode). `path`, where given, is the node's virtual path as it is
-// now: a row whose own path no longer names the node takes it, so that
-// queries find the node there. It is asked for only then, and when a row is
-// made.
-status_t Read(const NodeIdentity& node, const NodePath& path, const char* name,
-              AttributeValue* value);
+status_t Read(const NodeHandle& node, const char* name, AttributeValue* value);
 // Offset 0 replaces the whole value; a later offset writes into the old
-// value, filling any gap with zero bytes.
-status_t Write(const NodeIdentity& node, const NodePath& path, const char* name,
-               type_code type, off_t offset, const void* data, size_t length);
-status_t Remove(const NodeIdentity& node, const char* name);
+// value, filling any gap with zero bytes. Errors of the disk are answered
+// here (B_DEVICE_FULL when neither the node nor the index has room).
+status_t Write(const NodeHandle& node, const char* name, type_code type, off_t offset,
+               const void* data, size_t length);
+status_t Remove(const NodeHandle& node, const char* name);
 // The node's attribute names in byte order.
-status_t ListNames(const NodeIdentity& node, const NodePath& path,
-                   std::vector<std::string>* names);
-// Every attribute of the node, names in byte order, in one read.
-status_t ReadAll(const NodeIdentity& node, const NodePath& path,
+status_t ListNames(const NodeHandle& node, std::vector<std::string>* names);
+// Every attribute of the node, names in byte order.
+status_t ReadAll(const NodeHandle& node,
                  std::vector<std::pair<std::string, AttributeValue>>* values);
 
-// Keeps rows in step after the layer renamed `from` to `to`: the rows of
-// `node` and of the entries below the old path take the new paths, and the
-// rows of `replaced`, the node the rename put out of the file system (inode
-// -1 when none), go.
+// Keeps the index in step after the layer renamed `from` to `to`: the rows
+// of `node` and of the entries below the old path take the new paths, and
+// the rows of `replaced`, the node the rename put out of the file system
+// (inode -1 when none), go.
 void EntryMoved(const std::string& from, const std::string& to, const NodeIdentity& node,
                 const NodeIdentity& replaced);
 // After the layer removed the node's last name.
-void NodeRemoved(const NodeIdentity& node);
-// The node was copied to a new one (to another file system) and removed: its
-// attributes belong to the copy.
+void NodeRemoved(const NodeIdentity& node, const std::string& path);
+// The node was copied to a new one (to another file system) and removed:
+// its index-only attributes belong to the copy (the others went with it).
 void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to);
+
+// A listing or a query's walk reached the folder open at `folderFd` (any
+// descriptor of it), whose virtual path is `path`: should its entries have
+// changed since the index last looked, the index looks again, learning of
+// nodes with attributes it does not know and dropping rows of nodes gone.
+void MeetFolder(int folderFd, const std::string& path);
 
 // Runs "SELECT path, device, inode, birth FROM ..." completed by `tail`, with
 // every value bound from `parameters`. The columns of a node row are n.path,
@@ -161,16 +146,28 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts);
 
 // A batch of the calling thread (nested ones join the outer one): until it
-// ends, its calls are savepoints of one transaction, committed by the end of
-// the outermost batch, and other threads wait for the store. EndBatch
-// answers B_BAD_VALUE outside a batch and B_IO_ERROR when the commit failed
-// (nothing of the batch is then kept).
+// ends, other threads' writes wait. EndBatch answers B_BAD_VALUE outside a
+// batch.
 void BeginBatch();
 status_t EndBatch();
+
+// Waits until the index holds every change this process made (and the
+// changes of processes gone), and lets the process's journal go: before a
+// test removes its tree, and when the name space is given another root.
+void Settle();
+
+// Settles, then closes the index: the next call opens it as a process
+// starting would, running the work of its first opening, and warnings are
+// written again (tests).
+void RestartForTesting();
 
 // The real path of the database file, and its integrity check ("ok" when sound).
 std::string DatabasePath();
 std::string IntegrityCheck();
+
+// Called after each node whose values the move of an earlier index wrote
+// onto it (tests interrupt the move with it); nullptr for none.
+void SetMoveHookForTesting(void (*hook)(size_t moved));
 
 }  // namespace attribute_store
 }  // namespace storage_detail

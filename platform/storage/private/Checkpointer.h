@@ -14,6 +14,11 @@ namespace storage_detail {
 // thread copies it itself, as SQLite would.
 void CheckpointInBackground(sqlite3* db);
 
+// Makes the checkpoint thread's state and installs its fork handlers, if
+// not done yet (no thread starts). Whoever installs fork handlers that must
+// run before these (fork handlers run last installed first) calls it first.
+void SetUpCheckpointer();
+
 }  // namespace storage_detail
 
 #endif

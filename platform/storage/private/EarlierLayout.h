@@ -20,7 +20,7 @@ struct EarlierLayoutReport {
   // empty when nothing was left.
   std::string keptFolder;
   // Nodes copied from another file system: the old identity and the new
-  // one, so that the attributes can follow.
+  // one, so that the values the index alone held can follow.
   std::vector<std::pair<NodeIdentity, NodeIdentity>> copied;
 };
 
@@ -30,7 +30,8 @@ struct EarlierLayoutReport {
 // anything else stays, and what stays is renamed to "home.earlier" (or
 // "home.earlier.N") beside it, so that the move is made once and nothing is
 // lost. Renames are used where they can be; across file systems files,
-// folders and links are copied (contents, modes, times) and then removed.
+// folders and links are copied (contents, modes, times, the user's extended
+// attributes) and then removed.
 // Other processes starting at the same moment wait on a lock file in the
 // tree.
 void MoveEarlierLayout(const std::string& tree, const std::string& home, const std::string& config,

@@ -1,7 +1,8 @@
-// Attribute batches: one transaction for many calls, each call still whole,
-// reads inside seeing the batch's writes, nesting, moves inside a batch, a
-// process that dies inside a batch keeping none of it, and other threads
-// waiting for the batch instead of interleaving with it.
+// Attribute batches: many calls in a row, each whole, reads inside seeing
+// the batch's writes, nesting, moves inside a batch, a process that ends
+// inside a batch keeping what it wrote (found by queries after it), and
+// other threads' writes waiting for the batch instead of interleaving with
+// it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -18,8 +20,11 @@
 #include "Entry.h"
 #include "File.h"
 #include "Node.h"
+#include "Path.h"
+#include "Query.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
+#include "VolumeRoster.h"
 #include "private/AttributeStore.h"
 
 namespace {
@@ -39,6 +44,25 @@ protected:
   static void Write(const char* path, const char* name, int32 value) {
     BNode node(path);
     ASSERT_EQ(node.WriteAttr(name, B_INT32_TYPE, 0, &value, sizeof(value)), (ssize_t)sizeof(value));
+  }
+
+  // The paths a query of the boot volume finds, in order.
+  static std::vector<std::string> Found(const char* predicate) {
+    BVolume volume;
+    EXPECT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
+    BQuery query;
+    query.SetVolume(&volume);
+    query.SetPredicate(predicate);
+    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
+    std::vector<std::string> paths;
+    BEntry entry;
+    while (query.GetNextEntry(&entry) == B_OK) {
+      BPath path;
+      entry.GetPath(&path);
+      paths.push_back(path.Path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
   }
 
   // The value, or -1 when missing.
@@ -82,16 +106,21 @@ TEST_F(AttributeBatchTest, WritesRemovalsAndMovesInsideABatch) {
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
-TEST_F(AttributeBatchTest, AProcessThatDiesInsideABatchKeepsNoneOfIt) {
-  MakeFile("/boot/kept");
-  MakeFile("/boot/lost");
-  Write("/boot/kept", "first", 1);
+// Each write inside a batch reaches its node at once, whole. A process that
+// ends inside a batch (or after it) before its index thread has taken its
+// writes keeps them all the same, and the next query finds them: they were
+// noted in the process's journal.
+TEST_F(AttributeBatchTest, AProcessThatEndsInsideABatchKeepsTheWritesItMade) {
+  MakeFile("/boot/ended");
+  MakeFile("/boot/died");
+  Write("/boot/ended", "first", 1);
   for (bool commit : {true, false}) {
+    fflush(nullptr);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       AttributeBatch batch;
-      const char* path = commit ? "/boot/kept" : "/boot/lost";
+      const char* path = commit ? "/boot/ended" : "/boot/died";
       BNode node(path);
       int32 value = 5;
       bool ok = node.WriteAttr("second", B_INT32_TYPE, 0, &value, 4) == 4 &&
@@ -104,11 +133,12 @@ TEST_F(AttributeBatchTest, AProcessThatDiesInsideABatchKeepsNoneOfIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  EXPECT_EQ(Read("/boot/kept", "first"), 1);
-  EXPECT_EQ(Read("/boot/kept", "second"), 5);
-  EXPECT_EQ(Read("/boot/kept", "third"), 5);
-  EXPECT_EQ(Read("/boot/lost", "second"), -1);
-  EXPECT_EQ(Read("/boot/lost", "third"), -1);
+  EXPECT_EQ(Read("/boot/ended", "first"), 1);
+  for (const char* path : {"/boot/ended", "/boot/died"}) {
+    EXPECT_EQ(Read(path, "second"), 5) << path;
+    EXPECT_EQ(Read(path, "third"), 5) << path;
+  }
+  EXPECT_EQ(Found("third == 5"), (std::vector<std::string>{"/boot/died", "/boot/ended"}));
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 

@@ -470,11 +470,11 @@ TEST_F(AttributeTest, RowsLeftBehindByAnInterruptedMoveAreFoundAgain) {
 }
 
 // Nodes moved behind the layer's back, a file by itself and another with
-// its folder, and a new file at the first one's old name: a node opened
-// where the moved one is now shows queries that place at its first read,
-// and an open node at its next write; a node's later reads ask nothing of
-// the kernel and still read its own values.
-TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreAfterTheirNextUse) {
+// its folder, and a new file at the first one's old name: each node still
+// reads its own values, and queries find the moved ones where they are once
+// a listing has met their folders (or, for an open node, at its next write;
+// see above). The new file is not taken for the old one.
+TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreOnceMet) {
   ASSERT_EQ(mkdir(Real("/boot/mail/in/box").c_str(), 0755), 0);
   MakeFile("/boot/mail/in/m");
   MakeFile("/boot/mail/in/box/inner");
@@ -484,23 +484,25 @@ TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreAfterThei
   }
   BNode open("/boot/mail/in/m");
   WriteString(&open, "MAIL:subject", "moved");
-  EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "moved");
-  char buffer[16] = {};
-  ASSERT_GT(open.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1), 0);
+  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+            (std::vector<std::string>{"/boot/mail/in/box/inner", "/boot/mail/in/m"}));
 
   ASSERT_EQ(rename(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/out/m").c_str()), 0);
   ASSERT_EQ(rename(Real("/boot/mail/in/box").c_str(), Real("/boot/mail/out/box").c_str()), 0);
   MakeFile("/boot/mail/in/m");
-  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{});
 
-  memset(buffer, 0, sizeof(buffer));
+  char buffer[16] = {};
   ASSERT_EQ(open.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1), 6);
   EXPECT_STREQ(buffer, "moved");
   EXPECT_EQ(ReadString("/boot/mail/out/box/inner", "MAIL:subject"), "inner");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
-  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{"/boot/mail/out/box/inner"});
 
-  WriteString(&open, "MAIL:status", "Read");
+  for (const char* folder : {"/boot/mail/in", "/boot/mail/out", "/boot/mail/out/box"}) {
+    BDirectory listed(folder);
+    BEntry entry;
+    while (listed.GetNextEntry(&entry) == B_OK) {
+    }
+  }
   EXPECT_EQ(Found("MAIL:subject == \"*\""),
             (std::vector<std::string>{"/boot/mail/out/box/inner", "/boot/mail/out/m"}));
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
@@ -709,6 +711,8 @@ TEST_F(AttributeTest, StoreIsHiddenFromListingsOfTheTree) {
   MakeFile("/boot/mail/in/m");
   BNode node("/boot/mail/in/m");
   WriteString(&node, "x", "y");
+  // The index thread makes the database.
+  storage_detail::attribute_store::Settle();
   struct stat st;
   ASSERT_EQ(stat(storage_detail::attribute_store::DatabasePath().c_str(), &st), 0);
   BDirectory top(fRealRoot.c_str());

@@ -128,7 +128,9 @@ protected:
 
 // A settled folder's second run looks nothing up and answers the same; each
 // change of the folder's entries is seen by the next run, which checks on
-// disk again, and the run after that answers from memory once more.
+// disk again, and the run after that answers from memory once more. A file
+// renamed behind the layer's back is found under its new name from the run
+// after the one whose walk of its folder taught the index where it went.
 TEST_F(QueryVerifiedFoldersTest, ChangesOfASettledFolderAreSeen) {
   for (const char* leaf : {"m1", "m2", "m3", "m4"}) Message(In(leaf), "New");
   Message(In("m5"), "Read");
@@ -146,6 +148,9 @@ TEST_F(QueryVerifiedFoldersTest, ChangesOfASettledFolderAreSeen) {
     const char* change;
     std::function<void()> make;
     std::vector<std::string> expected;
+    // What the next run finds, where the first one's walk taught the index
+    // something (empty: the same), and then looked up once more.
+    std::vector<std::string> next = {};
   };
   const Step steps[] = {
       {"removed behind the layer's back", [&] { ASSERT_EQ(unlink(Real(In("m2")).c_str()), 0); },
@@ -160,9 +165,11 @@ TEST_F(QueryVerifiedFoldersTest, ChangesOfASettledFolderAreSeen) {
       {"renamed through the layer",
        [&] { ASSERT_EQ(BEntry(In("m4").c_str()).Rename(In("m7").c_str()), B_OK); },
        {In("m1"), In("m6"), In("m7")}},
+      // The first run's walk finds the file under its new name.
       {"renamed behind the layer's back",
        [&] { ASSERT_EQ(rename(Real(In("m1")).c_str(), Real(In("m0")).c_str()), 0); },
-       {In("m6"), In("m7")}},
+       {In("m6"), In("m7")},
+       {In("m0"), In("m6"), In("m7")}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
@@ -170,6 +177,11 @@ TEST_F(QueryVerifiedFoldersTest, ChangesOfASettledFolderAreSeen) {
     std::vector<Result> changed = Run(&checks);
     EXPECT_EQ(Paths(changed), step.expected);
     EXPECT_GT(checks, 0);
+    if (!step.next.empty()) {
+      changed = Run(&checks);
+      EXPECT_EQ(Paths(changed), step.next);
+      EXPECT_EQ(checks, 1);
+    }
     EXPECT_EQ(Run(&checks), changed);
     EXPECT_EQ(checks, 0);
   }

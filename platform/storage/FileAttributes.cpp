@@ -1,0 +1,231 @@
+// The suite's attributes on the file system's extended attributes.
+#include "private/FileAttributes.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "private/AttributeStore.h"
+
+namespace storage_detail {
+namespace file_attributes {
+
+const char kPrefix[] = "user.vandoral.";
+static_assert(sizeof(kPrefix) - 1 == kPrefixLength, "the prefix's length");
+
+namespace {
+
+// The longest name of an extended attribute the system takes.
+constexpr size_t kMaxXattrName = 255;
+
+// A buffer of one extended attribute's largest value, one per thread, so
+// that a read takes one call whatever the value's size.
+char* ValueBuffer() {
+  thread_local std::vector<char> buffer(kMaxValueSize);
+  return buffer.data();
+}
+
+// The extended attribute's name, or false when it would be too long.
+bool XattrName(const std::string& name, std::string* xattr) {
+  if (kPrefixLength + name.size() > kMaxXattrName) return false;
+  xattr->reserve(kPrefixLength + name.size());
+  xattr->assign(kPrefix, kPrefixLength);
+  xattr->append(name);
+  return true;
+}
+
+ssize_t GetRaw(const Place& place, const char* name, void* buffer, size_t size) {
+  if (place.fd >= 0) return fgetxattr(place.fd, name, buffer, size);
+  if (place.noFollow) return lgetxattr(place.path, name, buffer, size);
+  return getxattr(place.path, name, buffer, size);
+}
+
+int SetRaw(const Place& place, const char* name, const void* value, size_t size) {
+  if (place.fd >= 0) return fsetxattr(place.fd, name, value, size, 0);
+  if (place.noFollow) return lsetxattr(place.path, name, value, size, 0);
+  return setxattr(place.path, name, value, size, 0);
+}
+
+ssize_t ListRaw(const Place& place, char* buffer, size_t size) {
+  if (place.fd >= 0) return flistxattr(place.fd, buffer, size);
+  if (place.noFollow) return llistxattr(place.path, buffer, size);
+  return listxattr(place.path, buffer, size);
+}
+
+// The outcome of a failed call with `error`.
+Outcome Failure(int error, int* errorOut) {
+  if (errorOut != nullptr) *errorOut = error;
+  if (error == ENODATA) return Outcome::Missing;
+  return NotKeptError(error) ? Outcome::NotKept : Outcome::Failed;
+}
+
+// Every name the node has, as the system lists them (each ends with a zero).
+Outcome AllNames(const Place& place, std::vector<char>* names, int* error) {
+  names->resize(4096);
+  for (;;) {
+    ssize_t size = ListRaw(place, names->data(), names->size());
+    if (size >= 0) {
+      names->resize(static_cast<size_t>(size));
+      return Outcome::Done;
+    }
+    if (errno != ERANGE) return Failure(errno, error);
+    ssize_t needed = ListRaw(place, nullptr, 0);
+    if (needed < 0) return Failure(errno, error);
+    names->resize(static_cast<size_t>(needed) + 256);
+  }
+}
+
+// Calls `each` with the suite's names (prefix taken off) and the full names.
+template <typename Each>
+void ForSuiteNames(const std::vector<char>& names, Each each) {
+  for (size_t at = 0; at < names.size();) {
+    const char* full = names.data() + at;
+    size_t length = strnlen(full, names.size() - at);
+    if (length > kPrefixLength && memcmp(full, kPrefix, kPrefixLength) == 0)
+      each(std::string(full + kPrefixLength, length - kPrefixLength), full);
+    at += length + 1;
+  }
+}
+
+// Decodes a stored value: the type code, then the bytes.
+bool Decode(const char* stored, size_t size, AttributeValue* value) {
+  if (size < 4) return false;
+  const unsigned char* code = reinterpret_cast<const unsigned char*>(stored);
+  value->type = (static_cast<type_code>(code[0]) << 24) | (static_cast<type_code>(code[1]) << 16) |
+                (static_cast<type_code>(code[2]) << 8) | static_cast<type_code>(code[3]);
+  value->data.assign(stored + 4, size - 4);
+  return true;
+}
+
+}  // namespace
+
+bool NotKeptError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case E2BIG:
+    case ERANGE:
+    case EDQUOT:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case EPERM:
+    case EACCES:
+    case EROFS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UnsupportedError(int error) {
+#if EOPNOTSUPP != ENOTSUP
+  if (error == EOPNOTSUPP) return true;
+#endif
+  return error == ENOTSUP;
+}
+
+bool NoRoomError(int error) { return error == ENOSPC || error == E2BIG; }
+
+Outcome Get(const Place& place, const std::string& name, AttributeValue* value, int* error) {
+  std::string xattr;
+  if (!XattrName(name, &xattr)) return Outcome::Missing;
+  char* buffer = ValueBuffer();
+  ssize_t size = GetRaw(place, xattr.c_str(), buffer, kMaxValueSize);
+  if (size < 0) return Failure(errno, error);
+  // A value too short for its type code is no value of the suite's.
+  return Decode(buffer, static_cast<size_t>(size), value) ? Outcome::Done : Outcome::Missing;
+}
+
+Outcome Set(const Place& place, const std::string& name, type_code type, const void* data,
+            size_t length, int* error) {
+  std::string xattr;
+  if (!XattrName(name, &xattr)) return Failure(ERANGE, error);
+  if (length > kMaxValueSize - 4) return Failure(E2BIG, error);
+  char* buffer = ValueBuffer();
+  buffer[0] = static_cast<char>(type >> 24);
+  buffer[1] = static_cast<char>(type >> 16);
+  buffer[2] = static_cast<char>(type >> 8);
+  buffer[3] = static_cast<char>(type);
+  if (length > 0) memcpy(buffer + 4, data, length);
+  if (SetRaw(place, xattr.c_str(), buffer, length + 4) != 0) return Failure(errno, error);
+  return Outcome::Done;
+}
+
+Outcome Remove(const Place& place, const std::string& name, int* error) {
+  std::string xattr;
+  if (!XattrName(name, &xattr)) return Outcome::Missing;
+  int result = place.fd >= 0     ? fremovexattr(place.fd, xattr.c_str())
+               : place.noFollow ? lremovexattr(place.path, xattr.c_str())
+                                : removexattr(place.path, xattr.c_str());
+  return result == 0 ? Outcome::Done : Failure(errno, error);
+}
+
+Outcome List(const Place& place, std::vector<std::string>* names, int* error) {
+  names->clear();
+  std::vector<char> all;
+  Outcome outcome = AllNames(place, &all, error);
+  if (outcome != Outcome::Done) return outcome;
+  ForSuiteNames(all, [names](std::string name, const char*) { names->push_back(std::move(name)); });
+  return Outcome::Done;
+}
+
+Outcome ListWithSizes(const Place& place, std::vector<std::pair<std::string, size_t>>* names,
+                      int* error) {
+  names->clear();
+  std::vector<char> all;
+  Outcome outcome = AllNames(place, &all, error);
+  if (outcome != Outcome::Done) return outcome;
+  ForSuiteNames(all, [&](std::string name, const char* full) {
+    ssize_t size = GetRaw(place, full, nullptr, 0);
+    if (size >= 0) names->emplace_back(std::move(name), static_cast<size_t>(size));
+  });
+  return Outcome::Done;
+}
+
+Outcome GetAll(const Place& place, std::vector<std::pair<std::string, AttributeValue>>* values,
+               int* error) {
+  values->clear();
+  std::vector<char> all;
+  Outcome outcome = AllNames(place, &all, error);
+  if (outcome != Outcome::Done) return outcome;
+  char* buffer = ValueBuffer();
+  ForSuiteNames(all, [&](std::string name, const char* full) {
+    ssize_t size = GetRaw(place, full, buffer, kMaxValueSize);
+    AttributeValue value;
+    if (size >= 0 && Decode(buffer, static_cast<size_t>(size), &value))
+      values->emplace_back(std::move(name), std::move(value));
+  });
+  return Outcome::Done;
+}
+
+bool HasAny(const Place& place) {
+  std::vector<char> all;
+  if (AllNames(place, &all, nullptr) != Outcome::Done) return false;
+  bool found = false;
+  ForSuiteNames(all, [&found](const std::string&, const char*) { found = true; });
+  return found;
+}
+
+bool CopyAll(int fromFd, int toFd) {
+  std::vector<char> all;
+  Place from{fromFd, nullptr};
+  if (AllNames(from, &all, nullptr) != Outcome::Done) return false;
+  bool whole = true;
+  char* buffer = ValueBuffer();
+  static const char kUser[] = "user.";
+  for (size_t at = 0; at < all.size();) {
+    const char* name = all.data() + at;
+    size_t length = strnlen(name, all.size() - at);
+    at += length + 1;
+    // Only the user namespace: the others are the system's own.
+    if (strncmp(name, kUser, sizeof(kUser) - 1) != 0) continue;
+    ssize_t size = fgetxattr(fromFd, name, buffer, kMaxValueSize);
+    if (size < 0 || fsetxattr(toFd, name, buffer, static_cast<size_t>(size), 0) != 0) whole = false;
+  }
+  return whole;
+}
+
+}  // namespace file_attributes
+}  // namespace storage_detail
