@@ -1,23 +1,34 @@
 // Attribute calls one at a time: writing a new message file's attributes
-// (the file, its type and four header attributes), and reading a preferences
-// file that holds 350 attributes, name by name.
+// (the file, its type and four header attributes), a call at a time and in
+// one batch, each beside the same work done straight on Linux extended
+// attributes (the floor: the store writes the same extended attributes and
+// leaves its index to a thread of its own); and reading a preferences file
+// that holds 350 attributes, name by name (on ext4 most of them are kept in
+// the index alone: a file's extended attributes share one 4 KB block).
 // links: platform
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
 #include "NodeInfo.h"
 #include "PathMapping.h"
+#include "PeerRatio.h"
 #include "StorageDefs.h"
 #include "TypeConstants.h"
 
@@ -36,6 +47,8 @@ public:
     return root;
   }
 
+  std::string Real(const char* path) const { return fRoot + path; }
+
 private:
   Root() {
     const char* tmp = getenv("TMPDIR");
@@ -50,24 +63,66 @@ private:
   std::string fRoot;
 };
 
+const char kSubject[] = "Re: the schedule for next week";
+const char kFrom[] = "Someone <someone@example.com>";
+const char kStatus[] = "New";
+const char kType[] = "text/x-email";
+
+void WriteMessage(int64_t serial, bool batched) {
+  char path[64];
+  snprintf(path, sizeof(path), "/boot/home/mail/in/m%08lld", static_cast<long long>(serial));
+  BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+  std::unique_ptr<AttributeBatch> batch;
+  if (batched) batch.reset(new AttributeBatch);
+  BNodeInfo info(&file);
+  info.SetType(kType);
+  file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, kSubject, sizeof(kSubject));
+  file.WriteAttr("MAIL:from", B_STRING_TYPE, 0, kFrom, sizeof(kFrom));
+  file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, kStatus, sizeof(kStatus));
+  int32 when = static_cast<int32>(1700000000 + serial);
+  file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
+}
+
+// The same file and values straight on extended attributes, in a folder of
+// the same file system.
+void WriteMessageXattrs(const std::string& folder, int64_t serial) {
+  char path[64];
+  snprintf(path, sizeof(path), "/m%08lld", static_cast<long long>(serial));
+  int fd = open((folder + path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fsetxattr(fd, "user.BEOS:TYPE", kType, sizeof(kType), 0);
+  fsetxattr(fd, "user.MAIL:subject", kSubject, sizeof(kSubject), 0);
+  fsetxattr(fd, "user.MAIL:from", kFrom, sizeof(kFrom), 0);
+  fsetxattr(fd, "user.MAIL:status", kStatus, sizeof(kStatus), 0);
+  int32 when = static_cast<int32>(1700000000 + serial);
+  fsetxattr(fd, "user.MAIL:when", &when, sizeof(when), 0);
+  close(fd);
+}
+
 void BM_WriteNewMessage(benchmark::State& state) {
   Root::Get();
-  int64_t serial = 0;
-  const char subject[] = "Re: the schedule for next week";
-  const char from[] = "Someone <someone@example.com>";
-  const char status[] = "New";
+  static int64_t serial = 0;
+  for (auto _ : state) WriteMessage(serial++, false);
+}
+
+// Both sides in turn, a message each per pass, each timed on its own, so
+// that the machine's load weighs on both alike: batched (1) or a call at a
+// time (0) on our side.
+void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
+  typedef std::chrono::steady_clock Clock;
+  const bool batched = state.range(0) != 0;
+  std::string folder = Root::Get().Real("/boot/home/mail/plain");
+  mkdir(folder.c_str(), 0755);
+  static int64_t serial = 1000000;
+  Clock::duration ours{}, theirs{};
   for (auto _ : state) {
-    char path[64];
-    snprintf(path, sizeof(path), "/boot/home/mail/in/m%08lld", static_cast<long long>(serial++));
-    BFile file(path, B_READ_WRITE | B_CREATE_FILE);
-    BNodeInfo info(&file);
-    info.SetType("text/x-email");
-    file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, subject, sizeof(subject));
-    file.WriteAttr("MAIL:from", B_STRING_TYPE, 0, from, sizeof(from));
-    file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof(status));
-    int32 when = 1700000000;
-    file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
+    const Clock::time_point start = Clock::now();
+    WriteMessage(serial, batched);
+    const Clock::time_point middle = Clock::now();
+    WriteMessageXattrs(folder, serial++);
+    ours += middle - start;
+    theirs += Clock::now() - middle;
   }
+  ReportPeerRatio(state, ours, theirs, "xattrs_ms");
 }
 
 void BM_ReadPreferences(benchmark::State& state) {
@@ -96,6 +151,7 @@ void BM_ReadPreferences(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WriteNewMessage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteNewMessageVersusXattrs)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPreferences)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

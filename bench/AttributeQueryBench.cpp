@@ -18,6 +18,9 @@
 //   BM_QueryStatusPatternFirstRun, whose every run starts with that memory
 //   forgotten, the first query after the program starts (each hit looked up
 //   on disk and remembered).
+// - a plain scan: what a program would do without the index, now that the
+//   attributes are the files' extended attributes: every folder listed and
+//   each file's attributes read and compared (BM_Scan…).
 // - a peer: notmuch search over the same 100,000 messages written as mail
 //   files (the status in a header it indexes, the date in "Date:"), listing
 //   the files of the hits (BM_Notmuch…). notmuch runs as its own program,
@@ -27,9 +30,12 @@
 // links: platform PkgConfig::SQLITE3
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <ftw.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -104,7 +110,19 @@ private:
       int32 when = kNewest - static_cast<int32>((seed >> 1) % kTenYears);
       file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
     }
+    // The index holds every write, and has met each folder once settled (as
+    // the mail program listing them would), so that queries start from
+    // folders it knows.
+    storage_detail::attribute_store::Settle();
     WaitUntilSettled();
+    for (int folder = 0; folder < kFolders; folder++) {
+      char path[64];
+      snprintf(path, sizeof(path), "/boot/home/mail/f%03d", folder);
+      BDirectory listed(path);
+      BEntry entry;
+      while (listed.GetNextEntry(&entry) == B_OK) {
+      }
+    }
     std::string database = storage_detail::attribute_store::DatabasePath();
     if (sqlite3_open_v2(database.c_str(), &fDatabase, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       abort();
@@ -241,6 +259,56 @@ void BM_SqlNoHit(benchmark::State& state) {
          [](sqlite3_stmt* statement) { BindName(statement, 1, "MAIL:status"); });
 }
 
+// Lists every mail folder and reads the attributes the predicate needs from
+// each file (as the store keeps them: the type code, then the value);
+// `accept` judges a file by its reader.
+template <typename Accept>
+void RunScan(benchmark::State& state, Accept accept) {
+  const std::string mail = PathMapping::ToReal("/boot/home/mail");
+  int64_t found = 0;
+  char value[256];
+  for (auto _ : state) {
+    found = 0;
+    for (int folder = 0; folder < kFolders; folder++) {
+      char name[16];
+      snprintf(name, sizeof(name), "/f%03d", folder);
+      std::string path = mail + name;
+      DIR* dir = opendir(path.c_str());
+      if (dir == nullptr) continue;
+      while (struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string file = path + "/" + entry->d_name;
+        auto read = [&](const char* attribute) -> ssize_t {
+          return lgetxattr(file.c_str(), attribute, value, sizeof(value) - 1);
+        };
+        if (accept(read, value)) found++;
+      }
+      closedir(dir);
+    }
+  }
+  state.counters["refs"] = static_cast<double>(found);
+}
+
+void BM_ScanStatusPattern(benchmark::State& state) {
+  Mailbox::Get();
+  RunScan(state, [](auto read, char* value) {
+    ssize_t size = read("user.vandoral.MAIL:status");
+    return size == 8 && strncasecmp(value + 4, "new", 4) == 0;
+  });
+}
+
+void BM_ScanOldMessages(benchmark::State& state) {
+  Mailbox::Get();
+  RunScan(state, [](auto read, char* value) {
+    ssize_t size = read("user.vandoral.BEOS:TYPE");
+    if (size != 4 + 13 || memcmp(value + 4, "text/x-email", 13) != 0) return false;
+    if (read("user.vandoral.MAIL:when") != 8) return false;
+    int32 when;
+    memcpy(&when, value + 4, sizeof(when));
+    return when < kLimit;
+  });
+}
+
 // notmuch over the same messages: the mail files, its configuration and
 // its index, made once in the mailbox's temporary root.
 class NotmuchBox {
@@ -347,6 +415,8 @@ BENCHMARK(BM_SqlOldMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlOldMessagesAsRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryNoHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlNoHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanStatusPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOldMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotmuchStatusPattern)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotmuchOldMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotmuchNoHit)->Unit(benchmark::kMillisecond)->UseRealTime();
