@@ -115,6 +115,11 @@ struct StoreState {
   int waiting = 0;    // callers waiting for a round
   bool running = false;
   bool idle = false;
+  // Set from the thread's start until it first holds the queue's lock: a
+  // thread starting allocates (the C library asks for its stack and CPU
+  // set), so a fork waits for it to get that far.
+  bool starting = false;
+  std::condition_variable started;
   // Set at exit: the writers take their changes to the index themselves.
   bool stopped = false;
   std::thread thread;
@@ -148,38 +153,48 @@ void StopAtExit();
 StoreState& State() {
   static StoreState* state = [] {
     StoreState* made = new StoreState;  // outlives threads still working at exit
-    // A fork waits until the index thread is not at its queue; the child
-    // makes every lock anew.
-    pthread_atfork([] { State().queueLock.lock(); }, [] { State().queueLock.unlock(); }, [] {
-      // Only the forking thread lives on in the child: locks other threads
-      // held are made anew, the index thread is the parent's, and so are the
-      // journal and its lock.
-      StoreState& s = State();
-      new (&s.queueLock) std::mutex();
-      new (&s.wake) std::condition_variable();
-      new (&s.ended) std::condition_variable();
-      new (&s.metLock) std::mutex();
-      new (&s.journalNameLock) std::mutex();
-      s.journalNameRoot.clear();
-      s.journalName.clear();
-      if (s.batchOwner.load() != std::this_thread::get_id()) {
-        new (&s.writeLock) std::mutex();
-        s.batchOwner.store(std::thread::id());
-        s.batchDepth = 0;
-      }
-      s.queue.clear();
-      s.waiting = 0;
-      s.running = false;
-      s.idle = false;
-      s.tried = s.queued;
-      // The parent's thread object is not this process's to join.
-      new (&s.thread) std::thread();
-      s.journal.Abandon();
-      s.journalRoot.clear();
-      s.keptNote = -1;
-      s.writingNote = -1;
-      s.orphans.Forget();
-    });
+    // A fork waits until the index thread is past its start and not at its
+    // queue; the child makes every lock anew.
+    pthread_atfork(
+        [] {
+          StoreState& s = State();
+          std::unique_lock<std::mutex> hold(s.queueLock);
+          s.started.wait(hold, [&s] { return !s.starting; });
+          hold.release();
+        },
+        [] { State().queueLock.unlock(); },
+        [] {
+          // Only the forking thread lives on in the child: locks other threads
+          // held are made anew, the index thread is the parent's, and so are the
+          // journal and its lock.
+          StoreState& s = State();
+          new (&s.queueLock) std::mutex();
+          new (&s.wake) std::condition_variable();
+          new (&s.ended) std::condition_variable();
+          new (&s.started) std::condition_variable();
+          new (&s.metLock) std::mutex();
+          new (&s.journalNameLock) std::mutex();
+          s.journalNameRoot.clear();
+          s.journalName.clear();
+          if (s.batchOwner.load() != std::this_thread::get_id()) {
+            new (&s.writeLock) std::mutex();
+            s.batchOwner.store(std::thread::id());
+            s.batchDepth = 0;
+          }
+          s.queue.clear();
+          s.waiting = 0;
+          s.running = false;
+          s.idle = false;
+          s.starting = false;
+          s.tried = s.queued;
+          // The parent's thread object is not this process's to join.
+          new (&s.thread) std::thread();
+          s.journal.Abandon();
+          s.journalRoot.clear();
+          s.keptNote = -1;
+          s.writingNote = -1;
+          s.orphans.Forget();
+        });
     return made;
   }();
   return *state;
@@ -409,6 +424,8 @@ void LogIndexFailure(status_t status) {
 
 void Loop(StoreState* state) {
   std::unique_lock<std::mutex> hold(state->queueLock);
+  state->starting = false;
+  state->started.notify_all();
   for (;;) {
     state->idle = true;
     state->wake.wait(hold, [state] { return !state->queue.empty() || !state->running; });
@@ -454,9 +471,11 @@ bool StartThread(StoreState& state) {
   try {
     if (state.thread.joinable()) state.thread.join();
     state.running = true;
+    state.starting = true;
     state.thread = std::thread(Loop, &state);
   } catch (const std::system_error&) {
     state.running = false;
+    state.starting = false;
     return false;
   }
   return true;

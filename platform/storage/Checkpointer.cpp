@@ -43,6 +43,11 @@ struct Checkpointer {
   // has grown by a part of the checkpoint size.
   std::map<std::string, int> requested;
   bool started = false;
+  // Set from the thread's start until it first holds `lock`: a thread
+  // starting allocates (the C library asks for its stack and CPU set), so
+  // a fork waits for it to get that far.
+  bool starting = false;
+  std::condition_variable running;
   // Held while a checkpoint runs, and across fork(), so that a child never
   // starts with SQLite's own locks held by this thread's work.
   std::mutex working;
@@ -70,6 +75,8 @@ void Copy(const std::string& path) {
 
 void Loop(Checkpointer* c) {
   std::unique_lock<std::mutex> hold(c->lock);
+  c->starting = false;
+  c->running.notify_all();
   for (;;) {
     c->wake.wait(hold, [c] { return !c->pending.empty(); });
     std::string path = std::move(c->pending.front());
@@ -93,7 +100,9 @@ Checkpointer* Shared() {
     pthread_atfork(
         [] {
           gCheckpointer->working.lock();
-          gCheckpointer->lock.lock();
+          std::unique_lock<std::mutex> hold(gCheckpointer->lock);
+          gCheckpointer->running.wait(hold, [] { return !gCheckpointer->starting; });
+          hold.release();
         },
         [] {
           gCheckpointer->lock.unlock();
@@ -118,8 +127,10 @@ bool Request(const char* path, int pages) {
     return true;
   if (!c->started) {
     try {
+      c->starting = true;
       std::thread(Loop, c).detach();
     } catch (const std::system_error&) {
+      c->starting = false;
       return false;
     }
     c->started = true;
