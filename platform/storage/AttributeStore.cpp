@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -653,19 +654,25 @@ bool MakeRoom(const std::string& root, const NodeHandle& node, const std::string
   return false;
 }
 
-// Merges the index's own values into what the node holds; the index's win.
+// Merges the index's own values into what the node holds, in name order;
+// the index's win. A node may hold hundreds of each (a settings file), so
+// the names are found by halving, not one by one.
 template <typename T, typename Name>
 void MergeIndexOnly(std::vector<T>* onNode, std::vector<T>&& indexOnly, Name nameOf) {
+  auto byName = [&](const T& a, const T& b) { return nameOf(a) < nameOf(b); };
+  std::sort(onNode->begin(), onNode->end(), byName);
+  const size_t held = onNode->size();
   for (T& item : indexOnly) {
-    auto same = std::find_if(onNode->begin(), onNode->end(),
-                             [&](const T& other) { return nameOf(other) == nameOf(item); });
-    if (same != onNode->end())
+    auto end = onNode->begin() + static_cast<std::ptrdiff_t>(held);
+    auto same = std::lower_bound(onNode->begin(), end, item, byName);
+    if (same != end && nameOf(*same) == nameOf(item))
       *same = std::move(item);
     else
       onNode->push_back(std::move(item));
   }
-  std::sort(onNode->begin(), onNode->end(),
-            [&](const T& a, const T& b) { return nameOf(a) < nameOf(b); });
+  auto added = onNode->begin() + static_cast<std::ptrdiff_t>(held);
+  std::sort(added, onNode->end(), byName);
+  std::inplace_merge(onNode->begin(), added, onNode->end(), byName);
 }
 
 // Reads a value: the index's own where it has one, else the node's.

@@ -128,11 +128,21 @@ bool UnsupportedError(int error) {
 
 bool NoRoomError(int error) { return error == ENOSPC || error == E2BIG; }
 
+// Reads a value into `buffer` (kMaxValueSize bytes). The kernel clears as
+// much memory as the size asked for on every call, so a size that holds
+// most values is asked for first, and the whole only for a larger value.
+static ssize_t GetValue(const Place& place, const char* name, char* buffer) {
+  constexpr size_t kFirstSize = 1024;
+  ssize_t size = GetRaw(place, name, buffer, kFirstSize);
+  if (size >= 0 || errno != ERANGE) return size;
+  return GetRaw(place, name, buffer, kMaxValueSize);
+}
+
 Outcome Get(const Place& place, const std::string& name, AttributeValue* value, int* error) {
   std::string xattr;
   if (!XattrName(name, &xattr)) return Outcome::Missing;
   char* buffer = ValueBuffer();
-  ssize_t size = GetRaw(place, xattr.c_str(), buffer, kMaxValueSize);
+  ssize_t size = GetValue(place, xattr.c_str(), buffer);
   if (size < 0) return Failure(errno, error);
   // A value too short for its type code is no value of the suite's.
   return Decode(buffer, static_cast<size_t>(size), value) ? Outcome::Done : Outcome::Missing;
@@ -192,7 +202,7 @@ Outcome GetAll(const Place& place, std::vector<std::pair<std::string, AttributeV
   if (outcome != Outcome::Done) return outcome;
   char* buffer = ValueBuffer();
   ForSuiteNames(all, [&](std::string name, const char* full) {
-    ssize_t size = GetRaw(place, full, buffer, kMaxValueSize);
+    ssize_t size = GetValue(place, full, buffer);
     AttributeValue value;
     if (size >= 0 && Decode(buffer, static_cast<size_t>(size), &value))
       values->emplace_back(std::move(name), std::move(value));
