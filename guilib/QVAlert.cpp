@@ -2,6 +2,8 @@
 #include "QVAlert.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "Alert.h"
@@ -11,6 +13,7 @@
 #include "Font.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "ModalWait.h"
 #include "OS.h"
 #include "Roster.h"
 #include "QVButton.h"
@@ -69,6 +72,11 @@ alert_type TypeFor(qv_alert_kind kind)
       return B_INFO_ALERT;
   }
 }
+
+// The threads waiting in Go, by the semaphore whose deletion answers them:
+// the answer wakes its waiter before it deletes the semaphore.
+std::mutex sWaitersLock;
+std::map<uint32, ModalWait*> sWaiters;
 
 QVRect<int32> Truncated(BRect r)
 {
@@ -268,6 +276,13 @@ int32 QVAlert::Go()
   fSemaphore = semaphore;
   auto* caller = dynamic_cast<QVWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
 
+  ModalWait waiting;
+  {
+    // Begun before the alert shows, so that no answer can come first.
+    std::lock_guard<std::mutex> guard(sWaitersLock);
+    sWaiters[semaphore] = &waiting;
+    waiting.Begin();
+  }
   if (Lock()) {
     Show();
     Unlock();
@@ -283,6 +298,10 @@ int32 QVAlert::Go()
   } else {
     while (QVSemaphore::Acquire(semaphore, -1) != QV_ACQUIRE_FAILED) {
     }
+  }
+  {
+    std::lock_guard<std::mutex> guard(sWaitersLock);
+    sWaiters.erase(semaphore);
   }
   int32 chosen = fChosen;
   fMayQuit = true;
@@ -308,6 +327,11 @@ void QVAlert::MessageReceived(BMessage* message)
   if (fSemaphore != 0) {
     uint32 semaphore = fSemaphore;
     fSemaphore = 0;
+    {
+      std::lock_guard<std::mutex> guard(sWaitersLock);
+      auto waiter = sWaiters.find(semaphore);
+      if (waiter != sWaiters.end()) waiter->second->Wake();
+    }
     QVSemaphore::Delete(semaphore);
   }
 }

@@ -3,6 +3,8 @@
 // held while waiting for anything else.
 #include "AppKitPrivate.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <unordered_map>
 
 #include "Handler.h"
@@ -30,7 +32,100 @@ Tables& TheTables() {
   return *tables;
 }
 
+// The program's work in flight, and the threads waiting for it to end.
+std::atomic<int64> gWork{0};
+std::atomic<int32> gWorkWaiters{0};
+
+std::mutex& WorkLock() {
+  static std::mutex* lock = new std::mutex;  // lives as long as the process
+  return *lock;
+}
+
+std::condition_variable& WorkDone() {
+  static std::condition_variable* done = new std::condition_variable;
+  return *done;
+}
+
+constexpr uint64 kParkUnit = uint64(1) << 32;
+constexpr uint64 kPendingMask = kParkUnit - 1;
+
+void ChangeWork(int64 delta) {
+  // Waiters count themselves before they read the work, and the work is
+  // read here after it changed: a waiter that missed this change is
+  // woken.
+  if (gWork.fetch_add(delta) + delta == 0 && gWorkWaiters.load() > 0) {
+    std::lock_guard<std::mutex> guard(WorkLock());
+    WorkDone().notify_all();
+  }
+}
+
 }  // namespace
+
+// Adding counts in the program first and takes it back when the count
+// turns out parked, so that a change racing with a park or an unpark can
+// only make the program's count high for a moment, never low: a waiter
+// never sees the program idle while work is still queued.
+WorkCount::WorkCount(bool parked) : fWord(parked ? kParkUnit : 0) {}
+
+WorkCount::~WorkCount() {
+  // What was still counted leaves with the count.
+  const uint64 word = fWord.exchange(0);
+  if ((word & ~kPendingMask) == 0 && (word & kPendingMask) != 0)
+    ChangeWork(-static_cast<int64>(word & kPendingMask));
+}
+
+void WorkCount::Add(int32 count) {
+  ChangeWork(count);
+  const uint64 before = fWord.fetch_add(static_cast<uint64>(count));
+  if ((before & ~kPendingMask) != 0) ChangeWork(-count);
+}
+
+void WorkCount::Remove(int32 count) {
+  const uint64 before = fWord.fetch_sub(static_cast<uint64>(count));
+  if ((before & ~kPendingMask) == 0) ChangeWork(-count);
+}
+
+void WorkCount::Park() {
+  const uint64 before = fWord.fetch_add(kParkUnit);
+  if ((before & ~kPendingMask) == 0) ChangeWork(-static_cast<int64>(before & kPendingMask));
+}
+
+void WorkCount::Unpark() {
+  const uint64 before = fWord.fetch_sub(kParkUnit);
+  if ((before & ~kPendingMask) == kParkUnit) ChangeWork(static_cast<int64>(before & kPendingMask));
+}
+
+int32 WorkCount::Pending() const { return static_cast<int32>(fWord.load() & kPendingMask); }
+
+bool WorkCount::Parked() const { return (fWord.load() & ~kPendingMask) != 0; }
+
+void AddWork(int32 count) { ChangeWork(count); }
+
+WorkInHand::WorkInHand() { ChangeWork(1); }
+
+WorkInHand::~WorkInHand() { ChangeWork(-1); }
+
+int64 WorkInFlight() { return gWork.load(); }
+
+bool WaitForNoWork(bigtime_t timeout) {
+  std::unique_lock<std::mutex> lock(WorkLock());
+  gWorkWaiters.fetch_add(1);
+  const bool idle = WorkDone().wait_for(lock, std::chrono::microseconds(timeout),
+                                        [] { return gWork.load() == 0; });
+  gWorkWaiters.fetch_sub(1);
+  return idle;
+}
+
+std::vector<std::string> BusyLoopers() {
+  std::vector<std::string> busy;
+  std::lock_guard<std::mutex> guard(TableLock());
+  for (auto& entry : TheTables().ports) {
+    const WorkCount& work = entry.second->work;
+    if (!work.Parked() && work.Pending() > 0)
+      busy.push_back(entry.second->name + " (" + std::to_string(work.Pending()) + ")");
+  }
+  return busy;
+}
 
 int32 RegisterHandler(BHandler* handler) {
   std::lock_guard<std::mutex> guard(TableLock());
@@ -98,6 +193,11 @@ void UnregisterPort(int32 looperToken) {
   if (it == t.ports.end()) return;
   t.portsByLooper.erase(it->second->looper);
   t.ports.erase(it);
+}
+
+void NamePort(LooperPort& port, const char* name) {
+  std::lock_guard<std::mutex> guard(TableLock());
+  port.name = name != nullptr ? name : "";
 }
 
 std::shared_ptr<LooperPort> PortForToken(int32 looperToken) {

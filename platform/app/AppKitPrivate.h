@@ -23,6 +23,59 @@ class BMessageQueue;
 
 namespace app_private {
 
+// Work in flight: messages queued to running loopers or being handled by
+// them, and commands given to the display's thread, counted over the whole
+// program so that tests can wait until every looper is idle. Each looper
+// (and the display's command queue) keeps a count of its own; the program's
+// count is the sum of the counts that are not parked. A count is parked
+// while its looper does not run (before its loop starts, after it ends) and
+// while its thread waits, inside a message, for the user (an alert's or a
+// pop-up menu's Go): the messages that wait for it meanwhile are no work
+// the program can do. Adding is safe from any thread; removing, parking and
+// unparking come from the thread that handles the messages, or under the
+// queue's lock.
+class WorkCount {
+public:
+  explicit WorkCount(bool parked);
+  ~WorkCount();
+  WorkCount(const WorkCount&) = delete;
+  WorkCount& operator=(const WorkCount&) = delete;
+
+  void Add(int32 count = 1);
+  void Remove(int32 count = 1);
+  void Park();
+  void Unpark();
+  int32 Pending() const;
+  bool Parked() const;
+
+private:
+  // Low 32 bits: the work counted here; high 32 bits: how many reasons
+  // park it.
+  std::atomic<uint64> fWord;
+};
+
+// Work a thread holds outside every count for a while (input taken out of
+// a queue and handed on elsewhere): the program is not idle meanwhile.
+class WorkInHand {
+public:
+  WorkInHand();
+  ~WorkInHand();
+  WorkInHand(const WorkInHand&) = delete;
+  WorkInHand& operator=(const WorkInHand&) = delete;
+};
+
+// Work counted in the program alone (`count` may be negative to end it).
+void AddWork(int32 count);
+
+// The program's work in flight.
+int64 WorkInFlight();
+// Waits until no work is in flight, on the change itself rather than by
+// polling; false when `timeout` ran out first.
+bool WaitForNoWork(bigtime_t timeout);
+// The names of the running loopers whose work is not done, for reports of
+// a wait that ran out.
+std::vector<std::string> BusyLoopers();
+
 // A looper's port: what posters and lockers need of a looper, kept alive by
 // shared ownership so that a thread that looked the looper up never touches
 // freed memory when the looper goes away meanwhile.
@@ -35,6 +88,13 @@ struct LooperPort {
   std::atomic<thread_id> thread{-1};  // the loop thread once running
   BMessageQueue* queue = nullptr;
   sem_id wake = -1;  // one unit per posted message
+  // The looper's messages in flight (see WorkCount), and the looper's name
+  // when its loop started, for reports.
+  WorkCount work{true};
+  std::string name;
+  // The looper's queued input alone, counted only while the looper waits
+  // for the user but still takes its input (a pop-up menu's wait).
+  WorkCount inputWork{true};
 
   // The looper's recursive lock: a semaphore of one unit plus the owner.
   sem_id lockSem = -1;
@@ -68,6 +128,9 @@ void UnregisterPort(int32 looperToken);
 std::shared_ptr<LooperPort> PortForToken(int32 looperToken);
 std::shared_ptr<LooperPort> PortForLooper(const BLooper* looper);
 BLooper* LooperForThreadId(thread_id thread);
+
+// Names the port after its looper, for reports.
+void NamePort(LooperPort& port, const char* name);
 
 // The looper lock over a port. Results are B_OK, B_TIMED_OUT or
 // B_BAD_VALUE (the looper is gone).

@@ -34,6 +34,8 @@ BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
       fDeleteOnQuit(true) {
   fPort->looper = this;
   fPort->queue = fQueue;
+  fQueue->fWork = &fPort->work;
+  fQueue->fInputWork = &fPort->inputWork;
   fPort->wake = create_sem(0, "looper wake");
   fPort->lockSem = create_sem(1, "looper lock");
   app_private::RegisterPort(_Token(), fPort);
@@ -215,11 +217,26 @@ void BLooper::SetPreferredHandler(BHandler* handler) {
 
 // --- Running and quitting --------------------------------------------------------
 
+namespace {
+
+// What is queued from now on is work for the loop, which is about to run
+// (counted before its thread starts, so that nobody sees the looper idle
+// with messages waiting for the thread).
+void StartCounting(LooperPort& port, BMessageQueue* queue, const char* name) {
+  app_private::NamePort(port, name);
+  queue->Lock();
+  port.work.Unpark();
+  queue->Unlock();
+}
+
+}  // namespace
+
 thread_id BLooper::Run() {
   if (fThread.load() >= 0) return B_ALREADY_RUNNING;
   thread_id thread = spawn_thread(LoopEntry, Name() != nullptr ? Name() : "looper",
                                   fPriority, this);
   if (thread < 0) return thread;
+  StartCounting(*fPort, fQueue, Name());
   fThread.store(thread);
   fPort->thread.store(thread);
   resume_thread(thread);
@@ -237,22 +254,33 @@ int32 BLooper::LoopEntry(void* data) {
 void BLooper::_RunLoopHere() {
   fThread.store(find_thread(NULL));
   fPort->thread.store(fThread.load());
+  StartCounting(*fPort, fQueue, Name());
   Loop();
   fPort->thread.store(-1);
 }
 
 void BLooper::Loop() {
+  // The looper's messages are work in flight while its loop runs: queued
+  // until taken, then until handled (counted once more before the queue
+  // lets go of the message, so that the looper's count never drops to
+  // nothing in between).
+  app_private::WorkCount& work = fPort->work;
   for (;;) {
     // One unit per posted message, plus one to wake the loop for quitting.
     if (acquire_sem(fPort->wake) != B_OK) break;
     if (fQuitting.load()) break;
     if (!Lock()) break;
+    work.Add();
     BMessage* message = fQueue->NextMessage();
     if (message != nullptr) DispatchOne(message);
+    work.Remove();
     bool quitting = fQuitting.load();
     Unlock();
     if (quitting) break;
   }
+  fQueue->Lock();
+  work.Park();
+  fQueue->Unlock();
 }
 
 void BLooper::_StopLoop() {

@@ -1,13 +1,34 @@
 // BMessageQueue: a locked deque of owned messages.
 #include "MessageQueue.h"
 
+#include "AppDefs.h"
+#include "AppKitPrivate.h"
 #include "Message.h"
+
+namespace {
+
+bool IsInput(const BMessage* message) {
+  switch (message->what) {
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED:
+    case B_MOUSE_WHEEL_CHANGED:
+    case B_KEY_DOWN:
+    case B_KEY_UP: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 BMessageQueue::BMessageQueue() : fLock("message queue") {}
 
 BMessageQueue::~BMessageQueue() {
   fLock.Lock();
-  for (BMessage* message : fMessages) delete message;
+  for (BMessage* message : fMessages) {
+    Counted(message, false);
+    delete message;
+  }
   fMessages.clear();
   fLock.Unlock();
 }
@@ -15,6 +36,7 @@ BMessageQueue::~BMessageQueue() {
 void BMessageQueue::AddMessage(BMessage* message) {
   if (message == nullptr || !fLock.Lock()) return;
   fMessages.push_back(message);
+  Counted(message, true);
   fLock.Unlock();
 }
 
@@ -23,6 +45,7 @@ void BMessageQueue::RemoveMessage(BMessage* message) {
   for (auto it = fMessages.begin(); it != fMessages.end(); ++it) {
     if (*it == message) {
       fMessages.erase(it);
+      Counted(message, false);
       break;
     }
   }
@@ -61,6 +84,19 @@ BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const {
   return found;
 }
 
+void BMessageQueue::Counted(const BMessage* message, bool added) {
+  if (fWork == nullptr) return;
+  if (added)
+    fWork->Add();
+  else
+    fWork->Remove();
+  if (fInputWork == nullptr || !IsInput(message)) return;
+  if (added)
+    fInputWork->Add();
+  else
+    fInputWork->Remove();
+}
+
 bool BMessageQueue::Lock() { return fLock.Lock(); }
 
 void BMessageQueue::Unlock() { fLock.Unlock(); }
@@ -73,6 +109,7 @@ BMessage* BMessageQueue::NextMessage() {
   if (!fMessages.empty()) {
     message = fMessages.front();
     fMessages.pop_front();
+    Counted(message, false);
   }
   fLock.Unlock();
   return message;

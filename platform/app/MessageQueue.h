@@ -8,7 +8,12 @@
 #include "Locker.h"
 #include "SupportDefs.h"
 
+class BLooper;
 class BMessage;
+
+namespace app_private {
+class WorkCount;
+}
 
 class BMessageQueue {
 public:
@@ -38,8 +43,18 @@ public:
   BMessage* NextMessage();
 
 private:
+  friend class BLooper;
+
+  // Counts a message that joins or leaves the queue (with the lock held).
+  void Counted(const BMessage* message, bool added);
+
   mutable BLocker fLock;
   std::deque<BMessage*> fMessages;
+  // A looper's queue counts its messages as the looper's work in flight,
+  // and its input (mouse, wheel and keys) once more on its own, for the
+  // waits in which the looper still takes its input (a pop-up menu's).
+  app_private::WorkCount* fWork = nullptr;
+  app_private::WorkCount* fInputWork = nullptr;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "Display.h"
 #include "Invoker.h"
 #include "Message.h"
+#include "ModalWait.h"
 #include "OS.h"
 #include "TextView.h"
 #include "View.h"
@@ -107,6 +108,7 @@ struct BAlert::Shared {
   bool done = false;
   int32 answer = 0;
   std::unique_ptr<BInvoker> invoker;
+  ModalWait* waiter = nullptr;  // the thread in Go, while it waits
 };
 
 // The modal window: buttons post their index here; Escape and the
@@ -183,6 +185,7 @@ private:
       fShared->done = true;
       fShared->answer = index;
       invoker = std::move(fShared->invoker);
+      if (fShared->waiter != nullptr) fShared->waiter->Wake();
     }
     fShared->answered.notify_all();
     if (invoker) {
@@ -343,8 +346,11 @@ int32 BAlert::Go()
 	// A window calling keeps drawing while it waits; its own messages wait
 	// until the alert is answered.
 	auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
+	ModalWait waiting;
 	std::unique_lock<std::mutex> lock(shared->lock);
+	shared->waiter = &waiting;
 	while (!shared->done) {
+		waiting.Begin();
 		if (caller != nullptr) {
 			lock.unlock();
 			caller->UpdateIfNeeded();
@@ -354,6 +360,7 @@ int32 BAlert::Go()
 			shared->answered.wait(lock);
 		}
 	}
+	shared->waiter = nullptr;
 	return shared->answer;
 }
 

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "AppKitPrivate.h"
 #include "Display.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuPrivate.h"
 #include "Message.h"
+#include "ModalWait.h"
 #include "MessageQueue.h"
 #include "OS.h"
 #include "Window.h"
@@ -38,6 +40,7 @@ struct MenuSession {
   BMenuItem* chosen = nullptr;
   int32 windowsOpen = 0;
   bigtime_t openedAt = 0;
+  ModalWait* waiter = nullptr;  // the thread in a pop-up's Go, meanwhile
 };
 
 }  // namespace interface_private
@@ -211,6 +214,7 @@ void Finish(const std::shared_ptr<MenuSession>& session, BMenuItem* item) {
     if (session->done) return;
     session->done = true;
     session->chosen = item;
+    if (session->waiter != nullptr) session->waiter->Wake();
     for (const auto& level : session->levels) windows.push_back(level.window);
     session->levels.clear();
     if (sSession == session) {
@@ -332,9 +336,15 @@ std::shared_ptr<MenuSession> StartMenuSession(BMenu* menu, BPoint where,
 
 BMenuItem* WaitForMenuSession(const std::shared_ptr<MenuSession>& session,
                               BWindow* callingWindow) {
+  // The window waits for the user, but the input that reaches it is
+  // still work to do: it goes to the menus.
+  ModalWait waiting(callingWindow != nullptr);
   std::unique_lock<std::mutex> lock(sLock);
   auto over = [&session] { return session->done && session->windowsOpen == 0; };
+  session->waiter = &waiting;
   while (!over()) {
+    // Only an ended session ends the wait, and its end wakes the waiter.
+    if (!session->done) waiting.Begin();
     if (callingWindow == nullptr) {
       sChanged.wait(lock);
       continue;
@@ -343,6 +353,9 @@ BMenuItem* WaitForMenuSession(const std::shared_ptr<MenuSession>& session,
     // the menus, looked at a few times a second.
     if (sChanged.wait_for(lock, std::chrono::milliseconds(20), over)) break;
     lock.unlock();
+    // Held until the menus have the input: taken out of the queue, it is
+    // counted nowhere else meanwhile.
+    app_private::WorkInHand handing;
     std::vector<BMessage*> input;
     BMessageQueue* queue = callingWindow->MessageQueue();
     if (queue != nullptr && queue->Lock()) {
@@ -362,6 +375,7 @@ BMenuItem* WaitForMenuSession(const std::shared_ptr<MenuSession>& session,
     }
     lock.lock();
   }
+  session->waiter = nullptr;
   return session->chosen;
 }
 

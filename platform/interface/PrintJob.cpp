@@ -35,6 +35,7 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "ModalWait.h"
 #include "OS.h"
 #include "PopUpMenu.h"
 #include "RadioButton.h"
@@ -106,8 +107,11 @@ void WaitForAnswer(Shared& shared)
 {
 	BWindow* caller = dynamic_cast<BWindow*>(
 		BLooper::LooperForThread(find_thread(nullptr)));
+	ModalWait waiting;
 	std::unique_lock<std::mutex> lock(shared.lock);
+	shared.waiter = &waiting;
 	while (!shared.done) {
+		waiting.Begin();
 		if (caller != nullptr) {
 			lock.unlock();
 			caller->UpdateIfNeeded();
@@ -116,6 +120,7 @@ void WaitForAnswer(Shared& shared)
 		} else
 			shared.answered.wait(lock);
 	}
+	shared.waiter = nullptr;
 }
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data,
@@ -388,6 +393,7 @@ public:
 		bool done = false;
 		status_t answer = B_CANCELED;
 		Choice choice;
+		ModalWait* waiter = nullptr;  // the thread waiting, meanwhile
 	};
 
 	AnsweringDialog(BRect frame, const char* title, const Choice& choice,
@@ -452,6 +458,8 @@ protected:
 			fShared->done = true;
 			fShared->answer = answer;
 			fShared->choice = fChoice;
+			if (fShared->waiter != nullptr)
+				fShared->waiter->Wake();
 		}
 		fShared->answered.notify_all();
 	}
