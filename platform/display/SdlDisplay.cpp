@@ -34,6 +34,7 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "OS.h"
+#include "DisplayInput.h"
 #include "SdlKeyMap.h"
 #include "SdlXErrors.h"
 #include "SdlXHints.h"
@@ -82,6 +83,7 @@ struct SdlWindowState {
 
 }  // namespace display_private
 
+using display_private::ModifiersFrom;
 using display_private::SdlWindowState;
 using display_private::PlainKeyChar;
 using display_private::PlatformKeyCode;
@@ -93,33 +95,21 @@ std::atomic<int64> gStackCount{0};
 
 void PutInFront(SdlWindowState* state) { state->stack = ++gStackCount; }
 
-// The modifiers of the platform from SDL's. The platform's command key is
-// what Linux programs use Ctrl for (copy, paste, select all, the menus'
-// shortcuts), so Ctrl is the command key here; Alt stays one as well. The
-// platform's control key, which some programs bind together with the
-// command key, is Ctrl and Alt held together: Ctrl+S is Command-S,
-// Ctrl+Alt+S is Command-Control-S, and the two never meet. Keys that type
-// no text (arrows, Home, Tab ...) keep Ctrl as the control key
-// (`controlIsCommand` false), as the text fields move by words and lines
-// with it.
-uint32 ModifiersFrom(SDL_Keymod mod, bool controlIsCommand = true) {
-  uint32 bits = 0;
-  if (mod & KMOD_LSHIFT) bits |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-  if (mod & KMOD_RSHIFT) bits |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool ctrlIsControl = alt || !controlIsCommand;
-  if (mod & KMOD_LCTRL)
-    bits |= ctrlIsControl ? B_CONTROL_KEY | B_LEFT_CONTROL_KEY : B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-  if (mod & KMOD_RCTRL)
-    bits |= ctrlIsControl ? B_CONTROL_KEY | B_RIGHT_CONTROL_KEY
-                          : B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
-  if (mod & KMOD_LALT) bits |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-  if (mod & KMOD_RALT) bits |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
-  if (mod & KMOD_LGUI) bits |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-  if (mod & KMOD_RGUI) bits |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-  if (mod & KMOD_CAPS) bits |= B_CAPS_LOCK;
-  if (mod & KMOD_NUM) bits |= B_NUM_LOCK;
-  return bits;
+// The modifier and lock keys held, from SDL's (see ModifiersFrom for what
+// the platform makes of them).
+uint32 HeldFrom(SDL_Keymod mod) {
+  uint32 held = 0;
+  if (mod & KMOD_LSHIFT) held |= display_private::kHeldLeftShift;
+  if (mod & KMOD_RSHIFT) held |= display_private::kHeldRightShift;
+  if (mod & KMOD_LCTRL) held |= display_private::kHeldLeftCtrl;
+  if (mod & KMOD_RCTRL) held |= display_private::kHeldRightCtrl;
+  if (mod & KMOD_LALT) held |= display_private::kHeldLeftAlt;
+  if (mod & KMOD_RALT) held |= display_private::kHeldRightAlt;
+  if (mod & KMOD_LGUI) held |= display_private::kHeldLeftSuper;
+  if (mod & KMOD_RGUI) held |= display_private::kHeldRightSuper;
+  if (mod & KMOD_CAPS) held |= display_private::kHeldCapsLock;
+  if (mod & KMOD_NUM) held |= display_private::kHeldNumLock;
+  return held;
 }
 
 bool IsModalFeel(int32 feel) {
@@ -150,17 +140,6 @@ uint32 ButtonsFrom(uint32 sdlState) {
   if (sdlState & SDL_BUTTON(SDL_BUTTON_RIGHT)) buttons |= B_SECONDARY_MOUSE_BUTTON;
   if (sdlState & SDL_BUTTON(SDL_BUTTON_MIDDLE)) buttons |= B_TERTIARY_MOUSE_BUTTON;
   return buttons;
-}
-
-BMessage* KeyMessage(uint32 what, const char* bytes, int32 rawChar, int32 key, uint32 mods) {
-  BMessage* message = new BMessage(what);
-  message->AddInt64("when", system_time());
-  message->AddInt32("modifiers", static_cast<int32>(mods));
-  message->AddInt32("key", key);
-  message->AddInt32("raw_char", rawChar);
-  for (const char* b = bytes; *b != '\0'; b++) message->AddInt8("byte", static_cast<int8>(*b));
-  message->AddString("bytes", bytes);
-  return message;
 }
 
 // Pixel copy from the window's B_RGB32 rows into the window surface.
@@ -659,7 +638,7 @@ DisplayWindow* SdlDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec
   // until the program's windows get key events of their own.
   unsigned int held = 0;
   if (!fKeysSeen && display_private::XModifiersHeld(&held))
-    platform_set_modifiers(ModifiersFrom(static_cast<SDL_Keymod>(held)));
+    platform_set_modifiers(ModifiersFrom(HeldFrom(static_cast<SDL_Keymod>(held))));
   return new SdlWindow(this, window, spec);
 }
 
@@ -969,13 +948,6 @@ void SdlDisplay::Run() {
 
 void SdlDisplay::HandleEvent(const void* data) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(data);
-  // The last press, to count clicks with the platform's click speed.
-  static bigtime_t lastDownTime = 0;
-  static int32 lastDownButtons = 0;
-  static SDL_Point lastDownPoint{0, 0};
-  static int32 clicks = 0;
-  static uint32 heldButtons = 0;
-
   switch (event.type) {
     case SDL_WINDOWEVENT: {
       SdlWindowState* state = StateForId(event.window.windowID);
@@ -998,8 +970,8 @@ void SdlDisplay::HandleEvent(const void* data) {
                               fFocusOrder.end());
             fFocusOrder.push_back(fFocusWindow);
           }
-          message = new BMessage(B_WINDOW_ACTIVATED);
-          message->AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+          message =
+              new BMessage(fInput.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED));
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           // A size the program asked for in the last two seconds is an echo
@@ -1068,11 +1040,8 @@ void SdlDisplay::HandleEvent(const void* data) {
           // hover highlight does not stay behind. Not while a button is
           // held (the view it went down in follows the pointer then), nor
           // for pop-ups, whose own tracking follows the pointer.
-          if (heldButtons != 0 || state->avoidFocus) break;
-          message = new BMessage(B_MOUSE_MOVED);
-          message->AddPoint("where", BPoint(-1, -1));
-          message->AddInt32("buttons", 0);
-          message->AddInt32("modifiers", static_cast<int32>(ModifiersFrom(SDL_GetModState())));
+          if (fInput.HeldButtons() != 0 || state->avoidFocus) break;
+          message = new BMessage(fInput.Left(HeldFrom(SDL_GetModState())));
           break;
         case SDL_WINDOWEVENT_EXPOSED: Present(*state); break;
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -1106,100 +1075,47 @@ void SdlDisplay::HandleEvent(const void* data) {
     case SDL_MOUSEBUTTONUP: {
       SdlWindowState* state = StateForId(event.button.windowID);
       if (state == nullptr) return;
-      bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      // The buttons held after this event, followed event by event: SDL's
-      // own state already holds the last of all the events it has queued,
-      // so a press handled behind its release would read as no button.
-      uint32 pressed = ButtonsFrom(SDL_BUTTON(event.button.button));
-      heldButtons = down ? heldButtons | pressed : heldButtons & ~pressed;
-      uint32 buttons = heldButtons;
-      uint32 mods = ModifiersFrom(SDL_GetModState());
-      BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
-      message.AddInt64("when", system_time());
-      message.AddPoint("where", BPoint(event.button.x, event.button.y));
-      message.AddInt32("modifiers", static_cast<int32>(mods));
-      message.AddInt32("buttons", static_cast<int32>(buttons));
-      if (down) {
-        // Clicks are counted on the times SDL took the presses in, not on
-        // when this thread gets to them.
-        bigtime_t now = static_cast<bigtime_t>(event.button.timestamp) * 1000;
-        bigtime_t speed = 500000;
-        get_click_speed(&speed);
-        bool again = now - lastDownTime <= speed && static_cast<int32>(buttons) == lastDownButtons &&
-                     std::abs(event.button.x - lastDownPoint.x) <= 4 &&
-                     std::abs(event.button.y - lastDownPoint.y) <= 4;
-        clicks = again ? clicks + 1 : 1;
-        lastDownTime = now;
-        lastDownButtons = static_cast<int32>(buttons);
-        lastDownPoint = SDL_Point{event.button.x, event.button.y};
-        message.AddInt32("clicks", clicks);
-      }
+      // Clicks are counted on the times SDL took the presses in.
+      BMessage message = fInput.Button(
+          event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
+          BPoint(event.button.x, event.button.y),
+          static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;
     }
     case SDL_MOUSEMOTION: {
       SdlWindowState* state = StateForId(event.motion.windowID);
       if (state == nullptr) return;
-      BMessage message(B_MOUSE_MOVED);
-      message.AddInt64("when", system_time());
-      message.AddPoint("where", BPoint(event.motion.x, event.motion.y));
-      message.AddInt32("buttons", static_cast<int32>(ButtonsFrom(event.motion.state)));
-      message.AddInt32("modifiers", static_cast<int32>(ModifiersFrom(SDL_GetModState())));
+      BMessage message = fInput.Motion(BPoint(event.motion.x, event.motion.y),
+                                       ButtonsFrom(event.motion.state), HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;
     }
     case SDL_MOUSEWHEEL: {
       SdlWindowState* state = StateForId(event.wheel.windowID);
       if (state == nullptr) return;
-      BMessage message(B_MOUSE_WHEEL_CHANGED);
-      message.AddInt64("when", system_time());
-      // The platform counts downwards as positive.
-      message.AddFloat("be:wheel_delta_x", static_cast<float>(event.wheel.x));
-      message.AddFloat("be:wheel_delta_y", static_cast<float>(-event.wheel.y));
+      BMessage message = fInput.Wheel(static_cast<float>(event.wheel.x),
+                                      static_cast<float>(event.wheel.y));
       state->target.SendMessage(&message);
       return;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      SDL_Keycode sym = event.key.keysym.sym;
-      char bytes[2] = {SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0), '\0'};
-      // Ctrl is the command key for the keys that type text, the control
-      // key for the others (see ModifiersFrom).
-      uint32 mods = ModifiersFrom(static_cast<SDL_Keymod>(event.key.keysym.mod), bytes[0] == 0);
-      platform_set_modifiers(mods);
+      const SDL_Keycode sym = event.key.keysym.sym;
+      display_private::KeyPress press;
+      press.down = event.type == SDL_KEYDOWN;
+      press.repeat = event.key.repeat != 0;
+      press.key = PlatformKeyCode(event.key.keysym.scancode);
+      press.special = SpecialKeyByte(sym, (event.key.keysym.mod & KMOD_NUM) != 0);
+      press.plain = PlainKeyChar(sym);
+      press.raw = sym > 0 && sym < 128
+                      ? sym
+                      : static_cast<uint8>(press.special != 0 ? press.special : press.plain);
+      press.held = HeldFrom(static_cast<SDL_Keymod>(event.key.keysym.mod));
       fKeysSeen = true;
+      std::unique_ptr<BMessage> message = fInput.Key(press, event.key.windowID);
       SdlWindowState* state = StateForId(event.key.windowID);
-      if (state == nullptr) return;
-      bool down = event.type == SDL_KEYDOWN;
-      if (down) fShortcutChar = 0;
-      int32 key = PlatformKeyCode(event.key.keysym.scancode);
-      if (bytes[0] == 0) {
-        // A key that types text: text input brings its characters (with
-        // the key number kept here), unless a command or control key turns
-        // it into a shortcut; key-up always comes from here.
-        char plain = PlainKeyChar(sym);
-        if (plain == 0) return;
-        bool shortcut = (mods & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0;
-        if (down && !shortcut) {
-          fTextKey = key;
-          fTextKeyWindow = event.key.windowID;
-          return;
-        }
-        // A shortcut carries the key's own character, with Ctrl as with
-        // Alt, so that the menus and windows find it by its letter.
-        bytes[0] = plain;
-        // X still types the key's own letter with Alt held: that text is
-        // the shortcut just sent, not a second key press.
-        if (down && shortcut) {
-          fShortcutChar = plain;
-          fShortcutWindow = event.key.windowID;
-        }
-      }
-      int32 raw = sym > 0 && sym < 128 ? sym : static_cast<uint8>(bytes[0]);
-      BMessage* message = KeyMessage(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw, key, mods);
-      if (down && event.key.repeat) message->AddInt32("be:key_repeat", 1);
-      state->target.SendMessage(message);
-      delete message;
+      if (state != nullptr && message) state->target.SendMessage(message.get());
       return;
     }
     case SDL_DROPBEGIN:
@@ -1274,37 +1190,8 @@ void SdlDisplay::HandleEvent(const void* data) {
         state->imeActive = false;
         return;
       }
-      const char shortcut = fShortcutChar;
-      fShortcutChar = 0;
-      // The text is the shortcut's own key: its sign, or with Shift held
-      // the sign Shift types there ("+" after Ctrl+Shift+=), which the
-      // menus already took as the shortcut.
-      if (shortcut != 0 && fShortcutWindow == event.text.windowID && event.text.text[1] == '\0' &&
-          (std::tolower(static_cast<uint8>(event.text.text[0])) == shortcut ||
-           ((modifiers() & B_SHIFT_KEY) != 0 && event.text.text[0] == ShiftedKeySign(shortcut))))
-        return;
-      // One key message per character (UTF-8 sequences stay whole).
-      uint32 mods = modifiers();
-      const char* text = event.text.text;
-      size_t length = std::strlen(text);
-      for (size_t i = 0; i < length;) {
-        size_t n = 1;
-        uint8 lead = static_cast<uint8>(text[i]);
-        if (lead >= 0xf0) n = 4;
-        else if (lead >= 0xe0) n = 3;
-        else if (lead >= 0xc0) n = 2;
-        if (i + n > length) n = length - i;
-        std::string character(text + i, n);
-        int32 raw = n == 1 ? lead : 0;
-        // The key pressed just before typed the first character.
-        int32 key = i == 0 && fTextKeyWindow == event.text.windowID ? fTextKey : 0;
-        BMessage* message = KeyMessage(B_KEY_DOWN, character.c_str(), raw, key, mods);
-        state->target.SendMessage(message);
-        delete message;
-        i += n;
-      }
-      fTextKey = 0;
-      fTextKeyWindow = 0;
+      for (BMessage& message : fInput.Text(event.text.text, event.text.windowID))
+        state->target.SendMessage(&message);
       return;
     }
     default: return;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "DisplayInput.h"
 
 namespace display_private {
 struct SdlWindowState;
@@ -110,14 +111,8 @@ private:
   std::map<uint32, std::shared_ptr<display_private::SdlWindowState>> fWindows;
   void* fCursor = nullptr;  // SDL_Cursor*, display thread only
   bool fStopping = false;   // display thread only
-  // Display thread only: the key number of the last key that types text,
-  // for the text input that follows it, and the window it went to.
-  int32 fTextKey = 0;
-  uint32 fTextKeyWindow = 0;
-  // Display thread only: the letter of the shortcut key just pressed, whose
-  // text input (typed while Alt is held) is dropped, and its window.
-  char fShortcutChar = 0;
-  uint32 fShortcutWindow = 0;
+  // Display thread only: the messages made of SDL's input.
+  display_private::InputMessages fInput;
   // Whether a key event reached the program (the modifiers follow them
   // from then on).
   std::atomic<bool> fKeysSeen{false};
