@@ -1,0 +1,242 @@
+// The journey driver on the headless display, over the platform's own
+// windows: menus chosen through their pop-up windows, a field typed into, an
+// alert waited for in its caller's thread and answered by its button, a drag
+// through a view's press-tracking loop, the wheel, and the focus and
+// stacking a window manager shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Alert.h"
+#include "AppDefs.h"
+#include "Button.h"
+#include "Journey.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "PlatformTest.h"
+#include "TextControl.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+const uint32 kUndo = 'undo';
+const uint32 kRedo = 'redo';
+const uint32 kBold = 'bold';
+const uint32 kAsk = 'ask ';
+
+// Follows a press with GetMouse until the buttons go up, as drawing tools
+// do, and keeps where the press began and ended and the wheel's turns.
+class Pad : public BView {
+public:
+  Pad(BRect frame) : BView(frame, "pad", B_FOLLOW_NONE, B_WILL_DRAW) {}
+
+  void MouseDown(BPoint where) override {
+    BPoint at = where;
+    uint32 buttons = 0;
+    GetMouse(&at, &buttons);
+    while (buttons != 0) {
+      snooze(2000);
+      GetMouse(&at, &buttons);
+    }
+    std::lock_guard<std::mutex> guard(fLock);
+    fStrokes.push_back({where, at});
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what == B_MOUSE_WHEEL_CHANGED) {
+      float delta = 0;
+      message->FindFloat("be:wheel_delta_y", &delta);
+      std::lock_guard<std::mutex> guard(fLock);
+      fWheel += delta;
+      return;
+    }
+    BView::MessageReceived(message);
+  }
+
+  std::mutex fLock;
+  std::vector<std::pair<BPoint, BPoint>> fStrokes;
+  float fWheel = 0;
+};
+
+class Editor : public BWindow {
+public:
+  Editor(const char* title, BRect frame) : BWindow(frame, title, B_TITLED_WINDOW, 0) {
+    auto* bar = new BMenuBar(BRect(0, 0, frame.Width(), 10), "bar");
+    auto* edit = new BMenu("Edit");
+    edit->AddItem(new BMenuItem("Undo", new BMessage(kUndo), 'z'));
+    auto* redo = new BMenuItem("Redo", new BMessage(kRedo), 'z', B_SHIFT_KEY);
+    redo->SetEnabled(false);
+    edit->AddItem(redo);
+    auto* format = new BMenu("Format");
+    format->AddItem(new BMenuItem("Bold", new BMessage(kBold)));
+    edit->AddItem(format);
+    bar->AddItem(edit);
+    AddChild(bar);
+    fField = new BTextControl(BRect(10, 30, 200, 50), "name", "Name", "", nullptr);
+    AddChild(fField);
+    AddChild(new BButton(BRect(10, 60, 100, 85), "ask", "Ask", new BMessage(kAsk)));
+    fPad = new Pad(BRect(10, 100, 210, 200));
+    AddChild(fPad);
+  }
+
+  void MessageReceived(BMessage* message) override {
+    switch (message->what) {
+      case kUndo:
+      case kRedo:
+      case kBold: {
+        std::lock_guard<std::mutex> guard(fLock);
+        fCommands.push_back(message->what);
+        return;
+      }
+      case kAsk: {
+        // Waits in this window's thread for the user's answer.
+        const int32 answer =
+            (new BAlert("Question", "Keep the changes?", "Cancel", "Keep"))->Go();
+        std::lock_guard<std::mutex> guard(fLock);
+        fAnswers.push_back(answer);
+        return;
+      }
+      default: BWindow::MessageReceived(message);
+    }
+  }
+
+  std::vector<uint32> Commands() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fCommands;
+  }
+  std::vector<int32> Answers() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fAnswers;
+  }
+
+  BTextControl* fField;
+  Pad* fPad;
+
+private:
+  std::mutex fLock;
+  std::vector<uint32> fCommands;
+  std::vector<int32> fAnswers;
+};
+
+class JourneyTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
+  void TearDown() override {
+    for (BWindow* window : fWindows)
+      if (window->Lock()) window->Quit();
+    PlatformTest::TearDown();
+    fJourney.reset();
+  }
+
+  Editor* Open(const char* title, BRect frame) {
+    auto* editor = new Editor(title, frame);
+    fWindows.push_back(editor);
+    editor->Show();
+    return editor;
+  }
+
+  std::unique_ptr<Journey> fJourney;
+  std::vector<BWindow*> fWindows;
+};
+
+}  // namespace
+
+TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {
+  Journey& user = *fJourney;
+  Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
+  ASSERT_EQ(editor, user.Window("Editor"));
+
+  ASSERT_TRUE(user.ChooseMenu(editor, {"Edit", "Undo"}));
+  ASSERT_TRUE(user.ChooseMenu(editor, {"Edit", "Format", "Bold"}));
+  ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+  EXPECT_EQ((std::vector<uint32>{kUndo, kBold, kUndo}), editor->Commands());
+  // Every menu window closed behind the choices.
+  EXPECT_EQ((std::vector<BWindow*>{editor}), user.Stacking());
+
+  // A disabled item is not chosen; a missing one is named with what there
+  // is; both leave the menus closed.
+  ::testing::AssertionResult disabled = user.ChooseMenu(editor, {"Edit", "Redo"});
+  EXPECT_FALSE(disabled);
+  EXPECT_NE(std::string::npos, std::string(disabled.message()).find("disabled"));
+  ::testing::AssertionResult missing = user.ChooseMenu(editor, {"Edit", "Italic"});
+  EXPECT_FALSE(missing);
+  EXPECT_NE(std::string::npos,
+            std::string(missing.message()).find("\"Undo\", \"Redo\", \"Format\""));
+  EXPECT_EQ((std::vector<BWindow*>{editor}), user.Stacking());
+  EXPECT_EQ(3u, editor->Commands().size());
+
+  // A menu left open can be read, then closed with Escape.
+  ASSERT_TRUE(user.OpenMenu(editor, {"Edit"}));
+  EXPECT_EQ(2u, user.Stacking().size());
+  BMenuItem* redo = user.MenuItem(editor, {"Edit", "Redo"});
+  ASSERT_NE(nullptr, redo);
+  EXPECT_FALSE(user.Read(editor, [&] { return redo->IsEnabled(); }));
+  ASSERT_TRUE(user.CloseMenus());
+  EXPECT_EQ(1u, user.Stacking().size());
+}
+
+TEST_F(JourneyTest, AFieldIsTypedIntoAndAnAlertAnsweredByItsButton) {
+  Journey& user = *fJourney;
+  Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
+  ASSERT_NE(nullptr, user.Window("Editor"));
+  BView* field = user.View(editor, "name");
+  ASSERT_NE(nullptr, field);
+  ASSERT_TRUE(user.Click(field, BPoint(150, 10)));
+  ASSERT_TRUE(user.Type("Hello Wörld"));
+  ASSERT_TRUE(user.Press(B_BACKSPACE));
+  ASSERT_TRUE(user.Type("D!"));
+  EXPECT_EQ("Hello WörlD!", user.Read(editor, [&] { return std::string(editor->fField->Text()); }));
+
+  // The button's alert waits in the window's thread; the window is idle
+  // meanwhile, and the answer reaches it before the journey goes on.
+  ASSERT_TRUE(user.Click(user.View(editor, "ask"), BPoint(10, 10)));
+  EXPECT_TRUE(editor->Answers().empty());
+  std::string text;
+  ASSERT_TRUE(user.AnswerAlert("Keep", &text));
+  EXPECT_EQ("Keep the changes?", text);
+  EXPECT_EQ((std::vector<int32>{1}), editor->Answers());
+  ASSERT_TRUE(user.WindowGone("Question"));
+}
+
+TEST_F(JourneyTest, DragsFollowPressTrackingAndTheWheelTurnsUnderThePointer) {
+  Journey& user = *fJourney;
+  Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
+  ASSERT_NE(nullptr, user.Window("Editor"));
+  ASSERT_TRUE(user.Drag(editor->fPad, BPoint(20, 20), BPoint(120, 70)));
+  ASSERT_TRUE(user.Wheel(editor->fPad, BPoint(50, 50), 3));
+  std::lock_guard<std::mutex> guard(editor->fPad->fLock);
+  ASSERT_EQ(1u, editor->fPad->fStrokes.size());
+  EXPECT_EQ(BPoint(20, 20), editor->fPad->fStrokes[0].first);
+  EXPECT_EQ(BPoint(120, 70), editor->fPad->fStrokes[0].second);
+  EXPECT_EQ(3, editor->fPad->fWheel);
+}
+
+TEST_F(JourneyTest, FocusAndStackingFollowTheUsersClicks) {
+  Journey& user = *fJourney;
+  Editor* first = Open("First", BRect(100, 100, 399, 299));
+  Editor* second = Open("Second", BRect(300, 200, 599, 399));
+  ASSERT_NE(nullptr, user.Window("Second"));
+  EXPECT_EQ(second, user.Focused());
+  EXPECT_EQ((std::vector<BWindow*>{first, second}), user.Stacking());
+  ASSERT_TRUE(user.Click(first->fPad, BPoint(5, 5)));
+  EXPECT_EQ(first, user.Focused());
+  EXPECT_EQ((std::vector<BWindow*>{second, first}), user.Stacking());
+  EXPECT_EQ(BRect(300, 200, 599, 399), user.ScreenFrame(second));
+  // Keys follow the focus.
+  ASSERT_TRUE(user.Click(first->fField, BPoint(150, 10)));
+  ASSERT_TRUE(user.Type("abc"));
+  EXPECT_EQ("abc", user.Read(first, [&] { return std::string(first->fField->Text()); }));
+  EXPECT_EQ("", user.Read(second, [&] { return std::string(second->fField->Text()); }));
+  std::unique_ptr<BBitmap> shown = user.Shown(first);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(first->Bounds(), shown->Bounds());
+}

@@ -1,0 +1,55 @@
+// Where a journey's input goes: the display's seat, headless or through an
+// X server. Private to the journey driver.
+#ifndef PLATFORM_TESTING_JOURNEY_SEAT_H
+#define PLATFORM_TESTING_JOURNEY_SEAT_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "DisplayInput.h"
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BWindow;
+
+namespace journey_private {
+
+class Seat {
+public:
+  virtual ~Seat() = default;
+
+  virtual bool OnXServer() const = 0;
+  // Input at screen level; `time` counts clicks where the seat sets the
+  // times itself.
+  virtual void MovePointer(BPoint screen) = 0;
+  virtual void Button(bool down, uint32 button, bigtime_t time) = 0;
+  virtual void Wheel(float right, float up) = 0;
+  virtual void Key(const display_private::KeyPress& press) = 0;
+  // False when the seat has no way of typing the text.
+  virtual bool Text(const std::string& text) = 0;
+  // Waits until the display has taken every input given so far; false with
+  // the reason when it did not within `limit`.
+  virtual bool Delivered(bigtime_t limit, std::string* why) = 0;
+
+  // What the window system shows of the program's shown windows.
+  virtual std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) = 0;
+  virtual BWindow* Focused(const std::vector<BWindow*>& shown) = 0;
+  virtual BRect ScreenFrame(BWindow* window) = 0;
+  virtual std::unique_ptr<BBitmap> Shown(BWindow* window) = 0;
+};
+
+// The physical key that types `typed` (a character of the common layout or
+// a key byte such as B_ENTER), and whether Shift goes with it; false when no
+// key types it.
+bool KeyFor(char typed, display_private::KeyPress* press, bool* shift);
+
+// The seat of a journey on the SDL display under an X server; NULL (and
+// why) when there is none.
+std::unique_ptr<Seat> NewXSeat(std::string* why);
+
+}  // namespace journey_private
+
+#endif
