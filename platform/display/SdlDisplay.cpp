@@ -570,6 +570,8 @@ SdlDisplay* SdlDisplay::Create() {
   return display;
 }
 
+SdlDisplay::SdlDisplay() : fCommandWork(std::make_unique<app_private::WorkCount>(false)) {}
+
 SdlDisplay::~SdlDisplay() {
   if (fImeReplies != nullptr && fImeReplies->Lock()) fImeReplies->Quit();
 }
@@ -662,6 +664,7 @@ void SdlDisplay::Post(std::function<void()> command) {
     std::lock_guard<std::mutex> guard(fLock);
     if (fClosed) return;
     fCommands.push_back(std::move(command));
+    fCommandWork->Add();
   }
   SDL_Event wake;
   std::memset(&wake, 0, sizeof(wake));
@@ -707,6 +710,42 @@ bool SdlDisplay::RunAndWait(std::function<void()> question) {
   } catch (const std::future_error&) {
     return false;  // the display had closed and dropped the question
   }
+}
+
+unsigned long SdlDisplay::_XWindow(DisplayWindow* window) {
+  SdlWindow* native = dynamic_cast<SdlWindow*>(window);
+  if (native == nullptr) return 0;
+  auto id = std::make_shared<unsigned long>(0);
+  auto state = native->State();
+  if (!RunAndWait([id, state] {
+        if (state->window != nullptr) *id = display_private::XWindowOf(state->window);
+      }))
+    return 0;
+  return *id;
+}
+
+int64 SdlDisplay::_InputHandled() {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fInputHandled;
+}
+
+bool SdlDisplay::_WaitForInput(int64 count, bigtime_t timeout) {
+  std::unique_lock<std::mutex> lock(fLock);
+  return fInputChanged.wait_for(lock, std::chrono::microseconds(timeout),
+                                [&] { return fInputHandled >= count; });
+}
+
+bool SdlDisplay::_DrainServer() {
+  // A round trip on SDL's own connection brings what the server sent into
+  // its queue; SDL takes its queue into its events when the loop next waits,
+  // behind the command that follows; the command after that comes behind
+  // those events.
+  const bool synced = RunAndWait([this] {
+    for (auto& entry : fWindows)
+      if (entry.second->window != nullptr && display_private::SyncWithX(entry.second->window))
+        return;
+  });
+  return synced && RunAndWait([] {}) && RunAndWait([] {});
 }
 
 uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
@@ -922,7 +961,10 @@ void SdlDisplay::Run() {
         std::lock_guard<std::mutex> guard(fLock);
         commands.swap(fCommands);
       }
-      for (auto& command : commands) command();
+      for (auto& command : commands) {
+        command();
+        fCommandWork->Remove();
+      }
       if (fStopping) break;
       continue;
     }
@@ -939,6 +981,7 @@ void SdlDisplay::Run() {
   {
     std::lock_guard<std::mutex> guard(fLock);
     fClosed = true;
+    if (!fCommands.empty()) fCommandWork->Remove(static_cast<int32>(fCommands.size()));
     fCommands.clear();
   }
   if (fCursor != nullptr) SDL_FreeCursor(static_cast<SDL_Cursor*>(fCursor));
@@ -948,6 +991,22 @@ void SdlDisplay::Run() {
 
 void SdlDisplay::HandleEvent(const void* data) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(data);
+  // Input events are counted once their message is on its way, for tests
+  // that wait until the display has taken the input they gave the server.
+  struct InputCount {
+    SdlDisplay* display;
+    bool input;
+    ~InputCount() {
+      if (!input) return;
+      {
+        std::lock_guard<std::mutex> guard(display->fLock);
+        display->fInputHandled++;
+      }
+      display->fInputChanged.notify_all();
+    }
+  } count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                    event.type == SDL_MOUSEWHEEL || event.type == SDL_KEYDOWN ||
+                    event.type == SDL_KEYUP};
   switch (event.type) {
     case SDL_WINDOWEVENT: {
       SdlWindowState* state = StateForId(event.window.windowID);

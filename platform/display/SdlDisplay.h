@@ -28,6 +28,9 @@ struct SdlWindowState;
 // the choice to SDL.
 std::vector<std::string> ScreenVideoDrivers(const char* chosen, const char* x11, const char* wayland);
 }
+namespace app_private {
+class WorkCount;
+}
 class BLooper;
 class BMessenger;
 class SdlInputMethodReplies;
@@ -69,8 +72,19 @@ public:
   // tests on machines without an input method.
   void _PushTextEditing(const std::string& text, int32 start, int32 length);
 
+  // For journeys given through the X server (tests): the X window of a
+  // window this display made (0 when there is none, or off X11); how many
+  // input events (buttons, wheel, keys) the display thread has handled,
+  // and a wait until it has handled `count` of them (false when it has not
+  // within `timeout`); and a wait until it has handled every event the X
+  // server had sent it when called (false when it did not in ten seconds).
+  unsigned long _XWindow(DisplayWindow* window);
+  int64 _InputHandled();
+  bool _WaitForInput(int64 count, bigtime_t timeout);
+  bool _DrainServer();
+
 private:
-  SdlDisplay() = default;
+  SdlDisplay();
   void Run();
   bool StartVideo();
   void HandleEvent(const void* event);
@@ -106,6 +120,11 @@ private:
   bool fClosed = false;  // the display thread has ended
   BRect fScreen;
   std::deque<std::function<void()>> fCommands;
+  // The commands count as the program's work in flight until they ran.
+  std::unique_ptr<app_private::WorkCount> fCommandWork;
+  // Input events handled (under fLock), and the change waited for.
+  int64 fInputHandled = 0;
+  std::condition_variable fInputChanged;
   uint32 fWakeEvent = 0;
   // Display thread only: the windows by SDL window id.
   std::map<uint32, std::shared_ptr<display_private::SdlWindowState>> fWindows;

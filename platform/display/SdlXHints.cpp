@@ -28,6 +28,26 @@ void MarkAsDialog(void* sdlWindow) {
   x->flush(display);
 }
 
+bool SyncWithX(void* sdlWindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const XLibCalls* x = XLib();
+  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return false;
+  x->sync(info.info.x11.display, False);
+  return true;
+}
+
+unsigned long XWindowOf(void* sdlWindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return info.info.x11.window;
+}
+
 void RingXBell() {
   WithOwnXConnection([](::Display* connection, const XLibCalls& x) {
     x.bell(connection, 0);

@@ -16,6 +16,14 @@ void MarkAsDialog(void* sdlWindow);
 // Rings the X server's bell; nothing outside an X session. Any thread.
 void RingXBell();
 
+// A round trip to the X server on the connection of the window (an
+// SDL_Window*): what the server sent before waits in the connection's
+// queue afterwards. False off X11. Display thread.
+bool SyncWithX(void* sdlWindow);
+
+// The X window of the window (an SDL_Window*); 0 off X11. Display thread.
+unsigned long XWindowOf(void* sdlWindow);
+
 }  // namespace display_private
 
 #endif

@@ -34,11 +34,12 @@ const XLibCalls* XLib() {
     Find(x11, "XBell", &calls.bell);
     Find(x11, "XQueryPointer", &calls.queryPointer);
     Find(x11, "XDefaultRootWindow", &calls.defaultRootWindow);
+    Find(x11, "XSync", &calls.sync);
     found = calls.openDisplay != nullptr && calls.setErrorHandler != nullptr &&
             calls.getErrorText != nullptr && calls.putBackEvent != nullptr &&
             calls.internAtom != nullptr && calls.changeProperty != nullptr &&
             calls.flush != nullptr && calls.bell != nullptr && calls.queryPointer != nullptr &&
-            calls.defaultRootWindow != nullptr;
+            calls.defaultRootWindow != nullptr && calls.sync != nullptr;
   });
   return found ? &calls : nullptr;
 }

@@ -23,6 +23,7 @@ struct XLibCalls {
   Bool (*queryPointer)(::Display*, Window, Window*, Window*, int*, int*, int*, int*,
                        unsigned int*) = nullptr;
   Window (*defaultRootWindow)(::Display*) = nullptr;
+  int (*sync)(::Display*, Bool) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

@@ -28,6 +28,7 @@
 #include "PixelProbe.h"
 #include "TextView.h"
 #include "View.h"
+#include "XSession.h"
 
 using display_private::KeyPress;
 
@@ -49,11 +50,19 @@ public:
   }
   void Wheel(float right, float up) override { fDisplay->TurnWheel(right, up); }
   void Key(const KeyPress& press) override { fDisplay->Key(press); }
-  bool Text(const std::string& text) override {
+  bool Text(const std::string& text, bool) override {
     fDisplay->Text(text.c_str());
     return true;
   }
-  bool Delivered(bigtime_t, std::string*) override { return true; }
+  // The display posts what input makes before it returns: the loopers
+  // idle is all there is to wait for.
+  bool Settle(bigtime_t limit, std::string* why) override {
+    if (app_private::WaitForNoWork(limit)) return true;
+    *why = "the program did not settle; still busy:";
+    for (const std::string& name : app_private::BusyLoopers()) *why += " \"" + name + "\"";
+    return false;
+  }
+  bool Ready(BWindow*, bigtime_t, std::string*) override { return true; }
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
     std::vector<BWindow*> order = shown;
     std::stable_sort(order.begin(), order.end(), [](BWindow* a, BWindow* b) {
@@ -258,6 +267,8 @@ bool WritePng(const BBitmap& bitmap, const std::string& path) {
 
 Journey::Journey() : fClock(system_time()) {
   Display* display = Display::Existing();
+  // Under a test's X session the program's display is the SDL one.
+  if (display == nullptr && XSession::Running() != nullptr) display = Display::Current();
   if (display != nullptr && !display->IsHeadless()) {
     std::string why;
     fSeat = journey_private::NewXSeat(&why);
@@ -303,11 +314,8 @@ bool Journey::OnXServer() const { return fSeat && fSeat->OnXServer(); }
 ::testing::AssertionResult Journey::Settle() {
   if (!fSeat) return ::testing::AssertionFailure() << "the journey has no seat";
   std::string why;
-  if (!fSeat->Delivered(kLimit, &why)) return Failure("the display did not take the input: " + why);
-  if (app_private::WaitForNoWork(kLimit)) return ::testing::AssertionSuccess();
-  std::string busy;
-  for (const std::string& name : app_private::BusyLoopers()) busy += " \"" + name + "\"";
-  return Failure("the program did not settle; still busy:" + busy);
+  if (fSeat->Settle(kLimit, &why)) return ::testing::AssertionSuccess();
+  return Failure(why);
 }
 
 ::testing::AssertionResult Journey::WaitFor(const std::function<bool()>& condition,
@@ -351,6 +359,8 @@ BWindow* Journey::Window(const std::string& title) {
   ::testing::AssertionResult waited = WaitFor(
       [&] { return (found = FindShown(title)) != nullptr; },
       "a window \"" + title + "\"");
+  std::string why;
+  if (waited && !fSeat->Ready(found, kLimit, &why)) waited = Failure(why);
   if (!waited) {
     std::string titles;
     for (BWindow* window : ShownWindows())
@@ -404,6 +414,8 @@ bigtime_t Journey::NextClickTime(bigtime_t gap) {
   if (view == nullptr) return ::testing::AssertionFailure() << "no view";
   BWindow* window = view->Window();
   if (window == nullptr) return ::testing::AssertionFailure() << "the view is in no window";
+  std::string why;
+  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   Inspect(window, [&] { *screen = view->ConvertToScreen(where); });
   // On a real screen the window is where the window manager put it.
   *screen += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();
@@ -532,7 +544,7 @@ void Journey::HoldKeys(uint32 held, bool down) {
   // still types it, and drops it as the shortcut's own).
   if (press.plain != 0 && (held & kCtrl) == 0) {
     const char text[2] = {shift ? key : press.plain, '\0'};
-    fSeat->Text(text);
+    fSeat->Text(text, true);
   }
   press.down = false;
   fSeat->Key(press);
@@ -558,7 +570,7 @@ void Journey::HoldKeys(uint32 held, bool down) {
             const char key = text[i] == '\n' ? char(B_ENTER) : text[i] == '\t' ? char(B_TAB)
                                                                                 : text[i];
             typed = KeyStroke(key, 0);
-          } else if (!fSeat->Text(text.substr(i, n))) {
+          } else if (!fSeat->Text(text.substr(i, n), false)) {
             typed = ::testing::AssertionFailure()
                     << "no key types \"" << text.substr(i, n) << "\" on this display";
           }
@@ -592,6 +604,8 @@ void Journey::HoldKeys(uint32 held, bool down) {
                                           (frame.top + frame.bottom) / 2));
   });
   if (!error.empty()) return ::testing::AssertionFailure() << error;
+  std::string why;
+  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   screen += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();
   if (hoverOnly) return MoveToAt(screen);
   return ClickAt(screen);
@@ -628,6 +642,11 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   });
   if (menu == nullptr) {
     if (error->empty()) *error = "\"" + path[0] + "\" opens no menu";
+    return nullptr;
+  }
+  std::string why;
+  if (!fSeat->Ready(window, kLimit, &why)) {
+    *error = why;
     return nullptr;
   }
   title += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();

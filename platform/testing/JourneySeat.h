@@ -28,11 +28,16 @@ public:
   virtual void Button(bool down, uint32 button, bigtime_t time) = 0;
   virtual void Wheel(float right, float up) = 0;
   virtual void Key(const display_private::KeyPress& press) = 0;
-  // False when the seat has no way of typing the text.
-  virtual bool Text(const std::string& text) = 0;
-  // Waits until the display has taken every input given so far; false with
-  // the reason when it did not within `limit`.
-  virtual bool Delivered(bigtime_t limit, std::string* why) = 0;
+  // Text typed: by the key just pressed (`byKey`), or as an input method
+  // sends it. False when the seat has no way of typing it.
+  virtual bool Text(const std::string& text, bool byKey) = 0;
+  // Waits until the display has taken every input given so far and every
+  // looper of the program is idle; false with the reason when that did not
+  // happen within `limit`.
+  virtual bool Settle(bigtime_t limit, std::string* why) = 0;
+  // Waits until the window is where the program put it on the screen, as
+  // the window system shows it; false with the reason otherwise.
+  virtual bool Ready(BWindow* window, bigtime_t limit, std::string* why) = 0;
 
   // What the window system shows of the program's shown windows.
   virtual std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) = 0;

@@ -21,6 +21,7 @@
 #include "TextControl.h"
 #include "View.h"
 #include "Window.h"
+#include "XSession.h"
 
 namespace {
 
@@ -236,6 +237,58 @@ TEST_F(JourneyTest, FocusAndStackingFollowTheUsersClicks) {
   ASSERT_TRUE(user.Type("abc"));
   EXPECT_EQ("abc", user.Read(first, [&] { return std::string(first->fField->Text()); }));
   EXPECT_EQ("", user.Read(second, [&] { return std::string(second->fField->Text()); }));
+  std::unique_ptr<BBitmap> shown = user.Shown(first);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(first->Bounds(), shown->Bounds());
+}
+
+// The same journeys through a real X server with a window manager, which
+// decides the stacking, the focus and the placing.
+class JourneyOnXTest : public JourneyTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override {
+    XSession::StartForTest();
+    if (IsSkipped() || HasFatalFailure()) return;
+    JourneyTest::SetUp();
+    ASSERT_TRUE(fJourney->OnXServer());
+  }
+
+  void TearDown() override {
+    if (fJourney) JourneyTest::TearDown();
+  }
+};
+
+TEST_F(JourneyOnXTest, TheWindowManagerStacksFocusesAndPlacesAsTheUserClicks) {
+  Journey& user = *fJourney;
+  Editor* first = Open("First", BRect(100, 100, 399, 299));
+  ASSERT_NE(nullptr, user.Window("First"));
+  Editor* second = Open("Second", BRect(300, 200, 599, 399));
+  ASSERT_NE(nullptr, user.Window("Second"));
+  EXPECT_EQ(BRect(100, 100, 399, 299), user.ScreenFrame(first));
+  EXPECT_EQ(BRect(300, 200, 599, 399), user.ScreenFrame(second));
+  EXPECT_EQ(second, user.Focused());
+  EXPECT_EQ((std::vector<BWindow*>{first, second}), user.Stacking());
+
+  ASSERT_TRUE(user.Click(first->fField, BPoint(150, 10)));
+  EXPECT_EQ(first, user.Focused());
+  EXPECT_EQ((std::vector<BWindow*>{second, first}), user.Stacking());
+  EXPECT_TRUE(user.Read(first, [&] { return first->IsActive(); }));
+  EXPECT_FALSE(user.Read(second, [&] { return second->IsActive(); }));
+  ASSERT_TRUE(user.Type("Hi!"));
+  EXPECT_EQ("Hi!", user.Read(first, [&] { return std::string(first->fField->Text()); }));
+
+  // A menu is a pop-up of its own above both, chosen by the same clicks.
+  ASSERT_TRUE(user.ChooseMenu(first, {"Edit", "Format", "Bold"}));
+  ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+  EXPECT_EQ((std::vector<uint32>{kBold, kUndo}), first->Commands());
+  ASSERT_TRUE(user.Drag(first->fPad, BPoint(20, 20), BPoint(120, 70)));
+  {
+    std::lock_guard<std::mutex> guard(first->fPad->fLock);
+    ASSERT_EQ(1u, first->fPad->fStrokes.size());
+    EXPECT_EQ(BPoint(120, 70), first->fPad->fStrokes[0].second);
+  }
   std::unique_ptr<BBitmap> shown = user.Shown(first);
   ASSERT_NE(nullptr, shown);
   EXPECT_EQ(first->Bounds(), shown->Bounds());
