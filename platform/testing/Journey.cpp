@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -265,7 +266,14 @@ bool WritePng(const BBitmap& bitmap, const std::string& path) {
 
 }  // namespace
 
+namespace {
+std::atomic<Journey*> gCurrent{nullptr};
+}  // namespace
+
+Journey* Journey::Current() { return gCurrent.load(); }
+
 Journey::Journey() : fClock(system_time()) {
+  gCurrent = this;
   Display* display = Display::Existing();
   // Under a test's X session the program's display is the SDL one.
   if (display == nullptr && XSession::Running() != nullptr) display = Display::Current();
@@ -279,10 +287,14 @@ Journey::Journey() : fClock(system_time()) {
         dynamic_cast<HeadlessDisplay*>(Display::Current()));
   }
   // Alerts are windows the journey answers, not questions answered for it.
-  BAlert::SetAnswerer([](const BAlert&) { return BAlert::kShowWindow; });
+  BAlert::SetAnswerer([](const BAlert& alert) {
+    fprintf(stderr, "journey: an alert shows: %s\n", alert.Text());
+    return BAlert::kShowWindow;
+  });
 }
 
 Journey::~Journey() {
+  gCurrent = nullptr;
   BAlert::SetAnswerer(nullptr);
   fSeat.reset();
 }
@@ -291,6 +303,19 @@ bool Journey::OnXServer() const { return fSeat && fSeat->OnXServer(); }
 
 ::testing::AssertionResult Journey::Failure(const std::string& what) {
   // Pictures of what the screen showed, for the report.
+  // What the screen showed, back to front, for the report.
+  std::string windows;
+  if (fSeat) {
+    for (BWindow* window : fSeat->Stacking(ShownWindows())) {
+      Inspect(window, [&] {
+        const BRect frame = fSeat->ScreenFrame(window);
+        windows += std::string(" \"") + window->Title() + "\" (" +
+                   std::to_string(int(frame.left)) + "," + std::to_string(int(frame.top)) + ")-(" +
+                   std::to_string(int(frame.right)) + "," + std::to_string(int(frame.bottom)) +
+                   ")" + (window->IsActive() ? " active" : "");
+      });
+    }
+  }
   std::string folder;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   if (test != nullptr) {
@@ -306,7 +331,8 @@ bool Journey::OnXServer() const { return fSeat && fSeat->OnXServer(); }
     }
   }
   return ::testing::AssertionFailure()
-         << what << (folder.empty() ? "" : "; the shown windows are pictured in " + folder);
+         << what << "; the shown windows, back to front:" << windows
+         << (folder.empty() ? "" : "; pictured in " + folder);
 }
 
 // --- waiting ---------------------------------------------------------------------
@@ -692,6 +718,36 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   return chosen;
 }
 
+namespace {
+
+bool IsModal(BWindow* window) {
+  return window->Feel() == B_MODAL_APP_WINDOW_FEEL || window->Feel() == B_MODAL_ALL_WINDOW_FEEL ||
+         window->Feel() == B_MODAL_SUBSET_WINDOW_FEEL;
+}
+
+}  // namespace
+
+BWindow* Journey::ModalWindow() {
+  BWindow* found = nullptr;
+  ::testing::AssertionResult waited = WaitFor(
+      [&] {
+        for (BWindow* window : ShownWindows()) {
+          bool modal = false;
+          Inspect(window, [&] { modal = IsModal(window); });
+          if (modal) found = window;
+        }
+        return found != nullptr;
+      },
+      "a modal window");
+  std::string why;
+  if (waited && !fSeat->Ready(found, kLimit, &why)) waited = Failure(why);
+  if (!waited) {
+    ADD_FAILURE() << waited.message();
+    return nullptr;
+  }
+  return found;
+}
+
 ::testing::AssertionResult Journey::AnswerAlert(const std::string& label, std::string* text) {
   BButton* button = nullptr;
   std::string shown;
@@ -699,10 +755,7 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
       [&] {
         for (BWindow* window : ShownWindows()) {
           Inspect(window, [&] {
-            if (window->Feel() != B_MODAL_APP_WINDOW_FEEL &&
-                window->Feel() != B_MODAL_ALL_WINDOW_FEEL &&
-                window->Feel() != B_MODAL_SUBSET_WINDOW_FEEL)
-              return;
+            if (!IsModal(window)) return;
             BButton* labelled = nullptr;
             std::string words;
             ForEachView(window, [&](BView* view) {

@@ -102,6 +102,8 @@ public:
 
   // Whether the input goes through a real X server.
   bool OnXServer() const;
+  // The journey that lives, NULL for none.
+  static Journey* Current();
 
   // --- waiting -------------------------------------------------------------
   // Until every looper of the program is idle (the steps below do it
@@ -160,8 +162,13 @@ public:
   ::testing::AssertionResult OpenMenu(BWindow* window, const std::vector<std::string>& path);
   ::testing::AssertionResult CloseMenus();
   // Waits for an alert and clicks its button with this label; its text
-  // goes to `text` when given.
+  // goes to `text` when given. The toolkit's alerts, whose buttons are no
+  // views, are answered by their keys (Enter for the default button) once
+  // ModalWindow has seen them.
   ::testing::AssertionResult AnswerAlert(const std::string& button, std::string* text = nullptr);
+  // The shown modal window (an alert, a dialog), waited for (NULL, and a
+  // failure, when none came).
+  BWindow* ModalWindow();
 
   // --- reading back --------------------------------------------------------
   // Runs `read` with the looper locked and returns what it returns.

@@ -9,6 +9,7 @@
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
 #include "Display.h"
+#include "Journey.h"
 #include "Message.h"
 #include "MessageBus.h"
 #include "Messenger.h"
@@ -68,7 +69,14 @@ void PlatformTest::SetUp() {
   fAppThread = spawn_thread(RunApplication, "application", B_NORMAL_PRIORITY, fApp);
   ASSERT_GE(fAppThread, 0);
   ASSERT_EQ(resume_thread(fAppThread), B_OK);
-  ASSERT_TRUE(SyncLooper(fApp));
+  // A journey waits for what it needs itself, as a user does: the
+  // program's start may ask the user something (an alert) before it
+  // would answer here.
+  if (Journey::Current() != nullptr) return;
+  // The answer comes after the application's start (ReadyToRun), which
+  // for a whole program makes its windows and pictures: on a loaded
+  // machine that takes far longer than a message's round trip.
+  ASSERT_TRUE(SyncLooper(fApp, 120000000));
 }
 
 void PlatformTest::StopApplication() {
