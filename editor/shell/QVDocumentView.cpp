@@ -484,6 +484,17 @@ QVDocumentView::MessageReceived(BMessage* message)
 			UpdateBitmap(QVRect<int32>(1, 1, -1, -1));
 			break;
 		}
+		case B_CUT:
+		case B_COPY:
+		case B_PASTE:
+		case B_UNDO:
+			// The window hands the Edit menu's commands to the view with
+			// the focus, as it does for text views; on the canvas they are
+			// the document window's own (a dropped paste is the event
+			// manager's, above).
+			if (fWindow != nullptr && !message->WasDropped())
+				fWindow->MessageReceived(message);
+			break;
 		default:
 			break;
 	}
