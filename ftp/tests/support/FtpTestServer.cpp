@@ -34,8 +34,10 @@ int FindFreePort()
 
 namespace {
 
-// True once the server at port sends its 220 greeting.
-bool Greets(int port)
+// True once the server at port sends its 220 greeting with `banner`: the
+// greeting of this test's own server, not of another test's that took the
+// port first.
+bool Greets(int port, const std::string& banner)
 {
 	int descriptor = socket(AF_INET, SOCK_STREAM, 0);
 	if (descriptor < 0)
@@ -46,8 +48,12 @@ bool Greets(int port)
 	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 	bool greeted = false;
 	if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-		char buffer[16] = {};
-		greeted = recv(descriptor, buffer, 3, MSG_WAITALL) == 3 && std::string(buffer) == "220";
+		const std::string wanted = "220 " + banner;
+		std::string line;
+		char c = 0;
+		while (line.size() < wanted.size() && recv(descriptor, &c, 1, MSG_WAITALL) == 1)
+			line += c;
+		greeted = line == wanted;
 	}
 	close(descriptor);
 	return greeted;
@@ -117,6 +123,7 @@ bool FtpTestServer::StartOnce()
 			<< "seccomp_sandbox=NO\n"
 			<< "dirmessage_enable=NO\n"
 			<< "hide_ids=NO\n"
+			<< "ftpd_banner=" << Banner() << "\n"
 			<< "max_per_ip=0\n"
 			<< "max_clients=0\n";
 		if (fLogCommands) {
@@ -151,7 +158,7 @@ bool FtpTestServer::StartOnce()
 	bool greeted = WaitUntil([&] {
 		int status;
 		exited = waitpid(fProcess, &status, WNOHANG) == fProcess;
-		return exited || Greets(fPort);
+		return exited || Greets(fPort, Banner());
 	});
 	if (exited) {
 		fProcess = -1;
@@ -161,6 +168,12 @@ bool FtpTestServer::StartOnce()
 		return true;
 	Stop();
 	return false;
+}
+
+std::string FtpTestServer::Banner() const
+{
+	// The folder of the test's own server names it.
+	return "drovi test server " + fDir.Path();
 }
 
 std::string FtpTestServer::LogPath() const

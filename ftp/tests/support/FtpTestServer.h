@@ -44,6 +44,7 @@ public:
 private:
 	bool StartOnce();
 	std::string LogPath() const;
+	std::string Banner() const;
 
 	TempDir fDir;
 	std::string fRootPath;
