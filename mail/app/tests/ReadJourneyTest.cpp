@@ -1,0 +1,136 @@
+// The mail client used as a person uses it: in the main window a click on a
+// folder of the tree shows its messages, a click on a message shows its text
+// in the preview.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "FolderData.h"
+#include "Journey.h"
+#include "ParlecApp.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecFolderRows.h"
+#include "ParlecFolderViews.h"
+#include "ParlecGlobals.h"
+#include "ParlecMailsWindow.h"
+#include "ParlecMainLists.h"
+#include "ParlecMultiList.h"
+#include "ParlecView_file.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "QVContainer.h"
+#include "QVListItem.h"
+#include "TextView.h"
+
+namespace {
+
+const char kBody[] = "Hello from the far side of the folder tree.";
+
+class ReadJourneyTest : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/parlec-journey-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fFolder = pattern;
+    PathMapping::SetRootForTesting(fFolder.c_str());
+    // A folder of the user's own with one message in it.
+    const std::string work = PathMapping::ToReal("/boot/home/mail/Work");
+    std::filesystem::create_directories(work);
+    std::ofstream(work + "/greeting") << "From: Ada <ada@example.org>\n"
+                                      << "Subject: Greetings\n\n"
+                                      << kBody << "\n";
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
+  void TearDown() override
+  {
+    fJourney.reset();
+    if (App() != nullptr) {
+      BMessage reply;
+      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
+    }
+    PlatformTest::TearDown();
+    on_quitte = false;
+    dont_call_timer = false;
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
+  }
+
+  BApplication* CreateApplication() override { return new ParlecApp(); }
+
+  // Clicks a row of a list of the toolkit.
+  ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index)
+  {
+    QVContainer* container = nullptr;
+    BPoint middle;
+    fJourney->Read(window, [&] {
+      const QVRect<int32> row = list->ItemRect(index);
+      // Near the right end of the row, in its last (widest) column: the
+      // small columns at the left take clicks of their own (a message's
+      // marks).
+      const QVPoint<int32> at = list->ConvertToListView(QVPoint<int32>(0, (row.top + row.bottom) / 2));
+      container = list->Container();
+      middle = BPoint(list->ItemsArea().right - 20, at.y);
+      return row.bottom >= row.top;
+    });
+    if (container == nullptr) return ::testing::AssertionFailure() << "the list is in no window";
+    return fJourney->Click(container, middle);
+  }
+
+  // The index of the row whose label is `name`, -1 for none.
+  int32 RowNamed(BWindow* window, ParlecFolderList* list, const char* name)
+  {
+    return fJourney->Read(window, [&] {
+      for (int32 i = 0; i < list->CountItems(); i++) {
+        auto* row = dynamic_cast<ParlecStringItemLocalFolderFile*>(list->ItemAt(i));
+        const char* label = row != nullptr && row->folder != nullptr ? row->folder->nom.Text()
+                                                                        : nullptr;
+        if (label != nullptr && std::string(label) == name) return i;
+      }
+      return int32(-1);
+    });
+  }
+
+  std::string fFolder;
+  std::unique_ptr<Journey> fJourney;
+};
+
+}  // namespace
+
+TEST_F(ReadJourneyTest, AMessageClickedInAFolderShowsItsTextInThePreview)
+{
+  Journey& user = *fJourney;
+  // A first start without a mail account says so; Enter answers.
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  BWindow* window = user.Window("Vandoral Parlec 3.0");
+  ASSERT_NE(nullptr, window);
+  auto* mails = dynamic_cast<ParlecMailsWindow*>(window);
+  ASSERT_NE(nullptr, mails);
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+
+  const int32 work = RowNamed(window, folders, "Work");
+  ASSERT_GE(work, 0);
+  ASSERT_TRUE(ClickRow(window, folders, work));
+  // The folder's messages come in the folder loader's time.
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(window, [&] { return messages->CountItems() == 1; }); },
+      "the folder's one message in the list"));
+
+  ASSERT_TRUE(ClickRow(window, messages, 0));
+  ASSERT_TRUE(user.WaitFor(
+      [&] {
+        return user.Read(window, [&] {
+          const char* text = mails->view->preview_text->Text();
+          return text != nullptr && std::string(text).find(kBody) != std::string::npos;
+        });
+      },
+      "the message's text in the preview"));
+  EXPECT_TRUE(user.Read(window, [&] { return messages->CurrentSelection() == 0; }));
+}
