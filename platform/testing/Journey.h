@@ -15,15 +15,20 @@
 // pictures of the shown windows for the failure report.
 //
 // How to write one, in the program's test folder (its fixture runs the
-// program in the test's process, see PlatformTest):
+// program in the test's process, see PlatformTest); the three journeys in
+// editor/panels/tests/DrawJourneyTest.cpp, mail/app/tests/ReadJourneyTest.cpp
+// and ftp/tests/ConnectJourneyTest.cpp are worked examples:
 //
 //   class DrawJourney : public ShellTest {   // any PlatformTest
 //    protected:
 //     void SetUp() override {
-//       fJourney = std::make_unique<Journey>();  // before the program's first window
+//       fJourney = std::make_unique<Journey>();  // before the program starts
 //       ShellTest::SetUp();
 //     }
-//     void TearDown() override { ShellTest::TearDown(); fJourney.reset(); }
+//     void TearDown() override {
+//       fJourney.reset();          // alerts of the program's quit answer themselves again
+//       ShellTest::TearDown();
+//     }
 //     std::unique_ptr<Journey> fJourney;
 //   };
 //
@@ -31,27 +36,34 @@
 //     Journey& user = *fJourney;
 //     BWindow* window = user.Window("Untitled 1 : 1");     // waits until shown
 //     ASSERT_NE(nullptr, window);
-//     ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Select All"}));
-//     BView* canvas = user.View(window, "canvas");
+//     BView* canvas = user.View(window, "DocumentView");
 //     ASSERT_TRUE(user.Drag(canvas, BPoint(40, 40), BPoint(120, 90)));
 //     ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+//     ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Redo", "Redo Rectangle_1"}));
 //     ASSERT_TRUE(user.Type("Hello\n"));
 //     ASSERT_TRUE(user.AnswerAlert("Don't save"));
-//     EXPECT_TRUE(user.Read(window, [&] { return ...; }));  // state under the lock
+//     EXPECT_EQ(1, user.Read(window, [&] { return ...; }));  // state under the lock
+//     ASSERT_TRUE(user.WaitFor([&] { return ...; }, "the server's answer"));
 //   }
 //
 // Points are in the coordinates of the view named (or of the screen, for the
-// *At forms). Steps return an AssertionResult: wrap them in ASSERT_TRUE, as a
-// journey makes no sense past a failed step. Keys are named by what they
-// type ('a', 'Z', '+') or by the platform's key bytes (B_ENTER, B_ESCAPE,
-// B_TAB, B_BACKSPACE, B_DELETE, arrows, B_HOME ...), with the modifier keys
-// the user holds (kCtrl, kShift, kAlt): Ctrl is what the programs call the
-// command key. Menus are chosen as a user does, by clicking the title in the
-// window's menu bar and then the items in the menus that open; alerts are
-// shown as windows while a journey lives and answered by clicking their
-// buttons. A program whose window waits inside a message for the user's
-// answer (as an alert's Go does) must say so with a ModalWait, or no step
-// after the window opened can see the program idle.
+// *At forms); a gadget of the toolkit is clicked in its container view, at a
+// point of its Frame(). Steps return an AssertionResult: wrap them in
+// ASSERT_TRUE, as a journey makes no sense past a failed step. What the
+// program does in threads of its own, after delays of its own (a timer)
+// or with a server (a folder loaded, a login) is waited for with WaitFor
+// and a condition: no looper holds it meanwhile. Keys are named by what
+// they type ('a', 'Z', '+') or by the platform's key bytes (B_ENTER,
+// B_ESCAPE, B_TAB, B_BACKSPACE, B_DELETE, arrows, B_HOME ...), with the
+// modifier keys the user holds (kCtrl, kShift, kAlt): Ctrl is what the
+// programs call the command key. Menus are chosen as a user does, by
+// clicking the title in the window's menu bar and then the items in the
+// menus that open. Alerts are shown as windows while a journey lives and
+// answered by clicking their buttons (AnswerAlert) or by their keys once
+// ModalWindow has seen them. A program whose window waits inside a message
+// for the user's answer (as an alert's Go does) must say so with a
+// ModalWait (platform/app/ModalWait.h), or no step after the window opened
+// can see the program idle.
 #ifndef PLATFORM_TESTING_JOURNEY_H
 #define PLATFORM_TESTING_JOURNEY_H
 

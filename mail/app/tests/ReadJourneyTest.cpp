@@ -115,6 +115,12 @@ TEST_F(ReadJourneyTest, AMessageClickedInAFolderShowsItsTextInThePreview)
   ParlecFolderList* folders = mails->view->liste_dossiers;
   ParlecMultiList* messages = mails->view->liste_archives;
 
+  // The start shows the first folder, after a short delay of the tree's
+  // own (a timer, which no looper holds meanwhile): a click made before
+  // would be undone by it, for a user as here.
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(window, [&] { return folders->shown_index == 0; }); },
+      "the first folder shown"));
   const int32 work = RowNamed(window, folders, "Work");
   ASSERT_GE(work, 0);
   ASSERT_TRUE(ClickRow(window, folders, work));
