@@ -62,6 +62,7 @@ public:
 	// The platform window.
 	using BLooper::PostMessage;
 	void MessageReceived(BMessage* message) override;
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	void MenusBeginning() override;
 	void WindowActivated(bool active) override;
 

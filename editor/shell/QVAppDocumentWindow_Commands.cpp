@@ -373,6 +373,23 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 }
 
 
+// The Undo and Redo items follow the document and are otherwise brought up
+// to date only as a menu opens: before a command key is looked up among the
+// menus' shortcuts they are made current, so that Command+Z undoes the last
+// step rather than reaching the canvas, whose own Z key turns the selected
+// objects.
+void
+QVAppDocumentWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	int32 modifiers = 0;
+	if (message != nullptr && message->what == B_KEY_DOWN
+		&& message->FindInt32("modifiers", &modifiers) == B_OK
+		&& (modifiers & B_COMMAND_KEY) != 0)
+		UpdateUndoMenus();
+	QVWindow::DispatchMessage(message, handler);
+}
+
+
 void
 QVAppDocumentWindow::MenusBeginning()
 {

@@ -507,8 +507,14 @@ QVAppDocumentWindow::UpdateUndoMenus()
 			continue;
 		remembered = dirty;
 		menu->RemoveItems(0, menu->CountItems(), true);
-		if (!enabled)
+		if (!enabled) {
+			// With nothing to undo the key still belongs to the menu: a
+			// disabled item keeps it from the canvas, which would turn the
+			// selected objects with it.
+			add(menu, word, nullptr, 'Z', pass == 1 ? B_SHIFT_KEY : 0)
+				->SetEnabled(false);
 			continue;
+		}
 		// One item per group, newest first; only the newest acts, with
 		// Command+Z (Command+Shift+Z for Redo).
 		for (int32 i = count - 1; i >= 0; i--) {

@@ -541,35 +541,20 @@ bool MenuShortcut(BWindow* window, BMessage* message) {
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == 0 ||
       bytes[1] != 0)
     return false;
-  auto shownBars = [window] {
-    std::vector<BMenuBar*> bars;
-    for (int32 i = 0; i < window->CountChildren(); i++) {
-      ForEachView(window->ChildAt(i), [&](BView* view) {
-        auto* bar = dynamic_cast<BMenuBar*>(view);
-        if (bar != nullptr && !bar->IsHidden()) bars.push_back(bar);
-      });
-    }
-    return bars;
-  };
-  if (shownBars().empty()) return false;
-  // The window brings its menus up to date before their shortcuts are
-  // looked at, as before a menu opens: an item that follows the window's
-  // content (an Undo naming the last step) owns its key only once it is
-  // there, and an item that should be off must not run.
-  window->MenusBeginning();
   BMenuItem* found = nullptr;
-  for (BMenuBar* bar : shownBars()) {
-    if (found == nullptr) found = FindShortcut(bar, bytes[0], static_cast<uint32>(pressed));
+  for (int32 i = 0; i < window->CountChildren() && found == nullptr; i++) {
+    ForEachView(window->ChildAt(i), [&](BView* view) {
+      auto* bar = dynamic_cast<BMenuBar*>(view);
+      if (found == nullptr && bar != nullptr && !bar->IsHidden())
+        found = FindShortcut(bar, bytes[0], static_cast<uint32>(pressed));
+    });
   }
-  const bool owned = found != nullptr;
-  if (owned && found->IsEnabled()) {
-    MenuTrackOptions options;
-    options.owner = BMessenger(window);
-    MarkChosen(found);
-    Deliver(found, options);
-  }
-  window->MenusEnded();
-  return owned;
+  if (found == nullptr || !found->IsEnabled()) return found != nullptr;
+  MenuTrackOptions options;
+  options.owner = BMessenger(window);
+  MarkChosen(found);
+  Deliver(found, options);
+  return true;
 }
 
 }  // namespace interface_private

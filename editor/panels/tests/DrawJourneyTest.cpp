@@ -4,6 +4,7 @@
 // document.
 #include "ShellFixture.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,8 +12,11 @@
 #include "Journey.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "QVAppDocumentWindow.h"
 #include "QVButton.h"
 #include "QVContainer.h"
+#include "QVEventManager.h"
+#include "QVObjectLayer.h"
 #include "QVPanelKit.h"
 #include "QVToolBarPanel.h"
 #include "QVUndoManager.h"
@@ -125,6 +129,19 @@ protected:
 			BPoint(bounds.Width() * to, bounds.Height() * to));
 	}
 
+	// The rotation of the selected object, NAN with none selected.
+	double SelectedRotation(BWindow* window)
+	{
+		auto* editor = dynamic_cast<QVAppDocumentWindow*>(window);
+		return fJourney->Read(window, [&] {
+			QVEventManager* manager = editor != nullptr
+				? editor->EventManager() : nullptr;
+			QVObjectLayer* object = manager != nullptr
+				? manager->FirstSelectedObject() : nullptr;
+			return object != nullptr ? object->Rotation() : std::nan("");
+		});
+	}
+
 	static int32 Objects()
 	{
 		QVLayerDocument* document = DocumentAt(0);
@@ -205,4 +222,26 @@ TEST_F(DrawJourneyTest, TheEditMenuUndoesAndRedoesRectangles)
 	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Redo", redo}));
 	EXPECT_EQ(2, Objects());
 	EXPECT_FALSE(Enabled(window, "Redo"));
+}
+
+
+// With nothing to undo the Edit menu still owns Ctrl+Z and Ctrl+Shift+Z:
+// the canvas, whose Z key turns the selected object, never sees them.
+TEST_F(DrawJourneyTest, CtrlZWithNothingToUndoLeavesTheSelectedObjectAlone)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.25, 0.75));
+	ASSERT_EQ(1, Objects());
+	const double rotation = SelectedRotation(window);
+	ASSERT_FALSE(std::isnan(rotation));
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Purge Undo"}));
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift));
+	EXPECT_EQ(1, Objects());
+	EXPECT_EQ(rotation, SelectedRotation(window));
+	EXPECT_FALSE(Enabled(window, "Undo"));
 }

@@ -185,64 +185,6 @@ TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {
   EXPECT_EQ(1u, user.Stacking().size());
 }
 
-// A window whose Edit menu follows its content: the undo item is made as
-// the menu opens, and the focused view takes plain letters for itself.
-class FollowingEditor : public BWindow {
-public:
-  FollowingEditor() : BWindow(BRect(100, 100, 399, 299), "Following", B_TITLED_WINDOW, 0) {
-    auto* bar = new BMenuBar(BRect(0, 0, 299, 10), "bar");
-    fEdit = new BMenu("Edit");
-    bar->AddItem(fEdit);
-    AddChild(bar);
-    fKeys = new KeyView(BRect(10, 30, 200, 100));
-    AddChild(fKeys);
-  }
-
-  void MenusBeginning() override {
-    while (fEdit->CountItems() > 0) delete fEdit->RemoveItem(int32(0));
-    if (fSteps > 0) fEdit->AddItem(new BMenuItem("Undo Typing", new BMessage(kUndo), 'Z'));
-    auto* redo = new BMenuItem("Redo", new BMessage(kRedo), 'Z', B_SHIFT_KEY);
-    redo->SetEnabled(false);
-    fEdit->AddItem(redo);
-  }
-
-  void MessageReceived(BMessage* message) override {
-    if (message->what == kUndo) fSteps--;
-    BWindow::MessageReceived(message);
-  }
-
-  class KeyView : public BView {
-  public:
-    explicit KeyView(BRect frame) : BView(frame, "keys", B_FOLLOW_NONE, B_WILL_DRAW) {}
-    void MouseDown(BPoint) override { MakeFocus(true); }
-    void KeyDown(const char* bytes, int32) override { fTyped += bytes; }
-    std::string fTyped;
-  };
-
-  BMenu* fEdit;
-  KeyView* fKeys;
-  int32 fSteps = 1;
-};
-
-TEST_F(JourneyTest, AMenuThatFollowsTheWindowOwnsItsShortcutBeforeItEverOpened) {
-  Journey& user = *fJourney;
-  auto* editor = new FollowingEditor();
-  fWindows.push_back(editor);
-  editor->Show();
-  ASSERT_NE(nullptr, user.Window("Following"));
-  ASSERT_TRUE(user.Click(editor->fKeys, BPoint(5, 5)));
-  ASSERT_TRUE(user.Type("z"));
-  // The undo item comes with the menus brought up to date for the key.
-  ASSERT_TRUE(user.Press('z', Journey::kCtrl));
-  EXPECT_EQ(0, user.Read(editor, [&] { return editor->fSteps; }));
-  // Nothing left to undo: the key is nobody's, and the view takes it.
-  ASSERT_TRUE(user.Press('z', Journey::kCtrl));
-  // A disabled item still owns its key: the view never sees it.
-  ASSERT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift));
-  EXPECT_EQ("zz", user.Read(editor, [&] { return editor->fKeys->fTyped; }));
-  EXPECT_EQ(0, user.Read(editor, [&] { return editor->fSteps; }));
-}
-
 TEST_F(JourneyTest, AFieldIsTypedIntoAndAnAlertAnsweredByItsButton) {
   Journey& user = *fJourney;
   Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
