@@ -48,7 +48,14 @@ protected:
 	void SetUp() override
 	{
 		fJourney = std::make_unique<Journey>();
+		// The program's start makes its windows, panels and pictures: on
+		// a loaded machine that takes longer than the fixture's own wait.
+		fWaitForReady = false;
 		ShellTest::SetUp();
+		ASSERT_TRUE(WaitForCondition([this] {
+			QVVellumix* app = Vellumix();
+			return app != nullptr && app->IsReady();
+		}, 120000000));
 	}
 
 	void TearDown() override
