@@ -21,6 +21,7 @@
 #include "PathMapping.h"
 #include "ParlecCommandLine.h"
 #include "ParlecMailLooper.h"
+#include "ParlecPOP3.h"
 #include "ParlecMail.h"
 #include "ParlecMaintenance.h"
 #include "ParlecAppServices.h"
@@ -286,6 +287,9 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading MailList…");
   liste_mails = new MailList;
   liste_mails->charge_liste();
+  // What a check killed on the way left in "in" is removed or finished
+  // before the unfinished messages are looked for.
+  parlec_recover_fetched_messages();
   gestion_message_perdus();
 
   update_status_splashscreen("Loading ParlecMailsWindow…");

@@ -30,8 +30,10 @@ void ParlecMailLooper::MessageReceived(BMessage* message)
   traitement_mail(&ref, index_header);
 }
 
-entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder)
+entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder, bool* finished)
 {
+  if (finished != nullptr)
+    *finished = false;
   ParlecMail mail(ref);
   mail.preload_cache(nullptr);
   // Reads the header lines into the attributes and the parts into the
@@ -39,13 +41,22 @@ entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, Folder
   mail.re_parse(true);
   if (index_header >= 0)
     mail.set_header(index_header);
-  String subject;
-  mail.get_subject(&subject);
-  if (mail.erreur() == B_OK)
-    mail.rename(subject.Text());
   int32 status = 0;
   if (mail.get_status(&status) && status == 10)
     mail.set_status(1);
+  mail.flush_cache();
+  // The rename to the subject comes last: it shows the message, so it must
+  // find every field written. A message whose fields did not all reach the
+  // disk (a full disk) keeps its name and is not listed; the fetched mail's
+  // next start finishes it again.
+  if (mail.erreur() != B_OK || mail.write_error() != B_OK) {
+    printf("parlec_finish_message : fields of %s not written (%lx)\n", ref->name,
+           (unsigned long)(mail.erreur() != B_OK ? mail.erreur() : mail.write_error()));
+    return mail.GetRef();
+  }
+  String subject;
+  mail.get_subject(&subject);
+  mail.rename(subject.Text());
   entry_ref location = mail.GetRef();
   auto* record = new ParlecDataCache;
   mail.remplit_cache(record);
@@ -58,13 +69,16 @@ entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, Folder
   }
   if (folder == nullptr || !folder->ajouter(record))
     delete record;
+  if (finished != nullptr)
+    *finished = true;
   return location;
 }
 
 void ParlecMailLooper::traitement_mail(entry_ref* ref, int32 index_header)
 {
-  entry_ref location = parlec_finish_message(ref, index_header, nullptr);
-  if (looper_filtres != nullptr) {
+  bool finished = false;
+  entry_ref location = parlec_finish_message(ref, index_header, nullptr, &finished);
+  if (finished && looper_filtres != nullptr) {
     BMessage report(kParlecMailReceived);
     report.AddRef("ref", &location);
     report.AddInt32("affiche", 1);

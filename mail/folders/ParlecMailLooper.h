@@ -25,11 +25,14 @@ public:
 };
 
 // Finishes one message file as a fetched message is finished: parsed, the
-// header length stored (when not negative), named after its subject, status
-// 10 made 1, its summary record added to folder (null: "in" of the folder
-// tree). Answers the file's new location.
+// header length stored (when not negative), status 10 made 1, named after
+// its subject, its summary record added to folder (null: "in" of the folder
+// tree). Answers the file's new location. When a field could not be written
+// (a full disk) the file keeps its name and gets no summary record, and
+// *finished (when given) is false.
 class FolderData;
-entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder);
+entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, FolderData* folder,
+                                bool* finished = nullptr);
 
 extern ParlecMailLooper* looper_mail;
 // The filters looper, which takes 'mare'; none until the filters start.

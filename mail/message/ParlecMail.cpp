@@ -3,10 +3,12 @@
 // priority words, and the filling of a folder summary record.
 #include "ParlecMail.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cctype>
@@ -152,7 +154,9 @@ ParlecMail::ParlecMail(BDirectory folder, const char* name)
   entry.GetRef(fRef);
   ecriture_chaine("MAIL:mime", "1.0", false);
   BNodeInfo info(fFile);
-  info.SetType("text/x-email");
+  status_t typed = info.SetType("text/x-email");
+  if (typed != B_OK && fWriteError == B_OK)
+    fWriteError = typed;
 }
 
 ParlecMail::ParlecMail(const entry_ref* ref)
@@ -204,6 +208,29 @@ size_t ExtensionStart(const std::string& name)
 }
 
 }  // namespace
+
+String ParlecMail::temporary_name(const char* prefix)
+{
+  uint64 bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != (ssize_t)sizeof bits) {
+    static std::atomic<uint64> counter{0};
+    bits = (uint64)real_time_clock_usecs() * 6364136223846793005ULL + ++counter;
+  }
+  char text[17];
+  snprintf(text, sizeof text, "%016llx", (unsigned long long)bits);
+  return String(prefix != nullptr ? prefix : "") + text;
+}
+
+bool ParlecMail::is_temporary_name(const char* leaf, const char* prefix)
+{
+  size_t length = strlen(prefix);
+  if (leaf == nullptr || strncmp(leaf, prefix, length) != 0 || strlen(leaf) != length + 16)
+    return false;
+  for (const char* c = leaf + length; *c != 0; c++)
+    if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f')))
+      return false;
+  return true;
+}
 
 String ParlecMail::candidate_name(const char* base, int32 attempt)
 {
@@ -550,7 +577,15 @@ void ParlecMail::ecriture_chaine(const char* name, const char* value, bool appen
   text += value != nullptr ? value : "";
   // Writing at offset 0 replaces the whole value in one step, so a shorter
   // value leaves nothing of a longer one and a reader never sees none.
-  FileOf(file)->WriteAttr(name, B_STRING_TYPE, 0, text.Text(), text.Length() + 1);
+  Wrote(FileOf(file)->WriteAttr(name, B_STRING_TYPE, 0, text.Text(), text.Length() + 1),
+        text.Length() + 1);
+}
+
+void ParlecMail::Wrote(ssize_t result, size_t size)
+{
+  if (result == (ssize_t)size || fWriteError != B_OK)
+    return;
+  fWriteError = result < 0 ? (status_t)result : B_DEVICE_FULL;
 }
 
 status_t ParlecMail::supprime_attributs(const char* name, BFile* file)
@@ -610,17 +645,17 @@ int32 ParlecMail::lecture_chaine(const char* name, char* buffer, int32 size, BFi
 
 void ParlecMail::set(const char* name, int8 value, BFile* file)
 {
-  FileOf(file)->WriteAttr(name, B_INT8_TYPE, 0, &value, 1);
+  Wrote(FileOf(file)->WriteAttr(name, B_INT8_TYPE, 0, &value, 1), 1);
 }
 
 void ParlecMail::set(const char* name, int32 value, BFile* file)
 {
-  FileOf(file)->WriteAttr(name, B_INT32_TYPE, 0, &value, 4);
+  Wrote(FileOf(file)->WriteAttr(name, B_INT32_TYPE, 0, &value, 4), 4);
 }
 
 void ParlecMail::set(const char* name, uint32 value, BFile* file)
 {
-  FileOf(file)->WriteAttr(name, B_TIME_TYPE, 0, &value, 4);
+  Wrote(FileOf(file)->WriteAttr(name, B_TIME_TYPE, 0, &value, 4), 4);
 }
 
 bool ParlecMail::get(const char* name, uint32* value)

@@ -47,6 +47,13 @@ public:
   status_t GetPath(BPath* path) const;
   BFile* get_bfile() const;
   status_t erreur() const { return fError; }
+  // The first attribute write of this object that did not reach the file
+  // (the disk full among others), B_OK while every one did. A message
+  // whose fields are not all written must not be taken as stored whole.
+  status_t write_error() const { return fWriteError; }
+  // Writes the parse cache now, when it changed (the destructor does it
+  // otherwise); its write counts in write_error().
+  void flush_cache();
   int64 get_size() const;
   void MakeEmpty();
 
@@ -58,6 +65,13 @@ public:
   // The file name tried at attempt n (1, 2, ...) for base: with "_n" from the
   // second attempt on, made valid as a Linux file name of at most 255 bytes.
   static String candidate_name(const char* base, int32 attempt);
+  // The name of a file while it is being made: `prefix` (a hidden name,
+  // ".fetching-") and sixteen random hex digits. A kill leaves such a file,
+  // which the next start removes or finishes by its name:
+  // is_temporary_name tells whether a leaf is `prefix` and sixteen
+  // lowercase hex digits, nothing else.
+  static String temporary_name(const char* prefix);
+  static bool is_temporary_name(const char* leaf, const char* prefix);
 
   // Content of the file. With offset 0 the file is emptied and the whole
   // NUL-terminated text written; else length bytes at offset. Answers true
@@ -321,6 +335,8 @@ public:
 private:
   void Init();
   BFile* FileOf(BFile* file) const;
+  // Notes an attribute write that did not take all of its `size` bytes.
+  void Wrote(ssize_t result, size_t size);
   // Reads of the message file's own attributes: from the snapshot while
   // one is held, from the file otherwise (and always for another file).
   ssize_t ReadOwnAttr(BFile* target, const char* name, type_code type, void* buffer, size_t size);
@@ -376,6 +392,7 @@ private:
   ParlecMailListBloc fParts;
   int32 fHeaderField = 0;
   status_t fError = B_OK;
+  status_t fWriteError = B_OK;
   bool fModified = false;
   int32 fStatus = -1;
   BMessage fCache;

@@ -147,7 +147,15 @@ void ParlecMail::save_cache(BMessage* message)
     fStoredCacheKnown = true;
   } else {
     fStoredCacheKnown = false;
+    if (fWriteError == B_OK)
+      fWriteError = B_DEVICE_FULL;
   }
+}
+
+void ParlecMail::flush_cache()
+{
+  if (fModified && fError == B_OK)
+    save_cache(nullptr);
 }
 
 BMessage* ParlecMail::get_structure_pt() { return fCache.IsEmpty() ? nullptr : &fCache; }

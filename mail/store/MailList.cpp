@@ -1,17 +1,22 @@
 // The fetched-message database and its list file.
 #include "MailList.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <unordered_map>
 #include <unordered_set>
 
+#include "DataIO.h"
 #include "Entry.h"
 #include "OS.h"
 #include "ParlecAccounts.h"
 #include "ParlecGlobals.h"
 #include "ParlecListFile.h"
+#include "PathMapping.h"
 
 namespace {
 
@@ -51,6 +56,29 @@ void MailsData::sauve(BMessage* record) const {
   record->AddInt8("MAIL:dele", dele);
 }
 
+MailList::~MailList() { CloseJournal(); }
+
+std::string MailList::JournalPath() const {
+  std::string folder = parlec_box();
+  return folder.empty() ? std::string() : PathMapping::ToReal(folder + "/ParlecDataBase.journal");
+}
+
+void MailList::CloseJournal() {
+  if (fJournal >= 0) close(fJournal);
+  fJournal = -1;
+}
+
+void MailList::Upsert(const MailsData& record) {
+  bool by_uidl = record.UIDL.Length() > 0;
+  int32 index = Find(by_uidl, by_uidl ? record.UIDL.Text() : record.ID.Text(), record.account.Text(),
+                     false);
+  if (index >= 0)
+    *Record(index) = record;
+  else
+    AddItem(new MailsData(record));
+  modified = true;
+}
+
 void MailList::charge_liste() {
   Guard guard(fLock);
   std::string folder = parlec_box();
@@ -65,19 +93,107 @@ void MailList::charge_liste() {
     });
   }
   modified = false;
+  // The records of the messages stored since the list file was written,
+  // in the order they were stored; a record cut short by a power cut ends
+  // the journal.
+  bool replayed = false;
+  std::string journal = JournalPath();
+  int fd = journal.empty() ? -1 : open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+      ssize_t got = read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      bytes.append(chunk, size_t(got));
+    }
+    close(fd);
+    BMemoryIO stream(bytes.data(), bytes.size());
+    BMessage message;
+    while (message.Unflatten(&stream) == B_OK) {
+      MailsData record;
+      record.charge(&message);
+      if (record.ID.Length() > 0 || record.UIDL.Length() > 0) Upsert(record);
+      replayed = true;
+      message.MakeEmpty();
+    }
+    fJournalPending = true;
+  }
   verification();
+  // The journal is folded into the list file at once, so that it stays
+  // short; it goes only once the list file holds its records.
+  if (fJournalPending) sauve_liste(replayed);
 }
 
-void MailList::sauve_liste(bool force) {
+bool MailList::sauve_liste(bool force) {
   Guard guard(fLock);
-  if (!modified && !force) return;
+  if (!modified && !force && !fJournalPending) return true;
   std::string folder = parlec_box();
-  if (folder.empty()) return;
+  if (folder.empty()) return false;
   create_directory(folder.c_str(), 0755);
-  ParlecListFile::Save(folder, kDataBase, CountItems(), [this](int32 i, BMessage* record) {
+  bool saved = ParlecListFile::Save(folder, kDataBase, CountItems(), [this](int32 i, BMessage* record) {
     record->what = 'MAIL';
     Record(i)->sauve(record);
   });
+  if (!saved) return false;
+  modified = false;
+  CloseJournal();
+  std::string journal = JournalPath();
+  if (!journal.empty()) unlink(journal.c_str());
+  fJournalPending = false;
+  return true;
+}
+
+bool MailList::enregistrer(const char* id, const char* uidl, const char* account) {
+  MailsData record(id, uidl, account, (long long)real_time_clock(), 0);
+  if (record.ID.Length() == 0 && record.UIDL.Length() == 0) {
+    errno = EINVAL;
+    return false;
+  }
+  BMessage message('MAIL');
+  record.sauve(&message);
+  ssize_t size = message.FlattenedSize();
+  std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+  if (size <= 0 || message.Flatten(&bytes[0], size) != B_OK) {
+    errno = EINVAL;
+    return false;
+  }
+  Guard guard(fLock);
+  if (fJournal < 0) {
+    std::string folder = parlec_box();
+    std::string journal = JournalPath();
+    if (journal.empty()) {
+      errno = ENOENT;
+      return false;
+    }
+    create_directory(folder.c_str(), 0755);
+    fJournal = open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fJournal < 0) return false;
+  }
+  // One write a record; a record the disk took only in part is cut off
+  // again, so that the records after it can still be read.
+  off_t end = lseek(fJournal, 0, SEEK_END);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(fJournal, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = written < 0 ? errno : ENOSPC;
+      if (end >= 0) (void)!ftruncate(fJournal, end);
+      errno = error;
+      return false;
+    }
+    done += size_t(written);
+  }
+  fJournalPending = true;
+  Upsert(record);
+  return true;
+}
+
+bool MailList::sync_journal() {
+  Guard guard(fLock);
+  return fJournal < 0 || fdatasync(fJournal) == 0;
 }
 
 void MailList::verification() {
@@ -93,7 +209,7 @@ void MailList::verification() {
   }
   if (removed) {
     modified = true;
-    sauve_liste(true);
+    if (!fJournalPending) sauve_liste(true);
   }
 }
 

@@ -4,6 +4,12 @@
 // fetched it, when, and the action the user wants on the server: 0 nothing,
 // 1 delete from the server, 2 fetch again, 3 fetch again and delete.
 //
+// A message is recorded as fetched the moment it is stored (enregistrer),
+// not when the check ends: the record is appended to the journal
+// "ParlecDataBase.journal" beside the list file, one flattened record
+// message each, which the next load folds into the list. A killed check so
+// loses none of the records of the messages it stored.
+//
 // The POP3 thread, the connection scheduler, the trash thread, windows and the
 // filters looper all use the one database: every operation takes its lock,
 // and a caller that walks the records holds it with Lock()/Unlock().
@@ -37,13 +43,18 @@ public:
 class MailList : public ParlecList {
 public:
   MailList() = default;
+  ~MailList() override;
 
   void Lock() { fLock.lock(); }
   void Unlock() { fLock.unlock(); }
 
+  // Reads the list file, then the journal; a journal that held records is
+  // folded into a new list file and removed.
   void charge_liste();
-  // Writes the file when the list changed or `force` is set.
-  void sauve_liste(bool force);
+  // Writes the file when the list changed or `force` is set (or records
+  // wait in the journal), and then empties the journal. False when the
+  // file could not be written (the journal then stays).
+  bool sauve_liste(bool force);
   // Drops records that have neither a Message-ID nor a unique-id.
   void verification();
 
@@ -67,6 +78,14 @@ public:
   void enlever_lot(const std::vector<Removal>& removals);
   void ajouter(MailsData* record);
   void ajouter(const char* id, const char* uidl, const char* account, signed char dele);
+  // Records the message as fetched now (action 0), replacing the record of
+  // the same key and account (a message fetched again), and appends it to
+  // the journal. False, with errno telling why (a full disk) and the
+  // records unchanged, when the journal could not take it.
+  bool enregistrer(const char* id, const char* uidl, const char* account);
+  // Flushes the journal to the disk: before a message goes from its server,
+  // its record must outlive a power cut. False with errno on failure.
+  bool sync_journal();
   // Deletes every record of the account (every record for null).
   void MakeEmpty(const char* account);
   using ParlecList::MakeEmpty;
@@ -82,8 +101,19 @@ private:
   bool FindDate(bool by_uidl, const char* key, const char* account, unsigned long* date);
   void Remove(bool by_uidl, const char* key, const char* account, bool remove_now, bool force);
 
+  // The journal's real path ("" without a settings folder).
+  std::string JournalPath() const;
+  void CloseJournal();
+  // Applies one journal record: replaces the record of its key and account,
+  // or adds it.
+  void Upsert(const MailsData& record);
+
   std::recursive_mutex fLock;
   bool modified = false;
+  // The journal, open for appending once a record was written; and whether
+  // it holds records that the list file does not.
+  int fJournal = -1;
+  bool fJournalPending = false;
 };
 
 #endif

@@ -57,17 +57,21 @@ void parlec_fetch_begins(const char* account, const char* uidl, const char* id)
   looper_connection->id_en_cours = id != nullptr ? id : "";
 }
 
-void parlec_fetch_stored(const char* id, const char* uidl, const char* account)
+bool parlec_fetch_stored(const char* id, const char* uidl, const char* account)
 {
   // The record and the end of the message in flight go together: a stop
   // either comes before (and the message is fetched again) or after.
   std::lock_guard<std::mutex> hold(transfer_lock());
-  if (liste_mails != nullptr)
-    liste_mails->ajouter(id, uidl, account, 0);
+  // A message known by no key (a server without unique-ids, which deletes
+  // what it hands out) leaves no record to keep.
+  bool keyed = (id != nullptr && id[0] != 0) || (uidl != nullptr && uidl[0] != 0);
+  if (keyed && liste_mails != nullptr && !liste_mails->enregistrer(id, uidl, account))
+    return false;
   if (looper_connection != nullptr) {
     looper_connection->uidl_en_cours = "";
     looper_connection->id_en_cours = "";
   }
+  return true;
 }
 
 void parlec_fetch_ends()

@@ -13,8 +13,9 @@ extern int32 send_generation;
 int64 next_client_serial();
 }  // namespace connections_private
 
-// Records a fetched message in the database and ends it as the message in
-// flight, both at once under transfer_lock.
-void parlec_fetch_stored(const char* id, const char* uidl, const char* account);
+// Records a fetched message in the database (its journal) and ends it as
+// the message in flight, both at once under transfer_lock. False, errno
+// telling why and nothing changed, when the record could not be written.
+bool parlec_fetch_stored(const char* id, const char* uidl, const char* account);
 
 #endif

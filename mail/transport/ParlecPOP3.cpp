@@ -3,6 +3,7 @@
 #include "ParlecPOP3.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,8 +13,10 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "BTimer.h"
+#include "Directory.h"
 #include "Entry.h"
 #include "File.h"
 #include "MD5Digest.h"
@@ -61,6 +64,30 @@ std::string HeaderValue(const String& line)
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
     value.pop_back();
   return value;
+}
+
+// The errno value a status of the storage kit stands for, for the texts
+// the user reads.
+int ErrnoOf(status_t status)
+{
+  switch (status) {
+    case B_DEVICE_FULL: return ENOSPC;
+    case B_PERMISSION_DENIED: return EACCES;
+    case B_READ_ONLY_DEVICE: return EROFS;
+    case B_NO_MEMORY: return ENOMEM;
+    case B_NAME_TOO_LONG: return ENAMETOOLONG;
+    case B_ENTRY_NOT_FOUND: return ENOENT;
+    default: return EIO;
+  }
+}
+
+// The most bytes a message may have on the wire: servers count a size
+// their own way (with or without CR, before or after dot-stuffing), so
+// twice the announced size and a margin; a server that goes on past that
+// is not sending a message.
+int64 BodyLimit(int32 announced)
+{
+  return 2 * static_cast<int64>(announced > 0 ? announced : 0) + 16 * 1024 * 1024;
 }
 
 // The header lines that the header parser reads a status from. The
@@ -161,7 +188,10 @@ bool ParlecPOP3::Receive(String* line, const char* step, bool keep_lf)
 {
   if (socket == nullptr || !socket->RecvString(line, keep_lf)) {
     printf("ParlecPOP3::%s : error receiving data\n", step);
-    SetError(20, qv_locale_string(2025, kReceiveFailed));
+    if (socket != nullptr && socket->LineTooLong())
+      SetError(20, socket->LimitText().c_str());
+    else
+      SetError(20, qv_locale_string(2025, kReceiveFailed));
     return false;
   }
   return true;
@@ -361,11 +391,9 @@ bool ParlecPOP3::listage()
     }
   }
 
-  if (server_mode != 0 && message_size_limit == 0) {
-    SetError(0, "");
-    return true;
-  }
-
+  // The unique-ids are asked in every mode: also where the server deletes
+  // what is fetched, a message stored by a check that was cut short before
+  // its deletion must be known, not fetched twice.
   status_pop3("UIDL");
   if (!Send("UIDL\r\n", "listage") || !Receive(&answer, "listage"))
     return false;
@@ -404,7 +432,13 @@ bool ParlecPOP3::listage()
     return true;
   }
 
-  // No UIDL: the unique-id or the Message-ID from each message's header.
+  // No UIDL: where messages are deleted as they are fetched, nothing is
+  // asked more; else the unique-id or the Message-ID from each message's
+  // header.
+  if (server_mode != 0 && message_size_limit == 0) {
+    SetError(0, "");
+    return true;
+  }
   for (int32 i = 0; i < messages.CountItems(); i++) {
     POP3Data* entry = Entry(i);
     entry->uidl = "";
@@ -467,12 +501,6 @@ bool ParlecPOP3::purge_serveur_avant()
     error_code = 19;
     return false;
   }
-  if (server_mode != 0 && message_size_limit == 0) {
-    if (liste_mails != nullptr)
-      liste_mails->sauve_liste(true);
-    SetError(0, "");
-    return true;
-  }
   if (liste_mails == nullptr) {
     SetError(0, "");
     return true;
@@ -512,6 +540,22 @@ bool ParlecPOP3::purge_serveur_avant()
       entry->ne_pas_recuperer = false;
       entry->recuperation_complete = true;
       entry->effacer_apres = action == 3;
+      continue;
+    }
+    bool kept_partial = message_size_limit != 0 &&
+                        static_cast<int64>(entry->taille) > static_cast<int64>(message_size_limit_number) * 1024;
+    if (server_mode != 0 && !kept_partial) {
+      // The account deletes what it fetches, and this one was stored by a
+      // check that ended before deleting it: it goes now, and is not
+      // fetched again. (A message too large, of which only the start was
+      // fetched, stays on the server as before.)
+      if (!Dele(entry->numero))
+        return false;
+      if (entry->recherche_uidl)
+        liste_mails->enlever_uidl(key, account_name.Text(), true, true);
+      else
+        liste_mails->enlever_id(key, account_name.Text(), true, true);
+      entry->ne_pas_recuperer = true;
       continue;
     }
     if (delete_after == 0) {
@@ -612,7 +656,7 @@ bool ParlecPOP3::recuperation_mail_partielle(int32 index, int32* count)
   return Fetch(index, count, true);
 }
 
-void ParlecPOP3::DiskFull()
+void ParlecPOP3::DiskFull(int error)
 {
   effacer_tout();
   timer->Stop(false);
@@ -627,12 +671,47 @@ void ParlecPOP3::DiskFull()
   // its own end code; the database keeps what was fetched so far.
   if (liste_mails != nullptr)
     liste_mails->sauve_liste(true);
-  (new QVAlert(qv_locale_string(2022, "Your disk is full!!!"), qv_locale_string(1, "OK"), nullptr,
-               nullptr, nullptr, nullptr))
-      ->Go();
-  error_code = 9;
+  // The user reads why: a full disk by its own words, anything else by the
+  // system's text.
+  std::string text = error == ENOSPC || error == EDQUOT
+                         ? std::string(qv_locale_string(2022, "Your disk is full!!!")) + "\n(" +
+                               strerror(error) + ")"
+                         : std::string("The message could not be stored: ") +
+                               strerror(error != 0 ? error : EIO);
+  SetError(9, text.c_str());
+  add_log(account_name.Text(), error_text.Text(), 0);
+  (new QVAlert(text.c_str(), qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr))->Go();
 }
 
+namespace {
+
+// The names of a message while it is fetched: ".fetching-" and sixteen hex
+// digits while it comes, ".fetched-" and the same digits once it is whole.
+const char kFetchingPrefix[] = ".fetching-";
+const char kFetchedPrefix[] = ".fetched-";
+
+}  // namespace
+
+// How a fetched message goes from the server into "in", so that a kill at
+// any moment loses no message and fetches none twice:
+//
+//  1. The message is written to ".fetching-N" in "in", with its account,
+//     unique-id or Message-ID and status 10 (unfinished, never listed), and
+//     flushed to the disk. A kill here leaves a partial file, which the next
+//     start removes (parlec_recover_fetched_messages); no record names the
+//     message, so it is fetched again.
+//  2. The file is renamed ".fetched-N": it is whole from now on. A kill right
+//     after leaves a whole file and maybe no record: the next start records
+//     it from its own attributes and finishes it.
+//  3. The record goes to the database's journal. Only now may the server
+//     delete the message (after the journal is flushed to the disk).
+//  4. The incoming-mail looper finishes the file: its fields, status 1, and
+//     last the rename to its subject, which shows it in "in". A kill before
+//     that rename leaves ".fetched-N", finished at the next start; after it
+//     the message is there, recorded, complete.
+//
+// So a message is either recorded and stored whole, or neither (and still on
+// its server); a partial message is never shown.
 bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
 {
   if (state != 5) {
@@ -647,9 +726,11 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
                       entry->recherche_id ? entry->id.Text() : "");
   reset_status_pop3(entry->taille);
 
-  auto mail = std::make_unique<ParlecMail>(dossier_inbox, nullptr);
+  const String fetching = ParlecMail::temporary_name(kFetchingPrefix);
+  const std::string suffix = fetching.Text() + strlen(kFetchingPrefix);
+  auto mail = std::make_unique<ParlecMail>(dossier_inbox, fetching.Text());
   if (mail->erreur() != B_OK) {
-    DiskFull();
+    DiskFull(ErrnoOf(mail->erreur()));
     return false;
   }
   mail->set_status(10);
@@ -691,45 +772,69 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   int64 total = 0;
   int32 header_length = 0;
   int64 kilobytes = 0;
+  int write_error = 0;
   auto flush = [&]() {
     if (chunk.empty())
       return true;
+    errno = 0;
     ssize_t done = file != nullptr ? file->WriteAt(written, chunk.data(), chunk.size()) : -1;
-    if (done < 0 || static_cast<size_t>(done) != chunk.size())
+    if (done < 0 || static_cast<size_t>(done) != chunk.size()) {
+      write_error = done < 0 ? ErrnoOf(static_cast<status_t>(done)) : ENOSPC;
       return false;
+    }
     written += static_cast<int64>(chunk.size());
     chunk.clear();
     return true;
   };
+  // A body larger than the server announced, by far, is no message: a
+  // server that never ends one would fill the disk.
+  const int64 limit = BodyLimit(entry->taille);
 
+  bool line_start = true;
   for (;;) {
-    // The line is read where the socket keeps it, without a copy of its own.
-    const std::string* line = socket != nullptr ? socket->RecvLine_raw() : nullptr;
+    // The line is read where the socket keeps it, without a copy of its own;
+    // a line longer than the socket's bound comes in pieces.
+    bool ended = true;
+    const std::string* line = socket != nullptr ? socket->RecvLine_raw(&ended) : nullptr;
     if (line == nullptr) {
       printf("ParlecPOP3::recuperation_mail : error receiving data\n");
-      SetError(20, qv_locale_string(2025, kReceiveFailed));
+      if (socket != nullptr && socket->LineTooLong())
+        SetError(20, socket->LimitText().c_str());
+      else
+        SetError(20, qv_locale_string(2025, kReceiveFailed));
       discard();
       return false;
     }
     const char* bytes = line->data();
     uint32 length = static_cast<uint32>(line->size());
-    if (length == 3 && bytes[0] == '.' && bytes[1] == '\r' && bytes[2] == '\n')
+    if (line_start && length == 3 && bytes[0] == '.' && bytes[1] == '\r' && bytes[2] == '\n')
       break;
-    if (bytes[0] == '.') {
+    if (line_start && length > 0 && bytes[0] == '.') {
       bytes++;
       length--;
     }
-    if (header_length == 0) {
+    if (line_start && header_length == 0) {
       if (length == 2 && bytes[0] == '\r' && bytes[1] == '\n')
         header_length = static_cast<int32>(total);
-      else if (StatusLine(bytes, length))
+      else if (ended && StatusLine(bytes, length))
         mail->parse_header(std::string(bytes, length).c_str(), dont_mark);
     }
+    line_start = ended;
     chunk.append(bytes, length);
     total += length;
+    if (total > limit) {
+      std::string refused = "The server sent more than " + std::to_string(limit / 1024) +
+                            " KB for a message it announced as " + std::to_string(entry->taille) +
+                            " bytes; the connection was closed.";
+      SetError(20, refused.c_str());
+      if (socket != nullptr)
+        socket->Close();
+      discard();
+      return false;
+    }
     if (chunk.size() >= kWriteChunk && !flush()) {
       discard();
-      DiskFull();
+      DiskFull(write_error);
       return false;
     }
     if (total / 1024 > kilobytes) {
@@ -739,11 +844,10 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   }
   if (!flush()) {
     discard();
-    DiskFull();
+    DiskFull(write_error);
     return false;
   }
 
-  parlec_fetch_stored(entry->id.Text(), entry->uidl.Text(), account_name.Text());
   reset_status_pop3(0);
   mail->set_account(account_name.Text());
   if (entry->recherche_uidl)
@@ -752,13 +856,35 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     mail->set_message_id(entry->id.Text(), false);
   mail->set_content_loaded(partial ? 0 : 1);
   mail->set_server_size(entry->taille);
+  // Whole on the disk, fields and all (the account and unique-id are kept
+  // in the parse cache), before it counts as stored.
+  mail->flush_cache();
+  status_t stored = mail->write_error();
+  if (stored == B_OK && file != nullptr && file->Sync() != B_OK)
+    stored = B_IO_ERROR;
+  if (stored != B_OK) {
+    discard();
+    DiskFull(ErrnoOf(stored));
+    return false;
+  }
+  mail.reset();
+  BEntry whole(&ref);
+  status_t renamed = whole.Rename((kFetchedPrefix + suffix).c_str(), false);
+  if (renamed == B_OK)
+    renamed = whole.GetRef(&ref);
+  if (renamed != B_OK) {
+    discard();
+    DiskFull(ErrnoOf(renamed));
+    return false;
+  }
+  if (!parlec_fetch_stored(entry->id.Text(), entry->uidl.Text(), account_name.Text())) {
+    int error = errno;
+    discard();
+    DiskFull(error);
+    return false;
+  }
   (*count)++;
   fetched_count++;
-  // Before the message may go from the server, its file is on the disk.
-  bool dele = !partial && (entry->effacer_apres || server_mode == 1);
-  if (dele && file != nullptr)
-    file->Sync();
-  mail.reset();
 
   BMessage arrived(kParlecMailArrived);
   arrived.AddRef("ref", &ref);
@@ -766,7 +892,14 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   if (looper_mail != nullptr)
     looper_mail->PostMessage(&arrived);
 
+  // The message may go from the server once its record outlives a power
+  // cut.
+  bool dele = !partial && (entry->effacer_apres || server_mode == 1);
   if (dele) {
+    if (liste_mails != nullptr && !liste_mails->sync_journal()) {
+      DiskFull(errno);
+      return false;
+    }
     if (!Dele(entry->numero)) {
       error_code = 10;
       return false;
@@ -774,6 +907,59 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   }
   SetError(0, "");
   return true;
+}
+
+int32 parlec_recover_fetched_messages()
+{
+  if (dossier_inbox.InitCheck() != B_OK)
+    return 0;
+  std::vector<entry_ref> partial, whole;
+  BDirectory folder(dossier_inbox);
+  folder.Rewind();
+  entry_ref ref;
+  while (folder.GetNextRef(&ref) == B_OK) {
+    if (ParlecMail::is_temporary_name(ref.name, kFetchingPrefix))
+      partial.push_back(ref);
+    else if (ParlecMail::is_temporary_name(ref.name, kFetchedPrefix))
+      whole.push_back(ref);
+  }
+  for (const entry_ref& cut : partial)
+    BEntry(&cut).Remove();
+  int32 finished = 0;
+  for (const entry_ref& found : whole) {
+    String account, uidl, id;
+    {
+      ParlecMail mail(&found);
+      if (mail.erreur() != B_OK)
+        continue;
+      mail.get_account(&account);
+      mail.get_UIDL(&uidl);
+      mail.get_message_id(&id);
+    }
+    // A whole message whose record did not reach the journal is recorded
+    // now, so that the next check does not fetch it again; one fetched
+    // again on the user's request drops its request.
+    if (liste_mails != nullptr && account.Length() > 0 && (uidl.Length() > 0 || id.Length() > 0)) {
+      liste_mails->Lock();
+      long index = -1;
+      bool known = uidl.Length() > 0
+                       ? liste_mails->recherche_uidl(uidl.Text(), account.Text(), &index, false)
+                       : liste_mails->recherche_id(id.Text(), account.Text(), &index, false);
+      MailsData* record = known ? liste_mails->retourne(index) : nullptr;
+      bool current = record != nullptr && record->dele == 0;
+      liste_mails->Unlock();
+      if (!current)
+        liste_mails->enregistrer(uidl.Length() > 0 ? "" : id.Text(), uidl.Text(), account.Text());
+    }
+    bool done = false;
+    entry_ref copy = found;
+    parlec_finish_message(&copy, -1, nullptr, &done);
+    if (done)
+      finished++;
+  }
+  if (liste_mails != nullptr)
+    liste_mails->sauve_liste(false);
+  return finished;
 }
 
 bool ParlecPOP3::purge_serveur_apres()

@@ -2,10 +2,12 @@
 // connects, logs in with USER and PASS or with APOP, lists the messages,
 // decides from the fetched-message database which are new, which are to be
 // deleted on the server and which are to be fetched again, downloads each
-// new message into a new file of "in", records it in the database, hands it
-// to the incoming-mail looper and deletes messages on the server as the
-// account asks. The scheduler calls the steps in order from its worker
-// thread; a stop closes the socket from the scheduler's thread.
+// new message into a hidden file of "in", records it in the database the
+// moment it is whole, hands it to the incoming-mail looper (which shows it)
+// and deletes messages on the server as the account asks; Fetch says why a
+// kill at any point loses nothing and doubles nothing. The scheduler calls
+// the steps in order from its worker thread; a stop closes the socket from
+// the scheduler's thread.
 #ifndef PARLEC_POP3_H
 #define PARLEC_POP3_H
 
@@ -116,9 +118,18 @@ private:
   void Fail(int32 code, const String& reply);
   bool Dele(int32 numero);
   bool Fetch(int32 index, int32* count, bool partial);
-  void DiskFull();
+  // Ends the session after a message could not be stored: closes the
+  // connection, saves the database and tells the user why (`error`, an
+  // errno value: the disk full among others).
+  void DiskFull(int error);
   // The text with the password masked, for what the user or a log sees.
   String Masked(const char* text) const;
 };
+
+// At the program's start, before any check: the messages that a check
+// killed on the way left in "in". A partial download goes; a message that
+// came whole is recorded as fetched (when its record was lost with the
+// program) and finished as new mail is. Answers how many were finished.
+int32 parlec_recover_fetched_messages();
 
 #endif

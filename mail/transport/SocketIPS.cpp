@@ -124,9 +124,11 @@ char SocketIPS::RecvCar()
   return buffer[indexreceived++];
 }
 
-int SocketIPS::ReadLine(bool* ended_by_cr, bool raw)
+int SocketIPS::ReadLine(bool* ended_by_cr, bool raw, bool* complete)
 {
   fWork.clear();
+  if (complete != nullptr)
+    *complete = true;
   bool first = true;
   for (;;) {
     error = false;
@@ -151,6 +153,23 @@ int SocketIPS::ReadLine(bool* ended_by_cr, bool raw)
     int32 before = cr != nullptr ? static_cast<int32>(cr - start) : available;
     const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(before)));
     int32 span = lf != nullptr ? static_cast<int32>(lf - start) : before;
+    // No line grows past the bound: a caller that reads pieces gets this
+    // one and the rest at its next reads; any other caller gets an error,
+    // and the connection ends.
+    size_t room = kMaxLine - fWork.size();
+    if (static_cast<size_t>(span) > room) {
+      if (complete == nullptr) {
+        fLineTooLong = true;
+        add_syslog("SocketIPS : line longer than the bound, connection closed.");
+        Close();
+        return 4;
+      }
+      fWork.append(start, room);
+      indexreceived += static_cast<int32>(room);
+      *complete = false;
+      *ended_by_cr = false;
+      return 0;
+    }
     fWork.append(start, span);
     indexreceived += span;
     if (span < available) {
@@ -177,7 +196,7 @@ int SocketIPS::ReadLine(bool* ended_by_cr, bool raw)
 bool SocketIPS::RecvString(String* line, bool keep_lf)
 {
   bool ended_by_cr = false;
-  int result = ReadLine(&ended_by_cr, false);
+  int result = ReadLine(&ended_by_cr, false, nullptr);
   if (result == 3) {
     printf("SocketIPS::RecvString : closed == true\n");
     return false;
@@ -200,18 +219,28 @@ bool SocketIPS::RecvString_raw(String* line)
   return true;
 }
 
-const std::string* SocketIPS::RecvLine_raw()
+const std::string* SocketIPS::RecvLine_raw(bool* ended)
 {
   bool ended_by_cr = false;
-  int result = ReadLine(&ended_by_cr, true);
+  bool complete = true;
+  int result = ReadLine(&ended_by_cr, true, ended != nullptr ? &complete : nullptr);
   if (result == 3) {
     printf("SocketIPS::RecvString : closed == true\n");
     return nullptr;
   }
   if (result != 0)
     return nullptr;
-  fWork += "\r\n";
+  if (ended != nullptr)
+    *ended = complete;
+  if (complete)
+    fWork += "\r\n";
   return &fWork;
+}
+
+std::string SocketIPS::LimitText() const
+{
+  return "The server sent a line longer than " + std::to_string(kMaxLine / 1024) +
+         " KB; the connection was closed.";
 }
 
 bool SocketIPS::RecvBytes(std::string* out, int64 count)

@@ -36,18 +36,30 @@ public:
   // The next byte from the server, or 0 with `error` set.
   char RecvCar();
   // One line without its line end (with one LF when keep_lf is true).
-  // A lone CR ends a line and the byte after it starts the next one.
+  // A lone CR ends a line and the byte after it starts the next one. A line
+  // longer than kMaxLine is refused: false, LineTooLong(), and the
+  // connection is closed, so that a server cannot fill the memory.
   bool RecvString(String* line, bool keep_lf);
-  // One line ended by CR LF whatever ended it on the wire.
+  // One line ended by CR LF whatever ended it on the wire (the same bound).
   bool RecvString_raw(String* line);
   // The same line in the socket's own string, valid until the next read;
-  // nullptr where RecvString_raw answers false.
-  const std::string* RecvLine_raw();
+  // nullptr where RecvString_raw answers false. With `ended`, a longer line
+  // is not refused but comes in pieces of kMaxLine bytes: a piece without
+  // the line's end sets *ended false, the last piece (with its CR LF) true.
+  // Message bodies are read so, their size bound by their reader.
+  const std::string* RecvLine_raw(bool* ended = nullptr);
   // Exactly `count` bytes appended to out (a literal of a reply); false
   // when the connection ends or a read times out first.
   bool RecvBytes(std::string* out, int64 count);
   // The connection has been lost.
   bool deconnecte();
+  // The longest line a command, a reply or a header may have: the protocols
+  // ask for 512 to 998 bytes; this leaves a wide margin.
+  static const size_t kMaxLine = 64 * 1024;
+  // Whether the connection ended because a line passed kMaxLine, and the
+  // text that says so to the user.
+  bool LineTooLong() const { return fLineTooLong; }
+  std::string LimitText() const;
 
   // How long a read waits for the server, in seconds (0 or less: for ever).
   void SetReceiveTimeout(int32 seconds);
@@ -65,10 +77,13 @@ private:
   // Refills the buffer; false (with the log line) when nothing came.
   bool Refill();
   // Reads a line into fWork; `raw` names the raw reader in the log.
-  // 0: a line; 1: failed on its first byte; 2: failed later; 3: closed.
-  int ReadLine(bool* ended_by_cr, bool raw);
+  // 0: a line (or, with `complete`, a piece of one: *complete false);
+  // 1: failed on its first byte; 2: failed later; 3: closed; 4: the line
+  // passed kMaxLine (without `complete`) and the connection was closed.
+  int ReadLine(bool* ended_by_cr, bool raw, bool* complete);
 
   std::string fWork;
+  std::atomic<bool> fLineTooLong{false};
 };
 
 // The program-wide lock held while a connection is made.

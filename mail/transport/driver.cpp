@@ -10,6 +10,7 @@
 //   parlec-transport [--root DIR] --add-account NAME --host HOST
 //                    [--pop3-port P] [--smtp-port S] [--login L] [--apop]
 //                    [--smtp-auth] [--timeout SECONDS] [--imap-port P]
+//                    [--server-mode 0|1|2]
 //
 //   --root DIR        the virtual root (else VANDORAL_ROOT or the user's own)
 //   --check, --send   checks the POP3 accounts, sends the waiting mail
@@ -25,7 +26,12 @@
 //   --add-account     writes a mail account into the root's account list
 //                     and quits; its password is the first line of the
 //                     standard input, never an argument; with
-//                     --imap-port an IMAP account on that port
+//                     --imap-port an IMAP account on that port; with
+//                     --server-mode what the server keeps: 0 everything,
+//                     1 nothing (each message deleted once stored), 2
+//                     nothing after the check
+//
+// A start first finishes what a killed check left in "in".
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +54,7 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecLogWindow.h"
 #include "ParlecMailLooper.h"
+#include "ParlecPOP3.h"
 #include "ParlecSmallWindows.h"
 #include "ParlecStatusLooper.h"
 #include "ParlecWindow.h"
@@ -63,7 +70,8 @@ namespace {
 struct Options {
   std::string root, account, headless_dir, notify_picture, notify_log;
   bool check = false, send = false, stay = false, fixed = false, report = false;
-  std::string add_account, host = "127.0.0.1", pop3_port = "110", smtp_port = "25", login, timeout, imap_port;
+  std::string add_account, host = "127.0.0.1", pop3_port = "110", smtp_port = "25", login, timeout, imap_port,
+      server_mode;
   bool apop = false, smtp_auth = false;
 } gOptions;
 
@@ -90,6 +98,9 @@ void SetUpMailClient()
   liste_mails = new MailList;
   liste_mails->charge_liste();
   liste_mail_accounts = new ParlecMailAccountsList;
+  // What a check killed on the way left in "in" is put right before any
+  // new check.
+  parlec_recover_fetched_messages();
 }
 
 int AddAccount()
@@ -119,6 +130,8 @@ int AddAccount()
   }
   if (!gOptions.timeout.empty())
     account->timeout = std::stoi(gOptions.timeout);
+  if (!gOptions.server_mode.empty())
+    account->POP3_server_mode = static_cast<int8>(std::stoi(gOptions.server_mode));
   if (!gOptions.imap_port.empty()) {
     // An IMAP account: read on its server, not fetched.
     account->type = 1;
@@ -347,6 +360,7 @@ int main(int argc, char** argv)
        demo_program::ValueOption("--smtp-port", &gOptions.smtp_port),
        demo_program::ValueOption("--login", &gOptions.login),
        demo_program::ValueOption("--timeout", &gOptions.timeout),
+       demo_program::ValueOption("--server-mode", &gOptions.server_mode),
        demo_program::FlagOption("--apop", &gOptions.apop),
        demo_program::FlagOption("--smtp-auth", &gOptions.smtp_auth)});
   if (!known) {
@@ -356,7 +370,8 @@ int main(int argc, char** argv)
                  "                        [--notify-picture FILE] [--notify-log TEXT]\n"
                  "       parlec-transport [--root DIR] --add-account NAME --host HOST [--pop3-port P]\n"
                  "                        [--smtp-port S] [--login L] [--apop] [--smtp-auth]\n"
-                 "                        [--timeout SECONDS]   (password on standard input)\n");
+                 "                        [--timeout SECONDS] [--server-mode 0|1|2]\n"
+                 "                        (password on standard input)\n");
     return 2;
   }
   if (!gOptions.root.empty())

@@ -76,17 +76,20 @@ TEST(SocketIPSTest, AssemblesLinesAcrossRefillsAndSends)
   EXPECT_EQ(std::vector<std::string>{std::string(3000, 'c')}, server.Received());
 }
 
-// Lines longer than the receive buffer come whole through the raw reader,
-// sent in one piece or in many small ones (which end reads anywhere, also
-// between a CR and its LF).
-TEST(SocketIPSTest, RawLinesLongerThanTheBuffer)
+// Lines longer than the receive buffer, sent in one piece or in many small
+// ones (which end reads anywhere, also between a CR and its LF): a reader
+// of pieces gets a long line whole, in pieces of at most the bound; a reader
+// of whole lines gets those up to the bound, and a longer line ends the
+// connection with LineTooLong, so that a server cannot fill the memory.
+TEST(SocketIPSTest, LinesLongerThanTheBufferComeInPiecesOrAreRefused)
 {
   std::string longLine(3 * SocketIPS::kBufferSize + 17, 'q');
   longLine[SocketIPS::kBufferSize - 1] = 'x';
   std::string split(SocketIPS::kBufferSize - 1, 's');
   for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "sent in pieces" : "sent at once");
     ScriptedServer server([&](ScriptedConnection& connection) {
-      std::string wire = longLine + "\r\n" + split + "\r\nend\n";
+      std::string wire = split + "\r\n" + longLine + "\r\n" + split + "\r\nend\n" + longLine + "\r\n";
       if (!pieces) {
         connection.Send(wire);
       } else {
@@ -97,9 +100,25 @@ TEST(SocketIPSTest, RawLinesLongerThanTheBuffer)
     });
     SocketIPS socket;
     ASSERT_EQ(0, socket.Connect("127.0.0.1", server.Port()));
-    EXPECT_EQ((std::vector<std::string>{longLine + "\r\n", split + "\r\n", "end\r\n"}),
-              ReadLines(socket, 3, 2))
-        << pieces;
+    EXPECT_EQ(std::vector<std::string>{split + "\r\n"}, ReadLines(socket, 1, 2));
+    // The long line in pieces, its line end with the last.
+    std::string joined;
+    bool ended = false;
+    int count = 0;
+    while (!ended) {
+      const std::string* piece = socket.RecvLine_raw(&ended);
+      ASSERT_NE(nullptr, piece);
+      EXPECT_LE(piece->size(), SocketIPS::kMaxLine + 2);
+      joined += *piece;
+      count++;
+    }
+    EXPECT_EQ(longLine + "\r\n", joined);
+    EXPECT_EQ(4, count);
+    EXPECT_EQ((std::vector<std::string>{split + "\r\n", "end\r\n"}), ReadLines(socket, 2, 2));
+    EXPECT_FALSE(socket.LineTooLong());
+    // Read as a whole line, the same line is refused.
+    EXPECT_EQ(std::vector<std::string>{"<failed>"}, ReadLines(socket, 1, 2));
+    EXPECT_TRUE(socket.LineTooLong());
     socket.Close();
   }
 }
