@@ -5,49 +5,73 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-int32 Decimal(const char* start, const char* end)
+bool parlec_news_count(const char* start, const char* end, int32* value)
 {
-  char buffer[32];
-  size_t length = static_cast<size_t>(end - start);
-  if (length >= sizeof buffer)
-    length = sizeof buffer - 1;
-  memcpy(buffer, start, length);
-  buffer[length] = 0;
-  return static_cast<int32>(strtol(buffer, nullptr, 10));
+  if (start == nullptr || start >= end)
+    return false;
+  int64 total = 0;
+  for (const char* c = start; c < end; c++) {
+    if (*c < '0' || *c > '9')
+      return false;
+    total = total * 10 + (*c - '0');
+    if (total > INT32_MAX)
+      return false;
+  }
+  *value = static_cast<int32>(total);
+  return true;
 }
 
-}  // namespace
-
-void ParlecMailHeader::ProcessNNTPXoverHeader(const char* line)
+bool ParlecMailHeader::ProcessNNTPXoverHeader(const char* line)
 {
   if (line == nullptr)
-    return;
-  String* texts[5] = {&subject, &from, &date, &message_id, &references};
-  const char* field = line;
+    return false;
   // A line without any tab is no overview line.
   if (strchr(line, '\t') == nullptr)
-    return;
-  for (int index = 0; index < 8; index++) {
+    return false;
+  // The fields are cut first and the numbers checked, so that a refused
+  // line changes nothing.
+  const char* starts[8];
+  const char* ends[8];
+  int32 fields = 0;
+  const char* field = line;
+  const char* rest = nullptr;
+  for (; fields < 8; fields++) {
     const char* tab = strchr(field, '\t');
     // The last field of the line runs to its end: servers end the line
     // after the line count when they have nothing more to give.
-    const char* end = tab != nullptr ? tab : field + strlen(field);
-    if (index == 0)
-      nb = Decimal(field, end);
-    else if (index <= 5)
-      texts[index - 1]->Set(field, static_cast<uint32>(end - field));
-    else if (index == 6)
-      bytes_count = Decimal(field, end);
-    else
-      lines_count = Decimal(field, end);
-    if (tab == nullptr)
-      return;
+    starts[fields] = field;
+    ends[fields] = tab != nullptr ? tab : field + strlen(field);
+    if (tab == nullptr) {
+      fields++;
+      break;
+    }
     field = tab + 1;
+    if (fields == 7)
+      rest = field;
   }
+  int32 numbers[3] = {nb, bytes_count, lines_count};
+  const int32 positions[3] = {0, 6, 7};
+  for (int32 i = 0; i < 3; i++) {
+    if (positions[i] >= fields)
+      continue;
+    const char* start = starts[positions[i]];
+    const char* end = ends[positions[i]];
+    // An empty byte or line count is 0; an empty article number is none.
+    if (start == end && positions[i] != 0)
+      numbers[i] = 0;
+    else if (!parlec_news_count(start, end, &numbers[i]))
+      return false;
+  }
+  nb = numbers[0];
+  bytes_count = numbers[1];
+  lines_count = numbers[2];
+  String* texts[5] = {&subject, &from, &date, &message_id, &references};
+  for (int32 index = 1; index <= 5 && index < fields; index++)
+    texts[index - 1]->Set(starts[index], static_cast<uint32>(ends[index] - starts[index]));
   // The rest runs to the end of the line, tabs and all.
-  optional = field;
+  if (rest != nullptr)
+    optional = rest;
+  return true;
 }
 
 void ParlecMailHeader::PrintToStream() const

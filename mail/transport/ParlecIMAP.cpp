@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "File.h"
 #include "OS.h"
 #include "ParlecAccounts.h"
 #include "ParlecGlobals.h"
@@ -61,6 +62,14 @@ int64 LiteralSize(const String& line)
   for (int32 i = start; i < end; i++)
     size = size * 10 + (text[i] - '0');
   return size > kParlecIMAPMaxLiteral ? -2 : size;
+}
+
+// Whether the line ends with the literal of the FETCH item `item`.
+bool EndsWithLiteralOf(const std::string& text, const char* item)
+{
+  std::string wanted = std::string(item) + " {";
+  size_t at = text.rfind(wanted);
+  return at != std::string::npos && (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(');
 }
 
 // A decimal number after leading blanks; 0 without digits.
@@ -160,9 +169,14 @@ void ParlecIMAPAnswerList::PrintToStream() const
 
 // --- The reply parser -----------------------------------------------------------------
 
-int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes)
+int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes,
+                          const char* streamed, const ParlecIMAPLiteralSink* sink)
 {
   size_t tag_length = strlen(tag);
+  // What the reply holds in memory, each line counted with what a line
+  // costs besides its text, so that a flood of empty lines counts too.
+  const int64 kLineCost = 128;
+  int64 held = 0;
   for (;;) {
     auto* line = new String;
     if (!reader->Line(line)) {
@@ -170,26 +184,50 @@ int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPA
       return 2;
     }
     *bytes += line->Length();
+    held += line->Length() + kLineCost;
     lines->Append(line);
     // A literal's bytes, then the rest of the same line (which may end
     // with another literal).
     String* last = line;
     for (int64 size = LiteralSize(*last); size != -1; size = LiteralSize(*last)) {
       if (size < 0)
-        return 2;
-      std::string data;
-      if (!reader->Bytes(&data, size))
-        return 2;
+        return 3;
+      if (sink != nullptr && streamed != nullptr && EndsWithLiteralOf(last->Text(), streamed)) {
+        // The message's text goes to its file as it comes, a piece at a
+        // time: its size does not matter to the memory.
+        std::string piece;
+        for (int64 left = size; left > 0;) {
+          int64 take = left < 64 * 1024 ? left : 64 * 1024;
+          piece.clear();
+          if (!reader->Bytes(&piece, take))
+            return 2;
+          if (!(*sink)(piece.data(), piece.size()))
+            return 4;
+          left -= take;
+        }
+        lines->Append(new String, true);
+      } else {
+        if (held + size > kParlecIMAPMaxReplyInMemory)
+          return 3;
+        std::string data;
+        data.reserve(static_cast<size_t>(size));
+        if (!reader->Bytes(&data, size))
+          return 2;
+        held += size + kLineCost;
+        lines->Append(new String(data.data(), static_cast<uint32>(data.size())), true);
+      }
       *bytes += size;
-      lines->Append(new String(data.data(), static_cast<uint32>(data.size())), true);
       last = new String;
       if (!reader->Line(last)) {
         delete last;
         return 2;
       }
       *bytes += last->Length();
+      held += last->Length() + kLineCost;
       lines->Append(last);
     }
+    if (held > kParlecIMAPMaxReplyInMemory)
+      return 3;
     const char* text = line->Text();
     if (text[0] == '*')
       continue;
@@ -248,13 +286,6 @@ bool LineStatus(const std::string& text, int32* flags, int64* size)
   return found;
 }
 
-// Whether the line ends with the literal of the FETCH item `item`.
-bool EndsWithLiteralOf(const std::string& text, const char* item)
-{
-  std::string wanted = std::string(item) + " {";
-  size_t at = text.rfind(wanted);
-  return at != std::string::npos && (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(');
-}
 
 }  // namespace
 
@@ -489,15 +520,33 @@ bool ParlecIMAP::Send(const std::string& line, const char* trace)
   return true;
 }
 
-bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics)
+bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics, const char* streamed,
+                         const ParlecIMAPLiteralSink* sink)
 {
   bigtime_t start = system_time();
   int64 bytes = 0;
   SocketReader reader(socket);
-  int result = ReadReply(&reader, tag, lines, &bytes);
+  int result = ReadReply(&reader, tag, lines, &bytes, streamed, sink);
   if (result == 2) {
-    SetError(20, kReceiveError);
+    if (socket != nullptr && socket->LineTooLong())
+      SetError(20, socket->LimitText().c_str());
+    else
+      SetError(20, kReceiveError);
     printf("Error receiving data : ParlecIMAP::attente() 1\n");
+    return false;
+  }
+  if (result == 3) {
+    // What is left of the reply cannot be read past: the connection ends.
+    SetError(20, "The server sent a reply larger than the client accepts; the connection was closed.");
+    printf("Error receiving data : ParlecIMAP::attente() 2\n");
+    if (socket != nullptr)
+      socket->Close();
+    return false;
+  }
+  if (result == 4) {
+    SetError(9, "The message could not be written to its file.");
+    if (socket != nullptr)
+      socket->Close();
     return false;
   }
   if (result == 1)
@@ -771,16 +820,25 @@ bool ParlecIMAP::fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAP
 
 bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
 {
+  // The text goes straight to the end of the message's file, as it comes.
+  BFile* file = mail->get_bfile();
+  int64 offset = mail->get_size();
+  ParlecIMAPLiteralSink sink = [file, &offset](const char* data, size_t size) {
+    ssize_t written = file != nullptr ? file->WriteAt(offset, data, size) : -1;
+    if (written < 0 || static_cast<size_t>(written) != size)
+      return false;
+    offset += static_cast<int64>(size);
+    return true;
+  };
   ParlecIMAPAnswerList lines;
   const String* literal = nullptr;
-  if (!Fetch(number, "RFC822", &lines, "get_content() 1")) {
+  char line[96];
+  snprintf(line, sizeof line, "1 FETCH %ld RFC822\r\n", static_cast<long>(number));
+  if (!Send(line, "get_content() 1") || !attente("1", &lines, false, "RFC822", &sink)) {
     printf("Error receiving data : ParlecIMAP::get_content() 2\n");
     return false;
   }
-  if (!FetchedLiteral(&lines, "RFC822", &literal))
-    return false;
-  mail->set_content(literal, true);
-  return true;
+  return FetchedLiteral(&lines, "RFC822", &literal);
 }
 
 bool ParlecIMAP::OnSelected(const char* line, const char* trace)

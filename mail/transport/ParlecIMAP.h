@@ -17,6 +17,7 @@
 #ifndef PARLEC_IMAP_H
 #define PARLEC_IMAP_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,17 @@ public:
   virtual bool Bytes(std::string* out, int64 count) = 0;
 };
 
+// Where the bytes of a literal streamed to a file go, piece by piece; false
+// stops the reply (the file could not take them).
+using ParlecIMAPLiteralSink = std::function<bool(const char* data, size_t size)>;
+
 // The largest literal a reply may announce (1 GiB); a larger one ends the
 // reply as a failure.
 const int64 kParlecIMAPMaxLiteral = int64(1) << 30;
+// The most a reply may hold in memory, its literals included (64 MiB): a
+// message's text is streamed to its file instead, and a server that sends
+// more in one reply is refused.
+const int64 kParlecIMAPMaxReplyInMemory = int64(64) << 20;
 // The deepest folder a LIST or LSUB answer may add (levels below the top).
 const int32 kParlecIMAPMaxDepth = 64;
 
@@ -140,8 +149,10 @@ public:
   SocketIPS* Socket() const { return socket; }
 
   // Waits for the reply tagged `tag`; false on a failed read or a reply
-  // other than OK.
-  bool attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics);
+  // other than OK. A reply that passes a bound closes the connection with
+  // an error that says so. `streamed` and `sink` as for ReadReply.
+  bool attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics,
+               const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr);
 
   // Takes a LIST or LSUB line apart: *line becomes the leaf name, *parent
   // the parent path, *level the depth; answers whether the name is a
@@ -152,9 +163,13 @@ public:
   static bool ajuste_nom_dossier(String* name);
 
   // The reply parser, apart from the socket. ReadReply reads up to the
-  // line tagged `tag`: 0 the reply is OK, 1 it is not, 2 a read failed
-  // (or a literal was too large); *bytes counts what was read.
-  static int ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes);
+  // line tagged `tag`: 0 the reply is OK, 1 it is not, 2 a read failed,
+  // 3 the reply passed a bound (a literal over kParlecIMAPMaxLiteral, more
+  // than kParlecIMAPMaxReplyInMemory in memory); *bytes counts what was
+  // read. With a sink, the literal of the FETCH item `streamed` ("RFC822")
+  // goes to the sink as it comes and is listed empty.
+  static int ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes,
+                       const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr);
   // The counts of a SELECT or EXAMINE reply.
   static void ParseSelect(const ParlecIMAPAnswerList* lines, int32* exists, int32* recent, int32* unseen);
   // FLAGS and RFC822.SIZE of a FETCH reply; false when neither is there.

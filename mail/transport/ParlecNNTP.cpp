@@ -42,10 +42,11 @@ bool BreaksLine(const String& value)
   return memchr(value.Text(), 0, value.Length()) != nullptr || BreaksLine(value.Text());
 }
 
-// Reads the decimal at the start of text (leading blanks skipped).
-int32 Decimal(const char* text)
+// The count that runs from text to the next blank (or the end).
+bool Count(const char* text, int32* value)
 {
-  return static_cast<int32>(strtol(text, nullptr, 10));
+  const char* end = strchr(text, ' ');
+  return parlec_news_count(text, end != nullptr ? end : text + strlen(text), value);
 }
 
 }  // namespace
@@ -131,7 +132,10 @@ bool ParlecNNTP::ReceiveLine(String* line, const char* trace)
   if (Receive(line))
     return true;
   printf("Error receiving data : ParlecNNTP::%s\n", trace);
-  SetError(20, qv_locale_string(2025, kReceiveFailed));
+  if (socket != nullptr && socket->LineTooLong())
+    SetError(20, socket->LimitText().c_str());
+  else
+    SetError(20, qv_locale_string(2025, kReceiveFailed));
   return false;
 }
 
@@ -337,15 +341,21 @@ bool ParlecNNTP::group(const char* name, int32* count, int32* first, int32* last
   }
   if (!HasCode(line.Text(), "211"))
     return false;
-  // "211 count first last name": each number is followed by a blank.
+  // "211 count first last name": each number is followed by a blank. A
+  // number that is no count refuses the reply there and is not used.
   const char* field = line.Text() + 4;
   int32* out[3] = {count, first, last};
   for (int32* number : out) {
     const char* blank = strchr(field, ' ');
+    int32 value = 0;
     if (blank == nullptr)
       return false;
+    if (!Count(field, &value)) {
+      printf("ParlecNNTP::group : reply refused: %.80s\n", line.Text());
+      return false;
+    }
     if (number != nullptr)
-      *number = Decimal(field);
+      *number = value;
     field = blank + 1;
   }
   return true;
@@ -361,10 +371,11 @@ bool ParlecNNTP::Position(const char* command, const char* trace, int32* number,
   // "223 number <id>", with or without text after the id.
   const char* field = line.Text() + 4;
   const char* blank = strchr(field, ' ');
-  if (blank == nullptr)
+  int32 value = 0;
+  if (blank == nullptr || !Count(field, &value))
     return false;
   if (number != nullptr)
-    *number = Decimal(field);
+    *number = value;
   field = blank + 1;
   const char* end = strchr(field, ' ');
   size_t length = end != nullptr ? static_cast<size_t>(end - field) : strlen(field);
@@ -417,8 +428,12 @@ bool ParlecNNTP::Store(const LineSink& sink, ParlecGroupeNNTPStatus* status, int
   bool in_header = true;
   int64 offset = 0;
   int64 reported = 0;
+  // A line longer than the socket's bound comes in pieces, each written as
+  // it comes; only a line's first piece can end the article or be stuffed.
+  bool line_start = true;
   for (;;) {
-    const std::string* raw = socket != nullptr ? socket->RecvLine_raw() : nullptr;
+    bool ended = true;
+    const std::string* raw = socket != nullptr ? socket->RecvLine_raw(&ended) : nullptr;
     if (raw == nullptr) {
       printf("Error receiving data : ParlecNNTP::receive_buffer() 1\n");
       SetError(20, kReceiveFailed);
@@ -426,13 +441,16 @@ bool ParlecNNTP::Store(const LineSink& sink, ParlecGroupeNNTPStatus* status, int
     }
     const char* text = raw->data();
     int32 length = static_cast<int32>(raw->size());
-    if (length == 3 && memcmp(text, ".\r\n", 3) == 0)
+    bool first_piece = line_start;
+    line_start = ended;
+    if (first_piece && length == 3 && memcmp(text, ".\r\n", 3) == 0)
       return true;
-    bool header_line = in_header;
-    if (length == 2 && memcmp(text, "\r\n", 2) == 0)
+    // A header line too long for one piece is stored, not parsed.
+    bool header_line = in_header && first_piece && ended;
+    if (first_piece && length == 2 && memcmp(text, "\r\n", 2) == 0)
       in_header = false;
     // Dot-unstuffing: ".." becomes ".", ".x" becomes "x".
-    if (length > 0 && text[0] == '.') {
+    if (first_piece && length > 0 && text[0] == '.') {
       text++;
       length--;
     }
@@ -737,10 +755,13 @@ bool ParlecNNTP::xover(int32 number, ParlecMailHeader* header)
   // An empty range answers the terminating line at once.
   if (line == ".")
     return false;
-  header->ProcessNNTPXoverHeader(line.Text());
+  // A line whose numbers are no counts is bad input: not used.
+  bool accepted = header->ProcessNNTPXoverHeader(line.Text());
+  if (!accepted)
+    printf("ParlecNNTP::xover : overview line refused: %.80s\n", line.Text());
   if (!ReceiveLine(&line, "xover() 3"))
     return false;
-  return true;
+  return accepted;
 }
 
 bool ParlecNNTP::ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bool* done, const char* trace)
@@ -761,7 +782,13 @@ bool ParlecNNTP::ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bo
     // The raw line ends with CR LF, which is no part of the last field.
     std::string text(line->data(), line->size() - 2);
     auto* record = new ParlecMailHeader;
-    record->ProcessNNTPXoverHeader(text.c_str());
+    if (!record->ProcessNNTPXoverHeader(text.c_str())) {
+      // An article number or count that is no count (one past 2^31, a
+      // negative one) is bad input: the line is left out, and said.
+      printf("ParlecNNTP::%s : overview line refused: %.80s\n", trace, text.c_str());
+      delete record;
+      continue;
+    }
     records->AddItem(record);
     count++;
     if (max != -1 && count >= max)

@@ -11,6 +11,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
+#include "ParlecMailHeader.h"
 #include "Message.h"
 #include "OS.h"
 #include "ParlecGlobals.h"
@@ -106,12 +107,17 @@ ParlecNewsGroupListItem::ParlecNewsGroupListItem(const char* line) : ParlecNewsG
   const char* second_space = strchr(first_space + 1, ' ');
   if (second_space == nullptr)
     return;
-  index_last = static_cast<int32>(strtol(first_space + 1, nullptr, 10));
+  // Numbers that are no counts (negative, past 2^31 - 1) are bad input:
+  // the group is listed without them.
+  int32 high = 0;
+  if (!parlec_news_count(first_space + 1, second_space, &high))
+    return;
+  index_last = high;
   const char* third_space = strchr(second_space + 1, ' ');
   if (third_space == nullptr)
     return;
-  int32 low = static_cast<int32>(strtol(second_space + 1, nullptr, 10));
-  if (index_last - low < 0)
+  int32 low = 0;
+  if (!parlec_news_count(second_space + 1, third_space, &low) || index_last - low < 0)
     index_last = 0;
 }
 

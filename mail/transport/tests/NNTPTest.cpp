@@ -433,3 +433,42 @@ TEST_F(NNTPTest, AServerThatStopsGivesError20AndAReconnectionReplacesTheSocket)
   EXPECT_NE(nullptr, session->Socket());
   (void)first;
 }
+
+// A server whose numbers are no counts (past 2^31, negative): the GROUP
+// reply is refused and the overview lines that hold them are left out.
+TEST_F(NNTPTest, NumbersThatAreNoCountsAreRefused)
+{
+  ScriptedServer server([](ScriptedConnection& connection) {
+    connection.Send("200 news ready\r\n");
+    std::string line;
+    while (connection.ReadLine(&line)) {
+      if (line.rfind("GROUP", 0) == 0)
+        connection.Send("211 99999999999999999999 1 99999999999999999999 alt.test\r\n");
+      else if (line.rfind("XOVER", 0) == 0)
+        connection.Send("224 overview\r\n"
+                        "1\tgood\ta@x\td\t<1@x>\t\t10\t1\r\n"
+                        "99999999999999999999\toverflowing\ta@x\td\t<2@x>\t\t10\t1\r\n"
+                        "3\tnegative\ta@x\td\t<3@x>\t\t-10\t1\r\n"
+                        "4\talso good\ta@x\td\t<4@x>\t\t40\t4\r\n"
+                        ".\r\n");
+      else if (line == "QUIT") {
+        connection.Send("205 bye\r\n");
+        return;
+      } else
+        connection.Send("500 what?\r\n");
+    }
+  });
+  auto client = Connect(server);
+  int32 count = 7, first = 7, last = 7;
+  EXPECT_FALSE(client->group("alt.test", &count, &first, &last));
+  EXPECT_EQ(7, count);
+  EXPECT_EQ(7, last);
+  ParlecNNTPXoverResultList records;
+  bool done = false;
+  client->xover_supported = true;
+  ASSERT_TRUE(client->xover(1, 4, &records, -1, &done));
+  EXPECT_TRUE(done);
+  ASSERT_EQ(2, records.CountItems());
+  EXPECT_EQ(1, records.Record(0)->nb);
+  EXPECT_EQ(4, records.Record(1)->nb);
+}
