@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "AddressBookList.h"
 #include "AddressBookLock.h"
@@ -21,6 +22,8 @@
 #include "ParlecAddress.h"
 #include "ParlecEntryList.h"
 #include "ParlecGlobals.h"
+#include "ParlecImportExportAddressLooper.h"
+#include "ParlecMail.h"
 #include "TypeConstants.h"
 
 AdressesList* liste_adresse = nullptr;
@@ -111,6 +114,7 @@ void AdressesList::initialisation()
 void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
 {
   ParlecEntryList files;
+  std::vector<entry_ref> unfinished;
   folder->Rewind();
   BEntry entry;
   while (folder->GetNextEntry(&entry, false) == B_OK) {
@@ -120,6 +124,14 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
     char name[B_FILE_NAME_LENGTH];
     if (entry.GetName(name) != B_OK)
       continue;
+    // A contact an import was making when it was killed: never shown, and
+    // removed (the import made it under a hidden name).
+    if (S_ISREG(st.st_mode) && ParlecMail::is_temporary_name(name, kImportPrefix)) {
+      entry_ref ref;
+      if (entry.GetRef(&ref) == B_OK)
+        unfinished.push_back(ref);
+      continue;
+    }
     if (S_ISDIR(st.st_mode)) {
       if (liste_addressbook != nullptr)
         liste_addressbook->ajouter(name, -1, level + 1, -1, false);
@@ -135,6 +147,8 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.
   }
+  for (const entry_ref& ref : unfinished)
+    BEntry(&ref).Remove();
   files.trier();
   const char* book = path != nullptr ? path : kMainAddressBook;
   for (int32 i = 0; i < files.CountItems(); i++) {

@@ -20,6 +20,10 @@ class AdressesImportExportList;
 
 // The progress titles of the formats 0 to 10.
 extern const char* const kImportProgressTitles[11];
+// The hidden name of a person file while an import makes it: the prefix and
+// sixteen hex digits (ParlecMail::temporary_name). One a kill left is
+// removed by the next walk of the people folder.
+extern const char kImportPrefix[];
 
 class ParlecImportExportAddressLooper : public BLooper {
 public:
@@ -35,7 +39,9 @@ public:
 
   // Makes a person file in `book` of each record, asking about duplicates,
   // adds it to the contact index and sends one notice 'maad' for them all.
-  // Answers how many contacts were made.
+  // Each contact is made whole (file and fields) or not at all; a write that
+  // fails (the disk full) stops the import, and the contacts not made are
+  // said in an alert with the reason. Answers how many contacts were made.
   int32 import_liste(AdressesImportExportList* list, const char* book);
   // Fills `list` with the contacts of the book `book` (not of its
   // sub-books), in index order.

@@ -12,8 +12,10 @@
 // numbers them. Alerts (a duplicate question is answered "No") go to
 // standard error, the count of contacts made or written to standard output.
 // The status is 0 when the whole file was read and every contact written,
-// 1 when something could not be (the message says what), 2 for a wrong
-// command line.
+// 1 when something could not be (the message says what: a contact that
+// could not be written says why, "No space left on device"), 2 for a wrong
+// command line. An import makes each contact whole or not at all, and the
+// start removes what an import killed on the way left.
 #include <unistd.h>
 
 #include <chrono>

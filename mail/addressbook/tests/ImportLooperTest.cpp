@@ -142,20 +142,22 @@ TEST_F(ImportLooperTest, DuplicatesAreAskedAbout)
     list->AddItem(Record("Ann", "", "ann@x.org"));
     list->AddItem(Record("bo", "", "BO@x.org"));
     list->AddItem(Record("Cy", "", "cy@x.org"));
-    // No name: never asked about.
+    // No name: known by its address, as the contact an import makes of
+    // it is (asked about once that contact is there).
     list->AddItem(Record("", "", "ann@x.org"));
     return list;
   };
   std::unique_ptr<AdressesImportExportList> first(make());
   EXPECT_EQ(4, fLooper->import_liste(first.get(), kMainAddressBook));
   {
-    // "No" to each of the three.
+    // "No" to each of the four: the same cards again make nothing.
     AlertScript script;
     script.Expect("The address ann@x.org is already in the addressbook. Do you want to add it anyway?", 0);
     script.Expect("BO@x.org", 0);
     script.Expect("cy@x.org", 0);
+    script.Expect("ann@x.org", 0);
     std::unique_ptr<AdressesImportExportList> list(make());
-    EXPECT_EQ(1, fLooper->import_liste(list.get(), kMainAddressBook));
+    EXPECT_EQ(0, fLooper->import_liste(list.get(), kMainAddressBook));
   }
   {
     // "Yes" adds one; "All" adds the rest without asking.
@@ -165,7 +167,7 @@ TEST_F(ImportLooperTest, DuplicatesAreAskedAbout)
     std::unique_ptr<AdressesImportExportList> list(make());
     EXPECT_EQ(4, fLooper->import_liste(list.get(), kMainAddressBook));
   }
-  EXPECT_EQ(9, liste_adresse->CountItems());
+  EXPECT_EQ(8, liste_adresse->CountItems());
   // Records added by this import are duplicates for its later records.
   AlertScript script;
   script.Expect("dup@x.org", 0);
@@ -173,6 +175,15 @@ TEST_F(ImportLooperTest, DuplicatesAreAskedAbout)
   twice.AddItem(Record("Dup", "", "dup@x.org"));
   twice.AddItem(Record("Dup", "", "dup@x.org"));
   EXPECT_EQ(1, fLooper->import_liste(&twice, kMainAddressBook));
+  // A card without any address is the same as a contact of its name that
+  // has none either; one with another address is not.
+  AlertScript again;
+  again.Expect("The contact Eve is already in the addressbook.", 0);
+  AdressesImportExportList without;
+  without.AddItem(Record("Eve", "", ""));
+  without.AddItem(Record("Eve", "", ""));
+  without.AddItem(Record("Eve", "", "eve@x.org"));
+  EXPECT_EQ(2, fLooper->import_liste(&without, kMainAddressBook));
 }
 
 TEST_F(ImportLooperTest, ImportAndExportMessages)
