@@ -248,6 +248,22 @@ public:
     }
     for (int i = 0; i < 200 && (Running(&check_mail_en_cours) || Running(&send_mail_en_cours)); i++)
       snooze(25000);
+    // The windows go before the program ends: the status bar's window ends
+    // the status looper, and with it the filters, incoming-mail and
+    // connection loopers, and waits for their threads. Left open, the
+    // status looper could still be drawing while the program's static
+    // objects go. The bar is taken from the status looper first, as the
+    // main window does: the looper must not wait for the window's lock
+    // while the closing window waits for the looper.
+    if (looper_status != nullptr)
+      looper_status->SetGroupeStatus(nullptr);
+    fWindow = nullptr;
+    for (int32 left = CountWindows(); left > 0; left--) {
+      BWindow* window = WindowAt(0);
+      if (window == nullptr || !window->Lock())
+        break;
+      window->Quit();
+    }
     return BApplication::QuitRequested();
   }
 
