@@ -113,9 +113,13 @@ protected:
   }();
 };
 
+// The kills come in five tests of four kills each, twenty in all: each test
+// stays well within the time a test may take, also on a loaded machine.
+class ImportKillRounds : public ImportKillTest, public ::testing::WithParamInterface<int> {};
+
 // Each round kills an import at a random moment, then imports the same
 // cards again, as a user would after the kill.
-TEST_F(ImportKillTest, KilledImportsLeaveNoEmptyContactAndNoDouble)
+TEST_P(ImportKillRounds, KilledImportsLeaveNoEmptyContactAndNoDouble)
 {
   const int kCards = 120;
   std::string cards = fFolder + "/cards.vcf";
@@ -129,12 +133,20 @@ TEST_F(ImportKillTest, KilledImportsLeaveNoEmptyContactAndNoDouble)
 
   std::mt19937 random(std::random_device{}());
   int killed = 0;
-  for (int round = 0; round < 20; round++) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  // Rounds go on until four of them killed the import before its end (a
+  // round whose import ended first still checks what it left).
+  for (int round = 0; round < 12 && killed < 4; round++) {
+    SCOPED_TRACE("batch " + std::to_string(GetParam()) + ", round " + std::to_string(round));
     // A root of its own each round: this process keeps the attribute store
     // of a root it read open.
     std::string root = Fresh(fFolder, ("round" + std::to_string(round)).c_str());
-    killed += Start(root, cards)->KillAfter(std::chrono::microseconds(random() % (whole.count() + 1)));
+    auto began = std::chrono::steady_clock::now();
+    bool cut = Start(root, cards)->KillAfter(std::chrono::microseconds(random() % (whole.count() + 1)));
+    killed += cut;
+    // An import that ended before its kill ran quicker than the measured
+    // one (the machine's load changes): the kills are drawn within its time.
+    if (!cut)
+      whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     // The next start, importing the same cards: what the killed run made
     // is asked about ("No" without a display), the rest is made.
     EXPECT_EQ(0, Import(root, cards));
@@ -144,8 +156,10 @@ TEST_F(ImportKillTest, KilledImportsLeaveNoEmptyContactAndNoDouble)
       break;
   }
   // The kills came before the imports were over.
-  EXPECT_GT(killed, 0);
+  EXPECT_EQ(4, killed);
 }
+
+INSTANTIATE_TEST_SUITE_P(FourRoundsEach, ImportKillRounds, ::testing::Range(0, 5));
 
 // An import on a full disk fails with the reason, makes no empty contact,
 // and keeps the contacts there before; once there is room, the same import

@@ -115,11 +115,15 @@ protected:
   }
 };
 
+// The kills come in five tests of four kills each, twenty in all: each test
+// stays well within the time a test may take, also on a loaded machine.
+class FetchKillRounds : public FetchKillTest, public ::testing::WithParamInterface<int> {};
+
 // Each round kills a check at a random moment (while it starts, connects,
 // downloads, records or finishes a message), then starts the program again
 // and lets the check end. Even rounds keep the mail on the server; odd ones
 // delete each message once it is stored, refilling the server first.
-TEST_F(FetchKillTest, KilledChecksLoseNothingAndFetchNothingTwice)
+TEST_P(FetchKillRounds, KilledChecksLoseNothingAndFetchNothingTwice)
 {
   const int kMessages = 6;
   DovecotServer dovecot;
@@ -155,9 +159,12 @@ TEST_F(FetchKillTest, KilledChecksLoseNothingAndFetchNothingTwice)
 
   std::mt19937 random(std::random_device{}());
   int killed = 0;
-  for (int round = 0; round < 20; round++) {
+  // Rounds go on until four of them killed the check before its end (a
+  // round whose check ended first still checks what it left).
+  for (int round = 0; round < 12 && killed < 4; round++) {
     bool taking = round % 2 == 1;
-    SCOPED_TRACE("round " + std::to_string(round) + (taking ? ", deleting on the server" : ""));
+    SCOPED_TRACE("batch " + std::to_string(GetParam()) + ", round " + std::to_string(round) +
+                 (taking ? ", deleting on the server" : ""));
     std::string root = Fresh("round");
     fs::copy(taking ? taking_template : keeping, root, fs::copy_options::recursive);
     if (taking) {
@@ -174,7 +181,14 @@ TEST_F(FetchKillTest, KilledChecksLoseNothingAndFetchNothingTwice)
     {
       auto check = Start(root, {"--check", "--report"});
       ASSERT_TRUE(check->WaitForOutput("ready\n", std::chrono::minutes(2))) << check->Output();
-      killed += check->KillAfter(std::chrono::microseconds(random() % (checking.count() + 1)));
+      auto began = std::chrono::steady_clock::now();
+      bool cut = check->KillAfter(std::chrono::microseconds(random() % (checking.count() + 1)));
+      killed += cut;
+      // A check that ended before its kill ran quicker than the measured
+      // one (the machine's load changes): the kills are drawn within its
+      // time.
+      if (!cut)
+        checking = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     }
     // The next start puts right what the kill left, and checks again.
     Run(root, {"--check"});
@@ -196,8 +210,10 @@ TEST_F(FetchKillTest, KilledChecksLoseNothingAndFetchNothingTwice)
       break;
   }
   // The kills came while the checks ran.
-  EXPECT_GT(killed, 0);
+  EXPECT_EQ(4, killed);
 }
+
+INSTANTIATE_TEST_SUITE_P(FourRoundsEach, FetchKillRounds, ::testing::Range(0, 5));
 
 // A check on a full disk says so, keeps what was there and what it stored,
 // leaves no partial message nor temporary file, and the next check once
