@@ -316,6 +316,64 @@ void ParlecAccountList::SelectionChanged() {
 
 // --- Window ---------------------------------------------------------------------
 
+namespace {
+
+// Runs `action` on the records of a page's kind: the mail or the news
+// accounts list.
+template <class Action>
+void WithRecords(bool news, Action action) {
+  if (news)
+    action(liste_news_accounts);
+  else
+    action(liste_mail_accounts);
+}
+
+// The record a row shows, of the list's kind.
+ParlecMailAccountData* RowRecord(ParlecListItemAccount* row, ParlecMailAccountsList*) {
+  return row != nullptr ? row->mail : nullptr;
+}
+ParlecNewsAccountData* RowRecord(ParlecListItemAccount* row, ParlecNewsAccountsList*) {
+  return row != nullptr ? row->news : nullptr;
+}
+
+void AddRow(ParlecAccountList* list, ParlecMailAccountData* record, bool* known,
+            QVPoint<int32>* size) {
+  list->AddItemQuorMail(new ParlecListItemAccount(record), known, size);
+}
+void AddRow(ParlecAccountList* list, ParlecNewsAccountData* record, bool* known,
+            QVPoint<int32>* size) {
+  list->AddItemQuorNews(new ParlecListItemAccount(record), known, size);
+}
+
+bool DefaultName(ParlecMailAccountsList*, String* name) { return get_default_mail_account(name); }
+bool DefaultName(ParlecNewsAccountsList*, String* name) { return get_default_news_account(name); }
+int32 AccountIndex(ParlecMailAccountsList*, const char* name) { return get_mail_account_index(name); }
+int32 AccountIndex(ParlecNewsAccountsList*, const char* name) { return get_news_account_index(name); }
+
+// A page of the tab group: the list, then the row of its five buttons.
+ParlecAccountList* BuildPage(QVTabGroup* tabs, const char* title, uint32 kind, uint32 invoke,
+                             BLooper* window, ParlecButton* buttons[5],
+                             const char* addLabel, const uint32 codes[5]) {
+  auto* page = new ParlecGroup(title, 1);
+  tabs->AddChild(page, nullptr);
+  auto* list = new ParlecAccountList(kind);
+  list->SetTarget(window, nullptr);
+  list->SetMessage(invoke);
+  page->AddChild(list, nullptr);
+  auto* row = new QVControl(nullptr, 0);
+  page->AddChild(row, nullptr);
+  const char* labels[5] = {addLabel, S(61, "Delete"), S(62, "Modify"), S(343, "Up"),
+                           S(344, "Down")};
+  for (int32 i = 0; i < 5; i++) {
+    buttons[i] = new ParlecButton(labels[i], codes[i], window, true, true);
+    row->AddChild(buttons[i], nullptr);
+    if (i > 0) buttons[i]->SetEnabled(false, false);
+  }
+  return list;
+}
+
+}  // namespace
+
 BLooper* (*ParlecAccountWindow::relay_target)() = ConnectionsLooper;
 
 ParlecAccountWindow::ParlecAccountWindow()
@@ -343,22 +401,24 @@ ParlecAccountWindow::ParlecAccountWindow()
   root->AddChild(body, nullptr);
   tabs = new QVTabGroup(nullptr, 0);
   body->AddChild(tabs, nullptr);
-  auto* page = new ParlecGroup(S(334, "Mail Accounts"), 1);
-  tabs->AddChild(page, nullptr);
 
-  liste = new ParlecAccountList('clam');
-  liste->SetTarget(this, nullptr);
-  liste->SetMessage('seam');
-  page->AddChild(liste, nullptr);
-  auto* buttons = new QVControl(nullptr, 0);
-  page->AddChild(buttons, nullptr);
-  add = new ParlecButton(S(341, "Add mail account…"), 'adam', this, true, true);
-  remove = new ParlecButton(S(61, "Delete"), 'deam', this, true, true);
-  modify = new ParlecButton(S(62, "Modify"), 'moam', this, true, true);
-  up = new ParlecButton(S(343, "Up"), 'upam', this, true, true);
-  down = new ParlecButton(S(344, "Down"), 'doam', this, true, true);
-  for (ParlecButton* button : {add, remove, modify, up, down}) buttons->AddChild(button, nullptr);
-  for (ParlecButton* button : {remove, modify, up, down}) button->SetEnabled(false, false);
+  ParlecButton* buttons[5];
+  static const uint32 kMailCodes[5] = {'adam', 'deam', 'moam', 'upam', 'doam'};
+  liste = BuildPage(tabs, S(334, "Mail Accounts"), 'clam', 'seam', this, buttons,
+                    S(341, "Add mail account…"), kMailCodes);
+  add = buttons[0];
+  remove = buttons[1];
+  modify = buttons[2];
+  up = buttons[3];
+  down = buttons[4];
+  static const uint32 kNewsCodes[5] = {'adan', 'dean', 'moan', 'upan', 'doan'};
+  news_liste = BuildPage(tabs, S(335, "News Accounts"), 'clan', 'sean', this, buttons,
+                         S(342, "Add news account…"), kNewsCodes);
+  news_add = buttons[0];
+  news_remove = buttons[1];
+  news_modify = buttons[2];
+  news_up = buttons[3];
+  news_down = buttons[4];
 
   auto* container = new QVContainer(QVRect<int32>(0, 0, 400, 200), "view");
   container->SetContent(root);
@@ -379,43 +439,62 @@ ParlecAccountWindow::~ParlecAccountWindow() {
   if (fenetre_account == this) fenetre_account = nullptr;
 }
 
+ParlecAccountWindow::Page ParlecAccountWindow::MailPage() {
+  return {liste, remove, modify, up, down, &last_mail_row, false};
+}
+
+ParlecAccountWindow::Page ParlecAccountWindow::NewsPage() {
+  return {news_liste, news_remove, news_modify, news_up, news_down, &last_news_row, true};
+}
+
 void ParlecAccountWindow::Show() {
   mise_a_jour();
   ParlecWindow::Show();
   if (Lock()) {
-    liste->MakeFocus(true);
+    (tabs->CurrentSelection() == kNewsPage ? news_liste : liste)->MakeFocus(true);
     Unlock();
   }
 }
 
-void ParlecAccountWindow::mise_a_jour() {
-  if (!Lock()) return;
-  const int32 before = liste->CountItems();
+void ParlecAccountWindow::Rebuild(const Page& page, int32* before, int32* after) {
+  ParlecAccountList* list = page.list;
+  *before = list->CountItems();
   // The container forgets each removed gadget by a walk over its whole
   // tree; out of the tree the list drops its rows' gadgets without those
   // walks, and comes back in its place.
-  QVBase* parent = liste->Parent();
-  const int32 place = parent != nullptr ? parent->IndexOf(liste) : -1;
-  const bool focused = liste->IsFocus();
-  if (place >= 0) parent->RemoveChild(liste);
-  liste->effacer_tout();
-  if (place >= 0) parent->AddChildAt(liste, place);
-  if (focused) liste->MakeFocus(true);
-  liste_mail_accounts->Lock();
-  for (int32 i = 0; i < liste_mail_accounts->CountItems(); i++)
-    liste->AddItemQuorMail(new ParlecListItemAccount(liste_mail_accounts->Record(i)), &size_known,
-                           &check_size);
-  String name;
-  if (get_default_mail_account(&name)) {
-    if (ParlecListItemAccount* row = liste->Row(get_mail_account_index(name.Text())))
-      row->radio->SetValue(true);
-  }
-  liste_mail_accounts->Unlock();
-  liste->ResetLayout(true, true);
-  liste->RedrawSelf();
-  const int32 after = liste->CountItems();
+  QVBase* parent = list->Parent();
+  const int32 place = parent != nullptr ? parent->IndexOf(list) : -1;
+  const bool focused = list->IsFocus();
+  if (place >= 0) parent->RemoveChild(list);
+  list->effacer_tout();
+  if (place >= 0) parent->AddChildAt(list, place);
+  if (focused) list->MakeFocus(true);
+  WithRecords(page.news, [&](auto* records) {
+    records->Lock();
+    for (int32 i = 0; i < records->CountItems(); i++)
+      AddRow(list, records->Record(i), &size_known, &check_size);
+    String name;
+    if (DefaultName(records, &name)) {
+      if (ParlecListItemAccount* row = list->Row(AccountIndex(records, name.Text())))
+        row->radio->SetValue(true);
+    }
+    records->Unlock();
+  });
+  list->ResetLayout(true, true);
+  list->RedrawSelf();
+  *after = list->CountItems();
+}
+
+void ParlecAccountWindow::mise_a_jour() {
+  if (!Lock()) return;
+  int32 mailBefore, mailAfter, newsBefore, newsAfter;
+  Rebuild(MailPage(), &mailBefore, &mailAfter);
+  Rebuild(NewsPage(), &newsBefore, &newsAfter);
   Unlock();
-  update_accounts(int8(after > before ? 1 : after < before ? -1 : 0), 0);
+  auto change = [](int32 before, int32 after) {
+    return int8(after > before ? 1 : after < before ? -1 : 0);
+  };
+  update_accounts(change(mailBefore, mailAfter), change(newsBefore, newsAfter));
 }
 
 void ParlecAccountWindow::init_from_BeOSMail() {
@@ -425,6 +504,7 @@ void ParlecAccountWindow::init_from_BeOSMail() {
 
 bool ParlecAccountWindow::QuitRequested() {
   liste_mail_accounts->sauve_liste();
+  liste_news_accounts->sauve_liste();
   parlec_hand_cursor();
   if (on_quitte) return true;
   Hide();
@@ -433,7 +513,8 @@ bool ParlecAccountWindow::QuitRequested() {
 
 void ParlecAccountWindow::MenusBeginning() {
   ParlecWindow::MenusBeginning();
-  const bool rows = liste->CountItems() > 0;
+  const bool rows =
+      (tabs->CurrentSelection() == kNewsPage ? news_liste : liste)->CountItems() > 0;
   for (int32 i = 0; i < 2; i++)
     if (BMenuItem* item = file_menu->ItemAt(i)) item->SetEnabled(rows);
 }
@@ -446,7 +527,7 @@ void ParlecAccountWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
     case 'prse': account_printing().page_setup("accounts"); return;
     case 'prin':
-      if (tabs->CurrentSelection() == 0)
+      if (tabs->CurrentSelection() == kMailPage)
         account_printing().print_mail_accounts();
       else
         account_printing().print_news_accounts();
@@ -477,139 +558,168 @@ void ParlecAccountWindow::MessageReceived(BMessage* message) {
       editor->PostMessage(&m);
       return;
     }
-    case 'moam':
-    case 'seam': Modify(); return;
-    case 'deam': Delete(); return;
-    case 'upam': Move(-1); return;
-    case 'doam': Move(1); return;
-    case 'clam': Selection(message); return;
-    case 'sedm': {
-      liste_mail_accounts->Lock();
-      for (int32 i = 0; i < liste->CountItems(); i++) {
-        ParlecListItemAccount* row = liste->Row(i);
-        if (row->mail != nullptr && liste_mail_accounts->HasItem(row->mail))
-          row->mail->par_default = row->radio->Value() ? 1 : 0;
-      }
-      liste_mail_accounts->Unlock();
-      return;
-    }
-    case 'sacm':
-    case 'cgem':
-    case 'cpum': SetFlag(message, message->what); return;
     case 'adan': {
       auto* editor = new ParlecSaisieNewsAccountWindow();
       BMessage m('adan');
       editor->PostMessage(&m);
       return;
     }
-    // The news twins: this window shows no news list, so they find nothing.
-    case 'upan':
-    case 'doan':
+    case 'moam':
+    case 'seam': Modify(MailPage()); return;
     case 'moan':
-    case 'sean':
-    case 'dean':
-    case 'clan':
-    case 'sedn':
+    case 'sean': Modify(NewsPage()); return;
+    case 'deam': Delete(MailPage()); return;
+    case 'dean': Delete(NewsPage()); return;
+    case 'upam': Move(MailPage(), -1); return;
+    case 'upan': Move(NewsPage(), -1); return;
+    case 'doam': Move(MailPage(), 1); return;
+    case 'doan': Move(NewsPage(), 1); return;
+    case 'clam': Selection(MailPage(), message); return;
+    case 'clan': Selection(NewsPage(), message); return;
+    case 'sedm': SetDefault(MailPage()); return;
+    case 'sedn': SetDefault(NewsPage()); return;
+    case 'sacm':
+    case 'cgem':
+    case 'cpum': SetFlag(MailPage(), message); return;
     case 'sacn':
     case 'cgen':
-    case 'cpun': return;
+    case 'cpun': SetFlag(NewsPage(), message); return;
     default: ParlecWindow::MessageReceived(message); return;
   }
 }
 
-void ParlecAccountWindow::Selection(BMessage* message) {
+void ParlecAccountWindow::Selection(const Page& page, BMessage* message) {
   int32 value;
   if (message->FindInt32("Value", &value) != B_OK) return;
   if (value >= 0) {
-    remove->SetEnabled(true, true);
-    modify->SetEnabled(true, true);
-    ParlecListItemAccount* row = liste->Row(value);
-    const bool mail = row != nullptr && row->mail != nullptr;
-    up->SetEnabled(mail && value > 0, true);
-    down->SetEnabled(mail && value < count_mail_account() - 1, true);
-    last_mail_row = value;
+    page.remove->SetEnabled(true, true);
+    page.modify->SetEnabled(true, true);
+    ParlecListItemAccount* row = page.list->Row(value);
+    const bool kind = row != nullptr && (page.news ? row->news != nullptr : row->mail != nullptr);
+    const int32 count = page.news ? count_news_account() : count_mail_account();
+    page.up->SetEnabled(kind && value > 0, true);
+    page.down->SetEnabled(kind && value < count - 1, true);
+    *page.last_row = value;
   } else {
-    for (ParlecButton* button : {remove, modify, up, down}) button->SetEnabled(false, true);
-    last_mail_row = -1;
+    for (ParlecButton* button : {page.remove, page.modify, page.up, page.down})
+      button->SetEnabled(false, true);
+    *page.last_row = -1;
   }
 }
 
-void ParlecAccountWindow::SetFlag(BMessage* message, uint32 code) {
+// Every row's record takes its Default radio's value: the radios of a list
+// are siblings, so exactly the chosen account is left the default.
+void ParlecAccountWindow::SetDefault(const Page& page) {
+  WithRecords(page.news, [&](auto* records) {
+    records->Lock();
+    for (int32 i = 0; i < page.list->CountItems(); i++) {
+      ParlecListItemAccount* row = page.list->Row(i);
+      auto* record = RowRecord(row, records);
+      if (record != nullptr && records->HasItem(record))
+        record->par_default = row->radio->Value() ? 1 : 0;
+    }
+    records->Unlock();
+  });
+}
+
+void ParlecAccountWindow::SetFlag(const Page& page, BMessage* message) {
   int32 index;
   if (message->FindInt32("index", &index) != B_OK) return;
-  ParlecListItemAccount* row = liste->Row(index);
-  if (row == nullptr || row->mail == nullptr) return;
-  liste_mail_accounts->Lock();
-  if (liste_mail_accounts->HasItem(row->mail)) {
-    switch (code) {
-      case 'sacm': row->mail->active = row->active->Value() ? 1 : 0; break;
-      case 'cgem': row->mail->get = row->get->Value() ? 1 : 0; break;
-      case 'cpum': row->mail->put = row->put->Value() ? 1 : 0; break;
+  ParlecListItemAccount* row = page.list->Row(index);
+  WithRecords(page.news, [&](auto* records) {
+    auto* record = RowRecord(row, records);
+    if (record == nullptr) return;
+    records->Lock();
+    if (records->HasItem(record)) {
+      switch (message->what) {
+        case 'sacm':
+        case 'sacn': record->active = row->active->Value() ? 1 : 0; break;
+        case 'cgem':
+        case 'cgen': record->get = row->get->Value() ? 1 : 0; break;
+        case 'cpum':
+        case 'cpun': record->put = row->put->Value() ? 1 : 0; break;
+      }
     }
-  }
-  liste_mail_accounts->Unlock();
+    records->Unlock();
+  });
 }
 
-void ParlecAccountWindow::Modify() {
-  const int32 selected = liste->CurrentSelection();
-  ParlecListItemAccount* row = selected >= 0 ? liste->Row(selected) : nullptr;
-  if (row == nullptr || row->mail == nullptr) return;
-  remove->SetEnabled(false, true);
-  modify->SetEnabled(false, true);
-  BMessage m('moam');
-  m.AddPointer("pointeur", row->mail);
+void ParlecAccountWindow::Modify(const Page& page) {
+  const int32 selected = page.list->CurrentSelection();
+  ParlecListItemAccount* row = selected >= 0 ? page.list->Row(selected) : nullptr;
+  if (row == nullptr || (page.news ? row->news == nullptr : row->mail == nullptr)) return;
+  page.remove->SetEnabled(false, true);
+  page.modify->SetEnabled(false, true);
+  BMessage m(page.news ? 'moan' : 'moam');
   m.AddInt32("pointeur_int32", selected);
-  auto* editor = new ParlecSaisieMailAccountWindow(row->mail->type == 0 ? 0 : 1);
+  BWindow* editor;
+  if (page.news) {
+    m.AddPointer("pointeur", row->news);
+    editor = new ParlecSaisieNewsAccountWindow();
+  } else {
+    m.AddPointer("pointeur", row->mail);
+    editor = new ParlecSaisieMailAccountWindow(row->mail->type == 0 ? 0 : 1);
+  }
   editor->PostMessage(&m);
 }
 
-void ParlecAccountWindow::Delete() {
-  if (last_mail_row < 0) return;
-  const int32 selected = liste->CurrentSelection();
-  ParlecListItemAccount* row = selected >= 0 ? liste->Row(selected) : nullptr;
-  if (row == nullptr || row->mail == nullptr) return;
-  ParlecMailAccountData* record = row->mail;
-  String question;
-  question += S(2019, "Are you sure you want to delete this account?");
-  question += " ";
-  question += record->account_name;
-  question += " ?";
-  auto* alert = new QVAlert(question.Text(), S(4, "No"), S(3, "Yes"), nullptr, nullptr, this);
-  if (alert->Go() != 1) return;
-
-  liste_mail_accounts->Lock();
+void ParlecAccountWindow::Delete(const Page& page) {
+  if (*page.last_row < 0) return;
+  const int32 selected = page.list->CurrentSelection();
+  ParlecListItemAccount* row = selected >= 0 ? page.list->Row(selected) : nullptr;
   bool wasDefault = false;
-  if (liste_mail_accounts->HasItem(record)) {
-    wasDefault = record->par_default != 0;
-    liste_mail_accounts->RemoveItem(record);
-    delete record;
-  }
-  liste_mail_accounts->Unlock();
+  bool removed = false;
+  WithRecords(page.news, [&](auto* records) {
+    auto* record = RowRecord(row, records);
+    if (record == nullptr) return;
+    String question;
+    question += S(2019, "Are you sure you want to delete this account?");
+    question += " ";
+    question += record->account_name;
+    question += " ?";
+    auto* alert = new QVAlert(question.Text(), S(4, "No"), S(3, "Yes"), nullptr, nullptr, this);
+    if (alert->Go() != 1) return;
+    records->Lock();
+    if (records->HasItem(record)) {
+      wasDefault = record->par_default != 0;
+      records->RemoveItem(record);
+      // The row shows nothing until the rebuild: the lists are rebuilt one
+      // after the other, and drawing one draws the other as it stands.
+      row->mail = nullptr;
+      row->news = nullptr;
+      delete record;
+    }
+    records->Unlock();
+    removed = true;
+  });
+  if (!removed) return;
   mise_a_jour();
-  liste->RedrawSelf();
-  const int32 count = liste->CountItems();
-  int32 select = last_mail_row;
+  page.list->RedrawSelf();
+  const int32 count = page.list->CountItems();
+  int32 select = *page.last_row;
   if (select >= count) select = count - 1;
-  if (select >= 0) liste->Select(select, true);
+  if (select >= 0) page.list->Select(select, true);
   if (wasDefault && count > 0) {
-    liste->Row(0)->radio->SetValue(true);
-    PostMessage('sedm');
+    page.list->Row(0)->radio->SetValue(true);
+    PostMessage(page.news ? 'sedn' : 'sedm');
   }
 }
 
-void ParlecAccountWindow::Move(int32 delta) {
-  const int32 selected = liste->CurrentSelection();
+void ParlecAccountWindow::Move(const Page& page, int32 delta) {
+  const int32 selected = page.list->CurrentSelection();
   if (selected < 0) return;
   const int32 other = selected + delta;
-  liste_mail_accounts->Lock();
-  const bool ok = other >= 0 && other < liste_mail_accounts->CountItems() &&
-                  selected < liste_mail_accounts->CountItems();
-  if (ok) liste_mail_accounts->SwapItems(selected, other);
-  liste_mail_accounts->Unlock();
+  bool ok = false;
+  WithRecords(page.news, [&](auto* records) {
+    records->Lock();
+    ok = other >= 0 && other < records->CountItems() && selected < records->CountItems();
+    if (ok) records->SwapItems(selected, other);
+    records->Unlock();
+  });
   if (!ok) return;
   mise_a_jour();
-  liste->Select(other, true);
-  liste->JumpToSelected();
+  page.list->Select(other, true);
+  page.list->JumpToSelected();
 }
 
 void install_account_window() {

@@ -107,6 +107,9 @@ private:
 
 class ParlecAccountWindow : public ParlecWindow {
 public:
+  // The two pages of the tab group.
+  enum { kMailPage, kNewsPage };
+
   // Builds the window hidden, makes the account lists when the start-up has
   // not yet made them, starts the thread and joins the application's
   // window list.
@@ -114,10 +117,10 @@ public:
   ~ParlecAccountWindow() override;
 
   void MessageReceived(BMessage* message) override;
-  // Writes the mail accounts file; hides and answers false unless the
-  // application quits.
+  // Writes the mail and news accounts files; hides and answers false
+  // unless the application quits.
   bool QuitRequested() override;
-  // "Page Setup…" and "Print…" only when the list has rows.
+  // "Page Setup…" and "Print…" only when the current page's list has rows.
   void MenusBeginning() override;
   // Rebuilds the rows, shows the window and gives the list the focus.
   void Show() override;
@@ -133,8 +136,13 @@ public:
   // says otherwise.
   static BLooper* (*relay_target)();
 
+  // The mail page: its list and buttons.
   ParlecAccountList* liste;
   ParlecButton *add, *remove, *modify, *up, *down;
+  // The news page, which does for the news accounts what the mail page
+  // does for the mail accounts.
+  ParlecAccountList* news_liste;
+  ParlecButton *news_add, *news_remove, *news_modify, *news_up, *news_down;
   BMenu* file_menu;
   QVTabGroup* tabs;
   int32 last_mail_row;
@@ -143,11 +151,23 @@ public:
   QVPoint<int32> check_size;
 
 private:
-  void Modify();
-  void Delete();
-  void Move(int32 delta);
-  void Selection(BMessage* message);
-  void SetFlag(BMessage* message, uint32 code);
+  // The list, buttons and remembered row of one page.
+  struct Page {
+    ParlecAccountList* list;
+    ParlecButton *remove, *modify, *up, *down;
+    int32* last_row;
+    bool news;
+  };
+  Page MailPage();
+  Page NewsPage();
+  void Modify(const Page& page);
+  void Delete(const Page& page);
+  void Move(const Page& page, int32 delta);
+  void Selection(const Page& page, BMessage* message);
+  void SetFlag(const Page& page, BMessage* message);
+  void SetDefault(const Page& page);
+  // Rebuilds one page's rows; answers the row counts before and after.
+  void Rebuild(const Page& page, int32* before, int32* after);
   void Relay(BMessage* message);
 };
 

@@ -78,17 +78,17 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
   ParlecGroup* identity = page(kIdentity, 4102, "Identity");
   auto* general = new ParlecTitleGroup(S(4103, "General"), 1);
   identity->AddChild(general, nullptr);
-  name = new ParlecLabeledString(S(4104, "Name"), "Name");
+  name = new ParlecLabeledString(S(4104, "Name"), "");
   organization = new ParlecLabeledString(S(4105, "Organization"), "");
-  email = new ParlecLabeledString(S(4106, "E-mail address"), "E-mail");
-  reply_to = new ParlecLabeledString(S(4107, "Reply to address"), "Reply to");
+  email = new ParlecLabeledString(S(4106, "E-mail address"), "");
+  reply_to = new ParlecLabeledString(S(4107, "Reply to address"), "");
   for (QVControl* field : {static_cast<QVControl*>(name), static_cast<QVControl*>(organization),
                            static_cast<QVControl*>(email), static_cast<QVControl*>(reply_to)})
     general->AddChild(field, nullptr);
   auto* logins = new ParlecTitleGroup(S(4108, "Login"), 1);
   identity->AddChild(logins, nullptr);
-  login = new ParlecLabeledString(S(4109, "Account name"), "Account name");
-  password = new ParlecLabeledString(S(4110, "Password"), "Password");
+  login = new ParlecLabeledString(S(4109, "Account name"), "");
+  password = new ParlecLabeledString(S(4110, "Password"), "");
   password->TextObject()->SetPasswordMode(true);
   logins->AddChild(login, nullptr);
   logins->AddChild(password, nullptr);
@@ -193,7 +193,7 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
 
   // IMAP options.
   ParlecGroup* imap = page(kImap, 4138, "IMAP Options");
-  imap_root = new ParlecLabeledString(S(4139, "Root"), "Root");
+  imap_root = new ParlecLabeledString(S(4139, "Root"), "");
   imap->AddChild(imap_root, nullptr);
 
   // SMTP options.
@@ -208,8 +208,8 @@ ParlecSaisieMailAccountWindow::ParlecSaisieMailAccountWindow(int8 type)
   for (ParlecRadioItem* radio : {smtp_none, smtp_pop3, smtp_own}) authColumn->AddChild(radio, nullptr);
   QVControl* loginRows = group(1);
   authColumn->AddChild(loginRows, nullptr);
-  smtp_login = new ParlecLabeledString(S(4145, "Login"), "Login");
-  smtp_password = new ParlecLabeledString(S(4146, "Password"), "Password");
+  smtp_login = new ParlecLabeledString(S(4145, "Login"), "");
+  smtp_password = new ParlecLabeledString(S(4146, "Password"), "");
   smtp_password->TextObject()->SetPasswordMode(true);
   for (ParlecLabeledString* field : {smtp_login, smtp_password}) {
     field->SetDelimiterScanDepth(2);
@@ -263,6 +263,14 @@ ParlecSaisieMailAccountWindow::~ParlecSaisieMailAccountWindow() = default;
 
 bool ParlecSaisieMailAccountWindow::QuitRequested() { return true; }
 
+// A new account may be of either kind: the choice shows, with IMAP, and
+// switches the panes; an account's kind stays what it was made with.
+void ParlecSaisieMailAccountWindow::OfferTypes() {
+  type_choice->DisableLabel(1, false);
+  type_choice->Hide(false);
+  gestion_type(int8(type_choice->CurrentSelection()));
+}
+
 void ParlecSaisieMailAccountWindow::gestion_type(int8 type) {
   if (type == 0 || type == 1) {
     const bool imap = type == 1;
@@ -310,6 +318,7 @@ void ParlecSaisieMailAccountWindow::MessageReceived(BMessage* message) {
     case 'adam':
       SetTitle(S(4100, "New Account"));
       valeurs(true);
+      OfferTypes();
       return;
     case 'moam': {
       void* pointer = nullptr;
@@ -331,17 +340,9 @@ void ParlecSaisieMailAccountWindow::MessageReceived(BMessage* message) {
 
 void ParlecSaisieMailAccountWindow::valeurs(bool toGadgets) {
   if (toGadgets) {
-    // A new account shows a fresh record's values with its placeholders.
+    // A new account starts with a fresh record's values and empty texts:
+    // nothing the user did not type is ever stored as a name or a server.
     ParlecMailAccountData fresh;
-    fresh.account_name = "account name";
-    fresh.name = "name";
-    fresh.email = "email address";
-    fresh.reply_to = "Reply-To email address";
-    fresh.account = "account";
-    fresh.POP3_server = "POP3 server";
-    fresh.IMAP_server = "IMAP server";
-    fresh.SMTP_server = "SMTP server";
-    fresh.SMTP_authentification_login = "Login";
     fresh.signature = "None";
     fresh.POP3_leave_on_server_days = 30;
     ParlecMailAccountData copy;

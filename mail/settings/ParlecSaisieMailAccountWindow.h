@@ -86,6 +86,7 @@ public:
   ParlecCheckBox *sign_new, *sign_replies;
 
 private:
+  void OfferTypes();
   void RetrieveRule();
   void SmtpRule(bool own);
   void RetrieveAll();

@@ -50,10 +50,10 @@ ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
   ParlecGroup* identity = page(8002, "Identity");
   auto* general = new ParlecTitleGroup(S(8003, "General"), 1);
   identity->AddChild(general, nullptr);
-  name = new ParlecLabeledString(S(8004, "Name"), "Name");
+  name = new ParlecLabeledString(S(8004, "Name"), "");
   organization = new ParlecLabeledString(S(8005, "Organization"), "");
-  email = new ParlecLabeledString(S(8006, "E-mail address"), "E-mail");
-  reply_to = new ParlecLabeledString(S(8007, "Reply to address"), "Reply to");
+  email = new ParlecLabeledString(S(8006, "E-mail address"), "");
+  reply_to = new ParlecLabeledString(S(8007, "Reply to address"), "");
   for (ParlecLabeledString* field : {name, organization, email, reply_to})
     general->AddChild(field, nullptr);
 
@@ -84,8 +84,8 @@ ParlecSaisieNewsAccountWindow::ParlecSaisieNewsAccountWindow()
   authColumn->AddChild(auth_own, nullptr);
   QVControl* loginRows = group(1);
   authColumn->AddChild(loginRows, nullptr);
-  login = new ParlecLabeledString(S(8015, "Login"), "Login");
-  password = new ParlecLabeledString(S(8016, "Password"), "Password");
+  login = new ParlecLabeledString(S(8015, "Login"), "");
+  password = new ParlecLabeledString(S(8016, "Password"), "");
   password->TextObject()->SetPasswordMode(true);
   for (ParlecLabeledString* field : {login, password}) {
     QVControl* row = group(0);
@@ -178,13 +178,9 @@ void ParlecSaisieNewsAccountWindow::MessageReceived(BMessage* message) {
 
 void ParlecSaisieNewsAccountWindow::valeurs(bool toGadgets) {
   if (toGadgets) {
+    // A new account starts with a fresh record's values and empty texts:
+    // nothing the user did not type is ever stored as a name or a server.
     ParlecNewsAccountData fresh;
-    fresh.account_name = "account name";
-    fresh.name = "name";
-    fresh.email = "email address";
-    fresh.reply_to = "Reply-To email address";
-    fresh.NNTP_server = "NNTP server";
-    fresh.NNTP_authentification_login = "Login";
     fresh.signature = "None";
     ParlecNewsAccountData copy;
     const ParlecNewsAccountData* r = &fresh;
@@ -265,6 +261,9 @@ void ParlecSaisieNewsAccountWindow::Accept() {
   if (edit == 0) {
     record = new ParlecNewsAccountData;
     valeurs(false);
+    // As with mail, a new account is the default only when none is.
+    String def;
+    if (get_default_news_account(&def) && def.Length() > 0) record->par_default = 0;
     liste_news_accounts->Lock();
     liste_news_accounts->AddItem(record);
     liste_news_accounts->Unlock();
@@ -279,7 +278,20 @@ void ParlecSaisieNewsAccountWindow::Accept() {
         entry->nom = record->account_name;
     }
   }
-  if (auto* accounts = dynamic_cast<ParlecAccountWindow*>(fenetre_account))
+  if (auto* accounts = dynamic_cast<ParlecAccountWindow*>(fenetre_account)) {
     accounts->mise_a_jour();
+    // One news account left in the list: its row's Default radio, which
+    // the rebuild turned on, goes into the record.
+    int32 rows = 0;
+    if (accounts->Lock()) {
+      rows = accounts->news_liste->CountItems();
+      accounts->Unlock();
+    }
+    if (rows == 1) {
+      BMessage m('sedn');
+      m.AddInt32("index", 0);
+      accounts->PostMessage(&m);
+    }
+  }
   PostMessage(B_QUIT_REQUESTED);
 }

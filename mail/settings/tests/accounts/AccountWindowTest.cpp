@@ -16,6 +16,7 @@
 #include "ParlecTransportServices.h"
 #include "ParlecWrappers.h"
 #include "QVListColumn.h"
+#include "QVTabGroup.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(AccountsTest, RelaysEveryRequestToTheConnectionsLooperShownOrHidden) {
       message.AddInt32("extra", 7);
       window->PostMessage(&message);
     }
-    // The news twins find no news list and do nothing.
+    // The news twins find no news account to act on and do nothing.
     for (uint32 code : {'upan', 'doan', 'moan', 'sean', 'dean', 'clan', 'sedn', 'sacn', 'cgen', 'cpun'})
       window->PostMessage(code);
     ASSERT_TRUE(SyncLooper(window));
@@ -460,4 +461,150 @@ TEST_F(AccountsTest, ARowWithoutARecordDrawsNoNameAndSendsNoDelete) {
     window->liste->SetTarget(window, nullptr);
   });
   if (recorder->Lock()) recorder->Quit();
+}
+
+// --- The news page --------------------------------------------------------------
+
+TEST_F(AccountsTest, TheNewsPageDoesForNewsAccountsWhatTheMailPageDoes) {
+  auto news = [](const char* name, int8 isDefault) {
+    auto* record = new ParlecNewsAccountData;
+    record->account_name = name;
+    record->par_default = isDefault;
+    liste_news_accounts->Lock();
+    liste_news_accounts->AddItem(record);
+    liste_news_accounts->Unlock();
+    return record;
+  };
+  auto names = [] {
+    std::vector<std::string> out;
+    liste_news_accounts->Lock();
+    for (int32 i = 0; i < liste_news_accounts->CountItems(); i++)
+      out.push_back(liste_news_accounts->Record(i)->account_name.Text());
+    liste_news_accounts->Unlock();
+    return out;
+  };
+  auto buttons = [&] {
+    std::string s;
+    Locked(window, [&] {
+      for (ParlecButton* b : {window->news_remove, window->news_modify, window->news_up,
+                              window->news_down})
+        s += b->IsEnabled() ? '1' : '0';
+    });
+    return s;
+  };
+  Mail("Mail", 1);
+  news("Usenet", 0);
+  ParlecNewsAccountData* local = news("Local", 1);
+  news("Archive", 0);
+  ShowWindow();
+  Locked(window, [&] {
+    window->tabs->Select(ParlecAccountWindow::kNewsPage);
+    ASSERT_EQ(3, window->news_liste->CountItems());
+    EXPECT_EQ(1, window->liste->CountItems());
+    // The default is found by name, in its own list.
+    EXPECT_TRUE(window->news_liste->Row(1)->radio->Value());
+    EXPECT_TRUE(window->liste->Row(0)->radio->Value());
+  });
+  EXPECT_EQ("0000", buttons());
+  Locked(window, [&] { window->news_liste->Select(1, true); });
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ("1111", buttons());
+  EXPECT_EQ(1, window->last_news_row);
+  EXPECT_EQ(-1, window->last_mail_row);
+
+  // Up moves the record and the selection; the mail list is untouched.
+  Send(window, 'upan');
+  EXPECT_EQ((std::vector<std::string>{"Local", "Usenet", "Archive"}), names());
+  Locked(window, [&] { EXPECT_EQ(0, window->news_liste->CurrentSelection()); });
+  EXPECT_EQ((std::vector<std::string>{"Mail"}), Names());
+
+  // A row's Get box and Default radio reach their records.
+  Locked(window, [&] {
+    window->news_liste->Row(2)->get->SetValue(false);
+    window->news_liste->Row(2)->radio->SetValue(true);
+  });
+  BMessage get('cgen');
+  get.AddInt32("index", 2);
+  window->PostMessage(&get);
+  Send(window, 'sedn');
+  liste_news_accounts->Lock();
+  EXPECT_EQ(0, liste_news_accounts->Record(2)->get);
+  EXPECT_EQ(1, liste_news_accounts->Record(2)->par_default);
+  EXPECT_EQ(0, liste_news_accounts->Record(0)->par_default);
+  liste_news_accounts->Unlock();
+
+  // Modify opens the news editor on the selected record.
+  Send(window, 'moan');
+  auto* editor = FindEditor<ParlecSaisieNewsAccountWindow>();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(local, editor->record);
+  EXPECT_EQ(1, editor->edit);
+  CloseEditors();
+
+  // Deleting the default account makes the first row the default.
+  Locked(window, [&] { window->news_liste->Select(2, true); });
+  ASSERT_TRUE(SyncLooper(window));
+  AlertScript alerts;
+  alerts.Expect("Archive ?", 1);
+  Send(window, 'dean');
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ((std::vector<std::string>{"Local", "Usenet"}), names());
+  liste_news_accounts->Lock();
+  EXPECT_EQ(1, liste_news_accounts->Record(0)->par_default);
+  liste_news_accounts->Unlock();
+
+  // The File menu and printing follow the page shown.
+  Locked(window, [&] {
+    window->MenusBeginning();
+    EXPECT_TRUE(window->file_menu->ItemAt(1)->IsEnabled());
+  });
+  Send(window, 'prin');
+  EXPECT_EQ((std::vector<std::string>{"PrintNewsAccount"}), account_printing_record());
+
+  // Closing writes the news accounts as well.
+  ASSERT_TRUE(window->Lock());
+  EXPECT_FALSE(window->QuitRequested());
+  window->Unlock();
+  ParlecNewsAccountsList stored;
+  ASSERT_EQ(2, stored.CountItems());
+  EXPECT_STREQ("Local", stored.Record(0)->account_name.Text());
+  EXPECT_STREQ("Usenet", stored.Record(1)->account_name.Text());
+  stored.MakeEmpty(true);
+}
+
+TEST_F(AccountsTest, AddNewsAccountMakesTheAccountItsServerAndItsRow) {
+  ShowWindow();
+  // The button of the news page, clicked.
+  Locked(window, [&] { window->tabs->Select(ParlecAccountWindow::kNewsPage); });
+  window->UpdateIfNeeded();
+  EventInjector input(window);
+  BPoint where;
+  Locked(window, [&] {
+    window->UpdateIfNeeded();
+    QVRect<int32> frame = window->news_add->Frame();
+    where = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  });
+  input.Click(where);
+  ASSERT_TRUE(input.Sync());
+  ASSERT_TRUE(SyncLooper(window));
+  auto* editor = FindEditor<ParlecSaisieNewsAccountWindow>();
+  ASSERT_NE(nullptr, editor);
+  Locked(editor, [&] {
+    editor->account_name->SetText("Usenet");
+    editor->server->SetText("127.0.0.1", true);
+  });
+  const int before = main->upac;
+  editor->PostMessage('okad');
+  ASSERT_TRUE(EditorsGone());
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_EQ(1, liste_news_accounts->CountItems());
+  EXPECT_EQ(1, liste_news_accounts->Record(0)->par_default);
+  ASSERT_NE(nullptr, liste_news_cache->recherche("Usenet"));
+  Locked(window, [&] {
+    ASSERT_EQ(1, window->news_liste->CountItems());
+    EXPECT_TRUE(window->news_liste->Row(0)->radio->Value());
+  });
+  // The main windows hear that a news account came.
+  ASSERT_TRUE(WaitForCondition([&] { return main->upac > before; }));
+  EXPECT_EQ(1, main->last_news);
 }

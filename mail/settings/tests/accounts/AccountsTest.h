@@ -50,8 +50,11 @@ public:
   void MessageReceived(BMessage* message) override {
     if (message->what == 'upac') {
       int8 mail = 0;
+      int8 news = 0;
       message->FindInt8("status_mail", &mail);
+      message->FindInt8("status_news", &news);
       last_mail = mail;
+      last_news = news;
       upac++;
       return;
     }
@@ -59,6 +62,7 @@ public:
   }
   std::atomic<int> upac{0};
   std::atomic<int> last_mail{0};
+  std::atomic<int> last_news{0};
 };
 
 class AccountsTest : public NewsTest {

@@ -70,6 +70,50 @@ TEST_F(MailEditorTest, TypeShowsItsRowsAndPageAndMovesTheTab) {
   EXPECT_TRUE(EditorsGone());
 }
 
+TEST_F(MailEditorTest, ANewAccountMayBeAnIMAPAccount) {
+  Editor* editor = NewMailEditor();
+  ASSERT_NE(nullptr, editor);
+  Locked(editor, [&] {
+    EXPECT_FALSE(editor->type_choice->IsHidden());
+    EXPECT_FALSE(editor->type_choice->LabelDisabled(1));
+    EXPECT_FALSE(editor->pop3_server_row->IsHidden());
+    editor->tabs->Select(Editor::kPop3);
+    static_cast<QVCycle*>(editor->type_choice)->SetCurrentSelection(int32(1));
+  });
+  Send(editor, 'chst');
+  Locked(editor, [&] {
+    EXPECT_TRUE(editor->pop3_server_row->IsHidden());
+    EXPECT_FALSE(editor->imap_server_row->IsHidden());
+    EXPECT_FALSE(editor->imap_port_row->IsHidden());
+    EXPECT_EQ(Editor::kImap, editor->tabs->CurrentSelection());
+    editor->account_name->SetText("Office");
+    editor->imap_server->SetText("127.0.0.1", true);
+    editor->imap_port->SetValue(10143);
+    editor->login->SetText("ann");
+    editor->password->SetText("secret");
+  });
+  Ok(editor);
+  ASSERT_TRUE(EditorsGone());
+  ASSERT_EQ(1u, Names().size());
+  ParlecMailAccountData* record = liste_mail_accounts->Record(0);
+  EXPECT_EQ(1, record->type);
+  EXPECT_STREQ("127.0.0.1", record->IMAP_server.Text());
+  EXPECT_EQ(10143, record->IMAP_port);
+  EXPECT_STREQ("", record->POP3_server.Text());
+  // Modify opens it on its IMAP panes, its kind no longer offered.
+  ShowWindow();
+  Locked(window, [&] { window->liste->Select(0, true); });
+  Send(window, 'moam');
+  Editor* edit = FindEditor<Editor>();
+  ASSERT_NE(nullptr, edit);
+  Locked(edit, [&] {
+    EXPECT_TRUE(edit->type_choice->IsHidden());
+    EXPECT_EQ(1, edit->type_choice->CurrentSelection());
+    EXPECT_TRUE(edit->pop3_server_row->IsHidden());
+    EXPECT_FALSE(edit->imap_server_row->IsHidden());
+  });
+}
+
 TEST_F(MailEditorTest, ClicksEnableWhatTheyGovernAndResetTheCursor) {
   Editor* editor = NewMailEditor();
   ASSERT_NE(nullptr, editor);
@@ -235,18 +279,18 @@ FieldCase Text(const char* key, String ParlecMailAccountData::*member, const cha
 std::vector<FieldCase> Fields() {
   using M = ParlecMailAccountData;
   return {
-      Text("ACCO:account_name", &M::account_name, "account name", "Work"),
-      Text("ACCO:name", &M::name, "name", "Ann Example"),
+      Text("ACCO:account_name", &M::account_name, "", "Work"),
+      Text("ACCO:name", &M::name, "", "Ann Example"),
       Text("ACCO:organization", &M::organization, "", "Example Ltd"),
-      Text("ACCO:email", &M::email, "email address", "ann@example.org"),
-      Text("ACCO:replyto", &M::reply_to, "Reply-To email address", "reply@example.org"),
-      Text("ACCO:account", &M::account, "account", "ann"),
+      Text("ACCO:email", &M::email, "", "ann@example.org"),
+      Text("ACCO:replyto", &M::reply_to, "", "reply@example.org"),
+      Text("ACCO:account", &M::account, "", "ann"),
       Text("ACCO:password", &M::password, "", "s3cret"),
-      Text("ACCO:pop3_s", &M::POP3_server, "POP3 server", "pop.example.org"),
+      Text("ACCO:pop3_s", &M::POP3_server, "", "pop.example.org"),
       Number("ACCO:pop3_p", &M::POP3_port, 110, 40000),
-      Text("ACCO:imap_s", &M::IMAP_server, "IMAP server", "imap.example.org"),
+      Text("ACCO:imap_s", &M::IMAP_server, "", "imap.example.org"),
       Number("ACCO:imap_p", &M::IMAP_port, 143, 65535),
-      Text("ACCO:smtp_s", &M::SMTP_server, "SMTP server", "smtp.example.org"),
+      Text("ACCO:smtp_s", &M::SMTP_server, "", "smtp.example.org"),
       Number("ACCO:smtp_p", &M::SMTP_port, 25, 110),
       Number("ACCO:apop", &M::POP3_authentication, 0, 1),
       Number("ACCO:dontmark", &M::POP3_dont_mark_previously_downloaded_mail_as_read, 0, 1),
@@ -258,7 +302,7 @@ std::vector<FieldCase> Fields() {
       Number("ACCO:leave_d", &M::POP3_leave_on_server_days, 30, 60),
       Number("ACCO:remove_perm", &M::POP3_remove_permanently_on_server, 0, 1),
       Number("ACCO:smtp_authentification", &M::SMTP_authentification, 0, 2),
-      Text("ACCO:smtp_authentification_login", &M::SMTP_authentification_login, "Login", "sender"),
+      Text("ACCO:smtp_authentification_login", &M::SMTP_authentification_login, "", "sender"),
       Text("ACCO:smtp_authentification_password", &M::SMTP_authentification_password, "", "p4ss"),
       Text("ACCO:signature", &M::signature, "None", "Random"),
       Number("ACCO:signature_creating", &M::signature_creating, 1, 0),
@@ -276,13 +320,31 @@ std::vector<FieldCase> Fields() {
 
 }  // namespace
 
-TEST_F(MailEditorTest, ANewAccountTakesThePlaceholdersAndDefaults) {
+TEST_F(MailEditorTest, ANewAccountStartsEmptyAndStoresOnlyWhatWasTyped) {
   Editor* editor = NewMailEditor();
+  // No field starts with a word that OK would store as a real value.
+  Locked(editor, [&] {
+    for (ParlecLabeledString* field :
+         {editor->account_name, editor->name, editor->email, editor->reply_to, editor->login,
+          editor->password, editor->imap_root, editor->smtp_login, editor->smtp_password})
+      EXPECT_STREQ("", field->Text());
+    for (QVString* field : {editor->pop3_server, editor->imap_server, editor->smtp_server})
+      EXPECT_STREQ("", field->Text());
+  });
+  // Untouched, it has no name to be stored under.
+  {
+    AlertScript alerts;
+    alerts.Expect("The account has no name", 0);
+    Send(editor, 'okad');
+  }
+  EXPECT_EQ(0u, Names().size());
+  Locked(editor, [&] { editor->account_name->SetText("Work"); });
   Ok(editor);
   ASSERT_TRUE(EditorsGone());
   ASSERT_EQ(1u, Names().size());
   ParlecMailAccountData* record = liste_mail_accounts->Record(0);
-  for (const FieldCase& f : Fields()) EXPECT_EQ(f.fresh, f.take(record)) << f.key;
+  for (const FieldCase& f : Fields())
+    EXPECT_EQ(f.key == std::string("ACCO:account_name") ? "Work" : f.fresh, f.take(record)) << f.key;
   EXPECT_EQ(1, record->par_default);
   EXPECT_EQ(1, record->get);
   EXPECT_EQ(1, record->put);

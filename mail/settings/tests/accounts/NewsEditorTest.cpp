@@ -51,27 +51,34 @@ TEST_F(NewsEditorTest, ANewAccountGetsItsServerEntryAndTheDefaults) {
     EXPECT_TRUE(editor->limit_number->IsEnabled());
     EXPECT_TRUE(editor->password->TextObject()->PasswordMode());
   });
+  // Only the name is typed: nothing else is stored but the defaults.
+  Locked(editor, [&] {
+    for (ParlecLabeledString* field : {editor->account_name, editor->name, editor->email,
+                                       editor->reply_to, editor->login, editor->password})
+      EXPECT_STREQ("", field->Text());
+    EXPECT_STREQ("", editor->server->Text());
+    editor->account_name->SetText("Usenet");
+  });
   editor->PostMessage('okad');
   ASSERT_TRUE(EditorsGone());
   ASSERT_EQ(1, liste_news_accounts->CountItems());
   ParlecNewsAccountData* r = liste_news_accounts->Record(0);
-  EXPECT_STREQ("account name", r->account_name.Text());
-  EXPECT_STREQ("name", r->name.Text());
-  EXPECT_STREQ("email address", r->email.Text());
-  EXPECT_STREQ("Reply-To email address", r->reply_to.Text());
-  EXPECT_STREQ("NNTP server", r->NNTP_server.Text());
+  EXPECT_STREQ("Usenet", r->account_name.Text());
+  for (const String* text : {&r->name, &r->email, &r->reply_to, &r->NNTP_server,
+                             &r->NNTP_authentification_login, &r->NNTP_authentification_password})
+    EXPECT_STREQ("", text->Text());
   EXPECT_EQ(119, r->NNTP_port);
   EXPECT_EQ(0, r->NNTP_authentification);
-  EXPECT_STREQ("Login", r->NNTP_authentification_login.Text());
   EXPECT_STREQ("None", r->signature.Text());
   EXPECT_EQ(1, r->message_limit);
   EXPECT_EQ(500, r->message_limit_number);
   EXPECT_EQ(180, r->timeout);
   for (int8 flag : {r->get, r->put, r->active, r->par_default}) EXPECT_EQ(1, flag);
-  EXPECT_EQ((std::vector<std::string>{"account name"}), Entries());
+  EXPECT_EQ((std::vector<std::string>{"Usenet"}), Entries());
   // The same again is refused.
   AlertScript alerts;
   editor = NewEditor();
+  Locked(editor, [&] { editor->account_name->SetText("Usenet"); });
   alerts.Expect("already exists", 0);
   Send(editor, 'okad');
   EXPECT_EQ(1, liste_news_accounts->CountItems());
