@@ -106,6 +106,7 @@ ParlecPasswordWindow::ParlecPasswordWindow(String* answer_)
   field = new ParlecString("", 'vali', this);
   field->SetPasswordMode(true);
   root->AddChild(field, nullptr);
+  root->AddChild(new ParlecButton(qv_locale_string(2, "Cancel"), 'canc', this, true, true), nullptr);
   root->AddChild(new ParlecButton(qv_locale_string(1, "OK"), 'vali', this, true, true), nullptr);
   auto* container = new QVContainer(QVRect<int32>(0, 0, 300, 40), "view");
   container->SetContent(root);
@@ -155,8 +156,10 @@ void ParlecPasswordWindow::Go(const char* account) {
 }
 
 void ParlecPasswordWindow::MessageReceived(BMessage* message) {
-  if (message->what == 'vali') {
-    if (answer != nullptr) *answer = field->Text() != nullptr ? field->Text() : "";
+  if (message->what == 'vali' || message->what == 'canc') {
+    // Cancel answers no password: the caller gives the login up.
+    if (answer != nullptr)
+      *answer = message->what == 'vali' && field->Text() != nullptr ? field->Text() : "";
     // The typed password does not stay in the window.
     field->SetText("", true);
     if (answer_sem >= 0) release_sem(answer_sem);

@@ -55,10 +55,11 @@ public:
   ~ParlecPasswordWindow() override;
 
   // Shows the prompt (titled "Password for account -NAME-", or "Password"
-  // without a name) and waits for 'vali'; the answer is then in the String
-  // given at construction and the window quits. When the window goes
-  // another way (the application quitting) the answer is empty. Never from
-  // the window's own thread.
+  // without a name) and waits for 'vali' (OK) or 'canc' (Cancel); the
+  // answer is then in the String given at construction (empty for Cancel)
+  // and the window quits. When the window goes another way (the
+  // application quitting) the answer is empty. Never from the window's own
+  // thread.
   void Go(const char* account);
   void MessageReceived(BMessage* message) override;
 

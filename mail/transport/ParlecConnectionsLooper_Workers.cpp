@@ -32,12 +32,15 @@ bool Stopped(bool* flag)
   return *flag;
 }
 
+bool AlreadyLogged(ParlecPOP3* client) { return client->error_logged; }
+bool AlreadyLogged(ParlecSMTP*) { return false; }
+
 // Writes the client's failure to the log unless the transfer was stopped
-// (a stop or a time-out gives its own line).
+// (a stop or a time-out gives its own line) or the client wrote it already.
 template <class Client>
 void LogFailure(Client* client, const char* account, bool* stop_flag)
 {
-  if (Stopped(stop_flag))
+  if (Stopped(stop_flag) || AlreadyLogged(client))
     return;
   char text[4096];
   client->erreur(text, sizeof text);

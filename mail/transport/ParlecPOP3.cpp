@@ -30,6 +30,7 @@
 #include "ParlecMailLooper.h"
 #include "ParlecSmallWindows.h"
 #include "ParlecStatusLooper.h"
+#include "ParlecTransportServices.h"
 #include "QVAlert.h"
 #include "QVLocale.h"
 #include "Screen.h"
@@ -166,12 +167,37 @@ void ParlecPOP3::SetError(int32 code, const char* text)
 {
   error_code = code;
   error_text = Masked(text);
+  error_logged = false;
 }
 
 void ParlecPOP3::Fail(int32 code, const String& answer)
 {
   SetError(code, answer.Text());
   add_log(account_name.Text(), error_text.Text(), 0);
+  error_logged = true;
+}
+
+bool ParlecPOP3::AskPassword()
+{
+  String fresh;
+  if (!transport_services().ask_password(account_name.Text(), &fresh) || fresh.Length() == 0)
+    return false;
+  password = fresh;
+  asked_password = true;
+  return true;
+}
+
+// A password the user typed after the stored one was refused (or missing)
+// replaces it in the account once the server took it, so the next check
+// does not ask again; the accounts file keeps it when it is next written.
+void ParlecPOP3::KeepPassword()
+{
+  if (!asked_password || liste_mail_accounts == nullptr)
+    return;
+  liste_mail_accounts->Lock();
+  if (ParlecMailAccountData* account = liste_mail_accounts->Find(account_name.Text()))
+    account->password = password;
+  liste_mail_accounts->Unlock();
 }
 
 bool ParlecPOP3::Send(const char* command, const char* step, const char* shown)
@@ -307,42 +333,43 @@ bool ParlecPOP3::authorization()
   if (authentication != 0)
     return false;
 
-  status_pop3("USER");
-  std::string user = std::string("USER ") + login.Text() + "\r\n";
-  if (!Send(user.c_str(), "authorization"))
-    return false;
-  if (!Receive(&answer, "authorization"))
-    return false;
-  if (!Positive(answer)) {
-    Fail(4, answer);
-    return false;
-  }
-  state = 4;
-  if (password.Length() == 0) {
-    auto* window = new ParlecPasswordWindow(&password);
-    if (window->Lock()) {
-      BRect screen = BScreen().Frame();
-      BRect frame = window->Frame();
-      window->MoveTo((screen.Width() - frame.Width()) * 0.5f,
-                     (screen.Height() - frame.Height()) * 0.5f);
-      window->Unlock();
+  // A refused password is logged once, with the server's answer, and the
+  // user is asked for another; the login is tried again with it on the
+  // same connection until the server takes one or the user gives none.
+  for (;;) {
+    status_pop3("USER");
+    std::string user = std::string("USER ") + login.Text() + "\r\n";
+    if (!Send(user.c_str(), "authorization"))
+      return false;
+    if (!Receive(&answer, "authorization"))
+      return false;
+    if (!Positive(answer)) {
+      Fail(4, answer);
+      return false;
     }
-    window->Go(account_name.Text());
-  }
-  status_pop3("PASS");
-  std::string pass = std::string("PASS ") + password.Text() + "\r\n";
-  bool sent = Send(pass.c_str(), "authorization", "PASS ****");
-  std::fill(pass.begin(), pass.end(), '\0');
-  if (!sent)
-    return false;
-  if (!Receive(&answer, "authorization"))
-    return false;
-  if (!Positive(answer)) {
+    state = 4;
+    // Without a password the user is asked first; no answer sends an
+    // empty one, which the server refuses as any other.
+    if (password.Length() == 0)
+      AskPassword();
+    status_pop3("PASS");
+    std::string pass = std::string("PASS ") + password.Text() + "\r\n";
+    bool sent = Send(pass.c_str(), "authorization", "PASS ****");
+    std::fill(pass.begin(), pass.end(), '\0');
+    if (!sent)
+      return false;
+    if (!Receive(&answer, "authorization"))
+      return false;
+    if (Positive(answer))
+      break;
     Fail(5, answer);
-    return false;
+    state = 3;
+    if (!AskPassword())
+      return false;
   }
   state = 5;
   SetError(0, "");
+  KeepPassword();
   return true;
 }
 

@@ -105,6 +105,11 @@ public:
   int32 timeout = 180;
   // The messages stored in this session, also when a later step failed.
   int32 fetched_count = 0;
+  // The present error has its line in the log already (the server's answer
+  // to a refused login): the scheduler writes no second one.
+  bool error_logged = false;
+  // The password was typed by the user during this session.
+  bool asked_password = false;
   BList messages;
 
 private:
@@ -116,6 +121,9 @@ private:
   bool Receive(String* line, const char* step, bool keep_lf = false);
   void SetError(int32 code, const char* text);
   void Fail(int32 code, const String& reply);
+  // Asks the user for the password; false when none was given.
+  bool AskPassword();
+  void KeepPassword();
   bool Dele(int32 numero);
   bool Fetch(int32 index, int32* count, bool partial);
   // Ends the session after a message could not be stored: closes the

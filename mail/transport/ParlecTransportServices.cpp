@@ -5,6 +5,8 @@
 
 #include "ParlecConnectionsLooper.h"
 #include "ParlecShellServices.h"
+#include "ParlecSmallWindows.h"
+#include "Screen.h"
 
 namespace {
 
@@ -15,6 +17,20 @@ void Note(const std::string& line)
 {
   std::lock_guard<std::mutex> hold(sRecordLock);
   sRecord.push_back(line);
+}
+
+bool AskPassword(const char* account, String* answer)
+{
+  *answer = "";
+  auto* window = new ParlecPasswordWindow(answer);
+  if (window->Lock()) {
+    BRect screen = BScreen().Frame();
+    BRect frame = window->Frame();
+    window->MoveTo((screen.Width() - frame.Width()) * 0.5f, (screen.Height() - frame.Height()) * 0.5f);
+    window->Unlock();
+  }
+  window->Go(account);
+  return answer->Length() > 0;
 }
 
 ParlecTransportServices Defaults()
@@ -34,6 +50,7 @@ ParlecTransportServices Defaults()
     Note(std::string("composer_has ") + (ref != nullptr && ref->name != nullptr ? ref->name : ""));
     return false;
   };
+  services.ask_password = AskPassword;
   return services;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CString.h"
 #include "Entry.h"
 #include "Message.h"
 
@@ -20,6 +21,11 @@ struct ParlecTransportServices {
   // ParlecApp::FindWindowWriter: whether a composer window has this message
   // file open. By default none has.
   std::function<bool(const entry_ref* ref)> composer_has;
+  // Asks the user for the password of an account whose server refused the
+  // one it had, or that has none: the shell's password window, in the
+  // middle of the screen, blocking the calling thread. False (and *answer
+  // empty) when the user gave none.
+  std::function<bool(const char* account, String* answer)> ask_password;
 };
 
 ParlecTransportServices& transport_services();

@@ -34,7 +34,12 @@ TEST_F(SmallWindowsTest, PasswordIsHandedToTheWaitingThread) {
     const char* account;
     const char* typed;
     const char* title;
-  } cases[] = {{"Home", "s3cret", "Password for account -Home-"}, {nullptr, "", "Password"}};
+    uint32 button;
+    const char* answer;
+  } cases[] = {{"Home", "s3cret", "Password for account -Home-", 'vali', "s3cret"},
+               {nullptr, "", "Password", 'vali', ""},
+               // Cancel gives no password, whatever was typed.
+               {"Home", "typed", "Password for account -Home-", 'canc', ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     String answer("left over");
@@ -47,10 +52,10 @@ TEST_F(SmallWindowsTest, PasswordIsHandedToTheWaitingThread) {
       window->field->SetText(c.typed, true);
       EXPECT_TRUE(window->field->PasswordMode());
     }));
-    window->PostMessage('vali');
+    window->PostMessage(c.button);
     asker.join();
     EXPECT_EQ(c.title, title);
-    EXPECT_STREQ(c.typed, answer.Text() != nullptr ? answer.Text() : "");
+    EXPECT_STREQ(c.answer, answer.Text() != nullptr ? answer.Text() : "");
     EXPECT_TRUE(WaitForCondition([&] { return !messenger.IsValid(); }));
   }
 }

@@ -158,17 +158,45 @@ TEST_F(POP3Test, AnEmptyMailboxFetchesNothingAndSaysQuit)
   EXPECT_TRUE(Inbox().empty());
 }
 
-TEST_F(POP3Test, ARefusedLoginIsLoggedWithoutThePassword)
+TEST_F(POP3Test, ARefusedLoginIsLoggedWithoutThePasswordAndAsksForAnother)
 {
   StartDovecot(1);
-  AddAccount("wrong", fDovecot->Port(), 0, "alice", "not-the-Pw7");
+  ParlecMailAccountData* account = AddAccount("wrong", fDovecot->Port(), 0, "alice", "not-the-Pw7");
+  // The user gives up at the prompt: one log line, the server's answer.
   testing::internal::CaptureStdout();
   Outcome outcome = Session("wrong");
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(5, outcome.error);
-  EXPECT_NE(std::string::npos, LogText().find("wrong : -ERR")) << LogText();
+  std::string log = LogText();
+  EXPECT_NE(std::string::npos, log.find("wrong : -ERR")) << log;
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+  EXPECT_EQ((std::vector<std::string>{"wrong"}), PasswordAsks());
   ExpectNoSecret("not-the-Pw7", output);
   EXPECT_TRUE(Inbox().empty());
+  EXPECT_STREQ("not-the-Pw7", account->password.Text());
+
+  // Another wrong one, then the right one: the mail comes, and the account
+  // keeps the password that worked.
+  AnswerPasswords({"still-wrong-Pw8", kPassword});
+  testing::internal::CaptureStdout();
+  outcome = Session("wrong");
+  output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(1, outcome.fetched) << outcome.text;
+  EXPECT_EQ(3u, PasswordAsks().size());
+  log = LogText();
+  EXPECT_EQ(3, std::count(log.begin(), log.end(), '\n')) << log;
+  ExpectNoSecret("still-wrong-Pw8", output);
+  ExpectNoSecret(kPassword, output);
+  EXPECT_STREQ(kPassword, account->password.Text());
+  EXPECT_EQ(1u, Inbox().size());
+
+  // An account without a password asks before it logs in.
+  ParlecMailAccountData* bare = AddAccount("bare", fDovecot->Port(), 0, "alice", "");
+  AnswerPasswords({kPassword});
+  outcome = Session("bare");
+  EXPECT_EQ(0, outcome.error) << outcome.text;
+  EXPECT_EQ(4u, PasswordAsks().size());
+  EXPECT_STREQ(kPassword, bare->password.Text());
 }
 
 TEST_F(POP3Test, LeavesMailOnTheServerForTheDaysAsked)

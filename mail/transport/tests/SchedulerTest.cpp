@@ -362,3 +362,28 @@ TEST_F(SchedulerTest, ACheckFetchesNewMailOnceAndNotifies)
   std::string log = LogText();
   EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
 }
+
+TEST_F(SchedulerTest, ARefusedPasswordGivesOneLogLine)
+{
+  if (!DovecotServer::Available())
+    GTEST_SKIP() << "dovecot is not installed";
+  DovecotServer dovecot;
+  dovecot.AddUser("alice", kPassword);
+  dovecot.AddMessage("alice", "Subject: Waiting\r\n\r\nbody\r\n");
+  ASSERT_TRUE(dovecot.Start());
+  AddAccount("home", dovecot.Port(), 0, "alice", "not-it-Pw1");
+  StartScheduler();
+  looper_connection->PostMessage('chek');
+  WaitIdle();
+  std::string log = LogText();
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+  EXPECT_NE(std::string::npos, log.find("home : -ERR")) << log;
+  EXPECT_EQ((std::vector<std::string>{"home"}), PasswordAsks());
+  EXPECT_TRUE(Files(kIn).empty());
+  // The next check is asked again and given the right password.
+  AnswerPasswords({kPassword});
+  looper_connection->PostMessage('chek');
+  WaitIdle();
+  ASSERT_TRUE(SyncLooper(looper_mail));
+  EXPECT_EQ((std::vector<std::string>{"Waiting"}), Files(kIn));
+}

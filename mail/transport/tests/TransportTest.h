@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ protected:
     dont_call_timer = false;
     reset_transport_services();
     clear_transport_services_record();
+    // The password prompt answers from the test's script: no password
+    // unless the test gave some.
+    transport_services().ask_password = [this](const char* account, String* answer) {
+      std::lock_guard<std::mutex> hold(fPasswordLock);
+      fPasswordAsks.push_back(account != nullptr ? account : "");
+      *answer = "";
+      if (!fPasswordAnswers.empty()) {
+        *answer = fPasswordAnswers.front().c_str();
+        fPasswordAnswers.erase(fPasswordAnswers.begin());
+      }
+      return answer->Length() > 0;
+    };
     if (WantsLoopers()) {
       fFilters = new ParlecFiltersRecorder;
       looper_filtres = fFilters;
@@ -128,6 +141,22 @@ protected:
 
   // Every line the log got.
   static std::string LogText() { return ReadVirtual(kLog); }
+
+  // The answers the password prompt gives in turn, and the accounts it was
+  // asked for.
+  void AnswerPasswords(std::vector<std::string> answers)
+  {
+    std::lock_guard<std::mutex> hold(fPasswordLock);
+    fPasswordAnswers = std::move(answers);
+  }
+  std::vector<std::string> PasswordAsks()
+  {
+    std::lock_guard<std::mutex> hold(fPasswordLock);
+    return fPasswordAsks;
+  }
+  std::mutex fPasswordLock;
+  std::vector<std::string> fPasswordAnswers;
+  std::vector<std::string> fPasswordAsks;
 
   std::string SyslogText() const
   {
