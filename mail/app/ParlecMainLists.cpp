@@ -19,6 +19,7 @@
 #include "ParlecNode.h"
 #include "ParlecFolderRows.h"
 #include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPMessages.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "Application.h"
@@ -977,7 +978,10 @@ void ParlecFolderList::DraggingRequested(QVPoint<int32> point, BMessage* message
 void ParlecFolderList::RollOverItem(int32 index, const BMessage* message)
 {
   bool local = LocalRow(this, index) != nullptr;
-  if (message != nullptr && local && message->what == kParlecDropMessages) {
+  // Messages of an IMAP folder may also go to another folder of the server.
+  const bool imap_target = index >= 0 && dynamic_cast<ParlecStringItemIMAPFolder*>(ItemAt(index)) != nullptr &&
+                           liste_archives != nullptr && liste_archives->type_liste() == 2;
+  if (message != nullptr && (local || imap_target) && message->what == kParlecDropMessages) {
     SetMarkingOffset(0);
     QVListView::RollOverItem(index, message);
   } else if (message != nullptr && local && message->what == kParlecDropFolder) {
@@ -1005,6 +1009,28 @@ bool ParlecFolderList::MessageDropped(BMessage* message, QVPoint<int32>)
 {
   int32 rolled = RollOveredItem();
   bool on_row = rolled >= 0 && rolled < CountItems();
+  // Messages of an IMAP folder are moved and copied on the server, and to
+  // a local folder as whole messages; only local folders take local
+  // messages.
+  if (message != nullptr && message->what == kParlecDropMessages && on_row && liste_archives != nullptr) {
+    auto* imap_target = dynamic_cast<ParlecStringItemIMAPFolder*>(ItemAt(rolled));
+    ParlecStringItemLocalFolderFile* local_target = LocalRow(this, rolled);
+    const bool from_imap = liste_archives->type_liste() == 2;
+    if (from_imap || local_target == nullptr) {
+      RollOverItem(-1, nullptr);
+      bool copy = false;
+      message->FindBool("mod_option", &copy);
+      if (from_imap && imap_target != nullptr) {
+        parlec_imap_drop(liste_archives, imap_target, copy);
+      } else if (from_imap && local_target != nullptr && liste_hierarchique != nullptr) {
+        String path;
+        liste_hierarchique->chemin_inverse(local_target->folder, &path);
+        parlec_imap_messages(liste_archives, copy ? 'coai' : 'fiai', path.Text());
+      }
+      RedrawSelf();
+      return true;
+    }
+  }
   bool taken = false;
   if (message != nullptr && message->what == kParlecDropMessages)
     taken = on_row;
@@ -1097,7 +1123,6 @@ void ParlecFolderList::MessageReceived(BMessage* message)
       // News offline: every news server drops its connection. The news
       // servers come with the news transport; none is connected before.
       return;
-    case 'usng': return;
     case 'clri':
       shown_index = -1;
       boutons_dossier(false);

@@ -6,8 +6,11 @@
 #include "ParlecFolderRows.h"
 #include "ParlecGlobals.h"
 #include "ParlecIMAPList.h"
+#include "ParlecIMAPMessages.h"
 #include "ParlecListOpeners.h"
 #include "ParlecMainLists.h"
+#include "ParlecNewsList.h"
+#include "ParlecNewsGroupList.h"
 #include "ParlecSaisieFilterWindow.h"
 #include "ParlecShellServices.h"
 
@@ -182,6 +185,20 @@ void parlec_install_list_openers()
     auto* row = dynamic_cast<ParlecStringItemIMAPFolder*>(current >= 0 ? folders->FullItemAt(current)
                                                                          : nullptr);
     return row != nullptr && row->account != nullptr ? row->account->imap : nullptr;
+  };
+  parlec_list_openers.imap_messages = parlec_imap_messages;
+  parlec_list_openers.news_group = [](ParlecMultiList* list, std::string* group, std::string* account) {
+    auto* archives = dynamic_cast<ParlecArchivesList*>(list);
+    if (archives == nullptr || archives->liste_dossiers == nullptr)
+      return false;
+    ParlecFolderList* folders = archives->liste_dossiers;
+    const int32 current = folders->FullCurrentSelection();
+    auto* row = dynamic_cast<ParlecStringItemNewsGroup*>(current >= 0 ? folders->FullItemAt(current) : nullptr);
+    if (row == nullptr || row->group == nullptr || row->server == nullptr)
+      return false;
+    *group = row->group->nom.Text();
+    *account = row->server->nom.Text();
+    return true;
   };
   parlec_list_openers.news_folder = [](ParlecMultiList* list) -> void* {
     auto* archives = dynamic_cast<ParlecArchivesList*>(list);

@@ -286,6 +286,15 @@ int64 ParlecMail::get_size() const
   return (int64)size;
 }
 
+int64 ParlecMail::get_listed_size()
+{
+  int8 loaded = 1;
+  int32 server = 0;
+  if (get_content_loaded(&loaded) && loaded == 0 && CacheInt32("ss", &server) && server > 0)
+    return server;
+  return get_size();
+}
+
 void ParlecMail::MakeEmpty() { fParts.MakeEmpty(true); }
 
 // Moving files
@@ -888,7 +897,7 @@ bool ParlecMail::FillRecord(ParlecDataCache* record)
   record->enclosures = compte_enclosures() + compte_addon_enclosures() +
                        compte_mail_enclosures() + compte_forward_enclosures() +
                        compte_redirect_enclosures();
-  int64 size = get_size();
+  int64 size = get_listed_size();
   if (get_enclosures(&text))
     size += ListSize(text);
   if (get_forward_enclosures(&text))

@@ -55,6 +55,9 @@ public:
   // otherwise); its write counts in write_error().
   void flush_cache();
   int64 get_size() const;
+  // The size the message lists show: the server's for a message of which
+  // only the header is here (IMAP), else the file's.
+  int64 get_listed_size();
   void MakeEmpty();
 
   // Moving files. Names taken lead to the next numbered name; a failure no

@@ -146,23 +146,25 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
       for (size_t i = 0; i < batch.size(); i++)
         in_batch[batch[i].number] = i;
     }
-    int32 flags = 0;
-    int64 size = 0;
-    String header;
+    ParlecIMAPSummary summary;
     bool read;
     if (batched) {
       // A message the reply left out is skipped.
       auto found = in_batch.find(n);
-      read = found != in_batch.end() && batch[found->second].has_status && batch[found->second].has_header;
-      if (read) {
-        flags = batch[found->second].flags;
-        size = batch[found->second].size;
-        header = batch[found->second].header;
-      }
+      read = found != in_batch.end();
+      if (read)
+        summary = batch[found->second];
     } else {
       attributes.reset();
-      read = account->imap->get_status(n, &flags, &size) && account->imap->fetch_header(n, &header);
+      std::vector<ParlecIMAPSummary> one;
+      read = account->imap->fetch_summaries(n, n, &one) && one.size() == 1;
+      if (read)
+        summary = one[0];
     }
+    // Without its unique id a message could not be acted on later.
+    read = read && summary.has_status && summary.has_header && summary.uid != 0;
+    const int32 flags = summary.flags;
+    String header = summary.header;
     if (!read) {
       printf("ParlecFoldersListLooper::mise_a_jour_imap_folder : message %ld skipped\n", static_cast<long>(n));
       if (account->imap->Socket() == nullptr || account->imap->Socket()->deconnecte())
@@ -170,11 +172,11 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
       continue;
     }
     header += "\r\n";
-    // One name per message number: the mirror was emptied, so no name is
-    // taken (a single base name would make the message object try its
-    // numbered variants one by one, and give up after a thousand).
+    // One name per message: the mirror was emptied, so no name is taken (a
+    // single base name would make the message object try its numbered
+    // variants one by one, and give up after a thousand).
     char name[32];
-    snprintf(name, sizeof name, "imap_%ld", static_cast<long>(n));
+    snprintf(name, sizeof name, "imap_%lu", static_cast<unsigned long>(summary.uid));
     if (!attributes)
       attributes = std::make_unique<AttributeBatch>();
     {
@@ -191,11 +193,18 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
       mail.set_account(account->nom.Text());
       mail.re_parse(true);
       mail.set_status(status);
+      // The row shows the message as the server has it: its whole size and
+      // the attachments of its body, though only its header is here.
+      mail.set_server_size(static_cast<int32>(std::min<int64>(summary.size, INT32_MAX)));
+      if (summary.attachments >= 0)
+        mail.set_nb_mail_enclosures(summary.attachments);
+      mail.set_number(static_cast<int32>(summary.uid));
       entry_ref ref = mail.GetRef();
       auto* row = new ParlecStringItemArchiveFile(&ref, &mail);
-      row->imap_number = n;
+      // The message is reached on the server by its unique id.
+      row->imap_number = static_cast<int32>(summary.uid);
       if (row->cache != nullptr) {
-        row->cache->number = n;
+        row->cache->number = static_cast<int32>(summary.uid);
         row->cache->fichier = ref.name != nullptr ? ref.name : "";
         loaded.push_back(row->cache);
       }

@@ -2,10 +2,13 @@
 // the reply parser with its literals.
 #include "ParlecIMAP.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -301,15 +304,140 @@ bool ParlecIMAP::ParseFetchStatus(const ParlecIMAPAnswerList* lines, int32* flag
   return found;
 }
 
+namespace {
+
+// One token of a parenthesised FETCH item: a list, a string (quoted, a
+// literal or an atom such as NIL or a number).
+struct Node {
+  bool list = false;
+  std::string text;
+  std::vector<Node> items;
+};
+
+// Reads one token at *at; false at the end or on a close parenthesis.
+bool ReadNode(const std::string& text, size_t* at, Node* node, int depth)
+{
+  while (*at < text.size() && text[*at] == ' ')
+    (*at)++;
+  if (*at >= text.size() || text[*at] == ')')
+    return false;
+  if (text[*at] == '(') {
+    (*at)++;
+    node->list = true;
+    Node item;
+    while (depth < 64 && ReadNode(text, at, &item, depth + 1)) {
+      node->items.push_back(std::move(item));
+      item = Node();
+    }
+    if (*at < text.size() && text[*at] == ')')
+      (*at)++;
+    return true;
+  }
+  if (text[*at] == '"') {
+    (*at)++;
+    while (*at < text.size() && text[*at] != '"') {
+      if (text[*at] == '\\' && *at + 1 < text.size())
+        (*at)++;
+      node->text += text[(*at)++];
+    }
+    if (*at < text.size())
+      (*at)++;
+    return true;
+  }
+  while (*at < text.size() && text[*at] != ' ' && text[*at] != '(' && text[*at] != ')')
+    node->text += text[(*at)++];
+  return true;
+}
+
+bool Same(const std::string& a, const char* b)
+{
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
+// Whether a parameter list ("name" "value" ...) names a file.
+bool NamesFile(const Node& params)
+{
+  if (!params.list)
+    return false;
+  for (size_t i = 0; i + 1 < params.items.size(); i += 2) {
+    const std::string& key = params.items[i].text;
+    if (Same(key, "NAME") || Same(key, "FILENAME") || strncasecmp(key.c_str(), "NAME*", 5) == 0 ||
+        strncasecmp(key.c_str(), "FILENAME*", 9) == 0)
+      return true;
+  }
+  return false;
+}
+
+int32 CountParts(const Node& body, int depth)
+{
+  if (!body.list || body.items.empty() || depth > 64)
+    return 0;
+  if (body.items[0].list) {
+    // A multipart: its parts, up to the subtype; the extensions after it
+    // (the parameters, disposition, language) are no parts.
+    int32 count = 0;
+    for (const Node& part : body.items) {
+      if (!part.list)
+        break;
+      count += CountParts(part, depth + 1);
+    }
+    return count;
+  }
+  if (!Same(body.items[0].text, "TEXT"))
+    return 1;
+  if (body.items.size() > 2 && NamesFile(body.items[2]))
+    return 1;
+  // A disposition (a list of a word and its parameters) naming a file.
+  for (size_t i = 3; i < body.items.size(); i++) {
+    const Node& item = body.items[i];
+    if (item.list && item.items.size() == 2 && !item.items[0].list && NamesFile(item.items[1]))
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32 ParlecIMAP::CountAttachments(const std::string& fetched)
+{
+  size_t at = 0;
+  for (;;) {
+    at = fetched.find("BODYSTRUCTURE", at);
+    if (at == std::string::npos)
+      return -1;
+    // The item's name stands after "(" or a blank, not inside a string.
+    if (at == 0 || fetched[at - 1] == ' ' || fetched[at - 1] == '(')
+      break;
+    at += 13;
+  }
+  at += 13;
+  Node body;
+  if (!ReadNode(fetched, &at, &body, 0) || !body.list)
+    return -1;
+  return CountParts(body, 0);
+}
+
 void ParlecIMAP::ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<ParlecIMAPSummary>* summaries)
 {
   // An untagged "* n FETCH (" line starts a message; the lines after its
-  // literals, up to the next untagged line, continue it.
+  // literals, up to the next untagged line, continue it. Each message's
+  // lines are also joined (a literal standing as an empty string) to read
+  // its UID and BODYSTRUCTURE items.
   std::unordered_map<int64, size_t> listed;
+  std::vector<std::string> joined;
   ParlecIMAPSummary* current = nullptr;
   for (int32 i = 0; i < lines->CountItems(); i++) {
-    if (lines->IsLiteral(i))
+    if (lines->IsLiteral(i)) {
+      if (current != nullptr) {
+        // The literal's "{n}" gives way to an empty string in its place.
+        std::string& whole = joined[static_cast<size_t>(current - summaries->data())];
+        size_t open = whole.rfind('{');
+        if (!whole.empty() && whole.back() == '}' && open != std::string::npos)
+          whole.erase(open);
+        whole += "\"\"";
+      }
       continue;
+    }
     std::string text = lines->Line(i)->Text();
     if (text.rfind("* ", 0) == 0) {
       current = nullptr;
@@ -325,11 +453,15 @@ void ParlecIMAP::ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<P
       } else {
         listed[number] = summaries->size();
         summaries->emplace_back();
+        joined.emplace_back();
         current = &summaries->back();
         current->number = static_cast<int32>(number);
       }
+      joined[static_cast<size_t>(current - summaries->data())] += text.substr(fetch + 7);
     } else if (current == nullptr || text.rfind("1 ", 0) == 0) {
       continue;
+    } else {
+      joined[static_cast<size_t>(current - summaries->data())] += text;
     }
     if (LineStatus(text, &current->flags, &current->size))
       current->has_status = true;
@@ -338,6 +470,18 @@ void ParlecIMAP::ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<P
       HeaderLines(lines->Line(i + 1), &current->header);
       current->has_header = true;
     }
+  }
+  for (size_t k = 0; k < summaries->size(); k++) {
+    const std::string& text = joined[k];
+    for (size_t at = text.find("UID "); at != std::string::npos; at = text.find("UID ", at + 4)) {
+      if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(') {
+        int64 uid = Decimal(text.c_str() + at + 4);
+        if (uid > 0 && uid <= UINT32_MAX)
+          (*summaries)[k].uid = static_cast<uint32>(uid);
+        break;
+      }
+    }
+    (*summaries)[k].attachments = CountAttachments(text);
   }
 }
 
@@ -597,6 +741,16 @@ bool ParlecIMAP::capability()
   if (!attente("1", &lines, false))
     return false;
   lines.PrintToStream();
+  // The extensions that change how messages are moved and expunged.
+  for (int32 i = 0; i < lines.CountItems(); i++) {
+    if (lines.IsLiteral(i) || !StartsWith(lines.Line(i)->Text(), "* CAPABILITY"))
+      continue;
+    std::string words = std::string(" ") + (lines.Line(i)->Text() + 12) + " ";
+    for (char& c : words)
+      c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    has_move = words.find(" MOVE ") != std::string::npos;
+    has_uidplus = words.find(" UIDPLUS ") != std::string::npos;
+  }
   SetError(0, "");
   state = 3;
   return true;
@@ -618,8 +772,13 @@ bool ParlecIMAP::login()
     return false;
   ParlecIMAPAnswerList lines;
   if (!attente("1", &lines, false)) {
-    if (error_code != 20)
-      SetError(2, shown.c_str());
+    // A refusal keeps the server's answer (the tagged line's status and
+    // text), which names no password.
+    if (error_code != 20) {
+      const int32 last = lines.CountItems() - 1;
+      const bool answered = last >= 0 && !lines.IsLiteral(last) && lines.Line(last)->Length() > 0;
+      SetError(2, answered ? lines.Line(last)->Text() : shown.c_str());
+    }
     return false;
   }
   lines.PrintToStream();
@@ -808,8 +967,9 @@ bool ParlecIMAP::fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAP
   summaries->clear();
   if (first < 1 || last < first)
     return false;
-  char line[96];
-  snprintf(line, sizeof line, "1 FETCH %ld:%ld (FLAGS INTERNALDATE RFC822.SIZE RFC822.HEADER)\r\n",
+  char line[128];
+  snprintf(line, sizeof line,
+           "1 FETCH %ld:%ld (UID FLAGS INTERNALDATE RFC822.SIZE BODYSTRUCTURE RFC822.HEADER)\r\n",
            static_cast<long>(first), static_cast<long>(last));
   ParlecIMAPAnswerList lines;
   if (!Send(line, "fetch_summaries()") || !attente("1", &lines, false))
@@ -847,6 +1007,81 @@ bool ParlecIMAP::OnSelected(const char* line, const char* trace)
     return true;
   ParlecIMAPAnswerList lines;
   return Send(line, trace) && attente("1", &lines, false);
+}
+
+bool ParlecIMAP::uid_content(uint32 uid, ParlecMail* mail)
+{
+  if (state != 4 || uid == 0)
+    return false;
+  char line[64];
+  snprintf(line, sizeof line, "1 UID FETCH %lu RFC822\r\n", static_cast<unsigned long>(uid));
+  ParlecIMAPAnswerList lines;
+  const String* literal = nullptr;
+  if (!Send(line, "uid_content()") || !attente("1", &lines, false) ||
+      !FetchedLiteral(&lines, "RFC822", &literal))
+    return false;
+  mail->set_content(literal, true);
+  return true;
+}
+
+std::string ParlecIMAP::UidSet(std::vector<uint32> uids)
+{
+  uids.erase(std::remove(uids.begin(), uids.end(), 0u), uids.end());
+  std::sort(uids.begin(), uids.end());
+  uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+  std::string set;
+  for (size_t i = 0; i < uids.size();) {
+    size_t j = i;
+    while (j + 1 < uids.size() && uids[j + 1] == uids[j] + 1)
+      j++;
+    if (!set.empty())
+      set += ",";
+    set += std::to_string(uids[i]);
+    if (j > i)
+      set += ":" + std::to_string(uids[j]);
+    i = j + 1;
+  }
+  return set;
+}
+
+bool ParlecIMAP::UidCommand(const std::string& arguments, const char* trace)
+{
+  if (state != 4 || selected.Length() == 0)
+    return false;
+  ParlecIMAPAnswerList lines;
+  return Send("1 UID " + arguments + "\r\n", trace) && attente("1", &lines, false);
+}
+
+bool ParlecIMAP::uid_copy(const std::vector<uint32>& uids, const char* mailbox)
+{
+  String quoted(mailbox != nullptr ? mailbox : "");
+  std::string set = UidSet(uids);
+  if (set.empty() || !ajuste_nom_dossier(&quoted))
+    return false;
+  return UidCommand("COPY " + set + " " + quoted.Text(), "uid_copy()");
+}
+
+bool ParlecIMAP::uid_move(const std::vector<uint32>& uids, const char* mailbox)
+{
+  String quoted(mailbox != nullptr ? mailbox : "");
+  std::string set = UidSet(uids);
+  if (set.empty() || !ajuste_nom_dossier(&quoted))
+    return false;
+  if (has_move)
+    return UidCommand("MOVE " + set + " " + quoted.Text(), "uid_move()");
+  return uid_copy(uids, mailbox) && uid_delete(uids);
+}
+
+bool ParlecIMAP::uid_delete(const std::vector<uint32>& uids)
+{
+  std::string set = UidSet(uids);
+  if (set.empty())
+    return false;
+  if (!UidCommand("STORE " + set + " +FLAGS.SILENT (\\Deleted)", "uid_delete()"))
+    return false;
+  if (has_uidplus)
+    return UidCommand("EXPUNGE " + set, "uid_delete()");
+  return expunge();
 }
 
 bool ParlecIMAP::close()

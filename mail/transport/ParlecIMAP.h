@@ -88,6 +88,10 @@ struct ParlecIMAPSummary {
   String header;
   bool has_status = false;
   bool has_header = false;
+  // Its unique id in the mailbox (0 when the reply gave none), and the
+  // attachments its body structure shows (-1 when the reply gave none).
+  uint32 uid = 0;
+  int32 attachments = -1;
 };
 
 class ParlecIMAP {
@@ -138,6 +142,17 @@ public:
   // a message the reply leaves out is not listed. False when the reply
   // could not be read or was refused.
   bool fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAPSummary>* summaries);
+  // By unique id in the selected mailbox, each answering whether the
+  // server did it. The whole message into the message's file:
+  bool uid_content(uint32 uid, ParlecMail* mail);
+  // Copies the messages into another mailbox (its server path).
+  bool uid_copy(const std::vector<uint32>& uids, const char* mailbox);
+  // Moves them: MOVE where the server offers it, else a copy and then a
+  // deletion.
+  bool uid_move(const std::vector<uint32>& uids, const char* mailbox);
+  // Deletes them: marked \Deleted, then expunged (only those with UIDPLUS;
+  // every message marked \Deleted of the mailbox without it).
+  bool uid_delete(const std::vector<uint32>& uids);
   // True at once when no mailbox was ever selected on the connection.
   bool close();
   bool expunge();
@@ -184,6 +199,16 @@ public:
   static void ParseSummaries(const ParlecIMAPAnswerList* lines, std::vector<ParlecIMAPSummary>* summaries);
   // The folders of a LIST or LSUB reply, added to the tree.
   static void ParseListing(const ParlecIMAPAnswerList* lines, ParlecIMAPFoldersList* folders, bool subscribed);
+  // The attachments a BODYSTRUCTURE shows, counted as the message reader
+  // counts a whole message's: every single part that is not text, or text
+  // with a file name; -1 when the text holds no BODYSTRUCTURE.
+  static int32 CountAttachments(const std::string& fetched);
+  // A set of unique ids as a command writes it ("3:5,9"), ascending.
+  static std::string UidSet(std::vector<uint32> uids);
+
+  // What the server said it offers after the login (CAPABILITY).
+  bool has_move = false;
+  bool has_uidplus = false;
 
   String host;
   String login_name;
@@ -206,6 +231,9 @@ private:
   bool Fetch(int32 number, const char* item, ParlecIMAPAnswerList* lines, const char* trace);
   // CLOSE or EXPUNGE: true at once when nothing was ever selected.
   bool OnSelected(const char* line, const char* trace);
+  // A command on a set of unique ids of the selected mailbox that needs
+  // only OK.
+  bool UidCommand(const std::string& arguments, const char* trace);
 
   SocketIPS* socket = nullptr;
   int32 error_code = 0;

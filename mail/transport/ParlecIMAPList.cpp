@@ -18,6 +18,8 @@
 #include "ParlecIMAP.h"
 #include "ParlecIMAPFoldersList.h"
 #include "ParlecIMAPSubscribeWindow.h"
+#include "ParlecLogWindow.h"
+#include "ParlecTransportServices.h"
 #include "ParlecNewsGroupList.h"
 
 ParlecIMAPList* liste_imap = nullptr;
@@ -128,7 +130,41 @@ bool ParlecIMAPListItem::start_connection()
   imap->charge_parametres();
   imap->start_connection();
   imap->capability();
-  return imap->login();
+  // Without a password the user is asked first.
+  bool asked = false;
+  if (imap->etat() == 3 && imap->password.Length() == 0) {
+    String fresh;
+    if (transport_services().ask_password(nom.Text(), &fresh)) {
+      imap->password = fresh;
+      asked = true;
+    }
+  }
+  bool logged = imap->login();
+  // A refused login writes the server's answer to the log once and asks
+  // for another password, tried on the same connection, until the server
+  // takes one or the user gives none.
+  while (!logged) {
+    char text[255];
+    const int32 code = imap->erreur(text);
+    add_log(nom.Text(), text, 0);
+    if (code != 2 || imap->etat() != 3)
+      return false;
+    String fresh;
+    if (!transport_services().ask_password(nom.Text(), &fresh))
+      return false;
+    imap->password = fresh;
+    asked = true;
+    logged = imap->login();
+  }
+  // The password that worked replaces the account's, so the next
+  // connection does not ask again.
+  if (asked && liste_mail_accounts != nullptr) {
+    liste_mail_accounts->Lock();
+    if (ParlecMailAccountData* account = liste_mail_accounts->Find(nom.Text()))
+      account->password = imap->password;
+    liste_mail_accounts->Unlock();
+  }
+  return true;
 }
 
 void ParlecIMAPListItem::stop_connection()
@@ -153,7 +189,12 @@ void ParlecIMAPListItem::charge_subscribed_dossiers(ParlecIMAPFoldersList* tree)
   if (imap != nullptr && imap->etat() == 4) {
     ParlecIMAPFoldersList answer;
     if (imap->lsub(&answer)) {
-      // INBOX stays first; the server's folders follow in its order.
+      // The server's answer is the whole tree: INBOX is there only when it
+      // is subscribed, first then; the other folders follow in the
+      // server's order.
+      const int32 inbox = answer.recherche_full("INBOX");
+      if (inbox < 0 || answer.Folder(inbox)->level != 0)
+        tree->effacer_tout();
       for (int32 i = 0; i < answer.CountItems(); i++) {
         ParlecIMAPFoldersListItem* folder = answer.Folder(i);
         String parent;
@@ -277,7 +318,9 @@ bool ParlecIMAPListItem::creer_dossier(const char* parent, const char* name)
 
 bool ParlecIMAPListItem::supprimer_dossier(const char* path)
 {
-  if (path == nullptr || path[0] == 0 || liste_dossiers->recherche_full(path) < 0)
+  // A folder the server names "" has the path "" and a mirror folder of
+  // its own (never the account folder): it goes as any other.
+  if (path == nullptr || liste_dossiers->recherche_full(path) < 0)
     return false;
   std::string root = parlec_imap_root();
   std::string real = mirror_path(path);

@@ -5,6 +5,7 @@
 #define PARLEC_LIST_OPENERS_H
 
 #include <functional>
+#include <string>
 
 #include "Entry.h"
 #include "SupportDefs.h"
@@ -29,6 +30,10 @@ struct ParlecComposerRequest {
   int32 end = -1;
   int8 mode = 0;
   int32 extra = -1;
+  // A new article written from a newsgroup's list: the group it goes to
+  // and its server's news account.
+  std::string newsgroup;
+  std::string news_account;
 };
 
 struct ParlecListOpeners {
@@ -45,6 +50,12 @@ struct ParlecListOpeners {
   std::function<ParlecIMAP*(ParlecMultiList* list)> imap_session;
   // The folder tree's row of the newsgroup the list shows, or null.
   std::function<void*(ParlecMultiList* list)> news_folder;
+  // The name of the newsgroup the list shows and its news account; false
+  // when the list shows none.
+  std::function<bool(ParlecMultiList* list, std::string* group, std::string* account)> news_group;
+  // Delete ('dmai'), File and Copy ('fiai', 'coai' into a local folder) of
+  // the selected messages of an IMAP folder list, acted on the server.
+  std::function<bool(ParlecMultiList* list, uint32 code, const char* destination)> imap_messages;
 };
 
 extern ParlecListOpeners parlec_list_openers;

@@ -280,7 +280,7 @@ void ParlecMultiListItem::mise_a_jour(ParlecMail* mail, int32 what)
     mail->get_status(&status);
     direction = IsReceivedStatus(status) ? 1 : 0;
   }
-  int64 size = mail->get_size() + mail->get_enclosures_size();
+  int64 size = mail->get_listed_size() + mail->get_enclosures_size();
   String subject = cache->sujet;
   String address = adresse;
   if (what == -1) {

@@ -10,6 +10,7 @@
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecListOpeners.h"
 #include "ParlecMail.h"
 #include "ParlecMultiList.h"
 #include "ParlecMultiListItem.h"
@@ -63,6 +64,18 @@ BMenuItem* FindItem(BMenu* menu, uint32 code)
       return found;
   }
   return nullptr;
+}
+
+// The messages of an IMAP folder are deleted, filed and copied on the
+// server, not as the local files that only mirror their headers: whether
+// the command was one of those (done or not).
+bool ServerCommand(ParlecMultiList* list, uint32 code, const char* destination)
+{
+  if (list->type_liste() != 2 || (code != 'dmai' && code != 'fiai' && code != 'coai'))
+    return false;
+  if (parlec_list_openers.imap_messages)
+    parlec_list_openers.imap_messages(list, code, destination);
+  return true;
 }
 
 }  // namespace
@@ -166,7 +179,7 @@ void ParlecMultiList::BatchCommand(BMessage* message)
       printf("ParlecMultiList::MessageReceived : dossier inconnu\n");
       return;
     }
-    if (ask_confirmation())
+    if (ask_confirmation() && !ServerCommand(this, code, destination.c_str()))
       batch->execute(code, destination.c_str());
     return;
   }
@@ -187,11 +200,12 @@ void ParlecMultiList::BatchCommand(BMessage* message)
         printf("ParlecMultiList::MessageReceived : dossier inconnu\n");
         return;
       }
-      batch->execute(code, folder);
+      if (!ServerCommand(this, code, folder))
+        batch->execute(code, folder);
       return;
     }
     case 'dmai':
-      if (type != 3)
+      if (type != 3 && !ServerCommand(this, code, nullptr))
         batch->execute(code, nullptr);
       return;
     default: batch->execute(code, nullptr); return;

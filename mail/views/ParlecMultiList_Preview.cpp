@@ -179,7 +179,8 @@ bool ParlecMultiList::FetchIMAPBody(ParlecMultiListItem* row, ParlecMail* mail)
       if (fetched.erreur() == B_OK && fetched.get_bfile() != nullptr) {
         fetched.get_bfile()->SetSize(0);
         fetched.get_bfile()->Seek(0, SEEK_SET);
-        loaded = session->get_content(row->number, &fetched) &&
+        // The row's number is the message's unique id in its mailbox.
+        loaded = session->uid_content(static_cast<uint32>(row->number), &fetched) &&
                  ReplaceContent(mail->get_bfile(), fetched.get_bfile());
       }
     }
@@ -229,11 +230,17 @@ void ParlecMultiList::PreviewCurrent(uint32 code)
         void* folder = parlec_list_openers.news_folder ? parlec_list_openers.news_folder(this)
                                                        : nullptr;
         if (folder != nullptr && news_looper != nullptr) {
-          news_looper->target = fenetre_Parlec;
-          BMessage request(kParlecNewsLoadArticle);
-          request.AddPointer("pointer_folder", folder);
-          request.AddRef("refs", ref);
-          news_looper->PostMessage(&request);
+          // One request per article: the preview's timer and a double
+          // click may both ask for the same one.
+          if (!news_fetch_running || !(news_fetching == *ref)) {
+            news_looper->target = fenetre_Parlec;
+            BMessage request(kParlecNewsLoadArticle);
+            request.AddPointer("pointer_folder", folder);
+            request.AddRef("refs", ref);
+            news_looper->PostMessage(&request);
+            news_fetching = *ref;
+            news_fetch_running = true;
+          }
           reload = false;
         } else {
           printf("item_news_folder == NULL\n");
@@ -272,7 +279,17 @@ void ParlecMultiList::ArticleAnswer(BMessage* message)
   index_preview = FullCurrentSelection();
   ParlecMultiListItem* row = CurrentRow();
   entry_ref answered;
-  if (expander == nullptr || message->FindRef("refs", &answered) != B_OK)
+  if (message->FindRef("refs", &answered) != B_OK)
+    return;
+  // The fetch asked for is over: a viewer waiting for it opens on what
+  // came (the whole article, or the header alone after a failure).
+  if (news_fetch_running && answered == news_fetching) {
+    news_fetch_running = false;
+    if (open_when_fetched && parlec_list_openers.start_viewer)
+      parlec_list_openers.start_viewer(answered, this);
+    open_when_fetched = false;
+  }
+  if (expander == nullptr)
     return;
   if (row == nullptr || row->cache == nullptr || row->cache->ref == nullptr ||
       !(answered == *row->cache->ref))
@@ -359,10 +376,15 @@ void ParlecMultiList::MessagePreview(BMessage* message)
     }
     case 'nsel': {
       ParlecMultiListItem* row = CurrentRow();
-      if (row != nullptr && row->cache != nullptr && row->cache->ref != nullptr &&
-          ask_confirmation() && parlec_list_openers.start_viewer)
-        parlec_list_openers.start_viewer(*row->cache->ref, this);
+      if (row == nullptr || row->cache == nullptr || row->cache->ref == nullptr || !ask_confirmation())
+        return;
+      // The article is fetched once: with the preview open the preview's
+      // fetch serves the viewer too, which opens when it is over.
       PreviewCurrent('nclk');
+      if (news_fetch_running && news_fetching == *row->cache->ref)
+        open_when_fetched = true;
+      else if (parlec_list_openers.start_viewer)
+        parlec_list_openers.start_viewer(*row->cache->ref, this);
       return;
     }
     case 'vmai': {

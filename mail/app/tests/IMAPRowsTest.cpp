@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,12 @@
 #include "ParlecIMAP.h"
 #include "ParlecIMAPFoldersList.h"
 #include "ParlecIMAPList.h"
+#include "ParlecIMAPMessages.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecListOpeners.h"
+#include "ParlecMail.h"
+#include "ParlecStandIns.h"
+#include "FolderData.h"
 #include "ParlecMainLists.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecNewsList.h"
@@ -168,7 +175,7 @@ protected:
     fDovecot->AddFolder("alice", "lists");
     fDovecot->AddFolder("alice", "lists/a");
     ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
-    ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"b SUBSCRIBE lists/a"}));
+    ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE lists/a"}));
     ImapAccount("Work", fDovecot->ImapPort());
     tree->init();
     Command('icos', "Work");
@@ -228,7 +235,7 @@ TEST_F(IMAPRowsTest, ServerRowsFoldersAndMenus)
   // The newsgroup menu: the group's mode marked, the account's limit.
   menu = tree->menu_serveur(tree->FullItemAt(2));
   EXPECT_STREQ("Get Next 200 Messages", menu->ItemAt(2)->Label());
-  EXPECT_FALSE(menu->ItemAt(0)->IsEnabled());
+  EXPECT_TRUE(menu->ItemAt(0)->IsEnabled());  // "Unsubscribe Newsgroup…"
   BMenu* synchro = menu->SubmenuAt(4);
   ASSERT_NE(nullptr, synchro);
   EXPECT_FALSE(synchro->ItemAt(0)->IsMarked());
@@ -377,6 +384,171 @@ TEST_F(IMAPRowsTest, FolderCommandsAgainstTheServer)
   Command('icos', "Work");
   std::vector<std::string> rows = Rows();
   EXPECT_EQ(1, static_cast<int>(std::count(rows.begin(), rows.end(), ">INBOX")));
+}
+
+// The server's messages of a maildir folder ("" INBOX), by the text of
+// their Subject lines.
+std::multiset<std::string> ServerSubjects(DovecotServer* dovecot, const std::string& folder)
+{
+  std::multiset<std::string> subjects;
+  std::string dir = dovecot->Maildir("alice") + (folder.empty() ? "" : "/." + folder);
+  for (const char* sub : {"/new", "/cur"}) {
+    if (!fs::is_directory(dir + sub))
+      continue;
+    for (auto& item : fs::directory_iterator(dir + sub)) {
+      std::ifstream in(item.path());
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("Subject: ", 0) == 0) {
+          subjects.insert(line.substr(9, line.find('\r') == std::string::npos ? std::string::npos
+                                                                                : line.find('\r') - 9));
+          break;
+        }
+    }
+  }
+  return subjects;
+}
+
+std::string Message(const std::string& subject, const std::string& extra = "")
+{
+  return "From: Ann <ann@example.org>\r\nTo: alice@example.org\r\nSubject: " + subject +
+         "\r\nMessage-Id: <" + subject + "@example.org>\r\n" + extra + "\r\nthe body of " + subject + "\r\n";
+}
+
+// Delete, File and Copy of IMAP messages and drops between IMAP folders act
+// on the server; local copies are whole messages named by subject and
+// counted once.
+TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  fDovecot = std::make_unique<DovecotServer>();
+  fDovecot->EnableImap();
+  fDovecot->AddUser("alice", kPassword);
+  for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
+    fDovecot->AddFlaggedMessage("alice", "", Message(subject), std::string(subject) == "Two" ? "S" : "");
+  fDovecot->AddFolder("alice", "Archive");
+  ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+  ImapAccount("Work", fDovecot->ImapPort());
+  fs::create_directories(Real("/boot/home/mail/in"));
+  liste_hierarchique = new ParlecHierarchieList;
+  liste_hierarchique->ajouter("in", 0);
+  ParlecArchivesList messages;
+  messages.set_type_liste(2);
+  messages.liste_dossiers = tree.get();
+  tree->liste_archives = &messages;
+  parlec_install_list_openers();
+  tree->init();
+  Command('icos', "Work");
+  ParlecIMAPListItem* entry = liste_imap->Entry(0);
+  ASSERT_TRUE(entry->connected());
+
+  // The rows of INBOX as its load leaves them: header-only mirror files,
+  // each named by its message's unique id.
+  std::vector<std::unique_ptr<ParlecDataCache>> records;
+  auto load = [&] {
+    messages.FullDeselectAll(false);
+    messages.effacer_tout();
+    Command('cise', ">INBOX");
+    int32 exists = 0, recent = 0, unseen = 0;
+    ASSERT_TRUE(entry->imap->select("INBOX", &exists, &recent, &unseen));
+    std::vector<ParlecIMAPSummary> summaries;
+    if (exists > 0)
+      ASSERT_TRUE(entry->imap->fetch_summaries(1, exists, &summaries));
+    BDirectory mirror((std::string(kMirror) + "/Work/INBOX").c_str());
+    for (const ParlecIMAPSummary& summary : summaries) {
+      std::string name = "imap_" + std::to_string(summary.uid);
+      ParlecMail mail(mirror, name.c_str());
+      mail.set_content((summary.header + "\r\n").Text(), 0, 0);
+      mail.set_location(1);
+      mail.set_content_loaded(0);
+      mail.re_parse(true);
+      mail.set_status((summary.flags & 1) != 0 ? 2 : 1);
+      auto* record = new ParlecDataCache;
+      mail.remplit_cache(record);
+      records.emplace_back(record);
+      auto* row = new ParlecMessageRow(record);
+      row->number = static_cast<int32>(summary.uid);
+      messages.QVListView::AddItem(row, -1, false);
+    }
+  };
+  auto select = [&](std::initializer_list<const char*> subjects) {
+    messages.FullDeselectAll(false);
+    for (int32 i = 0; i < messages.FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecMultiListItem*>(messages.FullItemAt(i));
+      for (const char* subject : subjects)
+        if (row->cache->sujet == subject)
+          row->SetSelect(true);
+    }
+  };
+  auto rows = [&] {
+    std::multiset<std::string> out;
+    for (int32 i = 0; i < messages.FullCountItems(); i++)
+      out.insert(dynamic_cast<ParlecMultiListItem*>(messages.FullItemAt(i))->cache->sujet.Text());
+    return out;
+  };
+  load();
+  ASSERT_EQ(5, messages.FullCountItems());
+
+  // Delete, through the list's own command: gone from the server, from the
+  // list and from the mirror; no copy anywhere.
+  select({"One"});
+  BMessage del('dmai');
+  messages.MessageReceived(&del);
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Four", "Five"}), ServerSubjects(fDovecot.get(), ""));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Four", "Five"}), rows());
+  EXPECT_EQ(4u, Mirror().size() - 2);  // INBOX, Archive and the four files
+  EXPECT_TRUE(fs::is_empty(Real("/boot/home/mail/in")));
+
+  // Copy two into "in": whole messages named by subject, the new one
+  // counted unread once, the read one not; the server keeps both.
+  select({"Two", "Three"});
+  EXPECT_TRUE(parlec_imap_messages(&messages, 'coai', "in"));
+  EXPECT_EQ(mail_servers::ReadFile(Real("/boot/home/mail/in/Two")), Message("Two"));
+  EXPECT_EQ(mail_servers::ReadFile(Real("/boot/home/mail/in/Three")), Message("Three"));
+  FolderData* in = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
+  ASSERT_NE(nullptr, in);
+  EXPECT_EQ(1, in->non_lu);
+  {
+    entry_ref ref;
+    ASSERT_EQ(B_OK, get_ref_for_path("/boot/home/mail/in/Two", &ref));
+    ParlecMail copy(&ref);
+    int32 status = 0;
+    copy.get_status(&status);
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(0, copy.get_location());
+  }
+  EXPECT_EQ(4u, ServerSubjects(fDovecot.get(), "").size());
+
+  // File one into "in": here whole, gone from the server and the list.
+  select({"Four"});
+  EXPECT_TRUE(parlec_imap_messages(&messages, 'fiai', "in"));
+  EXPECT_EQ(mail_servers::ReadFile(Real("/boot/home/mail/in/Four")), Message("Four"));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Five"}), ServerSubjects(fDovecot.get(), ""));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Five"}), rows());
+  EXPECT_EQ(2, in->non_lu);
+
+  // Dropped on Archive: moved there on the server; with Option, copied.
+  auto* archive = dynamic_cast<ParlecStringItemIMAPFolder*>(tree->FullItemAt(RowOf(">Archive")));
+  ASSERT_NE(nullptr, archive);
+  Command('cise', ">INBOX");
+  select({"Five"});
+  EXPECT_TRUE(parlec_imap_drop(&messages, archive, false));
+  EXPECT_EQ((std::multiset<std::string>{"Five"}), ServerSubjects(fDovecot.get(), "Archive"));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three"}), ServerSubjects(fDovecot.get(), ""));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three"}), rows());
+  select({"Two"});
+  EXPECT_TRUE(parlec_imap_drop(&messages, archive, true));
+  EXPECT_EQ((std::multiset<std::string>{"Five", "Two"}), ServerSubjects(fDovecot.get(), "Archive"));
+  EXPECT_EQ((std::multiset<std::string>{"Two", "Three"}), ServerSubjects(fDovecot.get(), ""));
+  EXPECT_EQ(3, std::distance(fs::directory_iterator(Real("/boot/home/mail/in")), fs::directory_iterator()));
+
+  messages.FullDeselectAll(false);
+  messages.effacer_tout();
+  tree->liste_archives = nullptr;
+  delete liste_hierarchique;
+  liste_hierarchique = nullptr;
 }
 
 }  // namespace

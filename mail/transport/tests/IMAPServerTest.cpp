@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@
 #include "ParlecIMAPList.h"
 #include "ParlecIMAPSubscribeWindow.h"
 #include "ParlecWrappers.h"
+#include "ScriptedServer.h"
 #include "TransportTest.h"
 
 namespace {
@@ -77,7 +79,8 @@ protected:
     fDovecot->AddFolder("alice", "lists");
     fDovecot->AddFolder("alice", "lists/a");
     ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
-    ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"b SUBSCRIBE Empty", "c SUBSCRIBE lists/a"}));
+    ASSERT_TRUE(fDovecot->Imap("alice", kPassword,
+                               {"a SUBSCRIBE INBOX", "b SUBSCRIBE Empty", "c SUBSCRIBE lists/a"}));
   }
 
   ParlecIMAPListItem* Account(const char* name, const char* password = kPassword)
@@ -170,6 +173,79 @@ TEST_F(IMAPServerTest, FailedLoginLeavesInboxOnly)
   char text[255];
   EXPECT_EQ(2, entry->imap->erreur(text));
   EXPECT_EQ(std::string::npos, std::string(text).find("wrong"));
+  // The server's answer is logged once, and the user was asked.
+  std::string log = LogText();
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+  EXPECT_NE(std::string::npos, log.find("Bad : NO")) << log;
+  EXPECT_EQ(std::string::npos, log.find("wrong")) << log;
+  EXPECT_EQ((std::vector<std::string>{"Bad"}), PasswordAsks());
+}
+
+TEST_F(IMAPServerTest, ARefusedLoginAsksForThePasswordAndKeepsTheOneThatWorked)
+{
+  StartDovecot();
+  ParlecIMAPListItem* entry = Account("Retry", "wrong-Pw1");
+  AnswerPasswords({"still-wrong", kPassword});
+  ASSERT_TRUE(entry->start_connection());
+  EXPECT_TRUE(entry->connected());
+  EXPECT_EQ(2u, PasswordAsks().size());
+  std::string log = LogText();
+  EXPECT_EQ(2, std::count(log.begin(), log.end(), '\n')) << log;
+  EXPECT_EQ(std::string::npos, log.find("wrong")) << log;
+  EXPECT_STREQ(kPassword, get_account("Retry")->password.Text());
+  entry->stop_connection();
+  // The next connection uses it and asks nothing.
+  ASSERT_TRUE(entry->start_connection());
+  EXPECT_EQ(2u, PasswordAsks().size());
+}
+
+// The tree and the mirror follow the server's subscribed folders exactly:
+// no INBOX that LSUB did not list, and a folder named "" goes with its
+// mirror folder when the server drops it.
+TEST_F(IMAPServerTest, TheTreeIsWhatLsubListsAndAnEmptyNameLeavesWithItsMirror)
+{
+  std::atomic<int> round{0};
+  ScriptedServer server(
+      [&](ScriptedConnection& connection) {
+        connection.Send("* OK ready\r\n");
+        std::string line;
+        while (connection.ReadLine(&line)) {
+          std::string reply = "1 OK done\r\n";
+          if (line.rfind("1 LSUB", 0) == 0) {
+            if (round == 0)
+              reply = "* LSUB () \"/\" \"Work\"\r\n* LSUB () \"/\" \"\"\r\n1 OK done\r\n";
+            else if (round == 1)
+              reply = "* LSUB () \"/\" \"Work\"\r\n1 OK done\r\n";
+            else
+              reply = "1 NO not now\r\n";
+          }
+          connection.Send(reply);
+        }
+      },
+      1);
+  ParlecIMAPListItem* entry = Account("Scripted", "pw");
+  get_account("Scripted")->IMAP_port = static_cast<uint16>(server.Port());
+  ASSERT_TRUE(entry->start_connection());
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int32 i = 0; i < entry->liste_dossiers->CountItems(); i++)
+      out.push_back(entry->liste_dossiers->Folder(i)->nom_complet.Text());
+    return out;
+  };
+  const std::string mirror = std::string(kMirror) + "/Scripted";
+  entry->charge_subscribed_dossiers();
+  EXPECT_EQ((std::vector<std::string>{"Work", ""}), names());
+  EXPECT_EQ((std::set<std::string>{"Work", "_"}), Tree(mirror));
+  // "" dropped: its row and its mirror folder both go.
+  round = 1;
+  EXPECT_TRUE(entry->refresh_folders_list());
+  EXPECT_EQ((std::vector<std::string>{"Work"}), names());
+  EXPECT_EQ((std::set<std::string>{"Work"}), Tree(mirror));
+  // A refused LSUB leaves INBOX alone, as without a connection.
+  round = 2;
+  entry->charge_subscribed_dossiers();
+  EXPECT_EQ((std::vector<std::string>{"INBOX"}), names());
+  EXPECT_EQ((std::set<std::string>{"INBOX"}), Tree(mirror));
 }
 
 TEST_F(IMAPServerTest, LoadingGivesStatusesAndOneFilePerMessage)
@@ -213,6 +289,44 @@ TEST_F(IMAPServerTest, LoadingGivesStatusesAndOneFilePerMessage)
   EXPECT_EQ(Message(2), ReadVirtual(std::string(kIn) + "/whole"));
 }
 
+// A row shows the message as the server has it, though only its header
+// is here: the whole size and the attachments of its body.
+TEST_F(IMAPServerTest, RowsShowTheSizeAndAttachmentsTheServerHas)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  const std::string plain = "Subject: plain\r\nMessage-Id: <p@example.org>\r\n\r\n" + std::string(5000, 'x') + "\r\n";
+  const std::string attached =
+      "Subject: attached\r\nMessage-Id: <a@example.org>\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
+      "--b\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n" +
+      std::string(3000, 'A') + "\r\n--b--\r\n";
+  fDovecot = std::make_unique<DovecotServer>();
+  fDovecot->EnableImap();
+  fDovecot->AddUser("alice", kPassword);
+  fDovecot->AddFlaggedMessage("alice", "", plain, "");
+  fDovecot->AddFlaggedMessage("alice", "", attached, "");
+  ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX"}));
+  ParlecIMAPListItem* entry = Account("Work");
+  ASSERT_TRUE(entry->start_connection());
+  entry->charge_subscribed_dossiers();
+  Load(entry, "INBOX");
+  ASSERT_EQ(2, fMessages->CountItems());
+  for (int32 i = 0; i < 2; i++) {
+    ParlecDataCache* record = fMessages->ItemAt(i)->cache;
+    ASSERT_NE(nullptr, record);
+    const bool isPlain = record->sujet == "plain";
+    SCOPED_TRACE(record->sujet.Text());
+    EXPECT_EQ(static_cast<int64>((isPlain ? plain : attached).size()), record->size);
+    EXPECT_EQ(isPlain ? 0 : 1, record->enclosures);
+    // The file holds the header alone.
+    ParlecMail mail(record->ref);
+    EXPECT_LT(mail.get_size(), 200);
+  }
+}
+
 // A folder larger than one run of the loader's attribute writes: every
 // mirror file, read back from the store once the load is over, carries its
 // own message's fields and status.
@@ -227,6 +341,7 @@ TEST_F(IMAPServerTest, EveryLoadedMessageKeepsItsAttributes)
   for (int n = 1; n <= kCount; n++)
     fDovecot->AddFlaggedMessage("alice", "", Message(n), n % 3 == 0 ? "S" : "");
   ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX"}));
   ParlecIMAPListItem* entry = Account("Work");
   ASSERT_TRUE(entry->start_connection());
   entry->charge_subscribed_dossiers();
@@ -316,7 +431,7 @@ TEST_F(IMAPServerTest, SubscriptionWindow)
   };
   settle();
   // Subscribed only: the subscribed folders with their parents.
-  EXPECT_EQ((std::vector<std::string>{"Empty*", "lists", "lists/a*"}), rows());
+  EXPECT_EQ((std::vector<std::string>{"INBOX*", "Empty*", "lists", "lists/a*"}), rows());
   ASSERT_TRUE(window->Lock());
   EXPECT_STREQ("Connected", window->status->Label());
   window->subscribed_only->SetValue(false);

@@ -143,8 +143,9 @@ TEST_F(IMAPTest, RefusalsAndUnsafeNames)
     EXPECT_FALSE(client.login());
     std::string output = testing::internal::GetCapturedStdout();
     char text[255];
+    // The server's answer, which names no password.
     EXPECT_EQ(2, client.erreur(text));
-    EXPECT_STREQ("1 login \"alice\" ****\r\n", text);
+    EXPECT_STREQ("NO [AUTHENTICATIONFAILED] bad", text);
     EXPECT_EQ(3, client.etat());
     EXPECT_EQ(std::string::npos, output.find("p\"w")) << output;
   }
@@ -229,9 +230,13 @@ TEST_F(IMAPTest, FetchSummariesOfARangeInOneCommand)
   const std::string first = "From: a@b\r\n1 OK not the end\r\n* 9 FETCH (FLAGS (\\Deleted))\r\n\r\n";
   const std::string third = "Subject: three\r\n\r\n";
   ScriptedServer server(Imap([&](const std::string& line) -> std::string {
-    if (line == "1 FETCH 1:4 (FLAGS INTERNALDATE RFC822.SIZE RFC822.HEADER)")
-      return "* 3 FETCH (FLAGS (\\Answered) RFC822.SIZE 30 RFC822.HEADER {" + std::to_string(third.size()) +
-             "}\r\n" + third + ")\r\n* 4 EXISTS\r\n* 1 FETCH (RFC822.SIZE 4286 RFC822.HEADER {" +
+    if (line == "1 FETCH 1:4 (UID FLAGS INTERNALDATE RFC822.SIZE BODYSTRUCTURE RFC822.HEADER)")
+      return "* 3 FETCH (UID 17 FLAGS (\\Answered) RFC822.SIZE 30 BODYSTRUCTURE (\"TEXT\" \"PLAIN\" "
+             "(\"CHARSET\" \"us-ascii\") NIL NIL \"7BIT\" 4 1 NIL NIL NIL NIL) RFC822.HEADER {" +
+             std::to_string(third.size()) + "}\r\n" + third + ")\r\n* 4 EXISTS\r\n" +
+             "* 1 FETCH (UID 9 RFC822.SIZE 4286 BODYSTRUCTURE ((\"TEXT\" \"PLAIN\" NIL NIL NIL \"7BIT\" 2 1 "
+             "NIL NIL NIL NIL)(\"APPLICATION\" \"PDF\" (\"NAME\" {5}\r\na.pdf) NIL NIL \"BASE64\" 40 NIL "
+             "(\"ATTACHMENT\" (\"FILENAME\" \"a.pdf\")) NIL NIL) \"MIXED\") RFC822.HEADER {" +
              std::to_string(first.size()) + "}\r\n" + first + " FLAGS (\\Seen \\Answered))\r\n" +
              "* 2 FETCH (FLAGS (\\Draft) RFC822.SIZE 1)\r\n1 OK done\r\n";
     if (line.rfind("1 FETCH 5:", 0) == 0)
@@ -256,6 +261,14 @@ TEST_F(IMAPTest, FetchSummariesOfARangeInOneCommand)
   EXPECT_EQ(16, summaries[2].flags);
   EXPECT_TRUE(summaries[2].has_status);
   EXPECT_FALSE(summaries[2].has_header);
+  // The unique ids, and the attachments of the body structures (a name
+  // given as a literal included); none given, none known.
+  EXPECT_EQ(17u, summaries[0].uid);
+  EXPECT_EQ(9u, summaries[1].uid);
+  EXPECT_EQ(0u, summaries[2].uid);
+  EXPECT_EQ(0, summaries[0].attachments);
+  EXPECT_EQ(1, summaries[1].attachments);
+  EXPECT_EQ(-1, summaries[2].attachments);
 
   EXPECT_FALSE(client.fetch_summaries(5, 9, &summaries));
   EXPECT_TRUE(summaries.empty());
@@ -393,3 +406,73 @@ TEST(IMAPFoldersList, ParentsDuplicatesOrderAndPaths)
 }
 
 }  // namespace
+
+TEST(IMAPStructure, AttachmentsAreCountedAsTheMessageReaderCountsThem)
+{
+  const struct {
+    const char* fetched;
+    int32 attachments;
+  } cases[] = {
+      {"(FLAGS ())", -1},
+      {"(BODYSTRUCTURE (\"TEXT\" \"PLAIN\" (\"CHARSET\" \"utf-8\") NIL NIL \"8BIT\" 10 1 NIL NIL NIL))", 0},
+      // Alternatives of one text are no attachment.
+      {"(BODYSTRUCTURE ((\"TEXT\" \"PLAIN\" NIL NIL NIL \"7BIT\" 1 1)(\"TEXT\" \"HTML\" NIL NIL NIL \"7BIT\" 1 1) "
+       "\"ALTERNATIVE\"))",
+       0},
+      // A picture inside, a text with a file name, and a forwarded message.
+      {"(BODYSTRUCTURE ((\"TEXT\" \"PLAIN\" NIL NIL NIL \"7BIT\" 1 1)(\"IMAGE\" \"PNG\" NIL NIL NIL \"BASE64\" 9) "
+       "(\"TEXT\" \"PLAIN\" (\"NAME\" \"notes.txt\") NIL NIL \"7BIT\" 3 1)(\"MESSAGE\" \"RFC822\" NIL NIL NIL "
+       "\"7BIT\" 40 (NIL \"s\" NIL NIL NIL NIL NIL NIL NIL NIL) (\"TEXT\" \"PLAIN\" NIL NIL NIL \"7BIT\" 1 1) 3) "
+       "\"MIXED\" (\"BOUNDARY\" \"b\") NIL NIL NIL))",
+       3},
+      // A text made an attachment by its disposition's file name alone.
+      {"(UID 4 BODYSTRUCTURE (\"TEXT\" \"PLAIN\" NIL NIL NIL \"7BIT\" 5 1 NIL (\"ATTACHMENT\" (\"FILENAME\" \"x.txt\")) "
+       "NIL NIL))",
+       1},
+      // A subject that says BODYSTRUCTURE is not the item.
+      {"(ENVELOPE (NIL \"BODYSTRUCTURE (x\") BODYSTRUCTURE (\"IMAGE\" \"GIF\" NIL NIL NIL \"BASE64\" 3))", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.attachments, ParlecIMAP::CountAttachments(c.fetched)) << c.fetched;
+  EXPECT_EQ("3:5,9", ParlecIMAP::UidSet({9, 4, 3, 5, 4, 0}));
+  EXPECT_EQ("", ParlecIMAP::UidSet({0}));
+}
+
+// Moving and deleting by unique id: MOVE and UID EXPUNGE where the server
+// offers them, else a copy, the \\Deleted flag and EXPUNGE.
+TEST_F(IMAPTest, MovesAndDeletionsUseWhatTheServerOffers)
+{
+  for (bool extensions : {false, true}) {
+    SCOPED_TRACE(extensions);
+    ScriptedServer server(Imap([extensions](const std::string& line) -> std::string {
+      if (line == "1 CAPABILITY")
+        return std::string("* CAPABILITY IMAP4rev1") + (extensions ? " MOVE UIDPLUS" : "") + "\r\n1 OK done\r\n";
+      if (line.rfind("1 SELECT", 0) == 0)
+        return "* 3 EXISTS\r\n1 OK [READ-WRITE] done\r\n";
+      return "";
+    }));
+    ParlecIMAP client("acct");
+    Open(&client, server.Port());
+    EXPECT_EQ(extensions, client.has_move);
+    EXPECT_EQ(extensions, client.has_uidplus);
+    // Nothing selected: nothing goes out.
+    EXPECT_FALSE(client.uid_delete({4}));
+    int32 exists = 0, recent = 0, unseen = 0;
+    ASSERT_TRUE(client.select("INBOX", &exists, &recent, &unseen));
+    size_t before = server.Received().size();
+    EXPECT_TRUE(client.uid_move({7, 5, 6}, "Archive \"old\""));
+    EXPECT_TRUE(client.uid_copy({9}, "Archive"));
+    EXPECT_TRUE(client.uid_delete({4}));
+    EXPECT_FALSE(client.uid_copy({}, "Archive"));
+    const std::vector<std::string> received = server.Received();
+    std::vector<std::string> sent(received.begin() + static_cast<long>(before), received.end());
+    std::vector<std::string> wanted;
+    if (extensions)
+      wanted = {"1 UID MOVE 5:7 \"Archive \\\"old\\\"\"", "1 UID COPY 9 \"Archive\"",
+                "1 UID STORE 4 +FLAGS.SILENT (\\Deleted)", "1 UID EXPUNGE 4"};
+    else
+      wanted = {"1 UID COPY 5:7 \"Archive \\\"old\\\"\"", "1 UID STORE 5:7 +FLAGS.SILENT (\\Deleted)",
+                "1 expunge", "1 UID COPY 9 \"Archive\"", "1 UID STORE 4 +FLAGS.SILENT (\\Deleted)", "1 expunge"};
+    EXPECT_EQ(wanted, sent);
+  }
+}

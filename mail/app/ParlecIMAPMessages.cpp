@@ -1,0 +1,235 @@
+// The commands on the messages of an IMAP folder act on the server: Delete
+// marks them \Deleted and expunges them, File and Copy to a local folder
+// bring each whole message into that folder (named by its subject, as
+// fetched mail is) and File then deletes them on the server, and a drop on
+// another IMAP folder of the same account copies or moves them there on the
+// server. The mirror follows: the rows and header-only files of the
+// messages that left the folder go. Nothing is copied locally that the user
+// did not ask for. Every step runs in the calling window's thread and waits
+// for the server, as the folder commands do; a refusal writes the server's
+// answer to the log and changes nothing more.
+#include "ParlecIMAPMessages.h"
+
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "ParlecArchive.h"
+#include "ParlecDataCache.h"
+#include "ParlecFolderRows.h"
+#include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
+#include "ParlecIMAP.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecLogWindow.h"
+#include "ParlecMail.h"
+#include "ParlecMainLists.h"
+#include "ParlecMultiListItem.h"
+#include "ParlecFolderViews.h"
+#include "ParlecWindow.h"
+
+namespace {
+
+struct Selected {
+  uint32 uid;
+  entry_ref ref;
+  int32 status;
+};
+
+// The IMAP folder row the list shows, or null.
+ParlecStringItemIMAPFolder* ShownFolder(ParlecArchivesList* list)
+{
+  if (list == nullptr || list->liste_dossiers == nullptr)
+    return nullptr;
+  ParlecFolderList* folders = list->liste_dossiers;
+  const int32 current = folders->FullCurrentSelection();
+  return dynamic_cast<ParlecStringItemIMAPFolder*>(current >= 0 ? folders->FullItemAt(current) : nullptr);
+}
+
+// The selected rows (the current one when none is selected) with their
+// unique ids.
+std::vector<Selected> SelectedMessages(ParlecArchivesList* list)
+{
+  std::vector<Selected> out;
+  const int32 current = list->FullCurrentSelection();
+  for (int32 i = 0; i < list->FullCountItems(); i++) {
+    auto* row = dynamic_cast<ParlecMultiListItem*>(list->FullItemAt(i));
+    if (row == nullptr || (!row->IsSelected() && i != current) || row->cache == nullptr ||
+        row->cache->ref == nullptr || row->number <= 0)
+      continue;
+    out.push_back({static_cast<uint32>(row->number), *row->cache->ref, row->cache->status});
+  }
+  return out;
+}
+
+void LogError(ParlecIMAPListItem* account, const char* what)
+{
+  char text[255] = "";
+  if (account->imap != nullptr)
+    account->imap->erreur(text);
+  std::string line = std::string(what) + (text[0] != 0 ? std::string(" : ") + text : "");
+  add_log(account->nom.Text(), line.c_str(), 0);
+}
+
+// The folder shown must be the mailbox selected on the account's session:
+// the loader selected it, but a folder command may have selected another.
+bool SelectShown(ParlecIMAPListItem* account, ParlecIMAPFoldersListItem* folder, String* server_name)
+{
+  account->liste_dossiers->chemin_inverse_serveur(folder, server_name, true);
+  if (!account->connected()) {
+    add_log(account->nom.Text(), "not connected to the IMAP server", 0);
+    return false;
+  }
+  if (account->imap->selected == server_name->Text())
+    return true;
+  int32 exists = 0, recent = 0, unseen = 0;
+  if (!account->imap->select(server_name->Text(), &exists, &recent, &unseen)) {
+    LogError(account, "cannot open the IMAP folder");
+    return false;
+  }
+  return true;
+}
+
+// The messages left the folder on the server: their rows and mirror files
+// go.
+void RemoveFromMirror(ParlecArchivesList* list, const std::vector<Selected>& gone)
+{
+  for (const Selected& message : gone) {
+    list->mise_a_jour(&message.ref, -1);
+    BEntry(&message.ref).Remove();
+  }
+  list->affiche_nb_items();
+  list->RedrawSelf();
+}
+
+// The whole message into a new file of a local folder, named by its
+// subject; the folder's counts and windows follow.
+bool CopyToLocal(ParlecIMAPListItem* account, const Selected& message, const char* destination,
+                 BMessage* notice)
+{
+  BDirectory mail = dossier_files.InitCheck() == B_OK ? dossier_files : BDirectory("/boot/home/mail");
+  BDirectory target(&mail, destination);
+  if (target.InitCheck() != B_OK)
+    return false;
+  String subject;
+  {
+    ParlecMail mirror(&message.ref);
+    mirror.get_subject(&subject);
+  }
+  entry_ref copied;
+  {
+    ParlecMail copy(target, subject.Length() > 0 ? subject.Text() : "imap message");
+    if (copy.erreur() != B_OK)
+      return false;
+    if (!account->imap->uid_content(message.uid, &copy)) {
+      copy.get_bfile()->SetSize(0);
+      entry_ref failed = copy.GetRef();
+      BEntry(&failed).Remove();
+      return false;
+    }
+    copy.re_parse(true);
+    copy.set_location(0);
+    copy.set_content_loaded(1);
+    copy.set_account(account->nom.Text());
+    copy.set_status(message.status > 0 ? message.status : 1);
+    copied = copy.GetRef();
+  }
+  update_dossier(&copied, message.status == 1 ? 1 : 0, true);
+  notice->AddRef("refs", &copied);
+  notice->AddInt32("etat", 1);
+  return true;
+}
+
+}  // namespace
+
+bool parlec_imap_messages(ParlecMultiList* shown, uint32 code, const char* destination)
+{
+  auto* list = dynamic_cast<ParlecArchivesList*>(shown);
+  ParlecStringItemIMAPFolder* row = ShownFolder(list);
+  if (row == nullptr || row->account == nullptr || row->folder == nullptr)
+    return false;
+  if (code != 'dmai' && code != 'fiai' && code != 'coai')
+    return false;
+  ParlecIMAPListItem* account = row->account;
+  std::vector<Selected> messages = SelectedMessages(list);
+  if (messages.empty())
+    return true;
+  String server_name;
+  if (!SelectShown(account, row->folder, &server_name))
+    return true;
+  std::vector<uint32> uids;
+  for (const Selected& message : messages)
+    uids.push_back(message.uid);
+
+  ParlecBusyCursor busy;
+  if (code == 'dmai') {
+    if (!account->imap->uid_delete(uids)) {
+      LogError(account, "cannot delete the messages on the IMAP server");
+      return true;
+    }
+    RemoveFromMirror(list, messages);
+    return true;
+  }
+
+  // File and Copy into a local folder of the tree.
+  if (destination == nullptr || liste_hierarchique == nullptr ||
+      liste_hierarchique->recherche_full(destination) < 0)
+    return true;
+  BMessage notice('marc');
+  std::vector<Selected> copied;
+  for (const Selected& message : messages) {
+    if (CopyToLocal(account, message, destination, &notice))
+      copied.push_back(message);
+    else
+      LogError(account, "cannot copy a message from the IMAP server");
+  }
+  if (!notice.IsEmpty() && maj_fenetre_mail_rapport)
+    maj_fenetre_mail_rapport(&notice);
+  if (code == 'fiai' && !copied.empty()) {
+    uids.clear();
+    for (const Selected& message : copied)
+      uids.push_back(message.uid);
+    if (account->imap->uid_delete(uids))
+      RemoveFromMirror(list, copied);
+    else
+      LogError(account, "cannot delete the messages on the IMAP server");
+  }
+  return true;
+}
+
+bool parlec_imap_drop(ParlecArchivesList* list, ParlecStringItemIMAPFolder* target, bool copy)
+{
+  ParlecStringItemIMAPFolder* source = ShownFolder(list);
+  if (source == nullptr || target == nullptr || source->account == nullptr || target->folder == nullptr)
+    return false;
+  // Only between folders of one account: the server copies itself.
+  if (source->account != target->account || source->folder == target->folder)
+    return true;
+  ParlecIMAPListItem* account = source->account;
+  std::vector<Selected> messages = SelectedMessages(list);
+  if (messages.empty())
+    return true;
+  String server_name;
+  if (!SelectShown(account, source->folder, &server_name))
+    return true;
+  String target_name;
+  account->liste_dossiers->chemin_inverse_serveur(target->folder, &target_name, true);
+  std::vector<uint32> uids;
+  for (const Selected& message : messages)
+    uids.push_back(message.uid);
+  ParlecBusyCursor busy;
+  if (copy) {
+    if (!account->imap->uid_copy(uids, target_name.Text()))
+      LogError(account, "cannot copy the messages on the IMAP server");
+    return true;
+  }
+  if (!account->imap->uid_move(uids, target_name.Text())) {
+    LogError(account, "cannot move the messages on the IMAP server");
+    return true;
+  }
+  RemoveFromMirror(list, messages);
+  return true;
+}
