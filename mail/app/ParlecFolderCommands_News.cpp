@@ -11,6 +11,9 @@
 #include "ParlecMultiListItem.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecNewsList.h"
+#include "QVAlert.h"
+#include "QVLocale.h"
+#include "QVWindow.h"
 
 void ParlecFolderList::remplit_news(ParlecStringItemNewsServer* server)
 {
@@ -49,7 +52,8 @@ void RemoveGroupRows(ParlecFolderList* tree, ParlecStringItemNewsServer* server)
 bool ParlecFolderList::news_command(BMessage* message)
 {
   uint32 code = message->what;
-  if (code != 'sung' && code != 'upnl' && code != 'seng' && code != 'isng' && code != 'inng' && code != 'song')
+  if (code != 'sung' && code != 'upnl' && code != 'seng' && code != 'isng' && code != 'inng' && code != 'song' &&
+      code != 'usng')
     return false;
   int32 selection = CurrentSelection();
   QVListItem* selected = ItemAt(selection);
@@ -118,6 +122,38 @@ bool ParlecFolderList::news_command(BMessage* message)
         liste_archives->FullDeselectAll(false);
         liste_archives->effacer_tout();
       }
+      return true;
+    }
+    case 'usng': {
+      // The group leaves the server's rows after the question; its folder
+      // and articles stay, so a later subscription finds them as they were.
+      if (group_row == nullptr || group_row->group == nullptr || group_row->server == nullptr)
+        return true;
+      char question[512];
+      std::snprintf(question, sizeof question, "%s %s ?",
+                    qv_locale_string(9210, "Unsubscribe from the newsgroup"), group_row->group->nom.Text());
+      if ((new QVAlert(question, qv_locale_string(4, "No"), qv_locale_string(3, "Yes"), nullptr, nullptr,
+                       dynamic_cast<QVWindow*>(Window())))
+              ->Go() != 1)
+        return true;
+      group_row->group->subscribed = 0;
+      if (liste_archives != nullptr) {
+        liste_archives->FullDeselectAll(false);
+        liste_archives->effacer_tout();
+      }
+      ParlecNewsListItem* server = group_row->server;
+      FullDeselectAll(false);
+      for (int32 i = 0; i < FullCountItems(); i++) {
+        auto* row = dynamic_cast<ParlecStringItemNewsServer*>(FullItemAt(i));
+        if (row == nullptr || row->server != server)
+          continue;
+        RemoveGroupRows(this, row);
+        remplit_news(row);
+        break;
+      }
+      RedrawSelf();
+      if (liste_news_cache != nullptr)
+        liste_news_cache->sauve_liste();
       return true;
     }
     case 'song': {

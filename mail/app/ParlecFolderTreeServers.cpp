@@ -239,9 +239,7 @@ BPopUpMenu* ParlecFolderList::menu_news_folder()
 {
   if (fMenuNewsFolder == nullptr) {
     auto* menu = new ParlecPopUpMenu(qv_locale_string(9200, "popup_news_folder"));
-    auto* unsubscribe = new BMenuItem(qv_locale_string(9201, "Unsubscribe Newsgroup\xE2\x80\xA6"), new BMessage('usng'));
-    unsubscribe->SetEnabled(false);
-    menu->AddItem(unsubscribe);
+    menu->AddItem(new BMenuItem(qv_locale_string(9201, "Unsubscribe Newsgroup\xE2\x80\xA6"), new BMessage('usng')));
     menu->AddItem(new BMenuItem(qv_locale_string(9202, "Refresh Message list\xE2\x80\xA6"), new BMessage('rfng')));
     menu->AddItem(new BMenuItem(qv_locale_string(9203, "Get Next xxx Messages"), new BMessage('gxng')));
     menu->AddItem(new BMenuItem(qv_locale_string(9204, "Info\xE2\x80\xA6"), new BMessage('inng')));

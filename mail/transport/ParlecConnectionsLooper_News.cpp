@@ -123,7 +123,10 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
       if (current > highest)
         highest = current;
       String name = Bare(id);
-      if (group->options_synchro == 1 && session->is_xover_supported()) {
+      // An article already in the folder (fetched by a run that ended
+      // before its group was saved) is not made a second time.
+      if (parlec_news_article_known(folder, name.Text())) {
+      } else if (group->options_synchro == 1 && session->is_xover_supported()) {
         ParlecMailHeader header;
         if (session->xover(current, &header)) {
           ParlecMail mail(folder, name.Text());
@@ -188,22 +191,27 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
   }
 
   // Duplicates: the same article number twice keeps the first record.
-  BAutolock lock(group->Locker());
-  group->trier_nb();
-  for (int32 i = 1; i < group->CountItems();) {
-    ParlecDataCache* previous = group->Record(i - 1);
-    ParlecDataCache* record = group->Record(i);
-    if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
-        BEntry(record->ref).Remove() == B_OK) {
-      group->supprimer(record);
-      delete record;
-      continue;
+  {
+    BAutolock lock(group->Locker());
+    group->trier_nb();
+    for (int32 i = 1; i < group->CountItems();) {
+      ParlecDataCache* previous = group->Record(i - 1);
+      ParlecDataCache* record = group->Record(i);
+      if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
+          BEntry(record->ref).Remove() == B_OK) {
+        group->supprimer(record);
+        delete record;
+        continue;
+      }
+      i++;
     }
-    i++;
   }
   status_account_nntp("");
   status_nntp("idle");
   reset_status_nntp(0);
+  // The group's new highest article goes to disk with its articles.
+  if (liste_news_cache != nullptr)
+    liste_news_cache->sauve_liste();
 }
 
 }  // namespace

@@ -224,7 +224,9 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   for (int32 i = 0; i < records.CountItems(); i++) {
     ParlecMailHeader* header = records.Record(i);
     String name = Bare(header->message_id.Text());
-    {
+    // An article whose file is here already (a load cut short before its
+    // group was saved) is not made a second time.
+    if (!parlec_news_article_known(folder, name.Text())) {
       ParlecMail mail(folder, name.Text());
       mail.set_header(group->nom.Text(), header);
       mail.set_location(2);
@@ -247,7 +249,8 @@ void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 want
   int32 highest = group->article_max;
   for (;;) {
     String text;
-    if (session->head(&text, id.Text()) && text.Length() > 0) {
+    if (!parlec_news_article_known(folder, Bare(id.Text()).Text()) && session->head(&text, id.Text()) &&
+        text.Length() > 0) {
       text += "\r\n";
       ParlecMail mail(folder, Bare(id.Text()).Text());
       mail.set_content(text.Text(), 0, 0);
@@ -417,6 +420,10 @@ void NewsLoad::Finish(bool control)
     DeleteRows(rows);
   }
   rows = nullptr;
+  // The group's new highest article goes to disk with the headers, so that
+  // a run that ends without a quit does not fetch them again.
+  if (liste_news_cache != nullptr)
+    liste_news_cache->sauve_liste();
   if (list->Lock()) {
     if (list->CountItems() == 0)
       list->RedrawSelf();

@@ -15,6 +15,7 @@
 #include "ParlecGroupeStatus.h"
 #include "ParlecMail.h"
 #include "ParlecMailHeader.h"
+#include "ParlecMailLooper.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecTempFiles.h"
 #include "QVAlert.h"
@@ -647,14 +648,31 @@ bool ParlecNNTP::post(BList* refs)
       // The writer's wire copy has its dots stuffed already.
       mail.creer_MIME(&file, true);
       posted = post(&file, false);
-      if (posted)
-        mail.set_status(4);
     }
     BEntry(path.c_str()).Remove();
     if (!posted)
       return false;
+    parlec_news_article_posted(ref);
   }
   return true;
+}
+
+void parlec_news_article_posted(const entry_ref* ref)
+{
+  {
+    ParlecMail mail(ref);
+    if (mail.erreur() != B_OK)
+      return;
+    mail.set_status(4);
+  }
+  if (looper_filtres == nullptr)
+    return;
+  BMessage outgoing(kParlecMailReceived);
+  outgoing.AddRef("ref", ref);
+  outgoing.AddInt32("affiche", 1);
+  outgoing.AddInt32("manual", 0);
+  outgoing.AddBool("outgoing_mail", true);
+  looper_filtres->PostMessage(&outgoing);
 }
 
 bool ParlecNNTP::post(BFile* file, bool stuff_dots)

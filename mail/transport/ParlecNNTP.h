@@ -24,6 +24,7 @@
 class BFile;
 class ParlecGroupeNNTPStatus;
 class ParlecMail;
+struct entry_ref;
 class ParlecMailHeader;
 class ParlecNewsGroupList;
 class SocketIPS;
@@ -161,5 +162,10 @@ private:
 
   std::recursive_mutex fLock;
 };
+
+// An article the server took: its status becomes 4 (sent) and it goes to
+// the filters as sent mail does, which file it out of "out" ("Sent Mail" or
+// "Deleted Mail", as the preferences say).
+void parlec_news_article_posted(const entry_ref* ref);
 
 #endif

@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "OS.h"
 #include "ParlecGlobals.h"
+#include "ParlecMail.h"
 
 const char* const kParlecNewsSummarySignature = "PARLEC2.1F1-M";
 
@@ -62,6 +63,14 @@ bool parlec_news_plain_leaf(const char* name)
 {
   return name != nullptr && name[0] != 0 && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
          strcmp(name, "..") != 0 && strlen(name) <= 255;
+}
+
+bool parlec_news_article_known(const BDirectory& folder, const char* id)
+{
+  if (id == nullptr || id[0] == 0 || folder.InitCheck() != B_OK)
+    return false;
+  BEntry entry(&folder, ParlecMail::candidate_name(id, 1).Text());
+  return entry.InitCheck() == B_OK && entry.Exists();
 }
 
 bool parlec_news_group_folder(const char* server, const char* group, BDirectory* folder, bool create)

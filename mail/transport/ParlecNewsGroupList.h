@@ -31,6 +31,10 @@ const int32 kParlecNewsColumns = 10;
 String parlec_news_safe_name(const char* name);
 // Whether a name read from a file is a plain file name of its folder.
 bool parlec_news_plain_leaf(const char* name);
+// Whether the group's folder holds the file of the article whose bare
+// Message-ID (without its angle brackets) is `id`: one file per article,
+// however often its headers come.
+bool parlec_news_article_known(const BDirectory& folder, const char* id);
 
 class ParlecNewsGroupListItem : public ParlecLeveledListItem, public ParlecCacheList {
 public:

@@ -192,6 +192,12 @@ public:
   // its target (the main window at construction) and ends itself when the
   // list goes.
   ParlecNewsLooper* news_looper = nullptr;
+  // The article the news looper is fetching for this list (until its
+  // answer), so that it is asked for once, and whether a viewer waits for
+  // it (a double click while its body was not here).
+  entry_ref news_fetching;
+  bool news_fetch_running = false;
+  bool open_when_fetched = false;
   BPopUpMenu* popup_header_format = nullptr;
 
   // The height and baseline of a row in the list font, measured by the

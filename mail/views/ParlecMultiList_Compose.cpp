@@ -148,6 +148,9 @@ void ParlecMultiList::MessageCompose(BMessage* message)
       request.type = kind == 3 ? 1 : 0;
     else
       request.type = type == 3 ? 1 : 0;
+    // Written from a newsgroup: to that group, through its account.
+    if (type == 3 && request.type == 1 && parlec_list_openers.news_group)
+      parlec_list_openers.news_group(this, &request.newsgroup, &request.news_account);
     OpenWriter(request);
     return;
   }

@@ -372,7 +372,7 @@ namespace {
 // status becomes 4 (sent) only when the server took it. The article's wire
 // text goes through a file of the user's private temporary folder, made
 // for this post alone and removed on every path.
-void PostArticle(const entry_ref& file)
+void PostArticle(const entry_ref& file, bool also_mail)
 {
   ParlecMail mail(&file);
   if (mail.erreur() != B_OK)
@@ -400,7 +400,11 @@ void PostArticle(const entry_ref& file)
     nntp.logout();
   }
   if (posted) {
-    mail.set_status(4);
+    // Also mail: it leaves "out" once sent as mail.
+    if (also_mail)
+      mail.set_status(4);
+    else
+      parlec_news_article_posted(&file);
     return;
   }
   std::string line = std::string("The article \"") + file.name + "\" was not posted to the news server of \"" +
@@ -419,7 +423,7 @@ bool ParlecWriter_Window::envoi_message(bool now)
     return false;
   const entry_ref saved = *message_ref;
   if (has_news && now)
-    PostArticle(saved);
+    PostArticle(saved, has_mail);
   if (has_mail && now) {
     BMessage send('send');
     send.AddRef("ref", &saved);

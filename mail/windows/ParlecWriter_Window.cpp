@@ -770,6 +770,16 @@ void install_writer_window()
     }
     if (request.stationery != nullptr)
       return new ParlecWriter_Window(kind, *request.stationery);
-    return new ParlecWriter_Window(kind, false);
+    auto* writer = new ParlecWriter_Window(kind, false);
+    // A new article from a newsgroup's list goes to that group.
+    if (!request.newsgroup.empty() && writer->Lock()) {
+      if (writer->newsgroups_field != nullptr)
+        writer->newsgroups_field->SetText(request.newsgroup.c_str(), false);
+      if (writer->news_account_cycle != nullptr && !request.news_account.empty() &&
+          writer->news_account_cycle->SetCurrentSelection(request.news_account.c_str()))
+        writer->select_account();
+      writer->Unlock();
+    }
+    return writer;
   };
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlertScript.h"
 #include "ParlecAccounts.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFoldersListLooper.h"
@@ -37,6 +38,8 @@ protected:
     ShellTest::SetUp();
     fs::create_directories(Real("/boot/home/mail/news"));
     dossier_news.SetTo("/boot/home/mail/news");
+    fs::create_directories(Real("/boot/home/config/settings/Vandoral/Parlec/ParlecBox"));
+    chemin_mail_etc = "/boot/home/config/settings/Vandoral/Parlec/";
     liste_mail_accounts = new ParlecMailAccountsList;
     liste_news_accounts = new ParlecNewsAccountsList;
     liste_news_cache = new ParlecNewsList;
@@ -72,6 +75,7 @@ protected:
     delete liste_mail_accounts;
     liste_mail_accounts = nullptr;
     dossier_news = BDirectory();
+    chemin_mail_etc = "";
     ShellTest::TearDown();
   }
 
@@ -154,6 +158,31 @@ TEST_F(NewsCommandsTest, SubscribeRebuildsTheServerRowsAndKeepsTheSelection)
   known.AddString("nom", "srv");
   Command(&known, 0);
   EXPECT_EQ((std::vector<std::string>{"srv", ">alt.b", ">alt.c"}), Rows());
+}
+
+TEST_F(NewsCommandsTest, UnsubscribeAsksThenTakesTheGroupOutAndSavesTheList)
+{
+  AlertScript alerts;
+  alerts.Expect("alt.a", 0);  // No
+  BMessage unsubscribe('usng');
+  Command(&unsubscribe, 1);
+  EXPECT_EQ(1, server->groups->Group(0)->subscribed);
+  EXPECT_EQ((std::vector<std::string>{"srv", ">alt.a"}), Rows());
+  // On the server row it does nothing, and asks nothing.
+  Command(&unsubscribe, 0);
+  alerts.Expect("alt.a", 1);  // Yes
+  Command(&unsubscribe, 1);
+  EXPECT_EQ(0, server->groups->Group(0)->subscribed);
+  EXPECT_EQ((std::vector<std::string>{"srv"}), Rows());
+  EXPECT_EQ(2u, alerts.Shown().size());
+  // Saved at once: a run that ends without a quit keeps it.
+  ParlecNewsList again;
+  again.ajouter("srv");
+  again.charge_liste();
+  ParlecNewsListItem* stored = again.recherche("srv");
+  ASSERT_NE(nullptr, stored);
+  ASSERT_GE(stored->groups->CountItems(), 1);
+  EXPECT_EQ(0, stored->groups->Group(0)->subscribed);
 }
 
 TEST_F(NewsCommandsTest, SynchronisationModeAndGroupInformation)

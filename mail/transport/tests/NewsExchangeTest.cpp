@@ -13,6 +13,7 @@
 #include "ParlecMail.h"
 #include "ParlecNNTP.h"
 #include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
 
 using mail_servers::InnServer;
 
@@ -109,6 +110,23 @@ TEST_F(NewsExchangeTest, FirstFetchTakesEveryArticleAndTheNextOnlyTheNewOnes)
   Exchange("inn", false, true);
   EXPECT_EQ(15, group->article_max);
   EXPECT_EQ(15, group->CountItems());
+
+  // The group list is on disk as soon as the headers came: a run that
+  // ends without a quit starts from article 15.
+  {
+    ParlecNewsList stored;
+    stored.ajouter("inn");
+    stored.charge_liste();
+    ParlecNewsGroupList* groups = stored.recherche("inn")->groups;
+    ASSERT_EQ(1, groups->CountItems());
+    EXPECT_EQ(15, groups->Group(0)->article_max);
+  }
+  // Headers that come again (a list saved before them) make no second
+  // file of an article.
+  group->article_max = 10;
+  Exchange("inn", false, true);
+  EXPECT_EQ(15u, GroupFiles("inn", "alt.test").size());
+  EXPECT_EQ(15, group->article_max);
 }
 
 TEST_F(NewsExchangeTest, WholeArticlesAreFetchedWhenTheGroupAsks)
@@ -170,6 +188,17 @@ TEST_F(NewsExchangeTest, AWaitingArticleIsPostedAndMarkedSent)
   int32 status = 0;
   mail.get_status(&status);
   EXPECT_EQ(4, status) << LogText() << server.Log();
+  // Sent, it goes to the filters as sent mail does, which file it out of
+  // "out".
+  ASSERT_TRUE(SyncLooper(fFilters));
+  std::vector<BMessage> handed = fFilters->Received();
+  ASSERT_EQ(1u, handed.size());
+  entry_ref sent;
+  ASSERT_EQ(B_OK, handed[0].FindRef("ref", &sent));
+  EXPECT_EQ(ref, sent);
+  bool outgoing = false;
+  EXPECT_EQ(B_OK, handed[0].FindBool("outgoing_mail", &outgoing));
+  EXPECT_TRUE(outgoing);
 
   auto session = std::make_unique<ParlecNNTP>("inn");
   session->charge_parametres();
@@ -194,4 +223,6 @@ TEST_F(NewsExchangeTest, AFailedPostingConnectionIsLogged)
   mail.get_status(&status);
   EXPECT_EQ(3, status);
   EXPECT_NE(std::string::npos, LogText().find("Unable to reach the NNTP server")) << LogText();
+  ASSERT_TRUE(SyncLooper(fFilters));
+  EXPECT_TRUE(fFilters->Received().empty());
 }

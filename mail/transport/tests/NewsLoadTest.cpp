@@ -16,6 +16,7 @@
 #include "ParlecMail.h"
 #include "ParlecNNTP.h"
 #include "ParlecNewsFolderLoader.h"
+#include "ParlecNewsList.h"
 #include "ParlecNewsGroupList.h"
 #include "Preferences.h"
 
@@ -112,6 +113,27 @@ TEST_F(NewsLoadTest, FirstLoadThenNothingNewThenTheSummaries)
   ASSERT_TRUE(server.Feed("alt.test", 1, 0, 31));
   Load();
   EXPECT_EQ(31, Rows());
+  EXPECT_EQ(31, row_group->article_max);
+
+  // The group list is on disk once the headers came, not only at a quit.
+  {
+    ParlecNewsList stored;
+    stored.ajouter("inn");
+    stored.charge_liste();
+    ASSERT_EQ(1, stored.recherche("inn")->groups->CountItems());
+    EXPECT_EQ(31, stored.recherche("inn")->groups->Group(0)->article_max);
+  }
+  // After a run that ended before its list was saved, the headers that
+  // come again make no second file of an article ("_2").
+  row_group->article_max = 20;
+  Load();
+  size_t files = 0;
+  for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/inn/alt.test"))) {
+    EXPECT_EQ(std::string::npos, item.path().filename().string().find("_2")) << item.path();
+    files++;
+  }
+  EXPECT_EQ(32u, files);  // the articles and the summary file
+  EXPECT_EQ(31, row_group->CountItems());
   EXPECT_EQ(31, row_group->article_max);
 }
 

@@ -300,6 +300,39 @@ TEST_F(MultiListNewsTest, PreviewOfArticlesOfflineOnlineWithControlAndAStaleAnsw
   ASSERT_TRUE(SyncLooper(window));
   EXPECT_NE(std::string::npos, shown().find("article 2 of alt.test"));
 
+  // A double click on an article not fetched yet, with the preview open:
+  // the preview's timer and the double click ask for it once between them,
+  // and the viewer opens once it is here.
+  std::vector<std::string> viewers;
+  parlec_list_openers.start_viewer = [&](const entry_ref& ref, ParlecMultiList*) {
+    ParlecMail opened(&ref);
+    int8 loaded = 1;
+    opened.get_content_loaded(&loaded);
+    viewers.push_back(std::string(ref.name) + (loaded != 0 ? " whole" : " header"));
+  };
+  entry_ref first = Overview("first", "<alt.test.1@feed.localdomain>");
+  {
+    auto* row = new ParlecMultiListItem(&first);
+    row->mise_a_jour(nullptr, -1);
+    records.emplace_back(row->cache);
+    window->Lock();
+    list->AddItem(row, false);
+    window->Unlock();
+  }
+  window->Lock();
+  list->Select(list->recherche_ref(first), false);
+  BMessage open('nsel');
+  list->MessageReceived(&open);
+  BMessage timer('nclk');
+  list->MessageReceived(&timer);
+  window->Unlock();
+  ASSERT_TRUE(WaitForCondition([&] { return window->answers.load() == 4; })) << server.Log();
+  ASSERT_TRUE(SyncLooper(list->news_looper));
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ(4, window->answers.load());
+  EXPECT_EQ((std::vector<std::string>{"first whole"}), viewers);
+  EXPECT_NE(std::string::npos, shown().find("article 1 of alt.test"));
+
   window->list = nullptr;
   parlec_list_openers = ParlecListOpeners();
   fenetre_Parlec = nullptr;

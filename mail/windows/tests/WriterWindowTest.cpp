@@ -17,12 +17,14 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuBar.h"
+#include "ParlecAccounts.h"
 #include "ParlecAddressSelectorIcon.h"
 #include "ParlecApp.h"
 #include "ParlecDestString.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
 #include "ParlecGlobals.h"
+#include "ParlecListOpeners.h"
 #include "ParlecMailWindow.h"
 #include "ParlecNewsDestWindow.h"
 #include "ParlecStandIns.h"
@@ -254,6 +256,34 @@ TEST_F(WriterWindowTest, RowsShowByKindAndPreferencesAndWhenFilled)
   entry_ref answered = Put("answered");
   auto* reply = new ParlecWriter_Window(0, answered, -1, -1, 1, 0, nullptr);
   Locked(reply, [&] { EXPECT_TRUE(reply->format_toolbar->IsHidden()); });
+}
+
+// "New Message" in a newsgroup's list: the composer goes to that group,
+// through the group's news account.
+TEST_F(WriterWindowTest, ANewArticleFromANewsgroupGoesToThatGroup)
+{
+  ParlecNewsAccountsList* before = liste_news_accounts;
+  liste_news_accounts = new ParlecNewsAccountsList;
+  for (const char* name : {"Other", "Usenet"}) {
+    auto* account = new ParlecNewsAccountData;
+    account->account_name = name;
+    liste_news_accounts->AddItem(account);
+  }
+  ParlecComposerRequest request;
+  request.type = 1;
+  request.newsgroup = "alt.test";
+  request.news_account = "Usenet";
+  auto* writer = dynamic_cast<ParlecWriter_Window*>(parlec_writer_open(request));
+  ASSERT_NE(nullptr, writer);
+  Locked(writer, [&] {
+    EXPECT_STREQ("alt.test", writer->newsgroups_field->Text());
+    char label[256];
+    ASSERT_TRUE(writer->news_account_cycle->GetLabel(writer->news_account_cycle->CurrentSelection(), label));
+    EXPECT_STREQ("Usenet", label);
+  });
+  CloseComposers();
+  delete liste_news_accounts;
+  liste_news_accounts = before;
 }
 
 TEST_F(WriterWindowTest, MenusBeginningFollowsFocusClipboardAndKind)
