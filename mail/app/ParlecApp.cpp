@@ -43,6 +43,7 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecLogWindow.h"
 #include "ParlecMailsWindow.h"
+#include "ParlecMenu.h"
 #include "ParlecMainLists.h"
 #include "ParlecOpenFiles.h"
 #include "ParlecMimeTypesList.h"
@@ -219,6 +220,18 @@ ParlecApp::ParlecApp()
     return liste_text_addons != nullptr ? liste_text_addons->construit_menu(menu, 'sead', 1) : 0;
   };
   services.open_addon_window = []() -> BWindow* { return new ParlecAddonWindow(); };
+  // The File and Copy submenus of every mail window and of the message
+  // pop-up: the folder tree, a submenu per folder with sub-folders.
+  services.folder_menu = [](ParlecMenu* menu, uint32 code) {
+    if (menu == nullptr || liste_hierarchique == nullptr)
+      return;
+    BAutolock lock(liste_hierarchique->Locker());
+    ParlecHierarchieList::nettoie_menu(menu);
+    int32 index = 0;
+    const int32 top = liste_hierarchique->compte_level(0);
+    for (int32 i = 0; i < top; i++)
+      liste_hierarchique->ajout_popup_menu(&index, menu, code);
+  };
   // "Search Message…", "Find…" and the search engine's result windows.
   install_search_windows();
 

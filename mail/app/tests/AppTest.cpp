@@ -41,6 +41,10 @@
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecListBridges.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "ParlecGeneral.h"
+#include "ParlecMenu.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
@@ -141,6 +145,35 @@ TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
   EXPECT_GE(book, 0);
   EXPECT_EQ(book + 1, main);
   EXPECT_EQ(main + 1, preferences_window);
+}
+
+// The File and Copy submenus of the Mail menu and of the message pop-up
+// hold the folder tree, each item naming its folder, as the running
+// program fills them when they open.
+TEST_F(ParlecAppTest, FileAndCopyMenusHoldTheFolderTree)
+{
+  auto folders = [](BMenu* menu, uint32 code) {
+    std::vector<std::string> out;
+    for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
+      BMenuItem* item = menu->ItemAt(i);
+      const char* path = nullptr;
+      if (item->Message() != nullptr && item->Message()->what == code &&
+          item->Message()->FindString("texte", &path) == B_OK)
+        out.push_back(path);
+    }
+    return out;
+  };
+  const std::vector<std::string> tree = {"in", "out", "Sent Mail", "Deleted Mail"};
+  ParlecMailsWindow* window = Window();
+  ASSERT_TRUE(window->Lock());
+  window->MenusBeginning();
+  EXPECT_EQ(tree, folders(window->menu_file_to, 'fiai'));
+  EXPECT_EQ(tree, folders(window->menu_copy_to, 'coai'));
+  window->Unlock();
+  ASSERT_NE(nullptr, general);
+  general->update_menu_file_to(window);
+  EXPECT_EQ(tree, folders(general->menu_file_to, 'fiai'));
+  EXPECT_EQ(tree, folders(general->menu_copy_to, 'coai'));
 }
 
 TEST_F(ParlecAppTest, WorkOfflineTogglesAndWrites)

@@ -135,15 +135,13 @@ TEST_F(GeneralTest, AccountMenusListAllOrOnlyTheActiveAccounts) {
   EXPECT_EQ((std::vector<std::string>{"Groups chac"}), Lines(&menu));
 }
 
-TEST_F(GeneralTest, FileToMenusAreTargetedAndFilled) {
+TEST_F(GeneralTest, FileToMenusAreTargeted) {
   ParlecGeneral general;
   general.update_popup();
   BHandler target("list");
   general.update_menu_file_to(&target);
   EXPECT_EQ(&target, general.menu_file_to->target);
   EXPECT_EQ(&target, general.menu_copy_to->target);
-  std::vector<std::string> record = shell_services_record();
-  EXPECT_EQ((std::vector<std::string>{"folder_menu fiai", "folder_menu coai"}), record);
 }
 
 }  // namespace
