@@ -293,8 +293,11 @@ private:
     }
     fMain->Unlock();
     if (!fPassword->Lock()) return;
-    BRect field = fPassword->Frame();
-    Report("password field " + demo_program::Point(int32(field.left + 150), int32(field.top + 20)));
+    // The middle of the field itself: the buttons share its row.
+    BRect where = fPassword->Frame();
+    QVRect<int32> field = fPassword->field->Frame();
+    Report("password field " + demo_program::Point(int32(where.left) + (field.left + field.right) / 2,
+                                                   int32(where.top) + (field.top + field.bottom) / 2));
     fPassword->Unlock();
   }
 
