@@ -37,6 +37,7 @@
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecDeskbar.h"
+#include "ParlecFiltersLooper.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGeneral.h"
 #include "ParlecGlobals.h"
@@ -46,6 +47,7 @@
 #include "ParlecMenu.h"
 #include "ParlecMainLists.h"
 #include "ParlecOpenFiles.h"
+#include "ParlecPrint.h"
 #include "ParlecMimeTypesList.h"
 #include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
@@ -53,6 +55,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
 #include "ParlecTrash.h"
+#include "ParlecTransportServices.h"
 #include "ParlecAddOnLists.h"
 #include "ParlecAddonWindow.h"
 #include "Path.h"
@@ -234,6 +237,19 @@ ParlecApp::ParlecApp()
   };
   // "Search Message…", "Find…" and the search engine's result windows.
   install_search_windows();
+  // The filter actions Open and Print reach the viewer and the printer.
+  ParlecFiltersServices& filters = filters_services();
+  filters.start_viewer = [](const entry_ref& ref) { parlec_start_viewer(ref); };
+  filters.print_mail = [](const entry_ref& ref) {
+    printer.PrintMail(&ref, "ParlecFiltersLooper : Print", 0);
+  };
+  // A message open in a composer is neither sent nor posted.
+  transport_services().composer_has = [](const entry_ref* ref) {
+    if (ref == nullptr)
+      return false;
+    entry_ref file(*ref);
+    return FindWindowWriter(&file) != nullptr;
+  };
 
   update_status_splashscreen("Loading Hierarchical list…");
   liste_hierarchique = new ParlecHierarchieList;

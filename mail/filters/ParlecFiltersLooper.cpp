@@ -15,6 +15,7 @@
 
 #include "AddressBookLock.h"
 #include "AdressesList.h"
+#include "ParlecAdressBookList.h"
 #include "Directory.h"
 #include "MailList.h"
 #include "ParlecAddress.h"
@@ -27,6 +28,7 @@
 #include "Path.h"
 #include "PlaySound.h"
 #include "QVAlert.h"
+#include "Roster.h"
 #include "Application.h"
 #include "ParlecSmallWindows.h"
 #include "PathMapping.h"
@@ -1070,6 +1072,12 @@ void InstallProgramServices()
     if (BEntry(sound.c_str()).GetRef(&ref) == B_OK)
       play_sound(&ref, true, true, true);
   };
+  // "Execute" opens the file as a double click in the file manager would.
+  services.execute = [](const entry_ref& file) {
+    BMessage refs(B_REFS_RECEIVED);
+    refs.AddRef("refs", &file);
+    be_roster->Launch("application/x-vnd.Be-TRAK", &refs);
+  };
 }
 
 }  // namespace
@@ -1082,12 +1090,16 @@ BLooper* parlec_filters_start()
     liste_filtres->verifier_filtres();
   }
   check_filters_fileto = filters_fileto;
+  // The contact manager repoints the rules that name a book it renames,
+  // moves or deletes.
+  ParlecAdressBookList::check_filters_addressbook = check_filters_addressbook;
   return new ParlecFiltersLooper;
 }
 
 void parlec_filters_stop()
 {
   check_filters_fileto = nullptr;
+  ParlecAdressBookList::check_filters_addressbook = nullptr;
   delete liste_filtres;
   liste_filtres = nullptr;
 }

@@ -1,4 +1,4 @@
-// The machine information and window notification.
+// The machine information.
 #include "ParlecAppServices.h"
 
 #include <cstring>
@@ -20,5 +20,3 @@ void init_info_machine()
   info_machine.platform_type = kPlatformOther;
 #endif
 }
-
-void update_mail(entry_ref*, entry_ref*, int32) {}

@@ -1,6 +1,5 @@
 // What the message object asks of the application around it: the machine it
-// runs on, telling open windows that a message file changed, and the person
-// files of the address book (ParlecAddress.h).
+// runs on and the person files of the address book (ParlecAddress.h).
 #ifndef PARLEC_APP_SERVICES_H
 #define PARLEC_APP_SERVICES_H
 
@@ -21,9 +20,5 @@ struct ParlecMachineInfo {
 // use).
 extern ParlecMachineInfo info_machine;
 void init_info_machine();
-
-// Tells the open viewer and composer windows that the message file old_ref
-// is now new_ref. There are no such windows yet: nothing to tell.
-void update_mail(entry_ref* old_ref, entry_ref* new_ref, int32 how);
 
 #endif

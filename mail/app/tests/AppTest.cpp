@@ -57,6 +57,11 @@
 #include "Deskbar.h"
 #include "MessageFilter.h"
 #include "PopUpScript.h"
+#include "PageSetupScript.h"
+#include "ParlecFiltersLooper.h"
+#include "ParlecPrint.h"
+#include "ParlecTransportServices.h"
+#include "PrintPanelScript.h"
 #include "FilePanelScript.h"
 #include "ParlecMailFilePanel.h"
 #include "QVLabel.h"
@@ -1256,6 +1261,38 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
   EXPECT_EQ(uint32('marp'), again->what);
   EXPECT_FALSE(again->HasInt32("manual"));
   window->Unlock();
+}
+
+// The running program gives the filter actions Open and Print the viewer
+// and the printer, and the scheduler the open composers, whose messages it
+// must not send.
+TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAndComposers)
+{
+  entry_ref ref;
+  get_ref_for_path("/boot/home/mail/in/new", &ref);
+  filters_services().start_viewer(ref);
+  {
+    std::lock_guard<std::mutex> hold(fOpenedLock());
+    EXPECT_EQ(std::vector<std::string>{"new"}, fOpened());
+  }
+
+  printer.Cleanup();
+  {
+    PageSetupScript pages;
+    pages.Confirm("A4", B_PRINT_PORTRAIT);
+    PrintPanelScript prints;
+    prints.Confirm(Real("/boot/home/filtered.pdf"), B_PRINT_FORMAT_PDF);
+    filters_services().print_mail(ref);
+  }
+  EXPECT_EQ(1, printer.LastPages());
+  EXPECT_NE(std::string::npos, printer.LastText().find("body"));
+  EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/filtered.pdf")));
+  printer.Cleanup();
+
+  EXPECT_FALSE(transport_services().composer_has(&ref));
+  new ParlecWriterStandIn(&ref);
+  EXPECT_TRUE(transport_services().composer_has(&ref));
+  EXPECT_FALSE(transport_services().composer_has(nullptr));
 }
 
 TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)

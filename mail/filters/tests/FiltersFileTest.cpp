@@ -8,6 +8,7 @@
 
 #include "FileSizeLimit.h"
 #include "FiltersTest.h"
+#include "ParlecAdressBookList.h"
 
 namespace {
 
@@ -228,6 +229,24 @@ TEST_F(FiltersFileTest, RepointingChangesExactNamesLogsEachRuleAndSavesOnce)
   ParlecFiltersList saved;
   EXPECT_EQ(0, saved.ItemAt(3)->actions.autoreply);
   EXPECT_STREQ("Main Address Book", saved.ItemAt(2)->actions.add_sender_addressbook_v.Text());
+}
+
+// The running engine is what the contact manager tells of a renamed or
+// deleted book, and only while it runs.
+TEST_F(FiltersFileTest, TheRunningEngineRepointsTheRulesOfARenamedBook)
+{
+  FilterDescription rule("Friends only");
+  rule.add_filter(kFilterFrom, kTestInBook, 0, "Friends");
+  liste_filtres->AddItem(rule);
+  BLooper* engine = parlec_filters_start();
+  ASSERT_TRUE(static_cast<bool>(ParlecAdressBookList::check_filters_addressbook));
+  ParlecAdressBookList::check_filters_addressbook("Friends", "Pals", true);
+  EXPECT_STREQ("Pals", get_filter(0)->ItemAt(0)->comparaison.Text());
+  EXPECT_STREQ("Pals", ParlecFiltersList().ItemAt(0)->ItemAt(0)->comparaison.Text());
+  ASSERT_TRUE(engine->Lock());
+  engine->Quit();
+  parlec_filters_stop();
+  EXPECT_FALSE(static_cast<bool>(ParlecAdressBookList::check_filters_addressbook));
 }
 
 }  // namespace
