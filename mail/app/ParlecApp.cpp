@@ -14,6 +14,7 @@
 #include "Autolock.h"
 #include "Directory.h"
 #include "File.h"
+#include "FilterWindowParts.h"
 #include "FolderData.h"
 #include "MailList.h"
 #include "MessageFilter.h"
@@ -243,6 +244,9 @@ ParlecApp::ParlecApp()
   filters.print_mail = [](const entry_ref& ref) {
     printer.PrintMail(&ref, "ParlecFiltersLooper : Print", 0);
   };
+  // The filters window prints its rules and sets its pages up on the printer.
+  filter_printing().print_filters = [] { printer.PrintFilters(); };
+  filter_printing().page_setup = [](const char* job) { printer.PageSetup(job); };
   // A message open in a composer is neither sent nor posted.
   transport_services().composer_has = [](const entry_ref* ref) {
     if (ref == nullptr)

@@ -58,6 +58,8 @@
 #include "MessageFilter.h"
 #include "PopUpScript.h"
 #include "PageSetupScript.h"
+#include "FilterWindowParts.h"
+#include "ParlecFiltersList.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecPrint.h"
 #include "ParlecTransportServices.h"
@@ -1264,8 +1266,8 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
 }
 
 // The running program gives the filter actions Open and Print the viewer
-// and the printer, and the scheduler the open composers, whose messages it
-// must not send.
+// and the printer, the filters window the printer, and the scheduler the
+// open composers, whose messages it must not send.
 TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAndComposers)
 {
   entry_ref ref;
@@ -1287,6 +1289,23 @@ TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAnd
   EXPECT_EQ(1, printer.LastPages());
   EXPECT_NE(std::string::npos, printer.LastText().find("body"));
   EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/filtered.pdf")));
+
+  // The filters window's Print: the rules on the printer, with the page
+  // set-up kept.
+  FilterDescription rule("Spam");
+  rule.add_filter(kFilterSubject, kTestContains, 0, "offer");
+  ASSERT_EQ(nullptr, liste_filtres);
+  liste_filtres = new ParlecFiltersList;
+  liste_filtres->AddItem(rule);
+  {
+    PrintPanelScript prints;
+    prints.Confirm(Real("/boot/home/rules.pdf"), B_PRINT_FORMAT_PDF);
+    filter_printing().print_filters();
+  }
+  delete liste_filtres;
+  liste_filtres = nullptr;
+  EXPECT_EQ(1, printer.LastPages());
+  EXPECT_NE(std::string::npos, printer.LastText().find("offer"));
   printer.Cleanup();
 
   EXPECT_FALSE(transport_services().composer_has(&ref));
