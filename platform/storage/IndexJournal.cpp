@@ -63,7 +63,10 @@ uint64* MapCount(const std::string& folder, int* fd) {
   *fd = open((folder + "/" + kCountName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (*fd < 0) return nullptr;
   struct stat st;
-  if (fstat(*fd, &st) != 0 || (st.st_size < 8 && ftruncate(*fd, 8) != 0)) {
+  // The blocks are taken now rather than at the first store through the
+  // mapping: a store into a page a full file system cannot give ends the
+  // process with SIGBUS, where a refused allocation here only goes without.
+  if (fstat(*fd, &st) != 0 || (st.st_size < 8 && posix_fallocate(*fd, 0, 8) != 0)) {
     close(*fd);
     *fd = -1;
     return nullptr;
@@ -100,7 +103,9 @@ bool Journal::Open(const std::string& folder) {
   int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   void* base = MAP_FAILED;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && ftruncate(fd, kFileSize) == 0)
+  // The whole file is allocated before it is mapped, as the count above:
+  // on a full disk the journal is not made instead of ending the process.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && posix_fallocate(fd, 0, kFileSize) == 0)
     base = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (base == MAP_FAILED || rename(making.c_str(), (folder + "/" + name).c_str()) != 0) {
     if (base != MAP_FAILED) munmap(base, kFileSize);
