@@ -398,8 +398,15 @@ TEST_F(GradientEditingTest, DragOutFileIsPrivateAndDropsOntoTheCatalog)
 	delete drag;
 
 	// A folder held by a link, or by nobody writable, gives no file.
+	// The private folder under the temporary files' folder, which the
+	// programs make at their start, is the second choice: held by a link too.
 	std::filesystem::remove_all(fRoot + "/runtime/vellumix");
 	ASSERT_EQ(0, symlink(fRoot.c_str(), (fRoot + "/runtime/vellumix").c_str()));
+	const std::string fallback = PathMapping::ToReal(std::string("/boot/var/tmp")) + "/vellumix-"
+		+ std::to_string(getuid());
+	std::filesystem::remove_all(fallback);
+	std::filesystem::create_directories(std::filesystem::path(fallback).parent_path());
+	ASSERT_EQ(0, symlink(fRoot.c_str(), fallback.c_str()));
 	EXPECT_EQ(nullptr, inspector.Preview()->MakeDragMessage());
 }
 
