@@ -1,7 +1,6 @@
 // Settings objects stored as message files in the editor's settings folder.
 #include "QVSetting.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "Directory.h"
@@ -89,28 +88,22 @@ QVSetting::Load()
 bool
 QVSetting::Save()
 {
-	errno = 0;
 	if (!Archive(this))
 		return false;
 	const std::string folder = SettingsFolder();
 	if (folder.empty() || create_directory(folder.c_str(), 0777) != B_OK)
 		return false;
 
-	// The old settings stay whole until the new ones are on disk. A failure
-	// leaves its reason in errno for the caller's message.
+	// The old settings stay whole until the new ones are on disk.
 	QVMsgFile file;
-	const auto failed = [&file]() {
-		errno = file.Error() != 0 ? file.Error() : EIO;
-		return false;
-	};
 	if (!file.OpenReplacing((folder + FileName()).c_str()))
-		return failed();
+		return false;
 	if (!file.PutMessage(this)) {
 		file.Abandon();
-		return failed();
+		return false;
 	}
 	file.Close();
-	return file.CloseSucceeded() || failed();
+	return file.CloseSucceeded();
 }
 
 
