@@ -364,9 +364,12 @@ void OstrelWindow::Alert(const char* text, alert_type type)
 
 int32 OstrelWindow::Ask(const char* text, const char* first, const char* second, bool byLabel)
 {
-	return (new BAlert("", text, first, second, nullptr,
-				byLabel ? B_WIDTH_FROM_LABEL : B_WIDTH_AS_USUAL, B_WARNING_ALERT))
-		->Go();
+	BAlert* alert = new BAlert("", text, first, second, nullptr,
+		byLabel ? B_WIDTH_FROM_LABEL : B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	// "No" leaves things as they are: Escape answers it.
+	if (strcmp(second, "No") == 0)
+		alert->SetShortcut(1, B_ESCAPE);
+	return alert->Go();
 }
 
 void OstrelWindow::MessageReceived(BMessage* message)

@@ -695,6 +695,7 @@ bool FTPWindow::QuitRequested()
 	if (!quitWithoutAsking) {
 		BAlert* alert = new BAlert("", "Are you sure you want to LOGOUT ?", "Yes", "No",
 			nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->SetShortcut(1, B_ESCAPE);
 		if (alert->Go() == 1)
 			return false;
 	}

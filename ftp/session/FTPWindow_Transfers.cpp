@@ -158,6 +158,7 @@ void FTPWindow::ProcedeIN(TransferRun& run, FTPcommand* connection, StatusWindow
 				name);
 			BAlert* alert = new BAlert("", question, "ReGet(Append)", "Get(Overwrite)", "Skip",
 				B_WIDTH_FROM_LABEL, B_IDEA_ALERT);
+			alert->SetShortcut(2, B_ESCAPE);
 			int32 answer = alert->Go();
 			if (answer == 2)
 				continue;

@@ -17,6 +17,7 @@
 #include "AttributeBatch.h"
 #include "Entry.h"
 #include "Errors.h"
+#include "InterfaceDefs.h"
 #include "Message.h"
 #include "Node.h"
 #include "TypeConstants.h"
@@ -266,6 +267,7 @@ int32 ParlecImportExportAddressLooper::import_liste(AdressesImportExportList* li
                                  : std::string("The contact") + " " + known_as + " ";
       question += std::string("is already in the addressbook") + ". " + "Do you want to add it anyway?";
       auto* alert = new BAlert("", question.c_str(), "No", "All", "Yes");
+      alert->SetShortcut(0, B_ESCAPE);
       int32 answer = alert->Go();
       if (answer == 0 || answer < 0)
         continue;

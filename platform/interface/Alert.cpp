@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <strings.h>
 
 #include "AppDefs.h"
 #include "Button.h"
@@ -113,7 +114,10 @@ struct BAlert::Shared {
 
 // The modal window: buttons post their index here; Escape and the
 // shortcuts pick their buttons; Enter reaches the default (last) button
-// through the window's own rule.
+// through the window's own rule. Escape picks only a button that leaves
+// things as they were: the one given Escape as its shortcut, else the one
+// labelled "Cancel", else the only button; an alert whose buttons all act
+// (Yes / No, Replace / Keep) takes no answer from Escape.
 class BAlert::Window : public BWindow {
 public:
   Window(BRect frame, const BAlert& alert, std::shared_ptr<Shared> shared)
@@ -123,12 +127,14 @@ public:
         fShared(std::move(shared)),
         fCount(alert.CountButtons()) {
     for (int32 i = 0; i < 3; i++) fShortcuts[i] = alert.Shortcut(i);
+    fEscapeIndex = SafeIndex(alert);
     Build(alert);
   }
 
   ~Window() override {
-    // Closed without an answer (the program quitting): the cancel button.
-    Answer(CancelIndex());
+    // Closed without an answer (the program quitting): the safe button,
+    // else the first.
+    Answer(std::max<int32>(fEscapeIndex, 0));
   }
 
   void DispatchMessage(BMessage* message, BHandler* handler) override {
@@ -158,16 +164,20 @@ public:
   }
 
 private:
-  int32 CancelIndex() const {
-    for (int32 i = 0; i < fCount; i++)
-      if (fShortcuts[i] == B_ESCAPE) return i;
-    return 0;
+  // The button Escape picks, -1 for none.
+  static int32 SafeIndex(const BAlert& alert) {
+    int32 count = alert.CountButtons();
+    for (int32 i = 0; i < count; i++)
+      if (alert.Shortcut(i) == B_ESCAPE) return i;
+    for (int32 i = 0; i < count; i++)
+      if (strcasecmp(alert.ButtonLabel(i), "Cancel") == 0) return i;
+    return count == 1 ? 0 : -1;
   }
 
   int32 IndexForKey(char key) const {
     for (int32 i = 0; i < fCount; i++)
       if (fShortcuts[i] != 0 && fShortcuts[i] == key) return i;
-    if (key == B_ESCAPE) return CancelIndex();
+    if (key == B_ESCAPE) return fEscapeIndex;
     return -1;
   }
 
@@ -247,6 +257,7 @@ private:
   std::shared_ptr<Shared> fShared;
   int32 fCount;
   char fShortcuts[3];
+  int32 fEscapeIndex = -1;
 };
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,

@@ -46,8 +46,8 @@ public:
 	// invoker nobody hears the answer.
 	status_t Go(BInvoker* invoker);
 
-	// A key that picks button `index` (B_ESCAPE for the cancel button). By
-	// default Escape picks the first of several buttons, Enter the last.
+	// A key that picks button `index` (B_ESCAPE for the safe button). Else
+	// Escape picks "Cancel" or a lone button, never a risky one; Enter the last.
 	void SetShortcut(int32 index, char key);
 	char Shortcut(int32 index) const;
 

@@ -60,21 +60,27 @@ protected:
 
 struct KeyCase {
   const char* name;
-  std::string key;
+  const char* buttons[3];
+  std::vector<std::string> keys;  // pressed in turn
   int32 expected;
 };
 
-TEST_F(AlertWindowTest, EnterPicksTheDefaultAndEscapeTheCancelButton) {
+TEST_F(AlertWindowTest, EnterPicksTheDefaultAndEscapeOnlyASafeButton) {
+  const std::string escape(1, B_ESCAPE);
   const KeyCase cases[] = {
-      {"enter", "\n", 2},
-      {"escape", std::string(1, B_ESCAPE), 0},
+      {"enter", {"Cancel", "Keep", "Delete"}, {"\n"}, 2},
+      {"escape picks Cancel wherever it is", {"Delete", "Cancel", "Keep"}, {escape}, 1},
+      {"escape picks a lone button", {"OK", nullptr, nullptr}, {escape}, 0},
+      // No button is safe: Escape leaves the alert open, Enter then answers.
+      {"escape never picks the first of buttons that all act", {"Yes", "No", nullptr},
+       {escape, "\n"}, 1},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::atomic<int32> answer{-1};
-    std::thread asker([&answer] {
-      answer = (new BAlert("Delete", "Delete the folder and everything in it?", "Cancel",
-                           "Keep", "Delete", B_WIDTH_AS_USUAL, B_STOP_ALERT))
+    std::thread asker([&answer, &c] {
+      answer = (new BAlert("Delete", "Delete the folder and everything in it?", c.buttons[0],
+                           c.buttons[1], c.buttons[2], B_WIDTH_AS_USUAL, B_STOP_ALERT))
                    ->Go();
     });
     BWindow* window = WaitForAlert("Delete");
@@ -83,7 +89,13 @@ TEST_F(AlertWindowTest, EnterPicksTheDefaultAndEscapeTheCancelButton) {
     EventInjector input(window);
     ASSERT_TRUE(input.Sync());
     EXPECT_EQ(answer.load(), -1);
-    input.PressKey(c.key);
+    for (size_t i = 0; i < c.keys.size(); i++) {
+      input.PressKey(c.keys[i]);
+      if (i + 1 < c.keys.size()) {
+        input.Sync();
+        EXPECT_EQ(answer.load(), -1) << "answered by key " << i;
+      }
+    }
     asker.join();
     EXPECT_EQ(answer.load(), c.expected);
   }

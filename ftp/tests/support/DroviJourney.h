@@ -1,0 +1,112 @@
+// The fixture of Drovi's journeys: the whole program run in the test's
+// process, under a virtual root of the test's own, with the tests' vsftpd
+// serving a folder of the test's own; Connect fills the connection form
+// from the keyboard as a person does and waits for the session's listing.
+#ifndef DROVI_JOURNEY_H
+#define DROVI_JOURNEY_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppKitPrivate.h"
+#include "FTPWindow.h"
+#include "FtpTestServer.h"
+#include "Journey.h"
+#include "LPBListView.h"
+#include "OstrelApplication.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "TestSupport.h"
+
+class DroviJourney : public PlatformTest {
+protected:
+	void SetUp() override
+	{
+		PathMapping::SetRootForTesting(fRoot.Path().c_str());
+		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
+		ASSERT_TRUE(WriteFile(fServer.Root() + "/hello.txt", "hello\n"));
+		fJourney = std::make_unique<Journey>();
+		PlatformTest::SetUp();
+	}
+
+	void TearDown() override
+	{
+		if (FTPWindow* session = Session())
+			session->WaitForWorkers();
+		fJourney.reset();
+		PlatformTest::TearDown();
+		PathMapping::SetRootForTesting(nullptr);
+	}
+
+	BApplication* CreateApplication() override
+	{
+		app_private::SetCommandLine({"Drovi"});
+		return new OstrelApplication(0);
+	}
+
+	FTPWindow* Session()
+	{
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			if (auto* window = dynamic_cast<FTPWindow*>(be_app->WindowAt(i)))
+				return window;
+		}
+		return nullptr;
+	}
+
+	static bool Lists(FTPWindow* session, BListView* list, const std::string& row)
+	{
+		std::vector<std::string> rows = RowTexts(session, list);
+		return std::find(rows.begin(), rows.end(), row) != rows.end();
+	}
+
+	// The connection form filled from the keyboard (a click in the host
+	// field, then only keys), Enter to connect; the session window once it
+	// lists the server's file (NULL, and a failure, otherwise).
+	FTPWindow* Connect()
+	{
+		Journey& user = *fJourney;
+		BWindow* form = user.Window("Drovi 1.0");
+		BView* host = form != nullptr ? user.View(form, "serveur") : nullptr;
+		if (host == nullptr)
+			return nullptr;
+		EXPECT_TRUE(user.Click(host, BPoint(150, 10)));
+		EXPECT_TRUE(user.Type("127.0.0.1\tanonymous\tnobody@"));
+		// On past the password: the two mirror buttons, the mirror list,
+		// the client and server folders, then the port field, whose text
+		// Tab selects; then the passive check box, which Space turns on
+		// (the data connections then go to the server's ports, never to
+		// fixed ones here).
+		for (int i = 0; i < 6; i++)
+			EXPECT_TRUE(user.Press(B_TAB));
+		EXPECT_TRUE(user.Type(fServer.PortText()));
+		EXPECT_TRUE(user.Press(B_TAB));
+		EXPECT_TRUE(user.Press(' '));
+		// Enter presses "Connect", the form's default button.
+		EXPECT_TRUE(user.Press(B_ENTER));
+		if (::testing::Test::HasFailure())
+			return nullptr;
+
+		BWindow* shown = user.Window("Drovi Transfer  Host: 127.0.0.1 Login: anonymous ");
+		FTPWindow* session = Session();
+		if (shown == nullptr || shown != session) {
+			ADD_FAILURE() << "no session window";
+			return nullptr;
+		}
+		// The logon and the first listing are the session's own threads'
+		// work with the server.
+		if (!user.WaitFor([&] { return Lists(session, session->HostFileList(), "hello.txt"); },
+				"the server's file in the session's list"))
+			return nullptr;
+		return session;
+	}
+
+	TempDir fRoot{"drovi-journey"};
+	FtpTestServer fServer;
+	std::unique_ptr<Journey> fJourney;
+};
+
+#endif
