@@ -4,6 +4,7 @@
 #include "QVAppDocumentWindow.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "QVAppDispatcher.h"
 #include "QVBitmap.h"
 #include "QVCacheLayer.h"
+#include "QVContainer.h"
 #include "QVCycle.h"
 #include "QVDocumentView.h"
 #include "QVEventManager.h"
@@ -27,6 +29,7 @@
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "TextView.h"
 #include "VellumixGlobals.h"
 
 namespace {
@@ -378,6 +381,11 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 // menus' shortcuts they are made current, so that Command+Z undoes the last
 // step rather than reaching the canvas, whose own Z key turns the selected
 // objects.
+//
+// The Edit menu's Cut, Copy, Paste and Undo go to the focused view; they are
+// the document's unless a text field of the window has the keys. A fresh
+// window's focus is its gadget container, which would drop them, so they
+// come here instead.
 void
 QVAppDocumentWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
@@ -386,6 +394,21 @@ QVAppDocumentWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		&& message->FindInt32("modifiers", &modifiers) == B_OK
 		&& (modifiers & B_COMMAND_KEY) != 0)
 		UpdateUndoMenus();
+	if (message != nullptr && (handler == this || handler == nullptr)
+		&& !message->WasDropped()
+		&& (message->what == B_CUT || message->what == B_COPY
+			|| message->what == B_PASTE || message->what == B_UNDO)) {
+		BView* focus = CurrentFocus();
+		auto* container = dynamic_cast<QVContainer*>(focus);
+		QVControl* gadget = container != nullptr ? container->QVFocus()
+			: nullptr;
+		const bool text = dynamic_cast<BTextView*>(focus) != nullptr
+			|| (gadget != nullptr && strcmp(gadget->GadgetType(), "String") == 0);
+		if (!text) {
+			MessageReceived(message);
+			return;
+		}
+	}
 	QVWindow::DispatchMessage(message, handler);
 }
 

@@ -1,0 +1,78 @@
+// Editing objects as a person does: copy, cut and paste from the keys and
+// the Edit menu, within a document and between two, each seen on the
+// screen as well as in the document.
+#include "EditorJourney.h"
+
+#include "PixelProbe.h"
+
+
+class EditJourneyTest : public EditorJourney {
+protected:
+	// How many pixels of the window the screen shows differently from
+	// `before`, which then becomes what it shows now.
+	int32 ChangedOnScreen(BWindow* window, std::unique_ptr<BBitmap>& before)
+	{
+		std::unique_ptr<BBitmap> now = fJourney->Shown(window);
+		const int32 changed = before != nullptr && now != nullptr
+			? PixelProbe::CountDifferences(before.get(), now.get()) : -1;
+		before = std::move(now);
+		return changed;
+	}
+};
+
+
+TEST_F(EditJourneyTest, CopyAndPasteFromTheKeysAndTheEditMenu)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
+	ASSERT_EQ(1, Objects());
+	std::unique_ptr<BBitmap> shown = user.Shown(window);
+
+	ASSERT_TRUE(user.Press('c', Journey::kCtrl));
+	ASSERT_TRUE(user.Press('v', Journey::kCtrl));
+	EXPECT_EQ(2, Objects());
+	EXPECT_GT(ChangedOnScreen(window, shown), 0) << "the pasted copy is not drawn";
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Copy"}));
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	EXPECT_EQ(3, Objects());
+	EXPECT_GT(ChangedOnScreen(window, shown), 0) << "the pasted copy is not drawn";
+	// The pasted copy is selected: cut takes it away, paste brings it back.
+	ASSERT_TRUE(user.Press('x', Journey::kCtrl));
+	EXPECT_EQ(2, Objects());
+	EXPECT_GT(ChangedOnScreen(window, shown), 0) << "the cut object is still drawn";
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste In place"}));
+	EXPECT_EQ(3, Objects());
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	EXPECT_EQ(2, Objects());
+}
+
+
+TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
+{
+	Journey& user = *fJourney;
+	BWindow* first = StartDrawing();
+	ASSERT_NE(nullptr, first);
+	BView* canvas = user.View(first, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
+	ASSERT_TRUE(user.Press('c', Journey::kCtrl));
+
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	BWindow* dialog = user.Window("New Document");
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(ClickGadget(dialog,
+		[](QVControl* gadget) { return Labelled(gadget, "Create"); },
+		"Create button"));
+	BWindow* second = user.Window("Untitled 2 : 1");
+	ASSERT_NE(nullptr, second);
+	ASSERT_EQ(0, Objects(1));
+	std::unique_ptr<BBitmap> shown = user.Shown(second);
+	ASSERT_TRUE(user.ChooseMenu(second, {"Edit", "Paste"}));
+	EXPECT_EQ(1, Objects(1));
+	EXPECT_EQ(1, Objects(0));
+	EXPECT_GT(ChangedOnScreen(second, shown), 0) << "the pasted copy is not drawn";
+}
