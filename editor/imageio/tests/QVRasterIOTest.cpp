@@ -101,6 +101,21 @@ TEST_F(QVRasterIOTest, DefaultPreview)
 }
 
 
+// The files of the temporary folder that an estimate could leave, without
+// the folder of the lists of temporary files in flight, which the programs
+// keep there.
+static std::vector<std::string>
+Leftovers(const std::vector<std::string>& names)
+{
+	std::vector<std::string> left;
+	for (const std::string& name : names) {
+		if (name != "in-flight")
+			left.push_back(name);
+	}
+	return left;
+}
+
+
 TEST_F(QVRasterIOTest, GuessSize)
 {
 	QVPngIO png;
@@ -109,7 +124,7 @@ TEST_F(QVRasterIOTest, GuessSize)
 	EXPECT_GT(size, 50);
 	BPath temporary;
 	ASSERT_EQ(find_directory(B_COMMON_TEMP_DIRECTORY, &temporary), B_OK);
-	EXPECT_TRUE(List(temporary.Path()).empty());
+	EXPECT_EQ(Leftovers(List(temporary.Path())), std::vector<std::string>());
 
 	FailingIO failing;
 	EXPECT_EQ(failing.GuessSize(raster, nullptr, 0, nullptr, nullptr), -1);
@@ -117,7 +132,7 @@ TEST_F(QVRasterIOTest, GuessSize)
 	EXPECT_EQ(failing.fPath.rfind(std::string(temporary.Path()) + "/", 0),
 		0u);
 	EXPECT_FALSE(Exists(failing.fPath));
-	EXPECT_TRUE(List(temporary.Path()).empty());
+	EXPECT_EQ(Leftovers(List(temporary.Path())), std::vector<std::string>());
 	// Without a raster or a document's image, the write fails.
 	QVDocument doc;
 	EXPECT_EQ(png.GuessSize(nullptr, &doc, 0, nullptr, nullptr), -1);
