@@ -34,6 +34,7 @@
 #include "File.h"
 #include "Message.h"
 #include "ParlecMail.h"
+#include "PathMapping.h"
 #include "Sha256.h"
 #include "TypeConstants.h"
 #include "binexstring.h"
@@ -235,6 +236,11 @@ int main(int argc, char** argv)
     Report(argv[i], scratch, i);
     fflush(stdout);
   }
-  std::filesystem::remove_all(scratch);
+  // The attribute index takes what the reads wrote in the scratch root
+  // before it goes: its thread could otherwise still be writing there while
+  // the folder is removed.
+  PathMapping::SetRootForTesting(nullptr);
+  std::error_code error;
+  std::filesystem::remove_all(scratch, error);
   return 0;
 }
