@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Alert.h"
 #include "AppFiles.h"
 #include "Entry.h"
 #include "FTPWindow.h"
@@ -165,6 +166,9 @@ void OstrelApplication::BringFormBack()
 	}
 	if (formWindow->IsHidden())
 		formWindow->Show();
+	// Asked for by the user ("Show main window") or left alone by the last
+	// session: the form comes to the front with the keys.
+	formWindow->Activate();
 	formWindow->Unlock();
 }
 
@@ -210,6 +214,21 @@ void OstrelApplication::Help()
 
 bool OstrelApplication::QuitRequested()
 {
+	return MayQuit();
+}
+
+bool OstrelApplication::MayQuit()
+{
+	auto* app = dynamic_cast<OstrelApplication*>(be_app);
+	if ((app != nullptr && app->quitAgreed) || FTPWindow::TransfersRunning() == 0)
+		return true;
+	BAlert* alert = new BAlert("", "A transfer is still running: quitting stops it and leaves "
+		"a partial file.\nQuit Drovi anyway?", "Quit", "Cancel", nullptr, B_WIDTH_AS_USUAL,
+		B_WARNING_ALERT);
+	if (alert->Go() != 0)
+		return false;
+	if (app != nullptr)
+		app->quitAgreed = true;
 	return true;
 }
 

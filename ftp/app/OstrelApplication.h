@@ -5,6 +5,8 @@
 #ifndef DROVI_OSTREL_APPLICATION_H
 #define DROVI_OSTREL_APPLICATION_H
 
+#include <atomic>
+
 #include "Application.h"
 #include "List.h"
 #include "Messenger.h"
@@ -43,6 +45,11 @@ public:
 	bool ShowFormAtStart() const { return showFormAtStart; }
 	bool HandedOver() const { return InitCheck() == B_ALREADY_RUNNING; }
 
+	// Whether the program may end now: with a transfer under way the user is
+	// asked first, since quitting breaks it off and leaves a partial file.
+	// Once the user said "Quit", later calls agree without asking.
+	static bool MayQuit();
+
 	// Reads the anonymous password setting; the default when it is missing
 	// or empty.
 	static char* ReadAnonymousPassword();
@@ -58,6 +65,7 @@ private:
 	bool showFormAtStart;
 	BList sessions;
 	XFerWin* transfersWindow;
+	std::atomic<bool> quitAgreed{false};
 	OstrelWindow* formWindow;
 };
 

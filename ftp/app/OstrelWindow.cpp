@@ -22,6 +22,7 @@
 #include "MenuBar.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "OstrelApplication.h"
 #include "Message.h"
 #include "MyTextView.h"
 #include "PasswordControl.h"
@@ -460,6 +461,9 @@ void OstrelWindow::MessageReceived(BMessage* message)
 
 bool OstrelWindow::QuitRequested()
 {
+	// Closing the form ends the program.
+	if (!OstrelApplication::MayQuit())
+		return false;
 	GenerateGlobal();
 	config->SaveConfig();
 	return true;

@@ -161,6 +161,9 @@ public:
 	// WaitForDetachedTransfers has seen them all end.
 	static void StopDetachedTransfers();
 	static int32 DetachedTransfers();
+	// Transfers under way in the whole program: detached ones and those on
+	// a session's own connection.
+	static int32 TransfersRunning();
 
 	// File operations.
 	void DELLOCAL();

@@ -54,6 +54,20 @@ void ShowAlert(const char* text)
 	(new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
 }
 
+// Asks before files go: true when the user chose "Delete". "Cancel" is the
+// default and Escape's answer, so no single key deletes.
+bool ConfirmDelete(const std::string& question)
+{
+	BAlert* alert = new BAlert("", question.c_str(), "Delete", "Cancel", nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	return alert->Go() == 0;
+}
+
+std::string FilesQuestion(size_t count, const char* where)
+{
+	return "Delete the " + std::to_string(count) + " selected files " + where + "?";
+}
+
 std::string RealPath(const std::string& virtualPath)
 {
 	return PathMapping::ToReal(virtualPath);
@@ -188,6 +202,8 @@ void FTPWindow::DELLOCAL()
 		Alert("Nothing to do.");
 		return;
 	}
+	if (names.size() > 1 && !ConfirmDelete(FilesQuestion(names.size(), "in the local folder")))
+		return;
 	for (const std::string& name : names) {
 		if (PlainLocalName(name.c_str()))
 			unlink(RealPath(std::string(localDir) + name).c_str());
@@ -204,6 +220,9 @@ void FTPWindow::RMDLOCAL()
 		Alert("Please select a local directory to delete.");
 		return;
 	}
+	if (!ConfirmDelete(std::string("Delete the local folder \"") + name
+			+ "\" and everything in it?"))
+		return;
 	RemoveTree(RealPath(std::string(localDir) + name));
 	UpdateClient(nullptr);
 }
@@ -310,6 +329,8 @@ void FTPWindow::DELDISTANT()
 		Alert("Nothing to do.");
 		return;
 	}
+	if (names.size() > 1 && !ConfirmDelete(FilesQuestion(names.size(), "on the server")))
+		return;
 	ShowStatusWindow();
 	int n = static_cast<int>(names.size());
 	for (int k = 1; k <= n; k++) {
@@ -343,6 +364,8 @@ void FTPWindow::RMDDISTANT()
 		Alert("Please select a host directory to delete.");
 		return;
 	}
+	if (!ConfirmDelete("Delete the folder \"" + name + "\" on the server?"))
+		return;
 	ShowStatusWindow();
 	statusWindow->SetNameFichier(name.c_str());
 	statusWindow->SetTypeOperation("DELETING directory...");

@@ -52,6 +52,8 @@ namespace {
 std::mutex gDetachedLock;
 std::condition_variable gDetachedEnded;
 int32 gDetachedCount = 0;
+// Transfers on the sessions' own connections, counted by their workers.
+std::atomic<int32> gSessionTransfers{0};
 // The connections of the runs, so that the program's end can stop them.
 std::vector<FTPcommand*> gDetachedConnections;
 // Set while the program's end stops the runs: a run broken off then ends
@@ -473,6 +475,11 @@ int32 FTPWindow::DetachedTransfers()
 	return gDetachedCount;
 }
 
+int32 FTPWindow::TransfersRunning()
+{
+	return DetachedTransfers() + gSessionTransfers.load();
+}
+
 // ---- workers ----
 
 namespace {
@@ -481,7 +488,9 @@ int32 TransferFrame(void* data, int (FTPWindow::*operation)(char*), uint32 refre
 {
 	FTPWindow* window = static_cast<FTPWindow*>(data);
 	window->RemoteStart();
+	gSessionTransfers++;
 	int result = (window->*operation)(nullptr);
+	gSessionTransfers--;
 	if (result == 0)
 		window->RemoteEnd();
 	else

@@ -57,6 +57,7 @@ TEST_F(FileOpsTest, LocalDeleteRefusesTheParentAndRootRows)
 	EXPECT_EQ(ReadFile(outside + "/precious"), "p");
 	EXPECT_TRUE(FileExists(fLocal + "/a.txt"));
 
+	alerts.Expect("Delete the local folder \"doomed\" and everything in it?", 0);
 	Select(fSession->LocalDirList(), {"doomed"});
 	Run(FTPWindow::kRemoveLocalDir);
 	EXPECT_FALSE(FileExists(fLocal + "/doomed"));
@@ -198,15 +199,18 @@ TEST_F(FileOpsTest, HostDeletesGoOnPastAMissingFile)
 
 	Select(fSession->HostFileList(), {"one", "two", "three"});
 	ASSERT_EQ(unlink((root + "/two").c_str()), 0);
+	alerts.Expect("Delete the 3 selected files on the server?", 0);
 	alerts.Expect("Impossible to delete this file.\n(Not found/No access)");
 	RunAll(FTPWindow::kDeleteHostFiles);
 	EXPECT_FALSE(FileExists(root + "/one"));
 	EXPECT_FALSE(FileExists(root + "/three"));
 	EXPECT_TRUE(Rows(fSession->HostFileList()).empty());
 
+	alerts.Expect("Delete the folder \"full\" on the server?", 0);
 	alerts.Expect("Impossible to delete this directory.");
 	Select(fSession->HostDirList(), {"full"});
 	RunAll(FTPWindow::kRemoveHostDir);
+	alerts.Expect("Delete the folder \"empty\" on the server?", 0);
 	Select(fSession->HostDirList(), {"empty"});
 	RunAll(FTPWindow::kRemoveHostDir);
 	EXPECT_EQ(Rows(fSession->HostDirList()), (std::vector<std::string>{"..", "full"}));

@@ -2,7 +2,10 @@
 // the answer that leaves things as they were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "DroviJourney.h"
 
@@ -26,4 +29,110 @@ TEST_F(QuestionJourneyTest, EscapeAtTheLogoutQuestionKeepsTheSession)
 	EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), question));
 	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), session));
 	EXPECT_TRUE(session->LoggedOn());
+}
+
+// A folder with everything in it, and several files at once, go only once
+// the user said "Delete": Escape, Enter (the default, "Cancel") and the
+// Cancel button keep them.
+TEST_F(QuestionJourneyTest, DeletingAFolderOrSeveralFilesAsksFirst)
+{
+	Journey& user = *fJourney;
+	FTPWindow* session = Connect();
+	ASSERT_NE(nullptr, session);
+	std::string local = PathMapping::ToReal(user.Read(session, [&] {
+		return std::string(session->LocalDir());
+	}));
+	ASSERT_EQ(0, mkdir((local + "/doomed").c_str(), 0777));
+	ASSERT_TRUE(WriteFile(local + "/doomed/inner", "i"));
+	ASSERT_TRUE(WriteFile(local + "/a.txt", "a"));
+	ASSERT_TRUE(WriteFile(local + "/b.txt", "b"));
+	ASSERT_TRUE(user.ChooseMenu(session, {"Session", "Reload local"}));
+	ASSERT_TRUE(user.WaitFor([&] {
+		return Lists(session, session->LocalDirList(), "doomed")
+			&& Lists(session, session->LocalFileList(), "b.txt");
+	}, "the new entries in the local lists"));
+
+	auto ask = [&](const std::vector<std::string>& command, const std::string& answer) {
+		SCOPED_TRACE(answer);
+		ASSERT_TRUE(user.ChooseMenu(session, command));
+		std::string text;
+		if (answer == "Escape" || answer == "Enter") {
+			ASSERT_NE(nullptr, user.ModalWindow());
+			ASSERT_TRUE(user.Press(answer == "Escape" ? B_ESCAPE : B_ENTER));
+		} else {
+			ASSERT_TRUE(user.AnswerAlert(answer, &text));
+		}
+		for (BWindow* window : user.Stacking())
+			EXPECT_NE(B_MODAL_WINDOW_LOOK, window->Look()) << "a question stays open";
+	};
+	const std::vector<std::string> deleteFolder = {"Directory", "Local", "Delete selected folder"};
+	const std::vector<std::string> deleteFiles = {"Files", "Local", "Delete selected file(s)"};
+	ASSERT_TRUE(ClickRow(session->LocalDirList(), "doomed"));
+	for (const char* answer : {"Escape", "Enter", "Cancel"})
+		ask(deleteFolder, answer);
+	EXPECT_TRUE(FileExists(local + "/doomed/inner"));
+	ASSERT_TRUE(user.ChooseMenu(session, {"Files", "Local", "Select all files"}));
+	for (const char* answer : {"Escape", "Cancel"})
+		ask(deleteFiles, answer);
+	EXPECT_TRUE(FileExists(local + "/a.txt"));
+	EXPECT_TRUE(FileExists(local + "/b.txt"));
+
+	ask(deleteFolder, "Delete");
+	// The list read again after the folder went has no selection.
+	ASSERT_TRUE(user.ChooseMenu(session, {"Files", "Local", "Select all files"}));
+	ask(deleteFiles, "Delete");
+	EXPECT_FALSE(FileExists(local + "/doomed"));
+	EXPECT_FALSE(FileExists(local + "/a.txt"));
+	EXPECT_FALSE(FileExists(local + "/b.txt"));
+}
+
+namespace {
+
+// A server that sends at 20 KB/s: a file of 4 MB takes minutes.
+class SlowServerJourneyTest : public DroviJourney {
+protected:
+	void ConfigureServer(FtpTestServer& server) override
+	{
+		server.AddConfig("anon_max_rate=20000\n");
+	}
+
+	void SetUp() override
+	{
+		DroviJourney::SetUp();
+		ASSERT_TRUE(WriteFile(fServer.Root() + "/big.bin", std::string(4 << 20, 'x')));
+	}
+};
+
+} // namespace
+
+// Quitting with a transfer under way asks first; "Cancel" keeps the
+// program and the transfer.
+TEST_F(SlowServerJourneyTest, QuittingDuringATransferAsksFirst)
+{
+	Journey& user = *fJourney;
+	FTPWindow* session = Connect();
+	ASSERT_NE(nullptr, session);
+	ASSERT_TRUE(ClickRow(session->HostFileList(), "big.bin"));
+	ASSERT_TRUE(ClickButton(session, FTPWindow::kDownload));
+	ASSERT_TRUE(user.WaitFor([] { return FTPWindow::TransfersRunning() > 0; },
+		"the transfer under way"));
+
+	BWindow* form = user.Window("Drovi 1.0");
+	ASSERT_NE(nullptr, form);
+	// "Show main window" brings the form, under the session, to the front.
+	ASSERT_TRUE(user.Press('m', Journey::kCtrl));
+	EXPECT_EQ(form, user.Focused());
+	ASSERT_TRUE(user.ChooseMenu(form, {"Drovi", "Quit Drovi"}));
+	std::string text;
+	ASSERT_TRUE(user.AnswerAlert("Cancel", &text));
+	EXPECT_NE(std::string::npos, text.find("A transfer is still running"));
+	std::vector<BWindow*> shown = user.Stacking();
+	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), form));
+	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), session));
+	EXPECT_GT(FTPWindow::TransfersRunning(), 0);
+
+	// The transfer (on a connection of its own) is broken off for the
+	// test's end.
+	FTPWindow::StopDetachedTransfers();
+	FTPWindow::WaitForDetachedTransfers();
 }

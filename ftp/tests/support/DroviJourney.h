@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "AppKitPrivate.h"
+#include "Button.h"
 #include "FTPWindow.h"
 #include "FtpTestServer.h"
 #include "Journey.h"
 #include "LPBListView.h"
+#include "ListItem.h"
 #include "OstrelApplication.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
@@ -27,6 +29,7 @@ protected:
 	void SetUp() override
 	{
 		PathMapping::SetRootForTesting(fRoot.Path().c_str());
+		ConfigureServer(fServer);
 		ASSERT_TRUE(fServer.Start()) << "vsftpd did not start";
 		ASSERT_TRUE(WriteFile(fServer.Root() + "/hello.txt", "hello\n"));
 		fJourney = std::make_unique<Journey>();
@@ -41,6 +44,9 @@ protected:
 		PlatformTest::TearDown();
 		PathMapping::SetRootForTesting(nullptr);
 	}
+
+	// Configuration lines a fixture adds to the server before it starts.
+	virtual void ConfigureServer(FtpTestServer&) {}
 
 	BApplication* CreateApplication() override
 	{
@@ -61,6 +67,38 @@ protected:
 	{
 		std::vector<std::string> rows = RowTexts(session, list);
 		return std::find(rows.begin(), rows.end(), row) != rows.end();
+	}
+
+	// A click on the list's row with this text.
+	::testing::AssertionResult ClickRow(BListView* list, const std::string& text)
+	{
+		Journey& user = *fJourney;
+		BRect frame = user.Read(list->Window(), [&] {
+			for (int32 i = 0; i < list->CountItems(); i++) {
+				auto* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
+				if (item != nullptr && text == item->Text())
+					return list->ItemFrame(i);
+			}
+			return BRect();
+		});
+		if (!frame.IsValid())
+			return ::testing::AssertionFailure() << "no row " << text;
+		return user.Click(list, BPoint(frame.left + 10, (frame.top + frame.bottom) / 2));
+	}
+
+	// A click on the session's button that sends `what`.
+	::testing::AssertionResult ClickButton(FTPWindow* session, uint32 what)
+	{
+		BButton* button = fJourney->Read(session, [&]() -> BButton* {
+			for (BButton* candidate : session->RemoteControls())
+				if (candidate->Message() != nullptr && candidate->Message()->what == what)
+					return candidate;
+			return nullptr;
+		});
+		if (button == nullptr)
+			return ::testing::AssertionFailure() << "no button for " << what;
+		BRect bounds = fJourney->Read(session, [&] { return button->Bounds(); });
+		return fJourney->Click(button, BPoint(bounds.Width() / 2, bounds.Height() / 2));
 	}
 
 	// The connection form filled from the keyboard (a click in the host
