@@ -135,9 +135,11 @@ protected:
 			return nullptr;
 		}
 		// The logon and the first listing are the session's own threads'
-		// work with the server.
-		if (!user.WaitFor([&] { return Lists(session, session->HostFileList(), "hello.txt"); },
-				"the server's file in the session's list"))
+		// work with the server; until their end the session takes no
+		// other command (the logout among them).
+		if (!user.WaitFor([&] {
+				return Lists(session, session->HostFileList(), "hello.txt") && !session->IsBusy();
+			}, "the server's file in the session's list, the session idle"))
 			return nullptr;
 		return session;
 	}
