@@ -26,6 +26,7 @@
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
+#include "QVUndoEnvelop.h"
 #include "QVUserLayer.h"
 
 namespace {
@@ -371,6 +372,13 @@ QVViewerLayer::AlignObjects(int32 viewer, qv_align_action action)
 		reference.bottom = std::max(reference.bottom, box.bottom);
 	}
 
+	// The moves and resizes are recorded as they are made, so that one Undo
+	// puts every object back.
+	for (QVObjectLayer* object : selected) {
+		if (!object->IsLocked())
+			object->BeginInvalidate(true);
+	}
+
 	if (!first && (action & (QV_ALIGN_PACK_H | QV_ALIGN_PACK_V)) == 0) {
 		const double cx = (reference.left + reference.right) * 0.5;
 		const double cy = (reference.top + reference.bottom) * 0.5;
@@ -444,5 +452,19 @@ QVViewerLayer::AlignObjects(int32 viewer, qv_align_action action)
 				object->MoveBoundingBoxTo(target);
 		}
 	}
+
+	QVList<QVUndoEnvelopModification*> steps(nullptr, 16);
+	for (QVObjectLayer* object : selected) {
+		if (!object->IsLocked())
+			object->EndInvalidate(&steps);
+	}
+	QVUndoEnvelopModification* last = nullptr;
+	while (steps.CountItems() > 0) {
+		last = steps.RemoveItem(int32(0));
+		last->SetName("Align");
+		AddUndoItem(last, false);
+	}
+	if (last != nullptr)
+		last->SetTerminator();
 	BroadcastMessage('lUTN');
 }

@@ -345,15 +345,16 @@ QVAppDocumentWindow::PostMessage(QVMessage* message)
 	if (message == nullptr)
 		return;
 	// The event manager's notices travel as the platform's messages, so
-	// that they are handled in the window's thread.
+	// that they are handled in the window's thread. (The editor's messages
+	// answer a find with true.)
 	BMessage copy(message->what);
 	for (const char* name : {"Count", "align", "viewid"}) {
 		int32 value = 0;
-		if (message->FindInt32(name, &value) == B_OK)
+		if (message->FindInt32(name, &value))
 			copy.AddInt32(name, value);
 	}
 	void* layer = nullptr;
-	if (message->FindPointer("Layer", &layer) == B_OK)
+	if (message->FindPointer("Layer", &layer))
 		copy.AddPointer("Layer", layer);
 	BLooper::PostMessage(&copy);
 }

@@ -436,6 +436,11 @@ TEST_F(ObjectClipboardTest, CentreAndActionZero)
 	EXPECT_EQ(fDispatcher.layers.record.Count('lUTN'), notices + 1);
 	EXPECT_DOUBLE_EQ(a->BoundingBox().left, 0);
 
+	// Action 0 moves nothing and records nothing.
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), 0);
+
+	const QVRect<double> boxA = a->BoundingBox();
+	const QVRect<double> boxB = b->BoundingBox();
 	fRoot->AlignObjects(0, QV_ALIGN_CENTER_H | QV_ALIGN_CENTER_V);
 	for (QVObjectLayer* object : {a, b}) {
 		QVRect<double> box = object->BoundingBox();
@@ -443,8 +448,13 @@ TEST_F(ObjectClipboardTest, CentreAndActionZero)
 		EXPECT_DOUBLE_EQ((box.top + box.bottom) / 2, 50);
 	}
 	EXPECT_EQ(idle->BoundingBox(), idleBox);
-	// Alignment records no undo step of its own.
-	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), 0);
+	// One Undo puts both objects back, one Redo aligns them again.
+	fDocument->UndoManager()->UndoLast();
+	EXPECT_EQ(boxA, a->BoundingBox());
+	EXPECT_EQ(boxB, b->BoundingBox());
+	fDocument->UndoManager()->RedoLast();
+	EXPECT_DOUBLE_EQ((a->BoundingBox().left + a->BoundingBox().right) / 2, 60);
+	EXPECT_DOUBLE_EQ((b->BoundingBox().top + b->BoundingBox().bottom) / 2, 50);
 }
 
 } // namespace

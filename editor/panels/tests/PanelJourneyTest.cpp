@@ -1,0 +1,133 @@
+// The panels' buttons used on a running document as a person uses them:
+// an Alignment button moves the selected objects, a layer's eye in the
+// Layers panel hides and shows the layer on the canvas.
+#include "EditorJourney.h"
+
+#include <vector>
+
+#include "PixelProbe.h"
+#include "QVLayerListItem.h"
+#include "QVLayerPanel.h"
+#include "QVPanelButtons.h"
+#include "QVUserLayer.h"
+#include "QVViewerLayer.h"
+
+
+class PanelJourneyTest : public EditorJourney {
+protected:
+	// The left edges of the document's objects, in stacking order.
+	std::vector<double> LeftEdges(BWindow* window)
+	{
+		return fJourney->Read(window, [&] {
+			std::vector<double> edges;
+			QVLayerDocument* document = DocumentAt(0);
+			QVViewerLayer* root = document != nullptr
+				? document->ViewerLayer() : nullptr;
+			QVLayer* walk = root;
+			while (root != nullptr && (walk = walk->IterateHirarchyToNext(
+					"QVObjectLayer", root)) != nullptr) {
+				edges.push_back(
+					static_cast<QVObjectLayer*>(walk)->BoundingBox().left);
+			}
+			return edges;
+		});
+	}
+
+	// Clicks the eye of the Layers panel's row `index` (the top row 0).
+	::testing::AssertionResult ClickEye(int32 index)
+	{
+		auto* panel = dynamic_cast<LayerPanelWindow*>(
+			Dispatcher()->GetPanelPointer('vxLp'));
+		if (panel == nullptr)
+			return ::testing::AssertionFailure() << "no Layers panel";
+		QVContainer* container = nullptr;
+		BPoint where;
+		const bool found = fJourney->Read(panel, [&] {
+			LayerListView* list = panel->List();
+			if (list == nullptr || index >= list->CountItems())
+				return false;
+			for (int32 i = 0; i < panel->CountChildren(); i++) {
+				if ((container = dynamic_cast<QVContainer*>(panel->ChildAt(i))))
+					break;
+			}
+			const QVRect<int32> row = list->ItemRect(index);
+			// The list's points are its container's.
+			const QVPoint<int32> inside = list->ConvertToListView(
+				QVPoint<int32>(7, (row.top + row.bottom) / 2));
+			where = BPoint(inside.x, inside.y);
+			return container != nullptr;
+		});
+		if (!found)
+			return ::testing::AssertionFailure() << "no row " << index;
+		return fJourney->Click(container, where);
+	}
+};
+
+
+TEST_F(PanelJourneyTest, AlignmentButtonsMoveTheSelectedObjects)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.1, 0.3));
+	ASSERT_TRUE(Draw(canvas, 0.5, 0.8));
+	ASSERT_EQ(2, Objects());
+	ASSERT_TRUE(user.ChooseMenu(window, {"Selection", "Select All Objects"}));
+	ASSERT_TRUE(user.ChooseMenu(window, {"Window", "Alignment"}));
+	BWindow* panel = Dispatcher()->GetPanelPointer('vxAp');
+	ASSERT_NE(nullptr, panel);
+	std::vector<double> before = LeftEdges(window);
+	ASSERT_EQ(2u, before.size());
+	ASSERT_NE(before[0], before[1]);
+
+	ASSERT_TRUE(ClickGadget(panel, [](QVControl* gadget) {
+		int32 align = 0;
+		return dynamic_cast<QVBmpButton*>(gadget) != nullptr
+			&& gadget->Message() != nullptr
+			&& gadget->Message()->FindInt32("align", &align) == B_OK
+			&& align == 2;
+	}, "Align Right button"));
+	std::vector<double> after = LeftEdges(window);
+	ASSERT_EQ(2u, after.size());
+	EXPECT_NE(before, after) << "Align Right moved nothing";
+	EXPECT_EQ(before[1], after[1]);
+	const std::string undo = NewestStep(window, "Undo");
+	EXPECT_EQ("Undo Align", undo);
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Undo", undo}));
+	EXPECT_EQ(before, LeftEdges(window));
+}
+
+
+TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
+	QVUserLayer* drawn = fJourney->Read(window, [] {
+		return DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
+	});
+	ASSERT_NE(nullptr, drawn);
+	ASSERT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+	std::unique_ptr<BBitmap> shown = user.Shown(window);
+	auto hidden = [&] {
+		return fJourney->Read(window,
+			[&] { return drawn->IsUserLayerHidden(0); });
+	};
+	ASSERT_FALSE(hidden());
+
+	// The drawn layer is now the second row, below the new one.
+	ASSERT_TRUE(ClickEye(1));
+	EXPECT_TRUE(hidden());
+	std::unique_ptr<BBitmap> without = user.Shown(window);
+	EXPECT_GT(PixelProbe::CountDifferences(shown.get(), without.get()), 0)
+		<< "the hidden layer's rectangle is still drawn";
+	ASSERT_TRUE(ClickEye(1));
+	EXPECT_FALSE(hidden());
+	std::unique_ptr<BBitmap> again = user.Shown(window);
+	EXPECT_EQ(0, PixelProbe::CountDifferences(shown.get(), again.get()));
+}
