@@ -304,18 +304,31 @@ BM_Copy1000(benchmark::State& state)
 BENCHMARK(BM_Copy1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
+// A layer of 1,000 objects, all selected and copied to a clipboard of
+// the benchmarks' own: what the paste benchmarks paste.
+struct CopiedScene {
+	CopiedScene()
+		: scene(1, 1000), clipboard("vellumix-bench-clipboard")
+	{
+		scene.root->SelectAll(0, nullptr);
+		scene.root->Copy(0, &clipboard);
+	}
+
+	Document scene;
+	BClipboard clipboard;
+};
+
+
 // Paste of 1,000 objects; after each pass the pasted objects are taken
 // out and deleted, untimed, and the steps dropped.
 void
 BM_Paste1000(benchmark::State& state)
 {
-	Document scene(1, 1000);
-	QVViewerLayer* root = scene.root;
-	QVUndoManager* undo = scene.document->UndoManager();
+	CopiedScene copied;
+	QVViewerLayer* root = copied.scene.root;
+	QVUndoManager* undo = copied.scene.document->UndoManager();
 	QVLayer* layer = root->ChildAt(0);
-	root->SelectAll(0, nullptr);
-	BClipboard clipboard("vellumix-bench-clipboard");
-	root->Copy(0, &clipboard);
+	BClipboard& clipboard = copied.clipboard;
 	for (auto _ : state) {
 		root->Paste(0, QVPoint<double>(20, 20), &clipboard);
 		state.PauseTiming();
@@ -335,13 +348,11 @@ BENCHMARK(BM_Paste1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 void
 BM_UndoPaste1000(benchmark::State& state)
 {
-	Document scene(1, 1000);
-	QVViewerLayer* root = scene.root;
-	QVUndoManager* undo = scene.document->UndoManager();
+	CopiedScene copied;
+	QVViewerLayer* root = copied.scene.root;
+	QVUndoManager* undo = copied.scene.document->UndoManager();
 	QVLayer* layer = root->ChildAt(0);
-	root->SelectAll(0, nullptr);
-	BClipboard clipboard("vellumix-bench-clipboard");
-	root->Copy(0, &clipboard);
+	BClipboard& clipboard = copied.clipboard;
 	for (auto _ : state) {
 		state.PauseTiming();
 		root->Paste(0, QVPoint<double>(20, 20), &clipboard);
