@@ -12,7 +12,7 @@ QVDocument::QVDocument()
 	fModified(false),
 	fCanvasFrame(0, 0, 639, 479),
 	fPlayMode(false),
-	fExportMessage(uint32(0))
+	fExportMessage(uint32('expt'))
 {
 	fBackgroundColor.SetRGBA(255, 255, 255, 255);
 	fEnvelopManager = new QVEnvelopManager(this);

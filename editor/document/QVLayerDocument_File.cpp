@@ -94,8 +94,11 @@ QVLayerDocument::QVLayerDocument(QVMessage* archive, const char* name,
 	archive->FindInt32("QVD:layer_id", &fLayerID);
 	archive->FindInt32("QVD:unique_id", &fUniqueID);
 	QVMessage exportMessage(uint32(0));
-	if (archive->FindMessage("QVD:export_msg", &exportMessage))
+	if (archive->FindMessage("QVD:export_msg", &exportMessage)) {
 		*ExportMessage() = exportMessage;
+		// Files of earlier versions wrote the settings with code 0.
+		ExportMessage()->what = 'expt';
+	}
 
 	QVLoadingStatus* status = nullptr;
 	int32 objects = 0;

@@ -222,6 +222,7 @@ TEST_F(DocumentFileTest, NewDocumentMatchesTheGoldenFile)
 		->Name(), "Layer 1");
 	EXPECT_EQ(loaded->Frame(), QVRect<int32>(0, 0, 99, 49));
 	EXPECT_EQ(loaded->GetLayerID(), 2u);
+	EXPECT_EQ(loaded->ExportMessage()->what, uint32('expt'));
 }
 
 
