@@ -205,7 +205,8 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	fObjectItems.AddItem(add(crop, "Vectorial", new BMessage('CnCr'), 'R'));
 	add(crop, "Bitmap", new BMessage('CnC2'), 'R', B_SHIFT_KEY);
 	imageMenu->AddItem(crop);
-	add(imageMenu, "Canvas Properties\xE2\x80\xA6", new BMessage('vxCp'), 'R',
+	// Its own key: Command+Shift+R is the bitmap crop's above.
+	add(imageMenu, "Canvas Properties\xE2\x80\xA6", new BMessage('vxCp'), 'C',
 		B_SHIFT_KEY, dispatcher);
 	imageMenu->AddSeparatorItem();
 	add(imageMenu, "Flatten Image", new BMessage('LFVi'));
@@ -413,7 +414,7 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	static const Row kWindow[] = {{"Help\xE2\x80\xA6", 'hlp2', 0, 0},
 		{"Vellumix Tips & Tricks Web Page\xE2\x80\xA6", 'hlp4', 0, 0},
 		{"About Vellumix\xE2\x80\xA6", '_ABR', 0, 0}, {nullptr, 0, 0, 0},
-		{"Stack", 'WnSt', 'S', 0}, {"Tile", 'WnTh', 'T', 0},
+		{"Stack", 'WnSt', 'S', 0}, {"Tile", 'WnTh', 'H', 0},
 		{"Tile Vertical", 'WnTv', 'V', 0}, {nullptr, 0, 0, 0},
 		{"Toolbox", 'vxtp', 'T', 1}, {"Layers", 'vxLp', 'L', 1},
 		{"Objects", 'vxOp', 'O', 1}, {"Animation", 'vxTp', 'A', 1},

@@ -194,6 +194,34 @@ TEST_F(MainMenuTest, TheWholeTreeAsBuiltEqualsItsDescription)
 }
 
 
+// Each key reaches one item: two items with the same shortcut leave the
+// second out of reach.
+TEST_F(MainMenuTest, NoTwoItemsShareAShortcut)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	std::vector<std::pair<std::string, std::string>> keys;
+	std::vector<BMenu*> menus{fWindow->MainMenu()};
+	while (!menus.empty()) {
+		BMenu* menu = menus.back();
+		menus.pop_back();
+		for (int32 i = 0; i < menu->CountItems(); i++) {
+			BMenuItem* item = menu->ItemAt(i);
+			if (item->Submenu() != nullptr)
+				menus.push_back(item->Submenu());
+			const std::string key = key_text(item);
+			if (key != "-")
+				keys.emplace_back(key, item->Label());
+		}
+	}
+	fWindow->Unlock();
+	std::sort(keys.begin(), keys.end());
+	for (size_t i = 1; i < keys.size(); i++) {
+		EXPECT_NE(keys[i - 1].first, keys[i].first)
+			<< keys[i - 1].second << " and " << keys[i].second;
+	}
+}
+
+
 // The zoom items reach the canvas view: Command with + and - step the zoom
 // pop-up, Command+Shift+F fits the canvas (the window's own work).
 TEST_F(MainMenuTest, ZoomShortcutsReachTheView)
