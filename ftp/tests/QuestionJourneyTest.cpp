@@ -101,6 +101,15 @@ protected:
 		DroviJourney::SetUp();
 		ASSERT_TRUE(WriteFile(fServer.Root() + "/big.bin", std::string(4 << 20, 'x')));
 	}
+
+	void TearDown() override
+	{
+		// The transfer (on a connection of its own) is broken off before
+		// the program ends, whatever the test saw.
+		FTPWindow::StopDetachedTransfers();
+		FTPWindow::WaitForDetachedTransfers();
+		DroviJourney::TearDown();
+	}
 };
 
 } // namespace
@@ -116,6 +125,11 @@ TEST_F(SlowServerJourneyTest, QuittingDuringATransferAsksFirst)
 	ASSERT_TRUE(ClickButton(session, FTPWindow::kDownload));
 	ASSERT_TRUE(user.WaitFor([] { return FTPWindow::TransfersRunning() > 0; },
 		"the transfer under way"));
+	// The transfer's row comes with the transfers window, which takes the
+	// focus as it opens; the user goes back to the session.
+	ASSERT_NE(nullptr, user.Window("Transfer status"));
+	ASSERT_TRUE(ClickRow(session->HostFileList(), "big.bin"));
+	ASSERT_EQ(session, user.Focused());
 
 	BWindow* form = user.Window("Drovi 1.0");
 	ASSERT_NE(nullptr, form);
@@ -130,9 +144,4 @@ TEST_F(SlowServerJourneyTest, QuittingDuringATransferAsksFirst)
 	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), form));
 	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), session));
 	EXPECT_GT(FTPWindow::TransfersRunning(), 0);
-
-	// The transfer (on a connection of its own) is broken off for the
-	// test's end.
-	FTPWindow::StopDetachedTransfers();
-	FTPWindow::WaitForDetachedTransfers();
 }
