@@ -342,8 +342,14 @@ public:
       // manager's focus to itself whenever that window is clicked.
       if (IsModalFeel(state->feel) || (IsFloatingFeel(state->feel) && !state->bare))
         owner->AttachToOwner(state.get());
-      if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
-        state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
+      if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) {
+        if (!state->avoidFocus) state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
+        // A window shown again goes where the program has it: the window
+        // manager gave the hidden window back at its frame's corner, which
+        // is above and left of the content by the frame's border.
+        SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
+                              static_cast<int>(state->frame.top));
+      }
       SDL_ShowWindow(state->window);
       PutInFront(state.get());
       // Without a window manager SDL gives every window it maps the input
@@ -1063,6 +1069,9 @@ void SdlDisplay::HandleEvent(const void* data) {
           // late (from before the program placed it) must not pull them back
           // to where they were made.
           if (state->avoidFocus) break;
+          // A hidden window does not move: what the window manager does
+          // with it as it takes its frame away is not the user's move.
+          if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) break;
           if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
             state->placingUntil = 0;
           if (state->placingUntil != 0) {

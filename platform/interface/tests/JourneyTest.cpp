@@ -293,3 +293,18 @@ TEST_F(JourneyOnXTest, TheWindowManagerStacksFocusesAndPlacesAsTheUserClicks) {
   ASSERT_NE(nullptr, shown);
   EXPECT_EQ(first->Bounds(), shown->Bounds());
 }
+
+TEST_F(JourneyOnXTest, AWindowShownAgainComesBackWhereItWas) {
+  Journey& user = *fJourney;
+  Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
+  ASSERT_NE(nullptr, user.Window("Editor"));
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(user.Read(editor, [&] { editor->Hide(); return true; }));
+    ASSERT_TRUE(user.WindowGone("Editor"));
+    ASSERT_TRUE(user.Read(editor, [&] { editor->Show(); return true; }));
+    ASSERT_EQ(editor, user.Window("Editor"));
+    EXPECT_EQ(BRect(100, 100, 399, 299), user.ScreenFrame(editor));
+    EXPECT_EQ(BRect(100, 100, 399, 299), user.Read(editor, [&] { return editor->Frame(); }));
+  }
+}
