@@ -1,6 +1,7 @@
 // The transfers window and its refresh thread.
 #include "XFerWin.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,14 @@ enum { kServer, kOperation, kFile, kStatus, kTotal, kPercent, kSpeed };
 // around each call.
 std::mutex gSharedLock;
 XFerWin* gShared = nullptr;
+// The same, read without the lock by the window's own thread, which holds
+// its window's lock (taken after gSharedLock elsewhere).
+std::atomic<XFerWin*> gSharedSeen{nullptr};
 
 }  // namespace
 
 XFerWin::XFerWin(BRect frame, const char* title)
-	: BWindow(frame, title, B_DOCUMENT_WINDOW, B_NOT_CLOSABLE, B_CURRENT_WORKSPACE),
+	: BWindow(frame, title, B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE),
 	  menuBar(nullptr), transferList(nullptr), listLock("xfer list"), refreshThread(-1),
 	  menuHeight(0), fQuitting(false), fPasses(0)
 {
@@ -87,6 +91,14 @@ char* XFerWin::Duplicate(const char* text)
 
 bool XFerWin::QuitRequested()
 {
+	// The close box hides the program's window, which the next transfer
+	// shows again where it was; it quits only once the program's end has
+	// let go of it.
+	if (gSharedSeen.load() == this) {
+		if (!IsHidden())
+			Hide();
+		return false;
+	}
 	return true;
 }
 
@@ -259,6 +271,7 @@ void XFerWin::SetShared(XFerWin* window)
 {
 	std::lock_guard<std::mutex> guard(gSharedLock);
 	gShared = window;
+	gSharedSeen = window;
 }
 
 void XFerWin::AddShared(FTPcommand* command, bool canStop)

@@ -99,7 +99,17 @@ protected:
 	void SetUp() override
 	{
 		DroviJourney::SetUp();
-		ASSERT_TRUE(WriteFile(fServer.Root() + "/big.bin", std::string(4 << 20, 'x')));
+		for (const char* name : {"/big.bin", "/second.bin"})
+			ASSERT_TRUE(WriteFile(fServer.Root() + name, std::string(4 << 20, 'x')));
+	}
+
+	// A download of the host file `name`, started with the session's button.
+	::testing::AssertionResult Download(FTPWindow* session, const std::string& name)
+	{
+		::testing::AssertionResult clicked = ClickRow(session->HostFileList(), name);
+		if (!clicked)
+			return clicked;
+		return ClickButton(session, FTPWindow::kDownload);
 	}
 
 	void TearDown() override
@@ -121,8 +131,7 @@ TEST_F(SlowServerJourneyTest, QuittingDuringATransferAsksFirst)
 	Journey& user = *fJourney;
 	FTPWindow* session = Connect();
 	ASSERT_NE(nullptr, session);
-	ASSERT_TRUE(ClickRow(session->HostFileList(), "big.bin"));
-	ASSERT_TRUE(ClickButton(session, FTPWindow::kDownload));
+	ASSERT_TRUE(Download(session, "big.bin"));
 	ASSERT_TRUE(user.WaitFor([] { return FTPWindow::TransfersRunning() > 0; },
 		"the transfer under way"));
 	// The transfer's row comes with the transfers window, which takes the
@@ -144,4 +153,32 @@ TEST_F(SlowServerJourneyTest, QuittingDuringATransferAsksFirst)
 	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), form));
 	EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), session));
 	EXPECT_GT(FTPWindow::TransfersRunning(), 0);
+}
+
+// The transfers window's close box hides it; the next transfer shows it
+// again, where it was.
+TEST_F(SlowServerJourneyTest, TheTransfersWindowClosedComesBackWithTheNextTransfer)
+{
+	Journey& user = *fJourney;
+	FTPWindow* session = Connect();
+	ASSERT_NE(nullptr, session);
+	ASSERT_TRUE(Download(session, "big.bin"));
+	BWindow* transfers = user.Window("Transfer status");
+	ASSERT_NE(nullptr, transfers);
+	BRect shownAt = user.ScreenFrame(transfers);
+	// What the window manager's close box sends.
+	transfers->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(user.WindowGone("Transfer status"));
+	EXPECT_TRUE(user.Read(be_app, [&] {
+		for (int32 i = 0; i < be_app->CountWindows(); i++)
+			if (be_app->WindowAt(i) == transfers)
+				return true;
+		return false;
+	})) << "the transfers window quit";
+	FTPWindow::StopDetachedTransfers();
+	FTPWindow::WaitForDetachedTransfers();
+
+	ASSERT_TRUE(Download(session, "second.bin"));
+	ASSERT_EQ(transfers, user.Window("Transfer status"));
+	EXPECT_EQ(shownAt, user.ScreenFrame(transfers));
 }
