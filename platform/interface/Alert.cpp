@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "AppDefs.h"
+#include "Application.h"
 #include "Button.h"
 #include "ControlLook.h"
 #include "Display.h"
@@ -99,6 +100,29 @@ public:
 private:
   alert_type fType;
 };
+
+// The frame of the window an alert belongs to: the shown window whose
+// thread asks, else the program's active window; false for none (the alert
+// is then centred on the screen).
+bool OwnerFrame(BRect* frame) {
+  auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
+  if (caller != nullptr && !caller->IsHidden()) {
+    *frame = caller->Frame();
+    return true;
+  }
+  if (be_app == nullptr) return false;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    // A window busy elsewhere is passed over rather than waited for.
+    if (window == nullptr || window == caller || window->LockWithTimeout(50000) != B_OK)
+      continue;
+    bool found = window->IsActive() && !window->IsHidden();
+    if (found) *frame = window->Frame();
+    window->Unlock();
+    if (found) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -340,6 +364,14 @@ void BAlert::ShowWindow(std::shared_ptr<Shared> shared)
 	BRect screen = Display::Current()->ScreenFrame();
 	float x = std::floor(screen.left + (screen.Width() - width) / 2);
 	float y = std::floor(screen.top + (screen.Height() - height) / 3);
+	BRect owner;
+	if (OwnerFrame(&owner)) {
+		// Centred on its window, kept on the screen.
+		x = std::floor(owner.left + (owner.Width() - width) / 2);
+		y = std::floor(owner.top + (owner.Height() - height) / 2);
+		x = std::max(screen.left, std::min(x, screen.right + 1 - width));
+		y = std::max(screen.top, std::min(y, screen.bottom + 1 - height));
+	}
 	auto* window = new Window(BRect(x, y, x + width - 1, y + height - 1), *this, shared);
 	window->Show();
 }

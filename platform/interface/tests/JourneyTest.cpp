@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Alert.h"
@@ -150,6 +151,33 @@ protected:
 };
 
 }  // namespace
+
+// An alert comes up centred on the window it belongs to, asked from that
+// window's thread (the editor's Ask) or from a thread of the program's own
+// while the window is active, wherever the window is on the screen.
+static void ExpectAlertsCentredOn(Journey& user, Editor* editor) {
+  auto centre = [](BRect frame) {
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  };
+  auto expectCentred = [&](const char* asker) {
+    SCOPED_TRACE(asker);
+    BWindow* alert = user.ModalWindow();
+    ASSERT_NE(nullptr, alert);
+    BPoint want = centre(user.ScreenFrame(editor));
+    BPoint got = centre(user.ScreenFrame(alert));
+    EXPECT_NEAR(want.x, got.x, 2);
+    EXPECT_NEAR(want.y, got.y, 2);
+    ASSERT_TRUE(user.AnswerAlert("Cancel"));
+  };
+  ASSERT_TRUE(user.Click(user.View(editor, "ask"), BPoint(10, 10)));
+  expectCentred("the window's thread");
+  // The window manager gives the focus back to the editor in its own time.
+  ASSERT_TRUE(user.WaitFor([&] { return user.Read(editor, [&] { return editor->IsActive(); }); },
+                           "the editor active again"));
+  std::thread worker([] { (new BAlert("Worker", "Go on?", "Cancel", "Go"))->Go(); });
+  expectCentred("a thread of its own");
+  worker.join();
+}
 
 TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {
   Journey& user = *fJourney;
@@ -307,4 +335,16 @@ TEST_F(JourneyOnXTest, AWindowShownAgainComesBackWhereItWas) {
     EXPECT_EQ(BRect(100, 100, 399, 299), user.ScreenFrame(editor));
     EXPECT_EQ(BRect(100, 100, 399, 299), user.Read(editor, [&] { return editor->Frame(); }));
   }
+}
+
+TEST_F(JourneyTest, AnAlertIsCentredOnItsWindow) {
+  Editor* editor = Open("Editor", BRect(40, 60, 339, 259));
+  ASSERT_EQ(editor, fJourney->Window("Editor"));
+  ExpectAlertsCentredOn(*fJourney, editor);
+}
+
+TEST_F(JourneyOnXTest, AnAlertIsCentredOnItsWindow) {
+  Editor* editor = Open("Editor", BRect(40, 60, 339, 259));
+  ASSERT_EQ(editor, fJourney->Window("Editor"));
+  ExpectAlertsCentredOn(*fJourney, editor);
 }
