@@ -100,6 +100,9 @@ BMessage InputMessages::Wheel(float right, float up) {
   message.AddInt64("when", system_time());
   message.AddFloat("be:wheel_delta_x", right);
   message.AddFloat("be:wheel_delta_y", -up);
+  // The keys held as the wheel turned (Shift turns it sideways), taken
+  // before a later key changes them.
+  message.AddInt32("modifiers", static_cast<int32>(modifiers()));
   return message;
 }
 

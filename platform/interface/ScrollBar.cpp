@@ -9,6 +9,7 @@
 #include "ListMenuLook.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "WheelScroll.h"
 #include "Window.h"
 
 using namespace interface_private;
@@ -57,6 +58,31 @@ BScrollBar* BView::ScrollBar(orientation direction) const {
     if (bar != nullptr && bar->Target() == this && bar->Orientation() == direction) return bar;
   }
   return nullptr;
+}
+
+bool interface_private::ScrollByWheel(BView* view, BMessage* message) {
+  BScrollBar* vertical = view->ScrollBar(B_VERTICAL);
+  BScrollBar* horizontal = view->ScrollBar(B_HORIZONTAL);
+  if (vertical == nullptr && horizontal == nullptr) return false;
+  float right = 0;
+  float down = 0;
+  message->FindFloat("be:wheel_delta_x", &right);
+  message->FindFloat("be:wheel_delta_y", &down);
+  int32 held = 0;
+  if (message->FindInt32("modifiers", &held) != B_OK) held = static_cast<int32>(modifiers());
+  if (right == 0 && horizontal != nullptr && ((held & B_SHIFT_KEY) != 0 || vertical == nullptr)) {
+    right = down;
+    down = 0;
+  }
+  for (BScrollBar* bar : {vertical, horizontal}) {
+    float delta = bar == vertical ? down : right;
+    if (bar == nullptr || delta == 0) continue;
+    BMessage turned(B_MOUSE_WHEEL_CHANGED);
+    turned.AddFloat("be:wheel_delta_x", bar == horizontal ? delta : 0.0f);
+    turned.AddFloat("be:wheel_delta_y", bar == vertical ? delta : 0.0f);
+    bar->MessageReceived(&turned);
+  }
+  return true;
 }
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,

@@ -5,6 +5,7 @@
 #include "ListMenuLook.h"
 #include "Message.h"
 #include "ScrollBar.h"
+#include "WheelScroll.h"
 
 using namespace interface_private;
 
@@ -103,9 +104,9 @@ void BScrollView::FrameResized(float newWidth, float newHeight) {
 }
 
 void BScrollView::MessageReceived(BMessage* message) {
-  if (message->what == B_MOUSE_WHEEL_CHANGED && (fVertical != nullptr || fHorizontal != nullptr)) {
-    (fVertical != nullptr ? fVertical : fHorizontal)->MessageReceived(message);
+  // The wheel over the frame or a bar scrolls the view inside.
+  if (message->what == B_MOUSE_WHEEL_CHANGED && fTarget != nullptr &&
+      interface_private::ScrollByWheel(fTarget, message))
     return;
-  }
   BView::MessageReceived(message);
 }

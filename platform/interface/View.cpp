@@ -25,6 +25,7 @@
 #include "Painter.h"
 #include "Polygon.h"
 #include "VectorPainter.h"
+#include "WheelScroll.h"
 #include "Window.h"
 
 using interface_private::DrawingTarget;
@@ -192,7 +193,18 @@ void BView::MakeFocus(bool focus) {
   }
 }
 void BView::WindowActivated(bool) {}
-void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+void BView::MessageReceived(BMessage* message) {
+  // The wheel scrolls the view under the pointer by its scroll bars, else
+  // the nearest view around it that scrolls.
+  if (message != nullptr && message->what == B_MOUSE_WHEEL_CHANGED) {
+    if (interface_private::ScrollByWheel(this, message)) return;
+    if (Parent() != nullptr) {
+      Parent()->MessageReceived(message);
+      return;
+    }
+  }
+  BHandler::MessageReceived(message);
+}
 
 // ---- the tree ----
 
