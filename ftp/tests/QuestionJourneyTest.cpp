@@ -31,6 +31,25 @@ TEST_F(QuestionJourneyTest, EscapeAtTheLogoutQuestionKeepsTheSession)
 	EXPECT_TRUE(session->LoggedOn());
 }
 
+// Escape closes a prompt as its Cancel button does: nothing is made.
+TEST_F(QuestionJourneyTest, EscapeClosesAPromptAsCancelDoes)
+{
+	Journey& user = *fJourney;
+	FTPWindow* session = Connect();
+	ASSERT_NE(nullptr, session);
+	std::string local = PathMapping::ToReal(user.Read(session, [&] {
+		return std::string(session->LocalDir());
+	}));
+	ASSERT_TRUE(user.ChooseMenu(session, {"Directory", "Local", "Create a new directory"}));
+	BWindow* prompt = user.ModalWindow();
+	ASSERT_NE(nullptr, prompt);
+	ASSERT_TRUE(user.Type("made"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	std::vector<BWindow*> shown = user.Stacking();
+	EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), prompt));
+	EXPECT_FALSE(FileExists(local + "/made"));
+}
+
 // A folder with everything in it, and several files at once, go only once
 // the user said "Delete": Escape, Enter (the default, "Cancel") and the
 // Cancel button keep them.

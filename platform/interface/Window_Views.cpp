@@ -26,6 +26,23 @@
 
 namespace {
 
+// The window's shown, enabled button labelled "Cancel", NULL for none.
+BButton* CancelButton(BWindow* window) {
+  std::vector<BView*> views;
+  for (int32 i = 0; i < window->CountChildren(); i++) views.push_back(window->ChildAt(i));
+  while (!views.empty()) {
+    BView* view = views.back();
+    views.pop_back();
+    auto* button = dynamic_cast<BButton*>(view);
+    if (button != nullptr && button->Label() != nullptr &&
+        std::strcmp(button->Label(), "Cancel") == 0 && button->IsEnabled() &&
+        !button->IsHidden())
+      return button;
+    for (int32 i = 0; i < view->CountChildren(); i++) views.push_back(view->ChildAt(i));
+  }
+  return nullptr;
+}
+
 // Posted to the window when an area becomes dirty while the window's thread
 // is not handling a message, so that the redraw happens soon.
 const uint32 kUpdateCode = platform_detail::FourCharCode("_WUP");
@@ -642,6 +659,15 @@ void BWindow::DispatchKey(BMessage* message) {
       if (!focusTakesEnter) {
         if (text != nullptr && text->_IsOneLine()) text->KeyDown(bytes, length);
         button->KeyDown(bytes, length);
+        return;
+      }
+    }
+    // Escape closes a dialog as its Cancel button does.
+    if (bytes[0] == B_ESCAPE && (modifierBits & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0 &&
+        (fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_SUBSET_WINDOW_FEEL ||
+         fFeel == B_MODAL_ALL_WINDOW_FEEL)) {
+      if (BButton* cancel = CancelButton(this)) {
+        cancel->Invoke();
         return;
       }
     }
