@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Application.h"
 #include "Button.h"
@@ -29,6 +30,39 @@ namespace {
 
 const uint32 kWindowFlags = 0x20000000;
 const rgb_color kPanelGrey = {230, 230, 230, 255};
+
+// Where a new window goes: at `where`, or moved down and right in steps
+// until its corner is clear of every other shown window's, so that it never
+// hides the connection form or an earlier session exactly; back to the
+// screen's corner when it would leave the screen.
+BPoint Cascaded(BWindow* self, BPoint where, BRect screen)
+{
+	const float kStep = 24;
+	std::vector<BPoint> corners;
+	for (int32 i = 0; be_app != nullptr && i < be_app->CountWindows(); i++) {
+		BWindow* window = be_app->WindowAt(i);
+		// A window busy elsewhere is passed over rather than waited for.
+		if (window == nullptr || window == self || window->LockWithTimeout(100000) != B_OK)
+			continue;
+		if (!window->IsHidden())
+			corners.push_back(window->Frame().LeftTop());
+		window->Unlock();
+	}
+	BRect bounds = self->Bounds();
+	for (size_t tries = 0; tries <= corners.size(); tries++) {
+		bool clear = true;
+		for (BPoint corner : corners) {
+			if (std::fabs(corner.x - where.x) < kStep && std::fabs(corner.y - where.y) < kStep)
+				clear = false;
+		}
+		if (clear)
+			break;
+		where += BPoint(kStep, kStep);
+		if (where.x + bounds.Width() > screen.right || where.y + bounds.Height() > screen.bottom)
+			where = screen.LeftTop() + BPoint(kStep, kStep);
+	}
+	return where;
+}
 
 BMessage* Code(uint32 what)
 {
@@ -94,7 +128,8 @@ FTPWindow::FTPWindow(BRect frame, char* title, char* hostName, char* loginName,
 	BRect B = Bounds();
 	BScreen screen(this);
 	BRect S = screen.Frame();
-	MoveTo(std::floor(S.right / 2 - B.right / 2), std::floor(S.bottom / 2 - B.bottom / 2));
+	MoveTo(Cascaded(this, BPoint(std::floor(S.right / 2 - B.right / 2),
+		std::floor(S.bottom / 2 - B.bottom / 2)), S));
 
 	menuBar = new BMenuBar(BRect(0, 0, B.right, 20), "menuFTP", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
 		B_ITEMS_IN_ROW, true);
