@@ -3,9 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "AppDefs.h"
 #include "Font.h"
+#include "InterfaceDefs.h"
 #include "Message.h"
+#include "QVAppDocumentWindow.h"
 #include "QVContainer.h"
 #include "QVControl.h"
 #include "QVPreferences.h"
@@ -13,6 +17,7 @@
 #include "QVSymbol.h"
 #include "QVGenericPanelBars.h"
 #include "QVScreen.h"
+#include "VellumixGlobals.h"
 
 
 int32
@@ -397,6 +402,31 @@ QVGenericPanel::_Transition(uint32 code)
 			break;
 	}
 	CheckPosition();
+}
+
+
+void
+QVGenericPanel::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	int32 modifiers = 0;
+	const char* bytes = nullptr;
+	BLooper* dispatcher = dynamic_cast<BLooper*>(qv_dispatcher);
+	if (message != nullptr && message->what == B_KEY_DOWN
+		&& dispatcher != nullptr
+		&& message->FindInt32("modifiers", &modifiers) == B_OK
+		&& (modifiers & B_COMMAND_KEY) != 0
+		&& message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
+		&& bytes[0] != 0 && bytes[1] == 0) {
+		// A text field of the panel keeps its editing keys.
+		const bool editing = strchr("xcvazXCVAZ", bytes[0]) != nullptr;
+		if (!editing || !QVAppDocumentWindow::FocusTakesText(this)) {
+			BMessage forward('PKey');
+			forward.AddMessage("key", message);
+			dispatcher->PostMessage(&forward);
+			return;
+		}
+	}
+	QVWindow::DispatchMessage(message, handler);
 }
 
 

@@ -70,6 +70,8 @@ public:
 	~QVGenericPanel() override;
 
 	void MessageReceived(BMessage* message) override;
+	// Command keys go to the front document window: its menus own them.
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	void FrameMoved(BPoint position) override;
 	void FrameResized(float width, float height) override;
 	void Show() override;

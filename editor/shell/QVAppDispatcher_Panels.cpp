@@ -462,6 +462,19 @@ QVAppDispatcher::_PanelMessage(BMessage* message)
 				}
 			}
 			return true;
+		case 'PKey':
+		{
+			// A command key pressed in a panel, for the front document
+			// window's menus.
+			BMessage key;
+			QVDocumentWindow* window = qv_document_window.load();
+			auto* looper = dynamic_cast<BLooper*>(window);
+			if (message->FindMessage("key", &key) == B_OK && looper != nullptr
+				&& HasWindow(window)) {
+				looper->PostMessage(&key);
+			}
+			return true;
+		}
 		case 'tmpU':
 			if (fDocumentCreator != nullptr)
 				fDocumentCreator->TakeTemplate(message);

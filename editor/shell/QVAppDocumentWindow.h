@@ -99,6 +99,9 @@ public:
 
 	// "name : N", N the slot plus one.
 	void UpdateTitle();
+	// Whether the focus of `window` is a text field, which takes the
+	// editing keys (Command with X, C, V, A, Z) itself.
+	static bool FocusTakesText(BWindow* window);
 	// A filter's menu label, "name…", within 256 bytes with its NUL, cut
 	// on a character boundary: add-on names are outside input.
 	static std::string FilterLabel(const char* name);

@@ -376,6 +376,17 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 }
 
 
+bool
+QVAppDocumentWindow::FocusTakesText(BWindow* window)
+{
+	BView* focus = window != nullptr ? window->CurrentFocus() : nullptr;
+	auto* container = dynamic_cast<QVContainer*>(focus);
+	QVControl* gadget = container != nullptr ? container->QVFocus() : nullptr;
+	return dynamic_cast<BTextView*>(focus) != nullptr
+		|| (gadget != nullptr && strcmp(gadget->GadgetType(), "String") == 0);
+}
+
+
 // The Undo and Redo items follow the document and are otherwise brought up
 // to date only as a menu opens: before a command key is looked up among the
 // menus' shortcuts they are made current, so that Command+Z undoes the last
@@ -398,13 +409,7 @@ QVAppDocumentWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		&& !message->WasDropped()
 		&& (message->what == B_CUT || message->what == B_COPY
 			|| message->what == B_PASTE || message->what == B_UNDO)) {
-		BView* focus = CurrentFocus();
-		auto* container = dynamic_cast<QVContainer*>(focus);
-		QVControl* gadget = container != nullptr ? container->QVFocus()
-			: nullptr;
-		const bool text = dynamic_cast<BTextView*>(focus) != nullptr
-			|| (gadget != nullptr && strcmp(gadget->GadgetType(), "String") == 0);
-		if (!text) {
+		if (!FocusTakesText(this)) {
 			MessageReceived(message);
 			return;
 		}

@@ -33,8 +33,9 @@ protected:
 		});
 	}
 
-	// Clicks the eye of the Layers panel's row `index` (the top row 0).
-	::testing::AssertionResult ClickEye(int32 index)
+	// Clicks the eye of the Layers panel's row `index` (the top row 0),
+	// or the row's name.
+	::testing::AssertionResult ClickEye(int32 index, int32 x = 7)
 	{
 		auto* panel = dynamic_cast<LayerPanelWindow*>(
 			Dispatcher()->GetPanelPointer('vxLp'));
@@ -53,7 +54,7 @@ protected:
 			const QVRect<int32> row = list->ItemRect(index);
 			// The list's points are its container's.
 			const QVPoint<int32> inside = list->ConvertToListView(
-				QVPoint<int32>(7, (row.top + row.bottom) / 2));
+				QVPoint<int32>(x, (row.top + row.bottom) / 2));
 			where = BPoint(inside.x, inside.y);
 			return container != nullptr;
 		});
@@ -130,4 +131,28 @@ TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
 	EXPECT_FALSE(hidden());
 	std::unique_ptr<BBitmap> again = user.Shown(window);
 	EXPECT_EQ(0, PixelProbe::CountDifferences(shown.get(), again.get()));
+}
+
+
+// After a click in a panel the document's command keys still reach the
+// front document window.
+TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
+	ASSERT_EQ(1, Objects());
+
+	ASSERT_TRUE(ClickEye(0, 100));
+	ASSERT_EQ(Dispatcher()->GetPanelPointer('vxLp'), user.Focused());
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	EXPECT_EQ(0, Objects());
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift));
+	EXPECT_EQ(1, Objects());
+	ASSERT_EQ(Dispatcher()->GetPanelPointer('vxLp'), user.Focused());
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	EXPECT_NE(nullptr, user.Window("New Document"));
 }
