@@ -2,6 +2,7 @@
 #include "QVViewerLayer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "QVDocument.h"
 #include "QVDocumentWindow.h"
@@ -341,6 +342,19 @@ QVViewerLayer::ComposeLayers(QVRect<int32> area, int32 viewer)
 		return;
 	target->AddFrame(area);
 	target->Erase(area);
+	// On an opaque background the layers lie on that colour, so that a
+	// composite method (Difference, Invert) blends with it as it shows;
+	// where the background lets the checker board through they lie on
+	// nothing.
+	if ((target->BoardColor() >> 24) == 0xFF && fDocument != nullptr) {
+		const QVRect<int32> paper = area & fDocument->CanvasFrame();
+		if (paper.IsValid()) {
+			std::vector<uint32> row(size_t(paper.right - paper.left + 1),
+				target->BoardColor() | 0xFF000000u);
+			for (int32 y = paper.top; y <= paper.bottom; y++)
+				target->SetLineAt(row.data(), y, paper.left, paper.right);
+		}
+	}
 
 	// What lies under a layer that covers the whole area with opaque pixels
 	// does not show: those layers only do their bookkeeping, where they can.

@@ -411,9 +411,28 @@ QVAppDocumentWindow::SetBackgroundColor(qv_color color)
 	if (!Lock())
 		return;
 	QVDocumentWindow::SetBackgroundColor(color);
+	_RecomposeOnBoard();
+	Unlock();
+}
+
+
+// The layers are composed on the background colour (or on nothing over the
+// checker board): a change of either composes the whole canvas again.
+void
+QVAppDocumentWindow::_RecomposeOnBoard()
+{
+	QVLayerDocument* document = LayerDocument();
+	QVDrawBitmap* bitmap = Bitmap();
+	if (bitmap != nullptr)
+		bitmap->SetBoardColor(BackgroundColor().ARGBPixel(), fChessBoard);
+	if (document != nullptr && document->ViewerLayer() != nullptr) {
+		QVViewerLayer* root = document->ViewerLayer();
+		root->BeginInvalidate();
+		root->InvalidateLayer(document->Frame(), true, nullptr);
+		root->EndInvalidate();
+	}
 	if (fView != nullptr)
 		fView->UpdateBitmap(QVRect<int32>(1, 1, -1, -1));
-	Unlock();
 }
 
 
@@ -423,8 +442,7 @@ QVAppDocumentWindow::ShowChessBoard()
 	if (!Lock())
 		return;
 	fChessBoard = true;
-	if (fView != nullptr)
-		fView->UpdateBitmap(QVRect<int32>(1, 1, -1, -1));
+	_RecomposeOnBoard();
 	Unlock();
 }
 
@@ -435,8 +453,7 @@ QVAppDocumentWindow::HideChessBoard()
 	if (!Lock())
 		return;
 	fChessBoard = false;
-	if (fView != nullptr)
-		fView->UpdateBitmap(QVRect<int32>(1, 1, -1, -1));
+	_RecomposeOnBoard();
 	Unlock();
 }
 

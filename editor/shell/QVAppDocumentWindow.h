@@ -122,6 +122,7 @@ public:
 	static BRect FitOnPage(BRect printable, float width, float height);
 
 private:
+	void _RecomposeOnBoard();
 	void _Import(BMessage* message);
 
 	// "Print…": the first print of a document runs the page set-up first;
