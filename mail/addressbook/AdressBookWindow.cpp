@@ -34,8 +34,8 @@
 #include "QVString.h"
 #include "Screen.h"
 
-std::function<void(const char*)> AdressBookWindow::mise_en_page;
-std::function<void(const char*)> AdressBookWindow::impression;
+ParlecService<void(const char*)> AdressBookWindow::mise_en_page{"contacts page setup"};
+ParlecService<void(const char*)> AdressBookWindow::impression{"print contacts"};
 
 namespace {
 
@@ -561,20 +561,14 @@ void AdressBookWindow::MessageReceived(BMessage* message)
     }
     case 'maad': notice(message); return;
     case 'prse':
-      if (mise_en_page)
-        mise_en_page("address book");
-      else
-        std::printf("page setup: address book\n");
+      mise_en_page("address book");
       return;
     case 'prin': {
       // A nested book is printed under its whole path, the name its
       // contacts carry.
       String path;
       bool book = carnet_choisi() && vue_carnets->chemin(vue_carnets->CurrentSelection(), &path);
-      if (impression)
-        impression(book ? path.Text() : nullptr);
-      else
-        std::printf("print: %s\n", book ? path.Text() : "(every contact)");
+      impression(book ? path.Text() : nullptr);
       return;
     }
     case 'imad':

@@ -10,6 +10,7 @@
 
 #include "Entry.h"
 #include "ParlecMailWindow.h"
+#include "ParlecService.h"
 
 class AddressBookFilePanel;
 class BMenu;
@@ -62,10 +63,9 @@ public:
   ParlecImportExportAddressLooper* looper_import_export;
 
   // Page setup under a settings name, and printing of one book (every
-  // contact when null). The client's printing comes later: until then the
-  // requests are handed here (a line on standard output without a hook).
-  static std::function<void(const char* nom)> mise_en_page;
-  static std::function<void(const char* carnet)> impression;
+  // contact when null): the program installs the printer at its start.
+  static ParlecService<void(const char* nom)> mise_en_page;
+  static ParlecService<void(const char* carnet)> impression;
 
 private:
   // The selected rows of the contact list, in list order.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AdressBookWindow.h"
 #include "AppFiles.h"
 #include "Autolock.h"
 #include "Directory.h"
@@ -35,6 +36,7 @@
 #include "ParlecArchive.h"
 #include "ParlecBroadcasts.h"
 #include "Messenger.h"
+#include "ParlecAccountWindow.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecDeskbar.h"
@@ -247,6 +249,14 @@ ParlecApp::ParlecApp()
   // The filters window prints its rules and sets its pages up on the printer.
   filter_printing().print_filters = [] { printer.PrintFilters(); };
   filter_printing().page_setup = [](const char* job) { printer.PageSetup(job); };
+  // The accounts window prints the page shown, and the contact manager a
+  // book (every contact without one).
+  ParlecAccountPrinting& accounts = account_printing();
+  accounts.page_setup = [](const char* job) { printer.PageSetup(job); };
+  accounts.print_mail_accounts = [] { printer.PrintMailAccount(); };
+  accounts.print_news_accounts = [] { printer.PrintNewsAccount(); };
+  AdressBookWindow::mise_en_page = [](const char* job) { printer.PageSetup(job); };
+  AdressBookWindow::impression = [](const char* book) { printer.PrintAddressBook(book); };
   // A message open in a composer is neither sent nor posted.
   transport_services().composer_has = [](const entry_ref* ref) {
     if (ref == nullptr)

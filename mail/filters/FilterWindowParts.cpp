@@ -12,24 +12,6 @@ namespace {
 std::mutex record_lock;
 std::vector<std::string> record;
 
-void Defaults(ParlecFilterPrinting* printing)
-{
-  printing->print_filters = [] { filter_parts_note("print_filters"); };
-  printing->page_setup = [](const char* job) {
-    filter_parts_note(std::string("page_setup ") + (job != nullptr ? job : ""));
-  };
-}
-
-ParlecFilterPrinting& Printing()
-{
-  static ParlecFilterPrinting printing = [] {
-    ParlecFilterPrinting made;
-    Defaults(&made);
-    return made;
-  }();
-  return printing;
-}
-
 }  // namespace
 
 void filter_parts_note(const std::string& line)
@@ -50,9 +32,11 @@ void clear_filter_parts_record()
   record.clear();
 }
 
-ParlecFilterPrinting& filter_printing() { return Printing(); }
-
-void reset_filter_printing() { Defaults(&Printing()); }
+ParlecFilterPrinting& filter_printing()
+{
+  static ParlecFilterPrinting printing;
+  return printing;
+}
 
 std::string cycle_text(QVCycle* cycle, int32 index)
 {

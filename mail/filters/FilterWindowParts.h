@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "ParlecService.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
 #include "QVFilePanel.h"
@@ -88,13 +89,13 @@ private:
 typedef FilterFolderPicker ParlecFilterFolderMenu;
 typedef FilterBookPicker ParlecFilterBookMenu;
 
-// Printing of the rules and its page setup.
+// Printing of the rules and its page setup, which the program installs
+// from the printer at its start.
 struct ParlecFilterPrinting {
-  std::function<void()> print_filters;
-  std::function<void(const char* job)> page_setup;
+  ParlecService<void()> print_filters{"print filters"};
+  ParlecService<void(const char* job)> page_setup{"filters page setup"};
 };
 ParlecFilterPrinting& filter_printing();
-void reset_filter_printing();
 
 // What the borrowed pieces were asked ("folder_menu init", "page_setup
 // filters", "address_button 1", ...).

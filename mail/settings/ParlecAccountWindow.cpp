@@ -51,38 +51,11 @@ int32 ColumnWidth(QVListView* list, int32 index) {
 
 BLooper* ConnectionsLooper() { return looper_connection; }
 
-std::mutex gPrintLock;
-std::vector<std::string> gPrintRecord;
-
-void NotePrint(const std::string& line) {
-  std::lock_guard<std::mutex> hold(gPrintLock);
-  gPrintRecord.push_back(line);
-}
-
-ParlecAccountPrinting DefaultPrinting() {
-  ParlecAccountPrinting printing;
-  printing.page_setup = [](const char* job) { NotePrint(std::string("PageSetup ") + job); };
-  printing.print_mail_accounts = [] { NotePrint("PrintMailAccount"); };
-  printing.print_news_accounts = [] { NotePrint("PrintNewsAccount"); };
-  return printing;
-}
-
 }  // namespace
 
 ParlecAccountPrinting& account_printing() {
-  static ParlecAccountPrinting printing = DefaultPrinting();
+  static ParlecAccountPrinting printing;
   return printing;
-}
-
-std::vector<std::string> account_printing_record() {
-  std::lock_guard<std::mutex> hold(gPrintLock);
-  return gPrintRecord;
-}
-
-void reset_account_printing() {
-  account_printing() = DefaultPrinting();
-  std::lock_guard<std::mutex> hold(gPrintLock);
-  gPrintRecord.clear();
 }
 
 // --- Rows -----------------------------------------------------------------------

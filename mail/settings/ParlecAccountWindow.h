@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ParlecService.h"
 #include "ParlecWindow.h"
 #include "QVListItem.h"
 #include "QVListView.h"
@@ -171,16 +172,14 @@ private:
   void Relay(BMessage* message);
 };
 
-// What the printing of accounts does until printing comes: each call is
-// recorded ("PageSetup accounts", "PrintMailAccount", "PrintNewsAccount").
+// The printing of the accounts, which the program installs from the
+// printer at its start: the page setup of a job, and each page's list.
 struct ParlecAccountPrinting {
-  std::function<void(const char* job)> page_setup;
-  std::function<void()> print_mail_accounts;
-  std::function<void()> print_news_accounts;
+  ParlecService<void(const char* job)> page_setup{"accounts page setup"};
+  ParlecService<void()> print_mail_accounts{"print mail accounts"};
+  ParlecService<void()> print_news_accounts{"print news accounts"};
 };
 ParlecAccountPrinting& account_printing();
-std::vector<std::string> account_printing_record();
-void reset_account_printing();
 
 // Puts the accounts window in place of the start-up's stand-in and makes
 // the connections looper's forwarded requests reach it.

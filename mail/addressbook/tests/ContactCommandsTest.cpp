@@ -290,8 +290,8 @@ TEST_F(ContactCommandsTest, PrintingPassesTheWholePathOfANestedBook)
   window->vue_carnets->DeselectAll(false);
   window->Unlock();
   Post(window, 'prin');
-  AdressBookWindow::mise_en_page = nullptr;
-  AdressBookWindow::impression = nullptr;
+  AdressBookWindow::mise_en_page.reset();
+  AdressBookWindow::impression.reset();
   EXPECT_EQ((std::vector<std::string>{"setup address book", "Work/Team", "(all)"}), asked);
 }
 

@@ -59,6 +59,11 @@
 #include "PopUpScript.h"
 #include "PageSetupScript.h"
 #include "FilterWindowParts.h"
+#include "AdressBookWindow.h"
+#include "AdressesList.h"
+#include "Adresse.h"
+#include "ParlecAccountWindow.h"
+#include "ParlecAccounts.h"
 #include "ParlecFiltersList.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecPrint.h"
@@ -1266,8 +1271,8 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
 }
 
 // The running program gives the filter actions Open and Print the viewer
-// and the printer, the filters window the printer, and the scheduler the
-// open composers, whose messages it must not send.
+// and the printer, the filters, accounts and contacts windows the printer,
+// and the scheduler the open composers, whose messages it must not send.
 TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAndComposers)
 {
   entry_ref ref;
@@ -1306,6 +1311,46 @@ TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAnd
   liste_filtres = nullptr;
   EXPECT_EQ(1, printer.LastPages());
   EXPECT_NE(std::string::npos, printer.LastText().find("offer"));
+
+  // The accounts window's Page Setup and Print, and the contact manager's
+  // Print of every contact, on the printer too.
+  {
+    PageSetupScript pages;
+    pages.Confirm("A5", B_PRINT_LANDSCAPE);
+    account_printing().page_setup("accounts");
+    EXPECT_EQ(1u, pages.Shown().size());
+  }
+  ParlecMailAccountsList* kept_accounts = liste_mail_accounts;
+  liste_mail_accounts = new ParlecMailAccountsList;
+  auto* account = new ParlecMailAccountData;
+  account->account_name = "Home";
+  account->email = "ann@example.org";
+  liste_mail_accounts->AddItem(account);
+  {
+    PrintPanelScript prints;
+    prints.Confirm(Real("/boot/home/accounts.pdf"), B_PRINT_FORMAT_PDF);
+    account_printing().print_mail_accounts();
+  }
+  delete liste_mail_accounts;
+  liste_mail_accounts = kept_accounts;
+  EXPECT_EQ(1, printer.LastPages());
+  EXPECT_NE(std::string::npos, printer.LastText().find("ann@example.org"));
+
+  AdressesList* kept_contacts = liste_adresse;
+  liste_adresse = new AdressesList;
+  auto* contact = new Adresse(nullptr);
+  contact->name = "Bea Stone";
+  contact->addressbook = "Friends";
+  liste_adresse->AddItem(contact);
+  {
+    PrintPanelScript prints;
+    prints.Confirm(Real("/boot/home/contacts.pdf"), B_PRINT_FORMAT_PDF);
+    AdressBookWindow::impression(nullptr);
+  }
+  delete liste_adresse;
+  liste_adresse = kept_contacts;
+  EXPECT_EQ(1, printer.LastPages());
+  EXPECT_NE(std::string::npos, printer.LastText().find("Bea Stone"));
   printer.Cleanup();
 
   EXPECT_FALSE(transport_services().composer_has(&ref));

@@ -62,7 +62,11 @@ protected:
   {
     FiltersTest::SetUp();
     clear_filter_parts_record();
-    reset_filter_printing();
+    // Printing notes what it is asked beside the borrowed pieces' record.
+    filter_printing().print_filters = [] { filter_parts_note("print_filters"); };
+    filter_printing().page_setup = [](const char* job) {
+      filter_parts_note(std::string("page_setup ") + job);
+    };
     liste_stationery = new StationeryList;
     liste_signatures = new SignaturesList;
   }
@@ -75,6 +79,8 @@ protected:
     liste_signatures->MakeEmpty(true);
     delete liste_signatures;
     liste_signatures = nullptr;
+    filter_printing().print_filters.reset();
+    filter_printing().page_setup.reset();
     FiltersTest::TearDown();
   }
 

@@ -302,7 +302,7 @@ TEST_F(AccountsTest, FileMenuNeedsRowsAndPrintsThroughItsStandIns) {
   Send(window, 'prse');
   Send(window, 'prin');
   EXPECT_EQ((std::vector<std::string>{"PageSetup accounts", "PrintMailAccount"}),
-            account_printing_record());
+            PrintRecord());
 }
 
 TEST_F(AccountsTest, EveryRebuildTellsTheMainWindowsHowTheCountChanged) {
@@ -559,7 +559,7 @@ TEST_F(AccountsTest, TheNewsPageDoesForNewsAccountsWhatTheMailPageDoes) {
     EXPECT_TRUE(window->file_menu->ItemAt(1)->IsEnabled());
   });
   Send(window, 'prin');
-  EXPECT_EQ((std::vector<std::string>{"PrintNewsAccount"}), account_printing_record());
+  EXPECT_EQ((std::vector<std::string>{"PrintNewsAccount"}), PrintRecord());
 
   // Closing writes the news accounts as well.
   ASSERT_TRUE(window->Lock());

@@ -71,7 +71,11 @@ protected:
     NewsTest::SetUp();
     sRecorder = new RelayRecorder;
     ParlecAccountWindow::relay_target = [] { return static_cast<BLooper*>(sRecorder); };
-    reset_account_printing();
+    // Printing records what it is asked, from the window's thread.
+    ParlecAccountPrinting& printing = account_printing();
+    printing.page_setup = [this](const char* job) { Printed(std::string("PageSetup ") + job); };
+    printing.print_mail_accounts = [this] { Printed("PrintMailAccount"); };
+    printing.print_news_accounts = [this] { Printed("PrintNewsAccount"); };
     liste_signatures = new SignaturesList;
     main = new UpacWindow;
     set_receiver_test(kReceiverMails,
@@ -92,9 +96,22 @@ protected:
     ParlecAccountWindow::relay_target = [] { return static_cast<BLooper*>(looper_connection); };
     delete liste_signatures;
     liste_signatures = nullptr;
-    reset_account_printing();
+    account_printing().page_setup.reset();
+    account_printing().print_mail_accounts.reset();
+    account_printing().print_news_accounts.reset();
     NewsTest::TearDown();
   }
+
+  void Printed(const std::string& line) {
+    std::lock_guard<std::mutex> hold(fPrintedLock);
+    fPrinted.push_back(line);
+  }
+  std::vector<std::string> PrintRecord() {
+    std::lock_guard<std::mutex> hold(fPrintedLock);
+    return fPrinted;
+  }
+  std::mutex fPrintedLock;
+  std::vector<std::string> fPrinted;
 
   // A mail account with the given name and default flag, in the list.
   ParlecMailAccountData* Mail(const char* name, int8 isDefault = 0) {

@@ -1,0 +1,22 @@
+// What calling a service that nobody installed does.
+#include "ParlecService.h"
+
+#include <string>
+
+#include "Alert.h"
+#include "Application.h"
+#include "ParlecLogWindow.h"
+
+void parlec_missing_service(const char* name)
+{
+  const std::string text = std::string("missing service: ") + (name != nullptr ? name : "?");
+  // The system logger copies the line to standard error, where a test or a
+  // user starting the program from a shell sees it too.
+  add_syslog(text.c_str());
+  add_log("Parlec", text.c_str(), 2);
+  // Shown without waiting: the caller may be a window's thread or a
+  // looper that must go on.
+  if (be_app != nullptr)
+    (new BAlert("Parlec", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))
+        ->Go(nullptr);
+}
