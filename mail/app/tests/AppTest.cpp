@@ -1429,8 +1429,9 @@ TEST_F(ParlecAppTest, TheFolderNamesFillAWidenedTreeAndGiveTheWidthBack)
     const int32 gap = header(&names);
     EXPECT_LE(gap, 0) << step.width;
     EXPECT_EQ(step.filled, names > own) << step.width;
-    if (!step.filled)
+    if (!step.filled) {
       EXPECT_EQ(own, names) << step.width;
+    }
     ASSERT_TRUE(window->Lock());
     EXPECT_EQ(own, tree->largeur_dossiers()) << step.width;
     window->Unlock();

@@ -454,8 +454,9 @@ TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
     int32 exists = 0, recent = 0, unseen = 0;
     ASSERT_TRUE(entry->imap->select("INBOX", &exists, &recent, &unseen));
     std::vector<ParlecIMAPSummary> summaries;
-    if (exists > 0)
+    if (exists > 0) {
       ASSERT_TRUE(entry->imap->fetch_summaries(1, exists, &summaries));
+    }
     BDirectory mirror((std::string(kMirror) + "/Work/INBOX").c_str());
     for (const ParlecIMAPSummary& summary : summaries) {
       std::string name = "imap_" + std::to_string(summary.uid);

@@ -421,7 +421,8 @@ TEST_F(ParlecMailReaderTest, LargeMessagesGiveTheHeaderOfTheWholeFile)
     EXPECT_TRUE(mail->get_header(&header));
     EXPECT_EQ(c.length < 0 ? (int32)bytes.size() : c.length, header) << n;
     EXPECT_EQ("big", Text("MAIL:subject", mail.get())) << n;
-    if (c.header.find("Cc:") != std::string::npos)
+    if (c.header.find("Cc:") != std::string::npos) {
       EXPECT_EQ("c@x", Text("cc", mail.get())) << n;
+    }
   }
 }

@@ -30,8 +30,9 @@ protected:
     auto session = std::make_unique<ParlecNNTP>("inn");
     session->charge_parametres();
     bool connected = session->start_connection();
-    if (expect)
+    if (expect) {
       EXPECT_TRUE(connected) << session->error_text << server.Log();
+    }
     return session;
   }
 };

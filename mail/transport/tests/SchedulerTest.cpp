@@ -90,8 +90,9 @@ protected:
   void WaitIdle()
   {
     // The requests posted so far have started their workers.
-    if (looper_connection != nullptr)
+    if (looper_connection != nullptr) {
       EXPECT_TRUE(SyncLooper(looper_connection));
+    }
     EXPECT_TRUE(WaitForCondition([] { return !CheckRunning() && !SendRunning(); }, 30000000));
     // A worker clears its flag before it posts its end code: once the
     // workers are gone, their end codes wait in the scheduler's queue.
@@ -101,8 +102,9 @@ protected:
                  find_thread("send_now") < 0;
         },
         30000000));
-    if (looper_connection != nullptr)
+    if (looper_connection != nullptr) {
       EXPECT_TRUE(SyncLooper(looper_connection));
+    }
     EXPECT_TRUE(SyncLooper(fStatus));
   }
 
