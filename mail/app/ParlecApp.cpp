@@ -28,6 +28,7 @@
 #include "ParlecMaintenance.h"
 #include "ParlecAppServices.h"
 #include "QVAlert.h"
+#include "QVContainer.h"
 #include "QVGroupExpander.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
@@ -38,6 +39,7 @@
 #include "Messenger.h"
 #include "ParlecAccountWindow.h"
 #include "ParlecAccounts.h"
+#include "ParlecAddressSelectorIcon.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecDeskbar.h"
 #include "ParlecFiltersLooper.h"
@@ -48,6 +50,7 @@
 #include "ParlecLogWindow.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMenu.h"
+#include "ParlecMenuToolBarIcon.h"
 #include "ParlecMainLists.h"
 #include "ParlecOpenFiles.h"
 #include "ParlecPrint.h"
@@ -257,6 +260,15 @@ ParlecApp::ParlecApp()
   accounts.print_news_accounts = [] { printer.PrintNewsAccount(); };
   AdressBookWindow::mise_en_page = [](const char* job) { printer.PageSetup(job); };
   AdressBookWindow::impression = [](const char* book) { printer.PrintAddressBook(book); };
+  // The address buttons of the automatic forward and redirect windows open
+  // the address book's chooser at the pointer.
+  filter_address_chooser() = [](FilterAddressButton* button) {
+    QVContainer* container = button->Container();
+    if (container == nullptr)
+      return;
+    parlec_fill_address_popup(button->popup, button->field, container->Window());
+    parlec_popup_at_pointer(button->popup, container);
+  };
   // A message open in a composer is neither sent nor posted.
   transport_services().composer_has = [](const entry_ref* ref) {
     if (ref == nullptr)

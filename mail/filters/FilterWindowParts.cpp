@@ -6,6 +6,7 @@
 #include "FilePanel.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecMenu.h"
 
 namespace {
 
@@ -168,14 +169,25 @@ void FilterFileField::MessageReceived(BMessage* message)
 // --- Address button and recipient field ------------------------------------
 
 FilterAddressButton::FilterAddressButton(const char* label, int8 index)
-    : ParlecButton(label, 0, nullptr, true, false), field(index)
+    : ParlecButton(label, 0, nullptr, true, false), field(index), popup(new ParlecPopUpMenu(""))
 {
+}
+
+FilterAddressButton::~FilterAddressButton()
+{
+  delete popup;
 }
 
 status_t FilterAddressButton::Invoke(BMessage*)
 {
-  filter_parts_note("address_button " + std::to_string(field));
+  filter_address_chooser()(this);
   return B_OK;
+}
+
+ParlecService<void(FilterAddressButton* button)>& filter_address_chooser()
+{
+  static ParlecService<void(FilterAddressButton*)> chooser("address book chooser");
+  return chooser;
 }
 
 FilterDestString::FilterDestString() : ParlecString("", 0, nullptr) {}

@@ -1,10 +1,9 @@
-// The pieces the filter windows borrow from parts of the client that come
-// later, in the form those parts will give them: the folder and address
-// book pickers, the address selector button, the recipient field of the
-// parameter windows and printing. Until they come these are small working
-// versions kept to this library, each noting what it is asked in a record
-// that tests read; the windows name them only through the aliases below,
-// so that the real pieces take their place by changing one line each.
+// The pieces the filter windows share: the folder and address book
+// pickers, the address button with the address book's chooser and the
+// recipient field of the parameter windows, and printing. The chooser and
+// printing come from later parts of the client, which the program installs
+// at its start; the pickers note what they are asked in a record that
+// tests read.
 #ifndef PARLEC_FILTER_WINDOW_PARTS_H
 #define PARLEC_FILTER_WINDOW_PARTS_H
 
@@ -18,6 +17,8 @@
 #include "ParlecWrappers.h"
 #include "QVFilePanel.h"
 #include "QVPopFile.h"
+
+class ParlecPopUpMenu;
 
 // A drop-down choice of every mail folder by its full path ("in",
 // "Work/Clients"); nothing is chosen until `mark` or the user chooses.
@@ -52,14 +53,23 @@ private:
   bool fChosen = false;
 };
 
-// The button beside a recipient field that will offer the address books,
-// favourites and groups: it notes the field it belongs to when pressed.
+// The button beside a recipient field: a click opens the address book's
+// chooser over it, whose choice posts 'iads' or 'ifas' ("email") or 'igps'
+// ("nom") with the button's field ("field") to its window.
 class FilterAddressButton : public ParlecButton {
 public:
   FilterAddressButton(const char* label, int8 field);
+  ~FilterAddressButton() override;
   status_t Invoke(BMessage* message) override;
   int8 field;
+  // The chooser's pop-up, filled afresh at each click.
+  ParlecPopUpMenu* popup;
 };
+
+// The address book's chooser, which the program installs at its start:
+// fills the button's pop-up for its field, aimed at its window, and opens
+// it at the pointer.
+ParlecService<void(FilterAddressButton* button)>& filter_address_chooser();
 
 // A recipient field: AddEntry appends a text after a comma when the field
 // is not empty.

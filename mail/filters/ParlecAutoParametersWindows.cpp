@@ -32,7 +32,7 @@ std::string FieldText(FilterDestString* field)
 
 // The three recipient rows, each an address button beside its field.
 void Recipients(ParlecGroup* group, FilterDestString** to, FilterDestString** cc,
-                FilterDestString** bcc)
+                FilterDestString** bcc, FilterAddressButton** buttons)
 {
   FilterDestString** fields[] = {to, cc, bcc};
   const struct {
@@ -40,7 +40,8 @@ void Recipients(ParlecGroup* group, FilterDestString** to, FilterDestString** cc
     const char* text;
   } labels[] = {{2601, "To"}, {2602, "Cc"}, {2603, "Bcc"}};
   for (int8 i = 0; i < 3; i++) {
-    group->AddChild(new FilterAddressButton(S(labels[i].id, labels[i].text), i), nullptr);
+    buttons[i] = new FilterAddressButton(S(labels[i].id, labels[i].text), i);
+    group->AddChild(buttons[i], nullptr);
     *fields[i] = new FilterDestString();
     (*fields[i])->SetWeight(QVPoint<int32>(100, 100));
     group->AddChild(*fields[i], nullptr);
@@ -355,7 +356,7 @@ ParlecAutoForwardParametersWindow::ParlecAutoForwardParametersWindow()
   root->AddChild(settings, nullptr);
   ParlecGroup* people = Columns(2);
   settings->AddChild(people, nullptr);
-  Recipients(people, &to, &cc, &bcc);
+  Recipients(people, &to, &cc, &bcc, address_buttons);
   settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
   ParlecGroup* grid = Columns(2);
   settings->AddChild(grid, nullptr);
@@ -430,7 +431,7 @@ ParlecAutoRedirectParametersWindow::ParlecAutoRedirectParametersWindow()
   root->AddChild(settings, nullptr);
   ParlecGroup* people = Columns(2);
   settings->AddChild(people, nullptr);
-  Recipients(people, &to, &cc, &bcc);
+  Recipients(people, &to, &cc, &bcc, address_buttons);
   settings->AddChild(new QVSeparator(nullptr, 0), nullptr);
   ParlecGroup* grid = Columns(2);
   settings->AddChild(grid, nullptr);

@@ -99,6 +99,8 @@ public:
   void traitement_popup(BMessage* message);
 
   FilterDestString *to, *cc, *bcc;
+  // The address buttons of To, Cc and Bcc.
+  FilterAddressButton* address_buttons[3];
   ParlecCheckBox* include_enclosures;
   ParlecCheckBox* quote_message;
 
@@ -114,6 +116,7 @@ public:
   void traitement_popup(BMessage* message);
 
   FilterDestString *to, *cc, *bcc;
+  FilterAddressButton* address_buttons[3];
 
 protected:
   void Write() override;

@@ -113,26 +113,18 @@ void ParlecAddressSelectorIcon::init(bool news)
   init_groupes();
 }
 
-void ParlecAddressSelectorIcon::init_addressbook()
-{
-  ParlecAddressBookLocker hold(parlec_addressbook_lock());
-  if (liste_addressbook == nullptr)
-    return;
-  int32 index = 0;
-  const int32 roots = liste_addressbook->compte_level(0);
-  for (int32 i = 0; i < roots; i++)
-    init_addressbook(nullptr, &index);
-}
+namespace {
 
-void ParlecAddressSelectorIcon::init_addressbook(ParlecMenu* parent, int32* index)
+// Adds the book at `*index` of the tree to `holder`, as a submenu of its
+// contacts' addresses followed by its sub-books, and moves `*index` past
+// them.
+void AddBook(ParlecMenu* holder, int32* index, signed char field)
 {
-  ParlecAddressBookLocker hold(parlec_addressbook_lock());
   AddressBook* book = liste_addressbook->Book(*index);
   if (book == nullptr) {
     (*index)++;
     return;
   }
-  ParlecMenu* holder = parent != nullptr ? parent : people_menu;
   auto* submenu = new ParlecMenu(book->nom.Text() != nullptr ? book->nom.Text() : "", true);
   submenu->target = holder->target;
   auto* opener = new ParlecIconMenuItem(submenu, nullptr);
@@ -162,10 +154,21 @@ void ParlecAddressSelectorIcon::init_addressbook(ParlecMenu* parent, int32* inde
   const int32 children = liste_addressbook->meme_level(book->level + 1, *index + 1, false);
   (*index)++;
   for (int32 i = 0; i < children; i++)
-    init_addressbook(submenu, index);
+    AddBook(submenu, index, field);
 }
 
-void ParlecAddressSelectorIcon::init_favorites()
+void AddBooks(ParlecMenu* people, signed char field)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  if (liste_addressbook == nullptr)
+    return;
+  int32 index = 0;
+  const int32 roots = liste_addressbook->compte_level(0);
+  for (int32 i = 0; i < roots; i++)
+    AddBook(people, &index, field);
+}
+
+void AddFavorites(ParlecMenu* favorites, signed char field)
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   for (int32 i = 0; i < count_favorites(); i++) {
@@ -175,16 +178,16 @@ void ParlecAddressSelectorIcon::init_favorites()
     message->AddInt8("field", field);
     auto* item = new ParlecIconMenuItem(address.c_str(), message);
     item->SetStaticBitmap(icone_person);
-    favorites_menu->AddItem(item);
+    favorites->AddItem(item);
   }
 }
 
-void ParlecAddressSelectorIcon::init_groupes()
+void AddGroups(ParlecMenu* groups, signed char field)
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
-  ParlecGroupeList groups(nullptr);
-  for (int32 i = 0; i < groups.CountItems(); i++) {
-    const char* name = groups.retourne(i);
+  ParlecGroupeList list(nullptr);
+  for (int32 i = 0; i < list.CountItems(); i++) {
+    const char* name = list.retourne(i);
     if (name == nullptr)
       continue;
     auto* message = new BMessage('igps');
@@ -192,8 +195,52 @@ void ParlecAddressSelectorIcon::init_groupes()
     message->AddInt8("field", field);
     auto* item = new ParlecIconMenuItem(name, message);
     item->SetStaticBitmap(icone_group);
-    groups_menu->AddItem(item);
+    groups->AddItem(item);
   }
+}
+
+}  // namespace
+
+void parlec_fill_address_popup(ParlecPopUpMenu* popup, signed char field, BHandler* target)
+{
+  // Each item deleted takes its submenu with it.
+  popup->RemoveItems(0, popup->CountItems(), true);
+  auto* people = new ParlecMenu(qv_locale_string(1846, "People"), true);
+  auto* favorites = new ParlecMenu(qv_locale_string(1847, "Favorites"), true);
+  auto* groups = new ParlecMenu(qv_locale_string(1848, "Groups"), true);
+  for (ParlecMenu* menu : {people, favorites, groups})
+    menu->target = target;
+  AddBooks(people, field);
+  AddFavorites(favorites, field);
+  AddGroups(groups, field);
+  popup->AddItem(new BMenuItem(people));
+  popup->AddItem(new BMenuItem(favorites));
+  popup->AddSeparatorItem();
+  popup->AddItem(new BMenuItem(groups));
+  popup->target = target;
+  popup->SetTargetForItems(target);
+  parlec_menu_target_submenus(popup, target);
+}
+
+void ParlecAddressSelectorIcon::init_addressbook()
+{
+  AddBooks(people_menu, field);
+}
+
+void ParlecAddressSelectorIcon::init_addressbook(ParlecMenu* parent, int32* index)
+{
+  ParlecAddressBookLocker hold(parlec_addressbook_lock());
+  AddBook(parent != nullptr ? parent : people_menu, index, field);
+}
+
+void ParlecAddressSelectorIcon::init_favorites()
+{
+  AddFavorites(favorites_menu, field);
+}
+
+void ParlecAddressSelectorIcon::init_groupes()
+{
+  AddGroups(groups_menu, field);
 }
 
 void ParlecAddressSelectorIcon::init_newsgroups() {}

@@ -15,6 +15,14 @@ class BMenuItem;
 class ParlecMenu;
 class ParlecPopUpMenu;
 
+class BHandler;
+
+// Empties `popup` and fills it as the button's pop-up for a recipient
+// field (0 To, 1 Cc, 2 Bcc): the address books with their contacts, the
+// favourites and the groups, each choice posting to `target`. The chooser
+// of the automatic forward and redirect windows' address buttons.
+void parlec_fill_address_popup(ParlecPopUpMenu* popup, signed char field, BHandler* target);
+
 class ParlecAddressSelectorIcon : public ParlecQVToolBarIcon {
 public:
   // `field`: 0 To, 1 Cc, 2 Bcc, 3 Reply-To, 4 Newsgroup, 5 Follow-Up To.

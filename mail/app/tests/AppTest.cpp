@@ -59,7 +59,10 @@
 #include "PopUpScript.h"
 #include "PageSetupScript.h"
 #include "FilterWindowParts.h"
+#include "AddressBookList.h"
 #include "AdressBookWindow.h"
+#include "FavoriteList.h"
+#include "ParlecAutoParametersWindows.h"
 #include "AdressesList.h"
 #include "Adresse.h"
 #include "ParlecAccountWindow.h"
@@ -1357,6 +1360,58 @@ TEST_F(ParlecAppUnreadTest, FilterActionsAndTheSchedulerReachTheViewerPrinterAnd
   new ParlecWriterStandIn(&ref);
   EXPECT_TRUE(transport_services().composer_has(&ref));
   EXPECT_FALSE(transport_services().composer_has(nullptr));
+}
+
+// The automatic forward window's address buttons open the address book's
+// chooser in the running program: its books, favourites and groups, and
+// the chosen address lands in the button's field.
+TEST_F(ParlecAppTest, TheForwardWindowsAddressButtonsOfferTheAddressBook)
+{
+  const std::string person = "/boot/home/people/ann";
+  std::filesystem::create_directories(std::filesystem::path(Real(person)).parent_path());
+  { std::ofstream(Real(person)) << ""; }
+  {
+    BNode node(person.c_str());
+    for (auto field : {std::pair<const char*, const char*>{"META:name", "Ann Lee"},
+                       {"META:email", "ann@example.org"}, {"META:group", "team"}})
+      node.WriteAttr(field.first, B_STRING_TYPE, 0, field.second, std::strlen(field.second) + 1);
+    BNodeInfo(&node).SetType("application/x-person");
+  }
+  dossier_adresses.SetTo("/boot/home/people");
+  liste_addressbook = new AddressBookList;
+  liste_favorite = new FavoriteList;
+  liste_adresse = new AdressesList;
+  liste_adresse->initialisation();
+
+  auto* forward = new ParlecAutoForwardParametersWindow();
+  {
+    PopUpScript script;
+    script.Choose("Ann Lee (ann@example.org)");
+    script.Choose("team");
+    ASSERT_TRUE(forward->Lock());
+    forward->address_buttons[1]->Invoke(nullptr);
+    forward->address_buttons[2]->Invoke(nullptr);
+    forward->Unlock();
+    ASSERT_TRUE(SyncLooper(forward));
+    ASSERT_EQ(2u, script.Shown().size());
+    EXPECT_NE(std::string::npos, script.Shown()[0].find("People|Favorites||Groups"))
+        << script.Shown()[0];
+  }
+  ASSERT_TRUE(forward->Lock());
+  EXPECT_STREQ("ann@example.org", forward->cc->Text());
+  EXPECT_STREQ("team", forward->bcc->Text());
+  EXPECT_STREQ("", forward->to->Text());
+  on_quitte = true;
+  forward->Quit();
+  on_quitte = false;
+
+  delete liste_adresse;
+  liste_adresse = nullptr;
+  delete liste_favorite;
+  liste_favorite = nullptr;
+  delete liste_addressbook;
+  liste_addressbook = nullptr;
+  dossier_adresses.Unset();
 }
 
 TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
