@@ -36,30 +36,9 @@
 
 namespace {
 
-std::mutex gRecordLock;
-std::vector<std::string> gRecord;
-
-void Note(const std::string& line)
-{
-  std::lock_guard<std::mutex> hold(gRecordLock);
-  gRecord.push_back(line);
-}
-
-std::string PathOf(const entry_ref& ref)
-{
-  BPath path(&ref);
-  return path.Path() != nullptr ? path.Path() : "";
-}
-
 ParlecFiltersServices DefaultServices()
 {
   ParlecFiltersServices services;
-  services.start_viewer = [](const entry_ref& ref) { Note("start_viewer " + PathOf(ref)); };
-  services.print_mail = [](const entry_ref& ref) { Note("print " + PathOf(ref)); };
-  services.execute = [](const entry_ref& ref) { Note("execute " + PathOf(ref)); };
-  services.picture_alert = [](const std::string& picture) { Note("picture_alert " + picture); };
-  services.text_alert = [](const std::string& text) { Note("text_alert " + text); };
-  services.sound_alert = [](const std::string& sound) { Note("sound_alert " + sound); };
   services.now = [] { return time(nullptr); };
   return services;
 }
@@ -233,18 +212,6 @@ ParlecFiltersServices& filters_services()
 void reset_filters_services()
 {
   gServices = DefaultServices();
-}
-
-std::vector<std::string> filters_services_record()
-{
-  std::lock_guard<std::mutex> hold(gRecordLock);
-  return gRecord;
-}
-
-void clear_filters_services_record()
-{
-  std::lock_guard<std::mutex> hold(gRecordLock);
-  gRecord.clear();
 }
 
 time_t filters_parse_date(const char* text, time_t now)
@@ -884,7 +851,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
       }
     }
 
-    if (a.print && gServices.print_mail)
+    if (a.print)
       gServices.print_mail(*ref);
     open_viewer = a.open != 0;
 
@@ -962,9 +929,8 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
       BEntry file(a.executer_v.Text());
       entry_ref file_ref;
       if (EntryExists(a.executer_v.Text()) && file.GetRef(&file_ref) == B_OK) {
-        if (gServices.execute)
-          gServices.execute(file_ref);
-      } else if (gServices.text_alert) {
+        gServices.execute(file_ref);
+      } else {
         gServices.text_alert(std::string("Impossible to find : ") + a.executer_v.Text());
       }
     }
@@ -1007,7 +973,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
     }
   }
   // The viewer opens the message where it now lies.
-  if (open_viewer && gServices.start_viewer)
+  if (open_viewer)
     gServices.start_viewer(place);
   return result;
 }
@@ -1015,16 +981,15 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
 int32 ParlecFiltersLooper::thread_alerts(void* argument)
 {
   std::unique_ptr<AlertCopy> alerts(static_cast<AlertCopy*>(argument));
-  if (alerts->picture && gServices.picture_alert)
+  if (alerts->picture)
     gServices.picture_alert(EntryExists(alerts->picture_path.c_str()) ? alerts->picture_path
                                                                        : std::string());
   if (alerts->text && !alerts->text_value.empty())
     std::thread(start_alert, new std::string(alerts->text_value)).detach();
   if (alerts->sound) {
     if (EntryExists(alerts->sound_path.c_str())) {
-      if (gServices.sound_alert)
-        gServices.sound_alert(alerts->sound_path);
-    } else if (gServices.text_alert) {
+      gServices.sound_alert(alerts->sound_path);
+    } else {
       gServices.text_alert("Impossible to find : " + alerts->sound_path);
     }
   }
@@ -1034,8 +999,7 @@ int32 ParlecFiltersLooper::thread_alerts(void* argument)
 int32 ParlecFiltersLooper::start_alert(void* argument)
 {
   std::unique_ptr<std::string> text(static_cast<std::string*>(argument));
-  if (gServices.text_alert)
-    gServices.text_alert(*text);
+  gServices.text_alert(*text);
   return 0;
 }
 

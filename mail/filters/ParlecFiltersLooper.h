@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ParlecService.h"
 #include "Entry.h"
 #include "FilterDescription.h"
 #include "Looper.h"
@@ -36,24 +37,23 @@ struct Filtrer_and {
 bool fold_filtres(std::vector<Filtrer_and> records);
 
 // What the engine asks of parts of the client that come later (the viewer,
-// printing, the file manager, the alert windows and the sound player). The
-// defaults note each request in a record that tests read.
+// printing, the file manager, the alert windows and the sound player),
+// which the program installs at its start.
 struct ParlecFiltersServices {
-  std::function<void(const entry_ref& ref)> start_viewer;
-  std::function<void(const entry_ref& ref)> print_mail;
-  std::function<void(const entry_ref& file)> execute;
+  ParlecService<void(const entry_ref& ref)> start_viewer{"filter action Open"};
+  ParlecService<void(const entry_ref& ref)> print_mail{"filter action Print"};
+  ParlecService<void(const entry_ref& file)> execute{"filter action Execute"};
   // The three alerts of a rule, shown from the alert threads.
-  std::function<void(const std::string& picture)> picture_alert;
-  std::function<void(const std::string& text)> text_alert;
-  std::function<void(const std::string& sound)> sound_alert;
+  ParlecService<void(const std::string& picture)> picture_alert{"filter picture alert"};
+  ParlecService<void(const std::string& text)> text_alert{"filter text alert"};
+  ParlecService<void(const std::string& sound)> sound_alert{"filter sound alert"};
   // The clock of "today", "yesterday" and ages (seconds since 1970).
   std::function<time_t()> now;
 };
 
 ParlecFiltersServices& filters_services();
+// Takes every installed service away, the clock back to the real one.
 void reset_filters_services();
-std::vector<std::string> filters_services_record();
-void clear_filters_services_record();
 
 // The date of a condition's value text: "today", "yesterday", or
 // "[weekday] month/day/year" with "/" or "-" (midnight, local time). -1

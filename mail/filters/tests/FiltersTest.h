@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,61 @@
 #include "ParlecFolderViews.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
+#include "Path.h"
 #include "ShellTest.h"
+
+// The services the engine asks of later parts, as tests see them: each
+// request is noted ("print /in/invoice", "start_viewer /Work/invoice").
+inline std::mutex& filters_services_lock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+inline std::vector<std::string>& filters_services_lines()
+{
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+inline void note_filters_service(const std::string& line)
+{
+  std::lock_guard<std::mutex> hold(filters_services_lock());
+  filters_services_lines().push_back(line);
+}
+
+inline std::vector<std::string> filters_services_record()
+{
+  std::lock_guard<std::mutex> hold(filters_services_lock());
+  return filters_services_lines();
+}
+
+inline void clear_filters_services_record()
+{
+  std::lock_guard<std::mutex> hold(filters_services_lock());
+  filters_services_lines().clear();
+}
+
+inline void install_recording_filters_services()
+{
+  auto path = [](const entry_ref& ref) {
+    BPath path(&ref);
+    return std::string(path.Path() != nullptr ? path.Path() : "");
+  };
+  ParlecFiltersServices& services = filters_services();
+  services.start_viewer = [path](const entry_ref& ref) {
+    note_filters_service("start_viewer " + path(ref));
+  };
+  services.print_mail = [path](const entry_ref& ref) { note_filters_service("print " + path(ref)); };
+  services.execute = [path](const entry_ref& ref) { note_filters_service("execute " + path(ref)); };
+  services.picture_alert = [](const std::string& picture) {
+    note_filters_service("picture_alert " + picture);
+  };
+  services.text_alert = [](const std::string& text) { note_filters_service("text_alert " + text); };
+  services.sound_alert = [](const std::string& sound) {
+    note_filters_service("sound_alert " + sound);
+  };
+}
 
 class FiltersTest : public ShellTest {
 protected:
@@ -55,7 +110,7 @@ protected:
     liste_mails = new MailList;
     preferences->attention_log_redirect = 1;
     preferences->attention_log_redirect_file = kLog;
-    reset_filters_services();
+    install_recording_filters_services();
     clear_filters_services_record();
     filters_services().now = [] { return kNow; };
     liste_filtres = new ParlecFiltersList;
