@@ -533,6 +533,8 @@ void ParlecApp::OpenFiles(BMessage* message, bool untypedMessages)
       }
       case ParlecDroppedKind::Person: {
         BWindow* composer = parlec_open_writer(0, nullptr);
+        if (composer == nullptr)
+          break;
         BMessage recipient('daus');
         recipient.AddInt32("type", 0);
         recipient.AddRef("refs", &ref);
@@ -544,8 +546,8 @@ void ParlecApp::OpenFiles(BMessage* message, bool untypedMessages)
   }
   entry_ref first;
   if (enclosures.FindRef("refs", &first) == B_OK) {
-    BWindow* composer = parlec_open_writer(0, nullptr);
-    composer->PostMessage(&enclosures);
+    if (BWindow* composer = parlec_open_writer(0, nullptr))
+      composer->PostMessage(&enclosures);
   }
 }
 
@@ -778,8 +780,8 @@ void ParlecApp::MessageReceived(BMessage* message)
     case 'opur': ouvre_non_lus(); return;
     case 'scrp': {
       // A new, empty composer takes the scripted fields.
-      BWindow* composer = parlec_open_writer(0, nullptr);
-      composer->PostMessage(message);
+      if (BWindow* composer = parlec_open_writer(0, nullptr))
+        composer->PostMessage(message);
       return;
     }
     case 'brpf': {

@@ -12,6 +12,7 @@
 #include "ParlecNewsList.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecSaisieFilterWindow.h"
+#include "ParlecService.h"
 #include "ParlecShellServices.h"
 
 ParlecStandInWindow::ParlecStandInWindow(const char* name)
@@ -112,22 +113,24 @@ ParlecSearchResultStandIn::ParlecSearchResultStandIn() : ParlecStandInWindow("Se
 
 namespace {
 
-void StartViewerStandIn(const entry_ref& ref)
+void MissingViewer(const entry_ref&)
 {
-  new ParlecViewerStandIn(&ref);
+  parlec_missing_service("viewer");
 }
 
 }  // namespace
 
-void (*parlec_start_viewer)(const entry_ref& ref) = StartViewerStandIn;
+void (*parlec_start_viewer)(const entry_ref& ref) = MissingViewer;
 void (*parlec_viewer_with_list)(const entry_ref& ref, ParlecMultiList* list) = nullptr;
 
 BWindow* (*parlec_writer_open)(const ParlecComposerRequest& request) = nullptr;
 
 BWindow* parlec_open_writer(int8 kind, const entry_ref* file)
 {
-  if (parlec_writer_open == nullptr)
-    return new ParlecWriterStandIn(file);
+  if (parlec_writer_open == nullptr) {
+    parlec_missing_service("composer");
+    return nullptr;
+  }
   ParlecComposerRequest request;
   request.type = kind;
   request.existing = file != nullptr;
@@ -163,15 +166,13 @@ void parlec_install_list_openers()
     entry_ref file(ref);
     return ParlecApp::FindWindowWriter(&file);
   };
-  // Until the composer comes, a composer stand-in records the file it is
-  // opened on (none for a new message).
   parlec_list_openers.open_writer = [](const ParlecComposerRequest& request) -> BWindow* {
-    if (parlec_writer_open != nullptr) {
-      BWindow* composer = parlec_writer_open(request);
-      return request.threaded ? nullptr : composer;
+    if (parlec_writer_open == nullptr) {
+      parlec_missing_service("composer");
+      return nullptr;
     }
-    auto* window = new ParlecWriterStandIn(request.existing ? request.message : nullptr);
-    return request.threaded ? nullptr : window;
+    BWindow* composer = parlec_writer_open(request);
+    return request.threaded ? nullptr : composer;
   };
   parlec_list_openers.open_filter_editor = []() -> BWindow* {
     return new ParlecSaisieFilterWindow(false);

@@ -48,6 +48,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
+#include "ParlecListOpeners.h"
 #include "ParlecStandIns.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
@@ -91,6 +92,12 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
+    // This program has no viewer or composer of its own: stand-in windows
+    // show which message each would open.
+    parlec_start_viewer = [](const entry_ref& ref) { new ParlecViewerStandIn(&ref); };
+    parlec_writer_open = [](const ParlecComposerRequest& request) -> BWindow* {
+      return new ParlecWriterStandIn(request.existing ? request.message : nullptr);
+    };
     Prepare();
     PlatformTest::SetUp();
     ASSERT_TRUE(WaitForCondition([] { return fenetre_Parlec != nullptr; }));
@@ -115,6 +122,8 @@ protected:
       BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
     }
     PlatformTest::TearDown();
+    parlec_start_viewer = fMissingViewer;
+    parlec_writer_open = nullptr;
     on_quitte = false;
     dont_call_timer = false;
     PathMapping::SetRootForTesting(nullptr);
@@ -129,6 +138,7 @@ protected:
   std::string fFolder;
   int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
   bool (*fEmpty)(bool, bool*) = ParlecMailsWindow::vider_poubelle;
+  void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
 };
 
 TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
@@ -1412,6 +1422,32 @@ TEST_F(ParlecAppTest, TheForwardWindowsAddressButtonsOfferTheAddressBook)
   delete liste_addressbook;
   liste_addressbook = nullptr;
   dossier_adresses.Unset();
+}
+
+// A program without a composer says so when one is asked for, and opens
+// nothing: a scripted message and a dropped person find no window.
+TEST_F(ParlecAppTest, AMissingComposerIsSaidAndNothingOpens)
+{
+  parlec_writer_open = nullptr;
+  const int32 windows = App()->CountWindows();
+  AlertScript alerts;
+  alerts.Expect("missing service: composer");
+  alerts.Expect("missing service: composer");
+  BMessage scripted('scrp');
+  scripted.AddString("subject", "s");
+  App()->PostMessage(&scripted);
+  const std::string person = "/boot/home/ann";
+  { std::ofstream(Real(person)) << ""; }
+  BNode node(person.c_str());
+  BNodeInfo(&node).SetType("application/x-person");
+  entry_ref ref;
+  get_ref_for_path(person.c_str(), &ref);
+  BMessage dropped(B_REFS_RECEIVED);
+  dropped.AddRef("refs", &ref);
+  App()->PostMessage(&dropped);
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(2u, alerts.Shown().size());
+  EXPECT_EQ(windows, App()->CountWindows());
 }
 
 TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
