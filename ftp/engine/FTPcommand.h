@@ -21,7 +21,10 @@
 class BListView;
 class EntryStringItem;
 class LogWindow;
+namespace drovi {
 class SocketIPS;
+}
+using drovi::SocketIPS;
 class StatusBar;
 class StatusWindow;
 

@@ -16,6 +16,8 @@
 
 #include "Alert.h"
 
+namespace drovi {
+
 namespace {
 
 const int32 kReadAhead = 2048;
@@ -622,3 +624,5 @@ void SocketIPS::ShowReceiveError() const
 	if (!fClosed)
 		ShowAlert("Reveive errror.");
 }
+
+}  // namespace drovi

@@ -14,6 +14,10 @@
 
 #include "SupportDefs.h"
 
+// In a namespace of its own: the mail client's line socket has the same
+// name, and a program may link both.
+namespace drovi {
+
 class SocketIPS {
 public:
 	// Longest line RecvString returns; the rest of a longer line is dropped.
@@ -146,5 +150,9 @@ private:
 	int32 fReceiveTimeout;
 	sockaddr_in fAddress;
 };
+
+}  // namespace drovi
+
+using drovi::SocketIPS;
 
 #endif
