@@ -10,6 +10,8 @@
 
 #include "FolderData.h"
 #include "Journey.h"
+#include "Menu.h"
+#include "MenuItem.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderRows.h"
@@ -139,4 +141,58 @@ TEST_F(ReadJourneyTest, AMessageClickedInAFolderShowsItsTextInThePreview)
       },
       "the message's text in the preview"));
   EXPECT_TRUE(user.Read(window, [&] { return messages->CurrentSelection() == 0; }));
+}
+
+// The Mail menu's File and Copy submenus, opened as a user opens them with
+// a message selected, offer the folders of the tree; filing through one
+// moves the message into the folder chosen.
+TEST_F(ReadJourneyTest, TheMailMenusFileAndCopySubmenusOfferTheFolders)
+{
+  Journey& user = *fJourney;
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  BWindow* window = user.Window("Vandoral Parlec 3.0");
+  ASSERT_NE(nullptr, window);
+  auto* mails = dynamic_cast<ParlecMailsWindow*>(window);
+  ASSERT_NE(nullptr, mails);
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(window, [&] { return folders->shown_index == 0; }); },
+      "the first folder shown"));
+  const int32 work = RowNamed(window, folders, "Work");
+  ASSERT_GE(work, 0);
+  ASSERT_TRUE(ClickRow(window, folders, work));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(window, [&] { return messages->CountItems() == 1; }); },
+      "the folder's one message in the list"));
+  ASSERT_TRUE(ClickRow(window, messages, 0));
+
+  // The labels of a submenu of Mail, read while it is open.
+  auto labels = [&](const char* submenu) {
+    std::string text;
+    if (!user.OpenMenu(window, {"Mail", submenu}))
+      return std::string("<not opened>");
+    BMenuItem* opener = user.MenuItem(window, {"Mail", submenu});
+    user.Read(window, [&] {
+      BMenu* menu = opener != nullptr ? opener->Submenu() : nullptr;
+      for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++)
+        text += std::string(i > 0 ? "|" : "") + menu->ItemAt(i)->Label();
+      return true;
+    });
+    EXPECT_TRUE(user.CloseMenus());
+    return text;
+  };
+  for (const char* submenu : {"File", "Copy"}) {
+    const std::string shown = labels(submenu);
+    for (const char* folder : {"Work", "Sent Mail", "Deleted Mail"})
+      EXPECT_NE(std::string::npos, shown.find(folder)) << submenu << ": " << shown;
+  }
+
+  // Mail ▸ File ▸ Deleted Mail moves the message there.
+  ASSERT_TRUE(user.ChooseMenu(window, {"Mail", "File", "Deleted Mail"}));
+  const std::string moved = PathMapping::ToReal("/boot/home/mail/Deleted Mail/greeting");
+  ASSERT_TRUE(user.WaitFor([&] { return std::filesystem::exists(moved); },
+                           "the message filed in Deleted Mail"));
+  EXPECT_FALSE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
 }
