@@ -30,6 +30,7 @@
 #include "DemoProgram.h"
 #include "DemoSnapshot.h"
 #include "Directory.h"
+#include "Messenger.h"
 #include "OS.h"
 #include "ParlecAutoParametersWindows.h"
 #include "ParlecFilterWindow.h"
@@ -145,6 +146,7 @@ public:
         break;
     if (editor != fEditor) {
       fEditor = editor;
+      fEditorMessenger = editor != nullptr ? BMessenger(editor) : BMessenger();
       fTab = -1;
       if (editor != nullptr) {
         demo_snapshot::SyncWindow(editor);
@@ -161,10 +163,20 @@ public:
       }
     }
     // Where to close each parameter window once it shows.
+    // The editor and its parameter windows quit on threads of their own
+    // (the editor's Cancel): each is locked through a messenger, which
+    // fails once its window is gone instead of reaching freed memory.
     for (int32 kind = 0; fEditor != nullptr && kind < 3; kind++) {
-      ParlecAutoParametersWindow* window = fEditor->parameters(kind);
+      ParlecAutoParametersWindow* window = nullptr;
+      BMessenger parameters;
+      if (fEditorMessenger.LockTarget()) {
+        window = fEditor->parameters(kind);
+        if (window != nullptr)
+          parameters = BMessenger(window);
+        fEditor->Unlock();
+      }
       bool shown = false;
-      if (window != nullptr && window->Lock()) {
+      if (window != nullptr && parameters.LockTarget()) {
         shown = !window->IsHidden();
         if (shown && !fCancelReported[kind])
           demo_snapshot::Report("cancel " + std::to_string(kind) + " " +
@@ -173,7 +185,7 @@ public:
       }
       fCancelReported[kind] = shown;
     }
-    if (fEditor != nullptr && fEditor->Lock()) {
+    if (fEditor != nullptr && fEditorMessenger.LockTarget()) {
       QVTabGroup* tabs = Tabs(fEditor);
       const int32 tab = tabs != nullptr ? tabs->CurrentSelection() : -1;
       fEditor->Unlock();
@@ -378,6 +390,7 @@ private:
 
   ParlecFilterWindow* fWindow = nullptr;
   ParlecSaisieFilterWindow* fEditor = nullptr;
+  BMessenger fEditorMessenger;
   int32 fTab = -1;
   bool fCancelReported[3] = {false, false, false};
   std::string fOrder;
