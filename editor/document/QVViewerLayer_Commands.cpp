@@ -568,8 +568,14 @@ QVViewerLayer::DuplicateSelectedObject(int32 viewer)
 		if ((uint32(object->ObjectMode(viewer)) & kSelectedModes) != 0)
 			selected.AddItem(object);
 	}
-	for (int32 i = 0; i < selected.CountItems(); i++)
-		DuplicateObject(selected.ItemAt(i));
+	// Each copy lies a little down and right of its original, as a paste
+	// does, so that it shows.
+	BeginInvalidate();
+	for (int32 i = 0; i < selected.CountItems(); i++) {
+		if (QVObjectLayer* copy = DuplicateObject(selected.ItemAt(i)))
+			copy->MoveBoundingBoxBy(QVPoint<double>(20.0, 20.0), true);
+	}
+	EndInvalidate();
 	UnlockHirarchy();
 	_Notify('oBLT');
 }

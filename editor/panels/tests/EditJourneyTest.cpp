@@ -3,7 +3,10 @@
 // screen as well as in the document.
 #include "EditorJourney.h"
 
+#include <vector>
+
 #include "PixelProbe.h"
+#include "QVViewerLayer.h"
 
 
 class EditJourneyTest : public EditorJourney {
@@ -75,4 +78,33 @@ TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
 	EXPECT_EQ(1, Objects(1));
 	EXPECT_EQ(1, Objects(0));
 	EXPECT_GT(ChangedOnScreen(second, shown), 0) << "the pasted copy is not drawn";
+}
+
+
+// Object > Duplicate puts the copy beside the original, not on it.
+TEST_F(EditJourneyTest, DuplicateShowsTheCopyBesideTheOriginal)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
+	std::unique_ptr<BBitmap> shown = user.Shown(window);
+	ASSERT_TRUE(user.ChooseMenu(window, {"Object", "Duplicate"}));
+	ASSERT_EQ(2, Objects());
+	std::vector<QVRect<double>> boxes = fJourney->Read(window, [&] {
+		std::vector<QVRect<double>> found;
+		QVViewerLayer* root = DocumentAt(0)->ViewerLayer();
+		QVLayer* walk = root;
+		while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", root))
+				!= nullptr) {
+			found.push_back(static_cast<QVObjectLayer*>(walk)->BoundingBox());
+		}
+		return found;
+	});
+	ASSERT_EQ(2u, boxes.size());
+	EXPECT_NE(boxes[0].left, boxes[1].left);
+	EXPECT_NE(boxes[0].top, boxes[1].top);
+	EXPECT_GT(ChangedOnScreen(window, shown), 0) << "the copy is not seen";
 }
