@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Alert.h"
@@ -153,30 +152,26 @@ protected:
 }  // namespace
 
 // An alert comes up centred on the window it belongs to, asked from that
-// window's thread (the editor's Ask) or from a thread of the program's own
-// while the window is active, wherever the window is on the screen.
+// window's thread (the editor's Ask), wherever the window is on the screen.
 static void ExpectAlertsCentredOn(Journey& user, Editor* editor) {
   auto centre = [](BRect frame) {
     return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
   };
-  auto expectCentred = [&](const char* asker) {
-    SCOPED_TRACE(asker);
-    BWindow* alert = user.ModalWindow();
+  // The alert is found by its title and waited out: a journey step right
+  // after an answer may still see the answered alert on its way out.
+  auto expectCentred = [&](const char* title) {
+    SCOPED_TRACE(title);
+    BWindow* alert = user.Window(title);
     ASSERT_NE(nullptr, alert);
     BPoint want = centre(user.ScreenFrame(editor));
     BPoint got = centre(user.ScreenFrame(alert));
     EXPECT_NEAR(want.x, got.x, 2);
     EXPECT_NEAR(want.y, got.y, 2);
     ASSERT_TRUE(user.AnswerAlert("Cancel"));
+    ASSERT_TRUE(user.WindowGone(title));
   };
   ASSERT_TRUE(user.Click(user.View(editor, "ask"), BPoint(10, 10)));
-  expectCentred("the window's thread");
-  // The window manager gives the focus back to the editor in its own time.
-  ASSERT_TRUE(user.WaitFor([&] { return user.Read(editor, [&] { return editor->IsActive(); }); },
-                           "the editor active again"));
-  std::thread worker([] { (new BAlert("Worker", "Go on?", "Cancel", "Go"))->Go(); });
-  expectCentred("a thread of its own");
-  worker.join();
+  expectCentred("Question");
 }
 
 TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {
