@@ -573,10 +573,14 @@ void String::decode_non_ascii()
   String result;
   WordRun run;
   uint32 position = 0;
+  // Header text sent as UTF-8 without encoded words (RFC 6532) is kept as
+  // it is; other 8-bit text outside encoded words is read as ISO-8859-1.
+  const bool utf8 = utf8_valid(fText, fLength);
   auto appendLatin1 = [&](uint32 from) {
     run.Flush(&result);
     String rest(fText + from);
-    rest.convertASCII_UTF(B_ISO1_CONVERSION);
+    if (!utf8)
+      rest.convertASCII_UTF(B_ISO1_CONVERSION);
     result += rest;
   };
   bool afterWord = false;

@@ -532,3 +532,42 @@ int32 isEUCJP(const char* text, int32 length)
   }
   return -1;
 }
+
+bool utf8_valid(const char* text, size_t size)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < size) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      i++;
+      continue;
+    }
+    size_t more;
+    uint32 value;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      value = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      value = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      value = c & 0x07;
+    } else {
+      return false;
+    }
+    if (size - i <= more)
+      return false;
+    for (size_t k = 1; k <= more; k++) {
+      if (!IsContinuation(p[i + k]))
+        return false;
+      value = (value << 6) | (p[i + k] & 0x3F);
+    }
+    if ((more == 2 && value < 0x800) || (more == 3 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}

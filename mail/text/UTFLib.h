@@ -6,6 +6,8 @@
 #ifndef PARLEC_UTFLIB_H
 #define PARLEC_UTFLIB_H
 
+#include <cstddef>
+
 #include "SupportDefs.h"
 
 class BString;
@@ -105,6 +107,10 @@ void modified_utf7_finish(BPositionIO* out, Utf7State* state);
 // -1 at the end; and the writing of one character as UTF-8.
 int32 utf_getc(BPositionIO* in);
 void utf_putc(int32 c, BPositionIO* out);
+
+// Whether the bytes are well-formed UTF-8: no overlong forms, surrogates or
+// values past U+10FFFF, no sequence cut by the end.
+bool utf8_valid(const char* text, size_t size);
 
 // 1: certainly that encoding, 0: cannot be, -1: undecided at the end.
 int32 isSJIS(const char* text, int32 length);

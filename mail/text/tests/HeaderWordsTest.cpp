@@ -194,6 +194,29 @@ TEST(HeaderWordsTest, DecodeHeaderWords)
   }
 }
 
+TEST(HeaderWordsTest, RawUtf8HeaderTextIsReadAsUtf8)
+{
+  struct { const char* in; const char* out; } cases[] = {
+    // UTF-8 without encoded words, as modern mail and news send it.
+    {"J\xC3\xB6rg M\xC3\xBCller <j@example.org>", "J\xC3\xB6rg M\xC3\xBCller <j@example.org>"},
+    {"Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+     "Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+    // Mixed with an encoded word, before and after it.
+    {"M\xC3\xBCller =?iso-8859-1?Q?J=F6rg?= \xC3\xA9t\xC3\xA9", "M\xC3\xBCller J\xC3\xB6rg \xC3\xA9t\xC3\xA9"},
+    // Bytes that are not UTF-8 keep the ISO-8859-1 reading.
+    {"J\xF6rg M\xFCller", "J\xC3\xB6rg M\xC3\xBCller"},
+    // A lone lead byte, an overlong form and a surrogate are not UTF-8.
+    {"a\xC3 b", "a\xC3\x83 b"},
+    {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+    {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+  };
+  for (const auto& c : cases) {
+    String s(c.in);
+    s.decode_non_ascii();
+    EXPECT_STREQ(c.out, s.Text()) << c.in;
+  }
+}
+
 TEST(HeaderWordsTest, DecodedWordsCannotInjectHeaderLines)
 {
   String q("=?utf-8?Q?evil=0D=0ABcc:_victim@example.org?=");
