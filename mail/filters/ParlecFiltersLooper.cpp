@@ -434,7 +434,9 @@ void ParlecFiltersLooper::execute_filtres(entry_ref* ref, int32 affiche, int32 m
     entry_ref* place = Act(rule.get(), ref, mail, affiche, &moved, collect, reception);
     for (FilterFieldValue& field : fFields)
       field.read = false;
-    if (moved)
+    // Only a real move takes the message out of the lists: a rule filing
+    // it where it lies leaves it listed.
+    if (place != nullptr)
       *removed = true;
     applied = true;
     if (place != nullptr) {
@@ -527,7 +529,7 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
       return false;
   }
   if (field < 0 || field > kFilterEnclosuresType) {
-    printf("execute_test switch champ : mauvais champ\n");
+    printf("%sexecute_test switch champ : mauvais champ\n", context.field_line_prefix);
     return false;
   }
   if (test < 0 || test > kTestLess) {
@@ -728,6 +730,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
   const FilterAction& a = rule->actions;
   entry_ref place = *ref;
   bool open_viewer = false;
+  *moved = a.archiver != 0;
   if (open == nullptr)
     open.reset(new ParlecMail(ref));
   {
@@ -956,8 +959,6 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
   entry_ref* result = nullptr;
   if (a.archiver) {
     result = archiveur.archive_vers(*ref, a.archiver_d.Text(), true, true, collect, true, reception);
-    // Only a real move takes the message out of the lists.
-    *moved = result != nullptr;
     if (result != nullptr)
       place = *result;
     if (a.archiver_l) {

@@ -82,13 +82,15 @@ struct FilterFieldValue {
 // it answers 1 matches, 0 not, -1 the expression does not compile). Filters
 // test the header line by line; searches take it as one text
 // (header_whole) and count "after" a written date from the next day
-// (day_after).
+// (day_after). The line written for a field outside the numbering starts
+// with the caller's name (field_line_prefix).
 struct FilterTestContext {
   time_t now = 0;
   FilterFieldValue* cache = nullptr;
   std::function<int(const char*, const char*)> match;
   bool header_whole = false;
   bool day_after = false;
+  const char* field_line_prefix = "";
 };
 
 // Whether the message meets the condition: field and test numbered as in
@@ -110,6 +112,9 @@ public:
   void execute_filtres(entry_ref* ref, int32 affiche, int32 manual, BMessage* collect,
                        bool reception, bool outgoing, bool* removed);
   bool execute_test(const Filter* condition, entry_ref* ref);
+  // Runs the rule's actions on the message; *moved becomes true exactly
+  // when the rule has "Archive Mail"; the answer is the message's new place
+  // (the caller's to delete), null when it did not change folder.
   entry_ref* execute_action(const FilterDescription* rule, entry_ref* ref, int32 affiche,
                             bool* moved, BMessage* collect, bool reception);
 

@@ -51,6 +51,7 @@ bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
   context.now = filters_services().now ? filters_services().now() : time(nullptr);
   context.header_whole = true;
   context.day_after = true;
+  context.field_line_prefix = "ParlecSearchLooper::execute_test : ";
   return filter_condition_holds(criterion->champ, criterion->test, criterion->comparaison, mail,
                                 context);
 }

@@ -281,18 +281,36 @@ TEST_F(EngineTest, ActionsChangeTheMessageAndMoveIt)
   delete place;
 }
 
-TEST_F(EngineTest, FilingWhereTheMessageIsDoesNotHideIt)
+TEST_F(EngineTest, MovedSaysWhetherTheRuleFilesTheMessage)
 {
-  entry_ref ref = Message("in", "here", kInvoice);
-  FilterDescription rule("file in in");
-  rule.actions.archiver = 1;
-  rule.actions.archiver_d = "in";
-  rule.actions.archiver_l = 0;
-  bool moved = true;
-  BMessage collect;
-  EXPECT_EQ(nullptr, fEngine->execute_action(&rule, &ref, 1, &moved, &collect, true));
-  EXPECT_FALSE(moved);
-  EXPECT_TRUE(Exists(std::string(kMail) + "/in/here"));
+  // Whatever the caller set, the answer is true exactly when the rule has
+  // "Archive Mail", also when the message already lies in its folder.
+  struct Row {
+    bool archiver;
+    const char* folder;
+    bool before;
+    bool placed;
+  } rows[] = {{false, "", true, false}, {false, "", false, false}, {true, "in", false, false},
+              {true, "in", true, false}, {true, "Work", false, true}};
+  int n = 0;
+  for (const Row& row : rows) {
+    std::string name = "m" + std::to_string(n++);
+    entry_ref ref = Message("in", name, kInvoice);
+    FilterDescription rule("file");
+    rule.actions.archiver = row.archiver ? 1 : 0;
+    rule.actions.archiver_d = row.folder;
+    rule.actions.archiver_l = 0;
+    rule.actions.label = 1;
+    rule.actions.label_v = 3;
+    bool moved = row.before;
+    BMessage collect;
+    entry_ref* place = fEngine->execute_action(&rule, &ref, 1, &moved, &collect, true);
+    EXPECT_EQ(row.archiver, moved) << name;
+    EXPECT_EQ(row.placed, place != nullptr) << name;
+    delete place;
+  }
+  EXPECT_TRUE(Exists(std::string(kMail) + "/in/m2"));
+  EXPECT_TRUE(Exists(std::string(kMail) + "/Work/m4"));
 }
 
 TEST_F(EngineTest, StatusActionsMoveTheUnreadCount)
@@ -565,6 +583,21 @@ TEST_F(EngineRequestTest, TheStopFlagAndAMoveSeenByTheNextRule)
   EXPECT_EQ(2, value);
   mail.get_priority(&value);
   EXPECT_EQ(2, value);  // the third rule never ran
+}
+
+TEST_F(EngineRequestTest, FilingWhereTheMessageIsDoesNotHideIt)
+{
+  FilterDescription here = Rule("file in in", kFilterSubject, kTestContains, "invoice");
+  here.actions.archiver = 1;
+  here.actions.archiver_d = "in";
+  here.actions.archiver_l = 0;
+  liste_filtres->AddItem(here);
+  entry_ref ref = Message("in", "here", kInvoice);
+  BMessage request = Mare({ref}, 1, 0);
+  Request(&request);
+  EXPECT_TRUE(Exists(std::string(kMail) + "/in/here"));
+  ASSERT_EQ(1u, fReports.size());
+  EXPECT_EQ(std::vector<std::string>{"in/here 1"}, Report(fReports[0]));
 }
 
 TEST_F(EngineRequestTest, TheReportOfARequest)

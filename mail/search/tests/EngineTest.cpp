@@ -220,6 +220,19 @@ TEST_F(Engine, CriterionTests)
     ParlecSearcher criterion(c.c.field, c.c.test, c.c.op, c.c.text);
     EXPECT_EQ(c.holds, engine->execute_test(&criterion, c.ref)) << c.c.text;
   }
+  // A field or test outside the numbering says so on the standard output,
+  // the field's line under the search's own name.
+  struct {
+    Criterion c;
+    const char* line;
+  } wrong[] = {{{42, 2, 0, "x"}, "ParlecSearchLooper::execute_test : execute_test switch champ : mauvais champ\n"},
+               {{4, 99, 0, "x"}, "execute_test switch test : mauvais test\n"}};
+  for (auto& w : wrong) {
+    ParlecSearcher criterion(w.c.field, w.c.test, w.c.op, w.c.text);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine->execute_test(&criterion, &plain));
+    EXPECT_EQ(w.line, testing::internal::GetCapturedStdout());
+  }
   engine->PostMessage(B_QUIT_REQUESTED);
 
   // To is read cleaned, and a list that needed repair is written back: the
