@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -104,6 +105,39 @@ TEST_F(ParlecGlobalsTest, IconsAreCutFromTheStripsWithTheirKeyColourTransparent)
     EXPECT_GT(opaque, 0);
   }
   EXPECT_EQ(BRect(0, 0, 17, 14), icone_liste_mail_complet->Bounds());
+  clean_globals_bitmaps();
+}
+
+// The buttons' pictures: each command's own, and its disabled look grey, so
+// a button that cannot be used looks it.
+TEST_F(ParlecGlobalsTest, ButtonPicturesDifferAndTheirDisabledLookIsGrey) {
+  init_globals_bitmaps();
+  // Enabled and disabled cells of the tool bars of the main window, the
+  // viewer and composer, the folder buttons and the contact manager.
+  const long pairs[][2] = {{400, 401}, {402, 403}, {404, 405}, {406, 407}, {408, 409}, {410, 411},
+                           {412, 413}, {414, 415}, {416, 417}, {500, 501}, {502, 503}, {504, 505},
+                           {506, 507}, {508, 509}, {600, 601}, {602, 603}, {604, 605}, {900, 901},
+                           {902, 903}, {904, 905}, {906, 907}, {908, 909}, {910, 911}, {912, 913},
+                           {914, 915}, {916, 917}};
+  auto colourful = [](const ParlecBitmap& icon) {
+    int32 coloured = 0;
+    const uint8* bits = static_cast<const uint8*>(icon.Bits());
+    for (int32 i = 0; i < icon.BitsLength(); i += 4) {
+      int32 spread = std::max({bits[i], bits[i + 1], bits[i + 2]}) - std::min({bits[i], bits[i + 1], bits[i + 2]});
+      coloured += bits[i + 3] == 255 && spread > 24;
+    }
+    return coloured;
+  };
+  std::set<std::string> seen;
+  for (const auto& pair : pairs) {
+    ParlecBitmap on(BRect(0, 0, 31, 31), pair[0], B_RGBA32, false);
+    ParlecBitmap off(BRect(0, 0, 31, 31), pair[1], B_RGBA32, false);
+    EXPECT_EQ(0, colourful(off)) << pair[1];
+    std::string bytes(static_cast<const char*>(on.Bits()), size_t(on.BitsLength()));
+    std::string greyed(static_cast<const char*>(off.Bits()), size_t(off.BitsLength()));
+    EXPECT_NE(bytes, greyed) << pair[0];
+    EXPECT_TRUE(seen.insert(bytes).second) << pair[0] << " has the picture of another button";
+  }
   clean_globals_bitmaps();
 }
 

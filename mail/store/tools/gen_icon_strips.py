@@ -2,20 +2,23 @@
 """Draws the mail client's icon strips and pictures and packs them as 'CLRB' data.
 
 Each strip is one column of equal cells. A cell is drawn on a key colour (its
-top-left pixel, which the icon cutter makes transparent) with a simple mark of
-its own: a framed shape whose colour, form and inner bars follow the cell's
-number, so that every cell of a strip differs from its neighbours. The strip
-is stored as a 32-bit Targa file (bottom-up rows, alpha 0, Targa 2.0 footer)
-packed with zlib, and the output is a C++ table of those packed bytes.
+top-left pixel, which the icon cutter makes transparent) with the picture of
+what its button or mark does (mail_icons.py draws them). The strip is stored
+as a 32-bit Targa file (bottom-up rows, alpha 0, Targa 2.0 footer) packed
+with zlib, and the output is a C++ table of those packed bytes.
 
 The whole pictures (the splash and about pictures, each for an 8-bit and a
 32-bit screen, the alert band and the search animation) are drawn the same way, opaque: a soft
 vertical gradient with the program's mark, an envelope, on the left. The
 8-bit variants keep to a few levels per channel, as a palette screen shows.
 """
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mail_icons  # noqa: E402
 
 # id, file name, cell width, cell height, number of cells
 STRIPS = [
@@ -46,43 +49,6 @@ PICTURES = [
 ]
 
 KEY = (216, 216, 216)
-PALETTE = [
-    (40, 80, 200), (200, 40, 40), (30, 150, 60), (230, 150, 20),
-    (130, 60, 170), (20, 150, 160), (120, 90, 60), (90, 90, 90),
-]
-
-
-def draw_cell(w, h, number):
-    """Rows top-down of (r, g, b) for one cell."""
-    colour = PALETTE[number % len(PALETTE)]
-    dark = tuple(c // 2 for c in colour)
-    shape = (number // len(PALETTE)) % 3
-    rows = []
-    cx, cy = (w - 1) / 2.0, (h - 1) / 2.0
-    rx, ry = max(1.0, w / 2.0 - 1.5), max(1.0, h / 2.0 - 1.5)
-    bars = number % 4 + 1
-    for y in range(h):
-        row = []
-        for x in range(w):
-            pixel = KEY
-            if shape == 0:
-                inside = 1 <= x < w - 1 and 1 <= y < h - 1
-                edge = x in (1, w - 2) or y in (1, h - 2)
-            elif shape == 1:
-                d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
-                inside = d <= 1.0
-                edge = 0.7 <= d <= 1.0
-            else:
-                inside = abs(x - cx) / rx + abs(y - cy) / ry <= 1.0
-                edge = abs(x - cx) / rx + abs(y - cy) / ry >= 0.75 and inside
-            if inside:
-                pixel = dark if edge else colour
-                # Inner bars tell neighbouring cells of one colour apart.
-                if not edge and h >= 8 and (y - 3) % 3 == 0 and 3 <= y < 3 + 3 * bars:
-                    pixel = (250, 250, 250)
-            row.append(pixel)
-        rows.append(row)
-    return rows
 
 
 def targa(w, height, rows, alpha):
@@ -96,10 +62,7 @@ def targa(w, height, rows, alpha):
 
 
 def strip_targa(w, h, cells, base):
-    rows = []
-    for k in range(cells):
-        rows.extend(draw_cell(w, h, base // 100 * 7 + k))
-    return targa(w, h * cells, rows, 0)
+    return targa(w, h * cells, mail_icons.draw_strip(base, w, h, cells), 0)
 
 
 def envelope(x, y, left, top, size):
