@@ -69,7 +69,7 @@ const std::set<uint32>& MessageListCodes()
 {
   static const std::set<uint32> codes = [] {
     std::set<uint32> all = {'COPY', 'adte', 'amai', 'carc', 'chac', 'chen', 'chhf', 'coai', 'dela',
-                            'dmai', 'fiai', 'fime', 'fmai', 'fmat', 'fmaw', 'iclk', 'isel', 'lame',
+                            'dmai', 'fiai', 'fime', 'fmai', 'fmat', 'fmaw', 'iclk', 'isel', 'lame', 'mard',
                             'mkfi', 'nclk', 'netr', 'nlcr', 'nler', 'nmto', 'nmwi', 'nsel', 'nxme',
                             'nxth', 'nxum', 'nxut', 'prim', 'prin', 'prip', 'prme', 'prse', 'prth',
                             'prtr', 'prum', 'prut', 'ravm', 'rdma', 'rdmt', 'rdmw', 'rema', 'rmaa',

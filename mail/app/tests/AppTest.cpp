@@ -1450,6 +1450,45 @@ TEST_F(ParlecAppTest, AMissingComposerIsSaidAndNothingOpens)
   EXPECT_EQ(windows, App()->CountWindows());
 }
 
+// "Mark mail as Read after N seconds": the timer the selection arms reaches
+// the list through the window, and the shown message becomes read.
+TEST_F(ParlecAppLoadingTest, TheReadMarkComesAfterTheChosenDelay)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecView_file* view = window->view;
+  entry_ref ref;
+  ASSERT_EQ(B_OK, get_ref_for_path("/boot/home/mail/Work/a", &ref));
+  {
+    ParlecMail mail(&ref);
+    mail.set_status(1);
+  }
+  ASSERT_TRUE(window->Lock());
+  preferences->mark_mail_as_read = 1;
+  preferences->mark_mail_as_read_v = 1;
+  ASSERT_TRUE(view->expander->Value());
+  view->liste_dossiers->Select(4, true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForRows(3));
+  ASSERT_TRUE(SyncLooper(view->liste_dossiers->chargeur()));
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(window->Lock());
+  int32 row = -1;
+  for (int32 i = 0; i < view->liste_archives->CountItems(); i++) {
+    auto* item = dynamic_cast<ParlecMultiListItem*>(view->liste_archives->ItemAt(i));
+    if (item != nullptr && item->cache != nullptr && item->cache->ref != nullptr && *item->cache->ref == ref)
+      row = i;
+  }
+  ASSERT_GE(row, 0);
+  view->liste_archives->Select(row, true);
+  window->Unlock();
+  auto status = [&] {
+    int32 value = 0;
+    ParlecMail(&ref).get_status(&value);
+    return value;
+  };
+  EXPECT_TRUE(WaitForCondition([&] { return status() == 2; })) << "status " << status();
+}
+
 TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
 {
   ASSERT_TRUE(SyncLooper(App()));
