@@ -1,5 +1,7 @@
 #include "ParlecFolderRows.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Bitmap.h"
@@ -83,6 +85,15 @@ void ParlecStringItemLocalFolderFile::SetCollapsed(bool collapsed)
   if (folder != nullptr)
     folder->ouvert = collapsed ? 0 : 1;
   QVListItem::SetCollapsed(collapsed);
+}
+
+int32 parlec_folder_count_width()
+{
+  BFont font = preferences != nullptr ? preferences->font_liste_bold : BFont(be_bold_font);
+  BFont plain = preferences != nullptr ? preferences->font_liste : BFont(be_plain_font);
+  float text = std::max(font.StringWidth("(999999)"), plain.StringWidth("(999999)"));
+  // The count starts 5 pixels in and the cell keeps 8 pixels free.
+  return int32(std::ceil(text)) + 5 + 8;
 }
 
 void ParlecStringItemLocalFolderFile::DrawItem(QVControl* target, QVRect<int32> cell,

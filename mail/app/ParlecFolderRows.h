@@ -30,6 +30,10 @@ std::string parlec_folder_row_name(const char* name, bool unread_column_hidden, 
 // folder), 2 italic (unread mail in a folder below it, which wins).
 int32 parlec_folder_row_font(const FolderData* folder);
 
+// The width of the Unread and Total columns: a count of six digits in
+// brackets in the list's bold font, with the margins of the cell.
+int32 parlec_folder_count_width();
+
 class ParlecStringListItem : public QVListItem {
 public:
   ParlecStringListItem() = default;

@@ -499,18 +499,20 @@ ParlecFolderList::ParlecFolderList() : QVListView("liste_dossiers", 0)
     auto* column = new QVListColumn();
     column->SetID(uint32(i));
     column->SetLabel(qv_locale_string(labels[i].label_id, labels[i].label));
-    column->SetMinWidth(i == 0 ? 50 : 35);
+    // The counts keep room for six digits: a narrower column would cut them.
+    const int32 count_width = parlec_folder_count_width();
+    column->SetMinWidth(i == 0 ? 50 : count_width);
     column->Sortable(false);
     column->Moveable(false);
     if (i == 0)
       column->Hideable(false);
-    int32 width = i == 0 ? 120 : 45;
+    int32 width = i == 0 ? 120 : count_width;
     if (preferences != nullptr) {
       int32 stored = i == 0 ? preferences->folders_largeur_dossiers
                             : (i == 1 ? preferences->folders_largeur_unread
                                       : preferences->folders_largeur_total);
       if (stored > 0)
-        width = stored;
+        width = i == 0 ? stored : std::max(stored, count_width);
       if (i == 1 && preferences->folders_cacher_unread != 0)
         column->Hide(true);
       if (i == 2 && preferences->folders_cacher_total != 0)

@@ -1523,6 +1523,26 @@ TEST_F(ParlecAppUnreadTest, UnreadCountFollowsTheMessageStatus)
   EXPECT_FALSE(in->modifie);
 }
 
+// The Unread and Total columns hold a count of up to six digits whole, in
+// the bold font of a folder with unread mail: "(1000)" is never cut.
+TEST_F(ParlecAppTest, CountsOfSixDigitsFitTheirColumns)
+{
+  ParlecMailsWindow* window = Window();
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  ASSERT_TRUE(window->Lock());
+  for (uint32 id : {1u, 2u}) {
+    QVListColumn* column = tree->FindColumnByID(id);
+    ASSERT_NE(nullptr, column);
+    // What the row's drawing leaves for the text of the cell.
+    const float room = float(column->Width() - 5 - 8);
+    for (const char* count : {"(1000)", "(999999)"}) {
+      EXPECT_GE(room, preferences->font_liste_bold.StringWidth(count)) << id << " " << count;
+      EXPECT_GE(room, preferences->font_liste.StringWidth(count)) << id << " " << count;
+    }
+  }
+  window->Unlock();
+}
+
 // Widened, the folder tree's names column reaches the header's right edge:
 // no empty header cell after the counts. Narrowed again, it takes back the
 // width it had, which is also what the preferences keep.
