@@ -188,8 +188,12 @@ bool ParlecEnclosureStringItem::MouseDown(QVPoint<int32> point, uint32 buttons, 
   if ((buttons & 2) == 0 || popup == nullptr || ListView() == nullptr)
     return result;
   PrepareMenu();
+  // The press is in the row's own coordinates: the menu opens under the
+  // pointer, at the same place in the list's view on the screen.
   QVListView* list = ListView();
-  QVPoint<int32> screen = list->ConvertToScreen(point);
+  QVRect<int32> row = list->ItemRect(this);
+  QVPoint<int32> screen =
+      list->ConvertToScreen(list->ConvertToListView(QVPoint<int32>(row.left + point.x, row.top + point.y)));
   popup->target = list;
   parlec_menu_target_submenus(popup, list);
   popup->Go(BPoint(screen.x, screen.y), true, true, false);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "AlertScript.h"
+#include "Application.h"
+#include "EventInjector.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Messenger.h"
@@ -236,6 +238,54 @@ TEST_F(EnclosuresListTest, RowsFollowFilesThenPartsAndPartsKeepTheirOwnIndex)
     EXPECT_EQ(3, fList->PopUp()->CountItems());
     EXPECT_EQ(18, fList->RowAt(0)->Height());
   });
+}
+
+// A secondary click on a row opens the row's menu under the pointer, also
+// on a row below the first one and in a window away from the screen's
+// corner.
+TEST_F(EnclosuresListTest, TheRowMenuOpensUnderThePointer)
+{
+  entry_ref message = PutMessage("m", kThreeParts);
+  Make(4, false, &message);
+  // Shown and laid out, as a user sees it.
+  fWindow->Show();
+  ASSERT_TRUE(SyncLooper(fWindow));
+  BPoint click;
+  Locked([&] {
+    fList->reload(nullptr);
+    fList->SetUserMinSize(QVPoint<int32>(400, 200));
+    fContainer->ResetLayout(nullptr, true);
+    ASSERT_EQ(3, fList->CountItems());
+    QVRect<int32> row = fList->ItemRect(2);
+    QVPoint<int32> at = fList->ConvertToListView(QVPoint<int32>(row.left + 30, row.top + 5));
+    click = BPoint(at.x, at.y);
+  });
+  BPoint expected = click + fWindow->Frame().LeftTop();
+
+
+  EventInjector input(fWindow);
+  ASSERT_EQ(B_OK, input.MouseDown(click, B_SECONDARY_MOUSE_BUTTON));
+  BWindow* menu = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < be_app->CountWindows(); i++) {
+      BWindow* window = be_app->WindowAt(i);
+      if (window != nullptr && std::string(window->Title()) == "popup")
+        menu = window;
+    }
+    return menu != nullptr;
+  }));
+  // The menu stays open until it is told to close.
+  BPoint opened(-1, -1);
+  if (menu->Lock()) {
+    opened = menu->Frame().LeftTop();
+    menu->Unlock();
+  }
+  EventInjector(menu).PressKey(std::string(1, B_ESCAPE));
+  input.MouseUp(click);
+  EXPECT_EQ(expected, opened) << "clicked at " << expected.x << "," << expected.y << ", opened at " << opened.x
+                              << "," << opened.y;
+  ASSERT_TRUE(SyncLooper(fWindow));
+  Locked([&] { EXPECT_EQ(2, fList->CurrentSelection()); });
 }
 
 TEST_F(EnclosuresListTest, ComposerListNeverReadsTheMessageAndCountsItsRows)
