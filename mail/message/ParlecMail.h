@@ -259,6 +259,11 @@ public:
   bool get_cc(BList* list, bool unused, bool keep_spaces);
   bool get_bcc(BList* list, bool unused, bool keep_spaces);
   bool get_reply_to(BList* list, bool unused, bool keep_spaces);
+  // The entries of an address field (1 To, 2 Cc, 3 Bcc, 7 Reply-To) as
+  // they are stored, display names included: the list is cut at the commas
+  // outside quotes, each entry loses its blanks at both ends, and empty
+  // entries are left out. False when the field holds no entry.
+  bool get_named(BList* list, int32 field);
   bool get_group_to(BList* list);
   bool get_group_cc(BList* list);
   bool get_group_bcc(BList* list);

@@ -185,6 +185,38 @@ bool ParlecMail::get(BList* list, int32 field, bool keep_spaces)
   return true;
 }
 
+bool ParlecMail::get_named(BList* list, int32 field)
+{
+  list->MakeEmpty();
+  const char* attribute = FieldAttribute(field);
+  if (attribute == nullptr || (field > 3 && field != 7))
+    return false;
+  String value;
+  lecture_chaine(attribute, &value);
+  const char* text = value.Text();
+  const uint32 length = value.Length();
+  uint32 start = 0;
+  bool quoted = false;
+  for (uint32 i = 0; i <= length; i++) {
+    if (i < length && text[i] == '\\' && quoted && i + 1 < length) {
+      i++;
+      continue;
+    }
+    if (i < length && text[i] == '"')
+      quoted = !quoted;
+    if (i < length && (text[i] != ',' || quoted))
+      continue;
+    std::string entry(text + start, i - start);
+    size_t first = entry.find_first_not_of(" \t");
+    if (first != std::string::npos) {
+      entry = entry.substr(first, entry.find_last_not_of(" \t") - first + 1);
+      list->AddItem(new String(entry.c_str()));
+    }
+    start = i + 1;
+  }
+  return list->CountItems() > 0;
+}
+
 int32 ParlecMail::compte(int32 field)
 {
   const char* attribute = FieldAttribute(field);

@@ -599,22 +599,17 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   if (get_followup(&value))
     header += std::string("Followup-To: ") + OneLine(value).Text() + "\r\n";
   for (int32 field : {1, 2}) {
-    int32 count = compte_global(field);
-    if (count <= 0)
-      continue;
-    String line(field == 1 ? "To: " : "Cc: ");
-    int32 counter = 1;
-    int32 index = 0;
+    // The recipients keep their display names, encoded as the From's is;
+    // the members of the field's groups follow.
+    std::vector<String> entries;
     BList list;
-    get(&list, field, true);
+    get_named(&list, field);
     for (int32 i = 0; i < list.CountItems(); i++) {
       String* address = static_cast<String*>(list.ItemAt(i));
-      if (calibre_chaine(&line, OneLine(*address).Text(), index++, count, counter))
-        counter++;
+      entries.push_back(AddressHeader(*address, charset, header_encoding, eight_bit));
       delete address;
     }
     list.MakeEmpty();
-    counter = 1;
     get(&list, field + 3, true);
     for (int32 i = 0; i < list.CountItems(); i++) {
       String* group_name = static_cast<String*>(list.ItemAt(i));
@@ -622,12 +617,18 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
       for (int32 m = 0; group.erreur() == 0 && m < group.CountItems(); m++) {
         String email;
         ParlecAddress(static_cast<entry_ref*>(group.ItemAt(m))).get_email(&email);
-        if (calibre_chaine(&line, OneLine(email).Text(), index++, count, counter))
-          counter++;
+        entries.push_back(OneLine(email));
       }
       delete group_name;
     }
     list.MakeEmpty();
+    if (entries.empty())
+      continue;
+    String line(field == 1 ? "To: " : "Cc: ");
+    int32 counter = 1;
+    for (size_t i = 0; i < entries.size(); i++)
+      if (calibre_chaine(&line, entries[i].Text(), (int32)i, (int32)entries.size(), counter))
+        counter++;
     header += line.Text();
     header += "\r\n";
   }

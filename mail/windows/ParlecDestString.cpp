@@ -35,13 +35,30 @@ namespace {
 
 std::vector<std::string> Entries(const char* text)
 {
+  // Commas inside a quoted display name ("Lee, Ann" <ann@x.org>) belong to
+  // the name.
   std::vector<std::string> entries;
-  BList list;
-  String(text != nullptr ? text : "").transforme_liste(&list, ",");
-  for (int32 i = 0; i < list.CountItems(); i++) {
-    char* entry = static_cast<char*>(list.ItemAt(i));
-    entries.emplace_back(entry);
-    delete[] entry;
+  const std::string all = text != nullptr ? text : "";
+  size_t start = 0;
+  bool quoted = false;
+  for (size_t i = 0; i <= all.size(); i++) {
+    if (i < all.size() && all[i] == '\\' && quoted && i + 1 < all.size()) {
+      i++;
+      continue;
+    }
+    if (i < all.size() && all[i] == '"')
+      quoted = !quoted;
+    if (i < all.size() && (all[i] != ',' || quoted))
+      continue;
+    std::string element = all.substr(start, i - start);
+    start = i + 1;
+    if (element.empty())
+      continue;
+    if (element.front() == ' ')
+      element.erase(0, 1);
+    if (!element.empty() && element.back() == ' ')
+      element.pop_back();
+    entries.push_back(element);
   }
   return entries;
 }
@@ -49,6 +66,26 @@ std::vector<std::string> Entries(const char* text)
 const char* Str(const String& text)
 {
   return text.Text() != nullptr ? text.Text() : "";
+}
+
+// "name <address>" as a recipient list keeps it: a name holding a comma, a
+// quote or another special character goes between quotes, its quotes and
+// backslashes escaped; without a name, the address alone.
+std::string NamedAddress(const std::string& name, const char* address)
+{
+  if (name.empty())
+    return address;
+  std::string shown = name;
+  if (name.find_first_of("()<>@,;:\\\".[]") != std::string::npos) {
+    shown = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\')
+        shown += '\\';
+      shown += c;
+    }
+    shown += "\"";
+  }
+  return shown + " <" + address + ">";
 }
 
 // The e-mail attribute of a person file (a comma-separated list); false
@@ -223,7 +260,8 @@ void ParlecDestString::AddEntry(const char* address, bool use_book)
     return;
   std::string text = Text();
   std::string entry = address;
-  if (use_book && liste_adresse != nullptr) {
+  // An address given with its display name is kept as it is.
+  if (use_book && liste_adresse != nullptr && strchr(address, '<') == nullptr) {
     int32 index = 0;
     // An address is matched whole, so that jo@ex.com never becomes the
     // contact of jo@ex.com.au; a partial text by its beginning.
@@ -365,9 +403,11 @@ void ParlecDestString::chaine_dest(String* out, int32* count, bool addresses)
     if (addresses) {
       n++;
       if (person >= 0) {
-        const char* email = liste_adresse->retourne(person)->email(-1);
+        // A contact goes with its name (its nickname when it has none).
+        Adresse* contact = liste_adresse->retourne(person);
+        const char* email = contact->email(-1);
         if (email != nullptr)
-          add(email);
+          add(NamedAddress(Str(contact->name.Length() > 0 ? contact->name : contact->nickname), email).c_str());
       } else if (!group) {
         add(entry.c_str());
       }

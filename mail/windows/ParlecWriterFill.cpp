@@ -162,13 +162,14 @@ struct Filler {
       SelectLabel(cycle, account);
   }
 
-  // The bare address a reply goes to: Reply-To, else From.
-  String ReplyAddress()
+  // The address a reply goes to: Reply-To, else From; bare, or with the
+  // display name it came with.
+  String ReplyAddress(bool bare)
   {
     String address;
-    if (!mail->get_reply_to(&address, true) || address.Length() == 0) {
+    if (!mail->get_reply_to(&address, bare) || address.Length() == 0) {
       address = "";
-      mail->get_from(&address, true);
+      mail->get_from(&address, bare);
     }
     return address;
   }
@@ -210,12 +211,16 @@ struct Filler {
       for (const std::string& entry : Take(&list))
         left_out.push_back(entry);
     }
+    // Each recipient keeps its display name; the bare addresses decide who
+    // is left out.
     auto copy = [&](ParlecDestString* field, bool to) {
-      to ? mail->get_to(&list, true, false) : mail->get_cc(&list, true, false);
+      mail->get_named(&list, to ? 1 : 2);
       for (const std::string& entry : Take(&list)) {
+        String bare(entry.c_str());
+        bare.coupure_email();
         bool skip = false;
         for (const std::string& out : left_out)
-          skip = skip || entry == out;
+          skip = skip || bare == out.c_str();
         if (!skip && field != nullptr)
           field->AddEntry(entry.c_str(), true);
       }
@@ -228,7 +233,7 @@ struct Filler {
   {
     ThreadAndPriority();
     KeptAccount(w->mail_account_cycle);
-    String address = ReplyAddress();
+    String address = ReplyAddress(true);
     int32 choice = 1;
     if (mail->compte_to() > 1 || mail->compte_cc() >= 1)
       choice = AskSenderOrAll(w, reply_all, false);
@@ -237,7 +242,7 @@ struct Filler {
     if (choice == 2)
       CopyRecipients(address, false);
     if (address.Length() > 0)
-      w->to_field->AddEntry(address.Text(), true);
+      w->to_field->AddEntry(ReplyAddress(false).Text(), true);
     if (preferences != nullptr && preferences->add_sender_addressbook != 0)
       AddSenderToAddressBook();
     return true;
@@ -247,7 +252,7 @@ struct Filler {
   {
     ThreadAndPriority();
     KeptAccount(w->news_account_cycle);
-    String address = ReplyAddress();
+    String address = ReplyAddress(true);
     String groups;
     if (mail->get_newsgroup(&groups) && groups.Length() > 0)
       w->newsgroups_field->SetText(groups.Text(), false);

@@ -160,6 +160,44 @@ TEST_F(MimeWriterTest, LongNonAsciiSubjectIsFoldedBetweenEncodedWords)
   EXPECT_EQ(subject, read.Text());
 }
 
+TEST_F(MimeWriterTest, RecipientsKeepTheirDisplayNames)
+{
+  auto mail = Composed("x\n");
+  mail->set_to("D\xc3\xb6rte Sch\xc3\xa4" "fer <d@example.de>, bare@example.org,\"Lee, Ann\" <ann@lee.org>", false,
+               false);
+  mail->set_cc("Bob Smith <bob@example.org>", false, false);
+  mail->creer_MIME(mail->get_bfile(), false);
+  std::string header = HeaderOf(Bytes(mail.get()));
+  size_t to = header.find("\r\nTo: ");
+  ASSERT_NE(std::string::npos, to) << header;
+  std::string line = header.substr(to + 2, header.find("\r\nCc: ") - to - 2);
+  // The accented name is one encoded word; a name with a comma stays quoted.
+  EXPECT_EQ(0u, line.find("To: =?")) << line;
+  EXPECT_NE(std::string::npos, line.find("?= <d@example.de>,bare@example.org,")) << line;
+  EXPECT_NE(std::string::npos, line.find("\"Lee, Ann\" <ann@lee.org>")) << line;
+  EXPECT_NE(std::string::npos, header.find("\r\nCc: Bob Smith <bob@example.org>\r\n")) << header;
+  for (unsigned char c : header)
+    EXPECT_LT(c, 0x80) << header;
+
+  // Read back, the names are the ones written; the bare list is the three
+  // addresses.
+  mail->re_parse(true);
+  BList list;
+  ASSERT_TRUE(mail->get_named(&list, 1));
+  std::vector<std::string> named;
+  for (int32 i = 0; i < list.CountItems(); i++) {
+    auto* entry = static_cast<String*>(list.ItemAt(i));
+    named.push_back(entry->Text());
+    delete entry;
+  }
+  EXPECT_EQ((std::vector<std::string>{"D\xc3\xb6rte Sch\xc3\xa4" "fer <d@example.de>", "bare@example.org",
+                                      "\"Lee, Ann\" <ann@lee.org>"}),
+            named);
+  String bare;
+  mail->get_to(&bare, true);
+  EXPECT_STREQ("d@example.de,bare@example.org,ann@lee.org", bare.Text());
+}
+
 TEST_F(MimeWriterTest, HeaderValuesNeverBreakTheHeader)
 {
   auto mail = Composed("x\n");

@@ -65,6 +65,8 @@ protected:
     Person("bob", {{"nickname", "bob"}, {"email", "bob@b.org,bob@work.com"}, {"group", "friends"}});
     Person("nomail", {{"nickname", "nomail"}});
     Person("zoe", {{"nickname", "Zoë"}, {"email", "zoe@z.org"}});
+    Person("dorte", {{"nickname", "Dörte"}, {"name", "Dörte Schäfer"}, {"email", "d@example.de"}});
+    Person("lee", {{"nickname", "lee"}, {"name", "Lee, Ann"}, {"email", "ann@lee.org"}});
     fWindow = new QVWindow(QVRect<int32>(100, 100, 500, 140), "field", B_TITLED_WINDOW_LOOK,
                            B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
     fField = new ParlecDestString(2);
@@ -385,12 +387,17 @@ TEST_F(RecipientFieldTest, ChooserDropsDuplicateRows)
 
 TEST_F(RecipientFieldTest, StoredListsOfNicknamesGroupsAndAddresses)
 {
-  SetText("bob,friends,x@y.z");
+  // Contacts keep their names (the nickname without one), quoted when they
+  // hold a comma; addresses typed with a name keep it, a quoted comma
+  // included.
+  SetText("bob,friends,x@y.z,Dörte,lee,Carol <c@x.org>, \"Lee, Ann\" <a@l.org>");
   String out;
   int32 count = 0;
   Locked([&] { fField->chaine_dest(&out, &count, true); });
-  EXPECT_STREQ("bob@b.org,x@y.z", out.Text());
-  EXPECT_EQ(3, count);
+  EXPECT_STREQ("bob <bob@b.org>,x@y.z,Dörte Schäfer <d@example.de>,\"Lee, Ann\" <ann@lee.org>,"
+               "Carol <c@x.org>,\"Lee, Ann\" <a@l.org>",
+               out.Text());
+  EXPECT_EQ(7, count);
   Locked([&] { fField->chaine_dest(&out, &count, false); });
   EXPECT_STREQ("friends", out.Text());
   EXPECT_EQ(1, count);

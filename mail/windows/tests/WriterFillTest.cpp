@@ -234,7 +234,8 @@ TEST_F(WriterFillTest, ReplyToTheSenderQuotesWithThePhrase)
     EXPECT_STREQ("Re: hello", reply->Title());
     EXPECT_STREQ("<m1@ex.com>", reply->in_reply_to.Text());
     EXPECT_STREQ("<m0@ex.com>", reply->references.Text());
-    EXPECT_STREQ("ann@ex.com", reply->to_field->Text());
+    // The reply keeps the sender's display name.
+    EXPECT_STREQ("Ann Lee <ann@ex.com>", reply->to_field->Text());
     EXPECT_STREQ("", reply->cc_field->Text());
     EXPECT_EQ(2, reply->priority_cycle->CurrentSelection());
     EXPECT_TRUE(reply->modified);  // the reply constructor marks it
@@ -244,17 +245,20 @@ TEST_F(WriterFillTest, ReplyToTheSenderQuotesWithThePhrase)
 
 TEST_F(WriterFillTest, ReplyToAllLeavesOutTheUserAndTheReplyAddress)
 {
-  auto message = Message({"From: Ann Lee <ann@ex.com>", "Reply-To: list@ex.com", "To: me@ex.com, bob@ex.com",
-                          "Cc: carol@ex.com, list@ex.com", "Subject: hi"},
+  // Display names stay with their addresses; the bare addresses decide who
+  // is left out.
+  auto message = Message({"From: Ann Lee <ann@ex.com>", "Reply-To: The List <list@ex.com>",
+                          "To: Me Myself <me@ex.com>, Bob Stone <bob@ex.com>",
+                          "Cc: \"Hill, Carol\" <carol@ex.com>, list@ex.com", "Subject: hi"},
                          "x\r\n");
   auto* all = Open(Put("all", message), 1, 1);
   Locked(all, [&] {
-    EXPECT_STREQ("bob@ex.com,list@ex.com", all->to_field->Text());
-    EXPECT_STREQ("carol@ex.com", all->cc_field->Text());
+    EXPECT_STREQ("Bob Stone <bob@ex.com>,The List <list@ex.com>", all->to_field->Text());
+    EXPECT_STREQ("\"Hill, Carol\" <carol@ex.com>", all->cc_field->Text());
   });
   auto* sender = Open(Put("sender", message), 1, 0);
   Locked(sender, [&] {
-    EXPECT_STREQ("list@ex.com", sender->to_field->Text());
+    EXPECT_STREQ("The List <list@ex.com>", sender->to_field->Text());
     EXPECT_STREQ("", sender->cc_field->Text());
   });
   // Told not to ask, an answer other than 0 or 1 cancels: the window goes
@@ -443,7 +447,7 @@ TEST_F(WriterFillTest, StationeryOverAReply)
   Locked(reply, [&] {
     EXPECT_STREQ("Holiday (Was Re: Meeting)", reply->subject_field->Text());
     EXPECT_STREQ("boss@ex.com", reply->cc_field->Text());
-    EXPECT_STREQ("ann@ex.com", reply->to_field->Text());
+    EXPECT_STREQ("Ann Lee <ann@ex.com>", reply->to_field->Text());
   });
   EXPECT_EQ(">text\n>\nDear Ann Lee, about Meeting (%x):", Body(reply));
 
