@@ -60,6 +60,7 @@
 #include "ParlecIMAPList.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
+#include "ParlecTempFiles.h"
 #include "ParlecTrash.h"
 #include "ParlecTransportServices.h"
 #include "ParlecAddOnLists.h"
@@ -732,6 +733,8 @@ bool ParlecApp::QuitRequested()
   fenetre_account = fenetre_addressbook = fenetre_filtres = fenetre_signatures = nullptr;
   fenetre_stationery = prefs = nullptr;
   fenetre_log = nullptr;
+  // The pages written for the browser from HTML parts go with the program.
+  parlec_remove_html_pages();
   return QVApplication::QuitRequested();
 }
 

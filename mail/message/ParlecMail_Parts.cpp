@@ -11,6 +11,7 @@
 #include "ParlecCharsets.h"
 #include "ParlecGlobals.h"
 #include "ParlecFile.h"
+#include "ParlecHtmlText.h"
 #include "ParlecMail.h"
 #include "Preferences.h"
 
@@ -66,11 +67,22 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
   if (type == 0 || type == 1 || type == 2) {
     if ((uint32)kind != kParlecTextBloc)
       return false;
-    if (type == 2 && !allow_html) {
-      const char* content;
-      if (fCache.FindString("ct", index, &content) == B_OK && strstr(content, "text/html") != nullptr)
+  }
+  // An HTML part is read as HTML only when asked. Otherwise a message that
+  // has a text part of another kind (the plain alternative) shows that one,
+  // and a message whose text is HTML alone shows the page's text.
+  auto is_html = [this](int32 part) {
+    const char* content = nullptr;
+    return fCache.FindString("ct", part, &content) == B_OK && content != nullptr &&
+           strcasestr(content, "text/html") != nullptr;
+  };
+  bool page_text = false;
+  if (!allow_html && is_html(index)) {
+    int32 other_kind;
+    for (int32 part = 0; fCache.FindInt32("t", part, &other_kind) == B_OK; part++)
+      if ((uint32)other_kind == kParlecTextBloc && !is_html(part))
         return false;
-    }
+    page_text = true;
   }
   if (*charset == 0xFFFFFFFFu)
     *charset = (uint32)code;
@@ -97,6 +109,10 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
   if (*charset == 'sjis')
     *charset = 'jis ';
   text->nettoyage('\r', false);
+  if (page_text) {
+    std::string page = parlec_html_text(std::string(text->Text(), text->Length()));
+    text->Set(page.data(), (uint32)page.size());
+  }
   return true;
 }
 

@@ -32,6 +32,8 @@ String parlec_enclosure_size_text(int64 size)
   return String(text);
 }
 
+const char kParlecHtmlPartName[] = "message.html";
+
 ParlecEnclosureStringItem::ParlecEnclosureStringItem(ParlecPopUpMenu* menu, const char* part_name,
                                                      const char* part_type, int64 size, bool given)
     : kind(ENCLOSURE_MAIL), name(part_name != nullptr ? part_name : ""),

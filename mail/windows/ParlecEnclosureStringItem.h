@@ -19,8 +19,14 @@ enum {
   ENCLOSURE_ADDON = 1,
   ENCLOSURE_MAIL = 2,
   ENCLOSURE_FORWARD = 3,
-  ENCLOSURE_REDIRECT = 4
+  ENCLOSURE_REDIRECT = 4,
+  // The message's HTML text part, offered beside its attachments: it opens
+  // in the browser and is saved as a page.
+  ENCLOSURE_HTML = 5
 };
+
+// The name under which the list offers a message's HTML part.
+extern const char kParlecHtmlPartName[];
 
 // The size as the list shows it: bytes below 1024, whole KB up to
 // 1022976, then MB with one decimal ("%4.1f").
@@ -60,6 +66,8 @@ public:
   String name;
   String type;
   String size_text;
+  // The part index of an HTML row, -1 for other rows.
+  int32 part = -1;
   bool flag;
   int32 baseline = 0;
   ParlecPopUpMenu* popup;

@@ -133,6 +133,20 @@ void ParlecEnclosuresList::reload(const entry_ref* message)
       printf("erreur get_mail_enclosures !!! : %ld\n", (long)i);
     }
   }
+  // A received message's HTML text is offered too: the text shown is its
+  // plain alternative (or the page's text), the page itself opens in the
+  // browser from here.
+  const int32 html = writer_mode ? -1 : mail.is_html();
+  if (html >= 0) {
+    String page;
+    uint32 charset = 0xFFFFFFFFu;
+    int64 size = mail.get_content_bloc(html, &page, &charset, true) ? int64(page.Length()) : 0;
+    auto* row = new ParlecEnclosureStringItem(popup, kParlecHtmlPartName, "text/html", size, false);
+    row->kind = ENCLOSURE_HTML;
+    row->part = html;
+    QVListView::AddItem(row, -1, false);
+    affiche_nb_items();
+  }
 }
 
 void ParlecEnclosuresList::AddRef(const entry_ref* ref, int32 kind, bool flag)

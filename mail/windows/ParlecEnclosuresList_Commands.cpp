@@ -7,9 +7,12 @@
 
 #include "Deskbar.h"
 #include "Directory.h"
+#include "Entry.h"
+#include "File.h"
 #include "FilePanel.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "NodeInfo.h"
 #include "Messenger.h"
 #include "Path.h"
 #include "QVAlert.h"
@@ -55,6 +58,43 @@ void OpenChecked(const entry_ref* file, const char* application)
   }
   if (liste_mime != nullptr)
     liste_mime->ouvrir(const_cast<entry_ref*>(file), application);
+}
+
+// Writes the message's HTML part `part` as a page of the private temporary
+// folder.
+bool ExportPage(const entry_ref* message, int32 part, entry_ref* out)
+{
+  if (message == nullptr)
+    return false;
+  ParlecMail mail(message);
+  uint32 charset = 0;
+  return mail.export_as_html(part, out, &charset);
+}
+
+// Copies a page into `folder` under `name` (made a valid, unused file name):
+// nothing there is replaced.
+bool CopyPage(const entry_ref& page, const entry_ref* folder, const char* name)
+{
+  BPath folder_path;
+  if (folder == nullptr || BEntry(folder).GetPath(&folder_path) != B_OK)
+    return false;
+  BFile in(&page, B_READ_ONLY);
+  off_t size = 0;
+  if (in.InitCheck() != B_OK || in.GetSize(&size) != B_OK)
+    return false;
+  std::string bytes((size_t)size, '\0');
+  if (size > 0 && in.ReadAt(0, &bytes[0], bytes.size()) != (ssize_t)size)
+    return false;
+  std::string path;
+  if (!parlec_create_exclusive(folder_path.Path(), name, &path))
+    return false;
+  BFile out(path.c_str(), B_WRITE_ONLY);
+  if (out.InitCheck() == B_OK && out.Write(bytes.data(), bytes.size()) == (ssize_t)bytes.size()) {
+    BNodeInfo(&out).SetType("text/html");
+    return true;
+  }
+  BEntry(path.c_str()).Remove();
+  return false;
 }
 
 // Decodes part `index` of the message into the private temporary folder.
@@ -178,6 +218,12 @@ void ParlecEnclosuresList::OpenSelected()
       OpenChecked(row->ref, nullptr);
       continue;
     }
+    if (row->kind == ENCLOSURE_HTML) {
+      // The page goes to the browser through the platform's launcher.
+      if (message_ref != nullptr)
+        ParlecMail(message_ref).view_as_html(row->part);
+      continue;
+    }
     entry_ref part;
     if (!ExtractPart(message_ref, enclosure_index(i), &part))
       continue;
@@ -203,8 +249,13 @@ void ParlecEnclosuresList::OpenWith(BMessage* message)
   if (mail) {
     // The copy stays: the chosen application may read it after a reload.
     entry_ref part;
-    if (ExtractPart(message_ref, enclosure_index(position), &part))
+    ParlecEnclosureStringItem* row = RowAt(position);
+    if (row != nullptr && row->kind == ENCLOSURE_HTML) {
+      if (ExportPage(message_ref, row->part, &part))
+        OpenChecked(&part, application);
+    } else if (ExtractPart(message_ref, enclosure_index(position), &part)) {
       OpenChecked(&part, application);
+    }
     return;
   }
   const char* path = "";
@@ -221,6 +272,8 @@ void ParlecEnclosuresList::OpenSavePanel()
     return;
   BMessage* reply = new BMessage('rexm');
   reply->AddInt32("index", enclosure_index(selected));
+  if (RowAt(selected) != nullptr && RowAt(selected)->kind == ENCLOSURE_HTML)
+    reply->AddInt32("html", RowAt(selected)->part);
   BFilePanel* panel =
       new BFilePanel(B_SAVE_PANEL, nullptr, save_folder, 0, false, reply, nullptr, false, true);
   ParlecEnclosureStringItem* row = RowAt(selected);
@@ -252,6 +305,13 @@ void ParlecEnclosuresList::SaveReply(BMessage* message)
   message->FindInt32("index", &index);
   delete save_folder;
   save_folder = new entry_ref(folder);
+  int32 html = -1;
+  if (message->FindInt32("html", &html) == B_OK) {
+    entry_ref page;
+    if (ExportPage(message_ref, html, &page))
+      CopyPage(page, &folder, name);
+    return;
+  }
   ParlecMail mail(message_ref);
   String path;
   mail.extract_mail_enclosures(&folder, name, &path, index);
@@ -341,7 +401,15 @@ void ParlecEnclosuresList::SaveDraggedParts(BMessage* message)
   ParlecMail mail(message_ref);
   for (int32 i = 0; i < CountItems(); i++) {
     ParlecEnclosureStringItem* row = RowAt(i);
-    if (!IsItemSelected(i) || row->kind != ENCLOSURE_MAIL)
+    if (!IsItemSelected(i))
+      continue;
+    if (row->kind == ENCLOSURE_HTML) {
+      entry_ref page;
+      if (ExportPage(message_ref, row->part, &page))
+        CopyPage(page, &folder, row->name.Text());
+      continue;
+    }
+    if (row->kind != ENCLOSURE_MAIL)
       continue;
     String path;
     mail.extract_mail_enclosures(&folder, row->name.Text(), &path, enclosure_index(i));

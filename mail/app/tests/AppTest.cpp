@@ -82,6 +82,7 @@
 #include "PathMapping.h"
 #include "PopUpMenu.h"
 #include "PlatformTest.h"
+#include "ParlecTempFiles.h"
 #include "Preferences.h"
 
 class ParlecAppTest : public PlatformTest {
@@ -1828,7 +1829,14 @@ TEST_F(ParlecAppTest, QuitWithoutComposersStoresTheLayout)
   tree->ColumnAt(2)->Hide(true);
   Window()->Unlock();
   EXPECT_EQ(0, app->composer_count.load());
+  // A page written for the browser from an HTML part.
+  std::string folder, page;
+  ASSERT_TRUE(parlec_private_temp_folder(&folder));
+  ASSERT_TRUE(parlec_create_exclusive(folder, kParlecViewPage, &page));
+  ASSERT_TRUE(BEntry(page.c_str()).Exists());
   EXPECT_TRUE(app->QuitRequested());
+  // The quit takes the temporary HTML pages away.
+  EXPECT_FALSE(BEntry(page.c_str()).Exists()) << page;
   EXPECT_EQ(frame, preferences->frame_mail_window);
   EXPECT_EQ(140, preferences->folders_largeur_dossiers);
   EXPECT_EQ(52, preferences->folders_largeur_total);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "ParlecHtmlText.h"
 #include "Roster.h"
 #include "WriterTestFolder.h"
 
@@ -65,15 +67,16 @@ TEST_F(HtmlPartsTest, ExportWritesAGuardedPageWithItsPictures)
   // An enclosure without content id stays in the message.
   EXPECT_FALSE(Exists(folder + "/n.bin"));
 
-  // Viewing writes the whole part (one byte more) and hands it to the
-  // browser; an earlier page is never overwritten.
+  // Viewing writes the same page and hands it to the browser; an earlier
+  // page is never overwritten. The page ends as the part does.
   roster_start_recording();
   EXPECT_TRUE(mail->view_as_html(1));
   auto requests = roster_recorded_requests();
   roster_stop_recording();
   ASSERT_EQ(1u, requests.size());
   std::string viewed = requests[0].args[0].substr(strlen("file://"));
-  EXPECT_EQ(page.size() + 1, ReadReal(viewed).size());
+  EXPECT_EQ(page.size(), ReadReal(viewed).size());
+  EXPECT_EQ("</html>", page.substr(page.size() - 7));
   EXPECT_EQ(page, Read(path.Path()));
 }
 
@@ -116,6 +119,74 @@ TEST_F(HtmlPartsTest, ViewPagesKeepTheirExtensionAndGoAtQuit)
   roster_stop_recording();
   ASSERT_EQ(1u, requests.size());
   EXPECT_EQ(first, requests[0].args[0]);
+}
+
+TEST(HtmlText, ThePageAsPlainText)
+{
+  const struct {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"<p>hi</p>", "hi"},
+      {"<html><head><title>T</title><style>p{x:1}</style></head><body>a<script>x()</script> b</body></html>",
+       "a b"},
+      {"<p>one</p><p>two</p>", "one\n\ntwo"},
+      {"line<br>next<BR/>last", "line\nnext\nlast"},
+      {"  many   \n blanks\t here ", "many blanks here"},
+      {"<ul><li>a</li><li>b</li></ul>", "- a\n- b"},
+      {"caf&eacute; &amp; &lt;b&gt; &#233;&#xE9; &euro;&nbsp;5 &unknown; & x", "caf\xC3\xA9 & <b> \xC3\xA9\xC3\xA9 \xE2\x82\xAC 5 &unknown; & x"},
+      {"<a href=\"https://example.org/x\">the site</a>", "the site <https://example.org/x>"},
+      {"<a href=\"https://example.org/\">https://example.org/</a>", "https://example.org/"},
+      {"<a href=\"mailto:ann@x.org\">Ann</a>", "Ann <mailto:ann@x.org>"},
+      {"<pre>a  b\n  c</pre>", "a  b\n  c"},
+      {"<table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table>", "1 2\n3"},
+      {"a<!-- <p>hidden</p> -->b", "ab"},
+      {"unclosed <b", "unclosed"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, parlec_html_text(c.html)) << c.html;
+}
+
+// Without asking for HTML, a reader gets the plain alternative, or the
+// page's text when the message's text is HTML alone.
+TEST_F(HtmlPartsTest, TheTextOfAMessageWithHtml)
+{
+  const char kMixed[] =
+      "Subject: m\r\nMime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+      "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+      "--a\r\nContent-Type: text/plain\r\n\r\nthe plain text\r\n"
+      "--a\r\nContent-Type: TEXT/HTML\r\n\r\n<p>the <b>page</b></p>\r\n"
+      "--a--\r\n"
+      "--m\r\nContent-Type: application/pdf; name=\"r.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "JVBERi0=\r\n--m--\r\n";
+  struct Case {
+    const char* name;
+    const char* bytes;
+    int32 html;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"h", kHtmlOnly, 0, {"hi"}},
+      {"r", kRelated, 1, {"plain"}},
+      {"m", kMixed, 1, {"the plain text"}},
+  };
+  for (const Case& c : cases) {
+    auto mail = Parsed(c.name, c.bytes);
+    EXPECT_EQ(c.html, mail->is_html()) << c.name;
+    std::vector<std::string> shown;
+    for (int32 i = 0; i < mail->compte_content_bloc(); i++) {
+      String text;
+      uint32 charset = 0xFFFFFFFFu;
+      if (mail->get_content_bloc(i, &text, &charset, false))
+        shown.push_back(text.Text());
+    }
+    EXPECT_EQ(c.shown, shown) << c.name;
+    // Asked for, the HTML part comes as it is.
+    String page;
+    uint32 charset = 0xFFFFFFFFu;
+    ASSERT_TRUE(mail->get_content_bloc(c.html, &page, &charset, true)) << c.name;
+    EXPECT_NE(std::string::npos, std::string(page.Text()).find("<")) << c.name;
+  }
 }
 
 TEST_F(HtmlPartsTest, ExportFailsWithoutAPartOrAFolder)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <filesystem>
@@ -593,6 +594,58 @@ TEST_F(EnclosuresListTest, OpenedPartsLiveUntilTheNextReloadAndHostileNamesStayI
   Locked([&] { fList->reload(nullptr); });
   for (const std::string& path : opened)
     EXPECT_FALSE(std::filesystem::exists(Real(path))) << path;
+}
+
+// A received message's HTML part is offered beside its attachments: it
+// opens in the browser through the platform's launcher and is saved as a
+// page; a composer offers none.
+TEST_F(EnclosuresListTest, TheHtmlPartIsOfferedAndOpensInTheBrowser)
+{
+  const std::string alternative =
+      "Subject: news\r\nMime-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+      "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+      "--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+      "--a\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>the <b>page</b></p>\r\n"
+      "--a--\r\n"
+      "--m\r\nContent-Type: application/pdf; name=\"r.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "JVBERi0=\r\n--m--\r\n";
+  entry_ref message = PutMessage("m", alternative);
+  Make(4, false, &message);
+  Locked([&] {
+    fList->reload(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"r.pdf", "message.html"}), Names());
+    ASSERT_EQ(2, fList->CountItems());
+    EXPECT_EQ(ENCLOSURE_HTML, fList->RowAt(1)->kind);
+    EXPECT_STREQ("text/html", fList->RowAt(1)->type.Text());
+    // The attachment keeps its own index among the parts.
+    EXPECT_EQ(0, fList->enclosure_index(0));
+    fList->Select(1, false);
+  });
+  roster_start_recording();
+  Send(BMessage('slen'));
+  std::vector<roster_request> requests = roster_recorded_requests();
+  roster_stop_recording();
+  ASSERT_EQ(1u, requests.size());
+  ASSERT_EQ(1u, requests[0].args.size());
+  const std::string page = requests[0].args[0].substr(strlen("file://"));
+  EXPECT_EQ(".html", page.substr(page.size() - 5));
+  std::ifstream in(page);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, text.find("<p>the <b>page</b></p>")) << text;
+
+  // Saved as a page where the user says.
+  BMessage save('rexm');
+  entry_ref files;
+  BEntry(kFiles).GetRef(&files);
+  save.AddRef("directory", &files);
+  save.AddString("name", "saved.html");
+  save.AddInt32("index", -1);
+  save.AddInt32("html", 1);
+  Send(save);
+  std::ifstream saved(Real(std::string(kFiles) + "/saved.html"));
+  std::string kept((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, kept.find("<p>the <b>page</b></p>")) << kept;
 }
 
 TEST_F(EnclosuresListTest, DraggedPartsAreSavedWhereTheTargetSaysAndNowhereElse)

@@ -37,6 +37,7 @@
 #include "ParlecWriter_Window.h"
 #include "ParlecWrappers.h"
 #include "QVOpenGroup.h"
+#include "Roster.h"
 #include "ShellTest.h"
 #include "WaitFor.h"
 
@@ -170,6 +171,41 @@ TEST_F(ViewerTest, ShowsTheMessageOnceItsLoaderRanAndMarksItReadOnce)
   Locked(viewer, [&] { viewer->reload(ref, -1, true); });
   ASSERT_TRUE(WaitFor([&] { return Body(viewer) == "first part\nsecond part"; }));
   EXPECT_EQ(1u, Notices().size());
+}
+
+// A message whose text is HTML alone shows the page's text; Show as HTML
+// opens the page in the browser, for it and for a message with a plain
+// alternative alike.
+TEST_F(ViewerTest, HtmlMessagesShowTheirTextAndOpenInTheBrowser)
+{
+  const char kHtmlOnly[] =
+      "From: Ann <ann@example.com>\r\nSubject: page\r\nMime-Version: 1.0\r\n"
+      "Content-Type: text/html; charset=utf-8\r\n\r\n"
+      "<html><head><style>p{}</style></head><body><p>Hello <b>there</b></p><p>caf&eacute;</p></body></html>\r\n";
+  const char kAlternative[] =
+      "From: Ann <ann@example.com>\r\nSubject: both\r\nMime-Version: 1.0\r\n"
+      "Content-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+      "--a\r\nContent-Type: text/plain\r\n\r\nplain words\r\n"
+      "--a\r\nContent-Type: text/html\r\n\r\n<p>rich words</p>\r\n--a--\r\n";
+  struct {
+    const char* name;
+    const char* bytes;
+    const char* body;
+  } cases[] = {{"page", kHtmlOnly, "Hello there\n\ncaf\xC3\xA9"}, {"both", kAlternative, "plain words"}};
+  for (const auto& c : cases) {
+    entry_ref ref = Put(c.bytes, c.name);
+    auto* viewer = new ParlecViewer_Window(ref, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Body(viewer) == c.body; })) << testing::PrintToString(Body(viewer));
+    Locked(viewer, [&] { EXPECT_TRUE(viewer->html_button->IsEnabled()) << c.name; });
+    roster_start_recording();
+    viewer->PostMessage('shtm');
+    ASSERT_TRUE(SyncLooper(viewer));
+    std::vector<roster_request> requests = roster_recorded_requests();
+    roster_stop_recording();
+    ASSERT_EQ(1u, requests.size()) << c.name;
+    EXPECT_EQ(0u, requests[0].args[0].find("file://")) << requests[0].args[0];
+    Close(viewer);
+  }
 }
 
 TEST_F(ViewerTest, AStaleLoadNeverShowsAnotherMessagesText)
