@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AddressBookFilePanel.h"
+#include "AddressBookList.h"
 #include "AdressesList.h"
 #include "ParlecAddress.h"
 #include "ParlecGroupe.h"
@@ -216,9 +217,10 @@ AdressBookWindow::AdressBookWindow(QVRect<int32> frame)
   }
 
   vue_carnets->init();
-  vue_contacts->mise_a_jour();
-  vue_contacts->Select(0, true);
-  vue_contacts->JumpToSelected();
+  // The default book is shown from the start: its contacts are listed in
+  // its layout, and a contact added at once goes there.
+  vue_carnets->selectionne_carnet(liste_addressbook != nullptr ? liste_addressbook->DefaultPath().Text()
+                                                               : kMainAddressBook);
 
   static const struct {
     uint32 key;

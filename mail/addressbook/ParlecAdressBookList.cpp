@@ -403,6 +403,22 @@ void ParlecAdressBookList::init(ParlecAdressBookListItem* parent, int32* index)
   row->SetCollapsed(false);
 }
 
+void ParlecAdressBookList::selectionne_carnet(const char* path)
+{
+  int32 found = CountItems() > 0 ? 0 : -1;
+  for (int32 row = 0; row < CountItems() && path != nullptr; row++) {
+    String shown;
+    if (chemin(row, &shown) && shown == path) {
+      found = row;
+      break;
+    }
+  }
+  if (found < 0)
+    return;
+  Select(found, false);
+  Selected();
+}
+
 bool ParlecAdressBookList::chemin(int32 row, String* path)
 {
   auto* item = static_cast<ParlecAdressBookListItem*>(row >= 0 ? ItemAt(row) : nullptr);

@@ -75,6 +75,9 @@ public:
   bool sauve_parametres(const char* path);
   // The path of the book of a visible row; false for no row.
   bool chemin(int32 row, String* path);
+  // Selects the row of the book of that path (the first row when there is
+  // none) and shows its contacts in the book's layout.
+  void selectionne_carnet(const char* path);
 
   void MessageReceived(BMessage* message) override;
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;

@@ -136,6 +136,26 @@ void ParlecAdressesList::ajouter(int32 index, int32 position)
   affiche_nb_items();
 }
 
+int32 ParlecAdressesList::position_triee(const QVListItem* row)
+{
+  const int32 sorted = SelectedColumn();
+  auto* column = sorted >= 0 ? static_cast<ParlecAdressesListColumn*>(ColumnAt(sorted)) : nullptr;
+  parlec_contact_compare compare = column != nullptr ? parlec_contact_comparator(column->ID(), column->alternatif)
+                                                     : nullptr;
+  if (compare == nullptr)
+    return -1;
+  const bool order = column->SortOrder();
+  int32 low = 0, high = CountItems();
+  while (low < high) {
+    const int32 middle = low + (high - low) / 2;
+    if (compare(ItemAt(middle), row, order) <= 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 void ParlecAdressesList::mise_a_jour()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
@@ -184,7 +204,9 @@ int32 ParlecAdressesList::mise_a_jour(const char* nom, const char* nouveau_nom, 
 {
   int32 answer = -1;
   if (etat == 1) {
-    AddItem(new ParlecListItemAddress(nouveau_nom), -1, true);
+    // A new group takes its place in the list's order.
+    auto* row = new ParlecListItemAddress(nouveau_nom);
+    AddItem(row, position_triee(row), true);
   } else if (etat == -1 || etat == 0) {
     for (int32 i = 0; i < CountItems(); i++) {
       ParlecListItemAddress* row = Row(i);
@@ -211,9 +233,11 @@ int32 ParlecAdressesList::mise_a_jour(entry_ref* ref, int32 etat)
     return -1;
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   if (etat == 1) {
+    // A new contact takes its place in the list's order.
     int32 index = liste_adresse->recherche(ref);
-    if (index >= 0)
-      ajouter(index, -1);
+    if (ParlecListItemAddress* row = index >= 0 ? ajouter(index) : nullptr)
+      AddItem(row, position_triee(row), true);
+    affiche_nb_items();
     return -1;
   }
   if (etat != -1 && etat != 0)

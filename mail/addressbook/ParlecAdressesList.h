@@ -43,6 +43,9 @@ public:
   // The same, inserted at `position` (appended when negative); the count
   // label follows either way.
   void ajouter(int32 index, int32 position);
+  // Where a row goes among the shown rows in the order of the sorting
+  // column (after the rows equal to it); -1 (the end) when none sorts.
+  int32 position_triee(const QVListItem* row);
   // Rebuilds every row of the shown book under the search text.
   void mise_a_jour();
   // A group removed (-1), renamed (0) or added (1); the removed row's index

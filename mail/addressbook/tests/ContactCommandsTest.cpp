@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AddressBookFilePanel.h"
+#include "AddressBookLock.h"
 #include "AlertScript.h"
 #include "FilePanel.h"
 #include "FilePanelScript.h"
@@ -67,6 +68,48 @@ protected:
     return current;
   }
 };
+
+// Opened, the contact manager shows the default book, sorted by nickname
+// without regard to case; contacts imported or added later take their
+// place in that order.
+TEST_F(ContactCommandsTest, TheManagerOpensOnTheDefaultBookAndNewContactsTakeTheirPlace)
+{
+  for (const char* name : {"Technical Sup", "carol", "Bob"})
+    Person(std::string("Work/") + name, {{"nickname", name}, {"email", "x@example.org"}});
+  Person("main", {{"nickname", "main"}, {"email", "main@example.org"}});
+  {
+    BNode book((std::string(kPeople) + "/Work").c_str());
+    bool flag = true;
+    book.WriteAttr("default", B_BOOL_TYPE, 0, &flag, 1);
+  }
+  Load();
+  auto* window = new AdressBookWindow(QVRect<int32>(50, 50, 650, 450));
+  fenetre_addressbook = window;
+  fManager = window;
+  ASSERT_TRUE(SyncLooper(window));
+  ASSERT_TRUE(SyncLooper(window));
+  window->Lock();
+  String shown;
+  EXPECT_TRUE(window->vue_carnets->chemin(window->vue_carnets->CurrentSelection(), &shown));
+  window->Unlock();
+  EXPECT_STREQ("Work", shown.Text());
+  EXPECT_EQ("Bob,carol,Technical Sup", Rows(window));
+
+  // Two contacts imported into the shown book: one notice for both.
+  BMessage notice('maad');
+  for (const char* name : {"alice", "Dora"}) {
+    entry_ref ref = Person(std::string("Work/") + name, {{"nickname", name}, {"email", "y@example.org"}});
+    {
+      ParlecAddressBookLocker hold(parlec_addressbook_lock());
+      liste_adresse->ajouter(&ref, "Work");
+    }
+    notice.AddRef("ref", &ref);
+    notice.AddInt32("etat", 1);
+    notice.AddInt32("type", 0);
+  }
+  Post(window, &notice);
+  EXPECT_EQ("alice,Bob,carol,Dora,Technical Sup", Rows(window));
+}
 
 TEST_F(ContactCommandsTest, DeletingAskedContactsPostsOneNoticeAndSelectsTheNextRow)
 {

@@ -267,14 +267,17 @@ TEST_F(ContactManagerTest, UpdatesOfOneContactOrGroup)
 
   entry_ref dee = Person("d", {{"nickname", "Dee"}});
   liste_adresse->ajouter(&dee, "Main Address Book");
+  // A new contact or group takes its place in the order of the list.
   EXPECT_EQ(-1, list.mise_a_jour(&dee, 1));
-  EXPECT_EQ("Ben,g1,Dee", Shown(list));
+  EXPECT_EQ("Ben,Dee,g1", Shown(list));
   EXPECT_STREQ("3 Contacts", label.Label());
 
   EXPECT_EQ(-1, list.mise_a_jour("g1", "g2", 0));
+  EXPECT_EQ(-1, list.mise_a_jour("", "Cat", 1));
   EXPECT_EQ(-1, list.mise_a_jour("", "g3", 1));
-  EXPECT_EQ("Ben,g2,Dee,g3", Shown(list));
-  EXPECT_EQ(1, list.mise_a_jour("g2", "", -1));
+  EXPECT_EQ("Ben,Cat,Dee,g2,g3", Shown(list));
+  EXPECT_EQ(1, list.mise_a_jour("Cat", "", -1));
+  EXPECT_EQ(2, list.mise_a_jour("g2", "", -1));
   EXPECT_EQ(-1, list.mise_a_jour("nope", "", -1));
   EXPECT_EQ("Ben,Dee,g3", Shown(list));
   EXPECT_EQ(-1, list.mise_a_jour(&dee, 7));

@@ -97,7 +97,10 @@ TEST_F(ContactWindowTest, BuildsHiddenWithLimitsAndHidesWhenClosedUnlessQuitting
   EXPECT_FALSE(window->IsHidden());
   EXPECT_TRUE(window->saisie_recherche->TextObject()->IsFocus());
 
+  // The window opens on the default book, the Main Address Book here.
+  EXPECT_EQ(0, window->vue_carnets->CurrentSelection());
   // Nothing selected: the rows' items and the books' items are off.
+  window->vue_carnets->DeselectAll(false);
   window->MenusBeginning();
   EXPECT_FALSE(window->menu_edition->ItemAt(1)->IsEnabled());
   EXPECT_FALSE(window->menu_carnets_adresses->ItemAt(5)->IsEnabled());
