@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "AddressBookLock.h"
 #include "AdressesList.h"
@@ -32,18 +33,27 @@ ParlecGroupeList::ParlecGroupeList(const char* book) : BList(20)
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   if (liste_adresse == nullptr)
     return;
+  // The index keeps each contact's group list as its person file holds it
+  // (it reloads the records whose files change), so the names are read
+  // from memory: a refill of the list reads no file.
   for (int32 i = 0; i < liste_adresse->CountItems(); i++) {
     Adresse* record = liste_adresse->Item(i);
     if (book != nullptr && record->addressbook != book)
       continue;
-    if (record->groupes.Length() == 0)
-      continue;
-    ParlecAddress file(record->ref);
-    int32 count = file.compte_groupes();
-    String group;
-    for (int32 g = 0; g < count; g++)
-      if (file.get_group(&group, g))
-        ajouter(group.Text());
+    const char* list = record->groupes.Text();
+    const uint32 length = record->groupes.Length();
+    uint32 start = 0;
+    for (uint32 at = 0; at <= length; at++) {
+      if (at < length && list[at] != ',')
+        continue;
+      // Pieces of blanks alone are no group.
+      bool blank = true;
+      for (uint32 j = start; j < at && blank; j++)
+        blank = list[j] == ' ';
+      if (!blank)
+        ajouter(std::string(list + start, at - start).c_str());
+      start = at + 1;
+    }
   }
 }
 
