@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "AddressBookList.h"
+#include "Autolock.h"
 #include "FilePanel.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
@@ -62,12 +63,38 @@ void FilterFolderPicker::init()
   fChosen = false;
   if (liste_hierarchique == nullptr)
     return;
+  BAutolock hold(liste_hierarchique->Locker());
   for (int32 i = 0; i < liste_hierarchique->CountItems(); i++) {
     String path;
     liste_hierarchique->chemin_inverse(i, &path);
     if (path.Length() > 0)
       AddLabel(path.Text());
   }
+}
+
+void FilterFolderPicker::refresh()
+{
+  const bool chosen = fChosen;
+  const std::string path = cycle_text(this);
+  init();
+  if (chosen || !path.empty()) {
+    mark(path.c_str());
+    fChosen = chosen && FindLabel(path.c_str()) >= 0;
+  }
+}
+
+bool FilterFolderPicker::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+  if (IsEnabled())
+    refresh();
+  return ParlecCycle::MouseDown(point, buttons, clicks);
+}
+
+bool FilterFolderPicker::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
+{
+  if (IsEnabled())
+    refresh();
+  return ParlecCycle::KeyDown(bytes, modifiers, key);
 }
 
 void FilterFolderPicker::mark(const char* path)

@@ -34,6 +34,12 @@ public:
   // The chosen folder's path, "" when none is chosen.
   void current_folder(String* path);
   status_t Invoke(BMessage* message) override;
+  // The folders are read again each time the user opens or steps the
+  // picker, so that a folder made or renamed meanwhile is offered; the
+  // chosen one stays chosen.
+  bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
+  bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
+  void refresh();
 
 private:
   bool fChosen = false;

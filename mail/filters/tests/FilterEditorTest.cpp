@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AlertScript.h"
+#include "Autolock.h"
 #include "FilterWindowsTest.h"
 #include "Looper.h"
 #include "ParlecAutoParametersWindows.h"
@@ -132,6 +133,33 @@ TEST_F(FilterEditorTest, ANewRuleStartsFromTheDefaults)
                                  window->alert_log_text, window->execute_file,
                                  window->server_menu, window->book_menu, window->save_folder})
       EXPECT_FALSE(companion->IsEnabled());
+  });
+}
+
+// A folder made while the editor is open is offered when the user next
+// presses the folder picker; the folder chosen before stays in its place.
+TEST_F(FilterEditorTest, TheFolderPickersOfferFoldersMadeWhileTheEditorIsOpen)
+{
+  ParlecSaisieFilterWindow* window = Open(true);
+  Tick(window, window->archiver_box, true);
+  Locked(window, [&] {
+    window->archiver_folder->mark("Work");
+    EXPECT_LT(window->archiver_folder->FindLabel("Projects"), 0);
+  });
+  {
+    BAutolock hold(liste_hierarchique->Locker());
+    liste_hierarchique->ajouter("Projects", 0);
+  }
+  // A click on the picker's sign steps to the next folder.
+  Locked(window, [&] {
+    ParlecFilterFolderMenu* picker = window->archiver_folder;
+    const QVRect<int32> frame = picker->Frame();
+    const QVPoint<int32> sign(frame.left + 3, (frame.top + frame.bottom) / 2);
+    picker->MouseDown(sign, B_PRIMARY_MOUSE_BUTTON, 1);
+    EXPECT_GE(picker->FindLabel("Projects"), 0);
+    EXPECT_EQ(picker->FindLabel("Work"), picker->CurrentSelection());
+    picker->MouseUp(sign);
+    EXPECT_EQ(picker->FindLabel("Work") + 1, picker->CurrentSelection());
   });
 }
 
