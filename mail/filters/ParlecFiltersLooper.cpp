@@ -536,9 +536,18 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
     printf("execute_test switch test : mauvais test\n");
     return false;
   }
+  // The criterion's date, read once for the tests that compare dates.
+  const bool dated = field == kFilterDate || field == kFilterAge;
+  const bool by_date = test == kTestBefore || test == kTestAfter ||
+                       (field == kFilterDate && (test == kTestIs || test == kTestIsNot));
+  const time_t wanted = by_date ? filters_parse_date(value.Text(), now) : (time_t)-1;
+  const bool date_ok = wanted != (time_t)-1;
   bool result = false;
   for (int32 i = 0; i < repeats && !result; i++) {
-    String text;
+    String own;
+    // The field's text: the request's cached copy, or read now.
+    const String* read_text = &own;
+    String& text = own;
     bool found = false;
     uint32 date = 0;
     int8 priority = 0, label = 0;
@@ -551,7 +560,7 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
         context.cache != nullptr && field != kFilterEnclosuresType ? &context.cache[field] : nullptr;
     if (cached != nullptr && cached->read) {
       found = cached->found;
-      text = cached->text;
+      read_text = &cached->text;
       date = cached->date;
       priority = cached->priority;
       label = cached->label;
@@ -590,7 +599,8 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
     if (cached != nullptr && !cached->read) {
       cached->read = true;
       cached->found = found;
-      cached->text = text;
+      cached->text = std::move(own);
+      read_text = &cached->text;
       cached->date = date;
       cached->priority = priority;
       cached->label = label;
@@ -603,18 +613,17 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
       int64 seconds = (int64)now - (int64)date;
       age = seconds > 0 ? seconds / 86400 : 0;
     }
-    const bool dated = field == kFilterDate || field == kFilterAge;
-    time_t wanted = filters_parse_date(value.Text(), now);
-    bool date_ok = wanted != (time_t)-1;
-
-    // The lines to try: the header line by line, any other text whole.
-    std::vector<String> lines;
-    String reduced = text;
-    if (test == kTestInBook || test == kTestNotInBook || test == kTestInGroup ||
-        test == kTestNotInGroup)
+    // The lines to try: the header line by line, any other text whole;
+    // the address alone for the address book and group tests.
+    const bool address_test = test >= kTestInBook && test <= kTestNotInGroup;
+    String reduced;
+    if (address_test) {
+      reduced = *read_text;
       reduced.coupure_email();
-    const String& source = (test >= kTestInBook && test <= kTestNotInGroup) ? reduced : text;
-    if (field == kFilterAnyHeader && !context.header_whole && (test <= kTestNotMatches || (test >= kTestInBook && test <= kTestNotInGroup))) {
+    }
+    const String& source = address_test ? reduced : *read_text;
+    std::vector<String> lines;
+    if (field == kFilterAnyHeader && !context.header_whole && (test <= kTestNotMatches || address_test)) {
       String copy = source;
       copy.nettoyage_crlf();
       const char* start = copy.Text();
@@ -625,11 +634,16 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
           break;
         start = end + 1;
       }
-    } else {
-      lines.push_back(source);
     }
+    // A text tried whole is not copied.
+    std::vector<const String*> tried;
+    for (const String& line : lines)
+      tried.push_back(&line);
+    if (lines.empty())
+      tried.push_back(&source);
 
-    for (const String& line : lines) {
+    for (const String* tried_line : tried) {
+      const String& line = *tried_line;
       bool holds = false;
       int32 at = -2;
       auto find = [&]() {
