@@ -54,7 +54,6 @@ void ConvertMailFolder(const BDirectory& folder, const char* setting, const char
   converti_dossier_mail(folder, false);
   duree_mail = 0;
   show_status(status_texte, converting);
-  printf("taille mail : %lld\n", (long long)taille_mail);
   show_maximum(status_mail, (float)compteur_mail);
   converti_dossier_mail(folder, true);
 }
@@ -80,7 +79,7 @@ int32 thread_conversion_mail(void*)
   acquire_sem(semaphore);
   show_status(status_texte, "Setting mail directories...");
   if (folder.InitCheck() != B_OK && !OpenOrCreate(kMailFolder, "mail", &folder)) {
-    printf("impossible de creer /boot/home/mail\n");
+    fprintf(stderr, "Parlec30_Converter: the mail folder /boot/home/mail cannot be made\n");
     release_sem(semaphore);
     PostFinished();
     return 0;
@@ -116,9 +115,8 @@ int32 thread_conversion_adresses(void*)
   BDirectory folder(kPeopleFolder);
   acquire_sem(semaphore);
   show_status(status_texte, "Setting directories...");
-  printf("Converting addresses...\n");
   if (folder.InitCheck() != B_OK && !OpenOrCreate(kPeopleFolder, "people", &folder)) {
-    printf("impossible de creer /boot/home/people\n");
+    fprintf(stderr, "Parlec30_Converter: the people folder /boot/home/people cannot be made\n");
     release_sem(semaphore);
     PostFinished();
     return 0;

@@ -137,8 +137,6 @@ void Gather(BNode* node, BMessage* message, std::vector<const char*>* consumed,
     bool read = ReadWhole(node, kStructureAttribute, &bytes);
     if (read && !bytes.empty() &&
         message->Unflatten(bytes.data(), (ssize_t)bytes.size()) == B_OK) {
-      message->PrintToStream();
-      printf("##############\n");
       type_code type;
       int32 count = 0;
       if (message->GetInfo("befile", &type, &count) == B_OK && count > 0) {
@@ -258,7 +256,7 @@ bool converti_dossier(BNode* node, std::vector<std::string>* unread)
   ssize_t flatSize = message.FlattenedSize();
   std::vector<char> flat(flatSize > 0 ? (size_t)flatSize : 0);
   if (flatSize <= 0 || message.Flatten(flat.data(), flatSize) != B_OK) {
-    printf("conversion failed: the structure could not be flattened\n");
+    fprintf(stderr, "Parlec30_Converter: conversion failed: the structure could not be flattened\n");
     return whole;
   }
   // zlib's worst-case bound: data that do not shrink still fit.
@@ -266,10 +264,9 @@ bool converti_dossier(BNode* node, std::vector<std::string>* unread)
   std::vector<uint8> packed(packedSize, 0);
   if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(flat.data()),
                (uLong)flat.size()) != Z_OK) {
-    printf("conversion failed: the structure could not be compressed\n");
+    fprintf(stderr, "Parlec30_Converter: conversion failed: the structure could not be compressed\n");
     return whole;
   }
-  printf("taille : %ld->%ld\n", (long)flat.size(), (long)packedSize);
   packed.resize(packedSize);
 
   ssize_t written = node->WriteAttr(kPackedAttribute, B_ANY_TYPE, 0, packed.data(), packed.size());
@@ -278,7 +275,7 @@ bool converti_dossier(BNode* node, std::vector<std::string>* unread)
               check.size() == packed.size() &&
               memcmp(check.data(), packed.data(), packed.size()) == 0;
   if (!same) {
-    printf("conversion failed: \"%s\" could not be written\n", kPackedAttribute);
+    fprintf(stderr, "Parlec30_Converter: conversion failed: \"%s\" could not be written\n", kPackedAttribute);
     node->RemoveAttr(kPackedAttribute);
     return whole;
   }
@@ -324,10 +321,8 @@ void converti_dossier_mail(BDirectory folder, bool convert)
     status_t status = folder.GetNextEntry(&entry, false);
     if (status == B_ENTRY_NOT_FOUND)
       break;
-    if (status != B_OK || entry.InitCheck() != B_OK) {
-      printf("erreur 3\n");
+    if (status != B_OK || entry.InitCheck() != B_OK)
       continue;
-    }
     if (entry.IsDirectory()) {
       converti_dossier_mail(BDirectory(&entry), convert);
       continue;
@@ -345,12 +340,10 @@ void converti_dossier_mail(BDirectory folder, bool convert)
     char name[B_FILE_NAME_LENGTH];
     name[0] = '\0';
     entry.GetName(name);
-    printf("*******************************************\n");
-    printf("nom fichier courant = -%s-\n", name);
     BNode node(&entry);
     std::vector<std::string> unread;
     if (node.InitCheck() != B_OK)
-      printf("erreur 3\n");
+      fprintf(stderr, "Parlec30_Converter: %s cannot be opened\n", name);
     else if (!converti_dossier(&node, &unread))
       ReportKept(entry, name, unread);
     bigtime_t duration = real_time_clock_usecs() - start;

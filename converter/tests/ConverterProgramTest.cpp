@@ -164,7 +164,8 @@ TEST_F(ConverterProgramTest, UnattendedRunConvertsEverythingAndExits)
   ASSERT_TRUE(Run(-1, &output)) << output;
   // It ended by itself, without an alert to answer.
   EXPECT_EQ(std::string::npos, output.find("alert ")) << output;
-  EXPECT_NE(std::string::npos, output.find("Done !"));
+  // The user reads only the end on the standard output: no debugging text.
+  EXPECT_EQ("Done !\n", output);
   ExpectAllConverted();
 }
 
