@@ -243,6 +243,37 @@ TEST_F(WriterFillTest, ReplyToTheSenderQuotesWithThePhrase)
   EXPECT_EQ("Ann Lee wrote:\n\n>line one\n\n>line two\n>", Body(reply));
 }
 
+TEST_F(WriterFillTest, TitlesKeepEveryCharacterOfTheSubject)
+{
+  // The subject in UTF-8 encoded words and as raw UTF-8; both hold
+  // characters outside Latin-1.
+  const char* const subject = "Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string reply_title = std::string("Re: ") + subject;
+  const char* const headers[] = {
+      "Subject: =?UTF-8?B?R3LDvMOfZSBhdXMgTcO8bmNoZW4g4oCUIOaXpeacrOiqng==?=",
+      "Subject: Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"};
+  int n = 0;
+  for (const char* header : headers) {
+    auto* reply = Open(Put(("m" + std::to_string(n++)).c_str(),
+                           Message({"From: Ann Lee <ann@ex.com>", "To: me@ex.com", header}, "x\r\n")),
+                       1);
+    Locked(reply, [&] {
+      EXPECT_EQ(reply_title, reply->subject_field->Text()) << header;
+      EXPECT_EQ(reply_title, reply->Title()) << header;
+    });
+  }
+
+  // A subject typed in a new message names the window as it stands.
+  auto* typed = new ParlecWriter_Window(0, false);
+  const std::string text = "Pr\xC3\xBC" "fbericht \xE2\x80\x93 Q4 \xE2\x9C\x93";
+  Locked(typed, [&] { typed->subject_field->SetText(text.c_str(), true); });
+  EXPECT_TRUE(WaitFor([&] {
+    std::string title;
+    Locked(typed, [&] { title = typed->Title(); });
+    return title == text;
+  }));
+}
+
 TEST_F(WriterFillTest, ReplyToAllLeavesOutTheUserAndTheReplyAddress)
 {
   // Display names stay with their addresses; the bare addresses decide who
