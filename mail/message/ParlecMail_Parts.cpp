@@ -122,13 +122,18 @@ void ParlecMail::reload_bloc()
   int32 count = compte_content_bloc();
   BMessage fresh;
   preload_cache(&fresh);
+  // The parts are written again as they are: an HTML part keeps its markup
+  // (never the text a reader is shown of it); only the HTML alternative of
+  // a multipart/alternative message stays out, beside its plain one.
+  int32 type = 0;
+  get_type(&type);
   for (int32 i = 0; i < count; i++) {
     ParlecMailBloc* bloc = new ParlecMailBloc;
     bloc->setup_bloc(&fresh, i);
     fParts.AddItem(bloc);
     String text;
     uint32 charset = 0xFFFFFFFFu;
-    if (get_content_bloc(i, &text, &charset, false))
+    if (get_content_bloc(i, &text, &charset, type != 2))
       bloc->set_data(text.Text(), (int32)text.Length());
   }
 }

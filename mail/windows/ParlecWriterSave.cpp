@@ -258,7 +258,8 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
           mail->set_group_bcc(list.Text(), false);
       }
 
-    // 10. The body: plain, or styled text as HTML or text/enriched.
+    // 10. The body: plain, or styled text as HTML (still plain text) or
+    // text/enriched.
     mail->MakeEmpty();
     mail->reset_parsing();
     String body;
@@ -266,8 +267,9 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
     if (!text_view->contient_enriched_text()) {
       body = String(text_view->Text(), uint32(text_view->TextLength()));
     } else if (preferences == nullptr || preferences->formatting_format == 0) {
+      // The HTML encoding keeps the text as it stands, without markup: the
+      // part says it is plain text, or a reader would fold its lines.
       text_view->encode_html_text(&body);
-      type = "text/html";
       if (fresh)
         mail->set_parlec_html(1);
     } else {

@@ -87,6 +87,26 @@ TEST_F(MimeWriterTest, TextAndFileWireCopy)
     EXPECT_EQ('.', wire[at + 2]) << at;
 }
 
+TEST_F(MimeWriterTest, AnHtmlPartIsSentAsItIsWritten)
+{
+  // The reader shows the text of a page; the copy that is sent keeps its
+  // markup and its lines.
+  const char* const page = "<p>one &amp; two</p>\n<p>three</p>\n";
+  auto mail = NewMessage("m");
+  mail->set_subject("Page");
+  mail->set_from("ann@example.org");
+  mail->set_to("bob@example.org", false, false);
+  mail->set_encoding('iso1');
+  mail->add_content_bloc(page, (uint32)strlen(page), kParlecTextBloc, "text/html", 'iso1');
+  Local(mail.get());
+  String shown;
+  uint32 charset = 0xFFFFFFFFu;
+  ASSERT_TRUE(mail->get_content_bloc(0, &shown, &charset, false));
+  EXPECT_EQ(std::string::npos, std::string(shown.Text()).find("<p>"));
+  std::string wire = Wire(mail.get());
+  EXPECT_NE(std::string::npos, wire.find("\r\n\r\n<p>one &amp; two</p>\r\n<p>three</p>\r\n")) << wire;
+}
+
 TEST_F(MimeWriterTest, SingleEnclosureInTheMessageHeader)
 {
   std::string file = Write("data.bin", std::string("\x00\x01\x02\xff", 4));

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -132,7 +133,9 @@ TEST_F(WriterSaveTest, EmptySubjectsAreNumberedAndBodiesTakeTheirStyle)
     const char* file;
   } const cases[] = {
       {"plain words\n", false, 0, "text/plain", "no subject"},
-      {"bold words\n", true, 0, "text/html", "no subject_2"},
+      // Styled text meant as HTML is written without markup: a plain part,
+      // read back with its lines.
+      {"bold words\nsecond line\n", true, 0, "text/plain", "no subject_2"},
       {"bold words\n", true, 1, "text/enriched", "no subject_3"},
   };
   for (const Case& c : cases) {
@@ -154,6 +157,14 @@ TEST_F(WriterSaveTest, EmptySubjectsAreNumberedAndBodiesTakeTheirStyle)
     EXPECT_EQ("", Get(&ParlecMail::get_subject, saved));
     // The bare address: the account has no name.
     EXPECT_EQ("alice@example.org", Get(&ParlecMail::get_from, saved, false));
+    if (c.format == 0) {
+      saved.re_parse(true);
+      String body;
+      uint32 charset = 0xFFFFFFFFu;
+      ASSERT_TRUE(saved.get_content_bloc(0, &body, &charset, false)) << c.file;
+      // Read back without its last line end.
+      EXPECT_EQ(std::string(c.text, strlen(c.text) - 1), body.Text()) << c.file;
+    }
   }
 }
 
