@@ -248,6 +248,8 @@ void add_syslog4(const char* a, const char* b, int32 n, bool hex) {
   log_syslog(B_LOG_ERR, (std::string(a) + " : " + b + " : " + Number(n, hex)).c_str());
 }
 
-void open_ParlecLogger() { open_syslog("Parlec", B_LOG_PID | B_LOG_PERROR, B_LOG_USER); }
+// The log keeps the process id on each line; nothing goes to standard error,
+// which is kept for what the user reads.
+void open_ParlecLogger() { open_syslog("Parlec", B_LOG_PID, B_LOG_USER); }
 
 void close_ParlecLogger() { close_syslog(); }

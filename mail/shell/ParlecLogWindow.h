@@ -82,8 +82,8 @@ void add_syslog(const char* text);
 void add_syslog2(const char* a, const char* b);
 void add_syslog3(const char* a, int32 n, bool hex);
 void add_syslog4(const char* a, const char* b, int32 n, bool hex);
-// Opens the system logger as "Parlec", with the process id on each line
-// and a copy on standard error, for the user facility; and closes it.
+// Opens the system logger as "Parlec", with the process id on each line,
+// for the user facility (no copy on standard error); and closes it.
 void open_ParlecLogger();
 void close_ParlecLogger();
 

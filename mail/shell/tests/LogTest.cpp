@@ -136,7 +136,8 @@ TEST_F(LogTest, SystemLoggerTakesTextAsData) {
   open_ParlecLogger();
   EXPECT_TRUE(capture.IsOpen());
   EXPECT_EQ("Parlec", capture.Ident());
-  EXPECT_EQ(0x21000, capture.Options());
+  // The process id on each line, no copy on standard error.
+  EXPECT_EQ(0x1000, capture.Options());
   EXPECT_EQ(8, capture.Facility());
   add_syslog("100% read %s %n");
   add_syslog(nullptr);
