@@ -201,7 +201,10 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Creating folders…");
   ParlecFolderSetup setup = parlec_setup_folders();
   if (!setup.fatal.empty()) {
+    // Why the program ends is for the user too: the standard error has it
+    // beside the system log.
     add_syslog(setup.fatal.c_str());
+    fputs(setup.fatal.c_str(), stderr);
     failed = true;
     return;
   }
