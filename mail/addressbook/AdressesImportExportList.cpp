@@ -27,42 +27,7 @@ namespace parlec_import_text {
 
 bool valid_utf8(const char* text, size_t size)
 {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < size) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      i++;
-      continue;
-    }
-    size_t more;
-    uint32 value;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      value = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      value = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      value = c & 0x07;
-    } else {
-      return false;
-    }
-    if (size - i <= more)
-      return false;
-    for (size_t k = 1; k <= more; k++) {
-      if ((p[i + k] & 0xC0) != 0x80)
-        return false;
-      value = (value << 6) | (p[i + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF.
-    if ((more == 2 && value < 0x800) || (more == 3 && (value < 0x10000 || value > 0x10FFFF)) ||
-        (value >= 0xD800 && value <= 0xDFFF))
-      return false;
-    i += more + 1;
-  }
-  return true;
+  return utf8_valid(text, size);
 }
 
 void make_utf8(BString* text)

@@ -487,6 +487,21 @@ protected:
           << "Subject: " << name << "\n\nbody\n";
   }
 
+  // Shows the "Work" folder (row 4 of the tree) from the locked window and
+  // waits until its three rows are listed and its loading is over (its last
+  // step shows the folder again, which clears a selection made meanwhile);
+  // the window is locked again on return.
+  void ShowWorkFolder()
+  {
+    ParlecMailsWindow* window = Window();
+    window->view->liste_dossiers->Select(4, true);
+    window->Unlock();
+    ASSERT_TRUE(WaitForRows(3));
+    ASSERT_TRUE(SyncLooper(window->view->liste_dossiers->chargeur()));
+    ASSERT_TRUE(SyncLooper(window));
+    ASSERT_TRUE(window->Lock());
+  }
+
   // Waits until the message list shows this many rows.
   bool WaitForRows(int32 rows)
   {
@@ -1239,14 +1254,7 @@ TEST_F(ParlecAppLoadingTest, PreviewToggleTabsAndFilterRequests)
   EXPECT_FALSE(view->preview_body->IsHidden());
   // Nothing selected: nothing to filter.
   EXPECT_EQ(nullptr, view->filtre_selection(false));
-  view->liste_dossiers->Select(4, true);
-  window->Unlock();
-  ASSERT_TRUE(WaitForRows(3));
-  // The folder's loading is over (its last step shows the folder again,
-  // which clears a selection made meanwhile).
-  ASSERT_TRUE(SyncLooper(view->liste_dossiers->chargeur()));
-  ASSERT_TRUE(SyncLooper(window));
-  ASSERT_TRUE(window->Lock());
+  ASSERT_NO_FATAL_FAILURE(ShowWorkFolder());
   // The message buttons and the two small ones of the text are the list's:
   // off without a selection, on (Delete and Text Add-on aside) with one.
   ParlecMultiList* list = view->liste_archives;
@@ -1467,12 +1475,7 @@ TEST_F(ParlecAppLoadingTest, TheReadMarkComesAfterTheChosenDelay)
   preferences->mark_mail_as_read = 1;
   preferences->mark_mail_as_read_v = 1;
   ASSERT_TRUE(view->expander->Value());
-  view->liste_dossiers->Select(4, true);
-  window->Unlock();
-  ASSERT_TRUE(WaitForRows(3));
-  ASSERT_TRUE(SyncLooper(view->liste_dossiers->chargeur()));
-  ASSERT_TRUE(SyncLooper(window));
-  ASSERT_TRUE(window->Lock());
+  ASSERT_NO_FATAL_FAILURE(ShowWorkFolder());
   int32 row = -1;
   for (int32 i = 0; i < view->liste_archives->CountItems(); i++) {
     auto* item = dynamic_cast<ParlecMultiListItem*>(view->liste_archives->ItemAt(i));
