@@ -97,18 +97,24 @@ std::vector<std::string> EntriesOf(int fd, const std::string& realFolder) {
 }
 
 // Reads the node's attributes from its file and makes its rows say the
-// same; `moving` also moves its index-only values onto it.
-void Reindex(Session& session, const NodeIdentity& identity, const std::string& path,
+// same; `moving` also moves its index-only values onto it. False when the
+// file could not be read as the node: the path no longer names it once its
+// values are read (renamed or removed meanwhile, some values maybe unread),
+// and then the rows are left as they were.
+bool Reindex(Session& session, const NodeIdentity& identity, const std::string& path,
              int64 folder, int64 changed, const std::string& realPath, bool moving) {
   file_attributes::Place place{-1, realPath.c_str(), true};
   std::vector<std::pair<std::string, AttributeValue>> values;
-  if (file_attributes::GetAll(place, &values) == file_attributes::Outcome::Failed) return;
+  if (file_attributes::GetAll(place, &values) == file_attributes::Outcome::Failed) return false;
+  NodeIdentity there;
+  if (IdentityAt(AT_FDCWD, realPath.c_str(), &there) != B_OK || !there.Matches(identity))
+    return false;
   NodeRecord record;
   int64 id = session.FindNode(identity, &record);
-  if (values.empty() && id == 0) return;
+  if (values.empty() && id == 0) return true;
   if (id == 0) {
     id = session.MakeNode(identity, path, folder);
-    if (id == 0) return;
+    if (id == 0) return false;
   } else if (record.path != path) {
     // A node with several names (hard links) keeps the one its row has.
     NodeIdentity there;
@@ -137,13 +143,14 @@ void Reindex(Session& session, const NodeIdentity& identity, const std::string& 
   for (const auto& row : known)
     if (!row.second && onNode.count(row.first) == 0) session.DropAttribute(id, row.first);
   if (moving && record.indexOnly > 0) MoveOnto(session, id, identity, realPath);
+  return true;
 }
 
 }  // namespace
 
-void ReadNode(Session& session, const NodeIdentity& identity, const std::string& path,
+bool ReadNode(Session& session, const NodeIdentity& identity, const std::string& path,
               int64 changed, const std::string& realPath) {
-  Reindex(session, identity, path, FolderOf(session, path), changed, realPath, false);
+  return Reindex(session, identity, path, FolderOf(session, path), changed, realPath, false);
 }
 
 namespace {

@@ -347,10 +347,15 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
           if (id == 0 && changed != 0) {
             // A node new to the index (or one it lost track of) is read
             // whole: it may hold more than this round wrote.
-            attribute_scan::ReadNode(session, change.node, path, changed,
-                                     PathMapping::ToReal(path));
-            readWhole.emplace(change.node, true);
-            break;
+            if (attribute_scan::ReadNode(session, change.node, path, changed,
+                                         PathMapping::ToReal(path))) {
+              readWhole.emplace(change.node, true);
+              break;
+            }
+            // Renamed or removed while it was read: the round's writes are
+            // taken one by one, and the row keeps no change time, so that
+            // the next look at its folder reads what else it holds.
+            changed = 0;
           }
           NodeIdentity there;
           if (id == 0) {

@@ -50,8 +50,10 @@ void ScanFolder(attribute_index::Session& session, int fd, const NodeIdentity& i
 int64 FolderOf(attribute_index::Session& session, const std::string& path);
 
 // Makes the node's rows say what its file holds now (the node at virtual
-// path `path`, real path `realPath`, changed at `changed`).
-void ReadNode(attribute_index::Session& session, const NodeIdentity& identity,
+// path `path`, real path `realPath`, changed at `changed`). False, with the
+// rows untouched, when the path no longer named the node once its values
+// were read.
+bool ReadNode(attribute_index::Session& session, const NodeIdentity& identity,
               const std::string& path, int64 changed, const std::string& realPath);
 
 // Brings the index up to date after the changes a journal noted.

@@ -743,3 +743,24 @@ TEST_F(AttributeTest, VolumeWithoutAttributesKeepsNoStore) {
 }
 
 }  // namespace
+
+// The index thread reads a node new to it whole; a file renamed by the
+// layer while that read is under way keeps every attribute written before,
+// in the index as on the file, and queries find it at its new name.
+TEST_F(AttributeTest, FilesRenamedAsTheirFirstWritesAreIndexedKeepEveryAttribute) {
+  constexpr int kFiles = 1000;
+  for (int i = 0; i < kFiles; i++) {
+    const std::string path = "/boot/mail/in/.new-" + std::to_string(i);
+    MakeFile(path);
+    {
+      BNode node(path.c_str());
+      WriteString(&node, "MAIL:subject", "s" + std::to_string(i));
+      WriteString(&node, "BEOS:TYPE", "text/x-email");
+      WriteString(&node, "MAIL:status", "New");
+    }
+    BEntry entry(path.c_str());
+    ASSERT_EQ(entry.Rename(("m" + std::to_string(i)).c_str()), B_OK);
+  }
+  EXPECT_EQ(Found("(BEOS:TYPE==\"text/x-email\")").size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(Found("(MAIL:status==\"New\")").size(), static_cast<size_t>(kFiles));
+}
