@@ -17,11 +17,22 @@ namespace {
 // The shortcut as the user types it: the platform's command key is Ctrl
 // (Alt works too), and the control key that goes with it is Ctrl and Alt
 // held together.
+// Keys that type no sign are named, as their keycaps read.
 std::string ShortcutText(char shortcut, uint32 modifierBits) {
+  static const struct {
+    char key;
+    const char* name;
+  } kNamedKeys[] = {{B_UP_ARROW, "Up"},        {B_DOWN_ARROW, "Down"},   {B_LEFT_ARROW, "Left"},
+                    {B_RIGHT_ARROW, "Right"},  {B_HOME, "Home"},         {B_END, "End"},
+                    {B_PAGE_UP, "Page Up"},    {B_PAGE_DOWN, "Page Down"}, {B_INSERT, "Insert"},
+                    {B_DELETE, "Delete"},      {B_BACKSPACE, "Backspace"}, {B_TAB, "Tab"},
+                    {B_ENTER, "Enter"},        {B_ESCAPE, "Esc"},        {B_SPACE, "Space"}};
   std::string text = "Ctrl+";
   if (modifierBits & B_CONTROL_KEY) text += "Alt+";
   if (modifierBits & B_OPTION_KEY) text += "Opt+";
   if (modifierBits & B_SHIFT_KEY) text += "Shift+";
+  for (const auto& named : kNamedKeys)
+    if (named.key == shortcut) return text + named.name;
   text += static_cast<char>(std::toupper(static_cast<unsigned char>(shortcut)));
   return text;
 }

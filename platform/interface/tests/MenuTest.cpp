@@ -3,9 +3,32 @@
 
 #include "Menu.h"
 #include "MenuItem.h"
+#include "MenuPrivate.h"
 #include "Message.h"
 
 namespace {
+
+// The shortcut column names keys that type no sign rather than drawing their
+// code as a box; letters show in capitals.
+TEST(MenuTest, ShortcutTexts)
+{
+  const struct {
+    char key;
+    uint32 modifiers;
+    const char* text;
+  } cases[] = {{'n', 0, "Ctrl+N"},
+               {B_UP_ARROW, 0, "Ctrl+Up"},
+               {B_DOWN_ARROW, B_SHIFT_KEY, "Ctrl+Shift+Down"},
+               {B_LEFT_ARROW, B_CONTROL_KEY, "Ctrl+Alt+Left"},
+               {B_RIGHT_ARROW, 0, "Ctrl+Right"},
+               {B_HOME, 0, "Ctrl+Home"},
+               {B_PAGE_DOWN, 0, "Ctrl+Page Down"},
+               {B_DELETE, 0, "Ctrl+Delete"},
+               {B_ENTER, B_OPTION_KEY, "Ctrl+Opt+Enter"},
+               {'+', 0, "Ctrl++"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, interface_private::MenuShortcutText(c.key, c.modifiers)) << c.text;
+}
 
 TEST(MenuTest, ItemsInOrder)
 {
