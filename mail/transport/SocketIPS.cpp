@@ -138,7 +138,6 @@ int SocketIPS::ReadLine(bool* ended_by_cr, bool raw, bool* complete)
           add_syslog("SocketIPS::RecvString_raw : Null received.");
         } else {
           add_syslog("SocketIPS::RecvString : error receiving datas.");
-          printf("SocketIPS::RecvString : error receiving datas\n");
         }
       }
       return closed ? 3 : (first ? 1 : 2);
@@ -198,7 +197,7 @@ bool SocketIPS::RecvString(String* line, bool keep_lf)
   bool ended_by_cr = false;
   int result = ReadLine(&ended_by_cr, false, nullptr);
   if (result == 3) {
-    printf("SocketIPS::RecvString : closed == true\n");
+    add_syslog("SocketIPS::RecvString : closed == true");
     return false;
   }
   if (result != 0)
@@ -225,7 +224,7 @@ const std::string* SocketIPS::RecvLine_raw(bool* ended)
   bool complete = true;
   int result = ReadLine(&ended_by_cr, true, ended != nullptr ? &complete : nullptr);
   if (result == 3) {
-    printf("SocketIPS::RecvString : closed == true\n");
+    add_syslog("SocketIPS::RecvString : closed == true");
     return nullptr;
   }
   if (result != 0)

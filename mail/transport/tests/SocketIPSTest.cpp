@@ -154,6 +154,9 @@ TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
     return reader.firstRead && get_thread_info(thread, &info) == B_OK &&
            info.state == B_THREAD_WAITING;
   }));
+  // What the closed connection says goes to the system log only: nothing
+  // reaches the user's terminal.
+  testing::internal::CaptureStdout();
   reader.socket.Close();
   status_t ended;
   wait_for_thread(thread, &ended);
@@ -166,6 +169,7 @@ TEST(SocketIPSTest, CloseFromAnotherThreadEndsAWaitingRead)
   EXPECT_STREQ("kept", line.Text());
   EXPECT_FALSE(reader.socket.RecvString_raw(&line));
   EXPECT_STREQ("", line.Text());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   bool refillLine = false;
   for (const auto& entry : capture.Lines())
     refillLine |= entry.text.rfind("SocketIPS::RecvCar : nb == 0", 0) == 0;
