@@ -6,6 +6,7 @@
 #include "Path.h"
 #include "QVDocument.h"
 #include "QVPngIO.h"
+#include "TemporaryLeftovers.h"
 
 namespace {
 
@@ -101,21 +102,6 @@ TEST_F(QVRasterIOTest, DefaultPreview)
 }
 
 
-// The files of the temporary folder that an estimate could leave, without
-// the folder of the lists of temporary files in flight, which the programs
-// keep there.
-static std::vector<std::string>
-Leftovers(const std::vector<std::string>& names)
-{
-	std::vector<std::string> left;
-	for (const std::string& name : names) {
-		if (name != "in-flight")
-			left.push_back(name);
-	}
-	return left;
-}
-
-
 TEST_F(QVRasterIOTest, GuessSize)
 {
 	QVPngIO png;
@@ -124,7 +110,7 @@ TEST_F(QVRasterIOTest, GuessSize)
 	EXPECT_GT(size, 50);
 	BPath temporary;
 	ASSERT_EQ(find_directory(B_COMMON_TEMP_DIRECTORY, &temporary), B_OK);
-	EXPECT_EQ(Leftovers(List(temporary.Path())), std::vector<std::string>());
+	EXPECT_EQ(TemporaryLeftovers(Real(temporary.Path())), std::vector<std::string>());
 
 	FailingIO failing;
 	EXPECT_EQ(failing.GuessSize(raster, nullptr, 0, nullptr, nullptr), -1);
@@ -132,7 +118,7 @@ TEST_F(QVRasterIOTest, GuessSize)
 	EXPECT_EQ(failing.fPath.rfind(std::string(temporary.Path()) + "/", 0),
 		0u);
 	EXPECT_FALSE(Exists(failing.fPath));
-	EXPECT_EQ(Leftovers(List(temporary.Path())), std::vector<std::string>());
+	EXPECT_EQ(TemporaryLeftovers(Real(temporary.Path())), std::vector<std::string>());
 	// Without a raster or a document's image, the write fails.
 	QVDocument doc;
 	EXPECT_EQ(png.GuessSize(nullptr, &doc, 0, nullptr, nullptr), -1);
