@@ -14,12 +14,14 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
+#include <langinfo.h>
 #include <vector>
 
 #include "AppDefs.h"
@@ -896,6 +898,14 @@ std::vector<std::string> ScreenVideoDrivers(const char* chosen, const char* x11,
 // server can refuse a connection for a moment. A driver the user chose
 // (SDL_VIDEODRIVER) is used as SDL uses it.
 bool SdlDisplay::StartVideo() {
+  // Xlib writes a window's title (WM_NAME and _NET_WM_NAME) through the C
+  // library's character type, which is "C" until a program sets it: then
+  // any title outside Latin-1 is refused or mangled and the window manager
+  // keeps the old title. The programs' texts are UTF-8, so the character
+  // type is the environment's, or UTF-8 when that one is not.
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
   std::vector<std::string> drivers = display_private::ScreenVideoDrivers(
       SDL_getenv("SDL_VIDEODRIVER"), SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"));
   if (drivers.empty()) return SDL_Init(SDL_INIT_VIDEO) == 0;

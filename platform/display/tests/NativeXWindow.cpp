@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace native_x {
 
@@ -34,6 +35,36 @@ bool DestroyFromOutside(unsigned long window) {
   if (other == nullptr) return false;
   XDestroyWindow(other, window);
   XSync(other, False);
+  XCloseDisplay(other);
+  return true;
+}
+
+bool TitleProperties(unsigned long window, std::string* net_wm_name, std::string* wm_name) {
+  ::Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return false;
+  net_wm_name->clear();
+  wm_name->clear();
+  Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(other, window, XInternAtom(other, "_NET_WM_NAME", False), 0, 4096, False, utf8,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == utf8) net_wm_name->assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  XTextProperty text;
+  if (XGetWMName(other, window, &text) != 0 && text.value != nullptr) {
+    char** list = nullptr;
+    int pieces = 0;
+    if (Xutf8TextPropertyToTextList(other, &text, &list, &pieces) >= Success && list != nullptr) {
+      if (pieces > 0) wm_name->assign(list[0]);
+      XFreeStringList(list);
+    }
+    XFree(text.value);
+  }
   XCloseDisplay(other);
   return true;
 }

@@ -6,6 +6,7 @@
 #define PLATFORM_DISPLAY_TESTS_NATIVE_X_WINDOW_H
 
 #include <cstdint>
+#include <string>
 
 namespace native_x {
 
@@ -20,6 +21,11 @@ bool DestroyFromOutside(unsigned long window);
 // Asks the server for the window's position on the SDL window's own
 // connection, as SDL does when a window moved. Display thread.
 void AskCoordinates(uint32_t sdlWindowId, unsigned long window);
+
+// The window's title properties as a window manager reads them, asked
+// through a connection of their own: _NET_WM_NAME (UTF-8) and WM_NAME
+// converted to UTF-8 as Xlib converts text properties; "" when missing.
+bool TitleProperties(unsigned long window, std::string* net_wm_name, std::string* wm_name);
 
 }  // namespace native_x
 

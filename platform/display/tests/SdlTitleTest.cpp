@@ -1,0 +1,62 @@
+// Window titles on a real X server: a title outside Latin-1, set when the
+// window is made and changed later, reaches the window manager whole in
+// both title properties. Runs under Xvfb (skipped without an X display).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Display.h"
+#include "NativeXWindow.h"
+#include "PlatformTest.h"
+#include "SdlDisplay.h"
+#include "Window.h"
+
+namespace {
+
+class SdlTitleTest : public PlatformTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override {
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 == nullptr || x11[0] == '\0') GTEST_SKIP() << "needs an X display";
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("VANDORAL_DISPLAY", "sdl", 1);
+    PlatformTest::SetUp();
+    fDisplay = dynamic_cast<SdlDisplay*>(Display::Current());
+    ASSERT_NE(fDisplay, nullptr) << "the SDL display did not start on " << x11;
+  }
+
+  // Waits until the window's title properties both read `title`.
+  bool Shows(unsigned long native, const std::string& title, std::string* net, std::string* name) {
+    return WaitForCondition([&] {
+      fDisplay->RunAndWait([] {});
+      return native_x::TitleProperties(native, net, name) && *net == title && *name == title;
+    });
+  }
+
+  SdlDisplay* fDisplay = nullptr;
+};
+
+TEST_F(SdlTitleTest, TitlesOutsideLatin1ReachTheWindowManagerWhole) {
+  const std::string first = "Pr\xC3\xBC" "fbericht \xE2\x80\x93 Q4 \xE2\x9C\x93";
+  const std::string second = "Re: Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  BWindow* window = new BWindow(BRect(30, 30, 229, 129), first.c_str(), B_TITLED_WINDOW, 0);
+  window->Show();
+  uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
+  ASSERT_NE(id, 0u);
+  unsigned long native = 0;
+  ASSERT_TRUE(fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); }));
+  ASSERT_NE(native, 0ul) << "not an X11 window";
+  std::string net, name;
+  EXPECT_TRUE(Shows(native, first, &net, &name)) << net << " / " << name;
+  ASSERT_TRUE(window->Lock());
+  window->SetTitle(second.c_str());
+  window->Unlock();
+  EXPECT_TRUE(Shows(native, second, &net, &name)) << net << " / " << name;
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+}
+
+}  // namespace
