@@ -163,6 +163,9 @@ bool QVListView::ListKey(char c, uint32 modifiers)
       if (row != nullptr && row->Collapsable()) Collapse(row, !row->Collapsed(), true);
       return true;
     case B_ENTER:
+      // Enter invokes a list that has a message to send; a list without
+      // one leaves the key to the window's default button.
+      if (Command() == 0) return false;
       if (fEventsEnabled) Invoke(nullptr);
       return true;
     case B_HOME:

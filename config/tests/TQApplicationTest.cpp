@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <fstream>
 #include <tuple>
@@ -26,11 +27,13 @@
 #include "EventInjector.h"
 #include "FilePanelScript.h"
 #include "InterfaceDefs.h"
+#include "Journey.h"
 #include "Messenger.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
+#include "QVContainer.h"
 #include "QVListView.h"
 #include "QVPreferences.h"
 #include "QVPopFile.h"
@@ -358,6 +361,59 @@ TEST_F(TQApplicationTest, EnterPressesOk)
 	ASSERT_TRUE(WaitForCondition([this] { return ConfigApp()->quitRequests.load() == 1; }));
 	EXPECT_NE(std::string::npos, Settings().find("LOOK = BeOS\n"));
 	EXPECT_EQ(1, Broadcasts());
+}
+
+// The keys after a click in the page list, as a person uses them: the list
+// has no use for Enter, so Enter presses OK; Tab leaves the list for the
+// page's first gadget, and Shift+Tab comes back.
+class KeysJourneyTest : public TQApplicationTest {
+protected:
+	void Prepare() override { fJourney = std::make_unique<Journey>(); }
+	void TearDown() override
+	{
+		fJourney.reset();
+		TQApplicationTest::TearDown();
+	}
+	std::unique_ptr<Journey> fJourney;
+};
+
+TEST_F(KeysJourneyTest, EnterAndTabReachPastThePageList)
+{
+	Journey& user = *fJourney;
+	ASSERT_NE(nullptr, user.Window("Tessaline Config"));
+	TQListView* pages = ConfigApp()->PageList();
+	BView* view = user.Read(Window(), [&] { return static_cast<BView*>(pages->Container()); });
+	ASSERT_NE(nullptr, view);
+	const QVRect<int32> frame = user.Read(Window(), [&] { return pages->Frame(); });
+	ASSERT_TRUE(user.Click(view, BPoint(frame.left + 20, frame.top + 30)));
+	auto focus = [&] {
+		return user.Read(Window(), [&] { return pages->Container()->QVFocus(); });
+	};
+	ASSERT_EQ(pages, focus());
+	EXPECT_LE(0, user.Read(Window(), [&] { return pages->CurrentSelection(); }));
+
+	// The focus lands on a gadget the user sees, not one of a hidden page.
+	auto shown = [&](QVControl* gadget) {
+		return user.Read(Window(), [&] {
+			for (QVBase* g = gadget; g != nullptr; g = g->Parent()) {
+				QVGroup* group = dynamic_cast<QVGroup*>(g);
+				if (group != nullptr && group->IsHidden()) return false;
+			}
+			return gadget != nullptr;
+		});
+	};
+	ASSERT_TRUE(user.Press(B_TAB));
+	EXPECT_NE(pages, focus());
+	EXPECT_TRUE(shown(focus()));
+	ASSERT_TRUE(user.Press(B_TAB));
+	EXPECT_TRUE(shown(focus()));
+	ASSERT_TRUE(user.Press(B_TAB, Journey::kShift));
+	ASSERT_TRUE(user.Press(B_TAB, Journey::kShift));
+	EXPECT_EQ(pages, focus());
+
+	ASSERT_TRUE(user.Press(B_ENTER));
+	ASSERT_TRUE(user.WaitFor([this] { return ConfigApp()->quitRequests.load() == 1; },
+		"OK's request to quit"));
 }
 
 // A write that fails (here the disk takes no more bytes) leaves the old file

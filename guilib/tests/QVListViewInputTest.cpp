@@ -226,8 +226,13 @@ TEST_F(ListInput, EnterInvokesAndArrowsExpandAndCollapse)
   EXPECT_EQ(1, fView->CountItems());
   Key(" ");
   EXPECT_EQ(2, fView->CountItems());
+  // Enter is the list's only when it has a message to send; otherwise it
+  // goes on to the window's default button.
   const char enter[] = {B_ENTER, 0};
-  Key(enter);
+  EXPECT_FALSE(Key(enter));
+  EXPECT_EQ(0, fView->fInvoked);
+  fView->SetMessage('invk');
+  EXPECT_TRUE(Key(enter));
   EXPECT_EQ(1, fView->fInvoked);
   fView->DisableEvents();
   Key(enter);
