@@ -20,6 +20,7 @@
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecIMAPList.h"
 #include "ParlecLocalFolderInfoWindow.h"
 #include "ParlecMail.h"
 #include "ParlecMainLists.h"
@@ -72,6 +73,9 @@ protected:
   {
     tree.reset();
     list.reset();
+    // The tree's start made the IMAP accounts' entries: the next test starts
+    // without them.
+    parlec_imap_quit();
     delete liste_hierarchique;
     liste_hierarchique = nullptr;
     parlec_ask_folder_name = fAsk;

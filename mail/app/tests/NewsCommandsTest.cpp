@@ -17,6 +17,7 @@
 #include "ParlecFolderRows.h"
 #include "ParlecFoldersListLooper.h"
 #include "ParlecGlobals.h"
+#include "ParlecIMAPList.h"
 #include "ParlecMainLists.h"
 #include "ParlecMultiListItem.h"
 #include "ParlecNewsGroupList.h"
@@ -66,6 +67,9 @@ protected:
   {
     tree.reset();
     list.reset();
+    // The tree's start made the IMAP accounts' entries: the next test starts
+    // without them.
+    parlec_imap_quit();
     ParlecNewsSubscribeWindow::ask_retrieve = fAsk;
     ParlecNewsGroupInfoWindow::confirm = fConfirm;
     delete liste_news_cache;
