@@ -1,6 +1,7 @@
 // The editor's byte stream over a standard C file.
 #include "QVBinFile.h"
 
+#include <cerrno>
 #include <string>
 
 #include "AtomicFile.h"
@@ -11,7 +12,8 @@ QVBinFile::QVBinFile()
 	:
 	fMode(QV_BIN_NOT_OPEN),
 	fStream(nullptr),
-	fCloseSucceeded(true)
+	fCloseSucceeded(true),
+	fError(0)
 {
 }
 
@@ -31,10 +33,15 @@ QVBinFile::Open(const char* path, EQVBinOpenMode mode)
 
 	Close();
 	fMode = mode;
+	fError = 0;
 	std::string real;
-	if (PathMapping::ToReal(path, &real) != B_OK)
+	if (PathMapping::ToReal(path, &real) != B_OK) {
+		fError = ENOENT;
 		return false;
+	}
 	fStream = fopen(real.c_str(), kModeStrings[mode]);
+	if (fStream == nullptr)
+		fError = errno;
 	return fStream != nullptr;
 }
 
@@ -47,12 +54,17 @@ QVBinFile::OpenReplacing(const char* path)
 
 	Close();
 	fMode = QV_BIN_WRITE;
+	fError = 0;
 	std::string real;
-	if (PathMapping::ToReal(path, &real) != B_OK)
+	if (PathMapping::ToReal(path, &real) != B_OK) {
+		fError = ENOENT;
 		return false;
+	}
 	fStream = tmpfile();
 	if (fStream != nullptr)
 		fReplacedPath = real;
+	else
+		fError = errno;
 	return fStream != nullptr;
 }
 
@@ -60,13 +72,17 @@ QVBinFile::OpenReplacing(const char* path)
 void
 QVBinFile::Close()
 {
-	if (fStream != nullptr && !fReplacedPath.empty())
+	if (fStream != nullptr && !fReplacedPath.empty()) {
 		fCloseSucceeded = ReplaceFromScratch(fStream, fReplacedPath, 0644);
-	else if (fStream != nullptr) {
+		if (!fCloseSucceeded && fError == 0)
+			fError = errno != 0 ? errno : EIO;
+	} else if (fStream != nullptr) {
 		// A failed flush of buffered bytes shows only here; a stream that
 		// already met a write error may still close cleanly.
 		const bool hadError = ferror(fStream) != 0;
 		fCloseSucceeded = fclose(fStream) == 0 && !hadError;
+		if (!fCloseSucceeded && fError == 0)
+			fError = errno != 0 ? errno : EIO;
 	}
 	fReplacedPath.clear();
 	fStream = nullptr;
@@ -89,6 +105,7 @@ bool
 QVBinFile::ReplaceFromScratch(FILE* scratch, const std::string& realPath,
 	mode_t mode)
 {
+	errno = 0;
 	bool ok = fflush(scratch) == 0 && ferror(scratch) == 0
 		&& fseek(scratch, 0, SEEK_END) == 0;
 	const long size = ok ? ftell(scratch) : -1;
@@ -99,9 +116,19 @@ QVBinFile::ReplaceFromScratch(FILE* scratch, const std::string& realPath,
 		ok = fread(&bytes[0], 1, bytes.size(), scratch) == bytes.size();
 	} else if (size < 0)
 		ok = false;
-	ok = fclose(scratch) == 0 && ok;
-	return ok && platform_detail::ReplaceFileContents(realPath, bytes.data(),
-		bytes.size(), mode);
+	// The first failure's reason is the one kept for the caller.
+	int error = ok ? 0 : (errno != 0 ? errno : EIO);
+	if (fclose(scratch) != 0 && ok) {
+		ok = false;
+		error = errno;
+	}
+	if (ok && !platform_detail::ReplaceFileContents(realPath, bytes.data(),
+			bytes.size(), mode)) {
+		ok = false;
+		error = errno;
+	}
+	errno = error;
+	return ok;
 }
 
 
@@ -176,7 +203,11 @@ QVBinFile::Write(char* buffer, int32 size)
 {
 	if (buffer == nullptr || size < 0 || fStream == nullptr)
 		return false;
-	return fwrite(buffer, 1, size, fStream) == static_cast<size_t>(size);
+	if (fwrite(buffer, 1, size, fStream) == static_cast<size_t>(size))
+		return true;
+	if (fError == 0)
+		fError = errno != 0 ? errno : EIO;
+	return false;
 }
 
 

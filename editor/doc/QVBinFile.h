@@ -51,12 +51,15 @@ public:
 	// true before any file was closed. A writer checks it before it trusts
 	// that a file is complete.
 	bool CloseSucceeded() const { return fCloseSucceeded; }
+	// Why the first open, write or close of the current file that failed
+	// did so (an errno value: ENOSPC for a full disk), 0 while none failed.
+	int Error() const { return fError; }
 	EQVBinOpenMode Mode() const { return fMode; }
 
 	// Replaces the file at a real path whole with everything written to
 	// `scratch` (a stream open for reading and writing, as tmpfile() makes
-	// it), and closes the stream. False, the file left as it was, when any
-	// write, the read-back or the replacement failed.
+	// it), and closes the stream. False, the file left as it was and errno
+	// telling why, when any write, the read-back or the replacement failed.
 	static bool ReplaceFromScratch(FILE* scratch, const std::string& realPath,
 		mode_t mode);
 
@@ -64,6 +67,7 @@ private:
 	EQVBinOpenMode fMode;
 	FILE* fStream;
 	bool fCloseSucceeded;
+	int fError;
 	// While open with OpenReplacing: the real path to replace.
 	std::string fReplacedPath;
 };

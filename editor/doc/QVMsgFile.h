@@ -73,6 +73,9 @@ public:
 	// Whether the last Close() completed every write (true when the file
 	// was only read).
 	bool CloseSucceeded() const { return fFile.CloseSucceeded(); }
+	// Why the file could not be opened, written or put in place (an errno
+	// value), 0 while nothing failed.
+	int Error() const { return fFile.Error(); }
 
 	void PrintToStream(const char* title);
 

@@ -1,6 +1,7 @@
 // Settings objects stored as message files in the editor's settings folder.
 #include "QVSetting.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "Directory.h"
@@ -88,22 +89,28 @@ QVSetting::Load()
 bool
 QVSetting::Save()
 {
+	errno = 0;
 	if (!Archive(this))
 		return false;
 	const std::string folder = SettingsFolder();
 	if (folder.empty() || create_directory(folder.c_str(), 0777) != B_OK)
 		return false;
 
-	// The old settings stay whole until the new ones are on disk.
+	// The old settings stay whole until the new ones are on disk. A failure
+	// leaves its reason in errno for the caller's message.
 	QVMsgFile file;
-	if (!file.OpenReplacing((folder + FileName()).c_str()))
+	const auto failed = [&file]() {
+		errno = file.Error() != 0 ? file.Error() : EIO;
 		return false;
+	};
+	if (!file.OpenReplacing((folder + FileName()).c_str()))
+		return failed();
 	if (!file.PutMessage(this)) {
 		file.Abandon();
-		return false;
+		return failed();
 	}
 	file.Close();
-	return file.CloseSucceeded();
+	return file.CloseSucceeded() || failed();
 }
 
 

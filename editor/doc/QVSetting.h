@@ -30,7 +30,8 @@ public:
 	virtual bool Load();
 	// Archives the values and writes the file. The new file is written
 	// beside the old one and replaces it only once complete: a failed save
-	// answers false and leaves the old file as it was.
+	// answers false, with errno telling why when the file could not be
+	// written (0 otherwise), and leaves the old file as it was.
 	virtual bool Save();
 	// Code 'Pref' (unless another is set) and "pref_version".
 	virtual bool Archive(QVMessage* out);

@@ -406,11 +406,14 @@ QVLayerDocument::SaveInto(const char* path, bool showErrors, BString* error)
 
 	if (failure != nullptr) {
 		// The previous file stays as it was; the document keeps its
-		// changes and stays open.
+		// changes and stays open. The reason tells a full disk from a
+		// folder the user may not write to.
 		fCloseAfterSave = false;
 		BString text;
-		text << "Error while saving document!\nError: " << failure
-			<< "\nFile: " << path << "\n";
+		text << "Error while saving document!\nError: " << failure;
+		if (file.Error() != 0)
+			text << ": " << strerror(file.Error());
+		text << "\nFile: " << path << "\n";
 		if (error != nullptr)
 			*error = text;
 		if (showErrors)

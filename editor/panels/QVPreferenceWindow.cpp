@@ -1,6 +1,10 @@
 // The preferences window.
 #include "QVPreferenceWindow.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "Message.h"
 #include "QVAlert.h"
 #include "QVButton.h"
@@ -223,7 +227,13 @@ QVPreferenceWindow::savePrefs()
 	Unlock();
 	if (prefs == nullptr || prefs->Save())
 		return true;
-	(new QVAlert(kSaveFailedText, "OK", nullptr, nullptr, nullptr, this))
+	std::string text = kSaveFailedText;
+	if (errno != 0) {
+		// "could not be saved: No space left on device."
+		const size_t end = text.find('.');
+		text.insert(end, std::string(": ") + strerror(errno));
+	}
+	(new QVAlert(text.c_str(), "OK", nullptr, nullptr, nullptr, this))
 		->Go();
 	return false;
 }

@@ -363,7 +363,8 @@ TEST_F(DocumentFileTest, FailedSaveKeepsTheOldFileAndTheChanges)
 		EXPECT_FALSE(document.SaveInto(path.c_str(), false, &error));
 	}
 	EXPECT_EQ(std::string(error.String()), "Error while saving document!\n"
-		"Error: Write failed\nFile: " + path + "\n");
+		"Error: Write failed: " + std::string(strerror(EFBIG)) + "\nFile: " + path
+		+ "\n");
 	EXPECT_TRUE(document.IsModified());
 	EXPECT_FALSE(document.CloseAfterSave());
 	EXPECT_EQ(fDispatcher.posted.Count('vxDd'), 0);

@@ -23,6 +23,7 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "String.h"
+#include "TemporaryFiles.h"
 #ifdef VELLUMIX_PANEL_KIT
 #include "QVOptionControlMaker.h"
 #endif
@@ -106,6 +107,8 @@ main(int argc, char** argv)
 	}
 	if (!save.empty() && script.empty())
 		return usage();
+	// What a killed save of an earlier run left beside its document goes.
+	platform_detail::RemoveStaleTemporaries();
 
 #ifdef VELLUMIX_PANEL_KIT
 	// The tools draw with the editor's option controls, so that what a
