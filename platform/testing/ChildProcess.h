@@ -3,20 +3,29 @@
 // gathered through a pipe, waited for on its process descriptor or on a text
 // it prints (no fixed sleep decides anything), and killed and reaped by the
 // destructor whatever happened, so that no test leaves a process behind. The
-// kill tests use it to stop a program at a random point and start it again.
+// kill tests use it to stop a program at a random point and start it again;
+// a program started traced is killed at a chosen byte of a file it writes,
+// whatever the machine's load.
 #ifndef PLATFORM_TESTING_CHILD_PROCESS_H
 #define PLATFORM_TESTING_CHILD_PROCESS_H
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <elf.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,11 +33,19 @@
 
 class ChildProcess {
 public:
+  enum class Start {
+    kFree,
+    // Traced by the thread that starts it, which must then drive it with
+    // KillAfterWriting (Wait would take its stops for its end).
+    kTraced,
+  };
+
   // Starts `arguments` (the program's path first) with `environment`
   // ("NAME=value") added to this process's; standard input from `input`
   // (written whole, then closed).
   explicit ChildProcess(const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& environment = {}, const std::string& input = "")
+                        const std::vector<std::string>& environment = {}, const std::string& input = "",
+                        Start start = Start::kFree)
   {
     // Everything the child needs is made before the fork: between fork and
     // exec a child of a program with threads may not allocate.
@@ -59,6 +76,10 @@ public:
     }
     fPid = fork();
     if (fPid == 0) {
+      // Traced, the program stops at its start (the exec) until the
+      // tracer lets it go.
+      if (start == Start::kTraced)
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
       dup2(in[0], 0);
       dup2(out[1], 1);
       dup2(out[1], 2);
@@ -158,6 +179,39 @@ public:
     return true;
   }
 
+  // For a program started traced: lets it run until its main thread has
+  // written `bytes` bytes in all into files whose paths `target` accepts,
+  // and kills it (SIGKILL) as the write that brought the last of them
+  // returns; a longer write is cut to the bytes left first. The file then
+  // provably holds a part of what the program meant to write, at the byte
+  // the test chose, however loaded the machine. True, with the file's path
+  // in *path, when the program was killed so; false when it ended first or
+  // `limit` ran out (it is killed then).
+  bool KillAfterWriting(const std::function<bool(const std::string&)>& target, uint64_t bytes,
+                        std::chrono::milliseconds limit, std::string* path = nullptr)
+  {
+    if (fPid <= 0)
+      return false;
+    // The safety net: a program that never gets there is killed, which
+    // ends the wait below.
+    std::mutex lock;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> hold(lock);
+      if (!over.wait_for(hold, limit, [&] { return done; }))
+        syscall(SYS_pidfd_send_signal, fPidFd, SIGKILL, nullptr, 0);
+    });
+    const bool killed = DriveToWritten(target, bytes, path);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    over.notify_all();
+    watchdog.join();
+    return killed;
+  }
+
   // Kills the program at once (SIGKILL) and reaps it.
   void Kill()
   {
@@ -182,6 +236,80 @@ public:
   }
 
 private:
+  // KillAfterWriting's tracing: each system call of the main thread stops
+  // it on its way in and out; the writes into the target files are counted.
+  bool DriveToWritten(const std::function<bool(const std::string&)>& target, uint64_t bytes,
+                      std::string* path)
+  {
+    bool started = false, counted = false;
+    uint64_t written = 0;
+    for (;;) {
+      int status = 0;
+      if (waitpid(fPid, &status, 0) != fPid) {
+        if (errno == EINTR)
+          continue;
+        return false;
+      }
+      if (!WIFSTOPPED(status)) {
+        fStatus = status;
+        fPid = -1;
+        fEnded = true;
+        return false;
+      }
+      int passed = 0;
+      if (!started) {
+        // The exec's stop: from here on, system calls stop it too, and
+        // it dies with this process.
+        started = true;
+        ptrace(PTRACE_SETOPTIONS, fPid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+        __ptrace_syscall_info call = {};
+        ptrace(PTRACE_GET_SYSCALL_INFO, fPid, sizeof call, &call);
+        if (call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write) {
+          char link[64];
+          snprintf(link, sizeof link, "/proc/%d/fd/%d", int(fPid), int(call.entry.args[0]));
+          std::string file(4096, '\0');
+          ssize_t length = readlink(link, &file[0], file.size());
+          file.resize(length > 0 ? size_t(length) : 0);
+          counted = length > 0 && target(file);
+          if (counted && path != nullptr)
+            *path = file;
+          if (counted && call.entry.args[2] > bytes - written && !CutWrite(bytes - written))
+            return false;
+        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && counted) {
+          counted = false;
+          if (!call.exit.is_error)
+            written += uint64_t(call.exit.rval);
+          if (written >= bytes) {
+            Kill();
+            return true;
+          }
+        }
+      } else {
+        // A signal on its way to the program: it gets it.
+        passed = WSTOPSIG(status);
+      }
+      ptrace(PTRACE_SYSCALL, fPid, nullptr, passed);
+    }
+  }
+
+  // Sets the length of the write the traced program is entering.
+  bool CutWrite(uint64_t length)
+  {
+    user_regs_struct registers;
+    iovec io = {&registers, sizeof registers};
+    if (ptrace(PTRACE_GETREGSET, fPid, NT_PRSTATUS, &io) != 0)
+      return false;
+#if defined(__x86_64__)
+    registers.rdx = length;
+#elif defined(__aarch64__)
+    registers.regs[2] = length;
+#else
+    return false;
+#endif
+    return ptrace(PTRACE_SETREGSET, fPid, NT_PRSTATUS, &io) == 0;
+  }
+
   pid_t fPid = -1;
   int fPidFd = -1;
   int fStatus = 0;

@@ -3,18 +3,16 @@
 // whole, the old or the new one, the next start removes the temporary file a
 // kill left, and a full disk is said with its reason while the old document
 // stays as it was. The kills come while the new file is written beside the
-// old one, which the kernel says by inotify.
+// old one, at a byte the test draws.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,8 +28,12 @@ namespace fs = std::filesystem;
 
 std::string ReadAll(const std::string& path)
 {
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	std::ifstream in(path, std::ios::binary | std::ios::ate);
+	std::string bytes(size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+	in.seekg(0);
+	in.read(&bytes[0], std::streamsize(bytes.size()));
+	bytes.resize(size_t(in.gcount()));
+	return bytes;
 }
 
 // An uncompressed 24-bit Targa picture of noise that does not pack: a
@@ -45,51 +47,12 @@ void WritePicture(const std::string& path, int width, int height, unsigned seed)
 	bytes[14] = char(height & 0xff);
 	bytes[15] = char(height >> 8);
 	bytes[16] = 24;
+	bytes.resize(bytes.size() + size_t(width) * height * 3);
 	std::mt19937 random(seed);
-	for (int i = 0; i < width * height * 3; i++)
-		bytes += char(random() & 0xff);
+	for (size_t at = 18; at < bytes.size(); at++)
+		bytes[at] = char(random() & 0xff);
 	std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Watches a folder for the temporary file a save writes beside its document
-// (made, then renamed over the document), as the kernel tells it.
-class TemporaryWatch {
-public:
-	explicit TemporaryWatch(const std::string& folder)
-		: fFd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-	{
-		if (fFd >= 0)
-			inotify_add_watch(fFd, folder.c_str(), IN_CREATE | IN_MOVED_FROM);
-	}
-	~TemporaryWatch() { close(fFd); }
-
-	// Waits for a temporary file to be made (`event` IN_CREATE) or renamed
-	// away (IN_MOVED_FROM), at most `limit`.
-	bool Wait(uint32_t event, std::chrono::milliseconds limit)
-	{
-		auto deadline = std::chrono::steady_clock::now() + limit;
-		for (;;) {
-			alignas(inotify_event) char buffer[4096];
-			ssize_t got = read(fFd, buffer, sizeof buffer);
-			for (ssize_t at = 0; at < got;) {
-				auto* seen = reinterpret_cast<inotify_event*>(buffer + at);
-				if ((seen->mask & event) != 0 && seen->len > 0
-					&& platform_detail::IsTemporaryName(seen->name))
-					return true;
-				at += sizeof(inotify_event) + seen->len;
-			}
-			auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-				deadline - std::chrono::steady_clock::now());
-			if (left.count() <= 0)
-				return false;
-			pollfd wanted = {fFd, POLLIN, 0};
-			poll(&wanted, 1, int(left.count()));
-		}
-	}
-
-private:
-	int fFd;
-};
 
 class SaveKillTest : public ::testing::Test {
 protected:
@@ -107,12 +70,14 @@ protected:
 		fs::remove_all(fFolder, ignored);
 	}
 
-	std::unique_ptr<ChildProcess> StartSave(const std::string& picture, const std::string& target)
+	std::unique_ptr<ChildProcess> StartSave(const std::string& picture, const std::string& target,
+		ChildProcess::Start start = ChildProcess::Start::kFree)
 	{
 		return std::make_unique<ChildProcess>(
 			std::vector<std::string>{VELLUMIX_DOC, picture, "--script", fFolder + "/script.txt", "--save",
 				target},
-			std::vector<std::string>{"VANDORAL_DISPLAY=headless", "VANDORAL_ROOT=" + fFolder + "/root"});
+			std::vector<std::string>{"VANDORAL_DISPLAY=headless", "VANDORAL_ROOT=" + fFolder + "/root"}, "",
+			start);
 	}
 
 	// Saves to the end; the exit code, and the output in *output.
@@ -128,67 +93,69 @@ protected:
 	std::string fFolder;
 };
 
-// Each round saves the other picture over the document and is killed at a
-// random moment of it; then the program starts again and saves.
-TEST_F(SaveKillTest, KilledSavesLeaveTheDocumentWholeAndTheNextStartRemovesTheRest)
+// The kills come in five tests of four kills each, twenty in all: each test
+// stays well within the time a test may take, also on a loaded machine.
+class SaveKillRounds : public SaveKillTest, public ::testing::WithParamInterface<int> {};
+
+// Each round saves the other picture over the document and is killed once
+// it has written a number of bytes of the new file drawn at random: the
+// new file is then provably half-written, whatever the machine's load.
+// The next round's start removes what the kill left.
+TEST_P(SaveKillRounds, KilledSavesLeaveTheDocumentWholeAndTheNextStartRemovesTheRest)
 {
+	const int width = 320, height = 240;
 	const std::string pictures[2] = {fFolder + "/one.tga", fFolder + "/two.tga"};
-	WritePicture(pictures[0], 640, 480, 1);
-	WritePicture(pictures[1], 640, 480, 2);
-	const std::string document = fFolder + "/documents/T.vx";
-	fs::create_directories(fFolder + "/documents");
+	WritePicture(pictures[0], width, height, 1);
+	WritePicture(pictures[1], width, height, 2);
+	const std::string folder = fFolder + "/documents", document = folder + "/T.vx";
+	fs::create_directories(folder);
 
-	// The two documents, each saved whole, and how long the new file is
-	// written beside the old one.
+	// The two documents, each saved whole; the first picture's stays.
 	std::string saved[2];
-	std::chrono::microseconds writing;
-	{
-		TemporaryWatch watch(fFolder + "/documents");
-		auto save = StartSave(pictures[1], document);
-		ASSERT_TRUE(watch.Wait(IN_CREATE, std::chrono::minutes(2))) << save->Output();
-		auto start = std::chrono::steady_clock::now();
-		ASSERT_TRUE(watch.Wait(IN_MOVED_FROM, std::chrono::minutes(2))) << save->Output();
-		writing = std::chrono::duration_cast<std::chrono::microseconds>(
-			std::chrono::steady_clock::now() - start);
-		ASSERT_TRUE(save->Wait(std::chrono::minutes(2)));
-		ASSERT_EQ(0, save->ExitCode()) << save->Output();
+	for (int which : {1, 0}) {
+		std::string output;
+		ASSERT_EQ(0, Save(pictures[which], document, &output)) << output;
+		saved[which] = ReadAll(document);
 	}
-	saved[1] = ReadAll(document);
-	ASSERT_EQ(0, Save(pictures[0], document));
-	saved[0] = ReadAll(document);
-	ASSERT_GT(saved[0].size(), 1000000u);  // noise does not pack
+	ASSERT_GT(saved[0].size(), size_t(width) * height * 3);  // noise does not pack
 	ASSERT_NE(saved[0], saved[1]);
-	ASSERT_EQ(0, Save(pictures[1], document));
-	ASSERT_EQ(saved[1], ReadAll(document)) << "a save must write the same bytes for the same picture";
 
-	// Each save is killed at a random moment while it writes the new file
-	// (or just after, as the writing may be quicker this time).
-	std::mt19937 random(std::random_device{}());
-	int left = 0;
-	for (int round = 0; round < 20; round++) {
-		SCOPED_TRACE("round " + std::to_string(round));
+	const auto temporaryOfDocument = [&](const std::string& path) {
+		return fs::path(path).parent_path() == folder
+			&& platform_detail::IsTemporaryName(fs::path(path).filename().string());
+	};
+	std::mt19937_64 random(std::random_device{}());
+	for (int round = 0; round < 4; round++) {
+		const std::string& picture = pictures[round % 2];
+		const std::string& meant = saved[round % 2];
+		const uint64_t bytes = 1 + random() % (meant.size() - 1);
+		SCOPED_TRACE("batch " + std::to_string(GetParam()) + ", round " + std::to_string(round) + ", killed after "
+			+ std::to_string(bytes) + " of " + std::to_string(meant.size()) + " bytes");
+		std::string written;
 		{
-			TemporaryWatch watch(fFolder + "/documents");
-			auto save = StartSave(pictures[round % 2], document);
-			ASSERT_TRUE(watch.Wait(IN_CREATE, std::chrono::minutes(2))) << save->Output();
-			save->KillAfter(std::chrono::microseconds(random() % (writing.count() + 1)));
+			auto save = StartSave(picture, document, ChildProcess::Start::kTraced);
+			ASSERT_TRUE(save->KillAfterWriting(temporaryOfDocument, bytes, std::chrono::minutes(2), &written))
+				<< save->Output();
 		}
-		std::string now = ReadAll(document);
-		EXPECT_TRUE(now == saved[0] || now == saved[1]) << now.size() << " bytes";
-		left += TemporaryLeftovers(fFolder + "/documents").empty() ? 0 : 1;
-		// The next start (opening the document) removes what the kill left.
-		auto next = std::make_unique<ChildProcess>(
-			std::vector<std::string>{VELLUMIX_DOC, document},
-			std::vector<std::string>{"VANDORAL_DISPLAY=headless", "VANDORAL_ROOT=" + fFolder + "/root"});
-		ASSERT_TRUE(next->Wait(std::chrono::minutes(2)));
-		EXPECT_EQ(0, next->ExitCode()) << next->Output();
-		EXPECT_EQ(std::vector<std::string>(), TemporaryLeftovers(fFolder + "/documents"));
+		// The new file holds the first bytes of the new document, the old
+		// document is whole, and nothing else is left: this start removed
+		// what the last kill left before it made its own new file.
+		EXPECT_TRUE(ReadAll(written) == meant.substr(0, bytes)) << "the new file is not the new document's start";
+		EXPECT_TRUE(ReadAll(document) == saved[0]) << "the document is not the one saved whole last";
+		EXPECT_EQ(std::vector<std::string>{written}, TemporaryLeftovers(folder));
 		if (HasFailure())
-			break;
+			return;
 	}
-	// Most kills came while the new file was written beside the old.
-	EXPECT_GT(left, 0);
+
+	// The next start (opening the document) removes what the last kill left.
+	ChildProcess next({VELLUMIX_DOC, document},
+		{"VANDORAL_DISPLAY=headless", "VANDORAL_ROOT=" + fFolder + "/root"});
+	ASSERT_TRUE(next.Wait(std::chrono::minutes(2)));
+	EXPECT_EQ(0, next.ExitCode()) << next.Output();
+	EXPECT_EQ(std::vector<std::string>(), TemporaryLeftovers(folder));
 }
+
+INSTANTIATE_TEST_SUITE_P(FourRoundsEach, SaveKillRounds, ::testing::Range(0, 5));
 
 // A save on a full disk fails, says why, and leaves the old document and no
 // temporary file.
