@@ -705,6 +705,16 @@ void QVContainer::MouseMoved(BPoint where, uint32 transit, const BMessage* drag)
   if (where == fLastPointerPoint) return;
   fContent->QVBase::MouseMoved(Truncated(where), int32(transit), drag);
   fLastPointerPoint = where;
+  // A move with a button held is a hold step at once, besides the hold
+  // thread's samples: a drag follows the pointer's own events, however
+  // short it is and however late that thread runs. Repeating holds (the
+  // arrows) keep their pace and take only the samples.
+  QVControl* target = fHoldTarget.load();
+  if (buttons != 0 && fMouseDown.load() && target != nullptr && target->HoldType() != 1 &&
+      fContent != nullptr) {
+    target->SetMouseIsDown(true);
+    target->MouseHold(Truncated(where), buttons);
+  }
 }
 
 // --- keys, messages and the input method -------------------------------------------------

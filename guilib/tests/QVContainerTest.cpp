@@ -56,11 +56,14 @@ public:
     fClicks.push_back(clicks);
     return true;
   }
-  void MouseHold(QVPoint<int32>, uint32) override
+  void MouseHold(QVPoint<int32> point, uint32) override
   {
     if (Container() != nullptr) {
       std::lock_guard<std::mutex> lock(fLock);
       fHoldCycles.push_back(QVContainerTestAccess::HoldCycles(Container()));
+      BWindow* window = Container()->Window();
+      if (window != nullptr && find_thread(nullptr) == window->Thread())
+        fWindowThreadHolds.push_back(point);
     }
     fHolds++;
     // A copy, so that the hook may clear itself.
@@ -99,6 +102,13 @@ public:
     std::lock_guard<std::mutex> lock(fLock);
     return fHoldCycles;
   }
+  // The points of the holds given in the window's own thread (by its
+  // events rather than by the hold thread).
+  std::vector<QVPoint<int32>> WindowThreadHolds()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fWindowThreadHolds;
+  }
 
   QVPoint<int32> fMin;
   QVPoint<int32> fMax;
@@ -108,6 +118,7 @@ public:
   std::atomic<int32> fKeysOffered{0};
   std::atomic<int32> fShortCuts{0};
   std::atomic<int32> fDrops{0};
+  std::vector<QVPoint<int32>> fWindowThreadHolds;
   QVPoint<int32> fDropPoint;
   uint32 fDropWhat = 0;
   std::string fTakes;
@@ -481,6 +492,36 @@ TEST_F(QVContainerTest, HoldTypeZeroRepeatsEveryCycle)
   int32 holds = target->fHolds;
   ASSERT_TRUE(Sync());
   EXPECT_EQ(holds, target->fHolds.load());
+}
+
+// A move with the button held is a hold step in the window's thread at once,
+// so a drag never depends on the hold thread running before the release;
+// a repeating hold (an arrow) keeps to the hold thread's pace.
+TEST_F(QVContainerTest, AMoveWithTheButtonHeldIsAHoldStepAtOnce)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  for (int32 type : {0, 1}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(fWindow->Lock());
+    target->SetHoldType(type);
+    target->fWindowThreadHolds.clear();
+    fWindow->Unlock();
+    ASSERT_EQ(B_OK, injector.MouseDown(BPoint(10, 10)));
+    ASSERT_EQ(B_OK, injector.MouseMoved(BPoint(30, 12), B_PRIMARY_MOUSE_BUTTON));
+    ASSERT_TRUE(injector.Sync());
+    const std::vector<QVPoint<int32>> holds = target->WindowThreadHolds();
+    if (type == 0) {
+      ASSERT_EQ(1u, holds.size());
+      EXPECT_EQ(QVPoint<int32>(30, 12), holds[0]);
+    } else {
+      EXPECT_TRUE(holds.empty());
+    }
+    ASSERT_EQ(B_OK, injector.MouseUp(BPoint(30, 12)));
+    ASSERT_TRUE(injector.Sync());
+  }
+  EXPECT_EQ(2, target->fUps.load());
 }
 
 TEST_F(QVContainerTest, ReleaseOutsideGivesExactlyOneMouseUp)
