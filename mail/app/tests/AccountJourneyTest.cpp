@@ -1,0 +1,227 @@
+// Accounts made through the windows and used against real servers started
+// by the tests, as a person does it: Window ▸ Accounts…, "Add mail
+// account…", the editor's fields typed, OK; then the new account's mail
+// fetched, read, moved and deleted, and the server's own folders looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "MailJourney.h"
+#include "MailServers.h"
+#include "ParlecAccountWindow.h"
+#include "ParlecAccounts.h"
+#include "ParlecDataCache.h"
+#include "ParlecIMAPFoldersList.h"
+#include "ParlecIMAPList.h"
+#include "ParlecMultiListItem.h"
+#include "ParlecSaisieMailAccountWindow.h"
+#include "ParlecWidgets.h"
+#include "ParlecWrappers.h"
+#include "QVLabeledString.h"
+#include "QVSpinBox.h"
+#include "QVString.h"
+#include "TextView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPassword[] = "Journey-pw5";
+
+std::string Message(const std::string& subject)
+{
+  return "From: Ada <ada@example.org>\r\nTo: alice@example.org\r\nSubject: " + subject +
+         "\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nThe text of " + subject + ".\r\n";
+}
+
+// The subjects of the messages of a maildir folder (its new and cur).
+std::multiset<std::string> MaildirSubjects(const std::string& folder)
+{
+  std::multiset<std::string> subjects;
+  for (const char* sub : {"/new", "/cur"}) {
+    if (!fs::is_directory(folder + sub))
+      continue;
+    for (const auto& file : fs::directory_iterator(folder + sub)) {
+      std::ifstream in(file.path());
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind("Subject: ", 0) == 0) {
+          subjects.insert(line.substr(9, line.find_last_not_of("\r") - 8));
+          break;
+        }
+      }
+    }
+  }
+  return subjects;
+}
+
+class AccountJourneyTest : public MailJourney {
+protected:
+  // Makes a mail account through Window ▸ Accounts… and the editor: the
+  // name, the login and password, the type (the cycle stepped to IMAP when
+  // asked), the server and its port.
+  void AddMailAccount(ParlecMailsWindow* mails, const std::string& name, bool imap, int port)
+  {
+    Journey& user = *fJourney;
+    ASSERT_TRUE(user.ChooseMenu(mails, {"Window", "Accounts\xE2\x80\xA6"}));
+    auto* accounts = dynamic_cast<ParlecAccountWindow*>(user.Window("Accounts"));
+    ASSERT_NE(nullptr, accounts);
+    ASSERT_TRUE(ClickGadget(accounts->add));
+    auto* editor = dynamic_cast<ParlecSaisieMailAccountWindow*>(user.Window("New Account"));
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(TypeOver(editor->account_name->TextObject(), name));
+    ASSERT_TRUE(TypeOver(editor->email->TextObject(), "alice@example.org"));
+    ASSERT_TRUE(TypeOver(editor->login->TextObject(), "alice"));
+    ASSERT_TRUE(TypeOver(editor->password->TextObject(), kPassword));
+    ASSERT_TRUE(ClickTab(editor->tabs, ParlecSaisieMailAccountWindow::kServers));
+    if (imap) {
+      // The cycle's button steps it from POP3 to IMAP.
+      ASSERT_TRUE(ClickGadget(editor->type_choice, 3));
+      ASSERT_EQ(1, user.Read(editor, [&] { return editor->type_choice->CurrentSelection(); }));
+    }
+    ASSERT_TRUE(TypeOver(imap ? editor->imap_server : editor->pop3_server, "127.0.0.1"));
+    ASSERT_TRUE(TypeOver((imap ? editor->imap_port : editor->pop3_port)->String(),
+                         std::to_string(port)));
+    ASSERT_TRUE(ClickGadget(editor->ok));
+    ASSERT_TRUE(user.WindowGone("New Account"));
+    // A click on the main window's message list, where the accounts
+    // window leaves it uncovered, brings it to the front.
+    const BRect frame = user.ScreenFrame(mails);
+    ASSERT_TRUE(user.ClickAt(BPoint(frame.right - 20, frame.top + 150)));
+    ASSERT_EQ(mails, user.Focused());
+    ASSERT_EQ(mails, user.Stacking().back());
+  }
+
+  ParlecMailAccountData* Account(const std::string& name)
+  {
+    for (int32 i = 0; liste_mail_accounts != nullptr && i < liste_mail_accounts->CountItems(); i++) {
+      ParlecMailAccountData* record = liste_mail_accounts->Record(i);
+      if (name == record->account_name.Text())
+        return record;
+    }
+    return nullptr;
+  }
+
+  static std::string RowName(QVListItem* row)
+  {
+    if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(row))
+      return server->account->nom.Text();
+    if (auto* folder = dynamic_cast<ParlecStringItemIMAPFolder*>(row))
+      return folder->folder->nom.Text();
+    return "";
+  }
+
+  static std::string Subject(QVListItem* row)
+  {
+    auto* message = dynamic_cast<ParlecMultiListItem*>(row);
+    return message != nullptr && message->cache != nullptr ? message->cache->sujet.Text() : "";
+  }
+
+  std::multiset<std::string> ShownSubjects(BWindow* window, QVListView* list)
+  {
+    return fJourney->Read(window, [&] {
+      std::multiset<std::string> subjects;
+      for (int32 i = 0; i < list->CountItems(); i++)
+        subjects.insert(Subject(list->ItemAt(i)));
+      return subjects;
+    });
+  }
+};
+
+}  // namespace
+
+// An IMAP account made in the editor is connected from its row's menu; its
+// INBOX lists the server's messages, a click shows one's text, a drag files
+// another into a folder of the server and Delete removes a third: the
+// server's maildir holds what the user saw happen, and no local copy is
+// made.
+TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTheServer)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  dovecot.EnableImap();
+  dovecot.AddUser("alice", kPassword);
+  for (const char* subject : {"One", "Two", "Three"})
+    dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
+  dovecot.AddFolder("alice", "Archive");
+  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
+  ASSERT_TRUE(dovecot.Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  AddMailAccount(mails, "Work", true, dovecot.ImapPort());
+  if (HasFatalFailure())
+    return;
+  ParlecMailAccountData* record = Account("Work");
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(1, record->type);
+  EXPECT_STREQ("127.0.0.1", record->IMAP_server.Text());
+  EXPECT_EQ(dovecot.ImapPort(), record->IMAP_port);
+  EXPECT_STREQ("alice", record->account.Text());
+  EXPECT_STREQ(kPassword, record->password.Text());
+
+  // The tree shows the account's row; its menu connects.
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  auto row = [&](const std::string& name) {
+    return RowWhere(mails, folders, [&](QVListItem* item) { return RowName(item) == name; });
+  };
+  ASSERT_TRUE(user.WaitFor([&] { return row("Work") >= 0; }, "the account's row in the tree"));
+  ASSERT_TRUE(ClickRow(mails, folders, row("Work")));
+  ASSERT_TRUE(ClickRow(mails, folders, row("Work"), B_SECONDARY_MOUSE_BUTTON));
+  ASSERT_TRUE(ChoosePopUp(folders->menu_imap_server(), "Connect"));
+  ASSERT_TRUE(user.WaitFor([&] { return row("INBOX") >= 0 && row("Archive") >= 0; },
+                           "the server's folders in the tree"));
+
+  ASSERT_TRUE(ClickRow(mails, folders, row("INBOX")));
+  ASSERT_TRUE(user.WaitFor([&] { return messages->CountItems() == 3; }, "INBOX's three messages"));
+  EXPECT_EQ((std::multiset<std::string>{"One", "Two", "Three"}), ShownSubjects(mails, messages));
+  auto message = [&](const std::string& subject) {
+    return RowWhere(mails, messages, [&](QVListItem* item) { return Subject(item) == subject; });
+  };
+
+  // Read: the text comes from the server into the preview.
+  ASSERT_TRUE(ClickRow(mails, messages, message("One")));
+  ASSERT_TRUE(user.WaitFor(
+      [&] {
+        return user.Read(mails, [&] {
+          const char* text = mails->view->preview_text->Text();
+          return text != nullptr && std::string(text).find("The text of One.") != std::string::npos;
+        });
+      },
+      "One's text in the preview"));
+
+  // Move: "Two" dragged onto Archive.
+  ASSERT_TRUE(ClickRow(mails, messages, message("Two")));
+  ASSERT_TRUE(ShowRow(mails, folders, row("Archive")));
+  const BPoint from = ScreenPoint(messages->Container(), RowPoint(mails, messages, message("Two")));
+  const BPoint to = ScreenPoint(folders->Container(), RowPoint(mails, folders, row("Archive")));
+  ASSERT_TRUE(user.DragAt(from, to));
+  const std::string maildir = dovecot.Maildir("alice");
+  ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir + "/.Archive").count("Two") == 1; },
+                           "Two in the server's Archive"));
+
+  // Delete: "Three" selected, the Delete key.
+  ASSERT_TRUE(user.WaitFor([&] { return message("Three") >= 0; }, "Three still listed"));
+  ASSERT_TRUE(ClickRow(mails, messages, message("Three")));
+  ASSERT_TRUE(user.Press(B_DELETE));
+  ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir).count("Three") == 0; },
+                           "Three gone from the server's INBOX"));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return ShownSubjects(mails, messages) == std::multiset<std::string>{"One"}; },
+      "INBOX listing One alone"));
+
+  EXPECT_EQ((std::multiset<std::string>{"One"}), MaildirSubjects(maildir));
+  EXPECT_EQ((std::multiset<std::string>{"Two"}), MaildirSubjects(maildir + "/.Archive"));
+  // Nothing was copied into the local folders.
+  for (const char* local : {"/boot/home/mail/Deleted Mail", "/boot/home/mail/in"}) {
+    if (fs::is_directory(Real(local))) {
+      EXPECT_TRUE(fs::is_empty(Real(local))) << local;
+    }
+  }
+}

@@ -1,0 +1,282 @@
+// The mail client run in the test's process with a journey through its
+// windows: a fresh virtual root, the first start's "no account" alert
+// answered, and the steps a user takes on the toolkit's gadgets (a click on
+// a field, a tab, a row, a cycle; text typed over a field's text; an item
+// of a pop-up menu) on top of the journey's own.
+#ifndef MAIL_APP_TESTS_MAIL_JOURNEY_H
+#define MAIL_APP_TESTS_MAIL_JOURNEY_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Journey.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "ParlecAccountWindow.h"
+#include "ParlecApp.h"
+#include "ParlecConnectionsLooper.h"
+#include "ParlecFolderRows.h"
+#include "ParlecFolderViews.h"
+#include "ParlecGlobals.h"
+#include "ParlecMailsWindow.h"
+#include "ParlecMainLists.h"
+#include "ParlecMultiList.h"
+#include "ParlecShellServices.h"
+#include "ParlecTransportServices.h"
+#include "ParlecView_file.h"
+#include "PathMapping.h"
+#include "PlatformTest.h"
+#include "PopUpMenu.h"
+#include "QVArrowSlider.h"
+#include "QVContainer.h"
+#include "QVControl.h"
+#include "QVListItem.h"
+#include "QVTabGroup.h"
+
+class MailJourney : public PlatformTest {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/parlec-journey-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    fFolder = pattern;
+    PathMapping::SetRootForTesting(fFolder.c_str());
+    PrepareRoot();
+    // The real accounts window, as the program's installer puts it in.
+    fMakeAccountWindow = make_account_window;
+    fAccountsRelay = transport_services().accounts_relay;
+    install_account_window();
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
+  void TearDown() override
+  {
+    Quit();
+    PlatformTest::TearDown();
+    make_account_window = fMakeAccountWindow;
+    transport_services().accounts_relay = fAccountsRelay;
+    PathMapping::SetRootForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
+  }
+
+  // What the root holds before the program starts.
+  virtual void PrepareRoot() {}
+
+  BApplication* CreateApplication() override { return new ParlecApp(); }
+
+  // Quits the program as its main window's quit does (the lists saved).
+  void Quit()
+  {
+    fJourney.reset();
+    if (App() != nullptr) {
+      BMessage reply;
+      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
+    }
+    on_quitte = false;
+    dont_call_timer = false;
+  }
+
+  // The main window after the first start's alert, with the first folder
+  // shown (a timer of the tree's own, which no looper holds meanwhile).
+  ParlecMailsWindow* MainWindow(bool firstStart = true)
+  {
+    Journey& user = *fJourney;
+    if (firstStart) {
+      // A start without a mail account says so; Enter answers.
+      if (user.ModalWindow() == nullptr || !user.Press(B_ENTER))
+        return nullptr;
+    }
+    auto* mails = dynamic_cast<ParlecMailsWindow*>(user.Window("Vandoral Parlec 3.0"));
+    if (mails == nullptr)
+      return nullptr;
+    ParlecFolderList* folders = mails->view->liste_dossiers;
+    if (!user.WaitFor([&] { return user.Read(mails, [&] { return folders->shown_index == 0; }); },
+                      "the first folder shown"))
+      return nullptr;
+    return mails;
+  }
+
+  // A click on a gadget of the toolkit at `dx` from its left edge (its
+  // middle for a negative `dx`), half-way down.
+  ::testing::AssertionResult ClickGadget(QVControl* gadget, int32 dx = -1,
+                                         uint32 button = B_PRIMARY_MOUSE_BUTTON)
+  {
+    QVContainer* container = nullptr;
+    BPoint at;
+    BWindow* window = nullptr;
+    {
+      // The gadget's window, found through its container, locked to read.
+      QVContainer* owner = gadget->Container();
+      window = owner != nullptr ? owner->Window() : nullptr;
+    }
+    if (window == nullptr)
+      return ::testing::AssertionFailure() << "the gadget is in no window";
+    fJourney->Read(window, [&] {
+      const QVRect<int32> frame = gadget->Frame();
+      container = gadget->Container();
+      at = BPoint(dx < 0 ? (frame.left + frame.right) / 2 : frame.left + dx,
+                  (frame.top + frame.bottom) / 2);
+      return true;
+    });
+    return fJourney->Click(container, at, 0, button);
+  }
+
+  // A click on the tab of page `index` of a tab group.
+  ::testing::AssertionResult ClickTab(QVTabGroup* tabs, int32 index)
+  {
+    BWindow* window = tabs->Container() != nullptr ? tabs->Container()->Window() : nullptr;
+    BPoint at;
+    fJourney->Read(window, [&] {
+      const QVRect<int32> frame = tabs->Frame();
+      float left = frame.left;
+      for (int32 i = 0; i <= index; i++) {
+        float width = 0;
+        QVPoint<int32> size(6, 0);
+        if (!tabs->Labels()->FindFloat("RealWidth", i, &width)) {
+          tabs->Labels()->FindPoint("LabelsSize", i, &size);
+          width = size.x + 6;
+        }
+        if (tabs->ChildAt(i)->IsHidden())
+          continue;
+        if (i == index)
+          at = BPoint(left + width / 2, frame.top + 6);
+        left += width;
+      }
+      return true;
+    });
+    return fJourney->Click(tabs->Container(), at);
+  }
+
+  // Text typed over a text field's own (a click at its right end, the old
+  // text erased key by key).
+  ::testing::AssertionResult TypeOver(QVControl* field, const std::string& text)
+  {
+    int32 width = 0;
+    BWindow* window = field->Container() != nullptr ? field->Container()->Window() : nullptr;
+    fJourney->Read(window, [&] {
+      width = field->Frame().Width();
+      return true;
+    });
+    ::testing::AssertionResult done = ClickGadget(field, width > 4 ? width - 3 : 0);
+    if (!done)
+      return done;
+    if (!(done = fJourney->Press(B_END)))
+      return done;
+    for (int i = 0; i < 12 && done; i++)
+      done = fJourney->Press(B_BACKSPACE);
+    return done ? fJourney->Type(text) : done;
+  }
+
+  // The index of the first shown row of a list for which `is` holds, -1
+  // for none.
+  int32 RowWhere(BWindow* window, QVListView* list, const std::function<bool(QVListItem*)>& is)
+  {
+    return fJourney->Read(window, [&] {
+      for (int32 i = 0; i < list->CountItems(); i++) {
+        if (is(list->ItemAt(i)))
+          return i;
+      }
+      return int32(-1);
+    });
+  }
+
+  // Where a row is, in its container: near the right end of the row, in
+  // its last (widest) column, as the small columns at the left take clicks
+  // of their own (a message's marks).
+  BPoint RowPoint(BWindow* window, QVListView* list, int32 index)
+  {
+    return fJourney->Read(window, [&] {
+      const QVRect<int32> row = list->ItemRect(index);
+      const QVPoint<int32> at = list->ConvertToListView(QVPoint<int32>(0, (row.top + row.bottom) / 2));
+      return BPoint(list->ItemsArea().right - 20, at.y);
+    });
+  }
+
+  // Clicks the list's scroll bar arrows until the row shows whole, as a
+  // user scrolls to a row out of sight (the toolkit's lists take no wheel).
+  ::testing::AssertionResult ShowRow(BWindow* window, QVListView* list, int32 index)
+  {
+    for (int clicks = 0; clicks < 100; clicks++) {
+      bool above = false;
+      BPoint arrow;
+      const bool shown = fJourney->Read(window, [&] {
+        const QVRect<int32> row = list->ItemRect(index);
+        const QVPoint<int32> top = list->ConvertToListView(QVPoint<int32>(0, row.top));
+        const QVPoint<int32> bottom = list->ConvertToListView(QVPoint<int32>(0, row.bottom));
+        const QVRect<int32> area = list->ItemsArea();
+        above = top.y < area.top;
+        const QVRect<int32> bar = list->ArrowSliderRight()->Frame();
+        arrow = BPoint((bar.left + bar.right) / 2, above ? bar.top + 4 : bar.bottom - 4);
+        return top.y >= area.top && bottom.y <= area.bottom;
+      });
+      if (shown)
+        return ::testing::AssertionSuccess();
+      ::testing::AssertionResult scrolled = fJourney->Click(list->Container(), arrow);
+      if (!scrolled)
+        return scrolled;
+    }
+    return ::testing::AssertionFailure() << "row " << index << " never came into sight";
+  }
+
+  ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index,
+                                      uint32 button = B_PRIMARY_MOUSE_BUTTON)
+  {
+    if (index < 0)
+      return ::testing::AssertionFailure() << "no such row";
+    ::testing::AssertionResult shown = ShowRow(window, list, index);
+    if (!shown)
+      return shown;
+    return fJourney->Click(list->Container(), RowPoint(window, list, index), 0, button);
+  }
+
+  // A screen point of a point of a view.
+  BPoint ScreenPoint(BView* view, BPoint where)
+  {
+    BWindow* window = view->Window();
+    return fJourney->Read(window, [&] {
+      return view->ConvertToScreen(where) - window->Frame().LeftTop() +
+             fJourney->ScreenFrame(window).LeftTop();
+    });
+  }
+
+  // Waits for a pop-up menu to open and clicks its item of that label.
+  ::testing::AssertionResult ChoosePopUp(BMenu* menu, const std::string& label)
+  {
+    Journey& user = *fJourney;
+    ::testing::AssertionResult opened =
+        user.WaitFor([&] { return menu->Window() != nullptr; }, "the pop-up menu open");
+    if (!opened)
+      return opened;
+    BWindow* shown = menu->Window();
+    BPoint at;
+    bool found = user.Read(shown, [&] {
+      for (int32 i = 0; i < menu->CountItems(); i++) {
+        BMenuItem* item = menu->ItemAt(i);
+        if (item->Label() != nullptr && label == item->Label()) {
+          BRect frame = item->Frame();
+          at = BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+          return true;
+        }
+      }
+      return false;
+    });
+    if (!found)
+      return ::testing::AssertionFailure() << "no item \"" << label << "\" in the pop-up menu";
+    return user.ClickAt(ScreenPoint(menu, at));
+  }
+
+  std::string Real(const std::string& path) const { return PathMapping::ToReal(path.c_str()); }
+
+  std::string fFolder;
+  std::unique_ptr<Journey> fJourney;
+  BWindow* (*fMakeAccountWindow)() = nullptr;
+  decltype(transport_services().accounts_relay) fAccountsRelay;
+};
+
+#endif
