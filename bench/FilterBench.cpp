@@ -1,19 +1,21 @@
-// The Invert filter add-on over a 4000 × 3000 tiled bitmap with 1, 2, 4 and
-// 8 workers, against the same inversion of one contiguous buffer split over
-// as many std::threads. The add-on comes from the folder "add-ons" beside
-// this program.
+// The filter add-ons Invert and Levels over a 4000 × 3000 tiled bitmap with
+// 1, 2, 4 and 8 workers, against the same pixel work over one contiguous
+// buffer split over as many std::threads, timed in the same passes (the
+// figures are per pass, with the ratio ours / peer). Invert comes from the
+// folder "add-ons" beside this program; Levels is linked in.
 //
-// Both sides invert every pixel of the picture into a second picture, in
-// as many horizontal bands as workers. The peer's threads are started once,
-// before the timing, and wait on a condition variable for each pass; ours
-// are the filter base's own: it starts its workers for each run, as the
-// filter protocol has it, so their start is part of our time. What else
-// differs: ours reads and writes the 64 × 64 tiles of the editor's bitmap a
-// row at a time (through a row buffer) and posts nothing, as no parent
-// window is set; the peer walks one flat buffer.
-// links: vellumix2d
+// Both sides filter every pixel of the picture into a second picture, and
+// their results are compared pixel for pixel before the timing. The peer's
+// threads are started once, before the timing, and wait on a condition
+// variable for each pass, each taking a band of rows; ours are the filter
+// base's own: it starts its workers for each run, as the filter protocol
+// has it, so their start is part of our time. What else differs: the
+// add-ons offer the block path, so their workers take the 64 × 64 blocks of
+// the editor's bitmaps a block row at a time; the peer walks one flat buffer.
+// links: vellumix2d levels_classes
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "LevelsFilter.h"
+#include "PeerRatio.h"
 #include "QVBitmap.h"
 #include "QVFilterManager.h"
 #include "QVGenericFilter.h"
@@ -58,30 +62,6 @@ Invert()
 	return nullptr;
 }
 
-void
-BM_InvertAddOn(benchmark::State& state)
-{
-	QVGenericFilter* filter = Invert();
-	if (filter == nullptr) {
-		state.SkipWithError("no Invert add-on beside the program");
-		return;
-	}
-	filter->SetCPUCount(static_cast<int32>(state.range(0)));
-	std::vector<uint32> pixels = Picture();
-	QVBitmap source;
-	for (int32 y = 0; y < kHeight; y++)
-		source.SetLineAt(&pixels[static_cast<size_t>(y) * kWidth], y, 0, kWidth - 1);
-	QVBitmap dest;
-	const QVRect<int32> rect(0, 0, kWidth - 1, kHeight - 1);
-	filter->PerformFilter(&source, &dest, nullptr, rect, false);	// blocks made once
-	for (auto _ : state)
-		filter->PerformFilter(&source, &dest, nullptr, rect, false);
-	state.SetItemsProcessed(state.iterations() * pixels.size());
-	delete filter;
-}
-BENCHMARK(BM_InvertAddOn)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)
-	->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The same add-on over one row of 64 pixels: what a run costs besides the
 // pixels (the workers' start and end, the hooks), which a cheap filter over
 // a small area pays in full.
@@ -111,7 +91,8 @@ BENCHMARK(BM_InvertAddOnOneRow)->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)
 // add-on, its row copies or any look-up in the loop, walking them in
 // memory order (order 0: block after block) or as the add-on does (order 1:
 // row after row, each row crossing a block row's 63 blocks). Next to
-// BM_InvertStdThreads/1 this is the floor of any row filter on the layout.
+// the peer of BM_InvertVersusThreads/1 this is the floor of any filter on
+// the layout.
 void
 BM_InvertTiledFloor(benchmark::State& state)
 {
@@ -157,13 +138,14 @@ BM_InvertTiledFloor(benchmark::State& state)
 BENCHMARK(BM_InvertTiledFloor)->ArgName("rowOrder")->Arg(0)->Arg(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Worker threads started once, each inverting its band when a pass begins;
-// Run() starts a pass and returns when every band is done.
+// Worker threads started once, each mapping its band by `Op` when a pass
+// begins; Run() starts a pass and returns when every band is done.
+template <class Op>
 class BandPool {
 public:
 	BandPool(int threads, const std::vector<uint32>& source,
-		std::vector<uint32>& dest)
-		: fSource(source), fDest(dest), fThreads(threads)
+		std::vector<uint32>& dest, Op op)
+		: fSource(source), fDest(dest), fThreads(threads), fOp(op)
 	{
 		const int32 band = kHeight / threads;
 		for (int k = 0; k < threads; k++) {
@@ -207,7 +189,7 @@ private:
 			}
 			const size_t end = static_cast<size_t>(bottom) * kWidth;
 			for (size_t i = static_cast<size_t>(top) * kWidth; i < end; i++)
-				fDest[i] = fSource[i] ^ 0x00ffffffu;
+				fDest[i] = fOp(fSource[i]);
 			std::lock_guard<std::mutex> guard(fLock);
 			if (--fPending == 0)
 				fDone.notify_one();
@@ -217,6 +199,7 @@ private:
 	const std::vector<uint32>& fSource;
 	std::vector<uint32>& fDest;
 	const int fThreads;
+	const Op fOp;
 	std::mutex fLock;
 	std::condition_variable fStart;
 	std::condition_variable fDone;
@@ -226,20 +209,94 @@ private:
 	std::vector<std::thread> fWorkers;
 };
 
-void
-BM_InvertStdThreads(benchmark::State& state)
+// Whether the bitmap holds the peer's pixels.
+bool
+SamePixels(QVBitmap& bitmap, const std::vector<uint32>& pixels)
 {
-	const int threads = static_cast<int>(state.range(0));
-	std::vector<uint32> source = Picture();
-	std::vector<uint32> dest(source.size());
-	BandPool pool(threads, source, dest);
-	for (auto _ : state) {
-		pool.Run();
-		benchmark::DoNotOptimize(dest.data());
+	std::vector<uint32> row(kWidth);
+	for (int32 y = 0; y < kHeight; y++) {
+		bitmap.GetLineAt(y, 0, kWidth - 1, false, row.data());
+		if (memcmp(row.data(), &pixels[static_cast<size_t>(y) * kWidth],
+				kWidth * sizeof(uint32)) != 0)
+			return false;
 	}
-	state.SetItemsProcessed(state.iterations() * source.size());
+	return true;
 }
-BENCHMARK(BM_InvertStdThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)
-	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs `filter` and the peer's pool of `op` in the same passes, after
+// checking that they give the same picture.
+template <class Op>
+void
+FilterVersusThreads(benchmark::State& state, QVGenericFilter* filter, Op op)
+{
+	using Clock = std::chrono::steady_clock;
+	const int threads = static_cast<int>(state.range(0));
+	filter->SetCPUCount(threads);
+	const std::vector<uint32> pixels = Picture();
+	QVBitmap source;
+	for (int32 y = 0; y < kHeight; y++)
+		source.SetLineAt(const_cast<uint32*>(&pixels[static_cast<size_t>(y) * kWidth]),
+			y, 0, kWidth - 1);
+	QVBitmap dest;
+	const QVRect<int32> rect(0, 0, kWidth - 1, kHeight - 1);
+	std::vector<uint32> peerDest(pixels.size());
+	BandPool<Op> pool(threads, pixels, peerDest, op);
+	// Both sides write into pictures that already exist.
+	filter->PerformFilter(&source, &dest, nullptr, rect, false);
+	pool.Run();
+	if (!SamePixels(dest, peerDest)) {
+		state.SkipWithError("the add-on and the threads differ");
+		return;
+	}
+	Clock::duration ours{}, theirs{};
+	for (auto _ : state) {
+		Clock::time_point start = Clock::now();
+		filter->PerformFilter(&source, &dest, nullptr, rect, false);
+		const Clock::time_point middle = Clock::now();
+		pool.Run();
+		benchmark::DoNotOptimize(peerDest.data());
+		theirs += Clock::now() - middle;
+		ours += middle - start;
+	}
+	ReportPeerRatio(state, ours, theirs, "threads_ms");
+	state.SetItemsProcessed(state.iterations() * pixels.size());
+}
+
+void
+BM_InvertVersusThreads(benchmark::State& state)
+{
+	QVGenericFilter* filter = Invert();
+	if (filter == nullptr) {
+		state.SkipWithError("no Invert add-on beside the program");
+		return;
+	}
+	FilterVersusThreads(state, filter, [](uint32 pixel) {
+		return pixel ^ 0x00ffffffu;
+	});
+	delete filter;
+}
+BENCHMARK(BM_InvertVersusThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)
+	->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void
+BM_LevelsVersusThreads(benchmark::State& state)
+{
+	LevelsFilter filter;
+	filter.fRedLevel = 50;
+	filter.fGreenLevel = -30;
+	filter.fBlueLevel = 10;
+	filter.fAlpha = true;
+	filter.fAlphaLevel = -100;
+	filter.ProcessLUT();
+	const LevelsTables tables = filter.Tables();
+	FilterVersusThreads(state, &filter, [tables](uint32 pixel) {
+		return uint32(tables.blue[pixel & 0xff])
+			| uint32(tables.green[(pixel >> 8) & 0xff]) << 8
+			| uint32(tables.red[(pixel >> 16) & 0xff]) << 16
+			| uint32(tables.alpha[pixel >> 24]) << 24;
+	});
+}
+BENCHMARK(BM_LevelsVersusThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)
+	->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }	// namespace

@@ -48,6 +48,8 @@ QVGenericFilter::QVGenericFilter()
 	fProgressValue(0),
 	fProgressMax(0),
 	fComputationTime(0),
+	fNextBlockRow(0),
+	fBlockRun(false),
 	fActiveWorkers(0)
 {
 	for (int32 i = 0; i < kQVFilterMaxThreads; i++) {
@@ -143,7 +145,12 @@ QVGenericFilter::PerformFilter(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
 	InitialiseProcess(src, dst, mask, frame, merge);
 
 	const int32 count = clamp_cpu_count(CPUCount());
-	if (count == 1)
+	fBlockRun = cut.IsValid() && _BlockPathFits(src, dst, mask, cut);
+	fNextBlockRow = 0;
+	if (count == 1 && fBlockRun)
+		_FilterBlockRows(qv_filter_slot{this, src, dst, mask, cut, frame, merge,
+			&fThreads[0]});
+	else if (count == 1)
 		PerformFilterThread(src, dst, mask, cut, cut, merge);
 	else {
 		const int32 height = (cut.bottom - cut.top + 1) / count;
@@ -155,9 +162,13 @@ QVGenericFilter::PerformFilter(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
 			qv_filter_slot& slot = fSlots[k];
 			slot = qv_filter_slot{this, src, dst, mask, cut, frame, merge,
 				&fThreads[k]};
-			slot.band.top = cut.top + k * height;
-			slot.band.bottom = k == count - 1 ? cut.bottom
-				: cut.top + (k + 1) * height - 1;
+			// The block path's workers share the whole rectangle and take
+			// its block rows in turn; the row path gives each its band.
+			if (!fBlockRun) {
+				slot.band.top = cut.top + k * height;
+				slot.band.bottom = k == count - 1 ? cut.bottom
+					: cut.top + (k + 1) * height - 1;
+			}
 			thread_id thread = spawn_thread(EntryThreadFunction,
 				"QVGenericFilter thread", B_NORMAL_PRIORITY, &slot);
 			fThreads[k] = thread;
@@ -192,6 +203,112 @@ QVGenericFilter::PerformFilterThread(QVBitmap*, QVBitmap*, QVBitmap*,
 	QVRect<int32>, QVRect<int32>, bool)
 {
 	return true;
+}
+
+
+bool
+QVGenericFilter::OffersBlockPath()
+{
+	return false;
+}
+
+
+bool
+QVGenericFilter::PerformFilterBlock(const qv_filter_block&)
+{
+	return true;
+}
+
+
+bool
+QVGenericFilter::_BlockPathFits(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
+	const QVRect<int32>& cut)
+{
+	if (!OffersBlockPath() || src == nullptr || dst == nullptr)
+		return false;
+	const auto fits = [](QVBitmap* bitmap) {
+		return bitmap->BytesPerPixel() == 4
+			&& bitmap->BytesPerBlockRow() == kQVBlockSize * 4;
+	};
+	if (!fits(src) || !fits(dst) || dst->Offset() != src->Offset())
+		return false;
+	if (mask != nullptr && (!fits(mask) || mask->Offset() != src->Offset()))
+		return false;
+	// The rows would grow the destination's frame as they are written; the
+	// blocks are written straight, so its frame must hold them already. A
+	// row read outside a mask's frame is cleared, whatever its blocks keep.
+	const auto holds = [&cut](QVBitmap* bitmap) {
+		const QVRect<int32> held = bitmap->Frame();
+		return held.left <= cut.left && held.top <= cut.top
+			&& held.right >= cut.right && held.bottom >= cut.bottom;
+	};
+	return holds(dst) && (mask == nullptr || holds(mask));
+}
+
+
+bool
+QVGenericFilter::_FilterBlockRows(const qv_filter_slot& slot)
+{
+	// Cleared pixels for the source and mask blocks a bitmap does not store.
+	static const uint32 kCleared[kQVBlockSize * kQVBlockSize] = {};
+	const QVRect<int32>& cut = slot.band;
+	const QVPoint<int32> offset = slot.src->Offset();
+	const int32 left = cut.left - offset.x;
+	const int32 right = cut.right - offset.x;
+	const int32 top = cut.top - offset.y;
+	const int32 bottom = cut.bottom - offset.y;
+	const int32 firstRow = top >> kQVBlockShift;
+	const int32 rows = (bottom >> kQVBlockShift) - firstRow + 1;
+	const int32 firstColumn = left >> kQVBlockShift;
+	const int32 lastColumn = right >> kQVBlockShift;
+	for (;;) {
+		const int32 row = fNextBlockRow++;
+		if (row >= rows)
+			return true;
+		if (MustStop())
+			return false;
+		const int32 by = firstRow + row;
+		const int32 y0 = std::max(top, by * kQVBlockSize);
+		const int32 y1 = std::min(bottom, by * kQVBlockSize + kQVBlockSize - 1);
+		for (int32 bx = firstColumn; bx <= lastColumn; bx++) {
+			const int32 x0 = std::max(left, bx * kQVBlockSize);
+			const int32 x1 = std::min(right, bx * kQVBlockSize + kQVBlockSize - 1);
+			const size_t start = static_cast<size_t>(y0 - by * kQVBlockSize)
+				* kQVBlockSize + (x0 - bx * kQVBlockSize);
+			const uint32* source = static_cast<const uint32*>(
+				slot.src->Get(bx, by, false));
+			uint32* destination = static_cast<uint32*>(
+				slot.dst->Get(bx, by, true));
+			if (destination == nullptr)
+				return false;
+			const uint32* mask = nullptr;
+			if (slot.mask != nullptr) {
+				mask = static_cast<const uint32*>(slot.mask->Get(bx, by, false));
+				mask = (mask != nullptr ? mask : kCleared) + start;
+			}
+			const qv_filter_block block{
+				(source != nullptr ? source : kCleared) + start,
+				destination + start, mask, x0 + offset.x, y0 + offset.y,
+				x1 - x0 + 1, y1 - y0 + 1, kQVBlockSize, slot.merge};
+			if (!PerformFilterBlock(block)) {
+				fNextBlockRow = rows;
+				return false;
+			}
+		}
+		_AddProgress(y1 - y0 + 1);
+	}
+}
+
+
+void
+QVGenericFilter::_AddProgress(int32 rows)
+{
+	if (fParent == nullptr || rows <= 0)
+		return;
+	const int32 value = fProgressValue += rows;
+	BMessage message(QV_FILTER_PROGRESS);
+	message.AddFloat("value", 100.0f * value / fProgressMax);
+	fParent->PostMessage(&message);
 }
 
 
@@ -471,8 +588,9 @@ QVGenericFilter::EntryThreadFunction(void* data)
 	const QVRect<int32> band = slot->band;
 	const QVRect<int32> frame = slot->frame;
 	QVGenericFilter* filter = slot->filter;
-	bool result = filter->PerformFilterThread(slot->src, slot->dst, slot->mask,
-		band, frame, slot->merge);
+	bool result = filter->fBlockRun ? filter->_FilterBlockRows(*slot)
+		: filter->PerformFilterThread(slot->src, slot->dst, slot->mask, band,
+			frame, slot->merge);
 	filter->_WorkerEnded();
 	return result ? 1 : 0;
 }

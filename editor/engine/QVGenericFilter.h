@@ -38,6 +38,23 @@ struct qv_filter_slot {
 	std::atomic<thread_id>* thread;
 };
 
+// One piece of a block for a filter's block path: `width` × `height`
+// pixels whose top-left lies at (`left`, `top`) of the document, rows
+// `stride` pixels apart in each buffer. The source of a block the bitmap
+// does not store reads as cleared pixels; `mask` is null without a mask.
+// The destination may be the source itself.
+struct qv_filter_block {
+	const uint32* source;
+	uint32* destination;
+	const uint32* mask;
+	int32 left;
+	int32 top;
+	int32 width;
+	int32 height;
+	int32 stride;
+	bool merge;
+};
+
 // Messages to the parent looper.
 enum : uint32 {
 	QV_FILTER_STARTING = 'strt',	// "Name": the filter's Name()
@@ -68,6 +85,15 @@ public:
 	// when CPUCount() is 1) and tests MustStop() between rows.
 	virtual bool PerformFilterThread(QVBitmap* src, QVBitmap* dst,
 		QVBitmap* mask, QVRect<int32> band, QVRect<int32> frame, bool merge);
+	// Whether the filter offers PerformFilterBlock(). A run over RGBA
+	// bitmaps laid at the same place then hands the workers the bitmaps'
+	// blocks themselves, a block row at a time, in place of
+	// PerformFilterThread() and its row copies; every other run takes the
+	// rows. For filters whose pixels do not depend on their neighbours.
+	virtual bool OffersBlockPath();
+	// Filters one piece of a block (see qv_filter_block); runs in a worker
+	// thread. False stops the run's other blocks.
+	virtual bool PerformFilterBlock(const qv_filter_block& block);
 	virtual bool InitialiseProcess(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
 		QVRect<int32> rect, bool merge);
 	virtual bool FinishProcess(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
@@ -123,6 +149,13 @@ private:
 	QVGenericFilter& operator=(const QVGenericFilter&) = delete;
 
 	void _WorkerEnded();
+	// Whether this run may take the block path.
+	bool _BlockPathFits(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
+		const QVRect<int32>& cut);
+	// The block path of one worker: block rows of the run's rectangle,
+	// taken from fNextBlockRow until none is left or the filter stops.
+	bool _FilterBlockRows(const qv_filter_slot& slot);
+	void _AddProgress(int32 rows);
 
 	BLooper* fParent;
 	char* fUserName;
@@ -135,6 +168,9 @@ private:
 	std::atomic<int32> fProgressValue;
 	int32 fProgressMax;
 	std::atomic<bigtime_t> fComputationTime;
+	// The next block row a worker of a block path run takes.
+	std::atomic<int32> fNextBlockRow;
+	bool fBlockRun;
 
 	// Workers of the current run still going, for StopFilter to wait on.
 	std::mutex fWorkersLock;

@@ -132,6 +132,46 @@ LevelsFilter::PerformFilterThread(QVBitmap* source, QVBitmap* destination,
 }
 
 
+bool
+LevelsFilter::OffersBlockPath()
+{
+	return true;
+}
+
+
+bool
+LevelsFilter::InitialiseProcess(QVBitmap*, QVBitmap*, QVBitmap*, QVRect<int32>,
+	bool)
+{
+	fRunTables = Tables();
+	return true;
+}
+
+
+bool
+LevelsFilter::PerformFilterBlock(const qv_filter_block& block)
+{
+	const LevelsTables& tables = fRunTables;
+	for (int32 y = 0; y < block.height; y++) {
+		const size_t start = size_t(y) * block.stride;
+		const uint32* source = block.source + start;
+		uint32* destination = block.destination + start;
+		if (block.mask == nullptr) {
+			for (int32 x = 0; x < block.width; x++)
+				destination[x] = map_pixel(source[x], tables);
+			continue;
+		}
+		// Where the mask shuts a pixel out, the destination keeps its own.
+		const uint32* mask = block.mask + start;
+		for (int32 x = 0; x < block.width; x++) {
+			if ((mask[x] >> 24) != 0)
+				destination[x] = map_pixel(source[x], tables);
+		}
+	}
+	return true;
+}
+
+
 void
 LevelsFilter::ArchiveFilterParameters(QVMessage* archive)
 {

@@ -34,6 +34,12 @@ public:
 	bool PerformFilterThread(QVBitmap* source, QVBitmap* destination,
 		QVBitmap* mask, QVRect<int32> band, QVRect<int32> frame,
 		bool flag) override;
+	// Each pixel is mapped alone: the blocks are mapped where they lie,
+	// with the tables taken when the run starts.
+	bool OffersBlockPath() override;
+	bool InitialiseProcess(QVBitmap* source, QVBitmap* destination,
+		QVBitmap* mask, QVRect<int32> rect, bool flag) override;
+	bool PerformFilterBlock(const qv_filter_block& block) override;
 	void ArchiveFilterParameters(QVMessage* archive) override;
 	void RestoreFilterParameters(QVMessage* archive) override;
 	QVGenericFilter* Duplicate() override;
@@ -75,6 +81,8 @@ private:
 	MyControl* fPanel;
 	std::mutex fTablesLock;
 	LevelsTables fTables;
+	// The tables of the run under way, for its blocks.
+	LevelsTables fRunTables{};
 };
 
 #endif

@@ -296,6 +296,209 @@ TEST_F(QVGenericFilterTest, RefusedRunsPostNothing)
 		Rect(0, 0, 9, 5), false));
 }
 
+// Mixes each pixel with its own position's rows of the block path and the
+// row path alike; the block path may be refused, and its pieces counted.
+class PointFilter : public QVVandoralFilter {
+public:
+	PointFilter(int32 processors, bool blocks)
+		: fProcessors(processors), fBlocks(blocks) {}
+
+	const char* Name() override { return "Point"; }
+	int32 CPUCount() override { return fProcessors; }
+	bool OffersBlockPath() override { return fBlocks; }
+
+	static uint32 Map(uint32 pixel, int32 x, int32 y, const uint32* mask)
+	{
+		return mask != nullptr && (*mask >> 24) == 0 ? 0
+			: (pixel ^ 0x00ffffffu) + static_cast<uint32>(x * 7 + y * 131);
+	}
+
+	bool InitialiseProcess(QVBitmap*, QVBitmap*, QVBitmap*, Rect rect,
+		bool) override
+	{
+		SetMaxProgressValue(rect.bottom - rect.top + 1);
+		return true;
+	}
+
+	bool PerformFilterThread(QVBitmap* src, QVBitmap* dst, QVBitmap* mask,
+		Rect band, Rect, bool) override
+	{
+		if (band.left > band.right)
+			return true;
+		std::vector<uint32> in(band.right - band.left + 1);
+		std::vector<uint32> out(in.size()), shut(in.size());
+		for (int32 y = band.top; y <= band.bottom; y++) {
+			src->GetLineAt(y, band.left, band.right, true, in.data());
+			if (mask != nullptr)
+				mask->GetLineAt(y, band.left, band.right, true, shut.data());
+			for (size_t i = 0; i < in.size(); i++) {
+				out[i] = Map(in[i], band.left + int32(i), y,
+					mask != nullptr ? &shut[i] : nullptr);
+			}
+			dst->SetLineAt(out.data(), y, band.left, band.right);
+			IncProgressValue();
+		}
+		fRows += band.bottom - band.top + 1;
+		return true;
+	}
+
+	bool PerformFilterBlock(const qv_filter_block& block) override
+	{
+		EXPECT_LE(block.width, kQVBlockSize);
+		EXPECT_LE(block.height, kQVBlockSize);
+		for (int32 y = 0; y < block.height; y++) {
+			for (int32 x = 0; x < block.width; x++) {
+				const size_t at = static_cast<size_t>(y) * block.stride + x;
+				block.destination[at] = Map(block.source[at], block.left + x,
+					block.top + y, block.mask != nullptr ? block.mask + at
+						: nullptr);
+			}
+		}
+		fPieces++;
+		return true;
+	}
+
+	const int32 fProcessors;
+	const bool fBlocks;
+	std::atomic<int32> fRows{0};
+	std::atomic<int32> fPieces{0};
+};
+
+// A picture at (-37, 21) in the document whose middle blocks were never
+// written (they read as cleared), and a mask over it that lets every
+// other column through.
+void
+FillPicture(QVBitmap* picture, QVBitmap* mask)
+{
+	picture->MoveTo(QVPoint<int32>(-37, 21));
+	mask->MoveTo(QVPoint<int32>(-37, 21));
+	std::vector<uint32> row(300), open(300);
+	for (int32 y = 21; y < 21 + 200; y++) {
+		for (int32 i = 0; i < 300; i++) {
+			row[i] = 0xff000000u | static_cast<uint32>((i * 2654435761u + y) >> 8);
+			open[i] = i % 2 == 0 ? 0xff000000u : 0;
+		}
+		if (y < 90 || y > 170)
+			picture->SetLineAt(row.data(), y, -37, 262);
+		mask->SetLineAt(open.data(), y, -37, 262);
+	}
+	picture->AddFrame(Rect(-37, 21, 262, 220));
+}
+
+std::vector<uint32>
+Pixels(QVBitmap* bitmap, const Rect& rect)
+{
+	std::vector<uint32> pixels;
+	std::vector<uint32> row(rect.right - rect.left + 1);
+	for (int32 y = rect.top; y <= rect.bottom; y++) {
+		bitmap->GetLineAt(y, rect.left, rect.right, true, row.data());
+		pixels.insert(pixels.end(), row.begin(), row.end());
+	}
+	return pixels;
+}
+
+TEST_F(QVGenericFilterTest, BlockPathWritesWhatTheRowsWrite)
+{
+	QVBitmap picture, mask;
+	FillPicture(&picture, &mask);
+	struct Case {
+		int32 processors;
+		Rect rect;
+		bool masked;
+		bool inPlace;
+	} cases[] = {
+		{1, Rect(-37, 21, 262, 220), false, false},
+		{3, Rect(-20, 30, 200, 211), true, false},
+		{8, Rect(5, 100, 70, 103), false, false},	// fewer block rows than workers
+		{4, Rect(-100, 0, 400, 500), true, false},	// cut to the picture
+		{2, Rect(0, 40, 150, 160), false, true},
+	};
+	const Rect whole(-40, 18, 265, 223);
+	for (const Case& c : cases) {
+		QVBitmap rowsSource(picture), blocksSource(picture);
+		QVBitmap rowsDest, blocksDest;
+		PointFilter rows(c.processors, false), blocks(c.processors, true);
+		QVBitmap* rowsTarget = c.inPlace ? &rowsSource : &rowsDest;
+		QVBitmap* blocksTarget = c.inPlace ? &blocksSource : &blocksDest;
+		// The destinations hold pixels the mask keeps.
+		if (!c.inPlace) {
+			for (QVBitmap* dest : {rowsTarget, blocksTarget}) {
+				dest->MoveTo(QVPoint<int32>(-37, 21));
+				dest->SetPixelAt(120, 10, 50, 0xff123456u, QV_BITMAP_COPY);
+			}
+		}
+		QVBitmap* usedMask = c.masked ? &mask : nullptr;
+		ASSERT_TRUE(rows.PerformFilter(&rowsSource, rowsTarget, usedMask, c.rect,
+			false));
+		ASSERT_TRUE(blocks.PerformFilter(&blocksSource, blocksTarget, usedMask,
+			c.rect, false));
+		EXPECT_EQ(0, rows.fPieces.load());
+		EXPECT_EQ(0, blocks.fRows.load()) << c.processors;
+		EXPECT_GT(blocks.fPieces.load(), 0);
+		EXPECT_TRUE(SameRect(rowsTarget->Frame(), blocksTarget->Frame()));
+		EXPECT_TRUE(Pixels(rowsTarget, whole) == Pixels(blocksTarget, whole))
+			<< c.processors << " workers over " << c.rect.left << "," << c.rect.top;
+	}
+}
+
+TEST_F(QVGenericFilterTest, BlockPathStandsAsideWhereTheBitmapsDoNotLineUp)
+{
+	QVBitmap picture, mask;
+	FillPicture(&picture, &mask);
+	const Rect rect(-37, 21, 262, 220);
+	// A destination elsewhere in the document, a mask elsewhere, and a
+	// destination whose frame is locked short of the rectangle.
+	QVBitmap moved;
+	moved.MoveTo(QVPoint<int32>(0, 0));
+	QVBitmap shiftedMask(mask);
+	shiftedMask.MoveTo(QVPoint<int32>(-36, 21));
+	QVBitmap locked;
+	locked.MoveTo(QVPoint<int32>(-37, 21));
+	locked.AddFrame(Rect(0, 30, 10, 40));
+	locked.LockFrame();
+	struct Case {
+		const char* name;
+		QVBitmap* dest;
+		QVBitmap* mask;
+	} cases[] = {
+		{"moved destination", &moved, nullptr},
+		{"moved mask", nullptr, &shiftedMask},
+		{"locked frame", &locked, nullptr},
+	};
+	for (const Case& c : cases) {
+		QVBitmap dest;
+		dest.MoveTo(QVPoint<int32>(-37, 21));
+		PointFilter filter(2, true);
+		ASSERT_TRUE(filter.PerformFilter(&picture, c.dest != nullptr ? c.dest
+			: &dest, c.mask, rect, false));
+		EXPECT_EQ(0, filter.fPieces.load()) << c.name;
+		EXPECT_EQ(200, filter.fRows.load()) << c.name;
+	}
+}
+
+TEST_F(QVGenericFilterTest, BlockPathCountsEveryRowOnce)
+{
+	QVBitmap picture, mask;
+	FillPicture(&picture, &mask);
+	PointFilter filter(4, true);
+	filter.SetParent(fLooper);
+	QVBitmap dest;
+	ASSERT_TRUE(filter.PerformFilter(&picture, &dest, nullptr,
+		Rect(0, 30, 99, 219), false));
+	float last = 0;
+	int32 progress = 0;
+	for (const BMessage& message : Messages()) {
+		float value;
+		if (message.what == QV_FILTER_PROGRESS
+			&& message.FindFloat("value", &value) == B_OK) {
+			last = std::max(last, value);
+			progress++;
+		}
+	}
+	EXPECT_GT(progress, 0);
+	EXPECT_FLOAT_EQ(100.0f, last) << "the rows of every block row counted";
+}
+
 // Runs a second time from inside its own run.
 class ReentrantFilter : public QVVandoralFilter {
 public:

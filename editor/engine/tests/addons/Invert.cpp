@@ -1,5 +1,6 @@
-// The "Invert" filter add-on: inverts red, green and blue row by row,
-// keeping alpha, by an amount from 0 (nothing) to 255 (full inversion).
+// The "Invert" filter add-on: inverts red, green and blue, block by block
+// where the bitmaps allow it and row by row otherwise, keeping alpha, by an
+// amount from 0 (nothing) to 255 (full inversion).
 #include <cstdint>
 #include <vector>
 
@@ -29,28 +30,26 @@ public:
 		if (band.left > band.right)
 			return true;
 		std::vector<uint32> row(static_cast<size_t>(band.right - band.left) + 1);
-		const uint32 amount = static_cast<uint32>(fAmount);
 		for (int32 y = band.top; y <= band.bottom; y++) {
 			if (MustStop())
 				return false;
 			src->GetLineAt(y, band.left, band.right, false, row.data());
-			if (amount == 255) {
-				for (uint32& pixel : row)
-					pixel ^= 0x00ffffff;
-			} else {
-				for (uint32& pixel : row) {
-					uint32 out = pixel & 0xff000000;
-					for (int shift = 0; shift < 24; shift += 8) {
-						uint32 c = (pixel >> shift) & 0xff;
-						uint32 inverted = 255 - c;
-						uint32 mixed = (c * (255 - amount) + inverted * amount) / 255;
-						out |= mixed << shift;
-					}
-					pixel = out;
-				}
-			}
+			InvertRun(row.data(), row.data(), static_cast<int32>(row.size()));
 			dst->SetLineAt(row.data(), y, band.left, band.right);
 			IncProgressValue();
+		}
+		return true;
+	}
+
+	// Each pixel stands alone: the blocks are inverted where they lie.
+	bool OffersBlockPath() override { return true; }
+
+	bool PerformFilterBlock(const qv_filter_block& block) override
+	{
+		for (int32 y = 0; y < block.height; y++) {
+			const size_t start = static_cast<size_t>(y) * block.stride;
+			InvertRun(block.source + start, block.destination + start,
+				block.width);
 		}
 		return true;
 	}
@@ -77,6 +76,27 @@ public:
 	}
 
 private:
+	void InvertRun(const uint32* in, uint32* out, int32 count) const
+	{
+		const uint32 amount = static_cast<uint32>(fAmount);
+		if (amount == 255) {
+			for (int32 i = 0; i < count; i++)
+				out[i] = in[i] ^ 0x00ffffff;
+			return;
+		}
+		for (int32 i = 0; i < count; i++) {
+			const uint32 pixel = in[i];
+			uint32 result = pixel & 0xff000000;
+			for (int shift = 0; shift < 24; shift += 8) {
+				uint32 c = (pixel >> shift) & 0xff;
+				uint32 inverted = 255 - c;
+				uint32 mixed = (c * (255 - amount) + inverted * amount) / 255;
+				result |= mixed << shift;
+			}
+			out[i] = result;
+		}
+	}
+
 	int32 fAmount;
 };
 
