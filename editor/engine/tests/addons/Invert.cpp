@@ -46,6 +46,12 @@ public:
 
 	bool PerformFilterBlock(const qv_filter_block& block) override
 	{
+		// A piece as wide as its block is one run of pixels.
+		if (block.width == block.stride) {
+			InvertRun(block.source, block.destination,
+				block.width * block.height);
+			return true;
+		}
 		for (int32 y = 0; y < block.height; y++) {
 			const size_t start = static_cast<size_t>(y) * block.stride;
 			InvertRun(block.source + start, block.destination + start,
