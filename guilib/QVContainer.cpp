@@ -16,6 +16,7 @@
 #include "Region.h"
 #include "Screen.h"
 #include "Window.h"
+#include "private/QVCyclePopUp.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ filter_result QVKDMessageFilter::Filter(BMessage* message, BHandler**)
   uint32 modifiers = 0;
   uint32 key = 0;
   if (!KeyToOffer(message, &bytes, &modifiers, &key)) return B_DISPATCH_MESSAGE;
+  // Escape first closes a pop-up list open over the window.
+  if (bytes[0] == B_ESCAPE && bytes[1] == 0
+      && tessaline_detail::CloseOpenCyclePopUp(fContainer->Window()))
+    return B_SKIP_MESSAGE;
   QVControl* content = fContainer->Content();
   if (content != nullptr && content->CheckShortCut(bytes, modifiers, key)) return B_SKIP_MESSAGE;
   if (fContainer->QVFocus() == nullptr && IsTab(bytes)) {
@@ -526,6 +531,8 @@ void QVContainer::StopHold()
 
 void QVContainer::MouseDown(BPoint where)
 {
+  // A press closes an open pop-up list of the program.
+  tessaline_detail::CyclePressScope press;
   BWindow* window = Window();
   if (window != nullptr) window->Activate(true);
   if (fContent == nullptr) {

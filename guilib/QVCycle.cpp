@@ -1,9 +1,13 @@
 // The cycle gadget: labels, stepping, selection, publishing, drawing, and
-// its pop-up list of labels.
+// its pop-up list of labels, which a click opens and leaves open until a
+// choice or a press elsewhere, and which a press held and dragged to a label
+// and released there chooses from.
 #include "QVCycle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "AppDefs.h"
 #include "Message.h"
@@ -25,8 +29,84 @@ constexpr int32 kTextIndent = 13;
 constexpr bigtime_t kPollPeriod = 10000;
 constexpr bigtime_t kPollLockTimeout = 10000;
 
+// How far the pointer may move between the press on the label and its
+// release for the two to count as a click, which leaves the list open.
+constexpr int32 kClickSlop = 3;
+
 const qv_cycle_entry kEmptyEntry = {{0}, 0, 0, 0, false};
+
+// The program's open pop-up list, if any (one at a time: a press anywhere
+// closes it before another can open).
+std::mutex sOpenLock;
+std::weak_ptr<CyclePopUpLink> sOpen;
+
+// The gadget whose list the press being dispatched in this thread closed.
+thread_local QVCycle* tClosedByPress = nullptr;
+
+void ReleasePopUpPress(QVCycle* cycle, const std::shared_ptr<CyclePopUpLink>& link,
+                       QVPoint<int32> point);
 }  // namespace
+
+void tessaline_detail::EndCyclePopUp(const std::shared_ptr<CyclePopUpLink>& link, int32 index)
+{
+  if (!link) return;
+  BMessenger gadget;
+  BMessenger window;
+  {
+    std::lock_guard<std::mutex> guard(link->lock);
+    if (link->ended) return;
+    link->ended = true;
+    link->open = false;
+    if (link->cycle != nullptr) gadget = link->gadget;
+    window = link->window;
+  }
+  if (index >= 0 && gadget.IsValid()) {
+    BMessage choice(QVCycle::kPopUpChoice);
+    choice.AddInt32("index", index);
+    gadget.SendMessage(&choice);
+  }
+  window.SendMessage(B_QUIT_REQUESTED);
+}
+
+bool tessaline_detail::CloseOpenCyclePopUp(const BLooper* owner)
+{
+  std::shared_ptr<CyclePopUpLink> link;
+  {
+    std::lock_guard<std::mutex> guard(sOpenLock);
+    link = sOpen.lock();
+  }
+  if (!link) return false;
+  {
+    std::lock_guard<std::mutex> guard(link->lock);
+    if (!link->open || link->ended || (owner != nullptr && link->owner != owner)) return false;
+  }
+  tessaline_detail::EndCyclePopUp(link, -1);
+  return true;
+}
+
+tessaline_detail::CyclePressScope::CyclePressScope()
+{
+  tClosedByPress = nullptr;
+  std::shared_ptr<CyclePopUpLink> link;
+  {
+    std::lock_guard<std::mutex> guard(sOpenLock);
+    link = sOpen.lock();
+  }
+  if (!link) return;
+  QVCycle* cycle = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(link->lock);
+    if (!link->open || link->ended) return;
+    cycle = link->cycle;
+  }
+  tessaline_detail::EndCyclePopUp(link, -1);
+  tClosedByPress = cycle;
+}
+
+tessaline_detail::CyclePressScope::~CyclePressScope()
+{
+  tClosedByPress = nullptr;
+}
 
 QVCycle::QVCycle(const char* name, uint32 flags)
     : QVControl(name, flags), fLabels(nullptr, 16, 0, false)
@@ -317,8 +397,18 @@ bool QVCycle::MouseDown(QVPoint<int32> point, uint32, int32)
                                 frame.bottom);
   if (labelPart.Contains(point)) {
     if (fLabels.CountItems() == 0) return true;
+    // A press on the label of the list it just closed: that list is gone.
+    if (tClosedByPress == this) {
+      tClosedByPress = nullptr;
+      fPopUpPress = false;
+      return true;
+    }
     fPopUpPress = true;
     OpenPopUp();
+    if (fPopUp) {
+      std::lock_guard<std::mutex> guard(fPopUp->lock);
+      fPopUp->pressScreen = ConvertToScreen(point);
+    }
     return true;
   }
   fArmed = true;
@@ -346,9 +436,13 @@ bool QVCycle::MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* dr
   return true;
 }
 
-void QVCycle::MouseUp(QVPoint<int32>)
+void QVCycle::MouseUp(QVPoint<int32> point)
 {
-  if (fPopUpPress) return;
+  if (fPopUpPress) {
+    fPopUpPress = false;
+    ReleasePopUpPress(this, fPopUp, point);
+    return;
+  }
   if (fArmed && fLabels.CountItems() > 0) {
     Step();
     fArmed = false;
@@ -374,6 +468,34 @@ bool QVCycle::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 }
 
 // The pop-up list.
+
+namespace {
+
+// The release of the press on the cycle's label that opened its list, at
+// `point` in the cycle's coordinates: a click leaves the list open for a
+// choice by a click of its own; after a drag the label under the pointer
+// is chosen, or nothing when it is disabled or the pointer left the list.
+void ReleasePopUpPress(QVCycle* cycle, const std::shared_ptr<CyclePopUpLink>& link,
+                       QVPoint<int32> point)
+{
+  if (!link) return;
+  const QVPoint<int32> screen = cycle->ConvertToScreen(point);
+  int32 index = -1;
+  {
+    std::lock_guard<std::mutex> guard(link->lock);
+    if (std::abs(screen.x - link->pressScreen.x) <= kClickSlop
+        && std::abs(screen.y - link->pressScreen.y) <= kClickSlop)
+      return;
+    const QVRect<int32>& frame = link->screen;
+    if (link->itemHeight > 0 && screen.x > frame.left && screen.x < frame.right
+        && screen.y > frame.top && screen.y < frame.bottom)
+      index = (screen.y - frame.top - 1) / link->itemHeight;
+  }
+  if (index >= cycle->CountLabels() || cycle->LabelDisabled(index)) index = -1;
+  tessaline_detail::EndCyclePopUp(link, index);
+}
+
+}  // namespace
 
 bool QVCycle::PopUpOpen() const
 {
@@ -411,6 +533,13 @@ void QVCycle::OpenPopUp()
   fPopUp = std::make_shared<CyclePopUpLink>();
   fPopUp->cycle = this;
   fPopUp->gadget = BMessenger(this, Looper());
+  fPopUp->owner = Looper();
+  fPopUp->screen = rect;
+  fPopUp->itemHeight = h;
+  {
+    std::lock_guard<std::mutex> guard(sOpenLock);
+    sOpen = fPopUp;
+  }
   auto* window = new QVCycle_CycleWindow(rect, this);
   const BRect bounds = window->Bounds();
   auto* view = new QVCycle_CycleWindow::QVCycle_CycleView(
@@ -425,20 +554,19 @@ void QVCycle::OpenPopUp()
 void QVCycle::ClosePopUp()
 {
   if (!fPopUp) return;
-  BMessenger window;
   {
     std::lock_guard<std::mutex> guard(fPopUp->lock);
     fPopUp->cycle = nullptr;
-    window = fPopUp->window;
   }
-  if (window.IsValid()) window.SendMessage(B_QUIT_REQUESTED);
+  tessaline_detail::EndCyclePopUp(fPopUp, -1);
   fPopUp.reset();
 }
 
 // The pop-up window.
 
 QVCycle_CycleWindow::QVCycle_CycleWindow(QVRect<int32> frame, QVCycle* cycle)
-    : QVWindow(frame, "QVCycle_CycleWindow", B_BORDERED_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, 0, 0),
+    : QVWindow(frame, "QVCycle_CycleWindow", B_BORDERED_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL,
+               B_AVOID_FOCUS, 0),
       fCycle(cycle)
 {
 }
@@ -575,12 +703,12 @@ int32 QVCycle_CycleWindow::QVCycle_CycleView::CallMouseCatcher(QVCycle_CycleView
 
 void QVCycle_CycleWindow::QVCycle_CycleView::MouseCatcher()
 {
-  // The pointer is polled: the press that opened the list belongs to the
-  // gadget's window, which also gets the release. The highlight follows the
-  // polled pointer as well, since on a real display the pressed window keeps
-  // the pointer's events to itself until the release.
+  // The pointer is polled while the press that opened the list is held: that
+  // press belongs to the gadget's window, which keeps the pointer's events
+  // to itself until the release, so the highlight follows the polled
+  // pointer. The gadget's release decides what the press chose.
   // Until the pointer leaves the point of the press, the highlight stays on
-  // the current label, so a quick click chooses that label again.
+  // the current label.
   BPoint last = fPressPoint;
   while (fRunning) {
     snooze(kPollPeriod);
@@ -591,27 +719,32 @@ void QVCycle_CycleWindow::QVCycle_CycleView::MouseCatcher()
     BPoint where;
     uint32 buttons = 0;
     GetMouse(&where, &buttons, false);
-    // The release point counts too: a release comes where the pointer is.
-    if (where != last) {
+    if (where != last && buttons != 0) {
       last = where;
       Track(QVPoint<int32>(int32(where.x), int32(where.y)));
     }
     window->Unlock();
-    if (buttons == 0) break;
+    if (buttons == 0) return;
   }
-  if (!fRunning) return;
-  const int32 chosen = fHighlighted;
-  BMessenger gadget;
-  BMessenger self;
+}
+
+void QVCycle_CycleWindow::QVCycle_CycleView::MouseDown(BPoint where)
+{
+  fPressed = true;
+  Track(QVPoint<int32>(int32(where.x), int32(where.y)));
+}
+
+void QVCycle_CycleWindow::QVCycle_CycleView::MouseUp(BPoint where)
+{
+  // A release whose press was not on the list (the press that opened it)
+  // is the gadget's.
+  if (!fPressed) return;
+  fPressed = false;
+  const int32 index = IndexForPoint(QVPoint<int32>(int32(where.x), int32(where.y)));
+  if (index < 0) return;
   {
     std::lock_guard<std::mutex> guard(fLink->lock);
-    gadget = fLink->cycle != nullptr ? fLink->gadget : BMessenger();
-    self = fLink->window;
+    if (fLink->cycle == nullptr || fLink->cycle->LabelDisabled(index)) return;
   }
-  if (chosen >= 0 && gadget.IsValid()) {
-    BMessage choice(QVCycle::kPopUpChoice);
-    choice.AddInt32("index", chosen);
-    gadget.SendMessage(&choice);
-  }
-  self.SendMessage(B_QUIT_REQUESTED);
+  tessaline_detail::EndCyclePopUp(fLink, index);
 }

@@ -3,6 +3,7 @@
 
 #include "Message.h"
 #include "View.h"
+#include "private/QVCyclePopUp.h"
 
 QVWindow::QVWindow(QVRect<int32> frame, const char* title, qv_window_look look,
                    qv_window_feel feel, uint32 flags, uint32 workspaces)
@@ -36,5 +37,7 @@ bool QVWindow::QuitRequested()
 
 void QVWindow::WindowActivated(bool active)
 {
+  // A pop-up list does not outlive the keys of the window it belongs to.
+  if (!active) tessaline_detail::CloseOpenCyclePopUp(this);
   BWindow::WindowActivated(active);
 }

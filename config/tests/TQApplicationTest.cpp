@@ -34,6 +34,7 @@
 #include "QVCheckBox.h"
 #include "QVColorField.h"
 #include "QVContainer.h"
+#include "QVCycle.h"
 #include "QVListView.h"
 #include "QVPreferences.h"
 #include "QVPopFile.h"
@@ -414,6 +415,38 @@ TEST_F(KeysJourneyTest, EnterAndTabReachPastThePageList)
 	ASSERT_TRUE(user.Press(B_ENTER));
 	ASSERT_TRUE(user.WaitFor([this] { return ConfigApp()->quitRequests.load() == 1; },
 		"OK's request to quit"));
+}
+
+// The Look pop-up opens on a click and stays open until a choice: a click
+// on one of its labels chooses it and closes it.
+TEST_F(KeysJourneyTest, TheLookPopUpOpensOnAClick)
+{
+	Journey& user = *fJourney;
+	ASSERT_NE(nullptr, user.Window("Tessaline Config"));
+	TQListView* pages = ConfigApp()->PageList();
+	BView* view = user.Read(Window(), [&] { return static_cast<BView*>(pages->Container()); });
+	ASSERT_NE(nullptr, view);
+	const QVRect<int32> options = user.Read(Window(), [&] { return pages->ItemRect(3); });
+	const QVPoint<int32> row = user.Read(Window(), [&] {
+		return pages->ConvertToListView(QVPoint<int32>(options.left + 20, (options.top + options.bottom) / 2));
+	});
+	ASSERT_TRUE(user.Click(view, BPoint(row.x, row.y)));
+	ASSERT_EQ("hhhs", user.Read(Window(), [] { return Hidden(); }));
+
+	const QVRect<int32> look = user.Read(Window(), [] { return _look->Frame(); });
+	const int32 before = user.Read(Window(), [] { return _look->CurrentSelection(); });
+	ASSERT_TRUE(user.Click(view, BPoint(look.right - 8, (look.top + look.bottom) / 2)));
+	BWindow* popUp = user.Window("QVCycle_CycleWindow");
+	ASSERT_NE(nullptr, popUp);
+	EXPECT_TRUE(user.Read(Window(), [] { return _look->PopUpOpen(); }));
+
+	// The label after the current one, in the middle of its row of the list.
+	const int32 next = (before + 1) % user.Read(Window(), [] { return _look->CountLabels(); });
+	const BRect frame = user.Read(popUp, [&] { return popUp->Frame(); });
+	const float rowHeight = (frame.Height() - 2) / user.Read(Window(), [] { return _look->CountLabels(); });
+	ASSERT_TRUE(user.ClickAt(BPoint(frame.left + 10, frame.top + 1 + rowHeight * (next + 0.5f))));
+	ASSERT_TRUE(user.WindowGone("QVCycle_CycleWindow"));
+	EXPECT_EQ(next, user.Read(Window(), [] { return _look->CurrentSelection(); }));
 }
 
 // A write that fails (here the disk takes no more bytes) leaves the old file

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Application.h"
@@ -337,14 +338,64 @@ TEST_F(QVCyclePopUpTest, ReleasingOverADisabledItemOrOutsideChoosesNothing)
   EXPECT_TRUE(fCatcher.Messages().empty());
 }
 
-TEST_F(QVCyclePopUpTest, AQuickClickChoosesTheCurrentLabelAgain)
+// A click on the label opens the list, which stays open: a click on one of
+// its labels chooses it; a second click on the gadget's label, a press
+// elsewhere (here the gadget's icon, which then steps as it always does),
+// Escape or the window losing the keys close it without a choice.
+TEST_F(QVCyclePopUpTest, AClickOpensTheListUntilAChoiceOrAPressElsewhere)
 {
   InWindow([&] { fCycle->SetCurrentSelection(1); });
   const QVPoint<int32> press = LabelPoint();
-  ASSERT_EQ(B_OK, fInput->Click(BPoint(press.x, press.y)));
+  const BPoint label(press.x, press.y);
+  auto clickOpen = [&]() -> BWindow* {
+    if (fInput->Click(label) != B_OK || !fInput->Sync()) return nullptr;
+    BWindow* popUp = PopUp();
+    if (popUp == nullptr || !PopUpOpen()) return nullptr;
+    return popUp;
+  };
+
+  BWindow* popUp = clickOpen();
+  ASSERT_NE(nullptr, popUp);
+  SyncLooper(fLooper);
+  EXPECT_TRUE(fCatcher.Messages().empty());
+  EventInjector list(popUp);
+  ASSERT_EQ(B_OK, list.MouseMoved(ItemPoint(3)));
+  ASSERT_EQ(B_OK, list.Click(ItemPoint(3)));
   ASSERT_TRUE(WaitForCondition([&] { return fCatcher.Messages().size() == 1; }));
-  EXPECT_EQ(1, Selection());
-  EXPECT_TRUE(WaitForCondition([&] { return !PopUpOpen(); }));
+  EXPECT_EQ(3, Selection());
+  EXPECT_TRUE(WaitForCondition([&] { return !AnyPopUp(); }));
+
+  const struct {
+    const char* what;
+    std::function<void()> close;
+  } closes[] = {
+      {"the label again", [&] { ASSERT_EQ(B_OK, fInput->Click(label)); }},
+      {"a press on the icon", [&] {
+         ASSERT_EQ(B_OK, fInput->Click(BPoint(fFrame.left + 4, fFrame.top + 6)));
+       }},
+      {"Escape", [&] { ASSERT_EQ(B_OK, fInput->PressKey(std::string(1, char(B_ESCAPE)))); }},
+      {"the keys gone", [&] {
+         BMessage deactivated(B_WINDOW_ACTIVATED);
+         deactivated.AddBool("active", false);
+         ASSERT_EQ(B_OK, fWindow->PostMessage(&deactivated));
+       }},
+  };
+  for (const auto& close : closes) {
+    SCOPED_TRACE(close.what);
+    ASSERT_NE(nullptr, clickOpen());
+    close.close();
+    ASSERT_TRUE(fInput->Sync());
+    EXPECT_TRUE(WaitForCondition([&] { return !AnyPopUp(); }));
+    EXPECT_FALSE(PopUpOpen());
+    if (fWindow->Lock()) {
+      fWindow->Activate(true);
+      fWindow->Unlock();
+    }
+  }
+  // The choice and the icon's step, from 3 round to 0.
+  SyncLooper(fLooper);
+  EXPECT_EQ(2u, fCatcher.Messages().size());
+  EXPECT_EQ(0, Selection());
 }
 
 TEST_F(QVCyclePopUpTest, AGadgetDestroyedWhileItsListIsOpenClosesTheList)
