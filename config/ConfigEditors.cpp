@@ -20,6 +20,7 @@
 #include "QVPicture.h"
 #include "QVPopFile.h"
 #include "QVPopFont.h"
+#include "QVSettingsText.h"
 #include "QVSeparator.h"
 #include "QVSpinBox.h"
 #include "QVStatusText.h"
@@ -207,7 +208,7 @@ QVControl* BackgroundsPage()
 	return page;
 }
 
-QVControl* FontsPage()
+QVControl* FontsPage(BHandler* target)
 {
 	QVControl* page = Page(1, 2);
 	page->AddChild(Spacer(), nullptr);
@@ -217,9 +218,14 @@ QVControl* FontsPage()
 		QVPopFont* font = new QVPopFont(nullptr, 0);
 		// Wide enough to read a font's description beside its button.
 		font->TextGadget()->SetUserMinSize(QVPoint<int32>(200, 0));
+		// A picked size is brought into the settings' sizes at once.
+		font->SetMessage(kFontMessage);
+		font->SetTarget(target, nullptr);
 		_fonts[row.index] = font;
 		page->AddChild(font, nullptr);
 	}
+	page->AddChild(Spacer(), nullptr);
+	page->AddChild(Button(52, "Default fonts", kDefaultFontsMessage, target), nullptr);
 	page->AddChild(Spacer(), nullptr);
 	page->AddChild(Spacer(), nullptr);
 	return page;
@@ -364,7 +370,7 @@ ConfigWindowParts BuildConfigWindow(BHandler* target, bool show)
 	settings->AddChild(area, nullptr);
 	ch_pen = PensPage();
 	ch_background = BackgroundsPage();
-	ch_font = FontsPage();
+	ch_font = FontsPage(target);
 	ch_dimen = OptionsPage(target);
 	area->AddChild(ch_pen, nullptr);
 	area->AddChild(ch_background, nullptr);
@@ -439,7 +445,7 @@ SettingsValues EditorValues()
 		values.fonts[i].present = true;
 		values.fonts[i].family = family;
 		values.fonts[i].style = style;
-		values.fonts[i].size = font->Size();
+		values.fonts[i].size = tessaline_detail::SettingsFontSize(font->Size());
 	}
 	return values;
 }

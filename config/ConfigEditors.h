@@ -33,7 +33,11 @@ enum : uint32 {
 	kOkMessage = 'OKAY',
 	kResetColorsMessage = 'RSCO',
 	kRevertMessage = 'REVE',
-	kLanguageMessage = 'LIST'
+	kLanguageMessage = 'LIST',
+	// A font field took a font from the picker.
+	kFontMessage = 'FONE',
+	// The Fonts page's "Default fonts".
+	kDefaultFontsMessage = 'DFON'
 };
 
 // The folder whose entries are the languages offered.

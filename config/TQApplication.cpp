@@ -15,7 +15,9 @@
 #include "QVControl.h"
 #include "QVListView.h"
 #include "QVLocale.h"
+#include "QVPopFont.h"
 #include "QVPreferences.h"
+#include "QVSettingsText.h"
 #include "QVStringItem.h"
 #include "Roster.h"
 #include "SettingsFile.h"
@@ -122,6 +124,42 @@ void TQApplication::MessageReceived(BMessage* message)
 			for (int32 pen = 0; pen < kEditedPens; pen++) {
 				if (_colors[pen] != nullptr)
 					_colors[pen]->SetColor(DefaultColor(pen, conform), false, false);
+			}
+			fWindow->Unlock();
+			SaveSettings();
+			BroadcastChange();
+			return;
+		}
+		case kFontMessage:
+		{
+			// A size the picker allows but the toolkit's fonts do not take
+			// is shown as the nearest one taken.
+			if (fWindow == nullptr || !fWindow->Lock())
+				return;
+			for (int32 i = 0; i < kFonts; i++) {
+				if (_fonts[i] == nullptr)
+					continue;
+				BFont font(*_fonts[i]->Value());
+				const float size = tessaline_detail::SettingsFontSize(font.Size());
+				if (size != font.Size()) {
+					font.SetSize(size);
+					_fonts[i]->SetValue(&font, true);
+				}
+			}
+			fWindow->Unlock();
+			return;
+		}
+		case kDefaultFontsMessage:
+		{
+			// The way back from fonts that make the programs unusable: the
+			// toolkit's own fonts, written and announced at once.
+			if (fWindow == nullptr || !fWindow->Lock())
+				return;
+			for (int32 i = 0; i < kFonts; i++) {
+				if (_fonts[i] == nullptr)
+					continue;
+				const BFont font = QVPreferences::DefaultFont(i);
+				_fonts[i]->SetValue(&font, true);
 			}
 			fWindow->Unlock();
 			SaveSettings();

@@ -102,6 +102,13 @@ float BoundedFontSize(float size)
 	return std::min(std::max(size, kMinFontSize), kMaxFontSize);
 }
 
+float SettingsFontSize(float size)
+{
+	if (!(size > 0.0f))
+		return size;
+	return std::min(std::max(size, kMinSettingsFontSize), kMaxSettingsFontSize);
+}
+
 bool ParseSettingsFont(const std::string& text, std::string* family, std::string* style,
 	float* size)
 {
@@ -122,7 +129,7 @@ bool ParseSettingsFont(const std::string& text, std::string* family, std::string
 		return false;
 	*family = pieces[0];
 	*style = pieces[1];
-	*size = BoundedFontSize(float(std::strtod(pieces[2].c_str(), nullptr)));
+	*size = SettingsFontSize(float(std::strtod(pieces[2].c_str(), nullptr)));
 	return true;
 }
 

@@ -364,6 +364,63 @@ TEST_F(TQApplicationTest, EnterPressesOk)
 	EXPECT_EQ(1, Broadcasts());
 }
 
+// Font sizes stay within what keeps every window usable: a huge size in the
+// file is read as 72 points, one picked in the picker is shown as 72 and
+// written so, and "Default fonts" brings back the toolkit's own fonts,
+// written and announced at once.
+class HugeFontTest : public TQApplicationTest {
+protected:
+	void Prepare() override
+	{
+		fRoot.WriteFile(kSettings, "QV_FONT_NORMAL = DejaVu Sans,Book,3600\n"
+			"QV_FONT_SMALL = DejaVu Sans,Book,1\n");
+	}
+};
+
+TEST_F(HugeFontTest, SizesAreKeptUsableAndTheDefaultFontsComeBack)
+{
+	auto size = [this](int32 font) {
+		EXPECT_TRUE(Window()->Lock());
+		const float value = _fonts[font]->Value()->Size();
+		Window()->Unlock();
+		return value;
+	};
+	EXPECT_EQ(72.0f, size(QV_FONT_NORMAL));
+	EXPECT_EQ(6.0f, size(QV_FONT_SMALL));
+
+	// The picker's "OK" with 3600 points in the title font's field.
+	ASSERT_TRUE(Window()->Lock());
+	BFont huge(*_fonts[QV_FONT_TITLE]->Value());
+	huge.SetSize(3600);
+	_fonts[QV_FONT_TITLE]->SetValue(&huge, false);
+	_fonts[QV_FONT_TITLE]->Invoke(nullptr);
+	Window()->Unlock();
+	ASSERT_TRUE(SyncLooper(ConfigApp()));
+	ASSERT_TRUE(SyncLooper(Window()));
+	EXPECT_EQ(72.0f, size(QV_FONT_TITLE));
+	Command(kApplyMessage);
+	const std::string written = Settings();
+	const size_t title = written.find("QV_FONT_TITLE = ");
+	ASSERT_NE(std::string::npos, title);
+	EXPECT_EQ(",72\n", written.substr(written.find('\n', title) - 3, 4)) << written;
+
+	Command(kDefaultFontsMessage);
+	for (int32 font = 0; font < kFonts; font++) {
+		ASSERT_TRUE(Window()->Lock());
+		const bool same = *_fonts[font]->Value() == QVPreferences::DefaultFont(font);
+		Window()->Unlock();
+		EXPECT_TRUE(same) << font;
+	}
+	const BFont normal = QVPreferences::DefaultFont(QV_FONT_NORMAL);
+	font_family family;
+	font_style style;
+	normal.GetFamilyAndStyle(&family, &style);
+	char line[sizeof family + sizeof style + 32];
+	snprintf(line, sizeof line, "QV_FONT_NORMAL = %s,%s,%g\n", family, style, double(normal.Size()));
+	EXPECT_NE(std::string::npos, Settings().find(line)) << Settings();
+	EXPECT_EQ(2, Broadcasts());
+}
+
 // The keys after a click in the page list, as a person uses them: the list
 // has no use for Enter, so Enter presses OK; Tab leaves the list for the
 // page's first gadget, and Shift+Tab comes back.

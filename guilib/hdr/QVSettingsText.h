@@ -62,10 +62,20 @@ const float kMinFontSize = 0.1f;
 const float kMaxFontSize = 3600.0f;
 float BoundedFontSize(float size);
 
+// The sizes of the toolkit's own fonts (the settings' normal, fixed, title,
+// small and large fonts), in points: every window of every program stays
+// readable and on the screen with any of them. A size read from the
+// settings is brought into them (a size that is no positive number is
+// left for the font to refuse).
+const float kMinSettingsFontSize = 6.0f;
+const float kMaxSettingsFontSize = 72.0f;
+float SettingsFontSize(float size);
+
 // A font value: `text` cut at commas and newlines (empty pieces skipped);
 // the first piece without its leading "=" and blanks is the family, the
-// second the style, the third the size (bounded as above). False when a
-// piece is missing or a name is longer than the platform's 63 bytes.
+// second the style, the third the size (bounded as the settings' fonts
+// are). False when a piece is missing or a name is longer than the
+// platform's 63 bytes.
 bool ParseSettingsFont(const std::string& text, std::string* family, std::string* style,
 	float* size);
 

@@ -73,9 +73,9 @@ TEST(QVSettingsTextTest, ColourParts)
 	}
 }
 
-// Font sizes are taken within the font picker's range, 0.1 to 3600 points:
-// a settings file asking for 10000 points used to bring every toolkit
-// program down at start.
+// The settings' font sizes are taken within 6 to 72 points: a settings file
+// asking for 10000 points used to bring every toolkit program down at
+// start, and one of 3600 filled the screen with nothing readable.
 TEST(QVSettingsTextTest, FontSizesAreBounded)
 {
 	struct Case {
@@ -83,10 +83,12 @@ TEST(QVSettingsTextTest, FontSizesAreBounded)
 		float size;
 	} const cases[] = {
 		{"=DejaVu Sans,Book,12", 12.0f},
-		{"=DejaVu Sans,Book,10000", 3600.0f},
-		{"=DejaVu Sans,Book,1e30", 3600.0f},
-		{"=DejaVu Sans,Book,3600", 3600.0f},
-		{"=DejaVu Sans,Book,0.01", 0.1f},
+		{"=DejaVu Sans,Book,72", 72.0f},
+		{"=DejaVu Sans,Book,10000", 72.0f},
+		{"=DejaVu Sans,Book,1e30", 72.0f},
+		{"=DejaVu Sans,Book,3600", 72.0f},
+		{"=DejaVu Sans,Book,6", 6.0f},
+		{"=DejaVu Sans,Book,0.01", 6.0f},
 		// Not a positive size: left for the font to refuse.
 		{"=DejaVu Sans,Book,0", 0.0f},
 		{"=DejaVu Sans,Book,-5", -5.0f},
