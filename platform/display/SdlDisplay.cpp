@@ -49,6 +49,7 @@ struct SdlWindowState {
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
   bool avoidFocus = false;       // a pop-up that must never take the keys
+  bool notClosable = false;      // the window manager's close box does nothing
   bool bare = false;             // no border or tab (bordered or borderless look)
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
   bool minimized = false;             // display thread only
@@ -215,6 +216,7 @@ public:
     fState->target = BMessenger(window);
     fState->frame = spec.frame;
     fState->avoidFocus = (spec.flags & B_AVOID_FOCUS) != 0;
+    fState->notClosable = (spec.flags & B_NOT_CLOSABLE) != 0;
     uint32 flags = SDL_WINDOW_HIDDEN;
     if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
     bool bare = spec.look == B_BORDERED_WINDOW_LOOK || spec.look == B_NO_BORDER_WINDOW_LOOK;
@@ -1029,7 +1031,12 @@ void SdlDisplay::HandleEvent(const void* data) {
       if (state == nullptr) return;
       BMessage* message = nullptr;
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: message = new BMessage(B_QUIT_REQUESTED); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          // The window manager's close box: a window made without one
+          // ignores it (the program closes such a window itself).
+          if (state->notClosable) break;
+          message = new BMessage(B_QUIT_REQUESTED);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Pop-ups that avoid the focus are never active; the focus they

@@ -33,8 +33,8 @@ namespace {
 // window handles.
 class KeyWindow : public BWindow {
 public:
-  KeyWindow()
-      : BWindow(BRect(10, 10, 109, 109), "keys", B_TITLED_WINDOW, 0) {}
+  explicit KeyWindow(uint32 flags = 0)
+      : BWindow(BRect(10, 10, 109, 109), "keys", B_TITLED_WINDOW, flags) {}
 
   void DispatchMessage(BMessage* message, BHandler* handler) override {
     switch (message->what) {
@@ -442,6 +442,44 @@ TEST_F(SdlDisplayKeysTest, ButtonsAndClicksComeFromTheEventsThemselves)
     EXPECT_EQ(Int(seen[i], "buttons"), expected[i].buttons);
     EXPECT_EQ(Int(seen[i], "clicks"), expected[i].clicks);
   }
+}
+
+// The window manager's close box asks a window to quit, but one made not
+// closable ignores it: only the program closes such a window.
+TEST_F(SdlDisplayKeysTest, TheCloseBoxClosesOnlyAClosableWindow)
+{
+  auto* fixed = new KeyWindow(B_NOT_CLOSABLE);
+  fixed->Show();
+  const uint32 fixedId = fDisplay->_WindowId(fixed->_DisplayWindow());
+  ASSERT_NE(fixedId, 0u);
+  BMessenger fixedAlive(fixed);
+  BMessenger alive(fWindow);
+  auto close = [](uint32 id) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = id;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  // The close box, then a press after it: once the press arrived, the
+  // close box's turn has passed.
+  close(fixedId);
+  SDL_Event press;
+  std::memset(&press, 0, sizeof(press));
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = fixedId;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = press.button.y = 20;
+  ASSERT_EQ(SDL_PushEvent(&press), 1);
+  EXPECT_TRUE(WaitForCondition([&] { return !fixedAlive.IsValid() || !fixed->Seen().empty(); }));
+  ASSERT_TRUE(fixedAlive.IsValid());
+
+  close(fId);
+  EXPECT_TRUE(WaitForCondition([&] { return !alive.IsValid(); }));
+  if (!alive.IsValid()) fWindow = nullptr;
+  if (fixed->Lock()) fixed->Quit();
 }
 
 // A view that keeps the transit of every pointer move it hears.
