@@ -1,6 +1,8 @@
 // The session's transfer status window.
 #include "StatusWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include "Autolock.h"
 #include "BoundedText.h"
 #include "CheckBox.h"
+#include "Font.h"
 #include "Indicator.h"
 #include "Message.h"
 #include "OS.h"
@@ -55,23 +58,30 @@ StatusWindow::StatusWindow(BWindow* ownerWindow)
 	tabView->AddChild(plainView, "Plain stat");
 	BRect r = plainView->Bounds();
 
-	operationView = new BStringView(BRect(5, 5, 230, 15), "statusop", "", B_FOLLOW_NONE,
-		B_WILL_DRAW);
+	// The two text lines are as tall as the font's lines and as wide as the
+	// window ("LOGIN to <host> ... (40s time out)" was cut in a box of 225
+	// by 10 pixels); the bars start below them.
+	font_height fontHeight;
+	be_plain_font->GetHeight(&fontHeight);
+	const float line = std::ceil(fontHeight.ascent + fontHeight.descent + fontHeight.leading);
+	operationView = new BStringView(BRect(5, 5, r.right - 5, 5 + line), "statusop", "",
+		B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
 	operationView->SetViewColor(210, 210, 210);
 	plainView->AddChild(operationView);
-	fetchedView = new BStringView(BRect(5, 20, 230, 30), "file", "", B_FOLLOW_NONE,
-		B_WILL_DRAW);
+	fetchedView = new BStringView(BRect(5, 6 + line, r.right - 5, 6 + 2 * line), "file", "",
+		B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
 	fetchedView->SetViewColor(210, 210, 210);
 	plainView->AddChild(fetchedView);
+	const float bars = std::max(35.0f, 8 + 2 * line);
 
-	fileIndicator = new Indicator(BRect(r.left + 5, r.top + 70, r.right - 5, r.top + 100),
+	fileIndicator = new Indicator(BRect(r.left + 5, bars + 35, r.right - 5, bars + 65),
 		"FileInProgress", 2, B_FOLLOW_LEFT_RIGHT, true);
 	fileIndicator->SetBlueBar();
 	fileIndicator->SetPercentInBar(1);
 	plainView->AddChild(fileIndicator);
 	fileIndicator->Hide();
 	fileIndicator->SetHeld(true);
-	totalIndicator = new Indicator(BRect(r.left + 5, r.top + 35, r.right - 5, r.top + 65),
+	totalIndicator = new Indicator(BRect(r.left + 5, bars, r.right - 5, bars + 30),
 		"Multiple files...", 2, B_FOLLOW_LEFT_RIGHT, true);
 	totalIndicator->SetPercentInBar(1);
 	plainView->AddChild(totalIndicator);

@@ -62,6 +62,8 @@ public:
 	Indicator* TotalIndicator() const { return totalIndicator; }
 	BCheckBox* LogCheckBox() const { return logCheckBox; }
 	BCheckBox* ControlCheckBox() const { return controlCheckBox; }
+	BStringView* OperationView() const { return operationView; }
+	BStringView* FetchedView() const { return fetchedView; }
 
 private:
 	// Sizes the two check boxes to their labels and puts them side by side

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "RecordingWindow.h"
 #include "ShownWindowTest.h"
 #include "StatusWindow.h"
+#include "StringView.h"
 
 namespace {
 
@@ -327,6 +329,27 @@ TEST_F(StatusWindowTest, WidthFollowsTheWindowAndTheHeightStays)
 		EXPECT_EQ(log.top, control.top) << width;
 		EXPECT_EQ(page.bottom - log.top, 28) << width;
 	}
+	fStatus->Unlock();
+}
+
+// The operation and count lines hold their whole texts at the default font:
+// as tall as the font's lines, as wide as the window, above the bars.
+TEST_F(StatusWindowTest, TheTextLinesHoldTheirTextsAtTheDefaultFont)
+{
+	const std::string login = "LOGIN to ftp.example.org ... (40s time out)";
+	fStatus->SetTypeOperation(login.c_str());
+	fStatus->LoadFD(120, 14);
+	fStatus->Lock();
+	font_height height;
+	fStatus->OperationView()->GetFontHeight(&height);
+	for (BStringView* view : {fStatus->OperationView(), fStatus->FetchedView()}) {
+		SCOPED_TRACE(view->Name());
+		EXPECT_GE(view->Bounds().Height(), std::ceil(height.ascent + height.descent));
+		EXPECT_GE(view->Bounds().Width(), view->StringWidth(view->Text()));
+		EXPECT_LE(view->Frame().bottom, fStatus->TotalIndicator()->Frame().top);
+	}
+	EXPECT_LT(fStatus->OperationView()->Frame().bottom, fStatus->FetchedView()->Frame().top);
+	EXPECT_EQ(login, fStatus->OperationView()->Text());
 	fStatus->Unlock();
 }
 
