@@ -13,6 +13,7 @@
 #include "MailServers.h"
 #include "ParlecAccountWindow.h"
 #include "ParlecAccounts.h"
+#include "FolderData.h"
 #include "ParlecDataCache.h"
 #include "ParlecIMAPFoldersList.h"
 #include "ParlecIMAPList.h"
@@ -111,6 +112,8 @@ protected:
       return server->account->nom.Text();
     if (auto* folder = dynamic_cast<ParlecStringItemIMAPFolder*>(row))
       return folder->folder->nom.Text();
+    if (auto* local = dynamic_cast<ParlecStringItemLocalFolderFile*>(row))
+      return local->folder != nullptr ? local->folder->nom.Text() : "";
     return "";
   }
 
@@ -118,6 +121,20 @@ protected:
   {
     auto* message = dynamic_cast<ParlecMultiListItem*>(row);
     return message != nullptr && message->cache != nullptr ? message->cache->sujet.Text() : "";
+  }
+
+  // Waits until the preview shows `text`.
+  ::testing::AssertionResult PreviewShows(ParlecMailsWindow* mails, const std::string& text)
+  {
+    Journey& user = *fJourney;
+    return user.WaitFor(
+        [&] {
+          return user.Read(mails, [&] {
+            const char* shown = mails->view->preview_text->Text();
+            return shown != nullptr && std::string(shown).find(text) != std::string::npos;
+          });
+        },
+        "\"" + text + "\" in the preview");
   }
 
   std::multiset<std::string> ShownSubjects(BWindow* window, QVListView* list)
@@ -187,14 +204,7 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
 
   // Read: the text comes from the server into the preview.
   ASSERT_TRUE(ClickRow(mails, messages, message("One")));
-  ASSERT_TRUE(user.WaitFor(
-      [&] {
-        return user.Read(mails, [&] {
-          const char* text = mails->view->preview_text->Text();
-          return text != nullptr && std::string(text).find("The text of One.") != std::string::npos;
-        });
-      },
-      "One's text in the preview"));
+  ASSERT_TRUE(PreviewShows(mails, "The text of One."));
 
   // Move: "Two" dragged onto Archive.
   ASSERT_TRUE(ClickRow(mails, messages, message("Two")));
@@ -224,4 +234,53 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
       EXPECT_TRUE(fs::is_empty(Real(local))) << local;
     }
   }
+}
+
+// A POP3 account made in the editor fetches through Connections ▸ Receive
+// Mail ▸ its name; the message comes into In and reads in the preview.
+TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
+{
+  if (!DovecotServer::Available())
+    GTEST_SKIP() << "dovecot is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  dovecot.AddUser("alice", kPassword);
+  dovecot.AddMessage("alice", Message("Hello"));
+  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
+
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  AddMailAccount(mails, "Home", false, dovecot.Port());
+  if (HasFatalFailure())
+    return;
+  ParlecMailAccountData* record = Account("Home");
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(0, record->type);
+  EXPECT_STREQ("127.0.0.1", record->POP3_server.Text());
+  EXPECT_EQ(dovecot.Port(), record->POP3_port);
+
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Connections", "Receive Mail", "Home"}));
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  auto row = [&](const std::string& name) {
+    return RowWhere(mails, folders, [&](QVListItem* item) { return RowName(item) == name; });
+  };
+  // The message is stored in In; In shown again lists it.
+  const std::string in = Real("/boot/home/mail/in");
+  auto stored = [&] {
+    // Files in flight start with a dot.
+    for (const auto& file : fs::directory_iterator(in)) {
+      if (file.path().filename().string()[0] != '.')
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(user.WaitFor(stored, "the fetched message stored in In"));
+  ASSERT_TRUE(ClickRow(mails, folders, row("out")));
+  ASSERT_TRUE(ClickRow(mails, folders, row("in")));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return ShownSubjects(mails, messages) == std::multiset<std::string>{"Hello"}; },
+      "the fetched message in In"));
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_TRUE(PreviewShows(mails, "The text of Hello."));
 }

@@ -20,6 +20,8 @@
 #include "ParlecAccountWindow.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecFiltersLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
@@ -51,6 +53,8 @@ protected:
     fMakeAccountWindow = make_account_window;
     fAccountsRelay = transport_services().accounts_relay;
     install_account_window();
+    // The filters engine takes the fetched mail in, as in the program.
+    make_filters_looper = parlec_filters_start;
     fJourney = std::make_unique<Journey>();
     PlatformTest::SetUp();
   }
@@ -59,6 +63,8 @@ protected:
   {
     Quit();
     PlatformTest::TearDown();
+    make_filters_looper = nullptr;
+    parlec_filters_stop();
     make_account_window = fMakeAccountWindow;
     transport_services().accounts_relay = fAccountsRelay;
     PathMapping::SetRootForTesting(nullptr);
