@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Alert.h"
@@ -152,7 +153,8 @@ protected:
 }  // namespace
 
 // An alert comes up centred on the window it belongs to, asked from that
-// window's thread (the editor's Ask), wherever the window is on the screen.
+// window's thread (the editor's Ask) or from a thread of the program's own
+// while the window is active, wherever the window is on the screen.
 static void ExpectAlertsCentredOn(Journey& user, Editor* editor) {
   auto centre = [](BRect frame) {
     return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
@@ -172,6 +174,12 @@ static void ExpectAlertsCentredOn(Journey& user, Editor* editor) {
   };
   ASSERT_TRUE(user.Click(user.View(editor, "ask"), BPoint(10, 10)));
   expectCentred("Question");
+  // The window manager gives the focus back to the editor in its own time.
+  ASSERT_TRUE(user.WaitFor([&] { return user.Read(editor, [&] { return editor->IsActive(); }); },
+                           "the editor active again"));
+  std::thread worker([] { (new BAlert("Worker", "Go on?", "Cancel", "Go"))->Go(); });
+  expectCentred("Worker");
+  worker.join();
 }
 
 TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {
