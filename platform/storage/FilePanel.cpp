@@ -62,6 +62,16 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// A folder as the user knows it on the disk: its real path, with the home
+// folder written "~".
+std::string ShownPath(const std::string& path) {
+  const std::string real = PathMapping::ToReal(path);
+  const std::string home = PathMapping::HomeFolder();
+  if (real == home) return "~";
+  if (real.compare(0, home.size() + 1, home + "/") == 0) return "~" + real.substr(home.size());
+  return real;
+}
+
 // The virtual path with every link on the way replaced by its target, read
 // the way the storage kit reads links: an absolute target is a real path,
 // reached by its virtual path (one that none reaches is taken as a virtual
@@ -398,9 +408,13 @@ public:
       std::vector<std::string> names;
       while (struct dirent* item = readdir(dir)) names.emplace_back(item->d_name);
       closedir(dir);
-      // Folders the name space places here ("home" in "/boot").
-      for (const std::string& mapped : PathMapping::MappedNames(fDirectory))
+      // Folders the name space places here ("home" in "/boot"), when they
+      // really lie in this folder on the disk: the settings folder, which
+      // the name space puts in the home folder, is elsewhere.
+      for (const std::string& mapped : PathMapping::MappedNames(fDirectory)) {
+        if (Parent(PathMapping::ToReal(Join(fDirectory, mapped))) != real) continue;
         if (std::find(names.begin(), names.end(), mapped) == names.end()) names.push_back(mapped);
+      }
       for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
         if (name[0] == '.' && !fShowHidden) continue;
@@ -473,12 +487,12 @@ public:
     for (std::string path = fDirectory;; path = Parent(path)) {
       auto* message = new BMessage(kGoTo);
       message->AddString("path", path.c_str());
-      auto* item = new BMenuItem(path.c_str(), message);
+      auto* item = new BMenuItem(ShownPath(path).c_str(), message);
       item->SetTarget(this);
       fPathMenu->AddItem(item);
       if (path == "/") break;
     }
-    fPathField->MenuItem()->SetLabel(fDirectory.c_str());
+    fPathField->MenuItem()->SetLabel(ShownPath(fDirectory).c_str());
     fPathField->Invalidate();
   }
 

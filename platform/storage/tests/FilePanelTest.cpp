@@ -199,14 +199,18 @@ TEST_F(FilePanelTest, ButtonsPathMenuRowsAndKeysNavigate) {
   Settle();
   EXPECT_EQ(fPanel->_Directory(), "/boot/home");
 
-  // The path menu lists the folders up to the top.
+  // The path menu lists the folders up to the top, each by its real path,
+  // the home folder as "~"; so does the field.
+  window->Lock();
+  EXPECT_STREQ(static_cast<BMenuField*>(window->FindView("DirMenuField"))->MenuItem()->Label(), "~");
+  window->Unlock();
   {
     PopUpScript script;
     script.Choose("/");
     fInput->Click(Middle("DirMenuField"));
     Settle();
     ASSERT_EQ(script.Shown().size(), 1u);
-    EXPECT_EQ(script.Shown()[0], "/boot/home|/boot|/");
+    EXPECT_EQ(script.Shown()[0], "~|" + fRealRoot + "/boot|/");
   }
   EXPECT_EQ(fPanel->_Directory(), "/");
   window->Lock();
