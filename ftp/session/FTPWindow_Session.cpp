@@ -21,6 +21,7 @@
 #include "LogWindow.h"
 #include "Message.h"
 #include "PathMapping.h"
+#include "ShownPath.h"
 #include "StatusBar.h"
 #include "StatusWindow.h"
 #include "StringCompare.h"
@@ -224,7 +225,9 @@ void FTPWindow::UpdateClient(char* dir)
 	BEntry entry;
 	char name[B_FILE_NAME_LENGTH];
 	while (folder.GetNextEntry(&entry, false) == B_OK) {
-		if (entry.GetName(name) != B_OK)
+		// A folder the name space places here from elsewhere on the disk
+		// (the settings folder in the home folder) is not shown.
+		if (entry.GetName(name) != B_OK || !ReallyInFolder(path, name))
 			continue;
 		std::string full = path + name;
 		auto row = [&](int32 type, EntryList& into) {
@@ -269,7 +272,7 @@ void FTPWindow::UpdateClient(char* dir)
 	localDirList->AddList(&dirRows);
 	localFileList->AddList(&fileRows);
 	delete[] localPathText;
-	localPathText = Duplicate((" Local: " + path).c_str());
+	localPathText = Duplicate((" Local: " + ShownPath(path)).c_str());
 	ShowPathText(localPathView, localPathText);
 }
 

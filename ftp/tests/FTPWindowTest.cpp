@@ -543,7 +543,8 @@ TEST_F(FTPWindowLocalTest, ChangesFoldersWithoutTheWorkingDirectory)
 	EXPECT_EQ(Rows(fSession->LocalFileList()),
 		(std::vector<std::string>{"a.txt", "B.txt", "link"}));
 	fSession->Lock();
-	EXPECT_STREQ(fSession->LocalPathView()->Text(), " Local: /boot/home/work/");
+	// The path as it is on the disk, the home folder as "~".
+	EXPECT_STREQ(fSession->LocalPathView()->Text(), " Local: ~/work/");
 	auto* first = static_cast<EntryStringItem*>(fSession->LocalFileList()->ItemAt(0));
 	EXPECT_STREQ(first->Path(), "/boot/home/work/a.txt");
 	fSession->Unlock();

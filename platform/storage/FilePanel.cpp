@@ -30,6 +30,7 @@
 #include "NodeInfo.h"
 #include "Path.h"
 #include "PathMapping.h"
+#include "ShownPath.h"
 #include "PopUpMenu.h"
 #include "ScrollBar.h"
 #include "StorageDefs.h"
@@ -60,16 +61,6 @@ std::string Parent(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// A folder as the user knows it on the disk: its real path, with the home
-// folder written "~".
-std::string ShownPath(const std::string& path) {
-  const std::string real = PathMapping::ToReal(path);
-  const std::string home = PathMapping::HomeFolder();
-  if (real == home) return "~";
-  if (real.compare(0, home.size() + 1, home + "/") == 0) return "~" + real.substr(home.size());
-  return real;
 }
 
 // The virtual path with every link on the way replaced by its target, read
@@ -412,7 +403,7 @@ public:
       // really lie in this folder on the disk: the settings folder, which
       // the name space puts in the home folder, is elsewhere.
       for (const std::string& mapped : PathMapping::MappedNames(fDirectory)) {
-        if (Parent(PathMapping::ToReal(Join(fDirectory, mapped))) != real) continue;
+        if (!ReallyInFolder(fDirectory, mapped)) continue;
         if (std::find(names.begin(), names.end(), mapped) == names.end()) names.push_back(mapped);
       }
       for (const std::string& name : names) {

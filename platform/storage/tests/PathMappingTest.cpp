@@ -22,6 +22,7 @@
 #include "Node.h"
 #include "Path.h"
 #include "PathMapping.h"
+#include "ShownPath.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
 
@@ -223,6 +224,30 @@ TEST_F(PathMappingTest, EachKindOfPathMapsBothWays) {
 // files, and the earlier ones are kept beside the tree's "boot/home". The
 // home folder lies on the same file system, and then where it can on another
 // one (/dev/shm), where the files are copied.
+// Paths shown to the user are where the files are on the disk, the home
+// folder as "~"; the settings folder, which the name space places in the
+// home folder, is not in it on the disk.
+TEST_F(PathMappingTest, ShownPathsAreRealWithTheHomeAsATilde) {
+  UserFolders user(fRealRoot, fRealRoot + "/home");
+  const std::string config = fRealRoot + "/cfg/vandoral";
+  const struct {
+    const char* path;
+    std::string shown;
+  } cases[] = {
+      {"/boot/home", "~"},
+      {"/boot/home/", "~/"},
+      {"/boot/home/work/", "~/work/"},
+      {"/boot/home/config/settings", config + "/settings"},
+      {"/usr/share", "/usr/share"},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
+  ASSERT_EQ(create_directory("/boot/home/Pictures", 0755), B_OK);
+  EXPECT_TRUE(ReallyInFolder("/boot/home", "Pictures"));
+  EXPECT_TRUE(ReallyInFolder("/boot/home/", "Pictures"));
+  EXPECT_FALSE(ReallyInFolder("/boot/home", "config"));
+}
+
 TEST_F(PathMappingTest, AnEarlierTreeIsMovedOnceWithItsAttributes) {
   std::vector<std::string> homes{fRealRoot + "/home"};
   struct stat here, there;
