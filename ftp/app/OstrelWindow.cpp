@@ -3,6 +3,7 @@
 // preview, and Quick-Launch files.
 #include "OstrelWindow.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,15 @@ const char* const OstrelWindow::kSettingsPath =
 namespace {
 
 const rgb_color kPageColor = {230, 230, 230, 255};
+
+// The height of a one-line field or menu field at the plain font: its text
+// with room for the frame around it.
+float FieldHeight()
+{
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	return std::ceil(height.ascent + height.descent + height.leading) + 10;
+}
 
 BTextControl* AddField(BView* parent, BRect frame, const char* name, const char* label,
 	const char* text, BMessage* message = nullptr)
@@ -231,9 +241,14 @@ void OstrelWindow::BuildConnectionPage(BView* page)
 	AddButton(box, BRect(5, 0, w - 5, 25), "Add", "Add a mirror...", kMirrorAsk);
 	AddButton(box, BRect(5, 25, w - 5, 50), "Del", "Delete selected", kMirrorDelete);
 	mirrorMenu = new BPopUpMenu("Mirror list", true, false);
-	BMenuField* mirrorField = new BMenuField(BRect(7, 50, w - 15, 65), "menumirror", "", mirrorMenu);
+	BMenuField* mirrorField = new BMenuField(BRect(7, 52, w - 15, 52 + FieldHeight()),
+		"menumirror", "", mirrorMenu);
 	mirrorField->SetDivider(0);
 	box->AddChild(mirrorField);
+	// The box grows to hold the field at any font.
+	const float below = mirrorField->Frame().bottom + 4 - box->Bounds().bottom;
+	if (below > 0)
+		mirrors->ResizeBy(0, below);
 
 	BBorder* dirs = new BBorder(page, BRect(10, 100, 300, 160), "dirs", B_FOLLOW_NONE,
 		" Initial directory offset ");
@@ -324,15 +339,20 @@ void OstrelWindow::BuildDisplayPage(BView* page)
 	BBorder* fonts = new BBorder(page, BRect(10, 10, width - 5, 150), "fonts", B_FOLLOW_NONE,
 		" Font selection (for control window) ");
 	BView* box = fonts->ContentView();
-	fontSizeField = AddField(box, BRect(5, 5, 110, 20), "FontSize", "Font size:", "11",
-		new BMessage(kFont));
+	// The fields are as tall as the font needs and their labels as wide.
+	const float fieldBottom = 5 + FieldHeight();
+	const float sizeLabel = std::ceil(be_plain_font->StringWidth("Font size:")) + 6;
+	fontSizeField = AddField(box, BRect(5, 5, 5 + sizeLabel + 45, fieldBottom), "FontSize",
+		"Font size:", "11", new BMessage(kFont));
+	fontSizeField->SetDivider(sizeLabel);
 	fontMenu = new BPopUpMenu("No font selected", true, true);
 	FillFontMenu();
-	BMenuField* fontField = new BMenuField(BRect(125, 5, 400, 20), "menufont", "Font name:",
-		fontMenu);
-	fontField->SetDivider(75);
+	const float left = fontSizeField->Frame().right + 15;
+	BMenuField* fontField = new BMenuField(BRect(left, 5, box->Bounds().right - 5, fieldBottom),
+		"menufont", "Font name:", fontMenu);
+	fontField->SetDivider(std::ceil(be_plain_font->StringWidth("Font name:")) + 6);
 	box->AddChild(fontField);
-	BRect listFrame(5, 30, box->Bounds().Width() - 19, box->Bounds().bottom - 5);
+	BRect listFrame(5, fieldBottom + 8, box->Bounds().Width() - 19, box->Bounds().bottom - 5);
 	previewList = new BListView(listFrame, "listefich1", B_MULTIPLE_SELECTION_LIST);
 	box->AddChild(new BScrollView("scroll font", previewList, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0,
 		false, true));

@@ -5,14 +5,18 @@
 // connect checks and Quick-Launch files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AlertScript.h"
 #include "BBorder.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "ConfigManager.h"
 #include "Entry.h"
+#include "Font.h"
 #include "ListItem.h"
 #include "ListView.h"
+#include "MenuField.h"
 #include "MenuItem.h"
 #include "MyTextView.h"
 #include "OstrelWindow.h"
@@ -173,6 +177,32 @@ TEST_F(FormWindowTest, FirstStartShowsDefaultsAndQuitWritesTheDefaultFont)
 	EXPECT_STREQ("Swis721 BT", config.GetGlobalRecord()->fontFamily);
 	EXPECT_STREQ("Roman", config.GetGlobalRecord()->fontStyle);
 	EXPECT_EQ(11, config.GetGlobalRecord()->fontSize);
+}
+
+// The mirror list and the Display page's fields hold their texts at the
+// default font: as tall as the font's lines, inside their boxes, their labels
+// as wide as the words ("Mirror list", "Font size" and "No font selected"
+// were cut in fields 15 pixels high).
+TEST_F(FormWindowTest, FieldsAreSizedFromTheFont)
+{
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	const float text = std::ceil(height.ascent + height.descent);
+	for (const char* name : {"menumirror", "menufont", "FontSize"}) {
+		SCOPED_TRACE(name);
+		BView* view = fWindow->FindView(name);
+		ASSERT_NE(nullptr, view);
+		EXPECT_GE(view->Frame().Height(), text + 6);
+		EXPECT_LE(view->Frame().bottom, view->Parent()->Bounds().bottom);
+	}
+	auto* size = static_cast<BTextControl*>(fWindow->FindView("FontSize"));
+	EXPECT_GE(size->Divider(), be_plain_font->StringWidth("Font size:"));
+	auto* font = static_cast<BMenuField*>(fWindow->FindView("menufont"));
+	EXPECT_GE(font->Divider(), be_plain_font->StringWidth("Font name:"));
+	EXPECT_GE(font->Bounds().Width() - font->Divider(), be_plain_font->StringWidth("No font selected"));
+	fWindow->Unlock();
 }
 
 TEST_F(FormWindowTest, LoadingFillsTheFormsTheGlobalOptionsAndAPickedForm)
