@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
@@ -148,41 +150,110 @@ void Filter::PrintToStream() const
 
 // FilterAction
 
-#define FILT_INT8(name) Int8(archive, "FILT:" #name, &name)
-#define FILT_TEXT(name) Text(archive, "FILT:" #name, &name)
 #define PUT_INT8(name) archive->AddInt8("FILT:" #name, name)
 #define PUT_TEXT(name) archive->AddString("FILT:" #name, name.Text())
 
+namespace {
+
+// The action's plain fields by their names in the archive: a number or a
+// text each.
+struct ActionField {
+  int8 FilterAction::*number;
+  String FilterAction::*text;
+};
+
+const std::unordered_map<std::string, ActionField>& ActionFields()
+{
+  static const std::unordered_map<std::string, ActionField> fields = [] {
+    const struct {
+      const char* name;
+      int8 FilterAction::*number;
+      String FilterAction::*text;
+    } table[] = {
+      {"FILT:archiver", &FilterAction::archiver, nullptr},
+      {"FILT:archiver_d", nullptr, &FilterAction::archiver_d},
+      {"FILT:archiver_l", &FilterAction::archiver_l, nullptr},
+      {"FILT:copier", &FilterAction::copier, nullptr},
+      {"FILT:copier_d", nullptr, &FilterAction::copier_d},
+      {"FILT:status", &FilterAction::status, nullptr},
+      {"FILT:status_v", &FilterAction::status_v, nullptr},
+      {"FILT:priority", &FilterAction::priority, nullptr},
+      {"FILT:priority_v", &FilterAction::priority_v, nullptr},
+      {"FILT:label", &FilterAction::label, nullptr},
+      {"FILT:label_v", &FilterAction::label_v, nullptr},
+      {"FILT:signature", &FilterAction::signature, nullptr},
+      {"FILT:signature_v", nullptr, &FilterAction::signature_v},
+      {"FILT:account", &FilterAction::account, nullptr},
+      {"FILT:account_v", nullptr, &FilterAction::account_v},
+      {"FILT:subject", &FilterAction::subject, nullptr},
+      {"FILT:subject_v", nullptr, &FilterAction::subject_v},
+      {"FILT:autoreply", &FilterAction::autoreply, nullptr},
+      {"FILT:autoreply_mode", &FilterAction::autoreply_mode, nullptr},
+      {"FILT:autoreply_use_stationery", &FilterAction::autoreply_use_stationery, nullptr},
+      {"FILT:autoreply_stationery", nullptr, &FilterAction::autoreply_stationery},
+      {"FILT:autoreply_include", &FilterAction::autoreply_include, nullptr},
+      {"FILT:autoreply_quote", &FilterAction::autoreply_quote, nullptr},
+      {"FILT:autoreply_delete_reply", &FilterAction::autoreply_delete_reply, nullptr},
+      {"FILT:autoforward", &FilterAction::autoforward, nullptr},
+      {"FILT:autoforward_to", nullptr, &FilterAction::autoforward_to},
+      {"FILT:autoforward_cc", nullptr, &FilterAction::autoforward_cc},
+      {"FILT:autoforward_bcc", nullptr, &FilterAction::autoforward_bcc},
+      {"FILT:autoforward_use_stationery", &FilterAction::autoforward_use_stationery, nullptr},
+      {"FILT:autoforward_stationery", nullptr, &FilterAction::autoforward_stationery},
+      {"FILT:autoforward_include_enclosures", &FilterAction::autoforward_include_enclosures, nullptr},
+      {"FILT:autoforward_quote", &FilterAction::autoforward_quote, nullptr},
+      {"FILT:autoforward_delete_reply", &FilterAction::autoforward_delete_reply, nullptr},
+      {"FILT:autoredirect", &FilterAction::autoredirect, nullptr},
+      {"FILT:autoredirect_to", nullptr, &FilterAction::autoredirect_to},
+      {"FILT:autoredirect_cc", nullptr, &FilterAction::autoredirect_cc},
+      {"FILT:autoredirect_bcc", nullptr, &FilterAction::autoredirect_bcc},
+      {"FILT:autoredirect_use_stationery", &FilterAction::autoredirect_use_stationery, nullptr},
+      {"FILT:autoredirect_stationery", nullptr, &FilterAction::autoredirect_stationery},
+      {"FILT:autoredirect_delete_reply", &FilterAction::autoredirect_delete_reply, nullptr},
+      {"FILT:open", &FilterAction::open, nullptr},
+      {"FILT:print", &FilterAction::print, nullptr},
+      {"FILT:executer", &FilterAction::executer, nullptr},
+      {"FILT:executer_v", nullptr, &FilterAction::executer_v},
+      {"FILT:save_enclosures", &FilterAction::save_enclosures, nullptr},
+      {"FILT:save_enclosures_v", nullptr, &FilterAction::save_enclosures_v},
+      {"FILT:delete_server", &FilterAction::delete_server, nullptr},
+      {"FILT:delete_server_value", &FilterAction::delete_server_value, nullptr},
+      {"FILT:add_sender_addressbook", &FilterAction::add_sender_addressbook, nullptr},
+      {"FILT:add_sender_addressbook_v", nullptr, &FilterAction::add_sender_addressbook_v},
+      {"FILT:remove_sender_addressbook", &FilterAction::remove_sender_addressbook, nullptr},
+      {"FILT:disallow_opened_deskbar", &FilterAction::disallow_opened_deskbar, nullptr},
+    };
+    std::unordered_map<std::string, ActionField> map;
+    for (const auto& field : table)
+      map.emplace(field.name, ActionField{field.number, field.text});
+    return map;
+  }();
+  return fields;
+}
+
+}  // namespace
+
+// A rule's archive holds only the fields of the actions it takes, a few of
+// the sixty an action has: the fields present are read in their order, each
+// found by its name, rather than each of the sixty names looked for in turn.
 void FilterAction::charge(BMessage* archive)
 {
-  FILT_INT8(archiver); FILT_TEXT(archiver_d); FILT_INT8(archiver_l);
-  FILT_INT8(copier); FILT_TEXT(copier_d);
-  FILT_INT8(status); FILT_INT8(status_v);
-  FILT_INT8(priority); FILT_INT8(priority_v);
-  FILT_INT8(label); FILT_INT8(label_v);
-  FILT_INT8(signature); FILT_TEXT(signature_v);
-  FILT_INT8(account); FILT_TEXT(account_v);
-  FILT_INT8(subject); FILT_TEXT(subject_v);
+  const auto& fields = ActionFields();
+  char* name = nullptr;
+  type_code type = 0;
+  for (int32 i = 0; archive->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
+    auto found = fields.find(name);
+    if (found == fields.end())
+      continue;
+    if (found->second.number != nullptr)
+      Int8(archive, name, &(this->*found->second.number));
+    else
+      Text(archive, name, &(this->*found->second.text));
+  }
   AlertText(archive, "FILT:al_pict", &al_pict, "FILT:al_pict_v", &al_pict_v);
   AlertText(archive, "FILT:al_snd", &al_snd, "FILT:al_snd_v", &al_snd_v);
   AlertText(archive, "FILT:al_txt", &al_txt, "FILT:al_txt_v", &al_txt_v);
   AlertText(archive, "FILT:al_txt_log", &al_txt_log, "FILT:al_txt_log_v", &al_txt_log_v);
-  FILT_INT8(autoreply); FILT_INT8(autoreply_mode); FILT_INT8(autoreply_use_stationery);
-  FILT_TEXT(autoreply_stationery); FILT_INT8(autoreply_include); FILT_INT8(autoreply_quote);
-  FILT_INT8(autoreply_delete_reply);
-  FILT_INT8(autoforward); FILT_TEXT(autoforward_to); FILT_TEXT(autoforward_cc);
-  FILT_TEXT(autoforward_bcc); FILT_INT8(autoforward_use_stationery);
-  FILT_TEXT(autoforward_stationery); FILT_INT8(autoforward_include_enclosures);
-  FILT_INT8(autoforward_quote); FILT_INT8(autoforward_delete_reply);
-  FILT_INT8(autoredirect); FILT_TEXT(autoredirect_to); FILT_TEXT(autoredirect_cc);
-  FILT_TEXT(autoredirect_bcc); FILT_INT8(autoredirect_use_stationery);
-  FILT_TEXT(autoredirect_stationery); FILT_INT8(autoredirect_delete_reply);
-  FILT_INT8(open); FILT_INT8(print);
-  FILT_INT8(executer); FILT_TEXT(executer_v);
-  FILT_INT8(save_enclosures); FILT_TEXT(save_enclosures_v);
-  FILT_INT8(delete_server); FILT_INT8(delete_server_value);
-  FILT_INT8(add_sender_addressbook); FILT_TEXT(add_sender_addressbook_v);
-  FILT_INT8(remove_sender_addressbook); FILT_INT8(disallow_opened_deskbar);
 }
 
 void FilterAction::sauve(BMessage* archive) const
