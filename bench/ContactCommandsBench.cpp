@@ -9,7 +9,10 @@
 // - opening the contact editor on a contact until it shows, aim under
 //   50 ms (BM_OpenContactEditor);
 // - opening the group editor on a group of 1,000 members until it shows
-//   them, aim under 200 ms (BM_OpenGroupEditor).
+//   them, aim under 200 ms (BM_OpenGroupEditor);
+// - refilling the contact list for each key typed in the search field and
+//   then erased ("c", "c1", ... "c10009", then back to ""), aim under 16 ms
+//   a key (BM_SearchRefill, whose time is one key's).
 //
 // The "load1" counter is the machine's one-minute load average at the end
 // of each benchmark: the machine is shared, so figures are read against it.
@@ -19,6 +22,7 @@
 #include <ftw.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -245,6 +249,45 @@ void BM_OpenGroupEditor(benchmark::State& state)
   Load(state);
 }
 BENCHMARK(BM_OpenGroupEditor)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_SearchRefill(benchmark::State& state)
+{
+  Book& book = Book::Get();
+  AdressBookWindow* window = book.window;
+  const std::string typed = "c10009";
+  std::vector<std::string> texts;
+  for (size_t n = 1; n <= typed.size(); n++)
+    texts.push_back(typed.substr(0, n));
+  for (size_t n = typed.size(); n-- > 0;)
+    texts.push_back(typed.substr(0, n));
+  ParlecAdressesList* list = window->vue_contacts;
+  int32 shown = 0;
+  double slowest = 0, total = 0;
+  int64_t refills = 0;
+  for (auto _ : state) {
+    window->Lock();
+    for (const std::string& text : texts) {
+      const auto start = std::chrono::steady_clock::now();
+      // What the field's 'admj' does with the new text.
+      list->texte_recherche = text.c_str();
+      list->mise_a_jour();
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      slowest = std::max(slowest, took.count());
+      total += took.count();
+      refills++;
+    }
+    shown = list->CountItems();
+    window->Unlock();
+  }
+  // The time shown is a whole word typed and erased; per_key_ms is one
+  // key's refill on average, slowest_key_ms the longest one.
+  state.counters["keys"] = static_cast<double>(texts.size());
+  state.counters["per_key_ms"] = refills > 0 ? total / static_cast<double>(refills) : 0;
+  state.counters["slowest_key_ms"] = slowest;
+  state.counters["rows_at_end"] = shown;
+  Load(state);
+}
+BENCHMARK(BM_SearchRefill)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
