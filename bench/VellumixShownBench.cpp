@@ -11,9 +11,9 @@
 // after the file showing the picture's colours at its centre; the ratio is
 // ours over display's (aim: at most 1.0).
 //
-// The watcher learns of new windows from the root window's map notices and
-// of their drawing from the damage extension: the pixels are read only
-// after the window changed, and no wait is a sleep (each has a limit of a
+// The watcher learns of new windows from the root window's map notices, of
+// their drawing from the damage extension and of their names from their
+// property notices: the pixels are read only after the window changed, and no wait is a sleep (each has a limit of a
 // minute as a safety net, after which the benchmark stops with an error).
 // links: PkgConfig::XSHOWN JPEG::JPEG
 #include <benchmark/benchmark.h>
@@ -174,10 +174,18 @@ public:
 				if (event.type == MapNotify) {
 					changed = event.xmap.window;
 					if (fDamages.count(changed) == 0) {
+						// A window may be named after it was mapped and
+						// drawn: its name's changes are watched too.
 						fDamages.insert(changed);
+						XSelectInput(fDisplay, changed, PropertyChangeMask);
 						XDamageCreate(fDisplay, changed,
 							XDamageReportRawRectangles);
 					}
+				} else if (event.type == PropertyNotify) {
+					changed = event.xproperty.window;
+				} else if (event.type == ConfigureNotify
+					&& fDamages.count(event.xconfigure.window) != 0) {
+					changed = event.xconfigure.window;
 				} else if (event.type == DestroyNotify) {
 					fDamages.erase(event.xdestroywindow.window);
 				} else if (event.type == fDamageEvent + XDamageNotify) {
@@ -193,6 +201,37 @@ public:
 			poll(&connection, 1, 100);
 		}
 		return 0;
+	}
+
+	// The windows seen, each with its name, place and centre pixel: what
+	// the screen showed when a wait ran out.
+	std::string Describe()
+	{
+		std::string text;
+		for (Window window : fDamages) {
+			XWindowAttributes attributes;
+			if (!XGetWindowAttributes(fDisplay, window, &attributes))
+				continue;
+			std::string name;
+			XTextProperty property;
+			if (XGetWMName(fDisplay, window, &property) && property.value) {
+				name.assign(reinterpret_cast<char*>(property.value),
+					property.nitems);
+				XFree(property.value);
+			}
+			unsigned long centre = 0;
+			if (XImage* image = XGetImage(fDisplay, window, attributes.width / 2,
+					attributes.height / 2, 1, 1, AllPlanes, ZPixmap)) {
+				centre = XGetPixel(image, 0, 0);
+				XDestroyImage(image);
+			}
+			char line[200];
+			snprintf(line, sizeof(line), " '%s' %dx%d+%d+%d centre #%06lx;",
+				name.c_str(), attributes.width, attributes.height, attributes.x,
+				attributes.y, centre & 0xffffff);
+			text += line;
+		}
+		return text;
 	}
 
 	// Gives `window` the keyboard and presses Return on it.
@@ -316,6 +355,7 @@ struct Stage {
 
 	std::string folder;
 	std::string vellumix;
+	std::string failure;
 	Screen screen;
 	int runs = 0;
 };
@@ -347,9 +387,18 @@ Shown(Stage& stage, const std::vector<std::string>& arguments,
 	if (window != 0)
 		window = stage.screen.WaitFor(program, title, wanted);
 	const Clock::duration took = Clock::now() - start;
+	const bool ended = program.Wait(std::chrono::milliseconds(0));
+	const std::string shown = window != 0 ? "" : stage.screen.Describe();
 	program.Kill();
 	stage.screen.WaitUntilClear();
-	return window != 0 ? took : Clock::duration(-1);
+	if (window != 0)
+		return took;
+	// What the program said, for the benchmark's error.
+	const std::string output = program.Output();
+	stage.failure = std::string(ended ? "it ended" : "it still ran")
+		+ "; windows:" + shown + " its last output: "
+		+ output.substr(output.size() > 400 ? output.size() - 400 : 0);
+	return Clock::duration(-1);
 }
 
 Clock::duration
@@ -393,7 +442,8 @@ BM_StartToEmptyDocument(benchmark::State& state)
 	for (auto _ : state) {
 		const Clock::duration took = OursEmpty(stage);
 		if (took.count() < 0) {
-			state.SkipWithError("no empty document was drawn");
+			state.SkipWithError(("no empty document was drawn: "
+				+ stage.failure).c_str());
 			return;
 		}
 		state.SetIterationTime(std::chrono::duration<double>(took).count());
@@ -415,8 +465,9 @@ BM_OpenPictureVersusDisplay(benchmark::State& state)
 		const Clock::duration mine = OursPicture(stage);
 		const Clock::duration peer = DisplayPicture(stage);
 		if (mine.count() < 0 || peer.count() < 0) {
-			state.SkipWithError(mine.count() < 0
-				? "Vellumix drew no picture" : "display drew no picture");
+			state.SkipWithError(((mine.count() < 0 ? "Vellumix drew no "
+				"picture: " : "display drew no picture: ") + stage.failure)
+				.c_str());
 			return;
 		}
 		ours += mine;
