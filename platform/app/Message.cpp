@@ -278,8 +278,24 @@ void BMessage::AbandonReply() {
 
 BMessage::Field* BMessage::FindField(const char* name) {
   if (name == nullptr) return nullptr;
-  for (Field& f : fFields) {
-    if (f.name == name) return &f;
+  // Readers of an archive ask for its fields in the order they were added:
+  // the search starts after the field this thread found last in this
+  // message, so reading a record of a hundred fields looks at each about
+  // once instead of fifty times. Names are unique, so where the search
+  // starts changes nothing but its length; the hint is the thread's own,
+  // and a stale one (another message at the same address) is only a start.
+  static thread_local const BMessage* lastMessage = nullptr;
+  static thread_local size_t lastIndex = 0;
+  const size_t count = fFields.size();
+  const size_t start = lastMessage == this && lastIndex + 1 < count ? lastIndex + 1 : 0;
+  for (size_t k = 0; k < count; k++) {
+    size_t i = start + k;
+    if (i >= count) i -= count;
+    if (fFields[i].name == name) {
+      lastMessage = this;
+      lastIndex = i;
+      return &fFields[i];
+    }
   }
   return nullptr;
 }

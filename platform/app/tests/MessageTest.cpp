@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +221,48 @@ TEST(MessageTest, ReplaceAndRemove) {
   message.MakeEmpty();
   EXPECT_TRUE(message.IsEmpty());
   EXPECT_EQ(message.CountNames(B_ANY_TYPE), 0);
+}
+
+// Every field is found whatever the order of the lookups: forwards,
+// backwards, shuffled, alternating between two messages, after a field was
+// removed, and in a message made where another was just deleted.
+TEST(MessageTest, FieldsAreFoundInAnyOrder) {
+  auto make = [](int count, const char* prefix) {
+    auto message = std::make_unique<BMessage>('test');
+    for (int i = 0; i < count; i++)
+      message->AddInt32((prefix + std::to_string(i)).c_str(), i);
+    return message;
+  };
+  std::unique_ptr<BMessage> a = make(12, "a"), b = make(5, "b");
+  std::vector<int> order(12);
+  for (int i = 0; i < 12; i++) order[i] = i;
+  std::vector<std::vector<int>> orders = {order, {order.rbegin(), order.rend()}};
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  orders.push_back(order);
+  for (const auto& sequence : orders) {
+    for (int i : sequence) {
+      int32 value = -1;
+      ASSERT_EQ(B_OK, a->FindInt32(("a" + std::to_string(i)).c_str(), &value)) << i;
+      EXPECT_EQ(i, value);
+      ASSERT_EQ(B_OK, b->FindInt32(("b" + std::to_string(i % 5)).c_str(), &value)) << i;
+      EXPECT_EQ(i % 5, value);
+      EXPECT_EQ(B_NAME_NOT_FOUND, a->FindInt32("b0", &value));
+    }
+  }
+  int32 value = -1;
+  ASSERT_EQ(B_OK, a->FindInt32("a11", &value));
+  ASSERT_EQ(B_OK, a->RemoveName("a11"));
+  EXPECT_EQ(B_NAME_NOT_FOUND, a->FindInt32("a11", &value));
+  ASSERT_EQ(B_OK, a->FindInt32("a10", &value));
+  EXPECT_EQ(10, value);
+  ASSERT_EQ(B_OK, a->FindInt32("a0", &value));
+  EXPECT_EQ(0, value);
+  a.reset();
+  std::unique_ptr<BMessage> c = make(3, "c");
+  for (int i : {2, 0, 1, 2}) {
+    ASSERT_EQ(B_OK, c->FindInt32(("c" + std::to_string(i)).c_str(), &value)) << i;
+    EXPECT_EQ(i, value);
+  }
 }
 
 TEST(MessageTest, FlattenRoundTripKeepsEveryTypeAndOrder) {
