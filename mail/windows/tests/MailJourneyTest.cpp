@@ -119,9 +119,9 @@ protected:
 
 // A message sent in raw UTF-8 shows its sender's name in the list; with
 // "Mark mail as Read after 1 seconds" it becomes read a second after it is
-// shown; View ▸ Previous names its key;
-// a reply takes the sender's name as UTF-8 and keeps it with the address,
-// is titled by the subject whole and goes out with the name encoded.
+// shown; View ▸ Previous names its key; a reply takes the sender's name as
+// UTF-8 and keeps it with the address, is titled by the subject whole and
+// goes out with the name encoded.
 TEST_F(MailJourneyTest, AUtf8MessageIsReadMarkedAndAnsweredWithItsNames)
 {
   Journey& user = *fJourney;

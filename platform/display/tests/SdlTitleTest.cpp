@@ -8,26 +8,14 @@
 
 #include "Display.h"
 #include "NativeXWindow.h"
-#include "PlatformTest.h"
 #include "SdlDisplay.h"
+#include "SdlOnXTest.h"
 #include "Window.h"
 
 namespace {
 
-class SdlTitleTest : public PlatformTest {
+class SdlTitleTest : public SdlOnXTest {
 protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override {
-    const char* x11 = std::getenv("DISPLAY");
-    if (x11 == nullptr || x11[0] == '\0') GTEST_SKIP() << "needs an X display";
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("VANDORAL_DISPLAY", "sdl", 1);
-    PlatformTest::SetUp();
-    fDisplay = dynamic_cast<SdlDisplay*>(Display::Current());
-    ASSERT_NE(fDisplay, nullptr) << "the SDL display did not start on " << x11;
-  }
-
   // Waits until the window's title properties both read `title`.
   bool Shows(unsigned long native, const std::string& title, std::string* net, std::string* name) {
     return WaitForCondition([&] {
@@ -35,8 +23,6 @@ protected:
       return native_x::TitleProperties(native, net, name) && *net == title && *name == title;
     });
   }
-
-  SdlDisplay* fDisplay = nullptr;
 };
 
 TEST_F(SdlTitleTest, TitlesOutsideLatin1ReachTheWindowManagerWhole) {

@@ -9,27 +9,15 @@
 
 #include "Display.h"
 #include "NativeXWindow.h"
-#include "PlatformTest.h"
 #include "SdlDisplay.h"
+#include "SdlOnXTest.h"
 #include "SdlXErrors.h"
 #include "Window.h"
 
 namespace {
 
-class SdlXErrorTest : public PlatformTest {
+class SdlXErrorTest : public SdlOnXTest {
 protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override {
-    const char* x11 = std::getenv("DISPLAY");
-    if (x11 == nullptr || x11[0] == '\0') GTEST_SKIP() << "needs an X display";
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("VANDORAL_DISPLAY", "sdl", 1);
-    PlatformTest::SetUp();
-    fDisplay = dynamic_cast<SdlDisplay*>(Display::Current());
-    ASSERT_NE(fDisplay, nullptr) << "the SDL display did not start on " << x11;
-  }
-
   // A shown window and its SDL id.
   BWindow* Shown(const char* title, uint32* id) {
     BWindow* window = new BWindow(BRect(30, 30, 229, 129), title, B_TITLED_WINDOW, 0);
@@ -37,8 +25,6 @@ protected:
     *id = fDisplay->_WindowId(window->_DisplayWindow());
     return window;
   }
-
-  SdlDisplay* fDisplay = nullptr;
 };
 
 TEST_F(SdlXErrorTest, AWindowDestroyedUnderTheProgramEndsNothing) {
