@@ -523,6 +523,27 @@ ParlecMailAccountData* ParlecMailAccountsList::get_account(const char* name) {
   return ::get_account(name);
 }
 
+namespace {
+
+// Refills a menu with one item per active account whose get (or put) flag
+// matches, labelled with its name, its message carrying the name.
+template <typename List>
+void AccountsMenu(List* list, BMenu* menu, uint32 what, bool get, bool put) {
+  if (menu == nullptr) return;
+  while (menu->CountItems() > 0) delete menu->RemoveItem(int32(0));
+  ListLock<List> lock(list);
+  for (int32 i = 0; i < list->CountItems(); i++) {
+    auto* record = list->Record(i);
+    if (record->active == 0) continue;
+    if (!((put && record->put != 0) || (get && record->get != 0))) continue;
+    BMessage* message = new BMessage(what);
+    message->AddString("account_name", record->account_name.Text());
+    menu->AddItem(new BMenuItem(record->account_name.Text(), message));
+  }
+}
+
+}  // namespace
+
 ParlecNewsAccountsList::ParlecNewsAccountsList()
     : ParlecAccountRecords(kNewsAccounts, "ParlecNewsAccountsList") {
   charge_liste();
@@ -530,8 +551,8 @@ ParlecNewsAccountsList::ParlecNewsAccountsList()
 
 ParlecNewsAccountsList::~ParlecNewsAccountsList() { sauve_liste(); }
 
-void ParlecNewsAccountsList::construit_menu(BMenu* menu, uint32, bool, bool) {
-  if (menu != nullptr) menu->SetEnabled(false);
+void ParlecNewsAccountsList::construit_menu(BMenu* menu, uint32 what, bool get, bool put) {
+  AccountsMenu(this, menu, what, get, put);
 }
 
 void ParlecMailAccountsList::init_from_BeOSMail() {
@@ -595,17 +616,7 @@ void ParlecMailAccountsList::init_from_BeOSMail() {
 }
 
 void ParlecMailAccountsList::construit_menu(BMenu* menu, uint32 what, bool get, bool put) {
-  if (menu == nullptr) return;
-  while (menu->CountItems() > 0) delete menu->RemoveItem(int32(0));
-  ListLock<ParlecMailAccountsList> lock(this);
-  for (int32 i = 0; i < CountItems(); i++) {
-    ParlecMailAccountData* record = Record(i);
-    if (record->active == 0) continue;
-    if (!((put && record->put != 0) || (get && record->get != 0))) continue;
-    BMessage* message = new BMessage(what);
-    message->AddString("account_name", record->account_name.Text());
-    menu->AddItem(new BMenuItem(record->account_name.Text(), message));
-  }
+  AccountsMenu(this, menu, what, get, put);
 }
 
 // --- Accessors -------------------------------------------------------------------

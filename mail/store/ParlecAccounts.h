@@ -150,8 +150,8 @@ public:
   ParlecNewsAccountsList();
   ~ParlecNewsAccountsList() override;
 
-  // News accounts take no part in the mail menus: the menu is disabled and
-  // nothing is added.
+  // One item per active account whose get (or put) flag matches, as for
+  // mail: the Connections menu's news submenus.
   void construit_menu(BMenu* menu, uint32 what, bool get, bool put);
 };
 

@@ -279,11 +279,26 @@ TEST_F(ParlecAccountsTest, MenusListActiveAccountsWithTheAskedFlags) {
   liste_mail_accounts->construit_menu(&menu, 'mexg', false, false);
   EXPECT_EQ(0, menu.CountItems());
 
+  // The news accounts fill the news submenus the same way.
   liste_news_accounts = new ParlecNewsAccountsList;
-  liste_news_accounts->AddItem(new ParlecNewsAccountData);
-  liste_news_accounts->construit_menu(&menu, 'mexg', true, true);
-  EXPECT_FALSE(menu.IsEnabled());
-  EXPECT_EQ(0, menu.CountItems());
+  for (const char* name : {"reader", "poster", "off"}) {
+    auto* news = new ParlecNewsAccountData;
+    news->account_name = name;
+    news->get = std::string(name) != "poster";
+    news->put = std::string(name) != "reader";
+    news->active = std::string(name) != "off";
+    liste_news_accounts->AddItem(news);
+  }
+  liste_news_accounts->construit_menu(&menu, 'rngm', true, false);
+  ASSERT_EQ(1, menu.CountItems());
+  EXPECT_STREQ("reader", menu.ItemAt(0)->Label());
+  EXPECT_EQ(uint32('rngm'), menu.ItemAt(0)->Message()->what);
+  ASSERT_EQ(B_OK, menu.ItemAt(0)->Message()->FindString("account_name", &name));
+  EXPECT_STREQ("reader", name);
+  liste_news_accounts->construit_menu(&menu, 'rnca', true, true);
+  ASSERT_EQ(2, menu.CountItems());
+  EXPECT_STREQ("poster", menu.ItemAt(1)->Label());
+  EXPECT_TRUE(menu.IsEnabled());
 }
 
 TEST_F(ParlecAccountsTest, ChoicesListActiveAccountsAndSelectTheDefault) {
