@@ -343,7 +343,7 @@ void ParlecLocalFolderInfoWindow::Release()
     *fAnswer = result;
   sem_id done = fSemaphore;
   fSemaphore = -1;
-  delete_sem(done);
+  parlec_modal_release(done);
 }
 
 bool ParlecLocalFolderInfoWindow::QuitRequested()

@@ -110,7 +110,7 @@ void ReleaseSemaphore(sem_id* semaphore)
     return;
   sem_id done = *semaphore;
   *semaphore = -1;
-  delete_sem(done);
+  parlec_modal_release(done);
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ void ParlecChooserWindow::Decide(bool ok)
   if (wait_sem >= 0) {
     sem_id waiting = wait_sem;
     wait_sem = -1;
-    delete_sem(waiting);
+    parlec_modal_release(waiting);
   }
 }
 

@@ -264,7 +264,7 @@ void ParlecSaisieStationeryWindow::Release()
   if (semaphore >= 0) {
     sem_id done = semaphore;
     semaphore = -1;
-    delete_sem(done);
+    parlec_modal_release(done);
   }
 }
 

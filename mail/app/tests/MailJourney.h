@@ -277,6 +277,37 @@ protected:
     return user.ClickAt(ScreenPoint(menu, at));
   }
 
+  // The gadget of a window's container that sends `command` (a button),
+  // NULL for none.
+  QVControl* Sending(BWindow* window, uint32 command)
+  {
+    std::function<QVControl*(QVControl*)> find = [&](QVControl* gadget) -> QVControl* {
+      if (gadget == nullptr)
+        return nullptr;
+      if (gadget->Command() == command)
+        return gadget;
+      for (int32 i = 0; i < gadget->CountChilds(); i++) {
+        if (QVControl* found = find(gadget->ChildAt(i)))
+          return found;
+      }
+      return nullptr;
+    };
+    return fJourney->Read(window, [&]() -> QVControl* {
+      auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
+      return container != nullptr ? find(container->Content()) : nullptr;
+    });
+  }
+
+  // The program quit as a user quits it and started again on the same
+  // root, with a new journey.
+  void Restart()
+  {
+    Quit();
+    PlatformTest::TearDown();
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
   std::string Real(const std::string& path) const { return PathMapping::ToReal(path.c_str()); }
 
   std::string fFolder;
