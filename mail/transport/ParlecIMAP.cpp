@@ -740,7 +740,6 @@ bool ParlecIMAP::capability()
   ParlecIMAPAnswerList lines;
   if (!attente("1", &lines, false))
     return false;
-  lines.PrintToStream();
   // The extensions that change how messages are moved and expunged.
   for (int32 i = 0; i < lines.CountItems(); i++) {
     if (lines.IsLiteral(i) || !StartsWith(lines.Line(i)->Text(), "* CAPABILITY"))
@@ -781,7 +780,6 @@ bool ParlecIMAP::login()
     }
     return false;
   }
-  lines.PrintToStream();
   state = 4;
   SetError(0, "");
   return true;
@@ -806,13 +804,11 @@ bool ParlecIMAP::FullName(const char* name, bool folder, std::string* out) const
 bool ParlecIMAP::Simple(const char* word, const char* trace, const std::string& arguments)
 {
   std::string line = std::string("1 ") + word + " " + arguments + "\r\n";
-  printf("chaine ParlecIMAP::%s %s", trace, line.c_str());
   if (!Send(line, (std::string(trace) + "()").c_str()))
     return false;
   ParlecIMAPAnswerList lines;
   if (!attente("1", &lines, false))
     return false;
-  lines.PrintToStream();
   SetError(0, "");
   return true;
 }
@@ -902,15 +898,11 @@ bool ParlecIMAP::Open(const char* word, const char* name, int32* exists, int32* 
     return false;
   std::string line = std::string("1 ") + word + " " + quoted.Text() + "\r\n";
   bool is_select = strcmp(word, "SELECT") == 0;
-  printf("%s %s", is_select ? "chaine ParlecIMAP::select" : "chaine ParlecIMAP::examine", line.c_str());
   if (!Send(line, is_select ? "select()" : "examine()"))
     return false;
   ParlecIMAPAnswerList lines;
-  if (!attente("1", &lines, false)) {
-    if (is_select)
-      lines.PrintToStream();
+  if (!attente("1", &lines, false))
     return false;
-  }
   ParseSelect(&lines, exists, recent, unseen);
   selected = name;
   return true;

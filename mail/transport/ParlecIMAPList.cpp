@@ -231,7 +231,6 @@ bool ParlecIMAPListItem::refresh_folders_list()
       continue;
     String parent;
     fresh.chemin_inverse_serveur(fresh.Folder(i), &parent, false);
-    printf("chaine en + : -%s- -%s-\n", path.Text(), parent.Text());
     int32 level = 0;
     for (uint32 c = 0; c < path.Length(); c++)
       level += path.Text()[c] == '/' ? 1 : 0;
@@ -247,7 +246,6 @@ bool ParlecIMAPListItem::refresh_folders_list()
       i++;
       continue;
     }
-    printf("chaine en - : -%s-\n", path.Text());
     changed = true;
     supprimer_dossier(liste_dossiers->Folder(i)->nom_complet.Text());
     delete liste_dossiers->Folder(i);
