@@ -78,11 +78,6 @@ private:
 	std::vector<uint32> fCodes;
 };
 
-char* Copy(const char* text)
-{
-	return strdup(text);
-}
-
 class FTPWindowTest : public ShownWindowTest {
 protected:
 	void SetUp() override

@@ -59,8 +59,9 @@ TEST_F(TransferTest, GetsAndPutsSelectedFilesInBothTypesAndModes)
 														   "notes.txt"});
 			RunAll(FTPWindow::kDownload);
 			EXPECT_EQ(Sha256File(fLocal + "/notes.txt"), Sha256(text));
-			if (!ascii)
+			if (!ascii) {
 				EXPECT_EQ(Sha256File(fLocal + "/data.bin"), Sha256(binary));
+			}
 			EXPECT_FALSE(FileExists(fLocal + "/other.bin"));
 			// The local panes show the new files.
 			std::vector<std::string> rows = Rows(fSession->LocalFileList());
@@ -75,8 +76,9 @@ TEST_F(TransferTest, GetsAndPutsSelectedFilesInBothTypesAndModes)
 			Select(fSession->LocalFileList(), {"data.bin", "notes.txt"});
 			RunAll(FTPWindow::kUpload);
 			EXPECT_EQ(Sha256File(root + "/up/notes.txt"), Sha256(text));
-			if (!ascii)
+			if (!ascii) {
 				EXPECT_EQ(Sha256File(root + "/up/data.bin"), Sha256(binary));
+			}
 			std::vector<std::string> host = Rows(fSession->HostFileList());
 			EXPECT_NE(std::find(host.begin(), host.end(), "notes.txt"), host.end());
 			RunProgram({"rm", "-f", root + "/up/data.bin", root + "/up/notes.txt"});
@@ -288,8 +290,9 @@ TEST_F(DetachedTest, TheProgramsEndStopsAndWaitsForDetachedTransfers)
 	FTPWindow::WaitForDetachedTransfers();
 	EXPECT_EQ(FTPWindow::DetachedTransfers(), 0);
 	struct stat st = {};
-	if (stat((fLocal + "/big.bin").c_str(), &st) == 0)
+	if (stat((fLocal + "/big.bin").c_str(), &st) == 0) {
 		EXPECT_LT(st.st_size, static_cast<off_t>(content.size()));
+	}
 	EXPECT_TRUE(WaitForCondition([&] { return Entries() == 0; }));
 }
 

@@ -82,7 +82,8 @@ TEST(ListingLineTest, DropsNamesLongerThanTheBound)
 		EXPECT_FALSE(ParseListingLine(c.line, entry, &overLimit)) << c.line;
 		EXPECT_EQ(overLimit.compare(0, strlen(c.overLimit), c.overLimit), 0)
 			<< c.line << ": " << overLimit;
-		if (c.overLimit[0] == '\0')
+		if (c.overLimit[0] == '\0') {
 			EXPECT_EQ(overLimit, "");
+		}
 	}
 }
