@@ -65,6 +65,10 @@ public:
         fMenu(menu),
         fSession(std::move(session)) {}
 
+  // A window quit without asking (the application's end) still gives the
+  // menu back: its owner deletes it, not the window.
+  ~MenuWindow() override { LetGo(); }
+
   // The menu comes in once the session knows the window, so that a menu
   // seen in a window always has its level in the session.
   void TakeMenu() {
