@@ -16,7 +16,10 @@
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
+#include "ParlecGeneral.h"
 #include "ParlecGlobals.h"
+#include "ParlecMenu.h"
+#include "ParlecWrappers.h"
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMultiList.h"
@@ -66,7 +69,8 @@ protected:
   BApplication* CreateApplication() override { return new ParlecApp(); }
 
   // Clicks a row of a list of the toolkit.
-  ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index)
+  ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index,
+                                      uint32 button = B_PRIMARY_MOUSE_BUTTON)
   {
     QVContainer* container = nullptr;
     BPoint middle;
@@ -81,7 +85,7 @@ protected:
       return row.bottom >= row.top;
     });
     if (container == nullptr) return ::testing::AssertionFailure() << "the list is in no window";
-    return fJourney->Click(container, middle);
+    return fJourney->Click(container, middle, 0, button);
   }
 
   // The index of the row whose label is `name`, -1 for none.
@@ -195,4 +199,45 @@ TEST_F(ReadJourneyTest, TheMailMenusFileAndCopySubmenusOfferTheFolders)
   ASSERT_TRUE(user.WaitFor([&] { return std::filesystem::exists(moved); },
                            "the message filed in Deleted Mail"));
   EXPECT_FALSE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
+}
+
+// The message pop-up menu, opened with the secondary button on a message,
+// offers the folders of the tree in its File and Copy submenus.
+TEST_F(ReadJourneyTest, TheMessagePopUpsFileAndCopySubmenusOfferTheFolders)
+{
+  Journey& user = *fJourney;
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  auto* mails = dynamic_cast<ParlecMailsWindow*>(user.Window("Vandoral Parlec 3.0"));
+  ASSERT_NE(nullptr, mails);
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(mails, [&] { return folders->shown_index == 0; }); },
+      "the first folder shown"));
+  ASSERT_TRUE(ClickRow(mails, folders, RowNamed(mails, folders, "Work")));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(mails, [&] { return messages->CountItems() == 1; }); },
+      "the folder's one message in the list"));
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_NE(nullptr, general);
+  BMenu* popup = general->popup;
+  ASSERT_TRUE(ClickRow(mails, messages, 0, B_SECONDARY_MOUSE_BUTTON));
+  ASSERT_TRUE(user.WaitFor([&] { return popup->Window() != nullptr; }, "the message pop-up open"));
+  for (const char* submenu : {"File", "Copy"}) {
+    std::string shown;
+    user.Read(popup->Window(), [&] {
+      for (int32 i = 0; i < popup->CountItems(); i++) {
+        BMenuItem* item = popup->ItemAt(i);
+        if (item->Label() == nullptr || std::string(item->Label()) != submenu || item->Submenu() == nullptr)
+          continue;
+        for (int32 j = 0; j < item->Submenu()->CountItems(); j++)
+          shown += std::string("|") + item->Submenu()->ItemAt(j)->Label();
+      }
+      return true;
+    });
+    for (const char* folder : {"Work", "Sent Mail", "Deleted Mail"})
+      EXPECT_NE(std::string::npos, shown.find(folder)) << submenu << ": " << shown;
+  }
+  ASSERT_TRUE(user.CloseMenus());
 }
