@@ -29,8 +29,11 @@
 #include "NodeInfo.h"
 #include "PathMapping.h"
 #include "PeerRatio.h"
+#include "Query.h"
 #include "StorageDefs.h"
 #include "TypeConstants.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
 
 namespace {
 
@@ -68,19 +71,21 @@ const char kFrom[] = "Someone <someone@example.com>";
 const char kStatus[] = "New";
 const char kType[] = "text/x-email";
 
-void WriteMessage(int64_t serial, bool batched) {
-  char path[64];
-  snprintf(path, sizeof(path), "/boot/home/mail/in/m%08lld", static_cast<long long>(serial));
+// False when a call failed.
+bool WriteMessage(const char* folder, int64_t serial, bool batched) {
+  char path[128];
+  snprintf(path, sizeof(path), "%s/m%08lld", folder, static_cast<long long>(serial));
   BFile file(path, B_READ_WRITE | B_CREATE_FILE);
   std::unique_ptr<AttributeBatch> batch;
   if (batched) batch.reset(new AttributeBatch);
   BNodeInfo info(&file);
-  info.SetType(kType);
-  file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, kSubject, sizeof(kSubject));
-  file.WriteAttr("MAIL:from", B_STRING_TYPE, 0, kFrom, sizeof(kFrom));
-  file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, kStatus, sizeof(kStatus));
+  bool done = info.SetType(kType) == B_OK;
+  done &= file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, kSubject, sizeof(kSubject)) > 0;
+  done &= file.WriteAttr("MAIL:from", B_STRING_TYPE, 0, kFrom, sizeof(kFrom)) > 0;
+  done &= file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, kStatus, sizeof(kStatus)) > 0;
   int32 when = static_cast<int32>(1700000000 + serial);
-  file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
+  done &= file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when)) > 0;
+  return done;
 }
 
 // The same file and values straight on extended attributes, in a folder of
@@ -101,28 +106,58 @@ void WriteMessageXattrs(const std::string& folder, int64_t serial) {
 void BM_WriteNewMessage(benchmark::State& state) {
   Root::Get();
   static int64_t serial = 0;
-  for (auto _ : state) WriteMessage(serial++, false);
+  for (auto _ : state)
+    if (!WriteMessage("/boot/home/mail/in", serial++, false)) return state.SkipWithError("a write failed");
 }
 
 // Both sides in turn, a message each per pass, each timed on its own, so
 // that the machine's load weighs on both alike: batched (1) or a call at a
-// time (0) on our side.
+// time (0) on our side. Each side writes into a folder of its own, made for
+// the run, and which goes first alternates, so that neither meets a larger
+// folder or always follows the other's work. No two files of a side get the
+// same values (ext4 shares the block of equal extended attributes between
+// files, at a cost to the writer).
 void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   typedef std::chrono::steady_clock Clock;
   const bool batched = state.range(0) != 0;
-  std::string folder = Root::Get().Real("/boot/home/mail/plain");
-  mkdir(folder.c_str(), 0755);
+  static const char ours[] = "/boot/home/mail/ours";
+  static const std::string theirs = [] {
+    std::string folder = Root::Get().Real("/boot/home/mail/plain");
+    create_directory(ours, 0755);
+    mkdir(folder.c_str(), 0755);
+    // The index's first opening in a process (it is made, and walks the
+    // trees once) is done before the timing, by a first message and a query.
+    WriteMessage("/boot/home/mail/in", 0, false);
+    BVolume volume;
+    BVolumeRoster().GetBootVolume(&volume);
+    BQuery query;
+    query.SetVolume(&volume);
+    query.SetPredicate("MAIL:status == \"New\"");
+    query.Fetch();
+    return folder;
+  }();
   static int64_t serial = 1000000;
-  Clock::duration ours{}, theirs{};
+  Clock::duration oursTime{}, theirsTime{};
   for (auto _ : state) {
+    const bool oursFirst = (serial & 1) == 0;
     const Clock::time_point start = Clock::now();
-    WriteMessage(serial, batched);
+    bool written = true;
+    if (oursFirst)
+      written = WriteMessage(ours, serial, batched);
+    else
+      WriteMessageXattrs(theirs, serial);
     const Clock::time_point middle = Clock::now();
-    WriteMessageXattrs(folder, serial++);
-    ours += middle - start;
-    theirs += Clock::now() - middle;
+    if (oursFirst)
+      WriteMessageXattrs(theirs, serial);
+    else
+      written = WriteMessage(ours, serial, batched);
+    if (!written) return state.SkipWithError("a write failed");
+    const Clock::time_point end = Clock::now();
+    oursTime += oursFirst ? middle - start : end - middle;
+    theirsTime += oursFirst ? end - middle : middle - start;
+    serial++;
   }
-  ReportPeerRatio(state, ours, theirs, "xattrs_ms");
+  ReportPeerRatio(state, oursTime, theirsTime, "xattrs_ms");
 }
 
 void BM_ReadPreferences(benchmark::State& state) {
