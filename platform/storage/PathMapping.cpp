@@ -49,8 +49,27 @@ MappingState& State() {
   return state;
 }
 
+// Whether an absolute path is folded already: "/" or names each after one
+// "/", none of them "." or "..". Most paths the layer is given are, and
+// every path it makes is.
+bool IsFolded(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  for (size_t start = 1;;) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    size_t length = end - start;
+    if (length == 0) return false;
+    if (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))
+      return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
 // Folds "//", "." and ".." of an absolute path; ".." never climbs above "/".
 std::string FoldPath(const std::string& path) {
+  if (IsFolded(path)) return path;
   std::vector<std::string> parts;
   size_t i = 0;
   while (i < path.size()) {

@@ -44,6 +44,11 @@ TEST_F(PathMappingTest, NormalizeFoldsAndStaysAtTop) {
       {"/..", "/"},
       {"/", "/"},
       {"/boot/home/..hidden/.x", "/boot/home/..hidden/.x"},
+      {"/boot/home/..", "/boot"},
+      {"/boot/home/.", "/boot/home"},
+      {"/boot/.../x", "/boot/.../x"},
+      {"/.", "/"},
+      {"//", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, PathMapping::Normalize(c.in)) << c.in;
 }
