@@ -80,7 +80,7 @@ public:
   BNode& operator=(const BNode& node);
 
 protected:
-  friend class BNodeInfo;  // reads the node's path for its picture
+  friend class BNodeInfo;  // reads the node's path and descriptors (picture, desktop type)
 
   // Opens the node at a virtual path with open(2) flags; symbolic links are
   // followed. Subclasses pass the flags their kind needs.

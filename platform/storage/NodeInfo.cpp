@@ -25,17 +25,28 @@ const char kDesktopTypeAttribute[] = "user.mime_type";
 
 // Keeps the desktop's copy of the type in step, MIME types being written in
 // lower case there; a file system without user attributes simply has none.
-void SetDesktopType(const std::string& virtualPath, const char* type) {
-  const std::string real = PathMapping::ToReal(virtualPath);
-  if (real.empty()) return;
+// `fd` is a descriptor of the node that takes extended attributes, or -1 to
+// reach the node by its path.
+void SetDesktopType(int fd, const std::string& virtualPath, const char* type) {
+  std::string real;
+  if (fd < 0) {
+    real = PathMapping::ToReal(virtualPath);
+    if (real.empty()) return;
+  }
   if (type == nullptr) {
-    removexattr(real.c_str(), kDesktopTypeAttribute);
+    if (fd >= 0)
+      fremovexattr(fd, kDesktopTypeAttribute);
+    else
+      removexattr(real.c_str(), kDesktopTypeAttribute);
     return;
   }
   std::string lower(type);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  setxattr(real.c_str(), kDesktopTypeAttribute, lower.data(), lower.size(), 0);
+  if (fd >= 0)
+    fsetxattr(fd, kDesktopTypeAttribute, lower.data(), lower.size(), 0);
+  else
+    setxattr(real.c_str(), kDesktopTypeAttribute, lower.data(), lower.size(), 0);
 }
 }  // namespace
 
@@ -74,16 +85,24 @@ status_t BNodeInfo::GetType(char* type) const {
 
 status_t BNodeInfo::SetType(const char* type) {
   if (fStatus != B_OK) return B_NO_INIT;
+  // The node's own descriptor where it takes extended attributes (asked
+  // after the store's call, which opens one for a node opened by path only):
+  // no second walk of the path.
+  auto desktopTypeFd = [this]() {
+    if (fNode->fAttrFd >= 0) return fNode->fAttrFd;
+    return fNode->fPathOnly ? -1 : fNode->fFd;
+  };
   if (type == nullptr) {
     status_t status = fNode->RemoveAttr(kTypeAttribute);
-    if (status == B_OK || status == B_ENTRY_NOT_FOUND) SetDesktopType(fNode->fPath, nullptr);
+    if (status == B_OK || status == B_ENTRY_NOT_FOUND)
+      SetDesktopType(desktopTypeFd(), fNode->fPath, nullptr);
     return status == B_ENTRY_NOT_FOUND ? B_OK : status;
   }
   size_t length = strlen(type);
   if (length >= B_MIME_TYPE_LENGTH) return B_BAD_VALUE;
   ssize_t written = fNode->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0, type, length + 1);
   if (written < 0) return static_cast<status_t>(written);
-  SetDesktopType(fNode->fPath, type);
+  SetDesktopType(desktopTypeFd(), fNode->fPath, type);
   return B_OK;
 }
 

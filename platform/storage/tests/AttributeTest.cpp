@@ -685,6 +685,21 @@ TEST_F(AttributeTest, FileTypeAttribute) {
   EXPECT_EQ(desktopType(), "(none)");
   EXPECT_EQ(info.SetType(nullptr), B_OK);
 
+  // Through a file open for reading alone, renamed since: both copies of
+  // the type go to the open node itself.
+  {
+    BFile file("/boot/mail/in/m", B_READ_ONLY);
+    BNodeInfo fileInfo(&file);
+    ASSERT_EQ(rename(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/in/renamed").c_str()), 0);
+    ASSERT_EQ(fileInfo.SetType("Text/Plain"), B_OK);
+    char value[B_MIME_TYPE_LENGTH] = {};
+    ssize_t size = getxattr(Real("/boot/mail/in/renamed").c_str(), "user.mime_type", value,
+                            sizeof(value) - 1);
+    EXPECT_EQ(std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0))), "text/plain");
+    ASSERT_EQ(fileInfo.GetType(type), B_OK);
+    EXPECT_STREQ(type, "Text/Plain");
+  }
+
   BNode unset;
   BNodeInfo none(&unset);
   EXPECT_EQ(none.InitCheck(), B_BAD_VALUE);
