@@ -40,8 +40,11 @@ status_t BFile::OpenFile(const std::string& virtualPath, uint32 openMode) {
   // every WriteAt to the end.
   status_t status = OpenNode(virtualPath, flags, 0644);
   if (status != B_OK) return status;
+  // open(2) refuses a folder for writing or creating (EISDIR) itself; only
+  // one opened for reading alone needs a look.
   struct stat st;
-  if (fstat(fFd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if ((flags & (O_ACCMODE | O_CREAT)) == O_RDONLY &&
+      (fstat(fFd, &st) != 0 || S_ISDIR(st.st_mode))) {
     Unset();
     return fStatus = B_IS_A_DIRECTORY;
   }

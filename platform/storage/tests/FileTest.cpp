@@ -48,6 +48,8 @@ TEST_F(FileTest, OpenModes) {
       {"/boot/home/existing", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, B_FILE_EXISTS,
        false, false, "0123456789"},
       {"/boot/home", B_READ_ONLY, B_IS_A_DIRECTORY, false, false, ""},
+      {"/boot/home", B_READ_WRITE, B_IS_A_DIRECTORY, false, false, ""},
+      {"/boot/home", B_READ_ONLY | B_CREATE_FILE, B_IS_A_DIRECTORY, false, false, ""},
       {"/boot/nowhere/file", B_WRITE_ONLY | B_CREATE_FILE, B_ENTRY_NOT_FOUND, false, false, nullptr},
   };
   for (const Case& c : cases) {
