@@ -150,6 +150,8 @@ struct IndexState {
   // the index thread holds the main one); all guarded by `onlyLock`.
   std::mutex onlyLock;
   sqlite3* onlyDb = nullptr;
+  // The list's query, prepared once: it runs again after each commit.
+  sqlite3_stmt* onlySelect = nullptr;
   const volatile unsigned char* onlyShared = nullptr;
   std::atomic<bool> onlyInherited{false};
   std::string onlyRoot;
@@ -252,8 +254,12 @@ void ForgetValues(IndexState& state) {
 
 // Closes the connection of the index-only list; called with `onlyLock`.
 void ForgetIndexOnly(IndexState& state) {
-  if (state.onlyDb != nullptr && !state.onlyInherited.load()) sqlite3_close_v2(state.onlyDb);
+  if (state.onlyDb != nullptr && !state.onlyInherited.load()) {
+    sqlite3_finalize(state.onlySelect);
+    sqlite3_close_v2(state.onlyDb);
+  }
   state.onlyInherited.store(false);
+  state.onlySelect = nullptr;
   state.onlyDb = nullptr;
   state.onlyShared = nullptr;
   state.onlyLoaded = false;
@@ -1206,16 +1212,21 @@ bool MayHaveIndexOnly(const std::string& root, const NodeIdentity& node, bool fr
   state.onlyNoDatabase = false;
   // The header is copied before the list is read: the list is no older.
   if (!CopyHeader(state.onlyShared, state.onlyHeader)) state.onlyLoaded = false;
-  sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(state.onlyDb, "SELECT device, inode FROM nodes WHERE indexonly > 0", -1,
-                         &select, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(select);
+  if (state.onlySelect == nullptr &&
+      sqlite3_prepare_v3(state.onlyDb, "SELECT device, inode FROM nodes WHERE indexonly > 0", -1,
+                         SQLITE_PREPARE_PERSISTENT, &state.onlySelect, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(state.onlySelect);
+    state.onlySelect = nullptr;
     state.onlyLoaded = false;
     return false;
   }
-  while (sqlite3_step(select) == SQLITE_ROW)
+  sqlite3_stmt* select = state.onlySelect;
+  int result;
+  while ((result = sqlite3_step(select)) == SQLITE_ROW)
     state.onlyNodes.emplace(sqlite3_column_int64(select, 0), sqlite3_column_int64(select, 1));
-  sqlite3_finalize(select);
+  sqlite3_reset(select);
+  // A list cut short is not kept: the next question lists again.
+  if (result != SQLITE_DONE) state.onlyLoaded = false;
   return state.onlyNodes.count(key) > 0;
 }
 
