@@ -20,6 +20,7 @@
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "TreeArchive.h"
 
 using namespace document_test;
 
@@ -109,20 +110,7 @@ protected:
 	// layers' per-view selected flags, which merges change beside the tree.
 	std::vector<uint8_t> Snapshot(bool withSelection = true)
 	{
-		QVMessage archive(uint32(0));
-		fRoot->Archive(&archive, false);
-		QVMessage tree(archive.what);
-		QVMessage child(uint32(0));
-		for (int32 i = 0; archive.FindMessage("QVL:Child", i, &child); i++) {
-			if (!withSelection)
-				child.RemoveName("QVUL:selected");
-			tree.AddMessage("QVL:Child", &child);
-			child.MakeEmpty();
-		}
-		std::vector<uint8_t> bytes(tree.FlattenedSize());
-		int32 size = int32(bytes.size());
-		tree.Flatten(bytes.data(), &size);
-		return bytes;
+		return tree_archive(fRoot, withSelection);
 	}
 
 	// Undo gives back `before`, redo the tree the command left.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Journey.h"
 #include "Menu.h"
@@ -19,10 +20,14 @@
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVEventManager.h"
+#include "QVLayerListItem.h"
+#include "QVLayerPanel.h"
 #include "QVObjectLayer.h"
 #include "QVPanelKit.h"
 #include "QVToolBarPanel.h"
 #include "QVUndoManager.h"
+#include "QVViewerLayer.h"
+#include "TreeArchive.h"
 
 namespace editor_journey {
 
@@ -173,20 +178,97 @@ protected:
 		BWindow* window = user.Window("Untitled 1 : 1");
 		if (window == nullptr)
 			return nullptr;
+		EXPECT_TRUE(ChooseTool(QV_TOOL_RECTANGLE));
+		return window;
+	}
+
+	// A document with three layers: the bottom one holds two rectangles,
+	// the middle one (current) an image object and a rectangle, the top
+	// one a rectangle; the rectangle tool stays chosen.
+	BWindow* SampleDocument()
+	{
+		Journey& user = *fJourney;
+		BWindow* window = StartDrawing();
+		BView* canvas = window != nullptr
+			? user.View(window, "DocumentView") : nullptr;
+		if (canvas == nullptr)
+			return nullptr;
+		EXPECT_TRUE(Draw(canvas, 0.05, 0.2));
+		EXPECT_TRUE(Draw(canvas, 0.25, 0.4));
+		EXPECT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+		EXPECT_TRUE(Draw(canvas, 0.45, 0.6));
+		// The rectangle just drawn is selected: it becomes an image.
+		EXPECT_TRUE(user.ChooseMenu(window, {"Object", "Flatten"}));
+		EXPECT_TRUE(Draw(canvas, 0.65, 0.8));
+		EXPECT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+		EXPECT_TRUE(Draw(canvas, 0.3, 0.9));
+		EXPECT_TRUE(ClickLayerRow(1, 100));
+		EXPECT_EQ(5, Objects());
+		return window;
+	}
+
+	// Clicks the tool bar's button of the tool `id`.
+	::testing::AssertionResult ChooseTool(int32 id)
+	{
 		auto* tools = dynamic_cast<QVToolBarPanel*>(
 			Dispatcher()->GetPanelPointer('vxtp'));
-		EXPECT_NE(nullptr, tools);
 		if (tools == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(tools, [](QVControl* gadget) {
-			auto* item = dynamic_cast<QVToolBarItem*>(gadget);
-			int32 id = -1;
-			return item != nullptr && item->Message() != nullptr
-				&& item->Message()->FindInt32("id", &id) == B_OK
-				&& id == QV_TOOL_RECTANGLE;
-		}, "rectangle tool"));
-		EXPECT_EQ(QV_TOOL_RECTANGLE, qv_toolstate->ToolSelected());
-		return window;
+			return ::testing::AssertionFailure() << "no tool bar";
+		::testing::AssertionResult clicked = ClickGadget(tools,
+			[id](QVControl* gadget) {
+				auto* item = dynamic_cast<QVToolBarItem*>(gadget);
+				int32 tool = -1;
+				return item != nullptr && item->Message() != nullptr
+					&& item->Message()->FindInt32("id", &tool) == B_OK
+					&& tool == id;
+			}, "tool button");
+		if (!clicked)
+			return clicked;
+		if (qv_toolstate->ToolSelected() != id)
+			return ::testing::AssertionFailure() << "tool " << id << " not chosen";
+		return ::testing::AssertionSuccess();
+	}
+
+	// Clicks the Layers panel's row `index` (the top row 0) at `x`: the
+	// layer's eye at 7, its name further right.
+	::testing::AssertionResult ClickLayerRow(int32 index, int32 x = 7)
+	{
+		auto* panel = dynamic_cast<LayerPanelWindow*>(
+			Dispatcher()->GetPanelPointer('vxLp'));
+		if (panel == nullptr)
+			return ::testing::AssertionFailure() << "no Layers panel";
+		QVContainer* container = nullptr;
+		BPoint where;
+		const bool found = fJourney->Read(panel, [&] {
+			LayerListView* list = panel->List();
+			if (list == nullptr || index >= list->CountItems())
+				return false;
+			for (int32 i = 0; i < panel->CountChildren(); i++) {
+				if ((container = dynamic_cast<QVContainer*>(panel->ChildAt(i))))
+					break;
+			}
+			const QVRect<int32> row = list->ItemRect(index);
+			// The list's points are its container's.
+			const QVPoint<int32> inside = list->ConvertToListView(
+				QVPoint<int32>(x, (row.top + row.bottom) / 2));
+			where = BPoint(inside.x, inside.y);
+			return container != nullptr;
+		});
+		if (!found)
+			return ::testing::AssertionFailure() << "no row " << index;
+		return fJourney->Click(container, where);
+	}
+
+	// The layer tree's archive of the document opened `index`-th, without
+	// the layers' selected flags.
+	std::vector<uint8_t> TreeArchive(BWindow* window, int32 index = 0)
+	{
+		return fJourney->Read(window, [&] {
+			QVLayerDocument* document = DocumentAt(index);
+			return document != nullptr
+				? tree_archive(document->ViewerLayer(), false)
+				: std::vector<uint8_t>();
+		});
 	}
 
 	std::unique_ptr<Journey> fJourney;

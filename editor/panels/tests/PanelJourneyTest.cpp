@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "PixelProbe.h"
-#include "QVLayerListItem.h"
-#include "QVLayerPanel.h"
 #include "QVPanelButtons.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
@@ -31,36 +29,6 @@ protected:
 			}
 			return edges;
 		});
-	}
-
-	// Clicks the eye of the Layers panel's row `index` (the top row 0),
-	// or the row's name.
-	::testing::AssertionResult ClickEye(int32 index, int32 x = 7)
-	{
-		auto* panel = dynamic_cast<LayerPanelWindow*>(
-			Dispatcher()->GetPanelPointer('vxLp'));
-		if (panel == nullptr)
-			return ::testing::AssertionFailure() << "no Layers panel";
-		QVContainer* container = nullptr;
-		BPoint where;
-		const bool found = fJourney->Read(panel, [&] {
-			LayerListView* list = panel->List();
-			if (list == nullptr || index >= list->CountItems())
-				return false;
-			for (int32 i = 0; i < panel->CountChildren(); i++) {
-				if ((container = dynamic_cast<QVContainer*>(panel->ChildAt(i))))
-					break;
-			}
-			const QVRect<int32> row = list->ItemRect(index);
-			// The list's points are its container's.
-			const QVPoint<int32> inside = list->ConvertToListView(
-				QVPoint<int32>(x, (row.top + row.bottom) / 2));
-			where = BPoint(inside.x, inside.y);
-			return container != nullptr;
-		});
-		if (!found)
-			return ::testing::AssertionFailure() << "no row " << index;
-		return fJourney->Click(container, where);
 	}
 };
 
@@ -122,12 +90,12 @@ TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
 	ASSERT_FALSE(hidden());
 
 	// The drawn layer is now the second row, below the new one.
-	ASSERT_TRUE(ClickEye(1));
+	ASSERT_TRUE(ClickLayerRow(1));
 	EXPECT_TRUE(hidden());
 	std::unique_ptr<BBitmap> without = user.Shown(window);
 	EXPECT_GT(PixelProbe::CountDifferences(shown.get(), without.get()), 0)
 		<< "the hidden layer's rectangle is still drawn";
-	ASSERT_TRUE(ClickEye(1));
+	ASSERT_TRUE(ClickLayerRow(1));
 	EXPECT_FALSE(hidden());
 	std::unique_ptr<BBitmap> again = user.Shown(window);
 	EXPECT_EQ(0, PixelProbe::CountDifferences(shown.get(), again.get()));
@@ -146,7 +114,7 @@ TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
 	ASSERT_EQ(1, Objects());
 
-	ASSERT_TRUE(ClickEye(0, 100));
+	ASSERT_TRUE(ClickLayerRow(0, 100));
 	ASSERT_EQ(Dispatcher()->GetPanelPointer('vxLp'), user.Focused());
 	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
 	EXPECT_EQ(0, Objects());
