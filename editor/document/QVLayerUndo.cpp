@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QVEnvelopManager.h"
 #include "QVMessage.h"
 #include "QVObjectUndo.h"
 #include "QVUserLayer.h"
@@ -39,23 +38,21 @@ layers_changed(QVUndoFrame& frame, QVLayer* from)
 	frame.Notify(from, &notice);
 }
 
-// Puts a user layer back at its place in the tree, with its envelopes.
+// Puts a user layer back at its place in the tree. The frame of the step
+// suspends the Animation window's notices and rebuilds its rows at the end,
+// with the layer's envelopes or without them.
 void
 put_back(QVUndoFrame& frame, QVUserLayer* layer, int32 index)
 {
 	add_at(frame.Root(), layer, index);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectAdded(uint32(layer->ID()));
 	layers_changed(frame, layer);
 }
 
-// Takes a user layer out of the tree, with its envelopes; the step keeps it.
+// Takes a user layer out of the tree; the step keeps it.
 void
 take_out(QVUndoFrame& frame, QVUserLayer* layer)
 {
 	frame.Root()->RemoveChild(layer, true);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectRemoved(uint32(layer->ID()));
 	layers_changed(frame, layer);
 }
 
@@ -113,7 +110,7 @@ QVUndoCreateLayer::Undo()
 {
 	if (fUndone || fLayer == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
+	QVUndoFrame frame(this, true, true);
 	if (!frame.Valid())
 		return;
 	take_out(frame, fLayer);
@@ -126,7 +123,7 @@ QVUndoCreateLayer::Redo()
 {
 	if (!fUndone || fLayer == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
+	QVUndoFrame frame(this, true, true);
 	if (!frame.Valid())
 		return;
 	put_back(frame, fLayer, fIndex);
@@ -160,7 +157,7 @@ QVUndoDeleteLayer::Undo()
 {
 	if (fUndone || fLayer == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
+	QVUndoFrame frame(this, true, true);
 	if (!frame.Valid())
 		return;
 	put_back(frame, fLayer, fIndex);
@@ -173,7 +170,7 @@ QVUndoDeleteLayer::Redo()
 {
 	if (!fUndone || fLayer == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
+	QVUndoFrame frame(this, true, true);
 	if (!frame.Valid())
 		return;
 	take_out(frame, fLayer);

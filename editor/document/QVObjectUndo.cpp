@@ -45,6 +45,22 @@ add_at(QVLayer* parent, QVLayer* child, int32 index)
 	parent->AddChild(child, index, true);
 }
 
+// Tells the Animation window that an object came or went. Called once the
+// step's frame has ended: while it lasts the manager drops such notices,
+// and a row left for an object gone would outlive the object.
+void
+announce(QVUndoItem* item, QVLayer* object, bool added)
+{
+	QVViewerLayer* root = root_of(item);
+	QVEnvelopManager* manager = root != nullptr ? root->EnvelopManager() : nullptr;
+	if (manager == nullptr || object == nullptr)
+		return;
+	if (added)
+		manager->ObjectAdded(uint32(object->ID()));
+	else
+		manager->ObjectRemoved(uint32(object->ID()));
+}
+
 } // namespace
 
 
@@ -114,17 +130,18 @@ QVUndoCreateObject::Undo()
 {
 	if (fUndone || fObject == nullptr || fParent == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
-	if (!frame.Valid())
-		return;
-	fIndex = fParent->IndexOfChild(fObject);
-	fParent->RemoveChild(fObject, true);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectRemoved(uint32(fObject->ID()));
-	QVMessage notice('oREM');
-	notice.AddInt32("index", fIndex);
-	frame.Notify(fObject, &notice);
-	fUndone = true;
+	{
+		QVUndoFrame frame(this, true, false);
+		if (!frame.Valid())
+			return;
+		fIndex = fParent->IndexOfChild(fObject);
+		fParent->RemoveChild(fObject, true);
+		QVMessage notice('oREM');
+		notice.AddInt32("index", fIndex);
+		frame.Notify(fObject, &notice);
+		fUndone = true;
+	}
+	announce(this, fObject, false);
 }
 
 
@@ -133,17 +150,18 @@ QVUndoCreateObject::Redo()
 {
 	if (!fUndone || fObject == nullptr || fParent == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
-	if (!frame.Valid())
-		return;
-	// Back where the undo found it, not on top.
-	add_at(fParent, fObject, fIndex);
-	if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-		manager->ObjectAdded(uint32(fObject->ID()));
-	QVMessage notice('oADD');
-	notice.AddPointer("Object", fObject);
-	frame.Notify(fObject, &notice);
-	fUndone = false;
+	{
+		QVUndoFrame frame(this, true, false);
+		if (!frame.Valid())
+			return;
+		// Back where the undo found it, not on top.
+		add_at(fParent, fObject, fIndex);
+		QVMessage notice('oADD');
+		notice.AddPointer("Object", fObject);
+		frame.Notify(fObject, &notice);
+		fUndone = false;
+	}
+	announce(this, fObject, true);
 }
 
 
@@ -180,18 +198,17 @@ QVUndoDeleteObject::Undo()
 {
 	if (fUndone || fLayer == nullptr || fParent == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
-	if (!frame.Valid())
-		return;
-	add_at(fParent, fLayer, fIndex);
-	if (fObject != nullptr) {
-		if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-			manager->ObjectAdded(uint32(fObject->ID()));
+	{
+		QVUndoFrame frame(this, true, false);
+		if (!frame.Valid())
+			return;
+		add_at(fParent, fLayer, fIndex);
+		QVMessage notice('oADD');
+		notice.AddPointer("Object", fObject);
+		frame.Notify(fObject, &notice);
+		fUndone = true;
 	}
-	QVMessage notice('oADD');
-	notice.AddPointer("Object", fObject);
-	frame.Notify(fObject, &notice);
-	fUndone = true;
+	announce(this, fObject, true);
 }
 
 
@@ -200,18 +217,17 @@ QVUndoDeleteObject::Redo()
 {
 	if (!fUndone || fLayer == nullptr || fParent == nullptr)
 		return;
-	QVUndoFrame frame(this, true, false);
-	if (!frame.Valid())
-		return;
-	fParent->RemoveChild(fLayer, true);
-	if (fObject != nullptr) {
-		if (QVEnvelopManager* manager = frame.Root()->EnvelopManager())
-			manager->ObjectRemoved(uint32(fObject->ID()));
+	{
+		QVUndoFrame frame(this, true, false);
+		if (!frame.Valid())
+			return;
+		fParent->RemoveChild(fLayer, true);
+		QVMessage notice('oREM');
+		notice.AddInt32("index", fIndex);
+		frame.Notify(fObject, &notice);
+		fUndone = false;
 	}
-	QVMessage notice('oREM');
-	notice.AddInt32("index", fIndex);
-	frame.Notify(fObject, &notice);
-	fUndone = false;
+	announce(this, fObject, false);
 }
 
 
@@ -340,4 +356,40 @@ QVUndoFlattenObject::Redo()
 	notice.AddPointer("old", fObject);
 	notice.AddPointer("new", fFlattened);
 	frame.Notify(nullptr, &notice);
+}
+
+
+// #pragma mark - QVUndoLayerMessage
+
+
+QVUndoLayerMessage::QVUndoLayerMessage(QVLayer* target, const QVMessage& undo,
+	const QVMessage& redo, const char* name)
+	:
+	fTarget(target),
+	fUndo(undo),
+	fRedo(redo),
+	fName(strdup(name != nullptr ? name : "Change"))
+{
+}
+
+
+QVUndoLayerMessage::~QVUndoLayerMessage()
+{
+	free(fName);
+}
+
+
+void
+QVUndoLayerMessage::_Send(QVMessage& message)
+{
+	if (fTarget == nullptr)
+		return;
+	QVUndoFrame frame(this, false, false);
+	if (!frame.Valid())
+		return;
+	frame.Root()->SendMessage(fTarget, &message);
+	// A user layer redraws what its new method gives where the object
+	// does so itself.
+	if (fTarget->InheritsFrom("QVUserLayer"))
+		frame.Root()->InvalidateLayer(fTarget->Frame(), true, fTarget);
 }

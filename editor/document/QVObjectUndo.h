@@ -1,18 +1,19 @@
 // The undo steps of single objects: an object created, an object (or the
 // cache layer wrapping it) deleted, an image object cropped, an object
-// flattened into an image object. Each holds the layers its change put
+// flattened into an image object, a layer's or an object's lock or
+// composite method changed. Each holds the layers its change put
 // outside the tree (not copies) and deletes them with itself.
 #ifndef QV_OBJECT_UNDO_H
 #define QV_OBJECT_UNDO_H
 
 #include "QVList.h"
+#include "QVMessage.h"
 #include "QVUndoItem.h"
 #include "SupportDefs.h"
 
 class QVBitmapLayer;
 class QVCacheLayer;
 class QVLayer;
-class QVMessage;
 class QVObjectLayer;
 class QVRaster;
 class QVViewerLayer;
@@ -100,6 +101,28 @@ private:
 	QVCacheLayer* fWrapper;
 	QVObjectLayer* fFlattened;
 	bool fUndone;
+	char* fName;
+};
+
+// A change that a layer or an object takes as a message (its lock, its
+// composite method): Undo sends it the message that puts it back, Redo the
+// one that made the change.
+class QVUndoLayerMessage : public QVUndoModify {
+public:
+	QVUndoLayerMessage(QVLayer* target, const QVMessage& undo,
+		const QVMessage& redo, const char* name);
+	~QVUndoLayerMessage() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override { _Send(fUndo); }
+	void Redo() override { _Send(fRedo); }
+
+private:
+	void _Send(QVMessage& message);
+
+	QVLayer* fTarget;
+	QVMessage fUndo;
+	QVMessage fRedo;
 	char* fName;
 };
 

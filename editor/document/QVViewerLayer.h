@@ -128,7 +128,9 @@ public:
 	// selection mask: 0 done, 1 no overlap, 2 not an image object, 4 no
 	// selected object or no usable mask.
 	int32 CropSelectedObject(int32 viewer);
-	QVObjectLayer* DuplicateObject(QVObjectLayer* object);
+	// Puts a copy of the object right above it, one step of Undo that
+	// `endsStep` closes (false while more copies join the step).
+	QVObjectLayer* DuplicateObject(QVObjectLayer* object, bool endsStep = true);
 	void DuplicateSelectedObject(int32 viewer);
 	void SelectAll(int32 viewer, QVUserLayer* layer);
 	void DeselectAll(int32 viewer);

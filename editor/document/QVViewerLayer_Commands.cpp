@@ -221,6 +221,7 @@ QVViewerLayer::DuplicateLayer(QVUserLayer* layer, int32 viewer)
 	duplicate->SetCopyNumber(copy + 1);
 	AddChild(duplicate, position + 1, true);
 	ReLoadLayer(duplicate, &archive, true);
+	AddUndoItem(new QVUndoCreateLayer(duplicate, position + 1), true);
 	layer->SelectUserLayer(false, viewer);
 	duplicate->SelectUserLayer(true, viewer);
 	_MakeCurrent(duplicate, viewer);
@@ -514,7 +515,7 @@ QVViewerLayer::CropSelectedObject(int32 viewer)
 
 
 QVObjectLayer*
-QVViewerLayer::DuplicateObject(QVObjectLayer* object)
+QVViewerLayer::DuplicateObject(QVObjectLayer* object, bool endsStep)
 {
 	if (object == nullptr || fDocument == nullptr || !LockHirarchy())
 		return nullptr;
@@ -547,6 +548,7 @@ QVViewerLayer::DuplicateObject(QVObjectLayer* object)
 				? user->IndexOfChild(object) : user->IndexOfChild(object->Parent());
 			user->AddChild(copy, position + 1, true);
 		}
+		AddUndoItem(new QVUndoCreateObject(copy), endsStep);
 		if (QVEnvelopManager* manager = EnvelopManager())
 			manager->ObjectAdded(uint32(copy->ID()));
 	}
@@ -569,10 +571,12 @@ QVViewerLayer::DuplicateSelectedObject(int32 viewer)
 			selected.AddItem(object);
 	}
 	// Each copy lies a little down and right of its original, as a paste
-	// does, so that it shows.
+	// does, so that it shows; the copies are one step of Undo.
 	BeginInvalidate();
-	for (int32 i = 0; i < selected.CountItems(); i++) {
-		if (QVObjectLayer* copy = DuplicateObject(selected.ItemAt(i)))
+	const int32 count = selected.CountItems();
+	for (int32 i = 0; i < count; i++) {
+		if (QVObjectLayer* copy = DuplicateObject(selected.ItemAt(i),
+				i == count - 1))
 			copy->MoveBoundingBoxBy(QVPoint<double>(20.0, 20.0), true);
 	}
 	EndInvalidate();

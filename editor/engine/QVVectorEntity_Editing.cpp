@@ -266,6 +266,9 @@ QVVectorEntity::rawTranslateTo(QVPoint<double>* p)
 	Pt delta = *p - Pt(fBox.left, fBox.top);
 	for (int32 i = 0; i < fPoints.count; i++)
 		fPoints.items[i] += delta;
+	// The centre of the last scale or turn goes with the points, so that
+	// an object moved away and back is the object it was.
+	fTransCenter += delta;
 }
 
 

@@ -573,6 +573,14 @@ QVBitmapLayer::SuggestBoundingBox(Pt& position, Pt& leftTop, Pt&,
 		const QVPoint<int32> offset(target.left - own.left,
 			target.top - own.top);
 		fBitmap.MoveTo(QVPoint<int32>(target.left, target.top));
+		// A picture of the box's size lies where it shows, as a redraw
+		// puts it: a move and its undo leave the object as it was.
+		if (fCurrent != nullptr) {
+			const QVRect<int32> source = fCurrent->Frame();
+			if (target.right - target.left == source.right - source.left
+				&& target.bottom - target.top == source.bottom - source.top)
+				fCurrent->OffsetTo(target.left, target.top);
+		}
 		MoveEffectBy(offset);
 		_InvalidateChange();
 		TranslateFiltersBy(offset);

@@ -210,6 +210,10 @@ QVRasterLayer::SuggestBoundingBox(Pt& position, Pt& leftTop, Pt& rightTop,
 			after.bottom));
 		fEntity->resetKnobs();
 	} else {
+		// The turn's pivot goes with the object, as a full redraw sets it:
+		// a move and its undo leave the object as it was.
+		Pt pivot = position + rotationVector;
+		fEntity->setGlobalRotation(rotation, &pivot);
 		fEntity->rawTranslateTo(&target);
 		fEntity->resetBox();
 		fEntity->resetBounds();

@@ -4,6 +4,7 @@
 #include "QVAppDocumentWindow.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "QVMerge.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVObjectUndo.h"
 #include "QVRasterIO.h"
 #include "QVScreen.h"
 #include "QVUndoManager.h"
@@ -620,13 +622,19 @@ QVAppDocumentWindow::_Composite(BMessage* message)
 		QVUserLayer* layer = manager != nullptr ? manager->CurrentLayer() : nullptr;
 		const int32 mode = fLayerCompositeMenu != nullptr
 			? fLayerCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
-		if (layer == nullptr || mode < 0)
+		if (layer == nullptr || mode < 0 || mode == layer->GetMergeMethod())
 			return;
+		QVMessage undo('lMRG');
+		undo.AddInt32("merge_method", layer->GetMergeMethod());
 		QVViewerLayer* root = document->ViewerLayer();
 		root->BeginInvalidate();
 		layer->SetMergeMethod(mode, nullptr);
 		root->InvalidateLayer(layer->Frame(), true, layer);
 		root->EndInvalidate();
+		QVMessage redo('lMRG');
+		redo.AddInt32("merge_method", mode);
+		root->AddUndoItem(new QVUndoLayerMessage(layer, undo, redo,
+			"Composite Method"), true);
 		return;
 	}
 	QVObjectLayer* object = manager != nullptr ? manager->FirstSelectedObject()
@@ -639,18 +647,28 @@ QVAppDocumentWindow::_Composite(BMessage* message)
 		const bool locked = fObjectLockItem->IsMarked();
 		document->SendMessage(object, locked ? 'oULC' : 'oLOC');
 		fObjectLockItem->SetMarked(!locked);
+		char name[256];
+		snprintf(name, sizeof(name), "%s %s", locked ? "Unlock" : "Lock",
+			object->Name() != nullptr ? object->Name() : "Unnamed");
+		document->ViewerLayer()->AddUndoItem(new QVUndoLayerMessage(object,
+			QVMessage(locked ? 'oLOC' : 'oULC'),
+			QVMessage(locked ? 'oULC' : 'oLOC'), name), true);
 		return;
 	}
 	const int32 mode = fObjectCompositeMenu != nullptr
 		? fObjectCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
-	if (mode < 0)
+	if (mode < 0 || mode == object->MergeMethod())
 		return;
+	QVMessage undo('oMRG');
+	undo.AddInt32("merge_method", object->MergeMethod());
 	QVMessage merge('oMRG');
 	merge.AddInt32("merge_method", mode);
 	QVViewerLayer* root = document->ViewerLayer();
 	root->BeginInvalidate();
 	document->SendMessage(object, &merge);
 	root->EndInvalidate();
+	root->AddUndoItem(new QVUndoLayerMessage(object, undo, merge,
+		"Composite Method"), true);
 }
 
 

@@ -17,6 +17,7 @@
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "TreeArchive.h"
 
 using namespace document_test;
 
@@ -53,25 +54,7 @@ protected:
 		return object;
 	}
 
-	// The tree's archive without the user layers' per-view selection,
-	// which the commands change beside the tree.
-	std::vector<uint8_t> Snapshot()
-	{
-		QVMessage archive(uint32(0));
-		fRoot->Archive(&archive, false);
-		QVMessage tree(uint32(0));
-		tree.what = archive.what;
-		QVMessage child(uint32(0));
-		for (int32 i = 0; archive.FindMessage("QVL:Child", i, &child); i++) {
-			child.RemoveName("QVUL:selected");
-			tree.AddMessage("QVL:Child", &child);
-			child.MakeEmpty();
-		}
-		std::vector<uint8_t> bytes(tree.FlattenedSize());
-		int32 size = int32(bytes.size());
-		tree.Flatten(bytes.data(), &size);
-		return bytes;
-	}
+	std::vector<uint8_t> Snapshot() { return tree_archive(fRoot, false); }
 
 	// Runs the change, then undo and redo, comparing the tree each time.
 	template <typename Change>
@@ -183,7 +166,9 @@ TEST_F(LayerCommandTest, MoveLayerTakesGapPositions)
 }
 
 
-TEST_F(LayerCommandTest, DuplicateLayerCountsCopiesWithoutUndo)
+// The copy is one step of Undo: without one, Undo took back the step
+// before it and left the copy.
+TEST_F(LayerCommandTest, DuplicateLayerCountsCopiesInOneStep)
 {
 	Draw(fFirst, 10);
 	Draw(fFirst, 40);
@@ -197,8 +182,12 @@ TEST_F(LayerCommandTest, DuplicateLayerCountsCopiesWithoutUndo)
 	EXPECT_EQ(copy->CountChildren(), 2);
 	EXPECT_NE(copy->ID(), fFirst->ID());
 	EXPECT_NE(copy->ChildAt(0)->ID(), fFirst->ChildAt(0)->ID());
-	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps);
+	EXPECT_EQ(fDocument->UndoManager()->UndoStackSize(), steps + 1);
 	EXPECT_EQ(fDocument->CountObjects(), 4);
+	fDocument->UndoManager()->UndoLast();
+	EXPECT_EQ(fRoot->CountChildren(), 1);
+	EXPECT_EQ(fDocument->CountObjects(), 2);
+	CheckUndoRedo([&]() { fRoot->DuplicateLayer(fFirst, 0); });
 }
 
 
@@ -300,6 +289,8 @@ TEST_F(LayerCommandTest, DuplicateObjectGoesRightAbove)
 	std::unique_ptr<QVObjectLayer> stranger(fTools.InstantiateLayerForTool(
 		901, "Stranger"));
 	EXPECT_EQ(fRoot->DuplicateObject(stranger.get()), nullptr);
+	// Each copy is a step of Undo.
+	CheckUndoRedo([&]() { fRoot->DuplicateObject(a); });
 }
 
 
