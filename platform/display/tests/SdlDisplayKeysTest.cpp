@@ -475,6 +475,13 @@ TEST_F(SdlDisplayKeysTest, TheCloseBoxClosesOnlyAClosableWindow)
   ASSERT_EQ(SDL_PushEvent(&press), 1);
   EXPECT_TRUE(WaitForCondition([&] { return !fixedAlive.IsValid() || !fixed->Seen().empty(); }));
   ASSERT_TRUE(fixedAlive.IsValid());
+  // The button goes up again: the display keeps a held button for the
+  // process, and the tests after this one start with none held.
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&release), 1);
+  EXPECT_TRUE(WaitForCondition([&] { return fixed->Seen().size() >= 2; }));
 
   close(fId);
   EXPECT_TRUE(WaitForCondition([&] { return !alive.IsValid(); }));
