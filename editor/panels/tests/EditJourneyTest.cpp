@@ -70,7 +70,7 @@ TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
 	ASSERT_TRUE(ClickGadget(dialog,
 		[](QVControl* gadget) { return Labelled(gadget, "Create"); },
 		"Create button"));
-	BWindow* second = user.Window("Untitled 2 : 1");
+	BWindow* second = user.Window(Untitled(2));
 	ASSERT_NE(nullptr, second);
 	ASSERT_EQ(0, Objects(1));
 	std::unique_ptr<BBitmap> shown = user.Shown(second);

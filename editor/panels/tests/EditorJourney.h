@@ -20,6 +20,7 @@
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVEventManager.h"
+#include "QVLayerDocument.h"
 #include "QVLayerListItem.h"
 #include "QVLayerPanel.h"
 #include "QVObjectLayer.h"
@@ -57,6 +58,8 @@ protected:
 	void SetUp() override
 	{
 		fJourney = std::make_unique<Journey>();
+		// Untitled documents are numbered on across the tests of a process.
+		fFirstUntitled = QVLayerDocument::NextCreateID();
 		// The program's start makes its windows, panels and pictures: on
 		// a loaded machine that takes longer than the fixture's own wait.
 		fWaitForReady = false;
@@ -175,7 +178,7 @@ protected:
 		EXPECT_TRUE(ClickGadget(dialog,
 			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
 			"Create button"));
-		BWindow* window = user.Window("Untitled 1 : 1");
+		BWindow* window = user.Window(Untitled(1));
 		if (window == nullptr)
 			return nullptr;
 		EXPECT_TRUE(ChooseTool(QV_TOOL_RECTANGLE));
@@ -271,7 +274,14 @@ protected:
 		});
 	}
 
+	// The title of the window of the nth document the test makes.
+	std::string Untitled(int32 nth) const
+	{
+		return "Untitled " + std::to_string(fFirstUntitled + nth - 1) + " : 1";
+	}
+
 	std::unique_ptr<Journey> fJourney;
+	int32 fFirstUntitled = 1;
 };
 
 #endif
