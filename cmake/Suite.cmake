@@ -5,9 +5,8 @@
 # call makes an object library <name>, so that a folder can still give one
 # test file its own definitions, include folders or dependencies by that
 # name; at the end of the folder its object libraries are linked into one
-# program, <folder>_tests, whose tests CTest lists one by one. One program
-# per folder rather than per file keeps the links few; the tests still run
-# each in a process of its own.
+# program, <folder>_tests, whose tests CTest runs a suite at a time. One
+# program per folder rather than per file keeps the links few.
 function(suite_add_test name)
   if(NOT SUITE_TESTS)
     return()
@@ -50,13 +49,22 @@ function(_suite_link_folder_tests)
       add_dependencies(${program} ${needs})
     endif()
   endforeach()
-  # A test that sets up no tree of its own still keeps the suite's files in a
-  # self-contained tree of the build, never in the real home folder.
-  gtest_discover_tests(${program}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "VANDORAL_ROOT=${CMAKE_BINARY_DIR}/test-root"
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  # CTest lists the program's tests just before it runs them
+  # (cmake/SuiteTests.cmake) and runs each suite, or each part of a large
+  # one, in one process. A test that sets up no tree of its own still keeps
+  # the suite's files in a self-contained tree of the build, never in the
+  # real home folder.
+  string(REGEX REPLACE "_tests$" "" prefix "${program}")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(SUITE_PROGRAM [==[$<TARGET_FILE:${program}>]==])
+set(SUITE_PREFIX [==[${prefix}]==])
+set(SUITE_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+set(SUITE_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
+set(SUITE_ENVIRONMENT [==[VANDORAL_ROOT=${CMAKE_BINARY_DIR}/test-root]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The precompiled GoogleTest headers every test file reuses.
