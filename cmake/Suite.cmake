@@ -40,6 +40,10 @@ function(_suite_link_folder_tests)
   suite_test_program(program)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
   target_link_libraries(${program} PRIVATE ${tests} GTest::gtest_main)
+  # A test program starts once for every suite it holds. Linked at a fixed
+  # address, the million pointers of its sanitizers' tables are resolved by
+  # the linker rather than written by the loader at every start.
+  target_link_options(${program} PRIVATE -no-pie)
   # What a test file was made to depend on (add-ons or data it reads at run
   # time) is built with the program that runs it: an object library's own
   # dependencies only order its compiles.
