@@ -723,9 +723,28 @@ void QVCycle_CycleWindow::QVCycle_CycleView::MouseCatcher()
       last = where;
       Track(QVPoint<int32>(int32(where.x), int32(where.y)));
     }
+    if (buttons == 0) ReleasedAt(where);
     window->Unlock();
     if (buttons == 0) return;
   }
+}
+
+void QVCycle_CycleWindow::QVCycle_CycleView::ReleasedAt(BPoint where)
+{
+  // The gadget's release normally decides (see ReleasePopUpPress), but the
+  // release does not always reach the gadget's window: without a window
+  // manager the keys, and with them SDL's hold of the pointer, can pass to
+  // the list for a moment. After a drag the release seen here chooses the
+  // same way; a list ends once, so whichever release comes first decides.
+  if (std::abs(where.x - fPressPoint.x) <= kClickSlop
+      && std::abs(where.y - fPressPoint.y) <= kClickSlop)
+    return;
+  int32 index = IndexForPoint(QVPoint<int32>(int32(where.x), int32(where.y)));
+  {
+    std::lock_guard<std::mutex> guard(fLink->lock);
+    if (index >= 0 && (fLink->cycle == nullptr || fLink->cycle->LabelDisabled(index))) index = -1;
+  }
+  tessaline_detail::EndCyclePopUp(fLink, index);
 }
 
 void QVCycle_CycleWindow::QVCycle_CycleView::MouseDown(BPoint where)

@@ -103,6 +103,8 @@ private:
   // Moves the highlight to the item under `point`; the window is locked.
   void Track(QVPoint<int32> point);
   void MouseCatcher();
+  // The press that opened the list came up at `where`; the window is locked.
+  void ReleasedAt(BPoint where);
 
   std::shared_ptr<tessaline_detail::CyclePopUpLink> fLink;
   QVControl* fDrawer;

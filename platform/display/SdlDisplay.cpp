@@ -245,6 +245,7 @@ public:
                                        static_cast<int>(frame.top), frame.IntegerWidth() + 1,
                                        frame.IntegerHeight() + 1, flags);
       if (state->window == nullptr) return;
+      display_private::WriteIcccmTitle(state->window, title.c_str());
       owner->fWindows[SDL_GetWindowID(state->window)] = state;
       // Alerts, prompts and file panels are dialogs to the window manager.
       if (IsModalFeel(state->feel)) display_private::MarkAsDialog(state->window);
@@ -269,7 +270,9 @@ public:
     auto state = fState;
     std::string text = ShownTitle(title);
     fDisplay->Post([state, text] {
-      if (state->window != nullptr) SDL_SetWindowTitle(state->window, text.c_str());
+      if (state->window == nullptr) return;
+      SDL_SetWindowTitle(state->window, text.c_str());
+      display_private::WriteIcccmTitle(state->window, text.c_str());
     });
   }
 
@@ -870,6 +873,18 @@ void SdlDisplay::AttachToOwner(SdlWindowState* state) {
   SDL_SetWindowModalFor(state->window, owner->window);
 }
 
+bool SdlDisplay::FocusGoesToPopUp() {
+  SDL_Event waiting[32];
+  const int count =
+      SDL_PeepEvents(waiting, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; i++) {
+    if (waiting[i].window.event != SDL_WINDOWEVENT_FOCUS_GAINED) continue;
+    SdlWindowState* gainer = StateForId(waiting[i].window.windowID);
+    return gainer != nullptr && gainer->avoidFocus;
+  }
+  return false;
+}
+
 void SdlDisplay::RestoreFocus(void* popUp) {
   SdlWindowState* focused = StateForId(fFocusWindow);
   if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
@@ -1045,6 +1060,11 @@ void SdlDisplay::HandleEvent(const void* data) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) RestoreFocus(state->window);
             break;
           }
+          // The keys taken for a moment by such a pop-up (the X server
+          // gives them to the window under the pointer when no window
+          // manager keeps them) come back at once: the window keeps them,
+          // as far as the program sees, and a list it opened stays open.
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && FocusGoesToPopUp()) break;
           if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             PutInFront(state);
             fFocusWindow = event.window.windowID;

@@ -92,6 +92,9 @@ private:
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
+  // Whether the next focus change waiting in SDL's queue gives the keys to a
+  // pop-up that avoids them. Display thread.
+  bool FocusGoesToPopUp();
   // Makes a modal or floating window transient for the window it belongs
   // to (see SdlWindow::Show). Display thread only.
   void AttachToOwner(display_private::SdlWindowState* state);

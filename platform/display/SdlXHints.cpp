@@ -28,6 +28,24 @@ void MarkAsDialog(void* sdlWindow) {
   x->flush(display);
 }
 
+void WriteIcccmTitle(void* sdlWindow, const char* utf8Title) {
+  if (sdlWindow == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const XLibCalls* x = XLib();
+  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  char* list[] = {const_cast<char*>(utf8Title)};
+  XTextProperty text = {};
+  if (x->utf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &text) <
+      Success)
+    return;
+  x->setTextProperty(info.info.x11.display, info.info.x11.window, &text, XA_WM_NAME);
+  if (text.value != nullptr) x->free(text.value);
+  x->flush(info.info.x11.display);
+}
+
 bool SyncWithX(void* sdlWindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

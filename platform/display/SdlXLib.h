@@ -5,6 +5,7 @@
 #define PLATFORM_SDL_X_LIB_H
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <functional>
 
@@ -24,6 +25,10 @@ struct XLibCalls {
                        unsigned int*) = nullptr;
   Window (*defaultRootWindow)(::Display*) = nullptr;
   int (*sync)(::Display*, Bool) = nullptr;
+  int (*utf8TextListToTextProperty)(::Display*, char**, int, XICCEncodingStyle,
+                                    XTextProperty*) = nullptr;
+  void (*setTextProperty)(::Display*, Window, XTextProperty*, Atom) = nullptr;
+  int (*free)(void*) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

@@ -92,12 +92,17 @@ private:
   uint32 fTell;
 };
 
-// The shown window of the application with this title, or NULL.
+// The shown window of the application with this title, or NULL. Each
+// window is locked before it is read: one taken from the list may be
+// closing in its own thread, and locking (which finds the window by its
+// address) fails for a window that has gone.
 inline BWindow* FindShownWindow(const char* title) {
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && std::strcmp(window->Title(), title) == 0 && !window->IsHidden())
-      return window;
+    if (window == nullptr || !window->Lock()) continue;
+    const bool shown = std::strcmp(window->Title(), title) == 0 && !window->IsHidden();
+    window->Unlock();
+    if (shown) return window;
   }
   return nullptr;
 }
