@@ -14,14 +14,12 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
-#include <langinfo.h>
 #include <vector>
 
 #include "AppDefs.h"
@@ -245,7 +243,7 @@ public:
                                        static_cast<int>(frame.top), frame.IntegerWidth() + 1,
                                        frame.IntegerHeight() + 1, flags);
       if (state->window == nullptr) return;
-      display_private::WriteIcccmTitle(state->window, title.c_str());
+      display_private::WriteTitle(state->window, title.c_str());
       owner->fWindows[SDL_GetWindowID(state->window)] = state;
       // Alerts, prompts and file panels are dialogs to the window manager.
       if (IsModalFeel(state->feel)) display_private::MarkAsDialog(state->window);
@@ -272,7 +270,7 @@ public:
     fDisplay->Post([state, text] {
       if (state->window == nullptr) return;
       SDL_SetWindowTitle(state->window, text.c_str());
-      display_private::WriteIcccmTitle(state->window, text.c_str());
+      display_private::WriteTitle(state->window, text.c_str());
     });
   }
 
@@ -915,14 +913,6 @@ std::vector<std::string> ScreenVideoDrivers(const char* chosen, const char* x11,
 // server can refuse a connection for a moment. A driver the user chose
 // (SDL_VIDEODRIVER) is used as SDL uses it.
 bool SdlDisplay::StartVideo() {
-  // Xlib writes a window's title (WM_NAME and _NET_WM_NAME) through the C
-  // library's character type, which is "C" until a program sets it: then
-  // any title outside Latin-1 is refused or mangled and the window manager
-  // keeps the old title. The programs' texts are UTF-8, so the character
-  // type is the environment's, or UTF-8 when that one is not.
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
   std::vector<std::string> drivers = display_private::ScreenVideoDrivers(
       SDL_getenv("SDL_VIDEODRIVER"), SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"));
   if (drivers.empty()) return SDL_Init(SDL_INIT_VIDEO) == 0;

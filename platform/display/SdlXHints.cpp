@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
+
 #include "SdlXLib.h"
 
 namespace display_private {
@@ -28,7 +30,7 @@ void MarkAsDialog(void* sdlWindow) {
   x->flush(display);
 }
 
-void WriteIcccmTitle(void* sdlWindow, const char* utf8Title) {
+void WriteTitle(void* sdlWindow, const char* utf8Title) {
   if (sdlWindow == nullptr) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -36,14 +38,31 @@ void WriteIcccmTitle(void* sdlWindow, const char* utf8Title) {
   if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
       info.subsystem != SDL_SYSWM_X11)
     return;
-  char* list[] = {const_cast<char*>(utf8Title)};
-  XTextProperty text = {};
-  if (x->utf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &text) <
-      Success)
-    return;
-  x->setTextProperty(info.info.x11.display, info.info.x11.window, &text, XA_WM_NAME);
-  if (text.value != nullptr) x->free(text.value);
-  x->flush(info.info.x11.display);
+  ::Display* display = info.info.x11.display;
+  const Window window = info.info.x11.window;
+  const Atom netName = x->internAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = x->internAtom(display, "UTF8_STRING", False);
+  x->changeProperty(display, window, netName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8Title),
+                    static_cast<int>(strlen(utf8Title)));
+  // Latin-1 text where every character is Latin-1 (a UTF-8 lead byte from
+  // 0xC4 on starts a character beyond it); otherwise UTF-8 as it is, which
+  // window managers reading only WM_NAME today expect.
+  bool latin1 = true;
+  for (const char* c = utf8Title; *c != '\0' && latin1; c++)
+    latin1 = static_cast<unsigned char>(*c) < 0xC4;
+  if (!latin1) {
+    x->changeProperty(display, window, XA_WM_NAME, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(utf8Title),
+                      static_cast<int>(strlen(utf8Title)));
+  } else {
+    char* list[] = {const_cast<char*>(utf8Title)};
+    XTextProperty text = {};
+    if (x->utf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &text) >= Success)
+      x->setTextProperty(display, window, &text, XA_WM_NAME);
+    if (text.value != nullptr) x->free(text.value);
+  }
+  x->flush(display);
 }
 
 bool SyncWithX(void* sdlWindow) {

@@ -13,13 +13,14 @@ namespace display_private {
 // Display thread.
 void MarkAsDialog(void* sdlWindow);
 
-// Writes the window's (an SDL_Window*) ICCCM title, WM_NAME, from its UTF-8
-// title as that convention encodes it: Latin-1 text (STRING) when every
-// character is Latin-1, compound text otherwise. SDL writes it in the
-// locale's encoding, which in a UTF-8 locale is a type that tools and
-// window managers reading WM_NAME do not understand; _NET_WM_NAME keeps
-// the UTF-8 title SDL wrote. Does nothing off X11. Display thread.
-void WriteIcccmTitle(void* sdlWindow, const char* utf8Title);
+// Writes the window's (an SDL_Window*) title for the window manager from
+// its UTF-8 text: _NET_WM_NAME as UTF-8, and WM_NAME as the older
+// convention encodes it (Latin-1 text, or UTF-8 beyond Latin-1). SDL
+// writes them through the C library's character type, which the programs
+// leave at "C" (SDL's key input misbehaves under another), so it refuses any
+// title outside ASCII and the window manager kept the old one. Does nothing
+// off X11. Display thread.
+void WriteTitle(void* sdlWindow, const char* utf8Title);
 
 // Rings the X server's bell; nothing outside an X session. Any thread.
 void RingXBell();
