@@ -17,6 +17,9 @@
 //                       import panel's three pop-ups (writing each menu to
 //                       DIR/menu-NAME.png), closes the directory's and
 //                       chooses "Unix mbox" in Format and "Home" in Account
+//   --root DIR          the scratch root, made afresh (by default a new folder
+//                       in $TMPDIR or /tmp): the import panel shows real
+//                       paths, so two runs that must draw alike share it
 //   --measure           with --port: times LIST into the subscription
 //                       window, a letter typed in its filter field and the
 //                       redraws while the count thread runs, prints the
@@ -67,6 +70,7 @@ namespace {
 struct Options {
   std::string port;
   std::string headless_dir;
+  std::string root;
   bool measure = false;
   bool steps = false;
 } gOptions;
@@ -330,10 +334,10 @@ private:
     fSubscribe->Unlock();
   }
 
-  void Setup()
+  // A new scratch root in $TMPDIR when set: a program stopped by a signal
+  // leaves its root where its caller cleans up.
+  static std::string MadeRoot()
   {
-    // In $TMPDIR when set: a program stopped by a signal leaves its root
-    // where its caller cleans up.
     const char* temporary = getenv("TMPDIR");
     std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
                           "/parlec-folder-windows-XXXXXX";
@@ -341,9 +345,24 @@ private:
       std::fprintf(stderr, "parlec-folder-windows-demo: cannot make a folder in %s\n", pattern.c_str());
       exit(1);
     }
-    gRoot = pattern;
-    PathMapping::SetRootForTesting(gRoot.c_str());
+    return pattern;
+  }
+
+  void Setup()
+  {
     namespace fs = std::filesystem;
+    if (!gOptions.root.empty()) {
+      std::error_code ignored;
+      fs::remove_all(gOptions.root, ignored);
+      if (!fs::create_directories(gOptions.root, ignored)) {
+        std::fprintf(stderr, "parlec-folder-windows-demo: cannot make %s\n", gOptions.root.c_str());
+        exit(1);
+      }
+      gRoot = fs::absolute(gOptions.root).string();
+    } else {
+      gRoot = MadeRoot();
+    }
+    PathMapping::SetRootForTesting(gRoot.c_str());
     fs::create_directories(PathMapping::ToReal("/boot/home/mail/Projects"));
     fs::create_directories(PathMapping::ToReal("/boot/home/mail/news/local/comp.lang.c"));
     for (int i = 0; i < 3; i++)
@@ -536,11 +555,12 @@ int main(int argc, char** argv)
   bool known = demo_program::ReadOptions(argc, argv,
                                          {demo_program::ValueOption("--port", &gOptions.port),
                                           demo_program::ValueOption("--headless-dir", &gOptions.headless_dir),
+                                          demo_program::ValueOption("--root", &gOptions.root),
                                           demo_program::FlagOption("--measure", &gOptions.measure),
                                           demo_program::FlagOption("--steps", &gOptions.steps)});
   if (!known) {
     std::fprintf(stderr,
-                 "usage: parlec-folder-windows-demo [--port N] [--headless-dir DIR] [--steps] [--measure]\n");
+                 "usage: parlec-folder-windows-demo [--port N] [--headless-dir DIR] [--root DIR] [--steps] [--measure]\n");
     return 2;
   }
   if (!gOptions.headless_dir.empty() || gOptions.measure)

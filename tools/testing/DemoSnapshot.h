@@ -95,11 +95,13 @@ private:
 // The shown window of the application with this title, or NULL. Each
 // window is locked before it is read: one taken from the list may be
 // closing in its own thread, and locking (which finds the window by its
-// address) fails for a window that has gone.
+// address) fails for a window that has gone. A window held locked (one
+// waiting in an alert's Go) is passed over rather than waited for; callers
+// look again.
 inline BWindow* FindShownWindow(const char* title) {
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window == nullptr || !window->Lock()) continue;
+    if (window == nullptr || window->LockWithTimeout(50000) != B_OK) continue;
     const bool shown = std::strcmp(window->Title(), title) == 0 && !window->IsHidden();
     window->Unlock();
     if (shown) return window;

@@ -61,7 +61,8 @@ done
 [[ -n "$inn_pid" ]] || { cat "$work/inn.log" >&2; fail "the news server did not start"; }
 
 names=(folder-info group-info server-info subscribe import-panel menu-directory menu-format menu-account)
-"$demo" --port "$port" --headless-dir "$work" --steps >"$work/headless.log" 2>&1 ||
+# Both runs share one root: the import panel shows its real path.
+"$demo" --port "$port" --headless-dir "$work" --root "$work/tmp/root" --steps >"$work/headless.log" 2>&1 ||
   fail "the headless rendering failed"
 for name in "${names[@]}"; do
   [[ -s "$work/$name.png" ]] || fail "no headless rendering of the $name window"
@@ -76,7 +77,7 @@ logged() { grep -qx "$1" "$report"; }
 point() { grep "^point $1 " "$report" | tail -n1 | awk '{print $(NF-1), $NF}'; }
 # Its scratch root in the work folder: the demo is stopped by a signal.
 mkdir -p "$work/tmp"
-TMPDIR="$work/tmp" VANDORAL_DISPLAY=sdl "$demo" --port "$port" >"$report" 2>&1 &
+TMPDIR="$work/tmp" VANDORAL_DISPLAY=sdl "$demo" --port "$port" --root "$work/tmp/root" >"$report" 2>&1 &
 app_pid=$!
 poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew"; }
 poll 30 find_named News || fail "no subscription window on the screen"
