@@ -43,8 +43,7 @@ std::weak_ptr<CyclePopUpLink> sOpen;
 // The gadget whose list the press being dispatched in this thread closed.
 thread_local QVCycle* tClosedByPress = nullptr;
 
-void ReleasePopUpPress(QVCycle* cycle, const std::shared_ptr<CyclePopUpLink>& link,
-                       QVPoint<int32> point);
+void ReleaseAtScreen(const std::shared_ptr<CyclePopUpLink>& link, QVPoint<int32> screen);
 }  // namespace
 
 void tessaline_detail::EndCyclePopUp(const std::shared_ptr<CyclePopUpLink>& link, int32 index)
@@ -440,7 +439,7 @@ void QVCycle::MouseUp(QVPoint<int32> point)
 {
   if (fPopUpPress) {
     fPopUpPress = false;
-    ReleasePopUpPress(this, fPopUp, point);
+    ReleaseAtScreen(fPopUp, ConvertToScreen(point));
     return;
   }
   if (fArmed && fLabels.CountItems() > 0) {
@@ -472,14 +471,12 @@ bool QVCycle::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 namespace {
 
 // The release of the press on the cycle's label that opened its list, at
-// `point` in the cycle's coordinates: a click leaves the list open for a
-// choice by a click of its own; after a drag the label under the pointer
-// is chosen, or nothing when it is disabled or the pointer left the list.
-void ReleasePopUpPress(QVCycle* cycle, const std::shared_ptr<CyclePopUpLink>& link,
-                       QVPoint<int32> point)
+// `screen`: a click leaves the list open for a choice by a click of its own;
+// after a drag the label under the pointer is chosen, or nothing when it is
+// disabled or the pointer left the list.
+void ReleaseAtScreen(const std::shared_ptr<CyclePopUpLink>& link, QVPoint<int32> screen)
 {
   if (!link) return;
-  const QVPoint<int32> screen = cycle->ConvertToScreen(point);
   int32 index = -1;
   {
     std::lock_guard<std::mutex> guard(link->lock);
@@ -490,8 +487,10 @@ void ReleasePopUpPress(QVCycle* cycle, const std::shared_ptr<CyclePopUpLink>& li
     if (link->itemHeight > 0 && screen.x > frame.left && screen.x < frame.right
         && screen.y > frame.top && screen.y < frame.bottom)
       index = (screen.y - frame.top - 1) / link->itemHeight;
+    if (index >= 0 && (link->cycle == nullptr || index >= link->cycle->CountLabels()
+                       || link->cycle->LabelDisabled(index)))
+      index = -1;
   }
-  if (index >= cycle->CountLabels() || cycle->LabelDisabled(index)) index = -1;
   tessaline_detail::EndCyclePopUp(link, index);
 }
 
@@ -731,20 +730,13 @@ void QVCycle_CycleWindow::QVCycle_CycleView::MouseCatcher()
 
 void QVCycle_CycleWindow::QVCycle_CycleView::ReleasedAt(BPoint where)
 {
-  // The gadget's release normally decides (see ReleasePopUpPress), but the
-  // release does not always reach the gadget's window: without a window
-  // manager the keys, and with them SDL's hold of the pointer, can pass to
-  // the list for a moment. After a drag the release seen here chooses the
-  // same way; a list ends once, so whichever release comes first decides.
-  if (std::abs(where.x - fPressPoint.x) <= kClickSlop
-      && std::abs(where.y - fPressPoint.y) <= kClickSlop)
-    return;
-  int32 index = IndexForPoint(QVPoint<int32>(int32(where.x), int32(where.y)));
-  {
-    std::lock_guard<std::mutex> guard(fLink->lock);
-    if (index >= 0 && (fLink->cycle == nullptr || fLink->cycle->LabelDisabled(index))) index = -1;
-  }
-  tessaline_detail::EndCyclePopUp(fLink, index);
+  // The gadget's release normally decides, but the release does not always
+  // reach the gadget's window: without a window manager the keys, and with
+  // them SDL's hold of the pointer, can pass to the list for a moment. The
+  // release seen here decides the same way; a list ends once, so whichever
+  // release comes first decides.
+  const BPoint screen = ConvertToScreen(where);
+  ReleaseAtScreen(fLink, QVPoint<int32>(int32(screen.x), int32(screen.y)));
 }
 
 void QVCycle_CycleWindow::QVCycle_CycleView::MouseDown(BPoint where)
