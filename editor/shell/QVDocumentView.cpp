@@ -44,6 +44,8 @@ unsigned char ant_data[64] = {
 namespace {
 
 const int32 kTile = 512;
+// An area UpdateBitmap left to the window's thread.
+const uint32 kPendingUpdate = 'dvUp';
 std::atomic<bigtime_t> sClickInterval{-1};
 
 // The root layer's current viewer switched to a window's slot for a scope.
@@ -471,6 +473,17 @@ QVDocumentView::MessageReceived(BMessage* message)
 				fLastCenterY = value;
 			}
 			break;
+		case kPendingUpdate:
+		{
+			QVRect<int32> area;
+			{
+				std::lock_guard<std::mutex> hold(fPendingLock);
+				area = fPendingArea;
+				fPendingPosted = false;
+			}
+			UpdateBitmap(area);
+			break;
+		}
 		case 'over':
 		{
 			void* source = nullptr;
@@ -508,8 +521,20 @@ void
 QVDocumentView::UpdateBitmap(QVRect<int32> area)
 {
 	BWindow* window = Window();
-	if (window == nullptr || window->LockWithTimeout(80000) != B_OK)
+	if (window == nullptr)
 		return;
+	if (window->LockWithTimeout(80000) != B_OK) {
+		std::lock_guard<std::mutex> hold(fPendingLock);
+		if (fPendingPosted) {
+			// An invalid area is the whole view and stays so.
+			if (valid(fPendingArea))
+				fPendingArea = valid(area) ? (fPendingArea | area) : area;
+			return;
+		}
+		fPendingArea = area;
+		fPendingPosted = window->PostMessage(kPendingUpdate, this) == B_OK;
+		return;
+	}
 	if (valid(area)) {
 		QVRect<double> view = BitmapToView(QVRect<double>(area.left, area.top,
 			area.right, area.bottom));

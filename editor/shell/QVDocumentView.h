@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,8 +95,12 @@ public:
 	// when there is none.
 	static uint32 GetSelectionAverage(QVBitmap* mask);
 
-	// Redraws a document area now (an empty one: the whole view). Waits at
-	// most 80 ms for the window's lock and else draws nothing.
+	// Redraws a document area (an empty one: the whole view): now when the
+	// window's lock is had within 80 ms, else by the window's own thread
+	// once it is free. The caller may hold the layers, which a draw of the
+	// window in progress waits for, so it never waits for the window
+	// longer; and the area is never dropped, or a picture loaded while the
+	// window drew its empty canvas stayed unseen.
 	void UpdateBitmap(QVRect<int32> area);
 
 	// Scrolls the view's pixels by dx, dy view pixels and redraws the
@@ -187,6 +192,11 @@ private:
 	double fSelectionOutlineZoom;
 	int32 fTraceCount;
 	std::vector<QVRect<int32> > fLastTiles;
+	// The area left to the window's thread by UpdateBitmap, and whether
+	// its message is on the way.
+	std::mutex fPendingLock;
+	QVRect<int32> fPendingArea;
+	bool fPendingPosted = false;
 	bool fPolled = false;
 	BPoint fPolledWhere;
 	uint32 fPolledButtons = 0;

@@ -7,6 +7,11 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "AlertScript.h"
 #include "EventInjector.h"
 #include "FilePanelScript.h"
@@ -15,15 +20,18 @@
 #include "MenuItem.h"
 #include "MessageQueue.h"
 #include "MouseScript.h"
+#include "PixelProbe.h"
 #include "QVAppDocumentWindow.h"
 #include "QVArrowSlider.h"
 #include "QVBitmap.h"
+#include "QVBitmapLayer.h"
 #include "QVCheckBox.h"
 #include "QVCycle.h"
 #include "QVDocumentView.h"
 #include "QVEventManager.h"
 #include "QVFeatherBox.h"
 #include "QVLabeledString.h"
+#include "QVRaster.h"
 #include "QVStatusText.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
@@ -198,6 +206,69 @@ TEST_F(DocumentWindowTest, RedrawIsCutIntoTilesAndDecorationsAreFramed)
 		QVRect<int32>(512, 0, 1023, 511), QVRect<int32>(0, 512, 511, 600),
 		QVRect<int32>(512, 512, 1023, 600)}), fView->LastTiles());
 	fWindow->Unlock();
+}
+
+
+// A change of the layers while the window's thread is busy (its first
+// draw, a menu) is drawn once the window is free: a picture loaded beside
+// the empty canvas's first draw stayed unseen, the window showing the
+// empty board, when its redraw was dropped after 80 ms.
+TEST_F(DocumentWindowTest, ChangeWhileTheWindowIsBusyIsDrawnWhenItIsFree)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	const QVPoint<double> centre = fView->BitmapToView(QVPoint<double>(0, 0));
+	const BPoint where = fWindow->ConvertFromScreen(fView->ConvertToScreen(
+		BPoint(float(centre.x), float(centre.y))));
+	fWindow->Unlock();
+	const rgb_color red = {255, 0, 0, 255};
+	ASSERT_FALSE(PixelProbe::SameColor(red,
+		PixelProbe::WindowPixel(fWindow, int32(where.x), int32(where.y))));
+
+	// Another thread holds the window as its own thread does while it
+	// draws, until the picture was added.
+	std::mutex lock;
+	std::condition_variable changed;
+	bool held = false;
+	bool added = false;
+	std::thread busy([&] {
+		fWindow->Lock();
+		std::unique_lock<std::mutex> hold(lock);
+		held = true;
+		changed.notify_all();
+		changed.wait(hold, [&] { return added; });
+		hold.unlock();
+		fWindow->Unlock();
+	});
+	{
+		std::unique_lock<std::mutex> hold(lock);
+		changed.wait(hold, [&] { return held; });
+	}
+
+	QVRaster* raster = new QVRaster(QVRect<int32>(0, 0, 63, 63));
+	for (int32 y = 0; y < 64; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(
+			raster->Bits()) + y * raster->BytesPerRow());
+		std::fill(row, row + 64, 0xFFFF0000u);
+	}
+	QVViewerLayer* root = fDocument->ViewerLayer();
+	ASSERT_TRUE(root->LockHirarchy());
+	root->BeginInvalidate();
+	root->ChildAt(0)->AddChild(new QVBitmapLayer(
+		int32(fDocument->GetUniqueID()), raster, "Red",
+		QVPoint<int32>(-32, -32)), true);
+	root->EndInvalidate();
+	root->UnlockHirarchy();
+	{
+		std::lock_guard<std::mutex> hold(lock);
+		added = true;
+	}
+	changed.notify_all();
+	busy.join();
+
+	EXPECT_TRUE(WaitForCondition([&] {
+		return PixelProbe::SameColor(red, PixelProbe::WindowPixel(fWindow,
+			int32(where.x), int32(where.y)));
+	}));
 }
 
 
