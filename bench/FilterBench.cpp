@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "../editor/addons/levels/tests/SampleLevels.h"
 #include "LevelsFilter.h"
 #include "PeerRatio.h"
 #include "QVBitmap.h"
@@ -282,12 +283,7 @@ void
 BM_LevelsVersusThreads(benchmark::State& state)
 {
 	LevelsFilter filter;
-	filter.fRedLevel = 50;
-	filter.fGreenLevel = -30;
-	filter.fBlueLevel = 10;
-	filter.fAlpha = true;
-	filter.fAlphaLevel = -100;
-	filter.ProcessLUT();
+	set_sample_levels(filter);
 	const LevelsTables tables = filter.Tables();
 	FilterVersusThreads(state, &filter, [tables](uint32 pixel) {
 		return uint32(tables.blue[pixel & 0xff])

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "JpegFile.h"
 #include "PathMapping.h"
 #include "QVGifIO.h"
 #include "QVJpegIO.h"
@@ -193,21 +194,7 @@ BENCHMARK(BM_PngRead)->ArgName("libpng")->Arg(0)->Arg(1)
 void
 LibjpegWrite(const std::string& path, QVRaster* raster)
 {
-	FILE* file = fopen(path.c_str(), "wb");
-	jpeg_compress_struct info;
-	jpeg_error_mgr errors;
-	info.err = jpeg_std_error(&errors);
-	jpeg_create_compress(&info);
-	jpeg_stdio_dest(&info, file);
-	info.image_width = kWidth;
-	info.image_height = kHeight;
-	info.input_components = 3;
-	info.in_color_space = JCS_RGB;
-	jpeg_set_defaults(&info);
-	jpeg_set_quality(&info, 90, FALSE);
-	jpeg_start_compress(&info, TRUE);
-	std::vector<uint8> row(size_t(kWidth) * 3);
-	for (int32 y = 0; y < kHeight; y++) {
+	WriteJpegFile(path, kWidth, kHeight, 90, [raster](int y, JSAMPLE* row) {
 		const uint32* source = reinterpret_cast<const uint32*>(
 			static_cast<uint8*>(raster->Bits())
 				+ int64(y) * raster->BytesPerRow());
@@ -216,12 +203,7 @@ LibjpegWrite(const std::string& path, QVRaster* raster)
 			row[size_t(x) * 3 + 1] = uint8(source[x] >> 8);
 			row[size_t(x) * 3 + 2] = uint8(source[x]);
 		}
-		JSAMPROW rows[1] = { row.data() };
-		jpeg_write_scanlines(&info, rows, 1);
-	}
-	jpeg_finish_compress(&info);
-	jpeg_destroy_compress(&info);
-	fclose(file);
+	});
 }
 
 void

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../editor/addons/levels/tests/SampleLevels.h"
 #include "LevelsFilter.h"
 #include "PeerRatio.h"
 #include "QVBitmap.h"
@@ -43,12 +44,7 @@ BM_Levels(benchmark::State& state)
 	SetMagickResourceLimit(ThreadResource, MagickSizeType(threads));
 
 	LevelsFilter filter;
-	filter.fRedLevel = 50;
-	filter.fGreenLevel = -30;
-	filter.fBlueLevel = 10;
-	filter.fAlpha = true;
-	filter.fAlphaLevel = -100;
-	filter.ProcessLUT();
+	set_sample_levels(filter);
 	filter.SetCPUCount(threads);
 	const LevelsTables tables = filter.Tables();
 

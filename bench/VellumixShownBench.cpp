@@ -24,7 +24,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
-#include <jpeglib.h>
 #include <limits.h>
 #include <poll.h>
 #include <stdio.h>
@@ -40,6 +39,7 @@
 #include <vector>
 
 #include "../platform/testing/ChildProcess.h"
+#include "JpegFile.h"
 #include "PeerRatio.h"
 
 namespace {
@@ -76,37 +76,17 @@ Painted(unsigned long pixel)
 void
 WritePicture(const std::string& path)
 {
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == nullptr)
-		return;
-	jpeg_compress_struct info;
-	jpeg_error_mgr errors;
-	info.err = jpeg_std_error(&errors);
-	jpeg_create_compress(&info);
-	jpeg_stdio_dest(&info, file);
-	info.image_width = kPictureWidth;
-	info.image_height = kPictureHeight;
-	info.input_components = 3;
-	info.in_color_space = JCS_RGB;
-	jpeg_set_defaults(&info);
-	jpeg_set_quality(&info, 90, TRUE);
-	jpeg_start_compress(&info, TRUE);
-	std::vector<JSAMPLE> row(kPictureWidth * 3);
 	unsigned seed = 12345;
-	for (int y = 0; y < kPictureHeight; y++) {
-		for (int x = 0; x < kPictureWidth; x++) {
-			seed = seed * 1103515245 + 12345;
-			const int noise = (seed >> 16) % 24;
-			row[x * 3] = JSAMPLE(170 + (x / 7) % 60 + noise);
-			row[x * 3 + 1] = JSAMPLE(10 + noise);
-			row[x * 3 + 2] = JSAMPLE(170 + (y / 5) % 60 + noise);
-		}
-		JSAMPROW rows[1] = {row.data()};
-		jpeg_write_scanlines(&info, rows, 1);
-	}
-	jpeg_finish_compress(&info);
-	jpeg_destroy_compress(&info);
-	fclose(file);
+	WriteJpegFile(path, kPictureWidth, kPictureHeight, 90,
+		[&seed](int y, JSAMPLE* row) {
+			for (int x = 0; x < kPictureWidth; x++) {
+				seed = seed * 1103515245 + 12345;
+				const int noise = (seed >> 16) % 24;
+				row[x * 3] = JSAMPLE(170 + (x / 7) % 60 + noise);
+				row[x * 3 + 1] = JSAMPLE(10 + noise);
+				row[x * 3 + 2] = JSAMPLE(170 + (y / 5) % 60 + noise);
+			}
+		});
 }
 
 int

@@ -17,6 +17,7 @@
 #include "QVMessage.h"
 #include "QVStringSlider.h"
 #include "RGBASelector.h"
+#include "SampleLevels.h"
 
 namespace {
 
@@ -167,12 +168,7 @@ TEST_F(LevelsFilterTest, ArchiveRestoreAndDuplicateKeepTheParameters)
 	LevelsFilter filter;
 	filter.Init();
 	filter.SetUserName("Warm");
-	filter.fRedLevel = 50;
-	filter.fGreenLevel = -30;
-	filter.fBlueLevel = 10;
-	filter.fAlpha = true;
-	filter.fAlphaLevel = -100;
-	filter.ProcessLUT();
+	set_sample_levels(filter);
 	const LevelsTables before = filter.Tables();
 
 	QVMessage archive(uint32(0));
@@ -182,7 +178,7 @@ TEST_F(LevelsFilterTest, ArchiveRestoreAndDuplicateKeepTheParameters)
 	EXPECT_STREQ("Warm", name);
 	float level = 0;
 	ASSERT_TRUE(archive.FindFloat("GreenRange", &level));
-	EXPECT_EQ(-30, level);
+	EXPECT_EQ(kSampleLevels.green, level);
 	bool flag = false;
 	ASSERT_TRUE(archive.FindBool("Alpha", &flag));
 	EXPECT_TRUE(flag);
@@ -199,7 +195,7 @@ TEST_F(LevelsFilterTest, ArchiveRestoreAndDuplicateKeepTheParameters)
 	partial.AddFloat("RedRange", 25);
 	restored.RestoreFilterParameters(&partial);
 	EXPECT_EQ(25, restored.fRedLevel);
-	EXPECT_EQ(-30, restored.fGreenLevel);
+	EXPECT_EQ(kSampleLevels.green, restored.fGreenLevel);
 	EXPECT_TRUE(restored.fAlpha);
 
 	std::unique_ptr<QVGenericFilter> copy(filter.Duplicate());
