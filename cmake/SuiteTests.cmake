@@ -9,7 +9,10 @@
 # the tests run) and SUITE_ENVIRONMENT.
 #
 # An entry is named <prefix>.<suite>, or <prefix>.<suite>-<part>of<parts>;
-# its output names each test that failed, as GoogleTest prints it.
+# its output names each test that failed, as GoogleTest prints it. Entries
+# carry no COST: a parallel CTest then starts them longest first by the times
+# of the runs before (Testing/Temporary/CTestCostData.txt, which tools/test
+# seeds in a new tree from tools/test-costs.txt); a COST would override them.
 
 if(NOT DEFINED SUITE_CHUNK)
   set(SUITE_CHUNK 10)
@@ -93,7 +96,7 @@ if(NOT EXISTS "${SUITE_LIST}" OR "${SUITE_PROGRAM}" IS_NEWER_THAN "${SUITE_LIST}
         "set_tests_properties([==[${name}]==] PROPERTIES"
         " WORKING_DIRECTORY [==[${SUITE_DIRECTORY}]==]"
         " ENVIRONMENT [==[${SUITE_ENVIRONMENT}]==]"
-        " TIMEOUT ${timeout} COST ${size})\n")
+        " TIMEOUT ${timeout})\n")
     endforeach()
   endforeach()
   file(WRITE "${SUITE_LIST}" "${content}")
