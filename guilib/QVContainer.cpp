@@ -10,6 +10,7 @@
 #include "Font.h"
 #include "HeldButton.h"
 #include "InterfaceDefs.h"
+#include "QVButton.h"
 #include "QVControl.h"
 #include "QVInputMethodClient.h"
 #include "QVPreferences.h"
@@ -75,6 +76,20 @@ void ClearLinks(QVBase* group, QVControl* gadget)
     if (child->PreviousControl() == gadget) child->SetPreviousControl(nullptr);
     ClearLinks(child, gadget);
   }
+}
+
+// The enabled, shown button labelled "Cancel" in `group`, if any.
+QVButton* CancelButton(QVBase* group)
+{
+  for (int32 i = 0; i < group->CountChilds(); i++) {
+    QVControl* child = group->ChildAt(i);
+    if (child == nullptr || child->IsHidden() || child->IsFolded() || !child->IsEnabled()) continue;
+    auto* button = dynamic_cast<QVButton*>(child);
+    const char* label = child->Label();
+    if (button != nullptr && label != nullptr && std::strcmp(label, "Cancel") == 0) return button;
+    if (QVButton* found = CancelButton(child)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -726,7 +741,19 @@ void QVContainer::MouseMoved(BPoint where, uint32 transit, const BMessage* drag)
 
 // --- keys, messages and the input method -------------------------------------------------
 
-void QVContainer::KeyDown(const char*, int32) {}
+void QVContainer::KeyDown(const char* bytes, int32 length)
+{
+  // The keys reach the container itself only when no gadget and no open
+  // menu took them: a bare Escape then closes the window as its Cancel
+  // button does.
+  if (length != 1 || bytes == nullptr || bytes[0] != B_ESCAPE || fContent == nullptr) return;
+  BWindow* window = Window();
+  BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr;
+  int32 modifiers = 0;
+  if (message != nullptr) message->FindInt32("modifiers", &modifiers);
+  if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY)) != 0) return;
+  if (QVButton* cancel = CancelButton(fContent)) cancel->Invoke(nullptr);
+}
 void QVContainer::KeyUp(const char*, int32) {}
 void QVContainer::Pulse() {}
 

@@ -16,6 +16,7 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "PlatformTest.h"
+#include "QVButton.h"
 #include "QVContainer.h"
 #include "Screen.h"
 #include "QVControl.h"
@@ -713,6 +714,68 @@ TEST_F(QVContainerKeyTest, KeysGoUpTheFocusChainAndToTheDefaultGadget)
   ASSERT_TRUE(injector.Sync());
   EXPECT_EQ(2, inner->fKeysOffered.load());
   EXPECT_EQ(5, button->fKeysOffered.load());
+}
+
+// A button that counts its presses instead of sending a message.
+class CountingButton : public QVButton {
+public:
+  explicit CountingButton(const char* label) : QVButton(label, 0) { SetLabel(label, false); }
+  status_t Invoke(BMessage*) override
+  {
+    fPresses++;
+    return B_OK;
+  }
+  std::atomic<int32> fPresses{0};
+};
+
+// Escape no gadget took presses the window's enabled, shown Cancel button,
+// as in a dialog; never another button, never with a modifier held.
+TEST_F(QVContainerKeyTest, EscapeNoGadgetTookPressesTheCancelButton)
+{
+  auto* ok = new CountingButton("OK");
+  auto* cancel = new CountingButton("Cancel");
+  Probe* group = AddProbe("group", 20, 20);
+  group->AddChild(ok, nullptr);
+  group->AddChild(cancel, nullptr);
+  OpenNavigable();
+  Locked([&] {
+    fContainer->MakeDefault(ok);
+    fContainer->QVMakeFocus(fProbes[0]);
+  });
+  EventInjector injector(fWindow);
+  struct Case {
+    const char* what;
+    uint32 modifiers;
+    std::function<void()> before;
+    int32 presses;
+  } cases[] = {
+      {"a bare Escape", 0, [] {}, 1},
+      {"Escape with Ctrl", B_COMMAND_KEY, [] {}, 0},
+      {"Escape with Shift", B_SHIFT_KEY, [] {}, 0},
+      {"Escape the focused gadget takes", 0, [&] { fProbes[0]->fTakes = "\x1b"; }, 0},
+      {"Escape past a disabled Cancel", 0,
+       [&] {
+         fProbes[0]->fTakes.clear();
+         Locked([&] { cancel->SetEnabled(false, false); });
+       },
+       0},
+      {"Escape past a hidden Cancel", 0,
+       [&] {
+         Locked([&] {
+           cancel->SetEnabled(true, false);
+           cancel->Hide(true);
+         });
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    const int32 before = cancel->fPresses.load();
+    ASSERT_EQ(B_OK, injector.PressKey("\x1b", c.modifiers));
+    ASSERT_TRUE(injector.Sync());
+    EXPECT_EQ(c.presses, cancel->fPresses.load() - before) << c.what;
+    EXPECT_EQ(0, ok->fPresses.load()) << c.what;
+  }
 }
 
 // The native text view wrapper passes the key focus on when the container

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PixelProbe.h"
+#include "QVCycle.h"
+#include "QVDocumentCreator.h"
 #include "QVPanelButtons.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
@@ -123,4 +125,33 @@ TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
 	ASSERT_EQ(Dispatcher()->GetPanelPointer('vxLp'), user.Focused());
 	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
 	EXPECT_NE(nullptr, user.Window("New Document"));
+}
+
+
+// Escape in the New Document dialog first closes an open pop-up list, then
+// the dialog itself as its Cancel button does, creating nothing.
+TEST_F(PanelJourneyTest, EscapeClosesTheNewDocumentDialogAsCancelDoes)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	ASSERT_NE(nullptr, dialog);
+	QVCycle* templates = user.Read(dialog,
+		[&] { return dialog->Form().templates; });
+	ASSERT_NE(nullptr, templates);
+	ASSERT_TRUE(ClickGadget(dialog,
+		[&](QVControl* gadget) { return gadget == templates; },
+		"template list"));
+	ASSERT_TRUE(user.Read(dialog, [&] { return templates->PopUpOpen(); }));
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_FALSE(user.Read(dialog, [&] { return templates->PopUpOpen(); }));
+	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }))
+		<< "the Escape meant for the pop-up list closed the dialog";
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_TRUE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+	EXPECT_EQ(1, CountDocuments());
 }

@@ -4,10 +4,10 @@
 # window, the filter editor on each of its five tabs (chosen with the
 # mouse) and the three parameter windows (opened with their "Details"
 # buttons) show exactly the pixels the headless display draws; then types
-# into the editor's name field, moves the focus with Tab, presses Escape and
-# Enter, resizes the filters window, and checks each time that the window
-# equals a fresh drawing of itself; last it drags the first rule below the
-# last one and waits for the new order. Waits are bounded polls, never
+# into the editor's name field, moves the focus with Tab, presses Enter and
+# resizes the filters window, and checks each time that the window equals a
+# fresh drawing of itself; Escape must close the editor as its Cancel does;
+# last it drags the first rule below the last one and waits for the new order. Waits are bounded polls, never
 # fixed sleeps. Exits 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
 
@@ -83,19 +83,15 @@ xdotool key End
 xdotool type --delay 20 " 2027"
 xdotool key Tab
 fresh typing
-xdotool key Escape
-fresh escape
 xdotool key Tab Return
 fresh enter
 
-# The editor's Cancel closes it and uncovers the filters window. A click
-# that a busy display lost is given again while the editor stays open.
-read -r x y < <(point "editor cancel")
-for attempt in 1 2 3; do
-  xdotool mousemove "$x" "$y" click 1
-  poll 10 logged "editor closed" && break
-done
-logged "editor closed" || fail "Cancel left the editor open"
+# Escape closes the editor as its Cancel button does and uncovers the
+# filters window. The keys are given back to the editor first: the fresh
+# drawing unmapped it, which took them.
+xdotool windowfocus --sync "$editor"
+xdotool key Escape
+poll 30 logged "editor closed" || fail "Escape left the editor open"
 
 window=$filters
 xdotool windowsize --sync "$filters" 420 300
@@ -121,4 +117,4 @@ grep -q "^order Mailing lists,Family," "$report" || fail "the dragged rule lande
 fresh dragging
 
 kill "$app_pid" 2>/dev/null
-echo "filters display test: the filters window, the editor's five tabs and the three parameter windows on $DISPLAY show the headless pixels; typing, Tab, Escape, Enter, resizing and a drag draw as a fresh window"
+echo "filters display test: the filters window, the editor's five tabs and the three parameter windows on $DISPLAY show the headless pixels; typing, Tab, Enter, resizing and a drag draw as a fresh window; Escape closes the editor"

@@ -82,8 +82,12 @@ xdotool key Tab
 fresh "typing in the editor"
 xdotool windowsize --sync "$window" 620 460
 fresh "resizing the editor"
+# Escape closes the editor as its Cancel button does. The keys are given
+# back to the editor first: the fresh drawing unmapped it, which took them.
+xdotool windowfocus --sync "$window"
 xdotool key Escape
-fresh "Escape in the editor"
+editor_gone() { ! xdotool search --onlyvisible --name '^Edit Account$' >/dev/null 2>&1; }
+poll 30 editor_gone || fail "Escape left the editor open"
 stop_demo
 
 # The accounts window: select the last row, move it up, resize.
@@ -104,4 +108,4 @@ xdotool windowsize --sync "$window" 520 320
 fresh "resizing the accounts window"
 stop_demo
 
-echo "accounts display test: the accounts window and every editor page on $DISPLAY show the headless pixels; clicks, typing, Tab, Escape and resizing draw as a fresh window"
+echo "accounts display test: the accounts window and every editor page on $DISPLAY show the headless pixels; clicks, typing, Tab and resizing draw as a fresh window, and Escape closes the editor"
