@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "QVEnvelopInt32.h"
@@ -685,6 +686,44 @@ QVCacheLayer::_LaterLayerMerges(QVLayer* origin)
 }
 
 
+bool
+QVCacheLayer::_LaterLayerMergesAny()
+{
+	// The layers after the first edited layer of a user layer, in the
+	// order of the walk, hold those after every other edited layer of it:
+	// the first one answers for all. (Asking each in turn walked the rest
+	// of the layer once per edited object, a thousand times for a paste of
+	// a thousand.)
+	std::unordered_set<QVLayer*> origins;
+	std::vector<QVLayer*> users;
+	for (int32 i = 0; i < fOrigins.CountItems(); i++) {
+		QVLayer* origin = fOrigins.ItemAt(i);
+		QVLayer* user = origin != nullptr ? origin->UserLayer() : nullptr;
+		if (user == nullptr)
+			continue;
+		if (origin == user) {
+			if (_LaterLayerMerges(user))
+				return true;
+			continue;
+		}
+		origins.insert(origin);
+		if (std::find(users.begin(), users.end(), user) == users.end())
+			users.push_back(user);
+	}
+	for (QVLayer* user : users) {
+		for (QVLayer* layer = user->IterateHirarchyToNext(user);
+				layer != nullptr; layer = layer->IterateHirarchyToNext(user)) {
+			if (origins.count(layer) != 0) {
+				if (_LaterLayerMerges(layer))
+					return true;
+				break;
+			}
+		}
+	}
+	return false;
+}
+
+
 void
 QVCacheLayer::PrepareSplit()
 {
@@ -818,11 +857,9 @@ QVCacheLayer::_PrepareRunSplit()
 		return;
 	}
 
-	for (int32 i = 0; i < fOrigins.CountItems(); i++) {
-		if (_LaterLayerMerges(fOrigins.ItemAt(i))) {
-			PrepareSingleBitmap();
-			return;
-		}
+	if (_LaterLayerMergesAny()) {
+		PrepareSingleBitmap();
+		return;
 	}
 
 	fSingle = false;

@@ -106,6 +106,9 @@ private:
 	// Whether a layer after `origin` in its user layer merges in another
 	// mode than Normal, which needs what lies below composed each time.
 	bool _LaterLayerMerges(QVLayer* origin);
+	// The same for any of the edited layers, in one walk of each user
+	// layer they are in.
+	bool _LaterLayerMergesAny();
 	// The split around several layers edited in one batch (several objects
 	// dragged at once): the children from the lowest to the highest of
 	// those holding them stay live.

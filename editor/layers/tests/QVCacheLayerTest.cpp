@@ -235,6 +235,31 @@ TEST_F(SplitCacheTest, MergeModeAfterTheEditedLayerPreventsTheSplit)
 }
 
 
+// Several layers edited in one batch (a paste, a drag of a selection): a
+// merging layer anywhere after the first of them keeps the single state,
+// also between them; one below them all lets the run split.
+TEST_F(SplitCacheTest, MergeModeAfterAnyOfSeveralEditedLayersPreventsTheSplit)
+{
+	user->AddChild(new PaintLayer(6, QVRect<int32>(0, 30, 9, 39), kRed),
+		false);
+	// The children a, b, c and the last one; the merging layer goes in at
+	// `index`.
+	const std::pair<int32, bool> cases[] = {{0, true}, {1, false},
+		{3, false}, {4, false}};
+	for (const auto& [index, split] : cases) {
+		QVCacheLayer* multiply = new QVCacheLayer(7, "multiply");
+		multiply->AddChild(new PaintLayer(8, QVRect<int32>(40, 5, 45, 10),
+			kRed), false);
+		user->AddChild(multiply, index, false);
+		multiply->SetMergeMethod(1, nullptr);
+		Batch([&] { Touch(c); Touch(a); });
+		EXPECT_EQ(split, user->IsSplit()) << "merging layer at " << index;
+		delete user->RemoveChild(user->IndexOfChild(multiply), false);
+		Rebuild();
+	}
+}
+
+
 TEST_F(SplitCacheTest, PlainLayerNeverFillsItsCache)
 {
 	Batch([&] { Touch(b); });
