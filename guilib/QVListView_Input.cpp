@@ -101,22 +101,22 @@ bool QVListView::KeyDown(const char* bytes, uint32 modifiers, uint32 key)
 {
   const char c = bytes != nullptr ? bytes[0] : 0;
   if ((modifiers & kCommand) != 0) {
+    // A command key the list does not use (Ctrl+W, a menu's) goes on to
+    // the window, whether the list is empty, disabled or not.
+    if (c != 'a' && c != 'A') return QVControl::KeyDown(bytes, modifiers, key);
     if (!IsEnabled()) return true;
     if (!Lock()) return QVControl::KeyDown(bytes, modifiers, key);
     if (!LockItems()) {
       Unlock();
       return QVControl::KeyDown(bytes, modifiers, key);
     }
-    bool used = true;
+    // Select all and deselect all are the list's even with no rows.
+    const bool used = true;
     if (fRootItem->ChildItemPresent()) {
-      if (c == 'a' || c == 'A') {
-        if ((modifiers & kShift) != 0)
-          DeselectAll(true);
-        else
-          SelectAll(true);
-      } else {
-        used = false;
-      }
+      if ((modifiers & kShift) != 0)
+        DeselectAll(true);
+      else
+        SelectAll(true);
     }
     UnlockItems();
     Unlock();

@@ -140,7 +140,10 @@ TEST_F(ListInput, CommandKeysSelectAndDeselectAll)
 {
   EXPECT_TRUE(Key("a", kCommand));  // empty: used, nothing happens
   EXPECT_EQ(0, fView->fNotified);
+  // Another command key goes on to the window (Ctrl+W closes it).
+  EXPECT_FALSE(Key("w", kCommand)) << "empty";
   Fill(5);
+  EXPECT_FALSE(Key("w", kCommand)) << "filled";
   fView->Select(1, false);
   EXPECT_TRUE(Key("a", kCommand));
   EXPECT_EQ((std::vector<int32>{0, 1, 2, 3, 4}), Flagged());
@@ -151,6 +154,7 @@ TEST_F(ListInput, CommandKeysSelectAndDeselectAll)
   fView->SetEnabled(false, false);
   EXPECT_TRUE(Key("a", kCommand));
   EXPECT_TRUE(Flagged().empty());
+  EXPECT_FALSE(Key("w", kCommand)) << "disabled";
 }
 
 TEST_F(ListInput, TopRowKeysSelectWithoutScrolling)
