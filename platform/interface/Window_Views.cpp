@@ -43,6 +43,20 @@ BButton* CancelButton(BWindow* window) {
   return nullptr;
 }
 
+// Whether a key message is Ctrl+W alone (Shift, Option and the control
+// key not held).
+bool IsCloseKey(BMessage* message) {
+  int32 modifiers = 0;
+  const char* bytes = nullptr;
+  if (message->FindInt32("modifiers", &modifiers) != B_OK || (modifiers & B_COMMAND_KEY) == 0 ||
+      (modifiers & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY)) != 0)
+    return false;
+  if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == 0 ||
+      bytes[1] != 0)
+    return false;
+  return bytes[0] == 'w' || bytes[0] == 'W';
+}
+
 // Posted to the window when an area becomes dirty while the window's thread
 // is not handling a message, so that the redraw happens soon.
 const uint32 kUpdateCode = platform_detail::FourCharCode("_WUP");
@@ -638,6 +652,13 @@ void BWindow::DispatchMouse(BMessage* message) {
 void BWindow::DispatchKey(BMessage* message) {
   if (message->what == B_KEY_DOWN && interface_private::MenuShortcut(this, message)) return;
   if (message->what == B_KEY_DOWN && RunShortcut(message)) return;
+  // Ctrl+W that no menu item and no shortcut took closes an ordinary
+  // window as its close box does, with whatever question it asks first.
+  if (message->what == B_KEY_DOWN && IsCloseKey(message) && fFeel == B_NORMAL_WINDOW_FEEL &&
+      (fFlags & B_NOT_CLOSABLE) == 0) {
+    PostMessage(B_QUIT_REQUESTED);
+    return;
+  }
   const char* bytes = nullptr;
   if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr) bytes = "";
   int32 length = static_cast<int32>(std::strlen(bytes));

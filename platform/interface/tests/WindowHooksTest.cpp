@@ -22,7 +22,8 @@ namespace {
 
 class HookWindow : public BWindow {
 public:
-  HookWindow() : BWindow(BRect(100, 100, 399, 299), "Hooks", B_TITLED_WINDOW, 0) {}
+  explicit HookWindow(uint32 flags = 0)
+      : BWindow(BRect(100, 100, 399, 299), "Hooks", B_TITLED_WINDOW, flags) {}
   void MessageReceived(BMessage* message) override {
     Note(message->what);
     BWindow::MessageReceived(message);
@@ -33,6 +34,11 @@ public:
     if (menu != nullptr) menu->ItemAt(0)->SetMarked(true);
   }
   void MenusEnded() override { Note('ME__'); }
+  // Asked, noted and refused, so that the window stays for the next case.
+  bool QuitRequested() override {
+    Note(B_QUIT_REQUESTED);
+    return false;
+  }
   void ScreenChanged(BRect frame, color_space mode) override {
     std::lock_guard<std::mutex> hold(lock);
     screen = frame;
@@ -131,6 +137,38 @@ TEST_F(WindowHooksTest, ShortcutsPostTheirMessageForTheirExactModifiers) {
   fWindow->Unlock();
   EXPECT_EQ(std::vector<uint32>{'new '}, Press("k", B_COMMAND_KEY));
   EXPECT_TRUE(Press(std::string(1, B_HOME), B_COMMAND_KEY).empty());
+}
+
+// Ctrl+W that nothing else took asks an ordinary closable window to quit,
+// as its close box does; a menu item of W comes first, and a window not
+// closable or not ordinary is left alone.
+TEST_F(WindowHooksTest, CtrlWAsksAClosableWindowToQuit) {
+  const std::vector<uint32> asked{B_QUIT_REQUESTED};
+  const std::vector<uint32> nothing;
+  EXPECT_EQ(asked, Press("w", B_COMMAND_KEY));
+  EXPECT_EQ(nothing, Press("w", 0));
+  EXPECT_EQ(nothing, Press("W", B_COMMAND_KEY | B_SHIFT_KEY));
+  EXPECT_EQ(nothing, Press("w", B_COMMAND_KEY | B_OPTION_KEY));
+
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->SetFeel(B_FLOATING_APP_WINDOW_FEEL);
+  fWindow->Unlock();
+  EXPECT_EQ(nothing, Press("w", B_COMMAND_KEY)) << "a floating window";
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->SetFeel(B_NORMAL_WINDOW_FEEL);
+  fWindow->menu->AddItem(new BMenuItem("Close", new BMessage('clos'), 'W'));
+  fWindow->Unlock();
+  EXPECT_EQ(std::vector<uint32>{'clos'}, Press("w", B_COMMAND_KEY)) << "a menu item of W";
+
+  auto* fixed = new HookWindow(B_NOT_CLOSABLE);
+  fixed->Show();
+  EventInjector input(fixed);
+  ASSERT_TRUE(input.Sync());
+  input.PressKey("w", B_COMMAND_KEY);
+  EXPECT_TRUE(input.Sync());
+  EXPECT_TRUE(SyncLooper(fixed));
+  EXPECT_EQ(nothing, fixed->Whats()) << "a window not closable";
+  if (fixed->Lock()) fixed->Quit();
 }
 
 // A sign typed with Shift ("+", "?") answers with or without the Shift it
