@@ -13,6 +13,9 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "ParlecApp.h"
+#include "ParlecFiltersRecorder.h"
+#include "ParlecShellServices.h"
+#include "ParlecStandIns.h"
 #include "ParlecGlobals.h"
 #include "PathMapping.h"
 
@@ -40,10 +43,14 @@ public:
     std::filesystem::permissions(bus, std::filesystem::perms::owner_all);
     setenv("VANDORAL_BUS_DIR", bus.c_str(), 1);
     PathMapping::SetRootForTesting(fFolder.c_str());
+    make_filters_looper = parlec_filters_recorder_start;
+    make_account_window = parlec_accounts_stand_in;
   }
 
   ~AppRoot()
   {
+    make_filters_looper = nullptr;
+    make_account_window = nullptr;
     PathMapping::SetRootForTesting(nullptr);
     std::filesystem::remove_all(fFolder);
   }

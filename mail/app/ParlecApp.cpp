@@ -58,6 +58,7 @@
 #include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
 #include "ParlecIMAPList.h"
+#include "ParlecService.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
 #include "ParlecTempFiles.h"
@@ -296,8 +297,11 @@ ParlecApp::ParlecApp()
   parlec_news_start();
   // Each IMAP account gets its entry and mirror folder.
   parlec_imap_start();
-  fenetre_account =
-      make_account_window != nullptr ? make_account_window() : new ParlecAccountsStandIn();
+  // The accounts window checks and sends: without it nothing would, so its
+  // absence is told at once.
+  fenetre_account = make_account_window != nullptr ? make_account_window() : nullptr;
+  if (fenetre_account == nullptr)
+    parlec_missing_service("make_account_window");
 
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));

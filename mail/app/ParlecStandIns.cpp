@@ -55,6 +55,11 @@ bool ParlecStandInWindow::QuitRequested()
 
 ParlecAccountsStandIn::ParlecAccountsStandIn() : ParlecStandInWindow("Accounts") {}
 
+BWindow* parlec_accounts_stand_in()
+{
+  return new ParlecAccountsStandIn();
+}
+
 void ParlecAccountsStandIn::MessageReceived(BMessage* message)
 {
   switch (message->what) {

@@ -42,6 +42,9 @@ public:
   void MessageReceived(BMessage* message) override;
 };
 
+// Makes the accounts stand-in, for make_account_window in tests.
+BWindow* parlec_accounts_stand_in();
+
 // The composer and viewer windows until they come: hidden windows of a
 // file (none for a new message) that record what they are sent.
 class ParlecWriterStandIn : public ParlecStandInWindow {

@@ -33,3 +33,8 @@ std::vector<BMessage> ParlecFiltersRecorder::Received()
   std::lock_guard<std::mutex> hold(fLock);
   return fReceived;
 }
+
+BLooper* parlec_filters_recorder_start()
+{
+  return new ParlecFiltersRecorder;
+}

@@ -1,8 +1,9 @@
 // The filters looper as the transport sees it: it takes 'mare' for every
-// received and sent message. The status bar makes the filter engine through
-// make_filters_looper, which the program sets; without it (the transport's
-// own tests and tools) it makes this looper, which only records what it is
-// handed.
+// received and sent message. The status bar makes the filters engine through
+// make_filters_looper, which the program sets at its start; unset, the bar
+// tells the missing service and makes none. The transport's own tests and
+// tools install parlec_filters_recorder_start instead, which makes this
+// looper: it only records what it is handed.
 #ifndef PARLEC_FILTERS_RECORDER_H
 #define PARLEC_FILTERS_RECORDER_H
 
@@ -28,7 +29,12 @@ private:
   std::vector<BMessage> fReceived;
 };
 
-// Makes the filters looper of the status bar; null makes the recorder.
+// Makes the filters looper of the status bar; unset, it is a missing
+// service.
 extern BLooper* (*make_filters_looper)();
+
+// Makes a recording filters looper, for make_filters_looper in tests and
+// tools.
+BLooper* parlec_filters_recorder_start();
 
 #endif

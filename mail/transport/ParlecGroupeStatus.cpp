@@ -6,6 +6,7 @@
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecMailLooper.h"
+#include "ParlecService.h"
 #include "ParlecStatusLooper.h"
 #include "ParlecWrappers.h"
 #include "QVProgressBarSmall.h"
@@ -61,7 +62,12 @@ ParlecGroupeStatus::ParlecGroupeStatus() : QVControl(nullptr, 0)
   auto* status = new ParlecStatusLooper;
   status->Run();
   looper_status = status;
-  looper_filtres = make_filters_looper != nullptr ? make_filters_looper() : new ParlecFiltersRecorder;
+  // The filters engine takes every received and sent message in: without
+  // it fetched mail would be stored and never listed, so its absence is
+  // told at once.
+  looper_filtres = make_filters_looper != nullptr ? make_filters_looper() : nullptr;
+  if (looper_filtres == nullptr)
+    parlec_missing_service("make_filters_looper");
   looper_mail = new ParlecMailLooper;
   looper_connection = new ParlecConnectionsLooper;
 

@@ -49,6 +49,7 @@
 #include "MailList.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecHierarchieList.h"
@@ -397,6 +398,9 @@ int main(int argc, char** argv)
   if (!gOptions.headless_dir.empty())
     setenv("VANDORAL_DISPLAY", "headless", 1);
   open_ParlecLogger();
+  // This tool runs no filters: the mail it fetches stays where it is
+  // stored, and the looper only takes the notices in.
+  make_filters_looper = parlec_filters_recorder_start;
   auto app = std::make_unique<TransportApplication>();
   app->Run();
   app.reset();

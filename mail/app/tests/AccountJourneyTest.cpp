@@ -243,7 +243,8 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
 }
 
 // A POP3 account made in the editor fetches through Connections ▸ Receive
-// Mail ▸ its name; the message comes into In and reads in the preview.
+// Mail ▸ its name; the message comes into In, shown meanwhile, and reads in
+// the preview; mail fetched later joins it there.
 TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
 {
   if (!DovecotServer::Available())
@@ -271,24 +272,27 @@ TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
   auto row = [&](const std::string& name) {
     return RowWhere(mails, folders, [&](QVListItem* item) { return RowName(item) == name; });
   };
-  // The message is stored in In; In shown again lists it.
-  const std::string in = Real("/boot/home/mail/in");
-  auto stored = [&] {
-    // Files in flight start with a dot.
-    for (const auto& file : fs::directory_iterator(in)) {
-      if (file.path().filename().string()[0] != '.')
-        return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(user.WaitFor(stored, "the fetched message stored in In"));
-  ASSERT_TRUE(ClickRow(mails, folders, row("out")));
-  ASSERT_TRUE(ClickRow(mails, folders, row("in")));
+  // In, shown since the start, lists the message as it arrives, with no
+  // click of the user's to show the folder again.
+  ASSERT_EQ(row("in"), user.Read(mails, [&] { return folders->shown_index; }));
   ASSERT_TRUE(user.WaitFor(
       [&] { return ShownSubjects(mails, messages) == std::multiset<std::string>{"Hello"}; },
-      "the fetched message in In"));
+      "the fetched message listed in In"));
   ASSERT_TRUE(ClickRow(mails, messages, 0));
   ASSERT_TRUE(PreviewShows(mails, "The text of Hello."));
+
+  // Two more reach the server while In is shown with a message read: the
+  // next Receive lists both beside the first, none of them twice.
+  dovecot.AddMessage("alice", Message("Second"));
+  dovecot.AddMessage("alice", Message("Third"));
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Connections", "Receive Mail", "Home"}));
+  ASSERT_TRUE(user.WaitFor(
+      [&] {
+        return ShownSubjects(mails, messages) ==
+               std::multiset<std::string>{"Hello", "Second", "Third"};
+      },
+      "the three messages listed in In"));
+  EXPECT_EQ(row("in"), user.Read(mails, [&] { return folders->shown_index; }));
 }
 
 // A news account made on the accounts window's news page: the Connections

@@ -77,6 +77,7 @@
 #include "ParlecMailFilePanel.h"
 #include "QVLabel.h"
 #include "ParlecListFile.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecView_file.h"
 #include "MenuItem.h"
 #include "PathMapping.h"
@@ -99,6 +100,11 @@ protected:
     parlec_writer_open = [](const ParlecComposerRequest& request) -> BWindow* {
       return new ParlecWriterStandIn(request.existing ? request.message : nullptr);
     };
+    // The status bar's filters looper records the fetched and sent mail.
+    make_filters_looper = parlec_filters_recorder_start;
+    // The accounts stand-in relays the check and send requests and notes
+    // them.
+    make_account_window = parlec_accounts_stand_in;
     Prepare();
     PlatformTest::SetUp();
     ASSERT_TRUE(WaitForCondition([] { return fenetre_Parlec != nullptr; }));
@@ -125,6 +131,8 @@ protected:
     PlatformTest::TearDown();
     parlec_start_viewer = fMissingViewer;
     parlec_writer_open = nullptr;
+    make_filters_looper = nullptr;
+    make_account_window = nullptr;
     on_quitte = false;
     dont_call_timer = false;
     PathMapping::SetRootForTesting(nullptr);
@@ -616,6 +624,18 @@ TEST_F(ParlecAppLoadingTest, AnIMAPRowKeepsItsMessageNumberInTheList)
 {
   ParlecMailsWindow* window = Window();
   ParlecArchivesList* list = window->view->liste_archives;
+  ParlecFolderList* tree = window->view->liste_dossiers;
+  // The first folder's own loading empties the list when it begins: the
+  // row goes in after it, or it would be cleared with the rest.
+  ASSERT_TRUE(WaitForCondition([&] {
+    if (!window->Lock())
+      return false;
+    const bool shown = tree->shown_index == 0;
+    window->Unlock();
+    return shown;
+  }));
+  ASSERT_TRUE(SyncLooper(tree->chargeur()));
+  ASSERT_TRUE(SyncLooper(window));
   ParlecDataCache record;
   ParlecMessageListBridge bridge(list);
   ParlecRowList rows(nullptr);
@@ -629,11 +649,14 @@ TEST_F(ParlecAppLoadingTest, AnIMAPRowKeepsItsMessageNumberInTheList)
   for (int32 i = 0; i < list->CountItems(); i++)
     if (list->ItemAt(i)->cache == &record)
       shown = list->ItemAt(i);
-  ASSERT_NE(nullptr, shown);
-  EXPECT_EQ(7, shown->number);
-  list->RemoveItem(shown, false);
-  delete shown;
+  const int32 number = shown != nullptr ? shown->number : -1;
+  if (shown != nullptr) {
+    list->RemoveItem(shown, false);
+    delete shown;
+  }
   window->Unlock();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(7, number);
 }
 
 TEST_F(ParlecAppLoadingTest, TreeCommandsMoveAndOpen)
@@ -830,6 +853,31 @@ TEST_F(ParlecAppPopYesTest, YesTakesThePlatformAccount)
   ASSERT_EQ(1u, fScript->Shown().size());
   ASSERT_EQ(1, count_mail_account());
   EXPECT_STREQ("pop.example.org", get_account_data(0)->POP3_server.Text());
+}
+
+// A program built without its accounts window says so at its start and
+// makes no stand-in that would take the check and send requests quietly.
+class ParlecAppWithoutAccountsWindowTest : public ParlecAppAccountTest {
+protected:
+  void Prepare() override
+  {
+    make_account_window = nullptr;
+    fScript = std::make_unique<AlertScript>();
+    fScript->Expect("missing service: make_account_window", 0);
+    fScript->Expect("There is no e-mail account specified", 0);
+  }
+};
+
+TEST_F(ParlecAppWithoutAccountsWindowTest, TheMissingWindowIsToldAndNoneIsMade)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(2u, fScript->Shown().size());
+  EXPECT_EQ(nullptr, fenetre_account);
+  // Window > Accounts… and a check find no window and do nothing more.
+  Window()->PostMessage('acco');
+  Window()->PostMessage('rmgm');
+  ASSERT_TRUE(SyncLooper(Window()));
+  EXPECT_EQ(2u, fScript->Shown().size());
 }
 
 TEST_F(ParlecAppTest, FirstStartWritesTheSupportContact)

@@ -14,6 +14,9 @@
 #include "MenuItem.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecFiltersRecorder.h"
+#include "ParlecShellServices.h"
+#include "ParlecStandIns.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGeneral.h"
@@ -48,6 +51,8 @@ protected:
     std::ofstream(work + "/greeting") << "From: Ada <ada@example.org>\n"
                                       << "Subject: Greetings\n\n"
                                       << kBody << "\n";
+    make_filters_looper = parlec_filters_recorder_start;
+    make_account_window = parlec_accounts_stand_in;
     fJourney = std::make_unique<Journey>();
     PlatformTest::SetUp();
   }
@@ -60,6 +65,8 @@ protected:
       BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
     }
     PlatformTest::TearDown();
+    make_filters_looper = nullptr;
+    make_account_window = nullptr;
     on_quitte = false;
     dont_call_timer = false;
     PathMapping::SetRootForTesting(nullptr);

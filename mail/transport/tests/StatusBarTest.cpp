@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "AlertScript.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecFiltersRecorder.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecStatusLooper.h"
 #include "ParlecWrappers.h"
@@ -22,6 +24,7 @@ protected:
   void SetUp() override
   {
     TransportTest::SetUp();
+    make_filters_looper = parlec_filters_recorder_start;
     fBar = new ParlecGroupeStatus;
     ASSERT_NE(nullptr, looper_status);
     looper_status->SetGroupeStatus(fBar);
@@ -30,6 +33,7 @@ protected:
   void TearDown() override
   {
     delete fBar;
+    make_filters_looper = nullptr;
     TransportTest::TearDown();
   }
 
@@ -50,6 +54,26 @@ TEST_F(StatusBarTest, StartsTheLoopersWithIdleRowsAndAHiddenNewsRow)
   EXPECT_STREQ("idle (NNTP)", fBar->text_nntp->Label());
   EXPECT_TRUE(fBar->row_nntp->IsHidden());
   EXPECT_FALSE(fBar->stop_pop3->IsEnabled());
+}
+
+// Without the filters engine installed the bar says so and makes no
+// filters looper, where a silent stand-in swallowed every fetched message
+// and left it out of the lists.
+class StatusBarWithoutFiltersTest : public TransportTest {
+protected:
+  bool WantsLoopers() const override { return false; }
+};
+
+TEST_F(StatusBarWithoutFiltersTest, TheMissingFiltersEngineIsToldAndNoneIsMade)
+{
+  make_filters_looper = nullptr;
+  AlertScript alerts;
+  alerts.Expect("missing service: make_filters_looper");
+  auto* bar = new ParlecGroupeStatus;
+  EXPECT_EQ(nullptr, looper_filtres);
+  EXPECT_NE(nullptr, looper_mail);
+  EXPECT_NE(nullptr, looper_connection);
+  delete bar;
 }
 
 TEST_F(StatusBarTest, StatusFunctionsFillTheRowsAndAStopResetsItsRow)

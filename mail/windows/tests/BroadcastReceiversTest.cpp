@@ -16,6 +16,9 @@
 #include "Entry.h"
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
+#include "ParlecFiltersRecorder.h"
+#include "ParlecShellServices.h"
+#include "ParlecStandIns.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"
 #include "ParlecFolderViews.h"
@@ -42,6 +45,8 @@ protected:
     PathMapping::SetRootForTesting(fFolder.c_str());
     // As the program's installer does before the application is made.
     install_viewer_window();
+    make_filters_looper = parlec_filters_recorder_start;
+    make_account_window = parlec_accounts_stand_in;
     PlatformTest::SetUp();
     ASSERT_TRUE(WaitFor([] { return fenetre_Parlec != nullptr; }));
     if (liste_signatures == nullptr)
@@ -59,6 +64,8 @@ protected:
     BMessage reply;
     BMessenger(be_app).SendMessage(B_QUIT_REQUESTED, &reply);
     PlatformTest::TearDown();
+    make_filters_looper = nullptr;
+    make_account_window = nullptr;
     on_quitte = false;
     reset_receiver_tests();
     PathMapping::SetRootForTesting(nullptr);
