@@ -10,10 +10,12 @@
 #include "Font.h"
 #include "HeldButton.h"
 #include "InterfaceDefs.h"
+#include "QVArrowSlider.h"
 #include "QVButton.h"
 #include "QVControl.h"
 #include "QVInputMethodClient.h"
 #include "QVPreferences.h"
+#include "QVSlider.h"
 #include "Region.h"
 #include "Screen.h"
 #include "Window.h"
@@ -90,6 +92,66 @@ QVButton* CancelButton(QVBase* group)
     if (QVButton* found = CancelButton(child)) return found;
   }
   return nullptr;
+}
+
+// The shown scroll bar of `orientation` (1 vertical, 0 sideways) that
+// scrolls the gadget under `where`: one of the gadget's own children, else
+// one of its nearest ancestor that has one.
+QVArrowSlider* WheelBar(QVControl* gadget, QVPoint<int32> where, int32 orientation)
+{
+  if (gadget == nullptr || gadget->IsHidden() || gadget->IsFolded()) return nullptr;
+  const QVRect<int32> frame = gadget->Frame();
+  if (where.x < frame.left || where.x > frame.right || where.y < frame.top || where.y > frame.bottom)
+    return nullptr;
+  for (int32 i = 0; i < gadget->CountChilds(); i++) {
+    if (QVArrowSlider* bar = WheelBar(gadget->ChildAt(i), where, orientation)) return bar;
+  }
+  for (int32 i = 0; i < gadget->CountChilds(); i++) {
+    auto* bar = dynamic_cast<QVArrowSlider*>(gadget->ChildAt(i));
+    if (bar != nullptr && !bar->IsHidden() && !bar->IsFolded() && bar->IsEnabled() &&
+        bar->Orientation() == orientation)
+      return bar;
+  }
+  return nullptr;
+}
+
+// The wheel moves the scroll bar of the gadget under the pointer (a list,
+// say) three small steps a notch, as the platform's scroll bars do; with
+// Shift, or with no vertical bar, it moves the sideways bar.
+bool WheelScroll(QVContainer* container, QVControl* content, BMessage* message)
+{
+  if (content == nullptr) return false;
+  float right = 0;
+  float down = 0;
+  message->FindFloat("be:wheel_delta_x", &right);
+  message->FindFloat("be:wheel_delta_y", &down);
+  int32 held = 0;
+  if (message->FindInt32("modifiers", &held) != B_OK) held = static_cast<int32>(modifiers());
+  BPoint where;
+  uint32 buttons = 0;
+  container->GetMouse(&where, &buttons, false);
+  const QVPoint<int32> point = Truncated(where);
+  QVArrowSlider* vertical = WheelBar(content, point, 1);
+  QVArrowSlider* sideways = WheelBar(content, point, 0);
+  if (right == 0 && sideways != nullptr && ((held & B_SHIFT_KEY) != 0 || vertical == nullptr)) {
+    right = down;
+    down = 0;
+  }
+  bool scrolled = false;
+  for (QVArrowSlider* bar : {vertical, sideways}) {
+    const float delta = bar == vertical ? down : right;
+    if (bar == nullptr || delta == 0) continue;
+    QVSlider* slider = bar->Slider();
+    const int32 steps = static_cast<int32>(std::lround(std::fabs(delta) * 3));
+    for (int32 i = 0; i < steps; i++) {
+      if (delta > 0)
+        slider->IncValue(false, true);
+      else
+        slider->DecValue(false, true);
+    }
+    scrolled = true;
+  }
+  return scrolled;
 }
 
 }  // namespace
@@ -782,6 +844,7 @@ void QVContainer::MessageReceived(BMessage* message)
     ResetLayout(nullptr, true);
     return;
   }
+  if (message->what == B_MOUSE_WHEEL_CHANGED && WheelScroll(this, fContent, message)) return;
   if (message->WasDropped()) {
     BPoint where = ConvertFromScreen(message->DropPoint());
     if (fContent != nullptr) fContent->QVBase::MessageDropped(message, Truncated(where));

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "DisplayWindow.h"
+#include "Journey.h"
 #include "ListTestItems.h"
 #include "QVListColumn.h"
 #include "WindowFixture.h"
@@ -133,6 +135,55 @@ TEST_F(QVListViewWindowTest, SelectingOutsideAnUpdateFlushesTheRows)
     });
     EXPECT_GT(after, before) << "select " << index;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list moved by the wheel as a person turns it over the list.
+class ListWheelTest : public QVListViewWindowTest {
+protected:
+  void SetUp() override
+  {
+    fJourney = std::make_unique<Journey>();
+    QVListViewWindowTest::SetUp();
+  }
+
+  void TearDown() override
+  {
+    fJourney.reset();
+    QVListViewWindowTest::TearDown();
+  }
+
+  int32 Top(QVListView* view)
+  {
+    return fJourney->Read(fWindow, [&] { return view->ScrollPosition().y; });
+  }
+
+  std::unique_ptr<Journey> fJourney;
+};
+
+TEST_F(ListWheelTest, TheWheelOverAListScrollsItWithinItsRows)
+{
+  Journey& user = *fJourney;
+  QVListView* view = new QVListView(nullptr, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenList(view));
+  InWindow([&] {
+    for (int32 i = 0; i < 60; i++) view->AddItem(new NamedItem("row " + std::to_string(i)), -1, true);
+  });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  const BPoint middle(100, 100);
+  ASSERT_EQ(0, Top(view));
+  ASSERT_TRUE(user.Wheel(fContainer, middle, 2));
+  const int32 down = Top(view);
+  EXPECT_GT(down, 0) << "the wheel did not scroll the list";
+  ASSERT_TRUE(user.Wheel(fContainer, middle, -1));
+  EXPECT_LT(Top(view), down);
+  EXPECT_GT(Top(view), 0);
+  // Turned far up, the list stops at its first row.
+  ASSERT_TRUE(user.Wheel(fContainer, middle, -50));
+  EXPECT_EQ(0, Top(view));
 }
 
 }  // namespace
