@@ -36,6 +36,19 @@ canvas_shot() {
     +repage "$out" 2>/dev/null
 }
 
+# Whether the canvas of window $doc looks as it did at the previous call: a
+# redraw, once the display has taken the last input, has ended.
+canvas_settled() {
+  cp "$work/canvas-settle.png" "$work/canvas-previous.png" 2>/dev/null
+  canvas_shot "$doc" "$work/canvas-settle.png" || return 1
+  [[ -s "$work/canvas-previous.png" ]] &&
+    [[ "$(compare -metric AE -alpha off "$work/canvas-settle.png" "$work/canvas-previous.png" null: 2>&1)" == "0" ]]
+}
+settle_canvas() {
+  rm -f "$work/canvas-settle.png"
+  poll 30 canvas_settled || fail "the canvas kept changing after $1"
+}
+
 start_editor() {
   "$vellumix" "$@" >>"$work/output" 2>&1 &
   app_pid=$!
@@ -61,10 +74,12 @@ xdotool mousemove --window "$dialog" 342 100 click 1
 poll 60 find_named "Untitled 1 : 1" || fail "no document window"
 doc=$found
 # The tool bar of the panel kit has no title (the display names it after the
-# program); the stand-in tool bar is "Tools".
-poll 20 find_named "Vellumix" || poll 5 find_named "Tools" || fail "no tool bar"
+# program); the stand-in tool bar is "Tools". One wait looks for either: a
+# wait for the one that never comes would take its whole time first.
+tool_bar_shown() { find_named "Vellumix" || find_named "Tools"; }
+poll 20 tool_bar_shown || fail "no tool bar"
 tools=$found
-sleep 1
+settle_canvas "opening the document"
 read -r dx dy dw dh < <(window_geometry "$doc")
 canvas_shot "$doc" "$work/blank.png"
 
@@ -92,7 +107,6 @@ for i in $(seq 1 10); do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.5
 # Deselect with a click of the selection tool on empty canvas, so that
 # the picture shows the rectangle without its knobs.
 select_x=$((tx + tw * 34 / 456))
@@ -100,16 +114,15 @@ click "$select_x" "$rect_y"
 click "$select_x" "$rect_y"
 click $((dx + dw / 2)) $((dy + dh - 10))
 click $((dx + 30)) $((dy + dh - 80))
-sleep 0.5
-canvas_shot "$doc" "$work/drawn.png"
+settle_canvas "the drag and the deselecting click"
+cp "$work/canvas-settle.png" "$work/drawn.png"
 difference=$(compare -metric AE -alpha off "$work/blank.png" "$work/drawn.png" null: 2>&1)
 [[ "$difference" != "0" ]] || fail "the drag drew nothing"
 
 # File > Save As... (Command is the Ctrl key on this display), then the
 # save panel: the name, Enter.
 xdotool key ctrl+shift+s
-poll 20 find_named "Save Document" || poll 5 find_named "Save" ||
-  fail "no save panel"
+poll 20 find_named "Save" || fail "no save panel"
 sleep 0.5
 xdotool key ctrl+a
 xdotool type "rectangle.vx"
@@ -124,14 +137,17 @@ app_pid=""
 start_editor /boot/home/rectangle.vx
 poll 60 find_named "rectangle.vx : 1" || fail "the drawing did not open"
 doc=$found
-sleep 1
-# The same window size gives the same canvas.
-xdotool windowsize "$doc" "$dw" "$dh"
-xdotool windowmove "$doc" "$dx" "$dy"
-sleep 1
-canvas_shot "$doc" "$work/reopened.png"
-difference=$(compare -metric AE -alpha off "$work/drawn.png" "$work/reopened.png" null: 2>&1)
-[[ "$difference" == "0" ]] ||
+# The same window size gives the same canvas, once the window has taken
+# its size and place and drawn the document again.
+xdotool windowsize --sync "$doc" "$dw" "$dh"
+xdotool windowmove --sync "$doc" "$dx" "$dy"
+reopened_as_drawn() {
+  canvas_shot "$doc" "$work/reopened.png" &&
+    difference=$(compare -metric AE -alpha off "$work/drawn.png" "$work/reopened.png" null: 2>&1) &&
+    [[ "$difference" == "0" ]]
+}
+difference=unknown
+poll 30 reopened_as_drawn ||
   fail "the reopened drawing differs from the drawn one ($difference pixels)"
 
 # Selection > Select All Area: the marching ants, which move at every
