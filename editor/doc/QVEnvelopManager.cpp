@@ -49,7 +49,9 @@ QVEnvelopManager::QVEnvelopManager(QVDocument* document)
 	fLock("QVEnvelopManager"),
 	fDocument(document),
 	fAcceptAdd(true),
-	fAcceptRedraw(true)
+	fAcceptRedraw(true),
+	fHoldingThread(-1),
+	fHolds(0)
 {
 }
 
@@ -553,8 +555,28 @@ void
 QVEnvelopManager::_Notify(uint32 what, bool withObject, uint32 object,
 	bool lockManager)
 {
+	if (timing_window == nullptr
+		|| (!fAcceptRedraw && what != QV_ANIM_REBUILD))
+		return;
+	if (fHoldingThread.load() == find_thread(nullptr)) {
+		for (const Notice& held : fHeld) {
+			if (held.what == what && held.withObject == withObject
+				&& held.object == object && held.lockManager == lockManager)
+				return;
+		}
+		fHeld.push_back({what, withObject, object, lockManager});
+		return;
+	}
+	_Deliver(what, withObject, object, lockManager);
+}
+
+
+void
+QVEnvelopManager::_Deliver(uint32 what, bool withObject, uint32 object,
+	bool lockManager)
+{
 	BLooper* window = timing_window;
-	if (window == nullptr || (!fAcceptRedraw && what != QV_ANIM_REBUILD))
+	if (window == nullptr)
 		return;
 	BMessage notice(what);
 	if (withObject) {
@@ -570,6 +592,37 @@ QVEnvelopManager::_Notify(uint32 what, bool withObject, uint32 object,
 	if (lockManager)
 		fLock.Unlock();
 	window->Unlock();
+}
+
+
+void
+QVEnvelopManager::HoldNotices()
+{
+	const thread_id self = find_thread(nullptr);
+	if (fHoldingThread.load() != self) {
+		// Another thread's hold would mean two threads editing the one
+		// document at once: its notices simply go at once.
+		if (fHoldingThread.load() != -1)
+			return;
+		fHoldingThread.store(self);
+		fHolds = 0;
+	}
+	fHolds++;
+}
+
+
+void
+QVEnvelopManager::ReleaseNotices()
+{
+	if (fHoldingThread.load() != find_thread(nullptr) || --fHolds > 0)
+		return;
+	fHoldingThread.store(-1);
+	std::vector<Notice> held;
+	held.swap(fHeld);
+	for (const Notice& notice : held) {
+		_Deliver(notice.what, notice.withObject, notice.object,
+			notice.lockManager);
+	}
 }
 
 

@@ -8,17 +8,22 @@
 // Locking: the manager's lock is taken after the layer tree's hierarchy lock
 // and after the animation window's lock. Notices reach the animation window
 // by a direct call to its handler with the window locked, on the caller's
-// thread.
+// thread; while that thread holds the notices (an undo group, which keeps
+// the tree locked throughout) they wait and go once the tree is free, since
+// the window takes the tree's lock inside its own when it shows a frame.
 //
 // Archive: "QVEnvMan:_max_frame", "QVEnvMan:_current_frame" and one nested
 // "QVEnvMan:frinf" per frame ("QVKInf:_duration", "QVKInf:_usable").
 #ifndef QV_ENVELOP_MANAGER_H
 #define QV_ENVELOP_MANAGER_H
 
+#include <atomic>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "Locker.h"
+#include "OS.h"
 #include "QVList.h"
 #include "SupportDefs.h"
 
@@ -136,6 +141,13 @@ public:
 	void ObjectTouched(uint32 object);
 	void ObjectModified(uint32 object);
 
+	// Keeps the notices of the calling thread from the animation window
+	// until as many releases as holds, then delivers them in their order
+	// (a notice repeated meanwhile goes once). Other threads' notices go
+	// at once as usual.
+	void HoldNotices();
+	void ReleaseNotices();
+
 	bool Lock() { return fLock.Lock(); }
 	void Unlock() { fLock.Unlock(); }
 	QVDocument* Document() const { return fDocument; }
@@ -145,6 +157,8 @@ private:
 	void _Init();
 	void _Notify(uint32 what, bool withObject, uint32 object,
 		bool lockManager = false);
+	void _Deliver(uint32 what, bool withObject, uint32 object,
+		bool lockManager);
 	// Changes the information of one frame; frames outside 1 to the frame
 	// count are left alone.
 	void _ChangeFrame(int32 frame,
@@ -171,6 +185,18 @@ private:
 	QVDocument* fDocument;
 	bool fAcceptAdd;
 	bool fAcceptRedraw;
+
+	struct Notice {
+		uint32 what;
+		bool withObject;
+		uint32 object;
+		bool lockManager;
+	};
+	// The thread holding the notices (-1 for none), how often it holds
+	// them, and what waits.
+	std::atomic<thread_id> fHoldingThread;
+	int32 fHolds;
+	std::vector<Notice> fHeld;
 };
 
 #endif

@@ -421,11 +421,18 @@ QVLayerDocument::UndoGroupStarting()
 {
 	// The steps of the group lock the tree and open a batch each; inside
 	// this one their invalidations add up, and the views and the layers'
-	// caches are brought up to date once, when the group is done.
+	// caches are brought up to date once, when the group is done. What the
+	// steps tell the Animation window waits until the tree is free again:
+	// that window locks the tree inside its own lock to show a frame, and
+	// the key-frame steps ask it to show one.
 	fUndoGroupLocked = fViewerLayer != nullptr
 		&& fViewerLayer->LockHirarchy();
-	if (fUndoGroupLocked)
-		fViewerLayer->BeginInvalidate();
+	if (!fUndoGroupLocked)
+		return;
+	fUndoGroupNotices = fViewerLayer->EnvelopManager();
+	if (fUndoGroupNotices != nullptr)
+		fUndoGroupNotices->HoldNotices();
+	fViewerLayer->BeginInvalidate();
 }
 
 
@@ -437,6 +444,10 @@ QVLayerDocument::UndoGroupEnded()
 	fUndoGroupLocked = false;
 	fViewerLayer->EndInvalidate();
 	fViewerLayer->UnlockHirarchy();
+	QVEnvelopManager* notices = fUndoGroupNotices;
+	fUndoGroupNotices = nullptr;
+	if (notices != nullptr)
+		notices->ReleaseNotices();
 }
 
 

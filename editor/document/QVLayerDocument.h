@@ -17,6 +17,7 @@
 class BMessage;
 class BString;
 class QVDocumentWindow;
+class QVEnvelopManager;
 class QVLayer;
 class QVLoadingStatus;
 class QVUserLayer;
@@ -138,6 +139,8 @@ private:
 	int32 fPreviewMode;
 	// Whether UndoGroupStarting holds the tree and its batch.
 	bool fUndoGroupLocked;
+	// The animation model whose notices the group holds.
+	QVEnvelopManager* fUndoGroupNotices = nullptr;
 	BLocker fDependentLock;
 	std::vector<QVWindow*> fDependentWindows;
 };

@@ -491,6 +491,70 @@ TEST_F(EnvelopManagerTest, FrameEditsAndUndoOnTwoThreads)
 }
 
 
+// An undo group holds the layer tree throughout and holds the notices of its
+// thread; meanwhile the animation window may hold its own lock and wait for
+// the tree (to show a frame). The group's notices must then wait instead of
+// locking the window: they go, in order and each once, when the last hold
+// ends. Another thread's notices are not held.
+TEST_F(EnvelopManagerTest, HeldNoticesWaitWithoutLockingTheWindow)
+{
+	Prepare(3, { 1 });
+	OpenWindow();
+
+	// The window is busy (it waits for the tree the group holds).
+	Flag busy;
+	Flag done;
+	std::thread window([this, &busy, &done] {
+		fWindow->Lock();
+		busy.Raise();
+		done.Wait();
+		fWindow->Unlock();
+	});
+	busy.Wait();
+	Flag notified;
+	std::thread group([this, &notified] {
+		fManager->HoldNotices();
+		fManager->HoldNotices();
+		fManager->ObjectTouched(7);
+		fManager->ObjectAdded(8);
+		fManager->ReleaseNotices();
+		fManager->ObjectTouched(7);
+		fManager->ObjectRemoved(9);
+		notified.Raise();
+		fManager->ReleaseNotices();
+	});
+	EXPECT_TRUE(notified.WaitAtMost(std::chrono::seconds(10)))
+		<< "a held notice waited for the animation window's lock";
+	done.Raise();
+	window.join();
+	group.join();
+	std::vector<AnimationWindowStandIn::Notice> notices
+		= fWindow->TakeNotices();
+	ASSERT_EQ(3u, notices.size());
+	const uint32 codes[] = { 33, 31, 32 };
+	const int32 objects[] = { 7, 8, 9 };
+	for (size_t i = 0; i < notices.size(); i++) {
+		EXPECT_EQ(codes[i], notices[i].what) << i;
+		EXPECT_EQ(objects[i], notices[i].object) << i;
+	}
+
+	// While this thread holds, another thread's notice goes at once.
+	fManager->HoldNotices();
+	fManager->ObjectTouched(1);
+	std::thread other([this] { fManager->ObjectTouched(2); });
+	other.join();
+	notices = fWindow->TakeNotices();
+	ASSERT_EQ(1u, notices.size());
+	EXPECT_EQ(2, notices[0].object);
+	fManager->ReleaseNotices();
+	notices = fWindow->TakeNotices();
+	ASSERT_EQ(1u, notices.size());
+	EXPECT_EQ(1, notices[0].object);
+	fManager->ObjectTouched(3);
+	EXPECT_EQ(Codes({ 33 }), fWindow->TakeCodes());
+}
+
+
 // Taking envelopes out and putting them back, as moving objects between
 // layers does: the list keeps the order of registration (one put back goes
 // last), an envelope registered twice stays until taken out twice, and one

@@ -3,11 +3,6 @@
 // document of three layers, then undone and redone from the keys and from
 // the Edit menu: Undo gives back the layer tree as it was before the
 // command, Redo as the command left it.
-//
-// Switched off until two faults are found: on a loaded machine a drag that
-// draws the sample document's rectangles now and then makes none, and after
-// some Undo and Redo steps the Animation window and the document window
-// stay busy with each other past the journey's wait.
 #include "EditorJourney.h"
 
 #include <string>
@@ -144,7 +139,7 @@ protected:
 };
 
 
-TEST_F(UndoJourneyTest, DISABLED_EditMenu)
+TEST_F(UndoJourneyTest, EditMenu)
 {
 	CheckEach({
 		{{"Edit", "Cut"}, kRectangle},
@@ -157,7 +152,7 @@ TEST_F(UndoJourneyTest, DISABLED_EditMenu)
 }
 
 
-TEST_F(UndoJourneyTest, DISABLED_ObjectMenu)
+TEST_F(UndoJourneyTest, ObjectMenu)
 {
 	std::vector<Command> commands = {
 		{{"Object", "Duplicate"}, kAllObjects},
@@ -166,12 +161,10 @@ TEST_F(UndoJourneyTest, DISABLED_ObjectMenu)
 		{{"Object", "Lock"}, kRectangle},
 		{{"Object", "Flatten"}, kRectangle},
 	};
-	// Not yet here: Enlarge Horizontal and Enlarge All, whose Undo and
-	// Redo keep the Animation window and the document window busy with
-	// each other.
 	for (const char* align : {"Align Left", "Align Right", "Align Top",
 			"Align Bottom", "Center Horizontal", "Center Vertical", "Center All",
-			"Enlarge Vertical", "Pack Horizontal", "Pack Vertical"}) {
+			"Enlarge Horizontal", "Enlarge Vertical", "Enlarge All",
+			"Pack Horizontal", "Pack Vertical"}) {
 		commands.push_back({{"Object", "Alignment", align}, kAllObjects});
 	}
 	for (int32 mode = 1; mode < 19; mode++) {
@@ -182,7 +175,7 @@ TEST_F(UndoJourneyTest, DISABLED_ObjectMenu)
 }
 
 
-TEST_F(UndoJourneyTest, DISABLED_LayerMenu)
+TEST_F(UndoJourneyTest, LayerMenu)
 {
 	std::vector<Command> commands = {
 		{{"Layer", "New"}, kNoObject},
