@@ -112,6 +112,8 @@ qv_crop_to_selection(QVBitmapLayer* layer, QVBitmap* mask)
 		after.AddItem(copy);
 	}
 
+	// What the object shows before, for the undo step.
+	QVRaster* shown = layer->Bitmap()->Raster(box);
 	layer->SetRasterList(&after);
 	if (QVRaster* current = layer->CurrentRaster())
 		layer->Bitmap()->SetRaster(current, cut);
@@ -134,7 +136,7 @@ qv_crop_to_selection(QVBitmapLayer* layer, QVBitmap* mask)
 		else
 			delete step;
 	}
-	QVUndoCropObject* crop = new QVUndoCropObject(layer, &before);
+	QVUndoCropObject* crop = new QVUndoCropObject(layer, &before, shown);
 	if (root != nullptr)
 		root->AddUndoItem(crop, true);
 	else

@@ -235,10 +235,11 @@ QVUndoDeleteObject::Redo()
 
 
 QVUndoCropObject::QVUndoCropObject(QVBitmapLayer* layer,
-	QVList<QVRaster*>* rasters)
+	QVList<QVRaster*>* rasters, QVRaster* shown)
 	:
 	fLayer(layer),
 	fRasters(nullptr, 16),
+	fShown(shown),
 	fName(step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
 {
 	if (rasters == nullptr)
@@ -254,6 +255,7 @@ QVUndoCropObject::~QVUndoCropObject()
 {
 	while (fRasters.CountItems() > 0)
 		delete fRasters.RemoveItem(int32(0));
+	delete fShown;
 	free(fName);
 }
 
@@ -266,13 +268,22 @@ QVUndoCropObject::Undo()
 	QVUndoFrame frame(this, false, false);
 	if (!frame.Valid())
 		return;
-	QVList<QVRaster*> shown = fLayer->RasterList();
+	QVList<QVRaster*> pictures = fLayer->RasterList();
 	fLayer->SetRasterList(&fRasters);
 	fRasters.MakeEmpty();
-	for (int32 i = 0; i < shown.CountItems(); i++)
-		fRasters.AddItem(shown.ItemAt(i));
+	for (int32 i = 0; i < pictures.CountItems(); i++)
+		fRasters.AddItem(pictures.ItemAt(i));
+	// What the object shows, and so its frame, goes back as well: the
+	// pictures alone left the frame at the other side's box.
+	QVBitmap* bitmap = fLayer->Bitmap();
+	const QVRect<int32> left = bitmap->Frame();
+	QVRaster* shown = left.IsValid() ? bitmap->Raster(left) : nullptr;
+	if (fShown != nullptr)
+		bitmap->SetRaster(fShown, fShown->Frame());
+	delete fShown;
+	fShown = shown;
 	fLayer->ResetBoundingBox(true);
-	fLayer->InvalidateLayer(fLayer->Frame(), true, nullptr);
+	fLayer->InvalidateLayer(left | fLayer->Frame(), true, nullptr);
 }
 
 

@@ -72,9 +72,15 @@ private:
 	char* fName;
 };
 
+// Swaps an image object's pictures (every frame of an animation) and what
+// it shows, with its frame, between before and after a crop. It owns the
+// side not in the object.
 class QVUndoCropObject : public QVUndoModify {
 public:
-	QVUndoCropObject(QVBitmapLayer* layer, QVList<QVRaster*>* rasters);
+	// `rasters` and `shown` (the object's bitmap over its frame) as they
+	// were before the crop; the step takes them.
+	QVUndoCropObject(QVBitmapLayer* layer, QVList<QVRaster*>* rasters,
+		QVRaster* shown);
 	~QVUndoCropObject() override;
 
 	const char* Name() override { return fName; }
@@ -84,6 +90,7 @@ public:
 private:
 	QVBitmapLayer* fLayer;
 	QVList<QVRaster*> fRasters;
+	QVRaster* fShown;
 	char* fName;
 };
 

@@ -1,6 +1,7 @@
 // Crop of an image object to the selection mask: exact pixels of a fully
 // selected part, faded alpha, kept colour under an empty mask, no overlap,
-// every frame of an animation, and the undo step swapping the rasters.
+// every frame of an animation, and Undo and Redo of a crop giving back the
+// layer tree as it was before and after, still image or animation.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "TreeArchive.h"
 
 using namespace document_test;
 
@@ -164,6 +166,52 @@ TEST_F(CropTest, EveryFrameOfAnAnimationIsCropped)
 	for (int32 i = 0; i < 3; i++) {
 		EXPECT_EQ(rasters.ItemAt(i)->Frame(), QVRect<int32>(2, 3, 6, 7));
 		EXPECT_EQ((At(rasters.ItemAt(i), 4, 4) >> 16) & 255, uint32(i + 4));
+	}
+}
+
+
+// Undo gives back the object as it was: its frame, its picture and every
+// frame of an animation; Redo the cropped one.
+TEST_F(CropTest, UndoAndRedoGiveBackTheTreeBeforeAndAfter)
+{
+	for (int32 count : { 0, 3 }) {
+		SCOPED_TRACE(count == 0 ? "still image" : "animation");
+		QVBitmapLayer* image;
+		if (count == 0) {
+			image = new QVBitmapLayer(int32(fDocument->GetUniqueID()),
+				Picture(20, 10, 1), "Photo", QVPoint<int32>(10, 10));
+		} else {
+			QVRasterList* frames = new QVRasterList();
+			for (int32 i = 0; i < count; i++)
+				frames->AddItem(Picture(20, 10, uint32(i + 4)));
+			image = new QVBitmapLayer(int32(fDocument->GetUniqueID()), frames,
+				"Movie", QVPoint<int32>(10, 10));
+		}
+		fUser->AddChild(image, true);
+		const std::vector<uint8_t> before = tree_archive(fRoot, false);
+		std::unique_ptr<QVBitmap> mask(Mask(QVRect<int32>(15, 12, 40, 40),
+			0xFFFFFFFFu));
+		ASSERT_EQ(qv_crop_to_selection(image, mask.get()), 0);
+		const std::vector<uint8_t> after = tree_archive(fRoot, false);
+		ASSERT_NE(before, after);
+
+		QVUndoManager* manager = fDocument->UndoManager();
+		manager->UndoLast();
+		EXPECT_EQ(image->Bitmap()->Frame(), QVRect<int32>(10, 10, 29, 19));
+		EXPECT_EQ(image->CurrentRaster()->Frame(),
+			QVRect<int32>(10, 10, 29, 19));
+		EXPECT_TRUE(tree_archive(fRoot, false) == before)
+			<< "Undo gives another tree than before the crop";
+		manager->RedoLast();
+		EXPECT_EQ(image->Bitmap()->Frame(), QVRect<int32>(15, 12, 29, 19));
+		EXPECT_TRUE(tree_archive(fRoot, false) == after)
+			<< "Redo gives another tree than after the crop";
+		manager->UndoLast();
+		EXPECT_TRUE(tree_archive(fRoot, false) == before);
+		fUser->RemoveChild(image, true);
+		manager->emptyUndoStack();
+		manager->emptyRedoStack();
+		delete image;
 	}
 }
 
