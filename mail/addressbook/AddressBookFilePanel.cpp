@@ -82,10 +82,6 @@ void AddressBookFilePanel::init(bool plateforme)
   }
   BView* pose = top->FindView("PoseView");
   BView* row = ScrollBarRow(top);
-  if (pose == nullptr)
-    std::printf("PoseView pas trouve\n");
-  if (row == nullptr)
-    std::printf("scroll_h pas trouve\n");
 
   // With both views the list gives room to the pop-ups below the scroll
   // bar row; without one of them nothing moves and the pop-ups go below

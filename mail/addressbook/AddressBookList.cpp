@@ -93,7 +93,6 @@ bool AddressBookList::ajouter(const char* name, const char* parent_path)
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   int32 parent = parent_path != nullptr ? recherche_full(parent_path) : -1;
   if (parent < 0) {
-    printf("AddressBookList::ajouter : racine non trouve !!!\n");
     return false;
   }
   return ajouter(name, parent, Item(parent)->level + 1, parent + 1, true);

@@ -178,7 +178,6 @@ bool AdressesImportExportList::ReadLines(Source* source, const std::function<voi
 bool AdressesImportExportList::import_format(int32 format, const entry_ref* file)
 {
   if (format < 0 || format >= kImportExportFormats) {
-    printf("mauvais format du carnet d'adresses\n");
     return false;
   }
   return ReadFile(file, format);
@@ -187,7 +186,6 @@ bool AdressesImportExportList::import_format(int32 format, const entry_ref* file
 bool AdressesImportExportList::import_data(int32 format, const char* data, size_t size, const char* file_name)
 {
   if (format < 0 || format >= kImportExportFormats) {
-    printf("mauvais format du carnet d'adresses\n");
     return false;
   }
   Source source;
@@ -246,7 +244,6 @@ bool AdressesImportExportList::export_format(int32 format, const entry_ref* fold
 {
   std::string text;
   if (!export_text(format, platform, &text)) {
-    printf("mauvais format du carnet d'adresses\n");
     return false;
   }
   return Write(folder, file_name, text, format == 9 ? "text/plain" : nullptr);

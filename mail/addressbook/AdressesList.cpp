@@ -362,7 +362,6 @@ int32 AdressesList::recherche(entry_ref* ref) const
     for (int32 i = 0; i < CountItems(); i++)
       if (*Item(i)->ref == *ref)
         return i;
-  printf("AdressesList::recherche : ref non trouvee\n");
   return -1;
 }
 

@@ -40,7 +40,6 @@ std::string FavoriteList::NicknameAt(int32 index) const
 void FavoriteList::update_menu(BMenu* menu, uint32 what) const
 {
   if (menu == nullptr) {
-    printf("FavoriteList::update_menu : menu == NULL !!!\n");
     return;
   }
   while (BMenuItem* item = menu->RemoveItem(int32(0)))

@@ -29,7 +29,7 @@ public:
   // caller on another thread keeps nothing the list owns.
   std::string NicknameAt(int32 index) const;
   // Refills `menu` with one item per favourite, in order, each with a new
-  // message of code `what`; reports a null menu on standard output.
+  // message of code `what`; a null menu is left alone.
   void update_menu(BMenu* menu, uint32 what) const;
 };
 

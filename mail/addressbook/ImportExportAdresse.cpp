@@ -249,7 +249,6 @@ bool ImportExportAdresse::parse_file(const entry_ref* file)
 {
   BPath path;
   if (file == nullptr || path.SetTo(file) != B_OK) {
-    printf("ImportExportAdresse::parse_file\n");
     return false;
   }
   return parse_file(path.Path());
@@ -260,16 +259,13 @@ bool ImportExportAdresse::parse_file(const char* path)
   BFile input(path, B_READ_ONLY);
   off_t size = 0;
   if (input.InitCheck() != B_OK || input.GetSize(&size) != B_OK) {
-    printf("ImportExportAdresse::parse_file\n");
     return false;
   }
   std::string data((size_t)size, '\0');
   if (size > 0 && input.ReadAt(0, &data[0], data.size()) != (ssize_t)size) {
-    printf("ImportExportAdresse::parse_file\n");
     return false;
   }
   if (!parse_buffer(data.data(), data.size())) {
-    printf("ImportExportAdresse::parse_file : Parse_MIME_FromFile\n");
     return false;
   }
   return true;
@@ -281,7 +277,6 @@ bool ImportExportAdresse::parse_buffer(const char* text, unsigned long length)
   std::string error;
   VObject* cards = parlec_vcard::parse(text, length, &error);
   if (cards == nullptr) {
-    printf("ImportExportAdresse::parse_buffer\n");
     return false;
   }
   parse(cards);

@@ -435,7 +435,6 @@ bool ParlecAdressBookList::charge_parametres(const char* path, int32* selection)
     return false;
   ParlecNode node;
   if (!OpenBook(path, &node)) {
-    std::printf("ParlecAdressBookList::charge_parametres : node.InitCheck() !!!\n");
     return false;
   }
   const int32 count = liste_contacts->CountColumns();
@@ -477,9 +476,7 @@ bool ParlecAdressBookList::charge_parametres(const char* path, int32* selection)
   if (sort >= 0) {
     liste_contacts->DeselectAllColumns();
     QVListColumn* column = liste_contacts->ColumnAt(sort);
-    if (column == nullptr) {
-      std::printf("ParlecAdressBookList::charge_parametres !!! : ColumnAt(sort) : %ld\n", long(sort));
-    } else {
+    if (column != nullptr) {
       column->SetBitmap(nullptr);
       column->SetSelected(true);
       column->SetSortOrder(reverse);
@@ -500,7 +497,6 @@ bool ParlecAdressBookList::sauve_parametres(const char* path)
     return false;
   ParlecNode node;
   if (!OpenBook(path, &node)) {
-    std::printf("ParlecAdressBookList::sauve_parametres : node.InitCheck() !!!\n");
     return false;
   }
   const int32 count = liste_contacts->CountColumns();
@@ -540,7 +536,6 @@ void ParlecAdressBookList::sauve_parametres(int32 row)
     return;
   String path;
   if (!chemin(row, &path)) {
-    std::printf("ParlecAdressBookList::sauve_parametres : item == NULL !!!\n");
     return;
   }
   sauve_parametres(path.Text());
@@ -997,7 +992,6 @@ void ParlecAdressBookList::deposer_carnet(BMessage* message, int32 on_row, int32
     return;
   BEntry clash;
   if (destination.FindEntry(name, &clash) == B_OK) {
-    std::printf("ParlecAdressBookList::MessageDropped : error already exists\n");
     if (alerte)
       alerte(qv_locale_string(473, "Impossible to move this addressbook, an item with the same name already exists"),
              qv_locale_string(3, "Yes"));
@@ -1011,7 +1005,6 @@ void ParlecAdressBookList::deposer_carnet(BMessage* message, int32 on_row, int32
   if (status == B_OK)
     status = entry.MoveTo(&destination, nullptr, false);
   if (status != B_OK) {
-    std::printf("ParlecAdressBookList::MessageDropped : error MoveTo : %lx\n", long(status));
     if (alerte)
       alerte(between ? qv_locale_string(474, "Impossible to move this addressbook")
                      : qv_locale_string(474, "Impossible to move this address-book"),

@@ -141,8 +141,6 @@ void ParlecImportExportAddressLooper::MessageReceived(BMessage* message)
       if (format >= 0 && format < kImportExportFormats) {
         list.import_format(format, has_ref ? &ref : nullptr);
         init_progress(kImportProgressTitles[format], list.CountItems(), true, false);
-      } else {
-        printf("mauvais format du carnet d'adresses\n");
       }
       import_liste(&list, book);
       return;
@@ -158,11 +156,9 @@ void ParlecImportExportAddressLooper::MessageReceived(BMessage* message)
           message->FindString("addressbook", &book) != B_OK)
         return;
       if (format < 0 || format >= kImportExportFormats) {
-        printf("mauvais format du carnet d'adresses\n");
         return;
       }
       if (platform < 0 || platform >= kImportExportPlatforms) {
-        printf("ParlecImportExportAddressLooper : plateforme %ld refusee\n", (long)platform);
         return;
       }
       AdressesImportExportList list;

@@ -888,7 +888,6 @@ void ParlecApp::ouvre_non_lus()
     liste_hierarchique->chemin_inverse(folder, &path);
     BDirectory directory(&dossier_files, path.Text() != nullptr ? path.Text() : "");
     if (directory.InitCheck() != B_NO_ERROR) {
-      std::printf("ParlecApp::MessageReceived : OPEN_UNREAD_MAIL -> dossier.InitCheck() != B_NO_ERROR\n");
       continue;
     }
     // Only the folder's own files: a sub-folder is reached through its

@@ -201,8 +201,6 @@ void ParlecDeskbarView::MessageReceived(BMessage* message)
   } else if (message->FindInt32("non_lu", &count) == B_OK) {
     non_lu = count;
     compose_chaine();
-  } else {
-    std::printf("ParlecDeskbarView::MessageReceived : no int32:non_lu\n");
   }
   if (icone_courante != target) {
     icone_courante = target;

@@ -86,10 +86,7 @@ bool RenameDirectory(const std::string& old_path, const char* name)
   if (!entry.Exists())
     return false;
   // A relative name stays in the entry's own folder.
-  status_t status = entry.Rename(name, false);
-  if (status != B_OK)
-    std::printf("ParlecFolderList : %s can't be renamed (0x%lx)\n", old_path.c_str(), (unsigned long)status);
-  return status == B_OK;
+  return entry.Rename(name, false) == B_OK;
 }
 
 // The entries of a folder's directory but its summary file.
@@ -215,8 +212,6 @@ bool ParlecFolderList::local_command(BMessage* message)
         }
         else
           CannotCreate();
-      } else {
-        std::printf("ParlecFolderList : %s can't be opened\n", parent.c_str());
       }
       DeselectAll(true);
       rebuild(selection + 1, true);
@@ -306,14 +301,10 @@ void ParlecFolderList::supprimer_dossier()
     if ((new QVAlert(text, "No", "Yes", nullptr, nullptr, nullptr))->Go() != 1)
       return;
   }
-  if (!exists)
-    std::printf("ParlecFolderList::supprimer_dossier : %s does not exist\n", path.c_str());
   DeselectAll(false);
   int32 index = liste_hierarchique->recherche_full(path.c_str());
   if (count == 0) {
-    if (index < 0) {
-      std::printf("ParlecFolderList::supprimer_dossier : %s is not in the tree\n", path.c_str());
-    } else {
+    if (index >= 0) {
       BDirectory dir(&dossier_files, path.c_str());
       BEntry cache(&dir, kParlecSummaryFile);
       if (dir.InitCheck() == B_OK && cache.Exists())
@@ -325,7 +316,8 @@ void ParlecFolderList::supprimer_dossier()
         liste_hierarchique->supprimer(index);
         RepointFilters(path, "", false);
       } else {
-        std::printf("ParlecFolderList::supprimer_dossier : remove failed (0x%lx)\n", (unsigned long)status);
+        std::fprintf(stderr, "Parlec: the folder %s could not be removed: %s\n", path.c_str(),
+                     strerror_status(status));
       }
     }
   } else if (index >= 0) {
@@ -339,8 +331,9 @@ void ParlecFolderList::supprimer_dossier()
       folder->nom = target.c_str();
       liste_hierarchique->deplacer_sous_branche(index, trash + 1, true, false);
       RepointFilters(path, "", false);
-    } else {
-      std::printf("ParlecFolderList::supprimer_dossier : move failed (0x%lx)\n", (unsigned long)status);
+    } else if (status != B_OK) {
+      std::fprintf(stderr, "Parlec: the folder %s could not be moved to Deleted Mail: %s\n", path.c_str(),
+                   strerror_status(status));
     }
   }
   init();

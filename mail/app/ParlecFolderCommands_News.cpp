@@ -108,7 +108,6 @@ bool ParlecFolderList::news_command(BMessage* message)
         return true;
       bool removed = false;
       if (group_row->server->group_info(group_row->group->nom.Text(), &removed) == -1) {
-        std::printf("ParlecFolderList : newsgroup %s unknown\n", group_row->group->nom.Text());
         return true;
       }
       if (removed && liste_archives != nullptr) {

@@ -349,7 +349,7 @@ bool ParlecFolderList::imap_command(BMessage* message)
       if (!account->start_connection()) {
         char text[255];
         account->imap->erreur(text);
-        std::printf("ParlecFolderList : IMAP connection of %s failed\n", account->nom.Text());
+        std::fprintf(stderr, "Parlec: the IMAP connection of %s failed: %s\n", account->nom.Text(), text);
       }
       account->charge_subscribed_dossiers();
       // A new connection replaces the rows of an earlier one.
@@ -482,7 +482,6 @@ bool ParlecFolderList::imap_command(BMessage* message)
     String local_path;
     folders->chemin_inverse(folder, &local_path);
     if (!account->renommer_dossier(local_path.Text(), name)) {
-      std::printf("ParlecFolderList : the mirror of %s could not be renamed\n", local_path.Text());
       return true;
     }
     folder->nom = name;

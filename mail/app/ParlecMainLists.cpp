@@ -604,13 +604,10 @@ void ParlecFolderList::sauve_parametres(int32 row)
     return;
   auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
   if (item == nullptr) {
-    std::printf("ParlecFolderList::sauve_parametres : item_local_folder == NULL\n");
     return;
   }
   ParlecNode node;
   if (!FolderNode(item->folder, &node)) {
-    std::printf("ParlecFolderList::sauve_parametres : node.InitCheck() = 0x%lx\n",
-                (unsigned long)node.InitCheck());
     return;
   }
   for (int32 i = 0; i < liste_archives->CountColumns(); i++) {
@@ -632,12 +629,10 @@ void ParlecFolderList::charge_parametres(int32 row)
     return;
   auto* item = dynamic_cast<ParlecStringItemLocalFolderFile*>(ItemAt(row));
   if (item == nullptr) {
-    std::printf("ParlecFolderList::charge_parametres : item_local_folder == NULL\n");
     return;
   }
   ParlecNode node;
   if (!FolderNode(item->folder, &node)) {
-    std::printf("ParlecFolderList::charge_parametres : the folder cannot be opened\n");
     return;
   }
   ParlecColonneInfo infos[10];

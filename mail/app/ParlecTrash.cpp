@@ -121,7 +121,6 @@ void ResetDeletedRecord()
     return;
   auto* record = static_cast<FolderData*>(liste_hierarchique->recherche_item_full(kDeletedMail));
   if (record == nullptr) {
-    printf("ParlecMailsWindow::vider_poubelle : DOSSIER_DELETED_MAILS non trouve\n");
     return;
   }
   record->non_lu = 0;
@@ -172,10 +171,8 @@ struct FolderRecords {
   {
     if (!looked) {
       looked = true;
-      if (liste_hierarchique == nullptr)
-        printf("efface_dossier : liste_hierarchique == NULL\n");
-      else if ((folder = liste_hierarchique->mail_folder(ref)) == nullptr)
-        printf("efface_dossier : folder_data == NULL\n");
+      if (liste_hierarchique != nullptr)
+        folder = liste_hierarchique->mail_folder(ref);
     }
     return folder;
   }
@@ -249,8 +246,6 @@ void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records, std::ve
         pending_removals.push_back({true, uidl.Text(), owner});
       else if (mail.get_message_id(&id) && id.Length() > 0)
         pending_removals.push_back({false, id.Text(), owner});
-      else
-        printf("erreur : no chaine_UIDL and chaine_ID\n");
     }
     if (!quitting)
       update_dossier(&ref, status == 1 ? -1 : 0, true);
@@ -258,8 +253,6 @@ void RemoveMessage(BEntry& entry, bool quitting, FolderRecords* records, std::ve
       ParlecDataCache* record = folder->recherche_cache(&ref);
       if (record != nullptr) {
         records->gone.push_back(record);
-      } else {
-        printf("efface_dossier : data_cache == NULL\n");
       }
     }
   }
@@ -309,9 +302,6 @@ void efface_dossier(BDirectory folder, bool quitting)
                         : -1;
       if (index >= 0)
         liste_hierarchique->supprimer(index);
-      else
-        printf("ParlecMailsWindow::efface_dossier : dossier %s non trouve !!!\n",
-               path.Text() != nullptr ? path.Text() : "");
       item.Remove();
     } else if (IsSummary(item)) {
       item.Remove();

@@ -186,7 +186,6 @@ int Matches(const char* expression, const char* text)
 {
   regex_t compiled;
   if (regcomp(&compiled, expression, REG_NEWLINE | REG_NOSUB) != 0) {
-    printf("execute_test : expression -%s- does not compile\n", expression);
     return -1;
   }
   int result = regexec(&compiled, text, 0, nullptr, 0) == 0 ? 1 : 0;
@@ -490,7 +489,6 @@ int ParlecFiltersLooper::Match(const char* expression, const char* text)
   if (known == fExpressions.end()) {
     regex_t* compiled = new regex_t;
     if (regcomp(compiled, expression, REG_NEWLINE | REG_NOSUB) != 0) {
-      printf("execute_test : expression -%s- does not compile\n", expression);
       delete compiled;
       known = fExpressions.emplace(expression, nullptr).first;
     } else {
@@ -529,11 +527,9 @@ bool filter_condition_holds(int32 field, int32 test, const String& value, Parlec
       return false;
   }
   if (field < 0 || field > kFilterEnclosuresType) {
-    printf("%sexecute_test switch champ : mauvais champ\n", context.field_line_prefix);
     return false;
   }
   if (test < 0 || test > kTestLess) {
-    printf("execute_test switch test : mauvais test\n");
     return false;
   }
   // The criterion's date, read once for the tests that compare dates.

@@ -33,8 +33,6 @@ public:
     BPath path;
     if (entry.GetPath(&path) == B_OK && path.Path() != nullptr)
       fFile = fopen(PathMapping::ToReal(path.Path()).c_str(), "rb");
-    if (fFile == nullptr)
-      printf("ParlecPosixFile::charge_ligne_multi : fichier == NULL !!!\n");
   }
   ~MailboxReader()
   {
@@ -227,7 +225,6 @@ bool MailImportExportList::ImportSeparated(const entry_ref* mailbox, const char*
   }
   delete writer;
   PassOn(message, true);
-  printf("compteur_mail : %ld\n", count);
   return true;
 }
 
@@ -256,12 +253,10 @@ bool MailImportExportList::import_mbox(const entry_ref* mailbox, const char* fol
   return ImportSeparated(mailbox, folder, nullptr);
 }
 
-bool MailImportExportList::import_mn(const entry_ref* mailbox, const char*)
+// The Mail & News mailbox is not read: the import panel offers the format
+// disabled, and no message is made from it.
+bool MailImportExportList::import_mn(const entry_ref*, const char*)
 {
-  MailboxReader reader(mailbox);
-  std::string line;
-  while (reader.Plain(&line))
-    printf("chaine : -%s-\n", line.c_str());
   return true;
 }
 
@@ -280,7 +275,6 @@ bool MailImportExportList::import_outlook(const entry_ref* mailbox, const char* 
   uint32 skipped, messages = 0;
   if (!reader.Word(&skipped) || !reader.Word(&messages) || !reader.Word(&skipped) ||
       !reader.Word(&skipped) || reader.Byte() == EOF) {
-    printf("MailImportExportList::import_outlook : compteur_mail : 0\n");
     return true;
   }
   int c;
@@ -314,7 +308,6 @@ bool MailImportExportList::import_outlook(const entry_ref* mailbox, const char* 
     if (!whole)
       break;
   }
-  printf("MailImportExportList::import_outlook : compteur_mail : %ld\n", count);
   return true;
 }
 
@@ -367,7 +360,6 @@ bool MailImportExportList::import_pegasus(const entry_ref* mailbox, const char* 
   // an empty one leaves no file.
   delete writer;
   PassOn(message, false);
-  printf("compteur_mail : %ld\n", count);
   return true;
 }
 

@@ -72,7 +72,6 @@ void update_dossier(entry_ref* ref, int32 delta, bool redraw)
     BAutolock lock(liste_hierarchique->Locker());
     FolderData* folder = liste_hierarchique->mail_folder(ref);
     if (folder == nullptr) {
-      std::printf("update_dossier : dossier non trouve\n");
       return;
     }
     if (delta == 1) {
@@ -112,7 +111,6 @@ entry_ref* ParlecArchive::archive_vers(entry_ref ref, const char* folder, bool r
   BDirectory mail = MailFolder();
   BDirectory target(&mail, destination.c_str());
   if (target.InitCheck() != B_OK) {
-    printf("ParlecArchive::archive_vers : erreur de dossier\n");
     return nullptr;
   }
   if ((!reception && status == 1) || (reception && current != "in"))
@@ -141,7 +139,6 @@ entry_ref* ParlecArchive::copie_vers(entry_ref ref, const char* folder, bool, bo
   BDirectory mail = MailFolder();
   BDirectory target(&mail, destination.c_str());
   if (target.InitCheck() != B_OK) {
-    printf("ParlecArchive::copie_vers : erreur de dossier\n");
     return nullptr;
   }
   String subject;

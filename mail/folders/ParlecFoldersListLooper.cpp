@@ -96,7 +96,6 @@ ParlecFoldersListLooper::ParlecFoldersListLooper(ParlecLoaderFolderList* folders
 void ParlecFoldersListLooper::safe_quit()
 {
   if (!Lock()) {
-    printf("ParlecFoldersListLooper::safe_quit : Lock error\n");
     return;
   }
   QuitRequested();
@@ -396,7 +395,6 @@ void ParlecFoldersListLooper::DropFolder(BMessage* message)
   BEntry existing(&mail, new_path.c_str());
   BEntry source(&mail, source_path.c_str());
   if (existing.Exists()) {
-    printf("ParlecFoldersListLooper::MessageReceived : error already exists\n");
     FolderMoveAlert(26, "Impossible to move this folder, an item with the same name already exists");
     return;
   }
@@ -406,7 +404,6 @@ void ParlecFoldersListLooper::DropFolder(BMessage* message)
   }
   BDirectory parent = parent_path.empty() ? mail : BDirectory(&mail, parent_path.c_str());
   if (parent.InitCheck() != B_OK || source.MoveTo(&parent, nullptr, false) != B_OK) {
-    printf("ParlecFoldersListLooper::MessageReceived : entry_src.Exists()\n");
     FolderMoveAlert(27, "Impossible to move this folder");
     return;
   }

@@ -67,12 +67,10 @@ void ParlecMailFilePanel::init(bool export_panel)
   if (horizontal == nullptr)
     horizontal = window->FindView("HScrollBar");
   if (list == nullptr) {
-    std::printf("PoseView pas trouve\n");
     window->Unlock();
     return;
   }
   if (horizontal == nullptr) {
-    std::printf("scroll_h pas trouve\n");
     window->Unlock();
     return;
   }

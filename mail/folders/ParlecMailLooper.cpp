@@ -50,8 +50,7 @@ entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, Folder
   // disk (a full disk) keeps its name and is not listed; the fetched mail's
   // next start finishes it again.
   if (mail.erreur() != B_OK || mail.write_error() != B_OK) {
-    printf("parlec_finish_message : fields of %s not written (%lx)\n", ref->name,
-           (unsigned long)(mail.erreur() != B_OK ? mail.erreur() : mail.write_error()));
+    fprintf(stderr, "Parlec: the fields of the message %s could not be written\n", ref->name);
     return mail.GetRef();
   }
   String subject;
@@ -64,8 +63,6 @@ entry_ref parlec_finish_message(const entry_ref* ref, int32 index_header, Folder
   if (folder == nullptr && liste_hierarchique != nullptr) {
     BAutolock lock(liste_hierarchique->Locker());
     folder = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
-    if (folder == nullptr)
-      printf("DOSSIER_INBOX non trouve\n");
   }
   if (folder == nullptr || !folder->ajouter(record))
     delete record;

@@ -199,7 +199,6 @@ void FolderData::charge_cache(BEntry* entry)
   BDirectory directory(entry);
   BFile file(&directory, kParlecSummaryFile, B_READ_ONLY);
   if (directory.InitCheck() != B_OK || file.InitCheck() != B_OK) {
-    printf("FolderData::charge_cache : Error Loading Cache\n");
     return;
   }
   std::string data = parlec_read_whole(&file);
@@ -225,7 +224,6 @@ void FolderData::charge_cache(BEntry* entry)
   for (int32 i = 0; i < count; i++) {
     ParlecDataCache* record = parlec_read_summary_record(data, &offset);
     if (record == nullptr) {
-      printf("error loading cache : %ld\n", (long)i);
       continue;
     }
     BEntry message(&directory, record->fichier.Text());
@@ -266,7 +264,7 @@ void FolderData::sauve_cache(bool force)
     if (!parlec_replace_file(&directory, kParlecSummaryFile, Flatten())) {
       // Nothing half-written is trusted: without a summary file the folder
       // is rebuilt from its message files.
-      printf("FolderData::sauve_cache : cannot write %s\n", kParlecSummaryFile);
+      fprintf(stderr, "Parlec: a folder's %s could not be written\n", kParlecSummaryFile);
       cache_perime = true;
       return;
     }

@@ -119,9 +119,7 @@ ParlecAddress::ParlecAddress(const char* name, const char* book)
   }
   BEntry entry(&folder, taken.Text());
   fRef = new entry_ref;
-  status = entry.GetRef(fRef);
-  if (status != B_OK)
-    printf("erreur ouverture address %lx\n", (unsigned long)(uint32)status);
+  entry.GetRef(fRef);
   make_person();
 }
 

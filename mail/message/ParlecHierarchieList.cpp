@@ -108,7 +108,6 @@ FolderData* ParlecHierarchieList::ajouter(const char* name, const char* parent, 
   BAutolock lock(Locker());
   int32 index = recherche_full(parent);
   if (index < 0) {
-    printf("ParlecHierarchieList::ajouter : racine non trouve !!!\n");
     return nullptr;
   }
   FolderData* above = Folder(index);
@@ -121,7 +120,6 @@ void ParlecHierarchieList::supprimer(int32 index)
 {
   BAutolock lock(Locker());
   if (index >= CountItems()) {
-    printf("ParlecHierarchieList::supprimer : trop haut !!!\n");
     return;
   }
   if (index < 0)
@@ -145,7 +143,6 @@ void ParlecHierarchieList::charge_liste()
     return;
   BFile file(CachePath().c_str(), B_READ_ONLY);
   if (file.InitCheck() != B_OK) {
-    printf("ParlecHierarchieList::charge_liste : fichier_dir_cache.InitCheck() != B_NO_ERROR\n");
     return;
   }
   std::string data = parlec_read_whole(&file);
@@ -269,7 +266,7 @@ void ParlecHierarchieList::sauve_liste()
   // A cache that could not be written whole is not trusted: the next
   // start scans the mail folder.
   if (!parlec_replace_file(&folder, name.c_str(), data))
-    printf("ParlecHierarchieList::sauve_liste : cannot write %s\n", path.c_str());
+    fprintf(stderr, "Parlec: %s could not be written\n", path.c_str());
 }
 
 void ParlecHierarchieList::sauve_etat()
@@ -335,17 +332,13 @@ FolderData* ParlecHierarchieList::mail_folder(entry_ref* ref)
   return item != nullptr ? static_cast<FolderData*>(item) : nullptr;
 }
 
-ParlecDataCache* ParlecHierarchieList::FindRecord(entry_ref* ref, const char* operation)
+ParlecDataCache* ParlecHierarchieList::FindRecord(entry_ref* ref, const char* /*operation*/)
 {
   FolderData* folder = mail_folder(ref);
   if (folder == nullptr) {
-    printf("erreur ParlecHierarchieList::%s 2\n", operation);
     return nullptr;
   }
-  ParlecDataCache* record = folder->recherche_cache(ref);
-  if (record == nullptr)
-    printf("erreur ParlecHierarchieList::%s 1\n", operation);
-  return record;
+  return folder->recherche_cache(ref);
 }
 
 template <typename Change>

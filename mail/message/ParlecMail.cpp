@@ -142,13 +142,11 @@ ParlecMail::ParlecMail(BDirectory folder, const char* name)
   }
   if (status != B_OK) {
     fError = status;
-    printf("ParlecMail::ParlecMail : erreur ouverture mail (fichier) : %lx\n", (unsigned long)status);
     return;
   }
   BEntry entry(&folder, candidate.Text());
   fError = entry.InitCheck();
   if (fError != B_OK) {
-    printf("ParlecMail::ParlecMail : erreur ouverture mail (entry) : %lx\n", (unsigned long)fError);
     return;
   }
   entry.GetRef(fRef);
@@ -164,8 +162,6 @@ ParlecMail::ParlecMail(const entry_ref* ref)
 {
   Init();
   fError = ref != nullptr ? fFile->SetTo(ref, B_READ_WRITE) : B_BAD_VALUE;
-  if (fError != B_OK)
-    printf("ParlecMail::ParlecMail : erreur ouverture mail (fichier) : %lx\n", (unsigned long)fError);
 }
 
 ParlecMail::~ParlecMail()
@@ -335,17 +331,11 @@ bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, 
     *new_ref = moved;
   if (update && liste_hierarchique != nullptr) {
     FolderData* destination = liste_hierarchique->mail_folder(&moved);
-    if (source == nullptr || destination == nullptr) {
-      printf("folder_in ou folder_out == NULL : %p / %p\n", (void*)source, (void*)destination);
-    } else {
+    if (source != nullptr && destination != nullptr) {
       ParlecDataCache* record = source->recherche_cache(&old_ref);
-      if (record == nullptr) {
-        printf("erreur folder_in->recherche_cache\n");
-      } else {
+      if (record != nullptr) {
         record->fichier = moved.name;
-        if (!source->supprimer(record)) {
-          printf("erreur folder_in->supprimer\n");
-        } else {
+        if (source->supprimer(record)) {
           source->recalcul_total();
           source->modifie = true;
           delete record->ref;
@@ -439,9 +429,7 @@ bool ParlecMail::duplicate(ParlecMail* source, bool update)
   re_parse(false);
   if (update && liste_hierarchique != nullptr) {
     FolderData* folder = liste_hierarchique->mail_folder(fRef);
-    if (folder == nullptr) {
-      printf("folder_in ou folder_out == NULL\n");
-    } else {
+    if (folder != nullptr) {
       ParlecDataCache* record = new ParlecDataCache;
       remplit_cache(record);
       if (!folder->ajouter(record))

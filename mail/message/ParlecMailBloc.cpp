@@ -140,8 +140,6 @@ void ParlecMailBloc::traitement(const char* charset_text, const char* encoding_t
       encoding = kCodingOther;
     if (Holds(content_type.Text(), "mac-binhex40"))
       encoding = kCodingBinhex;
-  } else {
-    printf("ParlecMailBloc : type inconnu : %ld\n", (long)kind);
   }
 }
 

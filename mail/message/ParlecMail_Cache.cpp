@@ -95,14 +95,12 @@ bool ParlecMail::preload_cache(BMessage* into)
   target->MakeEmpty();
   attr_info info;
   if (OwnAttrInfo(fFile, kParlecCacheAttribute, &info) != B_OK) {
-    printf("ParlecMail::preload_cache : error GetAttrInfo = %lx\n", (unsigned long)fError);
     return false;
   }
   std::vector<uint8> packed((size_t)info.size);
   ssize_t read = ReadOwnAttr(fFile, kParlecCacheAttribute, info.type, packed.data(), packed.size());
   if (read < 0 || (size_t)read < packed.size()) {
     fError = -1;
-    printf("ParlecMail::preload_cache : error ReadAttr = %lx\n", (unsigned long)fError);
     return false;
   }
   fStoredCache = packed;
@@ -110,7 +108,6 @@ bool ParlecMail::preload_cache(BMessage* into)
   std::vector<char> flat;
   if (!Inflate(packed, &flat) ||
       target->Unflatten(flat.data(), (ssize_t)flat.size()) != B_OK) {
-    printf("ParlecMail::preload_cache : error Unflatten\n");
     // Whatever a damaged stream gave is dropped; the cache reads as empty
     // and a later save replaces the damaged attribute.
     target->MakeEmpty();

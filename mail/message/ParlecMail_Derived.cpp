@@ -241,7 +241,6 @@ void FileInOutbox(ParlecMail* mail, int32 recipients)
     return;
   FolderData* out = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("out"));
   if (out == nullptr) {
-    printf("DOSSIER_OUTBOX non trouve\n");
     return;
   }
   ParlecDataCache* record = new ParlecDataCache;

@@ -330,12 +330,10 @@ bool ParlecMail::extract_mail_enclosures(entry_ref* folder, const char* name, St
     BPath folder_path;
     if (entry.InitCheck() != B_OK || entry.GetPath(&folder_path) != B_OK ||
         folder_path.Path() == nullptr) {
-      printf("ParlecMail::extract_mail_enclosures : dir.InitCheck() error !!!\n");
       return false;
     }
     target_folder = folder_path.Path();
   } else if (!parlec_private_temp_folder(&target_folder)) {
-    printf("ParlecMail::extract_mail_enclosures : dir.InitCheck() error !!!\n");
     return false;
   }
 
@@ -403,12 +401,10 @@ void ParlecMail::open_mail_enclosures(int32 index, entry_ref* ref, const char* a
 {
   ParlecMailBloc bloc;
   if (!FindAttachedPart(index, &bloc)) {
-    printf("ParlecMail::open_mail_enclosures : erreur get_enclosure_bloc\n");
     return;
   }
   String path;
   if (!extract_mail_enclosures(nullptr, bloc.file_name.Text(), &path, index)) {
-    printf("ParlecMail::open_mail_enclosures : erreur extract_mail_enclosures\n");
     return;
   }
   BEntry entry(path.Text());

@@ -55,20 +55,18 @@ int32 ParlecMail::is_enriched_text() { return FindTextPart(this, "text/enriched"
 
 int32 ParlecMail::is_html() { return FindTextPart(this, "text/html"); }
 
-bool ParlecMail::WriteHtml(int32 index, const char* base, bool whole, const char* caller,
+bool ParlecMail::WriteHtml(int32 index, const char* base, bool whole, const char* /*caller*/,
                            BPath* path, uint32* charset)
 {
   *charset = 0xFFFFFFFFu;
   String text;
   if (!get_content_bloc(index, &text, charset, true)) {
-    printf("ParlecMail::%s : error loading HTML : %ld\n", caller, (long)index);
     return false;
   }
   std::string html(text.Text(), text.Length());
   for (size_t at = 0; at + 4 <= html.size(); at++) {
     if (strncasecmp(html.c_str() + at, "cid:", 4) == 0) {
       html[at + 3] = '_';
-      printf("i_cid = %ld\n", (long)at);
     }
   }
   if (!whole && !html.empty())
@@ -107,8 +105,7 @@ bool ParlecMail::WriteHtml(int32 index, const char* base, bool whole, const char
     String clean = candidate_name(name.c_str(), 1);
     BEntry(((folder + "/") + clean.Text()).c_str()).Remove();
     String extracted;
-    if (!extract_mail_enclosures(&folder_ref, name.c_str(), &extracted, k))
-      printf("Error when extracting the enclosure : %ld...\n", (long)k);
+    extract_mail_enclosures(&folder_ref, name.c_str(), &extracted, k);
   }
   path->SetTo(file.c_str());
   return true;

@@ -170,7 +170,6 @@ void ParlecMail::add_content_bloc(const char* data, uint32 length, uint32 kind,
     case 'BIG5': name = "big5"; break;
     case 'GB23': name = "gb2312"; break;
     default:
-      printf("ParlecMail::add_content_bloc : charset_encoding = %lx\n", (unsigned long)(uint32)charset);
       break;
   }
   if (name != nullptr) {

@@ -293,7 +293,6 @@ void ParlecMail::parse()
   preload_cache(nullptr);
   String text;
   if (!get_content(&text, true)) {
-    printf("no content !!!\n");
     return;
   }
   fParts.MakeEmpty(true);

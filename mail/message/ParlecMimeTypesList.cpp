@@ -222,7 +222,6 @@ bool ParlecMimeTypesList::ouvrir(entry_ref* file, const char* app_signature) {
   if (path.InitCheck() != B_OK || path.Path() == nullptr) return false;
   // A received file is never run, whatever its type says and whoever asks.
   if (parlec_is_program(path.Path())) {
-    printf("ParlecMimeTypesList::ouvrir : refusing to open a program -%s-\n", path.Path());
     return false;
   }
 
@@ -254,9 +253,7 @@ bool ParlecMimeTypesList::ouvrir(entry_ref* file, const char* app_signature) {
         found = true;
       }
     }
-    if (!found) {
-      printf("ParlecMimeTypesList::ouvrir : error type not found -%s-\n", type);
-    } else {
+    if (found) {
       mode = record.open_mode;
       if (mode == 1) {
         if (record.open_app_path.Length() > 0 && BEntry(record.open_app_path.Text()).Exists())
@@ -265,8 +262,7 @@ bool ParlecMimeTypesList::ouvrir(entry_ref* file, const char* app_signature) {
           mode = 0;
       } else if (mode == 2 && record.open_app_signature.Length() > 0) {
         BMessage apps;
-        if (BMimeType(record.signature.Text()).GetSupportingApps(&apps) != B_OK)
-          printf("erreur mime.GetSupportingApps\n");
+        BMimeType(record.signature.Text()).GetSupportingApps(&apps);
         const char* app = nullptr;
         for (int32 i = 0; apps.FindString("applications", i, &app) == B_OK; i++) {
           entry_ref hint;

@@ -217,7 +217,6 @@ void StationeryList::charge_liste()
 void StationeryList::update_menu(BMenu* menu, uint32 what)
 {
   if (menu == nullptr) {
-    printf("menu == NULL !!!\n");
     return;
   }
   while (BMenuItem* item = menu->RemoveItem(int32(0)))

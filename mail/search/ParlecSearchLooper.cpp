@@ -208,7 +208,6 @@ void ParlecSearchLooper::recherche(BMessage* search)
     for (int32 i = 0; Running() && search->FindString("SEARCH:folders", i, &folder) == B_OK; i++) {
       BDirectory directory(&dossier_files, folder);
       if (directory.InitCheck() != B_OK) {
-        printf("ParlecSearchLooper::recherche : error -%s-\n", folder);
         continue;
       }
       recherche_dossier(directory, &criteria);

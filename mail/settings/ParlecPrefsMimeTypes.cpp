@@ -296,7 +296,6 @@ void ParlecPrefsWindow::init_mimetype_popup(const char* type) {
   mime_app->ClearLabels();
   BMessage apps;
   if (BMimeType(type).GetSupportingApps(&apps) != B_OK) {
-    printf("erreur mime.GetSupportingApps\n");
     return;
   }
   const char* app = nullptr;

@@ -267,27 +267,21 @@ void ParlecAddonWindow::gestion_settings(int32 row) {
     // settings closed, since it may delete the view then; a gadget stays
     // until the add-on has read it.
     if (dynamic_cast<SettingsViewHost*>(settings_area->ChildAt(0)) != nullptr) RemoveShown();
-    if (old == nullptr) {
-      std::printf("ParlecAddonWindow::gestion_settings : item_ancien == NULL\n");
-    } else if (old->text_addon != nullptr) {
+    if (old != nullptr && old->text_addon != nullptr) {
       TextAddOnItem* entry = liste_text_addons != nullptr
                                  ? liste_text_addons->recherche_addon(old->text_addon)
                                  : nullptr;
       if (entry != nullptr) {
         old->text_addon->SaveSettings(&entry->settings);
         old->text_addon->SettingsClosed();
-      } else {
-        std::printf("ParlecAddonWindow::gestion_settings : item_liste_text == NULL\n");
       }
-    } else if (old->enclosure_addon != nullptr) {
+    } else if (old != nullptr && old->enclosure_addon != nullptr) {
       EnclosureAddOnItem* entry = liste_enclosures_addons != nullptr
                                       ? liste_enclosures_addons->recherche_addon(old->enclosure_addon)
                                       : nullptr;
       if (entry != nullptr) {
         old->enclosure_addon->SaveSettings(&entry->settings);
         old->enclosure_addon->SettingsClosed();
-      } else {
-        std::printf("ParlecAddonWindow::gestion_settings : item_liste_enclosure == NULL\n");
       }
     }
   }
@@ -319,9 +313,7 @@ void ParlecAddonWindow::gestion_settings(int32 row) {
   } else if (item->text_addon != nullptr) {
     TextAddOnItem* entry =
         liste_text_addons != nullptr ? liste_text_addons->recherche_addon(item->text_addon) : nullptr;
-    if (entry == nullptr) {
-      std::printf("ParlecAddonWindow::gestion_settings : item_liste_text == NULL\n");
-    } else {
+    if (entry != nullptr) {
       ParlecTextAddOn* addon = item->text_addon;
       show(
           addon->SettingsKind(),
@@ -333,9 +325,7 @@ void ParlecAddonWindow::gestion_settings(int32 row) {
     EnclosureAddOnItem* entry = liste_enclosures_addons != nullptr
                                     ? liste_enclosures_addons->recherche_addon(item->enclosure_addon)
                                     : nullptr;
-    if (entry == nullptr) {
-      std::printf("ParlecAddonWindow::gestion_settings : item_liste_enclosure == NULL\n");
-    } else {
+    if (entry != nullptr) {
       ParlecEnclosureAddOn* addon = item->enclosure_addon;
       show(
           addon->SettingsKind(),

@@ -207,8 +207,7 @@ void add_log(const char* event, const char* text, int32 type) {
   if (path != nullptr && PathMapping::ToReal(path, &real) == B_OK)
     fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    printf("add_log : impossible to create -%s-\n", path != nullptr ? path : "");
-    fflush(stdout);
+    fprintf(stderr, "Parlec: the log file %s cannot be written\n", path != nullptr ? path : "");
     return;
   }
   line += "\n";

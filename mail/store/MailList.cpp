@@ -83,9 +83,7 @@ void MailList::charge_liste() {
   Guard guard(fLock);
   std::string folder = parlec_box();
   BEntry file((folder + "/ParlecDataBase").c_str());
-  if (folder.empty() || !file.Exists()) {
-    printf("MailList::charge_liste : -%s- non trouve\n", (folder + "/ParlecDataBase").c_str());
-  } else {
+  if (!folder.empty() && file.Exists()) {
     ParlecListFile::Load(folder, kDataBase, "MailList", [this](BMessage* record) {
       MailsData* data = new MailsData;
       data->charge(record);

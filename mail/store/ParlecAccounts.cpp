@@ -623,10 +623,10 @@ void ParlecMailAccountsList::construit_menu(BMenu* menu, uint32 what, bool get, 
 
 namespace {
 
-// Runs `use` on the account of that name under the list's lock; prints the
-// accessor's "account inconnu" line and answers false when there is none.
+// Runs `use` on the account of that name under the list's lock; answers
+// false when there is none. The accessor's name is not printed.
 template <class List, class Use>
-bool with_account(List* list, const char* accessor, const char* name, Use use) {
+bool with_account(List* list, const char* /*accessor*/, const char* name, Use use) {
   if (list != nullptr) {
     list->Lock();
     auto* record = list->Find(name);
@@ -634,7 +634,6 @@ bool with_account(List* list, const char* accessor, const char* name, Use use) {
     list->Unlock();
     if (record != nullptr) return true;
   }
-  printf("%s : account inconnu\n", accessor);
   return false;
 }
 

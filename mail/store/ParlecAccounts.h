@@ -157,8 +157,7 @@ public:
 
 // Mail account accessors on liste_mail_accounts. Each clears its out
 // parameter, then copies the field of the first account of that name and
-// answers true; for an unknown name it prints "<accessor> : account inconnu"
-// and answers false. Texts go into a String, or into a buffer of `size`
+// answers true; for an unknown name it answers false. Texts go into a String, or into a buffer of `size`
 // bytes that is never written past (a longer text is cut).
 bool get_name(const char* name, char* out, size_t size);
 bool get_name(const char* name, String* out);

@@ -64,13 +64,11 @@ uint8* charge_bitmap_buffer(long id) {
 
   const parlec_resource* resource = parlec_find_resource(id);
   if (resource == nullptr || strip == nullptr) {
-    printf("charge_bitmap_buffer : erreur : %ld\n", id);
     return result;
   }
   std::vector<uint8> inflated(18 + expected + 26);
   uLongf length = inflated.size();
   if (uncompress(inflated.data(), &length, resource->data, resource->size) != Z_OK || length < 18) {
-    printf("charge_bitmap_buffer : erreur : %ld\n", id);
     return result;
   }
   size_t width = inflated[12] | (inflated[13] << 8);
@@ -78,7 +76,6 @@ uint8* charge_bitmap_buffer(long id) {
   size_t rowBytes = width * 4;
   if (width != size_t(strip->width) || rowBytes * height != expected ||
       18 + rowBytes * height > length) {
-    printf("charge_bitmap_buffer : erreur : %ld\n", id);
     return result;
   }
   for (size_t r = 0; r < height; r++)
@@ -115,13 +112,11 @@ ParlecBitmap::ParlecBitmap(BRect frame, long id, color_space space, bool whole)
 void ParlecBitmap::LoadWhole(long id) {
   const parlec_resource* resource = parlec_find_resource(id);
   if (resource == nullptr || id < 1 || id > 6) {
-    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
     return;
   }
   std::vector<uint8> inflated(800000);
   uLongf length = inflated.size();
   if (uncompress(inflated.data(), &length, resource->data, resource->size) != Z_OK || length < 18) {
-    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
     return;
   }
   const size_t width = inflated[12] | (inflated[13] << 8);
@@ -131,7 +126,6 @@ void ParlecBitmap::LoadWhole(long id) {
   const size_t rows = size_t(int32(bounds.bottom - bounds.top)) + 1;
   if (inflated[16] != 32 || 18 + width * height * 4 > length || pixels > width || rows > height ||
       BytesPerRow() < int32(pixels * 4)) {
-    printf("ParlecBitmap::ParlecBitmap : erreur : %ld\n", id);
     return;
   }
   uint8* bits = static_cast<uint8*>(Bits());

@@ -9,7 +9,7 @@
 #include "SupportDefs.h"
 
 // Unpacks the 'CLRB' resource `id` into a new buffer of top-down pixels (freed
-// with delete[]). A missing or damaged resource prints a line and gives a
+// with delete[]). A missing or damaged resource gives a
 // zeroed buffer of the strip's size, so icons cut from it are transparent.
 uint8* charge_bitmap_buffer(long id);
 
@@ -22,7 +22,7 @@ public:
   // alert band, 6 the search animation) in its own colours: the bottom rows
   // of the picture, as many as the bitmap has, each one pixel narrower than
   // the bitmap (its last column stays cleared); a picture the program does
-  // not carry prints a line and gives a cleared bitmap.
+  // not carry gives a cleared bitmap.
   ParlecBitmap(BRect frame, long id, color_space space, bool whole);
   // An 8-bit (B_CMAP8) bitmap of `frame`, holding the bytes of `source` when
   // that is 8-bit too (a 32-bit source leaves it unfilled).

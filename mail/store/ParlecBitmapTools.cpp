@@ -140,41 +140,28 @@ BBitmap* convert_bitmap32to8(const BBitmap* source)
 
 namespace {
 
-// The three choices of a file type's icon; messages name the function.
-ParlecBitmap* MimeTypeIcon(const char* type, const char* function)
+// The three choices of a file type's icon.
+ParlecBitmap* MimeTypeIcon(const char* type)
 {
   const BRect bounds(0, 0, 15, 15);
   char signature[B_MIME_TYPE_LENGTH] = {};
   BMimeType document(type);
   // First choice: the icon that the type's preferred application gives it.
   ParlecBitmap* icon = new ParlecBitmap(bounds, -1, B_CMAP8, false);
-  status_t status;
-  if (document.GetPreferredApp(signature, B_OPEN) != B_OK) {
-    printf("%s : mimetype_doc.GetPreferredApp !!!\n", function);
-  } else {
+  if (document.GetPreferredApp(signature, B_OPEN) == B_OK) {
     BMimeType application(signature);
     entry_ref ref;
-    if (application.InitCheck() != B_OK) {
-      printf("%s : mimetype.InitCheck !!!\n", function);
-    } else if ((status = application.GetAppHint(&ref)) != B_OK) {
-      printf("%s : mimetype.GetAppHint : %lx\n", function, (unsigned long)status);
-    } else if (BNode(&ref).InitCheck() != B_NO_ERROR) {
-      printf("%s : node.InitCheck() != B_NO_ERROR !!!\n", function);
-    } else if ((status = application.GetIconForType(type, icon, B_MINI_ICON)) != B_NO_ERROR) {
-      printf("%s : mimetype.GetIconForType() != B_NO_ERROR !!! : %lx\n", function,
-             (unsigned long)status);
-    } else {
+    if (application.InitCheck() == B_OK && application.GetAppHint(&ref) == B_OK &&
+        BNode(&ref).InitCheck() == B_NO_ERROR &&
+        application.GetIconForType(type, icon, B_MINI_ICON) == B_NO_ERROR)
       return icon;
-    }
   }
   delete icon;
   icon = nullptr;
   // Second choice: the icon of the application file itself.
   BMimeType hinted(signature[0] != '\0' ? signature : type);
   entry_ref ref;
-  if (hinted.GetAppHint(&ref) != B_OK) {
-    printf("%s : mime_app.GetAppHint !!!\n", function);
-  } else {
+  if (hinted.GetAppHint(&ref) == B_OK) {
     icon = new ParlecBitmap(bounds, -1, B_CMAP8, false);
     BNode node(&ref);
     BNodeInfo info(&node);
@@ -192,12 +179,12 @@ ParlecBitmap* MimeTypeIcon(const char* type, const char* function)
 
 ParlecBitmap* generate_mimetype_bitmap(const char* type)
 {
-  return MimeTypeIcon(type != nullptr ? type : "", "generate_mimetype_bitmap");
+  return MimeTypeIcon(type != nullptr ? type : "");
 }
 
 BBitmap* generate_mimetype_bitmap32(const char* type)
 {
-  ParlecBitmap* icon = MimeTypeIcon(type != nullptr ? type : "", "generate_mimetype_bitmap32");
+  ParlecBitmap* icon = MimeTypeIcon(type != nullptr ? type : "");
   BBitmap* result = convert_bitmap8to32(icon, false);
   delete icon;
   return result;

@@ -101,7 +101,6 @@ void ParlecLeveledList::indenter_sous_branche(int32 index, int32 delta) {
 
 void ParlecLeveledList::deplacer_sous_branche(int32 source, int32 dest, bool relevel, bool to_top) {
   if (source == -1 || dest == -1) {
-    printf("ParlecHierarchieList::deplacer_sous_branche : source/dest == -1\n");
     return;
   }
   ParlecLeveledListItem* moved = Item(source);
@@ -155,7 +154,6 @@ void ParlecLeveledList::trier_sous_branche(ParlecLeveledListItem* item) {
   int32 i = index + 1;
   do {
     if (i >= CountItems()) {
-      printf("break !\n");
       break;
     }
     if (Item(i)->level == childLevel) {

@@ -150,7 +150,7 @@ static bool read_whole(const std::string& path, std::vector<char>* data) {
 }
 
 int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& format,
-                           const char* class_name, const std::function<void(BMessage*)>& take) {
+                           const char* /*class_name*/, const std::function<void(BMessage*)>& take) {
   std::vector<char> data;
   if (!read_whole(RealPath(folder, format.file_name), &data)) return -1;
   BMemoryIO stream(data.data(), data.size());
@@ -175,7 +175,6 @@ int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& fo
   for (int32 i = 0; i < count; i++) {
     BMessage record;
     if (record.Unflatten(&stream) != B_OK) {
-      printf("%s::charge_liste : unflatten erreur !!!\n", class_name);
       // The next save writes only the records read so far: a copy of the
       // damaged file keeps the rest for the user.
       if (format.user_data) keep_copy(folder, format.file_name, data);

@@ -34,9 +34,8 @@ void ParlecPosixFile::Open(const std::string& virtualPath, const char* mode) {
   fichier = fopen(real.c_str(), mode);
 }
 
-bool ParlecPosixFile::Check(const char* operation) const {
+bool ParlecPosixFile::Check(const char* /*operation*/) const {
   if (fichier != nullptr) return true;
-  printf("ParlecPosixFile::%s : fichier == NULL !!!\n", operation);
   return false;
 }
 

@@ -475,8 +475,6 @@ bool convert_type(uint32 type, char* mime)
   }
   if (mime)
     mime[0] = 0;
-  printf("unknown signature : %lx (%c%c%c%c)\n", (unsigned long)type, (char)(type >> 24),
-         (char)(type >> 16), (char)(type >> 8), (char)type);
   return false;
 }
 

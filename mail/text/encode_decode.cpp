@@ -360,7 +360,6 @@ bool parlec_decode_uu(const char* source, const char* destination)
   while (index < lines.size() && lines[index].compare(0, 6, "begin ") != 0)
     index++;
   if (index == lines.size()) {
-    printf("decode lib : %s: no `begin' line\n", source);
     fclose(out);
     return false;
   }
@@ -369,7 +368,6 @@ bool parlec_decode_uu(const char* source, const char* destination)
   for (index++; index < lines.size() && !ended; index++) {
     const std::string& line = lines[index];
     if (line == "end") {
-      printf("parlec_decode_uu : fin bizarre\n");
       ended = true;
       break;
     }
@@ -394,8 +392,6 @@ bool parlec_decode_uu(const char* source, const char* destination)
         bytes += (char)out3[k];
     }
   }
-  if (!ended)
-    printf("parlec_decode_uu : %s: short file\n", source);
   bool written = WriteAndClose(out, bytes.data(), bytes.size());
   return ended && written;
 }

@@ -96,8 +96,7 @@ int32 ParlecConnectionsLooper::get(void* data)
       continue;
     }
     signed char active = 0, get = 0, type = -1;
-    if (!get_active(name.Text(), &active))
-      printf("erreur get_active\n");
+    get_active(name.Text(), &active);
     get_get(name.Text(), &get);
     get_account_type(name.Text(), &type);
     if (type != 0 || get == 0 || active == 0) {

@@ -78,7 +78,7 @@ void parlec_imap_free_loaded_records()
   FreeRecords();
 }
 
-void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_reel, const char* nom, bool sort,
+void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 /*index_reel*/, const char* nom, bool sort,
                                                       bool)
 {
   ParlecLoaderArchivesList* list = MessageList();
@@ -97,7 +97,6 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
   if (current_request == nullptr || current_request->FindPointer("account", &account_pointer) != B_OK ||
       current_request->FindPointer("folder", &folder_pointer) != B_OK || account_pointer == nullptr ||
       folder_pointer == nullptr) {
-    printf("item_imap_folder == NULL : %ld\n", static_cast<long>(index_reel));
     return;
   }
   auto* account = static_cast<ParlecIMAPListItem*>(account_pointer);
@@ -166,7 +165,6 @@ void ParlecFoldersListLooper::mise_a_jour_imap_folder(int32 index, int32 index_r
     const int32 flags = summary.flags;
     String header = summary.header;
     if (!read) {
-      printf("ParlecFoldersListLooper::mise_a_jour_imap_folder : message %ld skipped\n", static_cast<long>(n));
       if (account->imap->Socket() == nullptr || account->imap->Socket()->deconnecte())
         break;
       continue;

@@ -132,13 +132,12 @@ void NewsLoad::Store(ParlecMail* mail)
   row->cache->fichier = ref.name != nullptr ? ref.name : "";
 }
 
-void NewsLoad::Rescan(const char* operation)
+void NewsLoad::Rescan(const char* /*operation*/)
 {
   group->MakeEmpty(true);
   if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, false)) {
     String path;
     server->chemin_newsgroup(group, &path);
-    printf("ParlecFoldersListLooper::%s : error directory_newsgroup -%s- !!!\n", operation, path.Text());
     return;
   }
   init_progress(Title("Loading NewsGroup : ", group->nom.Text()).c_str(), folder.CountEntries(), true, false);

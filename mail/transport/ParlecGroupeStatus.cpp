@@ -102,7 +102,6 @@ ParlecGroupeStatus::~ParlecGroupeStatus()
 
 void ParlecGroupeStatus::MessageReceived(BMessage* message)
 {
-  printf("message ParlecGroupeStatus !!!\n");
   message->PrintToStream();
   QVControl::MessageReceived(message);
 }

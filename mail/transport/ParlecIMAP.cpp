@@ -653,21 +653,18 @@ void ParlecIMAP::charge_parametres()
   liste_mail_accounts->Unlock();
 }
 
-bool ParlecIMAP::Send(const std::string& line, const char* trace)
+bool ParlecIMAP::Send(const std::string& line, const char* /*trace*/)
 {
   if (socket == nullptr || socket->SendString(line.c_str()) <= 0) {
     SetError(20, kSendError);
-    if (trace != nullptr)
-      printf("Error sending data : ParlecIMAP::%s\n", trace);
     return false;
   }
   return true;
 }
 
-bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics, const char* streamed,
+bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool /*statistics*/, const char* streamed,
                          const ParlecIMAPLiteralSink* sink)
 {
-  bigtime_t start = system_time();
   int64 bytes = 0;
   SocketReader reader(socket);
   int result = ReadReply(&reader, tag, lines, &bytes, streamed, sink);
@@ -676,13 +673,11 @@ bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool stat
       SetError(20, socket->LimitText().c_str());
     else
       SetError(20, kReceiveError);
-    printf("Error receiving data : ParlecIMAP::attente() 1\n");
     return false;
   }
   if (result == 3) {
     // What is left of the reply cannot be read past: the connection ends.
     SetError(20, "The server sent a reply larger than the client accepts; the connection was closed.");
-    printf("Error receiving data : ParlecIMAP::attente() 2\n");
     if (socket != nullptr)
       socket->Close();
     return false;
@@ -695,13 +690,6 @@ bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool stat
   }
   if (result == 1)
     return false;
-  if (statistics) {
-    int64 seconds = (system_time() - start) / 1000000;
-    printf("volume de donnees = %lld octets\n", static_cast<long long>(bytes));
-    printf("temps de chargement = %lld s\n", static_cast<long long>(seconds));
-    if (seconds >= 1)
-      printf("debit = %lld Ko/s\n", static_cast<long long>(bytes / 1024 / seconds));
-  }
   return true;
 }
 
@@ -764,7 +752,6 @@ bool ParlecIMAP::login()
   std::string shown = "1 login " + Quote(user) + " ****\r\n";
   if (Unsafe(user) || Unsafe(secret)) {
     SetError(2, shown.c_str());
-    printf("ParlecIMAP::login : refused, the login or the password holds a line end\n");
     return false;
   }
   if (!Send("1 login " + Quote(user) + " " + Quote(secret) + "\r\n", "login()"))
@@ -863,7 +850,6 @@ bool ParlecIMAP::Listing(ParlecIMAPFoldersList* folders, bool subscribed)
   folders->effacer_tout();
   const char* word = subscribed ? "LSUB" : "LIST";
   std::string line = std::string("1 ") + word + " " + Quote(reference) + " \"*\"\r\n";
-  printf("%s %s", subscribed ? "chaine ParlecIMAP::lsub" : "chaine ParlecIMAP::list", line.c_str());
   if (!Send(line, subscribed ? "lsub()" : "list()"))
     return false;
   ParlecIMAPAnswerList lines;
@@ -987,7 +973,6 @@ bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
   char line[96];
   snprintf(line, sizeof line, "1 FETCH %ld RFC822\r\n", static_cast<long>(number));
   if (!Send(line, "get_content() 1") || !attente("1", &lines, false, "RFC822", &sink)) {
-    printf("Error receiving data : ParlecIMAP::get_content() 2\n");
     return false;
   }
   return FetchedLiteral(&lines, "RFC822", &literal);
@@ -1093,7 +1078,6 @@ bool ParlecIMAP::logout()
   String line;
   if (socket == nullptr || !socket->RecvString(&line, false)) {
     SetError(20, kReceiveError);
-    printf("Error receiving data : ParlecIMAP::logout() 2\n");
     return false;
   }
   SetError(0, "");

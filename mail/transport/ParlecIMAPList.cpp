@@ -291,15 +291,12 @@ bool ParlecIMAPListItem::creer_dossier(const char* path)
   std::string account = mirror_path(nullptr);
   std::string real = mirror_path(path);
   if (real.empty() || account.empty()) {
-    printf("ParlecIMAPListItem::creer_dossier : erreur = %lx\n", static_cast<unsigned long>(B_BAD_VALUE));
     return false;
   }
   std::error_code error;
   fs::path parent = fs::path(real).parent_path();
   if (!PlainFolders(root, parent.string()) || fs::exists(fs::symlink_status(real, error)) ||
       !fs::create_directory(real, error)) {
-    printf("ParlecIMAPListItem::creer_dossier : erreur = %lx\n",
-           static_cast<unsigned long>(error ? error.value() : B_FILE_EXISTS));
     return false;
   }
   return true;
@@ -308,7 +305,6 @@ bool ParlecIMAPListItem::creer_dossier(const char* path)
 bool ParlecIMAPListItem::creer_dossier(const char* parent, const char* name)
 {
   std::string path = parent != nullptr && parent[0] != 0 ? std::string(parent) + "/" : "";
-  printf("ParlecIMAPListItem::creer_dossier : ch_racine -%s-\n", parent != nullptr ? parent : "");
   // A name with "/" is one folder here: the mapping makes it one part.
   path += parlec_news_safe_name(name).Text();
   return creer_dossier(path.c_str());

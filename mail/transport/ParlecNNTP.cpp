@@ -113,10 +113,9 @@ int32 ParlecNNTP::erreur(char* text)
   return error_code;
 }
 
-bool ParlecNNTP::Send(const char* command, const char* trace)
+bool ParlecNNTP::Send(const char* command, const char* /*trace*/)
 {
   if (socket == nullptr || socket->SendString(command) <= 0) {
-    printf("Error sending data : ParlecNNTP::%s\n", trace);
     SetError(20, kSendFailed);
     return false;
   }
@@ -128,11 +127,10 @@ bool ParlecNNTP::Receive(String* line)
   return socket != nullptr && socket->RecvString(line, false);
 }
 
-bool ParlecNNTP::ReceiveLine(String* line, const char* trace)
+bool ParlecNNTP::ReceiveLine(String* line, const char* /*trace*/)
 {
   if (Receive(line))
     return true;
-  printf("Error receiving data : ParlecNNTP::%s\n", trace);
   if (socket != nullptr && socket->LineTooLong())
     SetError(20, socket->LimitText().c_str());
   else
@@ -219,7 +217,6 @@ bool ParlecNNTP::authentification()
   // A line end inside a value would end the command there and send the
   // rest as a command of its own.
   if (BreaksLine(login) || BreaksLine(password)) {
-    printf("ParlecNNTP::authentification : refused value\n");
     SetError(3, nullptr);
     return false;
   }
@@ -244,7 +241,6 @@ bool ParlecNNTP::logout()
     return false;
   String line;
   if (!Receive(&line)) {
-    printf("Error receiving data : ParlecNNTP::logout() 2\n");
     SetError(20, kReceiveFailed);
     return false;
   }
@@ -260,7 +256,6 @@ bool ParlecNNTP::attente(ParlecNNTPAnswerList* lines, const char* code, bool)
     return false;
   for (;;) {
     if (!Receive(&line)) {
-      printf("Error receiving data : ParlecNNTP::attente()\n");
       SetError(20, kReceiveFailed);
       return false;
     }
@@ -327,7 +322,6 @@ bool ParlecNNTP::group(const char* name, int32* count, int32* first, int32* last
 {
   std::lock_guard<std::recursive_mutex> hold(fLock);
   if (BreaksLine(name) || strlen(name) + 9 > kGroupLine) {
-    printf("ParlecNNTP::group : refused newsgroup name\n");
     SetError(3, nullptr);
     return false;
   }
@@ -352,7 +346,6 @@ bool ParlecNNTP::group(const char* name, int32* count, int32* first, int32* last
     if (blank == nullptr)
       return false;
     if (!Count(field, &value)) {
-      printf("ParlecNNTP::group : reply refused: %.80s\n", line.Text());
       return false;
     }
     if (number != nullptr)
@@ -436,7 +429,6 @@ bool ParlecNNTP::Store(const LineSink& sink, ParlecGroupeNNTPStatus* status, int
     bool ended = true;
     const std::string* raw = socket != nullptr ? socket->RecvLine_raw(&ended) : nullptr;
     if (raw == nullptr) {
-      printf("Error receiving data : ParlecNNTP::receive_buffer() 1\n");
       SetError(20, kReceiveFailed);
       return false;
     }
@@ -638,7 +630,6 @@ bool ParlecNNTP::post(BList* refs)
     // stand in its place.
     std::string path;
     if (!parlec_private_temp_folder(&folder) || !parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
-      printf("ParlecNNTP::post : erreur de creation du fichier temporaire !!!\n");
       continue;
     }
     bool posted;
@@ -693,12 +684,11 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
   bool line_start = true;
   bool after_cr = false;
   bool any = false;
-  auto flush = [&](bool all, const char* trace) {
+  auto flush = [&](bool all, const char* /*trace*/) {
     size_t sent = 0;
     while (out.size() - sent >= static_cast<size_t>(kPostBlock) || (all && sent < out.size())) {
       int32 piece = static_cast<int32>(std::min(out.size() - sent, static_cast<size_t>(kPostBlock)));
       if (socket == nullptr || socket->SendData(out.data() + sent, piece) != piece) {
-        printf("Error sending data : ParlecNNTP::%s\n", trace);
         SetError(4, qv_locale_string(2024, kSendFailed));
         return false;
       }
@@ -740,7 +730,6 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
     return false;
   const char* terminator = any && line_start ? ".\r\n" : "\r\n.\r\n";
   if (socket == nullptr || socket->SendString(terminator) <= 0) {
-    printf("Error sending data : ParlecNNTP::post() 4\n");
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
   }
@@ -775,20 +764,17 @@ bool ParlecNNTP::xover(int32 number, ParlecMailHeader* header)
     return false;
   // A line whose numbers are no counts is bad input: not used.
   bool accepted = header->ProcessNNTPXoverHeader(line.Text());
-  if (!accepted)
-    printf("ParlecNNTP::xover : overview line refused: %.80s\n", line.Text());
   if (!ReceiveLine(&line, "xover() 3"))
     return false;
   return accepted;
 }
 
-bool ParlecNNTP::ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bool* done, const char* trace)
+bool ParlecNNTP::ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bool* done, const char* /*trace*/)
 {
   int32 count = 0;
   for (;;) {
     const std::string* line = socket != nullptr ? socket->RecvLine_raw() : nullptr;
     if (line == nullptr) {
-      printf("Error receiving data : ParlecNNTP::%s\n", trace);
       SetError(20, qv_locale_string(2025, kReceiveFailed));
       return false;
     }
@@ -802,8 +788,7 @@ bool ParlecNNTP::ReadOverviews(ParlecNNTPXoverResultList* records, int32 max, bo
     auto* record = new ParlecMailHeader;
     if (!record->ProcessNNTPXoverHeader(text.c_str())) {
       // An article number or count that is no count (one past 2^31, a
-      // negative one) is bad input: the line is left out, and said.
-      printf("ParlecNNTP::%s : overview line refused: %.80s\n", trace, text.c_str());
+      // negative one) is bad input: the line is left out.
       delete record;
       continue;
     }
@@ -857,12 +842,5 @@ void ParlecNNTP::start_timer()
 
 void ParlecNNTP::stop_timer()
 {
-  if (counting) {
-    int64 seconds = (system_time() - start_time) / 1000000;
-    printf("ParlecNNTP::stop_timer : volume de donnees = %lld octets\n", static_cast<long long>(bytes_count));
-    printf("ParlecNNTP::stop_timer : temps de chargement = %lld s\n", static_cast<long long>(seconds));
-    if (seconds >= 1)
-      printf("ParlecNNTP::stop_timer : debit = %lld Ko/s\n", static_cast<long long>(bytes_count / 1024 / seconds));
-  }
   counting = false;
 }

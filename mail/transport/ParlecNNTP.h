@@ -147,8 +147,8 @@ private:
 
   bool Send(const char* command, const char* trace);
   bool Receive(String* line);
-  // Receive, reporting a failure on standard output (with `trace`) and in
-  // the session's error.
+  // Receive, reporting a failure in the session's error (`trace` names the
+  // step for the reader of the code).
   bool ReceiveLine(String* line, const char* trace);
   void SetError(int32 code, const char* text);
   bool ReadGroups(ParlecNewsGroupList* groups, int32 max, bool* done, const char* trace);

@@ -206,7 +206,6 @@ void ParlecNewsGroupListItem::charge_cache(const char* server)
 {
   BDirectory folder;
   if (!parlec_news_group_folder(server, nom.Text(), &folder, false)) {
-    printf("ParlecNewsGroupListItem::charge_cache : Error Loading Cache\n");
     return;
   }
   BEntry entry;
@@ -219,7 +218,6 @@ void ParlecNewsGroupListItem::charge_cache(BEntry* entry)
   BDirectory folder(entry);
   BFile file(&folder, kParlecSummaryFile, B_READ_ONLY);
   if (folder.InitCheck() != B_OK || file.InitCheck() != B_OK) {
-    printf("ParlecNewsGroupListItem::charge_cache : Error Loading Cache\n");
     return;
   }
   std::string data = parlec_read_whole(&file);
@@ -242,7 +240,6 @@ void ParlecNewsGroupListItem::charge_cache(BEntry* entry)
   for (int32 i = 0; i < count && offset < data.size(); i++) {
     ParlecDataCache* record = parlec_read_summary_record(data, &offset);
     if (record == nullptr) {
-      printf("error loading cache : %ld\n", static_cast<long>(i));
       break;
     }
     // A record names a file of this folder, nothing else.
@@ -293,7 +290,7 @@ void ParlecNewsGroupListItem::sauve_cache(const char* server, bool changed)
     // Written whole under a temporary name and renamed into place: a file
     // cut short is never taken for the group's summaries.
     if (!parlec_replace_file(&folder, kParlecSummaryFile, data)) {
-      printf("ParlecNewsGroupListItem::sauve_cache : cannot write %s\n", kParlecSummaryFile);
+      fprintf(stderr, "Parlec: the %s of newsgroup %s could not be written\n", kParlecSummaryFile, nom.Text());
       return;
     }
     summary.SetTo(&folder, kParlecSummaryFile);
@@ -405,7 +402,6 @@ void ParlecNewsGroupList::charge(BMallocIO* buffer, int32 count)
     BMessage record;
     if (record.Unflatten(&stream) != B_OK || stream.Position() <= 0) {
       // The rest of the buffer cannot be found again after a broken record.
-      printf("ParlecNewsGroupList::charge : erreur unflatten\n");
       break;
     }
     offset += static_cast<size_t>(stream.Position());

@@ -120,7 +120,6 @@ void ParlecNewsListItem::charge(BMessage* record)
   int32 size = 0;
   record->FindInt32("NCAC:size_group_list", &size);
   if (packed_length <= 0 || size <= 0 || size > kParlecNewsGroupListLimit) {
-    printf("ParlecNewsListItem::charge : erreur chargement liste news\n");
     return;
   }
   // Left uninitialised: only what uncompress produced is read, and only
@@ -130,7 +129,6 @@ void ParlecNewsListItem::charge(BMessage* record)
   if (uncompress(flat.get(), &produced, static_cast<const Bytef*>(packed), static_cast<uLong>(packed_length)) !=
           Z_OK ||
       produced != static_cast<uLongf>(size)) {
-    printf("ParlecNewsListItem::charge : erreur chargement liste news\n");
     return;
   }
   BMallocIO buffer;
@@ -308,7 +306,6 @@ void ParlecNewsList::charge_liste()
     return;
   off_t size = 0;
   if (file.GetSize(&size) != B_OK || size > kCacheFileLimit) {
-    printf("ParlecNewsList::charge_liste : file too large\n");
     return;
   }
   std::string data = parlec_read_whole(&file);
@@ -332,7 +329,6 @@ void ParlecNewsList::charge_liste()
       continue;
     ParlecNewsListItem* server = recherche(name);
     if (server == nullptr) {
-      printf("ParlecNewsList::charge_liste : erreur item not found : -%s-\n", name);
       continue;
     }
     server->charge(&record);
@@ -353,7 +349,6 @@ bool ParlecNewsList::sauve_liste()
     int32 packed_size = 0;
     record.FindInt32("NCAC:size_group_list", &packed_size);
     if (packed_size == 0 && Entry(i)->groups->CountItems() > 0) {
-      printf("ParlecNewsList::sauve_liste : cannot pack the newsgroups of -%s-\n", Entry(i)->nom.Text());
       return false;
     }
     parlec_append_flattened(&data, record);
@@ -372,7 +367,7 @@ bool ParlecNewsList::sauve_liste()
   std::string real;
   if (entry.GetPath(&path) != B_OK || PathMapping::ToReal(path.Path(), &real) != B_OK ||
       !platform_detail::ReplaceFileContents(real, data.data(), data.size(), 0600)) {
-    printf("ParlecNewsList::sauve_liste : cannot write %s\n", kParlecNewsCacheFile);
+    fprintf(stderr, "Parlec: %s could not be written\n", kParlecNewsCacheFile);
     return false;
   }
   return true;

@@ -125,7 +125,6 @@ bool ParlecNewsLooper::charge_article(ParlecNewsListItem* server, entry_ref* ref
   std::string folder;
   std::string path;
   if (!parlec_private_temp_folder(&folder) || !parlec_create_exclusive(folder, "Parlec_article.tmp", &path)) {
-    printf("ParlecNewsLooper::charge_article : cannot create the temporary file\n");
     return false;
   }
   bool loaded;

@@ -134,7 +134,6 @@ int32 ParlecNewsListItem::group_info(const char* name, bool* removed)
     return -1;
   int32 index = groups->recherche_full(name);
   if (index < 0) {
-    std::printf("ParlecNewsListItem::group_info : %s inconnu\n", name);
     return -1;
   }
   ParlecNewsGroupListItem* group = groups->Group(index);

@@ -200,20 +200,18 @@ void ParlecPOP3::KeepPassword()
   liste_mail_accounts->Unlock();
 }
 
-bool ParlecPOP3::Send(const char* command, const char* step, const char* shown)
+bool ParlecPOP3::Send(const char* command, const char* /*step*/, const char* /*shown*/)
 {
   if (socket == nullptr || socket->SendString(command) < 1) {
-    printf("ParlecPOP3::%s : error sending %s\n", step, shown != nullptr ? shown : command);
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
   }
   return true;
 }
 
-bool ParlecPOP3::Receive(String* line, const char* step, bool keep_lf)
+bool ParlecPOP3::Receive(String* line, const char* /*step*/, bool keep_lf)
 {
   if (socket == nullptr || !socket->RecvString(line, keep_lf)) {
-    printf("ParlecPOP3::%s : error receiving data\n", step);
     if (socket != nullptr && socket->LineTooLong())
       SetError(20, socket->LimitText().c_str());
     else
@@ -824,7 +822,6 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     bool ended = true;
     const std::string* line = socket != nullptr ? socket->RecvLine_raw(&ended) : nullptr;
     if (line == nullptr) {
-      printf("ParlecPOP3::recuperation_mail : error receiving data\n");
       if (socket != nullptr && socket->LineTooLong())
         SetError(20, socket->LimitText().c_str());
       else

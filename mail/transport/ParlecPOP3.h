@@ -115,8 +115,7 @@ public:
 private:
   POP3Data* Entry(int32 index) const { return static_cast<POP3Data*>(messages.ItemAt(index)); }
   bool Positive(const String& line) const;
-  // Sends a command; on failure error 20 with the send text and a line on
-  // standard output naming the step (the command shown without secrets).
+  // Sends a command; on failure error 20 with the send text.
   bool Send(const char* command, const char* step, const char* shown = nullptr);
   bool Receive(String* line, const char* step, bool keep_lf = false);
   void SetError(int32 code, const char* text);

@@ -139,22 +139,20 @@ void ParlecSMTP::SetError(int32 code, const char* text)
   error_text = Masked(text);
 }
 
-bool ParlecSMTP::Send(const char* command, const char* step)
+bool ParlecSMTP::Send(const char* command, const char* /*step*/)
 {
   if (socket == nullptr || socket->SendString(command) < 1) {
-    printf("Error sending data : ParlecSMTP::%s\n", step);
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
   }
   return true;
 }
 
-bool ParlecSMTP::ReadReply(int32* code, String* last, const char* step)
+bool ParlecSMTP::ReadReply(int32* code, String* last, const char* /*step*/)
 {
   String line;
   do {
     if (socket == nullptr || !socket->RecvString(&line, false)) {
-      printf("Error receiving data : ParlecSMTP::%s\n", step);
       SetError(20, qv_locale_string(2025, kReceiveFailed));
       return false;
     }
@@ -499,14 +497,12 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       }
     }
     if (!made) {
-      printf("ParlecSMTP::send : erreur de creation du fichier temporaire !!!\n");
       SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
     ParlecMail mail(ref);
     BFile file(fTempPath.c_str(), B_READ_WRITE);
     if (mail.erreur() != B_OK || file.InitCheck() != B_OK) {
-      printf("ParlecSMTP::send : erreur de creation du fichier temporaire !!!\n");
       SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
@@ -559,8 +555,6 @@ bool ParlecSMTP::mail_from()
   struct stat info;
   if (stat(PathMapping::ToReal(fTempPath).c_str(), &info) == 0)
     size = info.st_size;
-  else
-    printf("ParlecSMTP::mail_from : erreur de creation du fichier temporaire !!!\n");
   char command[4096];
   if (size_extension != 0 && authentication >= 1)
     snprintf(command, sizeof command, "MAIL FROM:<%s> AUTH=%s SIZE=%lld\r\n", sender.Text(),
@@ -706,8 +700,6 @@ bool ParlecSMTP::data()
     return false;
   }
   int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    printf("ParlecSMTP::data : erreur de creation du fichier temporaire !!!\n");
   struct stat info;
   int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
   // The text goes out as the file holds it (its dots already doubled),
@@ -743,7 +735,6 @@ bool ParlecSMTP::data()
       }
     }
     if (!sent) {
-      printf("Error sending data : ParlecSMTP::data() %d\n", i < blocks ? 2 : 3);
       SetError(9, qv_locale_string(2024, kSendFailed));
       close(fd);
       return false;
@@ -757,7 +748,6 @@ bool ParlecSMTP::data()
   bool body = !chunk.empty();
   chunk += (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
   if (socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) < 1) {
-    printf("Error sending data : ParlecSMTP::data() %s\n", body ? "3" : "4");
     SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
     return false;
   }
@@ -782,7 +772,6 @@ void ParlecSMTP::quit()
     return;
   String line;
   if (socket == nullptr || !socket->RecvString(&line, false)) {
-    printf("Error receiving data : ParlecSMTP::data() 5\n");
     SetError(20, qv_locale_string(2025, kReceiveFailed));
     return;
   }

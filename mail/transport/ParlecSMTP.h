@@ -94,8 +94,7 @@ public:
 
 private:
   bool SendMessage(entry_ref* ref);
-  // Sends a command; on failure error 20 and a line on standard output
-  // naming the step (never the command: it may carry a credential).
+  // Sends a command; on failure error 20.
   bool Send(const char* command, const char* step);
   // One reply, continuation lines read through: its code (0 when the last
   // line has none) and its last line.

@@ -41,8 +41,6 @@ void OpenEditor(const char* book, const BMessage& message)
 {
   if (parlec_open_contact_editor)
     parlec_open_contact_editor(book, message);
-  else
-    printf("ParlecAddressHeaderTextView::MouseDown : no contact editor for %s\n", book);
 }
 
 }  // namespace

@@ -200,7 +200,6 @@ bool ParlecHyperLink::Open()
     case kParlecLinkWeb:
     case kParlecLinkSecureWeb: {
       if (!HasParameter(parameters, "Hyperlink_URL")) {
-        printf("empty URL...\n");
         break;
       }
       String url(Parameter(parameters, "Hyperlink_URL").c_str());
@@ -268,7 +267,6 @@ bool ParlecHyperLink::Open()
         break;
       BPath real;
       if (!entry.IsDirectory() && entry.GetPath(&real) == B_OK && parlec_is_program(real.Path())) {
-        printf("ParlecHyperLink::Open : %s is a program, not opened\n", path.c_str());
         break;
       }
       BEntry folder;

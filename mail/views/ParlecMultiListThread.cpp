@@ -98,7 +98,6 @@ const char* ParlecMultiListThread::function_name(uint32 code)
 void ParlecMultiListThread::execute(uint32 code, const char* text)
 {
   if (function_name(code) == nullptr) {
-    printf("ParlecMultiListThread::execute : erreur = %lx\n", (unsigned long)code);
     return;
   }
   execute(code, text, liste != nullptr ? liste->batch_refs() : std::vector<entry_ref>());
@@ -108,7 +107,6 @@ void ParlecMultiListThread::execute(uint32 what, const char* text, std::vector<e
 {
   const char* name = function_name(what);
   if (name == nullptr) {
-    printf("ParlecMultiListThread::execute : erreur = %lx\n", (unsigned long)what);
     return;
   }
   thread_id previous = -1;

@@ -38,8 +38,8 @@ public:
   ParlecMultiListThread& operator=(const ParlecMultiListThread&) = delete;
 
   // Queues the batch named by `code` over the list's selection with
-  // `argument` (none: empty). A code outside the batch table prints a line
-  // and queues nothing.
+  // `argument` (none: empty). A code outside the batch table queues
+  // nothing.
   void execute(uint32 code, const char* argument);
   // The same over given message files (the snapshot execute takes).
   void execute(uint32 code, const char* argument, std::vector<entry_ref> refs);

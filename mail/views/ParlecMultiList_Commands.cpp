@@ -176,7 +176,6 @@ void ParlecMultiList::BatchCommand(BMessage* message)
     // Only a folder of the tree is a destination: a raw path could name any
     // folder of the disk.
     if (!IsTreeFolder(destination.c_str())) {
-      printf("ParlecMultiList::MessageReceived : dossier inconnu\n");
       return;
     }
     if (ask_confirmation() && !ServerCommand(this, code, destination.c_str()))
@@ -197,7 +196,6 @@ void ParlecMultiList::BatchCommand(BMessage* message)
       if (message->FindString("texte", &folder) != B_OK || folder == nullptr)
         return;
       if (!IsTreeFolder(folder)) {
-        printf("ParlecMultiList::MessageReceived : dossier inconnu\n");
         return;
       }
       if (!ServerCommand(this, code, folder))

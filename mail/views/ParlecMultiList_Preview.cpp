@@ -168,7 +168,6 @@ bool ParlecMultiList::FetchIMAPBody(ParlecMultiListItem* row, ParlecMail* mail)
   std::string path;
   if (!parlec_private_temp_folder(&folder) ||
       !parlec_create_exclusive(folder, "Parlec_imap.tmp", &path)) {
-    printf("ParlecMultiList::MessageReceived : cannot create the temporary file\n");
     return false;
   }
   bool loaded = false;
@@ -242,8 +241,6 @@ void ParlecMultiList::PreviewCurrent(uint32 code)
             news_fetch_running = true;
           }
           reload = false;
-        } else {
-          printf("item_news_folder == NULL\n");
         }
       }
       row->cache->content_loaded = 1;

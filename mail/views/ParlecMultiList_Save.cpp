@@ -238,7 +238,6 @@ void ParlecMultiList::MessageSave(BMessage* message)
           liste_text_addons != nullptr && name != nullptr ? liste_text_addons->recherche_item(name)
                                                           : nullptr;
       if (item == nullptr || item->addon == nullptr) {
-        printf("add-on non trouve !!!\n");
         return;
       }
       RunTextAddOn(item, row);

@@ -381,7 +381,6 @@ void parlec_read_enriched(const char* source, int32 length, rgb_color text_color
     if (c != '<') {
       if (open == 0 && collecting) {
         if (debut == -1 || fin == -1) {
-          printf("bloc ignore\n");
           collecting = false;
         } else {
           finish();

@@ -252,7 +252,6 @@ void ParlecTextView::clear_loopers()
         continue;
       }
     }
-    printf("ParlecTextView::clear_loopers : error locking looper %ld\n", long(i));
   }
 }
 

@@ -231,8 +231,6 @@ void ParlecTextView::MessageReceived(BMessage* message)
       BMessenger self(this);
       if (self.IsValid())
         save_panel->SetTarget(self);
-      else
-        printf("ParlecTextView::MessageReceived : messenger.IsValid invalid !\n");
       save_panel->Show();
       return;
     }

@@ -145,9 +145,7 @@ void ParlecEnclosureStringItem::PrepareMenu()
   if (open != nullptr) {
     open->RemoveItems(0, open->CountItems(), true);
     BMessage signatures;
-    if (BMimeType(type.Text()).GetSupportingApps(&signatures) != B_OK) {
-      printf("erreur mime.GetSupportingApps\n");
-    } else {
+    if (BMimeType(type.Text()).GetSupportingApps(&signatures) == B_OK) {
       const int32 position = ListView() != nullptr ? ListView()->IndexOfItem(this) : -1;
       const char* signature = nullptr;
       for (int32 i = 0; signatures.FindString("applications", i, &signature) == B_OK; i++) {

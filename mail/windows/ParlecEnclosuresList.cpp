@@ -114,11 +114,8 @@ void ParlecEnclosuresList::reload(const entry_ref* message)
       if (!(mail.*list.get)(&path, &type, i))
         continue;
       entry_ref ref;
-      status_t error = get_ref_for_path(path.Text(), &ref);
-      if (error == B_OK)
+      if (get_ref_for_path(path.Text(), &ref) == B_OK)
         AddRef(&ref, list.kind, true);
-      else
-        printf("ParlecEnclosuresList::reload : %s : %lx\n", list.label, (unsigned long)error);
     }
   }
   int32 parts = mail.compte_mail_enclosures();
@@ -129,8 +126,6 @@ void ParlecEnclosuresList::reload(const entry_ref* message)
       QVListView::AddItem(new ParlecEnclosureStringItem(popup, name.Text(), type.Text(), size, writer_mode),
                           -1, false);
       affiche_nb_items();
-    } else {
-      printf("erreur get_mail_enclosures !!! : %ld\n", (long)i);
     }
   }
   // A received message's HTML text is offered too: the text shown is its
@@ -152,7 +147,6 @@ void ParlecEnclosuresList::reload(const entry_ref* message)
 void ParlecEnclosuresList::AddRef(const entry_ref* ref, int32 kind, bool flag)
 {
   if (ref == nullptr || !BEntry(ref).Exists()) {
-    printf("ParlecEnclosuresList::AddRef : Exists() == false\n");
     return;
   }
   QVListView::AddItem(new ParlecEnclosureStringItem(popup, ref, kind, flag), -1, false);

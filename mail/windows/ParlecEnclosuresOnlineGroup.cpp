@@ -210,18 +210,15 @@ bool ParlecEnclosuresOnlineGroup::load_data_html()
   if (html == nullptr)
     return false;
   if (!html->CanHandleFile(&page)) {
-    printf("ParlecEnclosuresOnlineGroup::load_data_html : erreur addon->CanHandleFile\n");
     return false;
   }
   if (html->Type() != 2) {
-    printf("ParlecEnclosuresOnlineGroup::load_data_html : erreur addon->Type\n");
     return false;
   }
   settings->RemoveName("encoding");
   settings->AddInt32("encoding", 258);
   QVView* view = dynamic_cast<QVView*>(html->get_view_data(&page, settings, 0));
   if (view == nullptr) {
-    printf("ParlecEnclosuresOnlineGroup::load_data_html : erreur get_view_data->Type\n");
     return false;
   }
   view_holder = new QVBView(nullptr, 0);

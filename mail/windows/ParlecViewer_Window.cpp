@@ -786,8 +786,7 @@ void ParlecViewer_Window::MessageReceived(BMessage* message)
       int32 index = -1;
       if (message->FindInt32("index", &index) != B_OK || index < 2)
         return;
-      if (!enclosures_tabs->select_inline(index, enclosures_tabs->OldSelection()))
-        printf("ParlecViewer_Window::MessageReceived : Error loading data !!!\n");
+      enclosures_tabs->select_inline(index, enclosures_tabs->OldSelection());
       return;
     }
     case 'brpf': ApplyPreferences(); return;
@@ -911,7 +910,6 @@ void ParlecViewer_Window::RunTextAddOn(BMessage* message)
   TextAddOnItem* item =
       liste_text_addons != nullptr && name != nullptr ? liste_text_addons->recherche_item(name) : nullptr;
   if (item == nullptr || item->addon == nullptr) {
-    printf("add-on non trouve !!!\n");
     return;
   }
   const uint32 set = preferences != nullptr ? uint32(preferences->text_charset) : 0;
@@ -1008,9 +1006,7 @@ void ParlecViewer_Window::DownloadArticle(Chargeur_param* param)
       temporary = fetched.GetRef();
       if (state.client->is_xover_supported()) {
         ParlecMailHeader overview;
-        if (!state.client->xover(number, &overview)) {
-          printf("ParlecViewer_Window::Chargeur : xover error\n");
-        } else {
+        if (state.client->xover(number, &overview)) {
           ParlecGroupeNNTPStatus relay;
           QVProgressBarSmall* own = relay.progress;
           RelayBar bar(param->target);
@@ -1018,13 +1014,9 @@ void ParlecViewer_Window::DownloadArticle(Chargeur_param* param)
           got = state.client->article_progress(&fetched, &relay, overview.bytes_count,
                                                id.Text() != nullptr ? id.Text() : "");
           relay.progress = own;
-          if (!got)
-            printf("ParlecViewer_Window::Chargeur : article_progress error\n");
         }
       } else {
         got = state.client->article(&fetched, id.Text() != nullptr ? id.Text() : "");
-        if (!got)
-          printf("ParlecViewer_Window::Chargeur : article error\n");
       }
     }
     if (got && CopyContent(temporary, param->ref)) {

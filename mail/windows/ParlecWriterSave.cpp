@@ -88,7 +88,6 @@ void FileInOut(ParlecMail* mail, int32 recipients)
     return;
   auto* out = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("out"));
   if (out == nullptr) {
-    printf("DOSSIER_OUTBOX non trouve\n");
     return;
   }
   auto* record = new ParlecDataCache;
@@ -396,8 +395,6 @@ void PostArticle(const entry_ref& file, bool also_mail)
       }
       article.Unset();
       BEntry(path.c_str()).Remove();
-    } else {
-      printf("ParlecWriter_Window::envoi_message : erreur de creation du fichier temporaire !!!\n");
     }
     nntp.logout();
   }

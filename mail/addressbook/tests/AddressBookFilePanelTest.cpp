@@ -142,7 +142,7 @@ TEST_F(AddressBookFilePanelTest, AMissingListIsReportedAndNothingMoves)
   testing::internal::CaptureStdout();
   panel->init(true);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string::npos, out.find("PoseView pas trouve\n"));
+  EXPECT_EQ("", out);
   ASSERT_NE(nullptr, panel->menu_format);
   // The window is not left locked: another thread can lock it.
   std::thread other([&] {

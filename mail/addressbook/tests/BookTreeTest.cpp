@@ -66,7 +66,7 @@ TEST_F(BookTreeTest, AddingAndRemovingBooks)
             Books(tree));
   testing::internal::CaptureStdout();
   EXPECT_FALSE(tree.ajouter("X", "Nowhere"));
-  EXPECT_EQ("AddressBookList::ajouter : racine non trouve !!!\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_FALSE(tree.ajouter("Team", "Work")) << "its folder exists";
 
   String path;

@@ -209,7 +209,7 @@ TEST_F(IndexSearchTest, ChangesKeepTheIndexAndFavouritesInStep)
   EXPECT_TRUE(menu.ItemAt(1)->Message()->IsEmpty());
   testing::internal::CaptureStdout();
   liste_favorite->update_menu(nullptr, 'nmto');
-  EXPECT_EQ("FavoriteList::update_menu : menu == NULL !!!\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
 
   // The same file twice: enlever takes the first record only.
   liste_adresse->ajouter(&bob, "Work");
@@ -223,7 +223,7 @@ TEST_F(IndexSearchTest, ChangesKeepTheIndexAndFavouritesInStep)
   testing::internal::CaptureStdout();
   entry_ref nowhere(bob.device, bob.directory, "nowhere");
   EXPECT_LT(liste_adresse->modifier(&nowhere), 0);
-  EXPECT_EQ("AdressesList::recherche : ref non trouvee\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
 
   liste_adresse->MakeEmpty();
   EXPECT_EQ(0, count_favorites());

@@ -101,9 +101,7 @@ TEST_F(FiltersFileTest, AShortFileKeepsTheRulesItHolds)
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(2, list.CountItems());
   EXPECT_STREQ("two", list.ItemAt(1)->nom.Text());
-  size_t first = out.find("ParlecFiltersList::charge_liste : unflatten erreur !!!");
-  EXPECT_NE(std::string::npos, first) << out;
-  EXPECT_EQ(std::string::npos, out.find("unflatten erreur", first + 40)) << out;
+  EXPECT_EQ("", out);
   // What the file held is kept aside before the next save drops the rest.
   EXPECT_TRUE(Exists(Settings("ParlecFilters.corrupt")));
 }

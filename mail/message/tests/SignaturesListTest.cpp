@@ -193,7 +193,7 @@ TEST_F(SignaturesListTest, ACountLargerThanTheRecordsLoadsThoseThereAndSaysSoOnc
   liste_signatures = new SignaturesList;
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), Names());
-  EXPECT_EQ("SignaturesList::charge_liste : unflatten erreur !!!\n", out);
+  EXPECT_EQ("", out);
 }
 
 TEST_F(SignaturesListTest, AnotherVersionLoadsNothingKeepsTheFileAndIsReplacedOnSave)
@@ -348,7 +348,7 @@ TEST_F(SignaturesListTest, StationeryListsEveryFileByItsDisplayName)
 
   testing::internal::CaptureStdout();
   liste_stationery->update_menu(nullptr, 'rdmw');
-  EXPECT_EQ("menu == NULL !!!\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   (void)first;
 }
 

@@ -134,7 +134,7 @@ TEST_F(Engine, LostFolderStillEnds)
   auto hits = Run(SearchMessage({{5, 2, 0, "hello"}}, {"gone", "Work"}));
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::multiset<std::string>{"m4"}, hits);
-  EXPECT_NE(out.find("ParlecSearchLooper::recherche : error -gone-\n"), std::string::npos);
+  EXPECT_EQ("", out);
 }
 
 TEST_F(Engine, StopAndSecondSearch)
@@ -220,18 +220,14 @@ TEST_F(Engine, CriterionTests)
     ParlecSearcher criterion(c.c.field, c.c.test, c.c.op, c.c.text);
     EXPECT_EQ(c.holds, engine->execute_test(&criterion, c.ref)) << c.c.text;
   }
-  // A field or test outside the numbering says so on the standard output,
-  // the field's line under the search's own name.
-  struct {
-    Criterion c;
-    const char* line;
-  } wrong[] = {{{42, 2, 0, "x"}, "ParlecSearchLooper::execute_test : execute_test switch champ : mauvais champ\n"},
-               {{4, 99, 0, "x"}, "execute_test switch test : mauvais test\n"}};
-  for (auto& w : wrong) {
-    ParlecSearcher criterion(w.c.field, w.c.test, w.c.op, w.c.text);
+  // A field or test outside the numbering holds for no message, and prints
+  // nothing on the user's terminal.
+  const Criterion wrong[] = {{42, 2, 0, "x"}, {4, 99, 0, "x"}};
+  for (const Criterion& w : wrong) {
+    ParlecSearcher criterion(w.field, w.test, w.op, w.text);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(engine->execute_test(&criterion, &plain));
-    EXPECT_EQ(w.line, testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
   }
   engine->PostMessage(B_QUIT_REQUESTED);
 

@@ -82,17 +82,19 @@ TEST_F(LogTest, RedirectFileGetsBareLinesAndIsTheOwnersOnly) {
   EXPECT_EQ(2, Lines());
 }
 
-TEST_F(LogTest, MissingFolderPrintsTheDiagnosticAndTheWindowStillGetsTheLine) {
+TEST_F(LogTest, MissingFolderIsReportedOnTheErrorStreamAndTheWindowStillGetsTheLine) {
   preferences->attention_log_redirect = 1;
   preferences->attention_log_redirect_file = "/boot/home/missing/parlec.log";
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   add_log("POP3", "one", 0);
   add_log("POP3", "two", 0);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_EQ(
-      "add_log : impossible to create -/boot/home/missing/parlec.log-\n"
-      "add_log : impossible to create -/boot/home/missing/parlec.log-\n",
-      out);
+      "Parlec: the log file /boot/home/missing/parlec.log cannot be written\n"
+      "Parlec: the log file /boot/home/missing/parlec.log cannot be written\n",
+      errors);
   EXPECT_EQ(2, Lines());
 }
 

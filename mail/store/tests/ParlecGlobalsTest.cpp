@@ -144,8 +144,7 @@ TEST_F(ParlecGlobalsTest, ButtonPicturesDifferAndTheirDisabledLookIsGrey) {
 TEST_F(ParlecGlobalsTest, MissingResourcesGiveTransparentIcons) {
   testing::internal::CaptureStdout();
   uint8* none = charge_bitmap_buffer(4200);
-  EXPECT_NE(std::string::npos,
-            testing::internal::GetCapturedStdout().find("charge_bitmap_buffer : erreur : 4200"));
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   delete[] none;
 
   ParlecBitmap outside(BRect(0, 0, 15, 15), 4200, B_RGBA32, false);
@@ -202,7 +201,7 @@ TEST_F(ParlecGlobalsTest, WholePicturesAreOpaqueAndOfTheirOwnSize) {
   // A picture the program does not carry stays white, with a line.
   testing::internal::CaptureStdout();
   ParlecBitmap missing(BRect(0, 0, 9, 9), 7, B_RGB32, true);
-  EXPECT_EQ("ParlecBitmap::ParlecBitmap : erreur : 7\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_EQ(255, static_cast<const uint8*>(missing.Bits())[0]);
   // The bitmap shows the picture's bottom rows, top-down: the alert band's
   // bitmap is one row shorter than its picture, so its first row is the

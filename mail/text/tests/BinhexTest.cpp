@@ -137,7 +137,7 @@ TEST_F(BinhexTest, Signatures)
   EXPECT_STREQ("text/plain", mime);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(convert_type('    ', mime));
-  EXPECT_EQ("unknown signature : 20202020 (    )\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_STREQ("", mime);
   record r;
   EXPECT_TRUE(convert_mimetype("image/jpeg", &r));

@@ -289,7 +289,7 @@ TEST_F(NewsModelTest, NewsCacheFileRoundTripsAndFillsOnlyExistingEntries)
   testing::internal::CaptureStdout();
   liste_news_cache->charge_liste();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string::npos, out.find("erreur item not found : -first-")) << out;
+  EXPECT_EQ("", out);
   ASSERT_EQ(1, liste_news_cache->CountItems());
   ParlecNewsListItem* back = liste_news_cache->recherche("second");
   EXPECT_EQ(1234, back->date);

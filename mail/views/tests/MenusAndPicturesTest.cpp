@@ -196,8 +196,7 @@ TEST_F(MenusAndPictures, FileTypeIconsFallBackInTurn)
   testing::internal::CaptureStdout();
   ParlecBitmap* icon = generate_mimetype_bitmap("text/x-nothing");
   std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string::npos, said.find("generate_mimetype_bitmap : mimetype_doc.GetPreferredApp !!!"));
-  EXPECT_NE(std::string::npos, said.find("generate_mimetype_bitmap : mime_app.GetAppHint !!!"));
+  EXPECT_EQ("", said);
   EXPECT_EQ(5, static_cast<uint8*>(icon->Bits())[0]);
   delete icon;
 

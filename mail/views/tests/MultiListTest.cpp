@@ -351,12 +351,11 @@ TEST(MultiListRouting, EveryCodeReachesItsFamily)
   }
 }
 
-TEST_F(MultiList, UnknownBatchCodePrintsAndStartsNothing)
+TEST_F(MultiList, UnknownBatchCodeStartsNothingAndPrintsNothing)
 {
   testing::internal::CaptureStdout();
   fList->batch->execute('sta4', nullptr);
-  EXPECT_EQ("ParlecMultiListThread::execute : erreur = 73746134\n",
-            testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_FALSE(fList->batch->is_running());
 }
 
