@@ -128,7 +128,7 @@ TEST_F(AddressBookFilePanelTest, ExportTakesFortyPixelsFromTheListForBothPopUps)
   delete panel;
 }
 
-TEST_F(AddressBookFilePanelTest, AMissingListIsReportedAndNothingMoves)
+TEST_F(AddressBookFilePanelTest, AMissingListMovesNothingAndPrintsNothing)
 {
   AddressBookFilePanel* panel = Make(true);
   BWindow* window = panel->Window();

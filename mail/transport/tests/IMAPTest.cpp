@@ -65,6 +65,9 @@ TEST_F(IMAPTest, CommandLinesByteForByte)
   }));
   ParlecIMAP client("acct");
   client.root = "mail";
+  // The session's commands and answers are not echoed on the terminal.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   Open(&client, server.Port());
   ParlecIMAPFoldersList folders;
   EXPECT_TRUE(client.lsub(&folders));
@@ -86,6 +89,8 @@ TEST_F(IMAPTest, CommandLinesByteForByte)
   EXPECT_TRUE(client.close());
   EXPECT_TRUE(client.close());
   EXPECT_TRUE(client.logout());
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
   std::vector<std::string> wanted = {"1 CAPABILITY",
                                      "1 login \"alice\" \"p\\\"w\\\\\"",
                                      "1 LSUB \"mail\" \"*\"",
@@ -303,7 +308,11 @@ TEST_F(IMAPTest, TruncatedLyingAndSilentRepliesFail)
     Open(&client, server.Port());
     client.Socket()->SetReceiveTimeout(1);
     ParlecMail mail(BDirectory(kIn), "t");
+    // The failure is the client's error for the program to show, not a
+    // line on the terminal.
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(client.get_content(1, &mail));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
     char text[255];
     EXPECT_EQ(20, client.erreur(text));
   }

@@ -117,7 +117,7 @@ TEST_F(POP3Test, FetchesNewMailWithUserAndApopAndStoresItAsTheServerHasIt)
     EXPECT_EQ(3, outcome.fetched) << outcome.text;
     EXPECT_EQ(0, outcome.error);
     EXPECT_TRUE(outcome.quit);
-    ExpectNoSecret(kPassword, output);
+    EXPECT_EQ("", output) << "the session's steps are not printed";
   }
   // Both accounts fetched all three: six files, each equal to its maildir
   // file, each recorded once per account.
