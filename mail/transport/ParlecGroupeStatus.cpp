@@ -102,7 +102,6 @@ ParlecGroupeStatus::~ParlecGroupeStatus()
 
 void ParlecGroupeStatus::MessageReceived(BMessage* message)
 {
-  message->PrintToStream();
   QVControl::MessageReceived(message);
 }
 
