@@ -43,8 +43,11 @@ bool AttachViewToBitmap(BView* view, BBitmap* bitmap);
 void DetachViewFromBitmap(BView* view);
 
 // The pointer as the display (or a test) last reported it: screen position
-// and buttons.
-void SetMouseState(BPoint screenWhere, uint32 buttons);
+// and buttons. Each window's thread reports the pointer events it handles,
+// in whatever order the threads run; an event stamped (`when`, the time the
+// display took it) earlier than the one already reported is older news and
+// changes nothing. A `when` of 0 is always taken.
+void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when = 0);
 void GetMouseState(BPoint* screenWhere, uint32* buttons);
 
 // A test's script of the pointer: while installed, BView::GetMouse asks it

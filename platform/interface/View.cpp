@@ -37,6 +37,7 @@ namespace {
 std::mutex sMouseLock;
 BPoint sMouseWhere;
 uint32 sMouseButtons = 0;
+bigtime_t sMouseWhen = 0;
 
 // A bitmap as a drawing target: the pixels are read afresh each time, so
 // the target follows the bitmap.
@@ -96,8 +97,14 @@ void DetachViewFromBitmap(BView* view) {
   if (view != nullptr) view->_DetachFromTarget();
 }
 
-void SetMouseState(BPoint screenWhere, uint32 buttons) {
+void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when) {
   std::lock_guard<std::mutex> guard(sMouseLock);
+  if (when != 0) {
+    // The window that the pointer has just left may handle that news after
+    // the window it entered has handled a press: the press stands.
+    if (when < sMouseWhen) return;
+    sMouseWhen = when;
+  }
   sMouseWhere = screenWhere;
   sMouseButtons = buttons;
 }

@@ -593,7 +593,9 @@ void BWindow::DispatchMouse(BMessage* message) {
   }
   int32 buttons = 0;
   message->FindInt32("buttons", &buttons);
-  interface_private::SetMouseState(screen, static_cast<uint32>(buttons));
+  bigtime_t when = 0;
+  message->FindInt64("when", &when);
+  interface_private::SetMouseState(screen, static_cast<uint32>(buttons), when);
   if (message->what == B_MOUSE_DOWN && !passedOn) {
     std::lock_guard<std::mutex> guard(sHeldLock);
     sPressWindow = this;

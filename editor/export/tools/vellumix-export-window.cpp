@@ -113,8 +113,14 @@ public:
 			PostMessage(B_QUIT_REQUESTED);
 			return;
 		}
-		fWindow = dynamic_cast<QVRasterIOWin*>(
-			demo_snapshot::FindShownWindow("Export to GIF Image"));
+		// The window runs in its own thread and may be held locked while
+		// it draws for the first time: the search passes over it then, so
+		// look again until it shows (a minute at most).
+		const bigtime_t end = system_time() + 60000000;
+		while ((fWindow = dynamic_cast<QVRasterIOWin*>(
+					demo_snapshot::FindShownWindow("Export to GIF Image")))
+				== nullptr && system_time() < end)
+			snooze(20000);
 		if (fWindow == nullptr) {
 			Report("no export window");
 			PostMessage(B_QUIT_REQUESTED);

@@ -3,6 +3,7 @@
 // window's queue meanwhile, and the release is still handled afterwards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,66 @@ TEST_F(MouseTrackingTest, LoopInMouseDownSeesTheQueuedRelease) {
   ASSERT_EQ(fView->ups.size(), 1u);
   EXPECT_EQ(fView->ups[0], BPoint(35, 20));
   fWindow->Unlock();
+}
+
+// Reads the pointer once from MouseDown, after the test has let another
+// window handle its own pointer news meanwhile.
+class PressReadingView : public BView {
+public:
+  explicit PressReadingView(BRect frame) : BView(frame, "reading", B_FOLLOW_NONE, 0) {}
+
+  void MouseDown(BPoint) override {
+    pressing = true;
+    const bigtime_t deadline = system_time() + 10000000;
+    while (!otherDone.load() && system_time() < deadline) snooze(1000);
+    GetMouse(&where, &buttons, false);
+  }
+
+  std::atomic<bool> pressing{false};
+  std::atomic<bool> otherDone{false};
+  BPoint where;
+  uint32 buttons = 0;
+};
+
+// The pointer moves from one window onto another and presses there at
+// once: the window it left hears of that in its own thread, possibly
+// after the press has begun in the other. That older news must not undo
+// the press: the pressed view reads the press's place and button.
+TEST_F(MouseTrackingTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
+  BWindow* left = new BWindow(BRect(400, 100, 599, 199), "left", B_TITLED_WINDOW, 0);
+  left->Show();
+  EventInjector leftInput(left);
+  ASSERT_TRUE(leftInput.Sync());
+  auto* view = new PressReadingView(BRect(10, 70, 109, 95));
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddChild(view);
+  fWindow->Unlock();
+
+  // What a display tells the window the pointer has left, stamped before
+  // the press that follows it.
+  BMessage leaving(B_MOUSE_MOVED);
+  leaving.AddInt64("when", system_time());
+  leaving.AddPoint("where", BPoint(-1, -1));
+  leaving.AddInt32("buttons", 0);
+  snooze(1000);
+  ASSERT_EQ(fInput->MouseDown(BPoint(20, 80)), B_OK);
+  // The press is being handled (the view waits in MouseDown) when the
+  // window left gets to its news.
+  const bigtime_t deadline = system_time() + 10000000;
+  while (!view->pressing.load() && system_time() < deadline) snooze(1000);
+  ASSERT_TRUE(view->pressing.load());
+  ASSERT_EQ(left->PostMessage(&leaving), B_OK);
+  ASSERT_TRUE(leftInput.Sync());
+  view->otherDone = true;
+  ASSERT_TRUE(fInput->Sync());
+
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_EQ(view->where, BPoint(10, 10));
+  EXPECT_EQ(view->buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
+  fWindow->Unlock();
+  ASSERT_EQ(fInput->MouseUp(BPoint(20, 80)), B_OK);
+  ASSERT_TRUE(fInput->Sync());
+  if (left->Lock()) left->Quit();
 }
 
 }  // namespace
