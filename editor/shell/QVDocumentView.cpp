@@ -434,14 +434,7 @@ QVDocumentView::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case 'ZoIn':
 		case 'Zout':
-			if (zoom != nullptr) {
-				int32 index = zoom->CurrentSelection();
-				index = message->what == 'ZoIn'
-					? std::min(index + 1, zoom->CountLabels() - 1)
-					: std::max(index - 1, 0);
-				zoom->SetCurrentSelection(index);
-				zoom->Invoke(nullptr);
-			}
+			_StepZoom(message->what == 'ZoIn', nullptr);
 			break;
 		case 'ZoFt':
 			// Fitting the canvas to the view is the window's work.
@@ -450,28 +443,34 @@ QVDocumentView::MessageReceived(BMessage* message)
 			break;
 		case 'ZOOM':
 			if (zoom != nullptr) {
+				// A zoom of the wheel names the view point whose document
+				// point stays under it; any other keeps the middle.
+				BPoint anchor;
+				const bool anchored
+					= message->FindPoint("anchor", &anchor) == B_OK;
+				const QVPoint<double> kept = ViewToBitmap(
+					QVPoint<double>(anchor.x, anchor.y));
 				int32 index = zoom->CurrentSelection();
 				if (index >= 0 && index < kZoomSettingCount)
 					fZoom = zoom_settings[index].level;
 				UpdateScrollBars();
+				if (anchored)
+					_KeepUnder(kept, anchor);
 				Draw(Bounds());
+				// The whole view is drawn anew: the next scroll moves its
+				// pixels from this centre.
+				fLastCenterX = fCenterX;
+				fLastCenterY = fCenterY;
 			}
 			break;
 		case 'SLIB':
-			if (QVArrowSlider* bar = fWindow->SliderBottom()) {
-				const double value = bar->CurrentValue();
-				fCenterX = value;
-				MoveBy(int32(ApplyZoom(fLastCenterX - value)), 0);
-				fLastCenterX = value;
-			}
+			_FollowBar(true);
 			break;
 		case 'SLIR':
-			if (QVArrowSlider* bar = fWindow->SliderRight()) {
-				const double value = bar->CurrentValue();
-				fCenterY = value;
-				MoveBy(0, int32(ApplyZoom(fLastCenterY - value)));
-				fLastCenterY = value;
-			}
+			_FollowBar(false);
+			break;
+		case B_MOUSE_WHEEL_CHANGED:
+			_Wheel(message);
 			break;
 		case kPendingUpdate:
 		{

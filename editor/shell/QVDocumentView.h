@@ -7,7 +7,8 @@
 // ants of the bitmap selection and the selection shape being dragged, and
 // copies each tile to the screen. A press is tracked by polling the pointer
 // until every button is up: it picks a colour, drags a canvas limit,
-// scrolls with the hand, zooms, or feeds the window's event manager.
+// scrolls with the hand, zooms, or feeds the window's event manager. The
+// wheel scrolls the view, or with Ctrl zooms it about the pointer.
 #ifndef QV_DOCUMENT_VIEW_H
 #define QV_DOCUMENT_VIEW_H
 
@@ -168,6 +169,16 @@ private:
 	void _ZoomClick(BPoint where, uint32 buttons);
 	void _Gesture(BPoint where, uint32 buttons, bool autoScroll);
 	void _ScrollBar(bool horizontal, double value);
+	// The centre taken from the bottom (horizontal) or right scroll bar,
+	// the view's pixels moved by the difference.
+	void _FollowBar(bool horizontal);
+	// Moves the zoom pop-up one row in or out and invokes it; an anchor (a
+	// view point) goes with its 'ZOOM' message.
+	void _StepZoom(bool in, const BPoint* anchor);
+	// Centres the view so that document point `kept` is at view point
+	// `anchor`, as far as the scroll bars' ranges allow.
+	void _KeepUnder(QVPoint<double> kept, BPoint anchor);
+	void _Wheel(BMessage* message);
 
 	QVAppDocumentWindow* fWindow;
 	double fZoom;

@@ -1,7 +1,7 @@
-// The canvas view's press and its tracking, pointer motion, keys and the
-// pulse. A press is tracked by polling the pointer every 8 ms until every
-// button is up, with the window locked: the window handles nothing else
-// meanwhile.
+// The canvas view's press and its tracking, the wheel, pointer motion, keys
+// and the pulse. A press is tracked by polling the pointer every 8 ms until
+// every button is up, with the window locked: the window handles nothing
+// else meanwhile.
 #include "QVDocumentView.h"
 
 #include <math.h>
@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "AppDefs.h"
 #include "Bitmap.h"
@@ -19,6 +20,7 @@
 #include "QVArrowSlider.h"
 #include "QVBitmap.h"
 #include "QVColor.h"
+#include "QVCycle.h"
 #include "QVDrawBitmap.h"
 #include "QVEventManager.h"
 #include "QVLayerDocument.h"
@@ -33,6 +35,9 @@ const bigtime_t kPollPeriod = 8000;
 const double kClickDistance = 2.0;
 const double kLimitDistance = 2.0;
 const int32 kScrollBand = 256;
+// A notch of the wheel scrolls the canvas by this many of the view's
+// pixels at any zoom, and by one document pixel at least.
+const double kWheelStep = 48.0;
 
 class ViewerSwitch {
 public:
@@ -258,6 +263,104 @@ QVDocumentView::_ScrollBar(bool horizontal, double value)
 		: fWindow->SliderRight();
 	if (bar != nullptr)
 		bar->SetCurrentValue(float(value), true);
+}
+
+
+void
+QVDocumentView::_FollowBar(bool horizontal)
+{
+	QVArrowSlider* bar = horizontal ? fWindow->SliderBottom()
+		: fWindow->SliderRight();
+	if (bar == nullptr)
+		return;
+	const double value = bar->CurrentValue();
+	if (horizontal) {
+		fCenterX = value;
+		MoveBy(int32(ApplyZoom(fLastCenterX - value)), 0);
+		fLastCenterX = value;
+	} else {
+		fCenterY = value;
+		MoveBy(0, int32(ApplyZoom(fLastCenterY - value)));
+		fLastCenterY = value;
+	}
+}
+
+
+void
+QVDocumentView::_StepZoom(bool in, const BPoint* anchor)
+{
+	QVCycle* zoom = fWindow != nullptr ? fWindow->ZoomCycle() : nullptr;
+	if (zoom == nullptr)
+		return;
+	const int32 index = zoom->CurrentSelection();
+	zoom->SetCurrentSelection(in ? std::min(index + 1, zoom->CountLabels() - 1)
+		: std::max(index - 1, 0));
+	if (anchor == nullptr || zoom->Message() == nullptr) {
+		zoom->Invoke(nullptr);
+		return;
+	}
+	BMessage anchored(*zoom->Message());
+	anchored.AddPoint("anchor", *anchor);
+	zoom->Invoke(&anchored);
+}
+
+
+void
+QVDocumentView::_KeepUnder(QVPoint<double> kept, BPoint anchor)
+{
+	// The inverse of ViewToBitmap for the centre, at the new zoom.
+	const BRect bounds = _LockedBounds();
+	const double wantedX
+		= kept.x - UnapplyZoom(anchor.x - (bounds.Width() + 1) * 0.5);
+	const double wantedY
+		= kept.y - UnapplyZoom(anchor.y - (bounds.Height() + 1) * 0.5);
+	// A disabled bar shows the whole axis centred on 0 (UpdateScrollBars).
+	auto keep = [](QVArrowSlider* bar, double wanted, double& center) {
+		if (bar == nullptr || !bar->IsEnabled())
+			return;
+		center = std::min(std::max(wanted, double(bar->MinValue())),
+			double(bar->MaxValue()));
+		bar->SetCurrentValue(float(center), true);
+	};
+	keep(fWindow->SliderBottom(), wantedX, fCenterX);
+	keep(fWindow->SliderRight(), wantedY, fCenterY);
+}
+
+
+void
+QVDocumentView::_Wheel(BMessage* message)
+{
+	// The wheel scrolls the canvas, sideways with Shift; with Ctrl it steps
+	// the zoom as the zoom buttons do, away from the user in, and keeps the
+	// document point under the pointer where it is.
+	float right = 0;
+	float down = 0;
+	message->FindFloat("be:wheel_delta_x", &right);
+	message->FindFloat("be:wheel_delta_y", &down);
+	int32 held = 0;
+	if (message->FindInt32("modifiers", &held) != B_OK)
+		held = int32(modifiers());
+	if ((held & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0) {
+		if (down == 0)
+			return;
+		BPoint where;
+		uint32 buttons = 0;
+		GetMouse(&where, &buttons, false);
+		_StepZoom(down < 0, &where);
+		return;
+	}
+	if (right == 0 && (held & B_SHIFT_KEY) != 0)
+		std::swap(right, down);
+	const double step = std::max(1.0, UnapplyZoom(kWheelStep));
+	for (const bool horizontal : {true, false}) {
+		const float notches = horizontal ? right : down;
+		QVArrowSlider* bar = horizontal ? fWindow->SliderBottom()
+			: fWindow->SliderRight();
+		if (notches == 0 || bar == nullptr || !bar->IsEnabled())
+			continue;
+		bar->SetCurrentValue(float(bar->CurrentValue() + notches * step), true);
+		_FollowBar(horizontal);
+	}
 }
 
 

@@ -524,14 +524,16 @@ bigtime_t Journey::NextClickTime(bigtime_t gap) {
   return found ? DragAt(start, end, held) : found;
 }
 
-::testing::AssertionResult Journey::Wheel(BView* view, BPoint where, float down) {
+::testing::AssertionResult Journey::Wheel(BView* view, BPoint where, float down, uint32 held) {
   BPoint screen;
   ::testing::AssertionResult found = ScreenPoint(view, where, &screen);
   if (!found) return found;
   return Gesture(
       [&] {
+        HoldKeys(held, true);
         fSeat->MovePointer(screen);
         fSeat->Wheel(0, -down);
+        HoldKeys(held, false);
       },
       "turning the wheel");
 }

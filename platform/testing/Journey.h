@@ -146,9 +146,9 @@ public:
   ::testing::AssertionResult DoubleClick(BView* view, BPoint where);
   // A press at `from`, the pointer moved in steps to `to`, the release.
   ::testing::AssertionResult Drag(BView* view, BPoint from, BPoint to, uint32 held = 0);
-  // The wheel turned with the pointer at `where`; `down` counts notches
-  // towards the user.
-  ::testing::AssertionResult Wheel(BView* view, BPoint where, float down);
+  // The wheel turned with the pointer at `where` and the modifier keys
+  // `held` down; `down` counts notches towards the user.
+  ::testing::AssertionResult Wheel(BView* view, BPoint where, float down, uint32 held = 0);
   // The same at screen points.
   ::testing::AssertionResult MoveToAt(BPoint screen);
   ::testing::AssertionResult ClickAt(BPoint screen, uint32 held = 0,
