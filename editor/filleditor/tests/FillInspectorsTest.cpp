@@ -187,6 +187,47 @@ TEST_F(FillInspectorsTest, BrushFollowsItsControls)
 }
 
 
+// The mode is one of the brush's controls: a choice reaches the brush and
+// the owner, a catalog tile keeps it, and a loaded brush shows its own.
+TEST_F(FillInspectorsTest, BrushModeIsChosenShownAndKeptByTiles)
+{
+	QVFillerInspectorBrush inspector;
+	Catch(&inspector, 'ins4');
+	QVCycle* modes = inspector.ModeChoice();
+	const char* const names[] = {"Color", "Erase", "Burn Sun",
+		"Burn Darkness", "Burn Sun&Color", "Burn Darkness&Color",
+		"RGB Cycle Up", "RGB Cycle Down", "Smear", "Blur"};
+	ASSERT_EQ(10, modes->CountLabels());
+	for (int32 mode = 0; mode < 10; mode++) {
+		char label[256];
+		ASSERT_TRUE(modes->GetLabel(mode, label));
+		EXPECT_STREQ(names[mode], label);
+	}
+	EXPECT_EQ(QV_BRUSH_COLOR, inspector.Brush()->Mode());
+
+	modes->SetCurrentSelection(QV_BRUSH_ERASE);
+	Send(&inspector, QVFillerInspectorBrush::kChanged);
+	EXPECT_EQ(QV_BRUSH_ERASE, inspector.Brush()->Mode());
+	// A tile's brush paints in colour; the mode shown stays.
+	inspector.Catalog()->Tile(2)->MouseDown(QVPoint<int32>(0, 0), 1, 1);
+	Send(inspector.Catalog(), 2);
+	Send(&inspector, QVFillerInspectorBrush::kCatalog);
+	EXPECT_EQ(QV_BRUSH_ERASE, inspector.Brush()->Mode());
+	EXPECT_EQ(2u, Caught().size());
+
+	// Loading shows the brush's mode and sends nothing; a value that is
+	// no mode leaves the choice alone.
+	QVPencilBrushRenderer other;
+	other.SetMode(QV_BRUSH_RGB_CYCLE_DOWN);
+	inspector.SetBrush(&other);
+	EXPECT_EQ(QV_BRUSH_RGB_CYCLE_DOWN, modes->CurrentSelection());
+	other.SetMode(qv_brush_mode(12));
+	inspector.SetBrush(&other);
+	EXPECT_EQ(QV_BRUSH_RGB_CYCLE_DOWN, modes->CurrentSelection());
+	EXPECT_EQ(2u, Caught().size());
+}
+
+
 TEST_F(FillInspectorsTest, PatternDropsKeepTheInspectorsSettings)
 {
 	QVFillerInspectorPattern inspector;
