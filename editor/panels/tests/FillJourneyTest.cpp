@@ -1,12 +1,25 @@
 // The fill editor of the Tool Inspector used as a person uses it: a brush
 // mode picked for the paint brush changes what the next stroke does to the
-// canvas.
+// canvas, and a click on the pattern well opens the open panel, whose
+// chosen picture becomes the pattern of the next drawn object.
 #include "EditorJourney.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "FilePanel.h"
+#include "ListView.h"
+#include "PathMapping.h"
 #include "PixelProbe.h"
 #include "QVCycle.h"
+#include "QVFiller.h"
 #include "QVFillerInspectorBrush.h"
+#include "QVFillerInspectorContainer.h"
+#include "QVFillerInspectorPattern.h"
+#include "QVOptionControl.h"
 #include "QVPaintLayer.h"
+#include "QVRasterLayer.h"
 
 
 class FillJourneyTest : public EditorJourney {
@@ -75,6 +88,19 @@ protected:
 		return ::testing::AssertionFailure() << "no mode " << mode;
 	}
 
+	::testing::AssertionResult ClickShown(BWindow* window, const char* what,
+		const std::function<bool(QVControl*)>& match)
+	{
+		QVContainer* container = nullptr;
+		QVControl* gadget = ShownGadget(window, &container, match);
+		if (gadget == nullptr)
+			return ::testing::AssertionFailure() << "no " << what;
+		const QVRect<int32> frame = fJourney->Read(window,
+			[&] { return gadget->Frame(); });
+		return fJourney->Click(container, BPoint((frame.left + frame.right) / 2,
+			(frame.top + frame.bottom) / 2));
+	}
+
 	// The document's selected object, the one just drawn.
 	QVObjectLayer* Selected(BWindow* window)
 	{
@@ -97,6 +123,24 @@ protected:
 		std::unique_ptr<BBitmap> shown = fJourney->Shown(window);
 		return PixelProbe::BitmapPixel(shown.get(), int32(inWindow.x),
 			int32(inWindow.y));
+	}
+
+	// An uncompressed 32-bit Targa picture of one colour.
+	static void WritePicture(const std::string& path, int32 side,
+		rgb_color color)
+	{
+		std::string bytes(18, '\0');
+		bytes[2] = 2;
+		bytes[12] = bytes[14] = char(side);
+		bytes[16] = 32;
+		bytes[17] = 0x28;
+		for (int32 i = 0; i < side * side; i++) {
+			bytes += char(color.blue);
+			bytes += char(color.green);
+			bytes += char(color.red);
+			bytes += char(color.alpha);
+		}
+		std::ofstream(path, std::ios::binary) << bytes;
 	}
 };
 
@@ -137,3 +181,109 @@ TEST_F(FillJourneyTest, EraseChosenInTheToolInspectorClearsWhatTheBrushPainted)
 		<< "the erasing stroke left the paint";
 }
 
+
+// The pattern well takes a click: the open panel comes, and the picture
+// chosen there shows in the well and paints the outline of the next
+// rectangle.
+TEST_F(FillJourneyTest, AClickOnThePatternWellOpensThePanelForThePicture)
+{
+	Journey& user = *fJourney;
+	const std::string home = PathMapping::ToReal(std::string("/boot/home"));
+	std::filesystem::create_directories(home);
+	// A green no gadget and no canvas mark has.
+	const rgb_color green = {30, 200, 60, 255};
+	WritePicture(home + "/brick.tga", 8, green);
+	// The canvas pixels of the pattern's hue, partly covered edge pixels
+	// included.
+	auto patterned = [&](BView* canvas) {
+		BWindow* window = canvas->Window();
+		const BRect area = user.Read(window, [&] {
+			const BPoint origin = window->ConvertToScreen(BPoint(0, 0));
+			return canvas->ConvertToScreen(canvas->Bounds())
+				.OffsetByCopy(-origin.x, -origin.y);
+		});
+		std::unique_ptr<BBitmap> shown = user.Shown(window);
+		int32 count = 0;
+		for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
+			for (int32 x = int32(area.left); x <= int32(area.right); x++) {
+				const rgb_color c = PixelProbe::BitmapPixel(shown.get(), x, y);
+				count += c.green > c.red + 40 && c.green > c.blue + 40;
+			}
+		}
+		return count;
+	};
+
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	BWindow* inspector = Inspector();
+	ASSERT_NE(nullptr, inspector);
+	ASSERT_TRUE(ClickShown(inspector, "pattern kind button",
+		[](QVControl* gadget) {
+			auto* selector = dynamic_cast<QVFillerInspectorSelector*>(
+				gadget->Parent());
+			return selector != nullptr
+				&& selector->Button(QV_FILL_PATTERN) == gadget;
+		}));
+	QVContainer* container = nullptr;
+	auto* well = dynamic_cast<QVPatternShow*>(ShownGadget(inspector,
+		&container, [](QVControl* gadget) {
+			return dynamic_cast<QVPatternShow*>(gadget) != nullptr;
+		}));
+	ASSERT_NE(nullptr, well) << "no pattern well shown";
+	ASSERT_TRUE(ClickShown(inspector, "pattern well", [&](QVControl* gadget) {
+		return gadget == well;
+	}));
+
+	BWindow* panel = user.Window(QVPatternShow::kPanelTitle);
+	ASSERT_NE(nullptr, panel);
+	auto* list = dynamic_cast<BListView*>(user.View(panel, "PoseView"));
+	ASSERT_NE(nullptr, list);
+	BFilePanel* files = user.Read(inspector, [&] { return well->OpenPanel(); });
+	ASSERT_NE(nullptr, files);
+	const std::vector<std::string> names = files->_Names();
+	int32 row = -1;
+	for (size_t i = 0; i < names.size(); i++) {
+		if (names[i].substr(0, names[i].find('|')) == "brick.tga")
+			row = int32(i);
+	}
+	ASSERT_GE(row, 0) << "the panel does not list the picture";
+	const BRect item = user.Read(panel, [&] { return list->ItemFrame(row); });
+	ASSERT_TRUE(user.Click(list, BPoint(30, (item.top + item.bottom) / 2)));
+	BView* open = user.View(panel, "default button");
+	ASSERT_NE(nullptr, open);
+	const BRect button = user.Read(panel, [&] { return open->Bounds(); });
+	ASSERT_TRUE(user.Click(open, BPoint(button.Width() / 2,
+		button.Height() / 2)));
+	ASSERT_TRUE(user.WindowGone(QVPatternShow::kPanelTitle));
+
+	EXPECT_TRUE(user.Read(inspector, [&] { return well->Picture() != nullptr; }))
+		<< "the well shows no picture";
+	const int32 before = patterned(canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
+	ASSERT_EQ(1, Objects());
+	auto* drawn = dynamic_cast<QVRasterLayer*>(Selected(window));
+	ASSERT_NE(nullptr, drawn);
+	std::string path;
+	float coefficient = 0;
+	user.Read(window, [&] {
+		QVMessage* options = new QVMessage('gOPT');
+		drawn->MessageReceived(options);
+		void* stroke = nullptr;
+		if (options->FindPointer("Stroke", &stroke) && stroke != nullptr) {
+			qv_filler* fill = static_cast<qv_filler*>(stroke);
+			const char* name = fill->GetPatternPointer()->GetPathNamePointer();
+			path = name != nullptr ? name : "";
+			coefficient = fill->pattern_coef;
+		}
+		QVOptionControl::FreeOptionMessage(options);
+		return true;
+	});
+	EXPECT_EQ(home + "/brick.tga", path);
+	EXPECT_EQ(1.0f, coefficient);
+	EXPECT_EQ(0, before);
+	// The selection's frame lies over the outline until it goes.
+	ASSERT_TRUE(user.ChooseMenu(window, {"Selection", "Deselect Objects"}));
+	EXPECT_GT(patterned(canvas), 0) << "the outline shows no pattern";
+}
