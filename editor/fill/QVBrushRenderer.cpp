@@ -85,6 +85,16 @@ BlendToward(int32 c, int32 t, int64 v)
 }	// namespace
 
 
+const char*
+qv_brush_mode_label(int32 mode)
+{
+	static const char* const kLabels[QV_BRUSH_MODE_COUNT] = {"Color", "Erase",
+		"Burn Sun", "Burn Darkness", "Burn Sun&Color", "Burn Darkness&Color",
+		"RGB Cycle Up", "RGB Cycle Down", "Smear", "Blur"};
+	return mode >= 0 && mode < QV_BRUSH_MODE_COUNT ? kLabels[mode] : nullptr;
+}
+
+
 QVBrushRenderer::QVBrushRenderer(QVMessage*)
 	:
 	fCineRotation(0.0f),

@@ -30,6 +30,12 @@ enum qv_brush_mode : int32 {
 	QV_BRUSH_BLUR = 9
 };
 
+// The number of brush modes, and the name under which the editor's
+// windows list each of them ("Color", "Erase", ... "Blur"); null for a
+// value that is no mode.
+enum { QV_BRUSH_MODE_COUNT = 10 };
+const char* qv_brush_mode_label(int32 mode);
+
 // The tip's profile; any other value gives an empty tip.
 enum qv_brush_shape : int32 {
 	QV_BRUSH_SOFT = 0,

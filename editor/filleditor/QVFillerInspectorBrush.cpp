@@ -1,6 +1,7 @@
 #include "QVFillerInspectorBrush.h"
 
 #include "Message.h"
+#include "QVCycle.h"
 #include "QVFillerCatalog.h"
 #include "QVFillerInspectorColor.h"
 #include "QVLabel.h"
@@ -64,6 +65,22 @@ QVFillerInspectorBrush::QVFillerInspectorBrush()
 	grid->AddChild(fHardness, nullptr);
 	AddChild(grid, nullptr);
 
+	// The mode, listed by the names the brush gives its modes; a choice
+	// reports as a slider does.
+	QVControl* modeRow = new QVControl(NULL, 0);
+	QVLabel* modeLabel = new QVLabel(NULL, 0);
+	modeLabel->SetLabel("Mode", false);
+	modeLabel->SetAlignment(2);
+	modeRow->AddChild(modeLabel, nullptr);
+	fMode = new QVCycle(NULL, 0);
+	for (int32 mode = 0; mode < QV_BRUSH_MODE_COUNT; mode++)
+		fMode->AddLabel(qv_brush_mode_label(mode));
+	fMode->SetBubbleHelp("Brush mode");
+	fMode->SetMessage(kChanged);
+	fMode->SetTarget(this, nullptr);
+	modeRow->AddChild(fMode, nullptr);
+	AddChild(modeRow, nullptr);
+
 	fCatalog = new QVFillerCatalogBrush();
 	fCatalog->SetMessage(kCatalog);
 	fCatalog->SetTarget(this, nullptr);
@@ -89,6 +106,9 @@ QVFillerInspectorBrush::SetBrush(QVPencilBrushRenderer* brush)
 	fRatio->SetCurrentValue(float(fBrush.EllipseRatio()), true);
 	fPressure->SetCurrentValue(float(fBrush.Pressure()), true);
 	fHardness->SetCurrentValue(float(fBrush.Hardness()), true);
+	// A value that is no mode leaves the choice as it was.
+	if (qv_brush_mode_label(fBrush.Mode()) != nullptr)
+		fMode->SetCurrentSelection(int32(fBrush.Mode()));
 }
 
 
@@ -101,6 +121,7 @@ QVFillerInspectorBrush::UpdateBrushFromGUI()
 	fBrush.SetEllipseRatio(fRatio->CurrentValue());
 	fBrush.SetPressure(fPressure->CurrentValue());
 	fBrush.SetHardness(fHardness->CurrentValue());
+	fBrush.SetMode(qv_brush_mode(fMode->CurrentSelection()));
 	fBrush.SetSpacing(size > 10.0 ? size / 10.0 : 1.0);
 }
 

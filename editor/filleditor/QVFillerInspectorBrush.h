@@ -1,7 +1,8 @@
 // The brush inspector of the fill editor: a colour inspector, sliders for
-// the size, ratio, pressure and hardness of a pencil brush, and the brush
-// catalog. It keeps its brush in step with the controls and invokes its
-// message whenever the brush changes. QVBrushShow is a small well that
+// the size, ratio, pressure and hardness of a pencil brush, the choice of
+// its mode (how a stroke changes the pixels under it: paint, erase, burn,
+// cycle the colours ...) and the brush catalog. It keeps its brush in step
+// with the controls and invokes its message whenever the brush changes. QVBrushShow is a small well that
 // shows a brush rendering.
 #ifndef QV_FILLER_INSPECTOR_BRUSH_H
 #define QV_FILLER_INSPECTOR_BRUSH_H
@@ -10,6 +11,7 @@
 #include "QVControl.h"
 
 class QVFillerCatalogBrush;
+class QVCycle;
 class QVFillerInspectorColor;
 class QVRaster;
 class QVStringSlider;
@@ -26,8 +28,8 @@ public:
 
 	// Takes the brush and shows its values; sends nothing.
 	void SetBrush(QVPencilBrushRenderer* brush);
-	// The brush takes the controls' colour, size, ratio, pressure and
-	// hardness, and the spacing that follows from the size.
+	// The brush takes the controls' colour, size, ratio, pressure, hardness
+	// and mode, and the spacing that follows from the size.
 	void UpdateBrushFromGUI();
 	QVPencilBrushRenderer* Brush() { return &fBrush; }
 
@@ -36,6 +38,7 @@ public:
 	QVStringSlider* RatioSlider() const { return fRatio; }
 	QVStringSlider* PressureSlider() const { return fPressure; }
 	QVStringSlider* HardnessSlider() const { return fHardness; }
+	QVCycle* ModeChoice() const { return fMode; }
 	QVFillerCatalogBrush* Catalog() const { return fCatalog; }
 
 private:
@@ -45,6 +48,7 @@ private:
 	QVStringSlider* fRatio;
 	QVStringSlider* fPressure;
 	QVStringSlider* fHardness;
+	QVCycle* fMode;
 	QVFillerCatalogBrush* fCatalog;
 };
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "FilePanel.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "QVBitmapRoster.h"
 #include "QVCheckBox.h"
 #include "QVColorSlider.h"
@@ -16,23 +18,30 @@
 #include "QVRasterFile.h"
 #include "QVSharedBitmap.h"
 #include "QVTitleGroup.h"
+#include "Window.h"
 
 // #pragma mark - QVPatternShow
+
+
+const char* const QVPatternShow::kPanelTitle = "Open Pattern";
 
 
 QVPatternShow::QVPatternShow()
 	:
 	QVControl(NULL, 0),
-	fPicture(nullptr)
+	fPicture(nullptr),
+	fPanel(nullptr)
 {
 	SetUserMinSize(QVPoint<int32>(100, 100));
 	SetUserMaxSize(QVPoint<int32>(100, 100));
 	SetFrameType(QV_FRAME_FIELD);
+	SetBubbleHelp("Click to choose a picture, or drop one here");
 }
 
 
 QVPatternShow::~QVPatternShow()
 {
+	delete fPanel;
 	delete fPicture;
 }
 
@@ -107,6 +116,14 @@ QVPatternShow::MessageDropped(BMessage* message, QVPoint<int32> point)
 	if (message == nullptr
 			|| (message->what != 'DATA' && message->what != '_RRC'))
 		return QVControl::MessageDropped(message, point);
+	_TakeFiles(message);
+	return true;
+}
+
+
+void
+QVPatternShow::_TakeFiles(BMessage* message)
+{
 	enum { kMaxFiles = 64 };
 	std::string paths[kMaxFiles];
 	int32 count = 0;
@@ -117,7 +134,41 @@ QVPatternShow::MessageDropped(BMessage* message, QVPoint<int32> point)
 		SetPatternDrop(&fresh);
 		Invoke(NULL);
 	}
+}
+
+
+bool
+QVPatternShow::MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks)
+{
+	QVControl::MouseDown(point, buttons, clicks);
+	// Runs in the window's thread with the window locked; the panel is a
+	// window of its own and answers this gadget through its looper.
+	if (Looper() == nullptr)
+		return true;
+	if (fPanel == nullptr) {
+		BMessenger self(this);
+		BMessage chosen(kPanelChosen);
+		fPanel = new BFilePanel(B_OPEN_PANEL, &self, nullptr, B_FILE_NODE,
+			false, &chosen, nullptr, true, true);
+		BWindow* window = fPanel->Window();
+		if (window != nullptr && window->Lock()) {
+			window->SetTitle(kPanelTitle);
+			window->Unlock();
+		}
+	}
+	fPanel->Show();
 	return true;
+}
+
+
+void
+QVPatternShow::MessageReceived(BMessage* message)
+{
+	if (message->what == kPanelChosen) {
+		_TakeFiles(message);
+		return;
+	}
+	QVControl::MessageReceived(message);
 }
 
 

@@ -22,9 +22,6 @@ namespace {
 
 const int32 kPreviewSide = 101;
 
-const char* const kModeLabels[] = {"Color", "Erase", "Burn Sun",
-	"Burn Darkness", "Burn Sun&Color", "Burn Darkness&Color", "RGB Cycle Up",
-	"RGB Cycle Down", "Smear", "Blur"};
 const char* const kShapeLabels[] = {"Soft", "Ring", "Sphere"};
 
 
@@ -215,7 +212,10 @@ QVPencilPanel::QVPencilPanel()
 	fGranulation = slider(grid, "Granulation", "QVPencilBrushGranulation", 0,
 		100, 0, 1, 'ROTA', this);
 	grid->AddChild(qv_panel_label("Mode", 2), nullptr);
-	fMode = cycle("QVPencilBrushMode", kModeLabels, 10, this);
+	const char* modes[QV_BRUSH_MODE_COUNT];
+	for (int32 mode = 0; mode < QV_BRUSH_MODE_COUNT; mode++)
+		modes[mode] = qv_brush_mode_label(mode);
+	fMode = cycle("QVPencilBrushMode", modes, QV_BRUSH_MODE_COUNT, this);
 	grid->AddChild(fMode, nullptr);
 	grid->AddChild(new QVControl(nullptr, 0), nullptr);
 	fContinuous = new QVCheckBox("QVPencilBrushContinious", 0);

@@ -22,6 +22,7 @@
 #include "QVGradient.h"
 #include "QVGradientContainer.h"
 #include "QVGradientItem.h"
+#include "QVColor.h"
 #include "QVMessage.h"
 
 class FillEditorTest : public PlatformTest {
@@ -125,6 +126,28 @@ protected:
 	static void WriteBytes(const std::string& path, const std::string& bytes)
 	{
 		std::ofstream(path, std::ios::binary) << bytes;
+	}
+
+	// An uncompressed 32-bit Targa picture of one colour, its rows from the
+	// top down.
+	static void WritePicture(const std::string& path, int32 width,
+		int32 height, qv_color color)
+	{
+		std::string bytes(18, '\0');
+		bytes[2] = 2;
+		bytes[12] = char(width & 0xFF);
+		bytes[13] = char(width >> 8);
+		bytes[14] = char(height & 0xFF);
+		bytes[15] = char(height >> 8);
+		bytes[16] = 32;
+		bytes[17] = 0x28;
+		for (int32 i = 0; i < width * height; i++) {
+			bytes += char(color.B());
+			bytes += char(color.G());
+			bytes += char(color.R());
+			bytes += char(color.A());
+		}
+		WriteBytes(path, bytes);
 	}
 
 	// A drop of the files, in this order, under "refs".

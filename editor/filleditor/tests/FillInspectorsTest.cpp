@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "Bitmap.h"
 #include "Clipboard.h"
 #include "FillEditorFixture.h"
+#include "FilePanelScript.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
 #include "QVColorSlider.h"
@@ -17,6 +19,7 @@
 #include "QVAlphaPicker.h"
 #include "QVStringSlider.h"
 #include "TypeConstants.h"
+#include "Window.h"
 
 namespace {
 
@@ -187,6 +190,47 @@ TEST_F(FillInspectorsTest, BrushFollowsItsControls)
 }
 
 
+// The mode is one of the brush's controls: a choice reaches the brush and
+// the owner, a catalog tile keeps it, and a loaded brush shows its own.
+TEST_F(FillInspectorsTest, BrushModeIsChosenShownAndKeptByTiles)
+{
+	QVFillerInspectorBrush inspector;
+	Catch(&inspector, 'ins4');
+	QVCycle* modes = inspector.ModeChoice();
+	const char* const names[] = {"Color", "Erase", "Burn Sun",
+		"Burn Darkness", "Burn Sun&Color", "Burn Darkness&Color",
+		"RGB Cycle Up", "RGB Cycle Down", "Smear", "Blur"};
+	ASSERT_EQ(10, modes->CountLabels());
+	for (int32 mode = 0; mode < 10; mode++) {
+		char label[256];
+		ASSERT_TRUE(modes->GetLabel(mode, label));
+		EXPECT_STREQ(names[mode], label);
+	}
+	EXPECT_EQ(QV_BRUSH_COLOR, inspector.Brush()->Mode());
+
+	modes->SetCurrentSelection(QV_BRUSH_ERASE);
+	Send(&inspector, QVFillerInspectorBrush::kChanged);
+	EXPECT_EQ(QV_BRUSH_ERASE, inspector.Brush()->Mode());
+	// A tile's brush paints in colour; the mode shown stays.
+	inspector.Catalog()->Tile(2)->MouseDown(QVPoint<int32>(0, 0), 1, 1);
+	Send(inspector.Catalog(), 2);
+	Send(&inspector, QVFillerInspectorBrush::kCatalog);
+	EXPECT_EQ(QV_BRUSH_ERASE, inspector.Brush()->Mode());
+	EXPECT_EQ(2u, Caught().size());
+
+	// Loading shows the brush's mode and sends nothing; a value that is
+	// no mode leaves the choice alone.
+	QVPencilBrushRenderer other;
+	other.SetMode(QV_BRUSH_RGB_CYCLE_DOWN);
+	inspector.SetBrush(&other);
+	EXPECT_EQ(QV_BRUSH_RGB_CYCLE_DOWN, modes->CurrentSelection());
+	other.SetMode(qv_brush_mode(12));
+	inspector.SetBrush(&other);
+	EXPECT_EQ(QV_BRUSH_RGB_CYCLE_DOWN, modes->CurrentSelection());
+	EXPECT_EQ(2u, Caught().size());
+}
+
+
 TEST_F(FillInspectorsTest, PatternDropsKeepTheInspectorsSettings)
 {
 	QVFillerInspectorPattern inspector;
@@ -217,6 +261,64 @@ TEST_F(FillInspectorsTest, PatternDropsKeepTheInspectorsSettings)
 	EXPECT_FLOAT_EQ(0.5f, inspector.AlphaSlider()->Value());
 	EXPECT_FALSE(inspector.LockBox()->Value());
 	EXPECT_EQ(1u, Caught().size());
+}
+
+// A click on the well opens the open panel: the picture chosen there
+// becomes the pattern, with the inspector's opacity and lock, as a dropped
+// one does; a cancelled panel changes nothing and tells no one.
+TEST_F(FillInspectorsTest, AClickOnThePatternWellOpensThePanel)
+{
+	const std::string folder = PathMapping::ToReal(std::string("/boot/home"));
+	std::filesystem::create_directories(folder);
+	WritePicture(folder + "/brick.tga", 12, 9, qv_color(200, 40, 10, 255));
+
+	QVFillerInspectorPattern* inspector = new QVFillerInspectorPattern();
+	Catch(inspector, 'ins3');
+	BWindow* window = inspector->CreateWindow(QVRect<int32>(20, 20, 300, 300),
+		"Pattern", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+	ASSERT_NE(nullptr, window);
+	window->Show();
+	ASSERT_TRUE(SyncLooper(window));
+	QVPatternShow* well = inspector->Well();
+	auto click = [&] {
+		ASSERT_TRUE(window->Lock());
+		const QVRect<int32> frame = well->Frame();
+		EXPECT_TRUE(well->MouseDown(QVPoint<int32>(frame.left + 10,
+			frame.top + 10), B_PRIMARY_MOUSE_BUTTON, 1));
+		window->Unlock();
+		ASSERT_TRUE(SyncLooper(window));
+	};
+
+	FilePanelScript panels;
+	panels.Cancel();
+	panels.Open("/boot/home", {"brick.tga"});
+	click();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(nullptr, inspector->Pattern()->GetPathNamePointer());
+	EXPECT_EQ(nullptr, well->Picture());
+	inspector->AlphaSlider()->SetValue(0.5f);
+	inspector->LockBox()->SetValue(true);
+	window->Unlock();
+	EXPECT_TRUE(Caught().empty());
+
+	click();
+	// The well tells the inspector, which then tells its owner.
+	ASSERT_TRUE(WaitForCondition([&] { return !Caught().empty(); }));
+	ASSERT_TRUE(window->Lock());
+	qv_pattern* pattern = inspector->Pattern();
+	ASSERT_NE(nullptr, pattern->GetPathNamePointer());
+	EXPECT_EQ(folder + "/brick.tga", pattern->GetPathNamePointer());
+	ASSERT_NE(nullptr, well->Picture());
+	EXPECT_EQ(BRect(0, 0, 11, 8), well->Picture()->Bounds());
+	EXPECT_FLOAT_EQ(0.5f, pattern->GetRealPatternAlpha());
+	EXPECT_TRUE(pattern->GetLockedPosition());
+	window->Unlock();
+	EXPECT_EQ(std::vector<uint32>{'ins3'}, Caught());
+	// The one panel opened twice, where the user had been.
+	EXPECT_EQ((std::vector<std::string>{"open /boot/home", "open /boot/home"}),
+		panels.Shown());
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
 }
 
 } // namespace
