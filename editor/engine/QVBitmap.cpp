@@ -921,6 +921,27 @@ QVBitmap::OptimizeFrame()
 {
 	if (ColorSpace() != QV_RGBA_COLOR_SPACE)
 		return;
+	const QVRect<int32> visible = _VisibleLocalFrame();
+	std::unique_lock<std::shared_mutex> alone(fLock);
+	fFrame = visible;
+}
+
+
+QVRect<int32>
+QVBitmap::VisibleFrame()
+{
+	if (ColorSpace() != QV_RGBA_COLOR_SPACE)
+		return Frame();
+	QVRect<int32> frame = _VisibleLocalFrame();
+	if (frame.IsValid())
+		frame.OffsetBy(fOffset);
+	return frame;
+}
+
+
+QVRect<int32>
+QVBitmap::_VisibleLocalFrame()
+{
 	QVRect<int32> frame = _LocalFrame();
 	bool found = false;
 	QVRect<int32> bounds(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
@@ -981,8 +1002,7 @@ QVBitmap::OptimizeFrame()
 			bounds.bottom = std::max(bounds.bottom, y);
 		}
 	}
-	std::unique_lock<std::shared_mutex> alone(fLock);
-	fFrame = found ? bounds : kEmptyFrame;
+	return found ? bounds : kEmptyFrame;
 }
 
 

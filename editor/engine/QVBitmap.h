@@ -73,7 +73,11 @@ public:
 	// Frame bookkeeping. InitFrame takes local coordinates.
 	void InitFrame(QVRect<int32> rect);
 	void AddFrame(QVRect<int32> rect);
+	// Shrinks the frame to the pixels with some alpha (RGBA bitmaps only).
 	void OptimizeFrame();
+	// The frame OptimizeFrame would leave, in document coordinates, with the
+	// frame itself left as it is.
+	QVRect<int32> VisibleFrame();
 	void LockFrame() { fFrameLocked = true; }
 	void UnlockFrame() { fFrameLocked = false; }
 	bool IsFrameLocked() const { return fFrameLocked; }
@@ -105,6 +109,8 @@ private:
 	friend class QVBitmapWriter;
 
 	QVRect<int32> _LocalFrame() const;
+	// The smallest local frame holding every pixel with some alpha.
+	QVRect<int32> _VisibleLocalFrame();
 	// Looks up the blocks first..last of block row `by` (null where there is
 	// none) and takes the frame, under one hold of the lock, so that a row
 	// costs one lock rather than one a block; the later rows of a block row

@@ -293,18 +293,14 @@ QVRasterLayer::Frame()
 QVRect<int32>
 QVRasterLayer::RealFrame()
 {
+	// The drawn pixels' own box, found without shrinking the bitmap to it: a
+	// command that only asks where the object shows (Flatten, a selection
+	// of objects) leaves the object as it was, so that its Undo gives back
+	// the same document.
 	if (!_BitmapFrame().IsValid())
 		return Frame();
-	fBitmap.OptimizeFrame();
-	const QVRect<int32> frame = _BitmapFrame();
-	if (!frame.IsValid())
-		return frame;
-	const double dx = frame.left - std::trunc(fOriginCache.x);
-	const double dy = frame.top - std::trunc(fOriginCache.y);
-	fOriginCache = QVPoint<double>(frame.left, frame.top);
-	fCentreCache = fCentreCache - QVPoint<double>(dx, dy);
-	fLastFrame = frame;
-	return frame;
+	const QVRect<int32> frame = fBitmap.VisibleFrame();
+	return frame.IsValid() ? frame : qv_empty_rect();
 }
 
 

@@ -182,10 +182,8 @@ TEST_F(UndoJourneyTest, LayerMenu)
 		{{"Layer", "Duplicate"}, kNoObject},
 		{{"Layer", "Delete"}, kNoObject},
 	};
-	// Not yet here: the flattens that take in the bottom layer (All,
-	// Visible, Down, To Bottom), after whose Undo a rectangle of that layer
-	// keeps a drawn frame one pixel narrower than before.
-	for (const char* flatten : {"Current", "Up", "To Top"})
+	for (const char* flatten : {"All", "Visible", "Current", "Up", "Down",
+			"To Top", "To Bottom"})
 		commands.push_back({{"Layer", "Flatten", flatten}, kNoObject});
 	for (const char* merge : {"All", "Visible", "Up", "Down", "To Top",
 			"To Bottom"})

@@ -59,8 +59,9 @@ protected:
 			OnStatus(text);
 		});
 		PlatformTest::SetUp();
-		if (fWaitForReady)
+		if (fWaitForReady) {
 			ASSERT_TRUE(WaitForReady());
+		}
 	}
 
 	void TearDown() override
