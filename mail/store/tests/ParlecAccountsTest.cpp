@@ -248,8 +248,9 @@ TEST_F(ParlecAccountsTest, AccessorsClearTheirOutputAndNeverWritePastTheBuffer) 
   EXPECT_FALSE(get_account_type("nobody", &type));
   EXPECT_EQ(7, type);
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(std::string::npos, printed.find("get_POP3_port : account inconnu"));
-  EXPECT_NE(std::string::npos, printed.find("get_account_type : account inconnu"));
+  // An unknown account is answered by the result alone: nothing reaches the
+  // user's terminal.
+  EXPECT_EQ("", printed);
 
   EXPECT_EQ(0, get_mail_account_index("Work"));
   EXPECT_EQ(-1, get_mail_account_index("nobody"));
