@@ -143,22 +143,6 @@ BWindow* parlec_open_writer(int8 kind, const entry_ref* file)
   return parlec_writer_open(request);
 }
 
-ParlecContactsStandIn* liste_contacts = nullptr;
-
-void ParlecContactsStandIn::initialisation() {}
-
-void ParlecContactsStandIn::ajouter(const entry_ref& ref, const char* book)
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  fAdded.push_back({ref, book != nullptr ? book : ""});
-}
-
-std::vector<ParlecContactsStandIn::Contact> ParlecContactsStandIn::Added()
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  return fAdded;
-}
-
 void parlec_install_list_openers()
 {
   parlec_list_openers.start_viewer = [](const entry_ref& ref, ParlecMultiList* list) {

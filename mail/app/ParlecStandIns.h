@@ -104,24 +104,4 @@ BWindow* parlec_open_writer(int8 kind, const entry_ref* file);
 // windows and the IMAP session or newsgroup row of the folder shown.
 void parlec_install_list_openers();
 
-// The address books, favourites and contact index until the address book
-// comes: the index only records the contacts added to it.
-class ParlecContactsStandIn {
-public:
-  void initialisation();
-  void ajouter(const entry_ref& ref, const char* book);
-
-  struct Contact {
-    entry_ref ref;
-    std::string book;
-  };
-  std::vector<Contact> Added();
-
-private:
-  std::mutex fLock;
-  std::vector<Contact> fAdded;
-};
-
-extern ParlecContactsStandIn* liste_contacts;
-
 #endif
