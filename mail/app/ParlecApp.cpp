@@ -106,32 +106,9 @@ std::string FilesFolder()
   return PathMapping::ToReal(AppFiles::DataFolder()) + "/";
 }
 
-// The open windows of one kind, in the platform's window order.
-template <typename Kind>
-std::vector<BWindow*> WindowsOf()
-{
-  std::vector<BWindow*> found;
-  if (be_app == nullptr)
-    return found;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (dynamic_cast<Kind*>(window) != nullptr)
-      found.push_back(window);
-  }
-  return found;
-}
-
-template <typename Kind>
-void PostToWindows(uint32 code)
-{
-  for (BWindow* window : WindowsOf<Kind>())
-    window->PostMessage(code);
-}
-
-// The viewers, stand-ins and the installed viewer windows alike.
+// The viewers, through their list of open files.
 void PostToViewers(uint32 code)
 {
-  PostToWindows<ParlecViewerStandIn>(code);
   parlec_open_viewers().Post(code);
 }
 
@@ -143,21 +120,6 @@ BWindow* MakeToolWindow(BWindow* (*make)(), const char* hook)
   if (window == nullptr)
     parlec_missing_service(hook);
   return window;
-}
-
-// The first open window of the kind whose file is `ref`; windows without a
-// file yet are passed over.
-template <typename Kind>
-BWindow* FindWindowOf(const entry_ref* ref)
-{
-  if (ref == nullptr)
-    return nullptr;
-  for (BWindow* window : WindowsOf<Kind>()) {
-    const entry_ref* file = static_cast<Kind*>(window)->File();
-    if (file != nullptr && *file == *ref)
-      return window;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -845,14 +807,7 @@ void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
     BMessenger(fenetre_Parlec).SendMessage(message);
   if (main_only || be_app == nullptr)
     return;
-  for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
-    message->what = 'marc';
-    BMessenger(window).SendMessage(message);
-  }
-  for (BWindow* window : WindowsOf<ParlecSearchResultWindow>()) {
-    message->what = 'marc';
-    BMessenger(window).SendMessage(message);
-  }
+  broadcast_message(kReceiverSearchResult, *message);
 }
 
 void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool sort)
@@ -866,15 +821,11 @@ void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool
 
 BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
-  if (BWindow* stand_in = FindWindowOf<ParlecWriterStandIn>(ref))
-    return stand_in;
   return ref != nullptr ? parlec_open_writers().Find(*ref) : nullptr;
 }
 
 BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
-  if (BWindow* stand_in = FindWindowOf<ParlecViewerStandIn>(ref))
-    return stand_in;
   return ref != nullptr ? parlec_open_viewers().Find(*ref) : nullptr;
 }
 

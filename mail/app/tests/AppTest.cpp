@@ -52,6 +52,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecListOpeners.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
 #include "ParlecAddonWindow.h"
@@ -1084,8 +1085,8 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   auto* search_b = new ParlecSearchResultStandIn();
   (void)unsaved;
   (void)second;
-  // The first in the platform's window order; windows without a file are
-  // passed over; a null file finds nothing.
+  // The first opened on the file; windows without a file are passed over;
+  // a null file finds nothing.
   EXPECT_EQ(first, ParlecApp::FindWindowWriter(&file));
   EXPECT_EQ(viewer, ParlecApp::FindWindowViewer(&file));
   EXPECT_EQ(nullptr, ParlecApp::FindWindowWriter(nullptr));
@@ -1094,7 +1095,11 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
 
   // A change reaches the main window and both search windows; main-only
-  // reaches the main window alone.
+  // reaches the main window alone. The stand-ins take the place of the
+  // search library's result windows as the receivers of the changes.
+  set_receiver_test(kReceiverSearchResult, [](BWindow* window) {
+    return dynamic_cast<ParlecSearchResultStandIn*>(window) != nullptr;
+  });
   ParlecApp::maj_fenetre_mail(file, 0, false, true);
   ParlecApp::maj_fenetre_mail(file, 1, true, false);
   for (ParlecSearchResultStandIn* search : {search_a, search_b}) {

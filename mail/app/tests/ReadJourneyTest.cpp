@@ -17,6 +17,7 @@
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGeneral.h"

@@ -8,6 +8,7 @@
 
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 
 class ToolWindowStandIns {
 public:

@@ -20,6 +20,7 @@
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"
 #include "ParlecFolderViews.h"
