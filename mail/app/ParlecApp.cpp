@@ -106,48 +106,20 @@ std::string FilesFolder()
   return PathMapping::ToReal(AppFiles::DataFolder()) + "/";
 }
 
-// The open windows of one kind, in the platform's window order.
-template <typename Kind>
-std::vector<BWindow*> WindowsOf()
-{
-  std::vector<BWindow*> found;
-  if (be_app == nullptr)
-    return found;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    if (dynamic_cast<Kind*>(window) != nullptr)
-      found.push_back(window);
-  }
-  return found;
-}
-
-template <typename Kind>
-void PostToWindows(uint32 code)
-{
-  for (BWindow* window : WindowsOf<Kind>())
-    window->PostMessage(code);
-}
-
-// The viewers, stand-ins and the installed viewer windows alike.
+// The viewers, through their list of open files.
 void PostToViewers(uint32 code)
 {
-  PostToWindows<ParlecViewerStandIn>(code);
   parlec_open_viewers().Post(code);
 }
 
-// The first open window of the kind whose file is `ref`; windows without a
-// file yet are passed over.
-template <typename Kind>
-BWindow* FindWindowOf(const entry_ref* ref)
+// The window `make` makes, or null when the program has no maker: that
+// absence is told (the log and an alert naming the hook).
+BWindow* MakeToolWindow(BWindow* (*make)(), const char* hook)
 {
-  if (ref == nullptr)
-    return nullptr;
-  for (BWindow* window : WindowsOf<Kind>()) {
-    const entry_ref* file = static_cast<Kind*>(window)->File();
-    if (file != nullptr && *file == *ref)
-      return window;
-  }
-  return nullptr;
+  BWindow* window = make != nullptr ? make() : nullptr;
+  if (window == nullptr)
+    parlec_missing_service(hook);
+  return window;
 }
 
 }  // namespace
@@ -299,22 +271,13 @@ ParlecApp::ParlecApp()
   parlec_imap_start();
   // The accounts window checks and sends: without it nothing would, so its
   // absence is told at once.
-  fenetre_account = make_account_window != nullptr ? make_account_window() : nullptr;
-  if (fenetre_account == nullptr)
-    parlec_missing_service("make_account_window");
+  fenetre_account = MakeToolWindow(make_account_window, "make_account_window");
 
   update_status_splashscreen("Loading Log Window…");
   fenetre_log = new ParlecLogWindow(FrameOf(preferences->frame_log_window));
 
   update_status_splashscreen("Loading Address book…");
-  if (parlec_addressbook_model.start) {
-    parlec_addressbook_model.start();
-  } else {
-    // Without the address book layer (the start-up tests) a stand-in notes
-    // the contacts added.
-    liste_contacts = new ParlecContactsStandIn;
-    liste_contacts->initialisation();
-  }
+  parlec_addressbook_model.start();
 
   update_status_splashscreen("Loading ParlecGeneral…");
   general = new ParlecGeneral();
@@ -329,23 +292,22 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading Bitmaps…");
   init_globals_bitmaps();
 
+  // The tool windows come from the layers the program links; one that is
+  // missing is told at once and its menu item finds no window.
   update_status_splashscreen("Loading Filter Window…");
-  fenetre_filtres = make_filters_window != nullptr ? make_filters_window()
-                                                  : new ParlecStandInWindow("Filters");
+  fenetre_filtres = MakeToolWindow(make_filters_window, "make_filters_window");
   update_status_splashscreen("Loading Signatures Window…");
-  fenetre_signatures = make_signatures_window != nullptr ? make_signatures_window()
-                                                        : new ParlecStandInWindow("Signatures");
+  fenetre_signatures = MakeToolWindow(make_signatures_window, "make_signatures_window");
   update_status_splashscreen("Loading Stationery Window…");
   if (liste_stationery == nullptr)
     liste_stationery = new StationeryList;
-  fenetre_stationery = make_stationery_window != nullptr ? make_stationery_window()
-                                                        : new ParlecStandInWindow("Stationery");
+  fenetre_stationery = MakeToolWindow(make_stationery_window, "make_stationery_window");
   update_status_splashscreen("Loading Prefs Window…");
-  prefs = make_prefs_window != nullptr ? make_prefs_window() : new ParlecStandInWindow("Preferences");
+  prefs = MakeToolWindow(make_prefs_window, "make_prefs_window");
   update_status_splashscreen("Loading Address book Window…");
-  fenetre_addressbook = make_addressbook_window != nullptr ? make_addressbook_window()
-                                                          : new ParlecStandInWindow("Address book");
-  liste_fenetres.AddItem(fenetre_addressbook);
+  fenetre_addressbook = MakeToolWindow(make_addressbook_window, "make_addressbook_window");
+  if (fenetre_addressbook != nullptr)
+    liste_fenetres.AddItem(fenetre_addressbook);
 
   update_status_splashscreen("Loading MailList…");
   liste_mails = new MailList;
@@ -358,9 +320,11 @@ ParlecApp::ParlecApp()
   update_status_splashscreen("Loading ParlecMailsWindow…");
   auto* window = new ParlecMailsWindow(FrameOf(preferences->frame_mail_window));
   liste_fenetres.AddItem(window);
-  if (!liste_fenetres.HasItem(prefs))
-    liste_fenetres.AddItem(prefs);
-  prefs->PostMessage('pval');
+  if (prefs != nullptr) {
+    if (!liste_fenetres.HasItem(prefs))
+      liste_fenetres.AddItem(prefs);
+    prefs->PostMessage('pval');
+  }
 }
 
 namespace {
@@ -454,9 +418,9 @@ ParlecApp::~ParlecApp()
   liste_signatures = nullptr;
   delete liste_stationery;
   liste_stationery = nullptr;
-  delete liste_contacts;
-  liste_contacts = nullptr;
-  if (parlec_addressbook_model.stop)
+  // A model that never started (its absence was told then) has nothing
+  // to stop.
+  if (parlec_addressbook_model.stop.installed())
     parlec_addressbook_model.stop();
   // The add-ons' settings are saved, then the add-on objects deleted; their
   // images stay loaded until the program ends.
@@ -843,14 +807,7 @@ void ParlecApp::maj_fenetre_mail(BMessage* message, bool main_only, bool sort)
     BMessenger(fenetre_Parlec).SendMessage(message);
   if (main_only || be_app == nullptr)
     return;
-  for (BWindow* window : WindowsOf<ParlecSearchResultStandIn>()) {
-    message->what = 'marc';
-    BMessenger(window).SendMessage(message);
-  }
-  for (BWindow* window : WindowsOf<ParlecSearchResultWindow>()) {
-    message->what = 'marc';
-    BMessenger(window).SendMessage(message);
-  }
+  broadcast_message(kReceiverSearchResult, *message);
 }
 
 void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool sort)
@@ -864,15 +821,11 @@ void ParlecApp::maj_fenetre_mail(entry_ref ref, int32 etat, bool main_only, bool
 
 BWindow* ParlecApp::FindWindowWriter(entry_ref* ref)
 {
-  if (BWindow* stand_in = FindWindowOf<ParlecWriterStandIn>(ref))
-    return stand_in;
   return ref != nullptr ? parlec_open_writers().Find(*ref) : nullptr;
 }
 
 BWindow* ParlecApp::FindWindowViewer(entry_ref* ref)
 {
-  if (BWindow* stand_in = FindWindowOf<ParlecViewerStandIn>(ref))
-    return stand_in;
   return ref != nullptr ? parlec_open_viewers().Find(*ref) : nullptr;
 }
 
@@ -935,10 +888,10 @@ void ParlecApp::premiere_fois()
   entry_ref ref;
   if (!premiere_fois_contact(&ref))
     return;
-  if (parlec_addressbook_model.add)
+  // Without a model (its absence was told at the start) the file stays
+  // in the people folder only.
+  if (parlec_addressbook_model.add.installed())
     parlec_addressbook_model.add(ref, "Main Address Book");
-  else if (liste_contacts != nullptr)
-    liste_contacts->ajouter(ref, "Main Address Book");
   if (fenetre_addressbook != nullptr) {
     BMessage notice('maad');
     notice.AddRef("ref", &ref);

@@ -11,6 +11,7 @@
 
 #include "Entry.h"
 #include "OS.h"
+#include "ParlecService.h"
 #include "QVApplication.h"
 
 class BDirectory;
@@ -104,12 +105,13 @@ void parlec_wait_ended_composers();
 // The address book model (the tree of books, the favourites and the contact
 // index) belongs to a layer above this one: the program installs its start,
 // run at "Loading Address book…", and its stop, run by the destructor after
-// the file-type list goes. Unset: there is no model to make.
+// the file-type list goes. Unset, the start tells that the address book is
+// missing and the program goes on without one.
 struct ParlecAddressBookModel {
-  std::function<void()> start;
-  std::function<void()> stop;
+  ParlecService<void()> start{"address book"};
+  ParlecService<void()> stop{"address book stop"};
   // Adds a person file to the contact index, in the book named.
-  std::function<void(const entry_ref&, const char*)> add;
+  ParlecService<void(const entry_ref&, const char*)> add{"address book add"};
 };
 extern ParlecAddressBookModel parlec_addressbook_model;
 

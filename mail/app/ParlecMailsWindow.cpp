@@ -174,10 +174,8 @@ ParlecMenuState ParlecMailsWindow::menu_state()
   state.N = view->liste_archives->CountItems();
   state.P = view->expander != nullptr && view->expander->Value();
   ParlecShellServices& services = shell_services();
-  if (services.count_favorites)
-    state.favorites = services.count_favorites();
-  if (services.count_stationery)
-    state.stationery = services.count_stationery();
+  state.favorites = services.count_favorites();
+  state.stationery = services.count_stationery();
   state.control = (modifiers() & B_CONTROL_KEY) != 0;
   return state;
 }

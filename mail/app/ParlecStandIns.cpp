@@ -15,107 +15,6 @@
 #include "ParlecService.h"
 #include "ParlecShellServices.h"
 
-ParlecStandInWindow::ParlecStandInWindow(const char* name)
-    : BWindow(BRect(0, 0, 10, 10), name, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
-{
-  Run();
-}
-
-ParlecStandInWindow::~ParlecStandInWindow()
-{
-  liste_fenetres.RemoveItem(this);
-}
-
-void ParlecStandInWindow::Note(uint32 code)
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  fReceived.push_back(parlec_code_text(code));
-}
-
-std::vector<std::string> ParlecStandInWindow::Received()
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  return fReceived;
-}
-
-void ParlecStandInWindow::MessageReceived(BMessage* message)
-{
-  Note(message->what);
-  BWindow::MessageReceived(message);
-}
-
-bool ParlecStandInWindow::QuitRequested()
-{
-  if (on_quitte)
-    return true;
-  if (!IsHidden())
-    Hide();
-  return false;
-}
-
-ParlecAccountsStandIn::ParlecAccountsStandIn() : ParlecStandInWindow("Accounts") {}
-
-BWindow* parlec_accounts_stand_in()
-{
-  return new ParlecAccountsStandIn();
-}
-
-void ParlecAccountsStandIn::MessageReceived(BMessage* message)
-{
-  switch (message->what) {
-    case 'rmgm':
-    case 'rmsm':
-    case 'rmca':
-    case 'rngm':
-    case 'rnsm':
-    case 'mexg':
-    case 'mext':
-      Note(message->what);
-      if (looper_connection != nullptr)
-        looper_connection->PostMessage(message);
-      return;
-    default: ParlecStandInWindow::MessageReceived(message); return;
-  }
-}
-
-ParlecWriterStandIn::ParlecWriterStandIn(const entry_ref* file)
-    : ParlecStandInWindow("Writer"), fHasFile(file != nullptr)
-{
-  if (file != nullptr)
-    fFile = *file;
-  liste_fenetres_writer.AddItem(this);
-  if (my_app != nullptr)
-    my_app->PostMessage('adww');
-}
-
-ParlecWriterStandIn::~ParlecWriterStandIn()
-{
-  liste_fenetres_writer.RemoveItem(this);
-  if (my_app != nullptr)
-    my_app->composer_closed();
-}
-
-bool ParlecWriterStandIn::QuitRequested()
-{
-  if (!keep_open)
-    return true;
-  if (my_app != nullptr) {
-    sem_id waiting = my_app->quit_semaphore.load();
-    if (waiting != -1)
-      delete_sem(waiting);
-  }
-  return false;
-}
-
-ParlecViewerStandIn::ParlecViewerStandIn(const entry_ref* file)
-    : ParlecStandInWindow("Viewer"), fHasFile(file != nullptr)
-{
-  if (file != nullptr)
-    fFile = *file;
-}
-
-ParlecSearchResultStandIn::ParlecSearchResultStandIn() : ParlecStandInWindow("Search Result") {}
-
 namespace {
 
 void MissingViewer(const entry_ref&)
@@ -141,22 +40,6 @@ BWindow* parlec_open_writer(int8 kind, const entry_ref* file)
   request.existing = file != nullptr;
   request.message = file;
   return parlec_writer_open(request);
-}
-
-ParlecContactsStandIn* liste_contacts = nullptr;
-
-void ParlecContactsStandIn::initialisation() {}
-
-void ParlecContactsStandIn::ajouter(const entry_ref& ref, const char* book)
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  fAdded.push_back({ref, book != nullptr ? book : ""});
-}
-
-std::vector<ParlecContactsStandIn::Contact> ParlecContactsStandIn::Added()
-{
-  std::lock_guard<std::mutex> hold(fLock);
-  return fAdded;
 }
 
 void parlec_install_list_openers()

@@ -6,6 +6,7 @@
 #include "AppDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "ParlecBroadcasts.h"
 #include "ParlecFiltersList.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecFinderWindow.h"
@@ -415,4 +416,8 @@ void install_search_windows()
   };
   shell_services().open_searcher_window = [](bool reopened) { new ParlecSearcherWindow(reopened); };
   shell_services().open_finder_window = [](BWindow* target) { new ParlecFinderWindow(target); };
+  // The result windows hear of the messages that change meanwhile.
+  set_receiver_test(kReceiverSearchResult, [](BWindow* window) {
+    return dynamic_cast<ParlecSearchResultWindow*>(window) != nullptr;
+  });
 }

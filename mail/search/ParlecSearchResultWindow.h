@@ -73,7 +73,8 @@ public:
 };
 
 // Puts the search, result and find windows behind the shell's hooks and the
-// engine's window maker.
+// engine's window maker, and makes the result windows receivers of the
+// messages' changes.
 void install_search_windows();
 
 #endif

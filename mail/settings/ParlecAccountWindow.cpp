@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "Application.h"
@@ -15,6 +16,7 @@
 #include "ParlecBroadcasts.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecGlobals.h"
+#include "ParlecNewsWindows.h"
 #include "ParlecSaisieMailAccountWindow.h"
 #include "ParlecSaisieNewsAccountWindow.h"
 #include "ParlecShellServices.h"
@@ -699,5 +701,22 @@ void install_account_window() {
   make_account_window = []() -> BWindow* { return new ParlecAccountWindow(); };
   transport_services().accounts_relay = [](BMessage* message) {
     if (fenetre_account != nullptr) fenetre_account->PostMessage(message);
+  };
+  // A news server's "Server Settings…" edits its account as Modify does.
+  parlec_news_account_editor = [](const char* account) {
+    if (account == nullptr || liste_news_accounts == nullptr) return;
+    BMessage edit('moan');
+    liste_news_accounts->Lock();
+    for (int32 i = 0; i < liste_news_accounts->CountItems(); i++) {
+      ParlecNewsAccountData* record = liste_news_accounts->Record(i);
+      const char* name = record != nullptr ? record->account_name.Text() : nullptr;
+      if (name != nullptr && strcmp(name, account) == 0) {
+        edit.AddPointer("pointeur", record);
+        edit.AddInt32("pointeur_int32", i);
+        break;
+      }
+    }
+    liste_news_accounts->Unlock();
+    if (edit.HasPointer("pointeur")) (new ParlecSaisieNewsAccountWindow())->PostMessage(&edit);
   };
 }

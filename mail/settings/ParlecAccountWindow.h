@@ -181,8 +181,9 @@ struct ParlecAccountPrinting {
 };
 ParlecAccountPrinting& account_printing();
 
-// Puts the accounts window in place of the start-up's stand-in and makes
-// the connections looper's forwarded requests reach it.
+// Gives the start-up its accounts window, makes the connections looper's
+// forwarded requests reach it, and lets a news server's settings open its
+// account's editor.
 void install_account_window();
 
 #endif

@@ -98,3 +98,8 @@ void broadcast_code(ParlecReceiverKind kind, uint32 code) {
   if (kind < 0 || kind >= kReceiverKinds) return;
   Broadcast({kind}, BMessage(code));
 }
+
+void broadcast_message(ParlecReceiverKind kind, const BMessage& message) {
+  if (kind < 0 || kind >= kReceiverKinds) return;
+  Broadcast({kind}, message);
+}

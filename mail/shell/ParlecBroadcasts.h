@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Entry.h"
+#include "Message.h"
 #include "SupportDefs.h"
 
 class BWindow;
@@ -25,6 +26,7 @@ enum ParlecReceiverKind {
   kReceiverAutoReply,          // the automatic reply, forward and redirect
   kReceiverAutoForward,        // parameter windows
   kReceiverAutoRedirect,
+  kReceiverSearchResult,       // a search's result window
   kReceiverKinds
 };
 
@@ -53,5 +55,8 @@ void update_labels(int8 status);
 // A message of `code` alone to every open window of `kind` (the
 // application's notice of new preferences to the composers).
 void broadcast_code(ParlecReceiverKind kind, uint32 code);
+// A copy of `message` to every open window of `kind` (a message's new
+// state to the search results).
+void broadcast_message(ParlecReceiverKind kind, const BMessage& message);
 
 #endif

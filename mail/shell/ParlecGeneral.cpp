@@ -159,15 +159,15 @@ void ParlecGeneral::update_menu_to_with() {
     bool favourites;
   } const kSubmenus[] = {{6, 'fmat', true},  {7, 'rdmt', true},  {9, 'rmaw', false},
                          {10, 'fmaw', false}, {11, 'rdmw', false}};
-  int32 favourites = services.count_favorites ? services.count_favorites() : 0;
-  int32 stationery = services.count_stationery ? services.count_stationery() : 0;
+  int32 favourites = services.count_favorites();
+  int32 stationery = services.count_stationery();
   for (const auto& entry : kSubmenus) {
     BMenuItem* item = popup->ItemAt(entry.position);
     if (item == nullptr || item->Submenu() == nullptr) continue;
     item->SetEnabled((entry.favourites ? favourites : stationery) > 0);
-    if (entry.favourites && services.favorites_menu)
+    if (entry.favourites)
       services.favorites_menu(item->Submenu(), entry.code);
-    else if (!entry.favourites && services.stationery_menu)
+    else
       services.stationery_menu(item->Submenu(), entry.code);
   }
 }
@@ -183,10 +183,8 @@ void ParlecGeneral::update_menu_file_to(BHandler* target) {
   menu_file_to->target = target;
   menu_copy_to->target = target;
   ParlecShellServices& services = shell_services();
-  if (services.folder_menu) {
-    services.folder_menu(menu_file_to, 'fiai');
-    services.folder_menu(menu_copy_to, 'coai');
-  }
+  services.folder_menu(menu_file_to, 'fiai');
+  services.folder_menu(menu_copy_to, 'coai');
 }
 
 void ParlecGeneral::update_menu_mail_account(BMenu* menu, bool all) {

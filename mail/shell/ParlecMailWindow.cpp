@@ -227,7 +227,7 @@ void ParlecMailWindow::add_menu_edit() {
   menu_edit->AddSeparatorItem();
   BMenu* addons = Submenu(menu_edit, 2030, "Add-ons");
   ParlecShellServices& services = shell_services();
-  int32 count = services.text_addons_menu ? services.text_addons_menu(addons) : 0;
+  int32 count = services.text_addons_menu(addons);
   if (count <= 0) menu_edit->ItemAt(menu_edit->CountItems() - 1)->SetEnabled(false);
   menu_bar->AddItem(menu_edit);
   no_menu_edit = false;
@@ -366,16 +366,14 @@ void ParlecMailWindow::MenusBeginning() {
 
 void ParlecMailWindow::refresh_menus(bool shift) {
   ParlecShellServices& services = shell_services();
-  if (!no_menu_help && services.addon_lists_exist && services.addon_lists_exist()) {
-    int32 count = services.count_addons ? services.count_addons() : 0;
+  if (!no_menu_help && services.addon_lists_exist()) {
+    int32 count = services.count_addons();
     menu_help->ItemAt(4)->SetEnabled(count > 0);
   }
 
-  if (!no_menu_mail && services.count_favorites) {
-    if (services.folder_menu) {
-      services.folder_menu(menu_file_to, 'fiai');
-      services.folder_menu(menu_copy_to, 'coai');
-    }
+  if (!no_menu_mail) {
+    services.folder_menu(menu_file_to, 'fiai');
+    services.folder_menu(menu_copy_to, 'coai');
     ParlecGeneral* filler = general;
     ParlecGeneral local;
     if (filler == nullptr) filler = &local;
@@ -395,14 +393,14 @@ void ParlecMailWindow::refresh_menus(bool shift) {
     for (int32 i = 0; i < 3; i++) {
       BMenuItem* item = menu_mail->ItemAt(10 + i);
       item->SetEnabled(favourites > 0);
-      if (services.favorites_menu) services.favorites_menu(item->Submenu(), kFavouriteCodes[i]);
+      services.favorites_menu(item->Submenu(), kFavouriteCodes[i]);
     }
-    int32 stationery = services.count_stationery ? services.count_stationery() : 0;
+    int32 stationery = services.count_stationery();
     const uint32 kStationeryCodes[] = {'nmwi', rule.with_code, 'fmaw', 'rdmw'};
     for (int32 i = 0; i < 4; i++) {
       BMenuItem* item = menu_mail->ItemAt(14 + i);
       item->SetEnabled(stationery > 0);
-      if (services.stationery_menu) services.stationery_menu(item->Submenu(), kStationeryCodes[i]);
+      services.stationery_menu(item->Submenu(), kStationeryCodes[i]);
     }
     menu_mail->ItemAt(15)->SetLabel(qv_locale_string(rule.with_id, rule.with_label));
   }
@@ -469,7 +467,7 @@ void ParlecMailWindow::ShowToolWindow(BWindow* window) {
 
 void ParlecMailWindow::OpenPage(const char* address) {
   ParlecShellServices& services = shell_services();
-  status_t status = services.open_web_page ? services.open_web_page(address) : B_ERROR;
+  status_t status = services.open_web_page(address);
   if (status == B_OK || status == B_ALREADY_RUNNING) return;
   auto* alert = new QVAlert(
       qv_locale_string(2130, "There is no installed handler for 'text/html'."),
@@ -482,7 +480,7 @@ void ParlecMailWindow::MessageReceived(BMessage* message) {
     case 'abad':
       if (fenetre_addon != nullptr) {
         ShowToolWindow(fenetre_addon);
-      } else if (shell_services().open_addon_window) {
+      } else {
         fenetre_addon = shell_services().open_addon_window();
       }
       return;
@@ -495,10 +493,10 @@ void ParlecMailWindow::MessageReceived(BMessage* message) {
     case 'fsta': ShowToolWindow(fenetre_stationery); return;
     case 'pref': ShowToolWindow(prefs); return;
     case 'find':
-      if (shell_services().open_finder_window) shell_services().open_finder_window(this);
+      shell_services().open_finder_window(this);
       return;
     case 'seme':
-      if (shell_services().open_searcher_window) shell_services().open_searcher_window(false);
+      shell_services().open_searcher_window(false);
       return;
     case 'help': {
       // The folder of the program, however long, then the page.

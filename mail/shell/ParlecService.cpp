@@ -1,6 +1,7 @@
 // What calling a service that nobody installed does.
 #include "ParlecService.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Alert.h"
@@ -10,9 +11,10 @@
 void parlec_missing_service(const char* name)
 {
   const std::string text = std::string("missing service: ") + (name != nullptr ? name : "?");
-  // The system logger copies the line to standard error, where a test or a
-  // user starting the program from a shell sees it too.
+  // Standard error too, in plain words: whoever starts the program from a
+  // shell, or a test of the program, sees which part it lacks.
   add_syslog(text.c_str());
+  std::fprintf(stderr, "%s\n", text.c_str());
   add_log("Parlec", text.c_str(), 2);
   // Shown without waiting: the caller may be a window's thread or a
   // looper that must go on.

@@ -319,6 +319,26 @@ private:
   std::thread fAsker;
 };
 
+// The shell alone has no address book, stationery, add-ons, folder tree or
+// search windows: the demo's menus show them empty.
+void InstallDemoServices() {
+  ParlecShellServices& services = shell_services();
+  auto empty = [](BMenu* menu, uint32) {
+    while (BMenuItem* item = menu->RemoveItem(int32(0))) delete item;
+  };
+  services.count_favorites = [] { return int32(0); };
+  services.favorites_menu = empty;
+  services.count_stationery = [] { return int32(0); };
+  services.stationery_menu = empty;
+  services.addon_lists_exist = [] { return false; };
+  services.count_addons = [] { return int32(0); };
+  services.text_addons_menu = [](BMenu*) { return int32(0); };
+  services.folder_menu = [empty](ParlecMenu* menu, uint32 code) { empty(menu, code); };
+  services.open_addon_window = []() -> BWindow* { return nullptr; };
+  services.open_finder_window = [](BWindow*) {};
+  services.open_searcher_window = [](bool) {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +357,7 @@ int main(int argc, char** argv) {
   }
   if (!gOptions.headless_dir.empty() || gOptions.measure) setenv("VANDORAL_DISPLAY", "headless", 1);
   open_ParlecLogger();
+  InstallDemoServices();
   auto app = std::make_unique<DemoApplication>();
   app->Run();
   app.reset();

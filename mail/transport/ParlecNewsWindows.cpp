@@ -115,9 +115,7 @@ void ReleaseSemaphore(sem_id* semaphore)
 
 }  // namespace
 
-std::function<void(const char* account)> parlec_news_account_editor = [](const char* account) {
-  shell_services_note(std::string("news_account_editor ") + (account != nullptr ? account : ""));
-};
+ParlecService<void(const char* account)> parlec_news_account_editor{"news_account_editor"};
 
 // --- The news server entry's windows --------------------------------------------------------
 
@@ -156,8 +154,7 @@ void ParlecNewsListItem::server_info()
 
 void ParlecNewsListItem::server_settings()
 {
-  if (parlec_news_account_editor)
-    parlec_news_account_editor(nom.Text());
+  parlec_news_account_editor(nom.Text());
 }
 
 // --- Server information ---------------------------------------------------------------------

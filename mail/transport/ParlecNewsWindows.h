@@ -17,6 +17,7 @@
 #include "Looper.h"
 #include "OS.h"
 #include "ParlecNewsGroupList.h"
+#include "ParlecService.h"
 #include "ParlecWindow.h"
 #include "QVListColumn.h"
 #include "QVListItem.h"
@@ -233,8 +234,8 @@ private:
   sem_id fSemaphore = -1;
 };
 
-// Opens the news account editor on an account: the accounts layer sets
-// it; until then it notes the account in the shell's record.
-extern std::function<void(const char* account)> parlec_news_account_editor;
+// Opens the news account editor on an account (a news server's "Server
+// Settings…"): the accounts layer installs it with its window.
+extern ParlecService<void(const char* account)> parlec_news_account_editor;
 
 #endif

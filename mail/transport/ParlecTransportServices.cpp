@@ -1,23 +1,11 @@
-// The default transport hooks and their record.
+// The transport's services: the password window is its own, the rest are
+// installed by the parts that provide them.
 #include "ParlecTransportServices.h"
 
-#include <mutex>
-
-#include "ParlecConnectionsLooper.h"
-#include "ParlecShellServices.h"
 #include "ParlecSmallWindows.h"
 #include "Screen.h"
 
 namespace {
-
-std::mutex sRecordLock;
-std::vector<std::string> sRecord;
-
-void Note(const std::string& line)
-{
-  std::lock_guard<std::mutex> hold(sRecordLock);
-  sRecord.push_back(line);
-}
 
 bool AskPassword(const char* account, String* answer)
 {
@@ -36,20 +24,6 @@ bool AskPassword(const char* account, String* answer)
 ParlecTransportServices Defaults()
 {
   ParlecTransportServices services;
-  services.accounts_relay = [](BMessage* message) {
-    Note("accounts_relay " + parlec_code_text(message->what));
-    BMessage answer(message->what == 'rmca' ? 'mexg' : 'mext');
-    const char* account;
-    if (message->what == 'rmca' && message->FindString("account_name", &account) == B_OK)
-      answer.AddString("account_name", account);
-    if (message->what == 'rmca' || message->what == 'rmct')
-      if (ParlecConnectionsLooper* looper = looper_connection)
-        looper->PostMessage(&answer);
-  };
-  services.composer_has = [](const entry_ref* ref) {
-    Note(std::string("composer_has ") + (ref != nullptr && ref->name != nullptr ? ref->name : ""));
-    return false;
-  };
   services.ask_password = AskPassword;
   return services;
 }
@@ -65,15 +39,3 @@ ParlecTransportServices& Services()
 ParlecTransportServices& transport_services() { return Services(); }
 
 void reset_transport_services() { Services() = Defaults(); }
-
-std::vector<std::string> transport_services_record()
-{
-  std::lock_guard<std::mutex> hold(sRecordLock);
-  return sRecord;
-}
-
-void clear_transport_services_record()
-{
-  std::lock_guard<std::mutex> hold(sRecordLock);
-  sRecord.clear();
-}

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Cursor.h"
 #include "ParlecGlobals.h"
+#include "ParlecSaisieAdresseWindow.h"
 #include "ParlecTextRules.h"
 #include "Preferences.h"
 #include "QVAlert.h"
@@ -18,7 +19,11 @@
 #include "QVLocale.h"
 #include "Window.h"
 
-std::function<void(const char* book, const BMessage& message)> parlec_open_contact_editor;
+std::function<void(const char* book, const BMessage& message)> parlec_open_contact_editor =
+    [](const char* book, const BMessage& message) {
+      BMessage request(message);
+      (new ParlecSaisieAdresseWindow(book))->PostMessage(&request);
+    };
 
 namespace {
 
@@ -39,8 +44,7 @@ std::string Label(uint32 id, const char* text)
 
 void OpenEditor(const char* book, const BMessage& message)
 {
-  if (parlec_open_contact_editor)
-    parlec_open_contact_editor(book, message);
+  parlec_open_contact_editor(book, message);
 }
 
 }  // namespace

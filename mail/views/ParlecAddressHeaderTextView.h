@@ -52,14 +52,14 @@ private:
   void OpenAddress(ParlecHyperLink* link);
 };
 
-// Opens a contact editor on the address book `book` and posts `message` to
-// it ('maad' with "ref", or 'nusa' with "nickname", "nom" and "email").
-// The address book layer's window installs itself here; until then the
-// requests are kept for whoever asks (the tests).
 // Gives [from, to) of the view one run: the font of its first run and
 // `colour`. Nothing when the view gives no runs for the range.
 void parlec_colour_range(BTextView* view, int32 from, int32 to, rgb_color colour);
 
+// Opens the address book's contact editor on the book `book` and posts
+// `message` to it ('maad' with "ref" to edit a contact, 'nusa' with
+// "nickname", "nom" and "email" for a new one). Demos and tests put their
+// own in its place.
 extern std::function<void(const char* book, const BMessage& message)> parlec_open_contact_editor;
 
 #endif

@@ -1,13 +1,15 @@
-// The windows the message list's commands open: viewers, composers and the
-// filter editor. The program sets them when it starts; unset, nothing is
-// opened. Tests set recorders in their place.
+// The windows the message list's commands open (viewers, composers and the
+// filter editor) and what the list asks of the folder tree. The program
+// installs them when it starts; unset, each says it is missing when asked
+// (a log line and an alert naming it) and answers nothing. Tests install
+// their own.
 #ifndef PARLEC_LIST_OPENERS_H
 #define PARLEC_LIST_OPENERS_H
 
-#include <functional>
 #include <string>
 
 #include "Entry.h"
+#include "ParlecService.h"
 #include "SupportDefs.h"
 
 class BWindow;
@@ -38,24 +40,26 @@ struct ParlecComposerRequest {
 
 struct ParlecListOpeners {
   // Opens a viewer on a received message; the list lets it move through.
-  std::function<void(const entry_ref& message, ParlecMultiList* list)> start_viewer;
+  ParlecService<void(const entry_ref& message, ParlecMultiList* list)> start_viewer{"start_viewer"};
   // The open composer editing that file, or null.
-  std::function<BWindow*(const entry_ref& message)> find_writer;
+  ParlecService<BWindow*(const entry_ref& message)> find_writer{"find_writer"};
   // Opens a composer; the window, or null for a threaded one.
-  std::function<BWindow*(const ParlecComposerRequest& request)> open_writer;
+  ParlecService<BWindow*(const ParlecComposerRequest& request)> open_writer{"open_writer"};
   // Opens the filter editor on a new rule.
-  std::function<BWindow*()> open_filter_editor;
+  ParlecService<BWindow*()> open_filter_editor{"open_filter_editor"};
   // The IMAP session of the folder the list shows, or null when the
   // folder list's current row is not an IMAP folder.
-  std::function<ParlecIMAP*(ParlecMultiList* list)> imap_session;
+  ParlecService<ParlecIMAP*(ParlecMultiList* list)> imap_session{"imap_session"};
   // The folder tree's row of the newsgroup the list shows, or null.
-  std::function<void*(ParlecMultiList* list)> news_folder;
+  ParlecService<void*(ParlecMultiList* list)> news_folder{"news_folder"};
   // The name of the newsgroup the list shows and its news account; false
   // when the list shows none.
-  std::function<bool(ParlecMultiList* list, std::string* group, std::string* account)> news_group;
+  ParlecService<bool(ParlecMultiList* list, std::string* group, std::string* account)> news_group{
+      "news_group"};
   // Delete ('dmai'), File and Copy ('fiai', 'coai' into a local folder) of
   // the selected messages of an IMAP folder list, acted on the server.
-  std::function<bool(ParlecMultiList* list, uint32 code, const char* destination)> imap_messages;
+  ParlecService<bool(ParlecMultiList* list, uint32 code, const char* destination)> imap_messages{
+      "imap_messages"};
 };
 
 extern ParlecListOpeners parlec_list_openers;

@@ -73,8 +73,7 @@ bool ServerCommand(ParlecMultiList* list, uint32 code, const char* destination)
 {
   if (list->type_liste() != 2 || (code != 'dmai' && code != 'fiai' && code != 'coai'))
     return false;
-  if (parlec_list_openers.imap_messages)
-    parlec_list_openers.imap_messages(list, code, destination);
+  parlec_list_openers.imap_messages(list, code, destination);
   return true;
 }
 

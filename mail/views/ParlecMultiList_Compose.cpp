@@ -29,7 +29,7 @@ namespace {
 
 BWindow* OpenWriter(const ParlecComposerRequest& request)
 {
-  return parlec_list_openers.open_writer ? parlec_list_openers.open_writer(request) : nullptr;
+  return parlec_list_openers.open_writer(request);
 }
 
 // The address of the favourite contact at "index"; false when the message
@@ -149,7 +149,7 @@ void ParlecMultiList::MessageCompose(BMessage* message)
     else
       request.type = type == 3 ? 1 : 0;
     // Written from a newsgroup: to that group, through its account.
-    if (type == 3 && request.type == 1 && parlec_list_openers.news_group)
+    if (type == 3 && request.type == 1)
       parlec_list_openers.news_group(this, &request.newsgroup, &request.news_account);
     OpenWriter(request);
     return;

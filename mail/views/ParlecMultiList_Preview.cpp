@@ -158,8 +158,7 @@ void ParlecMultiList::NoSelection()
 
 bool ParlecMultiList::FetchIMAPBody(ParlecMultiListItem* row, ParlecMail* mail)
 {
-  ParlecIMAP* session = parlec_list_openers.imap_session ? parlec_list_openers.imap_session(this)
-                                                         : nullptr;
+  ParlecIMAP* session = parlec_list_openers.imap_session(this);
   if (session == nullptr)
     return false;
   // The body comes into a temporary file and replaces the stored header
@@ -226,8 +225,7 @@ void ParlecMultiList::PreviewCurrent(uint32 code)
         loaded = 1;
       const bool control = (modifiers() & B_CONTROL_KEY) != 0;
       if (loaded == 0 || control) {
-        void* folder = parlec_list_openers.news_folder ? parlec_list_openers.news_folder(this)
-                                                       : nullptr;
+        void* folder = parlec_list_openers.news_folder(this);
         if (folder != nullptr && news_looper != nullptr) {
           // One request per article: the preview's timer and a double
           // click may both ask for the same one.
@@ -282,7 +280,7 @@ void ParlecMultiList::ArticleAnswer(BMessage* message)
   // came (the whole article, or the header alone after a failure).
   if (news_fetch_running && answered == news_fetching) {
     news_fetch_running = false;
-    if (open_when_fetched && parlec_list_openers.start_viewer)
+    if (open_when_fetched)
       parlec_list_openers.start_viewer(answered, this);
     open_when_fetched = false;
   }
@@ -307,22 +305,19 @@ void ParlecMultiList::OpenRow(ParlecMultiListItem* row, int8 kind)
     return;
   const entry_ref& ref = *row->cache->ref;
   if (row->cache->sens == 1) {
-    if (parlec_list_openers.start_viewer)
-      parlec_list_openers.start_viewer(ref, this);
+    parlec_list_openers.start_viewer(ref, this);
     return;
   }
-  BWindow* open = parlec_list_openers.find_writer ? parlec_list_openers.find_writer(ref) : nullptr;
+  BWindow* open = parlec_list_openers.find_writer(ref);
   if (open != nullptr) {
     open->Activate(true);
     return;
   }
-  if (parlec_list_openers.open_writer) {
-    ParlecComposerRequest request;
-    request.type = kind;
-    request.existing = true;
-    request.message = &ref;
-    parlec_list_openers.open_writer(request);
-  }
+  ParlecComposerRequest request;
+  request.type = kind;
+  request.existing = true;
+  request.message = &ref;
+  parlec_list_openers.open_writer(request);
 }
 
 void ParlecMultiList::MessagePreview(BMessage* message)
@@ -380,7 +375,7 @@ void ParlecMultiList::MessagePreview(BMessage* message)
       PreviewCurrent('nclk');
       if (news_fetch_running && news_fetching == *row->cache->ref)
         open_when_fetched = true;
-      else if (parlec_list_openers.start_viewer)
+      else
         parlec_list_openers.start_viewer(*row->cache->ref, this);
       return;
     }

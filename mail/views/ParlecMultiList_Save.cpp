@@ -173,7 +173,7 @@ void ParlecMultiList::MessageSave(BMessage* message)
       if (!ask_confirmation() || CountSelectedItems() <= 0)
         return;
       BWindow* editor =
-          parlec_list_openers.open_filter_editor ? parlec_list_openers.open_filter_editor() : nullptr;
+          parlec_list_openers.open_filter_editor();
       BMessage fields('mkfi');
       fields.AddInt32("nb", CountSelectedItems());
       for (ParlecMultiListItem* row : SelectedRows()) {

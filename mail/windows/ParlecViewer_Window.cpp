@@ -928,7 +928,7 @@ void ParlecViewer_Window::RunTextAddOn(BMessage* message)
 
 void ParlecViewer_Window::MakeFilter()
 {
-  BWindow* editor = parlec_list_openers.open_filter_editor ? parlec_list_openers.open_filter_editor() : nullptr;
+  BWindow* editor = parlec_list_openers.open_filter_editor();
   if (editor == nullptr || ref == nullptr)
     return;
   BMessage fields('mkfi');

@@ -282,8 +282,7 @@ bool ParlecWriter_Window::run_command(BMessage* message)
       }
       return true;
     case 'find':
-      if (shell_services().open_finder_window)
-        shell_services().open_finder_window(this);
+      shell_services().open_finder_window(this);
       return true;
     case 'finw':
     case 'fiwn':

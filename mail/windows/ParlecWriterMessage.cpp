@@ -208,7 +208,7 @@ bool ParlecWriter_Window::message_command(BMessage* message)
     case 'prin': printer.PrintMail(text_view->Text(), "mail writer", text_view->charset); return true;
     case 'mkfi': {
       BWindow* editor =
-          parlec_list_openers.open_filter_editor ? parlec_list_openers.open_filter_editor() : nullptr;
+          parlec_list_openers.open_filter_editor();
       if (editor == nullptr)
         return true;
       BMessage fields('mkfi');

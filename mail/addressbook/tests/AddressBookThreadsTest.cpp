@@ -83,7 +83,6 @@ TEST_F(AddressBookThreadsTest, StartFillsTheModelAndTheMenusAndStopEndsIt)
   bool yes = true;
   BDirectory(PeoplePath("Friends").c_str()).WriteAttr("default", B_BOOL_TYPE, 0, &yes, 1);
   reset_shell_services();
-  clear_shell_services_record();
   parlec_addressbook_start();
   ASSERT_NE(nullptr, liste_adresse);
   EXPECT_EQ(1, liste_adresse->CountItems());
@@ -93,7 +92,6 @@ TEST_F(AddressBookThreadsTest, StartFillsTheModelAndTheMenusAndStopEndsIt)
   shell_services().favorites_menu(&menu, 'rdmt');
   ASSERT_EQ(1, menu.CountItems());
   EXPECT_STREQ("ann", menu.ItemAt(0)->Label());
-  EXPECT_TRUE(shell_services_record().empty()) << "the stand-in hook is no longer asked";
 
   // The user makes the Main Address Book the default; the stop writes it.
   liste_addressbook->Book(0)->is_default = true;
@@ -104,9 +102,10 @@ TEST_F(AddressBookThreadsTest, StartFillsTheModelAndTheMenusAndStopEndsIt)
   EXPECT_EQ(nullptr, liste_addressbook);
   EXPECT_EQ(std::string(1, '\0'), RawAttr(PeoplePath("Friends"), "default"));
   EXPECT_EQ(std::string(1, '\1'), RawAttr(kPeople, "default"));
-  EXPECT_EQ(0, shell_services().count_favorites());
-  shell_services().favorites_menu(&menu, 'rdmt');
-  EXPECT_EQ(std::vector<std::string>{"favorites_menu rdmt"}, shell_services_record());
+  // The favourites go with the model: nothing answers for them until the
+  // next start.
+  EXPECT_FALSE(shell_services().count_favorites.installed());
+  EXPECT_FALSE(shell_services().favorites_menu.installed());
   reset_shell_services();
 }
 

@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "FolderData.h"
 #include "ParlecArchive.h"
@@ -50,6 +52,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecListOpeners.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
 #include "ParlecAddonWindow.h"
@@ -82,6 +85,9 @@
 #include "MenuItem.h"
 #include "PathMapping.h"
 #include "PopUpMenu.h"
+#include "ShellServicesRecorder.h"
+#include "ToolWindowStandIns.h"
+#include "TransportServicesRecorder.h"
 #include "PlatformTest.h"
 #include "ParlecTempFiles.h"
 #include "Preferences.h"
@@ -94,6 +100,23 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
+    // The shell's services of parts this program does not link (the
+    // address book's favourites, the stationery) are recording stand-ins;
+    // the start installs its own (folder menus, add-ons, search windows)
+    // over them.
+    install_recording_shell_services();
+    // No accounts window of its own: the check and send requests reach the
+    // connections looper through the recording relay.
+    install_recording_transport_services();
+    // The tool windows of layers this program does not link.
+    fToolWindows = std::make_unique<ToolWindowStandIns>();
+    // No address book model either: the contacts the start adds are noted.
+    parlec_addressbook_model.start = [] {};
+    parlec_addressbook_model.stop = [] {};
+    parlec_addressbook_model.add = [this](const entry_ref& ref, const char* book) {
+      std::lock_guard<std::mutex> hold(fContactsLock);
+      fContactsAdded.push_back({ref, book != nullptr ? book : ""});
+    };
     // This program has no viewer or composer of its own: stand-in windows
     // show which message each would open.
     parlec_start_viewer = [](const entry_ref& ref) { new ParlecViewerStandIn(&ref); };
@@ -130,6 +153,8 @@ protected:
     }
     PlatformTest::TearDown();
     parlec_start_viewer = fMissingViewer;
+    parlec_addressbook_model = ParlecAddressBookModel();
+    fToolWindows.reset();
     parlec_writer_open = nullptr;
     make_filters_looper = nullptr;
     make_account_window = nullptr;
@@ -148,6 +173,10 @@ protected:
   int32 (*fAskQuit)(BWindow*) = ParlecMailsWindow::ask_quit;
   bool (*fEmpty)(bool, bool*) = ParlecMailsWindow::vider_poubelle;
   void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
+  // The person files the start added to the contact index, with their book.
+  std::mutex fContactsLock;
+  std::vector<std::pair<entry_ref, std::string>> fContactsAdded;
+  std::unique_ptr<ToolWindowStandIns> fToolWindows;
 };
 
 TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
@@ -880,6 +909,35 @@ TEST_F(ParlecAppWithoutAccountsWindowTest, TheMissingWindowIsToldAndNoneIsMade)
   EXPECT_EQ(2u, fScript->Shown().size());
 }
 
+// A program built without its address book model or its filters window
+// says so at its start, each by the hook's name, where it made hidden
+// stand-ins that noted the contacts and the requests and did nothing.
+class ParlecAppWithoutPartsTest : public ParlecAppAccountTest {
+protected:
+  void Prepare() override
+  {
+    parlec_addressbook_model = ParlecAddressBookModel();
+    make_filters_window = nullptr;
+    fScript = std::make_unique<AlertScript>();
+    fScript->Expect("missing service: address book", 0);
+    fScript->Expect("missing service: make_filters_window", 0);
+    fScript->Expect("There is no e-mail account specified", 0);
+  }
+};
+
+TEST_F(ParlecAppWithoutPartsTest, EachMissingPartIsToldAndNothingStandsIn)
+{
+  ASSERT_TRUE(SyncLooper(App()));
+  EXPECT_EQ(3u, fScript->Shown().size());
+  EXPECT_EQ(nullptr, fenetre_filtres);
+  // The support contact is still written for the next start with a model.
+  EXPECT_EQ(B_OK, BNode("/boot/home/people/Vandoral Technical Support").InitCheck());
+  // Window > Filters… finds no window and tells nothing more.
+  Window()->PostMessage('ffil');
+  ASSERT_TRUE(SyncLooper(Window()));
+  EXPECT_EQ(3u, fScript->Shown().size());
+}
+
 TEST_F(ParlecAppTest, FirstStartWritesTheSupportContact)
 {
   ASSERT_TRUE(SyncLooper(App()));
@@ -893,11 +951,14 @@ TEST_F(ParlecAppTest, FirstStartWritesTheSupportContact)
   EXPECT_STREQ(parlec_support_address, text);
   ASSERT_GT(person.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, text, sizeof text), 0);
   EXPECT_STREQ("application/x-person", text);
-  ASSERT_NE(nullptr, liste_contacts);
-  std::vector<ParlecContactsStandIn::Contact> added = liste_contacts->Added();
+  std::vector<std::pair<entry_ref, std::string>> added;
+  {
+    std::lock_guard<std::mutex> hold(fContactsLock);
+    added = fContactsAdded;
+  }
   ASSERT_EQ(1u, added.size());
-  EXPECT_EQ("Main Address Book", added[0].book);
-  EXPECT_STREQ("Vandoral Technical Support", added[0].ref.name);
+  EXPECT_EQ("Main Address Book", added[0].second);
+  EXPECT_STREQ("Vandoral Technical Support", added[0].first.name);
   auto* book = dynamic_cast<ParlecStandInWindow*>(fenetre_addressbook);
   ASSERT_TRUE(WaitForCondition([&] {
     std::vector<std::string> codes = book->Received();
@@ -1024,8 +1085,8 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   auto* search_b = new ParlecSearchResultStandIn();
   (void)unsaved;
   (void)second;
-  // The first in the platform's window order; windows without a file are
-  // passed over; a null file finds nothing.
+  // The first opened on the file; windows without a file are passed over;
+  // a null file finds nothing.
   EXPECT_EQ(first, ParlecApp::FindWindowWriter(&file));
   EXPECT_EQ(viewer, ParlecApp::FindWindowViewer(&file));
   EXPECT_EQ(nullptr, ParlecApp::FindWindowWriter(nullptr));
@@ -1034,7 +1095,11 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   EXPECT_EQ(nullptr, ParlecApp::FindWindowViewer(&other));
 
   // A change reaches the main window and both search windows; main-only
-  // reaches the main window alone.
+  // reaches the main window alone. The stand-ins take the place of the
+  // search library's result windows as the receivers of the changes.
+  set_receiver_test(kReceiverSearchResult, [](BWindow* window) {
+    return dynamic_cast<ParlecSearchResultStandIn*>(window) != nullptr;
+  });
   ParlecApp::maj_fenetre_mail(file, 0, false, true);
   ParlecApp::maj_fenetre_mail(file, 1, true, false);
   for (ParlecSearchResultStandIn* search : {search_a, search_b}) {

@@ -18,6 +18,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParlecAccountWindow.h"
+#include "ParlecAddressBookStart.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFiltersLooper.h"
@@ -29,6 +30,8 @@
 #include "ParlecMainLists.h"
 #include "ParlecMultiList.h"
 #include "ParlecShellServices.h"
+#include "ShellServicesRecorder.h"
+#include "ToolWindowStandIns.h"
 #include "ParlecTransportServices.h"
 #include "ParlecView_file.h"
 #include "PathMapping.h"
@@ -49,6 +52,17 @@ protected:
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
     PrepareRoot();
+    // The shell's services of parts this program does not link (the
+    // address book's favourites, the stationery) are recording stand-ins;
+    // the start installs its own (folder menus, add-ons, search windows)
+    // over them.
+    install_recording_shell_services();
+    // The tool windows of layers this program does not link.
+    fToolWindows = std::make_unique<ToolWindowStandIns>();
+    // The address book model, as the program has it.
+    parlec_addressbook_model.start = parlec_addressbook_start;
+    parlec_addressbook_model.stop = parlec_addressbook_stop;
+    parlec_addressbook_model.add = parlec_addressbook_add;
     // The real accounts window, as the program's installer puts it in.
     fMakeAccountWindow = make_account_window;
     fAccountsRelay = transport_services().accounts_relay;
@@ -66,6 +80,8 @@ protected:
     make_filters_looper = nullptr;
     parlec_filters_stop();
     make_account_window = fMakeAccountWindow;
+    parlec_addressbook_model = ParlecAddressBookModel();
+    fToolWindows.reset();
     transport_services().accounts_relay = fAccountsRelay;
     PathMapping::SetRootForTesting(nullptr);
     std::filesystem::remove_all(fFolder);
@@ -313,7 +329,8 @@ protected:
   std::string fFolder;
   std::unique_ptr<Journey> fJourney;
   BWindow* (*fMakeAccountWindow)() = nullptr;
-  decltype(transport_services().accounts_relay) fAccountsRelay;
+  decltype(transport_services().accounts_relay) fAccountsRelay{"accounts_relay"};
+  std::unique_ptr<ToolWindowStandIns> fToolWindows;
 };
 
 #endif

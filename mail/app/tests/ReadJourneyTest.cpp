@@ -17,6 +17,7 @@
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
 #include "ParlecGeneral.h"
@@ -28,6 +29,10 @@
 #include "ParlecMultiList.h"
 #include "ParlecView_file.h"
 #include "PathMapping.h"
+#include "ParlecAddressBookStart.h"
+#include "ShellServicesRecorder.h"
+#include "ToolWindowStandIns.h"
+#include "TransportServicesRecorder.h"
 #include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVListItem.h"
@@ -51,6 +56,22 @@ protected:
     std::ofstream(work + "/greeting") << "From: Ada <ada@example.org>\n"
                                       << "Subject: Greetings\n\n"
                                       << kBody << "\n";
+    // The shell's services of parts this program does not link (the
+    // address book's favourites, the stationery) are recording stand-ins;
+    // the start installs its own (folder menus, add-ons, search windows)
+    // over them.
+    install_recording_shell_services();
+    // No accounts window of its own: the check and send requests reach the
+    // connections looper through the recording relay.
+    install_recording_transport_services();
+    // The tool windows of layers this program does not link.
+    fToolWindows = std::make_unique<ToolWindowStandIns>();
+    // The address book model, as the program has it.
+    parlec_addressbook_model.start = parlec_addressbook_start;
+    parlec_addressbook_model.stop = parlec_addressbook_stop;
+    parlec_addressbook_model.add = parlec_addressbook_add;
+    // No viewer either: a message opened shows a hidden stand-in.
+    parlec_start_viewer = [](const entry_ref& ref) { new ParlecViewerStandIn(&ref); };
     make_filters_looper = parlec_filters_recorder_start;
     make_account_window = parlec_accounts_stand_in;
     fJourney = std::make_unique<Journey>();
@@ -67,6 +88,9 @@ protected:
     PlatformTest::TearDown();
     make_filters_looper = nullptr;
     make_account_window = nullptr;
+    parlec_start_viewer = fMissingViewer;
+    parlec_addressbook_model = ParlecAddressBookModel();
+    fToolWindows.reset();
     on_quitte = false;
     dont_call_timer = false;
     PathMapping::SetRootForTesting(nullptr);
@@ -111,6 +135,8 @@ protected:
 
   std::string fFolder;
   std::unique_ptr<Journey> fJourney;
+  std::unique_ptr<ToolWindowStandIns> fToolWindows;
+  void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
 };
 
 }  // namespace

@@ -25,6 +25,10 @@ for folder in "$work/root/boot/home/people" "$work/root/boot/home/mail/in" \
   [[ -d "$folder" ]] || fail "missing $folder"
 done
 grep -q "Welcome to Parlec !!!" "$work/output" || fail "no banner"
+# Every part the start makes (the address book, the accounts, filters,
+# signature, stationery and preferences windows) is linked in: none is told
+# missing.
+grep -q "missing service" "$work/output" && fail "$(grep "missing service" "$work/output" | head -n 1)"
 
 rm -rf "$box/news"
 run || fail "second start ended with status $?"

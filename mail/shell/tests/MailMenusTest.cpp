@@ -293,7 +293,7 @@ TEST_F(MailMenusTest, ReplyRuleHasFourRows) {
       {true, false, "Reply to all\xE2\x80\xA6", "rmaa", "Reply to all with\xE2\x80\xA6", "rmwa", 0},
       {true, true, "Reply to\xE2\x80\xA6", "rmai", "Reply to with\xE2\x80\xA6", "rmaw", B_SHIFT_KEY},
   };
-  reset_shell_services();
+  install_recording_shell_services();
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.both ? "both set" : "not both") + (row.shift ? ", Shift" : ""));
     preferences->alert_reply_sender_all = row.both ? 1 : 0;
@@ -523,7 +523,7 @@ TEST_F(MailMenusTest, HelpPageGoesAsOneArgumentAndAFailedLaunchShowsTheAlert) {
   EXPECT_EQ("file:///boot/apps/Parlec folder/index.html", asked[0]);
 
   // The roster gets the address as the one argument of "text/html".
-  reset_shell_services();
+  install_recording_shell_services();
   roster_start_recording();
   window->PostMessage('tips');
   ASSERT_TRUE(SyncLooper(window));

@@ -16,7 +16,7 @@ public:
   void SetUp() override
   {
     ParlecShellServices& services = shell_services();
-    gAnswerAtStart = services.count_stationery ? services.count_stationery() : -1;
+    gAnswerAtStart = services.count_stationery.installed() ? services.count_stationery() : -1;
   }
 };
 
@@ -34,9 +34,9 @@ struct Installer {
 TEST(ShellServicesTest, AHookInstalledBeforeMainIsKept)
 {
   EXPECT_EQ(3, gAnswerAtStart);
-  // A reset gives the defaults back.
+  // A reset takes it away again.
   reset_shell_services();
-  EXPECT_EQ(0, shell_services().count_stationery());
+  EXPECT_FALSE(shell_services().count_stationery.installed());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The fixture of the shell's tests: a running application on the headless
 // display, a fresh virtual root with the mail client's settings folder,
-// factory preferences, no catalog, and the shell's hooks and receiver tests
-// back at their defaults.
+// factory preferences, no catalog, the shell's services replaced by their
+// recording stand-ins and the receiver tests back at their defaults.
 #ifndef MAIL_SHELL_TEST_H
 #define MAIL_SHELL_TEST_H
 
@@ -14,6 +14,7 @@
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"
 #include "ParlecShellServices.h"
+#include "ShellServicesRecorder.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
 #include "Preferences.h"
@@ -30,8 +31,7 @@ protected:
     std::filesystem::create_directories(Real("/boot/home/config/settings/Vandoral/Parlec"));
     dossier_settings.SetTo("/boot/home/config/settings/Vandoral/Parlec");
     preferences = new Preferences;
-    reset_shell_services();
-    clear_shell_services_record();
+    install_recording_shell_services();
     reset_receiver_tests();
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AlertScript.h"
 #include "BTimer.h"
 #include "MailServers.h"
 #include "ParlecConnectionsLooper.h"
@@ -254,6 +255,31 @@ TEST_F(SchedulerTest, TheTimerArmsFromThePreferencesAndIsIgnoredWhenQuitting)
   EXPECT_EQ(std::vector<std::string>{"accounts_relay rmct"}, transport_services_record());
   EXPECT_EQ(1, fStatus->Count(kStatusPop3Active));
   EXPECT_EQ(1, fStatus->Count(kStatusSmtpActive));
+}
+
+// Without the accounts window and the composers, the transport's requests
+// to them say that they are missing, by name, where their defaults noted
+// the request and answered for them: the relay passed the check on as if
+// the window had, and "no composer has it" let an open message be sent.
+TEST_F(SchedulerTest, TheAccountsRelayAndTheComposersAnswerAreMissingUntilInstalled)
+{
+  reset_transport_services();
+  EXPECT_TRUE(transport_services().ask_password.installed());
+  StartScheduler();
+  {
+    AlertScript alerts;
+    alerts.Expect("missing service: accounts_relay");
+    looper_connection->PostMessage('rmca');
+    WaitIdle();
+  }
+  EXPECT_EQ(0, fStatus->Count(kStatusPop3Active));
+  EXPECT_EQ(0, fStatus->Count(kStatusSmtpActive));
+  EXPECT_TRUE(transport_services_record().empty());
+
+  entry_ref open = Outgoing("open-mail", "sender", "y@example.net", "y\n");
+  AlertScript alerts;
+  alerts.Expect("missing service: composer_has");
+  EXPECT_FALSE(transport_services().composer_has(&open));
 }
 
 TEST_F(SchedulerTest, StaleTimeOutsAndEndCodesChangeNothing)

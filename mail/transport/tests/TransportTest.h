@@ -26,6 +26,7 @@
 #include "ParlecMail.h"
 #include "ParlecMailLooper.h"
 #include "ParlecTransportServices.h"
+#include "TransportServicesRecorder.h"
 #include "ShellTest.h"
 #include "SysLog.h"
 
@@ -55,8 +56,8 @@ protected:
     thread_mail_notification_en_cours = false;
     on_quitte = false;
     dont_call_timer = false;
-    reset_transport_services();
-    clear_transport_services_record();
+    // No accounts window and no composer: their recording stand-ins.
+    install_recording_transport_services();
     // The password prompt answers from the test's script: no password
     // unless the test gave some.
     transport_services().ask_password = [this](const char* account, String* answer) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "ParlecTextRules.h"
 #include "ParlecTextView.h"
 #include "Roster.h"
+#include "ParlecSaisieAdresseWindow.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
 #include "Window.h"
@@ -106,6 +108,7 @@ protected:
   void SetUp() override
   {
     ShellTest::SetUp();
+    fProgramEditor = parlec_open_contact_editor;
     parlec_open_contact_editor = [this](const char* book, const BMessage& message) {
       fEditorBooks.push_back(book);
       fEditorMessages.push_back(message);
@@ -116,7 +119,7 @@ protected:
   void TearDown() override
   {
     Close();
-    parlec_open_contact_editor = nullptr;
+    parlec_open_contact_editor = fProgramEditor;
     ShellTest::TearDown();
   }
 
@@ -164,6 +167,8 @@ protected:
   ScriptedTextView* fView = nullptr;
   std::vector<std::string> fEditorBooks;
   std::vector<BMessage> fEditorMessages;
+  // The contact editor the program opens, put back after each test.
+  std::function<void(const char*, const BMessage&)> fProgramEditor;
 };
 
 }  // namespace
@@ -779,6 +784,33 @@ TEST_F(TextViewTest, AddressHeaderLinksAndClicks)
   fView->clear_links();
   EXPECT_EQ(0, fView->CountAddressLinks());
   fWindow->Unlock();
+}
+
+// The program's own answer to a click on an address: the address book's
+// contact editor on a new contact with that address, where nothing opened.
+TEST_F(TextViewTest, AnAddressClickedOpensTheAddressBooksContactEditor)
+{
+  parlec_open_contact_editor = fProgramEditor;
+  fWindow->Lock();
+  fView->SetText("From        : Ann Bee <Ann@Example.org>\n");
+  fView->parse_addresses();
+  ASSERT_EQ(1, fView->CountAddressLinks());
+  BPoint on = fView->PointAt(fView->AddressLink(0)->start + 2);
+  on.y += 2;
+  fView->samples = {{on, 0}};
+  fView->MouseDown(on);
+  fWindow->Unlock();
+  ParlecSaisieAdresseWindow* editor = nullptr;
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; i < be_app->CountWindows() && editor == nullptr; i++)
+      editor = dynamic_cast<ParlecSaisieAdresseWindow*>(be_app->WindowAt(i));
+    return editor != nullptr;
+  }));
+  ASSERT_TRUE(SyncLooper(editor));
+  ASSERT_TRUE(editor->Lock());
+  EXPECT_STREQ("New Contact", editor->Title());
+  EXPECT_EQ(1, editor->liste_email->CountItems());
+  editor->Quit();
 }
 
 TEST_F(TextViewTest, ServiceSessionScripting)

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"
 #include "ParlecFolderViews.h"
@@ -29,6 +31,9 @@
 #include "ParlecWidgets.h"
 #include "ParlecWriter_Window.h"
 #include "PathMapping.h"
+#include "ShellServicesRecorder.h"
+#include "ToolWindowStandIns.h"
+#include "TransportServicesRecorder.h"
 #include "PlatformTest.h"
 #include "Preferences.h"
 #include "WaitFor.h"
@@ -43,6 +48,20 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
+    // The shell's services of parts this program does not link (the
+    // address book's favourites, the stationery) are recording stand-ins;
+    // the start installs its own (folder menus, add-ons, search windows)
+    // over them.
+    install_recording_shell_services();
+    // No accounts window of its own: the check and send requests reach the
+    // connections looper through the recording relay.
+    install_recording_transport_services();
+    // The tool windows of layers this program does not link.
+    fToolWindows = std::make_unique<ToolWindowStandIns>();
+    // No address book model: the contact the first start writes goes nowhere.
+    parlec_addressbook_model.start = [] {};
+    parlec_addressbook_model.stop = [] {};
+    parlec_addressbook_model.add = [](const entry_ref&, const char*) {};
     // As the program's installer does before the application is made.
     install_viewer_window();
     make_filters_looper = parlec_filters_recorder_start;
@@ -66,6 +85,8 @@ protected:
     PlatformTest::TearDown();
     make_filters_looper = nullptr;
     make_account_window = nullptr;
+    parlec_addressbook_model = ParlecAddressBookModel();
+    fToolWindows.reset();
     on_quitte = false;
     reset_receiver_tests();
     PathMapping::SetRootForTesting(nullptr);
@@ -108,6 +129,7 @@ protected:
   }
 
   std::string fFolder;
+  std::unique_ptr<ToolWindowStandIns> fToolWindows;
 };
 
 TEST_F(BroadcastReceiversTest, NoticesReachOpenViewersAndComposers)

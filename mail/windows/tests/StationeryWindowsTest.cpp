@@ -363,7 +363,6 @@ TEST_F(StationeryWindowsTest, SharedMenusAreFilledFromTheList)
     EXPECT_STREQ(get_stationery(i)->name, menu.ItemAt(i)->Label());
     EXPECT_EQ(uint32('nmwi'), menu.ItemAt(i)->Message()->what);
   }
-  EXPECT_TRUE(shell_services_record().empty());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ParlecHyperLink.h"
 #include "ParlecMail.h"
 #include "ParlecStandIns.h"
+#include "StandInWindows.h"
 #include "ParlecStartThreads.h"
 #include "ParlecTextView.h"
 #include "ParlecViewer_Window.h"

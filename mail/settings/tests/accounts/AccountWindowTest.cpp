@@ -13,6 +13,7 @@
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "ParlecNewsWindows.h"
 #include "ParlecTransportServices.h"
 #include "ParlecWrappers.h"
 #include "QVListColumn.h"
@@ -78,6 +79,38 @@ TEST_F(AccountsTest, TheConnectionsLooperForwardsItsRequestsToTheWindow) {
   ASSERT_NE(nullptr, make_account_window);
   make_account_window = nullptr;
   reset_transport_services();
+}
+
+// A news server row's "Server Settings…" opens the editor of the account
+// of that name, as Modify on the news page does; it used to note the name
+// and open nothing.
+TEST_F(AccountsTest, ANewsServersSettingsOpenItsAccountsEditor) {
+  liste_news_accounts->Lock();
+  for (const char* name : {"Usenet", "Local"}) {
+    auto* record = new ParlecNewsAccountData;
+    record->account_name = name;
+    liste_news_accounts->AddItem(record);
+  }
+  ParlecNewsAccountData* local = liste_news_accounts->Record(1);
+  liste_news_accounts->Unlock();
+  install_account_window();
+  parlec_news_account_editor("Nowhere");
+  parlec_news_account_editor("Local");
+  ASSERT_TRUE(WaitForCondition([&] { return CountEditors<ParlecSaisieNewsAccountWindow>() == 1; }));
+  ParlecSaisieNewsAccountWindow* editor = nullptr;
+  for (int32 i = 0; i < be_app->CountWindows() && editor == nullptr; i++)
+    editor = dynamic_cast<ParlecSaisieNewsAccountWindow*>(be_app->WindowAt(i));
+  ASSERT_NE(nullptr, editor);
+  ASSERT_TRUE(SyncLooper(editor));
+  Locked(editor, [&] {
+    EXPECT_EQ(local, editor->record);
+    EXPECT_EQ(1, editor->position);
+    EXPECT_EQ(1, editor->edit);
+  });
+  CloseEditors();
+  make_account_window = nullptr;
+  reset_transport_services();
+  parlec_news_account_editor.reset();
 }
 
 TEST_F(AccountsTest, ButtonsFollowTheSelection) {
