@@ -181,9 +181,11 @@ Converter30Window::Converter30Window()
   bouton_go->SetLabel("Go", false);
   bouton_go->SetTarget(this, nullptr);
   bouton_go->SetMessage(kConverterGo);
-  status_texte = new QVStatusText(nullptr, 0);
+  // Each status line is as wide as the longest of the steps it names; a
+  // longer text (a file name) widens the window when it is shown.
+  status_texte = new FittedStatusText({"Setting stationery mail directories..."});
   status_texte->SetLabel("idle", false);
-  status_estimation = new QVStatusText(nullptr, 0);
+  status_estimation = new FittedStatusText({"Conversion finished in 9999 seconds"});
   status_estimation->SetLabel("", false);
   bottom->AddChild(bouton_go, nullptr);
   bottom->AddChild(status_texte, nullptr);

@@ -5,14 +5,29 @@
 #define CONVERTER_CONVERTER_GLOBALS_H
 
 #include <string>
+#include <vector>
 
 #include "OS.h"
+#include "QVStatusText.h"
 #include "SupportDefs.h"
 
 class Converter30App;
 class Converter30Window;
 class QVProgressBar;
-class QVStatusText;
+
+// A status text as wide as the widest of the texts it is made for and of
+// the text it shows, at its font: the window is laid out to hold them.
+class FittedStatusText : public QVStatusText {
+public:
+  explicit FittedStatusText(std::vector<std::string> longest);
+
+  QVPoint<int32> MinSize() override;
+  // The width the gadget needs to show `text` whole.
+  int32 WidthFor(const char* text);
+
+private:
+  std::vector<std::string> fLongest;
+};
 
 extern Converter30App* my_app;
 extern Converter30Window* fenetre;
@@ -40,7 +55,8 @@ extern QVStatusText* status_estimation;
 
 // Gadget changes made from the workers' threads, each under the gadget's
 // window lock; a missing gadget (no window) or a lock that cannot be had
-// leaves the display as it was.
+// leaves the display as it was. A status text too narrow for its new text
+// has its window laid out again, which widens it.
 void show_status(QVStatusText* status, const char* text);
 void show_progress(QVProgressBar* bar, float value);
 void show_maximum(QVProgressBar* bar, float maximum);

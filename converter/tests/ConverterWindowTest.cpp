@@ -221,6 +221,44 @@ TEST_F(ConverterWindowTest, QuitWhileBusyIsRefused)
   EXPECT_FALSE(Has(kPerson, "META:email"));
 }
 
+TEST_F(ConverterWindowTest, StatusLinesHoldTheirTextsWhole)
+{
+  // Each text as a worker shows it; the gadget draws it 2 pixels in from
+  // its frame's inside and must have room for all of it at its font.
+  struct Case {
+    QVStatusText** status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&status_texte, "Setting stationery mail directories..."},
+      {&status_texte, "Converting Stationery Mail..."},
+      {&status_estimation, "Conversion finished in 120 seconds"},
+      {&status_texte, "Kept what could not be read in broken"},
+      {&status_texte,
+       "Kept what could not be read in a message with a rather long name and 12 more (see "
+       "standard error)"},
+  };
+  Converter30Window* window = fenetre;
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(SyncLooper(window));
+  for (const Case& c : cases) {
+    show_status(*c.status, c.text);
+    ASSERT_TRUE(window->Lock());
+    QVStatusText* status = *c.status;
+    QVRect<int32> inner = status->CutFrame(status->Frame());
+    int32 width = status->StringSize(c.text, nullptr, nullptr).x;
+    EXPECT_LE(inner.left + 2 + width, inner.right) << c.text;
+    window->Unlock();
+  }
+  // The estimation beside it kept its room when the status grew.
+  ASSERT_TRUE(window->Lock());
+  QVRect<int32> inner = status_estimation->CutFrame(status_estimation->Frame());
+  EXPECT_LE(inner.left + 2 + status_estimation->StringSize(status_estimation->Label(), nullptr,
+                                                           nullptr).x,
+            inner.right);
+  window->Unlock();
+}
+
 class UnattendedConverterTest : public ConverterWindowTest {
 protected:
   bool Unattended() const override { return true; }

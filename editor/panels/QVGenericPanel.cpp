@@ -183,6 +183,13 @@ QVGenericPanel::SetTitle(const char* title)
 		fTopBar->Title()->SetLabel(title, true);
 	fSideBar->SetLabel(title, true);
 	QVWindow::SetTitle(title);
+	// A title longer than its room widens the panel.
+	if (fTopBar != nullptr && fTopBar->Container() != nullptr
+		&& !fTopBar->Title()->IsHidden()) {
+		const QVRect<int32> frame = fTopBar->Title()->Frame();
+		if (fTopBar->Title()->MinSize().x > frame.right - frame.left)
+			_Relayout();
+	}
 }
 
 

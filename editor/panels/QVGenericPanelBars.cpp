@@ -1,6 +1,7 @@
 // The floating panel's chrome gadgets.
 #include "QVGenericPanelBars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -82,6 +83,18 @@ _QVTitle::_QVTitle(QVGenericPanel* panel)
 {
 	SetFrameType(QV_FRAME_NONE);
 	SetUserMinSize(QVPoint<int32>(50, 1));
+}
+
+
+QVPoint<int32>
+_QVTitle::MinSize()
+{
+	// The status text draws its words 2 pixels in from its edge; as much
+	// again is kept on the right.
+	QVPoint<int32> size = QVStatusText::MinSize();
+	const int32 words = StringSize(Label(), nullptr, nullptr).x + 4;
+	size.x = std::max(size.x, words);
+	return size;
 }
 
 

@@ -34,6 +34,8 @@ private:
 class _QVTitle : public QVStatusText {
 public:
 	explicit _QVTitle(QVGenericPanel* panel);
+	// As wide as the title's words at the font, so that they show whole.
+	QVPoint<int32> MinSize() override;
 	bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
 	void MouseHold(QVPoint<int32> point, uint32 buttons) override;
 	void MouseUp(QVPoint<int32> point) override;

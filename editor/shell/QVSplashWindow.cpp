@@ -184,9 +184,9 @@ SplashScreenView::_UpdateStatus()
 		return;
 	}
 	const BRect bounds = Bounds();
-	const float width = float(int32(StringWidth(fStatus)));
+	const float width = std::ceil(StringWidth(fStatus));
 	const float line = fFontHeight.ascent + fFontHeight.descent;
-	_DrawRaster(BRect(bounds.right - width, bounds.bottom - 2 * line,
+	_DrawRaster(BRect(_TextEnd() - width - 1, bounds.bottom - 2 * line,
 		bounds.right, bounds.bottom - line));
 }
 
@@ -200,8 +200,8 @@ SplashScreenView::_DrawStatus()
 	else
 		SetHighColor(180, 180, 180, 255);
 	const BRect bounds = Bounds();
-	const float width = float(int32(StringWidth(fStatus)));
-	DrawString(fStatus, BPoint(bounds.right - width,
+	const float width = std::ceil(StringWidth(fStatus));
+	DrawString(fStatus, BPoint(_TextEnd() - width,
 		bounds.bottom - fFontHeight.ascent - 2 * fFontHeight.descent));
 }
 
@@ -212,8 +212,17 @@ SplashScreenView::_DrawInfo()
 	SetDrawingMode(B_OP_OVER);
 	SetHighColor(0, 0, 0, 255);
 	const BRect bounds = Bounds();
-	DrawString(fVersion.c_str(), BPoint(bounds.right - 2 * fVersionHalfWidth,
+	DrawString(fVersion.c_str(), BPoint(_TextEnd() - 2 * fVersionHalfWidth,
 		bounds.bottom - fFontHeight.descent));
+}
+
+
+float
+SplashScreenView::_TextEnd()
+{
+	// The lines end a space short of the right edge, so that the last
+	// letter shows whole.
+	return Bounds().right - std::ceil(StringWidth(" "));
 }
 
 
@@ -258,7 +267,9 @@ QVSplashWindow::QVSplashWindow(bool about, const char* appFolder)
 	if (!path.empty() && path.back() != '/')
 		path += "/";
 	path += "lib/Vellumix-splashscreen.jpg";
-	fView = new SplashScreenView(BRect(0, 0, 489, 311), !about, path);
+	// The picture's view is the window's size: a pixel more cut the last
+	// column of the text lines.
+	fView = new SplashScreenView(BRect(0, 0, 488, 310), !about, path);
 	AddChild(fView);
 	if (about) {
 		const uint32 keys = modifiers();

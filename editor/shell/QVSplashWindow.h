@@ -44,6 +44,8 @@ private:
 	void _UpdateStatus();
 	void _DrawStatus();
 	void _DrawInfo();
+	// Where the status and version lines end, inside the right edge.
+	float _TextEnd();
 	void _DrawRaster(BRect rect);
 
 	char fStatus[512];

@@ -1,6 +1,7 @@
 // The transfers window and its refresh thread.
 #include "XFerWin.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,12 @@ namespace {
 const char* const kTitles[XFerWin::kColumns] = {"Server", "Operation", "File", "Status",
 	"Total", "Percent", "Speed"};
 enum { kServer, kOperation, kFile, kStatus, kTotal, kPercent, kSpeed };
+
+// Every text the engine shows in the Operation column.
+const char* const kOperations[] = {"CONNECTING...", "CONNECT OK", "LOGIN...", "PASSWORD...",
+	"LOGIN COMPLETE", "Get ASCII", "Get BINARY", "ReGet BINARY", "Put ASCII", "Put BINARY"};
+// A cell draws its text 10 pixels in from each separator.
+constexpr int32 kCellMargins = 20;
 
 // The window the sessions reach, and the lock the application holds briefly
 // around each call.
@@ -60,6 +67,16 @@ XFerWin::XFerWin(BRect frame, const char* title)
 	for (int32 i = 0; i < kColumns; i++)
 		transferList->SetTitle(kTitles[i], i);
 	transferList->ActivateSort(false);
+	// The Operation column is as wide as its longest word in the list's
+	// font; the columns after it move right.
+	float widest = 0;
+	for (const char* operation : kOperations)
+		widest = std::max(widest, transferList->List()->StringWidth(operation));
+	int32 needed = static_cast<int32>(std::ceil(widest)) + kCellMargins;
+	int32 width = transferList->GetSeparatorPlace(kOperation)
+		- transferList->GetSeparatorPlace(kOperation - 1);
+	if (width < needed)
+		transferList->MoveSeparator(kOperation, needed - width, true);
 	transferList->SetTabColor(rgb_color{150, 200, 200, 0});
 	transferList->SetListColor(rgb_color{230, 230, 230, 0});
 	Unlock();

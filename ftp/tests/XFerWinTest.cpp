@@ -107,3 +107,25 @@ TEST_F(XFerWinTest, RowsComeAndGoWithTheirCountsAndTheWindow)
 	int64 passes = fWindow->Passes();
 	EXPECT_TRUE(WaitForCondition([&] { return fWindow->Passes() > passes; }));
 }
+
+TEST_F(XFerWinTest, OperationColumnHoldsEveryOperationAtTheListFont)
+{
+	// The words the engine writes in the Operation column; a cell draws its
+	// text whole only when it has 10 pixels to spare on each side.
+	const char* const operations[] = {"CONNECTING...", "CONNECT OK", "LOGIN...",
+		"PASSWORD...", "LOGIN COMPLETE", "Get ASCII", "Get BINARY", "ReGet BINARY",
+		"Put ASCII", "Put BINARY"};
+	ASSERT_TRUE(fWindow->Lock());
+	MultiListDriver* list = fWindow->TransferList();
+	ASSERT_EQ(list->ColumnOf("Operation"), 1);
+	int32 room = list->GetSeparatorPlace(1) - list->GetSeparatorPlace(0) - 20;
+	for (const char* operation : operations)
+		EXPECT_LE(list->List()->StringWidth(operation), room) << operation;
+	// The other columns keep their even share of the window, give or take
+	// the pixel of rounding.
+	int32 server = list->GetSeparatorPlace(0);
+	for (int32 column = 2; column < XFerWin::kColumns; column++)
+		EXPECT_NEAR(list->GetSeparatorPlace(column) - list->GetSeparatorPlace(column - 1), server, 1)
+			<< column;
+	fWindow->Unlock();
+}

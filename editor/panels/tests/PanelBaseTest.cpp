@@ -259,6 +259,26 @@ TEST_F(PanelBaseTest, SetStateAndContent)
 }
 
 
+TEST_F(PanelBaseTest, TitlesShowWholeAtTheFont)
+{
+	// Titles the Tool Inspector takes from its tools, each longer than the
+	// content is wide; the title draws them 2 pixels in from its edge.
+	const char* const titles[] = {"Vector Selection Inspector",
+		"Rectangle Bitmap Selection Inspector", "Text on Bezier Tool Inspector",
+		"Bitmap brush tool Inspector"};
+	TestPanel* panel = Keep(new TestPanel(QV_PANEL_LEFT));
+	for (const char* title : titles) {
+		Locked(panel, [&] {
+			panel->SetTitle(title);
+			QVControl* gadget = panel->TitleGadget();
+			const QVRect<int32> frame = gadget->Frame();
+			const int32 width = gadget->StringSize(title, nullptr, nullptr).x;
+			EXPECT_LE(frame.left + 2 + width, frame.right) << title;
+		});
+	}
+}
+
+
 class PanelDockingTest : public PanelTest {};
 
 

@@ -66,6 +66,42 @@ TEST_F(SplashTest, WithoutPictureWelcomeAndNoTraceOfAnEarlierStatus)
 }
 
 
+TEST_F(SplashTest, StatusLineEndsInsideTheWindow)
+{
+	// Status lines the program shows while it starts, each ending in a
+	// letter or dot that must show whole: the window's last columns stay
+	// black beside the lit text.
+	const char* const statuses[] = {"Building tools: [Text] creating font cache...",
+		"Filter Manager: 'Levels' loaded", "Building tools: [Bitmap] ok"};
+	QVSplashWindow* splash = new QVSplashWindow(false, "/nonexistent");
+	splash->Go();
+	ASSERT_TRUE(SyncLooper(splash));
+	ASSERT_TRUE(splash->Lock());
+	const BRect window = splash->Bounds();
+	EXPECT_EQ(window, splash->View()->Frame());
+	splash->Unlock();
+	const int32 right = int32(window.right);
+	const int32 bottom = int32(window.bottom);
+	for (const char* status : statuses) {
+		splash->SetStatus(status);
+		ASSERT_TRUE(SyncLooper(splash));
+		bool text = false, edge = false;
+		for (int32 y = bottom - 60; y <= bottom; y++) {
+			for (int32 x = right - 30; x <= right; x++) {
+				const rgb_color c = PixelProbe::WindowPixel(splash, x, y);
+				const bool lit = c.red + c.green + c.blue > 0;
+				text = text || lit;
+				edge = edge || (lit && x == right);
+			}
+		}
+		EXPECT_TRUE(text) << status;
+		EXPECT_FALSE(edge) << status;
+	}
+	ASSERT_TRUE(splash->Lock());
+	splash->Quit();
+}
+
+
 TEST_F(SplashTest, AboutBoxWidthFollowsTheModifiers)
 {
 	EXPECT_EQ(115, QVSplashWindow::AboutExtraWidth(0));
