@@ -447,21 +447,14 @@ QVAppDispatcher::_PrepareViews(QVLayerDocument* document, bool quitting)
 
 
 int32
-QVAppDispatcher::_AskToSave(QVLayerDocument* document, bool mayCancel)
+QVAppDispatcher::_AskToSave(QVLayerDocument* document)
 {
 	_PrepareViews(document, true);
 	char text[600];
 	snprintf(text, sizeof(text), "Save changes to \"%s\"?",
 		document->Name() != nullptr ? document->Name() : "");
-	// While quitting there is no way back: "Don't Save" or "Save" only.
-	// Answers are given as for the three buttons.
-	if (mayCancel) {
-		return (new QVAlert(text, "Don't Save", "Cancel", "Save", nullptr,
-			nullptr))->Go();
-	}
-	const int32 answer = (new QVAlert(text, "Don't Save", "Save", nullptr,
-		nullptr, nullptr))->Go();
-	return answer == 1 ? 2 : answer;
+	return (new QVAlert(text, "Don't Save", "Cancel", "Save", nullptr,
+		nullptr))->Go();
 }
 
 
@@ -476,7 +469,7 @@ QVAppDispatcher::_CloseDocument(BMessage* message)
 		DeleteDocument(document);
 		return;
 	}
-	const int32 answer = _AskToSave(document, true);
+	const int32 answer = _AskToSave(document);
 	if (answer == 0) {
 		DeleteDocument(document);
 	} else if (answer == 2) {
@@ -556,21 +549,27 @@ QVAppDispatcher::DeleteDocument(QVLayerDocument* document)
 }
 
 
-void
+bool
 QVAppDispatcher::EndDocumentOnQuit(QVLayerDocument* document)
 {
 	_StopPlayback();
 	if (!HasDocument(document))
-		return;
+		return true;
 	if (!document->IsModified()) {
 		DeleteDocument(document);
-		return;
+		return true;
 	}
-	const int32 answer = _AskToSave(document, false);
+	const int32 answer = _AskToSave(document);
 	if (answer == 0) {
 		DeleteDocument(document);
 	} else if (answer == 2) {
 		document->SetCloseAfterSave(true);
 		fSaveInProgress.store(document->Save(false));
+	} else {
+		// "Cancel", or an alert that could not be answered: the changes
+		// are kept and so is the program.
+		_PrepareViews(document, false);
+		return false;
 	}
+	return true;
 }

@@ -51,7 +51,10 @@ public:
 	BFilePanel* OpenPanel() const { return fOpenPanel; }
 	BFilePanel* SavePanel() const { return fSavePanel; }
 
-	void PrepareToQuit() { fQuitting.store(true); }
+	// Set while the program asks about its documents at quit, so that
+	// closing the last one brings up no New Document dialog; cleared when
+	// the user cancels the quit.
+	void PrepareToQuit(bool quitting = true) { fQuitting.store(quitting); }
 	// Quits the panels in the order of the table and forgets them, so
 	// that nothing reaches them any more. Called with the dispatcher
 	// locked.
@@ -66,8 +69,10 @@ public:
 	bool HasWindow(const void* window);
 	// Closes a document without asking.
 	void DeleteDocument(QVLayerDocument* document);
-	// Closes a document during quit, asking "Don't Save" or "Save".
-	void EndDocumentOnQuit(QVLayerDocument* document);
+	// Closes a document during quit, asking "Don't Save", "Cancel" or
+	// "Save" as a close does; answers false when the user cancelled, which
+	// leaves the document and its views as they were.
+	bool EndDocumentOnQuit(QVLayerDocument* document);
 
 	// The panel table.
 	static int32 getPanelIndex(uint32 code);
@@ -90,7 +95,7 @@ private:
 	void _Cancelled(BMessage* message);
 	void _PrepareViews(QVLayerDocument* document, bool quitting);
 	// Asks "Save changes to ...?"; 0 "Don't Save", 1 "Cancel", 2 "Save".
-	int32 _AskToSave(QVLayerDocument* document, bool mayCancel);
+	int32 _AskToSave(QVLayerDocument* document);
 	void _CloseDocument(BMessage* message);
 	void _CloseView(BMessage* message);
 	void _StopPlayback();

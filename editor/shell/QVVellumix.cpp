@@ -298,27 +298,21 @@ QVVellumix::QuitRequested()
 		return false;
 	QVAppDispatcher* dispatcher = app_dispatcher();
 	if (dispatcher != nullptr) {
-		for (uint32 code : {'vxFp', 'vxOp', 'vxLp'}) {
-			QVPanelWindow* panel = dynamic_cast<QVPanelWindow*>(
-				dispatcher->GetPanelPointer(code));
-			if (panel != nullptr && panel->Lock()) {
-				panel->PrepareToQuit();
-				panel->Unlock();
-			}
-		}
-		dispatcher->PrepareToQuit();
-
-		// Each document is asked about in turn; a save that waits for the
-		// save panel is waited for, and a document whose save was given up
-		// is asked about again.
-		while (dispatcher->Lock()) {
+		// The documents come first: the user may cancel the quit at any of
+		// them, and then nothing but the dispatcher's own flag has heard of
+		// it. Each is asked about in turn; a save that waits for the save
+		// panel is waited for, and a document whose save was given up is
+		// asked about again.
+		dispatcher->PrepareToQuit(true);
+		bool cancelled = false;
+		while (!cancelled && dispatcher->Lock()) {
 			QVList<QVDocument*>* documents = dispatcher->Documents();
 			const bool empty = documents->CountItems() == 0;
 			if (!empty) {
 				QVLayerDocument* document = dynamic_cast<QVLayerDocument*>(
 					documents->ItemAt(0));
 				if (document != nullptr)
-					dispatcher->EndDocumentOnQuit(document);
+					cancelled = !dispatcher->EndDocumentOnQuit(document);
 				else
 					documents->RemoveItem(0);
 			}
@@ -327,6 +321,21 @@ QVVellumix::QuitRequested()
 				break;
 			while (dispatcher->IsSaveInProgress())
 				snooze(500000);
+		}
+		if (cancelled) {
+			dispatcher->PrepareToQuit(false);
+			return false;
+		}
+
+		// The quit goes on: the panels close or detach their dependent
+		// windows before they quit.
+		for (uint32 code : {'vxFp', 'vxOp', 'vxLp'}) {
+			QVPanelWindow* panel = dynamic_cast<QVPanelWindow*>(
+				dispatcher->GetPanelPointer(code));
+			if (panel != nullptr && panel->Lock()) {
+				panel->PrepareToQuit();
+				panel->Unlock();
+			}
 		}
 
 		if (dispatcher->Lock()) {

@@ -1,6 +1,7 @@
 // The quit: each changed document is asked about, a save through the save
-// panel is waited for and a cancelled one asks again, the panels quit in
-// the table's order, and the preferences with the gamma are saved.
+// panel is waited for and a cancelled one asks again, Cancel stops the quit,
+// the panels quit in the table's order, and the preferences with the gamma
+// are saved.
 #include "ShellFixture.h"
 
 #include "AlertScript.h"
@@ -39,9 +40,9 @@ TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
 	FilePanelScript panels;
 	// The first: Save through the panel, which is cancelled: asked again,
 	// then saved. The second: Don't Save.
-	alerts.Expect("Save changes to \"Untitled 1\"?", 1);
+	alerts.Expect("Save changes to \"Untitled 1\"?", 2);
 	panels.Cancel();
-	alerts.Expect("Save changes to \"Untitled 1\"?", 1);
+	alerts.Expect("Save changes to \"Untitled 1\"?", 2);
 	panels.Save("/boot/home", "first.vx");
 	alerts.Expect("Save changes to \"kept\"?", 0);
 	ASSERT_TRUE(Quit());
@@ -52,7 +53,6 @@ TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
 	EXPECT_TRUE(std::filesystem::exists(Real("/boot/home/first.vx")));
 	EXPECT_EQ(3u, alerts.Shown().size());
 	EXPECT_EQ(2u, panels.Shown().size());
-	// Only the two buttons while quitting.
 	EXPECT_EQ((std::vector<uint32>{'vxtp', 'vxLp', 'vxFp', 'vxOp', 'vxAp',
 		'vxTp'}), QVStandInPanel::GoneCodes());
 	EXPECT_TRUE(std::filesystem::exists(Real(
@@ -60,6 +60,53 @@ TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
 	EXPECT_EQ(nullptr, qv_toolstate);
 	EXPECT_EQ(nullptr, qv_pref_settings);
 	EXPECT_EQ(nullptr, timing_window);
+}
+
+
+// Cancel at the second document: the first stays closed, the rest of the
+// program stays as it was, and no panel has heard of the quit. Closing the
+// last document afterwards brings the New Document dialog as any close does.
+TEST_F(QuitTest, CancelStopsTheQuitAtTheDocumentAskedAbout)
+{
+	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
+	Dispatch([] {
+		BMessage message('vxCd');
+		message.AddInt32("width", 10);
+		message.AddInt32("height", 10);
+		message.AddString("name", "kept");
+		return message;
+	}());
+	DocumentAt(0)->SetModified(true);
+	QVLayerDocument* kept = DocumentAt(1);
+	kept->SetModified(true);
+
+	AlertScript alerts;
+	alerts.Expect("Save changes to \"Untitled 1\"?", 0);
+	alerts.Expect("Save changes to \"kept\"?", 1);
+	ASSERT_TRUE(Quit());
+	fQuitAtEnd = true;
+	EXPECT_EQ(2u, alerts.Shown().size());
+	QVAppDispatcher* dispatcher = Dispatcher();
+	ASSERT_NE(nullptr, dispatcher);
+	EXPECT_FALSE(dispatcher->IsQuitting());
+	EXPECT_EQ(std::vector<std::string>{"kept"}, DocumentNames());
+	EXPECT_TRUE(kept->IsModified());
+	EXPECT_TRUE(QVStandInPanel::GoneCodes().empty());
+	for (uint32 code : {'vxFp', 'vxOp', 'vxLp'}) {
+		auto* panel = dynamic_cast<QVStandInPanel*>(
+			dispatcher->GetPanelPointer(code));
+		ASSERT_NE(nullptr, panel);
+		EXPECT_EQ(0, panel->PrepareCount());
+	}
+
+	alerts.Expect("Save changes to \"kept\"?", 0);
+	BMessage close('vxDd');
+	close.AddPointer("document", kept);
+	Dispatch(close);
+	// The dialog's stand-in asks at once for the next new document.
+	SyncLooper(Dispatcher());
+	ASSERT_EQ(1, CountDocuments());
+	EXPECT_NE("kept", DocumentNames()[0]);
 }
 
 
