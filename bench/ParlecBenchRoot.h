@@ -18,6 +18,9 @@
 #include "ParlecStandIns.h"
 #include "ParlecGlobals.h"
 #include "PathMapping.h"
+// The accounts window the tests stand in with: the benchmarks time the
+// program without opening the real one.
+#include "../mail/app/tests/StandInWindows.h"
 
 namespace parlec_bench {
 
