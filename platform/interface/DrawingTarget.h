@@ -44,10 +44,13 @@ void DetachViewFromBitmap(BView* view);
 
 // The pointer as the display (or a test) last reported it: screen position
 // and buttons. Each window's thread reports the pointer events it handles,
-// in whatever order the threads run; an event stamped (`when`, the time the
-// display took it) earlier than the one already reported is older news and
-// changes nothing. A `when` of 0 is always taken.
-void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when = 0);
+// in whatever order the threads run; a move stamped (`when`, the time the
+// display took it) earlier than the news already reported is older news and
+// changes nothing. A press or release (`button` true) is always taken: the
+// window handling it has its gadgets read the pointer as that event left it,
+// even when another window got to later moves first. A `when` of 0 is always
+// taken.
+void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when = 0, bool button = false);
 void GetMouseState(BPoint* screenWhere, uint32* buttons);
 
 // A test's script of the pointer: while installed, BView::GetMouse asks it

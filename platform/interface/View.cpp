@@ -97,13 +97,15 @@ void DetachViewFromBitmap(BView* view) {
   if (view != nullptr) view->_DetachFromTarget();
 }
 
-void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when) {
+void SetMouseState(BPoint screenWhere, uint32 buttons, bigtime_t when, bool button) {
   std::lock_guard<std::mutex> guard(sMouseLock);
   if (when != 0) {
     // The window that the pointer has just left may handle that news after
-    // the window it entered has handled a press: the press stands.
-    if (when < sMouseWhen) return;
-    sMouseWhen = when;
+    // the window it entered has handled a press: the press stands. And a
+    // window slow to handle its press may find later moves of another
+    // window already told: its press is taken all the same.
+    if (when < sMouseWhen && !button) return;
+    sMouseWhen = std::max(sMouseWhen, when);
   }
   sMouseWhere = screenWhere;
   sMouseButtons = buttons;

@@ -595,7 +595,8 @@ void BWindow::DispatchMouse(BMessage* message) {
   message->FindInt32("buttons", &buttons);
   bigtime_t when = 0;
   message->FindInt64("when", &when);
-  interface_private::SetMouseState(screen, static_cast<uint32>(buttons), when);
+  interface_private::SetMouseState(screen, static_cast<uint32>(buttons), when,
+                                   message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP);
   if (message->what == B_MOUSE_DOWN && !passedOn) {
     std::lock_guard<std::mutex> guard(sHeldLock);
     sPressWindow = this;

@@ -145,3 +145,44 @@ TEST_F(MouseTrackingTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
 }
 
 }  // namespace
+
+// The other way round: a window slow to get to its press finds that another
+// window has already told of a later move (a window the pointer crosses as
+// the display settles after the click). The press is still what the
+// pressed view reads: its place and its button.
+TEST_F(MouseTrackingTest, ALaterMoveOfAnotherWindowLeavesThePressAlone) {
+  BWindow* other = new BWindow(BRect(400, 100, 599, 199), "other", B_TITLED_WINDOW, 0);
+  other->Show();
+  EventInjector otherInput(other);
+  ASSERT_TRUE(otherInput.Sync());
+  auto* view = new PressReadingView(BRect(10, 70, 109, 95));
+  view->otherDone = true;
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->AddChild(view);
+  fWindow->Unlock();
+
+  // The press, stamped now, is handled after the other window's move,
+  // stamped a moment later.
+  BMessage press(B_MOUSE_DOWN);
+  press.AddInt64("when", system_time());
+  BMessage later(B_MOUSE_MOVED);
+  later.AddInt64("when", system_time() + 1000);
+  later.AddPoint("where", BPoint(50, 50));
+  later.AddInt32("buttons", 0);
+  ASSERT_EQ(other->PostMessage(&later), B_OK);
+  ASSERT_TRUE(otherInput.Sync());
+  press.AddPoint("where", BPoint(20, 80));
+  press.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+  press.AddInt32("clicks", 1);
+  press.AddInt32("modifiers", 0);
+  ASSERT_EQ(fWindow->PostMessage(&press), B_OK);
+  ASSERT_TRUE(fInput->Sync());
+
+  ASSERT_TRUE(fWindow->Lock());
+  EXPECT_EQ(view->where, BPoint(10, 10));
+  EXPECT_EQ(view->buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
+  fWindow->Unlock();
+  ASSERT_EQ(fInput->MouseUp(BPoint(20, 80)), B_OK);
+  ASSERT_TRUE(fInput->Sync());
+  if (other->Lock()) other->Quit();
+}
