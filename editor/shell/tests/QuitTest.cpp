@@ -19,19 +19,23 @@ protected:
 			B_QUIT_REQUESTED, &reply);
 		return status == B_OK;
 	}
+
+	// A second document, "kept", of 10 × 10 pixels.
+	void AddKeptDocument()
+	{
+		BMessage message('vxCd');
+		message.AddInt32("width", 10);
+		message.AddInt32("height", 10);
+		message.AddString("name", "kept");
+		Dispatch(message);
+	}
 };
 
 
 TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
 {
 	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
-	Dispatch([] {
-		BMessage message('vxCd');
-		message.AddInt32("width", 10);
-		message.AddInt32("height", 10);
-		message.AddString("name", "kept");
-		return message;
-	}());
+	AddKeptDocument();
 	Dispatch('vxAp');
 	DocumentAt(0)->SetModified(true);
 	DocumentAt(1)->SetModified(true);
@@ -69,13 +73,7 @@ TEST_F(QuitTest, ChangedDocumentsAreAskedAndPanelsQuitInOrder)
 TEST_F(QuitTest, CancelStopsTheQuitAtTheDocumentAskedAbout)
 {
 	ASSERT_TRUE(WaitForCondition([] { return CountDocuments() == 1; }));
-	Dispatch([] {
-		BMessage message('vxCd');
-		message.AddInt32("width", 10);
-		message.AddInt32("height", 10);
-		message.AddString("name", "kept");
-		return message;
-	}());
+	AddKeptDocument();
 	DocumentAt(0)->SetModified(true);
 	QVLayerDocument* kept = DocumentAt(1);
 	kept->SetModified(true);

@@ -103,11 +103,25 @@ public:
   uint32 buttons = 0;
 };
 
+// The two tests below press at (20, 80) of the window, (10, 10) of the view
+// that reads the pointer; each checks what the view read and lets go.
+class PressOrderTest : public MouseTrackingTest {
+protected:
+  void ExpectPressRead(const PressReadingView& view) {
+    ASSERT_TRUE(fWindow->Lock());
+    EXPECT_EQ(view.where, BPoint(10, 10));
+    EXPECT_EQ(view.buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
+    fWindow->Unlock();
+    ASSERT_EQ(fInput->MouseUp(BPoint(20, 80)), B_OK);
+    ASSERT_TRUE(fInput->Sync());
+  }
+};
+
 // The pointer moves from one window onto another and presses there at
 // once: the window it left hears of that in its own thread, possibly
 // after the press has begun in the other. That older news must not undo
 // the press: the pressed view reads the press's place and button.
-TEST_F(MouseTrackingTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
+TEST_F(PressOrderTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
   BWindow* left = new BWindow(BRect(400, 100, 599, 199), "left", B_TITLED_WINDOW, 0);
   left->Show();
   EventInjector leftInput(left);
@@ -135,12 +149,7 @@ TEST_F(MouseTrackingTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
   view->otherDone = true;
   ASSERT_TRUE(fInput->Sync());
 
-  ASSERT_TRUE(fWindow->Lock());
-  EXPECT_EQ(view->where, BPoint(10, 10));
-  EXPECT_EQ(view->buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
-  fWindow->Unlock();
-  ASSERT_EQ(fInput->MouseUp(BPoint(20, 80)), B_OK);
-  ASSERT_TRUE(fInput->Sync());
+  ExpectPressRead(*view);
   if (left->Lock()) left->Quit();
 }
 
@@ -150,7 +159,7 @@ TEST_F(MouseTrackingTest, OlderNewsOfAnotherWindowLeavesThePressAlone) {
 // window has already told of a later move (a window the pointer crosses as
 // the display settles after the click). The press is still what the
 // pressed view reads: its place and its button.
-TEST_F(MouseTrackingTest, ALaterMoveOfAnotherWindowLeavesThePressAlone) {
+TEST_F(PressOrderTest, ALaterMoveOfAnotherWindowLeavesThePressAlone) {
   BWindow* other = new BWindow(BRect(400, 100, 599, 199), "other", B_TITLED_WINDOW, 0);
   other->Show();
   EventInjector otherInput(other);
@@ -178,11 +187,6 @@ TEST_F(MouseTrackingTest, ALaterMoveOfAnotherWindowLeavesThePressAlone) {
   ASSERT_EQ(fWindow->PostMessage(&press), B_OK);
   ASSERT_TRUE(fInput->Sync());
 
-  ASSERT_TRUE(fWindow->Lock());
-  EXPECT_EQ(view->where, BPoint(10, 10));
-  EXPECT_EQ(view->buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
-  fWindow->Unlock();
-  ASSERT_EQ(fInput->MouseUp(BPoint(20, 80)), B_OK);
-  ASSERT_TRUE(fInput->Sync());
+  ExpectPressRead(*view);
   if (other->Lock()) other->Quit();
 }
