@@ -68,6 +68,7 @@
 #include "QVContainer.h"
 #include "QVCycle.h"
 #include "QVTabGroup.h"
+#include "ShellServicesRecorder.h"
 #include "View.h"
 
 namespace {
@@ -219,6 +220,11 @@ public:
   void ReadyToRun() override
   {
     SetUpMailClient();
+    // The result window's menus ask the shell for favourites, stationery,
+    // add-ons and folders, which a program of the search alone has not:
+    // they show empty, and the search installs its own windows over the
+    // rest.
+    install_recording_shell_services();
     install_search_windows();
     ParlecSearchLooper::make_window = [this](ParlecSearchLooper* engine, BMessage* search) {
       const BRect frame = preferences->search_taille_fenetre;
