@@ -16,9 +16,11 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "private/LogWriteVfs.h"
@@ -108,7 +110,14 @@ Checkpointer* Shared() {
           gCheckpointer->lock.unlock();
           gCheckpointer->working.unlock();
         },
-        [] { gCheckpointer = new Checkpointer(); });
+        [] {
+          // The child's own, made without the heap: another thread of the
+          // parent may have held an allocator's lock at the fork, and no
+          // thread is left in the child to let it go (seen under the
+          // address checker, whose record of allocations has such a lock).
+          static std::aligned_storage_t<sizeof(Checkpointer), alignof(Checkpointer)> childOwn;
+          gCheckpointer = new (&childOwn) Checkpointer();
+        });
   });
   return gCheckpointer;
 }
