@@ -1,5 +1,7 @@
 // The status text: one line in a thin sunken frame, its height fixed at
-// layout, its text clipped to the frame's inside.
+// layout, its text clipped to the frame's inside. Status lines show file
+// names and other text from outside the program, so the text is measured
+// and drawn with tags off: it appears as written and never restyles itself.
 #include "QVStatusText.h"
 
 namespace {
@@ -17,7 +19,7 @@ QVStatusText::~QVStatusText() = default;
 
 void QVStatusText::RenderSetup(bool refresh)
 {
-  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
+  QVPoint<int32> size = StringSize(Label(), &fAscent, nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, false);
   fMaxWidth = kMaxExtent;
   QVRect<int32> insets = FrameRect();
   fHeight = size.y + kVerticalMargin + insets.top + insets.bottom;
@@ -36,7 +38,7 @@ void QVStatusText::Draw(QVRect<int32> update)
   ClipInclude(inner & ClipRect());
   ClipUpdate();
   int32 y = inner.top + (frame.bottom - frame.top - fHeight + 1) / 2 + fAscent + 2;
-  DrawString(Label(), QVPoint<int32>(inner.left + 2, y), nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, true);
+  DrawString(Label(), QVPoint<int32>(inner.left + 2, y), nullptr, QV_TEXT_NO_LIMIT, QV_TRUNCATE_END, false);
   ClipPop();
 }
 

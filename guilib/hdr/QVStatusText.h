@@ -1,6 +1,7 @@
 // QVStatusText: one line of text in a thin sunken frame, as status bars
 // show it. Its height is fixed by the text it had at the last layout; a
-// later, longer text is cut at the frame's inner edge.
+// later, longer text is cut at the frame's inner edge. The text is shown
+// as written: tag sequences in it are plain characters.
 #ifndef QVSTATUSTEXT_H
 #define QVSTATUSTEXT_H
 

@@ -386,6 +386,31 @@ TEST_F(StaticGadgetsTest, StatusTextHeightAndCutText)
   EXPECT_GT(inked, 0);
 }
 
+TEST_F(StaticGadgetsTest, StatusTextShowsTagSequencesAsWritten)
+{
+  // A file name holding a font tag: taken as a tag, it would switch to the
+  // 16-point fixed font, make the line taller and draw only "a.txt".
+  const char* name = "<FONT=1>a.txt";
+  TextMetrics literal = Measure(name, QV_FONT_NORMAL);
+  auto* status = new QVStatusText("status", 0);
+  status->SetLabel(name, false);
+  Place(status, QVRect<int32>(5, 10, 154, 27));
+  EXPECT_EQ(literal.height + 6, status->MinSize().y);
+
+  Draw(status);
+  int left = kWidth, right = -1;
+  for (int y = 11; y <= 26; y++)
+    for (int x = 6; x <= 153; x++)
+      if (Bluish(Pixel(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, left) << "no text drawn";
+  // The ink spans the whole literal text, give or take the glyphs' side
+  // bearings.
+  EXPECT_NEAR(literal.width, right - left + 1, 4);
+}
+
 TEST_F(StaticGadgetsTest, SeparatorIsAsThickAsItsFrame)
 {
   const struct {
