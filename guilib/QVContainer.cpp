@@ -18,6 +18,7 @@
 #include "QVSlider.h"
 #include "Region.h"
 #include "Screen.h"
+#include "WheelScroll.h"
 #include "Window.h"
 #include "private/QVCyclePopUp.h"
 
@@ -116,33 +117,26 @@ QVArrowSlider* WheelBar(QVControl* gadget, QVPoint<int32> where, int32 orientati
 }
 
 // The wheel moves the scroll bar of the gadget under the pointer (a list,
-// say) three small steps a notch, as the platform's scroll bars do; with
-// Shift, or with no vertical bar, it moves the sideways bar.
+// say) by the platform's small steps a notch, as the platform's scroll bars
+// do; with Shift, or with no vertical bar, it moves the sideways bar.
 bool WheelScroll(QVContainer* container, QVControl* content, BMessage* message)
 {
   if (content == nullptr) return false;
-  float right = 0;
-  float down = 0;
-  message->FindFloat("be:wheel_delta_x", &right);
-  message->FindFloat("be:wheel_delta_y", &down);
-  int32 held = 0;
-  if (message->FindInt32("modifiers", &held) != B_OK) held = static_cast<int32>(modifiers());
   BPoint where;
   uint32 buttons = 0;
   container->GetMouse(&where, &buttons, false);
   const QVPoint<int32> point = Truncated(where);
   QVArrowSlider* vertical = WheelBar(content, point, 1);
   QVArrowSlider* sideways = WheelBar(content, point, 0);
-  if (right == 0 && sideways != nullptr && ((held & B_SHIFT_KEY) != 0 || vertical == nullptr)) {
-    right = down;
-    down = 0;
-  }
+  const platform_wheel_turn turn = platform_scrolling_turn(
+      platform_read_wheel(message), sideways != nullptr, vertical != nullptr);
   bool scrolled = false;
   for (QVArrowSlider* bar : {vertical, sideways}) {
-    const float delta = bar == vertical ? down : right;
+    const float delta = bar == vertical ? turn.down : turn.right;
     if (bar == nullptr || delta == 0) continue;
     QVSlider* slider = bar->Slider();
-    const int32 steps = static_cast<int32>(std::lround(std::fabs(delta) * 3));
+    const int32 steps =
+        static_cast<int32>(std::lround(std::fabs(delta) * kPlatformWheelStepsPerNotch));
     for (int32 i = 0; i < steps; i++) {
       if (delta > 0)
         slider->IncValue(false, true);

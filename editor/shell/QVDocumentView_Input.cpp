@@ -27,6 +27,7 @@
 #include "QVSemaphore.h"
 #include "QVToolState.h"
 #include "QVViewerLayer.h"
+#include "WheelScroll.h"
 #include "Window.h"
 
 namespace {
@@ -333,27 +334,21 @@ QVDocumentView::_Wheel(BMessage* message)
 	// The wheel scrolls the canvas, sideways with Shift; with Ctrl it steps
 	// the zoom as the zoom buttons do, away from the user in, and keeps the
 	// document point under the pointer where it is.
-	float right = 0;
-	float down = 0;
-	message->FindFloat("be:wheel_delta_x", &right);
-	message->FindFloat("be:wheel_delta_y", &down);
-	int32 held = 0;
-	if (message->FindInt32("modifiers", &held) != B_OK)
-		held = int32(modifiers());
-	if ((held & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0) {
-		if (down == 0)
+	platform_wheel_turn turn = platform_read_wheel(message);
+	if ((turn.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0) {
+		if (turn.down == 0)
 			return;
 		BPoint where;
 		uint32 buttons = 0;
 		GetMouse(&where, &buttons, false);
-		_StepZoom(down < 0, &where);
+		_StepZoom(turn.down < 0, &where);
 		return;
 	}
-	if (right == 0 && (held & B_SHIFT_KEY) != 0)
-		std::swap(right, down);
+	// Both bars are always there, so only Shift turns the wheel sideways.
+	turn = platform_scrolling_turn(turn, true, true);
 	const double step = std::max(1.0, UnapplyZoom(kWheelStep));
 	for (const bool horizontal : {true, false}) {
-		const float notches = horizontal ? right : down;
+		const float notches = horizontal ? turn.right : turn.down;
 		QVArrowSlider* bar = horizontal ? fWindow->SliderBottom()
 			: fWindow->SliderRight();
 		if (notches == 0 || bar == nullptr || !bar->IsEnabled())

@@ -60,22 +60,34 @@ BScrollBar* BView::ScrollBar(orientation direction) const {
   return nullptr;
 }
 
+platform_wheel_turn platform_read_wheel(const BMessage* message) {
+  platform_wheel_turn turn;
+  message->FindFloat("be:wheel_delta_x", &turn.right);
+  message->FindFloat("be:wheel_delta_y", &turn.down);
+  int32 held = 0;
+  turn.modifiers = message->FindInt32("modifiers", &held) == B_OK ? static_cast<uint32>(held)
+                                                                   : modifiers();
+  return turn;
+}
+
+platform_wheel_turn platform_scrolling_turn(platform_wheel_turn turn, bool scrolls_sideways,
+                                            bool scrolls_down) {
+  if (turn.right == 0 && scrolls_sideways &&
+      ((turn.modifiers & B_SHIFT_KEY) != 0 || !scrolls_down)) {
+    turn.right = turn.down;
+    turn.down = 0;
+  }
+  return turn;
+}
+
 bool interface_private::ScrollByWheel(BView* view, BMessage* message) {
   BScrollBar* vertical = view->ScrollBar(B_VERTICAL);
   BScrollBar* horizontal = view->ScrollBar(B_HORIZONTAL);
   if (vertical == nullptr && horizontal == nullptr) return false;
-  float right = 0;
-  float down = 0;
-  message->FindFloat("be:wheel_delta_x", &right);
-  message->FindFloat("be:wheel_delta_y", &down);
-  int32 held = 0;
-  if (message->FindInt32("modifiers", &held) != B_OK) held = static_cast<int32>(modifiers());
-  if (right == 0 && horizontal != nullptr && ((held & B_SHIFT_KEY) != 0 || vertical == nullptr)) {
-    right = down;
-    down = 0;
-  }
+  const platform_wheel_turn turn = platform_scrolling_turn(
+      platform_read_wheel(message), horizontal != nullptr, vertical != nullptr);
   for (BScrollBar* bar : {vertical, horizontal}) {
-    float delta = bar == vertical ? down : right;
+    float delta = bar == vertical ? turn.down : turn.right;
     if (bar == nullptr || delta == 0) continue;
     BMessage turned(B_MOUSE_WHEEL_CHANGED);
     turned.AddFloat("be:wheel_delta_x", bar == horizontal ? delta : 0.0f);
@@ -319,7 +331,7 @@ void BScrollBar::MessageReceived(BMessage* message) {
       float delta = 0;
       message->FindFloat(fOrientation == B_VERTICAL ? "be:wheel_delta_y" : "be:wheel_delta_x",
                          &delta);
-      SetValue(fValue + delta * fSmallStep * 3);
+      SetValue(fValue + delta * fSmallStep * kPlatformWheelStepsPerNotch);
       break;
     }
     default: BView::MessageReceived(message); break;
