@@ -30,6 +30,9 @@ public:
   // display answers -1).
   virtual void SetFeel(int32 feel) { (void)feel; }
   virtual int32 Feel() const { return -1; }
+  // The window is a file panel: like a modal window, a real display keeps it
+  // in front of the program's floating windows.
+  virtual void MarkAsFilePanel() {}
   // The window's look changed (a window_look): a real display adds or takes
   // away the window manager's frame; the headless display records the look
   // for tests, which read it back through Look (a real display answers -1).

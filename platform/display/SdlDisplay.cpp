@@ -50,6 +50,12 @@ struct SdlWindowState {
   bool notClosable = false;      // the window manager's close box does nothing
   bool bare = false;             // no border or tab (bordered or borderless look)
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
+  // A file panel: like a modal window it stands in front of the program's
+  // floating windows (display thread only).
+  bool filePanel = false;
+  // Whether the window was put in the window manager's top layer to stand
+  // in front of the floating windows there (display thread only).
+  bool liftedOverFloaters = false;
   bool minimized = false;             // display thread only
   // Until when (SDL ticks) a move is the window manager placing the window
   // just shown, 0 once placed (display thread only).
@@ -126,6 +132,17 @@ bool IsFloatingFeel(int32 feel) {
 // Windows the window manager keeps above the others: floating windows, and
 // modal windows over every program's.
 bool StaysOnTop(int32 feel) { return IsFloatingFeel(feel) || feel == B_MODAL_ALL_WINDOW_FEEL; }
+
+// Windows that stand in front of the program's floating windows: the user
+// must see the whole of a modal window and of a file panel (a floating
+// palette over a panel's file list hid the files).
+bool StandsOverFloaters(const SdlWindowState& state) {
+  return IsModalFeel(state.feel) || state.filePanel;
+}
+
+bool IsShown(const SdlWindowState& state) {
+  return state.window != nullptr && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_SHOWN) != 0;
+}
 
 // The title the window manager shows: the window's own, or the program's
 // name for a window without one (window managers would show a stand-in
@@ -345,7 +362,8 @@ public:
       // A borderless floating window (a floating panel) stays above by
       // itself: made transient for a window, it would draw the window
       // manager's focus to itself whenever that window is clicked.
-      if (IsModalFeel(state->feel) || (IsFloatingFeel(state->feel) && !state->bare))
+      // A file panel belongs to its window as a modal one does.
+      if (StandsOverFloaters(*state) || (IsFloatingFeel(state->feel) && !state->bare))
         owner->AttachToOwner(state.get());
       if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) {
         if (!state->avoidFocus) state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
@@ -357,6 +375,7 @@ public:
       }
       SDL_ShowWindow(state->window);
       PutInFront(state.get());
+      owner->StackOverFloaters();
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
       // nowhere. The window that had the focus gets it back at once.
@@ -372,6 +391,7 @@ public:
       display_private::BeforeHiding(state->window);
       SDL_HideWindow(state->window);
       owner->FocusGone(SDL_GetWindowID(state->window));
+      owner->StackOverFloaters();
     });
   }
 
@@ -390,15 +410,19 @@ public:
       SDL_RaiseWindow(state->window);
       PutInFront(state.get());
       owner->RestoreFocus(state->window);
+      owner->StackOverFloaters();
     });
   }
 
   void SetFeel(int32 feel) override {
     auto state = fState;
-    fDisplay->Post([state, feel] {
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state, feel] {
       if (state->window == nullptr) return;
       state->feel = feel;
+      state->liftedOverFloaters = false;
       SDL_SetWindowAlwaysOnTop(state->window, StaysOnTop(feel) ? SDL_TRUE : SDL_FALSE);
+      owner->StackOverFloaters();
     });
   }
 
@@ -428,9 +452,22 @@ public:
 
   int64 StackOrder() const override { return fState->stack.load(); }
 
+  void MarkAsFilePanel() override {
+    auto state = fState;
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
+      if (state->window == nullptr) return;
+      state->filePanel = true;
+      // A dialog to the window manager, as modal windows are.
+      display_private::MarkAsDialog(state->window);
+      owner->StackOverFloaters();
+    });
+  }
+
   void Activate() override {
     auto state = fState;
-    fDisplay->Post([state] {
+    SdlDisplay* owner = fDisplay;
+    fDisplay->Post([owner, state] {
       if (state->window == nullptr) return;
       SDL_RaiseWindow(state->window);
       PutInFront(state.get());
@@ -438,6 +475,7 @@ public:
       // the program activates gets it itself.
       if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) != 0)
         SDL_SetWindowInputFocus(state->window);
+      owner->StackOverFloaters();
     });
   }
 
@@ -871,6 +909,36 @@ void SdlDisplay::AttachToOwner(SdlWindowState* state) {
   SDL_SetWindowModalFor(state->window, owner->window);
 }
 
+void SdlDisplay::StackOverFloaters() {
+  // Window managers keep floating windows in a layer above the ordinary
+  // windows, where no dialog reaches. While the program shows one, its
+  // modal windows and file panels join that layer and are put in front,
+  // the latest shown or raised frontmost; once no floating window is
+  // shown they go back to the ordinary layer.
+  bool floaters = false;
+  for (auto& entry : fWindows) {
+    const SdlWindowState& state = *entry.second;
+    if (IsShown(state) && IsFloatingFeel(state.feel) && !state.avoidFocus) floaters = true;
+  }
+  std::vector<SdlWindowState*> over;
+  for (auto& entry : fWindows) {
+    SdlWindowState* state = entry.second.get();
+    if (state->window == nullptr || !StandsOverFloaters(*state)) continue;
+    // A hidden window leaves the top layer too, so that it does not come
+    // back there when no floating window is left.
+    const bool lift = floaters && IsShown(*state);
+    if (lift != state->liftedOverFloaters && !StaysOnTop(state->feel)) {
+      SDL_SetWindowAlwaysOnTop(state->window, lift ? SDL_TRUE : SDL_FALSE);
+      state->liftedOverFloaters = lift;
+    }
+    if (lift) over.push_back(state);
+  }
+  std::sort(over.begin(), over.end(), [](SdlWindowState* a, SdlWindowState* b) {
+    return a->stack.load() < b->stack.load();
+  });
+  for (SdlWindowState* state : over) display_private::RaiseWithoutFocus(state->window);
+}
+
 bool SdlDisplay::FocusGoesToPopUp() {
   SDL_Event waiting[32];
   const int count =
@@ -1061,6 +1129,8 @@ void SdlDisplay::HandleEvent(const void* data) {
             fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), fFocusWindow),
                               fFocusOrder.end());
             fFocusOrder.push_back(fFocusWindow);
+            // The window manager raises the floating window clicked.
+            if (IsFloatingFeel(state->feel)) StackOverFloaters();
           }
           message =
               new BMessage(fInput.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED));

@@ -98,6 +98,10 @@ private:
   // Makes a modal or floating window transient for the window it belongs
   // to (see SdlWindow::Show). Display thread only.
   void AttachToOwner(display_private::SdlWindowState* state);
+  // Puts the shown modal windows and file panels in front of the
+  // program's floating windows (see SdlWindowState::filePanel).
+  // Display thread only.
+  void StackOverFloaters();
   // The messenger that stands for the input-method server in the started
   // and location messages. Display thread only.
   BMessenger InputMethodReplies();

@@ -85,6 +85,18 @@ unsigned long XWindowOf(void* sdlWindow) {
   return info.info.x11.window;
 }
 
+void RaiseWithoutFocus(void* sdlWindow) {
+  if (sdlWindow == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const XLibCalls* x = XLib();
+  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  x->raiseWindow(info.info.x11.display, info.info.x11.window);
+  x->flush(info.info.x11.display);
+}
+
 void RingXBell() {
   WithOwnXConnection([](::Display* connection, const XLibCalls& x) {
     x.bell(connection, 0);

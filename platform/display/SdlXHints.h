@@ -22,6 +22,11 @@ void MarkAsDialog(void* sdlWindow);
 // off X11. Display thread.
 void WriteTitle(void* sdlWindow, const char* utf8Title);
 
+// Asks the window manager to put the window (an SDL_Window*) in front of
+// the others of its layer without giving it the focus (SDL raises a window
+// by activating it). Does nothing off X11. Display thread.
+void RaiseWithoutFocus(void* sdlWindow);
+
 // Rings the X server's bell; nothing outside an X session. Any thread.
 void RingXBell();
 

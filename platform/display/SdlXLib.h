@@ -29,6 +29,7 @@ struct XLibCalls {
                                     XTextProperty*) = nullptr;
   void (*setTextProperty)(::Display*, Window, XTextProperty*, Atom) = nullptr;
   int (*free)(void*) = nullptr;
+  int (*raiseWindow)(::Display*, Window) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

@@ -18,6 +18,7 @@
 #include "Button.h"
 #include "Application.h"
 #include "Directory.h"
+#include "DisplayWindow.h"
 #include "FindDirectory.h"
 #include "Font.h"
 #include "ListItem.h"
@@ -276,6 +277,9 @@ public:
         fPanel(panel),
         fMode(mode),
         fFlavors(flavors == 0 ? B_FILE_NODE : flavors) {
+    // Modal or not, a panel stands in front of the program's floating
+    // windows, which would otherwise cover its list of files.
+    if (DisplayWindow* native = _DisplayWindow()) native->MarkAsFilePanel();
     SetSizeLimits(360, 4000, 260, 4000);
     BRect b = Bounds();
     auto* back = new BView(b, "BackView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);

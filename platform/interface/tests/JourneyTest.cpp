@@ -5,6 +5,7 @@
 // stacking a window manager shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Alert.h"
 #include "AppDefs.h"
 #include "Button.h"
+#include "FilePanel.h"
 #include "Journey.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -338,6 +340,78 @@ TEST_F(JourneyOnXTest, AWindowShownAgainComesBackWhereItWas) {
     EXPECT_EQ(BRect(100, 100, 399, 299), user.ScreenFrame(editor));
     EXPECT_EQ(BRect(100, 100, 399, 299), user.Read(editor, [&] { return editor->Frame(); }));
   }
+}
+
+// A modal window and a file panel stand in front of the program's floating
+// windows, a framed palette and a borderless one, when they come and after
+// a click on the document brings the palettes forward again.
+TEST_F(JourneyOnXTest, ModalWindowsAndFilePanelsStandInFrontOfFloatingWindows) {
+  Journey& user = *fJourney;
+  Editor* document = Open("Document", BRect(100, 100, 499, 399));
+  ASSERT_NE(nullptr, user.Window("Document"));
+  auto showPalette = [&](const char* title, window_look look, BRect frame) {
+    auto* palette = new BWindow(frame, title, look, B_FLOATING_APP_WINDOW_FEEL, B_NOT_RESIZABLE);
+    palette->AddChild(new BView(palette->Bounds(), "inside", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    fWindows.push_back(palette);
+    palette->Show();
+    return palette;
+  };
+  BWindow* framed = showPalette("Framed", B_FLOATING_WINDOW_LOOK, BRect(150, 200, 349, 349));
+  BWindow* bare = showPalette("Bare", B_NO_BORDER_WINDOW_LOOK, BRect(300, 250, 449, 379));
+  ASSERT_NE(nullptr, user.Window("Framed"));
+  ASSERT_NE(nullptr, user.Window("Bare"));
+
+  // The window manager restacks in its own time, after the program has
+  // asked: the order is waited for, then told when it never came.
+  auto expectInFront = [&](BWindow* window) {
+    std::vector<BWindow*> order;
+    auto at = [&](BWindow* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    auto inFront = [&] {
+      order = user.Stacking();
+      return at(window) == static_cast<long>(order.size()) - 1;
+    };
+    if (user.WaitFor(inFront, "the window in front")) return;
+    ASSERT_LT(at(window), static_cast<long>(order.size()));
+    EXPECT_GT(at(window), at(framed));
+    EXPECT_GT(at(window), at(bare));
+    EXPECT_GT(at(window), at(document));
+  };
+
+  auto* dialog = new BWindow(BRect(120, 150, 479, 389), "Dialog", B_MODAL_WINDOW, 0);
+  dialog->AddChild(new BView(dialog->Bounds(), "inside", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+  fWindows.push_back(dialog);
+  dialog->Show();
+  ASSERT_EQ(dialog, user.Window("Dialog"));
+  {
+    SCOPED_TRACE("modal window shown");
+    expectInFront(dialog);
+  }
+  EXPECT_EQ(dialog, user.Focused());
+  // The document's exposed strip: the window manager raises it and the
+  // palettes come up over it, but not over the dialog.
+  ASSERT_TRUE(user.ClickAt(BPoint(105, 300)));
+  {
+    SCOPED_TRACE("after a click on the document");
+    expectInFront(dialog);
+  }
+  ASSERT_TRUE(user.Read(dialog, [&] { dialog->Hide(); return true; }));
+  ASSERT_TRUE(user.WindowGone("Dialog"));
+
+  BFilePanel panel(B_OPEN_PANEL);
+  panel.Show();
+  BWindow* open = user.Window("Open");
+  ASSERT_NE(nullptr, open);
+  {
+    SCOPED_TRACE("file panel shown");
+    expectInFront(open);
+  }
+  ASSERT_TRUE(user.ClickAt(BPoint(105, 300)));
+  {
+    SCOPED_TRACE("file panel after a click on the document");
+    expectInFront(open);
+  }
+  panel.Hide();
+  ASSERT_TRUE(user.WindowGone("Open"));
 }
 
 TEST_F(JourneyTest, AnAlertIsCentredOnItsWindow) {
