@@ -29,6 +29,8 @@ struct XLibCalls {
                                     XTextProperty*) = nullptr;
   void (*setTextProperty)(::Display*, Window, XTextProperty*, Atom) = nullptr;
   int (*free)(void*) = nullptr;
+  int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                           unsigned long*, unsigned long*, unsigned char**) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL
