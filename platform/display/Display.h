@@ -65,8 +65,13 @@ public:
   static Display* Existing();
 
   virtual bool IsHeadless() const = 0;
-  // The screen's frame, inclusive edges, origin at (0, 0).
+  // The screen's frame, inclusive edges, origin at (0, 0), in logical
+  // pixels: a 3200 x 2000 screen drawn at scale 2 is 1600 x 1000.
   virtual BRect ScreenFrame() const = 0;
+  // How many screen pixels one logical pixel takes in each direction (see
+  // DisplayScale.h). Windows keep their pixels at this scale; everything
+  // the display reports (frames, pointer positions) is in logical pixels.
+  virtual int32 Scale() const { return 1; }
   virtual color_space ScreenColorSpace() const { return B_RGB32; }
 
   // A native side for `window`; events for it are posted to it as messages.

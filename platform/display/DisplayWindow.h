@@ -50,7 +50,8 @@ public:
   // the focus the window manager gives); 0 when the display keeps no order.
   virtual int64 StackOrder() const { return 0; }
   // Shows the backing store's pixels; `dirty` is the part that changed, in
-  // window coordinates.
+  // window coordinates (logical pixels: the backing store holds the
+  // display's scale of device pixels for each).
   virtual void Flush(const BBitmap& backing, BRect dirty) = 0;
   // How often the window's pixels were shown so far (the headless display
   // counts them for tests; a real display answers 0).

@@ -1,4 +1,4 @@
-// The headless display: a fixed 1024 x 768 screen and windows that keep a
+// The headless display: a fixed 1024 x 768 screen (logical pixels) and windows that keep a
 // copy of what was flushed to them, which is what a screen would show; and
 // the seat, which routes input given at screen level to those windows as a
 // window system would.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "DisplayScale.h"
 #include "DisplayWindow.h"
 #include "Messenger.h"
 #include "Window.h"
@@ -79,8 +80,10 @@ bool IsFloatingFeel(int32 feel) {
 
 class HeadlessWindow : public DisplayWindow {
 public:
-  HeadlessWindow(HeadlessSeat* seat, BWindow* window, const DisplayWindowSpec& spec)
+  HeadlessWindow(HeadlessSeat* seat, BWindow* window, const DisplayWindowSpec& spec,
+                 int32 scale)
       : fSeat(seat),
+        fScale(scale),
         fTarget(window),
         fId(++gWindowCount),
         fFrame(spec.frame),
@@ -118,6 +121,10 @@ public:
       fShown = std::make_unique<BBitmap>(&backing);
       return;
     }
+    if (fScale != 1) {
+      dirty.Set(dirty.left * fScale, dirty.top * fScale, (dirty.right + 1) * fScale - 1,
+                (dirty.bottom + 1) * fScale - 1);
+    }
     BRect area = dirty & bounds;
     if (!area.IsValid()) return;
     const int32 left = static_cast<int32>(area.left);
@@ -135,6 +142,7 @@ private:
   friend class HeadlessSeat;
 
   HeadlessSeat* fSeat;
+  const int32 fScale;  // device pixels of the backing store per logical pixel
   // Under the seat's lock.
   BMessenger fTarget;
   const uint32 fId;
@@ -349,7 +357,11 @@ DisplayDragImage* HeadlessDisplay::ShowDragImage(const BBitmap& image, BPoint to
 BRect HeadlessDisplay::ScreenFrame() const { return BRect(0, 0, 1023, 767); }
 
 DisplayWindow* HeadlessDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec& spec) {
-  return new display_private::HeadlessWindow(fSeat.get(), window, spec);
+  return new display_private::HeadlessWindow(fSeat.get(), window, spec, fScale.load());
+}
+
+void HeadlessDisplay::SetScale(int32 scale) {
+  fScale = std::max<int32>(1, std::min(kMaxDisplayScale, scale));
 }
 
 void HeadlessDisplay::SetCursor(const uint8*) {}
@@ -364,7 +376,11 @@ void HeadlessDisplay::LeaveSeat() { fSeat->Take(false); }
 
 bool HeadlessDisplay::SeatTaken() const { return fSeat->Taken(); }
 
-void HeadlessDisplay::MovePointer(BPoint screen) { fSeat->MovePointer(screen); }
+void HeadlessDisplay::MovePointer(BPoint screen) {
+  // The seat, like the windows, works in logical pixels.
+  const float scale = static_cast<float>(fScale.load());
+  fSeat->MovePointer(BPoint(screen.x / scale, screen.y / scale));
+}
 
 void HeadlessDisplay::Button(bool down, uint32 button, bigtime_t time) {
   fSeat->Button(down, button, time);

@@ -10,6 +10,7 @@
 #ifndef PLATFORM_HEADLESS_DISPLAY_H
 #define PLATFORM_HEADLESS_DISPLAY_H
 
+#include <atomic>
 #include <memory>
 
 #include "Display.h"
@@ -26,6 +27,12 @@ public:
 
   bool IsHeadless() const override { return true; }
   BRect ScreenFrame() const override;
+  int32 Scale() const override { return fScale.load(); }
+  // Makes the display draw at `scale` (1 to kMaxDisplayScale) as a
+  // high-density screen would, for tests: windows made afterwards keep
+  // their pixels at that scale, and the input given at screen level is in
+  // device pixels. The headless display draws at scale 1 until then.
+  void SetScale(int32 scale);
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
   DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
@@ -40,7 +47,8 @@ public:
   void LeaveSeat();
   bool SeatTaken() const;
 
-  // The pointer moves to `screen`; `time` counts clicks (see Button).
+  // The pointer moves to `screen` (device pixels); `time` counts clicks
+  // (see Button).
   void MovePointer(BPoint screen);
   // A button (B_PRIMARY_MOUSE_BUTTON ...) goes down or up where the pointer
   // is; `time` is when it happened, which counts clicks with the
@@ -57,6 +65,7 @@ public:
 
 private:
   std::unique_ptr<display_private::HeadlessSeat> fSeat;
+  std::atomic<int32> fScale{1};
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -37,6 +38,7 @@
 #include "DisplayInput.h"
 #include "SdlKeyMap.h"
 #include "SdlXErrors.h"
+#include "DisplayScale.h"
 #include "SdlXHints.h"
 #include "Window.h"
 
@@ -252,7 +254,8 @@ public:
     fState->feel = spec.feel;
     if ((spec.flags & B_AVOID_FOCUS) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
     std::string title = ShownTitle(spec.title);
-    BRect frame = spec.frame;
+    BRect frame = display->ToScreenPixels(spec.frame);
+    fState->frame = frame;
     auto state = fState;
     SdlDisplay* owner = display;
     display->Post([owner, state, title, frame, flags] {
@@ -291,8 +294,9 @@ public:
     });
   }
 
-  void SetFrame(BRect frame) override {
+  void SetFrame(BRect logical) override {
     auto state = fState;
+    const BRect frame = fDisplay->ToScreenPixels(logical);
     fDisplay->Post([state, frame] {
       if (state->window == nullptr) return;
       state->frame = frame;
@@ -313,12 +317,12 @@ public:
 
   void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override {
     auto state = fState;
-    fDisplay->Post([state, minWidth, maxWidth, minHeight, maxHeight] {
+    const int minW = fDisplay->ToScreenPixels(minWidth + 1);
+    const int minH = fDisplay->ToScreenPixels(minHeight + 1);
+    const int maxW = fDisplay->ToScreenPixels(maxWidth + 1);
+    const int maxH = fDisplay->ToScreenPixels(maxHeight + 1);
+    fDisplay->Post([state, minW, minH, maxW, maxH] {
       if (state->window == nullptr) return;
-      const int minW = static_cast<int>(minWidth) + 1;
-      const int minH = static_cast<int>(minHeight) + 1;
-      const int maxW = static_cast<int>(maxWidth) + 1;
-      const int maxH = static_cast<int>(maxHeight) + 1;
       // On X11 SDL raises a resizable window each time it changes one of
       // its limits: windows that lay themselves out again (and set the
       // same limits each time) would come up over the window the user is
@@ -513,16 +517,24 @@ public:
     BRect bounds = image.Bounds();
     fFrame = bounds.OffsetToCopy(topLeft.x, topLeft.y);
     fState->avoidFocus = true;
-    fState->frame = fFrame;
-    fState->width = bounds.IntegerWidth() + 1;
-    fState->height = bounds.IntegerHeight() + 1;
+    fState->frame = display->ToScreenPixels(fFrame);
+    // On a high-density screen the image's pixels are enlarged to the
+    // screen's scale, as the windows' pictures are.
+    const int32 scale = display->Scale();
+    const int32 width = bounds.IntegerWidth() + 1;
+    fState->width = width * scale;
+    fState->height = (bounds.IntegerHeight() + 1) * scale;
     fState->pixels.resize(static_cast<size_t>(fState->width) * fState->height);
     const bool alpha = image.ColorSpace() == B_RGBA32;
     const uint8* bits = static_cast<const uint8*>(image.Bits());
     for (int32 y = 0; y < fState->height; y++) {
       uint32* row = &fState->pixels[static_cast<size_t>(y) * fState->width];
-      std::memcpy(row, bits + static_cast<size_t>(y) * image.BytesPerRow(),
-                  static_cast<size_t>(fState->width) * 4);
+      const uint8* source = bits + static_cast<size_t>(y / scale) * image.BytesPerRow();
+      if (scale == 1) {
+        std::memcpy(row, source, static_cast<size_t>(width) * 4);
+      } else {
+        for (int32 x = 0; x < fState->width; x++) std::memcpy(&row[x], source + (x / scale) * 4, 4);
+      }
       if (!alpha)
         for (int32 x = 0; x < fState->width; x++) row[x] |= 0xff000000u;
     }
@@ -575,7 +587,7 @@ public:
   void MoveTo(BPoint topLeft) override {
     fFrame.OffsetTo(topLeft);
     auto state = fState;
-    BRect frame = fFrame;
+    BRect frame = fDisplay->ToScreenPixels(fFrame);
     fDisplay->Post([state, frame] {
       state->frame = frame;
       if (state->window != nullptr)
@@ -641,8 +653,9 @@ void SdlDisplay::PlaceCandidates(BPoint first, BPoint last) {
   SDL_GetWindowPosition(state->window, &x, &y);
   // The points lie on the bottom edge of the entry, one per composed
   // character: the candidates go below them.
-  SDL_Rect rect{static_cast<int>(first.x) - x, static_cast<int>(first.y) - y,
-                std::max(1, static_cast<int>(last.x - first.x)), 1};
+  const int scale = fScale.load();
+  SDL_Rect rect{ToScreenPixels(first.x) - x, ToScreenPixels(first.y) - y,
+                std::max(1, static_cast<int>((last.x - first.x) * scale)), scale};
   SDL_SetTextInputRect(&rect);
   std::lock_guard<std::mutex> guard(fLock);
   fTextInputRect = BRect(rect.x, rect.y, rect.x + rect.w - 1, rect.y + rect.h - 1);
@@ -680,7 +693,30 @@ void SdlDisplay::_PushTextEditing(const std::string& text, int32 start, int32 le
   });
 }
 
-BRect SdlDisplay::ScreenFrame() const { return fScreen; }
+BRect SdlDisplay::ScreenFrame() const {
+  const float scale = static_cast<float>(fScale.load());
+  return BRect(0, 0, std::floor((fScreen.right + 1) / scale) - 1,
+               std::floor((fScreen.bottom + 1) / scale) - 1);
+}
+
+BRect SdlDisplay::ToScreenPixels(BRect frame) const {
+  const int32 scale = fScale.load();
+  if (scale == 1) return frame;
+  return BRect(ToScreenPixels(frame.left), ToScreenPixels(frame.top),
+               ToScreenPixels(frame.right + 1) - 1, ToScreenPixels(frame.bottom + 1) - 1);
+}
+
+int SdlDisplay::ToScreenPixels(float length) const {
+  // Whole pixels, kept where SDL's int sizes cannot overflow (the limits
+  // of a window without any are huge).
+  const double pixels = std::floor(static_cast<double>(length)) * fScale.load();
+  return static_cast<int>(std::max(-1e8, std::min(1e8, pixels)));
+}
+
+BPoint SdlDisplay::FromScreenPixels(float x, float y) const {
+  const float scale = static_cast<float>(fScale.load());
+  return BPoint(x / scale, y / scale);
+}
 
 DisplayWindow* SdlDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec& spec) {
   // Keys held since before the program's windows had the focus (Shift held
@@ -740,7 +776,7 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   if ((held & SDL_BUTTON_LMASK) != 0) pressed |= B_PRIMARY_MOUSE_BUTTON;
   if ((held & SDL_BUTTON_RMASK) != 0) pressed |= B_SECONDARY_MOUSE_BUTTON;
   if ((held & SDL_BUTTON_MMASK) != 0) pressed |= B_TERTIARY_MOUSE_BUTTON;
-  if (where != nullptr) *where = BPoint(float((*state)[0]), float((*state)[1]));
+  if (where != nullptr) *where = FromScreenPixels(float((*state)[0]), float((*state)[1]));
   if (buttons != nullptr) *buttons = pressed;
   return true;
 }
@@ -854,8 +890,8 @@ void SdlDisplay::DeliverDrop(uint32 windowId) {
   int x = 0;
   int y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  BPoint where(std::max(state->frame.left, std::min(state->frame.right, float(x))),
-               std::max(state->frame.top, std::min(state->frame.bottom, float(y))));
+  BPoint where = FromScreenPixels(std::max(state->frame.left, std::min(state->frame.right, float(x))),
+                                  std::max(state->frame.top, std::min(state->frame.bottom, float(y))));
   std::vector<BMessage> drops;
   if (!fDroppedFiles.empty()) {
     BMessage refs(B_SIMPLE_DATA);
@@ -1010,6 +1046,16 @@ void SdlDisplay::Run() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
+  {
+    // The desktop's scale: the override, GDK_SCALE, or the X resources'
+    // Xft.dpi (on X11 only).
+    std::string resources;
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    const bool haveResources = ok && x11 && display_private::XResources(&resources);
+    fScale = ChooseDisplayScale(std::getenv("VANDORAL_SCALE"), std::getenv("GDK_SCALE"),
+                                haveResources ? resources.c_str() : nullptr);
+  }
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {
     display_private::IgnoreXErrors();
@@ -1157,8 +1203,8 @@ void SdlDisplay::HandleEvent(const void* data) {
             break;
           }
           message = new BMessage(B_WINDOW_RESIZED);
-          message->AddInt32("width", event.window.data1 - 1);
-          message->AddInt32("height", event.window.data2 - 1);
+          message->AddInt32("width", event.window.data1 / fScale.load() - 1);
+          message->AddInt32("height", event.window.data2 / fScale.load() - 1);
           break;
         }
         case SDL_WINDOWEVENT_MOVED:
@@ -1197,7 +1243,7 @@ void SdlDisplay::HandleEvent(const void* data) {
           // Kept for Show, which places the window again where it is now.
           state->frame.OffsetTo(event.window.data1, event.window.data2);
           message = new BMessage(B_WINDOW_MOVED);
-          message->AddPoint("where", BPoint(event.window.data1, event.window.data2));
+          message->AddPoint("where", FromScreenPixels(event.window.data1, event.window.data2));
           break;
         case SDL_WINDOWEVENT_LEAVE:
           // The pointer left the window: the view it was last over hears
@@ -1243,7 +1289,7 @@ void SdlDisplay::HandleEvent(const void* data) {
       // Clicks are counted on the times SDL took the presses in.
       BMessage message = fInput.Button(
           event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
-          BPoint(event.button.x, event.button.y),
+          FromScreenPixels(event.button.x, event.button.y),
           static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;
@@ -1251,7 +1297,7 @@ void SdlDisplay::HandleEvent(const void* data) {
     case SDL_MOUSEMOTION: {
       SdlWindowState* state = StateForId(event.motion.windowID);
       if (state == nullptr) return;
-      BMessage message = fInput.Motion(BPoint(event.motion.x, event.motion.y),
+      BMessage message = fInput.Motion(FromScreenPixels(event.motion.x, event.motion.y),
                                        ButtonsFrom(event.motion.state), HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;

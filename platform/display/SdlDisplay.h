@@ -43,6 +43,7 @@ public:
 
   bool IsHeadless() const override { return false; }
   BRect ScreenFrame() const override;
+  int32 Scale() const override { return fScale.load(); }
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
   DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
@@ -119,7 +120,17 @@ private:
   void DeliverDrop(uint32 windowId);
   std::string VirtualPathOf(const std::string& file);
 
+  // The program's logical pixels against SDL's: a frame or a size the
+  // program gives, in SDL's pixels, and a point SDL reports, in the
+  // program's.
+  BRect ToScreenPixels(BRect frame) const;
+  int ToScreenPixels(float length) const;
+  BPoint FromScreenPixels(float x, float y) const;
+
   std::thread fThread;
+  // How many of SDL's pixels make one of the program's, chosen as the
+  // display starts (DisplayScale.h).
+  std::atomic<int32> fScale{1};
   std::mutex fLock;
   std::condition_variable fStarted;
   bool fReady = false;

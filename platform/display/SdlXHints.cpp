@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <string>
 
 #include "SdlXLib.h"
 
@@ -102,6 +103,29 @@ void RingXBell() {
     x.bell(connection, 0);
     x.flush(connection);
   });
+}
+
+bool XResources(std::string* text) {
+  bool found = false;
+  WithOwnXConnection([&](::Display* display, const XLibCalls& x) {
+    const Atom name = x.internAtom(display, "RESOURCE_MANAGER", True);
+    if (name == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // At most 1 MB (the length counts 32-bit units); the resources are a
+    // few kilobytes.
+    if (x.getWindowProperty(display, x.defaultRootWindow(display), name, 0, 1 << 18, False,
+                            XA_STRING, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_STRING && format == 8) {
+      text->assign(reinterpret_cast<const char*>(data), count);
+      found = true;
+    }
+    if (data != nullptr) x.free(data);
+  });
+  return found;
 }
 
 }  // namespace display_private

@@ -4,6 +4,8 @@
 #ifndef PLATFORM_SDL_X_HINTS_H
 #define PLATFORM_SDL_X_HINTS_H
 
+#include <string>
+
 namespace display_private {
 
 // Marks the window (an SDL_Window*) as a dialog for the window manager
@@ -37,6 +39,11 @@ bool SyncWithX(void* sdlWindow);
 
 // The X window of the window (an SDL_Window*); 0 off X11. Display thread.
 unsigned long XWindowOf(void* sdlWindow);
+
+// The X resources of the session (the root window's RESOURCE_MANAGER
+// text, which holds Xft.dpi); false outside an X session or without them.
+// Any thread.
+bool XResources(std::string* text);
 
 }  // namespace display_private
 

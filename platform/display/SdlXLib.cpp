@@ -39,13 +39,15 @@ const XLibCalls* XLib() {
     Find(x11, "XSetTextProperty", &calls.setTextProperty);
     Find(x11, "XFree", &calls.free);
     Find(x11, "XRaiseWindow", &calls.raiseWindow);
+    Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
     found = calls.openDisplay != nullptr && calls.setErrorHandler != nullptr &&
             calls.getErrorText != nullptr && calls.putBackEvent != nullptr &&
             calls.internAtom != nullptr && calls.changeProperty != nullptr &&
             calls.flush != nullptr && calls.bell != nullptr && calls.queryPointer != nullptr &&
             calls.defaultRootWindow != nullptr && calls.sync != nullptr &&
             calls.utf8TextListToTextProperty != nullptr && calls.setTextProperty != nullptr &&
-            calls.free != nullptr && calls.raiseWindow != nullptr;
+            calls.free != nullptr && calls.raiseWindow != nullptr &&
+            calls.getWindowProperty != nullptr;
   });
   return found ? &calls : nullptr;
 }

@@ -30,6 +30,8 @@ struct XLibCalls {
   void (*setTextProperty)(::Display*, Window, XTextProperty*, Atom) = nullptr;
   int (*free)(void*) = nullptr;
   int (*raiseWindow)(::Display*, Window) = nullptr;
+  int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                           unsigned long*, unsigned long*, unsigned char**) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

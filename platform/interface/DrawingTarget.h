@@ -23,8 +23,12 @@ public:
   // BytesPerRow() bytes, 4 bytes a pixel: blue, green, red, alpha.
   virtual uint8* Bits() = 0;
   virtual int32 BytesPerRow() const = 0;
+  // The size in logical pixels, the views' coordinates.
   virtual int32 Width() const = 0;
   virtual int32 Height() const = 0;
+  // How many pixels of Bits() make one logical pixel in each direction: a
+  // window on a high-density screen keeps its pixels at the screen's scale.
+  virtual int32 Scale() const { return 1; }
 
   // The window the views belong to; null for off-screen targets.
   virtual BWindow* Window() const { return nullptr; }

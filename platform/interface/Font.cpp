@@ -785,12 +785,13 @@ namespace {
 
 // Lays the text out; with `render`, each placed glyph carries its image.
 float LayoutText(const BFont& font, const char* text, int32 length,
-                 std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta, bool render) {
+                 std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta, bool render,
+                 int32 scale) {
   Catalog& catalog = Catalog::Get();
   std::lock_guard<std::mutex> guard(catalog.lock);
   FaceData* face = catalog.FaceFor(font);
   if (face == nullptr || text == nullptr) return 0.0f;
-  int32 size = BFontAccess::RenderSize(font);
+  int32 size = BFontAccess::RenderSize(font) * std::max<int32>(scale, 1);
   bool mono = (font.Flags() & B_DISABLE_ANTIALIASING) != 0;
   const GlyphSlant slant = SlantOf(font);
   const double angle = slant.rotation * M_PI / 180.0;
@@ -816,13 +817,14 @@ float LayoutText(const BFont& font, const char* text, int32 length,
 }  // namespace
 
 float BFontAccess::Layout(const BFont& font, const char* text, int32 length,
-                          std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta) {
-  return LayoutText(font, text, length, glyphs, delta, true);
+                          std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta,
+                          int32 scale) {
+  return LayoutText(font, text, length, glyphs, delta, true, scale);
 }
 
 float BFontAccess::LayoutIndices(const BFont& font, const char* text, int32 length,
                                  std::vector<PlacedGlyph>* glyphs, const escapement_delta* delta) {
-  return LayoutText(font, text, length, glyphs, delta, false);
+  return LayoutText(font, text, length, glyphs, delta, false, 1);
 }
 
 int32 BFontAccess::RenderSize(const BFont& font) {

@@ -52,10 +52,11 @@ public:
   // `glyphs` is given), and the total advance (the distance the pen moves,
   // along the font's rotation); `delta` adds its space or nonspace amount
   // after each character. The glyph images carry the font's shear and
-  // rotation.
+  // rotation; they are rendered `scale` times the font's size (for a
+  // high-density screen), while pens and advance stay the font's own.
   static float Layout(const BFont& font, const char* text, int32 length,
                       std::vector<interface_private::PlacedGlyph>* glyphs,
-                      const escapement_delta* delta = nullptr);
+                      const escapement_delta* delta = nullptr, int32 scale = 1);
   // The same layout without the glyph images: the glyph indices at their
   // pens, for drawing the glyphs as outlines.
   static float LayoutIndices(const BFont& font, const char* text, int32 length,

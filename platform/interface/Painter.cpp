@@ -100,13 +100,56 @@ bool ClipLine(clipping_rect area, int64* x0, int64* y0, int64* x1, int64* y1) {
   return true;
 }
 
+// Whole-pixel edges stay within this range once scaled.
+const int64 kEdgeLimit = int64(1) << 30;
+
+inline int32 ScaledEdge(int64 edge) {
+  return static_cast<int32>(std::max(-kEdgeLimit, std::min(kEdgeLimit, edge)));
+}
+
 }  // namespace
 
-Painter::Painter(uint8* bits, int32 width, int32 height, int32 bytesPerRow, const BRegion* clip)
-    : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow) {
-  fClip.Set(clipping_rect{0, 0, width - 1, height - 1});
+clipping_rect ScaleRect(clipping_rect rect, int32 scale) {
+  if (scale == 1) return rect;
+  return clipping_rect{ScaledEdge(int64(rect.left) * scale), ScaledEdge(int64(rect.top) * scale),
+                       ScaledEdge((int64(rect.right) + 1) * scale - 1),
+                       ScaledEdge((int64(rect.bottom) + 1) * scale - 1)};
+}
+
+BRegion ScaleRegion(const BRegion& region, int32 scale) {
+  if (scale == 1) return region;
+  BRegion scaled;
+  for (int32 i = 0; i < region.CountRects(); i++) scaled.Include(ScaleRect(region.RectAtInt(i), scale));
+  return scaled;
+}
+
+Painter::Painter(uint8* bits, int32 width, int32 height, int32 bytesPerRow, const BRegion* clip,
+                 int32 scale)
+    : fBits(bits),
+      fWidth(width * std::max<int32>(scale, 1)),
+      fHeight(height * std::max<int32>(scale, 1)),
+      fBytesPerRow(bytesPerRow),
+      fScale(std::max<int32>(scale, 1)) {
+  fClip.Set(clipping_rect{0, 0, fWidth - 1, fHeight - 1});
   if (bits == nullptr) fClip.MakeEmpty();
-  if (clip != nullptr) fClip.IntersectWith(clip);
+  if (clip != nullptr) {
+    if (fScale == 1) {
+      fClip.IntersectWith(clip);
+    } else {
+      BRegion scaled = ScaleRegion(*clip, fScale);
+      fClip.IntersectWith(&scaled);
+    }
+  }
+}
+
+clipping_rect Painter::ToDevice(clipping_rect rect) const { return ScaleRect(rect, fScale); }
+
+clipping_rect Painter::LogicalClipFrame() const {
+  clipping_rect frame = fClip.FrameInt();
+  if (fScale == 1) return frame;
+  // Device edges are never negative: the clip lies within the buffer.
+  return clipping_rect{frame.left / fScale, frame.top / fScale, frame.right / fScale,
+                       frame.bottom / fScale};
 }
 
 template <typename F>
@@ -230,18 +273,21 @@ void Painter::BlendSpan(int32 x, int32 y, int32 count, const uint8* cover, uint8
     }
     if (solidLow) return;  // B_OP_OVER draws only the high bits
   }
-  uint8 bits = p.data[static_cast<uint32>(y - fState.patternY) & 7];
+  // The pattern's bits cover logical pixels: at a larger scale each bit
+  // covers a square of device pixels.
+  uint8 bits = p.data[static_cast<uint32>(y / fScale - fState.patternY) & 7];
   for (int32 i = 0; i < count; i++) {
     uint32 c = cover != nullptr ? cover[i] : constantCover;
     if (c == 0) continue;
     int32 px = x + i;
-    bool high = (bits & (0x80 >> (static_cast<uint32>(px - fState.patternX) & 7))) != 0;
+    int32 column = fScale == 1 ? px : px / fScale;
+    bool high = (bits & (0x80 >> (static_cast<uint32>(column - fState.patternX) & 7))) != 0;
     BlendPixel(row + px * 4, high ? fState.high : fState.low, high, c);
   }
 }
 
 void Painter::FillRect(clipping_rect rect) {
-  ForEachClipped(rect, [this](int32 l, int32 y, int32 r) { BlendSpan(l, y, r - l + 1, nullptr, 255); });
+  ForEachClipped(ToDevice(rect), [this](int32 l, int32 y, int32 r) { BlendSpan(l, y, r - l + 1, nullptr, 255); });
 }
 
 void Painter::FillRegion(const BRegion& region) {
@@ -260,7 +306,7 @@ void Painter::FillMask(const uint8* mask, int32 stride, int32 x, int32 y, int32 
 void Painter::FillPath(const PathBuilder& path, clipping_rect bounds, bool fill, float penWidth,
                        bool fillAndOutline) {
   clipping_rect area;
-  if (!Intersect(bounds, fClip.FrameInt(), &area)) return;
+  if (!Intersect(ToDevice(bounds), fClip.FrameInt(), &area)) return;
   int32 width = area.right - area.left + 1;
   int32 height = area.bottom - area.top + 1;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
@@ -271,6 +317,8 @@ void Painter::FillPath(const PathBuilder& path, clipping_rect bounds, bool fill,
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_translate(cr, -static_cast<double>(area.left), -static_cast<double>(area.top));
+  // The path and the pen in logical pixels, drawn at the device's size.
+  if (fScale != 1) cairo_scale(cr, fScale, fScale);
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   path(cr);
   if (fill) {
@@ -306,14 +354,20 @@ void Painter::StrokeThinLines(const int32* points, int32 count, bool closed) {
     box.top = std::min(box.top, points[2 * i + 1]);
     box.bottom = std::max(box.bottom, points[2 * i + 1]);
   }
+  // The line is walked in logical pixels; at a larger scale each of them
+  // is a square of device pixels, so the line keeps its logical width.
   clipping_rect area;
-  if (!Intersect(box, fClip.FrameInt(), &area)) return;
-  int32 width = area.right - area.left + 1;
-  int32 height = area.bottom - area.top + 1;
+  if (!Intersect(box, LogicalClipFrame(), &area)) return;
+  const clipping_rect device = ToDevice(area);
+  int32 width = device.right - device.left + 1;
+  int32 height = device.bottom - device.top + 1;
   std::vector<uint8> mask(static_cast<size_t>(width) * height, 0);
   auto plot = [&](int64 x, int64 y) {
     if (x < area.left || x > area.right || y < area.top || y > area.bottom) return;
-    mask[static_cast<size_t>(y - area.top) * width + static_cast<size_t>(x - area.left)] = 255;
+    const size_t column = static_cast<size_t>(x - area.left) * fScale;
+    const size_t row = static_cast<size_t>(y - area.top) * fScale;
+    for (int32 dy = 0; dy < fScale; dy++)
+      std::memset(&mask[(row + dy) * width + column], 255, static_cast<size_t>(fScale));
   };
   int32 segments = closed && count > 2 ? count : count - 1;
   if (count == 1) plot(points[0], points[1]);
@@ -341,26 +395,31 @@ void Painter::StrokeThinLines(const int32* points, int32 count, bool closed) {
       }
     }
   }
-  FillMask(mask.data(), width, area.left, area.top, width, height);
+  FillMask(mask.data(), width, device.left, device.top, width, height);
 }
 
 float Painter::DrawString(const BFont& font, const char* text, int32 length, float x, float y,
                           const escapement_delta* delta) {
+  // The glyphs are placed where the logical layout puts them, so that the
+  // text measures as it does at scale 1, and rendered at the device's size.
   std::vector<PlacedGlyph> glyphs;
-  float advance = BFontAccess::Layout(font, text, length, &glyphs, delta);
+  float advance = BFontAccess::Layout(font, text, length, &glyphs, delta, fScale);
   for (const PlacedGlyph& glyph : glyphs) {
     const GlyphImage& image = *glyph.image;
     if (image.width == 0 || image.rows == 0) continue;
-    int32 gx = static_cast<int32>(std::floor(x + glyph.penX + 0.5f)) + image.left;
-    int32 baseline = static_cast<int32>(std::floor(y + glyph.penY + 0.5f));
+    int32 gx = static_cast<int32>(std::floor((x + glyph.penX) * fScale + 0.5f)) + image.left;
+    int32 baseline = static_cast<int32>(std::floor((y + glyph.penY) * fScale + 0.5f));
     FillMask(image.coverage.data(), image.width, gx, baseline - image.top, image.width,
              image.rows);
   }
   return advance;
 }
 
-void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_rect destination) {
+void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_rect logical) {
   if (bitmap == nullptr || bitmap->InitCheck() != B_OK) return;
+  // Pictures have no larger source: at a larger scale their pixels are
+  // enlarged, nearest neighbour.
+  const clipping_rect destination = ToDevice(logical);
   color_space space = bitmap->ColorSpace();
   if (space != B_RGB32 && space != B_RGBA32 && space != B_CMAP8) return;
   const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
@@ -428,7 +487,9 @@ void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_r
   });
 }
 
-void Painter::CopyBits(clipping_rect source, clipping_rect destination) {
+void Painter::CopyBits(clipping_rect logicalSource, clipping_rect logicalDestination) {
+  const clipping_rect source = ToDevice(logicalSource);
+  const clipping_rect destination = ToDevice(logicalDestination);
   clipping_rect whole{0, 0, fWidth - 1, fHeight - 1};
   clipping_rect visible;
   if (fBits == nullptr || !Intersect(source, whole, &visible)) return;

@@ -1,7 +1,11 @@
 // The drawing engine: composites into a 32-bit B_RGB32 buffer with the
 // platform's drawing modes, 8 x 8 patterns in high and low colours, and a
 // clipping region. Shapes arrive as coverage masks (made by Cairo, without
-// anti-aliasing), text as FreeType's glyph coverage. Private to the kit.
+// anti-aliasing), text as FreeType's glyph coverage. On a high-density
+// screen the buffer holds `scale` device pixels for each logical pixel in
+// each direction: callers still give logical coordinates, and the painter
+// draws shapes, pens and text at the larger size, so that the result is
+// the scale-1 drawing enlarged but crisp. Private to the kit.
 #ifndef PLATFORM_PAINTER_H
 #define PLATFORM_PAINTER_H
 
@@ -30,14 +34,22 @@ struct PaintState {
   int32 patternY = 0;
 };
 
+// A logical rectangle (inclusive edges) as the device pixels it covers at
+// `scale`, and a region likewise; edges far outside any buffer are kept
+// within a range that later arithmetic cannot overflow.
+clipping_rect ScaleRect(clipping_rect rect, int32 scale);
+BRegion ScaleRegion(const BRegion& region, int32 scale);
+
 // A path for Cairo to turn into a mask; it receives the cairo_t as void*.
 using PathBuilder = std::function<void(void* cairo)>;
 
 class Painter {
 public:
   // `clip` (target coordinates, may be null for the whole buffer) must stay
-  // valid while the painter is used.
-  Painter(uint8* bits, int32 width, int32 height, int32 bytesPerRow, const BRegion* clip);
+  // valid while the painter is used. `width` and `height` are logical; the
+  // buffer is `scale` times as wide and high, rows of `bytesPerRow` bytes.
+  Painter(uint8* bits, int32 width, int32 height, int32 bytesPerRow, const BRegion* clip,
+          int32 scale = 1);
 
   void SetState(const PaintState& state) { fState = state; }
   const PaintState& State() const { return fState; }
@@ -45,7 +57,8 @@ public:
   // Every pixel of the inclusive rectangle, in the pattern.
   void FillRect(clipping_rect rect);
   void FillRegion(const BRegion& region);
-  // Pixels of a coverage mask (rows of `stride` bytes) placed at (x, y).
+  // Pixels of a coverage mask (rows of `stride` bytes) placed at (x, y),
+  // in device pixels.
   void FillMask(const uint8* mask, int32 stride, int32 x, int32 y, int32 width, int32 height);
   // The shape built by `path` within `bounds`: filled, or stroked with a pen
   // of `penWidth` (coordinates: pixel (x, y) is the square from x to x + 1).
@@ -70,12 +83,17 @@ private:
   // CopyBits without scaling: the clipped `destination` gets the pixels
   // (dx, dy) away from it, those inside `visible` only.
   void MoveBits(clipping_rect visible, int32 dx, int32 dy, clipping_rect destination);
+  // A logical rectangle as the device pixels it covers.
+  clipping_rect ToDevice(clipping_rect rect) const;
+  // The device clip's frame as the logical pixels it touches.
+  clipping_rect LogicalClipFrame() const;
 
   uint8* fBits;
-  int32 fWidth;
+  int32 fWidth;  // device pixels
   int32 fHeight;
   int32 fBytesPerRow;
-  BRegion fClip;
+  int32 fScale;
+  BRegion fClip;  // device pixels
   PaintState fState;
 };
 

@@ -225,6 +225,7 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 		const int32 vh = visible.IsValid()
 			? int32(std::floor(visible.bottom)) - vy + 1 : 0;
 		const int32 targetStride = target->BytesPerRow();
+		const int32 scale = target->Scale();
 		// The parts tile the whole rectangle, each copied out whole (or,
 		// straight into the page, drawn there over white).
 		covered = vw > 0 && vh > 0;
@@ -237,18 +238,29 @@ void DrawViewPart(BView* view, BRect rect, uint8* bits, int32 stride)
 				view->ScrollTo(rect.left + tx + frameTop.x - vx,
 					rect.top + ty + frameTop.y - vy);
 				// Only the part is drawn and copied out: only it is made
-				// paper white first.
-				for (int32 y = 0; y < partHeight; y++) {
-					memset(targetBits + size_t(vy + y) * targetStride
-						+ size_t(vx) * 4, 0xFF, size_t(partWidth) * 4);
+				// paper white first. A window on a high-density screen
+				// keeps `scale` pixels a unit each way: the part takes
+				// one of each square.
+				for (int32 y = 0; y < partHeight * scale; y++) {
+					memset(targetBits + size_t(vy * scale + y) * targetStride
+						+ size_t(vx * scale) * 4, 0xFF,
+						size_t(partWidth * scale) * 4);
 				}
 				view->_DrawTree(BRect(float(vx), float(vy),
 					float(vx + partWidth - 1), float(vy + partHeight - 1)));
 				for (int32 y = 0; targetBits != bits && y < partHeight; y++) {
-					memcpy(bits + size_t(ty + y) * stride + size_t(tx) * 4,
-						targetBits + size_t(vy + y) * targetStride
-							+ size_t(vx) * 4,
-						size_t(partWidth) * 4);
+					const uint8* row = targetBits
+						+ size_t((vy + y) * scale) * targetStride;
+					if (scale == 1) {
+						memcpy(bits + size_t(ty + y) * stride + size_t(tx) * 4,
+							row + size_t(vx) * 4, size_t(partWidth) * 4);
+						continue;
+					}
+					for (int32 x = 0; x < partWidth; x++) {
+						memcpy(bits + size_t(ty + y) * stride
+								+ size_t(tx + x) * 4,
+							row + size_t((vx + x) * scale) * 4, 4);
+					}
 				}
 			}
 		}

@@ -695,7 +695,8 @@ void BView::Paint(const ::pattern& p, F function) {
     function(*session->painter, offset);
     return;
   }
-  Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip);
+  Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip,
+                  fTarget->Scale());
   painter.SetState(state);
   function(painter, offset);
 }
@@ -1026,7 +1027,8 @@ void BView::_DrawTree(BRect targetRect) {
     if (uint8* bits = fTarget->Bits()) {
       BRegion clip;
       if (TargetClip(&clip)) {
-        Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip);
+        Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip,
+                        fTarget->Scale());
         PaintState state;
         state.high = fViewColor;
         state.stipple = solid;

@@ -122,6 +122,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
   fLastMouseMovedView = nullptr;
   fPulseRate = 500000;
 
+  fBackingScale = std::max<int32>(1, Display::Current()->Scale());
   ResizeBackingStore();
   CreateTarget();
   DisplayWindowSpec spec{fFrame, fTitle.c_str(), static_cast<int32>(look),
@@ -345,7 +346,11 @@ BRect BWindow::ConvertFromScreen(BRect rect) const {
 }
 
 void BWindow::ResizeBackingStore() {
-  fBackingStore = std::make_unique<BBitmap>(Bounds(), B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
+  const BRect bounds = Bounds();
+  const float scale = static_cast<float>(fBackingScale);
+  const BRect pixels(0, 0, (bounds.IntegerWidth() + 1) * scale - 1,
+                     (bounds.IntegerHeight() + 1) * scale - 1);
+  fBackingStore = std::make_unique<BBitmap>(pixels, B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
 }
 
 // --- Title --------------------------------------------------------------------

@@ -238,8 +238,12 @@ public:
   BButton* DefaultButton() const;
 
   // --- The window's side of the seam with its views ---------------------
-  // The backing store views draw into (B_RGB32, the bounds' size).
+  // The backing store views draw into (B_RGB32, the bounds' size times
+  // the display's scale in each direction).
   BBitmap* _BackingStore() const { return fBackingStore.get(); }
+  // The device pixels per logical pixel of the backing store, the display's
+  // scale when the window was made.
+  int32 _BackingScale() const { return fBackingScale; }
   // A view (or NULL) becomes the focus; the previous focus is told to lose
   // it through MakeFocus(false). A view's MakeFocus(true) calls this with
   // itself; its MakeFocus(false) calls it with NULL only while it is still
@@ -337,6 +341,7 @@ private:
   BView* fMouseView;     // where the buttons went down
   BView* fLastMouseMovedView;
   std::unique_ptr<BBitmap> fBackingStore;
+  int32 fBackingScale = 1;
   // What the window's views draw into: the backing store.
   std::unique_ptr<interface_private::DrawingTarget> fTarget;
   BRegion fDirty;

@@ -20,6 +20,7 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "OS.h"
+#include "Painter.h"
 #include "TextView.h"
 #include "View.h"
 #include "Window.h"
@@ -109,6 +110,7 @@ public:
   }
   int32 Width() const override { return fWindow->Bounds().IntegerWidth() + 1; }
   int32 Height() const override { return fWindow->Bounds().IntegerHeight() + 1; }
+  int32 Scale() const override { return fWindow->_BackingScale(); }
   BWindow* Window() const override { return fWindow; }
   BPoint ScreenOrigin() const override { return fWindow->Frame().LeftTop(); }
   void Invalidate(BRect rect) override { fWindow->Invalidate(rect); }
@@ -401,11 +403,13 @@ void BWindow::Update() {
   BRegion dirty(fDirty);
   fDirty.MakeEmpty();
   dirty.IntersectWith(Bounds());
-  // What no view covers shows the window's white background.
+  // What no view covers shows the window's white background. The pixels
+  // are handled in the backing store's device pixels.
   uint8* bits = static_cast<uint8*>(fBackingStore->Bits());
   int32 bpr = fBackingStore->BytesPerRow();
-  for (int32 i = 0; i < dirty.CountRects(); i++) {
-    clipping_rect r = dirty.RectAtInt(i);
+  const BRegion dirtyPixels = interface_private::ScaleRegion(dirty, fBackingScale);
+  for (int32 i = 0; i < dirtyPixels.CountRects(); i++) {
+    clipping_rect r = dirtyPixels.RectAtInt(i);
     for (int32 y = r.top; y <= r.bottom; y++)
       std::memset(bits + static_cast<size_t>(y) * bpr + static_cast<size_t>(r.left) * 4, 0xff,
                   static_cast<size_t>(r.right - r.left + 1) * 4);
@@ -418,6 +422,7 @@ void BWindow::Update() {
   // thread keeps from one update to the next.
   BRegion clean(Bounds());
   clean.Exclude(&dirty);
+  clean = interface_private::ScaleRegion(clean, fBackingScale);
   static thread_local std::vector<uint8> before;
   size_t kept = 0;
   for (int32 i = 0; i < clean.CountRects(); i++) {

@@ -1,0 +1,56 @@
+// Reads the desktop's word on the screen's density into a whole-number
+// drawing scale.
+#include "DisplayScale.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A whole number 1 to kMaxDisplayScale, with nothing but blanks around it;
+// 0 otherwise.
+int32 WholeScale(const char* text) {
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  while (std::isspace(static_cast<unsigned char>(*end))) end++;
+  if (*end != '\0' || value < 1 || value > kMaxDisplayScale) return 0;
+  return static_cast<int32>(value);
+}
+
+// The scale the Xft.dpi line of X resources asks for; 0 without one. The
+// resources are lines of "name:\tvalue"; 96 dpi is scale 1.
+int32 ResourceScale(const char* resources) {
+  if (resources == nullptr) return 0;
+  static const char kName[] = "Xft.dpi:";
+  const size_t nameLength = sizeof(kName) - 1;
+  for (const char* line = resources; *line != '\0';) {
+    const char* next = std::strchr(line, '\n');
+    if (std::strncmp(line, kName, nameLength) == 0) {
+      const char* value = line + nameLength;
+      char* end = nullptr;
+      double dpi = std::strtod(value, &end);
+      if (end != value && std::isfinite(dpi) && dpi > 0.0) {
+        long scale = std::lround(dpi / 96.0);
+        if (scale < 1) scale = 1;
+        if (scale > kMaxDisplayScale) scale = kMaxDisplayScale;
+        return static_cast<int32>(scale);
+      }
+    }
+    if (next == nullptr) break;
+    line = next + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources) {
+  if (int32 scale = WholeScale(chosen)) return scale;
+  if (int32 scale = WholeScale(gdkScale)) return scale;
+  if (int32 scale = ResourceScale(resources)) return scale;
+  return 1;
+}

@@ -1,0 +1,21 @@
+// The whole-number factor by which a display draws everything larger on a
+// high-density screen. Programs keep working in logical pixels; the display
+// and the painter multiply them by the scale, so at scale 2 a window of 400
+// logical pixels is 800 pixels wide on the screen, drawn at that size.
+#ifndef PLATFORM_DISPLAY_SCALE_H
+#define PLATFORM_DISPLAY_SCALE_H
+
+#include "SupportDefs.h"
+
+// The largest scale a display draws at.
+const int32 kMaxDisplayScale = 4;
+
+// The scale to draw at, from what the desktop says, first that counts:
+// `chosen` (the VANDORAL_SCALE override, a whole number 1 to 4), `gdkScale`
+// (GDK_SCALE, a whole number 1 to 4), then the Xft.dpi entry of the X
+// resources `resources` (the root window's RESOURCE_MANAGER text), rounded
+// to the nearest multiple of 96 dpi. Missing or unreadable sources are
+// passed over; without any the scale is 1.
+int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources);
+
+#endif

@@ -1,0 +1,233 @@
+// Windows on a high-density screen: a window made while the display draws at
+// scale 2 shows what it shows at scale 1 enlarged twice (rectangles, lines,
+// patterns and pictures exactly, curves within a few edge pixels), its text
+// drawn at the larger size rather than enlarged, and clicks given in screen
+// pixels reach its views at their logical places.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Display.h"
+#include "DisplayWindow.h"
+#include "HeadlessDisplay.h"
+#include "PlatformTest.h"
+#include "Polygon.h"
+#include "Region.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+const BRect kScene(0, 0, 159, 99);
+// Where the scene writes its text; the rest is compared pixel for pixel.
+const BRect kTextBox(100, 70, 159, 99);
+
+// A scene of every kind of drawing a program does, the same at any scale.
+class SceneView : public BView {
+public:
+  SceneView() : BView(kScene, "scene", B_FOLLOW_ALL, B_WILL_DRAW) {
+    fPicture = std::make_unique<BBitmap>(BRect(0, 0, 5, 3), B_RGB32);
+    uint8* bits = static_cast<uint8*>(fPicture->Bits());
+    for (int32 y = 0; y < 4; y++) {
+      for (int32 x = 0; x < 6; x++) {
+        uint8* p = bits + y * fPicture->BytesPerRow() + x * 4;
+        p[0] = static_cast<uint8>(40 * x);
+        p[1] = static_cast<uint8>(60 * y);
+        p[2] = static_cast<uint8>(255 - 30 * x);
+        p[3] = 255;
+      }
+    }
+  }
+
+  void Draw(BRect) override {
+    // Exact shapes: rectangles, thin lines, a pattern, pictures, copies.
+    SetHighColor(30, 90, 200);
+    FillRect(BRect(2, 2, 21, 11));
+    SetHighColor(fChanging);
+    FillRect(BRect(24, 2, 33, 11));
+    SetHighColor(0, 0, 0);
+    StrokeRect(BRect(2, 14, 31, 29));
+    StrokeLine(BPoint(2, 32), BPoint(45, 32));
+    StrokeLine(BPoint(2, 34), BPoint(45, 50));
+    StrokeLine(BPoint(48, 2), BPoint(48, 50));
+    SetLowColor(250, 220, 0);
+    FillRect(BRect(52, 2, 67, 17), B_MIXED_COLORS);
+    SetLowColor(255, 255, 255);
+    DrawBitmap(fPicture.get(), BPoint(52, 22));
+    DrawBitmap(fPicture.get(), BRect(60, 22, 71, 29));
+    BRegion region(BRect(2, 54, 11, 63));
+    region.Include(BRect(8, 60, 19, 69));
+    SetHighColor(0, 150, 60);
+    FillRegion(&region);
+    InvertRect(BRect(6, 58, 15, 65));
+    CopyBits(BRect(2, 2, 11, 11), BRect(24, 54, 33, 63));
+    // Curves, wide pens and slanted edges.
+    SetHighColor(200, 40, 40);
+    FillEllipse(BRect(100, 2, 129, 21));
+    StrokeEllipse(BRect(132, 2, 157, 31));
+    FillRoundRect(BRect(100, 24, 129, 41), 5, 5);
+    const BPoint star[5] = {BPoint(80, 44), BPoint(95, 60), BPoint(75, 52), BPoint(92, 48),
+                            BPoint(70, 66)};
+    FillPolygon(star, 5);
+    SetPenSize(3);
+    StrokeLine(BPoint(52, 40), BPoint(95, 46));
+    StrokeRect(BRect(104, 46, 126, 62));
+    SetPenSize(1);
+    // Text.
+    SetHighColor(0, 0, 0);
+    SetFontSize(14);
+    DrawString("Aghx", BPoint(104, 90));
+  }
+
+  rgb_color fChanging = {255, 128, 0, 255};
+
+private:
+  std::unique_ptr<BBitmap> fPicture;
+};
+
+// Records where the mouse went down in view coordinates.
+class ClickView : public BView {
+public:
+  ClickView() : BView(kScene, "click", B_FOLLOW_ALL, B_WILL_DRAW) {}
+  void MouseDown(BPoint where) override {
+    std::lock_guard<std::mutex> guard(fLock);
+    fDowns.push_back(where);
+  }
+  std::vector<BPoint> Downs() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fDowns;
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<BPoint> fDowns;
+};
+
+class ScaledDrawingTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    fDisplay = static_cast<HeadlessDisplay*>(Display::Current());
+  }
+  void TearDown() override {
+    for (BWindow* window : fWindows) {
+      if (window->Lock()) window->Quit();
+    }
+    fDisplay->SetScale(1);
+    PlatformTest::TearDown();
+  }
+
+  // A shown window at `scale` holding `view`, its content at `where`.
+  BWindow* ShowAt(int32 scale, BView* view, BPoint where = BPoint(40, 40)) {
+    fDisplay->SetScale(scale);
+    BWindow* window = new BWindow(kScene.OffsetToCopy(where.x, where.y), "scene", B_TITLED_WINDOW, 0);
+    fDisplay->SetScale(1);
+    window->AddChild(view);
+    window->Show();
+    fWindows.push_back(window);
+    EXPECT_TRUE(SyncLooper(window));
+    return window;
+  }
+
+  // What the screen shows of `window`.
+  std::unique_ptr<BBitmap> Shown(BWindow* window) {
+    if (!window->Lock()) return nullptr;
+    const BBitmap* shown = window->_DisplayWindow()->ShownPixels();
+    std::unique_ptr<BBitmap> copy = shown != nullptr ? std::make_unique<BBitmap>(shown) : nullptr;
+    window->Unlock();
+    return copy;
+  }
+
+  HeadlessDisplay* fDisplay = nullptr;
+  std::vector<BWindow*> fWindows;
+};
+
+uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y) {
+  uint32 value;
+  std::memcpy(&value, static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + x * 4, 4);
+  return value & 0xffffff;
+}
+
+TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
+  auto* small = new SceneView();
+  auto* large = new SceneView();
+  BWindow* one = ShowAt(1, small);
+  BWindow* two = ShowAt(2, large);
+  // A part drawn again reaches the screen at its place at both scales.
+  for (auto [window, view] : {std::pair<BWindow*, SceneView*>(one, small), {two, large}}) {
+    ASSERT_TRUE(window->Lock());
+    view->fChanging = rgb_color{120, 0, 160, 255};
+    view->Invalidate(BRect(24, 2, 33, 11));
+    window->Unlock();
+    ASSERT_TRUE(SyncLooper(window));
+  }
+  std::unique_ptr<BBitmap> oneShown = Shown(one);
+  std::unique_ptr<BBitmap> twoShown = Shown(two);
+  ASSERT_TRUE(oneShown && twoShown);
+  ASSERT_EQ(oneShown->Bounds(), kScene);
+  ASSERT_EQ(twoShown->Bounds(), BRect(0, 0, 319, 199));
+  EXPECT_EQ(PixelAt(*oneShown, 28, 6), 0x7800a0u);
+
+  // Every screen pixel against the logical pixel it enlarges: the exact
+  // shapes (the scene's left part) exactly, the curves within the
+  // few edge pixels where a finer outline passes.
+  int32 exactWrong = 0, curveWrong = 0, curvePixels = 0;
+  for (int32 y = 0; y < 200; y++) {
+    for (int32 x = 0; x < 320; x++) {
+      const BPoint logical(x / 2, y / 2);
+      if (kTextBox.Contains(logical)) continue;
+      const bool same = PixelAt(*twoShown, x, y) == PixelAt(*oneShown, x / 2, y / 2);
+      const bool exact = (logical.x < 50 && logical.y < 70) ||
+                         (logical.x < 72 && logical.y < 32);
+      if (exact) {
+        exactWrong += !same;
+      } else {
+        curvePixels++;
+        curveWrong += !same;
+      }
+    }
+  }
+  EXPECT_EQ(exactWrong, 0);
+  EXPECT_GT(curvePixels, 0);
+  EXPECT_LT(curveWrong * 100, curvePixels * 3) << curveWrong << " of " << curvePixels;
+
+  // The text covers the same place, drawn at the larger size: an enlarged
+  // copy would repeat every pixel in squares of four.
+  int32 inked = 0, unevenSquares = 0;
+  for (int32 y = 140; y < 200; y += 2) {
+    for (int32 x = 200; x < 320; x += 2) {
+      const uint32 corner = PixelAt(*twoShown, x, y);
+      const bool uneven = PixelAt(*twoShown, x + 1, y) != corner ||
+                          PixelAt(*twoShown, x, y + 1) != corner ||
+                          PixelAt(*twoShown, x + 1, y + 1) != corner;
+      unevenSquares += uneven;
+      inked += corner != 0xffffff;
+    }
+  }
+  EXPECT_GT(inked, 20);
+  EXPECT_GT(unevenSquares, 10);
+}
+
+TEST_F(ScaledDrawingTest, ScreenPixelsMapBackToLogicalPlaces) {
+  auto* view = new ClickView();
+  BWindow* window = ShowAt(2, view, BPoint(50, 40));
+  fDisplay->SetScale(2);
+  fDisplay->TakeSeat();
+  // The window's content starts at screen pixel (100, 80).
+  fDisplay->MovePointer(BPoint(100 + 200, 80 + 100));
+  fDisplay->Button(true, B_PRIMARY_MOUSE_BUTTON, 1000000);
+  fDisplay->Button(false, B_PRIMARY_MOUSE_BUTTON, 1050000);
+  ASSERT_TRUE(WaitForCondition([&] { return !view->Downs().empty(); }));
+  EXPECT_EQ(view->Downs().front(), BPoint(100, 50));
+  fDisplay->LeaveSeat();
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->Frame(), kScene.OffsetToCopy(50, 40));
+  EXPECT_EQ(window->Bounds(), kScene);
+  window->Unlock();
+}
+
+}  // namespace
