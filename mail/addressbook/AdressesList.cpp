@@ -115,6 +115,11 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
 {
   ParlecEntryList files;
   std::vector<entry_ref> unfinished;
+  // Every entry's reference names this folder: it is made from the folder's
+  // own identity rather than by looking the folder up again for each one.
+  struct stat here;
+  if (folder->GetStat(&here) != B_OK)
+    return;
   folder->Rewind();
   BEntry entry;
   while (folder->GetNextEntry(&entry, false) == B_OK) {
@@ -126,10 +131,10 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
       continue;
     // A contact an import was making when it was killed: never shown, and
     // removed (the import made it under a hidden name).
+    entry_ref ref(here.st_dev, here.st_ino, name);
+    ref.folder = folder->VirtualPath();
     if (S_ISREG(st.st_mode) && ParlecMail::is_temporary_name(name, kImportPrefix)) {
-      entry_ref ref;
-      if (entry.GetRef(&ref) == B_OK)
-        unfinished.push_back(ref);
+      unfinished.push_back(ref);
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -140,9 +145,7 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
       if (sub.InitCheck() == B_OK)
         Walk(&sub, level + 1, below.c_str());
     } else if (S_ISREG(st.st_mode)) {
-      entry_ref ref;
-      if (entry.GetRef(&ref) == B_OK)
-        files.add(&ref, (int64)st.st_ino);
+      files.add(&ref, (int64)st.st_ino);
     }
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.

@@ -104,9 +104,12 @@ struct ParsedField {
   std::vector<std::vector<uint8>> values;
 };
 
-bool ValidValue(type_code type, const std::vector<uint8>& value, int depth);
+bool ValidValue(type_code type, const uint8* bytes, size_t size, int depth);
 
-// Parses one whole block of exactly `size` bytes.
+// Parses one whole block of exactly `size` bytes into `fields`, or, when
+// `fields` is null, only checks it: a message nested in another is checked
+// when the outer one is read, and read itself only when asked for, so the
+// check makes nothing.
 bool ParseBlock(const uint8* data, size_t size, uint32* what, std::vector<ParsedField>* fields,
                 int depth) {
   if (depth > kMaxNesting || data == nullptr || size < kHeaderSize) return false;
@@ -119,48 +122,60 @@ bool ParseBlock(const uint8* data, size_t size, uint32* what, std::vector<Parsed
   // Each field needs at least 11 bytes; refuse counts the block cannot hold.
   if (count > r.Left() / 11) return false;
   std::vector<ParsedField> parsed;
-  parsed.reserve(count);
+  // The names seen so far, as places in the block: names are unique.
+  std::vector<std::pair<const uint8*, uint16>> names;
+  if (fields != nullptr) parsed.reserve(count);
+  names.reserve(count);
   for (uint32 i = 0; i < count; i++) {
-    ParsedField f;
+    type_code type;
     uint8 flags;
     uint16 nameLength;
     uint32 valueCount;
-    if (!r.Read(&f.type, 4) || !r.Read(&flags, 1) || !r.Read(&nameLength, 2)) return false;
+    if (!r.Read(&type, 4) || !r.Read(&flags, 1) || !r.Read(&nameLength, 2)) return false;
     if (nameLength == 0 || nameLength > kMaxNameLength || (flags & ~1u) != 0) return false;
     const uint8* name = r.Take(nameLength);
     if (name == nullptr) return false;
-    f.name.assign(reinterpret_cast<const char*>(name), nameLength);
-    if (f.name.find('\0') != std::string::npos) return false;
+    if (memchr(name, 0, nameLength) != nullptr) return false;
+    for (const auto& other : names) {
+      if (other.second == nameLength && memcmp(other.first, name, nameLength) == 0) return false;
+    }
+    names.emplace_back(name, nameLength);
     if (!r.Read(&valueCount, 4) || valueCount == 0 || valueCount > r.Left() / 4) return false;
-    f.fixedSize = (flags & 1) != 0;
+    const bool fixedSize = (flags & 1) != 0;
+    ParsedField* f = nullptr;
+    if (fields != nullptr) {
+      parsed.emplace_back();
+      f = &parsed.back();
+      f->type = type;
+      f->fixedSize = fixedSize;
+      f->name.assign(reinterpret_cast<const char*>(name), nameLength);
+      f->values.reserve(valueCount);
+    }
+    uint32 firstSize = 0;
     for (uint32 v = 0; v < valueCount; v++) {
       uint32 valueSize;
       if (!r.Read(&valueSize, 4)) return false;
       const uint8* bytes = r.Take(valueSize);
       if (bytes == nullptr) return false;
-      f.values.emplace_back(bytes, bytes + valueSize);
-      if (!ValidValue(f.type, f.values.back(), depth)) return false;
-      if (f.fixedSize && f.values.back().size() != f.values.front().size()) return false;
+      if (!ValidValue(type, bytes, valueSize, depth)) return false;
+      if (v == 0) firstSize = valueSize;
+      if (fixedSize && valueSize != firstSize) return false;
+      if (f != nullptr) f->values.emplace_back(bytes, bytes + valueSize);
     }
-    for (const ParsedField& other : parsed) {
-      if (other.name == f.name) return false;
-    }
-    parsed.push_back(std::move(f));
   }
   if (r.Left() != 0) return false;
   *what = code;
-  fields->swap(parsed);
+  if (fields != nullptr) fields->swap(parsed);
   return true;
 }
 
-bool ValidValue(type_code type, const std::vector<uint8>& value, int depth) {
+bool ValidValue(type_code type, const uint8* bytes, size_t size, int depth) {
   size_t fixed = FixedSizeOf(type);
-  if (fixed != 0) return value.size() == fixed;
-  if (type == B_STRING_TYPE) return !value.empty() && value.back() == 0;
+  if (fixed != 0) return size == fixed;
+  if (type == B_STRING_TYPE) return size != 0 && bytes[size - 1] == 0;
   if (type == B_MESSAGE_TYPE) {
     uint32 what;
-    std::vector<ParsedField> nested;
-    return ParseBlock(value.data(), value.size(), &what, &nested, depth + 1);
+    return ParseBlock(bytes, size, &what, nullptr, depth + 1);
   }
   return true;
 }
@@ -866,10 +881,8 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
   if (numBytes < 0 || data == nullptr) return B_BAD_VALUE;
   // Typed data must have its type's layout, or readers would misread it.
   size_t fixed = FixedSizeOf(type);
-  std::vector<uint8> value(static_cast<const uint8*>(data),
-                           static_cast<const uint8*>(data) + numBytes);
   if ((fixed != 0 || type == B_STRING_TYPE || type == B_MESSAGE_TYPE) &&
-      !ValidValue(type, value, 0))
+      !ValidValue(type, static_cast<const uint8*>(data), static_cast<size_t>(numBytes), 0))
     return B_BAD_VALUE;
   return AddValue(name, type, data, static_cast<size_t>(numBytes), isFixedSize);
 }
@@ -894,11 +907,9 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
                                ssize_t numBytes) {
   if (numBytes < 0 || data == nullptr) return B_BAD_VALUE;
   const Field* field = FindField(name);
-  if (field != nullptr) {
-    std::vector<uint8> value(static_cast<const uint8*>(data),
-                             static_cast<const uint8*>(data) + numBytes);
-    if (!ValidValue(field->type, value, 0)) return B_BAD_VALUE;
-  }
+  if (field != nullptr &&
+      !ValidValue(field->type, static_cast<const uint8*>(data), static_cast<size_t>(numBytes), 0))
+    return B_BAD_VALUE;
   return ReplaceValue(name, type, index, data, static_cast<size_t>(numBytes));
 }
 

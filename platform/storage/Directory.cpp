@@ -162,7 +162,7 @@ std::vector<std::string> BDirectory::ReadNames() const {
   return names;
 }
 
-bool BDirectory::NextName(std::string* name) {
+bool BDirectory::NextName(std::string* name, struct stat* st) {
   if (!fListed) {
     fNames = ReadNames();
     fNext = 0;
@@ -171,8 +171,7 @@ bool BDirectory::NextName(std::string* name) {
   // Entries removed since the listing are passed over.
   while (fNext < fNames.size()) {
     const std::string& candidate = fNames[fNext++];
-    struct stat st;
-    if (lstat(PathMapping::ToReal(JoinVirtual(fPath, candidate.c_str())).c_str(), &st) == 0) {
+    if (lstat(PathMapping::ToReal(JoinVirtual(fPath, candidate.c_str())).c_str(), st) == 0) {
       *name = candidate;
       return true;
     }
@@ -184,18 +183,23 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (entry == nullptr) return B_BAD_VALUE;
   if (fStatus != B_OK) return B_FILE_ERROR;
   std::string name;
-  if (!NextName(&name)) {
+  struct stat st;
+  if (!NextName(&name, &st)) {
     entry->Unset();
     return B_ENTRY_NOT_FOUND;
   }
-  return entry->SetTo(JoinVirtual(fPath, name.c_str()).c_str(), traverse);
+  // The entry's folder is this open one and the entry was just seen in it:
+  // only a link to follow needs another look.
+  if (traverse && S_ISLNK(st.st_mode)) return entry->SetTo(JoinVirtual(fPath, name.c_str()).c_str(), traverse);
+  return entry->SetToListed(JoinVirtual(fPath, name.c_str()));
 }
 
 status_t BDirectory::GetNextRef(entry_ref* ref) {
   if (ref == nullptr) return B_BAD_VALUE;
   if (fStatus != B_OK) return B_FILE_ERROR;
   std::string name;
-  if (!NextName(&name)) return B_ENTRY_NOT_FOUND;
+  struct stat entry;
+  if (!NextName(&name, &entry)) return B_ENTRY_NOT_FOUND;
   struct stat st;
   if (fstat(fFd, &st) == 0) {
     ref->device = st.st_dev;
@@ -212,11 +216,10 @@ int32 BDirectory::GetNextDirents(struct dirent* buffer, size_t length, int32 cou
   if (buffer == nullptr || length < sizeof(struct dirent) || count < 1) return B_BAD_VALUE;
   if (fStatus != B_OK) return B_FILE_ERROR;
   std::string name;
-  if (!NextName(&name)) return 0;
-  memset(buffer, 0, sizeof(struct dirent));
   struct stat st;
-  if (lstat(PathMapping::ToReal(JoinVirtual(fPath, name.c_str())).c_str(), &st) == 0)
-    buffer->d_ino = st.st_ino;
+  if (!NextName(&name, &st)) return 0;
+  memset(buffer, 0, sizeof(struct dirent));
+  buffer->d_ino = st.st_ino;
   snprintf(buffer->d_name, sizeof(buffer->d_name), "%s", name.c_str());
   buffer->d_reclen = sizeof(struct dirent);
   return 1;

@@ -60,7 +60,8 @@ public:
 private:
   status_t OpenFolder(const std::string& virtualPath);
   std::vector<std::string> ReadNames() const;
-  bool NextName(std::string* name);
+  // The next listed name still there, and what lstat() said of it.
+  bool NextName(std::string* name, struct stat* st);
 
   std::vector<std::string> fNames;
   size_t fNext = 0;

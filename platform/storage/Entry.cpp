@@ -142,6 +142,14 @@ status_t BEntry::SetToPath(const std::string& virtualPath, bool traverse) {
   return fStatus = B_OK;
 }
 
+status_t BEntry::SetToListed(const std::string& virtualPath) {
+  Unset();
+  status_t status = CheckLengths(virtualPath);
+  if (status != B_OK) return fStatus = status;
+  fPath = virtualPath;
+  return fStatus = B_OK;
+}
+
 void BEntry::Unset() {
   fPath.clear();
   fStatus = B_NO_INIT;

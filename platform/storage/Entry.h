@@ -84,7 +84,12 @@ protected:
   status_t SetTimes(const struct timespec times[2]) override;
 
 private:
+  friend class BDirectory;  // sets entries it has just listed (SetToListed)
+
   status_t SetToPath(const std::string& virtualPath, bool traverse);
+  // An entry a folder's listing has just seen: its folder is known to be
+  // one, so only the lengths are checked.
+  status_t SetToListed(const std::string& virtualPath);
 
   std::string fPath;
   status_t fStatus;

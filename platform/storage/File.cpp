@@ -58,12 +58,12 @@ status_t BFile::OpenFile(const std::string& virtualPath, uint32 openMode) {
 }
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
-  BEntry entry(ref);
-  if (entry.InitCheck() != B_OK) {
+  // open(2) itself tells a missing folder or one that is not a folder.
+  if (ref == nullptr || ref->name == nullptr || ref->folder.empty()) {
     Unset();
-    return fStatus = entry.InitCheck();
+    return fStatus = B_BAD_VALUE;
   }
-  return SetTo(&entry, openMode);
+  return OpenFile(JoinVirtual(ref->folder, ref->name), openMode);
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {

@@ -403,6 +403,105 @@ TEST(MessageTest, RefusesTruncatedAndRandomBytes) {
   }
 }
 
+// A flattened block built field by field, so a test can write what the
+// class itself never would.
+class RawBlock {
+ public:
+  explicit RawBlock(uint32 what) : fWhat(what) {}
+  RawBlock& Field(type_code type, const std::string& name, std::vector<std::vector<char>> values,
+                  bool fixedSize = false) {
+    Put(type);
+    fFields.push_back(fixedSize ? 1 : 0);
+    uint16 length = static_cast<uint16>(name.size());
+    fFields.insert(fFields.end(), reinterpret_cast<char*>(&length),
+                   reinterpret_cast<char*>(&length) + 2);
+    fFields.insert(fFields.end(), name.begin(), name.end());
+    Put(static_cast<uint32>(values.size()));
+    for (const std::vector<char>& value : values) {
+      Put(static_cast<uint32>(value.size()));
+      fFields.insert(fFields.end(), value.begin(), value.end());
+    }
+    fCount++;
+    return *this;
+  }
+  std::vector<char> Bytes() const {
+    std::vector<char> out;
+    auto put = [&out](uint32 v) {
+      out.insert(out.end(), reinterpret_cast<char*>(&v), reinterpret_cast<char*>(&v) + 4);
+    };
+    put(FourCharCode("PMF1"));
+    put(static_cast<uint32>(16 + fFields.size()));
+    put(fWhat);
+    put(fCount);
+    out.insert(out.end(), fFields.begin(), fFields.end());
+    return out;
+  }
+
+ private:
+  void Put(uint32 v) {
+    fFields.insert(fFields.end(), reinterpret_cast<char*>(&v), reinterpret_cast<char*>(&v) + 4);
+  }
+  uint32 fWhat;
+  uint32 fCount = 0;
+  std::vector<char> fFields;
+};
+
+std::vector<char> Text(const char* text) {
+  return std::vector<char>(text, text + strlen(text) + 1);
+}
+std::vector<char> Int32(int32 v) {
+  return std::vector<char>(reinterpret_cast<char*>(&v), reinterpret_cast<char*>(&v) + 4);
+}
+
+// A damaged message inside another is refused with the outer one, at any
+// depth, as it would be on its own.
+TEST(MessageTest, DamageInANestedMessageRefusesTheWhole) {
+  struct Case {
+    const char* what;
+    RawBlock inner;
+    bool good;
+  } cases[] = {
+      {"sound",
+       RawBlock(1).Field(B_STRING_TYPE, "a", {Text("x")}).Field(B_INT32_TYPE, "b", {Int32(2)}),
+       true},
+      {"a name twice",
+       RawBlock(1).Field(B_STRING_TYPE, "a", {Text("x")}).Field(B_INT32_TYPE, "a", {Int32(2)}),
+       false},
+      {"a text without its end", RawBlock(1).Field(B_STRING_TYPE, "a", {std::vector<char>{'x'}}),
+       false},
+      {"an int32 of three bytes", RawBlock(1).Field(B_INT32_TYPE, "a", {std::vector<char>(3)}),
+       false},
+      {"fixed sizes that differ",
+       RawBlock(1).Field(B_RAW_TYPE, "a", {std::vector<char>(2), std::vector<char>(3)}, true),
+       false},
+      {"a name with a zero", RawBlock(1).Field(B_INT32_TYPE, std::string("a\0b", 3), {Int32(2)}),
+       false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> inner = c.inner.Bytes();
+    BMessage alone;
+    EXPECT_EQ(alone.Unflatten(inner.data(), static_cast<ssize_t>(inner.size())) == B_OK, c.good);
+    std::vector<char> once = RawBlock(2).Field(B_MESSAGE_TYPE, "m", {inner}).Bytes();
+    std::vector<char> twice =
+        RawBlock(3).Field(B_INT32_TYPE, "n", {Int32(1)}).Field(B_MESSAGE_TYPE, "m", {once}).Bytes();
+    for (const std::vector<char>* outer : {&once, &twice}) {
+      BMessage message;
+      EXPECT_EQ(message.Unflatten(outer->data(), static_cast<ssize_t>(outer->size())) == B_OK,
+                c.good);
+    }
+    if (c.good) {
+      BMessage message, middle, deepest;
+      ASSERT_EQ(message.Unflatten(twice.data(), static_cast<ssize_t>(twice.size())), B_OK);
+      ASSERT_EQ(message.FindMessage("m", &middle), B_OK);
+      ASSERT_EQ(middle.FindMessage("m", &deepest), B_OK);
+      const char* text = nullptr;
+      ASSERT_EQ(deepest.FindString("a", &text), B_OK);
+      EXPECT_STREQ(text, "x");
+    }
+  }
+}
+
 TEST(MessageTest, MessengerFromAnotherProcessAddressesNothing) {
   BMessage message;
   int32 foreign[3] = {5, 6, 0x7fffffff};

@@ -51,23 +51,37 @@ TEST_F(FileTest, OpenModes) {
       {"/boot/home", B_READ_WRITE, B_IS_A_DIRECTORY, false, false, ""},
       {"/boot/home", B_READ_ONLY | B_CREATE_FILE, B_IS_A_DIRECTORY, false, false, ""},
       {"/boot/nowhere/file", B_WRITE_ONLY | B_CREATE_FILE, B_ENTRY_NOT_FOUND, false, false, nullptr},
+      {"/boot/home/existing/file", B_READ_ONLY, B_NOT_A_DIRECTORY, false, false, nullptr},
+      {"/boot/home/existing/file", B_WRITE_ONLY | B_CREATE_FILE, B_NOT_A_DIRECTORY, false, false, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode));
-    TearDown();
-    SetUp();
-    BFile file(c.path, c.mode);
-    EXPECT_EQ(c.status, file.InitCheck());
-    EXPECT_EQ(c.readable, file.IsReadable());
-    EXPECT_EQ(c.writable, file.IsWritable());
-    file.Unset();
-    BEntry entry(c.path);
-    if (c.contentsAfter == nullptr) {
-      EXPECT_FALSE(entry.Exists());
-    } else {
-      EXPECT_TRUE(entry.Exists());
-      if (std::string(c.path) != "/boot/home") {
-        EXPECT_EQ(c.contentsAfter, Contents(c.path));
+  // Each case opened by its path, then again from a fresh tree by an entry
+  // reference (folder and leaf), which must answer alike.
+  for (bool byRef : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode) + (byRef ? " by reference" : ""));
+      TearDown();
+      SetUp();
+      std::string path = c.path;
+      entry_ref ref;
+      ref.folder = path.substr(0, path.rfind('/'));
+      ref.set_name(path.substr(path.rfind('/') + 1).c_str());
+      BFile file;
+      if (byRef)
+        file.SetTo(&ref, c.mode);
+      else
+        file.SetTo(c.path, c.mode);
+      EXPECT_EQ(c.status, file.InitCheck());
+      EXPECT_EQ(c.readable, file.IsReadable());
+      EXPECT_EQ(c.writable, file.IsWritable());
+      file.Unset();
+      BEntry entry(c.path);
+      if (c.contentsAfter == nullptr) {
+        EXPECT_FALSE(entry.Exists());
+      } else {
+        EXPECT_TRUE(entry.Exists());
+        if (std::string(c.path) != "/boot/home") {
+          EXPECT_EQ(c.contentsAfter, Contents(c.path));
+        }
       }
     }
   }
