@@ -15,7 +15,7 @@
 #include "ParlecApp.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecGlobals.h"
 #include "PathMapping.h"
 // The accounts window the tests stand in with: the benchmarks time the

@@ -69,7 +69,7 @@
 #include "Path.h"
 #include "image.h"
 #include "ParlecSplash.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecStartup.h"
 #include "ParlecView_file.h"
 #include "Preferences.h"

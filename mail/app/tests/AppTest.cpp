@@ -51,7 +51,7 @@
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
 #include "ParlecListOpeners.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"

@@ -16,7 +16,7 @@
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"

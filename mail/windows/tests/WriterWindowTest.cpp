@@ -27,7 +27,7 @@
 #include "ParlecListOpeners.h"
 #include "ParlecMailWindow.h"
 #include "ParlecNewsDestWindow.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "QVBTextView.h"
 #include "ParlecStartThreads.h"
 #include "ParlecWriterGadgets.h"
