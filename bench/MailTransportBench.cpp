@@ -35,7 +35,6 @@
 #include "Messenger.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
@@ -44,6 +43,8 @@
 #include "MailBenchPeers.h"
 #include "PeerRatio.h"
 #include "Preferences.h"
+// The filters looper the tests record with, in place of the filters engine.
+#include "../mail/transport/tests/ParlecFiltersRecorder.h"
 
 namespace {
 

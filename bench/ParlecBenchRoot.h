@@ -13,14 +13,15 @@
 #include "Messenger.h"
 #include "OS.h"
 #include "ParlecApp.h"
-#include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecGlobals.h"
 #include "PathMapping.h"
 // The accounts window the tests stand in with: the benchmarks time the
 // program without opening the real one.
 #include "../mail/app/tests/StandInWindows.h"
+// The filters looper the tests record with, in place of the filters engine.
+#include "../mail/transport/tests/ParlecFiltersRecorder.h"
 
 namespace parlec_bench {
 

@@ -616,11 +616,16 @@ void QVContainer::MouseDown(BPoint where)
   StopHold();
   if (fClickSem >= 0) release_sem(fClickSem);
 
+  // A multiple click is presses of the same buttons close together: a
+  // right click just after a left one on the same spot is a click of its
+  // own, not the second of a double click.
   int32 clicks = 1;
-  if (std::abs(where.x - fLastClickPoint.x) <= 2 && std::abs(where.y - fLastClickPoint.y) <= 2)
+  if (buttons == fLastClickButtons && std::abs(where.x - fLastClickPoint.x) <= 2
+      && std::abs(where.y - fLastClickPoint.y) <= 2)
     clicks = fClickCount.load() + 1;
   fClickCount = clicks;
   fLastClickPoint = where;
+  fLastClickButtons = buttons;
 
   int32 launches = fHoldLaunches;
   fContent->SetMouseDownTarget(nullptr);

@@ -173,6 +173,9 @@ private:
   std::atomic<bool> fMouseDown{false};
   std::atomic<int32> fClickCount{0};
   BPoint fLastClickPoint;
+  // The buttons of the last press: only a press of the same buttons adds
+  // to a multiple click.
+  uint32 fLastClickButtons = 0;
   BPoint fLastPointerPoint;
   std::atomic<QVControl*> fHoldTarget{nullptr};
   std::atomic<int32> fLastTransit{1};

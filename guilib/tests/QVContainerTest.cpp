@@ -424,14 +424,19 @@ TEST_F(QVContainerTest, ClickCountFollowsDistanceAndTime)
   struct Step {
     BPoint where;
     int32 clicks;
+    uint32 buttons = B_PRIMARY_MOUSE_BUTTON;
   } steps[] = {
       {BPoint(20, 20), 1},  // first click
       {BPoint(22, 18), 2},  // within 2 pixels
       {BPoint(22, 18), 3},
       {BPoint(25, 18), 1},  // 3 pixels away
+      // Another button on the same spot starts a count of its own.
+      {BPoint(25, 18), 1, B_SECONDARY_MOUSE_BUTTON},
+      {BPoint(25, 18), 2, B_SECONDARY_MOUSE_BUTTON},
+      {BPoint(25, 18), 1},
   };
   for (const Step& step : steps) {
-    ASSERT_EQ(B_OK, injector.Click(step.where));
+    ASSERT_EQ(B_OK, injector.Click(step.where, step.buttons));
     ASSERT_TRUE(injector.Sync());
     EXPECT_EQ(step.clicks, target->Clicks().back()) << step.where.x;
   }

@@ -69,7 +69,7 @@
 #include "Path.h"
 #include "image.h"
 #include "ParlecSplash.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecStartup.h"
 #include "ParlecView_file.h"
 #include "Preferences.h"
@@ -192,6 +192,11 @@ ParlecApp::ParlecApp()
   scan_text_addons();
   update_status_splashscreen("Scanning Enclosures Add-ons…");
   scan_enclosure_addons();
+  // The per-type settings ask the list of attachment add-ons whether one of
+  // a name is loaded.
+  ParlecMimeTypesList::addon_loaded = [](const char* name) {
+    return liste_enclosures_addons != nullptr && liste_enclosures_addons->recherche(name) != nullptr;
+  };
 
   // The shared menus offer the add-ons, and 'abad' opens their window.
   ParlecShellServices& services = shell_services();
@@ -380,9 +385,9 @@ void ParlecApp::scan_enclosure_addons()
 
 ParlecApp::~ParlecApp()
 {
-  ::maj_fenetre_mail = nullptr;
-  maj_fenetre_mail_rapport = nullptr;
-  update_dossier_redraw = nullptr;
+  // The folder layer's hooks stay installed: the emptying of Deleted Mail
+  // waited for below still changes unread counts, and the hooks find no
+  // window once the windows are gone.
   // The tray icon and its feeding thread go first.
   suppression_icone_deskbar();
   // Windows still open when the program ends without a quit go next, while

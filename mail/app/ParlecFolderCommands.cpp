@@ -74,8 +74,7 @@ std::string PathOf(FolderData* folder)
 
 void RepointFilters(const std::string& old_path, const std::string& new_path, bool renamed)
 {
-  if (check_filters_fileto)
-    check_filters_fileto(old_path.c_str(), new_path.c_str(), renamed);
+  check_filters_fileto(old_path.c_str(), new_path.c_str(), renamed);
 }
 
 // Renames the folder's directory (its path below the mail folder) to a

@@ -186,7 +186,7 @@ bool parlec_imap_messages(ParlecMultiList* shown, uint32 code, const char* desti
     else
       LogError(account, "cannot copy a message from the IMAP server");
   }
-  if (!notice.IsEmpty() && maj_fenetre_mail_rapport)
+  if (!notice.IsEmpty())
     maj_fenetre_mail_rapport(&notice);
   if (code == 'fiai' && !copied.empty()) {
     uids.clear();

@@ -19,7 +19,7 @@
 #include "ParlecLogWindow.h"
 #include "ParlecApp.h"
 #include "ParlecMail.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "Path.h"
 #include "Preferences.h"
 #include "PathMapping.h"

@@ -356,7 +356,7 @@ void ParlecFiltersLooper::Filter(BMessage* message)
     update_progress(i + 1);
   }
   fExpressions.clear();
-  if (!collect.IsEmpty() && maj_fenetre_mail_rapport)
+  if (!collect.IsEmpty())
     maj_fenetre_mail_rapport(&collect);
   close_progress();
 }
@@ -904,8 +904,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
           if (reply.erreur() == B_OK) {
             if (a.autoreply_delete_reply)
               reply.set_flags(1);
-            if (maj_fenetre_mail)
-              maj_fenetre_mail(reply.GetRef(), 1);
+            maj_fenetre_mail(reply.GetRef(), 1);
           }
         }
       }
@@ -919,8 +918,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
         if (forward.erreur() == B_OK) {
           if (a.autoforward_delete_reply)
             forward.set_flags(1);
-          if (maj_fenetre_mail)
-            maj_fenetre_mail(forward.GetRef(), 1);
+          maj_fenetre_mail(forward.GetRef(), 1);
         }
       }
       if (a.autoredirect) {
@@ -932,8 +930,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
         if (redirect.erreur() == B_OK) {
           if (a.autoredirect_delete_reply)
             redirect.set_flags(1);
-          if (maj_fenetre_mail)
-            maj_fenetre_mail(redirect.GetRef(), 1);
+          maj_fenetre_mail(redirect.GetRef(), 1);
         }
       }
     }
@@ -979,7 +976,7 @@ entry_ref* ParlecFiltersLooper::Act(const FilterDescription* rule, entry_ref* re
   } else if (affiche != 0) {
     if (collect != nullptr) {
       AddReport(collect, *ref, 1);
-    } else if (maj_fenetre_mail) {
+    } else {
       maj_fenetre_mail(*ref, 1);
     }
   }

@@ -14,7 +14,7 @@
 #include "ParlecNode.h"
 
 ParlecArchive archiveur;
-std::function<void(const entry_ref& ref, int32 etat)> maj_fenetre_mail;
+ParlecService<void(const entry_ref& ref, int32 etat)> maj_fenetre_mail{"maj_fenetre_mail"};
 
 namespace {
 
@@ -38,7 +38,7 @@ void Report(BMessage* batch, const entry_ref& ref, int32 etat)
   if (batch != nullptr) {
     batch->AddRef("refs", &ref);
     batch->AddInt32("etat", etat);
-  } else if (maj_fenetre_mail) {
+  } else {
     maj_fenetre_mail(ref, etat);
   }
 }
@@ -53,7 +53,7 @@ int32 StatusOf(ParlecMail* message)
 
 }  // namespace
 
-std::function<void()> update_dossier_redraw;
+ParlecService<void()> update_dossier_redraw{"update_dossier_redraw"};
 
 void update_dossier(entry_ref* ref, int32 delta, bool redraw)
 {
@@ -87,7 +87,7 @@ void update_dossier(entry_ref* ref, int32 delta, bool redraw)
       folder->modifie = true;
     liste_hierarchique->mise_a_jour_dossier(folder);
   }
-  if (changed && redraw && update_dossier_redraw)
+  if (changed && redraw)
     update_dossier_redraw();
 }
 

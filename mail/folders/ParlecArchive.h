@@ -5,9 +5,8 @@
 #ifndef PARLEC_ARCHIVE_H
 #define PARLEC_ARCHIVE_H
 
-#include <functional>
-
 #include "Entry.h"
+#include "ParlecService.h"
 #include "SupportDefs.h"
 
 class BMessage;
@@ -19,13 +18,14 @@ class ParlecNode;
 // branch follow; when the count changed and `redraw` is set, the redraw
 // hook shows the marked folder rows again.
 void update_dossier(entry_ref* ref, int32 delta, bool redraw);
-// Redraws the marked rows of the main window's folder tree; set by the
-// main window, none redraws nothing.
-extern std::function<void()> update_dossier_redraw;
+// Redraws the marked rows of the main window's folder tree; the program
+// installs it at its start (unset, it is a missing service).
+extern ParlecService<void()> update_dossier_redraw;
 
 // How the windows hear that a message file left (-1) or reached (1) its
-// folder: set by the main window (and by tests); none does nothing.
-extern std::function<void(const entry_ref& ref, int32 etat)> maj_fenetre_mail;
+// folder: the program installs it at its start, tests their own (unset, it
+// is a missing service).
+extern ParlecService<void(const entry_ref& ref, int32 etat)> maj_fenetre_mail;
 
 class ParlecArchive {
 public:

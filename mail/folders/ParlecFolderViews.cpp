@@ -11,8 +11,9 @@
 #include "ParlecMail.h"
 
 QVWindow* fenetre_Parlec = nullptr;
-std::function<void(BMessage* report)> maj_fenetre_mail_rapport;
-std::function<void(const char* old_path, const char* new_path, bool)> check_filters_fileto;
+ParlecService<void(BMessage* report)> maj_fenetre_mail_rapport{"maj_fenetre_mail_rapport"};
+ParlecService<void(const char* old_path, const char* new_path, bool)> check_filters_fileto{
+    "check_filters_fileto"};
 
 void ParlecViewLog::Add(const std::string& operation)
 {

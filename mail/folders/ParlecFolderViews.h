@@ -7,7 +7,6 @@
 #ifndef PARLEC_FOLDER_VIEWS_H
 #define PARLEC_FOLDER_VIEWS_H
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "CString.h"
 #include "Entry.h"
 #include "Locker.h"
+#include "ParlecService.h"
 #include "QVList.h"
 #include "QVListItem.h"
 #include "SupportDefs.h"
@@ -260,10 +260,11 @@ void reset_progress(int32 stop_at = 0);
 // centred on the screen.
 extern QVWindow* fenetre_Parlec;
 // The report of a batch of moved or copied messages to the main window and
-// the search result windows; none does nothing.
-extern std::function<void(BMessage* report)> maj_fenetre_mail_rapport;
-// Repoints the filters that file into a folder that moved; none until the
-// filters exist.
-extern std::function<void(const char* old_path, const char* new_path, bool)> check_filters_fileto;
+// the search result windows; the program installs it at its start (unset,
+// it is a missing service).
+extern ParlecService<void(BMessage* report)> maj_fenetre_mail_rapport;
+// Repoints the filters that file into a folder that moved; the filters
+// install it as they start (unset, it is a missing service).
+extern ParlecService<void(const char* old_path, const char* new_path, bool)> check_filters_fileto;
 
 #endif

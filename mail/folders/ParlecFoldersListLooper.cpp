@@ -333,8 +333,7 @@ void ParlecFoldersListLooper::DropMessages(BMessage* message)
     update_progress(i);
   }
   close_progress();
-  if (maj_fenetre_mail_rapport)
-    maj_fenetre_mail_rapport(&report);
+  maj_fenetre_mail_rapport(&report);
   message->MakeEmpty();
   folder_list->RedrawSelf();
 }
@@ -416,8 +415,7 @@ void ParlecFoldersListLooper::DropFolder(BMessage* message)
                                               liste_hierarchique->recherche_full(parent_path.c_str()) + 1, true,
                                               !onto_row);
   }
-  if (check_filters_fileto)
-    check_filters_fileto(source_path.c_str(), new_path.c_str(), true);
+  check_filters_fileto(source_path.c_str(), new_path.c_str(), true);
   folder_list->init();
   folder_list->RedrawSelf();
   folder_list->Select(selected - 1, true);

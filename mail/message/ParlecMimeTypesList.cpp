@@ -26,7 +26,7 @@ ParlecMimeTypesList* liste_mime = nullptr;
 
 const char ParlecMimeTypesList::kFileManager[] = "application/x-vnd.Be-TRAK";
 
-bool (*ParlecMimeTypesList::addon_loaded)(const char* name) = nullptr;
+ParlecService<bool(const char* name)> ParlecMimeTypesList::addon_loaded{"addon_loaded"};
 
 namespace {
 
@@ -193,7 +193,7 @@ void ParlecMimeTypesList::verif_addons() {
     ParlecMimeTypesListItem* record = Record(i);
     if (record->display_mode != 1) continue;
     const char* name = record->display_addon.Text();
-    if (name[0] != '\0' && addon_loaded != nullptr && addon_loaded(name)) continue;
+    if (name[0] != '\0' && addon_loaded(name)) continue;
     record->display_mode = 0;
     record->display_addon = "";
   }

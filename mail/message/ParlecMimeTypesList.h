@@ -21,6 +21,7 @@
 #include "Entry.h"
 #include "Locker.h"
 #include "ParlecList.h"
+#include "ParlecService.h"
 
 class BMessage;
 
@@ -89,9 +90,10 @@ public:
   bool Lock() { return fLock.Lock(); }
   void Unlock() { fLock.Unlock(); }
 
-  // Whether an attachment add-on of that name is loaded; the add-on layer
-  // installs it. Without it no add-on is known.
-  static bool (*addon_loaded)(const char* name);
+  // Whether an attachment add-on of that name is loaded; the program
+  // installs it at its start, beside its list of add-ons (unset, it is a
+  // missing service and no add-on is known).
+  static ParlecService<bool(const char* name)> addon_loaded;
 
 private:
   // Brings the case-folded index up to the records appended since.

@@ -27,7 +27,7 @@
 #include "Volume.h"
 #include "VolumeRoster.h"
 
-std::function<BMessenger(ParlecSearchLooper*, BMessage*)> ParlecSearchLooper::make_window;
+ParlecService<BMessenger(ParlecSearchLooper*, BMessage*)> ParlecSearchLooper::make_window{"make_window"};
 
 namespace {
 
@@ -160,8 +160,7 @@ void ParlecSearchLooper::MessageReceived(BMessage* message)
   }
   fToken->running = true;
   if (!fWindow.IsValid()) {
-    if (make_window)
-      fWindow = make_window(this, message);
+    fWindow = make_window(this, message);
   } else {
     // The window learns the new engine and keeps the new search.
     BMessage clear('effa');

@@ -8,7 +8,6 @@
 #define PARLEC_SEARCH_LOOPER_H
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "ParlecService.h"
 
 class BQuery;
 class ParlecSearcher;
@@ -62,9 +62,10 @@ public:
 
   // Makes the result window of an engine that has none: the frame from the
   // preferences, the engine, its token and the search message; answers the
-  // window's messenger. The search layer installs the result window here;
-  // tests put a recorder.
-  static std::function<BMessenger(ParlecSearchLooper* engine, BMessage* search)> make_window;
+  // window's messenger. The search layer installs the result window here
+  // (install_search_windows), tests their own; unset, it is a missing
+  // service and the search runs without a window.
+  static ParlecService<BMessenger(ParlecSearchLooper* engine, BMessage* search)> make_window;
 
 private:
   bool Running() const { return fToken->running.load(); }

@@ -6,23 +6,12 @@
 #include "MenuItem.h"
 #include "ParlecGlobals.h"
 #include "ParlecListFile.h"
-#include "ParlecMimeTypesList.h"
 #include "PopUpMenu.h"
 
 TextAddOnList* liste_text_addons = nullptr;
 EnclosureAddOnList* liste_enclosures_addons = nullptr;
 
 namespace {
-
-// The per-type settings ask this list whether an add-on of a name is loaded.
-bool EnclosureAddOnLoaded(const char* name)
-{
-  return liste_enclosures_addons != nullptr && liste_enclosures_addons->recherche(name) != nullptr;
-}
-
-struct AddOnLookupInstaller {
-  AddOnLookupInstaller() { ParlecMimeTypesList::addon_loaded = EnclosureAddOnLoaded; }
-} addon_lookup_installer;
 
 const ParlecListFormat kTextFormat = {"ParlecTextAddonSettings", 'ADDT', "PARLEC3.0F1-SAT",
                                       false, false, true};

@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersRecorder.h"
 #include "ParlecMailLooper.h"
 #include "ParlecService.h"
 #include "ParlecStatusLooper.h"
@@ -12,6 +11,8 @@
 #include "QVProgressBarSmall.h"
 #include "QVSeparator.h"
 #include "QVSymbol.h"
+
+BLooper* (*make_filters_looper)() = nullptr;
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "QVControl.h"
 
+class BLooper;
 class ParlecLabel;
 class ParlecStatusText;
 class QVProgressBarSmall;
@@ -28,6 +29,11 @@ public:
   // The NNTP row, hidden.
   QVControl* row_nntp;
 };
+
+// Makes the filters looper the status bar starts, which takes 'mare' for
+// every received and sent message: the program sets it at its start to the
+// filters engine; unset, the bar tells the missing service and makes none.
+extern BLooper* (*make_filters_looper)();
 
 class ParlecGroupeNNTPStatus : public QVControl {
 public:

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "Message.h"
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersRecorder.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecMailLooper.h"
 #include "ParlecWrappers.h"

@@ -49,7 +49,6 @@
 #include "MailList.h"
 #include "ParlecAccounts.h"
 #include "ParlecConnectionsLooper.h"
-#include "ParlecFiltersRecorder.h"
 #include "ParlecGlobals.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecHierarchieList.h"
@@ -165,6 +164,25 @@ bool Running(bool* flag)
 {
   std::lock_guard<std::mutex> hold(transfer_lock());
   return *flag;
+}
+
+// This tool runs no filters: the mail it fetches stays where it is stored,
+// and its filters looper only takes the notices of received and sent mail
+// in.
+class NoFilters : public BLooper {
+public:
+  NoFilters() : BLooper("ParlecFiltersLooper", 10, 100) { Run(); }
+
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != kParlecMailReceived)
+      BLooper::MessageReceived(message);
+  }
+};
+
+BLooper* StartNoFilters()
+{
+  return new NoFilters;
 }
 
 // The window that hosts the connection status bar.
@@ -398,9 +416,7 @@ int main(int argc, char** argv)
   if (!gOptions.headless_dir.empty())
     setenv("VANDORAL_DISPLAY", "headless", 1);
   open_ParlecLogger();
-  // This tool runs no filters: the mail it fetches stays where it is
-  // stored, and the looper only takes the notices in.
-  make_filters_looper = parlec_filters_recorder_start;
+  make_filters_looper = StartNoFilters;
   auto app = std::make_unique<TransportApplication>();
   app->Run();
   app.reset();

@@ -294,7 +294,7 @@ void ParlecMultiListThread::RunJob(const Job& job)
   }
   if (database_changed)
     liste_mails->sauve_liste(true);
-  if (with_notice && !notice.IsEmpty() && maj_fenetre_mail_rapport)
+  if (with_notice && !notice.IsEmpty())
     maj_fenetre_mail_rapport(&notice);
   close_progress();
 }

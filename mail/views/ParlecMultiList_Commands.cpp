@@ -247,6 +247,6 @@ void ParlecMultiList::MarkThreadsRead()
     }
     i = std::max(i + 1, j);
   }
-  if (!notice.IsEmpty() && maj_fenetre_mail_rapport)
+  if (!notice.IsEmpty())
     maj_fenetre_mail_rapport(&notice);
 }

@@ -130,8 +130,7 @@ void ParlecMultiList::Resend(ParlecMultiListItem* row)
       delete record;
     made = copy.GetRef();
   }
-  if (maj_fenetre_mail)
-    maj_fenetre_mail(made, 1);
+  maj_fenetre_mail(made, 1);
   ParlecComposerRequest request;
   request.existing = true;
   request.message = &made;

@@ -143,8 +143,7 @@ void ParlecMultiList::MarkAsRead(ParlecMail* mail, entry_ref* ref)
   if (status != 1)
     return;
   mail->set_status(2);
-  if (maj_fenetre_mail)
-    maj_fenetre_mail(*ref, 0);
+  maj_fenetre_mail(*ref, 0);
   update_dossier(ref, -1, true);
 }
 

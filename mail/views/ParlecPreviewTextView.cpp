@@ -261,8 +261,7 @@ void parlec_return_receipt(ParlecMail* mail, const std::function<bool()>& ask)
     return;
   }
   mail->set_return_receipt(0);
-  if (maj_fenetre_mail)
-    maj_fenetre_mail(made, 1);
+  maj_fenetre_mail(made, 1);
 }
 
 void ParlecPreviewTextView::reload_error()

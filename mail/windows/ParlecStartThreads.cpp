@@ -9,7 +9,7 @@
 #include "ParlecApp.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecListOpeners.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecViewer_Window.h"
 
 thread_id (*parlec_start_spawn)(thread_func func, const char* name, int32 priority,

@@ -66,8 +66,7 @@ uint32 ReplyCode()
 
 void MarkChanged(const entry_ref& ref)
 {
-  if (maj_fenetre_mail)
-    maj_fenetre_mail(ref, 0);
+  maj_fenetre_mail(ref, 0);
 }
 
 // The progress bar a download reports to: it passes each change on to the

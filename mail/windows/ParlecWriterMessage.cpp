@@ -34,7 +34,8 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-int32 (*parlec_writer_stationery_name)(BWindow* composer, const char* proposed, std::string* name) = nullptr;
+ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>
+    parlec_writer_stationery_name{"parlec_writer_stationery_name"};
 
 namespace {
 
@@ -90,8 +91,6 @@ void ParlecWriter_Window::remove_temporary_messages()
 
 int32 ParlecWriter_Window::ask_stationery_name(const char* proposed, std::string* name)
 {
-  if (parlec_writer_stationery_name == nullptr)
-    return 0;
   return parlec_writer_stationery_name(this, proposed != nullptr ? proposed : "", name);
 }
 

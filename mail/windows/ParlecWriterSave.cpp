@@ -33,7 +33,7 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-void (*parlec_writer_stationery_saved)() = nullptr;
+ParlecService<void()> parlec_writer_stationery_saved{"parlec_writer_stationery_saved"};
 void (*parlec_writer_post_log)(const char* line) = [](const char* line) { fputs(line, stderr); };
 
 namespace {
@@ -339,8 +339,7 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
   } else {
     if (liste_stationery != nullptr)
       liste_stationery->AddItem(new StationeryData(name != nullptr ? name : "", &saved));
-    if (parlec_writer_stationery_saved != nullptr)
-      parlec_writer_stationery_saved();
+    parlec_writer_stationery_saved();
   }
 
   // 15. The application, then the answered message.

@@ -23,7 +23,7 @@
 #include "ParlecGeneral.h"
 #include "ParlecListOpeners.h"
 #include "ParlecOpenFiles.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
 #include "ParlecMenuToolBarIcon.h"

@@ -15,6 +15,7 @@
 #include "CString.h"
 #include "Entry.h"
 #include "ParlecMailWindow.h"
+#include "ParlecService.h"
 
 class BFilePanel;
 class BMenu;
@@ -230,15 +231,18 @@ extern bool (*parlec_writer_fill)(ParlecWriter_Window* window, entry_ref* ref, i
 int32 parlec_random_signature_index(int32 count);
 
 // Told when a composer saved a new stationery (the stationery manager
-// reloads its list); unset, nobody is told.
-extern void (*parlec_writer_stationery_saved)();
+// reloads its list); the stationery windows install it (unset, it is a
+// missing service).
+extern ParlecService<void()> parlec_writer_stationery_saved;
 // Where a news post that failed is logged (standard error by default).
 extern void (*parlec_writer_post_log)(const char* line);
 
 // Asks for a stationery's name in the name entry, `proposed` shown first:
 // 0 cancelled, 1 a new name, 2 an existing stationery to replace (the name
-// in `name`). Set by the stationery windows; unset, no name is given.
-extern int32 (*parlec_writer_stationery_name)(BWindow* composer, const char* proposed, std::string* name);
+// in `name`). The stationery windows install it; unset, it is a missing
+// service and no name is given.
+extern ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>
+    parlec_writer_stationery_name;
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();

@@ -36,6 +36,8 @@
 #include "ParlecAccounts.h"
 #include "ParlecApp.h"
 #include "ParlecMaintenance.h"
+#include "ParlecMimeTypesList.h"
+#include "ParlecSearchLooper.h"
 #include "ParlecMail.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFolderViews.h"
@@ -51,7 +53,7 @@
 #include "ParlecMainLists.h"
 #include "ParlecShellServices.h"
 #include "ParlecListOpeners.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
@@ -208,6 +210,33 @@ TEST_F(ParlecAppTest, StartShowsTheFourFoldersAndSelectsTheFirst)
   EXPECT_GE(book, 0);
   EXPECT_EQ(book + 1, main);
   EXPECT_EQ(main + 1, preferences_window);
+}
+
+// The hooks by which the folder and message layers and the search engine
+// reach the program's windows are the program's own from its start: none is
+// left to a quiet default that would drop a change notice, a folder redraw,
+// a search's result window or the add-on a file type is shown with.
+class ParlecAppHooksTest : public ParlecAppTest {
+protected:
+  void Prepare() override
+  {
+    ::maj_fenetre_mail.reset();
+    maj_fenetre_mail_rapport.reset();
+    update_dossier_redraw.reset();
+    ParlecSearchLooper::make_window.reset();
+    ParlecMimeTypesList::addon_loaded.reset();
+  }
+};
+
+TEST_F(ParlecAppHooksTest, TheStartInstallsTheHooksOfTheLayersBelow)
+{
+  EXPECT_TRUE(::maj_fenetre_mail.installed());
+  EXPECT_TRUE(maj_fenetre_mail_rapport.installed());
+  EXPECT_TRUE(update_dossier_redraw.installed());
+  EXPECT_TRUE(ParlecSearchLooper::make_window.installed());
+  EXPECT_TRUE(ParlecMimeTypesList::addon_loaded.installed());
+  // The list of add-ons answers: none of that name is loaded here.
+  EXPECT_FALSE(ParlecMimeTypesList::addon_loaded("No Such Add-on"));
 }
 
 // The File and Copy submenus of the Mail menu and of the message pop-up

@@ -61,7 +61,6 @@ protected:
     fAsk = parlec_ask_folder_name;
     parlec_ask_folder_name = AnswerName;
     fInfo = parlec_local_folder_info;
-    fFilters = check_filters_fileto;
     check_filters_fileto = [this](const char* old_path, const char* new_path, bool renamed) {
       repointed.emplace_back(old_path, new_path, renamed);
     };
@@ -80,7 +79,7 @@ protected:
     liste_hierarchique = nullptr;
     parlec_ask_folder_name = fAsk;
     parlec_local_folder_info = fInfo;
-    check_filters_fileto = fFilters;
+    check_filters_fileto.reset();
     dossier_files = BDirectory();
     deleted_mails = BDirectory();
     ShellTest::TearDown();
@@ -146,7 +145,6 @@ protected:
   std::vector<Repoint> repointed;
   int8 (*fAsk)(const char*, char*) = nullptr;
   bool (*fInfo)(FolderData*, int8*) = nullptr;
-  std::function<void(const char*, const char*, bool)> fFilters;
 };
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecListOpeners.h"
 #include "ParlecMail.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "FolderData.h"
 #include "ParlecMainLists.h"
 #include "ParlecNewsGroupList.h"

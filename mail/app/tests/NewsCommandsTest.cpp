@@ -25,7 +25,7 @@
 #include "ParlecNewsList.h"
 #include "ParlecNewsWindows.h"
 #include "ParlecListOpeners.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ShellTest.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // in the preview.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,7 +17,7 @@
 #include "ParlecConnectionsLooper.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFolderViews.h"
@@ -99,9 +100,9 @@ protected:
 
   BApplication* CreateApplication() override { return new ParlecApp(); }
 
-  // Clicks a row of a list of the toolkit.
+  // Clicks a row of a list of the toolkit (`twice`: a double click).
   ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index,
-                                      uint32 button = B_PRIMARY_MOUSE_BUTTON)
+                                      uint32 button = B_PRIMARY_MOUSE_BUTTON, bool twice = false)
   {
     QVContainer* container = nullptr;
     BPoint middle;
@@ -116,6 +117,8 @@ protected:
       return row.bottom >= row.top;
     });
     if (container == nullptr) return ::testing::AssertionFailure() << "the list is in no window";
+    if (twice)
+      return fJourney->DoubleClick(container, middle);
     return fJourney->Click(container, middle, 0, button);
   }
 
@@ -138,6 +141,15 @@ protected:
   std::unique_ptr<ToolWindowStandIns> fToolWindows;
   void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
 };
+
+// The viewers the message list opened, counted by a stand-in opener.
+std::atomic<int32> sViewersOpened{0};
+
+void CountedViewer(const entry_ref& ref)
+{
+  sViewersOpened++;
+  new ParlecViewerStandIn(&ref);
+}
 
 }  // namespace
 
@@ -273,4 +285,41 @@ TEST_F(ReadJourneyTest, TheMessagePopUpsFileAndCopySubmenusOfferTheFolders)
       EXPECT_NE(std::string::npos, shown.find(folder)) << submenu << ": " << shown;
   }
   ASSERT_TRUE(user.CloseMenus());
+}
+
+// A right click just after a left click on the same message is a click of
+// its own: it opens the message pop-up menu and no viewer. Both presses
+// used to count as one double click, which opened a viewer over the menu.
+// Two clicks of the primary button still open the viewer.
+TEST_F(ReadJourneyTest, ARightClickAfterALeftClickOpensThePopUpAndNoViewer)
+{
+  parlec_start_viewer = CountedViewer;
+  sViewersOpened = 0;
+  Journey& user = *fJourney;
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  auto* mails = dynamic_cast<ParlecMailsWindow*>(user.Window("Vandoral Parlec 3.0"));
+  ASSERT_NE(nullptr, mails);
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(mails, [&] { return folders->shown_index == 0; }); },
+      "the first folder shown"));
+  ASSERT_TRUE(ClickRow(mails, folders, RowNamed(mails, folders, "Work")));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(mails, [&] { return messages->CountItems() == 1; }); },
+      "the folder's one message in the list"));
+  ASSERT_NE(nullptr, general);
+  BMenu* popup = general->popup;
+
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_TRUE(ClickRow(mails, messages, 0, B_SECONDARY_MOUSE_BUTTON));
+  ASSERT_TRUE(user.WaitFor([&] { return popup->Window() != nullptr; }, "the message pop-up open"));
+  EXPECT_EQ(0, sViewersOpened.load());
+  EXPECT_TRUE(user.Read(mails, [&] { return messages->CurrentSelection() == 0; }));
+  ASSERT_TRUE(user.CloseMenus());
+
+  // A double click of the primary button opens the viewer.
+  ASSERT_TRUE(ClickRow(mails, messages, 0, B_PRIMARY_MOUSE_BUTTON, true));
+  ASSERT_TRUE(user.WaitFor([&] { return sViewersOpened.load() == 1; }, "a viewer opened"));
 }

@@ -7,7 +7,7 @@
 #define MAIL_APP_TESTS_TOOL_WINDOW_STAND_INS_H
 
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 
 class ToolWindowStandIns {

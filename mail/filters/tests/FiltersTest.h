@@ -118,12 +118,15 @@ protected:
       fNotices.push_back(std::string(ref.name) + "/" + std::to_string(etat));
     };
     maj_fenetre_mail_rapport = [this](BMessage* report) { fReports.push_back(*report); };
+    // No folder tree is shown: a changed unread count has nothing to redraw.
+    update_dossier_redraw = [] {};
   }
 
   void TearDown() override
   {
     maj_fenetre_mail = nullptr;
     maj_fenetre_mail_rapport = nullptr;
+    update_dossier_redraw = nullptr;
     delete liste_filtres;
     liste_filtres = nullptr;
     delete liste_adresse;

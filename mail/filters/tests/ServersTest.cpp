@@ -13,9 +13,11 @@
 #include "AdressesList.h"
 #include "FavoriteList.h"
 #include "MailServers.h"
+#include "ParlecArchive.h"
 #include "ParlecFiltersList.h"
 #include "ParlecFilterGenericView.h"
 #include "ParlecFilterWindow.h"
+#include "ParlecFolderViews.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecPOP3.h"
 #include "ParlecSMTP.h"
@@ -65,6 +67,11 @@ protected:
     preferences->after_sending_mails = 1;
     reset_filters_services();
     liste_filtres = new ParlecFiltersList;
+    // No main window, search window or folder tree is open: the engine's
+    // notices of the mail it files and the counts it changes reach none.
+    maj_fenetre_mail = [](const entry_ref&, int32) {};
+    maj_fenetre_mail_rapport = [](BMessage*) {};
+    update_dossier_redraw = [] {};
     fEngine = new ParlecFiltersLooper;
     looper_filtres = fEngine;
   }
@@ -73,6 +80,9 @@ protected:
   {
     fEngine->safe_quit();
     looper_filtres = fFilters;
+    maj_fenetre_mail = nullptr;
+    maj_fenetre_mail_rapport = nullptr;
+    update_dossier_redraw = nullptr;
     delete liste_filtres;
     liste_filtres = nullptr;
     delete liste_adresse;

@@ -283,9 +283,13 @@ TEST_F(MimeTypesListTest, AddOnsThatAreNotLoadedAreForgotten) {
                                  {"a/off", "", "", "Gone", 0, 0},
                                  {"a/other", "", "", "Gone", 0, 2}}),
             All(list));
-  // Without the add-on layer no add-on is known.
+  // Without the program's list of add-ons none is known, and the missing
+  // lookup says so.
   ParlecMimeTypesList::addon_loaded = nullptr;
+  testing::internal::CaptureStderr();
   list.verif_addons();
+  EXPECT_NE(std::string::npos,
+            testing::internal::GetCapturedStderr().find("missing service: addon_loaded"));
   EXPECT_EQ(0, list.Record(0)->display_mode);
 }
 

@@ -320,6 +320,8 @@ TEST_F(Preview, OpeningReceivedAndSentMessages)
   EXPECT_EQ("received", fViewed[0]);
   EXPECT_TRUE(fRequests.empty());
 
+  // No composer is open on the sent message: one is opened on it.
+  parlec_list_openers.find_writer = [](const entry_ref&) { return static_cast<BWindow*>(nullptr); };
   fList->Select(fList->recherche_ref(*sent->cache->ref), false);
   Send(BMessage('sfar'));
   ASSERT_EQ(1u, fRequests.size());

@@ -19,7 +19,7 @@
 #include "ParlecApp.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecShellServices.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"

@@ -30,7 +30,7 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecHyperLink.h"
 #include "ParlecMail.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "StandInWindows.h"
 #include "ParlecStartThreads.h"
 #include "ParlecTextView.h"

@@ -30,7 +30,7 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecGlobals.h"
 #include "ParlecSignatures.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
 #include "ParlecWriterGadgets.h"

@@ -29,7 +29,7 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "TestEnclosureAddOn.h"
 #include "ParlecNewsDestWindow.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "ParlecTempFiles.h"
 #include "ParlecWidgets.h"
 #include "ParlecWriterFill.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -38,6 +39,8 @@ protected:
   {
     TransportTest::SetUp();
     SetUpWriters(this);
+    // The stationery manager is not open: it is told of the stationery saved.
+    parlec_writer_stationery_saved = [this] { fStationerySaved++; };
     AddMailAccount("home", "Alice", "alice@example.org", "smtp.example.org");
     for (const char* folder : {"/boot/home/config/settings/Vandoral/Parlec/enclosures",
                                "/boot/home/config/settings/Vandoral/Parlec/redirect"})
@@ -50,6 +53,7 @@ protected:
   void TearDown() override
   {
     parlec_writer_stationery_name = nullptr;
+    parlec_writer_stationery_saved = nullptr;
     TearDownWriters();
     dossier_enclosures = BDirectory();
     dossier_redirect = BDirectory();
@@ -79,6 +83,10 @@ protected:
     Locked(window, [&] { done = window->origin == PARLEC_ORIGIN_DONE; });
     return done;
   }
+
+  // How often the stationery manager was told of a saved stationery (the
+  // composer's thread tells it).
+  std::atomic<int32> fStationerySaved{0};
 };
 
 TEST_F(WriterMessageTest, CloseAsksOnlyForUnsavedChangesAndDoesWhatTheAnswerSays)
@@ -168,6 +176,7 @@ TEST_F(WriterMessageTest, AFailedSaveOrACancelledStationeryNameKeepsTheWindow)
   ASSERT_EQ(1u, names.size());
   Opened saved(folder + "/" + names[0]);
   EXPECT_EQ("Greetings", Get(&ParlecMail::get_name, saved.mail));
+  EXPECT_EQ(1, fStationerySaved.load());
 }
 
 TEST_F(WriterMessageTest, ClosingAForwardRemovesOnlyItsOwnCopies)

@@ -27,7 +27,7 @@
 #include "ParlecListOpeners.h"
 #include "ParlecMailWindow.h"
 #include "ParlecNewsDestWindow.h"
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 #include "QVBTextView.h"
 #include "ParlecStartThreads.h"
 #include "ParlecWriterGadgets.h"
@@ -347,6 +347,10 @@ TEST_F(WriterWindowTest, MenusBeginningFollowsFocusClipboardAndKind)
 
 TEST_F(WriterWindowTest, EveryCommandCodeIsRouted)
 {
+  // Save as Stationery asks for a name, which is not given; Make Filter
+  // opens no filter editor.
+  parlec_writer_stationery_name = [](BWindow*, const char*, std::string*) { return int32(0); };
+  parlec_list_openers.open_filter_editor = []() -> BWindow* { return nullptr; };
   auto* window = new ParlecWriter_Window(0, false);
   struct Group {
     const char* route;
@@ -383,6 +387,8 @@ TEST_F(WriterWindowTest, EveryCommandCodeIsRouted)
     window->MessageReceived(&subject);
     EXPECT_STREQ("Hello", window->Title());
   });
+  parlec_writer_stationery_name.reset();
+  parlec_list_openers.open_filter_editor.reset();
 }
 
 }  // namespace

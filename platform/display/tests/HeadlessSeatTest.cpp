@@ -118,10 +118,10 @@ protected:
 
   static void Settle() { ASSERT_TRUE(app_private::WaitForNoWork(10000000)); }
 
-  void Click(BPoint screen, bigtime_t time) {
+  void Click(BPoint screen, bigtime_t time, uint32 button = B_PRIMARY_MOUSE_BUTTON) {
     fDisplay->MovePointer(screen);
-    fDisplay->Button(true, B_PRIMARY_MOUSE_BUTTON, time);
-    fDisplay->Button(false, B_PRIMARY_MOUSE_BUTTON, time + 50000);
+    fDisplay->Button(true, button, time);
+    fDisplay->Button(false, button, time + 50000);
     Settle();
   }
 
@@ -218,15 +218,20 @@ TEST_F(HeadlessSeatTest, ClicksAreCountedOnTheTimesGiven) {
     BPoint where;
     bigtime_t time;
     const char* seen;
+    uint32 button = B_PRIMARY_MOUSE_BUTTON;
   } steps[] = {
       {BPoint(50, 50), 10000000, "down 50,50 x1"},
       {BPoint(52, 51), 10300000, "down 52,51 x2"},  // within the click speed and 4 pixels
       {BPoint(52, 51), 10600000, "down 52,51 x3"},
       {BPoint(52, 51), 11200000, "down 52,51 x1"},  // too late
       {BPoint(60, 51), 11300000, "down 60,51 x1"},  // too far
+      // Another button in time and on the spot: a click of its own.
+      {BPoint(60, 51), 11400000, "down 60,51 x1", B_SECONDARY_MOUSE_BUTTON},
+      {BPoint(60, 51), 11500000, "down 60,51 x2", B_SECONDARY_MOUSE_BUTTON},
+      {BPoint(60, 51), 11600000, "down 60,51 x1"},
   };
   for (const auto& step : steps) {
-    Click(step.where, step.time);
+    Click(step.where, step.time, step.button);
     std::vector<std::string> seen = Describe(window->Take());
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(step.seen, seen[seen.size() - 2]);

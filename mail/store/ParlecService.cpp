@@ -6,16 +6,17 @@
 
 #include "Alert.h"
 #include "Application.h"
-#include "ParlecLogWindow.h"
+#include "SysLog.h"
 
 void parlec_missing_service(const char* name)
 {
   const std::string text = std::string("missing service: ") + (name != nullptr ? name : "?");
-  // Standard error too, in plain words: whoever starts the program from a
-  // shell, or a test of the program, sees which part it lacks.
-  add_syslog(text.c_str());
+  // The system log, and standard error in plain words: whoever starts the
+  // program from a shell, or a test of the program, sees which part it
+  // lacks. This layer lies below the log window, which the alert stands
+  // in for on screen.
+  log_syslog(B_LOG_ERR, text.c_str());
   std::fprintf(stderr, "%s\n", text.c_str());
-  add_log("Parlec", text.c_str(), 2);
   // Shown without waiting: the caller may be a window's thread or a
   // looper that must go on.
   if (be_app != nullptr)

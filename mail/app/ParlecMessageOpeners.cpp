@@ -1,4 +1,4 @@
-#include "ParlecStandIns.h"
+#include "ParlecMessageOpeners.h"
 
 #include "Message.h"
 #include "ParlecApp.h"

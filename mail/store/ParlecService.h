@@ -3,14 +3,17 @@
 // unset service never quietly does nothing: calling it tells the gap at
 // once, by a line in the log and an alert naming the service
 // (parlec_missing_service), and answers the result type's empty value.
-// Tests install their own stand-ins where they want one.
+// Tests install their own stand-ins where they want one. It lives with the
+// store, under every layer that hands services up, the folder and message
+// layers included.
 #ifndef PARLEC_SERVICE_H
 #define PARLEC_SERVICE_H
 
 #include <functional>
 #include <utility>
 
-// Writes "missing service: NAME" to the log and shows an alert naming it.
+// Writes "missing service: NAME" to the system log and standard error and
+// shows an alert naming it.
 void parlec_missing_service(const char* name);
 
 template <class Signature>

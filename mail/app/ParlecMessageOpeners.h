@@ -1,8 +1,8 @@
 // How the program opens viewers and composers, which the windows layer
 // installs (unset, opening one says that it is missing), and the message
 // list's openers that the start-up gives the lists.
-#ifndef PARLEC_STAND_INS_H
-#define PARLEC_STAND_INS_H
+#ifndef PARLEC_MESSAGE_OPENERS_H
+#define PARLEC_MESSAGE_OPENERS_H
 
 #include "Entry.h"
 #include "SupportDefs.h"
