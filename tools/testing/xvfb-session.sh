@@ -22,7 +22,8 @@
 #   find_named TITLE             finds a shown window of that title, in $found
 #   menus_shown COUNT            whether COUNT pop-up menus or more are shown
 #                                (windows of the pop-up menu type), the last
-#                                one found in $found
+#                                one found in $found; a try asks after each
+#                                shown window, so wait for it with poll_clock
 #   same_as_drawn WINDOW PNG     whether a screenshot of the window equals the
 #                                picture (the count of differing pixels in
 #                                WORKDIR/difference, the screenshot in

@@ -75,9 +75,9 @@ fresh "dragging a knob"
 
 # "Split here" from the composer's menu: Recenter, Operation > Split here.
 xdotool mousemove --window "$window" $((cx + 55)) $((cy + 50)) click 3
-poll 10 menus_shown 1 || fail "a right click on the composer opened no menu"
+poll_clock 10 menus_shown 1 || fail "a right click on the composer opened no menu"
 xdotool key Down Down Right
-poll 10 menus_shown 2 || fail "the composer's menu opened no Operation menu"
+poll_clock 10 menus_shown 2 || fail "the composer's menu opened no Operation menu"
 xdotool key Return
 poll 10 grep -q '^fill changed kind 2 segments 2' "$work/demo-output" ||
   fail "Split here made no second segment"
