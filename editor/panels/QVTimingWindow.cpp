@@ -903,14 +903,16 @@ QVTimingWindow::Play(void* data)
 		return 0;
 	}
 	end(false);
-	window->fStop->SetEnabled(false);
 	if (window->fLoop->Value()) {
+		// The stop button stays usable until the next round starts: a press
+		// in between ends the loop (the next round sees no loop pending).
 		window->fLoopDue = due;
 		window->fLoopPending = true;
 		BMessage again(5);
 		again.AddBool("loop", true);
 		window->PostMessage(&again, window);
 	} else {
+		window->fStop->SetEnabled(false);
 		window->EnableForPlay(true);
 		window->UpdateUIForCurrentFrame(true);
 	}

@@ -28,6 +28,7 @@
 
 #include "AppKitPrivate.h"
 #include "Message.h"
+#include "private/ForkChild.h"
 
 namespace app_private {
 
@@ -245,12 +246,9 @@ std::shared_ptr<Connection> ConnectionTo(const std::string& folder, team_id team
 // would take the child's messages for the parent's. The child closes its
 // copies and starts with no kept connection. The connections' table is
 // taken before the fork so that the child never finds it held by a thread
-// that did not come along. Nothing is freed in the child (a connection's
-// lock may have been held by such a thread): the old table is moved aside,
-// which allocates nothing, and left there.
-using ConnectionTable = std::map<team_id, std::shared_ptr<Connection>>;
-alignas(ConnectionTable) unsigned char gDroppedConnections[sizeof(ConnectionTable)];
-
+// that did not come along. Nothing is freed in the child (see ForkChild.h;
+// a connection's lock may also have been held by such a thread): the table
+// is made anew and the parent's is left where it is.
 void BeforeFork() { gConnectionsLock.lock(); }
 
 void AfterForkInParent() { gConnectionsLock.unlock(); }
@@ -260,9 +258,8 @@ void AfterForkInChild() {
     if (kept.second->fd >= 0) close(kept.second->fd);
     kept.second->fd = -1;
   }
-  new (gDroppedConnections) ConnectionTable(std::move(gConnections));
-  gConnections.clear();
-  gConnectionsFolder.clear();
+  platform_detail::RemakeInChild(gConnections);
+  platform_detail::RemakeInChild(gConnectionsFolder);
   gConnectionsLock.unlock();
 }
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +18,7 @@
 #include "StorageDefs.h"
 #include "TypeConstants.h"
 #include "private/Checkpointer.h"
+#include "private/ForkChild.h"
 #include "private/LogWriteVfs.h"
 #include "private/StoragePrivate.h"
 
@@ -188,8 +188,8 @@ IndexState& State() {
                      // thread id), and one another thread held would stay
                      // held: both are made anew.
                      IndexState& s = State();
-                     new (&s.lock) std::recursive_mutex();
-                     new (&s.onlyLock) std::mutex();
+                     platform_detail::RemakeInChild(s.lock);
+                     platform_detail::RemakeInChild(s.onlyLock);
                      s.inherited.store(true, std::memory_order_relaxed);
                      s.onlyInherited.store(true, std::memory_order_relaxed);
                    });

@@ -28,11 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -43,6 +42,7 @@
 #include "private/AttributeIndex.h"
 #include "private/AttributeScan.h"
 #include "private/FileAttributes.h"
+#include "private/ForkChild.h"
 #include "private/IndexJournal.h"
 #include "private/StoragePrivate.h"
 
@@ -53,6 +53,7 @@ const char kStoreFolderName[] = ".attributes";
 namespace {
 
 using attribute_index::Session;
+using platform_detail::RemakeInChild;
 using attribute_scan::FolderStamp;
 using index_journal::Note;
 namespace fa = file_attributes;
@@ -110,7 +111,9 @@ struct StoreState {
   std::mutex queueLock;
   std::condition_variable wake;   // for the thread
   std::condition_variable ended;  // for those waiting for a round
-  std::deque<Change> queue;
+  // A list, whose making takes nothing from the heap (see the child of
+  // fork() below).
+  std::list<Change> queue;
   uint64 queued = 0;  // the sequence of the last change queued
   uint64 tried = 0;   // the sequence of the last change a round tried
   int waiting = 0;    // callers waiting for a round
@@ -167,34 +170,35 @@ StoreState& State() {
         [] {
           // Only the forking thread lives on in the child: locks other threads
           // held are made anew, the index thread is the parent's, and so are the
-          // journal and its lock.
+          // journal and its lock. Nothing is freed here (see ForkChild.h): what
+          // the parent had queued or kept is left where it is.
           StoreState& s = State();
-          new (&s.queueLock) std::mutex();
-          new (&s.wake) std::condition_variable();
-          new (&s.ended) std::condition_variable();
-          new (&s.started) std::condition_variable();
-          new (&s.metLock) std::mutex();
-          new (&s.journalNameLock) std::mutex();
-          s.journalNameRoot.clear();
-          s.journalName.clear();
+          RemakeInChild(s.queueLock);
+          RemakeInChild(s.wake);
+          RemakeInChild(s.ended);
+          RemakeInChild(s.started);
+          RemakeInChild(s.metLock);
+          RemakeInChild(s.journalNameLock);
+          RemakeInChild(s.journalNameRoot);
+          RemakeInChild(s.journalName);
           if (s.batchOwner.load() != std::this_thread::get_id()) {
-            new (&s.writeLock) std::mutex();
+            RemakeInChild(s.writeLock);
             s.batchOwner.store(std::thread::id());
             s.batchDepth = 0;
           }
-          s.queue.clear();
+          RemakeInChild(s.queue);
           s.waiting = 0;
           s.running = false;
           s.idle = false;
           s.starting = false;
           s.tried = s.queued;
           // The parent's thread object is not this process's to join.
-          new (&s.thread) std::thread();
+          RemakeInChild(s.thread);
           s.journal.Abandon();
-          s.journalRoot.clear();
+          RemakeInChild(s.journalRoot);
           s.keptNote = -1;
           s.writingNote = -1;
-          s.orphans.Forget();
+          s.orphans.Abandon();
         });
     return made;
   }();

@@ -16,13 +16,12 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
+#include "private/ForkChild.h"
 #include "private/LogWriteVfs.h"
 
 namespace storage_detail {
@@ -56,7 +55,7 @@ struct Checkpointer {
 };
 
 // Made on first use and never destroyed: the thread may still wait on it
-// while the process exits. A child of fork() makes its own (the thread is
+// while the process exits. A child of fork() makes it anew (the thread is
 // not in the child, and its wait is part of the parent's state).
 Checkpointer* gCheckpointer = nullptr;
 std::once_flag gOnce;
@@ -110,14 +109,9 @@ Checkpointer* Shared() {
           gCheckpointer->lock.unlock();
           gCheckpointer->working.unlock();
         },
-        [] {
-          // The child's own, made without the heap: another thread of the
-          // parent may have held an allocator's lock at the fork, and no
-          // thread is left in the child to let it go (seen under the
-          // address checker, whose record of allocations has such a lock).
-          static std::aligned_storage_t<sizeof(Checkpointer), alignof(Checkpointer)> childOwn;
-          gCheckpointer = new (&childOwn) Checkpointer();
-        });
+        // The child's state is made anew where the parent's was, which is
+        // left as it is (see ForkChild.h).
+        [] { platform_detail::RemakeInChild(*gCheckpointer); });
   });
   return gCheckpointer;
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 
+#include "private/ForkChild.h"
+
 namespace storage_detail {
 namespace index_journal {
 
@@ -262,6 +264,17 @@ void Orphans::Forget() {
   for (const Known& known : fKnown) close(known.fd);
   fKnown.clear();
   fFolder.clear();
+  UnmapCount(fCount, fCountFd);
+  fCount = nullptr;
+  fCountFd = -1;
+  fSeen = 0;
+  fListed = false;
+}
+
+void Orphans::Abandon() {
+  for (const Known& known : fKnown) close(known.fd);
+  platform_detail::RemakeInChild(fKnown);
+  platform_detail::RemakeInChild(fFolder);
   UnmapCount(fCount, fCountFd);
   fCount = nullptr;
   fCountFd = -1;

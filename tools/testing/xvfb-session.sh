@@ -20,6 +20,10 @@
 #                                with the session
 #   app_pid=PID                  the program under test, killed at the end
 #   find_named TITLE             finds a shown window of that title, in $found
+#   menus_shown COUNT            whether COUNT pop-up menus or more are shown
+#                                (windows of the pop-up menu type), the last
+#                                one found in $found; a try asks after each
+#                                shown window, so wait for it with poll_clock
 #   same_as_drawn WINDOW PNG     whether a screenshot of the window equals the
 #                                picture (the count of differing pixels in
 #                                WORKDIR/difference, the screenshot in
@@ -143,6 +147,17 @@ start_openbox() {
 find_named() {
   found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
   [[ -n "$found" ]]
+}
+
+menus_shown() {
+  local id count=0
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_POPUP_MENU$'; then
+      count=$((count + 1))
+      found=$id
+    fi
+  done
+  ((count >= $1))
 }
 
 same_as_drawn() {

@@ -45,16 +45,21 @@ xdotool mousemove --window "$window" 20 20
 xdotool windowfocus --sync "$window" 2>/dev/null
 
 # The colour kind, then back to the gradient.
+# A switch of kinds reports no change of the fill: the window shows it.
+differs_from() {
+  import -display "$DISPLAY" -window "$window" "$work/now.png" 2>/dev/null &&
+    [[ "$(compare -metric AE -alpha off "$1" "$work/now.png" null: 2>&1)" != "0" ]]
+}
 read -r kx ky < <(point "fill kind 1")
 xdotool mousemove --window "$window" "$kx" "$ky" click 1
-poll 10 grep -q '^fill changed kind 1' "$work/demo-output" || true
+poll 10 differs_from "$work/fill-start.png" || fail "the colour kind shows the same window"
 fresh "choosing the colour kind"
 import -display "$DISPLAY" -window "$window" "$work/fill-colour.png" 2>/dev/null
 difference=$(compare -metric AE -alpha off "$work/fill-start.png" "$work/fill-colour.png" null: 2>&1)
 [[ "$difference" != "0" ]] || fail "the colour kind shows the same window"
 read -r kx ky < <(point "fill kind 2")
 xdotool mousemove --window "$window" "$kx" "$ky" click 1
-sleep 0.5
+poll 10 differs_from "$work/fill-colour.png" || fail "the gradient kind shows the same window"
 fresh "choosing the gradient kind"
 
 # The middle knob of the one segment, dragged to the right.
@@ -62,7 +67,6 @@ before=$(changes)
 xdotool mousemove --window "$window" $((cx + 100)) $((cy + 8)) mousedown 1
 for step in 2 4 6 8 10 12 14 16 18 20; do
   xdotool mousemove --window "$window" $((cx + 100 + step)) $((cy + 8))
-  sleep 0.05
 done
 xdotool mouseup 1
 poll 10 bash -c "(( \$(grep -c '^fill changed' '$work/demo-output') > $before ))" ||
@@ -71,9 +75,9 @@ fresh "dragging a knob"
 
 # "Split here" from the composer's menu: Recenter, Operation > Split here.
 xdotool mousemove --window "$window" $((cx + 55)) $((cy + 50)) click 3
-sleep 0.5
+poll_clock 10 menus_shown 1 || fail "a right click on the composer opened no menu"
 xdotool key Down Down Right
-sleep 0.3
+poll_clock 10 menus_shown 2 || fail "the composer's menu opened no Operation menu"
 xdotool key Return
 poll 10 grep -q '^fill changed kind 2 segments 2' "$work/demo-output" ||
   fail "Split here made no second segment"
@@ -85,14 +89,11 @@ catalog="$work/root/boot/home/config/settings/Vandoral/Vellumix/gradients"
 size_before=$(stat -c %s "$catalog" 2>/dev/null || echo 0)
 xdotool keydown ctrl
 xdotool mousemove --window "$window" "$px" "$py"
-sleep 0.2
 xdotool mousedown 1
-sleep 0.3
 for step in 1 2 3 4 5 6 7 8; do
   xdotool mousemove --window "$window" "$px" $((py + step * (ly - py) / 8))
-  sleep 0.1
 done
-sleep 0.3
+poll 10 find_named Drag || fail "Control-dragging the preview started no drag"
 import -display "$DISPLAY" -window root "$work/dragging.png" 2>/dev/null
 xdotool mouseup 1
 xdotool keyup ctrl

@@ -61,8 +61,17 @@ read -r sx sy < <(point stop)
 xdotool mousemove --window "$animation" "$px" "$py" click 1
 poll 20 grep -q '^playing' "$work/demo-output" || fail "the play button sent nothing"
 grep -q '^playing yes' "$work/demo-output" || fail "the play button did not start playback"
-sleep 1
-import -display "$DISPLAY" -window "$animation" "$work/playing.png" 2>/dev/null
+# Stopped once playback has moved on from the first frame: the current
+# frame's entry shows another number.
+read -r cx cy < <(point current)
+current_entry() { convert "$1" -crop "40x16+$((cx - 20))+$((cy - 8))" +repage "$2"; }
+current_entry "$work/animation.png" "$work/current-first.png"
+moved_on() {
+  import -display "$DISPLAY" -window "$animation" "$work/playing.png" 2>/dev/null &&
+    current_entry "$work/playing.png" "$work/current-now.png" &&
+    [[ "$(compare -metric AE -alpha off "$work/current-first.png" "$work/current-now.png" null: 2>&1)" != "0" ]]
+}
+poll 20 moved_on || fail "playback did not move on from the first frame"
 xdotool mousemove --window "$animation" "$sx" "$sy" click 1
 poll 20 grep -q '^stopped' "$work/demo-output" || fail "the stop button sent nothing"
 [[ "$(point stopped)" == "Stopped." ]] ||
@@ -107,7 +116,7 @@ enter() {
   local x y
   read -r x y < <(point "$1")
   xdotool mousemove --window "$animation" "$x" "$y" click --repeat 2 1
-  sleep 0.3
+  xdotool windowfocus --sync "$animation" 2>/dev/null
   xdotool key ctrl+a
   xdotool type "$2"
   xdotool key Return

@@ -100,7 +100,9 @@ create_document() {
 create_document || create_document || fail "no document window"
 document=$found
 xdotool windowactivate --sync "$document" 2>/dev/null
-sleep 0.5
+window=$document
+rm -f "$work/settle.png"
+poll 30 settled || fail "the document window kept changing"
 xdotool mousemove --window "$document" 44 62 mousedown 1 sleep 0.2 \
   mousemove --window "$document" 80 75 sleep 0.2 \
   mousemove --window "$document" 144 98 sleep 0.2 mouseup 1
@@ -133,10 +135,10 @@ import -display "$DISPLAY" -window "$document" "$work/plain.png" 2>/dev/null
 inverted() { ! same_as_drawn "$document" "$work/plain.png"; }
 add_invert() {
   xdotool mousemove --window "$inspector" 98 56 click 1
-  sleep 0.5
+  poll_clock 10 menus_shown 1 || return 1
   xdotool mousemove --window "$inspector" 50 78
-  sleep 0.5
-  xdotool mousemove --window "$inspector" 126 78 sleep 0.3 click 1
+  poll_clock 10 menus_shown 2 || return 1
+  xdotool mousemove --window "$inspector" 126 78 click 1
   poll 10 inverted
 }
 add_invert || { xdotool key Escape; add_invert; } ||
@@ -149,10 +151,10 @@ import -display "$DISPLAY" -window "$inspector" "$work/filters.png" 2>/dev/null
 changed_from() { ! same_as_drawn "$inspector" "$1"; }
 add_levels() {
   xdotool mousemove --window "$inspector" 98 56 click 1
-  sleep 0.5
+  poll_clock 10 menus_shown 1 || return 1
   xdotool mousemove --window "$inspector" 50 78
-  sleep 0.5
-  xdotool mousemove --window "$inspector" 126 96 sleep 0.3 click 1
+  poll_clock 10 menus_shown 2 || return 1
+  xdotool mousemove --window "$inspector" 126 96 click 1
   poll 10 changed_from "$work/filters.png"
 }
 add_levels || { xdotool key Escape; add_levels; } ||

@@ -16,7 +16,7 @@ vellumix=${2:?usage: layer-properties-display-test.sh WORKDIR VELLUMIX}
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 source "$(dirname "$0")/../../../tools/testing/xvfb-session.sh"
-prepare_session layer-properties-display Xvfb xdotool import compare identify
+prepare_session layer-properties-display Xvfb xdotool xprop import compare identify
 XVFB_SCREEN=1280x1024x24 start_xvfb layer-properties-display "$work"
 
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
@@ -28,14 +28,20 @@ export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
 app_pid=$!
 poll 60 find_named "New Document" || fail "no New Document dialog"
 dialog=$found
-sleep 1
+# Clicked once the window manager has placed it and it is drawn: a click
+# on a window still being placed can miss it.
+window=$dialog
+rm -f "$work/settle.png"
+poll 30 settled || fail "the New Document dialog kept changing"
 xdotool mousemove --window "$dialog" 20 20 click 1
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool key Return
 poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
 poll 30 find_named " Layers " || fail "no Layers panel"
 layers=$found
-sleep 1
+window=$layers
+rm -f "$work/settle.png"
+poll 30 settled || fail "the Layers panel kept changing"
 
 # A double click on a row opens the properties panel of its layer (a few
 # tries: under load the two clicks can come too far apart to make one).
@@ -57,7 +63,6 @@ import -display "$DISPLAY" -window "$layers" "$work/layers-before.png" 2>/dev/nu
 # A new name, previewed: the Layers panel shows it.
 xdotool mousemove --window "$window" 100 34 click --repeat 3 1
 xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
 xdotool key ctrl+a
 xdotool type "Sky"
 xdotool key Return
@@ -88,24 +93,37 @@ document=$(xdotool search --onlyvisible --name "^Untitled 1 : 1\$" | head -n1)
 options() {
   # The Options button's menu opens below it, at (137, 324) on the screen.
   xdotool mousemove --window "$layers" 172 33 click 1
-  sleep 0.7
+  poll_clock 10 menus_shown 1
 }
 closed() { ! find_named "$1"; }
-# Opens the Options menu and makes the pointer moves "${@:2}" in it until
-# the check $1 holds: under load the menu can open late and the click be
-# lost, so the menu is closed with Escape (once per open menu level, $depth,
-# 1 unless set) and the choice made again.
-depth=1
+fewer_menus_than() { ! menus_shown "$1"; }
+# Moves the pointer to each X Y given in turn, the first ones onto items
+# that open a sub-menu (waiting for it to show), and clicks at the last.
+choose() {
+  local shown=1
+  while (($# > 2)); do
+    xdotool mousemove "$1" "$2"
+    shift 2
+    if (($# > 2)); then
+      shown=$((shown + 1))
+      poll_clock 10 menus_shown "$shown" || return 1
+    fi
+  done
+  xdotool mousemove "$1" "$2" click 1
+}
+# Opens the Options menu and makes the choice of the places "${@:2}" in it
+# (see choose) until the check $1 holds: under load the menu can open late
+# and the click be lost, so the open menus are closed with Escape, one
+# level at a time, and the choice made again.
 choose_until() {
   local check=$1 try level
   shift
   for try in 1 2 3; do
-    options
-    xdotool "$@"
-    poll 10 "$check" && return 0
-    for ((level = 0; level < depth; level++)); do
+    options && choose "$@" && poll 10 "$check" && return 0
+    for ((level = 3; level > 0; level--)); do
+      menus_shown "$level" || continue
       xdotool key Escape
-      sleep 0.3
+      poll_clock 10 fewer_menus_than "$level"
     done
   done
   return 1
@@ -121,7 +139,7 @@ top_row_changed() {
 }
 for layer in 2 3; do
   top_row "$work/top-last.png"
-  choose_until top_row_changed mousemove 170 335 click 1 ||
+  choose_until top_row_changed 170 335 ||
     fail "Options > New did not add \"Layer $layer\""
 done
 xdotool windowsize "$layers" 200 240
@@ -163,10 +181,7 @@ row_is 75 "Layer 1"
 # back as it was.
 import -display "$DISPLAY" -window "$document" "$work/canvas-before.png" 2>/dev/null
 glow_shown() { find_named "Inner Glow on Layer 1"; }
-depth=2
-choose_until glow_shown mousemove 170 473 sleep 0.4 mousemove 330 473 sleep 0.4 \
-  mousemove 330 530 sleep 0.3 click 1 || fail "Effects > Inner Glow opened no panel"
-depth=1
+choose_until glow_shown 170 473 330 473 330 530 || fail "Effects > Inner Glow opened no panel"
 window=$found
 fresh "opening the effects panel"
 xdotool mousemove --window "$window" 159 105 click 1
@@ -185,11 +200,8 @@ canvas_as_before ||
 # level, once the channels are apart, redraws the curves and previews;
 # Cancel takes the filter off.
 levels_shown() { find_named "Levels"; }
-depth=3
-choose_until levels_shown mousemove 170 492 sleep 0.4 mousemove 313 492 sleep 0.5 \
-  mousemove 390 492 sleep 0.4 mousemove 390 511 sleep 0.3 click 1 ||
+choose_until levels_shown 170 492 313 492 390 492 390 511 ||
   fail "Apply Filter > Color > Levels opened no panel"
-depth=1
 window=$found
 fresh "opening the filter panel"
 # "Same values for all channels" unticked: the panel grows to show each

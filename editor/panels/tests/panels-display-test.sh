@@ -27,9 +27,8 @@ export VANDORAL_DISPLAY=sdl VANDORAL_ROOT="$work/root" HOME="$work/home" \
 app_pid=$!
 poll 60 find_named "New Document" || fail "no New Document dialog"
 window=$found
-sleep 1.5
-import -display "$DISPLAY" -window "$window" "$work/new-document.png" 2>/dev/null
 fresh "showing the New Document dialog"
+import -display "$DISPLAY" -window "$window" "$work/new-document.png" 2>/dev/null
 xdotool mousemove --window "$window" 20 20 click 1
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Return
@@ -73,31 +72,41 @@ poll 20 toolbar_at 0 30 || fail "the tool bar is not at (0, 30): $(xdotool getwi
 [[ "$(xdotool getwindowgeometry "$toolbar")" == *"Geometry: 49x"* ]] ||
   fail "the tool bar is not 49 pixels wide"
 import -display "$DISPLAY" -window "$toolbar" "$work/toolbar.png" 2>/dev/null
+# Whether the tool bar is at most at X, at Y.
+toolbar_left_of() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$toolbar" 2>/dev/null) || return 1
+  [[ "$geometry" =~ Position:\ (-?[0-9]+),$2\  ]] && ((BASH_REMATCH[1] <= $1))
+}
+# Presses at X Y, moves the pointer four times by DX DY, and lets go once
+# the check that follows holds (the tool bar has followed the pointer).
 drag_toolbar() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  for step in 1 2 3 4; do xdotool mousemove_relative -- "$3" "$4"; sleep 0.1; done
-  sleep 0.5
+  local x=$1 y=$2 dx=$3 dy=$4 step
+  shift 4
+  xdotool mousemove "$x" "$y" mousedown 1
+  for step in 1 2 3 4; do xdotool mousemove_relative -- "$dx" "$dy"; done
+  poll 10 "$@"
   xdotool mouseup 1
 }
-drag_toolbar 24 37 120 20
+drag_toolbar 24 37 120 20 toolbar_at 480 110
 poll 10 toolbar_at 480 110 || fail "the dragged tool bar is not at (480, 110): $(xdotool getwindowgeometry "$toolbar")"
-drag_toolbar 504 117 -119 0
+drag_toolbar 504 117 -119 0 toolbar_left_of 4 110
 poll 10 toolbar_at 0 110 || fail "the tool bar at x = 4 did not snap to the screen edge: $(xdotool getwindowgeometry "$toolbar")"
 quit_editor
 start_editor
 poll 20 toolbar_at 0 110 || fail "the tool bar did not keep its place"
 quit_editor
 # Shift held while the editor starts puts the panels in their default places.
-# (xdotool lets its keys go when it ends: one run holds Shift meanwhile.)
-xdotool keydown shift sleep 30 keyup shift &
+# (xdotool lets its keys go when it ends: one run holds Shift until the
+# file it makes once Shift is down goes.)
+held=$work/shift-held
+xdotool keydown shift exec --sync bash -c \
+  "touch '$held'; while [[ -e '$held' ]]; do sleep 0.1; done" >/dev/null 2>&1 &
 shift_pid=$!
-sleep 0.5
+poll 10 test -e "$held" || fail "Shift could not be held"
 start_editor
 poll 20 toolbar_at 0 30 || fail "with Shift held at start the tool bar is not at (0, 30): $(xdotool getwindowgeometry "$toolbar")"
-kill "$shift_pid" 2>/dev/null
+rm -f "$held"
 wait "$shift_pid" 2>/dev/null
 xdotool keyup shift
 quit_editor
@@ -122,7 +131,7 @@ read -r sx sy < <(sed -n 's/^size //p' "$work/demo-output")
 read -r px py < <(sed -n 's/^preview //p' "$work/demo-output")
 import -display "$DISPLAY" -window "$window" "$work/pencil-before.png" 2>/dev/null
 xdotool mousemove --window "$window" "$sx" "$sy" click --repeat 2 1
-sleep 0.3
+xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key ctrl+a
 xdotool type "8"
 xdotool key Return

@@ -102,8 +102,11 @@ public:
   // they were made, and the file removed once `each` answers true.
   void Collect(const std::string& folder, const std::string& own,
                const std::function<bool(const std::vector<Note>&)>& each);
-  // Forgets the journals known (another tree, or a child of fork()).
+  // Forgets the journals known (another tree).
   void Forget();
+  // The same in a child of fork(), without the heap: the files are closed
+  // and the list of them is left where it is.
+  void Abandon();
 
 private:
   struct Known {
