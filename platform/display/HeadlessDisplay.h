@@ -10,6 +10,7 @@
 #ifndef PLATFORM_HEADLESS_DISPLAY_H
 #define PLATFORM_HEADLESS_DISPLAY_H
 
+#include <atomic>
 #include <memory>
 
 #include "Display.h"
@@ -26,6 +27,9 @@ public:
 
   bool IsHeadless() const override { return true; }
   BRect ScreenFrame() const override;
+  // The screen's size in pixels, 1024 x 768 until a test sets another (any
+  // thread; windows already open keep their frames).
+  void SetScreenSize(int32 width, int32 height);
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
   DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
@@ -57,6 +61,8 @@ public:
 
 private:
   std::unique_ptr<display_private::HeadlessSeat> fSeat;
+  std::atomic<int32> fScreenWidth{1024};
+  std::atomic<int32> fScreenHeight{768};
 };
 
 #endif
