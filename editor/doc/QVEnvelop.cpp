@@ -105,8 +105,6 @@ QVEnvelop::QVEnvelopInit()
 		delete _key_frames;
 	}
 	_key_frames = new (std::nothrow) QVList<QVKeyFrame*>(nullptr, 16);
-	if (_key_frames == nullptr)
-		printf("QVEnvelop::QVEnvelop No keyframe list allocated.");
 	_old_frame = -1;
 	_current_frame = 1;
 	_max_frame = -1;
@@ -175,8 +173,7 @@ QVEnvelop::UnArchive(QVMessage* archive, uint32 owner)
 			SetName(name);
 		if (archive->FindString("QVE:_sub_name", &name))
 			SetSubName(name);
-	} else
-		printf("QVEnvelop reload: not the right class message [%s]\n", className);
+	}
 
 	if (owner != 0) {
 		SetOwner(owner);
@@ -278,10 +275,8 @@ QVEnvelop::AddKeyFrame(QVKeyFrame* key, bool prompt)
 {
 	if (key == nullptr)
 		return;
-	if (_key_frames == nullptr) {
-		printf("QVEnvelop::AddKeyFrame No keyframe list allocated.");
+	if (_key_frames == nullptr)
 		return;
-	}
 	const int32 frame = key->FrameNumber();
 	int32 index = 0;
 	for (; index < _key_frames->CountItems(); index++) {
@@ -302,10 +297,8 @@ QVEnvelop::AddKeyFrame(QVKeyFrame* key, bool prompt)
 QVKeyFrame*
 QVEnvelop::RemoveKeyFrame(int32 frame)
 {
-	if (_key_frames == nullptr) {
-		printf("QVEnvelop::RemoveKeyFrame No keyframe list allocated.");
+	if (_key_frames == nullptr)
 		return nullptr;
-	}
 	const int32 index = KeyFrameInternalIndex(frame);
 	return index < 0 ? nullptr : _key_frames->RemoveItem(index);
 }

@@ -1,7 +1,6 @@
 // Key frames and their archives.
 #include "QVKeyFrame.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "QVMessage.h"
@@ -18,19 +17,16 @@ const char* const kColorKeys[8] = { "QVK:_data1", "QVK:_data2", "QVK:_data3",
 	"QVK:_data4", "QVK:_data5", "QVK:_data6", "QVK:_data7", "QVK:_data8" };
 
 
-// Whether the archive's "Class" is `name`. Without a "Class" the data stays
-// as it is, silently; another class is reported and the data stays too.
+// Whether the archive's "Class" is `name` (or `accepted`). Without it, or
+// with another class, the data stays as it is.
 bool
 IsClass(QVMessage* archive, const char* name, const char* accepted = nullptr)
 {
 	const char* found;
 	if (archive == nullptr || !archive->FindString("Class", &found))
 		return false;
-	if (strcmp(found, name) == 0
-		|| (accepted != nullptr && strcmp(found, accepted) == 0))
-		return true;
-	printf("%s: not the right class [%s]\n", name, found);
-	return false;
+	return strcmp(found, name) == 0
+		|| (accepted != nullptr && strcmp(found, accepted) == 0);
 }
 
 

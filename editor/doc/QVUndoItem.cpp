@@ -1,8 +1,6 @@
 // Undo items: the default step that sends a stored message to its target.
 #include "QVUndoItem.h"
 
-#include <cstdio>
-
 #include "Handler.h"
 #include "Looper.h"
 #include "Messenger.h"
@@ -26,16 +24,14 @@ QVUndoItem::~QVUndoItem()
 void
 QVUndoItem::Undo()
 {
-	_Send(&fUndoMessage, "QVUndoItem::Undo -- discarding Undo message: "
-		"specify a Target first !\n");
+	_Send(&fUndoMessage);
 }
 
 
 void
 QVUndoItem::Redo()
 {
-	_Send(&fRedoMessage, "QVUndoItem::Redo -- discarding Redo message: "
-		"specify a Target first !\n");
+	_Send(&fRedoMessage);
 }
 
 
@@ -80,12 +76,11 @@ QVUndoItem::SetTarget(const BHandler* handler, const BLooper* looper)
 
 
 void
-QVUndoItem::_Send(BMessage* message, const char* notice)
+QVUndoItem::_Send(BMessage* message)
 {
-	if (fTargetHandler == nullptr && fTargetLooper == nullptr) {
-		fputs(notice, stdout);
+	// Without a target the step has nowhere to go and is dropped.
+	if (fTargetHandler == nullptr && fTargetLooper == nullptr)
 		return;
-	}
 	BMessage copy(*message);
 	copy.AddPointer("qv:undoitem", this);
 

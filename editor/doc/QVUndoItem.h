@@ -48,7 +48,7 @@ public:
 	void SetTerminator() { fTerminator = true; }
 
 private:
-	void _Send(BMessage* message, const char* notice);
+	void _Send(BMessage* message);
 
 	bool fTerminator;
 	mutable BMessage fUndoMessage;

@@ -247,7 +247,6 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 		const std::string leaf = bounded(path.Leaf());
 
 		if (QV3DLayer::Check(file.c_str())) {
-			printf("Go a 3d object\n");
 			QV3DLayer* layer = new QV3DLayer(int32(document->GetUniqueID()),
 				leaf.c_str());
 			layer->Load(file.c_str(), truncated(point));

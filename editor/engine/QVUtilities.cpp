@@ -3,7 +3,6 @@
 #include "QVUtilities.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -182,16 +181,12 @@ QVSegListCopy(seg_cont* destination, seg_cont* source, int32 id,
 		return;
 	seg_rec* items = static_cast<seg_rec*>(
 		std::malloc(sizeof(seg_rec) * size_t(source->capacity)));
-	if (items == nullptr) {
-		printf("QVSegListCopy(): malloc 1 failed\n\n");
+	if (items == nullptr)
 		return;
-	}
 	destination->items = items;
 	seg_att* att = QVSegAttAlloc(id, manager);
-	if (att == nullptr) {
-		printf("QVSegListCopy(): malloc 2 failed\n\n");
+	if (att == nullptr)
 		return;
-	}
 	items[0] = source->items[0];
 	items[0].att = att;
 	seg_att* from = source->items[0].att;

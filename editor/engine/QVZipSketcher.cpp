@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -109,7 +108,6 @@ QVZipSketcher::QVZipSketcher()
 	fClip(),
 	fMinX(0),
 	fMaxX(-1),
-	fClipLogged(false),
 	fColumns(0),
 	fDrawing(false)
 {
@@ -298,7 +296,6 @@ void
 QVZipSketcher::_PolygonDraw()
 {
 	SketcherLock locked;
-	fClipLogged = false;
 	const qv_color kOutline(80, 80, 80, 255);
 	const qv_color kWireframe(51, 102, 152, 255);
 
@@ -418,9 +415,6 @@ QVZipSketcher::_FastFillPolygon(PointListHeader* polygons, int32 count, int,
 	fMaxX = INT32_MIN;
 	int32 pendingRow = 0;
 	bool pending = false;
-	if (fGET != nullptr && (fGET->startY < firstSub || fGET->startY >= endSub)
-		&& !fClipLogged)
-		_LogClipped();
 
 	fClip = _RunClip();
 	int32 y = fGET != nullptr ? fGET->startY : 0;
@@ -568,12 +562,8 @@ QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
 {
 	int32* coverage = fCoverage.data();
 	int32* step = fCoverageStep.data();
-	if (start < clip.start || end > clip.end) {
-		if (!fClipLogged)
-			_LogClipped();
-		start = std::max(start, clip.start);
-		end = std::min(end, clip.end);
-	}
+	start = std::max(start, clip.start);
+	end = std::min(end, clip.end);
 	if (start >= end)
 		return;
 	start -= clip.start;
@@ -605,12 +595,8 @@ QVZipSketcher::_AddRun(int64 start, int64 end, const RunClip& clip)
 inline void
 QVZipSketcher::_AddRowRun(int64 start, int64 end, const RunClip& clip)
 {
-	if (start < clip.start || end > clip.end) {
-		if (!fClipLogged)
-			_LogClipped();
-		start = std::max(start, clip.start);
-		end = std::min(end, clip.end);
-	}
+	start = std::max(start, clip.start);
+	end = std::min(end, clip.end);
 	if (start >= end)
 		return;
 	start -= clip.start;
@@ -1053,12 +1039,8 @@ void
 QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 {
 	const QVRect<int32> frame = Frame();
-	if (x1 < frame.left || x2 > frame.right) {
-		if (!fClipLogged)
-			_LogClipped();
-		x1 = std::max(x1, frame.left);
-		x2 = std::min(x2, frame.right);
-	}
+	x1 = std::max(x1, frame.left);
+	x2 = std::min(x2, frame.right);
 	const int32 count = x2 - x1 + 1;
 	if (count < 1 || y < frame.top || y > frame.bottom)
 		return;
@@ -1179,21 +1161,4 @@ QVZipSketcher::_HLineStroke(int32 x1, int32 x2, int32 y, bool stroke)
 			return;
 	}
 	fWriter->SetPixelsAt(y, x1, count, span, fMode);
-}
-
-
-// A shape reached past the frame and was clipped to it. Debug builds say so
-// once per drawing operation, in the form of the rectangle diagnostic.
-void
-QVZipSketcher::_LogClipped()
-{
-	fClipLogged = true;
-#ifndef NDEBUG
-	const QVRect<int32> frame = Frame();
-	std::fprintf(stderr, "%sQVRect  %s l:%.2f | t:%.2f | r:%.2f | b:%.2f | "
-		"w:%.2f | h:%.2f\n", frame.IsValid() ? "" : "Invalid ", "frame",
-		double(frame.left), double(frame.top), double(frame.right),
-		double(frame.bottom), double(frame.PixelWidth()),
-		double(frame.PixelHeight()));
-#endif
 }

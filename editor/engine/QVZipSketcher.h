@@ -103,7 +103,6 @@ private:
 	void _PaintRow(int32 pixelY);
 	void _HLineStroke(int32 x1, int32 x2, int32 y, bool stroke);
 	void _HLineRuns(int32 x1, int32 x2, int32 y, bool stroke);
-	void _LogClipped();
 
 	QVBitmap* fBuffer;
 	// Writes into fBuffer while a polygon is filled (under one hold of its
@@ -138,7 +137,6 @@ private:
 	RunClip fClip;
 	int32 fMinX;
 	int32 fMaxX;
-	bool fClipLogged;
 	// Columns of the frame; the per-column buffers may hold more.
 	int32 fColumns;
 	// Scratch storage kept between shapes: fixed-point polygons, edges and

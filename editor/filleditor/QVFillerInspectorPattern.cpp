@@ -1,6 +1,5 @@
 #include "QVFillerInspectorPattern.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -99,7 +98,6 @@ QVPatternShow::SetPatternDrop(qv_pattern* pattern)
 		if (raster != nullptr) {
 			fPicture = qv_bitmap_from_pixels(raster->Bits(),
 				raster->BytesPerRow(), raster->Width(), raster->Height());
-			printf("add bitmap to roster [%s]\n", path);
 			if (qv_bitmaproster != nullptr)
 				qv_bitmaproster->AddBitmap(raster, path);
 			else

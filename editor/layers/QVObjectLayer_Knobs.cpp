@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Application.h"
 #include "QVToolServices.h"
@@ -67,10 +66,8 @@ QVObjectLayer::_CountSelected(const char* where)
 			layer != nullptr;
 			layer = layer->IterateHirarchyToNext("QVObjectLayer", user)) {
 		QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(layer);
-		if (object == nullptr) {
-			printf("%s Bad cast!\n", where);
+		if (object == nullptr)
 			continue;
-		}
 		if (is_selected_mode(object->ObjectMode(-1)))
 			count++;
 	}
@@ -201,10 +198,8 @@ QVObjectLayer::_InsideSelected(Pt point)
 			layer != nullptr;
 			layer = layer->IterateHirarchyToNext("QVObjectLayer", user)) {
 		QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(layer);
-		if (object == nullptr) {
-			printf("QVObjectLayer::GetKnobs() Bad cast!\n");
+		if (object == nullptr)
 			continue;
-		}
 		if (!is_selected_mode(object->ObjectMode(-1)))
 			continue;
 		const Pt c = object->Center();

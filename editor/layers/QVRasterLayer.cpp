@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "QVEnvelopManager.h"
@@ -106,15 +105,11 @@ QVRasterLayer::QVRasterLayer(QVMessage* archive, QVEnvelopManager* manager)
 	// no shape or gives none, leaves the layer without a shape (not valid,
 	// so that the loader drops it).
 	int32 type = 0;
-	if (archive == nullptr || !archive->FindInt32("object_type", &type))
-		printf("Pb. by finding object type into archive message\n");
-	else
+	if (archive != nullptr && archive->FindInt32("object_type", &type))
 		fEntity = QVInstantiateEntity(archive, ID(), manager);
 
-	if (archive == nullptr || !archive->FindInt32("type_id", &fKind)) {
-		printf("Pb. by finding type id into message\n");
+	if (archive == nullptr || !archive->FindInt32("type_id", &fKind))
 		fKind = kind_of_entity(fEntity);
-	}
 
 	if (fEntity != nullptr) {
 		fEntity->Awake();
@@ -162,8 +157,7 @@ QVRasterLayer::Archive(QVMessage* archive, bool deep)
 	archive->ReplaceString("Class", Type());
 	if (fEntity != nullptr)
 		fEntity->ArchiveIn(archive);
-	if (!archive->AddInt32("type_id", fKind))
-		printf("Pb. by adding type id into message\n");
+	archive->AddInt32("type_id", fKind);
 	archive->AddRect("QVRL:Frame", _BitmapFrame());
 }
 

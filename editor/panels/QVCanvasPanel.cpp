@@ -563,13 +563,14 @@ QVCanvasPanelWindow::QVCanvasPanelWindow()
 	fPanel(nullptr),
 	fTemplate()
 {
-	MoveTo(64, 64);
 	fPanel = new QVCanvasPanel(this);
+	qv_window_fit_title(fPanel, "Canvas");
 	const BRect bounds = Bounds();
 	QVContainer* view = fPanel->CreateView(QVRect<int32>(int32(bounds.left),
 		int32(bounds.top), int32(bounds.right), int32(bounds.bottom)),
 		"Canvas", B_WILL_DRAW);
 	AddChild(view);
+	qv_panel_center(this);
 	Run();
 }
 

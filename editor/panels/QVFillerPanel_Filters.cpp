@@ -281,14 +281,8 @@ void
 FillerPanelWindow::_AddFilter(BMessage* message)
 {
 	void* pointer = nullptr;
-	if (message->FindPointer("Filter", &pointer) != B_OK) {
-		printf("Error getting filter from message: 1\n");
+	if (message->FindPointer("Filter", &pointer) != B_OK || pointer == nullptr)
 		return;
-	}
-	if (pointer == nullptr) {
-		printf("Error getting filter from message: 2\n");
-		return;
-	}
 	QVGenericFilter* copy = static_cast<QVGenericFilter*>(pointer)->Duplicate();
 	if (copy == nullptr)
 		return;

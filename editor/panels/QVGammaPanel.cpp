@@ -316,9 +316,12 @@ QVGammaCorrection::ShowPanel()
 		sPanel = new QVGammaPanel();
 		sPanelWindow = new QVWindow(QVRect<int32>(20, 20, 220, 120),
 			"Monitor Gamma Adjustment", window_look(1), window_feel(0), 0x20, 0);
-		// The window takes the size of the laid-out panel.
+		// The window takes the size of the laid-out panel, at least as wide
+		// as its title.
+		qv_window_fit_title(sPanel, "Monitor Gamma Adjustment");
 		qv_panel_install(sPanelWindow, sPanel, QVRect<int32>(0, 0, 200, 100),
 			"Monitor Gamma Adjustment");
+		qv_panel_center(sPanelWindow);
 		sPanelWindow->Run();
 	}
 	if (!sPanelWindow->Lock())
@@ -327,7 +330,10 @@ QVGammaCorrection::ShowPanel()
 	sPanel->GreenSlider()->SetCurrentValue(float(fGreen), true);
 	sPanel->BlueSlider()->SetCurrentValue(float(fBlue), true);
 	sPanel->Update();
+	// Asked for again while open, it comes to the front with the keys.
 	if (sPanelWindow->IsHidden())
 		sPanelWindow->Show();
+	else
+		sPanelWindow->Activate();
 	sPanelWindow->Unlock();
 }

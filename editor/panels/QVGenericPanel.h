@@ -146,6 +146,7 @@ private:
 	void _Fold();
 	void _Transition(uint32 code);
 	void _Relayout();
+	void _KeepWholeOnScreen();
 	void _UpdateCache();
 
 	bool fVResizable;

@@ -246,6 +246,32 @@ QVGenericPanel::CheckPosition()
 }
 
 
+// A panel opens whole on the screen: a place saved on a larger screen, or
+// one the panel was dragged to partly off the screen, is pulled in when the
+// place is restored. Dragging it partly off afterwards stays allowed.
+void
+QVGenericPanel::_KeepWholeOnScreen()
+{
+	const QVRect<int32> f = IntegerFrame();
+	const QVRect<int32> s = QVScreen().Frame();
+	int32 dx = 0;
+	int32 dy = 0;
+	if (f.right > s.right)
+		dx = s.right - f.right;
+	if (f.left + dx < s.left)
+		dx = s.left - f.left;
+	if (f.bottom > s.bottom)
+		dy = s.bottom - f.bottom;
+	if (f.top + dy < s.top)
+		dy = s.top - f.top;
+	if (dx == 0 && dy == 0)
+		return;
+	StartMove();
+	MoveBy(QVPoint<int32>(dx, dy));
+	EndMove();
+}
+
+
 void
 QVGenericPanel::PanelSaveSettings(const char* name)
 {
@@ -317,6 +343,7 @@ QVGenericPanel::PanelLoadSettings(const char* name)
 					fTopBar->SetRememberedWidth(frame.right - frame.left + 1);
 				_UpdateCache();
 				CheckPosition();
+				_KeepWholeOnScreen();
 			}
 		}
 	}

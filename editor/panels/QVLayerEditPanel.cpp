@@ -120,14 +120,8 @@ QVGenericFilter*
 qv_filter_copy_from(BMessage* message)
 {
 	void* pointer = nullptr;
-	if (message->FindPointer("Filter", &pointer) != B_OK) {
-		printf("Error getting filter from message: 1\n");
+	if (message->FindPointer("Filter", &pointer) != B_OK || pointer == nullptr)
 		return nullptr;
-	}
-	if (pointer == nullptr) {
-		printf("Error getting filter from message: 2\n");
-		return nullptr;
-	}
 	return static_cast<QVGenericFilter*>(pointer)->Duplicate();
 }
 

@@ -37,6 +37,11 @@ const uint32 kNotice = 'lpNt';
 const char* const kNoticeField = "notice";
 const int32 kFullWidth = 193;
 const int32 kCompactWidth = 89;
+// A row shows the layer's picture; the list is tall enough for five of
+// them below its column titles, so that a document's layers can be seen
+// and reordered without growing the panel first.
+const int32 kRowHeight = 36;
+const int32 kListMinHeight = 5 * kRowHeight + 20;
 
 struct menu_entry {
 	const char* label;
@@ -158,7 +163,7 @@ LayerPanelWindow::LayerPanelWindow(int32 y, qv_panel_position position)
 	fLayerList->SetSelectionMessage('slct');
 	fLayerList->SetMessage('LPrp');
 	fLayerList->SetTarget(this, nullptr);
-	fLayerList->SetUserMinSize(QVPoint<int32>(kFullWidth, 50));
+	fLayerList->SetUserMinSize(QVPoint<int32>(kFullWidth, kListMinHeight));
 	fLayerList->SetUserMaxSize(QVPoint<int32>(kFullWidth, 1000));
 	fViewColumn = column('VIEW', "", 15);
 	fLinkColumn = column('LINK', "", 15);
@@ -491,7 +496,7 @@ LayerPanelWindow::StateChanged(qv_panel_state state, QVControl*)
 	fOpacityGroup->Hide(!full);
 	fOptionsButton->SetLabel(full ? "Options" : "O", true);
 	const int32 width = full ? kFullWidth : kCompactWidth;
-	fLayerList->SetUserMinSize(QVPoint<int32>(width, 50));
+	fLayerList->SetUserMinSize(QVPoint<int32>(width, kListMinHeight));
 	fLayerList->SetUserMaxSize(QVPoint<int32>(width, 1000));
 }
 
@@ -553,7 +558,7 @@ LayerPanelWindow::_BuildRows(bool lockTree)
 		LayerListItem* row = new LayerListItem(name,
 			layer->IsUserLayerHidden(fViewerID), false, layer->IsFxEnabled(),
 			layer, fViewerID);
-		row->SetHeight(36);
+		row->SetHeight(kRowHeight);
 		if (fDocument != nullptr)
 			row->SetColor(fDocument->BackgroundColor());
 		row->UpdateImage(layer->Bitmap());

@@ -1,6 +1,9 @@
 // Building and placing helpers of the panel windows.
 #include "QVPanelLayout.h"
 
+#include <algorithm>
+
+#include "Font.h"
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVControl.h"
@@ -60,9 +63,31 @@ qv_panel_install(BWindow* window, QVControl* content, QVRect<int32> rect,
 void
 qv_panel_center(BWindow* window)
 {
+	// A window larger than the screen keeps its top-left corner on it.
 	const QVRect<int32> screen = QVScreen().Frame();
 	const BRect frame = window->Frame();
-	window->MoveTo(0.5f * ((screen.right - screen.left)
-			- (frame.right - frame.left)),
-		0.5f * ((screen.bottom - screen.top) - (frame.bottom - frame.top)));
+	const float left = std::max<float>(screen.left,
+		screen.left + 0.5f * ((screen.right - screen.left) - frame.Width()));
+	const float top = std::max<float>(screen.top,
+		screen.top + 0.5f * ((screen.bottom - screen.top) - frame.Height()));
+	window->MoveTo(left, top);
+}
+
+
+int32
+qv_window_title_width(const char* title)
+{
+	// Title bars write the title in the bold font, between the window's
+	// icon on the left and its three buttons on the right, each about 20
+	// pixels wide, with the bar's margins on both sides.
+	const int32 kIconAndButtons = 4 * 20 + 16;
+	const float words = title != nullptr ? be_bold_font->StringWidth(title) : 0;
+	return int32(words + 0.999f) + kIconAndButtons;
+}
+
+
+void
+qv_window_fit_title(QVControl* content, const char* title)
+{
+	content->SetUserMinSize(QVPoint<int32>(qv_window_title_width(title), 0));
 }

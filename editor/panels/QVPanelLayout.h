@@ -22,7 +22,14 @@ QVLabel* qv_panel_label(const char* text, int32 alignment = 0);
 // window, which then takes the size of the laid-out gadgets.
 void qv_panel_install(BWindow* window, QVControl* content, QVRect<int32> rect,
 	const char* name);
-// Moves the window to the middle of the main screen.
+// Moves the window to the middle of the main screen, where the windows a
+// command opens come up clear of the panels docked at the screen's edges.
 void qv_panel_center(BWindow* window);
+// The width a titled window needs to show its whole title in the title bar
+// the window manager gives it.
+int32 qv_window_title_width(const char* title);
+// Makes the window that will hold `content` at least as wide as its title
+// needs; call before the content is installed.
+void qv_window_fit_title(QVControl* content, const char* title);
 
 #endif

@@ -4,7 +4,6 @@
 // their own.
 #include "QVTimingWindow.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -178,14 +177,10 @@ QVTimingWindow::FoldObjectUnderHisLayer(QVKeyListItem* ownerRow)
 		return false;
 	const uint32 owner = ownerRow->Owner();
 	QVTimeLineOwner info;
-	if (!_Describe(owner, &info)) {
-		printf("FoldObjectUnderHisLayer layer==0\n");
+	// An owner no longer in the tree, or one outside any layer, has no
+	// layer row to go under.
+	if (!_Describe(owner, &info) || info.userLayer == 0)
 		return false;
-	}
-	if (info.userLayer == 0) {
-		printf("FoldObjectUnderHisLayer user_layer==0\n");
-		return false;
-	}
 	if (info.userLayer == owner) {
 		ownerRow->SetCollapsed(false);
 		fList->AddItem(ownerRow, -1, false);

@@ -141,7 +141,7 @@ Conv24to8(unsigned char* pixels, int w, int h, unsigned char* out,
 	int* current = static_cast<int*>(calloc(rowEntries, sizeof(int)));
 	int* next = static_cast<int*>(calloc(rowEntries, sizeof(int)));
 	if (current == nullptr || next == nullptr) {
-		fprintf(stderr, "unable to allocate memory in quick_quant()\n");
+		fprintf(stderr, "There is not enough memory to reduce the colours.\n");
 		free(current);
 		free(next);
 		return 0;

@@ -213,6 +213,9 @@ QVAppDispatcher::ShowHidePanel(uint32 code, bool hide)
 		return;
 	if (!hide && (*slot)->IsHidden())
 		(*slot)->Show();
+	else if (!hide && (code == 'vxCp' || code == 'vxPp'))
+		// A dialog its command asks for again comes to the front.
+		(*slot)->Activate();
 	else if (hide && !(*slot)->IsHidden())
 		(*slot)->Hide();
 	(*slot)->Unlock();

@@ -5,6 +5,11 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "FilePanel.h"
 #include "MenuBar.h"
 #include "QVArrowSlider.h"
@@ -19,16 +24,94 @@
 #include "QVMessage.h"
 #include "QVPrefSetting.h"
 #include "QVPreferences.h"
+#include "QVScreen.h"
 #include "QVStatusText.h"
 #include "QVViewerLayer.h"
 #include "VellumixGlobals.h"
 
 namespace {
 
+// The document windows open now and the frames they were opened with, in
+// the order they were opened. Windows are made on the dispatcher's thread
+// and on their own (a second view), and gone on theirs: one lock.
+std::mutex sPlacedLock;
+std::vector<std::pair<QVDocumentWindow*, QVRect<int32>>> sPlaced;
+
+// How far a new document window is set off from the last one.
+const int32 kCascadeStep = 20;
+
+
+// Where a new document window opens. The document proposes its frame,
+// centred on the screen; when another document window opened there, the
+// new one goes kCascadeStep right and down from the window opened last.
+// When it would leave the screen it goes back to the top of the screen's
+// free area, one step right of the diagonal it left (or to the left side
+// when that is full too), so that no window hides another one whole. A
+// window as large as the screen is cut to leave room for a few steps.
+// Called with sPlacedLock held.
+QVRect<int32>
+cascade(QVRect<int32> proposed)
+{
+	auto taken = [](int32 left, int32 top) {
+		for (const auto& placed : sPlaced) {
+			if (placed.second.left == left && placed.second.top == top)
+				return true;
+		}
+		return false;
+	};
+	if (sPlaced.empty() || !taken(proposed.left, proposed.top))
+		return proposed;
+
+	// The document keeps its windows 8 pixels inside the screen's sides
+	// and bottom and 32 below its top.
+	const QVRect<int32> screen = QVScreen().Frame();
+	const QVRect<int32> area(screen.left + 8, screen.top + 32,
+		screen.right - 8, screen.bottom - 8);
+	const int32 room = 5 * kCascadeStep;
+	const int32 width = std::max(std::min(proposed.right - proposed.left,
+		area.right - area.left - room), 0);
+	const int32 height = std::max(std::min(proposed.bottom - proposed.top,
+		area.bottom - area.top - room), 0);
+	auto fits = [&](int32 left, int32 top) {
+		return left + width <= area.right && top + height <= area.bottom;
+	};
+	const QVRect<int32>& last = sPlaced.back().second;
+	int32 left = last.left + kCascadeStep;
+	int32 top = last.top + kCascadeStep;
+	// Each diagonal holds different places; when every place tried is
+	// taken, the last one tried is used.
+	for (int32 tries = 0; tries < 64; tries++) {
+		if (!fits(left, top)) {
+			const int32 diagonal = std::max((left - area.left)
+				- (top - area.top), 0) / kCascadeStep;
+			left = area.left + (diagonal + 1) * kCascadeStep;
+			top = area.top;
+			if (!fits(left, top))
+				left = area.left;
+		}
+		if (!taken(left, top) || tries == 63)
+			break;
+		left += kCascadeStep;
+		top += kCascadeStep;
+	}
+	return QVRect<int32>(left, top, left + width, top + height);
+}
+
+
 QVDocumentWindow*
 make_window(QVDocument* document, QVRect<int32> frame, int32 viewer)
 {
-	return new QVAppDocumentWindow(document, frame, viewer);
+	QVRect<int32> place;
+	{
+		std::lock_guard<std::mutex> hold(sPlacedLock);
+		place = cascade(frame);
+	}
+	// Made without the lock: a window going away takes it in its
+	// destructor, maybe while it holds what a new window needs.
+	QVDocumentWindow* window = new QVAppDocumentWindow(document, place, viewer);
+	std::lock_guard<std::mutex> hold(sPlacedLock);
+	sPlaced.emplace_back(window, place);
+	return window;
 }
 
 
@@ -239,6 +322,11 @@ QVAppDocumentWindow::QVAppDocumentWindow(QVDocument* document,
 QVAppDocumentWindow::~QVAppDocumentWindow()
 {
 	delete fImportPanel;
+	std::lock_guard<std::mutex> hold(sPlacedLock);
+	QVDocumentWindow* self = this;
+	sPlaced.erase(std::remove_if(sPlaced.begin(), sPlaced.end(),
+		[self](const auto& placed) { return placed.first == self; }),
+		sPlaced.end());
 }
 
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "Bitmap.h"
@@ -29,14 +28,8 @@ public:
 	{
 	}
 
-	~_BBitmapView() override
-	{
-		printf("_BBitmapView -- destructor\n");
-	}
-
 	void Draw(BRect) override
 	{
-		printf("_BBitmapView::Draw %p\n", static_cast<void*>(fBitmap));
 		if (fBitmap != nullptr)
 			DrawBitmap(fBitmap, fBitmap->Bounds());
 	}
@@ -103,8 +96,7 @@ QVAppDocumentWindow::_hack_print()
 		return;
 	document->SetPagePage(job.Settings());
 
-	if (job.BeginJob() == B_OK)
-		printf("job.BeginJob\n");
+	job.BeginJob();
 
 	std::unique_ptr<QVRaster> copy;
 	if (QVViewerLayer* viewer = document->ViewerLayer()) {
@@ -123,12 +115,9 @@ QVAppDocumentWindow::_hack_print()
 		BRect bounds = bitmap->Bounds();
 		BRect place = FitOnPage(job.PrintableRect(), bounds.Width() + 1,
 			bounds.Height() + 1);
-		printf("job.DrawView\n");
 		job.DrawView(view.get(), view->Bounds(), place.LeftTop(),
 			(place.Width()) / (bounds.Width() + 1));
-		printf("job.SpoolPage\n");
 		job.SpoolPage();
 	}
-	printf("job.CommitJob\n");
 	job.CommitJob();
 }

@@ -151,7 +151,7 @@ QVVellumix::ReadyToRun()
 	qv_gamma_correction.LoadFromMessage(*qv_pref_settings->PrefGamma());
 
 	if (qv_tt_engine_init() != B_OK) {
-		printf("Could not create engine instance !\n");
+		fprintf(stderr, "Vellumix could not start its font engine.\n");
 		Exit(-1);
 		return;
 	}
@@ -186,7 +186,7 @@ QVVellumix::ReadyToRun()
 	qv_document_export->LoadPalettes(HelpPath(fAppPath, "Palettes").c_str());
 
 	if (qv_tt_engine_init_kerning() != B_OK) {
-		printf("Could not create kerning extension instance !\n");
+		fprintf(stderr, "Vellumix could not start its font engine's kerning.\n");
 		Exit(-1);
 		return;
 	}
@@ -444,23 +444,24 @@ QVVellumix::OpenHtmlFile(const char* name)
 void
 vellumix_report_exception(const char* text)
 {
-	printf("Vellumix:\nString Exception '%s'.\n", text != nullptr ? text : "");
-	printf("Please contact %s\n", vellumix_support_address().c_str());
+	fprintf(stderr, "Vellumix:\nString Exception '%s'.\n",
+		text != nullptr ? text : "");
+	fprintf(stderr, "Please contact %s\n", vellumix_support_address().c_str());
 }
 
 
 void
 vellumix_report_exception(long value)
 {
-	printf("Vellumix:\nException.\nError %10d (0x%08x).\n", int(value),
-		unsigned(value));
-	printf("Please contact %s\n", vellumix_support_address().c_str());
+	fprintf(stderr, "Vellumix:\nException.\nError %10d (0x%08x).\n",
+		int(value), unsigned(value));
+	fprintf(stderr, "Please contact %s\n", vellumix_support_address().c_str());
 }
 
 
 void
 vellumix_report_exception()
 {
-	printf("Vellumix:\nGeneric Exception.\n");
-	printf("Please contact %s\n", vellumix_support_address().c_str());
+	fprintf(stderr, "Vellumix:\nGeneric Exception.\n");
+	fprintf(stderr, "Please contact %s\n", vellumix_support_address().c_str());
 }

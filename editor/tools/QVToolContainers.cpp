@@ -1,8 +1,6 @@
 // The drawing tools' containers.
 #include "QVToolContainers.h"
 
-#include <cstdio>
-
 #include "QVPaintLayer.h"
 #include "QVRasterLayer.h"
 #include "QVToolState.h"
@@ -94,10 +92,6 @@ QVDrawingToolContainer::GetIcon(bool on)
 QVObjectLayer*
 QVDrawingToolContainer::_Checked(QVObjectLayer* layer) const
 {
-	if (layer == nullptr) {
-		printf("%s: Erreur d'allocation de %s\n", fClassName,
-			fVectorKind == kBrushStroke ? "QVPaintLayer" : "QVRasterLayer");
-	}
 	return layer;
 }
 

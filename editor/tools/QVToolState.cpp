@@ -47,7 +47,7 @@ QVToolState::QVToolState()
 	fOnStrip(nullptr)
 {
 	if (!LoadTools())
-		printf("QVToolState : Error loading tools.\n");
+		fprintf(stderr, "The drawing tools could not be loaded.\n");
 	QVToolServices::SetCurrent(this);
 }
 

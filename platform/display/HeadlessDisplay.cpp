@@ -1,4 +1,5 @@
-// The headless display: a fixed 1024 x 768 screen (logical pixels) and windows that keep a
+// The headless display: a 1024 x 768 screen in logical pixels (tests may
+// choose another size) and windows that keep a
 // copy of what was flushed to them, which is what a screen would show; and
 // the seat, which routes input given at screen level to those windows as a
 // window system would.
@@ -354,7 +355,14 @@ DisplayDragImage* HeadlessDisplay::ShowDragImage(const BBitmap& image, BPoint to
   return new display_private::HeadlessDragImage(image, topLeft);
 }
 
-BRect HeadlessDisplay::ScreenFrame() const { return BRect(0, 0, 1023, 767); }
+BRect HeadlessDisplay::ScreenFrame() const {
+  return BRect(0, 0, fScreenWidth.load() - 1, fScreenHeight.load() - 1);
+}
+
+void HeadlessDisplay::SetScreenSize(int32 width, int32 height) {
+  fScreenWidth = std::max<int32>(width, 1);
+  fScreenHeight = std::max<int32>(height, 1);
+}
 
 DisplayWindow* HeadlessDisplay::CreateWindow(BWindow* window, const DisplayWindowSpec& spec) {
   return new display_private::HeadlessWindow(fSeat.get(), window, spec, fScale.load());

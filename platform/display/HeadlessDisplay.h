@@ -33,6 +33,9 @@ public:
   // their pixels at that scale, and the input given at screen level is in
   // device pixels. The headless display draws at scale 1 until then.
   void SetScale(int32 scale);
+  // The screen's size in pixels, 1024 x 768 until a test sets another (any
+  // thread; windows already open keep their frames).
+  void SetScreenSize(int32 width, int32 height);
   DisplayWindow* CreateWindow(BWindow* window, const DisplayWindowSpec& spec) override;
   DisplayDragImage* ShowDragImage(const BBitmap& image, BPoint topLeft) override;
   void SetCursor(const uint8* cursor) override;
@@ -66,6 +69,8 @@ public:
 private:
   std::unique_ptr<display_private::HeadlessSeat> fSeat;
   std::atomic<int32> fScale{1};
+  std::atomic<int32> fScreenWidth{1024};
+  std::atomic<int32> fScreenHeight{768};
 };
 
 #endif

@@ -427,13 +427,12 @@ TEST_F(VectorObjectTest, ArchivesThatNameNoShapeRestoreWithoutOne)
 	QVRasterLayer* drawn = Drawn(QV_VECTOR_RECTANGLE);
 	QVMessage archive(uint32(0));
 	drawn->Archive(&archive, false);
+	// None of them writes on the terminal.
 	struct Case {
 		int32 type;
 		bool remove;
-		const char* line;
 	} cases[] = {
-		{5, false, ""}, {6, false, ""}, {12, false, ""}, {-3, false, ""},
-		{0, true, "Pb. by finding object type into archive message\n"},
+		{5, false}, {6, false}, {12, false}, {-3, false}, {0, true},
 	};
 	for (const Case& test : cases) {
 		QVMessage changed(archive);
@@ -443,7 +442,7 @@ TEST_F(VectorObjectTest, ArchivesThatNameNoShapeRestoreWithoutOne)
 			changed.ReplaceInt32("object_type", test.type);
 		testing::internal::CaptureStdout();
 		QVRasterLayer restored(&changed, root.Manager());
-		EXPECT_EQ(test.line, testing::internal::GetCapturedStdout());
+		EXPECT_EQ("", testing::internal::GetCapturedStdout());
 		EXPECT_EQ(nullptr, restored.Entity());
 		EXPECT_FALSE(restored.IsValid());
 		EXPECT_EQ(0, restored.DrawCount());
@@ -453,8 +452,7 @@ TEST_F(VectorObjectTest, ArchivesThatNameNoShapeRestoreWithoutOne)
 	untyped.RemoveName("type_id");
 	testing::internal::CaptureStdout();
 	QVRasterLayer restored(&untyped, root.Manager());
-	EXPECT_EQ("Pb. by finding type id into message\n",
-		testing::internal::GetCapturedStdout());
+	EXPECT_EQ("", testing::internal::GetCapturedStdout());
 	EXPECT_EQ(QV_VECTOR_RECTANGLE, restored.Kind());
 }
 

@@ -181,12 +181,15 @@ TEST(VellumixHelp, PathsJoinWithOneSlash)
 
 TEST(VellumixExceptions, ThreeFormsEachWithTheSupportLine)
 {
+	// Reports of what went wrong go to standard error.
 	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
 	vellumix_report_exception("bad thing");
 	vellumix_report_exception(long(-2147483647 - 1));
 	vellumix_report_exception(long(42));
 	vellumix_report_exception();
-	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ("", testing::internal::GetCapturedStdout());
+	const std::string out = testing::internal::GetCapturedStderr();
 	const std::string contact = "Please contact support@example.invalid\n";
 	EXPECT_EQ("Vellumix:\nString Exception 'bad thing'.\n" + contact
 		+ "Vellumix:\nException.\nError -2147483648 (0x80000000).\n" + contact
