@@ -488,7 +488,7 @@ ObjectPanelWindow::_Reorder(uint32 code)
 void
 ObjectPanelWindow::_CloseSubPanel()
 {
-	if (fSubPanel == nullptr || !fSubPanel->Lock())
+	if (fSubPanel == nullptr || !fSubPanelMessenger.LockTarget())
 		return;
 	fSubPanel->PostMessage(B_QUIT_REQUESTED);
 	fSubPanel->Unlock();
@@ -500,7 +500,7 @@ ObjectPanelWindow::_CloseSubPanel()
 void
 ObjectPanelWindow::_EndSubPanel()
 {
-	if (fSubPanel == nullptr || !fSubPanel->Lock())
+	if (fSubPanel == nullptr || !fSubPanelMessenger.LockTarget())
 		return;
 	if (fSubPanel->QuitRequested())
 		fSubPanel->Quit();
@@ -550,6 +550,8 @@ ObjectPanelWindow::_OpenSubPanel(BMessage* message)
 	}
 	fSubPanelObject = object;
 	fSubPanel = sSubPanelMaker(object, mask, copy, message->what == 'OCmF');
+	fSubPanelMessenger = fSubPanel != nullptr ? BMessenger(fSubPanel)
+		: BMessenger();
 	if (fSubPanel == nullptr)
 		fSubPanelObject = nullptr;
 }

@@ -6,6 +6,7 @@
 #ifndef QV_OBJECT_PANEL_H
 #define QV_OBJECT_PANEL_H
 
+#include "Messenger.h"
 #include "QVDocumentWindow.h"
 #include "QVGenericPanel.h"
 
@@ -93,6 +94,9 @@ private:
 	BMenu* fEffects;
 	bool fFollowOpacity;
 	BWindow* fSubPanel;
+	// The sub-panel ends itself (its OK or Cancel): it is reached only
+	// through its messenger, which refuses a panel that has gone.
+	BMessenger fSubPanelMessenger;
 	QVObjectLayer* fSubPanelObject;
 };
 

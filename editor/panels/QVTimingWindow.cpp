@@ -395,6 +395,11 @@ QVTimingWindow::MessageReceived(BMessage* message)
 				_FrameEditEnd();
 			break;
 		}
+		case 41:
+			// The Animation menu's Loop turns the Loop box over, which the
+			// playback reads as it reaches the last frame.
+			fLoop->SetValue(!fLoop->Value());
+			break;
 		case 17: case 18: case 19: case 20: case 21: case 22:
 			if (valid)
 				_Fold(message->what);

@@ -288,6 +288,22 @@ QVAppDispatcher::_DocumentsMessage(BMessage* message)
 			}
 			return true;
 		}
+		case 'WnSt':
+		case 'WnTh':
+		case 'WnTv':
+		{
+			// The Window menu's Stack, Tile and Tile Vertical come here with
+			// the window they were chosen in, which lays out the document
+			// windows.
+			void* pointer = nullptr;
+			if (message->FindPointer("documentwindow", &pointer) != B_OK
+				|| !HasWindow(pointer))
+				return true;
+			if (auto* window = dynamic_cast<QVAppDocumentWindow*>(
+					static_cast<QVDocumentWindow*>(pointer)))
+				BMessenger(window).SendMessage(message);
+			return true;
+		}
 		case 'Invl':
 		{
 			QVList<QVDocument*>* documents = Documents();

@@ -28,7 +28,7 @@ bool
 is_animation_code(uint32 what)
 {
 	return what == 1 || what == 2 || (what >= 5 && what <= 8)
-		|| (what >= 12 && what <= 25);
+		|| (what >= 12 && what <= 25) || what == 41;	// 41: the menu's Loop
 }
 
 } // namespace

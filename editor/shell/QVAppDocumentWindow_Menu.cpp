@@ -345,7 +345,7 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 
 	// Animation
 	static const Row kAnimation[] = {{"Play", 5, 0, 0}, {"Stop", 6, 0, 0},
-		{"Loop", 0, 0, 0}, {nullptr, 0, 0, 0}, {"Next Frame", 2, 0, 0},
+		{"Loop", 41, 0, 0}, {nullptr, 0, 0, 0}, {"Next Frame", 2, 0, 0},
 		{"Previous Frame", 1, 0, 0}, {nullptr, 0, 0, 0},
 		{"First Frame", 7, 0, 0}, {"Last Frame", 8, 0, 0}, {nullptr, 0, 0, 0},
 		{"Delete Frame", 13, 0, 0}, {"Insert Frame", 12, 0, 0},
@@ -360,8 +360,6 @@ QVAppDocumentWindow::FillMainMenu(QVMenuBar* gadget)
 	for (const Row& row : kAnimation) {
 		if (row.label == nullptr)
 			animation->AddSeparatorItem();
-		else if (row.code == 0)
-			add(animation, row.label, nullptr);
 		else
 			add(animation, row.label, new BMessage(row.code), 0, 0, dispatcher);
 	}
