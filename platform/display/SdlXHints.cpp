@@ -14,33 +14,42 @@
 
 namespace display_private {
 
-void MarkAsDialog(void* sdlWindow) {
-  if (sdlWindow == nullptr) return;
+namespace {
+
+// The X connection and window of an SDL window shown through X11; false for
+// another video driver or when the display's libX11 calls are missing.
+bool X11Of(void* sdlWindow, const XLibCalls** x, ::Display** display, Window* window) {
+  if (sdlWindow == nullptr) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+  *x = XLib();
+  if (*x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
       info.subsystem != SDL_SYSWM_X11)
-    return;
-  const XLibCalls* x = XLib();
-  if (x == nullptr) return;
-  ::Display* display = info.info.x11.display;
+    return false;
+  *display = info.info.x11.display;
+  *window = info.info.x11.window;
+  return true;
+}
+
+}  // namespace
+
+void MarkAsDialog(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return;
   Atom type = x->internAtom(display, "_NET_WM_WINDOW_TYPE", False);
   Atom dialog = x->internAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  x->changeProperty(display, info.info.x11.window, type, XA_ATOM, 32, PropModeReplace,
+  x->changeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dialog), 1);
   x->flush(display);
 }
 
 void WriteTitle(void* sdlWindow, const char* utf8Title) {
-  if (sdlWindow == nullptr) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  const XLibCalls* x = XLib();
-  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
-  ::Display* display = info.info.x11.display;
-  const Window window = info.info.x11.window;
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return;
   const Atom netName = x->internAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = x->internAtom(display, "UTF8_STRING", False);
   x->changeProperty(display, window, netName, utf8, 8, PropModeReplace,
@@ -67,13 +76,11 @@ void WriteTitle(void* sdlWindow, const char* utf8Title) {
 }
 
 bool SyncWithX(void* sdlWindow) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  const XLibCalls* x = XLib();
-  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return false;
-  x->sync(info.info.x11.display, False);
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return false;
+  x->sync(display, False);
   return true;
 }
 
@@ -87,15 +94,12 @@ unsigned long XWindowOf(void* sdlWindow) {
 }
 
 void RaiseWithoutFocus(void* sdlWindow) {
-  if (sdlWindow == nullptr) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  const XLibCalls* x = XLib();
-  if (x == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
-  x->raiseWindow(info.info.x11.display, info.info.x11.window);
-  x->flush(info.info.x11.display);
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return;
+  x->raiseWindow(display, window);
+  x->flush(display);
 }
 
 void RingXBell() {
