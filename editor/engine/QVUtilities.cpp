@@ -599,12 +599,20 @@ QVReadPtCont(QVMessage* archive, pt_cont* list)
 	QVPtListExtendIfNecessary(list, n + 2);
 	if (list->capacity < n)
 		return;
+	// A point beyond a million pixels, or not a number, is no drawing a
+	// user made but a damaged document: the list is read as empty, which
+	// the objects refuse, rather than drawn over a billion rows.
+	constexpr double kReach = 1048576.0;
 	list->count = n;
 	for (int32 i = 0; i < n; i++) {
 		QVPoint<double>& p = list->items[i];
 		p = QVPoint<double>();
 		archive->FindDouble("pt_x", i, &p.x);
 		archive->FindDouble("pt_y", i, &p.y);
+		if (!(std::fabs(p.x) <= kReach && std::fabs(p.y) <= kReach)) {
+			list->count = 0;
+			return;
+		}
 	}
 }
 

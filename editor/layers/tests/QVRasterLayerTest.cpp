@@ -849,6 +849,31 @@ TEST_F(VectorObjectTest, MalformedArchivesRestoreSafelyOrNotAtAll)
 }	// namespace
 namespace {
 
+// A point far beyond any canvas is a damaged document, not a drawing: the
+// object is refused rather than drawn over a billion rows; one a little
+// off the canvas is kept.
+TEST_F(VectorObjectTest, PointsBeyondReachRefuseTheObject)
+{
+	QVRasterLayer* source = Drawn(QV_VECTOR_RECTANGLE);
+	QVMessage archive(uint32(0));
+	source->Archive(&archive, false);
+	const struct {
+		double x;
+		bool kept;
+	} cases[] = {{-5000, true}, {40000, true}, {3e6, false}, {-8.7e49, false},
+		{NAN, false}, {INFINITY, false}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.x);
+		QVMessage damaged(archive);
+		damaged.ReplaceDouble("pt_x", c.x);
+		testing::internal::CaptureStdout();
+		QVRasterLayer* restored = new QVRasterLayer(&damaged, root.Manager());
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.kept, restored->IsValid());
+		delete restored;
+	}
+}
+
 TEST_F(VectorObjectTest, TheClipIsTheBoundsAndSixtyFourPixels)
 {
 	QVRasterLayer* layer = Drawn(QV_VECTOR_RECTANGLE);
