@@ -353,7 +353,7 @@ void install_stationery_windows()
   make_stationery_window = []() -> BWindow* { return new ParlecStationeryWindow(); };
   // A composer that saves a stationery has added it to the list: the
   // manager, when it exists, redraws its rows.
-  parlec_writer_stationery_saved = [] {
+  parlec_writer_stationery_saved() = [] {
     if (fenetre_stationery != nullptr)
       fenetre_stationery->PostMessage('rlta');
   };
@@ -365,7 +365,7 @@ void install_stationery_windows()
   };
   // A composer naming its stationery: the proposed name is only a start,
   // so it counts as typed (accepting it unchanged is not a cancel).
-  parlec_writer_stationery_name = [](BWindow*, const char* proposed, std::string* name) -> int32 {
+  parlec_writer_stationery_name() = [](BWindow*, const char* proposed, std::string* name) -> int32 {
     auto* entry_window = new ParlecSaisieStationeryWindow(nullptr, false);
     if (proposed != nullptr && *proposed != '\0')
       entry_window->entry->SetText(proposed, false);

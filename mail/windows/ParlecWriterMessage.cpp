@@ -34,8 +34,14 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>
-    parlec_writer_stationery_name{"parlec_writer_stationery_name"};
+// Made on first use, as the stationery windows install it from a static
+// object of the program's own.
+ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>&
+parlec_writer_stationery_name()
+{
+  static ParlecService<int32(BWindow*, const char*, std::string*)> service{"parlec_writer_stationery_name"};
+  return service;
+}
 
 namespace {
 
@@ -91,7 +97,7 @@ void ParlecWriter_Window::remove_temporary_messages()
 
 int32 ParlecWriter_Window::ask_stationery_name(const char* proposed, std::string* name)
 {
-  return parlec_writer_stationery_name(this, proposed != nullptr ? proposed : "", name);
+  return parlec_writer_stationery_name()(this, proposed != nullptr ? proposed : "", name);
 }
 
 void ParlecWriter_Window::refuse_quit()

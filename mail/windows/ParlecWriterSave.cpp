@@ -33,7 +33,14 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-ParlecService<void()> parlec_writer_stationery_saved{"parlec_writer_stationery_saved"};
+// Made on first use: the stationery windows install it from a static object
+// of the program's own, whose constructor may run before this file's objects
+// are made.
+ParlecService<void()>& parlec_writer_stationery_saved()
+{
+  static ParlecService<void()> service{"parlec_writer_stationery_saved"};
+  return service;
+}
 void (*parlec_writer_post_log)(const char* line) = [](const char* line) { fputs(line, stderr); };
 
 namespace {
@@ -339,7 +346,7 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
   } else {
     if (liste_stationery != nullptr)
       liste_stationery->AddItem(new StationeryData(name != nullptr ? name : "", &saved));
-    parlec_writer_stationery_saved();
+    parlec_writer_stationery_saved()();
   }
 
   // 15. The application, then the answered message.

@@ -233,7 +233,7 @@ int32 parlec_random_signature_index(int32 count);
 // Told when a composer saved a new stationery (the stationery manager
 // reloads its list); the stationery windows install it (unset, it is a
 // missing service).
-extern ParlecService<void()> parlec_writer_stationery_saved;
+ParlecService<void()>& parlec_writer_stationery_saved();
 // Where a news post that failed is logged (standard error by default).
 extern void (*parlec_writer_post_log)(const char* line);
 
@@ -241,8 +241,8 @@ extern void (*parlec_writer_post_log)(const char* line);
 // 0 cancelled, 1 a new name, 2 an existing stationery to replace (the name
 // in `name`). The stationery windows install it; unset, it is a missing
 // service and no name is given.
-extern ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>
-    parlec_writer_stationery_name;
+ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>&
+parlec_writer_stationery_name();
 
 // Puts the composer in place of the program's stand-in.
 void install_writer_window();

@@ -62,7 +62,7 @@ protected:
     fenetre_stationery = nullptr;
     make_signatures_window = nullptr;
     make_stationery_window = nullptr;
-    parlec_writer_stationery_saved = nullptr;
+    parlec_writer_stationery_saved() = nullptr;
     parlec_stationery_filters() = check_filters_stationery;
     delete liste_stationery;
     liste_stationery = nullptr;

@@ -40,7 +40,7 @@ protected:
     TransportTest::SetUp();
     SetUpWriters(this);
     // The stationery manager is not open: it is told of the stationery saved.
-    parlec_writer_stationery_saved = [this] { fStationerySaved++; };
+    parlec_writer_stationery_saved() = [this] { fStationerySaved++; };
     AddMailAccount("home", "Alice", "alice@example.org", "smtp.example.org");
     for (const char* folder : {"/boot/home/config/settings/Vandoral/Parlec/enclosures",
                                "/boot/home/config/settings/Vandoral/Parlec/redirect"})
@@ -52,8 +52,8 @@ protected:
 
   void TearDown() override
   {
-    parlec_writer_stationery_name = nullptr;
-    parlec_writer_stationery_saved = nullptr;
+    parlec_writer_stationery_name() = nullptr;
+    parlec_writer_stationery_saved() = nullptr;
     TearDownWriters();
     dossier_enclosures = BDirectory();
     dossier_redirect = BDirectory();
@@ -149,7 +149,7 @@ TEST_F(WriterMessageTest, AFailedSaveOrACancelledStationeryNameKeepsTheWindow)
 
   // A new stationery whose name is not given stays open.
   auto* stationery = new ParlecWriter_Window(0, true);
-  parlec_writer_stationery_name = [](BWindow*, const char*, std::string*) { return int32(0); };
+  parlec_writer_stationery_name() = [](BWindow*, const char*, std::string*) { return int32(0); };
   {
     AlertScript alerts;
     alerts.Expect("Do you want to cancel this message?", 2);
@@ -159,7 +159,7 @@ TEST_F(WriterMessageTest, AFailedSaveOrACancelledStationeryNameKeepsTheWindow)
     });
   }
   // With a name it is saved in the stationery folder and the window goes.
-  parlec_writer_stationery_name = [](BWindow*, const char*, std::string* name) {
+  parlec_writer_stationery_name() = [](BWindow*, const char*, std::string* name) {
     *name = "Greetings";
     return int32(1);
   };
@@ -295,7 +295,7 @@ TEST_F(WriterMessageTest, SaveAsStationeryAsksForANameReplacesAfterSavingOrCance
 {
   const std::string folder = "/boot/home/config/settings/Vandoral/Parlec/Stationery";
   liste_stationery = new StationeryList;
-  parlec_writer_stationery_name = ScriptedName;
+  parlec_writer_stationery_name() = ScriptedName;
   auto stationery_names = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(PathMapping::ToReal(folder))) {

@@ -215,7 +215,7 @@ TEST_F(WriterSaveTest, AStationeryIsSavedInItsFolderAndListed)
   int calls = 0;
   static int* counter = nullptr;
   counter = &calls;
-  parlec_writer_stationery_saved = [] { ++*counter; };
+  parlec_writer_stationery_saved() = [] { ++*counter; };
   liste_stationery = new StationeryList;
   auto* window = new ParlecWriter_Window(0, true);
   Locked(window, [&] {
@@ -223,7 +223,7 @@ TEST_F(WriterSaveTest, AStationeryIsSavedInItsFolderAndListed)
     SetBody(window, "Dear %N,\n");
     EXPECT_TRUE(window->sauve_message(false, false, "Holiday", nullptr, nullptr));
   });
-  parlec_writer_stationery_saved = nullptr;
+  parlec_writer_stationery_saved() = nullptr;
   EXPECT_EQ(1, calls);
   EXPECT_TRUE(Files(kOut).empty());
   const std::string path = std::string(kStationery) + "/Greetings";

@@ -349,7 +349,7 @@ TEST_F(WriterWindowTest, EveryCommandCodeIsRouted)
 {
   // Save as Stationery asks for a name, which is not given; Make Filter
   // opens no filter editor.
-  parlec_writer_stationery_name = [](BWindow*, const char*, std::string*) { return int32(0); };
+  parlec_writer_stationery_name() = [](BWindow*, const char*, std::string*) { return int32(0); };
   parlec_list_openers.open_filter_editor = []() -> BWindow* { return nullptr; };
   auto* window = new ParlecWriter_Window(0, false);
   struct Group {
@@ -387,7 +387,7 @@ TEST_F(WriterWindowTest, EveryCommandCodeIsRouted)
     window->MessageReceived(&subject);
     EXPECT_STREQ("Hello", window->Title());
   });
-  parlec_writer_stationery_name.reset();
+  parlec_writer_stationery_name().reset();
   parlec_list_openers.open_filter_editor.reset();
 }
 
