@@ -369,7 +369,7 @@ public:
       // A file panel belongs to its window as a modal one does.
       if (StandsOverFloaters(*state) || (IsFloatingFeel(state->feel) && !state->bare))
         owner->AttachToOwner(state.get());
-      if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) {
+      if (!IsShown(*state)) {
         if (!state->avoidFocus) state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
         // A window shown again goes where the program has it: the window
         // manager gave the hidden window back at its frame's corner, which
@@ -403,7 +403,7 @@ public:
     auto state = fState;
     SdlDisplay* owner = fDisplay;
     fDisplay->Post([owner, state] {
-      if (state->window == nullptr || (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0)
+      if (!IsShown(*state))
         return;
       // A borderless floating window is kept on top by the window manager;
       // raising it would activate it and take the keys from the window
@@ -477,7 +477,7 @@ public:
       PutInFront(state.get());
       // Without a window manager raising gives no keyboard focus; a window
       // the program activates gets it itself.
-      if (!state->avoidFocus && (SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) != 0)
+      if (!state->avoidFocus && IsShown(*state))
         SDL_SetWindowInputFocus(state->window);
       owner->StackOverFloaters();
     });
@@ -921,8 +921,7 @@ void SdlDisplay::FocusGone(uint32 windowId) {
   // would go nowhere. The shown window that had the focus last takes it.
   for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend(); ++it) {
     SdlWindowState* state = StateForId(*it);
-    if (state == nullptr || state->window == nullptr) continue;
-    if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) continue;
+    if (state == nullptr || !IsShown(*state)) continue;
     fFocusWindow = *it;
     SDL_SetWindowInputFocus(state->window);
     return;
@@ -933,8 +932,7 @@ void SdlDisplay::AttachToOwner(SdlWindowState* state) {
   // The owner: the window that has (or last had) the focus, else the
   // latest shown window of the program that is no pop-up.
   auto usable = [state](SdlWindowState* other) {
-    return other != nullptr && other != state && other->window != nullptr && !other->avoidFocus &&
-           (SDL_GetWindowFlags(other->window) & SDL_WINDOW_SHOWN) != 0;
+    return other != nullptr && other != state && !other->avoidFocus && IsShown(*other);
   };
   SdlWindowState* owner = nullptr;
   for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend() && owner == nullptr; ++it)
@@ -1214,7 +1212,7 @@ void SdlDisplay::HandleEvent(const void* data) {
           if (state->avoidFocus) break;
           // A hidden window does not move: what the window manager does
           // with it as it takes its frame away is not the user's move.
-          if ((SDL_GetWindowFlags(state->window) & SDL_WINDOW_SHOWN) == 0) break;
+          if (!IsShown(*state)) break;
           if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
             state->placingUntil = 0;
           if (state->placingUntil != 0) {
