@@ -3,6 +3,8 @@
 #include "PlatformTest.h"
 
 #include <dirent.h>
+#include <cstdio>
+#include <string>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -85,6 +87,26 @@ void PlatformTest::StopApplication() {
   status_t exitValue;
   wait_for_thread(fAppThread, &exitValue);
   fAppThread = -1;
+}
+
+void PlatformTest::RequestQuit() {
+  if (fApp == nullptr || fAppThread < 0) return;
+  BMessage quit(B_QUIT_REQUESTED);
+  BMessage reply;
+  const bigtime_t limit = 60000000;
+  if (BMessenger(fApp).SendMessage(&quit, &reply, B_INFINITE_TIMEOUT, limit) == B_OK)
+    return;
+  std::string shown;
+  for (int32 i = 0; i < fApp->CountWindows(); i++) {
+    BWindow* window = fApp->WindowAt(i);
+    if (window == nullptr || window->LockWithTimeout(100000) != B_OK) continue;
+    if (!window->IsHidden()) shown += std::string(shown.empty() ? "" : ", ") + "\"" + window->Title() + "\"";
+    window->Unlock();
+  }
+  ADD_FAILURE() << "the program did not answer its quit request within a minute; windows shown: "
+                << (shown.empty() ? "none" : shown);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void PlatformTest::TearDown() {

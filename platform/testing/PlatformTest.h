@@ -57,6 +57,13 @@ protected:
   // when the test did not).
   void StopApplication();
 
+  // Asks the application to quit as a user's Quit does and waits for its
+  // answer. A program held by a window the test left open (an alert waiting
+  // in the application's thread after a failed step) never answers: after a
+  // minute the test ends there, naming the windows shown, instead of hanging
+  // until the test runner kills it without a word.
+  void RequestQuit();
+
   BApplication* App() const { return fApp; }
   // The message bus folder of this test: every program started by the test
   // with the environment meets the test's application there and nobody else.

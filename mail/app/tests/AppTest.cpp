@@ -149,10 +149,7 @@ protected:
       std::lock_guard<std::mutex> hold(transfer_lock());
       check_mail_en_cours = send_mail_en_cours = false;
     }
-    if (App() != nullptr) {
-      BMessage reply;
-      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
-    }
+    RequestQuit();
     PlatformTest::TearDown();
     parlec_start_viewer = fMissingViewer;
     parlec_addressbook_model = ParlecAddressBookModel();

@@ -96,10 +96,7 @@ protected:
   void Quit()
   {
     fJourney.reset();
-    if (App() != nullptr) {
-      BMessage reply;
-      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
-    }
+    RequestQuit();
     on_quitte = false;
     dont_call_timer = false;
   }

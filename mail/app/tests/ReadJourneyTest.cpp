@@ -82,10 +82,7 @@ protected:
   void TearDown() override
   {
     fJourney.reset();
-    if (App() != nullptr) {
-      BMessage reply;
-      BMessenger(App()).SendMessage(B_QUIT_REQUESTED, &reply);
-    }
+    RequestQuit();
     PlatformTest::TearDown();
     make_filters_looper = nullptr;
     make_account_window = nullptr;
