@@ -39,6 +39,7 @@
 #include "ParlecHierarchieList.h"
 #include "ParlecMail.h"
 #include "ParlecMailLooper.h"
+#include "ParlecTransportServices.h"
 #include "PathMapping.h"
 #include "MailBenchPeers.h"
 #include "PeerRatio.h"
@@ -197,6 +198,8 @@ private:
     liste_mail_accounts = new ParlecMailAccountsList;
     liste_hierarchique = new ParlecHierarchieList;
     looper_filtres = new ParlecFiltersRecorder;
+    // No composer of this run holds a message waiting to be sent.
+    transport_services().composer_has = [](const entry_ref*) { return false; };
     looper_mail = new ParlecMailLooper;
     looper_connection = new ParlecConnectionsLooper;
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Message.h"
+#include "MessageQueue.h"
+#include "OS.h"
 #include "ParlecConnectionsLooper.h"
 #include "ParlecGroupeStatus.h"
 #include "ParlecMailLooper.h"
@@ -89,6 +91,34 @@ void ParlecStatusLooper::ChangeBar(Change change)
     window->Unlock();
 }
 
+int32 ParlecStatusLooper::TakeQueuedSteps(uint32 what, int32 value, bool add)
+{
+  // A transfer reports a step a kilobyte, and the bar draws itself at once
+  // on each change: a few megabytes would keep the main window drawing for
+  // seconds after the transfer ended. The bar is drawn at most once a frame:
+  // the rest of the frame is waited out, then the steps of the same row
+  // queued meanwhile are taken with this one, up to the first message of
+  // another kind, so that texts and resets keep their order.
+  const bigtime_t kFrame = 1000000 / 60;
+  const bigtime_t now = system_time();
+  if (now < fNextDraw)
+    snooze(fNextDraw - now);
+  BMessageQueue* queue = MessageQueue();
+  if (queue->Lock()) {
+    int32 more = 0;
+    BMessage* next;
+    while ((next = queue->FindMessage(static_cast<int32>(0))) != nullptr && next->what == what &&
+           !next->IsSourceWaiting() && next->FindInt32("value", &more) == B_OK) {
+      queue->RemoveMessage(next);
+      delete next;
+      value = add ? value + more : more;
+    }
+    queue->Unlock();
+  }
+  fNextDraw = system_time() + kFrame;
+  return value;
+}
+
 void ParlecStatusLooper::MessageReceived(BMessage* message)
 {
   const char* text = nullptr;
@@ -150,16 +180,20 @@ void ParlecStatusLooper::MessageReceived(BMessage* message)
       break;
     case kStatusPop3Update:
     case kStatusSmtpUpdate:
-      if (hasValue)
+      if (hasValue) {
+        const int32 steps = TakeQueuedSteps(message->what, value, true);
         ChangeBar([&](ParlecGroupeStatus* bar) {
           QVProgressBarSmall* progress =
               message->what == kStatusPop3Update ? bar->progress_pop3 : bar->progress_smtp;
-          progress->Update(static_cast<float>(value));
+          progress->Update(static_cast<float>(steps));
         });
+      }
       break;
     case kStatusNntpUpdate:
-      if (hasValue)
-        ChangeBar([&](ParlecGroupeStatus* bar) { bar->progress_nntp->SetValue(static_cast<float>(value)); });
+      if (hasValue) {
+        const int32 latest = TakeQueuedSteps(message->what, value, false);
+        ChangeBar([&](ParlecGroupeStatus* bar) { bar->progress_nntp->SetValue(static_cast<float>(latest)); });
+      }
       break;
     case kStopPop3:
     case kStopSmtp: {

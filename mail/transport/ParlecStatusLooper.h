@@ -56,6 +56,12 @@ private:
   // Runs a change of the bar with its window locked; nothing without a bar.
   template <class Change>
   void ChangeBar(Change change);
+  // The progress steps of `what` queued behind the one being handled, taken
+  // out of the queue and added to `value` (the last of them when `add` is
+  // false), after waiting out the rest of the bar's frame.
+  int32 TakeQueuedSteps(uint32 what, int32 value, bool add);
+  // When the bar may be drawn again.
+  bigtime_t fNextDraw = 0;
 };
 
 extern ParlecStatusLooper* looper_status;

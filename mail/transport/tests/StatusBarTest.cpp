@@ -118,6 +118,34 @@ TEST_F(StatusBarTest, StatusFunctionsFillTheRowsAndAStopResetsItsRow)
   EXPECT_EQ(std::string(247, 'x') + " (SMTP)", fBar->text_smtp->Label());
 }
 
+TEST_F(StatusBarTest, StepsQueuedBehindABusyBarAddUpInTheirOrder)
+{
+  // The looper busy (held here, as a locked window holds it): the steps of
+  // two messages, a text and a reset between them, queue up behind it.
+  ASSERT_TRUE(looper_status->Lock());
+  reset_status_pop3(50000);
+  for (int i = 0; i < 3000; i++)
+    update_status_pop3(2);
+  status_pop3("Second message");
+  reset_status_pop3(40000);
+  for (int i = 0; i < 1000; i++)
+    update_status_pop3(3);
+  update_status_smtp(5);
+  update_status_pop3(1);
+  update_status_nntp(3);
+  update_status_nntp(9);
+  looper_status->Unlock();
+  Sync();
+  // The second message's steps only, none taken across the reset or past
+  // the other row's step.
+  EXPECT_EQ(3001, fBar->progress_pop3->Value());
+  EXPECT_EQ(40000, fBar->progress_pop3->MaxValue());
+  EXPECT_STREQ("Second message (POP3)", fBar->text_pop3->Label());
+  EXPECT_EQ(5, fBar->progress_smtp->Value());
+  // The news bar shows the last of its absolute values.
+  EXPECT_EQ(9, fBar->progress_nntp->Value());
+}
+
 TEST_F(StatusBarTest, DestroyingTheBarEndsEveryLooper)
 {
   delete fBar;
