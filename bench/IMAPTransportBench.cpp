@@ -161,7 +161,8 @@ private:
     std::uniform_int_distribution<size_t> sizes(2000, 14000);  // median 8 KB
     for (int i = 1; i <= fCount; i++)
       fDovecot.AddFlaggedMessage("alice", "", Generated(i, sizes(random)), AllSeen() ? "S" : "");
-    fReady = fDovecot.Start();
+    // INBOX subscribed, as a user's account lists it.
+    fReady = fDovecot.Start() && fDovecot.Imap("alice", kPassword, {"a SUBSCRIBE INBOX"});
 
     auto* account = new ParlecMailAccountData;
     account->type = 1;
