@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QVKeyFrame.h"
 #include "QVMessage.h"
+#include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
@@ -54,6 +56,30 @@ take_out(QVUndoFrame& frame, QVUserLayer* layer)
 {
 	frame.Root()->RemoveChild(layer, true);
 	layers_changed(frame, layer);
+}
+
+// Copies of the visibility keys of an object.
+std::vector<std::unique_ptr<QVKeyFrame> >
+visibility_keys(QVObjectLayer* object)
+{
+	std::vector<std::unique_ptr<QVKeyFrame> > keys;
+	QVList<QVKeyFrame*>* list = object->HiddenEnvelop()->KeyFrameList();
+	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++)
+		keys.emplace_back(list->ItemAt(i)->Duplicate());
+	return keys;
+}
+
+// Gives an object's visibility the keys `keys` (copied) and no other.
+void
+set_visibility_keys(QVObjectLayer* object,
+	const std::vector<std::unique_ptr<QVKeyFrame> >& keys)
+{
+	QVEnvelop* hidden = object->HiddenEnvelop();
+	hidden->RemoveAllKeyFrames();
+	for (const std::unique_ptr<QVKeyFrame>& key : keys) {
+		if (key != nullptr)
+			hidden->AddKeyFrame(key->Duplicate(), true);
+	}
 }
 
 } // namespace
@@ -307,6 +333,23 @@ QVUndoMergeLayer::QVUndoMergeLayer(int32 index,
 }
 
 
+void
+QVUndoMergeLayer::SetShownTarget(QVUserLayer* target,
+	const std::vector<int32>& views)
+{
+	fShownTarget = target;
+	fShownViews = target != nullptr ? views : std::vector<int32>();
+}
+
+
+void
+QVUndoMergeLayer::KeepVisibility(QVObjectLayer* object)
+{
+	if (object != nullptr)
+		fVisibility.push_back(Visibility{object, visibility_keys(object), Keys()});
+}
+
+
 QVUndoMergeLayer::~QVUndoMergeLayer()
 {
 	if (!fUndone) {
@@ -327,6 +370,10 @@ QVUndoMergeLayer::Undo()
 		return;
 	QVViewerLayer* root = frame.Root();
 	fMergedHidden.clear();
+	// The keys as the merge left them, for Redo, before the objects are
+	// shown again.
+	for (Visibility& kept : fVisibility)
+		kept.after = visibility_keys(kept.object);
 	for (int32 k = 0; k < fRecords.CountItems(); k++) {
 		UndoMergeSuperData record = fRecords.ItemAt(k);
 		if (record.layer == nullptr)
@@ -347,9 +394,17 @@ QVUndoMergeLayer::Undo()
 			if (fTarget != nullptr)
 				fTarget->RemoveChild(entry.layer, true);
 			record.layer->AddChild(entry.layer, true);
-			entry.layer->Hide(entry.hidden);
+			// Hiding writes a key of the object's visibility at the current
+			// frame: an object the merge did not hide is left alone, or its
+			// animation would gain a key it never had.
+			if (entry.layer->IsHidden() != entry.hidden)
+				entry.layer->Hide(entry.hidden);
 		}
 	}
+	for (const Visibility& kept : fVisibility)
+		set_visibility_keys(kept.object, kept.before);
+	for (int32 view : fShownViews)
+		fShownTarget->HideUserLayer(view);
 	fUndone = true;
 	layers_changed(frame, nullptr);
 }
@@ -386,10 +441,16 @@ QVUndoMergeLayer::Redo()
 				fTarget->AddChild(child, true);
 			// Hidden as the merge left it (the objects of a layer hidden in
 			// the merge's view), whatever view is current now.
-			if (entry < fMergedHidden.size())
+			if (entry < fMergedHidden.size()
+				&& child->IsHidden() != fMergedHidden[entry]) {
 				child->Hide(fMergedHidden[entry]);
+			}
 		}
 	}
+	for (const Visibility& kept : fVisibility)
+		set_visibility_keys(kept.object, kept.after);
+	for (int32 view : fShownViews)
+		fShownTarget->ShowUserLayer(view);
 	fUndone = false;
 	layers_changed(frame, nullptr);
 }

@@ -5,13 +5,16 @@
 #ifndef QV_LAYER_UNDO_H
 #define QV_LAYER_UNDO_H
 
+#include <memory>
 #include <vector>
 
 #include "QVList.h"
 #include "QVUndoItem.h"
 #include "SupportDefs.h"
 
+class QVKeyFrame;
 class QVLayer;
+class QVObjectLayer;
 class QVUserLayer;
 
 // One child a merge moved into the target layer, with its hidden flag
@@ -99,8 +102,27 @@ public:
 	void Undo() override;
 	void Redo() override;
 
+	// Merge Visible and Merge Image show the target layer in every view;
+	// the step hides it again in the views where it was hidden before.
+	void SetShownTarget(QVUserLayer* target, const std::vector<int32>& views);
+
+	// Merges from a hidden layer hide its objects, which writes a key of
+	// their visibility at the current frame: the step keeps each such
+	// object's keys from before, to give them back on Undo.
+	void KeepVisibility(QVObjectLayer* object);
+
 private:
+	typedef std::vector<std::unique_ptr<QVKeyFrame> > Keys;
+	struct Visibility {
+		QVObjectLayer* object;
+		Keys before;
+		Keys after;
+	};
+
+	std::vector<Visibility> fVisibility;
 	QVList<UndoMergeSuperData> fRecords;
+	QVUserLayer* fShownTarget = nullptr;
+	std::vector<int32> fShownViews;
 	// The hidden flag of each moved child as the merge left it, taken by
 	// Undo and given back by Redo.
 	std::vector<bool> fMergedHidden;

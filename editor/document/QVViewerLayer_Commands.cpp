@@ -82,6 +82,22 @@ name_or_unnamed(const char* name)
 	return name != nullptr ? name : "Unnamed";
 }
 
+// How far a duplicate moves from its original: 20 units right and down, as
+// a paste does; on an axis where that would take the copy past the
+// canvas's edge, 20 units back instead, when the copy fits that way.
+QVPoint<double>
+duplicate_offset(QVRect<double> box, QVRect<int32> canvas)
+{
+	const double step = 20.0;
+	auto along = [step](double low, double high, double first, double last) {
+		if (high + step > last && low - step >= first)
+			return -step;
+		return step;
+	};
+	return QVPoint<double>(along(box.left, box.right, canvas.left, canvas.right),
+		along(box.top, box.bottom, canvas.top, canvas.bottom));
+}
+
 } // namespace
 
 
@@ -571,13 +587,16 @@ QVViewerLayer::DuplicateSelectedObject(int32 viewer)
 			selected.AddItem(object);
 	}
 	// Each copy lies a little down and right of its original, as a paste
-	// does, so that it shows; the copies are one step of Undo.
+	// does, so that it shows, or up and left where the canvas ends; the
+	// copies are one step of Undo.
 	BeginInvalidate();
 	const int32 count = selected.CountItems();
 	for (int32 i = 0; i < count; i++) {
 		if (QVObjectLayer* copy = DuplicateObject(selected.ItemAt(i),
-				i == count - 1))
-			copy->MoveBoundingBoxBy(QVPoint<double>(20.0, 20.0), true);
+				i == count - 1)) {
+			copy->MoveBoundingBoxBy(duplicate_offset(copy->BoundingBox(),
+				fDocument->CanvasFrame()), true);
+		}
 	}
 	EndInvalidate();
 	UnlockHirarchy();

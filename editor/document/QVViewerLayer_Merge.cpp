@@ -5,8 +5,10 @@
 #include "QVViewerLayer.h"
 
 #include <memory>
+#include <vector>
 
 #include "QVLayerUndo.h"
+#include "QVObjectLayer.h"
 #include "QVTreeEdit.h"
 #include "QVUserLayer.h"
 
@@ -14,10 +16,9 @@ namespace {
 
 // Moves the child at `from` of `source` into `target`, at `to` or on top
 // (-1), and answers its record (the hidden flag it had in its layer), or a
-// record without layer when nothing moved. With `hide` the moved object is
-// hidden, so that what was in a hidden layer stays unseen.
+// record without layer when nothing moved.
 UndoMergeData
-move_child(QVLayer* source, int32 from, QVLayer* target, int32 to, bool hide)
+move_child(QVLayer* source, int32 from, QVLayer* target, int32 to)
 {
 	QVLayer* child = source->RemoveChild(from, true);
 	if (child == nullptr)
@@ -29,8 +30,6 @@ move_child(QVLayer* source, int32 from, QVLayer* target, int32 to, bool hide)
 		source->AddChild(child, from, true);
 		return UndoMergeData(nullptr, false);
 	}
-	if (hide)
-		child->Hide(true);
 	return record;
 }
 
@@ -38,11 +37,10 @@ move_child(QVLayer* source, int32 from, QVLayer* target, int32 to, bool hide)
 // Every object of `source`, bottom first, appended on top of `target`;
 // the records are appended bottom first.
 void
-move_up(QVLayer* source, QVLayer* target, bool hide,
-	QVList<UndoMergeData>* records)
+move_up(QVLayer* source, QVLayer* target, QVList<UndoMergeData>* records)
 {
 	while (source->CountChildren() > 0) {
-		UndoMergeData record = move_child(source, 0, target, -1, hide);
+		UndoMergeData record = move_child(source, 0, target, -1);
 		if (record.layer == nullptr)
 			break;
 		records->AddItem(record);
@@ -54,12 +52,12 @@ move_up(QVLayer* source, QVLayer* target, bool hide,
 // that they keep their order under what stood there; the records end
 // bottom first. Answers how many moved.
 int32
-move_down(QVLayer* source, QVLayer* target, int32 at, bool hide,
+move_down(QVLayer* source, QVLayer* target, int32 at,
 	QVList<UndoMergeData>* records)
 {
 	int32 moved = 0;
 	for (int32 i = source->CountChildren() - 1; i >= 0; i--) {
-		UndoMergeData record = move_child(source, i, target, at, hide);
+		UndoMergeData record = move_child(source, i, target, at);
 		if (record.layer == nullptr)
 			break;
 		records->AddItem(record, 0);
@@ -133,6 +131,9 @@ merge_neighbours(QVViewerLayer* root, NeighbourKind kind, QVUserLayer* target,
 
 	QVList<UndoMergeSuperData> layers(UndoMergeSuperData(), 16);
 	QVUndoMergeLayer* step = nullptr;
+	// The objects of sources hidden in the view, hidden once the step is
+	// made, so that it keeps their visibility from before.
+	std::vector<QVLayer*> toHide;
 	const bool repeat = kind == kMergeToTop || kind == kMergeToBottom;
 	do {
 		int32 at = root->IndexOfChild(target);
@@ -143,9 +144,11 @@ merge_neighbours(QVViewerLayer* root, NeighbourKind kind, QVUserLayer* target,
 		bool hide = source->IsUserLayerHidden(viewer);
 		QVList<UndoMergeData> objects(UndoMergeData(), 16);
 		if (upwards)
-			move_up(source, target, hide, &objects);
+			move_up(source, target, &objects);
 		else
-			move_down(source, target, 0, hide, &objects);
+			move_down(source, target, 0, &objects);
+		for (int32 i = 0; hide && i < objects.CountItems(); i++)
+			toHide.push_back(objects.ItemAt(i).layer);
 		root->RemoveChild(source, true);
 		if (kind == kMergeUp)
 			step = new QVUndoMergeLayer(source, sourceIndex, objects, "Merge Up");
@@ -162,6 +165,11 @@ merge_neighbours(QVViewerLayer* root, NeighbourKind kind, QVUserLayer* target,
 		step = new QVUndoMergeLayer(index + 1, layers, "Merge To Top");
 	else if (kind == kMergeToBottom)
 		step = new QVUndoMergeLayer(0, layers, "Merge To Bottom");
+	for (QVLayer* object : toHide) {
+		if (step != nullptr)
+			step->KeepVisibility(dynamic_cast<QVObjectLayer*>(object));
+		object->Hide(true);
+	}
 	if (step != nullptr)
 		root->AddUndoItem(step, true);
 	keep_current(root, target);
@@ -207,19 +215,29 @@ merge_all(QVViewerLayer* root, QVUserLayer* target, int32 viewer,
 		QVList<UndoMergeData> objects(UndoMergeData(), 16);
 		bool merged = !(visibleOnly && layer->IsUserLayerHidden(viewer));
 		if (merged && above)
-			move_up(layer, target, false, &objects);
+			move_up(layer, target, &objects);
 		else if (merged)
-			insertAt += move_down(layer, target, insertAt, false, &objects);
+			insertAt += move_down(layer, target, insertAt, &objects);
 		if (!root->RemoveChild(layer, true))
 			break;
 		layers.AddItem(layer_record(layer, merged, objects));
 	}
+	// The target is shown in every view below; the step that closes the
+	// group hides it again where it was hidden.
+	std::vector<int32> shown;
+	for (int32 view = 0; view < kQVViewCount; view++) {
+		if (target->IsUserLayerHidden(view))
+			shown.push_back(view);
+	}
 	if (layers.CountItems() == 0) {
-		if (first != nullptr)
+		if (first != nullptr) {
+			first->SetShownTarget(target, shown);
 			root->AddUndoItem(first.release(), true);
+		}
 	} else {
 		std::unique_ptr<QVUndoMergeLayer> second(new QVUndoMergeLayer(1,
 			layers, name));
+		second->SetShownTarget(target, shown);
 		if (first != nullptr)
 			root->AddUndoItem(first.release(), false);
 		root->AddUndoItem(second.release(), true);

@@ -477,4 +477,53 @@ TEST_F(FlattenMergeTest, MergeOfTheOnlyLayerRecordsNothing)
 	EXPECT_GE(fDispatcher.layers.record.Count('lBLT'), 1);
 }
 
+// Undo gives back the archived tree, and redo the merged one, also on a
+// frame where the objects have no keys (hiding or showing an object there
+// would add a key) and when the target, hidden in a view, is shown by the
+// merge.
+TEST_F(FlattenMergeTest, MergeUndoGivesBackKeysAndHiddenFlags)
+{
+	enum Member { kImage, kVisible, kUp };
+	struct Case {
+		Member member;
+		bool keyless;
+		int32 hiddenTargetView;
+		int32 hiddenSourceView;
+	};
+	const Case cases[] = {
+		{kImage, true, -1, -1},
+		{kVisible, true, -1, -1},
+		{kImage, false, 3, -1},
+		{kVisible, false, 3, -1},
+		{kVisible, true, 0, 3},
+		{kUp, true, -1, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << "member " << c.member << " keyless "
+			<< c.keyless << " target hidden in " << c.hiddenTargetView
+			<< " source hidden in " << c.hiddenSourceView);
+		TearDown();
+		SetUp();
+		Build({"P", "T", "AB"});
+		if (c.keyless) {
+			// A frame inserted before the objects moves their keys on.
+			QVEnvelopManager* manager = fDocument->EnvelopManager();
+			manager->InsertFrames(1);
+			ASSERT_EQ(manager->CurrentFrame(), 1);
+		}
+		if (c.hiddenTargetView >= 0)
+			Layer(1)->HideUserLayer(c.hiddenTargetView);
+		if (c.hiddenSourceView >= 0)
+			Layer(2)->HideUserLayer(c.hiddenSourceView);
+		std::vector<uint8_t> before = Snapshot(false);
+		if (c.member == kImage)
+			fRoot->MergeImage(Layer(1), 0);
+		else if (c.member == kVisible)
+			fRoot->MergeVisible(Layer(1), 0);
+		else
+			fRoot->MergeLayerUp(Layer(1), 0);
+		CheckUndoRedo(before, false);
+	}
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PixelProbe.h"
+#include "QVDocumentView.h"
 #include "QVViewerLayer.h"
 
 
@@ -107,4 +108,52 @@ TEST_F(EditJourneyTest, DuplicateShowsTheCopyBesideTheOriginal)
 	EXPECT_NE(boxes[0].left, boxes[1].left);
 	EXPECT_NE(boxes[0].top, boxes[1].top);
 	EXPECT_GT(ChangedOnScreen(window, shown), 0) << "the copy is not seen";
+}
+
+
+// Object > Duplicate of a rectangle at the canvas's bottom right corner
+// puts the copy up and left of it, on the canvas, where down and right
+// would take it over the edge.
+TEST_F(EditJourneyTest, DuplicateAtTheCanvasEdgeStaysOnTheCanvas)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	QVRect<int32> page;
+	auto boxes = [&] {
+		return fJourney->Read(window, [&] {
+			std::vector<QVRect<double>> found;
+			QVViewerLayer* root = DocumentAt(0)->ViewerLayer();
+			page = DocumentAt(0)->CanvasFrame();
+			QVLayer* walk = root;
+			while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", root))
+					!= nullptr) {
+				found.push_back(static_cast<QVObjectLayer*>(walk)->BoundingBox());
+			}
+			return found;
+		});
+	};
+	// A few pixels from the canvas's corner, where the view shows it.
+	auto* view = dynamic_cast<QVDocumentView*>(canvas);
+	ASSERT_NE(nullptr, view);
+	ASSERT_TRUE(boxes().empty());
+	const QVPoint<double> corner = fJourney->Read(window, [&] {
+		return view->BitmapToView(QVPoint<double>(page.right, page.bottom));
+	});
+	ASSERT_TRUE(fJourney->Drag(canvas, BPoint(corner.x - 40, corner.y - 25),
+		BPoint(corner.x - 4, corner.y - 4)));
+	std::vector<QVRect<double>> before = boxes();
+	ASSERT_EQ(1u, before.size());
+	ASSERT_GT(before[0].right + 20, page.right) << "not at the canvas's edge";
+	ASSERT_GT(before[0].bottom + 20, page.bottom) << "not at the canvas's edge";
+
+	ASSERT_TRUE(user.ChooseMenu(window, {"Object", "Duplicate"}));
+	std::vector<QVRect<double>> after = boxes();
+	ASSERT_EQ(2u, after.size());
+	EXPECT_DOUBLE_EQ(before[0].left - 20, after[1].left);
+	EXPECT_DOUBLE_EQ(before[0].top - 20, after[1].top);
+	EXPECT_LE(after[1].right, page.right);
+	EXPECT_LE(after[1].bottom, page.bottom);
 }

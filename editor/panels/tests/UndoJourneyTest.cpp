@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVBitmapLayer.h"
+#include "QVEnvelopManager.h"
 #include "QVMerge.h"
 #include "QVUserLayer.h"
 
@@ -193,4 +194,22 @@ TEST_F(UndoJourneyTest, LayerMenu)
 			QVMerge::composition_label[QVMerge::FromEarlier(mode)]}, kNoObject});
 	}
 	CheckEach(commands);
+}
+
+
+
+// The merges on a frame where the objects have no keys (a frame inserted
+// before them moves their keys on): Undo gives the layers back as they
+// were, without keys of visibility that the merge never made.
+TEST_F(UndoJourneyTest, MergesOnAFrameWithoutKeys)
+{
+	ASSERT_TRUE(fJourney->ChooseMenu(fWindow, {"Animation", "Insert Frame"}));
+	ASSERT_EQ(2, fJourney->Read(fWindow, [] {
+		return DocumentAt(0)->EnvelopManager()->MaxFrame();
+	}));
+	CheckEach({
+		{{"Image", "Merge Image"}, kNoObject},
+		{{"Layer", "Merge", "All"}, kNoObject},
+		{{"Layer", "Merge", "Visible"}, kNoObject},
+	});
 }
