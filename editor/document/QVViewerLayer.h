@@ -128,8 +128,9 @@ public:
 	// selection mask: 0 done, 1 no overlap, 2 not an image object, 4 no
 	// selected object or no usable mask.
 	int32 CropSelectedObject(int32 viewer);
-	// Puts a copy of the object right above it, one step of Undo that
-	// `endsStep` closes (false while more copies join the step).
+	// Puts a copy of the object right above it, 20 units down and right of
+	// it (up or left where that would leave the canvas), one step of Undo
+	// that `endsStep` closes (false while more copies join the step).
 	QVObjectLayer* DuplicateObject(QVObjectLayer* object, bool endsStep = true);
 	void DuplicateSelectedObject(int32 viewer);
 	void SelectAll(int32 viewer, QVUserLayer* layer);

@@ -564,6 +564,11 @@ QVViewerLayer::DuplicateObject(QVObjectLayer* object, bool endsStep)
 				? user->IndexOfChild(object) : user->IndexOfChild(object->Parent());
 			user->AddChild(copy, position + 1, true);
 		}
+		// The copy lies a little down and right of its original, as a
+		// paste does, so that it shows, or up and left where the canvas
+		// ends.
+		copy->MoveBoundingBoxBy(duplicate_offset(copy->BoundingBox(),
+			fDocument->CanvasFrame()), true);
 		AddUndoItem(new QVUndoCreateObject(copy), endsStep);
 		if (QVEnvelopManager* manager = EnvelopManager())
 			manager->ObjectAdded(uint32(copy->ID()));
@@ -586,18 +591,11 @@ QVViewerLayer::DuplicateSelectedObject(int32 viewer)
 		if ((uint32(object->ObjectMode(viewer)) & kSelectedModes) != 0)
 			selected.AddItem(object);
 	}
-	// Each copy lies a little down and right of its original, as a paste
-	// does, so that it shows, or up and left where the canvas ends; the
-	// copies are one step of Undo.
+	// The copies are one step of Undo.
 	BeginInvalidate();
 	const int32 count = selected.CountItems();
-	for (int32 i = 0; i < count; i++) {
-		if (QVObjectLayer* copy = DuplicateObject(selected.ItemAt(i),
-				i == count - 1)) {
-			copy->MoveBoundingBoxBy(duplicate_offset(copy->BoundingBox(),
-				fDocument->CanvasFrame()), true);
-		}
-	}
+	for (int32 i = 0; i < count; i++)
+		DuplicateObject(selected.ItemAt(i), i == count - 1);
 	EndInvalidate();
 	UnlockHirarchy();
 	_Notify('oBLT');

@@ -283,6 +283,10 @@ TEST_F(LayerCommandTest, DuplicateObjectGoesRightAbove)
 	ASSERT_NE(copy, nullptr);
 	EXPECT_EQ(fFirst->IndexOfChild(copy), 1);
 	EXPECT_EQ(copy->CopyNumber(), 1);
+	// Beside its original, not over it, whoever asks (the Object menu or
+	// the Objects panel).
+	EXPECT_EQ(copy->BoundingBox().left, a->BoundingBox().left + 20);
+	EXPECT_EQ(copy->BoundingBox().top, a->BoundingBox().top + 20);
 	QVObjectLayer* second = fRoot->DuplicateObject(a);
 	ASSERT_NE(second, nullptr);
 	EXPECT_EQ(second->CopyNumber(), 2);
