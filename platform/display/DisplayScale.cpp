@@ -1,5 +1,5 @@
 // Reads the desktop's word on the screen's density into a whole-number
-// drawing scale.
+// drawing scale, and enlarges the pointer to it.
 #include "DisplayScale.h"
 
 #include <cctype>
@@ -53,4 +53,19 @@ int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* r
   if (int32 scale = WholeScale(gdkScale)) return scale;
   if (int32 scale = ResourceScale(resources)) return scale;
   return 1;
+}
+
+std::vector<uint8> EnlargedPointerBits(const uint8* bits, int32 scale) {
+  const int32 side = 16 * scale;
+  const int32 rowBytes = side / 8;
+  std::vector<uint8> enlarged(static_cast<size_t>(rowBytes) * side, 0);
+  for (int32 y = 0; y < side; y++) {
+    const uint8* source = bits + (y / scale) * 2;
+    for (int32 x = 0; x < side; x++) {
+      const int32 from = x / scale;
+      if ((source[from / 8] & (0x80 >> (from % 8))) != 0)
+        enlarged[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8>(0x80 >> (x % 8));
+    }
+  }
+  return enlarged;
 }

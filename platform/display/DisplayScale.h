@@ -5,6 +5,8 @@
 #ifndef PLATFORM_DISPLAY_SCALE_H
 #define PLATFORM_DISPLAY_SCALE_H
 
+#include <vector>
+
 #include "SupportDefs.h"
 
 // The largest scale a display draws at.
@@ -17,5 +19,11 @@ const int32 kMaxDisplayScale = 4;
 // to the nearest multiple of 96 dpi. Missing or unreadable sources are
 // passed over; without any the scale is 1.
 int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources);
+
+// A 16 × 16 one-bit pointer image (`bits`: 32 bytes, rows of two bytes,
+// the leftmost pixel in the high bit) enlarged pixel for pixel to
+// 16·scale × 16·scale, so that the pointer keeps its size beside the
+// enlarged windows; its rows are 2·scale bytes each.
+std::vector<uint8> EnlargedPointerBits(const uint8* bits, int32 scale);
 
 #endif

@@ -735,8 +735,13 @@ void SdlDisplay::SetCursor(const uint8* cursor) {
   Post([this, block] {
     // Bytes 2 and 3 are the hot spot (row, column); then 32 bytes of
     // colour bits (set is black) and 32 bytes of mask, as SDL takes them.
-    SDL_Cursor* created =
-        SDL_CreateCursor(&block[4], &block[36], 16, 16, block[3] & 15, block[2] & 15);
+    // On a high-density screen the image is enlarged as the windows are,
+    // its hot spot with it.
+    const int32 scale = fScale.load();
+    const std::vector<uint8> colour = EnlargedPointerBits(&block[4], scale);
+    const std::vector<uint8> mask = EnlargedPointerBits(&block[36], scale);
+    SDL_Cursor* created = SDL_CreateCursor(colour.data(), mask.data(), 16 * scale, 16 * scale,
+                                           (block[3] & 15) * scale, (block[2] & 15) * scale);
     if (created == nullptr) return;
     SDL_SetCursor(created);
     if (fCursor != nullptr) SDL_FreeCursor(static_cast<SDL_Cursor*>(fCursor));

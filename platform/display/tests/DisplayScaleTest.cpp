@@ -49,3 +49,25 @@ TEST(DisplayScaleTest, ChoosesFromTheFirstUsableSource) {
 }
 
 }  // namespace
+
+// The pointer's image enlarged pixel for pixel: each source pixel becomes a
+// scale × scale square at the same place, at every scale, on every edge.
+TEST(DisplayScaleTest, ThePointerIsEnlargedPixelForPixel) {
+  uint8 bits[32] = {};
+  bits[0] = 0x80;   // (0, 0): the top left corner
+  bits[3] = 0x01;   // (15, 1): the right edge
+  bits[30] = 0x81;  // (0, 15) and (7, 15): the bottom row
+  for (int32 scale = 1; scale <= kMaxDisplayScale; scale++) {
+    const std::vector<uint8> enlarged = EnlargedPointerBits(bits, scale);
+    const int32 side = 16 * scale;
+    ASSERT_EQ(static_cast<size_t>(side * side / 8), enlarged.size()) << "scale " << scale;
+    for (int32 y = 0; y < side; y++) {
+      for (int32 x = 0; x < side; x++) {
+        const int32 sx = x / scale, sy = y / scale;
+        const bool want = (bits[sy * 2 + sx / 8] & (0x80 >> (sx % 8))) != 0;
+        const bool got = (enlarged[y * (side / 8) + x / 8] & (0x80 >> (x % 8))) != 0;
+        ASSERT_EQ(want, got) << "scale " << scale << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
