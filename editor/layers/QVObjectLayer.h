@@ -226,6 +226,12 @@ public:
 	QVPoint<double> KnobOffset() const { return fKnobOffset; }
 
 	QVCacheLayer* DedicatedParent();
+	// Takes the object's place back from its dedicated parent when that
+	// holds nothing of its own any more (no filter, no merge through a
+	// filter, no effect): the object gets back its merge method and opacity, and the
+	// tree is as before the parent was made. False when there is no such
+	// parent or it still holds something.
+	bool LeaveDedicatedParent();
 	int32 MergeMethod();
 	int32 _MergeMethod() const { return fMergeMethod; }
 	void UpdateOnSwitchFrame(bool changed);

@@ -141,6 +141,42 @@ QVObjectLayer::_CreateDedicatedParent()
 }
 
 
+bool
+QVObjectLayer::LeaveDedicatedParent()
+{
+	QVCacheLayer* cache = DedicatedParent();
+	QVLayer* parent = cache != nullptr ? cache->Parent() : nullptr;
+	// A merge filter kept beside another merge method is no longer used
+	// and goes with the cache.
+	if (parent == nullptr || cache->CountFilters() > 0
+		|| cache->GetMergeMethod() == QV_BITMAP_FILTER
+		|| cache->ProcessMask() != 0) {
+		return false;
+	}
+	QVEnvelopManager* manager = EnvelopManager();
+	RedrawSuspension suspension(manager);
+	const int32 index = parent->IndexOfChild(cache);
+	// The reverse of _CreateDedicatedParent: out of the cache, the cache
+	// out of the tree, and the object back at the cache's place.
+	if (!cache->RemoveChild(this, false))
+		return false;
+	if (!parent->RemoveChild(cache, false)) {
+		cache->AddChild(this, false);
+		return false;
+	}
+	fMergeMethod = cache->GetMergeMethod();
+	fOpacity = cache->ReleaseOpacityEnvelop();
+	delete cache;
+	if (!parent->AddChild(this, index, false))
+		parent->AddChild(this, false);
+	suspension.Resume();
+	InvalidateLayer(Frame(), true, nullptr);
+	if (manager != nullptr)
+		manager->ObjectModified(uint32(ID()));
+	return true;
+}
+
+
 void
 QVObjectLayer::_ChangeOpacity(QVMessage* message)
 {

@@ -131,8 +131,10 @@ QVFilterPanel::_Init(QVLayer* target)
 	fUpdateRunning = false;
 	fUpdateAgain = false;
 	fCancelling = false;
+	fEnded = false;
 	fRestoreOnQuit = true;
 	fHandedOver = false;
+	fMadeHolder = false;
 	fUpdatesDone = 0;
 	if (fMerge) {
 		QVGenericFilter* current = nullptr;
@@ -258,6 +260,12 @@ QVFilterPanel::MessageReceived(BMessage* message)
 bool
 QVFilterPanel::QuitRequested()
 {
+	// An apply or a cancel under way asks for the quit itself once the
+	// layer is as it must stay: a request before then (the close box, the
+	// opener) would take the window away while the layer still shows the
+	// preview that the cancel is taking off.
+	if (fCancelling)
+		return fEnded;
 	// Without its target the panel has nothing to restore; the destructor
 	// still waits for the previews.
 	if (fRestoreOnQuit && viewer_of(_Target()) != nullptr) {
@@ -347,6 +355,10 @@ QVFilterPanel::_FirstPreview()
 	}
 	QVLayerDocument* document
 		= dynamic_cast<QVLayerDocument*>(viewer->Document());
+	// An object without a cache layer of its own gets one to hold the
+	// filter; a cancel takes it away again.
+	fMadeHolder = fObject
+		&& static_cast<QVObjectLayer*>(target)->DedicatedParent() == nullptr;
 	bool delivered = document != nullptr
 		&& document->SendMessage(target, &message);
 	QVCacheLayer* holder = _Holder(target);
@@ -428,6 +440,12 @@ QVFilterPanel::_Cancel()
 			holder->DeleteFilter(fFilter);
 			fFilter = nullptr;
 		}
+		// The object leaves the cache layer that the preview made for it,
+		// so that the document is the one it was before the panel opened.
+		if (fMadeHolder && static_cast<QVObjectLayer*>(target)
+				->LeaveDedicatedParent()) {
+			holder = nullptr;
+		}
 		_PostProgress(0);
 		viewer->EndInvalidate();
 		viewer->UnlockHirarchy();
@@ -435,6 +453,7 @@ QVFilterPanel::_Cancel()
 		if (holder != nullptr)
 			holder->SetFilterParent(nullptr);
 	}
+	fEnded = true;
 	PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -456,6 +475,7 @@ QVFilterPanel::_Finish()
 		viewer->UnlockHirarchy();
 	}
 	fRestoreOnQuit = false;
+	fEnded = true;
 	PostMessage(B_QUIT_REQUESTED);
 }
 
