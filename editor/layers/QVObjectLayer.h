@@ -270,7 +270,13 @@ private:
 	QVEnvelop* _Geometry(int32 index);
 	void _RefillCachedBox();
 	void _WriteCachedBox();
-	void _CreateDedicatedParent();
+	// Puts the object in a new cache layer of its own at its place; the
+	// cache layer takes a new identifier unless `id` gives one.
+	void _CreateDedicatedParent(int32 id = -1);
+	// The identifier that 'oFLT' and 'oMRG' give the cache layer they make
+	// ("holder_id", sent by an undo step that makes again the cache layer
+	// it took away), -1 for a new one.
+	static int32 _HolderID(QVMessage* message);
 	void _ChangeOpacity(QVMessage* message);
 	void _ChangeMergeMethod(QVMessage* message);
 	void _ApplyFilter(QVMessage* message);

@@ -119,14 +119,15 @@ QVObjectLayer::MergeMethod()
 
 
 void
-QVObjectLayer::_CreateDedicatedParent()
+QVObjectLayer::_CreateDedicatedParent(int32 id)
 {
 	QVLayer* parent = Parent();
 	const int32 index = parent->IndexOfChild(this);
 	if (!parent->RemoveChild(this, false))
 		return;
 	QVRootServices* root = QVRootServices::Of(parent);
-	const int32 id = root != nullptr ? int32(root->GetUniqueID()) : 0;
+	if (id < 0)
+		id = root != nullptr ? int32(root->GetUniqueID()) : 0;
 	QVCacheLayer* cache = new QVCacheLayer(id, fOpacity);
 	fOpacity = nullptr;
 	if (!parent->AddChild(cache, index, false)
@@ -138,6 +139,16 @@ QVObjectLayer::_CreateDedicatedParent()
 		return;
 	}
 	cache->AddChild(this, false);
+}
+
+
+int32
+QVObjectLayer::_HolderID(QVMessage* message)
+{
+	int32 id = -1;
+	if (!message->FindInt32("holder_id", &id) || id < 0)
+		return -1;
+	return id;
 }
 
 
@@ -226,7 +237,7 @@ QVObjectLayer::_ChangeMergeMethod(QVMessage* message)
 	if (cache == nullptr) {
 		QVEnvelopManager* manager = EnvelopManager();
 		RedrawSuspension suspension(manager);
-		_CreateDedicatedParent();
+		_CreateDedicatedParent(_HolderID(message));
 		cache = DedicatedParent();
 		if (cache != nullptr)
 			cache->SetMergeMethod(QV_BITMAP_FILTER,
@@ -253,7 +264,7 @@ QVObjectLayer::_ApplyFilter(QVMessage* message)
 	RedrawSuspension suspension(manager);
 	QVCacheLayer* cache = DedicatedParent();
 	if (cache == nullptr) {
-		_CreateDedicatedParent();
+		_CreateDedicatedParent(_HolderID(message));
 		cache = DedicatedParent();
 		if (cache == nullptr)
 			return;

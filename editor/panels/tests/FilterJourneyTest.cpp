@@ -1,7 +1,9 @@
 // The filter panel driven from the document window's menus with the
-// program's own filter add-ons: Cancel, or the close box while the cancel
-// runs, gives back the document as it was, for a filter put in a layer's or
-// an object's chain and for one that becomes their merge filter.
+// program's own filter add-ons, for a filter put in a layer's or an
+// object's chain and for one that becomes their merge filter: Cancel, or
+// the close box while the cancel runs, gives back the document as it was;
+// Apply is one undo step, which Ctrl+Z takes back and Ctrl+Shift+Z makes
+// again.
 #include "EditorJourney.h"
 
 #include <string>
@@ -88,5 +90,34 @@ TEST_F(FilterJourney, CancelGivesBackTheDocument)
 		EXPECT_TRUE(TreeArchive(fWindow) == before)
 			<< "the panel closed on another document than before";
 		EXPECT_EQ(steps, UndoSteps());
+	}
+}
+
+
+TEST_F(FilterJourney, ApplyIsOneUndoStep)
+{
+	Journey& user = *fJourney;
+	for (const FilterCase& filter : kFilters) {
+		SCOPED_TRACE(name_of(filter.path));
+		SelectIn(fWindow, kRectangle);
+		const std::vector<uint8_t> before = TreeArchive(fWindow);
+		ASSERT_TRUE(user.ChooseMenu(fWindow, filter.path));
+		BWindow* panel = user.Window(filter.title);
+		ASSERT_NE(nullptr, panel);
+		ASSERT_TRUE(ClickGadget(panel,
+			[](QVControl* gadget) { return Labelled(gadget, "Apply"); },
+			"Apply button"));
+		ASSERT_TRUE(user.WindowGone(filter.title));
+		const std::vector<uint8_t> after = TreeArchive(fWindow);
+		EXPECT_FALSE(after == before) << "the filter was not applied";
+		EXPECT_EQ("Undo " + std::string(filter.title),
+			NewestStep(fWindow, "Undo"));
+		ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+		EXPECT_TRUE(TreeArchive(fWindow) == before)
+			<< "Ctrl+Z gives another document than before the filter";
+		ASSERT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift));
+		EXPECT_TRUE(TreeArchive(fWindow) == after)
+			<< "Ctrl+Shift+Z gives another document than the filter's";
+		ASSERT_TRUE(user.Press('z', Journey::kCtrl));
 	}
 }
