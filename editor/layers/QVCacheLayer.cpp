@@ -907,6 +907,15 @@ QVCacheLayer::_Unregister(QVGenericFilter* filter)
 }
 
 
+QVEnvelopInt32*
+QVCacheLayer::ReleaseOpacityEnvelop()
+{
+	QVEnvelopInt32* opacity = fOpacity;
+	fOpacity = nullptr;
+	return opacity;
+}
+
+
 void
 QVCacheLayer::SelfAdded()
 {

@@ -80,6 +80,10 @@ public:
 	void SetFxEnabled(bool on);
 	bool IsFxEnabled() const { return fFxEnabled; }
 	QVEnvelopInt32* OpacityEnvelop() const { return fOpacity; }
+	// Gives the opacity envelope to the caller, for an object that takes
+	// its place back from a dedicated parent about to be deleted; the
+	// layer must be out of the tree.
+	QVEnvelopInt32* ReleaseOpacityEnvelop();
 
 	// The split cache, for the layers and the tests.
 	bool IsSingle() const { return fSingle; }

@@ -226,6 +226,12 @@ public:
 	QVPoint<double> KnobOffset() const { return fKnobOffset; }
 
 	QVCacheLayer* DedicatedParent();
+	// Takes the object's place back from its dedicated parent when that
+	// holds nothing of its own any more (no filter, no merge through a
+	// filter, no effect): the object gets back its merge method and opacity, and the
+	// tree is as before the parent was made. False when there is no such
+	// parent or it still holds something.
+	bool LeaveDedicatedParent();
 	int32 MergeMethod();
 	int32 _MergeMethod() const { return fMergeMethod; }
 	void UpdateOnSwitchFrame(bool changed);
@@ -264,7 +270,13 @@ private:
 	QVEnvelop* _Geometry(int32 index);
 	void _RefillCachedBox();
 	void _WriteCachedBox();
-	void _CreateDedicatedParent();
+	// Puts the object in a new cache layer of its own at its place; the
+	// cache layer takes a new identifier unless `id` gives one.
+	void _CreateDedicatedParent(int32 id = -1);
+	// The identifier that 'oFLT' and 'oMRG' give the cache layer they make
+	// ("holder_id", sent by an undo step that makes again the cache layer
+	// it took away), -1 for a new one.
+	static int32 _HolderID(QVMessage* message);
 	void _ChangeOpacity(QVMessage* message);
 	void _ChangeMergeMethod(QVMessage* message);
 	void _ApplyFilter(QVMessage* message);

@@ -119,14 +119,15 @@ QVObjectLayer::MergeMethod()
 
 
 void
-QVObjectLayer::_CreateDedicatedParent()
+QVObjectLayer::_CreateDedicatedParent(int32 id)
 {
 	QVLayer* parent = Parent();
 	const int32 index = parent->IndexOfChild(this);
 	if (!parent->RemoveChild(this, false))
 		return;
 	QVRootServices* root = QVRootServices::Of(parent);
-	const int32 id = root != nullptr ? int32(root->GetUniqueID()) : 0;
+	if (id < 0)
+		id = root != nullptr ? int32(root->GetUniqueID()) : 0;
 	QVCacheLayer* cache = new QVCacheLayer(id, fOpacity);
 	fOpacity = nullptr;
 	if (!parent->AddChild(cache, index, false)
@@ -138,6 +139,52 @@ QVObjectLayer::_CreateDedicatedParent()
 		return;
 	}
 	cache->AddChild(this, false);
+}
+
+
+int32
+QVObjectLayer::_HolderID(QVMessage* message)
+{
+	int32 id = -1;
+	if (!message->FindInt32("holder_id", &id) || id < 0)
+		return -1;
+	return id;
+}
+
+
+bool
+QVObjectLayer::LeaveDedicatedParent()
+{
+	QVCacheLayer* cache = DedicatedParent();
+	QVLayer* parent = cache != nullptr ? cache->Parent() : nullptr;
+	// A merge filter kept beside another merge method is no longer used
+	// and goes with the cache.
+	if (parent == nullptr || cache->CountFilters() > 0
+		|| cache->GetMergeMethod() == QV_BITMAP_FILTER
+		|| cache->ProcessMask() != 0) {
+		return false;
+	}
+	QVEnvelopManager* manager = EnvelopManager();
+	RedrawSuspension suspension(manager);
+	const int32 index = parent->IndexOfChild(cache);
+	// The reverse of _CreateDedicatedParent: out of the cache, the cache
+	// out of the tree, and the object back at the cache's place.
+	if (!cache->RemoveChild(this, false))
+		return false;
+	if (!parent->RemoveChild(cache, false)) {
+		cache->AddChild(this, false);
+		return false;
+	}
+	fMergeMethod = cache->GetMergeMethod();
+	fOpacity = cache->ReleaseOpacityEnvelop();
+	delete cache;
+	if (!parent->AddChild(this, index, false))
+		parent->AddChild(this, false);
+	suspension.Resume();
+	InvalidateLayer(Frame(), true, nullptr);
+	if (manager != nullptr)
+		manager->ObjectModified(uint32(ID()));
+	return true;
 }
 
 
@@ -190,7 +237,7 @@ QVObjectLayer::_ChangeMergeMethod(QVMessage* message)
 	if (cache == nullptr) {
 		QVEnvelopManager* manager = EnvelopManager();
 		RedrawSuspension suspension(manager);
-		_CreateDedicatedParent();
+		_CreateDedicatedParent(_HolderID(message));
 		cache = DedicatedParent();
 		if (cache != nullptr)
 			cache->SetMergeMethod(QV_BITMAP_FILTER,
@@ -217,7 +264,7 @@ QVObjectLayer::_ApplyFilter(QVMessage* message)
 	RedrawSuspension suspension(manager);
 	QVCacheLayer* cache = DedicatedParent();
 	if (cache == nullptr) {
-		_CreateDedicatedParent();
+		_CreateDedicatedParent(_HolderID(message));
 		cache = DedicatedParent();
 		if (cache == nullptr)
 			return;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "AppDefs.h"
 #include "Message.h"
@@ -16,6 +17,7 @@
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVObjectUndo.h"
 #include "QVProgressBar.h"
 #include "QVRootServices.h"
 #include "QVSeparator.h"
@@ -60,6 +62,95 @@ join(std::thread& thread)
 	if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
 		thread.join();
 }
+
+
+// The undo step of an applied filter: Undo takes the filter off the layer
+// or the object again (and gives back the merge method and merge filter it
+// had, and the object its place outside the cache layer made for the
+// filter); Redo puts a copy of the applied filter back. The step keeps
+// copies of the filters, never the layer's own.
+class FilterUndo : public QVUndoModify {
+public:
+	FilterUndo(QVLayer* target, bool object, bool merge, QVGenericFilter* filter,
+		int32 index, int32 oldMergeMethod, QVGenericFilter* oldMergeFilter,
+		int32 madeHolderID)
+		:
+		fTarget(target),
+		fObject(object),
+		fMerge(merge),
+		fFilter(filter),
+		fIndex(index),
+		fOldMergeMethod(oldMergeMethod),
+		fOldMergeFilter(oldMergeFilter),
+		fMadeHolderID(madeHolderID),
+		fName(filter->Name() != nullptr ? filter->Name() : "Filter")
+	{
+	}
+
+	~FilterUndo() override
+	{
+		delete fFilter;
+		delete fOldMergeFilter;
+	}
+
+	const char* Name() override { return fName.c_str(); }
+
+	void Undo() override
+	{
+		QVUndoFrame frame(this, false, false);
+		if (!frame.Valid())
+			return;
+		if (fMerge) {
+			QVMessage message(fObject ? 'oMRG' : 'lMRG');
+			message.AddInt32("merge_method", fOldMergeMethod);
+			if (fOldMergeMethod == kFilterMergeMode && fOldMergeFilter != nullptr)
+				message.AddPointer("merge_filter", fOldMergeFilter->Duplicate());
+			frame.Root()->SendMessage(fTarget, &message);
+		} else {
+			QVCacheLayer* holder = dynamic_cast<QVCacheLayer*>(
+				fObject ? fTarget->Parent() : fTarget);
+			if (holder != nullptr && fIndex >= 0 && fIndex < holder->CountFilters())
+				holder->DeleteFilter(fIndex);
+		}
+		if (fMadeHolderID >= 0)
+			static_cast<QVObjectLayer*>(fTarget)->LeaveDedicatedParent();
+		frame.Root()->InvalidateLayer(fTarget->Frame(), true, fTarget);
+	}
+
+	void Redo() override
+	{
+		QVUndoFrame frame(this, false, false);
+		if (!frame.Valid())
+			return;
+		QVMessage message(uint32(0));
+		if (fMerge) {
+			message.what = fObject ? 'oMRG' : 'lMRG';
+			message.AddInt32("merge_method", kFilterMergeMode);
+			message.AddPointer("merge_filter", fFilter->Duplicate());
+		} else {
+			message.what = fObject ? 'oFLT' : 'lFLT';
+			message.AddPointer("filter", fFilter->Duplicate());
+		}
+		// The object's cache layer comes back as it was, identifier and all.
+		if (fMadeHolderID >= 0)
+			message.AddInt32("holder_id", fMadeHolderID);
+		frame.Root()->SendMessage(fTarget, &message);
+		frame.Root()->InvalidateLayer(fTarget->Frame(), true, fTarget);
+	}
+
+private:
+	QVLayer* fTarget;
+	bool fObject;
+	bool fMerge;
+	QVGenericFilter* fFilter;
+	int32 fIndex;				// in the chain, when not a merge filter
+	int32 fOldMergeMethod;
+	QVGenericFilter* fOldMergeFilter;
+	// The cache layer that the filter panel made for the object, -1 for
+	// none.
+	int32 fMadeHolderID;
+	std::string fName;
+};
 
 }	// namespace
 
@@ -131,8 +222,10 @@ QVFilterPanel::_Init(QVLayer* target)
 	fUpdateRunning = false;
 	fUpdateAgain = false;
 	fCancelling = false;
+	fEnded = false;
 	fRestoreOnQuit = true;
 	fHandedOver = false;
+	fMadeHolder = false;
 	fUpdatesDone = 0;
 	if (fMerge) {
 		QVGenericFilter* current = nullptr;
@@ -258,6 +351,12 @@ QVFilterPanel::MessageReceived(BMessage* message)
 bool
 QVFilterPanel::QuitRequested()
 {
+	// An apply or a cancel under way asks for the quit itself once the
+	// layer is as it must stay: a request before then (the close box, the
+	// opener) would take the window away while the layer still shows the
+	// preview that the cancel is taking off.
+	if (fCancelling)
+		return fEnded;
 	// Without its target the panel has nothing to restore; the destructor
 	// still waits for the previews.
 	if (fRestoreOnQuit && viewer_of(_Target()) != nullptr) {
@@ -347,6 +446,10 @@ QVFilterPanel::_FirstPreview()
 	}
 	QVLayerDocument* document
 		= dynamic_cast<QVLayerDocument*>(viewer->Document());
+	// An object without a cache layer of its own gets one to hold the
+	// filter; a cancel takes it away again.
+	fMadeHolder = fObject
+		&& static_cast<QVObjectLayer*>(target)->DedicatedParent() == nullptr;
 	bool delivered = document != nullptr
 		&& document->SendMessage(target, &message);
 	QVCacheLayer* holder = _Holder(target);
@@ -428,6 +531,12 @@ QVFilterPanel::_Cancel()
 			holder->DeleteFilter(fFilter);
 			fFilter = nullptr;
 		}
+		// The object leaves the cache layer that the preview made for it,
+		// so that the document is the one it was before the panel opened.
+		if (fMadeHolder && static_cast<QVObjectLayer*>(target)
+				->LeaveDedicatedParent()) {
+			holder = nullptr;
+		}
 		_PostProgress(0);
 		viewer->EndInvalidate();
 		viewer->UnlockHirarchy();
@@ -435,6 +544,7 @@ QVFilterPanel::_Cancel()
 		if (holder != nullptr)
 			holder->SetFilterParent(nullptr);
 	}
+	fEnded = true;
 	PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -447,15 +557,32 @@ QVFilterPanel::_Finish()
 	join(fUpdateThread);
 	QVLayer* target = _Target();
 	QVViewerLayer* viewer = viewer_of(target);
+	FilterUndo* step = nullptr;
 	if (viewer != nullptr && viewer->LockHirarchy()) {
 		QVCacheLayer* holder = _Holder(target);
 		if (holder != nullptr)
 			holder->SetFilterParent(nullptr);
-		if (fHandedOver)
+		if (fHandedOver) {
 			fFilter->SetParent(nullptr);
+			int32 index = -1;
+			for (int32 i = 0; !fMerge && holder != nullptr
+					&& i < holder->CountFilters(); i++) {
+				if (holder->FilterAt(i) == fFilter)
+					index = i;
+			}
+			step = new FilterUndo(target, fObject, fMerge, fFilter->Duplicate(),
+				index, fOldMergeMethod, fOldMergeFilter,
+				fMadeHolder && holder != nullptr ? int32(holder->ID()) : -1);
+			fOldMergeFilter = nullptr;
+		}
 		viewer->UnlockHirarchy();
 	}
+	// Recorded outside the layer-tree lock: an undo takes the undo lock
+	// before that one.
+	if (step != nullptr)
+		viewer->AddUndoItem(step, true);
 	fRestoreOnQuit = false;
+	fEnded = true;
 	PostMessage(B_QUIT_REQUESTED);
 }
 

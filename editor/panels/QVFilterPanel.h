@@ -88,10 +88,16 @@ private:
 	std::thread fEndThread;
 	std::atomic<bool> fUpdateRunning;
 	std::atomic<bool> fUpdateAgain;
+	// An apply or a cancel has begun; the panel then quits only once its
+	// end thread is done (fEnded).
 	std::atomic<bool> fCancelling;
+	std::atomic<bool> fEnded;
 	std::atomic<bool> fRestoreOnQuit;
 	// The first preview gave the filter to the layer, which owns it.
 	std::atomic<bool> fHandedOver;
+	// The first preview made the object's cache layer, which a cancel
+	// takes away again.
+	std::atomic<bool> fMadeHolder;
 	std::atomic<int32> fUpdatesDone;
 };
 

@@ -17,6 +17,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "QVAppDocumentWindow.h"
+#include "QVBitmapLayer.h"
 #include "QVButton.h"
 #include "QVContainer.h"
 #include "QVEventManager.h"
@@ -26,6 +27,7 @@
 #include "QVObjectLayer.h"
 #include "QVPanelKit.h"
 #include "QVToolBarPanel.h"
+#include "QVUserLayer.h"
 #include "QVUndoManager.h"
 #include "QVViewerLayer.h"
 #include "TreeArchive.h"
@@ -49,6 +51,11 @@ find_gadget(QVControl* gadget, const std::function<bool(QVControl*)>& match)
 }
 
 } // namespace editor_journey
+
+
+// What is selected before a command (kArea, kImageArea: a vector object or
+// the image, and a bitmap selection, for the sweeps).
+enum Selected { kNoObject, kAllObjects, kRectangle, kImage, kArea, kImageArea };
 
 
 class EditorJourney : public ShellTest {
@@ -208,6 +215,43 @@ protected:
 		EXPECT_TRUE(ClickLayerRow(1, 100));
 		EXPECT_EQ(5, Objects());
 		return window;
+	}
+
+	// Makes the middle layer of the sample document current and selects
+	// what a command needs: no object, all of the layer's objects, its
+	// first vector object or its image.
+	void SelectIn(BWindow* window, Selected selected)
+	{
+		Journey& user = *fJourney;
+		const bool current = user.Read(window, [] {
+			QVViewerLayer* root = DocumentAt(0)->ViewerLayer();
+			return root->CountChildren() == 3
+				&& root->CurrentUserLayer() == root->ChildAt(1);
+		});
+		if (!current) {
+			ASSERT_TRUE(ClickLayerRow(1, 100));
+		}
+		ASSERT_TRUE(user.ChooseMenu(window, {"Selection", "Deselect Objects"}));
+		if (selected == kAllObjects) {
+			ASSERT_TRUE(user.ChooseMenu(window,
+				{"Selection", "Select All Objects"}));
+		}
+		if (selected != kRectangle && selected != kImage)
+			return;
+		auto* editor = dynamic_cast<QVAppDocumentWindow*>(window);
+		ASSERT_TRUE(user.Read(window, [&] {
+			QVLayer* layer = DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
+			for (int32 i = 0; layer != nullptr && i < layer->CountChildren(); i++) {
+				QVLayer* object = layer->ChildAt(i);
+				const bool image = dynamic_cast<QVBitmapLayer*>(object) != nullptr;
+				if (image == (selected == kImage)) {
+					editor->EventManager()->Select(object, true);
+					return true;
+				}
+			}
+			return false;
+		}));
+		ASSERT_TRUE(user.Settle());
 	}
 
 	// Clicks the tool bar's button of the tool `id`.

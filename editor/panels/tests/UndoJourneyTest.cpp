@@ -11,13 +11,9 @@
 #include "QVBitmapLayer.h"
 #include "QVEnvelopManager.h"
 #include "QVMerge.h"
-#include "QVUserLayer.h"
 
 
 namespace {
-
-// What is selected before a command.
-enum Selected { kNoObject, kAllObjects, kRectangle, kImage };
 
 struct Command {
 	std::vector<std::string> path;
@@ -52,40 +48,7 @@ protected:
 		ASSERT_NE(nullptr, fWindow);
 	}
 
-	// Makes the middle layer current and selects what the command needs.
-	void Prepare(Selected selected)
-	{
-		Journey& user = *fJourney;
-		const bool current = user.Read(fWindow, [] {
-			QVViewerLayer* root = DocumentAt(0)->ViewerLayer();
-			return root->CountChildren() == 3
-				&& root->CurrentUserLayer() == root->ChildAt(1);
-		});
-		if (!current) {
-			ASSERT_TRUE(ClickLayerRow(1, 100));
-		}
-		ASSERT_TRUE(user.ChooseMenu(fWindow, {"Selection", "Deselect Objects"}));
-		if (selected == kAllObjects) {
-			ASSERT_TRUE(user.ChooseMenu(fWindow,
-				{"Selection", "Select All Objects"}));
-		}
-		if (selected != kRectangle && selected != kImage)
-			return;
-		auto* editor = dynamic_cast<QVAppDocumentWindow*>(fWindow);
-		ASSERT_TRUE(user.Read(fWindow, [&] {
-			QVLayer* layer = DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
-			for (int32 i = 0; layer != nullptr && i < layer->CountChildren(); i++) {
-				QVLayer* object = layer->ChildAt(i);
-				const bool image = dynamic_cast<QVBitmapLayer*>(object) != nullptr;
-				if (image == (selected == kImage)) {
-					editor->EventManager()->Select(object, true);
-					return true;
-				}
-			}
-			return false;
-		}));
-		ASSERT_TRUE(user.Settle());
-	}
+	void Prepare(Selected selected) { SelectIn(fWindow, selected); }
 
 	::testing::AssertionResult Undo(bool fromTheMenu)
 	{
