@@ -355,13 +355,47 @@ TEST_F(MenuTrackingTest, AHoverAsTheSessionEndsLeavesNoMenuOpen) {
   for (int32 round = 0; round < 40; round++) {
     fInput->Click(file);
     ASSERT_TRUE(WaitForCondition([&] { return Open(fFile); })) << round;
+    // Locked before the session can end: an ended session's window deletes
+    // itself.
     BWindow* fileWindow = fFile->Window();
+    ASSERT_TRUE(fileWindow != nullptr && fileWindow->Lock()) << round;
     std::thread ender([] { interface_private::EndMenuSession(nullptr); });
-    if (fileWindow != nullptr && fileWindow->Lock()) {
-      interface_private::MenuSessionHover(fFile, 2);
-      fileWindow->Unlock();
-    }
+    interface_private::MenuSessionHover(fFile, 2);
+    fileWindow->Unlock();
     ender.join();
+    ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); })) << round;
+  }
+}
+
+// The same race under a synchronous Go: a sub-menu's window made just as the
+// session ends is never counted as closed without having been counted as
+// open, so the waiting Go returns.
+TEST_F(MenuTrackingTest, AHoverAsAWaitedSessionEndsLetsGoReturn) {
+  std::unique_ptr<BPopUpMenu> menu(ThreeChoices());
+  auto* more = new BMenu("More");
+  more->AddItem(new BMenuItem("Delta", new BMessage('delt')));
+  menu->AddItem(more);
+  const int32 moreIndex = menu->IndexOf(more);
+  for (int32 round = 0; round < 100; round++) {
+    std::atomic<bool> returned{false};
+    std::thread user([&] {
+      menu->Go(BPoint(150, 150), false, true);
+      returned = true;
+    });
+    ASSERT_TRUE(WaitForCondition([&] { return Open(menu.get()); })) << round;
+    BWindow* popup = menu->Window();
+    ASSERT_TRUE(popup != nullptr && popup->Lock()) << round;
+    std::thread ender([] { interface_private::EndMenuSession(nullptr); });
+    interface_private::MenuSessionHover(menu.get(), moreIndex);
+    popup->Unlock();
+    ender.join();
+    if (!WaitForCondition([&] { return returned.load(); })) {
+      // Go waits for ever: the test ends without it.
+      user.detach();
+      menu.release();
+      FAIL() << "Go never returned, round " << round;
+    }
+    user.join();
     ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); })) << round;
   }
 }
