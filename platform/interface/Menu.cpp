@@ -37,6 +37,9 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, m
 }
 
 BMenu::~BMenu() {
+  // A menu open for the user when its owner deletes it (its window closed)
+  // leaves the menu window showing it first.
+  MenuDeleted(this);
   for (BMenuItem* item : fItems) {
     item->fSuper = nullptr;
     delete item;

@@ -110,8 +110,10 @@ void BMenuBar::MessageReceived(BMessage* message) {
       }
       break;
     case kMenuBarOpen: {
-      int32 index = -1;
-      if (message->FindInt32("index", &index) == B_OK) SwitchBarMenu(this, index);
+      int32 step = 0;
+      const int32 count = CountItems();
+      if (message->FindInt32("step", &step) == B_OK && count > 0)
+        SwitchBarMenu(this, ((_Selected() + step) % count + count) % count);
       break;
     }
     default: BMenu::MessageReceived(message); break;

@@ -25,7 +25,7 @@ namespace interface_private {
 enum : uint32 {
   kMenuCloseWindow = '_mcw',  // a menu window lets its menu go and quits
   kMenuSessionEnded = '_mse',  // to the bar or field that started a session
-  kMenuBarOpen = '_mbo',       // to a bar: open the item "index"
+  kMenuBarOpen = '_mbo',       // to a bar: open the item "step" items on
 };
 
 struct MenuSession;
@@ -62,6 +62,12 @@ void MenuSessionKey(BMenu* menu, const char* bytes);
 void MenuSessionHover(BMenu* menu, int32 index);
 // The buttons went up in a menu of the session over nothing.
 void MenuSessionReleaseOutsideItems();
+
+// A menu is being deleted (called first thing by its destructor, in the
+// thread deleting it, which may hold its window's lock): the session that
+// shows it or hangs from it ends, and every menu window still showing it
+// gives it back before the call returns.
+void MenuDeleted(BMenu* menu);
 
 // Called by every window before it dispatches a message: while a session
 // runs, input for windows other than the menus' goes to the menus (or

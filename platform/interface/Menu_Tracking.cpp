@@ -36,6 +36,10 @@ struct MenuSession {
   };
   std::vector<Level> levels;
   MenuTrackOptions options;
+  // The window of the bar the session hangs from, compared and never
+  // followed: only that window's thread, which holds the window's lock and
+  // so keeps the bar alive, reads the bar.
+  const BWindow* barWindow = nullptr;
   bool done = false;
   BMenuItem* chosen = nullptr;
   int32 windowsOpen = 0;
@@ -54,6 +58,18 @@ std::condition_variable sChanged;
 std::shared_ptr<MenuSession> sSession;  // the running one
 std::atomic<bool> sRunning{false};
 
+class MenuWindow;
+
+// A menu shown in a menu window. Entries come and go under sLock, and only
+// while the window's lock is held, so that a thread holding that lock finds
+// in them exactly what the window shows.
+struct Holder {
+  BMenu* menu;
+  MenuWindow* window;
+  BMessenger messenger;  // the window, for locking it while it may go
+};
+std::vector<Holder> sHolders;
+
 // A window holding one open menu. It never takes the focus from the window
 // the menu belongs to; keys reach it through that window.
 class MenuWindow : public BWindow {
@@ -62,7 +78,7 @@ public:
       : BWindow(frame, menu->Name(), B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
                 B_AVOID_FOCUS | B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE |
                     B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
-        fMenu(menu),
+        fOffered(menu),
         fSession(std::move(session)) {}
 
   // A window quit without asking (the application's end) still gives the
@@ -70,11 +86,22 @@ public:
   ~MenuWindow() override { LetGo(); }
 
   // The menu comes in once the session knows the window, so that a menu
-  // seen in a window always has its level in the session.
+  // seen in a window always has its level in the session. Called with the
+  // window locked, and with the window's entry in sHolders made.
   void TakeMenu() {
+    fMenu = fOffered;
     fMenu->MoveTo(0, 0);
     AddChild(fMenu);
     fMenu->MakeFocus(true);
+  }
+
+  // The menu's owner is deleting it (its window closed, say) while this
+  // window still shows it: called from the owner's thread, with this
+  // window locked. The menu leaves at once and the window goes.
+  void GiveBack() {
+    LetGo();
+    Hide();
+    PostMessage(kMenuCloseWindow);
   }
 
   void MessageReceived(BMessage* message) override {
@@ -93,7 +120,7 @@ public:
 
 private:
   // The menu leaves the window before it goes, as the menu belongs to its
-  // owner and not to the window.
+  // owner and not to the window. Called with the window locked.
   void LetGo() {
     if (fMenu == nullptr) return;
     fMenu->_Select(-1);
@@ -101,12 +128,16 @@ private:
     fMenu = nullptr;
     {
       std::lock_guard<std::mutex> lock(sLock);
+      sHolders.erase(std::remove_if(sHolders.begin(), sHolders.end(),
+                                    [this](const Holder& h) { return h.window == this; }),
+                     sHolders.end());
       fSession->windowsOpen--;
     }
     sChanged.notify_all();
   }
 
-  BMenu* fMenu;
+  BMenu* fOffered;           // the menu the window was made for
+  BMenu* fMenu = nullptr;    // the menu while the window shows it
   std::shared_ptr<MenuSession> fSession;
 };
 
@@ -171,22 +202,28 @@ void OpenLevel(const std::shared_ptr<MenuSession>& session, BMenu* menu, BPoint 
     if (session->done) return;
   }
   auto* window = new MenuWindow(frame, menu, session);
+  // Locked from before its entry is made until the menu is in it: an owner
+  // deleting the menu meanwhile waits for the lock, then takes it back.
+  window->Lock();
   bool opened = false;
   {
     std::lock_guard<std::mutex> lock(sLock);
     if (!session->done) {
       session->levels.push_back(MenuSession::Level{menu, BMessenger(window), frame});
       session->windowsOpen++;
+      sHolders.push_back(Holder{menu, window, BMessenger(window)});
       opened = true;
     }
   }
   if (!opened) {
+    window->Unlock();
     // Never run: quitting deletes it at once.
     window->Quit();
     return;
   }
   window->TakeMenu();
   window->Show();
+  window->Unlock();
 }
 
 // Where the sub-menu of `item` opens: beside it in a column, below it in a
@@ -327,6 +364,8 @@ std::shared_ptr<MenuSession> StartMenuSession(BMenu* menu, BPoint where,
     return session;
   }
 
+  // Called in the bar's window's thread, when the session hangs from a bar.
+  if (options.bar != nullptr) session->barWindow = options.bar->Window();
   {
     std::lock_guard<std::mutex> lock(sLock);
     if (options.bar != nullptr)
@@ -439,11 +478,11 @@ void MenuSessionKey(BMenu* menu, const char* bytes) {
   BMenuItem* selected = menu->ItemAt(menu->_Selected());
   auto switchBar = [&](int32 step) {
     if (bar == nullptr) return;
-    // The bar lives in another window: it switches in its own thread.
+    // The bar lives in another window, which may be closing: it is read and
+    // switched only in that window's thread.
     BMessage open(kMenuBarOpen);
-    int32 count = bar->CountItems();
-    open.AddInt32("index", (bar->_Selected() + step + count) % std::max<int32>(count, 1));
-    BMessenger(bar).SendMessage(&open);
+    open.AddInt32("step", step);
+    session->options.notify.SendMessage(&open);
   };
   switch (static_cast<uint8>(bytes[0])) {
     case B_ESCAPE: Finish(session, nullptr); break;
@@ -501,11 +540,16 @@ bool MenuFilter(BWindow* window, BMessage* message) {
   }
   if (levels.empty()) return false;
 
+  // Only the bar's own window reads the bar (see MenuSession::barWindow).
+  const bool inBarWindow = session->barWindow != nullptr && session->barWindow == window;
   if (message->what == B_KEY_DOWN) {
     const MenuSession::Level& deepest = levels.back();
     if (deepest.window.IsValid()) {
       deepest.window.SendMessage(message);
-    } else {
+    } else if (deepest.menu == session->options.bar && !inBarWindow) {
+      // The bar alone is open: its window takes the key.
+      session->options.notify.SendMessage(message);
+    } else if (deepest.menu == session->options.bar) {
       const char* bytes = nullptr;
       if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr && bytes[0] != 0)
         MenuSessionKey(deepest.menu, bytes);
@@ -525,9 +569,7 @@ bool MenuFilter(BWindow* window, BMessage* message) {
     return true;
   }
   BMenuBar* bar = session->options.bar;
-  if (bar != nullptr && bar->Window() == window &&
-      bar->ConvertToScreen(bar->Bounds()).Contains(screen))
-    return false;
+  if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen)) return false;
   if (message->what == B_MOUSE_DOWN) {
     Finish(session, nullptr);
   } else if (message->what == B_MOUSE_UP) {
@@ -535,6 +577,56 @@ bool MenuFilter(BWindow* window, BMessage* message) {
       Finish(session, nullptr);
   }
   return true;
+}
+
+void MenuDeleted(BMenu* menu) {
+  // A session showing the menu, or hanging from it, ends: nothing of it may
+  // read the menu from now on.
+  std::shared_ptr<MenuSession> session;
+  {
+    std::lock_guard<std::mutex> lock(sLock);
+    if (sSession && (sSession->options.bar == menu || DepthOf(*sSession, menu) >= 0))
+      session = sSession;
+  }
+  if (session) Finish(session, nullptr);
+
+  // A window still showing the menu (that session's, or one ended a moment
+  // ago whose window has not yet let go) gives it back before it is freed.
+  // The window is locked here while the caller may hold its own window's
+  // lock: a menu window's thread takes no other window's lock, and sLock
+  // is never held while a window's lock is waited for.
+  for (;;) {
+    BMessenger holder;
+    {
+      std::lock_guard<std::mutex> lock(sLock);
+      auto it = std::find_if(sHolders.begin(), sHolders.end(),
+                             [menu](const Holder& h) { return h.menu == menu; });
+      if (it == sHolders.end()) return;
+      holder = it->messenger;
+    }
+    if (!holder.LockTarget()) {
+      // Gone, and its destructor let go of the menu: nothing holds it.
+      std::lock_guard<std::mutex> lock(sLock);
+      sHolders.erase(std::remove_if(sHolders.begin(), sHolders.end(),
+                                    [&](const Holder& h) {
+                                      return h.menu == menu && h.messenger == holder;
+                                    }),
+                     sHolders.end());
+      continue;
+    }
+    // Locked, the window stays; its entry tells whether it still shows the
+    // menu.
+    BLooper* looper = nullptr;
+    holder.Target(&looper);
+    MenuWindow* window = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(sLock);
+      for (const Holder& h : sHolders)
+        if (h.menu == menu && h.messenger == holder) window = h.window;
+    }
+    if (window != nullptr) window->GiveBack();
+    looper->Unlock();
+  }
 }
 
 bool MenuShortcut(BWindow* window, BMessage* message) {

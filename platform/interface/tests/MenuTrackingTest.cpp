@@ -355,15 +355,119 @@ TEST_F(MenuTrackingTest, AHoverAsTheSessionEndsLeavesNoMenuOpen) {
   for (int32 round = 0; round < 40; round++) {
     fInput->Click(file);
     ASSERT_TRUE(WaitForCondition([&] { return Open(fFile); })) << round;
+    // Locked before the session can end: an ended session's window deletes
+    // itself.
     BWindow* fileWindow = fFile->Window();
+    ASSERT_TRUE(fileWindow != nullptr && fileWindow->Lock()) << round;
     std::thread ender([] { interface_private::EndMenuSession(nullptr); });
-    if (fileWindow != nullptr && fileWindow->Lock()) {
-      interface_private::MenuSessionHover(fFile, 2);
-      fileWindow->Unlock();
-    }
+    interface_private::MenuSessionHover(fFile, 2);
+    fileWindow->Unlock();
     ender.join();
     ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); })) << round;
   }
+}
+
+// The same race under a synchronous Go: a sub-menu's window made just as the
+// session ends is never counted as closed without having been counted as
+// open, so the waiting Go returns.
+TEST_F(MenuTrackingTest, AHoverAsAWaitedSessionEndsLetsGoReturn) {
+  std::unique_ptr<BPopUpMenu> menu(ThreeChoices());
+  auto* more = new BMenu("More");
+  more->AddItem(new BMenuItem("Delta", new BMessage('delt')));
+  menu->AddItem(more);
+  const int32 moreIndex = menu->IndexOf(more);
+  for (int32 round = 0; round < 100; round++) {
+    std::atomic<bool> returned{false};
+    std::thread user([&] {
+      menu->Go(BPoint(150, 150), false, true);
+      returned = true;
+    });
+    ASSERT_TRUE(WaitForCondition([&] { return Open(menu.get()); })) << round;
+    BWindow* popup = menu->Window();
+    ASSERT_TRUE(popup != nullptr && popup->Lock()) << round;
+    std::thread ender([] { interface_private::EndMenuSession(nullptr); });
+    interface_private::MenuSessionHover(menu.get(), moreIndex);
+    popup->Unlock();
+    ender.join();
+    if (!WaitForCondition([&] { return returned.load(); })) {
+      // Go waits for ever: the test ends without it.
+      user.detach();
+      menu.release();
+      FAIL() << "Go never returned, round " << round;
+    }
+    user.join();
+    ASSERT_TRUE(WaitForCondition([&] { return MenusClosed(); })) << round;
+  }
+}
+
+// A window closing (from its own thread or from another holding its lock)
+// while the windows of its open menus still handle the pointer, sub-menus
+// opening and closing under it, and the keys that move along its bar: each
+// menu window lets go of its menu before the closing window frees it, and
+// no thread waits for ever on another. The program's other window then
+// opens and chooses from its menus as before.
+TEST_F(MenuTrackingTest, AWindowClosingWhileItsMenusTrackLeavesNothingBehind) {
+  for (int32 round = 0; round < 24; round++) {
+    SCOPED_TRACE(round);
+    auto* owner = new BWindow(BRect(100, 320, 399, 519), "Owner", B_TITLED_WINDOW, 0);
+    auto* bar = new BMenuBar(BRect(0, 0, 299, 10), "bar");
+    auto* file = new BMenu("File");
+    file->AddItem(new BMenuItem("Open", new BMessage('open')));
+    auto* recent = new BMenu("Recent");
+    recent->AddItem(new BMenuItem("one.txt", new BMessage('rec1')));
+    auto* older = new BMenu("Older");
+    older->AddItem(new BMenuItem("two.txt", new BMessage('rec2')));
+    recent->AddItem(older);
+    file->AddItem(recent);
+    bar->AddItem(file);
+    auto* edit = new BMenu("Edit");
+    edit->AddItem(new BMenuItem("Cut", new BMessage('cut ')));
+    bar->AddItem(edit);
+    owner->AddChild(bar);
+    owner->Show();
+    EventInjector ownerInput(owner);
+    owner->Lock();
+    BPoint title = ItemPoint(bar, 0);
+    owner->Unlock();
+    ownerInput.Click(title);
+    ASSERT_TRUE(WaitForCondition([&] { return Open(file); }));
+    BWindow* fileWindow = file->Window();
+    ASSERT_TRUE(fileWindow->Lock());
+    BPoint openPoint = ItemPoint(file, 0);
+    BPoint recentPoint = ItemPoint(file, 1);
+    fileWindow->Unlock();
+
+    // The window closes after a number of moves and keys that changes from
+    // round to round; what is posted after it closed is refused.
+    EventInjector fileInput(fileWindow);
+    const int32 closeAt = round % 12;
+    for (int32 step = 0; step < 12; step++) {
+      if (step == closeAt) {
+        if (round % 2 == 0) {
+          ASSERT_EQ(B_OK, owner->PostMessage(B_QUIT_REQUESTED));
+        } else {
+          ASSERT_TRUE(owner->Lock());
+          owner->Quit();
+        }
+      }
+      fileInput.MouseMoved(step % 3 == 2 ? openPoint : recentPoint);
+      if (step % 4 == 3 && step < closeAt) {
+        ownerInput.PressKey(std::string(1, step % 8 == 3 ? B_RIGHT_ARROW : B_LEFT_ARROW));
+      }
+    }
+    ASSERT_TRUE(WaitForCondition([] { return MenusClosed(); }));
+  }
+
+  fWindow->Lock();
+  BPoint file = ItemPoint(fBar, 0);
+  fWindow->Unlock();
+  fInput->Click(file);
+  ASSERT_TRUE(WaitForCondition([&] { return Open(fFile); }));
+  fInput->PressKey(std::string(1, B_DOWN_ARROW));
+  fInput->PressKey(std::string(1, B_ENTER));
+  ASSERT_TRUE(WaitForCondition([] { return MenusClosed(); }));
+  Settle();
+  EXPECT_TRUE(Got('open'));
 }
 
 TEST_F(MenuTrackingTest, MenuFieldShowsTheMarkedItem) {

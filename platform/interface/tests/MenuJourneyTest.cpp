@@ -1,0 +1,197 @@
+// Menus driven as a person drives them, through the display, around the
+// life of the windows they belong to: a window that closes while one of its
+// menus is open (a program closing it on a message or a timer) takes the
+// menu with it, and the program's other windows go on as before.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "Journey.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuField.h"
+#include "MenuItem.h"
+#include "PlatformTest.h"
+#include "PopUpMenu.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+const uint32 kUndo = 'undo';
+const uint32 kBold = 'bold';
+
+// Pops up a menu of its own where it is pressed, without waiting for the
+// choice, and deletes the menu with itself, as a document view's context
+// menu does.
+class PopUpPad : public BView {
+public:
+  explicit PopUpPad(BRect frame)
+      : BView(frame, "pad", B_FOLLOW_NONE, B_WILL_DRAW),
+        fMenu(new BPopUpMenu("Actions", false, false)) {
+    fMenu->AddItem(new BMenuItem("Cut", new BMessage('cut ')));
+    fMenu->AddItem(new BMenuItem("Copy", new BMessage('copy')));
+    auto* more = new BMenu("More");
+    more->AddItem(new BMenuItem("Select All", new BMessage('sall')));
+    fMenu->AddItem(more);
+  }
+  ~PopUpPad() override { delete fMenu; }
+
+  void MouseDown(BPoint where) override { fMenu->Go(ConvertToScreen(where), true, true, true); }
+
+  BPopUpMenu* fMenu;
+};
+
+// Keeps the keys it is given, to show where the keys went.
+class KeyPad : public BView {
+public:
+  explicit KeyPad(BRect frame) : BView(frame, "keys", B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE) {}
+  void MouseDown(BPoint) override { MakeFocus(true); }
+  void KeyDown(const char* bytes, int32) override {
+    std::lock_guard<std::mutex> guard(fLock);
+    fTyped += bytes;
+  }
+  std::string Typed() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fTyped;
+  }
+
+private:
+  std::mutex fLock;
+  std::string fTyped;
+};
+
+// A window whose menus open from its bar (with a sub-menu), from a menu
+// field and from a view's pop-up, all of them owned by its views.
+class OwnerWindow : public BWindow {
+public:
+  OwnerWindow(const char* title, BRect frame) : BWindow(frame, title, B_TITLED_WINDOW, 0) {
+    auto* bar = new BMenuBar(BRect(0, 0, frame.Width(), 10), "bar");
+    auto* edit = new BMenu("Edit");
+    edit->AddItem(new BMenuItem("Undo", new BMessage(kUndo), 'z'));
+    auto* format = new BMenu("Format");
+    format->AddItem(new BMenuItem("Bold", new BMessage(kBold)));
+    edit->AddItem(format);
+    bar->AddItem(edit);
+    AddChild(bar);
+    auto* sizes = new BPopUpMenu("Size");
+    sizes->AddItem(new BMenuItem("Small", new BMessage('smal')));
+    sizes->AddItem(new BMenuItem("Large", new BMessage('larg')));
+    sizes->ItemAt(0)->SetMarked(true);
+    fField = new BMenuField(BRect(10, 30, 200, 50), "size", "Size:", sizes);
+    AddChild(fField);
+    fPad = new PopUpPad(BRect(10, 60, 140, 150));
+    AddChild(fPad);
+    fKeys = new KeyPad(BRect(150, 60, 280, 150));
+    AddChild(fKeys);
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what == kUndo || message->what == kBold) {
+      std::lock_guard<std::mutex> guard(fLock);
+      fCommands.push_back(message->what);
+      return;
+    }
+    BWindow::MessageReceived(message);
+  }
+
+  std::vector<uint32> Commands() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fCommands;
+  }
+
+  BMenuField* fField;
+  PopUpPad* fPad;
+  KeyPad* fKeys;
+
+private:
+  std::mutex fLock;
+  std::vector<uint32> fCommands;
+};
+
+class MenuJourneyTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
+  void TearDown() override {
+    if (fKept != nullptr && fKept->Lock()) fKept->Quit();
+    PlatformTest::TearDown();
+    fJourney.reset();
+  }
+
+  std::unique_ptr<Journey> fJourney;
+  OwnerWindow* fKept = nullptr;
+};
+
+}  // namespace
+
+// The program closes a window (from the window's own thread, as on a
+// message or a timer, or from another thread holding its lock) while the
+// user has one of its menus open: the menus' windows go with it, nothing is
+// read after the window freed its menus, and the other window takes the
+// user's clicks, keys and menus as before.
+TEST_F(MenuJourneyTest, AWindowClosedWithAMenuOpenTakesItsMenusAlong) {
+  Journey& user = *fJourney;
+  fKept = new OwnerWindow("Kept", BRect(420, 80, 719, 279));
+  fKept->Show();
+  ASSERT_EQ(fKept, user.Window("Kept"));
+
+  struct Case {
+    const char* what;
+    std::function<::testing::AssertionResult(OwnerWindow*)> open;
+    bool fromItsThread;
+  };
+  const std::vector<Case> cases = {
+      {"a menu of the bar", [&](OwnerWindow* w) { return user.OpenMenu(w, {"Edit"}); }, true},
+      {"a sub-menu of the bar",
+       [&](OwnerWindow* w) { return user.OpenMenu(w, {"Edit", "Format"}); }, false},
+      {"a menu field's menu",
+       [&](OwnerWindow* w) {
+         BRect box = user.Read(w, [&] { return w->fField->_MenuBox(); });
+         return user.Click(w->fField, box.LeftTop() + BPoint(6, 6));
+       },
+       true},
+      {"a view's pop-up menu",
+       [&](OwnerWindow* w) { return user.Click(w->fPad, BPoint(20, 20)); }, false},
+  };
+  std::vector<uint32> chosen;
+  std::string typed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* closing = new OwnerWindow("Closing", BRect(60, 80, 359, 279));
+    closing->Show();
+    ASSERT_EQ(closing, user.Window("Closing"));
+    ASSERT_TRUE(c.open(closing));
+    ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() > 2; }, "a menu open"));
+
+    if (c.fromItsThread) {
+      ASSERT_EQ(B_OK, closing->PostMessage(B_QUIT_REQUESTED));
+    } else {
+      ASSERT_TRUE(closing->Lock());
+      closing->Quit();
+    }
+    ASSERT_TRUE(user.WindowGone("Closing"));
+    ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 1; }, "the menus closed"));
+
+    // The other window hears the user: a press, keys, and its own menus.
+    ASSERT_TRUE(user.Click(fKept->fKeys, BPoint(20, 20)));
+    ASSERT_TRUE(user.MoveTo(fKept->fKeys, BPoint(60, 40)));
+    ASSERT_TRUE(user.Press('k'));
+    ASSERT_TRUE(user.ChooseMenu(fKept, {"Edit", "Format", "Bold"}));
+    ASSERT_TRUE(user.Press(B_ESCAPE));
+    chosen.push_back(kBold);
+    typed += "k\x1b";
+    EXPECT_EQ(chosen, fKept->Commands());
+    EXPECT_EQ(typed, fKept->fKeys->Typed());
+    EXPECT_EQ((std::vector<BWindow*>{fKept}), user.Stacking());
+  }
+}
