@@ -610,8 +610,13 @@ void QVContainer::MouseDown(BPoint where)
     fHoldTarget = nullptr;
     return;
   }
+  // The press is taken where it happened: the pointer state GetMouse reads
+  // is shared by all the program's windows, and another window's later
+  // move (the pointer crossing out of a pop-up, say) may already have
+  // changed it. Only the buttons come from there.
   uint32 buttons = 0;
-  GetMouse(&where, &buttons, false);
+  BPoint latest;
+  GetMouse(&latest, &buttons, false);
   // A press without a release before it: the old hold cycle ends first.
   StopHold();
   if (fClickSem >= 0) release_sem(fClickSem);
@@ -782,8 +787,10 @@ void QVContainer::MouseMoved(BPoint where, uint32 transit, const BMessage* drag)
     fHoldTarget = nullptr;
     return;
   }
+  // The move is taken where it went, as a press is (see MouseDown).
   uint32 buttons = 0;
-  GetMouse(&where, &buttons, false);
+  BPoint latest;
+  GetMouse(&latest, &buttons, false);
   fLastTransit = int32(transit);
   if (where == fLastPointerPoint) return;
   fContent->QVBase::MouseMoved(Truncated(where), int32(transit), drag);

@@ -51,11 +51,20 @@ public:
     QVControl::RenderPass1(refresh);
   }
 
-  bool MouseDown(QVPoint<int32>, uint32, int32 clicks) override
+  bool MouseDown(QVPoint<int32> point, uint32, int32 clicks) override
   {
     std::lock_guard<std::mutex> lock(fLock);
     fClicks.push_back(clicks);
+    fLastPress = point;
     return true;
+  }
+  bool MouseMoved(QVPoint<int32> point, int32 transit, const BMessage* drag) override
+  {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fLastMove = point;
+    }
+    return QVControl::MouseMoved(point, transit, drag);
   }
   void MouseHold(QVPoint<int32> point, uint32) override
   {
@@ -98,6 +107,16 @@ public:
     std::lock_guard<std::mutex> lock(fLock);
     return fClicks;
   }
+  QVPoint<int32> LastPress()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fLastPress;
+  }
+  QVPoint<int32> LastMove()
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fLastMove;
+  }
   std::vector<int32> HoldCycles()
   {
     std::lock_guard<std::mutex> lock(fLock);
@@ -130,6 +149,8 @@ private:
   std::mutex fLock;
   std::vector<int32> fClicks;
   std::vector<int32> fHoldCycles;
+  QVPoint<int32> fLastPress{-1, -1};
+  QVPoint<int32> fLastMove{-1, -1};
 };
 
 // A root gadget that counts the layouts it goes through.
@@ -440,6 +461,40 @@ TEST_F(QVContainerTest, ClickCountFollowsDistanceAndTime)
     ASSERT_TRUE(injector.Sync());
     EXPECT_EQ(step.clicks, target->Clicks().back()) << step.where.x;
   }
+}
+
+// The pointer state the program's windows share follows the newest pointer
+// event any window has handled: when the pointer leaves a pop-up for the
+// window behind it, that window may handle its move before the pop-up
+// handles the move and press that came first. The pop-up's gadgets still
+// get them where they happened, not where the pointer went afterwards.
+TEST_F(QVContainerTest, MovesAndPressesAreTakenWhereTheyHappened)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  auto* behind = new BWindow(BRect(200, 200, 299, 299), "behind", B_TITLED_WINDOW_LOOK,
+                             B_NORMAL_WINDOW_FEEL, 0);
+  ShowWindow(behind, false);
+  EventInjector injector(fWindow);
+  EventInjector behindInjector(behind);
+  const BPoint moves[] = {BPoint(30, 12), BPoint(31, 25)};
+  for (const BPoint& where : moves) {
+    SCOPED_TRACE(where.y);
+    // This window is busy while its move and press wait; the window
+    // behind handles a later move first.
+    ASSERT_TRUE(fWindow->Lock());
+    ASSERT_EQ(B_OK, injector.MouseMoved(where));
+    ASSERT_EQ(B_OK, injector.MouseDown(where));
+    ASSERT_EQ(B_OK, behindInjector.MouseMoved(BPoint(5, 5)));
+    ASSERT_TRUE(behindInjector.Sync());
+    fWindow->Unlock();
+    ASSERT_TRUE(injector.Sync());
+    EXPECT_EQ(QVPoint<int32>(int32(where.x), int32(where.y)), target->LastMove());
+    EXPECT_EQ(QVPoint<int32>(int32(where.x), int32(where.y)), target->LastPress());
+    ASSERT_EQ(B_OK, injector.MouseUp(where));
+    ASSERT_TRUE(injector.Sync());
+  }
+  QuitWindowAndWait(behind);
 }
 
 TEST_F(QVContainerTest, ClickThreadResetsTheCountAfterTheDoubleClickTime)
