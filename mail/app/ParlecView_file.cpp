@@ -246,7 +246,7 @@ ParlecView_file::ParlecView_file()
   liste_archives->boutons[ParlecMultiList::kHeaderFormat] = header_button;
   // The pane passes the list's reloads and clears on to the text; a pane
   // with tabs holds the page as its first tab.
-  pane = parlec_make_preview_pane(shown, preview_body, text_page);
+  pane = parlec_preview_pane_for(shown, preview_body, text_page);
   liste_archives->preview = pane;
   liste_archives->expander = expander;
   QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : text_page;

@@ -1,13 +1,12 @@
 // Parlec, the mail client: opens the system log, reads the workspace asked
-// for on the command line, installs the address book model and the filters
-// (their list and engine are made with the status bar), builds the
-// application and runs it.
-#include "ParlecAddressBookStart.h"
+// for on the command line, installs the services of its later layers (the
+// address book model, the filters, the tool and message windows), builds
+// the application and runs it.
 #include "ParlecApp.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecGlobals.h"
-#include "ParlecGroupeStatus.h"
 #include "ParlecLogWindow.h"
+#include "ParlecProgramServices.h"
 #include "ParlecSplash.h"
 #include "ParlecStartup.h"
 
@@ -15,10 +14,7 @@ int main(int argc, char** argv)
 {
   open_ParlecLogger();
   start_workspace = parlec_workspace_argument(argc, argv);
-  parlec_addressbook_model.start = parlec_addressbook_start;
-  parlec_addressbook_model.stop = parlec_addressbook_stop;
-  parlec_addressbook_model.add = parlec_addressbook_add;
-  make_filters_looper = parlec_filters_start;
+  install_parlec_services();
   my_app = new ParlecApp();
   if (my_app->handed_over) {
     // The running Parlec has this start's arguments.

@@ -88,8 +88,8 @@ int32 count_active_filters();
 
 // Repoint the rules when an address book or a stationery is renamed (true,
 // with its new name) or deleted (false). The folders' counterpart,
-// check_filters_fileto, is the folder layer's hook, which
-// parlec_filters_install sets to filters_fileto.
+// check_filters_fileto, is the folder layer's hook, which the filters'
+// start (parlec_filters_start) sets to filters_fileto.
 void check_filters_addressbook(const char* old_name, const char* new_name, bool renamed);
 void check_filters_stationery(const char* old_name, const char* new_name, bool renamed);
 void filters_fileto(const char* old_path, const char* new_path, bool renamed);

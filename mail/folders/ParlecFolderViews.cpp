@@ -65,8 +65,15 @@ ParlecStringItemArchiveFile::ParlecStringItemArchiveFile(const entry_ref* file, 
   mise_a_jour(mail);
 }
 
-ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown*, QVControl*, QVControl*) =
-    [](ParlecPreviewShown* text, QVControl*, QVControl*) { return new ParlecPreviewPane(nullptr, text); };
+ParlecService<ParlecPreviewPane*(ParlecPreviewShown*, QVControl*, QVControl*)> parlec_make_preview_pane{
+    "parlec_make_preview_pane"};
+
+ParlecPreviewPane* parlec_preview_pane_for(ParlecPreviewShown* text, QVControl* text_gadget, QVControl* page)
+{
+  ParlecPreviewPane* pane = parlec_make_preview_pane(text, text_gadget, page);
+  // Without its tabs the message's text is still worth reading.
+  return pane != nullptr ? pane : new ParlecPreviewPane(nullptr, text);
+}
 
 void ParlecPreviewPane::clear(bool)
 {

@@ -90,8 +90,8 @@ public:
 
 // The preview pane shown with the message list. This form records what it
 // is asked and passes it on to its text when it has one (not owned); the
-// windows layer puts its enclosure tab group in its place through
-// parlec_make_preview_pane.
+// windows layer's enclosure tab group, made through
+// parlec_make_preview_pane, is the one the program shows.
 class ParlecPreviewPane {
 public:
   explicit ParlecPreviewPane(ParlecViewLog* log, ParlecPreviewShown* text = nullptr)
@@ -115,13 +115,19 @@ protected:
   ParlecPreviewShown* fText;
 };
 
-// Makes the main window's preview pane around its text, the gadget holding
-// the text and the page that shows it (the "Text Body" tab: the text gadget
-// with its small buttons; the text gadget itself when null). The default
-// makes the recording form; a gadget pane is owned by the gadget tree once
-// placed, any other by the caller.
-extern ParlecPreviewPane* (*parlec_make_preview_pane)(ParlecPreviewShown* text, QVControl* text_gadget,
-                                                      QVControl* page);
+// Makes the preview pane of the main window and of the search results
+// around its text, the gadget holding the text and the page that shows it
+// (the "Text Body" tab: the text gadget with its small buttons; the text
+// gadget itself when null): the enclosure tab group, which the viewer's
+// layer installs. A gadget pane is owned by the gadget tree once placed,
+// any other by the caller. Unset, it says it is missing and answers null;
+// the window then shows the text alone in the plain form
+// (parlec_preview_pane_for).
+extern ParlecService<ParlecPreviewPane*(ParlecPreviewShown* text, QVControl* text_gadget, QVControl* page)>
+    parlec_make_preview_pane;
+// The pane made through parlec_make_preview_pane, or the plain form around
+// the text when that hook is missing.
+ParlecPreviewPane* parlec_preview_pane_for(ParlecPreviewShown* text, QVControl* text_gadget, QVControl* page);
 
 class ParlecLoaderFolderList;
 

@@ -167,7 +167,7 @@ ParlecSearchResultWindow::ParlecSearchResultWindow(QVRect<int32> frame,
   liste->boutons[ParlecMultiList::kTextAddOn] = addon_button;
   liste->boutons[ParlecMultiList::kHeaderFormat] = header_button;
   // The pane holds the "Text Body" page as its first tab when it has tabs.
-  pane = parlec_make_preview_pane(preview_text, preview_body, text_tab);
+  pane = parlec_preview_pane_for(preview_text, preview_body, text_tab);
   QVControl* shown_gadget = pane->gadget() != nullptr ? pane->gadget() : text_tab;
   lower->AddChild(shown_gadget, nullptr);
   list_group->AddChild(lower, nullptr);

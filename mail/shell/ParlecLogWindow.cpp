@@ -12,6 +12,7 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "ParlecGlobals.h"
+#include "ParlecService.h"
 #include "PathMapping.h"
 #include "Preferences.h"
 #include "QVBView.h"
@@ -149,9 +150,12 @@ ParlecLogWindow::ParlecLogWindow(QVRect<int32> frame)
   AddChild(container);
   Run();
   liste_fenetres.AddItem(this);
+  // A service that no part installed is told here too.
+  parlec_set_missing_service_log([](const char* line) { add_log("Parlec", line, 2); });
 }
 
 ParlecLogWindow::~ParlecLogWindow() {
+  parlec_set_missing_service_log(nullptr);
   if (liste != nullptr) liste->effacer_tout();
   liste_fenetres.RemoveItem(this);
 }

@@ -1,6 +1,7 @@
 // What calling a service that nobody installed does.
 #include "ParlecService.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -8,15 +9,28 @@
 #include "Application.h"
 #include "SysLog.h"
 
+namespace {
+
+std::atomic<void (*)(const char*)> gWindowLog{nullptr};
+
+}  // namespace
+
+void parlec_set_missing_service_log(void (*log)(const char* line))
+{
+  gWindowLog = log;
+}
+
 void parlec_missing_service(const char* name)
 {
   const std::string text = std::string("missing service: ") + (name != nullptr ? name : "?");
   // The system log, and standard error in plain words: whoever starts the
   // program from a shell, or a test of the program, sees which part it
-  // lacks. This layer lies below the log window, which the alert stands
-  // in for on screen.
+  // lacks; the log window keeps the line where the user looks for what
+  // went wrong.
   log_syslog(B_LOG_ERR, text.c_str());
   std::fprintf(stderr, "%s\n", text.c_str());
+  if (void (*log)(const char*) = gWindowLog.load())
+    log(text.c_str());
   // Shown without waiting: the caller may be a window's thread or a
   // looper that must go on.
   if (be_app != nullptr)

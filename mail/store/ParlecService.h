@@ -12,9 +12,12 @@
 #include <functional>
 #include <utility>
 
-// Writes "missing service: NAME" to the system log and standard error and
-// shows an alert naming it.
+// Writes "missing service: NAME" to the system log, standard error and the
+// program's log window when it has one, and shows an alert naming it.
 void parlec_missing_service(const char* name);
+// The writer of the program's log window, which hands it in once it exists
+// (that window lies above this layer); null when it has gone. Any thread.
+void parlec_set_missing_service_log(void (*log)(const char* line));
 
 template <class Signature>
 class ParlecService;

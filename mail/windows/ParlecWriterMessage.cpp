@@ -34,8 +34,8 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-// Made on first use, as the stationery windows install it from a static
-// object of the program's own.
+// Made on first use, so that it exists whenever the stationery windows
+// install it.
 ParlecService<int32(BWindow* composer, const char* proposed, std::string* name)>&
 parlec_writer_stationery_name()
 {

@@ -33,9 +33,8 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 
-// Made on first use: the stationery windows install it from a static object
-// of the program's own, whose constructor may run before this file's objects
-// are made.
+// Made on first use, so that it exists whenever the stationery windows
+// install it.
 ParlecService<void()>& parlec_writer_stationery_saved()
 {
   static ParlecService<void()> service{"parlec_writer_stationery_saved"};

@@ -52,6 +52,15 @@ protected:
     fFolder = pattern;
     PathMapping::SetRootForTesting(fFolder.c_str());
     PrepareRoot();
+    InstallServices();
+    fJourney = std::make_unique<Journey>();
+    PlatformTest::SetUp();
+  }
+
+  // The services of the program's later layers: the test's stand-ins for
+  // the layers it does not link, and the real ones it does.
+  virtual void InstallServices()
+  {
     // The shell's services of parts this program does not link (the
     // address book's favourites, the stationery) are recording stand-ins;
     // the start installs its own (folder menus, add-ons, search windows)
@@ -63,14 +72,12 @@ protected:
     parlec_addressbook_model.start = parlec_addressbook_start;
     parlec_addressbook_model.stop = parlec_addressbook_stop;
     parlec_addressbook_model.add = parlec_addressbook_add;
-    // The real accounts window, as the program's installer puts it in.
+    // The real accounts window, as the program puts it in at its start.
     fMakeAccountWindow = make_account_window;
     fAccountsRelay = transport_services().accounts_relay;
     install_account_window();
     // The filters engine takes the fetched mail in, as in the program.
     make_filters_looper = parlec_filters_start;
-    fJourney = std::make_unique<Journey>();
-    PlatformTest::SetUp();
   }
 
   void TearDown() override

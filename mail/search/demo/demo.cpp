@@ -54,6 +54,7 @@
 #include "ParlecFiltersList.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecFinderWindow.h"
+#include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
 #include "ParlecListSearchResult.h"
@@ -226,6 +227,11 @@ public:
     // rest.
     install_recording_shell_services();
     install_search_windows();
+    // Without the viewer's layer, the preview shows its text in the plain
+    // pane, without enclosure tabs.
+    parlec_make_preview_pane = [](ParlecPreviewShown* text, QVControl*, QVControl*) {
+      return new ParlecPreviewPane(nullptr, text);
+    };
     ParlecSearchLooper::make_window = [this](ParlecSearchLooper* engine, BMessage* search) {
       const BRect frame = preferences->search_taille_fenetre;
       auto* window = new ParlecSearchResultWindow(

@@ -89,6 +89,11 @@ protected:
   void SetUp() override
   {
     SearchTest::SetUp();
+    // The viewer's layer, which makes the preview's tabs, is not linked:
+    // the plain pane around the text stands in.
+    parlec_make_preview_pane = [](ParlecPreviewShown* text, QVControl*, QVControl*) {
+      return new ParlecPreviewPane(nullptr, text);
+    };
     std::filesystem::create_directories(Real(std::string(kMail) + "/in/Work"));
     liste_hierarchique->ajouter("Work", "in", 0);
   }
@@ -96,6 +101,7 @@ protected:
   {
     for (BWindow* window : Open<BWindow>())
       Close(window);
+    parlec_make_preview_pane.reset();
     SearchTest::TearDown();
   }
 };
@@ -638,7 +644,7 @@ TEST_F(Windows, PreviewShowsTheHitWithItsEnclosures)
     liste_enclosures_addons = new EnclosureAddOnList;
     liste_mime = new ParlecMimeTypesList;
   }
-  ParlecPreviewPane* (*saved)(ParlecPreviewShown*, QVControl*, QVControl*) = parlec_make_preview_pane;
+  auto saved = parlec_make_preview_pane;
   parlec_enclosures_tab_group_install();
   preferences->index_search_search_preview_p = 1;
   auto* window = new ParlecSearchResultWindow(QVRect<int32>(0, 0, 600, 400), nullptr, nullptr);

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "AlertScript.h"
 #include "ParlecLogWindow.h"
+#include "ParlecService.h"
 #include "ShellTest.h"
 #include "SysLog.h"
 
@@ -58,6 +60,22 @@ TEST_F(LogTest, LinesReachTheWindowWithTheirTypeAndTime) {
   // The C library's time text: 24 characters and a line end.
   EXPECT_EQ(25u, strlen(item->time.Text()));
   EXPECT_FALSE(fenetre_log->IsHidden());
+  fenetre_log->Unlock();
+}
+
+// A service that no part installed is told in the log window, where the
+// user looks for what went wrong, besides the alert.
+TEST_F(LogTest, AMissingServiceIsToldInTheWindow) {
+  ParlecService<void()> sort("sort_rows");
+  {
+    AlertScript alerts;
+    alerts.Expect("missing service: sort_rows");
+    sort();
+  }
+  ASSERT_EQ(1, Lines());
+  ASSERT_TRUE(fenetre_log->Lock());
+  auto* item = static_cast<ParlecListItemLog*>(fenetre_log->liste->ItemAt(0));
+  EXPECT_STREQ("Parlec : missing service: sort_rows", item->text.Text());
   fenetre_log->Unlock();
 }
 

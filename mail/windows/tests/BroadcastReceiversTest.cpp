@@ -62,7 +62,7 @@ protected:
     parlec_addressbook_model.start = [] {};
     parlec_addressbook_model.stop = [] {};
     parlec_addressbook_model.add = [](const entry_ref&, const char*) {};
-    // As the program's installer does before the application is made.
+    // As the program's start does before the application is made.
     install_viewer_window();
     make_filters_looper = parlec_filters_recorder_start;
     make_account_window = parlec_accounts_stand_in;

@@ -246,7 +246,7 @@ TEST_F(TabGroupTest, OnlyFilesDraggedOverAComposersListTabShowIt)
 
 TEST_F(TabGroupTest, TheMainWindowsPreviewPaneIsATabGroupAroundItsText)
 {
-  ParlecPreviewPane* (*saved)(ParlecPreviewShown*, QVControl*, QVControl*) = parlec_make_preview_pane;
+  auto saved = parlec_make_preview_pane;
   parlec_enclosures_tab_group_install();
   auto* text = new QVBTextView(new BTextView(BRect(0, 0, 99, 99), "text", BRect(0, 0, 99, 99), 0, 0), nullptr, 0);
   // The first tab is the page holding the text gadget.
