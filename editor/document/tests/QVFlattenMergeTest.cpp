@@ -388,8 +388,9 @@ TEST_F(FlattenMergeTest, MergeMembersMoveObjectsAndUndo)
 		EXPECT_STREQ(LastStep(), c.step);
 		// Only the last step closes the group.
 		EXPECT_TRUE(fDocument->UndoManager()->UndoIsTerminatorAt(c.steps - 1));
-		if (c.steps == 2)
+		if (c.steps == 2) {
 			EXPECT_FALSE(fDocument->UndoManager()->UndoIsTerminatorAt(0));
+		}
 		ExpectFramesClosed();
 		CheckUndoRedo(before, false);
 		// Nothing was drawn again: objects change parent by reference.
