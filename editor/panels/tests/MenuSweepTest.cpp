@@ -134,6 +134,7 @@ protected:
 class FileEditSweep : public MenuSweep {};
 class ImageSweep : public MenuSweep {};
 class LayerSweep : public MenuSweep {};
+class LayerCompositeSweep : public MenuSweep {};
 class ObjectSweep : public MenuSweep {};
 class ObjectCompositeSweep : public MenuSweep {};
 class SelectionAnimationSweep : public MenuSweep {};
@@ -157,7 +158,13 @@ TEST_F(ImageSweep, EveryItemDoesSomething)
 
 TEST_F(LayerSweep, EveryItemDoesSomething)
 {
-	Sweep({"Layer"});
+	Sweep({"Layer"}, "Layer > Composite Method", false);
+}
+
+
+TEST_F(LayerCompositeSweep, EveryItemDoesSomething)
+{
+	Sweep({"Layer"}, "Layer > Composite Method", true);
 }
 
 
