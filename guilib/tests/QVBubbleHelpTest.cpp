@@ -310,6 +310,31 @@ TEST_F(BubbleHelpTest, LeavingOrClickingBeforeTheTimeCancelsWithoutAWindow)
   EXPECT_TRUE(NoBubble());
 }
 
+TEST_F(BubbleHelpTest, HidingTheWindowUnderThePointerEndsItsBubble)
+{
+  // A bubble waited for: the window hidden under the resting pointer
+  // cancels it.
+  SetBubbleHelp(1, 10000000);
+  OpenWindow(BPoint(300, 200), "help");
+  Enter(BPoint(40, 30));
+  EXPECT_TRUE(WaiterRunning());
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->Hide();
+  fWindow->Unlock();
+  EXPECT_TRUE(WaitForCondition([] { return !WaiterRunning(); }));
+  EXPECT_TRUE(NoBubble());
+
+  // A bubble shown: the window hidden under the resting pointer closes it.
+  SetBubbleHelp(1, 0);
+  ShowWindow(fWindow, true);
+  Enter(BPoint(40, 30));
+  ASSERT_TRUE(WaitForCondition(BubbleShown));
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->Hide();
+  fWindow->Unlock();
+  EXPECT_TRUE(WaitForCondition(NoBubble));
+}
+
 TEST_F(BubbleHelpTest, AClickClosesAShownBubble)
 {
   SetBubbleHelp(1, 0);

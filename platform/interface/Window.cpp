@@ -18,6 +18,7 @@
 #include "DrawingTarget.h"
 #include "MenuPrivate.h"
 #include "Message.h"
+#include "View.h"
 
 namespace {
 
@@ -202,6 +203,16 @@ void BWindow::Hide() {
     if (fDisplayWindow) fDisplayWindow->Hide();
     StopPulse();
     if (fActive) DispatchActivation(false);
+    // The pointer rests on no hidden window: the view it was last over
+    // hears that it left, as when the pointer leaves a shown window, so
+    // that a hover highlight or a help bubble waiting on it ends. Pop-ups,
+    // whose own tracking follows the pointer, are left to it.
+    BView* last = fLastMouseMovedView;
+    if (last != nullptr && (fFlags & B_AVOID_FOCUS) == 0 && InTree(last)) {
+      fLastMouseMovedView = nullptr;
+      last->MouseMoved(last->ConvertFromScreen(ConvertToScreen(BPoint(-1, -1))), B_EXITED_VIEW,
+                       nullptr);
+    }
   }
 }
 
