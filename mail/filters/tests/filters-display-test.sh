@@ -56,10 +56,14 @@ for tab in 0 1 2 3 4; do
   looks_like "$editor" "editor-$tab"
 done
 
-# The Details buttons of the Auto-Filters tab.
+# The Details buttons of the Auto-Filters tab. The tab was shown before, so
+# its line is already in the report: the wait is for one more, else the
+# buttons would be clicked while the last tab is still shown.
+shown_before=$(grep -cx "tab 2" "$report")
+shown_again() { (( $(grep -cx "tab 2" "$report") > shown_before )); }
 read -r x y < <(point "tab-at 2")
 xdotool mousemove "$x" "$y" click 1
-poll 10 logged "tab 2" || fail "tab 2 did not show again"
+poll 10 shown_again || fail "tab 2 did not show again"
 names=("Auto-Reply Parameters" "Auto-Forward Parameters" "Auto-Redirect Parameters")
 files=(reply forward redirect)
 for kind in 0 1 2; do
