@@ -96,6 +96,13 @@ struct LooperPort {
   // for the user but still takes its input (a pop-up menu's wait).
   WorkCount inputWork{true};
 
+  // Held shared by a reader that looks at the looper without its lock (a
+  // test's look at a window that waits for the user); taken exclusively by
+  // the loop thread before it deletes the looper, which then is `dying` and
+  // not to be read any more.
+  std::shared_mutex alive;
+  bool dying = false;
+
   // The looper's recursive lock: a semaphore of one unit plus the owner.
   sem_id lockSem = -1;
   std::atomic<thread_id> owner{-1};

@@ -247,6 +247,12 @@ int32 BLooper::LoopEntry(void* data) {
   BLooper* looper = static_cast<BLooper*>(data);
   looper->Loop();
   looper->Lock();
+  {
+    // Readers without the lock finish before the looper goes.
+    std::shared_ptr<LooperPort> port = looper->fPort;
+    std::unique_lock<std::shared_mutex> last(port->alive);
+    port->dying = true;
+  }
   delete looper;
   return 0;
 }

@@ -170,6 +170,7 @@ bool KeyFor(char typed, KeyPress* press, bool* shift) {
 
 }  // namespace journey_private
 
+using journey_private::Inspect;
 using journey_private::Seat;
 
 namespace {
@@ -222,16 +223,6 @@ BMenuBar* MenuBarOf(BWindow* window) {
     if (bar == nullptr && found != nullptr && !found->IsHidden()) bar = found;
   });
   return bar;
-}
-
-// Reads a window settled by the journey: under its lock when the lock is
-// free, else as it stands, since a settled window whose lock is held waits
-// in a message for the user and changes nothing meanwhile.
-template <typename F>
-void Inspect(BWindow* window, const F& read) {
-  const bool locked = window->LockWithTimeout(0) == B_OK;
-  read();
-  if (locked) window->Unlock();
 }
 
 bool WritePng(const BBitmap& bitmap, const std::string& path) {

@@ -203,6 +203,8 @@ public:
   // --- what a window manager shows -------------------------------------------
   // The program's shown windows, back to front.
   std::vector<BWindow*> Stacking();
+  // The program's shown windows as they are now, unsettled and in no order.
+  std::vector<BWindow*> ShownWindows();
   // The window with the focus, NULL for none.
   BWindow* Focused();
   // Where the window's inside is on the screen.
@@ -215,7 +217,6 @@ private:
   ::testing::AssertionResult KeyStroke(char key, uint32 held);
   void HoldKeys(uint32 held, bool down);
   BWindow* FindShown(const std::string& title);
-  std::vector<BWindow*> ShownWindows();
   BMenu* OpenLevels(BWindow* window, const std::vector<std::string>& path, size_t levels,
                     std::string* error);
   ::testing::AssertionResult ClickItem(BMenu* menu, const std::string& label,

@@ -4,18 +4,44 @@
 #define PLATFORM_TESTING_JOURNEY_SEAT_H
 
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "AppKitPrivate.h"
 #include "Bitmap.h"
 #include "DisplayInput.h"
 #include "Point.h"
 #include "Rect.h"
 #include "SupportDefs.h"
-
-class BWindow;
+#include "Window.h"
 
 namespace journey_private {
+
+// Reads a window settled by the journey: under its lock when the lock is
+// free, else as it stands, since a settled window whose lock is held waits
+// in a message for the user and changes nothing meanwhile. The window may
+// have gone, or be on its way out, since its pointer came from the list of
+// windows: it is then not read at all and the answer is false.
+template <typename F>
+bool Inspect(BWindow* window, const F& read) {
+  // Found by address, without a call on the window, which may be freed.
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(window);
+  if (!port) return false;
+  const status_t status = app_private::LockPort(*port, 0);
+  if (status == B_OK) {
+    const bool same = app_private::PortForLooper(window) == port;
+    if (same) read();
+    app_private::UnlockPort(*port);
+    return same;
+  }
+  if (status != B_TIMED_OUT) return false;
+  // Keeps the window from being deleted while it is read.
+  std::shared_lock<std::shared_mutex> alive(port->alive);
+  if (port->dying) return false;
+  read();
+  return true;
+}
 
 class Seat {
 public:

@@ -144,9 +144,10 @@ public:
       // the window is where the program believes it is.
       const bool viewable = fServer->Viewable(client);
       BRect frame;
-      const bool locked = window->LockWithTimeout(0) == B_OK;
-      frame = window->Frame();
-      if (locked) window->Unlock();
+      if (!Inspect(window, [&] { frame = window->Frame(); })) {
+        *why = "the window closed";
+        return false;
+      }
       if (viewable && ScreenFrame(window).LeftTop() == frame.LeftTop()) return true;
       const bigtime_t left = end - system_time();
       if (left <= 0) {
@@ -223,7 +224,9 @@ private:
     for (int32 i = 0; be_app != nullptr; i++) {
       BWindow* ours = be_app->WindowAt(i);
       if (ours == nullptr) break;
-      if (XWindowOf(ours) == window) return true;
+      unsigned long native = 0;
+      Inspect(ours, [&] { native = XWindowOf(ours); });
+      if (native == window) return true;
     }
     return false;
   }

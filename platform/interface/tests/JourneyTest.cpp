@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -273,6 +274,34 @@ TEST_F(JourneyTest, FocusAndStackingFollowTheUsersClicks) {
   std::unique_ptr<BBitmap> shown = user.Shown(first);
   ASSERT_NE(nullptr, shown);
   EXPECT_EQ(first->Bounds(), shown->Bounds());
+}
+
+// Windows that close while the journey looks for windows are left out, not
+// read after they are gone: each pointer comes from the list of windows, and
+// a window may quit between that and the look (the sanitizer build reports
+// a read of freed memory otherwise).
+TEST_F(JourneyTest, WindowsClosingWhileLookedForAreLeftOut) {
+  Journey& user = *fJourney;
+  Editor* editor = Open("Editor", BRect(100, 100, 399, 299));
+  ASSERT_NE(nullptr, user.Window("Editor"));
+  std::atomic<bool> done{false};
+  std::thread closer([&] {
+    for (int i = 0; i < 200; i++) {
+      auto* window = new BWindow(BRect(10, 10, 60, 60), "Passing", B_TITLED_WINDOW, 0);
+      window->Show();
+      if (window->Lock()) window->Quit();
+    }
+    done.store(true);
+  });
+  int32 looks = 0;
+  while (!done.load()) {
+    std::vector<BWindow*> shown = user.ShownWindows();
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), editor));
+    looks++;
+  }
+  closer.join();
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ((std::vector<BWindow*>{editor}), user.Stacking());
 }
 
 // The same journeys through a real X server with a window manager, which
