@@ -145,29 +145,33 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		case 'LayC':
 			viewer->ConvertLayerToSelection();
 			break;
+		// An image made by a merge or a flatten takes its identifier from
+		// the counter every layer takes its own from: the object counter
+		// only numbers names, and an identifier of another layer would
+		// give the image that layer's rows of the Animation window.
 		case 'LFcu':
-			viewer->FlattenLayer(current, view, int32(document->GetObjectID()));
+			viewer->FlattenLayer(current, view, int32(document->GetUniqueID()));
 			break;
 		case 'IFlt':
-			viewer->FlattenImage(view, int32(document->GetObjectID()));
+			viewer->FlattenImage(view, int32(document->GetUniqueID()));
 			break;
 		case 'LFVi':
-			viewer->FlattenVisible(view, int32(document->GetObjectID()));
+			viewer->FlattenVisible(view, int32(document->GetUniqueID()));
 			break;
 		case 'LFUp':
-			viewer->FlattenLayerUp(current, view, int32(document->GetObjectID()));
+			viewer->FlattenLayerUp(current, view, int32(document->GetUniqueID()));
 			break;
 		case 'LFDm':
 			viewer->FlattenLayerDown(current, view,
-				int32(document->GetObjectID()));
+				int32(document->GetUniqueID()));
 			break;
 		case 'LFTp':
 			viewer->FlattenLayerToTop(current, view,
-				int32(document->GetObjectID()));
+				int32(document->GetUniqueID()));
 			break;
 		case 'LFBm':
 			viewer->FlattenLayerToBottom(current, view,
-				int32(document->GetObjectID()));
+				int32(document->GetUniqueID()));
 			break;
 		case 'IMrg':
 			viewer->MergeImage(current, view);
@@ -253,7 +257,7 @@ QVAppDocumentWindow::MessageReceived(BMessage* message)
 		case 'Oflt':
 			if (manager != nullptr && manager->FirstSelectedObject() != nullptr) {
 				viewer->FlattenObject(manager->FirstSelectedObject(), view,
-					int32(document->GetObjectID()));
+					int32(document->GetUniqueID()));
 			}
 			break;
 		case 'Alig':

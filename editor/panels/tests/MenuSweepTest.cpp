@@ -82,10 +82,7 @@ const SweepExceptions kExceptions = {
 		"Layer > Merge > Up", "Layer > Merge > Down", "Layer > Merge > To Top",
 		"Layer > Merge > To Bottom"},
 	// Known to do nothing yet.
-	{
-	// The selected objects' rows of the time line stay folded.
-	"Animation > Expand Selected Objects",
-	},
+	{},
 	// Chosen first.
 	{
 	{"Animation > First Frame", {{"Animation", "Next Frame"}}},
@@ -110,10 +107,15 @@ class MenuSweep : public SweepJourney {
 protected:
 	// The alignment items act on several objects, the items of the bitmap
 	// selection on one (the crop on the image, which it can crop), the
-	// others on the middle layer's rectangle.
+	// others on the middle layer's rectangle. Expand Selected Objects has
+	// the middle layer's image selected too: the rectangle's row lies
+	// below the rows the Animation window shows, the image's row among
+	// them.
 	static Selected SelectionFor(const std::vector<std::string>& path)
 	{
 		if (path.size() >= 2 && path[0] == "Object" && path[1] == "Alignment")
+			return kAllObjects;
+		if (NameOf(path) == "Animation > Expand Selected Objects")
 			return kAllObjects;
 		static const std::set<std::string> kOnArea = {
 			"Image > Crop To Selection > Bitmap", "Selection > Deselect Area",
