@@ -76,11 +76,8 @@ const SweepExceptions kExceptions = {
 	{"Image > View Mode > Shape Preview", "the view mode is a setting of "
 		"the document, not an edit; the sweep chooses Full View again"},
 	},
-	// Undone in part yet: on this document a merge of layers is at times
-	// not given back whole by Ctrl+Z.
-	{"Image > Merge Image", "Layer > Merge > All", "Layer > Merge > Visible",
-		"Layer > Merge > Up", "Layer > Merge > Down", "Layer > Merge > To Top",
-		"Layer > Merge > To Bottom"},
+	// Undone in part yet.
+	{},
 	// Known to do nothing yet.
 	{},
 	// Chosen first.
