@@ -716,8 +716,10 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 			QVViewerLayer* viewer = _Viewer();
 			if (object == nullptr || viewer == nullptr)
 				break;
+			// The image's identifier comes from the counter of every
+			// layer's identifiers; the layer counter only numbers names.
 			viewer->FlattenObject(object, viewer->ID(),
-				int32(fDocument->GetLayerID()));
+				int32(fDocument->GetUniqueID()));
 			break;
 		}
 		case 'mUpT': case 'mUp1': case 'mDn1': case 'mDnB':
