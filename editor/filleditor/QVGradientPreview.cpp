@@ -158,6 +158,10 @@ QVGradientPreview::SetGradBuf(QVGradientBufferPreview* buffer)
 {
 	if (buffer == nullptr)
 		return;
+	// The picture of the buffer given before goes with that buffer; the new
+	// one is taken by the next Build().
+	fImage = nullptr;
+	fWell->Forget();
 	fBuffer = buffer;
 	fSelector->SetValue(buffer->GetGradientType(), false);
 	fOffset->SetCurrentValue(float(buffer->GetOffset()), false);

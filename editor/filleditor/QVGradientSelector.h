@@ -64,6 +64,9 @@ public:
 	// caller keeps the raster.
 	void SetBitmap(QVRaster* raster);
 	QVRaster* Raster() const { return fRaster; }
+	// Forgets the raster, shown or not, before its owner frees it: a hidden
+	// well keeps the raster it last drew and would draw it again when shown.
+	void Forget() { fRaster = nullptr; }
 
 private:
 	QVRaster* fRaster;
