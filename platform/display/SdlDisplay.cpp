@@ -49,6 +49,9 @@ struct SdlWindowState {
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
   bool avoidFocus = false;       // a pop-up that must never take the keys
+  // A window that comes up behind the window in use, without the focus
+  // (a log window showing itself for a new line).
+  bool avoidFront = false;
   bool notClosable = false;      // the window manager's close box does nothing
   bool bare = false;             // no border or tab (bordered or borderless look)
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
@@ -233,6 +236,7 @@ public:
     fState->target = BMessenger(window);
     fState->frame = spec.frame;
     fState->avoidFocus = (spec.flags & B_AVOID_FOCUS) != 0;
+    fState->avoidFront = (spec.flags & B_AVOID_FRONT) != 0;
     fState->notClosable = (spec.flags & B_NOT_CLOSABLE) != 0;
     uint32 flags = SDL_WINDOW_HIDDEN;
     if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
@@ -369,6 +373,15 @@ public:
       // A file panel belongs to its window as a modal one does.
       if (StandsOverFloaters(*state) || (IsFloatingFeel(state->feel) && !state->bare))
         owner->AttachToOwner(state.get());
+      // A window that avoids the front comes up behind the window in use,
+      // which keeps the focus (floating windows and pop-ups keep their
+      // layer above).
+      SdlWindowState* inUse = nullptr;
+      if (state->avoidFront && state->feel == B_NORMAL_WINDOW_FEEL && !IsShown(*state)) {
+        inUse = owner->StateForId(owner->fFocusWindow);
+        if (inUse == state.get() || inUse == nullptr || !IsShown(*inUse)) inUse = nullptr;
+        display_private::ShowWithoutFocus(state->window);
+      }
       if (!IsShown(*state)) {
         if (!state->avoidFocus) state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
         // A window shown again goes where the program has it: the window
@@ -379,6 +392,11 @@ public:
       }
       SDL_ShowWindow(state->window);
       PutInFront(state.get());
+      if (inUse != nullptr) {
+        // Window managers map a window above the others even so.
+        display_private::RaiseWithoutFocus(inUse->window);
+        PutInFront(inUse);
+      }
       owner->StackOverFloaters();
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
