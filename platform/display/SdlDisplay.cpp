@@ -1330,9 +1330,11 @@ void SdlDisplay::HandleEvent(const void* data) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // The window pressed first takes every press and release until the
-      // buttons are all up.
+      // buttons are all up. A press with no other button held by SDL's
+      // count starts over too, should a release ever have been lost.
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (down && fInput.HeldButtons() == 0) fPressedWindow = event.button.windowID;
+      const bool alone = SDL_GetMouseState(nullptr, nullptr) == SDL_BUTTON(event.button.button);
+      if (down && (fInput.HeldButtons() == 0 || alone)) fPressedWindow = event.button.windowID;
       const uint32 id = fPressedWindow != 0 ? fPressedWindow : event.button.windowID;
       SdlWindowState* state = StateForId(id);
       const BPoint where = state != nullptr
