@@ -89,6 +89,7 @@ public:
         fId(++gWindowCount),
         fFrame(spec.frame),
         fAvoidFocus((spec.flags & B_AVOID_FOCUS) != 0),
+        fAvoidFront((spec.flags & B_AVOID_FRONT) != 0),
         fLook(spec.look),
         fFeel(spec.feel) {
     fSeat->Add(this);
@@ -150,6 +151,7 @@ private:
   BRect fFrame;
   bool fVisible = false;
   const bool fAvoidFocus;
+  const bool fAvoidFront;  // comes up behind the focused window, without the focus
 
   std::atomic<int64> fFlushes{0};
   std::atomic<int64> fStack{0};
@@ -185,6 +187,13 @@ void HeadlessSeat::Remove(HeadlessWindow* window) {
 void HeadlessSeat::Shown(HeadlessWindow* window) {
   std::lock_guard<std::mutex> guard(fLock);
   window->fVisible = true;
+  // A window that avoids the front comes up behind the window in use,
+  // which keeps the focus (floating windows and pop-ups keep their layer
+  // above).
+  if (window->fAvoidFront && window->fFeel.load() == B_NORMAL_WINDOW_FEEL && fFocus != nullptr && fFocus != window && fFocus->fVisible) {
+    fFocus->fStack = ++gStackCount;
+    return;
+  }
   // A window manager gives the focus to the windows it maps, floating
   // panels and pop-ups aside.
   if (fTaken && !window->fAvoidFocus && !IsFloatingFeel(window->fFeel.load())) FocusTo(window);

@@ -49,6 +49,9 @@ struct SdlWindowState {
   SDL_Window* window = nullptr;  // display thread only
   bool imeActive = false;        // display thread only
   bool avoidFocus = false;       // a pop-up that must never take the keys
+  // A window that comes up behind the window in use, without the focus
+  // (a log window showing itself for a new line).
+  bool avoidFront = false;
   bool notClosable = false;      // the window manager's close box does nothing
   bool bare = false;             // no border or tab (bordered or borderless look)
   int32 feel = B_NORMAL_WINDOW_FEEL;  // display thread only
@@ -233,6 +236,7 @@ public:
     fState->target = BMessenger(window);
     fState->frame = spec.frame;
     fState->avoidFocus = (spec.flags & B_AVOID_FOCUS) != 0;
+    fState->avoidFront = (spec.flags & B_AVOID_FRONT) != 0;
     fState->notClosable = (spec.flags & B_NOT_CLOSABLE) != 0;
     uint32 flags = SDL_WINDOW_HIDDEN;
     if ((spec.flags & B_NOT_RESIZABLE) == 0) flags |= SDL_WINDOW_RESIZABLE;
@@ -369,6 +373,15 @@ public:
       // A file panel belongs to its window as a modal one does.
       if (StandsOverFloaters(*state) || (IsFloatingFeel(state->feel) && !state->bare))
         owner->AttachToOwner(state.get());
+      // A window that avoids the front comes up behind the window in use,
+      // which keeps the focus (floating windows and pop-ups keep their
+      // layer above).
+      SdlWindowState* inUse = nullptr;
+      if (state->avoidFront && state->feel == B_NORMAL_WINDOW_FEEL && !IsShown(*state)) {
+        inUse = owner->StateForId(owner->fFocusWindow);
+        if (inUse == state.get() || inUse == nullptr || !IsShown(*inUse)) inUse = nullptr;
+        display_private::ShowWithoutFocus(state->window);
+      }
       if (!IsShown(*state)) {
         if (!state->avoidFocus) state->placingUntil = std::max<uint32>(1, SDL_GetTicks() + 2000);
         // A window shown again goes where the program has it: the window
@@ -379,6 +392,11 @@ public:
       }
       SDL_ShowWindow(state->window);
       PutInFront(state.get());
+      if (inUse != nullptr) {
+        // Window managers map a window above the others even so.
+        display_private::RaiseWithoutFocus(inUse->window);
+        PutInFront(inUse);
+      }
       owner->StackOverFloaters();
       // Without a window manager SDL gives every window it maps the input
       // focus, which a pop-up keeps until it is unmapped: then the keys go
@@ -786,6 +804,25 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
+BPoint SdlDisplay::PointIn(const SdlWindowState& state, uint32 eventWindow, int x, int y) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  const bool inside = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+  if (fPressedWindow == 0 || (SDL_GetWindowID(state.window) == eventWindow && inside))
+    return FromScreenPixels(x, y);
+  // SDL reports a pointer that left the window pressed at the window's
+  // edge, or for the window it is over, or for none: its place is asked of
+  // the server.
+  int screenX = 0;
+  int screenY = 0;
+  int left = 0;
+  int top = 0;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  SDL_GetWindowPosition(state.window, &left, &top);
+  return FromScreenPixels(screenX - left, screenY - top);
+}
+
 bool SdlDisplay::RunAndWait(std::function<void()> question) {
   auto done = std::make_shared<std::promise<void>>();
   Post([done, question] {
@@ -1047,6 +1084,11 @@ void SdlDisplay::Run() {
   // acts, as on the desktop this layer stands in for; SDL would otherwise
   // drop the click that activates the window.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A press keeps the pointer for the window pressed until the buttons go
+  // up, as the X server's own grab of a press does. SDL's capture would
+  // take it for the window with the keys instead: a press in a pop-up (a
+  // menu) sent the window behind crossings, moves and the release.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   {
@@ -1287,20 +1329,31 @@ void SdlDisplay::HandleEvent(const void* data) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      SdlWindowState* state = StateForId(event.button.windowID);
-      if (state == nullptr) return;
-      // Clicks are counted on the times SDL took the presses in.
+      // The window pressed first takes every press and release until the
+      // buttons are all up. A press with no other button held by SDL's
+      // count starts over too, should a release ever have been lost.
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const bool alone = SDL_GetMouseState(nullptr, nullptr) == SDL_BUTTON(event.button.button);
+      if (down && (fInput.HeldButtons() == 0 || alone)) fPressedWindow = event.button.windowID;
+      const uint32 id = fPressedWindow != 0 ? fPressedWindow : event.button.windowID;
+      SdlWindowState* state = StateForId(id);
+      const BPoint where = state != nullptr
+                               ? PointIn(*state, event.button.windowID, event.button.x, event.button.y)
+                               : FromScreenPixels(event.button.x, event.button.y);
+      // Clicks are counted on the times SDL took the presses in. The
+      // buttons held are followed even when the window pressed is gone.
       BMessage message = fInput.Button(
-          event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
-          FromScreenPixels(event.button.x, event.button.y),
+          down, ButtonsFrom(SDL_BUTTON(event.button.button)), where,
           static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
-      state->target.SendMessage(&message);
+      if (fInput.HeldButtons() == 0) fPressedWindow = 0;
+      if (state != nullptr) state->target.SendMessage(&message);
       return;
     }
     case SDL_MOUSEMOTION: {
-      SdlWindowState* state = StateForId(event.motion.windowID);
+      // While a button is held the pointer moves in the window pressed.
+      SdlWindowState* state = StateForId(fPressedWindow != 0 ? fPressedWindow : event.motion.windowID);
       if (state == nullptr) return;
-      BMessage message = fInput.Motion(FromScreenPixels(event.motion.x, event.motion.y),
+      BMessage message = fInput.Motion(PointIn(*state, event.motion.windowID, event.motion.x, event.motion.y),
                                        ButtonsFrom(event.motion.state), HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;

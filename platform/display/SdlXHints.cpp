@@ -102,6 +102,20 @@ void RaiseWithoutFocus(void* sdlWindow) {
   x->flush(display);
 }
 
+void ShowWithoutFocus(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return;
+  // SDL writes the time of the user's last input in the window here; 0
+  // tells the window manager that the window comes up on its own.
+  const Atom userTime = x->internAtom(display, "_NET_WM_USER_TIME", False);
+  const long never = 0;
+  x->changeProperty(display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&never), 1);
+  x->flush(display);
+}
+
 void RingXBell() {
   WithOwnXConnection([](::Display* connection, const XLibCalls& x) {
     x.bell(connection, 0);

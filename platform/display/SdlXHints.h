@@ -29,6 +29,12 @@ void WriteTitle(void* sdlWindow, const char* utf8Title);
 // by activating it). Does nothing off X11. Display thread.
 void RaiseWithoutFocus(void* sdlWindow);
 
+// Asks the window manager to map the window (an SDL_Window*), when it is
+// next shown, without giving it the focus (a user time of 0): window
+// managers then leave it under the focused window. Does nothing off X11.
+// Display thread.
+void ShowWithoutFocus(void* sdlWindow);
+
 // Rings the X server's bell; nothing outside an X session. Any thread.
 void RingXBell();
 

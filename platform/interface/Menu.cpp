@@ -193,7 +193,7 @@ BMenuItem* BMenu::Superitem() const { return fSuper; }
 BMenu* BMenu::Supermenu() const { return fSuper != nullptr ? fSuper->Menu() : nullptr; }
 menu_layout BMenu::Layout() const { return fLayout; }
 
-void BMenu::ItemMarked(BMenuItem* item) {
+void BMenu::ItemMarked(BMenuItem* item, bool relabel) {
   if (fRadioMode) {
     for (BMenuItem* other : fItems) {
       if (other != item && other->fMarked) {
@@ -202,7 +202,14 @@ void BMenu::ItemMarked(BMenuItem* item) {
       }
     }
   }
-  if (fLabelFromMarked && fSuper != nullptr) fSuper->SetLabel(item->Label());
+  if (relabel && fLabelFromMarked && fSuper != nullptr) fSuper->SetLabel(item->Label());
+}
+
+void BMenu::_MarkKeepingLabel(BMenuItem* item) {
+  if (item == nullptr || item->fSuper != this) return;
+  item->fMarked = true;
+  ItemMarked(item, false);
+  Invalidate(item->fFrame);
 }
 
 // ---- layout ----

@@ -86,6 +86,9 @@ public:
   void _Select(int32 index);
   // Places the items for the menu's font and layout.
   void _LayoutItems();
+  // Marks one of its items as SetMarked(true) does, but leaves the label of
+  // the item opening the menu to that item's keeper (see MenuTrackOptions).
+  void _MarkKeepingLabel(BMenuItem* item);
 
   // A test's answerer: called whenever a menu would open for the user, with
   // that menu, in the thread that opens it; it returns the item to choose
@@ -105,7 +108,7 @@ protected:
 
 private:
   friend class BMenuItem;
-  void ItemMarked(BMenuItem* item);
+  void ItemMarked(BMenuItem* item, bool relabel = true);
   void InvalidateLayout();
 
   std::vector<BMenuItem*> fItems;

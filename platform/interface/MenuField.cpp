@@ -27,8 +27,7 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
   SetViewColor(kPanelColor);
   SetLowColor(kPanelColor);
   if (!fLabel.empty()) fDivider = std::floor(StringWidth(fLabel.c_str()) + 8);
-  if (menu != nullptr && menu->IsLabelFromMarked())
-    if (BMenuItem* marked = menu->FindMarked()) fMenuItem->SetLabel(marked->Label());
+  _LabelFromMarked();
 }
 
 BMenuField::~BMenuField() { delete fMenuItem; }
@@ -74,6 +73,10 @@ BRect BMenuField::_MenuBox() const {
 
 void BMenuField::AttachedToWindow() {
   BView::AttachedToWindow();
+  _LabelFromMarked();
+}
+
+void BMenuField::_LabelFromMarked() {
   if (fMenu != nullptr && fMenu->IsLabelFromMarked())
     if (BMenuItem* marked = fMenu->FindMarked()) fMenuItem->SetLabel(marked->Label());
 }
@@ -101,6 +104,9 @@ void BMenuField::_OpenMenu() {
   MenuTrackOptions options;
   options.notify = BMessenger(this);
   options.owner = BMessenger(Window());
+  // The box's label follows a choice once the field hears the menu closed,
+  // in this window's thread: the choice is made in the menu's window.
+  options.labelItem = fMenuItem;
   BRect box = _MenuBox();
   StartMenuSession(fMenu, ConvertToScreen(box.LeftBottom() + BPoint(0, 1)), options);
 }
@@ -128,7 +134,8 @@ void BMenuField::MakeFocus(bool focus) {
 
 void BMenuField::MessageReceived(BMessage* message) {
   if (message->what == kMenuSessionEnded) {
-    // The label may have followed the marked item.
+    // The box shows the item the user marked.
+    _LabelFromMarked();
     Invalidate();
     return;
   }

@@ -47,6 +47,9 @@ public:
   void _OpenMenu();
 
 private:
+  // The box takes the marked item's label, when the menu shows it there.
+  void _LabelFromMarked();
+
   std::string fLabel;
   BMenu* fMenu;
   BMenuItem* fMenuItem;

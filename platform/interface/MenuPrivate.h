@@ -38,6 +38,12 @@ struct MenuTrackOptions {
   BMenuBar* bar = nullptr;   // the bar the menu hangs from, if any
   BMessenger notify;         // told kMenuSessionEnded when the session ends
   BMessenger owner;          // default target of items without one
+  // The item kept by the `notify` target that shows the label of the
+  // session's menu (a menu field's box). A choice in that menu is marked
+  // without relabelling this item: the target relabels it in its own thread
+  // when it hears that the session ended, as its window may be drawing it
+  // while the choice is made in the menu's window.
+  const BMenuItem* labelItem = nullptr;
 };
 
 // Opens `menu` for the user at `where` (screen coordinates) and returns at

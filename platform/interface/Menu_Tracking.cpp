@@ -234,10 +234,16 @@ BPoint SubmenuPoint(BMenu* menu, BMenuItem* item) {
   return menu->ConvertToScreen(frame.RightTop() + BPoint(1, -2));
 }
 
-// A chosen item of a radio menu becomes the marked one.
-void MarkChosen(BMenuItem* item) {
+// A chosen item of a radio menu becomes the marked one. The item showing
+// the menu's label is left to its keeper when the session names one: this
+// runs in the thread of the menu's window, not of the keeper's.
+void MarkChosen(BMenuItem* item, const BMenuItem* labelItem = nullptr) {
   BMenu* menu = item->Menu();
-  if (menu != nullptr && menu->IsRadioMode()) item->SetMarked(true);
+  if (menu == nullptr || !menu->IsRadioMode()) return;
+  if (labelItem != nullptr && menu->Superitem() == labelItem)
+    menu->_MarkKeepingLabel(item);
+  else
+    item->SetMarked(true);
 }
 
 // The chosen item's message is sent, to the session's owner when the item
@@ -266,10 +272,11 @@ void Finish(const std::shared_ptr<MenuSession>& session, BMenuItem* item) {
   for (const BMessenger& window : windows)
     if (window.IsValid()) window.SendMessage(kMenuCloseWindow);
   // A chosen item of a radio menu is marked before the owner hears that
-  // the session ended (a menu field shows the marked item), and the owner
-  // hears it before the item's message: a title is no longer drawn pressed
-  // while the item's work runs (a modal window it opens, say).
-  if (item != nullptr) MarkChosen(item);
+  // the session ended (a menu field then shows the marked item's label),
+  // and the owner hears it before the item's message: a title is no longer
+  // drawn pressed while the item's work runs (a modal window it opens, say),
+  // and a field's window handling the message finds the field relabelled.
+  if (item != nullptr) MarkChosen(item, session->options.labelItem);
   if (session->options.notify.IsValid()) session->options.notify.SendMessage(kMenuSessionEnded);
   if (item != nullptr) Deliver(item, session->options);
   sChanged.notify_all();

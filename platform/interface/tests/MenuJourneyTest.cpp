@@ -1,13 +1,18 @@
 // Menus driven as a person drives them, through the display, around the
 // life of the windows they belong to: a window that closes while one of its
 // menus is open (a program closing it on a message or a timer) takes the
-// menu with it, and the program's other windows go on as before.
+// menu with it, and the program's other windows go on as before; a menu
+// field takes a choice in its own window's thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
@@ -115,6 +120,33 @@ private:
   std::vector<uint32> fCommands;
 };
 
+// Counts the choices made in a menu whose items it is the target of, for a
+// thread that waits for a choice while it holds another window's lock.
+class ChoiceWatch : public BLooper {
+public:
+  ChoiceWatch() : BLooper("choice watch") {}
+
+  void MessageReceived(BMessage*) override {
+    {
+      std::lock_guard<std::mutex> guard(fLock);
+      fChoices++;
+    }
+    fChanged.notify_all();
+  }
+
+  // Until `count` choices were made in all; false when none came in time.
+  bool WaitForChoices(int32 count) {
+    std::unique_lock<std::mutex> lock(fLock);
+    return fChanged.wait_for(lock, std::chrono::microseconds(bigtime_t{Journey::kLimit}),
+                             [&] { return fChoices >= count; });
+  }
+
+private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  int32 fChoices = 0;
+};
+
 class MenuJourneyTest : public PlatformTest {
 protected:
   void SetUp() override {
@@ -193,5 +225,77 @@ TEST_F(MenuJourneyTest, AWindowClosedWithAMenuOpenTakesItsMenusAlong) {
     EXPECT_EQ(chosen, fKept->Commands());
     EXPECT_EQ(typed, fKept->fKeys->Typed());
     EXPECT_EQ((std::vector<BWindow*>{fKept}), user.Stacking());
+  }
+}
+
+// The user chooses items of a menu field while its window is busy with the
+// field (a thread holding the window's lock reads the box's label, as the
+// window's drawing does): the label changes only once the window is free
+// again, in its own thread, and then shows the item chosen. A short and a
+// long label take turns, and an item already marked is chosen again.
+TEST_F(MenuJourneyTest, AMenuFieldTakesAChoiceInItsOwnWindow) {
+  Journey& user = *fJourney;
+  auto* watch = new ChoiceWatch();
+  watch->Run();
+  struct Quit {
+    BLooper* looper;
+    ~Quit() {
+      if (looper->Lock()) looper->Quit();
+    }
+  } quitWatch{watch};
+  fKept = new OwnerWindow("Field", BRect(60, 80, 359, 279));
+  BMenuField* field = fKept->fField;
+  BMenu* menu = field->Menu();
+  const char* const kLong = "Larger than any page it could be printed on";
+  fKept->Lock();
+  menu->AddItem(new BMenuItem(kLong, new BMessage('lrgr')));
+  menu->SetTargetForItems(BMessenger(watch));
+  fKept->Unlock();
+  fKept->Show();
+  ASSERT_EQ(fKept, user.Window("Field"));
+
+  int32 choices = 0;
+  for (const std::string chosen : {"Large", kLong, "Small", "Small", kLong}) {
+    SCOPED_TRACE(chosen);
+    const std::string shown = user.Read(fKept, [&] { return std::string(field->MenuItem()->Label()); });
+    BRect box = user.Read(fKept, [&] { return field->_MenuBox(); });
+    ASSERT_TRUE(user.Click(field, box.LeftTop() + BPoint(6, 6)));
+    ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 2; }, "the field's menu open"));
+    BWindow* menuWindow = menu->Window();
+    ASSERT_NE(nullptr, menuWindow);
+    BPoint middle = user.Read(menuWindow, [&] {
+      BRect frame = menu->FindItem(chosen.c_str())->Frame();
+      return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    });
+
+    // The field's window stays locked from before the click until the
+    // chosen item's message was sent, which ends the choice.
+    std::promise<void> locked;
+    std::string during;
+    bool chose = false;
+    std::thread reader([&] {
+      if (fKept->LockWithTimeout(Journey::kLimit) != B_OK) {
+        locked.set_value();
+        return;
+      }
+      locked.set_value();
+      chose = watch->WaitForChoices(choices + 1);
+      during = field->MenuItem()->Label();
+      fKept->Unlock();
+    });
+    locked.get_future().wait();
+    ::testing::AssertionResult clicked = user.Click(menu, middle);
+    reader.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(chose) << "no choice was made";
+    choices++;
+    EXPECT_EQ(shown, during) << "the label changed while the field's window was locked";
+    EXPECT_EQ(chosen, user.Read(fKept, [&] { return std::string(field->MenuItem()->Label()); }));
+    EXPECT_EQ(1, user.Read(fKept, [&] {
+      int32 marked = 0;
+      for (int32 i = 0; i < menu->CountItems(); i++) marked += menu->ItemAt(i)->IsMarked() ? 1 : 0;
+      return marked;
+    }));
+    ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 1; }, "the menu closed"));
   }
 }
