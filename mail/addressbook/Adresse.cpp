@@ -98,7 +98,13 @@ void Adresse::reload()
   load(&file);
 }
 
-void Adresse::load(ParlecAddress* opened)
+void Adresse::load(ParlecAddress* file)
+{
+  if (read(file))
+    file->set_nickname(nickname.Text());
+}
+
+bool Adresse::read(ParlecAddress* opened)
 {
   ParlecAddress& file = *opened;
   String text;
@@ -141,8 +147,7 @@ void Adresse::load(ParlecAddress* opened)
     nickname.Replace(',', '_');
     changed = true;
   }
-  if (changed)
-    file.set_nickname(nickname.Text());
+  return changed;
 }
 
 const char* Adresse::email(int32 n) const

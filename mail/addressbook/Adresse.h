@@ -57,6 +57,11 @@ public:
   void reload();
   // The same from a person file already open (with all its fields read).
   void load(ParlecAddress* file);
+  // Reads the fields of a person file opened with all its fields read and
+  // mends the nickname in the record only; true when the mended nickname
+  // is still to be written back (load() writes it). Writes nothing, so the
+  // start-up walk can read files on threads of its own.
+  bool read(ParlecAddress* file);
   // The address at position n, the default one for -1; null when none.
   const char* email(int32 n) const;
   // Appends the readable card: the name line, then one tabbed line per

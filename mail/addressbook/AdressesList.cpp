@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -82,13 +85,49 @@ AdressesList::~AdressesList()
 void AdressesList::initialisation()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
-  // One transaction for the thousands of attribute reads of the walk.
-  AttributeBatch batch;
   if (liste_addressbook != nullptr)
     liste_addressbook->ajouter(kMainAddressBook, -1, 0, -1, false);
+  Listing listing;
   if (dossier_adresses.InitCheck() == B_OK) {
+    // One batch for the removals of unfinished imports.
+    AttributeBatch batch;
     BDirectory root(dossier_adresses);
-    Walk(&root, -1, nullptr);
+    Walk(&root, -1, nullptr, &listing);
+  }
+  std::vector<Reading> readings = Read(listing);
+  {
+    // One batch for the files typed and the nicknames mended below.
+    AttributeBatch batch;
+    for (Reading& reading : readings) {
+      entry_ref* ref = &listing.files[reading.file].ref;
+      const char* book = listing.books[listing.files[reading.file].book].c_str();
+      switch (reading.outcome) {
+        case Reading::Outcome::NotAContact:
+          break;
+        case Reading::Outcome::Read:
+          Append(reading.record, book);
+          break;
+        case Reading::Outcome::NicknameMended: {
+          ParlecAddress file(ref, false);
+          file.set_nickname(reading.record->nickname.Text());
+          Append(reading.record, book);
+          break;
+        }
+        case Reading::Outcome::OnThisThread: {
+          // An untyped file (it becomes a person file) or one that could
+          // not be read: opened and read here as a single file is.
+          ParlecAddress file(ref, true);
+          std::string type = file.opened_type();
+          if (!type.empty() && type != kPersonType)
+            break;
+          file.make_person();
+          auto* record = new Adresse(ref);
+          record->load(&file);
+          Append(record, book);
+          break;
+        }
+      }
+    }
   }
   if (liste_addressbook == nullptr)
     return;
@@ -111,7 +150,7 @@ void AdressesList::initialisation()
   liste_addressbook->trier_arbre();
 }
 
-void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
+void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listing* listing)
 {
   ParlecEntryList files;
   std::vector<entry_ref> unfinished;
@@ -143,7 +182,7 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
       std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
       BDirectory sub(&entry);
       if (sub.InitCheck() == B_OK)
-        Walk(&sub, level + 1, below.c_str());
+        Walk(&sub, level + 1, below.c_str(), listing);
     } else if (S_ISREG(st.st_mode)) {
       files.add(&ref, (int64)st.st_ino);
     }
@@ -153,19 +192,59 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path)
   for (const entry_ref& ref : unfinished)
     BEntry(&ref).Remove();
   files.trier();
-  const char* book = path != nullptr ? path : kMainAddressBook;
-  for (int32 i = 0; i < files.CountItems(); i++) {
-    // Person files and untyped files, which become person files; a file of
-    // another type is no contact and keeps its type.
-    ParlecAddress file(files.Item(i)->ref, true);
-    std::string type = file.opened_type();
-    if (!type.empty() && type != kPersonType)
-      continue;
-    file.make_person();
-    auto* record = new Adresse(files.Item(i)->ref);
-    record->load(&file);
-    Append(record, book);
+  listing->books.emplace_back(path != nullptr ? path : kMainAddressBook);
+  size_t book = listing->books.size() - 1;
+  for (int32 i = 0; i < files.CountItems(); i++)
+    listing->files.push_back({*files.Item(i)->ref, book});
+}
+
+std::vector<AdressesList::Reading> AdressesList::Read(Listing& listing)
+{
+  std::vector<Reading> readings(listing.files.size());
+  std::atomic<size_t> next{0};
+  // Each thread takes the next run of files and reads them: opening a
+  // person file and reading its attributes is a dozen calls to the system,
+  // which threads make side by side. Only reads happen here; a file that
+  // needs writing is left to the calling thread.
+  auto work = [&listing, &readings, &next] {
+    for (;;) {
+      size_t first = next.fetch_add(kRun);
+      if (first >= readings.size())
+        return;
+      size_t last = std::min(first + kRun, readings.size());
+      for (size_t i = first; i < last; i++) {
+        Reading& reading = readings[i];
+        reading.file = i;
+        ParlecAddress file(&listing.files[i].ref, true);
+        std::string type = file.opened_type();
+        if (type.empty()) {
+          reading.outcome = Reading::Outcome::OnThisThread;
+        } else if (type != kPersonType) {
+          reading.outcome = Reading::Outcome::NotAContact;
+        } else {
+          reading.record = new Adresse(&listing.files[i].ref);
+          reading.outcome = reading.record->read(&file) ? Reading::Outcome::NicknameMended
+                                                        : Reading::Outcome::Read;
+        }
+      }
+    }
+  };
+  size_t helpers = std::min<size_t>(kReaders - 1, readings.size() / kRun);
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 0)
+    helpers = std::min<size_t>(helpers, cores - 1);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; t++) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the others and this one read the rest
+    }
   }
+  work();
+  for (std::thread& thread : threads)
+    thread.join();
+  return readings;
 }
 
 void AdressesList::ajouter(entry_ref* ref, const char* book)

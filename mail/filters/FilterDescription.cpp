@@ -1,11 +1,13 @@
 // Filter rules: defaults, the "FILT:" archive and the readable text.
 #include "FilterDescription.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "ParlecGlobals.h"
@@ -43,11 +45,12 @@ void Text(BMessage* archive, const char* key, String* field)
     *field = value;
 }
 
-// The flag, then its text when the flag is on; a text over the limit turns
-// the alert off.
+// The flag (kept as it is for a null key: not in the archive), then its
+// text when the flag is on; a text over the limit turns the alert off.
 void AlertText(BMessage* archive, const char* flag_key, int8* flag, const char* key, String* field)
 {
-  Int8(archive, flag_key, flag);
+  if (flag_key != nullptr)
+    Int8(archive, flag_key, flag);
   if (*flag == 0)
     return;
   const char* value;
@@ -156,15 +159,21 @@ void Filter::PrintToStream() const
 namespace {
 
 // The action's plain fields by their names in the archive: a number or a
-// text each.
+// text each. The four alert flags are listed too (neither member set, their
+// number in `alert`): their texts are read after the pass, once the flag is
+// known.
 struct ActionField {
   int8 FilterAction::*number;
   String FilterAction::*text;
+  int8 alert;
 };
 
-const std::unordered_map<std::string, ActionField>& ActionFields()
+const int kAlerts = 4;
+
+// Looked up by the archive's own name bytes, so that no key is copied.
+const std::unordered_map<std::string_view, ActionField>& ActionFields()
 {
-  static const std::unordered_map<std::string, ActionField> fields = [] {
+  static const std::unordered_map<std::string_view, ActionField> fields = [] {
     const struct {
       const char* name;
       int8 FilterAction::*number;
@@ -223,9 +232,13 @@ const std::unordered_map<std::string, ActionField>& ActionFields()
       {"FILT:remove_sender_addressbook", &FilterAction::remove_sender_addressbook, nullptr},
       {"FILT:disallow_opened_deskbar", &FilterAction::disallow_opened_deskbar, nullptr},
     };
-    std::unordered_map<std::string, ActionField> map;
+    static const char* const alerts[kAlerts] = {"FILT:al_pict", "FILT:al_snd", "FILT:al_txt",
+                                                "FILT:al_txt_log"};
+    std::unordered_map<std::string_view, ActionField> map;
     for (const auto& field : table)
-      map.emplace(field.name, ActionField{field.number, field.text});
+      map.emplace(field.name, ActionField{field.number, field.text, -1});
+    for (int8 a = 0; a < kAlerts; a++)
+      map.emplace(alerts[a], ActionField{nullptr, nullptr, a});
     return map;
   }();
   return fields;
@@ -236,24 +249,39 @@ const std::unordered_map<std::string, ActionField>& ActionFields()
 // A rule's archive holds only the fields of the actions it takes, a few of
 // the sixty an action has: the fields present are read in their order, each
 // found by its name, rather than each of the sixty names looked for in turn.
+// Reading them in their order lets the message find each one at once; a
+// name looked for that is not there costs a look at every field, so the
+// alert flags, which most rules lack, are only read when the pass met them.
 void FilterAction::charge(BMessage* archive)
 {
   const auto& fields = ActionFields();
+  bool alert_present[kAlerts] = {};
   char* name = nullptr;
   type_code type = 0;
   for (int32 i = 0; archive->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-    auto found = fields.find(name);
+    auto found = fields.find(std::string_view(name));
     if (found == fields.end())
       continue;
-    if (found->second.number != nullptr)
-      Int8(archive, name, &(this->*found->second.number));
+    const ActionField& field = found->second;
+    if (field.number != nullptr)
+      Int8(archive, name, &(this->*field.number));
+    else if (field.text != nullptr)
+      Text(archive, name, &(this->*field.text));
     else
-      Text(archive, name, &(this->*found->second.text));
+      alert_present[field.alert] = true;
   }
-  AlertText(archive, "FILT:al_pict", &al_pict, "FILT:al_pict_v", &al_pict_v);
-  AlertText(archive, "FILT:al_snd", &al_snd, "FILT:al_snd_v", &al_snd_v);
-  AlertText(archive, "FILT:al_txt", &al_txt, "FILT:al_txt_v", &al_txt_v);
-  AlertText(archive, "FILT:al_txt_log", &al_txt_log, "FILT:al_txt_log_v", &al_txt_log_v);
+  struct Alert {
+    const char* flag_key;
+    int8* flag;
+    const char* key;
+    String* text;
+  } alerts[kAlerts] = {{"FILT:al_pict", &al_pict, "FILT:al_pict_v", &al_pict_v},
+                       {"FILT:al_snd", &al_snd, "FILT:al_snd_v", &al_snd_v},
+                       {"FILT:al_txt", &al_txt, "FILT:al_txt_v", &al_txt_v},
+                       {"FILT:al_txt_log", &al_txt_log, "FILT:al_txt_log_v", &al_txt_log_v}};
+  for (int a = 0; a < kAlerts; a++)
+    AlertText(archive, alert_present[a] ? alerts[a].flag_key : nullptr, alerts[a].flag,
+              alerts[a].key, alerts[a].text);
 }
 
 void FilterAction::sauve(BMessage* archive) const
@@ -389,10 +417,12 @@ void FilterDescription::charge(BMessage* archive)
   if (archive->FindInt32("FILT:nb_filtres", &count) == B_OK) {
     // No more conditions than the record holds values for, and never a
     // count a damaged file could make huge.
-    for (int32 i = 0; i < count && i < 1000; i++) {
-      Filter condition;
-      condition.charge(archive, i);
-      conditions.push_back(condition);
+    int32 kept = std::min(count, (int32)1000);
+    if (kept > 0)
+      conditions.reserve(conditions.size() + (size_t)kept);
+    for (int32 i = 0; i < kept; i++) {
+      conditions.emplace_back();
+      conditions.back().charge(archive, i);
     }
   }
   actions.charge(archive);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Menu.h"
 #include "MenuItem.h"
@@ -71,6 +73,69 @@ TEST_F(ContactIndexTest, StartUpWalksSubFoldersFirstInNodeOrder)
   }
   EXPECT_EQ((std::vector<std::string>{"Main Address Book@0", "Friends@0", "Close@1"}), Books());
   EXPECT_TRUE(std::filesystem::is_symlink(Real(PeoplePath("Friends/Loop"))));
+}
+
+// A walk of hundreds of files reads them on several threads: the records
+// still come in walk order, and the files that need writing (untyped, or
+// a nickname to mend) are written as with a few files.
+TEST_F(ContactIndexTest, AWalkOfManyFilesKeepsItsOrderAndItsWrites)
+{
+  struct Kind {
+    const char* label;
+    std::map<std::string, std::string> fields;
+    const char* type;
+    const char* nickname;  // in the record and then in the file; null: not a contact
+  };
+  const Kind kinds[] = {
+      {"plain", {{"nickname", "n"}, {"email", "a@x.org"}}, "application/x-person", "n"},
+      {"untyped", {{"nickname", "u"}}, "", "u"},
+      {"other type", {{"nickname", "o"}}, "text/plain", nullptr},
+      {"no nickname", {{"name", "Nina Name"}}, "application/x-person", "Nina Name"},
+      {"comma", {{"nickname", "c,d"}}, "application/x-person", "c_d"},
+  };
+  const int kKinds = sizeof(kinds) / sizeof(kinds[0]);
+  // Every kind in every folder, and more files than one reading thread
+  // takes at a time in each.
+  std::vector<std::string> folders = {"", "Work", "Work/Sub"};
+  std::map<std::string, int> kindOf;
+  for (const std::string& folder : folders)
+    for (int i = 0; i < 180; i++) {
+      std::string relative = (folder.empty() ? "" : folder + "/") + "p" + std::to_string(i);
+      kindOf[relative] = i % kKinds;
+      Person(relative, kinds[i % kKinds].fields, kinds[i % kKinds].type);
+    }
+  Load();
+
+  auto folderOf = [](const std::string& relative) {
+    size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+  };
+  // The walk's order: sub-folders first, each folder's files by node.
+  std::vector<std::string> expected;
+  for (const char* folder : {"Work/Sub", "Work", ""}) {
+    std::vector<std::pair<ino_t, std::string>> files;
+    for (const auto& file : kindOf)
+      if (folderOf(file.first) == folder && kinds[file.second].nickname != nullptr)
+        files.emplace_back(Inode(file.first), file.first);
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files)
+      expected.push_back(file.second);
+  }
+  ASSERT_EQ(expected.size(), (size_t)liste_adresse->CountItems());
+  for (size_t i = 0; i < expected.size(); i++) {
+    const Kind& kind = kinds[kindOf[expected[i]]];
+    Adresse* record = liste_adresse->Item((int32)i);
+    std::string folder = folderOf(expected[i]).empty() ? "Main Address Book" : folderOf(expected[i]);
+    ASSERT_EQ(PeoplePath(expected[i]), std::string(record->ref->folder) + "/" + record->ref->name) << i;
+    EXPECT_STREQ(kind.nickname, record->nickname.Text()) << expected[i];
+    EXPECT_EQ(folder, record->addressbook.Text()) << expected[i];
+    EXPECT_EQ(std::string(kind.nickname) + '\0', RawAttr(PeoplePath(expected[i]), "META:nickname"))
+        << kind.label << " " << expected[i];
+    EXPECT_EQ("application/x-person", TypeOf(PeoplePath(expected[i]))) << kind.label << " " << expected[i];
+  }
+  for (const auto& file : kindOf)
+    if (kinds[file.second].nickname == nullptr)
+      EXPECT_EQ("text/plain", TypeOf(PeoplePath(file.first))) << file.first;
 }
 
 TEST_F(ContactIndexTest, DefaultBookRules)
