@@ -4,13 +4,12 @@
 #define PLATFORM_TESTING_JOURNEY_SEAT_H
 
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
-#include "AppKitPrivate.h"
 #include "Bitmap.h"
 #include "DisplayInput.h"
+#include "PlatformTest.h"
 #include "Point.h"
 #include "Rect.h"
 #include "SupportDefs.h"
@@ -25,22 +24,7 @@ namespace journey_private {
 // windows: it is then not read at all and the answer is false.
 template <typename F>
 bool Inspect(BWindow* window, const F& read) {
-  // Found by address, without a call on the window, which may be freed.
-  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(window);
-  if (!port) return false;
-  const status_t status = app_private::LockPort(*port, 0);
-  if (status == B_OK) {
-    const bool same = app_private::PortForLooper(window) == port;
-    if (same) read();
-    app_private::UnlockPort(*port);
-    return same;
-  }
-  if (status != B_TIMED_OUT) return false;
-  // Keeps the window from being deleted while it is read.
-  std::shared_lock<std::shared_mutex> alive(port->alive);
-  if (port->dying) return false;
-  read();
-  return true;
+  return ReadWindow(window, read, 0);
 }
 
 class Seat {

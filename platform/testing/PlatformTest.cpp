@@ -3,7 +3,10 @@
 #include "PlatformTest.h"
 
 #include <dirent.h>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <shared_mutex>
 #include <string>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "MessageBus.h"
 #include "Messenger.h"
 #include "Roster.h"
+#include "Window.h"
 
 bool SyncLooper(BLooper* looper, bigtime_t timeout) {
   if (looper == nullptr) return false;
@@ -32,6 +36,62 @@ bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout)
     if (system_time() >= end) return false;
     snooze(1000);
   }
+  return true;
+}
+
+bool ReadWindow(BWindow* window, const std::function<void()>& read, bigtime_t wait) {
+  // Found by address, without a call on the window, which may be freed.
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(window);
+  if (!port) return false;
+  const bigtime_t end = system_time() + wait;
+  for (;;) {
+    // Short tries, so that a window that starts waiting for the user while
+    // its lock is waited for is seen to wait.
+    const bigtime_t left = end - system_time();
+    const status_t status = app_private::LockPort(*port, left > 0 ? std::min<bigtime_t>(left, 20000) : 0);
+    if (status == B_OK) {
+      // The address may have been taken by another looper meanwhile.
+      const bool same = app_private::PortForLooper(window) == port;
+      if (same) read();
+      app_private::UnlockPort(*port);
+      return same;
+    }
+    if (status != B_TIMED_OUT) return false;
+    // The window's own thread keeps its lock while it waits for the user.
+    const thread_id own = port->thread.load();
+    const bool waitsForUser = own >= 0 && port->owner.load() == own && port->work.Parked();
+    if (waitsForUser || system_time() >= end) break;
+  }
+  // The loop thread waits for this hold before it deletes its window.
+  std::shared_lock<std::shared_mutex> alive(port->alive);
+  if (port->dying) return false;
+  read();
+  return true;
+}
+
+void ForEachWindow(const std::function<bool(BWindow*)>& look, bigtime_t wait) {
+  if (be_app == nullptr) return;
+  // The pointers are taken first: a window that closes during a look would
+  // otherwise shift the rest of the list under the walk.
+  std::vector<BWindow*> windows;
+  for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) windows.push_back(window);
+  for (BWindow* window : windows) {
+    bool done = false;
+    ReadWindow(window, [&] { done = look(window); }, wait);
+    if (done) return;
+  }
+}
+
+bool LockWindow(BWindow* window) {
+  // The messenger takes the window's token from its port, not from the
+  // window; the token is never reused, so the lock taken is the window's
+  // or none.
+  return BMessenger(nullptr, window).LockTarget();
+}
+
+bool QuitWindow(BWindow* window) {
+  if (!LockWindow(window)) return false;
+  window->Quit();
   return true;
 }
 
@@ -97,12 +157,10 @@ void PlatformTest::RequestQuit() {
   if (BMessenger(fApp).SendMessage(&quit, &reply, B_INFINITE_TIMEOUT, limit) == B_OK)
     return;
   std::string shown;
-  for (int32 i = 0; i < fApp->CountWindows(); i++) {
-    BWindow* window = fApp->WindowAt(i);
-    if (window == nullptr || window->LockWithTimeout(100000) != B_OK) continue;
+  ForEachWindow([&](BWindow* window) {
     if (!window->IsHidden()) shown += std::string(shown.empty() ? "" : ", ") + "\"" + window->Title() + "\"";
-    window->Unlock();
-  }
+    return false;
+  }, 100000);
   ADD_FAILURE() << "the program did not answer its quit request within a minute; windows shown: "
                 << (shown.empty() ? "none" : shown);
   std::fflush(nullptr);

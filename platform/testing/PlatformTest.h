@@ -18,12 +18,65 @@
 #include "Message.h"
 #include "OS.h"
 
+class BWindow;
+
 // Returns once every message posted to the looper before the call has been
 // handled; false when the looper is gone or did not answer in time.
 bool SyncLooper(BLooper* looper, bigtime_t timeout = 10000000);
 
 // Polls `condition` until it holds; false when the time runs out.
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
+
+// Reads a window whose pointer came from the list of windows without
+// touching it when it has gone: the window may have quit in its own thread
+// since, and even a dynamic_cast reads the object. `read` runs under the
+// window's lock. When another thread keeps the lock (the window's own,
+// waiting inside a message for the user as an alert or a pop-up menu does,
+// or any thread for longer than `wait`), `read` runs instead while the
+// window is held alive, on the window as it stands. False, and `read` not
+// called, when the window is gone or on its way out. `read` should only
+// look: it runs on the calling thread with the window held.
+bool ReadWindow(BWindow* window, const std::function<void()>& read,
+                bigtime_t wait = 10000000);
+
+// Calls `look` through ReadWindow for each of the program's windows that
+// still exists, in the order of the list of windows; a window that quits
+// meanwhile is left out. `look` returns true to end the walk.
+void ForEachWindow(const std::function<bool(BWindow*)>& look, bigtime_t wait = 10000000);
+
+// Locks a window taken from the list of windows, as its Lock does, but
+// through its address alone, so that a window that has gone meanwhile is
+// not touched (a call on it reads the freed object): false then. Once
+// locked, the window stays until it is unlocked.
+bool LockWindow(BWindow* window);
+
+// Locks a window as LockWindow does and quits it; false when it had gone.
+bool QuitWindow(BWindow* window);
+
+// The first window of the kind W that still exists and meets `match`
+// (every window of the kind when `match` is empty); NULL for none. The
+// window is the test's to keep open while it uses the pointer.
+template <typename W>
+W* FindWindowOf(const std::function<bool(W*)>& match = nullptr) {
+  W* found = nullptr;
+  ForEachWindow([&](BWindow* window) {
+    W* kind = dynamic_cast<W*>(window);
+    if (kind != nullptr && (!match || match(kind))) found = kind;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// Every window of the kind W that still exists, in the order of the list.
+template <typename W>
+std::vector<W*> WindowsOf() {
+  std::vector<W*> found;
+  ForEachWindow([&](BWindow* window) {
+    if (W* kind = dynamic_cast<W*>(window)) found.push_back(kind);
+    return false;
+  });
+  return found;
+}
 
 // Keeps a copy of every message handed to it (only those with the code
 // `only` when that is not 0); a looper runs it, the test reads the copies

@@ -13,6 +13,7 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "PlatformTest.h"
 #include "QVAppDocumentWindow.h"
 #include "QVPrefSetting.h"
 #include "QVRasterFilters.h"
@@ -226,16 +227,12 @@ TEST_F(ExportMenuTest, ImportOpensThePanelTitledForItsKind)
 		ASSERT_TRUE(SyncLooper(fWindow));
 		BWindow* panel = nullptr;
 		ASSERT_TRUE(WaitForCondition([&] {
-			for (int32 i = 0; i < be_app->CountWindows(); i++) {
-				BWindow* window = be_app->WindowAt(i);
-				if (window != nullptr && window->Title() != nullptr
+			panel = FindWindowOf<BWindow>([](BWindow* window) {
+				return window->Title() != nullptr
 					&& strncmp(window->Title(), "Import Image", 12) == 0
-					&& !window->IsHidden()) {
-					panel = window;
-					return true;
-				}
-			}
-			return false;
+					&& !window->IsHidden();
+			});
+			return panel != nullptr;
 		}));
 		ASSERT_TRUE(panel->Lock());
 		titles.push_back(panel->Title());

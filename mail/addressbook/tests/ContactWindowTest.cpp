@@ -19,6 +19,7 @@
 #include "ParlecAdressBookList.h"
 #include "ParlecAdressesList.h"
 #include "ParlecGlobals.h"
+#include "ParlecShellServices.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
 #include "Preferences.h"
@@ -45,6 +46,9 @@ protected:
     liste_favorite = new FavoriteList;
     liste_adresse = new AdressesList;
     liste_adresse->initialisation();
+    // What the program's start installs for the window's menus: no add-on
+    // lists here, so the Help menu leaves its add-on entry as it is.
+    shell_services().addon_lists_exist = [] { return false; };
   }
 
   void TearDown() override
@@ -59,6 +63,7 @@ protected:
     delete preferences;
     preferences = nullptr;
     PlatformTest::TearDown();
+    reset_shell_services();
     dossier_adresses.Unset();
     PathMapping::SetRootForTesting(nullptr);
     std::filesystem::remove_all(fFolder);

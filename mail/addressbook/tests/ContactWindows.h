@@ -188,11 +188,7 @@ protected:
   template <class W>
   static std::vector<W*> Windows()
   {
-    std::vector<W*> found;
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if (auto* window = dynamic_cast<W*>(be_app->WindowAt(i)))
-        found.push_back(window);
-    return found;
+    return WindowsOf<W>();
   }
 
   // Waits for one window of a class to come and handle its first messages.
@@ -216,11 +212,17 @@ protected:
   {
     on_quitte = true;
     for (int pass = 0; pass < 50 && be_app != nullptr && be_app->CountWindows() > 0; pass++) {
-      BWindow* window = be_app->WindowAt(0);
-      if (window == nullptr)
+      // The first window still there: one asked before may have closed
+      // others on its way out.
+      BMessenger first;
+      ForEachWindow([&](BWindow* window) {
+        first = BMessenger(window);
+        return true;
+      });
+      if (!first.IsValid())
         break;
-      BMessenger(window).SendMessage(B_QUIT_REQUESTED);
-      WaitForCondition([&] { return be_app->CountWindows() == 0 || be_app->WindowAt(0) != window; }, 2000000);
+      first.SendMessage(B_QUIT_REQUESTED);
+      WaitForCondition([&] { return !first.IsValid(); }, 2000000);
     }
     fenetre_addressbook = nullptr;
     fManager = nullptr;

@@ -1155,11 +1155,9 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   }
   ParlecWriterStandIn* scripted = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < App()->CountWindows(); i++) {
-      auto* writer = dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i));
-      if (writer != nullptr && writer != unsaved && writer != first && writer != second)
-        scripted = writer;
-    }
+    scripted = FindWindowOf<ParlecWriterStandIn>([&](ParlecWriterStandIn* writer) {
+      return writer != unsaved && writer != first && writer != second;
+    });
     return scripted != nullptr && !scripted->Received().empty();
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
@@ -1226,15 +1224,15 @@ TEST_F(ParlecAppTest, DroppedFilesOpenByTheirType)
 
   auto windows = [&] {
     std::vector<std::pair<std::string, std::vector<std::string>>> found;
-    for (int32 i = 0; i < App()->CountWindows(); i++) {
-      BWindow* window = App()->WindowAt(i);
+    for (ParlecWriterStandIn* writer : WindowsOf<ParlecWriterStandIn>()) SyncLooper(writer);
+    ForEachWindow([&](BWindow* window) {
       if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(window)) {
-        SyncLooper(writer);
         found.push_back({std::string("writer ") + (writer->File() ? writer->File()->name : ""), writer->Received()});
       } else if (auto* viewer = dynamic_cast<ParlecViewerStandIn*>(window)) {
         found.push_back({std::string("viewer ") + (viewer->File() ? viewer->File()->name : ""), viewer->Received()});
       }
-    }
+      return false;
+    });
     std::sort(found.begin(), found.end());
     return found;
   };
@@ -1271,9 +1269,8 @@ TEST_F(ParlecAppTest, ArgumentsSentToTheRunningProgramOpenAComposer)
   ASSERT_TRUE(SyncLooper(App()));
   ParlecWriterStandIn* composer = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < App()->CountWindows(); i++)
-      if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i)))
-        composer = writer;
+    std::vector<ParlecWriterStandIn*> writers = WindowsOf<ParlecWriterStandIn>();
+    if (!writers.empty()) composer = writers.back();
     return composer != nullptr && !composer->Received().empty();
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, composer->Received());
@@ -1297,16 +1294,16 @@ TEST_F(ParlecAppTest, MessageFilesNamedAsArgumentsOpenInAViewerBesideTheLinksCom
   std::multiset<std::string> found;
   ASSERT_TRUE(WaitForCondition([&] {
     found.clear();
-    for (int32 i = 0; i < App()->CountWindows(); i++) {
-      BWindow* window = App()->WindowAt(i);
+    for (ParlecWriterStandIn* writer : WindowsOf<ParlecWriterStandIn>()) SyncLooper(writer);
+    ForEachWindow([&](BWindow* window) {
       if (auto* writer = dynamic_cast<ParlecWriterStandIn*>(window)) {
-        SyncLooper(writer);
         for (const std::string& code : writer->Received())
           found.insert("writer " + code);
       } else if (auto* viewer = dynamic_cast<ParlecViewerStandIn*>(window)) {
         found.insert(std::string("viewer ") + (viewer->File() ? viewer->File()->name : ""));
       }
-    }
+      return false;
+    });
     return found.size() == 3;
   }));
   EXPECT_EQ((std::multiset<std::string>{"viewer saved.eml", "writer inse", "writer scrp"}), found);
@@ -1910,19 +1907,12 @@ TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
 {
   auto* app = dynamic_cast<ParlecApp*>(App());
   ParlecMailsWindow::vider_poubelle = [](bool, bool*) { return false; };
-  auto composers = [&] {
-    int32 count = 0;
-    for (int32 i = 0; i < App()->CountWindows(); i++)
-      if (dynamic_cast<ParlecWriterStandIn*>(App()->WindowAt(i)) != nullptr)
-        count++;
-    return count;
-  };
+  auto composers = [&] { return static_cast<int32>(WindowsOf<ParlecWriterStandIn>().size()); };
 
   // One composer closes, one stays open: refused, the timer as it was, the
   // semaphore gone.
   auto* kept = new ParlecWriterStandIn(nullptr);
   auto* closing = new ParlecWriterStandIn(nullptr);
-  (void)closing;
   kept->keep_open = true;
   ASSERT_TRUE(SyncLooper(App()));
   EXPECT_EQ(2, app->composer_count.load());
@@ -1931,7 +1921,16 @@ TEST_F(ParlecAppTest, QuitWaitsForTheComposersAndOneKeptOpenRefusesIt)
   EXPECT_FALSE(dont_call_timer);
   EXPECT_FALSE(on_quitte);
   EXPECT_EQ(-1, app->quit_semaphore.load());
-  ASSERT_TRUE(WaitForCondition([&] { return composers() == 1; }));
+  // The closing one has gone once the program no longer lists its window,
+  // which it leaves last, after the list of composers; its address is only
+  // compared.
+  ASSERT_TRUE(WaitForCondition([&] {
+    for (int32 i = 0; BWindow* window = App()->WindowAt(i); i++)
+      if (window == closing)
+        return false;
+    return true;
+  }));
+  EXPECT_EQ(1, composers());
   EXPECT_EQ(1, app->composer_count.load());
   EXPECT_EQ(1, liste_fenetres_writer.CountItems());
   EXPECT_NE(nullptr, fenetre_Parlec);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParlecAccounts.h"
+#include "ParlecArchive.h"
 #include "ParlecFolderRows.h"
+#include "ParlecFolderViews.h"
 #include "ParlecGlobals.h"
 #include "ParlecIMAP.h"
 #include "ParlecIMAPFoldersList.h"
@@ -74,12 +78,28 @@ protected:
     parlec_ask_folder_name = AnswerName;
     sNames.clear();
     sAsked.clear();
+    // What the program's start installs for the folder layer: the report of
+    // messages filed or copied to the windows, and the tree's redraw once
+    // a folder's unread count changed.
+    fReports.clear();
+    fRedraws.store(0);
+    maj_fenetre_mail_rapport = [this](BMessage* report) {
+      std::vector<std::string> names;
+      entry_ref ref;
+      for (int32 i = 0; report->FindRef("refs", i, &ref) == B_OK; i++)
+        names.push_back(ref.name != nullptr ? ref.name : "");
+      std::lock_guard<std::mutex> hold(fReportsLock);
+      fReports.push_back(names);
+    };
+    update_dossier_redraw = [this] { fRedraws++; };
     tree = std::make_unique<ParlecFolderList>();
   }
 
   void TearDown() override
   {
     tree.reset();
+    maj_fenetre_mail_rapport.reset();
+    update_dossier_redraw.reset();
     parlec_ask_folder_name = fAsk;
     parlec_imap_quit();
     delete liste_news_cache;
@@ -203,6 +223,16 @@ protected:
   std::unique_ptr<ParlecFolderList> tree;
   std::unique_ptr<DovecotServer> fDovecot;
   int8 (*fAsk)(const char*, char*) = nullptr;
+  // The names of the files each report told of, and the redraws asked
+  // (from whichever thread files the messages).
+  std::vector<std::vector<std::string>> Reports()
+  {
+    std::lock_guard<std::mutex> hold(fReportsLock);
+    return fReports;
+  }
+  std::mutex fReportsLock;
+  std::vector<std::vector<std::string>> fReports;
+  std::atomic<int32> fRedraws{0};
 };
 
 TEST_F(IMAPRowsTest, ServerRowsFoldersAndMenus)
@@ -511,6 +541,10 @@ TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
   FolderData* in = static_cast<FolderData*>(liste_hierarchique->recherche_item_full("in"));
   ASSERT_NE(nullptr, in);
   EXPECT_EQ(1, in->non_lu);
+  // One report for the batch, naming both copies; the tree redrawn for the
+  // unread one.
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"Two", "Three"}}), Reports());
+  EXPECT_GT(fRedraws.load(), 0);
   {
     entry_ref ref;
     ASSERT_EQ(B_OK, get_ref_for_path("/boot/home/mail/in/Two", &ref));
@@ -529,6 +563,8 @@ TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
   EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Five"}), ServerSubjects(fDovecot.get(), ""));
   EXPECT_EQ((std::multiset<std::string>{"Two", "Three", "Five"}), rows());
   EXPECT_EQ(2, in->non_lu);
+  ASSERT_EQ(2u, Reports().size());
+  EXPECT_EQ(std::vector<std::string>{"Four"}, Reports().back());
 
   // Dropped on Archive: moved there on the server; with Option, copied.
   auto* archive = dynamic_cast<ParlecStringItemIMAPFolder*>(tree->FullItemAt(RowOf(">Archive")));

@@ -26,6 +26,7 @@
 #include "ParlecNewsWindows.h"
 #include "ParlecListOpeners.h"
 #include "ParlecMessageOpeners.h"
+#include "PlatformTest.h"
 #include "ShellTest.h"
 
 namespace {
@@ -125,11 +126,11 @@ Window* Shown()
 {
   Window* found = nullptr;
   WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows(); i++) {
-      auto* window = dynamic_cast<Window*>(be_app->WindowAt(i));
-      if (window != nullptr && !window->IsHidden())
-        found = window;
-    }
+    for (Window* window : WindowsOf<Window>())
+      ReadWindow(window, [&] {
+        if (!window->IsHidden())
+          found = window;
+      });
     return found != nullptr;
   });
   return found;

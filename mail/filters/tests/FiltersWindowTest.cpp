@@ -11,6 +11,7 @@
 #include "ParlecFilterWindow.h"
 #include "ParlecSaisieFilterWindow.h"
 #include "ParlecWrappers.h"
+#include "PlatformTest.h"
 
 namespace {
 
@@ -254,12 +255,7 @@ TEST_F(FiltersWindowTest, TheFileMenuNeedsRowsAndClosingSavesAndHides)
 ParlecSaisieFilterWindow* Editor()
 {
   ParlecSaisieFilterWindow* found = nullptr;
-  WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if ((found = dynamic_cast<ParlecSaisieFilterWindow*>(be_app->WindowAt(i))) != nullptr)
-        return true;
-    return false;
-  });
+  WaitForCondition([&] { return (found = FindWindowOf<ParlecSaisieFilterWindow>()) != nullptr; });
   return found;
 }
 

@@ -25,6 +25,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecViewExpertMode.h"
 #include "ParlecWrappers.h"
+#include "PlatformTest.h"
 #include "TransportTest.h"
 
 namespace {
@@ -313,10 +314,7 @@ TEST_F(ServersTest, ARuleMadeInTheFilterWindowsFilesFetchedMailAfterARestartToo)
   filters->PostMessage('afil');
   ParlecSaisieFilterWindow* editor = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if ((editor = dynamic_cast<ParlecSaisieFilterWindow*>(be_app->WindowAt(i))) != nullptr)
-        return true;
-    return false;
+    return (editor = FindWindowOf<ParlecSaisieFilterWindow>()) != nullptr;
   }));
   BMessenger alive(editor);
   SyncLooper(editor);

@@ -22,6 +22,7 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecMimeTypesList.h"
 #include "ParlecPreviewTextView.h"
+#include "PlatformTest.h"
 #include "PopUpScript.h"
 #include "ParlecAddOnLists.h"
 #include "ParlecCharsets.h"
@@ -40,11 +41,7 @@ namespace {
 template <typename Kind>
 std::vector<Kind*> Open()
 {
-  std::vector<Kind*> found;
-  for (int32 i = 0; i < be_app->CountWindows(); i++)
-    if (auto* window = dynamic_cast<Kind*>(be_app->WindowAt(i)))
-      found.push_back(window);
-  return found;
+  return WindowsOf<Kind>();
 }
 
 // Waits until the application no longer lists a window that quits itself.

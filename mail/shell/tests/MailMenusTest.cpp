@@ -24,6 +24,7 @@
 #include "ParlecMailWindow.h"
 #include "ParlecMenu.h"
 #include "Application.h"
+#include "PlatformTest.h"
 #include "QVOpenGroup.h"
 #include "Roster.h"
 #include "ShellTest.h"
@@ -574,8 +575,7 @@ TEST_F(MailMenusTest, ToolWindowCommandsShowTheirWindowsAndAboutOpensTheAboutBox
   }));
   BWindow* about = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if (std::string(be_app->WindowAt(i)->Title()) == "Vandoral Parlec 3.0") about = be_app->WindowAt(i);
+    about = FindWindowOf<BWindow>([](BWindow* window) { return std::string(window->Title()) == "Vandoral Parlec 3.0"; });
     return about != nullptr;
   }));
   if (about->Lock()) about->Quit();

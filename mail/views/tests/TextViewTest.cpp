@@ -25,6 +25,7 @@
 #include "Looper.h"
 #include "Messenger.h"
 #include "Node.h"
+#include "PlatformTest.h"
 #include "Region.h"
 #include "NodeInfo.h"
 #include "ParlecHyperLink.h"
@@ -802,8 +803,7 @@ TEST_F(TextViewTest, AnAddressClickedOpensTheAddressBooksContactEditor)
   fWindow->Unlock();
   ParlecSaisieAdresseWindow* editor = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows() && editor == nullptr; i++)
-      editor = dynamic_cast<ParlecSaisieAdresseWindow*>(be_app->WindowAt(i));
+    editor = FindWindowOf<ParlecSaisieAdresseWindow>();
     return editor != nullptr;
   }));
   ASSERT_TRUE(SyncLooper(editor));

@@ -75,11 +75,8 @@ protected:
   void TearDown() override
   {
     CloseComposers();
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* window = be_app->WindowAt(i);
-      if (dynamic_cast<ParlecViewer_Window*>(window) != nullptr && window->Lock())
-        window->Quit();
-    }
+    for (ParlecViewer_Window* viewer : WindowsOf<ParlecViewer_Window>())
+      QuitWindow(viewer);
     BMessage reply;
     BMessenger(be_app).SendMessage(B_QUIT_REQUESTED, &reply);
     PlatformTest::TearDown();

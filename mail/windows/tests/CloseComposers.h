@@ -14,6 +14,7 @@
 #include "Application.h"
 #include "ParlecApp.h"
 #include "ParlecGlobals.h"
+#include "PlatformTest.h"
 #include "WaitFor.h"
 #include "Window.h"
 
@@ -22,11 +23,11 @@ inline bool CloseComposers()
 {
   for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
     BWindow* window = be_app->WindowAt(i);
-    // Compared by address only, never cast: a composer that closed itself
-    // may be going away on its own thread meanwhile, and locking one that
-    // has gone fails.
-    if (window != nullptr && liste_fenetres_writer.HasItem(window) && window->Lock())
-      window->Quit();
+    // Compared by address only, never cast, and locked through the address:
+    // a composer that closed itself may be going away on its own thread
+    // meanwhile.
+    if (window != nullptr && liste_fenetres_writer.HasItem(window))
+      QuitWindow(window);
   }
   const bool closed = ::WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
   parlec_wait_ended_composers();

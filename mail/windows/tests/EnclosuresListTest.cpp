@@ -20,6 +20,7 @@
 #include "MenuItem.h"
 #include "Messenger.h"
 #include "NodeInfo.h"
+#include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVListColumn.h"
 #include "QVWindow.h"
@@ -268,11 +269,7 @@ TEST_F(EnclosuresListTest, TheRowMenuOpensUnderThePointer)
   ASSERT_EQ(B_OK, input.MouseDown(click, B_SECONDARY_MOUSE_BUTTON));
   BWindow* menu = nullptr;
   ASSERT_TRUE(WaitForCondition([&] {
-    for (int32 i = 0; i < be_app->CountWindows(); i++) {
-      BWindow* window = be_app->WindowAt(i);
-      if (window != nullptr && std::string(window->Title()) == "popup")
-        menu = window;
-    }
+    menu = FindWindowOf<BWindow>([](BWindow* window) { return std::string(window->Title()) == "popup"; });
     return menu != nullptr;
   }));
   // The menu stays open until it is told to close.

@@ -15,6 +15,7 @@
 #include "ParlecNewsDestWindow.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecNewsList.h"
+#include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVWindow.h"
 #include "ShellTest.h"
@@ -84,9 +85,8 @@ protected:
     std::atomic<bool> finished{false};
     std::thread user([this, row, &finished] {
       for (int i = 0; i < 600 && !finished; i++) {
-        for (int32 w = 0; w < be_app->CountWindows(); w++) {
-          auto* chooser = dynamic_cast<ParlecNewsDestWindow*>(be_app->WindowAt(w));
-          if (chooser == nullptr || !chooser->Lock())
+        for (ParlecNewsDestWindow* chooser : WindowsOf<ParlecNewsDestWindow>()) {
+          if (!LockWindow(chooser))
             continue;
           if (chooser->wait_sem < 0) {
             chooser->Unlock();

@@ -25,6 +25,7 @@
 #include "ParlecDestString.h"
 #include "ParlecDestWindow.h"
 #include "ParlecGlobals.h"
+#include "PlatformTest.h"
 #include "QVContainer.h"
 #include "QVWindow.h"
 #include "ShellTest.h"
@@ -141,9 +142,8 @@ protected:
   static ParlecDestWindow* WaitChooser()
   {
     for (int i = 0; i < 2000; i++) {
-      for (int32 w = 0; w < be_app->CountWindows(); w++) {
-        auto* chooser = dynamic_cast<ParlecDestWindow*>(be_app->WindowAt(w));
-        if (chooser != nullptr && chooser->Lock()) {
+      for (ParlecDestWindow* chooser : WindowsOf<ParlecDestWindow>()) {
+        if (LockWindow(chooser)) {
           bool waiting = chooser->wait_sem >= 0;
           chooser->Unlock();
           if (waiting)

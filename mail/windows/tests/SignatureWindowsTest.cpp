@@ -24,6 +24,7 @@
 #include "ParlecSignaturesWindow.h"
 #include "ParlecWrappers.h"
 #include "PixelProbe.h"
+#include "PlatformTest.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
 
@@ -41,11 +42,8 @@ protected:
 
   void TearDown() override
   {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* other = be_app->WindowAt(i);
-      if (dynamic_cast<Parlec_saisie_signature_Window*>(other) != nullptr && other->Lock())
-        other->Quit();
-    }
+    for (Parlec_saisie_signature_Window* editor : WindowsOf<Parlec_saisie_signature_Window>())
+      QuitWindow(editor);
     on_quitte = true;
     if (window->Lock())
       window->Quit();
@@ -103,11 +101,7 @@ protected:
 
   std::vector<Parlec_saisie_signature_Window*> Editors()
   {
-    std::vector<Parlec_saisie_signature_Window*> editors;
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if (auto* editor = dynamic_cast<Parlec_saisie_signature_Window*>(be_app->WindowAt(i)))
-        editors.push_back(editor);
-    return editors;
+    return WindowsOf<Parlec_saisie_signature_Window>();
   }
 
   // The editor that a manager command opened, once it has taken its

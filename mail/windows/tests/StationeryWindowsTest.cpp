@@ -28,6 +28,7 @@
 #include "ParlecWrappers.h"
 #include "ParlecWriterGadgets.h"
 #include "ParlecWriter_Window.h"
+#include "PlatformTest.h"
 #include "ShellTest.h"
 
 namespace {
@@ -129,16 +130,8 @@ protected:
   {
     ParlecSaisieStationeryWindow* found = nullptr;
     WaitForCondition([&] {
-      for (int32 i = 0; i < be_app->CountWindows(); i++)
-        if (auto* entry = dynamic_cast<ParlecSaisieStationeryWindow*>(be_app->WindowAt(i))) {
-          bool shown = false;
-          if (entry->Lock()) {
-            shown = !entry->IsHidden();
-            entry->Unlock();
-          }
-          if (shown)
-            found = entry;
-        }
+      found = FindWindowOf<ParlecSaisieStationeryWindow>(
+          [](ParlecSaisieStationeryWindow* entry) { return !entry->IsHidden(); });
       return found != nullptr;
     });
     return found;
@@ -157,12 +150,7 @@ protected:
 
   static bool EntryGone()
   {
-    return WaitForCondition([] {
-      for (int32 i = 0; i < be_app->CountWindows(); i++)
-        if (dynamic_cast<ParlecSaisieStationeryWindow*>(be_app->WindowAt(i)) != nullptr)
-          return false;
-      return true;
-    });
+    return WaitForCondition([] { return WindowsOf<ParlecSaisieStationeryWindow>().empty(); });
   }
 
   ParlecStationeryWindow* window = nullptr;

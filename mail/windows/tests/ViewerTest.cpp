@@ -22,6 +22,7 @@
 #include "ParlecEnclosuresTabGroup.h"
 #include "ParlecListOpeners.h"
 #include "ParlecMimeTypesList.h"
+#include "PlatformTest.h"
 #include "TestEnclosureAddOn.h"
 #include "Messenger.h"
 #include "ParlecApp.h"
@@ -93,13 +94,13 @@ protected:
   static std::vector<BWindow*> Windows()
   {
     std::vector<BWindow*> found;
-    for (int32 i = 0; i < be_app->CountWindows(); i++) {
-      BWindow* window = be_app->WindowAt(i);
+    ForEachWindow([&](BWindow* window) {
       if (dynamic_cast<ParlecViewer_Window*>(window) != nullptr ||
           dynamic_cast<ParlecWriterStandIn*>(window) != nullptr ||
           dynamic_cast<ParlecWriter_Window*>(window) != nullptr)
         found.push_back(window);
-    }
+      return false;
+    });
     return found;
   }
 

@@ -16,6 +16,7 @@
 #include "ParlecNewsWindows.h"
 #include "ParlecTransportServices.h"
 #include "ParlecWrappers.h"
+#include "PlatformTest.h"
 #include "QVListColumn.h"
 #include "QVTabGroup.h"
 
@@ -97,9 +98,7 @@ TEST_F(AccountsTest, ANewsServersSettingsOpenItsAccountsEditor) {
   parlec_news_account_editor("Nowhere");
   parlec_news_account_editor("Local");
   ASSERT_TRUE(WaitForCondition([&] { return CountEditors<ParlecSaisieNewsAccountWindow>() == 1; }));
-  ParlecSaisieNewsAccountWindow* editor = nullptr;
-  for (int32 i = 0; i < be_app->CountWindows() && editor == nullptr; i++)
-    editor = dynamic_cast<ParlecSaisieNewsAccountWindow*>(be_app->WindowAt(i));
+  ParlecSaisieNewsAccountWindow* editor = FindWindowOf<ParlecSaisieNewsAccountWindow>();
   ASSERT_NE(nullptr, editor);
   ASSERT_TRUE(SyncLooper(editor));
   Locked(editor, [&] {

@@ -21,6 +21,7 @@
 #include "ParlecSaisieNewsAccountWindow.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
+#include "PlatformTest.h"
 #include "Window.h"
 
 // Records every message it is sent, fields included.
@@ -158,8 +159,8 @@ protected:
   Editor* FindEditor() {
     Editor* found = nullptr;
     WaitForCondition([&] {
-      for (int32 i = 0; i < be_app->CountWindows(); i++)
-        if (auto* editor = dynamic_cast<Editor*>(be_app->WindowAt(i))) found = editor;
+      std::vector<Editor*> editors = WindowsOf<Editor>();
+      if (!editors.empty()) found = editors.back();
       return found != nullptr;
     });
     if (found != nullptr) SyncLooper(found);
@@ -168,10 +169,7 @@ protected:
 
   template <class Editor>
   int CountEditors() {
-    int count = 0;
-    for (int32 i = 0; i < be_app->CountWindows(); i++)
-      if (dynamic_cast<Editor*>(be_app->WindowAt(i)) != nullptr) count++;
-    return count;
+    return static_cast<int>(WindowsOf<Editor>().size());
   }
 
   bool EditorsGone() {
@@ -182,12 +180,12 @@ protected:
   }
 
   void CloseEditors() {
-    for (int32 i = be_app->CountWindows() - 1; i >= 0; i--) {
-      BWindow* w = be_app->WindowAt(i);
+    ForEachWindow([](BWindow* w) {
       if (dynamic_cast<ParlecSaisieMailAccountWindow*>(w) != nullptr ||
           dynamic_cast<ParlecSaisieNewsAccountWindow*>(w) != nullptr)
         w->PostMessage(B_QUIT_REQUESTED);
-    }
+      return false;
+    });
     EditorsGone();
   }
 
