@@ -78,6 +78,9 @@ void ParlecWindow::Show(bool activate) {
     if (Lock()) {
       SetWorkspaces(B_CURRENT_WORKSPACE);
       QVWindow::Show();
+      // A window that keeps behind when it shows itself (the log window at
+      // a new line) comes in front with the keys when the user asks for it.
+      if (activate && (Flags() & B_AVOID_FRONT) != 0) Activate(true);
       Unlock();
     }
     return;
