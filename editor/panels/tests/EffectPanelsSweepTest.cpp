@@ -40,17 +40,6 @@ protected:
 			|| dynamic_cast<QVFillerInspectorSelectorButton*>(gadget) != nullptr;
 	}
 
-	static bool Visible(QVControl* gadget)
-	{
-		for (QVBase* walk = gadget; walk != nullptr; walk = walk->Parent()) {
-			auto* control = dynamic_cast<QVControl*>(walk);
-			if (control != nullptr && (control->IsHidden() || control->IsFolded()))
-				return false;
-		}
-		const QVRect<int32> frame = gadget->Frame();
-		return frame.right > frame.left && frame.bottom > frame.top;
-	}
-
 	static void Collect(QVControl* gadget, QVContainer* container,
 		std::string* row, std::vector<Control>* controls)
 	{

@@ -39,17 +39,6 @@ protected:
 		std::vector<std::string> opener;	// the menu item that shows it
 	};
 
-	static bool Visible(QVControl* gadget)
-	{
-		for (QVBase* walk = gadget; walk != nullptr; walk = walk->Parent()) {
-			auto* control = dynamic_cast<QVControl*>(walk);
-			if (control != nullptr && (control->IsHidden() || control->IsFolded()))
-				return false;
-		}
-		const QVRect<int32> frame = gadget->Frame();
-		return frame.right > frame.left && frame.bottom > frame.top;
-	}
-
 	// The shown buttons of the panel's gadget trees, depth first, with
 	// their containers and names; read under the panel's lock.
 	struct Button {

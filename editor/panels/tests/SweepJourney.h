@@ -48,6 +48,19 @@ struct SweepExceptions {
 
 class SweepJourney : public EditorJourney {
 protected:
+	// Whether a person sees the gadget: neither it nor a container of it
+	// hidden or folded, and of some size.
+	static bool Visible(QVControl* gadget)
+	{
+		for (QVBase* walk = gadget; walk != nullptr; walk = walk->Parent()) {
+			auto* control = dynamic_cast<QVControl*>(walk);
+			if (control != nullptr && (control->IsHidden() || control->IsFolded()))
+				return false;
+		}
+		const QVRect<int32> frame = gadget->Frame();
+		return frame.right > frame.left && frame.bottom > frame.top;
+	}
+
 	// What a person can see of the program at one moment.
 	struct Seen {
 		std::vector<uint8_t> archive;		// the layer tree, without selection
