@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Message.h"
@@ -15,11 +17,13 @@
 #include "QVEffectLayer.h"
 #include "QVLabel.h"
 #include "QVObjectLayer.h"
+#include "QVObjectUndo.h"
 #include "QVPanelLayout.h"
 #include "QVPopSliderString.h"
 #include "QVRootServices.h"
 #include "QVSeparator.h"
 #include "QVUserLayer.h"
+#include "QVViewerLayer.h"
 
 namespace {
 
@@ -132,6 +136,62 @@ qv_find_layer(QVLayer* root, int32 id)
 	}
 	return nullptr;
 }
+
+
+namespace {
+
+// The undo step of an applied effect: the layer's effect settings from
+// before the panel opened and from the Apply; Undo and Redo put one or the
+// other back. The layer is found again by its identifier, as the panel
+// finds it.
+class EffectUndo : public QVUndoModify {
+public:
+	EffectUndo(int32 layerID, const char* name, const QVMessage& before,
+		const QVMessage& after)
+		:
+		fLayerID(layerID),
+		fName(name),
+		fBefore(before),
+		fAfter(after)
+	{
+	}
+
+	const char* Name() override { return fName.c_str(); }
+	void Undo() override { _Put(&fBefore); }
+	void Redo() override { _Put(&fAfter); }
+
+private:
+	void _Put(QVMessage* settings)
+	{
+		QVUndoFrame frame(this, false, false);
+		if (!frame.Valid())
+			return;
+		auto* layer = dynamic_cast<QVEffectLayer*>(
+			qv_find_layer(frame.Root(), fLayerID));
+		if (layer == nullptr)
+			return;
+		const QVRect<int32> was = layer->Frame();
+		layer->SetEffectProperties(settings);
+		layer->ProcessEffect();
+		const QVRect<int32> now = layer->Frame();
+		layer->InvalidateLayer(QVRect<int32>(std::min(was.left, now.left),
+			std::min(was.top, now.top), std::max(was.right, now.right),
+			std::max(was.bottom, now.bottom)), true, nullptr);
+		// The menus mark the effects the layer now has.
+		if (qv_dispatcher != nullptr) {
+			QVMessage notice(layer->InheritsFrom("QVObjectLayer")
+				? uint32('UpOS') : uint32('UpLS'));
+			qv_dispatcher->PostMessage(&notice);
+		}
+	}
+
+	int32 fLayerID;
+	std::string fName;
+	QVMessage fBefore;
+	QVMessage fAfter;
+};
+
+}	// namespace
 
 
 EffectPanel::EffectPanel(QVEffectLayer* layer, uint32 effect)
@@ -335,6 +395,7 @@ EffectPanel::MessageReceived(BMessage* message)
 			QVEffectLayer* layer = _Layer();
 			if (fPendingChanges)
 				Update();
+			_RecordUndo(layer);
 			if (qv_dispatcher != nullptr && layer != nullptr) {
 				QVMessage notice(layer->InheritsFrom("QVObjectLayer")
 					? uint32('UpOS') : uint32('UpLS'));
@@ -502,6 +563,31 @@ QVEffectLayer*
 EffectPanel::_Layer()
 {
 	return dynamic_cast<QVEffectLayer*>(qv_find_layer(fRoot, fLayerID));
+}
+
+
+void
+EffectPanel::_RecordUndo(QVEffectLayer* layer)
+{
+	auto* viewer = layer != nullptr
+		? dynamic_cast<QVViewerLayer*>(layer->TopParent()) : nullptr;
+	if (viewer == nullptr)
+		return;
+	QVMessage applied(uint32(0));
+	layer->QVEffectLayer::Archive(&applied, false);
+	// An Apply that changed nothing is no step.
+	auto flat = [](const QVMessage& message) {
+		std::vector<uint8> bytes(size_t(std::max<int32>(message.FlattenedSize(), 0)));
+		int32 size = int32(bytes.size());
+		if (!message.Flatten(bytes.data(), &size))
+			bytes.clear();
+		return bytes;
+	};
+	const std::vector<uint8> before = flat(fSaved);
+	if (!before.empty() && before == flat(applied))
+		return;
+	viewer->AddUndoItem(new EffectUndo(fLayerID, kind_of(fEffect).group,
+		fSaved, applied), true);
 }
 
 

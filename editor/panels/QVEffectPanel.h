@@ -55,6 +55,8 @@ private:
 	// when the panel opened; null once a command or an undo removed it.
 	QVEffectLayer* _Layer();
 	void _Restore();
+	// Makes the applied settings one step of the document's undo.
+	void _RecordUndo(QVEffectLayer* layer);
 	void _Invalidate(QVEffectLayer* layer);
 	void _Close();
 	bool _NewerUpdateWaits();

@@ -295,8 +295,8 @@ TEST_F(EffectFieldSweep, EveryFieldOfEachEffectChangesTheLayerAndCancelTakesItBa
 
 
 // Without live preview a change waits for "Preview"; "Revert" takes the
-// preview back and "Apply" keeps the effect, marks it in the Layer menu and
-// closes the panel.
+// preview back and "Apply" keeps the effect, marks it in the Layer menu,
+// closes the panel and is one step of undo.
 TEST_F(EffectButtonSweep, PreviewRevertAndApplyActOnTheLayer)
 {
 	for (const char* effect : kEffects) {
@@ -326,6 +326,13 @@ TEST_F(EffectButtonSweep, PreviewRevertAndApplyActOnTheLayer)
 			[&] { return item != nullptr && item->IsMarked(); }))
 			<< "the Layer menu does not mark the applied effect";
 		EXPECT_TRUE(fJourney->CloseMenus());
+		// Apply is one step of the document's undo.
+		const std::vector<uint8_t> applied = TreeArchive(fWindow);
+		ASSERT_TRUE(fJourney->Press('z', Journey::kCtrl));
+		EXPECT_EQ(opened, TreeArchive(fWindow)) << "Ctrl+Z leaves the effect on";
+		EXPECT_EQ(mask, CurrentLayerMask());
+		ASSERT_TRUE(fJourney->Press('z', Journey::kCtrl | Journey::kShift));
+		EXPECT_EQ(applied, TreeArchive(fWindow)) << "Redo does not put the effect back";
 		// Unchecking "Activate effect" and applying switches it off again.
 		panel = OpenEffect(effect);
 		ASSERT_NE(nullptr, panel);
