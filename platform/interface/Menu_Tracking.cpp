@@ -537,7 +537,9 @@ void MenuSessionKey(BMenu* menu, const char* bytes) {
 
 bool MenuFilter(BWindow* window, BMessage* message) {
   if (!sRunning.load() || !IsInput(message->what)) return false;
-  if (dynamic_cast<MenuWindow*>(window) != nullptr) return false;
+  const bool inMenuWindow = dynamic_cast<MenuWindow*>(window) != nullptr;
+  if (inMenuWindow && message->what != B_MOUSE_MOVED && message->what != B_MOUSE_UP)
+    return false;
   std::shared_ptr<MenuSession> session = Running();
   if (!session) return false;
   std::vector<MenuSession::Level> levels;
@@ -546,6 +548,26 @@ bool MenuFilter(BWindow* window, BMessage* message) {
     levels = session->levels;
   }
   if (levels.empty()) return false;
+
+  if (inMenuWindow) {
+    // A menu pressed keeps the pointer until the release: a move or the
+    // release over another menu of the session goes to that menu, as from
+    // the bar's window; over its own menu, or over none, it stays its own.
+    BPoint where;
+    if (message->FindPoint("where", &where) != B_OK) return false;
+    const BPoint screen = window->ConvertToScreen(where);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+      if (!it->window.IsValid() || !it->frame.Contains(screen)) continue;
+      BLooper* looper = nullptr;
+      it->window.Target(&looper);
+      if (looper == window) return false;
+      BMessage copy(*message);
+      copy.ReplacePoint("where", BPoint(screen.x - it->frame.left, screen.y - it->frame.top));
+      it->window.SendMessage(&copy);
+      return true;
+    }
+    return false;
+  }
 
   // Only the bar's own window reads the bar (see MenuSession::barWindow).
   const bool inBarWindow = session->barWindow != nullptr && session->barWindow == window;

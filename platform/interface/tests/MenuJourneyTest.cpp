@@ -228,6 +228,34 @@ TEST_F(MenuJourneyTest, AWindowClosedWithAMenuOpenTakesItsMenusAlong) {
   }
 }
 
+// A press on a menu's item dragged into its sub-menu and released there
+// chooses the item released on, as a press on the bar dragged through the
+// menus does: the menu pressed keeps the pointer until the release, and
+// hands what happens over another menu of the session to that menu.
+TEST_F(MenuJourneyTest, APressInAMenuReleasedInItsSubMenuChooses) {
+  Journey& user = *fJourney;
+  fKept = new OwnerWindow("Kept", BRect(420, 80, 719, 279));
+  fKept->Show();
+  ASSERT_EQ(fKept, user.Window("Kept"));
+  ASSERT_TRUE(user.OpenMenu(fKept, {"Edit", "Format"}));
+  BMenuItem* format = user.MenuItem(fKept, {"Edit", "Format"});
+  BMenuItem* bold = user.MenuItem(fKept, {"Edit", "Format", "Bold"});
+  ASSERT_NE(nullptr, format);
+  ASSERT_NE(nullptr, bold);
+  auto centre = [&](BMenuItem* item) {
+    BMenu* menu = item->Menu();
+    return user.Read(menu->Window(), [&] {
+      const BRect frame = item->Frame();
+      return menu->ConvertToScreen(
+          BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    });
+  };
+  ASSERT_TRUE(user.DragAt(centre(format), centre(bold)));
+  ASSERT_TRUE(user.WaitFor([&] { return fKept->Commands() == std::vector<uint32>{kBold}; },
+                           "Bold chosen"));
+  EXPECT_EQ((std::vector<BWindow*>{fKept}), user.Stacking());
+}
+
 // The user chooses items of a menu field while its window is busy with the
 // field (a thread holding the window's lock reads the box's label, as the
 // window's drawing does): the label changes only once the window is free
