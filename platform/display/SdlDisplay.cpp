@@ -804,25 +804,6 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
-BPoint SdlDisplay::PointIn(const SdlWindowState& state, uint32 eventWindow, int x, int y) {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(state.window, &width, &height);
-  const bool inside = x > 0 && y > 0 && x < width - 1 && y < height - 1;
-  if (fPressedWindow == 0 || (SDL_GetWindowID(state.window) == eventWindow && inside))
-    return FromScreenPixels(x, y);
-  // SDL reports a pointer that left the window pressed at the window's
-  // edge, or for the window it is over, or for none: its place is asked of
-  // the server.
-  int screenX = 0;
-  int screenY = 0;
-  int left = 0;
-  int top = 0;
-  SDL_GetGlobalMouseState(&screenX, &screenY);
-  SDL_GetWindowPosition(state.window, &left, &top);
-  return FromScreenPixels(screenX - left, screenY - top);
-}
-
 bool SdlDisplay::RunAndWait(std::function<void()> question) {
   auto done = std::make_shared<std::promise<void>>();
   Post([done, question] {
@@ -1084,11 +1065,6 @@ void SdlDisplay::Run() {
   // acts, as on the desktop this layer stands in for; SDL would otherwise
   // drop the click that activates the window.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // A press keeps the pointer for the window pressed until the buttons go
-  // up, as the X server's own grab of a press does. SDL's capture would
-  // take it for the window with the keys instead: a press in a pop-up (a
-  // menu) sent the window behind crossings, moves and the release.
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   {
@@ -1329,31 +1305,20 @@ void SdlDisplay::HandleEvent(const void* data) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      // The window pressed first takes every press and release until the
-      // buttons are all up. A press with no other button held by SDL's
-      // count starts over too, should a release ever have been lost.
-      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      const bool alone = SDL_GetMouseState(nullptr, nullptr) == SDL_BUTTON(event.button.button);
-      if (down && (fInput.HeldButtons() == 0 || alone)) fPressedWindow = event.button.windowID;
-      const uint32 id = fPressedWindow != 0 ? fPressedWindow : event.button.windowID;
-      SdlWindowState* state = StateForId(id);
-      const BPoint where = state != nullptr
-                               ? PointIn(*state, event.button.windowID, event.button.x, event.button.y)
-                               : FromScreenPixels(event.button.x, event.button.y);
-      // Clicks are counted on the times SDL took the presses in. The
-      // buttons held are followed even when the window pressed is gone.
+      SdlWindowState* state = StateForId(event.button.windowID);
+      if (state == nullptr) return;
+      // Clicks are counted on the times SDL took the presses in.
       BMessage message = fInput.Button(
-          down, ButtonsFrom(SDL_BUTTON(event.button.button)), where,
+          event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
+          FromScreenPixels(event.button.x, event.button.y),
           static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
-      if (fInput.HeldButtons() == 0) fPressedWindow = 0;
-      if (state != nullptr) state->target.SendMessage(&message);
+      state->target.SendMessage(&message);
       return;
     }
     case SDL_MOUSEMOTION: {
-      // While a button is held the pointer moves in the window pressed.
-      SdlWindowState* state = StateForId(fPressedWindow != 0 ? fPressedWindow : event.motion.windowID);
+      SdlWindowState* state = StateForId(event.motion.windowID);
       if (state == nullptr) return;
-      BMessage message = fInput.Motion(PointIn(*state, event.motion.windowID, event.motion.x, event.motion.y),
+      BMessage message = fInput.Motion(FromScreenPixels(event.motion.x, event.motion.y),
                                        ButtonsFrom(event.motion.state), HeldFrom(SDL_GetModState()));
       state->target.SendMessage(&message);
       return;

@@ -90,9 +90,6 @@ private:
   bool StartVideo();
   void HandleEvent(const void* event);
   display_private::SdlWindowState* StateForId(uint32 windowId);
-  // Where SDL's pointer point (x, y), reported for `eventWindow`, is in
-  // the window of `state`, in the program's units (display thread).
-  BPoint PointIn(const display_private::SdlWindowState& state, uint32 eventWindow, int x, int y);
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
@@ -156,9 +153,6 @@ private:
   // Whether a key event reached the program (the modifiers follow them
   // from then on).
   std::atomic<bool> fKeysSeen{false};
-  // Display thread only: the window a button went down in, while any is
-  // held (0 for none); it takes the moves and the releases meanwhile.
-  uint32 fPressedWindow = 0;
   // Display thread only: the last window that took the focus, pop-ups aside.
   uint32 fFocusWindow = 0;
   // Display thread only: the windows that took the focus, the latest last.
