@@ -140,6 +140,41 @@ qv_find_layer(QVLayer* root, int32 id)
 
 namespace {
 
+// Redraws what the layer covered before its effect changed and what it
+// covers now: an effect such as a shadow or a glow moves the frame.
+void
+invalidate_effect_area(QVEffectLayer* layer, const QVRect<int32>& was)
+{
+	const QVRect<int32> now = layer->Frame();
+	layer->InvalidateLayer(QVRect<int32>(std::min(was.left, now.left),
+		std::min(was.top, now.top), std::max(was.right, now.right),
+		std::max(was.bottom, now.bottom)), true, nullptr);
+}
+
+
+// Puts effect settings back on a layer and reworks its picture.
+void
+put_effect_settings(QVEffectLayer* layer, QVMessage* settings,
+	const QVRect<int32>& was)
+{
+	layer->SetEffectProperties(settings);
+	layer->ProcessEffect();
+	invalidate_effect_area(layer, was);
+}
+
+
+// Tells the menus to mark the effects the layer now has.
+void
+post_effects_changed(QVEffectLayer* layer)
+{
+	if (qv_dispatcher == nullptr || layer == nullptr)
+		return;
+	QVMessage notice(layer->InheritsFrom("QVObjectLayer")
+		? uint32('UpOS') : uint32('UpLS'));
+	qv_dispatcher->PostMessage(&notice);
+}
+
+
 // The undo step of an applied effect: the layer's effect settings from
 // before the panel opened and from the Apply; Undo and Redo put one or the
 // other back. The layer is found again by its identifier, as the panel
@@ -170,19 +205,8 @@ private:
 			qv_find_layer(frame.Root(), fLayerID));
 		if (layer == nullptr)
 			return;
-		const QVRect<int32> was = layer->Frame();
-		layer->SetEffectProperties(settings);
-		layer->ProcessEffect();
-		const QVRect<int32> now = layer->Frame();
-		layer->InvalidateLayer(QVRect<int32>(std::min(was.left, now.left),
-			std::min(was.top, now.top), std::max(was.right, now.right),
-			std::max(was.bottom, now.bottom)), true, nullptr);
-		// The menus mark the effects the layer now has.
-		if (qv_dispatcher != nullptr) {
-			QVMessage notice(layer->InheritsFrom("QVObjectLayer")
-				? uint32('UpOS') : uint32('UpLS'));
-			qv_dispatcher->PostMessage(&notice);
-		}
+		put_effect_settings(layer, settings, layer->Frame());
+		post_effects_changed(layer);
 	}
 
 	int32 fLayerID;
@@ -396,11 +420,7 @@ EffectPanel::MessageReceived(BMessage* message)
 			if (fPendingChanges)
 				Update();
 			_RecordUndo(layer);
-			if (qv_dispatcher != nullptr && layer != nullptr) {
-				QVMessage notice(layer->InheritsFrom("QVObjectLayer")
-					? uint32('UpOS') : uint32('UpLS'));
-				qv_dispatcher->PostMessage(&notice);
-			}
+			post_effects_changed(layer);
 			fPreviewed = false;
 			_Close();
 			break;
@@ -453,7 +473,7 @@ EffectPanel::Update()
 		layer->SetEffectEnable(mask != 0);
 	}
 	layer->ProcessEffect();
-	_Invalidate(layer);
+	invalidate_effect_area(layer, fLastFrame);
 	viewer->EndInvalidate();
 	fLastFrame = layer->Frame();
 }
@@ -600,22 +620,9 @@ EffectPanel::_Restore()
 	if (viewer == nullptr)
 		return;
 	viewer->BeginInvalidate();
-	layer->SetEffectProperties(&fSaved);
-	layer->ProcessEffect();
-	_Invalidate(layer);
+	put_effect_settings(layer, &fSaved, fLastFrame);
 	viewer->EndInvalidate();
 	fLastFrame = layer->Frame();
-}
-
-
-void
-EffectPanel::_Invalidate(QVEffectLayer* layer)
-{
-	const QVRect<int32> now = layer->Frame();
-	const QVRect<int32> area(std::min(fLastFrame.left, now.left),
-		std::min(fLastFrame.top, now.top), std::max(fLastFrame.right, now.right),
-		std::max(fLastFrame.bottom, now.bottom));
-	layer->InvalidateLayer(area, true, nullptr);
 }
 
 

@@ -57,7 +57,6 @@ private:
 	void _Restore();
 	// Makes the applied settings one step of the document's undo.
 	void _RecordUndo(QVEffectLayer* layer);
-	void _Invalidate(QVEffectLayer* layer);
 	void _Close();
 	bool _NewerUpdateWaits();
 
