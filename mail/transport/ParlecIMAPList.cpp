@@ -189,12 +189,10 @@ void ParlecIMAPListItem::charge_subscribed_dossiers(ParlecIMAPFoldersList* tree)
   if (imap != nullptr && imap->etat() == 4) {
     ParlecIMAPFoldersList answer;
     if (imap->lsub(&answer)) {
-      // The server's answer is the whole tree: INBOX is there only when it
-      // is subscribed, first then; the other folders follow in the
-      // server's order.
-      const int32 inbox = answer.recherche_full("INBOX");
-      if (inbox < 0 || answer.Folder(inbox)->level != 0)
-        tree->effacer_tout();
+      // INBOX stays first whether or not it is subscribed: every account
+      // has one, and servers list it under LSUB only once it is
+      // subscribed, which a new account's INBOX is not. The subscribed
+      // folders follow in the server's order.
       for (int32 i = 0; i < answer.CountItems(); i++) {
         ParlecIMAPFoldersListItem* folder = answer.Folder(i);
         String parent;

@@ -172,7 +172,9 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
     dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
   dovecot.AddFolder("alice", "Archive");
   ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
-  ASSERT_TRUE(dovecot.Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+  // Only Archive is subscribed, as on a new account: INBOX, which the
+  // server lists under LSUB only once subscribed, must show all the same.
+  ASSERT_TRUE(dovecot.Imap("alice", kPassword, {"a SUBSCRIBE Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();

@@ -199,10 +199,11 @@ TEST_F(IMAPServerTest, ARefusedLoginAsksForThePasswordAndKeepsTheOneThatWorked)
   EXPECT_EQ(2u, PasswordAsks().size());
 }
 
-// The tree and the mirror follow the server's subscribed folders exactly:
-// no INBOX that LSUB did not list, and a folder named "" goes with its
-// mirror folder when the server drops it.
-TEST_F(IMAPServerTest, TheTreeIsWhatLsubListsAndAnEmptyNameLeavesWithItsMirror)
+// The tree and the mirror follow the server's subscribed folders, below an
+// INBOX that is always there (a new account's INBOX is not subscribed, so
+// LSUB does not list it), and a folder named "" goes with its mirror folder
+// when the server drops it.
+TEST_F(IMAPServerTest, TheTreeIsInboxAndWhatLsubListsAndAnEmptyNameLeavesWithItsMirror)
 {
   std::atomic<int> round{0};
   ScriptedServer server(
@@ -234,13 +235,13 @@ TEST_F(IMAPServerTest, TheTreeIsWhatLsubListsAndAnEmptyNameLeavesWithItsMirror)
   };
   const std::string mirror = std::string(kMirror) + "/Scripted";
   entry->charge_subscribed_dossiers();
-  EXPECT_EQ((std::vector<std::string>{"Work", ""}), names());
-  EXPECT_EQ((std::set<std::string>{"Work", "_"}), Tree(mirror));
+  EXPECT_EQ((std::vector<std::string>{"INBOX", "Work", ""}), names());
+  EXPECT_EQ((std::set<std::string>{"INBOX", "Work", "_"}), Tree(mirror));
   // "" dropped: its row and its mirror folder both go.
   round = 1;
   EXPECT_TRUE(entry->refresh_folders_list());
-  EXPECT_EQ((std::vector<std::string>{"Work"}), names());
-  EXPECT_EQ((std::set<std::string>{"Work"}), Tree(mirror));
+  EXPECT_EQ((std::vector<std::string>{"INBOX", "Work"}), names());
+  EXPECT_EQ((std::set<std::string>{"INBOX", "Work"}), Tree(mirror));
   // A refused LSUB leaves INBOX alone, as without a connection.
   round = 2;
   entry->charge_subscribed_dossiers();
