@@ -263,6 +263,14 @@ LayerPanelWindow::MessageReceived(BMessage* message)
 			SetViewer(static_cast<QVDocumentWindow*>(window));
 			break;
 		}
+		case 'noDc':
+		{
+			// The last document closed: the dispatcher calls this under the
+			// panel's lock before the document goes.
+			QVMessage notice('noDc');
+			_HandleNotice(&notice);
+			break;
+		}
 		case 'slct':
 			_Select();
 			break;

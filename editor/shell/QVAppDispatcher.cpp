@@ -524,8 +524,15 @@ QVAppDispatcher::_NoDocument()
 			panel->Unlock();
 		}
 	}
-	// The objects panel forgets the document at once, under its lock, so
-	// that no message it handles later follows the closed document.
+	// The layers and objects panels forget the document at once, under
+	// their locks, so that no message they handle later (a click on a row)
+	// follows the closed document's layers.
+	BWindow* layers = _Panel(1) == nullptr ? fPanels[1] : nullptr;
+	if (layers != nullptr && layers->Lock()) {
+		BMessage notice('noDc');
+		layers->MessageReceived(&notice);
+		layers->Unlock();
+	}
 	QVPanelWindow* objects = ObjectPanel();
 	if (_Panel(3) == nullptr && objects != nullptr && objects->Lock()) {
 		QVMessage notice('noDc');

@@ -8,6 +8,7 @@
 #include "PixelProbe.h"
 #include "QVCycle.h"
 #include "QVDocumentCreator.h"
+#include "QVLayerPanel.h"
 #include "QVPanelButtons.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
@@ -101,6 +102,40 @@ TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
 	EXPECT_FALSE(hidden());
 	std::unique_ptr<BBitmap> again = user.Shown(window);
 	EXPECT_EQ(0, PixelProbe::CountDifferences(shown.get(), again.get()));
+}
+
+
+// Closing the last document empties the Layers panel. Its rows used to stay,
+// naming the closed document's layers, and a click on one then worked on
+// the freed layer.
+TEST_F(PanelJourneyTest, ClosingTheLastDocumentEmptiesTheLayersPanel)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
+	auto* panel = dynamic_cast<LayerPanelWindow*>(
+		Dispatcher()->GetPanelPointer('vxLp'));
+	ASSERT_NE(nullptr, panel);
+	auto rows = [&] {
+		return user.Read(panel, [&] { return panel->List()->CountItems(); });
+	};
+	ASSERT_EQ(1, rows());
+
+	ASSERT_TRUE(user.ChooseMenu(window, {"File", "Close Document"}));
+	BWindow* question = user.ModalWindow();
+	ASSERT_NE(nullptr, question) << "no question about the unsaved drawing";
+	ASSERT_TRUE(ClickGadget(question,
+		[](QVControl* gadget) { return Labelled(gadget, "Don't Save"); },
+		"Don't Save button"));
+	ASSERT_TRUE(user.WaitFor([] { return CountDocuments() == 0; },
+		"the document closed"));
+	ASSERT_TRUE(user.Settle());
+	EXPECT_EQ(0, rows());
+	// A click where the layer's row was selects nothing.
+	EXPECT_FALSE(ClickLayerRow(0, 100));
 }
 
 
