@@ -271,6 +271,7 @@ public:
       owner->fWindows[SDL_GetWindowID(state->window)] = state;
       // Alerts, prompts and file panels are dialogs to the window manager.
       if (IsModalFeel(state->feel)) display_private::MarkAsDialog(state->window);
+      if (state->notClosable && !state->bare) display_private::OfferNoClose(state->window);
     });
   }
 

@@ -45,6 +45,20 @@ void MarkAsDialog(void* sdlWindow) {
   x->flush(display);
 }
 
+void OfferNoClose(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window)) return;
+  // Flags, functions, decorations, input mode, status. The functions field
+  // counts (flag 1); "all" (1) with "close" (32) means all but close.
+  const long hints[5] = {1, 1 | 32, 0, 0, 0};
+  const Atom motif = x->internAtom(display, "_MOTIF_WM_HINTS", False);
+  x->changeProperty(display, window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+  x->flush(display);
+}
+
 void WriteTitle(void* sdlWindow, const char* utf8Title) {
   const XLibCalls* x;
   ::Display* display;

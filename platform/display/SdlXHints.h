@@ -15,6 +15,13 @@ namespace display_private {
 // Display thread.
 void MarkAsDialog(void* sdlWindow);
 
+// Tells the window manager that the window (an SDL_Window*) cannot be
+// closed, before it is first shown: the Motif hints allow every function
+// but close, so the frame shows no close box that would do nothing (the
+// display ignores a close asked for such a window). Does nothing off X11.
+// Display thread.
+void OfferNoClose(void* sdlWindow);
+
 // Writes the window's (an SDL_Window*) title for the window manager from
 // its UTF-8 text: _NET_WM_NAME as UTF-8, and WM_NAME as the older
 // convention encodes it (Latin-1 text, or UTF-8 beyond Latin-1). SDL

@@ -69,6 +69,29 @@ bool TitleProperties(unsigned long window, std::string* net_wm_name, std::string
   return true;
 }
 
+bool MotifFunctions(unsigned long window, long* functions) {
+  ::Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return false;
+  Atom motif = XInternAtom(other, "_MOTIF_WM_HINTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(other, window, motif, 0, 5, False, motif, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    const long* hints = reinterpret_cast<const long*>(data);
+    if (type == motif && format == 32 && count >= 2 && (hints[0] & 1) != 0) {
+      *functions = hints[1];
+      found = true;
+    }
+    XFree(data);
+  }
+  XCloseDisplay(other);
+  return found;
+}
+
 void AskCoordinates(uint32_t sdlWindowId, unsigned long window) {
   ::Display* display = ConnectionOf(sdlWindowId);
   if (display == nullptr) return;

@@ -27,6 +27,11 @@ void AskCoordinates(uint32_t sdlWindowId, unsigned long window);
 // converted to UTF-8 as Xlib converts text properties; "" when missing.
 bool TitleProperties(unsigned long window, std::string* net_wm_name, std::string* wm_name);
 
+// The functions field of the window's Motif hints, asked through a
+// connection of its own; false when the window has no such hints or they
+// leave the functions unsaid.
+bool MotifFunctions(unsigned long window, long* functions);
+
 }  // namespace native_x
 
 #endif

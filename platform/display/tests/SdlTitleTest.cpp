@@ -45,4 +45,31 @@ TEST_F(SdlTitleTest, TitlesOutsideLatin1ReachTheWindowManagerWhole) {
   window->Quit();
 }
 
+// A window the program cannot close tells the window manager so, which
+// then shows no close box that would do nothing; an ordinary window leaves
+// the window manager its close box.
+TEST_F(SdlTitleTest, OnlyWindowsThatCanCloseOfferTheWindowManagerAClose) {
+  struct Case {
+    uint32 flags;
+    bool closes;
+  };
+  for (const Case& c : {Case{B_NOT_CLOSABLE | B_NOT_ZOOMABLE, false}, Case{0, true}}) {
+    SCOPED_TRACE(c.flags);
+    BWindow* window = new BWindow(BRect(30, 30, 229, 129), "Closing", B_TITLED_WINDOW, c.flags);
+    window->Show();
+    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
+    ASSERT_NE(id, 0u);
+    unsigned long native = 0;
+    ASSERT_TRUE(fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); }));
+    ASSERT_NE(native, 0ul) << "not an X11 window";
+    long functions = 0;
+    const bool hinted = native_x::MotifFunctions(native, &functions);
+    // "All" (1) with "close" (32) set means every function but close.
+    const bool closes = !hinted || ((functions & 1) != 0) == ((functions & 32) == 0);
+    EXPECT_EQ(c.closes, closes) << "functions " << functions;
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+  }
+}
+
 }  // namespace
