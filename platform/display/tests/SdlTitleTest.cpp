@@ -23,17 +23,22 @@ protected:
       return native_x::TitleProperties(native, net, name) && *net == title && *name == title;
     });
   }
+
+  // Shows the window and gives its X window; 0 when it is not one.
+  unsigned long ShowOnX(BWindow* window) {
+    window->Show();
+    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
+    unsigned long native = 0;
+    if (id != 0) fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); });
+    return native;
+  }
 };
 
 TEST_F(SdlTitleTest, TitlesOutsideLatin1ReachTheWindowManagerWhole) {
   const std::string first = "Pr\xC3\xBC" "fbericht \xE2\x80\x93 Q4 \xE2\x9C\x93";
   const std::string second = "Re: Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
   BWindow* window = new BWindow(BRect(30, 30, 229, 129), first.c_str(), B_TITLED_WINDOW, 0);
-  window->Show();
-  uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
-  ASSERT_NE(id, 0u);
-  unsigned long native = 0;
-  ASSERT_TRUE(fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); }));
+  unsigned long native = ShowOnX(window);
   ASSERT_NE(native, 0ul) << "not an X11 window";
   std::string net, name;
   EXPECT_TRUE(Shows(native, first, &net, &name)) << net << " / " << name;
@@ -56,11 +61,7 @@ TEST_F(SdlTitleTest, OnlyWindowsThatCanCloseOfferTheWindowManagerAClose) {
   for (const Case& c : {Case{B_NOT_CLOSABLE | B_NOT_ZOOMABLE, false}, Case{0, true}}) {
     SCOPED_TRACE(c.flags);
     BWindow* window = new BWindow(BRect(30, 30, 229, 129), "Closing", B_TITLED_WINDOW, c.flags);
-    window->Show();
-    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
-    ASSERT_NE(id, 0u);
-    unsigned long native = 0;
-    ASSERT_TRUE(fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); }));
+    unsigned long native = ShowOnX(window);
     ASSERT_NE(native, 0ul) << "not an X11 window";
     long functions = 0;
     const bool hinted = native_x::MotifFunctions(native, &functions);
