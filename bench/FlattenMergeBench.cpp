@@ -12,8 +12,9 @@
 //   time per pass and per object moved, and how often the objects were
 //   drawn meanwhile ("draws", expected 0).
 // - Copy and paste of 1,000 selected objects through a private clipboard,
-//   each pass undone untimed; the undo of such a paste, the paste made
-//   again untimed after each pass.
+//   each pass undone untimed, with how often each pasted object was drawn
+//   ("draws_per_object", expected 1); the undo of such a paste, the paste
+//   made again untimed after each pass.
 // links: vellumixdocument PkgConfig::PIXMAN
 #include <benchmark/benchmark.h>
 
@@ -329,9 +330,17 @@ BM_Paste1000(benchmark::State& state)
 	QVUndoManager* undo = copied.scene.document->UndoManager();
 	QVLayer* layer = root->ChildAt(0);
 	BClipboard& clipboard = copied.clipboard;
+	int64_t draws = 0;
+	int64_t pasted = 0;
 	for (auto _ : state) {
 		root->Paste(0, QVPoint<double>(20, 20), &clipboard);
 		state.PauseTiming();
+		for (int32 i = 1000; i < layer->CountChildren(); i++) {
+			if (QVRasterLayer* shape
+					= dynamic_cast<QVRasterLayer*>(layer->ChildAt(i)))
+				draws += shape->DrawCount();
+			pasted++;
+		}
 		undo->Purge();
 		root->BeginInvalidate();
 		while (layer->CountChildren() > 1000)
@@ -339,6 +348,8 @@ BM_Paste1000(benchmark::State& state)
 		root->EndInvalidate();
 		state.ResumeTiming();
 	}
+	state.counters["draws_per_object"] = pasted > 0
+		? double(draws) / double(pasted) : 0;
 }
 BENCHMARK(BM_Paste1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

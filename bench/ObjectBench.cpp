@@ -16,7 +16,11 @@
 //   grow with the length no faster than the text's measuring does, about
 //   linearly ("complexity" is reported);
 // - GetKnob, and the point hit test, on a free-hand object of 10,000
-//   points.
+//   points;
+// - one step of the mouse drawing a free-hand object, the press at point 10
+//   and at point 10,000 of the path (the earlier points added to the shape
+//   directly, undrawn; 500 steps, so the path grows by 500 points at most):
+//   the step must cost the same at both.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -363,16 +367,49 @@ BM_ClickText(benchmark::State& state)
 }
 
 
+// The place of the free-hand's point `i`: a wave running right.
+Pt
+wave(int i)
+{
+	return Pt(i * 0.2, 200 + 150 * std::sin(i * 0.01));
+}
+
+
 QVRasterLayer*
 free_hand(Scene& scene, int points)
 {
 	QVRasterLayer* layer = scene.Add(QV_VECTOR_FREEHAND);
-	layer->MouseDown(Pt(0, 200), 1, 1, 0);
+	layer->MouseDown(wave(0), 1, 1, 0);
 	for (int i = 1; i < points; i++)
-		layer->MouseHold(Pt(i * 0.2, 200 + 150 * std::sin(i * 0.01)), 1, 0);
+		layer->MouseHold(wave(i), 1, 0);
 	layer->MouseUp(Pt(points * 0.2, 200), 0);
 	layer->SetObjectMode(QV_OBJECT_SELECTED, true);
 	return layer;
+}
+
+
+void
+BM_FreeHandStep(benchmark::State& state)
+{
+	Scene scene;
+	QVRasterLayer* layer = scene.Add(QV_VECTOR_FREEHAND);
+	const int points = int(state.range(0));
+	layer->MouseDown(wave(0), 1, 1, 0);
+	for (int i = 1; i < points - 2; i++) {
+		Pt p = wave(i);
+		layer->Entity()->addPoint(&p, 0);
+	}
+	// Two steps by the mouse draw the path so far.
+	int i = points - 2;
+	layer->MouseHold(wave(i++), 1, 0);
+	layer->MouseHold(wave(i++), 1, 0);
+	const int32 before = layer->DrawCount();
+	for (auto _ : state)
+		layer->MouseHold(wave(i++), 1, 0);
+	state.counters["points"] = layer->Entity()->pointList()->count;
+	state.counters["draws"] = double(layer->DrawCount() - before)
+		/ double(state.iterations());
+	layer->MouseUp(wave(i), 0);
 }
 
 
@@ -415,3 +452,5 @@ BENCHMARK(BM_ClickText)->Arg(250)->Arg(1000)->Arg(4000)
 	->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_GetKnobFreeHand)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MousePointFreeHand)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreeHandStep)->Arg(10)->Arg(10000)->Iterations(500)
+	->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include "QVEnvelopManager.h"
 #include "QVMessage.h"
 #include "QVVectorEntity.h"
+#include "QVVectorFreeHand.h"
 #include "QVVectorText.h"
 
 QVZipSketcher cur_sketcher;
@@ -234,6 +235,44 @@ QVRasterLayer::RedrawObject(bool finished)
 		ProcessEffect();
 	else
 		ClearEffect();
+}
+
+
+// A free-hand path gets a point at every step of the drag: drawing it whole
+// each time made a step cost as much as the path is long, and a long path
+// took minutes. Where the preview allows, only the newest segments are
+// drawn over the last preview and only their area is invalidated; the
+// release draws the path whole and final. A path whose preview a partial
+// drawing cannot reproduce is drawn whole at each step.
+void
+QVRasterLayer::_DrawFreeHandStep()
+{
+	QVVectorFreeHand* path = dynamic_cast<QVVectorFreeHand*>(fEntity);
+	if (path == nullptr || !_BitmapFrame().IsValid() || !path->canDrawTail()) {
+		RedrawObject(false);
+		return;
+	}
+	QVRect<double> tail(1, 1, -1, -1);
+	path->getTailBounds(&tail);
+	const QVRect<int32> area = qv_pixel_frame(tail);
+	{
+		QVDrawingHold drawing;
+		cur_sketcher.SetBuffer(&fBitmap);
+		// The path's bounds grew with the point in addPoint; its knobs
+		// follow them.
+		fEntity->resetKnobs();
+		cur_sketcher.SetFrame(QVRect<int32>(area.left - 64, area.top - 64,
+			area.right + 64, area.bottom + 64));
+		fEntity->SetDisplay(PreviewMode());
+		path->drawTailIn(&cur_sketcher);
+		fDrawCount++;
+	}
+	InvalidateLayer(area, true, nullptr);
+	fLastFrame = Frame();
+	fCentreCache = Center();
+	const QVRect<int32> drawn = _BitmapFrame();
+	fOriginCache = QVPoint<double>(drawn.left, drawn.top);
+	ClearEffect();
 }
 
 

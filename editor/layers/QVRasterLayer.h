@@ -167,6 +167,8 @@ private:
 	bool _CreationPress(QVPoint<double> point, uint32 clicks);
 	bool _LocalPress(QVPoint<double> point);
 	void _DrawEntity(bool final);
+	// Shows the point a free-hand path being made just got.
+	void _DrawFreeHandStep();
 	// Whether this mode shows the shape's own point lists.
 	bool _ShowsOwnLists();
 	// Gives the shape the record; the gradient copies in it stay this

@@ -325,7 +325,7 @@ QVRasterLayer::MouseHold(Pt point, uint32 buttons, int32 tool)
 					}
 				} else if (fKind == QV_VECTOR_FREEHAND) {
 					fEntity->addPoint(&point, shift_held());
-					RedrawObject(false);
+					_DrawFreeHandStep();
 				} else {
 					point = nudged(point, fDownPoint);
 					fEntity->nextPoint(&point, shift_held());

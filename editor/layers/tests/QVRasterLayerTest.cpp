@@ -7,11 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AppDefs.h"
 #include "LayerTestSupport.h"
 #include "QVFiller.h"
 #include "QVBitmapRoster.h"
+#include "QVDash.h"
 #include "QVFontDataFreetype.h"
 #include "QVRaster.h"
 #include "QVOptionControl.h"
@@ -19,6 +21,7 @@
 #include "QVUserLayer.h"
 #include "QVVectorBezier.h"
 #include "QVVectorEntity.h"
+#include "QVVectorFreeHand.h"
 #include "QVVectorText.h"
 #include "QVVectorTextBezier.h"
 
@@ -595,6 +598,102 @@ TEST_F(VectorObjectTest, WholePixelMovesDrawNothing)
 	layer->MouseDown(Pt(60, 60), 1, 1, 0);
 	layer->MouseUp(Pt(60, 60), 0);
 	EXPECT_EQ(3, root.CountNotices('fTHK'));
+}
+
+
+// The pixels of the view's buffer over a frame.
+std::string
+view_pixels(TestRoot& root, QVRect<int32> frame)
+{
+	std::string pixels;
+	std::vector<uint32> row(size_t(frame.PixelWidth()));
+	for (int32 y = frame.top; y <= frame.bottom; y++) {
+		root.Buffer()->GetLineAt(y, frame.left, frame.right, false, row.data());
+		pixels.append(reinterpret_cast<const char*>(row.data()),
+			row.size() * 4);
+	}
+	return pixels;
+}
+
+
+// How many pixels of two pictures of the same frame differ.
+int32
+differing_pixels(const std::string& a, const std::string& b)
+{
+	if (a.size() != b.size())
+		return -1;
+	int32 count = 0;
+	for (size_t i = 0; i < a.size(); i += 4) {
+		if (a.compare(i, 4, b, i, 4) != 0)
+			count++;
+	}
+	return count;
+}
+
+
+// Each step of a free-hand drawing shows the path as drawing it whole
+// would, on the object and on the canvas, whatever the stroke: an opaque
+// plain stroke is brought up to date by drawing its newest segments only,
+// the others whole. The path turns sharply and crosses itself, so that a
+// segment drawn twice or a join left out shows.
+TEST_F(VectorObjectTest, FreeHandStepsShowThePathAsDrawingItWholeWould)
+{
+	QVDash::InitPredefDash();
+	struct Case {
+		const char* name;
+		// Whether the steps draw only the path's newest segments.
+		bool tail;
+		std::function<void(attributes*)> edit;
+	};
+	const Case cases[] = {
+		{"hairline", true, [](attributes* r) { r[0].width = 0; }},
+		{"wide", true, [](attributes* r) { r[0].width = 7; }},
+		{"wide, round end", false, [](attributes* r) { r[0].width = 7;
+			r[0].first_cap = r[0].last_cap = QV_ROUND_CAP; }},
+		{"wide, square end", false, [](attributes* r) { r[0].width = 5;
+			r[0].last_cap = QV_SQUARE_CAP; }},
+		{"translucent", false, [](attributes* r) { r[0].width = 6;
+			r[0].stroke_color = qv_color(200, 30, 30, 120); }},
+		{"dashed", false, [](attributes* r) { r[0].dash = TabDash[2]; }},
+		{"filled", false, [](attributes* r) {
+			r[0].fill_color_flag = QV_PAINT_COLOR; }},
+	};
+	for (const Case& each : cases) {
+		SCOPED_TRACE(each.name);
+		QVRasterLayer* layer = Make(QV_VECTOR_FREEHAND);
+		layer->MouseDown(Pt(40, 40), 1, 1, 0);
+		layer->MouseHold(Pt(42, 41), 1, 0);
+		Apply(layer, [&each](attributes* record) {
+			record[0].fill_color_flag = QV_PAINT_NONE;
+			record[0].dash = nullptr;
+			each.edit(record);
+		});
+		ASSERT_EQ(QV_OBJECT_CREATING, layer->ObjectMode(-1));
+		const int32 draws = layer->DrawCount();
+		int32 steps = 0;
+		for (int32 i = 0; i < 90; i++) {
+			// A zigzag that comes back over itself every 30 points.
+			const double x = 40 + (i % 30) * 4 + (i % 2) * 9;
+			const double y = 40 + (i / 30) * 6 + (i % 3) * 11;
+			layer->MouseHold(Pt(x, y), 1, 0);
+			steps++;
+		}
+		EXPECT_EQ(draws + steps, layer->DrawCount());
+		QVVectorFreeHand* path
+			= dynamic_cast<QVVectorFreeHand*>(layer->Entity());
+		ASSERT_NE(nullptr, path);
+		EXPECT_EQ(each.tail, path->canDrawTail());
+		const QVRect<int32> frame = layer->Bitmap()->Frame();
+		const std::string stepped = Pixels(layer, frame);
+		const std::string canvas = view_pixels(root, frame);
+
+		layer->RedrawObject(false);
+		EXPECT_EQ(frame, layer->Bitmap()->Frame());
+		EXPECT_EQ(0, differing_pixels(Pixels(layer, frame), stepped));
+		root.ComposeLayers(frame, 0);
+		EXPECT_EQ(0, differing_pixels(view_pixels(root, frame), canvas));
+		layer->MouseUp(Pt(100, 100), 0);
+	}
 }
 
 
