@@ -36,6 +36,8 @@ const char* const kEffects[5] = {"Outer Shadow", "Outer Glow", "Inner Shadow",
 	"Inner Glow", "Emboss & Bevel"};
 const int32 kEffectMasks[5] = {2, 8, 4, 16, 32};
 const int32 kCompositeModes = 19;
+// The panel's own message to draw its list again after removals.
+const uint32 kRedrawList = 'oRdw';
 
 
 QVControl*
@@ -606,6 +608,9 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 	if (message == nullptr)
 		return;
 	switch (message->what) {
+		case kRedrawList:
+			fList->RedrawSelf();
+			break;
 		case 'SLay':
 		{
 			void* layer = nullptr;
@@ -793,12 +798,17 @@ ObjectPanelWindow::MessageReceived(QVMessage* message)
 				const int32 at = rows - 1 - index;
 				if (at < 0 || at >= rows)
 					break;
-				QVListItem* row = fList->RemoveItem(at, true);
+				QVListItem* row = fList->RemoveItem(at, false);
 				if (ObjectListItem* objectRow = dynamic_cast<ObjectListItem*>(row)) {
 					objectRow->SetListView(nullptr);
 					delete objectRow;
 				}
-				fList->RedrawSelf();
+				// A command that removes many objects at once (an undone
+				// paste) sends a notice for each: the list is drawn once
+				// they are all handled, where drawing it for each made the
+				// undo of a large paste take seconds.
+				if (!_WaitingInQueue(kRedrawList))
+					PostMessage(kRedrawList);
 				break;
 			}
 			int32 selected = fList->CurrentSelection();
