@@ -514,6 +514,24 @@ bigtime_t Journey::NextClickTime(bigtime_t gap) {
       "dragging");
 }
 
+::testing::AssertionResult Journey::ButtonDownAt(BPoint screen) {
+  return Gesture(
+      [&] {
+        fSeat->MovePointer(screen);
+        fSeat->Button(true, B_PRIMARY_MOUSE_BUTTON, NextClickTime(2000000));
+      },
+      "pressing");
+}
+
+::testing::AssertionResult Journey::ButtonUpAt(BPoint screen) {
+  return Gesture(
+      [&] {
+        fSeat->MovePointer(screen);
+        fSeat->Button(false, B_PRIMARY_MOUSE_BUTTON, NextClickTime(100000));
+      },
+      "releasing");
+}
+
 ::testing::AssertionResult Journey::MoveTo(BView* view, BPoint where) {
   BPoint screen;
   ::testing::AssertionResult found = ScreenPoint(view, where, &screen);
