@@ -847,8 +847,27 @@ std::vector<BWindow*> Journey::Stacking() {
 }
 
 BWindow* Journey::Focused() {
-  if (!fSeat || !Settle()) return nullptr;
-  return fSeat->Focused(ShownWindows());
+  if (!fSeat) return nullptr;
+  // A window manager tells the window it gives the focus to before it tells
+  // whoever asks it (or the other way round): the answer is the window both
+  // name once they agree.
+  BWindow* focused = nullptr;
+  BWindow* active = nullptr;
+  ::testing::AssertionResult agreed = WaitFor(
+      [&] {
+        std::vector<BWindow*> shown = ShownWindows();
+        focused = fSeat->Focused(shown);
+        active = nullptr;
+        for (BWindow* window : shown) {
+          bool isActive = false;
+          ReadWindow(window, [&] { isActive = window->IsActive(); }, kSettledRead);
+          if (isActive) active = window;
+        }
+        return focused == active;
+      },
+      "the window system's focus and the program's active window to agree");
+  if (!agreed) ADD_FAILURE() << agreed.message();
+  return focused;
 }
 
 BRect Journey::ScreenFrame(BWindow* window) {
