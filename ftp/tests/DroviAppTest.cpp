@@ -80,15 +80,7 @@ protected:
 		return shown;
 	}
 
-	FTPWindow* FindSession()
-	{
-		for (int32 i = 0; i < fApplication->CountWindows(); i++) {
-			FTPWindow* window = dynamic_cast<FTPWindow*>(fApplication->WindowAt(i));
-			if (window != nullptr)
-				return window;
-		}
-		return nullptr;
-	}
+	FTPWindow* FindSession() { return FindWindowOf<FTPWindow>(); }
 
 	TempDir fRoot{"drovi-app"};
 	OstrelApplication* fApplication = nullptr;

@@ -198,7 +198,7 @@ TEST_F(SessionTest, AFirewallThatRefusesEndsTheBusyStateWithTheLogonAlert)
 	});
 	EXPECT_EQ(Open(server.PortText(), true, "USER anonymous@ftp.example.org"), 3);
 	// The window closes by itself, without the logout question.
-	BMessenger session(fSession);
+	BMessenger session = SessionMessenger();
 	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 	fSession = nullptr;
 	server.Join();
@@ -219,7 +219,7 @@ TEST_F(SessionTest, ARefusedLogonClosesTheWindowWithoutAsking)
 		s.WaitClosed();
 	});
 	EXPECT_EQ(Open(server.PortText()), 1);
-	BMessenger session(fSession);
+	BMessenger session = SessionMessenger();
 	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 	fSession = nullptr;
 	server.Join();
@@ -231,7 +231,7 @@ TEST_F(SessionTest, ARefusedConnectionSaysSo)
 	AlertScript alerts;
 	alerts.Expect("Impossible connection\nConnection refused.");
 	EXPECT_EQ(Open(std::to_string(FindFreePort())), 1);
-	BMessenger session(fSession);
+	BMessenger session = SessionMessenger();
 	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 	fSession = nullptr;
 }
@@ -258,7 +258,7 @@ TEST_F(SessionTest, LogoutStopsALogonThatGetsNoAnswer)
 		result = fSession->Init(nullptr, nullptr, const_cast<char*>(""),
 			const_cast<char*>(fPort.c_str()), false, nullptr, nullptr, nullptr, nullptr, nullptr);
 	});
-	BMessenger session(fSession);
+	BMessenger session = SessionMessenger();
 	FTPWindow* window = fSession;
 	ASSERT_TRUE(WaitForCondition([&] {
 		bool enabled = false;
@@ -301,7 +301,7 @@ TEST_F(SessionTest, ClosingDuringAListingStopsItWithoutQuit)
 	fSession->PostMessage(FTPWindow::kReloadHost);
 	ASSERT_TRUE(WaitForCondition([&] { return listing.load(); }));
 	EXPECT_TRUE(fSession->IsBusy());
-	BMessenger session(fSession);
+	BMessenger session = SessionMessenger();
 	fSession->PostMessage(FTPWindow::kQuickLogout);
 	EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 	fSession = nullptr;

@@ -17,6 +17,7 @@
 #include "FakeFtpServer.h"
 #include "MenuItem.h"
 #include "MultiList.h"
+#include "PlatformTest.h"
 #include "SessionFixture.h"
 #include "XFerWin.h"
 
@@ -128,12 +129,8 @@ TEST_F(TransferTest, NothingSelectedAsksForANameThatIsThenFetched)
 	ASSERT_TRUE(WriteFile(fServer.Root() + "/typed.txt", "typed"));
 	OpenWork();
 	Run(FTPWindow::kDownload);
-	BWindow* prompt = nullptr;
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		BWindow* window = be_app->WindowAt(i);
-		if (window != nullptr && std::string(window->Title()) == "Get a host file...")
-			prompt = window;
-	}
+	BWindow* prompt = FindWindowOf<BWindow>(
+		[](BWindow* window) { return std::string(window->Title()) == "Get a host file..."; });
 	ASSERT_NE(prompt, nullptr);
 	prompt->PostMessage(B_QUIT_REQUESTED);
 	EXPECT_FALSE(FileExists(fLocal + "/typed.txt"));

@@ -34,11 +34,8 @@ TEST_F(PlacementJourneyTest, SessionsCascadeFromTheFormAndEachOther)
 	ASSERT_TRUE(user.Press(B_ENTER));
 	FTPWindow* second = nullptr;
 	ASSERT_TRUE(user.WaitFor([&] {
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			auto* session = dynamic_cast<FTPWindow*>(be_app->WindowAt(i));
-			if (session != nullptr && session != first && !session->IsHidden())
-				second = session;
-		}
+		second = FindWindowOf<FTPWindow>(
+			[&](FTPWindow* session) { return session != first && !session->IsHidden(); });
 		return second != nullptr && Lists(second, second->HostFileList(), "hello.txt")
 			&& !second->IsBusy();
 	}, "a second session listing the server"));

@@ -12,6 +12,7 @@
 #include "EventInjector.h"
 #include "Message.h"
 #include "OffscreenGadgetFixture.h"
+#include "PlatformTest.h"
 #include "QVCycle.h"
 #include "QVIconManager.h"
 #include "WindowFixture.h"
@@ -235,11 +236,8 @@ protected:
 
   static BWindow* FindPopUp()
   {
-    for (int32 i = 0; i < be_app->CountWindows(); i++) {
-      BWindow* window = be_app->WindowAt(i);
-      if (window != nullptr && std::string(window->Title()) == "QVCycle_CycleWindow") return window;
-    }
-    return nullptr;
+    return FindWindowOf<BWindow>(
+        [](BWindow* window) { return std::string(window->Title()) == "QVCycle_CycleWindow"; });
   }
 
   static bool AnyPopUp() { return FindPopUp() != nullptr; }

@@ -631,9 +631,7 @@ TEST_F(QVTabGroupTest, ClickAndTearOffThroughTheWindowsEvents)
     EXPECT_STREQ("One", group->ChildAt(0)->Label());
     EXPECT_STREQ("Three", group->ChildAt(1)->Label());
   });
-  QVTabGroupWindow* window = nullptr;
-  for (int32 i = 0; i < App()->CountWindows(); i++)
-    if (auto* w = dynamic_cast<QVTabGroupWindow*>(App()->WindowAt(i))) window = w;
+  QVTabGroupWindow* window = FindWindowOf<QVTabGroupWindow>();
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(window->Lock());
   EXPECT_STREQ("Two", window->Title());

@@ -65,6 +65,10 @@ struct SdlWindowState {
   // Until when (SDL ticks) a move is the window manager placing the window
   // just shown, 0 once placed (display thread only).
   uint32 placingUntil = 0;
+  // Hidden, and the window manager has not yet reported giving the window
+  // back without its frame (display thread only): that report may come
+  // after the window is shown again.
+  bool unframing = false;
   BRect frame;                   // display thread only: the last frame asked for
   // Sizes the program asked for in the last moments, oldest first, with
   // the SDL ticks of each request (display thread only): reports of these
@@ -413,6 +417,7 @@ public:
       if (state->window == nullptr) return;
       display_private::BeforeHiding(state->window);
       SDL_HideWindow(state->window);
+      state->unframing = true;
       owner->FocusGone(SDL_GetWindowID(state->window));
       owner->StackOverFloaters();
     });
@@ -1236,9 +1241,23 @@ void SdlDisplay::HandleEvent(const void* data) {
           if (state->avoidFocus) break;
           // A hidden window does not move: what the window manager does
           // with it as it takes its frame away is not the user's move.
-          if (!IsShown(*state)) break;
+          if (!IsShown(*state)) {
+            state->unframing = false;
+            break;
+          }
           if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
             state->placingUntil = 0;
+          if (state->placingUntil != 0 && state->unframing) {
+            // The window manager's report of giving the window back at its
+            // frame's corner as it was hidden, come after the window was
+            // shown again: the content above and left of where the program
+            // put it. It is no move of the user's, and not yet the placing
+            // of the window just shown, which follows.
+            state->unframing = false;
+            const int dx = event.window.data1 - static_cast<int>(state->frame.left);
+            const int dy = event.window.data2 - static_cast<int>(state->frame.top);
+            if (dx <= 0 && dy <= 0 && (dx != 0 || dy != 0) && dx > -64 && dy > -64) break;
+          }
           if (state->placingUntil != 0) {
             // A window manager places the frame it puts around a window
             // just shown where the window was asked to be, which moves the

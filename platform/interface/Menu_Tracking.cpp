@@ -535,6 +535,29 @@ void MenuSessionKey(BMenu* menu, const char* bytes) {
   }
 }
 
+namespace {
+
+// Hands the pointer's message at `screen` to the open menu under it, the
+// deepest level first, in that menu's window's coordinates; true when one
+// took it. A point over no menu, or over the menu shown in `window` itself,
+// is left to `window` (false).
+bool HandToLevelUnder(const std::vector<MenuSession::Level>& levels, const BWindow* window,
+                      const BMessage& message, BPoint screen) {
+  for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+    if (!it->window.IsValid() || !it->frame.Contains(screen)) continue;
+    BLooper* looper = nullptr;
+    it->window.Target(&looper);
+    if (looper == window) return false;
+    BMessage copy(message);
+    copy.ReplacePoint("where", BPoint(screen.x - it->frame.left, screen.y - it->frame.top));
+    it->window.SendMessage(&copy);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool MenuFilter(BWindow* window, BMessage* message) {
   if (!sRunning.load() || !IsInput(message->what)) return false;
   const bool inMenuWindow = dynamic_cast<MenuWindow*>(window) != nullptr;
@@ -555,18 +578,7 @@ bool MenuFilter(BWindow* window, BMessage* message) {
     // the bar's window; over its own menu, or over none, it stays its own.
     BPoint where;
     if (message->FindPoint("where", &where) != B_OK) return false;
-    const BPoint screen = window->ConvertToScreen(where);
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-      if (!it->window.IsValid() || !it->frame.Contains(screen)) continue;
-      BLooper* looper = nullptr;
-      it->window.Target(&looper);
-      if (looper == window) return false;
-      BMessage copy(*message);
-      copy.ReplacePoint("where", BPoint(screen.x - it->frame.left, screen.y - it->frame.top));
-      it->window.SendMessage(&copy);
-      return true;
-    }
-    return false;
+    return HandToLevelUnder(levels, window, *message, window->ConvertToScreen(where));
   }
 
   // Only the bar's own window reads the bar (see MenuSession::barWindow).
@@ -589,14 +601,8 @@ bool MenuFilter(BWindow* window, BMessage* message) {
 
   BPoint where;
   if (message->FindPoint("where", &where) != B_OK) return true;
-  BPoint screen = window->ConvertToScreen(where);
-  for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-    if (!it->window.IsValid() || !it->frame.Contains(screen)) continue;
-    BMessage copy(*message);
-    copy.ReplacePoint("where", BPoint(screen.x - it->frame.left, screen.y - it->frame.top));
-    it->window.SendMessage(&copy);
-    return true;
-  }
+  const BPoint screen = window->ConvertToScreen(where);
+  if (HandToLevelUnder(levels, window, *message, screen)) return true;
   BMenuBar* bar = session->options.bar;
   if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen)) return false;
   if (message->what == B_MOUSE_DOWN) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AppDefs.h"
+#include "AppKitPrivate.h"
 #include "Application.h"
 #include "Bitmap.h"
 #include "Display.h"
@@ -183,6 +184,12 @@ bool BWindow::QuitRequested() { return true; }
 // --- Visibility and activation -----------------------------------------------
 
 void BWindow::Show() {
+  // Showing is work of the program until the display shows the window and
+  // the loop counts what the showing posted: a window shown by a thread of
+  // the program's own before it runs reads as shown at once, and the
+  // program must not look idle to a user's next click while the display
+  // has not put the window up yet (the click would land behind it).
+  app_private::WorkInHand showing;
   bool wasHidden = IsHidden();
   fShowLevel--;
   if (wasHidden && !IsHidden()) {

@@ -65,30 +65,45 @@ public:
   }
   bool Ready(BWindow*, bigtime_t, std::string*) override { return true; }
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
-    std::vector<BWindow*> order = shown;
-    std::stable_sort(order.begin(), order.end(), [](BWindow* a, BWindow* b) {
-      return StackOf(a) < StackOf(b);
-    });
+    std::vector<std::pair<int64, BWindow*>> stacked;
+    for (BWindow* window : shown) {
+      int64 stack = 0;
+      const bool read = ReadWindow(window, [&] {
+        DisplayWindow* native = window->_DisplayWindow();
+        if (native != nullptr) stack = native->StackOrder();
+      }, kSettledRead);
+      if (read) stacked.emplace_back(stack, window);
+    }
+    std::stable_sort(stacked.begin(), stacked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<BWindow*> order;
+    for (const auto& entry : stacked) order.push_back(entry.second);
     return order;
   }
   BWindow* Focused(const std::vector<BWindow*>& shown) override {
-    for (BWindow* window : shown)
-      if (window->IsActive()) return window;
+    for (BWindow* window : shown) {
+      bool active = false;
+      ReadWindow(window, [&] { active = window->IsActive(); }, kSettledRead);
+      if (active) return window;
+    }
     return nullptr;
   }
-  BRect ScreenFrame(BWindow* window) override { return window->Frame(); }
+  BRect ScreenFrame(BWindow* window) override {
+    BRect frame;
+    ReadWindow(window, [&] { frame = window->Frame(); }, kSettledRead);
+    return frame;
+  }
   std::unique_ptr<BBitmap> Shown(BWindow* window) override {
-    DisplayWindow* native = window->_DisplayWindow();
-    if (native == nullptr || native->ShownPixels() == nullptr) return nullptr;
-    return std::make_unique<BBitmap>(native->ShownPixels());
+    std::unique_ptr<BBitmap> pixels;
+    ReadWindow(window, [&] {
+      DisplayWindow* native = window->_DisplayWindow();
+      if (native != nullptr && native->ShownPixels() != nullptr)
+        pixels = std::make_unique<BBitmap>(native->ShownPixels());
+    }, kSettledRead);
+    return pixels;
   }
 
 private:
-  static int64 StackOf(BWindow* window) {
-    DisplayWindow* native = window->_DisplayWindow();
-    return native != nullptr ? native->StackOrder() : 0;
-  }
-
   HeadlessDisplay* fDisplay;
 };
 
@@ -170,7 +185,7 @@ bool KeyFor(char typed, KeyPress* press, bool* shift) {
 
 }  // namespace journey_private
 
-using journey_private::Inspect;
+using journey_private::kSettledRead;
 using journey_private::Seat;
 
 namespace {
@@ -298,13 +313,17 @@ bool Journey::OnXServer() const { return fSeat && fSeat->OnXServer(); }
   std::string windows;
   if (fSeat) {
     for (BWindow* window : fSeat->Stacking(ShownWindows())) {
-      Inspect(window, [&] {
-        const BRect frame = fSeat->ScreenFrame(window);
-        windows += std::string(" \"") + window->Title() + "\" (" +
-                   std::to_string(int(frame.left)) + "," + std::to_string(int(frame.top)) + ")-(" +
-                   std::to_string(int(frame.right)) + "," + std::to_string(int(frame.bottom)) +
-                   ")" + (window->IsActive() ? " active" : "");
-      });
+      std::string title;
+      bool active = false;
+      if (!ReadWindow(window, [&] {
+            title = window->Title();
+            active = window->IsActive();
+          }, kSettledRead))
+        continue;
+      const BRect frame = fSeat->ScreenFrame(window);
+      windows += " \"" + title + "\" (" + std::to_string(int(frame.left)) + "," +
+                 std::to_string(int(frame.top)) + ")-(" + std::to_string(int(frame.right)) + "," +
+                 std::to_string(int(frame.bottom)) + ")" + (active ? " active" : "");
     }
   }
   std::string folder;
@@ -315,7 +334,7 @@ bool Journey::OnXServer() const { return fSeat && fSeat->OnXServer(); }
     mkdir(folder.c_str(), 0755);
     for (BWindow* window : ShownWindows()) {
       std::string title;
-      Inspect(window, [&] { title = window->Title(); });
+      ReadWindow(window, [&] { title = window->Title(); }, kSettledRead);
       for (char& c : title)
         if (c == '/' || c == ' ') c = '_';
       SavePng(window, folder + "/" + std::to_string(++fPictures) + "-" + title + ".png");
@@ -356,7 +375,7 @@ std::vector<BWindow*> Journey::ShownWindows() {
     BWindow* window = be_app->WindowAt(i);
     if (window == nullptr) break;
     bool visible = false;
-    Inspect(window, [&] { visible = !window->IsHidden(); });
+    ReadWindow(window, [&] { visible = !window->IsHidden(); }, kSettledRead);
     if (visible) shown.push_back(window);
   }
   return shown;
@@ -365,7 +384,7 @@ std::vector<BWindow*> Journey::ShownWindows() {
 BWindow* Journey::FindShown(const std::string& title) {
   for (BWindow* window : ShownWindows()) {
     bool same = false;
-    Inspect(window, [&] { same = title == window->Title(); });
+    ReadWindow(window, [&] { same = title == window->Title(); }, kSettledRead);
     if (same) return window;
   }
   return nullptr;
@@ -381,7 +400,8 @@ BWindow* Journey::Window(const std::string& title) {
   if (!waited) {
     std::string titles;
     for (BWindow* window : ShownWindows())
-      Inspect(window, [&] { titles += std::string(" \"") + window->Title() + "\""; });
+      ReadWindow(
+          window, [&] { titles += std::string(" \"") + window->Title() + "\""; }, kSettledRead);
     ADD_FAILURE() << waited.message() << "; the shown windows:" << titles;
     return nullptr;
   }
@@ -395,7 +415,8 @@ BWindow* Journey::Window(const std::string& title) {
 
 BView* Journey::View(BWindow* window, const std::string& name) {
   BView* view = nullptr;
-  if (window != nullptr) Inspect(window, [&] { view = window->FindView(name.c_str()); });
+  if (window != nullptr)
+    ReadWindow(window, [&] { view = window->FindView(name.c_str()); }, kSettledRead);
   if (view == nullptr) ADD_FAILURE() << Failure("no view \"" + name + "\"").message();
   return view;
 }
@@ -404,7 +425,7 @@ BMenuItem* Journey::MenuItem(BWindow* window, const std::vector<std::string>& pa
   BMenuItem* item = nullptr;
   std::string error = "no menu bar";
   if (window != nullptr && !path.empty()) {
-    Inspect(window, [&] {
+    ReadWindow(window, [&] {
       BMenu* menu = MenuBarOf(window);
       for (size_t i = 0; menu != nullptr && i < path.size(); i++) {
         item = ItemLabelled(menu, path[i]);
@@ -414,7 +435,7 @@ BMenuItem* Journey::MenuItem(BWindow* window, const std::vector<std::string>& pa
         }
         menu = i + 1 < path.size() ? item->Submenu() : nullptr;
       }
-    });
+    }, kSettledRead);
   }
   if (item == nullptr) ADD_FAILURE() << error;
   return item;
@@ -433,9 +454,13 @@ bigtime_t Journey::NextClickTime(bigtime_t gap) {
   if (window == nullptr) return ::testing::AssertionFailure() << "the view is in no window";
   std::string why;
   if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
-  Inspect(window, [&] { *screen = view->ConvertToScreen(where); });
+  BRect frame;
+  ReadWindow(window, [&] {
+    *screen = view->ConvertToScreen(where);
+    frame = window->Frame();
+  }, kSettledRead);
   // On a real screen the window is where the window manager put it.
-  *screen += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();
+  *screen += fSeat->ScreenFrame(window).LeftTop() - frame.LeftTop();
   return ::testing::AssertionSuccess();
 }
 
@@ -487,6 +512,24 @@ bigtime_t Journey::NextClickTime(bigtime_t gap) {
         HoldKeys(held, false);
       },
       "dragging");
+}
+
+::testing::AssertionResult Journey::ButtonDownAt(BPoint screen) {
+  return Gesture(
+      [&] {
+        fSeat->MovePointer(screen);
+        fSeat->Button(true, B_PRIMARY_MOUSE_BUTTON, NextClickTime(2000000));
+      },
+      "pressing");
+}
+
+::testing::AssertionResult Journey::ButtonUpAt(BPoint screen) {
+  return Gesture(
+      [&] {
+        fSeat->MovePointer(screen);
+        fSeat->Button(false, B_PRIMARY_MOUSE_BUTTON, NextClickTime(100000));
+      },
+      "releasing");
 }
 
 ::testing::AssertionResult Journey::MoveTo(BView* view, BPoint where) {
@@ -607,8 +650,10 @@ void Journey::HoldKeys(uint32 held, bool down) {
   BWindow* window = menu->Window();
   if (window == nullptr) return Failure("the menu holding \"" + label + "\" is not open");
   BPoint screen;
+  BRect frame;
   std::string error;
-  Inspect(window, [&] {
+  ReadWindow(window, [&] {
+    frame = window->Frame();
     BMenuItem* item = ItemLabelled(menu, label);
     if (item == nullptr) {
       error = "no item \"" + label + "\" among " + Labels(menu);
@@ -618,14 +663,14 @@ void Journey::HoldKeys(uint32 held, bool down) {
       error = "the item \"" + label + "\" is disabled";
       return;
     }
-    BRect frame = item->Frame();
-    screen = menu->ConvertToScreen(BPoint((frame.left + frame.right) / 2,
-                                          (frame.top + frame.bottom) / 2));
-  });
+    BRect place = item->Frame();
+    screen = menu->ConvertToScreen(BPoint((place.left + place.right) / 2,
+                                          (place.top + place.bottom) / 2));
+  }, kSettledRead);
   if (!error.empty()) return ::testing::AssertionFailure() << error;
   std::string why;
   if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
-  screen += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();
+  screen += fSeat->ScreenFrame(window).LeftTop() - frame.LeftTop();
   if (hoverOnly) return MoveToAt(screen);
   return ClickAt(screen);
 }
@@ -643,7 +688,9 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   }
   BMenu* menu = nullptr;
   BPoint title;
-  Inspect(window, [&] {
+  BRect windowFrame;
+  ReadWindow(window, [&] {
+    windowFrame = window->Frame();
     BMenuBar* bar = MenuBarOf(window);
     if (bar == nullptr) {
       *error = "the window has no menu bar";
@@ -658,7 +705,7 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
     BRect frame = item->Frame();
     title = bar->ConvertToScreen(BPoint((frame.left + frame.right) / 2,
                                         (frame.top + frame.bottom) / 2));
-  });
+  }, kSettledRead);
   if (menu == nullptr) {
     if (error->empty()) *error = "\"" + path[0] + "\" opens no menu";
     return nullptr;
@@ -668,14 +715,14 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
     *error = why;
     return nullptr;
   }
-  title += fSeat->ScreenFrame(window).LeftTop() - window->Frame().LeftTop();
+  title += fSeat->ScreenFrame(window).LeftTop() - windowFrame.LeftTop();
   ::testing::AssertionResult opened = ClickAt(title);
   for (size_t i = 1; opened && i < levels; i++) {
     opened = ClickItem(menu, path[i], true);
     if (!opened) break;
     BMenuItem* item = nullptr;
     if (BWindow* shown = menu->Window())
-      Inspect(shown, [&] { item = ItemLabelled(menu, path[i]); });
+      ReadWindow(shown, [&] { item = ItemLabelled(menu, path[i]); }, kSettledRead);
     menu = item != nullptr ? item->Submenu() : nullptr;
     if (menu == nullptr) opened = ::testing::AssertionFailure() << "\"" << path[i] << "\" opens no menu";
   }
@@ -726,7 +773,7 @@ BWindow* Journey::ModalWindow() {
       [&] {
         for (BWindow* window : ShownWindows()) {
           bool modal = false;
-          Inspect(window, [&] { modal = IsModal(window); });
+          ReadWindow(window, [&] { modal = IsModal(window); }, kSettledRead);
           if (modal) found = window;
         }
         return found != nullptr;
@@ -747,7 +794,7 @@ BWindow* Journey::ModalWindow() {
   ::testing::AssertionResult found = WaitFor(
       [&] {
         for (BWindow* window : ShownWindows()) {
-          Inspect(window, [&] {
+          ReadWindow(window, [&] {
             if (!IsModal(window)) return;
             BButton* labelled = nullptr;
             std::string words;
@@ -764,7 +811,7 @@ BWindow* Journey::ModalWindow() {
               button = labelled;
               shown = words;
             }
-          });
+          }, kSettledRead);
           if (button != nullptr) return true;
         }
         return false;
@@ -773,19 +820,18 @@ BWindow* Journey::ModalWindow() {
   if (!found) return found;
   if (text != nullptr) *text = shown;
   BPoint middle;
-  Inspect(button->Window(), [&] {
+  ReadWindow(button->Window(), [&] {
     BRect bounds = button->Bounds();
     middle = BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-  });
+  }, kSettledRead);
   return Click(button, middle);
 }
 
 // --- reading back -------------------------------------------------------------------------
 
 std::unique_ptr<BBitmap> Journey::Shown(BWindow* window) {
-  std::unique_ptr<BBitmap> pixels;
-  if (window != nullptr && fSeat) Inspect(window, [&] { pixels = fSeat->Shown(window); });
-  return pixels;
+  if (window == nullptr || !fSeat) return nullptr;
+  return fSeat->Shown(window);
 }
 
 bool Journey::SavePng(BWindow* window, const std::string& path) {
@@ -801,19 +847,30 @@ std::vector<BWindow*> Journey::Stacking() {
 }
 
 BWindow* Journey::Focused() {
-  if (!fSeat || !Settle()) return nullptr;
-  std::vector<BWindow*> shown = ShownWindows();
+  if (!fSeat) return nullptr;
+  // A window manager tells the window it gives the focus to before it tells
+  // whoever asks it (or the other way round): the answer is the window both
+  // name once they agree.
   BWindow* focused = nullptr;
-  // Read under the windows' locks where they are free.
-  for (BWindow* window : shown)
-    Inspect(window, [&] {
-      if (focused == nullptr && fSeat->Focused({window}) == window) focused = window;
-    });
+  BWindow* active = nullptr;
+  ::testing::AssertionResult agreed = WaitFor(
+      [&] {
+        std::vector<BWindow*> shown = ShownWindows();
+        focused = fSeat->Focused(shown);
+        active = nullptr;
+        for (BWindow* window : shown) {
+          bool isActive = false;
+          ReadWindow(window, [&] { isActive = window->IsActive(); }, kSettledRead);
+          if (isActive) active = window;
+        }
+        return focused == active;
+      },
+      "the window system's focus and the program's active window to agree");
+  if (!agreed) ADD_FAILURE() << agreed.message();
   return focused;
 }
 
 BRect Journey::ScreenFrame(BWindow* window) {
-  BRect frame;
-  if (window != nullptr && fSeat) Inspect(window, [&] { frame = fSeat->ScreenFrame(window); });
-  return frame;
+  if (window == nullptr || !fSeat) return BRect();
+  return fSeat->ScreenFrame(window);
 }

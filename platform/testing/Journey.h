@@ -154,6 +154,10 @@ public:
   ::testing::AssertionResult ClickAt(BPoint screen, uint32 held = 0,
                                      uint32 button = B_PRIMARY_MOUSE_BUTTON, int32 times = 1);
   ::testing::AssertionResult DragAt(BPoint from, BPoint to, uint32 held = 0);
+  // A press held at a screen point, for looking at what a drag shows before
+  // it ends: MoveToAt moves the pointer meanwhile, ButtonUpAt releases.
+  ::testing::AssertionResult ButtonDownAt(BPoint screen);
+  ::testing::AssertionResult ButtonUpAt(BPoint screen);
 
   // --- keys ----------------------------------------------------------------
   // One key, typed with the modifier keys `held` down (Press('z', kCtrl),

@@ -17,16 +17,18 @@
 
 namespace journey_private {
 
-// Reads a window settled by the journey: under its lock when the lock is
-// free, else as it stands, since a settled window whose lock is held waits
-// in a message for the user and changes nothing meanwhile. The window may
-// have gone, or be on its way out, since its pointer came from the list of
-// windows: it is then not read at all and the answer is false.
-template <typename F>
-bool Inspect(BWindow* window, const F& read) {
-  return ReadWindow(window, read, 0);
-}
+// How long a journey's read of a window (through ReadWindow) waits for the
+// window's lock: not at all. The journey reads windows it has settled, and
+// a settled window whose lock is held waits in a message for the user and
+// changes nothing meanwhile, so it is read as it stands. A window that has
+// gone, or is on its way out, is not read at all (its pointer came from the
+// list of windows).
+const bigtime_t kSettledRead = 0;
 
+// The seat reads each window it is given through ReadWindow itself, as the
+// windows come from the list of windows and may be closing: call it outside
+// a read of the window, and take a window that has gone meanwhile as left
+// out (no frame, no X window).
 class Seat {
 public:
   virtual ~Seat() = default;

@@ -144,7 +144,7 @@ public:
       // the window is where the program believes it is.
       const bool viewable = fServer->Viewable(client);
       BRect frame;
-      if (!Inspect(window, [&] { frame = window->Frame(); })) {
+      if (!ReadWindow(window, [&] { frame = window->Frame(); }, kSettledRead)) {
         *why = "the window closed";
         return false;
       }
@@ -182,8 +182,9 @@ public:
 
   BWindow* Focused(const std::vector<BWindow*>& shown) override {
     const unsigned long active = fServer->ActiveWindow();
+    if (active == 0) return nullptr;
     for (BWindow* window : shown)
-      if (active != 0 && XWindowOf(window) == active) return window;
+      if (XWindowOf(window) == active) return window;
     return nullptr;
   }
 
@@ -214,9 +215,15 @@ public:
   }
 
 private:
+  // The window's X window; 0 when it has none, or has gone since its
+  // pointer was taken from the list of windows.
   unsigned long XWindowOf(BWindow* window) {
-    DisplayWindow* native = window != nullptr ? window->_DisplayWindow() : nullptr;
-    return native != nullptr ? fDisplay->_XWindow(native) : 0;
+    unsigned long client = 0;
+    if (window == nullptr) return client;
+    ReadWindow(window, [&] {
+      if (DisplayWindow* native = window->_DisplayWindow()) client = fDisplay->_XWindow(native);
+    }, kSettledRead);
+    return client;
   }
 
   bool IsOurs(unsigned long window) {
@@ -224,9 +231,7 @@ private:
     for (int32 i = 0; be_app != nullptr; i++) {
       BWindow* ours = be_app->WindowAt(i);
       if (ours == nullptr) break;
-      unsigned long native = 0;
-      Inspect(ours, [&] { native = XWindowOf(ours); });
-      if (native == window) return true;
+      if (XWindowOf(ours) == window) return true;
     }
     return false;
   }

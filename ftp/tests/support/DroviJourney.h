@@ -54,14 +54,7 @@ protected:
 		return new OstrelApplication(0);
 	}
 
-	FTPWindow* Session()
-	{
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			if (auto* window = dynamic_cast<FTPWindow*>(be_app->WindowAt(i)))
-				return window;
-		}
-		return nullptr;
-	}
+	FTPWindow* Session() { return FindWindowOf<FTPWindow>(); }
 
 	static bool Lists(FTPWindow* session, BListView* list, const std::string& row)
 	{

@@ -69,13 +69,18 @@ protected:
 		return result;
 	}
 
+	// A messenger to the session's window, taken through the window's port:
+	// the window may have closed on its own already (a refused logon), and
+	// nothing of it is read then.
+	BMessenger SessionMessenger() const { return BMessenger(nullptr, fSession); }
+
 	void Close()
 	{
 		if (fSession == nullptr)
 			return;
-		BMessenger session(fSession);
+		BMessenger session = SessionMessenger();
 		if (session.IsValid()) {
-			fSession->PostMessage(FTPWindow::kQuickLogout);
+			session.SendMessage(FTPWindow::kQuickLogout);
 			EXPECT_TRUE(WaitForCondition([&] { return !session.IsValid(); }));
 		}
 		fSession = nullptr;

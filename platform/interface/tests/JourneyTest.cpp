@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,6 +130,51 @@ private:
   std::vector<int32> fAnswers;
 };
 
+// Closes the program's shown modal windows, which answers them: an alert
+// left open by a failed step would keep the thread that asked it waiting
+// for a user who never comes.
+void CloseModalWindows() {
+  std::vector<BWindow*> modal;
+  ForEachWindow(
+      [&](BWindow* window) {
+        if (!window->IsHidden() && window->Feel() == B_MODAL_APP_WINDOW_FEEL)
+          modal.push_back(window);
+        return false;
+      },
+      0);
+  for (BWindow* window : modal) QuitWindow(window);
+}
+
+// A thread of the program's own that asks the user through an alert. It is
+// joined when this goes; should the journey have failed before answering,
+// the alert is closed first, so that the thread ends.
+class AlertAsker {
+public:
+  AlertAsker(const char* title, const char* text)
+      : fThread([this, title, text] {
+          (new BAlert(title, text, "Cancel", "Go"))->Go();
+          fAnswered.store(true);
+        }) {}
+
+  ~AlertAsker() {
+    const bigtime_t end = system_time() + Journey::kLimit;
+    auto answered = [this] { return fAnswered.load(); };
+    while (!WaitForCondition(answered, 100000)) {
+      if (system_time() >= end) {
+        ADD_FAILURE() << "the thread asking through an alert never got its answer";
+        std::fflush(nullptr);
+        std::_Exit(1);
+      }
+      CloseModalWindows();
+    }
+    fThread.join();
+  }
+
+private:
+  std::atomic<bool> fAnswered{false};
+  std::thread fThread;
+};
+
 class JourneyTest : public PlatformTest {
 protected:
   void SetUp() override {
@@ -136,6 +183,8 @@ protected:
   }
 
   void TearDown() override {
+    // An alert left open by a failed step holds the window that asked it.
+    CloseModalWindows();
     for (BWindow* window : fWindows)
       if (window->Lock()) window->Quit();
     PlatformTest::TearDown();
@@ -177,12 +226,12 @@ static void ExpectAlertsCentredOn(Journey& user, Editor* editor) {
   };
   ASSERT_TRUE(user.Click(user.View(editor, "ask"), BPoint(10, 10)));
   expectCentred("Question");
+  if (::testing::Test::HasFatalFailure()) return;
   // The window manager gives the focus back to the editor in its own time.
   ASSERT_TRUE(user.WaitFor([&] { return user.Read(editor, [&] { return editor->IsActive(); }); },
                            "the editor active again"));
-  std::thread worker([] { (new BAlert("Worker", "Go on?", "Cancel", "Go"))->Go(); });
+  AlertAsker worker("Worker", "Go on?");
   expectCentred("Worker");
-  worker.join();
 }
 
 TEST_F(JourneyTest, MenusAreChosenThroughTheirWindowsAndShortcuts) {

@@ -22,10 +22,12 @@
 #include "MenuBar.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "PopUpMenu.h"
 #include "View.h"
 #include "Window.h"
+#include "XSession.h"
 
 namespace {
 
@@ -228,18 +230,19 @@ TEST_F(MenuJourneyTest, AWindowClosedWithAMenuOpenTakesItsMenusAlong) {
   }
 }
 
-// A press on a menu's item dragged into its sub-menu and released there
-// chooses the item released on, as a press on the bar dragged through the
-// menus does: the menu pressed keeps the pointer until the release, and
-// hands what happens over another menu of the session to that menu.
-TEST_F(MenuJourneyTest, APressInAMenuReleasedInItsSubMenuChooses) {
-  Journey& user = *fJourney;
-  fKept = new OwnerWindow("Kept", BRect(420, 80, 719, 279));
-  fKept->Show();
-  ASSERT_EQ(fKept, user.Window("Kept"));
-  ASSERT_TRUE(user.OpenMenu(fKept, {"Edit", "Format"}));
-  BMenuItem* format = user.MenuItem(fKept, {"Edit", "Format"});
-  BMenuItem* bold = user.MenuItem(fKept, {"Edit", "Format", "Bold"});
+// A press on a menu's item dragged into its sub-menu lights the sub-menu's
+// item under the pointer as it goes, and the release there chooses it, as a
+// press on the bar dragged through the menus does: the menu pressed keeps
+// the pointer until the release, and hands what happens over another menu
+// of the session to that menu.
+static void ExpectADragIntoASubMenuToLightAndChoose(Journey& user, OwnerWindow*& kept) {
+  // The fixture quits the window.
+  OwnerWindow* window = kept = new OwnerWindow("Kept", BRect(420, 80, 719, 279));
+  window->Show();
+  ASSERT_EQ(window, user.Window("Kept"));
+  ASSERT_TRUE(user.OpenMenu(window, {"Edit"}));
+  BMenuItem* format = user.MenuItem(window, {"Edit", "Format"});
+  BMenuItem* bold = user.MenuItem(window, {"Edit", "Format", "Bold"});
   ASSERT_NE(nullptr, format);
   ASSERT_NE(nullptr, bold);
   auto centre = [&](BMenuItem* item) {
@@ -250,10 +253,65 @@ TEST_F(MenuJourneyTest, APressInAMenuReleasedInItsSubMenuChooses) {
           BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
     });
   };
-  ASSERT_TRUE(user.DragAt(centre(format), centre(bold)));
-  ASSERT_TRUE(user.WaitFor([&] { return fKept->Commands() == std::vector<uint32>{kBold}; },
+  // Lit as the menu says and as the screen shows it: the colour shown at
+  // the item's left end, inside the item and clear of its label.
+  auto lit = [&](BMenuItem* item) {
+    return user.Read(item->Menu()->Window(), [&] { return item->IsSelected(); });
+  };
+  auto shown = [&](BMenuItem* item) {
+    BMenu* menu = item->Menu();
+    BWindow* shownIn = menu->Window();
+    const BPoint at = user.Read(shownIn, [&] {
+      const BRect frame = item->Frame();
+      return menu->ConvertToScreen(BPoint(frame.left + 2, (frame.top + frame.bottom) / 2)) -
+             shownIn->Frame().LeftTop();
+    });
+    std::unique_ptr<BBitmap> pixels = user.Shown(shownIn);
+    return pixels ? PixelProbe::BitmapPixel(pixels.get(), int32(at.x), int32(at.y)) : rgb_color{};
+  };
+  const BPoint from = centre(format);
+  ASSERT_TRUE(user.ButtonDownAt(from));
+  ASSERT_TRUE(user.WaitFor([&] { return bold->Menu()->Window() != nullptr; }, "Format open"));
+  const BPoint to = centre(bold);
+  EXPECT_FALSE(lit(bold));
+  const rgb_color unlit = shown(bold);
+  for (float part : {0.25f, 0.5f, 0.75f, 1.0f})
+    ASSERT_TRUE(user.MoveToAt(from + BPoint((to.x - from.x) * part, (to.y - from.y) * part)));
+  EXPECT_TRUE(lit(bold));
+  EXPECT_TRUE(lit(format));
+  EXPECT_FALSE(PixelProbe::SameColor(unlit, shown(bold)));
+  EXPECT_TRUE(PixelProbe::SameColor(shown(format), shown(bold)));
+  EXPECT_TRUE(window->Commands().empty());
+  ASSERT_TRUE(user.ButtonUpAt(to));
+  ASSERT_TRUE(user.WaitFor([&] { return window->Commands() == std::vector<uint32>{kBold}; },
                            "Bold chosen"));
-  EXPECT_EQ((std::vector<BWindow*>{fKept}), user.Stacking());
+  EXPECT_EQ((std::vector<BWindow*>{window}), user.Stacking());
+}
+
+TEST_F(MenuJourneyTest, APressInAMenuDraggedIntoItsSubMenuLightsAndChoosesTheItemThere) {
+  ExpectADragIntoASubMenuToLightAndChoose(*fJourney, fKept);
+}
+
+// The same through a real X server with a window manager, on the SDL
+// display.
+class MenuJourneyOnXTest : public MenuJourneyTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override {
+    XSession::StartForTest();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MenuJourneyTest::SetUp();
+    ASSERT_TRUE(fJourney->OnXServer());
+  }
+
+  void TearDown() override {
+    if (fJourney) MenuJourneyTest::TearDown();
+  }
+};
+
+TEST_F(MenuJourneyOnXTest, APressInAMenuDraggedIntoItsSubMenuLightsAndChoosesTheItemThere) {
+  ExpectADragIntoASubMenuToLightAndChoose(*fJourney, fKept);
 }
 
 // The user chooses items of a menu field while its window is busy with the

@@ -6,14 +6,17 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
+#include "AppKitPrivate.h"
 #include "Application.h"
 #include "Bitmap.h"
 #include "EventInjector.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "MessageQueue.h"
 #include "OS.h"
 #include "DisplayWindow.h"
 #include "PixelProbe.h"
@@ -200,6 +203,30 @@ TEST_F(WindowTest, AWindowThatNeverRanIsDeletedAtOnceWithItsViews) {
   ASSERT_TRUE(window->Lock());
   window->Quit();
   EXPECT_TRUE(deleted.load());
+}
+
+// A window shown by a thread of the program's own reads as shown at once,
+// before the display has put it up: the program is not idle meanwhile, or
+// a user's next click could come while no window is there to take it.
+TEST_F(WindowTest, TheProgramIsBusyWhileAWindowIsBeingShown) {
+  auto* window = new ProbeWindow(BRect(0, 0, 49, 49), &fLog);
+  ASSERT_TRUE(app_private::WaitForNoWork(10000000));
+  // The showing is held where it posts the window's first redraw.
+  BMessageQueue* queue = window->MessageQueue();
+  ASSERT_TRUE(queue->Lock());
+  std::thread shower([window] { window->Show(); });
+  const bool seenShown = WaitForCondition([window] {
+    bool shown = false;
+    ReadWindow(window, [&] { shown = !window->IsHidden(); }, 0);
+    return shown;
+  });
+  const bool idleMeanwhile = app_private::WaitForNoWork(0);
+  queue->Unlock();
+  shower.join();
+  EXPECT_TRUE(seenShown);
+  EXPECT_FALSE(idleMeanwhile);
+  EXPECT_TRUE(app_private::WaitForNoWork(10000000));
+  QuitWindow(window);
 }
 
 TEST_F(WindowTest, LockIsRecursiveAndExcludesOtherThreads) {
