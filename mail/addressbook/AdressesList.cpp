@@ -116,14 +116,16 @@ void AdressesList::initialisation()
         }
         case Reading::Outcome::OnThisThread: {
           // An untyped file (it becomes a person file) or one that could
-          // not be read: opened and read here as a single file is.
-          ParlecAddress file(ref, true);
-          std::string type = file.opened_type();
-          if (!type.empty() && type != kPersonType)
-            break;
-          file.make_person();
+          // not be read: read here as a single file is, unless it has
+          // another type by now.
+          {
+            ParlecAddress file(ref, true);
+            std::string type = file.opened_type();
+            if (!type.empty() && type != kPersonType)
+              break;
+          }
           auto* record = new Adresse(ref);
-          record->load(&file);
+          record->reload();
           Append(record, book);
           break;
         }
