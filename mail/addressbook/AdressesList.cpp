@@ -2,6 +2,7 @@
 // searches with their sorted tables.
 #include "AdressesList.h"
 
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -115,14 +116,16 @@ void AdressesList::initialisation()
         }
         case Reading::Outcome::OnThisThread: {
           // An untyped file (it becomes a person file) or one that could
-          // not be read: opened and read here as a single file is.
-          ParlecAddress file(ref, true);
-          std::string type = file.opened_type();
-          if (!type.empty() && type != kPersonType)
-            break;
-          file.make_person();
+          // not be read: read here as a single file is, unless it has
+          // another type by now.
+          {
+            ParlecAddress file(ref, true);
+            std::string type = file.opened_type();
+            if (!type.empty() && type != kPersonType)
+              break;
+          }
           auto* record = new Adresse(ref);
-          record->load(&file);
+          record->reload();
           Append(record, book);
           break;
         }
@@ -160,31 +163,28 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listi
   if (folder->GetStat(&here) != B_OK)
     return;
   folder->Rewind();
-  BEntry entry;
-  while (folder->GetNextEntry(&entry, false) == B_OK) {
-    struct stat st;
-    if (entry.GetStat(&st) != B_OK)
-      continue;
-    char name[B_FILE_NAME_LENGTH];
-    if (entry.GetName(name) != B_OK)
-      continue;
+  // The listing says each entry's kind and inode as it looks at it: one
+  // look an entry, and no path walked again.
+  struct dirent item;
+  while (folder->GetNextDirents(&item, sizeof(item), 1) == 1) {
+    const char* name = item.d_name;
     // A contact an import was making when it was killed: never shown, and
     // removed (the import made it under a hidden name).
     entry_ref ref(here.st_dev, here.st_ino, name);
     ref.folder = folder->VirtualPath();
-    if (S_ISREG(st.st_mode) && ParlecMail::is_temporary_name(name, kImportPrefix)) {
+    if (item.d_type == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
       unfinished.push_back(ref);
       continue;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (item.d_type == DT_DIR) {
       if (liste_addressbook != nullptr)
         liste_addressbook->ajouter(name, -1, level + 1, -1, false);
       std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
-      BDirectory sub(&entry);
+      BDirectory sub(folder, name);
       if (sub.InitCheck() == B_OK)
         Walk(&sub, level + 1, below.c_str(), listing);
-    } else if (S_ISREG(st.st_mode)) {
-      files.add(&ref, (int64)st.st_ino);
+    } else if (item.d_type == DT_REG) {
+      files.add(&ref, (int64)item.d_ino);
     }
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.

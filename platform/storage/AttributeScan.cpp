@@ -102,10 +102,26 @@ std::vector<std::string> EntriesOf(int fd, const std::string& realFolder) {
 // values are read (renamed or removed meanwhile, some values maybe unread),
 // and then the rows are left as they were.
 bool Reindex(Session& session, const NodeIdentity& identity, const std::string& path,
-             int64 folder, int64 changed, const std::string& realPath, bool moving) {
+             int64 folder, int64 changed, const std::string& realPath, bool moving,
+             const std::map<std::string, AttributeValue>* written = nullptr) {
   file_attributes::Place place{-1, realPath.c_str(), true};
   std::vector<std::pair<std::string, AttributeValue>> values;
-  if (file_attributes::GetAll(place, &values) == file_attributes::Outcome::Failed) return false;
+  if (written == nullptr) {
+    if (file_attributes::GetAll(place, &values) == file_attributes::Outcome::Failed) return false;
+  } else {
+    // The node's names, then only the values the caller did not write.
+    std::vector<std::string> names;
+    if (file_attributes::List(place, &names) == file_attributes::Outcome::Failed) return false;
+    for (std::string& name : names) {
+      auto known = written->find(name);
+      AttributeValue value;
+      if (known != written->end())
+        value = known->second;
+      else if (file_attributes::Get(place, name, &value) != file_attributes::Outcome::Done)
+        continue;
+      values.emplace_back(std::move(name), std::move(value));
+    }
+  }
   NodeIdentity there;
   if (IdentityAt(AT_FDCWD, realPath.c_str(), &there) != B_OK || !there.Matches(identity))
     return false;
@@ -149,8 +165,10 @@ bool Reindex(Session& session, const NodeIdentity& identity, const std::string& 
 }  // namespace
 
 bool ReadNode(Session& session, const NodeIdentity& identity, const std::string& path,
-              int64 changed, const std::string& realPath) {
-  return Reindex(session, identity, path, FolderOf(session, path), changed, realPath, false);
+              int64 changed, const std::string& realPath,
+              const std::map<std::string, AttributeValue>* written) {
+  return Reindex(session, identity, path, FolderOf(session, path), changed, realPath, false,
+                 written);
 }
 
 namespace {

@@ -329,6 +329,34 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
   // round are in what was read.
   std::unordered_map<NodeIdentity, bool, IdentityHash, IdentityEqual> readWhole;
   std::unordered_map<std::string, int64> folders;
+  // Each node's changes in the round, in order, and where the round's
+  // moves are: a node read whole takes the round's later writes from here
+  // (up to a move, after which its changes are taken one by one again).
+  std::unordered_map<NodeIdentity, std::vector<size_t>, IdentityHash, IdentityEqual> byNode;
+  std::vector<size_t> moves;
+  for (size_t i = first; i < end; i++) {
+    if (changes[i].kind == Change::Kind::Moved)
+      moves.push_back(i);
+    else
+      byNode[changes[i].node].push_back(i);
+  }
+  auto writtenFrom = [&](size_t at) {
+    std::map<std::string, AttributeValue> written;
+    auto move = std::upper_bound(moves.begin(), moves.end(), at);
+    size_t until = move != moves.end() ? *move : end;
+    for (size_t k : byNode[changes[at].node]) {
+      if (k < at) continue;
+      if (k >= until) break;
+      const Change& later = changes[k];
+      if (later.kind == Change::Kind::Set)
+        written[later.name] = AttributeValue{later.type, later.data};
+      else if (later.kind == Change::Kind::Remove)
+        written.erase(later.name);  // read from the node, should it hold the name again
+      else
+        break;
+    }
+    return written;
+  };
   auto folderOf = [&](const std::string& path) {
     std::string parent = ParentOf(path);
     auto found = folders.find(parent);
@@ -350,9 +378,11 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
           int64 id = session.FindNode(change.node, &record);
           if (id == 0 && changed != 0) {
             // A node new to the index (or one it lost track of) is read
-            // whole: it may hold more than this round wrote.
+            // whole: it may hold more than this round wrote. What the round
+            // wrote is taken as written, so that only the rest is read.
+            std::map<std::string, AttributeValue> written = writtenFrom(i);
             if (attribute_scan::ReadNode(session, change.node, path, changed,
-                                         PathMapping::ToReal(path))) {
+                                         PathMapping::ToReal(path), &written)) {
               readWhole.emplace(change.node, true);
               break;
             }
@@ -777,7 +807,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     value.assign(static_cast<const char*>(data), length);
   }
 
-  const std::string path = VirtualPathOf(node);
+  std::string path = VirtualPathOf(node);
   // Asked fresh: another process may have given the node an index-only
   // value, which this write must take over at once.
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
@@ -794,9 +824,9 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   if (!indexOnly) {
     Change change;
     change.kind = Change::Kind::Set;
-    change.root = root;
+    change.root = std::move(root);
     change.node = node.identity;
-    change.path = path;
+    change.path = std::move(path);
     change.fd = node.fd;
     change.name = name;
     change.type = type;

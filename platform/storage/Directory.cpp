@@ -134,8 +134,9 @@ status_t BDirectory::GetStatFor(const char* path, struct stat* st) const {
   return B_OK;
 }
 
-std::vector<std::string> BDirectory::ReadNames() const {
+std::vector<std::string> BDirectory::ReadNames(std::vector<std::string>* mapped) const {
   std::vector<std::string> names;
+  if (mapped != nullptr) mapped->clear();
   if (fStatus != B_OK) return names;
   int fd = openat(fFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return names;
@@ -156,22 +157,30 @@ std::vector<std::string> BDirectory::ReadNames() const {
   closedir(dir);
   // Folders the name space places here ("home" in "/boot") are entries
   // whether or not the real folder holds such a name.
-  for (const std::string& mapped : PathMapping::MappedNames(fPath))
-    if (std::find(names.begin(), names.end(), mapped) == names.end()) names.push_back(mapped);
+  std::vector<std::string> placed = PathMapping::MappedNames(fPath);
+  for (const std::string& name : placed)
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   std::sort(names.begin(), names.end());
+  if (mapped != nullptr) *mapped = std::move(placed);
   return names;
 }
 
 bool BDirectory::NextName(std::string* name, struct stat* st) {
   if (!fListed) {
-    fNames = ReadNames();
+    fNames = ReadNames(&fPlaced);
     fNext = 0;
     fListed = true;
   }
-  // Entries removed since the listing are passed over.
+  // Entries removed since the listing are passed over. An entry of the real
+  // folder is looked at through the open folder (one step, not the whole
+  // path again); one the name space places here lies elsewhere.
   while (fNext < fNames.size()) {
     const std::string& candidate = fNames[fNext++];
-    if (lstat(PathMapping::ToReal(JoinVirtual(fPath, candidate.c_str())).c_str(), st) == 0) {
+    bool placed = std::binary_search(fPlaced.begin(), fPlaced.end(), candidate);
+    int looked = placed
+                     ? lstat(PathMapping::ToReal(JoinVirtual(fPath, candidate.c_str())).c_str(), st)
+                     : fstatat(fFd, candidate.c_str(), st, AT_SYMLINK_NOFOLLOW);
+    if (looked == 0) {
       *name = candidate;
       return true;
     }
@@ -220,6 +229,7 @@ int32 BDirectory::GetNextDirents(struct dirent* buffer, size_t length, int32 cou
   if (!NextName(&name, &st)) return 0;
   memset(buffer, 0, sizeof(struct dirent));
   buffer->d_ino = st.st_ino;
+  buffer->d_type = static_cast<unsigned char>(IFTODT(st.st_mode));
   snprintf(buffer->d_name, sizeof(buffer->d_name), "%s", name.c_str());
   buffer->d_reclen = sizeof(struct dirent);
   return 1;
@@ -228,6 +238,7 @@ int32 BDirectory::GetNextDirents(struct dirent* buffer, size_t length, int32 cou
 status_t BDirectory::Rewind() {
   if (fStatus != B_OK) return B_FILE_ERROR;
   fNames.clear();
+  fPlaced.clear();
   fNext = 0;
   fListed = false;
   return B_OK;

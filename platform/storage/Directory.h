@@ -42,6 +42,8 @@ public:
   // The list is read at the first call after opening or Rewind().
   status_t GetNextEntry(BEntry* entry, bool traverse = false) override;
   status_t GetNextRef(entry_ref* ref) override;
+  // One entry at a time, with its inode number and its kind (d_type: DT_REG,
+  // DT_DIR, DT_LNK, ...) as the link itself has them; 0 after the last.
   int32 GetNextDirents(struct dirent* buffer, size_t length, int32 count = INT32_MAX) override;
   status_t Rewind() override;
   // The number of entries now; leaves the iteration where it is.
@@ -59,11 +61,14 @@ public:
 
 private:
   status_t OpenFolder(const std::string& virtualPath);
-  std::vector<std::string> ReadNames() const;
+  // The entries' names in byte order; `mapped` gets the names the name
+  // space places here (sorted), whose nodes lie outside the real folder.
+  std::vector<std::string> ReadNames(std::vector<std::string>* mapped = nullptr) const;
   // The next listed name still there, and what lstat() said of it.
   bool NextName(std::string* name, struct stat* st);
 
   std::vector<std::string> fNames;
+  std::vector<std::string> fPlaced;
   size_t fNext = 0;
   bool fListed = false;
 };

@@ -26,14 +26,24 @@ char* ValueBuffer() {
   return buffer.data();
 }
 
-// The extended attribute's name, or false when it would be too long.
-bool XattrName(const std::string& name, std::string* xattr) {
-  if (kPrefixLength + name.size() > kMaxXattrName) return false;
-  xattr->reserve(kPrefixLength + name.size());
-  xattr->assign(kPrefix, kPrefixLength);
-  xattr->append(name);
-  return true;
-}
+// The extended attribute's name of an attribute, made on the stack (a
+// call per attribute read or written), or false when it would be too long.
+class XattrName {
+public:
+  explicit XattrName(const std::string& name)
+      : fFits(kPrefixLength + name.size() <= kMaxXattrName) {
+    if (!fFits) return;
+    memcpy(fName, kPrefix, kPrefixLength);
+    memcpy(fName + kPrefixLength, name.data(), name.size());
+    fName[kPrefixLength + name.size()] = '\0';
+  }
+  bool Fits() const { return fFits; }
+  const char* c_str() const { return fName; }
+
+private:
+  bool fFits;
+  char fName[kMaxXattrName + 1];
+};
 
 ssize_t GetRaw(const Place& place, const char* name, void* buffer, size_t size) {
   if (place.fd >= 0) return fgetxattr(place.fd, name, buffer, size);
@@ -60,28 +70,42 @@ Outcome Failure(int error, int* errorOut) {
   return NotKeptError(error) ? Outcome::NotKept : Outcome::Failed;
 }
 
-// Every name the node has, as the system lists them (each ends with a zero).
-Outcome AllNames(const Place& place, std::vector<char>* names, int* error) {
-  names->resize(4096);
+// A node's names as the system lists them (each ends with a zero).
+struct Names {
+  const char* data = nullptr;
+  size_t size = 0;
+};
+
+// Lists every name the node has into a buffer of the thread's own, which
+// the next listing on the thread reuses: a walk lists every node it reads,
+// so a listing neither allocates nor clears memory. The kernel takes as
+// much memory as the size offered, so the first offer is one that holds
+// most nodes' names, and a larger one only for a node that needs it.
+Outcome AllNames(const Place& place, Names* names, int* error) {
+  constexpr size_t kFirstSize = 4096;
+  thread_local std::vector<char> buffer(kFirstSize);
+  size_t offer = kFirstSize;
   for (;;) {
-    ssize_t size = ListRaw(place, names->data(), names->size());
+    ssize_t size = ListRaw(place, buffer.data(), offer);
     if (size >= 0) {
-      names->resize(static_cast<size_t>(size));
+      names->data = buffer.data();
+      names->size = static_cast<size_t>(size);
       return Outcome::Done;
     }
     if (errno != ERANGE) return Failure(errno, error);
     ssize_t needed = ListRaw(place, nullptr, 0);
     if (needed < 0) return Failure(errno, error);
-    names->resize(static_cast<size_t>(needed) + 256);
+    offer = static_cast<size_t>(needed) + 256;
+    if (buffer.size() < offer) buffer.resize(offer);
   }
 }
 
 // Calls `each` with the suite's names (prefix taken off) and the full names.
 template <typename Each>
-void ForSuiteNames(const std::vector<char>& names, Each each) {
-  for (size_t at = 0; at < names.size();) {
-    const char* full = names.data() + at;
-    size_t length = strnlen(full, names.size() - at);
+void ForSuiteNames(const Names& names, Each each) {
+  for (size_t at = 0; at < names.size;) {
+    const char* full = names.data + at;
+    size_t length = strnlen(full, names.size - at);
     if (length > kPrefixLength && memcmp(full, kPrefix, kPrefixLength) == 0)
       each(std::string(full + kPrefixLength, length - kPrefixLength), full);
     at += length + 1;
@@ -139,8 +163,8 @@ static ssize_t GetValue(const Place& place, const char* name, char* buffer) {
 }
 
 Outcome Get(const Place& place, const std::string& name, AttributeValue* value, int* error) {
-  std::string xattr;
-  if (!XattrName(name, &xattr)) return Outcome::Missing;
+  XattrName xattr(name);
+  if (!xattr.Fits()) return Outcome::Missing;
   char* buffer = ValueBuffer();
   ssize_t size = GetValue(place, xattr.c_str(), buffer);
   if (size < 0) return Failure(errno, error);
@@ -150,8 +174,8 @@ Outcome Get(const Place& place, const std::string& name, AttributeValue* value, 
 
 Outcome Set(const Place& place, const std::string& name, type_code type, const void* data,
             size_t length, int* error) {
-  std::string xattr;
-  if (!XattrName(name, &xattr)) return Failure(ERANGE, error);
+  XattrName xattr(name);
+  if (!xattr.Fits()) return Failure(ERANGE, error);
   if (length > kMaxValueSize - 4) return Failure(E2BIG, error);
   char* buffer = ValueBuffer();
   buffer[0] = static_cast<char>(type >> 24);
@@ -164,8 +188,8 @@ Outcome Set(const Place& place, const std::string& name, type_code type, const v
 }
 
 Outcome Remove(const Place& place, const std::string& name, int* error) {
-  std::string xattr;
-  if (!XattrName(name, &xattr)) return Outcome::Missing;
+  XattrName xattr(name);
+  if (!xattr.Fits()) return Outcome::Missing;
   int result = place.fd >= 0     ? fremovexattr(place.fd, xattr.c_str())
                : place.noFollow ? lremovexattr(place.path, xattr.c_str())
                                 : removexattr(place.path, xattr.c_str());
@@ -174,7 +198,7 @@ Outcome Remove(const Place& place, const std::string& name, int* error) {
 
 Outcome List(const Place& place, std::vector<std::string>* names, int* error) {
   names->clear();
-  std::vector<char> all;
+  Names all;
   Outcome outcome = AllNames(place, &all, error);
   if (outcome != Outcome::Done) return outcome;
   ForSuiteNames(all, [names](std::string name, const char*) { names->push_back(std::move(name)); });
@@ -184,7 +208,7 @@ Outcome List(const Place& place, std::vector<std::string>* names, int* error) {
 Outcome ListWithSizes(const Place& place, std::vector<std::pair<std::string, size_t>>* names,
                       int* error) {
   names->clear();
-  std::vector<char> all;
+  Names all;
   Outcome outcome = AllNames(place, &all, error);
   if (outcome != Outcome::Done) return outcome;
   ForSuiteNames(all, [&](std::string name, const char* full) {
@@ -197,7 +221,7 @@ Outcome ListWithSizes(const Place& place, std::vector<std::pair<std::string, siz
 Outcome GetAll(const Place& place, std::vector<std::pair<std::string, AttributeValue>>* values,
                int* error) {
   values->clear();
-  std::vector<char> all;
+  Names all;
   Outcome outcome = AllNames(place, &all, error);
   if (outcome != Outcome::Done) return outcome;
   char* buffer = ValueBuffer();
@@ -211,7 +235,7 @@ Outcome GetAll(const Place& place, std::vector<std::pair<std::string, AttributeV
 }
 
 bool HasAny(const Place& place) {
-  std::vector<char> all;
+  Names all;
   if (AllNames(place, &all, nullptr) != Outcome::Done) return false;
   bool found = false;
   ForSuiteNames(all, [&found](const std::string&, const char*) { found = true; });
@@ -219,15 +243,15 @@ bool HasAny(const Place& place) {
 }
 
 bool CopyAll(int fromFd, int toFd) {
-  std::vector<char> all;
+  Names all;
   Place from{fromFd, nullptr};
   if (AllNames(from, &all, nullptr) != Outcome::Done) return false;
   bool whole = true;
   char* buffer = ValueBuffer();
   static const char kUser[] = "user.";
-  for (size_t at = 0; at < all.size();) {
-    const char* name = all.data() + at;
-    size_t length = strnlen(name, all.size() - at);
+  for (size_t at = 0; at < all.size;) {
+    const char* name = all.data + at;
+    size_t length = strnlen(name, all.size - at);
     at += length + 1;
     // Only the user namespace: the others are the system's own.
     if (strncmp(name, kUser, sizeof(kUser) - 1) != 0) continue;

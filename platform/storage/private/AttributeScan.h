@@ -8,6 +8,7 @@
 #ifndef PLATFORM_STORAGE_ATTRIBUTE_SCAN_H
 #define PLATFORM_STORAGE_ATTRIBUTE_SCAN_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,12 @@ int64 FolderOf(attribute_index::Session& session, const std::string& path);
 // Makes the node's rows say what its file holds now (the node at virtual
 // path `path`, real path `realPath`, changed at `changed`). False, with the
 // rows untouched, when the path no longer named the node once its values
-// were read.
+// were read. `written`, when given, holds values the caller itself wrote
+// on the node since: those the node still lists are taken from there
+// rather than read again.
 bool ReadNode(attribute_index::Session& session, const NodeIdentity& identity,
-              const std::string& path, int64 changed, const std::string& realPath);
+              const std::string& path, int64 changed, const std::string& realPath,
+              const std::map<std::string, AttributeValue>* written = nullptr);
 
 // Brings the index up to date after the changes a journal noted.
 void Replay(attribute_index::Session& session, const std::vector<index_journal::Note>& notes);

@@ -757,6 +757,34 @@ TEST_F(AttributeTest, VolumeWithoutAttributesKeepsNoStore) {
   EXPECT_NE(stat(Real(std::string("/") + storage_detail::kStoreFolderName).c_str(), &st), 0);
 }
 
+// A file the index does not know yet is read whole at its first writes:
+// the index holds what the file held before (written straight on its
+// extended attributes) and the last of what each write made of a value.
+TEST_F(AttributeTest, AFileNewToTheIndexKeepsWhatItHeldAndTheLastOfEachWrite) {
+  EXPECT_TRUE(Found("(MAIL:from==\"behind\")").empty());  // the index is made now
+  for (int i = 0; i < 20; i++) {
+    const std::string path = "/boot/mail/in/n" + std::to_string(i);
+    MakeFile(path);
+    const char stored[] = "CSTRbehind";  // the type code, then the text and its zero
+    ASSERT_EQ(
+        setxattr(Real(path).c_str(), "user.vandoral.MAIL:from", stored, sizeof(stored), 0), 0);
+    AttributeBatch batch;
+    BNode node(path.c_str());
+    WriteString(&node, "MAIL:subject", "first");
+    WriteString(&node, "MAIL:status", "gone");
+    WriteString(&node, "MAIL:subject", "last");
+    ASSERT_EQ(node.RemoveAttr("MAIL:status"), B_OK);
+    WriteString(&node, "MAIL:reply", "removed, then written again");
+    ASSERT_EQ(node.RemoveAttr("MAIL:reply"), B_OK);
+    WriteString(&node, "MAIL:reply", "again");
+  }
+  EXPECT_EQ(Found("(MAIL:from==\"behind\")").size(), 20u);
+  EXPECT_EQ(Found("(MAIL:subject==\"last\")").size(), 20u);
+  EXPECT_TRUE(Found("(MAIL:subject==\"first\")").empty());
+  EXPECT_TRUE(Found("(MAIL:status==\"gone\")").empty());
+  EXPECT_EQ(Found("(MAIL:reply==\"again\")").size(), 20u);
+}
+
 }  // namespace
 
 // The index thread reads a node new to it whole; a file renamed by the

@@ -2,8 +2,11 @@
 // find_directory.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "File.h"
 #include "FindDirectory.h"
 #include "Path.h"
+#include "PathMapping.h"
 #include "TemporaryRoot.h"
 
 namespace {
@@ -116,6 +120,47 @@ TEST_F(DirectoryTest, EntriesRemovedWhileListingArePassedOver) {
   char name[B_FILE_NAME_LENGTH];
   entry.GetName(name);
   EXPECT_STREQ("C", name);
+}
+
+// Each dirent says its entry's kind and inode as the entry itself has them:
+// a link stays a link, and a folder the name space places here is that
+// folder, whatever the real folder holds under the same name.
+TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
+  ASSERT_EQ(0, symlink("a", Real("/boot/home/folder/link").c_str()));
+  WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
+  const std::string elsewhere = Real("/elsewhere");
+  ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+  struct Placed {
+    explicit Placed(const std::string& real) {
+      PathMapping::Mount("/boot/home/folder/placed", real);
+    }
+    ~Placed() { PathMapping::Mount("/boot/home/folder/placed", ""); }
+  } placed(elsewhere);
+
+  std::map<std::string, std::pair<unsigned char, ino_t>> listed;
+  BDirectory dir("/boot/home/folder");
+  struct dirent item;
+  while (dir.GetNextDirents(&item, sizeof(item)) == 1)
+    listed[item.d_name] = {item.d_type, item.d_ino};
+  EXPECT_EQ(9u, listed.size());
+  const struct {
+    const char* name;
+    unsigned char type;
+    std::string real;
+  } cases[] = {
+      {"a", DT_REG, Real("/boot/home/folder/a")},
+      {"sub", DT_DIR, Real("/boot/home/folder/sub")},
+      {"link", DT_LNK, Real("/boot/home/folder/link")},
+      {"placed", DT_DIR, elsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat st;
+    ASSERT_EQ(0, lstat(c.real.c_str(), &st));
+    ASSERT_EQ(1u, listed.count(c.name));
+    EXPECT_EQ(c.type, listed[c.name].first);
+    EXPECT_EQ(st.st_ino, listed[c.name].second);
+  }
 }
 
 TEST_F(DirectoryTest, CreateDirectoryMakesEveryLevel) {
