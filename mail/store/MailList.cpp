@@ -72,10 +72,14 @@ void MailList::Upsert(const MailsData& record) {
   bool by_uidl = record.UIDL.Length() > 0;
   int32 index = Find(by_uidl, by_uidl ? record.UIDL.Text() : record.ID.Text(), record.account.Text(),
                      false);
-  if (index >= 0)
-    *Record(index) = record;
-  else
-    AddItem(new MailsData(record));
+  if (index >= 0) {
+    MailsData* replaced = Record(index);
+    UnindexRecord(replaced);
+    *replaced = record;
+    IndexRecord(replaced);
+  } else {
+    AddItemIndexed(new MailsData(record));
+  }
   modified = true;
 }
 
@@ -87,7 +91,7 @@ void MailList::charge_liste() {
     ParlecListFile::Load(folder, kDataBase, "MailList", [this](BMessage* record) {
       MailsData* data = new MailsData;
       data->charge(record);
-      AddItem(data);
+      AddItemIndexed(data);
     });
   }
   modified = false;
@@ -200,8 +204,7 @@ void MailList::verification() {
   for (int32 i = CountItems() - 1; i >= 0; i--) {
     MailsData* data = Record(i);
     if (data->ID.Length() == 0 && data->UIDL.Length() == 0) {
-      RemoveItem(i);
-      delete data;
+      delete RemoveIndexed(i);
       removed = true;
     }
   }
@@ -216,13 +219,86 @@ MailsData* MailList::retourne(long index) {
   return index >= 0 && index < CountItems() ? Record(int32(index)) : nullptr;
 }
 
-int32 MailList::Find(bool by_uidl, const char* key, const char* account, bool any_account) const {
-  for (int32 i = 0; i < CountItems(); i++) {
-    MailsData* data = Record(i);
-    if ((by_uidl ? data->UIDL : data->ID) == key && (any_account || data->account == account))
-      return i;
+std::string MailList::Bucket(bool by_uidl, const char* key, const char* account) {
+  // "u" or "i", then "*" for any account or "=" and the account, a NUL, the
+  // key: no account or key holds a NUL, so two buckets never mix.
+  std::string bucket(by_uidl ? "u" : "i");
+  if (account == nullptr) {
+    bucket += '*';
+  } else {
+    bucket += '=';
+    bucket += account;
   }
-  return -1;
+  bucket += '\0';
+  bucket += key != nullptr ? key : "";
+  return bucket;
+}
+
+void MailList::IndexRecord(MailsData* record) {
+  for (bool by_uidl : {true, false}) {
+    const String& key = by_uidl ? record->UIDL : record->ID;
+    if (key.Length() == 0) continue;
+    fIndex[Bucket(by_uidl, key.Text(), record->account.Text())].push_back(record);
+    fIndex[Bucket(by_uidl, key.Text(), nullptr)].push_back(record);
+  }
+}
+
+void MailList::UnindexRecord(MailsData* record) {
+  for (bool by_uidl : {true, false}) {
+    const String& key = by_uidl ? record->UIDL : record->ID;
+    if (key.Length() == 0) continue;
+    for (const char* account : {record->account.Text(), static_cast<const char*>(nullptr)}) {
+      auto found = fIndex.find(Bucket(by_uidl, key.Text(), account));
+      if (found == fIndex.end()) continue;
+      std::vector<MailsData*>& records = found->second;
+      for (auto at = records.begin(); at != records.end(); ++at) {
+        if (*at == record) {
+          records.erase(at);
+          break;
+        }
+      }
+      if (records.empty()) fIndex.erase(found);
+    }
+  }
+}
+
+void MailList::AddItemIndexed(MailsData* record) {
+  AddItem(record);
+  IndexRecord(record);
+}
+
+MailsData* MailList::RemoveIndexed(int32 index) {
+  MailsData* record = static_cast<MailsData*>(RemoveItem(index));
+  if (record != nullptr) UnindexRecord(record);
+  return record;
+}
+
+void MailList::MakeEmpty(bool delete_items) {
+  Guard guard(fLock);
+  fIndex.clear();
+  ParlecList::MakeEmpty(delete_items);
+}
+
+int32 MailList::Find(bool by_uidl, const char* key, const char* account, bool any_account) const {
+  if (key == nullptr || key[0] == 0) {
+    // Empty keys are not indexed: the records without this key, by a walk.
+    for (int32 i = 0; i < CountItems(); i++) {
+      MailsData* data = Record(i);
+      if ((by_uidl ? data->UIDL : data->ID).Length() == 0 && (any_account || data->account == account))
+        return i;
+    }
+    return -1;
+  }
+  auto found = fIndex.find(Bucket(by_uidl, key, any_account ? nullptr : (account != nullptr ? account : "")));
+  if (found == fIndex.end()) return -1;
+  // The first of the records in the list's order (a bucket holds more than
+  // one only where the list file had the same message twice).
+  int32 first = -1;
+  for (MailsData* record : found->second) {
+    int32 at = IndexOf(record);
+    if (at >= 0 && (first < 0 || at < first)) first = at;
+  }
+  return first;
 }
 
 bool MailList::FindIndex(bool by_uidl, const char* key, const char* account, long* index,
@@ -273,7 +349,7 @@ void MailList::Remove(bool by_uidl, const char* key, const char* account, bool r
   int32 index = Find(by_uidl, key, account, false);
   if (index < 0 || !permanent) return;
   if (remove_now)
-    delete static_cast<MailsData*>(RemoveItem(index));
+    delete RemoveIndexed(index);
   else
     Record(index)->dele = 1;
   modified = true;
@@ -321,7 +397,7 @@ void MailList::enlever_lot(const std::vector<Removal>& removals) {
 void MailList::ajouter(MailsData* record) {
   if (record == nullptr) return;
   Guard guard(fLock);
-  AddItem(record);
+  AddItemIndexed(record);
   modified = true;
 }
 
@@ -333,10 +409,7 @@ void MailList::MakeEmpty(const char* account) {
   Guard guard(fLock);
   for (int32 i = CountItems() - 1; i >= 0; i--) {
     MailsData* data = Record(i);
-    if (account == nullptr || data->account == account) {
-      RemoveItem(i);
-      delete data;
-    }
+    if (account == nullptr || data->account == account) delete RemoveIndexed(i);
   }
   modified = true;
 }

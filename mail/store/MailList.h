@@ -13,11 +13,17 @@
 // The POP3 thread, the connection scheduler, the trash thread, windows and the
 // filters looper all use the one database: every operation takes its lock,
 // and a caller that walks the records holds it with Lock()/Unlock().
+//
+// Look-ups go through an index of the records by their keys, kept in step
+// with the list by every method that adds, replaces or removes a record:
+// records change only through these methods (a caller may change a
+// record's action, never its keys or account).
 #ifndef PARLEC_MAIL_LIST_H
 #define PARLEC_MAIL_LIST_H
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -88,6 +94,7 @@ public:
   bool sync_journal();
   // Deletes every record of the account (every record for null).
   void MakeEmpty(const char* account);
+  void MakeEmpty(bool delete_items) override;
   using ParlecList::MakeEmpty;
 
   bool IsModified() const { return modified; }
@@ -101,6 +108,15 @@ private:
   bool FindDate(bool by_uidl, const char* key, const char* account, unsigned long* date);
   void Remove(bool by_uidl, const char* key, const char* account, bool remove_now, bool force);
 
+  // The index: a key of `Bucket` names the records of one unique-id or
+  // Message-ID, of one account or of any. Empty keys are not indexed.
+  using Index = std::unordered_map<std::string, std::vector<MailsData*>>;
+  static std::string Bucket(bool by_uidl, const char* key, const char* account);
+  void AddItemIndexed(MailsData* record);
+  MailsData* RemoveIndexed(int32 index);
+  void IndexRecord(MailsData* record);
+  void UnindexRecord(MailsData* record);
+
   // The journal's real path ("" without a settings folder).
   std::string JournalPath() const;
   void CloseJournal();
@@ -109,6 +125,7 @@ private:
   void Upsert(const MailsData& record);
 
   std::recursive_mutex fLock;
+  Index fIndex;
   bool modified = false;
   // The journal, open for appending once a record was written; and whether
   // it holds records that the list file does not.

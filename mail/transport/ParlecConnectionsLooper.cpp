@@ -67,7 +67,11 @@ bool parlec_fetch_stored(const char* id, const char* uidl, const char* account)
   bool keyed = (id != nullptr && id[0] != 0) || (uidl != nullptr && uidl[0] != 0);
   if (keyed && liste_mails != nullptr && !liste_mails->enregistrer(id, uidl, account))
     return false;
-  if (looper_connection != nullptr) {
+  // The message stored may be one that came before the one in flight now
+  // (its flush to the disk ran while the next arrived): only its own end
+  // clears the message in flight.
+  if (looper_connection != nullptr && looper_connection->uidl_en_cours == (uidl != nullptr ? uidl : "") &&
+      looper_connection->id_en_cours == (id != nullptr ? id : "")) {
     looper_connection->uidl_en_cours = "";
     looper_connection->id_en_cours = "";
   }

@@ -9,9 +9,12 @@
 #include <string.h>
 #include <time.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +45,10 @@ const char* const kSendFailed = "Error while sending data to a socket";
 const char* const kReceiveFailed = "Error while receiving data from a socket";
 // Bytes of a message gathered before they are written to its file.
 const size_t kWriteChunk = 64 * 1024;
+// Messages flushed to the disk at once, and the most that wait for their
+// flush while the next ones arrive.
+const size_t kFlushThreads = 4;
+const size_t kFlushingMost = 32;
 
 bool StartsWithNoCase(const char* line, const char* word)
 {
@@ -120,6 +127,7 @@ ParlecPOP3::ParlecPOP3(const char* name, BLooper* target_looper)
 
 ParlecPOP3::~ParlecPOP3()
 {
+  DiscardFlushing();
   effacer_tout();
   delete timer;
   delete socket;
@@ -665,10 +673,13 @@ int32 ParlecPOP3::recuperation()
       }
       ok = recuperation_mail(i, &count);
     }
-    if (!ok)
+    if (!ok) {
+      // The messages that came whole before the failure are kept.
+      FinishFlushed(&count, true, false);
       return -1;
+    }
   }
-  return count;
+  return FinishFlushed(&count, true, true) ? count : -1;
 }
 
 bool ParlecPOP3::recuperation_mail(int32 index, int32* count)
@@ -717,19 +728,113 @@ const char kFetchedPrefix[] = ".fetched-";
 
 }  // namespace
 
+// The messages written whole and waiting for their flush, and the threads
+// that flush them. A flush mostly waits for the disk, which takes several
+// at once about as fast as one: the flushes run beside each other and
+// beside the next message's download, and the POP3 thread finishes each
+// message (steps 2 to 4 below) in the order they came once it is flushed.
+struct ParlecPOP3::Flushing {
+  struct Message {
+    std::unique_ptr<ParlecMail> mail;
+    entry_ref ref;
+    std::string suffix;
+    int32 numero = 0;
+    // The keys the message is recorded by ("" where not searched).
+    String uidl;
+    String id;
+    int32 header_length = 0;
+    bool partial = false;
+    bool effacer_apres = false;
+    // Set by a flushing thread under `lock`.
+    bool done = false;
+    status_t status = B_OK;
+  };
+
+  ~Flushing()
+  {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+    }
+    queued.notify_all();
+    for (std::thread& thread : threads)
+      thread.join();
+  }
+
+  // Hands the message, whose file holds all of it, to a flushing thread.
+  void Flush(std::unique_ptr<Message> message)
+  {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      queue.push_back(message.get());
+      if (threads.size() < kFlushThreads && threads.size() < queue.size())
+        threads.emplace_back([this] { Loop(); });
+    }
+    waiting.push_back(std::move(message));
+    queued.notify_one();
+  }
+
+  bool Done(Message* message)
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    return message->done;
+  }
+
+  void Wait(Message* message)
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    flushed.wait(hold, [message] { return message->done; });
+  }
+
+  // Runs on a flushing thread until the end, the queue emptied first.
+  void Loop()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      queued.wait(hold, [this] { return stopping || !queue.empty(); });
+      if (queue.empty())
+        return;
+      Message* message = queue.front();
+      queue.pop_front();
+      hold.unlock();
+      BFile* file = message->mail->get_bfile();
+      status_t status = file != nullptr ? file->Sync() : B_OK;
+      hold.lock();
+      message->status = status;
+      message->done = true;
+      flushed.notify_all();
+    }
+  }
+
+  // Owned and read by the POP3 thread only, oldest first.
+  std::deque<std::unique_ptr<Message>> waiting;
+
+  std::mutex lock;
+  // A message queued (or the end), and a flush done.
+  std::condition_variable queued;
+  std::condition_variable flushed;
+  // Not taken by a flushing thread yet.
+  std::deque<Message*> queue;
+  std::vector<std::thread> threads;
+  bool stopping = false;
+};
+
 // How a fetched message goes from the server into "in", so that a kill at
 // any moment loses no message and fetches none twice:
 //
 //  1. The message is written to ".fetching-N" in "in", with its account,
 //     unique-id or Message-ID and status 10 (unfinished, never listed), and
-//     flushed to the disk. A kill here leaves a partial file, which the next
-//     start removes (parlec_recover_fetched_messages); no record names the
-//     message, so it is fetched again.
+//     flushed to the disk (by a flushing thread, while the next messages
+//     arrive; the steps below wait for the flush). A kill here leaves a
+//     partial or unflushed file, which the next start removes
+//     (parlec_recover_fetched_messages); no record names the message, so it
+//     is fetched again.
 //  2. The file is renamed ".fetched-N": it is whole from now on. A kill right
 //     after leaves a whole file and maybe no record: the next start records
 //     it from its own attributes and finishes it.
 //  3. The record goes to the database's journal. Only now may the server
-//     delete the message (after the journal is flushed to the disk).
+//     delete the message (after the journal is flushed to the disk, once
+//     for the messages finished together).
 //  4. The incoming-mail looper finishes the file: its fields, status 1, and
 //     last the rename to its subject, which shows it in "in". A kill before
 //     that rename leaves ".fetched-N", finished at the next start; after it
@@ -755,7 +860,9 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   const std::string suffix = fetching.Text() + strlen(kFetchingPrefix);
   auto mail = std::make_unique<ParlecMail>(dossier_inbox, fetching.Text());
   if (mail->erreur() != B_OK) {
-    DiskFull(ErrnoOf(mail->erreur()));
+    int error = ErrnoOf(mail->erreur());
+    if (FinishFlushed(count, true, false))
+      DiskFull(error);
     return false;
   }
   mail->set_status(10);
@@ -766,6 +873,13 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   auto discard = [&]() {
     mail.reset();
     BEntry(&ref).Remove();
+  };
+  // The message could not be stored: the ones before it that came whole
+  // are finished (or, with their own failure, dropped), and the user told.
+  auto stopped = [&](int error) {
+    if (FinishFlushed(count, true, false))
+      DiskFull(error);
+    return false;
   };
 
   char text[128];
@@ -809,6 +923,13 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     }
     written += static_cast<int64>(chunk.size());
     chunk.clear();
+    // The progress goes to the status bar by whole kilobytes, once a
+    // written chunk: a message to its looper for every kilobyte would cost
+    // more than the kilobyte.
+    if (written / 1024 > kilobytes) {
+      update_status_pop3(static_cast<int32>((written / 1024 - kilobytes) * 1024));
+      kilobytes = written / 1024;
+    }
     return true;
   };
   // A body larger than the server announced, by far, is no message: a
@@ -858,18 +979,12 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     }
     if (chunk.size() >= kWriteChunk && !flush()) {
       discard();
-      DiskFull(write_error);
-      return false;
-    }
-    if (total / 1024 > kilobytes) {
-      update_status_pop3(1024);
-      kilobytes = total / 1024;
+      return stopped(write_error);
     }
   }
   if (!flush()) {
     discard();
-    DiskFull(write_error);
-    return false;
+    return stopped(write_error);
   }
 
   reset_status_pop3(0);
@@ -880,57 +995,107 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     mail->set_message_id(entry->id.Text(), false);
   mail->set_content_loaded(partial ? 0 : 1);
   mail->set_server_size(entry->taille);
-  // Whole on the disk, fields and all (the account and unique-id are kept
-  // in the parse cache), before it counts as stored.
+  // Whole in the file, fields and all (the account and unique-id are kept
+  // in the parse cache); it counts as stored once flushed to the disk.
   mail->flush_cache();
   status_t stored = mail->write_error();
-  if (stored == B_OK && file != nullptr && file->Sync() != B_OK)
-    stored = B_IO_ERROR;
   if (stored != B_OK) {
     discard();
-    DiskFull(ErrnoOf(stored));
-    return false;
+    return stopped(ErrnoOf(stored));
   }
-  mail.reset();
-  BEntry whole(&ref);
-  status_t renamed = whole.Rename((kFetchedPrefix + suffix).c_str(), false);
-  if (renamed == B_OK)
-    renamed = whole.GetRef(&ref);
-  if (renamed != B_OK) {
-    discard();
-    DiskFull(ErrnoOf(renamed));
-    return false;
-  }
-  if (!parlec_fetch_stored(entry->id.Text(), entry->uidl.Text(), account_name.Text())) {
-    int error = errno;
-    discard();
-    DiskFull(error);
-    return false;
-  }
-  (*count)++;
-  fetched_count++;
+  auto message = std::make_unique<Flushing::Message>();
+  message->mail = std::move(mail);
+  message->ref = ref;
+  message->suffix = suffix;
+  message->numero = entry->numero;
+  message->uidl = entry->recherche_uidl ? entry->uidl.Text() : "";
+  message->id = entry->recherche_id ? entry->id.Text() : "";
+  message->header_length = header_length;
+  message->partial = partial;
+  message->effacer_apres = entry->effacer_apres;
+  if (!flushing)
+    flushing = std::make_unique<Flushing>();
+  flushing->Flush(std::move(message));
+  SetError(0, "");
+  return FinishFlushed(count, false, true);
+}
 
-  BMessage arrived(kParlecMailArrived);
-  arrived.AddRef("ref", &ref);
-  arrived.AddInt32("index_header", header_length);
-  if (looper_mail != nullptr)
-    looper_mail->PostMessage(&arrived);
-
-  // The message may go from the server once its record outlives a power
-  // cut.
-  bool dele = !partial && (entry->effacer_apres || server_mode == 1);
-  if (dele) {
-    if (liste_mails != nullptr && !liste_mails->sync_journal()) {
-      DiskFull(errno);
-      return false;
+bool ParlecPOP3::FinishFlushed(int32* count, bool all, bool dele)
+{
+  if (!flushing)
+    return true;
+  // The messages finished here that the server deletes: after one flush of
+  // the database's journal for all of them.
+  std::vector<int32> deletes;
+  while (!flushing->waiting.empty()) {
+    Flushing::Message* oldest = flushing->waiting.front().get();
+    if (!flushing->Done(oldest)) {
+      if (!all && flushing->waiting.size() <= kFlushingMost)
+        break;
+      flushing->Wait(oldest);
     }
-    if (!Dele(entry->numero)) {
+    std::unique_ptr<Flushing::Message> message = std::move(flushing->waiting.front());
+    flushing->waiting.pop_front();
+    entry_ref ref = message->ref;
+    message->mail.reset();
+    auto failed = [&](int error) {
+      BEntry(&ref).Remove();
+      DiscardFlushing();
+      DiskFull(error);
+      return false;
+    };
+    if (message->status != B_OK)
+      return failed(ErrnoOf(message->status));
+    BEntry whole(&ref);
+    status_t renamed = whole.Rename((kFetchedPrefix + message->suffix).c_str(), false);
+    if (renamed == B_OK)
+      renamed = whole.GetRef(&ref);
+    if (renamed != B_OK)
+      return failed(ErrnoOf(renamed));
+    if (!parlec_fetch_stored(message->id.Text(), message->uidl.Text(), account_name.Text()))
+      return failed(errno);
+    (*count)++;
+    fetched_count++;
+
+    BMessage arrived(kParlecMailArrived);
+    arrived.AddRef("ref", &ref);
+    arrived.AddInt32("index_header", message->header_length);
+    if (looper_mail != nullptr)
+      looper_mail->PostMessage(&arrived);
+    if (dele && !message->partial && (message->effacer_apres || server_mode == 1))
+      deletes.push_back(message->numero);
+  }
+  if (deletes.empty())
+    return true;
+  // The messages may go from the server once their records outlive a power
+  // cut.
+  if (liste_mails != nullptr && !liste_mails->sync_journal()) {
+    DiscardFlushing();
+    DiskFull(errno);
+    return false;
+  }
+  for (int32 numero : deletes) {
+    if (!Dele(numero)) {
       error_code = 10;
       return false;
     }
   }
   SetError(0, "");
   return true;
+}
+
+void ParlecPOP3::DiscardFlushing()
+{
+  if (!flushing)
+    return;
+  while (!flushing->waiting.empty()) {
+    std::unique_ptr<Flushing::Message> message = std::move(flushing->waiting.front());
+    flushing->waiting.pop_front();
+    flushing->Wait(message.get());
+    entry_ref ref = message->ref;
+    message->mail.reset();
+    BEntry(&ref).Remove();
+  }
 }
 
 int32 parlec_recover_fetched_messages()

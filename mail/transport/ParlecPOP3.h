@@ -14,6 +14,7 @@
 #include <stddef.h>
 
 #include <atomic>
+#include <memory>
 
 #include "CString.h"
 #include "Entry.h"
@@ -125,6 +126,19 @@ private:
   void KeepPassword();
   bool Dele(int32 numero);
   bool Fetch(int32 index, int32* count, bool partial);
+  // The messages written whole whose flush to the disk runs while the next
+  // ones arrive, oldest first (see Fetch).
+  struct Flushing;
+  // Finishes the waiting messages in order, each once it is on the disk:
+  // all of them with `all`, else those flushed already and the oldest
+  // while too many wait. `dele` deletes them from the server where the
+  // account asks (not after a failure: the connection may be gone). False
+  // after a message could not be finished (DiskFull said why).
+  bool FinishFlushed(int32* count, bool all, bool dele);
+  // Forgets the waiting messages and removes their files: they were not
+  // recorded, so the next check fetches them again.
+  void DiscardFlushing();
+  std::unique_ptr<Flushing> flushing;
   // Ends the session after a message could not be stored: closes the
   // connection, saves the database and tells the user why (`error`, an
   // errno value: the disk full among others).

@@ -27,6 +27,7 @@
 #include "ParlecTempFiles.h"
 #include "ParlecWidgets.h"
 #include "ParlecWriterGadgets.h"
+#include "ParlecLogWindow.h"
 #include "ParlecWriter_Window.h"
 #include "Path.h"
 #include "Preferences.h"
@@ -40,7 +41,6 @@ ParlecService<void()>& parlec_writer_stationery_saved()
   static ParlecService<void()> service{"parlec_writer_stationery_saved"};
   return service;
 }
-void (*parlec_writer_post_log)(const char* line) = [](const char* line) { fputs(line, stderr); };
 
 namespace {
 
@@ -411,9 +411,9 @@ void PostArticle(const entry_ref& file, bool also_mail)
       parlec_news_article_posted(&file);
     return;
   }
-  std::string line = std::string("The article \"") + file.name + "\" was not posted to the news server of \"" +
-                     account.Text() + "\"; it stays pending.\n";
-  parlec_writer_post_log(line.c_str());
+  // In the log window, as the transports' own failures are.
+  std::string line = std::string("The article \"") + file.name + "\" was not posted to its news server; it stays pending.";
+  add_log(account.Text(), line.c_str(), 0);
 }
 
 }  // namespace

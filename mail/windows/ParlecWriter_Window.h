@@ -234,8 +234,6 @@ int32 parlec_random_signature_index(int32 count);
 // reloads its list); the stationery windows install it (unset, it is a
 // missing service).
 ParlecService<void()>& parlec_writer_stationery_saved();
-// Where a news post that failed is logged (standard error by default).
-extern void (*parlec_writer_post_log)(const char* line);
 
 // Asks for a stationery's name in the name entry, `proposed` shown first:
 // 0 cancelled, 1 a new name, 2 an existing stationery to replace (the name

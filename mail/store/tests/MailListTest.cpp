@@ -2,6 +2,8 @@
 // only when changed, and records without a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -160,4 +162,102 @@ TEST_F(MailListTest, ConcurrentChangesKeepEveryRecord) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(800, list.CountItems());
+}
+
+// Look-ups go through an index of the keys: after every kind of change it
+// must find what a walk of the records finds (the first record in the
+// list's order), also for records sharing keys, empty keys and records
+// replaced under another key.
+TEST_F(MailListTest, SearchesFindWhatAWalkOfTheRecordsFinds) {
+  struct Row {
+    std::string id, uidl, account;
+  };
+  const char* const ids[] = {"", "<a>", "<b>", "<c>"};
+  const char* const uidls[] = {"", "u1", "u2", "u3"};
+  const char* const accounts[] = {"keeping", "removing", "other"};
+  // The first row a walk finds, or -1.
+  auto walk = [](const std::vector<Row>& rows, bool by_uidl, const std::string& key, const char* account,
+                 bool any) {
+    for (size_t i = 0; i < rows.size(); i++)
+      if ((by_uidl ? rows[i].uidl : rows[i].id) == key && (any || rows[i].account == account))
+        return long(i);
+    return -1L;
+  };
+  auto check = [&](MailList& list, const std::vector<Row>& rows, int step) {
+    ASSERT_EQ(long(rows.size()), list.CountItems()) << "step " << step;
+    for (bool by_uidl : {true, false})
+      for (const char* key : by_uidl ? uidls : ids)
+        for (const char* account : accounts)
+          for (bool any : {false, true}) {
+            long index = -2;
+            bool found = by_uidl ? list.recherche_uidl(key, account, &index, any)
+                                 : list.recherche_id(key, account, &index, any);
+            long expected = walk(rows, by_uidl, key, account, any);
+            ASSERT_EQ(expected, index) << "step " << step << (by_uidl ? " uidl " : " id ") << key << " "
+                                       << account << (any ? " any" : "");
+            ASSERT_EQ(expected >= 0, found);
+          }
+  };
+
+  std::mt19937 random(11);
+  auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+  MailList list;
+  std::vector<Row> rows;
+  for (int step = 0; step < 600; step++) {
+    std::string id = ids[pick(4)], uidl = uidls[pick(4)];
+    const char* account = accounts[pick(3)];
+    switch (pick(6)) {
+      case 0:
+      case 1:
+        list.ajouter(id.c_str(), uidl.c_str(), account, 0);
+        rows.push_back({id, uidl, account});
+        break;
+      case 2: {
+        // A message fetched again replaces the first record of its key.
+        if (id.empty() && uidl.empty()) break;
+        ASSERT_TRUE(list.enregistrer(id.c_str(), uidl.c_str(), account));
+        bool by_uidl = !uidl.empty();
+        long at = walk(rows, by_uidl, by_uidl ? uidl : id, account, false);
+        if (at >= 0)
+          rows[size_t(at)] = {id, uidl, account};
+        else
+          rows.push_back({id, uidl, account});
+        break;
+      }
+      case 3: {
+        bool by_uidl = pick(2) == 0;
+        const std::string& key = by_uidl ? uidl : id;
+        if (by_uidl)
+          list.enlever_uidl(key.c_str(), account, true, true);
+        else
+          list.enlever_id(key.c_str(), account, true, true);
+        long at = walk(rows, by_uidl, key, account, false);
+        if (at >= 0) rows.erase(rows.begin() + at);
+        break;
+      }
+      case 4:
+        if (pick(8) == 0) {
+          list.MakeEmpty(account);
+          rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Row& row) { return row.account == account; }),
+                     rows.end());
+        }
+        break;
+      case 5:
+        if (pick(20) == 0) {
+          // Saved and loaded again: the loaded list finds the same, and
+          // drops the records without a key.
+          ASSERT_TRUE(list.sauve_liste(true));
+          rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                    [](const Row& row) { return row.id.empty() && row.uidl.empty(); }),
+                     rows.end());
+          MailList loaded;
+          loaded.charge_liste();
+          check(loaded, rows, step);
+          list.MakeEmpty(true);
+          list.charge_liste();
+        }
+        break;
+    }
+    check(list, rows, step);
+  }
 }

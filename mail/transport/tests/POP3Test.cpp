@@ -398,6 +398,49 @@ TEST_F(POP3Test, ScriptedServersGiveTheirErrors)
   EXPECT_EQ(std::string::npos, LogText().find(kPassword));
 }
 
+// The messages that came whole before a refused or cut one (the newest come
+// first) are stored and recorded, their flush to the disk maybe still
+// running when the failure came; the failed one and those after it stay on
+// the server for the next check.
+TEST_F(POP3Test, MessagesBeforeAFailedOneAreKeptAndRecorded)
+{
+  const std::string list = "+OK\r\n1 40\r\n2 40\r\n3 40\r\n4 40\r\n.\r\n";
+  const std::string uidls = "+OK\r\n1 u1\r\n2 u2\r\n3 u3\r\n4 u4\r\n.\r\n";
+  auto whole = [](int n) {
+    return "+OK\r\nSubject: kept " + std::to_string(n) + "\r\n\r\nbody\r\n.\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string second;
+    int32 error;
+  } cases[] = {
+      {"refused-second", "-ERR locked\r\n", 11},
+      {"cut-second", std::string("+OK\r\nSubject: x\r\n\r\npart") + kHangUp, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      PlayPop3(connection, "+OK ready\r\n",
+               {{"STAT", "+OK 4 160\r\n"}, {"LIST", list}, {"UIDL", uidls}, {"RETR 1", whole(1)},
+                {"RETR 2", c.second}, {"RETR 3", whole(3)}, {"RETR 4", whole(4)}});
+    });
+    AddAccount(c.name, server.Port(), 0, "alice", kPassword)->timeout = 5;
+    Outcome outcome = Session(c.name);
+    EXPECT_EQ(c.error, outcome.error) << outcome.text;
+    EXPECT_EQ((std::vector<std::string>{"kept 3", "kept 4"}), Inbox());
+    std::vector<std::string> recorded;
+    for (int32 i = 0; i < liste_mails->CountItems(); i++)
+      if (liste_mails->retourne(i)->account == c.name)
+        recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ((std::vector<std::string>{"u3", "u4"}), recorded);
+    for (const std::string& line : server.Received())
+      EXPECT_NE("RETR 1", line);
+    for (const std::string& name : Inbox())
+      std::filesystem::remove(Real(std::string(kIn) + "/" + name));
+  }
+}
+
 TEST_F(POP3Test, KeepsLongUniqueIdsAndUnstuffsDots)
 {
   std::string uidl(300, 'u');

@@ -34,31 +34,15 @@ protected:
   {
     TransportTest::SetUp();
     SetUpWriters(this);
-    parlec_writer_post_log = [](const char* line) {
-      std::lock_guard<std::mutex> hold(LogLock());
-      Logged() += line;
-    };
   }
 
   void TearDown() override
   {
-    parlec_writer_post_log = [](const char* line) { fputs(line, stderr); };
     TearDownWriters();
     TransportTest::TearDown();
   }
 
   BApplication* CreateApplication() override { return new RecordingApp; }
-
-  static std::mutex& LogLock()
-  {
-    static std::mutex lock;
-    return lock;
-  }
-  static std::string& Logged()
-  {
-    static std::string text;
-    return text;
-  }
 
   // The message's text as its client writes it on the wire, the stuffed
   // dots undone.
@@ -252,9 +236,9 @@ with nntplib.NNTP('127.0.0.1', int(sys.argv[1])) as server:
       start = end + 2;
     }
   }
-  std::lock_guard<std::mutex> hold(LogLock());
-  EXPECT_NE(std::string::npos, Logged().find("\"Refused article\" was not posted")) << Logged();
-  EXPECT_EQ(std::string::npos, Logged().find("Posted article")) << Logged();
+  // The failure is in the log, under its account.
+  EXPECT_NE(std::string::npos, LogText().find(" : The article \"Refused article\" was not posted")) << LogText();
+  EXPECT_EQ(std::string::npos, LogText().find("Posted article")) << LogText();
 }
 
 }  // namespace
