@@ -623,12 +623,24 @@ void QVContainer::MouseDown(BPoint where)
 
   // A multiple click is presses of the same buttons close together: a
   // right click just after a left one on the same spot is a click of its
-  // own, not the second of a double click.
+  // own, not the second of a double click. Close in time is measured
+  // between the presses' own times: a busy window handles the presses of
+  // a double click late and the click thread's reset may already have run
+  // between them, so neither this thread's clock nor the thread's count
+  // can tell.
+  bigtime_t when = system_time();
+  if (BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr)
+    message->FindInt64("when", &when);
+  bigtime_t speed = 500000;
+  if (get_click_speed(&speed) != B_OK || speed <= 0) speed = 500000;
   int32 clicks = 1;
-  if (buttons == fLastClickButtons && std::abs(where.x - fLastClickPoint.x) <= 2
-      && std::abs(where.y - fLastClickPoint.y) <= 2)
-    clicks = fClickCount.load() + 1;
+  if (fLastClicks > 0 && buttons == fLastClickButtons
+      && std::abs(where.x - fLastClickPoint.x) <= 2 && std::abs(where.y - fLastClickPoint.y) <= 2
+      && when >= fLastClickWhen && when - fLastClickWhen <= speed)
+    clicks = fLastClicks + 1;
   fClickCount = clicks;
+  fLastClicks = clicks;
+  fLastClickWhen = when;
   fLastClickPoint = where;
   fLastClickButtons = buttons;
 

@@ -511,6 +511,54 @@ TEST_F(QVContainerTest, ClickThreadResetsTheCountAfterTheDoubleClickTime)
   EXPECT_EQ(1, target->Clicks().back());
 }
 
+// Presses count together by the times they happened at, not by when the
+// window got to them: a double click whose second press is handled after
+// the double-click time (the window was busy) is still one, and two
+// presses far apart in time that a busy window handles together are two
+// single clicks.
+TEST_F(QVContainerTest, ClicksCountByTheTimesOfThePresses)
+{
+  set_click_speed(100000);
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  BMessenger window(fWindow);
+  // A press and its release as the display sends them, at `when`.
+  auto click = [&](bigtime_t when) {
+    for (uint32 what : {uint32(B_MOUSE_DOWN), uint32(B_MOUSE_UP)}) {
+      BMessage message(what);
+      message.AddPoint("where", BPoint(20, 20));
+      message.AddInt32("buttons", what == B_MOUSE_DOWN ? B_PRIMARY_MOUSE_BUTTON : 0);
+      message.AddInt32("clicks", 1);
+      message.AddInt32("modifiers", 0);
+      message.AddInt64("when", when);
+      if (window.SendMessage(&message) != B_OK) return false;
+    }
+    return true;
+  };
+  // Times in the past, so that the program's idea of the pointer, which
+  // follows the newest event, is left alone for the tests after.
+  const bigtime_t start = system_time() - 10000000;
+  // Two presses a second apart, handled one just after the other.
+  ASSERT_TRUE(fWindow->Lock());
+  ASSERT_TRUE(click(start));
+  ASSERT_TRUE(click(start + 1000000));
+  fWindow->Unlock();
+  ASSERT_TRUE(Sync());
+  // A double click whose second press is handled after the click thread's
+  // time ran out.
+  ASSERT_TRUE(click(start + 2000000));
+  ASSERT_TRUE(Sync());
+  ASSERT_TRUE(WaitForCondition([&] { return fContainer->ClickCount() == 0; }));
+  ASSERT_TRUE(click(start + 2030000));
+  ASSERT_TRUE(Sync());
+  const std::vector<int32> clicks = target->Clicks();
+  ASSERT_EQ(4u, clicks.size());
+  EXPECT_EQ(1, clicks[0]);
+  EXPECT_EQ(1, clicks[1]) << "slow clicks handled together";
+  EXPECT_EQ(1, clicks[2]);
+  EXPECT_EQ(2, clicks[3]) << "a double click handled late";
+}
+
 // --- the hold thread --------------------------------------------------------------
 
 TEST_F(QVContainerTest, HoldTypeOneRepeatsAfterTwentyFiveCyclesThenEverySixth)
