@@ -204,6 +204,9 @@ private:
   int32 fHoldLaunches = 0;
   thread_id fOrphanHold = -1;
   std::atomic<int32> fHoldCycles{0};
+  // Whether the held gadget has had a MouseHold since its press; a release
+  // that comes before the first one gives it one (see MouseUp).
+  std::atomic<bool> fHoldSampled{false};
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "MouseScript.h"
 #include "PlatformTest.h"
 #include "QVButton.h"
 #include "QVContainer.h"
@@ -560,6 +561,43 @@ TEST_F(QVContainerTest, ClicksCountByTheTimesOfThePresses)
 }
 
 // --- the hold thread --------------------------------------------------------------
+
+// A release handled before the hold thread had a look with the button down
+// (a quick click, or a window too busy to let the thread in) still gives
+// the gadget one hold where it was pressed, before its MouseUp, as a press
+// held a moment longer does: a slider or a colour wheel takes its value
+// there. The repeating kind (an arrow) gets none.
+TEST_F(QVContainerTest, AReleaseBeforeTheFirstHoldStillGivesOneHold)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  for (int32 type : {0, 2, 1}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(fWindow->Lock());
+    target->SetHoldType(type);
+    target->fWindowThreadHolds.clear();
+    fWindow->Unlock();
+    const int32 holds = target->fHolds.load();
+    const int32 ups = target->fUps.load();
+    {
+      // The press finds the button down; the hold thread's first look
+      // finds it up already, the release still in the window's queue.
+      MouseScript pointer({{BPoint(12, 14), B_PRIMARY_MOUSE_BUTTON}, {BPoint(12, 14), 0}});
+      ASSERT_EQ(B_OK, injector.Click(BPoint(12, 14)));
+      ASSERT_TRUE(injector.Sync());
+    }
+    EXPECT_EQ(ups + 1, target->fUps.load());
+    if (type == 1) {
+      EXPECT_EQ(holds, target->fHolds.load());
+      continue;
+    }
+    EXPECT_EQ(holds + 1, target->fHolds.load());
+    const std::vector<QVPoint<int32>> points = target->WindowThreadHolds();
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(QVPoint<int32>(12, 14), points[0]);
+  }
+}
 
 TEST_F(QVContainerTest, HoldTypeOneRepeatsAfterTwentyFiveCyclesThenEverySixth)
 {
