@@ -3,7 +3,8 @@
 // each one changes the document, changes what a window shows, opens a
 // window, or is disabled; a change of the document made as an edit is given
 // back by Ctrl+Z. A colour chosen in the colour picker that the fill editor
-// opens fills the selected object.
+// opens, and a stop of its gradient composer dragged, repaint the selected
+// object.
 #include "SweepJourney.h"
 
 #include <typeinfo>
@@ -16,6 +17,7 @@
 #include "QVEffectPanel.h"
 #include "QVFillerInspectorColor.h"
 #include "QVFillerInspectorContainer.h"
+#include "QVFillerInspectorGradient.h"
 #include "QVFillerInspectorPattern.h"
 #include "QVFillerPanel.h"
 #include "QVGradientComposer.h"
@@ -368,6 +370,7 @@ class FillKindSweep : public EffectPanelsSweep {};
 class FillGradientJourney : public EffectPanelsSweep {};
 class FillEditorSweep : public EffectPanelsSweep {};
 class FillColorPickerJourney : public EffectPanelsSweep {};
+class FillGradientStopsJourney : public EffectPanelsSweep {};
 
 // Each field of each effect changes the layer at once with "Live preview"
 // on, and "Cancel" gives the document back as it was when the panel opened.
@@ -898,3 +901,79 @@ TEST_F(FillColorPickerJourney, AColourChosenInThePickerFillsTheRectangle)
 	EXPECT_EQ(chosen.B(), kept.B());
 }
 
+
+
+// A stop of the gradient page's composer, dragged along the ramp, moves
+// there, and the selected rectangle's gradient follows it.
+TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	FillerPanelWindow* panel = ShownInspector();
+	ASSERT_NE(nullptr, panel);
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+	ASSERT_NE(nullptr, editor);
+	ASSERT_TRUE(ChooseFillKind(panel, editor, container, 2));
+	// The composer opens from the gradient page's first fold box.
+	auto shownComposer = [&] {
+		return static_cast<QVGradientComposer*>(user.Read(panel, [&] {
+			return editor_journey::find_gadget(editor, [](QVControl* gadget) {
+				return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
+					&& Visible(gadget);
+			});
+		}));
+	};
+	if (shownComposer() == nullptr) {
+		QVControl* fold = user.Read(panel, [&] {
+			return editor_journey::find_gadget(
+				editor->GradientInspector(), [](QVControl* gadget) {
+					return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
+						&& Visible(gadget);
+				});
+		});
+		ASSERT_NE(nullptr, fold);
+		// Its title, at the left, opens it.
+		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
+			const QVRect<int32> frame = fold->Frame();
+			return BPoint(frame.left + (frame.right - frame.left) / 4,
+				(frame.top + frame.bottom) / 2);
+		})));
+	}
+	QVGradientComposer* composer = shownComposer();
+	ASSERT_NE(nullptr, composer) << "the gradient page shows no composer";
+	// A stop that may move, and a point on the ramp it may move to.
+	QVGradientComposer::Knob* stop = nullptr;
+	BPoint from;
+	BPoint to;
+	user.Read(panel, [&] {
+		const int32 top = composer->Frame().top;
+		for (int32 i = 0; stop == nullptr && i < composer->CountKnobs(); i++) {
+			QVGradientComposer::Knob* knob = composer->KnobAt(i);
+			if (knob->locked || knob->fixed)
+				continue;
+			const int32 x = composer->PercentToPoint(knob->position);
+			const int32 y = top + (knob->kind == 1 ? 47 : 12);
+			for (int32 shift : {24, -24}) {
+				const double p = composer->PointToPercent(QVPoint<int32>(x + shift, y));
+				if (p != -1.0 && composer->CanIMove(knob, p)) {
+					stop = knob;
+					from = BPoint(x, y);
+					to = BPoint(x + shift, y);
+					break;
+				}
+			}
+		}
+		return true;
+	});
+	ASSERT_NE(nullptr, stop) << "no stop of the gradient may move";
+	const double position = user.Read(panel, [&] { return stop->position; });
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	ASSERT_TRUE(user.Drag(container, from, to));
+	ASSERT_TRUE(FillWritten(panel, "the moved stop written"));
+	EXPECT_NE(position, user.Read(panel, [&] { return stop->position; }))
+		<< "the dragged stop stays where it was";
+	EXPECT_NE(before, TreeArchive(fWindow))
+		<< "the rectangle's gradient does not follow the stop";
+}
