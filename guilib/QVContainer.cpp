@@ -623,12 +623,24 @@ void QVContainer::MouseDown(BPoint where)
 
   // A multiple click is presses of the same buttons close together: a
   // right click just after a left one on the same spot is a click of its
-  // own, not the second of a double click.
+  // own, not the second of a double click. Close in time is measured
+  // between the presses' own times: a busy window handles the presses of
+  // a double click late and the click thread's reset may already have run
+  // between them, so neither this thread's clock nor the thread's count
+  // can tell.
+  bigtime_t when = system_time();
+  if (BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr)
+    message->FindInt64("when", &when);
+  bigtime_t speed = 500000;
+  if (get_click_speed(&speed) != B_OK || speed <= 0) speed = 500000;
   int32 clicks = 1;
-  if (buttons == fLastClickButtons && std::abs(where.x - fLastClickPoint.x) <= 2
-      && std::abs(where.y - fLastClickPoint.y) <= 2)
-    clicks = fClickCount.load() + 1;
+  if (fLastClicks > 0 && buttons == fLastClickButtons
+      && std::abs(where.x - fLastClickPoint.x) <= 2 && std::abs(where.y - fLastClickPoint.y) <= 2
+      && when >= fLastClickWhen && when - fLastClickWhen <= speed)
+    clicks = fLastClicks + 1;
   fClickCount = clicks;
+  fLastClicks = clicks;
+  fLastClickWhen = when;
   fLastClickPoint = where;
   fLastClickButtons = buttons;
 
@@ -641,6 +653,7 @@ void QVContainer::MouseDown(BPoint where)
 
   fMouseDown = true;
   QVControl* target = fContent->MouseDownTarget();
+  fHoldSampled = false;
   fHoldTarget = target;
   if (target != nullptr && fHoldStartSem >= 0) {
     fHoldPending++;
@@ -657,6 +670,18 @@ void QVContainer::MouseUp(BPoint where)
   StopHold();
   QVControl* target = fHoldTarget.exchange(nullptr);
   if (target != nullptr) {
+    // A release that comes before the hold thread's first sample (a quick
+    // click, or a window too busy to let the thread in) still gives the
+    // gadget the hold at the pointer that a press held a moment longer
+    // gets: a slider, a wheel or a picture takes its value there. The
+    // repeating kind (an arrow) waits for a held button and gets none.
+    if (!fHoldSampled.load() && target->HoldType() != 1) {
+      fHoldSampled = true;
+      target->SetMouseIsDown(true);
+      // A button handed on from a press in another window is the first.
+      target->MouseHold(Truncated(where),
+                        fLastClickButtons != 0 ? fLastClickButtons : B_PRIMARY_MOUSE_BUTTON);
+    }
     target->SetMouseIsDown(false);
     target->BreakMouseDown();
     target->MouseUp(Truncated(where));
@@ -680,6 +705,7 @@ void QVContainer::LaunchMouseHold(QVControl* gadget)
     old->BreakMouseDown();
     old->MouseUp(QVPoint<int32>(0, 0));
   }
+  fHoldSampled = false;
   fHoldTarget = gadget;
   fMouseDown = true;
   if (gadget != nullptr && !onHoldThread && fHoldStartSem >= 0) {
@@ -732,10 +758,12 @@ void QVContainer::MouseLooper()
         if (countdown > 0) {
           countdown--;
         } else {
+          fHoldSampled = true;
           target->MouseHold(point, buttons);
           countdown = kRepeatDelay;
         }
       } else {
+        fHoldSampled = true;
         target->MouseHold(point, buttons);
       }
       if (!live->load()) {
@@ -803,6 +831,7 @@ void QVContainer::MouseMoved(BPoint where, uint32 transit, const BMessage* drag)
   if (buttons != 0 && fMouseDown.load() && target != nullptr && target->HoldType() != 1 &&
       fContent != nullptr) {
     target->SetMouseIsDown(true);
+    fHoldSampled = true;
     target->MouseHold(Truncated(where), buttons);
   }
 }

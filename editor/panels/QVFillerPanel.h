@@ -115,6 +115,8 @@ public:
 	std::vector<std::string> ChainNames();
 	// Runs started so far.
 	int32 UpdateRuns() const { return fRuns.load(); }
+	// Whether the last run has written its changes and ended.
+	bool UpdateFinished() const { return fFinished.load(); }
 	// The chain filter copies under the window thread's edits.
 	void AddFilterCopy(QVGenericFilter* filter);
 	// Sets the number of filters a run reports progress against.

@@ -176,6 +176,11 @@ private:
   // The buttons of the last press: only a press of the same buttons adds
   // to a multiple click.
   uint32 fLastClickButtons = 0;
+  // When the last press happened (its message's "when") and its count
+  // (window thread only): a press adds to a multiple click by the time
+  // between the presses themselves, not by when this thread got to them.
+  bigtime_t fLastClickWhen = 0;
+  int32 fLastClicks = 0;
   BPoint fLastPointerPoint;
   std::atomic<QVControl*> fHoldTarget{nullptr};
   std::atomic<int32> fLastTransit{1};
@@ -199,6 +204,9 @@ private:
   int32 fHoldLaunches = 0;
   thread_id fOrphanHold = -1;
   std::atomic<int32> fHoldCycles{0};
+  // Whether the held gadget has had a MouseHold since its press; a release
+  // that comes before the first one gives it one (see MouseUp).
+  std::atomic<bool> fHoldSampled{false};
 };
 
 #endif

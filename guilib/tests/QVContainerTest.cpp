@@ -15,6 +15,7 @@
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "MouseScript.h"
 #include "PlatformTest.h"
 #include "QVButton.h"
 #include "QVContainer.h"
@@ -511,7 +512,92 @@ TEST_F(QVContainerTest, ClickThreadResetsTheCountAfterTheDoubleClickTime)
   EXPECT_EQ(1, target->Clicks().back());
 }
 
+// Presses count together by the times they happened at, not by when the
+// window got to them: a double click whose second press is handled after
+// the double-click time (the window was busy) is still one, and two
+// presses far apart in time that a busy window handles together are two
+// single clicks.
+TEST_F(QVContainerTest, ClicksCountByTheTimesOfThePresses)
+{
+  set_click_speed(100000);
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  BMessenger window(fWindow);
+  // A press and its release as the display sends them, at `when`.
+  auto click = [&](bigtime_t when) {
+    for (uint32 what : {uint32(B_MOUSE_DOWN), uint32(B_MOUSE_UP)}) {
+      BMessage message(what);
+      message.AddPoint("where", BPoint(20, 20));
+      message.AddInt32("buttons", what == B_MOUSE_DOWN ? B_PRIMARY_MOUSE_BUTTON : 0);
+      message.AddInt32("clicks", 1);
+      message.AddInt32("modifiers", 0);
+      message.AddInt64("when", when);
+      if (window.SendMessage(&message) != B_OK) return false;
+    }
+    return true;
+  };
+  // Times in the past, so that the program's idea of the pointer, which
+  // follows the newest event, is left alone for the tests after.
+  const bigtime_t start = system_time() - 10000000;
+  // Two presses a second apart, handled one just after the other.
+  ASSERT_TRUE(fWindow->Lock());
+  ASSERT_TRUE(click(start));
+  ASSERT_TRUE(click(start + 1000000));
+  fWindow->Unlock();
+  ASSERT_TRUE(Sync());
+  // A double click whose second press is handled after the click thread's
+  // time ran out.
+  ASSERT_TRUE(click(start + 2000000));
+  ASSERT_TRUE(Sync());
+  ASSERT_TRUE(WaitForCondition([&] { return fContainer->ClickCount() == 0; }));
+  ASSERT_TRUE(click(start + 2030000));
+  ASSERT_TRUE(Sync());
+  const std::vector<int32> clicks = target->Clicks();
+  ASSERT_EQ(4u, clicks.size());
+  EXPECT_EQ(1, clicks[0]);
+  EXPECT_EQ(1, clicks[1]) << "slow clicks handled together";
+  EXPECT_EQ(1, clicks[2]);
+  EXPECT_EQ(2, clicks[3]) << "a double click handled late";
+}
+
 // --- the hold thread --------------------------------------------------------------
+
+// A release handled before the hold thread had a look with the button down
+// (a quick click, or a window too busy to let the thread in) still gives
+// the gadget one hold where it was pressed, before its MouseUp, as a press
+// held a moment longer does: a slider or a colour wheel takes its value
+// there. The repeating kind (an arrow) gets none.
+TEST_F(QVContainerTest, AReleaseBeforeTheFirstHoldStillGivesOneHold)
+{
+  Probe* target = AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  EventInjector injector(fWindow);
+  for (int32 type : {0, 2, 1}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(fWindow->Lock());
+    target->SetHoldType(type);
+    target->fWindowThreadHolds.clear();
+    fWindow->Unlock();
+    const int32 holds = target->fHolds.load();
+    const int32 ups = target->fUps.load();
+    {
+      // The press finds the button down; the hold thread's first look
+      // finds it up already, the release still in the window's queue.
+      MouseScript pointer({{BPoint(12, 14), B_PRIMARY_MOUSE_BUTTON}, {BPoint(12, 14), 0}});
+      ASSERT_EQ(B_OK, injector.Click(BPoint(12, 14)));
+      ASSERT_TRUE(injector.Sync());
+    }
+    EXPECT_EQ(ups + 1, target->fUps.load());
+    if (type == 1) {
+      EXPECT_EQ(holds, target->fHolds.load());
+      continue;
+    }
+    EXPECT_EQ(holds + 1, target->fHolds.load());
+    const std::vector<QVPoint<int32>> points = target->WindowThreadHolds();
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(QVPoint<int32>(12, 14), points[0]);
+  }
+}
 
 TEST_F(QVContainerTest, HoldTypeOneRepeatsAfterTwentyFiveCyclesThenEverySixth)
 {

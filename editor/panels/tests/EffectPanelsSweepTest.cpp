@@ -2,21 +2,37 @@
 // Inspector's fill editor used as a person uses it, on the sweep's document:
 // each one changes the document, changes what a window shows, opens a
 // window, or is disabled; a change of the document made as an edit is given
-// back by Ctrl+Z.
+// back by Ctrl+Z. A colour chosen in the colour picker that the fill editor
+// opens, and a stop of its gradient composer dragged, repaint the selected
+// object.
 #include "SweepJourney.h"
+
+#include <typeinfo>
 
 #include "QVCheckBox.h"
 #include "QVColorField.h"
+#include "QVColorPicker.h"
+#include "QVColorSlider.h"
 #include "QVCycle.h"
 #include "QVEffectPanel.h"
+#include "QVFillerInspectorColor.h"
 #include "QVFillerInspectorContainer.h"
+#include "QVFillerInspectorGradient.h"
+#include "QVFillerInspectorPattern.h"
 #include "QVFillerPanel.h"
+#include "QVGradientComposer.h"
+#include "QVGradientSelector.h"
 #include "QVGammaCorrection.h"
 #include "QVGammaPanel.h"
+#include "QVGroupExpander.h"
 #include "QVLabel.h"
+#include "QVPictButton.h"
 #include "QVPopSliderString.h"
+#include "QVRGBPicker.h"
+#include "QVSeparator.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
+#include "QVValueString.h"
 
 
 class EffectPanelsSweep : public SweepJourney {
@@ -83,6 +99,34 @@ protected:
 		});
 	}
 
+	// The gadgets under `root` a person acts on: the controls known above,
+	// and the shown gadgets of other kinds without gadgets inside (the
+	// pickers' sliders, picture buttons, wells), leaving out labels,
+	// separators and empty cells; depth first, read under the lock.
+	std::vector<Control> Leaves(BWindow* window, QVControl* root)
+	{
+		return fJourney->Read(window, [&] {
+			std::vector<Control> leaves;
+			std::function<void(QVControl*)> walk = [&](QVControl* gadget) {
+				if (gadget == nullptr || !Visible(gadget))
+					return;
+				const bool leaf = gadget->CountChilds() == 0
+					&& typeid(*gadget) != typeid(QVControl)
+					&& dynamic_cast<QVLabel*>(gadget) == nullptr
+					&& dynamic_cast<QVSeparator*>(gadget) == nullptr;
+				if (IsControl(gadget) || leaf) {
+					leaves.push_back({gadget->Container(), gadget,
+						gadget->GadgetType()});
+					return;
+				}
+				for (int32 i = 0; i < gadget->CountChilds(); i++)
+					walk(gadget->ChildAt(i));
+			};
+			walk(root);
+			return leaves;
+		});
+	}
+
 	static const Control* Named(const std::vector<Control>& controls,
 		const std::string& name)
 	{
@@ -123,8 +167,11 @@ protected:
 
 	// Uses the control as a person does: a button, a check box, a colour
 	// field or a cycle is clicked; a slider gets another value typed into
-	// its field.
-	::testing::AssertionResult Use(BWindow* window, const Control& control)
+	// its field, a field of its own one of three values chosen by
+	// `variant`, so that the fields of one picker do not all end on the
+	// same value.
+	::testing::AssertionResult Use(BWindow* window, const Control& control,
+		int32 variant = 0)
 	{
 		Journey& user = *fJourney;
 		QVString* field = nullptr;
@@ -134,6 +181,11 @@ protected:
 				value = OtherValue(pop->Value(), pop->MaxValue());
 			} else if (auto* slider = dynamic_cast<QVStringSlider*>(control.gadget)) {
 				value = OtherValue(slider->CurrentValue(), slider->MaxValue());
+			} else if (auto* string = dynamic_cast<QVString*>(control.gadget)) {
+				const char* const values[] = {"30", "150", "90"};
+				value = values[variant % 3];
+				if (string->FloatValue() == std::stof(value))
+					value = values[(variant + 1) % 3];
 			} else
 				return true;
 			field = dynamic_cast<QVString*>(editor_journey::find_gadget(
@@ -160,6 +212,16 @@ protected:
 			});
 			return user.Click(control.container, icon);
 		}
+		if (value.empty() && !IsControl(control.gadget)) {
+			// A slider, a well or a picture button of its own kind: a
+			// quarter across, away from a slider's middle value.
+			const BPoint point = user.Read(window, [&] {
+				const QVRect<int32> frame = control.gadget->Frame();
+				return BPoint(frame.left + (frame.right - frame.left) / 4,
+					(frame.top + frame.bottom) / 2);
+			});
+			return user.Click(control.container, point);
+		}
 		if (value.empty())
 			return ClickMiddle(window, control.container, control.gadget);
 		if (field == nullptr)
@@ -171,6 +233,72 @@ protected:
 		if (done)
 			done = user.Type(value + "\n");
 		return done;
+	}
+
+	// The Inspector, shown from the Window menu when it is not.
+	FillerPanelWindow* ShownInspector()
+	{
+		auto inspector = [&] {
+			return dynamic_cast<FillerPanelWindow*>(
+				Dispatcher()->GetPanelPointer('vxFp'));
+		};
+		if (!IsShown(inspector()))
+			EXPECT_TRUE(fJourney->ChooseMenu(fWindow, {"Window", "Inspector"}));
+		return IsShown(inspector()) ? inspector() : nullptr;
+	}
+
+	// The fill editor the Inspector shows, and the container it is in.
+	QVFillerInspectorContainer* ShownFillEditor(FillerPanelWindow* panel,
+		QVContainer** where = nullptr)
+	{
+		return fJourney->Read(panel, [&]() -> QVFillerInspectorContainer* {
+			for (int32 i = 0; i < panel->CountChildren(); i++) {
+				auto* container = dynamic_cast<QVContainer*>(panel->ChildAt(i));
+				QVControl* found = container != nullptr
+					? editor_journey::find_gadget(container->Content(),
+						[](QVControl* gadget) {
+							return dynamic_cast<QVFillerInspectorContainer*>(
+								gadget) != nullptr && Visible(gadget);
+						})
+					: nullptr;
+				if (found != nullptr) {
+					if (where != nullptr)
+						*where = container;
+					return static_cast<QVFillerInspectorContainer*>(found);
+				}
+			}
+			return nullptr;
+		});
+	}
+
+	// Until the Inspector has written its changes to the object (it does
+	// so from a thread of its own).
+	::testing::AssertionResult FillWritten(FillerPanelWindow* panel,
+		const std::string& what)
+	{
+		return fJourney->WaitFor([&] {
+			return fJourney->Read(panel, [&] {
+				return panel->PendingChanges() == 0 && panel->UpdateFinished();
+			});
+		}, what);
+	}
+
+	// Shows the page of the fill kind in the editor, by its button when
+	// another is shown.
+	::testing::AssertionResult ChooseFillKind(FillerPanelWindow* panel,
+		QVFillerInspectorContainer* editor, QVContainer* container, int32 kind)
+	{
+		QVControl* button = nullptr;
+		const bool selected = fJourney->Read(panel, [&] {
+			auto* kindButton = static_cast<QVFillerInspectorSelectorButton*>(
+				editor->Selector()->Button(kind));
+			button = kindButton;
+			return kindButton->Selected();
+		});
+		if (selected)
+			return ::testing::AssertionSuccess();
+		::testing::AssertionResult clicked = ClickMiddle(panel, container, button);
+		return clicked ? FillWritten(panel, "the fill kind written") : clicked;
 	}
 
 	// The effects panel shown now, or null.
@@ -240,6 +368,9 @@ class EffectButtonSweep : public EffectPanelsSweep {};
 class GammaSweep : public EffectPanelsSweep {};
 class FillKindSweep : public EffectPanelsSweep {};
 class FillGradientJourney : public EffectPanelsSweep {};
+class FillEditorSweep : public EffectPanelsSweep {};
+class FillColorPickerJourney : public EffectPanelsSweep {};
+class FillGradientStopsJourney : public EffectPanelsSweep {};
 
 // Each field of each effect changes the layer at once with "Live preview"
 // on, and "Cancel" gives the document back as it was when the panel opened.
@@ -579,3 +710,270 @@ TEST_F(FillGradientJourney, AGradientShownAgainAfterReselectingDrawsTheNewOne)
 		Changes(before, Look()).find("what a window shows"));
 }
 
+
+// Every control of the Inspector's fill editor, on the page of each fill
+// kind of the selected rectangle, does what a person expects of it (with
+// "Live updates" on): the colour swatch and the pattern open their
+// editors' windows, the page chooser and the fold boxes change what the
+// Inspector shows, and the sliders, fields and buttons repaint the
+// rectangle.
+TEST_F(FillEditorSweep, EveryControlOfEachFillKindDoesWhatItShows)
+{
+	Journey& user = *fJourney;
+	// The controls of the fill editor the Inspector shows for the selected
+	// rectangle, the kind buttons apart.
+	auto editorControls = [&](FillerPanelWindow* panel,
+			QVFillerInspectorContainer** editor, QVContainer** container) {
+		*editor = ShownFillEditor(panel, container);
+		std::vector<Control> controls;
+		if (*editor == nullptr)
+			return controls;
+		for (const Control& control : Leaves(panel, *editor)) {
+			if (dynamic_cast<QVFillerInspectorSelectorButton*>(control.gadget)
+					== nullptr)
+				controls.push_back(control);
+		}
+		return controls;
+	};
+	for (int32 kind : {1, 2, 3}) {
+		for (size_t index = 0;; index++) {
+			Prepare(kRectangle);
+			ASSERT_FALSE(HasFatalFailure());
+			FillerPanelWindow* panel = ShownInspector();
+			ASSERT_NE(nullptr, panel);
+			QVContainer* container = nullptr;
+			QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+			ASSERT_NE(nullptr, editor) << "the Inspector shows no fill editor";
+			ASSERT_TRUE(ChooseFillKind(panel, editor, container, kind));
+			const std::vector<Control> controls
+				= editorControls(panel, &editor, &container);
+			if (index >= controls.size())
+				break;
+			const Control control = controls[index];
+			const std::string name = "kind " + std::to_string(kind) + " > "
+				+ control.name + " #" + std::to_string(index);
+			SCOPED_TRACE(name);
+			// The gradient well only shows the gradient, and the composer's
+			// stops are dragged: a click alone is not meant to edit. A picture button keeps its own
+			// enabled state; the gradient type chosen already is chosen
+			// again to no effect.
+			enum { kRepaints, kOpensWindow, kChangesInspector } expected
+				= kRepaints;
+			const bool idle = user.Read(panel, [&] {
+				QVControl* gadget = control.gadget;
+				auto* picture = dynamic_cast<QVPictButton*>(gadget);
+				auto* type = dynamic_cast<GradientTypeButton*>(gadget);
+				if (dynamic_cast<QVColorField*>(gadget) != nullptr
+					|| dynamic_cast<QVPatternShow*>(gadget) != nullptr)
+					expected = kOpensWindow;
+				else if (dynamic_cast<QVCycle*>(gadget) != nullptr
+					|| dynamic_cast<QVGroupExpander*>(gadget) != nullptr)
+					expected = kChangesInspector;
+				return !gadget->IsEnabled()
+					|| dynamic_cast<QVGradientShow*>(gadget) != nullptr
+					|| dynamic_cast<QVGradientComposer*>(gadget) != nullptr
+					|| (picture != nullptr && !picture->Enabled())
+					|| (type != nullptr && type->Selected());
+			});
+			if (idle)
+				continue;
+			// The Inspector is made the active window first, by a click on
+			// its border, so that only what the control does is seen.
+			ASSERT_TRUE(user.Click(control.container, BPoint(1, 1)));
+			const std::vector<uint8_t> before = TreeArchive(fWindow);
+			const std::vector<BWindow*> windows = user.Stacking();
+			std::unique_ptr<BBitmap> shown = user.Shown(panel);
+			ASSERT_TRUE(Use(panel, control, int32(index)));
+			for (int32 pass = 0; pass < 2; pass++) {
+				ASSERT_TRUE(FillWritten(panel, name + " written"));
+				ASSERT_TRUE(user.Settle());
+			}
+			bool opened = false;
+			for (BWindow* window : user.Stacking()) {
+				opened = opened || std::find(windows.begin(), windows.end(),
+					window) == windows.end();
+			}
+			if (opened) {
+				Seen seen;
+				seen.windows = windows;
+				CloseNewWindows(seen, name);
+			}
+			ASSERT_FALSE(HasFatalFailure());
+			std::unique_ptr<BBitmap> after = user.Shown(panel);
+			switch (expected) {
+				case kOpensWindow:
+					EXPECT_TRUE(opened) << name << " opens no window";
+					break;
+				case kChangesInspector:
+					EXPECT_TRUE(shown != nullptr && after != nullptr
+						&& PixelProbe::CountDifferences(shown.get(), after.get())
+							> 0) << name << " changes nothing in the Inspector";
+					break;
+				case kRepaints:
+					EXPECT_NE(before, TreeArchive(fWindow))
+						<< name << " leaves the rectangle as it was";
+					break;
+			}
+		}
+	}
+}
+
+
+// A colour chosen in the colour picker that a double click on the
+// Inspector's swatch opens (a value typed into its red field, a click on
+// its green ramp) fills the selected rectangle at once; Escape closes the
+// picker and the rectangle keeps the colour, as the Inspector shows when
+// the rectangle is selected again.
+TEST_F(FillColorPickerJourney, AColourChosenInThePickerFillsTheRectangle)
+{
+	Journey& user = *fJourney;
+	auto middle = [](QVControl* gadget) {
+		const QVRect<int32> frame = gadget->Frame();
+		return BPoint((frame.left + frame.right) / 2,
+			(frame.top + frame.bottom) / 2);
+	};
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	FillerPanelWindow* panel = ShownInspector();
+	ASSERT_NE(nullptr, panel);
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+	ASSERT_NE(nullptr, editor);
+	ASSERT_TRUE(ChooseFillKind(panel, editor, container, 1));
+	QVFillerInspectorColor* colour = editor->ColorInspector();
+	ASSERT_NE(nullptr, colour);
+	const std::vector<uint8_t> opened = TreeArchive(fWindow);
+	ASSERT_TRUE(user.DoubleClick(container,
+		user.Read(panel, [&] { return middle(colour->Swatch()); })));
+	ASSERT_TRUE(user.WaitFor([&] { return IsShown(qv_color_picker); },
+		"the colour picker"));
+	QVColorPicker* picker = qv_color_picker;
+	QVContainer* pickerView = user.Read(picker, [&]() -> QVContainer* {
+		for (int32 i = 0; i < picker->CountChildren(); i++) {
+			if (auto* view = dynamic_cast<QVContainer*>(picker->ChildAt(i)))
+				return view;
+		}
+		return nullptr;
+	});
+	ASSERT_NE(nullptr, pickerView);
+	QVRGBPicker* channels = picker->RGBPicker();
+	ASSERT_TRUE(user.Read(picker, [&] { return Visible(channels); }))
+		<< "the picker opens on another page than its channels";
+	// Red typed into its field.
+	ASSERT_TRUE(user.Click(pickerView,
+		user.Read(picker, [&] { return middle(channels->Field(0)); })));
+	ASSERT_TRUE(user.Press('a', Journey::kCtrl));
+	ASSERT_TRUE(user.Type("200\n"));
+	ASSERT_TRUE(FillWritten(panel, "the red written"));
+	EXPECT_EQ(200, user.Read(picker, [&] { return int32(picker->Color().R()); }));
+	const std::vector<uint8_t> red = TreeArchive(fWindow);
+	EXPECT_NE(opened, red) << "the red typed leaves the rectangle as it was";
+	// Green clicked a quarter along its ramp.
+	const int32 green = user.Read(picker,
+		[&] { return int32(picker->Color().G()); });
+	ASSERT_TRUE(user.Click(pickerView, user.Read(picker, [&] {
+		const QVRect<int32> frame = channels->Slider(1)->Frame();
+		return BPoint(frame.left + (frame.right - frame.left) / 4,
+			(frame.top + frame.bottom) / 2);
+	})));
+	ASSERT_TRUE(FillWritten(panel, "the green written"));
+	const qv_color chosen = user.Read(picker, [&] { return picker->Color(); });
+	EXPECT_NE(green, int32(chosen.G())) << "the click on the green ramp";
+	EXPECT_EQ(200, int32(chosen.R()));
+	EXPECT_NE(red, TreeArchive(fWindow))
+		<< "the green clicked leaves the rectangle as it was";
+	EXPECT_EQ(chosen.G(), user.Read(panel, [&] { return colour->Color().G(); }))
+		<< "the Inspector's colour does not follow the picker";
+	// Escape closes the picker; the rectangle, selected anew, shows the
+	// colour chosen.
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WaitFor([&] { return !IsShown(picker); },
+		"the colour picker closed"));
+	Prepare(kImage);
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	editor = ShownFillEditor(panel);
+	ASSERT_NE(nullptr, editor);
+	colour = editor->ColorInspector();
+	const qv_color kept = user.Read(panel, [&] { return colour->Color(); });
+	EXPECT_EQ(chosen.R(), kept.R());
+	EXPECT_EQ(chosen.G(), kept.G());
+	EXPECT_EQ(chosen.B(), kept.B());
+}
+
+
+
+// A stop of the gradient page's composer, dragged along the ramp, moves
+// there, and the selected rectangle's gradient follows it.
+TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	FillerPanelWindow* panel = ShownInspector();
+	ASSERT_NE(nullptr, panel);
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+	ASSERT_NE(nullptr, editor);
+	ASSERT_TRUE(ChooseFillKind(panel, editor, container, 2));
+	// The composer opens from the gradient page's first fold box.
+	auto shownComposer = [&] {
+		return static_cast<QVGradientComposer*>(user.Read(panel, [&] {
+			return editor_journey::find_gadget(editor, [](QVControl* gadget) {
+				return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
+					&& Visible(gadget);
+			});
+		}));
+	};
+	if (shownComposer() == nullptr) {
+		QVControl* fold = user.Read(panel, [&] {
+			return editor_journey::find_gadget(
+				editor->GradientInspector(), [](QVControl* gadget) {
+					return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
+						&& Visible(gadget);
+				});
+		});
+		ASSERT_NE(nullptr, fold);
+		// Its title, at the left, opens it.
+		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
+			const QVRect<int32> frame = fold->Frame();
+			return BPoint(frame.left + (frame.right - frame.left) / 4,
+				(frame.top + frame.bottom) / 2);
+		})));
+	}
+	QVGradientComposer* composer = shownComposer();
+	ASSERT_NE(nullptr, composer) << "the gradient page shows no composer";
+	// A stop that may move, and a point on the ramp it may move to.
+	QVGradientComposer::Knob* stop = nullptr;
+	BPoint from;
+	BPoint to;
+	user.Read(panel, [&] {
+		const int32 top = composer->Frame().top;
+		for (int32 i = 0; stop == nullptr && i < composer->CountKnobs(); i++) {
+			QVGradientComposer::Knob* knob = composer->KnobAt(i);
+			if (knob->locked || knob->fixed)
+				continue;
+			const int32 x = composer->PercentToPoint(knob->position);
+			const int32 y = top + (knob->kind == 1 ? 47 : 12);
+			for (int32 shift : {24, -24}) {
+				const double p = composer->PointToPercent(QVPoint<int32>(x + shift, y));
+				if (p != -1.0 && composer->CanIMove(knob, p)) {
+					stop = knob;
+					from = BPoint(x, y);
+					to = BPoint(x + shift, y);
+					break;
+				}
+			}
+		}
+		return true;
+	});
+	ASSERT_NE(nullptr, stop) << "no stop of the gradient may move";
+	const double position = user.Read(panel, [&] { return stop->position; });
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	ASSERT_TRUE(user.Drag(container, from, to));
+	ASSERT_TRUE(FillWritten(panel, "the moved stop written"));
+	EXPECT_NE(position, user.Read(panel, [&] { return stop->position; }))
+		<< "the dragged stop stays where it was";
+	EXPECT_NE(before, TreeArchive(fWindow))
+		<< "the rectangle's gradient does not follow the stop";
+}

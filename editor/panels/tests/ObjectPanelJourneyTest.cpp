@@ -1,12 +1,14 @@
 // The Objects panel used on a running document as a person uses it: its
 // Options menu's Duplicate puts a copy of the selected object right above
 // it, where Object > Duplicate puts one, and Ctrl+Z takes the copy away;
-// its Flatten makes an image with an identifier of its own.
+// its Flatten makes an image with an identifier of its own; its Effects
+// open an effect's panel for the selected row's object.
 #include "EditorJourney.h"
 
 #include <set>
 
 #include "PopUpMenu.h"
+#include "QVEffectPanel.h"
 #include "QVObjectList.h"
 #include "QVObjectPanel.h"
 #include "QVPanelButtons.h"
@@ -178,4 +180,57 @@ TEST_F(ObjectPanelJourneyTest, FlattenGivesTheImageAnIdentifierOfItsOwn)
 			images += dynamic_cast<QVBitmapLayer*>(layer->ChildAt(i)) != nullptr;
 		return images;
 	}));
+}
+
+
+// Options ▸ Effects ▸ Inner Glow opens the effect's panel for the object of
+// the selected row; its Apply puts the glow on that object, which the
+// Object menu then marks, and Ctrl+Z takes it off again.
+TEST_F(ObjectPanelJourneyTest, OptionsEffectsAppliesTheEffectToTheRowsObject)
+{
+	Journey& user = *fJourney;
+	BWindow* window = SampleDocument();
+	ASSERT_NE(nullptr, window);
+	auto* panel = dynamic_cast<ObjectPanelWindow*>(
+		Dispatcher()->GetPanelPointer('vxOp'));
+	ASSERT_NE(nullptr, panel);
+	QVObjectLayer* rectangle = SelectRectangle(window, panel);
+	ASSERT_NE(nullptr, rectangle);
+	const std::vector<uint8_t> before = TreeArchive(window);
+	ASSERT_TRUE(ChooseOption(panel, "Effects"));
+	BMenu* effects = user.Read(panel, [&]() -> BMenu* {
+		BMenuItem* item = panel->OptionsButton()->Menu()->FindItem("Effects");
+		return item != nullptr ? item->Submenu() : nullptr;
+	});
+	ASSERT_NE(nullptr, effects);
+	ASSERT_TRUE(ChoosePopUp(effects, "Inner Glow"));
+	auto shownEffect = [&]() -> EffectPanel* {
+		for (BWindow* shown : user.Stacking()) {
+			if (auto* effect = dynamic_cast<EffectPanel*>(shown))
+				return effect;
+		}
+		return nullptr;
+	};
+	ASSERT_TRUE(user.WaitFor([&] { return shownEffect() != nullptr; },
+		"the Inner Glow panel"));
+	EffectPanel* effect = shownEffect();
+	char name[128] = "";
+	user.Read(window, [&] {
+		rectangle->GetFullName(name, sizeof(name));
+		return true;
+	});
+	EXPECT_EQ("Inner Glow on " + std::string(name),
+		user.Read(effect, [&] { return std::string(effect->Title()); }));
+	ASSERT_TRUE(ClickGadget(effect,
+		[](QVControl* gadget) { return Labelled(gadget, "Apply"); }, "Apply"));
+	ASSERT_TRUE(user.WaitFor([&] { return shownEffect() == nullptr; },
+		"the Inner Glow panel closed"));
+	EXPECT_NE(before, TreeArchive(window)) << "Apply changes no object";
+	BMenuItem* item = user.MenuItem(window, {"Object", "Effects", "Inner Glow"});
+	ASSERT_TRUE(user.OpenMenu(window, {"Object", "Effects"}));
+	EXPECT_TRUE(user.Read(window, [&] { return item != nullptr && item->IsMarked(); }))
+		<< "the Object menu does not mark the effect applied to the rectangle";
+	ASSERT_TRUE(user.CloseMenus());
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	EXPECT_EQ(before, TreeArchive(window)) << "Ctrl+Z leaves the glow on";
 }
