@@ -242,8 +242,9 @@ protected:
 			return dynamic_cast<FillerPanelWindow*>(
 				Dispatcher()->GetPanelPointer('vxFp'));
 		};
-		if (!IsShown(inspector()))
+		if (!IsShown(inspector())) {
 			EXPECT_TRUE(fJourney->ChooseMenu(fWindow, {"Window", "Inspector"}));
+		}
 		return IsShown(inspector()) ? inspector() : nullptr;
 	}
 
@@ -299,6 +300,35 @@ protected:
 			return ::testing::AssertionSuccess();
 		::testing::AssertionResult clicked = ClickMiddle(panel, container, button);
 		return clicked ? FillWritten(panel, "the fill kind written") : clicked;
+	}
+
+	// The sample with its rectangle selected, and the Inspector's fill
+	// editor showing the page of the fill kind: the editor, with the
+	// Inspector and the editor's container in `panel` and `container`;
+	// null, with the failure added, where a step fails.
+	QVFillerInspectorContainer* FillPage(int32 kind, FillerPanelWindow** panel,
+		QVContainer** container)
+	{
+		Prepare(kRectangle);
+		if (HasFatalFailure())
+			return nullptr;
+		*panel = ShownInspector();
+		if (*panel == nullptr) {
+			ADD_FAILURE() << "no Inspector";
+			return nullptr;
+		}
+		QVFillerInspectorContainer* editor = ShownFillEditor(*panel, container);
+		if (editor == nullptr) {
+			ADD_FAILURE() << "the Inspector shows no fill editor";
+			return nullptr;
+		}
+		::testing::AssertionResult chosen
+			= ChooseFillKind(*panel, editor, *container, kind);
+		if (!chosen) {
+			ADD_FAILURE() << chosen.message();
+			return nullptr;
+		}
+		return editor;
 	}
 
 	// The effects panel shown now, or null.
@@ -737,14 +767,11 @@ TEST_F(FillEditorSweep, EveryControlOfEachFillKindDoesWhatItShows)
 	};
 	for (int32 kind : {1, 2, 3}) {
 		for (size_t index = 0;; index++) {
-			Prepare(kRectangle);
-			ASSERT_FALSE(HasFatalFailure());
-			FillerPanelWindow* panel = ShownInspector();
-			ASSERT_NE(nullptr, panel);
+			FillerPanelWindow* panel = nullptr;
 			QVContainer* container = nullptr;
-			QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
-			ASSERT_NE(nullptr, editor) << "the Inspector shows no fill editor";
-			ASSERT_TRUE(ChooseFillKind(panel, editor, container, kind));
+			QVFillerInspectorContainer* editor
+				= FillPage(kind, &panel, &container);
+			ASSERT_NE(nullptr, editor);
 			const std::vector<Control> controls
 				= editorControls(panel, &editor, &container);
 			if (index >= controls.size())
@@ -832,14 +859,10 @@ TEST_F(FillColorPickerJourney, AColourChosenInThePickerFillsTheRectangle)
 		return BPoint((frame.left + frame.right) / 2,
 			(frame.top + frame.bottom) / 2);
 	};
-	Prepare(kRectangle);
-	ASSERT_FALSE(HasFatalFailure());
-	FillerPanelWindow* panel = ShownInspector();
-	ASSERT_NE(nullptr, panel);
+	FillerPanelWindow* panel = nullptr;
 	QVContainer* container = nullptr;
-	QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+	QVFillerInspectorContainer* editor = FillPage(1, &panel, &container);
 	ASSERT_NE(nullptr, editor);
-	ASSERT_TRUE(ChooseFillKind(panel, editor, container, 1));
 	QVFillerInspectorColor* colour = editor->ColorInspector();
 	ASSERT_NE(nullptr, colour);
 	const std::vector<uint8_t> opened = TreeArchive(fWindow);
@@ -908,14 +931,10 @@ TEST_F(FillColorPickerJourney, AColourChosenInThePickerFillsTheRectangle)
 TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
 {
 	Journey& user = *fJourney;
-	Prepare(kRectangle);
-	ASSERT_FALSE(HasFatalFailure());
-	FillerPanelWindow* panel = ShownInspector();
-	ASSERT_NE(nullptr, panel);
+	FillerPanelWindow* panel = nullptr;
 	QVContainer* container = nullptr;
-	QVFillerInspectorContainer* editor = ShownFillEditor(panel, &container);
+	QVFillerInspectorContainer* editor = FillPage(2, &panel, &container);
 	ASSERT_NE(nullptr, editor);
-	ASSERT_TRUE(ChooseFillKind(panel, editor, container, 2));
 	// The composer opens from the gradient page's first fold box.
 	auto shownComposer = [&] {
 		return static_cast<QVGradientComposer*>(user.Read(panel, [&] {

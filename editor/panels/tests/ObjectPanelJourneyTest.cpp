@@ -75,6 +75,23 @@ protected:
 		return rectangle;
 	}
 
+	// The sample document with the middle layer's rectangle selected in
+	// the Objects panel: the document's window, with the panel in `panel`
+	// and the rectangle in `rectangle`; null where a step fails.
+	BWindow* SampleWithRectangle(ObjectPanelWindow** panel,
+		QVObjectLayer** rectangle = nullptr)
+	{
+		BWindow* window = SampleDocument();
+		*panel = dynamic_cast<ObjectPanelWindow*>(
+			Dispatcher()->GetPanelPointer('vxOp'));
+		if (window == nullptr || *panel == nullptr)
+			return nullptr;
+		QVObjectLayer* selected = SelectRectangle(window, *panel);
+		if (rectangle != nullptr)
+			*rectangle = selected;
+		return selected != nullptr ? window : nullptr;
+	}
+
 	// Chooses an item of the panel's Options menu.
 	::testing::AssertionResult ChooseOption(ObjectPanelWindow* panel,
 		const std::string& label)
@@ -116,13 +133,10 @@ protected:
 TEST_F(ObjectPanelJourneyTest, DuplicateCopiesTheSelectedObjectAsTheMenuDoes)
 {
 	Journey& user = *fJourney;
-	BWindow* window = SampleDocument();
-	ASSERT_NE(nullptr, window);
-	auto* panel = dynamic_cast<ObjectPanelWindow*>(
-		Dispatcher()->GetPanelPointer('vxOp'));
-	ASSERT_NE(nullptr, panel);
 	// The middle layer's rectangle lies above its image.
-	ASSERT_NE(nullptr, SelectRectangle(window, panel));
+	ObjectPanelWindow* panel = nullptr;
+	BWindow* window = SampleWithRectangle(&panel);
+	ASSERT_NE(nullptr, window);
 	const std::vector<uint8_t> before = TreeArchive(window);
 	const std::vector<std::string> objects = CurrentObjects(window);
 	ASSERT_EQ(2u, objects.size());
@@ -153,13 +167,10 @@ TEST_F(ObjectPanelJourneyTest, DuplicateCopiesTheSelectedObjectAsTheMenuDoes)
 TEST_F(ObjectPanelJourneyTest, FlattenGivesTheImageAnIdentifierOfItsOwn)
 {
 	Journey& user = *fJourney;
-	BWindow* window = SampleDocument();
+	ObjectPanelWindow* panel = nullptr;
+	QVObjectLayer* rectangle = nullptr;
+	BWindow* window = SampleWithRectangle(&panel, &rectangle);
 	ASSERT_NE(nullptr, window);
-	auto* panel = dynamic_cast<ObjectPanelWindow*>(
-		Dispatcher()->GetPanelPointer('vxOp'));
-	ASSERT_NE(nullptr, panel);
-	QVObjectLayer* rectangle = SelectRectangle(window, panel);
-	ASSERT_NE(nullptr, rectangle);
 
 	ASSERT_TRUE(ChooseOption(panel, "Flatten"));
 	const std::vector<int32> ids = user.Read(window, [&] {
@@ -189,13 +200,10 @@ TEST_F(ObjectPanelJourneyTest, FlattenGivesTheImageAnIdentifierOfItsOwn)
 TEST_F(ObjectPanelJourneyTest, OptionsEffectsAppliesTheEffectToTheRowsObject)
 {
 	Journey& user = *fJourney;
-	BWindow* window = SampleDocument();
+	ObjectPanelWindow* panel = nullptr;
+	QVObjectLayer* rectangle = nullptr;
+	BWindow* window = SampleWithRectangle(&panel, &rectangle);
 	ASSERT_NE(nullptr, window);
-	auto* panel = dynamic_cast<ObjectPanelWindow*>(
-		Dispatcher()->GetPanelPointer('vxOp'));
-	ASSERT_NE(nullptr, panel);
-	QVObjectLayer* rectangle = SelectRectangle(window, panel);
-	ASSERT_NE(nullptr, rectangle);
 	const std::vector<uint8_t> before = TreeArchive(window);
 	ASSERT_TRUE(ChooseOption(panel, "Effects"));
 	BMenu* effects = user.Read(panel, [&]() -> BMenu* {
