@@ -192,6 +192,18 @@ protected:
 		return window;
 	}
 
+	// A new document with one rectangle drawn across the middle of its
+	// canvas by the rectangle tool: its window; null where a step fails.
+	BWindow* DrawOneRectangle()
+	{
+		BWindow* window = StartDrawing();
+		BView* canvas = window != nullptr
+			? fJourney->View(window, "DocumentView") : nullptr;
+		if (canvas == nullptr || !Draw(canvas, 0.2, 0.8))
+			return nullptr;
+		return window;
+	}
+
 	// A document with three layers: the bottom one holds two rectangles,
 	// the middle one (current) an image object and a rectangle, the top
 	// one a rectangle; the rectangle tool stays chosen.

@@ -13,11 +13,8 @@ class LayerModeJourneyTest : public EditorJourney {};
 TEST_F(LayerModeJourneyTest, DifferenceAndScreenBlendWithTheBackground)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
+	BWindow* window = DrawOneRectangle();
 	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
-	ASSERT_NE(nullptr, canvas);
-	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
 	for (const char* mode : {"Difference", "Screen"}) {
 		SCOPED_TRACE(mode);
 		ASSERT_TRUE(user.ChooseMenu(window,

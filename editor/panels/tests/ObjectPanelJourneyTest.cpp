@@ -168,8 +168,7 @@ TEST_F(ObjectPanelJourneyTest, FlattenGivesTheImageAnIdentifierOfItsOwn)
 {
 	Journey& user = *fJourney;
 	ObjectPanelWindow* panel = nullptr;
-	QVObjectLayer* rectangle = nullptr;
-	BWindow* window = SampleWithRectangle(&panel, &rectangle);
+	BWindow* window = SampleWithRectangle(&panel);
 	ASSERT_NE(nullptr, window);
 
 	ASSERT_TRUE(ChooseOption(panel, "Flatten"));

@@ -75,11 +75,8 @@ TEST_F(PanelJourneyTest, AlignmentButtonsMoveTheSelectedObjects)
 TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
+	BWindow* window = DrawOneRectangle();
 	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
-	ASSERT_NE(nullptr, canvas);
-	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
 	QVUserLayer* drawn = fJourney->Read(window, [] {
 		return DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
 	});
@@ -111,11 +108,8 @@ TEST_F(PanelJourneyTest, TheEyeOfALayerHidesAndShowsItOnTheCanvas)
 TEST_F(PanelJourneyTest, ClosingTheLastDocumentEmptiesTheLayersPanel)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
+	BWindow* window = DrawOneRectangle();
 	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
-	ASSERT_NE(nullptr, canvas);
-	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
 	auto* panel = dynamic_cast<LayerPanelWindow*>(
 		Dispatcher()->GetPanelPointer('vxLp'));
 	ASSERT_NE(nullptr, panel);
@@ -144,11 +138,8 @@ TEST_F(PanelJourneyTest, ClosingTheLastDocumentEmptiesTheLayersPanel)
 TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
+	BWindow* window = DrawOneRectangle();
 	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
-	ASSERT_NE(nullptr, canvas);
-	ASSERT_TRUE(Draw(canvas, 0.2, 0.8));
 	ASSERT_EQ(1, Objects());
 
 	ASSERT_TRUE(ClickLayerRow(0, 100));
