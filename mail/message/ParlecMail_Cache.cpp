@@ -4,6 +4,7 @@
 // the file until it is saved.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -85,6 +86,32 @@ bool Deflate(const std::vector<char>& flat, std::vector<uint8>* packed)
   return true;
 }
 
+// The message's fields that no parse of its text gives back (its label,
+// account, flags, unique-id, location and the like) are also kept apart,
+// in an attribute of their own, once the cache grows past this size. A
+// file system keeps only so much beside a file (ext4 about 4 KB for all of
+// a file's attributes); beyond it the storage layer keeps the largest
+// values in its index alone, and those do not travel with copies of the
+// file. The fields apart stay small and travel, so a copy whose cache was
+// left behind keeps the user's marks and only parses its text again.
+const char* const kMarksAttribute = "Parlec_Mk";
+const size_t kMarksApartAbove = 1024;
+
+// Whether a cache field is one a parse of the message gives back or one
+// that can grow without bound: the part descriptors, and References, which
+// lists a whole thread. They stay out of the fields kept apart.
+bool LeftOutOfMarks(const char* name)
+{
+  if (strcmp(name, "Ref") == 0)
+    return true;
+  int32 count;
+  const char* const* fields = parlec_part_fields(&count);
+  for (int32 i = 0; i < count; i++)
+    if (strcmp(name, fields[i]) == 0)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 bool ParlecMail::preload_cache(BMessage* into)
@@ -95,6 +122,18 @@ bool ParlecMail::preload_cache(BMessage* into)
   target->MakeEmpty();
   attr_info info;
   if (OwnAttrInfo(fFile, kParlecCacheAttribute, &info) != B_OK) {
+    // No cache on this file (a copy that left it behind, or a new file):
+    // the fields kept apart, when there are some, are what is known; the
+    // caller parses the text for the rest.
+    if (OwnAttrInfo(fFile, kMarksAttribute, &info) == B_OK) {
+      std::vector<uint8> marks((size_t)info.size);
+      std::vector<char> flat;
+      ssize_t read = ReadOwnAttr(fFile, kMarksAttribute, info.type, marks.data(), marks.size());
+      if (read < 0 || (size_t)read < marks.size() || !Inflate(marks, &flat) ||
+          target->Unflatten(flat.data(), (ssize_t)flat.size()) != B_OK)
+        target->MakeEmpty();
+      target->what = kParlecCacheWhat;
+    }
     return false;
   }
   std::vector<uint8> packed((size_t)info.size);
@@ -138,8 +177,33 @@ void ParlecMail::save_cache(BMessage* message)
     return;
   // One write at offset 0 replaces the old stream as a whole, so a process
   // killed meanwhile leaves the old cache or the new one, never none.
-  if (fFile->WriteAttr(kParlecCacheAttribute, B_ANY_TYPE, 0, packed.data(), packedSize) ==
-      (ssize_t)packedSize) {
+  bool written = fFile->WriteAttr(kParlecCacheAttribute, B_ANY_TYPE, 0, packed.data(), packedSize) ==
+                 (ssize_t)packedSize;
+  if (written && packedSize > kMarksApartAbove) {
+    // The same fields again, without those a parse gives back, written
+    // after the cache so that both say the same once both are written.
+    BMessage marks(kParlecCacheWhat);
+    char* name;
+    type_code type;
+    int32 count;
+    for (int32 i = 0; source->GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+      if (LeftOutOfMarks(name))
+        continue;
+      for (int32 j = 0; j < count; j++) {
+        const void* data;
+        ssize_t bytes;
+        if (source->FindData(name, type, j, &data, &bytes) == B_OK)
+          marks.AddData(name, type, data, bytes, false);
+      }
+    }
+    std::vector<char> flatMarks((size_t)std::max<ssize_t>(marks.FlattenedSize(), 0));
+    std::vector<uint8> packedMarks;
+    written = !flatMarks.empty() && marks.Flatten(flatMarks.data(), (ssize_t)flatMarks.size()) == B_OK &&
+              Deflate(flatMarks, &packedMarks) &&
+              fFile->WriteAttr(kMarksAttribute, B_ANY_TYPE, 0, packedMarks.data(), packedMarks.size()) ==
+                  (ssize_t)packedMarks.size();
+  }
+  if (written) {
     fStoredCache = std::move(packed);
     fStoredCacheKnown = true;
   } else {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,3 +286,88 @@ TEST_F(ParlecMailCacheTest, KilledWriteLeavesAMessageThatParses)
 }
 
 }  // namespace
+
+namespace {
+
+// A message far down a thread, with many photos: its References and its
+// part descriptors make a cache larger than a file system may keep beside
+// the file.
+std::string LongThreadMessage()
+{
+  std::string text = "From: Ann <ann@example.org>\r\nSubject: Re: the trip\r\nReferences:";
+  uint64 state = 88172645463325252ull;
+  for (int i = 0; i < 90; i++) {
+    text += " <CA";
+    for (int k = 0; k < 44; k++) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      text += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+_"[state % 64];
+    }
+    text += "@mail.example.com>";
+  }
+  text += "\r\nMessage-Id: <last@example.org>\r\nMime-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: text/plain\r\n\r\nphotos\r\n";
+  for (int i = 0; i < 40; i++)
+    text += "--p\r\nContent-Type: image/jpeg; name=\"IMG_" + std::to_string(140000 + i * 37) +
+            ".jpg\"\r\nContent-Transfer-Encoding: base64\r\n\r\n/9j/4AAQSkZJRgABAQ==\r\n";
+  return text + "--p--\r\n";
+}
+
+}  // namespace
+
+// A copy that left the cache behind (kept in the attribute index alone, as
+// a large value is on a full file, and so not copied): the copy still has
+// the user's marks and the other fields no parse gives back, and parses its
+// parts again. A small cache keeps them itself, with no attribute more.
+TEST_F(ParlecMailCacheTest, ACopyThatLeftItsCacheBehindKeepsTheUsersMarks)
+{
+  struct Case {
+    const char* name;
+    std::string text;
+    bool apart;
+  } cases[] = {{"small", kThreeParts, false}, {"thread", LongThreadMessage(), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32 parts = 0;
+    {
+      std::unique_ptr<ParlecMail> mail = Parsed(c.name, c.text);
+      parts = mail->compte_content_bloc();
+      mail->set_label(3);
+      mail->set_account("Lists");
+      mail->set_flags(0x41);
+      mail->set_UIDL("uid-7");
+      mail->set_location(2);
+    }
+    EXPECT_GT(parts, 1);
+    EXPECT_EQ(c.apart, RawAttr(InPath(c.name), "Parlec_Mk") != "<missing>");
+    if (!c.apart)
+      continue;
+
+    // The copy: the text and every attribute but the cache.
+    const std::string copy = InPath(std::string(c.name) + " copy");
+    std::ofstream(Real(copy), std::ios::binary) << c.text;
+    std::vector<BNode::Attribute> attributes;
+    ASSERT_EQ(B_OK, BNode(InPath(c.name).c_str()).ReadAttrs(&attributes));
+    BNode target(copy.c_str());
+    for (const BNode::Attribute& a : attributes)
+      if (a.name != kParlecCacheAttribute)
+        ASSERT_EQ((ssize_t)a.value.size(), target.WriteAttr(a.name.c_str(), a.type, 0, a.value.data(), a.value.size()));
+
+    entry_ref ref = RefOf(copy);
+    ParlecMail mail(&ref);
+    int8 label = 0;
+    String account, uidl;
+    uint32 flags = 0;
+    EXPECT_TRUE(mail.get_label(&label));
+    EXPECT_EQ(3, label);
+    EXPECT_TRUE(mail.get_account(&account));
+    EXPECT_STREQ("Lists", account.Text());
+    EXPECT_TRUE(mail.get_flags(&flags));
+    EXPECT_EQ(0x41u, flags);
+    EXPECT_TRUE(mail.get_UIDL(&uidl));
+    EXPECT_STREQ("uid-7", uidl.Text());
+    EXPECT_EQ(2, mail.get_location());
+    EXPECT_EQ(parts, mail.compte_content_bloc());
+  }
+}

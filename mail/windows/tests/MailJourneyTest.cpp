@@ -275,3 +275,129 @@ TEST_F(MailJourneyTest, AttachmentMenuUnderThePointerAndHtmlInTheBrowser)
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, page.find("<p>the <b>rich</b> report</p>")) << page;
 }
+
+namespace {
+
+// A home copied to a new one as a user backs up or moves a home with
+// `rsync -aX ~/people ~/mail`: the messages were written, marked and
+// labelled in an earlier home (with its own attribute index, left behind),
+// and the new home starts with no index and no folder summaries.
+class MailNewHomeJourneyTest : public MailJourneyTest {
+protected:
+  void PrepareRoot() override
+  {
+    const std::string home = fFolder;
+    const std::string earlier = fFolder + "-earlier";
+    std::filesystem::create_directories(earlier + "/boot");
+    PathMapping::SetRootForTesting(earlier.c_str());
+    MailJourneyTest::PrepareRoot();
+    // A message far down a long thread, with the photos of a trip: its
+    // References name every message before it (as mail programs make them,
+    // in letters a compressor cannot shorten) and its parts are many, which
+    // makes its parse cache the largest of its values.
+    std::string references = "References:";
+    uint64 state = 88172645463325252ull;
+    auto letter = [&] {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+_"[state % 64];
+    };
+    for (int i = 0; i < 90; i++) {
+      references += " <CA";
+      for (int k = 0; k < 44; k++)
+        references += letter();
+      references += "@mail.example.com>";
+    }
+    std::string thread = "From: Ann <ann@example.org>\nSubject: Re: the trip\n" + references +
+                         "\nMessage-Id: <last@example.org>\nMime-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=\"p\"\n\n"
+                         "--p\nContent-Type: text/plain\n\nthe photos\n";
+    for (int i = 0; i < 40; i++)
+      thread += "--p\nContent-Type: image/jpeg; name=\"IMG_20261218_" + std::to_string(140000 + i * 37) +
+                ".jpg\"\nContent-Transfer-Encoding: base64\n\n/9j/4AAQSkZJRgABAQ==\n";
+    thread += "--p--\n";
+    Put("thread", thread);
+    // As the user marked them: a label, a priority, an account, a status.
+    for (const Mark& mark : kMarks) {
+      entry_ref ref;
+      ASSERT_EQ(B_OK, get_ref_for_path(("/boot/home/mail/Work/" + std::string(mark.name)).c_str(), &ref));
+      ParlecMail mail(&ref);
+      mail.compte_content_bloc();
+      mail.set_label(mark.label);
+      mail.set_priority(mark.priority);
+      mail.set_account(mark.account);
+      mail.set_status(mark.status);
+      mail.flush_cache();
+    }
+    PathMapping::SetRootForTesting(home.c_str());
+    std::filesystem::create_directories(home + "/boot/home/config/settings");
+    ASSERT_EQ(0, system(("cp -a '" + earlier + "/boot/home/config/settings/Mail' '" + home +
+                         "/boot/home/config/settings/'")
+                            .c_str()));
+    ASSERT_EQ(0, system(("rsync -aX '" + earlier + "/boot/home/mail' '" + home + "/boot/home/'").c_str()));
+    std::filesystem::remove_all(earlier);
+  }
+
+  struct Mark {
+    const char* name;
+    int8 label;
+    int8 priority;
+    const char* account;
+    int32 status;
+  };
+  static constexpr Mark kMarks[] = {
+      {"greetings", 3, 1, "Work", 2},
+      {"report", 5, 4, "Home", 1},
+      {"thread", 2, 1, "Lists", 2},
+  };
+};
+
+}  // namespace
+
+// The folders of an earlier home copied with rsync -aX: the message list
+// shows each message with its label, priority, account and read state as
+// they were marked there, and each message file still holds them.
+TEST_F(MailNewHomeJourneyTest, MessagesCopiedToANewHomeKeepTheirMarks)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(OpenWork(window, 3));
+  ParlecMultiList* messages = window->view->liste_archives;
+  for (const Mark& mark : kMarks) {
+    SCOPED_TRACE(mark.name);
+    const int32 row = MessageRow(window, mark.name);
+    ASSERT_GE(row, 0);
+    struct Shown {
+      int8 label = -1, priority = -1;
+      std::string account;
+      int32 status = -1;
+    };
+    Shown shown = user.Read(window, [&] {
+      Shown seen;
+      auto* item = dynamic_cast<ParlecMultiListItem*>(messages->ItemAt(row));
+      if (item != nullptr && item->cache != nullptr) {
+        seen.label = item->cache->label;
+        seen.priority = item->cache->priority;
+        seen.account = item->cache->account.Text();
+        seen.status = item->cache->status;
+      }
+      return seen;
+    });
+    EXPECT_EQ(mark.label, shown.label);
+    EXPECT_EQ(mark.priority, shown.priority);
+    EXPECT_EQ(mark.account, shown.account);
+    EXPECT_EQ(mark.status, shown.status);
+
+    entry_ref ref;
+    ASSERT_EQ(B_OK, get_ref_for_path(("/boot/home/mail/Work/" + std::string(mark.name)).c_str(), &ref));
+    ParlecMail mail(&ref);
+    int8 label = -1;
+    String account;
+    EXPECT_TRUE(mail.get_label(&label));
+    EXPECT_EQ(mark.label, label);
+    EXPECT_TRUE(mail.get_account(&account));
+    EXPECT_STREQ(mark.account, account.Text());
+  }
+}
