@@ -4,13 +4,18 @@
 // the tool bar, printing, and the import and export panels with the looper.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+
 #include "AddressBookFilePanel.h"
 #include "AddressBookLock.h"
+#include "Adresse.h"
 #include "AlertScript.h"
 #include "FilePanel.h"
 #include "FilePanelScript.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "ParlecAdressesRows.h"
 #include "ParlecImportExportAddressLooper.h"
 #include "ParlecSaisieAdresseWindow.h"
 #include "ParlecSaisieGroupeWindow.h"
@@ -432,3 +437,77 @@ TEST_F(ContactCommandsTest, ImportWithoutAFileMakesNoLooper)
 }
 
 }  // namespace
+
+// The people folder of an earlier home copied to a new one with rsync -aX
+// (a backup restored, a new disk): the contact manager of the new home,
+// which has no attribute index yet, shows every contact in its book with
+// every field it had, its groups included.
+TEST_F(ContactCommandsTest, ContactsCopiedToANewHomeShowEveryField)
+{
+  const std::map<std::string, std::string> ann = {
+      {"nickname", "Ann"},          {"name", "Ann Example"},
+      {"email", "ann@example.org"}, {"comments", "met at the fair"},
+      {"company", "Example SA"},    {"ctitle", "Buyer"},
+      {"address", "12 Long Street"}, {"city", "Lyon"},
+      {"state", "Rh\xC3\xB4ne"},     {"zip", "69001"},
+      {"country", "France"},        {"hphone", "+33 4 00 00 00 01"},
+      {"wphone", "+33 4 00 00 00 02"}, {"fax", "+33 4 00 00 00 03"},
+      {"url", "https://example.org/ann"}, {"cphone", "+33 6 00 00 00 04"},
+      {"pager", "1234"},            {"birthday", "1980-02-29"},
+      {"PGP_key", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n" + std::string(600, 'k') +
+                      "\n-----END PGP PUBLIC KEY BLOCK-----"},
+      {"icquin", "123456789"},      {"group", "Team,Friends"},
+  };
+  const std::map<std::string, std::string> bob = {
+      {"nickname", "Bob"}, {"name", "Bob Sample"}, {"email", "bob@example.org"}, {"group", "Team"}};
+  const std::string home = fFolder;
+  const std::string earlier = fFolder + "-earlier";
+  std::filesystem::create_directories(earlier + "/boot/home/people/Work");
+  PathMapping::SetRootForTesting(earlier.c_str());
+  Person("Work/Ann Example", ann);
+  Person("Work/Bob Sample", bob);
+  PathMapping::SetRootForTesting(home.c_str());
+  ASSERT_EQ(0, system(("rsync -aX '" + earlier + "/boot/home/people' '" + home + "/boot/home/'").c_str()));
+  std::filesystem::remove_all(earlier);
+
+  Load();
+  AdressBookWindow* window = Manager();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(SyncLooper(window));
+  // The book, as the user picks it in the tree.
+  window->Lock();
+  int32 work = -1;
+  for (int32 i = 0; i < window->vue_carnets->CountItems(); i++) {
+    String path;
+    if (window->vue_carnets->chemin(i, &path) && std::string(path.Text()) == "Work")
+      work = i;
+  }
+  ASSERT_GE(work, 0);
+  window->vue_carnets->Select(work, false);
+  BMessage shown('clab');
+  window->vue_carnets->MessageReceived(&shown);
+  window->Unlock();
+  ASSERT_TRUE(SyncLooper(window));
+  // The contacts, then their groups.
+  EXPECT_EQ("Ann,Bob,Friends,Team", Rows(window));
+
+  // Each column's text, as the list draws it, and the groups.
+  const char* const kColumns[] = {"nickname", "name",    "email",  "comments", "company", "address", "city",
+                                  "state",    "zip",     "country", "hphone",  "wphone",  "fax",     "url",
+                                  "cphone",   "ctitle",  "pager",  "birthday", "PGP_key", "icquin"};
+  window->Lock();
+  for (int32 row = 0; row < 2 && row < window->vue_contacts->CountItems(); row++) {
+    const Adresse* contact = window->vue_contacts->Row(row)->adresse;
+    EXPECT_NE(nullptr, contact) << "row " << row;
+    if (contact == nullptr)
+      continue;
+    const auto& fields = row == 0 ? ann : bob;
+    for (uint32 column = 0; column < 20; column++) {
+      auto field = fields.find(kColumns[column]);
+      EXPECT_EQ(field != fields.end() ? field->second : "", parlec_contact_field(contact, column))
+          << "row " << row << ", " << kColumns[column];
+    }
+    EXPECT_EQ(fields.at("group"), contact->groupes.Text()) << "row " << row;
+  }
+  window->Unlock();
+}
