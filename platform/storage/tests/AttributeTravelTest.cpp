@@ -472,6 +472,48 @@ TEST_F(AttributeTravelTest, TheIndexIsRebuiltFromTheFilesWhenItsDatabaseGoes) {
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
+// A person file copied with its attributes into a folder the index knows
+// while no program ran (a backup restored into ~/people): the next start
+// looks again at the folders it knows that changed, and indexes the file
+// before any listing or query reaches its folder.
+TEST_F(AttributeTravelTest, AFileCopiedInWhileNoProgramRanIsIndexedAtTheNextStart) {
+  MakeFiles();
+  List("/boot/home/people");
+  ASSERT_EQ(Found(kPersonQuery), std::vector<std::string>{"/boot/home/people/Ann Example"});
+  RestartForTesting();
+
+  // Written outside the tree (its real path is its own virtual path), then
+  // copied in as the backup tool copies it.
+  const std::string outside = fRealRoot + "-outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  std::vector<Attribute> bob = kPerson;
+  for (Attribute& a : bob)
+    if (a.name == "META:email") a.value = Text("bob@example.org");
+  Write(outside + "/Bob", bob);
+  RestartForTesting();
+  ASSERT_EQ(RunProgram({"cp", "-a", outside + "/Bob", Real("/boot/home/people")}), 0);
+  ASSERT_EQ(RunProgram({"rm", "-rf", outside}), 0);
+
+  // The next start: a program writes an attribute elsewhere, which opens
+  // the index.
+  Write("/boot/home/mail/in/Lunch on Friday", {{"MAIL:status", B_STRING_TYPE, Text("Read")}});
+  storage_detail::attribute_store::Settle();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Real("/.attributes/volume.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT COUNT(*) FROM attrs JOIN nodes ON nodes.id = attrs.node"
+                               " WHERE nodes.path = CAST('/boot/home/people/Bob' AS BLOB)"
+                               " AND attrs.name = CAST('META:email' AS BLOB) AND attrs.key = 'bob@example.org'",
+                               -1, &statement, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(statement, 0), 1) << "the index does not hold the copied file";
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  EXPECT_EQ(Found("META:email == \"bob@example.org\""), std::vector<std::string>{"/boot/home/people/Bob"});
+}
+
 // Values the file system does not keep: one beyond what the file's
 // extended attributes hold, and every value on a file system without them.
 // They are kept in the index (read back and found by queries), and the log
