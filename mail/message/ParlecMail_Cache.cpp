@@ -97,13 +97,17 @@ bool Deflate(const std::vector<char>& flat, std::vector<uint8>* packed)
 const char* const kMarksAttribute = "Parlec_Mk";
 const size_t kMarksApartAbove = 1024;
 
-// Whether a cache field is one a parse of the message gives back or one
-// that can grow without bound: the part descriptors, and References, which
-// lists a whole thread. They stay out of the fields kept apart.
-bool LeftOutOfMarks(const char* name)
+// References longer than this (a long thread's) stay out of the fields
+// kept apart, which would otherwise grow as large as the cache.
+const ssize_t kLongestReferencesApart = 1024;
+
+// Whether a cache field (of `bytes` bytes) stays out of the fields kept
+// apart: the part descriptors, which a parse of the message gives back,
+// and References when a long thread makes them long.
+bool LeftOutOfMarks(const char* name, ssize_t bytes)
 {
   if (strcmp(name, "Ref") == 0)
-    return true;
+    return bytes > kLongestReferencesApart;
   int32 count;
   const char* const* fields = parlec_part_fields(&count);
   for (int32 i = 0; i < count; i++)
@@ -187,12 +191,10 @@ void ParlecMail::save_cache(BMessage* message)
     type_code type;
     int32 count;
     for (int32 i = 0; source->GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-      if (LeftOutOfMarks(name))
-        continue;
       for (int32 j = 0; j < count; j++) {
         const void* data;
         ssize_t bytes;
-        if (source->FindData(name, type, j, &data, &bytes) == B_OK)
+        if (source->FindData(name, type, j, &data, &bytes) == B_OK && !LeftOutOfMarks(name, bytes))
           marks.AddData(name, type, data, bytes, false);
       }
     }

@@ -292,11 +292,11 @@ namespace {
 // A message far down a thread, with many photos: its References and its
 // part descriptors make a cache larger than a file system may keep beside
 // the file.
-std::string LongThreadMessage()
+std::string LongThreadMessage(int references = 90, int photos = 40)
 {
   std::string text = "From: Ann <ann@example.org>\r\nSubject: Re: the trip\r\nReferences:";
   uint64 state = 88172645463325252ull;
-  for (int i = 0; i < 90; i++) {
+  for (int i = 0; i < references; i++) {
     text += " <CA";
     for (int k = 0; k < 44; k++) {
       state ^= state << 13;
@@ -308,7 +308,7 @@ std::string LongThreadMessage()
   }
   text += "\r\nMessage-Id: <last@example.org>\r\nMime-Version: 1.0\r\n"
           "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: text/plain\r\n\r\nphotos\r\n";
-  for (int i = 0; i < 40; i++)
+  for (int i = 0; i < photos; i++)
     text += "--p\r\nContent-Type: image/jpeg; name=\"IMG_" + std::to_string(140000 + i * 37) +
             ".jpg\"\r\nContent-Transfer-Encoding: base64\r\n\r\n/9j/4AAQSkZJRgABAQ==\r\n";
   return text + "--p--\r\n";
@@ -326,13 +326,19 @@ TEST_F(ParlecMailCacheTest, ACopyThatLeftItsCacheBehindKeepsTheUsersMarks)
     const char* name;
     std::string text;
     bool apart;
-  } cases[] = {{"small", kThreeParts, false}, {"thread", LongThreadMessage(), true}};
+    bool referencesApart;
+  } cases[] = {{"small", kThreeParts, false, false},
+               {"thread", LongThreadMessage(), true, false},
+               // Short References go with the marks.
+               {"photos", LongThreadMessage(3, 150), true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32 parts = 0;
+    String written;
     {
       std::unique_ptr<ParlecMail> mail = Parsed(c.name, c.text);
       parts = mail->compte_content_bloc();
+      mail->get_references(&written);
       mail->set_label(3);
       mail->set_account("Lists");
       mail->set_flags(0x41);
@@ -368,6 +374,12 @@ TEST_F(ParlecMailCacheTest, ACopyThatLeftItsCacheBehindKeepsTheUsersMarks)
     EXPECT_TRUE(mail.get_UIDL(&uidl));
     EXPECT_STREQ("uid-7", uidl.Text());
     EXPECT_EQ(2, mail.get_location());
+    String references;
+    if (c.referencesApart) {
+      EXPECT_TRUE(mail.get_references(&references));
+      EXPECT_GT(written.Length(), 150);
+      EXPECT_STREQ(written.Text(), references.Text());
+    }
     EXPECT_EQ(parts, mail.compte_content_bloc());
   }
 }
