@@ -39,11 +39,18 @@ function(_suite_link_folder_tests)
   get_property(tests DIRECTORY PROPERTY SUITE_FOLDER_TESTS)
   suite_test_program(program)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/TestProgram.cpp)
-  target_link_libraries(${program} PRIVATE ${tests} GTest::gtest_main)
+  set(linked ${tests})
+  if(SUITE_UNITY_TESTS)
+    _suite_batch_folder_tests(${program} "${tests}" linked)
+  endif()
+  target_link_libraries(${program} PRIVATE ${linked} GTest::gtest_main)
   # A test program starts once for every suite it holds. Linked at a fixed
   # address, the million pointers of its sanitizers' tables are resolved by
   # the linker rather than written by the loader at every start.
-  target_link_options(${program} PRIVATE -no-pie)
+  # Its read-only-after-relocation segment is left out: the mold linker
+  # sometimes places that segment of a fixed-address program where the loader
+  # cannot protect it, and the program then fails to start at all.
+  target_link_options(${program} PRIVATE -no-pie -Wl,-z,norelro)
   # What a test file was made to depend on (add-ons or data it reads at run
   # time) is built with the program that runs it: an object library's own
   # dependencies only order its compiles.
@@ -69,6 +76,77 @@ set(SUITE_ENVIRONMENT [==[VANDORAL_ROOT=${CMAKE_BINARY_DIR}/test-root]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# _suite_batch_folder_tests(<program> <tests> <variable>)
+# Compiles a folder's test files a few at a time, each batch as one unit.
+# Test files of one folder include the same headers and instantiate the same
+# templates (GoogleTest's, the containers', the platform's inline code), and
+# without optimisation each unit emits its own copy of every one of them:
+# compiled in batches, a folder's tests cost about half the processor time.
+# Files are batched only with files made the same way (the same definitions,
+# include folders, options and libraries); a file set apart by its own
+# settings is compiled alone as before. Sets <variable> to the object
+# libraries the program links; the per-file libraries stay defined, out of the
+# default build, so that their names keep working for the folder's
+# CMakeLists.
+function(_suite_batch_folder_tests program tests variable)
+  set(properties COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES
+    INTERFACE_LINK_LIBRARIES COMPILE_FEATURES)
+  set(keys)
+  foreach(test ${tests})
+    set(key "")
+    foreach(property ${properties})
+      get_target_property(value ${test} ${property})
+      string(APPEND key "${property}=${value}\n")
+    endforeach()
+    string(MD5 key "${key}")
+    if(NOT DEFINED group_${key})
+      list(APPEND keys ${key})
+    endif()
+    list(APPEND group_${key} ${test})
+  endforeach()
+  set(linked)
+  set(count 0)
+  foreach(key ${keys})
+    list(LENGTH group_${key} members)
+    if(members EQUAL 1)
+      list(APPEND linked ${group_${key}})
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    set(batch ${program}_batch${count})
+    set(sources)
+    set(needs)
+    foreach(test ${group_${key}})
+      get_target_property(test_sources ${test} SOURCES)
+      list(APPEND sources ${test_sources})
+      get_property(test_needs TARGET ${test} PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+      list(APPEND needs ${test_needs})
+      set_property(TARGET ${test} PROPERTY EXCLUDE_FROM_ALL ON)
+    endforeach()
+    list(GET group_${key} 0 first)
+    add_library(${batch} OBJECT ${sources})
+    foreach(property ${properties})
+      get_target_property(value ${first} ${property})
+      if(value)
+        set_property(TARGET ${batch} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
+    set_target_properties(${batch} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM suite_test_headers
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
+    # A fixture kept in one file's unnamed namespace is no fault when the
+    # batch includes the file rather than compiling it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${batch} PRIVATE -Wno-subobject-linkage)
+    endif()
+    if(needs)
+      list(REMOVE_DUPLICATES needs)
+      add_dependencies(${batch} ${needs})
+    endif()
+    list(APPEND linked ${batch})
+  endforeach()
+  set(${variable} ${linked} PARENT_SCOPE)
 endfunction()
 
 # The precompiled GoogleTest headers every test file reuses.

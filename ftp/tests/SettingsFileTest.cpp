@@ -32,7 +32,7 @@ std::string Golden(const char* name)
 	return bytes.str();
 }
 
-std::string Int32(int32 value)
+std::string SettingInt32(int32 value)
 {
 	std::string out;
 	for (int i = 0; i < 4; i++)
@@ -42,7 +42,7 @@ std::string Int32(int32 value)
 
 std::string Str(const std::string& text)
 {
-	return Int32(static_cast<int32>(text.size())) + text;
+	return SettingInt32(static_cast<int32>(text.size())) + text;
 }
 
 std::string FileBytes()
@@ -92,8 +92,8 @@ protected:
 	// A file with no global record and one form whose name is `name`.
 	static std::string OneForm(const std::string& nameField)
 	{
-		return Int32(3) + Int32(0) + Int32(1) + nameField + Str("h") + Str("u") + Str("p")
-			+ std::string(2, '\0') + Str("21") + Str("") + Str("") + Str("") + Int32(0);
+		return SettingInt32(3) + SettingInt32(0) + SettingInt32(1) + nameField + Str("h") + Str("u") + Str("p")
+			+ std::string(2, '\0') + Str("21") + Str("") + Str("") + Str("") + SettingInt32(0);
 	}
 
 	Record_tag* NewRecord(const char* name, const char* host)
@@ -172,10 +172,10 @@ TEST_F(SettingsFileTest, Version2FileLoadsWithLastFlagAndIsSavedAsVersion3)
 	EXPECT_STREQ("old.example", config.GetRecord("old")->host);
 
 	// Version 3 with the last flag byte after the global record.
-	std::string formsStart = Int32(1) + Str("old");
+	std::string formsStart = SettingInt32(1) + Str("old");
 	size_t at = old.rfind(formsStart);
 	ASSERT_NE(std::string::npos, at);
-	std::string expected = Int32(3) + old.substr(4, at - 4) + std::string(1, '\1') + old.substr(at);
+	std::string expected = SettingInt32(3) + old.substr(4, at - 4) + std::string(1, '\1') + old.substr(at);
 	ASSERT_TRUE(config.SaveConfig());
 	EXPECT_EQ(expected, FileBytes());
 }
@@ -189,7 +189,7 @@ TEST_F(SettingsFileTest, StringLengthsOutsideZeroToHundredMarkTheFileCorrupted)
 	for (Case c : {Case{0, true}, Case{100, true}, Case{101, false}, Case{-1, false}}) {
 		SCOPED_TRACE(c.length);
 		corruptions = 0;
-		std::string nameField = Int32(c.length) + std::string(c.length > 0 ? c.length : 0, 'n');
+		std::string nameField = SettingInt32(c.length) + std::string(c.length > 0 ? c.length : 0, 'n');
 		std::string bytes = OneForm(nameField);
 		WriteFile(bytes);
 		ConfigManager config(kSettings);
@@ -209,7 +209,7 @@ TEST_F(SettingsFileTest, StringLengthsOutsideZeroToHundredMarkTheFileCorrupted)
 
 TEST_F(SettingsFileTest, CorruptedGlobalRecordDropsEverything)
 {
-	std::string bytes = Int32(3) + Int32(1) + Int32(500) + "x";
+	std::string bytes = SettingInt32(3) + SettingInt32(1) + SettingInt32(500) + "x";
 	WriteFile(bytes);
 	ConfigManager config(kSettings);
 	EXPECT_FALSE(config.LoadConfig());
@@ -233,7 +233,7 @@ TEST_F(SettingsFileTest, FilesCutShort)
 
 	// Cut at the form count: the global record read before stays and the
 	// next save writes it back without forms.
-	std::string count = Int32(2) + Str("office");
+	std::string count = SettingInt32(2) + Str("office");
 	size_t countAt = golden.find(count);
 	ASSERT_NE(std::string::npos, countAt);
 	WriteFile(golden.substr(0, countAt + 2));
@@ -242,7 +242,7 @@ TEST_F(SettingsFileTest, FilesCutShort)
 	ASSERT_NE(nullptr, config.GetGlobalRecord());
 	EXPECT_STREQ("Zurich", config.GetGlobalRecord()->fontFamily);
 	ASSERT_TRUE(config.SaveConfig());
-	EXPECT_EQ(golden.substr(0, countAt) + Int32(0), FileBytes());
+	EXPECT_EQ(golden.substr(0, countAt) + SettingInt32(0), FileBytes());
 
 	// Cut inside the first form's host: the form is kept with null strings
 	// from there on and no mirrors.
@@ -266,7 +266,7 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedEmptyAndPrivate)
 	// A reload after a failed one holds nothing; the save writes no forms.
 	EXPECT_FALSE(config.LoadConfig());
 	ASSERT_TRUE(config.SaveConfig());
-	EXPECT_EQ(Int32(3) + Int32(0) + Int32(0), FileBytes());
+	EXPECT_EQ(SettingInt32(3) + SettingInt32(0) + SettingInt32(0), FileBytes());
 }
 
 TEST_F(SettingsFileTest, WriterCutsLongTextsOnACharacterBoundary)

@@ -14,19 +14,19 @@
 
 namespace {
 
-const uint32 kChosen = 'cmbo';
+const uint32 kComboChosen = 'cmbo';
 const char* const kNames[] = {"Amber", "Beige", "Coral", "Denim", "Ebony", "Fawn",
                               "Gold",  "Hazel", "Ivory", "Jade",  "Khaki", "Lilac"};
 
 class QVComboStringTest : public ComboFixture {
 protected:
-  QVComboStringTest() : ComboFixture("combo-strings", "combo-catcher", kChosen) {}
+  QVComboStringTest() : ComboFixture("combo-strings", "combo-catcher", kComboChosen) {}
 
   void Open(int32 rows = 12, QVRect<int32> frame = QVRect<int32>(40, 40, 279, 99))
   {
     fString = new QVComboString(nullptr, 0);
     for (int32 i = 0; i < rows; i++) fString->ListView()->AddItem(new QVStringItem(kNames[i]), -1, false);
-    ComboFixture::Open(fString, kChosen, frame);
+    ComboFixture::Open(fString, kComboChosen, frame);
   }
 
   std::string Text()

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32 kChosen = 'chsn';
+constexpr uint32 kPanelChosen = 'chsn';
 
 class QVFilePanelTest : public PlatformTest {
 protected:
@@ -44,7 +44,7 @@ protected:
 
   ScratchRoot fScratch{"file-panel"};
   BLooper* fLooper = nullptr;
-  MessageCatcher fCatcher{kChosen};
+  MessageCatcher fCatcher{kPanelChosen};
 };
 
 TEST_F(QVFilePanelTest, PanelsMadeFromManyThreadsAreAllWhole)
@@ -71,7 +71,7 @@ TEST_F(QVFilePanelTest, ForwardsDirectoryMessageAndTargetToThePlatformPanel)
   QVFilePanel panel(B_OPEN_PANEL, nullptr, nullptr, 0, false, nullptr, nullptr, false, true);
   BEntry docs("/boot/home/docs");
   panel.SetPanelDirectory(&docs);
-  BMessage chosen(kChosen);
+  BMessage chosen(kPanelChosen);
   panel.SetMessage(&chosen);
   panel.SetTarget(BMessenger(&fCatcher, fLooper));
   panel.Show();

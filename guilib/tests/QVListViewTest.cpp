@@ -12,9 +12,9 @@
 namespace {
 
 // Counts the selection notifications instead of sending them.
-class CountingList : public QVListView {
+class CountingListView : public QVListView {
 public:
-  CountingList() : QVListView(nullptr, 0) {}
+  CountingListView() : QVListView(nullptr, 0) {}
   void SelectionChanged() override
   {
     if (EventsEnabled()) fNotified++;
@@ -154,7 +154,7 @@ TEST(QVListViewItems, AddItemAfterLinksWithoutSearching)
 
 TEST(QVListViewItems, AddUnderAndCollapse)
 {
-  CountingList view;
+  CountingListView view;
   NamedItem* parent = new NamedItem("p");
   Fill(view, {"x"});
   view.AddItem(parent, -1, false);
@@ -316,7 +316,7 @@ TEST(QVListViewItems, MakeEmptyHandsOverTheChainWhichDestroysCleanly)
 
 TEST(QVListViewSelection, SingleRowsAndRanges)
 {
-  CountingList view;
+  CountingListView view;
   Fill(view, {"r0", "r1", "r2", "r3", "r4"});
   view.Select(2, true);
   EXPECT_EQ(2, view.CurrentSelection());
@@ -353,7 +353,7 @@ TEST(QVListViewSelection, SingleRowsAndRanges)
 
 TEST(QVListViewSelection, UnselectableRowsAndModes)
 {
-  CountingList view;
+  CountingListView view;
   Fill(view, {"r0", "r1"});
   view.AddItem(new QVSeparatorItem(), -1, false);
   Fill(view, {"r3"});
@@ -378,7 +378,7 @@ TEST(QVListViewSelection, UnselectableRowsAndModes)
 
 TEST(QVListViewSelection, SelectionFollowsItsItemAcrossChanges)
 {
-  CountingList view;
+  CountingListView view;
   Fill(view, {"a", "b", "c", "d"});
   view.Select(3, false);
   view.fNotified = 0;
@@ -393,7 +393,7 @@ TEST(QVListViewSelection, SelectionFollowsItsItemAcrossChanges)
 
 TEST(QVListViewSelection, FullSelectOpensTheAncestors)
 {
-  CountingList view;
+  CountingListView view;
   NamedItem* grand = new NamedItem("g");
   NamedItem* parent = new NamedItem("p");
   NamedItem* child = new NamedItem("c");

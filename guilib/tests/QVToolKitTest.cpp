@@ -9,7 +9,7 @@
 
 namespace {
 
-const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kToolKitWhite = {255, 255, 255, 255};
 
 class QVToolKitTest : public DrawingFixture {};
 
@@ -30,10 +30,10 @@ TEST_F(QVToolKitTest, LockNeedsATreeAndPushesTheGadgetClip)
   EXPECT_EQ(0, fContainer->ClipStack()->CountItems());
 
   // Only the gadget's own clip rectangle took the fill.
-  EXPECT_TRUE(Same(kWhite, Pixel(4, 4)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(4, 4)));
   EXPECT_TRUE(Same((rgb_color{255, 0, 0, 255}), Pixel(5, 5)));
   EXPECT_TRUE(Same((rgb_color{255, 0, 0, 255}), Pixel(14, 14)));
-  EXPECT_TRUE(Same(kWhite, Pixel(15, 15)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(15, 15)));
 }
 
 TEST_F(QVToolKitTest, PenNoneDrawsNothingButLines)
@@ -52,7 +52,7 @@ TEST_F(QVToolKitTest, PenNoneDrawsNothingButLines)
   gadget->FillArc(all, 0, 360);
   gadget->FillTriangle(QVPoint<int32>(0, 0), QVPoint<int32>(39, 0), QVPoint<int32>(0, 29));
   for (int y = 0; y < kHeight; y++)
-    for (int x = 0; x < kWidth; x++) ASSERT_TRUE(Same(kWhite, Pixel(x, y))) << x << "," << y;
+    for (int x = 0; x < kWidth; x++) ASSERT_TRUE(Same(kToolKitWhite, Pixel(x, y))) << x << "," << y;
 
   // HLine and VLine draw whatever the pen, in the view's current colour.
   rgb_color none = PenColor(QV_PEN_NONE);
@@ -61,7 +61,7 @@ TEST_F(QVToolKitTest, PenNoneDrawsNothingButLines)
   gadget->Unlock();
   EXPECT_TRUE(Same(none, Pixel(2, 3)));
   EXPECT_TRUE(Same(none, Pixel(6, 3)));
-  EXPECT_TRUE(Same(kWhite, Pixel(7, 3)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(7, 3)));
   EXPECT_TRUE(Same(none, Pixel(10, 1)));
   EXPECT_TRUE(Same(none, Pixel(10, 4)));
 }
@@ -159,13 +159,13 @@ TEST_F(QVToolKitTest, ClipStackOperations)
   fBitmap->Unlock();
 
   const rgb_color green = {0, 255, 0, 255};
-  EXPECT_TRUE(Same(kWhite, Pixel(4, 5)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(4, 5)));
   EXPECT_TRUE(Same(green, Pixel(5, 5)));
   EXPECT_TRUE(Same(green, Pixel(14, 14)));
-  EXPECT_TRUE(Same(kWhite, Pixel(8, 8)));
-  EXPECT_TRUE(Same(kWhite, Pixel(9, 9)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(8, 8)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(9, 9)));
   EXPECT_TRUE(Same(green, Pixel(10, 9)));
-  EXPECT_TRUE(Same(kWhite, Pixel(15, 14)));
+  EXPECT_TRUE(Same(kToolKitWhite, Pixel(15, 14)));
   EXPECT_TRUE(Same(green, Pixel(30, 20)));
 }
 
@@ -174,12 +174,12 @@ TEST_F(QVToolKitTest, RubberBandDrawnTwiceRestores)
   QVControl* gadget = AddGadget(QVRect<int32>(0, 0, 39, 29));
   gadget->DrawRubberBand(QVRect<int32>(2, 2, 20, 15), QVRect<int32>(0, 0, 39, 29));
   int changed = 0;
-  for (int x = 2; x <= 20; x++) changed += !Same(kWhite, Pixel(x, 2));
+  for (int x = 2; x <= 20; x++) changed += !Same(kToolKitWhite, Pixel(x, 2));
   EXPECT_GT(changed, 5);
   EXPECT_LT(changed, 19);  // dotted
   gadget->DrawRubberBand(QVRect<int32>(2, 2, 20, 15), QVRect<int32>(0, 0, 39, 29));
   for (int y = 0; y < kHeight; y++)
-    for (int x = 0; x < kWidth; x++) ASSERT_TRUE(Same(kWhite, Pixel(x, y))) << x << "," << y;
+    for (int x = 0; x < kWidth; x++) ASSERT_TRUE(Same(kToolKitWhite, Pixel(x, y))) << x << "," << y;
   EXPECT_EQ(0, fContainer->ClipStack()->CountItems());
 }
 

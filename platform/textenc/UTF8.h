@@ -3,6 +3,7 @@
 #ifndef PLATFORM_TEXTENC_UTF8_H
 #define PLATFORM_TEXTENC_UTF8_H
 
+#include "InterfaceDefs.h"
 #include "SupportDefs.h"
 
 enum {
@@ -32,8 +33,9 @@ enum {
   B_ISO15_CONVERSION
 };
 
-// The byte written in place of a character the target cannot hold.
-const char B_SUBSTITUTE = 0x1A;
+// The byte written in place of a character the target cannot hold is
+// B_SUBSTITUTE (0x1A), the key code of the same name in InterfaceDefs.h: one
+// name with one value, so that a file may include both headers.
 
 // Both convert as much of the source as fits into the destination. On
 // return *srcLen holds the bytes consumed and *dstLen the bytes produced; a

@@ -11,7 +11,7 @@
 namespace {
 
 // Pixels written as (alpha, red, green, blue).
-constexpr uint32 argb(uint32 a, uint32 r, uint32 g, uint32 b)
+constexpr uint32 MergeArgb(uint32 a, uint32 r, uint32 g, uint32 b)
 {
 	return a << 24 | r << 16 | g << 8 | b;
 }
@@ -55,75 +55,75 @@ TEST_P(MergePixelCases, KernelsGiveTheResult)
 }
 
 const pixel_case kPixelCases[] = {
-	{"half white over black", QV_MODE_NORMAL, argb(128, 255, 255, 255),
-		argb(255, 0, 0, 0), 255, argb(255, 127, 127, 127)},
-	{"half white over transparent", QV_MODE_NORMAL, argb(128, 255, 255, 255),
-		argb(0, 18, 52, 86), 255, argb(128, 255, 255, 255)},
+	{"half white over black", QV_MODE_NORMAL, MergeArgb(128, 255, 255, 255),
+		MergeArgb(255, 0, 0, 0), 255, MergeArgb(255, 127, 127, 127)},
+	{"half white over transparent", QV_MODE_NORMAL, MergeArgb(128, 255, 255, 255),
+		MergeArgb(0, 18, 52, 86), 255, MergeArgb(128, 255, 255, 255)},
 	{"half white over transparent, opacity 128", QV_MODE_NORMAL,
-		argb(128, 255, 255, 255), argb(0, 18, 52, 86), 128,
-		argb(64, 255, 255, 255)},
+		MergeArgb(128, 255, 255, 255), MergeArgb(0, 18, 52, 86), 128,
+		MergeArgb(64, 255, 255, 255)},
 	{"half white over white loses a little", QV_MODE_NORMAL,
-		argb(128, 255, 255, 255), argb(255, 255, 255, 255), 255,
-		argb(255, 254, 254, 254)},
-	{"half blue over half red", QV_MODE_NORMAL, argb(128, 0, 0, 255),
-		argb(128, 255, 0, 0), 255, argb(191, 84, 0, 170)},
-	{"transparent source", QV_MODE_NORMAL, argb(0, 1, 2, 3),
-		argb(77, 10, 20, 30), 255, argb(77, 10, 20, 30)},
-	{"opaque source", QV_MODE_NORMAL, argb(255, 1, 2, 3),
-		argb(77, 10, 20, 30), 255, argb(255, 1, 2, 3)},
-	{"filter composes like normal", QV_MODE_FILTER, argb(128, 0, 0, 255),
-		argb(128, 255, 0, 0), 255, argb(191, 84, 0, 170)},
-	{"add saturates", QV_MODE_ADD, argb(255, 128, 128, 128),
-		argb(255, 128, 128, 128), 255, argb(255, 255, 255, 255)},
-	{"multiply", QV_MODE_MULTIPLY, argb(255, 128, 128, 128),
-		argb(255, 128, 128, 128), 255, argb(255, 64, 64, 64)},
+		MergeArgb(128, 255, 255, 255), MergeArgb(255, 255, 255, 255), 255,
+		MergeArgb(255, 254, 254, 254)},
+	{"half blue over half red", QV_MODE_NORMAL, MergeArgb(128, 0, 0, 255),
+		MergeArgb(128, 255, 0, 0), 255, MergeArgb(191, 84, 0, 170)},
+	{"transparent source", QV_MODE_NORMAL, MergeArgb(0, 1, 2, 3),
+		MergeArgb(77, 10, 20, 30), 255, MergeArgb(77, 10, 20, 30)},
+	{"opaque source", QV_MODE_NORMAL, MergeArgb(255, 1, 2, 3),
+		MergeArgb(77, 10, 20, 30), 255, MergeArgb(255, 1, 2, 3)},
+	{"filter composes like normal", QV_MODE_FILTER, MergeArgb(128, 0, 0, 255),
+		MergeArgb(128, 255, 0, 0), 255, MergeArgb(191, 84, 0, 170)},
+	{"add saturates", QV_MODE_ADD, MergeArgb(255, 128, 128, 128),
+		MergeArgb(255, 128, 128, 128), 255, MergeArgb(255, 255, 255, 255)},
+	{"multiply", QV_MODE_MULTIPLY, MergeArgb(255, 128, 128, 128),
+		MergeArgb(255, 128, 128, 128), 255, MergeArgb(255, 64, 64, 64)},
 	{"multiply onto half-transparent", QV_MODE_MULTIPLY,
-		argb(255, 128, 128, 128), argb(128, 128, 128, 128), 255,
-		argb(255, 95, 95, 95)},
-	{"blend with transparent source", QV_MODE_SCREEN, argb(0, 200, 0, 0),
-		argb(99, 1, 2, 3), 255, argb(99, 1, 2, 3)},
-	{"blend onto transparent", QV_MODE_DIFFERENCE, argb(200, 9, 8, 7),
-		argb(0, 1, 2, 3), 128, argb(100, 9, 8, 7)},
+		MergeArgb(255, 128, 128, 128), MergeArgb(128, 128, 128, 128), 255,
+		MergeArgb(255, 95, 95, 95)},
+	{"blend with transparent source", QV_MODE_SCREEN, MergeArgb(0, 200, 0, 0),
+		MergeArgb(99, 1, 2, 3), 255, MergeArgb(99, 1, 2, 3)},
+	{"blend onto transparent", QV_MODE_DIFFERENCE, MergeArgb(200, 9, 8, 7),
+		MergeArgb(0, 1, 2, 3), 128, MergeArgb(100, 9, 8, 7)},
 	{"replace hue yellow onto red", QV_MODE_REPLACE_HUE,
-		argb(255, 255, 255, 0), argb(255, 255, 0, 0), 255,
-		argb(255, 255, 255, 0)},
-	{"replace hue green onto red", QV_MODE_REPLACE_HUE, argb(255, 0, 255, 0),
-		argb(255, 255, 0, 0), 255, argb(255, 0, 255, 0)},
+		MergeArgb(255, 255, 255, 0), MergeArgb(255, 255, 0, 0), 255,
+		MergeArgb(255, 255, 255, 0)},
+	{"replace hue green onto red", QV_MODE_REPLACE_HUE, MergeArgb(255, 0, 255, 0),
+		MergeArgb(255, 255, 0, 0), 255, MergeArgb(255, 0, 255, 0)},
 	{"replace hue grey onto red", QV_MODE_REPLACE_HUE,
-		argb(255, 128, 128, 128), argb(255, 255, 0, 0), 255,
-		argb(255, 255, 0, 255)},
+		MergeArgb(255, 128, 128, 128), MergeArgb(255, 255, 0, 0), 255,
+		MergeArgb(255, 255, 0, 255)},
 	{"replace color onto transparent", QV_MODE_REPLACE_COLOR,
-		argb(60, 10, 20, 30), argb(0, 0, 0, 0), 255, argb(60, 10, 20, 30)},
-	{"overlay onto transparent", QV_MODE_OVERLAY, argb(128, 255, 255, 255),
-		argb(0, 0, 0, 0), 255, argb(255, 128, 128, 128)},
-	{"copy ignores alpha", QV_MODE_COPY, argb(0, 1, 2, 3),
-		argb(255, 9, 9, 9), 17, argb(0, 1, 2, 3)},
-	{"over keeps a transparent source out", QV_MODE_OVER, argb(0, 1, 2, 3),
-		argb(255, 9, 9, 9), 255, argb(255, 9, 9, 9)},
-	{"over replaces without mixing", QV_MODE_OVER, argb(10, 1, 2, 3),
-		argb(255, 9, 9, 9), 255, argb(10, 1, 2, 3)},
+		MergeArgb(60, 10, 20, 30), MergeArgb(0, 0, 0, 0), 255, MergeArgb(60, 10, 20, 30)},
+	{"overlay onto transparent", QV_MODE_OVERLAY, MergeArgb(128, 255, 255, 255),
+		MergeArgb(0, 0, 0, 0), 255, MergeArgb(255, 128, 128, 128)},
+	{"copy ignores alpha", QV_MODE_COPY, MergeArgb(0, 1, 2, 3),
+		MergeArgb(255, 9, 9, 9), 17, MergeArgb(0, 1, 2, 3)},
+	{"over keeps a transparent source out", QV_MODE_OVER, MergeArgb(0, 1, 2, 3),
+		MergeArgb(255, 9, 9, 9), 255, MergeArgb(255, 9, 9, 9)},
+	{"over replaces without mixing", QV_MODE_OVER, MergeArgb(10, 1, 2, 3),
+		MergeArgb(255, 9, 9, 9), 255, MergeArgb(10, 1, 2, 3)},
 	{"alpha mask blends by exclusive-or", QV_MODE_ALPHA_MASK,
-		argb(255, 0xF0, 0x0F, 0xFF), argb(255, 0x0F, 0x0F, 0x00), 255,
-		argb(255, 0xFF, 0x00, 0xFF)},
+		MergeArgb(255, 0xF0, 0x0F, 0xFF), MergeArgb(255, 0x0F, 0x0F, 0x00), 255,
+		MergeArgb(255, 0xFF, 0x00, 0xFF)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Merge, MergePixelCases, testing::ValuesIn(kPixelCases));
 
 TEST(MergeTest, EraseKernels)
 {
-	const uint32 source = argb(128, 0, 0, 0);
-	const uint32 white = argb(255, 255, 255, 255);
-	EXPECT_EQ(qv_pixel_erase(white, source, 255), argb(127, 255, 255, 255));
+	const uint32 source = MergeArgb(128, 0, 0, 0);
+	const uint32 white = MergeArgb(255, 255, 255, 255);
+	EXPECT_EQ(qv_pixel_erase(white, source, 255), MergeArgb(127, 255, 255, 255));
 	// The pixel kernel ignores the opacity; the others scale by it.
-	EXPECT_EQ(qv_pixel_erase(white, source, 0), argb(127, 255, 255, 255));
+	EXPECT_EQ(qv_pixel_erase(white, source, 0), MergeArgb(127, 255, 255, 255));
 	uint32 row[2] = {white, white};
-	uint32 src[2] = {source, argb(0, 1, 1, 1)};
+	uint32 src[2] = {source, MergeArgb(0, 1, 1, 1)};
 	qv_array_erase(row, src, 255, 2);
-	EXPECT_EQ(row[0], argb(127, 255, 255, 255));
+	EXPECT_EQ(row[0], MergeArgb(127, 255, 255, 255));
 	EXPECT_EQ(row[1], white);
 	uint32 run[1] = {white};
 	qv_color_erase(run, source, 255, 1);
-	EXPECT_EQ(run[0], argb(127, 255, 255, 255));
+	EXPECT_EQ(run[0], MergeArgb(127, 255, 255, 255));
 	run[0] = white;
 	qv_color_erase(run, source, 0, 1);
 	EXPECT_EQ(run[0], white);
@@ -131,18 +131,18 @@ TEST(MergeTest, EraseKernels)
 
 TEST(MergeTest, AlphaMaskRowKernel)
 {
-	uint32 row[3] = {argb(255, 18, 52, 86), argb(255, 18, 52, 86),
-		argb(0, 18, 52, 86)};
-	uint32 src[3] = {argb(128, 0, 0, 0), argb(0, 0, 0, 0), argb(255, 0, 0, 0)};
+	uint32 row[3] = {MergeArgb(255, 18, 52, 86), MergeArgb(255, 18, 52, 86),
+		MergeArgb(0, 18, 52, 86)};
+	uint32 src[3] = {MergeArgb(128, 0, 0, 0), MergeArgb(0, 0, 0, 0), MergeArgb(255, 0, 0, 0)};
 	qv_array_alphamask(row, src, 255, 3);
-	EXPECT_EQ(row[0], argb(128, 18, 52, 86));
+	EXPECT_EQ(row[0], MergeArgb(128, 18, 52, 86));
 	EXPECT_EQ(row[1], 0u);
 	EXPECT_EQ(row[2], 0u);
 }
 
 TEST(MergeTest, DissolveDrawsOneValuePerPixel)
 {
-	const uint32 dest = argb(255, 1, 2, 3);
+	const uint32 dest = MergeArgb(255, 1, 2, 3);
 	// Opacity 0 never changes the destination but still draws.
 	std::srand(7);
 	for (int i = 0; i < 3; i++)
@@ -150,7 +150,7 @@ TEST(MergeTest, DissolveDrawsOneValuePerPixel)
 	const int expectedNext = std::rand();
 	std::srand(7);
 	uint32 row[3] = {dest, dest, dest};
-	qv_color_dissolve(row, argb(255, 9, 9, 9), 0, 3);
+	qv_color_dissolve(row, MergeArgb(255, 9, 9, 9), 0, 3);
 	for (uint32 p : row)
 		EXPECT_EQ(p, dest);
 	EXPECT_EQ(std::rand(), expectedNext);
@@ -159,27 +159,27 @@ TEST(MergeTest, DissolveDrawsOneValuePerPixel)
 	std::srand(11);
 	const int first = std::rand();
 	std::srand(11);
-	EXPECT_EQ(qv_pixel_dissolve(dest, argb(255, 9, 9, 9), 255),
-		argb(255, 9, 9, 9));
+	EXPECT_EQ(qv_pixel_dissolve(dest, MergeArgb(255, 9, 9, 9), 255),
+		MergeArgb(255, 9, 9, 9));
 	EXPECT_EQ(std::rand(), first);
 
 	// Partial alpha takes the source (made opaque) or keeps the destination.
 	for (int i = 0; i < 50; i++) {
-		const uint32 p = qv_pixel_dissolve(dest, argb(128, 9, 9, 9), 255);
-		EXPECT_TRUE(p == dest || p == argb(255, 9, 9, 9));
+		const uint32 p = qv_pixel_dissolve(dest, MergeArgb(128, 9, 9, 9), 255);
+		EXPECT_TRUE(p == dest || p == MergeArgb(255, 9, 9, 9));
 	}
 }
 
 TEST(MergeTest, CountOfZeroChangesNothing)
 {
-	uint32 row[1] = {argb(1, 2, 3, 4)};
-	uint32 src[1] = {argb(255, 0, 0, 0)};
+	uint32 row[1] = {MergeArgb(1, 2, 3, 4)};
+	uint32 src[1] = {MergeArgb(255, 0, 0, 0)};
 	for (int32 mode = 0; mode < QV_MODE_COUNT; mode++) {
-		QVMerge::hash_color_func[mode](row, argb(255, 9, 9, 9), 255, 0);
+		QVMerge::hash_color_func[mode](row, MergeArgb(255, 9, 9, 9), 255, 0);
 		QVMerge::hash_array_func[mode](row, src, 255, 0);
-		QVMerge::hash_color_func[mode](row, argb(255, 9, 9, 9), 255, -5);
+		QVMerge::hash_color_func[mode](row, MergeArgb(255, 9, 9, 9), 255, -5);
 		QVMerge::hash_array_func[mode](row, src, 255, -5);
-		EXPECT_EQ(row[0], argb(1, 2, 3, 4)) << QVMerge::Label(mode);
+		EXPECT_EQ(row[0], MergeArgb(1, 2, 3, 4)) << QVMerge::Label(mode);
 	}
 }
 

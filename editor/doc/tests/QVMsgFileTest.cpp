@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kPath = "/boot/home/file.vlmx";
+const char* const kMsgFilePath = "/boot/home/file.vlmx";
 const std::string kGolden = "tests/data/two-records.vlmx";
 
 typedef std::vector<uint8_t> Bytes;
@@ -84,7 +84,7 @@ Bytes
 WriteThreeRecords(const FreshRoot& root)
 {
 	QVMsgFile file;
-	EXPECT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	EXPECT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	QVMessage first = SmallMessage(1);
 	QVMessage packed = MessageOfSize(1000, [](int32 i) { return i % 7; });
 	QVMessage last = SmallMessage(3);
@@ -92,7 +92,7 @@ WriteThreeRecords(const FreshRoot& root)
 	EXPECT_TRUE(file.PutMessage(&packed));
 	EXPECT_TRUE(file.PutMessage(&last));
 	file.Close();
-	return root.ReadBytes(kPath);
+	return root.ReadBytes(kMsgFilePath);
 }
 
 
@@ -100,9 +100,9 @@ WriteThreeRecords(const FreshRoot& root)
 bool
 ReadsCompletely(const FreshRoot& root, const Bytes& bytes)
 {
-	root.WriteBytes(kPath, bytes);
+	root.WriteBytes(kMsgFilePath, bytes);
 	QVMsgFile file;
-	if (!file.Open(kPath, QV_BIN_READ))
+	if (!file.Open(kMsgFilePath, QV_BIN_READ))
 		return false;
 	// The count is taken as unsigned, as the file stores it.
 	const uint32 count = static_cast<uint32>(file.CountMessages());
@@ -127,12 +127,12 @@ TEST(QVMsgFileTest, EmptyFileIsItsHeader)
 {
 	FreshRoot root;
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	file.Close();
 	EXPECT_TRUE(file.CloseSucceeded());
 	const Bytes expected = { 'V', 'l', 'm', 'x', 0, 0, 0, 101, 0, 0, 0, 0x31,
 		0, 0, 0, 0 };
-	EXPECT_EQ(expected, root.ReadBytes(kPath));
+	EXPECT_EQ(expected, root.ReadBytes(kMsgFilePath));
 }
 
 
@@ -140,7 +140,7 @@ TEST(QVMsgFileTest, CountIsOnDiskAfterEveryRecord)
 {
 	FreshRoot root;
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	QVMessage message = SmallMessage(5);
 	ASSERT_TRUE(file.PutMessage(&message));
 	ASSERT_TRUE(file.PutMessage(&message));
@@ -148,7 +148,7 @@ TEST(QVMsgFileTest, CountIsOnDiskAfterEveryRecord)
 	EXPECT_EQ(2, file.CurrentMsgIndex());
 
 	// Read behind the writer's back, before any close.
-	const Bytes bytes = root.ReadBytes(kPath);
+	const Bytes bytes = root.ReadBytes(kMsgFilePath);
 	ASSERT_GE(bytes.size(), 16u + 2 * (4 + Flat(message).size()));
 	EXPECT_EQ(2u, WordAt(bytes, 12));
 
@@ -165,43 +165,43 @@ TEST(QVMsgFileTest, ReplacingWriterChangesTheFileOnlyOnClose)
 	FreshRoot root;
 	QVMessage message = SmallMessage(5);
 	QVMsgFile plain;
-	ASSERT_TRUE(plain.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(plain.Open(kMsgFilePath, QV_BIN_WRITE));
 	ASSERT_TRUE(plain.PutMessage(&message));
 	ASSERT_TRUE(plain.PutMessage(&message));
 	plain.Close();
-	const Bytes twoRecords = root.ReadBytes(kPath);
+	const Bytes twoRecords = root.ReadBytes(kMsgFilePath);
 
 	QVMsgFile file;
-	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.OpenReplacing(kMsgFilePath));
 	ASSERT_TRUE(file.PutMessage(&message));
-	EXPECT_EQ(twoRecords, root.ReadBytes(kPath));
+	EXPECT_EQ(twoRecords, root.ReadBytes(kMsgFilePath));
 	file.Close();
 	EXPECT_TRUE(file.CloseSucceeded());
-	const Bytes oneRecord = root.ReadBytes(kPath);
+	const Bytes oneRecord = root.ReadBytes(kMsgFilePath);
 	ASSERT_EQ(16u + 4 + Flat(message).size(), oneRecord.size());
 	EXPECT_EQ(1u, WordAt(oneRecord, 12));
 
-	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.OpenReplacing(kMsgFilePath));
 	ASSERT_TRUE(file.PutMessage(&message));
 	ASSERT_TRUE(file.PutMessage(&message));
 	file.Abandon();
-	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
+	EXPECT_EQ(oneRecord, root.ReadBytes(kMsgFilePath));
 
-	ASSERT_TRUE(file.OpenReplacing(kPath));
+	ASSERT_TRUE(file.OpenReplacing(kMsgFilePath));
 	ASSERT_TRUE(file.PutMessage(&message));
 	{
 		FileSizeLimit full(8);
 		file.Close();
 	}
 	EXPECT_FALSE(file.CloseSucceeded());
-	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
+	EXPECT_EQ(oneRecord, root.ReadBytes(kMsgFilePath));
 
 	{
 		QVMsgFile dropped;
-		ASSERT_TRUE(dropped.OpenReplacing(kPath));
+		ASSERT_TRUE(dropped.OpenReplacing(kMsgFilePath));
 		ASSERT_TRUE(dropped.PutMessage(&message));
 	}
-	EXPECT_EQ(oneRecord, root.ReadBytes(kPath));
+	EXPECT_EQ(oneRecord, root.ReadBytes(kMsgFilePath));
 }
 
 
@@ -222,13 +222,13 @@ TEST(QVMsgFileTest, RecordIsCompressedOnlyWhenItShrinksToAFifth)
 	ASSERT_LT(probeSize + 4, 1000u);
 
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	ASSERT_EQ(1000, small.FlattenedSize());
 	ASSERT_TRUE(file.PutMessage(&small));
 	ASSERT_TRUE(file.PutMessage(&large));
 	file.Close();
 
-	const Bytes bytes = root.ReadBytes(kPath);
+	const Bytes bytes = root.ReadBytes(kMsgFilePath);
 	const uint32 first = WordAt(bytes, 16);
 	ASSERT_NE(0u, first & 0x80000000u);
 	const uint32 packedSize = (first & 0x7FFFFFFF) - 4;
@@ -244,7 +244,7 @@ TEST(QVMsgFileTest, RecordIsCompressedOnlyWhenItShrinksToAFifth)
 	EXPECT_EQ(1000u, WordAt(bytes, second));
 	EXPECT_EQ(largeFlat, Bytes(bytes.begin() + second + 4, bytes.end()));
 
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	EXPECT_TRUE(file.IsPacked());
 	QVMessage read;
 	ASSERT_TRUE(file.GetMessage(&read));
@@ -279,21 +279,21 @@ TEST(QVMsgFileTest, HeaderChecks)
 			0 };
 		SetWordAt(bytes, 4, c.version);
 		SetWordAt(bytes, 8, c.flags);
-		root.WriteBytes(kPath, bytes);
+		root.WriteBytes(kMsgFilePath, bytes);
 		QVMsgFile file;
-		EXPECT_EQ(c.opens, file.Open(kPath, QV_BIN_READ))
+		EXPECT_EQ(c.opens, file.Open(kMsgFilePath, QV_BIN_READ))
 			<< c.version << " " << c.flags;
 		if (c.opens) {
 			EXPECT_EQ(c.packed, file.IsPacked()) << c.flags;
 		}
 	}
 
-	root.WriteBytes(kPath, { 'V', 'l', 'm', 'y', 0, 0, 0, 101, 0, 0, 0, 0x31,
+	root.WriteBytes(kMsgFilePath, { 'V', 'l', 'm', 'y', 0, 0, 0, 101, 0, 0, 0, 0x31,
 		0, 0, 0, 0 });
 	QVMsgFile file;
-	EXPECT_FALSE(file.Open(kPath, QV_BIN_READ));
-	root.WriteBytes(kPath, { 'V', 'l', 'm', 'x', 0, 0, 0, 101, 0, 0 });
-	EXPECT_FALSE(file.Open(kPath, QV_BIN_READ));
+	EXPECT_FALSE(file.Open(kMsgFilePath, QV_BIN_READ));
+	root.WriteBytes(kMsgFilePath, { 'V', 'l', 'm', 'x', 0, 0, 0, 101, 0, 0 });
+	EXPECT_FALSE(file.Open(kMsgFilePath, QV_BIN_READ));
 	QVMessage message;
 	EXPECT_FALSE(file.GetMessage(&message));
 }
@@ -305,12 +305,12 @@ TEST(QVMsgFileTest, ModesAreKeptApart)
 	const Bytes written = WriteThreeRecords(root);
 	QVMsgFile file;
 	// Read-write is refused without touching the file.
-	EXPECT_FALSE(file.Open(kPath, QV_BIN_READ_WRITE));
-	EXPECT_EQ(written, root.ReadBytes(kPath));
+	EXPECT_FALSE(file.Open(kMsgFilePath, QV_BIN_READ_WRITE));
+	EXPECT_EQ(written, root.ReadBytes(kMsgFilePath));
 	EXPECT_FALSE(file.Open(nullptr, QV_BIN_READ));
 
 	QVMessage message = SmallMessage(1);
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	EXPECT_FALSE(file.PutMessage(&message));
 	EXPECT_FALSE(file.GetMessage(nullptr));
 	ASSERT_TRUE(file.Open("/boot/home/other", QV_BIN_WRITE));
@@ -325,9 +325,9 @@ TEST(QVMsgFileTest, ReadsNoFurtherThanTheCount)
 	FreshRoot root;
 	Bytes bytes = WriteThreeRecords(root);
 	SetWordAt(bytes, 12, 2);
-	root.WriteBytes(kPath, bytes);
+	root.WriteBytes(kMsgFilePath, bytes);
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	QVMessage message;
 	EXPECT_TRUE(file.GetMessage(&message));
 	EXPECT_TRUE(file.GetMessage(&message));
@@ -347,10 +347,10 @@ TEST(QVMsgFileTest, ReadingByIndexSkipsRecordsUndecoded)
 	ASSERT_NE(0u, WordAt(bytes, second) & 0x80000000u);
 	for (size_t i = second + 8; i < second + 14; i++)
 		bytes[i] ^= 0xFF;
-	root.WriteBytes(kPath, bytes);
+	root.WriteBytes(kMsgFilePath, bytes);
 
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	QVMessage message;
 	ASSERT_TRUE(file.GetMessage(&message, 2));
 	int32 value = 0;
@@ -377,12 +377,12 @@ TEST(QVMsgFileTest, RoundTripKeepsEveryMessage)
 		messages.push_back(message);
 	}
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	for (QVMessage& message : messages)
 		ASSERT_TRUE(file.PutMessage(&message));
 	file.Close();
 
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	ASSERT_EQ(5, file.CountMessages());
 	for (const QVMessage& message : messages) {
 		QVMessage read;
@@ -402,9 +402,9 @@ TEST(QVMsgFileTest, GoldenFileReadsAndIsWrittenAgainByteForByte)
 	FreshRoot root;
 	const Bytes golden = FreshRoot::ReadRealBytes(kGolden);
 	ASSERT_FALSE(golden.empty());
-	root.WriteBytes(kPath, golden);
+	root.WriteBytes(kMsgFilePath, golden);
 	QVMsgFile file;
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_READ));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_READ));
 	ASSERT_EQ(2, file.CountMessages());
 	QVMessage first, second;
 	ASSERT_TRUE(file.GetMessage(&first));
@@ -412,11 +412,11 @@ TEST(QVMsgFileTest, GoldenFileReadsAndIsWrittenAgainByteForByte)
 	EXPECT_EQ(Flat(SmallMessage(1)), Flat(first));
 	EXPECT_EQ(Flat(SmallMessage(2)), Flat(second));
 
-	ASSERT_TRUE(file.Open(kPath, QV_BIN_WRITE));
+	ASSERT_TRUE(file.Open(kMsgFilePath, QV_BIN_WRITE));
 	ASSERT_TRUE(file.PutMessage(&first));
 	ASSERT_TRUE(file.PutMessage(&second));
 	file.Close();
-	EXPECT_EQ(golden, root.ReadBytes(kPath));
+	EXPECT_EQ(golden, root.ReadBytes(kMsgFilePath));
 }
 
 

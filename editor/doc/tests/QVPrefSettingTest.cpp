@@ -35,7 +35,7 @@ ItemNames(const QVMessage& message)
 
 
 std::vector<uint8>
-FlatBytes(const QVMessage& message)
+PrefFlatBytes(const QVMessage& message)
 {
 	std::vector<uint8> bytes(message.FlattenedSize());
 	message.Flatten(bytes.data(), nullptr);
@@ -94,7 +94,7 @@ TEST(QVPrefSettingTest, NewPreferencesArchiveElevenItems)
 	QVMessage again(0u);
 	prefs.Archive(&again);
 	prefs.Archive(&again);
-	EXPECT_EQ(FlatBytes(archive), FlatBytes(again));
+	EXPECT_EQ(PrefFlatBytes(archive), PrefFlatBytes(again));
 	EXPECT_FALSE(prefs.Archive(nullptr));
 }
 
@@ -135,7 +135,7 @@ TEST(QVPrefSettingTest, SavedPreferencesLoadBack)
 	QVMessage reread(0u);
 	prefs.Archive(&saved);
 	loaded.Archive(&reread);
-	EXPECT_EQ(FlatBytes(saved), FlatBytes(reread));
+	EXPECT_EQ(PrefFlatBytes(saved), PrefFlatBytes(reread));
 	EXPECT_EQ(QV_PREF_VIEW_SHAPES, loaded.PrefView());
 	EXPECT_FALSE(loaded.PrefFirstClick());
 	double red = 0;

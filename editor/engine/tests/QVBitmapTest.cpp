@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32 kRed = 0xFFFF0000u;
-constexpr uint32 kBlue = 0xFF0000FFu;
+constexpr uint32 kBitmapRed = 0xFFFF0000u;
+constexpr uint32 kBitmapBlue = 0xFF0000FFu;
 constexpr uint32 kClear = 0x00123456u;
 
 uint32
@@ -61,15 +61,15 @@ TEST(QVBitmap, NewBitmapIsEmpty)
 TEST(QVBitmap, RunAcrossNegativeCoordinatesMakesTwoBlocks)
 {
 	QVBitmap b;
-	b.SetPixelAt(5, -3, 10, kRed, QV_BITMAP_COPY);
+	b.SetPixelAt(5, -3, 10, kBitmapRed, QV_BITMAP_COPY);
 	EXPECT_EQ(b.Stat(), 2);
 	EXPECT_NE(b.Get(-1, 0, false), nullptr);
 	EXPECT_NE(b.Get(0, 0, false), nullptr);
 	EXPECT_EQ(b.Frame(), QVRect<int32>(-3, 5, 6, 5));
 	for (int32 x = -5; x <= 8; x++)
-		EXPECT_EQ(PixelAt(b, x, 5), (x >= -3 && x <= 6) ? kRed : 0u) << x;
+		EXPECT_EQ(PixelAt(b, x, 5), (x >= -3 && x <= 6) ? kBitmapRed : 0u) << x;
 	// Nothing for an empty run.
-	b.SetPixelAt(5, 100, 0, kRed, QV_BITMAP_COPY);
+	b.SetPixelAt(5, 100, 0, kBitmapRed, QV_BITMAP_COPY);
 	EXPECT_EQ(b.Stat(), 2);
 }
 
@@ -77,12 +77,12 @@ TEST(QVBitmap, BlockListKeepsOrderThroughRemoval)
 {
 	QVBitmap b;
 	for (int32 i = 0; i < 5; i++)
-		b.SetPixelAt(0, i * 64, 1, kRed + i, QV_BITMAP_COPY);
+		b.SetPixelAt(0, i * 64, 1, kBitmapRed + i, QV_BITMAP_COPY);
 	b.Clr(1, 0);
 	EXPECT_EQ(b.Stat(), 4);
 	EXPECT_EQ(b.Get(1, 0, false), nullptr);
 	for (int32 i : { 0, 2, 3, 4 })
-		EXPECT_EQ(PixelAt(b, i * 64, 0), kRed + i) << i;
+		EXPECT_EQ(PixelAt(b, i * 64, 0), kBitmapRed + i) << i;
 	b.Clr(9, 9);
 	EXPECT_EQ(b.Stat(), 4);
 	b.ClrAll();
@@ -92,41 +92,41 @@ TEST(QVBitmap, BlockListKeepsOrderThroughRemoval)
 TEST(QVBitmap, GetLineAtBeforeTheFrame)
 {
 	QVBitmap b;
-	FillRect(b, QVRect<int32>(70, 3, 80, 3), kBlue);
+	FillRect(b, QVRect<int32>(70, 3, 80, 3), kBitmapBlue);
 	std::vector<uint32> row(100, 0xDEADBEEF);
 	b.GetLineAt(3, 0, 99, false, row.data());
 	for (int32 x = 0; x < 100; x++)
-		EXPECT_EQ(row[x], (x >= 70 && x <= 80) ? kBlue : 0u) << x;
+		EXPECT_EQ(row[x], (x >= 70 && x <= 80) ? kBitmapBlue : 0u) << x;
 }
 
 TEST(QVBitmap, MergeSkipsBlocksTheSourceNeverWrote)
 {
 	QVBitmap dest;
-	FillRect(dest, QVRect<int32>(0, 0, 127, 9), kBlue);
+	FillRect(dest, QVRect<int32>(0, 0, 127, 9), kBitmapBlue);
 	QVBitmap source;
-	FillRect(source, QVRect<int32>(0, 0, 63, 9), kRed);
+	FillRect(source, QVRect<int32>(0, 0, 63, 9), kBitmapRed);
 	// The source's frame reaches into block 1, which it never wrote.
 	source.InitFrame(QVRect<int32>(0, 0, 127, 9));
 	dest.MergeWith(&source, QVRect<int32>(0, 0, 127, 9), QV_BITMAP_COPY, 255);
-	EXPECT_EQ(PixelAt(dest, 10, 5), kRed);
-	EXPECT_EQ(PixelAt(dest, 100, 5), kBlue);
+	EXPECT_EQ(PixelAt(dest, 10, 5), kBitmapRed);
+	EXPECT_EQ(PixelAt(dest, 100, 5), kBitmapBlue);
 }
 
 TEST(QVBitmap, MergeModesAndOffsets)
 {
 	QVBitmap dest;
-	FillRect(dest, QVRect<int32>(0, 0, 99, 99), kBlue);
+	FillRect(dest, QVRect<int32>(0, 0, 99, 99), kBitmapBlue);
 	QVBitmap source;
-	source.SetPixelAt(0, 0, 2, kRed, QV_BITMAP_COPY);
+	source.SetPixelAt(0, 0, 2, kBitmapRed, QV_BITMAP_COPY);
 	source.SetPixelAt(0, 2, 1, kClear, QV_BITMAP_COPY);
 	// Placed at document (60, 30): crosses destination block edges.
 	source.MoveBy(60, 30);
 
 	QVBitmap over(dest);
 	over.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_OVER, 255);
-	EXPECT_EQ(PixelAt(over, 60, 30), kRed);
-	EXPECT_EQ(PixelAt(over, 61, 30), kRed);
-	EXPECT_EQ(PixelAt(over, 62, 30), kBlue);	// transparent source pixel
+	EXPECT_EQ(PixelAt(over, 60, 30), kBitmapRed);
+	EXPECT_EQ(PixelAt(over, 61, 30), kBitmapRed);
+	EXPECT_EQ(PixelAt(over, 62, 30), kBitmapBlue);	// transparent source pixel
 
 	QVBitmap copy(dest);
 	copy.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_COPY, 0);
@@ -135,10 +135,10 @@ TEST(QVBitmap, MergeModesAndOffsets)
 	QVBitmap normal(dest);
 	normal.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), QV_BITMAP_NORMAL,
 		0);
-	EXPECT_EQ(PixelAt(normal, 60, 30), kBlue);	// opacity 0
+	EXPECT_EQ(PixelAt(normal, 60, 30), kBitmapBlue);	// opacity 0
 	// An unknown mode number composes as Normal.
 	normal.MergeWith(&source, QVRect<int32>(0, 0, 200, 200), 99, 255);
-	EXPECT_EQ(PixelAt(normal, 60, 30), kRed);
+	EXPECT_EQ(PixelAt(normal, 60, 30), kBitmapRed);
 }
 
 // A Normal merge writes the blocks it makes whole without reading them; the
@@ -197,40 +197,40 @@ TEST(QVBitmap, ReusedBlocksReadClear)
 {
 	{
 		QVBitmap old;
-		FillRect(old, QVRect<int32>(0, 0, 64 * 8 - 1, 64 * 8 - 1), kRed);
+		FillRect(old, QVRect<int32>(0, 0, 64 * 8 - 1, 64 * 8 - 1), kBitmapRed);
 	}
 	QVBitmap next;
-	next.SetPixelAt(10, 10, 1, kBlue, QV_BITMAP_COPY);
-	next.SetPixelAt(300, 300, 1, kBlue, QV_BITMAP_COPY);
+	next.SetPixelAt(10, 10, 1, kBitmapBlue, QV_BITMAP_COPY);
+	next.SetPixelAt(300, 300, 1, kBitmapBlue, QV_BITMAP_COPY);
 	for (QVPoint<int32> at : { QVPoint<int32>(0, 0), QVPoint<int32>(63, 63),
 			QVPoint<int32>(11, 10), QVPoint<int32>(301, 300),
 			QVPoint<int32>(256, 319) }) {
 		EXPECT_EQ(PixelAt(next, at.x, at.y), 0u) << at.x << "," << at.y;
 	}
-	EXPECT_EQ(PixelAt(next, 10, 10), kBlue);
+	EXPECT_EQ(PixelAt(next, 10, 10), kBitmapBlue);
 	// Copying a bitmap copies every byte of its blocks into blocks that
 	// may have been used before.
 	QVBitmap copy(next);
 	EXPECT_EQ(PixelAt(copy, 11, 10), 0u);
-	EXPECT_EQ(PixelAt(copy, 300, 300), kBlue);
+	EXPECT_EQ(PixelAt(copy, 300, 300), kBitmapBlue);
 }
 
 TEST(QVBitmap, LockedFrameLimitsMergesAndMoves)
 {
 	QVBitmap dest;
-	FillRect(dest, QVRect<int32>(0, 0, 9, 9), kBlue);
+	FillRect(dest, QVRect<int32>(0, 0, 9, 9), kBitmapBlue);
 	dest.LockFrame();
 	QVBitmap source;
-	FillRect(source, QVRect<int32>(0, 0, 19, 19), kRed);
+	FillRect(source, QVRect<int32>(0, 0, 19, 19), kBitmapRed);
 	dest.MergeWith(&source, QVRect<int32>(0, 0, 19, 19), QV_BITMAP_COPY, 255);
 	EXPECT_EQ(dest.Frame(), QVRect<int32>(0, 0, 9, 9));
-	EXPECT_EQ(PixelAt(dest, 9, 9), kRed);
+	EXPECT_EQ(PixelAt(dest, 9, 9), kBitmapRed);
 	EXPECT_EQ(PixelAt(dest, 15, 5), 0u);
 
 	dest.MoveBy(5, 5);
 	dest.MoveTo(QVPoint<int32>(50, 50));
 	EXPECT_EQ(dest.Offset(), QVPoint<int32>(0, 0));
-	uint32 line[3] = { kRed, kRed, kRed };
+	uint32 line[3] = { kBitmapRed, kBitmapRed, kBitmapRed };
 	dest.SetLineAt(line, 40, 0, 2);
 	EXPECT_EQ(dest.Frame(), QVRect<int32>(0, 0, 9, 40));
 
@@ -262,7 +262,7 @@ TEST(QVBitmap, MergeFromAnotherColourSpaceMergesNothing)
 TEST(QVBitmap, RasterRoundTripWithOffset)
 {
 	QVBitmap b;
-	FillRect(b, QVRect<int32>(0, 0, 9, 9), kRed);
+	FillRect(b, QVRect<int32>(0, 0, 9, 9), kBitmapRed);
 	b.MoveBy(10, 20);
 	// Partly outside the frame: zeros there.
 	QVRaster* raster = b.Raster(QVRect<int32>(15, 25, 24, 34));
@@ -273,15 +273,15 @@ TEST(QVBitmap, RasterRoundTripWithOffset)
 	auto at = [&](int32 col, int32 row) {
 		return reinterpret_cast<uint32*>(bits + row * raster->BytesPerRow())[col];
 	};
-	EXPECT_EQ(at(0, 0), kRed);		// document (15, 25)
-	EXPECT_EQ(at(4, 4), kRed);
+	EXPECT_EQ(at(0, 0), kBitmapRed);		// document (15, 25)
+	EXPECT_EQ(at(4, 4), kBitmapRed);
 	EXPECT_EQ(at(5, 5), 0u);
 	raster->Unlock();
 
 	QVBitmap copy(raster);
 	EXPECT_EQ(copy.Frame(), QVRect<int32>(15, 25, 24, 34));
 	EXPECT_EQ(copy.Offset(), QVPoint<int32>(0, 0));
-	EXPECT_EQ(PixelAt(copy, 15, 25), kRed);
+	EXPECT_EQ(PixelAt(copy, 15, 25), kBitmapRed);
 	EXPECT_EQ(PixelAt(copy, 20, 30), 0u);
 
 	// Into a given raster: moved to the rectangle's corner.
@@ -297,7 +297,7 @@ TEST(QVBitmap, RasterRoundTripWithOffset)
 	QVBitmap dest;
 	dest.MergeWith(raster, raster->Frame(), QV_BITMAP_COPY, 255);
 	EXPECT_EQ(dest.Frame(), QVRect<int32>(15, 25, 24, 34));
-	EXPECT_EQ(PixelAt(dest, 19, 29), kRed);
+	EXPECT_EQ(PixelAt(dest, 19, 29), kBitmapRed);
 	EXPECT_EQ(PixelAt(dest, 20, 29), 0u);
 	delete raster;
 }
@@ -306,20 +306,20 @@ TEST(QVBitmap, CopiesAreDeepAndRegistered)
 {
 	int32 before = bitmap_list.CountItems();
 	QVBitmap a("a");
-	FillRect(a, QVRect<int32>(0, 0, 70, 0), kRed);
+	FillRect(a, QVRect<int32>(0, 0, 70, 0), kBitmapRed);
 	a.MoveBy(3, 4);
 	QVBitmap b(a);
 	EXPECT_EQ(bitmap_list.CountItems(), before + 2);
 	EXPECT_STREQ(b.Name(), "a");
 	EXPECT_EQ(b.Frame(), a.Frame());
-	b.SetPixelAt(4, 3, 1, kBlue, QV_BITMAP_COPY);
-	EXPECT_EQ(PixelAt(a, 3, 4), kRed);
-	EXPECT_EQ(PixelAt(b, 3, 4), kBlue);
+	b.SetPixelAt(4, 3, 1, kBitmapBlue, QV_BITMAP_COPY);
+	EXPECT_EQ(PixelAt(a, 3, 4), kBitmapRed);
+	EXPECT_EQ(PixelAt(b, 3, 4), kBitmapBlue);
 
 	QVBitmap c;
 	c = b;
 	EXPECT_EQ(c.Stat(), 2);
-	EXPECT_EQ(PixelAt(c, 3, 4), kBlue);
+	EXPECT_EQ(PixelAt(c, 3, 4), kBitmapBlue);
 	EXPECT_EQ(c.Name(), nullptr);
 	EXPECT_GE(qv_matrixmanager_statmemory(), 6 * 16384);
 
@@ -336,7 +336,7 @@ TEST(QVBitmap, CopiesAreDeepAndRegistered)
 TEST(QVBitmap, EraseOptimizeAndContainsAlpha)
 {
 	QVBitmap b;
-	FillRect(b, QVRect<int32>(0, 0, 99, 99), kRed);
+	FillRect(b, QVRect<int32>(0, 0, 99, 99), kBitmapRed);
 	b.Erase(QVRect<int32>(0, 0, 99, 49));
 	EXPECT_EQ(b.Stat(), 4);
 	EXPECT_EQ(PixelAt(b, 10, 10), 0u);
@@ -402,7 +402,7 @@ TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
 		int32 mode;
 	};
 	const std::vector<Run> runs = {
-		{5, 10, 40, true, kRed, QV_BITMAP_COPY},
+		{5, 10, 40, true, kBitmapRed, QV_BITMAP_COPY},
 		// Across block borders, onto what is there, in Normal.
 		{5, 30, 100, false, 0x80336699u, QV_BITMAP_NORMAL},
 		{5, 0, 200, true, 0x40FFFFFFu, QV_BITMAP_NORMAL},
@@ -411,14 +411,14 @@ TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
 		// Left of the blocks met so far in a block row, then back up a
 		// block row and down again.
 		{6, -150, 60, false, 0xFF102030u, QV_BITMAP_COPY},
-		{-3, -70, 20, true, kBlue, QV_BITMAP_COPY},
+		{-3, -70, 20, true, kBitmapBlue, QV_BITMAP_COPY},
 		{7, 190, 30, false, 0x7F00FF00u, QV_BITMAP_NORMAL},
 		// Far to the right and far to the left of everything else.
-		{8, 100000, 70, true, kBlue, QV_BITMAP_COPY},
+		{8, 100000, 70, true, kBitmapBlue, QV_BITMAP_COPY},
 		{8, -100000, 3, false, 0xFFABCDEFu, QV_BITMAP_COPY},
 		// Nothing at all.
-		{9, 0, 0, true, kRed, QV_BITMAP_COPY},
-		{9, 0, -4, false, kRed, QV_BITMAP_COPY},
+		{9, 0, 0, true, kBitmapRed, QV_BITMAP_COPY},
+		{9, 0, -4, false, kBitmapRed, QV_BITMAP_COPY},
 	};
 	auto pixelsOf = [](const Run& run) {
 		std::vector<uint32> pixels(std::max(run.count, 0));
@@ -475,7 +475,7 @@ TEST(QVBitmap, WriterMatchesTheBitmapsOwnRuns)
 TEST(QVBitmap, IsOpaqueOnlyWhereEveryPixelIsStoredAndOpaque)
 {
 	QVBitmap b;
-	FillRect(b, QVRect<int32>(-10, -10, 99, 69), kRed);
+	FillRect(b, QVRect<int32>(-10, -10, 99, 69), kBitmapRed);
 	b.SetPixelAt(40, 80, 1, 0xFE00FF00u, QV_BITMAP_COPY);
 	struct Case {
 		QVRect<int32> rect;
@@ -503,8 +503,8 @@ TEST(QVBitmap, IsOpaqueOnlyWhereEveryPixelIsStoredAndOpaque)
 
 	// A frame over a block never written: not stored, not opaque.
 	QVBitmap sparse;
-	FillRect(sparse, QVRect<int32>(0, 0, 63, 9), kBlue);
-	FillRect(sparse, QVRect<int32>(128, 0, 191, 9), kBlue);
+	FillRect(sparse, QVRect<int32>(0, 0, 63, 9), kBitmapBlue);
+	FillRect(sparse, QVRect<int32>(128, 0, 191, 9), kBitmapBlue);
 	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(0, 0, 63, 9)));
 	EXPECT_TRUE(sparse.IsOpaque(QVRect<int32>(128, 0, 191, 9)));
 	EXPECT_FALSE(sparse.IsOpaque(QVRect<int32>(0, 0, 191, 9)));
@@ -531,7 +531,7 @@ TEST(QVBitmap, OptimizedFrameIsTheBoxOfTheVisiblePixels)
 			b.SetPixelsAt(p.y, p.x, 1, const_cast<uint32*>(&kClear),
 				QV_BITMAP_COPY);
 		for (QVPoint<int32> p : c.visible)
-			b.SetPixelAt(p.y, p.x, 1, kBlue, QV_BITMAP_COPY);
+			b.SetPixelAt(p.y, p.x, 1, kBitmapBlue, QV_BITMAP_COPY);
 		QVRect<int32> expected(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
 		for (QVPoint<int32> p : c.visible) {
 			expected.left = std::min(expected.left, p.x);
@@ -554,8 +554,8 @@ TEST(QVBitmap, OptimizedFrameIsTheBoxOfTheVisiblePixels)
 TEST(QVBitmap, RowsOfOneBlockRowFollowChangesOfTheBlocks)
 {
 	constexpr int32 kWidth = 128;
-	const std::vector<uint32> red(kWidth, kRed);
-	const std::vector<uint32> blue(kWidth, kBlue);
+	const std::vector<uint32> red(kWidth, kBitmapRed);
+	const std::vector<uint32> blue(kWidth, kBitmapBlue);
 	struct Case {
 		const char* name;
 		// Changes `b` (or puts another bitmap in its place) between the reads;
@@ -565,7 +565,7 @@ TEST(QVBitmap, RowsOfOneBlockRowFollowChangesOfTheBlocks)
 		uint32 right;	// row 1 at x = 64
 	} cases[] = {
 		{"block removed", [](QVBitmap*& b, QVBitmap&) { b->Clr(1, 0); },
-			kRed, 0},
+			kBitmapRed, 0},
 		{"all blocks removed", [](QVBitmap*& b, QVBitmap&) { b->ClrAll(); },
 			0, 0},
 		{"block made by another thread",
@@ -574,19 +574,19 @@ TEST(QVBitmap, RowsOfOneBlockRowFollowChangesOfTheBlocks)
 				uint32 row[kWidth];
 				b->GetLineAt(1, 0, kWidth - 1, false, row);
 				std::thread([&] {
-					b->SetPixelAt(1, 64, 64, kBlue, QV_BITMAP_COPY);
+					b->SetPixelAt(1, 64, 64, kBitmapBlue, QV_BITMAP_COPY);
 				}).join();
 			},
-			kRed, kBlue},
+			kBitmapRed, kBitmapBlue},
 		{"assigned another bitmap's blocks",
-			[](QVBitmap*& b, QVBitmap& other) { *b = other; }, kBlue, kBlue},
+			[](QVBitmap*& b, QVBitmap& other) { *b = other; }, kBitmapBlue, kBitmapBlue},
 		{"destroyed and remade at the same address",
 			[](QVBitmap*& b, QVBitmap&) {
 				b->~QVBitmap();
 				b = new (b) QVBitmap();
-				b->SetPixelAt(1, 0, 1, kBlue, QV_BITMAP_COPY);
+				b->SetPixelAt(1, 0, 1, kBitmapBlue, QV_BITMAP_COPY);
 			},
-			kBlue, 0},
+			kBitmapBlue, 0},
 	};
 	for (const Case& c : cases) {
 		alignas(QVBitmap) unsigned char storage[sizeof(QVBitmap)];
@@ -616,12 +616,12 @@ TEST(QVBitmap, RowsFromSeveralBitmapsInTurn)
 {
 	QVBitmap bitmaps[3];
 	for (int32 k = 0; k < 3; k++)
-		FillRect(bitmaps[k], QVRect<int32>(0, 0, 199, 63), kRed + k);
+		FillRect(bitmaps[k], QVRect<int32>(0, 0, 199, 63), kBitmapRed + k);
 	std::vector<uint32> row(200);
 	for (int32 y = 0; y < 64; y++) {
 		for (int32 k = 0; k < 3; k++) {
 			bitmaps[k].GetLineAt(y, 0, 199, false, row.data());
-			ASSERT_EQ(row, std::vector<uint32>(200, kRed + k)) << k << "," << y;
+			ASSERT_EQ(row, std::vector<uint32>(200, kBitmapRed + k)) << k << "," << y;
 		}
 	}
 	for (qv_color_space space : {QV_RGBA_COLOR_SPACE, qv_color_space(0),

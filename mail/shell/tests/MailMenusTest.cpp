@@ -31,7 +31,7 @@
 
 namespace {
 
-const char* const E = "\xE2\x80\xA6";  // the one ellipsis character
+const char* const kEllipsis = "\xE2\x80\xA6";  // the one ellipsis character
 
 struct Row {
   uint32 id;         // 0: a separator
@@ -54,7 +54,7 @@ std::string KeyText(BMenuItem* item) {
   return text + key;
 }
 
-std::string Describe(BMenuItem* item) {
+std::string DescribeMenuItem(BMenuItem* item) {
   if (dynamic_cast<BSeparatorItem*>(item) != nullptr) return "---";
   std::string code = item->Message() != nullptr ? parlec_code_text(item->Message()->what) : "";
   return std::string(item->Label()) + " | " + code + " | " + KeyText(item) + " | " +
@@ -80,7 +80,7 @@ struct MenuCase {
 void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<MenuCase> Cases() {
-  std::string s = E;
+  std::string s = kEllipsis;
   return {
       {"File", {0}, 1000, "File",
        {{1001, "New", "", "", true, true}, Sep(),
@@ -212,7 +212,7 @@ protected:
 
   static std::vector<std::string> Lines(BMenu* menu) {
     std::vector<std::string> lines;
-    for (int32 i = 0; i < menu->CountItems(); i++) lines.push_back(Describe(menu->ItemAt(i)));
+    for (int32 i = 0; i < menu->CountItems(); i++) lines.push_back(DescribeMenuItem(menu->ItemAt(i)));
     return lines;
   }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Bytes(const String& s)
+std::string WordBytes(const String& s)
 {
   return std::string(s.Text(), s.Length());
 }
@@ -44,13 +44,13 @@ TEST(HeaderWordsTest, QuotedPrintableDecoding)
   for (const auto& c : cases) {
     String s(c.in);
     s.decode_quoted_printable(true);
-    EXPECT_EQ(c.out, Bytes(s)) << c.in;
+    EXPECT_EQ(c.out, WordBytes(s)) << c.in;
   }
   std::string original = "Gr\xC3\xBC\xC3\x9F" "e = _ and a long line " + std::string(200, 'x') + "\nnext";
   String text(original.c_str());
   text.encode_quoted_printable();
   text.decode_quoted_printable(false);
-  EXPECT_EQ(original, Bytes(text));
+  EXPECT_EQ(original, WordBytes(text));
 }
 
 // The text as encode_non_ascii leaves it.
@@ -88,7 +88,7 @@ TEST(HeaderWordsTest, JapaneseHeadersGoOutAsIso2022Jp)
 
   String body("\xE6\x97\xA5\xE6\x9C\xAC\n");
   body.convertUTF_MIME('sjis', CODING_7_BITS);
-  EXPECT_EQ(std::string("\x1B$BF|K\\\x1B(B\r\n"), Bytes(body));
+  EXPECT_EQ(std::string("\x1B$BF|K\\\x1B(B\r\n"), WordBytes(body));
 }
 
 // Long subjects become several words of at most 75 characters, each
@@ -203,7 +203,7 @@ TEST(HeaderWordsTest, RawUtf8HeaderTextIsReadAsUtf8)
      "Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
     // Mixed with an encoded word, before and after it.
     {"M\xC3\xBCller =?iso-8859-1?Q?J=F6rg?= \xC3\xA9t\xC3\xA9", "M\xC3\xBCller J\xC3\xB6rg \xC3\xA9t\xC3\xA9"},
-    // Bytes that are not UTF-8 keep the ISO-8859-1 reading.
+    // WordBytes that are not UTF-8 keep the ISO-8859-1 reading.
     {"J\xF6rg M\xFCller", "J\xC3\xB6rg M\xC3\xBCller"},
     // A lone lead byte, an overlong form and a surrogate are not UTF-8.
     {"a\xC3 b", "a\xC3\x83 b"},
@@ -272,9 +272,9 @@ TEST(HeaderWordsTest, ConversionByNumber)
   String marker("\xC3\xA9\xE2\x82\xAC");
   String out;
   marker.convertUTF_ASCII(&out, 0);
-  EXPECT_EQ(std::string("\xE9\x01"), Bytes(out));
+  EXPECT_EQ(std::string("\xE9\x01"), WordBytes(out));
   marker.convertUTF_ASCII(&out, 14);
-  EXPECT_EQ(std::string("\xE9\x80"), Bytes(out));
+  EXPECT_EQ(std::string("\xE9\x80"), WordBytes(out));
   String empty;
   empty.convertUTF_ASCII(&out, 0);
   EXPECT_EQ(0u, out.Length());

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char kPassword[] = "Smtp-s3cret7";
+const char kSmtpPassword[] = "Smtp-s3cret7";
 
 // A status looper that keeps what it is sent.
 class StatusRecorder : public ParlecStatusLooper {
@@ -62,7 +62,7 @@ protected:
     if (!SmtpServer::Available())
       GTEST_SKIP() << "aiosmtpd is not installed (tools/setup installs it)";
     fServer = std::make_unique<SmtpServer>(options);
-    ASSERT_TRUE(fServer->Start("carol", kPassword)) << fServer->Log();
+    ASSERT_TRUE(fServer->Start("carol", kSmtpPassword)) << fServer->Log();
   }
 
   void RecordStatus()
@@ -167,7 +167,7 @@ TEST_F(SMTPTest, AuthenticatesWithLoginOrCramMd5WithoutShowingThePassword)
     ParlecMailAccountData* account = AddAccount(name, 0, fServer->Port());
     account->SMTP_authentification = 2;
     account->SMTP_authentification_login = "carol";
-    account->SMTP_authentification_password = kPassword;
+    account->SMTP_authentification_password = kSmtpPassword;
     entry_ref ref = Outgoing("m-" + name, name, "erin@example.net", "text\n");
     testing::internal::CaptureStdout();
     int32 error = 0; std::string text;
@@ -180,7 +180,7 @@ TEST_F(SMTPTest, AuthenticatesWithLoginOrCramMd5WithoutShowingThePassword)
     EXPECT_NE(std::string::npos, received[0].envelope.find("\"SIZE=")) << received[0].envelope;
     EXPECT_NE(std::string::npos, received[0].envelope.find("\"AUTH=" + name + "@example.org\""))
         << received[0].envelope;
-    ExpectNoSecret(kPassword, output);
+    ExpectNoSecret(kSmtpPassword, output);
   }
   // A wrong password is refused and logged without the password.
   StartServer();
@@ -348,7 +348,7 @@ TEST_F(SMTPTest, AnAuthRefusedGoesOnUnauthenticatedWithALogLine)
   });
   ParlecMailAccountData* account = AddAccount("noauth", 0, server.Port());
   account->SMTP_authentification = 2;
-  account->SMTP_authentification_password = kPassword;
+  account->SMTP_authentification_password = kSmtpPassword;
   entry_ref ref = Outgoing("s-noauth", "noauth", "j@example.net", "x\n");
   EXPECT_TRUE(SendLater("noauth", {ref}));
   EXPECT_NE(std::string::npos, LogText().find("noauth : 504 not now")) << LogText();

@@ -21,9 +21,9 @@
 
 namespace {
 
-const char kPassword[] = "Sched-pw3";
+const char kSchedulerPassword[] = "Sched-pw3";
 
-class StatusRecorder : public ParlecStatusLooper {
+class SchedulerStatusRecorder : public ParlecStatusLooper {
 public:
   void MessageReceived(BMessage* message) override
   {
@@ -51,7 +51,7 @@ protected:
   void SetUp() override
   {
     TransportTest::SetUp();
-    fStatus = new StatusRecorder;
+    fStatus = new SchedulerStatusRecorder;
     fStatus->Run();
     looper_status = fStatus;
   }
@@ -109,7 +109,7 @@ protected:
     EXPECT_TRUE(SyncLooper(fStatus));
   }
 
-  StatusRecorder* fStatus = nullptr;
+  SchedulerStatusRecorder* fStatus = nullptr;
 };
 
 // A POP3 server that counts its connections and holds each one after the
@@ -132,7 +132,7 @@ TEST_F(SchedulerTest, ACheckDuringACheckOnlyRestartsTheTimerAndAStopLogsNothing)
   StartScheduler();
   ASSERT_NE(nullptr, looper_connection->timer);
   HoldingPop3 pop3;
-  AddAccount("held", pop3.server.Port(), 0, "alice", kPassword);
+  AddAccount("held", pop3.server.Port(), 0, "alice", kSchedulerPassword);
   looper_connection->PostMessage('chek');
   ASSERT_TRUE(WaitForCondition([&] { return pop3.connections == 1; }));
   looper_connection->PostMessage('chek');
@@ -343,7 +343,7 @@ TEST_F(SchedulerTest, AStopDuringAFetchForgetsOnlyTheMessageInFlight)
         connection.Send("+OK\r\n");
     }
   });
-  AddAccount("stopped", server.Port(), 0, "alice", kPassword);
+  AddAccount("stopped", server.Port(), 0, "alice", kSchedulerPassword);
   looper_connection->PostMessage('chek');
   ASSERT_TRUE(WaitForCondition([&] { return cut.load(); }));
   ASSERT_TRUE(WaitForCondition([] {
@@ -364,11 +364,11 @@ TEST_F(SchedulerTest, ACheckFetchesNewMailOnceAndNotifies)
   if (!DovecotServer::Available())
     GTEST_SKIP() << "dovecot is not installed";
   DovecotServer dovecot;
-  dovecot.AddUser("alice", kPassword);
+  dovecot.AddUser("alice", kSchedulerPassword);
   for (int i = 1; i <= 3; i++)
     dovecot.AddMessage("alice", "Subject: End to end " + std::to_string(i) + "\r\n\r\nbody\r\n");
   ASSERT_TRUE(dovecot.Start());
-  AddAccount("home", dovecot.Port(), 0, "alice", kPassword);
+  AddAccount("home", dovecot.Port(), 0, "alice", kSchedulerPassword);
   preferences->notify_text_log = 1;
   preferences->notify_text_log_string = "New mail";
   StartScheduler();
@@ -396,7 +396,7 @@ TEST_F(SchedulerTest, ARefusedPasswordGivesOneLogLine)
   if (!DovecotServer::Available())
     GTEST_SKIP() << "dovecot is not installed";
   DovecotServer dovecot;
-  dovecot.AddUser("alice", kPassword);
+  dovecot.AddUser("alice", kSchedulerPassword);
   dovecot.AddMessage("alice", "Subject: Waiting\r\n\r\nbody\r\n");
   ASSERT_TRUE(dovecot.Start());
   AddAccount("home", dovecot.Port(), 0, "alice", "not-it-Pw1");
@@ -409,7 +409,7 @@ TEST_F(SchedulerTest, ARefusedPasswordGivesOneLogLine)
   EXPECT_EQ((std::vector<std::string>{"home"}), PasswordAsks());
   EXPECT_TRUE(Files(kIn).empty());
   // The next check is asked again and given the right password.
-  AnswerPasswords({kPassword});
+  AnswerPasswords({kSchedulerPassword});
   looper_connection->PostMessage('chek');
   WaitIdle();
   ASSERT_TRUE(SyncLooper(looper_mail));

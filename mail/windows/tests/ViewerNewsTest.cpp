@@ -30,7 +30,7 @@ namespace {
 
 using mail_servers::InnServer;
 
-bool WaitFor(const std::function<bool()>& done)
+bool WaitForNews(const std::function<bool()>& done)
 {
   for (int i = 0; i < 2000; i++) {
     if (done())
@@ -118,12 +118,12 @@ TEST_F(ViewerNewsTest, AnArticleIsDownloadedByOverviewWithProgressOrLeftAsItWas)
 
   entry_ref second = Overview("second", "<alt.test.2@feed.localdomain>", 2);
   auto* viewer = new ParlecViewer_Window(second, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("Body of article 2.") != std::string::npos; }))
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("Body of article 2.") != std::string::npos; }))
       << Body(viewer);
   EXPECT_NE(std::string::npos, Body(viewer).find(".a line that began with a dot"));
   EXPECT_EQ(1, Loaded(second));
   // The bar went through the article and is back to idle.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitForNews([&] {
     std::string text;
     if (viewer->Lock()) {
       text = viewer->nntp_status->text->Label() != nullptr ? viewer->nntp_status->text->Label() : "";
@@ -158,12 +158,12 @@ TEST_F(ViewerNewsTest, AnArticleIsDownloadedByOverviewWithProgressOrLeftAsItWas)
   ASSERT_TRUE(viewer->Lock());
   viewer->reload(second, -1, true);
   viewer->Unlock();
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("Body of article 2.") != std::string::npos; }))
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("Body of article 2.") != std::string::npos; }))
       << Body(viewer);
   ASSERT_TRUE(viewer->Lock());
   viewer->reload(local, -1, false);
   viewer->Unlock();
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("local text") != std::string::npos; })) << Body(viewer);
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("local text") != std::string::npos; })) << Body(viewer);
   platform_set_modifiers(0);
   EXPECT_EQ(local_bytes, Contents(local));
 
@@ -173,7 +173,7 @@ TEST_F(ViewerNewsTest, AnArticleIsDownloadedByOverviewWithProgressOrLeftAsItWas)
   ASSERT_TRUE(viewer->Lock());
   viewer->reload(missing, -1, false);
   viewer->Unlock();
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
   EXPECT_EQ(0, Loaded(missing));
   Close(viewer);
 
@@ -181,7 +181,7 @@ TEST_F(ViewerNewsTest, AnArticleIsDownloadedByOverviewWithProgressOrLeftAsItWas)
   preferences->news_offline = 1;
   entry_ref third = Overview("third", "<alt.test.3@feed.localdomain>", 3);
   viewer = new ParlecViewer_Window(third, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
   EXPECT_EQ(0, Loaded(third));
   Close(viewer);
 }
@@ -203,7 +203,7 @@ TEST_F(ViewerNewsTest, ACutDownloadKeepsTheOldBodyAndTheNextLoadConnectsAgain)
   entry_ref cut = Overview("cut", "<cut@x>", 1);
   entry_ref plain = Overview("plain", "<plain@x>", 2);
   auto* viewer = new ParlecViewer_Window(cut, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("old text") != std::string::npos; })) << Body(viewer);
   EXPECT_EQ(0, Loaded(cut));
   std::string kept = Contents(cut);
   EXPECT_NE(std::string::npos, kept.find("old text"));
@@ -212,7 +212,7 @@ TEST_F(ViewerNewsTest, ACutDownloadKeepsTheOldBodyAndTheNextLoadConnectsAgain)
   ASSERT_TRUE(viewer->Lock());
   viewer->reload(plain, -1, false);
   viewer->Unlock();
-  ASSERT_TRUE(WaitFor([&] { return Body(viewer).find("the plain body") != std::string::npos; })) << Body(viewer);
+  ASSERT_TRUE(WaitForNews([&] { return Body(viewer).find("the plain body") != std::string::npos; })) << Body(viewer);
   EXPECT_EQ(1, Loaded(plain));
   Close(viewer);
 }

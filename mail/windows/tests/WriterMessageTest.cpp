@@ -359,9 +359,9 @@ TEST_F(WriterMessageTest, SaveAsStationeryAsksForANameReplacesAfterSavingOrCance
 }
 
 // A filter editor's stand-in: keeps the message it is sent.
-class FilterEditor : public BWindow {
+class FilterEditorStandIn : public BWindow {
 public:
-  FilterEditor() : BWindow(BRect(0, 0, 10, 10), "filter", B_TITLED_WINDOW, 0) {}
+  FilterEditorStandIn() : BWindow(BRect(0, 0, 10, 10), "filter", B_TITLED_WINDOW, 0) {}
   void MessageReceived(BMessage* message) override
   {
     if (message->what == 'mkfi') {
@@ -382,7 +382,7 @@ TEST_F(WriterMessageTest, CreateFilterFillsTheEditorFromTheFields)
   liste_mail_accounts->Lock();
   static_cast<ParlecMailAccountData*>(liste_mail_accounts->ItemAt(0))->par_default = 1;
   liste_mail_accounts->Unlock();
-  auto* editor = new FilterEditor;
+  auto* editor = new FilterEditorStandIn;
   editor->Run();
   auto saved = parlec_list_openers.open_filter_editor;
   parlec_list_openers.open_filter_editor = [editor]() -> BWindow* { return editor; };

@@ -28,10 +28,10 @@ using platform_detail::FourCharCode;
 namespace {
 
 const char* const kHomeSignature = "application/x-vnd.Test-LaunchHome";
-const char* const kPeerSignature = "application/x-vnd.Test-LaunchPeer";
+const char* const kLaunchPeerSignature = "application/x-vnd.Test-LaunchPeer";
 const char* const kManySignature = "application/x-vnd.Test-LaunchMany";
-const uint32 kReady = FourCharCode("RDY!");
-const uint32 kBye = FourCharCode("BYE!");
+const uint32 kLaunchReady = FourCharCode("RDY!");
+const uint32 kLaunchBye = FourCharCode("BYE!");
 const uint32 kOpen = FourCharCode("open");
 
 class HomeApp : public EchoHome {
@@ -74,7 +74,7 @@ protected:
     fTable = fFolder + "/programs";
     std::ofstream table(fTable);
     table << "# test programs\n"
-          << kPeerSignature << "\t" << BUS_PEER_PATH << "\n"
+          << kLaunchPeerSignature << "\t" << BUS_PEER_PATH << "\n"
           << kManySignature << "\t" << BUS_PEER_PATH << "\tmultiple-launch\n"
           << "application/x-vnd.Test-Missing\tno-such-program\n"
           << "application/x-vnd.Test-NotExecutable\tnot-executable\n"
@@ -82,13 +82,13 @@ protected:
     table.close();
     roster_set_program_table(fTable.c_str());
     setenv("BUS_PEER_REPORT_TO", kHomeSignature, 1);
-    UsePeerAs(kPeerSignature, "single");
+    UsePeerAs(kLaunchPeerSignature, "single");
   }
 
   void TearDown() override {
     for (team_id team : fStarted) {
-      BMessage bye(kBye);
-      BMessenger(kPeerSignature, team).SendMessage(&bye);
+      BMessage bye(kLaunchBye);
+      BMessenger(kLaunchPeerSignature, team).SendMessage(&bye);
       BMessenger(kManySignature, team).SendMessage(&bye);
       if (!WaitForCondition([&] { return !ProcessAlive(team); }, 10000000)) kill(team, SIGKILL);
     }
@@ -122,32 +122,32 @@ TEST_F(ProgramLaunchTest, InitialMessageComesFirstAndTheRunningProgramTakesTheNe
   BMessage first(kOpen);
   first.AddString("text", "first");
   team_id team = -1;
-  ASSERT_EQ(be_roster->Launch(kPeerSignature, &first, &team), B_OK);
+  ASSERT_EQ(be_roster->Launch(kLaunchPeerSignature, &first, &team), B_OK);
   Started(team);
   ASSERT_GT(team, 0);
-  ASSERT_TRUE(WaitForCondition([&] { return !Home()->Messages(kReady).empty(); }, 20000000));
+  ASSERT_TRUE(WaitForCondition([&] { return !Home()->Messages(kLaunchReady).empty(); }, 20000000));
   ASSERT_TRUE(WaitForCondition([&] { return !Home()->Echoes(kOpen).empty(); }));
   BMessage echo = Home()->Echoes(kOpen).front();
   EXPECT_EQ(Strings(echo, "text"), std::vector<std::string>{"first"});
   EXPECT_TRUE(Flag(echo, "remote"));
   // It came ahead of ReadyToRun, and without the bus's own marks.
   EXPECT_FALSE(Flag(echo, "ready"));
-  EXPECT_TRUE(be_roster->IsRunning(kPeerSignature));
-  EXPECT_EQ(be_roster->TeamFor(kPeerSignature), team);
+  EXPECT_TRUE(be_roster->IsRunning(kLaunchPeerSignature));
+  EXPECT_EQ(be_roster->TeamFor(kLaunchPeerSignature), team);
 
   BMessage second(kOpen);
   second.AddString("text", "second");
   team_id again = -1;
-  EXPECT_EQ(be_roster->Launch(kPeerSignature, &second, &again), B_ALREADY_RUNNING);
+  EXPECT_EQ(be_roster->Launch(kLaunchPeerSignature, &second, &again), B_ALREADY_RUNNING);
   EXPECT_EQ(again, team);
   ASSERT_TRUE(WaitForCondition([&] { return Home()->Echoes(kOpen).size() == 2; }));
   BMessage later = Home()->Echoes(kOpen).back();
   EXPECT_EQ(Strings(later, "text"), std::vector<std::string>{"second"});
   EXPECT_TRUE(Flag(later, "ready"));
-  EXPECT_EQ(Home()->Messages(kReady).size(), 1u);
+  EXPECT_EQ(Home()->Messages(kLaunchReady).size(), 1u);
 
   // Without a message the running one is asked to come forward.
-  EXPECT_EQ(be_roster->Launch(kPeerSignature, static_cast<BMessage*>(nullptr), &again),
+  EXPECT_EQ(be_roster->Launch(kLaunchPeerSignature, static_cast<BMessage*>(nullptr), &again),
             B_ALREADY_RUNNING);
   EXPECT_TRUE(WaitForCondition([&] { return !Home()->Echoes(B_APP_ACTIVATED).empty(); }));
 }
@@ -156,7 +156,7 @@ TEST_F(ProgramLaunchTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell) {
   std::string trap = "$(touch " + fFolder + "/ran-a-shell)";
   const char* args[] = {trap.c_str(), "two words; and more", "*"};
   team_id team = -1;
-  ASSERT_EQ(be_roster->Launch(kPeerSignature, 3, args, &team), B_OK);
+  ASSERT_EQ(be_roster->Launch(kLaunchPeerSignature, 3, args, &team), B_OK);
   Started(team);
   ASSERT_TRUE(WaitForCondition([&] { return !Home()->Echoes(B_ARGV_RECEIVED).empty(); }, 20000000));
   std::vector<std::string> expected = {BUS_PEER_PATH, trap, "two words; and more", "*"};
@@ -167,7 +167,7 @@ TEST_F(ProgramLaunchTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell) {
   // A second launch with arguments hands them to the running program.
   const char* more[] = {"again"};
   team_id again = -1;
-  EXPECT_EQ(be_roster->Launch(kPeerSignature, 1, more, &again), B_ALREADY_RUNNING);
+  EXPECT_EQ(be_roster->Launch(kLaunchPeerSignature, 1, more, &again), B_ALREADY_RUNNING);
   EXPECT_EQ(again, team);
   ASSERT_TRUE(WaitForCondition([&] { return Home()->Echoes(B_ARGV_RECEIVED).size() == 2; }));
   EXPECT_EQ(Strings(Home()->Echoes(B_ARGV_RECEIVED).back(), "argv"),
@@ -258,13 +258,13 @@ TEST_F(ProgramLaunchTest, DesktopEntryStartsByItsId) {
       << " %F\n";
   setenv("XDG_DATA_HOME", (fFolder + "/data").c_str(), 1);
   setenv("XDG_DATA_DIRS", (fFolder + "/none").c_str(), 1);
-  UsePeerAs(kPeerSignature, "single");
+  UsePeerAs(kLaunchPeerSignature, "single");
   EXPECT_EQ(be_roster->Launch("test-launch-peer.desktop"), B_OK);
-  bool ready = WaitForCondition([&] { return !Home()->Messages(kReady).empty(); }, 20000000);
+  bool ready = WaitForCondition([&] { return !Home()->Messages(kLaunchReady).empty(); }, 20000000);
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_DATA_DIRS");
   ASSERT_TRUE(ready);
-  Started(be_roster->TeamFor(kPeerSignature));
+  Started(be_roster->TeamFor(kLaunchPeerSignature));
 }
 
 }  // namespace

@@ -27,19 +27,19 @@ using platform_detail::FourCharCode;
 
 namespace {
 
-const char* const kHomeSignature = "application/x-vnd.Test-SingleHome";
+const char* const kSingleHomeSignature = "application/x-vnd.Test-SingleHome";
 const char* const kOtherSignature = "application/x-vnd.Test-SingleOther";
-const uint32 kReady = FourCharCode("RDY!");
-const uint32 kBye = FourCharCode("BYE!");
+const uint32 kSingleReady = FourCharCode("RDY!");
+const uint32 kSingleBye = FourCharCode("BYE!");
 
 // Keeps the forwarded starts and activations that reach the application.
-class HomeApp : public BApplication {
+class SingleHomeApp : public BApplication {
 public:
-  HomeApp() : BApplication(kHomeSignature, B_SINGLE_LAUNCH, nullptr) {}
+  SingleHomeApp() : BApplication(kSingleHomeSignature, B_SINGLE_LAUNCH, nullptr) {}
 
   void DispatchMessage(BMessage* message, BHandler* handler) override {
     if (message->what == B_ARGV_RECEIVED || message->what == B_APP_ACTIVATED ||
-        message->what == kReady) {
+        message->what == kSingleReady) {
       std::lock_guard<std::mutex> guard(fLock);
       fMessages.push_back(*message);
     }
@@ -59,7 +59,7 @@ private:
   std::vector<BMessage> fMessages;
 };
 
-std::vector<std::string> Strings(const BMessage& message, const char* name) {
+std::vector<std::string> SingleStrings(const BMessage& message, const char* name) {
   std::vector<std::string> values;
   const char* value;
   for (int32 i = 0; message.FindString(name, i, &value) == B_OK; i++) values.push_back(value);
@@ -68,7 +68,7 @@ std::vector<std::string> Strings(const BMessage& message, const char* name) {
 
 class SingleLaunchTest : public PlatformTest {
 protected:
-  BApplication* CreateApplication() override { return new HomeApp; }
+  BApplication* CreateApplication() override { return new SingleHomeApp; }
 
   void SetUp() override {
     PlatformTest::SetUp();
@@ -81,7 +81,7 @@ protected:
   void TearDown() override {
     for (pid_t peer : fRunning) {
       BMessenger messenger(kOtherSignature, peer);
-      if (messenger.SendMessage(kBye) != B_OK) kill(peer, SIGKILL);
+      if (messenger.SendMessage(kSingleBye) != B_OK) kill(peer, SIGKILL);
       int status;
       waitpid(peer, &status, 0);
     }
@@ -90,12 +90,12 @@ protected:
     EXPECT_EQ(system(command.c_str()), 0);
   }
 
-  HomeApp* Home() { return static_cast<HomeApp*>(App()); }
+  SingleHomeApp* Home() { return static_cast<SingleHomeApp*>(App()); }
 
   // Starts the peer program in the scratch folder with the given
   // arguments after its own; -1 when it could not start.
   pid_t Spawn(const char* signature, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {BUS_PEER_PATH, signature, kHomeSignature, "--single-launch"};
+    std::vector<std::string> args = {BUS_PEER_PATH, signature, kSingleHomeSignature, "--single-launch"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
@@ -131,7 +131,7 @@ TEST_F(SingleLaunchTest, SecondStartHandsItsArgumentsToTheRunningProgram) {
   ASSERT_GE(fd, 0);
   close(fd);
 
-  pid_t second = Spawn(kHomeSignature, {"site.ql", "/abs/missing", "no-such-file", "-v"});
+  pid_t second = Spawn(kSingleHomeSignature, {"site.ql", "/abs/missing", "no-such-file", "-v"});
   ASSERT_GT(second, 0);
   EXPECT_EQ(ExitStatus(second), 0);
 
@@ -142,11 +142,11 @@ TEST_F(SingleLaunchTest, SecondStartHandsItsArgumentsToTheRunningProgram) {
   // arguments travel unchanged.
   std::vector<std::string> expected = {BUS_PEER_PATH, fFolder + "/site.ql", "/abs/missing",
                                        "no-such-file", "-v"};
-  EXPECT_EQ(Strings(argv, "argv"), expected);
+  EXPECT_EQ(SingleStrings(argv, "argv"), expected);
   int32 argc = 0;
   EXPECT_EQ(argv.FindInt32("argc", &argc), B_OK);
   EXPECT_EQ(argc, static_cast<int32>(expected.size()));
-  EXPECT_EQ(Strings(argv, "cwd"), std::vector<std::string>{fFolder});
+  EXPECT_EQ(SingleStrings(argv, "cwd"), std::vector<std::string>{fFolder});
 }
 
 TEST_F(SingleLaunchTest, SecondStartWithoutArgumentsBringsTheRunningProgramForward) {
@@ -161,7 +161,7 @@ TEST_F(SingleLaunchTest, SecondStartWithoutArgumentsBringsTheRunningProgramForwa
   ASSERT_FALSE(first->IsActive());
   first->Unlock();
 
-  pid_t second = Spawn(kHomeSignature, {});
+  pid_t second = Spawn(kSingleHomeSignature, {});
   ASSERT_GT(second, 0);
   EXPECT_EQ(ExitStatus(second), 0);
   ASSERT_TRUE(WaitForCondition([&] { return !Home()->Messages(B_APP_ACTIVATED).empty(); }));
@@ -185,7 +185,7 @@ TEST_F(SingleLaunchTest, AnotherSignatureRunsAsUsual) {
   ASSERT_GT(other, 0);
   fRunning.push_back(other);
   // It runs and says so; this program got no start of its.
-  ASSERT_TRUE(WaitForCondition([&] { return !Home()->Messages(kReady).empty(); }, 20000000));
+  ASSERT_TRUE(WaitForCondition([&] { return !Home()->Messages(kSingleReady).empty(); }, 20000000));
   EXPECT_TRUE(Home()->Messages(B_ARGV_RECEIVED).empty());
   EXPECT_TRUE(be_roster->IsRunning(kOtherSignature));
 }

@@ -31,7 +31,7 @@ private:
 };
 
 // Counts the calls of MakeFocus, passing them on unchanged.
-class CountingView : public KeyView {
+class FocusCountingView : public KeyView {
 public:
   using KeyView::KeyView;
   void MakeFocus(bool focus) override {
@@ -47,9 +47,9 @@ protected:
   void SetUp() override {
     PlatformTest::SetUp();
     fWindow = new BWindow(BRect(0, 0, 199, 99), "Focus", B_TITLED_WINDOW, 0);
-    fOuter = new CountingView(BRect(0, 0, 99, 99), "outer", &fLog);
-    fInner = new CountingView(BRect(10, 10, 49, 49), "inner", &fLog);
-    fSide = new CountingView(BRect(100, 0, 199, 99), "side", &fLog);
+    fOuter = new FocusCountingView(BRect(0, 0, 99, 99), "outer", &fLog);
+    fInner = new FocusCountingView(BRect(10, 10, 49, 49), "inner", &fLog);
+    fSide = new FocusCountingView(BRect(100, 0, 199, 99), "side", &fLog);
     fOuter->AddChild(fInner);
     fWindow->AddChild(fOuter);
     fWindow->AddChild(fSide);
@@ -65,9 +65,9 @@ protected:
   }
 
   std::vector<std::string> fLog;  // written on the window's thread, read after Sync
-  CountingView* fOuter = nullptr;
-  CountingView* fInner = nullptr;
-  CountingView* fSide = nullptr;
+  FocusCountingView* fOuter = nullptr;
+  FocusCountingView* fInner = nullptr;
+  FocusCountingView* fSide = nullptr;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<uint8> ReadData(const char* name) {
+std::vector<uint8> ReadFileData(const char* name) {
   std::string path = __FILE__;
   path = path.substr(0, path.rfind('/')) + "/data/" + name;
   std::vector<uint8> bytes;
@@ -176,18 +176,18 @@ TEST(TranslatorRoster, WritesGoldenFilesAgain) {
                  {"tga24_topdown.tga", "tga24_topdown.tga", 3, B_TGA_FORMAT}};
   for (const Golden& golden : goldens) {
     SCOPED_TRACE(golden.name);
-    std::vector<uint8> bytes = ReadData(golden.name);
+    std::vector<uint8> bytes = ReadFileData(golden.name);
     ASSERT_FALSE(bytes.empty());
     BMemoryIO source(bytes.data(), bytes.size());
     BMallocIO written;
     ASSERT_EQ(B_OK, roster->Translate(golden.id, &source, nullptr, &written, golden.type));
-    EXPECT_EQ(ReadData(golden.written), Contents(written));
+    EXPECT_EQ(ReadFileData(golden.written), Contents(written));
   }
 }
 
 TEST(TranslatorRoster, RefusesOtherFormatsAndBadOutput) {
   BTranslatorRoster* roster = BTranslatorRoster::Default();
-  std::vector<uint8> png = ReadData("rgb8.png");
+  std::vector<uint8> png = ReadFileData("rgb8.png");
   // The JPEG translator neither writes PNG nor reads it.
   BMemoryIO source(png.data(), png.size());
   BMallocIO out;
@@ -197,7 +197,7 @@ TEST(TranslatorRoster, RefusesOtherFormatsAndBadOutput) {
   EXPECT_EQ(B_NO_TRANSLATOR, roster->Translate(99, &source, nullptr, &out, B_PNG_FORMAT));
   EXPECT_EQ(B_BAD_VALUE, roster->Translate(1, &source, nullptr, nullptr, B_PNG_FORMAT));
   // Its own format into the common bitmap format is fine.
-  std::vector<uint8> jpeg = ReadData("quarters.jpg");
+  std::vector<uint8> jpeg = ReadFileData("quarters.jpg");
   BMemoryIO jpegSource(jpeg.data(), jpeg.size());
   BBitmapStream bitmap;
   ASSERT_EQ(B_OK, roster->Translate(2, &jpegSource, nullptr, &bitmap, B_TRANSLATOR_BITMAP));
