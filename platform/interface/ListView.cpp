@@ -77,6 +77,18 @@ void BListView::Layout()
 	fLayoutDirty = false;
 }
 
+// Rows removed from the end keep the tops of those before them valid, as
+// rows appended do: a list emptied row by row from its end, as a window
+// closing on a long listing empties it, is not laid out again for every
+// row. Rows removed elsewhere move those after them: all are laid out anew.
+void BListView::ForgetTops(int32 index, int32 count)
+{
+	if (!fLayoutDirty && index == CountItems() && fTops.size() == fItems.size() + count + 1)
+		fTops.resize(fItems.size() + 1);
+	else
+		LayoutDirty();
+}
+
 float BListView::ItemsHeight()
 {
 	Layout();
@@ -188,7 +200,7 @@ BListItem* BListView::RemoveItem(int32 index)
 	fItems.erase(fItems.begin() + index);
 	item->Deselect();
 	fAnchor = fLastIndex = -1;
-	LayoutDirty();
+	ForgetTops(index, 1);
 	FixupScrollBar();
 	Invalidate();
 	if (wasSelected)
@@ -207,7 +219,7 @@ bool BListView::RemoveItems(int32 index, int32 count)
 	}
 	fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
 	fAnchor = fLastIndex = -1;
-	LayoutDirty();
+	ForgetTops(index, count);
 	FixupScrollBar();
 	Invalidate();
 	if (wasSelected)

@@ -107,6 +107,8 @@ public:
 private:
 	void Init(list_view_type type);
 	void LayoutDirty();
+	// Keeps the laid-out tops after `count` rows at `index` are removed.
+	void ForgetTops(int32 index, int32 count);
 	void Layout();
 	void SizeItem(BListItem* item);
 	void SelectionDone();

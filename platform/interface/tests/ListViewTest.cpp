@@ -163,3 +163,64 @@ TEST(ListViewTest, StringItemsKeepTheirText)
 	EXPECT_STREQ(item.Text(), "name");
 	EXPECT_TRUE(item.IsEnabled());
 }
+
+// Rows of several heights (so that a top kept wrong shows) removed from the end one at a time, in ranges and
+// from the middle, with rows appended between: every row's frame and the
+// list's height are those of a list that holds the same rows from the start.
+TEST(ListViewTest, RemovedRowsLeaveTheFramesOfAFreshList)
+{
+	// A row of its own height whatever the font.
+	class SizedItem : public BStringItem {
+	public:
+		explicit SizedItem(float height) : BStringItem("row"), fRowHeight(height) {}
+		void Update(BView* owner, const BFont* font) override
+		{
+			BStringItem::Update(owner, font);
+			SetHeight(fRowHeight);
+		}
+
+	private:
+		float fRowHeight;
+	};
+	std::vector<std::unique_ptr<SizedItem>> items;
+	BListView view(BRect(0, 0, 99, 49), "rows");
+	for (int i = 0; i < 40; i++) {
+		items.push_back(std::make_unique<SizedItem>(i % 3 == 0 ? 7 + i : 12));
+		view.AddItem(items.back().get());
+	}
+	auto expectFramesOfAFreshList = [&](const char* step) {
+		SCOPED_TRACE(step);
+		BListView fresh(BRect(0, 0, 99, 49), "fresh");
+		for (int32 i = 0; i < view.CountItems(); i++)
+			fresh.AddItem(view.ItemAt(i));
+		ASSERT_EQ(fresh.CountItems(), view.CountItems());
+		for (int32 i = 0; i < view.CountItems(); i++)
+			EXPECT_EQ(fresh.ItemFrame(i), view.ItemFrame(i)) << "row " << i;
+		EXPECT_EQ(fresh.IndexOf(BPoint(5, 1000)), view.IndexOf(BPoint(5, 1000)));
+		if (view.CountItems() > 0) {
+			BRect last = view.ItemFrame(view.CountItems() - 1);
+			EXPECT_EQ(view.CountItems() - 1, view.IndexOf(BPoint(5, last.bottom)));
+			EXPECT_EQ(-1, view.IndexOf(BPoint(5, last.bottom + 1)));
+		}
+		fresh.MakeEmpty();
+	};
+	expectFramesOfAFreshList("filled");
+	for (int i = 0; i < 10; i++)
+		view.RemoveItem(view.CountItems() - 1);
+	expectFramesOfAFreshList("ten removed from the end");
+	view.RemoveItems(view.CountItems() - 5, 5);
+	expectFramesOfAFreshList("a range removed from the end");
+	view.RemoveItem(3);
+	view.RemoveItems(5, 4);
+	expectFramesOfAFreshList("rows removed from the middle");
+	view.AddItem(items[30].get());
+	view.AddItem(items[33].get());
+	view.RemoveItem(view.CountItems() - 1);
+	expectFramesOfAFreshList("appended, then the last removed");
+	while (!view.IsEmpty())
+		view.RemoveItem(view.CountItems() - 1);
+	expectFramesOfAFreshList("emptied from the end");
+	view.AddItem(items[0].get());
+	expectFramesOfAFreshList("one row again");
+	view.MakeEmpty();
+}
