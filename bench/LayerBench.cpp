@@ -7,6 +7,13 @@
 //   screen with a constant mask of 200, as the layer does. Before the
 //   timing both screens are compared: "max_diff" is the largest difference
 //   of a premultiplied channel, and the benchmark fails above 3;
+// - a full recomposition of a document of 20 user layers of one picture
+//   each, with merge modes (Normal, Multiply, Screen, Darkest, Lightest,
+//   Difference) and opacities (255, 200, 128) over an opaque lowest layer,
+//   against pixman laying the same pictures on with the matching operators
+//   (OVER, MULTIPLY, SCREEN, DARKEN, LIGHTEN, DIFFERENCE) and a constant
+//   mask of each layer's opacity; checked the same way, failing above 10
+//   (the rounding of 19 layers laid on);
 // - one drag step (the old and new place of a 100 × 100 object invalidated,
 //   one batch recomposed) in a layer of 10, 100, 1,000 and 5,000 objects, after the
 //   first batch has split the cache;
@@ -22,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -31,6 +39,7 @@
 #include "QVBitmap.h"
 #include "QVDrawBitmap.h"
 #include "QVEffectLayer.h"
+#include "QVMerge.h"
 #include "QVRootServices.h"
 #include "QVUserLayer.h"
 #include "PeerRatio.h"
@@ -269,6 +278,165 @@ BM_ComposeUserLayerVersusPixman(benchmark::State& state)
 	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 BENCHMARK(BM_ComposeUserLayerVersusPixman)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
+
+
+// The merge modes the document's user layers take here, in the editor's
+// numbering, and the pixman operator that lays a picture on the same way
+// over an opaque screen.
+struct LayerMode {
+	int32 mode;
+	pixman_op_t op;
+};
+constexpr LayerMode kLayerModes[] = {
+	{QV_BITMAP_NORMAL, PIXMAN_OP_OVER},
+	{QV_MODE_MULTIPLY, PIXMAN_OP_MULTIPLY},
+	{QV_MODE_SCREEN, PIXMAN_OP_SCREEN},
+	{QV_MODE_DARKEST, PIXMAN_OP_DARKEN},
+	{QV_MODE_LIGHTEST, PIXMAN_OP_LIGHTEN},
+	{QV_MODE_DIFFERENCE, PIXMAN_OP_DIFFERENCE},
+};
+constexpr int32 kLayerOpacities[] = {255, 200, 128};
+
+
+// An opaque picture for the lowest layer, so that the modes above it lay
+// their pictures on an opaque screen.
+std::vector<uint32>
+OpaquePicture()
+{
+	std::vector<uint32> pixels(size_t(kWidth) * kHeight);
+	for (int32 y = 0; y < kHeight; y++) {
+		for (int32 x = 0; x < kWidth; x++) {
+			pixels[size_t(y) * kWidth + x] = 0xff000000u
+				| uint32(x & 0xff) << 16 | uint32(y & 0xff) << 8
+				| uint32((x + y) & 0xff);
+		}
+	}
+	return pixels;
+}
+
+
+// A document of 20 user layers of one picture each: the lowest opaque and
+// Normal, the others in turn Normal, Multiply, Screen, Darkest, Lightest
+// and Difference at the opacities 255, 200 and 128, all recomposed through
+// their caches into a QVDrawBitmap, against pixman laying the same pictures
+// on the screen with the matching operators and a constant mask of each
+// layer's opacity.
+void
+BM_ComposeUserLayersVersusPixman(benchmark::State& state)
+{
+	const Scene& scene = TheScene();
+	const std::vector<uint32> base = OpaquePicture();
+	BenchRoot root;
+	std::vector<QVUserLayer*> users;
+	std::vector<const uint32*> premultiplied;
+	std::vector<LayerMode> modes;
+	std::vector<int32> opacities;
+	for (int32 l = 0; l < kPictures; l++) {
+		QVUserLayer* user = new QVUserLayer(int32(2 + l), "Layer");
+		root.AddChild(user, false);
+		const LayerMode mode = l == 0 ? kLayerModes[0]
+			: kLayerModes[size_t(l - 1) % std::size(kLayerModes)];
+		const int32 opacity = l == 0 ? 255
+			: kLayerOpacities[size_t(l - 1) % std::size(kLayerOpacities)];
+		const std::vector<uint32>& plain = l == 0 ? base
+			: scene.pictures[size_t(l)];
+		user->AddChild(new Picture(uint32(100 + l),
+			MakeBitmap(plain, kWidth, kHeight)), false);
+		user->SetMergeMethod(mode.mode, nullptr);
+		user->SetGlobalAlpha(opacity);
+		users.push_back(user);
+		// The lowest picture is opaque: its premultiplied form is itself.
+		premultiplied.push_back(l == 0 ? base.data()
+			: scene.premultiplied[size_t(l)].data());
+		modes.push_back(mode);
+		opacities.push_back(opacity);
+	}
+	const QVRect<int32> screen(0, 0, kWidth - 1, kHeight - 1);
+
+	std::vector<uint32> theirs(size_t(kWidth) * kHeight, 0);
+	pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth,
+		kHeight, theirs.data(), kWidth * 4);
+	std::vector<pixman_image_t*> sources;
+	std::vector<pixman_image_t*> masks;
+	for (int32 l = 0; l < kPictures; l++) {
+		sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth,
+			kHeight, const_cast<uint32*>(premultiplied[size_t(l)]),
+			kWidth * 4));
+		pixman_color_t maskColor = {0, 0, 0,
+			uint16(opacities[size_t(l)] * 257)};
+		masks.push_back(opacities[size_t(l)] == 255 ? nullptr
+			: pixman_image_create_solid_fill(&maskColor));
+	}
+	auto compose_theirs = [&]() {
+		std::fill(theirs.begin(), theirs.end(), 0);
+		for (int32 l = 0; l < kPictures; l++) {
+			pixman_image_composite32(modes[size_t(l)].op, sources[size_t(l)],
+				masks[size_t(l)], dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+		}
+	};
+	auto compose_ours = [&]() {
+		// Every layer's content changed: the caches are rebuilt and the
+		// screen recomposed.
+		root.BeginInvalidate();
+		for (QVUserLayer* user : users)
+			user->InvalidateLayer(screen, true, qv_origin_all_below());
+		root.EndInvalidate();
+	};
+	auto release = [&]() {
+		for (pixman_image_t* source : sources)
+			pixman_image_unref(source);
+		for (pixman_image_t* mask : masks) {
+			if (mask != nullptr)
+				pixman_image_unref(mask);
+		}
+		pixman_image_unref(dst);
+	};
+
+	// Both sides make the same screen, opaque everywhere.
+	compose_ours();
+	compose_theirs();
+	int32 difference = 0;
+	std::vector<uint32> row(kWidth);
+	for (int32 y = 0; y < kHeight; y++) {
+		root.Buffer()->GetLineAt(y, 0, kWidth - 1, false, row.data());
+		for (int32 x = 0; x < kWidth; x++) {
+			const uint32 mine = row[size_t(x)];
+			const uint32 peer = theirs[size_t(y) * kWidth + x];
+			for (int shift = 0; shift < 32; shift += 8) {
+				difference = std::max(difference,
+					std::abs(int32((mine >> shift) & 0xff)
+						- int32((peer >> shift) & 0xff)));
+			}
+		}
+	}
+	// Ours rounds each layer on straight colours, pixman on premultiplied
+	// ones: a channel may drift by up to about a step at each of the 19
+	// layers laid on the lowest (8 here), while a mode that composes
+	// otherwise is off by tens.
+	state.counters["max_diff"] = difference;
+	if (difference > 10) {
+		state.SkipWithError("the composed screen is not pixman's");
+		release();
+		return;
+	}
+
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		compose_ours();
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		compose_theirs();
+		benchmark::DoNotOptimize(theirs.data());
+		benchmark::ClobberMemory();
+		oursTime += middle - start;
+		theirsTime += Clock::now() - middle;
+	}
+	release();
+	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
+}
+BENCHMARK(BM_ComposeUserLayersVersusPixman)->Unit(benchmark::kMillisecond)
 	->UseRealTime();
 
 

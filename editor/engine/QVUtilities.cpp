@@ -769,6 +769,18 @@ QVReadSegCont(QVMessage* archive, seg_cont* list, int32 id,
 	QVEnvelopDouble* alpha = nullptr;
 	QVEnvelopDouble* width = nullptr;
 	int32 dashIndex = 0;
+	// Every segment stores its stroke gradient, and the segments of an
+	// entity drawn in the editor all store the same one (they share one
+	// paint record): a segment whose stored gradient has the same bytes as
+	// the last one made shares that container instead of rebuilding it and
+	// its items, which was a large part of reading a pasted object.
+	uint32 gradientType = 0;
+	int32 gradients = 0;
+	if (!archive->GetInfo("stroke_gradient", &gradientType, &gradients))
+		gradients = 0;
+	QVGradientContainer* lastGradient = nullptr;
+	const void* lastBytes = nullptr;
+	int32 lastSize = 0;
 	for (int32 i = 0; i < n; i++) {
 		seg_att* att = static_cast<seg_att*>(std::calloc(1, sizeof(seg_att)));
 		seg_rec& segment = list->items[list->count + i];
@@ -800,13 +812,24 @@ QVReadSegCont(QVMessage* archive, seg_cont* list, int32 id,
 					QVRegisterPattern(archive, att->pattern_name,
 						"stroke_pattern_buffer");
 			}
+			const void* bytes = nullptr;
+			int32 size = 0;
 			QVMessage nested;
-			if (archive->FindMessage("stroke_gradient", i, &nested)) {
+			if (i >= gradients || !archive->FindData("stroke_gradient",
+					gradientType, i, &bytes, &size)) {
+				// No gradient stored for this segment.
+			} else if (lastGradient != nullptr && size == lastSize
+				&& std::memcmp(bytes, lastBytes, size_t(size)) == 0) {
+				att->gradient = lastGradient;
+			} else if (archive->FindMessage("stroke_gradient", i, &nested)) {
 				att->gradient = new QVGradientContainer(&nested);
 				if (list->made_gradients == nullptr)
 					list->made_gradients
 						= new QVList<QVGradientContainer*>(nullptr);
 				list->made_gradients->AddItem(att->gradient);
+				lastGradient = att->gradient;
+				lastBytes = bytes;
+				lastSize = size;
 			}
 		}
 		if (width == nullptr) {

@@ -68,8 +68,9 @@ struct seg_rec {
 // Growable array of segments. The first record's seg_att belongs to the
 // list; later records normally point at that same record. A list read from
 // an archive gives every record a seg_att of its own (sharing the first
-// one's envelopes) and owns the gradient containers it made; both go with
-// the list.
+// one's envelopes, and one gradient container among records that stored the
+// same gradient) and owns the gradient containers it made, each listed once;
+// both go with the list.
 struct seg_cont {
 	seg_rec* items;
 	int32 count;

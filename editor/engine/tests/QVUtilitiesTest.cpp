@@ -11,6 +11,7 @@
 #include "QVEnvelopColor.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
+#include "QVGradient.h"
 #include "QVGradientContainer.h"
 #include "QVMessage.h"
 #include "QVUtilities.h"
@@ -176,6 +177,52 @@ TEST_F(UtilitiesTest, SharedPaintIsWrittenPerSegmentAndReadBackShared)
 	EXPECT_EQ(qv_color(10, 20, 30, 255), first->color->Value());
 	EXPECT_EQ(2.5, first->width->Value());
 	EXPECT_EQ(128.0, first->pattern_alpha->Value());
+}
+
+
+// Segments that stored the same gradient share one container read back,
+// listed once so that it is freed once; a segment with another gradient,
+// even between equal ones, gets its own with its own values.
+TEST_F(UtilitiesTest, EqualStoredGradientsAreReadBackAsOneContainer)
+{
+	MakeShared(4, QV_PAINT_GRADIENT);
+	QVGradientContainer gradient;
+	gradient.SetSxSy(5, 6);
+	gradient.SetExEy(50, 60);
+	fWritten.items[0].att->gradient = &gradient;
+	QVMessage archive;
+	QVWriteSegCont(&archive, &fWritten);
+	QVGradientContainer other;
+	other.SetGradientType(GRADIENT_RADIAL);
+	QVMessage otherArchive;
+	other.Archive(&otherArchive);
+	ASSERT_TRUE(archive.ReplaceMessage("stroke_gradient", 2, &otherArchive));
+
+	QVReadSegCont(&archive, &fRead, 1, fManager);
+	ASSERT_EQ(4, fRead.count);
+	QVGradientContainer* first = fRead.items[0].att->gradient;
+	ASSERT_NE(nullptr, first);
+	EXPECT_EQ(first, fRead.items[1].att->gradient);
+	QVGradientContainer* third = fRead.items[2].att->gradient;
+	ASSERT_NE(nullptr, third);
+	EXPECT_NE(first, third);
+	EXPECT_EQ(GRADIENT_RADIAL, third->GetGradientType());
+	EXPECT_EQ(GRADIENT_LINEAR, first->GetGradientType());
+	// The fourth is compared with the last one made, the third's.
+	QVGradientContainer* fourth = fRead.items[3].att->gradient;
+	ASSERT_NE(nullptr, fourth);
+	EXPECT_NE(third, fourth);
+	EXPECT_EQ(5.0, first->GetSx());
+	EXPECT_EQ(60.0, first->GetEy());
+	EXPECT_EQ(5.0, fourth->GetSx());
+	EXPECT_EQ(GRADIENT_LINEAR, fourth->GetGradientType());
+	ASSERT_NE(nullptr, fRead.made_gradients);
+	EXPECT_EQ(3, fRead.made_gradients->CountItems());
+
+	// The written list does not own its gradients.
+	fWritten.items[0].att->gradient = nullptr;
+	delete gradient.GetGradient();
+	delete other.GetGradient();
 }
 
 
