@@ -76,6 +76,7 @@ void MailList::Upsert(const MailsData& record) {
     MailsData* replaced = Record(index);
     UnindexRecord(replaced);
     *replaced = record;
+    replaced->fPosition = index;
     IndexRecord(replaced);
   } else {
     AddItemIndexed(new MailsData(record));
@@ -200,14 +201,8 @@ bool MailList::sync_journal() {
 
 void MailList::verification() {
   Guard guard(fLock);
-  bool removed = false;
-  for (int32 i = CountItems() - 1; i >= 0; i--) {
-    MailsData* data = Record(i);
-    if (data->ID.Length() == 0 && data->UIDL.Length() == 0) {
-      delete RemoveIndexed(i);
-      removed = true;
-    }
-  }
+  bool removed = RemoveRecords(
+      [](const MailsData* data) { return data->ID.Length() == 0 && data->UIDL.Length() == 0; });
   if (removed) {
     modified = true;
     if (!fJournalPending) sauve_liste(true);
@@ -219,27 +214,28 @@ MailsData* MailList::retourne(long index) {
   return index >= 0 && index < CountItems() ? Record(int32(index)) : nullptr;
 }
 
-std::string MailList::Bucket(bool by_uidl, const char* key, const char* account) {
+void MailList::Bucket(std::string* out, bool by_uidl, const char* key, const char* account) {
   // "u" or "i", then "*" for any account or "=" and the account, a NUL, the
   // key: no account or key holds a NUL, so two buckets never mix.
-  std::string bucket(by_uidl ? "u" : "i");
+  out->assign(by_uidl ? "u" : "i");
   if (account == nullptr) {
-    bucket += '*';
+    *out += '*';
   } else {
-    bucket += '=';
-    bucket += account;
+    *out += '=';
+    *out += account;
   }
-  bucket += '\0';
-  bucket += key != nullptr ? key : "";
-  return bucket;
+  *out += '\0';
+  *out += key != nullptr ? key : "";
 }
 
 void MailList::IndexRecord(MailsData* record) {
   for (bool by_uidl : {true, false}) {
     const String& key = by_uidl ? record->UIDL : record->ID;
     if (key.Length() == 0) continue;
-    fIndex[Bucket(by_uidl, key.Text(), record->account.Text())].push_back(record);
-    fIndex[Bucket(by_uidl, key.Text(), nullptr)].push_back(record);
+    for (const char* account : {record->account.Text(), static_cast<const char*>(nullptr)}) {
+      Bucket(&fKey, by_uidl, key.Text(), account);
+      fIndex[fKey].push_back(record);
+    }
   }
 }
 
@@ -248,7 +244,8 @@ void MailList::UnindexRecord(MailsData* record) {
     const String& key = by_uidl ? record->UIDL : record->ID;
     if (key.Length() == 0) continue;
     for (const char* account : {record->account.Text(), static_cast<const char*>(nullptr)}) {
-      auto found = fIndex.find(Bucket(by_uidl, key.Text(), account));
+      Bucket(&fKey, by_uidl, key.Text(), account);
+      auto found = fIndex.find(fKey);
       if (found == fIndex.end()) continue;
       std::vector<MailsData*>& records = found->second;
       for (auto at = records.begin(); at != records.end(); ++at) {
@@ -263,14 +260,42 @@ void MailList::UnindexRecord(MailsData* record) {
 }
 
 void MailList::AddItemIndexed(MailsData* record) {
+  record->fPosition = CountItems();
   AddItem(record);
   IndexRecord(record);
 }
 
 MailsData* MailList::RemoveIndexed(int32 index) {
   MailsData* record = static_cast<MailsData*>(RemoveItem(index));
-  if (record != nullptr) UnindexRecord(record);
+  if (record == nullptr) return nullptr;
+  UnindexRecord(record);
+  // The records after it moved up one place; the list moved their
+  // pointers just now, so this walk costs no more than the removal.
+  for (int32 i = index; i < CountItems(); i++) Record(i)->fPosition = i;
+  record->fPosition = -1;
   return record;
+}
+
+template <typename Doomed>
+bool MailList::RemoveRecords(Doomed doomed) {
+  std::vector<MailsData*> kept;
+  kept.reserve(size_t(CountItems()));
+  bool removed = false;
+  for (int32 i = 0; i < CountItems(); i++) {
+    MailsData* data = Record(i);
+    if (doomed(data)) {
+      UnindexRecord(data);
+      delete data;
+      removed = true;
+    } else {
+      data->fPosition = int32(kept.size());
+      kept.push_back(data);
+    }
+  }
+  if (!removed) return false;
+  BList::MakeEmpty();
+  for (MailsData* data : kept) AddItem(data);
+  return true;
 }
 
 void MailList::MakeEmpty(bool delete_items) {
@@ -289,14 +314,14 @@ int32 MailList::Find(bool by_uidl, const char* key, const char* account, bool an
     }
     return -1;
   }
-  auto found = fIndex.find(Bucket(by_uidl, key, any_account ? nullptr : (account != nullptr ? account : "")));
+  Bucket(&fKey, by_uidl, key, any_account ? nullptr : (account != nullptr ? account : ""));
+  auto found = fIndex.find(fKey);
   if (found == fIndex.end()) return -1;
   // The first of the records in the list's order (a bucket holds more than
   // one only where the list file had the same message twice).
   int32 first = -1;
-  for (MailsData* record : found->second) {
-    int32 at = IndexOf(record);
-    if (at >= 0 && (first < 0 || at < first)) first = at;
+  for (const MailsData* record : found->second) {
+    if (first < 0 || record->fPosition < first) first = record->fPosition;
   }
   return first;
 }
@@ -407,9 +432,6 @@ void MailList::ajouter(const char* id, const char* uidl, const char* account, si
 
 void MailList::MakeEmpty(const char* account) {
   Guard guard(fLock);
-  for (int32 i = CountItems() - 1; i >= 0; i--) {
-    MailsData* data = Record(i);
-    if (account == nullptr || data->account == account) delete RemoveIndexed(i);
-  }
+  RemoveRecords([account](const MailsData* data) { return account == nullptr || data->account == account; });
   modified = true;
 }

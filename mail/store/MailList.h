@@ -44,6 +44,12 @@ public:
   String account;
   int32 date = 0;
   int8 dele = 0;
+
+private:
+  friend class MailList;
+  // The record's place in its MailList, kept by the list as records come
+  // and go, so that a look-up through the index needs no walk to learn it.
+  int32 fPosition = -1;
 };
 
 class MailList : public ParlecList {
@@ -109,11 +115,17 @@ private:
   void Remove(bool by_uidl, const char* key, const char* account, bool remove_now, bool force);
 
   // The index: a key of `Bucket` names the records of one unique-id or
-  // Message-ID, of one account or of any. Empty keys are not indexed.
+  // Message-ID, of one account or of any. Empty keys are not indexed. Each
+  // record also knows its position in the list (MailsData::fPosition).
   using Index = std::unordered_map<std::string, std::vector<MailsData*>>;
-  static std::string Bucket(bool by_uidl, const char* key, const char* account);
+  // Writes the bucket's key into `out`, reusing its storage.
+  static void Bucket(std::string* out, bool by_uidl, const char* key, const char* account);
   void AddItemIndexed(MailsData* record);
   MailsData* RemoveIndexed(int32 index);
+  // Removes and deletes every record `doomed` names, in one pass that
+  // closes the gaps and numbers the records that stay.
+  template <typename Doomed>
+  bool RemoveRecords(Doomed doomed);
   void IndexRecord(MailsData* record);
   void UnindexRecord(MailsData* record);
 
@@ -126,6 +138,9 @@ private:
 
   std::recursive_mutex fLock;
   Index fIndex;
+  // The bucket key of the look-up under way (under fLock): a look-up then
+  // allocates nothing once keys of that length were seen.
+  mutable std::string fKey;
   bool modified = false;
   // The journal, open for appending once a record was written; and whether
   // it holds records that the list file does not.

@@ -1,7 +1,9 @@
-// Accounts made through the windows and used against real servers started
-// by the tests, as a person does it: Window ▸ Accounts…, "Add mail
+// Mail accounts made through the windows and used against real servers
+// started by the tests, as a person does it: Window ▸ Accounts…, "Add mail
 // account…", the editor's fields typed, OK; then the new account's mail
 // fetched, read, moved and deleted, and the server's own folders looked at.
+// (The news account's journey runs in the whole program, beside the
+// composer that posts: program/NewsJourneyTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 
 #include "MailJourney.h"
 #include "MailServers.h"
-#include "NewsServers.h"
 #include "ParlecAccountWindow.h"
 #include "ParlecAccounts.h"
 #include "FolderData.h"
@@ -20,11 +21,7 @@
 #include "ParlecIMAPFoldersList.h"
 #include "ParlecIMAPList.h"
 #include "ParlecMultiListItem.h"
-#include "ParlecNewsGroupList.h"
-#include "ParlecNewsList.h"
-#include "ParlecNewsWindows.h"
 #include "ParlecSaisieMailAccountWindow.h"
-#include "ParlecSaisieNewsAccountWindow.h"
 #include "ParlecWidgets.h"
 #include "ParlecWrappers.h"
 #include "QVLabeledString.h"
@@ -121,36 +118,6 @@ protected:
     if (auto* local = dynamic_cast<ParlecStringItemLocalFolderFile*>(row))
       return local->folder != nullptr ? local->folder->nom.Text() : "";
     return "";
-  }
-
-  static std::string Subject(QVListItem* row)
-  {
-    auto* message = dynamic_cast<ParlecMultiListItem*>(row);
-    return message != nullptr && message->cache != nullptr ? message->cache->sujet.Text() : "";
-  }
-
-  // Waits until the preview shows `text`.
-  ::testing::AssertionResult PreviewShows(ParlecMailsWindow* mails, const std::string& text)
-  {
-    Journey& user = *fJourney;
-    return user.WaitFor(
-        [&] {
-          return user.Read(mails, [&] {
-            const char* shown = mails->view->preview_text->Text();
-            return shown != nullptr && std::string(shown).find(text) != std::string::npos;
-          });
-        },
-        "\"" + text + "\" in the preview");
-  }
-
-  std::multiset<std::string> ShownSubjects(BWindow* window, QVListView* list)
-  {
-    return fJourney->Read(window, [&] {
-      std::multiset<std::string> subjects;
-      for (int32 i = 0; i < list->CountItems(); i++)
-        subjects.insert(Subject(list->ItemAt(i)));
-      return subjects;
-    });
   }
 };
 
@@ -295,125 +262,4 @@ TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
       },
       "the three messages listed in In"));
   EXPECT_EQ(row("in"), user.Read(mails, [&] { return folders->shown_index; }));
-}
-
-// A news account made on the accounts window's news page: the Connections
-// menu's news submenus name it, a group subscribed from its row's menu
-// lists the server's articles, and an article read stays read after the
-// program quits and starts again.
-TEST_F(AccountJourneyTest, ANewsAccountMadeInTheWindowsReadsAndKeepsTheReadState)
-{
-  if (!mail_servers::InnServer::Available())
-    GTEST_SKIP() << "INN is not installed (tools/setup installs it)";
-  mail_servers::InnServer inn;
-  ASSERT_TRUE(inn.Ready()) << inn.Log();
-  ASSERT_TRUE(inn.Feed("alt.test", 3)) << inn.Log();
-
-  Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Window", "Accounts\xE2\x80\xA6"}));
-  auto* accounts = dynamic_cast<ParlecAccountWindow*>(user.Window("Accounts"));
-  ASSERT_NE(nullptr, accounts);
-  ASSERT_TRUE(ClickTab(accounts->tabs, ParlecAccountWindow::kNewsPage));
-  ASSERT_TRUE(ClickGadget(accounts->news_add));
-  auto* editor = dynamic_cast<ParlecSaisieNewsAccountWindow*>(user.Window("New Account"));
-  ASSERT_NE(nullptr, editor);
-  ASSERT_TRUE(TypeOver(editor->account_name->TextObject(), "Usenet"));
-  ASSERT_TRUE(TypeOver(editor->email->TextObject(), "alice@example.org"));
-  ASSERT_TRUE(ClickTab(editor->tabs, 1));
-  ASSERT_TRUE(TypeOver(editor->server, "127.0.0.1"));
-  ASSERT_TRUE(TypeOver(editor->port->String(), std::to_string(inn.Port())));
-  ASSERT_TRUE(ClickGadget(editor->ok));
-  ASSERT_TRUE(user.WindowGone("New Account"));
-  const BRect frame = user.ScreenFrame(mails);
-  ASSERT_TRUE(user.ClickAt(BPoint(frame.right - 20, frame.top + 150)));
-
-  // The news submenus of Connections name the account.
-  for (const char* submenu : {"Send and Receive News", "Receive News", "Send News"}) {
-    ASSERT_TRUE(user.OpenMenu(mails, {"Connections", submenu}));
-    BMenuItem* opener = user.MenuItem(mails, {"Connections", submenu});
-    ASSERT_NE(nullptr, opener);
-    EXPECT_TRUE(user.Read(mails, [&] {
-      BMenu* menu = opener->Submenu();
-      return menu != nullptr && menu->CountItems() == 1 && std::string(menu->ItemAt(0)->Label()) == "Usenet";
-    })) << submenu;
-    ASSERT_TRUE(user.CloseMenus());
-  }
-
-  // The group subscribed from the server row's menu.
-  ParlecFolderList* folders = mails->view->liste_dossiers;
-  ParlecMultiList* messages = mails->view->liste_archives;
-  auto row = [&](const std::string& name) {
-    return RowWhere(mails, folders, [&](QVListItem* item) {
-      if (auto* server = dynamic_cast<ParlecStringItemNewsServer*>(item))
-        return name == server->server->nom.Text();
-      if (auto* group = dynamic_cast<ParlecStringItemNewsGroup*>(item))
-        return name == group->group->nom.Text();
-      return false;
-    });
-  };
-  ASSERT_TRUE(user.WaitFor([&] { return row("Usenet") >= 0; }, "the news server's row"));
-  ASSERT_TRUE(ClickRow(mails, folders, row("Usenet")));
-  ASSERT_TRUE(ClickRow(mails, folders, row("Usenet"), B_SECONDARY_MOUSE_BUTTON));
-  ASSERT_TRUE(ChoosePopUp(folders->menu_news_server(), "Subscribe Newsgroup\xE2\x80\xA6"));
-  // "Would you like to retrieve the newsgroups list from the server?": Yes.
-  ASSERT_NE(nullptr, user.ModalWindow());
-  ASSERT_TRUE(user.Press(B_ENTER));
-  auto* subscribe = dynamic_cast<ParlecNewsSubscribeWindow*>(user.Window("News"));
-  ASSERT_NE(nullptr, subscribe);
-  auto groupRow = [&] {
-    return RowWhere(subscribe, subscribe->liste_full, [](QVListItem* item) {
-      auto* group = dynamic_cast<ParlecNewsSubscribeListItem*>(item);
-      return group != nullptr && std::string(group->group->nom.Text()) == "alt.test";
-    });
-  };
-  ASSERT_TRUE(user.WaitFor([&] { return groupRow() >= 0; }, "alt.test in the server's list"));
-  ASSERT_TRUE(ClickRow(subscribe, subscribe->liste_full, groupRow()));
-  ASSERT_TRUE(ClickGadget(subscribe->bouton_subscribe));
-  QVControl* ok = Sending(subscribe, 'okad');
-  ASSERT_NE(nullptr, ok);
-  ASSERT_TRUE(ClickGadget(ok));
-  ASSERT_TRUE(user.WindowGone("News"));
-
-  // The group's articles, one read.
-  ASSERT_TRUE(user.WaitFor([&] { return row("alt.test") >= 0; }, "the group's row"));
-  ASSERT_TRUE(ClickRow(mails, folders, row("alt.test")));
-  ASSERT_TRUE(user.WaitFor([&] { return user.Read(mails, [&] { return messages->CountItems(); }) == 3; },
-                           "the group's three articles"));
-  auto unread = [&](ParlecMailsWindow* window, ParlecMultiList* list) {
-    return fJourney->Read(window, [&] {
-      std::multiset<std::string> subjects;
-      for (int32 i = 0; i < list->CountItems(); i++) {
-        auto* article = dynamic_cast<ParlecMultiListItem*>(list->ItemAt(i));
-        if (article != nullptr && article->cache != nullptr && article->cache->status == 1)
-          subjects.insert(article->cache->sujet.Text());
-      }
-      return subjects;
-    });
-  };
-  const std::multiset<std::string> before = unread(mails, messages);
-  ASSERT_EQ(3u, before.size());
-  const std::string first = user.Read(mails, [&] { return Subject(messages->ItemAt(0)); });
-  ASSERT_TRUE(ClickRow(mails, messages, 0));
-  ASSERT_TRUE(PreviewShows(mails, first));
-  // Marked read as a user marks it: Mail ▸ Mail Status ▸ Read.
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Mail", "Mail Status", ch_status(2)}));
-  ASSERT_TRUE(user.WaitFor([&] { return unread(mails, messages).count(first) == 0; },
-                           "the article read"));
-
-  // Quit and start again: the article is still read.
-  Restart();
-  Journey& again = *fJourney;
-  mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  folders = mails->view->liste_dossiers;
-  messages = mails->view->liste_archives;
-  ASSERT_TRUE(again.WaitFor([&] { return row("alt.test") >= 0; }, "the group's row after the restart"));
-  ASSERT_TRUE(ClickRow(mails, folders, row("alt.test")));
-  ASSERT_TRUE(again.WaitFor([&] { return again.Read(mails, [&] { return messages->CountItems(); }) == 3; },
-                            "the group's three articles after the restart"));
-  std::multiset<std::string> after = before;
-  after.erase(after.find(first));
-  EXPECT_EQ(after, unread(mails, messages));
 }

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Journey.h"
 #include "Menu.h"
@@ -21,6 +23,7 @@
 #include "ParlecAddressBookStart.h"
 #include "ParlecApp.h"
 #include "ParlecConnectionsLooper.h"
+#include "ParlecDataCache.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecFiltersRecorder.h"
 #include "ParlecFolderRows.h"
@@ -29,6 +32,7 @@
 #include "ParlecMailsWindow.h"
 #include "ParlecMainLists.h"
 #include "ParlecMultiList.h"
+#include "ParlecMultiListItem.h"
 #include "ParlecShellServices.h"
 #include "ShellServicesRecorder.h"
 #include "ToolWindowStandIns.h"
@@ -42,6 +46,7 @@
 #include "QVControl.h"
 #include "QVListItem.h"
 #include "QVTabGroup.h"
+#include "TextView.h"
 
 class MailJourney : public PlatformTest {
 protected:
@@ -316,6 +321,60 @@ protected:
       auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
       return container != nullptr ? find(container->Content()) : nullptr;
     });
+  }
+
+  // The subject of a message row of a message list ("" for another row).
+  static std::string Subject(QVListItem* row)
+  {
+    auto* message = dynamic_cast<ParlecMultiListItem*>(row);
+    return message != nullptr && message->cache != nullptr ? message->cache->sujet.Text() : "";
+  }
+
+  // Waits until the preview shows `text`.
+  ::testing::AssertionResult PreviewShows(ParlecMailsWindow* mails, const std::string& text)
+  {
+    Journey& user = *fJourney;
+    return user.WaitFor(
+        [&] {
+          return user.Read(mails, [&] {
+            const char* shown = mails->view->preview_text->Text();
+            return shown != nullptr && std::string(shown).find(text) != std::string::npos;
+          });
+        },
+        "\"" + text + "\" in the preview");
+  }
+
+  // The subjects of a message list's rows.
+  std::multiset<std::string> ShownSubjects(BWindow* window, QVListView* list)
+  {
+    return fJourney->Read(window, [&] {
+      std::multiset<std::string> subjects;
+      for (int32 i = 0; i < list->CountItems(); i++)
+        subjects.insert(Subject(list->ItemAt(i)));
+      return subjects;
+    });
+  }
+
+  // The labels of a submenu, read while a user holds it open ("|" between
+  // them), or why it did not open.
+  std::string SubmenuLabels(BWindow* window, const std::vector<std::string>& path)
+  {
+    Journey& user = *fJourney;
+    ::testing::AssertionResult opened = user.OpenMenu(window, path);
+    if (!opened)
+      return std::string("<not opened: ") + opened.message() + ">";
+    BMenuItem* opener = user.MenuItem(window, path);
+    std::string text = user.Read(window, [&] {
+      std::string labels;
+      BMenu* menu = opener != nullptr ? opener->Submenu() : nullptr;
+      for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++)
+        labels += std::string(i > 0 ? "|" : "") + (menu->ItemAt(i)->Label() != nullptr ? menu->ItemAt(i)->Label() : "");
+      return labels;
+    });
+    // Closed, and the window idle again before the next menu opens.
+    EXPECT_TRUE(user.CloseMenus());
+    EXPECT_TRUE(user.Settle());
+    return text;
   }
 
   // The program quit as a user quits it and started again on the same

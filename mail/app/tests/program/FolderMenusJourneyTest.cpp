@@ -1,0 +1,133 @@
+// The Mail menu's File and Copy submenus of the program's viewer and
+// composer, opened as a user opens them: each lists the folders of the
+// tree, filled by the folder menu service the program installs at its
+// start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MailJourney.h"
+#include "FolderData.h"
+#include "ParlecFolderRows.h"
+#include "ParlecProgramServices.h"
+#include "ParlecViewer_Window.h"
+#include "ParlecWriterGadgets.h"
+#include "ParlecWriter_Window.h"
+
+namespace {
+
+class FolderMenusJourneyTest : public MailJourney {
+protected:
+  // As main does, with no stand-in of the test's own.
+  void InstallServices() override { install_parlec_services(); }
+
+  // A message from Ann in "in", which the start shows, and a folder Work.
+  void PrepareRoot() override
+  {
+    std::filesystem::create_directories(Real("/boot/home/mail/in"));
+    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
+    std::ofstream(Real("/boot/home/mail/in/hello"))
+        << "From: Ann <ann@example.org>\nTo: bob@example.org\nSubject: Hello\n\nHi.\n";
+  }
+
+  // The first shown window of the class `W`, null for none.
+  template <typename W>
+  W* ShownWindow()
+  {
+    for (BWindow* shown : fJourney->ShownWindows())
+      if (auto* found = dynamic_cast<W*>(shown))
+        return found;
+    return nullptr;
+  }
+
+  // The same, waited for.
+  template <typename W>
+  W* WaitForWindow(const std::string& what)
+  {
+    W* found = nullptr;
+    fJourney->WaitFor([&] { return (found = ShownWindow<W>()) != nullptr; }, what);
+    return found;
+  }
+
+  // Brings a window the main window may partly cover to the front as a
+  // user does, by a click near its bottom left corner, below the main
+  // window, where the viewer and the composer have a label.
+  ::testing::AssertionResult Raise(BWindow* window)
+  {
+    Journey& user = *fJourney;
+    const BRect frame = user.ScreenFrame(window);
+    ::testing::AssertionResult clicked = user.ClickAt(BPoint(frame.left + 50, frame.bottom - 20));
+    if (!clicked)
+      return clicked;
+    return user.WaitFor([&] { return user.Focused() == window; }, "the window in front");
+  }
+
+  // Mail ▸ File and Mail ▸ Copy of `window` each list the tree's folders.
+  void ExpectFolderSubmenus(BWindow* window, const char* which)
+  {
+    for (const char* submenu : {"File", "Copy"}) {
+      const std::string shown = SubmenuLabels(window, {"Mail", submenu});
+      for (const char* folder : {"in", "Work", "Sent Mail", "Deleted Mail"})
+        EXPECT_NE(std::string::npos, shown.find(folder)) << which << ", " << submenu << ": " << shown;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(FolderMenusJourneyTest, TheViewerAndTheComposerOfferTheFoldersInFileAndCopy)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(user.WaitFor([&] { return user.Read(mails, [&] { return messages->CountItems() == 1; }); },
+                           "the message in the list"));
+
+  // The viewer, opened by a double click on the message.
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_TRUE(user.DoubleClick(messages->Container(), RowPoint(mails, messages, 0)));
+  auto* viewer = WaitForWindow<ParlecViewer_Window>("the viewer");
+  ASSERT_NE(nullptr, viewer);
+  ASSERT_TRUE(Raise(viewer));
+  ExpectFolderSubmenus(viewer, "viewer");
+  // Closed as a user closes it, uncovering the main window's menus.
+  ASSERT_TRUE(user.Press('w', B_COMMAND_KEY));
+  ASSERT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecViewer_Window>() == nullptr; }, "the viewer closed"));
+
+  // A composer, from the main window's Mail ▸ Compose Message….
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Mail", "Compose Message\xE2\x80\xA6"}));
+  // With no mail account the composer says it takes the first one there
+  // is; Enter answers.
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  auto* writer = WaitForWindow<ParlecWriter_Window>("the composer");
+  ASSERT_NE(nullptr, writer);
+  // File and Copy act on the composer's saved message: the message is
+  // saved as a draft, which closes its composer, and the draft opened
+  // again from Out by a double click.
+  ASSERT_TRUE(TypeOver(writer->subject_field, "Draft"));
+  ASSERT_TRUE(user.ChooseMenu(writer, {"File", "Save as Draft"}));
+  ASSERT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecWriter_Window>() == nullptr; }, "the draft saved"));
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  const int32 out = RowWhere(mails, folders, [](QVListItem* row) {
+    auto* local = dynamic_cast<ParlecStringItemLocalFolderFile*>(row);
+    return local != nullptr && local->folder != nullptr && std::string(local->folder->nom.Text()) == "out";
+  });
+  ASSERT_TRUE(ClickRow(mails, folders, out));
+  ASSERT_TRUE(user.WaitFor([&] { return ShownSubjects(mails, messages) == std::multiset<std::string>{"Draft"}; },
+                           "the draft in Out"));
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_TRUE(user.DoubleClick(messages->Container(), RowPoint(mails, messages, 0)));
+  ASSERT_NE(nullptr, user.ModalWindow());
+  ASSERT_TRUE(user.Press(B_ENTER));
+  writer = WaitForWindow<ParlecWriter_Window>("the draft's composer");
+  ASSERT_NE(nullptr, writer);
+  // The main window is at times left in front of the composer once the
+  // alert is answered.
+  ASSERT_TRUE(Raise(writer));
+  ExpectFolderSubmenus(writer, "composer");
+}
