@@ -31,6 +31,34 @@ TEST_F(QuestionJourneyTest, EscapeAtTheLogoutQuestionKeepsTheSession)
 	EXPECT_TRUE(session->LoggedOn());
 }
 
+// A download of a file that is already in the local folder asks whether to
+// append to it, fetch it again or skip it: Escape must not append or
+// overwrite. It skips (or, with no safe answer, leaves the question open,
+// which "Skip" then answers); the local file stays as it was either way.
+TEST_F(QuestionJourneyTest, EscapeAtTheResumeQuestionKeepsTheLocalFile)
+{
+	Journey& user = *fJourney;
+	ASSERT_TRUE(WriteFile(fServer.Root() + "/kept.bin", std::string(50000, 'h')));
+	FTPWindow* session = Connect();
+	ASSERT_NE(nullptr, session);
+	std::string local = PathMapping::ToReal(user.Read(session, [&] {
+		return std::string(session->LocalDir());
+	}));
+	ASSERT_TRUE(WriteFile(local + "/kept.bin", "the user's own bytes"));
+	ASSERT_TRUE(ClickRow(session->HostFileList(), "kept.bin"));
+	ASSERT_TRUE(ClickButton(session, FTPWindow::kDownload));
+	BWindow* question = user.ModalWindow();
+	ASSERT_NE(nullptr, question);
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	std::vector<BWindow*> shown = user.Stacking();
+	if (std::find(shown.begin(), shown.end(), question) != shown.end())
+		ASSERT_TRUE(user.AnswerAlert("Skip"));
+	ASSERT_TRUE(user.WaitFor([&] {
+		return FTPWindow::TransfersRunning() == 0 && !session->IsBusy();
+	}, "the end of the download"));
+	EXPECT_EQ("the user's own bytes", ReadFile(local + "/kept.bin"));
+}
+
 // Escape closes a prompt as its Cancel button does: nothing is made.
 TEST_F(QuestionJourneyTest, EscapeClosesAPromptAsCancelDoes)
 {

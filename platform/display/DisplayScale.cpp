@@ -21,8 +21,18 @@ int32 WholeScale(const char* text) {
   return static_cast<int32>(value);
 }
 
+// A density in dots per inch as the nearest whole scale, 96 dpi being
+// scale 1; 0 for no usable density.
+int32 DpiScale(double dpi) {
+  if (!std::isfinite(dpi) || dpi <= 0.0) return 0;
+  long scale = std::lround(dpi / 96.0);
+  if (scale < 1) scale = 1;
+  if (scale > kMaxDisplayScale) scale = kMaxDisplayScale;
+  return static_cast<int32>(scale);
+}
+
 // The scale the Xft.dpi line of X resources asks for; 0 without one. The
-// resources are lines of "name:\tvalue"; 96 dpi is scale 1.
+// resources are lines of "name:\tvalue".
 int32 ResourceScale(const char* resources) {
   if (resources == nullptr) return 0;
   static const char kName[] = "Xft.dpi:";
@@ -33,11 +43,8 @@ int32 ResourceScale(const char* resources) {
       const char* value = line + nameLength;
       char* end = nullptr;
       double dpi = std::strtod(value, &end);
-      if (end != value && std::isfinite(dpi) && dpi > 0.0) {
-        long scale = std::lround(dpi / 96.0);
-        if (scale < 1) scale = 1;
-        if (scale > kMaxDisplayScale) scale = kMaxDisplayScale;
-        return static_cast<int32>(scale);
+      if (end != value) {
+        if (int32 scale = DpiScale(dpi)) return scale;
       }
     }
     if (next == nullptr) break;
@@ -48,10 +55,12 @@ int32 ResourceScale(const char* resources) {
 
 }  // namespace
 
-int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources) {
+int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources,
+                         float screenDpi) {
   if (int32 scale = WholeScale(chosen)) return scale;
   if (int32 scale = WholeScale(gdkScale)) return scale;
   if (int32 scale = ResourceScale(resources)) return scale;
+  if (int32 scale = DpiScale(screenDpi)) return scale;
   return 1;
 }
 

@@ -15,10 +15,13 @@ const int32 kMaxDisplayScale = 4;
 // The scale to draw at, from what the desktop says, first that counts:
 // `chosen` (the VANDORAL_SCALE override, a whole number 1 to 4), `gdkScale`
 // (GDK_SCALE, a whole number 1 to 4), then the Xft.dpi entry of the X
-// resources `resources` (the root window's RESOURCE_MANAGER text), rounded
-// to the nearest multiple of 96 dpi. Missing or unreadable sources are
-// passed over; without any the scale is 1.
-int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources);
+// resources `resources` (the root window's RESOURCE_MANAGER text), then
+// the density the screen itself reports, `screenDpi` (dots per inch from
+// its size in millimetres; 0 when it reports none); a density counts as the
+// nearest multiple of 96 dpi. Missing or unreadable sources are passed
+// over; without any the scale is 1.
+int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources,
+                         float screenDpi = 0.0f);
 
 // A 16 × 16 one-bit pointer image (`bits`: 32 bytes, rows of two bytes,
 // the leftmost pixel in the high bit) enlarged pixel for pixel to

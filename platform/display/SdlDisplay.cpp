@@ -1074,14 +1074,17 @@ void SdlDisplay::Run() {
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   {
-    // The desktop's scale: the override, GDK_SCALE, or the X resources'
-    // Xft.dpi (on X11 only).
+    // The desktop's scale: the override, GDK_SCALE, the X resources'
+    // Xft.dpi (on X11 only), or the density the first screen reports
+    // (none when it gives no size, as a virtual X server does).
     std::string resources;
     const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
     const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
     const bool haveResources = ok && x11 && display_private::XResources(&resources);
+    float diagonalDpi = 0.0f;
+    if (!ok || SDL_GetDisplayDPI(0, &diagonalDpi, nullptr, nullptr) != 0) diagonalDpi = 0.0f;
     fScale = ChooseDisplayScale(std::getenv("VANDORAL_SCALE"), std::getenv("GDK_SCALE"),
-                                haveResources ? resources.c_str() : nullptr);
+                                haveResources ? resources.c_str() : nullptr, diagonalDpi);
   }
   SDL_Rect bounds{0, 0, 1024, 768};
   if (ok) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "DrawingTarget.h"
 #include "Message.h"
@@ -61,6 +63,41 @@ rgb_color ReadPixel(const uint8* p, color_space space, bool legacyRGB32) {
 
 // Archives of bitmaps come from other programs (drops, the clipboard).
 const bool kArchiveRegistered = register_instantiation_func("BBitmap", &BBitmap::Instantiate) == B_OK;
+
+// The larger copies of bitmaps that views draw into on a high-density
+// screen (see BitmapAccess), kept beside the bitmaps under one lock.
+// sAnyScaledCopy stays false at scale 1, where nothing here is used.
+std::mutex sScaledLock;
+std::unordered_map<const BBitmap*, interface_private::ScaledCopy> sScaledCopies;
+std::atomic<bool> sAnyScaledCopy{false};
+// Set while the drawing engine reads a bitmap's pixels, which hands
+// nothing out.
+thread_local bool tEngineReads = false;
+
+// Bits() hands the pixels out, and the caller may write into them: they are
+// kept as they are now, to tell later whether the copy still shows them.
+void NoteHandedOut(const BBitmap* bitmap) {
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(bitmap);
+  if (found == sScaledCopies.end()) return;
+  interface_private::ScaledCopy& copy = found->second;
+  if (!copy.current || copy.handedOut) return;
+  const auto* bits = static_cast<const uint8*>(interface_private::BitmapAccess::OwnBits(bitmap));
+  copy.handedOutCopy.assign(bits, bits + bitmap->BitsLength());
+  copy.handedOut = true;
+}
+
+// The pixels were changed other than by the views: the copy no longer
+// shows them.
+void ScaledCopyOutdated(const BBitmap* bitmap) {
+  if (!sAnyScaledCopy.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(bitmap);
+  if (found == sScaledCopies.end()) return;
+  found->second.current = false;
+  found->second.handedOut = false;
+  found->second.handedOutCopy.clear();
+}
 
 }  // namespace
 
@@ -152,6 +189,10 @@ BBitmap::~BBitmap() {
     RemoveChild(view);
     delete view;
   }
+  if (sAnyScaledCopy.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> guard(sScaledLock);
+    sScaledCopies.erase(this);
+  }
 }
 
 void BBitmap::Init(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow) {
@@ -203,6 +244,7 @@ bool BBitmap::IsValid() const { return fStatus == B_OK; }
 
 void* BBitmap::Bits() const {
   if (fStatus != B_OK) return nullptr;
+  if (sAnyScaledCopy.load(std::memory_order_acquire) && !tEngineReads) NoteHandedOut(this);
   return const_cast<uint8*>(fBits.data());
 }
 
@@ -219,6 +261,7 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
     if (offset >= BitsLength()) return;
     size_t count = std::min<size_t>(static_cast<size_t>(length), fBits.size() - offset);
     memcpy(fBits.data() + offset, bytes, count);
+    ScaledCopyOutdated(this);
     return;
   }
   Convert(bytes, static_cast<size_t>(length), 0, offset, colorSpace, true);
@@ -248,6 +291,7 @@ status_t BBitmap::Convert(const uint8* data, size_t length, size_t sourceBytesPe
                           int32 offset, color_space colorSpace, bool legacyRGB32) {
   size_t sbpp = SourceBytesPerPixel(colorSpace, legacyRGB32);
   if (sbpp == 0) return B_BAD_VALUE;
+  ScaledCopyOutdated(this);
   int32 tbpp = TargetBytesPerPixel(fColorSpace);
   // Only these spaces carry a real alpha; in the others the fourth byte is
   // no transparency when it comes to picking a palette index.
@@ -317,5 +361,94 @@ void BBitmap::Unlock() {
   if (--fLockCount == 0) fLockOwner = std::thread::id();
   fLock.unlock();
 }
+
+namespace interface_private {
+
+uint8* BitmapAccess::OwnBits(const BBitmap* bitmap) {
+  tEngineReads = true;
+  uint8* bits = static_cast<uint8*>(bitmap->Bits());
+  tEngineReads = false;
+  return bits;
+}
+
+void BitmapAccess::Settle(ScaledCopy& copy, const BBitmap* bitmap) {
+  if (!copy.handedOut) return;
+  const uint8* bits = OwnBits(bitmap);
+  if (copy.handedOutCopy.size() != size_t(bitmap->BitsLength()) ||
+      memcmp(copy.handedOutCopy.data(), bits, copy.handedOutCopy.size()) != 0)
+    copy.current = false;
+  copy.handedOut = false;
+  copy.handedOutCopy.clear();
+  copy.handedOutCopy.shrink_to_fit();
+}
+
+void BitmapAccess::KeepScaledCopy(BBitmap* bitmap, int32 scale) {
+  if (scale <= 1 || scale > 16 || bitmap->InitCheck() != B_OK ||
+      (bitmap->ColorSpace() != B_RGB32 && bitmap->ColorSpace() != B_RGBA32))
+    return;
+  const int64 width = int64(bitmap->Bounds().IntegerWidth()) + 1;
+  const int64 height = int64(bitmap->Bounds().IntegerHeight()) + 1;
+  const int64 row = width * scale * 4;
+  // Too large a copy: the picture is drawn at its own size only and shown
+  // enlarged.
+  if (row * height * scale > kMaxBitsLength) return;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  if (sScaledCopies.count(bitmap) != 0) return;
+  ScaledCopy copy;
+  try {
+    copy.bits.assign(static_cast<size_t>(row * height * scale), 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  copy.scale = scale;
+  copy.bytesPerRow = static_cast<int32>(row);
+  sScaledCopies.emplace(bitmap, std::move(copy));
+  sAnyScaledCopy.store(true, std::memory_order_release);
+}
+
+uint8* BitmapAccess::ScaledBitsForDrawing(BBitmap* bitmap, int32* bytesPerRow, int32* scale) {
+  if (!sAnyScaledCopy.load(std::memory_order_acquire)) return nullptr;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(bitmap);
+  if (found == sScaledCopies.end()) return nullptr;
+  ScaledCopy& copy = found->second;
+  Settle(copy, bitmap);
+  if (!copy.current) {
+    // The bitmap's own pixels enlarged, each an s × s square, under what
+    // the views draw from now on.
+    const int32 s = copy.scale;
+    const int32 width = bitmap->Bounds().IntegerWidth() + 1;
+    const int32 height = bitmap->Bounds().IntegerHeight() + 1;
+    const uint8* own = OwnBits(bitmap);
+    for (int32 y = 0; y < height; y++) {
+      const uint32* in = reinterpret_cast<const uint32*>(own + size_t(y) * bitmap->BytesPerRow());
+      uint8* first = copy.bits.data() + size_t(y) * s * copy.bytesPerRow;
+      uint32* out = reinterpret_cast<uint32*>(first);
+      for (int32 x = 0; x < width; x++)
+        for (int32 i = 0; i < s; i++) out[x * s + i] = in[x];
+      for (int32 i = 1; i < s; i++)
+        memcpy(first + size_t(i) * copy.bytesPerRow, first, size_t(copy.bytesPerRow));
+    }
+    copy.current = true;
+  }
+  *bytesPerRow = copy.bytesPerRow;
+  *scale = copy.scale;
+  return copy.bits.data();
+}
+
+const uint8* BitmapAccess::ScaledBitsToShow(const BBitmap* bitmap, int32 scale,
+                                            int32* bytesPerRow) {
+  if (scale <= 1 || !sAnyScaledCopy.load(std::memory_order_acquire)) return nullptr;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(bitmap);
+  if (found == sScaledCopies.end() || found->second.scale != scale) return nullptr;
+  ScaledCopy& copy = found->second;
+  Settle(copy, bitmap);
+  if (!copy.current) return nullptr;
+  *bytesPerRow = copy.bytesPerRow;
+  return copy.bits.data();
+}
+
+}  // namespace interface_private
 
 bool BBitmap::IsLocked() const { return fLockOwner.load() == std::this_thread::get_id(); }

@@ -4,6 +4,8 @@
 #ifndef PLATFORM_DRAWING_TARGET_H
 #define PLATFORM_DRAWING_TARGET_H
 
+#include <vector>
+
 #include "GraphicsDefs.h"
 #include "Point.h"
 #include "Rect.h"
@@ -29,6 +31,11 @@ public:
   // How many pixels of Bits() make one logical pixel in each direction: a
   // window on a high-density screen keeps its pixels at the screen's scale.
   virtual int32 Scale() const { return 1; }
+  // A second copy of the pixels at a larger scale that the views draw into
+  // as well, with its rows and scale; null when the target keeps none (see
+  // BitmapAccess). Asked before each drawing, since asking brings it up to
+  // date with the target's own pixels.
+  virtual uint8* ScaledBits(int32* /*bytesPerRow*/, int32* /*scale*/) { return nullptr; }
 
   // The window the views belong to; null for off-screen targets.
   virtual BWindow* Window() const { return nullptr; }
@@ -39,6 +46,49 @@ public:
   // Drawing done so far is to be shown (Flush) and finished (Sync).
   virtual void Flush() {}
   virtual void Sync() {}
+};
+
+// A bitmap's larger copy: `scale` times as wide and high, rows of
+// `bytesPerRow` bytes. `current`: it shows what the bitmap's own pixels
+// show. `handedOut`: Bits() has given the pixels out since, and
+// `handedOutCopy` holds them as they were then, so that a reader who
+// changed nothing keeps the copy current.
+struct ScaledCopy {
+  std::vector<uint8> bits;
+  int32 scale = 1;
+  int32 bytesPerRow = 0;
+  bool current = false;
+  bool handedOut = false;
+  std::vector<uint8> handedOutCopy;
+};
+
+// The drawing engine's way into a bitmap. A bitmap that views draw into on
+// a high-density screen keeps a copy of its pixels at the screen's scale,
+// drawn by the views at that size, and the copy is what the engine shows
+// when it draws the bitmap at that scale. Whoever is handed the bitmap's
+// own pixels through Bits() may change them; the copy stays in use only
+// while they still are as they were handed out, and is otherwise enlarged
+// again from them before the views draw on.
+class BitmapAccess {
+public:
+  // The bitmap's own pixels, which the engine reads and draws into without
+  // handing them out.
+  static uint8* OwnBits(const BBitmap* bitmap);
+  // Starts the copy at `scale` (above 1, 32-bit bitmaps only), made from
+  // the bitmap's own pixels when the views first draw; once started it
+  // keeps its scale, and it goes with the bitmap.
+  static void KeepScaledCopy(BBitmap* bitmap, int32 scale);
+  // The copy brought up to date for the views to draw into, with its rows
+  // and scale; null when the bitmap keeps none.
+  static uint8* ScaledBitsForDrawing(BBitmap* bitmap, int32* bytesPerRow, int32* scale);
+  // The copy for showing the bitmap at `scale`, with its rows: null unless
+  // the copy is at that scale and shows what the bitmap's pixels show.
+  static const uint8* ScaledBitsToShow(const BBitmap* bitmap, int32 scale, int32* bytesPerRow);
+
+private:
+  // Drops the copy's claim to be current when the pixels handed out were
+  // changed since. Expects the copies' lock.
+  static void Settle(ScaledCopy& copy, const BBitmap* bitmap);
 };
 
 // The glue between BBitmap and its child views: attaching fails for a view

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "DrawingTarget.h"
 #include "Font.h"
 #include "FontEngine.h"
 #include "SystemPalette.h"
@@ -417,15 +418,25 @@ float Painter::DrawString(const BFont& font, const char* text, int32 length, flo
 
 void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_rect logical) {
   if (bitmap == nullptr || bitmap->InitCheck() != B_OK) return;
-  // Pictures have no larger source: at a larger scale their pixels are
-  // enlarged, nearest neighbour.
+  // At a larger scale a picture that views drew at that scale too is shown
+  // from that drawing; other pictures are enlarged, nearest neighbour.
   const clipping_rect destination = ToDevice(logical);
   color_space space = bitmap->ColorSpace();
   if (space != B_RGB32 && space != B_RGBA32 && space != B_CMAP8) return;
-  const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+  const uint8* bits = BitmapAccess::OwnBits(bitmap);
   int32 bpr = bitmap->BytesPerRow();
   int32 bw = bitmap->Bounds().IntegerWidth() + 1;
   int32 bh = bitmap->Bounds().IntegerHeight() + 1;
+  if (fScale > 1) {
+    int32 scaledBytesPerRow = 0;
+    if (const uint8* scaled = BitmapAccess::ScaledBitsToShow(bitmap, fScale, &scaledBytesPerRow)) {
+      bits = scaled;
+      bpr = scaledBytesPerRow;
+      bw *= fScale;
+      bh *= fScale;
+      source = ToDevice(source);
+    }
+  }
   int64 sw = static_cast<int64>(source.right) - source.left + 1;
   int64 sh = static_cast<int64>(source.bottom) - source.top + 1;
   int64 dw = static_cast<int64>(destination.right) - destination.left + 1;

@@ -40,14 +40,18 @@ uint32 sMouseButtons = 0;
 bigtime_t sMouseWhen = 0;
 
 // A bitmap as a drawing target: the pixels are read afresh each time, so
-// the target follows the bitmap.
+// the target follows the bitmap. On a high-density screen the views draw
+// the bitmap's larger copy too.
 class BitmapTarget : public DrawingTarget {
 public:
   explicit BitmapTarget(BBitmap* bitmap) : fBitmap(bitmap) {}
   uint8* Bits() override {
     color_space space = fBitmap->ColorSpace();
     if (space != B_RGB32 && space != B_RGBA32) return nullptr;
-    return static_cast<uint8*>(fBitmap->Bits());
+    return interface_private::BitmapAccess::OwnBits(fBitmap);
+  }
+  uint8* ScaledBits(int32* bytesPerRow, int32* scale) override {
+    return interface_private::BitmapAccess::ScaledBitsForDrawing(fBitmap, bytesPerRow, scale);
   }
   int32 BytesPerRow() const override { return fBitmap->BytesPerRow(); }
   int32 Width() const override { return fBitmap->Bounds().IntegerWidth() + 1; }
@@ -90,6 +94,8 @@ bool AttachViewToBitmap(BView* view, BBitmap* bitmap) {
       view->_Target() != nullptr)
     return false;
   view->_AttachToBitmap(bitmap);
+  // Drawn at the screen's scale as well, to be shown crisp there.
+  if (Display* display = Display::Existing()) BitmapAccess::KeepScaledCopy(bitmap, display->Scale());
   return true;
 }
 
@@ -678,6 +684,9 @@ void BView::Paint(const ::pattern& p, F function) {
   if (bits == nullptr && session == nullptr) return;
   BRegion clip;
   if (!TargetClip(&clip)) return;
+  // Asked before the target's own pixels change (see ScaledBits).
+  int32 scaledBytesPerRow = 0, scale = 1;
+  uint8* scaled = session != nullptr ? nullptr : fTarget->ScaledBits(&scaledBytesPerRow, &scale);
   const State& s = fStates.back();
   PaintState state;
   state.high = s.high;
@@ -699,6 +708,11 @@ void BView::Paint(const ::pattern& p, F function) {
                   fTarget->Scale());
   painter.SetState(state);
   function(painter, offset);
+  if (scaled != nullptr) {
+    Painter larger(scaled, fTarget->Width(), fTarget->Height(), scaledBytesPerRow, &clip, scale);
+    larger.SetState(state);
+    function(larger, offset);
+  }
 }
 
 void BView::StrokeLine(BPoint toPoint, ::pattern p) { StrokeLine(PenLocation(), toPoint, p); }
@@ -1027,13 +1041,21 @@ void BView::_DrawTree(BRect targetRect) {
     if (uint8* bits = fTarget->Bits()) {
       BRegion clip;
       if (TargetClip(&clip)) {
-        Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip,
-                        fTarget->Scale());
+        int32 scaledBytesPerRow = 0, scale = 1;
+        uint8* scaled = fTarget->ScaledBits(&scaledBytesPerRow, &scale);
         PaintState state;
         state.high = fViewColor;
         state.stipple = solid;
+        Painter painter(bits, fTarget->Width(), fTarget->Height(), fTarget->BytesPerRow(), &clip,
+                        fTarget->Scale());
         painter.SetState(state);
         painter.FillRect(ToTarget(visible, BPoint()));
+        if (scaled != nullptr) {
+          Painter larger(scaled, fTarget->Width(), fTarget->Height(), scaledBytesPerRow, &clip,
+                         scale);
+          larger.SetState(state);
+          larger.FillRect(ToTarget(visible, BPoint()));
+        }
       }
     }
   }

@@ -1,11 +1,13 @@
 // The keys that close windows, pressed in the program as a person does:
 // Ctrl+W closes a window opened from the Window menu as its close box does,
-// and Escape closes the account editor as its Cancel button does.
+// and Escape closes the account editor as its Cancel button does; Ctrl+W
+// closes the About box too.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "MailJourney.h"
+#include "ParlecSplash.h"
 #include "ParlecWrappers.h"
 
 namespace {
@@ -54,6 +56,29 @@ TEST_F(WindowKeysJourneyTest, CtrlWClosesTheWindowsAndEscapeTheAccountEditor)
     EXPECT_FALSE(Shows(w.title)) << "Ctrl+W left " << w.title << " open";
   }
   // Only the window with the keys closed.
+  EXPECT_TRUE(Shows("Vandoral Parlec 3.0"));
+}
+
+// The About box has the main window's title: it is told apart by its class.
+TEST_F(WindowKeysJourneyTest, CtrlWClosesTheAboutBox)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  auto aboutBox = [&]() -> BWindow* {
+    for (BWindow* window : user.Stacking()) {
+      if (user.Read(window, [&] { return dynamic_cast<ParlecAboutBoxWindow*>(window) != nullptr; }))
+        return window;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Help", "About Parlec\xE2\x80\xA6"}));
+  ASSERT_TRUE(user.WaitFor([&] { return aboutBox() != nullptr; }, "the About box"));
+  BWindow* about = aboutBox();
+  ASSERT_EQ(about, user.Focused());
+  ASSERT_TRUE(user.Press('w', Journey::kCtrl));
+  EXPECT_TRUE(user.WaitFor([&] { return aboutBox() == nullptr; }, "the About box closed"))
+      << "Ctrl+W left the About box open";
   EXPECT_TRUE(Shows("Vandoral Parlec 3.0"));
 }
 

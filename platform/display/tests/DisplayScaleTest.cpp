@@ -1,6 +1,9 @@
-// The drawing scale chosen from the override, GDK_SCALE and the X
-// resources' Xft.dpi, in that order, with unusable values passed over.
+// The drawing scale chosen from the override, GDK_SCALE, the X resources'
+// Xft.dpi and the density the screen reports, in that order, with unusable
+// values passed over.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "DisplayScale.h"
 
@@ -10,41 +13,56 @@ struct ScaleCase {
   const char* chosen;
   const char* gdk;
   const char* resources;
+  float screenDpi;
   int32 scale;
 };
 
 TEST(DisplayScaleTest, ChoosesFromTheFirstUsableSource) {
   const char* hiDpi = "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n";
   const ScaleCase cases[] = {
-      {nullptr, nullptr, nullptr, 1},
-      {"2", nullptr, nullptr, 2},
-      {"3", "2", hiDpi, 3},                      // the override comes first
-      {"1", "2", hiDpi, 1},                      // also when it asks for 1
-      {"0", "2", nullptr, 2},                    // out of range: the next source
-      {"5", nullptr, nullptr, 1},
-      {"2x", nullptr, nullptr, 1},               // not a whole number
-      {"", "2", nullptr, 2},
-      {" 2 ", nullptr, nullptr, 2},
-      {"1.5", nullptr, hiDpi, 2},
-      {nullptr, "2", nullptr, 2},
-      {nullptr, "2", "Xft.dpi:\t288\n", 2},      // GDK_SCALE before the resources
-      {nullptr, "abc", hiDpi, 2},
-      {nullptr, nullptr, hiDpi, 2},
-      {nullptr, nullptr, "Xft.dpi:\t96\n", 1},
-      {nullptr, nullptr, "Xft.dpi: 144", 2},     // 1.5 rounds up, no final newline
-      {nullptr, nullptr, "Xft.dpi:\t130\n", 1},  // 1.35 rounds down
-      {nullptr, nullptr, "Xft.dpi:\t288.0\n", 3},
-      {nullptr, nullptr, "Xft.dpi:\t40\n", 1},   // at least 1
-      {nullptr, nullptr, "Xft.dpi:\t2000\n", 4}, // at most 4
-      {nullptr, nullptr, "Xft.dpi:\t-192\n", 1},
-      {nullptr, nullptr, "Xft.dpi:\tlarge\n", 1},
-      {nullptr, nullptr, "Xcursor.size:\t48\nMyXft.dpi:\t192\n", 1},  // another entry
-      {nullptr, nullptr, "", 1},
+      {nullptr, nullptr, nullptr, 0, 1},
+      {"2", nullptr, nullptr, 0, 2},
+      {"3", "2", hiDpi, 0, 3},                      // the override comes first
+      {"1", "2", hiDpi, 0, 1},                      // also when it asks for 1
+      {"0", "2", nullptr, 0, 2},                    // out of range: the next source
+      {"5", nullptr, nullptr, 0, 1},
+      {"2x", nullptr, nullptr, 0, 1},               // not a whole number
+      {"", "2", nullptr, 0, 2},
+      {" 2 ", nullptr, nullptr, 0, 2},
+      {"1.5", nullptr, hiDpi, 0, 2},
+      {nullptr, "2", nullptr, 0, 2},
+      {nullptr, "2", "Xft.dpi:\t288\n", 0, 2},      // GDK_SCALE before the resources
+      {nullptr, "abc", hiDpi, 0, 2},
+      {nullptr, nullptr, hiDpi, 0, 2},
+      {nullptr, nullptr, "Xft.dpi:\t96\n", 0, 1},
+      {nullptr, nullptr, "Xft.dpi: 144", 0, 2},     // 1.5 rounds up, no final newline
+      {nullptr, nullptr, "Xft.dpi:\t130\n", 0, 1},  // 1.35 rounds down
+      {nullptr, nullptr, "Xft.dpi:\t288.0\n", 0, 3},
+      {nullptr, nullptr, "Xft.dpi:\t40\n", 0, 1},   // at least 1
+      {nullptr, nullptr, "Xft.dpi:\t2000\n", 0, 4}, // at most 4
+      {nullptr, nullptr, "Xft.dpi:\t-192\n", 0, 1},
+      {nullptr, nullptr, "Xft.dpi:\tlarge\n", 0, 1},
+      {nullptr, nullptr, "Xcursor.size:\t48\nMyXft.dpi:\t192\n", 0, 1},  // another entry
+      {nullptr, nullptr, "", 0, 1},
+      // The screen's own report comes last, rounded like Xft.dpi.
+      {nullptr, nullptr, nullptr, 192.0f, 2},
+      {nullptr, nullptr, nullptr, 163.0f, 2},   // a 27-inch screen of 3840 x 2160
+      {nullptr, nullptr, nullptr, 138.0f, 1},   // a 32-inch one
+      {nullptr, nullptr, nullptr, 92.0f, 1},
+      {nullptr, nullptr, nullptr, 900.0f, 4},
+      {nullptr, nullptr, "Xft.dpi:\t96\n", 192.0f, 1},  // the resources before it
+      {nullptr, "1", nullptr, 288.0f, 1},
+      {"3", nullptr, nullptr, 192.0f, 3},
+      {nullptr, nullptr, "Xcursor.size:\t48\n", 288.0f, 3},  // resources without Xft.dpi
+      {nullptr, nullptr, nullptr, -192.0f, 1},
+      {nullptr, nullptr, nullptr, std::numeric_limits<float>::infinity(), 1},
+      {nullptr, nullptr, nullptr, std::numeric_limits<float>::quiet_NaN(), 1},
   };
   for (const ScaleCase& c : cases) {
-    EXPECT_EQ(ChooseDisplayScale(c.chosen, c.gdk, c.resources), c.scale)
+    EXPECT_EQ(ChooseDisplayScale(c.chosen, c.gdk, c.resources, c.screenDpi), c.scale)
         << "override " << (c.chosen ? c.chosen : "(none)") << ", GDK_SCALE "
-        << (c.gdk ? c.gdk : "(none)") << ", resources " << (c.resources ? c.resources : "(none)");
+        << (c.gdk ? c.gdk : "(none)") << ", resources " << (c.resources ? c.resources : "(none)")
+        << ", screen " << c.screenDpi << " dpi";
   }
 }
 

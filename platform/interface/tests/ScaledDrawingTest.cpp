@@ -2,7 +2,9 @@
 // scale 2 shows what it shows at scale 1 enlarged twice (rectangles, lines,
 // patterns and pictures exactly, curves within a few edge pixels), its text
 // drawn at the larger size rather than enlarged, and clicks given in screen
-// pixels reach its views at their logical places.
+// pixels reach its views at their logical places. A picture drawn off
+// screen by views and then shown is drawn at the larger size too, while its
+// own pixels stay those of scale 1.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,6 +91,31 @@ private:
   std::unique_ptr<BBitmap> fPicture;
 };
 
+// Shows the scene drawn off screen: into a bitmap by a view attached to it,
+// when the window is made, then the bitmap drawn into the window.
+class OffScreenView : public BView {
+public:
+  OffScreenView() : BView(kScene, "off screen", B_FOLLOW_ALL, B_WILL_DRAW) {}
+  void AttachedToWindow() override {
+    fPicture = std::make_unique<BBitmap>(kScene, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_CLEAR_TO_WHITE,
+                                         B_RGB32);
+    fScene = new SceneView();
+    fPicture->AddChild(fScene);
+    Redraw();
+  }
+  // Draws the scene into the bitmap again, as programs do when it changes.
+  void Redraw() {
+    fPicture->Lock();
+    fScene->Draw(kScene);
+    fScene->Sync();
+    fPicture->Unlock();
+  }
+  void Draw(BRect) override { DrawBitmap(fPicture.get(), BPoint(0, 0)); }
+
+  std::unique_ptr<BBitmap> fPicture;
+  SceneView* fScene = nullptr;
+};
+
 // Records where the mouse went down in view coordinates.
 class ClickView : public BView {
 public:
@@ -121,11 +148,13 @@ protected:
     PlatformTest::TearDown();
   }
 
-  // A shown window at `scale` holding `view`, its content at `where`.
+  // A shown window at `scale` holding `view`, its content at `where`; the
+  // display's scale is as before when the view is added.
   BWindow* ShowAt(int32 scale, BView* view, BPoint where = BPoint(40, 40)) {
+    const int32 before = fDisplay->Scale();
     fDisplay->SetScale(scale);
     BWindow* window = new BWindow(kScene.OffsetToCopy(where.x, where.y), "scene", B_TITLED_WINDOW, 0);
-    fDisplay->SetScale(1);
+    fDisplay->SetScale(before);
     window->AddChild(view);
     window->Show();
     fWindows.push_back(window);
@@ -210,6 +239,90 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   }
   EXPECT_GT(inked, 20);
   EXPECT_GT(unevenSquares, 10);
+}
+
+// Squares of 2 × 2 screen pixels of the scene's text that are not one
+// colour: none when the text was drawn small and enlarged.
+int32 UnevenTextSquares(const BBitmap& shown) {
+  int32 uneven = 0;
+  for (int32 y = 140; y < 200; y += 2) {
+    for (int32 x = 200; x < 320; x += 2) {
+      const uint32 corner = PixelAt(shown, x, y);
+      uneven += PixelAt(shown, x + 1, y) != corner || PixelAt(shown, x, y + 1) != corner ||
+                PixelAt(shown, x + 1, y + 1) != corner;
+    }
+  }
+  return uneven;
+}
+
+// The number of pixels whose colours differ; -1 for pictures of other sizes.
+int32 DifferentPixels(const BBitmap& a, const BBitmap& b) {
+  if (a.Bounds() != b.Bounds()) return -1;
+  int32 different = 0;
+  for (int32 y = 0; y <= a.Bounds().IntegerHeight(); y++)
+    for (int32 x = 0; x <= a.Bounds().IntegerWidth(); x++) different += PixelAt(a, x, y) != PixelAt(b, x, y);
+  return different;
+}
+
+TEST_F(ScaledDrawingTest, APictureDrawnOffScreenIsDrawnAtTheLargerScale) {
+  auto* direct = new SceneView();
+  auto* smallOff = new OffScreenView();
+  auto* largeOff = new OffScreenView();
+  BWindow* one = ShowAt(1, smallOff);
+  // The pictures are made while the display draws at scale 2.
+  fDisplay->SetScale(2);
+  BWindow* two = ShowAt(2, largeOff);
+  BWindow* reference = ShowAt(2, direct);
+  fDisplay->SetScale(1);
+  std::unique_ptr<BBitmap> oneShown = Shown(one);
+  std::unique_ptr<BBitmap> twoShown = Shown(two);
+  std::unique_ptr<BBitmap> directShown = Shown(reference);
+  ASSERT_TRUE(oneShown && twoShown && directShown);
+
+  // At scale 2 the picture shows what the window would draw itself, text
+  // at the larger size included; its own pixels are the scale-1 drawing,
+  // which is what the scale-1 window shows.
+  EXPECT_EQ(DifferentPixels(*twoShown, *directShown), 0);
+  EXPECT_GT(UnevenTextSquares(*twoShown), 10);
+  ASSERT_TRUE(one->Lock());
+  ASSERT_TRUE(two->Lock());
+  EXPECT_EQ(DifferentPixels(*largeOff->fPicture, *oneShown), 0);
+  EXPECT_EQ(DifferentPixels(*smallOff->fPicture, *oneShown), 0);
+  two->Unlock();
+  one->Unlock();
+
+  // Pixels a program writes into the picture itself are shown, and the
+  // views' later drawing lands on them: the changed picture enlarged, the
+  // scene drawn over it at the larger size.
+  const uint32 green = 0xff00c000;
+  const int32 row = largeOff->fPicture->BytesPerRow();
+  ASSERT_TRUE(two->Lock());
+  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 90 * row + 10 * 4, &green, 4);
+  largeOff->Invalidate();
+  two->Unlock();
+  ASSERT_TRUE(SyncLooper(two));
+  twoShown = Shown(two);
+  ASSERT_TRUE(twoShown);
+  for (int32 i = 0; i < 4; i++) EXPECT_EQ(PixelAt(*twoShown, 20 + i % 2, 180 + i / 2), 0x00c000u);
+  ASSERT_TRUE(two->Lock());
+  largeOff->Redraw();
+  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 91 * row + 10 * 4, &green, 4);
+  largeOff->Invalidate();
+  two->Unlock();
+  ASSERT_TRUE(SyncLooper(two));
+  twoShown = Shown(two);
+  ASSERT_TRUE(twoShown);
+  EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
+  EXPECT_EQ(PixelAt(*twoShown, 21, 183), 0x00c000u);
+  ASSERT_TRUE(two->Lock());
+  largeOff->Redraw();
+  largeOff->Invalidate();
+  two->Unlock();
+  ASSERT_TRUE(SyncLooper(two));
+  twoShown = Shown(two);
+  ASSERT_TRUE(twoShown);
+  EXPECT_GT(UnevenTextSquares(*twoShown), 10);
+  EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
 }
 
 TEST_F(ScaledDrawingTest, ScreenPixelsMapBackToLogicalPlaces) {
