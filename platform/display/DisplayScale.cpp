@@ -21,11 +21,12 @@ int32 WholeScale(const char* text) {
   return static_cast<int32>(value);
 }
 
-// A density in dots per inch as the nearest whole scale, 96 dpi being
-// scale 1; 0 for no usable density.
-int32 DpiScale(double dpi) {
+// A density in dots per inch as a whole scale, 96 dpi being scale 1: the
+// nearest one, or with `whole` only the scales the density fully reaches;
+// 0 for no usable density.
+int32 DpiScale(double dpi, bool whole = false) {
   if (!std::isfinite(dpi) || dpi <= 0.0) return 0;
-  long scale = std::lround(dpi / 96.0);
+  long scale = whole ? static_cast<long>(dpi / 96.0) : std::lround(dpi / 96.0);
   if (scale < 1) scale = 1;
   if (scale > kMaxDisplayScale) scale = kMaxDisplayScale;
   return static_cast<int32>(scale);
@@ -60,7 +61,10 @@ int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* r
   if (int32 scale = WholeScale(chosen)) return scale;
   if (int32 scale = WholeScale(gdkScale)) return scale;
   if (int32 scale = ResourceScale(resources)) return scale;
-  if (int32 scale = DpiScale(screenDpi)) return scale;
+  // A density the desktop did not ask for counts only from twice 96 dpi:
+  // a laptop's screen of 150 to 190 dpi keeps scale 1, as it does on
+  // desktops, rather than being left half its size in logical pixels.
+  if (int32 scale = DpiScale(screenDpi, true)) return scale;
   return 1;
 }
 

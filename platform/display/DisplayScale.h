@@ -17,8 +17,9 @@ const int32 kMaxDisplayScale = 4;
 // (GDK_SCALE, a whole number 1 to 4), then the Xft.dpi entry of the X
 // resources `resources` (the root window's RESOURCE_MANAGER text), then
 // the density the screen itself reports, `screenDpi` (dots per inch from
-// its size in millimetres; 0 when it reports none); a density counts as the
-// nearest multiple of 96 dpi. Missing or unreadable sources are passed
+// its size in millimetres; 0 when it reports none). Xft.dpi counts as the
+// nearest multiple of 96 dpi, the screen's density as the multiples it fully
+// reaches (192 dpi for scale 2). Missing or unreadable sources are passed
 // over; without any the scale is 1.
 int32 ChooseDisplayScale(const char* chosen, const char* gdkScale, const char* resources,
                          float screenDpi = 0.0f);

@@ -44,10 +44,12 @@ TEST(DisplayScaleTest, ChoosesFromTheFirstUsableSource) {
       {nullptr, nullptr, "Xft.dpi:\tlarge\n", 0, 1},
       {nullptr, nullptr, "Xcursor.size:\t48\nMyXft.dpi:\t192\n", 0, 1},  // another entry
       {nullptr, nullptr, "", 0, 1},
-      // The screen's own report comes last, rounded like Xft.dpi.
+      // The screen's own report comes last, counted in whole multiples of
+      // 96 dpi: a density the desktop did not ask for.
       {nullptr, nullptr, nullptr, 192.0f, 2},
-      {nullptr, nullptr, nullptr, 163.0f, 2},   // a 27-inch screen of 3840 x 2160
-      {nullptr, nullptr, nullptr, 138.0f, 1},   // a 32-inch one
+      {nullptr, nullptr, nullptr, 282.0f, 2},   // a 15.6-inch screen of 3840 x 2160
+      {nullptr, nullptr, nullptr, 166.0f, 1},   // a 13.3-inch one of 1920 x 1080
+      {nullptr, nullptr, nullptr, 138.0f, 1},   // a 32-inch one of 3840 x 2160
       {nullptr, nullptr, nullptr, 92.0f, 1},
       {nullptr, nullptr, nullptr, 900.0f, 4},
       {nullptr, nullptr, "Xft.dpi:\t96\n", 192.0f, 1},  // the resources before it
