@@ -9,6 +9,7 @@
 
 #include <typeinfo>
 
+#include "PopUpScript.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
 #include "QVColorPicker.h"
@@ -400,7 +401,57 @@ class FillKindSweep : public EffectPanelsSweep {};
 class FillGradientJourney : public EffectPanelsSweep {};
 class FillEditorSweep : public EffectPanelsSweep {};
 class FillColorPickerJourney : public EffectPanelsSweep {};
-class FillGradientStopsJourney : public EffectPanelsSweep {};
+class FillGradientStopsJourney : public EffectPanelsSweep {
+protected:
+	// The gradient page of the fill editor with its composer shown, opened
+	// from the page's first fold box when it is closed: the composer, with
+	// the Inspector and the editor's container in `panel` and `container`;
+	// null, with the failure added, where a step fails.
+	QVGradientComposer* ShownComposer(FillerPanelWindow** panel,
+		QVContainer** container)
+	{
+		Journey& user = *fJourney;
+		QVFillerInspectorContainer* editor = FillPage(2, panel, container);
+		if (editor == nullptr)
+			return nullptr;
+		auto shownComposer = [&] {
+			return static_cast<QVGradientComposer*>(user.Read(*panel, [&] {
+				return editor_journey::find_gadget(editor, [](QVControl* gadget) {
+					return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
+						&& Visible(gadget);
+				});
+			}));
+		};
+		if (shownComposer() == nullptr) {
+			QVControl* fold = user.Read(*panel, [&] {
+				return editor_journey::find_gadget(
+					editor->GradientInspector(), [](QVControl* gadget) {
+						return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
+							&& Visible(gadget);
+					});
+			});
+			if (fold == nullptr) {
+				ADD_FAILURE() << "the gradient page has no fold box";
+				return nullptr;
+			}
+			// Its title, at the left, opens it.
+			::testing::AssertionResult clicked = user.Click(*container,
+				user.Read(*panel, [&] {
+					const QVRect<int32> frame = fold->Frame();
+					return BPoint(frame.left + (frame.right - frame.left) / 4,
+						(frame.top + frame.bottom) / 2);
+				}));
+			if (!clicked) {
+				ADD_FAILURE() << clicked.message();
+				return nullptr;
+			}
+		}
+		QVGradientComposer* composer = shownComposer();
+		if (composer == nullptr)
+			ADD_FAILURE() << "the gradient page shows no composer";
+		return composer;
+	}
+};
 
 // Each field of each effect changes the layer at once with "Live preview"
 // on, and "Cancel" gives the document back as it was when the panel opened.
@@ -933,35 +984,8 @@ TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
 	Journey& user = *fJourney;
 	FillerPanelWindow* panel = nullptr;
 	QVContainer* container = nullptr;
-	QVFillerInspectorContainer* editor = FillPage(2, &panel, &container);
-	ASSERT_NE(nullptr, editor);
-	// The composer opens from the gradient page's first fold box.
-	auto shownComposer = [&] {
-		return static_cast<QVGradientComposer*>(user.Read(panel, [&] {
-			return editor_journey::find_gadget(editor, [](QVControl* gadget) {
-				return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
-					&& Visible(gadget);
-			});
-		}));
-	};
-	if (shownComposer() == nullptr) {
-		QVControl* fold = user.Read(panel, [&] {
-			return editor_journey::find_gadget(
-				editor->GradientInspector(), [](QVControl* gadget) {
-					return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
-						&& Visible(gadget);
-				});
-		});
-		ASSERT_NE(nullptr, fold);
-		// Its title, at the left, opens it.
-		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
-			const QVRect<int32> frame = fold->Frame();
-			return BPoint(frame.left + (frame.right - frame.left) / 4,
-				(frame.top + frame.bottom) / 2);
-		})));
-	}
-	QVGradientComposer* composer = shownComposer();
-	ASSERT_NE(nullptr, composer) << "the gradient page shows no composer";
+	QVGradientComposer* composer = ShownComposer(&panel, &container);
+	ASSERT_NE(nullptr, composer);
 	// A stop that may move, and a point on the ramp it may move to.
 	QVGradientComposer::Knob* stop = nullptr;
 	BPoint from;
@@ -995,4 +1019,51 @@ TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
 		<< "the dragged stop stays where it was";
 	EXPECT_NE(before, TreeArchive(fWindow))
 		<< "the rectangle's gradient does not follow the stop";
+}
+
+
+// A right-click on the ramp between two stops offers the ramp's menu:
+// "Split here" adds a stop there and "Delete" takes a segment away again,
+// each written to the selected rectangle's gradient.
+TEST_F(FillGradientStopsJourney, StopsAreAddedAndRemovedFromTheRampsMenu)
+{
+	Journey& user = *fJourney;
+	FillerPanelWindow* panel = nullptr;
+	QVContainer* container = nullptr;
+	QVGradientComposer* composer = ShownComposer(&panel, &container);
+	ASSERT_NE(nullptr, composer);
+	const int32 stops = user.Read(panel, [&] { return composer->CountKnobs(); });
+	ASSERT_EQ(3, stops) << "the sample's gradient is not one segment";
+	// A point of the ramp's lower row, where only the boundary stops at
+	// its ends are: a right-click there is on no stop.
+	auto ramp = [&](double position) {
+		return user.Read(panel, [&] {
+			return BPoint(composer->PercentToPoint(position),
+				composer->Frame().top + 47);
+		});
+	};
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	{
+		PopUpScript menu;
+		menu.Choose("Split here");
+		ASSERT_TRUE(user.Click(container, ramp(0.25), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+	}
+	ASSERT_TRUE(FillWritten(panel, "the split written"));
+	EXPECT_EQ(stops + 2, user.Read(panel, [&] { return composer->CountKnobs(); }))
+		<< "Split here adds no stop";
+	const std::vector<uint8_t> split = TreeArchive(fWindow);
+	EXPECT_NE(before, split) << "the rectangle's gradient is not split";
+
+	{
+		PopUpScript menu;
+		menu.Choose("Delete");
+		ASSERT_TRUE(user.Click(container, ramp(0.75), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+	}
+	ASSERT_TRUE(FillWritten(panel, "the deletion written"));
+	EXPECT_EQ(stops, user.Read(panel, [&] { return composer->CountKnobs(); }))
+		<< "Delete takes no stop away";
+	EXPECT_NE(split, TreeArchive(fWindow))
+		<< "the rectangle's gradient keeps the deleted segment";
 }
