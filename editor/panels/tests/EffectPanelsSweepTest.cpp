@@ -7,6 +7,7 @@
 // object.
 #include "SweepJourney.h"
 
+#include <fstream>
 #include <typeinfo>
 
 #include "PopUpScript.h"
@@ -16,6 +17,7 @@
 #include "QVColorSlider.h"
 #include "QVCycle.h"
 #include "QVEffectPanel.h"
+#include "QVFillerCatalog.h"
 #include "QVFillerInspectorColor.h"
 #include "QVFillerInspectorContainer.h"
 #include "QVFillerInspectorGradient.h"
@@ -25,8 +27,11 @@
 #include "QVGradientSelector.h"
 #include "QVGammaCorrection.h"
 #include "QVGammaPanel.h"
+#include "QVGradient.h"
+#include "QVGradientContainer.h"
 #include "QVGroupExpander.h"
 #include "QVLabel.h"
+#include "QVMessage.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
 #include "QVRGBPicker.h"
@@ -401,6 +406,7 @@ class FillKindSweep : public EffectPanelsSweep {};
 class FillGradientJourney : public EffectPanelsSweep {};
 class FillEditorSweep : public EffectPanelsSweep {};
 class FillColorPickerJourney : public EffectPanelsSweep {};
+class FillGradientCatalogJourney : public EffectPanelsSweep {};
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
 	// The gradient page of the fill editor with its composer shown, opened
@@ -1066,4 +1072,77 @@ TEST_F(FillGradientStopsJourney, StopsAreAddedAndRemovedFromTheRampsMenu)
 		<< "Delete takes no stop away";
 	EXPECT_NE(split, TreeArchive(fWindow))
 		<< "the rectangle's gradient keeps the deleted segment";
+}
+
+
+// The gradient catalog of the fill editor's gradient page: a gradient file
+// added to it, as a dropped one is, shows as a row; a double-click on the
+// row fills the selected rectangle with that gradient, and the Delete
+// button above the list takes the row out of the list and the catalog.
+TEST_F(FillGradientCatalogJourney, ARowFillsTheRectangleAndDeleteTakesItAway)
+{
+	Journey& user = *fJourney;
+	FillerPanelWindow* panel = nullptr;
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* editor = FillPage(2, &panel, &container);
+	ASSERT_NE(nullptr, editor);
+	auto* catalog = static_cast<QVFillerCatalogGradient*>(user.Read(panel, [&] {
+		return editor_journey::find_gadget(editor->GradientInspector(),
+			[](QVControl* gadget) {
+				return dynamic_cast<QVFillerCatalogGradient*>(gadget) != nullptr;
+			});
+	}));
+	ASSERT_NE(nullptr, catalog) << "the gradient page has no catalog";
+	// A gradient file, as another program or a drag out of the editor
+	// leaves one: a square gradient of two segments, unlike the sample's.
+	const std::string file = fFolder + "/square-gradient";
+	{
+		QVGradient* list = new QVGradient();
+		list->create_default_gradient();
+		list->SetSelLeft(list->get_last_item());
+		list->SetSelRight(list->get_last_item());
+		list->split_midpoint();
+		QVGradientContainer gradient(nullptr, list);
+		gradient.SetGradientType(GRADIENT_SQUARE);
+		QVMessage archive(uint32(0));
+		gradient.Archive(&archive);
+		std::vector<char> flat(size_t(archive.FlattenedSize()));
+		ASSERT_TRUE(archive.Flatten(flat.data(), nullptr));
+		std::ofstream(file, std::ios::binary).write(flat.data(),
+			std::streamsize(flat.size()));
+		delete list;
+	}
+	ASSERT_TRUE(user.Read(panel, [&] { return catalog->AddFile(file.c_str()); }))
+		<< "the catalog does not take the gradient file";
+	ASSERT_EQ(1, user.Read(panel, [&] { return catalog->List()->CountItems(); }));
+
+	// The list shows once its fold box is open.
+	if (!user.Read(panel, [&] { return Visible(catalog->List()); })) {
+		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
+			const QVRect<int32> frame = catalog->Expander()->Frame();
+			return BPoint(frame.left + (frame.right - frame.left) / 4,
+				(frame.top + frame.bottom) / 2);
+		})));
+	}
+	ASSERT_TRUE(user.Read(panel, [&] { return Visible(catalog->List()); }))
+		<< "the catalog's list does not open";
+	const BPoint row = user.Read(panel, [&] {
+		const QVRect<int32> rect = catalog->List()->ItemRect(0);
+		const QVPoint<int32> middle = catalog->List()->ConvertToListView(
+			QVPoint<int32>(rect.left + 12, (rect.top + rect.bottom) / 2));
+		return BPoint(middle.x, middle.y);
+	});
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	ASSERT_TRUE(user.DoubleClick(container, row));
+	ASSERT_TRUE(FillWritten(panel, "the catalog's gradient written"));
+	EXPECT_NE(before, TreeArchive(fWindow))
+		<< "the row's gradient does not fill the rectangle";
+
+	ASSERT_TRUE(user.Read(panel, [&] { return catalog->DeleteButton()->Enabled(); }))
+		<< "the chosen row leaves Delete disabled";
+	ASSERT_TRUE(ClickMiddle(panel, container, catalog->DeleteButton()));
+	EXPECT_EQ(0, user.Read(panel, [&] { return catalog->List()->CountItems(); }));
+	EXPECT_EQ(0, user.Read(panel, [&] {
+		return core_catalog != nullptr ? core_catalog->CountItems() : -1;
+	}));
 }
