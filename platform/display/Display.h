@@ -7,6 +7,8 @@
 #define PLATFORM_DISPLAY_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GraphicsDefs.h"
 #include "Point.h"
@@ -95,6 +97,28 @@ public:
     return false;
   }
   virtual void SetDesktopClipboardText(const std::string& text) { (void)text; }
+  // Data beyond plain text on the desktop's clipboard (pictures, a
+  // program's own data), as MIME types with their bytes in the order of
+  // preference ("text/plain;charset=utf-8" for text among them): the
+  // display serves them to other programs until one of them takes the
+  // clipboard or the next offer; false when it cannot (no such clipboard).
+  // Withdraw gives up what this program serves. Any thread.
+  virtual bool OfferDesktopClipboardData(
+      const std::vector<std::pair<std::string, std::string>>& offer) {
+    (void)offer;
+    return false;
+  }
+  virtual void WithdrawDesktopClipboardData() {}
+  // When another program holds the desktop's clipboard and offers one of
+  // `types`: the first of them it offers, with its bytes; while what this
+  // program offered is still there, true with an empty type. Any thread.
+  virtual bool DesktopClipboardData(const std::vector<std::string>& types, std::string* type,
+                                    std::string* bytes) {
+    (void)types;
+    (void)type;
+    (void)bytes;
+    return false;
+  }
 
   // Rings the display's bell; displays without one do nothing. Any thread.
   virtual void Beep() {}

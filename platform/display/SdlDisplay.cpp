@@ -39,6 +39,7 @@
 #include "SdlKeyMap.h"
 #include "SdlXErrors.h"
 #include "DisplayScale.h"
+#include "SdlXClipboard.h"
 #include "SdlXHints.h"
 #include "Window.h"
 
@@ -892,6 +893,38 @@ bool SdlDisplay::DesktopClipboardText(std::string* text) {
 
 void SdlDisplay::SetDesktopClipboardText(const std::string& text) {
   Post([text] { SDL_SetClipboardText(text.c_str()); });
+}
+
+display_private::XClipboard* SdlDisplay::XClipboardOnX11() {
+  std::lock_guard<std::mutex> guard(fXClipboardLock);
+  if (!fXClipboardChecked) {
+    fXClipboardChecked = true;
+    // Only where SDL's windows are X windows too: the clipboard X clients
+    // share is then the desktop's.
+    auto onX11 = std::make_shared<bool>(false);
+    RunAndWait([onX11] {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      *onX11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    });
+    if (*onX11) fXClipboard = std::make_unique<display_private::XClipboard>();
+  }
+  return fXClipboard.get();
+}
+
+bool SdlDisplay::OfferDesktopClipboardData(
+    const std::vector<std::pair<std::string, std::string>>& offer) {
+  display_private::XClipboard* clipboard = XClipboardOnX11();
+  return clipboard != nullptr && clipboard->Offer(offer);
+}
+
+void SdlDisplay::WithdrawDesktopClipboardData() {
+  if (display_private::XClipboard* clipboard = XClipboardOnX11()) clipboard->Withdraw();
+}
+
+bool SdlDisplay::DesktopClipboardData(const std::vector<std::string>& types, std::string* type,
+                                      std::string* bytes) {
+  display_private::XClipboard* clipboard = XClipboardOnX11();
+  return clipboard != nullptr && clipboard->Read(types, type, bytes);
 }
 
 std::string SdlDisplay::VirtualPathOf(const std::string& file) {

@@ -21,6 +21,7 @@
 
 namespace display_private {
 struct SdlWindowState;
+class XClipboard;
 
 // The SDL video drivers that show windows on the session's screen, in the
 // order to try them, from SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY;
@@ -49,6 +50,11 @@ public:
   void SetCursor(const uint8* cursor) override;
   bool DesktopClipboardText(std::string* text) override;
   void SetDesktopClipboardText(const std::string& text) override;
+  bool OfferDesktopClipboardData(
+      const std::vector<std::pair<std::string, std::string>>& offer) override;
+  void WithdrawDesktopClipboardData() override;
+  bool DesktopClipboardData(const std::vector<std::string>& types, std::string* type,
+                            std::string* bytes) override;
   void Beep() override;
   bool ScreenPointer(BPoint* where, uint32* buttons) override;
 
@@ -126,6 +132,13 @@ private:
   BRect ToScreenPixels(BRect frame) const;
   int ToScreenPixels(float length) const;
   BPoint FromScreenPixels(float x, float y) const;
+
+  // The desktop's clipboard for data beyond text, on X11 only; made at
+  // first use (XClipboardOnX11).
+  display_private::XClipboard* XClipboardOnX11();
+  std::mutex fXClipboardLock;
+  bool fXClipboardChecked = false;
+  std::unique_ptr<display_private::XClipboard> fXClipboard;
 
   std::thread fThread;
   // How many of SDL's pixels make one of the program's, chosen as the

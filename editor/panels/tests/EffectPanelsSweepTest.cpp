@@ -7,14 +7,17 @@
 // object.
 #include "SweepJourney.h"
 
+#include <fstream>
 #include <typeinfo>
 
+#include "PopUpScript.h"
 #include "QVCheckBox.h"
 #include "QVColorField.h"
 #include "QVColorPicker.h"
 #include "QVColorSlider.h"
 #include "QVCycle.h"
 #include "QVEffectPanel.h"
+#include "QVFillerCatalog.h"
 #include "QVFillerInspectorColor.h"
 #include "QVFillerInspectorContainer.h"
 #include "QVFillerInspectorGradient.h"
@@ -24,8 +27,11 @@
 #include "QVGradientSelector.h"
 #include "QVGammaCorrection.h"
 #include "QVGammaPanel.h"
+#include "QVGradient.h"
+#include "QVGradientContainer.h"
 #include "QVGroupExpander.h"
 #include "QVLabel.h"
+#include "QVMessage.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
 #include "QVRGBPicker.h"
@@ -400,7 +406,58 @@ class FillKindSweep : public EffectPanelsSweep {};
 class FillGradientJourney : public EffectPanelsSweep {};
 class FillEditorSweep : public EffectPanelsSweep {};
 class FillColorPickerJourney : public EffectPanelsSweep {};
-class FillGradientStopsJourney : public EffectPanelsSweep {};
+class FillGradientCatalogJourney : public EffectPanelsSweep {};
+class FillGradientStopsJourney : public EffectPanelsSweep {
+protected:
+	// The gradient page of the fill editor with its composer shown, opened
+	// from the page's first fold box when it is closed: the composer, with
+	// the Inspector and the editor's container in `panel` and `container`;
+	// null, with the failure added, where a step fails.
+	QVGradientComposer* ShownComposer(FillerPanelWindow** panel,
+		QVContainer** container)
+	{
+		Journey& user = *fJourney;
+		QVFillerInspectorContainer* editor = FillPage(2, panel, container);
+		if (editor == nullptr)
+			return nullptr;
+		auto shownComposer = [&] {
+			return static_cast<QVGradientComposer*>(user.Read(*panel, [&] {
+				return editor_journey::find_gadget(editor, [](QVControl* gadget) {
+					return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
+						&& Visible(gadget);
+				});
+			}));
+		};
+		if (shownComposer() == nullptr) {
+			QVControl* fold = user.Read(*panel, [&] {
+				return editor_journey::find_gadget(
+					editor->GradientInspector(), [](QVControl* gadget) {
+						return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
+							&& Visible(gadget);
+					});
+			});
+			if (fold == nullptr) {
+				ADD_FAILURE() << "the gradient page has no fold box";
+				return nullptr;
+			}
+			// Its title, at the left, opens it.
+			::testing::AssertionResult clicked = user.Click(*container,
+				user.Read(*panel, [&] {
+					const QVRect<int32> frame = fold->Frame();
+					return BPoint(frame.left + (frame.right - frame.left) / 4,
+						(frame.top + frame.bottom) / 2);
+				}));
+			if (!clicked) {
+				ADD_FAILURE() << clicked.message();
+				return nullptr;
+			}
+		}
+		QVGradientComposer* composer = shownComposer();
+		if (composer == nullptr)
+			ADD_FAILURE() << "the gradient page shows no composer";
+		return composer;
+	}
+};
 
 // Each field of each effect changes the layer at once with "Live preview"
 // on, and "Cancel" gives the document back as it was when the panel opened.
@@ -933,35 +990,8 @@ TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
 	Journey& user = *fJourney;
 	FillerPanelWindow* panel = nullptr;
 	QVContainer* container = nullptr;
-	QVFillerInspectorContainer* editor = FillPage(2, &panel, &container);
-	ASSERT_NE(nullptr, editor);
-	// The composer opens from the gradient page's first fold box.
-	auto shownComposer = [&] {
-		return static_cast<QVGradientComposer*>(user.Read(panel, [&] {
-			return editor_journey::find_gadget(editor, [](QVControl* gadget) {
-				return dynamic_cast<QVGradientComposer*>(gadget) != nullptr
-					&& Visible(gadget);
-			});
-		}));
-	};
-	if (shownComposer() == nullptr) {
-		QVControl* fold = user.Read(panel, [&] {
-			return editor_journey::find_gadget(
-				editor->GradientInspector(), [](QVControl* gadget) {
-					return dynamic_cast<QVGroupExpander*>(gadget) != nullptr
-						&& Visible(gadget);
-				});
-		});
-		ASSERT_NE(nullptr, fold);
-		// Its title, at the left, opens it.
-		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
-			const QVRect<int32> frame = fold->Frame();
-			return BPoint(frame.left + (frame.right - frame.left) / 4,
-				(frame.top + frame.bottom) / 2);
-		})));
-	}
-	QVGradientComposer* composer = shownComposer();
-	ASSERT_NE(nullptr, composer) << "the gradient page shows no composer";
+	QVGradientComposer* composer = ShownComposer(&panel, &container);
+	ASSERT_NE(nullptr, composer);
 	// A stop that may move, and a point on the ramp it may move to.
 	QVGradientComposer::Knob* stop = nullptr;
 	BPoint from;
@@ -995,4 +1025,124 @@ TEST_F(FillGradientStopsJourney, ADraggedStopMovesAndTheRectangleFollows)
 		<< "the dragged stop stays where it was";
 	EXPECT_NE(before, TreeArchive(fWindow))
 		<< "the rectangle's gradient does not follow the stop";
+}
+
+
+// A right-click on the ramp between two stops offers the ramp's menu:
+// "Split here" adds a stop there and "Delete" takes a segment away again,
+// each written to the selected rectangle's gradient.
+TEST_F(FillGradientStopsJourney, StopsAreAddedAndRemovedFromTheRampsMenu)
+{
+	Journey& user = *fJourney;
+	FillerPanelWindow* panel = nullptr;
+	QVContainer* container = nullptr;
+	QVGradientComposer* composer = ShownComposer(&panel, &container);
+	ASSERT_NE(nullptr, composer);
+	const int32 stops = user.Read(panel, [&] { return composer->CountKnobs(); });
+	ASSERT_EQ(3, stops) << "the sample's gradient is not one segment";
+	// A point of the ramp's lower row, where only the boundary stops at
+	// its ends are: a right-click there is on no stop.
+	auto ramp = [&](double position) {
+		return user.Read(panel, [&] {
+			return BPoint(composer->PercentToPoint(position),
+				composer->Frame().top + 47);
+		});
+	};
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	{
+		PopUpScript menu;
+		menu.Choose("Split here");
+		ASSERT_TRUE(user.Click(container, ramp(0.25), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+	}
+	ASSERT_TRUE(FillWritten(panel, "the split written"));
+	EXPECT_EQ(stops + 2, user.Read(panel, [&] { return composer->CountKnobs(); }))
+		<< "Split here adds no stop";
+	const std::vector<uint8_t> split = TreeArchive(fWindow);
+	EXPECT_NE(before, split) << "the rectangle's gradient is not split";
+
+	{
+		PopUpScript menu;
+		menu.Choose("Delete");
+		ASSERT_TRUE(user.Click(container, ramp(0.75), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+	}
+	ASSERT_TRUE(FillWritten(panel, "the deletion written"));
+	EXPECT_EQ(stops, user.Read(panel, [&] { return composer->CountKnobs(); }))
+		<< "Delete takes no stop away";
+	EXPECT_NE(split, TreeArchive(fWindow))
+		<< "the rectangle's gradient keeps the deleted segment";
+}
+
+
+// The gradient catalog of the fill editor's gradient page: a gradient file
+// added to it, as a dropped one is, shows as a row; a double-click on the
+// row fills the selected rectangle with that gradient, and the Delete
+// button above the list takes the row out of the list and the catalog.
+TEST_F(FillGradientCatalogJourney, ARowFillsTheRectangleAndDeleteTakesItAway)
+{
+	Journey& user = *fJourney;
+	FillerPanelWindow* panel = nullptr;
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* editor = FillPage(2, &panel, &container);
+	ASSERT_NE(nullptr, editor);
+	auto* catalog = static_cast<QVFillerCatalogGradient*>(user.Read(panel, [&] {
+		return editor_journey::find_gadget(editor->GradientInspector(),
+			[](QVControl* gadget) {
+				return dynamic_cast<QVFillerCatalogGradient*>(gadget) != nullptr;
+			});
+	}));
+	ASSERT_NE(nullptr, catalog) << "the gradient page has no catalog";
+	// A gradient file, as another program or a drag out of the editor
+	// leaves one: a square gradient of two segments, unlike the sample's.
+	const std::string file = fFolder + "/square-gradient";
+	{
+		QVGradient* list = new QVGradient();
+		list->create_default_gradient();
+		list->SetSelLeft(list->get_last_item());
+		list->SetSelRight(list->get_last_item());
+		list->split_midpoint();
+		QVGradientContainer gradient(nullptr, list);
+		gradient.SetGradientType(GRADIENT_SQUARE);
+		QVMessage archive(uint32(0));
+		gradient.Archive(&archive);
+		std::vector<char> flat(size_t(archive.FlattenedSize()));
+		ASSERT_TRUE(archive.Flatten(flat.data(), nullptr));
+		std::ofstream(file, std::ios::binary).write(flat.data(),
+			std::streamsize(flat.size()));
+		delete list;
+	}
+	ASSERT_TRUE(user.Read(panel, [&] { return catalog->AddFile(file.c_str()); }))
+		<< "the catalog does not take the gradient file";
+	ASSERT_EQ(1, user.Read(panel, [&] { return catalog->List()->CountItems(); }));
+
+	// The list shows once its fold box is open.
+	if (!user.Read(panel, [&] { return Visible(catalog->List()); })) {
+		ASSERT_TRUE(user.Click(container, user.Read(panel, [&] {
+			const QVRect<int32> frame = catalog->Expander()->Frame();
+			return BPoint(frame.left + (frame.right - frame.left) / 4,
+				(frame.top + frame.bottom) / 2);
+		})));
+	}
+	ASSERT_TRUE(user.Read(panel, [&] { return Visible(catalog->List()); }))
+		<< "the catalog's list does not open";
+	const BPoint row = user.Read(panel, [&] {
+		const QVRect<int32> rect = catalog->List()->ItemRect(0);
+		const QVPoint<int32> middle = catalog->List()->ConvertToListView(
+			QVPoint<int32>(rect.left + 12, (rect.top + rect.bottom) / 2));
+		return BPoint(middle.x, middle.y);
+	});
+	const std::vector<uint8_t> before = TreeArchive(fWindow);
+	ASSERT_TRUE(user.DoubleClick(container, row));
+	ASSERT_TRUE(FillWritten(panel, "the catalog's gradient written"));
+	EXPECT_NE(before, TreeArchive(fWindow))
+		<< "the row's gradient does not fill the rectangle";
+
+	ASSERT_TRUE(user.Read(panel, [&] { return catalog->DeleteButton()->Enabled(); }))
+		<< "the chosen row leaves Delete disabled";
+	ASSERT_TRUE(ClickMiddle(panel, container, catalog->DeleteButton()));
+	EXPECT_EQ(0, user.Read(panel, [&] { return catalog->List()->CountItems(); }));
+	EXPECT_EQ(0, user.Read(panel, [&] {
+		return core_catalog != nullptr ? core_catalog->CountItems() : -1;
+	}));
 }
