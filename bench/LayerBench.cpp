@@ -48,6 +48,27 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
+// Composes ours and pixman's one after the other in each pass, timing each
+// apart, and reports the ratio of the two; `screen` is pixman's output.
+template <typename Ours, typename Theirs>
+void TimeAgainstPixman(benchmark::State& state, Ours& composeOurs, Theirs& composeTheirs,
+	const void* screen)
+{
+	Clock::duration oursTime{}, theirsTime{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		composeOurs();
+		benchmark::ClobberMemory();
+		const Clock::time_point middle = Clock::now();
+		composeTheirs();
+		benchmark::DoNotOptimize(screen);
+		benchmark::ClobberMemory();
+		oursTime += middle - start;
+		theirsTime += Clock::now() - middle;
+	}
+	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
+}
+
 constexpr int32 kWidth = 1920;
 constexpr int32 kHeight = 1080;
 constexpr int32 kPictures = 20;
@@ -262,20 +283,8 @@ BM_ComposeUserLayerVersusPixman(benchmark::State& state)
 		return;
 	}
 
-	Clock::duration oursTime{}, theirsTime{};
-	for (auto _ : state) {
-		const Clock::time_point start = Clock::now();
-		compose_ours();
-		benchmark::ClobberMemory();
-		const Clock::time_point middle = Clock::now();
-		compose_theirs();
-		benchmark::DoNotOptimize(theirs.data());
-		benchmark::ClobberMemory();
-		oursTime += middle - start;
-		theirsTime += Clock::now() - middle;
-	}
+	TimeAgainstPixman(state, compose_ours, compose_theirs, theirs.data());
 	release();
-	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 BENCHMARK(BM_ComposeUserLayerVersusPixman)->Unit(benchmark::kMillisecond)
 	->UseRealTime();
@@ -421,20 +430,8 @@ BM_ComposeUserLayersVersusPixman(benchmark::State& state)
 		return;
 	}
 
-	Clock::duration oursTime{}, theirsTime{};
-	for (auto _ : state) {
-		const Clock::time_point start = Clock::now();
-		compose_ours();
-		benchmark::ClobberMemory();
-		const Clock::time_point middle = Clock::now();
-		compose_theirs();
-		benchmark::DoNotOptimize(theirs.data());
-		benchmark::ClobberMemory();
-		oursTime += middle - start;
-		theirsTime += Clock::now() - middle;
-	}
+	TimeAgainstPixman(state, compose_ours, compose_theirs, theirs.data());
 	release();
-	ReportPeerRatio(state, oursTime, theirsTime, "pixman_ms");
 }
 BENCHMARK(BM_ComposeUserLayersVersusPixman)->Unit(benchmark::kMillisecond)
 	->UseRealTime();
