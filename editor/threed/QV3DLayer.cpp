@@ -565,14 +565,35 @@ QV3DLayer::MouseUp(Pt point, int32 tool)
 
 
 bool
-QV3DLayer::KeyUp(const char* bytes, uint32 count, uint32 keys, int32 tool)
+QV3DLayer::KeyDown(const char* bytes, uint32 modifiers, uint32 key, int32 tool)
 {
 	if (ObjectMode(-1) != QV_OBJECT_LOCAL)
-		return QVLayer::KeyUp(bytes, count, keys, tool);
+		return QVLayer::KeyDown(bytes, modifiers, key, tool);
+	// R alone arms the reset of the rotation at its release. A menu's
+	// shortcut on R (Crop's Vectorial and Bitmap are Command-R and
+	// Command-Shift-R) never gets here: its release, in whatever order the
+	// keys come up, leaves the rotation.
+	const uint32 shortcut = B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
+	if (bytes != nullptr && (bytes[0] == 'r' || bytes[0] == 'R')
+		&& (modifiers & shortcut) == 0)
+		fResetPressed = true;
+	// The press stays offered on, as before.
+	return QVLayer::KeyDown(bytes, modifiers, key, tool);
+}
+
+
+bool
+QV3DLayer::KeyUp(const char* bytes, uint32 modifiers, uint32 key, int32 tool)
+{
+	if (ObjectMode(-1) != QV_OBJECT_LOCAL)
+		return QVLayer::KeyUp(bytes, modifiers, key, tool);
 	if (bytes != nullptr && (bytes[0] == 'r' || bytes[0] == 'R')) {
-		fX = fY = fZ = 0;
-		_CommitRotations();
-		_RenderAndInvalidate();
+		if (fResetPressed) {
+			fX = fY = fZ = 0;
+			_CommitRotations();
+			_RenderAndInvalidate();
+		}
+		fResetPressed = false;
 	}
 	return true;
 }

@@ -37,7 +37,10 @@ public:
 	bool MouseMoved(QVPoint<double> point, uint32 buttons, int32 tool)
 		override;
 	bool MouseUp(QVPoint<double> point, int32 tool) override;
-	bool KeyUp(const char* bytes, uint32 count, uint32 modifiers,
+	// The event manager hands on the key's modifiers and its key code.
+	bool KeyDown(const char* bytes, uint32 modifiers, uint32 key,
+		int32 tool) override;
+	bool KeyUp(const char* bytes, uint32 modifiers, uint32 key,
 		int32 tool) override;
 	QVRect<int32> Frame() override;
 	void SelfAdded() override;
@@ -92,6 +95,9 @@ private:
 	void _Register(bool add);
 
 	bool fRotationChanged;
+	// R was pressed here (not taken by a menu's shortcut), so its release
+	// sets the rotation back.
+	bool fResetPressed = false;
 	bool fDraft;
 	QV3DObject* fMesh;
 	float fX;

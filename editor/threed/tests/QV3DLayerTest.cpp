@@ -158,8 +158,29 @@ TEST_F(ThreeDLayerTest, DraggingTurnsTheMesh)
 	platform_set_modifiers(0);
 	layer->MouseUp(Pt(30, 20), 0);
 
-	// R sets all three to 0 at once.
-	EXPECT_TRUE(layer->KeyUp("r", 1, 0, 0));
+	// A menu's shortcut on R (Crop's items, Command-R and Command-Shift-R)
+	// takes the press: its release leaves the rotation alone, with the modifiers still
+	// held or already let go. Pressed with Command, Control or Option, R is
+	// no reset either.
+	EXPECT_TRUE(layer->KeyUp("R", B_COMMAND_KEY | B_SHIFT_KEY, 0, 0));
+	EXPECT_TRUE(layer->KeyUp("r", 0, 0, 0));
+	for (uint32 held : {uint32(B_COMMAND_KEY | B_SHIFT_KEY), uint32(B_CONTROL_KEY), uint32(B_OPTION_KEY)}) {
+		layer->KeyDown("R", held, 0, 0);
+		EXPECT_TRUE(layer->KeyUp("R", held, 0, 0));
+	}
+	EXPECT_FLOAT_EQ(10.0f, layer->RotationY());
+	EXPECT_DOUBLE_EQ(10.0, layer->RotationEnvelop(1)->Value());
+
+	// R pressed and released sets all three to 0 at once, with Shift as
+	// without.
+	layer->KeyDown("R", B_SHIFT_KEY, 0, 0);
+	EXPECT_TRUE(layer->KeyUp("R", B_SHIFT_KEY, 0, 0));
+	EXPECT_EQ(0.0f, layer->RotationY());
+	layer->MouseDown(Pt(20, 20), 1, 1, 0);
+	layer->MouseMoved(Pt(30, 20), 1, 0);
+	layer->MouseUp(Pt(30, 20), 0);
+	layer->KeyDown("r", 0, 0, 0);
+	EXPECT_TRUE(layer->KeyUp("r", 0, 0, 0));
 	EXPECT_EQ(0.0f, layer->RotationY());
 	EXPECT_EQ(0.0, layer->RotationEnvelop(2)->Value());
 
