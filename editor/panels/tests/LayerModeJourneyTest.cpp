@@ -1,13 +1,49 @@
 // A layer's composite method chosen from the Layer menu changes what the
 // canvas shows: the layer blends with the document's white background.
 // (The rectangle is a black outline: Difference and Screen with white
-// make it vanish, where Invert would show it black as Normal does.)
+// make it vanish, where Invert would show it black as Normal does; a
+// coloured picture shows what Invert and Difference make of white.)
 #include "EditorJourney.h"
 
+#include <cstdlib>
+
+#include "Bitmap.h"
+#include "Clipboard.h"
 #include "PixelProbe.h"
 
 
-class LayerModeJourneyTest : public EditorJourney {};
+class LayerModeJourneyTest : public EditorJourney {
+protected:
+	// Leaves a picture of one colour on the clipboard, as another program
+	// that copied it does.
+	static void OfferPicture(rgb_color colour, int32 width, int32 height)
+	{
+		BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+		for (int32 y = 0; y < height; y++) {
+			uint8* row = static_cast<uint8*>(bitmap.Bits())
+				+ y * bitmap.BytesPerRow();
+			for (int32 x = 0; x < width; x++) {
+				row[x * 4] = colour.blue;
+				row[x * 4 + 1] = colour.green;
+				row[x * 4 + 2] = colour.red;
+				row[x * 4 + 3] = 255;
+			}
+		}
+		ASSERT_TRUE(be_clipboard->Lock());
+		be_clipboard->Clear();
+		BMessage* data = be_clipboard->Data();
+		data->what = B_ARCHIVED_OBJECT;
+		EXPECT_EQ(B_OK, bitmap.Archive(data));
+		be_clipboard->Commit();
+		be_clipboard->Unlock();
+	}
+
+	static bool Near(rgb_color a, rgb_color b)
+	{
+		return std::abs(a.red - b.red) <= 1 && std::abs(a.green - b.green) <= 1
+			&& std::abs(a.blue - b.blue) <= 1;
+	}
+};
 
 
 TEST_F(LayerModeJourneyTest, DifferenceAndScreenBlendWithTheBackground)
@@ -24,5 +60,59 @@ TEST_F(LayerModeJourneyTest, DifferenceAndScreenBlendWithTheBackground)
 		std::unique_ptr<BBitmap> changed = user.Shown(window);
 		EXPECT_GT(PixelProbe::CountDifferences(normal.get(), changed.get()), 0)
 			<< "the canvas looks the same";
+	}
+}
+
+
+// Over white, Invert turns every pixel of the layer's picture black and
+// Difference shows the picture's complement; each pixel of the picture as
+// Normal shows it must turn so.
+TEST_F(LayerModeJourneyTest, InvertAndDifferenceTurnAPictureOverWhite)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	const rgb_color colour = {200, 120, 40, 255};
+	OfferPicture(colour, 40, 30);
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	ASSERT_EQ(1, Objects());
+
+	const struct {
+		const char* mode;
+		rgb_color expected;
+	} cases[] = {
+		{"Invert", {0, 0, 0, 255}},
+		{"Difference", {55, 135, 215, 255}},
+	};
+	for (const auto& each : cases) {
+		SCOPED_TRACE(each.mode);
+		ASSERT_TRUE(user.ChooseMenu(window,
+			{"Layer", "Composite Method", "Normal"}));
+		std::unique_ptr<BBitmap> normal = user.Shown(window);
+		ASSERT_TRUE(user.ChooseMenu(window,
+			{"Layer", "Composite Method", each.mode}));
+		std::unique_ptr<BBitmap> changed = user.Shown(window);
+		ASSERT_NE(nullptr, normal);
+		ASSERT_NE(nullptr, changed);
+		ASSERT_EQ(normal->Bounds(), changed->Bounds());
+
+		int32 picture = 0;
+		int32 turned = 0;
+		const int32 width = int32(normal->Bounds().Width()) + 1;
+		const int32 height = int32(normal->Bounds().Height()) + 1;
+		for (int32 y = 0; y < height; y++) {
+			for (int32 x = 0; x < width; x++) {
+				if (!Near(PixelProbe::BitmapPixel(normal.get(), x, y), colour))
+					continue;
+				picture++;
+				if (Near(PixelProbe::BitmapPixel(changed.get(), x, y),
+						each.expected))
+					turned++;
+			}
+		}
+		// Most of the 40 x 30 picture shows; its selection outline hides
+		// some of its edge.
+		EXPECT_GT(picture, 40 * 30 / 2);
+		EXPECT_EQ(picture, turned);
 	}
 }
