@@ -1,13 +1,16 @@
 // Copy and paste with other programs through the desktop's clipboard, on a
 // virtual X server with a window manager: a picture another program copied
 // is pasted from Edit > Paste as a picture object with its pixels, and
-// objects copied here reach another program as this system's own data and,
-// pasted back from it, come back as objects rather than a flat picture.
+// objects copied or cut here reach another program as this system's own
+// data and, pasted back from it, come back as objects rather than a flat
+// picture.
 #include "EditorJourney.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "BitmapStream.h"
@@ -197,4 +200,37 @@ TEST_F(DesktopClipboardJourneyTest, ObjectsGoToAnotherProgramAndComeBack)
 	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
 	EXPECT_EQ(1, Objects());
 	EXPECT_EQ("12 x 20, same pixels", PictureObject(window, *picture));
+}
+
+
+// An object cut from the document leaves it; another program finds this
+// system's data among the clipboard's targets and reads it, and Edit >
+// Paste puts the object back.
+TEST_F(DesktopClipboardJourneyTest, CutObjectsLeaveForAnotherProgramAndPasteBack)
+{
+	Journey& user = *fJourney;
+	BWindow* window = NewDocument();
+	ASSERT_NE(nullptr, window);
+	std::unique_ptr<BBitmap> picture = Squares(16, 8);
+	{
+		x_clipboard_client::Owner first({{"image/png", Png(*picture)}});
+		ASSERT_TRUE(first.Owning());
+		ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	}
+	ASSERT_EQ(1, Objects());
+
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Cut"}));
+	EXPECT_EQ(0, Objects());
+	std::vector<std::string> targets;
+	ASSERT_TRUE(x_clipboard_client::Targets(&targets));
+	EXPECT_NE(targets.end(),
+		std::find(targets.begin(), targets.end(), kMessageTarget))
+		<< "the clipboard offers no objects";
+	std::string cut;
+	ASSERT_TRUE(x_clipboard_client::Read(kMessageTarget, &cut));
+	EXPECT_FALSE(cut.empty());
+
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	EXPECT_EQ(1, Objects());
+	EXPECT_EQ("16 x 8, same pixels", PictureObject(window, *picture));
 }
