@@ -7,6 +7,7 @@
 #include "Message.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
+#include "QVGenericPanel.h"
 #include "QVDocumentWindow.h"
 #include "QVGammaCorrection.h"
 #include "QVLabel.h"
@@ -308,14 +309,36 @@ QVGammaPanel::QuitShown()
 }
 
 
+namespace {
+
+// The gamma window: like the panels, it hands command keys (Save, New and
+// the other document shortcuts) to the front document window.
+class GammaWindow : public QVWindow {
+public:
+	GammaWindow()
+		:
+		QVWindow(QVRect<int32>(20, 20, 220, 120), "Monitor Gamma Adjustment",
+			window_look(1), window_feel(0), 0x20, 0)
+	{
+	}
+
+	void DispatchMessage(BMessage* message, BHandler* handler) override
+	{
+		if (!QVGenericPanel::ForwardCommandKey(this, message))
+			QVWindow::DispatchMessage(message, handler);
+	}
+};
+
+} // namespace
+
+
 // The correction's panel lives with the editor's panels.
 void
 QVGammaCorrection::ShowPanel()
 {
 	if (sPanel == nullptr) {
 		sPanel = new QVGammaPanel();
-		sPanelWindow = new QVWindow(QVRect<int32>(20, 20, 220, 120),
-			"Monitor Gamma Adjustment", window_look(1), window_feel(0), 0x20, 0);
+		sPanelWindow = new GammaWindow();
 		// The window takes the size of the laid-out panel, at least as wide
 		// as its title.
 		qv_window_fit_title(sPanel, "Monitor Gamma Adjustment");

@@ -415,25 +415,33 @@ QVGenericPanel::_Transition(uint32 code)
 void
 QVGenericPanel::DispatchMessage(BMessage* message, BHandler* handler)
 {
+	if (ForwardCommandKey(this, message))
+		return;
+	QVWindow::DispatchMessage(message, handler);
+}
+
+
+bool
+QVGenericPanel::ForwardCommandKey(BWindow* window, BMessage* message)
+{
 	int32 modifiers = 0;
 	const char* bytes = nullptr;
 	BLooper* dispatcher = dynamic_cast<BLooper*>(qv_dispatcher);
-	if (message != nullptr && message->what == B_KEY_DOWN
-		&& dispatcher != nullptr
-		&& message->FindInt32("modifiers", &modifiers) == B_OK
-		&& (modifiers & B_COMMAND_KEY) != 0
-		&& message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-		&& bytes[0] != 0 && bytes[1] == 0) {
-		// A text field of the panel keeps its editing keys.
-		const bool editing = strchr("xcvazXCVAZ", bytes[0]) != nullptr;
-		if (!editing || !QVAppDocumentWindow::FocusTakesText(this)) {
-			BMessage forward('PKey');
-			forward.AddMessage("key", message);
-			dispatcher->PostMessage(&forward);
-			return;
-		}
-	}
-	QVWindow::DispatchMessage(message, handler);
+	if (message == nullptr || message->what != B_KEY_DOWN
+		|| dispatcher == nullptr
+		|| message->FindInt32("modifiers", &modifiers) != B_OK
+		|| (modifiers & B_COMMAND_KEY) == 0
+		|| message->FindString("bytes", &bytes) != B_OK || bytes == nullptr
+		|| bytes[0] == 0 || bytes[1] != 0)
+		return false;
+	// A text field of the window keeps its editing keys.
+	const bool editing = strchr("xcvazXCVAZ", bytes[0]) != nullptr;
+	if (editing && QVAppDocumentWindow::FocusTakesText(window))
+		return false;
+	BMessage forward('PKey');
+	forward.AddMessage("key", message);
+	dispatcher->PostMessage(&forward);
+	return true;
 }
 
 

@@ -72,6 +72,10 @@ public:
 	void MessageReceived(BMessage* message) override;
 	// Command keys go to the front document window: its menus own them.
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
+	// Posts a command key pressed in `window` to the front document
+	// window, through the dispatcher; false, and nothing posted, for other
+	// messages and for the editing keys of a text field with the focus.
+	static bool ForwardCommandKey(BWindow* window, BMessage* message);
 	void FrameMoved(BPoint position) override;
 	void FrameResized(float width, float height) override;
 	void Show() override;

@@ -1,13 +1,20 @@
 // The panels' buttons used on a running document as a person uses them:
 // an Alignment button moves the selected objects, a layer's eye in the
-// Layers panel hides and shows the layer on the canvas.
+// Layers panel hides and shows the layer on the canvas; and after a click
+// in any panel the document's command keys still reach the document.
 #include "EditorJourney.h"
 
+#include <string>
 #include <vector>
 
+#include "FilePanel.h"
 #include "PixelProbe.h"
 #include "QVCycle.h"
 #include "QVDocumentCreator.h"
+#include "QVEffectPanel.h"
+#include "QVGammaPanel.h"
+#include "QVGenericPanelBars.h"
+#include "QVLabel.h"
 #include "QVLayerPanel.h"
 #include "QVPanelButtons.h"
 #include "QVUserLayer.h"
@@ -16,6 +23,62 @@
 
 class PanelJourneyTest : public EditorJourney {
 protected:
+	void TearDown() override
+	{
+		// The gamma window lives for the rest of the run once opened: it
+		// goes with the program of the test that opened it.
+		QVGammaPanel::QuitShown();
+		EditorJourney::TearDown();
+	}
+
+	bool IsShown(BWindow* window)
+	{
+		return window != nullptr
+			&& fJourney->Read(window, [&] { return !window->IsHidden(); });
+	}
+
+	// The panel of the Window menu's item `label` (its code `code`),
+	// opened from the menu unless it is shown already.
+	BWindow* WindowMenuPanel(BWindow* document, const char* label, uint32 code)
+	{
+		BWindow* panel = Dispatcher()->GetPanelPointer(code);
+		if (IsShown(panel))
+			return panel;
+		EXPECT_TRUE(fJourney->ChooseMenu(document, {"Window", label}));
+		EXPECT_TRUE(fJourney->WaitFor([&] {
+			return IsShown(Dispatcher()->GetPanelPointer(code));
+		}, std::string("the ") + label + " panel"));
+		return Dispatcher()->GetPanelPointer(code);
+	}
+
+	// The first window of `kind` shown, waited for.
+	template <typename Kind>
+	BWindow* ShownOf(const std::string& what)
+	{
+		BWindow* found = nullptr;
+		EXPECT_TRUE(fJourney->WaitFor([&] {
+			for (BWindow* window : fJourney->Stacking()) {
+				if (dynamic_cast<Kind*>(window) != nullptr)
+					found = window;
+			}
+			return found != nullptr;
+		}, what));
+		return found;
+	}
+
+	// Clicks a spot of the panel that does nothing there: its title, the
+	// tool bar's grip or the gamma window's label "Red". (Two clicks on a
+	// layer's row would open the layer's properties.)
+	::testing::AssertionResult ClickNeutral(BWindow* panel)
+	{
+		return ClickGadget(panel, [](QVControl* gadget) {
+			return dynamic_cast<_QVTitle*>(gadget) != nullptr
+				|| dynamic_cast<_QVToolBarTop*>(gadget) != nullptr
+				|| (dynamic_cast<QVLabel*>(gadget) != nullptr
+					&& gadget->Label() != nullptr
+					&& std::string(gadget->Label()) == "Red");
+		}, "neutral spot");
+	}
 	// The left edges of the document's objects, in stacking order.
 	std::vector<double> LeftEdges(BWindow* window)
 	{
@@ -151,6 +214,79 @@ TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
 	ASSERT_EQ(Dispatcher()->GetPanelPointer('vxLp'), user.Focused());
 	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
 	EXPECT_NE(nullptr, user.Window("New Document"));
+}
+
+
+// A click in each panel the editor opens leaves Ctrl+S and Ctrl+N with the
+// front document window: Ctrl+S opens the save panel for its untitled
+// document and Ctrl+N the New Document dialog; Escape closes each.
+TEST_F(PanelJourneyTest, SaveAndNewKeysAfterAClickInEachPanelReachTheDocument)
+{
+	Journey& user = *fJourney;
+	BWindow* window = DrawOneRectangle();
+	ASSERT_NE(nullptr, window);
+	QVLayerDocument* document = DocumentAt(0);
+	const std::string name = user.Read(window,
+		[&] { return std::string(document->Name()); });
+
+	struct Panel {
+		const char* name;
+		std::function<BWindow*()> open;
+	};
+	auto fromMenu = [&](const char* label, uint32 code) {
+		return [=] { return WindowMenuPanel(window, label, code); };
+	};
+	const Panel panels[] = {
+		{"Toolbox", fromMenu("Toolbox", 'vxtp')},
+		{"Inspector", fromMenu("Inspector", 'vxFp')},
+		{"Layers", fromMenu("Layers", 'vxLp')},
+		{"Objects", fromMenu("Objects", 'vxOp')},
+		{"Alignment", fromMenu("Alignment", 'vxAp')},
+		{"Animation", fromMenu("Animation", 'vxTp')},
+		{"Effects", [&] {
+			EXPECT_TRUE(user.ChooseMenu(window,
+				{"Layer", "Effects", "Outer Shadow"}));
+			return ShownOf<EffectPanel>("the Outer Shadow panel");
+		}},
+		{"Monitor Gamma Adjustment", [&] {
+			EXPECT_TRUE(user.ChooseMenu(window, {"File", "Preferences",
+				"Monitor Gamma Adjustment\xE2\x80\xA6"}));
+			EXPECT_TRUE(user.WaitFor([&] {
+				return IsShown(QVGammaPanel::ShownWindow());
+			}, "the gamma window"));
+			return QVGammaPanel::ShownWindow();
+		}},
+	};
+	for (const Panel& entry : panels) {
+		SCOPED_TRACE(entry.name);
+		BWindow* panel = entry.open();
+		ASSERT_NE(nullptr, panel);
+
+		ASSERT_TRUE(ClickNeutral(panel));
+		ASSERT_EQ(panel, user.Focused());
+		ASSERT_TRUE(user.Press('s', Journey::kCtrl));
+		BWindow* save = user.Window("Save");
+		ASSERT_NE(nullptr, save) << "Ctrl+S stayed in the panel";
+		BFilePanel* files = Dispatcher()->SavePanel();
+		ASSERT_NE(nullptr, files);
+		EXPECT_EQ(save, files->Window());
+		EXPECT_EQ(0u, user.Read(save, [&] { return files->_SaveText(); })
+			.rfind(name, 0)) << "the save panel is not for " << name;
+		ASSERT_TRUE(user.Press(B_ESCAPE));
+		ASSERT_TRUE(user.WindowGone("Save"));
+		ASSERT_TRUE(user.WaitFor(
+			[&] { return !Dispatcher()->IsSaveInProgress(); },
+			"the save cancelled"));
+
+		ASSERT_TRUE(ClickNeutral(panel));
+		ASSERT_EQ(panel, user.Focused());
+		ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+		ASSERT_NE(nullptr, user.Window("New Document"))
+			<< "Ctrl+N stayed in the panel";
+		ASSERT_TRUE(user.Press(B_ESCAPE));
+		ASSERT_TRUE(user.WindowGone("New Document"));
+		EXPECT_EQ(1, CountDocuments());
+	}
 }
 
 
