@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Bitmap.h"
+#include "AppDefs.h"
 #include "Message.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
@@ -312,7 +313,9 @@ QVGammaPanel::QuitShown()
 namespace {
 
 // The gamma window: like the panels, it hands command keys (Save, New and
-// the other document shortcuts) to the front document window.
+// the other document shortcuts) to the front document window, all but
+// Command-W, which closes the gamma window itself (it hides, as its Cancel
+// button hides it) where it would close the document.
 class GammaWindow : public QVWindow {
 public:
 	GammaWindow()
@@ -324,6 +327,16 @@ public:
 
 	void DispatchMessage(BMessage* message, BHandler* handler) override
 	{
+		const char* bytes = nullptr;
+		const bool closeKey = message != nullptr && message->what == B_KEY_DOWN
+			&& message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
+			&& (bytes[0] == 'w' || bytes[0] == 'W') && bytes[1] == 0;
+		int32 modifiers = 0;
+		if (closeKey && message->FindInt32("modifiers", &modifiers) == B_OK
+			&& (modifiers & B_COMMAND_KEY) != 0) {
+			Hide();
+			return;
+		}
 		if (!QVGenericPanel::ForwardCommandKey(this, message))
 			QVWindow::DispatchMessage(message, handler);
 	}

@@ -287,6 +287,16 @@ TEST_F(PanelJourneyTest, SaveAndNewKeysAfterAClickInEachPanelReachTheDocument)
 		ASSERT_TRUE(user.WindowGone("New Document"));
 		EXPECT_EQ(1, CountDocuments());
 	}
+
+	// Ctrl+W in the gamma window closes that window, not the document.
+	BWindow* gamma = QVGammaPanel::ShownWindow();
+	ASSERT_NE(nullptr, gamma);
+	ASSERT_TRUE(ClickNeutral(gamma));
+	ASSERT_EQ(gamma, user.Focused());
+	ASSERT_TRUE(user.Press('w', Journey::kCtrl));
+	ASSERT_TRUE(user.WaitFor([&] { return !IsShown(QVGammaPanel::ShownWindow()); },
+		"the gamma window closed"));
+	EXPECT_EQ(1, CountDocuments());
 }
 
 
