@@ -161,10 +161,14 @@ QVEventManager::_DropBitmap(BMessage* message, QVPoint<double> point)
 		return false;
 	}
 	UnselectAllChildren(fCurrentLayer, nullptr);
-	fCurrentLayer->AddChild(layer, true);
-	layer->SetObjectMode(8, false);
+	// Added as a dropped picture file is: listed in the Objects panel and
+	// one step of the history, which marks the document changed, so that
+	// Undo takes it away and closing asks to save it.
+	QVUndoItem* last = nullptr;
+	if (!_AddDropped(layer, &last))
+		return false;
+	last->SetTerminator();
 	_PostSelectionChanged();
-	_ClearClicks();
 	return true;
 }
 

@@ -233,7 +233,11 @@ ArchivedBitmap(const BBitmap& bitmap)
 }
 
 
-TEST_F(DropTest, ABitmapClipBecomesASelectedObjectWithoutUndoStep)
+// A picture pasted or dropped from another program is an object like any
+// other: listed by the Objects panel and one step of the history, which
+// marks the document changed (a paste that Undo could not take back, and
+// that closing the document lost without asking, was a fault).
+TEST_F(DropTest, ABitmapClipBecomesASelectedObjectAndOneUndoStep)
 {
 	for (int32 i = 0; i < 6; i++)
 		fDocument->GetObjectID();
@@ -259,8 +263,9 @@ TEST_F(DropTest, ABitmapClipBecomesASelectedObjectWithoutUndoStep)
 	ASSERT_NE(clip, nullptr);
 	EXPECT_STREQ(clip->Name(), "Bitmap clip 7");
 	EXPECT_EQ(clip->ObjectMode(0), 8);
-	EXPECT_EQ(Undo()->UndoStackSize(), steps);
-	EXPECT_EQ(fDispatcher.objects.record.Count('oADD'), 0);
+	EXPECT_EQ(Undo()->UndoStackSize(), steps + 1);
+	EXPECT_EQ(fDispatcher.objects.record.Count('oADD'), 1);
+	EXPECT_TRUE(fDocument->IsModified());
 	EXPECT_EQ(clip->Frame().left, 40);
 	EXPECT_EQ(clip->Frame().top, 50);
 	QVRaster* raster = clip->CurrentRaster();

@@ -116,3 +116,22 @@ TEST_F(LayerModeJourneyTest, InvertAndDifferenceTurnAPictureOverWhite)
 		EXPECT_EQ(picture, turned);
 	}
 }
+
+
+// A picture pasted from another program is one step of the history, as a
+// picture file dropped on the canvas is: the Undo menu offers it, the
+// document counts as changed (closing it asks to save), and Ctrl+Z takes
+// the picture away again.
+TEST_F(LayerModeJourneyTest, APastedPictureIsOneStepOfTheHistory)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	OfferPicture({200, 120, 40, 255}, 40, 30);
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	ASSERT_EQ(1, Objects());
+	EXPECT_TRUE(user.Read(window, [] { return DocumentAt(0)->IsModified(); }));
+	ASSERT_TRUE(Enabled(window, "Undo"));
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	ASSERT_TRUE(user.WaitFor([&] { return Objects() == 0; }, "the paste undone"));
+}
