@@ -100,8 +100,10 @@ private:
 		}
 		session->WaitForWorkers();
 		fResult = Snapshot(session, "session.png") ? 0 : 1;
-		session->PostMessage(FTPWindow::kQuickLogout);
+		// The messenger is made before the logout is asked for: the session
+		// window may quit and be deleted as soon as the message is posted.
 		BMessenger alive(session);
+		session->PostMessage(FTPWindow::kQuickLogout);
 		while (alive.IsValid())
 			snooze(50000);
 		form->PostMessage(B_QUIT_REQUESTED);
