@@ -488,6 +488,7 @@ void BWindow::FrameResized(float, float) {}
 void BWindow::Flush() const {
   if (fUpdating || !fDisplayWindow || !fBackingStore || IsHidden()) return;
   if (LockingThread() != find_thread(NULL)) return;
+  fUnflushed = false;
   fDisplayWindow->Flush(*fBackingStore, Bounds());
 }
 
