@@ -43,7 +43,12 @@ _QVPanelDragger::Remember(QVControl* gadget, QVPoint<int32> point)
 	BWindow* window = gadget->Container()->Window();
 	if (window == nullptr || !window->Lock())
 		return;
-	fPoint = screen_point(gadget, point);
+	// The press's own point, on the window as it stood when the button went
+	// down: it has not moved yet. The pointer's present place would do only
+	// when the press is handled at once; on a busy machine the pointer has
+	// often gone on by then, and the panel would lag behind it for the
+	// whole drag by the way it went before the press was read.
+	fPoint = gadget->ConvertToScreen(point);
 	window->Unlock();
 }
 
