@@ -39,6 +39,7 @@
 #include "QVContainer.h"
 #include "QVListItem.h"
 #include "TextView.h"
+#include "XSession.h"
 
 namespace {
 
@@ -444,4 +445,64 @@ TEST_F(WheelJourneyTest, TheWheelScrollsTheViewUnderThePointer)
   ASSERT_TRUE(user.Wheel(preview, BPoint((bounds.left + bounds.right) / 2, bounds.top + 20), 3));
   EXPECT_GT(user.Read(window, [&] { return preview->Bounds().top; }), top)
       << "the wheel did not scroll the preview";
+}
+
+namespace {
+
+// The main window through a real X server, whose pointer may leave every
+// window of the program.
+class BubbleOnXTest : public ReadJourneyTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override
+  {
+    XSession::StartForTest();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ReadJourneyTest::SetUp();
+    ASSERT_TRUE(fJourney->OnXServer());
+  }
+};
+
+}  // namespace
+
+// The tool bar's Reply button shows its bubble help after the wait; the
+// bubble goes as soon as the pointer leaves the button, whether for another
+// place of the window or for the desktop beside it.
+TEST_F(BubbleOnXTest, TheReplyBubbleGoesWhenThePointerLeaves)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ParlecFolderList* folders = window->view->liste_dossiers;
+  ParlecMultiList* messages = window->view->liste_archives;
+  const int32 work = RowNamed(window, folders, "Work");
+  ASSERT_GE(work, 0);
+  ASSERT_TRUE(ClickRow(window, folders, work));
+  ASSERT_TRUE(user.WaitFor(
+      [&] { return user.Read(window, [&] { return messages->CountItems() == 1; }); },
+      "the folder's one message in the list"));
+  ASSERT_TRUE(ClickRow(window, messages, 0));
+
+  QVContainer* container = nullptr;
+  const BPoint reply = user.Read(window, [&] {
+    QVControl* button = messages->boutons[ParlecMultiList::kReply];
+    container = button->Container();
+    const QVRect<int32> frame = button->Frame();
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  });
+  ASSERT_NE(nullptr, container);
+  const BRect screen = user.ScreenFrame(window);
+
+  // Away inside the window: over the message list.
+  ASSERT_TRUE(user.MoveTo(container, reply));
+  ASSERT_NE(nullptr, user.Window("BubbleHelp"));
+  ASSERT_TRUE(user.MoveTo(container, reply + BPoint(0, 150)));
+  EXPECT_TRUE(user.WindowGone("BubbleHelp"));
+
+  // Away out of the window, to the desktop below it.
+  ASSERT_TRUE(user.MoveTo(container, reply));
+  ASSERT_NE(nullptr, user.Window("BubbleHelp"));
+  ASSERT_TRUE(user.MoveToAt(BPoint(screen.left + 40, screen.bottom + 60)));
+  EXPECT_TRUE(user.WindowGone("BubbleHelp"));
 }
