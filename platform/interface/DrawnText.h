@@ -18,7 +18,7 @@ struct DrawnText {
   BView* view;
   std::string text;
   BRect box;      // the text's extent
-  BRect visible;  // the view's bounds within all its ancestors and its clipping
+  BRect visible;  // the view's bounds within all its ancestors and the target
 };
 
 // Called on the drawing view's thread, with the view's window locked, for

@@ -997,9 +997,9 @@ void interface_private::WatchDrawnText(std::function<void(const DrawnText&)> wat
   sDrawnTextWatcher = std::move(watcher);
 }
 
-// The view's own frame within its ancestors and the target, and its
-// clipping, without the update in progress: a text cut by those is cut
-// whenever it is drawn.
+// The view's own frame within its ancestors and the target, without the
+// update in progress and the clipping a view sets for a partial redraw: a
+// text cut by those frames is cut whenever it is drawn.
 void BView::ReportDrawnText(const char* string, int32 length, BPoint where, float advance) const {
   if (fTarget == nullptr || interface_private::PrintSessionFor(this) != nullptr) return;
   const BFont& font = fStates.back().font;
@@ -1009,13 +1009,6 @@ void BView::ReportDrawnText(const char* string, int32 length, BPoint where, floa
   for (const BView* v = this; v != nullptr; v = v->fParent) {
     BPoint above = v->fParent != nullptr ? v->fParent->TargetOffset() : BPoint();
     clip.IntersectWith(v->ConvertToParent(v->Bounds()).OffsetByCopy(above.x, above.y));
-  }
-  BPoint target = TargetOffset();
-  for (const State& s : fStates) {
-    if (!s.clip) continue;
-    BRegion limit(*s.clip);
-    limit.OffsetBy(Floor(target.x), Floor(target.y));
-    clip.IntersectWith(&limit);
   }
   font_height height;
   font.GetHeight(&height);
