@@ -33,6 +33,9 @@ protected:
 		Journey& user = *fJourney;
 		BWindow* formWindow = user.Window("Drovi 1.0");
 		ASSERT_NE(nullptr, formWindow);
+		// A window manager may have the window drawn some time after it
+		// shows: it is drawn again here.
+		ASSERT_TRUE(DrawnTexts::Redraw(formWindow));
 		EXPECT_TRUE(fDrawn.ShownWhole("Drovi 1.0", "Mirror list"));
 		EXPECT_TRUE(fDrawn.AllWhole("Drovi 1.0"));
 
@@ -44,6 +47,7 @@ protected:
 		fDrawn.Clear();
 		ASSERT_TRUE(user.Click(tabs, BPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2)));
 		ASSERT_EQ(2, user.Read(form, [&] { return tabs->Selection(); }));
+		ASSERT_TRUE(DrawnTexts::Redraw(form));
 		EXPECT_TRUE(fDrawn.ShownWhole("Drovi 1.0", "Font size:"));
 		EXPECT_TRUE(fDrawn.ShownWhole("Drovi 1.0", "Font name:"));
 		EXPECT_TRUE(fDrawn.AllWhole("Drovi 1.0"));
