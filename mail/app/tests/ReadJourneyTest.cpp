@@ -155,6 +155,20 @@ protected:
     return mails;
   }
 
+  // A click on the folder of the tree named `name`, then its `count`
+  // messages in the list, loaded in the folder loader's time.
+  ::testing::AssertionResult ShowFolder(ParlecMailsWindow* window, const char* name, int32 count)
+  {
+    const int32 row = RowNamed(window, window->view->liste_dossiers, name);
+    if (row < 0) return ::testing::AssertionFailure() << "no folder " << name;
+    ::testing::AssertionResult clicked = ClickRow(window, window->view->liste_dossiers, row);
+    if (!clicked) return clicked;
+    ParlecMultiList* messages = window->view->liste_archives;
+    return fJourney->WaitFor(
+        [&] { return fJourney->Read(window, [&] { return messages->CountItems() == count; }); },
+        "the folder's messages in the list");
+  }
+
   DrawnTexts fDrawn;
   std::string fFolder;
   std::unique_ptr<Journey> fJourney;
@@ -416,12 +430,7 @@ TEST_F(WheelJourneyTest, TheWheelScrollsTheViewUnderThePointer)
   EXPECT_EQ(0, user.Read(window, [&] { return Scrolled(folders).y; }));
 
   // The message list of the folder of 80 messages.
-  const int32 archive = RowNamed(window, folders, "Archive");
-  ASSERT_GE(archive, 0);
-  ASSERT_TRUE(ClickRow(window, folders, archive));
-  ASSERT_TRUE(user.WaitFor(
-      [&] { return user.Read(window, [&] { return messages->CountItems() == 80; }); },
-      "the folder's 80 messages in the list"));
+  ASSERT_TRUE(ShowFolder(window, "Archive", 80));
   ASSERT_TRUE(WheelOver(window, messages, 3));
   EXPECT_GT(user.Read(window, [&] { return Scrolled(messages).y; }), 0)
       << "the wheel did not scroll the message list";
@@ -474,14 +483,8 @@ TEST_F(BubbleOnXTest, TheReplyBubbleGoesWhenThePointerLeaves)
   Journey& user = *fJourney;
   ParlecMailsWindow* window = MainWindow();
   ASSERT_NE(nullptr, window);
-  ParlecFolderList* folders = window->view->liste_dossiers;
   ParlecMultiList* messages = window->view->liste_archives;
-  const int32 work = RowNamed(window, folders, "Work");
-  ASSERT_GE(work, 0);
-  ASSERT_TRUE(ClickRow(window, folders, work));
-  ASSERT_TRUE(user.WaitFor(
-      [&] { return user.Read(window, [&] { return messages->CountItems() == 1; }); },
-      "the folder's one message in the list"));
+  ASSERT_TRUE(ShowFolder(window, "Work", 1));
   ASSERT_TRUE(ClickRow(window, messages, 0));
 
   QVContainer* container = nullptr;
