@@ -27,7 +27,11 @@
 #include "EventInjector.h"
 #include "FilePanelScript.h"
 #include "InterfaceDefs.h"
+#include "DrawnTexts.h"
 #include "Journey.h"
+#include "Menu.h"
+#include "MenuField.h"
+#include "MenuItem.h"
 #include "Messenger.h"
 #include "PathMapping.h"
 #include "PlatformTest.h"
@@ -38,6 +42,7 @@
 #include "QVListView.h"
 #include "QVPreferences.h"
 #include "QVPopFile.h"
+#include "QVSymbol.h"
 #include "QVPopFont.h"
 #include "QVSpinBox.h"
 #include "Roster.h"
@@ -699,6 +704,88 @@ TEST_F(UserFoldersTest, TheBackgroundPictureComesFromTheHomeFolder)
 		<< written.str();
 	EXPECT_FALSE(std::filesystem::exists(fBase + "/home/config"));
 	EXPECT_EQ(script.Shown(), std::vector<std::string>{"open /boot/home"});
+}
+
+// The same user's background picture chosen as a person chooses it: the
+// file panel that the button beside the field opens names the home folder
+// as the user knows it ("~") and lists only what is in it, not the suite's
+// settings folder that the programs' name space places there.
+class PanelPathJourneyTest : public UserFoldersTest {
+protected:
+	void Prepare() override
+	{
+		UserFoldersTest::Prepare();
+		// The settings folder exists, as after any earlier start.
+		std::filesystem::create_directories(fBase + "/config/vandoral/settings");
+		fJourney = std::make_unique<Journey>();
+	}
+	void TearDown() override
+	{
+		fJourney.reset();
+		UserFoldersTest::TearDown();
+	}
+	DrawnTexts fDrawn;
+	std::unique_ptr<Journey> fJourney;
+};
+
+TEST_F(PanelPathJourneyTest, TheFilePanelShowsTheRealHomeFolderAndOnlyWhatIsInIt)
+{
+	Journey& user = *fJourney;
+	ASSERT_NE(nullptr, user.Window("Tessaline Config"));
+	TQListView* pages = ConfigApp()->PageList();
+	BView* view = user.Read(Window(), [&] { return static_cast<BView*>(pages->Container()); });
+	ASSERT_NE(nullptr, view);
+	// The Backgrounds page, by its row in the page list.
+	const QVPoint<int32> row = user.Read(Window(), [&] {
+		const QVRect<int32> backgrounds = pages->ItemRect(1);
+		return pages->ConvertToListView(
+			QVPoint<int32>(backgrounds.left + 20, (backgrounds.top + backgrounds.bottom) / 2));
+	});
+	ASSERT_TRUE(user.Click(view, BPoint(row.x, row.y)));
+	ASSERT_EQ("hshh", user.Read(Window(), [] { return Hidden(); }));
+	const QVRect<int32> button = user.Read(Window(), [] {
+		return _backgrounds[QV_PEN_BG_LOW]->Button()->Frame();
+	});
+	std::vector<BWindow*> before = user.Stacking();
+	ASSERT_TRUE(user.Click(view, BPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2)));
+	BWindow* panel = nullptr;
+	ASSERT_TRUE(user.WaitFor([&] {
+		for (BWindow* window : user.Stacking())
+			if (std::find(before.begin(), before.end(), window) == before.end())
+				panel = window;
+		return panel != nullptr;
+	}, "the file panel"));
+	const std::string title = user.Read(panel, [&] { return std::string(panel->Title()); });
+	ASSERT_TRUE(DrawnTexts::Redraw(panel));
+
+	EXPECT_TRUE(fDrawn.ShownWhole(title, "~"));
+	EXPECT_TRUE(fDrawn.ShownWhole(title, "Pictures"));
+	for (const DrawnTexts::Text& text : fDrawn.In(title)) {
+		EXPECT_EQ(std::string::npos, text.text.find("/boot/home")) << text.text;
+		EXPECT_NE("config", text.text);
+	}
+	// The path field and its menu of the folders above name real folders.
+	BMenuField* field = user.Read(panel, [&] {
+		return dynamic_cast<BMenuField*>(panel->FindView("DirMenuField"));
+	});
+	ASSERT_NE(nullptr, field);
+	EXPECT_EQ("~", user.Read(panel, [&] { return std::string(field->MenuItem()->Label()); }));
+	const std::vector<std::string> offered = user.Read(panel, [&] {
+		std::vector<std::string> labels;
+		BMenu* menu = field->Menu();
+		for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++)
+			labels.push_back(menu->ItemAt(i)->Label());
+		return labels;
+	});
+	ASSERT_FALSE(offered.empty());
+	EXPECT_EQ("~", offered.front());
+	for (const std::string& label : offered) {
+		EXPECT_NE(0u, label.rfind("/boot", 0)) << label;
+		EXPECT_EQ(std::string::npos, label.find("/boot/home")) << label;
+	}
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_TRUE(user.WindowGone(title));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Alert.h"
 #include "Converter30App.h"
 #include "Converter30Window.h"
+#include "DrawnTexts.h"
 #include "ConverterGlobals.h"
 #include "Node.h"
 #include "PathMapping.h"
@@ -141,6 +142,7 @@ protected:
 
   std::string fRoot;
   std::mutex fLock;
+  DrawnTexts fDrawn;
   std::vector<std::string> fAlerts;
   std::vector<bool> fConvertedAtAlert;
   std::vector<bool> fMailBarFullAtAlert;
@@ -187,6 +189,8 @@ TEST_F(ConverterWindowTest, MailAloneStillWaitsForItsWorker)
   EXPECT_TRUE(fConvertedAtAlert[0]);
   EXPECT_TRUE(fMailBarFullAtAlert[0]);
   EXPECT_EQ("Kept what could not be read in broken", fStatusAtAlert[0]);
+  // The window shows the status line whole once it has grown to hold it.
+  EXPECT_TRUE(fDrawn.ShownWhole("Parlec 3.0 Converter", "Kept what could not be read in broken"));
   EXPECT_TRUE(Has(kStationeryFile, "Parlec_St"));
   EXPECT_FALSE(Has(kStationeryFile, "Parlec_signature"));
   EXPECT_TRUE(Has(kPerson, "META:email"));

@@ -75,8 +75,12 @@ XFerWin::XFerWin(BRect frame, const char* title)
 	int32 needed = static_cast<int32>(std::ceil(widest)) + kCellMargins;
 	int32 width = transferList->GetSeparatorPlace(kOperation)
 		- transferList->GetSeparatorPlace(kOperation - 1);
-	if (width < needed)
+	// The window grows by as much, so that the columns after it still end
+	// inside the window instead of being cut by its edge.
+	if (width < needed) {
 		transferList->MoveSeparator(kOperation, needed - width, true);
+		ResizeBy(needed - width, 0);
+	}
 	transferList->SetTabColor(rgb_color{150, 200, 200, 0});
 	transferList->SetListColor(rgb_color{230, 230, 230, 0});
 	Unlock();

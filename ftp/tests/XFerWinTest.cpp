@@ -127,5 +127,8 @@ TEST_F(XFerWinTest, OperationColumnHoldsEveryOperationAtTheListFont)
 	for (int32 column = 2; column < XFerWin::kColumns; column++)
 		EXPECT_NEAR(list->GetSeparatorPlace(column) - list->GetSeparatorPlace(column - 1), server, 1)
 			<< column;
+	// The window grew by the Operation column's extra width: the last
+	// column ends inside the list, not past the window's edge.
+	EXPECT_LE(list->GetSeparatorPlace(XFerWin::kColumns - 1), list->List()->Parent()->Bounds().right);
 	fWindow->Unlock();
 }

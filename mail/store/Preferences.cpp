@@ -391,7 +391,9 @@ void Preferences::FactoryValues() {
   index_search_search_preview_p = 1;
   folders_cacher_unread = 0;
   folders_cacher_total = 0;
-  folders_largeur_dossiers = 200;
+  // The folder tree's three columns fit the main window's default pane
+  // (the two counts take about 70 pixels each at the default fonts).
+  folders_largeur_dossiers = 120;
   folders_largeur_unread = 50;
   folders_largeur_total = 50;
   folders_id_1 = 1;

@@ -18,6 +18,7 @@
 #include "ControlLook.h"
 #include "Display.h"
 #include "DrawingTarget.h"
+#include "DrawnText.h"
 #include "FontEngine.h"
 #include "ListMenuLook.h"
 #include "Message.h"
@@ -60,6 +61,10 @@ public:
 private:
   BBitmap* fBitmap;
 };
+
+std::mutex sDrawnTextLock;
+std::function<void(const interface_private::DrawnText&)> sDrawnTextWatcher;
+std::atomic<bool> sWatchingDrawnText{false};
 
 int32 Floor(float v) {
   double f = std::floor(static_cast<double>(v));
@@ -976,6 +981,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
   });
   // Nothing drawn (no target, all clipped): the pen moves all the same.
   if (advance < 0.0f) advance = BFontAccess::Layout(font, string, length, nullptr, delta);
+  if (sWatchingDrawnText.load(std::memory_order_relaxed)) ReportDrawnText(string, length, where, advance);
   // A turned font moves the pen along its baseline.
   if (font.Rotation() == 0.0f) {
     MovePenTo(where.x + advance, where.y);
@@ -984,6 +990,36 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
     MovePenTo(where.x + static_cast<float>(advance * std::cos(angle)),
               where.y - static_cast<float>(advance * std::sin(angle)));
   }
+}
+
+void interface_private::WatchDrawnText(std::function<void(const DrawnText&)> watcher) {
+  std::lock_guard<std::mutex> guard(sDrawnTextLock);
+  sWatchingDrawnText = static_cast<bool>(watcher);
+  sDrawnTextWatcher = std::move(watcher);
+}
+
+// The view's own frame within its ancestors and the target, without the
+// update in progress and the clipping a view sets for a partial redraw: a
+// text cut by those frames is cut whenever it is drawn.
+void BView::ReportDrawnText(const char* string, int32 length, BPoint where, float advance) const {
+  if (fTarget == nullptr || interface_private::PrintSessionFor(this) != nullptr) return;
+  const BFont& font = fStates.back().font;
+  if (font.Rotation() != 0.0f) return;
+  BRegion clip;
+  clip.Set(clipping_rect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+  for (const BView* v = this; v != nullptr; v = v->fParent) {
+    BPoint above = v->fParent != nullptr ? v->fParent->TargetOffset() : BPoint();
+    clip.IntersectWith(v->ConvertToParent(v->Bounds()).OffsetByCopy(above.x, above.y));
+  }
+  font_height height;
+  font.GetHeight(&height);
+  BPoint o = DrawingOffset();
+  interface_private::DrawnText drawn{const_cast<BView*>(this), std::string(string, length),
+                                     BRect(where.x + o.x, where.y + o.y - height.ascent,
+                                           where.x + o.x + advance, where.y + o.y + height.descent),
+                                     clip.Frame()};
+  std::lock_guard<std::mutex> guard(sDrawnTextLock);
+  if (sDrawnTextWatcher) sDrawnTextWatcher(drawn);
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {

@@ -259,6 +259,8 @@ private:
   BPoint TotalOrigin() const;
   // The region of the target this view may draw into now; false when none.
   bool TargetClip(BRegion* clip) const;
+  // Tells the watcher of drawn texts (DrawnText.h) where a string went.
+  void ReportDrawnText(const char* string, int32 length, BPoint where, float advance) const;
   template <typename F>
   void Paint(const ::pattern& p, F function);
   void StrokeShape(const BRect& box, bool fill, bool outline, int kind, float start, float span,

@@ -1703,13 +1703,17 @@ TEST_F(ParlecAppTest, TheFolderNamesFillAWidenedTreeAndGiveTheWidthBack)
     window->Unlock();
     return gap;
   };
-  int32 own = 0;
-  header(&own);
+  ASSERT_TRUE(window->Lock());
+  const int32 own = tree->largeur_dossiers();
+  window->Unlock();
   const BRect frame = window->Frame();
+  // The default window holds the tree's three columns with a little room
+  // to spare; at the window's narrowest they no longer fit.
   const struct {
     float width;
     bool filled;  // the names column is wider than its own width
-  } steps[] = {{frame.Width() + 700, true}, {frame.Width() + 300, true}, {frame.Width(), false}};
+  } steps[] = {{frame.Width() + 700, true}, {frame.Width() + 300, true}, {frame.Width(), true},
+               {550, false}};
   for (const auto& step : steps) {
     ASSERT_TRUE(window->Lock());
     window->ResizeTo(step.width, frame.Height());

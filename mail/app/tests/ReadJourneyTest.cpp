@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FolderData.h"
+#include "DrawnTexts.h"
 #include "Journey.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -38,6 +39,7 @@
 #include "QVContainer.h"
 #include "QVListItem.h"
 #include "TextView.h"
+#include "XSession.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ protected:
     std::ofstream(work + "/greeting") << "From: Ada <ada@example.org>\n"
                                       << "Subject: Greetings\n\n"
                                       << kBody << "\n";
+    AddMail();
     // The shell's services of parts this program does not link (the
     // address book's favourites, the stationery) are recording stand-ins;
     // the start installs its own (folder menus, add-ons, search windows)
@@ -133,6 +136,40 @@ protected:
     });
   }
 
+  // More of the user's mail, written before the program starts.
+  virtual void AddMail() {}
+
+  // The main window once the first start's question is answered and the
+  // tree shows its first folder.
+  ParlecMailsWindow* MainWindow()
+  {
+    Journey& user = *fJourney;
+    if (user.ModalWindow() == nullptr || !user.Press(B_ENTER)) return nullptr;
+    auto* mails = dynamic_cast<ParlecMailsWindow*>(user.Window("Vandoral Parlec 3.0"));
+    if (mails == nullptr) return nullptr;
+    ParlecFolderList* folders = mails->view->liste_dossiers;
+    if (!user.WaitFor(
+            [&] { return user.Read(mails, [&] { return folders->shown_index == 0; }); },
+            "the first folder shown"))
+      return nullptr;
+    return mails;
+  }
+
+  // A click on the folder of the tree named `name`, then its `count`
+  // messages in the list, loaded in the folder loader's time.
+  ::testing::AssertionResult ShowFolder(ParlecMailsWindow* window, const char* name, int32 count)
+  {
+    const int32 row = RowNamed(window, window->view->liste_dossiers, name);
+    if (row < 0) return ::testing::AssertionFailure() << "no folder " << name;
+    ::testing::AssertionResult clicked = ClickRow(window, window->view->liste_dossiers, row);
+    if (!clicked) return clicked;
+    ParlecMultiList* messages = window->view->liste_archives;
+    return fJourney->WaitFor(
+        [&] { return fJourney->Read(window, [&] { return messages->CountItems() == count; }); },
+        "the folder's messages in the list");
+  }
+
+  DrawnTexts fDrawn;
   std::string fFolder;
   std::unique_ptr<Journey> fJourney;
   std::unique_ptr<ToolWindowStandIns> fToolWindows;
@@ -319,4 +356,156 @@ TEST_F(ReadJourneyTest, ARightClickAfterALeftClickOpensThePopUpAndNoViewer)
   // A double click of the primary button opens the viewer.
   ASSERT_TRUE(ClickRow(mails, messages, 0, B_PRIMARY_MOUSE_BUTTON, true));
   ASSERT_TRUE(user.WaitFor([&] { return sViewersOpened.load() == 1; }, "a viewer opened"));
+}
+
+// The folder tree's column titles and folder names at the default font,
+// read from the drawn window: the tree's default columns fit its pane.
+TEST_F(ReadJourneyTest, TheFolderTreeShowsItsColumnTitlesWhole)
+{
+  ParlecMailsWindow* window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(DrawnTexts::Redraw(window));
+  for (const char* title : {"Folders", "Unread", "Total", "Deleted Mail", "Sent Mail"})
+    EXPECT_TRUE(fDrawn.ShownWhole("Vandoral Parlec 3.0", title));
+}
+
+namespace {
+
+// A user with many folders and a folder of many long messages.
+class WheelJourneyTest : public ReadJourneyTest {
+protected:
+  void AddMail() override
+  {
+    for (int32 i = 0; i < 40; i++)
+      std::filesystem::create_directories(
+          PathMapping::ToReal("/boot/home/mail/Folder " + std::to_string(100 + i)));
+    const std::string many = PathMapping::ToReal("/boot/home/mail/Archive");
+    std::filesystem::create_directories(many);
+    for (int32 i = 0; i < 80; i++) {
+      std::ofstream message(many + "/message" + std::to_string(i));
+      message << "From: Ada <ada@example.org>\nSubject: Message " << i << "\n\n";
+      // Each longer than the preview shows.
+      for (int32 line = 0; line < 200; line++)
+        message << "Line " << line << " of message " << i << ".\n";
+    }
+  }
+
+  // The wheel turned `down` notches over the middle of a list of the
+  // toolkit, `held` keys down.
+  ::testing::AssertionResult WheelOver(BWindow* window, QVListView* list, float down,
+                                       uint32 held = 0)
+  {
+    QVContainer* container = nullptr;
+    BPoint middle = fJourney->Read(window, [&] {
+      container = list->Container();
+      const QVRect<int32> area = list->ItemsArea();
+      return BPoint((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    });
+    if (container == nullptr) return ::testing::AssertionFailure() << "the list is in no window";
+    return fJourney->Wheel(container, middle, down, held);
+  }
+
+  static QVPoint<int32> Scrolled(QVListView* list) { return list->ScrollPosition(); }
+};
+
+}  // namespace
+
+// The wheel scrolls the view under the pointer, and only that one: the
+// folder tree, the message list and the preview of the main window.
+TEST_F(WheelJourneyTest, TheWheelScrollsTheViewUnderThePointer)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ParlecFolderList* folders = window->view->liste_dossiers;
+  ParlecMultiList* messages = window->view->liste_archives;
+  BTextView* preview = window->view->preview_text;
+
+  // The folder tree, over 40 folders.
+  ASSERT_TRUE(WheelOver(window, folders, 3));
+  const int32 treeDown = user.Read(window, [&] { return Scrolled(folders).y; });
+  EXPECT_GT(treeDown, 0) << "the wheel did not scroll the folder tree";
+  EXPECT_EQ(0, user.Read(window, [&] { return Scrolled(messages).y; }));
+  ASSERT_TRUE(WheelOver(window, folders, -50));
+  EXPECT_EQ(0, user.Read(window, [&] { return Scrolled(folders).y; }));
+
+  // The message list of the folder of 80 messages.
+  ASSERT_TRUE(ShowFolder(window, "Archive", 80));
+  ASSERT_TRUE(WheelOver(window, messages, 3));
+  EXPECT_GT(user.Read(window, [&] { return Scrolled(messages).y; }), 0)
+      << "the wheel did not scroll the message list";
+  EXPECT_EQ(0, user.Read(window, [&] { return Scrolled(folders).y; }));
+
+  // The preview of a message longer than the pane, its row scrolled back
+  // into sight first.
+  ASSERT_TRUE(WheelOver(window, messages, -50));
+  ASSERT_EQ(0, user.Read(window, [&] { return Scrolled(messages).y; }));
+  ASSERT_TRUE(ClickRow(window, messages, 0));
+  ASSERT_TRUE(user.WaitFor(
+      [&] {
+        return user.Read(window, [&] {
+          const char* text = preview->Text();
+          return text != nullptr && std::string(text).find("Line 150 of message") != std::string::npos;
+        });
+      },
+      "the message's text in the preview"));
+  const float top = user.Read(window, [&] { return preview->Bounds().top; });
+  BRect bounds = user.Read(window, [&] { return preview->Bounds(); });
+  ASSERT_TRUE(user.Wheel(preview, BPoint((bounds.left + bounds.right) / 2, bounds.top + 20), 3));
+  EXPECT_GT(user.Read(window, [&] { return preview->Bounds().top; }), top)
+      << "the wheel did not scroll the preview";
+}
+
+namespace {
+
+// The main window through a real X server, whose pointer may leave every
+// window of the program.
+class BubbleOnXTest : public ReadJourneyTest {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override
+  {
+    XSession::StartForTest();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ReadJourneyTest::SetUp();
+    ASSERT_TRUE(fJourney->OnXServer());
+  }
+};
+
+}  // namespace
+
+// The tool bar's Reply button shows its bubble help after the wait; the
+// bubble goes as soon as the pointer leaves the button, whether for another
+// place of the window or for the desktop beside it.
+TEST_F(BubbleOnXTest, TheReplyBubbleGoesWhenThePointerLeaves)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ParlecMultiList* messages = window->view->liste_archives;
+  ASSERT_TRUE(ShowFolder(window, "Work", 1));
+  ASSERT_TRUE(ClickRow(window, messages, 0));
+
+  QVContainer* container = nullptr;
+  const BPoint reply = user.Read(window, [&] {
+    QVControl* button = messages->boutons[ParlecMultiList::kReply];
+    container = button->Container();
+    const QVRect<int32> frame = button->Frame();
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  });
+  ASSERT_NE(nullptr, container);
+  const BRect screen = user.ScreenFrame(window);
+
+  // Away inside the window: over the message list.
+  ASSERT_TRUE(user.MoveTo(container, reply));
+  ASSERT_NE(nullptr, user.Window("BubbleHelp"));
+  ASSERT_TRUE(user.MoveTo(container, reply + BPoint(0, 150)));
+  EXPECT_TRUE(user.WindowGone("BubbleHelp"));
+
+  // Away out of the window, to the desktop below it.
+  ASSERT_TRUE(user.MoveTo(container, reply));
+  ASSERT_NE(nullptr, user.Window("BubbleHelp"));
+  ASSERT_TRUE(user.MoveToAt(BPoint(screen.left + 40, screen.bottom + 60)));
+  EXPECT_TRUE(user.WindowGone("BubbleHelp"));
 }

@@ -60,7 +60,7 @@ TEST_F(PreferencesTest, WithoutAFileTheFactoryValuesStandAndTheFileIsMade) {
   EXPECT_EQ(BRect(50, 100, 620, 425), prefs.search_taille_fenetre);
   EXPECT_EQ(uint32('euc '), prefs.font_charset[23]);
   EXPECT_EQ(11.0f, prefs.font_liste.Size());
-  EXPECT_EQ(200, prefs.folders_largeur_dossiers);
+  EXPECT_EQ(120, prefs.folders_largeur_dossiers);
 }
 
 TEST_F(PreferencesTest, ReadingConvertsCharsetsSizesAndLabelAlpha) {
