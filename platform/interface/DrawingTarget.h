@@ -46,8 +46,6 @@ public:
   // Drawing done so far is to be shown (Flush) and finished (Sync).
   virtual void Flush() {}
   virtual void Sync() {}
-  // The views drew into Bits().
-  virtual void Painted() {}
 };
 
 // A bitmap's larger copy: `scale` times as wide and high, rows of

@@ -718,7 +718,6 @@ void BView::Paint(const ::pattern& p, F function) {
     larger.SetState(state);
     function(larger, offset);
   }
-  fTarget->Painted();
 }
 
 void BView::StrokeLine(BPoint toPoint, ::pattern p) { StrokeLine(PenLocation(), toPoint, p); }

@@ -488,7 +488,6 @@ void BWindow::FrameResized(float, float) {}
 void BWindow::Flush() const {
   if (fUpdating || !fDisplayWindow || !fBackingStore || IsHidden()) return;
   if (LockingThread() != find_thread(NULL)) return;
-  fUnflushed = false;
   fDisplayWindow->Flush(*fBackingStore, Bounds());
 }
 

@@ -7,7 +7,6 @@
 #ifndef PLATFORM_WINDOW_H
 #define PLATFORM_WINDOW_H
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,11 +244,6 @@ public:
   // The device pixels per logical pixel of the backing store, the display's
   // scale when the window was made.
   int32 _BackingScale() const { return fBackingScale; }
-  // A view drew into the backing store: outside an update (a view drawing
-  // at once) the drawing is shown at the end of the window's current
-  // message, or, from another thread, by a message to the window's thread
-  // once that thread gets the lock; unless a Flush shows it first.
-  void _Drawn();
   // A view (or NULL) becomes the focus; the previous focus is told to lose
   // it through MakeFocus(false). A view's MakeFocus(true) calls this with
   // itself; its MakeFocus(false) calls it with NULL only while it is still
@@ -341,8 +335,6 @@ private:
   BRect fUnzoomedFrame;
   bool fRegistered;
   bool fUpdating;
-  // Drawing done outside an update that the display has not been given yet.
-  mutable std::atomic<bool> fUnflushed{false};
   bool fChangingFocus;  // _SetFocus is telling the previous focus
   mutable std::vector<BView*> fChildren;
   mutable BView* fFocus;

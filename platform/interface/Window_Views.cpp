@@ -116,7 +116,6 @@ public:
   void Invalidate(BRect rect) override { fWindow->Invalidate(rect); }
   void Flush() override { fWindow->Flush(); }
   void Sync() override { fWindow->Sync(); }
-  void Painted() override { fWindow->_Drawn(); }
 
 private:
   BWindow* fWindow;
@@ -395,23 +394,10 @@ void BWindow::Invalidate(BRect rect) {
   if (wasClean && find_thread(NULL) != Thread()) PostMessage(kUpdateCode);
 }
 
-void BWindow::_Drawn() {
-  if (fUpdating) return;
-  // From another thread the window's thread shows it, as it does for an
-  // invalidated area; that thread waits for the lock the drawer holds.
-  if (!fUnflushed.exchange(true) && find_thread(NULL) != Thread()) PostMessage(kUpdateCode);
-}
-
 void BWindow::UpdateIfNeeded() { Update(); }
 
 void BWindow::Update() {
-  if (fUpdating) return;
-  if (fDirty.CountRects() == 0 || IsHidden()) {
-    // What views drew at once during the message and did not flush
-    // themselves reaches the screen now.
-    if (fUnflushed.load() && !IsHidden()) Flush();
-    return;
-  }
+  if (fUpdating || fDirty.CountRects() == 0 || IsHidden()) return;
   SyncViews();
   fUpdating = true;
   BRegion dirty(fDirty);
@@ -465,11 +451,8 @@ void BWindow::Update() {
   }
   copyClean(false);
   fUpdating = false;
-  if (fDisplayWindow && dirty.CountRects() > 0) {
-    // Drawing done at once before the update goes with it.
-    const bool drawnAtOnce = fUnflushed.exchange(false);
-    fDisplayWindow->Flush(*fBackingStore, drawnAtOnce ? Bounds() : dirty.Frame());
-  }
+  if (fDisplayWindow && dirty.CountRects() > 0)
+    fDisplayWindow->Flush(*fBackingStore, dirty.Frame());
   if (dirty.CountRects() > 0) app_private::WindowDrawn();
   // Areas invalidated while drawing are drawn on the next turn of the loop.
   if (fDirty.CountRects() > 0) PostMessage(kUpdateCode);

@@ -74,12 +74,6 @@ public:
       fLog->Add(std::string(Name()) + " drop " + PointText(ConvertFromScreen(message->DropPoint())));
       return;
     }
-    if (message->what == 'draw') {
-      // Drawn at once, not from Draw, and never synced.
-      SetHighColor(fAtOnce);
-      FillRect(BRect(0, 0, 9, 9));
-      return;
-    }
     if (message->what == B_MOUSE_WHEEL_CHANGED) {
       float dy = 0;
       message->FindFloat("be:wheel_delta_y", &dy);
@@ -90,7 +84,6 @@ public:
   }
 
   void SetFill(rgb_color fill) { fFill = fill; }
-  void SetDrawOnMessage(rgb_color color) { fAtOnce = color; }
   std::vector<BRect> Updates() {
     std::lock_guard<std::mutex> guard(fDrawLock);
     return fUpdates;
@@ -105,7 +98,6 @@ public:
 private:
   TextLog* fLog;
   rgb_color fFill;
-  rgb_color fAtOnce{0, 0, 0, 255};
   std::mutex fDrawLock;
   std::vector<BRect> fUpdates;
 };
@@ -480,45 +472,6 @@ TEST_F(RoutingTest, DrawingOutsideAnUpdateIsShownBySync) {
   before = native->FlushCount();
   fSide->Sync();
   EXPECT_EQ(before, native->FlushCount());
-}
-
-TEST_F(RoutingTest, DrawingAtOnceReachesTheScreenWithoutASync) {
-  // A view that draws at once and never syncs (a list redrawing its focus
-  // frame from the thread that gave it the focus) is shown all the same:
-  // from another thread once the lock is given back, on the window's own
-  // thread at the end of its message, and with a later update of another
-  // area, which shows more than its own area then.
-  DisplayWindow* native = fWindow->_DisplayWindow();
-  ASSERT_NE(native, nullptr);
-  ASSERT_TRUE(fInput->Sync());
-  auto shownAt = [this](int32 x, int32 y, rgb_color color) {
-    std::unique_ptr<BBitmap> shown = PixelProbe::CopyShown(fWindow);
-    return shown != nullptr && PixelProbe::SameColor(PixelProbe::BitmapPixel(shown.get(), x, y), color);
-  };
-  ASSERT_TRUE(shownAt(150, 10, kBlue));
-
-  ASSERT_TRUE(fWindow->Lock());
-  fSide->SetHighColor(kGreen);
-  fSide->FillRect(BRect(0, 0, 9, 9));
-  fWindow->Unlock();
-  EXPECT_TRUE(WaitForCondition([&] { return shownAt(150, 10, kGreen); }));
-
-  // Drawn at once, then another area invalidated in the same lock: the
-  // update that follows shows both.
-  ASSERT_TRUE(fWindow->Lock());
-  fSide->SetHighColor(kRed);
-  fSide->FillRect(BRect(0, 0, 9, 9));
-  fOuter->Invalidate(BRect(0, 0, 4, 4));
-  fWindow->Unlock();
-  ASSERT_TRUE(fInput->Sync());
-  EXPECT_TRUE(WaitForCondition([&] { return shownAt(150, 10, kRed); }));
-
-  // On the window's own thread, inside a message.
-  BMessage draw('draw');
-  fSide->SetDrawOnMessage(kGreen);
-  BMessenger(fSide).SendMessage(&draw);
-  ASSERT_TRUE(fInput->Sync());
-  EXPECT_TRUE(WaitForCondition([&] { return shownAt(150, 10, kGreen); }));
 }
 
 TEST_F(RoutingTest, InvalidateRedrawsOnlyTheDirtyArea) {
