@@ -488,6 +488,10 @@ void QVListView::FocusChanged(bool focused)
   SetFrameState(focused ? (FrameState() | QV_STATE_FOCUSED) : (FrameState() & ~uint32(QV_STATE_FOCUSED)));
   if (DrawingBlocked() || !Lock()) return;
   DrawFrame(Frame());
+  // Shown at once, as the other gadgets show their focus: given the focus
+  // by another thread after the window's last update, the frame would
+  // otherwise wait for the next one.
+  Sync();
   Unlock();
 }
 

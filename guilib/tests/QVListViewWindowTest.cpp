@@ -137,6 +137,24 @@ TEST_F(QVListViewWindowTest, SelectingOutsideAnUpdateFlushesTheRows)
   }
 }
 
+// The focus given to a list outside an update (by the program's own thread
+// after the window first drew, as a window does when it is shown) is drawn
+// at once and must reach the screen then: nothing else may come to show it.
+TEST_F(QVListViewWindowTest, TheFocusFrameReachesTheScreenAtOnce)
+{
+  DrawRecorder* view = new DrawRecorder();
+  ASSERT_NO_FATAL_FAILURE(OpenList(view));
+  ASSERT_TRUE(SyncLooper(fWindow));
+  for (bool focus : {true, false}) {
+    ASSERT_TRUE(fWindow->Lock());
+    const int64 before = fWindow->_DisplayWindow()->FlushCount();
+    view->MakeFocus(focus);
+    const int64 after = fWindow->_DisplayWindow()->FlushCount();
+    fWindow->Unlock();
+    EXPECT_GT(after, before) << "focus " << focus;
+  }
+}
+
 }  // namespace
 
 namespace {
