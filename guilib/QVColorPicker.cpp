@@ -306,7 +306,13 @@ void QVColorPicker::DS_EventReceived(uint32 what)
   // Only an 8-byte value is a colour.
   if (DS_RAWDataSize() != int32(sizeof(qv_color))) return;
   qv_color color;
-  if (DS_RAWData(&color, sizeof(color)) == 0) SetColor(color);
+  if (DS_RAWData(&color, sizeof(color)) != 0) return;
+  // The registry tells its subscribers on the thread that set the value;
+  // the picker's gadgets change under its window's lock, since its own
+  // thread may be drawing them (their texts freed under the drawing).
+  if (!Lock()) return;
+  SetColor(color);
+  Unlock();
 }
 
 void QVColorPicker::SetAcceptButtonLabel(const char* label)
