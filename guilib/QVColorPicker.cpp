@@ -2,14 +2,17 @@
 // message and shared value, and the commands that keep its pages in step.
 #include "QVColorPicker.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 
+#include "AppDefs.h"
 #include "Clipboard.h"
 #include "Directory.h"
 #include "FilePanel.h"
+#include "MessageFilter.h"
 #include "QVAlphaPicker.h"
 #include "QVCMYKPicker.h"
 #include "QVCheckBox.h"
@@ -43,6 +46,24 @@ std::set<const BHandler*>& Subscribers()
   static auto* subscribers = new std::set<const BHandler*>;
   return *subscribers;
 }
+
+std::atomic<QVColorPicker::CommandKeyHandler> gCommandKeyHandler{nullptr};
+
+// Offers each key to the program's handler before the gadgets' shortcuts
+// and the focused gadget see it; added before the window's container so
+// that it runs first.
+class CommandKeyFilter : public BMessageFilter {
+public:
+  CommandKeyFilter() : BMessageFilter(B_KEY_DOWN) {}
+
+  filter_result Filter(BMessage* message, BHandler**) override
+  {
+    const QVColorPicker::CommandKeyHandler handler = gCommandKeyHandler.load();
+    auto* window = dynamic_cast<BWindow*>(Looper());
+    return handler != nullptr && window != nullptr && handler(window, message) ? B_SKIP_MESSAGE
+                                                                               : B_DISPATCH_MESSAGE;
+  }
+};
 
 bool IsSubscriber(const void* handler)
 {
@@ -108,6 +129,7 @@ QVColorPicker::QVColorPicker(const char* name, uint32 mode)
       fTarget('PSTE'),
       fColor(0, 0, 0, 255)
 {
+  AddCommonFilter(new CommandKeyFilter);
   SavePanel();
   LoadPanel();
   InstallColorSetType();
@@ -260,6 +282,11 @@ bool QVColorPicker::QuitRequested()
 {
   Hide();
   return false;
+}
+
+void QVColorPicker::SetCommandKeyHandler(CommandKeyHandler handler)
+{
+  gCommandKeyHandler.store(handler);
 }
 
 void QVColorPicker::RegisterSubscriber(const BHandler* handler)

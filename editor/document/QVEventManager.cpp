@@ -482,7 +482,8 @@ QVEventManager::_VectorSelectionPress(QVPoint<double> point, uint32 buttons,
 			UnselectAllChildren(fCurrentLayer, nullptr);
 		if (first != nullptr)
 			first->SetObjectMode(8, false);
-		_ClearClicks();
+		// The click counts on: the press that selects an object is the
+		// first click of a double click, which then edits it in place.
 		_PostSelectionChanged();
 	}
 	_EnterNoDithering();

@@ -508,6 +508,31 @@ QVFontDataFreetype::_CharToUnicode(const char* text) const
 }
 
 
+// Symbol and picture fonts (dingbats, Greek symbols) may map the codes of
+// the Latin letters to their own glyphs, so that a name drawn in them is
+// no name. Where the font names its glyphs, the glyph of a Latin letter
+// must bear that letter's name ("a", "a.alt", "uni0061").
+static bool
+draws_as_letter(FT_Face face, FT_UInt glyph, uint32 code)
+{
+	const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+	char name[64] = "";
+	if (!letter || !FT_HAS_GLYPH_NAMES(face)
+		|| FT_Get_Glyph_Name(face, glyph, name, sizeof(name)) != 0
+		|| name[0] == '\0')
+		return true;
+	char unicodeName[16];
+	snprintf(unicodeName, sizeof(unicodeName), "uni%04X", unsigned(code));
+	for (const std::string known : {std::string(1, char(code)),
+			std::string(unicodeName)}) {
+		const std::string given(name);
+		if (given == known || given.rfind(known + ".", 0) == 0)
+			return true;
+	}
+	return false;
+}
+
+
 bool
 QVFontDataFreetype::DrawsText(const char* path, const char* text)
 {
@@ -524,7 +549,10 @@ QVFontDataFreetype::DrawsText(const char* path, const char* text)
 	bool draws = map != nullptr && FT_Set_Charmap(face, map) == 0;
 	for (const char* p = text; draws && *p != '\0'; p += char_size(p)) {
 		const uint32 code = char_code(p);
-		draws = code == ' ' || FT_Get_Char_Index(face, code) != 0;
+		if (code == ' ')
+			continue;
+		const FT_UInt glyph = FT_Get_Char_Index(face, code);
+		draws = glyph != 0 && draws_as_letter(face, glyph, code);
 	}
 	FT_Done_Face(face);
 	return draws;

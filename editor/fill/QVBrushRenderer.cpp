@@ -1080,6 +1080,10 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 	bitmap->AddFrame(QVRect<int32>(left, top, left + n + 1, top + n + 1));
 	const bool textured = !fTexture.empty() && fTextureWidth > 0
 		&& fTextureHeight > 0;
+	if (fMode == QV_BRUSH_SMEAR || fMode == QV_BRUSH_BLUR) {
+		_StampNeighbours(bitmap, point);
+		return;
+	}
 	const SpanFunction span = textured ? TexturedSpanFor(fMode) : nullptr;
 	auto inByte = [](int32 value) { return value >= 0 && value <= 255; };
 	const bool wide = !inByte(fRed) || !inByte(fGreen) || !inByte(fBlue)
@@ -1265,6 +1269,109 @@ QVPencilBrushRenderer::DrawBrushReal(QVBitmap* bitmap, QVPoint<int32> point)
 				fTextureWidth);
 			span(reinterpret_cast<uint32*>(blocks[k] + rowOffset)
 				+ segment.column, segment.count, part);
+		}
+	}
+}
+
+
+// Smear drags the colour along the stroke: each pixel under the tip moves
+// toward the pixel one step back along the stroke, where the tip stood
+// before (three quarters of the tip's strength, so that what is dragged
+// fades within a few tip widths). Blur moves each pixel toward the mean of
+// it and its eight neighbours, weighted by their opacity. Both read a copy
+// of the pixels around the tip taken before the stamp; the first stamp of
+// a stroke has no step back and leaves a smear unchanged.
+void
+QVPencilBrushRenderer::_StampNeighbours(QVBitmap* bitmap, QVPoint<int32> point)
+{
+	const int32 n = static_cast<int32>(fSize);
+	const int32 left = point.x - n / 2;
+	const int32 top = point.y - n / 2;
+	const int32 width = n + 1;
+	const bool smear = fMode == QV_BRUSH_SMEAR;
+	int32 dx = 0;
+	int32 dy = 0;
+	if (smear) {
+		if (fCineTime == 0.0f)
+			return;
+		// Spaced stamps step further; the copy reaches one tip back.
+		dx = std::clamp(point.x - fLast.x, -width, width);
+		dy = std::clamp(point.y - fLast.y, -width, width);
+		if (dx == 0 && dy == 0)
+			return;
+	}
+	const int32 reach = smear ? std::max(std::abs(dx), std::abs(dy)) : 1;
+	const int32 side = width + 2 * reach;
+	std::vector<uint32> around(static_cast<size_t>(side) * side);
+	for (int32 j = 0; j < side; j++) {
+		bitmap->GetLineAt(top - reach + j, left - reach, left - reach + side - 1,
+			false, around.data() + static_cast<size_t>(j) * side);
+	}
+	auto at = [&](int32 i, int32 j) {
+		return around[static_cast<size_t>(j + reach) * side + i + reach];
+	};
+	const int64 strength = static_cast<int64>(fPressure) * (fAlpha & 0xFF);
+	fRow.resize(static_cast<size_t>(width));
+	for (int32 j = 0; j < width; j++) {
+		bool changed = false;
+		for (int32 i = 0; i < width; i++) {
+			const uint32 pixel = at(i, j);
+			fRow[i] = pixel;
+			int64 v = fStamp[j * kStampStride + i] * strength;
+			if (smear)
+				v = v * 3 / 4;
+			if (v <= 0)
+				continue;
+			int32 ta = 0;
+			int32 tr = 0;
+			int32 tg = 0;
+			int32 tb = 0;
+			if (smear) {
+				const uint32 from = at(i - dx, j - dy);
+				ta = from >> 24;
+				// A transparent source brings its transparency, not its
+				// colour.
+				const uint32 colour = ta == 0 ? pixel : from;
+				tr = (colour >> 16) & 0xFF;
+				tg = (colour >> 8) & 0xFF;
+				tb = colour & 0xFF;
+			} else {
+				int32 sa = 0;
+				int32 sr = 0;
+				int32 sg = 0;
+				int32 sb = 0;
+				for (int32 y = -1; y <= 1; y++) {
+					for (int32 x = -1; x <= 1; x++) {
+						const uint32 each = at(i + x, j + y);
+						const int32 a = each >> 24;
+						sa += a;
+						sr += ((each >> 16) & 0xFF) * a;
+						sg += ((each >> 8) & 0xFF) * a;
+						sb += (each & 0xFF) * a;
+					}
+				}
+				if (sa == 0)
+					continue;
+				ta = (sa + 4) / 9;
+				tr = (sr + sa / 2) / sa;
+				tg = (sg + sa / 2) / sa;
+				tb = (sb + sa / 2) / sa;
+			}
+			const int32 a = pixel >> 24;
+			const int32 r = (pixel >> 16) & 0xFF;
+			const int32 g = (pixel >> 8) & 0xFF;
+			const int32 b = pixel & 0xFF;
+			// A transparent pixel takes the colour it is moved toward.
+			const bool clear = a == 0;
+			fRow[i] = Low8(BlendToward(a, ta, v)) << 24
+				| Low8(clear ? tr : BlendToward(r, tr, v)) << 16
+				| Low8(clear ? tg : BlendToward(g, tg, v)) << 8
+				| Low8(clear ? tb : BlendToward(b, tb, v));
+			changed = changed || fRow[i] != pixel;
+		}
+		if (changed) {
+			bitmap->AddFrame(QVRect<int32>(left, top + j, left + n, top + j));
+			bitmap->SetLineAt(fRow.data(), top + j, left, left + n);
 		}
 	}
 }

@@ -171,6 +171,9 @@ private:
 	void _FindWeakPlaces(int32 strength, bool lifted);
 	void _DitherWeak(const uint16* weak, const uint16* end, int passes);
 	void _CopyFrom(const QVPencilBrushRenderer& other);
+	// The stamp of the modes that move colour between pixels, smear and
+	// blur, read from the pixels around it before it changes them.
+	void _StampNeighbours(QVBitmap* bitmap, QVPoint<int32> point);
 
 	std::vector<uint8> fStamp;
 	std::vector<uint8> fDistanceMap;

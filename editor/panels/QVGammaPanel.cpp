@@ -323,23 +323,25 @@ public:
 		QVWindow(QVRect<int32>(20, 20, 220, 120), "Monitor Gamma Adjustment",
 			window_look(1), window_feel(0), 0x20, 0)
 	{
+		AddShortcut('W', B_COMMAND_KEY, new BMessage(kClose));
 	}
 
 	void DispatchMessage(BMessage* message, BHandler* handler) override
 	{
-		const char* bytes = nullptr;
-		const bool closeKey = message != nullptr && message->what == B_KEY_DOWN
-			&& message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-			&& (bytes[0] == 'w' || bytes[0] == 'W') && bytes[1] == 0;
-		int32 modifiers = 0;
-		if (closeKey && message->FindInt32("modifiers", &modifiers) == B_OK
-			&& (modifiers & B_COMMAND_KEY) != 0) {
-			Hide();
-			return;
-		}
-		if (!QVGenericPanel::ForwardCommandKey(this, message))
+		if (!QVGenericPanel::ForwardCommandKey(this, message, "w"))
 			QVWindow::DispatchMessage(message, handler);
 	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kClose)
+			Hide();
+		else
+			QVWindow::MessageReceived(message);
+	}
+
+private:
+	static constexpr uint32 kClose = 'GMcl';
 };
 
 } // namespace

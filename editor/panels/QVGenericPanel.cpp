@@ -422,7 +422,8 @@ QVGenericPanel::DispatchMessage(BMessage* message, BHandler* handler)
 
 
 bool
-QVGenericPanel::ForwardCommandKey(BWindow* window, BMessage* message)
+QVGenericPanel::ForwardCommandKey(BWindow* window, BMessage* message,
+	const char* kept)
 {
 	int32 modifiers = 0;
 	const char* bytes = nullptr;
@@ -432,7 +433,8 @@ QVGenericPanel::ForwardCommandKey(BWindow* window, BMessage* message)
 		|| message->FindInt32("modifiers", &modifiers) != B_OK
 		|| (modifiers & B_COMMAND_KEY) == 0
 		|| message->FindString("bytes", &bytes) != B_OK || bytes == nullptr
-		|| bytes[0] == 0 || bytes[1] != 0)
+		|| bytes[0] == 0 || bytes[1] != 0
+		|| (kept != nullptr && strchr(kept, bytes[0]) != nullptr))
 		return false;
 	// A text field of the window keeps its editing keys.
 	const bool editing = strchr("xcvazXCVAZ", bytes[0]) != nullptr;

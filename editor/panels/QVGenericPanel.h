@@ -74,8 +74,11 @@ public:
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	// Posts a command key pressed in `window` to the front document
 	// window, through the dispatcher; false, and nothing posted, for other
-	// messages and for the editing keys of a text field with the focus.
-	static bool ForwardCommandKey(BWindow* window, BMessage* message);
+	// messages, for the editing keys of a text field with the focus and for
+	// the keys in `kept` (the typed characters a window keeps for its own
+	// shortcuts, compared as typed).
+	static bool ForwardCommandKey(BWindow* window, BMessage* message,
+		const char* kept = "");
 	void FrameMoved(BPoint position) override;
 	void FrameResized(float width, float height) override;
 	void Show() override;

@@ -4,12 +4,14 @@
 #include "Message.h"
 #include "QVAlignmentPanel.h"
 #include "QVCanvasPanel.h"
+#include "QVColorPicker.h"
 #include "QVDocumentCreator.h"
 #include "QVEffectPanel.h"
 #include "QVFillerPanel.h"
 #include "QVFilterPanel.h"
 #include "QVGammaCorrection.h"
 #include "QVGenericFilter.h"
+#include "QVGenericPanel.h"
 #include "QVLayerPanel.h"
 #include "QVObjectLayer.h"
 #include "QVObjectPanel.h"
@@ -113,6 +115,21 @@ QVPanelKit::MakeObjectSubPanel(QVObjectLayer* object, int32 mask,
 }
 
 
+namespace {
+
+// The colour picker hands the document's command keys on as the panels do,
+// but keeps those that edit its colour: Command-D and L darken and lighten,
+// R, G and B (with Shift, down) nudge a channel, C, X and V copy and paste.
+// Its page keys, Command-N and P, give way to New and Print.
+bool
+forward_picker_key(BWindow* window, BMessage* key)
+{
+	return QVGenericPanel::ForwardCommandKey(window, key, "dDlLrRgGbBcCxXvV");
+}
+
+} // namespace
+
+
 void
 QVPanelKit::Install()
 {
@@ -122,4 +139,5 @@ QVPanelKit::Install()
 	ObjectPanelWindow::SetSubPanelMaker(&QVPanelKit::MakeObjectSubPanel);
 	// The tool set takes its option controls from the inspector's makers.
 	QVOptionControlFactory::SetMaker(&qv_make_option_control);
+	QVColorPicker::SetCommandKeyHandler(&forward_picker_key);
 }

@@ -89,6 +89,13 @@ public:
   // QV_COLOR_PICKER_SELECT notice; the scratch pads register while alive.
   static void RegisterSubscriber(const BHandler* handler);
   static void UnregisterSubscriber(const BHandler* handler);
+  // A program whose menus live in other windows hands the picker a function
+  // that sees each key pressed in it before the picker's shortcuts and
+  // gadgets and answers true for a key it took (a document shortcut passed
+  // on to the document's window); the picker then does nothing more with
+  // that key. Null, the start, takes none.
+  using CommandKeyHandler = bool (*)(BWindow* window, BMessage* key);
+  static void SetCommandKeyHandler(CommandKeyHandler handler);
 
 private:
   void BuildPages();

@@ -397,7 +397,8 @@ TEST_F(QVFontDataFreetypeAlertTest, OpenTypeAndType1FontsDrawTheirLetters)
 TEST(QVFontDataFreetype, DrawsTextOnlyWithGlyphsForEveryLetter)
 {
 	// The font list shows each font's name in that font unless the font
-	// lacks its letters, as a dingbat font does.
+	// lacks its letters, as a dingbat font does, or has other glyphs at
+	// their codes, as the OpenType dingbats and symbols have.
 	struct Case {
 		const char* path;
 		const char* text;
@@ -409,6 +410,11 @@ TEST(QVFontDataFreetype, DrawsTextOnlyWithGlyphsForEveryLetter)
 		{ NIMBUS_SANS_PFB, "Nimbus Sans Regular", true },
 		{ DINGBATS_PFB, "D050000L Regular", false },
 		{ DINGBATS_PFB, " ", true },
+		{ NIMBUS_SANS_OTF, "Nimbus Sans Regular", true },
+		{ DINGBATS_OTF, "D050000L Regular", false },
+		{ SYMBOLS_OTF, "Standard Symbols PS Regular", false },
+		// Digits and signs are not looked up by name.
+		{ SYMBOLS_OTF, "1+2", true },
 		{ "/no/such/font.ttf", "A", false },
 	};
 	for (const Case& c : cases) {

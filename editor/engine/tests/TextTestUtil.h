@@ -26,8 +26,11 @@
 #define NIMBUS_SANS_OTF "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"
 #define NIMBUS_SANS_PFB "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb"
 #define URW_GOTHIC_PFB "/usr/share/fonts/X11/Type1/URWGothic-Book.pfb"
-// Pictures, without letters.
+// Pictures, without letters; as OpenType the pictures and the Greek
+// symbols are mapped to the letters' codes.
 #define DINGBATS_PFB "/usr/share/fonts/X11/Type1/D050000L.pfb"
+#define DINGBATS_OTF "/usr/share/fonts/opentype/urw-base35/D050000L.otf"
+#define SYMBOLS_OTF "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf"
 
 // The folder of the golden files beside this header.
 #define TEXT_TEST_DATA \

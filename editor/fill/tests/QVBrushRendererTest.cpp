@@ -251,10 +251,60 @@ TEST(QVBrushRendererTest, PixelModesAtFullCoverage)
 		for (int i = 0; i < c.stamps; i++)
 			brush.DrawBrush(&bitmap, QVPoint<int32>(16, 16), nullptr);
 		EXPECT_EQ(PixelAt(bitmap, 16, 16), c.after) << "mode " << c.mode;
+		// Smear and blur move colour between pixels: on one colour they
+		// change nothing.
 		if (c.mode >= QV_BRUSH_SMEAR) {
 			EXPECT_EQ(Pixels(bitmap, 32, 32), untouched) << "mode " << c.mode;
 		}
 	}
+}
+
+
+// Across an edge from red (left) to blue (right): a smear stroke drawn
+// from the red into the blue drags red over the edge in its direction and
+// no blue back; a blur stamp on the edge mixes both sides; pixels the tip
+// does not reach keep their colour.
+TEST(QVBrushRendererTest, SmearAndBlurMoveColourAcrossAnEdge)
+{
+	const uint32 red = 0xFFC83232u;
+	const uint32 blue = 0xFF3232C8u;
+	auto picture = [&](QVBitmap& bitmap) {
+		Fill(bitmap, 64, 32, red);
+		std::vector<uint32> right(32, blue);
+		for (int32 y = 0; y < 32; y++)
+			bitmap.SetLineAt(right.data(), y, 32, 63);
+	};
+	auto redOf = [](uint32 pixel) { return int32((pixel >> 16) & 0xFF); };
+	auto blueOf = [](uint32 pixel) { return int32(pixel & 0xFF); };
+
+	QVBitmap smeared;
+	picture(smeared);
+	QVPencilBrushRenderer smear;
+	smear.SetMode(QV_BRUSH_SMEAR);
+	smear.SetSpacing(0.0);
+	smear.CreatePencil(8.0);
+	std::vector<QVPoint<int32> > points;
+	for (int32 x = 20; x <= 44; x++)
+		points.push_back(QVPoint<int32>(x, 16));
+	Stroke(smear, smeared, points);
+	EXPECT_GT(redOf(PixelAt(smeared, 36, 16)), 0x32 + 40)
+		<< "no red dragged over the edge";
+	EXPECT_EQ(red, PixelAt(smeared, 24, 16)) << "blue dragged back";
+	EXPECT_EQ(blue, PixelAt(smeared, 36, 2));
+	EXPECT_EQ(red, PixelAt(smeared, 4, 16));
+
+	QVBitmap blurred;
+	picture(blurred);
+	QVPencilBrushRenderer blur;
+	blur.SetMode(QV_BRUSH_BLUR);
+	blur.SetSpacing(0.0);
+	blur.CreatePencil(8.0);
+	for (int i = 0; i < 4; i++)
+		blur.DrawBrush(&blurred, QVPoint<int32>(32, 16), nullptr);
+	EXPECT_GT(redOf(PixelAt(blurred, 32, 16)), 0x32 + 20);
+	EXPECT_GT(blueOf(PixelAt(blurred, 31, 16)), 0x32 + 20);
+	EXPECT_EQ(red, PixelAt(blurred, 20, 16));
+	EXPECT_EQ(blue, PixelAt(blurred, 44, 16));
 }
 
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
+#include "Clipboard.h"
 #include "Journey.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -109,6 +111,37 @@ protected:
 		if (container == nullptr)
 			return ::testing::AssertionFailure() << "no " << what;
 		return fJourney->Click(container, middle);
+	}
+
+	// Leaves a picture on the clipboard, as another program that copied it
+	// does: `colour` gives each pixel.
+	static void OfferPicture(int32 width, int32 height,
+		const std::function<rgb_color(int32 x, int32 y)>& colour)
+	{
+		BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+		for (int32 y = 0; y < height; y++) {
+			uint8* row = static_cast<uint8*>(bitmap.Bits())
+				+ y * bitmap.BytesPerRow();
+			for (int32 x = 0; x < width; x++) {
+				const rgb_color c = colour(x, y);
+				row[x * 4] = c.blue;
+				row[x * 4 + 1] = c.green;
+				row[x * 4 + 2] = c.red;
+				row[x * 4 + 3] = 255;
+			}
+		}
+		ASSERT_TRUE(be_clipboard->Lock());
+		be_clipboard->Clear();
+		BMessage* data = be_clipboard->Data();
+		data->what = B_ARCHIVED_OBJECT;
+		EXPECT_EQ(B_OK, bitmap.Archive(data));
+		be_clipboard->Commit();
+		be_clipboard->Unlock();
+	}
+
+	static void OfferPicture(rgb_color colour, int32 width, int32 height)
+	{
+		OfferPicture(width, height, [=](int32, int32) { return colour; });
 	}
 
 	static bool Labelled(QVControl* gadget, const char* label)

@@ -1,6 +1,6 @@
 // The fill editor of the Tool Inspector used as a person uses it: a brush
 // mode picked for the paint brush changes what the next stroke does to the
-// canvas, and a click on the pattern well opens the open panel, whose
+// canvas (or to the picture under it), and a click on the pattern well opens the open panel, whose
 // chosen picture becomes the pattern of the next drawn object.
 #include "EditorJourney.h"
 
@@ -179,6 +179,118 @@ TEST_F(FillJourneyTest, EraseChosenInTheToolInspectorClearsWhatTheBrushPainted)
 	const rgb_color erased = CanvasPixel(canvas, middle);
 	EXPECT_TRUE(PixelProbe::SameColor(blank, erased))
 		<< "the erasing stroke left the paint";
+}
+
+
+// Each of the brush modes that act on what lies below, chosen in the brush
+// inspector, changes a red and blue picture along a stroke painted across
+// it with the mouse as its name says: Burn Darkness darkens it, RGB Cycle
+// Up shifts its three channels by one amount (modulo 256), Smear drags the
+// red over the edge into the blue, the way the stroke goes, and Blur mixes
+// the two sides of the edge and leaves the plain parts as they were.
+TEST_F(FillJourneyTest, EachBrushModeChangesThePictureUnderTheStroke)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	BView* canvas = user.View(window, "DocumentView");
+	ASSERT_NE(nullptr, canvas);
+	const rgb_color red = {200, 50, 50, 255};
+	const rgb_color blue = {50, 50, 200, 255};
+	OfferPicture(200, 160,
+		[&](int32 x, int32) { return x < 100 ? red : blue; });
+	ASSERT_TRUE(user.ChooseMenu(window, {"Edit", "Paste"}));
+	ASSERT_EQ(1, Objects());
+	ASSERT_TRUE(user.ChooseMenu(window, {"Selection", "Deselect Objects"}));
+	ASSERT_TRUE(ChooseTool(QV_TOOL_BRUSH));
+	BWindow* inspector = Inspector();
+	ASSERT_NE(nullptr, inspector);
+
+	// Where the picture shows, in the window's points: its red part, and
+	// the first blue column.
+	const BPoint origin = user.Read(window, [&] {
+		return canvas->ConvertToScreen(BPoint(0, 0))
+			- window->ConvertToScreen(BPoint(0, 0));
+	});
+	std::unique_ptr<BBitmap> shown = user.Shown(window);
+	ASSERT_NE(nullptr, shown);
+	BRect picture(1e6, 1e6, -1e6, -1e6);
+	for (int32 y = 0; y <= int32(shown->Bounds().bottom); y++) {
+		for (int32 x = 0; x <= int32(shown->Bounds().right); x++) {
+			const rgb_color c = PixelProbe::BitmapPixel(shown.get(), x, y);
+			if (PixelProbe::SameColor(c, red) || PixelProbe::SameColor(c, blue))
+				picture.Set(std::min<float>(picture.left, x),
+					std::min<float>(picture.top, y),
+					std::max<float>(picture.right, x),
+					std::max<float>(picture.bottom, y));
+		}
+	}
+	ASSERT_NEAR(199, picture.Width(), 1) << "the picture does not show whole";
+	const int32 edge = int32(picture.left) + 100;
+	ASSERT_TRUE(PixelProbe::SameColor(blue,
+		PixelProbe::BitmapPixel(shown.get(), edge, int32(picture.top) + 5)));
+
+	using Pixel = rgb_color;
+	const struct {
+		const char* mode;
+		std::function<void(const std::function<Pixel(int32)>& before,
+			const std::function<Pixel(int32)>& after)> check;
+	} modes[] = {
+		{"Burn Darkness", [&](auto before, auto after) {
+			for (int32 x : {edge - 60, edge - 20, edge + 20, edge + 60}) {
+				SCOPED_TRACE(x - edge);
+				const Pixel a = before(x);
+				const Pixel b = after(x);
+				EXPECT_LT(b.red + b.green + b.blue,
+					a.red + a.green + a.blue - 60) << "not darker";
+			}
+		}},
+		{"RGB Cycle Up", [&](auto before, auto after) {
+			int32 shifted = 0;
+			for (int32 x = edge - 80; x <= edge + 80; x++) {
+				const Pixel a = before(x);
+				const Pixel b = after(x);
+				// All three channels move by one amount.
+				EXPECT_EQ(uint8(a.red - a.green), uint8(b.red - b.green)) << x;
+				EXPECT_EQ(uint8(a.green - a.blue), uint8(b.green - b.blue)) << x;
+				shifted += !PixelProbe::SameColor(a, b);
+			}
+			EXPECT_GT(shifted, 100) << "the stroke shifted few pixels";
+		}},
+		{"Smear", [&](auto before, auto after) {
+			for (int32 x : {edge + 1, edge + 3, edge + 6}) {
+				SCOPED_TRACE(x - edge);
+				EXPECT_GT(after(x).red, before(x).red + 30)
+					<< "no red dragged into the blue";
+			}
+			// Nothing comes back against the stroke's way.
+			EXPECT_TRUE(PixelProbe::SameColor(red, after(edge - 20)));
+		}},
+		{"Blur", [&](auto before, auto after) {
+			EXPECT_GT(after(edge).red, before(edge).red + 10);
+			EXPECT_GT(after(edge - 1).blue, before(edge - 1).blue + 10);
+			EXPECT_TRUE(PixelProbe::SameColor(red, after(edge - 40)));
+			EXPECT_TRUE(PixelProbe::SameColor(blue, after(edge + 40)));
+		}},
+	};
+	for (const auto& each : modes) {
+		SCOPED_TRACE(each.mode);
+		ASSERT_TRUE(ChooseMode(inspector, each.mode));
+		// Each mode strokes the picture's middle row, from the red into the
+		// blue; Ctrl+Z then takes the stroke back.
+		const int32 y = int32(picture.top + picture.Height() / 2);
+		std::unique_ptr<BBitmap> first = user.Shown(window);
+		ASSERT_TRUE(user.Drag(canvas,
+			BPoint(picture.left + 10, y) - origin,
+			BPoint(picture.right - 10, y) - origin));
+		ASSERT_EQ(2, Objects());
+		std::unique_ptr<BBitmap> then = user.Shown(window);
+		each.check(
+			[&](int32 x) { return PixelProbe::BitmapPixel(first.get(), x, y); },
+			[&](int32 x) { return PixelProbe::BitmapPixel(then.get(), x, y); });
+		ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+		ASSERT_EQ(1, Objects());
+	}
 }
 
 

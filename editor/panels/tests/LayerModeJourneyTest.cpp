@@ -7,37 +7,11 @@
 
 #include <cstdlib>
 
-#include "Bitmap.h"
-#include "Clipboard.h"
 #include "PixelProbe.h"
 
 
 class LayerModeJourneyTest : public EditorJourney {
 protected:
-	// Leaves a picture of one colour on the clipboard, as another program
-	// that copied it does.
-	static void OfferPicture(rgb_color colour, int32 width, int32 height)
-	{
-		BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
-		for (int32 y = 0; y < height; y++) {
-			uint8* row = static_cast<uint8*>(bitmap.Bits())
-				+ y * bitmap.BytesPerRow();
-			for (int32 x = 0; x < width; x++) {
-				row[x * 4] = colour.blue;
-				row[x * 4 + 1] = colour.green;
-				row[x * 4 + 2] = colour.red;
-				row[x * 4 + 3] = 255;
-			}
-		}
-		ASSERT_TRUE(be_clipboard->Lock());
-		be_clipboard->Clear();
-		BMessage* data = be_clipboard->Data();
-		data->what = B_ARCHIVED_OBJECT;
-		EXPECT_EQ(B_OK, bitmap.Archive(data));
-		be_clipboard->Commit();
-		be_clipboard->Unlock();
-	}
-
 	static bool Near(rgb_color a, rgb_color b)
 	{
 		return std::abs(a.red - b.red) <= 1 && std::abs(a.green - b.green) <= 1

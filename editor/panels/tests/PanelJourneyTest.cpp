@@ -9,6 +9,8 @@
 
 #include "FilePanel.h"
 #include "PixelProbe.h"
+#include "QVColorPicker.h"
+#include "QVColorPickerParts.h"
 #include "QVCycle.h"
 #include "QVDocumentCreator.h"
 #include "QVEffectPanel.h"
@@ -67,13 +69,15 @@ protected:
 	}
 
 	// Clicks a spot of the panel that does nothing there: its title, the
-	// tool bar's grip or the gamma window's label "Red". (Two clicks on a
-	// layer's row would open the layer's properties.)
+	// tool bar's grip, the gamma window's label "Red" or the colour
+	// picker's page number. (Two clicks on a layer's row would open the
+	// layer's properties.)
 	::testing::AssertionResult ClickNeutral(BWindow* panel)
 	{
 		return ClickGadget(panel, [](QVControl* gadget) {
 			return dynamic_cast<_QVTitle*>(gadget) != nullptr
 				|| dynamic_cast<_QVToolBarTop*>(gadget) != nullptr
+				|| dynamic_cast<QVColorPickerPageNumber*>(gadget) != nullptr
 				|| (dynamic_cast<QVLabel*>(gadget) != nullptr
 					&& gadget->Label() != nullptr
 					&& std::string(gadget->Label()) == "Red");
@@ -217,9 +221,10 @@ TEST_F(PanelJourneyTest, CommandKeysAfterAClickInAPanelReachTheDocument)
 }
 
 
-// A click in each panel the editor opens leaves Ctrl+S and Ctrl+N with the
-// front document window: Ctrl+S opens the save panel for its untitled
-// document and Ctrl+N the New Document dialog; Escape closes each.
+// A click in each panel the editor opens, the gamma window and the colour
+// picker leaves Ctrl+S and Ctrl+N with the front document window: Ctrl+S
+// opens the save panel for its untitled document and Ctrl+N the New
+// Document dialog; Escape closes each.
 TEST_F(PanelJourneyTest, SaveAndNewKeysAfterAClickInEachPanelReachTheDocument)
 {
 	Journey& user = *fJourney;
@@ -247,6 +252,14 @@ TEST_F(PanelJourneyTest, SaveAndNewKeysAfterAClickInEachPanelReachTheDocument)
 			EXPECT_TRUE(user.ChooseMenu(window,
 				{"Layer", "Effects", "Outer Shadow"}));
 			return ShownOf<EffectPanel>("the Outer Shadow panel");
+		}},
+		{"Colorpicker", [&] {
+			if (!IsShown(qv_color_picker)) {
+				EXPECT_TRUE(user.ChooseMenu(window, {"Window", "Colorpicker"}));
+				EXPECT_TRUE(user.WaitFor([&] { return IsShown(qv_color_picker); },
+					"the colour picker"));
+			}
+			return static_cast<BWindow*>(qv_color_picker);
 		}},
 		{"Monitor Gamma Adjustment", [&] {
 			EXPECT_TRUE(user.ChooseMenu(window, {"File", "Preferences",
@@ -297,6 +310,22 @@ TEST_F(PanelJourneyTest, SaveAndNewKeysAfterAClickInEachPanelReachTheDocument)
 	ASSERT_TRUE(user.WaitFor([&] { return !IsShown(QVGammaPanel::ShownWindow()); },
 		"the gamma window closed"));
 	EXPECT_EQ(1, CountDocuments());
+
+	// The picker keeps the keys that edit its colour (Ctrl+L lightens it),
+	// and Escape still closes it.
+	QVColorPicker* picker = qv_color_picker;
+	auto red = [&] {
+		return user.Read(picker, [&] { return int32(picker->Color().R()); });
+	};
+	ASSERT_TRUE(ClickNeutral(picker));
+	const int32 before = red();
+	ASSERT_LT(before, 255);
+	ASSERT_TRUE(user.Press('l', Journey::kCtrl));
+	EXPECT_TRUE(user.WaitFor([&] { return red() == before + 1; },
+		"the picker's colour lightened"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WaitFor([&] { return !IsShown(qv_color_picker); },
+		"the colour picker closed"));
 }
 
 
