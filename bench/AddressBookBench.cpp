@@ -9,7 +9,8 @@
 // - the start-up walk (AdressesList::initialisation) over 10,000 and
 //   100,000 person files, against one hand-written SQL statement reading
 //   the same attributes from the attribute store's own database (a floor:
-//   the least a walk over that database can cost);
+//   the least a walk over that database can cost); the walk reads on
+//   several threads, so its processor time is that of the whole process;
 // - the members of a group of 500 among 100,000 (ParlecGroupe, its query).
 //
 // The "load1" counter is the machine's one-minute load average at the end
@@ -363,7 +364,13 @@ void BM_GroupMembers(benchmark::State& state)
 
 BENCHMARK(BM_Completion)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fts5Completion)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Initialisation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Initialisation)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_SqlAttributes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupMembers)->Unit(benchmark::kMillisecond);
 

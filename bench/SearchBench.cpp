@@ -41,7 +41,6 @@
 #include "PathMapping.h"
 #include "QVListColumn.h"
 #include "Preferences.h"
-#include "StopWatch.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -127,7 +126,6 @@ private:
     if (mkdtemp(&fRoot[0]) == nullptr)
       abort();
     PathMapping::SetRootForTesting(fRoot.c_str());
-    set_stop_watches_quiet(true);
     preferences = new Preferences;
     create_directory("/boot/home/mail", 0755);
     dossier_files.SetTo("/boot/home/mail");

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -83,51 +85,156 @@ AdressesList::~AdressesList()
 
 // Building
 
+// The walking thread adds each folder's files as soon as it has listed them;
+// reading threads take runs of kRun files from the folders listed so far, so
+// that reading overlaps the listing of the next folders. A folder is never
+// changed once added, and each run's readings belong to the thread that took
+// it: only the queue of folders and the place of the next run are shared.
+class AdressesList::Listing {
+public:
+  // Reads files until the walk has ended and every listed file is taken.
+  void Work()
+  {
+    for (;;) {
+      Folder* folder = nullptr;
+      size_t first = 0, last = 0;
+      {
+        std::unique_lock<std::mutex> hold(fLock);
+        fMore.wait(hold, [this] { return fDone || fTaken < fFolders.size(); });
+        if (fTaken == fFolders.size())
+          return;  // the walk has ended and nothing is left
+        // A folder without files is passed over here too.
+        folder = fFolders[fTaken].get();
+        first = fNext;
+        last = std::min(first + kRun, folder->files.size());
+        fNext = last;
+        if (fNext == folder->files.size()) {
+          fTaken++;
+          fNext = 0;
+        }
+      }
+      for (size_t i = first; i < last; i++)
+        ReadOne(&folder->files[i], &folder->readings[i]);
+    }
+  }
+
+  void Add(std::unique_ptr<Folder> folder)
+  {
+    folder->readings.resize(folder->files.size());
+    {
+      std::lock_guard<std::mutex> hold(fLock);
+      fFolders.push_back(std::move(folder));
+    }
+    fMore.notify_all();
+  }
+
+  // No more folders: the readers finish what is left and return.
+  void End()
+  {
+    {
+      std::lock_guard<std::mutex> hold(fLock);
+      fDone = true;
+    }
+    fMore.notify_all();
+  }
+
+  // Once every reader has returned.
+  const std::vector<std::unique_ptr<Folder>>& Folders() const { return fFolders; }
+
+private:
+  // Opening a person file and reading its attributes is a dozen calls to
+  // the system, which threads make side by side. Only reads happen here; a
+  // file that needs writing is left to the walking thread.
+  static void ReadOne(entry_ref* ref, Reading* reading)
+  {
+    ParlecAddress file(ref, true);
+    std::string type = file.opened_type();
+    if (type.empty()) {
+      reading->outcome = Reading::Outcome::OnThisThread;
+    } else if (type != kPersonType) {
+      reading->outcome = Reading::Outcome::NotAContact;
+    } else {
+      reading->record = new Adresse(ref);
+      reading->outcome = reading->record->read(&file) ? Reading::Outcome::NicknameMended : Reading::Outcome::Read;
+    }
+  }
+
+  std::mutex fLock;
+  std::condition_variable fMore;
+  std::vector<std::unique_ptr<Folder>> fFolders;
+  size_t fTaken = 0;  // folders whose every file a reader has taken
+  size_t fNext = 0;   // the next file of folder fTaken
+  bool fDone = false;
+};
+
 void AdressesList::initialisation()
 {
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   if (liste_addressbook != nullptr)
     liste_addressbook->ajouter(kMainAddressBook, -1, 0, -1, false);
   Listing listing;
+  std::vector<entry_ref> unfinished;
   if (dossier_adresses.InitCheck() == B_OK) {
-    // One batch for the removals of unfinished imports.
-    AttributeBatch batch;
+    // The readers start before the walk, and this thread joins them once
+    // it has listed every folder. No attribute batch is open meanwhile: it
+    // would hold the readers back until it ended.
+    size_t helpers = kReaders - 1;
+    unsigned cores = std::thread::hardware_concurrency();
+    if (cores > 0)
+      helpers = std::min<size_t>(helpers, cores - 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; t++) {
+      try {
+        threads.emplace_back([&listing] { listing.Work(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the others and this one read the rest
+      }
+    }
     BDirectory root(dossier_adresses);
-    Walk(&root, -1, nullptr, &listing);
+    Walk(&root, -1, nullptr, &listing, &unfinished);
+    listing.End();
+    listing.Work();
+    for (std::thread& thread : threads)
+      thread.join();
   }
-  std::vector<Reading> readings = Read(listing);
   {
-    // One batch for the files typed and the nicknames mended below.
+    // One batch for the removals of unfinished imports and for the files
+    // typed and the nicknames mended below.
     AttributeBatch batch;
-    for (Reading& reading : readings) {
-      entry_ref* ref = &listing.files[reading.file].ref;
-      const char* book = listing.books[listing.files[reading.file].book].c_str();
-      switch (reading.outcome) {
-        case Reading::Outcome::NotAContact:
-          break;
-        case Reading::Outcome::Read:
-          Append(reading.record, book);
-          break;
-        case Reading::Outcome::NicknameMended: {
-          ParlecAddress file(ref, false);
-          file.set_nickname(reading.record->nickname.Text());
-          Append(reading.record, book);
-          break;
-        }
-        case Reading::Outcome::OnThisThread: {
-          // An untyped file (it becomes a person file) or one that could
-          // not be read: read here as a single file is, unless it has
-          // another type by now.
-          {
-            ParlecAddress file(ref, true);
-            std::string type = file.opened_type();
-            if (!type.empty() && type != kPersonType)
-              break;
+    for (const entry_ref& ref : unfinished)
+      BEntry(&ref).Remove();
+    for (const std::unique_ptr<Folder>& folder : listing.Folders()) {
+      const char* book = folder->book.c_str();
+      for (size_t i = 0; i < folder->files.size(); i++) {
+        Reading& reading = folder->readings[i];
+        entry_ref* ref = &folder->files[i];
+        switch (reading.outcome) {
+          case Reading::Outcome::NotAContact:
+            break;
+          case Reading::Outcome::Read:
+            Append(reading.record, book);
+            break;
+          case Reading::Outcome::NicknameMended: {
+            ParlecAddress file(ref, false);
+            file.set_nickname(reading.record->nickname.Text());
+            Append(reading.record, book);
+            break;
           }
-          auto* record = new Adresse(ref);
-          record->reload();
-          Append(record, book);
-          break;
+          case Reading::Outcome::OnThisThread: {
+            // An untyped file (it becomes a person file) or one that could
+            // not be read: read here as a single file is, unless it has
+            // another type by now.
+            {
+              ParlecAddress file(ref, true);
+              std::string type = file.opened_type();
+              if (!type.empty() && type != kPersonType)
+                break;
+            }
+            auto* record = new Adresse(ref);
+            record->reload();
+            Append(record, book);
+            break;
+          }
         }
       }
     }
@@ -153,10 +260,10 @@ void AdressesList::initialisation()
   liste_addressbook->trier_arbre();
 }
 
-void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listing* listing)
+void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
+                        std::vector<entry_ref>* unfinished)
 {
   ParlecEntryList files;
-  std::vector<entry_ref> unfinished;
   // Every entry's reference names this folder: it is made from the folder's
   // own identity rather than by looking the folder up again for each one.
   struct stat here;
@@ -173,7 +280,7 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listi
     entry_ref ref(here.st_dev, here.st_ino, name);
     ref.folder = folder->VirtualPath();
     if (item.d_type == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
-      unfinished.push_back(ref);
+      unfinished->push_back(ref);
       continue;
     }
     if (item.d_type == DT_DIR) {
@@ -182,69 +289,20 @@ void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listi
       std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
       BDirectory sub(folder, name);
       if (sub.InitCheck() == B_OK)
-        Walk(&sub, level + 1, below.c_str(), listing);
+        Walk(&sub, level + 1, below.c_str(), listing, unfinished);
     } else if (item.d_type == DT_REG) {
       files.add(&ref, (int64)item.d_ino);
     }
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.
   }
-  for (const entry_ref& ref : unfinished)
-    BEntry(&ref).Remove();
   files.trier();
-  listing->books.emplace_back(path != nullptr ? path : kMainAddressBook);
-  size_t book = listing->books.size() - 1;
+  auto listed = std::make_unique<Folder>();
+  listed->book = path != nullptr ? path : kMainAddressBook;
+  listed->files.reserve((size_t)files.CountItems());
   for (int32 i = 0; i < files.CountItems(); i++)
-    listing->files.push_back({*files.Item(i)->ref, book});
-}
-
-std::vector<AdressesList::Reading> AdressesList::Read(Listing& listing)
-{
-  std::vector<Reading> readings(listing.files.size());
-  std::atomic<size_t> next{0};
-  // Each thread takes the next run of files and reads them: opening a
-  // person file and reading its attributes is a dozen calls to the system,
-  // which threads make side by side. Only reads happen here; a file that
-  // needs writing is left to the calling thread.
-  auto work = [&listing, &readings, &next] {
-    for (;;) {
-      size_t first = next.fetch_add(kRun);
-      if (first >= readings.size())
-        return;
-      size_t last = std::min(first + kRun, readings.size());
-      for (size_t i = first; i < last; i++) {
-        Reading& reading = readings[i];
-        reading.file = i;
-        ParlecAddress file(&listing.files[i].ref, true);
-        std::string type = file.opened_type();
-        if (type.empty()) {
-          reading.outcome = Reading::Outcome::OnThisThread;
-        } else if (type != kPersonType) {
-          reading.outcome = Reading::Outcome::NotAContact;
-        } else {
-          reading.record = new Adresse(&listing.files[i].ref);
-          reading.outcome = reading.record->read(&file) ? Reading::Outcome::NicknameMended
-                                                        : Reading::Outcome::Read;
-        }
-      }
-    }
-  };
-  size_t helpers = std::min<size_t>(kReaders - 1, readings.size() / kRun);
-  unsigned cores = std::thread::hardware_concurrency();
-  if (cores > 0)
-    helpers = std::min<size_t>(helpers, cores - 1);
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < helpers; t++) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the others and this one read the rest
-    }
-  }
-  work();
-  for (std::thread& thread : threads)
-    thread.join();
-  return readings;
+    listed->files.push_back(*files.Item(i)->ref);
+  listing->Add(std::move(listed));
 }
 
 void AdressesList::ajouter(entry_ref* ref, const char* book)

@@ -90,32 +90,32 @@ private:
     std::vector<Key> other_nicknames, other_addresses;
   };
 
-  // The person files the start-up walk found, in the order they are
-  // indexed, with the book of each.
-  struct Listing {
-    struct File {
-      entry_ref ref;
-      size_t book;  // in `books`
-    };
-    std::vector<File> files;
-    std::vector<std::string> books;
-  };
-  // What reading one of them gave: a record to append, nothing (a file of
-  // another type), or work for the calling thread, which alone writes.
+  // What reading one person file gave: a record to append, nothing (a
+  // file of another type), or work for the walking thread, which alone
+  // writes.
   struct Reading {
     enum class Outcome { NotAContact, Read, NicknameMended, OnThisThread };
-    size_t file = 0;
     Outcome outcome = Outcome::NotAContact;
     Adresse* record = nullptr;  // for Read and NicknameMended
   };
+  // The person files of one folder, in node order, with their readings.
+  struct Folder {
+    std::string book;
+    std::vector<entry_ref> files;
+    std::vector<Reading> readings;
+  };
+  // The folders the start-up walk has listed, in the order they are
+  // indexed, shared with the reading threads (AdressesList.cpp).
+  class Listing;
   // Files each reading thread takes at a time, and the most threads read.
   static constexpr size_t kRun = 64;
   static constexpr size_t kReaders = 4;
 
-  void Walk(BDirectory* folder, int32 level, const char* path, Listing* listing);
-  // Reads the listed files on up to kReaders threads (the calling one
-  // among them), answering in the listing's order.
-  static std::vector<Reading> Read(Listing& listing);
+  // Lists `folder` and its sub-folders, handing each folder's person files
+  // to the readers as soon as it is listed; the imports' unfinished files
+  // go to `unfinished`.
+  void Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
+            std::vector<entry_ref>* unfinished);
   void Append(Adresse* record, const char* book);
   void Changed() { fDirty = true; }
   const Tables& Lookup() const;

@@ -82,15 +82,13 @@ struct FilterFieldValue {
 // it answers 1 matches, 0 not, -1 the expression does not compile). Filters
 // test the header line by line; searches take it as one text
 // (header_whole) and count "after" a written date from the next day
-// (day_after). The line written for a field outside the numbering starts
-// with the caller's name (field_line_prefix).
+// (day_after).
 struct FilterTestContext {
   time_t now = 0;
   FilterFieldValue* cache = nullptr;
   std::function<int(const char*, const char*)> match;
   bool header_whole = false;
   bool day_after = false;
-  const char* field_line_prefix = "";
 };
 
 // Whether the message meets the condition: field and test numbered as in

@@ -23,7 +23,6 @@
 #include "Path.h"
 #include "PathMapping.h"
 #include "Query.h"
-#include "StopWatch.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
 
@@ -51,7 +50,6 @@ bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
   context.now = filters_services().now ? filters_services().now() : time(nullptr);
   context.header_whole = true;
   context.day_after = true;
-  context.field_line_prefix = "ParlecSearchLooper::execute_test : ";
   return filter_condition_holds(criterion->champ, criterion->test, criterion->comparaison, mail,
                                 context);
 }
@@ -189,8 +187,6 @@ bool ParlecSearchLooper::Hit(const entry_ref& ref)
 
 void ParlecSearchLooper::recherche(BMessage* search)
 {
-  BStopWatch watch("ParlecSearchLooper");
-  watch.Reset();
   ParlecSearcherDescription criteria("parametres");
   criteria.charge(search);
   BQuery query;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <type_traits>
 
 #include "File.h"
 #include "MailSettings.h"
@@ -483,9 +484,9 @@ template <class Data>
 void ParlecAccountRecords<Data>::construit_popup(ParlecCycle* cycle, bool warn) {
   if (cycle == nullptr) return;
   int32 chosen = -1;
+  int32 added = 0;
   {
     ListLock<ParlecAccountRecords<Data>> lock(this);
-    int32 added = 0;
     for (int32 i = 0; i < CountItems(); i++) {
       Data* record = Record(i);
       if (record == nullptr || record->active == 0) continue;
@@ -495,14 +496,21 @@ void ParlecAccountRecords<Data>::construit_popup(ParlecCycle* cycle, bool warn) 
     }
   }
   cycle->SetCurrentSelection(int32(chosen < 0 ? 0 : chosen));
+  if (chosen >= 0 || !warn) return;
   // The alert is shown without the list's lock, so the user may take
-  // their time while other threads use the accounts.
-  if (chosen < 0 && warn) {
-    (new QVAlert(text(2027, "The default account is disabled, the first enabled account will "
-                            "be used"),
-                 text(1, "OK"), nullptr, nullptr, nullptr, nullptr))
-        ->Go();
-  }
+  // their time while other threads use the accounts. With no enabled
+  // account at all there is no first one to fall back on: the alert says
+  // so rather than promise one.
+  const char* warning = nullptr;
+  if (added > 0)
+    warning = text(2027, "The default account is disabled, the first enabled account will be used");
+  else if (std::is_same<Data, ParlecNewsAccountData>::value)
+    warning = "There is no enabled news account to post this article from: make or enable one in "
+              "the preferences.";
+  else
+    warning = "There is no enabled e-mail account to send this message from: make or enable one in "
+              "the preferences.";
+  (new QVAlert(warning, text(1, "OK"), nullptr, nullptr, nullptr, nullptr))->Go();
 }
 
 template class ParlecAccountRecords<ParlecMailAccountData>;

@@ -104,6 +104,10 @@ TEST_F(ContactIndexTest, AWalkOfManyFilesKeepsItsOrderAndItsWrites)
       kindOf[relative] = i % kKinds;
       Person(relative, kinds[i % kKinds].fields, kinds[i % kKinds].type);
     }
+  // Books without files between those with files: the readers pass over
+  // them while the walk goes on.
+  std::filesystem::create_directory(Real(PeoplePath("Work/Empty")));
+  std::filesystem::create_directory(Real(PeoplePath("Empty")));
   Load();
 
   auto folderOf = [](const std::string& relative) {

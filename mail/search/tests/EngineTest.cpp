@@ -128,13 +128,24 @@ TEST_F(Engine, WalkOnlySearches)
             Run(SearchMessage({{5, 2, 0, "HELLO"}}, {"in"}), &indexed));
 }
 
-TEST_F(Engine, LostFolderStillEnds)
+// A lost folder is passed over; neither it nor the search's own timing
+// prints anything on the user's terminal, by the walk or by the index.
+TEST_F(Engine, LostFolderStillEndsAndSearchesPrintNothing)
 {
+  bool indexed = true;
   testing::internal::CaptureStdout();
-  auto hits = Run(SearchMessage({{5, 2, 0, "hello"}}, {"gone", "Work"}));
+  testing::internal::CaptureStderr();
+  auto walked = Run(SearchMessage({{5, 2, 0, "hello"}}, {"gone", "Work"}), &indexed);
+  bool walk_indexed = indexed;
+  auto queried = Run(SearchMessage({{4, 2, 0, "offer"}}, {"in"}), &indexed);
+  std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::multiset<std::string>{"m4"}, hits);
+  EXPECT_EQ(std::multiset<std::string>{"m4"}, walked);
+  EXPECT_FALSE(walk_indexed);
+  EXPECT_EQ(std::multiset<std::string>{"m1"}, queried);
+  EXPECT_TRUE(indexed);
   EXPECT_EQ("", out);
+  EXPECT_EQ("", err);
 }
 
 TEST_F(Engine, StopAndSecondSearch)

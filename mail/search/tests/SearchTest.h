@@ -1,7 +1,7 @@
 // The fixture of the search tests: the filters' scratch mail root (folders
-// "in", "Work", "Sent Mail", "Deleted Mail", "out", a fixed clock) with quiet
-// stop watches, a recorder of what an engine posts to its result window, and
-// a runner of one search to its end.
+// "in", "Work", "Sent Mail", "Deleted Mail", "out", a fixed clock), a
+// recorder of what an engine posts to its result window, and a runner of one
+// search to its end.
 #ifndef MAIL_SEARCH_TEST_H
 #define MAIL_SEARCH_TEST_H
 
@@ -13,7 +13,7 @@
 #include "FiltersTest.h"
 #include "ParlecSearchLooper.h"
 #include "ParlecSearcher.h"
-#include "StopWatch.h"
+#include "OS.h"
 
 // A looper that keeps what a result window would receive.
 class SearchRecorder : public BLooper {
@@ -60,11 +60,6 @@ public:
 
 class SearchTest : public FiltersTest {
 protected:
-  void SetUp() override
-  {
-    FiltersTest::SetUp();
-    set_stop_watches_quiet(true);
-  }
   void TearDown() override
   {
     ParlecSearchLooper::make_window = nullptr;
@@ -92,13 +87,17 @@ public:
     return search;
   }
 
-  // Runs one search to its end; `query` answers whether it used the index.
+  // Runs one search to its end, the engine's thread included (it quits
+  // after 'fini'); `query` answers whether it used the index.
   static std::multiset<std::string> Run(BMessage search, bool* query = nullptr)
   {
     auto* recorder = new SearchRecorder;
     auto* engine = new ParlecSearchLooper(BMessenger(recorder));
+    thread_id thread = engine->Thread();
     BMessenger(engine).SendMessage(&search);
     EXPECT_TRUE(recorder->WaitFor('fini'));
+    status_t ended = B_OK;
+    EXPECT_EQ(B_OK, wait_for_thread(thread, &ended));
     if (query != nullptr)
       *query = recorder->fQuery;
     std::multiset<std::string> hits = recorder->Hits();

@@ -51,7 +51,6 @@ protected:
   void SetUp() override
   {
     TransportTest::SetUp();
-    set_stop_watches_quiet(true);
     dossier_files.SetTo("/boot/home/mail");
   }
   void TearDown() override

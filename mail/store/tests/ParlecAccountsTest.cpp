@@ -331,7 +331,23 @@ TEST_F(ParlecAccountsTest, ChoicesListActiveAccountsAndSelectTheDefault) {
     EXPECT_EQ(warn ? 1u : 0u, script.Shown().size());
   }
 
+  // No enabled account at all, of either kind: the alert says there is
+  // none rather than promise a first enabled one.
+  liste_mail_accounts->Find("home")->active = 0;
   liste_news_accounts = new ParlecNewsAccountsList;
+  for (bool mail : {true, false}) {
+    AlertScript script;
+    script.Expect(mail ? "There is no enabled e-mail account" : "There is no enabled news account");
+    ParlecCycle cycle(mail ? 'seam' : 'sean', nullptr);
+    if (mail)
+      liste_mail_accounts->construit_popup(&cycle, true);
+    else
+      liste_news_accounts->construit_popup(&cycle, true);
+    EXPECT_EQ(0, cycle.CountLabels());
+    ASSERT_EQ(1u, script.Shown().size());
+    EXPECT_EQ(std::string::npos, script.Shown()[0].find("first enabled account")) << script.Shown()[0];
+  }
+
   auto* news = new ParlecNewsAccountData;
   news->account_name = "usenet";
   liste_news_accounts->AddItem(news);
