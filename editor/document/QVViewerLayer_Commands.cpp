@@ -297,8 +297,10 @@ QVViewerLayer::MoveObject(QVUserLayer* layer, int32 from, int32 to)
 	if (!frame.Locked() || from == to)
 		return;
 	QVLayer* child = layer->RemoveChild(from, true);
-	if (child != nullptr)
-		layer->AddChild(child, from < to ? to - 1 : to, true);
+	if (child == nullptr)
+		return;
+	layer->AddChild(child, from < to ? to - 1 : to, true);
+	AddUndoItem(new QVUndoMoveObject(child, layer, from), true);
 }
 
 
