@@ -16,10 +16,6 @@ const std::map<std::string, const char*> kSkippedButtons = {
 // Buttons whose change of the document Ctrl+Z does not give back, by
 // design, with the reason.
 const std::map<std::string, const char*> kNotUndoneButtons = {
-	{"Objects > ('mUpT')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mUp1')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mDn1')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mDnB')", "moving an object in its layer is no undo step"},
 };
 
 // Buttons known to do nothing yet while enabled.

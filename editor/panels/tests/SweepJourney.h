@@ -21,6 +21,8 @@
 #include "MenuBar.h"
 #include "PixelProbe.h"
 #include "QVBitmap.h"
+#include "QVEnvelopManager.h"
+#include "QVMessage.h"
 #include "QVToolState.h"
 
 
@@ -131,7 +133,7 @@ protected:
 	{
 		Journey& user = *fJourney;
 		Seen seen;
-		seen.archive = TreeArchive(fWindow);
+		seen.archive = DocumentArchive();
 		seen.selected = user.Read(fWindow, [&] {
 			QVLayerDocument* document = DocumentAt(0);
 			return document != nullptr
@@ -178,6 +180,30 @@ protected:
 			seen.pictures.push_back(user.Shown(window));
 		}
 		return seen;
+	}
+
+	// The layer tree's archive followed by the animation's (its frame
+	// count, current frame and every frame's duration and export flag),
+	// which the frame commands and the Animation panel's fields change.
+	std::vector<uint8_t> DocumentArchive()
+	{
+		std::vector<uint8_t> archive = TreeArchive(fWindow);
+		const std::vector<uint8_t> frames = fJourney->Read(fWindow, [&] {
+			QVLayerDocument* document = DocumentAt(0);
+			QVEnvelopManager* manager = document != nullptr
+				? document->ViewerLayer()->EnvelopManager() : nullptr;
+			std::vector<uint8_t> bytes;
+			if (manager == nullptr)
+				return bytes;
+			QVMessage animation(uint32(0));
+			manager->Archive(&animation);
+			bytes.resize(size_t(animation.FlattenedSize()));
+			int32 size = int32(bytes.size());
+			animation.Flatten(bytes.data(), &size);
+			return bytes;
+		});
+		archive.insert(archive.end(), frames.begin(), frames.end());
+		return archive;
 	}
 
 	// The window's menu bar, the first found among its views.
@@ -402,9 +428,22 @@ protected:
 			}
 		}
 		if (after.archive != before.archive && undone) {
+			// Undo gives back the document as it was, Redo as the command
+			// left it, and a second Undo takes the sweep back to the start.
 			EXPECT_TRUE(user.Press('z', Journey::kCtrl)) << name;
-			EXPECT_TRUE(!compared || TreeArchive(fWindow) == before.archive)
+			EXPECT_TRUE(!compared || DocumentArchive() == before.archive)
 				<< name << ": Ctrl+Z gives another document than before";
+			if (compared) {
+				EXPECT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift))
+					<< name;
+				EXPECT_TRUE(DocumentArchive() == after.archive)
+					<< name << ": Ctrl+Shift+Z gives another document than "
+					"the command left";
+				EXPECT_TRUE(user.Press('z', Journey::kCtrl)) << name;
+				EXPECT_TRUE(DocumentArchive() == before.archive)
+					<< name << ": Ctrl+Z after Ctrl+Shift+Z gives another "
+					"document than before";
+			}
 		}
 		return changes;
 	}
