@@ -304,6 +304,49 @@ QVViewerLayer::MoveObject(QVUserLayer* layer, int32 from, int32 to)
 }
 
 
+bool
+QVViewerLayer::SetCompositeMethod(QVUserLayer* layer, int32 mode)
+{
+	if (layer == nullptr || mode < 0 || mode == layer->GetMergeMethod())
+		return false;
+	QVMessage undo('lMRG');
+	undo.AddInt32("merge_method", layer->GetMergeMethod());
+	QVMessage redo('lMRG');
+	redo.AddInt32("merge_method", mode);
+	BeginInvalidate();
+	layer->SetMergeMethod(mode, nullptr);
+	InvalidateLayer(layer->Frame(), true, layer);
+	EndInvalidate();
+	AddUndoItem(new QVUndoLayerMessage(layer, undo, redo, "Composite Method"),
+		true);
+	return true;
+}
+
+
+bool
+QVViewerLayer::SetCompositeMethod(QVObjectLayer* object, int32 mode)
+{
+	if (object == nullptr || mode < 0 || mode == object->MergeMethod())
+		return false;
+	QVMessage undo('oMRG');
+	undo.AddInt32("merge_method", object->MergeMethod());
+	QVMessage redo('oMRG');
+	redo.AddInt32("merge_method", mode);
+	BeginInvalidate();
+	const bool changed = LockHirarchy();
+	if (changed) {
+		SendMessage(object, &redo);
+		UnlockHirarchy();
+	}
+	EndInvalidate();
+	if (changed) {
+		AddUndoItem(new QVUndoLayerMessage(object, undo, redo,
+			"Composite Method"), true);
+	}
+	return changed;
+}
+
+
 // Takes each object of the list (or its dedicated cache layer) out of the
 // tree, one undo step each, the last one closing the group.
 void

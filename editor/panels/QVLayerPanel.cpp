@@ -316,16 +316,10 @@ LayerPanelWindow::MessageReceived(BMessage* message)
 				|| message->FindPointer("source", &source) != B_OK) {
 				break;
 			}
-			const int32 mode = fCompositeMenu->IndexOf(
-				static_cast<BMenuItem*>(source));
-			if (mode < 0)
-				break;
-			QVRootServices* root = QVRootServices::Of(row->Layer());
-			if (root != nullptr)
-				root->BeginInvalidate();
-			row->Layer()->SetMergeMethod(mode, nullptr);
-			if (root != nullptr)
-				root->EndInvalidate();
+			if (fViewerLayer != nullptr) {
+				fViewerLayer->SetCompositeMethod(row->Layer(),
+					fCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)));
+			}
 			break;
 		}
 		case 'newL': case 'dupL': case 'delL':
