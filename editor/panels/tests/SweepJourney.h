@@ -300,6 +300,14 @@ protected:
 						!= windows.end();
 				};
 				ASSERT_TRUE(user.Press(B_ESCAPE));
+				// A layer's properties, effect or filter panel takes back
+				// what it pushed to the layer on a thread of its own and
+				// closes when that thread ends; an Enter pressed meanwhile
+				// would reach the window behind once it closed.
+				if (shown() && dynamic_cast<QVGenericPanel*>(window) != nullptr) {
+					ASSERT_TRUE(user.WaitFor([&] { return !shown(); },
+						"\"" + title + "\" closed by Escape"));
+				}
 				if (shown()) {
 					ASSERT_TRUE(user.Press(B_ENTER));
 				}
