@@ -389,7 +389,7 @@ QVEnvelopManager::IsObjectModified(uint32 object, QVEnvelop* excluded)
 // them; a frame edit holding the manager's lock while it waits for the undo
 // manager's could deadlock against it.
 void
-QVEnvelopManager::_Recorded(const char* name, const std::function<void()>& edit)
+QVEnvelopManager::RecordEdit(const char* name, const std::function<void()>& edit)
 {
 	// The state before is taken under the manager's lock and recorded
 	// outside it, as the undo manager's lock comes first.
@@ -403,7 +403,7 @@ QVEnvelopManager::_Recorded(const char* name, const std::function<void()>& edit)
 void
 QVEnvelopManager::InsertFrames(int32 count)
 {
-	_Recorded("Insert Frame", [&] { _InsertFrames(count); });
+	RecordEdit("Insert Frame", [&] { _InsertFrames(count); });
 }
 
 
@@ -555,35 +555,35 @@ QVEnvelopManager::_ReplaceFrame()
 void
 QVEnvelopManager::DeleteFrame()
 {
-	_Recorded("Delete Frame", [&] { _DeleteFrame(); });
+	RecordEdit("Delete Frame", [&] { _DeleteFrame(); });
 }
 
 
 void
 QVEnvelopManager::AddKeyToFrame()
 {
-	_Recorded("Add Keys To Frame", [&] { _AddKeyToFrame(); });
+	RecordEdit("Add Keys To Frame", [&] { _AddKeyToFrame(); });
 }
 
 
 void
 QVEnvelopManager::DeleteKeyFromFrame()
 {
-	_Recorded("Delete Keys From Frame", [&] { _DeleteKeyFromFrame(); });
+	RecordEdit("Delete Keys From Frame", [&] { _DeleteKeyFromFrame(); });
 }
 
 
 void
 QVEnvelopManager::ReplaceFrame()
 {
-	_Recorded("Replace Frame", [&] { _ReplaceFrame(); });
+	RecordEdit("Replace Frame", [&] { _ReplaceFrame(); });
 }
 
 
 void
 QVEnvelopManager::PasteFrame()
 {
-	_Recorded("Paste Frame", [&] {
+	RecordEdit("Paste Frame", [&] {
 		_InsertFrames(1);
 		_ReplaceFrame();
 	});

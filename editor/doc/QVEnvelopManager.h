@@ -138,6 +138,10 @@ public:
 	void CopyFrame();
 	void ReplaceFrame();
 	void PasteFrame();
+	// Runs an edit of the frames or of the keys (one of the above, a frame
+	// count, duration or export flag typed in the animation window) and
+	// records it as one undo step of that name, when it changed anything.
+	void RecordEdit(const char* name, const std::function<void()>& edit);
 
 	void SetAcceptRedraw(bool accept, bool refresh);
 	bool AcceptRedraw() const { return fAcceptRedraw; }
@@ -171,8 +175,6 @@ private:
 	void _ChangeFrame(int32 frame,
 		const std::function<void(QVFrameInfo&)>& change);
 	void _DeleteCopiedFrame();
-	// Runs a frame edit and records it as one undo step of that name.
-	void _Recorded(const char* name, const std::function<void()>& edit);
 	void _InsertFrames(int32 count);
 	void _DeleteFrame();
 	void _AddKeyToFrame();
