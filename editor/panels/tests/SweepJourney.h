@@ -404,11 +404,14 @@ protected:
 	// document is undone and a window it opened closed. Returns what
 	// changed, empty when nothing did (the failure is then reported by the
 	// caller, which knows the items that do nothing yet).
-	// `bringBack` shows again a window the command hid.
+	// `bringBack` shows again a window the command hid. `fromTheMenu`
+	// undoes and redoes with the Edit menu's newest step, as a person does
+	// whose focus is in a text field of a panel (which keeps Ctrl+Z for
+	// its text), rather than with the keys.
 	std::string Invoke(const std::string& name,
 		const std::function<::testing::AssertionResult()>& act,
 		const std::function<void(BWindow*)>& bringBack, bool undone = true,
-		bool compared = true)
+		bool compared = true, bool fromTheMenu = false)
 	{
 		Journey& user = *fJourney;
 		const Seen before = Look();
@@ -438,16 +441,22 @@ protected:
 		if (after.archive != before.archive && undone) {
 			// Undo gives back the document as it was, Redo as the command
 			// left it, and a second Undo takes the sweep back to the start.
-			EXPECT_TRUE(user.Press('z', Journey::kCtrl)) << name;
+			auto step = [&](const char* menu, uint32 held) {
+				if (!fromTheMenu)
+					return user.Press('z', held);
+				return user.ChooseMenu(fWindow,
+					{"Edit", menu, NewestStep(fWindow, menu)});
+			};
+			const uint32 redo = Journey::kCtrl | Journey::kShift;
+			EXPECT_TRUE(step("Undo", Journey::kCtrl)) << name;
 			EXPECT_TRUE(!compared || DocumentArchive() == before.archive)
 				<< name << ": Ctrl+Z gives another document than before";
 			if (compared) {
-				EXPECT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift))
-					<< name;
+				EXPECT_TRUE(step("Redo", redo)) << name;
 				EXPECT_TRUE(DocumentArchive() == after.archive)
 					<< name << ": Ctrl+Shift+Z gives another document than "
 					"the command left";
-				EXPECT_TRUE(user.Press('z', Journey::kCtrl)) << name;
+				EXPECT_TRUE(step("Undo", Journey::kCtrl)) << name;
 				EXPECT_TRUE(DocumentArchive() == before.archive)
 					<< name << ": Ctrl+Z after Ctrl+Shift+Z gives another "
 					"document than before";
