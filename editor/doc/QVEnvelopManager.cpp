@@ -210,6 +210,36 @@ QVEnvelopManager::MaxFrameChanged()
 }
 
 
+std::vector<QVFrameInfo>
+QVEnvelopManager::FrameInfos()
+{
+	BAutolock locker(fLock);
+	std::vector<QVFrameInfo> frames;
+	for (int32 i = 0; i < fFrames.CountItems(); i++)
+		frames.push_back(fFrames.ItemAt(i));
+	return frames;
+}
+
+
+void
+QVEnvelopManager::RestoreFrames(int32 count, int32 current,
+	const std::vector<QVFrameInfo>& frames)
+{
+	SetMaxFrame(count, false);
+	BAutolock locker(fLock);
+	for (int32 i = 0; i < fFrames.CountItems() && size_t(i) < frames.size();
+			i++) {
+		fFrames.RemoveItem(i);
+		fFrames.AddItem(frames[size_t(i)], i);
+	}
+	if (current < 1)
+		current = 1;
+	if (current > fMaxFrame)
+		current = fMaxFrame;
+	SetCurrentFrame(current);
+}
+
+
 void
 QVEnvelopManager::AddEnvelop(QVEnvelop* envelope)
 {
@@ -359,7 +389,26 @@ QVEnvelopManager::IsObjectModified(uint32 object, QVEnvelop* excluded)
 // them; a frame edit holding the manager's lock while it waits for the undo
 // manager's could deadlock against it.
 void
+QVEnvelopManager::RecordEdit(const char* name, const std::function<void()>& edit)
+{
+	// The state before is taken under the manager's lock and recorded
+	// outside it, as the undo manager's lock comes first.
+	QVUndoFrameEdit* step = new QVUndoFrameEdit(this, name);
+	edit();
+	if (!step->Finish())
+		delete step;
+}
+
+
+void
 QVEnvelopManager::InsertFrames(int32 count)
+{
+	RecordEdit("Insert Frame", [&] { _InsertFrames(count); });
+}
+
+
+void
+QVEnvelopManager::_InsertFrames(int32 count)
 {
 	int32 target;
 	{
@@ -367,7 +416,7 @@ QVEnvelopManager::InsertFrames(int32 count)
 		target = fMaxFrame + count;
 	}
 	SetAcceptRedraw(false, true);
-	SetMaxFrame(target, true);
+	SetMaxFrame(target, false);
 	{
 		BAutolock locker(fLock);
 		_Compact();
@@ -386,7 +435,7 @@ QVEnvelopManager::InsertFrames(int32 count)
 
 
 void
-QVEnvelopManager::DeleteFrame()
+QVEnvelopManager::_DeleteFrame()
 {
 	int32 deleted;
 	int32 remaining;
@@ -401,7 +450,7 @@ QVEnvelopManager::DeleteFrame()
 		remaining = fMaxFrame - 1;
 	}
 	SetAcceptRedraw(false, true);
-	SetMaxFrame(remaining, true);
+	SetMaxFrame(remaining, false);
 	{
 		BAutolock locker(fLock);
 		_Compact();
@@ -427,7 +476,7 @@ QVEnvelopManager::DeleteFrame()
 
 
 void
-QVEnvelopManager::AddKeyToFrame()
+QVEnvelopManager::_AddKeyToFrame()
 {
 	SetAcceptRedraw(false, true);
 	{
@@ -446,7 +495,7 @@ QVEnvelopManager::AddKeyToFrame()
 
 
 void
-QVEnvelopManager::DeleteKeyFromFrame()
+QVEnvelopManager::_DeleteKeyFromFrame()
 {
 	SetAcceptRedraw(false, true);
 	{
@@ -481,7 +530,7 @@ QVEnvelopManager::CopyFrame()
 
 
 void
-QVEnvelopManager::ReplaceFrame()
+QVEnvelopManager::_ReplaceFrame()
 {
 	SetAcceptRedraw(false, true);
 	{
@@ -504,10 +553,40 @@ QVEnvelopManager::ReplaceFrame()
 
 
 void
+QVEnvelopManager::DeleteFrame()
+{
+	RecordEdit("Delete Frame", [&] { _DeleteFrame(); });
+}
+
+
+void
+QVEnvelopManager::AddKeyToFrame()
+{
+	RecordEdit("Add Keys To Frame", [&] { _AddKeyToFrame(); });
+}
+
+
+void
+QVEnvelopManager::DeleteKeyFromFrame()
+{
+	RecordEdit("Delete Keys From Frame", [&] { _DeleteKeyFromFrame(); });
+}
+
+
+void
+QVEnvelopManager::ReplaceFrame()
+{
+	RecordEdit("Replace Frame", [&] { _ReplaceFrame(); });
+}
+
+
+void
 QVEnvelopManager::PasteFrame()
 {
-	InsertFrames(1);
-	ReplaceFrame();
+	RecordEdit("Paste Frame", [&] {
+		_InsertFrames(1);
+		_ReplaceFrame();
+	});
 }
 
 

@@ -103,6 +103,12 @@ public:
 	bool FrameUsable(int32 frame);
 	void SetFrameUsable(int32 frame, bool usable);
 	void MaxFrameChanged();
+	// Every frame's information, first frame first.
+	std::vector<QVFrameInfo> FrameInfos();
+	// Puts back a frame count, the current frame and the frames'
+	// information, as a frame edit's undo step keeps them; records no step.
+	void RestoreFrames(int32 count, int32 current,
+		const std::vector<QVFrameInfo>& frames);
 
 	// Registers an envelope (null is ignored). A pointer that is no live
 	// envelope is refused with an internal-error alert. An envelope that
@@ -123,7 +129,8 @@ public:
 	bool IsObjectModified(uint32 object, QVList<QVEnvelop*>* excluded);
 	bool IsObjectModified(uint32 object, QVEnvelop* excluded);
 
-	// Frame edits of the animation window, run on its thread.
+	// Frame edits of the animation window, run on its thread; each one is
+	// one undo step of the document.
 	void InsertFrames(int32 count);
 	void DeleteFrame();
 	void AddKeyToFrame();
@@ -131,6 +138,10 @@ public:
 	void CopyFrame();
 	void ReplaceFrame();
 	void PasteFrame();
+	// Runs an edit of the frames or of the keys (one of the above, a frame
+	// count, duration or export flag typed in the animation window) and
+	// records it as one undo step of that name, when it changed anything.
+	void RecordEdit(const char* name, const std::function<void()>& edit);
 
 	void SetAcceptRedraw(bool accept, bool refresh);
 	bool AcceptRedraw() const { return fAcceptRedraw; }
@@ -164,6 +175,11 @@ private:
 	void _ChangeFrame(int32 frame,
 		const std::function<void(QVFrameInfo&)>& change);
 	void _DeleteCopiedFrame();
+	void _InsertFrames(int32 count);
+	void _DeleteFrame();
+	void _AddKeyToFrame();
+	void _DeleteKeyFromFrame();
+	void _ReplaceFrame();
 	// Takes the envelopes waiting for removal out of the list, in one pass;
 	// every walk of the list starts with it (the lock held).
 	void _Compact();

@@ -9,6 +9,7 @@
 #include "QVEnvelop.h"
 #include "QVEnvelopManager.h"
 #include "QVKeyFrame.h"
+#include "QVMessage.h"
 
 
 void
@@ -272,4 +273,126 @@ QVUndoEnvelopModification::_Replace(QVKeyFrame* key)
 		fEnvelop->AddKeyFrame(key->Duplicate(), true);
 	Post(QV_ANIM_OBJECT_TOUCHED);
 	Post(QV_ANIM_REDISPLAY_FRAME);
+}
+
+
+// #pragma mark - frame edit
+
+
+namespace {
+
+std::vector<uint8_t>
+key_bytes(QVKeyFrame* key)
+{
+	QVMessage archive(uint32(0));
+	key->Archive(&archive);
+	std::vector<uint8_t> bytes(size_t(archive.FlattenedSize()));
+	int32 size = int32(bytes.size());
+	archive.Flatten(bytes.data(), &size);
+	return bytes;
+}
+
+} // namespace
+
+
+QVUndoFrameEdit::QVUndoFrameEdit(QVEnvelopManager* manager, const char* name)
+	:
+	fManager(manager),
+	fName(name != nullptr ? name : "Frame edit")
+{
+	_Take(&fBefore);
+}
+
+
+bool
+QVUndoFrameEdit::Finish()
+{
+	_Take(&fAfter);
+	if (_Same(fBefore, fAfter))
+		return false;
+	Register(fManager);
+	return GetUndoManager() != nullptr;
+}
+
+
+void
+QVUndoFrameEdit::_Take(State* state)
+{
+	state->count = fManager->MaxFrame();
+	state->current = fManager->CurrentFrame();
+	state->frames = fManager->FrameInfos();
+	state->envelopes.clear();
+	if (!fManager->Lock())
+		return;
+	QVList<QVEnvelop*>* list = fManager->EnvelopList();
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		QVEnvelop* envelope = list->ItemAt(i);
+		Keys keys{envelope, envelope->Owner(), {}};
+		QVList<QVKeyFrame*>* frames = envelope->KeyFrameList();
+		for (int32 k = 0; frames != nullptr && k < frames->CountItems(); k++)
+			keys.keys.emplace_back(frames->ItemAt(k)->Duplicate());
+		state->envelopes.push_back(std::move(keys));
+	}
+	fManager->Unlock();
+}
+
+
+bool
+QVUndoFrameEdit::_Same(const State& a, const State& b)
+{
+	if (a.count != b.count || a.current != b.current || a.frames != b.frames
+		|| a.envelopes.size() != b.envelopes.size())
+		return false;
+	for (size_t i = 0; i < a.envelopes.size(); i++) {
+		const Keys& one = a.envelopes[i];
+		const Keys& other = b.envelopes[i];
+		if (one.envelope != other.envelope
+			|| one.keys.size() != other.keys.size())
+			return false;
+		for (size_t k = 0; k < one.keys.size(); k++) {
+			if (key_bytes(one.keys[k].get()) != key_bytes(other.keys[k].get()))
+				return false;
+		}
+	}
+	return true;
+}
+
+
+void
+QVUndoFrameEdit::_Restore(const State& state)
+{
+	fManager->SetAcceptRedraw(false, true);
+	if (fManager->Lock()) {
+		for (const Keys& keys : state.envelopes) {
+			// An envelope whose object was deleted for good is no longer
+			// the manager's; one whose memory another envelope took has
+			// another owner.
+			if (!IsUsable(keys.envelope) || !fManager->HasEnvelop(keys.envelope)
+				|| keys.envelope->Owner() != keys.owner)
+				continue;
+			keys.envelope->RemoveAllKeyFrames();
+			for (const std::unique_ptr<QVKeyFrame>& key : keys.keys)
+				keys.envelope->AddKeyFrame(key->Duplicate(), false);
+		}
+		fManager->Unlock();
+	}
+	fManager->RestoreFrames(state.count, state.current, state.frames);
+	fManager->SetAcceptRedraw(true, false);
+	Post(QV_ANIM_FRAME_COUNT_CHANGED);
+	Post(QV_ANIM_OBJECT_TOUCHED);
+	Post(QV_ANIM_REDISPLAY_FRAME);
+}
+
+
+void
+QVUndoFrameEdit::Undo()
+{
+	_Restore(fBefore);
+}
+
+
+void
+QVUndoFrameEdit::Redo()
+{
+	_Restore(fAfter);
 }

@@ -1,6 +1,6 @@
 // The undo steps of the animation: a key moved to another frame, a key
-// deleted, the frame count changed, and one envelope's value changed at one
-// frame. Each Undo() and Redo() ends by posting notices to the animation
+// deleted, the frame count changed, one envelope's value changed at one
+// frame, and a frame edit of the Animation menu. Each Undo() and Redo() ends by posting notices to the animation
 // window (33: refresh every row; 36: redisplay the current frame).
 //
 // The steps own the keys they hold and put copies of them into envelopes, so
@@ -9,12 +9,16 @@
 #ifndef QV_UNDO_ENVELOP_H
 #define QV_UNDO_ENVELOP_H
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVEnvelopManager.h"
+#include "QVKeyFrame.h"
 #include "QVUndoItem.h"
 #include "SupportDefs.h"
 
 class QVEnvelop;
-class QVEnvelopManager;
-class QVKeyFrame;
 
 class QVUndoEnvelop : public QVUndoModify {
 public:
@@ -124,6 +128,51 @@ private:
 	QVEnvelop* fEnvelop;
 	QVKeyFrame* fKeyBefore;
 	QVKeyFrame* fKeyAfter;
+};
+
+
+// A frame edit (frames inserted, deleted or pasted, keys added to or taken
+// from a frame, a frame replaced) as one step: the frame count, the current
+// frame, every frame's duration and export flag and every envelope's keys,
+// as they were before the edit and as it left them. An edit moves and
+// deletes keys of every envelope at once, so the step keeps them whole
+// rather than the changes. Envelopes gone from the manager meanwhile (their
+// object deleted for good) are left out.
+class QVUndoFrameEdit : public QVUndoEnvelop {
+public:
+	// Takes the state before the edit.
+	QVUndoFrameEdit(QVEnvelopManager* manager, const char* name);
+
+	// Takes the state the edit left and registers the step; answers false,
+	// registering nothing, when the edit changed nothing or the manager has
+	// no document. The step is the caller's to delete then.
+	bool Finish();
+
+	const char* Name() override { return fName.c_str(); }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	struct Keys {
+		QVEnvelop* envelope;
+		uint32 owner;
+		std::vector<std::unique_ptr<QVKeyFrame>> keys;
+	};
+	struct State {
+		int32 count = 1;
+		int32 current = 1;
+		std::vector<QVFrameInfo> frames;
+		std::vector<Keys> envelopes;
+	};
+
+	void _Take(State* state);
+	void _Restore(const State& state);
+	static bool _Same(const State& a, const State& b);
+
+	QVEnvelopManager* fManager;
+	std::string fName;
+	State fBefore;
+	State fAfter;
 };
 
 #endif

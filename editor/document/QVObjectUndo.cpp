@@ -287,6 +287,54 @@ QVUndoCropObject::Undo()
 }
 
 
+// #pragma mark - QVUndoMoveObject
+
+
+QVUndoMoveObject::QVUndoMoveObject(QVLayer* object, QVLayer* parent,
+	int32 from)
+	:
+	fObject(object),
+	fParent(parent),
+	fFrom(from),
+	fTo(parent != nullptr ? parent->IndexOfChild(object) : -1),
+	fName(nullptr)
+{
+	// An object with a cache layer of its own moves inside that layer.
+	QVLayer* named = object;
+	if (named != nullptr && named->InheritsFrom("QVCacheLayer")
+		&& named->CountChildren() > 0)
+		named = named->ChildAt(0);
+	QVObjectLayer* shown = dynamic_cast<QVObjectLayer*>(named);
+	fName = step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
+}
+
+
+QVUndoMoveObject::~QVUndoMoveObject()
+{
+	free(fName);
+}
+
+
+void
+QVUndoMoveObject::_MoveTo(int32 index)
+{
+	if (fObject == nullptr || fParent == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	const int32 at = fParent->IndexOfChild(fObject);
+	if (at < 0 || at == index)
+		return;
+	fParent->RemoveChild(at, true);
+	add_at(fParent, fObject, index);
+	// Without an index the notice has the Objects panel list the layer's
+	// objects again, in their new order.
+	QVMessage notice('oREM');
+	frame.Notify(fObject, &notice);
+}
+
+
 // #pragma mark - QVUndoFlattenObject
 
 

@@ -1,7 +1,7 @@
 // The undo steps of single objects: an object created, an object (or the
 // cache layer wrapping it) deleted, an image object cropped, an object
-// flattened into an image object, a layer's or an object's lock or
-// composite method changed. Each holds the layers its change put
+// flattened into an image object, an object moved among the objects of its
+// layer, a layer's or an object's lock or composite method changed. Each holds the layers its change put
 // outside the tree (not copies) and deletes them with itself.
 #ifndef QV_OBJECT_UNDO_H
 #define QV_OBJECT_UNDO_H
@@ -108,6 +108,28 @@ private:
 	QVCacheLayer* fWrapper;
 	QVObjectLayer* fFlattened;
 	bool fUndone;
+	char* fName;
+};
+
+// An object moved to another place among its layer's children: Undo puts
+// it back at the place it had, Redo at the one the move gave it.
+class QVUndoMoveObject : public QVUndoModify {
+public:
+	// Made after the move; `from` is the place it had.
+	QVUndoMoveObject(QVLayer* object, QVLayer* parent, int32 from);
+	~QVUndoMoveObject() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override { _MoveTo(fFrom); }
+	void Redo() override { _MoveTo(fTo); }
+
+private:
+	void _MoveTo(int32 index);
+
+	QVLayer* fObject;
+	QVLayer* fParent;
+	int32 fFrom;
+	int32 fTo;
 	char* fName;
 };
 

@@ -115,7 +115,14 @@ public:
 	void ReLoadLayer(QVLayer* target, QVMessage* archive, bool newIDs,
 		int32 depth = 0);
 	void MoveLayer(int32 from, int32 to);
+	// Moves the object at `from` among the layer's objects to `to` (its
+	// place before the move counted), one step of Undo.
 	void MoveObject(QVUserLayer* layer, int32 from, int32 to);
+	// Gives the user layer or the object the composite method (an index
+	// of the composition modes), one step of Undo; the method it has
+	// already is no change. False when nothing changed.
+	bool SetCompositeMethod(QVUserLayer* layer, int32 mode);
+	bool SetCompositeMethod(QVObjectLayer* object, int32 mode);
 	bool DeleteObject(QVObjectLayer* object, bool notify);
 	// Deletes the listed objects of the current user layer as one undo
 	// group; the list keeps those that were not deleted.

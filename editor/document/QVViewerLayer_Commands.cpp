@@ -297,8 +297,53 @@ QVViewerLayer::MoveObject(QVUserLayer* layer, int32 from, int32 to)
 	if (!frame.Locked() || from == to)
 		return;
 	QVLayer* child = layer->RemoveChild(from, true);
-	if (child != nullptr)
-		layer->AddChild(child, from < to ? to - 1 : to, true);
+	if (child == nullptr)
+		return;
+	layer->AddChild(child, from < to ? to - 1 : to, true);
+	AddUndoItem(new QVUndoMoveObject(child, layer, from), true);
+}
+
+
+bool
+QVViewerLayer::SetCompositeMethod(QVUserLayer* layer, int32 mode)
+{
+	if (layer == nullptr || mode < 0 || mode == layer->GetMergeMethod())
+		return false;
+	QVMessage undo('lMRG');
+	undo.AddInt32("merge_method", layer->GetMergeMethod());
+	QVMessage redo('lMRG');
+	redo.AddInt32("merge_method", mode);
+	BeginInvalidate();
+	layer->SetMergeMethod(mode, nullptr);
+	InvalidateLayer(layer->Frame(), true, layer);
+	EndInvalidate();
+	AddUndoItem(new QVUndoLayerMessage(layer, undo, redo, "Composite Method"),
+		true);
+	return true;
+}
+
+
+bool
+QVViewerLayer::SetCompositeMethod(QVObjectLayer* object, int32 mode)
+{
+	if (object == nullptr || mode < 0 || mode == object->MergeMethod())
+		return false;
+	QVMessage undo('oMRG');
+	undo.AddInt32("merge_method", object->MergeMethod());
+	QVMessage redo('oMRG');
+	redo.AddInt32("merge_method", mode);
+	BeginInvalidate();
+	const bool changed = LockHirarchy();
+	if (changed) {
+		SendMessage(object, &redo);
+		UnlockHirarchy();
+	}
+	EndInvalidate();
+	if (changed) {
+		AddUndoItem(new QVUndoLayerMessage(object, undo, redo,
+			"Composite Method"), true);
+	}
+	return changed;
 }
 
 

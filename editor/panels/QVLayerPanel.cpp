@@ -27,6 +27,9 @@
 #include "QVPanelButtons.h"
 #include "QVPopSliderString.h"
 #include "QVRootServices.h"
+#include "QVKeyFrame.h"
+#include "QVUndoEnvelop.h"
+#include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 
@@ -316,16 +319,10 @@ LayerPanelWindow::MessageReceived(BMessage* message)
 				|| message->FindPointer("source", &source) != B_OK) {
 				break;
 			}
-			const int32 mode = fCompositeMenu->IndexOf(
-				static_cast<BMenuItem*>(source));
-			if (mode < 0)
-				break;
-			QVRootServices* root = QVRootServices::Of(row->Layer());
-			if (root != nullptr)
-				root->BeginInvalidate();
-			row->Layer()->SetMergeMethod(mode, nullptr);
-			if (root != nullptr)
-				root->EndInvalidate();
+			if (fViewerLayer != nullptr) {
+				fViewerLayer->SetCompositeMethod(row->Layer(),
+					fCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)));
+			}
 			break;
 		}
 		case 'newL': case 'dupL': case 'delL':
@@ -681,7 +678,32 @@ LayerPanelWindow::_Opacity()
 	if (root != nullptr)
 		root->BeginInvalidate();
 	fFollowOpacity = false;
+	// The opacity is animated: the change is the key it makes or changes
+	// on the current frame, one step of Undo.
+	QVEnvelop* envelope = row->Layer()->OpacityEnvelop();
+	QVUndoManager* undo = document->UndoManager();
+	const bool joins = fOpacityStep != nullptr && undo == fOpacityUndo
+		&& envelope == fOpacityEnvelop
+		&& envelope != nullptr && envelope->CurrentFrame() == fOpacityFrame
+		&& undo->UndoDirtyCount() == fOpacityStepCount
+		&& !undo->HasRedoStackItem();
+	if (envelope != nullptr && !joins)
+		envelope->BeginModification();
 	document->SendMessage(row->Layer(), &message);
+	if (joins) {
+		QVKeyFrame* key = envelope->KeyFramePointer(fOpacityFrame);
+		fOpacityStep->Set_key_after(key != nullptr ? key->Duplicate() : nullptr);
+	} else if (envelope != nullptr) {
+		fOpacityStep = envelope->EndModification();
+		if (fOpacityStep != nullptr) {
+			fOpacityStep->SetName("Layer Opacity");
+			document->AddUndoItem(fOpacityStep, true);
+			fOpacityEnvelop = envelope;
+			fOpacityUndo = undo;
+			fOpacityFrame = envelope->CurrentFrame();
+			fOpacityStepCount = undo->UndoDirtyCount();
+		}
+	}
 	if (root != nullptr)
 		root->EndInvalidate();
 	// The layer's notice of this change arrives posted: it is still ignored.

@@ -24,6 +24,9 @@ class QVDocument;
 class QVListColumn;
 class QVMenuButton;
 class QVPopSliderString;
+class QVUndoEnvelopModification;
+class QVEnvelop;
+class QVUndoManager;
 class QVUserLayer;
 class QVViewerLayer;
 
@@ -92,6 +95,14 @@ private:
 	BMessenger fSubPanel;
 	int32 fSubPanelLayerID;
 	bool fFollowOpacity;
+	// The undo step of the last opacity change, which later changes of the
+	// same key join while it is the newest step (a value typed digit by
+	// digit, a slider dragged), and the undo stack's count when it was.
+	QVUndoEnvelopModification* fOpacityStep = nullptr;
+	QVEnvelop* fOpacityEnvelop = nullptr;
+	QVUndoManager* fOpacityUndo = nullptr;
+	int32 fOpacityFrame = -1;
+	int32 fOpacityStepCount = -1;
 };
 
 #endif

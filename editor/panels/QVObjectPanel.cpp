@@ -673,19 +673,11 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 			void* source = nullptr;
 			QVObjectLayer* object = _SelectedObject();
 			QVViewerLayer* viewer = _Viewer();
-			QVLayerDocument* document = dynamic_cast<QVLayerDocument*>(fDocument);
 			if (message->FindPointer("source", &source) != B_OK
-				|| object == nullptr || viewer == nullptr || document == nullptr)
+				|| object == nullptr || viewer == nullptr)
 				break;
-			const int32 mode = fComposite->IndexOf(
-				static_cast<BMenuItem*>(source));
-			if (mode < 0)
-				break;
-			QVMessage change('oMRG');
-			change.AddInt32("merge_method", mode);
-			viewer->BeginInvalidate();
-			document->SendMessage(object, &change);
-			viewer->EndInvalidate();
+			viewer->SetCompositeMethod(object,
+				fComposite->IndexOf(static_cast<BMenuItem*>(source)));
 			break;
 		}
 		case 'dupO':

@@ -323,7 +323,10 @@ QVTimingWindow::MessageReceived(BMessage* message)
 			int32 count = _ParseInt(fTotal);
 			if (count <= 0)
 				count = 1;
-			if (fManager->SetMaxFrame(count, true))
+			bool moved = false;
+			fManager->RecordEdit("Frame Count",
+				[&] { moved = fManager->SetMaxFrame(count, false); });
+			if (moved)
 				UpdateUI();
 			else
 				UpdateUIForMaxFrame();
@@ -363,15 +366,19 @@ QVTimingWindow::MessageReceived(BMessage* message)
 			float duration = float(atof(fDuration->Text()));
 			if (!(duration >= 0))
 				duration = 0;
-			fManager->SetFrameDuration(fManager->CurrentFrame(), duration);
+			fManager->RecordEdit("Frame Duration", [&] {
+				fManager->SetFrameDuration(fManager->CurrentFrame(), duration);
+			});
 			UpdateUIForDuration();
 			break;
 		}
 		case 10:
 			if (!valid)
 				break;
-			fManager->SetFrameUsable(fManager->CurrentFrame(),
-				fExport->Value());
+			fManager->RecordEdit("Frame Export", [&] {
+				fManager->SetFrameUsable(fManager->CurrentFrame(),
+					fExport->Value());
+			});
 			UpdateUIForUsable();
 			break;
 		case QV_ANIM_FRAME_COUNT_CHANGED:
@@ -439,8 +446,11 @@ QVTimingWindow::MessageReceived(BMessage* message)
 			_DeleteKey();
 			break;
 		case QV_ANIM_REDISPLAY_FRAME:
-			if (valid)
+			if (valid) {
 				_RefreshCurrentFrame();
+				// An undone frame edit may have changed the frame's fields.
+				UpdateUIForCurrentFrame(true);
+			}
 			break;
 		case 37:
 		{

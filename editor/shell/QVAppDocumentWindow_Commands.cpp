@@ -626,19 +626,7 @@ QVAppDocumentWindow::_Composite(BMessage* message)
 		QVUserLayer* layer = manager != nullptr ? manager->CurrentLayer() : nullptr;
 		const int32 mode = fLayerCompositeMenu != nullptr
 			? fLayerCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
-		if (layer == nullptr || mode < 0 || mode == layer->GetMergeMethod())
-			return;
-		QVMessage undo('lMRG');
-		undo.AddInt32("merge_method", layer->GetMergeMethod());
-		QVViewerLayer* root = document->ViewerLayer();
-		root->BeginInvalidate();
-		layer->SetMergeMethod(mode, nullptr);
-		root->InvalidateLayer(layer->Frame(), true, layer);
-		root->EndInvalidate();
-		QVMessage redo('lMRG');
-		redo.AddInt32("merge_method", mode);
-		root->AddUndoItem(new QVUndoLayerMessage(layer, undo, redo,
-			"Composite Method"), true);
+		document->ViewerLayer()->SetCompositeMethod(layer, mode);
 		return;
 	}
 	QVObjectLayer* object = manager != nullptr ? manager->FirstSelectedObject()
@@ -661,18 +649,7 @@ QVAppDocumentWindow::_Composite(BMessage* message)
 	}
 	const int32 mode = fObjectCompositeMenu != nullptr
 		? fObjectCompositeMenu->IndexOf(static_cast<BMenuItem*>(source)) : -1;
-	if (mode < 0 || mode == object->MergeMethod())
-		return;
-	QVMessage undo('oMRG');
-	undo.AddInt32("merge_method", object->MergeMethod());
-	QVMessage merge('oMRG');
-	merge.AddInt32("merge_method", mode);
-	QVViewerLayer* root = document->ViewerLayer();
-	root->BeginInvalidate();
-	document->SendMessage(object, &merge);
-	root->EndInvalidate();
-	root->AddUndoItem(new QVUndoLayerMessage(object, undo, merge,
-		"Composite Method"), true);
+	document->ViewerLayer()->SetCompositeMethod(object, mode);
 }
 
 

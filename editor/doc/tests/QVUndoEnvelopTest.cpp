@@ -1,9 +1,11 @@
 // The animation's undo steps: a key moved, a key deleted, the frame count
-// changed and a value change that made a key, each undone and redone, with
+// changed, a value change that made a key and the frame edits, each undone
+// and redone, with
 // the notices they post to the animation window; the steps free the keys they
 // hold, which the sanitizers check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "AnimationWindowStandIn.h"
@@ -11,6 +13,7 @@
 #include "QVDocument.h"
 #include "QVEnvelopDouble.h"
 #include "QVEnvelopManager.h"
+#include "QVMessage.h"
 #include "QVUndoEnvelop.h"
 
 namespace {
@@ -76,8 +79,7 @@ TEST_F(UndoEnvelopTest, KeyMove)
 	EXPECT_EQ(Codes({ 33, 33 }), fWindow->TakeCodes());
 
 	// The key in the envelope goes while the step lives: undo finds none.
-	fManager->SetCurrentFrame(7);
-	fManager->DeleteKeyFromFrame();
+	delete fEnvelop->RemoveKeyFrame(7);
 	Undo()->UndoLast();
 	EXPECT_EQ(Frames({ 1, 9 }), KeyFrames(*fEnvelop));
 }
@@ -193,4 +195,74 @@ TEST_F(UndoEnvelopTest, StepsWithoutTheirPartsDoNothing)
 	EXPECT_EQ(Frames({ 1, 5, 9 }), KeyFrames(*fEnvelop));
 	EXPECT_EQ(Codes(), fWindow->TakeCodes());
 	EXPECT_EQ(0, Undo()->UndoStackSize());
+}
+
+
+// Each frame edit of the Animation menu is one step: undone, every key, the
+// frame count, the current frame and each frame's duration are as before;
+// redone, as the edit left them. A second envelope, with a key where the
+// first has none, shows that every envelope's keys come back.
+TEST_F(UndoEnvelopTest, FrameEditsAreOneStepEach)
+{
+	QVEnvelopDouble other(2, "Height");
+	for (int32 frame : { 2, 5, 10 })
+		other.SetValue(frame * 1.0, frame);
+	fManager->AddEnvelop(&other);
+	fManager->SetFrameDuration(6, 12.0f);
+	auto state = [&] {
+		QVMessage archive(uint32(0));
+		fManager->Archive(&archive);
+		fEnvelop->Archive(&archive);
+		other.Archive(&archive);
+		std::vector<uint8_t> bytes(size_t(archive.FlattenedSize()));
+		int32 size = int32(bytes.size());
+		archive.Flatten(bytes.data(), &size);
+		return bytes;
+	};
+	// Each edit with the frame it starts from and the frame copied first.
+	const struct {
+		const char* name;
+		int32 copied;
+		int32 current;
+		std::function<void()> edit;
+	} kEdits[] = {
+		// The last frame: deleting it moves the current frame back.
+		{"Delete Frame", 0, 10, [&] { fManager->DeleteFrame(); }},
+		{"Insert Frame", 0, 5, [&] { fManager->InsertFrames(1); }},
+		{"Add Keys To Frame", 0, 3, [&] { fManager->AddKeyToFrame(); }},
+		{"Delete Keys From Frame", 0, 5,
+			[&] { fManager->DeleteKeyFromFrame(); }},
+		{"Paste Frame", 2, 5, [&] { fManager->PasteFrame(); }},
+		{"Replace Frame", 2, 9, [&] { fManager->ReplaceFrame(); }},
+	};
+	for (const auto& edit : kEdits) {
+		SCOPED_TRACE(edit.name);
+		if (edit.copied > 0) {
+			fManager->SetCurrentFrame(edit.copied);
+			fManager->CopyFrame();
+		}
+		fManager->SetCurrentFrame(edit.current);
+		const std::vector<uint8_t> before = state();
+		const int32 steps = Undo()->UndoStackSize();
+		edit.edit();
+		const std::vector<uint8_t> after = state();
+		ASSERT_NE(before, after) << "the edit changes nothing";
+		ASSERT_EQ(steps + 1, Undo()->UndoStackSize());
+		EXPECT_STREQ(edit.name, Undo()->UndoNameAt(steps));
+		Undo()->UndoLast();
+		EXPECT_EQ(before, state()) << "undone";
+		Undo()->RedoLast();
+		EXPECT_EQ(after, state()) << "redone";
+		Undo()->UndoLast();
+		EXPECT_EQ(before, state()) << "undone again";
+	}
+	// An edit that changes nothing records nothing: one frame has no
+	// frame to delete.
+	fManager->SetMaxFrame(1, false);
+	const int32 steps = Undo()->UndoStackSize();
+	fManager->DeleteFrame();
+	EXPECT_EQ(steps, Undo()->UndoStackSize());
+	// The document's steps go before the envelope they name.
+	Undo()->Purge();
+	fManager->RemoveEnvelop(&other);
 }

@@ -407,6 +407,115 @@ class FillGradientJourney : public EffectPanelsSweep {};
 class FillEditorSweep : public EffectPanelsSweep {};
 class FillColorPickerJourney : public EffectPanelsSweep {};
 class FillGradientCatalogJourney : public EffectPanelsSweep {};
+// The fields, sliders, check boxes, cycles and colour fields of a panel
+// used one after the other, as the menus are swept: each changes the
+// document (and Ctrl+Z gives it back, Ctrl+Shift+Z again), the view or a
+// window, or is disabled. The buttons are the panel sweep's, the fill
+// editor's controls the fill editor sweep's.
+class PanelFieldSweep : public EffectPanelsSweep {
+protected:
+	// The panel, shown again before each control.
+	typedef std::function<BWindow*()> Shower;
+
+	std::vector<Control> Fields(BWindow* window)
+	{
+		std::vector<Control> fields;
+		for (const Control& control : Controls(window)) {
+			const bool inFill = fJourney->Read(window, [&] {
+				for (QVBase* walk = control.gadget; walk != nullptr;
+						walk = walk->Parent()) {
+					if (dynamic_cast<QVFillerInspectorContainer*>(walk) != nullptr)
+						return true;
+				}
+				return false;
+			});
+			if (!inFill && dynamic_cast<QVButton*>(control.gadget) == nullptr)
+				fields.push_back(control);
+		}
+		return fields;
+	}
+
+	// Fields whose change of the document Undo cannot take back yet, by
+	// label: the Objects panel's opacity gives the object a cache layer of
+	// its own, which no step records, and the Inspector writes a tool
+	// page's stroke options to the selected object with no step.
+	const std::set<std::string> kNotUndoneYet = {"Opacity: ", "Width:",
+		"Dash:", "Joins:"};
+
+	// `moves` names the fields that go to another frame, which is no edit
+	// of the document and is not undone.
+	void SweepFields(const std::string& title, const Shower& show,
+		const std::set<std::string>& moves = {},
+		const std::set<std::string>& notUndone = {})
+	{
+		for (size_t index = 0;; index++) {
+			Prepare(kRectangle);
+			if (HasFatalFailure())
+				return;
+			BWindow* window = show();
+			ASSERT_NE(nullptr, window) << title << " is not shown";
+			const std::vector<Control> fields = Fields(window);
+			if (index >= fields.size())
+				return;
+			const Control field = fields[index];
+			const std::string name = title + " > " + field.name + " #"
+				+ std::to_string(index);
+			SCOPED_TRACE(name);
+			if (!fJourney->Read(window, [&] { return field.gadget->IsEnabled(); }))
+				continue;
+			const std::string changes = Invoke(name,
+				[&] { return Use(window, field, int32(index)); },
+				[&](BWindow*) { show(); }, moves.count(field.name) == 0
+					&& notUndone.count(field.name) == 0, true, true);
+			if (HasFatalFailure())
+				return;
+			if (changes.empty())
+				ADD_FAILURE() << name << " does nothing while enabled";
+		}
+	}
+
+	Shower Panel(uint32 slot, const char* item)
+	{
+		return [this, slot, item]() -> BWindow* {
+			BWindow* panel = Dispatcher()->GetPanelPointer(slot);
+			if (!IsShown(panel)) {
+				EXPECT_TRUE(fJourney->ChooseMenu(fWindow, {"Window", item}));
+				panel = Dispatcher()->GetPanelPointer(slot);
+			}
+			return IsShown(panel) ? panel : nullptr;
+		};
+	}
+
+	// The Inspector with the tool's page, the tool chosen on the tool bar.
+	Shower ToolPage(int32 tool)
+	{
+		return [this, tool]() -> BWindow* {
+			if (qv_toolstate->ToolSelected() != tool) {
+				EXPECT_TRUE(ChooseTool(tool));
+			}
+			return ShownInspector();
+		};
+	}
+
+	void SweepTools(const std::vector<int32>& tools)
+	{
+		for (int32 tool : tools) {
+			SweepFields("Inspector of tool " + std::to_string(tool),
+				ToolPage(tool), {}, kNotUndoneYet);
+			if (HasFatalFailure())
+				return;
+		}
+		// The sample's other commands expect the rectangle tool.
+		EXPECT_TRUE(ChooseTool(QV_TOOL_RECTANGLE));
+	}
+};
+
+class LayerFieldSweep : public PanelFieldSweep {};
+class AnimationFieldSweep : public PanelFieldSweep {};
+class SelectionToolFieldSweep : public PanelFieldSweep {};
+class DrawingToolFieldSweep : public PanelFieldSweep {};
+class ShapeToolFieldSweep : public PanelFieldSweep {};
+
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
 	// The gradient page of the fill editor with its composer shown, opened
@@ -1145,4 +1254,41 @@ TEST_F(FillGradientCatalogJourney, ARowFillsTheRectangleAndDeleteTakesItAway)
 	EXPECT_EQ(0, user.Read(panel, [&] {
 		return core_catalog != nullptr ? core_catalog->CountItems() : -1;
 	}));
+}
+
+
+TEST_F(LayerFieldSweep, EveryFieldOfTheLayersAndObjectsPanelsDoesSomething)
+{
+	SweepFields("Layers", Panel('vxLp', "Layers"));
+	SweepFields("Objects", Panel('vxOp', "Objects"), {}, kNotUndoneYet);
+}
+
+
+// The current frame's field goes to another frame; the frame count, the
+// duration and the export box are edits of the animation.
+TEST_F(AnimationFieldSweep, EveryFieldOfTheAnimationPanelDoesSomething)
+{
+	SweepFields("Animation", Panel('vxTp', "Animation"), {"Current"});
+}
+
+
+TEST_F(SelectionToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
+{
+	SweepTools({QV_TOOL_VECTOR_SELECTION, QV_TOOL_RECT_SELECTION,
+		QV_TOOL_LASSO_SELECTION, QV_TOOL_CIRCLE_SELECTION, QV_TOOL_HAND,
+		QV_TOOL_ZOOM});
+}
+
+
+TEST_F(DrawingToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
+{
+	SweepTools({QV_TOOL_FREE_HAND, QV_TOOL_BRUSH, QV_TOOL_LINE,
+		QV_TOOL_POLYLINE, QV_TOOL_BEZIER, QV_TOOL_TEXT});
+}
+
+
+TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
+{
+	SweepTools({QV_TOOL_RECTANGLE, QV_TOOL_ROUND_RECTANGLE, QV_TOOL_ELLIPSE,
+		QV_TOOL_ARC});
 }

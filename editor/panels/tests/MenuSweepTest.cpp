@@ -34,7 +34,8 @@ const SweepExceptions kExceptions = {
 	{"Animation > Play", "plays in a thread of its own against the clock, "
 		"so what it shows depends on the moment; the animation journeys "
 		"drive it"},
-	{"Edit > Redo", "checked with Undo by the undo journeys"},
+	{"Edit > Redo", "the sweep's way forward again, checked after every "
+		"Undo"},
 	{"View > Close View", "closes the window being swept"},
 	{"Window > Help\xE2\x80\xA6", "starts the web browser"},
 	{"Window > Vellumix Tips & Tricks Web Page\xE2\x80\xA6",
@@ -61,20 +62,10 @@ const SweepExceptions kExceptions = {
 	{"Animation > Previous Frame", "going to a frame is no edit"},
 	{"Animation > First Frame", "going to a frame is no edit"},
 	{"Animation > Last Frame", "going to a frame is no edit"},
-	{"Animation > Delete Frame", "an undo step takes back the frame count, "
-		"but no frame edit records the keys it deletes or moves for undo"},
-	{"Animation > Insert Frame", "an undo step takes back the frame count, "
-		"but no frame edit records the keys it moves for undo"},
-	{"Animation > Add Keys To Frame", "no frame edit records its keys for "
-		"undo"},
-	{"Animation > Delete Keys From Frame", "no frame edit records its keys "
-		"for undo"},
-	{"Edit > Paste Frame", "an undo step takes back the frame inserted, "
-		"but no frame edit records its keys for undo"},
-	{"Image > View Mode > Stroke Preview", "the view mode is a setting of "
-		"the document, not an edit; the sweep chooses Full View again"},
-	{"Image > View Mode > Shape Preview", "the view mode is a setting of "
-		"the document, not an edit; the sweep chooses Full View again"},
+	{"Image > View Mode > Stroke Preview", "the view mode changes how the "
+		"view draws the document, not the document; the sweep chooses Full "
+		"View again"},
+	{"Image > View Mode > Shape Preview", "as Stroke Preview"},
 	},
 	// Undone in part yet.
 	{},
@@ -83,6 +74,12 @@ const SweepExceptions kExceptions = {
 	// Chosen first.
 	{
 	{"Animation > First Frame", {{"Animation", "Next Frame"}}},
+	// Where the sweep stands every envelope has its key already and none a
+	// second one to delete; the first frame, which the frame inserted in
+	// the sample left without keys, gets them.
+	{"Animation > Add Keys To Frame", {{"Animation", "First Frame"}}},
+	{"Animation > Delete Keys From Frame", {{"Animation", "First Frame"},
+		{"Animation", "Add Keys To Frame"}}},
 	{"Animation > Expand All Layers", {{"Animation", "Minimize All Layers"}}},
 	{"Animation > Minimize All Layers", {{"Animation", "Expand All Layers"}}},
 	{"Animation > Expand All Objects", {{"Animation", "Expand All Layers"},

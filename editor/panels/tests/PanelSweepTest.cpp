@@ -1,8 +1,17 @@
 // Every button of the panels clicked on a document holding every kind of
-// object: each one changes the document (and Ctrl+Z gives it back),
-// changes what the windows show, opens a window, or is disabled.
+// object, and every item of the Layers and Objects panels' Options menus
+// chosen: each one changes the document (and Ctrl+Z gives it back, Ctrl+
+// Shift+Z again), changes what the windows show, opens a window, or is
+// disabled.
 #include "SweepJourney.h"
 
+#include <atomic>
+
+#include "Menu.h"
+#include "MenuItem.h"
+#include "PopUpMenu.h"
+#include "QVLayerPanel.h"
+#include "QVObjectPanel.h"
 #include "QVPanelButtons.h"
 
 
@@ -16,10 +25,6 @@ const std::map<std::string, const char*> kSkippedButtons = {
 // Buttons whose change of the document Ctrl+Z does not give back, by
 // design, with the reason.
 const std::map<std::string, const char*> kNotUndoneButtons = {
-	{"Objects > ('mUpT')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mUp1')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mDn1')", "moving an object in its layer is no undo step"},
-	{"Objects > ('mDnB')", "moving an object in its layer is no undo step"},
 };
 
 // Buttons known to do nothing yet while enabled.
@@ -166,6 +171,122 @@ class ToolPanelSweep : public PanelSweep {};
 class ListPanelSweep : public PanelSweep {};
 
 
+// The Options menu of a panel: the button is clicked as a person clicks
+// it, and the menu it opens is answered with the item of the path.
+class OptionsSweep : public PanelSweep {
+protected:
+	// What the answer found: the item was chosen, was disabled (it or a
+	// menu above it), or was the choice made already of a choice of one.
+	enum class Answer { kNone, kChosen, kDisabled, kMarked };
+
+	static BMenuItem* Find(BMenu& menu, const std::vector<std::string>& path,
+		Answer* answer)
+	{
+		BMenu* walk = &menu;
+		BMenuItem* item = nullptr;
+		for (const std::string& label : path) {
+			item = nullptr;
+			for (int32 i = 0; walk != nullptr && i < walk->CountItems(); i++) {
+				BMenuItem* candidate = walk->ItemAt(i);
+				if (candidate->Label() != nullptr && label == candidate->Label())
+					item = candidate;
+			}
+			if (item == nullptr)
+				return nullptr;
+			if (!item->IsEnabled()) {
+				*answer = Answer::kDisabled;
+				return nullptr;
+			}
+			if (item->Submenu() == nullptr && item->IsMarked()
+				&& walk->IsRadioMode()) {
+				*answer = Answer::kMarked;
+				return nullptr;
+			}
+			walk = item->Submenu();
+		}
+		*answer = Answer::kChosen;
+		return item;
+	}
+
+	// Sweeps the leaf items of the panel's Options menu; `part` names the
+	// submenu that `only` keeps to, or leaves to another sweep.
+	void SweepOptions(const Panel& panel,
+		const std::function<QVMenuButton*(BWindow*)>& options,
+		const std::string& part, bool only)
+	{
+		Prepare(kRectangle);
+		BWindow* window = Show(panel);
+		ASSERT_NE(nullptr, window);
+		std::vector<std::vector<std::string>> items;
+		fJourney->Read(window, [&] {
+			Walk(options(window)->Menu(), {}, &items);
+			return true;
+		});
+		ASSERT_FALSE(items.empty());
+		for (const std::vector<std::string>& path : items) {
+			const std::string name = std::string(panel.name) + " > Options > "
+				+ NameOf(path);
+			const bool inPart = !part.empty()
+				&& NameOf(path).compare(0, part.size(), part) == 0;
+			if (!part.empty() && inPart != only)
+				continue;
+			SCOPED_TRACE(name);
+			Prepare(kRectangle);
+			if (HasFatalFailure())
+				return;
+			window = Show(panel);
+			if (window == nullptr)
+				return;
+			QVMenuButton* button = fJourney->Read(window,
+				[&] { return options(window); });
+			std::atomic<Answer> answer{Answer::kNone};
+			BMenu::SetAnswerer([&](BMenu& menu) -> BMenuItem* {
+				Answer found = Answer::kNone;
+				BMenuItem* item = Find(menu, path, &found);
+				answer = found;
+				return item;
+			});
+			const std::string changes = Invoke(name, [&] {
+				return ClickGadget(window,
+					[&](QVControl* gadget) { return gadget == button; },
+					"the Options button");
+			}, [&](BWindow*) { Show(panel); });
+			BMenu::SetAnswerer(nullptr);
+			if (HasFatalFailure())
+				return;
+			if (answer == Answer::kNone)
+				ADD_FAILURE() << name << ": the Options button opens no menu "
+					"with the item";
+			if (answer != Answer::kChosen)
+				continue;
+			if (changes.empty())
+				ADD_FAILURE() << name << " does nothing while enabled";
+		}
+	}
+
+	static QVMenuButton* LayerOptions(BWindow* window)
+	{
+		auto* panel = dynamic_cast<LayerPanelWindow*>(window);
+		return panel != nullptr ? panel->OptionsButton() : nullptr;
+	}
+
+	static QVMenuButton* ObjectOptions(BWindow* window)
+	{
+		auto* panel = dynamic_cast<ObjectPanelWindow*>(window);
+		return panel != nullptr ? panel->OptionsButton() : nullptr;
+	}
+
+	Panel Layers() { return {"Layers", Slot('vxLp'), {"Window", "Layers"}}; }
+	Panel Objects() { return {"Objects", Slot('vxOp'), {"Window", "Objects"}}; }
+};
+
+// One suite per half, so that CTest runs them side by side.
+class LayerOptionsSweep : public OptionsSweep {};
+class LayerOptionsCompositeSweep : public OptionsSweep {};
+class ObjectOptionsSweep : public OptionsSweep {};
+class ObjectOptionsCompositeSweep : public OptionsSweep {};
+
+
 TEST_F(ToolPanelSweep, EveryButtonDoesSomething)
 {
 	SweepPanel({"Tool bar", Slot('vxtp'), {"Window", "Toolbox"}});
@@ -179,4 +300,28 @@ TEST_F(ListPanelSweep, EveryButtonDoesSomething)
 	SweepPanel({"Layers", Slot('vxLp'), {"Window", "Layers"}});
 	SweepPanel({"Objects", Slot('vxOp'), {"Window", "Objects"}});
 	SweepPanel({"Animation", Slot('vxTp'), {"Window", "Animation"}});
+}
+
+
+TEST_F(LayerOptionsSweep, EveryItemDoesSomething)
+{
+	SweepOptions(Layers(), LayerOptions, "Composite Method", false);
+}
+
+
+TEST_F(LayerOptionsCompositeSweep, EveryItemDoesSomething)
+{
+	SweepOptions(Layers(), LayerOptions, "Composite Method", true);
+}
+
+
+TEST_F(ObjectOptionsSweep, EveryItemDoesSomething)
+{
+	SweepOptions(Objects(), ObjectOptions, "Composite Method", false);
+}
+
+
+TEST_F(ObjectOptionsCompositeSweep, EveryItemDoesSomething)
+{
+	SweepOptions(Objects(), ObjectOptions, "Composite Method", true);
 }

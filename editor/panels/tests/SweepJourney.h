@@ -21,6 +21,8 @@
 #include "MenuBar.h"
 #include "PixelProbe.h"
 #include "QVBitmap.h"
+#include "QVEnvelopManager.h"
+#include "QVMessage.h"
 #include "QVToolState.h"
 
 
@@ -131,7 +133,7 @@ protected:
 	{
 		Journey& user = *fJourney;
 		Seen seen;
-		seen.archive = TreeArchive(fWindow);
+		seen.archive = DocumentArchive();
 		seen.selected = user.Read(fWindow, [&] {
 			QVLayerDocument* document = DocumentAt(0);
 			return document != nullptr
@@ -178,6 +180,30 @@ protected:
 			seen.pictures.push_back(user.Shown(window));
 		}
 		return seen;
+	}
+
+	// The layer tree's archive followed by the animation's (its frame
+	// count, current frame and every frame's duration and export flag),
+	// which the frame commands and the Animation panel's fields change.
+	std::vector<uint8_t> DocumentArchive()
+	{
+		std::vector<uint8_t> archive = TreeArchive(fWindow);
+		const std::vector<uint8_t> frames = fJourney->Read(fWindow, [&] {
+			QVLayerDocument* document = DocumentAt(0);
+			QVEnvelopManager* manager = document != nullptr
+				? document->ViewerLayer()->EnvelopManager() : nullptr;
+			std::vector<uint8_t> bytes;
+			if (manager == nullptr)
+				return bytes;
+			QVMessage animation(uint32(0));
+			manager->Archive(&animation);
+			bytes.resize(size_t(animation.FlattenedSize()));
+			int32 size = int32(bytes.size());
+			animation.Flatten(bytes.data(), &size);
+			return bytes;
+		});
+		archive.insert(archive.end(), frames.begin(), frames.end());
+		return archive;
 	}
 
 	// The window's menu bar, the first found among its views.
@@ -274,6 +300,14 @@ protected:
 						!= windows.end();
 				};
 				ASSERT_TRUE(user.Press(B_ESCAPE));
+				// A layer's properties, effect or filter panel takes back
+				// what it pushed to the layer on a thread of its own and
+				// closes when that thread ends; an Enter pressed meanwhile
+				// would reach the window behind once it closed.
+				if (shown() && dynamic_cast<QVGenericPanel*>(window) != nullptr) {
+					ASSERT_TRUE(user.WaitFor([&] { return !shown(); },
+						"\"" + title + "\" closed by Escape"));
+				}
 				if (shown()) {
 					ASSERT_TRUE(user.Press(B_ENTER));
 				}
@@ -370,11 +404,14 @@ protected:
 	// document is undone and a window it opened closed. Returns what
 	// changed, empty when nothing did (the failure is then reported by the
 	// caller, which knows the items that do nothing yet).
-	// `bringBack` shows again a window the command hid.
+	// `bringBack` shows again a window the command hid. `fromTheMenu`
+	// undoes and redoes with the Edit menu's newest step, as a person does
+	// whose focus is in a text field of a panel (which keeps Ctrl+Z for
+	// its text), rather than with the keys.
 	std::string Invoke(const std::string& name,
 		const std::function<::testing::AssertionResult()>& act,
 		const std::function<void(BWindow*)>& bringBack, bool undone = true,
-		bool compared = true)
+		bool compared = true, bool fromTheMenu = false)
 	{
 		Journey& user = *fJourney;
 		const Seen before = Look();
@@ -402,9 +439,28 @@ protected:
 			}
 		}
 		if (after.archive != before.archive && undone) {
-			EXPECT_TRUE(user.Press('z', Journey::kCtrl)) << name;
-			EXPECT_TRUE(!compared || TreeArchive(fWindow) == before.archive)
+			// Undo gives back the document as it was, Redo as the command
+			// left it, and a second Undo takes the sweep back to the start.
+			auto step = [&](const char* menu, uint32 held) {
+				if (!fromTheMenu)
+					return user.Press('z', held);
+				return user.ChooseMenu(fWindow,
+					{"Edit", menu, NewestStep(fWindow, menu)});
+			};
+			const uint32 redo = Journey::kCtrl | Journey::kShift;
+			EXPECT_TRUE(step("Undo", Journey::kCtrl)) << name;
+			EXPECT_TRUE(!compared || DocumentArchive() == before.archive)
 				<< name << ": Ctrl+Z gives another document than before";
+			if (compared) {
+				EXPECT_TRUE(step("Redo", redo)) << name;
+				EXPECT_TRUE(DocumentArchive() == after.archive)
+					<< name << ": Ctrl+Shift+Z gives another document than "
+					"the command left";
+				EXPECT_TRUE(step("Undo", Journey::kCtrl)) << name;
+				EXPECT_TRUE(DocumentArchive() == before.archive)
+					<< name << ": Ctrl+Z after Ctrl+Shift+Z gives another "
+					"document than before";
+			}
 		}
 		return changes;
 	}
