@@ -449,6 +449,21 @@ void EndMenuSession(BMenuItem* item) {
   if (std::shared_ptr<MenuSession> session = Running()) Finish(session, item);
 }
 
+bool MenuSessionRunning() { return sRunning.load(); }
+
+bool IsMenuWindow(const BWindow* window) { return dynamic_cast<const MenuWindow*>(window) != nullptr; }
+
+void MenuOwnerHidden(const BWindow* window) {
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session) return;
+  BLooper* notified = nullptr;
+  BLooper* owner = nullptr;
+  session->options.notify.Target(&notified);
+  session->options.owner.Target(&owner);
+  if (session->barWindow == window || notified == window || owner == window)
+    Finish(session, nullptr);
+}
+
 void MenuSessionHover(BMenu* menu, int32 index) {
   std::shared_ptr<MenuSession> session = Running();
   if (!session) return;
