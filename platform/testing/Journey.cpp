@@ -649,6 +649,10 @@ void Journey::HoldKeys(uint32 held, bool down) {
                                               bool hoverOnly) {
   BWindow* window = menu->Window();
   if (window == nullptr) return Failure("the menu holding \"" + label + "\" is not open");
+  // The items are looked at once the menu's window stands where the
+  // program put it: before that its frame and its items' may still change.
+  std::string why;
+  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   BPoint screen;
   BRect frame;
   std::string error;
@@ -668,8 +672,6 @@ void Journey::HoldKeys(uint32 held, bool down) {
                                           (place.top + place.bottom) / 2));
   }, kSettledRead);
   if (!error.empty()) return ::testing::AssertionFailure() << error;
-  std::string why;
-  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   screen += fSeat->ScreenFrame(window).LeftTop() - frame.LeftTop();
   if (hoverOnly) return MoveToAt(screen);
   return ClickAt(screen);
@@ -724,7 +726,15 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
     if (BWindow* shown = menu->Window())
       ReadWindow(shown, [&] { item = ItemLabelled(menu, path[i]); }, kSettledRead);
     menu = item != nullptr ? item->Submenu() : nullptr;
-    if (menu == nullptr) opened = ::testing::AssertionFailure() << "\"" << path[i] << "\" opens no menu";
+    if (menu == nullptr) {
+      opened = ::testing::AssertionFailure() << "\"" << path[i] << "\" opens no menu";
+      break;
+    }
+    // On an X server the pointer's move over the item reaches the display
+    // in the server's time, which the settling does not count: the
+    // sub-menu's opening is waited for.
+    opened = WaitFor([&] { return menu->Window() != nullptr; },
+                     "the menu \"" + path[i] + "\" to open");
   }
   if (opened && menu->Window() == nullptr)
     opened = ::testing::AssertionFailure() << "the menu \"" << path[levels - 1] << "\" did not open";
