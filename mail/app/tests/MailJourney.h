@@ -44,6 +44,7 @@
 #include "QVArrowSlider.h"
 #include "QVContainer.h"
 #include "QVControl.h"
+#include "QVCycle.h"
 #include "QVListItem.h"
 #include "QVTabGroup.h"
 #include "TextView.h"
@@ -156,6 +157,42 @@ protected:
       return true;
     });
     return fJourney->Click(container, at, 0, button);
+  }
+
+  // A cycle's pop-up list opened by a click on the cycle's right end, as a
+  // user opens it, and the label `index` clicked in it: the list must stay
+  // open once the click is over, and close with the choice.
+  ::testing::AssertionResult ChooseInList(QVCycle* cycle, int32 index)
+  {
+    Journey& user = *fJourney;
+    BWindow* window = cycle->Container() != nullptr ? cycle->Container()->Window() : nullptr;
+    int32 width = 0;
+    int32 count = 0;
+    user.Read(window, [&] {
+      width = cycle->Frame().Width();
+      count = cycle->CountLabels();
+      return true;
+    });
+    if (index < 0 || index >= count)
+      return ::testing::AssertionFailure() << "no label " << index << " among " << count;
+    ::testing::AssertionResult done = ClickGadget(cycle, width - 8);
+    if (!done)
+      return done;
+    BWindow* list = user.Window("QVCycle_CycleWindow");
+    if (list == nullptr || !(done = user.Settle()))
+      return list == nullptr ? ::testing::AssertionFailure() << "no pop-up list" : done;
+    if (!user.Read(window, [&] { return cycle->PopUpOpen(); }))
+      return ::testing::AssertionFailure() << "the pop-up list closed as the click ended";
+    const BRect frame = user.ScreenFrame(list);
+    const float row = (frame.Height() - 2) / count;
+    if (!(done = user.ClickAt(BPoint(frame.left + 10, frame.top + 1 + row * (index + 0.5f)))))
+      return done;
+    if (!(done = user.WindowGone("QVCycle_CycleWindow")))
+      return done;
+    const int32 chosen = user.Read(window, [&] { return cycle->CurrentSelection(); });
+    if (chosen != index)
+      return ::testing::AssertionFailure() << "label " << chosen << " chosen instead of " << index;
+    return ::testing::AssertionSuccess();
   }
 
   // A click on the tab of page `index` of a tab group.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MailJourney.h"
+#include "ProgramJourney.h"
 #include "FolderData.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFilterGenericView.h"
@@ -24,52 +24,8 @@
 
 namespace {
 
-class FolderMenusJourneyTest : public MailJourney {
+class FolderMenusJourneyTest : public ProgramJourney {
 protected:
-  // As main does, with no stand-in of the test's own.
-  void InstallServices() override { install_parlec_services(); }
-
-  // A message from Ann in "in", which the start shows, and a folder Work.
-  void PrepareRoot() override
-  {
-    std::filesystem::create_directories(Real("/boot/home/mail/in"));
-    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
-    std::ofstream(Real("/boot/home/mail/in/hello"))
-        << "From: Ann <ann@example.org>\nTo: bob@example.org\nSubject: Hello\n\nHi.\n";
-  }
-
-  // The first shown window of the class `W`, null for none.
-  template <typename W>
-  W* ShownWindow()
-  {
-    for (BWindow* shown : fJourney->ShownWindows())
-      if (auto* found = dynamic_cast<W*>(shown))
-        return found;
-    return nullptr;
-  }
-
-  // The same, waited for.
-  template <typename W>
-  W* WaitForWindow(const std::string& what)
-  {
-    W* found = nullptr;
-    fJourney->WaitFor([&] { return (found = ShownWindow<W>()) != nullptr; }, what);
-    return found;
-  }
-
-  // Brings a window the main window may partly cover to the front as a
-  // user does, by a click near its bottom left corner, below the main
-  // window, where the viewer and the composer have a label.
-  ::testing::AssertionResult Raise(BWindow* window)
-  {
-    Journey& user = *fJourney;
-    const BRect frame = user.ScreenFrame(window);
-    ::testing::AssertionResult clicked = user.ClickAt(BPoint(frame.left + 50, frame.bottom - 20));
-    if (!clicked)
-      return clicked;
-    return user.WaitFor([&] { return user.Focused() == window; }, "the window in front");
-  }
-
   // Mail ▸ File and Mail ▸ Copy of `window` each list the tree's folders.
   void ExpectFolderSubmenus(BWindow* window, const char* which)
   {

@@ -1,0 +1,88 @@
+// The search as a person uses it: the criterion's pop-up lists open on a
+// click and stay open until a label is clicked, and Ctrl+W closes the
+// message opened from the results, then the results, each leaving the
+// window under it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Node.h"
+#include "ParlecFilterGenericView.h"
+#include "ParlecListSearchResult.h"
+#include "ParlecSearchResultWindow.h"
+#include "ParlecSearcherWindow.h"
+#include "ParlecViewer_Window.h"
+#include "ParlecWidgets.h"
+#include "ProgramJourney.h"
+
+namespace {
+
+class SearchJourneyTest : public ProgramJourney {
+protected:
+  // Ann's message with the attributes a search asks for, as the mail
+  // fetched leaves it.
+  void PrepareRoot() override
+  {
+    ProgramJourney::PrepareRoot();
+    BNode message("/boot/home/mail/in/hello");
+    ASSERT_EQ(B_OK, message.InitCheck());
+    const char subject[] = "Hello";
+    message.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, subject, sizeof subject);
+    const char from[] = "Ann <ann@example.org>";
+    message.WriteAttr("MAIL:from", B_STRING_TYPE, 0, from, sizeof from);
+    const char status[] = "Read";
+    message.WriteAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof status);
+    const char type[] = "text/x-email";
+    message.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type, sizeof type);
+  }
+};
+
+}  // namespace
+
+TEST_F(SearchJourneyTest, ThePopUpListsChooseOnAClickAndCtrlWClosesTheResults)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Edit", "Search Message\xE2\x80\xA6"}));
+  auto* searcher = WaitForWindow<ParlecSearcherWindow>("the search window");
+  ASSERT_NE(nullptr, searcher);
+  ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
+  ASSERT_NE(nullptr, criterion);
+
+  // The field's list: Subject, the fifth label; the test's list there and
+  // back.
+  ASSERT_TRUE(ChooseInList(criterion->field_menu, 4));
+  const int32 test = user.Read(searcher, [&] { return criterion->test_menu->CurrentSelection(); });
+  ASSERT_TRUE(ChooseInList(criterion->test_menu, test == 0 ? 1 : 0));
+  ASSERT_TRUE(ChooseInList(criterion->test_menu, test));
+  ASSERT_TRUE(TypeOver(criterion->value_text, "Hello"));
+  QVControl* search = Sending(searcher, 'seme');
+  ASSERT_NE(nullptr, search);
+  ASSERT_TRUE(ClickGadget(search));
+  auto* results = WaitForWindow<ParlecSearchResultWindow>("the search results");
+  ASSERT_NE(nullptr, results);
+  ASSERT_TRUE(user.WaitFor([&] { return ShownSubjects(results, results->liste).count("Hello") == 1; },
+                           "the message among the hits"));
+  ASSERT_TRUE(Raise(results));
+
+  // The hit opened by a double click, closed by Ctrl+W.
+  const int32 hit = RowWhere(results, results->liste, [&](QVListItem* row) { return Subject(row) == "Hello"; });
+  ASSERT_TRUE(ClickRow(results, results->liste, hit));
+  ASSERT_TRUE(user.DoubleClick(results->liste->Container(), RowPoint(results, results->liste, hit)));
+  auto* viewer = WaitForWindow<ParlecViewer_Window>("the viewer");
+  ASSERT_NE(nullptr, viewer);
+  ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == viewer; }, "the viewer with the keys"));
+  ASSERT_TRUE(user.Press('w', Journey::kCtrl));
+  ASSERT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecViewer_Window>() == nullptr; }, "the viewer closed"));
+  ASSERT_NE(nullptr, ShownWindow<ParlecSearchResultWindow>()) << "Ctrl+W closed the results too";
+
+  // Ctrl+W in the results closes them and leaves the main window.
+  ASSERT_TRUE(Raise(results));
+  ASSERT_TRUE(user.Press('w', Journey::kCtrl));
+  EXPECT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecSearchResultWindow>() == nullptr; },
+                           "the results closed"))
+      << "Ctrl+W left the results open";
+  EXPECT_NE(nullptr, ShownWindow<ParlecMailsWindow>());
+}
