@@ -64,6 +64,7 @@ public:
     return false;
   }
   bool Ready(BWindow*, bigtime_t, std::string*) override { return true; }
+  bool OffScreen(BWindow*) override { return true; }
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
     std::vector<std::pair<int64, BWindow*>> stacked;
     for (BWindow* window : shown) {
@@ -409,8 +410,22 @@ BWindow* Journey::Window(const std::string& title) {
 }
 
 ::testing::AssertionResult Journey::WindowGone(const std::string& title) {
-  return WaitFor([&] { return FindShown(title) == nullptr; },
-                 "the window \"" + title + "\" to go");
+  // Gone from the program, and from the screen: a hidden window's frame
+  // may stay there for a moment.
+  return WaitFor(
+      [&] {
+        if (FindShown(title) != nullptr) return false;
+        for (int32 i = 0; be_app != nullptr; i++) {
+          BWindow* window = be_app->WindowAt(i);
+          if (window == nullptr) break;
+          bool named = false;
+          ReadWindow(window, [&] { named = window->Title() != nullptr && title == window->Title(); },
+                     kSettledRead);
+          if (named && !fSeat->OffScreen(window)) return false;
+        }
+        return true;
+      },
+      "the window \"" + title + "\" to go");
 }
 
 BView* Journey::View(BWindow* window, const std::string& name) {

@@ -123,16 +123,7 @@ public:
         *why = "the display did not answer";
         return false;
       }
-      if (!app_private::WaitForNoWork(0)) continue;
-      // The window manager takes a hidden window's frame off the screen in
-      // its own time; until then the frame takes the clicks on its place.
-      const std::string shown = HiddenButFramed();
-      if (shown.empty()) return true;
-      if (system_time() >= end) {
-        *why = "the window manager still shows the hidden window \"" + shown + "\"";
-        return false;
-      }
-      fServer->WaitForChange(std::min<bigtime_t>(end - system_time(), 100000));
+      if (app_private::WaitForNoWork(0)) return true;
     }
     *why = "the program did not settle; still busy:";
     for (const std::string& name : app_private::BusyLoopers()) *why += " \"" + name + "\"";
@@ -173,6 +164,13 @@ public:
         return false;
       }
     }
+  }
+
+  bool OffScreen(BWindow* window) override {
+    const unsigned long client = XWindowOf(window);
+    if (client == 0) return true;
+    fServer->Sync();
+    return !fServer->Viewable(fServer->TopLevelOf(client));
   }
 
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
@@ -233,30 +231,6 @@ private:
       if (DisplayWindow* native = window->_DisplayWindow()) client = fDisplay->_XWindow(native);
     }, kSettledRead);
     return client;
-  }
-
-  // The title of a hidden window of the program whose window manager's
-  // frame is still on the screen, "" for none. Each such frame is followed,
-  // so that its unmapping wakes the wait.
-  std::string HiddenButFramed() {
-    for (int32 i = 0; be_app != nullptr; i++) {
-      BWindow* ours = be_app->WindowAt(i);
-      if (ours == nullptr) break;
-      bool hidden = false;
-      std::string title;
-      unsigned long client = 0;
-      ReadWindow(ours, [&] {
-        hidden = ours->IsHidden();
-        title = ours->Title() != nullptr ? ours->Title() : "";
-        if (DisplayWindow* native = ours->_DisplayWindow()) client = fDisplay->_XWindow(native);
-      }, kSettledRead);
-      if (!hidden || client == 0) continue;
-      const unsigned long top = fServer->TopLevelOf(client);
-      if (top == client || !fServer->Viewable(top)) continue;
-      fServer->Follow(top);
-      return title;
-    }
-    return std::string();
   }
 
   bool IsOurs(unsigned long window) {
