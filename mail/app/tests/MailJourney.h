@@ -339,14 +339,14 @@ protected:
     return user.ClickAt(ScreenPoint(menu, at));
   }
 
-  // The gadget of a window's container that sends `command` (a button),
-  // NULL for none.
-  QVControl* Sending(BWindow* window, uint32 command)
+  // The first gadget of a window's container (in the order of the tree)
+  // that `match` takes, NULL for none.
+  QVControl* FindGadget(BWindow* window, const std::function<bool(QVControl*)>& match)
   {
     std::function<QVControl*(QVControl*)> find = [&](QVControl* gadget) -> QVControl* {
       if (gadget == nullptr)
         return nullptr;
-      if (gadget->Command() == command)
+      if (match(gadget))
         return gadget;
       for (int32 i = 0; i < gadget->CountChilds(); i++) {
         if (QVControl* found = find(gadget->ChildAt(i)))
@@ -358,6 +358,13 @@ protected:
       auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
       return container != nullptr ? find(container->Content()) : nullptr;
     });
+  }
+
+  // The gadget of a window's container that sends `command` (a button),
+  // NULL for none.
+  QVControl* Sending(BWindow* window, uint32 command)
+  {
+    return FindGadget(window, [&](QVControl* gadget) { return gadget->Command() == command; });
   }
 
   // The subject of a message row of a message list ("" for another row).

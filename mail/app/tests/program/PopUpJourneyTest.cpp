@@ -4,7 +4,6 @@
 // editor as its Cancel button does.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "ParlecFilterGenericView.h"
@@ -23,24 +22,17 @@ protected:
   // The first cycle of the window that is shown and enabled, NULL for none.
   QVCycle* FirstShownCycle(BWindow* window)
   {
-    std::function<QVCycle*(QVControl*)> find = [&](QVControl* gadget) -> QVCycle* {
-      if (gadget == nullptr)
-        return nullptr;
-      auto* group = dynamic_cast<QVGroup*>(gadget);
-      if (group != nullptr && group->IsHidden())
-        return nullptr;
+    return static_cast<QVCycle*>(FindGadget(window, [](QVControl* gadget) {
       auto* cycle = dynamic_cast<QVCycle*>(gadget);
-      if (cycle != nullptr && cycle->IsEnabled() && cycle->CountLabels() > 1)
-        return cycle;
-      for (int32 i = 0; i < gadget->CountChilds(); i++)
-        if (QVCycle* found = find(gadget->ChildAt(i)))
-          return found;
-      return nullptr;
-    };
-    return fJourney->Read(window, [&]() -> QVCycle* {
-      auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
-      return container != nullptr ? find(container->Content()) : nullptr;
-    });
+      if (cycle == nullptr || !cycle->IsEnabled() || cycle->CountLabels() < 2)
+        return false;
+      for (QVBase* above = cycle; above != nullptr; above = above->Parent()) {
+        auto* group = dynamic_cast<QVGroup*>(above);
+        if (group != nullptr && group->IsHidden())
+          return false;
+      }
+      return true;
+    }));
   }
 };
 
@@ -49,10 +41,8 @@ protected:
 TEST_F(PopUpJourneyTest, TheFilterEditorsFieldListChoosesAndEscapeCancels)
 {
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Window", "Filters\xE2\x80\xA6"}));
-  auto* filters = WaitForWindow<ParlecFilterWindow>("the Filters window");
+  auto* filters = OpenWindow<ParlecFilterWindow>(MainWindow(), {"Window", "Filters\xE2\x80\xA6"},
+                                                 "the Filters window");
   ASSERT_NE(nullptr, filters);
   ASSERT_TRUE(ClickGadget(filters->add_button));
   auto* editor = WaitForWindow<ParlecSaisieFilterWindow>("the filter editor");
@@ -76,10 +66,8 @@ TEST_F(PopUpJourneyTest, TheFilterEditorsFieldListChoosesAndEscapeCancels)
 TEST_F(PopUpJourneyTest, ThePreferencesListsChooseOnAClick)
 {
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Window", "Preferences\xE2\x80\xA6"}));
-  auto* preferences = WaitForWindow<ParlecPrefsWindow>("the preferences");
+  auto* preferences = OpenWindow<ParlecPrefsWindow>(MainWindow(), {"Window", "Preferences\xE2\x80\xA6"},
+                                                    "the preferences");
   ASSERT_NE(nullptr, preferences);
   QVCycle* choice = FirstShownCycle(preferences);
   ASSERT_NE(nullptr, choice) << "no choice on the first page";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "MailJourney.h"
 #include "ParlecProgramServices.h"
@@ -43,6 +44,21 @@ protected:
     W* found = nullptr;
     fJourney->WaitFor([&] { return (found = ShownWindow<W>()) != nullptr; }, what);
     return found;
+  }
+
+  // The window of the class `W` that the menu item at `path` of `from`
+  // opens, waited for; NULL, and a failure, when none came.
+  template <typename W>
+  W* OpenWindow(BWindow* from, const std::vector<std::string>& path, const std::string& what)
+  {
+    if (from == nullptr)
+      return nullptr;
+    ::testing::AssertionResult chosen = fJourney->ChooseMenu(from, path);
+    if (!chosen) {
+      ADD_FAILURE() << chosen.message();
+      return nullptr;
+    }
+    return WaitForWindow<W>(what);
   }
 
   // Brings a window the main window may partly cover to the front as a

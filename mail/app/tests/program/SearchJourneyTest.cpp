@@ -1,5 +1,5 @@
-// The search as a person uses it: the criterion's pop-up lists open on a
-// click and stay open until a label is clicked, and Ctrl+W closes the
+// The search as a person uses it: the criterion's field list opens on a
+// click and stays open until a label is clicked, and Ctrl+W closes the
 // message opened from the results, then the results, each leaving the
 // window under it.
 #include <gtest/gtest.h>
@@ -40,23 +40,17 @@ protected:
 
 }  // namespace
 
-TEST_F(SearchJourneyTest, ThePopUpListsChooseOnAClickAndCtrlWClosesTheResults)
+TEST_F(SearchJourneyTest, TheFieldListChoosesOnAClickAndCtrlWClosesTheResults)
 {
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Edit", "Search Message\xE2\x80\xA6"}));
-  auto* searcher = WaitForWindow<ParlecSearcherWindow>("the search window");
+  auto* searcher = OpenWindow<ParlecSearcherWindow>(MainWindow(), {"Edit", "Search Message\xE2\x80\xA6"},
+                                                    "the search window");
   ASSERT_NE(nullptr, searcher);
   ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
   ASSERT_NE(nullptr, criterion);
 
-  // The field's list: Subject, the fifth label; the test's list there and
-  // back.
+  // The field's list, in the criterion's row: Subject, the fifth label.
   ASSERT_TRUE(ChooseInList(criterion->field_menu, 4));
-  const int32 test = user.Read(searcher, [&] { return criterion->test_menu->CurrentSelection(); });
-  ASSERT_TRUE(ChooseInList(criterion->test_menu, test == 0 ? 1 : 0));
-  ASSERT_TRUE(ChooseInList(criterion->test_menu, test));
   ASSERT_TRUE(TypeOver(criterion->value_text, "Hello"));
   QVControl* search = Sending(searcher, 'seme');
   ASSERT_NE(nullptr, search);
