@@ -1,7 +1,6 @@
-// The search as a person uses it: the criterion's field list opens on a
-// click and stays open until a label is clicked, and Ctrl+W closes the
-// message opened from the results, then the results, each leaving the
-// window under it.
+// The search's results as a person uses them: Ctrl+W closes the message
+// opened from the results, then the results, each leaving the window under
+// it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -40,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SearchJourneyTest, TheFieldListChoosesOnAClickAndCtrlWClosesTheResults)
+TEST_F(SearchJourneyTest, CtrlWClosesTheMessageOpenedFromTheResultsThenTheResults)
 {
   Journey& user = *fJourney;
   auto* searcher = OpenWindow<ParlecSearcherWindow>(MainWindow(), {"Edit", "Search Message\xE2\x80\xA6"},
@@ -49,8 +48,11 @@ TEST_F(SearchJourneyTest, TheFieldListChoosesOnAClickAndCtrlWClosesTheResults)
   ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
   ASSERT_NE(nullptr, criterion);
 
-  // The field's list, in the criterion's row: Subject, the fifth label.
-  ASSERT_TRUE(ChooseInList(criterion->field_menu, 4));
+  // A click on the field chooser's cycling mark steps it on: From, To, Cc
+  // and Reply-To to Subject.
+  for (int click = 0; click < 4; click++)
+    ASSERT_TRUE(ClickGadget(criterion->field_menu, 4));
+  ASSERT_EQ(4, user.Read(searcher, [&] { return criterion->field_menu->CurrentSelection(); }));
   ASSERT_TRUE(TypeOver(criterion->value_text, "Hello"));
   QVControl* search = Sending(searcher, 'seme');
   ASSERT_NE(nullptr, search);
