@@ -97,25 +97,8 @@ TEST_F(FolderMenusJourneyTest, TheViewerAndTheComposerOfferTheFoldersInFileAndCo
   // The search results: Edit ▸ Search Message… over every folder for the
   // subject "Draft" finds the draft; with it selected, File and Copy offer
   // the folders there too.
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Edit", "Search Message\xE2\x80\xA6"}));
-  auto* searcher = WaitForWindow<ParlecSearcherWindow>("the search window");
-  ASSERT_NE(nullptr, searcher);
-  ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
-  ASSERT_NE(nullptr, criterion);
-  // A click on the field chooser's cycling mark steps it on: From, To,
-  // Cc and Reply-To to Subject.
-  for (int click = 0; click < 4; click++)
-    ASSERT_TRUE(ClickGadget(criterion->field_menu, 4));
-  ASSERT_EQ(4, user.Read(searcher, [&] { return criterion->field_menu->CurrentSelection(); }));
-  ASSERT_TRUE(TypeOver(criterion->value_text, "Draft"));
-  QVControl* search = Sending(searcher, 'seme');
-  ASSERT_NE(nullptr, search);
-  ASSERT_TRUE(ClickGadget(search));
-  auto* results = WaitForWindow<ParlecSearchResultWindow>("the search results");
+  ParlecSearchResultWindow* results = SearchSubject(mails, "Draft");
   ASSERT_NE(nullptr, results);
-  ASSERT_TRUE(user.WaitFor([&] { return ShownSubjects(results, results->liste).count("Draft") == 1; },
-                           "the draft among the hits"));
-  ASSERT_TRUE(Raise(results));
   const int32 draft = RowWhere(results, results->liste, [&](QVListItem* row) { return Subject(row) == "Draft"; });
   ASSERT_TRUE(ClickRow(results, results->liste, draft));
   ExpectFolderSubmenus(results, "search results");

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "MailJourney.h"
+#include "ParlecFilterGenericView.h"
+#include "ParlecListSearchResult.h"
 #include "ParlecProgramServices.h"
+#include "ParlecSearchResultWindow.h"
+#include "ParlecSearcherWindow.h"
+#include "ParlecWidgets.h"
 
 class ProgramJourney : public MailJourney {
 protected:
@@ -59,6 +64,44 @@ protected:
       return nullptr;
     }
     return WaitForWindow<W>(what);
+  }
+
+  // Edit ▸ Search Message… of the main window for messages of this subject
+  // in every folder, as a user searches: the results, waited for until they
+  // show such a message, brought to the front; NULL, and a failure, where a
+  // step fails.
+  ParlecSearchResultWindow* SearchSubject(ParlecMailsWindow* mails, const std::string& subject)
+  {
+    Journey& user = *fJourney;
+    auto* searcher = OpenWindow<ParlecSearcherWindow>(mails, {"Edit", "Search Message\xE2\x80\xA6"},
+                                                      "the search window");
+    if (searcher == nullptr)
+      return nullptr;
+    ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
+    if (criterion == nullptr) {
+      ADD_FAILURE() << "no criterion";
+      return nullptr;
+    }
+    // A click on the field chooser's cycling mark steps it on: From, To,
+    // Cc and Reply-To to Subject.
+    for (int click = 0; click < 4; click++)
+      EXPECT_TRUE(ClickGadget(criterion->field_menu, 4));
+    EXPECT_EQ(4, user.Read(searcher, [&] { return criterion->field_menu->CurrentSelection(); }));
+    EXPECT_TRUE(TypeOver(criterion->value_text, subject));
+    QVControl* search = Sending(searcher, 'seme');
+    if (search == nullptr || !ClickGadget(search)) {
+      ADD_FAILURE() << "no search started";
+      return nullptr;
+    }
+    auto* results = WaitForWindow<ParlecSearchResultWindow>("the search results");
+    if (results == nullptr ||
+        !user.WaitFor([&] { return ShownSubjects(results, results->liste).count(subject) == 1; },
+                      "\"" + subject + "\" among the hits") ||
+        !Raise(results)) {
+      ADD_FAILURE() << "no results showing \"" << subject << "\"";
+      return nullptr;
+    }
+    return results;
   }
 
   // Brings a window the main window may partly cover to the front as a
