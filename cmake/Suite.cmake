@@ -26,6 +26,22 @@ function(suite_add_test name)
   set_property(DIRECTORY APPEND PROPERTY SUITE_FOLDER_TESTS ${name})
 endfunction()
 
+# suite_x_session_test(<name> <filter> [TIMEOUT <seconds>]): runs the tests
+# of the calling folder's program that `filter` picks through a virtual X
+# server with a window manager, which they start themselves (see
+# platform/testing/XSession.h), under the `display` label.
+function(suite_x_session_test name filter)
+  cmake_parse_arguments(X "" "TIMEOUT" "" ${ARGN})
+  if(NOT X_TIMEOUT)
+    set(X_TIMEOUT 300)
+  endif()
+  suite_test_program(program)
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "VANDORAL_X_SESSION_TESTS=1;ASAN_OPTIONS=detect_leaks=0"
+    SKIP_RETURN_CODE 77 TIMEOUT ${X_TIMEOUT} LABELS display)
+endfunction()
+
 # suite_test_program(<variable>): the name of the calling folder's test
 # program, for tests that run it under a script.
 function(suite_test_program variable)

@@ -62,6 +62,15 @@ void SwitchBarMenu(BMenuBar* bar, int32 index);
 bool BarSessionRunning(const BMenuBar* bar);
 // Ends the running session, choosing `item` (NULL for none).
 void EndMenuSession(BMenuItem* item);
+// Whether a session is open for the user.
+bool MenuSessionRunning();
+// Whether the window is one that shows a menu of a session.
+bool IsMenuWindow(const BWindow* window);
+// A window is being hidden: the session of its own menus (its bar's, a
+// menu field's, a pop-up it started) ends with nothing chosen, as nobody
+// could see what the menus belong to, and only a click elsewhere would
+// have closed them.
+void MenuOwnerHidden(const BWindow* window);
 // A menu of the session took a key.
 void MenuSessionKey(BMenu* menu, const char* bytes);
 // The pointer moved over an item of a menu of the session.

@@ -449,6 +449,21 @@ void EndMenuSession(BMenuItem* item) {
   if (std::shared_ptr<MenuSession> session = Running()) Finish(session, item);
 }
 
+bool MenuSessionRunning() { return sRunning.load(); }
+
+bool IsMenuWindow(const BWindow* window) { return dynamic_cast<const MenuWindow*>(window) != nullptr; }
+
+void MenuOwnerHidden(const BWindow* window) {
+  std::shared_ptr<MenuSession> session = Running();
+  if (!session) return;
+  BLooper* notified = nullptr;
+  BLooper* owner = nullptr;
+  session->options.notify.Target(&notified);
+  session->options.owner.Target(&owner);
+  if (session->barWindow == window || notified == window || owner == window)
+    Finish(session, nullptr);
+}
+
 void MenuSessionHover(BMenu* menu, int32 index) {
   std::shared_ptr<MenuSession> session = Running();
   if (!session) return;
@@ -602,9 +617,17 @@ bool MenuFilter(BWindow* window, BMessage* message) {
   BPoint where;
   if (message->FindPoint("where", &where) != B_OK) return true;
   const BPoint screen = window->ConvertToScreen(where);
-  if (HandToLevelUnder(levels, window, *message, screen)) return true;
   BMenuBar* bar = session->options.bar;
-  if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen)) return false;
+  const bool overBar = inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen);
+  // With no button held the window system gives a move over a menu to the
+  // menu's own window: a move seen here is one reported to the window the
+  // pointer was last in as well, whose point, taken from where this window
+  // is believed to be, may be off by its frame and land on another item.
+  int32 buttons = 0;
+  message->FindInt32("buttons", &buttons);
+  if (message->what == B_MOUSE_MOVED && buttons == 0) return !overBar;
+  if (HandToLevelUnder(levels, window, *message, screen)) return true;
+  if (overBar) return false;
   if (message->what == B_MOUSE_DOWN) {
     Finish(session, nullptr);
   } else if (message->what == B_MOUSE_UP) {

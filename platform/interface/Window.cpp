@@ -206,6 +206,7 @@ void BWindow::Hide() {
   bool wasHidden = IsHidden();
   fShowLevel++;
   if (!wasHidden) {
+    interface_private::MenuOwnerHidden(this);
     ModalShown(false);
     if (fDisplayWindow) fDisplayWindow->Hide();
     StopPulse();

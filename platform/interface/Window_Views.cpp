@@ -472,7 +472,11 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
     Update();
     return;
   }
-  if (IsUserInput(message->what) && IsBlockedByModal()) {
+  // A menu's window is never blocked: its session only opens over a window
+  // the user can use (a modal window's own menus, a modal file panel's
+  // path menu), and hands it the input meant for its menus.
+  if (IsUserInput(message->what) && IsBlockedByModal() &&
+      !interface_private::IsMenuWindow(this)) {
     // A modal window covers this one: its mouse and keys go nowhere, but
     // a press that began before the modal window came still ends.
     if (message->what == B_MOUSE_UP && fMouseView != nullptr) DispatchMouse(message);

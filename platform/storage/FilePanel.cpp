@@ -25,6 +25,7 @@
 #include "ListMenuLook.h"
 #include "ListView.h"
 #include "MenuField.h"
+#include "MenuPrivate.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "Node.h"
@@ -346,7 +347,9 @@ public:
   }
 
   void DispatchMessage(BMessage* message, BHandler* handler) override {
-    if (message->what == B_KEY_DOWN) {
+    // Escape cancels the panel, unless a menu is open (the path menu): the
+    // menus take it and close first, as they take every key meanwhile.
+    if (message->what == B_KEY_DOWN && !interface_private::MenuSessionRunning()) {
       const char* bytes = nullptr;
       if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr &&
           bytes[0] == B_ESCAPE) {

@@ -64,6 +64,7 @@ public:
     return false;
   }
   bool Ready(BWindow*, bigtime_t, std::string*) override { return true; }
+  bool OffScreen(BWindow*) override { return true; }
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
     std::vector<std::pair<int64, BWindow*>> stacked;
     for (BWindow* window : shown) {
@@ -409,8 +410,22 @@ BWindow* Journey::Window(const std::string& title) {
 }
 
 ::testing::AssertionResult Journey::WindowGone(const std::string& title) {
-  return WaitFor([&] { return FindShown(title) == nullptr; },
-                 "the window \"" + title + "\" to go");
+  // Gone from the program, and from the screen: a hidden window's frame
+  // may stay there for a moment.
+  return WaitFor(
+      [&] {
+        if (FindShown(title) != nullptr) return false;
+        for (int32 i = 0; be_app != nullptr; i++) {
+          BWindow* window = be_app->WindowAt(i);
+          if (window == nullptr) break;
+          bool named = false;
+          ReadWindow(window, [&] { named = window->Title() != nullptr && title == window->Title(); },
+                     kSettledRead);
+          if (named && !fSeat->OffScreen(window)) return false;
+        }
+        return true;
+      },
+      "the window \"" + title + "\" to go");
 }
 
 BView* Journey::View(BWindow* window, const std::string& name) {
@@ -649,6 +664,10 @@ void Journey::HoldKeys(uint32 held, bool down) {
                                               bool hoverOnly) {
   BWindow* window = menu->Window();
   if (window == nullptr) return Failure("the menu holding \"" + label + "\" is not open");
+  // The items are looked at once the menu's window stands where the
+  // program put it: before that its frame and its items' may still change.
+  std::string why;
+  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   BPoint screen;
   BRect frame;
   std::string error;
@@ -668,8 +687,6 @@ void Journey::HoldKeys(uint32 held, bool down) {
                                           (place.top + place.bottom) / 2));
   }, kSettledRead);
   if (!error.empty()) return ::testing::AssertionFailure() << error;
-  std::string why;
-  if (!fSeat->Ready(window, kLimit, &why)) return Failure(why);
   screen += fSeat->ScreenFrame(window).LeftTop() - frame.LeftTop();
   if (hoverOnly) return MoveToAt(screen);
   return ClickAt(screen);
@@ -724,7 +741,15 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
     if (BWindow* shown = menu->Window())
       ReadWindow(shown, [&] { item = ItemLabelled(menu, path[i]); }, kSettledRead);
     menu = item != nullptr ? item->Submenu() : nullptr;
-    if (menu == nullptr) opened = ::testing::AssertionFailure() << "\"" << path[i] << "\" opens no menu";
+    if (menu == nullptr) {
+      opened = ::testing::AssertionFailure() << "\"" << path[i] << "\" opens no menu";
+      break;
+    }
+    // On an X server the pointer's move over the item reaches the display
+    // in the server's time, which the settling does not count: the
+    // sub-menu's opening is waited for.
+    opened = WaitFor([&] { return menu->Window() != nullptr; },
+                     "the menu \"" + path[i] + "\" to open");
   }
   if (opened && menu->Window() == nullptr)
     opened = ::testing::AssertionFailure() << "the menu \"" << path[levels - 1] << "\" did not open";

@@ -51,6 +51,11 @@ public:
   // the window system shows it; false with the reason otherwise.
   virtual bool Ready(BWindow* window, bigtime_t limit, std::string* why) = 0;
 
+  // Whether the window system shows nothing of the window, hidden by the
+  // program: a window manager takes its frame away in its own time, and
+  // until then the frame takes the clicks on its place.
+  virtual bool OffScreen(BWindow* window) = 0;
+
   // What the window system shows of the program's shown windows.
   virtual std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) = 0;
   virtual BWindow* Focused(const std::vector<BWindow*>& shown) = 0;

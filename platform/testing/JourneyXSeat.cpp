@@ -166,6 +166,13 @@ public:
     }
   }
 
+  bool OffScreen(BWindow* window) override {
+    const unsigned long client = XWindowOf(window);
+    if (client == 0) return true;
+    fServer->Sync();
+    return !fServer->Viewable(fServer->TopLevelOf(client));
+  }
+
   std::vector<BWindow*> Stacking(const std::vector<BWindow*>& shown) override {
     // The screen's top-level windows, bottom first: the window manager's
     // frames around the windows, and pop-ups of their own.

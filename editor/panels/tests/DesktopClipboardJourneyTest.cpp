@@ -4,7 +4,7 @@
 // objects copied or cut here reach another program as this system's own
 // data and, pasted back from it, come back as objects rather than a flat
 // picture.
-#include "EditorJourney.h"
+#include "EditorXJourney.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,6 @@
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "XClipboardClient.h"
-#include "XSession.h"
 
 
 namespace {
@@ -65,54 +64,8 @@ Png(const BBitmap& bitmap)
 } // namespace
 
 
-class DesktopClipboardJourneyTest : public EditorJourney {
+class DesktopClipboardJourneyTest : public EditorXJourney {
 protected:
-	bool WantsHeadlessDisplay() const override { return false; }
-
-	void SetUp() override
-	{
-		XSession::StartForTest();
-		if (IsSkipped() || HasFatalFailure())
-			return;
-		EditorJourney::SetUp();
-	}
-
-	void TearDown() override
-	{
-		if (!fJourney)
-			return;
-		// On the X server the quit's "Save changes?" is a window that waits
-		// for the user: answered as a user does.
-		QVLayerDocument* document = DocumentAt(0);
-		if (document != nullptr && document->IsModified()) {
-			EXPECT_TRUE(fJourney->Press('q', Journey::kCtrl));
-			fQuitAtEnd = false;
-			BWindow* alert = fJourney->ModalWindow();
-			EXPECT_NE(nullptr, alert);
-			if (alert != nullptr) {
-				EXPECT_TRUE(ClickGadget(alert, [](QVControl* gadget) {
-					return Labelled(gadget, "Don't Save");
-				}, "Don't Save button"));
-			}
-			EXPECT_TRUE(fJourney->WaitFor(
-				[] { return qv_dispatcher == nullptr; }, "the program's quit"));
-			StopApplication();
-		}
-		EditorJourney::TearDown();
-	}
-
-	// A new document through the New Document dialog: its window.
-	BWindow* NewDocument()
-	{
-		BWindow* dialog = fJourney->Window("New Document");
-		if (dialog == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(dialog,
-			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-			"Create button"));
-		return fJourney->Window(Untitled(1));
-	}
-
 	// The pictures of the document's picture objects, as "width x height"
 	// and whether their pixels show `expected` (alpha left out).
 	std::string PictureObject(BWindow* window, const BBitmap& expected)

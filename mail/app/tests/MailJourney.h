@@ -44,6 +44,7 @@
 #include "QVArrowSlider.h"
 #include "QVContainer.h"
 #include "QVControl.h"
+#include "QVCycle.h"
 #include "QVListItem.h"
 #include "QVTabGroup.h"
 #include "TextView.h"
@@ -156,6 +157,42 @@ protected:
       return true;
     });
     return fJourney->Click(container, at, 0, button);
+  }
+
+  // A cycle's pop-up list opened by a click on the cycle's right end, as a
+  // user opens it, and the label `index` clicked in it: the list must stay
+  // open once the click is over, and close with the choice.
+  ::testing::AssertionResult ChooseInList(QVCycle* cycle, int32 index)
+  {
+    Journey& user = *fJourney;
+    BWindow* window = cycle->Container() != nullptr ? cycle->Container()->Window() : nullptr;
+    int32 width = 0;
+    int32 count = 0;
+    user.Read(window, [&] {
+      width = cycle->Frame().Width();
+      count = cycle->CountLabels();
+      return true;
+    });
+    if (index < 0 || index >= count)
+      return ::testing::AssertionFailure() << "no label " << index << " among " << count;
+    ::testing::AssertionResult done = ClickGadget(cycle, width - 8);
+    if (!done)
+      return done;
+    BWindow* list = user.Window("QVCycle_CycleWindow");
+    if (list == nullptr || !(done = user.Settle()))
+      return list == nullptr ? ::testing::AssertionFailure() << "no pop-up list" : done;
+    if (!user.Read(window, [&] { return cycle->PopUpOpen(); }))
+      return ::testing::AssertionFailure() << "the pop-up list closed as the click ended";
+    const BRect frame = user.ScreenFrame(list);
+    const float row = (frame.Height() - 2) / count;
+    if (!(done = user.ClickAt(BPoint(frame.left + 10, frame.top + 1 + row * (index + 0.5f)))))
+      return done;
+    if (!(done = user.WindowGone("QVCycle_CycleWindow")))
+      return done;
+    const int32 chosen = user.Read(window, [&] { return cycle->CurrentSelection(); });
+    if (chosen != index)
+      return ::testing::AssertionFailure() << "label " << chosen << " chosen instead of " << index;
+    return ::testing::AssertionSuccess();
   }
 
   // A click on the tab of page `index` of a tab group.
@@ -302,14 +339,14 @@ protected:
     return user.ClickAt(ScreenPoint(menu, at));
   }
 
-  // The gadget of a window's container that sends `command` (a button),
-  // NULL for none.
-  QVControl* Sending(BWindow* window, uint32 command)
+  // The first gadget of a window's container (in the order of the tree)
+  // that `match` takes, NULL for none.
+  QVControl* FindGadget(BWindow* window, const std::function<bool(QVControl*)>& match)
   {
     std::function<QVControl*(QVControl*)> find = [&](QVControl* gadget) -> QVControl* {
       if (gadget == nullptr)
         return nullptr;
-      if (gadget->Command() == command)
+      if (match(gadget))
         return gadget;
       for (int32 i = 0; i < gadget->CountChilds(); i++) {
         if (QVControl* found = find(gadget->ChildAt(i)))
@@ -321,6 +358,13 @@ protected:
       auto* container = dynamic_cast<QVContainer*>(window->ChildAt(0));
       return container != nullptr ? find(container->Content()) : nullptr;
     });
+  }
+
+  // The gadget of a window's container that sends `command` (a button),
+  // NULL for none.
+  QVControl* Sending(BWindow* window, uint32 command)
+  {
+    return FindGadget(window, [&](QVControl* gadget) { return gadget->Command() == command; });
   }
 
   // The subject of a message row of a message list ("" for another row).

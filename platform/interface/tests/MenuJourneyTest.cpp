@@ -230,6 +230,49 @@ TEST_F(MenuJourneyTest, AWindowClosedWithAMenuOpenTakesItsMenusAlong) {
   }
 }
 
+// The program hides a window while the user has one of its menus open:
+// the menus close with it, where they stayed on the screen over nothing,
+// and the other window takes the user's menus as before.
+TEST_F(MenuJourneyTest, AWindowHiddenWithAMenuOpenClosesItsMenus) {
+  Journey& user = *fJourney;
+  fKept = new OwnerWindow("Kept", BRect(420, 80, 719, 279));
+  fKept->Show();
+  ASSERT_EQ(fKept, user.Window("Kept"));
+  auto* hiding = new OwnerWindow("Hiding", BRect(60, 80, 359, 279));
+  hiding->Show();
+  ASSERT_EQ(hiding, user.Window("Hiding"));
+
+  const struct {
+    const char* what;
+    std::function<::testing::AssertionResult()> open;
+  } cases[] = {
+      {"a menu of the bar", [&] { return user.OpenMenu(hiding, {"Edit", "Format"}); }},
+      {"a menu field's menu",
+       [&] {
+         BRect box = user.Read(hiding, [&] { return hiding->fField->_MenuBox(); });
+         return user.Click(hiding->fField, box.LeftTop() + BPoint(6, 6));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.open());
+    ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() > 2; }, "a menu open"));
+    ASSERT_TRUE(hiding->Lock());
+    hiding->Hide();
+    hiding->Unlock();
+    ASSERT_TRUE(user.WindowGone("Hiding"));
+    EXPECT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 2; }, "the menus closed"))
+        << "the hidden window's menus stayed open";
+    ASSERT_TRUE(user.ChooseMenu(fKept, {"Edit", "Format", "Bold"}));
+    ASSERT_TRUE(hiding->Lock());
+    hiding->Show();
+    hiding->Unlock();
+    ASSERT_EQ(hiding, user.Window("Hiding"));
+  }
+  EXPECT_EQ((std::vector<uint32>{kBold, kBold}), fKept->Commands());
+  if (hiding->Lock()) hiding->Quit();
+}
+
 // A press on a menu's item dragged into its sub-menu lights the sub-menu's
 // item under the pointer as it goes, and the release there chooses it, as a
 // press on the bar dragged through the menus does: the menu pressed keeps

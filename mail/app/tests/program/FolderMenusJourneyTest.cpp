@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MailJourney.h"
+#include "ProgramJourney.h"
 #include "FolderData.h"
 #include "ParlecFolderRows.h"
 #include "ParlecFilterGenericView.h"
@@ -24,52 +24,8 @@
 
 namespace {
 
-class FolderMenusJourneyTest : public MailJourney {
+class FolderMenusJourneyTest : public ProgramJourney {
 protected:
-  // As main does, with no stand-in of the test's own.
-  void InstallServices() override { install_parlec_services(); }
-
-  // A message from Ann in "in", which the start shows, and a folder Work.
-  void PrepareRoot() override
-  {
-    std::filesystem::create_directories(Real("/boot/home/mail/in"));
-    std::filesystem::create_directories(Real("/boot/home/mail/Work"));
-    std::ofstream(Real("/boot/home/mail/in/hello"))
-        << "From: Ann <ann@example.org>\nTo: bob@example.org\nSubject: Hello\n\nHi.\n";
-  }
-
-  // The first shown window of the class `W`, null for none.
-  template <typename W>
-  W* ShownWindow()
-  {
-    for (BWindow* shown : fJourney->ShownWindows())
-      if (auto* found = dynamic_cast<W*>(shown))
-        return found;
-    return nullptr;
-  }
-
-  // The same, waited for.
-  template <typename W>
-  W* WaitForWindow(const std::string& what)
-  {
-    W* found = nullptr;
-    fJourney->WaitFor([&] { return (found = ShownWindow<W>()) != nullptr; }, what);
-    return found;
-  }
-
-  // Brings a window the main window may partly cover to the front as a
-  // user does, by a click near its bottom left corner, below the main
-  // window, where the viewer and the composer have a label.
-  ::testing::AssertionResult Raise(BWindow* window)
-  {
-    Journey& user = *fJourney;
-    const BRect frame = user.ScreenFrame(window);
-    ::testing::AssertionResult clicked = user.ClickAt(BPoint(frame.left + 50, frame.bottom - 20));
-    if (!clicked)
-      return clicked;
-    return user.WaitFor([&] { return user.Focused() == window; }, "the window in front");
-  }
-
   // Mail ▸ File and Mail ▸ Copy of `window` each list the tree's folders.
   void ExpectFolderSubmenus(BWindow* window, const char* which)
   {
@@ -141,25 +97,8 @@ TEST_F(FolderMenusJourneyTest, TheViewerAndTheComposerOfferTheFoldersInFileAndCo
   // The search results: Edit ▸ Search Message… over every folder for the
   // subject "Draft" finds the draft; with it selected, File and Copy offer
   // the folders there too.
-  ASSERT_TRUE(user.ChooseMenu(mails, {"Edit", "Search Message\xE2\x80\xA6"}));
-  auto* searcher = WaitForWindow<ParlecSearcherWindow>("the search window");
-  ASSERT_NE(nullptr, searcher);
-  ParlecSearcherGenericView* criterion = user.Read(searcher, [&] { return searcher->criteria->Editor(0); });
-  ASSERT_NE(nullptr, criterion);
-  // A click on the field chooser's cycling mark steps it on: From, To,
-  // Cc and Reply-To to Subject.
-  for (int click = 0; click < 4; click++)
-    ASSERT_TRUE(ClickGadget(criterion->field_menu, 4));
-  ASSERT_EQ(4, user.Read(searcher, [&] { return criterion->field_menu->CurrentSelection(); }));
-  ASSERT_TRUE(TypeOver(criterion->value_text, "Draft"));
-  QVControl* search = Sending(searcher, 'seme');
-  ASSERT_NE(nullptr, search);
-  ASSERT_TRUE(ClickGadget(search));
-  auto* results = WaitForWindow<ParlecSearchResultWindow>("the search results");
+  ParlecSearchResultWindow* results = SearchSubject(mails, "Draft");
   ASSERT_NE(nullptr, results);
-  ASSERT_TRUE(user.WaitFor([&] { return ShownSubjects(results, results->liste).count("Draft") == 1; },
-                           "the draft among the hits"));
-  ASSERT_TRUE(Raise(results));
   const int32 draft = RowWhere(results, results->liste, [&](QVListItem* row) { return Subject(row) == "Draft"; });
   ASSERT_TRUE(ClickRow(results, results->liste, draft));
   ExpectFolderSubmenus(results, "search results");

@@ -1,0 +1,108 @@
+// The editor's pop-ups as a person uses them: the New Document dialog's
+// template list opens on a click and stays open until a label is clicked,
+// and the Open panel's path menu, open when Escape is pressed, closes
+// before the panel does and never stays on screen without it.
+#include "EditorJourney.h"
+
+#include <string>
+
+#include "MenuField.h"
+#include "MenuItem.h"
+#include "QVCycle.h"
+#include "QVDocumentCreator.h"
+
+
+namespace {
+
+class PopUpJourneyTest : public EditorJourney {};
+
+} // namespace
+
+
+TEST_F(PopUpJourneyTest, TheTemplateListOpensOnAClickAndAClickChooses)
+{
+	Journey& user = *fJourney;
+	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	ASSERT_NE(nullptr, dialog);
+	QVCycle* templates = user.Read(dialog, [&] { return dialog->Form().templates; });
+	ASSERT_NE(nullptr, templates);
+	const int32 count = user.Read(dialog, [&] { return templates->CountLabels(); });
+	ASSERT_LE(2, count) << "a choice needs two templates";
+	const int32 before = user.Read(dialog, [&] { return templates->CurrentSelection(); });
+
+	// The click is over once the journey settles: the list stays open.
+	ASSERT_TRUE(ClickGadget(dialog,
+		[&](QVControl* gadget) { return gadget == templates; }, "template list"));
+	BWindow* list = user.Window("QVCycle_CycleWindow");
+	ASSERT_NE(nullptr, list);
+	ASSERT_TRUE(user.Settle());
+	EXPECT_TRUE(user.Read(dialog, [&] { return templates->PopUpOpen(); }))
+		<< "the list closed when the button went up";
+
+	// A click on the next label, in the middle of its row, chooses it.
+	const int32 next = (before + 1) % count;
+	const BRect frame = user.ScreenFrame(list);
+	const float row = (frame.Height() - 2) / count;
+	ASSERT_TRUE(user.ClickAt(BPoint(frame.left + 10, frame.top + 1 + row * (next + 0.5f))));
+	ASSERT_TRUE(user.WindowGone("QVCycle_CycleWindow"));
+	EXPECT_EQ(next, user.Read(dialog, [&] { return templates->CurrentSelection(); }));
+	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+}
+
+
+// Escape with the path menu open closes the menu and leaves the panel; a
+// second Escape closes the panel. The panel took the first Escape itself
+// and hid, leaving its menu open on the screen over nothing; and the menu's
+// window, opened over the modal panel, took none of its keys.
+TEST_F(PopUpJourneyTest, EscapeClosesTheOpenPanelsPathMenuBeforeThePanel)
+{
+	Journey& user = *fJourney;
+	BWindow* window = StartDrawing();
+	ASSERT_NE(nullptr, window);
+	ASSERT_TRUE(user.ChooseMenu(window, {"File", "Open\xE2\x80\xA6"}));
+	BWindow* panel = user.Window("Open");
+	ASSERT_NE(nullptr, panel);
+	auto* field = dynamic_cast<BMenuField*>(user.View(panel, "DirMenuField"));
+	ASSERT_NE(nullptr, field);
+	BMenu* path = user.Read(panel, [&] { return field->Menu(); });
+	ASSERT_NE(nullptr, path);
+	auto menuShown = [&] {
+		BWindow* shown = path->Window();
+		return shown != nullptr && user.Read(shown, [&] { return !shown->IsHidden(); });
+	};
+	const BRect bounds = user.Read(panel, [&] { return field->Bounds(); });
+	ASSERT_TRUE(user.Click(field, BPoint(bounds.Width() / 2, bounds.Height() / 2)));
+	ASSERT_TRUE(user.WaitFor(menuShown, "the path menu open"));
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_FALSE(menuShown()) << "the path menu stayed open";
+	EXPECT_FALSE(user.Read(panel, [&] { return panel->IsHidden(); }))
+		<< "the Escape meant for the path menu closed the panel";
+
+	// Open again, a click on the parent folder's item shows that folder:
+	// the panel is modal, and its menu takes the clicks all the same.
+	auto label = [&] {
+		return user.Read(panel, [&] { return std::string(field->MenuItem()->Label()); });
+	};
+	const std::string folder = label();
+	ASSERT_TRUE(user.Click(field, BPoint(bounds.Width() / 2, bounds.Height() / 2)));
+	ASSERT_TRUE(user.WaitFor(menuShown, "the path menu open again"));
+	BWindow* shown = path->Window();
+	ASSERT_NE(nullptr, shown);
+	std::string parent;
+	const BRect item = user.Read(shown, [&] {
+		BMenuItem* up = path->ItemAt(1);
+		parent = up != nullptr ? up->Label() : "";
+		return up != nullptr ? up->Frame() : BRect();
+	});
+	ASSERT_FALSE(parent.empty()) << "no parent folder in the path menu of " << folder;
+	const BRect menuFrame = user.ScreenFrame(shown);
+	ASSERT_TRUE(user.ClickAt(BPoint(menuFrame.left + (item.left + item.right) / 2,
+		menuFrame.top + (item.top + item.bottom) / 2)));
+	EXPECT_FALSE(menuShown());
+	EXPECT_EQ(parent, label()) << "the click in the path menu went nowhere";
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WindowGone("Open"));
+	EXPECT_FALSE(menuShown());
+}

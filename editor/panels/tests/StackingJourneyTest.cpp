@@ -1,0 +1,66 @@
+// Where the editor's windows stand, on a virtual X server with a window
+// manager, which decides the stacking and the focus: a file panel and a
+// modal dialog come up in front of the floating panels (the Layers panel
+// covered the Open panel's list of files).
+#include "EditorXJourney.h"
+
+
+namespace {
+
+class StackingJourneyTest : public EditorXJourney {
+protected:
+	BWindow* LayersPanel()
+	{
+		BWindow* panel = Dispatcher()->GetPanelPointer('vxLp');
+		return panel != nullptr && Place(panel) >= 0 ? panel : nullptr;
+	}
+};
+
+} // namespace
+
+
+// The Open panel and the question before a changed document closes stand
+// in front of the Layers panel, and the Open panel stays there after a
+// click on the document.
+TEST_F(StackingJourneyTest, FilePanelsAndDialogsStandInFrontOfTheFloatingPanels)
+{
+	Journey& user = *fJourney;
+	BWindow* window = NewDocument();
+	ASSERT_NE(nullptr, window);
+	BWindow* layers = LayersPanel();
+	ASSERT_NE(nullptr, layers) << "the Layers panel is not shown";
+
+	ASSERT_TRUE(user.ChooseMenu(window, {"File", "Open\xE2\x80\xA6"}));
+	BWindow* open = user.Window("Open");
+	ASSERT_NE(nullptr, open);
+	ASSERT_TRUE(InFrontWithTheKeys(open, layers, "the Open panel over the Layers panel"));
+
+	// A click on the document's canvas, clear of the panel.
+	const BRect panel = user.ScreenFrame(open);
+	const BRect document = user.ScreenFrame(window);
+	BPoint clear(document.left + 10, document.bottom - 30);
+	if (panel.Contains(clear))
+		clear = BPoint(document.right - 10, document.bottom - 30);
+	ASSERT_FALSE(panel.Contains(clear)) << "the panel covers the document";
+	ASSERT_TRUE(user.ClickAt(clear));
+	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == window; },
+		"the document with the keys"));
+	EXPECT_GT(Place(open), Place(layers)) << "the Layers panel came over the Open panel";
+	// Back in the panel (its bottom left corner, clear of its gadgets),
+	// Escape closes it.
+	ASSERT_TRUE(user.ClickAt(BPoint(panel.left + 4, panel.bottom - 4)));
+	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == open; }, "the panel with the keys"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WindowGone("Open"));
+
+	// The document changed by a new layer, Ctrl+W asks whether to save it,
+	// in front of the Layers panel; Escape keeps the document.
+	ASSERT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+	ASSERT_TRUE(user.Press('w', Journey::kCtrl));
+	BWindow* question = user.ModalWindow();
+	ASSERT_NE(nullptr, question);
+	EXPECT_TRUE(InFrontWithTheKeys(question, layers, "the question over the Layers panel"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WaitFor([&] { return Place(question) < 0; }, "the question answered"));
+	EXPECT_NE(nullptr, DocumentAt(0)) << "Escape closed the document";
+}
