@@ -226,7 +226,9 @@ private:
   bool fTaken;
 };
 
-fa::Place PlaceOf(const NodeHandle& node) { return fa::Place{node.fd, node.realPath, false}; }
+fa::Place PlaceOf(const NodeHandle& node) {
+  return fa::Place{node.fd, node.realPath, false, node.untyped};
+}
 
 std::string VirtualPathOf(const NodeHandle& node) {
   return node.virtualPath != nullptr ? *node.virtualPath : std::string();
@@ -698,7 +700,8 @@ bool MakeRoom(const std::string& root, const NodeHandle& node, const std::string
   size_t evicted = 0;
   for (const auto& candidate : sizes) {
     if (evicted >= kMaxEvictions || candidate.second <= data.size() + 4) break;
-    if (candidate.first == name) continue;
+    // The type stays: the desktop's programs read it from the node.
+    if (candidate.first == name || candidate.first == fa::kTypeName) continue;
     AttributeValue value;
     if (fa::Get(PlaceOf(node), candidate.first, &value) != fa::Outcome::Done) continue;
     if (KeepInIndex(root, node, candidate.first, value.type, value.data, ENOSPC) != B_OK)
