@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -315,17 +316,14 @@ bool ParlecPOP3::capa()
     return false;
   if (!Positive(answer))
     return true;
-  for (;;) {
-    String line;
-    if (!Receive(&line, "capa"))
-      return false;
-    if (line == ".")
-      break;
+  bool read = ReadListing("capa", [this](const String& line) {
     const char* text = line.Text();
     size_t word = strcspn(text, " \t");
     if (word == strlen("PIPELINING") && strncasecmp(text, "PIPELINING", word) == 0)
       pipelining = true;
-  }
+  });
+  if (!read)
+    return false;
   SetError(0, "");
   return true;
 }
@@ -434,12 +432,7 @@ bool ParlecPOP3::listage()
     return false;
   }
   // The listing ends at its line of a single dot, whatever STAT said.
-  for (;;) {
-    String line;
-    if (!Receive(&line, "listage"))
-      return false;
-    if (line == ".")
-      break;
+  bool listed = ReadListing("listage", [this](const String& line) {
     long number = 0, size = 0;
     if (sscanf(line.Text(), "%ld %ld", &number, &size) == 2) {
       auto* entry = new POP3Data;
@@ -447,7 +440,9 @@ bool ParlecPOP3::listage()
       entry->taille = static_cast<int32>(size);
       messages.AddItem(entry, 0);
     }
-  }
+  });
+  if (!listed)
+    return false;
 
   // The unique-ids are asked in every mode: also where the server deletes
   // what is fetched, a message stored by a check that was cut short before
@@ -460,24 +455,19 @@ bool ParlecPOP3::listage()
     std::unordered_map<long, POP3Data*> by_number;
     for (int32 i = 0; i < messages.CountItems(); i++)
       by_number[Entry(i)->numero] = Entry(i);
-    for (;;) {
-      String line;
-      if (!Receive(&line, "listage"))
-        return false;
-      if (line == ".")
-        break;
+    bool read = ReadListing("listage", [&by_number](const String& line) {
       // "number unique-id": the unique-id runs to the next white space and
       // is kept whole, however long.
       const char* text = line.Text();
       char* end = nullptr;
       long number = strtol(text, &end, 10);
       if (end == text)
-        continue;
+        return;
       while (*end == ' ' || *end == '\t')
         end++;
       size_t length = strcspn(end, " \t\r\n");
       if (length == 0)
-        continue;
+        return;
       auto found = by_number.find(number);
       if (found != by_number.end()) {
         POP3Data* entry = found->second;
@@ -485,7 +475,9 @@ bool ParlecPOP3::listage()
         entry->id = "";
         entry->recherche_uidl = true;
       }
-    }
+    });
+    if (!read)
+      return false;
     SetError(0, "");
     return true;
   }
@@ -542,6 +534,18 @@ bool ParlecPOP3::listage()
   }
   SetError(0, "");
   return true;
+}
+
+bool ParlecPOP3::ReadListing(const char* step, const std::function<void(const String&)>& each)
+{
+  for (;;) {
+    String line;
+    if (!Receive(&line, step))
+      return false;
+    if (line == ".")
+      return true;
+    each(line);
+  }
 }
 
 bool ParlecPOP3::Dele(int32 numero)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -124,6 +125,9 @@ private:
   // Sends a command; on failure error 20 with the send text.
   bool Send(const char* command, const char* step, const char* shown = nullptr);
   bool Receive(String* line, const char* step, bool keep_lf = false);
+  // The lines of a multi-line answer up to its line of a single dot, each
+  // given to `each`; false when the connection failed.
+  bool ReadListing(const char* step, const std::function<void(const String&)>& each);
   void SetError(int32 code, const char* text);
   void Fail(int32 code, const String& reply);
   // Asks the user for the password; false when none was given.

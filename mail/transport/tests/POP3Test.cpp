@@ -423,31 +423,33 @@ TEST_F(POP3Test, MessagesBeforeAFailedOneAreKeptAndRecorded)
   };
   // Also from a server that takes the commands ahead: the client has sent
   // RETR 1 before the failure, and reads its answer only to drop it.
-  for (bool pipelining : {false, true})
-  for (const Case& c : cases) {
-    const std::string name = std::string(c.name) + (pipelining ? "-pipelining" : "");
-    SCOPED_TRACE(name);
-    ScriptedServer server([&](ScriptedConnection& connection) {
-      PlayPop3(connection, "+OK ready\r\n",
-               {{"CAPA", Pop3Capabilities(pipelining)}, {"STAT", "+OK 4 160\r\n"}, {"LIST", list},
-                {"UIDL", uidls}, {"RETR 1", whole(1)}, {"RETR 2", c.second}, {"RETR 3", whole(3)},
-                {"RETR 4", whole(4)}});
-    });
-    AddAccount(name, server.Port(), 0, "alice", kPassword)->timeout = 5;
-    Outcome outcome = Session(name.c_str());
-    EXPECT_EQ(c.error, outcome.error) << outcome.text;
-    EXPECT_EQ((std::vector<std::string>{"kept 3", "kept 4"}), Inbox());
-    std::vector<std::string> recorded;
-    for (int32 i = 0; i < liste_mails->CountItems(); i++)
-      if (liste_mails->retourne(i)->account == name.c_str())
-        recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
-    std::sort(recorded.begin(), recorded.end());
-    EXPECT_EQ((std::vector<std::string>{"u3", "u4"}), recorded);
-    if (!pipelining)
-      for (const std::string& line : server.Received())
-        EXPECT_NE("RETR 1", line);
-    for (const std::string& name : Inbox())
-      std::filesystem::remove(Real(std::string(kIn) + "/" + name));
+  for (bool pipelining : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (pipelining ? "-pipelining" : "");
+      SCOPED_TRACE(name);
+      ScriptedServer server([&](ScriptedConnection& connection) {
+        PlayPop3(connection, "+OK ready\r\n",
+                 {{"CAPA", Pop3Capabilities(pipelining)}, {"STAT", "+OK 4 160\r\n"}, {"LIST", list},
+                  {"UIDL", uidls}, {"RETR 1", whole(1)}, {"RETR 2", c.second}, {"RETR 3", whole(3)},
+                  {"RETR 4", whole(4)}});
+      });
+      AddAccount(name, server.Port(), 0, "alice", kPassword)->timeout = 5;
+      Outcome outcome = Session(name.c_str());
+      EXPECT_EQ(c.error, outcome.error) << outcome.text;
+      EXPECT_EQ((std::vector<std::string>{"kept 3", "kept 4"}), Inbox());
+      std::vector<std::string> recorded;
+      for (int32 i = 0; i < liste_mails->CountItems(); i++)
+        if (liste_mails->retourne(i)->account == name.c_str())
+          recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
+      std::sort(recorded.begin(), recorded.end());
+      EXPECT_EQ((std::vector<std::string>{"u3", "u4"}), recorded);
+      if (!pipelining) {
+        for (const std::string& line : server.Received())
+          EXPECT_NE("RETR 1", line);
+      }
+      for (const std::string& file : Inbox())
+        std::filesystem::remove(Real(std::string(kIn) + "/" + file));
+    }
   }
 }
 
