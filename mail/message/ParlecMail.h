@@ -150,8 +150,9 @@ public:
   int32 compte_global_cc() { return compte_global(2); }
   int32 compte_global_bcc() { return compte_global(3); }
 
-  // A news article's header from an overview record (the body follows later).
-  void set_header(const char* newsgroup, ParlecMailHeader* header);
+  // A news article's header from an overview record (the body follows
+  // later); `written`, when given, receives the text written.
+  void set_header(const char* newsgroup, ParlecMailHeader* header, String* written = nullptr);
   // The message as plain text: its header, then the text of its parts.
   bool save(BFile* out);
   bool save(entry_ref folder, const char* name);
@@ -337,6 +338,12 @@ public:
                    bool lf_only);
   void parse_header(const char* line, signed char skip_status);
   void re_parse(bool force);
+  // For a message file this object has just made and written: reads the
+  // header fields from `text`, the header as written (`length` bytes), and
+  // then the parts, as re_parse(true) would, without reading the header
+  // back or removing the fields of an earlier parse, which a new file does
+  // not have.
+  void parse_new_header(const char* text, size_t length);
   void nettoyage();
   int32 compte_mail_enclosures_structure();
 
@@ -392,6 +399,9 @@ private:
   // The file's bytes up to and including the line feed of its first empty
   // line (the whole file when it has none, or when that is as cheap).
   bool HeaderBytes(String* text);
+  // Reads the header lines of `data` (up to its first empty line) into the
+  // header fields; answers the header's length, its empty line included.
+  int32 ReadHeaderLines(const char* data, size_t length);
   int32 WalkRegion(char* base, char* start, int64 length, const char* boundary, int64* consumed,
                    bool lf_only, int32 depth);
 

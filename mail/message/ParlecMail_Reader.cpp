@@ -722,9 +722,26 @@ void ParlecMail::re_parse(bool force)
   String text;
   if (!HeaderBytes(&text))
     return;
+  set_header(ReadHeaderLines(text.Text(), text.Length()));
+  batch.Commit();
+  parse();
+}
+
+void ParlecMail::parse_new_header(const char* text, size_t length)
+{
+  if (fError != B_OK || text == nullptr)
+    return;
+  // As re_parse: the header's attributes in one transaction of the store.
+  AttributeBatch batch;
+  fParts.MakeEmpty(true);
+  set_header(ReadHeaderLines(text, length));
+  batch.Commit();
+  parse();
+}
+
+int32 ParlecMail::ReadHeaderLines(const char* data, size_t length)
+{
   fHeaderField = 0;
-  const char* data = text.Text();
-  size_t length = text.Length();
   size_t position = 0;
   while (position < length) {
     const char* feed = static_cast<const char*>(memchr(data + position, '\n', length - position));
@@ -741,9 +758,7 @@ void ParlecMail::re_parse(bool force)
     parse_header(line.c_str(), 1);
   }
   fHeaderField = 0;
-  set_header((int32)position);
-  batch.Commit();
-  parse();
+  return (int32)position;
 }
 
 void ParlecMail::nettoyage()

@@ -267,7 +267,7 @@ bool ParlecMail::set_content(const String* text, bool append)
   return written >= 0 && (size_t)written == length;
 }
 
-void ParlecMail::set_header(const char* newsgroup, ParlecMailHeader* header)
+void ParlecMail::set_header(const char* newsgroup, ParlecMailHeader* header, String* written)
 {
   String text;
   auto line = [&text](const char* name, const String& value) {
@@ -284,6 +284,8 @@ void ParlecMail::set_header(const char* newsgroup, ParlecMailHeader* header)
   line("Message-ID: ", header->message_id);
   line("References: ", header->references);
   set_content(&text, false);
+  if (written != nullptr)
+    *written = text;
 }
 
 bool ParlecMail::save(BFile* out)

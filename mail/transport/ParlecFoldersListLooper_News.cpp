@@ -6,7 +6,9 @@
 // the list and the summary file is written.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -41,6 +43,41 @@ const int32 kProgressStep = 25;
 const int32 kOverviewBatch = 10;
 
 ParlecNewsRowResolver row_resolver = nullptr;
+
+// The news progress in the status bar, sent at most at the display's frame
+// rate: a message to the status looper for every article would cost more
+// than storing the article. The last value is always sent.
+class ProgressPace {
+public:
+  // True when a value may go now.
+  bool Due()
+  {
+    auto now = std::chrono::steady_clock::now();
+    if (now < fNext) {
+      fHeld = true;
+      return false;
+    }
+    fNext = now + std::chrono::milliseconds(16);
+    fHeld = false;
+    return true;
+  }
+  // True when the last value offered was held back.
+  bool Held() const { return fHeld; }
+
+private:
+  std::chrono::steady_clock::time_point fNext{};
+  bool fHeld = false;
+};
+
+void ShowReceived(int32 received, int32 wanted)
+{
+  String text("Receiving headers ");
+  text += received;
+  text += "/";
+  text += wanted;
+  status_nntp(text.Text());
+  update_status_nntp(received);
+}
 
 void ReportCount(int32 count)
 {
@@ -98,9 +135,10 @@ private:
   void NextGap(ParlecNNTP* session);
   void ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wanted);
   void OneByOne(ParlecNNTP* session, int32 number, String id, int32 wanted, int32 limit, bool next);
-  // Stores one article as a message file with its row and record; false
-  // when it was dropped (expired or refused).
-  void Store(ParlecMail* mail);
+  // Stores one article, a message file just made whose header `text` was
+  // written into it, with its row and record; the article is dropped when
+  // expired or refused.
+  void Store(ParlecMail* mail, const char* text);
   void Finish(bool control);
 
   ParlecFoldersListLooper* looper;
@@ -112,10 +150,12 @@ private:
   BDirectory folder;
 };
 
-void NewsLoad::Store(ParlecMail* mail)
+void NewsLoad::Store(ParlecMail* mail, const char* text)
 {
   mail->set_account(server->nom.Text());
-  mail->re_parse(true);
+  // The header is read from the text just written (the file holds it up to
+  // a first NUL), not from the file, and the parse cache is written once.
+  mail->parse_new_header(text, strlen(text));
   entry_ref ref = mail->GetRef();
   uint32 when = 0;
   if (Expires() && mail->get_when(&when) && when < cutoff) {
@@ -210,16 +250,16 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   bool done = false;
   // A failed read ends the batches: nothing more can be read on the session.
   bool reading = session->xover(first, last, &records, kOverviewBatch, &done);
+  ProgressPace received;
   while (reading && !done) {
     reading = session->xover_continue(&records, kOverviewBatch, &done);
-    String text("Receiving headers ");
-    text += records.CountItems();
-    text += "/";
-    text += wanted;
-    status_nntp(text.Text());
-    update_status_nntp(records.CountItems());
+    if (received.Due())
+      ShowReceived(records.CountItems(), wanted);
   }
+  if (received.Held())
+    ShowReceived(records.CountItems(), wanted);
   reset_status_nntp(records.CountItems());
+  ProgressPace stored;
   for (int32 i = 0; i < records.CountItems(); i++) {
     ParlecMailHeader* header = records.Record(i);
     String name = Bare(header->message_id.Text());
@@ -227,19 +267,23 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
     // group was saved) is not made a second time.
     if (!parlec_news_article_known(folder, name.Text())) {
       ParlecMail mail(folder, name.Text());
-      mail.set_header(group->nom.Text(), header);
+      String text;
+      mail.set_header(group->nom.Text(), header, &text);
       mail.set_location(2);
       mail.set_content_loaded(0);
       mail.set_status(1);
       mail.set_number(header->nb);
       mail.set_newsgroup(group->nom.Text(), false);
-      Store(&mail);
+      Store(&mail, text.Text());
     }
     // The highest number seen, expired or not.
     if (header->nb > group->article_max)
       group->article_max = header->nb;
-    update_status_nntp(i);
+    if (stored.Due())
+      update_status_nntp(i);
   }
+  if (stored.Held())
+    update_status_nntp(records.CountItems() - 1);
 }
 
 void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 wanted, int32 limit, bool next)
@@ -258,7 +302,7 @@ void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 want
       mail.set_status(1);
       mail.set_number(number);
       mail.set_message_id(id.Text(), false);
-      Store(&mail);
+      Store(&mail, text.Text());
       if (number > highest)
         highest = number;
     }

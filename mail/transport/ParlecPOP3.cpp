@@ -9,8 +9,10 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +51,10 @@ const size_t kWriteChunk = 64 * 1024;
 // flush while the next ones arrive.
 const size_t kFlushThreads = 4;
 const size_t kFlushingMost = 32;
+// Fetch commands sent ahead of their answers to a server that allows
+// pipelining: enough to keep the link busy while a message is stored, few
+// enough that the commands never fill the server's receive buffer.
+const int32 kPipelineWindow = 16;
 
 bool StartsWithNoCase(const char* line, const char* word)
 {
@@ -302,6 +308,23 @@ bool ParlecPOP3::capa()
 {
   apop_possible = apop_timestamp.Length() > 0;
   state = 3;
+  pipelining = false;
+  // A server without CAPA refuses it, and is then served one command at a
+  // time.
+  String answer;
+  if (!Send("CAPA\r\n", "capa") || !Receive(&answer, "capa"))
+    return false;
+  if (!Positive(answer))
+    return true;
+  bool read = ReadListing("capa", [this](const String& line) {
+    const char* text = line.Text();
+    size_t word = strcspn(text, " \t");
+    if (word == strlen("PIPELINING") && strncasecmp(text, "PIPELINING", word) == 0)
+      pipelining = true;
+  });
+  if (!read)
+    return false;
+  SetError(0, "");
   return true;
 }
 
@@ -409,12 +432,7 @@ bool ParlecPOP3::listage()
     return false;
   }
   // The listing ends at its line of a single dot, whatever STAT said.
-  for (;;) {
-    String line;
-    if (!Receive(&line, "listage"))
-      return false;
-    if (line == ".")
-      break;
+  bool listed = ReadListing("listage", [this](const String& line) {
     long number = 0, size = 0;
     if (sscanf(line.Text(), "%ld %ld", &number, &size) == 2) {
       auto* entry = new POP3Data;
@@ -422,7 +440,9 @@ bool ParlecPOP3::listage()
       entry->taille = static_cast<int32>(size);
       messages.AddItem(entry, 0);
     }
-  }
+  });
+  if (!listed)
+    return false;
 
   // The unique-ids are asked in every mode: also where the server deletes
   // what is fetched, a message stored by a check that was cut short before
@@ -435,24 +455,19 @@ bool ParlecPOP3::listage()
     std::unordered_map<long, POP3Data*> by_number;
     for (int32 i = 0; i < messages.CountItems(); i++)
       by_number[Entry(i)->numero] = Entry(i);
-    for (;;) {
-      String line;
-      if (!Receive(&line, "listage"))
-        return false;
-      if (line == ".")
-        break;
+    bool read = ReadListing("listage", [&by_number](const String& line) {
       // "number unique-id": the unique-id runs to the next white space and
       // is kept whole, however long.
       const char* text = line.Text();
       char* end = nullptr;
       long number = strtol(text, &end, 10);
       if (end == text)
-        continue;
+        return;
       while (*end == ' ' || *end == '\t')
         end++;
       size_t length = strcspn(end, " \t\r\n");
       if (length == 0)
-        continue;
+        return;
       auto found = by_number.find(number);
       if (found != by_number.end()) {
         POP3Data* entry = found->second;
@@ -460,7 +475,9 @@ bool ParlecPOP3::listage()
         entry->id = "";
         entry->recherche_uidl = true;
       }
-    }
+    });
+    if (!read)
+      return false;
     SetError(0, "");
     return true;
   }
@@ -519,13 +536,82 @@ bool ParlecPOP3::listage()
   return true;
 }
 
+bool ParlecPOP3::ReadListing(const char* step, const std::function<void(const String&)>& each)
+{
+  for (;;) {
+    String line;
+    if (!Receive(&line, step))
+      return false;
+    if (line == ".")
+      return true;
+    each(line);
+  }
+}
+
 bool ParlecPOP3::Dele(int32 numero)
 {
   status_pop3("DELE");
   char command[64];
   snprintf(command, sizeof command, "DELE %d\r\n", static_cast<int>(numero));
+  if (ahead) {
+    // Its answer comes after those of the fetch commands sent before it.
+    if (!Send(command, "dele"))
+      return false;
+    pending.push_back(Pending{false, 0});
+    return true;
+  }
   String answer;
   return Send(command, "dele") && Receive(&answer, "dele");
+}
+
+std::string ParlecPOP3::FetchCommand(int32 index, bool partial) const
+{
+  char command[64];
+  int numero = static_cast<int>(Entry(index)->numero);
+  if (partial)
+    snprintf(command, sizeof command, "TOP %d 10\r\n", numero);
+  else
+    snprintf(command, sizeof command, "RETR %d\r\n", numero);
+  return command;
+}
+
+bool ParlecPOP3::SendAhead(int32 index)
+{
+  if (next_ahead <= index)
+    next_ahead = index;
+  // Fetch commands are sent in the order of the entries, batched in one
+  // send, so that the server has the next ones while a message arrives.
+  std::string batch;
+  int32 last = std::min<int32>(messages.CountItems(), index + kPipelineWindow);
+  for (; next_ahead < last; next_ahead++) {
+    batch += FetchCommand(next_ahead, Entry(next_ahead)->recuperation_partielle);
+    pending.push_back(Pending{true, next_ahead});
+  }
+  return batch.empty() || Send(batch.c_str(), "recuperation_mail");
+}
+
+bool ParlecPOP3::ReadPending(bool all)
+{
+  while (!pending.empty() && (all || !pending.front().fetch)) {
+    Pending oldest = pending.front();
+    pending.pop_front();
+    String answer;
+    if (!Receive(&answer, "pending"))
+      return false;
+    if (!oldest.fetch || !Positive(answer))
+      continue;
+    // A message no one waits for any more: its text is read to its end.
+    for (;;) {
+      const std::string* line = socket != nullptr ? socket->RecvLine_raw() : nullptr;
+      if (line == nullptr) {
+        SetError(20, qv_locale_string(2025, kReceiveFailed));
+        return false;
+      }
+      if (*line == ".\r\n")
+        break;
+    }
+  }
+  return true;
 }
 
 bool ParlecPOP3::purge_serveur_avant()
@@ -659,6 +745,13 @@ int32 ParlecPOP3::recuperation()
   }
 
   int32 count = 0;
+  // A server that allows it gets the fetch commands ahead of their answers
+  // (and the DELEs with them); a kill at any point still finds each
+  // message recorded and stored whole, or neither (see Fetch): only the
+  // moment the commands leave changes.
+  ahead = pipelining;
+  next_ahead = 0;
+  pending.clear();
   for (int32 i = 0; i < messages.CountItems(); i++) {
     POP3Data* entry = Entry(i);
     bool ok;
@@ -674,12 +767,21 @@ int32 ParlecPOP3::recuperation()
       ok = recuperation_mail(i, &count);
     }
     if (!ok) {
-      // The messages that came whole before the failure are kept.
+      // The messages that came whole before the failure are kept; the
+      // answers still waiting are read before QUIT.
       FinishFlushed(&count, true, false);
+      ahead = false;
       return -1;
     }
   }
-  return FinishFlushed(&count, true, true) ? count : -1;
+  bool finished = FinishFlushed(&count, true, true);
+  // The answers of the last DELEs.
+  if (finished && !ReadPending(true)) {
+    error_code = 10;
+    finished = false;
+  }
+  ahead = false;
+  return finished ? count : -1;
 }
 
 bool ParlecPOP3::recuperation_mail(int32 index, int32* count)
@@ -695,6 +797,8 @@ bool ParlecPOP3::recuperation_mail_partielle(int32 index, int32* count)
 void ParlecPOP3::DiskFull(int error)
 {
   effacer_tout();
+  pending.clear();
+  ahead = false;
   timer->Stop(false);
   {
     std::lock_guard<std::mutex> hold(transfer_lock());
@@ -887,14 +991,21 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
            static_cast<int>(messages.CountItems()));
   status_pop3(text);
 
-  char command[64];
-  if (partial)
-    snprintf(command, sizeof command, "TOP %d 10\r\n", static_cast<int>(entry->numero));
-  else
-    snprintf(command, sizeof command, "RETR %d\r\n", static_cast<int>(entry->numero));
+  const char* step = partial ? "recuperation_mail_partielle" : "recuperation_mail";
+  bool ready = true;
+  bool sent = false;
+  if (ahead) {
+    // The command goes with the next ones; the answers of the DELEs sent
+    // before it come first.
+    ready = SendAhead(index) && ReadPending(false);
+    sent = ready && !pending.empty() && pending.front().index == index;
+    if (sent)
+      pending.pop_front();
+    else if (ready)
+      ready = ReadPending(true);  // out of order: what waits is read, this one goes alone
+  }
   String answer;
-  if (!Send(command, partial ? "recuperation_mail_partielle" : "recuperation_mail") ||
-      !Receive(&answer, partial ? "recuperation_mail_partielle" : "recuperation_mail")) {
+  if (!ready || (!sent && !Send(FetchCommand(index, partial).c_str(), step)) || !Receive(&answer, step)) {
     discard();
     return false;
   }
@@ -1178,6 +1289,10 @@ bool ParlecPOP3::quit()
 {
   // After a full disk the connection is gone: nothing to say QUIT on.
   if (socket == nullptr)
+    return false;
+  // After a failed fetch, the answers of the commands sent ahead come
+  // before QUIT's.
+  if (!ReadPending(true))
     return false;
   status_pop3("QUIT");
   String answer;

@@ -14,7 +14,10 @@
 #include <stddef.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "CString.h"
 #include "Entry.h"
@@ -90,6 +93,9 @@ public:
   String account_name;
   SocketIPS* socket = nullptr;
   bool apop_possible = false;
+  // The server's CAPA answer named PIPELINING (RFC 2449): the fetch sends
+  // its RETR and DELE commands ahead of their answers.
+  bool pipelining = false;
   String server;
   String login;
   String password;
@@ -119,6 +125,9 @@ private:
   // Sends a command; on failure error 20 with the send text.
   bool Send(const char* command, const char* step, const char* shown = nullptr);
   bool Receive(String* line, const char* step, bool keep_lf = false);
+  // The lines of a multi-line answer up to its line of a single dot, each
+  // given to `each`; false when the connection failed.
+  bool ReadListing(const char* step, const std::function<void(const String&)>& each);
   void SetError(int32 code, const char* text);
   void Fail(int32 code, const String& reply);
   // Asks the user for the password; false when none was given.
@@ -126,6 +135,27 @@ private:
   void KeepPassword();
   bool Dele(int32 numero);
   bool Fetch(int32 index, int32* count, bool partial);
+  // The command that fetches the entry: TOP for a partial fetch, else RETR.
+  std::string FetchCommand(int32 index, bool partial) const;
+  // With pipelining, while the fetch runs (recuperation): the commands sent
+  // whose answers are not read yet, oldest first, and the next entry whose
+  // fetch command is not sent. Without, the queue stays empty and each
+  // command waits for its answer.
+  struct Pending {
+    bool fetch;  // a RETR or TOP (an answer of many lines), else a DELE
+    int32 index;
+  };
+  std::deque<Pending> pending;
+  int32 next_ahead = 0;
+  bool ahead = false;
+  // Sends the fetch commands of the entries from `index` on that the window
+  // has room for; false when a send failed.
+  bool SendAhead(int32 index);
+  // Reads the answers of the DELEs sent before the oldest fetch command
+  // waiting, or with `all` every answer waiting (a fetch's whole text is
+  // read and dropped: the message stays unrecorded on the server); false
+  // when the connection failed.
+  bool ReadPending(bool all);
   // The messages written whole whose flush to the disk runs while the next
   // ones arrive, oldest first (see Fetch).
   struct Flushing;

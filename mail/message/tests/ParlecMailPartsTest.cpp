@@ -3,7 +3,11 @@
 // counted through a real query), news headers and saving as text.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "File.h"
 #include "List.h"
@@ -271,6 +275,57 @@ TEST_F(ParlecMailPartsTest, SavingAsTextGivesHeaderAndTexts)
                         "\xc4\x85 first\nsecond"),
             saved);
   EXPECT_EQ("text/plain", RawAttr("/boot/home/mail/saved_ copy", "BEOS:TYPE").substr(0, 10));
+}
+
+
+// Every attribute of a message file, by name, with its type and value.
+std::map<std::string, std::pair<type_code, std::string>> Attributes(const std::string& path)
+{
+  std::vector<BNode::Attribute> read;
+  EXPECT_EQ(B_OK, BNode(path.c_str()).ReadAttrs(&read));
+  std::map<std::string, std::pair<type_code, std::string>> attributes;
+  for (BNode::Attribute& attribute : read)
+    attributes[attribute.name] = {attribute.type, attribute.value};
+  return attributes;
+}
+
+// A new article's header read from the text its writer holds must leave the
+// file as a parse of the file leaves it: the same attributes, and the same
+// parse cache, for the headers an overview or a HEAD gives.
+TEST_F(ParlecMailPartsTest, ANewHeaderReadFromItsTextIsStoredAsAReparseStoresIt)
+{
+  const char* const kHeaders[] = {
+      "Newsgroups: alt.test\r\nSubject: plain\r\nFrom: a@x\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n"
+      "Message-ID: <1@x>\r\nReferences: <0@x>\r\n",
+      // Encoded words, a folded subject, a status line the reader skips.
+      "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\r\n and more\r\nFrom: =?iso-8859-1?q?J=F6rg?= <j@x>\r\n"
+      "Status: RO\r\nMessage-ID: <2@x>\r\n\r\n",
+      // A HEAD answer: its empty line ends the header, what follows is not read.
+      "From: b@x\r\nSubject: head\r\nX-Other: 1\r\n\r\nSubject: not a header\r\n",
+      // No line end at all.
+      "Subject: cut"};
+  int n = 0;
+  for (const char* header : kHeaders) {
+    SCOPED_TRACE(header);
+    std::string names[2] = {"reparsed" + std::to_string(n), "written" + std::to_string(n)};
+    n++;
+    for (int way = 0; way < 2; way++) {
+      ParlecMail mail(InFolder(), names[way].c_str());
+      mail.set_content(header, 0, 0);
+      mail.set_location(2);
+      mail.set_content_loaded(0);
+      mail.set_status(1);
+      mail.set_number(7);
+      mail.set_account("news");
+      if (way == 0)
+        mail.re_parse(true);
+      else
+        mail.parse_new_header(header, strlen(header));
+    }
+    auto reparsed = Attributes(InPath(names[0]));
+    EXPECT_FALSE(reparsed.empty());
+    EXPECT_EQ(reparsed, Attributes(InPath(names[1])));
+  }
 }
 
 }  // namespace

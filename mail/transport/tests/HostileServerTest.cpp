@@ -78,6 +78,8 @@ TEST_F(HostileServerTest, AnEndlessPop3LineEndsTheConnectionWithinTheLineBound)
     ScriptedServer server([&](ScriptedConnection& connection) {
       if (!greeting) {
         connection.Send("+OK ready\r\n");
+        connection.Expect("CAPA");
+        connection.Send(Pop3Capabilities());
         connection.Expect("USER");
       }
       sent = Flood(connection, 512 * kMegabyte);
@@ -108,6 +110,8 @@ TEST_F(HostileServerTest, AMessageThatNeverEndsIsRefusedPastItsAnnouncedSize)
     while (connection.ReadLine(&line)) {
       if (line.rfind("USER", 0) == 0 || line.rfind("PASS", 0) == 0)
         connection.Send("+OK\r\n");
+      else if (line == "CAPA")
+        connection.Send(Pop3Capabilities());
       else if (line == "STAT")
         connection.Send("+OK 1 1024\r\n");
       else if (line == "LIST")

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -313,9 +314,10 @@ namespace {
 
 const char kHangUp = '\x04';
 
-// Answers POP3 commands from a table; "+OK" to everything else. An empty
-// answer makes the server hang up without a word, an answer ending in
-// kHangUp after its text.
+// Answers POP3 commands from a table; CAPA, when the table has no answer
+// for it, as a server that takes one command at a time; "+OK" to everything
+// else. An empty answer makes the server hang up without a word, an answer
+// ending in kHangUp after its text.
 void PlayPop3(ScriptedConnection& connection, const std::string& greeting,
               const std::map<std::string, std::string>& answers)
 {
@@ -327,7 +329,9 @@ void PlayPop3(ScriptedConnection& connection, const std::string& greeting,
       answer = answers.find(line.substr(0, line.find(' ')));
     if (answer != answers.end() && answer->second.empty())
       return;
-    std::string text = answer != answers.end() ? answer->second : "+OK\r\n";
+    std::string text = answer != answers.end() ? answer->second
+                       : line == "CAPA"        ? Pop3Capabilities()
+                                               : "+OK\r\n";
     if (!text.empty() && text.back() == kHangUp) {
       text.pop_back();
       connection.Send(text);
@@ -417,28 +421,98 @@ TEST_F(POP3Test, MessagesBeforeAFailedOneAreKeptAndRecorded)
       {"refused-second", "-ERR locked\r\n", 11},
       {"cut-second", std::string("+OK\r\nSubject: x\r\n\r\npart") + kHangUp, 20},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScriptedServer server([&](ScriptedConnection& connection) {
-      PlayPop3(connection, "+OK ready\r\n",
-               {{"STAT", "+OK 4 160\r\n"}, {"LIST", list}, {"UIDL", uidls}, {"RETR 1", whole(1)},
-                {"RETR 2", c.second}, {"RETR 3", whole(3)}, {"RETR 4", whole(4)}});
-    });
-    AddAccount(c.name, server.Port(), 0, "alice", kPassword)->timeout = 5;
-    Outcome outcome = Session(c.name);
-    EXPECT_EQ(c.error, outcome.error) << outcome.text;
-    EXPECT_EQ((std::vector<std::string>{"kept 3", "kept 4"}), Inbox());
-    std::vector<std::string> recorded;
-    for (int32 i = 0; i < liste_mails->CountItems(); i++)
-      if (liste_mails->retourne(i)->account == c.name)
-        recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
-    std::sort(recorded.begin(), recorded.end());
-    EXPECT_EQ((std::vector<std::string>{"u3", "u4"}), recorded);
-    for (const std::string& line : server.Received())
-      EXPECT_NE("RETR 1", line);
-    for (const std::string& name : Inbox())
-      std::filesystem::remove(Real(std::string(kIn) + "/" + name));
+  // Also from a server that takes the commands ahead: the client has sent
+  // RETR 1 before the failure, and reads its answer only to drop it.
+  for (bool pipelining : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (pipelining ? "-pipelining" : "");
+      SCOPED_TRACE(name);
+      ScriptedServer server([&](ScriptedConnection& connection) {
+        PlayPop3(connection, "+OK ready\r\n",
+                 {{"CAPA", Pop3Capabilities(pipelining)}, {"STAT", "+OK 4 160\r\n"}, {"LIST", list},
+                  {"UIDL", uidls}, {"RETR 1", whole(1)}, {"RETR 2", c.second}, {"RETR 3", whole(3)},
+                  {"RETR 4", whole(4)}});
+      });
+      AddAccount(name, server.Port(), 0, "alice", kPassword)->timeout = 5;
+      Outcome outcome = Session(name.c_str());
+      EXPECT_EQ(c.error, outcome.error) << outcome.text;
+      EXPECT_EQ((std::vector<std::string>{"kept 3", "kept 4"}), Inbox());
+      std::vector<std::string> recorded;
+      for (int32 i = 0; i < liste_mails->CountItems(); i++)
+        if (liste_mails->retourne(i)->account == name.c_str())
+          recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
+      std::sort(recorded.begin(), recorded.end());
+      EXPECT_EQ((std::vector<std::string>{"u3", "u4"}), recorded);
+      if (!pipelining) {
+        for (const std::string& line : server.Received())
+          EXPECT_NE("RETR 1", line);
+      }
+      for (const std::string& file : Inbox())
+        std::filesystem::remove(Real(std::string(kIn) + "/" + file));
+    }
   }
+}
+
+TEST_F(POP3Test, AServerThatAllowsPipeliningGetsTheRetrsAndDelesAhead)
+{
+  // The server answers the first RETR only once it holds all five: a client
+  // that waited for each answer would wait until its time-out and fetch
+  // nothing. The account deletes what it fetches: each DELE comes after
+  // its message is recorded, and all five answers are read before QUIT.
+  const int kCount = 5;
+  std::string list = "+OK\r\n", uidls = "+OK\r\n";
+  for (int n = 1; n <= kCount; n++) {
+    list += std::to_string(n) + " 40\r\n";
+    uidls += std::to_string(n) + " p" + std::to_string(n) + "\r\n";
+  }
+  std::atomic<bool> held_all{false};
+  std::vector<std::string> after;
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    connection.Send("+OK ready\r\n");
+    std::string line;
+    while (connection.ReadLine(&line)) {
+      if (line == "CAPA") {
+        connection.Send(Pop3Capabilities(true));
+      } else if (line == "STAT") {
+        connection.Send("+OK " + std::to_string(kCount) + " 200\r\n");
+      } else if (line == "LIST" || line == "UIDL") {
+        connection.Send((line == "LIST" ? list : uidls) + ".\r\n");
+      } else if (line.rfind("RETR ", 0) == 0) {
+        // The newest first: RETR 5 down to RETR 1, sent together.
+        std::vector<std::string> retrs{line};
+        while (static_cast<int>(retrs.size()) < kCount && connection.ReadLine(&line))
+          retrs.push_back(line);
+        held_all = static_cast<int>(retrs.size()) == kCount;
+        for (const std::string& retr : retrs)
+          connection.Send("+OK\r\nSubject: piped " + retr.substr(5) + "\r\n\r\nbody\r\n.\r\n");
+      } else {
+        after.push_back(line);
+        connection.Send("+OK\r\n");
+        if (line == "QUIT")
+          return;
+      }
+    }
+  });
+  ParlecMailAccountData* account = AddAccount("piped", server.Port(), 0, "alice", kPassword);
+  account->timeout = 20;
+  account->POP3_server_mode = 1;
+  Outcome outcome = Session("piped");
+  EXPECT_TRUE(held_all.load());
+  EXPECT_EQ(kCount, outcome.fetched) << outcome.text;
+  EXPECT_TRUE(outcome.quit);
+  std::vector<std::string> inbox = Inbox();
+  std::sort(inbox.begin(), inbox.end());
+  EXPECT_EQ((std::vector<std::string>{"piped 1", "piped 2", "piped 3", "piped 4", "piped 5"}), inbox);
+  EXPECT_EQ(kCount, liste_mails->CountItems());
+  // Every message deleted once, then QUIT, whose answer came after theirs.
+  std::vector<std::string> deleted;
+  for (const std::string& line : after)
+    if (line.rfind("DELE", 0) == 0)
+      deleted.push_back(line);
+  std::sort(deleted.begin(), deleted.end());
+  EXPECT_EQ((std::vector<std::string>{"DELE 1", "DELE 2", "DELE 3", "DELE 4", "DELE 5"}), deleted);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ("QUIT", after.back());
 }
 
 TEST_F(POP3Test, KeepsLongUniqueIdsAndUnstuffsDots)

@@ -325,7 +325,9 @@ TEST_F(SchedulerTest, AStopDuringAFetchForgetsOnlyTheMessageInFlight)
     connection.Send("+OK ready\r\n");
     std::string line;
     while (connection.ReadLine(&line)) {
-      if (line == "STAT")
+      if (line == "CAPA")
+        connection.Send(Pop3Capabilities());
+      else if (line == "STAT")
         connection.Send("+OK 2 80\r\n");
       else if (line == "LIST")
         connection.Send("+OK\r\n1 40\r\n2 40\r\n.\r\n");

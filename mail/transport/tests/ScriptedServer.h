@@ -105,6 +105,14 @@ private:
   std::string fPending;
 };
 
+// What the tests' POP3 scripts answer to CAPA: a server that takes one
+// command at a time, or, with `pipelining`, one that takes them ahead of
+// their answers (RFC 2449).
+inline std::string Pop3Capabilities(bool pipelining = false)
+{
+  return std::string("+OK\r\nTOP\r\nUSER\r\nUIDL\r\n") + (pipelining ? "PIPELINING\r\n" : "") + ".\r\n";
+}
+
 class ScriptedServer {
 public:
   using Script = std::function<void(ScriptedConnection&)>;

@@ -47,7 +47,9 @@ void SlowPop3(ScriptedConnection& connection, int count, int delay)
   std::string line;
   while (!gEnd && connection.ReadLine(&line)) {
     std::string command = line.substr(0, line.find(' '));
-    if (command == "STAT") {
+    if (command == "CAPA") {
+      connection.Send(Pop3Capabilities());
+    } else if (command == "STAT") {
       connection.Send("+OK " + std::to_string(count) + " " + std::to_string(count * 100) + "\r\n");
     } else if (command == "LIST" || command == "UIDL") {
       std::string answer = "+OK\r\n";
