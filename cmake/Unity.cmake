@@ -61,6 +61,9 @@ set(_suite_alone
   platform platform/textenc/UTF8.cpp
   platform platform/translation/PngCodec.cpp
   platform platform/translation/TgaDecoder.cpp
+  platform_testing platform/testing/XClipboardClient.cpp
+  platform_testing platform/testing/XServerLink.cpp
+  platform_testing platform/testing/XSession.cpp
   rasterio editor/quantize/Quantizer.cpp
   tessaline guilib/QVColorPickerParts.cpp
   tessaline guilib/QVColorScratchPad.cpp
