@@ -13,6 +13,9 @@ function(suite_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${T_SOURCES})
+  # Test files are batched by their own rule (_suite_batch_folder_tests), never
+  # by the libraries' (SUITE_UNITY_BUILD).
+  set_property(TARGET ${name} PROPERTY UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   # GoogleTest's headers are parsed once for the whole tree.
   target_precompile_headers(${name} REUSE_FROM suite_test_headers)
