@@ -61,6 +61,7 @@ set(_suite_alone
   platform platform/textenc/UTF8.cpp
   platform platform/translation/PngCodec.cpp
   platform platform/translation/TgaDecoder.cpp
+  platform_testing platform/testing/DrawnTexts.cpp
   platform_testing platform/testing/XClipboardClient.cpp
   platform_testing platform/testing/XServerLink.cpp
   platform_testing platform/testing/XSession.cpp
