@@ -143,8 +143,16 @@ TEST_F(ApplicationWindowsTest, MessengerMadeFromAWindowThatWentReadsNothingOfIt)
     EXPECT_EQ(looper, windows[i]);
   }
 
+  // A window leaves the application's list before its thread deletes it:
+  // each is gone once its thread has ended.
+  std::vector<thread_id> threads;
+  for (BWindow* window : windows) threads.push_back(window->Thread());
   for (BWindow* window : windows) window->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitForCondition([&] { return App()->CountWindows() == 0; }));
+  for (thread_id thread : threads) {
+    status_t result = B_OK;
+    ASSERT_EQ(wait_for_thread(thread, &result), B_OK);
+  }
+  ASSERT_EQ(App()->CountWindows(), 0);
   for (BWindow* gone : windows) {
     status_t status = B_OK;
     BMessenger after(nullptr, gone, &status);
