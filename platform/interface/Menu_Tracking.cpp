@@ -617,17 +617,9 @@ bool MenuFilter(BWindow* window, BMessage* message) {
   BPoint where;
   if (message->FindPoint("where", &where) != B_OK) return true;
   const BPoint screen = window->ConvertToScreen(where);
-  BMenuBar* bar = session->options.bar;
-  const bool overBar = inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen);
-  // With no button held the window system gives a move over a menu to the
-  // menu's own window: a move seen here is one reported to the window the
-  // pointer was last in as well, whose point, taken from where this window
-  // is believed to be, may be off by its frame and land on another item.
-  int32 buttons = 0;
-  message->FindInt32("buttons", &buttons);
-  if (message->what == B_MOUSE_MOVED && buttons == 0) return !overBar;
   if (HandToLevelUnder(levels, window, *message, screen)) return true;
-  if (overBar) return false;
+  BMenuBar* bar = session->options.bar;
+  if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen)) return false;
   if (message->what == B_MOUSE_DOWN) {
     Finish(session, nullptr);
   } else if (message->what == B_MOUSE_UP) {
