@@ -147,9 +147,12 @@ int32 DecodeUTF8(const char* text, int32 length, uint32* code) {
 
 class Catalog {
 public:
+  // The catalog lives as long as the process: a window's thread may still
+  // be drawing text while the program exits, and the faces destroyed under
+  // it by the exit's destructors made it crash.
   static Catalog& Get() {
-    static Catalog catalog;
-    return catalog;
+    static Catalog* catalog = new Catalog;
+    return *catalog;
   }
 
   std::mutex lock;
