@@ -82,19 +82,7 @@ protected:
 	DrawnTexts fDrawn;
 };
 
-class TextsOnXTest : public TextsJourneyTest {
-protected:
-	bool WantsHeadlessDisplay() const override { return false; }
-
-	void SetUp() override
-	{
-		XSession::StartForTest();
-		if (IsSkipped() || HasFatalFailure())
-			return;
-		TextsJourneyTest::SetUp();
-		ASSERT_TRUE(fJourney->OnXServer());
-	}
-};
+class TextsOnXTest : public OnXSession<TextsJourneyTest> {};
 
 } // namespace
 

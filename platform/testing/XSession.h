@@ -9,19 +9,14 @@
 // Such tests run under the `display` ctest label, through an entry of their
 // own that sets VANDORAL_X_SESSION_TESTS=1 (see platform/CMakeLists.txt);
 // the folder's ordinary run skips them. The session starts before the
-// program's first window:
-//
-//   bool WantsHeadlessDisplay() const override { return false; }
-//   void SetUp() override {
-//     XSession::StartForTest();
-//     if (IsSkipped() || HasFatalFailure()) return;
-//     fJourney = std::make_unique<Journey>();  // drives the X server
-//     PlatformTest::SetUp();
-//   }
+// program's first window; a journey fixture runs there as
+// `class FooOnXTest : public OnXSession<FooTest> {};`.
 #ifndef PLATFORM_TESTING_X_SESSION_H
 #define PLATFORM_TESTING_X_SESSION_H
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 class XSession {
 public:
@@ -49,6 +44,25 @@ private:
   XSession() = default;
 
   std::string fName;
+};
+
+// A journey fixture (one that owns a `fJourney` and asks for its display
+// through WantsHeadlessDisplay) run on the process's X session instead of the
+// headless display: the session is started before the fixture's own set-up,
+// the test is skipped where the session is not wanted or cannot start, and
+// the journey is checked to drive the X server.
+template <class JourneyFixture>
+class OnXSession : public JourneyFixture {
+protected:
+  bool WantsHeadlessDisplay() const override { return false; }
+
+  void SetUp() override {
+    XSession::StartForTest();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
+    JourneyFixture::SetUp();
+    if (this->HasFatalFailure()) return;
+    ASSERT_TRUE(this->fJourney && this->fJourney->OnXServer());
+  }
 };
 
 #endif

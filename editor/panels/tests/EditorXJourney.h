@@ -14,18 +14,8 @@
 
 #include "XSession.h"
 
-class EditorXJourney : public EditorJourney {
+class EditorXJourney : public OnXSession<EditorJourney> {
 protected:
-	bool WantsHeadlessDisplay() const override { return false; }
-
-	void SetUp() override
-	{
-		XSession::StartForTest();
-		if (IsSkipped() || HasFatalFailure())
-			return;
-		EditorJourney::SetUp();
-	}
-
 	void TearDown() override
 	{
 		if (!fJourney)

@@ -460,18 +460,7 @@ namespace {
 
 // The main window through a real X server, whose pointer may leave every
 // window of the program.
-class BubbleOnXTest : public ReadJourneyTest {
-protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override
-  {
-    XSession::StartForTest();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ReadJourneyTest::SetUp();
-    ASSERT_TRUE(fJourney->OnXServer());
-  }
-};
+class BubbleOnXTest : public OnXSession<ReadJourneyTest> {};
 
 }  // namespace
 

@@ -102,17 +102,7 @@ protected:
 
 // The same through a real X server, whose window manager decides the
 // stacking and the focus.
-class LogWindowOnXTest : public LogWindowJourneyTest {
-protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override {
-    XSession::StartForTest();
-    if (IsSkipped() || HasFatalFailure()) return;
-    LogWindowJourneyTest::SetUp();
-    ASSERT_TRUE(fJourney->OnXServer());
-  }
-};
+class LogWindowOnXTest : public OnXSession<LogWindowJourneyTest> {};
 
 }  // namespace
 

@@ -355,17 +355,8 @@ TEST_F(JourneyTest, WindowsClosingWhileLookedForAreLeftOut) {
 
 // The same journeys through a real X server with a window manager, which
 // decides the stacking, the focus and the placing.
-class JourneyOnXTest : public JourneyTest {
+class JourneyOnXTest : public OnXSession<JourneyTest> {
 protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override {
-    XSession::StartForTest();
-    if (IsSkipped() || HasFatalFailure()) return;
-    JourneyTest::SetUp();
-    ASSERT_TRUE(fJourney->OnXServer());
-  }
-
   void TearDown() override {
     if (fJourney) JourneyTest::TearDown();
   }

@@ -337,17 +337,8 @@ TEST_F(MenuJourneyTest, APressInAMenuDraggedIntoItsSubMenuLightsAndChoosesTheIte
 
 // The same through a real X server with a window manager, on the SDL
 // display.
-class MenuJourneyOnXTest : public MenuJourneyTest {
+class MenuJourneyOnXTest : public OnXSession<MenuJourneyTest> {
 protected:
-  bool WantsHeadlessDisplay() const override { return false; }
-
-  void SetUp() override {
-    XSession::StartForTest();
-    if (IsSkipped() || HasFatalFailure()) return;
-    MenuJourneyTest::SetUp();
-    ASSERT_TRUE(fJourney->OnXServer());
-  }
-
   void TearDown() override {
     if (fJourney) MenuJourneyTest::TearDown();
   }
