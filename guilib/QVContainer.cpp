@@ -604,8 +604,14 @@ void QVContainer::MouseDown(BPoint where)
 {
   // A press closes an open pop-up list of the program.
   tessaline_detail::CyclePressScope press;
+  // The press activates the window. The display (a window manager) gives
+  // the window the keys when the press is made, and the window has heard so
+  // before it reads the press; a window that still counts itself active
+  // asks for nothing. Asking again here, when its thread was busy and
+  // reads the press late, would take the keys back from a window that came
+  // up meanwhile (a composer opened by this very double click).
   BWindow* window = Window();
-  if (window != nullptr) window->Activate(true);
+  if (window != nullptr && !window->IsActive()) window->Activate(true);
   if (fContent == nullptr) {
     fHoldTarget = nullptr;
     return;

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "AppDefs.h"
 #include "EventInjector.h"
+#include "Journey.h"
 #include "Looper.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -752,6 +754,57 @@ TEST_F(QVContainerTest, AGadgetMayDetachItsContainerFromItsMouseHold)
 }
 
 // --- keys -----------------------------------------------------------------------------
+
+// The container on a display whose seat a journey holds, which gives a
+// window the keys at a press as a window manager does.
+class QVContainerFocusTest : public QVContainerTest {
+protected:
+  void SetUp() override
+  {
+    fJourney = std::make_unique<Journey>();
+    QVContainerTest::SetUp();
+  }
+
+  void TearDown() override
+  {
+    QVContainerTest::TearDown();
+    fJourney.reset();
+  }
+
+  std::unique_ptr<Journey> fJourney;
+};
+
+// A press that waited in the window's queue while its thread was busy (it
+// was opening a window, as a double click on a message opens a composer)
+// leaves the keys with the window that came up meanwhile: the display gave
+// the pressed window the keys when the press was made, and taking them
+// again when the press is read would put it back in front of the new one.
+TEST_F(QVContainerFocusTest, APressReadLateLeavesTheKeysWithAWindowOpenedMeanwhile)
+{
+  Journey& user = *fJourney;
+  AddProbe("target", 80, 40);
+  OpenWindow(QVRect<int32>(0, 0, 79, 39));
+  ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == fWindow; }, "the window with the keys"));
+
+  QVControl* otherTree = new QVControl("other", 0);
+  otherTree->AddChild(new Probe("other target", Pixels(80, 40), Pixels(80, 40)), nullptr);
+  QVWindow* other = otherTree->CreateWindow(QVRect<int32>(200, 200, 279, 239), "Other",
+                                            B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+  ASSERT_NE(nullptr, other);
+  ASSERT_TRUE(fWindow->Lock());
+  EventInjector injector(fWindow);
+  EXPECT_EQ(B_OK, injector.MouseDown(BPoint(20, 20)));
+  EXPECT_EQ(B_OK, injector.MouseUp(BPoint(20, 20)));
+  other->Show();
+  fWindow->Unlock();
+
+  EXPECT_TRUE(user.WaitFor([&] { return user.Focused() == other; }, "the new window with the keys"));
+  ASSERT_TRUE(user.Settle());
+  EXPECT_EQ(other, user.Focused()) << "the press read late took the keys back";
+  EXPECT_TRUE(user.Read(other, [&] { return other->IsActive(); }));
+  EXPECT_FALSE(user.Read(fWindow, [&] { return fWindow->IsActive(); }));
+  QuitWindowAndWait(other);
+}
 
 class QVContainerKeyTest : public QVContainerTest {
 protected:

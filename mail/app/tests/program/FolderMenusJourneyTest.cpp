@@ -53,7 +53,7 @@ TEST_F(FolderMenusJourneyTest, TheViewerAndTheComposerOfferTheFoldersInFileAndCo
   ASSERT_TRUE(user.DoubleClick(messages->Container(), RowPoint(mails, messages, 0)));
   auto* viewer = WaitForWindow<ParlecViewer_Window>("the viewer");
   ASSERT_NE(nullptr, viewer);
-  ASSERT_TRUE(Raise(viewer));
+  ASSERT_TRUE(HasTheKeys(viewer, "the viewer"));
   ExpectFolderSubmenus(viewer, "viewer");
   // Closed as a user closes it, uncovering the main window's menus.
   ASSERT_TRUE(user.Press('w', B_COMMAND_KEY));
@@ -87,9 +87,7 @@ TEST_F(FolderMenusJourneyTest, TheViewerAndTheComposerOfferTheFoldersInFileAndCo
   ASSERT_TRUE(user.Press(B_ENTER));
   writer = WaitForWindow<ParlecWriter_Window>("the draft's composer");
   ASSERT_NE(nullptr, writer);
-  // The main window is at times left in front of the composer once the
-  // alert is answered.
-  ASSERT_TRUE(Raise(writer));
+  ASSERT_TRUE(HasTheKeys(writer, "the draft's composer"));
   ExpectFolderSubmenus(writer, "composer");
   ASSERT_TRUE(user.Press('w', B_COMMAND_KEY));
   ASSERT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecWriter_Window>() == nullptr; }, "the composer closed"));

@@ -97,24 +97,19 @@ protected:
     if (results == nullptr ||
         !user.WaitFor([&] { return ShownSubjects(results, results->liste).count(subject) == 1; },
                       "\"" + subject + "\" among the hits") ||
-        !Raise(results)) {
+        !HasTheKeys(results, "the results")) {
       ADD_FAILURE() << "no results showing \"" << subject << "\"";
       return nullptr;
     }
     return results;
   }
 
-  // Brings a window the main window may partly cover to the front as a
-  // user does, by a click near its bottom left corner, below the main
-  // window, where the viewer and the composer have a label.
-  ::testing::AssertionResult Raise(BWindow* window)
+  // Waits until the window stands in front with the keys, as a window just
+  // opened or uncovered must for the user to type into it.
+  ::testing::AssertionResult HasTheKeys(BWindow* window, const std::string& what)
   {
     Journey& user = *fJourney;
-    const BRect frame = user.ScreenFrame(window);
-    ::testing::AssertionResult clicked = user.ClickAt(BPoint(frame.left + 50, frame.bottom - 20));
-    if (!clicked)
-      return clicked;
-    return user.WaitFor([&] { return user.Focused() == window; }, "the window in front");
+    return user.WaitFor([&] { return user.Focused() == window; }, what + " in front with the keys");
   }
 };
 

@@ -45,15 +45,14 @@ TEST_F(SearchJourneyTest, CtrlWClosesTheMessageOpenedFromTheResultsThenTheResult
   ASSERT_TRUE(user.DoubleClick(results->liste->Container(), RowPoint(results, results->liste, hit)));
   auto* viewer = WaitForWindow<ParlecViewer_Window>("the viewer");
   ASSERT_NE(nullptr, viewer);
-  // Under load the results at times keep the keys: the viewer is brought
-  // forward as a user does.
-  ASSERT_TRUE(Raise(viewer));
+  ASSERT_TRUE(HasTheKeys(viewer, "the viewer"));
   ASSERT_TRUE(user.Press('w', Journey::kCtrl));
   ASSERT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecViewer_Window>() == nullptr; }, "the viewer closed"));
   ASSERT_NE(nullptr, ShownWindow<ParlecSearchResultWindow>()) << "Ctrl+W closed the results too";
 
-  // Ctrl+W in the results closes them and leaves the main window.
-  ASSERT_TRUE(Raise(results));
+  // Ctrl+W in the results, which have the keys again, closes them and
+  // leaves the main window.
+  ASSERT_TRUE(HasTheKeys(results, "the results"));
   ASSERT_TRUE(user.Press('w', Journey::kCtrl));
   EXPECT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecSearchResultWindow>() == nullptr; },
                            "the results closed"))
