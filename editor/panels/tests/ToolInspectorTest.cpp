@@ -288,8 +288,10 @@ TEST_F(FillerPanelTest, APanelQuitJustAfterARunStartedGoes)
 {
 	for (int32 round = 0; round < 10; round++) {
 		SCOPED_TRACE(round);
-		CountingPanel* panel = MakePanel(false);
-		fWindows.clear();
+		// The panel itself: a run outlives the parts a derived panel adds.
+		auto* panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
+		ASSERT_TRUE(SyncLooper(panel));
+		Locked(panel, [&] { panel->LiveUpdates()->SetValue(false); });
 		Send(panel, 'opac');
 		BMessenger messenger(nullptr, panel);
 		std::atomic<bool> quit{false};
