@@ -468,10 +468,20 @@ protected:
 					::testing::AssertionResult used
 						= Use(window, field, int32(index));
 					// The Inspector writes a change of a tool page to the
-					// selected object from a thread of its own.
+					// selected object from a thread of its own, at once
+					// while "Live updates" is on (one of the fields the
+					// sweep uses turns it off, the next tool's on again),
+					// otherwise when Apply is pressed.
 					auto* inspector = dynamic_cast<FillerPanelWindow*>(window);
-					if (used && inspector != nullptr)
-						used = FillWritten(inspector, name + " written");
+					if (used && inspector != nullptr) {
+						used = fJourney->WaitFor([&] {
+							return fJourney->Read(inspector, [&] {
+								return inspector->UpdateFinished()
+									&& (inspector->PendingChanges() == 0
+										|| !inspector->LiveUpdates()->Value());
+							});
+						}, name + " written");
+					}
 					return used;
 				},
 				[&](BWindow*) { show(); }, moves.count(field.name) == 0
