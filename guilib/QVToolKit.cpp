@@ -250,7 +250,7 @@ void QVToolKit::Unlock()
     if (held[i].kit != this) continue;
     const HeldLock lock = held[i];
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
-    // The clip pushed on a container the gadget has left went with it.
+    // The clip is popped only from the container it was pushed on.
     if (lock.clipped != nullptr && lock.clipped == Container() && !fRedirected) ClipPop();
     lock.window.Unlock();
     return;
