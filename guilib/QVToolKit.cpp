@@ -3,6 +3,7 @@
 #include "QVToolKit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Errors.h"
@@ -87,6 +88,38 @@ WindowOf FindWindow(BView* view, BLooper* fallback)
   return w;
 }
 
+// A lock a gadget's Lock took on this thread, with the container whose
+// clip stack it pushed (null when none). Unlock gives back this lock, not
+// the one of the window the gadget is in by then: a gadget taken out of
+// its window while another thread waited for that window's lock (the
+// Inspector swapping a tool page out while a pop-up's watcher polls the
+// page's combo) would otherwise keep the lock it got, and the window
+// thread would wait for its own lock for ever.
+struct HeldLock {
+  const QVToolKit* kit;
+  WindowOf window;
+  QVContainer* clipped;
+};
+
+std::vector<HeldLock>& HeldLocks()
+{
+  thread_local std::vector<HeldLock> held;
+  return held;
+}
+
+// Records the lock `kit` has just taken on `w`, after pushing a fresh clip
+// on its container.
+void Held(QVToolKit* kit, const WindowOf& w)
+{
+  QVContainer* clipped = nullptr;
+  if (!kit->IsRedirected() && kit->Container() != nullptr) {
+    clipped = kit->Container();
+    kit->ClipPush(true);
+    kit->ClipUpdate();
+  }
+  HeldLocks().push_back(HeldLock{kit, w, clipped});
+}
+
 }  // namespace
 
 QVToolKit::QVToolKit(const char* name, uint32 flags)
@@ -115,7 +148,14 @@ QVToolKit::QVToolKit(QVControl* model, QVView* view, const char* name, uint32 fl
   RedirectDestination(view);
 }
 
-QVToolKit::~QVToolKit() = default;
+QVToolKit::~QVToolKit()
+{
+  // A gadget deleted while this thread held its lock leaves no record a
+  // later gadget at its address would take for its own.
+  std::vector<HeldLock>& held = HeldLocks();
+  for (size_t i = held.size(); i-- > 0;)
+    if (held[i].kit == this) held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+}
 
 // --- destination and lock -------------------------------------------------
 
@@ -185,10 +225,7 @@ bool QVToolKit::Lock()
     debugger("Lock failed.");
     return false;
   }
-  if (!fRedirected && Container() != nullptr) {
-    ClipPush(true);
-    ClipUpdate();
-  }
+  Held(this, w);
   return true;
 }
 
@@ -202,15 +239,23 @@ bool QVToolKit::LockWithTimeout(bigtime_t timeout)
   } else if (!w.bitmap->Lock()) {
     return false;
   }
-  if (!fRedirected && Container() != nullptr) {
-    ClipPush(true);
-    ClipUpdate();
-  }
+  Held(this, w);
   return true;
 }
 
 void QVToolKit::Unlock()
 {
+  std::vector<HeldLock>& held = HeldLocks();
+  for (size_t i = held.size(); i-- > 0;) {
+    if (held[i].kit != this) continue;
+    const HeldLock lock = held[i];
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+    // The clip is popped only from the container it was pushed on.
+    if (lock.clipped != nullptr && lock.clipped == Container() && !fRedirected) ClipPop();
+    lock.window.Unlock();
+    return;
+  }
+  // A lock taken otherwise than by this gadget's Lock.
   if (!CanLock()) return;
   WindowOf w = FindWindow(View(), FallbackLooper());
   if (!w.Exists()) return;

@@ -171,6 +171,7 @@ FillerPanelWindow::FillerPanelWindow(int32 y, qv_panel_position position)
 FillerPanelWindow::~FillerPanelWindow()
 {
 	PanelSaveSettings("Filler");
+	fClosing.store(true);
 	if (fThread.joinable())
 		fThread.join();
 	// QuitRequested normally did this; a panel deleted without it must
@@ -603,9 +604,18 @@ bool
 FillerPanelWindow::_TakeInput(RunInput& input)
 {
 	// Everything the run needs is read under the window's lock, before the
-	// run takes any document lock.
-	if (!BLooper::Lock())
-		return false;
+	// run takes any document lock. The lock is tried in turns, since the
+	// panel may be being deleted meanwhile by its thread, which holds the
+	// lock and waits for this run.
+	for (;;) {
+		if (fClosing.load())
+			return false;
+		const status_t status = BLooper::LockWithTimeout(kTakeInputTry);
+		if (status == B_OK)
+			break;
+		if (status != B_TIMED_OUT)
+			return false;
+	}
 	input.changes = fChanges.exchange(0);
 	input.target = fTarget;
 	input.name = fName->Text() != nullptr ? fName->Text() : "";

@@ -182,6 +182,12 @@ private:
 	std::atomic<std::thread::id> fThreadId;
 	std::atomic<bool> fRerun;
 	std::atomic<bool> fFinished;
+	// Set as the panel is deleted: a run still waiting for the window's
+	// lock gives up, as the deleting thread holds that lock while it waits
+	// for the run.
+	std::atomic<bool> fClosing{false};
+	// How long a run waits for the window's lock before it looks again.
+	static constexpr bigtime_t kTakeInputTry = 20000;
 	std::atomic<bool> fAcceptOpacity;
 	std::atomic<int32> fRuns;
 	QVControl* fFiltersPage;

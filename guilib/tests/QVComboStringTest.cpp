@@ -306,4 +306,32 @@ TEST_F(QVComboStringTest, ClosingTheWindowStopsAndJoinsTheWatcher)
   EXPECT_NE(B_OK, get_thread_info(watcher, &info));
 }
 
+// A program may take a combo out of its window while the pop-up is shown
+// (the Inspector swaps a tool page out, or takes its pages down at quit).
+// The watcher then may be waiting for the window's lock to look at the
+// combo; once it gets it, it must give it back, or the window thread waits
+// for its own lock for ever.
+TEST_F(QVComboStringTest, TakingTheComboOutWhileTheWatcherWaitsForTheWindowLeavesItsLockFree)
+{
+  Open();
+  InWindow([&] { fString->OpenPopUp(); });
+  ASSERT_TRUE(WaitShown(true));
+  QVBase* root = fString->Parent();
+  ASSERT_NE(nullptr, root);
+  for (int32 round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    // Held for three polls, the lock has the watcher waiting for it (or
+    // about to) when the combo leaves.
+    InWindow([&] {
+      snooze(3 * QVComboPopUpWindow::kPollInterval);
+      root->RemoveChild(fString);
+    });
+    const int32 polls = fPopUp->WatcherPolls();
+    ASSERT_TRUE(WaitForCondition([&] { return fPopUp->WatcherPolls() >= polls + 2; }));
+    ASSERT_EQ(B_OK, fWindow->LockWithTimeout(5000000)) << "the watcher kept the window's lock";
+    fWindow->Unlock();
+    InWindow([&] { root->AddChild(fString, nullptr); });
+  }
+}
+
 }  // namespace

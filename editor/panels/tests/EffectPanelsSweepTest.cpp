@@ -464,7 +464,26 @@ protected:
 			if (!fJourney->Read(window, [&] { return field.gadget->IsEnabled(); }))
 				continue;
 			const std::string changes = Invoke(name,
-				[&] { return Use(window, field, int32(index)); },
+				[&] {
+					::testing::AssertionResult used
+						= Use(window, field, int32(index));
+					// The Inspector writes a change of a tool page to the
+					// selected object from a thread of its own, at once
+					// while "Live updates" is on (one of the fields the
+					// sweep uses turns it off, the next tool's on again),
+					// otherwise when Apply is pressed.
+					auto* inspector = dynamic_cast<FillerPanelWindow*>(window);
+					if (used && inspector != nullptr) {
+						used = fJourney->WaitFor([&] {
+							return fJourney->Read(inspector, [&] {
+								return inspector->UpdateFinished()
+									&& (inspector->PendingChanges() == 0
+										|| !inspector->LiveUpdates()->Value());
+							});
+						}, name + " written");
+					}
+					return used;
+				},
 				[&](BWindow*) { show(); }, moves.count(field.name) == 0
 					&& notUndone.count(field.name) == 0, true, true);
 			if (HasFatalFailure())
@@ -1272,12 +1291,7 @@ TEST_F(AnimationFieldSweep, EveryFieldOfTheAnimationPanelDoesSomething)
 }
 
 
-// The tool pages' sweeps are held back: on a loaded machine about one run
-// in ten failed or never ended, and the cause (most likely the Inspector
-// writing its changes from a thread of its own, which the sweep does not
-// wait for) is not found yet. They run by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(SelectionToolFieldSweep, DISABLED_EveryFieldOfTheInspectorsToolPagesDoesSomething)
+TEST_F(SelectionToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 {
 	SweepTools({QV_TOOL_VECTOR_SELECTION, QV_TOOL_RECT_SELECTION,
 		QV_TOOL_LASSO_SELECTION, QV_TOOL_CIRCLE_SELECTION, QV_TOOL_HAND,
@@ -1285,14 +1299,14 @@ TEST_F(SelectionToolFieldSweep, DISABLED_EveryFieldOfTheInspectorsToolPagesDoesS
 }
 
 
-TEST_F(DrawingToolFieldSweep, DISABLED_EveryFieldOfTheInspectorsToolPagesDoesSomething)
+TEST_F(DrawingToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 {
 	SweepTools({QV_TOOL_FREE_HAND, QV_TOOL_BRUSH, QV_TOOL_LINE,
 		QV_TOOL_POLYLINE, QV_TOOL_BEZIER, QV_TOOL_TEXT});
 }
 
 
-TEST_F(ShapeToolFieldSweep, DISABLED_EveryFieldOfTheInspectorsToolPagesDoesSomething)
+TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 {
 	SweepTools({QV_TOOL_RECTANGLE, QV_TOOL_ROUND_RECTANGLE, QV_TOOL_ELLIPSE,
 		QV_TOOL_ARC});

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Message.h"
@@ -276,6 +277,40 @@ TEST_F(FillerPanelTest, QueuedRequestsMakeOneRunAndChangesDuringARunOneRerun)
 	ASSERT_EQ(3u, panel->taken.size());
 	EXPECT_EQ(FillerPanelWindow::kChangeName | FillerPanelWindow::kChangeMerge,
 		panel->taken[2]);
+}
+
+
+// The program may quit the panel just after a change started a run (a
+// value typed, then the program quit): the panel's thread then deletes it
+// holding its lock and waits for the run, which must not wait for that
+// lock in turn.
+TEST_F(FillerPanelTest, APanelQuitJustAfterARunStartedGoes)
+{
+	for (int32 round = 0; round < 10; round++) {
+		SCOPED_TRACE(round);
+		// The panel itself: a run outlives the parts a derived panel adds.
+		auto* panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
+		ASSERT_TRUE(SyncLooper(panel));
+		Locked(panel, [&] { panel->LiveUpdates()->SetValue(false); });
+		Send(panel, 'opac');
+		BMessenger messenger(nullptr, panel);
+		std::atomic<bool> quit{false};
+		// From a thread of its own, so that a panel that never goes fails
+		// the test rather than hanging it.
+		std::thread quitter([&] {
+			if (panel->Lock()) {
+				panel->Update();
+				panel->Quit();
+			}
+			quit = true;
+		});
+		if (!WaitForCondition([&] { return quit.load(); })) {
+			quitter.detach();
+			FAIL() << "the panel's thread and its run wait for each other";
+		}
+		quitter.join();
+		EXPECT_FALSE(messenger.IsValid());
+	}
 }
 
 
