@@ -23,10 +23,10 @@
 #include "AttributeBatch.h"
 #include "Directory.h"
 #include "FavoriteList.h"
+#include "FolderAttributes.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "ParlecAddress.h"
-#include "ParlecEntryList.h"
 #include "ParlecGlobals.h"
 #include "ParlecImportExportAddressLooper.h"
 #include "ParlecMail.h"
@@ -114,7 +114,7 @@ public:
         }
       }
       for (size_t i = first; i < last; i++)
-        ReadOne(&folder->files[i], &folder->readings[i]);
+        ReadOne(folder, i);
     }
   }
 
@@ -142,12 +142,19 @@ public:
   const std::vector<std::unique_ptr<Folder>>& Folders() const { return fFolders; }
 
 private:
-  // Opening a person file and reading its attributes is a dozen calls to
-  // the system, which threads make side by side. Only reads happen here; a
-  // file that needs writing is left to the walking thread.
-  static void ReadOne(entry_ref* ref, Reading* reading)
+  // Making a record of a person file's attributes, which the folder's
+  // listing read. Only reads happen here; a file that needs writing, or
+  // whose attributes the listing could not read, is left to the walking
+  // thread.
+  static void ReadOne(Folder* folder, size_t at)
   {
-    ParlecAddress file(ref, true);
+    Reading* reading = &folder->readings[at];
+    if (!folder->read[at]) {
+      reading->outcome = Reading::Outcome::OnThisThread;
+      return;
+    }
+    entry_ref* ref = &folder->files[at];
+    ParlecAddress file(ref, std::move(folder->attributes[at]));
     std::string type = file.opened_type();
     if (type.empty()) {
       reading->outcome = Reading::Outcome::OnThisThread;
@@ -263,45 +270,56 @@ void AdressesList::initialisation()
 void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
                         std::vector<entry_ref>* unfinished)
 {
-  ParlecEntryList files;
   // Every entry's reference names this folder: it is made from the folder's
   // own identity rather than by looking the folder up again for each one.
   struct stat here;
   if (folder->GetStat(&here) != B_OK)
     return;
-  folder->Rewind();
-  // The listing says each entry's kind and inode as it looks at it: one
-  // look an entry, and no path walked again.
-  struct dirent item;
-  while (folder->GetNextDirents(&item, sizeof(item), 1) == 1) {
-    const char* name = item.d_name;
+  // One call lists the folder with every file's attributes (from the
+  // attribute index for the files it knows as they are).
+  std::vector<FolderEntry> entries;
+  if (read_folder_attributes(*folder, &entries) != B_OK)
+    return;
+  struct File {
+    entry_ref ref;
+    ino_t inode;
+    FolderEntry* entry;
+  };
+  std::vector<File> files;
+  for (FolderEntry& item : entries) {
+    const char* name = item.name.c_str();
     // A contact an import was making when it was killed: never shown, and
     // removed (the import made it under a hidden name).
     entry_ref ref(here.st_dev, here.st_ino, name);
     ref.folder = folder->VirtualPath();
-    if (item.d_type == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
+    if (item.kind == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
       unfinished->push_back(ref);
       continue;
     }
-    if (item.d_type == DT_DIR) {
+    if (item.kind == DT_DIR) {
       if (liste_addressbook != nullptr)
         liste_addressbook->ajouter(name, -1, level + 1, -1, false);
       std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
       BDirectory sub(folder, name);
       if (sub.InitCheck() == B_OK)
         Walk(&sub, level + 1, below.c_str(), listing, unfinished);
-    } else if (item.d_type == DT_REG) {
-      files.add(&ref, (int64)item.d_ino);
+    } else if (item.kind == DT_REG) {
+      files.push_back({ref, item.inode, &item});
     }
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.
   }
-  files.trier();
+  std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.inode < b.inode; });
   auto listed = std::make_unique<Folder>();
   listed->book = path != nullptr ? path : kMainAddressBook;
-  listed->files.reserve((size_t)files.CountItems());
-  for (int32 i = 0; i < files.CountItems(); i++)
-    listed->files.push_back(*files.Item(i)->ref);
+  listed->files.reserve(files.size());
+  listed->attributes.reserve(files.size());
+  listed->read.reserve(files.size());
+  for (File& file : files) {
+    listed->files.push_back(file.ref);
+    listed->attributes.push_back(std::move(file.entry->attributes));
+    listed->read.push_back(file.entry->status == B_OK);
+  }
   listing->Add(std::move(listed));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Adresse.h"
+#include "Node.h"
 #include "ParlecList.h"
 
 class BDirectory;
@@ -98,10 +99,14 @@ private:
     Outcome outcome = Outcome::NotAContact;
     Adresse* record = nullptr;  // for Read and NicknameMended
   };
-  // The person files of one folder, in node order, with their readings.
+  // The person files of one folder, in node order, with their attributes
+  // as the folder's listing read them (`read` false for a file whose
+  // attributes could not be read there) and their readings.
   struct Folder {
     std::string book;
     std::vector<entry_ref> files;
+    std::vector<std::vector<BNode::Attribute>> attributes;
+    std::vector<bool> read;
     std::vector<Reading> readings;
   };
   // The folders the start-up walk has listed, in the order they are
@@ -111,9 +116,9 @@ private:
   static constexpr size_t kRun = 64;
   static constexpr size_t kReaders = 4;
 
-  // Lists `folder` and its sub-folders, handing each folder's person files
-  // to the readers as soon as it is listed; the imports' unfinished files
-  // go to `unfinished`.
+  // Lists `folder` and its sub-folders with their files' attributes,
+  // handing each folder's person files to the readers as soon as it is
+  // listed; the imports' unfinished files go to `unfinished`.
   void Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
             std::vector<entry_ref>* unfinished);
   void Append(Adresse* record, const char* book);
