@@ -109,17 +109,17 @@ private:
     std::vector<bool> read;
     std::vector<Reading> readings;
   };
-  // The folders the start-up walk has listed, in the order they are
-  // indexed, shared with the reading threads (AdressesList.cpp).
+  // The people folder's tree as the start-up walk reads it, on several
+  // threads (AdressesList.cpp).
   class Listing;
-  // Files each reading thread takes at a time, and the most threads read.
-  static constexpr size_t kRun = 64;
+  struct ListingNode;  // one folder of the tree
+  // The most threads that read.
   static constexpr size_t kReaders = 4;
 
-  // Lists `folder` and its sub-folders with their files' attributes,
-  // handing each folder's person files to the readers as soon as it is
-  // listed; the imports' unfinished files go to `unfinished`.
-  void Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
+  // Visits the tree read by the listing in name order: adds the books to
+  // the tree of books and hands out each folder's person files after those
+  // of its sub-folders; the imports' unfinished files go to `unfinished`.
+  void Walk(ListingNode* node, int32 level, const char* path, std::vector<Folder*>* folders,
             std::vector<entry_ref>* unfinished);
   void Append(Adresse* record, const char* book);
   void Changed() { fDirty = true; }
