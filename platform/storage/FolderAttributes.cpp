@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -146,9 +148,10 @@ struct Known {
   std::vector<BNode::Attribute> attributes;
 };
 
-// A read-only connection to the index, one per thread, kept while the
-// database file stays the same (and dropped, not closed, in a forked child,
-// whose parent owns its locks).
+// A read-only connection to the index, kept while the database file stays
+// the same (and dropped, not closed, in a forked child, whose parent owns
+// its locks). The database is read through a mapping of the file rather
+// than copied page by page.
 class Reader {
 public:
   ~Reader() { Drop(true); }
@@ -172,6 +175,7 @@ public:
       return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     if (sqlite3_prepare_v3(db,
                            "SELECT n.inode, n.birth, n.changed, a.name, a.type, a.value, a.key, "
                            "a.indexonly FROM folders f JOIN nodes n ON n.folder = f.id "
@@ -213,15 +217,56 @@ private:
   pid_t fPid = getpid();
 };
 
+// The readers not in use, kept between calls so that their pages stay
+// mapped and their statements made: a call takes one (or makes one) and
+// gives it back.
+class Readers {
+public:
+  std::unique_ptr<Reader> Take() {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fPid != getpid()) {
+      // A forked child: its parent's connections are not its to use (a
+      // reader made by another process leaves its connection unclosed).
+      fIdle.clear();
+      fPid = getpid();
+    }
+    if (fIdle.empty()) return std::make_unique<Reader>();
+    std::unique_ptr<Reader> reader = std::move(fIdle.back());
+    fIdle.pop_back();
+    return reader;
+  }
+
+  void Give(std::unique_ptr<Reader> reader) {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fPid == getpid()) fIdle.push_back(std::move(reader));
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<std::unique_ptr<Reader>> fIdle;
+  pid_t fPid = getpid();
+};
+
+Readers& IdleReaders() {
+  // Left to the process's end: a connection is closed by the thread that
+  // took it, never by the exit's destructors while another thread reads.
+  static Readers* readers = new Readers;
+  return *readers;
+}
+
 // The index's rows of the nodes it found in the folder, by inode; empty
 // when there is no index or it cannot be read.
 std::unordered_map<int64, Known> IndexedIn(const NodeIdentity& folder) {
   std::unordered_map<int64, Known> known;
   std::string root = PathMapping::Root();
   if (attribute_store::SettleForReading(root) != B_OK) return known;
-  thread_local Reader reader;
-  if (reader.For(attribute_index::DatabaseFileFor(root)) == nullptr) return known;
-  sqlite3_stmt* select = reader.Select();
+  std::unique_ptr<Reader> reader = IdleReaders().Take();
+  struct GiveBack {
+    std::unique_ptr<Reader>& reader;
+    ~GiveBack() { IdleReaders().Give(std::move(reader)); }
+  } giveBack{reader};
+  if (reader->For(attribute_index::DatabaseFileFor(root)) == nullptr) return known;
+  sqlite3_stmt* select = reader->Select();
   sqlite3_bind_int64(select, 1, folder.device);
   sqlite3_bind_int64(select, 2, folder.inode);
   sqlite3_bind_int64(select, 3, folder.birth);
