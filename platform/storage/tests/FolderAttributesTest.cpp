@@ -166,7 +166,8 @@ TEST_F(FolderAttributesTest, EveryKindOfValueComesBackAsTheFileHoldsIt) {
         << value.name;
   file.Unset();
   Settle();
-  EXPECT_EQ(AtOnce("/boot/home/people"), FileByFile("/boot/home/people"));
+  std::vector<Listed> atOnce = AtOnce("/boot/home/people");
+  EXPECT_EQ(atOnce, FileByFile("/boot/home/people"));
 }
 
 // Files changed behind the store's back after the index knew the folder.
@@ -179,8 +180,10 @@ TEST_F(FolderAttributesTest, FilesChangedBehindTheStoresBackAreReadAsTheyAre) {
   { BFile plain("/boot/home/people/plain", B_READ_WRITE | B_CREATE_FILE); }
   ASSERT_EQ(symlink("ann", Real("/boot/home/people/link").c_str()), 0);
   Settle();
-  // The index has read the folder: both ways agree from here.
-  ASSERT_EQ(AtOnce("/boot/home/people"), FileByFile("/boot/home/people"));
+  // The index has read the folder: both ways agree from here. Each time
+  // the call answers first: a listing makes the index look at the folder.
+  std::vector<Listed> atOnce = AtOnce("/boot/home/people");
+  ASSERT_EQ(atOnce, FileByFile("/boot/home/people"));
 
   struct Change {
     const char* what;
@@ -214,8 +217,10 @@ TEST_F(FolderAttributesTest, FilesChangedBehindTheStoresBackAreReadAsTheyAre) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     change.make();
-    EXPECT_EQ(AtOnce("/boot/home/people"), FileByFile("/boot/home/people"));
-    EXPECT_EQ(AtOnce("/boot/home/people/sub"), FileByFile("/boot/home/people/sub"));
+    atOnce = AtOnce("/boot/home/people");
+    std::vector<Listed> sub = AtOnce("/boot/home/people/sub");
+    EXPECT_EQ(atOnce, FileByFile("/boot/home/people"));
+    EXPECT_EQ(sub, FileByFile("/boot/home/people/sub"));
   }
 }
 
