@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,10 +24,10 @@
 #include "AttributeBatch.h"
 #include "Directory.h"
 #include "FavoriteList.h"
+#include "FolderAttributes.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "ParlecAddress.h"
-#include "ParlecEntryList.h"
 #include "ParlecGlobals.h"
 #include "ParlecImportExportAddressLooper.h"
 #include "ParlecMail.h"
@@ -85,69 +86,126 @@ AdressesList::~AdressesList()
 
 // Building
 
-// The walking thread adds each folder's files as soon as it has listed them;
-// reading threads take runs of kRun files from the folders listed so far, so
-// that reading overlaps the listing of the next folders. A folder is never
-// changed once added, and each run's readings belong to the thread that took
-// it: only the queue of folders and the place of the next run are shared.
+// The people folder and its sub-folders as a tree, read by several
+// threads: each takes a folder from the queue, lists it with its files'
+// attributes (one call), queues its sub-folders at once and then makes the
+// records of its person files. A folder's node belongs to the thread that
+// took it until that thread is done with it: only the queue and the count
+// of folders being read are shared. Once every folder is read, the walking
+// thread visits the tree in name order (Walk).
+struct AdressesList::ListingNode {
+  std::string path;  // virtual path
+  bool listed = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<FolderEntry> entries;                    // in name order
+  std::vector<std::unique_ptr<ListingNode>> children;  // one per folder entry, in that order
+  Folder files;                                        // the person files, in node order, read
+};
+
 class AdressesList::Listing {
 public:
-  // Reads files until the walk has ended and every listed file is taken.
+  using Node = ListingNode;
+
+  explicit Listing(const std::string& root)
+  {
+    fRoot.path = root;
+    fQueue.push_back(&fRoot);
+  }
+
+  Node* Root() { return &fRoot; }
+
+  // Reads folders until every folder of the tree is read.
   void Work()
   {
     for (;;) {
-      Folder* folder = nullptr;
-      size_t first = 0, last = 0;
+      Node* node = nullptr;
       {
         std::unique_lock<std::mutex> hold(fLock);
-        fMore.wait(hold, [this] { return fDone || fTaken < fFolders.size(); });
-        if (fTaken == fFolders.size())
-          return;  // the walk has ended and nothing is left
-        // A folder without files is passed over here too.
-        folder = fFolders[fTaken].get();
-        first = fNext;
-        last = std::min(first + kRun, folder->files.size());
-        fNext = last;
-        if (fNext == folder->files.size()) {
-          fTaken++;
-          fNext = 0;
-        }
+        fMore.wait(hold, [this] { return !fQueue.empty() || fBusy == 0; });
+        if (fQueue.empty())
+          return;  // nothing queued and no folder being read: the tree is read
+        node = fQueue.front();
+        fQueue.pop_front();
+        fBusy++;
       }
-      for (size_t i = first; i < last; i++)
-        ReadOne(&folder->files[i], &folder->readings[i]);
+      Read(node);
+      {
+        std::lock_guard<std::mutex> hold(fLock);
+        fBusy--;
+      }
+      fMore.notify_all();
     }
   }
-
-  void Add(std::unique_ptr<Folder> folder)
-  {
-    folder->readings.resize(folder->files.size());
-    {
-      std::lock_guard<std::mutex> hold(fLock);
-      fFolders.push_back(std::move(folder));
-    }
-    fMore.notify_all();
-  }
-
-  // No more folders: the readers finish what is left and return.
-  void End()
-  {
-    {
-      std::lock_guard<std::mutex> hold(fLock);
-      fDone = true;
-    }
-    fMore.notify_all();
-  }
-
-  // Once every reader has returned.
-  const std::vector<std::unique_ptr<Folder>>& Folders() const { return fFolders; }
 
 private:
-  // Opening a person file and reading its attributes is a dozen calls to
-  // the system, which threads make side by side. Only reads happen here; a
-  // file that needs writing is left to the walking thread.
-  static void ReadOne(entry_ref* ref, Reading* reading)
+  void Read(Node* node)
   {
-    ParlecAddress file(ref, true);
+    BDirectory folder(node->path.c_str());
+    struct stat here;
+    if (folder.InitCheck() != B_OK || folder.GetStat(&here) != B_OK ||
+        read_folder_attributes(folder, &node->entries) != B_OK)
+      return;
+    node->listed = true;
+    node->device = here.st_dev;
+    node->inode = here.st_ino;
+    // The sub-folders first, so that other threads read them meanwhile.
+    std::vector<Node*> queued;
+    for (const FolderEntry& item : node->entries) {
+      if (item.kind != DT_DIR)
+        continue;
+      node->children.push_back(std::make_unique<Node>());
+      node->children.back()->path = node->path + "/" + item.name;
+      queued.push_back(node->children.back().get());
+    }
+    if (!queued.empty()) {
+      {
+        std::lock_guard<std::mutex> hold(fLock);
+        fQueue.insert(fQueue.end(), queued.begin(), queued.end());
+      }
+      fMore.notify_all();
+    }
+    // Every entry's reference names this folder: it is made from the
+    // folder's own identity rather than by looking the folder up again for
+    // each one. The files an import left unfinished are left to Walk.
+    struct File {
+      ino_t inode;
+      FolderEntry* entry;
+    };
+    std::vector<File> files;
+    for (FolderEntry& item : node->entries)
+      if (item.kind == DT_REG && !ParlecMail::is_temporary_name(item.name.c_str(), kImportPrefix))
+        files.push_back({item.inode, &item});
+    std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.inode < b.inode; });
+    Folder& listed = node->files;
+    listed.files.reserve(files.size());
+    listed.attributes.reserve(files.size());
+    listed.read.reserve(files.size());
+    for (File& file : files) {
+      entry_ref ref(here.st_dev, here.st_ino, file.entry->name.c_str());
+      ref.folder = node->path;
+      listed.files.push_back(ref);
+      listed.attributes.push_back(std::move(file.entry->attributes));
+      listed.read.push_back(file.entry->status == B_OK);
+    }
+    listed.readings.resize(listed.files.size());
+    for (size_t i = 0; i < listed.files.size(); i++)
+      ReadOne(&listed, i);
+  }
+
+  // Making a record of a person file's attributes, which the folder's
+  // listing read. Only reads happen here; a file that needs writing, or
+  // whose attributes the listing could not read, is left to the walking
+  // thread.
+  static void ReadOne(Folder* folder, size_t at)
+  {
+    Reading* reading = &folder->readings[at];
+    if (!folder->read[at]) {
+      reading->outcome = Reading::Outcome::OnThisThread;
+      return;
+    }
+    entry_ref* ref = &folder->files[at];
+    ParlecAddress file(ref, std::move(folder->attributes[at]));
     std::string type = file.opened_type();
     if (type.empty()) {
       reading->outcome = Reading::Outcome::OnThisThread;
@@ -159,12 +217,11 @@ private:
     }
   }
 
+  Node fRoot;
   std::mutex fLock;
   std::condition_variable fMore;
-  std::vector<std::unique_ptr<Folder>> fFolders;
-  size_t fTaken = 0;  // folders whose every file a reader has taken
-  size_t fNext = 0;   // the next file of folder fTaken
-  bool fDone = false;
+  std::deque<Node*> fQueue;
+  size_t fBusy = 0;  // folders taken and not yet read
 };
 
 void AdressesList::initialisation()
@@ -172,30 +229,31 @@ void AdressesList::initialisation()
   ParlecAddressBookLocker hold(parlec_addressbook_lock());
   if (liste_addressbook != nullptr)
     liste_addressbook->ajouter(kMainAddressBook, -1, 0, -1, false);
-  Listing listing;
   std::vector<entry_ref> unfinished;
+  std::vector<Folder*> folders;
+  std::unique_ptr<Listing> listing;
   if (dossier_adresses.InitCheck() == B_OK) {
-    // The readers start before the walk, and this thread joins them once
-    // it has listed every folder. No attribute batch is open meanwhile: it
-    // would hold the readers back until it ended.
+    // The people folder and every folder below it are read by this thread
+    // and the helpers. No attribute batch is open meanwhile: it would hold
+    // the readers back until it ended.
+    listing = std::make_unique<Listing>(dossier_adresses.VirtualPath());
     size_t helpers = kReaders - 1;
     unsigned cores = std::thread::hardware_concurrency();
     if (cores > 0)
       helpers = std::min<size_t>(helpers, cores - 1);
     std::vector<std::thread> threads;
+    Listing* shared = listing.get();
     for (size_t t = 0; t < helpers; t++) {
       try {
-        threads.emplace_back([&listing] { listing.Work(); });
+        threads.emplace_back([shared] { shared->Work(); });
       } catch (const std::system_error&) {
         break;  // no more threads to be had: the others and this one read the rest
       }
     }
-    BDirectory root(dossier_adresses);
-    Walk(&root, -1, nullptr, &listing, &unfinished);
-    listing.End();
-    listing.Work();
+    listing->Work();
     for (std::thread& thread : threads)
       thread.join();
+    Walk(listing->Root(), -1, nullptr, &folders, &unfinished);
   }
   {
     // One batch for the removals of unfinished imports and for the files
@@ -203,7 +261,7 @@ void AdressesList::initialisation()
     AttributeBatch batch;
     for (const entry_ref& ref : unfinished)
       BEntry(&ref).Remove();
-    for (const std::unique_ptr<Folder>& folder : listing.Folders()) {
+    for (Folder* folder : folders) {
       const char* book = folder->book.c_str();
       for (size_t i = 0; i < folder->files.size(); i++) {
         Reading& reading = folder->readings[i];
@@ -260,49 +318,31 @@ void AdressesList::initialisation()
   liste_addressbook->trier_arbre();
 }
 
-void AdressesList::Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
+void AdressesList::Walk(ListingNode* node, int32 level, const char* path, std::vector<Folder*>* folders,
                         std::vector<entry_ref>* unfinished)
 {
-  ParlecEntryList files;
-  // Every entry's reference names this folder: it is made from the folder's
-  // own identity rather than by looking the folder up again for each one.
-  struct stat here;
-  if (folder->GetStat(&here) != B_OK)
+  if (!node->listed)
     return;
-  folder->Rewind();
-  // The listing says each entry's kind and inode as it looks at it: one
-  // look an entry, and no path walked again.
-  struct dirent item;
-  while (folder->GetNextDirents(&item, sizeof(item), 1) == 1) {
-    const char* name = item.d_name;
+  size_t child = 0;
+  for (const FolderEntry& item : node->entries) {
+    const char* name = item.name.c_str();
     // A contact an import was making when it was killed: never shown, and
     // removed (the import made it under a hidden name).
-    entry_ref ref(here.st_dev, here.st_ino, name);
-    ref.folder = folder->VirtualPath();
-    if (item.d_type == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
+    if (item.kind == DT_REG && ParlecMail::is_temporary_name(name, kImportPrefix)) {
+      entry_ref ref(node->device, node->inode, name);
+      ref.folder = node->path;
       unfinished->push_back(ref);
-      continue;
-    }
-    if (item.d_type == DT_DIR) {
+    } else if (item.kind == DT_DIR) {
       if (liste_addressbook != nullptr)
         liste_addressbook->ajouter(name, -1, level + 1, -1, false);
       std::string below = path != nullptr ? std::string(path) + "/" + name : std::string(name);
-      BDirectory sub(folder, name);
-      if (sub.InitCheck() == B_OK)
-        Walk(&sub, level + 1, below.c_str(), listing, unfinished);
-    } else if (item.d_type == DT_REG) {
-      files.add(&ref, (int64)item.d_ino);
+      Walk(node->children[child++].get(), level + 1, below.c_str(), folders, unfinished);
     }
     // Links are neither followed nor indexed: one pointing at an ancestor
     // would otherwise walk for ever.
   }
-  files.trier();
-  auto listed = std::make_unique<Folder>();
-  listed->book = path != nullptr ? path : kMainAddressBook;
-  listed->files.reserve((size_t)files.CountItems());
-  for (int32 i = 0; i < files.CountItems(); i++)
-    listed->files.push_back(*files.Item(i)->ref);
-  listing->Add(std::move(listed));
+  node->files.book = path != nullptr ? path : kMainAddressBook;
+  folders->push_back(&node->files);
 }
 
 void AdressesList::ajouter(entry_ref* ref, const char* book)

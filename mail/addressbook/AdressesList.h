@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Adresse.h"
+#include "Node.h"
 #include "ParlecList.h"
 
 class BDirectory;
@@ -98,23 +99,27 @@ private:
     Outcome outcome = Outcome::NotAContact;
     Adresse* record = nullptr;  // for Read and NicknameMended
   };
-  // The person files of one folder, in node order, with their readings.
+  // The person files of one folder, in node order, with their attributes
+  // as the folder's listing read them (`read` false for a file whose
+  // attributes could not be read there) and their readings.
   struct Folder {
     std::string book;
     std::vector<entry_ref> files;
+    std::vector<std::vector<BNode::Attribute>> attributes;
+    std::vector<bool> read;
     std::vector<Reading> readings;
   };
-  // The folders the start-up walk has listed, in the order they are
-  // indexed, shared with the reading threads (AdressesList.cpp).
+  // The people folder's tree as the start-up walk reads it, on several
+  // threads (AdressesList.cpp).
   class Listing;
-  // Files each reading thread takes at a time, and the most threads read.
-  static constexpr size_t kRun = 64;
+  struct ListingNode;  // one folder of the tree
+  // The most threads that read.
   static constexpr size_t kReaders = 4;
 
-  // Lists `folder` and its sub-folders, handing each folder's person files
-  // to the readers as soon as it is listed; the imports' unfinished files
-  // go to `unfinished`.
-  void Walk(BDirectory* folder, int32 level, const char* path, Listing* listing,
+  // Visits the tree read by the listing in name order: adds the books to
+  // the tree of books and hands out each folder's person files after those
+  // of its sub-folders; the imports' unfinished files go to `unfinished`.
+  void Walk(ListingNode* node, int32 level, const char* path, std::vector<Folder*>* folders,
             std::vector<entry_ref>* unfinished);
   void Append(Adresse* record, const char* book);
   void Changed() { fDirty = true; }

@@ -258,6 +258,12 @@ ParlecSaisieGroupeWindow::ParlecSaisieGroupeWindow(AdressBookWindow* owner, cons
   auto* container = new QVContainer(QVRect<int32>(0, 0, 350, 250), "view");
   container->SetContent(root);
   AddChild(container);
+  // Members are dragged from the contact manager onto the list: the editor
+  // floats over the manager that opened it, so that the click starting a
+  // drag there leaves it in view, where the drop goes.
+  SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL);
+  if (owner != nullptr)
+    AddToSubset(owner);
   Run();
 }
 

@@ -139,6 +139,16 @@ ParlecAddress::ParlecAddress(entry_ref* ref, bool read_all)
     fSnapshot.emplace_back(std::move(attribute.name), std::move(attribute.value));
 }
 
+ParlecAddress::ParlecAddress(entry_ref* ref, std::vector<BNode::Attribute> attributes)
+{
+  if (ref == nullptr)
+    return;
+  fRef = new entry_ref(*ref);
+  fReadAll = true;
+  for (BNode::Attribute& attribute : attributes)
+    fSnapshot.emplace_back(std::move(attribute.name), std::move(attribute.value));
+}
+
 ParlecAddress::~ParlecAddress() { delete fRef; }
 
 const std::string* ParlecAddress::Snapshot(const char* attribute) const

@@ -260,8 +260,8 @@ void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool 
     if (n < kBlock)
       break;
   }
-  if (ferror(file))
-    fprintf(stderr, "base64 : read error\n");
+  // A read error ends the text where it stopped, as the end of the file
+  // would; nothing is printed on the terminal.
   fclose(file);
 }
 

@@ -434,9 +434,14 @@ public:
       // raising it would activate it and take the keys from the window
       // the user just clicked.
       if (state->bare && IsFloatingFeel(state->feel)) return;
-      // SDL raises a window by activating it: the focus goes back at once
-      // to the window that had it.
-      SDL_RaiseWindow(state->window);
+      // SDL raises a window by activating it, which a window manager does
+      // in its own time, after any focus given back: on X the window is
+      // raised alone, so that the window the user clicked keeps the keys.
+      // Elsewhere the focus goes back at once to the window that had it.
+      if (display_private::XWindowOf(state->window) != 0)
+        display_private::RaiseWithoutFocus(state->window);
+      else
+        SDL_RaiseWindow(state->window);
       PutInFront(state.get());
       owner->RestoreFocus(state->window);
       owner->StackOverFloaters();

@@ -21,6 +21,7 @@
 #include "private/ForkChild.h"
 #include "private/LogWriteVfs.h"
 #include "private/StoragePrivate.h"
+#include "private/WholeValues.h"
 
 namespace storage_detail {
 namespace attribute_index {
@@ -60,7 +61,8 @@ const char kSchema[] =
     "CREATE INDEX IF NOT EXISTS nodes_by_path ON nodes(path);"
     "CREATE INDEX IF NOT EXISTS nodes_by_folder ON nodes(folder);"
     "CREATE INDEX IF NOT EXISTS nodes_with_index_only ON nodes(id) WHERE indexonly > 0;"
-    // `value` is empty unless `indexonly`.
+    // `value` is the value itself when `indexonly`; otherwise empty, or the
+    // mark that the key holds the whole value (see WholeValues.h).
     "CREATE TABLE IF NOT EXISTS attrs("
     "  id INTEGER PRIMARY KEY,"
     "  node INTEGER NOT NULL,"
@@ -761,7 +763,7 @@ status_t Session::PutAttribute(int64 node, const std::string& name, type_code ty
   upsert.Bind(1, node);
   upsert.BindBlob(2, name);
   upsert.Bind(3, static_cast<int64>(type));
-  upsert.BindBlob(4, indexOnly ? data : std::string());
+  upsert.BindBlob(4, indexOnly ? data : whole_values::MarkFor(type, data));
   BindKey(upsert, 5, type, data);
   upsert.Bind(6, indexOnly ? 1 : 0);
   if (!upsert.Run()) return B_IO_ERROR;

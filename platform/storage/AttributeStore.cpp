@@ -1032,6 +1032,15 @@ status_t Select(const std::string& tail, const std::vector<QueryParameter>& para
   return session.Select(tail, parameters, hits);
 }
 
+status_t SettleForReading(const std::string& root) {
+  Drain();
+  Session session(root, false);
+  if (session.Status() != B_OK) return session.Status();
+  StartIfNeeded(session);
+  CollectOrphans(session);
+  return B_OK;
+}
+
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts) {
   std::string root = PathMapping::Root();
   Drain();

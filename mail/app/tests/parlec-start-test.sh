@@ -14,7 +14,10 @@ run() {
   env VANDORAL_DISPLAY=headless VANDORAL_ROOT="$work/root" VANDORAL_QUIT_AFTER_FIRST_WINDOW=1 \
     HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
     XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-    timeout --kill-after=10 120 "$parlec" "$@" > "$work/output" 2>&1
+    timeout --kill-after=10 120 "$parlec" "$@" > "$work/stdout" 2> "$work/stderr"
+  local status=$?
+  cat "$work/stdout" "$work/stderr" > "$work/output"
+  return $status
 }
 fail() { echo "parlec-start-test: $*" >&2; tail -n 30 "$work/output" >&2; exit 1; }
 
@@ -24,7 +27,11 @@ for folder in "$work/root/boot/home/people" "$work/root/boot/home/mail/in" \
               "$work/root/boot/home/mail/Deleted Mail" "$box/news" "$box/Tmp"; do
   [[ -d "$folder" ]] || fail "missing $folder"
 done
-grep -q "Welcome to Parlec !!!" "$work/output" || fail "no banner"
+# Standard output gets the start's banner and nothing else.
+rule=$(printf '_%.0s' $(seq 1 78))
+printf '%s\n\nWelcome to Parlec !!!\n\nSoftware Version                 : Vandoral Parlec 3.0 \n\n%s\n\n' \
+  "$rule" "$rule" > "$work/banner"
+cmp -s "$work/banner" "$work/stdout" || fail "standard output is not the banner alone: $(diff "$work/banner" "$work/stdout" | head -n 5)"
 # Every part the start makes (the address book, the accounts, filters,
 # signature, stationery and preferences windows) is linked in: none is told
 # missing.

@@ -1,6 +1,7 @@
 // Base64, uuencode and quoted-printable codecs of enclosures and buffers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CString.h"
@@ -78,6 +79,25 @@ TEST_F(TransferCodecsTest, Base64FileLines)
   BMallocIO missing;
   parlec_encode_base64(&missing, Path("missing").c_str(), "missing", true);
   EXPECT_EQ(0u, missing.BufferLength());
+}
+
+// An enclosure that cannot be read (here a folder, which opens but whose
+// reads fail) gives no text, and base64 prints nothing on the terminal;
+// uuencode keeps its one line on standard error.
+TEST_F(TransferCodecsTest, AnUnreadableEnclosurePrintsOnlyUuencodesLine)
+{
+  std::string folder = Path("folder");
+  ASSERT_TRUE(std::filesystem::create_directory(Real(folder)));
+  BMallocIO base64;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  parlec_encode_base64(&base64, folder.c_str(), "folder", true);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  BMallocIO uu;
+  testing::internal::CaptureStderr();
+  parlec_uuencode(&uu, folder.c_str(), "folder", false);
+  EXPECT_EQ("uuencode : read error\n", testing::internal::GetCapturedStderr());
 }
 
 TEST_F(TransferCodecsTest, Base64FileRoundTrip)

@@ -142,6 +142,12 @@ void MeetFolder(int folderFd, const std::string& path);
 status_t Select(const std::string& tail, const std::vector<QueryParameter>& parameters,
                 std::vector<QueryHit>* hits);
 
+// Waits, as a query does, until the index of the tree at `root` holds every
+// change this process made and those of processes gone, for a reader of its
+// rows through a connection of its own. B_ENTRY_NOT_FOUND when the tree has
+// no index.
+status_t SettleForReading(const std::string& root);
+
 // Whether any row of attribute `name` has a numeric key, and any a text key.
 status_t KeyKinds(const std::string& name, bool* hasNumbers, bool* hasTexts);
 
