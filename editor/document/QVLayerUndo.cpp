@@ -11,6 +11,7 @@
 #include "QVObjectUndo.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "private/EnvelopKeys.h"
 
 namespace {
 
@@ -59,27 +60,17 @@ take_out(QVUndoFrame& frame, QVUserLayer* layer)
 }
 
 // Copies of the visibility keys of an object.
-std::vector<std::unique_ptr<QVKeyFrame> >
+undo_keys::Keys
 visibility_keys(QVObjectLayer* object)
 {
-	std::vector<std::unique_ptr<QVKeyFrame> > keys;
-	QVList<QVKeyFrame*>* list = object->HiddenEnvelop()->KeyFrameList();
-	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++)
-		keys.emplace_back(list->ItemAt(i)->Duplicate());
-	return keys;
+	return undo_keys::copy_of(object->HiddenEnvelop());
 }
 
 // Gives an object's visibility the keys `keys` (copied) and no other.
 void
-set_visibility_keys(QVObjectLayer* object,
-	const std::vector<std::unique_ptr<QVKeyFrame> >& keys)
+set_visibility_keys(QVObjectLayer* object, const undo_keys::Keys& keys)
 {
-	QVEnvelop* hidden = object->HiddenEnvelop();
-	hidden->RemoveAllKeyFrames();
-	for (const std::unique_ptr<QVKeyFrame>& key : keys) {
-		if (key != nullptr)
-			hidden->AddKeyFrame(key->Duplicate(), true);
-	}
+	undo_keys::restore(object->HiddenEnvelop(), keys);
 }
 
 } // namespace

@@ -1260,7 +1260,7 @@ TEST_F(FillGradientCatalogJourney, ARowFillsTheRectangleAndDeleteTakesItAway)
 TEST_F(LayerFieldSweep, EveryFieldOfTheLayersAndObjectsPanelsDoesSomething)
 {
 	SweepFields("Layers", Panel('vxLp', "Layers"));
-	SweepFields("Objects", Panel('vxOp', "Objects"), {}, kNotUndoneYet);
+	SweepFields("Objects", Panel('vxOp', "Objects"));
 }
 
 
