@@ -7,6 +7,7 @@
 
 #include "QVBitmapLayer.h"
 #include "QVCacheLayer.h"
+#include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
@@ -526,6 +527,7 @@ QVUndoObjectOptions::QVUndoObjectOptions(QVLayer* object)
 	if (fObject == nullptr)
 		return;
 	fBefore = _Ask();
+	fKeysBefore = _Keys();
 	fArchive = archive_of(fObject);
 }
 
@@ -555,7 +557,41 @@ QVUndoObjectOptions::Finish()
 		return false;
 	QVOptionControl::FreeOptionMessage(fAfter);
 	fAfter = _Ask();
+	fKeysAfter = _Keys();
 	return archive_of(fObject) != fArchive;
+}
+
+
+std::vector<QVUndoObjectOptions::EnvelopeKeys>
+QVUndoObjectOptions::_Keys()
+{
+	std::vector<EnvelopeKeys> kept;
+	QVEnvelopManager* manager = fObject->EnvelopManager();
+	if (manager == nullptr || !manager->Lock())
+		return kept;
+	QVList<QVEnvelop*>* list = manager->EnvelopList();
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		QVEnvelop* envelope = list->ItemAt(i);
+		if (envelope->Owner() == uint32(fObject->ID()))
+			kept.push_back({envelope, undo_keys::copy_of(envelope)});
+	}
+	manager->Unlock();
+	return kept;
+}
+
+
+void
+QVUndoObjectOptions::_Restore(const std::vector<EnvelopeKeys>& kept)
+{
+	QVEnvelopManager* manager = fObject->EnvelopManager();
+	if (manager == nullptr || !manager->Lock())
+		return;
+	for (const EnvelopeKeys& one : kept) {
+		if (QVEnvelop::IsLive(one.envelope) && manager->HasEnvelop(one.envelope)
+			&& one.envelope->Owner() == uint32(fObject->ID()))
+			undo_keys::restore(one.envelope, one.keys);
+	}
+	manager->Unlock();
 }
 
 
@@ -568,6 +604,15 @@ QVUndoObjectOptions::_Apply(QVMessage* settings)
 	if (!frame.Valid())
 		return;
 	frame.Root()->SendMessage(fObject, settings);
+	// The settings are applied at the current frame, which may add keys
+	// there: the object's envelopes get back the keys they had.
+	_Restore(settings == fBefore ? fKeysBefore : fKeysAfter);
+	// The Inspector reads the object's settings again, so that its next
+	// change starts from what the object now has.
+	if (qv_dispatcher != nullptr) {
+		QVMessage update('fupd');
+		qv_dispatcher->PostMessage(&update);
+	}
 }
 
 

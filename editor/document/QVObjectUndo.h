@@ -177,8 +177,10 @@ private:
 // An object's settings changed from the Inspector (its stroke and fill
 // paints, width, dash, caps and joins): the settings before and after, as
 // the object reports them ('gOPT') in option messages the step owns with
-// the paints they hold. Undo applies those before ('sOPT'), Redo those
-// after; the object copies what it takes.
+// the paints they hold, and copies of the keys of the object's envelopes
+// (the width is animated). Undo applies the settings before ('sOPT'),
+// which the object copies, then gives the envelopes their keys from before;
+// Redo the same with those after.
 class QVUndoObjectOptions : public QVUndoModify {
 public:
 	// Made before the change, under the tree's lock: asks the object for
@@ -195,12 +197,22 @@ public:
 	void Redo() override { _Apply(fAfter); }
 
 private:
+	struct EnvelopeKeys {
+		QVEnvelop* envelope;
+		std::vector<std::unique_ptr<QVKeyFrame>> keys;
+	};
+
 	QVMessage* _Ask();
+	// The keys of the object's envelopes, and back; under the tree's lock.
+	std::vector<EnvelopeKeys> _Keys();
+	void _Restore(const std::vector<EnvelopeKeys>& kept);
 	void _Apply(QVMessage* settings);
 
 	QVLayer* fObject;
 	QVMessage* fBefore;
 	QVMessage* fAfter;
+	std::vector<EnvelopeKeys> fKeysBefore;
+	std::vector<EnvelopeKeys> fKeysAfter;
 	std::vector<uint8_t> fArchive;
 };
 

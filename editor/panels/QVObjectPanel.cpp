@@ -665,10 +665,11 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 			change.AddInt32("opacity",
 				int32(std::floor(fOpacity->Value() * 2.55 + 0.5)));
 			QVUndoManager* undo = document->UndoManager();
+			// The manager's count grows with every step added, undone or
+			// redone: while it stands, the step is still the newest.
 			const bool joins = fOpacityStep != nullptr && undo == fOpacityUndo
-				&& fOpacityStep->IsOf(object) && undo != nullptr
-				&& undo->UndoDirtyCount() == fOpacityStepCount
-				&& !undo->HasRedoStackItem();
+				&& undo != nullptr && undo->UndoDirtyCount() == fOpacityStepCount
+				&& !undo->HasRedoStackItem() && fOpacityStep->IsOf(object);
 			std::unique_ptr<QVUndoObjectOpacity> step;
 			if (!joins)
 				step.reset(new QVUndoObjectOpacity(object));

@@ -435,18 +435,22 @@ protected:
 		return fields;
 	}
 
-	// Fields whose change of the document Undo cannot take back yet, by
-	// label: the Objects panel's opacity gives the object a cache layer of
-	// its own, which no step records, and the Inspector writes a tool
-	// page's stroke options to the selected object with no step.
+	// Fields the tool pages' sweeps do not undo, by label: they were kept
+	// out while the Objects panel's opacity and the Inspector's stroke
+	// options had no undo step (both have one now, which the Objects and
+	// the selected object's sweeps check).
 	const std::set<std::string> kNotUndoneYet = {"Opacity: ", "Width:",
 		"Dash:", "Joins:"};
 
 	// `moves` names the fields that go to another frame, which is no edit
 	// of the document and is not undone.
+	// `written` waits, after each use, until the panel has written the
+	// change to the document where it does so from a thread of its own.
 	void SweepFields(const std::string& title, const Shower& show,
 		const std::set<std::string>& moves = {},
-		const std::set<std::string>& notUndone = {})
+		const std::set<std::string>& notUndone = {},
+		const std::function<::testing::AssertionResult(BWindow*)>& written
+			= nullptr)
 	{
 		for (size_t index = 0;; index++) {
 			Prepare(kRectangle);
@@ -464,7 +468,10 @@ protected:
 			if (!fJourney->Read(window, [&] { return field.gadget->IsEnabled(); }))
 				continue;
 			const std::string changes = Invoke(name,
-				[&] { return Use(window, field, int32(index)); },
+				[&] {
+					::testing::AssertionResult used = Use(window, field, int32(index));
+					return used && written ? written(window) : used;
+				},
 				[&](BWindow*) { show(); }, moves.count(field.name) == 0
 					&& notUndone.count(field.name) == 0, true, true);
 			if (HasFatalFailure())
@@ -515,6 +522,7 @@ class AnimationFieldSweep : public PanelFieldSweep {};
 class SelectionToolFieldSweep : public PanelFieldSweep {};
 class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
+class InspectorSettingsSweep : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1003,9 +1011,28 @@ TEST_F(FillEditorSweep, EveryControlOfEachFillKindDoesWhatItShows)
 							> 0) << name << " changes nothing in the Inspector";
 					break;
 				case kRepaints:
-					EXPECT_NE(before, TreeArchive(fWindow))
+				{
+					// The change is one step: Undo from the Edit menu gives
+					// the rectangle back, Redo repaints it again (and the
+					// next control starts from there, as without them).
+					const std::vector<uint8_t> changed = TreeArchive(fWindow);
+					EXPECT_NE(before, changed)
 						<< name << " leaves the rectangle as it was";
+					if (before == changed)
+						break;
+					for (const char* menu : {"Undo", "Redo"}) {
+						ASSERT_TRUE(user.ChooseMenu(fWindow,
+							{"Edit", menu, NewestStep(fWindow, menu)})) << name;
+						ASSERT_TRUE(FillWritten(panel, name + " refreshed"));
+						ASSERT_TRUE(user.Settle());
+						EXPECT_TRUE(TreeArchive(fWindow)
+							== (strcmp(menu, "Redo") == 0 ? changed : before))
+							<< name << ": " << menu << " from the Edit menu gives "
+							"another rectangle than " << (strcmp(menu, "Redo") == 0
+								? "the change left" : "before");
+					}
 					break;
+				}
 			}
 		}
 	}
@@ -1269,6 +1296,29 @@ TEST_F(LayerFieldSweep, EveryFieldOfTheLayersAndObjectsPanelsDoesSomething)
 TEST_F(AnimationFieldSweep, EveryFieldOfTheAnimationPanelDoesSomething)
 {
 	SweepFields("Animation", Panel('vxTp', "Animation"), {"Current"});
+}
+
+
+// The Inspector's fields for the selected rectangle (its name, opacity and
+// composite method, its stroke's width, dash and joins): each changes the
+// rectangle, Undo gives it back and Redo changes it again. The Inspector
+// writes from a thread of its own, which each use waits for.
+TEST_F(InspectorSettingsSweep, EveryFieldOfTheSelectedObjectIsOneStep)
+{
+	SweepFields("Inspector of the rectangle", [this]() -> BWindow* {
+		return ShownInspector();
+	}, {}, {}, [this](BWindow* window) {
+		auto* panel = dynamic_cast<FillerPanelWindow*>(window);
+		for (int32 pass = 0; pass < 2; pass++) {
+			::testing::AssertionResult done
+				= FillWritten(panel, "the Inspector's change written");
+			if (done)
+				done = fJourney->Settle();
+			if (!done)
+				return done;
+		}
+		return ::testing::AssertionSuccess();
+	});
 }
 
 
