@@ -11,6 +11,7 @@
 #include "QVObjectUndo.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "private/EnvelopKeys.h"
 
 namespace {
 
@@ -59,27 +60,17 @@ take_out(QVUndoFrame& frame, QVUserLayer* layer)
 }
 
 // Copies of the visibility keys of an object.
-std::vector<std::unique_ptr<QVKeyFrame> >
+undo_keys::Keys
 visibility_keys(QVObjectLayer* object)
 {
-	std::vector<std::unique_ptr<QVKeyFrame> > keys;
-	QVList<QVKeyFrame*>* list = object->HiddenEnvelop()->KeyFrameList();
-	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++)
-		keys.emplace_back(list->ItemAt(i)->Duplicate());
-	return keys;
+	return undo_keys::copy_of(object->HiddenEnvelop());
 }
 
 // Gives an object's visibility the keys `keys` (copied) and no other.
 void
-set_visibility_keys(QVObjectLayer* object,
-	const std::vector<std::unique_ptr<QVKeyFrame> >& keys)
+set_visibility_keys(QVObjectLayer* object, const undo_keys::Keys& keys)
 {
-	QVEnvelop* hidden = object->HiddenEnvelop();
-	hidden->RemoveAllKeyFrames();
-	for (const std::unique_ptr<QVKeyFrame>& key : keys) {
-		if (key != nullptr)
-			hidden->AddKeyFrame(key->Duplicate(), true);
-	}
+	undo_keys::restore(object->HiddenEnvelop(), keys);
 }
 
 } // namespace
@@ -201,6 +192,44 @@ QVUndoDeleteLayer::Redo()
 		return;
 	take_out(frame, fLayer);
 	fUndone = false;
+}
+
+
+// #pragma mark - QVUndoMoveLayer
+
+
+QVUndoMoveLayer::QVUndoMoveLayer(QVUserLayer* layer, int32 from, int32 to)
+	:
+	fLayer(layer),
+	fFrom(from),
+	fTo(to),
+	fName(step_name("Move %s", layer != nullptr ? layer->Name() : nullptr))
+{
+}
+
+
+QVUndoMoveLayer::~QVUndoMoveLayer()
+{
+	free(fName);
+}
+
+
+void
+QVUndoMoveLayer::_MoveTo(int32 index)
+{
+	if (fLayer == nullptr)
+		return;
+	QVUndoFrame frame(this, true, false);
+	if (!frame.Valid())
+		return;
+	const int32 at = frame.Root()->IndexOfChild(fLayer);
+	if (at < 0 || at == index)
+		return;
+	frame.Root()->RemoveChild(at, true);
+	add_at(frame.Root(), fLayer, index);
+	// Without the old and new layers the notice has the Layers panel list
+	// the layers again, in their new order.
+	layers_changed(frame, fLayer);
 }
 
 

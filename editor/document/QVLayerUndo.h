@@ -1,5 +1,5 @@
-// The undo steps of user layers: a layer created, a layer deleted, layers
-// flattened into one, layers merged into one. Each puts the root's list of
+// The undo steps of user layers: a layer created, a layer deleted, a layer
+// moved to another place, layers flattened into one, layers merged into one. Each puts the root's list of
 // user layers back as it was (Undo) or as the command left it (Redo),
 // moving the same layers, and owns the layers that lie outside the tree.
 #ifndef QV_LAYER_UNDO_H
@@ -69,6 +69,28 @@ private:
 	QVUserLayer* fLayer;
 	int32 fIndex;
 	bool fUndone;
+	char* fName;
+};
+
+// A user layer moved to another place among the root's layers (a row of the
+// Layers panel dragged): Undo puts it back at the place it had, Redo at the
+// one the move gave it.
+class QVUndoMoveLayer : public QVUndoModify {
+public:
+	// Made after the move; `from` is the place it had.
+	QVUndoMoveLayer(QVUserLayer* layer, int32 from, int32 to);
+	~QVUndoMoveLayer() override;
+
+	const char* Name() override { return fName; }
+	void Undo() override { _MoveTo(fFrom); }
+	void Redo() override { _MoveTo(fTo); }
+
+private:
+	void _MoveTo(int32 index);
+
+	QVUserLayer* fLayer;
+	int32 fFrom;
+	int32 fTo;
 	char* fName;
 };
 

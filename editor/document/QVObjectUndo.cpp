@@ -7,13 +7,16 @@
 
 #include "QVBitmapLayer.h"
 #include "QVCacheLayer.h"
+#include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVOptionControl.h"
 #include "QVRaster.h"
 #include "QVUndoManager.h"
 #include "QVViewerLayer.h"
+#include "private/EnvelopKeys.h"
 
 namespace {
 
@@ -59,6 +62,18 @@ announce(QVUndoItem* item, QVLayer* object, bool added)
 		manager->ObjectAdded(uint32(object->ID()));
 	else
 		manager->ObjectRemoved(uint32(object->ID()));
+}
+
+// The layer's archive as bytes, for telling whether a change changed it.
+std::vector<uint8_t>
+archive_of(QVLayer* layer)
+{
+	QVMessage archive(uint32(0));
+	layer->Archive(&archive, true);
+	std::vector<uint8_t> bytes(size_t(archive.FlattenedSize()));
+	int32 size = int32(bytes.size());
+	archive.Flatten(bytes.data(), &size);
+	return bytes;
 }
 
 } // namespace
@@ -415,6 +430,189 @@ QVUndoFlattenObject::Redo()
 	notice.AddPointer("old", fObject);
 	notice.AddPointer("new", fFlattened);
 	frame.Notify(nullptr, &notice);
+}
+
+
+// #pragma mark - QVUndoObjectOpacity
+
+
+QVUndoObjectOpacity::QVUndoObjectOpacity(QVObjectLayer* object)
+	:
+	fObject(object),
+	fWrappedBefore(object != nullptr && object->DedicatedParent() != nullptr),
+	fWrappedAfter(fWrappedBefore),
+	fCacheID(-1),
+	fBefore(undo_keys::copy_of(_Envelope()))
+{
+}
+
+
+QVUndoObjectOpacity::~QVUndoObjectOpacity()
+{
+}
+
+
+QVEnvelop*
+QVUndoObjectOpacity::_Envelope() const
+{
+	if (fObject == nullptr)
+		return nullptr;
+	// The object's own envelope moves into its cache layer.
+	QVCacheLayer* cache = fObject->DedicatedParent();
+	return cache != nullptr
+		? static_cast<QVEnvelop*>(cache->OpacityEnvelop())
+		: static_cast<QVEnvelop*>(fObject->OpacityEnvelop());
+}
+
+
+bool
+QVUndoObjectOpacity::Finish()
+{
+	if (fObject == nullptr)
+		return false;
+	QVCacheLayer* cache = fObject->DedicatedParent();
+	fWrappedAfter = cache != nullptr;
+	fCacheID = cache != nullptr ? int32(cache->ID()) : -1;
+	fAfter = undo_keys::copy_of(_Envelope());
+	return fWrappedAfter != fWrappedBefore
+		|| !undo_keys::same(fBefore, fAfter);
+}
+
+
+void
+QVUndoObjectOpacity::Undo()
+{
+	_Show(fWrappedBefore, fBefore);
+}
+
+
+void
+QVUndoObjectOpacity::Redo()
+{
+	_Show(fWrappedAfter, fAfter);
+}
+
+
+void
+QVUndoObjectOpacity::_Show(bool wrapped, const Keys& keys)
+{
+	if (fObject == nullptr || fObject->Parent() == nullptr)
+		return;
+	QVUndoFrame frame(this, true, true);
+	if (!frame.Valid())
+		return;
+	if (wrapped && fObject->DedicatedParent() == nullptr)
+		fObject->EnterDedicatedParent(fCacheID);
+	undo_keys::restore(_Envelope(), keys);
+	if (!wrapped && fObject->DedicatedParent() != nullptr)
+		fObject->LeaveDedicatedParent();
+	QVLayer* shown = fObject->DedicatedParent() != nullptr
+		? static_cast<QVLayer*>(fObject->DedicatedParent()) : fObject;
+	shown->InvalidateLayer(shown->Frame(), true, nullptr);
+	// The Objects panel shows the opacity again.
+	QVMessage notice('oOPA');
+	frame.Notify(shown, &notice);
+}
+
+
+// #pragma mark - QVUndoObjectOptions
+
+
+QVUndoObjectOptions::QVUndoObjectOptions(QVLayer* object)
+	:
+	fObject(object),
+	fBefore(nullptr),
+	fAfter(nullptr)
+{
+	if (fObject == nullptr)
+		return;
+	fBefore = _Ask();
+	fKeysBefore = _Keys();
+	fArchive = archive_of(fObject);
+}
+
+
+QVUndoObjectOptions::~QVUndoObjectOptions()
+{
+	QVOptionControl::FreeOptionMessage(fBefore);
+	QVOptionControl::FreeOptionMessage(fAfter);
+}
+
+
+QVMessage*
+QVUndoObjectOptions::_Ask()
+{
+	// The object answers with new paints, which go with the message.
+	QVMessage* settings = new QVMessage('gOPT');
+	fObject->MessageReceived(settings);
+	settings->what = 'sOPT';
+	return settings;
+}
+
+
+bool
+QVUndoObjectOptions::Finish()
+{
+	if (fObject == nullptr || fBefore == nullptr)
+		return false;
+	QVOptionControl::FreeOptionMessage(fAfter);
+	fAfter = _Ask();
+	fKeysAfter = _Keys();
+	return archive_of(fObject) != fArchive;
+}
+
+
+std::vector<QVUndoObjectOptions::EnvelopeKeys>
+QVUndoObjectOptions::_Keys()
+{
+	std::vector<EnvelopeKeys> kept;
+	QVEnvelopManager* manager = fObject->EnvelopManager();
+	if (manager == nullptr || !manager->Lock())
+		return kept;
+	QVList<QVEnvelop*>* list = manager->EnvelopList();
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		QVEnvelop* envelope = list->ItemAt(i);
+		if (envelope->Owner() == uint32(fObject->ID()))
+			kept.push_back({envelope, undo_keys::copy_of(envelope)});
+	}
+	manager->Unlock();
+	return kept;
+}
+
+
+void
+QVUndoObjectOptions::_Restore(const std::vector<EnvelopeKeys>& kept)
+{
+	QVEnvelopManager* manager = fObject->EnvelopManager();
+	if (manager == nullptr || !manager->Lock())
+		return;
+	for (const EnvelopeKeys& one : kept) {
+		if (QVEnvelop::IsLive(one.envelope) && manager->HasEnvelop(one.envelope)
+			&& one.envelope->Owner() == uint32(fObject->ID()))
+			undo_keys::restore(one.envelope, one.keys);
+	}
+	manager->Unlock();
+}
+
+
+void
+QVUndoObjectOptions::_Apply(QVMessage* settings)
+{
+	if (fObject == nullptr || settings == nullptr)
+		return;
+	QVUndoFrame frame(this, false, false);
+	if (!frame.Valid())
+		return;
+	frame.Root()->SendMessage(fObject, settings);
+	// The settings are applied at the current frame, which may add keys
+	// there: the object's envelopes get back the keys they had.
+	_Restore(settings == fBefore ? fKeysBefore : fKeysAfter);
+	// The Inspector reads the object's settings again, so that its next
+	// change starts from what the object now has.
+	if (qv_dispatcher != nullptr) {
+		QVMessage update('fupd');
+		qv_dispatcher->PostMessage(&update);
+	}
 }
 
 

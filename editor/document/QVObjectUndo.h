@@ -1,10 +1,14 @@
 // The undo steps of single objects: an object created, an object (or the
 // cache layer wrapping it) deleted, an image object cropped, an object
 // flattened into an image object, an object moved among the objects of its
-// layer, a layer's or an object's lock or composite method changed. Each holds the layers its change put
-// outside the tree (not copies) and deletes them with itself.
+// layer, an object's opacity changed, a layer's or an object's lock or
+// composite method changed. Each holds the layers its change put outside
+// the tree (not copies) and deletes them with itself.
 #ifndef QV_OBJECT_UNDO_H
 #define QV_OBJECT_UNDO_H
+
+#include <memory>
+#include <vector>
 
 #include "QVList.h"
 #include "QVMessage.h"
@@ -13,6 +17,8 @@
 
 class QVBitmapLayer;
 class QVCacheLayer;
+class QVEnvelop;
+class QVKeyFrame;
 class QVLayer;
 class QVObjectLayer;
 class QVRaster;
@@ -131,6 +137,83 @@ private:
 	int32 fFrom;
 	int32 fTo;
 	char* fName;
+};
+
+// An object's opacity changed (the Objects panel's field): the keys of its
+// opacity envelope before and after, copies the step owns, and whether the
+// change gave the object the cache layer of its own that carries the
+// opacity. Undo gives the envelope its keys back and takes the object out
+// of a cache layer the change made; Redo puts it into one of the same
+// identifier again and gives the keys the change left.
+class QVUndoObjectOpacity : public QVUndoModify {
+public:
+	// Made before the change; takes the state before.
+	explicit QVUndoObjectOpacity(QVObjectLayer* object);
+	~QVUndoObjectOpacity() override;
+
+	// Takes the state the change left; false when it changed nothing.
+	bool Finish();
+	// Whether the object is this step's.
+	bool IsOf(QVObjectLayer* object) const { return object == fObject; }
+
+	const char* Name() override { return "Opacity"; }
+	void Undo() override;
+	void Redo() override;
+
+private:
+	typedef std::vector<std::unique_ptr<QVKeyFrame>> Keys;
+
+	QVEnvelop* _Envelope() const;
+	void _Show(bool wrapped, const Keys& keys);
+
+	QVObjectLayer* fObject;
+	bool fWrappedBefore;
+	bool fWrappedAfter;
+	int32 fCacheID;
+	Keys fBefore;
+	Keys fAfter;
+};
+
+// An object's settings changed from the Inspector (its stroke and fill
+// paints, width, dash, caps and joins): the settings before and after, as
+// the object reports them ('gOPT') in option messages the step owns with
+// the paints they hold, and copies of the keys of the object's envelopes
+// (the width is animated). Undo applies the settings before ('sOPT'),
+// which the object copies, then gives the envelopes their keys from before;
+// Redo the same with those after.
+class QVUndoObjectOptions : public QVUndoModify {
+public:
+	// Made before the change, under the tree's lock: asks the object for
+	// its settings.
+	explicit QVUndoObjectOptions(QVLayer* object);
+	~QVUndoObjectOptions() override;
+
+	// Asks again, under the tree's lock, once the change is made; false
+	// when the change left the object as it was.
+	bool Finish();
+
+	const char* Name() override { return "Settings"; }
+	void Undo() override { _Apply(fBefore); }
+	void Redo() override { _Apply(fAfter); }
+
+private:
+	struct EnvelopeKeys {
+		QVEnvelop* envelope;
+		std::vector<std::unique_ptr<QVKeyFrame>> keys;
+	};
+
+	QVMessage* _Ask();
+	// The keys of the object's envelopes, and back; under the tree's lock.
+	std::vector<EnvelopeKeys> _Keys();
+	void _Restore(const std::vector<EnvelopeKeys>& kept);
+	void _Apply(QVMessage* settings);
+
+	QVLayer* fObject;
+	QVMessage* fBefore;
+	QVMessage* fAfter;
+	std::vector<EnvelopeKeys> fKeysBefore;
+	std::vector<EnvelopeKeys> fKeysAfter;
+	std::vector<uint8_t> fArchive;
 };
 
 // A change that a layer or an object takes as a message (its lock, its

@@ -279,8 +279,12 @@ QVViewerLayer::MoveLayer(int32 from, int32 to)
 	if (!frame.Locked() || from == to)
 		return;
 	QVLayer* layer = RemoveChild(from, true);
-	if (layer != nullptr)
-		AddChild(layer, from < to ? to - 1 : to, true);
+	if (layer == nullptr)
+		return;
+	const int32 at = from < to ? to - 1 : to;
+	AddChild(layer, at, true);
+	if (auto* user = dynamic_cast<QVUserLayer*>(layer))
+		AddUndoItem(new QVUndoMoveLayer(user, from, at), true);
 }
 
 

@@ -232,6 +232,11 @@ public:
 	// tree is as before the parent was made. False when there is no such
 	// parent or it still holds something.
 	bool LeaveDedicatedParent();
+	// The reverse: puts the object into a new dedicated parent of the
+	// identifier `id` (a new one when negative), which takes its merge
+	// method and opacity. False when it has one already or the tree could
+	// not take it.
+	bool EnterDedicatedParent(int32 id = -1);
 	int32 MergeMethod();
 	int32 _MergeMethod() const { return fMergeMethod; }
 	void UpdateOnSwitchFrame(bool changed);

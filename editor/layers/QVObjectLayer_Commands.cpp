@@ -199,17 +199,25 @@ QVObjectLayer::_ChangeOpacity(QVMessage* message)
 		cache->SetGlobalAlpha(opacity);
 		return;
 	}
-	if (opacity == 255)
+	if (opacity == 255 || !EnterDedicatedParent())
 		return;
+	DedicatedParent()->SetGlobalAlpha(opacity);
+}
+
+
+bool
+QVObjectLayer::EnterDedicatedParent(int32 id)
+{
+	if (Parent() == nullptr || DedicatedParent() != nullptr)
+		return false;
 	RedrawSuspension suspension(EnvelopManager());
-	_CreateDedicatedParent();
-	cache = DedicatedParent();
+	_CreateDedicatedParent(id);
+	QVCacheLayer* cache = DedicatedParent();
 	if (cache == nullptr)
-		return;
+		return false;
 	cache->SetMergeMethod(fMergeMethod, nullptr);
 	fMergeMethod = 0;
-	suspension.Resume();
-	cache->SetGlobalAlpha(opacity);
+	return true;
 }
 
 

@@ -34,10 +34,12 @@ dispatcher_looper()
 } // namespace
 
 
+// Modal to the program, as the Open panel is, so that it stands in front of
+// the floating panels under a window manager.
 QVDocumentCreator::QVDocumentCreator()
 	:
 	QVWindow(QVRect<int32>(0, 0, 32, 32), "New Document",
-		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+		B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_CLOSABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
 	mTemplates(qv_empty_template(), 16),
 	mEditor(nullptr),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Message.h"
 #include "MessageQueue.h"
@@ -22,6 +23,7 @@
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
+#include "QVObjectUndo.h"
 #include "QVOptionControlView.h"
 #include "QVPopSliderString.h"
 #include "QVScreen.h"
@@ -676,7 +678,12 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	viewer->BeginInvalidate();
 	if ((changes & kChangeOptions) != 0 && input.options != nullptr) {
 		input.options->what = 'sOPT';
+		// One step a run: it keeps the object's settings before and after,
+		// copies of its own.
+		std::unique_ptr<QVUndoObjectOptions> step(new QVUndoObjectOptions(target));
 		document->SendMessage(target, input.options);
+		if (step->Finish())
+			document->AddUndoItem(step.release(), true);
 	}
 	QVOptionControl::FreeOptionMessage(input.options);
 	if ((changes & kChangeMerge) != 0) {

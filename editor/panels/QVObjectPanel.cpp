@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Menu.h"
@@ -21,10 +22,12 @@
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
 #include "QVObjectList.h"
+#include "QVObjectUndo.h"
 #include "QVPanelButtons.h"
 #include "QVPanelLayout.h"
 #include "QVPopSlider.h"
 #include "QVPopSliderString.h"
+#include "QVUndoManager.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 
@@ -661,11 +664,28 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 			QVMessage change('oOPA');
 			change.AddInt32("opacity",
 				int32(std::floor(fOpacity->Value() * 2.55 + 0.5)));
+			QVUndoManager* undo = document->UndoManager();
+			// The manager's count grows with every step added, undone or
+			// redone: while it stands, the step is still the newest.
+			const bool joins = fOpacityStep != nullptr && undo == fOpacityUndo
+				&& undo != nullptr && undo->UndoDirtyCount() == fOpacityStepCount
+				&& !undo->HasRedoStackItem() && fOpacityStep->IsOf(object);
+			std::unique_ptr<QVUndoObjectOpacity> step;
+			if (!joins)
+				step.reset(new QVUndoObjectOpacity(object));
 			viewer->BeginInvalidate();
 			fFollowOpacity = false;
 			document->SendMessage(object, &change);
 			fFollowOpacity = true;
 			viewer->EndInvalidate();
+			if (joins) {
+				fOpacityStep->Finish();
+			} else if (step->Finish() && undo != nullptr) {
+				fOpacityStep = step.release();
+				document->AddUndoItem(fOpacityStep, true);
+				fOpacityUndo = undo;
+				fOpacityStepCount = undo->UndoDirtyCount();
+			}
 			break;
 		}
 		case 'cpst':

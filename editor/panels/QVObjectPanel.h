@@ -24,6 +24,9 @@ class QVPopSliderString;
 class QVUserLayer;
 class QVViewerLayer;
 
+class QVUndoManager;
+class QVUndoObjectOpacity;
+
 class ObjectPanelWindow : public QVGenericPanel, public QVPanelWindow {
 public:
 	ObjectPanelWindow(int32 offset, qv_panel_position position);
@@ -98,6 +101,12 @@ private:
 	// through its messenger, which refuses a panel that has gone.
 	BMessenger fSubPanelMessenger;
 	QVObjectLayer* fSubPanelObject;
+	// The newest opacity step, which the next change of the same object
+	// joins while no other step came after it (a slider drag or typed
+	// digits make one step); its manager and that manager's count then.
+	QVUndoObjectOpacity* fOpacityStep = nullptr;
+	QVUndoManager* fOpacityUndo = nullptr;
+	int32 fOpacityStepCount = -1;
 };
 
 #endif

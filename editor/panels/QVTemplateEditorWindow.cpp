@@ -15,12 +15,14 @@
 #include "QVString.h"
 
 
+// Modal, as the New Document dialog it is opened from: a later modal window
+// stands in front of an earlier one and takes the input.
 QVTemplateEditorWindow::QVTemplateEditorWindow(_template* record, int32 index,
 	BLooper* owner)
 	:
 	QVWindow(QVRect<int32>(0, 0, 32, 32),
 		record != nullptr ? "Edit Template" : "New Template",
-		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+		B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE,
 		B_CURRENT_WORKSPACE),
 	mTemplate(record),

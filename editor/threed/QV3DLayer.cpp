@@ -15,6 +15,8 @@
 #include "QVEnvelopManager.h"
 #include "QVMessage.h"
 #include "QVRaster.h"
+#include "QVRootServices.h"
+#include "QVUndoEnvelop.h"
 
 namespace {
 
@@ -331,6 +333,31 @@ QV3DLayer::_CommitRotations()
 
 
 void
+QV3DLayer::_CommitTurn()
+{
+	for (QVEnvelop* envelope : fEnvelopes)
+		envelope->BeginModification();
+	_CommitRotations();
+	QVRootServices* root = QVRootServices::Of(this);
+	QVUndoEnvelopModification* last = nullptr;
+	for (QVEnvelop* envelope : fEnvelopes) {
+		QVUndoEnvelopModification* step = envelope->EndModification();
+		if (step == nullptr)
+			continue;
+		if (root == nullptr) {
+			delete step;
+			continue;
+		}
+		step->SetName("Turn");
+		root->AddUndoItem(step, false);
+		last = step;
+	}
+	if (last != nullptr)
+		last->SetTerminator();
+}
+
+
+void
 QV3DLayer::Hide(bool hidden)
 {
 	QVObjectLayer::Hide(hidden);
@@ -544,7 +571,7 @@ QV3DLayer::MouseUp(Pt point, int32 tool)
 {
 	if (ObjectMode(-1) == QV_OBJECT_LOCAL) {
 		if (fRotationChanged) {
-			_CommitRotations();
+			_CommitTurn();
 			_RenderAndInvalidate();
 			fRotationChanged = false;
 		}
@@ -590,7 +617,7 @@ QV3DLayer::KeyUp(const char* bytes, uint32 modifiers, uint32 key, int32 tool)
 	if (bytes != nullptr && (bytes[0] == 'r' || bytes[0] == 'R')) {
 		if (fResetPressed) {
 			fX = fY = fZ = 0;
-			_CommitRotations();
+			_CommitTurn();
 			_RenderAndInvalidate();
 		}
 		fResetPressed = false;

@@ -92,6 +92,9 @@ private:
 	QVRect<int32> _BoxRect();
 	void _RenderAndInvalidate();
 	void _CommitRotations();
+	// Commits the turn made while the object is edited in place as one
+	// undo step.
+	void _CommitTurn();
 	void _Register(bool add);
 
 	bool fRotationChanged;

@@ -9,10 +9,12 @@
 
 #include "DocumentFixture.h"
 #include "QVCacheLayer.h"
+#include "QVEnvelopManager.h"
 #include "QVLayerDocument.h"
 #include "QVLayerUndo.h"
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
+#include "QVOptionControl.h"
 #include "QVToolState.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
@@ -376,3 +378,80 @@ TEST_F(LayerCommandTest, FlattenObjectTakesItsPlaceAsAnImage)
 }
 
 } // namespace
+
+
+// The Objects panel's opacity and the Inspector's settings as their panels
+// record them: the first opacity change wraps the object in a cache layer
+// (which Undo takes away and Redo brings back with the same identifier), a
+// later one changes that layer's keys, one on an object with a composite
+// method gives the method back to the object on Undo; a width changed on
+// the second frame of two leaves no key there on Undo. The steps own the
+// option messages and their paints (the sanitizers check they go).
+TEST_F(LayerCommandTest, OpacityAndSettingsStepsGiveTheObjectBack)
+{
+	QVObjectLayer* object = Draw(fFirst, 10);
+	QVObjectLayer* other = Draw(fFirst, 60);
+	auto opacity = [&](QVObjectLayer* target, int32 value) {
+		return [this, target, value] {
+			auto* step = new QVUndoObjectOpacity(target);
+			QVMessage change('oOPA');
+			change.AddInt32("opacity", value);
+			fDocument->SendMessage(target, &change);
+			ASSERT_TRUE(step->Finish());
+			fDocument->AddUndoItem(step, true);
+		};
+	};
+	{
+		SCOPED_TRACE("the first opacity change");
+		CheckUndoRedo(opacity(object, 128));
+	}
+	EXPECT_EQ(nullptr, object->DedicatedParent());
+	fDocument->UndoManager()->RedoLast();
+	ASSERT_NE(nullptr, object->DedicatedParent());
+	{
+		SCOPED_TRACE("a change of the cache layer's opacity");
+		CheckUndoRedo(opacity(object, 40));
+	}
+
+	QVMessage mode('oMRG');
+	mode.AddInt32("merge_method", 3);
+	fDocument->SendMessage(other, &mode);
+	ASSERT_EQ(3, other->MergeMethod());
+	{
+		SCOPED_TRACE("the first change of an object with a composite method");
+		CheckUndoRedo(opacity(other, 200));
+	}
+	EXPECT_EQ(3, other->_MergeMethod());
+
+	// An unchanged opacity makes no step.
+	auto* same = new QVUndoObjectOpacity(object);
+	EXPECT_FALSE(same->Finish());
+	delete same;
+
+	// The object's settings sent back as it reports them, then with
+	// another width.
+	auto settings = [&](float width) {
+		QVMessage* message = new QVMessage('gOPT');
+		other->MessageReceived(message);
+		message->what = 'sOPT';
+		if (width > 0)
+			message->ReplaceFloat("Width", width);
+		fDocument->SendMessage(other, message);
+		QVOptionControl::FreeOptionMessage(message);
+	};
+	// The report gives a paint of no kind at all as one switched off, so
+	// the shape starts with its paints as the Inspector leaves them.
+	settings(0);
+	fRoot->EnvelopManager()->SetMaxFrame(2, false);
+	fRoot->EnvelopManager()->SetCurrentFrame(2);
+	SCOPED_TRACE("a width changed on the second frame");
+	CheckUndoRedo([&] {
+		ASSERT_TRUE(fRoot->LockHirarchy());
+		auto* step = new QVUndoObjectOptions(other);
+		settings(6.0f);
+		const bool changed = step->Finish();
+		fRoot->UnlockHirarchy();
+		ASSERT_TRUE(changed);
+		fDocument->AddUndoItem(step, true);
+	});
+}

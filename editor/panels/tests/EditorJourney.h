@@ -325,30 +325,43 @@ protected:
 	// layer's eye at 7, its name further right.
 	::testing::AssertionResult ClickLayerRow(int32 index, int32 x = 7)
 	{
+		QVContainer* container = nullptr;
+		BPoint where;
+		::testing::AssertionResult found = LayerRowPoint(index, x, 0.5f,
+			&container, &where);
+		if (!found)
+			return found;
+		return fJourney->Click(container, where);
+	}
+
+	// The point of the Layers panel's row `index` (the top row 0) at `x` and
+	// at `height` of the row's height, in its container's coordinates.
+	::testing::AssertionResult LayerRowPoint(int32 index, int32 x, float height,
+		QVContainer** container, BPoint* where)
+	{
 		auto* panel = dynamic_cast<LayerPanelWindow*>(
 			Dispatcher()->GetPanelPointer('vxLp'));
 		if (panel == nullptr)
 			return ::testing::AssertionFailure() << "no Layers panel";
-		QVContainer* container = nullptr;
-		BPoint where;
+		*container = nullptr;
 		const bool found = fJourney->Read(panel, [&] {
 			LayerListView* list = panel->List();
 			if (list == nullptr || index >= list->CountItems())
 				return false;
 			for (int32 i = 0; i < panel->CountChildren(); i++) {
-				if ((container = dynamic_cast<QVContainer*>(panel->ChildAt(i))))
+				if ((*container = dynamic_cast<QVContainer*>(panel->ChildAt(i))))
 					break;
 			}
 			const QVRect<int32> row = list->ItemRect(index);
 			// The list's points are its container's.
 			const QVPoint<int32> inside = list->ConvertToListView(
-				QVPoint<int32>(x, (row.top + row.bottom) / 2));
-			where = BPoint(inside.x, inside.y);
-			return container != nullptr;
+				QVPoint<int32>(x, row.top + int32((row.bottom - row.top) * height)));
+			*where = BPoint(inside.x, inside.y);
+			return *container != nullptr;
 		});
 		if (!found)
 			return ::testing::AssertionFailure() << "no row " << index;
-		return fJourney->Click(container, where);
+		return ::testing::AssertionSuccess();
 	}
 
 	// The layer tree's archive of the document opened `index`-th, without

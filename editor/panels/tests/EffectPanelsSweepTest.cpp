@@ -278,14 +278,19 @@ protected:
 		});
 	}
 
-	// Until the Inspector has written its changes to the object (it does
-	// so from a thread of its own).
+	// The Inspector writes a change to the selected object from a thread
+	// of its own: at once while "Live updates" is on (one of the fields a
+	// sweep uses turns it off, the next tool's page on again), otherwise
+	// when Apply is pressed. Waits until its run has ended with nothing
+	// pending that it would write now.
 	::testing::AssertionResult FillWritten(FillerPanelWindow* panel,
 		const std::string& what)
 	{
 		return fJourney->WaitFor([&] {
 			return fJourney->Read(panel, [&] {
-				return panel->PendingChanges() == 0 && panel->UpdateFinished();
+				return panel->UpdateFinished()
+					&& (panel->PendingChanges() == 0
+						|| !panel->LiveUpdates()->Value());
 			});
 		}, what);
 	}
@@ -435,18 +440,15 @@ protected:
 		return fields;
 	}
 
-	// Fields whose change of the document Undo cannot take back yet, by
-	// label: the Objects panel's opacity gives the object a cache layer of
-	// its own, which no step records, and the Inspector writes a tool
-	// page's stroke options to the selected object with no step.
-	const std::set<std::string> kNotUndoneYet = {"Opacity: ", "Width:",
-		"Dash:", "Joins:"};
-
 	// `moves` names the fields that go to another frame, which is no edit
 	// of the document and is not undone.
+	// `written` waits, after each use, until the panel has written the
+	// change to the document where it does so from a thread of its own.
 	void SweepFields(const std::string& title, const Shower& show,
 		const std::set<std::string>& moves = {},
-		const std::set<std::string>& notUndone = {})
+		const std::set<std::string>& notUndone = {},
+		const std::function<::testing::AssertionResult(BWindow*)>& written
+			= nullptr)
 	{
 		for (size_t index = 0;; index++) {
 			Prepare(kRectangle);
@@ -465,24 +467,14 @@ protected:
 				continue;
 			const std::string changes = Invoke(name,
 				[&] {
-					::testing::AssertionResult used
-						= Use(window, field, int32(index));
-					// The Inspector writes a change of a tool page to the
-					// selected object from a thread of its own, at once
-					// while "Live updates" is on (one of the fields the
-					// sweep uses turns it off, the next tool's on again),
-					// otherwise when Apply is pressed.
+					::testing::AssertionResult used = Use(window, field, int32(index));
+					if (!used)
+						return used;
+					if (written)
+						return written(window);
 					auto* inspector = dynamic_cast<FillerPanelWindow*>(window);
-					if (used && inspector != nullptr) {
-						used = fJourney->WaitFor([&] {
-							return fJourney->Read(inspector, [&] {
-								return inspector->UpdateFinished()
-									&& (inspector->PendingChanges() == 0
-										|| !inspector->LiveUpdates()->Value());
-							});
-						}, name + " written");
-					}
-					return used;
+					return inspector != nullptr
+						? FillWritten(inspector, name + " written") : used;
 				},
 				[&](BWindow*) { show(); }, moves.count(field.name) == 0
 					&& notUndone.count(field.name) == 0, true, true);
@@ -520,7 +512,7 @@ protected:
 	{
 		for (int32 tool : tools) {
 			SweepFields("Inspector of tool " + std::to_string(tool),
-				ToolPage(tool), {}, kNotUndoneYet);
+				ToolPage(tool));
 			if (HasFatalFailure())
 				return;
 		}
@@ -534,6 +526,7 @@ class AnimationFieldSweep : public PanelFieldSweep {};
 class SelectionToolFieldSweep : public PanelFieldSweep {};
 class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
+class InspectorSettingsSweep : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1022,9 +1015,28 @@ TEST_F(FillEditorSweep, EveryControlOfEachFillKindDoesWhatItShows)
 							> 0) << name << " changes nothing in the Inspector";
 					break;
 				case kRepaints:
-					EXPECT_NE(before, TreeArchive(fWindow))
+				{
+					// The change is one step: Undo from the Edit menu gives
+					// the rectangle back, Redo repaints it again (and the
+					// next control starts from there, as without them).
+					const std::vector<uint8_t> changed = TreeArchive(fWindow);
+					EXPECT_NE(before, changed)
 						<< name << " leaves the rectangle as it was";
+					if (before == changed)
+						break;
+					for (const char* menu : {"Undo", "Redo"}) {
+						ASSERT_TRUE(user.ChooseMenu(fWindow,
+							{"Edit", menu, NewestStep(fWindow, menu)})) << name;
+						ASSERT_TRUE(FillWritten(panel, name + " refreshed"));
+						ASSERT_TRUE(user.Settle());
+						EXPECT_TRUE(TreeArchive(fWindow)
+							== (strcmp(menu, "Redo") == 0 ? changed : before))
+							<< name << ": " << menu << " from the Edit menu gives "
+							"another rectangle than " << (strcmp(menu, "Redo") == 0
+								? "the change left" : "before");
+					}
 					break;
+				}
 			}
 		}
 	}
@@ -1279,7 +1291,7 @@ TEST_F(FillGradientCatalogJourney, ARowFillsTheRectangleAndDeleteTakesItAway)
 TEST_F(LayerFieldSweep, EveryFieldOfTheLayersAndObjectsPanelsDoesSomething)
 {
 	SweepFields("Layers", Panel('vxLp', "Layers"));
-	SweepFields("Objects", Panel('vxOp', "Objects"), {}, kNotUndoneYet);
+	SweepFields("Objects", Panel('vxOp', "Objects"));
 }
 
 
@@ -1288,6 +1300,29 @@ TEST_F(LayerFieldSweep, EveryFieldOfTheLayersAndObjectsPanelsDoesSomething)
 TEST_F(AnimationFieldSweep, EveryFieldOfTheAnimationPanelDoesSomething)
 {
 	SweepFields("Animation", Panel('vxTp', "Animation"), {"Current"});
+}
+
+
+// The Inspector's fields for the selected rectangle (its name, opacity and
+// composite method, its stroke's width, dash and joins): each changes the
+// rectangle, Undo gives it back and Redo changes it again. The Inspector
+// writes from a thread of its own, which each use waits for.
+TEST_F(InspectorSettingsSweep, EveryFieldOfTheSelectedObjectIsOneStep)
+{
+	SweepFields("Inspector of the rectangle", [this]() -> BWindow* {
+		return ShownInspector();
+	}, {}, {}, [this](BWindow* window) {
+		auto* panel = dynamic_cast<FillerPanelWindow*>(window);
+		for (int32 pass = 0; pass < 2; pass++) {
+			::testing::AssertionResult done
+				= FillWritten(panel, "the Inspector's change written");
+			if (done)
+				done = fJourney->Settle();
+			if (!done)
+				return done;
+		}
+		return ::testing::AssertionSuccess();
+	});
 }
 
 

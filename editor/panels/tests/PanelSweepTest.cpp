@@ -165,10 +165,25 @@ protected:
 	{
 		return [code] { return Dispatcher()->GetPanelPointer(code); };
 	}
+
+	Panel Layers() { return {"Layers", Slot('vxLp'), {"Window", "Layers"}}; }
+
+	// The document's user layers, bottom first.
+	std::vector<QVLayer*> LayerOrder()
+	{
+		return fJourney->Read(fWindow, [] {
+			std::vector<QVLayer*> order;
+			QVViewerLayer* root = DocumentAt(0)->ViewerLayer();
+			for (int32 i = 0; i < root->CountChildren(); i++)
+				order.push_back(root->ChildAt(i));
+			return order;
+		});
+	}
 };
 
 class ToolPanelSweep : public PanelSweep {};
 class ListPanelSweep : public PanelSweep {};
+class LayerRowDragSweep : public PanelSweep {};
 
 
 // The Options menu of a panel: the button is clicked as a person clicks
@@ -276,7 +291,6 @@ protected:
 		return panel != nullptr ? panel->OptionsButton() : nullptr;
 	}
 
-	Panel Layers() { return {"Layers", Slot('vxLp'), {"Window", "Layers"}}; }
 	Panel Objects() { return {"Objects", Slot('vxOp'), {"Window", "Objects"}}; }
 };
 
@@ -300,6 +314,43 @@ TEST_F(ListPanelSweep, EveryButtonDoesSomething)
 	SweepPanel({"Layers", Slot('vxLp'), {"Window", "Layers"}});
 	SweepPanel({"Objects", Slot('vxOp'), {"Window", "Objects"}});
 	SweepPanel({"Animation", Slot('vxTp'), {"Window", "Animation"}});
+}
+
+
+// The Layers panel's rows dragged by their names to other places: each drag
+// moves the layer, and Ctrl+Z puts it back, Ctrl+Shift+Z moves it again.
+TEST_F(LayerRowDragSweep, EachDraggedRowMovesItsLayerAndUndoPutsItBack)
+{
+	struct Drag {
+		int32 from;
+		int32 to;
+		float height;	// where on the row `to` the drop lands
+	};
+	// The bottom row to the top, the top row under the bottom one, the
+	// middle row onto the top one's upper half.
+	const Drag drags[] = {{2, 0, 0.1f}, {0, 2, 0.9f}, {1, 0, 0.2f}};
+	for (const Drag& drag : drags) {
+		const std::string name = "Layers > row " + std::to_string(drag.from)
+			+ " dragged to row " + std::to_string(drag.to);
+		SCOPED_TRACE(name);
+		Prepare(kNoObject);
+		ASSERT_NE(nullptr, Show(Layers()));
+		QVContainer* container = nullptr;
+		BPoint from;
+		BPoint to;
+		ASSERT_TRUE(LayerRowPoint(drag.from, 60, 0.5f, &container, &from));
+		ASSERT_TRUE(LayerRowPoint(drag.to, 60, drag.height, &container, &to));
+		const std::vector<QVLayer*> order = LayerOrder();
+		const std::string changes = Invoke(name,
+			[&] { return fJourney->Drag(container, from, to); },
+			[&](BWindow*) { Show(Layers()); });
+		if (HasFatalFailure())
+			return;
+		EXPECT_NE(std::string::npos, changes.find("the document"))
+			<< name << " changes " << (changes.empty() ? "nothing" : changes);
+		EXPECT_EQ(order, LayerOrder()) << name << ": Undo leaves the layers "
+			"in another order";
+	}
 }
 
 

@@ -64,3 +64,55 @@ TEST_F(StackingJourneyTest, FilePanelsAndDialogsStandInFrontOfTheFloatingPanels)
 	ASSERT_TRUE(user.WaitFor([&] { return Place(question) < 0; }, "the question answered"));
 	EXPECT_NE(nullptr, DocumentAt(0)) << "Escape closed the document";
 }
+
+
+// The New Document dialog asked for again from a document stands in front
+// of the Layers panel with the keys, stays there after a click on the
+// document, and its template editor comes up in front of it.
+TEST_F(StackingJourneyTest, TheNewDocumentDialogStandsInFrontOfTheFloatingPanels)
+{
+	Journey& user = *fJourney;
+	BWindow* window = NewDocument();
+	ASSERT_NE(nullptr, window);
+	ASSERT_TRUE(user.WindowGone("New Document"));
+	BWindow* layers = LayersPanel();
+	ASSERT_NE(nullptr, layers) << "the Layers panel is not shown";
+
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	BWindow* dialog = user.Window("New Document");
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
+		"the New Document dialog over the Layers panel"));
+
+	// A click on the document's canvas, clear of the dialog and the panel,
+	// leaves the dialog in front.
+	const BRect shown = user.ScreenFrame(dialog);
+	const BRect panel = user.ScreenFrame(layers);
+	const BRect document = user.ScreenFrame(window);
+	BPoint clear(document.left + 10, document.bottom - 30);
+	if (shown.Contains(clear) || panel.Contains(clear))
+		clear = BPoint(document.right - 10, document.bottom - 30);
+	ASSERT_FALSE(shown.Contains(clear) || panel.Contains(clear))
+		<< "the dialog and the panel cover the document";
+	ASSERT_TRUE(user.ClickAt(clear));
+	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == window; },
+		"the document with the keys"));
+	EXPECT_GT(Place(dialog), Place(layers))
+		<< "the Layers panel came over the New Document dialog";
+
+	ASSERT_TRUE(ClickGadget(dialog, [](QVControl* gadget) {
+		return Labelled(gadget, "New Template\xE2\x80\xA6");
+	}, "New Template button"));
+	BWindow* editor = user.Window("New Template");
+	ASSERT_NE(nullptr, editor);
+	EXPECT_TRUE(InFrontWithTheKeys(editor, dialog,
+		"the template editor over the New Document dialog"));
+	ASSERT_TRUE(ClickGadget(editor, [](QVControl* gadget) {
+		return Labelled(gadget, "Cancel");
+	}, "the template editor's Cancel button"));
+	ASSERT_TRUE(user.WindowGone("New Template"));
+	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
+		"the New Document dialog with the keys again"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WindowGone("New Document"));
+}

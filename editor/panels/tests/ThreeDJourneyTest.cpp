@@ -2,7 +2,8 @@
 // from the file manager, a double click with the selection tool edits it
 // in place and a drag turns it; the keys the menus own (Ctrl+Shift+R, the
 // bitmap crop's; Ctrl+Z, Undo's) then do what their menu items do, not
-// what the object does with R (set its turn back).
+// what the object does with R (set its turn back), and the turn is one step
+// of Undo.
 #include "EditorJourney.h"
 
 #include "Entry.h"
@@ -73,6 +74,7 @@ TEST_F(ThreeDJourneyTest, ADoubleClickEditsTheObjectInPlaceAndMenuKeysStillWork)
 	});
 	ASSERT_TRUE(user.DoubleClick(canvas, centre));
 	ASSERT_EQ(32, mode()) << "the double click did not edit the object in place";
+	const std::vector<uint8_t> unturned = TreeArchive(window);
 	ASSERT_TRUE(user.Drag(canvas, centre, centre + BPoint(30, 10)));
 	ASSERT_EQ(32, mode());
 	const std::vector<float> turned = turn();
@@ -83,8 +85,21 @@ TEST_F(ThreeDJourneyTest, ADoubleClickEditsTheObjectInPlaceAndMenuKeysStillWork)
 	EXPECT_EQ(turned, turn());
 	EXPECT_EQ(32, mode());
 
-	// Ctrl+Z is Undo's: the drop, the newest step, is undone, and Ctrl+Shift+Z
-	// brings the object back.
+	// Ctrl+Z is Undo's: the turn, the newest step, is undone, and
+	// Ctrl+Shift+Z turns the object again.
+	const std::vector<uint8_t> turnedArchive = TreeArchive(window);
+	ASSERT_EQ("Undo Turn", NewestStep(window, "Undo"));
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+	EXPECT_EQ(std::vector<float>(3, 0.0f), turn()) << "Ctrl+Z left the turn";
+	EXPECT_TRUE(TreeArchive(window) == unturned)
+		<< "Ctrl+Z gives another document than before the turn";
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl | Journey::kShift));
+	EXPECT_EQ(turned, turn()) << "Ctrl+Shift+Z does not turn it again";
+	EXPECT_TRUE(TreeArchive(window) == turnedArchive)
+		<< "Ctrl+Shift+Z gives another document than the turn left";
+	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
+
+	// Then the drop is undone, and Ctrl+Shift+Z brings the object back.
 	ASSERT_EQ("Undo cube.lwo", NewestStep(window, "Undo"));
 	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
 	EXPECT_EQ(nullptr, Object(window));

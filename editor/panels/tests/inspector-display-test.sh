@@ -48,6 +48,18 @@ inspector=$found
 poll 30 find_named " Objects " || fail "no Objects panel"
 xdotool windowmove "$found" 860 760
 
+# The New Document dialog is modal: a document is made from its Create
+# button before the tool bar is used.
+find_named "New Document" || fail "the New Document dialog is gone"
+dialog=$found
+create_document() {
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool key --window "$dialog" Return
+  poll 10 find_named "Untitled 1 : 1"
+}
+create_document || create_document || fail "no document window"
+document=$found
+
 # The tool bar's grid has two columns of 24-pixel cells from y = 27 under
 # the logo: the rectangle is the left cell of the sixth row, the ellipse
 # the one below it.
@@ -85,20 +97,10 @@ fresh "choosing the rectangle tool again"
 poll 20 same_as_drawn "$inspector" "$work/rectangle.png" ||
   fail "the rectangle tool's inspector differs from its first showing in $(cat "$work/difference") pixels"
 
-# A document from the New Document dialog's Create button, and a rectangle
-# dragged on its canvas: the inspector edits it, grown by the object's name
+# A rectangle dragged on the document's canvas: the inspector edits it, grown by the object's name
 # row and its "Composite" and "Filters" pages.
 height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
 tool_height=$(height_of "$inspector")
-find_named "New Document" || fail "the New Document dialog is gone"
-dialog=$found
-create_document() {
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key --window "$dialog" Return
-  poll 10 find_named "Untitled 1 : 1"
-}
-create_document || create_document || fail "no document window"
-document=$found
 xdotool windowactivate --sync "$document" 2>/dev/null
 window=$document
 rm -f "$work/settle.png"

@@ -47,21 +47,22 @@ toolbar_at() {
   geometry=$(xdotool getwindowgeometry "$toolbar" 2>/dev/null) || return 1
   [[ "$geometry" == *"Position: $1,$2 "* ]]
 }
+# The New Document dialog is modal: it is answered (Create) before the
+# tool bar is used.
 start_editor() {
+  local dialog
   "$vellumix" >>"$work/editor-output" 2>&1 &
   app_pid=$!
   poll 60 find_named "New Document" || fail "no New Document dialog"
+  dialog=$found
   poll 30 find_named "Vellumix" || fail "no tool bar"
   toolbar=$found
-}
-quit_editor() {
-  local dialog
-  find_named "New Document" || fail "no New Document dialog to quit from"
-  dialog=$found
   xdotool mousemove --window "$dialog" 20 20 click 1
   xdotool windowfocus --sync "$dialog" 2>/dev/null
   xdotool key Return
   poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
+}
+quit_editor() {
   xdotool key ctrl+q
   poll 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "Vellumix did not quit"
   wait "$app_pid" 2>/dev/null
