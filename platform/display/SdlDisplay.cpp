@@ -811,29 +811,6 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
-void SdlDisplay::FollowXOrigin() {
-  if (!fXPointer.valid) return;
-  for (auto& entry : fWindows) {
-    SdlWindowState& state = *entry.second;
-    int left = 0;
-    int top = 0;
-    if (!display_private::WindowOriginOf(state.window, fXPointer, &left, &top)) continue;
-    // Only a settled window's place is taken: pop-ups go where the program
-    // puts them, and a window just shown is still being framed and placed.
-    const bool placing =
-        state.placingUntil != 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), state.placingUntil);
-    if (state.avoidFocus || !IsShown(state) || placing || state.unframing) return;
-    if (left == static_cast<int>(state.frame.left) && top == static_cast<int>(state.frame.top))
-      return;
-    state.frame.OffsetTo(left, top);
-    BMessage moved(B_WINDOW_MOVED);
-    moved.AddPoint("where", FromScreenPixels(float(left), float(top)));
-    moved.AddInt64("when", system_time());
-    state.target.SendMessage(&moved);
-    return;
-  }
-}
-
 void SdlDisplay::AddScreenPoint(const SdlWindowState* state, int x, int y, BMessage* message) {
   int rootX = 0;
   int rootY = 0;
@@ -1392,7 +1369,6 @@ void SdlDisplay::HandleEvent(const void* data) {
     }
     case SDL_SYSWMEVENT:
       display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
-      FollowXOrigin();
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

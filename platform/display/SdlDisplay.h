@@ -133,10 +133,6 @@ private:
   BRect ToScreenPixels(BRect frame) const;
   int ToScreenPixels(float length) const;
   BPoint FromScreenPixels(float x, float y) const;
-  // Tells the window of the last X pointer event where it stands on the
-  // screen when that differs from where it is believed to be (SDL missed
-  // the window manager's move). Display thread.
-  void FollowXOrigin();
   // Adds the screen point the X server gave the pointer event at (x, y) in
   // the window, when it is known. Display thread.
   void AddScreenPoint(const display_private::SdlWindowState* state, int x, int y, BMessage* message);

@@ -35,25 +35,6 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
   }
 }
 
-namespace {
-
-bool IsReportOf(void* sdlWindow, const XPointerReport& report) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return report.valid && sdlWindow != nullptr &&
-         SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) &&
-         info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == report.window;
-}
-
-}  // namespace
-
-bool WindowOriginOf(void* sdlWindow, const XPointerReport& report, int* left, int* top) {
-  if (!IsReportOf(sdlWindow, report)) return false;
-  *left = report.rootX - report.x;
-  *top = report.rootY - report.y;
-  return true;
-}
-
 bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, int* rootX,
                    int* rootY) {
   if (!report.valid || sdlWindow == nullptr) return false;
@@ -65,7 +46,11 @@ bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, 
   if (std::clamp(report.x, 0, std::max(0, width - 1)) != x ||
       std::clamp(report.y, 0, std::max(0, height - 1)) != y)
     return false;
-  if (!IsReportOf(sdlWindow, report)) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.window != report.window)
+    return false;
   *rootX = report.rootX;
   *rootY = report.rootY;
   return true;

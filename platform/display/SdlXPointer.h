@@ -37,13 +37,6 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report);
 bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, int* rootX,
                    int* rootY);
 
-// Where the window (an SDL_Window*) stands on the screen as the X server
-// has it, from the report when it is one of that window's: its point in
-// the window and on the screen tell both. False for another window's
-// report or off X11. SDL's own idea of the place may miss a move the
-// window manager made as the window grew. Display thread.
-bool WindowOriginOf(void* sdlWindow, const XPointerReport& report, int* left, int* top);
-
 }  // namespace display_private
 
 #endif
