@@ -572,14 +572,18 @@ bool HandToLevelUnder(const std::vector<MenuSession::Level>& levels, const BWind
   return false;
 }
 
-// Where the pointer of `window`'s message at `where` is on the screen: as
-// the window system reported it when the message holds that, else through
-// the window's own frame. The window's own point of a move is not always
-// the pointer's: the move made as the pointer leaves the window (onto a
-// menu over its edge, say) is given at the window's edge.
+// Where the pointer of `window`'s move at `where` is on the screen: as the
+// window system reported it when the move holds that, else through the
+// window's own frame. The window's own point of a move is not always the
+// pointer's: the move made as the pointer leaves the window (onto a menu
+// over its edge, say) is given at the window's edge. A press or release is
+// given where the pointer is, and placed through the window's frame as the
+// window's menus are.
 BPoint ReportedScreenPoint(const BWindow* window, const BMessage& message, BPoint where) {
   BPoint screen;
-  if (message.FindPoint(display_private::kScreenWhereField, &screen) == B_OK) return screen;
+  if (message.what == B_MOUSE_MOVED &&
+      message.FindPoint(display_private::kScreenWhereField, &screen) == B_OK)
+    return screen;
   return window->ConvertToScreen(where);
 }
 
