@@ -53,6 +53,7 @@ set(_suite_alone
   platform platform/display/SdlXErrors.cpp
   platform platform/display/SdlXHints.cpp
   platform platform/display/SdlXLib.cpp
+  platform platform/display/SdlXPointer.cpp
   platform platform/interface/KeyInfo.cpp
   platform platform/kernel/Thread.cpp
   platform platform/storage/AttributeStore.cpp

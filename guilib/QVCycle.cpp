@@ -473,13 +473,16 @@ namespace {
 // The release of the press on the cycle's label that opened its list, at
 // `screen`: a click leaves the list open for a choice by a click of its own;
 // after a drag the label under the pointer is chosen, or nothing when it is
-// disabled or the pointer left the list.
+// disabled or the pointer left the list. Only the first report of that
+// release decides.
 void ReleaseAtScreen(const std::shared_ptr<CyclePopUpLink>& link, QVPoint<int32> screen)
 {
   if (!link) return;
   int32 index = -1;
   {
     std::lock_guard<std::mutex> guard(link->lock);
+    if (link->released) return;
+    link->released = true;
     if (std::abs(screen.x - link->pressScreen.x) <= kClickSlop
         && std::abs(screen.y - link->pressScreen.y) <= kClickSlop)
       return;

@@ -41,6 +41,11 @@ struct CyclePopUpLink {
   QVRect<int32> screen;
   int32 itemHeight = 0;
   bool open = true;
+  // Set when the release of the press that opened the list has decided
+  // (a click that leaves the list open, or a choice): the gadget's window
+  // and the list's pointer poll may both see that release, and the poll,
+  // late under load, would read the pointer after it had moved on.
+  bool released = false;
   // Set by the first end (a choice or a close), so that a list ends once.
   bool ended = false;
 };

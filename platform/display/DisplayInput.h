@@ -53,6 +53,12 @@ struct KeyPress {
   uint32 held = 0;      // the keys held with it (kHeld...)
 };
 
+// The field of a pointer message that holds where the window system put
+// the pointer on the screen, when the display knows it: the point in the
+// window may be off the pointer's (kept at the window's edge as the pointer
+// leaves it), so a point meant for another window is taken from here.
+inline constexpr const char* kScreenWhereField = "_screen_where";
+
 class InputMessages {
 public:
   // A press or release of `button` (B_PRIMARY_MOUSE_BUTTON ...) at `where`

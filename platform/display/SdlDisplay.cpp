@@ -816,6 +816,13 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
+void SdlDisplay::AddScreenPoint(const SdlWindowState* state, int x, int y, BMessage* message) {
+  int rootX = 0;
+  int rootY = 0;
+  if (display_private::ScreenPointOf(state->window, x, y, fXPointer, &rootX, &rootY))
+    message->AddPoint(display_private::kScreenWhereField, FromScreenPixels(float(rootX), float(rootY)));
+}
+
 bool SdlDisplay::RunAndWait(std::function<void()> question) {
   auto done = std::make_shared<std::promise<void>>();
   Post([done, question] {
@@ -1150,6 +1157,7 @@ void SdlDisplay::Run() {
     return;
   }
   SDL_StartTextInput();
+  display_private::ReadWindowSystemEvents();
   SDL_Event event;
   for (;;) {
     // SDL wakes this loop for a command through an X window of the
@@ -1364,6 +1372,9 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       return;
     }
+    case SDL_SYSWMEVENT:
+      display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
+      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       SdlWindowState* state = StateForId(event.button.windowID);
@@ -1373,6 +1384,7 @@ void SdlDisplay::HandleEvent(const void* data) {
           event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
           FromScreenPixels(event.button.x, event.button.y),
           static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
+      AddScreenPoint(state, event.button.x, event.button.y, &message);
       state->target.SendMessage(&message);
       return;
     }
@@ -1381,6 +1393,7 @@ void SdlDisplay::HandleEvent(const void* data) {
       if (state == nullptr) return;
       BMessage message = fInput.Motion(FromScreenPixels(event.motion.x, event.motion.y),
                                        ButtonsFrom(event.motion.state), HeldFrom(SDL_GetModState()));
+      AddScreenPoint(state, event.motion.x, event.motion.y, &message);
       state->target.SendMessage(&message);
       return;
     }

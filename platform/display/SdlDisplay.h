@@ -18,6 +18,7 @@
 
 #include "Display.h"
 #include "DisplayInput.h"
+#include "SdlXPointer.h"
 
 namespace display_private {
 struct SdlWindowState;
@@ -132,6 +133,9 @@ private:
   BRect ToScreenPixels(BRect frame) const;
   int ToScreenPixels(float length) const;
   BPoint FromScreenPixels(float x, float y) const;
+  // Adds the screen point the X server gave the pointer event at (x, y) in
+  // the window, when it is known. Display thread.
+  void AddScreenPoint(const display_private::SdlWindowState* state, int x, int y, BMessage* message);
 
   // The desktop's clipboard for data beyond text, on X11 only; made at
   // first use (XClipboardOnX11).
@@ -163,6 +167,9 @@ private:
   bool fStopping = false;   // display thread only
   // Display thread only: the messages made of SDL's input.
   display_private::InputMessages fInput;
+  // Display thread only: the last pointer event the X server reported, for
+  // the screen point of the pointer message made of it.
+  display_private::XPointerReport fXPointer;
   // Whether a key event reached the program (the modifiers follow them
   // from then on).
   std::atomic<bool> fKeysSeen{false};

@@ -14,6 +14,7 @@
 
 #include "AppDefs.h"
 #include "AppKitPrivate.h"
+#include "DisplayInput.h"
 #include "Display.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -571,6 +572,21 @@ bool HandToLevelUnder(const std::vector<MenuSession::Level>& levels, const BWind
   return false;
 }
 
+// Where the pointer of `window`'s move at `where` is on the screen: as the
+// window system reported it when the move holds that, else through the
+// window's own frame. The window's own point of a move is not always the
+// pointer's: the move made as the pointer leaves the window (onto a menu
+// over its edge, say) is given at the window's edge. A press or release is
+// given where the pointer is, and placed through the window's frame as the
+// window's menus are.
+BPoint ReportedScreenPoint(const BWindow* window, const BMessage& message, BPoint where) {
+  BPoint screen;
+  if (message.what == B_MOUSE_MOVED &&
+      message.FindPoint(display_private::kScreenWhereField, &screen) == B_OK)
+    return screen;
+  return window->ConvertToScreen(where);
+}
+
 }  // namespace
 
 bool MenuFilter(BWindow* window, BMessage* message) {
@@ -593,7 +609,7 @@ bool MenuFilter(BWindow* window, BMessage* message) {
     // the bar's window; over its own menu, or over none, it stays its own.
     BPoint where;
     if (message->FindPoint("where", &where) != B_OK) return false;
-    return HandToLevelUnder(levels, window, *message, window->ConvertToScreen(where));
+    return HandToLevelUnder(levels, window, *message, ReportedScreenPoint(window, *message, where));
   }
 
   // Only the bar's own window reads the bar (see MenuSession::barWindow).
@@ -616,10 +632,14 @@ bool MenuFilter(BWindow* window, BMessage* message) {
 
   BPoint where;
   if (message->FindPoint("where", &where) != B_OK) return true;
-  const BPoint screen = window->ConvertToScreen(where);
-  if (HandToLevelUnder(levels, window, *message, screen)) return true;
+  // A move the window under an open menu takes as well goes on to that
+  // menu at the point the window system reported.
+  if (HandToLevelUnder(levels, window, *message, ReportedScreenPoint(window, *message, where)))
+    return true;
+  // The bar is part of the window: both are placed by the window's frame.
   BMenuBar* bar = session->options.bar;
-  if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(screen)) return false;
+  if (inBarWindow && bar->ConvertToScreen(bar->Bounds()).Contains(window->ConvertToScreen(where)))
+    return false;
   if (message->what == B_MOUSE_DOWN) {
     Finish(session, nullptr);
   } else if (message->what == B_MOUSE_UP) {

@@ -19,11 +19,10 @@ class PopUpJourneyTest : public EditorJourney {};
 } // namespace
 
 
-// Held back until it passes on a loaded machine every time: about one run
-// in twenty there, the click on the next label left the first one chosen,
-// as the cycle lists of the mail windows do (a fault still to find). It
-// runs by hand with --gtest_also_run_disabled_tests.
-TEST_F(PopUpJourneyTest, DISABLED_TheTemplateListOpensOnAClickAndAClickChooses)
+// The list's pointer poll, late on a loaded machine, once took the
+// pointer on its way to the next label for the release of the press that
+// opened the list, and closed it before that label was clicked.
+TEST_F(PopUpJourneyTest, TheTemplateListOpensOnAClickAndAClickChooses)
 {
 	Journey& user = *fJourney;
 	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));

@@ -1,14 +1,16 @@
-// Parlec's preferences and filter editor used as a person uses them: a
-// click opens a choice's pop-up list, which stays open once the click is
-// over, and a click on a label chooses it; Escape closes the filter editor
-// as its Cancel button does.
+// The pop-up lists of Parlec's filter editor and preferences, used as a
+// person uses them: a click opens a list, which stays open once the click
+// is over, and a click on a label chooses it; Escape closes the filter
+// editor as its Cancel button does.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ParlecFilterGenericView.h"
 #include "ParlecFilterWindow.h"
 #include "ParlecPrefsWindow.h"
 #include "ParlecSaisieFilterWindow.h"
+#include "ParlecViewExpertMode.h"
 #include "ParlecWidgets.h"
 #include "ProgramJourney.h"
 #include "QVGroup.h"
@@ -36,7 +38,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PopUpJourneyTest, EscapeClosesTheFilterEditorAsCancelDoes)
+TEST_F(PopUpJourneyTest, TheFilterEditorsFieldListChoosesAndEscapeCancels)
 {
   Journey& user = *fJourney;
   auto* filters = OpenWindow<ParlecFilterWindow>(MainWindow(), {"Window", "Filters\xE2\x80\xA6"},
@@ -45,6 +47,15 @@ TEST_F(PopUpJourneyTest, EscapeClosesTheFilterEditorAsCancelDoes)
   ASSERT_TRUE(ClickGadget(filters->add_button));
   auto* editor = WaitForWindow<ParlecSaisieFilterWindow>("the filter editor");
   ASSERT_NE(nullptr, editor);
+  ParlecFilterGenericView* condition = user.Read(editor, [&]() -> ParlecFilterGenericView* {
+    ParlecListItemExpert* row = editor->expert->liste->Row(0);
+    return row != nullptr ? row->editor : nullptr;
+  });
+  ASSERT_NE(nullptr, condition);
+  // The condition's field: Subject, the fifth label, and back to the first.
+  ASSERT_TRUE(ChooseInList(condition->field_menu, 4));
+  ASSERT_TRUE(ChooseInList(condition->field_menu, 0));
+
   ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == editor; }, "the filter editor with the keys"));
   ASSERT_TRUE(user.Press(B_ESCAPE));
   EXPECT_TRUE(user.WaitFor([&] { return ShownWindow<ParlecSaisieFilterWindow>() == nullptr; },
