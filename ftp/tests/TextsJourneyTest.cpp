@@ -55,7 +55,11 @@ protected:
 
 		FTPWindow* session = Connect();
 		ASSERT_NE(nullptr, session);
-		// The logon's line, "LOGIN to 127.0.0.1 ... (40s time out)".
+		// The logon's line, "LOGIN to 127.0.0.1 ... (40s time out)", in the
+		// status window, which a window manager may have drawn some time
+		// after the session window came.
+		ASSERT_TRUE(user.WaitFor([&] { return !fDrawn.In("Drovi Status").empty(); },
+			"the status window drawn"));
 		EXPECT_TRUE(fDrawn.AllWhole("Drovi Status"));
 
 		ASSERT_TRUE(ClickRow(session->HostFileList(), "slow.bin"));
