@@ -172,6 +172,8 @@ bool MakeAbsent(const entry_ref* ref)
 
 }  // namespace
 
+ParlecService<void(const entry_ref&, const entry_ref&, int8)> parlec_message_moved{"update_mail"};
+
 void parlec_set_absent_message_maker(ParlecAbsentMessageMaker maker)
 {
   absent_message_maker.store(maker);
@@ -354,6 +356,8 @@ bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, 
   entry->GetRef(&moved);
   if (new_ref != nullptr)
     *new_ref = moved;
+  if (update)
+    parlec_message_moved(old_ref, moved, 0);
   if (update && liste_hierarchique != nullptr) {
     FolderData* destination = liste_hierarchique->mail_folder(&moved);
     if (source != nullptr && destination != nullptr) {

@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "Node.h"
 #include "ParlecMailBloc.h"
+#include "ParlecService.h"
 #include "SupportDefs.h"
 
 class BFile;
@@ -441,6 +442,11 @@ private:
 // summary record between the folders' summary lists and tells the open
 // windows (parlec_message_moved).
 bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, bool update);
+
+// Tells the open viewers and composers that a message file moved from
+// old_ref to new_ref (status 0 for a move): the program installs its
+// broadcast ('upma').
+extern ParlecService<void(const entry_ref& old_ref, const entry_ref& new_ref, int8 status)> parlec_message_moved;
 
 // Makes the file of a message that is listed before it has one (a news
 // article known from its group's overview) at `ref`; true when the file is
