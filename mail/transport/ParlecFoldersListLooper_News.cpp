@@ -3,7 +3,10 @@
 // folder), then, unless news is offline, the headers of the new articles
 // (or of one gap below them) from the server, by overview when it offers
 // it and else one by one with HEAD and NEXT; duplicates go, the rows reach
-// the list and the summary file is written.
+// the list and the summary file is written. An article that comes by
+// overview is listed from its summary record alone: its file is made when
+// it is first opened, changed or moved (MakeArticle), so that a group of a
+// hundred thousand articles loads without a hundred thousand files.
 #include <sys/stat.h>
 #include <time.h>
 
@@ -45,31 +48,6 @@ const int32 kProgressStep = 25;
 const int32 kOverviewBatch = 10;
 
 ParlecNewsRowResolver row_resolver = nullptr;
-
-// The news progress in the status bar, sent at most at the display's frame
-// rate: a message to the status looper for every article would cost more
-// than storing the article. The last value is always sent.
-class ProgressPace {
-public:
-  // True when a value may go now.
-  bool Due()
-  {
-    auto now = std::chrono::steady_clock::now();
-    if (now < fNext) {
-      fHeld = true;
-      return false;
-    }
-    fNext = now + std::chrono::milliseconds(16);
-    fHeld = false;
-    return true;
-  }
-  // True when the last value offered was held back.
-  bool Held() const { return fHeld; }
-
-private:
-  std::chrono::steady_clock::time_point fNext{};
-  bool fHeld = false;
-};
 
 void ShowReceived(int32 received, int32 wanted)
 {
@@ -407,7 +385,7 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   bool done = false;
   // A failed read ends the batches: nothing more can be read on the session.
   bool reading = session->xover(first, last, &records, kOverviewBatch, &done);
-  ProgressPace received;
+  ParlecProgressPace received;
   while (reading && !done) {
     reading = session->xover_continue(&records, kOverviewBatch, &done);
     if (received.Due())
@@ -416,7 +394,7 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   if (received.Held())
     ShowReceived(records.CountItems(), wanted);
   reset_status_nntp(records.CountItems());
-  ProgressPace stored;
+  ParlecProgressPace stored;
   for (int32 i = 0; i < records.CountItems(); i++) {
     ParlecMailHeader* header = records.Record(i);
     List(header);
