@@ -509,9 +509,24 @@ void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
     return;
   const char* t = text->Text();
   uint32 length = text->Length();
+  // The lines of ASCII that fit as they stand are passed over; a text made
+  // of them alone is left untouched, with no copy.
+  uint32 lineStart = 0;
+  while (lineStart < length) {
+    const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
+    uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
+    bool ascii = lineEnd - lineStart <= (uint32)width;
+    for (uint32 k = lineStart; ascii && k < lineEnd; k++)
+      ascii = (unsigned char)t[k] < 0x80;
+    if (!ascii)
+      break;
+    lineStart = feed != nullptr ? lineEnd + 1 : length;
+  }
+  if (lineStart >= length)
+    return;
   std::string out;
   out.reserve(length + length / 16 + 2);
-  uint32 lineStart = 0;
+  out.append(t, lineStart);
   while (lineStart < length) {
     // An ASCII line of no more bytes than columns fits as it stands.
     const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
