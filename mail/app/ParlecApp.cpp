@@ -146,6 +146,9 @@ ParlecApp::ParlecApp()
   maj_fenetre_mail_rapport = [](BMessage* report) {
     ParlecApp::maj_fenetre_mail(report, false, false);
   };
+  parlec_message_moved = [](const entry_ref& old_ref, const entry_ref& new_ref, int8 status) {
+    update_mail(old_ref, new_ref, status);
+  };
   update_dossier_redraw = [] {
     auto* window = dynamic_cast<ParlecMailsWindow*>(fenetre_Parlec);
     if (window != nullptr && window->Lock()) {

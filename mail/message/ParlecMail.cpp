@@ -21,7 +21,9 @@
 #include "OS.h"
 #include "ParlecDataCache.h"
 #include "ParlecFile.h"
+#include "ParlecDate.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecMailHeader.h"
 #include "Path.h"
 #include "QVLocale.h"
 #include "TypeConstants.h"
@@ -157,11 +159,33 @@ ParlecMail::ParlecMail(BDirectory folder, const char* name)
     fWriteError = typed;
 }
 
+namespace {
+
+std::atomic<ParlecAbsentMessageMaker> absent_message_maker{nullptr};
+
+// Asks the installed maker for the missing file of ref.
+bool MakeAbsent(const entry_ref* ref)
+{
+  ParlecAbsentMessageMaker maker = absent_message_maker.load();
+  return maker != nullptr && ref != nullptr && maker(ref);
+}
+
+}  // namespace
+
+ParlecService<void(const entry_ref&, const entry_ref&, int8)> parlec_message_moved{"update_mail"};
+
+void parlec_set_absent_message_maker(ParlecAbsentMessageMaker maker)
+{
+  absent_message_maker.store(maker);
+}
+
 ParlecMail::ParlecMail(const entry_ref* ref)
     : fFile(new ParlecFile), fRef(ref != nullptr ? new entry_ref(*ref) : new entry_ref)
 {
   Init();
   fError = ref != nullptr ? fFile->SetTo(ref, B_READ_WRITE) : B_BAD_VALUE;
+  if (fError == B_ENTRY_NOT_FOUND && MakeAbsent(ref))
+    fError = fFile->SetTo(ref, B_READ_WRITE);
 }
 
 ParlecMail::~ParlecMail()
@@ -319,6 +343,9 @@ bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, 
   FolderData* source = nullptr;
   if (update && liste_hierarchique != nullptr)
     source = liste_hierarchique->mail_folder(&old_ref);
+  // A message listed before its file was made gets it now, to be moved.
+  if (!entry->Exists() && !MakeAbsent(&old_ref))
+    return false;
   String base(old_ref.name);
   status_t status = B_FILE_EXISTS;
   for (int32 attempt = 1; attempt <= kNameAttempts && status == B_FILE_EXISTS; attempt++)
@@ -329,6 +356,8 @@ bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, 
   entry->GetRef(&moved);
   if (new_ref != nullptr)
     *new_ref = moved;
+  if (update)
+    parlec_message_moved(old_ref, moved, 0);
   if (update && liste_hierarchique != nullptr) {
     FolderData* destination = liste_hierarchique->mail_folder(&moved);
     if (source != nullptr && destination != nullptr) {
@@ -854,6 +883,76 @@ bool ParlecMail::remplit_cache(ParlecDataCache* record)
   bool result = FillRecord(record);
   EndSnapshot();
   return result;
+}
+
+void ParlecMail::summarise_news_header(const char* newsgroup, const char* name, const ParlecMailHeader* header,
+                                       const char* account, ParlecDataCache* record)
+{
+  // The header lines as the file would hold them, each read as the header
+  // reader reads it into the attributes remplit_cache takes.
+  String text = news_header_text(newsgroup, header);
+  String subject, from, message_id, references;
+  bool dated = false;
+  uint32 when = 0;
+  int32 offset = 0;
+  const char* data = text.Text();
+  size_t length = text.Length();
+  size_t position = 0;
+  while (position < length) {
+    const char* feed = static_cast<const char*>(memchr(data + position, '\n', length - position));
+    size_t end = feed != nullptr ? (size_t)(feed - data) : length;
+    String line(data + position, (uint32)(end - position + (feed != nullptr ? 1 : 0)));
+    position = feed != nullptr ? end + 1 : length;
+    String value;
+    auto field = [&](const char* name) {
+      if (!recherche_champ(line, name, &value))
+        return false;
+      value.nettoyage('\r', false);
+      value.nettoyage('\n', false);
+      return true;
+    };
+    if (field("Subject:")) {
+      value.decode_non_ascii();
+      subject = value;
+    } else if (field("From:")) {
+      value.decode_non_ascii();
+      from = value;
+    } else if (field("Date:")) {
+      ParlecDate date(value.Text());
+      when = date.Value();
+      offset = date.TimeZoneOffset();
+      dated = true;
+    } else if (field("Message-ID:")) {
+      message_id = value;
+    } else if (field("References:")) {
+      references = value;
+    }
+  }
+  // Attribute values end at a first NUL.
+  auto stored = [](const String& value) { return String(value.Text()); };
+  record->fichier = name != nullptr ? name : "";
+  record->sujet = stored(subject);
+  record->adresse_from = stored(from);
+  record->account = stored(String(account != nullptr ? account : ""));
+  if (message_id.Length() > 0)
+    record->message_id = Bracketed(stored(message_id));
+  record->references = stored(references);
+  record->number = header->nb;
+  record->status = 1;
+  record->sens = parlec_direction_of_status(1);
+  record->enclosures = 0;
+  record->size = text.Length();
+  record->priority = 2;
+  record->label = 0;
+  record->date = dated ? when : real_time_clock();
+  if (dated) {
+    record->timezoneoffset = offset;
+  } else {
+    tzset();
+    record->timezoneoffset = (int32)timezone;
+  }
+  record->comptage_dest = 0;
+  record->content_loaded = 0;
 }
 
 bool ParlecMail::FillRecord(ParlecDataCache* record)

@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "Node.h"
 #include "ParlecMailBloc.h"
+#include "ParlecService.h"
 #include "SupportDefs.h"
 
 class BFile;
@@ -153,6 +154,17 @@ public:
   // A news article's header from an overview record (the body follows
   // later); `written`, when given, receives the text written.
   void set_header(const char* newsgroup, ParlecMailHeader* header, String* written = nullptr);
+  // The header text set_header writes for an overview record.
+  static String news_header_text(const char* newsgroup, const ParlecMailHeader* header);
+  // Fills `record` as remplit_cache would from the file of a news article
+  // made with set_header and the loader's fields (location on the server,
+  // content not loaded, status new, the article's number and the account),
+  // from the overview record alone. A group lists its articles this way
+  // without one file each; an article gets its file when it is first
+  // opened or changed (see parlec_set_absent_message_maker). `name` is the
+  // file's name to be.
+  static void summarise_news_header(const char* newsgroup, const char* name, const ParlecMailHeader* header,
+                                    const char* account, ParlecDataCache* record);
   // The message as plain text: its header, then the text of its parts.
   bool save(BFile* out);
   bool save(entry_ref folder, const char* name);
@@ -427,8 +439,23 @@ private:
 };
 
 // Moves a message file into folder under a free name; with update moves its
-// summary record between the folders' summary lists.
+// summary record between the folders' summary lists and tells the open
+// windows (parlec_message_moved).
 bool deplace_mail_unique(BEntry* entry, BDirectory* folder, entry_ref* new_ref, bool update);
+
+// Tells the open viewers and composers that a message file moved from
+// old_ref to new_ref (status 0 for a move): the program installs its
+// broadcast ('upma').
+extern ParlecService<void(const entry_ref& old_ref, const entry_ref& new_ref, int8 status)> parlec_message_moved;
+
+// Makes the file of a message that is listed before it has one (a news
+// article known from its group's overview) at `ref`; true when the file is
+// there afterwards. Opening a message (ParlecMail(ref)) and moving one
+// (deplace_mail_unique) ask it when the file is missing. The part that
+// lists such messages installs it; without it a missing file fails to open
+// as any missing file does.
+typedef bool (*ParlecAbsentMessageMaker)(const entry_ref* ref);
+void parlec_set_absent_message_maker(ParlecAbsentMessageMaker maker);
 
 const char* bemail_status(int32 status, bool pattern);
 const char* bemail_priority(int8 priority, bool pattern);

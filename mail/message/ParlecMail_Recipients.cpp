@@ -269,6 +269,14 @@ bool ParlecMail::set_content(const String* text, bool append)
 
 void ParlecMail::set_header(const char* newsgroup, ParlecMailHeader* header, String* written)
 {
+  String text = news_header_text(newsgroup, header);
+  set_content(&text, false);
+  if (written != nullptr)
+    *written = text;
+}
+
+String ParlecMail::news_header_text(const char* newsgroup, const ParlecMailHeader* header)
+{
   String text;
   auto line = [&text](const char* name, const String& value) {
     if (value.Length() == 0)
@@ -283,9 +291,7 @@ void ParlecMail::set_header(const char* newsgroup, ParlecMailHeader* header, Str
   line("Date: ", header->date);
   line("Message-ID: ", header->message_id);
   line("References: ", header->references);
-  set_content(&text, false);
-  if (written != nullptr)
-    *written = text;
+  return text;
 }
 
 bool ParlecMail::save(BFile* out)

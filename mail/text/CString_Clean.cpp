@@ -503,24 +503,42 @@ bool String::coupe_ligne(int32 width, int32 charset)
 // Breaks each line at the last space that fits (the space stays at the end of
 // the line, as a text view wraps), or inside a word longer than the width.
 // Widths are counted in columns of the fixed-width font's "m".
+namespace {
+
+// The start of the line after the one at lineStart when that line is ASCII
+// of no more bytes than columns, which fits as it stands; 0 otherwise.
+uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int32 width)
+{
+  const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
+  uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
+  if (lineEnd - lineStart > (uint32)width)
+    return 0;
+  for (uint32 k = lineStart; k < lineEnd; k++)
+    if ((unsigned char)t[k] >= 0x80)
+      return 0;
+  return feed != nullptr ? lineEnd + 1 : length;
+}
+
+}  // namespace
+
 void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
 {
   if (text == nullptr || width <= 0)
     return;
   const char* t = text->Text();
   uint32 length = text->Length();
+  // The lines that fit as they stand are passed over; a text made of them
+  // alone is left untouched, with no copy.
+  uint32 lineStart = 0;
+  for (uint32 next; lineStart < length && (next = NextAfterFittingLine(t, lineStart, length, width)) != 0;)
+    lineStart = next;
+  if (lineStart >= length)
+    return;
   std::string out;
   out.reserve(length + length / 16 + 2);
-  uint32 lineStart = 0;
+  out.append(t, lineStart);
   while (lineStart < length) {
-    // An ASCII line of no more bytes than columns fits as it stands.
-    const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
-    uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
-    bool ascii = lineEnd - lineStart <= (uint32)width;
-    for (uint32 k = lineStart; ascii && k < lineEnd; k++)
-      ascii = (unsigned char)t[k] < 0x80;
-    if (ascii) {
-      uint32 next = feed != nullptr ? lineEnd + 1 : length;
+    if (uint32 next = NextAfterFittingLine(t, lineStart, length, width)) {
       out.append(t + lineStart, next - lineStart);
       lineStart = next;
       continue;

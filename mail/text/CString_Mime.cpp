@@ -4,6 +4,9 @@
 #include "CString.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <iconv.h>
 
 #include <cctype>
@@ -202,6 +205,64 @@ bool HasHighByte(const char* text, uint32 length)
     if ((unsigned char)text[i] >= 0x80)
       return true;
   return false;
+}
+
+// A text this long or longer, of 7-bit bytes without NUL, is copied as it
+// stands by a charset that keeps those bytes (KeepsSevenBits) instead of
+// going through its converter, which needs a buffer three times the text.
+const uint32 kLongText = 4096;
+
+bool SevenBitText(const char* text, uint32 length)
+{
+  if (length < kLongText)
+    return false;
+  for (uint32 i = 0; i < length; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == 0 || c >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+// Whether converting with the charset `number` (into UTF-8 with to_utf8,
+// else out of it) gives every byte from 1 to 127 back unchanged, in any
+// order: then a text of such bytes alone converts to itself. Found once per
+// charset and direction by converting them all (a charset that shifts or
+// escapes them, as UTF-7 or UTF-16, does not keep them).
+bool KeepsSevenBits(uint32 number, bool to_utf8)
+{
+  static std::mutex lock;
+  static std::map<std::pair<uint32, bool>, bool> known;
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = known.find({number, to_utf8});
+  if (found != known.end())
+    return found->second;
+  std::string bytes;
+  for (int round = 0; round < 2; round++)
+    for (int c = 1; c < 0x80; c++)
+      bytes += (char)c;
+  bytes += "\r\n+-~=?\x1B(B\r\n";
+  String probe(bytes.data(), (uint32)bytes.size());
+  String converted;
+  if (to_utf8)
+    probe.convertASCII_UTF(&converted, number);
+  else
+    probe.convertUTF_ASCII(&converted, number);
+  bool keeps = converted.Length() == probe.Length() &&
+               memcmp(converted.Text(), probe.Text(), probe.Length()) == 0;
+  known[{number, to_utf8}] = keeps;
+  return keeps;
+}
+
+// Whether converting the text with the charset `number` (into UTF-8 with
+// to_utf8, else out of it) gives it back as it stands, so that the
+// conversion can be skipped: a long text of 7-bit bytes and a charset with a
+// converter that keeps them.
+bool CopiesAsItStands(const char* text, uint32 length, uint32 number, bool to_utf8)
+{
+  bool converter = (!to_utf8 && PlatformNumber(number)) || CharsetLayerNumber(number) ||
+                   iconv_charset_name((int32)number) != nullptr;
+  return converter && SevenBitText(text, length) && KeepsSevenBits(number, to_utf8);
 }
 
 uint32 CountMarkers(const String& text)
@@ -659,9 +720,13 @@ uint32 String::convertUTF_MIME(uint32* charset, uint32 encoding)
   uint32 ignored = 'utf8';
   if (charset == nullptr)
     charset = &ignored;
-  String converted;
-  *charset = ConvertForSending(*this, *charset, &converted);
-  *this = std::move(converted);
+  // A text that the charset holds as it stands stays in place.
+  if (!ConvertedBeforeEncoding(*charset) ||
+      !CopiesAsItStands(fText, fLength, (uint32)SendingNumber(*charset), false)) {
+    String converted;
+    *charset = ConvertForSending(*this, *charset, &converted);
+    *this = std::move(converted);
+  }
   uint32 used = encoding;
   if (encoding == CODING_BASE64) {
     if (HasHighByte(fText, fLength)) {
@@ -715,6 +780,10 @@ uint32 String::convertUTF_ASCII(String* result, uint32 number) const
     *result = "";
     return number;
   }
+  if (CopiesAsItStands(fText, fLength, number, false)) {
+    *result = *this;
+    return number;
+  }
   if (PlatformNumber(number)) {
     PlatformConvert(false, number, fText, fLength, kMarker, result);
     return number;
@@ -750,6 +819,10 @@ uint32 String::convertASCII_UTF(String* result, uint32 number) const
     return number;
   }
   uint32 used = number;
+  if (CopiesAsItStands(fText, fLength, number, true)) {
+    *result = *this;
+    return number;
+  }
   if (CharsetLayerNumber(number)) {
     if (!CharsetLayerConvert(true, number, fText, fLength, result))
       *result = "";
@@ -791,6 +864,8 @@ uint32 String::convertASCII_UTF(String* result, uint32 number) const
 
 uint32 String::convertASCII_UTF(uint32 number)
 {
+  if (CopiesAsItStands(fText, fLength, number, true))
+    return number;
   String result;
   uint32 used = convertASCII_UTF(&result, number);
   *this = std::move(result);

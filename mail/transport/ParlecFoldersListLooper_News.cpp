@@ -3,8 +3,12 @@
 // folder), then, unless news is offline, the headers of the new articles
 // (or of one gap below them) from the server, by overview when it offers
 // it and else one by one with HEAD and NEXT; duplicates go, the rows reach
-// the list and the summary file is written.
+// the list and the summary file is written. An article that comes by
+// overview is listed from its summary record alone: its file is made when
+// it is first opened, changed or moved (MakeArticle), so that a group of a
+// hundred thousand articles loads without a hundred thousand files.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "InterfaceDefs.h"
 #include "OS.h"
 #include "ParlecAccounts.h"
+#include "ParlecDate.h"
 #include "ParlecDataCache.h"
 #include "ParlecFolderViews.h"
 #include "ParlecFoldersListLooper.h"
@@ -43,31 +48,6 @@ const int32 kProgressStep = 25;
 const int32 kOverviewBatch = 10;
 
 ParlecNewsRowResolver row_resolver = nullptr;
-
-// The news progress in the status bar, sent at most at the display's frame
-// rate: a message to the status looper for every article would cost more
-// than storing the article. The last value is always sent.
-class ProgressPace {
-public:
-  // True when a value may go now.
-  bool Due()
-  {
-    auto now = std::chrono::steady_clock::now();
-    if (now < fNext) {
-      fHeld = true;
-      return false;
-    }
-    fNext = now + std::chrono::milliseconds(16);
-    fHeld = false;
-    return true;
-  }
-  // True when the last value offered was held back.
-  bool Held() const { return fHeld; }
-
-private:
-  std::chrono::steady_clock::time_point fNext{};
-  bool fHeld = false;
-};
 
 void ShowReceived(int32 received, int32 wanted)
 {
@@ -111,6 +91,116 @@ String Bare(const char* id)
   return String(out.c_str(), static_cast<uint32>(out.size()));
 }
 
+// Deletes an article's file; true when it is gone or never was (an
+// article listed from the overview has no file until it is opened).
+bool Discard(const entry_ref* ref)
+{
+  BEntry entry(ref);
+  return entry.Remove() == B_OK || !entry.Exists();
+}
+
+// A row of the message list over a summary record of the group.
+ParlecStringItemArchiveFile* RecordRow(ParlecDataCache* record)
+{
+  auto* row = new ParlecStringItemArchiveFile;
+  row->cache = record;
+  row->ref = record->ref != nullptr ? new entry_ref(*record->ref) : new entry_ref;
+  row->mise_a_jour_cache();
+  return row;
+}
+
+// A "Date:" value that reads back as `when` (the header's time read as
+// local time) with the zone of `offset`.
+String DateText(uint32 when, int32 offset)
+{
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  time_t seconds = static_cast<time_t>(when);
+  struct tm fields;
+  if (localtime_r(&seconds, &fields) == nullptr)
+    return String();
+  char text[64];
+  snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d", kDays[fields.tm_wday % 7], fields.tm_mday,
+           kMonths[fields.tm_mon % 12], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
+  char zone[8];
+  timezone_string(zone, offset);
+  String out(text);
+  out += zone;
+  return out;
+}
+
+// Writes the file of an article that its group lists from the overview
+// alone: the header the load used to write, rebuilt from its summary
+// record, with the record's state, as the first opening or change of the
+// article needs it. The group's lock is held.
+bool WriteArticle(ParlecNewsListItem* server, ParlecNewsGroupListItem* group, ParlecDataCache* record)
+{
+  BDirectory folder;
+  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true))
+    return false;
+  ParlecMailHeader header;
+  header.nb = record->number;
+  header.subject = record->sujet;
+  header.from = record->adresse_from;
+  header.date = DateText(record->date, record->timezoneoffset);
+  if (record->message_id.Length() > 0) {
+    header.message_id = "<";
+    header.message_id += record->message_id;
+    header.message_id += ">";
+  }
+  header.references = record->references;
+  ParlecMail mail(folder, record->fichier.Text());
+  if (mail.erreur() != B_OK)
+    return false;
+  entry_ref made = mail.GetRef();
+  if (made.name == nullptr || strcmp(made.name, record->fichier.Text()) != 0) {
+    // Another file took the name meanwhile: this one is not the article's.
+    BEntry(&made).Remove();
+    return false;
+  }
+  String text;
+  mail.set_header(group->nom.Text(), &header, &text);
+  mail.set_location(2);
+  mail.set_content_loaded(record->content_loaded);
+  mail.set_status(record->status);
+  mail.set_number(record->number);
+  mail.set_newsgroup(group->nom.Text(), false);
+  mail.set_account(server->nom.Text());
+  mail.parse_new_header(text.Text(), text.Length());
+  if (record->label != 0)
+    mail.set_label(record->label);
+  if (record->priority != 2)
+    mail.set_priority(record->priority);
+  return mail.write_error() == B_OK;
+}
+
+// The maker of absent articles' files (parlec_set_absent_message_maker):
+// the group whose summaries hold ref writes its article.
+bool MakeArticle(const entry_ref* ref)
+{
+  if (liste_news_cache == nullptr || ref == nullptr || ref->name == nullptr)
+    return false;
+  for (int32 i = 0; i < liste_news_cache->CountItems(); i++) {
+    ParlecNewsListItem* server = liste_news_cache->Entry(i);
+    if (server == nullptr || server->groups == nullptr)
+      continue;
+    for (int32 g = 0; g < server->groups->CountItems(); g++) {
+      ParlecNewsGroupListItem* group = server->groups->Group(g);
+      if (group == nullptr || group->CountItems() == 0)
+        continue;
+      BAutolock lock(group->Locker());
+      ParlecDataCache* record = group->recherche_cache(ref);
+      if (record == nullptr)
+        continue;
+      if (BEntry(ref).Exists())
+        return true;
+      return WriteArticle(server, group, record);
+    }
+  }
+  return false;
+}
+
 void DeleteRows(ParlecRowList* rows)
 {
   for (int32 i = 0; i < rows->CountItems(); i++)
@@ -139,6 +229,9 @@ private:
   // written into it, with its row and record; the article is dropped when
   // expired or refused.
   void Store(ParlecMail* mail, const char* text);
+  // Lists one article of the overview with its row and record, without a
+  // file.
+  void List(const ParlecMailHeader* header);
   void Finish(bool control);
 
   ParlecFoldersListLooper* looper;
@@ -170,6 +263,38 @@ void NewsLoad::Store(ParlecMail* mail, const char* text)
   }
   rows->AddItem(row);
   row->cache->fichier = ref.name != nullptr ? ref.name : "";
+}
+
+void NewsLoad::List(const ParlecMailHeader* header)
+{
+  // The article is listed from its overview record alone; its file is
+  // made when it is first opened or changed (MakeArticle). One already
+  // listed, or whose file is here (a load cut short before its group was
+  // saved), is not listed a second time.
+  String bare = Bare(header->message_id.Text());
+  String name;
+  entry_ref ref;
+  for (int32 attempt = 1; attempt <= 100; attempt++) {
+    name = ParlecMail::candidate_name(bare.Text(), attempt);
+    BEntry entry(&folder, name.Text());
+    if (entry.GetRef(&ref) != B_OK)
+      return;
+    bool taken = group->recherche_cache(&ref) != nullptr || entry.Exists();
+    if (!taken)
+      break;
+    // The same Message-ID is the same article; only articles without one
+    // take the next free name, as files made for them did.
+    if (bare.Length() > 0 || attempt == 100)
+      return;
+  }
+  auto* record = new ParlecDataCache;
+  ParlecMail::summarise_news_header(group->nom.Text(), name.Text(), header, server->nom.Text(), record);
+  record->ref = new entry_ref(ref);
+  if ((Expires() && record->date < cutoff) || !group->ajouter(record)) {
+    delete record;
+    return;
+  }
+  rows->AddItem(RecordRow(record));
 }
 
 void NewsLoad::Rescan(const char* /*operation*/)
@@ -221,6 +346,16 @@ void NewsLoad::Rescan(const char* /*operation*/)
     rows->AddItem(row);
     row->cache->fichier = name;
   }
+  // The articles listed from the overview and never opened have no file
+  // to be found: their summaries are kept.
+  if (group->charge_cache_absent(server->nom.Text()) > 0) {
+    BAutolock lock(group->Locker());
+    for (int32 i = 0; i < group->CountItems(); i++) {
+      ParlecDataCache* record = group->Record(i);
+      if (record->ref != nullptr && !BEntry(record->ref).Exists())
+        rows->AddItem(RecordRow(record));
+    }
+  }
   close_progress();
 }
 
@@ -250,7 +385,7 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   bool done = false;
   // A failed read ends the batches: nothing more can be read on the session.
   bool reading = session->xover(first, last, &records, kOverviewBatch, &done);
-  ProgressPace received;
+  ParlecProgressPace received;
   while (reading && !done) {
     reading = session->xover_continue(&records, kOverviewBatch, &done);
     if (received.Due())
@@ -259,23 +394,10 @@ void NewsLoad::ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wa
   if (received.Held())
     ShowReceived(records.CountItems(), wanted);
   reset_status_nntp(records.CountItems());
-  ProgressPace stored;
+  ParlecProgressPace stored;
   for (int32 i = 0; i < records.CountItems(); i++) {
     ParlecMailHeader* header = records.Record(i);
-    String name = Bare(header->message_id.Text());
-    // An article whose file is here already (a load cut short before its
-    // group was saved) is not made a second time.
-    if (!parlec_news_article_known(folder, name.Text())) {
-      ParlecMail mail(folder, name.Text());
-      String text;
-      mail.set_header(group->nom.Text(), header, &text);
-      mail.set_location(2);
-      mail.set_content_loaded(0);
-      mail.set_status(1);
-      mail.set_number(header->nb);
-      mail.set_newsgroup(group->nom.Text(), false);
-      Store(&mail, text.Text());
-    }
+    List(header);
     // The highest number seen, expired or not.
     if (header->nb > group->article_max)
       group->article_max = header->nb;
@@ -436,7 +558,7 @@ void NewsLoad::Finish(bool control)
       ParlecDataCache* previous = group->Record(i - 1);
       ParlecDataCache* record = group->Record(i);
       if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
-          BEntry(record->ref).Remove() == B_OK) {
+          Discard(record->ref)) {
         for (int32 r = 0; r < rows->CountItems(); r++) {
           auto* row = static_cast<ParlecLoaderRow*>(rows->ItemAt(r));
           if (row->ref != nullptr && *row->ref == *record->ref) {
@@ -555,6 +677,8 @@ void parlec_set_news_row_resolver(ParlecNewsRowResolver resolver)
 void parlec_install_news_folder_loader()
 {
   parlec_set_news_folder_loader(LoadRequest);
+  // The loader lists articles without their files; opening one makes it.
+  parlec_set_absent_message_maker(MakeArticle);
 }
 
 void ParlecFoldersListLooper::mise_a_jour_news_folder(int32 index, int32 index_reel)
@@ -611,11 +735,7 @@ int32 ParlecFoldersListLooper::charge_cache_news_folder(ParlecRowList* rows, Par
       }
       continue;
     }
-    auto* row = new ParlecStringItemArchiveFile;
-    row->cache = record;
-    row->ref = record->ref != nullptr ? new entry_ref(*record->ref) : new entry_ref;
-    row->mise_a_jour_cache();
-    rows->AddItem(row);
+    rows->AddItem(RecordRow(record));
     count++;
     ReportCount(count);
     i++;

@@ -216,27 +216,43 @@ void ParlecNewsGroupListItem::charge_cache(const char* server)
 void ParlecNewsGroupListItem::charge_cache(BEntry* entry)
 {
   BDirectory folder(entry);
+  ReadSummaries(&folder, false);
+}
+
+int32 ParlecNewsGroupListItem::charge_cache_absent(const char* server)
+{
+  BDirectory folder;
+  if (!parlec_news_group_folder(server, nom.Text(), &folder, false))
+    return 0;
+  return ReadSummaries(&folder, true);
+}
+
+int32 ParlecNewsGroupListItem::ReadSummaries(BDirectory* folder_in, bool absent_only)
+{
+  BDirectory& folder = *folder_in;
   BFile file(&folder, kParlecSummaryFile, B_READ_ONLY);
   if (folder.InitCheck() != B_OK || file.InitCheck() != B_OK) {
-    return;
+    return 0;
   }
   std::string data = parlec_read_whole(&file);
   size_t offset = 0;
   BMessage header;
   if (!ReadMessage(data, &offset, &header)) {
     BEntry(&folder, kParlecSummaryFile).Remove();
-    return;
+    return 0;
   }
   const char* signature;
   if (header.what != kParlecNewsSummaryWhat || header.FindString("NDOE:signature", &signature) != B_OK ||
       strcmp(signature, kParlecNewsSummarySignature) != 0)
-    return;
+    return 0;
   int32 count = 0;
   header.FindInt32("NDOE:nb", &count);
-  // Something changed the folder since the file was written.
-  if (ModificationTime(folder) != ModificationTime(file) || count <= 0)
-    return;
+  // Something changed the folder since the file was written: its files
+  // say more than the file, but for the articles that have none.
+  if ((!absent_only && ModificationTime(folder) != ModificationTime(file)) || count <= 0)
+    return 0;
   BAutolock lock(Locker());
+  int32 added = 0;
   for (int32 i = 0; i < count && offset < data.size(); i++) {
     ParlecDataCache* record = parlec_read_summary_record(data, &offset);
     if (record == nullptr) {
@@ -247,11 +263,25 @@ void ParlecNewsGroupListItem::charge_cache(BEntry* entry)
       delete record;
       continue;
     }
+    BEntry file_entry(&folder, record->fichier.Text());
+    if (absent_only && file_entry.Exists()) {
+      delete record;
+      continue;
+    }
     record->ref = new entry_ref;
-    BEntry(&folder, record->fichier.Text()).GetRef(record->ref);
-    AddItem(record);
+    file_entry.GetRef(record->ref);
+    if (absent_only) {
+      if (!ajouter(record)) {
+        delete record;
+        continue;
+      }
+    } else {
+      AddItem(record);
+    }
+    added++;
   }
   RefChanged();
+  return added;
 }
 
 void ParlecNewsGroupListItem::sauve_cache(const char* server, bool changed)

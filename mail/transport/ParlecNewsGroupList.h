@@ -52,11 +52,22 @@ public:
   // folder `server` of the news folder.
   void charge_cache(const char* server);
   void charge_cache(BEntry* folder);
+  // Adds the summaries of the group's summary file whose article has no
+  // file yet (an article listed from the overview and never opened), even
+  // when the folder changed since the file was written: a rescan of the
+  // folder's files keeps them. The number of records added.
+  int32 charge_cache_absent(const char* server);
   // Writes the summary file when it is out of date, or always with changed.
   void sauve_cache(const char* server, bool changed);
 
   void PrintToStream() override;
 
+private:
+  // The records of the summary file of `folder`; with absent_only those
+  // whose article has no file, whatever the folder's time.
+  int32 ReadSummaries(BDirectory* folder, bool absent_only);
+
+public:
   int16 largeur[kParlecNewsColumns];
   int8 cacher[kParlecNewsColumns];
   int8 ID[kParlecNewsColumns];

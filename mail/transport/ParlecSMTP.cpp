@@ -703,35 +703,46 @@ bool ParlecSMTP::data()
   struct stat info;
   int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
   // The text goes out as the file holds it (its dots already doubled),
-  // read in blocks of 1460 bytes with a progress step for each, several
-  // blocks to a send; the end marker goes with the last of them.
-  const size_t kSendBlocks = 44;
-  std::string chunk;
-  chunk.reserve(kBlock * kSendBlocks + 8);
+  // read straight into the send buffer several blocks of 1460 bytes at a
+  // time, with a progress step for each block, the steps reaching the
+  // status bar at most at the display's pace; the end marker goes with the
+  // last of them.
+  const int64 kSendBlocks = 44;
+  std::unique_ptr<char[]> chunk(new char[kBlock * kSendBlocks + 5]);
+  size_t filled = 0;
   char last[2] = {'\r', '\n'};
   int64 blocks = size / kBlock;
   int32 rest = static_cast<int32>(size % kBlock);
   int64 count = blocks + (rest > 0 ? 1 : 0);
   if (count > 0)
     reset_status_smtp(static_cast<int32>(count));
-  char block[kBlock];
-  for (int64 i = 0; i < count; i++) {
-    int32 wanted = i < blocks ? kBlock : rest;
-    ssize_t got = pread(fd, block, wanted, i * kBlock);
-    update_status_smtp(1);
-    bool sent = got == wanted;
+  ParlecProgressPace pace;
+  int32 steps = 0;
+  for (int64 i = 0; i < count;) {
+    int64 taken = count - i < kSendBlocks ? count - i : kSendBlocks;
+    int64 offset = i * kBlock;
+    size_t wanted = static_cast<size_t>((i + taken < count || rest == 0) ? taken * kBlock
+                                                                          : (taken - 1) * kBlock + rest);
+    ssize_t got = pread(fd, chunk.get(), wanted, offset);
+    bool sent = got == static_cast<ssize_t>(wanted);
     if (sent) {
-      chunk.append(block, static_cast<size_t>(wanted));
+      filled = wanted;
       if (wanted >= 2) {
-        last[0] = block[wanted - 2];
-        last[1] = block[wanted - 1];
+        last[0] = chunk[wanted - 2];
+        last[1] = chunk[wanted - 1];
       } else {
         last[0] = last[1];
-        last[1] = block[0];
+        last[1] = chunk[0];
       }
-      if (i + 1 < count && chunk.size() >= kBlock * kSendBlocks) {
-        sent = socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) >= 1;
-        chunk.clear();
+      i += taken;
+      steps += static_cast<int32>(taken);
+      if (pace.Due()) {
+        update_status_smtp(steps);
+        steps = 0;
+      }
+      if (i < count) {
+        sent = socket->SendData(chunk.get(), static_cast<int32>(filled)) >= 1;
+        filled = 0;
       }
     }
     if (!sent) {
@@ -740,14 +751,18 @@ bool ParlecSMTP::data()
       return false;
     }
   }
+  if (steps > 0)
+    update_status_smtp(steps);
   if (fd >= 0)
     close(fd);
   reset_status_smtp(0);
   // The text ends with CR LF before the end marker; the line end is added
   // only when the text lacks it.
-  bool body = !chunk.empty();
-  chunk += (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
-  if (socket->SendData(chunk.data(), static_cast<int32>(chunk.size())) < 1) {
+  bool body = filled > 0;
+  const char* marker = (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
+  memcpy(chunk.get() + filled, marker, strlen(marker));
+  filled += strlen(marker);
+  if (socket->SendData(chunk.get(), static_cast<int32>(filled)) < 1) {
     SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
     return false;
   }

@@ -5,12 +5,39 @@
 #ifndef PARLEC_STATUS_LOOPER_H
 #define PARLEC_STATUS_LOOPER_H
 
+#include <chrono>
 #include <mutex>
 
 #include "Looper.h"
 #include "SupportDefs.h"
 
 class ParlecGroupeStatus;
+
+// Progress for the status bar at most at the display's frame rate: a
+// message to the status looper for every step would cost more than the
+// step itself (an article stored, a block sent). The last value must still
+// be sent when Held().
+class ParlecProgressPace {
+public:
+  // True when a value may go now.
+  bool Due()
+  {
+    auto now = std::chrono::steady_clock::now();
+    if (now < fNext) {
+      fHeld = true;
+      return false;
+    }
+    fNext = now + std::chrono::milliseconds(16);
+    fHeld = false;
+    return true;
+  }
+  // True when the last value offered was held back.
+  bool Held() const { return fHeld; }
+
+private:
+  std::chrono::steady_clock::time_point fNext{};
+  bool fHeld = false;
+};
 
 // Codes of the status looper.
 enum : uint32 {

@@ -54,6 +54,7 @@
 #include "ParlecShellServices.h"
 #include "ParlecListOpeners.h"
 #include "ParlecMessageOpeners.h"
+#include "Path.h"
 #include "StandInWindows.h"
 #include "ParlecTrash.h"
 #include "ParlecAddOnLists.h"
@@ -222,6 +223,7 @@ protected:
     update_dossier_redraw.reset();
     ParlecSearchLooper::make_window.reset();
     ParlecMimeTypesList::addon_loaded.reset();
+    parlec_message_moved.reset();
   }
 };
 
@@ -232,6 +234,7 @@ TEST_F(ParlecAppHooksTest, TheStartInstallsTheHooksOfTheLayersBelow)
   EXPECT_TRUE(update_dossier_redraw.installed());
   EXPECT_TRUE(ParlecSearchLooper::make_window.installed());
   EXPECT_TRUE(ParlecMimeTypesList::addon_loaded.installed());
+  EXPECT_TRUE(parlec_message_moved.installed());
   // The list of add-ons answers: none of that name is loaded here.
   EXPECT_FALSE(ParlecMimeTypesList::addon_loaded("No Such Add-on"));
 }
@@ -1162,6 +1165,60 @@ TEST_F(ParlecAppTest, ComposersViewersAndSearchWindowsAreFoundAndTold)
   }));
   EXPECT_EQ(std::vector<std::string>{"scrp"}, scripted->Received());
   set_receiver_test(kReceiverWriter, nullptr);
+}
+
+// A viewer that keeps where the last 'upma' said its message went.
+class MovedViewerStandIn : public ParlecViewerStandIn {
+public:
+  using ParlecViewerStandIn::ParlecViewerStandIn;
+
+  void MessageReceived(BMessage* message) override
+  {
+    entry_ref from, to;
+    if (message->what == 'upma' && message->FindRef("ref_ancienne", &from) == B_OK &&
+        message->FindRef("ref_nouvelle", &to) == B_OK) {
+      std::lock_guard<std::mutex> hold(fMovedLock);
+      fFrom = from;
+      fTo = to;
+    }
+    ParlecViewerStandIn::MessageReceived(message);
+  }
+
+  std::pair<entry_ref, entry_ref> Moved()
+  {
+    std::lock_guard<std::mutex> hold(fMovedLock);
+    return {fFrom, fTo};
+  }
+
+private:
+  std::mutex fMovedLock;
+  entry_ref fFrom, fTo;
+};
+
+// Filing a message tells the open viewers and composers where its file
+// went, so that a window showing it follows it to its new folder.
+TEST_F(ParlecAppTest, FilingAMessageTellsTheViewersWhereItWent)
+{
+  entry_ref ref;
+  {
+    ParlecMail mail(BDirectory("/boot/home/mail/in"), "to be filed");
+    mail.set_content("Subject: filed\r\n\r\nbody\r\n", 0, 0);
+    mail.re_parse(true);
+    ref = mail.GetRef();
+  }
+  auto* viewer = new MovedViewerStandIn(&ref);
+  set_receiver_test(kReceiverViewer,
+                    [](BWindow* window) { return dynamic_cast<ParlecViewerStandIn*>(window) != nullptr; });
+  std::unique_ptr<entry_ref> moved(archiveur.archive_vers(ref, "Sent Mail", true, true, nullptr, false, false));
+  ASSERT_NE(nullptr, moved);
+  ASSERT_TRUE(SyncLooper(viewer));
+  EXPECT_EQ(std::vector<std::string>{"upma"}, viewer->Received());
+  EXPECT_EQ(ref, viewer->Moved().first);
+  EXPECT_EQ(*moved, viewer->Moved().second);
+  BPath path;
+  ASSERT_EQ(B_OK, BEntry(moved.get()).GetPath(&path));
+  EXPECT_STREQ("/boot/home/mail/Sent Mail/to be filed", path.Path());
+  set_receiver_test(kReceiverViewer, nullptr);
 }
 
 TEST_F(ParlecAppTest, AccountChangesReachTheMainWindowsTree)

@@ -120,6 +120,8 @@ protected:
     maj_fenetre_mail_rapport = [this](BMessage* report) { fReports.push_back(*report); };
     // No folder tree is shown: a changed unread count has nothing to redraw.
     update_dossier_redraw = [] {};
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
   }
 
   void TearDown() override
@@ -127,6 +129,7 @@ protected:
     maj_fenetre_mail = nullptr;
     maj_fenetre_mail_rapport = nullptr;
     update_dossier_redraw = nullptr;
+    parlec_message_moved.reset();
     delete liste_filtres;
     liste_filtres = nullptr;
     delete liste_adresse;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "ParlecMail.h"
 #include "AddressBookList.h"
 #include "AdressesList.h"
 #include "FavoriteList.h"
@@ -73,6 +74,8 @@ protected:
     maj_fenetre_mail = [](const entry_ref&, int32) {};
     maj_fenetre_mail_rapport = [](BMessage*) {};
     update_dossier_redraw = [] {};
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
     fEngine = new ParlecFiltersLooper;
     looper_filtres = fEngine;
   }
@@ -84,6 +87,7 @@ protected:
     maj_fenetre_mail = nullptr;
     maj_fenetre_mail_rapport = nullptr;
     update_dossier_redraw = nullptr;
+    parlec_message_moved.reset();
     delete liste_filtres;
     liste_filtres = nullptr;
     delete liste_adresse;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ParlecMail.h"
 #include "Message.h"
 #include "MessageTestFolder.h"
 #include "ParlecArchive.h"
@@ -29,10 +30,13 @@ protected:
     maj_fenetre_mail = [this](const entry_ref& ref, int32 etat) {
       fUpdates.push_back(std::string(ref.name) + "/" + std::to_string(etat));
     };
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
   }
   void TearDown() override
   {
     maj_fenetre_mail = nullptr;
+    parlec_message_moved.reset();
     delete liste_hierarchique;
     liste_hierarchique = nullptr;
     MessageTestFolder::TearDown();

@@ -37,6 +37,8 @@ protected:
   void SetUp() override
   {
     PlatformTest::SetUp();
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
     char pattern[] = "/tmp/folder-loader-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     fRoot = pattern;
@@ -63,6 +65,7 @@ protected:
   void TearDown() override
   {
     fLooper->safe_quit();
+    parlec_message_moved.reset();
     maj_fenetre_mail_rapport = nullptr;
     check_filters_fileto = nullptr;
     fMessages.reset();

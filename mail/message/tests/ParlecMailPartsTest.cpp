@@ -13,6 +13,8 @@
 #include "List.h"
 #include "MessageTestFolder.h"
 #include "Node.h"
+#include "ParlecDataCache.h"
+#include "ParlecMail.h"
 #include "ParlecMailHeader.h"
 #include "TypeConstants.h"
 
@@ -325,6 +327,76 @@ TEST_F(ParlecMailPartsTest, ANewHeaderReadFromItsTextIsStoredAsAReparseStoresIt)
     auto reparsed = Attributes(InPath(names[0]));
     EXPECT_FALSE(reparsed.empty());
     EXPECT_EQ(reparsed, Attributes(InPath(names[1])));
+  }
+}
+
+// Every field of a summary record, the reference aside, as text.
+std::vector<std::string> RecordFields(const ParlecDataCache& record)
+{
+  return {record.fichier.Text(), record.sujet.Text(), record.adresse_from.Text(), record.adresse_to.Text(),
+          record.account.Text(), record.in_reply_to.Text(), record.message_id.Text(), record.references.Text(),
+          std::to_string(record.size), std::to_string(record.date), std::to_string(record.sens),
+          std::to_string(record.status), std::to_string(record.enclosures), std::to_string(record.timezoneoffset),
+          std::to_string(record.comptage_dest), std::to_string(record.number), std::to_string(record.priority),
+          std::to_string(record.label), std::to_string(record.content_loaded)};
+}
+
+// An article listed from its overview record alone has the summary record
+// that the file the loader used to write for it gives: the list shows and
+// threads it the same before and after the file is made.
+TEST_F(ParlecMailPartsTest, AnArticleListedFromItsOverviewHasTheRecordItsFileWouldGive)
+{
+  struct Overview {
+    const char* subject;
+    const char* from;
+    const char* date;
+    const char* message_id;
+    const char* references;
+  };
+  const Overview kOverviews[] = {
+      {"plain", "a@x", "Mon, 1 Jan 2024 10:00:00 +0000", "<1@x>", "<0@x>"},
+      // Encoded words in the subject and sender, a zone east of UTC.
+      {"=?utf-8?q?Gr=C3=BC=C3=9Fe?= und =?iso-8859-1?q?mehr?=", "=?iso-8859-1?q?J=F6rg?= <j@x>",
+       "Tue, 30 Jul 2024 23:59:59 +0530", "<2@x>", "<0@x> <1@x>"},
+      // Raw UTF-8 and Latin-1 text, a leading blank, an id without brackets.
+      {" caf\xC3\xA9", "J\xF6rg <j@x>", "Wed, 28 Feb 2024 12:00:00 -0800", "3@x", ""},
+      // No date, no id, no subject: the loader's defaults.
+      {"", "c@x", "", "", ""},
+      // A date that says little.
+      {"odd date", "d@x", "yesterday", "<5@x>", ""}};
+  int n = 0;
+  for (const Overview& overview : kOverviews) {
+    SCOPED_TRACE(overview.subject);
+    ParlecMailHeader header;
+    header.nb = 40 + n;
+    header.subject = overview.subject;
+    header.from = overview.from;
+    header.date = overview.date;
+    header.message_id = overview.message_id;
+    header.references = overview.references;
+    std::string name = "article" + std::to_string(n++);
+    ParlecDataCache written;
+    {
+      ParlecMail mail(InFolder(), name.c_str());
+      String text;
+      mail.set_header("alt.test", &header, &text);
+      mail.set_location(2);
+      mail.set_content_loaded(0);
+      mail.set_status(1);
+      mail.set_number(header.nb);
+      mail.set_newsgroup("alt.test", false);
+      mail.set_account("news");
+      mail.parse_new_header(text.Text(), text.Length());
+      mail.remplit_cache(&written);
+    }
+    ParlecDataCache listed;
+    ParlecMail::summarise_news_header("alt.test", name.c_str(), &header, "news", &listed);
+    if (overview.date[0] == 0) {
+      // Both take the clock's time for a missing date.
+      EXPECT_LE(written.date > listed.date ? written.date - listed.date : listed.date - written.date, 2u);
+      listed.date = written.date;
+    }
+    EXPECT_EQ(RecordFields(written), RecordFields(listed));
   }
 }
 

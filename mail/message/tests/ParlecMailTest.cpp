@@ -419,9 +419,12 @@ protected:
     fTree.ajouter("in", 0);
     fTree.ajouter("Work", 0);
     liste_hierarchique = &fTree;
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
   }
   void TearDown() override
   {
+    parlec_message_moved.reset();
     liste_hierarchique = nullptr;
     ParlecMailTest::TearDown();
   }

@@ -228,6 +228,42 @@ TEST(HeaderWordsTest, DecodedWordsCannotInjectHeaderLines)
   EXPECT_STREQ("a b cd e", b.Text());  // the NUL byte is dropped
 }
 
+// A long body of 7-bit bytes converts, both ways, as the same text in
+// short pieces does: as it stands for the charsets that keep those bytes,
+// escaped for those that do not ("+" in UTF-7).
+TEST(HeaderWordsTest, ALongSevenBitBodyConvertsAsItsPiecesDo)
+{
+  std::string piece = "A line of mail + some ~ signs = and ?marks, 1 of many.\n";
+  std::string text;
+  while (text.size() < 20000)
+    text += piece;
+  for (uint32 charset : {'iso1', 'w252', 'koi8', 'utf7', 'jis ', 'sjis', 'euck', 'BIG5'}) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&charset), 4));
+    String whole(text.data(), (uint32)text.size());
+    uint32 used = charset;
+    whole.convertUTF_MIME(&used, CODING_8_BITS);
+    String pieces;
+    for (size_t at = 0; at < text.size(); at += piece.size()) {
+      String part(text.data() + at, (uint32)piece.size());
+      uint32 part_used = charset;
+      part.convertUTF_MIME(&part_used, CODING_8_BITS);
+      EXPECT_EQ(part_used, used);
+      pieces += part;
+    }
+    EXPECT_EQ(std::string(pieces.Text(), pieces.Length()), std::string(whole.Text(), whole.Length()));
+
+    String back(text.data(), (uint32)text.size());
+    back.convertASCII_UTF((uint32)be_charset(charset));
+    String back_pieces;
+    for (size_t at = 0; at < text.size(); at += piece.size()) {
+      String part(text.data() + at, (uint32)piece.size());
+      part.convertASCII_UTF((uint32)be_charset(charset));
+      back_pieces += part;
+    }
+    EXPECT_EQ(std::string(back_pieces.Text(), back_pieces.Length()), std::string(back.Text(), back.Length()));
+  }
+}
+
 TEST(HeaderWordsTest, Bodies)
 {
   String ascii("line one\nline two\n");

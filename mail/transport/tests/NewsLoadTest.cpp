@@ -3,11 +3,15 @@
 // summaries on the next load, duplicates, offline, the next gap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AlertScript.h"
+#include "Autolock.h"
 #include "NewsServers.h"
 #include "NewsTest.h"
 #include "ParlecDataCache.h"
@@ -18,11 +22,15 @@
 #include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsList.h"
 #include "ParlecNewsGroupList.h"
+#include "ParlecNewsLooper.h"
 #include "Preferences.h"
 
 using mail_servers::InnServer;
 
 namespace {
+
+// A group's folder whose articles have no file yet.
+const std::vector<std::string> kSummaryOnly = {"Parlec.cache"};
 
 ParlecNewsListItem* row_server = nullptr;
 ParlecNewsGroupListItem* row_group = nullptr;
@@ -83,6 +91,16 @@ protected:
 
   int32 Rows() { return fMessages->CountItems(); }
 
+  // The names of the files in the group's folder, sorted.
+  std::vector<std::string> FolderFiles()
+  {
+    std::vector<std::string> names;
+    for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/inn/alt.test")))
+      names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::unique_ptr<ParlecLoaderFolderList> fFolders;
   std::unique_ptr<ParlecLoaderArchivesList> fMessages;
   ParlecFoldersListLooper* fLooper = nullptr;
@@ -124,17 +142,101 @@ TEST_F(NewsLoadTest, FirstLoadThenNothingNewThenTheSummaries)
     EXPECT_EQ(31, stored.recherche("inn")->groups->Group(0)->article_max);
   }
   // After a run that ended before its list was saved, the headers that
-  // come again make no second file of an article ("_2").
+  // come again list no article a second time ("_2").
   row_group->article_max = 20;
   Load();
-  size_t files = 0;
-  for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/inn/alt.test"))) {
-    EXPECT_EQ(std::string::npos, item.path().filename().string().find("_2")) << item.path();
-    files++;
-  }
-  EXPECT_EQ(32u, files);  // the articles and the summary file
+  EXPECT_EQ(kSummaryOnly, FolderFiles());
   EXPECT_EQ(31, row_group->CountItems());
+  for (int32 i = 0; i < row_group->CountItems(); i++)
+    EXPECT_EQ(std::string::npos, std::string(row_group->Record(i)->fichier.Text()).find("_2"));
   EXPECT_EQ(31, row_group->article_max);
+}
+
+// The articles are listed from the overview with no file each; the first
+// opening of one makes its file, its body comes whole, and what the user
+// did with it (read, moved) and the articles never opened are still there
+// after a restart and after the folder is scanned again.
+TEST_F(NewsLoadTest, AnArticleListedFromTheOverviewIsMadeWhenOpenedAndKeepsItsState)
+{
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  ASSERT_TRUE(server.Feed("alt.test", 4));
+  AddNewsAccount("inn", server.Port());
+  Select("inn", "alt.test");
+  parlec_install_news_folder_loader();
+  Load();
+  ASSERT_EQ(4, Rows());
+  EXPECT_EQ(kSummaryOnly, FolderFiles());
+
+  row_group->trier_nb();
+  entry_ref second = *row_group->Record(1)->ref;
+  entry_ref third = *row_group->Record(2)->ref;
+  {
+    // Opened as the preview opens it: the header first, then the body.
+    ParlecMail mail(&second);
+    ASSERT_EQ(B_OK, mail.erreur());
+    String subject;
+    EXPECT_TRUE(mail.get_subject(&subject));
+    EXPECT_STREQ("article 2 of alt.test", subject.Text());
+    int8 loaded = 1;
+    EXPECT_TRUE(mail.get_content_loaded(&loaded));
+    EXPECT_EQ(0, loaded);
+  }
+  auto* looper = new ParlecNewsLooper(nullptr);
+  bool fetched = looper->charge_article(row_server, &second);
+  looper->safe_quit();
+  ASSERT_TRUE(fetched);
+  {
+    ParlecMail mail(&second);
+    String text;
+    ASSERT_TRUE(mail.get_content(&text, true));
+    EXPECT_NE(nullptr, strstr(text.Text(), "Body of article 2."));
+    // Marked read as the list marks it.
+    mail.set_status(2);
+  }
+  row_group->Record(1)->status = 2;
+  // Filed in a local folder before ever being opened.
+  std::filesystem::create_directories(Real("/boot/home/mail/kept"));
+  BDirectory kept("/boot/home/mail/kept");
+  BEntry third_entry(&third);
+  entry_ref moved;
+  ASSERT_TRUE(deplace_mail_unique(&third_entry, &kept, &moved, false));
+  EXPECT_TRUE(BEntry(&moved).Exists());
+  {
+    BAutolock lock(row_group->Locker());
+    ParlecDataCache* record = row_group->recherche_cache(&third);
+    ASSERT_NE(nullptr, record);
+    row_group->supprimer(record);
+    delete record;
+  }
+  const std::vector<std::string> opened = {"Parlec.cache", second.name};
+  EXPECT_EQ(opened, FolderFiles());
+
+  // A restart: the group's changed summaries saved and read again.
+  row_group->sauve_cache("inn", true);
+  {
+    ParlecNewsGroupListItem again;
+    again.nom = "alt.test";
+    again.charge_cache("inn");
+    ASSERT_EQ(3, again.CountItems());
+    again.trier_nb();
+    EXPECT_EQ(1, again.Record(0)->status);
+    EXPECT_EQ(2, again.Record(1)->status);
+    EXPECT_EQ(4, again.Record(2)->number);
+  }
+  // Scanned again (Control held, offline): the opened article from its
+  // file, the two never opened from their summaries.
+  preferences->news_offline = 1;
+  platform_set_modifiers(B_CONTROL_KEY);
+  Load();
+  platform_set_modifiers(0);
+  EXPECT_EQ(3, Rows());
+  ASSERT_EQ(3, row_group->CountItems());
+  row_group->trier_nb();
+  EXPECT_EQ(2, row_group->Record(1)->status);
+  EXPECT_EQ(4, row_group->Record(2)->number);
+  EXPECT_STREQ("article 4 of alt.test", row_group->Record(2)->sujet.Text());
+  parlec_set_absent_message_maker(nullptr);
 }
 
 TEST_F(NewsLoadTest, TheLimitPromptsThreeAnswers)
@@ -201,10 +303,8 @@ TEST_F(NewsLoadTest, EveryAnswerOfThePromptAndOldArticlesExpire)
   EXPECT_EQ(3, Rows());
   EXPECT_EQ(3, row_group->CountItems());
   EXPECT_EQ(7, row_group->article_max);
-  size_t files = 0;
-  for (auto& item : std::filesystem::directory_iterator(Real(std::string(kNews) + "/inn/alt.test")))
-    files += item.path().filename() != "Parlec.cache";
-  EXPECT_EQ(3u, files);
+  // None of them has a file before it is opened.
+  EXPECT_EQ(kSummaryOnly, FolderFiles());
 }
 
 TEST_F(NewsLoadTest, DuplicatesAreRemovedAndOfflineMakesNoConnection)

@@ -230,11 +230,14 @@ TEST_F(SMTPTest, StreamsTheTextInBlocksOf1460Bytes)
   size_t size = fServer->Messages()[0].text.size();
   int32 blocks = static_cast<int32>((size + 1459) / 1460);
   ASSERT_TRUE(SyncLooper(fStatus));
+  // One step per block, however many steps each message to the status
+  // looper carries.
   int32 updates = 0;
   int32 first_reset = -1;
   for (const BMessage& message : fStatus->Messages()) {
-    if (message.what == kStatusSmtpUpdate)
-      updates++;
+    int32 value = 0;
+    if (message.what == kStatusSmtpUpdate && message.FindInt32("value", &value) == B_OK)
+      updates += value;
     if (message.what == kStatusSmtpReset && first_reset < 0)
       message.FindInt32("value", &first_reset);
   }

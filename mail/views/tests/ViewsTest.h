@@ -49,6 +49,8 @@ protected:
     for (const char* folder : {"in", "Work", "Deleted Mail"})
       liste_hierarchique->ajouter(folder, 0);
     liste_mails = new MailList;
+    // No viewer or composer is open to follow a filed message.
+    parlec_message_moved = [](const entry_ref&, const entry_ref&, int8) {};
     maj_fenetre_mail_rapport = [this](BMessage* report) {
       std::lock_guard<std::mutex> hold(fReportsLock);
       fReports.push_back(*report);
@@ -77,6 +79,7 @@ protected:
     fBitmap.reset();  // the container, its gadgets and the list go with it
     fRows.clear();
     maj_fenetre_mail_rapport = nullptr;
+    parlec_message_moved.reset();
     delete liste_mails;
     liste_mails = nullptr;
     delete liste_hierarchique;
