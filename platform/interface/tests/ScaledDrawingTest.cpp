@@ -4,7 +4,8 @@
 // drawn at the larger size rather than enlarged, and clicks given in screen
 // pixels reach its views at their logical places. A picture drawn off
 // screen by views and then shown is drawn at the larger size too, while its
-// own pixels stay those of scale 1.
+// own pixels stay those of scale 1. A picture given a larger drawing of its
+// own shows that drawing at the scale it was made for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -323,6 +324,95 @@ TEST_F(ScaledDrawingTest, APictureDrawnOffScreenIsDrawnAtTheLargerScale) {
   ASSERT_TRUE(twoShown);
   EXPECT_GT(UnevenTextSquares(*twoShown), 10);
   EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
+}
+
+// Draws a picture over the view's white, the way the toolkit draws its icons.
+class OverPictureView : public BView {
+public:
+  explicit OverPictureView(const BBitmap* picture)
+      : BView(kScene, "picture", B_FOLLOW_ALL, B_WILL_DRAW), fPicture(picture) {
+    SetViewColor(255, 255, 255);
+  }
+  void Draw(BRect) override {
+    SetDrawingMode(B_OP_OVER);
+    DrawBitmap(fPicture, BPoint(10, 10));
+    SetDrawingMode(B_OP_COPY);
+  }
+
+private:
+  const BBitmap* fPicture;
+};
+
+void PutPixel(BBitmap& bitmap, int32 x, int32 y, uint32 value) {
+  std::memcpy(static_cast<uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + x * 4, &value, 4);
+}
+
+TEST_F(ScaledDrawingTest, APictureWithALargerDrawingShowsItAtThatScale) {
+  // A 4 x 3 picture, grey with a transparent corner, and its drawing at
+  // twice the size: a diagonal edge no enlargement of the small one has.
+  const uint32 grey = 0xff808080, blue = 0xff2040c0;
+  const uint32 clear = uint32(B_TRANSPARENT_32_BIT.alpha) << 24 | uint32(B_TRANSPARENT_32_BIT.red) << 16 |
+                      uint32(B_TRANSPARENT_32_BIT.green) << 8 | B_TRANSPARENT_32_BIT.blue;
+  BBitmap small(BRect(0, 0, 3, 2), B_RGBA32);
+  for (int32 y = 0; y < 3; y++)
+    for (int32 x = 0; x < 4; x++) PutPixel(small, x, y, grey);
+  PutPixel(small, 0, 0, clear);
+  BBitmap larger(BRect(0, 0, 7, 5), B_RGBA32);
+  for (int32 y = 0; y < 6; y++)
+    for (int32 x = 0; x < 8; x++) PutPixel(larger, x, y, x > y ? blue : grey);
+  PutPixel(larger, 0, 0, clear);
+
+  // Only a whole multiple of the picture's size in a 32-bit space is taken.
+  BBitmap uneven(BRect(0, 0, 7, 4), B_RGBA32);
+  BBitmap mapped(BRect(0, 0, 7, 5), B_CMAP8);
+  EXPECT_EQ(small.SetLargerPicture(&uneven), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(&mapped), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(&small), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(nullptr), B_BAD_VALUE);
+  EXPECT_EQ(small.LargerPicture(2), static_cast<BBitmap*>(nullptr));
+  ASSERT_EQ(small.SetLargerPicture(&larger), B_OK);
+
+  // A copy of the picture carries its larger drawing along.
+  BBitmap copied(&small);
+  std::unique_ptr<BBitmap> back(copied.LargerPicture(2));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(DifferentPixels(*back, larger), 0);
+  EXPECT_EQ(copied.LargerPicture(3), static_cast<BBitmap*>(nullptr));
+
+  BWindow* one = ShowAt(1, new OverPictureView(&small));
+  BWindow* two = ShowAt(2, new OverPictureView(&copied));
+  BWindow* three = ShowAt(3, new OverPictureView(&small));
+  std::unique_ptr<BBitmap> oneShown = Shown(one), twoShown = Shown(two), threeShown = Shown(three);
+  ASSERT_TRUE(oneShown && twoShown && threeShown);
+  // Scale 1 shows the picture's own pixels, scale 2 the larger drawing
+  // pixel for pixel (its transparent corner leaving the white), scale 3,
+  // which has no drawing of its own, the small picture enlarged.
+  EXPECT_EQ(PixelAt(*oneShown, 10, 10), 0xffffffu);
+  EXPECT_EQ(PixelAt(*oneShown, 12, 11), 0x808080u);
+  int32 wrong = 0;
+  for (int32 y = 0; y < 6; y++) {
+    for (int32 x = 0; x < 8; x++) {
+      const uint32 expected = x == 0 && y == 0 ? 0xffffffu : PixelAt(larger, x, y);
+      wrong += PixelAt(*twoShown, 20 + x, 20 + y) != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(PixelAt(*twoShown, 28, 20), 0xffffffu);
+  for (int32 y = 0; y < 9; y++)
+    for (int32 x = 3; x < 12; x++) EXPECT_EQ(PixelAt(*threeShown, 30 + x, 30 + y), 0x808080u);
+
+  // Pixels the program changes afterwards are no longer what the larger
+  // drawing shows: the picture is shown enlarged from then on.
+  ASSERT_TRUE(two->Lock());
+  PutPixel(copied, 3, 2, blue);
+  two->FindView("picture")->Invalidate();
+  two->Unlock();
+  ASSERT_TRUE(SyncLooper(two));
+  twoShown = Shown(two);
+  ASSERT_TRUE(twoShown);
+  EXPECT_EQ(PixelAt(*twoShown, 26, 20), 0x808080u);
+  EXPECT_EQ(PixelAt(*twoShown, 27, 25), 0x2040c0u);
+  EXPECT_EQ(copied.LargerPicture(2), static_cast<BBitmap*>(nullptr));
 }
 
 TEST_F(ScaledDrawingTest, ScreenPixelsMapBackToLogicalPlaces) {
