@@ -11,8 +11,14 @@
 # drawn anew: the scale-2 picture is not merely the scale-1 picture
 # enlarged, in at least a few pixels in a thousand. The pictures are
 # kept in WORKDIR (main-1.png, main-2.png, dialog-1.png, dialog-2.png, the
-# halved and the enlarged ones). Waits are bounded polls, never fixed
-# sleeps. Exits 77 (skipped) only when Xvfb cannot start.
+# halved and the enlarged ones). The toolkit's gadgets drawn from shapes
+# (the check mark, the chosen radio knob, in the toolkit's dark blue) are
+# drawn anew as well: where a window shows them, the part of the scale-2
+# picture they cover has edges finer than squares of 2 x 2 pixels. This is
+# checked in the Vellumix windows, which show them (its check box and its
+# radio buttons); other windows use that blue for plain lines too.
+# Waits are bounded polls, never fixed sleeps. Exits 77 (skipped) only when
+# Xvfb cannot start.
 #
 #   scale-check-test.sh PROGRAM-NAME PROGRAM WORKDIR
 #
@@ -153,6 +159,35 @@ measure() {
   xvfb_pid=""
 }
 
+# The ink of the toolkit's check marks and radio knobs.
+readonly kGadgetInk='#2064C8'
+# The windows checked for such a gadget.
+declare -A kShowsGadget=([vellumix-main]=1 [vellumix-dialog]=1)
+
+# Checks that the toolkit's gadgets in the $1 window are drawn at scale 2:
+# the box around their ink at scale 1, a pixel wider each way, taken from
+# the scale-2 picture, differs from itself sampled down and enlarged again
+# (each 2 x 2 square made one colour) in a few pixels at least.
+check_drawn_gadgets() {
+  local kind=$1 box
+  [[ -n "${kShowsGadget[$name-$kind]:-}" ]] || return 0
+  box=$(convert "$work/$kind-1.png" -alpha off -fill black +opaque "$kGadgetInk" \
+    -fill white -opaque "$kGadgetInk" -format '%@' info: 2>/dev/null)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && ((BASH_REMATCH[1] > 0)) ||
+    fail "no toolkit gadget found in the $kind window"
+
+  local w=$(((BASH_REMATCH[1] + 2) * 2)) h=$(((BASH_REMATCH[2] + 2) * 2))
+  local x=$(((BASH_REMATCH[3] - 1) * 2)) y=$(((BASH_REMATCH[4] - 1) * 2))
+  convert "$work/$kind-2.png" -alpha off -crop "${w}x${h}+${x}+${y}" +repage "$work/$kind-gadget-2.png" &&
+    convert "$work/$kind-gadget-2.png" -sample 50% -sample 200% "$work/$kind-gadget-squares.png" ||
+    fail "no picture of the gadget in the $kind window"
+  local fine
+  fine=$(compare -metric AE "$work/$kind-gadget-2.png" "$work/$kind-gadget-squares.png" null: 2>&1)
+  [[ "$fine" =~ ^[0-9]+$ ]] || fail "no comparison of the gadget in the $kind window: $fine"
+  echo "scale check of $name: $fine pixels of the gadget at ${x},${y} in the $kind window are finer than its squares"
+  ((fine >= 8)) || fail "the gadget in the $kind window at scale 2 is its scale-1 picture enlarged"
+}
+
 declare -F "run_$name" >/dev/null || fail "no program named $name"
 measure 1600x1000 1
 measure 3200x2000 2
@@ -179,5 +214,6 @@ for kind in main dialog; do
   echo "scale check of $name: $redrawn of $((4 * total)) pixels of the $kind window are drawn anew"
   ((redrawn * 1000 >= 4 * total * kRedrawnPerMille)) ||
     fail "the $kind window at scale 2 is the scale-1 picture enlarged ($redrawn pixels differ)"
+  check_drawn_gadgets "$kind"
 done
 echo "scale check of $name passed"
