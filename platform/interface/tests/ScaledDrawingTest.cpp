@@ -211,8 +211,10 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
       const BPoint logical(x / 2, y / 2);
       if (kTextBox.Contains(logical)) continue;
       const bool same = PixelAt(*twoShown, x, y) == PixelAt(*oneShown, x / 2, y / 2);
-      const bool exact = (logical.x < 50 && logical.y < 70) ||
-                         (logical.x < 72 && logical.y < 32);
+      // The slanted thin line (2, 34)-(45, 50) steps by device pixels.
+      const bool slant = logical.x <= 46 && logical.y >= 33 && logical.y <= 51;
+      const bool exact = !slant && ((logical.x < 50 && logical.y < 70) ||
+                                    (logical.x < 72 && logical.y < 32));
       if (exact) {
         exactWrong += !same;
       } else {
@@ -223,6 +225,24 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   }
   EXPECT_EQ(exactWrong, 0);
   EXPECT_GT(curvePixels, 0);
+  // The slanted line is drawn at the larger size: squares of 2 x 2 screen
+  // pixels along it are not all of one colour, as they would be were it
+  // drawn small and enlarged; yet it stays two pixels thick, each column
+  // of it holding two inked pixels.
+  int32 unevenOnLine = 0;
+  for (int32 y = 68; y < 102; y += 2) {
+    for (int32 x = 4; x < 92; x += 2) {
+      const uint32 corner = PixelAt(*twoShown, x, y);
+      unevenOnLine += PixelAt(*twoShown, x + 1, y) != corner || PixelAt(*twoShown, x, y + 1) != corner ||
+                      PixelAt(*twoShown, x + 1, y + 1) != corner;
+    }
+  }
+  EXPECT_GT(unevenOnLine, 10);
+  for (int32 x = 4; x < 92; x++) {
+    int32 inked = 0;
+    for (int32 y = 66; y < 104; y++) inked += PixelAt(*twoShown, x, y) == 0;
+    EXPECT_EQ(inked, 2) << "column " << x;
+  }
   EXPECT_LT(curveWrong * 100, curvePixels * 3) << curveWrong << " of " << curvePixels;
 
   // The text covers the same place, drawn at the larger size: an enlarged
