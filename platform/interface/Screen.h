@@ -37,7 +37,9 @@ public:
   // How many device pixels the screen shows for each logical pixel in each
   // direction: 1 on an ordinary screen, 2 or more on a high-density one,
   // where pictures are best given a larger drawing (see
-  // BBitmap::SetLargerPicture). An invalid screen answers 1.
+  // BBitmap::SetLargerPicture). An invalid screen answers 1, and so does
+  // the screen before the program has shown or made its first window, when
+  // it has no display yet.
   int32 Scale() const;
 
 private:
