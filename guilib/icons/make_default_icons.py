@@ -484,6 +484,17 @@ def icons(scale):
 
 # #pragma mark - output
 
+def used_colors(canvas):
+    """The picture's colours in the order they first appear, 256 at most."""
+    palette = []
+    for row in canvas.pixels:
+        for color in row:
+            if color not in palette:
+                palette.append(color)
+    assert len(palette) <= 256
+    return palette
+
+
 def targa(canvas, mapped):
     """Uncompressed Targa, rows top to bottom, no alpha."""
     w, h = canvas.width, canvas.height
@@ -494,12 +505,7 @@ def targa(canvas, mapped):
             for r, g, b in row:
                 body += bytes((b, g, r))
         return header + bytes(body)
-    palette = []
-    for row in canvas.pixels:
-        for color in row:
-            if color not in palette:
-                palette.append(color)
-    assert len(palette) <= 256
+    palette = used_colors(canvas)
     palette += [BLACK] * (256 - len(palette))
     header = struct.pack('<BBBHHBHHHHBB', 0, 1, 1, 0, 256, 24, 0, 0, w, h, 8, 0x20)
     table = bytearray()
@@ -517,12 +523,7 @@ def targa_rle(canvas):
     """Run-length encoded colour-mapped Targa with only the colours used,
     rows top to bottom: the larger drawings are mostly long runs."""
     w, h = canvas.width, canvas.height
-    palette = []
-    for row in canvas.pixels:
-        for color in row:
-            if color not in palette:
-                palette.append(color)
-    assert len(palette) <= 256
+    palette = used_colors(canvas)
     header = struct.pack('<BBBHHBHHHHBB', 0, 1, 9, 0, len(palette), 24, 0, 0, w, h, 8, 0x20)
     table = bytearray()
     for r, g, b in palette:

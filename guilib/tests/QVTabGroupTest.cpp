@@ -739,6 +739,17 @@ protected:
     fBitmap->Unlock();
   }
 
+  // A group of two pages, "One" shown, laid out and drawn.
+  QVTabGroup* DrawTwoPages()
+  {
+    auto* group = new QVTabGroup(nullptr, 0);
+    group->AddChild(MakePage("One", 60, 40), nullptr);
+    group->AddChild(MakePage("Two", 60, 40), nullptr);
+    fRoot->AddChild(group, nullptr);
+    LayoutAndDraw();
+    return group;
+  }
+
   // Colours as 0xRRGGBB words, so that failures print them.
   static uint32 Word(rgb_color c)
   {
@@ -757,11 +768,7 @@ protected:
 
 TEST_F(QVTabGroupDrawingTest, PageOutlineAndRoundedTabCorners)
 {
-  auto* group = new QVTabGroup(nullptr, 0);
-  group->AddChild(MakePage("One", 60, 40), nullptr);
-  group->AddChild(MakePage("Two", 60, 40), nullptr);
-  fRoot->AddChild(group, nullptr);
-  LayoutAndDraw();
+  QVTabGroup* group = DrawTwoPages();
 
   const QVRect<int32> f = group->Frame();
   const int32 tabHeight = group->Border().top - 8;
@@ -808,11 +815,7 @@ protected:
 
 TEST_F(QVTabGroupScaledDrawingTest, RoundedTabCornersAreFilledAtTheScreensPixels)
 {
-  auto* group = new QVTabGroup(nullptr, 0);
-  group->AddChild(MakePage("One", 60, 40), nullptr);
-  group->AddChild(MakePage("Two", 60, 40), nullptr);
-  fRoot->AddChild(group, nullptr);
-  LayoutAndDraw();
+  QVTabGroup* group = DrawTwoPages();
   std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
   ASSERT_NE(nullptr, larger);
 

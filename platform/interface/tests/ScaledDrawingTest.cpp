@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -172,6 +173,16 @@ protected:
     return copy;
   }
 
+  // What the screen shows of `window` once `change`, made with the window
+  // locked, is drawn.
+  std::unique_ptr<BBitmap> ShownAfter(BWindow* window, const std::function<void()>& change) {
+    if (!window->Lock()) return nullptr;
+    change();
+    window->Unlock();
+    if (!SyncLooper(window)) return nullptr;
+    return Shown(window);
+  }
+
   HeadlessDisplay* fDisplay = nullptr;
   std::vector<BWindow*> fWindows;
 };
@@ -181,6 +192,24 @@ uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y) {
   std::memcpy(&value, static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + x * 4, 4);
   return value & 0xffffff;
 }
+
+// Squares of 2 × 2 screen pixels with corners from (left, top) up to
+// (right, bottom) that are not one colour: none in a part drawn small and
+// enlarged.
+int32 UnevenSquares(const BBitmap& shown, int32 left, int32 top, int32 right, int32 bottom) {
+  int32 uneven = 0;
+  for (int32 y = top; y < bottom; y += 2) {
+    for (int32 x = left; x < right; x += 2) {
+      const uint32 corner = PixelAt(shown, x, y);
+      uneven += PixelAt(shown, x + 1, y) != corner || PixelAt(shown, x, y + 1) != corner ||
+                PixelAt(shown, x + 1, y + 1) != corner;
+    }
+  }
+  return uneven;
+}
+
+// The same for the scene's text.
+int32 UnevenTextSquares(const BBitmap& shown) { return UnevenSquares(shown, 200, 140, 320, 200); }
 
 TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   auto* small = new SceneView();
@@ -229,15 +258,7 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   // pixels along it are not all of one colour, as they would be were it
   // drawn small and enlarged; yet it stays two pixels thick, each column
   // of it holding two inked pixels.
-  int32 unevenOnLine = 0;
-  for (int32 y = 68; y < 102; y += 2) {
-    for (int32 x = 4; x < 92; x += 2) {
-      const uint32 corner = PixelAt(*twoShown, x, y);
-      unevenOnLine += PixelAt(*twoShown, x + 1, y) != corner || PixelAt(*twoShown, x, y + 1) != corner ||
-                      PixelAt(*twoShown, x + 1, y + 1) != corner;
-    }
-  }
-  EXPECT_GT(unevenOnLine, 10);
+  EXPECT_GT(UnevenSquares(*twoShown, 4, 68, 92, 102), 10);
   for (int32 x = 4; x < 92; x++) {
     int32 inked = 0;
     for (int32 y = 66; y < 104; y++) inked += PixelAt(*twoShown, x, y) == 0;
@@ -247,33 +268,11 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
 
   // The text covers the same place, drawn at the larger size: an enlarged
   // copy would repeat every pixel in squares of four.
-  int32 inked = 0, unevenSquares = 0;
-  for (int32 y = 140; y < 200; y += 2) {
-    for (int32 x = 200; x < 320; x += 2) {
-      const uint32 corner = PixelAt(*twoShown, x, y);
-      const bool uneven = PixelAt(*twoShown, x + 1, y) != corner ||
-                          PixelAt(*twoShown, x, y + 1) != corner ||
-                          PixelAt(*twoShown, x + 1, y + 1) != corner;
-      unevenSquares += uneven;
-      inked += corner != 0xffffff;
-    }
-  }
+  int32 inked = 0;
+  for (int32 y = 140; y < 200; y += 2)
+    for (int32 x = 200; x < 320; x += 2) inked += PixelAt(*twoShown, x, y) != 0xffffff;
   EXPECT_GT(inked, 20);
-  EXPECT_GT(unevenSquares, 10);
-}
-
-// Squares of 2 × 2 screen pixels of the scene's text that are not one
-// colour: none when the text was drawn small and enlarged.
-int32 UnevenTextSquares(const BBitmap& shown) {
-  int32 uneven = 0;
-  for (int32 y = 140; y < 200; y += 2) {
-    for (int32 x = 200; x < 320; x += 2) {
-      const uint32 corner = PixelAt(shown, x, y);
-      uneven += PixelAt(shown, x + 1, y) != corner || PixelAt(shown, x, y + 1) != corner ||
-                PixelAt(shown, x + 1, y + 1) != corner;
-    }
-  }
-  return uneven;
+  EXPECT_GT(UnevenTextSquares(*twoShown), 10);
 }
 
 // The number of pixels whose colours differ; -1 for pictures of other sizes.
@@ -317,30 +316,24 @@ TEST_F(ScaledDrawingTest, APictureDrawnOffScreenIsDrawnAtTheLargerScale) {
   // scene drawn over it at the larger size.
   const uint32 green = 0xff00c000;
   const int32 row = largeOff->fPicture->BytesPerRow();
-  ASSERT_TRUE(two->Lock());
-  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 90 * row + 10 * 4, &green, 4);
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 90 * row + 10 * 4, &green, 4);
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   for (int32 i = 0; i < 4; i++) EXPECT_EQ(PixelAt(*twoShown, 20 + i % 2, 180 + i / 2), 0x00c000u);
-  ASSERT_TRUE(two->Lock());
-  largeOff->Redraw();
-  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 91 * row + 10 * 4, &green, 4);
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    largeOff->Redraw();
+    std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 91 * row + 10 * 4, &green, 4);
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
   EXPECT_EQ(PixelAt(*twoShown, 21, 183), 0x00c000u);
-  ASSERT_TRUE(two->Lock());
-  largeOff->Redraw();
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    largeOff->Redraw();
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   EXPECT_GT(UnevenTextSquares(*twoShown), 10);
   EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
@@ -423,12 +416,10 @@ TEST_F(ScaledDrawingTest, APictureWithALargerDrawingShowsItAtThatScale) {
 
   // Pixels the program changes afterwards are no longer what the larger
   // drawing shows: the picture is shown enlarged from then on.
-  ASSERT_TRUE(two->Lock());
-  PutPixel(copied, 3, 2, blue);
-  two->FindView("picture")->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    PutPixel(copied, 3, 2, blue);
+    two->FindView("picture")->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   EXPECT_EQ(PixelAt(*twoShown, 26, 20), 0x808080u);
   EXPECT_EQ(PixelAt(*twoShown, 27, 25), 0x2040c0u);
