@@ -398,6 +398,18 @@ status_t BBitmap::SetLargerPicture(const BBitmap* picture) {
            static_cast<size_t>(copy.bytesPerRow));
   copy.current = true;
   std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(this);
+  if (found != sScaledCopies.end() && found->second.scale == scale &&
+      found->second.bits.size() == copy.bits.size()) {
+    // Written over the copy in place: a drawing still reading the pixels
+    // it was handed keeps reading live memory.
+    interface_private::ScaledCopy& kept = found->second;
+    std::memcpy(kept.bits.data(), copy.bits.data(), copy.bits.size());
+    kept.current = true;
+    kept.handedOut = false;
+    kept.handedOutCopy.clear();
+    return B_OK;
+  }
   sScaledCopies[this] = std::move(copy);
   sAnyScaledCopy.store(true, std::memory_order_release);
   return B_OK;

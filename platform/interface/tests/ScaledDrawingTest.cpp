@@ -383,7 +383,14 @@ TEST_F(ScaledDrawingTest, APictureWithALargerDrawingShowsItAtThatScale) {
   EXPECT_EQ(small.SetLargerPicture(&small), B_BAD_VALUE);
   EXPECT_EQ(small.SetLargerPicture(nullptr), B_BAD_VALUE);
   EXPECT_EQ(small.LargerPicture(2), static_cast<BBitmap*>(nullptr));
+  // A later drawing replaces the first.
+  BBitmap first(&larger);
+  PutPixel(first, 7, 5, blue);
+  ASSERT_EQ(small.SetLargerPicture(&first), B_OK);
   ASSERT_EQ(small.SetLargerPicture(&larger), B_OK);
+  std::unique_ptr<BBitmap> now(small.LargerPicture(2));
+  ASSERT_TRUE(now);
+  EXPECT_EQ(DifferentPixels(*now, larger), 0);
 
   // A copy of the picture carries its larger drawing along.
   BBitmap copied(&small);
