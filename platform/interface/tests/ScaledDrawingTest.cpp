@@ -385,7 +385,7 @@ TEST_F(ScaledDrawingTest, APictureWithALargerDrawingShowsItAtThatScale) {
   EXPECT_EQ(small.LargerPicture(2), static_cast<BBitmap*>(nullptr));
   // A later drawing replaces the first.
   BBitmap first(&larger);
-  PutPixel(first, 7, 5, blue);
+  PutPixel(first, 7, 5, grey);
   ASSERT_EQ(small.SetLargerPicture(&first), B_OK);
   ASSERT_EQ(small.SetLargerPicture(&larger), B_OK);
   std::unique_ptr<BBitmap> now(small.LargerPicture(2));
