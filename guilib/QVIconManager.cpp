@@ -10,6 +10,7 @@
 #include "DataIO.h"
 #include "GraphicsDefs.h"
 #include "QVRaster.h"
+#include "Screen.h"
 #include "SystemPalette.h"
 #include "TranslationUtils.h"
 
@@ -43,6 +44,81 @@ uint32* PixelRow(QVRaster* raster, int32 y)
 {
 	return reinterpret_cast<uint32*>(static_cast<uint8*>(raster->Bits())
 		+ size_t(y) * size_t(raster->BytesPerRow()));
+}
+
+// A picture as the toolkit's 32-bit pixels, written into rows of
+// `outRow` bytes: colour-mapped pictures' transparent index and pure red in
+// true-colour pictures become the transparent colour. Whether any did.
+bool ToRasterPixels(const BBitmap* bitmap, uint8* out, int32 outRow)
+{
+	const color_space space = bitmap->ColorSpace();
+	const int32 width = bitmap->Bounds().IntegerWidth() + 1;
+	const int32 height = bitmap->Bounds().IntegerHeight() + 1;
+	bool alpha = false;
+	const uint8* source = static_cast<const uint8*>(bitmap->Bits());
+	const int32 sourceRow = bitmap->BytesPerRow();
+	for (int32 y = 0; y < height; y++) {
+		uint32* to = reinterpret_cast<uint32*>(out + size_t(y) * size_t(outRow));
+		const uint8* in = source + size_t(y) * size_t(sourceRow);
+		for (int32 x = 0; x < width; x++) {
+			if (space == B_CMAP8) {
+				const rgb_color c = SystemPalette::ColorForIndex(in[x]);
+				if (in[x] == B_TRANSPARENT_8_BIT) {
+					to[x] = kTransparentWord;
+					alpha = true;
+				} else {
+					to[x] = uint32(c.alpha) << 24 | uint32(c.red) << 16
+						| uint32(c.green) << 8 | uint32(c.blue);
+				}
+				continue;
+			}
+			const uint8* p = in + size_t(x) * 4;
+			if (p[2] == 255 && p[1] == 0 && p[0] == 0) {
+				to[x] = kTransparentWord;
+				alpha = true;
+			} else {
+				to[x] = uint32(p[3]) << 24 | uint32(p[2]) << 16
+					| uint32(p[1]) << 8 | uint32(p[0]);
+			}
+		}
+	}
+	return alpha;
+}
+
+bool Readable(const BBitmap* bitmap)
+{
+	const color_space space = bitmap->ColorSpace();
+	return bitmap->IsValid()
+		&& (space == B_RGB32 || space == B_RGBA32 || space == B_CMAP8);
+}
+
+// The scale of the screen the program's windows appear on.
+int32 ScreenScale()
+{
+	return BScreen().Scale();
+}
+
+// The name of a picture's drawing for a screen of `scale`.
+std::string LargerName(const std::string& name, int32 scale)
+{
+	return name + "@" + std::to_string(scale) + "x";
+}
+
+// Makes every pixel whose x + y is odd transparent, counting in squares of
+// `cell` × `cell` pixels, in place: a larger drawing gets the disabled look
+// of its picture enlarged.
+void Checker(BBitmap* bitmap, int32 cell)
+{
+	const int32 width = bitmap->Bounds().IntegerWidth() + 1;
+	const int32 height = bitmap->Bounds().IntegerHeight() + 1;
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int32 y = 0; y < height; y++) {
+		uint32* row = reinterpret_cast<uint32*>(bits + size_t(y) * size_t(bitmap->BytesPerRow()));
+		for (int32 x = 0; x < width; x++) {
+			if ((x / cell + y / cell) % 2 == 1)
+				row[x] = kTransparentWord;
+		}
+	}
 }
 
 }  // namespace
@@ -202,7 +278,41 @@ int32 QVIconManager::LoadIcon(const char* path, const char* name,
 	BBitmap* bitmap = BTranslationUtils::GetBitmap(path);
 	if (bitmap == nullptr)
 		return -1;
-	return Convert(bitmap, name, state);
+	const int32 index = Convert(bitmap, name, state);
+	// A larger drawing of the user's own beside it ("<file>@2x") is shown
+	// on a screen of that scale.
+	const int32 scale = ScreenScale();
+	if (index >= 0 && scale > 1)
+		_AttachLarger(state, index,
+			BTranslationUtils::GetBitmap(LargerName(path, scale).c_str()));
+	return index;
+}
+
+void QVIconManager::_AttachLarger(qv_icon_state state, int32 index, BBitmap* decoded)
+{
+	std::unique_ptr<BBitmap> owned(decoded);
+	QVRaster* raster = fRasters[state].ItemAt(index);
+	BBitmap* target = raster != nullptr ? raster->GetBBitmap() : nullptr;
+	if (decoded == nullptr || target == nullptr || !Readable(decoded))
+		return;
+	BBitmap larger(decoded->Bounds(), B_RGB32);
+	if (larger.InitCheck() != B_OK)
+		return;
+	ToRasterPixels(decoded, static_cast<uint8*>(larger.Bits()), larger.BytesPerRow());
+	// A drawing of another shape than a whole multiple of the picture is
+	// refused, and the picture is shown enlarged.
+	target->SetLargerPicture(&larger);
+}
+
+const uint8* QVIconManager::_BuiltIn(const std::string& name, uint32* length)
+{
+	for (const qv_default_icon* icon = default_icons; icon->name != nullptr; icon++) {
+		if (name == icon->name) {
+			*length = icon->length;
+			return icon->data;
+		}
+	}
+	return nullptr;
 }
 
 int32 QVIconManager::Convert(BBitmap* bitmap, const char* name,
@@ -211,9 +321,7 @@ int32 QVIconManager::Convert(BBitmap* bitmap, const char* name,
 	if (bitmap == nullptr || uint32(state) >= uint32(kStateCount))
 		return -1;
 	std::unique_ptr<BBitmap> owned(bitmap);
-	const color_space space = bitmap->ColorSpace();
-	if (!bitmap->IsValid()
-		|| (space != B_RGB32 && space != B_RGBA32 && space != B_CMAP8))
+	if (!Readable(bitmap))
 		return -1;
 
 	const BRect bounds = bitmap->Bounds();
@@ -232,34 +340,8 @@ int32 QVIconManager::Convert(BBitmap* bitmap, const char* name,
 	// raster the toolkit draws; their transparent index becomes the
 	// transparent colour. True-colour pictures mark transparency with pure
 	// red.
-	bool alpha = false;
-	const uint8* source = static_cast<const uint8*>(bitmap->Bits());
-	const int32 sourceRow = bitmap->BytesPerRow();
-	for (int32 y = 0; y < height; y++) {
-		uint32* out = PixelRow(raster, y);
-		const uint8* in = source + size_t(y) * size_t(sourceRow);
-		for (int32 x = 0; x < width; x++) {
-			if (space == B_CMAP8) {
-				const rgb_color c = SystemPalette::ColorForIndex(in[x]);
-				if (in[x] == B_TRANSPARENT_8_BIT) {
-					out[x] = kTransparentWord;
-					alpha = true;
-				} else {
-					out[x] = uint32(c.alpha) << 24 | uint32(c.red) << 16
-						| uint32(c.green) << 8 | uint32(c.blue);
-				}
-				continue;
-			}
-			const uint8* p = in + size_t(x) * 4;
-			if (p[2] == 255 && p[1] == 0 && p[0] == 0) {
-				out[x] = kTransparentWord;
-				alpha = true;
-			} else {
-				out[x] = uint32(p[3]) << 24 | uint32(p[2]) << 16
-					| uint32(p[1]) << 8 | uint32(p[0]);
-			}
-		}
-	}
+	const bool alpha = ToRasterPixels(bitmap, static_cast<uint8*>(raster->Bits()),
+		raster->BytesPerRow());
 	const QVRect<int32> frame = raster->Frame();
 	return _Append(state, raster, name, QVPoint<int32>(
 		frame.right - frame.left + 1, frame.bottom - frame.top + 1), alpha);
@@ -343,20 +425,23 @@ int32 QVIconManager::DefaultIcon(const char* name, qv_icon_state state,
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 
 	const std::string full = std::string(name) + kSuffixes[state];
-	for (const qv_default_icon* icon = default_icons; icon->name != nullptr;
-		icon++) {
-		if (full != icon->name)
-			continue;
-		BMemoryIO stream(icon->data, icon->length);
+	const int32 scale = ScreenScale();
+	uint32 length = 0;
+	if (const uint8* data = _BuiltIn(full, &length)) {
+		BMemoryIO stream(data, length);
 		BBitmap* bitmap = BTranslationUtils::GetBitmap(&stream);
-		if (bitmap != nullptr) {
-			int32 filed = Convert(bitmap, name, state);
-			if (filed >= 0)
-				return filed;
+		const int32 filed = bitmap != nullptr ? Convert(bitmap, name, state) : -1;
+		if (filed >= 0) {
+			// The same picture drawn at the screen's scale, where the
+			// toolkit has one.
+			if (scale > 1 && (data = _BuiltIn(LargerName(full, scale), &length)) != nullptr) {
+				BMemoryIO larger(data, length);
+				_AttachLarger(state, filed, BTranslationUtils::GetBitmap(&larger));
+			}
+			return filed;
 		}
 		// A built-in picture that does not decode is derived below, so that
 		// every state still gets its entry and the lists stay in step.
-		break;
 	}
 
 	if (state == QV_ICON_NORMAL || index < 0)
@@ -368,6 +453,17 @@ int32 QVIconManager::DefaultIcon(const char* name, qv_icon_state state,
 		? source->DuplicateRaster(kRasterNativeDontChange) : nullptr;
 	if (state != QV_ICON_SELECTED)
 		CreateDisabled(copy);
+	// The derived look of the larger drawing goes with it, the disabled
+	// one made in squares of the picture's pixels.
+	if (scale > 1 && copy != nullptr && source->GetBBitmap() != nullptr
+		&& copy->GetBBitmap() != nullptr) {
+		std::unique_ptr<BBitmap> larger(source->GetBBitmap()->LargerPicture(scale));
+		if (larger != nullptr) {
+			if (state != QV_ICON_SELECTED)
+				Checker(larger.get(), scale);
+			copy->GetBBitmap()->SetLargerPicture(larger.get());
+		}
+	}
 	AddRaster(copy, name, fSizes[from].ItemAt(index), state);
 	return index;
 }

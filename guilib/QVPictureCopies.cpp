@@ -3,11 +3,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "Bitmap.h"
 #include "QVRaster.h"
+#include "Screen.h"
 #include "TranslationUtils.h"
 
 namespace qv_detail {
+
+namespace {
+
+// The drawing a picture has for the screen's scale (an icon's, see
+// QVIconManager) goes with its copy, set once the copy holds its pixels.
+void CarryLargerPicture(const QVRaster* source, QVRaster* copy)
+{
+  const int32 scale = BScreen().Scale();
+  if (scale <= 1 || source->GetBBitmap() == nullptr || copy->GetBBitmap() == nullptr) return;
+  std::unique_ptr<BBitmap> larger(source->GetBBitmap()->LargerPicture(scale));
+  if (larger != nullptr) copy->GetBBitmap()->SetLargerPicture(larger.get());
+}
+
+}  // namespace
 
 // Only 32-bit pixels can live in a platform bitmap: a raster of another
 // layout is copied into memory of its own and shows nothing, rather than
@@ -21,6 +38,7 @@ QVRaster* CopyRaster(const QVRaster* source)
   if (to == nullptr || from == nullptr) return copy;
   if (copy->BytesPerRow() == source->BytesPerRow()) {
     std::memcpy(to, from, size_t(std::min(copy->BitsLength(), source->BitsLength())));
+    CarryLargerPicture(source, copy);
     return copy;
   }
   // The rows differ in length (a platform bitmap may pad its rows): copy
@@ -32,6 +50,7 @@ QVRaster* CopyRaster(const QVRaster* source)
   for (int32 y = 0; y < rows; y++)
     std::memcpy(to + size_t(y) * copy->BytesPerRow(), from + size_t(y) * source->BytesPerRow(),
                 size_t(rowBytes));
+  CarryLargerPicture(source, copy);
   return copy;
 }
 

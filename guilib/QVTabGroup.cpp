@@ -23,7 +23,6 @@
 #include "Messenger.h"
 #include "QVContainer.h"
 #include "QVPreferences.h"
-#include "QVRaster.h"
 #include "View.h"
 #include "private/QVPlacement.h"
 
@@ -44,17 +43,8 @@ constexpr int32 kDragSlop = 8;
 // before it looks again whether the group still exists.
 constexpr bigtime_t kReturnLockTry = 20000;
 
-// The corner squares and masks are 8 x 8 pixels.
+// The rounded corners' radius and squares: 8 pixels.
 constexpr int32 kCorner = 8;
-
-// Raster pixel words: alpha in the top byte, then red, green, blue.
-uint32 PixelWord(uint8 r, uint8 g, uint8 b, uint8 a)
-{
-  return (uint32(a) << 24) | (uint32(r) << 16) | (uint32(g) << 8) | uint32(b);
-}
-
-const uint32 kTransparentWord = PixelWord(B_TRANSPARENT_32_BIT.red, B_TRANSPARENT_32_BIT.green,
-                                          B_TRANSPARENT_32_BIT.blue, B_TRANSPARENT_32_BIT.alpha);
 
 // The looper lock of a gadget's window, when it has one.
 class LooperLock {
@@ -83,32 +73,6 @@ bool IsWithin(QVBase* gadget, QVBase* root)
   return false;
 }
 
-// Draws a white quarter disc of radius 8 about `centre` into an 8 x 8 square
-// that is otherwise B_TRANSPARENT_32_BIT, and answers a plain copy.
-BBitmap* MakeMask(const char* viewName, BPoint centre, float start)
-{
-  const BRect bounds(0, 0, kCorner - 1, kCorner - 1);
-  BBitmap canvas(bounds, B_RGB32, true);
-  auto* view = new BView(bounds, viewName, 0, B_WILL_DRAW);
-  canvas.AddChild(view);
-  canvas.Lock();
-  view->SetDrawingMode(B_OP_COPY);
-  view->SetHighColor(B_TRANSPARENT_32_BIT);
-  view->FillRect(bounds);
-  view->SetHighColor(255, 255, 255, 0);
-  view->FillArc(centre, kCorner, kCorner, start, 90);
-  view->Sync();
-  canvas.Unlock();
-  return new BBitmap(&canvas);
-}
-
-// Whether the mask pixel at (x, y) is white.
-bool MaskIsWhite(const BBitmap* mask, int32 x, int32 y)
-{
-  const uint8* p = static_cast<const uint8*>(mask->Bits()) + y * mask->BytesPerRow() + x * 4;
-  return p[0] == 255 && p[1] == 255 && p[2] == 255;
-}
-
 }  // namespace
 
 // --- QVTabGroup: life ---------------------------------------------------------
@@ -122,9 +86,6 @@ QVTabGroup::QVTabGroup(const char* name, uint32 flags) : QVControl(name, flags)
   fLabelStyle.fontObject = nullptr;
   SetNavigable(true);
   SetFrameType(QV_FRAME_CUSTOM);
-  MakeCornerMasks();
-  fCornerRaster = new QVRaster(QVRect<int32>(0, 0, kCorner - 1, kCorner - 1), "",
-                               QV_RGBA_COLOR_SPACE, true);
 }
 
 QVTabGroup::~QVTabGroup()
@@ -144,15 +105,6 @@ QVTabGroup::~QVTabGroup()
     fTornOff.MakeEmpty();
   }
   for (const BMessenger& window : windows) window.SendMessage(B_QUIT_REQUESTED);
-  delete fCornerRaster;
-  delete fLeftMask;
-  delete fRightMask;
-}
-
-void QVTabGroup::MakeCornerMasks()
-{
-  fLeftMask = MakeMask("PagerLeft", BPoint(kCorner, kCorner), 90);
-  fRightMask = MakeMask("PagerRight", BPoint(0, kCorner), 0);
 }
 
 // --- QVTabGroup: pages --------------------------------------------------------
@@ -378,14 +330,6 @@ void QVTabGroup::UseParentBackground()
     SetHighPen(BackgroundPen());
 }
 
-uint32 QVTabGroup::BackgroundWord()
-{
-  qv_color c = BackgroundPen() == -1 || qv_preferences == nullptr
-                   ? BackgroundColor()
-                   : qv_preferences->Color(BackgroundPen());
-  return PixelWord(c.R(), c.G(), c.B(), 255);
-}
-
 void QVTabGroup::Draw(QVRect<int32> update)
 {
   DrawTabs();
@@ -452,23 +396,11 @@ void QVTabGroup::DrawPart(QVRect<int32> rect, const char* label, float width, bo
   FillRect(QVRect<int32>(l + 8, t, r - 9, t + 8));
   FillRect(QVRect<int32>(l, t + 8, r - 1, b));
 
-  // The rounded corners, through the corner raster.
-  if (fCornerRaster != nullptr && fCornerRaster->Bits() != nullptr) {
-    const uint32 background = BackgroundWord();
-    const BBitmap* masks[2] = {fLeftMask, fRightMask};
-    const QVPoint<int32> at[2] = {QVPoint<int32>(l, t), QVPoint<int32>(r - 9, t)};
-    for (int side = 0; side < 2; side++) {
-      if (masks[side] == nullptr) continue;
-      auto* row = static_cast<uint8*>(fCornerRaster->Bits());
-      const int32 bytesPerRow = fCornerRaster->BytesPerRow();
-      for (int32 y = 0; y < kCorner; y++) {
-        auto* words = reinterpret_cast<uint32*>(row + y * bytesPerRow);
-        for (int32 x = 0; x < kCorner; x++)
-          words[x] = MaskIsWhite(masks[side], x, y) ? background : kTransparentWord;
-      }
-      DrawRaster(fCornerRaster, at[side]);
-    }
-  }
+  // The rounded corners: quarter discs in the body's colour, drawn as
+  // shapes so that on a high-density screen they meet their outline arcs
+  // at the screen's own pixels.
+  FillArc(QVPoint<int32>(l + kCorner, t + kCorner), kCorner, kCorner, 90, 90);
+  FillArc(QVPoint<int32>(r - 9, t + kCorner), kCorner, kCorner, 0, 90);
 
   // The outline: light on the left and top, dark on the right.
   SetHighPen(selected ? QV_PEN_SHINE : QV_PEN_HALFSHINE);

@@ -15,6 +15,7 @@
 #include "QVPanelCompose.h"
 #include "QVRaster.h"
 #include "QVRasterFile.h"
+#include "Screen.h"
 #include "QVToolContainer.h"
 #include "QVToolState.h"
 #include "QVVellumix.h"
@@ -45,6 +46,8 @@ QVToolBarItem::QVToolBarItem()
 	fSelectedIcon(icon_bitmap()),
 	fNormalDisplay(icon_bitmap()),
 	fSelectedDisplay(icon_bitmap()),
+	fNormalLarger(nullptr),
+	fSelectedLarger(nullptr),
 	fInspector(nullptr),
 	fInside(false),
 	fPressed(false),
@@ -63,6 +66,8 @@ QVToolBarItem::~QVToolBarItem()
 	delete fSelectedIcon;
 	delete fNormalDisplay;
 	delete fSelectedDisplay;
+	delete fNormalLarger;
+	delete fSelectedLarger;
 }
 
 
@@ -120,6 +125,24 @@ QVToolBarItem::SetSeleBitmap(const uint32* strip, uint32 offset,
 
 
 void
+QVToolBarItem::SetLargerBitmaps(const uint32* normal, const uint32* selected,
+	int32 scale)
+{
+	delete fNormalLarger;
+	delete fSelectedLarger;
+	fNormalLarger = fSelectedLarger = nullptr;
+	if (normal == nullptr || selected == nullptr || scale <= 1)
+		return;
+	const int32 side = kIconSide * scale;
+	const BRect bounds(0, 0, side - 1, side - 1);
+	fNormalLarger = new BBitmap(bounds, B_RGB32);
+	fSelectedLarger = new BBitmap(bounds, B_RGB32);
+	qv_panel_copy_pixels(fNormalLarger, normal, side, side, 0, uint32(side));
+	qv_panel_copy_pixels(fSelectedLarger, selected, side, side, 0, uint32(side));
+}
+
+
+void
 QVToolBarItem::PrepareBitmapWithBackground(BBitmap* bitmap)
 {
 	qv_panel_fill(bitmap, qv_panel_parent_background(this));
@@ -127,26 +150,33 @@ QVToolBarItem::PrepareBitmapWithBackground(BBitmap* bitmap)
 
 
 void
-QVToolBarItem::_Compose(BBitmap* display, const BBitmap* icon)
+QVToolBarItem::_Compose(BBitmap* display, const BBitmap* icon,
+	const BBitmap* larger)
 {
 	if (display == nullptr || icon == nullptr)
 		return;
 	PrepareBitmapWithBackground(display);
 	qv_panel_blend(display, icon, false, 255);
+	if (larger == nullptr)
+		return;
+	BBitmap composed(larger->Bounds(), B_RGB32);
+	PrepareBitmapWithBackground(&composed);
+	qv_panel_blend(&composed, larger, false, 255);
+	display->SetLargerPicture(&composed);
 }
 
 
 void
 QVToolBarItem::UpdateNormBitmap()
 {
-	_Compose(fNormalDisplay, fNormalIcon);
+	_Compose(fNormalDisplay, fNormalIcon, fNormalLarger);
 }
 
 
 void
 QVToolBarItem::UpdateSeleBitmap()
 {
-	_Compose(fSelectedDisplay, fSelectedIcon);
+	_Compose(fSelectedDisplay, fSelectedIcon, fSelectedLarger);
 }
 
 
@@ -457,6 +487,14 @@ QVToolBarPanel::CreateToolBar()
 					tools->IconFor(g, i, false)), 0, kIconSide);
 				item->SetSeleBitmap(static_cast<const uint32*>(
 					tools->IconFor(g, i, true)), 0, kIconSide);
+				// Their drawings for a high-density screen, at its scale.
+				if (tools->LargerIconScale() == BScreen().Scale()) {
+					item->SetLargerBitmaps(static_cast<const uint32*>(
+						tools->LargerIcon(tools->IconFor(g, i, false), false)),
+						static_cast<const uint32*>(
+						tools->LargerIcon(tools->IconFor(g, i, true), true)),
+						tools->LargerIconScale());
+				}
 				const int32 id = tools->ToolIDFor(g, i);
 				if (QVToolContainer* container = tools->FindTool(id))
 					item->SetBubbleHelp(container->GetType());

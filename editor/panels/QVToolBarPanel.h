@@ -46,6 +46,9 @@ public:
 	// strip[stride * y + x + offset].
 	void SetNormBitmap(const uint32* strip, uint32 offset, uint32 stride);
 	void SetSeleBitmap(const uint32* strip, uint32 offset, uint32 stride);
+	// The icons drawn `scale` times larger (cells of 23·scale rows of
+	// 23·scale pixels, null for none), shown on a screen of that scale.
+	void SetLargerBitmaps(const uint32* normal, const uint32* selected, int32 scale);
 	void Init();
 	void UpdateNormBitmap();
 	void UpdateSeleBitmap();
@@ -64,13 +67,17 @@ public:
 	bool IsPressed() const { return fPressed; }
 
 private:
-	void _Compose(BBitmap* display, const BBitmap* icon);
+	// The icon over the background into `display`, and its larger drawing,
+	// when it has one, into the display's larger picture.
+	void _Compose(BBitmap* display, const BBitmap* icon, const BBitmap* larger);
 
 	bool fValue;
 	BBitmap* fNormalIcon;
 	BBitmap* fSelectedIcon;
 	BBitmap* fNormalDisplay;
 	BBitmap* fSelectedDisplay;
+	BBitmap* fNormalLarger;
+	BBitmap* fSelectedLarger;
 	BWindow* fInspector;
 	bool fInside;
 	bool fPressed;

@@ -31,6 +31,18 @@ load_strip(const std::string& folder, const char* name)
 	return file.DetachRaster();
 }
 
+// Whether `larger` is `strip` drawn `scale` times as large, its rows
+// unpadded like the strip's.
+bool
+LargerStripsFit(const QVRaster* larger, const QVRaster* strip, int32 scale)
+{
+	return larger != nullptr && strip != nullptr && larger->Bits() != nullptr
+		&& larger->Width() == strip->Width() * scale
+		&& larger->Height() == strip->Height() * scale
+		&& larger->BytesPerRow() == larger->Width() * 4;
+}
+
+
 // A platform message with the what code and the items of `message` that
 // the document core sends: pointers, strings, booleans and integers, each
 // under the platform's type.
@@ -71,6 +83,8 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 	fToolBar(nullptr),
 	fOnIconPool(nullptr),
 	fOffIconPool(nullptr),
+	fOnLargerPool(nullptr),
+	fOffLargerPool(nullptr),
 	fOpenPanel(nullptr),
 	fSavePanel(nullptr),
 	fSaveRequest(nullptr),
@@ -98,6 +112,11 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 	}
 	qv_toolstate = new QVToolState();
 	qv_toolstate->SetIconStrips(fOffIconPool->Bits(), fOnIconPool->Bits());
+	fOffLargerPool = load_strip(folder, "Vellumix_tool_off@2x.tga");
+	fOnLargerPool = load_strip(folder, "Vellumix_tool_on@2x.tga");
+	if (LargerStripsFit(fOffLargerPool, fOffIconPool, 2)
+		&& LargerStripsFit(fOnLargerPool, fOnIconPool, 2))
+		qv_toolstate->SetLargerIconStrips(fOffLargerPool->Bits(), fOnLargerPool->Bits(), 2);
 	if (QVPanelMaker* maker = QVPanelMaker::Current())
 		fDocumentCreator = maker->MakeDocumentCreator(this);
 	if (fDocumentCreator == nullptr)
@@ -108,11 +127,15 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 
 QVAppDispatcher::~QVAppDispatcher()
 {
-	if (qv_toolstate != nullptr)
+	if (qv_toolstate != nullptr) {
 		qv_toolstate->SetIconStrips(nullptr, nullptr);
+		qv_toolstate->SetLargerIconStrips(nullptr, nullptr, 1);
+	}
 	delete fWindowList;
 	delete fOnIconPool;
 	delete fOffIconPool;
+	delete fOnLargerPool;
+	delete fOffLargerPool;
 	delete fOpenPanel;
 	delete fSavePanel;
 	if (fDocumentCreator != nullptr) {

@@ -114,6 +114,10 @@ private:
 	QVToolBar* fToolBar;
 	QVRaster* fOnIconPool;
 	QVRaster* fOffIconPool;
+	// The strips drawn twice as large, for high-density screens (null when
+	// they cannot be loaded: the icons are then shown enlarged).
+	QVRaster* fOnLargerPool;
+	QVRaster* fOffLargerPool;
 	BFilePanel* fOpenPanel;
 	BFilePanel* fSavePanel;
 	// The document of the request the save panel answers.

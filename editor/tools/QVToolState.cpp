@@ -44,7 +44,10 @@ QVToolState::QVToolState()
 	fToolCursor(false),
 	fSwapAuthorized(true),
 	fOffStrip(nullptr),
-	fOnStrip(nullptr)
+	fOnStrip(nullptr),
+	fLargerOffStrip(nullptr),
+	fLargerOnStrip(nullptr),
+	fLargerScale(1)
 {
 	if (!LoadTools())
 		fprintf(stderr, "The drawing tools could not be loaded.\n");
@@ -91,6 +94,31 @@ QVToolState::SetIconStrips(const void* off, const void* on)
 {
 	fOffStrip.store(off);
 	fOnStrip.store(on);
+}
+
+
+void
+QVToolState::SetLargerIconStrips(const void* off, const void* on, int32 scale)
+{
+	fLargerOffStrip.store(off);
+	fLargerOnStrip.store(on);
+	fLargerScale.store(off != nullptr && on != nullptr && scale > 1 ? scale : 1);
+}
+
+
+const void*
+QVToolState::LargerIcon(const void* cell, bool on) const
+{
+	const auto* strip = static_cast<const uint8*>(on ? fOnStrip.load() : fOffStrip.load());
+	const auto* larger = static_cast<const uint8*>(on ? fLargerOnStrip.load()
+		: fLargerOffStrip.load());
+	const int32 scale = fLargerScale.load();
+	const auto* at = static_cast<const uint8*>(cell);
+	if (strip == nullptr || larger == nullptr || at == nullptr || scale <= 1
+		|| at < strip || at >= strip + 16 * kIconCellBytes
+		|| (at - strip) % kIconCellBytes != 0)
+		return nullptr;
+	return larger + (at - strip) / kIconCellBytes * kIconCellBytes * scale * scale;
 }
 
 

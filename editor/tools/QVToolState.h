@@ -107,6 +107,12 @@ public:
 	// outside 0 to 15.
 	void SetIconStrips(const void* off, const void* on);
 	const void* IconCell(int32 cell, bool on) const;
+	// The same strips drawn `scale` times larger, for a screen of that
+	// scale (null: none). LargerIcon answers the larger drawing of a cell
+	// IconFor or IconCell answered, null without larger strips.
+	void SetLargerIconStrips(const void* off, const void* on, int32 scale);
+	const void* LargerIcon(const void* cell, bool on) const;
+	int32 LargerIconScale() const { return fLargerScale.load(); }
 
 	// Who is told (with the tool's number) when a tool is selected with
 	// `notify`: the tool inspector, once the shell installs it.
@@ -145,6 +151,9 @@ private:
 	std::atomic<bool> fSwapAuthorized;
 	std::atomic<const void*> fOffStrip;
 	std::atomic<const void*> fOnStrip;
+	std::atomic<const void*> fLargerOffStrip;
+	std::atomic<const void*> fLargerOnStrip;
+	std::atomic<int32> fLargerScale;
 };
 
 // The application's tool set, made by the dispatcher; null before and

@@ -5,7 +5,11 @@
 // "<name>_nrmdis" and "<name>_seldis" (any picture format the translators
 // read), then among the built-in pictures; states that neither has are
 // derived: selected from normal, disabled looks by making every other pixel
-// transparent. Each name is loaded once, all four states at once, and kept
+// transparent. On a high-density screen each icon also gets its drawing at
+// the screen's scale, where one exists (the built-in pictures have them for
+// scales 2 and 3 as "<name>_nrm@2x"; a user's file may have one beside it
+// as "<file>@2x"), so that its slants and curves are drawn at that size
+// rather than enlarged. Each name is loaded once, all four states at once, and kept
 // for the life of the program.
 //
 // The static lookups may be called from any window thread; the manager keeps
@@ -96,6 +100,11 @@ private:
 	};
 
 	static QVIconManager* _Manager();
+	// Gives the icon at `index` of the state the larger drawing `decoded`
+	// (taken over), shown on a screen of its scale.
+	void _AttachLarger(qv_icon_state state, int32 index, BBitmap* decoded);
+	// The built-in picture of that full name (with its suffix), or null.
+	static const uint8* _BuiltIn(const std::string& name, uint32* length);
 	// Index of the name in the state's lists, loading it when needed;
 	// negative when it cannot be had. Expects fLock.
 	int32 _Find(const char* name, qv_icon_state state);

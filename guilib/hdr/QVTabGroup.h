@@ -12,9 +12,7 @@
 #include "QVMessage.h"
 #include "QVWindow.h"
 
-class BBitmap;
 class BMessage;
-class QVRaster;
 class QVTabGroupWindow;
 
 class QVTabGroup : public QVControl {
@@ -86,13 +84,6 @@ private:
   void UserSelect(int32 index, bool relayoutFirst);
   // The high pen of the parent's background (the group's own without one).
   void UseParentBackground();
-  // The group's background as a raster pixel word.
-  uint32 BackgroundWord();
-  void MakeCornerMasks();
-
-  BBitmap* fLeftMask = nullptr;
-  BBitmap* fRightMask = nullptr;
-  QVRaster* fCornerRaster = nullptr;
   int32 fMaxAscent = 0;
   int32 fTabHeight = 0;
   QVPoint<int32> fMouseDownPoint = QVPoint<int32>(0, 0);

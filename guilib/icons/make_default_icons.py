@@ -27,15 +27,39 @@ STOP = (200, 0, 0)
 STOPDARK = (150, 0, 0)
 
 
-class Canvas:
-    def __init__(self, width, height, fill=CLEAR):
-        self.width = width
-        self.height = height
-        self.pixels = [[fill] * width for _ in range(height)]
+# The scale the pictures are being drawn at (see Canvas).
+DRAW_SCALE = 1
 
-    def put(self, x, y, color):
+
+class Canvas:
+    """A picture of `width` by `height` pixels drawn `scale` times larger:
+    shapes given in the picture's own coordinates are filled at the pixels
+    of the larger grid whose centres they cover, so that at scale 2 a slant
+    or a curve keeps edges of half a pixel, while whole pixels (put, rect,
+    frame, art) stay squares of scale by scale."""
+
+    def __init__(self, width, height, fill=CLEAR):
+        self.logical = (width, height)
+        self.scale = scale = DRAW_SCALE
+        self.width = width * scale
+        self.height = height * scale
+        self.pixels = [[fill] * self.width for _ in range(self.height)]
+
+    def _device(self, x, y, color):
         if 0 <= x < self.width and 0 <= y < self.height:
             self.pixels[y][x] = color
+
+    def _centres(self):
+        """Every pixel of the larger grid with its centre in picture units."""
+        s = self.scale
+        for y in range(self.height):
+            for x in range(self.width):
+                yield x, y, (x + 0.5) / s, (y + 0.5) / s
+
+    def put(self, x, y, color):
+        for sy in range(self.scale):
+            for sx in range(self.scale):
+                self._device(x * self.scale + sx, y * self.scale + sy, color)
 
     def rect(self, left, top, right, bottom, color):
         for y in range(top, bottom + 1):
@@ -52,24 +76,21 @@ class Canvas:
 
     def polygon(self, points, color):
         """Fills the pixels whose centres lie inside the polygon."""
-        for y in range(self.height):
-            for x in range(self.width):
-                if inside(points, x + 0.5, y + 0.5):
-                    self.put(x, y, color)
+        for x, y, px, py in self._centres():
+            if inside(points, px, py):
+                self._device(x, y, color)
 
     def disc(self, cx, cy, radius, color):
-        for y in range(self.height):
-            for x in range(self.width):
-                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius * radius:
-                    self.put(x, y, color)
+        for x, y, px, py in self._centres():
+            if (px - cx) ** 2 + (py - cy) ** 2 <= radius * radius:
+                self._device(x, y, color)
 
     def ring(self, cx, cy, outer, inner, color, keep=lambda a: True):
-        for y in range(self.height):
-            for x in range(self.width):
-                dx, dy = x + 0.5 - cx, y + 0.5 - cy
-                d2 = dx * dx + dy * dy
-                if inner * inner < d2 <= outer * outer and keep(math.atan2(dy, dx)):
-                    self.put(x, y, color)
+        for x, y, px, py in self._centres():
+            dx, dy = px - cx, py - cy
+            d2 = dx * dx + dy * dy
+            if inner * inner < d2 <= outer * outer and keep(math.atan2(dy, dx)):
+                self._device(x, y, color)
 
     def art(self, left, top, rows, colors, scale=1):
         """Draws character art: each character maps to a colour, '.' is left."""
@@ -406,59 +427,73 @@ def printer():
     return c
 
 
-# Table order and kinds: (name, picture, colour-mapped).
-ICONS = [
-    ("ArrowDown_nrm", arrow('down', False), False),
-    ("ArrowDown_sel", arrow('down', True), False),
-    ("ArrowLeft_nrm", arrow('left', False), False),
-    ("ArrowLeft_sel", arrow('left', True), False),
-    ("ArrowRight_nrm", arrow('right', False), False),
-    ("ArrowRight_sel", arrow('right', True), False),
-    ("ArrowUp_nrm", arrow('up', False), False),
-    ("ArrowUp_sel", arrow('up', True), False),
-    ("Checkmark_nrm", checkmark(False, False), False),
-    ("Checkmark_nrmdis", checkmark(False, True), False),
-    ("Checkmark_sel", checkmark(True, False), False),
-    ("Checkmark_seldis", checkmark(True, True), False),
-    ("Collapse_nrm", collapse(False), False),
-    ("Collapse_sel", collapse(True), False),
-    ("ColorSliderHorizontal_nrm", slider_marker(True), False),
-    ("ColorSliderVertical_nrm", slider_marker(False), False),
-    ("ColumnHider_nrm", column_hider(), False),
-    ("Crystal_nrm", crystal(), False),
-    ("Cycle_nrm", cycle(), False),
-    ("ExpandLeftDouble_nrm", expand('left', True), False),
-    ("ExpandLeft_nrm", expand('left', False), False),
-    ("ExpandRightDouble_nrm", expand('right', True), False),
-    ("ExpandRight_nrm", expand('right', False), False),
-    ("GroupExpander_nrm", group_expander(False), False),
-    ("GroupExpander_sel", group_expander(True), False),
-    ("Idea_nrm", idea(), False),
-    ("Information_nrm", information(), False),
-    ("Open_nrm", open_folder(), False),
-    ("PopFile_nrm", pop_file(False), False),
-    ("PopFile_sel", pop_file(True), False),
-    ("PopFont_nrm", pop_font(False), False),
-    ("PopFont_sel", pop_font(True), False),
-    ("PopList_nrm", pop_list(False), True),
-    ("PopList_sel", pop_list(True), True),
-    ("PopString_nrm", pop_string(False), True),
-    ("PopString_sel", pop_string(True), True),
-    ("QuestionMark_nrm", question_mark(), False),
-    ("Print_nrm", printer(), False),
-    ("Radio_nrm", radio(False, False), True),
-    ("Radio_nrmdis", radio(False, True), True),
-    ("Radio_sel", radio(True, False), True),
-    ("Radio_seldis", radio(True, True), True),
-    ("Save_nrm", save_disk(), False),
-    ("Stop_nrm", stop(), False),
-    ("StopSmall_nrm", stop_small(False), True),
-    ("StopSmall_sel", stop_small(True), True),
-    ("Warning_nrm", warning(), False),
-]
+# Table order and kinds: (name, picture, colour-mapped), drawn at `scale`.
+def icons(scale):
+    global DRAW_SCALE
+    DRAW_SCALE = scale
+    return [
+        ("ArrowDown_nrm", arrow('down', False), False),
+        ("ArrowDown_sel", arrow('down', True), False),
+        ("ArrowLeft_nrm", arrow('left', False), False),
+        ("ArrowLeft_sel", arrow('left', True), False),
+        ("ArrowRight_nrm", arrow('right', False), False),
+        ("ArrowRight_sel", arrow('right', True), False),
+        ("ArrowUp_nrm", arrow('up', False), False),
+        ("ArrowUp_sel", arrow('up', True), False),
+        ("Checkmark_nrm", checkmark(False, False), False),
+        ("Checkmark_nrmdis", checkmark(False, True), False),
+        ("Checkmark_sel", checkmark(True, False), False),
+        ("Checkmark_seldis", checkmark(True, True), False),
+        ("Collapse_nrm", collapse(False), False),
+        ("Collapse_sel", collapse(True), False),
+        ("ColorSliderHorizontal_nrm", slider_marker(True), False),
+        ("ColorSliderVertical_nrm", slider_marker(False), False),
+        ("ColumnHider_nrm", column_hider(), False),
+        ("Crystal_nrm", crystal(), False),
+        ("Cycle_nrm", cycle(), False),
+        ("ExpandLeftDouble_nrm", expand('left', True), False),
+        ("ExpandLeft_nrm", expand('left', False), False),
+        ("ExpandRightDouble_nrm", expand('right', True), False),
+        ("ExpandRight_nrm", expand('right', False), False),
+        ("GroupExpander_nrm", group_expander(False), False),
+        ("GroupExpander_sel", group_expander(True), False),
+        ("Idea_nrm", idea(), False),
+        ("Information_nrm", information(), False),
+        ("Open_nrm", open_folder(), False),
+        ("PopFile_nrm", pop_file(False), False),
+        ("PopFile_sel", pop_file(True), False),
+        ("PopFont_nrm", pop_font(False), False),
+        ("PopFont_sel", pop_font(True), False),
+        ("PopList_nrm", pop_list(False), True),
+        ("PopList_sel", pop_list(True), True),
+        ("PopString_nrm", pop_string(False), True),
+        ("PopString_sel", pop_string(True), True),
+        ("QuestionMark_nrm", question_mark(), False),
+        ("Print_nrm", printer(), False),
+        ("Radio_nrm", radio(False, False), True),
+        ("Radio_nrmdis", radio(False, True), True),
+        ("Radio_sel", radio(True, False), True),
+        ("Radio_seldis", radio(True, True), True),
+        ("Save_nrm", save_disk(), False),
+        ("Stop_nrm", stop(), False),
+        ("StopSmall_nrm", stop_small(False), True),
+        ("StopSmall_sel", stop_small(True), True),
+        ("Warning_nrm", warning(), False),
+    ]
 
 
 # #pragma mark - output
+
+def used_colors(canvas):
+    """The picture's colours in the order they first appear, 256 at most."""
+    palette = []
+    for row in canvas.pixels:
+        for color in row:
+            if color not in palette:
+                palette.append(color)
+    assert len(palette) <= 256
+    return palette
+
 
 def targa(canvas, mapped):
     """Uncompressed Targa, rows top to bottom, no alpha."""
@@ -470,12 +505,7 @@ def targa(canvas, mapped):
             for r, g, b in row:
                 body += bytes((b, g, r))
         return header + bytes(body)
-    palette = []
-    for row in canvas.pixels:
-        for color in row:
-            if color not in palette:
-                palette.append(color)
-    assert len(palette) <= 256
+    palette = used_colors(canvas)
     palette += [BLACK] * (256 - len(palette))
     header = struct.pack('<BBBHHBHHHHBB', 0, 1, 1, 0, 256, 24, 0, 0, w, h, 8, 0x20)
     table = bytearray()
@@ -485,27 +515,70 @@ def targa(canvas, mapped):
     return header + bytes(table) + body
 
 
+# The larger drawings made beside each picture, for screens of these scales.
+LARGER_SCALES = (2, 3)
+
+
+def targa_rle(canvas):
+    """Run-length encoded colour-mapped Targa with only the colours used,
+    rows top to bottom: the larger drawings are mostly long runs."""
+    w, h = canvas.width, canvas.height
+    palette = used_colors(canvas)
+    header = struct.pack('<BBBHHBHHHHBB', 0, 1, 9, 0, len(palette), 24, 0, 0, w, h, 8, 0x20)
+    table = bytearray()
+    for r, g, b in palette:
+        table += bytes((b, g, r))
+    body = bytearray()
+    for row in canvas.pixels:
+        indices = [palette.index(color) for color in row]
+        x = 0
+        while x < w:
+            run = 1
+            while x + run < w and run < 128 and indices[x + run] == indices[x]:
+                run += 1
+            if run > 1:
+                body += bytes((0x80 | (run - 1), indices[x]))
+                x += run
+                continue
+            # a raw packet up to the next run of two or more
+            end = x + 1
+            while end < w and end - x < 128 and not (end + 1 < w and indices[end] == indices[end + 1]):
+                end += 1
+            body += bytes((end - x - 1,)) + bytes(indices[x:end])
+            x = end
+    return header + bytes(table) + bytes(body)
+
+
 def write_source(path):
     out = []
     out.append("// The toolkit's built-in icons: small uncompressed Targa pictures that the")
-    out.append("// icon manager falls back to when the user's icons folder has none.")
+    out.append("// icon manager falls back to when the user's icons folder has none, and")
+    out.append("// the same pictures drawn two and three times larger (\"<name>@2x\",")
+    out.append("// run-length encoded) for high-density screens.")
     out.append("// Generated by guilib/icons/make_default_icons.py; edit the script, not")
     out.append("// this file.")
     out.append('#include "QVIconManager.h"')
     out.append("")
     out.append("namespace {")
     names = []
-    for name, canvas, mapped in ICONS:
-        data = targa(canvas, mapped)
-        ident = "k" + name.replace("_", "")
+
+    def emit(name, data, description):
+        ident = "k" + name.replace("_", "").replace("@", "At")
         names.append((name, ident))
-        kind = "8-bit colour-mapped" if mapped else "24-bit"
         out.append("")
-        out.append("// %s: %dx%d, %s" % (name, canvas.width, canvas.height, kind))
+        out.append("// %s: %s" % (name, description))
         out.append("const uint8 %s[%d] = {" % (ident, len(data)))
         for i in range(0, len(data), 16):
             out.append("\t" + ", ".join("0x%02x" % b for b in data[i:i + 16]) + ",")
         out.append("};")
+
+    for name, canvas, mapped in icons(1):
+        kind = "8-bit colour-mapped" if mapped else "24-bit"
+        emit(name, targa(canvas, mapped), "%dx%d, %s" % (canvas.width, canvas.height, kind))
+    for scale in LARGER_SCALES:
+        for name, canvas, _ in icons(scale):
+            emit("%s@%dx" % (name, scale), targa_rle(canvas),
+                 "%dx%d, run-length colour-mapped" % (canvas.width, canvas.height))
     out.append("")
     out.append("}  // namespace")
     out.append("")
@@ -522,10 +595,11 @@ def write_preview(path, scale=6):
     """A contact sheet of every picture, transparency shown as a checkerboard."""
     cell = 40 * scale
     columns = 8
-    rows = (len(ICONS) + columns - 1) // columns
+    pictures = icons(1)
+    rows = (len(pictures) + columns - 1) // columns
     width, height = columns * cell, rows * cell
     image = [[(255, 255, 255)] * width for _ in range(height)]
-    for n, (_, canvas, _) in enumerate(ICONS):
+    for n, (_, canvas, _) in enumerate(pictures):
         ox, oy = (n % columns) * cell + scale, (n // columns) * cell + scale
         for y in range(canvas.height):
             for x in range(canvas.width):

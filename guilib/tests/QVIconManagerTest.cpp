@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Bitmap.h"
 #include "DataIO.h"
+#include "Display.h"
 #include "GraphicsDefs.h"
+#include "HeadlessDisplay.h"
 #include "QVIconManager.h"
 #include "QVRaster.h"
+#include "Screen.h"
 #include "SystemPalette.h"
 #include "TgaImage.h"
 #include "ToolkitTestRoot.h"
 #include "TranslationUtils.h"
+#include "../private/QVPictureCopies.h"
 
 namespace {
 
@@ -129,8 +134,7 @@ TEST(QVDefaultIconsTest, TableNamesSizesAndKinds)
 	};
 	const size_t count = sizeof(expected) / sizeof(expected[0]);
 	size_t i = 0;
-	for (; default_icons[i].name != nullptr; i++) {
-		ASSERT_LT(i, count);
+	for (; default_icons[i].name != nullptr && i < count; i++) {
 		const qv_default_icon& icon = default_icons[i];
 		EXPECT_STREQ(expected[i].name, icon.name);
 		// Uncompressed Targa without alpha: type 2 at 24 bits, or type 1
@@ -149,7 +153,24 @@ TEST(QVDefaultIconsTest, TableNamesSizesAndKinds)
 		EXPECT_EQ(expected[i].height - 1, int(bitmap->Bounds().bottom)) << icon.name;
 		delete bitmap;
 	}
-	EXPECT_EQ(count, i);
+	ASSERT_EQ(count, i);
+	// Then every picture drawn two and three times larger, run-length
+	// encoded and colour-mapped.
+	for (int scale = 2; scale <= 3; scale++) {
+		for (size_t n = 0; n < count; n++, i++) {
+			const qv_default_icon& icon = default_icons[i];
+			ASSERT_NE(nullptr, icon.name);
+			EXPECT_EQ(std::string(expected[n].name) + "@" + std::to_string(scale) + "x", icon.name);
+			ASSERT_GE(icon.length, 18u);
+			EXPECT_EQ(9, icon.data[2]) << icon.name;
+			BMemoryIO stream(icon.data, icon.length);
+			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(&stream));
+			ASSERT_NE(nullptr, bitmap) << icon.name;
+			EXPECT_EQ(expected[n].width * scale - 1, int(bitmap->Bounds().right)) << icon.name;
+			EXPECT_EQ(expected[n].height * scale - 1, int(bitmap->Bounds().bottom)) << icon.name;
+		}
+	}
+	EXPECT_EQ(nullptr, default_icons[i].name);
 	EXPECT_EQ(0u, default_icons[i].length);
 	EXPECT_EQ(nullptr, default_icons[i].data);
 }
@@ -368,6 +389,102 @@ TEST_F(QVIconManagerTest, MemberOperations)
 	EXPECT_FALSE(QVIconManager::HasAlpha(plain));
 	EXPECT_TRUE(QVIconManager::HasAlpha(clear));
 	qv_icon_manager = nullptr;
+}
+
+// The icons on a screen of scale 2, loaded afresh.
+class QVIconManagerScaleTest : public QVIconManagerTest {
+protected:
+	void SetUp() override
+	{
+		QVIconManagerTest::SetUp();
+		ASSERT_TRUE(Display::UseHeadless());
+		fDisplay = static_cast<HeadlessDisplay*>(Display::Current());
+		fDisplay->SetScale(2);
+	}
+	void TearDown() override
+	{
+		// The icons go first: they were made for this scale.
+		QVIconManagerTest::TearDown();
+		fDisplay->SetScale(1);
+	}
+
+	HeadlessDisplay* fDisplay = nullptr;
+};
+
+uint32 BitmapPixel(const BBitmap& bitmap, int32 x, int32 y)
+{
+	uint32 word;
+	std::memcpy(&word, static_cast<const uint8*>(bitmap.Bits()) + size_t(y) * bitmap.BytesPerRow()
+		+ size_t(x) * 4, 4);
+	return word;
+}
+
+// Squares of 2 x 2 pixels of `larger` that are not of one colour: none in
+// a picture that is a smaller one enlarged.
+int32 UnevenSquares(const BBitmap& larger)
+{
+	int32 uneven = 0;
+	for (int32 y = 0; y + 1 <= larger.Bounds().IntegerHeight(); y += 2) {
+		for (int32 x = 0; x + 1 <= larger.Bounds().IntegerWidth(); x += 2) {
+			const uint32 corner = BitmapPixel(larger, x, y);
+			uneven += BitmapPixel(larger, x + 1, y) != corner
+				|| BitmapPixel(larger, x, y + 1) != corner
+				|| BitmapPixel(larger, x + 1, y + 1) != corner;
+		}
+	}
+	return uneven;
+}
+
+TEST_F(QVIconManagerScaleTest, IconsCarryTheirDrawingAtTheScreensScale)
+{
+	ASSERT_EQ(2, BScreen().Scale());
+	// Built-in looks (Checkmark has all four), the looks derived from them
+	// (Cycle has only its normal one, ArrowDown no disabled one) and a copy
+	// a picture gadget makes.
+	struct Look {
+		const char* name;
+		qv_icon_state state;
+		bool disabled;
+	};
+	const Look looks[] = {
+		{"Radio", QV_ICON_SELECTED, false}, {"Checkmark", QV_ICON_SELECTED, false},
+		{"Checkmark", QV_ICON_SELECTED_DISABLED, false}, {"ArrowDown", QV_ICON_NORMAL, false},
+		{"ArrowDown", QV_ICON_NORMAL_DISABLED, true},
+		{"Cycle", QV_ICON_NORMAL, false}, {"Cycle", QV_ICON_NORMAL_DISABLED, true},
+		{"Cycle", QV_ICON_SELECTED, false}, {"Warning", QV_ICON_NORMAL, false},
+	};
+	for (const Look& look : looks) {
+		SCOPED_TRACE(std::string(look.name) + " " + std::to_string(look.state));
+		QVRaster* icon = QVIconManager::GetIcon(look.name, look.state);
+		ASSERT_NE(nullptr, icon);
+		std::unique_ptr<QVRaster> copy(qv_detail::CopyRaster(icon));
+		for (QVRaster* raster : {icon, copy.get()}) {
+			ASSERT_NE(nullptr, raster->GetBBitmap());
+			std::unique_ptr<BBitmap> larger(raster->GetBBitmap()->LargerPicture(2));
+			ASSERT_NE(nullptr, larger);
+			ASSERT_EQ(2 * Width(raster) - 1, larger->Bounds().IntegerWidth());
+			ASSERT_EQ(2 * Height(raster) - 1, larger->Bounds().IntegerHeight());
+			// Drawn anew: its slants and curves have edges finer than the
+			// picture's pixels, yet it is the picture, most squares of it
+			// the colour of the pixel they stand for, transparency where
+			// the disabled look has it.
+			const int32 uneven = UnevenSquares(*larger);
+			EXPECT_GT(uneven, 0);
+			int32 matching = 0;
+			for (int32 y = 0; y < Height(raster); y++) {
+				for (int32 x = 0; x < Width(raster); x++) {
+					matching += BitmapPixel(*larger, 2 * x + 1, 2 * y + 1) == Pixel(raster, x, y)
+						|| BitmapPixel(*larger, 2 * x, 2 * y) == Pixel(raster, x, y);
+					if (look.disabled && (x + y) % 2 == 1)
+						ASSERT_EQ(kTransparent, BitmapPixel(*larger, 2 * x, 2 * y + 1)) << x << "," << y;
+				}
+			}
+			EXPECT_GT(matching * 10, Width(raster) * Height(raster) * 9);
+		}
+	}
+	// A screen of a scale without drawings of its own shows the pictures
+	// enlarged.
+	EXPECT_EQ(nullptr, QVIconManager::GetIcon("Radio", QV_ICON_NORMAL)->GetBBitmap()->LargerPicture(4));
 }
 
 TEST_F(QVIconManagerTest, LookupsFromSeveralThreads)

@@ -14,8 +14,10 @@
 
 #include "AppDefs.h"
 #include "Bitmap.h"
+#include "Display.h"
 #include "DrawingFixture.h"
 #include "EventInjector.h"
+#include "HeadlessDisplay.h"
 #include "InterfaceDefs.h"
 #include "Looper.h"
 #include "Message.h"
@@ -737,6 +739,17 @@ protected:
     fBitmap->Unlock();
   }
 
+  // A group of two pages, "One" shown, laid out and drawn.
+  QVTabGroup* DrawTwoPages()
+  {
+    auto* group = new QVTabGroup(nullptr, 0);
+    group->AddChild(MakePage("One", 60, 40), nullptr);
+    group->AddChild(MakePage("Two", 60, 40), nullptr);
+    fRoot->AddChild(group, nullptr);
+    LayoutAndDraw();
+    return group;
+  }
+
   // Colours as 0xRRGGBB words, so that failures print them.
   static uint32 Word(rgb_color c)
   {
@@ -755,11 +768,7 @@ protected:
 
 TEST_F(QVTabGroupDrawingTest, PageOutlineAndRoundedTabCorners)
 {
-  auto* group = new QVTabGroup(nullptr, 0);
-  group->AddChild(MakePage("One", 60, 40), nullptr);
-  group->AddChild(MakePage("Two", 60, 40), nullptr);
-  fRoot->AddChild(group, nullptr);
-  LayoutAndDraw();
+  QVTabGroup* group = DrawTwoPages();
 
   const QVRect<int32> f = group->Frame();
   const int32 tabHeight = group->Border().top - 8;
@@ -781,6 +790,52 @@ TEST_F(QVTabGroupDrawingTest, PageOutlineAndRoundedTabCorners)
   EXPECT_EQ(Pen(QV_PEN_BG_LOW), Pixel(f.left, f.top));
   EXPECT_EQ(Pen(QV_PEN_BG_MED), Pixel(f.left + 5, f.top + 5));
   EXPECT_NE(Pen(QV_PEN_BG_LOW), Pen(QV_PEN_BG_MED));
+}
+
+
+// The same drawing on a screen of scale 2, which the bitmap keeps beside
+// its own pixels.
+class QVTabGroupScaledDrawingTest : public QVTabGroupDrawingTest {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(Display::UseHeadless());
+    fDisplay = static_cast<HeadlessDisplay*>(Display::Current());
+    fDisplay->SetScale(2);
+    QVTabGroupDrawingTest::SetUp();
+  }
+  void TearDown() override
+  {
+    QVTabGroupDrawingTest::TearDown();
+    fDisplay->SetScale(1);
+  }
+
+  HeadlessDisplay* fDisplay = nullptr;
+};
+
+TEST_F(QVTabGroupScaledDrawingTest, RoundedTabCornersAreFilledAtTheScreensPixels)
+{
+  QVTabGroup* group = DrawTwoPages();
+  std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+  ASSERT_NE(nullptr, larger);
+
+  // Along each screen row of the shown tab's rounded top-left corner, the
+  // parent's background reaches up to the light outline arc: the tab's
+  // own background never shows outside it, as it would were the corner
+  // filled in squares of logical pixels under an arc drawn at the
+  // screen's pixels.
+  const QVRect<int32> f = group->Frame();
+  const uint32 parent = Pen(QV_PEN_BG_LOW), shine = Pen(QV_PEN_SHINE);
+  int32 rowsWithArc = 0;
+  for (int32 y = 2 * f.top; y < 2 * (f.top + 8); y++) {
+    SCOPED_TRACE("screen row " + std::to_string(y));
+    int32 x = 2 * f.left;
+    while (x < 2 * (f.left + 9) && Word(PixelProbe::BitmapPixel(larger.get(), x, y)) == parent) x++;
+    if (x == 2 * (f.left + 9)) continue;
+    rowsWithArc++;
+    EXPECT_EQ(shine, Word(PixelProbe::BitmapPixel(larger.get(), x, y))) << "at " << x;
+  }
+  EXPECT_GE(rowsWithArc, 12);
 }
 
 }  // namespace

@@ -179,7 +179,20 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
   uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
                  (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
   Init(source->Bounds(), flags, source->ColorSpace(), source->BytesPerRow());
-  if (fStatus == B_OK) memcpy(fBits.data(), source->fBits.data(), fBits.size());
+  if (fStatus != B_OK) return;
+  memcpy(fBits.data(), source->fBits.data(), fBits.size());
+  if (!sAnyScaledCopy.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(source);
+  if (found == sScaledCopies.end()) return;
+  interface_private::BitmapAccess::Settle(found->second, source);
+  if (!found->second.current) return;
+  interface_private::ScaledCopy copy;
+  copy.bits = found->second.bits;
+  copy.scale = found->second.scale;
+  copy.bytesPerRow = found->second.bytesPerRow;
+  copy.current = true;
+  sScaledCopies.emplace(this, std::move(copy));
 }
 
 BBitmap::~BBitmap() {
@@ -360,6 +373,68 @@ void BBitmap::Unlock() {
   if (!IsLocked()) return;
   if (--fLockCount == 0) fLockOwner = std::thread::id();
   fLock.unlock();
+}
+
+status_t BBitmap::SetLargerPicture(const BBitmap* picture) {
+  const auto wide = [](color_space space) { return space == B_RGB32 || space == B_RGBA32; };
+  if (fStatus != B_OK || picture == nullptr || picture->InitCheck() != B_OK ||
+      !wide(fColorSpace) || !wide(picture->fColorSpace))
+    return B_BAD_VALUE;
+  const int32 scale = picture->fWidth / fWidth;
+  if (scale < 2 || scale > 16 || picture->fWidth != scale * fWidth ||
+      picture->fHeight != scale * fHeight)
+    return B_BAD_VALUE;
+  interface_private::ScaledCopy copy;
+  copy.scale = scale;
+  copy.bytesPerRow = picture->fWidth * 4;
+  try {
+    copy.bits.resize(static_cast<size_t>(copy.bytesPerRow) * picture->fHeight);
+  } catch (const std::bad_alloc&) {
+    return B_NO_MEMORY;
+  }
+  for (int32 y = 0; y < picture->fHeight; y++)
+    memcpy(copy.bits.data() + static_cast<size_t>(y) * copy.bytesPerRow,
+           picture->fBits.data() + static_cast<size_t>(y) * picture->fBytesPerRow,
+           static_cast<size_t>(copy.bytesPerRow));
+  copy.current = true;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(this);
+  if (found != sScaledCopies.end() && found->second.scale == scale &&
+      found->second.bits.size() == copy.bits.size()) {
+    // Written over the copy in place: a drawing still reading the pixels
+    // it was handed keeps reading live memory.
+    interface_private::ScaledCopy& kept = found->second;
+    std::memcpy(kept.bits.data(), copy.bits.data(), copy.bits.size());
+    kept.current = true;
+    kept.handedOut = false;
+    kept.handedOutCopy.clear();
+    return B_OK;
+  }
+  sScaledCopies[this] = std::move(copy);
+  sAnyScaledCopy.store(true, std::memory_order_release);
+  return B_OK;
+}
+
+BBitmap* BBitmap::LargerPicture(int32 scale) const {
+  if (fStatus != B_OK || scale < 2 || !sAnyScaledCopy.load(std::memory_order_acquire))
+    return nullptr;
+  std::lock_guard<std::mutex> guard(sScaledLock);
+  auto found = sScaledCopies.find(this);
+  if (found == sScaledCopies.end() || found->second.scale != scale) return nullptr;
+  interface_private::ScaledCopy& copy = found->second;
+  interface_private::BitmapAccess::Settle(copy, this);
+  if (!copy.current) return nullptr;
+  auto* picture = new BBitmap(BRect(0, 0, float(fWidth * scale - 1), float(fHeight * scale - 1)),
+                              fColorSpace);
+  if (picture->InitCheck() != B_OK) {
+    delete picture;
+    return nullptr;
+  }
+  for (int32 y = 0; y < picture->fHeight; y++)
+    memcpy(picture->fBits.data() + static_cast<size_t>(y) * picture->fBytesPerRow,
+           copy.bits.data() + static_cast<size_t>(y) * copy.bytesPerRow,
+           static_cast<size_t>(copy.bytesPerRow));
+  return picture;
 }
 
 namespace interface_private {

@@ -39,7 +39,8 @@ public:
           int32 bytesPerRow = B_ANY_BYTES_PER_ROW);
   BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews = false,
           bool needsContiguous = false);
-  // A copy of another bitmap's pixels, bounds and colour space.
+  // A copy of another bitmap's pixels, bounds and colour space, and of the
+  // larger picture it shows on a high-density screen (SetLargerPicture).
   BBitmap(const BBitmap* source, bool acceptsViews = false, bool needsContiguous = false);
   // A bitmap rebuilt from Archive()'s items: "bounds" (BRect),
   // "color_space" and "bytes_per_row" (int32), "flags" (int32, optional) and
@@ -84,6 +85,22 @@ public:
                       color_space colorSpace);
   // Converts another bitmap of the same size into this one.
   status_t ImportBits(const BBitmap* bitmap);
+
+  // A drawing of the same picture made for a high-density screen: a 32-bit
+  // bitmap `scale` times as wide and high as this 32-bit one, for a whole
+  // `scale` of 2 or more. When this bitmap is drawn on a screen of that
+  // scale the larger picture is shown, pixel for pixel, in place of these
+  // pixels enlarged, so that a picture drawn from shapes keeps its fine
+  // edges there. Its pixels are copied (B_TRANSPARENT_MAGIC_RGBA32 stays
+  // transparent as in this bitmap). It stays in use while these pixels are
+  // as they were when it was set: SetBits, ImportBits or a change through
+  // a pointer that Bits() hands out afterwards leave it out, and the bitmap
+  // is shown enlarged again. A later call replaces it. B_BAD_VALUE for another
+  // colour space or a size that is not a whole multiple of this one.
+  status_t SetLargerPicture(const BBitmap* picture);
+  // A copy of the larger picture shown at `scale` (the caller owns it), or
+  // null when the bitmap has none in use at that scale.
+  BBitmap* LargerPicture(int32 scale) const;
 
   // Views drawing into the bitmap (only with B_BITMAP_ACCEPTS_VIEWS). The
   // bitmap keeps the list; the drawing engine attaches and draws them.

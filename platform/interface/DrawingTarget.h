@@ -86,6 +86,7 @@ public:
   static const uint8* ScaledBitsToShow(const BBitmap* bitmap, int32 scale, int32* bytesPerRow);
 
 private:
+  friend class ::BBitmap;
   // Drops the copy's claim to be current when the pixels handed out were
   // changed since. Expects the copies' lock.
   static void Settle(ScaledCopy& copy, const BBitmap* bitmap);

@@ -355,23 +355,31 @@ void Painter::StrokeThinLines(const int32* points, int32 count, bool closed) {
     box.top = std::min(box.top, points[2 * i + 1]);
     box.bottom = std::max(box.bottom, points[2 * i + 1]);
   }
-  // The line is walked in logical pixels; at a larger scale each of them
-  // is a square of device pixels, so the line keeps its logical width.
+  // The line is walked in device pixels, across the squares of both end
+  // points' logical pixels, with a pen `scale` pixels long across the
+  // line's main direction: it keeps its logical width (each column of a
+  // flat line, each row of a steep one, holds `scale` pixels), a slanted
+  // line steps by device pixels rather than by whole logical ones, and
+  // straight lines cover exactly their logical pixels, as at scale 1.
   clipping_rect area;
   if (!Intersect(box, LogicalClipFrame(), &area)) return;
   const clipping_rect device = ToDevice(area);
   int32 width = device.right - device.left + 1;
   int32 height = device.bottom - device.top + 1;
   std::vector<uint8> mask(static_cast<size_t>(width) * height, 0);
-  auto plot = [&](int64 x, int64 y) {
-    if (x < area.left || x > area.right || y < area.top || y > area.bottom) return;
-    const size_t column = static_cast<size_t>(x - area.left) * fScale;
-    const size_t row = static_cast<size_t>(y - area.top) * fScale;
-    for (int32 dy = 0; dy < fScale; dy++)
-      std::memset(&mask[(row + dy) * width + column], 255, static_cast<size_t>(fScale));
+  const int64 scale = fScale;
+  // Inks the `w` × `h` device pixels from (x, y) that lie in the mask.
+  auto plot = [&](int64 x, int64 y, int64 w, int64 h) {
+    const int64 left = std::max<int64>(x, device.left);
+    const int64 right = std::min<int64>(x + w - 1, device.right);
+    if (left > right) return;
+    for (int64 row = std::max<int64>(y, device.top); row <= std::min<int64>(y + h - 1, device.bottom);
+         row++)
+      std::memset(&mask[static_cast<size_t>(row - device.top) * width + static_cast<size_t>(left - device.left)],
+                  255, static_cast<size_t>(right - left + 1));
   };
   int32 segments = closed && count > 2 ? count : count - 1;
-  if (count == 1) plot(points[0], points[1]);
+  if (count == 1) plot(points[0] * scale, points[1] * scale, scale, scale);
   for (int32 i = 0; i < segments; i++) {
     int64 x0 = points[2 * i], y0 = points[2 * i + 1];
     int32 j = (i + 1) % count;
@@ -379,11 +387,25 @@ void Painter::StrokeThinLines(const int32* points, int32 count, bool closed) {
     if (std::max(std::llabs(x1 - x0), std::llabs(y1 - y0)) > kLongLine &&
         !ClipLine(area, &x0, &y0, &x1, &y1))
       continue;
+    const bool flat = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    const int64 penWidth = flat ? 1 : scale, penHeight = flat ? scale : 1;
+    // From the far side of the first end's square to the far side of the
+    // last one's, along the main direction.
+    const int64 along = scale - 1;
+    x0 *= scale;
+    y0 *= scale;
+    x1 *= scale;
+    y1 *= scale;
+    if (flat) {
+      if (x1 >= x0) x1 += along; else x0 += along;
+    } else {
+      if (y1 >= y0) y1 += along; else y0 += along;
+    }
     int64 dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
     int64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int64 err = dx + dy;
     for (;;) {
-      plot(x0, y0);
+      plot(x0, y0, penWidth, penHeight);
       if (x0 == x1 && y0 == y1) break;
       int64 e2 = 2 * err;
       if (e2 >= dy) {

@@ -34,6 +34,13 @@ public:
   uint8 IndexForColor(rgb_color color) const;
   uint8 IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255) const;
   rgb_color ColorForIndex(uint8 index) const;
+  // How many device pixels the screen shows for each logical pixel in each
+  // direction: 1 on an ordinary screen, 2 or more on a high-density one,
+  // where pictures are best given a larger drawing (see
+  // BBitmap::SetLargerPicture). An invalid screen answers 1, and so does
+  // the screen before the program has shown or made its first window, when
+  // it has no display yet.
+  int32 Scale() const;
 
 private:
   bool fValid;

@@ -11,8 +11,15 @@
 # drawn anew: the scale-2 picture is not merely the scale-1 picture
 # enlarged, in at least a few pixels in a thousand. The pictures are
 # kept in WORKDIR (main-1.png, main-2.png, dialog-1.png, dialog-2.png, the
-# halved and the enlarged ones). Waits are bounded polls, never fixed
-# sleeps. Exits 77 (skipped) only when Xvfb cannot start.
+# halved and the enlarged ones; for Vellumix also the whole screen,
+# screen-1.png and screen-2.png). Pictures drawn from shapes are drawn anew
+# as well: the part of the scale-2 picture they cover has edges finer than
+# squares of 2 x 2 pixels. This is checked where Vellumix shows them: the
+# toolkit's check mark and chosen radio knob (in the toolkit's dark blue;
+# other programs use that blue for plain lines too) and the tool bar's
+# chosen tool.
+# Waits are bounded polls, never fixed sleeps. Exits 77 (skipped) only when
+# Xvfb cannot start.
 #
 #   scale-check-test.sh PROGRAM-NAME PROGRAM WORKDIR
 #
@@ -104,6 +111,8 @@ run_vellumix() {
   xdotool key --window "$found" Return
   wait_named "Untitled 1 : 1"
   take "$found" main
+  # And the whole screen, for the floating tool bar, which has no title.
+  take root screen
 }
 
 run_parlec() {
@@ -153,11 +162,44 @@ measure() {
   xvfb_pid=""
 }
 
+# The windows checked for such a gadget, with the colour that finds it: the
+# ink of the toolkit's check marks and radio knobs, and on the Vellumix
+# screen the ground of the tool bar's chosen tool, drawn under its arrow.
+declare -A kGadgetInk=([vellumix-main]='#2064C8' [vellumix-dialog]='#2064C8'
+  [vellumix-screen]='#45598B')
+
+# Checks that the toolkit's gadgets in the $1 window are drawn at scale 2:
+# the box around their ink at scale 1, a pixel wider each way, taken from
+# the scale-2 picture, differs from itself sampled down and enlarged again
+# (each 2 x 2 square made one colour) in a few pixels at least.
+check_drawn_gadgets() {
+  local kind=$1 box
+  local ink=${kGadgetInk[$name-$kind]:-}
+  [[ -n "$ink" ]] || return 0
+  box=$(convert "$work/$kind-1.png" -alpha off -fill black +opaque "$ink" \
+    -fill white -opaque "$ink" -format '%@' info: 2>/dev/null)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && ((BASH_REMATCH[1] > 0)) ||
+    fail "no toolkit gadget found in the $kind window"
+
+  local w=$(((BASH_REMATCH[1] + 2) * 2)) h=$(((BASH_REMATCH[2] + 2) * 2))
+  local x=$(((BASH_REMATCH[3] - 1) * 2)) y=$(((BASH_REMATCH[4] - 1) * 2))
+  convert "$work/$kind-2.png" -alpha off -crop "${w}x${h}+${x}+${y}" +repage "$work/$kind-gadget-2.png" &&
+    convert "$work/$kind-gadget-2.png" -sample 50% -sample 200% "$work/$kind-gadget-squares.png" ||
+    fail "no picture of the gadget in the $kind window"
+  local fine
+  fine=$(compare -metric AE "$work/$kind-gadget-2.png" "$work/$kind-gadget-squares.png" null: 2>&1)
+  [[ "$fine" =~ ^[0-9]+$ ]] || fail "no comparison of the gadget in the $kind window: $fine"
+  echo "scale check of $name: $fine pixels of the gadget at ${x},${y} in the $kind window are finer than its squares"
+  ((fine >= 8)) || fail "the gadget in the $kind window at scale 2 is its scale-1 picture enlarged"
+}
+
 declare -F "run_$name" >/dev/null || fail "no program named $name"
 measure 1600x1000 1
 measure 3200x2000 2
 
-for kind in main dialog; do
+kinds=(main dialog)
+[[ -n "${size_screen_1:-}" ]] && kinds+=(screen)
+for kind in "${kinds[@]}"; do
   one_var="size_${kind}_1" two_var="size_${kind}_2"
   one=${!one_var} two=${!two_var}
   w1=${one%x*} h1=${one#*x} w2=${two%x*} h2=${two#*x}
@@ -179,5 +221,6 @@ for kind in main dialog; do
   echo "scale check of $name: $redrawn of $((4 * total)) pixels of the $kind window are drawn anew"
   ((redrawn * 1000 >= 4 * total * kRedrawnPerMille)) ||
     fail "the $kind window at scale 2 is the scale-1 picture enlarged ($redrawn pixels differ)"
+  check_drawn_gadgets "$kind"
 done
 echo "scale check of $name passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the editor's own pictures into FOLDER/lib: the two tool icon strips
 (sixteen 23 x 23 icons one under the other, the normal look and the pressed
-look), the tool bar's logo, the splash picture, and the help page FOLDER/index.html.
+look) and the same strips drawn twice as large for high-density screens
+("@2x"), the tool bar's logo, the splash picture, and the help page FOLDER/index.html.
 
     make-pictures.py FOLDER
 """
@@ -17,6 +18,67 @@ CELL = 23
 ICONS = ["select", "rect_select", "lasso", "circle_select", "free_hand",
          "brush", "line", "polyline", "bezier", "text", "rectangle",
          "round_rect", "ellipse", "arc", "hand", "zoom"]
+
+
+class ScaledDraw:
+    """Draws the shapes given in an icon cell's own pixels `scale` times
+    larger: boxes cover the squares of their edge pixels, lines and polygon
+    corners pass through the centres of their pixels' squares, and pens are
+    `scale` times as wide, so that the larger strip is the same picture
+    drawn at that size."""
+
+    def __init__(self, draw, scale):
+        self.draw = draw
+        self.scale = scale
+
+    def _box(self, box):
+        left, top, right, bottom = box
+        s = self.scale
+        return (left * s, top * s, right * s + s - 1, bottom * s + s - 1)
+
+    def _points(self, points):
+        s = self.scale
+        return [(x * s + (s - 1) / 2, y * s + (s - 1) / 2) for x, y in points]
+
+    def _pen(self, options):
+        if "width" in options:
+            options = dict(options, width=options["width"] * self.scale)
+        elif "outline" in options or "fill" in options:
+            options = dict(options, width=self.scale)
+        return options
+
+    def rectangle(self, box, **options):
+        if "outline" in options:
+            options = self._pen(options)
+        self.draw.rectangle(self._box(box), **options)
+
+    def rounded_rectangle(self, box, radius, **options):
+        if "outline" in options:
+            options = self._pen(options)
+        self.draw.rounded_rectangle(self._box(box), radius=radius * self.scale, **options)
+
+    def ellipse(self, box, **options):
+        if "outline" in options:
+            options = self._pen(options)
+        self.draw.ellipse(self._box(box), **options)
+
+    def arc(self, box, start, end, **options):
+        self.draw.arc(self._box(box), start, end, **self._pen(options))
+
+    def line(self, points, **options):
+        if len(points) == 4 and not isinstance(points[0], tuple):
+            points = [(points[0], points[1]), (points[2], points[3])]
+        options = self._pen(options)
+        if self.scale > 1:
+            options.setdefault("joint", "curve")
+        self.draw.line(self._points(points), **options)
+
+    def point(self, xy, fill):
+        x, y = xy
+        self.rectangle((x, y, x, y), fill=fill)
+
+    def polygon(self, points, **options):
+        self.draw.polygon(self._points(points), **options)
 
 
 def dashed_rect(draw, box, ink):
@@ -84,22 +146,24 @@ def glyph(draw, name, ink, accent):
         draw.line([(13, 13), (18, 18)], fill=ink, width=3)
 
 
-def strip(pressed):
-    picture = Image.new("RGBA", (CELL, CELL * len(ICONS)), (0, 0, 0, 0))
+def strip(pressed, scale=1):
+    """The sixteen icons one under the other, drawn `scale` times larger."""
+    side = CELL * scale
+    picture = Image.new("RGBA", (side, side * len(ICONS)), (0, 0, 0, 0))
     for index, name in enumerate(ICONS):
-        cell = Image.new("RGBA", (CELL, CELL))
-        draw = ImageDraw.Draw(cell)
+        cell = Image.new("RGBA", (side, side))
+        draw = ScaledDraw(ImageDraw.Draw(cell), scale)
         if pressed:
             draw.rectangle((0, 0, CELL - 1, CELL - 1), fill=(70, 90, 140, 255))
-            draw.line([(0, 0), (CELL - 1, 0)], fill=(40, 50, 90, 255))
-            draw.line([(0, 0), (0, CELL - 1)], fill=(40, 50, 90, 255))
+            draw.rectangle((0, 0, CELL - 1, 0), fill=(40, 50, 90, 255))
+            draw.rectangle((0, 0, 0, CELL - 1), fill=(40, 50, 90, 255))
             glyph(draw, name, (255, 255, 255, 255), (250, 200, 80, 255))
         else:
             draw.rectangle((0, 0, CELL - 1, CELL - 1), fill=(222, 222, 222, 255))
-            draw.line([(0, CELL - 1), (CELL - 1, CELL - 1)], fill=(160, 160, 160, 255))
-            draw.line([(CELL - 1, 0), (CELL - 1, CELL - 1)], fill=(160, 160, 160, 255))
+            draw.rectangle((0, CELL - 1, CELL - 1, CELL - 1), fill=(160, 160, 160, 255))
+            draw.rectangle((CELL - 1, 0, CELL - 1, CELL - 1), fill=(160, 160, 160, 255))
             glyph(draw, name, (30, 30, 30, 255), (200, 60, 40, 255))
-        picture.paste(cell, (0, index * CELL))
+        picture.paste(cell, (0, index * side))
     return picture
 
 
@@ -174,6 +238,9 @@ def main():
     os.makedirs(os.path.join(folder, "Palettes"), exist_ok=True)
     strip(False).save(os.path.join(lib, "Vellumix_tool_off.tga"), compression=None)
     strip(True).save(os.path.join(lib, "Vellumix_tool_on.tga"), compression=None)
+    # The same strips drawn twice as large, for high-density screens.
+    strip(False, 2).save(os.path.join(lib, "Vellumix_tool_off@2x.tga"), compression=None)
+    strip(True, 2).save(os.path.join(lib, "Vellumix_tool_on@2x.tga"), compression=None)
     logo().save(os.path.join(lib, "Vellumix_Logo.tga"), compression=None)
     splash().save(os.path.join(lib, "Vellumix-splashscreen.jpg"), quality=90)
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as page:

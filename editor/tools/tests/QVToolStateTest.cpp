@@ -114,6 +114,24 @@ TEST(ToolStateTest, GroupsCountsAndIdentifiers)
 	EXPECT_EQ(nullptr, tools.IconFor(0, 4, true));
 	EXPECT_EQ(nullptr, tools.IconFor(3, 2, false));
 	EXPECT_EQ(nullptr, tools.IconFor(1, 0, false));
+
+	// The strips drawn twice as large give each cell its larger drawing,
+	// four times the bytes further on; none for a pointer that is no cell
+	// of the strips, nor without both larger strips.
+	EXPECT_EQ(1, tools.LargerIconScale());
+	EXPECT_EQ(nullptr, tools.LargerIcon(tools.IconFor(3, 0, true), true));
+	std::vector<uint8> offLarger(4 * off.size()), onLarger(4 * on.size());
+	tools.SetLargerIconStrips(offLarger.data(), onLarger.data(), 2);
+	EXPECT_EQ(2, tools.LargerIconScale());
+	EXPECT_EQ(onLarger.data() + 14 * 4 * 2116, tools.LargerIcon(tools.IconFor(3, 0, true), true));
+	EXPECT_EQ(offLarger.data() + 3 * 4 * 2116, tools.LargerIcon(tools.IconFor(0, 3, false), false));
+	EXPECT_EQ(nullptr, tools.LargerIcon(tools.IconFor(0, 3, false), true));
+	EXPECT_EQ(nullptr, tools.LargerIcon(off.data() + 4, false));
+	EXPECT_EQ(nullptr, tools.LargerIcon(off.data() + off.size(), false));
+	tools.SetLargerIconStrips(offLarger.data(), nullptr, 2);
+	EXPECT_EQ(1, tools.LargerIconScale());
+	EXPECT_EQ(nullptr, tools.LargerIcon(tools.IconFor(0, 3, false), false));
+	tools.SetLargerIconStrips(nullptr, nullptr, 1);
 	qv_toolstate = nullptr;
 	tools.SetIconStrips(nullptr, nullptr);
 }

@@ -4,10 +4,12 @@
 // drawn at the larger size rather than enlarged, and clicks given in screen
 // pixels reach its views at their logical places. A picture drawn off
 // screen by views and then shown is drawn at the larger size too, while its
-// own pixels stay those of scale 1.
+// own pixels stay those of scale 1. A picture given a larger drawing of its
+// own shows that drawing at the scale it was made for.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -171,6 +173,16 @@ protected:
     return copy;
   }
 
+  // What the screen shows of `window` once `change`, made with the window
+  // locked, is drawn.
+  std::unique_ptr<BBitmap> ShownAfter(BWindow* window, const std::function<void()>& change) {
+    if (!window->Lock()) return nullptr;
+    change();
+    window->Unlock();
+    if (!SyncLooper(window)) return nullptr;
+    return Shown(window);
+  }
+
   HeadlessDisplay* fDisplay = nullptr;
   std::vector<BWindow*> fWindows;
 };
@@ -180,6 +192,24 @@ uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y) {
   std::memcpy(&value, static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + x * 4, 4);
   return value & 0xffffff;
 }
+
+// Squares of 2 × 2 screen pixels with corners from (left, top) up to
+// (right, bottom) that are not one colour: none in a part drawn small and
+// enlarged.
+int32 UnevenSquares(const BBitmap& shown, int32 left, int32 top, int32 right, int32 bottom) {
+  int32 uneven = 0;
+  for (int32 y = top; y < bottom; y += 2) {
+    for (int32 x = left; x < right; x += 2) {
+      const uint32 corner = PixelAt(shown, x, y);
+      uneven += PixelAt(shown, x + 1, y) != corner || PixelAt(shown, x, y + 1) != corner ||
+                PixelAt(shown, x + 1, y + 1) != corner;
+    }
+  }
+  return uneven;
+}
+
+// The same for the scene's text.
+int32 UnevenTextSquares(const BBitmap& shown) { return UnevenSquares(shown, 200, 140, 320, 200); }
 
 TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   auto* small = new SceneView();
@@ -210,8 +240,10 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
       const BPoint logical(x / 2, y / 2);
       if (kTextBox.Contains(logical)) continue;
       const bool same = PixelAt(*twoShown, x, y) == PixelAt(*oneShown, x / 2, y / 2);
-      const bool exact = (logical.x < 50 && logical.y < 70) ||
-                         (logical.x < 72 && logical.y < 32);
+      // The slanted thin line (2, 34)-(45, 50) steps by device pixels.
+      const bool slant = logical.x <= 46 && logical.y >= 33 && logical.y <= 51;
+      const bool exact = !slant && ((logical.x < 50 && logical.y < 70) ||
+                                    (logical.x < 72 && logical.y < 32));
       if (exact) {
         exactWrong += !same;
       } else {
@@ -222,37 +254,25 @@ TEST_F(ScaledDrawingTest, ScaleTwoShowsTheScaleOneDrawingEnlarged) {
   }
   EXPECT_EQ(exactWrong, 0);
   EXPECT_GT(curvePixels, 0);
+  // The slanted line is drawn at the larger size: squares of 2 x 2 screen
+  // pixels along it are not all of one colour, as they would be were it
+  // drawn small and enlarged; yet it stays two pixels thick, each column
+  // of it holding two inked pixels.
+  EXPECT_GT(UnevenSquares(*twoShown, 4, 68, 92, 102), 10);
+  for (int32 x = 4; x < 92; x++) {
+    int32 inked = 0;
+    for (int32 y = 66; y < 104; y++) inked += PixelAt(*twoShown, x, y) == 0;
+    EXPECT_EQ(inked, 2) << "column " << x;
+  }
   EXPECT_LT(curveWrong * 100, curvePixels * 3) << curveWrong << " of " << curvePixels;
 
   // The text covers the same place, drawn at the larger size: an enlarged
   // copy would repeat every pixel in squares of four.
-  int32 inked = 0, unevenSquares = 0;
-  for (int32 y = 140; y < 200; y += 2) {
-    for (int32 x = 200; x < 320; x += 2) {
-      const uint32 corner = PixelAt(*twoShown, x, y);
-      const bool uneven = PixelAt(*twoShown, x + 1, y) != corner ||
-                          PixelAt(*twoShown, x, y + 1) != corner ||
-                          PixelAt(*twoShown, x + 1, y + 1) != corner;
-      unevenSquares += uneven;
-      inked += corner != 0xffffff;
-    }
-  }
+  int32 inked = 0;
+  for (int32 y = 140; y < 200; y += 2)
+    for (int32 x = 200; x < 320; x += 2) inked += PixelAt(*twoShown, x, y) != 0xffffff;
   EXPECT_GT(inked, 20);
-  EXPECT_GT(unevenSquares, 10);
-}
-
-// Squares of 2 × 2 screen pixels of the scene's text that are not one
-// colour: none when the text was drawn small and enlarged.
-int32 UnevenTextSquares(const BBitmap& shown) {
-  int32 uneven = 0;
-  for (int32 y = 140; y < 200; y += 2) {
-    for (int32 x = 200; x < 320; x += 2) {
-      const uint32 corner = PixelAt(shown, x, y);
-      uneven += PixelAt(shown, x + 1, y) != corner || PixelAt(shown, x, y + 1) != corner ||
-                PixelAt(shown, x + 1, y + 1) != corner;
-    }
-  }
-  return uneven;
+  EXPECT_GT(UnevenTextSquares(*twoShown), 10);
 }
 
 // The number of pixels whose colours differ; -1 for pictures of other sizes.
@@ -296,33 +316,121 @@ TEST_F(ScaledDrawingTest, APictureDrawnOffScreenIsDrawnAtTheLargerScale) {
   // scene drawn over it at the larger size.
   const uint32 green = 0xff00c000;
   const int32 row = largeOff->fPicture->BytesPerRow();
-  ASSERT_TRUE(two->Lock());
-  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 90 * row + 10 * 4, &green, 4);
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 90 * row + 10 * 4, &green, 4);
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   for (int32 i = 0; i < 4; i++) EXPECT_EQ(PixelAt(*twoShown, 20 + i % 2, 180 + i / 2), 0x00c000u);
-  ASSERT_TRUE(two->Lock());
-  largeOff->Redraw();
-  std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 91 * row + 10 * 4, &green, 4);
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    largeOff->Redraw();
+    std::memcpy(static_cast<uint8*>(largeOff->fPicture->Bits()) + 91 * row + 10 * 4, &green, 4);
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
   EXPECT_EQ(PixelAt(*twoShown, 21, 183), 0x00c000u);
-  ASSERT_TRUE(two->Lock());
-  largeOff->Redraw();
-  largeOff->Invalidate();
-  two->Unlock();
-  ASSERT_TRUE(SyncLooper(two));
-  twoShown = Shown(two);
+  twoShown = ShownAfter(two, [&] {
+    largeOff->Redraw();
+    largeOff->Invalidate();
+  });
   ASSERT_TRUE(twoShown);
   EXPECT_GT(UnevenTextSquares(*twoShown), 10);
   EXPECT_EQ(PixelAt(*twoShown, 20, 180), 0x00c000u);
+}
+
+// Draws a picture over the view's white, the way the toolkit draws its icons.
+class OverPictureView : public BView {
+public:
+  explicit OverPictureView(const BBitmap* picture)
+      : BView(kScene, "picture", B_FOLLOW_ALL, B_WILL_DRAW), fPicture(picture) {
+    SetViewColor(255, 255, 255);
+  }
+  void Draw(BRect) override {
+    SetDrawingMode(B_OP_OVER);
+    DrawBitmap(fPicture, BPoint(10, 10));
+    SetDrawingMode(B_OP_COPY);
+  }
+
+private:
+  const BBitmap* fPicture;
+};
+
+void PutPixel(BBitmap& bitmap, int32 x, int32 y, uint32 value) {
+  std::memcpy(static_cast<uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + x * 4, &value, 4);
+}
+
+TEST_F(ScaledDrawingTest, APictureWithALargerDrawingShowsItAtThatScale) {
+  // A 4 x 3 picture, grey with a transparent corner, and its drawing at
+  // twice the size: a diagonal edge no enlargement of the small one has.
+  const uint32 grey = 0xff808080, blue = 0xff2040c0;
+  const uint32 clear = uint32(B_TRANSPARENT_32_BIT.alpha) << 24 | uint32(B_TRANSPARENT_32_BIT.red) << 16 |
+                      uint32(B_TRANSPARENT_32_BIT.green) << 8 | B_TRANSPARENT_32_BIT.blue;
+  BBitmap small(BRect(0, 0, 3, 2), B_RGBA32);
+  for (int32 y = 0; y < 3; y++)
+    for (int32 x = 0; x < 4; x++) PutPixel(small, x, y, grey);
+  PutPixel(small, 0, 0, clear);
+  BBitmap larger(BRect(0, 0, 7, 5), B_RGBA32);
+  for (int32 y = 0; y < 6; y++)
+    for (int32 x = 0; x < 8; x++) PutPixel(larger, x, y, x > y ? blue : grey);
+  PutPixel(larger, 0, 0, clear);
+
+  // Only a whole multiple of the picture's size in a 32-bit space is taken.
+  BBitmap uneven(BRect(0, 0, 7, 4), B_RGBA32);
+  BBitmap mapped(BRect(0, 0, 7, 5), B_CMAP8);
+  EXPECT_EQ(small.SetLargerPicture(&uneven), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(&mapped), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(&small), B_BAD_VALUE);
+  EXPECT_EQ(small.SetLargerPicture(nullptr), B_BAD_VALUE);
+  EXPECT_EQ(small.LargerPicture(2), static_cast<BBitmap*>(nullptr));
+  // A later drawing replaces the first.
+  BBitmap first(&larger);
+  PutPixel(first, 7, 5, grey);
+  ASSERT_EQ(small.SetLargerPicture(&first), B_OK);
+  ASSERT_EQ(small.SetLargerPicture(&larger), B_OK);
+  std::unique_ptr<BBitmap> now(small.LargerPicture(2));
+  ASSERT_TRUE(now);
+  EXPECT_EQ(DifferentPixels(*now, larger), 0);
+
+  // A copy of the picture carries its larger drawing along.
+  BBitmap copied(&small);
+  std::unique_ptr<BBitmap> back(copied.LargerPicture(2));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(DifferentPixels(*back, larger), 0);
+  EXPECT_EQ(copied.LargerPicture(3), static_cast<BBitmap*>(nullptr));
+
+  BWindow* one = ShowAt(1, new OverPictureView(&small));
+  BWindow* two = ShowAt(2, new OverPictureView(&copied));
+  BWindow* three = ShowAt(3, new OverPictureView(&small));
+  std::unique_ptr<BBitmap> oneShown = Shown(one), twoShown = Shown(two), threeShown = Shown(three);
+  ASSERT_TRUE(oneShown && twoShown && threeShown);
+  // Scale 1 shows the picture's own pixels, scale 2 the larger drawing
+  // pixel for pixel (its transparent corner leaving the white), scale 3,
+  // which has no drawing of its own, the small picture enlarged.
+  EXPECT_EQ(PixelAt(*oneShown, 10, 10), 0xffffffu);
+  EXPECT_EQ(PixelAt(*oneShown, 12, 11), 0x808080u);
+  int32 wrong = 0;
+  for (int32 y = 0; y < 6; y++) {
+    for (int32 x = 0; x < 8; x++) {
+      const uint32 expected = x == 0 && y == 0 ? 0xffffffu : PixelAt(larger, x, y);
+      wrong += PixelAt(*twoShown, 20 + x, 20 + y) != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(PixelAt(*twoShown, 28, 20), 0xffffffu);
+  for (int32 y = 0; y < 9; y++)
+    for (int32 x = 3; x < 12; x++) EXPECT_EQ(PixelAt(*threeShown, 30 + x, 30 + y), 0x808080u);
+
+  // Pixels the program changes afterwards are no longer what the larger
+  // drawing shows: the picture is shown enlarged from then on.
+  twoShown = ShownAfter(two, [&] {
+    PutPixel(copied, 3, 2, blue);
+    two->FindView("picture")->Invalidate();
+  });
+  ASSERT_TRUE(twoShown);
+  EXPECT_EQ(PixelAt(*twoShown, 26, 20), 0x808080u);
+  EXPECT_EQ(PixelAt(*twoShown, 27, 25), 0x2040c0u);
+  EXPECT_EQ(copied.LargerPicture(2), static_cast<BBitmap*>(nullptr));
 }
 
 TEST_F(ScaledDrawingTest, ScreenPixelsMapBackToLogicalPlaces) {
