@@ -365,6 +365,11 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
     folders.emplace(parent, folder);
     return folder;
   };
+  // Whether the node of `change` is no longer at `known`, the path its row has.
+  auto leftPlace = [](const Change& change, const std::string& known) {
+    NodeIdentity there;
+    return IdentityOfPath(known, &there) != B_OK || !there.Matches(change.node);
+  };
   for (size_t i = first; i < end; i++) {
     const Change& change = changes[i];
     switch (change.kind) {
@@ -391,16 +396,24 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
             // the next look at its folder reads what else it holds.
             changed = 0;
           }
-          NodeIdentity there;
           if (id == 0) {
             id = session.MakeNode(change.node, path, folderOf(path));
-          } else if (record.path != path &&
-                     (IdentityOfPath(record.path, &there) != B_OK || !there.Matches(change.node))) {
+          } else if (record.path != path && leftPlace(change, record.path)) {
             // A node with several names keeps the one its row has.
             session.SetNodePlace(id, path, folderOf(path));
           }
           if (id == 0) break;
           row = rows.emplace(change.node, Known{id, path, changed}).first;
+        } else if (change.path != row->second.path && !change.path.empty()) {
+          // The round's first change of the node may have named a place
+          // it had left (moved behind the layer's back) and found it
+          // nowhere; a later one opened where it is now puts the row there.
+          NodeIdentity now;
+          if (IdentityOfPath(change.path, &now) == B_OK && now.Matches(change.node) &&
+              leftPlace(change, row->second.path)) {
+            session.SetNodePlace(row->second.id, change.path, folderOf(change.path));
+            row->second.path = change.path;
+          }
         }
         if (session.PutAttribute(row->second.id, change.name, change.type, change.data, false) !=
             B_OK) {

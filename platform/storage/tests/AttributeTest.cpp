@@ -28,6 +28,7 @@
 #include "StorageDefs.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
+#include "private/AttributeIndex.h"
 #include "private/AttributeStore.h"
 
 namespace {
@@ -540,6 +541,36 @@ TEST_F(AttributeTest, ABatchPutsEachMovedNodesRowRightAtItsFirstWrite) {
   EXPECT_EQ(ReadString("/boot/mail/out/a", "MAIL:from"), "x");
   EXPECT_EQ(ReadString("/boot/mail/out/b", "MAIL:from"), "y");
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// A node written, moved behind the layer's back and written again where it
+// is now, all while the index thread is held off (this thread holds the
+// index), so that one round of the thread takes both writes: the first names
+// a place the node has left and no open descriptor leads to it any more, the
+// second the place it has now, which the node's row must end up with.
+TEST_F(AttributeTest, ARoundThatMeetsAMovedNodesOldPlaceFirstKeepsItsNewOne) {
+  // The index is made (and its first walk of the tree done) beforehand.
+  MakeFile("/boot/mail/in/other");
+  {
+    BNode other("/boot/mail/in/other");
+    WriteString(&other, "MAIL:subject", "other");
+  }
+  storage_detail::attribute_store::Settle();
+  MakeFile("/boot/mail/in/moved");
+  {
+    storage_detail::attribute_index::Session hold(PathMapping::Root(), false);
+    {
+      BNode there("/boot/mail/in/moved");
+      WriteString(&there, "MAIL:subject", "moved");
+    }
+    ASSERT_EQ(rename(Real("/boot/mail/in/moved").c_str(), Real("/boot/mail/out/moved").c_str()),
+              0);
+    BNode here("/boot/mail/out/moved");
+    WriteString(&here, "MAIL:status", "New");
+  }
+  EXPECT_EQ(Found("MAIL:subject == \"moved\""),
+            std::vector<std::string>{"/boot/mail/out/moved"});
+  EXPECT_EQ(Found("MAIL:status == \"New\""), std::vector<std::string>{"/boot/mail/out/moved"});
 }
 
 // A file removed while a node holds it open, and a new file made at once
