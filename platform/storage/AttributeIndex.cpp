@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -400,8 +401,15 @@ const volatile unsigned char* SharedMemory(sqlite3* db) {
 // halfway through it.
 bool CopyHeader(const volatile unsigned char* shared, unsigned char* header) {
   if (shared == nullptr) return false;
+  // Copied a word at a time (the region is page-aligned): every write of an
+  // attribute asks, so the copy is kept to a dozen loads.
+  static_assert(kIndexHeaderSize % sizeof(uint64_t) == 0, "the header is whole words");
+  const volatile uint64_t* words = reinterpret_cast<const volatile uint64_t*>(shared);
   std::atomic_thread_fence(std::memory_order_acquire);
-  for (size_t i = 0; i < kIndexHeaderSize; i++) header[i] = shared[i];
+  for (size_t i = 0; i < kIndexHeaderSize / sizeof(uint64_t); i++) {
+    uint64_t word = words[i];
+    memcpy(header + i * sizeof(word), &word, sizeof(word));
+  }
   std::atomic_thread_fence(std::memory_order_acquire);
   return memcmp(header, header + kIndexHeaderSize / 2, kIndexHeaderSize / 2) == 0;
 }

@@ -226,7 +226,9 @@ private:
   bool fTaken;
 };
 
-fa::Place PlaceOf(const NodeHandle& node) { return fa::Place{node.fd, node.realPath, false}; }
+fa::Place PlaceOf(const NodeHandle& node) {
+  return fa::Place{node.fd, node.realPath, false, node.untyped};
+}
 
 std::string VirtualPathOf(const NodeHandle& node) {
   return node.virtualPath != nullptr ? *node.virtualPath : std::string();
@@ -598,6 +600,23 @@ int64 NoteChange(const std::string& root, const Note& note) {
   return position;
 }
 
+// Notes that the node at `path` is being written (see NoteChange). A node
+// written several times in a row keeps its first note, which is found
+// without making a new one: a message's attributes are written one call
+// after another.
+int64 NoteWrite(const std::string& root, const NodeIdentity& node, const std::string& path) {
+  StoreState& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    if (state.stopped) return -1;
+    if (state.journalRoot == root) {
+      int64 last = state.journal.LastWrite(node, path);
+      if (last >= 0) return state.writingNote = last;
+    }
+  }
+  return NoteChange(root, Note{Note::Kind::Wrote, node, {}, path, {}});
+}
+
 // Ends the write under way: its note is the queue's now, or not needed.
 class WritingNote {
 public:
@@ -694,7 +713,8 @@ bool MakeRoom(const std::string& root, const NodeHandle& node, const std::string
   size_t evicted = 0;
   for (const auto& candidate : sizes) {
     if (evicted >= kMaxEvictions || candidate.second <= data.size() + 4) break;
-    if (candidate.first == name) continue;
+    // The type stays: the desktop's programs read it from the node.
+    if (candidate.first == name || candidate.first == fa::kTypeName) continue;
     AttributeValue value;
     if (fa::Get(PlaceOf(node), candidate.first, &value) != fa::Outcome::Done) continue;
     if (KeepInIndex(root, node, candidate.first, value.type, value.data, ENOSPC) != B_OK)
@@ -826,7 +846,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
   WritingNote writing;
   int64 note = -1;
-  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
   fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, value.data(), value.size(), &error);
   if (outcome == fa::Outcome::NotKept && fa::NoRoomError(error) &&
@@ -872,7 +892,7 @@ status_t Remove(const NodeHandle& node, const char* name) {
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
   WritingNote writing;
   int64 note = -1;
-  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
   fa::Outcome outcome = fa::Remove(PlaceOf(node), name, &error);
   if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
