@@ -631,6 +631,46 @@ TEST_F(AttributeTest, AForkedChildAndItsParentBothUseTheStore) {
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
+// A value too large for the node's extended attributes, given by another
+// process (a forked child) while this one knows which nodes have values the
+// index alone holds: a round of this process's index thread that follows
+// (a rename through the layer) does not keep that knowledge as current.
+TEST_F(AttributeTest, AnotherProcesssIndexOnlyValueIsListedAfterThisProcesssNextRound) {
+  MakeFile("/boot/mail/in/m");
+  MakeFile("/boot/mail/in/other");
+  BNode node("/boot/mail/in/m");
+  WriteString(&node, "MAIL:subject", "parent");
+  {
+    BNode other("/boot/mail/in/other");
+    WriteString(&other, "MAIL:subject", "other");
+  }
+  EXPECT_EQ(Found("MAIL:subject == \"parent\""), std::vector<std::string>{"/boot/mail/in/m"});
+  EXPECT_EQ(Names(&node), std::vector<std::string>{"MAIL:subject"});
+  const std::string big(300000, 'b');
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    BNode mine("/boot/mail/in/m");
+    _exit(mine.WriteAttr("big", B_RAW_TYPE, 0, big.data(), big.size()) ==
+                  static_cast<ssize_t>(big.size())
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  BEntry other("/boot/mail/in/other");
+  ASSERT_EQ(other.Rename("/boot/mail/out/other"), B_OK);
+  EXPECT_EQ(Found("MAIL:subject == \"other\""), std::vector<std::string>{"/boot/mail/out/other"});
+  EXPECT_EQ(Names(&node), (std::vector<std::string>{"MAIL:subject", "big"}));
+  std::string back(big.size(), 'x');
+  EXPECT_EQ(node.ReadAttr("big", B_RAW_TYPE, 0, &back[0], back.size()),
+            static_cast<ssize_t>(big.size()));
+  EXPECT_EQ(back, big);
+}
+
 // A node that has read its values reads them again at once; values that
 // changed since, written by this process (in a batch or not) or by
 // another, are read as they are now.
