@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ protected:
       paths.push_back(path.Path());
     }
     return paths;
+  }
+
+  // Runs `work` in a child of fork(): true when it answered true there.
+  static bool InChild(const std::function<bool()>& work) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   static std::vector<std::string> Names(BNode* node) {
@@ -610,21 +621,13 @@ TEST_F(AttributeTest, AForkedChildAndItsParentBothUseTheStore) {
   MakeFile("/boot/mail/in/m");
   BNode node("/boot/mail/in/m");
   WriteString(&node, "MAIL:subject", "parent");
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    bool ok = ReadString("/boot/mail/in/m", "MAIL:subject") == "parent";
+  EXPECT_TRUE(InChild([] {
+    if (ReadString("/boot/mail/in/m", "MAIL:subject") != "parent") return false;
     BNode mine("/boot/mail/in/m");
     const char value[] = "child";
-    ok = ok && mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, sizeof(value)) ==
-                   static_cast<ssize_t>(sizeof(value));
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, sizeof(value)) ==
+           static_cast<ssize_t>(sizeof(value));
+  }));
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "child");
   WriteString(&node, "MAIL:subject", "parent again");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "parent again");
@@ -647,20 +650,11 @@ TEST_F(AttributeTest, AnotherProcesssIndexOnlyValueIsListedAfterThisProcesssNext
   EXPECT_EQ(Found("MAIL:subject == \"parent\""), std::vector<std::string>{"/boot/mail/in/m"});
   EXPECT_EQ(Names(&node), std::vector<std::string>{"MAIL:subject"});
   const std::string big(300000, 'b');
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  ASSERT_TRUE(InChild([&big] {
     BNode mine("/boot/mail/in/m");
-    _exit(mine.WriteAttr("big", B_RAW_TYPE, 0, big.data(), big.size()) ==
-                  static_cast<ssize_t>(big.size())
-              ? 0
-              : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+    return mine.WriteAttr("big", B_RAW_TYPE, 0, big.data(), big.size()) ==
+           static_cast<ssize_t>(big.size());
+  }));
   BEntry other("/boot/mail/in/other");
   ASSERT_EQ(other.Rename("/boot/mail/out/other"), B_OK);
   EXPECT_EQ(Found("MAIL:subject == \"other\""), std::vector<std::string>{"/boot/mail/out/other"});
@@ -702,18 +696,11 @@ TEST_F(AttributeTest, ReadsAgainSeeEveryChangeMadeSince) {
   EXPECT_EQ(read("MAIL:status"), "batched");
 
   for (const char* value : {"from a child", "again from a child"}) {
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(InChild([value] {
       BNode mine("/boot/mail/in/m");
-      bool ok = mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
-                static_cast<ssize_t>(strlen(value) + 1);
-      _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
+             static_cast<ssize_t>(strlen(value) + 1);
+    }));
     EXPECT_EQ(read("MAIL:status"), value);
     EXPECT_EQ(read("MAIL:status"), value);
   }
